@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <vector>
+
+class IMemory;
+
+// Whole-file operations and existence tests on game paths (Shift-JIS, '\'
+// separators, letter case ignored where the exact name is missing).
+namespace filesystem {
+
+bool ReadFileToBuffer(const std::string& name, std::vector<unsigned char>& buffer);
+IMemory* LoadFileToMemory(const std::string& name);
+// Written to a temporary file beside the target and renamed over it.
+bool WriteBufferToFile(const std::vector<unsigned char>& buffer, const std::string& name);
+int GetFileSizeByName(const std::string& name);
+
+bool FileExists(const std::string& name);
+bool FolderExists(const std::string& name);
+bool IsSystemFile(const std::string& name);
+bool ListFiles(const std::string& folder, std::vector<std::string>& list);
+bool ListSubfolders(const std::string& folder, std::vector<std::string>& list);
+bool CreateDirectoryTree(const std::string& folder);
+
+} // namespace filesystem
