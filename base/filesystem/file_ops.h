@@ -3,6 +3,8 @@
 #include <vector>
 
 class IMemory;
+class IString;
+class IVMArray;
 
 // Whole-file operations and existence tests on game paths (Shift-JIS, '\'
 // separators, letter case ignored where the exact name is missing).
@@ -20,5 +22,7 @@ bool IsSystemFile(const std::string& name);
 bool ListFiles(const std::string& folder, std::vector<std::string>& list);
 bool ListSubfolders(const std::string& folder, std::vector<std::string>& list);
 bool CreateDirectoryTree(const std::string& folder);
+// The sub-folder names of the folder into a one-dimensional string array.
+bool ListSubfoldersIntoArray(IString* folder, IVMArray* array);
 
 } // namespace filesystem

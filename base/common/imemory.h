@@ -1,0 +1,32 @@
+#pragma once
+#include <vector>
+
+#include "base/interfaces/memory.h"
+#include "base/thread/ref_counter.h"
+
+namespace common {
+
+// The shared byte buffer: the use count is thread-safe, the bytes are the owner's to guard.
+class CIMemory : public IMemory {
+public:
+    int AddRef() override;
+    // The count left, never below 0; the object deletes itself at 0.
+    int Release() override;
+    // Sized to size bytes, all zero; false for a negative size or no memory.
+    bool Alloc(int size) override;
+    // Keeps the bytes, zeroes new ones; false for a negative size or no memory.
+    bool Resize(int size) override;
+    void Clear() override;
+    int GetSize() override;
+    // Null when empty.
+    unsigned char* GetData() override;
+
+protected:
+    ~CIMemory() override = default;
+
+private:
+    thread::CRefCounter refs_;
+    std::vector<unsigned char> bytes_;
+};
+
+} // namespace common

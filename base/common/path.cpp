@@ -1,0 +1,132 @@
+#include "base/common/path.h"
+
+#include "platform/text/sjis.h"
+
+namespace common {
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+// Calls visit(index, byte) for every one-byte character, skipping the second
+// byte of every two-byte character whatever its value.
+template <class Visit>
+void ForEachSingleByte(const std::string& s, Visit visit)
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (platform::text::IsSjisLeadByte(c))
+            ++i;
+        else
+            visit(i, s[i]);
+    }
+}
+
+size_t FindLastBackslash(const std::string& s)
+{
+    size_t found = npos;
+    ForEachSingleByte(s, [&](size_t i, char c) { if (c == '\\') found = i; });
+    return found;
+}
+
+size_t FindFirstBackslash(const std::string& s)
+{
+    size_t found = npos;
+    ForEachSingleByte(s, [&](size_t i, char c) { if (c == '\\' && found == npos) found = i; });
+    return found;
+}
+
+// The last '.' with no '\' after it.
+size_t FindExtensionDot(const std::string& s)
+{
+    size_t found = npos;
+    ForEachSingleByte(s, [&](size_t i, char c) {
+        if (c == '.')
+            found = i;
+        else if (c == '\\')
+            found = npos;
+    });
+    return found;
+}
+
+} // namespace
+
+bool EndsWithBackslash(const std::string& path)
+{
+    bool last = false;
+    for (size_t i = 0; i < path.size(); ++i) {
+        last = false;
+        if (platform::text::IsSjisLeadByte(static_cast<unsigned char>(path[i])))
+            ++i;
+        else
+            last = path[i] == '\\';
+    }
+    return last;
+}
+
+std::string GetLowerCaseExtension(const std::string& path)
+{
+    const size_t dot = FindExtensionDot(path);
+    return dot == npos ? std::string() : ToLowerASCII(path.substr(dot + 1));
+}
+
+std::string RemoveExtension(const std::string& path)
+{
+    const size_t dot = FindExtensionDot(path);
+    return dot == npos ? path : path.substr(0, dot);
+}
+
+std::string ChangeExtension(const std::string& path, const std::string& extension)
+{
+    return RemoveExtension(path) + extension;
+}
+
+std::string GetFolderPart(const std::string& path)
+{
+    const size_t slash = FindLastBackslash(path);
+    return slash == npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string GetFolderPartWithoutBackslash(const std::string& path)
+{
+    return RemoveTrailingBackslash(GetFolderPart(path));
+}
+
+std::string GetFileNamePart(const std::string& path)
+{
+    const size_t slash = FindLastBackslash(path);
+    return slash == npos ? path : path.substr(slash + 1);
+}
+
+std::string GetFirstFolderName(const std::string& path)
+{
+    const size_t slash = FindFirstBackslash(path);
+    return slash == npos ? std::string() : path.substr(0, slash);
+}
+
+std::string GetPathAfterFirstFolder(const std::string& path)
+{
+    const size_t slash = FindFirstBackslash(path);
+    return slash == npos ? path : path.substr(slash + 1);
+}
+
+std::string AddBackslashIfMissing(const std::string& path)
+{
+    return EndsWithBackslash(path) ? path : path + '\\';
+}
+
+std::string RemoveTrailingBackslash(const std::string& path)
+{
+    return EndsWithBackslash(path) ? path.substr(0, path.size() - 1) : path;
+}
+
+std::string ToLowerASCII(const std::string& text)
+{
+    std::string lower = text;
+    ForEachSingleByte(lower, [&](size_t i, char c) {
+        if (c >= 'A' && c <= 'Z')
+            lower[i] = static_cast<char>(c - 'A' + 'a');
+    });
+    return lower;
+}
+
+} // namespace common

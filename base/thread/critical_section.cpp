@@ -1,0 +1,35 @@
+#include "base/thread/critical_section.h"
+
+#include <mutex>
+
+namespace thread {
+
+class CCriticalSection::CImpl {
+public:
+    std::recursive_mutex mutex;
+};
+
+CCriticalSection::CCriticalSection() : impl_(new CImpl) {}
+
+CCriticalSection::~CCriticalSection() { delete impl_; }
+
+void CCriticalSection::Lock() { impl_->mutex.lock(); }
+
+void CCriticalSection::Unlock() { impl_->mutex.unlock(); }
+
+CCriticalLock::CCriticalLock(CCriticalSection& section) : section_(section), held_(true)
+{
+    section_.Lock();
+}
+
+CCriticalLock::~CCriticalLock() { Unlock(); }
+
+void CCriticalLock::Unlock()
+{
+    if (held_) {
+        held_ = false;
+        section_.Unlock();
+    }
+}
+
+} // namespace thread

@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+
+namespace platform::thread {
+class Thread;
+}
+
+namespace thread {
+
+// A thread object; destruction waits for its thread.
+class CThread {
+public:
+    using Function = unsigned (*)(void* argument);
+
+    CThread();
+    ~CThread();
+    CThread(const CThread&) = delete;
+    CThread& operator=(const CThread&) = delete;
+
+    // Waits for an earlier thread of this object, then runs function(argument) on a new one.
+    bool Start(Function function, void* argument);
+    void Wait();
+    bool Exists() const;
+    // True when a thread exists and its function has not returned yet.
+    bool IsRunning() const;
+
+private:
+    std::unique_ptr<platform::thread::Thread> handle_;
+};
+
+} // namespace thread

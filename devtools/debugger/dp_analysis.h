@@ -1,0 +1,23 @@
+#pragma once
+#include "base/component/ref_counted.h"
+#include "base/interfaces/debug_plugin.h"
+#include "base/interfaces/interface.h"
+
+namespace dpanalysis {
+
+// Debugger plug-in object; its windows arrive with the debugger itself.
+class CApp final : public CRefCounted<IJaffaDebugPlugin> {
+public:
+    bool Init() override { return true; }
+    void Open() override {}
+    void Close() override {}
+    const char* GetMenuCaption() override { return "DPAnalysis"; }
+};
+
+} // namespace dpanalysis
+
+// Replaces the DPAnalysis slot's object with a new one; always true.
+bool CreateDPAnalysis(InstanceHandle instance);
+void ReleaseDPAnalysis();
+// The slot's object without a reference added, or null.
+dpanalysis::CApp* GetDPAnalysis();

@@ -1,0 +1,23 @@
+#pragma once
+#include "base/component/ref_counted.h"
+#include "base/interfaces/debug_plugin.h"
+#include "base/interfaces/interface.h"
+
+namespace dpparts {
+
+// Debugger plug-in object; its windows arrive with the debugger itself.
+class DPParts final : public CRefCounted<IJaffaDebugPlugin> {
+public:
+    bool Init() override { return true; }
+    void Open() override {}
+    void Close() override {}
+    const char* GetMenuCaption() override { return "DPParts"; }
+};
+
+} // namespace dpparts
+
+// Replaces the DPParts slot's object with a new one; always true.
+bool CreateDPParts(InstanceHandle instance);
+void ReleaseDPParts();
+// The slot's object without a reference added, or null.
+dpparts::DPParts* GetDPParts();

@@ -1,0 +1,236 @@
+#include "platform/fs/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include "platform/fs/native_path.h"
+#include "platform/text/sjis.h"
+
+namespace platform::fs {
+namespace {
+
+EntryInfo InfoFromStat(const struct stat& st, std::string_view name)
+{
+    EntryInfo info;
+    info.directory = S_ISDIR(st.st_mode);
+    info.regular = S_ISREG(st.st_mode);
+    info.system = !info.directory && !info.regular;
+    info.hidden = !name.empty() && name[0] == '.';
+    info.size = st.st_size;
+    return info;
+}
+
+std::string_view LastComponent(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool GetEntryInfo(std::string_view gamePath, EntryInfo& info)
+{
+    const std::string native = ToNativePath(gamePath);
+    struct stat st;
+    if (native.empty() || stat(native.c_str(), &st) != 0) {
+        // A link whose target is gone still exists as an entry.
+        if (native.empty() || lstat(native.c_str(), &st) != 0)
+            return false;
+    }
+    info = InfoFromStat(st, LastComponent(native));
+    return true;
+}
+
+bool ListDirectory(std::string_view gameFolder, std::vector<DirectoryEntry>& entries)
+{
+    entries.clear();
+    std::string native = ToNativePath(gameFolder);
+    if (native.empty())
+        native = ".";
+    DIR* dir = opendir(native.c_str());
+    if (!dir)
+        return false;
+    const int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view utf8 = entry->d_name;
+        std::string name = text::UTF8ToCP932(utf8);
+        if (text::CP932ToUTF8(name) != utf8)
+            continue;
+        struct stat st;
+        if (fstatat(dirFd, entry->d_name, &st, 0) != 0 && fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        entries.push_back({std::move(name), InfoFromStat(st, utf8)});
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+bool MakeDirectory(std::string_view gamePath)
+{
+    const std::string native = ToNativePath(gamePath);
+    return !native.empty() && mkdir(native.c_str(), 0777) == 0;
+}
+
+int OpenForRead(std::string_view gamePath)
+{
+    const std::string native = ToNativePath(gamePath);
+    if (native.empty())
+        return -1;
+    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int OpenForWrite(std::string_view gamePath)
+{
+    const std::string native = ToNativePath(gamePath);
+    if (native.empty())
+        return -1;
+    return open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+bool CloseFile(int fd)
+{
+    return close(fd) == 0;
+}
+
+bool GetOpenFileSize(int fd, std::int64_t& size)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    size = st.st_size;
+    return true;
+}
+
+std::size_t ReadAt(int fd, void* destination, std::size_t n, std::int64_t offset)
+{
+    auto* out = static_cast<unsigned char*>(destination);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = pread(fd, out + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::size_t WriteAt(int fd, const void* source, std::size_t n, std::int64_t offset)
+{
+    const auto* in = static_cast<const unsigned char*>(source);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t put = pwrite(fd, in + done, n - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        done += static_cast<std::size_t>(put);
+    }
+    return done;
+}
+
+bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size)
+{
+    const std::string target = ToNativePath(gamePath);
+    if (target.empty() || target.back() == '/')
+        return false;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    // O_EXCL on a fresh name; the mode goes through the umask like any new file.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = prefix + "." + name + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    const bool written = WriteAll(fd, static_cast<const unsigned char*>(data), size) && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed || rename(temp.c_str(), target.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; a failure here does not undo the write.
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+std::string GetCurrentFolder()
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size())) {
+            buffer.resize(buffer.find('\0'));
+            return FromNativePath(buffer);
+        }
+        if (errno != ERANGE || buffer.size() > (1u << 20))
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool SetCurrentFolder(std::string_view gamePath)
+{
+    const std::string native = ToNativePath(gamePath);
+    return !native.empty() && chdir(native.c_str()) == 0;
+}
+
+std::uint64_t FreeBytes(std::string_view gameFolder)
+{
+    std::string native = ToNativePath(gameFolder);
+    if (native.empty())
+        native = ".";
+    struct statvfs vfs;
+    if (statvfs(native.c_str(), &vfs) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+} // namespace platform::fs

@@ -1,0 +1,114 @@
+#include "startup/cmd_line_cutter.h"
+
+#include "platform/text/sjis.h"
+
+using platform::text::IsSjisLeadByte;
+
+namespace kelp0 {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Copies up to the closing quote; pos ends after it. False when the text ends first.
+bool ReadQuoted(const std::string& text, std::size_t& pos, std::string& value)
+{
+    value.clear();
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (c == '"') {
+            ++pos;
+            return true;
+        }
+        value += c;
+        ++pos;
+        if (IsSjisLeadByte(static_cast<unsigned char>(c)) && pos < text.size())
+            value += text[pos++];
+    }
+    return false;
+}
+
+// Copies up to the next blank or the end; pos ends after that blank.
+void ReadPlain(const std::string& text, std::size_t& pos, std::string& value)
+{
+    value.clear();
+    while (pos < text.size()) {
+        const char c = text[pos++];
+        if (IsBlank(c))
+            return;
+        value += c;
+        if (IsSjisLeadByte(static_cast<unsigned char>(c)) && pos < text.size())
+            value += text[pos++];
+    }
+}
+
+bool HasBlank(const std::string& text)
+{
+    for (char c : text)
+        if (IsBlank(c))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CCmdLineCutter::Cut(const std::string& commandLine)
+{
+    m_pairs.clear();
+    std::size_t pos = 0;
+    std::string value;
+    while (pos < commandLine.size()) {
+        const char c = commandLine[pos];
+        if (c == '"') {
+            ++pos;
+            if (!ReadQuoted(commandLine, pos, value)) {
+                m_pairs.clear();
+                return false;
+            }
+            m_pairs.emplace_back(std::string(), value);
+        } else if (c == '-' || c == '/') {
+            if (commandLine.size() - pos < 3 || commandLine[pos + 2] != '=') {
+                m_pairs.clear();
+                return false;
+            }
+            const std::string name(1, commandLine[pos + 1]);
+            pos += 3;
+            if (pos < commandLine.size() && commandLine[pos] == '"') {
+                ++pos;
+                if (!ReadQuoted(commandLine, pos, value)) {
+                    m_pairs.clear();
+                    return false;
+                }
+            } else {
+                ReadPlain(commandLine, pos, value);
+            }
+            m_pairs.emplace_back(name, value);
+        } else if (IsBlank(c)) {
+            ++pos;
+        } else {
+            ReadPlain(commandLine, pos, value);
+            m_pairs.emplace_back(std::string(), value);
+        }
+    }
+    return true;
+}
+
+std::string JoinCommandLine(int argc, const char* const* argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = platform::text::UTF8ToCP932(argv[i] ? argv[i] : "");
+        if (i > 1)
+            line += ' ';
+        if (!HasBlank(arg)) {
+            line += arg;
+        } else if (arg.size() >= 3 && (arg[0] == '-' || arg[0] == '/') && arg[2] == '=') {
+            // Quote only the value, so that the switch is still seen as one.
+            line += arg.substr(0, 3) + '"' + arg.substr(3) + '"';
+        } else {
+            line += '"' + arg + '"';
+        }
+    }
+    return line;
+}
+
+} // namespace kelp0

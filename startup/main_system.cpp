@@ -1,0 +1,304 @@
+#include "startup/main_system.h"
+
+#include <cstdio>
+
+#include "base/common/path.h"
+#include "base/filesystem/base_folder.h"
+#include "base/filesystem/file.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/kelpx_path.h"
+#include "base/interfaces/main_system_services.h"
+#include "base/interfaces/vm.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "base/thread/timer.h"
+#include "base/usernotice/message_box.h"
+#include "data/main_ex_file.h"
+#include "data/qvk_factory.h"
+#include "platform/fs/fs.h"
+#include "platform/text/sjis.h"
+#include "parts/core/gui_engine.h"
+#include "render/cg_manager.h"
+#include "render/sact_engine.h"
+#include "services/msg_skip.h"
+#include "startup/cmd_line_cutter.h"
+#include "startup/component_supplier.h"
+#include "startup/m_rand.h"
+#include "startup/wait_for_process.h"
+
+namespace kelp0 {
+
+using platform::text::Sjis;
+
+namespace {
+constexpr GUID kIEXFile = MakeGUID("7383F8C7-04E0-4AA3-ACB7-2A6F8BF41952");
+
+// The main EX file's "Ｅ＿セーブファイル名＿接頭語"; empty, its default, until the EX reader exists.
+std::string SaveFilePrefix()
+{
+    return {};
+}
+} // namespace
+
+CMainSystem::CMainSystem() = default;
+
+CMainSystem::~CMainSystem()
+{
+    ReleaseSupplier();
+    debugPlugins_.UnloadAll();
+    finalisers_.clear(); // dropped without running them
+    vm_.Drop();
+    components_.ReleaseComponents();
+    loadDLL_.FreeAll();
+    // The remaining members go in reverse declaration order, the single-instance guard last.
+}
+
+IComponentSupplier* CMainSystem::GetSupplier() const { return supplier_; }
+
+void CMainSystem::ParseCommandLine(const std::string& commandLine)
+{
+    CCmdLineCutter cutter;
+    if (!cutter.Cut(commandLine))
+        return;
+    for (const auto& [name, value] : cutter.GetPairs()) {
+        if (name == "D") {
+            dllText_ = value;
+        } else if (name == "H") {
+            unsigned handle = 0;
+            if (std::sscanf(value.c_str(), "%x", &handle) == 1)
+                ideWnd_.SetHandle(handle);
+            else
+                ShowErrorMessage("%s", Sjis("実行引数【 H 】のパラメータが不明です"));
+        } else if (name == "P") {
+            unsigned pid = 0;
+            if (std::sscanf(value.c_str(), "%u", &pid) == 1)
+                WaitForProcessExit(pid);
+        }
+    }
+}
+
+bool CMainSystem::LoadStartupSettings()
+{
+    return ini_.load(common::AddBackslashIfMissing(filesystem::GetBaseFolder()) + "TobinStart.ini");
+}
+
+bool CMainSystem::Init(const std::string& commandLine, InstanceHandle instance)
+{
+    instance_ = instance;
+    ParseCommandLine(commandLine);
+    if (!LoadStartupSettings())
+        return false;
+    paths_.Init(ini_.GetGameName());
+    dllFolder_ = std::string(paths_.GetBaseFolder()) + ini_.GetDLL();
+    gameName_ = ini_.GetGameName();
+    usernotice::SetMessageCaption(gameName_.c_str());
+
+    if (!dualBoot_.Check(ini_.GetBootName().c_str()))
+        return ShowErrorMessage(Sjis("『%s』は、\n既に起動しています"), gameName_.c_str());
+
+    window_.SetMainSystem(this);
+    const std::string settingsFolder =
+        common::AddBackslashIfMissing(common::AddBackslashIfMissing(paths_.GetUserDataFolder()) + ini_.GetSaveFolder());
+    if (!window_.Create(gameName_, settingsFolder, instance_, 1024, 768))
+        return false;
+
+    std::vector<std::pair<std::string, int>> groups;
+    for (const auto& info : ini_.GetVolumeList())
+        groups.emplace_back(info.name, info.value);
+    volumes_.InitVolumes(groups, ini_.GetDefaultVolumeRate());
+    volumes_.Load(settingsFolder);
+    volumes_.SetGroupCount(int(groups.size()));
+
+    if (!SetUpComponents())
+        return ShowErrorMessage("%s", Sjis("コンポーネントの初期化に失敗しました"));
+    if (!window_.AttachMouseCursor())
+        return false;
+    if (window_.WantsFullScreen())
+        window_.SwitchToFullScreen();
+    CheckTempDriveFreeSpace();
+
+    timerRaised_ = InitTimerResolution();
+    timerStart_ = GetTickCountMonotonic();
+
+    if (!vm_.Create(instance_))
+        return false;
+    if (!StartVM())
+        return false;
+
+    const bool debugMode = vm_.IsDebugMode();
+    if (!debugMode && !AreAllQVKArchivesRebuilt())
+        ShowInfoMessage("%s", Sjis("QVKファイルがリビルドされていません\nこのQVKファイルはマスターデータに含めないでください"));
+    if (debugMode && window_.HasWindow())
+        window_.SetTitle(gameName_ + " [ " + GetVersionText() + " ]");
+    if (debugMode) {
+        debugPlugins_.LoadAll();
+        window_.BuildDebugPluginMenu(debugPlugins_);
+    }
+    initialised_ = true;
+    return true;
+}
+
+// Hands the machine this main system; on failure shuts down as Init and the reset expect.
+bool CMainSystem::StartVM()
+{
+    IVM* vm = vm_.Get();
+    if (!vm || !vm->Init(this, this)) {
+        Shutdown();
+        return false;
+    }
+    return true;
+}
+
+bool CMainSystem::SetUpComponents()
+{
+    loadDLL_.FreeAll();
+    ReleaseSupplier();
+    components_.ReleaseComponents();
+    supplier_ = new CComponentSupplier;
+    if (!components_.CreateComponents(instance_, supplier_, this))
+        return false;
+    return loadDLL_.LoadAll(dllFolder_, paths_.GetBaseFolder(), supplier_, ini_.GetLoadDLLList(), dllText_);
+}
+
+void CMainSystem::ReleaseSupplier()
+{
+    if (CComponentSupplier* supplier = supplier_) {
+        supplier_ = nullptr;
+        supplier->Release();
+    }
+}
+
+void CMainSystem::ReleaseFinalisers()
+{
+    std::vector<IInterface*> finalisers;
+    finalisers.swap(finalisers_);
+    for (IInterface* f : finalisers)
+        f->Release();
+}
+
+bool CMainSystem::InitComponents()
+{
+    if (!LoadMainEXFile())
+        return ShowErrorMessage("%s", Sjis("外部定義ファイルの解析に失敗しました。\n詳細はIDEに出力します。\nIDEから起動してください。"));
+    cgmanager::CCGManager* cgManager = GetCGManagerComponent();
+    if (!cgManager || !cgManager->Init())
+        return ShowErrorMessage("%s", Sjis("ＣＧマネージャの初期化に失敗しました。"));
+    if (!InitChipmunkSpriteEngine())
+        return ShowErrorMessage("%s", Sjis("スプライトエンジンの初期化に失敗しました。"));
+
+    IVM* vm = vm_.Get();
+    auto* gameMsg = vm ? static_cast<IVMGameMsg*>(vm->QueryInterface(&guids::IVMGameMsg)) : nullptr;
+    if (!gameMsg)
+        return false;
+    const std::string msgSkipName = common::AddBackslashIfMissing(
+                                        common::AddBackslashIfMissing(paths_.GetUserDataFolder()) + ini_.GetSaveFolder()) +
+                                    SaveFilePrefix() + "MsgSkip.msk";
+    msgskip::CMsgSkip* msgSkip = GetMsgSkip();
+    if (!msgSkip || !msgSkip->Initialize(gameMsg->GetMessageCount(), msgSkipName.c_str()))
+        return ShowErrorMessage("%s", Sjis("既読スキップの初期化に失敗しました。"));
+    SeedMathRandom();
+    partsengine::CGUIEngine* parts = GetPartsEngine();
+    if (!parts || !parts->Init())
+        return ShowErrorMessage("%s", Sjis("PartsEngineの初期化に失敗しました。"));
+    return true;
+}
+
+int CMainSystem::Run()
+{
+    for (;;) {
+        if (!vm_.Get()) {
+            Shutdown();
+            return 0;
+        }
+        vm_.Get()->Run();
+        ReleaseFinalisers();
+        debugPlugins_.UnloadAll();
+        vm_.Drop();
+
+        if (!resetRequested_) {
+            const int exitCode = window_.GetExitCode();
+            Shutdown();
+            return exitCode;
+        }
+
+        window_.ResetState();
+        resetRequested_ = false;
+        loadDLL_.FreeAll();
+        ReleaseSupplier();
+        components_.ReleaseComponents();
+        volumes_.ForgetListeners();
+        if (!SetUpComponents() || !window_.AttachMouseCursor() || !vm_.Create(instance_))
+            return 0;
+        if (!StartVM())
+            return 0;
+        if (vm_.IsDebugMode())
+            debugPlugins_.LoadAll();
+    }
+}
+
+void CMainSystem::Shutdown()
+{
+    // The presenter's device objects and the graphics engine join with the window.
+    while (window_.PumpMessages()) {
+    }
+    loadDLL_.FreeAll();
+    ReleaseSupplier();
+    components_.ReleaseComponents();
+    if (timerRaised_) {
+        EndTimerResolution();
+        timerRaised_ = false;
+    }
+}
+
+std::string CMainSystem::GetVersionText()
+{
+    filesystem::CFile file;
+    const std::string name = common::AddBackslashIfMissing(filesystem::GetBaseFolder()) + "Version.txt";
+    if (file.OpenRead(name) && file.GetSize() >= 1 && file.GetSize() <= 255) {
+        std::string text(std::size_t(file.GetSize()), '\0');
+        if (file.Read(text.data(), file.GetSize()))
+            return std::string(text.c_str());
+    }
+    const int v = gameVersion_.GetVersion();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d.%02d", v / 100, v % 100);
+    return buffer;
+}
+
+void* CMainSystem::QueryInterface(const GUID& id)
+{
+    if (id == guids::IKelp0Ini)
+        return static_cast<IKelp0Ini*>(&ini_);
+    if (id == guids::IKelp0Ini2)
+        return static_cast<IKelp0Ini2*>(&ini_);
+    if (id == guids::IGameVersion)
+        return static_cast<IGameVersion*>(&gameVersion_);
+    if (id == guids::IReset)
+        return static_cast<IReset*>(&window_.GetReset());
+    if (id == guids::IReset2)
+        return static_cast<IReset2*>(&window_.GetReset());
+    if (id == guids::IKelpxPath)
+        return static_cast<IKelpxPath*>(&paths_);
+    if (id == guids::IVM)
+        return vm_.Get();
+    if (id == guids::IIDEWnd)
+        return static_cast<IIDEWnd*>(&ideWnd_);
+    if (id == guids::IDebugMode)
+        return static_cast<IDebugMode*>(&debugMode_);
+    if (id == kIEXFile)
+        return GetMainEXFile();
+    return nullptr;
+}
+
+void CheckTempDriveFreeSpace()
+{
+    const std::string temp = platform::fs::TempFolder();
+    const unsigned long long freeBytes = platform::fs::FreeBytes(temp);
+    if (freeBytes < 536870912ULL) {
+        // No drive letters here: the message names the first character of the folder.
+        const char drive = temp.empty() ? '/' : temp[0];
+        ShowErrorMessage(Sjis("一時ファイル用のHDD(%cドライブ)\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n空き容量を増やして下さい"),
+                         drive);
+    }
+}
+
+} // namespace kelp0

@@ -1,0 +1,41 @@
+#include "startup/vm_holder.h"
+
+#include "base/interfaces/vm.h"
+#include "base/usernotice/message_box.h"
+#include "platform/text/sjis.h"
+#include "vm/jaffa_vm_module.h"
+
+namespace kelp0 {
+
+bool CVM::Create(InstanceHandle instance)
+{
+    Drop();
+    if (!CreateJaffaVM(instance))
+        return false;
+    vm_ = GetJaffaVM();
+    if (!vm_)
+        return ShowErrorMessage("%s", platform::text::Sjis("VMの作成に失敗しました"));
+    vm_->AddRef();
+    return true;
+}
+
+void CVM::Drop()
+{
+    debugMode_ = nullptr;
+    if (IVM* vm = vm_) {
+        vm_ = nullptr;
+        vm->Release();
+    }
+    ReleaseJaffaVM();
+}
+
+bool CVM::IsDebugMode()
+{
+    if (!vm_)
+        return false;
+    if (!debugMode_)
+        debugMode_ = static_cast<IVMDebugMode*>(vm_->QueryInterface(&guids::IVMDebugMode));
+    return debugMode_ && debugMode_->IsDebugMode();
+}
+
+} // namespace kelp0

@@ -1,0 +1,29 @@
+#pragma once
+#include "base/interfaces/interface.h"
+
+class IVM;
+class IVMDebugMode;
+
+namespace kelp0 {
+
+// The main system's hold on the script machine: its own reference, and the
+// machine's debug-mode view cached on first use.
+class CVM {
+public:
+    CVM() = default;
+    CVM(const CVM&) = delete;
+    CVM& operator=(const CVM&) = delete;
+    ~CVM() { Drop(); }
+
+    bool Create(InstanceHandle instance);
+    // Forgets the cached view, then lets go of both references to the machine.
+    void Drop();
+    bool IsDebugMode();
+    IVM* Get() const { return vm_; }
+
+private:
+    IVM* vm_ = nullptr;
+    IVMDebugMode* debugMode_ = nullptr;
+};
+
+} // namespace kelp0

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "base/debug/cpu_features.h"
+#include "base/debug/debug_print.h"
+#include "base/debug/working_set.h"
+#include "base/interfaces/ide_wnd.h"
+#include "base/interfaces/main_system.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "platform/process/ide_link.h"
+#include "platform/process/shared_memory.h"
+#include "platform/text/sjis.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string g_sinkText;
+void Sink(const char* text) { g_sinkText += text; }
+
+class CFakeIDEWnd final : public IIDEWnd {
+public:
+    explicit CFakeIDEWnd(void* window) : window_(window) {}
+    void* GetHWND() override { return window_; }
+
+private:
+    void* window_;
+};
+
+class CFakeMainSystem final : public IMainSystem {
+public:
+    explicit CFakeMainSystem(void* window) : ide_(window) {}
+    void* QueryInterface(const GUID& id) override { return id == guids::IIDEWnd ? &ide_ : nullptr; }
+
+private:
+    CFakeIDEWnd ide_;
+};
+
+// The environment's end of the link: takes one message, reads the shared text.
+struct FakeEnvironment {
+    int listener = -1;
+    std::thread thread;
+    unsigned message = 0;
+    std::string text;
+    std::size_t blockSize = 0;
+    mode_t mode = 0;
+
+    explicit FakeEnvironment(void* window)
+    {
+        const std::string path = platform::ide::SocketPath(window);
+        listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+        EXPECT_EQ(listen(listener, 1), 0);
+        thread = std::thread([this] { Serve(); });
+    }
+    ~FakeEnvironment()
+    {
+        thread.join();
+        close(listener);
+    }
+    void Serve()
+    {
+        const int fd = accept(listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        unsigned char packet[20];
+        if (recv(fd, packet, sizeof packet, MSG_WAITALL) == 20) {
+            message = packet[0] | packet[1] << 8 | packet[2] << 16 | unsigned(packet[3]) << 24;
+            const int shm = shm_open(platform::process::CSharedMemory::SystemName("KelpxVMOutput").c_str(), O_RDONLY, 0);
+            struct stat st {};
+            if (shm >= 0 && fstat(shm, &st) == 0 && st.st_size > 0) {
+                blockSize = static_cast<std::size_t>(st.st_size);
+                mode = st.st_mode & 0777;
+                void* data = mmap(nullptr, blockSize, PROT_READ, MAP_SHARED, shm, 0);
+                text.assign(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), blockSize));
+                munmap(data, blockSize);
+            }
+            if (shm >= 0)
+                close(shm);
+            const char reply = 1;
+            send(fd, &reply, 1, MSG_NOSIGNAL);
+        }
+        close(fd);
+    }
+};
+
+class DebugPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_sinkText.clear();
+        SetDebugLogSink(&Sink);
+    }
+    void TearDown() override
+    {
+        SetDebugLogSink(nullptr);
+        ReleaseMainSystemRegistry();
+    }
+    testsupport::TempFolder runtime_;
+    testsupport::ScopedEnv env_{"XDG_RUNTIME_DIR", runtime_.Path()};
+};
+
+TEST_F(DebugPrintTest, WithoutEnvironmentReachesStandardErrorAndLogSink)
+{
+    CFakeMainSystem mainSystem(nullptr);  // no switch H
+    CreateMainSystemRegistry();
+    RegisterMainSystemObject(&mainSystem);
+    testing::internal::CaptureStderr();
+    DebugPrint(platform::text::Sjis("値=%d 名前=%s\n"), 42, platform::text::Sjis("太郎"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "値=42 名前=太郎\n");
+    EXPECT_EQ(g_sinkText, platform::text::Sjis("値=42 名前=太郎\n"));
+}
+
+TEST_F(DebugPrintTest, LongOutputIsCut)
+{
+    const std::string longText(17000, 'y');
+    testing::internal::CaptureStderr();
+    DebugPrint("%s", longText.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(16383, 'y'));
+    EXPECT_EQ(g_sinkText.size(), 16383u);
+}
+
+TEST_F(DebugPrintTest, EnvironmentReadsTextFromPrivateSharedMemory)
+{
+    void* window = reinterpret_cast<void*>(std::uintptr_t{0x1A2B});
+    CFakeMainSystem mainSystem(window);
+    CreateMainSystemRegistry();
+    RegisterMainSystemObject(&mainSystem);
+    {
+        FakeEnvironment environment(window);
+        testing::internal::CaptureStderr();
+        DebugPrint("step %d\n", 7);
+        testing::internal::GetCapturedStderr();
+        environment.thread.join();
+        environment.thread = std::thread([] {});
+        EXPECT_EQ(environment.message, 0x0400u);
+        EXPECT_EQ(environment.text, "step 7\n");
+        EXPECT_EQ(environment.blockSize, 8u);
+        EXPECT_EQ(environment.mode, 0600u);
+    }
+    // The block is gone once the message has been handled.
+    EXPECT_LT(shm_open(platform::process::CSharedMemory::SystemName("KelpxVMOutput").c_str(), O_RDONLY, 0), 0);
+    EXPECT_EQ(g_sinkText, "step 7\n");
+}
+
+TEST_F(DebugPrintTest, EmptyTextSendsOneByteBlock)
+{
+    void* window = reinterpret_cast<void*>(std::uintptr_t{0xBEEF});
+    CFakeMainSystem mainSystem(window);
+    CreateMainSystemRegistry();
+    RegisterMainSystemObject(&mainSystem);
+    FakeEnvironment environment(window);
+    SendToDebuggerWindow("");
+    environment.thread.join();
+    environment.thread = std::thread([] {});
+    EXPECT_EQ(environment.blockSize, 1u);
+    EXPECT_EQ(environment.text, "");
+}
+
+TEST(ProcessorFeatures, X86_64HasAllThree)
+{
+#if defined(__x86_64__)
+    EXPECT_TRUE(HasMMX());
+    EXPECT_TRUE(HasSSE());
+    EXPECT_TRUE(HasSSE2());
+#else
+    GTEST_SKIP() << "x86-64 only";
+#endif
+}
+
+TEST(WorkingSet, CountsResidentMegabytes)
+{
+    EXPECT_GT(GetWorkingSetMB(), 0u);
+}
+
+} // namespace

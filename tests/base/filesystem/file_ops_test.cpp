@@ -1,0 +1,176 @@
+#include "base/filesystem/file_ops.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "base/filesystem/find_file.h"
+#include "base/interfaces/memory.h"
+#include "base/interfaces/string.h"
+#include "base/interfaces/vm_array.h"
+#include "platform/fs/native_path.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class FileOpsTest : public ::testing::Test {
+protected:
+    std::string Game(const std::string& name = "") const
+    {
+        return platform::fs::FromNativePath(name.empty() ? tmp_.Path() : tmp_.Join(name));
+    }
+    testsupport::TempFolder tmp_;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(FileOpsTest, ListFilesAndSubfolders)
+{
+    for (const char* name : {"b.txt", "B.txt", "a.txt", ".hidden"})
+        tmp_.Write(name, "x");
+    std::filesystem::create_directory(tmp_.Join("sub"));
+    std::filesystem::create_directory(tmp_.Join("Sub2"));
+    std::filesystem::create_directory(tmp_.Join(".git"));
+    ASSERT_EQ(mkfifo(tmp_.Join("pipe").c_str(), 0600), 0);
+
+    Names list{"stale"};
+    ASSERT_TRUE(filesystem::ListFiles(Game(), list));
+    EXPECT_EQ(list, (Names{"B.txt", "a.txt", "b.txt"}));
+    ASSERT_TRUE(filesystem::ListSubfolders(Game(), list));
+    EXPECT_EQ(list, (Names{".git", "Sub2", "sub"}));
+    EXPECT_TRUE(filesystem::IsSystemFile(Game("pipe")));
+    EXPECT_FALSE(filesystem::IsSystemFile(Game("a.txt")));
+
+    EXPECT_FALSE(filesystem::ListFiles(Game("missing"), list));
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(FileOpsTest, ExistenceTests)
+{
+    tmp_.Write("File.dat", "1234");
+    std::filesystem::create_directory(tmp_.Join("Folder"));
+    EXPECT_TRUE(filesystem::FileExists(Game("file.DAT")));
+    EXPECT_FALSE(filesystem::FileExists(Game("folder")));
+    EXPECT_TRUE(filesystem::FolderExists(Game("FOLDER")));
+    EXPECT_FALSE(filesystem::FolderExists(Game("File.dat")));
+    EXPECT_FALSE(filesystem::FileExists(Game("none")));
+    EXPECT_EQ(filesystem::GetFileSizeByName(Game("file.dat")), 4);
+    EXPECT_EQ(filesystem::GetFileSizeByName(Game("none")), 0);
+}
+
+TEST_F(FileOpsTest, CreateDirectoryTree)
+{
+    const std::string deep = Game() + "\\A\\B\\\x83\x5C";
+    ASSERT_TRUE(filesystem::CreateDirectoryTree(deep));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp_.Join("A/B/ソ")));
+    EXPECT_TRUE(filesystem::CreateDirectoryTree(deep));          // exists already
+    EXPECT_TRUE(filesystem::CreateDirectoryTree(Game() + "\\a\\b\\new")); // case-insensitive parents
+    EXPECT_TRUE(std::filesystem::is_directory(tmp_.Join("A/B/new")));
+    tmp_.Write("file", "");
+    EXPECT_FALSE(filesystem::CreateDirectoryTree(Game("file")));
+    EXPECT_FALSE(filesystem::CreateDirectoryTree(Game("file") + "\\below"));
+    EXPECT_TRUE(filesystem::CreateDirectoryTree("C:\\"));
+}
+
+TEST_F(FileOpsTest, WholeFileRoundTrip)
+{
+    const std::vector<unsigned char> bytes{0, 1, 2, 0xFF};
+    ASSERT_TRUE(filesystem::WriteBufferToFile(bytes, Game("w.bin")));
+    std::vector<unsigned char> back{9};
+    ASSERT_TRUE(filesystem::ReadFileToBuffer(Game("W.BIN"), back));
+    EXPECT_EQ(back, bytes);
+
+    IMemory* memory = filesystem::LoadFileToMemory(Game("w.bin"));
+    ASSERT_NE(memory, nullptr);
+    ASSERT_EQ(memory->GetSize(), 4);
+    EXPECT_EQ(std::vector<unsigned char>(memory->GetData(), memory->GetData() + 4), bytes);
+    EXPECT_EQ(memory->Release(), 0);
+
+    ASSERT_TRUE(filesystem::WriteBufferToFile({}, Game("empty")));
+    memory = filesystem::LoadFileToMemory(Game("empty"));
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(memory->GetSize(), 0);
+    memory->Release();
+    EXPECT_EQ(filesystem::LoadFileToMemory(Game("none")), nullptr);
+    EXPECT_FALSE(filesystem::ReadFileToBuffer(Game("none"), back));
+}
+
+TEST_F(FileOpsTest, FindFileWithWildcards)
+{
+    for (const char* name : {"save01.dat", "SAVE02.DAT", "save1.dat", "other.txt"})
+        tmp_.Write(name, "");
+    filesystem::CFindFile find;
+    std::string name;
+    Names found;
+    for (bool ok = find.FindFirst(Game() + "\\save??.dat", name); ok; ok = find.FindNext(name))
+        found.push_back(name);
+    EXPECT_EQ(found, (Names{"SAVE02.DAT", "save01.dat"}));
+    EXPECT_FALSE(find.FindFirst(Game() + "\\*.png", name));
+    EXPECT_FALSE(find.FindNext(name));
+    EXPECT_FALSE(find.FindFirst(Game("missing") + "\\*", name));
+}
+
+class FakeString : public IString {
+public:
+    const char* Get() override { return text.c_str(); }
+    void Set(const char* t) override { text = t ? t : ""; }
+    std::string text;
+};
+
+class FakeArray : public IVMArray {
+public:
+    int GetType() override { return 12; }
+    const char* GetStructName() override { return nullptr; }
+    int GetNumof() override { return static_cast<int>(items.size()); }
+    int GetRank() override { return 1; }
+    int* GetIntPointer(int) override { return nullptr; }
+    float* GetFloatPointer(int) override { return nullptr; }
+    IString* GetString(int i) override { return i < stringsGiven ? items.at(static_cast<size_t>(i)).get() : nullptr; }
+    IVMStruct* GetStruct(int) override { return nullptr; }
+    IVMArray* GetArray(int) override { return nullptr; }
+    bool SetInt(int, int) override { return false; }
+    bool SetFloat(int, float) override { return false; }
+    bool SetString(int, const char*) override { return false; }
+    bool Alloc(const int* dims, int count) override
+    {
+        if (failAlloc || count != 1)
+            return false;
+        items.clear();
+        for (int i = 0; i < dims[0]; ++i)
+            items.push_back(std::make_unique<FakeString>());
+        return true;
+    }
+    bool Realloc(const int*, int) override { return false; }
+    bool Free() override { return true; }
+
+    std::vector<std::unique_ptr<FakeString>> items;
+    bool failAlloc = false;
+    int stringsGiven = 1000;
+};
+
+TEST_F(FileOpsTest, ListSubfoldersIntoArray)
+{
+    std::filesystem::create_directory(tmp_.Join("b"));
+    std::filesystem::create_directory(tmp_.Join("a"));
+    FakeString folder;
+    folder.text = Game();
+    FakeArray array;
+    ASSERT_TRUE(filesystem::ListSubfoldersIntoArray(&folder, &array));
+    ASSERT_EQ(array.items.size(), 2u);
+    EXPECT_EQ(array.items[0]->text, "a");
+    EXPECT_EQ(array.items[1]->text, "b");
+
+    array.stringsGiven = 1;
+    EXPECT_FALSE(filesystem::ListSubfoldersIntoArray(&folder, &array));
+    array.failAlloc = true;
+    EXPECT_FALSE(filesystem::ListSubfoldersIntoArray(&folder, &array));
+
+    FakeArray empty;
+    folder.text = Game("a");
+    EXPECT_TRUE(filesystem::ListSubfoldersIntoArray(&folder, &empty));
+    EXPECT_TRUE(empty.items.empty());
+}
+
+} // namespace

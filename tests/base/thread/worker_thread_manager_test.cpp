@@ -1,0 +1,119 @@
+#include "base/thread/worker_thread_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "platform/clock/clock.h"
+
+namespace {
+
+// Records the order jobs ran in and how many were released.
+struct Log {
+    std::mutex m;
+    std::vector<int> ran;
+    std::atomic<int> released{0};
+};
+
+class Job : public IWorkerThread {
+public:
+    Job(Log& log, int id, unsigned sleep_ms = 0) : log_(log), id_(id), sleep_ms_(sleep_ms) {}
+    int AddRef() override { return ++refs_; }
+    int Release() override
+    {
+        const int left = --refs_;
+        if (left == 0) {
+            ++log_.released;
+            delete this;
+        }
+        return left;
+    }
+    void Run() override
+    {
+        platform::clock::SleepMilliseconds(sleep_ms_);
+        std::lock_guard<std::mutex> lock(log_.m);
+        log_.ran.push_back(id_);
+    }
+
+private:
+    Log& log_;
+    int id_;
+    unsigned sleep_ms_;
+    std::atomic<int> refs_{1};
+};
+
+TEST(WorkerThreadManager, WaitIdleReturnsAfterEveryJobInPostingOrder)
+{
+    Log log;
+    thread::CWorkerThreadManager manager;
+    ASSERT_TRUE(manager.Start());
+    manager.Post(new Job(log, 1, 10));
+    manager.Post(new Job(log, 2, 5));
+    manager.Post(new Job(log, 3, 5));
+    manager.WaitIdle();
+    {
+        std::lock_guard<std::mutex> lock(log.m);
+        EXPECT_EQ(log.ran, (std::vector<int>{1, 2, 3}));
+    }
+    EXPECT_EQ(log.released, 3);
+    manager.Post(new Job(log, 4));
+    manager.WaitIdle();
+    EXPECT_EQ(log.ran.size(), 4u);
+}
+
+TEST(WorkerThreadManager, StopRunsJobsStillQueued)
+{
+    Log log;
+    thread::CWorkerThreadManager manager;
+    ASSERT_TRUE(manager.Start());
+    for (int i = 1; i <= 4; ++i)
+        manager.Post(new Job(log, i, 5));
+    manager.Stop();
+    EXPECT_EQ(log.ran, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(log.released, 4);
+}
+
+TEST(WorkerThreadManager, StartOnRunningManagerStopsOldWorkerFirst)
+{
+    Log log;
+    thread::CWorkerThreadManager manager;
+    ASSERT_TRUE(manager.Start());
+    manager.Post(new Job(log, 1, 10));
+    manager.Post(new Job(log, 2));
+    ASSERT_TRUE(manager.Start());
+    {
+        // The old worker finished its queue before the restart returned.
+        std::lock_guard<std::mutex> lock(log.m);
+        EXPECT_EQ(log.ran, (std::vector<int>{1, 2}));
+    }
+    manager.Post(new Job(log, 3));
+    manager.WaitIdle();
+    EXPECT_EQ(log.ran, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(WorkerThreadManager, ShutdownReleasesJobsNoWorkerRan)
+{
+    Log log;
+    {
+        thread::CWorkerThreadManager manager;
+        manager.Post(new Job(log, 1));
+        manager.Post(new Job(log, 2));
+        manager.Shutdown();
+        EXPECT_EQ(log.released, 2);
+    }
+    EXPECT_TRUE(log.ran.empty());
+}
+
+TEST(WorkerThreadManager, JobsPostedBeforeStartRunOnceStarted)
+{
+    Log log;
+    thread::CWorkerThreadManager manager;
+    manager.Post(new Job(log, 1));
+    ASSERT_TRUE(manager.Start());
+    manager.WaitIdle();
+    EXPECT_EQ(log.ran, (std::vector<int>{1}));
+}
+
+} // namespace

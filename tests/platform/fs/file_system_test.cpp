@@ -1,0 +1,111 @@
+#include "platform/fs/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/fs/native_path.h"
+#include "platform/fs/user_folders.h"
+#include "tests/support/test_support.h"
+
+namespace fs = platform::fs;
+
+TEST(FileSystemTest, EntryKinds)
+{
+    testsupport::TempFolder tmp;
+    tmp.Write("plain", "12345");
+    tmp.Write(".hidden", "");
+    std::filesystem::create_directory(tmp.Join("dir"));
+    ASSERT_EQ(mkfifo(tmp.Join("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(tmp.Join("gone"), tmp.Join("broken"));
+    const std::string game = fs::FromNativePath(tmp.Path());
+
+    fs::EntryInfo info;
+    ASSERT_TRUE(fs::GetEntryInfo(game + "\\PLAIN", info));
+    EXPECT_TRUE(info.regular && !info.directory && !info.system && !info.hidden);
+    EXPECT_EQ(info.size, 5);
+    ASSERT_TRUE(fs::GetEntryInfo(game + "\\.hidden", info));
+    EXPECT_TRUE(info.hidden);
+    ASSERT_TRUE(fs::GetEntryInfo(game + "\\dir\\", info));
+    EXPECT_TRUE(info.directory && !info.system);
+    ASSERT_TRUE(fs::GetEntryInfo(game + "\\pipe", info));
+    EXPECT_TRUE(info.system);
+    ASSERT_TRUE(fs::GetEntryInfo(game + "\\broken", info));
+    EXPECT_TRUE(info.system);
+    EXPECT_FALSE(fs::GetEntryInfo(game + "\\missing", info));
+    EXPECT_EQ(fs::OpenForRead(game + "\\dir"), -1);
+}
+
+TEST(FileSystemTest, ListDirectorySortedAndSkipsNamesWithoutCP932Form)
+{
+    testsupport::TempFolder tmp;
+    for (const char* name : {"b", "B", "a", "日本", "\xF0\x9F\x98\x80"})
+        tmp.Write(name, "");
+    std::vector<fs::DirectoryEntry> entries;
+    ASSERT_TRUE(fs::ListDirectory(fs::FromNativePath(tmp.Path()), entries));
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+        names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "B", "a", "b", "\x93\xFA\x96\x7B"}));
+    EXPECT_FALSE(fs::ListDirectory(fs::FromNativePath(tmp.Join("missing")), entries));
+}
+
+TEST(FileSystemTest, AtomicWriteReplacesAndLeavesNoTemporaryFile)
+{
+    testsupport::TempFolder tmp;
+    tmp.Write("Save.dat", "old contents");
+    const std::string game = fs::FromNativePath(tmp.Path());
+
+    ASSERT_TRUE(fs::WriteFileAtomically(game + "\\save.dat", "new", 3));
+    EXPECT_EQ(testsupport::ReadWholeFile(tmp.Join("Save.dat")), "new");
+    ASSERT_TRUE(fs::WriteFileAtomically(game + "\\fresh.dat", "", 0));
+    EXPECT_TRUE(std::filesystem::exists(tmp.Join("fresh.dat")));
+
+    // A target that is a folder fails and cleans up after itself.
+    std::filesystem::create_directory(tmp.Join("folder"));
+    EXPECT_FALSE(fs::WriteFileAtomically(game + "\\folder", "x", 1));
+    EXPECT_FALSE(fs::WriteFileAtomically(game + "\\nofolder\\x.dat", "x", 1));
+
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.Path()))
+        ++count;
+    EXPECT_EQ(count, 3u);
+}
+
+TEST(FileSystemTest, UserFolders)
+{
+    testsupport::TempFolder tmp;
+    testsupport::ScopedEnv home("HOME", tmp.Path());
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", tmp.Join("cfg"));
+    testsupport::ScopedEnv data("XDG_DATA_HOME", "");
+
+    // No user-dirs.dirs: ~/Documents, created on request.
+    EXPECT_EQ(fs::DocumentsFolder(true), fs::FromNativePath(tmp.Join("Documents")));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.Join("Documents")));
+
+    std::filesystem::create_directory(tmp.Join("cfg"));
+    tmp.Write("cfg/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/文書\"\n");
+    EXPECT_EQ(fs::DocumentsFolder(false), fs::FromNativePath(tmp.Join("文書")));
+    EXPECT_FALSE(std::filesystem::exists(tmp.Join("文書")));
+
+    EXPECT_EQ(fs::AppDataFolder(true), fs::FromNativePath(tmp.Join(".local/share")));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.Join(".local/share")));
+    testsupport::ScopedEnv data2("XDG_DATA_HOME", tmp.Join("xdgdata"));
+    EXPECT_EQ(fs::AppDataFolder(false), fs::FromNativePath(tmp.Join("xdgdata")));
+
+    testsupport::ScopedEnv noHome("HOME", "");
+    testsupport::ScopedEnv noConfig("XDG_CONFIG_HOME", "");
+    EXPECT_EQ(fs::DocumentsFolder(true), "");
+}
+
+TEST(FileSystemTest, CurrentFolderAndExecutable)
+{
+    testsupport::TempFolder tmp;
+    std::filesystem::create_directory(tmp.Join("Work"));
+    testsupport::ScopedCurrentFolder keep(tmp.Path());
+    ASSERT_TRUE(fs::SetCurrentFolder("WORK"));
+    EXPECT_EQ(fs::GetCurrentFolder(), fs::FromNativePath(std::filesystem::canonical(tmp.Join("Work")).string()));
+    EXPECT_EQ(fs::ExecutablePath(), fs::FromNativePath(std::filesystem::read_symlink("/proc/self/exe").string()));
+    EXPECT_GT(fs::FreeBytes(fs::FromNativePath(tmp.Path())), 0u);
+}

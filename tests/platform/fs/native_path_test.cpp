@@ -1,0 +1,61 @@
+#include "platform/fs/native_path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/test_support.h"
+
+using platform::fs::FromNativePath;
+using platform::fs::ToNativePath;
+
+TEST(NativePathTest, MapsGamePathsToPosix)
+{
+    struct Case {
+        const char* game;
+        const char* native;
+    } cases[] = {
+        {"C:\\", "/"},
+        {"z:\\NoSuchRoot_q1\\b", "/NoSuchRoot_q1/b"},
+        {"\\NoSuchRoot_q1/b", "/NoSuchRoot_q1/b"},
+        {"\\\\NoSuchRoot_q1\\\\b\\", "/NoSuchRoot_q1/b/"},
+        {"NoSuchRel_q1\\b", "NoSuchRel_q1/b"},
+        {"NoSuchRel_q1\\\x83\x5C" "b", "NoSuchRel_q1/ソb"}, // 0x5C trail byte is no separator
+        {"NoSuchRel_q1\\\x83\x5C", "NoSuchRel_q1/ソ"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToNativePath(c.game), c.native) << c.game;
+}
+
+TEST(NativePathTest, NativeToGame)
+{
+    EXPECT_EQ(FromNativePath("/home/user/日本"), "\\home\\user\\\x93\xFA\x96\x7B");
+    EXPECT_EQ(FromNativePath("rel/x.txt"), "rel\\x.txt");
+}
+
+TEST(NativePathTest, ResolvesLetterCaseComponentByComponent)
+{
+    testsupport::TempFolder tmp;
+    const std::string root = tmp.Path();
+    std::filesystem::create_directories(root + "/Data/Sub");
+    tmp.Write("Data/Sub/File.TXT", "x");
+    tmp.Write("Data/abc", "x");
+    tmp.Write("Data/ABC", "x");
+    tmp.Write("Data/aBd", "x");
+    tmp.Write("Data/ABD", "x");
+    const std::string game = FromNativePath(root);
+
+    struct Case {
+        const char* game;
+        const char* native;
+    } cases[] = {
+        {"\\DATA\\sub\\file.txt", "/Data/Sub/File.TXT"},
+        {"\\data\\abc", "/Data/abc"},          // exact name wins
+        {"\\data\\Abc", "/Data/ABC"},          // first in byte order
+        {"\\data\\abd", "/Data/ABD"},
+        {"\\data\\NEW\\File.txt", "/Data/NEW/File.txt"}, // missing part kept as written
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToNativePath(game + c.game), root + c.native) << c.game;
+}

@@ -1,0 +1,270 @@
+// The main system's start, run, reset and release cycle over a test machine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/component/component_slot.h"
+#include "base/component/ref_counted.h"
+#include "base/filesystem/base_folder.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/kelpx_path.h"
+#include "base/interfaces/main_system_services.h"
+#include "base/interfaces/vm.h"
+#include "base/interfaces/zlib.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "data/main_ex_file.h"
+#include "platform/fs/fs.h"
+#include "render/graph.h"
+#include "startup/component_manager.h"
+#include "startup/component_supplier.h"
+#include "startup/main_system.h"
+#include "tests/support/test_support.h"
+#include "vm/jaffa_vm_module.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+void Record(const char* name, bool created) { g_events.push_back(std::string(created ? "+" : "-") + name); }
+
+// A machine that runs the script a set number of times, asking for a reset after each run but the last.
+struct FakeVMScript {
+    int runsBeforeEnd = 1;
+    int created = 0;
+    int inits = 0;
+    int runs = 0;
+    bool debugMode = false;
+} g_script;
+
+class FakeVM : public CRefCounted<IVM>, public IVMDebugMode, public IVMGameMsg {
+public:
+    bool Init(IMainSystem* mainSystem, IInitMainSystem* init) override
+    {
+        mainSystem_ = mainSystem;
+        ++g_script.inits;
+        return init->InitComponents();
+    }
+    bool Run() override
+    {
+        if (++g_script.runs < g_script.runsBeforeEnd)
+            static_cast<IReset*>(mainSystem_->QueryInterface(guids::IReset))->RequestReset();
+        return true;
+    }
+    void* QueryInterface(const GUID* id) override
+    {
+        if (id && *id == guids::IVMGameMsg)
+            return static_cast<IVMGameMsg*>(this);
+        if (id && *id == guids::IVMDebugMode)
+            return static_cast<IVMDebugMode*>(this);
+        return nullptr;
+    }
+    int Reserved(int) override { return 0; }
+    bool IsDebugMode() override { return g_script.debugMode; }
+    int GetMessageCount() override { return 3; }
+
+private:
+    IMainSystem* mainSystem_ = nullptr;
+};
+
+IVM* MakeFakeVM(InstanceHandle)
+{
+    ++g_script.created;
+    return new FakeVM;
+}
+
+class MainSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_script = {};
+        g_events.clear();
+        kelp3vm::SetVMFactory(MakeFakeVM);
+        game_.Write("TobinStart.ini", "GameName = \"Cycle\"\nBootName = \"MainSystemTest" + std::to_string(::getpid()) + "\"\n");
+        filesystem::SetBaseFolder(platform::fs::FromNativePath(game_.Path()));
+    }
+    void TearDown() override
+    {
+        SetComponentObserver(nullptr);
+        kelp3vm::SetVMFactory(nullptr);
+    }
+
+    testsupport::TempFolder home_;
+    testsupport::TempFolder game_;
+    testsupport::ScopedEnv homeEnv_{"HOME", home_.Path()};
+    testsupport::ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", home_.Path()};
+    testsupport::ScopedEnv configEnv_{"XDG_CONFIG_HOME", home_.Join("config")};
+    testsupport::ScopedEnv dataEnv_{"XDG_DATA_HOME", home_.Join("data")};
+};
+
+TEST_F(MainSystemTest, ComponentsAreCreatedInTheFixedOrderAndReleasedInReverse)
+{
+    const std::vector<std::string> order = {
+        "MainEXFile", "SurfaceFactory", "Graph", "QVKFactory", "DecodeCG", "Math", "SystemService", "MsgSkip",
+        "MarmotModelEngine", "DrawPluginManager", "InputString", "PassRegister", "VSFile", "IbisInputEngine",
+        "CGManager", "ChipmunkSpriteEngine", "KiwiSoundEngine", "SealEngine", "PartsEngine", "AnteaterADVEngine",
+        "CommonSystemData", "CrayfishLogViewer", "HTTPDownloader", "Clipboard", "DPAnalysis", "DPVariable",
+        "DPLogViewer", "DPParts", "DPSound"};
+
+    kelp0::CMainSystem mainSystem;
+    kelp0::CComponentManager manager;
+    auto* supplier = new kelp0::CComponentSupplier;
+    SetComponentObserver(Record);
+    ASSERT_TRUE(manager.CreateComponents(nullptr, supplier, &mainSystem));
+    std::vector<std::string> expected;
+    for (const auto& name : order)
+        expected.push_back("+" + name);
+    EXPECT_EQ(g_events, expected);
+    EXPECT_EQ(supplier->GetMainSystem(), &mainSystem);
+
+    g_events.clear();
+    manager.ReleaseComponents();
+    expected.clear();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        expected.push_back("-" + *it);
+    EXPECT_EQ(g_events, expected);
+    EXPECT_EQ(GetMainSystemObject(), nullptr);
+    EXPECT_EQ(supplier->GetMainSystem(), nullptr);
+    EXPECT_EQ(GetGraphComponent(), nullptr);
+    supplier->Release();
+}
+
+TEST_F(MainSystemTest, SupplierAnswersComponentsAndNewZlibObjects)
+{
+    kelp0::CMainSystem mainSystem;
+    kelp0::CComponentManager manager;
+    auto* supplier = new kelp0::CComponentSupplier;
+    ASSERT_TRUE(manager.CreateComponents(nullptr, supplier, &mainSystem));
+
+    const GUID decompressorId = MakeGUID("EDC55CD4-613C-43B9-A515-EC5472F5690C");
+    auto* first = static_cast<IInterface*>(supplier->QueryInterface(decompressorId));
+    auto* second = static_cast<IInterface*>(supplier->QueryInterface(decompressorId));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    first->Release();
+    second->Release();
+
+    EXPECT_EQ(supplier->QueryInterface(MakeGUID("A3D3E0BE-2B8F-417F-B817-EA5C075DB470")), GetGraphComponent());
+    EXPECT_EQ(supplier->QueryInterface(MakeGUID("E8E1172B-49C5-4DF7-8527-D0F140E344EE")), nullptr);
+    EXPECT_EQ(supplier->QueryInterface(MakeGUID("00000000-0000-0000-0000-000000000001")), nullptr);
+    manager.ReleaseComponents();
+    supplier->Release();
+}
+
+TEST_F(MainSystemTest, MemberServicesAnswerByGuid)
+{
+    kelp0::CMainSystem mainSystem;
+    EXPECT_EQ(mainSystem.QueryInterface(guids::IVM), nullptr);
+    EXPECT_EQ(mainSystem.QueryInterface(MakeGUID("6693000C-EFA5-43F5-9E77-DED9398F1422")), nullptr); // no joystick
+    EXPECT_EQ(mainSystem.QueryInterface(MakeGUID("00000000-0000-0000-0000-000000000000")), nullptr);
+
+    auto* version = static_cast<IGameVersion*>(mainSystem.QueryInterface(guids::IGameVersion));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(mainSystem.GetVersionText(), "1.00");
+    version->SetVersion(1234);
+    EXPECT_EQ(mainSystem.GetVersionText(), "12.34");
+    game_.Write("Version.txt", std::string("2.5b\0junk", 9));
+    EXPECT_EQ(mainSystem.GetVersionText(), "2.5b");
+
+    auto* debugMode = static_cast<IDebugMode*>(mainSystem.QueryInterface(guids::IDebugMode));
+    ASSERT_NE(debugMode, nullptr);
+    EXPECT_FALSE(debugMode->IsDebugMode());
+}
+
+TEST_F(MainSystemTest, ResetRequestIsTakenOnceAndRemembered)
+{
+    kelp0::CMainSystem mainSystem;
+    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    auto* reset = static_cast<IReset2*>(mainSystem.QueryInterface(guids::IReset2));
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(static_cast<IReset*>(reset), mainSystem.QueryInterface(guids::IReset));
+    EXPECT_FALSE(reset->IsResetRequested());
+    reset->RequestReset();
+    EXPECT_TRUE(reset->IsResetRequested());
+    EXPECT_TRUE(mainSystem.IsResetPending());
+    reset->RequestReset();
+    EXPECT_TRUE(mainSystem.IsResetPending());
+    mainSystem.Shutdown();
+}
+
+TEST_F(MainSystemTest, InitRunsTheMachineAndHandsOutTheSettings)
+{
+    kelp0::CMainSystem mainSystem;
+    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    EXPECT_TRUE(mainSystem.IsInitialised());
+    EXPECT_EQ(g_script.created, 1);
+    EXPECT_EQ(g_script.inits, 1);
+    auto* ini = static_cast<IKelp0Ini2*>(mainSystem.QueryInterface(guids::IKelp0Ini2));
+    ASSERT_NE(ini, nullptr);
+    EXPECT_STREQ(ini->GetGameName(), "Cycle");
+    EXPECT_STREQ(ini->GetSaveFolder(), "SaveData");
+    EXPECT_NE(mainSystem.QueryInterface(guids::IVM), nullptr);
+    EXPECT_EQ(mainSystem.Run(), 0);
+    EXPECT_EQ(g_script.runs, 1);
+}
+
+TEST_F(MainSystemTest, ResetRunsTheScriptAgainWithFreshComponentsInTheSameWindow)
+{
+    g_script.runsBeforeEnd = 3;
+    kelp0::CMainSystem mainSystem;
+    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    kelp0::CMainWindow* window = kelp0::GetMainWindow();
+    SetComponentObserver(Record);
+    EXPECT_EQ(mainSystem.Run(), 0);
+
+    EXPECT_EQ(g_script.runs, 3);
+    EXPECT_EQ(g_script.created, 3);
+    EXPECT_EQ(g_script.inits, 3);
+    EXPECT_EQ(kelp0::GetMainWindow(), window);
+    EXPECT_TRUE(window->HasWindow());
+    // Two resets re-create the first component twice; the final shutdown releases it a third time.
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "+MainEXFile"), 2);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "-MainEXFile"), 3);
+    EXPECT_FALSE(mainSystem.IsResetPending());
+}
+
+TEST_F(MainSystemTest, SaveFolderSettingModeTwoKeepsUserDataInTheBaseFolder)
+{
+    std::string setting("SFSF\0\0\0\0\2\0\0\0", 12);
+    game_.Write("InstallInfo/SaveFolderSetting.ini", setting);
+    kelp0::CMainSystem mainSystem;
+    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    auto* paths = static_cast<IKelpxPath*>(mainSystem.QueryInterface(guids::IKelpxPath));
+    ASSERT_NE(paths, nullptr);
+    EXPECT_EQ(std::string(paths->GetUserDataFolder()), platform::fs::FromNativePath(game_.Path()) + "\\");
+    mainSystem.Shutdown();
+}
+
+TEST_F(MainSystemTest, DebugModeLoadsThePluginsAndBuildsTheirMenu)
+{
+    g_script.debugMode = true;
+    kelp0::CMainSystem mainSystem;
+    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    kelp0::CDebugPlugin& plugins = mainSystem.GetDebugPlugins();
+    EXPECT_EQ(plugins.GetCount(), 5);
+    EXPECT_EQ(plugins.GetMenuCaption(2), "DPLogViewer");
+    EXPECT_EQ(plugins.GetMenuCaption(9), "");
+    EXPECT_EQ(plugins.GetMenuCaption(10), "");
+    EXPECT_EQ(mainSystem.GetWindow().GetDebugPluginMenuSize(), 5);
+    EXPECT_EQ(mainSystem.Run(), 0);
+    EXPECT_EQ(plugins.GetSlot(0), nullptr);
+}
+
+TEST_F(MainSystemTest, OutsideDebugModeNoPluginIsLoaded)
+{
+    kelp0::CMainSystem mainSystem;
+    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    EXPECT_EQ(mainSystem.GetDebugPlugins().GetCount(), 0);
+    EXPECT_EQ(mainSystem.GetWindow().GetDebugPluginMenuSize(), 0);
+    mainSystem.Shutdown();
+}
+
+TEST_F(MainSystemTest, CommandLineSwitchesReachTheMainSystem)
+{
+    kelp0::CMainSystem mainSystem;
+    mainSystem.ParseCommandLine("-D=\"plug ins\" /D=last -P=999999999");
+    EXPECT_EQ(mainSystem.GetDLLText(), "last");
+    mainSystem.ParseCommandLine("-D=again -H 1");
+    EXPECT_EQ(mainSystem.GetDLLText(), "last"); // a malformed line applies nothing
+}
+
+} // namespace
