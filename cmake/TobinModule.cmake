@@ -1,13 +1,16 @@
+# The repository root: module includes are written from it ("base/...").
+get_filename_component(TOBIN_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
 # tobin_module(NAME DIR [DEPS ...]): one static library from every .cpp below DIR.
 function(tobin_module name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${TOBIN_ROOT})
     target_link_libraries(${name} PUBLIC ${ARGN})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${TOBIN_ROOT})
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()
 endfunction()

@@ -158,19 +158,19 @@ TEST_F(IniFileTest, FailuresShowOneMessageAndKeepEarlierValues)
         std::string content;
         std::string message;  // UTF-8, without the path where it names one
     } cases[] = {
-        {"GameName = Kept\n/ x", "】の解析に失敗しました"},
-        {"GameName = Kept\n\"open", "】の解析に失敗しました"},
-        {"GameName = Kept\n" + std::string(16384, 'k'), "】の解析に失敗しました"},
-        {"GameName = Kept\nRegName \"x\"", "】解析エラー"},
-        {"GameName = Kept\nViewWidth = abc", "】解析エラー"},
-        {"GameName = Kept\nMainSurfaceBpp = x", "】解析エラー"},
-        {"GameName = Kept\nRegName =", "】解析エラー"},
-        {"GameName = Kept\nLoadDLL { a }", "】解析エラー"},
-        {"GameName = Kept\nLoadDLL = a", "】解析エラー"},
-        {"GameName = Kept\nVolumeValancer[1] = bgm,", "】解析エラー"},
-        {"GameName = Kept\nVolumeValancer 1 = bgm", "】解析エラー"},
-        {"GameName = Kept\nVolumeValancer[99999999] = bgm", "】解析エラー"},
-        {"GameName = Kept\nLoadDLL = { \"a.dll\" \"b.dll\" }", "】\n【 b.dll 】の後に【 , 】がありません"},
+        {"GameName = Kept\n/ x", " 】の解析に失敗しました"},
+        {"GameName = Kept\n\"open", " 】の解析に失敗しました"},
+        {"GameName = Kept\n" + std::string(16384, 'k'), " 】の解析に失敗しました"},
+        {"GameName = Kept\nRegName \"x\"", " 】解析エラー"},
+        {"GameName = Kept\nViewWidth = abc", " 】解析エラー"},
+        {"GameName = Kept\nMainSurfaceBpp = x", " 】解析エラー"},
+        {"GameName = Kept\nRegName =", " 】解析エラー"},
+        {"GameName = Kept\nLoadDLL { a }", " 】解析エラー"},
+        {"GameName = Kept\nLoadDLL = a", " 】解析エラー"},
+        {"GameName = Kept\nVolumeValancer[1] = bgm,", " 】解析エラー"},
+        {"GameName = Kept\nVolumeValancer 1 = bgm", " 】解析エラー"},
+        {"GameName = Kept\nVolumeValancer[99999999] = bgm", " 】解析エラー"},
+        {"GameName = Kept\nLoadDLL = { \"a.dll\" \"b.dll\" }", " 】\n【 b.dll 】の後に【 , 】がありません"},
     };
     for (const auto& c : cases) {
         Write("TobinStart.ini", c.content);
@@ -211,7 +211,7 @@ TEST_F(IniFileTest, IncludesLoadBesideTheFileIntoTheSameSettings)
     Write("TobinStart.ini", "LoadDLL = { \"first.dll\", \"keys.inc\", \"sub\\UPPER.INC\", \"none.inn\", \"here.inn\" }\n"
                             "RegName = Main\n");
     Write("keys.inc", "GameName = Included LoadDLL = { \"inner.dll\" }");
-    Write("sub/UPPER.INC", "CodeName = upper.jab");
+    Write("sub/UPPER.INC", "CodeName = \"upper.jab\"");
     Write("here.inn", "BootName = FromInn");
     ASSERT_TRUE(Load("TobinStart.ini")) << messages_;
     EXPECT_EQ(messages_, "");
