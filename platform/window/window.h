@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/window/messages.h"
+
+// Top-level windows and the message queue of the main thread. One window is
+// one SDL window on a display and an in-process object when headless; the
+// queue carries posted messages, translated SDL events and due timers.
+namespace platform::window {
+
+struct WindowObject;
+using Handle = WindowObject*;
+
+struct Message {
+    Handle window = nullptr;
+    std::uint32_t message = 0;
+    std::uintptr_t wparam = 0;
+    std::intptr_t lparam = 0;
+};
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+// A window's procedure: (window, message, wparam, lparam) -> result.
+using Procedure = std::function<std::intptr_t(Handle, std::uint32_t, std::uintptr_t, std::intptr_t)>;
+
+struct CreateParams {
+    std::string title;          // Shift-JIS
+    int clientWidth = 640;      // the area the game draws in, below any menu strip
+    int clientHeight = 480;
+    bool resizable = true;
+    Procedure procedure;        // receives WM_CREATE before Create returns
+};
+
+// Creates a hidden window; WM_NCCREATE and WM_CREATE reach its procedure first.
+Handle Create(const CreateParams& params);
+// Sends WM_DESTROY, then frees the window. Messages still queued for it are dropped.
+bool Destroy(Handle window);
+bool IsWindow(Handle window);
+void SetTitle(Handle window, const std::string& title);
+
+// The queue.
+bool PostMessage(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
+std::intptr_t SendMessage(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
+void PostQuitMessage(int exitCode);
+// Takes the next message (posted first, then translated events, then due timers and paints). False when none.
+bool PeekMessage(Message& message);
+std::intptr_t DispatchMessage(const Message& message);
+// The default handling of messages a procedure does not take (WM_CLOSE destroys the window).
+std::intptr_t DefaultProcedure(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
+
+// Window timers: WM_TIMER with the id as wparam, every period while the queue is pumped.
+bool SetTimer(Handle window, std::uintptr_t id, std::uint32_t periodMs);
+bool KillTimer(Handle window, std::uintptr_t id);
+
+// Placement and state. Sizes are client sizes; the menu strip, when a menu is attached, lies above them.
+enum class ShowCommand { Hide, Show, Minimize, Restore, Maximize };
+bool Show(Handle window, ShowCommand command);
+bool IsVisible(Handle window);
+bool IsMinimized(Handle window);
+bool GetClientSize(Handle window, int& width, int& height);
+bool SetClientSize(Handle window, int width, int height);
+bool GetWindowRect(Handle window, Rect& rect);       // screen coordinates of the whole window
+bool SetWindowPosition(Handle window, int x, int y);
+bool ClientToScreen(Handle window, int& x, int& y);
+bool GetDesktopSize(int& width, int& height);
+Handle GetActiveWindow();
+Handle GetForegroundWindow();
+bool SetFocus(Handle window);
+void Invalidate(Handle window);                      // a WM_PAINT comes with the next pump
+bool SetFullScreenDesktop(Handle window, bool on);   // borderless full screen at the desktop resolution
+
+// Mouse.
+bool GetCursorPos(Handle window, int& x, int& y);    // client coordinates
+bool SetCursorPos(Handle window, int x, int y);      // client coordinates
+void SetCapture(Handle window);
+void ReleaseCapture();
+Handle GetCapture();
+void ShowSystemCursor(bool show);
+
+// Text input (IME): composition flag and text come as WM_IME_* and WM_CHAR messages.
+void StartTextInput(Handle window);
+void StopTextInput(Handle window);
+void SetTextInputRect(Handle window, int x, int y, int width, int height);
+
+void SetScreenSaverAllowed(bool allowed);
+
+// Frame metrics in our own terms: the menu strip height and the size the
+// window may reach; a window manager draws the frame, so it adds nothing.
+struct Metrics {
+    int menuStripHeight = 0;
+    int maxTrackWidth = 0;
+    int maxTrackHeight = 0;
+    int virtualScreenX = 0;
+    int virtualScreenY = 0;
+};
+Metrics GetMetrics();
+
+// Test seam: headless windows take their activity and cursor from here.
+void SetHeadlessActive(Handle window, bool active);
+
+} // namespace platform::window
