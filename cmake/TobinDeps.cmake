@@ -8,3 +8,12 @@ if(NOT TARGET SDL2::SDL2)
   target_include_directories(SDL2::SDL2 INTERFACE ${SDL2_INCLUDE_DIRS})
   target_link_libraries(SDL2::SDL2 INTERFACE ${SDL2_LIBRARIES})
 endif()
+find_package(OpenGL REQUIRED)
+
+# Dear ImGui as Debian ships it: one static library holding the core and the
+# SDL2 and OpenGL3 back ends (the latter loads GL entry points with dlopen).
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+if(NOT TARGET Tobin::ImGui)
+  add_library(Tobin::ImGui INTERFACE IMPORTED)
+  target_link_libraries(Tobin::ImGui INTERFACE PkgConfig::IMGUI SDL2::SDL2 OpenGL::GL ${CMAKE_DL_LIBS})
+endif()

@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libsdl2-dev libffi-dev
+  libimgui-dev libgl-dev libgl1-mesa-dri xvfb xauth fonts-ipafont-gothic
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,9 @@
 #include "base/interfaces/kelpx_path.h"
 #include "base/interfaces/main_system_services.h"
 #include "base/interfaces/vm.h"
+#include "base/interfaces/volume_valancer.h"
+#include "base/interfaces/window.h"
+#include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/thread/timer.h"
 #include "base/usernotice/message_box.h"
@@ -32,11 +35,6 @@ using platform::text::Sjis;
 namespace {
 constexpr GUID kIEXFile = MakeGUID("7383F8C7-04E0-4AA3-ACB7-2A6F8BF41952");
 
-// The main EX file's "Ｅ＿セーブファイル名＿接頭語"; empty, its default, until the EX reader exists.
-std::string SaveFilePrefix()
-{
-    return {};
-}
 } // namespace
 
 CMainSystem::CMainSystem() = default;
@@ -45,7 +43,7 @@ CMainSystem::~CMainSystem()
 {
     ReleaseSupplier();
     debugPlugins_.UnloadAll();
-    finalisers_.clear(); // dropped without running them
+    finalisers_.Drop(); // dropped without running them
     vm_.Drop();
     components_.ReleaseComponents();
     loadDLL_.FreeAll();
@@ -101,12 +99,10 @@ bool CMainSystem::Init(const std::string& commandLine, InstanceHandle instance)
     if (!window_.Create(gameName_, settingsFolder, instance_, 1024, 768))
         return false;
 
-    std::vector<std::pair<std::string, int>> groups;
-    for (const auto& info : ini_.GetVolumeList())
-        groups.emplace_back(info.name, info.value);
-    volumes_.InitVolumes(groups, ini_.GetDefaultVolumeRate());
-    volumes_.Load(settingsFolder);
-    volumes_.SetGroupCount(int(groups.size()));
+    volumes_.SetServices(&paths_, &ini_);
+    volumes_.InitVolumes(ini_.GetVolumeList(), ini_.GetDefaultVolumeRate());
+    volumes_.Load();
+    volumes_.SetGroupCount(int(ini_.GetVolumeList().size()));
 
     if (!SetUpComponents())
         return ShowErrorMessage("%s", Sjis("コンポーネントの初期化に失敗しました"));
@@ -117,7 +113,7 @@ bool CMainSystem::Init(const std::string& commandLine, InstanceHandle instance)
     CheckTempDriveFreeSpace();
 
     timerRaised_ = InitTimerResolution();
-    timerStart_ = GetTickCountMonotonic();
+    timer_.Start(GetTickCountMonotonic());
 
     if (!vm_.Create(instance_))
         return false;
@@ -167,14 +163,6 @@ void CMainSystem::ReleaseSupplier()
     }
 }
 
-void CMainSystem::ReleaseFinalisers()
-{
-    std::vector<IInterface*> finalisers;
-    finalisers.swap(finalisers_);
-    for (IInterface* f : finalisers)
-        f->Release();
-}
-
 bool CMainSystem::InitComponents()
 {
     if (!LoadMainEXFile())
@@ -191,7 +179,7 @@ bool CMainSystem::InitComponents()
         return false;
     const std::string msgSkipName = common::AddBackslashIfMissing(
                                         common::AddBackslashIfMissing(paths_.GetUserDataFolder()) + ini_.GetSaveFolder()) +
-                                    SaveFilePrefix() + "MsgSkip.msk";
+                                    exFile_.GetString(Sjis("Ｅ＿セーブファイル名＿接頭語"), "") + "MsgSkip.msk";
     msgskip::CMsgSkip* msgSkip = GetMsgSkip();
     if (!msgSkip || !msgSkip->Initialize(gameMsg->GetMessageCount(), msgSkipName.c_str()))
         return ShowErrorMessage("%s", Sjis("既読スキップの初期化に失敗しました。"));
@@ -210,7 +198,7 @@ int CMainSystem::Run()
             return 0;
         }
         vm_.Get()->Run();
-        ReleaseFinalisers();
+        finalisers_.CallFinalizers();
         debugPlugins_.UnloadAll();
         vm_.Drop();
 
@@ -238,8 +226,7 @@ int CMainSystem::Run()
 void CMainSystem::Shutdown()
 {
     // The presenter's device objects and the graphics engine join with the window.
-    while (window_.PumpMessages()) {
-    }
+    window_.DrainMessages();
     loadDLL_.FreeAll();
     ReleaseSupplier();
     components_.ReleaseComponents();
@@ -266,16 +253,42 @@ std::string CMainSystem::GetVersionText()
 
 void* CMainSystem::QueryInterface(const GUID& id)
 {
+    if (id == guids::IWindow)
+        return static_cast<IWindow*>(&window_.GetProxy());
+    if (id == guids::IMainWindow)
+        return static_cast<IMainWindow*>(&window_.GetProxy());
+    if (id == guids::IMainWindow2)
+        return static_cast<IMainWindow2*>(&window_.GetProxy());
+    if (id == guids::IMainWindow3)
+        return static_cast<IMainWindow3*>(&window_.GetProxy());
+    if (id == guids::IWinMsg)
+        return static_cast<IWinMsg*>(&window_.GetWinMsg());
+    if (id == guids::IWinMsg2)
+        return static_cast<IWinMsg2*>(&window_.GetWinMsg());
+    if (id == guids::IInputDevice)
+        return static_cast<IInputDevice*>(&window_.GetInputDevice());
+    if (id == guids::IMouseWheel)
+        return static_cast<IMouseWheel*>(&window_.GetMouseWheel());
+    if (id == guids::ITimer)
+        return static_cast<ITimer*>(&timer_);
     if (id == guids::IKelp0Ini)
         return static_cast<IKelp0Ini*>(&ini_);
     if (id == guids::IKelp0Ini2)
         return static_cast<IKelp0Ini2*>(&ini_);
+    if (id == guids::ISetCallback)
+        return static_cast<ISetCallback*>(&finalisers_);
+    if (id == guids::IVolumeValancer)
+        return static_cast<IVolumeValancer*>(&volumes_);
     if (id == guids::IGameVersion)
         return static_cast<IGameVersion*>(&gameVersion_);
+    if (id == guids::IShutdown)
+        return static_cast<IShutdown*>(&window_);
     if (id == guids::IReset)
         return static_cast<IReset*>(&window_.GetReset());
     if (id == guids::IReset2)
         return static_cast<IReset2*>(&window_.GetReset());
+    if (id == guids::IOpenWeb)
+        return static_cast<IOpenWeb*>(&openWeb_);
     if (id == guids::IKelpxPath)
         return static_cast<IKelpxPath*>(&paths_);
     if (id == guids::IVM)
@@ -284,8 +297,22 @@ void* CMainSystem::QueryInterface(const GUID& id)
         return static_cast<IIDEWnd*>(&ideWnd_);
     if (id == guids::IDebugMode)
         return static_cast<IDebugMode*>(&debugMode_);
+    if (id == guids::IMouseCursorPos)
+        return static_cast<IMouseCursorPos*>(&cursorPos_);
+    if (id == guids::IWindowSetting)
+        return static_cast<IWindowSetting*>(&window_.GetSettingProxy());
+    if (id == guids::IMouseCursorConfig)
+        return static_cast<IMouseCursorConfig*>(&window_.GetCursorConfig());
+    if (id == guids::IHideMouseCursorByGame)
+        return static_cast<IHideMouseCursorByGame*>(&window_.GetHideCursor());
+    if (id == guids::IDisableScreensaver)
+        return static_cast<IDisableScreensaver*>(&window_.GetScreensaverGuard());
+    if (id == guids::InputStringService)
+        return &window_.GetInputString();
     if (id == kIEXFile)
         return GetMainEXFile();
+    if (id == guids::IWindowActiveState)
+        return static_cast<IWindowActiveState*>(&window_.GetActiveState());
     return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "startup/ini_file.h"
 #include "startup/kelpx_path.h"
 #include "startup/load_dll.h"
+#include "startup/main_system_tools.h"
 #include "startup/main_window.h"
 #include "startup/sound_volume_manager.h"
 #include "startup/vm_holder.h"
@@ -53,12 +54,17 @@ public:
     CLoadDLL& GetLoadedDLLs() { return loadDLL_; }
     IComponentSupplier* GetSupplier() const;
     CVM& GetVMHolder() { return vm_; }
-    unsigned GetTimerStart() const { return timerStart_; }
+    const std::string& GetGameName() const { return gameName_; }
+    LTimer& GetTimer() { return timer_; }
+    LOpenWeb& GetOpenWeb() { return openWeb_; }
+    CSoundVolumeManager& GetVolumes() { return volumes_; }
+    CSetCallback& GetSetCallback() { return finalisers_; }
+    CEXFile& GetEXFile() { return exFile_; }
+    void CallFinalizers() { finalisers_.CallFinalizers(); }
 
 private:
     bool SetUpComponents();
     void ReleaseSupplier();
-    void ReleaseFinalisers();
     bool StartVM();
 
     CDualBoot dualBoot_;
@@ -66,17 +72,20 @@ private:
     InstanceHandle instance_ = nullptr;
     startup::CIniFile ini_;
     CMainWindow window_;
-    unsigned timerStart_ = 0;
+    LTimer timer_;
+    LOpenWeb openWeb_;
     CKelpxPath paths_;
     CIDEWnd ideWnd_;
+    CMouseCursorPos cursorPos_{window_};
     CSoundVolumeManager volumes_;
     CLoadDLL loadDLL_;
     std::string dllText_;
     std::string dllFolder_;
+    CEXFile exFile_;
     CComponentManager components_;
     CComponentSupplier* supplier_ = nullptr;
     CVM vm_;
-    std::vector<IInterface*> finalisers_;
+    CSetCallback finalisers_;
     CGameVersion gameVersion_;
     std::string gameName_;
     CDebugPlugin debugPlugins_;

@@ -1,53 +1,166 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "base/interfaces/interface.h"
+#include "base/interfaces/window.h"
+#include "base/win32only/accelerator.h"
+#include "base/win32only/menu.h"
+#include "base/win32only/timer.h"
+#include "base/win32only/window.h"
+#include "base/win32only/window_callback.h"
+#include "platform/ui/menu.h"
+#include "platform/window/window.h"
+#include "startup/input_string.h"
 #include "startup/reset.h"
+#include "startup/surface_updater.h"
+#include "startup/window_services.h"
+#include "startup/window_setting.h"
+
+namespace ibis {
+class CMouseCursor;
+}
 
 namespace kelp0 {
 
 class CMainSystem;
 class CDebugPlugin;
 
-// The game window as the main system drives it. This form has no window of
-// its own yet: it keeps the state the main system reads and writes, and its
-// message pump reports an empty queue.
-class CMainWindow {
+// The one game window: shows the script's view, carries the menu bar, keeps
+// its placement and player options in "WindowSetting.sav", turns window
+// messages into engine effects and runs the orderly close of the game.
+class CMainWindow : public win32only::CWindowCallback, public IShutdown {
 public:
+    static constexpr std::uint32_t kCloseMessage = 0x7FFF;
+    static constexpr int kHoverDelayMs = 300;
+
     CMainWindow();
-    ~CMainWindow();
+    ~CMainWindow() override;
     CMainWindow(const CMainWindow&) = delete;
     CMainWindow& operator=(const CMainWindow&) = delete;
 
     void SetMainSystem(CMainSystem* mainSystem);
     bool Create(const std::string& title, const std::string& settingsFolder, InstanceHandle instance, int viewWidth,
                 int viewHeight);
-    bool AttachMouseCursor() { return true; }
-    bool WantsFullScreen() const { return false; }
-    void SwitchToFullScreen() {}
-    void ResetState() {}
-    void SetTitle(const std::string& title) { title_ = title; }
-    void BuildDebugPluginMenu(CDebugPlugin& plugins);
+    std::intptr_t WindowProc(platform::window::Handle window, std::uint32_t message, std::uintptr_t wparam,
+                             std::intptr_t lparam) override;
+    void RequestClose() override;
 
-    // One pass over the waiting messages; false once the window was closed or nothing is left.
-    bool PumpMessages() { return false; }
-    // The code carried by the quit message; 0 when none arrived.
+    // One pass over the waiting messages; false once the quit message was taken or a reset is pending.
+    bool PumpMessages();
+    // Pumps until nothing is left to take, for the shutdown: a window that never closes cannot hang it.
+    void DrainMessages();
+    bool AttachMouseCursor();
+    void ResetState();
+    bool BuildDebugPluginMenu(CDebugPlugin& plugins);
+    void FitWindow(bool centre);
+    bool WantsFullScreen() const { return setting_.wasFullScreen; }
+    void SwitchToFullScreen();
+    void SwitchToWindow();
+    void SetTitle(const std::string& title);
+
+    // State the services and the main system read.
+    platform::window::Handle GetHandle() const { return handle_; }
+    bool HasWindow() const { return handle_ != nullptr; }
+    bool IsActive() const { return active_; }
+    bool IsQuitReceived() const { return quitReceived_; }
     int GetExitCode() const { return exitCode_; }
+    bool IsFullScreen() const { return fullScreen_; }
+    bool IsResetPending() const;
+    int GetViewWidth() const { return viewWidth_; }
+    int GetViewHeight() const { return viewHeight_; }
+    int GetBaseClientWidth() const { return baseClientWidth_; }
+    int GetBaseClientHeight() const { return baseClientHeight_; }
+    bool GetViewFollowsWindow() const { return viewFollowsWindow_; }
+    void SetViewFollowsWindow(bool follow);
+    bool Present();
+    bool ResetPlacement();
+    bool IsActiveOrSameProcess() const;
+    bool GetCursorPosInView(int& x, int& y);
+    bool SetCursorPosInView(int x, int y);
+    bool SetDisplayModeSetting(bool keepDesktop);
+    bool SetPresenterAlwaysSetting(bool always);
 
-    bool HasWindow() const { return created_; }
-    const std::string& GetTitle() const { return title_; }
-    const std::string& GetSettingsFolder() const { return settingsFolder_; }
+    CWindowSetting& GetWindowSetting() { return setting_; }
     CReset& GetReset() { return reset_; }
-    int GetDebugPluginMenuSize() const { return debugMenuSize_; }
+    CWinMsg& GetWinMsg() { return winMsg_; }
+    CMainWindowProxy& GetProxy() { return proxy_; }
+    CWindowActiveState& GetActiveState() { return activeState_; }
+    CWindowSettingProxy& GetSettingProxy() { return settingProxy_; }
+    CInputDevice& GetInputDevice() { return inputDevice_; }
+    CMouseWheel& GetMouseWheel() { return wheel_; }
+    CInputString& GetInputString() { return inputString_; }
+    CDisableScreensaver& GetScreensaverGuard() { return screensaver_; }
+    CMouseCursorConfigProxy& GetCursorConfig() { return cursorConfig_; }
+    CHideMouseCursorByGameProxy& GetHideCursor() { return hideCursor_; }
+    CSurfaceUpdater& GetPresenter() { return presenter_; }
+    int GetCaptureCount() const { return captureCount_; }
+    const std::string& GetSettingsFolder() const { return settingsFolder_; }
+    platform::ui::MenuHandle GetMenuBar() const { return menuBar_; }
+    int GetDebugPluginMenuSize() const;
+
+    // Menu and accelerator commands.
+    void ConfirmReturnToTitle();
+    std::intptr_t ConfirmQuit();
+    void ShowAbout();
+    void OpenManual();
+    bool HasManual() const;
+    std::string GetManualPath() const;
 
 private:
-    CMainSystem* mainSystem_ = nullptr;
-    bool created_ = false;
-    std::string title_;
-    std::string settingsFolder_;
+    std::intptr_t OnCreate();
+    void OnDestroy();
+    void OnSize(int width, int height);
+    void OnActivate(std::uintptr_t wparam, std::intptr_t lparam);
+    void OnPaint();
+    void OnCommand(std::uintptr_t wparam);
+    void OnTimer();
+    void OnMouseWheel(std::uintptr_t wparam);
+    std::intptr_t OnSizing(std::uintptr_t edge, std::intptr_t lparam);
+    void OnCloseMessage();
+    void UpdateMenuState(platform::ui::MenuHandle menu);
+    void UpdateIMETransform();
+    void HoverRule(int y);
+    void ShowCursorAgain();
+
+    win32only::CWindow window_;
+    platform::window::Handle handle_ = nullptr;
+    InstanceHandle instance_ = nullptr;
+    CMainWindowProxy proxy_{*this};
+    bool viewFollowsWindow_ = false;
+    std::uint32_t processId_ = 0;
+    bool quitReceived_ = false;
     int exitCode_ = 0;
-    int debugMenuSize_ = 0;
+    CWinMsg winMsg_{*this};
+    CWindowActiveState activeState_{*this};
+    bool active_ = false;
+    int viewWidth_ = 0, viewHeight_ = 0;
+    int baseClientWidth_ = 0, baseClientHeight_ = 0;
+    int clientWidth_ = 0, clientHeight_ = 0;
+    CWindowSetting setting_;
+    CWindowSettingProxy settingProxy_{*this};
+    CSurfaceUpdater presenter_;
+    CInputDevice inputDevice_{*this};
+    ibis::CMouseCursor* cursor_ = nullptr;
+    CMouseWheel wheel_;
+    CInputString inputString_;
+    int captureCount_ = 0;
+    int wheelRemainder_ = 0;
+    bool fullScreen_ = false;
+    bool sizeHandling_ = false;
+    CDisableScreensaver screensaver_;
+    CMouseCursorConfigProxy cursorConfig_;
+    CHideMouseCursorByGameProxy hideCursor_;
+    bool hoverArmed_ = false;
+    std::uint32_t hoverStart_ = 0;
+    win32only::CAccelerator accelerators_;
+    platform::ui::MenuHandle menuBar_ = nullptr;
+    win32only::CMenu debugMenu_;
+    win32only::CTimer timer_;
     CReset reset_;
+    std::string settingsFolder_;
+    CMainSystem* mainSystem_ = nullptr;
+    bool tookMessages_ = false;
 };
 
 // The program-wide main window, set while one exists.

@@ -1,12 +1,151 @@
 #include "startup/sound_volume_manager.h"
 
+#include <algorithm>
+
+#include "base/common/path.h"
+#include "base/filesystem/file_ops.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/kelpx_path.h"
+#include "base/usernotice/message_box.h"
+#include "platform/text/sjis.h"
+
 namespace kelp0 {
 
-void CSoundVolumeManager::InitVolumes(const std::vector<std::pair<std::string, int>>& entries, int defaultRate)
+using platform::text::Sjis;
+
+namespace {
+int ClampVolume(int volume) { return std::clamp(volume, 0, 100); }
+} // namespace
+
+void CSoundVolumeManager::SetGroupCount(int count)
 {
-    groups_.clear();
-    for (const auto& [name, value] : entries)
-        groups_.push_back({name, value >= 0 ? value : defaultRate});
+    if (count >= 0 && count <= MaxGroups)
+        groupCount_ = count;
+}
+
+void CSoundVolumeManager::SetGroupName(int group, const char* name)
+{
+    if (IsValidGroup(group))
+        groups_[group].name = name ? name : "";
+}
+
+void CSoundVolumeManager::SetGroupVolume(int group, int volume)
+{
+    if (IsValidGroup(group))
+        groups_[group].volume = ClampVolume(volume);
+    for (IChangeVolumeCallback* listener : listeners_)
+        listener->SetGroupVolume(group, volume);
+}
+
+void CSoundVolumeManager::SetGroupMute(int group, bool muted)
+{
+    if (IsValidGroup(group))
+        groups_[group].muted = muted;
+    for (IChangeVolumeCallback* listener : listeners_)
+        listener->SetGroupMute(group, muted);
+}
+
+const char* CSoundVolumeManager::GetGroupName(int group)
+{
+    return IsValidGroup(group) ? groups_[group].name.c_str() : nullptr;
+}
+
+int CSoundVolumeManager::GetGroupVolume(int group) { return IsValidGroup(group) ? groups_[group].volume : 0; }
+
+int CSoundVolumeManager::GetGroupDefaultVolume(int group)
+{
+    return IsValidGroup(group) ? groups_[group].defaultVolume : 0;
+}
+
+bool CSoundVolumeManager::IsGroupMuted(int group) { return IsValidGroup(group) && groups_[group].muted; }
+
+void CSoundVolumeManager::AddChangeVolumeCallback(IChangeVolumeCallback* listener)
+{
+    listeners_.push_back(listener);
+}
+
+void CSoundVolumeManager::SetServices(IKelpxPath* paths, IKelp0Ini2* ini)
+{
+    paths_ = paths;
+    ini_ = ini;
+}
+
+void CSoundVolumeManager::InitVolumes(const std::vector<startup::CVolumeInfo>& entries, int defaultRate)
+{
+    for (Group& group : groups_)
+        group.volume = ClampVolume(defaultRate);
+    const std::size_t count = std::min<std::size_t>(MaxGroups, entries.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const int value = entries[i].value;
+        if (value == -1) {
+            groups_[i].defaultVolume = defaultRate;
+        } else {
+            groups_[i].defaultVolume = value;
+            groups_[i].volume = ClampVolume(value);
+        }
+    }
+}
+
+std::string CSoundVolumeManager::GetFilePath() const
+{
+    if (!paths_ || !ini_)
+        return {};
+    const std::string userData = common::AddBackslashIfMissing(paths_->GetUserDataFolder());
+    return common::AddBackslashIfMissing(userData + ini_->GetSaveFolder()) + fileName_;
+}
+
+std::vector<unsigned char> CSoundVolumeManager::BuildImage() const
+{
+    std::vector<unsigned char> bytes{0, static_cast<unsigned char>(groupCount_)};
+    for (int i = 0; i < groupCount_; ++i) {
+        bytes.push_back(static_cast<unsigned char>(groups_[i].volume));
+        bytes.push_back(groups_[i].muted ? 1 : 0);
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+bool CSoundVolumeManager::ParseImage(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() < 2)
+        return false;
+    const std::size_t count = bytes[1];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = 2 + 3 * i;
+        if (at + 3 > bytes.size())
+            return false;
+        if (i < MaxGroups) {
+            groups_[i].volume = ClampVolume(bytes[at]);
+            groups_[i].muted = bytes[at + 1] != 0;
+        }
+    }
+    return true;
+}
+
+bool CSoundVolumeManager::Save()
+{
+    const std::string path = GetFilePath();
+    if (path.empty())
+        return false;
+    const std::vector<unsigned char> bytes = BuildImage();
+    if (!filesystem::CreateDirectoryTree(common::GetFolderPartWithoutBackslash(path)) || !filesystem::WriteBufferToFile(bytes, path))
+        return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
+    return true;
+}
+
+bool CSoundVolumeManager::Load()
+{
+    const std::string path = GetFilePath();
+    if (path.empty())
+        return false;
+    if (!filesystem::FileExists(path))
+        return true;
+    std::vector<unsigned char> bytes;
+    if (!filesystem::ReadFileToBuffer(path, bytes) || bytes.empty())
+        return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"), path.c_str());
+    if (!ParseImage(bytes))
+        return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの解析に失敗しました"), path.c_str());
+    return true;
 }
 
 } // namespace kelp0

@@ -1,6 +1,8 @@
 #include "vm/jaffa_vm.h"
 
 #include "base/interfaces/main_system.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/display_mode.h"
 
 namespace kelp3vm {
 
@@ -8,11 +10,16 @@ bool CJaffaVM::Init(IMainSystem* mainSystem, IInitMainSystem* init)
 {
     if (!mainSystem || !init)
         return false;
+    pump_ = static_cast<IWinMsg*>(mainSystem->QueryInterface(guids::IWinMsg2));
     return init->InitComponents();
 }
 
 bool CJaffaVM::Run()
 {
+    if (!pump_ || platform::ui::IsHeadless())
+        return true;
+    while (pump_->PumpMessages())
+        platform::clock::SleepMilliseconds(10);
     return true;
 }
 

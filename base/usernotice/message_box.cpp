@@ -69,6 +69,12 @@ void SetMessageCaption(const char* caption)
     g_caption = caption ? caption : "";
 }
 
+std::string GetMessageCaption()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_caption;
+}
+
 void SetMessageOwner(void* window)
 {
     std::lock_guard<std::mutex> lock(g_mutex);

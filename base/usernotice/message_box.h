@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 // Program-wide message boxes over the game window. Formats and texts are
 // Shift-JIS; formatting is bounded to 16383 bytes and longer text is cut.
@@ -12,6 +13,7 @@ inline constexpr int IDCANCEL = 2;
 namespace usernotice {
 // Caption of every box (the game name, Shift-JIS); empty until set.
 void SetMessageCaption(const char* caption);
+std::string GetMessageCaption();
 // Owner window of the boxes (a platform window handle); null before the game window exists.
 void SetMessageOwner(void* window);
 } // namespace usernotice

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/ui/display_mode.h"
+
 namespace platform::ui {
 
 namespace {
@@ -13,7 +15,7 @@ std::intptr_t RunModalDialog(const DialogTemplate& dialogTemplate, void* owner, 
 {
     IDialogProvider* provider = g_provider.load();
     if (!provider)
-        provider = &HeadlessDialogProvider();
+        provider = IsHeadless() ? &HeadlessDialogProvider() : &DrawnDialogProvider();
     return provider->RunModal(dialogTemplate, owner, procedure, param, defaultResult);
 }
 

@@ -19,7 +19,11 @@ public:
 // answers defaultResult unless the initialisation already ended it.
 IDialogProvider& HeadlessDialogProvider();
 
-// The provider in use: the one set, else the headless one (drawn dialogs come later).
+// Draws the dialog in a window of its own and runs a nested message pump until
+// the procedure ends it; falls back to the headless provider without a display.
+IDialogProvider& DrawnDialogProvider();
+
+// The provider in use: the one set, else the drawn one on a display and the headless one otherwise.
 std::intptr_t RunModalDialog(const DialogTemplate& dialogTemplate, void* owner, DialogProcedure procedure,
                              std::intptr_t param, std::intptr_t defaultResult);
 

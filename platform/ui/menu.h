@@ -17,6 +17,7 @@ enum : std::uint32_t {
     kMenuDisabled = 0x2,  // cannot be chosen
     kMenuChecked = 0x8,
     kMenuRadio = 0x10,
+    kMenuHighlighted = 0x80,  // only in WM_MENUSELECT: the item opened
     kMenuSeparator = 0x800,
 };
 
@@ -46,5 +47,30 @@ MenuHandle GetSystemMenu(platform::window::Handle window);
 
 // Shows a pop-up at a screen position; a chosen item posts WM_COMMAND to the owner.
 bool TrackPopup(MenuHandle menu, platform::window::Handle owner, int x, int y);
+
+// One item as the menu strip draws it.
+struct MenuItemInfo {
+    std::string text;           // Shift-JIS, as inserted
+    std::uint32_t id = 0;
+    std::uint32_t flags = 0;
+    MenuHandle subMenu = nullptr;
+};
+bool GetItem(MenuHandle menu, int position, MenuItemInfo& item);
+
+// What the user's choice of the item at position does: WM_COMMAND (id, notification 0)
+// posted to the owner, WM_SYSCOMMAND (id) for the system menu. False, and nothing
+// posted, for grey or disabled items, separators and sub-menu openers.
+bool ChooseItem(platform::window::Handle owner, MenuHandle menu, int position);
+// WM_MENUSELECT sent to the owner as a menu opens (high word the item's flags) and as menus close.
+void NotifyMenuOpened(platform::window::Handle owner, MenuHandle menu, int position);
+void NotifyMenuClosed(platform::window::Handle owner);
+
+// A menu text split for drawing: UTF-8, the "&" access marks removed ("&&" is "&"),
+// and the shortcut that follows a tab or a run of blanks in a column of its own.
+struct MenuLabel {
+    std::string text;
+    std::string shortcut;
+};
+MenuLabel ParseMenuLabel(const std::string& sjisText);
 
 } // namespace platform::ui

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/text/sjis.h"
 #include "platform/ui/display_mode.h"
 
 namespace platform::ui {
@@ -24,6 +25,16 @@ MessageAnswer ShowMessageBox(const MessageBoxRequest& request)
     }
     static IMessageBoxBackend& backend = IsHeadless() ? HeadlessMessageBoxBackend() : SdlMessageBoxBackend();
     return backend.Show(request);
+}
+
+int ShowYesNoMessage(void* owner, const std::string& sjisCaption, const std::string& sjisText)
+{
+    MessageBoxRequest request;
+    request.owner = owner;
+    request.caption = text::CP932ToUTF8(sjisCaption);
+    request.text = text::CP932ToUTF8(sjisText);
+    request.buttons = MessageButtons::YesNo;
+    return ShowMessageBox(request) == MessageAnswer::Yes ? kIdYes : kIdNo;
 }
 
 void SetMessageAnswerProvider(MessageAnswerProvider provider)

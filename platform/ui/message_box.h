@@ -4,8 +4,8 @@
 
 namespace platform::ui {
 
-enum class MessageButtons { Ok, OkCancel };
-enum class MessageAnswer { Ok, Cancel };
+enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 // One box as the operating system shows it; texts are UTF-8.
 struct MessageBoxRequest {
@@ -23,11 +23,19 @@ public:
 };
 
 IMessageBoxBackend& SdlMessageBoxBackend();
-// Prints caption and text to standard error and answers OK (for OK/Cancel boxes too).
+// Prints caption and text to standard error and answers the default button:
+// OK (for OK/Cancel boxes too), Yes for Yes/No boxes.
 IMessageBoxBackend& HeadlessMessageBoxBackend();
 
 // Shows a modal box through the backend chosen at first use; blocks until answered.
 MessageAnswer ShowMessageBox(const MessageBoxRequest& request);
+
+// A question with Yes (the default) and No, as the game window asks before
+// returning to the title or quitting. Caption and text are Shift-JIS; the
+// answer is the system's button id: kIdYes or kIdNo.
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+int ShowYesNoMessage(void* owner, const std::string& sjisCaption, const std::string& sjisText);
 
 // Test seam: when set, the box is printed as the headless backend does and the
 // provider gives the answer. An empty function restores the chosen backend.

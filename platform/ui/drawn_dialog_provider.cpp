@@ -1,0 +1,266 @@
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "platform/text/sjis.h"
+#include "platform/ui/dialog_provider.h"
+#include "platform/ui/dialog_units.h"
+#include "platform/ui/display_mode.h"
+#include "platform/ui/imgui_surface.h"
+#include "platform/ui/modal_pump.h"
+#include "platform/ui/ui_layers.h"
+#include "platform/window/gl_window.h"
+#include "platform/window/sdl_hooks.h"
+
+namespace platform::ui {
+
+namespace {
+
+using window::Handle;
+
+struct PendingMessage {
+    unsigned message;
+    std::uintptr_t wparam;
+};
+
+// What a dialog window draws and the user's actions it collects for the procedure.
+class CDialogLayer final : public IUiLayer {
+public:
+    CDialogLayer(Handle window, CDialogWindow& dialog) : window_(window), dialog_(dialog)
+    {
+        base_ = BaseUnitsFor(dialog.Template().fontPoints);
+    }
+
+    bool OnEvent(const SDL_Event& event) override
+    {
+        if (surface_)
+            surface_->Feed(event);
+        if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+            if (event.key.keysym.sym == SDLK_ESCAPE)
+                pending_.push_back({WM_COMMAND, IDCANCEL_COMMAND});
+            else if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) && !typing_)
+                pending_.push_back({WM_COMMAND, std::uintptr_t(DefaultCommand())});
+        }
+        if (IsInputEvent(event))
+            window::Invalidate(window_);
+        return IsInputEvent(event);
+    }
+
+    void Draw() override
+    {
+        if (!surface_)
+            surface_ = CImGuiSurface::Create(window_);
+        if (!surface_ || !surface_->BeginFrame())
+            return;
+        const ImGuiIO& io = ImGui::GetIO();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::Begin("##dialog", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus);
+        // The dialog font's glyphs are about the base unit height less its leading.
+        ImGui::SetWindowFontScale(float(base_.y - 1) / UiFontSize());
+        const auto& controls = dialog_.Template().controls;
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            ImGui::PushID(int(i));
+            DrawControl(controls[i]);
+            ImGui::PopID();
+        }
+        typing_ = io.WantTextInput;
+        ImGui::End();
+        ImGui::PopStyleVar();
+        surface_->EndFrame();
+    }
+
+    std::vector<PendingMessage> TakePending()
+    {
+        std::vector<PendingMessage> out;
+        out.swap(pending_);
+        return out;
+    }
+    void Post(unsigned message, std::uintptr_t wparam) { pending_.push_back({message, wparam}); }
+
+private:
+    int DefaultCommand() const
+    {
+        for (const auto& control : dialog_.Template().controls)
+            if (control.kind == ControlKind::DefaultButton && dialog_.IsItemEnabled(control.id))
+                return control.id;
+        return IDOK_COMMAND;
+    }
+
+    void DrawControl(const DialogControl& control)
+    {
+        const PixelRect r = DialogRectToPixels(base_, control.x, control.y, control.width, control.height);
+        const ImVec2 size(float(r.width), float(r.height));
+        ImGui::SetCursorPos(ImVec2(float(r.x), float(r.y)));
+        const bool hasId = control.id != -1;
+        const bool enabled = !hasId || dialog_.IsItemEnabled(control.id);
+        const std::string text = text::CP932ToUTF8(hasId ? dialog_.GetItemText(control.id) : control.text);
+        ImGui::BeginDisabled(!enabled);
+        switch (control.kind) {
+        case ControlKind::Static:
+            ImGui::PushTextWrapPos(float(r.x + r.width));
+            ImGui::TextUnformatted(text.c_str());
+            ImGui::PopTextWrapPos();
+            break;
+        case ControlKind::Edit: {
+            std::string value = text;
+            ImGui::SetNextItemWidth(size.x);
+            if (ImGui::InputText("##edit", &value))
+                dialog_.SetItemText(control.id, text::UTF8ToCP932(value));
+            break;
+        }
+        case ControlKind::ReadOnlyEdit: {
+            std::string value = text;
+            ImGui::InputTextMultiline("##view", &value, size, ImGuiInputTextFlags_ReadOnly);
+            break;
+        }
+        case ControlKind::ListBox:
+            if (ImGui::BeginListBox("##list", size)) {
+                const auto lines = dialog_.ListStrings(control.id);
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    ImGui::PushID(int(i));
+                    ImGui::Selectable(text::CP932ToUTF8(lines[i]).c_str(), false);
+                    ImGui::PopID();
+                }
+                ImGui::EndListBox();
+            }
+            break;
+        case ControlKind::CheckBox: {
+            bool checked = dialog_.IsChecked(control.id);
+            if (ImGui::Checkbox(text.c_str(), &checked)) {
+                dialog_.SetChecked(control.id, checked);
+                Post(WM_COMMAND, std::uintptr_t(control.id & 0xFFFF));
+            }
+            break;
+        }
+        case ControlKind::Button:
+        case ControlKind::DefaultButton: {
+            const bool isDefault = control.kind == ControlKind::DefaultButton;
+            if (isDefault)
+                ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+            if (ImGui::Button(text.c_str(), size))
+                Post(WM_COMMAND, std::uintptr_t(control.id & 0xFFFF));
+            if (isDefault)
+                ImGui::PopStyleVar();
+            break;
+        }
+        }
+        ImGui::EndDisabled();
+    }
+
+    Handle window_;
+    CDialogWindow& dialog_;
+    DialogBaseUnits base_;
+    std::unique_ptr<CImGuiSurface> surface_;
+    std::vector<PendingMessage> pending_;
+    bool typing_ = false;
+};
+
+void CentreOver(Handle dialogWindow, void* owner, int width, int height)
+{
+    window::Rect area;
+    const auto ownerWindow = static_cast<Handle>(owner);
+    if (!ownerWindow || !window::IsWindow(ownerWindow) || !window::GetWindowRect(ownerWindow, area)) {
+        int w = 0, h = 0;
+        window::GetDesktopSize(w, h);
+        area = window::Rect{0, 0, w, h};
+    }
+    window::SetWindowPosition(dialogWindow, area.left + (area.Width() - width) / 2,
+                              area.top + (area.Height() - height) / 2);
+}
+
+class CDrawnDialogProvider final : public IDialogProvider {
+public:
+    std::intptr_t RunModal(const DialogTemplate& dialogTemplate, void* owner, DialogProcedure procedure,
+                           std::intptr_t param, std::intptr_t defaultResult) override
+    {
+        if (IsHeadless())
+            return HeadlessDialogProvider().RunModal(dialogTemplate, owner, procedure, param, defaultResult);
+        const DialogBaseUnits base = BaseUnitsFor(dialogTemplate.fontPoints);
+        // A damaged template must not ask for a window larger than any screen.
+        const int width = std::clamp(DialogUnitsToPixelsX(base, dialogTemplate.width), 64, 4096);
+        const int height = std::clamp(DialogUnitsToPixelsY(base, dialogTemplate.height), 32, 4096);
+
+        CDialogWindow dialog(dialogTemplate);
+        CDialogLayer* layer = nullptr;
+        window::CreateParams params;
+        params.title = dialogTemplate.caption;
+        params.clientWidth = width;
+        params.clientHeight = height;
+        params.resizable = false;
+        params.procedure = [&layer](Handle window, std::uint32_t message, std::uintptr_t wparam,
+                                    std::intptr_t lparam) -> std::intptr_t {
+            if (message == window::WM_PAINT) {
+                window::PaintClientBlack(window);
+                return 0;
+            }
+            if (message == window::WM_CLOSE) {
+                if (layer)
+                    layer->Post(WM_CLOSE, 0);
+                return 0;
+            }
+            return window::DefaultProcedure(window, message, wparam, lparam);
+        };
+        const Handle window = window::Create(params);
+        if (!window || !window::GetSdlWindow(window)) {
+            if (window)
+                window::Destroy(window);
+            return HeadlessDialogProvider().RunModal(dialogTemplate, owner, procedure, param, defaultResult);
+        }
+        InstallUiHooks();
+        auto owned = std::make_unique<CDialogLayer>(window, dialog);
+        layer = owned.get();
+        SetUiLayer(window, std::move(owned));
+
+        auto deliver = [&](unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+            if (procedure && !dialog.Ended())
+                procedure(&dialog, message, wparam, lparam);
+        };
+        deliver(WM_INITDIALOG, 0, param);
+        if (!dialog.Ended()) {
+            std::string shownCaption = dialog.Caption();
+            window::SetTitle(window, shownCaption);
+            CentreOver(window, owner, width, height);
+            window::Show(window, window::ShowCommand::Show);
+            const Handle previousModal = ModalWindow();
+            SetModalWindow(window);
+            deliver(WM_ACTIVATE, window::WA_ACTIVE, 0);
+            RunModalPump(
+                [&] {
+                    for (const PendingMessage& pending : layer->TakePending())
+                        deliver(pending.message, pending.wparam, 0);
+                    return !dialog.Ended() && window::IsWindow(window);
+                },
+                [&] {
+                    if (dialog.Caption() != shownCaption) {
+                        shownCaption = dialog.Caption();
+                        window::SetTitle(window, shownCaption);
+                    }
+                    window::Invalidate(window);
+                });
+            SetModalWindow(previousModal);
+        }
+        layer = nullptr;
+        if (window::IsWindow(window)) {
+            SetUiLayer(window, nullptr);
+            window::Destroy(window);
+        }
+        return dialog.Ended() ? dialog.Result() : defaultResult;
+    }
+};
+
+} // namespace
+
+IDialogProvider& DrawnDialogProvider()
+{
+    static CDrawnDialogProvider provider;
+    return provider;
+}
+
+} // namespace platform::ui

@@ -1,0 +1,123 @@
+#include "platform/ui/imgui_surface.h"
+
+#include <unistd.h>
+
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include "platform/window/gl_window.h"
+#include "platform/window/sdl_hooks.h"
+
+namespace platform::ui {
+
+namespace {
+
+constexpr float kFontSize = 14.0f;
+
+const char* const kJapaneseFonts[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+    "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+};
+
+// Built once; every context draws from it (each with its own GL texture).
+ImFontAtlas& SharedAtlas()
+{
+    static ImFontAtlas* atlas = [] {
+        auto* fonts = new ImFontAtlas;
+        ImFont* font = nullptr;
+        for (const char* path : kJapaneseFonts) {
+            // ImGui asserts on a missing file, so look first.
+            if (::access(path, R_OK) != 0)
+                continue;
+            font = fonts->AddFontFromFileTTF(path, kFontSize, nullptr, fonts->GetGlyphRangesJapanese());
+            if (font)
+                break;
+        }
+        if (!font)
+            fonts->AddFontDefault();
+        return fonts;
+    }();
+    return *atlas;
+}
+
+} // namespace
+
+float UiFontSize() { return kFontSize; }
+
+std::unique_ptr<CImGuiSurface> CImGuiSurface::Create(window::Handle window)
+{
+    SDL_Window* sdl = window::GetSdlWindow(window);
+    void* gl = window::GetGLContext(window);
+    if (!sdl || !gl)
+        return nullptr;
+    std::unique_ptr<CImGuiSurface> surface(new CImGuiSurface(window));
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    surface->context_ = ImGui::CreateContext(&SharedAtlas());
+    ImGui::SetCurrentContext(surface->context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing of the UI is kept between runs
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsLight();
+    ImGui_ImplSDL2_InitForOpenGL(sdl, gl);
+    ImGui::SetCurrentContext(previous);
+    return surface;
+}
+
+CImGuiSurface::~CImGuiSurface()
+{
+    if (!context_)
+        return;
+    SDL_Window* savedWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext savedContext = SDL_GL_GetCurrentContext();
+    ImGui::SetCurrentContext(context_);
+    if (rendererReady_) {
+        // Never free our GL names in another window's context: with ours gone, free them in none.
+        if (!window::MakeCurrent(window_))
+            SDL_GL_MakeCurrent(savedWindow, nullptr);
+        ImGui_ImplOpenGL3_Shutdown();
+    }
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(context_);
+    ImGui::SetCurrentContext(nullptr);
+    if (savedWindow)
+        SDL_GL_MakeCurrent(savedWindow, savedContext);
+}
+
+void CImGuiSurface::Select() { ImGui::SetCurrentContext(context_); }
+
+void CImGuiSurface::Feed(const SDL_Event& event)
+{
+    Select();
+    ImGui_ImplSDL2_ProcessEvent(&event);
+}
+
+bool CImGuiSurface::BeginFrame()
+{
+    Select();
+    ImGuiIO& io = ImGui::GetIO();
+    if (!rendererReady_) {
+        if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
+            return false;
+        rendererReady_ = true;
+        ImGui_ImplOpenGL3_NewFrame();  // makes the font texture of this GL context
+        fontTexture_ = io.Fonts->TexID;
+    } else {
+        // The shared atlas holds the texture of whichever context drew last.
+        io.Fonts->SetTexID(fontTexture_);
+        ImGui_ImplOpenGL3_NewFrame();
+    }
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    return true;
+}
+
+void CImGuiSurface::EndFrame()
+{
+    Select();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+} // namespace platform::ui

@@ -1,0 +1,45 @@
+#pragma once
+#include <memory>
+
+#include <SDL.h>
+
+#include "platform/window/window.h"
+
+struct ImGuiContext;
+struct ImFont;
+
+// Platform-internal: one Dear ImGui context drawing into one window's GL
+// context. All contexts share one font atlas holding a Japanese face.
+namespace platform::ui {
+
+class CImGuiSurface {
+public:
+    // Null when the window has no SDL window or GL context.
+    static std::unique_ptr<CImGuiSurface> Create(platform::window::Handle window);
+    ~CImGuiSurface();
+    CImGuiSurface(const CImGuiSurface&) = delete;
+    CImGuiSurface& operator=(const CImGuiSurface&) = delete;
+
+    platform::window::Handle Window() const { return window_; }
+    // Hands an SDL event to the context.
+    void Feed(const SDL_Event& event);
+    // Starts a frame in the current GL context (the window's); false when it cannot.
+    bool BeginFrame();
+    // Renders the frame over what the GL frame already holds.
+    void EndFrame();
+    // Makes this context ImGui's current one (for queries outside a frame).
+    void Select();
+
+private:
+    explicit CImGuiSurface(platform::window::Handle window) : window_(window) {}
+
+    platform::window::Handle window_ = nullptr;
+    ImGuiContext* context_ = nullptr;
+    bool rendererReady_ = false;
+    void* fontTexture_ = nullptr;
+};
+
+// Height in pixels of the shared font.
+float UiFontSize();
+
+} // namespace platform::ui

@@ -1,0 +1,107 @@
+#include "platform/ui/ui_layers.h"
+
+#include <map>
+
+#include "platform/ui/menu.h"
+#include "platform/window/sdl_hooks.h"
+
+namespace platform::ui {
+
+std::unique_ptr<IUiLayer> MakeMenuStripLayer(window::Handle window);  // menu_strip.cpp
+
+namespace {
+
+using window::Handle;
+
+std::map<Handle, std::unique_ptr<IUiLayer>>& Layers()
+{
+    // Never destroyed at exit: a layer's GL and SDL state must not be freed after SDL has gone.
+    static auto* layers = new std::map<Handle, std::unique_ptr<IUiLayer>>;
+    return *layers;
+}
+
+Handle g_modal = nullptr;
+
+void DropDeadLayers()
+{
+    auto& layers = Layers();
+    for (auto it = layers.begin(); it != layers.end();)
+        it = window::IsWindow(it->first) ? std::next(it) : layers.erase(it);
+}
+
+// A window with a menu bar gets its strip on first use.
+IUiLayer* LayerFor(Handle window)
+{
+    DropDeadLayers();
+    if (IUiLayer* layer = GetUiLayer(window))
+        return layer;
+    if (!GetWindowMenu(window))
+        return nullptr;
+    auto layer = MakeMenuStripLayer(window);
+    IUiLayer* raw = layer.get();
+    if (layer)
+        Layers()[window] = std::move(layer);
+    return raw;
+}
+
+bool Observe(Handle window, const SDL_Event& event)
+{
+    if (g_modal && window != g_modal && window::IsWindow(g_modal) && IsInputEvent(event))
+        return true;
+    IUiLayer* layer = LayerFor(window);
+    return layer && layer->OnEvent(event);
+}
+
+} // namespace
+
+void DrawWindowChrome(Handle window)
+{
+    if (IUiLayer* layer = LayerFor(window))
+        layer->Draw();
+}
+
+bool IsInputEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void InstallUiHooks()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    window::SetEventObserver(Observe);
+    window::SetChromeDrawer(DrawWindowChrome);
+}
+
+void SetUiLayer(Handle window, std::unique_ptr<IUiLayer> layer)
+{
+    if (layer)
+        Layers()[window] = std::move(layer);
+    else
+        Layers().erase(window);
+}
+
+IUiLayer* GetUiLayer(Handle window)
+{
+    const auto it = Layers().find(window);
+    return it == Layers().end() ? nullptr : it->second.get();
+}
+
+void SetModalWindow(Handle window) { g_modal = window; }
+Handle ModalWindow() { return g_modal; }
+
+} // namespace platform::ui

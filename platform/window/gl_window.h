@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/window/window.h"
+
+// The OpenGL 3.3 core context created with each SDL window, kept for the
+// graphics layer. Headless windows and windows whose driver gave no GL have none.
+namespace platform::window {
+
+void* GetGLContext(Handle window);      // SDL_GLContext, or null
+bool MakeCurrent(Handle window);        // false when the window has no context
+void SwapBuffers(Handle window);
+// Clears the whole window (menu strip included) to black, lets the chrome drawer
+// paint the menu strip, and swaps. Does nothing headless.
+void PaintClientBlack(Handle window);
+
+} // namespace platform::window

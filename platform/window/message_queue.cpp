@@ -1,0 +1,248 @@
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <mutex>
+
+#include "platform/window/sdl_event_translator.h"
+#include "platform/window/sdl_hooks.h"
+#include "platform/window/window.h"
+#include "platform/window/window_object.h"
+
+namespace platform::window {
+
+namespace {
+
+std::mutex g_postedMutex;          // PostMessage may come from any thread
+std::deque<Message> g_posted;
+std::deque<Message> g_translated;  // main thread only
+
+struct Timer {
+    Handle window;
+    std::uintptr_t id;
+    std::uint32_t periodMs;
+    std::uint64_t dueMs;
+};
+std::vector<Timer> g_timers;
+
+std::function<bool(Handle, const SDL_Event&)> g_observer;
+
+std::uint64_t NowMs()
+{
+    using namespace std::chrono;
+    return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+Uint32 EventWindowId(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    default: return 0;
+    }
+}
+
+Handle EventWindow(const SDL_Event& e)
+{
+    const Uint32 id = EventWindowId(e);
+    if (id != 0)
+        return FromSdlWindowId(id);
+    // Keyboard and text events without a window belong to the focused one.
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING)
+        return GetActiveWindow();
+    return nullptr;
+}
+
+void TranslateSdlEvents()
+{
+    SDL_Event event;
+    std::vector<Message> out;
+    while (SDL_PollEvent(&event)) {
+        Handle window = EventWindow(event);
+        if (g_observer && g_observer(window, event))
+            continue;
+        WindowObject* o = detail::Live(window);
+        if (!o)
+            continue;  // SDL_QUIT among others: each window gets its own WM_CLOSE
+        TranslateContext context;
+        context.window = window;
+        context.stripHeight = MenuStripHeight(window);
+        GetClientSize(window, context.clientWidth, context.clientHeight);
+        context.minimized = IsMinimized(window);
+        context.composing = &o->composing;
+        SDL_GetGlobalMouseState(&context.screenX, &context.screenY);
+        out.clear();
+        TranslateEvent(event, context, out);
+        for (const Message& m : out) {
+            if (m.message == WM_PAINT)
+                Invalidate(m.window);
+            else
+                g_translated.push_back(m);
+        }
+    }
+}
+
+bool TakePosted(Message& message)
+{
+    std::lock_guard lock(g_postedMutex);
+    while (!g_posted.empty()) {
+        message = g_posted.front();
+        g_posted.pop_front();
+        if (!message.window || detail::Live(message.window))
+            return true;
+    }
+    return false;
+}
+
+bool TakeTranslated(Message& message)
+{
+    while (!g_translated.empty()) {
+        message = g_translated.front();
+        g_translated.pop_front();
+        if (detail::Live(message.window))
+            return true;
+    }
+    return false;
+}
+
+// The most overdue timer fires; its next time counts from now, so missed periods do not pile up.
+bool TakeTimer(Message& message)
+{
+    const std::uint64_t now = NowMs();
+    Timer* due = nullptr;
+    for (Timer& t : g_timers)
+        if (t.dueMs <= now && (!due || t.dueMs < due->dueMs))
+            due = &t;
+    if (!due)
+        return false;
+    due->dueMs = now + due->periodMs;
+    message = Message{due->window, WM_TIMER, due->id, 0};
+    return true;
+}
+
+bool TakePaint(Message& message)
+{
+    for (WindowObject* o : detail::LiveWindows())
+        if (o->needsPaint) {
+            o->needsPaint = false;
+            message = Message{o, WM_PAINT, 0, 0};
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+namespace detail {
+
+void DropQueuedFor(Handle window)
+{
+    auto forWindow = [window](const Message& m) { return m.window == window; };
+    {
+        std::lock_guard lock(g_postedMutex);
+        g_posted.erase(std::remove_if(g_posted.begin(), g_posted.end(), forWindow), g_posted.end());
+    }
+    g_translated.erase(std::remove_if(g_translated.begin(), g_translated.end(), forWindow), g_translated.end());
+}
+
+void KillTimersOf(Handle window)
+{
+    g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [window](const Timer& t) { return t.window == window; }),
+                   g_timers.end());
+}
+
+} // namespace detail
+
+void SetEventObserver(std::function<bool(Handle, const SDL_Event&)> observer) { g_observer = std::move(observer); }
+
+bool PostMessage(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)
+{
+    // A null window makes a message for the queue itself (as WM_QUIT is).
+    if (window && !detail::IsLiveFromAnyThread(window))
+        return false;
+    std::lock_guard lock(g_postedMutex);
+    g_posted.push_back(Message{window, message, wparam, lparam});
+    return true;
+}
+
+std::intptr_t SendMessage(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)
+{
+    return detail::CallProcedure(window, message, wparam, lparam);
+}
+
+void PostQuitMessage(int exitCode)
+{
+    std::lock_guard lock(g_postedMutex);
+    g_posted.push_back(Message{nullptr, WM_QUIT, std::uintptr_t(std::intptr_t(exitCode)), 0});
+}
+
+bool PeekMessage(Message& message)
+{
+    if (TakePosted(message))
+        return true;
+    if (detail::UsesSdl() && g_translated.empty())
+        TranslateSdlEvents();
+    return TakeTranslated(message) || TakeTimer(message) || TakePaint(message);
+}
+
+std::intptr_t DispatchMessage(const Message& message)
+{
+    if (!message.window)
+        return 0;
+    return detail::CallProcedure(message.window, message.message, message.wparam, message.lparam);
+}
+
+std::intptr_t DefaultProcedure(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t)
+{
+    switch (message) {
+    case WM_NCCREATE:
+        return 1;
+    case WM_CLOSE:
+        Destroy(window);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wparam & 0xFFF0) {
+        case SC_CLOSE: SendMessage(window, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: Show(window, ShowCommand::Minimize); break;
+        case SC_MAXIMIZE: Show(window, ShowCommand::Maximize); break;
+        case SC_RESTORE: Show(window, ShowCommand::Restore); break;
+        default: break;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+bool SetTimer(Handle window, std::uintptr_t id, std::uint32_t periodMs)
+{
+    if (!detail::Live(window))
+        return false;
+    const std::uint32_t period = std::max<std::uint32_t>(periodMs, 1);
+    const std::uint64_t due = NowMs() + period;
+    for (Timer& t : g_timers)
+        if (t.window == window && t.id == id) {
+            t.periodMs = period;
+            t.dueMs = due;
+            return true;
+        }
+    g_timers.push_back(Timer{window, id, period, due});
+    return true;
+}
+
+bool KillTimer(Handle window, std::uintptr_t id)
+{
+    auto it = std::find_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (it == g_timers.end())
+        return false;
+    g_timers.erase(it);
+    return true;
+}
+
+} // namespace platform::window

@@ -1,0 +1,76 @@
+#include "startup/main_system_tools.h"
+
+#include <unistd.h>
+
+#include "base/common/path.h"
+#include "base/filesystem/file_ops.h"
+#include "base/thread/timer.h"
+#include "base/usernotice/open_web_dlg.h"
+#include "platform/fs/fs.h"
+#include "platform/process/desktop_open.h"
+#include "platform/text/sjis.h"
+#include "startup/main_window.h"
+
+namespace kelp0 {
+
+using platform::text::Sjis;
+
+void CSetCallback::AddFinalizer(IInterface* object)
+{
+    if (object)
+        finalizers_.push_back(object);
+}
+
+void CSetCallback::CallFinalizers()
+{
+    std::vector<IInterface*> finalizers;
+    finalizers.swap(finalizers_);
+    for (IInterface* object : finalizers)
+        object->Release();
+}
+
+unsigned LTimer::GetTime() { return GetTickCountMonotonic() - start_; }
+
+bool IsWebAddress(const std::string& address)
+{
+    const std::string lower = common::ToLowerASCII(address);
+    return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+
+void LOpenWeb::OpenAfterConnectionConfirm(const char* address)
+{
+    // Only web pages are opened: any other address could name a program or a file to run.
+    if (!address || !IsWebAddress(address))
+        return;
+    CMainWindow* window = GetMainWindow();
+    if (window)
+        window->SwitchToWindow();
+    usernotice::COpenWebDlg dialog(Sjis("インターネット接続確認"), address,
+                                   Sjis("インターネットに接続します。よろしいですか？"));
+    if (dialog.Show(window ? window->GetHandle() : nullptr) == 1)
+        platform::process::OpenWithDesktop(platform::text::CP932ToUTF8(address));
+}
+
+int LOpenWeb::OpenHtmlDocument(const char* path)
+{
+    if (!path)
+        return 0;
+    const std::string lower = common::ToLowerASCII(path);
+    const bool html = lower.size() >= 4 && (lower.compare(lower.size() - 4, 4, "html") == 0 ||
+                                            lower.compare(lower.size() - 3, 3, "htm") == 0);
+    // Only an existing local page: the opener would otherwise fetch or run what the text names.
+    if (!html || !filesystem::FileExists(path))
+        return 0;
+    if (CMainWindow* window = GetMainWindow())
+        window->SwitchToWindow();
+    ::usleep(200 * 1000);
+    return platform::process::OpenWithDesktop(platform::fs::ToNativePath(path)) ? 1 : 0;
+}
+
+std::string CEXFile::GetString(const char*, const char* defaultText)
+{
+    // The main EX data table is read by its own subsystem; until then every key is missing.
+    return defaultText ? defaultText : "";
+}
+
+} // namespace kelp0

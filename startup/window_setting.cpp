@@ -1,0 +1,116 @@
+#include "startup/window_setting.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/common/path.h"
+#include "base/fileimage/file_image_analyser.h"
+#include "base/fileimage/file_image_maker.h"
+#include "base/filesystem/file_ops.h"
+#include "base/usernotice/message_box.h"
+#include "platform/fs/native_path.h"
+#include "platform/text/sjis.h"
+
+namespace kelp0 {
+
+using platform::text::Sjis;
+
+namespace {
+bool ReadIntBool(fileimage::CFileImageAnalyser& reader, bool& value)
+{
+    std::int32_t v = 0;
+    if (!reader.ReadInt(v))
+        return false;
+    value = v != 0;
+    return true;
+}
+} // namespace
+
+std::string CWindowSetting::GetFilePath(const std::string& folder) const
+{
+    // No folder must not turn into the file-system root.
+    return folder.empty() ? std::string() : common::AddBackslashIfMissing(folder) + fileName;
+}
+
+std::vector<unsigned char> CWindowSetting::BuildImage() const
+{
+    fileimage::CFileImageMaker maker;
+    maker.WriteString("QWS");
+    maker.WriteInt(FileVersion);
+    maker.WriteInt(keepDesktopResolution ? 1 : 0);
+    maker.WriteInt(scalingFilter);
+    maker.WriteInt(presenterAlways ? 1 : 0);
+    maker.WriteInt(restorePlacement ? 1 : 0);
+    maker.WriteInt(minimiseWhenInactive ? 1 : 0);
+    maker.GetBuffer().push_back(confirmReturnToTitle ? 1 : 0);
+    maker.GetBuffer().push_back(confirmQuit ? 1 : 0);
+    maker.WriteInt(wasFullScreen ? 1 : 0);
+    maker.WriteInt(windowLeft);
+    maker.WriteInt(windowTop);
+    maker.WriteInt(lastClientWidth);
+    maker.WriteInt(lastClientHeight);
+    return maker.GetBuffer();
+}
+
+bool CWindowSetting::ParseImage(const std::vector<unsigned char>& bytes)
+{
+    fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+    std::string tag;
+    std::int32_t version = 0;
+    if (!reader.ReadString(tag) || tag != "QWS" || !reader.ReadInt(version))
+        return false;
+    if (version < 0 || version > FileVersion)
+        return false;
+
+    if (!ReadIntBool(reader, keepDesktopResolution) || !reader.ReadInt(scalingFilter))
+        return false;
+    presenterAlways = false;
+    if (version >= 1 && !ReadIntBool(reader, presenterAlways))
+        return false;
+    restorePlacement = false;
+    if (version >= 2 && !ReadIntBool(reader, restorePlacement))
+        return false;
+    minimiseWhenInactive = true;
+    if (version >= 3 && !ReadIntBool(reader, minimiseWhenInactive))
+        return false;
+    confirmReturnToTitle = true;
+    confirmQuit = true;
+    if (version >= 4 && (!reader.ReadBool(confirmReturnToTitle) || !reader.ReadBool(confirmQuit)))
+        return false;
+    return ReadIntBool(reader, wasFullScreen) && reader.ReadInt(windowLeft) && reader.ReadInt(windowTop) &&
+           reader.ReadInt(lastClientWidth) && reader.ReadInt(lastClientHeight);
+}
+
+bool CWindowSetting::Load(const std::string& folder)
+{
+    const std::string path = GetFilePath(folder);
+    if (path.empty() || !filesystem::FileExists(path))
+        return true;
+    std::vector<unsigned char> bytes;
+    if (!filesystem::ReadFileToBuffer(path, bytes) || bytes.empty())
+        return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"), path.c_str());
+    return ParseImage(bytes);
+}
+
+bool CWindowSetting::Save(const std::string& folder) const
+{
+    const std::string path = GetFilePath(folder);
+    if (path.empty())
+        return false;
+    // The settings folder may not exist yet on a first run.
+    if (!filesystem::CreateDirectoryTree(common::GetFolderPartWithoutBackslash(path)) ||
+        !filesystem::WriteBufferToFile(BuildImage(), path))
+        return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
+    return true;
+}
+
+void CWindowSetting::DeleteFile(const std::string& folder) const
+{
+    const std::string path = GetFilePath(folder);
+    if (path.empty() || !filesystem::FileExists(path))
+        return;
+    std::error_code error;
+    std::filesystem::remove(platform::fs::ToNativePath(path), error);
+}
+
+} // namespace kelp0

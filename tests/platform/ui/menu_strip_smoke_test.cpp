@@ -1,0 +1,138 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/text/sjis.h"
+#include "platform/ui/dialog_provider.h"
+#include "platform/ui/display_mode.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/ui_layers.h"
+#include "platform/window/gl_window.h"
+#include "platform/window/sdl_hooks.h"
+
+namespace ui = platform::ui;
+namespace win = platform::window;
+using platform::text::Sjis;
+
+// Runs on an X display only (ctest starts it under xvfb-run in a process of its own).
+TEST(MenuStripSmoke, StripIsDrawnAboveABlackClientArea)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    ::unsetenv("TOBIN_HEADLESS");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (ui::IsHeadless())
+        GTEST_SKIP() << "this process already chose headless windows";
+
+    win::CreateParams params;
+    params.title = "smoke";
+    params.clientWidth = 320;
+    params.clientHeight = 200;
+    params.procedure = win::DefaultProcedure;
+    win::Handle window = win::Create(params);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(win::GetGLContext(window), nullptr);
+
+    ui::MenuHandle bar = ui::CreateMenuBar();
+    ui::MenuHandle system = ui::CreatePopupMenu();
+    ui::MenuHandle help = ui::CreatePopupMenu();
+    ui::InsertItem(system, 0, Sjis("ゲームを終了する(&X)        Alt+F4"), 40003);
+    ui::InsertItem(help, 0, Sjis("ﾊﾞｰｼﾞｮﾝ情報(&A)"), 40004);
+    ui::InsertSubMenu(bar, 0, Sjis("ｼｽﾃﾑ(&S)"), system);
+    ui::InsertSubMenu(bar, 1, Sjis("ﾍﾙﾌﾟ(&H)"), help);
+    ASSERT_TRUE(ui::SetWindowMenu(window, bar));
+    win::Show(window, win::ShowCommand::Show);
+    const int strip = win::MenuStripHeight(window);
+    ASSERT_GT(strip, 0);
+
+    // The "screenshot": the frame as painted, read before the swap hands it over.
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(win::GetSdlWindow(window), &width, &height);
+    ASSERT_EQ(height, 200 + strip);
+    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 4);
+    int shots = 0;
+    win::SetChromeDrawer([&](win::Handle painted) {
+        ui::DrawWindowChrome(painted);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        ++shots;
+    });
+    win::Message message;
+    for (int i = 0; i < 3; ++i) {
+        while (win::PeekMessage(message))
+            win::DispatchMessage(message);
+        win::PaintClientBlack(window);
+    }
+    win::SetChromeDrawer(ui::DrawWindowChrome);
+    ASSERT_GE(shots, 3);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // GL rows count from the bottom: the strip is the top `strip` rows of the window.
+    int stripLit = 0, clientLit = 0;
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = &pixels[(std::size_t(row) * std::size_t(width) + std::size_t(x)) * 4];
+            const bool lit = p[0] || p[1] || p[2];
+            (row >= height - strip ? stripLit : clientLit) += lit;
+        }
+    EXPECT_GT(stripLit, width * strip / 2);
+    EXPECT_EQ(clientLit, 0);
+
+    win::Destroy(window);
+    ui::DestroyMenu(bar);
+}
+
+namespace {
+
+std::intptr_t EscapeEndsDialog(ui::CDialogWindow* dialog, unsigned message, std::uintptr_t wparam, std::intptr_t)
+{
+    if (message == ui::WM_INITDIALOG) {
+        dialog->SetItemText(40142, "message");
+        return 1;
+    }
+    if (message == ui::WM_ACTIVATE) {
+        // The user presses Escape in the dialog window.
+        for (Uint32 id = 1; id < 64; ++id)
+            if (SDL_Window* sdl = SDL_GetWindowFromID(id); sdl && std::string(SDL_GetWindowTitle(sdl)) == "smoke dialog") {
+                SDL_Event key{};
+                key.type = SDL_KEYDOWN;
+                key.key.windowID = id;
+                key.key.keysym.sym = SDLK_ESCAPE;
+                key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                SDL_PushEvent(&key);
+            }
+        return 0;
+    }
+    if (message == ui::WM_COMMAND && (wparam & 0xFFFF) == ui::IDCANCEL_COMMAND)
+        dialog->EndDialog(42);
+    return 0;
+}
+
+} // namespace
+
+TEST(DrawnDialogSmoke, EscapeReachesTheProcedureAsCancel)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    ::unsetenv("TOBIN_HEADLESS");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (ui::IsHeadless())
+        GTEST_SKIP() << "this process already chose headless windows";
+
+    ui::DialogTemplate dialog;
+    dialog.caption = "smoke dialog";
+    dialog.width = 263;
+    dialog.height = 165;
+    dialog.controls = {
+        {ui::ControlKind::ReadOnlyEdit, 40142, "", 5, 5, 255, 50},
+        {ui::ControlKind::Button, 40146, "continue", 172, 144, 40, 14},
+        {ui::ControlKind::DefaultButton, 40144, "stop", 217, 144, 40, 14},
+    };
+    EXPECT_EQ(ui::DrawnDialogProvider().RunModal(dialog, nullptr, EscapeEndsDialog, 0, -1), 42);
+}

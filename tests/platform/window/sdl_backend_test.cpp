@@ -1,0 +1,124 @@
+#include <cstdlib>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/window/gl_window.h"
+#include "platform/window/sdl_hooks.h"
+#include "platform/window/window.h"
+
+namespace pw = platform::window;
+
+namespace {
+
+// The SDL path on SDL's dummy driver: real SDL windows and events, no display.
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);  // a display driver given from outside is kept
+        if (!pw::SelectBackendForTesting(true))
+            GTEST_SKIP() << "SDL video could not start";
+        pw::CreateParams p;
+        p.clientWidth = 320;
+        p.clientHeight = 200;
+        p.procedure = [](pw::Handle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) { return pw::DefaultProcedure(w, m, wp, lp); };
+        window = pw::Create(p);
+        ASSERT_NE(window, nullptr);
+        Drain();
+    }
+    void TearDown() override
+    {
+        pw::SetEventObserver(nullptr);
+        pw::Destroy(window);
+        Drain();
+        pw::SelectBackendForTesting(false);
+    }
+    static std::vector<pw::Message> Drain()
+    {
+        std::vector<pw::Message> out;
+        pw::Message m;
+        while (pw::PeekMessage(m))
+            out.push_back(m);
+        return out;
+    }
+    SDL_Event KeyDown(SDL_Keycode key, SDL_Scancode sc)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(pw::GetSdlWindow(window));
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = sc;
+        return e;
+    }
+    pw::Handle window = nullptr;
+};
+
+TEST_F(SdlBackendTest, EventsReachTheQueueAfterPostedMessages)
+{
+    ASSERT_NE(pw::GetSdlWindow(window), nullptr);
+    EXPECT_EQ(pw::FromSdlWindowId(SDL_GetWindowID(pw::GetSdlWindow(window))), window);
+
+    SDL_Event key = KeyDown(SDLK_b, SDL_SCANCODE_B);
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    pw::PostMessage(window, pw::WM_USER, 0, 0);
+    auto all = Drain();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].message, pw::WM_USER);
+    EXPECT_EQ(all[1].message, pw::WM_KEYDOWN);
+    EXPECT_EQ(all[1].wparam, std::uintptr_t('B'));
+    EXPECT_EQ(all[1].window, window);
+}
+
+TEST_F(SdlBackendTest, ObserverCanConsumeEvents)
+{
+    int observed = 0;
+    pw::SetEventObserver([&](pw::Handle w, const SDL_Event& e) {
+        if (e.type != SDL_KEYDOWN)
+            return false;
+        EXPECT_EQ(w, window);
+        ++observed;
+        return true;
+    });
+    SDL_Event key = KeyDown(SDLK_c, SDL_SCANCODE_C);
+    SDL_PushEvent(&key);
+    for (const pw::Message& m : Drain())
+        EXPECT_NE(m.message, pw::WM_KEYDOWN);
+    EXPECT_EQ(observed, 1);
+}
+
+TEST_F(SdlBackendTest, MenuStripGrowsTheWindowAndPaintingIsSafe)
+{
+    pw::SetHasMenuStrip(window, true);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(pw::GetSdlWindow(window), &w, &h);
+    EXPECT_EQ(h, 222);
+    ASSERT_TRUE(pw::GetClientSize(window, w, h));
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+
+    int drawn = 0;
+    pw::SetChromeDrawer([&](pw::Handle) { ++drawn; });
+    pw::PaintClientBlack(window);
+    EXPECT_EQ(drawn, pw::GetGLContext(window) ? 1 : 0);  // without GL the surface is filled, no chrome
+    pw::SetChromeDrawer(nullptr);
+
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(pw::GetSdlWindow(window));
+    SDL_PushEvent(&close);
+    pw::Message m;
+    bool closed = false;
+    while (pw::PeekMessage(m)) {
+        if (m.message == pw::WM_CLOSE) {
+            closed = true;
+            pw::DispatchMessage(m);  // the default procedure destroys the window
+        }
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(pw::IsWindow(window));
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// The game window driven headless: its pump, input counting, menu commands and close sequence.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/component/ref_counted.h"
+#include "base/filesystem/base_folder.h"
+#include "base/interfaces/vm.h"
+#include "base/interfaces/window.h"
+#include "base/interfaces/window_input.h"
+#include "platform/fs/fs.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/window/window.h"
+#include "startup/main_system.h"
+#include "tests/support/test_support.h"
+#include "vm/jaffa_vm_module.h"
+
+namespace {
+
+namespace pw = platform::window;
+
+// A machine whose script pumps messages until the window tells it to stop.
+class PumpingVM : public CRefCounted<IVM>, public IVMDebugMode, public IVMGameMsg {
+public:
+    bool Init(IMainSystem* mainSystem, IInitMainSystem* init) override
+    {
+        mainSystem_ = mainSystem;
+        return init->InitComponents();
+    }
+    bool Run() override
+    {
+        auto* pump = static_cast<IWinMsg*>(mainSystem_->QueryInterface(guids::IWinMsg));
+        for (int frames = 0; frames < 1000 && pump->PumpMessages(); ++frames) {
+        }
+        return true;
+    }
+    void* QueryInterface(const GUID* id) override
+    {
+        if (id && *id == guids::IVMGameMsg)
+            return static_cast<IVMGameMsg*>(this);
+        return nullptr;
+    }
+    int Reserved(int) override { return 0; }
+    bool IsDebugMode() override { return false; }
+    int GetMessageCount() override { return 0; }
+
+private:
+    IMainSystem* mainSystem_ = nullptr;
+};
+
+IVM* MakePumpingVM(InstanceHandle) { return new PumpingVM; }
+
+void DrainQueue()
+{
+    pw::Message message;
+    while (pw::PeekMessage(message)) {
+    }
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DrainQueue();
+        kelp3vm::SetVMFactory(MakePumpingVM);
+        game_.Write("TobinStart.ini", "GameName = \"Window\"\nBootName = \"MainWindowTest" +
+                                          std::to_string(::getpid()) + "\"\nVolumeValancer[0] = \"BGM\", 80\n");
+        game_.Write("InstallInfo/SaveFolderSetting.ini", std::string("SFSF\0\0\0\0\2\0\0\0", 12));
+        filesystem::SetBaseFolder(platform::fs::FromNativePath(game_.Path()));
+    }
+    void TearDown() override
+    {
+        platform::ui::SetMessageAnswerProvider({});
+        kelp3vm::SetVMFactory(nullptr);
+        DrainQueue();
+    }
+    std::string SaveFile(const std::string& name) const { return game_.Join("SaveData/" + name); }
+    void Answer(platform::ui::MessageAnswer answer)
+    {
+        platform::ui::SetMessageAnswerProvider([answer](const platform::ui::MessageBoxRequest&) { return answer; });
+    }
+
+    testsupport::TempFolder home_;
+    testsupport::TempFolder game_;
+    testsupport::ScopedEnv homeEnv_{"HOME", home_.Path()};
+    testsupport::ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", home_.Path()};
+    kelp0::CMainSystem mainSystem_;
+};
+
+TEST_F(MainWindowTest, PumpReturnsAfterEachKeyOrButtonMessage)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    DrainQueue();
+    const pw::Handle h = window.GetHandle();
+    pw::PostMessage(h, pw::WM_KEYDOWN, 'A', 0);
+    pw::PostMessage(h, pw::WM_KEYUP, 'A', 0);
+    pw::PostMessage(h, pw::WM_MOUSEMOVE, 0, pw::MakeLong(5, 5));
+    pw::PostMessage(h, pw::WM_LBUTTONDOWN, 0, 0);
+    pw::PostMessage(h, pw::WM_RBUTTONDOWN, 0, 0);
+
+    EXPECT_TRUE(window.PumpMessages()); // the press
+    EXPECT_TRUE(window.PumpMessages()); // the release
+    EXPECT_TRUE(window.PumpMessages()); // the move and the left button
+    EXPECT_EQ(window.GetCaptureCount(), 1);
+    EXPECT_TRUE(window.PumpMessages());
+    EXPECT_EQ(window.GetCaptureCount(), 2);
+    pw::PostMessage(h, pw::WM_LBUTTONUP, 0, 0);
+    window.PumpMessages();
+    EXPECT_EQ(window.GetCaptureCount(), 1);
+    pw::PostMessage(h, pw::WM_RBUTTONUP, 0, 0);
+    window.PumpMessages();
+    EXPECT_EQ(window.GetCaptureCount(), 0);
+    mainSystem_.Shutdown();
+}
+
+TEST_F(MainWindowTest, WheelDeltasCountWholeNotches)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    auto* wheel = static_cast<IMouseWheel*>(mainSystem_.QueryInterface(guids::IMouseWheel));
+    ASSERT_NE(wheel, nullptr);
+    const auto notch = [](int delta) { return std::uintptr_t(std::uint16_t(std::int16_t(delta))) << 16; };
+    for (int delta : {60, 60, -240}) {
+        pw::PostMessage(window.GetHandle(), pw::WM_MOUSEWHEEL, notch(delta), 0);
+        window.PumpMessages();
+    }
+    EXPECT_EQ(wheel->GetForwardCount(), 1);
+    EXPECT_EQ(wheel->GetBackwardCount(), 2);
+    wheel->Reset();
+    EXPECT_EQ(wheel->GetForwardCount(), 0);
+    mainSystem_.Shutdown();
+}
+
+TEST_F(MainWindowTest, ClosingAsksThenWritesTheSettingsFilesAndEndsWithTheQuitCode)
+{
+    game_.Write("SaveData/WindowSetting.sav", "stale");
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    EXPECT_FALSE(std::filesystem::exists(SaveFile("WindowSetting.sav"))); // removed until a clean close
+
+    Answer(platform::ui::MessageAnswer::No);
+    pw::PostMessage(mainSystem_.GetWindow().GetHandle(), pw::WM_CLOSE, 0, 0);
+    mainSystem_.GetWindow().PumpMessages();
+    EXPECT_TRUE(mainSystem_.GetWindow().GetWinMsg().IsRunning());
+
+    Answer(platform::ui::MessageAnswer::Yes);
+    pw::PostMessage(mainSystem_.GetWindow().GetHandle(), pw::WM_CLOSE, 0, 0);
+    EXPECT_EQ(mainSystem_.Run(), 0);
+    EXPECT_EQ(std::filesystem::file_size(SaveFile("WindowSetting.sav")), 50u);
+    EXPECT_EQ(std::filesystem::file_size(SaveFile("Volume.sav")), 5u);
+    EXPECT_FALSE(mainSystem_.GetWindow().HasWindow());
+}
+
+TEST_F(MainWindowTest, ReturnToTitleAsksAndRequestsAReset)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    Answer(platform::ui::MessageAnswer::No);
+    pw::PostMessage(window.GetHandle(), pw::WM_COMMAND, 40002, 0);
+    window.PumpMessages();
+    EXPECT_FALSE(mainSystem_.IsResetPending());
+
+    Answer(platform::ui::MessageAnswer::Yes);
+    pw::PostMessage(window.GetHandle(), pw::WM_COMMAND, 40021 | (1u << 16), 0); // Alt+R
+    window.PumpMessages();
+    EXPECT_TRUE(mainSystem_.IsResetPending());
+    EXPECT_FALSE(window.PumpMessages()); // a pending reset stops the pump
+    mainSystem_.Shutdown();
+}
+
+TEST_F(MainWindowTest, WithoutConfirmationsCommandsActAtOnce)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    auto* settings = static_cast<IWindowSetting*>(mainSystem_.QueryInterface(guids::IWindowSetting));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->Set(5, 0));
+    EXPECT_TRUE(settings->Set(6, 0));
+    EXPECT_FALSE(settings->Set(7, 1));
+    int value = -1;
+    EXPECT_TRUE(settings->Get(6, &value));
+    EXPECT_EQ(value, 0);
+
+    Answer(platform::ui::MessageAnswer::No); // never asked
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    pw::PostMessage(window.GetHandle(), pw::WM_CLOSE, 0, 0);
+    window.PumpMessages();
+    EXPECT_FALSE(window.GetWinMsg().IsRunning());
+    mainSystem_.Shutdown();
+    EXPECT_TRUE(std::filesystem::exists(SaveFile("WindowSetting.sav")));
+}
+
+TEST_F(MainWindowTest, MenuShowsTheGameAndGreysAMissingManual)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    std::uint32_t flags = 0;
+    ASSERT_TRUE(platform::ui::GetItemFlags(window.GetMenuBar(), 40106, flags));
+    EXPECT_TRUE(flags & platform::ui::kMenuGrayed);
+    EXPECT_EQ(platform::ui::GetItemCount(window.GetMenuBar()), 2);
+
+    testing::internal::CaptureStderr();
+    pw::PostMessage(window.GetHandle(), pw::WM_COMMAND, 40004, 0);
+    window.PumpMessages();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Window\r\n\r\nVersion 1.00"), std::string::npos);
+    mainSystem_.Shutdown();
+}
+
+TEST_F(MainWindowTest, ServicesAnswerThroughTheMainSystem)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    auto* proxy = static_cast<IMainWindow3*>(mainSystem_.QueryInterface(guids::IMainWindow3));
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->GetViewWidth(), 1024);
+    EXPECT_EQ(proxy->GetBaseClientHeight(), 768);
+    EXPECT_EQ(proxy->GetHWND(), mainSystem_.GetWindow().GetHandle());
+    EXPECT_TRUE(proxy->Present());
+    for (const GUID& id : {guids::IWindow, guids::IMainWindow, guids::IWinMsg2, guids::IShutdown, guids::ISetCallback,
+                           guids::IVolumeValancer, guids::IOpenWeb, guids::IWindowActiveState, guids::IInputDevice,
+                           guids::IMouseCursorPos, guids::IDisableScreensaver, guids::InputStringService})
+        EXPECT_NE(mainSystem_.QueryInterface(id), nullptr);
+
+    auto* device = static_cast<IInputDevice*>(mainSystem_.QueryInterface(guids::IInputDevice));
+    int x = 0, y = 0;
+    pw::SetHeadlessActive(mainSystem_.GetWindow().GetHandle(), false);
+    mainSystem_.GetWindow().PumpMessages();
+    EXPECT_FALSE(device->GetCursorPosInView(&x, &y)); // inactive windows report no position
+    EXPECT_FALSE(device->GetCursorPosInView(nullptr, &y));
+    mainSystem_.Shutdown();
+}
+
+} // namespace
