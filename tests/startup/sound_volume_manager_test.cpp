@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/message_capture.h"
+
 #include <string>
 #include <vector>
 
@@ -57,14 +59,6 @@ std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin()
 
 class SoundVolumeFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::ui::SetMessageAnswerProvider([this](const platform::ui::MessageBoxRequest& request) {
-            messages_.push_back(request.text);
-            return platform::ui::MessageAnswer::Ok;
-        });
-    }
-    void TearDown() override { platform::ui::SetMessageAnswerProvider(nullptr); }
 
     kelp0::CSoundVolumeManager MakeManager()
     {
@@ -81,7 +75,8 @@ protected:
     testsupport::TempFolder folder_;
     FakePaths paths_{platform::fs::FromNativePath(folder_.Path()) + "\\"};
     FakeIni ini_;
-    std::vector<std::string> messages_;
+    testsupport::MessageCapture capture_;
+    std::vector<std::string>& messages_ = capture_.texts;
 };
 
 TEST_F(SoundVolumeFileTest, SaveWritesTheGroupsAndLoadReadsThemBack)

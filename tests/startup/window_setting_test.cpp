@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/message_capture.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,14 +35,6 @@ settingsfiles::WindowSettingFields Changed()
 
 class WindowSettingTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::ui::SetMessageAnswerProvider([this](const platform::ui::MessageBoxRequest& request) {
-            messages_.push_back(request.text);
-            return platform::ui::MessageAnswer::Ok;
-        });
-    }
-    void TearDown() override { platform::ui::SetMessageAnswerProvider(nullptr); }
 
     void WriteFile(const std::vector<unsigned char>& bytes) const
     {
@@ -50,7 +44,8 @@ protected:
 
     testsupport::TempFolder temp_;
     std::string folder_ = platform::fs::FromNativePath(temp_.Path()) + "\\";
-    std::vector<std::string> messages_;
+    testsupport::MessageCapture capture_;
+    std::vector<std::string>& messages_ = capture_.texts;
 };
 
 TEST_F(WindowSettingTest, SaveWritesFiftyBytesThatLoadReadsBack)
