@@ -14,3 +14,11 @@ function(tobin_module name dir)
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()
 endfunction()
+
+# tobin_module_flat(NAME DIR [DEPS ...]): the same from the .cpp files directly in DIR only.
+function(tobin_module_flat name dir)
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${TOBIN_ROOT})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()

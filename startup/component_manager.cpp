@@ -32,10 +32,10 @@
 #include "services/msg_skip.h"
 #include "services/pass_register_manager.h"
 #include "services/system_service.h"
-#include "startup/clipboard.h"
-#include "startup/m_rand.h"
-#include "startup/text_file_writer.h"
-#include "startup/vs_file.h"
+#include "startup/libraries/clipboard.h"
+#include "startup/libraries/m_rand.h"
+#include "startup/libraries/text_file_writer.h"
+#include "startup/libraries/vs_file.h"
 
 namespace kelp0 {
 namespace {

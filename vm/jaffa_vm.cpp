@@ -1,26 +1,983 @@
 #include "vm/jaffa_vm.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "base/common/path.h"
+#include "base/filesystem/file_ops.h"
+#include "base/interfaces/ide_wnd.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/kelpx_path.h"
 #include "base/interfaces/main_system.h"
+#include "base/interfaces/main_system_services.h"
+#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/window.h"
+#include "base/usernotice/message_box.h"
+#include "base/usernotice/vm_error_dialog.h"
 #include "platform/clock/clock.h"
+#include "platform/fs/native_path.h"
+#include "platform/text/sjis.h"
 #include "platform/ui/display_mode.h"
+#include "platform/window/window.h"
+#include "vm/image/debug_file.h"
+#include "vm/image/jab_file.h"
+#include "vm/instructions/instruction_table.h"
 
 namespace kelp3vm {
 
+using platform::text::Sjis;
+
+namespace {
+
+constexpr std::size_t kMessageBufferSize = 16384;
+
+// vsnprintf into the report buffer; a cut never leaves half a Shift-JIS pair at the end.
+std::string FormatMessage(const char* format, va_list args)
+{
+    if (!format)
+        return std::string();
+    char buffer[kMessageBufferSize];
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (n < 0)
+        return std::string();
+    std::string text(buffer);
+    if (static_cast<std::size_t>(n) >= sizeof buffer) {
+        std::size_t i = 0;
+        while (i < text.size())
+            i += platform::text::IsSjisLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i > text.size())
+            text.pop_back();
+    }
+    return text;
+}
+
+SHeapVariable ToHeapVariable(const Variable& v)
+{
+    return SHeapVariable{v.type, v.structIndex};
+}
+
+std::vector<SHeapVariable> ToHeapVariables(const std::vector<Variable>& list)
+{
+    std::vector<SHeapVariable> out;
+    out.reserve(list.size());
+    for (const Variable& v : list)
+        out.push_back(ToHeapVariable(v));
+    return out;
+}
+
+std::string InstructionName(unsigned opcode)
+{
+    const InstructionInfo& info = GetInstructionInfo(opcode);
+    return info.Defined() ? std::string(info.name) : std::to_string(opcode);
+}
+
+} // namespace
+
+CJaffaVM::CJaffaVM(InstanceHandle instance)
+    : instance_(instance),
+      image_(std::make_unique<CJabFile>()),
+      debugFile_(std::make_unique<CDebugFile>()),
+      layout_(std::make_unique<SHeapLayout>()),
+      pages_(new CPageManager(static_cast<IPageHost*>(this), layout_.get()))
+{
+    localStack_.Push(-1);
+}
+
+CJaffaVM::~CJaffaVM()
+{
+    // No script code runs while the machine is taken apart.
+    pages_->SetHost(nullptr);
+    pages_.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
 bool CJaffaVM::Init(IMainSystem* mainSystem, IInitMainSystem* init)
 {
-    if (!mainSystem || !init)
+    if (!init || !mainSystem)
+        return ReportError("%s", Sjis("MainSystemからインターフェイスの取得に失敗しました"));
+    if (!AcquireSystemInterfaces(mainSystem))
+        return ReportError("%s", Sjis("MainSystemからインターフェイスの取得に失敗しました"));
+    mainWindow_ = window_->GetHWND();
+    if (!LoadImage(mainSystem))
+        return ShowErrorMessage("%s", Sjis("VMの初期化に失敗しました"));
+    if (!init->InitComponents())
         return false;
-    pump_ = static_cast<IWinMsg*>(mainSystem->QueryInterface(guids::IWinMsg2));
-    return init->InitComponents();
+    DeleteSuspendFile();
+    if (!PrepareRun())
+        return false;
+    if (filesystem::FileExists("Break.Inf") && !filesystem::FolderExists("Break.Inf")) {
+        debugRunning_ = false;
+        if (IsDebugMode() && runState_ == kRunning)
+            runState_ = kDebugLoop;
+    }
+    return true;
+}
+
+bool CJaffaVM::AcquireSystemInterfaces(IMainSystem* mainSystem)
+{
+    pump_ = static_cast<IWinMsg2*>(mainSystem->QueryInterface(guids::IWinMsg2));
+    if (!pump_)
+        return false;
+    window_ = static_cast<IWindow*>(mainSystem->QueryInterface(guids::IWindow));
+    if (!window_)
+        return false;
+    shutdown_ = static_cast<IShutdown*>(mainSystem->QueryInterface(guids::IShutdown));
+    if (!shutdown_)
+        return false;
+    reset_ = static_cast<IReset*>(mainSystem->QueryInterface(guids::IReset));
+    if (!reset_)
+        return false;
+    ideWnd_ = static_cast<IIDEWnd*>(mainSystem->QueryInterface(guids::IIDEWnd));
+    if (!ideWnd_)
+        return false;
+    paths_ = static_cast<IKelpxPath*>(mainSystem->QueryInterface(guids::IKelpxPath));
+    if (!paths_)
+        return false;
+    ini_ = static_cast<IKelp0Ini2*>(mainSystem->QueryInterface(guids::IKelp0Ini2));
+    if (!ini_)
+        return false;
+    timer_ = static_cast<ITimer*>(mainSystem->QueryInterface(guids::ITimer));
+    if (!timer_)
+        return false;
+    openWeb_ = static_cast<IOpenWeb*>(mainSystem->QueryInterface(guids::IOpenWeb));
+    return openWeb_ != nullptr;
+}
+
+bool CJaffaVM::LoadImage(IMainSystem* mainSystem)
+{
+    auto* ini = static_cast<IKelp0Ini*>(mainSystem->QueryInterface(guids::IKelp0Ini));
+    if (!ini)
+        return false;
+    const char* codeName = ini->GetCodeName();
+    const std::string path = common::AddBackslashIfMissing(paths_->GetBaseFolder()) + (codeName ? codeName : "");
+    if (!image_->Load(path))
+        return ShowErrorMessage(Sjis("QINファイル【 %s 】の解析に失敗しました"), path.c_str());
+    if (!debugFile_->Load(GetDebugFilePath(path)))
+        return ShowErrorMessage("%s", Sjis("デバッグファイルの解析に失敗しました"));
+    auto* version = static_cast<IGameVersion*>(mainSystem->QueryInterface(guids::IGameVersion));
+    if (!version)
+        return false;
+    version->SetVersion(image_->GetGameVersion());
+    return SetCode();
+}
+
+bool CJaffaVM::SetCode()
+{
+    codeStart_ = image_->GetCode();
+    codeSize_ = codeStart_ ? static_cast<std::size_t>(image_->GetCodeSize()) : 0;
+    ip_ = 0;
+    execute_ = true;
+
+    layout_->functions.clear();
+    layout_->structs.clear();
+    for (int i = 0; i < image_->GetFunctionCount(); ++i)
+        layout_->functions.push_back(ToHeapVariables(image_->GetFunction(i)->variables));
+    for (int i = 0; i < image_->GetStructCount(); ++i) {
+        const StructType* s = image_->GetStruct(i);
+        layout_->structs.push_back(SHeapStruct{s->name, s->constructorIndex, s->destructorIndex, ToHeapVariables(s->members)});
+    }
+    layout_->globals = ToHeapVariables(image_->GetGlobals());
+    return true;
+}
+
+bool CJaffaVM::InitFromImage(const unsigned char* data, std::size_t size)
+{
+    if (!image_->Load(data, size) || !SetCode())
+        return false;
+    return PrepareRun();
+}
+
+bool CJaffaVM::PrepareRun()
+{
+    if (!CreateGlobalObjects() || !RunGlobalConstructor())
+        return false;
+    if (!CreateMainFunc())
+        return ShowErrorMessage("%s", Sjis("メイン関数のページ作成に失敗しました"));
+    return true;
+}
+
+void CJaffaVM::DeleteSuspendFile()
+{
+    const std::string path = common::AddBackslashIfMissing(common::AddBackslashIfMissing(paths_->GetUserDataFolder()) +
+                                                           (ini_->GetSaveFolder() ? ini_->GetSaveFolder() : "")) +
+                             "SystemSuspend.qsd";
+    if (filesystem::FileExists(path) && !filesystem::FolderExists(path)) {
+        std::error_code error;
+        std::filesystem::remove(platform::fs::ToNativePath(path), error);
+    }
+}
+
+bool CJaffaVM::CreateGlobalObjects()
+{
+    int number = -1;
+    if (!pages_->NewGlobalPage(number) || number < 0)
+        return ReportError("%s", Sjis("グローバルページの作成に失敗：命令コード【 CreateGlobalObjects 】"));
+    pages_->SetGlobalPageNumber(number);
+    globalPageNumber_ = number;
+    globalPage_ = pages_->GetPage(number);
+    if (!globalPage_ || !SetGlobalInitialValues())
+        return false;
+    kindStack_.Push(kCallBottom);
+    return true;
+}
+
+bool CJaffaVM::SetGlobalInitialValues()
+{
+    for (const InitialValue& value : image_->GetInitialValues()) {
+        const int slot = value.globalIndex;
+        std::int32_t held = -1;
+        if (!globalPage_->GetSlot(slot, held))
+            return false;
+        switch (value.type) {
+        case TYPE_INT:
+        case TYPE_FUNCTYPE:
+        case TYPE_BOOL:
+            if (!globalPage_->SetSlot(slot, value.intValue))
+                return false;
+            break;
+        case TYPE_FLOAT: {
+            std::int32_t bits;
+            static_assert(sizeof bits == sizeof value.floatValue);
+            std::memcpy(&bits, &value.floatValue, sizeof bits);
+            if (!globalPage_->SetSlot(slot, bits))
+                return false;
+            break;
+        }
+        case TYPE_STRING: {
+            CPage* text = pages_->GetPage(held);
+            if (!text || text->GetKind() != kPageString || !text->SetText(value.stringValue.c_str()))
+                return false;
+            break;
+        }
+        case TYPE_REF_INT:
+        case TYPE_REF_FLOAT:
+        case TYPE_REF_BOOL:
+            // A reference to a plain global: the global page (page 0) and the slot index.
+            if (!globalPage_->SetSlot(slot, 0) || !globalPage_->SetSlot(slot + 1, value.intValue) || !pages_->AddRef(0))
+                return false;
+            break;
+        case TYPE_REF_STRING: case TYPE_REF_STRUCT: case TYPE_REF_ARRAY_INT: case TYPE_REF_ARRAY_FLOAT:
+        case TYPE_REF_ARRAY_STRING: case TYPE_REF_ARRAY_STRUCT: case TYPE_REF_ARRAY_FUNCTYPE:
+        case TYPE_REF_ARRAY_BOOL: case TYPE_REF_DELEGATE: case TYPE_REF_ARRAY_DELEGATE: {
+            std::int32_t page = -1;
+            if (!globalPage_->GetSlot(value.intValue, page) || !globalPage_->SetSlot(slot, page))
+                return false;
+            if (page != -1 && !pages_->AddRef(page))
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CJaffaVM::RunGlobalConstructor()
+{
+    int function = -1;
+    if (!image_->FindFunction("0", function))
+        return true;
+    const CFunction* f = image_->GetFunction(function);
+    if (!f)
+        return ReportError(Sjis("存在しない関数番号【 %d 】を取得しようとしました"), function);
+    int page = -1;
+    if (!pages_->NewLocalPage(function, page))
+        return ReportInstructionError("CreateGlobalConstructor", "%s", Sjis("関数ページの作成に失敗しました"));
+    if (!PushLocalPage(page)) {
+        pages_->ReleasePage(page);
+        return false;
+    }
+    kindStack_.Push(kCallMain);
+    returnStack_.Push(-2);
+    if (!JumpTo(f->address))
+        return false;
+    return RunNested();
+}
+
+bool CJaffaVM::CreateMainFunc()
+{
+    const std::int32_t main = image_->GetMainIndex();
+    const CFunction* f = image_->GetFunction(main);
+    if (!f)
+        return ReportError(Sjis("存在しない関数番号%d：命令コード【 CreateMainFunc 】"), main);
+    for (std::int32_t i = 0; i < f->argumentCount; ++i) {
+        std::int32_t ignored;
+        if (!stack_.Pop(ignored))
+            break;
+    }
+    int page = -1;
+    if (!pages_->NewLocalPage(main, page))
+        return ReportError("%s", Sjis("関数ページの作成に失敗：命令コード【 CreateMainFunc 】"));
+    if (!PushLocalPage(page)) {
+        pages_->ReleasePage(page);
+        return false;
+    }
+    kindStack_.Push(kCallMain);
+    returnStack_.Push(-1);
+    return JumpTo(f->address);
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+bool CJaffaVM::Step()
+{
+    if (!execute_)
+        return false;
+    if (stepsLeft_ == 0) {
+        execute_ = false;
+        runState_ = kStopped;
+        return false;
+    }
+    if (stepsLeft_ != SIZE_MAX)
+        --stepsLeft_;
+    if (!codeStart_ || ip_ + 2 > codeSize_) {
+        ReportError(Sjis("コード領域の外【 %d 】で命令を実行しようとしました"), static_cast<int>(ip_));
+        return false;
+    }
+    instructionOffset_ = static_cast<std::int32_t>(ip_);
+    const unsigned opcode = codeStart_[ip_] | unsigned(codeStart_[ip_ + 1]) << 8;
+    ip_ += 2;
+    ExecuteInstruction(opcode);
+    return true;
+}
+
+void CJaffaVM::ExecuteInstruction(unsigned opcode)
+{
+    currentOpcode_ = opcode;
+    if (InstructionHandler handler = GetInstructionHandler(opcode))
+        handler(*this);
+    else
+        ReportUndefinedOpcode(opcode);
+}
+
+bool CJaffaVM::RunNested()
+{
+    const unsigned halts = haltCount_;
+    while (execute_)
+        Step();
+    // A script error inside keeps the machine halted; only a plain return resumes.
+    if (haltCount_ == halts)
+        execute_ = true;
+    return haltCount_ == halts;
 }
 
 bool CJaffaVM::Run()
 {
-    if (!pump_ || platform::ui::IsHeadless())
-        return true;
-    while (pump_->PumpMessages())
+    for (;;) {
+        switch (runState_) {
+        case kRunning:
+            while (runState_ == kRunning) {
+                if (!Step())
+                    Halt();
+            }
+            break;
+        case kDebugLoop:
+            DebugStepLoop();
+            break;
+        default:
+            execute_ = false;
+            return true;
+        }
+    }
+}
+
+bool CJaffaVM::RunSteps(std::size_t maxSteps)
+{
+    for (std::size_t i = 0; i < maxSteps && runState_ == kRunning; ++i) {
+        if (!Step())
+            Halt();
+    }
+    return runState_ != kRunning;
+}
+
+void CJaffaVM::DebugStepLoop()
+{
+    bool endRequested = false;
+    while (runState_ == kDebugLoop) {
+        if (!pump_ || !pump_->PumpMessages()) {
+            runState_ = kStopped;
+            break;
+        }
+        if (execute_ && debugRunning_) {
+            Step();
+            if (singleStep_)
+                debugRunning_ = false;
+            continue;
+        }
+        if (platform::ui::IsHeadless() && !endRequested) {
+            // Nobody can close the window or resume: end the run, with a failure code after a script error.
+            endRequested = true;
+            if (scriptFailed_)
+                platform::window::PostQuitMessage(1);
+            else if (shutdown_)
+                shutdown_->RequestClose();
+            continue;
+        }
         platform::clock::SleepMilliseconds(10);
+    }
+}
+
+bool CJaffaVM::ReadOperand(std::int32_t& value)
+{
+    if (!codeStart_ || ip_ + 4 > codeSize_) {
+        value = 0;
+        return ReportError(Sjis("命令コード【 %s 】のオペランドがコード領域の外にあります"),
+                           InstructionName(currentOpcode_).c_str());
+    }
+    const unsigned char* p = codeStart_ + ip_;
+    value = static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                                      std::uint32_t(p[3]) << 24);
+    ip_ += 4;
     return true;
+}
+
+bool CJaffaVM::JumpTo(std::int32_t offset)
+{
+    if (offset < 0 || static_cast<std::size_t>(offset) >= codeSize_)
+        return ReportError(Sjis("ジャンプ先【 %d 】がコード領域の外です：命令コード【 %s 】"), offset,
+                           InstructionName(currentOpcode_).c_str());
+    ip_ = static_cast<std::size_t>(offset);
+    return true;
+}
+
+std::int32_t CJaffaVM::CodeOffset() const
+{
+    return static_cast<std::int32_t>(ip_);
+}
+
+// ---------------------------------------------------------------------------
+// Operand stack
+
+bool CJaffaVM::StackFault(bool overflow)
+{
+    const std::string name = InstructionName(currentOpcode_);
+    if (overflow)
+        return ReportError(Sjis("スタックオーバーフロー：命令コード【 %s 】"), name.c_str());
+    return ReportError(Sjis("スタックが空です：命令コード【 %s 】"), name.c_str());
+}
+
+bool CJaffaVM::Push(std::int32_t word)
+{
+    return stack_.Push(word) || StackFault(true);
+}
+
+bool CJaffaVM::Pop(std::int32_t& word)
+{
+    if (stack_.Pop(word))
+        return true;
+    word = 0;
+    return StackFault(false);
+}
+
+bool CJaffaVM::Peek(std::int32_t& word, std::size_t depth)
+{
+    if (stack_.Peek(word, depth))
+        return true;
+    word = 0;
+    return StackFault(false);
+}
+
+bool CJaffaVM::PushWords(const std::int32_t* words, std::size_t count)
+{
+    return stack_.PushArray(words, count) || StackFault(true);
+}
+
+bool CJaffaVM::PopWords(std::int32_t* words, std::size_t count)
+{
+    return stack_.PopArray(words, count) || StackFault(false);
+}
+
+// ---------------------------------------------------------------------------
+// Pages and call stacks
+
+std::int32_t CJaffaVM::LocalPageNumber() const
+{
+    std::int32_t top = -1;
+    localStack_.Top(top);
+    return top;
+}
+
+std::int32_t CJaffaVM::StructPageNumber() const
+{
+    std::int32_t top = -1;
+    structStack_.Top(top);
+    return top;
+}
+
+bool CJaffaVM::RefreshLocalPage()
+{
+    const std::int32_t top = LocalPageNumber();
+    localPage_ = top < 0 ? nullptr : pages_->GetPage(top);
+    if (top >= 0 && !localPage_)
+        return ReportError(Sjis("ローカルページ【 %d 】の取得に失敗しました"), top);
+    return true;
+}
+
+bool CJaffaVM::RefreshStructPage()
+{
+    structPage_ = nullptr;
+    std::int32_t top = -1;
+    if (!structStack_.Top(top))
+        return true;
+    structPage_ = pages_->GetPage(top);
+    if (!structPage_)
+        return ReportError(Sjis("構造体ページ【 %d 】の取得に失敗しました"), top);
+    return true;
+}
+
+bool CJaffaVM::PushLocalPage(std::int32_t page)
+{
+    if (localStack_.Full())
+        return ReportError("%s", Sjis("関数呼び出しの深さ制限に到達しました"));
+    localStack_.Push(page);
+    return RefreshLocalPage();
+}
+
+bool CJaffaVM::PopLocalPage()
+{
+    std::int32_t number = -1;
+    if (!localStack_.Pop(number))
+        return false;
+    if (!RefreshLocalPage())
+        return false;
+    if (number < 0)
+        return true;
+    CPage* page = pages_->GetPage(number);
+    if (!page)
+        return false;
+    return pages_->ReleaseReferences(page) && pages_->ReleasePage(number);
+}
+
+bool CJaffaVM::PushStructPage(std::int32_t page)
+{
+    if (!structStack_.Push(page))
+        return ReportError("%s", Sjis("関数呼び出しの深さ制限に到達しました"));
+    if (!pages_->GetPage(page))
+        return false;
+    pages_->AddRef(page);
+    return RefreshStructPage();
+}
+
+bool CJaffaVM::PopStructPage()
+{
+    std::int32_t number = -1;
+    if (!structStack_.Top(number))
+        return false;
+    CPage* page = pages_->GetPage(number);
+    if (!page)
+        return false;
+    if (page->GetRefCount() > 1)
+        page->SetRefCount(page->GetRefCount() - 1);
+    else if (!pages_->ReleasePage(number))
+        return false;
+    structStack_.Pop();
+    return RefreshStructPage();
+}
+
+// ---------------------------------------------------------------------------
+// Calls and returns
+
+bool CJaffaVM::CopyArguments(std::int32_t function, const std::int32_t* args, std::size_t count)
+{
+    const CFunction* f = image_->GetFunction(function);
+    if (!f || count > kMaxArgumentWords || static_cast<std::int64_t>(count) > f->variableCount)
+        return false;
+    if (count == 0)
+        return true;
+    return localPage_ && localPage_->SetArguments(args, static_cast<int>(count));
+}
+
+bool CJaffaVM::EnterFunction(std::int32_t function, std::int32_t structPage, const std::int32_t* args,
+                             std::size_t count, int kind, bool pushStruct)
+{
+    const CFunction* f = image_->GetFunction(function);
+    if (!f || count > kMaxArgumentWords)
+        return false;
+    int page = -1;
+    const bool made = structPage >= 0 ? pages_->NewMethodPage(function, page, structPage)
+                                      : pages_->NewLocalPage(function, page);
+    if (!made)
+        return false;
+    if (!PushLocalPage(page)) {
+        pages_->ReleasePage(page);
+        return false;
+    }
+    if (pushStruct && !PushStructPage(structPage))
+        return false;
+    if (!CopyArguments(function, args, count))
+        return false;
+    if (kindStack_.Full() || returnStack_.Full())
+        return ReportError("%s", Sjis("関数呼び出しの深さ制限に到達しました"));
+    kindStack_.Push(kind);
+    returnStack_.Push(CodeOffset());
+    return JumpTo(f->address);
+}
+
+bool CJaffaVM::CallFunction(std::int32_t function, const std::int32_t* args, std::size_t count, int kind)
+{
+    return EnterFunction(function, -1, args, count, kind, false);
+}
+
+bool CJaffaVM::CallMethod(std::int32_t function, std::int32_t structPage, const std::int32_t* args, std::size_t count)
+{
+    return structPage >= 0 && EnterFunction(function, structPage, args, count, kCallMethod, true);
+}
+
+void CJaffaVM::ExecCallFunc(std::int32_t function)
+{
+    const CFunction* f = image_->GetFunction(function);
+    if (!f) {
+        ReportError(Sjis("存在しない関数番号%d：命令コード【 CALLFUNC 】"), function);
+        return;
+    }
+    std::int32_t args[kMaxArgumentWords];
+    const std::int32_t count = f->argumentCount;
+    if (count < 0 || static_cast<std::size_t>(count) > kMaxArgumentWords) {
+        ReportInstructionError("CALLFUNC", "%s", Sjis("関数呼び出しに失敗しました"));
+        return;
+    }
+    if (!PopWords(args, static_cast<std::size_t>(count)))
+        return;
+    if (!CallFunction(function, args, static_cast<std::size_t>(count), kCallFunction))
+        ReportInstructionError("CALLFUNC", "%s", Sjis("関数呼び出しに失敗しました"));
+}
+
+void CJaffaVM::ExecCallMethod(std::int32_t function)
+{
+    const CFunction* f = image_->GetFunction(function);
+    if (!f) {
+        ReportInstructionError("CALLMETHOD", Sjis("存在しない関数番号 %d"), function);
+        return;
+    }
+    std::int32_t args[kMaxArgumentWords];
+    const std::int32_t count = f->argumentCount;
+    if (count < 0 || static_cast<std::size_t>(count) > kMaxArgumentWords) {
+        ReportInstructionError("CALLMETHOD", "%s", Sjis("メソッド呼び出しに失敗しました"));
+        return;
+    }
+    std::int32_t structPage = -1;
+    if (!PopWords(args, static_cast<std::size_t>(count)) || !Pop(structPage))
+        return;
+    if (structPage == -1) {
+        ReportInstructionError("CALLMETHOD", "%s", Sjis("NULLオブジェクトからメソッドが呼び出されました"));
+        return;
+    }
+    if (!CallMethod(function, structPage, args, static_cast<std::size_t>(count)))
+        ReportInstructionError("CALLMETHOD", "%s", Sjis("メソッド呼び出しに失敗しました"));
+}
+
+void CJaffaVM::ExecReturn(bool unwinding)
+{
+    std::int32_t kind = -1;
+    if (!kindStack_.Top(kind)) {
+        ReportError("%s", Sjis("状態が枯渇：命令コード【 RETURN 】"));
+        return;
+    }
+    if (kind == kCallBottom)
+        return;
+    if (kind == kCallMethod || kind == kCallRestored || kind == kCallRunMethod)
+        PopStructPage();
+    if (kind == kCallRunMethod || kind == kCallNested)
+        execute_ = false;
+    kindStack_.Pop();
+    if (!PopLocalPage()) {
+        ReportInstructionError("RETURN", "%s", Sjis("ローカルページのポップと解放に失敗しました"));
+        return;
+    }
+    std::int32_t top = -1;
+    if (!localStack_.Top(top)) {
+        ReportError("%s", Sjis("ローカルページの取得に失敗：命令コード【 RETURN 】"));
+        return;
+    }
+    if (top < 0) {
+        if (kind == kCallRestored) {
+            Halt();
+            return;
+        }
+        if (unwinding)
+            return;
+    }
+    std::int32_t offset = 0;
+    if (!returnStack_.Pop(offset)) {
+        ReportError("%s", Sjis("命令コード【 RETURN 】でIP_Popを実行できません"));
+        return;
+    }
+    if (offset == -2) {
+        execute_ = false;
+        return;
+    }
+    if (offset == -1) {
+        std::int32_t ignored;
+        stack_.Pop(ignored);
+        if (globalPageNumber_ >= 0)
+            pages_->ReleasePage(globalPageNumber_);
+        globalPageNumber_ = -1;
+        globalPage_ = nullptr;
+        pages_->SetGlobalPageNumber(-1);
+        ReportError("%s", Sjis("main関数の処理が終わりました"));
+        return;
+    }
+    JumpTo(offset);
+}
+
+bool CJaffaVM::CallMethod(int function, int thisPage)
+{
+    return RunMethod(thisPage, function, nullptr, 0);
+}
+
+bool CJaffaVM::RunMethod(std::int32_t structPage, std::int32_t function, const std::int32_t* args, std::size_t count)
+{
+    const CFunction* f = image_->GetFunction(function);
+    if (!f)
+        return ReportInstructionError("RunMethod", Sjis("関数情報の取得に失敗しました。関数番号 = %d"), function);
+    int page = -1;
+    if (!pages_->NewMethodPage(function, page, structPage))
+        return ReportInstructionError("RunMethod", "%s", Sjis("メソッドページの作成に失敗しました"));
+    if (!PushLocalPage(page)) {
+        pages_->ReleasePage(page);
+        return ReportInstructionError("RunMethod", "%s", Sjis("ローカルページのプッシュに失敗しました"));
+    }
+    if (kindStack_.Full() || returnStack_.Full())
+        return ReportError("%s", Sjis("関数呼び出しの深さ制限に到達しました"));
+    kindStack_.Push(kCallRunMethod);
+    returnStack_.Push(CodeOffset());
+    if (!JumpTo(f->address))
+        return false;
+    if (!PushStructPage(structPage))
+        return ReportInstructionError("RunMethod", "%s", Sjis("構造体ページ番号のプッシュに失敗しました"));
+    if (!CopyArguments(function, args, count))
+        return ReportInstructionError("RunMethod", "%s", Sjis("引数の設定に失敗しました"));
+    return RunNested();
+}
+
+bool CJaffaVM::CallFunctionNested(std::int32_t function, std::int32_t a, std::int32_t b, std::int32_t& result)
+{
+    const CFunction* f = image_->GetFunction(function);
+    if (!f || f->variableCount < 2)
+        return false;
+    const std::int32_t args[2] = {b, a};   // popped order: the last argument first
+    const std::size_t saved = ip_;
+    if (!EnterFunction(function, -1, args, 2, kCallNested, false))
+        return false;
+    returnStack_.Pop();
+    returnStack_.Push(static_cast<std::int32_t>(saved));
+    if (!RunNested())
+        return false;
+    return stack_.Pop(result);
+}
+
+bool CJaffaVM::CallFunctionNestedWithStrings(std::int32_t function, const std::string& a, const std::string& b,
+                                             std::int32_t& result)
+{
+    int pa = -1;
+    int pb = -1;
+    if (!pages_->NewStringPageFromText(a.c_str(), pa))
+        return false;
+    if (!pages_->NewStringPageFromText(b.c_str(), pb)) {
+        pages_->ReleasePage(pa);
+        return false;
+    }
+    return CallFunctionNested(function, pa, pb, result);
+}
+
+bool CJaffaVM::CallScenarioFunction(const std::string& name)
+{
+    returnStack_.Clear();
+    returnStack_.Push(-1);
+    int function = -1;
+    if (!image_->FindFunction(name, function))
+        return ReportError(Sjis("関数【 %s 】は存在しません"), name.c_str());
+    const CFunction* f = image_->GetFunction(function);
+    if (!f)
+        return ReportError(Sjis("関数【 %s 】の情報取得に失敗しました"), name.c_str());
+    if (!f->scenario)
+        return ReportError(Sjis("関数【 %s 】はシナリオ関数ではないのでジャンプできません"), name.c_str());
+    std::int32_t args[kMaxArgumentWords];
+    if (f->argumentCount < 0 || static_cast<std::size_t>(f->argumentCount) > kMaxArgumentWords ||
+        !PopWords(args, static_cast<std::size_t>(f->argumentCount)) ||
+        !CallFunction(function, args, static_cast<std::size_t>(f->argumentCount), kCallFunction))
+        return ReportInstructionError("CallScenarioFunction", "%s", Sjis("関数呼び出しに失敗しました"));
+    return true;
+}
+
+void CJaffaVM::ExecFunctionMarker(std::int32_t function)
+{
+    if (const CFunction* f = image_->GetFunction(function))
+        ReportError(Sjis("%s関数の中に処理が突入しました。"), f->name.c_str());
+}
+
+void CJaffaVM::ExecEndFunctionMarker(std::int32_t function)
+{
+    if (const CFunction* f = image_->GetFunction(function))
+        ReportError(Sjis("【 %s 】関数の終端に到達しました"), f->name.c_str());
+}
+
+void CJaffaVM::ExecEndOfFileMarker(std::int32_t file)
+{
+    std::string name;
+    if (image_->GetFileName(file, name))
+        ReportError(Sjis("%sファイルの終端に処理が到達しました"), name.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Error reports
+
+void CJaffaVM::ShowError(const std::string& message, bool allowContinue, bool* continued)
+{
+    usernotice::CVMErrorDialog dialog;
+    dialog.SetMessage(message);
+    for (const std::string& line : CollectCallStackNames())
+        dialog.AddCallStackLine(line);
+    dialog.SetContinueAllowed(allowContinue);
+    const int answer = dialog.Show(mainWindow_);
+    if (continued) {
+        *continued = allowContinue && answer != 0;
+        if (*continued && dialog.SkipFromNowOn()) {
+            skippedOffsets_.insert(instructionOffset_);
+            skippedMessages_[instructionOffset_].push_back(message);
+        }
+    }
+}
+
+bool CJaffaVM::ReportError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string message = FormatMessage(format, args);
+    va_end(args);
+    if (runState_ == kStopped)
+        return false;
+    scriptFailed_ = true;
+    ShowError(message, false, nullptr);
+    Halt();
+    return false;
+}
+
+bool CJaffaVM::ReportInstructionError(const char* name, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string message = FormatMessage(format, args);
+    va_end(args);
+    return ReportError(Sjis("【 %s 】命令\n%s"), name ? name : "", message.c_str());
+}
+
+bool CJaffaVM::ReportWarning(const char* text)
+{
+    const std::string message = text ? text : "";
+    if (!execute_ || IsSkippedMessage(message))
+        return false;
+    bool continued = false;
+    ShowError(message, true, &continued);
+    if (!continued)
+        Halt();
+    return true;
+}
+
+bool CJaffaVM::AskContinue(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string message = FormatMessage(format, args);
+    va_end(args);
+    if (!execute_ || IsSkippedMessage(message))
+        return false;
+    bool continued = false;
+    ShowError(message, true, &continued);
+    if (!continued)
+        Halt();
+    return continued;
+}
+
+void CJaffaVM::Halt()
+{
+    ++haltCount_;
+    execute_ = false;
+    if (runState_ == kRunning)
+        runState_ = kDebugLoop;
+}
+
+void CJaffaVM::ReportUndefinedOpcode(unsigned opcode)
+{
+    ReportError(Sjis("未定義命令コード【 %d 】が現れました\nTobinRun.exeが最新かどうか確認してください"),
+                static_cast<int>(opcode));
+}
+
+bool CJaffaVM::IsSkippedMessage(const std::string& text) const
+{
+    const std::int32_t offset = instructionOffset_;
+    if (!skippedOffsets_.count(offset))
+        return false;
+    const auto found = skippedMessages_.find(offset);
+    if (found == skippedMessages_.end())
+        return false;
+    for (const std::string& skipped : found->second) {
+        if (skipped == text)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> CJaffaVM::CollectCallStackNames()
+{
+    std::vector<std::string> lines;
+    if (!IsDebugMode())
+        return lines;
+    for (std::size_t depth = 0; depth < localStack_.Size(); ++depth) {
+        std::int32_t number = -1;
+        localStack_.At(depth, number);
+        const CPage* page = number >= 0 ? pages_->GetPage(number) : nullptr;
+        const CFunction* f = page ? image_->GetFunction(page->GetLayoutIndex()) : nullptr;
+        if (f && !f->name.empty())
+            lines.push_back(MakeDisplayFunctionName(f->name));
+    }
+    return lines;
+}
+
+std::string CJaffaVM::MakeDisplayFunctionName(const std::string& name)
+{
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (platform::text::IsSjisLeadByte(c) && i + 1 < name.size()) {
+            out += name[i];
+            out += name[++i];
+            continue;
+        }
+        if (c != '@') {
+            out += name[i];
+            continue;
+        }
+        const std::string owner = name.substr(0, i);
+        const char next = i + 1 < name.size() ? name[i + 1] : '\0';
+        out += "::";
+        if (next == '0')
+            return out + owner;
+        if (next == '1')
+            return out + "~" + owner;
+        if (next == '2')
+            return out + "!" + owner;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Interfaces
+
+bool CJaffaVM::IsDebugMode()
+{
+    return debugFile_->IsDebugMode(image_->GetKey());
+}
+
+int CJaffaVM::GetMessageCount()
+{
+    return image_->GetMessageCount();
 }
 
 void* CJaffaVM::QueryInterface(const GUID* id)
@@ -32,6 +989,22 @@ void* CJaffaVM::QueryInterface(const GUID* id)
     if (*id == guids::IVMDebugMode)
         return static_cast<IVMDebugMode*>(this);
     return nullptr;
+}
+
+bool CJaffaVM::StartProfiler()
+{
+    if (profilerActive_)
+        return false;
+    profilerActive_ = true;
+    return true;
+}
+
+bool CJaffaVM::StopProfiler()
+{
+    if (!profilerActive_)
+        return false;
+    profilerActive_ = false;
+    return true;
 }
 
 } // namespace kelp3vm

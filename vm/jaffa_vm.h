@@ -1,29 +1,235 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "base/component/ref_counted.h"
 #include "base/interfaces/vm.h"
-#include "base/interfaces/window.h"
+#include "vm/heap/page_manager.h"
+#include "vm/int_stack.h"
+#include "vm/vm_stack.h"
+
+class IMainSystem;
+class IInitMainSystem;
+class IWinMsg2;
+class IWindow;
+class IShutdown;
+class IReset;
+class IIDEWnd;
+class IKelpxPath;
+class IKelp0Ini2;
+class ITimer;
+class IOpenWeb;
 
 namespace kelp3vm {
 
-// The script machine. Until the interpreter exists it loads no image: it lets
-// the components finish their start, then keeps the window's messages flowing
-// until the player closes it (at once when there is no display to close it on).
-class CJaffaVM : public CRefCounted<IVM>, public IVMDebugMode, private IVMGameMsg {
-public:
-    explicit CJaffaVM(InstanceHandle instance) : instance_(instance) {}
+class CJabFile;
+class CDebugFile;
 
+// The script machine: loads the image, owns the heap, the operand stack and
+// the call stacks, and executes the image's instructions on the main thread.
+class CJaffaVM : public CRefCounted<IVM>, public IVMDebugMode, private IVMGameMsg, private IPageHost {
+public:
+    // Run states.
+    static constexpr int kRunning = 0;
+    static constexpr int kDebugLoop = 1;
+    static constexpr int kStopped = 2;
+
+    // Call kinds on the call-kind stack.
+    static constexpr int kCallMain = 0;
+    static constexpr int kCallFunction = 1;
+    static constexpr int kCallMethod = 2;
+    static constexpr int kCallRestored = 3;
+    static constexpr int kCallBottom = 4;
+    static constexpr int kCallRunMethod = 5;
+    static constexpr int kCallNested = 6;
+
+    static constexpr std::size_t kOperandStackWords = 16384;
+    static constexpr std::size_t kMaxArgumentWords = 256;
+
+    explicit CJaffaVM(InstanceHandle instance);
+
+    // IVM
     bool Init(IMainSystem* mainSystem, IInitMainSystem* init) override;
     bool Run() override;
     void* QueryInterface(const GUID* id) override;
     int Reserved(int) override { return 0; }
+    // IVMDebugMode: a debug-information file was read and its key is the image's.
+    bool IsDebugMode() override;
 
-    bool IsDebugMode() override { return false; }
+    // --- Running without the main system (tests, fuzzing) ---
+    // Loads the image bytes and prepares globals, the global constructor and main,
+    // as Init does after the components are up; no debug-information file.
+    bool InitFromImage(const unsigned char* data, std::size_t size);
+    // Executes at most maxSteps instructions while the run state is 0; true when halted or stopped.
+    bool RunSteps(std::size_t maxSteps);
+    // The run ends the way a closed window ends it.
+    void Stop() { runState_ = kStopped; }
+    // After this many more instructions, nested runs included, the machine stops (fuzzing).
+    void SetStepLimit(std::size_t steps) { stepsLeft_ = steps; }
+
+    // --- The instruction stream (for the instruction handlers) ---
+    // Reads the next 32-bit operand; past the code end reports a script error and gives false.
+    bool ReadOperand(std::int32_t& value);
+    // Continues at code start + offset; an offset outside the code reports a script error.
+    bool JumpTo(std::int32_t offset);
+    // Instruction pointer minus code start.
+    std::int32_t CodeOffset() const;
+    std::size_t CodeSize() const { return codeSize_; }
+    // Offset of the opcode now executing, and the opcode.
+    std::int32_t InstructionOffset() const { return instructionOffset_; }
+    unsigned CurrentOpcode() const { return currentOpcode_; }
+    bool IsExecuting() const { return execute_; }
+    int RunState() const { return runState_; }
+    void SetRunState(int state) { runState_ = state; }
+    void SetExecuting(bool on) { execute_ = on; }
+
+    // --- The operand stack; overflow and underflow report a script error naming the instruction ---
+    bool Push(std::int32_t word);
+    bool Pop(std::int32_t& word);
+    bool Peek(std::int32_t& word, std::size_t depth = 0);
+    // words[0] ends on top (pushed last).
+    bool PushWords(const std::int32_t* words, std::size_t count);
+    // The former top goes to words[0].
+    bool PopWords(std::int32_t* words, std::size_t count);
+    CVMStack& OperandStack() { return stack_; }
+
+    // --- The heap and the image ---
+    CJabFile& Image() { return *image_; }
+    CPageManager& PageManager() { return *pages_; }
+    // Null when there is none.
+    CPage* LocalPage() const { return localPage_; }
+    CPage* StructPage() const { return structPage_; }
+    CPage* GlobalPage() const { return globalPage_; }
+    std::int32_t LocalPageNumber() const;
+    std::int32_t StructPageNumber() const;
+    std::int32_t GlobalPageNumber() const { return globalPageNumber_; }
+
+    // --- Call stacks, calls and returns ---
+    CIntStack& ReturnOffsets() { return returnStack_; }
+    CIntStack& LocalPages() { return localStack_; }
+    CIntStack& CallKinds() { return kindStack_; }
+    CIntStack& StructPages() { return structStack_; }
+    bool PushLocalPage(std::int32_t page);
+    bool PopLocalPage();
+    bool PushStructPage(std::int32_t page);
+    bool PopStructPage();
+    // args[0] was the top of the operand stack; slot i takes argument i in source order.
+    bool CallFunction(std::int32_t function, const std::int32_t* args, std::size_t count, int kind = kCallFunction);
+    bool CallMethod(std::int32_t function, std::int32_t structPage, const std::int32_t* args, std::size_t count);
+    bool RunMethod(std::int32_t structPage, std::int32_t function, const std::int32_t* args, std::size_t count);
+    bool CallFunctionNested(std::int32_t function, std::int32_t a, std::int32_t b, std::int32_t& result);
+    bool CallFunctionNestedWithStrings(std::int32_t function, const std::string& a, const std::string& b,
+                                       std::int32_t& result);
+    bool CallScenarioFunction(const std::string& name);
+    // The instructions CALLFUNC, CALLMETHOD and RETURN, operands already read.
+    void ExecCallFunc(std::int32_t function);
+    void ExecCallMethod(std::int32_t function);
+    void ExecReturn(bool unwinding = false);
+    // The markers FUNC, ENDFUNC and EOF, operand already read.
+    void ExecFunctionMarker(std::int32_t function);
+    void ExecEndFunctionMarker(std::int32_t function);
+    void ExecEndOfFileMarker(std::int32_t file);
+
+    // --- Error reports (texts and formats are Shift-JIS) ---
+    bool ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool ReportInstructionError(const char* name, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // A continuable error shown with the text as it is.
+    bool ReportWarning(const char* text);
+    bool AskContinue(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Halt();
+    // "undefined opcode" report for opcode.
+    void ReportUndefinedOpcode(unsigned opcode);
+    bool IsSkippedMessage(const std::string& text) const;
+    std::vector<std::string> CollectCallStackNames();
+    static std::string MakeDisplayFunctionName(const std::string& name);
+
+    // Executes one opcode (the pointer already past it).
+    void ExecuteInstruction(unsigned opcode);
+
+protected:
+    ~CJaffaVM() override;
 
 private:
-    int GetMessageCount() override { return 0; }
+    int GetMessageCount() override;
+    // The heap runs constructors and destructors through this.
+    bool CallMethod(int function, int thisPage) override;
+
+    bool AcquireSystemInterfaces(IMainSystem* mainSystem);
+    bool LoadImage(IMainSystem* mainSystem);
+    bool SetCode();
+    bool PrepareRun();
+    void DeleteSuspendFile();
+    bool CreateGlobalObjects();
+    bool SetGlobalInitialValues();
+    bool RunGlobalConstructor();
+    bool CreateMainFunc();
+    bool RunNested();
+    bool Step();
+    void DebugStepLoop();
+    bool RefreshLocalPage();
+    bool RefreshStructPage();
+    bool EnterFunction(std::int32_t function, std::int32_t structPage, const std::int32_t* args, std::size_t count,
+                       int kind, bool pushStruct);
+    bool CreateLocalPage(std::int32_t function, std::int32_t structPage, std::int32_t& number);
+    bool CopyArguments(std::int32_t function, const std::int32_t* args, std::size_t count);
+    bool StackFault(bool overflow);
+    void ShowError(const std::string& message, bool allowContinue, bool* continued);
 
     InstanceHandle instance_;
-    IWinMsg* pump_ = nullptr;
+    void* mainWindow_ = nullptr;
+    IWinMsg2* pump_ = nullptr;
+    IWindow* window_ = nullptr;
+    IShutdown* shutdown_ = nullptr;
+    IReset* reset_ = nullptr;
+    IIDEWnd* ideWnd_ = nullptr;
+    IKelpxPath* paths_ = nullptr;
+    IKelp0Ini2* ini_ = nullptr;
+    ITimer* timer_ = nullptr;
+    IOpenWeb* openWeb_ = nullptr;
+
+    std::unique_ptr<CJabFile> image_;
+    std::unique_ptr<CDebugFile> debugFile_;
+    std::unique_ptr<SHeapLayout> layout_;
+    std::unique_ptr<CPageManager> pages_;
+    unsigned haltCount_ = 0;
+    bool profilerActive_ = false;
+
+    const unsigned char* codeStart_ = nullptr;
+    std::size_t codeSize_ = 0;
+    std::size_t ip_ = 0;
+    std::int32_t instructionOffset_ = 0;
+    unsigned currentOpcode_ = 0;
+    bool execute_ = false;
+    int runState_ = kRunning;
+    bool debugRunning_ = true;
+    bool singleStep_ = false;
+    bool scriptFailed_ = false;
+    std::size_t stepsLeft_ = SIZE_MAX;
+
+    CVMStack stack_{kOperandStackWords};
+    CIntStack returnStack_;
+    CIntStack localStack_;
+    CIntStack kindStack_;
+    CIntStack structStack_;
+    CPage* localPage_ = nullptr;
+    CPage* structPage_ = nullptr;
+    CPage* globalPage_ = nullptr;
+    std::int32_t globalPageNumber_ = -1;
+
+    std::set<std::int32_t> skippedOffsets_;
+    std::map<std::int32_t, std::vector<std::string>> skippedMessages_;
+
+public:
+    // True once a script error was reported; a headless run then ends with a failure code.
+    bool ScriptFailed() const { return scriptFailed_; }
+    // The call profiler's switch, for the Kelp3VM library.
+    bool StartProfiler();
+    bool StopProfiler();
 };
 
 } // namespace kelp3vm

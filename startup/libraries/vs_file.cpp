@@ -1,4 +1,4 @@
-#include "startup/vs_file.h"
+#include "startup/libraries/vs_file.h"
 #include "base/component/component_slot.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/m_rand.h"
+#include "startup/libraries/m_rand.h"
 #include "base/component/component_slot.h"
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "startup/clipboard.h"
+#include "startup/libraries/clipboard.h"
 #include "base/component/component_slot.h"
 
 namespace {

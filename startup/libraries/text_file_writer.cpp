@@ -1,4 +1,4 @@
-#include "startup/text_file_writer.h"
+#include "startup/libraries/text_file_writer.h"
 #include "base/component/component_slot.h"
 
 namespace {

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Runs the VM benchmark's programs in Lua 5.4 and prints the VM's time over Lua's.
+# Usage: bench/lua_compare.sh <path to vm_bench>   (needs: apt-get install -y lua5.4)
+set -eu
+BENCH=${1:-build/bench/vm_bench}
+LUA=${LUA:-lua5.4}
+command -v "$LUA" >/dev/null || { echo "lua_compare: $LUA not found (apt-get install -y lua5.4)" >&2; exit 1; }
+[ -x "$BENCH" ] || { echo "lua_compare: no benchmark at $BENCH (configure with -DTOBIN_BENCH=ON)" >&2; exit 1; }
+
+# Milliseconds per run of each program, best of several runs.
+lua_ms() {
+    "$LUA" -e "
+local function loop(n) local i, sum = 0, 0 while i < n do i = i + 1 sum = sum + i end return sum end
+local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+local programs = { IntegerLoop = function() return loop(1000000) end, RecursiveFib = function() return fib(25) end }
+local best = math.huge
+for _ = 1, 10 do
+  local t = os.clock() programs['$1']() best = math.min(best, os.clock() - t)
+end
+print(string.format('%.3f', best * 1000))"
+}
+
+SDL_VIDEODRIVER=dummy TOBIN_HEADLESS=1 "$BENCH" --benchmark_format=csv 2>/dev/null |
+    awk -F, '/^"(IntegerLoop|RecursiveFib)\// { gsub(/"/, "", $1); split($1, a, "/"); print a[1], $3, $5 }' |
+    while read -r name real unit; do
+        lua=$(lua_ms "$name")
+        awk -v n="$name" -v t="$real" -v u="$unit" -v l="$lua" 'BEGIN {
+            ms = u == "ns" ? t / 1e6 : u == "us" ? t / 1e3 : u == "s" ? t * 1e3 : t
+            printf "%-14s VM %9.3f ms   Lua 5.4 %9.3f ms   VM/Lua %6.2f\n", n, ms, l, ms / l }'
+    done

@@ -1,0 +1,118 @@
+// Script programs through the VM: a tight integer loop and recursive calls.
+// Items per second are executed instructions; bench/lua_compare.sh runs the
+// same programs in Lua 5.4 for comparison.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "tools/qinasm/assembler.h"
+#include "vm/jaffa_vm.h"
+
+namespace {
+
+// sum += i for i in 1..n (wrapping), with the compiler's shortcut instructions.
+std::string LoopProgram(int n)
+{
+    return "main main\n"
+           "func main int\n"
+           "local int i\n"
+           "local int sum\n"
+           "top:\n"
+           "SH_IF_LOCALREF_GE_IMM i " + std::to_string(n) + " done\n"
+           "SH_LOCALINC i\n"
+           "PUSH_LOCALPAGE\n"
+           "PUSH 1\n"
+           "SH_LOCALREF i\n"
+           "PLUSA\n"
+           "POP\n"
+           "JUMP top\n"
+           "done:\n"
+           "SH_LOCALREF sum\n"
+           "RETURN\n"
+           "end\n";
+}
+
+std::string FibProgram(int n)
+{
+    return "main main\n"
+           "func main int\n"
+           "PUSH " + std::to_string(n) + "\n"
+           "CALLFUNC fib\n"
+           "RETURN\n"
+           "end\n"
+           "func fib int\n"
+           "arg int n\n"
+           "SH_IF_LOCALREF_GE_IMM n 2 recurse\n"
+           "SH_LOCALREF n\n"
+           "RETURN\n"
+           "recurse:\n"
+           "SH_LOCALREF n\n"
+           "PUSH 1\n"
+           "SUB\n"
+           "CALLFUNC fib\n"
+           "SH_LOCALREF n\n"
+           "PUSH 2\n"
+           "SUB\n"
+           "CALLFUNC fib\n"
+           "ADD\n"
+           "RETURN\n"
+           "end\n";
+}
+
+std::vector<unsigned char> Assemble(const std::string& source)
+{
+    qinasm::AssembleOutput out;
+    std::string error;
+    if (!qinasm::Assemble(source, out, error)) {
+        std::fprintf(stderr, "vm_bench: %s\n", error.c_str());
+        std::abort();
+    }
+    return out.image;
+}
+
+// Instructions up to, not including, main's RETURN: the timed runs stop
+// before it so that no end-of-main report is printed per iteration.
+std::size_t CountSteps(const std::vector<unsigned char>& image)
+{
+    auto* vm = new kelp3vm::CJaffaVM(nullptr);
+    std::size_t steps = 0;
+    if (vm->InitFromImage(image.data(), image.size())) {
+        while (vm->IsExecuting() && !vm->RunSteps(1))
+            ++steps;
+    }
+    vm->Release();
+    return steps;
+}
+
+void RunProgram(benchmark::State& state, const std::string& source)
+{
+    // The framework calls a benchmark several times: count each program once.
+    static std::map<std::string, std::pair<std::vector<unsigned char>, std::size_t>> programs;
+    auto it = programs.find(source);
+    if (it == programs.end()) {
+        std::vector<unsigned char> assembled = Assemble(source);
+        const std::size_t count = CountSteps(assembled);
+        it = programs.emplace(source, std::make_pair(std::move(assembled), count)).first;
+    }
+    const std::vector<unsigned char>& image = it->second.first;
+    const std::size_t steps = it->second.second;
+    for (auto _ : state) {
+        auto* vm = new kelp3vm::CJaffaVM(nullptr);
+        vm->InitFromImage(image.data(), image.size());
+        vm->RunSteps(steps);
+        benchmark::DoNotOptimize(vm->OperandStack().Size());
+        vm->Release();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * steps));
+}
+
+void IntegerLoop(benchmark::State& state) { RunProgram(state, LoopProgram(static_cast<int>(state.range(0)))); }
+void RecursiveFib(benchmark::State& state) { RunProgram(state, FibProgram(static_cast<int>(state.range(0)))); }
+
+BENCHMARK(IntegerLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecursiveFib)->Arg(25)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,72 @@
+// TobinRun running an assembled script image headless: the script's reports
+// reach standard error and a run that ended in a script error exits non-zero.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+#include "tools/qinasm/assembler.h"
+
+using testsupport::RunProcess;
+using testsupport::TempFolder;
+
+namespace {
+
+const std::string kExe = TOBIN_RUN_EXE;
+
+class ScriptRunTest : public ::testing::Test {
+protected:
+    testsupport::ProcessResult RunScript(const std::string& source)
+    {
+        qinasm::AssembleOutput out;
+        std::string error;
+        EXPECT_TRUE(qinasm::Assemble(source, out, error)) << error;
+        game_.Write("Game.jab", std::string(out.image.begin(), out.image.end()));
+        game_.Write("TobinStart.ini", "GameName = \"Script Game\"\nBootName = \"ScriptRunTest" +
+                                          std::to_string(::getpid()) + "\"\nCodeName = \"Game.jab\"\n");
+        auto result = RunProcess(kExe, {}, game_.Path(),
+                                 {"HOME=" + home_.Path(), "XDG_CONFIG_HOME=" + home_.Join("config"),
+                                  "XDG_DATA_HOME=" + home_.Join("data"), "XDG_RUNTIME_DIR=" + home_.Path(),
+                                  "TOBIN_HEADLESS=1", "SDL_VIDEODRIVER=dummy"});
+        std::erase(result.standardError, '\r');
+        return result;
+    }
+
+    TempFolder home_;
+    TempFolder game_;
+};
+
+TEST_F(ScriptRunTest, MainReturningIsReportedAndTheRunEndsWithAFailureCode)
+{
+    const auto result = RunScript(R"(
+main main
+func twice int
+  arg int x
+  SH_LOCALREF x
+  PUSH 2
+  MUL
+  RETURN
+end
+func main void
+  PUSH 21
+  CALLFUNC twice
+  RETURN
+end
+)");
+    EXPECT_NE(result.exitCode, 0) << result.standardError;
+    EXPECT_NE(result.standardError.find("main関数の処理が終わりました"), std::string::npos) << result.standardError;
+}
+
+TEST_F(ScriptRunTest, AnUndefinedOpcodeStopsTheRun)
+{
+    const auto result = RunScript("main main\nfunc main void\n  43\n  RETURN\nend\n");
+    EXPECT_NE(result.exitCode, 0) << result.standardError;
+    EXPECT_NE(result.standardError.find("未定義命令コード【 43 】が現れました"), std::string::npos) << result.standardError;
+    EXPECT_EQ(result.standardError.find("main関数の処理が終わりました"), std::string::npos) << result.standardError;
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qinasm {
+
+struct AssembleOutput {
+    std::vector<unsigned char> image;       // the packed image file
+    std::vector<unsigned char> debugFile;   // its debug-information file, paired by key
+    std::int32_t key = 0;
+};
+
+// Assembles the text format of README.md. False with "line N: reason" in error.
+bool Assemble(const std::string& source, AssembleOutput& output, std::string& error);
+
+} // namespace qinasm

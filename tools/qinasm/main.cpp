@@ -1,0 +1,57 @@
+// qinasm <in.qasm> <out.jab> [--debug]: assembles a script image; --debug also
+// writes its debug-information file beside it.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include "tools/qinasm/assembler.h"
+
+static bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+static std::string DebugPathOf(const std::string& image)
+{
+    std::size_t slash = image.find_last_of('/');
+    std::size_t dot = image.rfind('.');
+    std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? image.substr(0, dot) : image;
+    return base + ".DebugA";
+}
+
+int main(int argc, char** argv)
+{
+    std::string input, output;
+    bool debug = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--debug") debug = true;
+        else if (input.empty()) input = arg;
+        else if (output.empty()) output = arg;
+        else input.clear(), output.clear(), i = argc;
+    }
+    if (input.empty() || output.empty()) {
+        std::fprintf(stderr, "usage: qinasm <in.qasm> <out.jab> [--debug]\n");
+        return 2;
+    }
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "qinasm: cannot read %s\n", input.c_str());
+        return 1;
+    }
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    qinasm::AssembleOutput result;
+    std::string error;
+    if (!qinasm::Assemble(source, result, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    if (!WriteFile(output, result.image) || (debug && !WriteFile(DebugPathOf(output), result.debugFile))) {
+        std::fprintf(stderr, "qinasm: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}

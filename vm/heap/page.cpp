@@ -1,0 +1,214 @@
+#include "vm/heap/page.h"
+
+#include <cstring>
+#include <new>
+
+#include "vm/heap/page_manager.h"
+#include "vm/heap/value_types.h"
+
+namespace kelp3vm {
+
+using namespace valuetype;
+
+CPage::CPage(CPageManager* manager, int kind) : manager_(manager)
+{
+    ResetFields(kind);
+    if (kind == kPageString) {
+        if (!memory_.Resize(1))
+            throw std::bad_alloc();
+        memory_.GetData()[0] = 0;
+    }
+}
+
+CPage::~CPage() = default;
+
+void CPage::ResetFields(int kind)
+{
+    kind_ = kind;
+    refCount_ = 1;
+    serial_ = manager_ ? manager_->DrawSerial() : 0;
+    layoutIndex_ = -1;
+    dimensionLevel_ = -1;
+    arrayType_ = -1;
+    elementStruct_ = -1;
+    rank_ = -1;
+    thisPage_ = -1;
+    slotTypes_.Resize(0);
+    allocated_ = 0;
+    releasing_ = false;
+}
+
+bool CPage::Reinit(int kind)
+{
+    if (kind == kPageString) {
+        if (!memory_.Resize(1))
+            return false;
+        memory_.GetData()[0] = 0;
+    } else {
+        memory_.Resize(0);
+    }
+    ResetFields(kind);
+    return true;
+}
+
+bool CPage::ResizeMemory(int bytes)
+{
+    if (bytes < 0 || bytes > kMaxBytes)
+        return false;
+    memory_.Resize(0);
+    return memory_.Resize(bytes);
+}
+
+bool CPage::ReallocMemory(int bytes) { return bytes <= kMaxBytes && memory_.Resize(bytes); }
+
+unsigned char* CPage::GetData() { return memory_.GetSize() > 0 ? memory_.GetData() : nullptr; }
+
+bool CPage::GetSlot(int index, std::int32_t& out) const
+{
+    if (index < 0 || index >= GetSlotCount())
+        return false;
+    std::memcpy(&out, const_cast<memory::CFastMemory&>(memory_).GetData() + index * 4, 4);
+    return true;
+}
+
+bool CPage::SetSlot(int index, std::int32_t value)
+{
+    if (index < 0 || index >= GetSlotCount())
+        return false;
+    std::memcpy(memory_.GetData() + index * 4, &value, 4);
+    return true;
+}
+
+std::int32_t* CPage::GetSlotAddress(int index)
+{
+    if (index < 0 || index >= GetSlotCount())
+        return nullptr;
+    return reinterpret_cast<std::int32_t*>(memory_.GetData()) + index;
+}
+
+void CPage::ClearMemory()
+{
+    if (memory_.GetSize() > 0)
+        std::memset(memory_.GetData(), 0, memory_.GetSize());
+}
+
+int CPage::GetSlotType(int index) const
+{
+    return index >= 0 && index < slotTypes_.GetCount() ? slotTypes_[index] : -1;
+}
+
+bool CPage::PrefillSlots(const std::vector<SHeapVariable>& variables)
+{
+    const int count = static_cast<int>(variables.size());
+    if (count > GetSlotCount())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t type = variables[i].type;
+        if (IsPlain(type))
+            SetSlot(i, 0);
+        else if (IsPageHolding(type))
+            SetSlot(i, -1);
+        else
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Slot types and size for a typed block; every slot prefilled so that a failure
+// half-way leaves a page that releases cleanly.
+bool ShapeTypedPage(CPage& page, const std::vector<SHeapVariable>& variables)
+{
+    const int count = static_cast<int>(variables.size());
+    if (count > (1 << 24) || !page.GetSlotTypes().Resize(count) || !page.ResizeMemory(count * 4))
+        return false;
+    for (int i = 0; i < count; ++i)
+        page.GetSlotTypes()[i] = variables[i].type;
+    return page.PrefillSlots(variables);
+}
+
+} // namespace
+
+bool CPage::InitLocalSlots(int function, const std::vector<SHeapVariable>& variables)
+{
+    layoutIndex_ = function;
+    if (!ShapeTypedPage(*this, variables))
+        return false;
+    for (int i = 0; i < static_cast<int>(variables.size()); ++i) {
+        const SHeapVariable& v = variables[i];
+        int number = -2;
+        if (v.type == kString)
+            number = manager_->NewStringPage();
+        else if (IsArray(v.type))
+            number = manager_->NewArrayPage(v.type, v.structType);
+        else if (v.type == kDelegate)
+            number = manager_->NewDelegatePage();
+        else
+            continue;
+        if (number < 0)
+            return false;
+        SetSlot(i, number);
+    }
+    return true;
+}
+
+bool CPage::InitStructSlots(const std::vector<SHeapVariable>& variables, int layoutIndex, bool runConstructors)
+{
+    layoutIndex_ = layoutIndex;
+    if (!ShapeTypedPage(*this, variables))
+        return false;
+    for (int i = 0; i < static_cast<int>(variables.size()); ++i) {
+        const SHeapVariable& v = variables[i];
+        int number = -1;
+        if (v.type == kString) {
+            number = manager_->NewStringPage();
+        } else if (v.type == kStruct) {
+            if (!manager_->NewStruct(v.structType, number, runConstructors))
+                return false;
+        } else if (IsArray(v.type)) {
+            number = manager_->NewArrayPage(v.type, v.structType);
+        } else if (v.type == kDelegate) {
+            number = manager_->NewDelegatePage();
+        } else {
+            continue;
+        }
+        if (number < 0)
+            return false;
+        SetSlot(i, number);
+    }
+    return true;
+}
+
+bool CPage::SetArguments(const std::int32_t* values, int count)
+{
+    if (count < 0 || count > GetSlotCount() || (count > 0 && !values))
+        return false;
+    for (int i = count - 1, k = 0; i >= 0; --i, ++k) {
+        const std::int32_t v = values[k];
+        const std::int32_t type = GetSlotType(i);
+        if (type == kString || IsArray(type) || type == kDelegate) {
+            std::int32_t old = -1;
+            GetSlot(i, old);
+            if (old != -1 && !manager_->ReleasePage(old))
+                return false;
+        } else if (IsReference(type)) {
+            if (manager_->IsValid(v))
+                manager_->AddRef(v);
+        } else if (!IsPlain(type) && type != kStruct) {
+            return false;
+        }
+        SetSlot(i, v);
+    }
+    return true;
+}
+
+const SHeapStruct* CPage::GetStructInfo() const
+{
+    const SHeapLayout* layout = manager_ ? manager_->GetLayout() : nullptr;
+    if (!layout || layoutIndex_ < layout->FunctionCount())
+        return nullptr;
+    return layout->GetStruct(layoutIndex_ - layout->FunctionCount());
+}
+
+} // namespace kelp3vm

@@ -1,0 +1,156 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/memory/fast_int_vector.h"
+#include "base/memory/fast_memory.h"
+#include "vm/heap/heap_layout.h"
+
+namespace kelp3vm {
+
+class CPageManager;
+
+enum EPageKind : std::int32_t {
+    kPageGlobal = 0,
+    kPageLocal = 1,
+    kPageString = 2,
+    kPageArray = 3,
+    kPageStruct = 4,
+    kPageDelegate = 5,
+};
+
+// One object of the script heap, named by its page number in the manager's
+// table. Global, local, struct and array pages hold 32-bit slots; a string page
+// holds NUL-terminated CP932 bytes; a delegate page holds 12-byte entries.
+class CPage {
+public:
+    // Largest block a page grows to: a script cannot make the heap allocate without bound.
+    static constexpr int kMaxBytes = 1 << 28;
+    // Deepest array the heap builds (each level is one recursion).
+    static constexpr int kMaxRank = 255;
+
+    // A new page: count 1, a fresh serial, every -1 field -1; a string page is "".
+    CPage(CPageManager* manager, int kind);
+    CPage(const CPage&) = delete;
+    CPage& operator=(const CPage&) = delete;
+    virtual ~CPage();
+
+    // Re-initialises an object taken from the cache; false when a string page
+    // cannot get its byte back.
+    bool Reinit(int kind);
+
+    // Used size := bytes (the block only grows); the first leaves the page
+    // empty on failure, the second keeps the old size.
+    bool ResizeMemory(int bytes);
+    bool ReallocMemory(int bytes);
+    unsigned char* GetData();   // null while the used size is 0
+    int GetSize() const { return memory_.GetSize(); }
+    int GetSlotCount() const { return memory_.GetSize() / 4; }
+    bool GetSlot(int index, std::int32_t& out) const;
+    bool SetSlot(int index, std::int32_t value);
+    std::int32_t* GetSlotAddress(int index);
+    void ClearMemory();
+
+    bool PrefillSlots(const std::vector<SHeapVariable>& variables);
+    bool InitLocalSlots(int function, const std::vector<SHeapVariable>& variables);
+    bool InitStructSlots(const std::vector<SHeapVariable>& variables, int layoutIndex, bool runConstructors);
+    // values: argument words as popped (last argument first).
+    bool SetArguments(const std::int32_t* values, int count);
+    const SHeapStruct* GetStructInfo() const;
+
+    // Fields.
+    CPageManager* GetManager() const { return manager_; }
+    int GetKind() const { return kind_; }
+    int GetRefCount() const { return refCount_; }
+    void SetRefCount(int count) { refCount_ = count; }
+    int GetSerial() const { return serial_; }
+    void SetSerial(int serial) { serial_ = serial; }
+    int GetLayoutIndex() const { return layoutIndex_; }
+    void SetLayoutIndex(int index) { layoutIndex_ = index; }
+    memory::CFastIntVector& GetSlotTypes() { return slotTypes_; }
+    const memory::CFastIntVector& GetSlotTypes() const { return slotTypes_; }
+    int GetSlotType(int index) const;   // -1 outside the type vector
+    int GetDimensionLevel() const { return dimensionLevel_; }
+    void SetDimensionLevel(int level) { dimensionLevel_ = level; }
+    int GetArrayType() const { return arrayType_; }
+    void SetArrayType(int type) { arrayType_ = type; }
+    int GetElementStruct() const { return elementStruct_; }
+    void SetElementStruct(int structNumber) { elementStruct_ = structNumber; }
+    int GetRank() const { return rank_; }
+    void SetRank(int rank) { rank_ = rank; }
+    bool IsAllocated() const { return allocated_ != 0; }
+    void SetAllocated(bool allocated) { allocated_ = allocated ? 1 : 0; }
+    int GetThisPage() const { return thisPage_; }
+    void SetThisPage(int page) { thisPage_ = page; }
+
+    // String pages (a page of used size 0 reads as "").
+    const char* GetText() const;
+    int GetTextLength() const;   // bytes before the NUL
+    bool SetText(const char* text);
+    bool SetText(const char* text, int length);
+    bool CopyString(const CPage* source);
+    bool AppendString(const CPage* source);
+    bool EqualsText(const char* text) const;
+    bool DiffersFrom(const CPage* other) const;
+    std::string Substring(int start, int length) const;
+    int CharLength() const;
+    bool EraseChar(int index);
+    int GetChar(int index) const;
+    bool SetChar(int index, int code);
+
+    // Array pages. sizes[k] is the size of level k (sizes[rank-1] the outermost).
+    int GetElementType() const;
+    int GetCount() const;
+    bool AllocArray(int rank, const int* sizes, bool runConstructors);
+    bool AllocOne();
+    bool GetSizes(int* sizes, int capacity) const;   // capacity: entries in sizes
+    bool GetNumof(int dimension, int& out) const;
+    bool FreeArray();
+    bool ReleaseAllElements();
+    bool ReleaseElement(int index);
+    bool ReallocArray(int count);
+    bool GrowArray(int count);
+    bool ShrinkArray(int count);
+    bool CopyContents(const CPage* source);
+    bool CopyRange(int destIndex, const CPage* source, int sourceIndex, int& count);
+    bool Fill(int index, int& count, std::int32_t value);
+
+    // Delegate pages: entries of (object page, function, object serial).
+    int GetDelegateCount() const { return memory_.GetSize() / 12; }
+    bool GetDelegate(int index, std::int32_t& object, std::int32_t& function, std::int32_t& serial) const;
+    bool SetDelegate(int object, int function, int serial);
+    bool AddDelegate(int object, int function, int serial);
+    bool RemoveDelegate(int object, int function);
+    bool ContainsDelegate(int object, int function) const;
+    bool CleanDelegates();
+    bool AssignDelegates(const CPage* source);
+    bool AppendDelegates(const CPage* source);
+    bool RemoveDelegates(CPage* target) const;
+
+private:
+    void ResetFields(int kind);
+    int FindDelegate(int object, int function) const;
+    bool CopyElement(int destIndex, const CPage* source, int sourceIndex);
+
+    CPageManager* manager_;
+    memory::CFastMemory memory_;
+    std::int32_t kind_ = 0;
+    std::int32_t refCount_ = 1;
+    std::int32_t serial_ = 0;
+    std::int32_t layoutIndex_ = -1;
+    memory::CFastIntVector slotTypes_;
+    std::int32_t dimensionLevel_ = -1;
+    std::int32_t arrayType_ = -1;
+    std::int32_t elementStruct_ = -1;
+    std::int32_t rank_ = -1;
+    std::uint8_t allocated_ = 0;
+    std::int32_t thisPage_ = -1;
+    // Set while CPageManager::ReleasePage empties the page: a cycle back to it
+    // fails instead of recursing or freeing the object under its caller.
+    bool releasing_ = false;
+
+    friend class CPageManager;
+};
+
+} // namespace kelp3vm

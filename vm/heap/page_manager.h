@@ -1,0 +1,113 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "base/memory/fast_int_vector.h"
+#include "vm/heap/heap_layout.h"
+#include "vm/heap/page.h"
+#include "vm/heap/page_cache.h"
+
+namespace kelp3vm {
+
+// What the heap needs from the VM that owns it.
+class IPageHost {
+public:
+    // Runs a script function as a method on the struct instance thisPage
+    // (constructors and destructors); false when the call fails.
+    virtual bool CallMethod(int function, int thisPage) = 0;
+
+protected:
+    ~IPageHost() = default;
+};
+
+// The page table of the script heap: numbers, reference counts, the cache,
+// serials, creation, copying, release and teardown of pages.
+// Every operation taking a page number fails (false, -1, null) for an invalid one.
+class CPageManager {
+public:
+    static constexpr int kMaxSerial = 9999999;
+    // Largest array the heap gives slots to (per allocation, all levels together).
+    static constexpr std::int64_t kMaxArrayElements = 1 << 24;
+
+    explicit CPageManager(IPageHost* host = nullptr, const SHeapLayout* layout = nullptr);
+    CPageManager(const CPageManager&) = delete;
+    CPageManager& operator=(const CPageManager&) = delete;
+    virtual ~CPageManager();
+
+    void SetHost(IPageHost* host) { host_ = host; }
+    IPageHost* GetHost() const { return host_; }
+    void SetLayout(const SHeapLayout* layout) { layout_ = layout; }
+    const SHeapLayout* GetLayout() const { return layout_; }
+
+    // Numbers and the table.
+    int AllocatePageNumber();
+    bool IsValid(int number) const;
+    CPage* GetPage(int number) const;
+    int GetTableSize() const { return static_cast<int>(table_.size()); }
+    // Puts an object into an empty entry (a number from AllocatePageNumber, or
+    // any index when a resume save rebuilds the table, growing it as needed).
+    bool StorePage(int number, CPage* page);
+    CPageCache& GetCache() { return cache_; }
+    const memory::CFastIntVector& GetFreeNumbers() const { return freeNumbers_; }
+
+    int DrawSerial();
+    int GetSerialCounter() const { return serialCounter_; }
+    void SetSerialCounter(int counter) { serialCounter_ = counter; }
+
+    int GetGlobalPageNumber() const { return globalPage_; }
+    void SetGlobalPageNumber(int number) { globalPage_ = number; }
+
+    bool AddRef(int number);
+    bool ReleasePage(int number);
+
+    int NewStringPage();
+    bool NewStringPageFromText(const char* text, int& out);
+    int NewStringPageCopy(int page);
+    int NewDelegatePage();
+    // An unallocated array page of the type.
+    int NewArrayPage(int arrayType, int elementStruct);
+    bool NewLocalPage(int function, int& out);
+    bool NewMethodPage(int function, int& out, int thisPage);
+    // The global block from the layout's global list, constructors run.
+    bool NewGlobalPage(int& out);
+    bool NewStruct(int structNumber, int& out, bool runConstructors);
+    bool NewStructCopy(int source, int structNumber, int& out);
+    bool AssignStruct(int destination, int source);
+    bool CopyStructMembers(CPage* destination, const CPage* source);
+    bool NewArrayCopy(int source, int& out);
+
+    bool AddRefReferences(CPage* page);
+    bool ReleaseReferences(CPage* page);
+    bool ReleaseMembers(int number);
+    bool CallDestructor(int number);
+
+    bool TeardownMembers(int number);
+    bool TeardownRelease(int number);
+    bool TeardownGlobals();
+
+    bool GetSlot(int number, int index, std::int32_t& out) const;
+    bool SetSlot(int number, int index, std::int32_t value);
+    bool SetSlotPair(int number, int index, std::int32_t first, std::int32_t second);
+
+    bool SwapMemory(int a, int b);
+    bool SwapArrays(int a, int b);
+
+    void Clear();
+    void RebuildFreeNumbers();
+    std::int32_t TotalPageBytes() const;
+
+private:
+    int NewPageOfKind(int kind);
+    bool DropOneReference(int number);
+    bool TeardownArray(CPage* page);
+
+    IPageHost* host_;
+    const SHeapLayout* layout_;
+    std::vector<CPage*> table_;
+    int globalPage_ = -1;
+    int serialCounter_ = 1;
+    CPageCache cache_;
+    memory::CFastIntVector freeNumbers_;
+};
+
+} // namespace kelp3vm

@@ -1,0 +1,38 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kelp3vm {
+
+// A call stack of 256 signed entries. Push and pop are checked: a full or
+// empty stack refuses and stays unchanged.
+class CIntStack {
+public:
+    static constexpr std::size_t kCapacity = 256;
+
+    bool Push(std::int32_t value);
+    bool Pop(std::int32_t& value);
+    bool Pop();
+    bool Top(std::int32_t& value) const;
+    // Entry `depth` below the top (0 = top).
+    bool At(std::size_t depth, std::int32_t& value) const;
+
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+    bool Full() const { return size_ == kCapacity; }
+    void Clear() { size_ = 0; }
+
+    void CopyTo(CIntStack& other) const { other = *this; }
+    // The number of used entries, then the entries, each int32 little-endian.
+    void Write(std::vector<unsigned char>& out) const;
+    // Fails, leaving the stack unchanged, when the bytes are fewer than announced or the count is too large.
+    bool Read(const unsigned char* data, std::size_t size, std::size_t* consumed = nullptr);
+
+private:
+    std::array<std::int32_t, kCapacity> entries_{};
+    std::size_t size_ = 0;
+};
+
+} // namespace kelp3vm

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kelp3vm {
+
+// The operand stack: a preallocated block of 32-bit words. Every operation is
+// checked; a refused push or pop leaves the stack as it was.
+class CVMStack {
+public:
+    explicit CVMStack(std::size_t capacity = 16384);
+
+    bool Push(std::int32_t word);
+    bool Pop(std::int32_t& word);
+    // Word `depth` below the top (0 = top).
+    bool Peek(std::int32_t& word, std::size_t depth = 0) const;
+    // words[count-1] is pushed first, so the words come off in array order.
+    bool PushArray(const std::int32_t* words, std::size_t count);
+    // The former top goes to words[0].
+    bool PopArray(std::int32_t* words, std::size_t count);
+
+    std::vector<std::int32_t> CopyUsed() const;
+    // Empties the stack and pushes the words in order, growing the block when needed.
+    void Restore(const std::vector<std::int32_t>& words);
+
+    std::size_t Size() const { return top_; }
+    std::size_t Capacity() const { return words_.size(); }
+    void Clear() { top_ = 0; }
+
+private:
+    std::vector<std::int32_t> words_;
+    std::size_t top_ = 0;
+};
+
+} // namespace kelp3vm
