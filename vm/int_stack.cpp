@@ -17,33 +17,6 @@ std::int32_t GetInt(const unsigned char* p)
 }
 } // namespace
 
-bool CIntStack::Push(std::int32_t value)
-{
-    if (size_ >= kCapacity)
-        return false;
-    entries_[size_++] = value;
-    return true;
-}
-
-bool CIntStack::Pop(std::int32_t& value)
-{
-    if (size_ == 0)
-        return false;
-    value = entries_[--size_];
-    return true;
-}
-
-bool CIntStack::Pop()
-{
-    std::int32_t ignored;
-    return Pop(ignored);
-}
-
-bool CIntStack::Top(std::int32_t& value) const
-{
-    return At(0, value);
-}
-
 bool CIntStack::At(std::size_t depth, std::int32_t& value) const
 {
     if (depth >= size_)

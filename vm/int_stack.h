@@ -12,10 +12,34 @@ class CIntStack {
 public:
     static constexpr std::size_t kCapacity = 256;
 
-    bool Push(std::int32_t value);
-    bool Pop(std::int32_t& value);
-    bool Pop();
-    bool Top(std::int32_t& value) const;
+    bool Push(std::int32_t value)
+    {
+        if (size_ >= kCapacity) [[unlikely]]
+            return false;
+        entries_[size_++] = value;
+        return true;
+    }
+    bool Pop(std::int32_t& value)
+    {
+        if (size_ == 0) [[unlikely]]
+            return false;
+        value = entries_[--size_];
+        return true;
+    }
+    bool Pop()
+    {
+        if (size_ == 0) [[unlikely]]
+            return false;
+        --size_;
+        return true;
+    }
+    bool Top(std::int32_t& value) const
+    {
+        if (size_ == 0) [[unlikely]]
+            return false;
+        value = entries_[size_ - 1];
+        return true;
+    }
     // Entry `depth` below the top (0 = top).
     bool At(std::size_t depth, std::int32_t& value) const;
 

@@ -359,8 +359,11 @@ void CJaffaVM::ExecuteInstruction(unsigned opcode)
 bool CJaffaVM::RunNested()
 {
     const unsigned halts = haltCount_;
-    while (execute_)
-        Step();
+    while (execute_) {
+        Interpret<true>(SIZE_MAX);
+        if (execute_)
+            Step();
+    }
     // A script error inside keeps the machine halted; only a plain return resumes.
     if (haltCount_ == halts)
         execute_ = true;
@@ -373,7 +376,8 @@ bool CJaffaVM::Run()
         switch (runState_) {
         case kRunning:
             while (runState_ == kRunning) {
-                if (!Step())
+                Interpret<false>(SIZE_MAX);
+                if (runState_ == kRunning && !Step())
                     Halt();
             }
             break;
@@ -389,9 +393,15 @@ bool CJaffaVM::Run()
 
 bool CJaffaVM::RunSteps(std::size_t maxSteps)
 {
-    for (std::size_t i = 0; i < maxSteps && runState_ == kRunning; ++i) {
+    std::size_t i = 0;
+    while (i < maxSteps && runState_ == kRunning) {
+        // The loop stops before any step that Step must take itself.
+        i += Interpret<false>(maxSteps - i);
+        if (i >= maxSteps || runState_ != kRunning)
+            break;
         if (!Step())
             Halt();
+        ++i;
     }
     return runState_ != kRunning;
 }
@@ -423,32 +433,17 @@ void CJaffaVM::DebugStepLoop()
     }
 }
 
-bool CJaffaVM::ReadOperand(std::int32_t& value)
+bool CJaffaVM::OperandFault(std::int32_t& value)
 {
-    if (!codeStart_ || ip_ + 4 > codeSize_) {
-        value = 0;
-        return ReportError(Sjis("命令コード【 %s 】のオペランドがコード領域の外にあります"),
-                           InstructionName(currentOpcode_).c_str());
-    }
-    const unsigned char* p = codeStart_ + ip_;
-    value = static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                                      std::uint32_t(p[3]) << 24);
-    ip_ += 4;
-    return true;
+    value = 0;
+    return ReportError(Sjis("命令コード【 %s 】のオペランドがコード領域の外にあります"),
+                       InstructionName(currentOpcode_).c_str());
 }
 
-bool CJaffaVM::JumpTo(std::int32_t offset)
+bool CJaffaVM::JumpFault(std::int32_t offset)
 {
-    if (offset < 0 || static_cast<std::size_t>(offset) >= codeSize_)
-        return ReportError(Sjis("ジャンプ先【 %d 】がコード領域の外です：命令コード【 %s 】"), offset,
-                           InstructionName(currentOpcode_).c_str());
-    ip_ = static_cast<std::size_t>(offset);
-    return true;
-}
-
-std::int32_t CJaffaVM::CodeOffset() const
-{
-    return static_cast<std::int32_t>(ip_);
+    return ReportError(Sjis("ジャンプ先【 %d 】がコード領域の外です：命令コード【 %s 】"), offset,
+                       InstructionName(currentOpcode_).c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -462,53 +457,8 @@ bool CJaffaVM::StackFault(bool overflow)
     return ReportError(Sjis("スタックが空です：命令コード【 %s 】"), name.c_str());
 }
 
-bool CJaffaVM::Push(std::int32_t word)
-{
-    return stack_.Push(word) || StackFault(true);
-}
-
-bool CJaffaVM::Pop(std::int32_t& word)
-{
-    if (stack_.Pop(word))
-        return true;
-    word = 0;
-    return StackFault(false);
-}
-
-bool CJaffaVM::Peek(std::int32_t& word, std::size_t depth)
-{
-    if (stack_.Peek(word, depth))
-        return true;
-    word = 0;
-    return StackFault(false);
-}
-
-bool CJaffaVM::PushWords(const std::int32_t* words, std::size_t count)
-{
-    return stack_.PushArray(words, count) || StackFault(true);
-}
-
-bool CJaffaVM::PopWords(std::int32_t* words, std::size_t count)
-{
-    return stack_.PopArray(words, count) || StackFault(false);
-}
-
 // ---------------------------------------------------------------------------
 // Pages and call stacks
-
-std::int32_t CJaffaVM::LocalPageNumber() const
-{
-    std::int32_t top = -1;
-    localStack_.Top(top);
-    return top;
-}
-
-std::int32_t CJaffaVM::StructPageNumber() const
-{
-    std::int32_t top = -1;
-    structStack_.Top(top);
-    return top;
-}
 
 bool CJaffaVM::RefreshLocalPage()
 {
@@ -583,9 +533,8 @@ bool CJaffaVM::PopStructPage()
 // ---------------------------------------------------------------------------
 // Calls and returns
 
-bool CJaffaVM::CopyArguments(std::int32_t function, const std::int32_t* args, std::size_t count)
+bool CJaffaVM::CopyArguments(const CFunction* f, const std::int32_t* args, std::size_t count)
 {
-    const CFunction* f = image_->GetFunction(function);
     if (!f || count > kMaxArgumentWords || static_cast<std::int64_t>(count) > f->variableCount)
         return false;
     if (count == 0)
@@ -594,9 +543,9 @@ bool CJaffaVM::CopyArguments(std::int32_t function, const std::int32_t* args, st
 }
 
 bool CJaffaVM::EnterFunction(std::int32_t function, std::int32_t structPage, const std::int32_t* args,
-                             std::size_t count, int kind, bool pushStruct)
+                             std::size_t count, int kind, bool pushStruct, const CFunction* known)
 {
-    const CFunction* f = image_->GetFunction(function);
+    const CFunction* f = known ? known : image_->GetFunction(function);
     if (!f || count > kMaxArgumentWords)
         return false;
     int page = -1;
@@ -610,7 +559,7 @@ bool CJaffaVM::EnterFunction(std::int32_t function, std::int32_t structPage, con
     }
     if (pushStruct && !PushStructPage(structPage))
         return false;
-    if (!CopyArguments(function, args, count))
+    if (!CopyArguments(f, args, count))
         return false;
     if (kindStack_.Full() || returnStack_.Full())
         return ReportError("%s", Sjis("関数呼び出しの深さ制限に到達しました"));
@@ -644,7 +593,7 @@ void CJaffaVM::ExecCallFunc(std::int32_t function)
     }
     if (!PopWords(args, static_cast<std::size_t>(count)))
         return;
-    if (!CallFunction(function, args, static_cast<std::size_t>(count), kCallFunction))
+    if (!EnterFunction(function, -1, args, static_cast<std::size_t>(count), kCallFunction, false, f))
         ReportInstructionError("CALLFUNC", "%s", Sjis("関数呼び出しに失敗しました"));
 }
 
@@ -751,7 +700,7 @@ bool CJaffaVM::RunMethod(std::int32_t structPage, std::int32_t function, const s
         return false;
     if (!PushStructPage(structPage))
         return ReportInstructionError("RunMethod", "%s", Sjis("構造体ページ番号のプッシュに失敗しました"));
-    if (!CopyArguments(function, args, count))
+    if (!CopyArguments(f, args, count))
         return ReportInstructionError("RunMethod", "%s", Sjis("引数の設定に失敗しました"));
     return RunNested();
 }
@@ -988,7 +937,14 @@ void* CJaffaVM::QueryInterface(const GUID* id)
         return static_cast<IVMGameMsg*>(this);
     if (*id == guids::IVMDebugMode)
         return static_cast<IVMDebugMode*>(this);
+    if (*id == guids::IErrorMsgBox)
+        return static_cast<IErrorMsgBox*>(&errorBox_);
     return nullptr;
+}
+
+bool CErrorMsgBox::Show(const char* text)
+{
+    return vm_.ReportWarning(text ? text : "");
 }
 
 bool CJaffaVM::StartProfiler()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/component/ref_counted.h"
+#include "base/interfaces/error_msg_box.h"
 #include "base/interfaces/vm.h"
 #include "vm/heap/page_manager.h"
 #include "vm/int_stack.h"
@@ -29,6 +30,19 @@ namespace kelp3vm {
 
 class CJabFile;
 class CDebugFile;
+class CFunction;
+
+class CJaffaVM;
+
+// The error box components report script misuse through: a continuable error at the current instruction.
+class CErrorMsgBox : public IErrorMsgBox {
+public:
+    explicit CErrorMsgBox(CJaffaVM& vm) : vm_(vm) {}
+    bool Show(const char* text) override;
+
+private:
+    CJaffaVM& vm_;
+};
 
 // The script machine: loads the image, owns the heap, the operand stack and
 // the call stacks, and executes the image's instructions on the main thread.
@@ -74,11 +88,24 @@ public:
 
     // --- The instruction stream (for the instruction handlers) ---
     // Reads the next 32-bit operand; past the code end reports a script error and gives false.
-    bool ReadOperand(std::int32_t& value);
+    bool ReadOperand(std::int32_t& value)
+    {
+        if (codeSize_ < 4 || ip_ > codeSize_ - 4) [[unlikely]]
+            return OperandFault(value);
+        value = LoadWord(codeStart_ + ip_);
+        ip_ += 4;
+        return true;
+    }
     // Continues at code start + offset; an offset outside the code reports a script error.
-    bool JumpTo(std::int32_t offset);
+    bool JumpTo(std::int32_t offset)
+    {
+        if (offset < 0 || static_cast<std::size_t>(offset) >= codeSize_) [[unlikely]]
+            return JumpFault(offset);
+        ip_ = static_cast<std::size_t>(offset);
+        return true;
+    }
     // Instruction pointer minus code start.
-    std::int32_t CodeOffset() const;
+    std::int32_t CodeOffset() const { return static_cast<std::int32_t>(ip_); }
     std::size_t CodeSize() const { return codeSize_; }
     // Offset of the opcode now executing, and the opcode.
     std::int32_t InstructionOffset() const { return instructionOffset_; }
@@ -89,13 +116,25 @@ public:
     void SetExecuting(bool on) { execute_ = on; }
 
     // --- The operand stack; overflow and underflow report a script error naming the instruction ---
-    bool Push(std::int32_t word);
-    bool Pop(std::int32_t& word);
-    bool Peek(std::int32_t& word, std::size_t depth = 0);
+    bool Push(std::int32_t word) { return stack_.Push(word) || StackFault(true); }
+    bool Pop(std::int32_t& word)
+    {
+        if (stack_.Pop(word)) [[likely]]
+            return true;
+        word = 0;
+        return StackFault(false);
+    }
+    bool Peek(std::int32_t& word, std::size_t depth = 0)
+    {
+        if (stack_.Peek(word, depth)) [[likely]]
+            return true;
+        word = 0;
+        return StackFault(false);
+    }
     // words[0] ends on top (pushed last).
-    bool PushWords(const std::int32_t* words, std::size_t count);
+    bool PushWords(const std::int32_t* words, std::size_t count) { return stack_.PushArray(words, count) || StackFault(true); }
     // The former top goes to words[0].
-    bool PopWords(std::int32_t* words, std::size_t count);
+    bool PopWords(std::int32_t* words, std::size_t count) { return stack_.PopArray(words, count) || StackFault(false); }
     CVMStack& OperandStack() { return stack_; }
 
     // --- The heap and the image ---
@@ -105,8 +144,18 @@ public:
     CPage* LocalPage() const { return localPage_; }
     CPage* StructPage() const { return structPage_; }
     CPage* GlobalPage() const { return globalPage_; }
-    std::int32_t LocalPageNumber() const;
-    std::int32_t StructPageNumber() const;
+    std::int32_t LocalPageNumber() const
+    {
+        std::int32_t top = -1;
+        localStack_.Top(top);
+        return top;
+    }
+    std::int32_t StructPageNumber() const
+    {
+        std::int32_t top = -1;
+        structStack_.Top(top);
+        return top;
+    }
     std::int32_t GlobalPageNumber() const { return globalPageNumber_; }
 
     // --- Call stacks, calls and returns ---
@@ -155,6 +204,8 @@ protected:
     ~CJaffaVM() override;
 
 private:
+    CErrorMsgBox errorBox_{*this};
+
     int GetMessageCount() override;
     // The heap runs constructors and destructors through this.
     bool CallMethod(int function, int thisPage) override;
@@ -173,11 +224,25 @@ private:
     void DebugStepLoop();
     bool RefreshLocalPage();
     bool RefreshStructPage();
+    // known: the function's entry when the caller has already looked it up.
     bool EnterFunction(std::int32_t function, std::int32_t structPage, const std::int32_t* args, std::size_t count,
-                       int kind, bool pushStruct);
+                       int kind, bool pushStruct, const CFunction* known = nullptr);
     bool CreateLocalPage(std::int32_t function, std::int32_t structPage, std::int32_t& number);
-    bool CopyArguments(std::int32_t function, const std::int32_t* args, std::size_t count);
-    bool StackFault(bool overflow);
+    bool CopyArguments(const CFunction* f, const std::int32_t* args, std::size_t count);
+    // The error reports of the inline fast paths, kept out of line.
+    [[gnu::cold, gnu::noinline]] bool StackFault(bool overflow);
+    [[gnu::cold, gnu::noinline]] bool OperandFault(std::int32_t& value);
+    [[gnu::cold, gnu::noinline]] bool JumpFault(std::int32_t offset);
+    static std::int32_t LoadWord(const unsigned char* p)
+    {
+        return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                                         std::uint32_t(p[3]) << 24);
+    }
+    // Runs up to `budget` ordinary steps with the hot instructions inline and
+    // gives the count; stops before a step that Step must handle (no code left,
+    // step limit, halted). Nested runs go on while execute_, others while running.
+    template <bool kNested>
+    std::size_t Interpret(std::size_t budget);
     void ShowError(const std::string& message, bool allowContinue, bool* continued);
 
     InstanceHandle instance_;

@@ -4,45 +4,12 @@ namespace kelp3vm {
 
 CVMStack::CVMStack(std::size_t capacity) : words_(capacity) {}
 
-bool CVMStack::Push(std::int32_t word)
-{
-    if (top_ >= words_.size())
-        return false;
-    words_[top_++] = word;
-    return true;
-}
-
-bool CVMStack::Pop(std::int32_t& word)
-{
-    if (top_ == 0)
-        return false;
-    word = words_[--top_];
-    return true;
-}
-
-bool CVMStack::Peek(std::int32_t& word, std::size_t depth) const
-{
-    if (depth >= top_)
-        return false;
-    word = words_[top_ - 1 - depth];
-    return true;
-}
-
 bool CVMStack::PushArray(const std::int32_t* words, std::size_t count)
 {
     if (count > words_.size() - top_)
         return false;
     for (std::size_t i = count; i > 0; --i)
         words_[top_++] = words[i - 1];
-    return true;
-}
-
-bool CVMStack::PopArray(std::int32_t* words, std::size_t count)
-{
-    if (count > top_)
-        return false;
-    for (std::size_t i = 0; i < count; ++i)
-        words[i] = words_[--top_];
     return true;
 }
 

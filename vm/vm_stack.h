@@ -11,14 +11,39 @@ class CVMStack {
 public:
     explicit CVMStack(std::size_t capacity = 16384);
 
-    bool Push(std::int32_t word);
-    bool Pop(std::int32_t& word);
+    bool Push(std::int32_t word)
+    {
+        if (top_ >= words_.size()) [[unlikely]]
+            return false;
+        words_[top_++] = word;
+        return true;
+    }
+    bool Pop(std::int32_t& word)
+    {
+        if (top_ == 0) [[unlikely]]
+            return false;
+        word = words_[--top_];
+        return true;
+    }
     // Word `depth` below the top (0 = top).
-    bool Peek(std::int32_t& word, std::size_t depth = 0) const;
+    bool Peek(std::int32_t& word, std::size_t depth = 0) const
+    {
+        if (depth >= top_) [[unlikely]]
+            return false;
+        word = words_[top_ - 1 - depth];
+        return true;
+    }
     // words[count-1] is pushed first, so the words come off in array order.
     bool PushArray(const std::int32_t* words, std::size_t count);
     // The former top goes to words[0].
-    bool PopArray(std::int32_t* words, std::size_t count);
+    bool PopArray(std::int32_t* words, std::size_t count)
+    {
+        if (count > top_) [[unlikely]]
+            return false;
+        for (std::size_t i = 0; i < count; ++i)
+            words[i] = words_[--top_];
+        return true;
+    }
 
     std::vector<std::int32_t> CopyUsed() const;
     // Empties the stack and pushes the words in order, growing the block when needed.
@@ -27,6 +52,10 @@ public:
     std::size_t Size() const { return top_; }
     std::size_t Capacity() const { return words_.size(); }
     void Clear() { top_ = 0; }
+
+    // The interpreter loop keeps the block and the top in registers and hands the top back.
+    std::int32_t* Data() { return words_.data(); }
+    void SetSize(std::size_t size) { top_ = size; }
 
 private:
     std::vector<std::int32_t> words_;

@@ -55,46 +55,17 @@ bool CPage::ResizeMemory(int bytes)
 {
     if (bytes < 0 || bytes > kMaxBytes)
         return false;
-    memory_.Resize(0);
+    if (memory_.GetSize() != 0)   // a fresh or recycled page is already empty
+        memory_.Resize(0);
     return memory_.Resize(bytes);
 }
 
 bool CPage::ReallocMemory(int bytes) { return bytes <= kMaxBytes && memory_.Resize(bytes); }
 
-unsigned char* CPage::GetData() { return memory_.GetSize() > 0 ? memory_.GetData() : nullptr; }
-
-bool CPage::GetSlot(int index, std::int32_t& out) const
-{
-    if (index < 0 || index >= GetSlotCount())
-        return false;
-    std::memcpy(&out, const_cast<memory::CFastMemory&>(memory_).GetData() + index * 4, 4);
-    return true;
-}
-
-bool CPage::SetSlot(int index, std::int32_t value)
-{
-    if (index < 0 || index >= GetSlotCount())
-        return false;
-    std::memcpy(memory_.GetData() + index * 4, &value, 4);
-    return true;
-}
-
-std::int32_t* CPage::GetSlotAddress(int index)
-{
-    if (index < 0 || index >= GetSlotCount())
-        return nullptr;
-    return reinterpret_cast<std::int32_t*>(memory_.GetData()) + index;
-}
-
 void CPage::ClearMemory()
 {
     if (memory_.GetSize() > 0)
         std::memset(memory_.GetData(), 0, memory_.GetSize());
-}
-
-int CPage::GetSlotType(int index) const
-{
-    return index >= 0 && index < slotTypes_.GetCount() ? slotTypes_[index] : -1;
 }
 
 bool CPage::PrefillSlots(const std::vector<SHeapVariable>& variables)
@@ -118,14 +89,30 @@ namespace {
 
 // Slot types and size for a typed block; every slot prefilled so that a failure
 // half-way leaves a page that releases cleanly.
-bool ShapeTypedPage(CPage& page, const std::vector<SHeapVariable>& variables)
+bool ShapeTypedPage(CPage& page, const std::vector<SHeapVariable>& variables, bool& holdsPages)
 {
     const int count = static_cast<int>(variables.size());
     if (count > (1 << 24) || !page.GetSlotTypes().Resize(count) || !page.ResizeMemory(count * 4))
         return false;
+    // Raw pointers: this runs for every call frame.
+    std::int32_t* types = page.GetSlotTypes().GetData();
+    const SHeapVariable* vars = variables.data();
     for (int i = 0; i < count; ++i)
-        page.GetSlotTypes()[i] = variables[i].type;
-    return page.PrefillSlots(variables);
+        types[i] = vars[i].type;
+    holdsPages = false;
+    auto* words = reinterpret_cast<std::int32_t*>(page.GetData());
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t type = vars[i].type;
+        if (IsPlain(type)) {
+            words[i] = 0;
+        } else if (IsPageHolding(type)) {
+            words[i] = -1;
+            holdsPages = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -133,8 +120,11 @@ bool ShapeTypedPage(CPage& page, const std::vector<SHeapVariable>& variables)
 bool CPage::InitLocalSlots(int function, const std::vector<SHeapVariable>& variables)
 {
     layoutIndex_ = function;
-    if (!ShapeTypedPage(*this, variables))
+    bool holdsPages = false;
+    if (!ShapeTypedPage(*this, variables, holdsPages))
         return false;
+    if (!holdsPages)
+        return true;
     for (int i = 0; i < static_cast<int>(variables.size()); ++i) {
         const SHeapVariable& v = variables[i];
         int number = -2;
@@ -156,7 +146,8 @@ bool CPage::InitLocalSlots(int function, const std::vector<SHeapVariable>& varia
 bool CPage::InitStructSlots(const std::vector<SHeapVariable>& variables, int layoutIndex, bool runConstructors)
 {
     layoutIndex_ = layoutIndex;
-    if (!ShapeTypedPage(*this, variables))
+    bool holdsPages = false;
+    if (!ShapeTypedPage(*this, variables, holdsPages))
         return false;
     for (int i = 0; i < static_cast<int>(variables.size()); ++i) {
         const SHeapVariable& v = variables[i];
@@ -187,6 +178,10 @@ bool CPage::SetArguments(const std::int32_t* values, int count)
     for (int i = count - 1, k = 0; i >= 0; --i, ++k) {
         const std::int32_t v = values[k];
         const std::int32_t type = GetSlotType(i);
+        if (IsPlain(type)) {   // the usual case first; plain types need nothing else
+            SetSlot(i, v);
+            continue;
+        }
         if (type == kString || IsArray(type) || type == kDelegate) {
             std::int32_t old = -1;
             GetSlot(i, old);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,30 @@ public:
     // empty on failure, the second keeps the old size.
     bool ResizeMemory(int bytes);
     bool ReallocMemory(int bytes);
-    unsigned char* GetData();   // null while the used size is 0
+    unsigned char* GetData() { return memory_.GetSize() > 0 ? memory_.GetData() : nullptr; }   // null while the used size is 0
     int GetSize() const { return memory_.GetSize(); }
     int GetSlotCount() const { return memory_.GetSize() / 4; }
-    bool GetSlot(int index, std::int32_t& out) const;
-    bool SetSlot(int index, std::int32_t value);
-    std::int32_t* GetSlotAddress(int index);
+    bool GetSlot(int index, std::int32_t& out) const
+    {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(GetSlotCount())) [[unlikely]]
+            return false;
+        std::memcpy(&out, const_cast<memory::CFastMemory&>(memory_).GetData() + index * 4, 4);
+        return true;
+    }
+    bool SetSlot(int index, std::int32_t value)
+    {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(GetSlotCount())) [[unlikely]]
+            return false;
+        std::memcpy(memory_.GetData() + index * 4, &value, 4);
+        return true;
+    }
+    // Null outside the slots; inline because every slot instruction goes through it.
+    std::int32_t* GetSlotAddress(int index)
+    {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(GetSlotCount())) [[unlikely]]
+            return nullptr;
+        return reinterpret_cast<std::int32_t*>(memory_.GetData()) + index;
+    }
     void ClearMemory();
 
     bool PrefillSlots(const std::vector<SHeapVariable>& variables);
@@ -70,7 +89,10 @@ public:
     void SetLayoutIndex(int index) { layoutIndex_ = index; }
     memory::CFastIntVector& GetSlotTypes() { return slotTypes_; }
     const memory::CFastIntVector& GetSlotTypes() const { return slotTypes_; }
-    int GetSlotType(int index) const;   // -1 outside the type vector
+    int GetSlotType(int index) const   // -1 outside the type vector
+    {
+        return static_cast<unsigned>(index) < static_cast<unsigned>(slotTypes_.GetCount()) ? slotTypes_[index] : -1;
+    }
     int GetDimensionLevel() const { return dimensionLevel_; }
     void SetDimensionLevel(int level) { dimensionLevel_ = level; }
     int GetArrayType() const { return arrayType_; }

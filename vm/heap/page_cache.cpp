@@ -13,30 +13,22 @@ CPageCache::CPageCache(CPageManager* manager) : manager_(manager)
 
 CPageCache::~CPageCache() { Clear(); }
 
-CPage* CPageCache::Take(int kind)
+CPage* CPageCache::Create(int kind)
 {
-    if (pages_.empty()) {
-        try {
-            return new CPage(manager_, kind);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
+    try {
+        return new CPage(manager_, kind);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    CPage* page = pages_.back();
-    pages_.pop_back();
+}
+
+CPage* CPageCache::Recycle(CPage* page, int kind)
+{
     if (!page->Reinit(kind)) {
         delete page;
         return nullptr;
     }
     return page;
-}
-
-bool CPageCache::Put(CPage* page)
-{
-    if (static_cast<int>(pages_.size()) >= kLimit)
-        return false;
-    pages_.push_back(page);
-    return true;
 }
 
 void CPageCache::Clear()

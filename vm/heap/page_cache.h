@@ -17,13 +17,30 @@ public:
     virtual ~CPageCache();
 
     // A fresh or recycled page of the kind; null only when memory runs out.
-    CPage* Take(int kind);
+    CPage* Take(int kind)
+    {
+        if (pages_.empty())
+            return Create(kind);
+        CPage* page = pages_.back();
+        pages_.pop_back();
+        return Recycle(page, kind);
+    }
     // False when full: the caller deletes the object.
-    bool Put(CPage* page);
+    bool Put(CPage* page)
+    {
+        if (static_cast<int>(pages_.size()) >= kLimit)
+            return false;
+        pages_.push_back(page);   // never allocates: the capacity is reserved
+        return true;
+    }
     int GetCount() const { return static_cast<int>(pages_.size()); }
     void Clear();
 
 private:
+    CPage* Create(int kind);
+    // Re-initialises a page taken off the list; null (the page deleted) when that fails.
+    CPage* Recycle(CPage* page, int kind);
+
     CPageManager* manager_;
     std::vector<CPage*> pages_;
 };

@@ -49,10 +49,6 @@ int CPageManager::AllocatePageNumber()
     return GetTableSize() - 1;
 }
 
-bool CPageManager::IsValid(int number) const { return number >= 0 && number < GetTableSize() && table_[number]; }
-
-CPage* CPageManager::GetPage(int number) const { return IsValid(number) ? table_[number] : nullptr; }
-
 bool CPageManager::StorePage(int number, CPage* page)
 {
     if (number < 0 || !page)
@@ -63,13 +59,6 @@ bool CPageManager::StorePage(int number, CPage* page)
         return false;
     table_[number] = page;
     return true;
-}
-
-int CPageManager::DrawSerial()
-{
-    if (serialCounter_ > kMaxSerial || serialCounter_ < 1)
-        serialCounter_ = 1;
-    return serialCounter_++;
 }
 
 bool CPageManager::AddRef(int number)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,8 +42,12 @@ public:
 
     // Numbers and the table.
     int AllocatePageNumber();
-    bool IsValid(int number) const;
-    CPage* GetPage(int number) const;
+    // Inline: the instructions look pages up by number all the time.
+    bool IsValid(int number) const { return GetPage(number) != nullptr; }
+    CPage* GetPage(int number) const
+    {
+        return number >= 0 && static_cast<std::size_t>(number) < table_.size() ? table_[number] : nullptr;
+    }
     int GetTableSize() const { return static_cast<int>(table_.size()); }
     // Puts an object into an empty entry (a number from AllocatePageNumber, or
     // any index when a resume save rebuilds the table, growing it as needed).
@@ -50,7 +55,12 @@ public:
     CPageCache& GetCache() { return cache_; }
     const memory::CFastIntVector& GetFreeNumbers() const { return freeNumbers_; }
 
-    int DrawSerial();
+    int DrawSerial()
+    {
+        if (serialCounter_ > kMaxSerial || serialCounter_ < 1) [[unlikely]]
+            serialCounter_ = 1;
+        return serialCounter_++;
+    }
     int GetSerialCounter() const { return serialCounter_; }
     void SetSerialCounter(int counter) { serialCounter_ = counter; }
 

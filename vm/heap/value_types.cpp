@@ -2,31 +2,6 @@
 
 namespace kelp3vm::valuetype {
 
-bool IsPlain(std::int32_t t)
-{
-    return t == kVoid || t == kInt || t == kFloat || t == kFuncType || t == kBool;
-}
-
-bool IsPageHolding(std::int32_t t)
-{
-    return (t >= 12 && t <= 25) || (t >= 30 && t <= 32) || (t >= 50 && t <= 52) || t == 63 || (t >= 66 && t <= 68);
-}
-
-bool IsArray(std::int32_t t)
-{
-    return (t >= 14 && t <= 17) || t == 30 || t == 50 || t == 66;
-}
-
-bool IsCountedReference(std::int32_t t)
-{
-    return (t >= 18 && t <= 25) || t == 31 || t == 32 || t == 51 || t == 52;
-}
-
-bool IsReference(std::int32_t t)
-{
-    return IsCountedReference(t) || t == 67 || t == 68;
-}
-
 std::int32_t ElementType(std::int32_t arrayType)
 {
     switch (arrayType) {
