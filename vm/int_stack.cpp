@@ -17,13 +17,6 @@ std::int32_t GetInt(const unsigned char* p)
 }
 } // namespace
 
-bool CIntStack::At(std::size_t depth, std::int32_t& value) const
-{
-    if (depth >= size_)
-        return false;
-    value = entries_[size_ - 1 - depth];
-    return true;
-}
 
 void CIntStack::Write(std::vector<unsigned char>& out) const
 {

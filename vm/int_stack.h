@@ -41,7 +41,13 @@ public:
         return true;
     }
     // Entry `depth` below the top (0 = top).
-    bool At(std::size_t depth, std::int32_t& value) const;
+    bool At(std::size_t depth, std::int32_t& value) const
+    {
+        if (depth >= size_) [[unlikely]]
+            return false;
+        value = entries_[size_ - 1 - depth];
+        return true;
+    }
 
     std::size_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }

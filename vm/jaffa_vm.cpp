@@ -360,7 +360,10 @@ bool CJaffaVM::RunNested()
 {
     const unsigned halts = haltCount_;
     while (execute_) {
-        Interpret<true>(SIZE_MAX);
+        if (stepsLeft_ == SIZE_MAX)
+            Interpret<true, false>(SIZE_MAX);
+        else
+            Interpret<true>(SIZE_MAX);
         if (execute_)
             Step();
     }
@@ -376,7 +379,10 @@ bool CJaffaVM::Run()
         switch (runState_) {
         case kRunning:
             while (runState_ == kRunning) {
-                Interpret<false>(SIZE_MAX);
+                if (stepsLeft_ == SIZE_MAX)
+                    Interpret<false, false>(SIZE_MAX);
+                else
+                    Interpret<false>(SIZE_MAX);
                 if (runState_ == kRunning && !Step())
                     Halt();
             }
@@ -498,10 +504,7 @@ bool CJaffaVM::PopLocalPage()
         return false;
     if (number < 0)
         return true;
-    CPage* page = pages_->GetPage(number);
-    if (!page)
-        return false;
-    return pages_->ReleaseReferences(page) && pages_->ReleasePage(number);
+    return pages_->ReleaseFrame(number);
 }
 
 bool CJaffaVM::PushStructPage(std::int32_t page)

@@ -241,7 +241,8 @@ private:
     // Runs up to `budget` ordinary steps with the hot instructions inline and
     // gives the count; stops before a step that Step must handle (no code left,
     // step limit, halted). Nested runs go on while execute_, others while running.
-    template <bool kNested>
+    // Uncounted (no step limit set, budget SIZE_MAX): no per-step count, and the result means nothing.
+    template <bool kNested, bool kCounted = true>
     std::size_t Interpret(std::size_t budget);
     void ShowError(const std::string& message, bool allowContinue, bool* continued);
 

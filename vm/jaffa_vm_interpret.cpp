@@ -5,9 +5,13 @@
 // any case that would report an error, to the table's handler. Dispatch is a
 // computed goto (a GNU extension g++ and clang both take).
 #include <array>
+#include <cstring>
+
+#include "platform/text/sjis.h"
 
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
+#include "vm/image/jab_file.h"
 #include "vm/instructions/instruction_table.h"
 #include "vm/instructions/integer_ops.h"
 #include "vm/jaffa_vm.h"
@@ -69,7 +73,7 @@ inline unsigned LoadOpcode(const unsigned char* p) { return p[0] | unsigned(p[1]
 
 } // namespace
 
-template <bool kNested>
+template <bool kNested, bool kCounted>
 std::size_t CJaffaVM::Interpret(std::size_t budget)
 {
     static const void* const kTargets[] = {
@@ -128,9 +132,10 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
 // Fetches the next opcode and jumps to its label; stops before a step Step must take.
 #define KELP3VM_NEXT()                                                                                                 \
     do {                                                                                                               \
-        if (remaining == 0 || ip + 2 > size) [[unlikely]]                                                              \
+        if ((kCounted && remaining == 0) || ip + 2 > size) [[unlikely]]                                                \
             goto out;                                                                                                  \
-        --remaining;                                                                                                   \
+        if (kCounted)                                                                                                  \
+            --remaining;                                                                                               \
         at = ip;                                                                                                       \
         const unsigned next = LoadOpcode(code + ip);                                                                   \
         ip += 2;                                                                                                       \
@@ -320,19 +325,71 @@ L_JUMP: {
     KELP3VM_FAST_IF_LOCAL(SH_IF_LOCALREF_NE_IMM, !=)
 #undef KELP3VM_FAST_IF_LOCAL
 
-// Calls and returns run out of line as their handlers do, minus the table's detour.
+// A call to a function whose frame holds only plain values, and the return
+// from one, run inline; every case the checks refuse (and every frame that
+// turns out to hold pages) runs as the handlers do. Nothing changes before
+// the checks pass, as for the other inline instructions.
 L_CALLFUNC: {
     KELP3VM_CHECK(KELP3VM_HAS_OPERANDS(4));
     const std::int32_t function = KELP3VM_OPERAND(0);
+    const CFunction* f = image_->GetFunction(function);
+    KELP3VM_CHECK(f);
+    const std::int32_t count = f->argumentCount;
+    KELP3VM_CHECK(count >= 0 && static_cast<std::size_t>(count) <= kMaxArgumentWords &&
+                  KELP3VM_DEPTH() >= static_cast<std::size_t>(count) && count <= f->variableCount);
+    KELP3VM_CHECK(!localStack_.Full() && !kindStack_.Full() && !returnStack_.Full());
+    KELP3VM_CHECK(KELP3VM_VALID_TARGET(f->address));
     ip += 4;
-    KELP3VM_SAVE();
-    ExecCallFunc(function);
-    goto resume;
+    sp -= count;   // the arguments come off as the handler pops them, whatever follows
+    int number = -1;
+    if (!pages_->NewLocalPage(function, number)) [[unlikely]] {
+        KELP3VM_SAVE();
+        ReportInstructionError("CALLFUNC", "%s", platform::text::Sjis("関数呼び出しに失敗しました"));
+        goto resume;
+    }
+    CPage* page = pages_->GetPage(number);
+    localStack_.Push(number);
+    localPage_ = page;
+    if (page->HasOnlyPlainSlots() && count <= page->GetSlotCount()) [[likely]] {
+        // Slot i takes argument i: the words in stack order.
+        if (count > 0)
+            std::memcpy(page->GetData(), sp, static_cast<std::size_t>(count) * 4);
+    } else {
+        KELP3VM_SAVE();
+        std::int32_t args[kMaxArgumentWords];
+        for (std::int32_t k = 0; k < count; ++k)
+            args[k] = sp[count - 1 - k];
+        if (!CopyArguments(f, args, static_cast<std::size_t>(count))) {
+            ReportInstructionError("CALLFUNC", "%s", platform::text::Sjis("関数呼び出しに失敗しました"));
+            goto resume;
+        }
+        kindStack_.Push(kCallFunction);
+        returnStack_.Push(static_cast<std::int32_t>(ip));
+        ip_ = static_cast<std::size_t>(f->address);
+        goto resume;
+    }
+    kindStack_.Push(kCallFunction);
+    returnStack_.Push(static_cast<std::int32_t>(ip));
+    ip = static_cast<std::size_t>(f->address);
+    locals.Load(page);
+    KELP3VM_NEXT();
 }
-L_RETURN:
-    KELP3VM_SAVE();
-    ExecReturn();
-    goto resume;
+L_RETURN: {
+    std::int32_t kind = -1, number = -1, below = -1, offset = -1;
+    KELP3VM_CHECK(kindStack_.Top(kind) && kind == kCallFunction && localStack_.At(0, number) &&
+                  localStack_.At(1, below) && returnStack_.Top(offset) && KELP3VM_VALID_TARGET(offset));
+    CPage* page = pages_->GetPage(number);
+    CPage* caller = pages_->GetPage(below);
+    KELP3VM_CHECK(page && caller && CPageManager::IsPlainFrame(page));
+    kindStack_.Pop();
+    localStack_.Pop();
+    localPage_ = caller;
+    pages_->ReleasePlainFrame(number, page);
+    returnStack_.Pop();
+    ip = static_cast<std::size_t>(offset);
+    locals.Load(caller);
+    KELP3VM_NEXT();
+}
 
 slow:
     // Everything else, and every case a check refused, through the table from
@@ -359,7 +416,9 @@ out:
 #undef KELP3VM_DEPTH
 }
 
-template std::size_t CJaffaVM::Interpret<false>(std::size_t budget);
-template std::size_t CJaffaVM::Interpret<true>(std::size_t budget);
+template std::size_t CJaffaVM::Interpret<false, true>(std::size_t budget);
+template std::size_t CJaffaVM::Interpret<true, true>(std::size_t budget);
+template std::size_t CJaffaVM::Interpret<false, false>(std::size_t budget);
+template std::size_t CJaffaVM::Interpret<true, false>(std::size_t budget);
 
 } // namespace kelp3vm

@@ -22,30 +22,18 @@ CFastIntVector::CFastIntVector(const CFastIntVector& other)
 
 CFastIntVector::~CFastIntVector() { std::free(data_); }
 
-bool CFastIntVector::Resize(int count)
+bool CFastIntVector::Grow(int count)
 {
-    if (count < 0)
-        return false;
     const std::size_t n = static_cast<std::size_t>(count);
-    if (n > capacity_) {
-        const std::size_t grown = capacity_ + n;
-        if (grown > std::numeric_limits<std::size_t>::max() / sizeof(std::int32_t))
-            return false;
-        void* p = std::realloc(data_, grown * sizeof(std::int32_t));
-        if (!p)
-            return false;
-        data_ = static_cast<std::int32_t*>(p);
-        capacity_ = grown;
-    }
-    count_ = count;
-    return true;
-}
-
-bool CFastIntVector::PushBack(std::int32_t value)
-{
-    if (count_ == std::numeric_limits<int>::max() || !Resize(count_ + 1))
+    const std::size_t grown = capacity_ + n;
+    if (grown > std::numeric_limits<std::size_t>::max() / sizeof(std::int32_t))
         return false;
-    data_[count_ - 1] = value;
+    void* p = std::realloc(data_, grown * sizeof(std::int32_t));
+    if (!p)
+        return false;
+    data_ = static_cast<std::int32_t*>(p);
+    capacity_ = grown;
+    count_ = count;
     return true;
 }
 

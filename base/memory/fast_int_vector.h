@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace memory {
 
@@ -14,8 +15,23 @@ public:
     virtual ~CFastIntVector();
 
     // False (elements and count unchanged) for a negative count or a failed growth.
-    bool Resize(int count);
-    bool PushBack(std::int32_t value);
+    // Inline while the capacity suffices: every script call frame resizes.
+    bool Resize(int count)
+    {
+        if (count < 0)
+            return false;
+        if (static_cast<std::size_t>(count) > capacity_) [[unlikely]]
+            return Grow(count);
+        count_ = count;
+        return true;
+    }
+    bool PushBack(std::int32_t value)
+    {
+        if (count_ == std::numeric_limits<int>::max() || !Resize(count_ + 1))
+            return false;
+        data_[count_ - 1] = value;
+        return true;
+    }
     std::int32_t* GetData() { return data_; }
     const std::int32_t* GetData() const { return data_; }
     int GetCount() const { return count_; }
@@ -23,6 +39,8 @@ public:
     std::int32_t operator[](int i) const { return data_[i]; }
 
 private:
+    bool Grow(int count);
+
     std::int32_t* data_ = nullptr;
     int count_ = 0;
     std::size_t capacity_ = 0;

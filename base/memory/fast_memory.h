@@ -12,11 +12,23 @@ public:
     virtual ~CFastMemory();
 
     // False (buffer and size unchanged) for a negative size or a failed growth.
-    bool Resize(int size);
+    // Inline while the capacity suffices: every script call frame resizes.
+    bool Resize(int size)
+    {
+        if (size < 0)
+            return false;
+        const std::size_t n = static_cast<std::size_t>(size);
+        if (n > 0 && n >= capacity_) [[unlikely]]
+            return Grow(size);
+        size_ = size;
+        return true;
+    }
     unsigned char* GetData() { return data_; }
     int GetSize() const { return size_; }
 
 private:
+    bool Grow(int size);
+
     unsigned char* data_ = nullptr;
     int size_ = 0;
     std::size_t capacity_ = 0;

@@ -22,35 +22,6 @@ CPage::CPage(CPageManager* manager, int kind) : manager_(manager)
 
 CPage::~CPage() = default;
 
-void CPage::ResetFields(int kind)
-{
-    kind_ = kind;
-    refCount_ = 1;
-    serial_ = manager_ ? manager_->DrawSerial() : 0;
-    layoutIndex_ = -1;
-    dimensionLevel_ = -1;
-    arrayType_ = -1;
-    elementStruct_ = -1;
-    rank_ = -1;
-    thisPage_ = -1;
-    slotTypes_.Resize(0);
-    allocated_ = 0;
-    releasing_ = false;
-}
-
-bool CPage::Reinit(int kind)
-{
-    if (kind == kPageString) {
-        if (!memory_.Resize(1))
-            return false;
-        memory_.GetData()[0] = 0;
-    } else {
-        memory_.Resize(0);
-    }
-    ResetFields(kind);
-    return true;
-}
-
 bool CPage::ResizeMemory(int bytes)
 {
     if (bytes < 0 || bytes > kMaxBytes)
@@ -85,22 +56,19 @@ bool CPage::PrefillSlots(const std::vector<SHeapVariable>& variables)
     return true;
 }
 
-namespace {
-
-// Slot types and size for a typed block; every slot prefilled so that a failure
-// half-way leaves a page that releases cleanly.
-bool ShapeTypedPage(CPage& page, const std::vector<SHeapVariable>& variables, bool& holdsPages)
+bool CPage::ShapeTypedSlots(const std::vector<SHeapVariable>& variables, bool& holdsPages)
 {
+    plainSlots_ = false;
     const int count = static_cast<int>(variables.size());
-    if (count > (1 << 24) || !page.GetSlotTypes().Resize(count) || !page.ResizeMemory(count * 4))
+    if (count > (1 << 24) || !slotTypes_.Resize(count) || !ResizeMemory(count * 4))
         return false;
     // Raw pointers: this runs for every call frame.
-    std::int32_t* types = page.GetSlotTypes().GetData();
+    std::int32_t* types = slotTypes_.GetData();
     const SHeapVariable* vars = variables.data();
     for (int i = 0; i < count; ++i)
         types[i] = vars[i].type;
     holdsPages = false;
-    auto* words = reinterpret_cast<std::int32_t*>(page.GetData());
+    auto* words = reinterpret_cast<std::int32_t*>(memory_.GetData());
     for (int i = 0; i < count; ++i) {
         const std::int32_t type = vars[i].type;
         if (IsPlain(type)) {
@@ -112,16 +80,15 @@ bool ShapeTypedPage(CPage& page, const std::vector<SHeapVariable>& variables, bo
             return false;
         }
     }
+    plainSlots_ = !holdsPages;
     return true;
 }
-
-} // namespace
 
 bool CPage::InitLocalSlots(int function, const std::vector<SHeapVariable>& variables)
 {
     layoutIndex_ = function;
     bool holdsPages = false;
-    if (!ShapeTypedPage(*this, variables, holdsPages))
+    if (!ShapeTypedSlots(variables, holdsPages))
         return false;
     if (!holdsPages)
         return true;
@@ -147,7 +114,7 @@ bool CPage::InitStructSlots(const std::vector<SHeapVariable>& variables, int lay
 {
     layoutIndex_ = layoutIndex;
     bool holdsPages = false;
-    if (!ShapeTypedPage(*this, variables, holdsPages))
+    if (!ShapeTypedSlots(variables, holdsPages))
         return false;
     for (int i = 0; i < static_cast<int>(variables.size()); ++i) {
         const SHeapVariable& v = variables[i];
@@ -175,6 +142,12 @@ bool CPage::SetArguments(const std::int32_t* values, int count)
 {
     if (count < 0 || count > GetSlotCount() || (count > 0 && !values))
         return false;
+    if (HasOnlyPlainSlots()) {
+        auto* words = reinterpret_cast<std::int32_t*>(memory_.GetData());
+        for (int i = count - 1, k = 0; i >= 0; --i, ++k)
+            words[i] = values[k];
+        return true;
+    }
     for (int i = count - 1, k = 0; i >= 0; --i, ++k) {
         const std::int32_t v = values[k];
         const std::int32_t type = GetSlotType(i);

@@ -38,8 +38,8 @@ public:
     virtual ~CPage();
 
     // Re-initialises an object taken from the cache; false when a string page
-    // cannot get its byte back.
-    bool Reinit(int kind);
+    // cannot get its byte back. Inline (page_manager.h): every call frame comes through it.
+    inline bool Reinit(int kind);
 
     // Used size := bytes (the block only grows); the first leaves the page
     // empty on failure, the second keeps the old size.
@@ -87,12 +87,20 @@ public:
     void SetSerial(int serial) { serial_ = serial; }
     int GetLayoutIndex() const { return layoutIndex_; }
     void SetLayoutIndex(int index) { layoutIndex_ = index; }
-    memory::CFastIntVector& GetSlotTypes() { return slotTypes_; }
+    // Handing the types out for writing drops the all-plain mark: the caller may store any type.
+    memory::CFastIntVector& GetSlotTypes()
+    {
+        plainSlots_ = false;
+        return slotTypes_;
+    }
     const memory::CFastIntVector& GetSlotTypes() const { return slotTypes_; }
     int GetSlotType(int index) const   // -1 outside the type vector
     {
         return static_cast<unsigned>(index) < static_cast<unsigned>(slotTypes_.GetCount()) ? slotTypes_[index] : -1;
     }
+    // True when every slot has a plain type, so that releasing the page or
+    // storing arguments has nothing to count (call frames take this path).
+    bool HasOnlyPlainSlots() const { return plainSlots_ && GetSlotCount() <= slotTypes_.GetCount(); }
     int GetDimensionLevel() const { return dimensionLevel_; }
     void SetDimensionLevel(int level) { dimensionLevel_ = level; }
     int GetArrayType() const { return arrayType_; }
@@ -151,7 +159,10 @@ public:
     bool RemoveDelegates(CPage* target) const;
 
 private:
-    void ResetFields(int kind);
+    inline void ResetFields(int kind);
+    // Slot types and size for a typed block; every slot prefilled so that a
+    // failure half-way leaves a page that releases cleanly.
+    bool ShapeTypedSlots(const std::vector<SHeapVariable>& variables, bool& holdsPages);
     int FindDelegate(int object, int function) const;
     bool CopyElement(int destIndex, const CPage* source, int sourceIndex);
 
@@ -171,6 +182,8 @@ private:
     // Set while CPageManager::ReleasePage empties the page: a cycle back to it
     // fails instead of recursing or freeing the object under its caller.
     bool releasing_ = false;
+    // Set by ShapeTypedSlots when no slot type holds a page.
+    bool plainSlots_ = false;
 
     friend class CPageManager;
 };

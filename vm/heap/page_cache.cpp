@@ -3,6 +3,7 @@
 #include <new>
 
 #include "vm/heap/page.h"
+#include "vm/heap/page_manager.h"
 
 namespace kelp3vm {
 
@@ -20,15 +21,6 @@ CPage* CPageCache::Create(int kind)
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-}
-
-CPage* CPageCache::Recycle(CPage* page, int kind)
-{
-    if (!page->Reinit(kind)) {
-        delete page;
-        return nullptr;
-    }
-    return page;
 }
 
 void CPageCache::Clear()

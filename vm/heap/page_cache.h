@@ -39,7 +39,8 @@ public:
 private:
     CPage* Create(int kind);
     // Re-initialises a page taken off the list; null (the page deleted) when that fails.
-    CPage* Recycle(CPage* page, int kind);
+    // Inline (page_manager.h), as Take is.
+    inline CPage* Recycle(CPage* page, int kind);
 
     CPageManager* manager_;
     std::vector<CPage*> pages_;

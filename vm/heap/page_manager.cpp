@@ -85,7 +85,7 @@ bool CPageManager::ReleasePage(int number)
     bool released = true;
     switch (page->GetKind()) {
     case kPageGlobal: released = TeardownGlobals(); break;
-    case kPageLocal: released = ReleaseMembers(number); break;
+    case kPageLocal: released = page->HasOnlyPlainSlots() || ReleaseMembers(number); break;
     case kPageArray: released = page->FreeArray(); break;
     case kPageStruct: released = CallDestructor(number) && ReleaseMembers(number); break;
     case kPageString:
@@ -169,11 +169,43 @@ bool CPageManager::NewMethodPage(int function, int& out, int thisPage)
     const std::vector<SHeapVariable>* variables = layout_ ? layout_->GetFunction(function) : nullptr;
     if (!variables)
         return false;
-    const int number = NewPageOfKind(kPageLocal);
-    if (number < 0)
+    // Every call frame comes through here: the number, the cached object and
+    // a frame of plain values in one pass; anything else takes the general path.
+    int number = -1;
+    const int free = freeNumbers_.GetCount();
+    const int reused = free > 0 ? freeNumbers_[free - 1] : -1;
+    if (reused >= 0 && reused < GetTableSize() && !table_[reused]) [[likely]] {
+        freeNumbers_.Resize(free - 1);
+        number = reused;
+    } else {
+        number = AllocatePageNumber();
+        if (number < 0)
+            return false;
+    }
+    CPage* page = cache_.Take(kPageLocal);
+    if (!page) {
+        freeNumbers_.PushBack(number);
         return false;
-    CPage* page = table_[number];
-    page->SetThisPage(thisPage);
+    }
+    table_[number] = page;
+    page->thisPage_ = thisPage;
+    const int count = static_cast<int>(variables->size());
+    if (count <= (1 << 24) && page->slotTypes_.Resize(count) && page->memory_.Resize(count * 4)) [[likely]] {
+        std::int32_t* types = page->slotTypes_.GetData();
+        auto* words = reinterpret_cast<std::int32_t*>(page->memory_.GetData());
+        const SHeapVariable* vars = variables->data();
+        int i = 0;
+        for (; i < count && IsPlain(vars[i].type); ++i) {
+            types[i] = vars[i].type;
+            words[i] = 0;
+        }
+        if (i == count) {
+            page->layoutIndex_ = function;
+            page->plainSlots_ = true;
+            out = number;
+            return true;
+        }
+    }
     if (!page->InitLocalSlots(function, *variables)) {
         ReleasePage(number);
         return false;
@@ -328,6 +360,18 @@ bool CPageManager::NewArrayCopy(int source, int& out)
     }
     out = number;
     return true;
+}
+
+bool CPageManager::ReleaseFrame(int number)
+{
+    CPage* page = GetPage(number);
+    if (!page)
+        return false;
+    if (IsPlainFrame(page)) {
+        ReleasePlainFrame(number, page);
+        return true;
+    }
+    return ReleaseReferences(page) && ReleasePage(number);
 }
 
 bool CPageManager::AddRefReferences(CPage* page)

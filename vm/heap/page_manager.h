@@ -86,6 +86,23 @@ public:
     bool CopyStructMembers(CPage* destination, const CPage* source);
     bool NewArrayCopy(int source, int& out);
 
+    // A call frame leaving: its counted references dropped, then the page released.
+    bool ReleaseFrame(int number);
+    // A frame of plain values held only by its caller has nothing to drop
+    // and nothing to run: ReleasePlainFrame then puts it straight back.
+    static bool IsPlainFrame(const CPage* page)
+    {
+        return page->kind_ == kPageLocal && page->HasOnlyPlainSlots() && page->refCount_ == 1 && !page->releasing_;
+    }
+    void ReleasePlainFrame(int number, CPage* page)
+    {
+        page->refCount_ = 0;
+        if (!cache_.Put(page)) [[unlikely]]
+            delete page;
+        table_[static_cast<std::size_t>(number)] = nullptr;
+        freeNumbers_.PushBack(number);
+    }
+
     bool AddRefReferences(CPage* page);
     bool ReleaseReferences(CPage* page);
     bool ReleaseMembers(int number);
@@ -119,5 +136,45 @@ private:
     CPageCache cache_;
     memory::CFastIntVector freeNumbers_;
 };
+
+// Defined here, where the manager is complete: a page draws its serial from it.
+inline void CPage::ResetFields(int kind)
+{
+    kind_ = kind;
+    refCount_ = 1;
+    serial_ = manager_ ? manager_->DrawSerial() : 0;
+    layoutIndex_ = -1;
+    dimensionLevel_ = -1;
+    arrayType_ = -1;
+    elementStruct_ = -1;
+    rank_ = -1;
+    thisPage_ = -1;
+    slotTypes_.Resize(0);
+    allocated_ = 0;
+    releasing_ = false;
+    plainSlots_ = false;
+}
+
+inline bool CPage::Reinit(int kind)
+{
+    if (kind == kPageString) {
+        if (!memory_.Resize(1))
+            return false;
+        memory_.GetData()[0] = 0;
+    } else {
+        memory_.Resize(0);
+    }
+    ResetFields(kind);
+    return true;
+}
+
+inline CPage* CPageCache::Recycle(CPage* page, int kind)
+{
+    if (!page->Reinit(kind)) [[unlikely]] {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
 
 } // namespace kelp3vm
