@@ -196,7 +196,7 @@ bool CJaffaVM::PrepareRun()
     if (!CreateGlobalObjects() || !RunGlobalConstructor())
         return false;
     if (!CreateMainFunc())
-        return ShowErrorMessage("%s", Sjis("メイン関数のページ作成に失敗しました"));
+        return ReportError("%s", Sjis("メイン関数のページ作成に失敗しました"));
     return true;
 }
 
@@ -635,13 +635,15 @@ void CJaffaVM::ExecReturn(bool unwinding)
         return;
     if (kind == kCallMethod || kind == kCallRestored || kind == kCallRunMethod)
         PopStructPage();
-    if (kind == kCallRunMethod || kind == kCallNested)
-        execute_ = false;
     kindStack_.Pop();
+    // Releasing the frame may run destructors as nested runs; the nested run
+    // this return ends stops only afterwards, so they are not cut short.
     if (!PopLocalPage()) {
         ReportInstructionError("RETURN", "%s", Sjis("ローカルページのポップと解放に失敗しました"));
         return;
     }
+    if (kind == kCallRunMethod || kind == kCallNested)
+        execute_ = false;
     std::int32_t top = -1;
     if (!localStack_.Top(top)) {
         ReportError("%s", Sjis("ローカルページの取得に失敗：命令コード【 RETURN 】"));

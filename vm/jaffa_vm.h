@@ -99,7 +99,8 @@ public:
     // Continues at code start + offset; an offset outside the code reports a script error.
     bool JumpTo(std::int32_t offset)
     {
-        if (offset < 0 || static_cast<std::size_t>(offset) >= codeSize_) [[unlikely]]
+        // The end of the code is a valid target (a call as the last instruction returns there); fetching there is not.
+        if (offset < 0 || static_cast<std::size_t>(offset) > codeSize_) [[unlikely]]
             return JumpFault(offset);
         ip_ = static_cast<std::size_t>(offset);
         return true;

@@ -1,0 +1,89 @@
+// Destructors that run while a frame is released, inside and after the script's code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/qinasm/assembler.h"
+#include "vm/jaffa_vm.h"
+
+namespace kelp3vm {
+namespace {
+
+struct ScriptRun {
+    explicit ScriptRun(const std::string& source)
+    {
+        qinasm::AssembleOutput out;
+        std::string error;
+        EXPECT_TRUE(qinasm::Assemble(source, out, error)) << error;
+        testing::internal::CaptureStderr();
+        loaded = vm->InitFromImage(out.image.data(), out.image.size());
+        if (loaded)
+            vm->RunSteps(200000);
+        errors = testing::internal::GetCapturedStderr();
+    }
+    ~ScriptRun() { vm->Release(); }
+
+    CJaffaVM* vm = new CJaffaVM(nullptr);
+    bool loaded = false;
+    std::string errors;
+};
+
+const char* const kMainEnded = "main関数の処理が終わりました";
+
+TEST(NestedRunTest, DestructorOfAConstructorsLocalRunsAndTheCallerGoesOn)
+{
+    ScriptRun run(R"(
+main main
+struct B dtor=B@1
+  member int y
+end
+struct A ctor=A@0
+  member int x
+end
+func B@1 void
+  RETURN
+end
+func A@0 void
+  local struct:B b
+  SH_LOCALCREATE b B
+  RETURN
+end
+func main void
+  local struct:A a
+  SH_LOCALCREATE a A
+  PUSH 5
+  PUSH 0
+  RETURN
+end
+)");
+    ASSERT_TRUE(run.loaded);
+    // Main went on in its own frame after the constructor: its pushes are there and it ended normally.
+    EXPECT_EQ(run.vm->OperandStack().CopyUsed(), (std::vector<std::int32_t>{5}));
+    EXPECT_NE(run.errors.find(kMainEnded), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("範囲外アクセスエラー"), std::string::npos) << run.errors;
+}
+
+TEST(NestedRunTest, ACallAsTheLastInstructionMayReturnToTheEndOfTheCode)
+{
+    ScriptRun run(R"(
+main main
+struct S dtor=S@1
+  member int x
+end
+global struct:S s
+func S@1 void
+  RETURN
+end
+func main void
+  PUSH 0
+  RETURN
+end
+)");
+    ASSERT_TRUE(run.loaded);
+    EXPECT_NE(run.errors.find(kMainEnded), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("コード領域の外"), std::string::npos) << run.errors;
+}
+
+} // namespace
+} // namespace kelp3vm
