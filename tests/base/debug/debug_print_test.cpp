@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -96,8 +97,29 @@ struct FakeEnvironment {
     }
 };
 
+// The output block has one system-wide name: tests in other processes that
+// create it take turns, as two environments on one desktop would.
+class OutputBlockTurn {
+public:
+    OutputBlockTurn() : fd_(open("/tmp/tobinrun-test-kelpxvmoutput.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (fd_ >= 0)
+            flock(fd_, LOCK_EX);
+    }
+    ~OutputBlockTurn()
+    {
+        if (fd_ >= 0)
+            close(fd_); // closing drops the lock
+    }
+
+private:
+    int fd_;
+};
+
 class DebugPrintTest : public ::testing::Test {
 protected:
+    OutputBlockTurn turn_;
+
     void SetUp() override
     {
         g_sinkText.clear();
