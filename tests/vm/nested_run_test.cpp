@@ -85,5 +85,27 @@ end
     EXPECT_EQ(run.errors.find("コード領域の外"), std::string::npos) << run.errors;
 }
 
+TEST(NestedRunTest, AGlobalStructsDestructorRunsOnceAtTheEnd)
+{
+    ScriptRun run(R"(
+main main
+struct S dtor=S@1
+  member int x
+end
+global struct:S s
+func S@1 void
+  PUSH 7
+  RETURN
+end
+func main void
+  PUSH 0
+  RETURN
+end
+)");
+    ASSERT_TRUE(run.loaded);
+    EXPECT_NE(run.errors.find(kMainEnded), std::string::npos) << run.errors;
+    EXPECT_EQ(run.vm->OperandStack().CopyUsed(), (std::vector<std::int32_t>{7})); // one run of the destructor
+}
+
 } // namespace
 } // namespace kelp3vm

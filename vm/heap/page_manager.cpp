@@ -471,7 +471,16 @@ bool CPageManager::TeardownRelease(int number)
     switch (page->GetKind()) {
     case kPageLocal: return TeardownMembers(number);
     case kPageArray: return TeardownArray(page);
-    case kPageStruct: return CallDestructor(number) && TeardownMembers(number);
+    case kPageStruct: {
+        // The destructor's own push and pop of its instance must not release the page under its teardown.
+        page->SetRefCount(1);
+        const bool ran = CallDestructor(number);
+        page = GetPage(number);
+        if (!page)
+            return false;
+        page->SetRefCount(0);
+        return ran && TeardownMembers(number);
+    }
     case kPageString:
     case kPageDelegate: return true;
     default: return false;
