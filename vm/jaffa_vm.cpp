@@ -680,6 +680,13 @@ void CJaffaVM::ExecReturn(bool unwinding)
     JumpTo(offset);
 }
 
+void CJaffaVM::OnGlobalPageCreated(int number)
+{
+    pages_->SetGlobalPageNumber(number);
+    globalPageNumber_ = number;
+    globalPage_ = pages_->GetPage(number);
+}
+
 bool CJaffaVM::CallMethod(int function, int thisPage)
 {
     return RunMethod(thisPage, function, nullptr, 0);

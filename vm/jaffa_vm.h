@@ -210,6 +210,7 @@ private:
     int GetMessageCount() override;
     // The heap runs constructors and destructors through this.
     bool CallMethod(int function, int thisPage) override;
+    void OnGlobalPageCreated(int number) override;
 
     bool AcquireSystemInterfaces(IMainSystem* mainSystem);
     bool LoadImage(IMainSystem* mainSystem);

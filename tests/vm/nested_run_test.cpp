@@ -107,5 +107,29 @@ end
     EXPECT_EQ(run.vm->OperandStack().CopyUsed(), (std::vector<std::int32_t>{7})); // one run of the destructor
 }
 
+TEST(NestedRunTest, GlobalConstructorsMayAddressTheGlobals)
+{
+    ScriptRun run(R"(
+main main
+struct S ctor=S@0
+  member int x
+end
+global int g
+global struct:S s
+func S@0 void
+  SH_GLOBALREF g
+  POP
+  RETURN
+end
+func main void
+  PUSH 0
+  RETURN
+end
+)");
+    ASSERT_TRUE(run.loaded);
+    EXPECT_EQ(run.errors.find("範囲外アクセスエラー"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(kMainEnded), std::string::npos) << run.errors;
+}
+
 } // namespace
 } // namespace kelp3vm

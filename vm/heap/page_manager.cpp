@@ -222,6 +222,8 @@ bool CPageManager::NewGlobalPage(int& out)
     if (number < 0)
         return false;
     globalPage_ = number;
+    if (host_)
+        host_->OnGlobalPageCreated(number);
     if (!table_[number]->InitStructSlots(layout_->globals, layout_->GlobalLayoutIndex(), true))
         return false;
     out = number;

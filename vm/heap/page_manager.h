@@ -16,6 +16,9 @@ public:
     // Runs a script function as a method on the struct instance thisPage
     // (constructors and destructors); false when the call fails.
     virtual bool CallMethod(int function, int thisPage) = 0;
+    // The global page exists and is about to be filled: constructors that run
+    // while it is filled may already address it.
+    virtual void OnGlobalPageCreated(int /*number*/) {}
 
 protected:
     ~IPageHost() = default;
