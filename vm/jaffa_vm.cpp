@@ -117,34 +117,24 @@ bool CJaffaVM::Init(IMainSystem* mainSystem, IInitMainSystem* init)
     return true;
 }
 
+namespace {
+// One member service of the main system; false when it does not answer.
+template <class T>
+bool Acquire(IMainSystem* mainSystem, const GUID& id, T*& out)
+{
+    out = static_cast<T*>(mainSystem->QueryInterface(id));
+    return out != nullptr;
+}
+} // namespace
+
 bool CJaffaVM::AcquireSystemInterfaces(IMainSystem* mainSystem)
 {
-    pump_ = static_cast<IWinMsg2*>(mainSystem->QueryInterface(guids::IWinMsg2));
-    if (!pump_)
-        return false;
-    window_ = static_cast<IWindow*>(mainSystem->QueryInterface(guids::IWindow));
-    if (!window_)
-        return false;
-    shutdown_ = static_cast<IShutdown*>(mainSystem->QueryInterface(guids::IShutdown));
-    if (!shutdown_)
-        return false;
-    reset_ = static_cast<IReset*>(mainSystem->QueryInterface(guids::IReset));
-    if (!reset_)
-        return false;
-    ideWnd_ = static_cast<IIDEWnd*>(mainSystem->QueryInterface(guids::IIDEWnd));
-    if (!ideWnd_)
-        return false;
-    paths_ = static_cast<IKelpxPath*>(mainSystem->QueryInterface(guids::IKelpxPath));
-    if (!paths_)
-        return false;
-    ini_ = static_cast<IKelp0Ini2*>(mainSystem->QueryInterface(guids::IKelp0Ini2));
-    if (!ini_)
-        return false;
-    timer_ = static_cast<ITimer*>(mainSystem->QueryInterface(guids::ITimer));
-    if (!timer_)
-        return false;
-    openWeb_ = static_cast<IOpenWeb*>(mainSystem->QueryInterface(guids::IOpenWeb));
-    return openWeb_ != nullptr;
+    // In this order: the first missing one ends the step.
+    return Acquire(mainSystem, guids::IWinMsg2, pump_) && Acquire(mainSystem, guids::IWindow, window_) &&
+           Acquire(mainSystem, guids::IShutdown, shutdown_) && Acquire(mainSystem, guids::IReset, reset_) &&
+           Acquire(mainSystem, guids::IIDEWnd, ideWnd_) && Acquire(mainSystem, guids::IKelpxPath, paths_) &&
+           Acquire(mainSystem, guids::IKelp0Ini2, ini_) && Acquire(mainSystem, guids::ITimer, timer_) &&
+           Acquire(mainSystem, guids::IOpenWeb, openWeb_);
 }
 
 bool CJaffaVM::LoadImage(IMainSystem* mainSystem)

@@ -407,9 +407,10 @@ bool CPageManager::ReleaseReferences(CPage* page)
     return true;
 }
 
-bool CPageManager::ReleaseMembers(int number)
+// Lets go of every page a page's members hold, last member first; clear empties each slot before its release.
+template <class Release>
+static bool ReleaseHeldMembers(CPage* page, bool clear, Release release)
 {
-    CPage* page = GetPage(number);
     if (!page)
         return false;
     for (int i = page->GetSlotCount() - 1; i >= 0; --i) {
@@ -422,11 +423,17 @@ bool CPageManager::ReleaseMembers(int number)
         page->GetSlot(i, v);
         if (v == -1)
             continue;
-        page->SetSlot(i, -1);
-        if (!ReleasePage(v))
+        if (clear)
+            page->SetSlot(i, -1);
+        if (!release(v))
             return false;
     }
     return true;
+}
+
+bool CPageManager::ReleaseMembers(int number)
+{
+    return ReleaseHeldMembers(GetPage(number), true, [this](int v) { return ReleasePage(v); });
 }
 
 bool CPageManager::TeardownGlobals()
@@ -441,21 +448,7 @@ bool CPageManager::TeardownGlobals()
 
 bool CPageManager::TeardownMembers(int number)
 {
-    CPage* page = GetPage(number);
-    if (!page)
-        return false;
-    for (int i = page->GetSlotCount() - 1; i >= 0; --i) {
-        const std::int32_t type = page->GetSlotType(i);
-        if (IsPlain(type))
-            continue;
-        if (!IsPageHolding(type))
-            return false;
-        std::int32_t v = -1;
-        page->GetSlot(i, v);
-        if (v != -1 && !TeardownRelease(v))
-            return false;
-    }
-    return true;
+    return ReleaseHeldMembers(GetPage(number), false, [this](int v) { return TeardownRelease(v); });
 }
 
 bool CPageManager::TeardownRelease(int number)

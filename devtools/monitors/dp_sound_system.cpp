@@ -1,4 +1,4 @@
-#include "devtools/inspectors/dp_sound_system.h"
+#include "devtools/monitors/dp_sound_system.h"
 #include "base/component/component_slot.h"
 
 namespace {

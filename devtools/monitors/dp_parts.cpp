@@ -1,4 +1,4 @@
-#include "devtools/inspectors/dp_parts.h"
+#include "devtools/monitors/dp_parts.h"
 #include "base/component/component_slot.h"
 
 namespace {
