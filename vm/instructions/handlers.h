@@ -1,11 +1,17 @@
 #pragma once
 #include "vm/instructions/instruction_table.h"
+#include "vm/instructions/native_instructions.h"
+#include "vm/instructions/flow_instructions.h"
+#include "vm/instructions/number_instructions.h"
+#include "vm/instructions/string_instructions.h"
+#include "vm/instructions/array_instructions.h"
+#include "vm/instructions/object_instructions.h"
 
 namespace kelp3vm::instructions {
 
 // The opcodes built so far; every other defined opcode reports the
 // undefined-opcode error until its family is written.
-#define KELP3VM_HANDLED_INSTRUCTIONS(H) \
+#define KELP3VM_CORE_INSTRUCTIONS(H) \
     H(PUSH) H(POP) H(DUP) H(DUP2) H(DUP_X2) H(OVER) H(SWAP) H(F_PUSH) \
     H(PUSH_GLOBALPAGE) H(PUSH_LOCALPAGE) H(PUSH_STRUCTPAGE) \
     H(NEG) H(NOT) H(BITNOT) H(ITOB) H(ADD) H(SUB) H(MUL) H(DIV) H(MOD) H(AND) H(OR) H(XOR) \
@@ -20,6 +26,8 @@ namespace kelp3vm::instructions {
     H(SH_IF_LOCALREF_GT_IMM) H(SH_IF_LOCALREF_NE_IMM) H(SH_IF_STRUCTREF_NE_LOCALREF) \
     H(SH_IF_STRUCTREF_GT_IMM) H(SH_IF_STRUCTREF_NE_IMM) H(SH_IF_STRUCTREF_EQ_IMM) H(SH_IF_STRUCTREF_Z) \
     H(CALLFUNC) H(CALLMETHOD) H(RETURN) H(FUNC) H(ENDFUNC) H(EOF)
+
+#define KELP3VM_HANDLED_INSTRUCTIONS(H) KELP3VM_CORE_INSTRUCTIONS(H) KELP3VM_NATIVE_INSTRUCTIONS(H) KELP3VM_FLOW_INSTRUCTIONS(H) KELP3VM_NUMBER_INSTRUCTIONS(H) KELP3VM_STRING_INSTRUCTIONS(H) KELP3VM_ARRAY_INSTRUCTIONS(H) KELP3VM_OBJECT_INSTRUCTIONS(H)
 
 #define KELP3VM_DECLARE_HANDLER(name) void Exec_##name(CJaffaVM& vm);
 KELP3VM_HANDLED_INSTRUCTIONS(KELP3VM_DECLARE_HANDLER)
