@@ -204,8 +204,11 @@ void CJaffaVM::DeleteSuspendFile()
 bool CJaffaVM::CreateGlobalObjects()
 {
     int number = -1;
-    if (!pages_->NewGlobalPage(number) || number < 0)
+    const bool made = pages_->NewGlobalPage(number);
+    if (number < 0)
         return ReportError("%s", Sjis("グローバルページの作成に失敗：命令コード【 CreateGlobalObjects 】"));
+    if (!made)
+        return false;
     pages_->SetGlobalPageNumber(number);
     globalPageNumber_ = number;
     globalPage_ = pages_->GetPage(number);
@@ -286,7 +289,9 @@ bool CJaffaVM::RunGlobalConstructor()
     returnStack_.Push(-2);
     if (!JumpTo(f->address))
         return false;
-    return RunNested();
+    // A script error inside the constructor has been reported and leaves the machine halted; start-up goes on.
+    RunNested();
+    return true;
 }
 
 bool CJaffaVM::CreateMainFunc()
@@ -726,6 +731,10 @@ bool CJaffaVM::CallFunctionNested(std::int32_t function, std::int32_t a, std::in
 bool CJaffaVM::CallFunctionNestedWithStrings(std::int32_t function, const std::string& a, const std::string& b,
                                              std::int32_t& result)
 {
+    // Checked before the argument pages exist: only the callee's frame can release them.
+    const CFunction* f = image_->GetFunction(function);
+    if (!f || f->variableCount < 2)
+        return false;
     int pa = -1;
     int pb = -1;
     if (!pages_->NewStringPageFromText(a.c_str(), pa))

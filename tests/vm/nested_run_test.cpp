@@ -131,5 +131,20 @@ end
     EXPECT_NE(run.errors.find(kMainEnded), std::string::npos) << run.errors;
 }
 
+TEST(NestedRunTest, AFailedCallWithStringsReleasesItsArgumentPages)
+{
+    ScriptRun run("main main\nfunc main void\n  RETURN\nend\n");
+    ASSERT_TRUE(run.loaded);
+    CPageManager& pages = run.vm->PageManager();
+    const int probe = pages.NewStringPage();
+    ASSERT_GE(probe, 0);
+    pages.ReleasePage(probe);
+    std::int32_t result = 0;
+    EXPECT_FALSE(run.vm->CallFunctionNestedWithStrings(12345, "left", "right", result));
+    // Both argument pages took the free numbers from here on and gave them back.
+    EXPECT_EQ(pages.GetPage(probe), nullptr);
+    EXPECT_EQ(pages.GetPage(probe + 1), nullptr);
+}
+
 } // namespace
 } // namespace kelp3vm

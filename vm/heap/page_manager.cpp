@@ -224,10 +224,8 @@ bool CPageManager::NewGlobalPage(int& out)
     globalPage_ = number;
     if (host_)
         host_->OnGlobalPageCreated(number);
-    if (!table_[number]->InitStructSlots(layout_->globals, layout_->GlobalLayoutIndex(), true))
-        return false;
     out = number;
-    return true;
+    return table_[number]->InitStructSlots(layout_->globals, layout_->GlobalLayoutIndex(), true);
 }
 
 bool CPageManager::NewStruct(int structNumber, int& out, bool runConstructors)

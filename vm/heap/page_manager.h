@@ -81,7 +81,7 @@ public:
     int NewArrayPage(int arrayType, int elementStruct);
     bool NewLocalPage(int function, int& out);
     bool NewMethodPage(int function, int& out, int thisPage);
-    // The global block from the layout's global list, constructors run.
+    // The global block from the layout's global list, constructors run; out is its page number even when a slot fails.
     bool NewGlobalPage(int& out);
     bool NewStruct(int structNumber, int& out, bool runConstructors);
     bool NewStructCopy(int source, int structNumber, int& out);
