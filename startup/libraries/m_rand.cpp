@@ -1,6 +1,48 @@
 #include "startup/libraries/m_rand.h"
+
 #include "base/component/component_slot.h"
-#include <chrono>
+#include "base/thread/timer.h"
+
+namespace math {
+
+void CMRand::Seed(std::int32_t seed)
+{
+    std::uint32_t s = static_cast<std::uint32_t>(seed);
+    for (int i = 0; i < 17; ++i) {
+        std::uint32_t u = 0;
+        for (int bit = 0; bit < 32; ++bit) {
+            s = s * 1566083941u + 1u;
+            u = (u >> 1) | (s & 0x80000000u);
+        }
+        table_[i] = u;
+    }
+    table_[16] = (table_[16] << 23) ^ (table_[0] >> 9) ^ table_[15];
+    for (int i = 17; i < kTableSize; ++i)
+        table_[i] = (table_[i - 17] << 23) ^ (table_[i - 16] >> 9) ^ table_[i - 1];
+    Regenerate();
+    Regenerate();
+    Regenerate();
+    index_ = kTableSize - 1;
+}
+
+void CMRand::Regenerate()
+{
+    for (int i = 0; i < 32; ++i)
+        table_[i] ^= table_[i + 489];
+    for (int i = 32; i < kTableSize; ++i)
+        table_[i] ^= table_[i - 32];
+}
+
+std::uint32_t CMRand::NextUInt()
+{
+    if (++index_ >= kTableSize) {
+        Regenerate();
+        index_ = 0;
+    }
+    return table_[index_];
+}
+
+} // namespace math
 
 namespace {
 CComponentSlot<math::CMRand, SlotRelease::Delete> g_slot("Math");
@@ -16,16 +58,8 @@ void ReleaseMathComponent() { g_slot.Reset(); }
 
 math::CMRand* GetMathComponent() { return g_slot.Get(); }
 
-// No function is served until the library is built.
-bool CallMathFunction(int, std::intptr_t*, std::intptr_t*) { return false; }
-
 void SeedMathRandom()
 {
-    math::CMRand* random = g_slot.Get();
-    if (!random)
-        return;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    // The clock's low 32 bits, as the tick count wraps.
-    random->Seed(static_cast<std::int32_t>(static_cast<std::uint32_t>(ms.count())));
+    if (math::CMRand* random = g_slot.Get())
+        random->Seed(static_cast<std::int32_t>(GetTickCountMonotonic()));
 }

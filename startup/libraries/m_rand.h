@@ -1,28 +1,38 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include "base/interfaces/interface.h"
 
 namespace math {
 
-// The Math library's random generator, also used on its own by other subsystems.
+// Table generator of 521 words: the Math library's random numbers, also used
+// on its own by other subsystems, each with instances of their own.
 class CMRand {
 public:
-    // Placeholder until the table generator is built: keeps the seed only.
-    void Seed(std::int32_t seed) { seed_ = seed; }
-    std::int32_t LastSeed() const { return seed_; }
+    CMRand() { Seed(0); }
+    virtual ~CMRand() = default;
+
+    void Seed(std::int32_t seed);
+    // Produces the next 521 words.
+    void Regenerate();
+    std::uint32_t NextUInt();
+    // The next word over 4294967295: 0 to 1 inclusive.
+    double NextDouble() { return NextUInt() / 4294967295.0; }
 
 private:
-    std::int32_t seed_ = 0;
+    static constexpr int kTableSize = 521;
+    std::int32_t index_ = 0;
+    std::array<std::uint32_t, kTableSize> table_{};
 };
 
 } // namespace math
 
-// Replaces the Math slot's object with a new one; always true.
+// Replaces the Math slot's object with a new one seeded with 0; always true.
 bool CreateMathComponent();
 void ReleaseMathComponent();
 // The slot's object without a reference added, or null.
 math::CMRand* GetMathComponent();
-// Script library "Math".
+// Script library "Math": functions 0 to 24.
 bool CallMathFunction(int function, std::intptr_t* args, std::intptr_t* result);
 // Seeds the Math library's generator from the millisecond clock, when it exists.
 void SeedMathRandom();

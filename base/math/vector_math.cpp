@@ -1,0 +1,82 @@
+#include "base/math/vector_math.h"
+
+#include <cmath>
+
+namespace math {
+
+void NormalizeVector3(Vector3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length == 0.0f)
+        return;
+    const float scale = 1.0f / length;
+    v.x *= scale;
+    v.y *= scale;
+    v.z *= scale;
+}
+
+void MultiplyMatrix4(Matrix4& m, const Matrix4& n)
+{
+    const Matrix4 a = m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m(r, c) = a(r, 0) * n(0, c) + a(r, 1) * n(1, c) + a(r, 2) * n(2, c) + a(r, 3) * n(3, c);
+}
+
+namespace {
+
+// Determinant of the 3x3 minor that leaves out row `row` and column `column`.
+float Minor(const Matrix4& a, int row, int column)
+{
+    int rows[3], columns[3];
+    for (int i = 0, r = 0, c = 0; i < 4; ++i) {
+        if (i != row)
+            rows[r++] = i;
+        if (i != column)
+            columns[c++] = i;
+    }
+    auto at = [&](int r, int c) { return a(rows[r], columns[c]); };
+    return at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
+           at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
+           at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
+}
+
+} // namespace
+
+void InvertMatrix4(Matrix4& out, const Matrix4& in)
+{
+    float cofactor[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            cofactor[r][c] = ((r + c) % 2 ? -1.0f : 1.0f) * Minor(in, r, c);
+    const float determinant =
+        in(0, 0) * cofactor[0][0] + in(0, 1) * cofactor[0][1] + in(0, 2) * cofactor[0][2] + in(0, 3) * cofactor[0][3];
+    const float scale = 1.0f / determinant;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out(r, c) = cofactor[c][r] * scale;
+}
+
+void QuaternionFromAxisAngle(Quaternion& out, const Vector3& axis, float angle)
+{
+    const float s = axis.x * axis.x + axis.y * axis.y + axis.z * axis.z;
+    if (s <= 0.0f) {
+        out = {0.0f, 0.0f, 0.0f, 0.0f};
+        return;
+    }
+    const float inverseLength = 1.0f / std::sqrt(s);
+    const float h = angle * 0.5f;
+    const float sinH = std::sin(h);
+    out = {axis.x * inverseLength * sinH, axis.y * inverseLength * sinH, axis.z * inverseLength * sinH, std::cos(h)};
+}
+
+void QuaternionToMatrix4(Matrix4& out, const Quaternion& q)
+{
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    out = {{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y), 0,
+            2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x), 0,
+            2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y), 0,
+            0, 0, 0, 1}};
+}
+
+} // namespace math

@@ -1,0 +1,33 @@
+#pragma once
+
+// Single-precision 3-vectors, row-major 4x4 matrices used with row vectors
+// (p' = p·M; M·N applies M first) and rotation quaternions.
+namespace math {
+
+struct Vector3 {
+    float x, y, z;
+};
+
+struct Quaternion {
+    float x, y, z, w;
+};
+
+struct Matrix4 {
+    float m[16];   // element (r, c) at 4r + c
+
+    float& operator()(int r, int c) { return m[4 * r + c]; }
+    float operator()(int r, int c) const { return m[4 * r + c]; }
+};
+
+// Scales v to length 1; a zero vector stays as it is.
+void NormalizeVector3(Vector3& v);
+// m = m·n; n must be another matrix than m.
+void MultiplyMatrix4(Matrix4& m, const Matrix4& n);
+// out = inverse of in (no test for a zero determinant); out must be another matrix than in.
+void InvertMatrix4(Matrix4& out, const Matrix4& in);
+// Rotation by angle radians about axis; a zero axis gives (0, 0, 0, 0).
+void QuaternionFromAxisAngle(Quaternion& out, const Vector3& axis, float angle);
+// The rotation matrix of a unit quaternion.
+void QuaternionToMatrix4(Matrix4& out, const Quaternion& q);
+
+} // namespace math

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/math/vector_math.h"
+
+namespace math {
+namespace {
+
+Matrix4 Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
+
+void ExpectNear(const Matrix4& a, const Matrix4& b)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a.m[i], b.m[i], 1e-5f) << "element " << i;
+}
+
+TEST(VectorMathTest, Normalize)
+{
+    Vector3 zero{0, 0, 0};
+    NormalizeVector3(zero);
+    EXPECT_EQ(zero.x, 0.0f);
+    EXPECT_EQ(zero.z, 0.0f);
+    Vector3 v{3, 0, 4};
+    NormalizeVector3(v);
+    EXPECT_FLOAT_EQ(v.x, 0.6f);
+    EXPECT_FLOAT_EQ(v.y, 0.0f);
+    EXPECT_FLOAT_EQ(v.z, 0.8f);
+}
+
+TEST(VectorMathTest, MultiplyAppliesTheLeftMatrixFirst)
+{
+    Matrix4 translate = Identity();
+    translate(3, 0) = 5;   // row vectors: translation in row 3
+    Matrix4 scale = Identity();
+    scale(0, 0) = 2;
+    Matrix4 m = translate;
+    MultiplyMatrix4(m, scale);   // translate, then scale: x' = (x + 5) * 2
+    EXPECT_FLOAT_EQ(m(3, 0), 10.0f);
+    EXPECT_FLOAT_EQ(m(0, 0), 2.0f);
+}
+
+TEST(VectorMathTest, InvertUndoesTheMatrix)
+{
+    Matrix4 out{};
+    InvertMatrix4(out, Identity());
+    ExpectNear(out, Identity());
+
+    Matrix4 translate = Identity();
+    translate(3, 0) = 1;
+    translate(3, 1) = 2;
+    translate(3, 2) = 3;
+    InvertMatrix4(out, translate);
+    Matrix4 expected = Identity();
+    expected(3, 0) = -1;
+    expected(3, 1) = -2;
+    expected(3, 2) = -3;
+    ExpectNear(out, expected);
+
+    Matrix4 general{{2, 1, 0, 0, 1, 3, 1, 0, 0, 1, 4, 1, 1, 0, 0, 1}};
+    InvertMatrix4(out, general);
+    MultiplyMatrix4(general, out);
+    ExpectNear(general, Identity());
+}
+
+TEST(VectorMathTest, Quaternions)
+{
+    Quaternion q{};
+    QuaternionFromAxisAngle(q, {0, 0, 0}, 1.0f);
+    EXPECT_EQ(q.x, 0.0f);
+    EXPECT_EQ(q.w, 0.0f);
+    QuaternionFromAxisAngle(q, {0, 0, 2}, 3.14159265f);
+    EXPECT_FLOAT_EQ(q.z, 1.0f);
+    EXPECT_EQ(q.w, std::cos(3.14159265f * 0.5f));
+
+    Matrix4 m{};
+    QuaternionToMatrix4(m, {0, 0, 0, 1});
+    ExpectNear(m, Identity());
+    // A quarter turn about z takes (1, 0, 0) to (0, 1, 0) with row vectors.
+    QuaternionFromAxisAngle(q, {0, 0, 1}, 3.14159265f / 2);
+    QuaternionToMatrix4(m, q);
+    EXPECT_NEAR(m(0, 0), 0.0f, 1e-6f);
+    EXPECT_NEAR(m(0, 1), 1.0f, 1e-6f);
+}
+
+} // namespace
+} // namespace math
