@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <set>
 #include <vector>
 
 #include "base/component/component_slot.h"
@@ -135,8 +136,9 @@ TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
 {
     std::vector<HLLDispatcher> dispatchers{CallFileOperationFunction, CallFileDialogFunction,
                                            CallInstallInfoFunction, CallTextFileWriterFunction};
+    const std::set<std::string> built{"Math"};
     for (const ComponentCase& c : kComponents)
-        if (c.dispatcher)
+        if (c.dispatcher && !built.count(c.name))
             dispatchers.push_back(c.dispatcher);
     for (HLLDispatcher dispatcher : dispatchers) {
         std::intptr_t args[4] = {};
