@@ -1,4 +1,5 @@
-// Script programs through the VM: a tight integer loop and recursive calls.
+// Script programs through the VM: a tight integer loop, recursive calls,
+// string building, an array sieve and delegate calls.
 // Items per second are executed instructions; bench/lua_compare.sh runs the
 // same programs in Lua 5.4 for comparison.
 #include <benchmark/benchmark.h>
@@ -62,6 +63,139 @@ std::string FibProgram(int n)
            "end\n";
 }
 
+// s = "k" + string(i); s += ":"; total += length(s), for i in 0..n-1.
+std::string StringProgram(int n)
+{
+    return "main main\n"
+           "func main int\n"
+           "local int i\n"
+           "local int total\n"
+           "local string s\n"
+           "top:\n"
+           "SH_IF_LOCALREF_GE_IMM i " + std::to_string(n) + " done\n"
+           "SH_LOCALREF s\n"
+           "S_PUSH \"k\"\n"
+           "SH_LOCALREF i\n"
+           "I_STRING\n"
+           "S_ADD\n"
+           "S_ASSIGN\n"
+           "S_POP\n"
+           "SH_LOCALREF s\n"
+           "S_PUSH \":\"\n"
+           "S_PLUSA2\n"
+           "S_POP\n"
+           "PUSH_LOCALPAGE\n"
+           "PUSH 1\n"
+           "PUSH_LOCALPAGE\n"
+           "PUSH 2\n"
+           "S_LENGTH\n"
+           "PLUSA\n"
+           "POP\n"
+           "SH_LOCALINC i\n"
+           "JUMP top\n"
+           "done:\n"
+           "SH_LOCALREF total\n"
+           "RETURN\n"
+           "end\n";
+}
+
+// Primes below n by the sieve of Eratosthenes over an int array.
+std::string SieveProgram(int n)
+{
+    const std::string limit = std::to_string(n);
+    return "main main\n"
+           "func main int\n"
+           "local array_int flags\n"
+           "local int i\n"
+           "local int j\n"
+           "local int count\n"
+           "PUSH_LOCALPAGE\n"
+           "PUSH 0\n"
+           "PUSH " + limit + "\n"
+           "PUSH 1\n"
+           "A_ALLOC\n"
+           "SH_LOCALASSIGN i 2\n"
+           "outer:\n"
+           "SH_IF_LOCALREF_GE_IMM i " + limit + " done\n"
+           "SH_LOCALREF flags\n"
+           "SH_LOCALREF i\n"
+           "REF\n"
+           "JUMP_IF_NOT_ZERO next\n"
+           "SH_LOCALINC count\n"
+           "PUSH_LOCALPAGE\n"
+           "PUSH 2\n"
+           "SH_LOCALREF i\n"
+           "SH_LOCALREF i\n"
+           "ADD\n"
+           "ASSIGN\n"
+           "POP\n"
+           "inner:\n"
+           "SH_IF_LOCALREF_GE_IMM j " + limit + " next\n"
+           "SH_LOCALREF flags\n"
+           "SH_LOCALREF j\n"
+           "PUSH 1\n"
+           "ASSIGN\n"
+           "POP\n"
+           "PUSH_LOCALPAGE\n"
+           "PUSH 2\n"
+           "SH_LOCALREF i\n"
+           "PLUSA\n"
+           "POP\n"
+           "JUMP inner\n"
+           "next:\n"
+           "SH_LOCALINC i\n"
+           "JUMP outer\n"
+           "done:\n"
+           "SH_LOCALREF count\n"
+           "RETURN\n"
+           "end\n";
+}
+
+// total += d(i) for i in 0..n-1, d holding three functions x → x + k (k = 1, 2, 3).
+std::string DelegateProgram(int n)
+{
+    std::string targets;
+    for (int k = 1; k <= 3; ++k) {
+        targets += "func T" + std::to_string(k) + " int\n"
+                   "arg int x\n"
+                   "SH_LOCALREF x\n"
+                   "PUSH " + std::to_string(k) + "\n"
+                   "ADD\n"
+                   "RETURN\n"
+                   "end\n";
+    }
+    return "main main\n"
+           "delegate D int\n"
+           "arg int x\n"
+           "end\n"
+           "func main int\n"
+           "local delegate d\n"
+           "local int i\n"
+           "local int total\n"
+           "SH_LOCALREF d\nPUSH -1\nPUSH 1\nDG_ADD\n"
+           "SH_LOCALREF d\nPUSH -1\nPUSH 2\nDG_ADD\n"
+           "SH_LOCALREF d\nPUSH -1\nPUSH 3\nDG_ADD\n"
+           "top:\n"
+           "SH_IF_LOCALREF_GE_IMM i " + std::to_string(n) + " done\n"
+           "PUSH_LOCALPAGE\n"
+           "PUSH 2\n"
+           "SH_LOCALREF d\n"
+           "SH_LOCALREF i\n"
+           "DG_CALLBEGIN D\n"
+           "call:\n"
+           "DG_CALL D after\n"
+           "JUMP call\n"
+           "after:\n"
+           "PLUSA\n"
+           "POP\n"
+           "SH_LOCALINC i\n"
+           "JUMP top\n"
+           "done:\n"
+           "SH_LOCALREF total\n"
+           "RETURN\n"
+           "end\n" + targets;
+}
+
 std::vector<unsigned char> Assemble(const std::string& source)
 {
     qinasm::AssembleOutput out;
@@ -111,8 +245,14 @@ void RunProgram(benchmark::State& state, const std::string& source)
 
 void IntegerLoop(benchmark::State& state) { RunProgram(state, LoopProgram(static_cast<int>(state.range(0)))); }
 void RecursiveFib(benchmark::State& state) { RunProgram(state, FibProgram(static_cast<int>(state.range(0)))); }
+void StringBuild(benchmark::State& state) { RunProgram(state, StringProgram(static_cast<int>(state.range(0)))); }
+void ArraySieve(benchmark::State& state) { RunProgram(state, SieveProgram(static_cast<int>(state.range(0)))); }
+void DelegateCall(benchmark::State& state) { RunProgram(state, DelegateProgram(static_cast<int>(state.range(0)))); }
 
 BENCHMARK(IntegerLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecursiveFib)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(StringBuild)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ArraySieve)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DelegateCall)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

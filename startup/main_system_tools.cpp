@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include "base/common/path.h"
+#include "base/common/string_wrapper.h"
 #include "base/filesystem/file_ops.h"
 #include "base/thread/timer.h"
 #include "base/usernotice/open_web_dlg.h"
+#include "data/main_ex_file.h"
 #include "platform/fs/fs.h"
 #include "platform/process/desktop_open.h"
 #include "platform/text/sjis.h"
@@ -67,10 +69,16 @@ int LOpenWeb::OpenHtmlDocument(const char* path)
     return platform::process::OpenWithDesktop(platform::fs::ToNativePath(path)) ? 1 : 0;
 }
 
-std::string CEXFile::GetString(const char*, const char* defaultText)
+std::string CEXFile::GetString(const char* key, const char* defaultText)
 {
-    // The main EX data table is read by its own subsystem; until then every key is missing.
-    return defaultText ? defaultText : "";
+    mainex::CMainEXFile* file = GetMainEXFileComponent();
+    common::CStringWrapper name(key);
+    const int handle = file ? file->GetHandle(&name) : 0;
+    if (!file || !file->Exist(handle))
+        return defaultText ? defaultText : "";
+    common::CStringWrapper text;
+    file->GetString(handle, &text);
+    return text.Get();
 }
 
 } // namespace kelp0

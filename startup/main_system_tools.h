@@ -42,7 +42,7 @@ public:
     int OpenHtmlDocument(const char* path) override;
 };
 
-// Reads single texts from the main EX data table.
+// Reads single texts from the main EX data table: the default when the key is missing, empty when it holds no text.
 class CEXFile {
 public:
     std::string GetString(const char* key, const char* defaultText);

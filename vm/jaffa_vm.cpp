@@ -13,6 +13,7 @@
 #include "base/interfaces/main_system.h"
 #include "base/interfaces/main_system_services.h"
 #include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/vm_global.h"
 #include "base/interfaces/window.h"
 #include "base/usernotice/message_box.h"
 #include "base/usernotice/vm_error_dialog.h"
@@ -21,9 +22,18 @@
 #include "platform/text/sjis.h"
 #include "platform/ui/display_mode.h"
 #include "platform/window/window.h"
+#include "base/debug/debug_print.h"
+#include "base/interfaces/vm_debug.h"
+#include "vm/debug/jaffa_vm_debug.h"
+#include "vm/debug/vm_func_list.h"
+#include "vm/debug/vm_set_trace_callback.h"
 #include "vm/image/debug_file.h"
+#include "vm/profiler/call_func_profiler.h"
 #include "vm/image/jab_file.h"
 #include "vm/instructions/instruction_table.h"
+#include "vm/native/page_views.h"
+#include "vm/save/memory_file_compress.h"
+#include "vm/save/resume_manager.h"
 
 namespace kelp3vm {
 
@@ -80,9 +90,15 @@ CJaffaVM::CJaffaVM(InstanceHandle instance)
       image_(std::make_unique<CJabFile>()),
       debugFile_(std::make_unique<CDebugFile>()),
       layout_(std::make_unique<SHeapLayout>()),
-      pages_(new CPageManager(static_cast<IPageHost*>(this), layout_.get()))
+      pages_(new CPageManager(static_cast<IPageHost*>(this), layout_.get())),
+      compress_(std::make_unique<CMemoryFileCompress>()),
+      resumes_(std::make_unique<CResumeManager>(*compress_))
 {
     localStack_.Push(-1);
+    debugViews_ = std::make_unique<CJaffaVMDebug>();
+    trace_ = std::make_unique<CVMSetTraceCallBack>(*this);
+    funcList_ = std::make_unique<CVMFuncList>();
+    profiler_ = std::make_unique<CCallFuncProfiler>();
 }
 
 CJaffaVM::~CJaffaVM()
@@ -101,9 +117,13 @@ bool CJaffaVM::Init(IMainSystem* mainSystem, IInitMainSystem* init)
         return ReportError("%s", Sjis("MainSystemからインターフェイスの取得に失敗しました"));
     if (!AcquireSystemInterfaces(mainSystem))
         return ReportError("%s", Sjis("MainSystemからインターフェイスの取得に失敗しました"));
+    if (!compress_->Init())
+        return ShowErrorMessage("%s", Sjis("メモリ圧縮ライブラリの初期化に失敗しました"));
     mainWindow_ = window_->GetHWND();
     if (!LoadImage(mainSystem))
         return ShowErrorMessage("%s", Sjis("VMの初期化に失敗しました"));
+    if (IsDebugMode())
+        profiler_->Prepare(*image_);
     if (!init->InitComponents())
         return false;
     DeleteSuspendFile();
@@ -171,12 +191,14 @@ bool CJaffaVM::SetCode()
         layout_->structs.push_back(SHeapStruct{s->name, s->constructorIndex, s->destructorIndex, ToHeapVariables(s->members)});
     }
     layout_->globals = ToHeapVariables(image_->GetGlobals());
+    funcList_->Rebuild(*image_);
+    DecodeCode();
     return true;
 }
 
 bool CJaffaVM::InitFromImage(const unsigned char* data, std::size_t size)
 {
-    if (!image_->Load(data, size) || !SetCode())
+    if (!compress_->Init() || !image_->Load(data, size) || !SetCode())
         return false;
     return PrepareRun();
 }
@@ -285,6 +307,7 @@ bool CJaffaVM::RunGlobalConstructor()
         pages_->ReleasePage(page);
         return false;
     }
+    ProfileEnter(function);
     kindStack_.Push(kCallMain);
     returnStack_.Push(-2);
     if (!JumpTo(f->address))
@@ -355,10 +378,13 @@ bool CJaffaVM::RunNested()
 {
     const unsigned halts = haltCount_;
     while (execute_) {
-        if (stepsLeft_ == SIZE_MAX)
-            Interpret<true, false>(SIZE_MAX);
-        else
-            Interpret<true>(SIZE_MAX);
+        // The profiler counts calls on the handler paths only.
+        if (!profilerActive_) {
+            if (stepsLeft_ == SIZE_MAX)
+                Interpret<true, false>(SIZE_MAX);
+            else
+                Interpret<true>(SIZE_MAX);
+        }
         if (execute_)
             Step();
     }
@@ -374,10 +400,12 @@ bool CJaffaVM::Run()
         switch (runState_) {
         case kRunning:
             while (runState_ == kRunning) {
-                if (stepsLeft_ == SIZE_MAX)
-                    Interpret<false, false>(SIZE_MAX);
-                else
-                    Interpret<false>(SIZE_MAX);
+                if (!profilerActive_) {
+                    if (stepsLeft_ == SIZE_MAX)
+                        Interpret<false, false>(SIZE_MAX);
+                    else
+                        Interpret<false>(SIZE_MAX);
+                }
                 if (runState_ == kRunning && !Step())
                     Halt();
             }
@@ -397,7 +425,8 @@ bool CJaffaVM::RunSteps(std::size_t maxSteps)
     std::size_t i = 0;
     while (i < maxSteps && runState_ == kRunning) {
         // The loop stops before any step that Step must take itself.
-        i += Interpret<false>(maxSteps - i);
+        if (!profilerActive_)
+            i += Interpret<false>(maxSteps - i);
         if (i >= maxSteps || runState_ != kRunning)
             break;
         if (!Step())
@@ -410,27 +439,45 @@ bool CJaffaVM::RunSteps(std::size_t maxSteps)
 void CJaffaVM::DebugStepLoop()
 {
     bool endRequested = false;
-    while (runState_ == kDebugLoop) {
-        if (!pump_ || !pump_->PumpMessages()) {
-            runState_ = kStopped;
-            break;
-        }
-        if (execute_ && debugRunning_) {
-            Step();
-            if (singleStep_)
-                debugRunning_ = false;
-            continue;
-        }
-        if (platform::ui::IsHeadless() && !endRequested) {
-            // Nobody can close the window or resume: end the run, with a failure code after a script error.
+    // Nothing executes: without a window or a debugger nobody can close or
+    // resume, so a headless run ends, with a failure code after a script error.
+    auto idle = [this, &endRequested](std::uint32_t ms) {
+        if (platform::ui::IsHeadless() && trace_->IsDummy() && !endRequested) {
             endRequested = true;
             if (scriptFailed_)
                 platform::window::PostQuitMessage(1);
             else if (shutdown_)
                 shutdown_->RequestClose();
+            return;
+        }
+        platform::clock::SleepMilliseconds(ms);
+    };
+    auto pump = [this] {
+        if (pump_ && pump_->PumpMessages())
+            return true;
+        runState_ = kStopped;
+        return false;
+    };
+    int steps = 0;
+    while (runState_ == kDebugLoop) {
+        if (!debugRunning_) {
+            if (!pump())
+                return;
+            if (!debugRunning_)
+                idle(10);
             continue;
         }
-        platform::clock::SleepMilliseconds(10);
+        if (++steps >= 32) {
+            steps = 0;
+            if (!pump())
+                return;
+        }
+        const bool executed = execute_ && Step();
+        trace_->Current().OnTrace(CodeOffset());
+        if (singleStep_)
+            debugRunning_ = false;
+        if (!executed)
+            idle(1);
     }
 }
 
@@ -499,6 +546,9 @@ bool CJaffaVM::PopLocalPage()
         return false;
     if (number < 0)
         return true;
+    if (profilerActive_)
+        if (const CPage* frame = pages_->GetPage(number))
+            ProfileLeave(frame->GetLayoutIndex());
     return pages_->ReleaseFrame(number);
 }
 
@@ -555,6 +605,7 @@ bool CJaffaVM::EnterFunction(std::int32_t function, std::int32_t structPage, con
         pages_->ReleasePage(page);
         return false;
     }
+    ProfileEnter(function);
     if (pushStruct && !PushStructPage(structPage))
         return false;
     if (!CopyArguments(f, args, count))
@@ -699,6 +750,7 @@ bool CJaffaVM::RunMethod(std::int32_t structPage, std::int32_t function, const s
         pages_->ReleasePage(page);
         return ReportInstructionError("RunMethod", "%s", Sjis("ローカルページのプッシュに失敗しました"));
     }
+    ProfileEnter(function);
     if (kindStack_.Full() || returnStack_.Full())
         return ReportError("%s", Sjis("関数呼び出しの深さ制限に到達しました"));
     kindStack_.Push(kCallRunMethod);
@@ -744,6 +796,28 @@ bool CJaffaVM::CallFunctionNestedWithStrings(std::int32_t function, const std::s
         return false;
     }
     return CallFunctionNested(function, pa, pb, result);
+}
+
+bool CJaffaVM::MatchesDelegateType(std::int32_t delegateType, std::int32_t function) const
+{
+    const std::vector<CFunction>& types = image_->GetDelegateTypes();
+    const CFunction* f = image_->GetFunction(function);
+    return f && delegateType >= 0 && static_cast<std::size_t>(delegateType) < types.size() &&
+           IsSameFunctionSignature(types[static_cast<std::size_t>(delegateType)], *f);
+}
+
+bool CJaffaVM::PopStringOperand(const char* name, std::string& text)
+{
+    std::int32_t number;
+    if (!Pop(number))
+        return false;
+    const CPage* page = number < 0 ? nullptr : pages_->GetPage(number);
+    if (!page)
+        return ReportInstructionError(name, Sjis("関数ページの取得に失敗%d"), number);
+    text.assign(page->GetText(), static_cast<std::size_t>(page->GetTextLength()));
+    if (!pages_->ReleasePage(number))
+        return ReportInstructionError(name, "%s", Sjis("存在しない文字列ページを削除しようとしている"));
+    return true;
 }
 
 bool CJaffaVM::CallScenarioFunction(const std::string& name)
@@ -944,12 +1018,24 @@ void* CJaffaVM::QueryInterface(const GUID* id)
 {
     if (!id)
         return nullptr;
+    if (*id == guids::IVMSetTraceCallback)
+        return static_cast<IVMSetTraceCallback*>(trace_.get());
     if (*id == guids::IVMGameMsg)
         return static_cast<IVMGameMsg*>(this);
+    if (*id == guids::IVMGlobal)
+        return GetGlobalView(*pages_, globalPageNumber_, image_->GetGlobals());
+    // The debugger's views compare only the keys: no debug file reads as key 0.
+    if (image_->GetKey() == debugFile_->GetKey()) {
+        debugViews_->Attach(pages_.get(), this);
+        if (void* view = debugViews_->QueryInterface(*id))
+            return view;
+    }
     if (*id == guids::IVMDebugMode)
         return static_cast<IVMDebugMode*>(this);
     if (*id == guids::IErrorMsgBox)
         return static_cast<IErrorMsgBox*>(&errorBox_);
+    if (*id == guids::IVMFuncList)
+        return static_cast<IVMFuncList*>(funcList_.get());
     return nullptr;
 }
 
@@ -958,11 +1044,13 @@ bool CErrorMsgBox::Show(const char* text)
     return vm_.ReportWarning(text ? text : "");
 }
 
-bool CJaffaVM::StartProfiler()
+bool CJaffaVM::StartProfiler(bool byKey)
 {
     if (profilerActive_)
         return false;
     profilerActive_ = true;
+    profilerByKey_ = byKey;
+    profiler_->Start();
     return true;
 }
 
@@ -970,8 +1058,46 @@ bool CJaffaVM::StopProfiler()
 {
     if (!profilerActive_)
         return false;
+    profiler_->Stop();
+    // Line by line: the debug print bounds each text.
+    const std::string report = profiler_->MakeReport();
+    for (std::size_t at = 0; at < report.size();) {
+        std::size_t end = report.find('\n', at);
+        end = end == std::string::npos ? report.size() : end + 1;
+        DebugPrint("%s", report.substr(at, end - at).c_str());
+        at = end;
+    }
     profilerActive_ = false;
+    profilerByKey_ = false;
     return true;
+}
+
+void CJaffaVM::ProfileEnter(std::int32_t function)
+{
+    if (profilerActive_)
+        if (CCallFuncCount* entry = profiler_->Function(function))
+            entry->Enter();
+}
+
+void CJaffaVM::ProfileLeave(std::int32_t function)
+{
+    if (profilerActive_)
+        if (CCallFuncCount* entry = profiler_->Function(function))
+            entry->Leave();
+}
+
+void CJaffaVM::ProfileEnterNative(std::int32_t library, std::int32_t function)
+{
+    if (profilerActive_)
+        if (CCallFuncCount* entry = profiler_->Native(library, function))
+            entry->Enter();
+}
+
+void CJaffaVM::ProfileLeaveNative(std::int32_t library, std::int32_t function)
+{
+    if (profilerActive_)
+        if (CCallFuncCount* entry = profiler_->Native(library, function))
+            entry->Leave();
 }
 
 } // namespace kelp3vm

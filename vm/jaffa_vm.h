@@ -30,7 +30,14 @@ namespace kelp3vm {
 
 class CJabFile;
 class CDebugFile;
+class CMemoryFileCompress;
+class CResumeManager;
+class CResume;
 class CFunction;
+class CJaffaVMDebug;
+class CVMSetTraceCallBack;
+class CVMFuncList;
+class CCallFuncProfiler;
 
 class CJaffaVM;
 
@@ -112,6 +119,8 @@ public:
     std::int32_t InstructionOffset() const { return instructionOffset_; }
     unsigned CurrentOpcode() const { return currentOpcode_; }
     bool IsExecuting() const { return execute_; }
+    // Grows by one at every halt: a caller compares it to see whether a step it ran stopped the script.
+    unsigned HaltCount() const { return haltCount_; }
     int RunState() const { return runState_; }
     void SetRunState(int state) { runState_ = state; }
     void SetExecuting(bool on) { execute_ = on; }
@@ -140,6 +149,9 @@ public:
 
     // --- The heap and the image ---
     CJabFile& Image() { return *image_; }
+    // The zlib objects of every save, and the resume saves (files and memory slots).
+    CMemoryFileCompress& MemoryCompress() { return *compress_; }
+    CResumeManager& ResumeManager() { return *resumes_; }
     CPageManager& PageManager() { return *pages_; }
     // Null when there is none.
     CPage* LocalPage() const { return localPage_; }
@@ -176,6 +188,11 @@ public:
     bool CallFunctionNestedWithStrings(std::int32_t function, const std::string& a, const std::string& b,
                                        std::int32_t& result);
     bool CallScenarioFunction(const std::string& name);
+    // The array page held by slot `index` of page `page`: a missing page or
+    // slot is reported under `name`; a slot naming no array page gives null quietly.
+    CPage* GetArrayOperand(std::int32_t page, std::int32_t index, const char* name);
+    // The function's return type, argument count and argument types equal those of delegate type t.
+    bool MatchesDelegateType(std::int32_t delegateType, std::int32_t function) const;
     // The instructions CALLFUNC, CALLMETHOD and RETURN, operands already read.
     void ExecCallFunc(std::int32_t function);
     void ExecCallMethod(std::int32_t function);
@@ -184,10 +201,15 @@ public:
     void ExecFunctionMarker(std::int32_t function);
     void ExecEndFunctionMarker(std::int32_t function);
     void ExecEndOfFileMarker(std::int32_t file);
+    // The instruction CALLHLL (vm/instructions/native_instructions.cpp); false when the call failed.
+    bool CallHLL();
 
     // --- Error reports (texts and formats are Shift-JIS) ---
     bool ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool ReportInstructionError(const char* name, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Pops a temporary string page, copies its text into `text` and releases it;
+    // a missing page or a failed release is reported under `name` and gives false.
+    bool PopStringOperand(const char* name, std::string& text);
     // A continuable error shown with the text as it is.
     bool ReportWarning(const char* text);
     bool AskContinue(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -205,6 +227,8 @@ protected:
     ~CJaffaVM() override;
 
 private:
+    // A load replaces the instruction pointer, the stacks and the current pages.
+    friend class CResume;
     CErrorMsgBox errorBox_{*this};
 
     int GetMessageCount() override;
@@ -246,6 +270,8 @@ private:
     // Uncounted (no step limit set, budget SIZE_MAX): no per-step count, and the result means nothing.
     template <bool kNested, bool kCounted = true>
     std::size_t Interpret(std::size_t budget);
+    // Builds the run loop's tables for the image: what runs inline at each code offset, and the callees.
+    void DecodeCode();
     void ShowError(const std::string& message, bool allowContinue, bool* continued);
 
     InstanceHandle instance_;
@@ -264,6 +290,8 @@ private:
     std::unique_ptr<CDebugFile> debugFile_;
     std::unique_ptr<SHeapLayout> layout_;
     std::unique_ptr<CPageManager> pages_;
+    std::unique_ptr<CMemoryFileCompress> compress_;
+    std::unique_ptr<CResumeManager> resumes_;
     unsigned haltCount_ = 0;
     bool profilerActive_ = false;
 
@@ -289,15 +317,63 @@ private:
     CPage* globalPage_ = nullptr;
     std::int32_t globalPageNumber_ = -1;
 
+    // Decoded once per image (DecodeCode): one case number per code offset
+    // and one more for the end, and what an inline call needs of each function.
+    struct SCallee {
+        std::int32_t address = -1;
+        std::int32_t argumentCount = -1;
+        bool inlineCall = false;   // counts and address checked
+        bool plainFrame = false;   // every variable plain and the arguments fit: the frame is made inline
+        std::int32_t variableCount = 0;
+        const SHeapVariable* variables = nullptr;   // the layout's, while the image stays
+    };
+    std::vector<std::uint8_t> decoded_;
+    std::vector<SCallee> callees_;
+
     std::set<std::int32_t> skippedOffsets_;
     std::map<std::int32_t, std::vector<std::string>> skippedMessages_;
 
 public:
     // True once a script error was reported; a headless run then ends with a failure code.
     bool ScriptFailed() const { return scriptFailed_; }
-    // The call profiler's switch, for the Kelp3VM library.
-    bool StartProfiler();
+    // The call profiler's switch, for the Kelp3VM library and the profiling keys.
+    bool StartProfiler(bool byKey = false);
+    // Prints the report.
     bool StopProfiler();
+    bool IsProfilerActive() const { return profilerActive_; }
+    bool IsProfilerStartedByKey() const { return profilerByKey_; }
+    CCallFuncProfiler& Profiler() { return *profiler_; }
+    // Counted calls while the profiler is active (function: image function number).
+    void ProfileEnter(std::int32_t function);
+    void ProfileLeave(std::int32_t function);
+    void ProfileEnterNative(std::int32_t library, std::int32_t function);
+    void ProfileLeaveNative(std::int32_t library, std::int32_t function);
+
+    // --- Member services of the main system (null before Init) and the debug loop's flags ---
+    IWinMsg2* MessagePump() const { return pump_; }
+    IWindow* Window() const { return window_; }
+    IShutdown* Shutdown() const { return shutdown_; }
+    IReset* ResetService() const { return reset_; }
+    IKelpxPath* Paths() const { return paths_; }
+    IKelp0Ini2* StartupSettings() const { return ini_; }
+    ITimer* Timer() const { return timer_; }
+    IOpenWeb* WebOpener() const { return openWeb_; }
+    // Takes the member services from a main system without loading an image (tests).
+    bool AttachSystemInterfaces(IMainSystem* mainSystem) { return AcquireSystemInterfaces(mainSystem); }
+    bool IsDebugRunning() const { return debugRunning_; }
+    void SetDebugRunning(bool on) { debugRunning_ = on; }
+    bool IsSingleStep() const { return singleStep_; }
+    void SetSingleStep(bool on) { singleStep_ = on; }
+    CDebugFile& DebugFile() { return *debugFile_; }
+    CVMFuncList& FuncList() { return *funcList_; }
+    CVMSetTraceCallBack& TraceCallback() { return *trace_; }
+
+private:
+    std::unique_ptr<CJaffaVMDebug> debugViews_;
+    std::unique_ptr<CVMSetTraceCallBack> trace_;
+    std::unique_ptr<CVMFuncList> funcList_;
+    std::unique_ptr<CCallFuncProfiler> profiler_;
+    bool profilerByKey_ = false;
 };
 
 } // namespace kelp3vm

@@ -3,7 +3,10 @@
 // only while every check passes, with the instruction pointer, the operand stack
 // top and the local page's slots in registers, and gives any other opcode, and
 // any case that would report an error, to the table's handler. Dispatch is a
-// computed goto (a GNU extension g++ and clang both take).
+// computed goto (a GNU extension g++ and clang both take) through a table
+// decoded once per image: one byte per code offset says which inline case runs
+// there, so the loop neither re-reads opcodes nor re-checks operands and jump
+// targets that the decoder has already found inside the code block.
 #include <array>
 #include <cstring>
 
@@ -11,7 +14,9 @@
 
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
+#include "vm/heap/value_types.h"
 #include "vm/image/jab_file.h"
+#include "vm/image/program_tables.h"
 #include "vm/instructions/instruction_table.h"
 #include "vm/instructions/integer_ops.h"
 #include "vm/jaffa_vm.h"
@@ -24,11 +29,20 @@ namespace {
 struct SSlots {
     std::int32_t* words = nullptr;
     std::size_t count = 0;
+    // The local page number when the page table gives this very page for it,
+    // else -1: the merged `x += y` case addresses the slot through that number.
+    std::int32_t self = -1;
 
-    void Load(CPage* page)
+    [[gnu::always_inline]] void Load(CPage* page, std::int32_t number, const CPageManager& pages)
+    {
+        Load(page, pages.GetPage(number) == page ? number : -1);
+    }
+    // number: the page's own number (the caller took the page from the table under it), or -1.
+    [[gnu::always_inline]] void Load(CPage* page, std::int32_t number)
     {
         words = page ? reinterpret_cast<std::int32_t*>(page->GetData()) : nullptr;
         count = words ? static_cast<std::size_t>(page->GetSlotCount()) : 0;
+        self = words ? number : -1;
     }
     // Null outside the page: index is an operand, negative values included.
     std::int32_t* At(std::int32_t index) const
@@ -48,12 +62,18 @@ struct SSlots {
     F(SH_IF_LOCALREF_LT_IMM) F(SH_IF_LOCALREF_GE_IMM) F(SH_IF_LOCALREF_GT_IMM) F(SH_IF_LOCALREF_NE_IMM) \
     F(CALLFUNC) F(RETURN)
 
+// Runs of instructions the compiler emits together, run as one case:
+// local ± constant, and `local += local` through the local page.
+#define KELP3VM_MERGED_INSTRUCTIONS(F) F(LOCALREF_PUSH_ADD) F(LOCALREF_PUSH_SUB) F(LOCAL_PLUSA_LOCAL)
+
 namespace {
 
 enum EFast : std::uint8_t {
-    kFastNone,
+    kFastNone,   // the handler table
+    kFastStop,   // no instruction fits here: Step reports it
 #define KELP3VM_FAST_ID(name) kFast_##name,
     KELP3VM_FAST_INSTRUCTIONS(KELP3VM_FAST_ID)
+    KELP3VM_MERGED_INSTRUCTIONS(KELP3VM_FAST_ID)
 #undef KELP3VM_FAST_ID
 };
 
@@ -73,19 +93,88 @@ inline unsigned LoadOpcode(const unsigned char* p) { return p[0] | unsigned(p[1]
 
 } // namespace
 
+void CJaffaVM::DecodeCode()
+{
+    // Callees first: a CALLFUNC decodes inline only for a function whose entry
+    // the loop can take without the handler's checks on the table.
+    const int functions = image_->GetFunctionCount();
+    callees_.assign(static_cast<std::size_t>(functions > 0 ? functions : 0), SCallee{});
+    for (int i = 0; i < functions; ++i) {
+        const CFunction* f = image_->GetFunction(i);
+        const std::vector<SHeapVariable>* variables = layout_->GetFunction(i);
+        SCallee& callee = callees_[static_cast<std::size_t>(i)];
+        callee.address = f->address;
+        callee.argumentCount = f->argumentCount;
+        callee.inlineCall = f->argumentCount >= 0 && static_cast<std::size_t>(f->argumentCount) <= kMaxArgumentWords &&
+                            f->argumentCount <= f->variableCount && f->address >= 0 &&
+                            static_cast<std::size_t>(f->address) < codeSize_ && variables;
+        if (variables) {
+            callee.variables = variables->data();
+            callee.variableCount = static_cast<std::int32_t>(variables->size());
+            callee.plainFrame = f->argumentCount <= callee.variableCount;
+            for (const SHeapVariable& v : *variables)
+                callee.plainFrame = callee.plainFrame && valuetype::IsPlain(v.type);
+        }
+    }
+
+    const std::size_t size = codeSize_;
+    const unsigned char* code = codeStart_;
+    decoded_.assign(size + 1, kFastStop);
+    auto validTarget = [size](std::int32_t offset) { return offset >= 0 && static_cast<std::size_t>(offset) < size; };
+    for (std::size_t at = 0; at + 2 <= size; ++at) {
+        const unsigned opcode = LoadOpcode(code + at);
+        std::uint8_t id = opcode < kInstructionCount ? kFastIndex[opcode] : std::uint8_t{kFastNone};
+        const std::size_t operands = at + 2;
+        // An operand past the code end, a jump outside it or a call the loop
+        // cannot take inline stays with the handler, which reports it.
+        if (id != kFastNone && operands + 4 * GetInstructionInfo(opcode).operandCount > size)
+            id = kFastNone;
+        if (id == kFast_JUMP || id == kFast_JUMP_IF_ZERO || id == kFast_JUMP_IF_NOT_ZERO) {
+            if (!validTarget(LoadWord(code + operands)))
+                id = kFastNone;
+        } else if (id == kFast_SH_IF_LOCALREF_LT_IMM || id == kFast_SH_IF_LOCALREF_GE_IMM ||
+                   id == kFast_SH_IF_LOCALREF_GT_IMM || id == kFast_SH_IF_LOCALREF_NE_IMM) {
+            if (!validTarget(LoadWord(code + operands + 8)))
+                id = kFastNone;
+        } else if (id == kFast_CALLFUNC) {
+            const std::int32_t function = LoadWord(code + operands);
+            if (function < 0 || function >= functions || !callees_[static_cast<std::size_t>(function)].inlineCall)
+                id = kFastNone;
+        }
+        decoded_[at] = id;
+    }
+    // Merged cases start where their first instruction does; a jump into the
+    // middle of one still finds the single instructions there.
+    auto is = [this, size](std::size_t at, std::uint8_t id) { return at <= size && decoded_[at] == id; };
+    for (std::size_t at = 0; at < size; ++at) {
+        if (is(at, kFast_SH_LOCALREF) && is(at + 6, kFast_PUSH)) {
+            if (is(at + 12, kFast_ADD))
+                decoded_[at] = kFast_LOCALREF_PUSH_ADD;
+            else if (is(at + 12, kFast_SUB))
+                decoded_[at] = kFast_LOCALREF_PUSH_SUB;
+        } else if (is(at, kFast_PUSH_LOCALPAGE) && is(at + 2, kFast_PUSH) && is(at + 8, kFast_SH_LOCALREF) &&
+                   is(at + 14, kFast_PLUSA) && is(at + 16, kFast_POP)) {
+            decoded_[at] = kFast_LOCAL_PLUSA_LOCAL;
+        }
+    }
+}
+
 template <bool kNested, bool kCounted>
 std::size_t CJaffaVM::Interpret(std::size_t budget)
 {
     static const void* const kTargets[] = {
         &&slow,
+        &&stop,
 #define KELP3VM_FAST_LABEL(name) &&L_##name,
         KELP3VM_FAST_INSTRUCTIONS(KELP3VM_FAST_LABEL)
+        KELP3VM_MERGED_INSTRUCTIONS(KELP3VM_FAST_LABEL)
 #undef KELP3VM_FAST_LABEL
     };
 
     // Kept in registers; the members are read only on the way in and out and
     // around the handlers, which may change any of them.
     const unsigned char* code;
+    const std::uint8_t* decoded;
     std::size_t size;
     std::size_t ip;
     std::int32_t* base;   // operand stack block
@@ -100,12 +189,13 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
 #define KELP3VM_LOAD()                                                                                                 \
     do {                                                                                                               \
         code = codeStart_;                                                                                             \
+        decoded = decoded_.data();                                                                                     \
         size = codeSize_;                                                                                              \
         ip = ip_;                                                                                                      \
         base = stack_.Data();                                                                                          \
         sp = base + stack_.Size();                                                                                     \
         limit = base + stack_.Capacity();                                                                              \
-        locals.Load(localPage_);                                                                                       \
+        locals.Load(localPage_, LocalPageNumber(), *pages_);                                                           \
         /* A step limit (fuzzing) caps the run; Step takes the step that meets it. */                                  \
         remaining = budget - done < stepsLeft_ ? budget - done : stepsLeft_;                                           \
         loaded = remaining;                                                                                            \
@@ -123,38 +213,46 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
             currentOpcode_ = LoadOpcode(code + at);                                                                    \
         }                                                                                                              \
     } while (false)
-// Bounds of operand and jump reads, as ReadOperand and JumpTo check them.
-#define KELP3VM_HAS_OPERANDS(bytes) (ip + (bytes) <= size)
-#define KELP3VM_VALID_TARGET(offset) (static_cast<std::uint32_t>(offset) < size && (offset) >= 0)
+// Operands were found inside the code block when the code was decoded.
 #define KELP3VM_OPERAND(n) LoadWord(code + ip + 4 * (n))
 #define KELP3VM_DEPTH() static_cast<std::size_t>(sp - base)
+#define KELP3VM_ROOM() static_cast<std::size_t>(limit - sp)
 
-// Fetches the next opcode and jumps to its label; stops before a step Step must take.
+// Fetches the next instruction and jumps to its case; stops before a step Step must take.
 #define KELP3VM_NEXT()                                                                                                 \
     do {                                                                                                               \
-        if ((kCounted && remaining == 0) || ip + 2 > size) [[unlikely]]                                                \
+        if (kCounted && remaining == 0) [[unlikely]]                                                                   \
             goto out;                                                                                                  \
         if (kCounted)                                                                                                  \
             --remaining;                                                                                               \
         at = ip;                                                                                                       \
-        const unsigned next = LoadOpcode(code + ip);                                                                   \
         ip += 2;                                                                                                       \
-        goto* kTargets[next < kInstructionCount ? kFastIndex[next] : std::uint8_t{kFastNone}];                   \
+        goto* kTargets[decoded[at]];                                                                                   \
     } while (false)
 #define KELP3VM_CHECK(condition)                                                                                       \
     do {                                                                                                               \
         if (!(condition)) [[unlikely]]                                                                                 \
             goto slow;                                                                                                 \
     } while (false)
+// A merged case takes `steps` steps at once, or runs its first instruction alone.
+#define KELP3VM_MERGED(steps, first, condition)                                                                        \
+    do {                                                                                                               \
+        if ((kCounted && remaining < (steps) - 1) || !(condition)) [[unlikely]]                                        \
+            goto first;                                                                                                \
+        if (kCounted)                                                                                                  \
+            remaining -= (steps) - 1;                                                                                  \
+    } while (false)
 
     if (!execute_)
         return 0;   // Step refuses, and the caller halts as it always did
     KELP3VM_LOAD();
+    if (ip >= decoded_.size()) [[unlikely]]
+        goto out;
     KELP3VM_NEXT();
 
 L_PUSH:
 L_F_PUSH:
-    KELP3VM_CHECK(KELP3VM_HAS_OPERANDS(4) && sp != limit);
+    KELP3VM_CHECK(sp != limit);
     *sp++ = KELP3VM_OPERAND(0);
     ip += 4;
     KELP3VM_NEXT();
@@ -178,7 +276,7 @@ L_PUSH_GLOBALPAGE:
 
 #define KELP3VM_FAST_BINARY(name, expr)                                                                                \
     L_##name:                                                                                                          \
-    KELP3VM_CHECK(KELP3VM_DEPTH() >= 2);                                                                                       \
+    KELP3VM_CHECK(KELP3VM_DEPTH() >= 2);                                                                               \
     {                                                                                                                  \
         const std::int32_t a = sp[-2], b = sp[-1];                                                                     \
         sp[-2] = (expr);                                                                                               \
@@ -211,25 +309,26 @@ L_NEG:
     KELP3VM_NEXT();
 
 L_SH_LOCALREF: {
-    KELP3VM_CHECK(KELP3VM_HAS_OPERANDS(4) && sp != limit);
+    KELP3VM_CHECK(sp != limit);
     const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));
     KELP3VM_CHECK(slot);
     *sp++ = *slot;
     ip += 4;
     KELP3VM_NEXT();
 }
-L_SH_STRUCTREF:
-L_SH_GLOBALREF: {
-    KELP3VM_CHECK(KELP3VM_HAS_OPERANDS(4) && sp != limit);
-    CPage* page = LoadOpcode(code + at) == OP_SH_STRUCTREF ? structPage_ : globalPage_;
-    const std::int32_t* slot = page ? page->GetSlotAddress(KELP3VM_OPERAND(0)) : nullptr;
-    KELP3VM_CHECK(slot);
-    *sp++ = *slot;
-    ip += 4;
-    KELP3VM_NEXT();
-}
+#define KELP3VM_FAST_PAGE_REF(name, page)                                                                              \
+    L_##name: {                                                                                                        \
+        KELP3VM_CHECK(sp != limit);                                                                                    \
+        const std::int32_t* slot = (page) ? (page)->GetSlotAddress(KELP3VM_OPERAND(0)) : nullptr;                      \
+        KELP3VM_CHECK(slot);                                                                                           \
+        *sp++ = *slot;                                                                                                 \
+        ip += 4;                                                                                                       \
+        KELP3VM_NEXT();                                                                                                \
+    }
+    KELP3VM_FAST_PAGE_REF(SH_STRUCTREF, structPage_)
+    KELP3VM_FAST_PAGE_REF(SH_GLOBALREF, globalPage_)
+#undef KELP3VM_FAST_PAGE_REF
 L_SH_LOCALINC: {
-    KELP3VM_CHECK(KELP3VM_HAS_OPERANDS(4));
     std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));
     KELP3VM_CHECK(slot);
     *slot = intops::Add(*slot, 1);
@@ -237,7 +336,6 @@ L_SH_LOCALINC: {
     KELP3VM_NEXT();
 }
 L_SH_LOCALDEC: {
-    KELP3VM_CHECK(KELP3VM_HAS_OPERANDS(4));
     std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));
     KELP3VM_CHECK(slot);
     *slot = intops::Sub(*slot, 1);
@@ -245,7 +343,6 @@ L_SH_LOCALDEC: {
     KELP3VM_NEXT();
 }
 L_SH_LOCALASSIGN: {
-    KELP3VM_CHECK(KELP3VM_HAS_OPERANDS(8));
     std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));
     KELP3VM_CHECK(slot);
     *slot = KELP3VM_OPERAND(1);
@@ -256,8 +353,8 @@ L_SH_LOCALASSIGN: {
 // page index [value]: a slot of any page.
 L_REF: {
     KELP3VM_CHECK(KELP3VM_DEPTH() >= 2);
-    CPage* page = pages_->GetPage(sp[-1]);
-    const std::int32_t* slot = page ? page->GetSlotAddress(sp[-2]) : nullptr;
+    CPage* page = pages_->GetPage(sp[-2]);
+    const std::int32_t* slot = page ? page->GetSlotAddress(sp[-1]) : nullptr;
     KELP3VM_CHECK(slot);
     sp[-2] = *slot;
     --sp;
@@ -265,7 +362,7 @@ L_REF: {
 }
 #define KELP3VM_FAST_COMPOUND(name, expr)                                                                              \
     L_##name: {                                                                                                        \
-        KELP3VM_CHECK(KELP3VM_DEPTH() >= 3);                                                                                   \
+        KELP3VM_CHECK(KELP3VM_DEPTH() >= 3);                                                                           \
         CPage* page = pages_->GetPage(sp[-3]);                                                                         \
         std::int32_t* slot = page ? page->GetSlotAddress(sp[-2]) : nullptr;                                            \
         KELP3VM_CHECK(slot);                                                                                           \
@@ -280,43 +377,26 @@ L_REF: {
     KELP3VM_FAST_COMPOUND(MINUSA, intops::Sub(a, b))
 #undef KELP3VM_FAST_COMPOUND
 
-L_JUMP: {
-    KELP3VM_CHECK(KELP3VM_HAS_OPERANDS(4));
-    const std::int32_t target = KELP3VM_OPERAND(0);
-    KELP3VM_CHECK(KELP3VM_VALID_TARGET(target));
-    ip = static_cast<std::size_t>(target);
+L_JUMP:
+    ip = static_cast<std::size_t>(KELP3VM_OPERAND(0));
     KELP3VM_NEXT();
-}
 #define KELP3VM_FAST_JUMP_IF(name, condition)                                                                          \
     L_##name: {                                                                                                        \
-        KELP3VM_CHECK(KELP3VM_HAS_OPERANDS(4) && sp != base);                                                                   \
-        const std::int32_t target = KELP3VM_OPERAND(0);                                                                        \
-        if (condition) {                                                                                               \
-            KELP3VM_CHECK(KELP3VM_VALID_TARGET(target));                                                                        \
-            ip = static_cast<std::size_t>(target);                                                                     \
-        } else {                                                                                                       \
-            ip += 4;                                                                                                   \
-        }                                                                                                              \
+        KELP3VM_CHECK(sp != base);                                                                                     \
         --sp;                                                                                                          \
+        ip = (condition) ? static_cast<std::size_t>(KELP3VM_OPERAND(0)) : ip + 4;                                      \
         KELP3VM_NEXT();                                                                                                \
     }
-    KELP3VM_FAST_JUMP_IF(JUMP_IF_ZERO, sp[-1] == 0)
-    KELP3VM_FAST_JUMP_IF(JUMP_IF_NOT_ZERO, sp[-1] != 0)
+    KELP3VM_FAST_JUMP_IF(JUMP_IF_ZERO, *sp == 0)
+    KELP3VM_FAST_JUMP_IF(JUMP_IF_NOT_ZERO, *sp != 0)
 #undef KELP3VM_FAST_JUMP_IF
 
 // slot int offset: jump when the local compares true with the immediate.
 #define KELP3VM_FAST_IF_LOCAL(name, op)                                                                                \
     L_##name: {                                                                                                        \
-        KELP3VM_CHECK(KELP3VM_HAS_OPERANDS(12));                                                                                \
-        const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));                                                              \
+        const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));                                                      \
         KELP3VM_CHECK(slot);                                                                                           \
-        if (*slot op KELP3VM_OPERAND(1)) {                                                                                     \
-            const std::int32_t target = KELP3VM_OPERAND(2);                                                                    \
-            KELP3VM_CHECK(KELP3VM_VALID_TARGET(target));                                                                        \
-            ip = static_cast<std::size_t>(target);                                                                     \
-        } else {                                                                                                       \
-            ip += 12;                                                                                                  \
-        }                                                                                                              \
+        ip = *slot op KELP3VM_OPERAND(1) ? static_cast<std::size_t>(KELP3VM_OPERAND(2)) : ip + 12;                     \
         KELP3VM_NEXT();                                                                                                \
     }
     KELP3VM_FAST_IF_LOCAL(SH_IF_LOCALREF_LT_IMM, <)
@@ -325,59 +405,98 @@ L_JUMP: {
     KELP3VM_FAST_IF_LOCAL(SH_IF_LOCALREF_NE_IMM, !=)
 #undef KELP3VM_FAST_IF_LOCAL
 
+// SH_LOCALREF slot, PUSH k, ADD or SUB: pushes local ± k.
+#define KELP3VM_MERGED_LOCAL_IMM(name, op)                                                                             \
+    L_##name: {                                                                                                        \
+        const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));                                                      \
+        KELP3VM_MERGED(3, L_SH_LOCALREF, KELP3VM_ROOM() >= 2 && slot);                                                 \
+        *sp++ = op(*slot, LoadWord(code + ip + 6));                                                                    \
+        at = ip + 10;   /* the ADD or SUB */                                                                           \
+        ip += 12;                                                                                                      \
+        KELP3VM_NEXT();                                                                                                \
+    }
+    KELP3VM_MERGED_LOCAL_IMM(LOCALREF_PUSH_ADD, intops::Add)
+    KELP3VM_MERGED_LOCAL_IMM(LOCALREF_PUSH_SUB, intops::Sub)
+#undef KELP3VM_MERGED_LOCAL_IMM
+
+// PUSH_LOCALPAGE, PUSH a, SH_LOCALREF b, PLUSA, POP: local a += local b.
+L_LOCAL_PLUSA_LOCAL: {
+    std::int32_t* target = locals.At(LoadWord(code + ip + 2));
+    const std::int32_t* value = locals.At(LoadWord(code + ip + 8));
+    KELP3VM_MERGED(5, L_PUSH_LOCALPAGE, KELP3VM_ROOM() >= 3 && locals.self >= 0 && target && value);
+    *target = intops::Add(*target, *value);
+    at = ip + 14;   // the POP
+    ip += 16;
+    KELP3VM_NEXT();
+}
+
 // A call to a function whose frame holds only plain values, and the return
 // from one, run inline; every case the checks refuse (and every frame that
 // turns out to hold pages) runs as the handlers do. Nothing changes before
 // the checks pass, as for the other inline instructions.
 L_CALLFUNC: {
-    KELP3VM_CHECK(KELP3VM_HAS_OPERANDS(4));
     const std::int32_t function = KELP3VM_OPERAND(0);
-    const CFunction* f = image_->GetFunction(function);
-    KELP3VM_CHECK(f);
-    const std::int32_t count = f->argumentCount;
-    KELP3VM_CHECK(count >= 0 && static_cast<std::size_t>(count) <= kMaxArgumentWords &&
-                  KELP3VM_DEPTH() >= static_cast<std::size_t>(count) && count <= f->variableCount);
+    const SCallee& callee = callees_[static_cast<std::size_t>(function)];
+    const std::int32_t count = callee.argumentCount;
+    KELP3VM_CHECK(KELP3VM_DEPTH() >= static_cast<std::size_t>(count));
     KELP3VM_CHECK(!localStack_.Full() && !kindStack_.Full() && !returnStack_.Full());
-    KELP3VM_CHECK(KELP3VM_VALID_TARGET(f->address));
     ip += 4;
     sp -= count;   // the arguments come off as the handler pops them, whatever follows
     int number = -1;
-    if (!pages_->NewLocalPage(function, number)) [[unlikely]] {
+    CPage* page = nullptr;
+    int made = callee.plainFrame
+                   ? pages_->NewPlainFrame(function, callee.variables, callee.variableCount, sp, count, number, page)
+                   : 0;
+    if (made > 0) [[likely]] {
+        // Slot i took argument i: the words in stack order.
+        localStack_.Push(number);
+        kindStack_.Push(kCallFunction);
+        returnStack_.Push(static_cast<std::int32_t>(ip));
+        localPage_ = page;
+        ip = static_cast<std::size_t>(callee.address);
+        locals.Load(page, number);
+        KELP3VM_NEXT();
+    }
+    if (made == 0) [[unlikely]]
+        made = pages_->NewLocalPage(function, number) ? 1 : -1;
+    if (made < 0) [[unlikely]] {
         KELP3VM_SAVE();
         ReportInstructionError("CALLFUNC", "%s", platform::text::Sjis("関数呼び出しに失敗しました"));
         goto resume;
     }
-    CPage* page = pages_->GetPage(number);
+    page = pages_->GetPage(number);
     localStack_.Push(number);
     localPage_ = page;
     if (page->HasOnlyPlainSlots() && count <= page->GetSlotCount()) [[likely]] {
         // Slot i takes argument i: the words in stack order.
-        if (count > 0)
-            std::memcpy(page->GetData(), sp, static_cast<std::size_t>(count) * 4);
+        auto* slots = reinterpret_cast<std::int32_t*>(page->GetData());
+        for (std::int32_t k = 0; k < count; ++k)
+            slots[k] = sp[k];
     } else {
         KELP3VM_SAVE();
         std::int32_t args[kMaxArgumentWords];
         for (std::int32_t k = 0; k < count; ++k)
             args[k] = sp[count - 1 - k];
-        if (!CopyArguments(f, args, static_cast<std::size_t>(count))) {
+        if (!CopyArguments(image_->GetFunction(function), args, static_cast<std::size_t>(count))) {
             ReportInstructionError("CALLFUNC", "%s", platform::text::Sjis("関数呼び出しに失敗しました"));
             goto resume;
         }
         kindStack_.Push(kCallFunction);
         returnStack_.Push(static_cast<std::int32_t>(ip));
-        ip_ = static_cast<std::size_t>(f->address);
+        ip_ = static_cast<std::size_t>(callee.address);
         goto resume;
     }
     kindStack_.Push(kCallFunction);
     returnStack_.Push(static_cast<std::int32_t>(ip));
-    ip = static_cast<std::size_t>(f->address);
-    locals.Load(page);
+    ip = static_cast<std::size_t>(callee.address);
+    locals.Load(page, number);
     KELP3VM_NEXT();
 }
 L_RETURN: {
     std::int32_t kind = -1, number = -1, below = -1, offset = -1;
     KELP3VM_CHECK(kindStack_.Top(kind) && kind == kCallFunction && localStack_.At(0, number) &&
-                  localStack_.At(1, below) && returnStack_.Top(offset) && KELP3VM_VALID_TARGET(offset));
+                  localStack_.At(1, below) && returnStack_.Top(offset) && offset >= 0 &&
+                  static_cast<std::size_t>(offset) < size);
     CPage* page = pages_->GetPage(number);
     CPage* caller = pages_->GetPage(below);
     KELP3VM_CHECK(page && caller && CPageManager::IsPlainFrame(page));
@@ -387,9 +506,18 @@ L_RETURN: {
     pages_->ReleasePlainFrame(number, page);
     returnStack_.Pop();
     ip = static_cast<std::size_t>(offset);
-    locals.Load(caller);
+    locals.Load(caller, below);
     KELP3VM_NEXT();
 }
+
+stop:
+    // Past the code end: the fetch is not taken, and Step reports it (and
+    // names the offset itself).
+    ip = at;
+    at = SIZE_MAX;
+    if (kCounted)
+        ++remaining;
+    goto out;
 
 slow:
     // Everything else, and every case a check refused, through the table from
@@ -401,6 +529,8 @@ resume:
     KELP3VM_LOAD();
     if (kNested ? !execute_ : !execute_ || runState_ != kRunning)
         goto out;
+    if (ip >= decoded_.size()) [[unlikely]]
+        goto out;
     KELP3VM_NEXT();
 
 out:
@@ -408,12 +538,12 @@ out:
     return done;
 #undef KELP3VM_NEXT
 #undef KELP3VM_CHECK
+#undef KELP3VM_MERGED
 #undef KELP3VM_LOAD
 #undef KELP3VM_SAVE
-#undef KELP3VM_HAS_OPERANDS
-#undef KELP3VM_VALID_TARGET
 #undef KELP3VM_OPERAND
 #undef KELP3VM_DEPTH
+#undef KELP3VM_ROOM
 }
 
 template std::size_t CJaffaVM::Interpret<false, true>(std::size_t budget);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/interfaces/guid.h"
+
 // A view of the script's global block.
 class IVMGlobal {
 public:
@@ -14,3 +16,7 @@ public:
     virtual bool Set(int index, const void* value) = 0;
     virtual ~IVMGlobal() = default;
 };
+
+namespace guids {
+inline constexpr GUID IVMGlobal = MakeGUID("10829C73-33E3-423B-BFBB-1592D483D9F4");
+} // namespace guids

@@ -1,13 +1,136 @@
 #include "startup/libraries/text_file_writer.h"
+
+#include <limits>
+
 #include "base/component/component_slot.h"
+#include "base/filesystem/file_ops.h"
+#include "base/interfaces/string.h"
+#include "platform/text/sjis.h"
+
+namespace textfilewriter {
+
+CTextFileWriter::~CTextFileWriter()
+{
+    lastWasCR_ = false;
+    Close();
+}
+
+bool CTextFileWriter::Open(const std::string& path)
+{
+    lastWasCR_ = false;
+    if (!Close())
+        return false;
+    // Creating the empty file now answers whether it can be written at all.
+    if (path.empty() || !filesystem::WriteBufferToFile({}, path))
+        return false;
+    path_ = path;
+    open_ = true;
+    return true;
+}
+
+bool CTextFileWriter::Close()
+{
+    lastWasCR_ = false;
+    if (!open_)
+        return true;
+    if (!filesystem::WriteBufferToFile(text_, path_))
+        return false;
+    open_ = false;
+    text_.clear();
+    text_.shrink_to_fit();
+    path_.clear();
+    return true;
+}
+
+bool CTextFileWriter::Write(const char* text)
+{
+    if (!open_)
+        return false;
+    if (!text || !*text)
+        return true;
+    std::vector<unsigned char> out;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (platform::text::IsSjisLeadByte(*p)) {
+            out.push_back(*p);
+            // A lead byte at the very end has no second byte to take.
+            if (p[1])
+                out.push_back(*++p);
+            lastWasCR_ = false;
+        } else if (*p == '\r') {
+            out.push_back(*p);
+            lastWasCR_ = true;
+        } else if (*p == '\n') {
+            if (!lastWasCR_)
+                out.push_back('\r');
+            out.push_back(*p);
+            lastWasCR_ = false;
+        } else {
+            out.push_back(*p);
+            lastWasCR_ = false;
+        }
+    }
+    // The file's size, like the running total, stays within 32 bits.
+    constexpr auto kLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    if (out.size() > kLimit - text_.size())
+        return false;
+    text_.insert(text_.end(), out.begin(), out.end());
+    bytesWritten_ = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(bytesWritten_) + static_cast<std::uint32_t>(out.size()));
+    return true;
+}
+
+} // namespace textfilewriter
 
 namespace {
+
 CComponentSlot<textfilewriter::CTextFileWriter, SlotRelease::Delete> g_slot("TextFileWriter");
+
+const char* Text(std::intptr_t word)
+{
+    auto* string = reinterpret_cast<IString*>(word);
+    const char* text = string ? string->Get() : nullptr;
+    return text ? text : "";
 }
+
+bool Open(const char* path)
+{
+    if (!g_slot.Get())
+        g_slot.Replace(new textfilewriter::CTextFileWriter);
+    return g_slot.Get()->Open(path);
+}
+
+bool Close()
+{
+    textfilewriter::CTextFileWriter* writer = g_slot.Get();
+    if (!writer)
+        return true;
+    if (!writer->Close())
+        return false;
+    g_slot.Reset();
+    return true;
+}
+
+bool Write(const char* text)
+{
+    textfilewriter::CTextFileWriter* writer = g_slot.Get();
+    return writer && writer->Write(text);
+}
+
+} // namespace
 
 void DeleteTextFileWriter() { g_slot.Reset(); }
 
 textfilewriter::CTextFileWriter* GetTextFileWriter() { return g_slot.Get(); }
 
-// No function is served until the library is built, so no writer is made yet.
-bool CallTextFileWriterFunction(int, std::intptr_t*, std::intptr_t*) { return false; }
+bool CallTextFileWriterFunction(int function, std::intptr_t* args, std::intptr_t* result)
+{
+    bool done = false;
+    switch (function) {
+    case 0: done = Open(Text(args[0])); break;
+    case 1: done = Close(); break;
+    case 2: done = Write(Text(args[0])); break;
+    default: return false;
+    }
+    *result = done ? 1 : 0;
+    return true;
+}

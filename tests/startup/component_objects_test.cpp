@@ -134,9 +134,8 @@ TEST_F(ComponentObjects, CreateReplaceAndReleaseEverySlot)
 
 TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
 {
-    std::vector<HLLDispatcher> dispatchers{CallFileOperationFunction, CallFileDialogFunction,
-                                           CallInstallInfoFunction, CallTextFileWriterFunction};
-    const std::set<std::string> built{"Math"};
+    std::vector<HLLDispatcher> dispatchers{CallInstallInfoFunction};
+    const std::set<std::string> built{"Math", "VSFile", "Clipboard"};
     for (const ComponentCase& c : kComponents)
         if (c.dispatcher && !built.count(c.name))
             dispatchers.push_back(c.dispatcher);
@@ -215,7 +214,8 @@ TEST_F(ComponentObjects, StartOperationsNeedTheirComponent)
     ASSERT_TRUE(CreateChipmunkSpriteEngineComponent());
     ASSERT_TRUE(CreateMainEXFileComponent());
     EXPECT_TRUE(InitChipmunkSpriteEngine());
-    EXPECT_TRUE(LoadMainEXFile());
+    // The main EX file also needs the start-up settings, which no main system offers here.
+    EXPECT_FALSE(LoadMainEXFile());
     EXPECT_EQ(ChipmunkQueryDrawD3DPluginManager(MakeGUID("E8E1172B-49C5-4DF7-8527-D0F140E344EE")), nullptr);
     ReleaseChipmunkSpriteEngineComponent();
     ReleaseMainEXFileComponent();

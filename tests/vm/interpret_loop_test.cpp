@@ -61,6 +61,14 @@ Snapshot Take(CJaffaVM& vm)
     if (CPage* page = vm.LocalPage()) {
         for (int i = 0; i < page->GetSlotCount(); ++i)
             s.locals.push_back(*page->GetSlotAddress(i));
+        // The frame's own fields: the inline call writes them itself rather than through Reinit.
+        s.calls.insert(s.calls.end(), {page->GetKind(), page->GetSerial(), page->GetRefCount(), page->GetLayoutIndex(),
+                                       page->GetThisPage(), page->GetDimensionLevel(), page->GetArrayType(),
+                                       page->GetElementStruct(), page->GetRank(), page->IsAllocated(),
+                                       page->HasOnlyPlainSlots()});
+        const memory::CFastIntVector& types = static_cast<const CPage*>(page)->GetSlotTypes();   // the writable one drops the mark
+        for (int i = 0; i < types.GetCount(); ++i)
+            s.calls.push_back(types[i]);
     }
     return s;
 }
@@ -79,8 +87,9 @@ bool ReferenceStep(CJaffaVM& vm)
 }
 
 // Runs the program once through the run loop and once through the handlers,
-// comparing the state after every step and the errors each reported.
-void CompareRuns(const std::string& source, int maxSteps, int& compared, int& reported)
+// comparing the state after every `chunk` steps (one run of the loop each)
+// and the errors each reported.
+void CompareRuns(const std::string& source, int maxSteps, int& compared, int& reported, int chunk = 1)
 {
     qinasm::AssembleOutput out;
     std::string error;
@@ -98,13 +107,13 @@ void CompareRuns(const std::string& source, int maxSteps, int& compared, int& re
          ++step) {
         std::fputs("\x01", stderr);
         std::fflush(stderr);
-        if (!ReferenceStep(*reference)) {
-            whole = false;
+        for (int k = 0; k < chunk && whole && reference->IsExecuting() && reference->RunState() == CJaffaVM::kRunning; ++k)
+            whole = ReferenceStep(*reference);
+        if (!whole)
             break;
-        }
         std::fputs("\x02", stderr);
         std::fflush(stderr);
-        fast->RunSteps(1);
+        fast->RunSteps(static_cast<std::size_t>(chunk));
         ASSERT_EQ(Take(*fast), Take(*reference)) << source << "step " << step;
         ++compared;
     }
@@ -174,6 +183,59 @@ TEST(InterpretLoop, InlineInstructionsMatchTheirHandlers)
     }
     EXPECT_GT(compared, 1000);
     EXPECT_GT(reported, 50);
+}
+
+// Runs of instructions the loop takes as one case (local ± constant, local +=
+// local through the local page) must end as the single instructions do, also
+// when a run is cut by the step budget, starts with a bad slot or is entered
+// half-way by a jump; the loop runs several steps between comparisons.
+TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
+{
+    std::uint32_t seed = 77;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    auto slot = [&next] { return std::to_string(static_cast<int>(next(5)) - 1); };
+    constexpr int kLength = 12;
+    int compared = 0, reported = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string source = "main main\nfunc main void\n  local int x\n  local int y\n  local int z\n"
+                             "  SH_LOCALASSIGN 0 5\n  SH_LOCALASSIGN 1 -3\n";
+        for (int n = 0; n < kLength; ++n) {
+            source += "L" + std::to_string(n) + ":\n";
+            switch (next(5)) {
+            case 0:
+                source += "  SH_LOCALREF " + slot() + "\n  PUSH " + std::to_string(next(9)) + "\n  " +
+                          (next(2) ? "ADD" : "SUB") + "\n";
+                break;
+            case 1:
+            case 2:
+                // A jump to the label after this one lands inside the run.
+                source += "  PUSH_LOCALPAGE\n  PUSH " + slot() + "\nM" + std::to_string(n) + ":\n  SH_LOCALREF " +
+                          slot() + "\n  PLUSA\n  POP\n";
+                break;
+            case 3:
+                source += "  SH_LOCALINC " + slot() + "\n";
+                break;
+            default: {
+                const int to = static_cast<int>(next(kLength));
+                source += next(2) && to < n ? "  JUMP M" + std::to_string(to) + "\n" : "  JUMP L" + std::to_string(to) + "\n";
+                break;
+            }
+            }
+        }
+        source += "  RETURN\n  PUSH 0\nend\n";
+        // Labels M<n> that no run defined jump to the start instead.
+        for (int n = 0; n < kLength; ++n) {
+            const std::string label = "M" + std::to_string(n) + ":";
+            if (source.find(label) == std::string::npos)
+                source.insert(source.find("  RETURN\n  PUSH 0"), label + "\n");
+        }
+        CompareRuns(source, 120, compared, reported, 1 + static_cast<int>(next(8)));
+    }
+    EXPECT_GT(compared, 1000);
+    EXPECT_GT(reported, 20);
 }
 
 // Calls and returns in bulk: recursion over plain frames and frames holding

@@ -20,7 +20,7 @@ CPage::CPage(CPageManager* manager, int kind) : manager_(manager)
     }
 }
 
-CPage::~CPage() = default;
+CPage::~CPage() { DeletePageViews(views_); }
 
 bool CPage::ResizeMemory(int bytes)
 {

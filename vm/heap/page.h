@@ -11,6 +11,9 @@
 namespace kelp3vm {
 
 class CPageManager;
+class CPageViews;
+// Frees the views components were given of a page (vm/native/page_views.cpp).
+void DeletePageViews(CPageViews* views);
 
 enum EPageKind : std::int32_t {
     kPageGlobal = 0,
@@ -113,6 +116,9 @@ public:
     void SetAllocated(bool allocated) { allocated_ = allocated ? 1 : 0; }
     int GetThisPage() const { return thisPage_; }
     void SetThisPage(int page) { thisPage_ = page; }
+    // The views handed to components, made on first request and kept with the page object.
+    CPageViews* GetViews() const { return views_; }
+    void SetViews(CPageViews* views) { views_ = views; }
 
     // String pages (a page of used size 0 reads as "").
     const char* GetText() const;
@@ -184,6 +190,7 @@ private:
     bool releasing_ = false;
     // Set by ShapeTypedSlots when no slot type holds a page.
     bool plainSlots_ = false;
+    CPageViews* views_ = nullptr;
 
     friend class CPageManager;
 };

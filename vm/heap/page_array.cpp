@@ -71,7 +71,8 @@ bool CPage::AllocArray(int rank, const int* sizes, bool runConstructors)
         return false;
     dimensionLevel_ = rank - 1;
     rank_ = rank;
-    const bool holdsPages = rank > 1 || IsStringArray(arrayType_) || IsStructArray(arrayType_);
+    // A delegate element is a page of its own, never 0 (which names another page).
+    const bool holdsPages = rank > 1 || IsStringArray(arrayType_) || IsStructArray(arrayType_) || arrayType_ == kArrayDelegate;
     for (int i = 0; i < count; ++i)
         SetSlot(i, holdsPages ? -1 : 0);
     for (int i = 0; i < count && holdsPages; ++i) {
@@ -87,6 +88,8 @@ bool CPage::AllocArray(int rank, const int* sizes, bool runConstructors)
         }
         if (IsStringArray(arrayType_))
             number = manager_->NewStringPage();
+        else if (arrayType_ == kArrayDelegate)
+            number = manager_->NewDelegatePage();
         else if (!manager_->NewStruct(elementStruct_, number, runConstructors))
             return false;
         if (number < 0)
@@ -112,6 +115,11 @@ bool CPage::AllocOne()
     } else if (IsStructArray(arrayType_)) {
         SetSlot(0, -1);
         if (!manager_->NewStruct(elementStruct_, value, true))
+            return false;
+    } else if (arrayType_ == kArrayDelegate) {
+        SetSlot(0, -1);
+        value = manager_->NewDelegatePage();
+        if (value < 0)
             return false;
     }
     SetSlot(0, value);
@@ -166,7 +174,8 @@ bool CPage::FreeArray()
 {
     if (!allocated_)
         return true;
-    if ((dimensionLevel_ > 0 || arrayType_ == kArrayString || arrayType_ == kArrayStruct) && !ReleaseAllElements())
+    if ((dimensionLevel_ > 0 || arrayType_ == kArrayString || arrayType_ == kArrayStruct || arrayType_ == kArrayDelegate) &&
+        !ReleaseAllElements())
         return false;
     ResizeMemory(0);
     allocated_ = 0;
@@ -193,7 +202,7 @@ bool CPage::ReleaseAllElements()
 
 bool CPage::ReleaseElement(int index)
 {
-    if (arrayType_ != kArrayString && arrayType_ != kArrayStruct)
+    if (arrayType_ != kArrayString && arrayType_ != kArrayStruct && arrayType_ != kArrayDelegate)
         return true;
     std::int32_t value = -1;
     if (!GetSlot(index, value))
@@ -256,7 +265,7 @@ bool CPage::ShrinkArray(int count)
     const int old = GetSlotCount();
     if (count <= 0 || count > old)
         return false;
-    if (IsStringArray(arrayType_) || IsStructArray(arrayType_)) {
+    if (IsStringArray(arrayType_) || IsStructArray(arrayType_) || arrayType_ == kArrayDelegate) {
         CReleasingScope scope(releasing_);
         for (int i = old - 1; i >= count; --i) {
             std::int32_t value = -1;

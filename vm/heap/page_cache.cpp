@@ -7,10 +7,7 @@
 
 namespace kelp3vm {
 
-CPageCache::CPageCache(CPageManager* manager) : manager_(manager)
-{
-    pages_.reserve(kLimit);   // Put never allocates
-}
+CPageCache::CPageCache(CPageManager* manager) : manager_(manager) {}
 
 CPageCache::~CPageCache() { Clear(); }
 
@@ -25,9 +22,9 @@ CPage* CPageCache::Create(int kind)
 
 void CPageCache::Clear()
 {
-    for (CPage* page : pages_)
-        delete page;
-    pages_.clear();
+    for (int i = 0; i < count_; ++i)
+        delete pages_[static_cast<std::size_t>(i)];
+    count_ = 0;
 }
 
 } // namespace kelp3vm

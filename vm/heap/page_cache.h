@@ -1,5 +1,5 @@
 #pragma once
-#include <vector>
+#include <array>
 
 namespace kelp3vm {
 
@@ -19,21 +19,27 @@ public:
     // A fresh or recycled page of the kind; null only when memory runs out.
     CPage* Take(int kind)
     {
-        if (pages_.empty())
+        if (count_ == 0)
             return Create(kind);
-        CPage* page = pages_.back();
-        pages_.pop_back();
-        return Recycle(page, kind);
+        return Recycle(pages_[--count_], kind);
     }
     // False when full: the caller deletes the object.
     bool Put(CPage* page)
     {
-        if (static_cast<int>(pages_.size()) >= kLimit)
+        if (count_ >= kLimit)
             return false;
-        pages_.push_back(page);   // never allocates: the capacity is reserved
+        pages_[count_++] = page;
         return true;
     }
-    int GetCount() const { return static_cast<int>(pages_.size()); }
+    // The page Take would recycle, off the list but not re-initialised (the
+    // call path writes a frame's fields once itself); null when the list is empty.
+    CPage* TakeUnset()
+    {
+        if (count_ == 0) [[unlikely]]
+            return nullptr;
+        return pages_[--count_];
+    }
+    int GetCount() const { return count_; }
     void Clear();
 
 private:
@@ -43,7 +49,9 @@ private:
     inline CPage* Recycle(CPage* page, int kind);
 
     CPageManager* manager_;
-    std::vector<CPage*> pages_;
+    // A fixed list: the call path puts and takes without a growth branch.
+    std::array<CPage*, kLimit> pages_{};
+    int count_ = 0;
 };
 
 } // namespace kelp3vm

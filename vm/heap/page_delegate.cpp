@@ -89,10 +89,15 @@ bool CPage::RemoveDelegate(int object, int function)
 
 bool CPage::ContainsDelegate(int object, int function) const { return FindDelegate(object, function) >= 0; }
 
+// Compacts in place: every delegate call starts with this, so it allocates nothing.
 bool CPage::CleanDelegates()
 {
-    std::vector<SEntry> kept;
-    for (const SEntry& e : ReadEntries(this)) {
+    const int count = GetDelegateCount();
+    unsigned char* data = GetData();
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        SEntry e;
+        std::memcpy(&e, data + i * sizeof(SEntry), sizeof e);
         if (e.function <= 0)
             continue;
         if (e.object != -1) {
@@ -100,9 +105,11 @@ bool CPage::CleanDelegates()
             if (!target || target->GetSerial() != e.serial)
                 continue;
         }
-        kept.push_back(e);
+        if (kept != i)
+            std::memcpy(data + kept * sizeof(SEntry), &e, sizeof e);
+        ++kept;
     }
-    return WriteEntries(this, kept);
+    return kept == count || ReallocMemory(kept * static_cast<int>(sizeof(SEntry)));
 }
 
 bool CPage::AssignDelegates(const CPage* source)

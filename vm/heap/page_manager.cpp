@@ -319,6 +319,9 @@ bool CPageManager::AssignStruct(int destination, int source)
     const CPage* s = GetPage(source);
     if (!d || !s)
         return false;
+    // Only instances of one struct type: the copy reads the source's member types into the destination's slots.
+    if (d->GetKind() != kPageStruct || s->GetKind() != kPageStruct || d->GetLayoutIndex() != s->GetLayoutIndex())
+        return false;
     // Assigning an instance to itself would drop its references before copying them.
     if (d == s)
         return true;
@@ -361,6 +364,20 @@ bool CPageManager::NewArrayCopy(int source, int& out)
     out = number;
     return true;
 }
+
+int CPageManager::FailPlainFrame(int number, CPage* page, int count)
+{
+    // A failed resize changes nothing, and Reinit left both blocks empty.
+    if (page->slotTypes_.GetCount() != count)
+        page->slotTypes_.Resize(0);
+    page->memory_.Resize(0);
+    page->layoutIndex_ = -1;
+    page->plainSlots_ = false;
+    ReleasePage(number);
+    return -1;
+}
+
+void CPageManager::DeletePage(CPage* page) { delete page; }
 
 bool CPageManager::ReleaseFrame(int number)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "base/memory/fast_int_vector.h"
@@ -97,13 +98,58 @@ public:
     {
         return page->kind_ == kPageLocal && page->HasOnlyPlainSlots() && page->refCount_ == 1 && !page->releasing_;
     }
-    void ReleasePlainFrame(int number, CPage* page)
+    // NewLocalPage for a function whose `count` variables all have plain types,
+    // inline for the call path: the same number, object, serial and slots, with
+    // slot i < argumentCount taking args[i]. The cached object's fields are
+    // written once here, not reset by Reinit and then set again.
+    // 1 made (out and page set), -1 failed as NewLocalPage fails, 0 (nothing
+    // changed) when only NewLocalPage can make it. argumentCount <= count.
+    [[gnu::always_inline]] int NewPlainFrame(int function, const SHeapVariable* variables, int count,
+                                             const std::int32_t* args, int argumentCount, int& out, CPage*& page)
+    {
+        const int free = freeNumbers_.GetCount();
+        if (free <= 0 || count > (1 << 24)) [[unlikely]]
+            return 0;
+        const int number = freeNumbers_[free - 1];
+        if (number < 0 || number >= GetTableSize() || table_[number]) [[unlikely]]
+            return 0;
+        page = cache_.TakeUnset();
+        if (!page) [[unlikely]]
+            return 0;
+        freeNumbers_.Resize(free - 1);
+        table_[number] = page;
+        // Reinit(kPageLocal)'s fields, then the frame's.
+        page->kind_ = kPageLocal;
+        page->refCount_ = 1;
+        // The cache's pages are this manager's: the counter is then read without waiting for the page.
+        CPageManager* owner = page->manager_;
+        page->serial_ = owner == this ? DrawSerial() : owner ? owner->DrawSerial() : 0;
+        page->layoutIndex_ = function;
+        page->dimensionLevel_ = -1;
+        page->arrayType_ = -1;
+        page->elementStruct_ = -1;
+        page->rank_ = 0;
+        page->thisPage_ = -1;
+        page->allocated_ = 0;
+        page->releasing_ = false;
+        if (!page->slotTypes_.Resize(count) || !page->memory_.Resize(count * 4)) [[unlikely]]
+            return FailPlainFrame(number, page, count);
+        FillFrame(page->slotTypes_.GetData(), reinterpret_cast<std::int32_t*>(page->memory_.GetData()), variables,
+                  args, argumentCount, count);
+        page->plainSlots_ = true;
+        out = number;
+        return 1;
+    }
+    [[gnu::always_inline]] void ReleasePlainFrame(int number, CPage* page)
     {
         page->refCount_ = 0;
         if (!cache_.Put(page)) [[unlikely]]
-            delete page;
+            DeletePage(page);
         table_[static_cast<std::size_t>(number)] = nullptr;
-        freeNumbers_.PushBack(number);
+        // PushBack, inline.
+        const int free = freeNumbers_.GetCount();
+        if (free < std::numeric_limits<int>::max() && freeNumbers_.Resize(free + 1)) [[likely]]
+            freeNumbers_[free] = number;
     }
 
     bool AddRefReferences(CPage* page);
@@ -128,6 +174,24 @@ public:
 
 private:
     int NewPageOfKind(int kind);
+    // NewPlainFrame's path when a block cannot grow: the page left as Reinit and the failed resize leave it, then released.
+    [[gnu::cold, gnu::noinline]] int FailPlainFrame(int number, CPage* page, int count);
+    [[gnu::cold, gnu::noinline]] static void DeletePage(CPage* page);
+    // A frame's slot types and words; the blocks never overlap, which keeps the compiler from testing that.
+    [[gnu::always_inline]] static void FillFrame(std::int32_t* __restrict types, std::int32_t* __restrict words,
+                                                 const SHeapVariable* __restrict variables,
+                                                 const std::int32_t* __restrict args, int argumentCount, int count)
+    {
+        int i = 0;
+        for (; i < argumentCount; ++i) {
+            types[i] = variables[i].type;
+            words[i] = args[i];
+        }
+        for (; i < count; ++i) {
+            types[i] = variables[i].type;
+            words[i] = 0;
+        }
+    }
     bool DropOneReference(int number);
     bool TeardownArray(CPage* page);
 

@@ -17,7 +17,9 @@ std::int32_t ReadLE(const unsigned char* p)
 
 bool CDebugFile::Load(const std::string& path)
 {
+    // No file read: key 0, the key the debugger views compare with.
     loaded_ = false;
+    key_ = 0;
     if (!filesystem::FileExists(path) || filesystem::FolderExists(path)) return true;
     std::vector<unsigned char> file;
     if (!filesystem::ReadFileToBuffer(path, file) || file.empty()) return false;
@@ -27,6 +29,7 @@ bool CDebugFile::Load(const std::string& path)
 bool CDebugFile::LoadHeader(const unsigned char* data, std::size_t size)
 {
     loaded_ = false;
+    key_ = 0;
     if (!data || size < 16) return false;
     if (std::memcmp(data, "JDBG", 4) != 0 || ReadLE(data + 4) != DEBUG_FILE_VERSION ||
         std::memcmp(data + 8, "KEYC", 4) != 0)

@@ -44,8 +44,9 @@ struct BuiltInLibrary {
     HLLDispatcher dispatcher;
 };
 
-// Names without a component of their own bind to no dispatcher.
-const BuiltInLibrary kBuiltIn[] = {
+// Names without a component of their own bind to no dispatcher. Not const:
+// tests put dispatchers of their own behind a name (ReplaceHLLDispatcher).
+BuiltInLibrary kBuiltIn[] = {
     {"MainSystem", nullptr},
     {"SurfaceFactory", nullptr},
     {"Math", DISPATCHER(CallMathFunction)},
@@ -85,10 +86,10 @@ const BuiltInLibrary kBuiltIn[] = {
     {"CGManager", DISPATCHER(CallCGManagerFunction)},
 };
 
-const BuiltInLibrary* Find(const std::string& name)
+BuiltInLibrary* Find(const std::string& name)
 {
     // Exact bytes: a name differing in letter case is a loaded library's name.
-    for (const BuiltInLibrary& library : kBuiltIn)
+    for (BuiltInLibrary& library : kBuiltIn)
         if (name == library.name) return &library;
     return nullptr;
 }
@@ -101,6 +102,16 @@ HLLDispatcher GetHLLDispatcher(const std::string& name)
 {
     const BuiltInLibrary* library = Find(name);
     return library ? library->dispatcher : nullptr;
+}
+
+HLLDispatcher ReplaceHLLDispatcher(const std::string& name, HLLDispatcher dispatcher)
+{
+    BuiltInLibrary* library = Find(name);
+    if (!library)
+        return nullptr;
+    const HLLDispatcher previous = library->dispatcher;
+    library->dispatcher = dispatcher;
+    return previous;
 }
 
 } // namespace kelp3vm

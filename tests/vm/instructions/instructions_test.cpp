@@ -198,6 +198,8 @@ TEST(ReferenceInstructions, ReadAndWriteThroughPageAndIndex)
     RunCases({
         {"PUSH_LOCALPAGE; PUSH 1; PUSH 9; ASSIGN; SH_LOCALREF 1", {9, 9}},
         {"SH_LOCALASSIGN 2 6; PUSH_LOCALPAGE; PUSH 2; REF", {6}},
+        // Index 0 names the global page too: page and index must not be taken for each other.
+        {"SH_LOCALASSIGN 0 6; PUSH_LOCALPAGE; PUSH 0; REF", {6}},
         {"SH_LOCALASSIGN 2 6; SH_LOCALASSIGN 3 7; PUSH_LOCALPAGE; PUSH 2; REFREF", {6, 7}},
         {"SH_LOCALASSIGN 0 7; PUSH_LOCALPAGE; PUSH 0; PUSH 0; DIVA; SH_LOCALREF 0", {0, 0}},
         {"SH_LOCALASSIGN 0 7; PUSH_LOCALPAGE; PUSH 0; PUSH 5; PLUSA; PUSH_LOCALPAGE; PUSH 0; PUSH 33; LSHIFTA",

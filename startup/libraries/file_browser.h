@@ -1,0 +1,82 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/usernotice/dialog.h"
+
+namespace filedialog {
+
+// The open and save dialogs as drawn by this program: a plain browser over
+// game paths. A page of entry buttons shows the folder (subfolders first,
+// then the files the chosen filter lets through); a folder button enters it,
+// a file button puts its name in the name box; OK takes the typed name, or
+// enters it when it names a folder. Texts are Shift-JIS.
+class CFileBrowser : public usernotice::CDialog {
+public:
+    static constexpr int kFolderText = 100;
+    static constexpr int kNameEdit = 101;
+    static constexpr int kFilterText = 102;
+    static constexpr int kUpButton = 110;
+    static constexpr int kPreviousButton = 111;
+    static constexpr int kNextButton = 112;
+    static constexpr int kFilterButton = 113;
+    static constexpr int kFirstEntryButton = 200;
+    static constexpr int kEntryRows = 10;
+
+    struct SFilter {
+        std::string description;
+        std::string pattern; // wildcards separated by ';'
+    };
+
+    struct SOptions {
+        bool save = false;             // the save dialog: its labels and the overwrite question
+        bool askBeforeOverwrite = false;
+        std::string title;             // empty: the dialog's own caption
+        std::string initialFolder;     // empty: the current folder
+        std::string fileName;          // initial name; a folder part in it is where the browser starts
+        std::vector<SFilter> filters;  // none: every file is shown
+        std::size_t filterIndex = 0;
+        std::size_t maxPathLength = 511;
+    };
+
+    explicit CFileBrowser(SOptions options);
+
+    // Modal over owner; true when the user confirmed a file, whose full path Path() then gives.
+    bool Show(void* owner);
+    const std::string& Path() const { return path_; }
+
+    std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;
+    std::intptr_t OnCommand(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;
+    std::intptr_t OnClose(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;
+
+    static const platform::ui::DialogTemplate& Template();
+
+    // "a\.\b\..\c" as "a\c", without a trailing '\' except at a root; "..": nothing above a root.
+    static std::string Normalise(const std::string& path);
+    // Whether the name matches one of the pattern's ';'-separated wildcards.
+    static bool MatchesFilter(const std::string& pattern, const std::string& name);
+
+private:
+    struct SEntry {
+        std::string name;
+        bool folder = false;
+    };
+
+    void Enter(platform::ui::CDialogWindow* dialog, const std::string& folder);
+    void Refresh(platform::ui::CDialogWindow* dialog);
+    void ShowPage(platform::ui::CDialogWindow* dialog);
+    void PickEntry(platform::ui::CDialogWindow* dialog, std::size_t index);
+    void Confirm(platform::ui::CDialogWindow* dialog);
+    std::string Absolute(const std::string& path) const;
+
+    SOptions options_;
+    void* owner_ = nullptr;
+    std::string folder_;
+    std::vector<SEntry> entries_;
+    std::size_t page_ = 0;
+    std::string path_;
+};
+
+} // namespace filedialog
