@@ -29,6 +29,7 @@
 #include "vm/debug/vm_set_trace_callback.h"
 #include "vm/image/debug_file.h"
 #include "vm/profiler/call_func_profiler.h"
+#include "vm/profiler/profiling_keys.h"
 #include "vm/image/jab_file.h"
 #include "vm/instructions/instruction_table.h"
 #include "vm/native/page_views.h"
@@ -117,6 +118,7 @@ bool CJaffaVM::Init(IMainSystem* mainSystem, IInitMainSystem* init)
         return ReportError("%s", Sjis("MainSystemからインターフェイスの取得に失敗しました"));
     if (!AcquireSystemInterfaces(mainSystem))
         return ReportError("%s", Sjis("MainSystemからインターフェイスの取得に失敗しました"));
+    SetKeyHeldQuery(&platform::window::IsVirtualKeyHeld);
     if (!compress_->Init())
         return ShowErrorMessage("%s", Sjis("メモリ圧縮ライブラリの初期化に失敗しました"));
     mainWindow_ = window_->GetHWND();
@@ -596,6 +598,32 @@ bool CJaffaVM::EnterFunction(std::int32_t function, std::int32_t structPage, con
     const CFunction* f = known ? known : image_->GetFunction(function);
     if (!f || count > kMaxArgumentWords)
         return false;
+    // A frame of plain values in one pass, as the inline CALLFUNC makes it,
+    // when every step below would pass; anything else runs the general path.
+    if (structPage < 0 && static_cast<std::uint32_t>(function) < callees_.size()) {
+        const SCallee& callee = callees_[static_cast<std::size_t>(function)];
+        if (callee.plainFrame && static_cast<std::int64_t>(count) <= f->variableCount &&
+            static_cast<std::int64_t>(count) <= callee.variableCount && !localStack_.Full() &&
+            !kindStack_.Full() && !returnStack_.Full()) {
+            std::int32_t ordered[kMaxArgumentWords];   // slot i takes the word popped last but i
+            for (std::size_t k = 0; k < count; ++k)
+                ordered[k] = args[count - 1 - k];
+            int number = -1;
+            CPage* page = nullptr;
+            const int made = pages_->NewPlainFrame(function, callee.variables, callee.variableCount, ordered,
+                                                   static_cast<int>(count), number, page);
+            if (made < 0)
+                return false;
+            if (made > 0) {
+                localStack_.Push(number);
+                localPage_ = page;
+                ProfileEnter(function);
+                kindStack_.Push(kind);
+                returnStack_.Push(CodeOffset());
+                return JumpTo(f->address);
+            }
+        }
+    }
     int page = -1;
     const bool made = structPage >= 0 ? pages_->NewMethodPage(function, page, structPage)
                                       : pages_->NewLocalPage(function, page);

@@ -60,7 +60,7 @@ struct SSlots {
     F(SH_LOCALREF) F(SH_STRUCTREF) F(SH_GLOBALREF) F(SH_LOCALINC) F(SH_LOCALDEC) F(SH_LOCALASSIGN) \
     F(REF) F(ASSIGN) F(PLUSA) F(MINUSA) F(JUMP) F(JUMP_IF_ZERO) F(JUMP_IF_NOT_ZERO) \
     F(SH_IF_LOCALREF_LT_IMM) F(SH_IF_LOCALREF_GE_IMM) F(SH_IF_LOCALREF_GT_IMM) F(SH_IF_LOCALREF_NE_IMM) \
-    F(CALLFUNC) F(RETURN)
+    F(CALLFUNC) F(RETURN) F(DG_CALL)
 
 // Runs of instructions the compiler emits together, run as one case:
 // local ± constant, and `local += local` through the local page.
@@ -492,6 +492,61 @@ L_CALLFUNC: {
     locals.Load(page, number);
     KELP3VM_NEXT();
 }
+// A delegate loop step whose next entry is a plain function with a frame of
+// plain values, taking and returning plain words: the handler's stack effect
+// (the result dropped, the entry index moved on, the argument words kept for
+// the next entry) and the inline CALLFUNC's frame. Every other case, and the
+// loop's end, runs the handler.
+L_DG_CALL: {
+    const std::vector<CFunction>& types = image_->GetDelegateTypes();
+    const std::int32_t t = KELP3VM_OPERAND(0);
+    KELP3VM_CHECK(static_cast<std::uint32_t>(t) < types.size());
+    const CFunction& type = types[static_cast<std::size_t>(t)];
+    const std::int32_t count = type.argumentCount;
+    KELP3VM_CHECK(count >= 0 && static_cast<std::size_t>(count) <= kMaxArgumentWords &&
+                  static_cast<std::size_t>(count) <= type.variables.size());
+    auto isWord = [](std::int32_t v) {
+        return v == valuetype::kInt || v == valuetype::kFloat || v == valuetype::kFuncType || v == valuetype::kBool;
+    };
+    const std::int32_t returnType = type.returnType;
+    KELP3VM_CHECK(returnType == valuetype::kVoid || isWord(returnType));
+    const std::size_t result = returnType == valuetype::kVoid ? 0 : 1;
+    KELP3VM_CHECK(KELP3VM_DEPTH() >= result + 2 + static_cast<std::size_t>(count));
+    for (std::int32_t k = 0; k < count; ++k)
+        KELP3VM_CHECK(isWord(type.variables[static_cast<std::size_t>(k)].type));
+    std::int32_t* frame = sp - result - 2;   // d, then the next entry's index on top
+    const CPage* delegate = pages_->GetPage(frame[0]);
+    KELP3VM_CHECK(delegate && delegate->GetKind() == kPageDelegate && frame[1] >= 0);
+    std::int32_t object = -1, function = -1, serial = 0;
+    KELP3VM_CHECK(delegate->GetDelegate(frame[1], object, function, serial) && object == -1 &&
+                  static_cast<std::uint32_t>(function) < callees_.size());
+    const SCallee& callee = callees_[static_cast<std::size_t>(function)];
+    const CFunction* f = image_->GetFunction(function);
+    KELP3VM_CHECK(f && callee.inlineCall && callee.plainFrame && count <= f->variableCount &&
+                  count <= callee.variableCount);
+    KELP3VM_CHECK(!localStack_.Full() && !kindStack_.Full() && !returnStack_.Full());
+    int number = -1;
+    CPage* page = nullptr;
+    // Slot k takes argument k: the words in stack order, left there for the next entry.
+    const int made = pages_->NewPlainFrame(function, callee.variables, callee.variableCount, frame - count, count,
+                                           number, page);
+    KELP3VM_CHECK(made != 0);   // nothing changed: the handler makes the frame
+    ++frame[1];
+    sp -= result;
+    ip += 8;
+    if (made < 0) [[unlikely]] {
+        KELP3VM_SAVE();
+        ReportInstructionError("DG_CALL", "%s", platform::text::Sjis("関数の呼び出しに失敗しました"));
+        goto resume;
+    }
+    localStack_.Push(number);
+    kindStack_.Push(kCallFunction);
+    returnStack_.Push(static_cast<std::int32_t>(ip));
+    localPage_ = page;
+    ip = static_cast<std::size_t>(callee.address);
+    locals.Load(page, number);
+    KELP3VM_NEXT();
+}
 L_RETURN: {
     std::int32_t kind = -1, number = -1, below = -1, offset = -1;
     KELP3VM_CHECK(kindStack_.Top(kind) && kind == kCallFunction && localStack_.At(0, number) &&
@@ -529,7 +584,8 @@ resume:
     KELP3VM_LOAD();
     if (kNested ? !execute_ : !execute_ || runState_ != kRunning)
         goto out;
-    if (ip >= decoded_.size()) [[unlikely]]
+    // A profile started by the handler counts calls only on the handler path.
+    if (profilerActive_ || ip >= decoded_.size()) [[unlikely]]
         goto out;
     KELP3VM_NEXT();
 

@@ -1,7 +1,14 @@
-; The demo game's script: main works out fib(10) through recursive calls and
-; returns, which the machine reports before it waits for the window to close.
+; The demo game's script: main opens the CG archive, works out fib of its
+; entry count through recursive calls and returns, which the machine reports
+; before it waits for the window to close.
 main main
 gameversion 100
+
+library QVKFactory
+  function bool Exist string
+  function bool Open int string
+  function int GetNumofFile int
+end
 
 func fib int
   arg int n
@@ -26,9 +33,14 @@ end
 
 func main void
   local int result
+  PUSH 2
+  S_PUSH "CG"
+  CALLHLL QVKFactory Open
+  POP
   PUSH_LOCALPAGE
   PUSH 0
-  PUSH 10
+  PUSH 2
+  CALLHLL QVKFactory GetNumofFile
   CALLFUNC fib
   ASSIGN
   RETURN

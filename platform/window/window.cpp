@@ -7,6 +7,7 @@
 
 #include "platform/text/sjis.h"
 #include "platform/ui/display_mode.h"
+#include "platform/window/sdl_event_translator.h"
 #include "platform/window/sdl_hooks.h"
 #include "platform/window/window_object.h"
 
@@ -430,6 +431,22 @@ bool SetFullScreenDesktop(Handle window, bool on)
         HeadlessResize(window, o, o->savedClientWidth, o->savedClientHeight);
     }
     return true;
+}
+
+bool IsVirtualKeyHeld(int virtualKey)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int scancode = 0; state && scancode < count; ++scancode) {
+        if (!state[scancode])
+            continue;
+        const auto code = static_cast<SDL_Scancode>(scancode);
+        if (VirtualKeyFromSdl(SDL_GetKeyFromScancode(code), code) == static_cast<std::uint32_t>(virtualKey))
+            return true;
+    }
+    return false;
 }
 
 bool GetCursorPos(Handle window, int& x, int& y)

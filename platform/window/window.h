@@ -82,6 +82,8 @@ void SetCapture(Handle window);
 void ReleaseCapture();
 Handle GetCapture();
 void ShowSystemCursor(bool show);
+// Whether a key with this virtual-key code is held now; false without a display.
+bool IsVirtualKeyHeld(int virtualKey);
 
 // Text input (IME): composition flag and text come as WM_IME_* and WM_CHAR messages.
 void StartTextInput(Handle window);

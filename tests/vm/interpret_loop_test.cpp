@@ -257,5 +257,45 @@ TEST(InterpretLoop, CallsAndReturnsMatchTheirHandlers)
     EXPECT_EQ(reported, 1);   // the call-depth limit
 }
 
+// Delegate loops: plain-function targets with plain frames run inline; a
+// target holding a string, a string argument, the loop's end and the depth
+// limit (a target calling its own delegate) take the handler.
+TEST(InterpretLoop, DelegateCallsMatchTheirHandler)
+{
+    auto loop = [](const std::string& label, const std::string& type, const std::string& args,
+                   const std::string& after) {
+        return "  SH_LOCALREF " + label + "\n" + args + "  DG_CALLBEGIN " + type + "\n" + label + "call:\n  DG_CALL " +
+               type + " " + label + "end\n  JUMP " + label + "call\n" + label + "end:\n" + after;
+    };
+    const std::string source =
+        "main main\n"
+        "delegate D int\n  arg int x\n  arg float y\nend\n"
+        "delegate V void\nend\n"
+        "delegate S int\n  arg string s\nend\n"
+        // Functions are numbered in order: A 0, B 1, W 2, T 3, main 4, R 5, deep 6.
+        "func A int\n  arg int x\n  arg float y\n  local int z\n  SH_LOCALREF x\n  PUSH 1\n  ADD\n  RETURN\nend\n"
+        "func B int\n  arg int x\n  arg float y\n  local string t\n  SH_LOCALREF x\n  RETURN\nend\n"
+        "func W void\n  RETURN\nend\n"
+        "func T int\n  arg string s\n  PUSH 3\n  RETURN\nend\n"
+        "func main void\n  local delegate d\n  local delegate v\n  local delegate s\n"
+        "  SH_LOCALREF d\n  PUSH -1\n  PUSH 0\n  DG_ADD\n"
+        "  SH_LOCALREF d\n  PUSH -1\n  PUSH 1\n  DG_ADD\n"
+        "  SH_LOCALREF d\n  PUSH -1\n  PUSH 0\n  DG_ADD\n"
+        "  SH_LOCALREF v\n  PUSH -1\n  PUSH 2\n  DG_ADD\n"
+        "  SH_LOCALREF v\n  PUSH -1\n  PUSH 2\n  DG_ADD\n"
+        "  SH_LOCALREF s\n  PUSH -1\n  PUSH 3\n  DG_ADD\n" +
+        loop("d", "D", "  PUSH 5\n  F_PUSH 2.5\n", "  POP\n") + loop("v", "V", "", "") +
+        loop("s", "S", "  S_PUSH \"x\"\n", "  POP\n") +
+        "  SH_LOCALREF v\n  PUSH -1\n  PUSH 5\n  DG_ADD\n  CALLFUNC R\n  RETURN\nend\n"
+        "func R void\n  local int spare\n  PUSH_GLOBALPAGE\n  POP\n  SH_LOCALREF spare\n  POP\n"
+        "  CALLFUNC deep\n  RETURN\nend\n"
+        "func deep void\n  local delegate w\n  SH_LOCALREF w\n  PUSH -1\n  PUSH 6\n  DG_ADD\n" +
+        loop("w", "V", "", "") + "  RETURN\nend\n";
+    int compared = 0, reported = 0;
+    CompareRuns(source, 20000, compared, reported);
+    EXPECT_GT(compared, 1000);
+    EXPECT_EQ(reported, 1);   // the call-depth limit
+}
+
 } // namespace
 } // namespace kelp3vm

@@ -40,8 +40,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!compiled) {
-        std::fprintf(stderr, "exc: %s: compile failed\n%s", argv[1],
-                     platform::text::CP932ToUTF8(compiler.GetLog()).c_str());
+        // The compiler's reports have already gone to the debug output (standard error).
+        std::fprintf(stderr, "exc: %s: compile failed\n", argv[1]);
         return 1;
     }
 

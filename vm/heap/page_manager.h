@@ -128,7 +128,7 @@ public:
         page->dimensionLevel_ = -1;
         page->arrayType_ = -1;
         page->elementStruct_ = -1;
-        page->rank_ = 0;
+        page->rank_ = -1;
         page->thisPage_ = -1;
         page->allocated_ = 0;
         page->releasing_ = false;

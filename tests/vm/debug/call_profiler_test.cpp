@@ -134,6 +134,21 @@ TEST(CallProfiler, KeysHeldWhilePumpingProfileInDebugModeOnly)
         EXPECT_EQ(g_printed.find("総時間リスト") != std::string::npos, debug);
         g_printed.clear();
     }
+    // A profile started by the keys mid-run counts the calls right after it.
+    {
+        g_keysDown = true;
+        Machine m(MainProgram("CALLSYS 20; PUSH 3; CALLFUNC rec; POP; CALLSYS 20", "",
+                              "func rec int\narg int n\n" +
+                                  systemrun::Lines("SH_LOCALREF 0; JUMP_IF_ZERO done; SH_LOCALREF 0; PUSH 1; "
+                                                   "SUB; CALLFUNC rec; RETURN; done: PUSH 0; RETURN") +
+                                  "end\n"),
+                  4);
+        m.vm->Profiler().Prepare(m.vm->Image());
+        m.system.onPump = [](int) { return true; };
+        m.RunSteps();
+        EXPECT_EQ(m.vm->Profiler().Function(1)->GetCallCount(), 4);
+        g_printed.clear();
+    }
     // A profile the library started is not stopped by releasing the keys.
     g_keysDown = false;
     Machine m(MainProgram("loop: CALLSYS 20; JUMP loop"), 4);
