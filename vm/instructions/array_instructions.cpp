@@ -524,58 +524,46 @@ void Exec_SH_IF_STRUCT_A_NOT_EMPTY(CJaffaVM& vm)
         vm.JumpTo(offset);
 }
 
-void Exec_SH_STRUCTREF_A_PUSHBACK_LOCALREF(CJaffaVM& vm)
+// Array slot m (of the local, struct or global page), local n pushed onto it.
+template <std::int32_t* (*ArraySlot)(CJaffaVM&, const char*, std::int32_t),
+          void (*PushBack)(CJaffaVM&, const std::int32_t*, const std::int32_t*)>
+void PushBackShortcut(CJaffaVM& vm, const char* name)
 {
     std::int32_t m = 0, n = 0;
     if (!vm.ReadOperand(m) || !vm.ReadOperand(n))
         return;
-    const std::int32_t* array = StructSlot(vm, "SH_STRUCTREF_A_PUSHBACK_LOCALREF", m);
-    PushBackStruct(vm, array, array ? LocalSlot(vm, "SH_STRUCTREF_A_PUSHBACK_LOCALREF", n) : nullptr);
+    const std::int32_t* array = ArraySlot(vm, name, m);
+    PushBack(vm, array, array ? LocalSlot(vm, name, n) : nullptr);
+}
+
+void Exec_SH_STRUCTREF_A_PUSHBACK_LOCALREF(CJaffaVM& vm)
+{
+    PushBackShortcut<StructSlot, PushBackStruct>(vm, "SH_STRUCTREF_A_PUSHBACK_LOCALREF");
 }
 
 void Exec_SH_GLOBALREF_A_PUSHBACK_LOCALREF(CJaffaVM& vm)
 {
-    std::int32_t m = 0, n = 0;
-    if (!vm.ReadOperand(m) || !vm.ReadOperand(n))
-        return;
-    const std::int32_t* array = GlobalSlot(vm, "SH_GLOBALREF_A_PUSHBACK_LOCALREF", m);
-    PushBackStruct(vm, array, array ? LocalSlot(vm, "SH_GLOBALREF_A_PUSHBACK_LOCALREF", n) : nullptr);
+    PushBackShortcut<GlobalSlot, PushBackStruct>(vm, "SH_GLOBALREF_A_PUSHBACK_LOCALREF");
 }
 
 void Exec_SH_LOCALREF_A_PUSHBACK_LOCALREF(CJaffaVM& vm)
 {
-    std::int32_t m = 0, n = 0;
-    if (!vm.ReadOperand(m) || !vm.ReadOperand(n))
-        return;
-    const std::int32_t* array = LocalSlot(vm, "SH_LOCALREF_A_PUSHBACK_LOCALREF", m);
-    PushBackStruct(vm, array, array ? LocalSlot(vm, "SH_LOCALREF_A_PUSHBACK_LOCALREF", n) : nullptr);
+    PushBackShortcut<LocalSlot, PushBackStruct>(vm, "SH_LOCALREF_A_PUSHBACK_LOCALREF");
 }
 
 void Exec_SH_LOCALREF_A_PUSHBACK_LOCALSREF(CJaffaVM& vm)
 {
-    std::int32_t m = 0, n = 0;
-    if (!vm.ReadOperand(m) || !vm.ReadOperand(n))
-        return;
-    const std::int32_t* array = LocalSlot(vm, "SH_LOCALREF_A_PUSHBACK_LOCALSREF", m);
-    PushBackString(vm, array, array ? LocalSlot(vm, "SH_LOCALREF_A_PUSHBACK_LOCALSREF", n) : nullptr);
+    PushBackShortcut<LocalSlot, PushBackString>(vm, "SH_LOCALREF_A_PUSHBACK_LOCALSREF");
 }
 
 void Exec_SH_GLOBALREF_A_PUSHBACK_LOCALSREF(CJaffaVM& vm)
 {
-    std::int32_t m = 0, n = 0;
-    if (!vm.ReadOperand(m) || !vm.ReadOperand(n))
-        return;
-    const std::int32_t* array = GlobalSlot(vm, "SH_GLOBALREF_A_PUSHBACK_LOCALSREF", m);
-    PushBackString(vm, array, array ? LocalSlot(vm, "SH_GLOBALREF_A_PUSHBACK_LOCALSREF", n) : nullptr);
+    PushBackShortcut<GlobalSlot, PushBackString>(vm, "SH_GLOBALREF_A_PUSHBACK_LOCALSREF");
 }
 
 void Exec_SH_STRUCTREF_A_PUSHBACK_LOCALSREF(CJaffaVM& vm)
 {
-    std::int32_t m = 0, n = 0;
-    if (!vm.ReadOperand(m) || !vm.ReadOperand(n))
-        return;
-    const std::int32_t* array = StructSlot(vm, "SH_STRUCTREF_A_PUSHBACK_LOCALSREF", m);
-    PushBackString(vm, array, array ? LocalSlot(vm, "SH_STRUCTREF_A_PUSHBACK_LOCALSREF", n) : nullptr);
+    PushBackShortcut<StructSlot, PushBackString>(vm, "SH_STRUCTREF_A_PUSHBACK_LOCALSREF");
 }
 
 } // namespace instructions

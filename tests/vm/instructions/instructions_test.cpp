@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/vm/flow/script_run.h"
 #include "tools/qinasm/assembler.h"
 #include "vm/jaffa_vm.h"
 
@@ -19,21 +20,7 @@ struct Outcome {
     std::string errors;   // standard error: the reports, in UTF-8
 };
 
-// "a; b; label: c" as assembler lines: one statement a line, a label on its own.
-std::string Lines(const std::string& code)
-{
-    std::stringstream statements(code);
-    std::string statement, lines;
-    while (std::getline(statements, statement, ';')) {
-        const auto colon = statement.find(':');
-        if (colon != std::string::npos && statement.find(' ', statement.find_first_not_of(' ')) > colon) {
-            lines += statement.substr(0, colon + 1) + "\n";
-            statement = statement.substr(colon + 1);
-        }
-        lines += statement + "\n";
-    }
-    return lines;
-}
+using scriptrun::Lines;
 
 // Assembles and runs the program to its halt, well before the step bound.
 Outcome RunSource(const std::string& source)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/vm/flow/script_run.h"
 #include "tools/qinasm/assembler.h"
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
@@ -189,21 +190,7 @@ struct Outcome {
     std::string errors;   // standard error: the reports, in UTF-8
 };
 
-// "a; b; label: c" as assembler lines.
-std::string Lines(const std::string& code)
-{
-    std::stringstream statements(code);
-    std::string statement, lines;
-    while (std::getline(statements, statement, ';')) {
-        const auto colon = statement.find(':');
-        if (colon != std::string::npos && statement.find(' ', statement.find_first_not_of(' ')) > colon) {
-            lines += statement.substr(0, colon + 1) + "\n";
-            statement = statement.substr(colon + 1);
-        }
-        lines += statement + "\n";
-    }
-    return lines;
-}
+using scriptrun::Lines;
 
 // Runs `code` as main's body (locals d, s: delegates, o: int, str: string, arr: delegate array),
 // then lets `look` see the machine before it is released.

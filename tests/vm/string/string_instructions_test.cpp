@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text/sjis.h"
+#include "tests/vm/flow/script_run.h"
 #include "tools/qinasm/assembler.h"
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
@@ -27,23 +28,7 @@ struct Outcome {
     int unreachable = 0;       // string pages live in the table that the stack and the globals do not hold
 };
 
-// "a; b; label: c" as assembler lines.
-std::string Lines(const std::string& code)
-{
-    std::stringstream statements(code);
-    std::string statement, lines;
-    while (std::getline(statements, statement, ';')) {
-        const auto colon = statement.find(':');
-        const auto quote = statement.find('"');
-        if (colon != std::string::npos && colon < quote &&
-            statement.find(' ', statement.find_first_not_of(' ')) > colon) {
-            lines += statement.substr(0, colon + 1) + "\n";
-            statement = statement.substr(colon + 1);
-        }
-        lines += statement + "\n";
-    }
-    return lines;
-}
+using scriptrun::Lines;
 
 void MarkReachable(CPageManager& pages, int number, std::set<int>& seen)
 {
