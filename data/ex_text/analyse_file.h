@@ -31,6 +31,8 @@ public:
     bool CheckTableKeys(const std::vector<CFormatData>& formats, const std::vector<std::vector<CDefineData*>>& rows);
     bool CheckIntKeys(std::size_t column, const std::vector<std::vector<CDefineData*>>& rows);
     bool CheckStringKeys(std::size_t column, const std::vector<std::vector<CDefineData*>>& rows);
+    // A repeated key (true) among the cells of a key column of this type.
+    bool CheckKeys(std::size_t column, const std::vector<std::vector<CDefineData*>>& rows, std::int32_t type);
     // Gives every nested cell its column formats; false when a nested column holds no table.
     bool CheckNestedTables(const std::vector<std::vector<CDefineData*>>& rows, const std::vector<CFormatData>& formats);
 

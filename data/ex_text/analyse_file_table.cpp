@@ -1,5 +1,6 @@
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <unordered_set>
 
 #include "data/ex_text/analyse_file.h"
@@ -378,27 +379,18 @@ bool CAnalyseFile::CheckTableKeys(const std::vector<CFormatData>& formats,
 
 bool CAnalyseFile::CheckIntKeys(std::size_t column, const std::vector<std::vector<CDefineData*>>& rows)
 {
-    std::unordered_set<std::int32_t> seen;
-    for (const auto& row : rows) {
-        if (row.size() <= column) {
-            Report(Sjis("２次元配列の列数が足りません"));
-            continue;
-        }
-        const CDefineData& cell = *row[column];
-        if (cell.type != kEXInt) {
-            Report(Printf(Sjis("２次元配列のキーの型と要素の型が一致していません【%s】"), cell.GetName().c_str()).c_str());
-            continue;
-        }
-        if (!seen.insert(cell.GetInt()).second) {
-            Report(Printf(Sjis("２次元配列のキーデータに重複がありました【%d】"), cell.GetInt()).c_str());
-            return true;
-        }
-    }
-    return false;
+    return CheckKeys(column, rows, kEXInt);
 }
 
 bool CAnalyseFile::CheckStringKeys(std::size_t column, const std::vector<std::vector<CDefineData*>>& rows)
 {
+    return CheckKeys(column, rows, kEXString);
+}
+
+bool CAnalyseFile::CheckKeys(std::size_t column, const std::vector<std::vector<CDefineData*>>& rows,
+                             std::int32_t type)
+{
+    // Keys compare as their text: an int's decimal text names it as uniquely as its value.
     std::unordered_set<std::string> seen;
     for (const auto& row : rows) {
         if (row.size() <= column) {
@@ -406,11 +398,11 @@ bool CAnalyseFile::CheckStringKeys(std::size_t column, const std::vector<std::ve
             continue;
         }
         const CDefineData& cell = *row[column];
-        if (cell.type != kEXString) {
+        if (cell.type != type) {
             Report(Printf(Sjis("２次元配列のキーの型と要素の型が一致していません【%s】"), cell.GetName().c_str()).c_str());
             continue;
         }
-        const std::string key = cell.GetString();
+        const std::string key = type == kEXInt ? std::to_string(cell.GetInt()) : cell.GetString();
         if (!seen.insert(key).second) {
             Report(Printf(Sjis("２次元配列のキーデータに重複がありました【%s】"), key.c_str()).c_str());
             return true;
