@@ -7,6 +7,12 @@ LUA=${LUA:-lua5.4}
 command -v "$LUA" >/dev/null || { echo "lua_compare: $LUA not found (apt-get install -y lua5.4)" >&2; exit 1; }
 [ -x "$BENCH" ] || { echo "lua_compare: no benchmark at $BENCH (configure with -DTOBIN_BENCH=ON)" >&2; exit 1; }
 
+# Both run on one processor (CPU=n, the last one by default): processors of one
+# machine can differ in speed (shared cores), and a comparison across two would measure that.
+if [ -z "${TOBIN_PINNED:-}" ] && command -v taskset >/dev/null; then
+    TOBIN_PINNED=1 exec taskset -c "${CPU:-$(($(nproc) - 1))}" sh "$0" "$@"
+fi
+
 # Milliseconds of processor time per run of each program (os.clock, as the
 # benchmark's cpu_time column), best of several runs.
 lua_ms() {
@@ -43,11 +49,23 @@ end
 print(string.format('%.3f', best * 1000))"
 }
 
-SDL_VIDEODRIVER=dummy TOBIN_HEADLESS=1 "$BENCH" --benchmark_format=csv 2>/dev/null |
-    awk -F, '/^"(IntegerLoop|RecursiveFib|StringBuild|ArraySieve|DelegateCall)\// { gsub(/"/, "", $1); split($1, a, "/"); print a[1], $4, $5 }' |
-    while read -r name real unit; do
-        lua=$(lua_ms "$name")
-        awk -v n="$name" -v t="$real" -v u="$unit" -v l="$lua" 'BEGIN {
-            ms = u == "ns" ? t / 1e6 : u == "us" ? t / 1e3 : u == "s" ? t * 1e3 : t
-            printf "%-14s VM %9.3f ms   Lua 5.4 %9.3f ms   VM/Lua %6.2f\n", n, ms, l, ms / l }'
-    done
+# Best processor time of a VM program over ten repetitions, in milliseconds:
+# the same statistic as Lua's best run.
+vm_ms() {
+    SDL_VIDEODRIVER=dummy TOBIN_HEADLESS=1 "$BENCH" --benchmark_format=csv --benchmark_repetitions=10 \
+        --benchmark_filter="^$1/" 2>/dev/null |
+        awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 !~ /_(mean|median|stddev|cv)"$/ {
+                u = $5; t = $4 + 0
+                ms = u == "ns" ? t / 1e6 : u == "us" ? t / 1e3 : u == "s" ? t * 1e3 : t
+                if (best == "" || ms < best) best = ms
+            }
+            END { printf "%.3f\n", best }'
+}
+
+# Each program in both right after each other, so that a busy machine slows both alike.
+for name in ${PROGRAMS:-IntegerLoop RecursiveFib StringBuild ArraySieve DelegateCall}; do
+    vm=$(vm_ms "$name")
+    lua=$(lua_ms "$name")
+    awk -v n="$name" -v v="$vm" -v l="$lua" 'BEGIN {
+        printf "%-14s VM %9.3f ms   Lua 5.4 %9.3f ms   VM/Lua %6.2f\n", n, v, l, v / l }'
+done

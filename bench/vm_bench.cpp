@@ -4,6 +4,7 @@
 // same programs in Lua 5.4 for comparison.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -13,6 +14,10 @@
 #include "vm/jaffa_vm.h"
 
 namespace {
+
+// main ends with system.Exit of its result: the run halts there without the
+// report a returning main gives.
+const std::string kExit = "CALLSYS 0\n";
 
 // sum += i for i in 1..n (wrapping), with the compiler's shortcut instructions.
 std::string LoopProgram(int n)
@@ -31,9 +36,8 @@ std::string LoopProgram(int n)
            "POP\n"
            "JUMP top\n"
            "done:\n"
-           "SH_LOCALREF sum\n"
-           "RETURN\n"
-           "end\n";
+           "SH_LOCALREF sum\n" +
+           kExit + "end\n";
 }
 
 std::string FibProgram(int n)
@@ -41,9 +45,8 @@ std::string FibProgram(int n)
     return "main main\n"
            "func main int\n"
            "PUSH " + std::to_string(n) + "\n"
-           "CALLFUNC fib\n"
-           "RETURN\n"
-           "end\n"
+           "CALLFUNC fib\n" +
+           kExit + "end\n"
            "func fib int\n"
            "arg int n\n"
            "SH_IF_LOCALREF_GE_IMM n 2 recurse\n"
@@ -94,9 +97,8 @@ std::string StringProgram(int n)
            "SH_LOCALINC i\n"
            "JUMP top\n"
            "done:\n"
-           "SH_LOCALREF total\n"
-           "RETURN\n"
-           "end\n";
+           "SH_LOCALREF total\n" +
+           kExit + "end\n";
 }
 
 // Primes below n by the sieve of Eratosthenes over an int array.
@@ -146,9 +148,8 @@ std::string SieveProgram(int n)
            "SH_LOCALINC i\n"
            "JUMP outer\n"
            "done:\n"
-           "SH_LOCALREF count\n"
-           "RETURN\n"
-           "end\n";
+           "SH_LOCALREF count\n" +
+           kExit + "end\n";
 }
 
 // total += d(i) for i in 0..n-1, d holding three functions x → x + k (k = 1, 2, 3).
@@ -191,9 +192,8 @@ std::string DelegateProgram(int n)
            "SH_LOCALINC i\n"
            "JUMP top\n"
            "done:\n"
-           "SH_LOCALREF total\n"
-           "RETURN\n"
-           "end\n" + targets;
+           "SH_LOCALREF total\n" +
+           kExit + "end\n" + targets;
 }
 
 std::vector<unsigned char> Assemble(const std::string& source)
@@ -207,15 +207,17 @@ std::vector<unsigned char> Assemble(const std::string& source)
     return out.image;
 }
 
-// Instructions up to, not including, main's RETURN: the timed runs stop
-// before it so that no end-of-main report is printed per iteration.
+// Instructions up to and including main's closing system.Exit.
 std::size_t CountSteps(const std::vector<unsigned char>& image)
 {
     auto* vm = new kelp3vm::CJaffaVM(nullptr);
     std::size_t steps = 0;
     if (vm->InitFromImage(image.data(), image.size())) {
-        while (vm->IsExecuting() && !vm->RunSteps(1))
+        bool halted = false;
+        while (!halted && vm->IsExecuting()) {
+            halted = vm->RunSteps(1);
             ++steps;
+        }
     }
     vm->Release();
     return steps;
@@ -236,7 +238,7 @@ void RunProgram(benchmark::State& state, const std::string& source)
     for (auto _ : state) {
         auto* vm = new kelp3vm::CJaffaVM(nullptr);
         vm->InitFromImage(image.data(), image.size());
-        vm->RunSteps(steps);
+        vm->RunSteps(SIZE_MAX);   // as a game runs: to the end, not counting steps
         benchmark::DoNotOptimize(vm->OperandStack().Size());
         vm->Release();
     }

@@ -49,6 +49,12 @@ public:
         return true;
     }
 
+    // For the interpreter's inline calls, which check Size or Full for all
+    // three call stacks first and then move them together.
+    void PushUnchecked(std::int32_t value) { entries_[size_++] = value; }
+    void PopUnchecked() { --size_; }
+    std::int32_t TopUnchecked(std::size_t depth = 0) const { return entries_[size_ - 1 - depth]; }
+
     std::size_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
     bool Full() const { return size_ == kCapacity; }

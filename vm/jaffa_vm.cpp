@@ -427,8 +427,12 @@ bool CJaffaVM::RunSteps(std::size_t maxSteps)
     std::size_t i = 0;
     while (i < maxSteps && runState_ == kRunning) {
         // The loop stops before any step that Step must take itself.
-        if (!profilerActive_)
-            i += Interpret<false>(maxSteps - i);
+        if (!profilerActive_) {
+            if (maxSteps == SIZE_MAX && stepsLeft_ == SIZE_MAX)
+                Interpret<false, false>(SIZE_MAX);   // i stays below the limit
+            else
+                i += Interpret<false>(maxSteps - i);
+        }
         if (i >= maxSteps || runState_ != kRunning)
             break;
         if (!Step())
@@ -602,8 +606,7 @@ bool CJaffaVM::EnterFunction(std::int32_t function, std::int32_t structPage, con
     // when every step below would pass; anything else runs the general path.
     if (structPage < 0 && static_cast<std::uint32_t>(function) < callees_.size()) {
         const SCallee& callee = callees_[static_cast<std::size_t>(function)];
-        if (callee.plainFrame && static_cast<std::int64_t>(count) <= f->variableCount &&
-            static_cast<std::int64_t>(count) <= callee.variableCount && !localStack_.Full() &&
+        if (static_cast<std::int64_t>(count) <= callee.argumentRoom && !localStack_.Full() &&
             !kindStack_.Full() && !returnStack_.Full()) {
             std::int32_t ordered[kMaxArgumentWords];   // slot i takes the word popped last but i
             for (std::size_t k = 0; k < count; ++k)

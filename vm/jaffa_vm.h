@@ -87,6 +87,7 @@ public:
     // as Init does after the components are up; no debug-information file.
     bool InitFromImage(const unsigned char* data, std::size_t size);
     // Executes at most maxSteps instructions while the run state is 0; true when halted or stopped.
+    // SIZE_MAX runs until then without counting, as Run does.
     bool RunSteps(std::size_t maxSteps);
     // The run ends the way a closed window ends it.
     void Stop() { runState_ = kStopped; }
@@ -325,10 +326,21 @@ private:
         bool inlineCall = false;   // counts and address checked
         bool plainFrame = false;   // every variable plain and the arguments fit: the frame is made inline
         std::int32_t variableCount = 0;
+        // Most argument words a plain frame takes (the image's and the layout's
+        // variable counts both bound it); -1 when the frame is not plain.
+        std::int32_t argumentRoom = -1;
         const SHeapVariable* variables = nullptr;   // the layout's, while the image stays
+    };
+    // A delegate type whose arguments and result are single words: its calls
+    // and loop ends run inline.
+    struct SDelegateCall {
+        std::int32_t argumentCount = 0;
+        std::int32_t resultWords = 0;
+        bool inlineCall = false;
     };
     std::vector<std::uint8_t> decoded_;
     std::vector<SCallee> callees_;
+    std::vector<SDelegateCall> delegateCalls_;
 
     std::set<std::int32_t> skippedOffsets_;
     std::map<std::int32_t, std::vector<std::string>> skippedMessages_;

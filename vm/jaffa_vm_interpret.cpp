@@ -7,6 +7,7 @@
 // decoded once per image: one byte per code offset says which inline case runs
 // there, so the loop neither re-reads opcodes nor re-checks operands and jump
 // targets that the decoder has already found inside the code block.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -27,6 +28,7 @@ namespace {
 
 // Words and size of a page the loop reads slots from; none gives no slots.
 struct SSlots {
+    CPage* page = nullptr;
     std::int32_t* words = nullptr;
     std::size_t count = 0;
     // The local page number when the page table gives this very page for it,
@@ -40,9 +42,19 @@ struct SSlots {
     // number: the page's own number (the caller took the page from the table under it), or -1.
     [[gnu::always_inline]] void Load(CPage* page, std::int32_t number)
     {
+        this->page = page;
         words = page ? reinterpret_cast<std::int32_t*>(page->GetData()) : nullptr;
         count = words ? static_cast<std::size_t>(page->GetSlotCount()) : 0;
         self = words ? number : -1;
+    }
+    // A call frame the caller found under its number in the table: a frame
+    // with no slots keeps its data pointer, but no index passes At.
+    [[gnu::always_inline]] void LoadFrame(CPage* frame, std::int32_t number)
+    {
+        page = frame;
+        words = reinterpret_cast<std::int32_t*>(frame->RawData());
+        count = static_cast<std::size_t>(frame->GetSlotCount());
+        self = number;
     }
     // Null outside the page: index is an operand, negative values included.
     std::int32_t* At(std::int32_t index) const
@@ -60,11 +72,14 @@ struct SSlots {
     F(SH_LOCALREF) F(SH_STRUCTREF) F(SH_GLOBALREF) F(SH_LOCALINC) F(SH_LOCALDEC) F(SH_LOCALASSIGN) \
     F(REF) F(ASSIGN) F(PLUSA) F(MINUSA) F(JUMP) F(JUMP_IF_ZERO) F(JUMP_IF_NOT_ZERO) \
     F(SH_IF_LOCALREF_LT_IMM) F(SH_IF_LOCALREF_GE_IMM) F(SH_IF_LOCALREF_GT_IMM) F(SH_IF_LOCALREF_NE_IMM) \
-    F(CALLFUNC) F(RETURN) F(DG_CALL)
+    F(CALLFUNC) F(RETURN) F(DG_CALLBEGIN) F(DG_CALL)
 
 // Runs of instructions the compiler emits together, run as one case:
-// local ± constant, and `local += local` through the local page.
-#define KELP3VM_MERGED_INSTRUCTIONS(F) F(LOCALREF_PUSH_ADD) F(LOCALREF_PUSH_SUB) F(LOCAL_PLUSA_LOCAL)
+// local ± constant, `local += local` through the local page, and a value
+// returned straight after it is computed.
+#define KELP3VM_MERGED_INSTRUCTIONS(F) \
+    F(LOCALREF_PUSH_ADD) F(LOCALREF_PUSH_SUB) F(LOCAL_PLUSA_LOCAL) \
+    F(LOCALREF_RETURN) F(ADD_RETURN) F(LOCALREF_PUSH_ADD_RETURN) F(LOCALREF_PUSH_SUB_RETURN)
 
 namespace {
 
@@ -114,8 +129,30 @@ void CJaffaVM::DecodeCode()
             callee.plainFrame = f->argumentCount <= callee.variableCount;
             for (const SHeapVariable& v : *variables)
                 callee.plainFrame = callee.plainFrame && valuetype::IsPlain(v.type);
+            if (callee.plainFrame)
+                callee.argumentRoom = std::min(f->variableCount, callee.variableCount);
         }
     }
+    // Delegate types whose argument words and result are plain words.
+    auto isWord = [](std::int32_t v) {
+        return v == valuetype::kInt || v == valuetype::kFloat || v == valuetype::kFuncType || v == valuetype::kBool;
+    };
+    const std::vector<CFunction>& types = image_->GetDelegateTypes();
+    delegateCalls_.assign(types.size(), SDelegateCall{});
+    for (std::size_t t = 0; t < types.size(); ++t) {
+        const CFunction& type = types[t];
+        SDelegateCall& call = delegateCalls_[t];
+        call.argumentCount = type.argumentCount;
+        call.resultWords = type.returnType == valuetype::kVoid ? 0 : 1;
+        call.inlineCall = type.argumentCount >= 0 && static_cast<std::size_t>(type.argumentCount) <= kMaxArgumentWords &&
+                          static_cast<std::size_t>(type.argumentCount) <= type.variables.size() &&
+                          (type.returnType == valuetype::kVoid || isWord(type.returnType));
+        for (std::int32_t k = 0; call.inlineCall && k < type.argumentCount; ++k)
+            call.inlineCall = isWord(type.variables[static_cast<std::size_t>(k)].type);
+    }
+    auto inlineDelegate = [this](std::int32_t t) {
+        return static_cast<std::uint32_t>(t) < delegateCalls_.size() && delegateCalls_[static_cast<std::size_t>(t)].inlineCall;
+    };
 
     const std::size_t size = codeSize_;
     const unsigned char* code = codeStart_;
@@ -140,6 +177,12 @@ void CJaffaVM::DecodeCode()
             const std::int32_t function = LoadWord(code + operands);
             if (function < 0 || function >= functions || !callees_[static_cast<std::size_t>(function)].inlineCall)
                 id = kFastNone;
+        } else if (id == kFast_DG_CALLBEGIN) {
+            if (!inlineDelegate(LoadWord(code + operands)))
+                id = kFastNone;
+        } else if (id == kFast_DG_CALL) {
+            if (!inlineDelegate(LoadWord(code + operands)) || !validTarget(LoadWord(code + operands + 4)))
+                id = kFastNone;
         }
         decoded_[at] = id;
     }
@@ -148,10 +191,15 @@ void CJaffaVM::DecodeCode()
     auto is = [this, size](std::size_t at, std::uint8_t id) { return at <= size && decoded_[at] == id; };
     for (std::size_t at = 0; at < size; ++at) {
         if (is(at, kFast_SH_LOCALREF) && is(at + 6, kFast_PUSH)) {
+            const bool returns = is(at + 14, kFast_RETURN);
             if (is(at + 12, kFast_ADD))
-                decoded_[at] = kFast_LOCALREF_PUSH_ADD;
+                decoded_[at] = returns ? kFast_LOCALREF_PUSH_ADD_RETURN : kFast_LOCALREF_PUSH_ADD;
             else if (is(at + 12, kFast_SUB))
-                decoded_[at] = kFast_LOCALREF_PUSH_SUB;
+                decoded_[at] = returns ? kFast_LOCALREF_PUSH_SUB_RETURN : kFast_LOCALREF_PUSH_SUB;
+        } else if (is(at, kFast_SH_LOCALREF) && is(at + 6, kFast_RETURN)) {
+            decoded_[at] = kFast_LOCALREF_RETURN;
+        } else if (is(at, kFast_ADD) && is(at + 2, kFast_RETURN)) {
+            decoded_[at] = kFast_ADD_RETURN;
         } else if (is(at, kFast_PUSH_LOCALPAGE) && is(at + 2, kFast_PUSH) && is(at + 8, kFast_SH_LOCALREF) &&
                    is(at + 14, kFast_PLUSA) && is(at + 16, kFast_POP)) {
             decoded_[at] = kFast_LOCAL_PLUSA_LOCAL;
@@ -221,10 +269,8 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
 // Fetches the next instruction and jumps to its case; stops before a step Step must take.
 #define KELP3VM_NEXT()                                                                                                 \
     do {                                                                                                               \
-        if (kCounted && remaining == 0) [[unlikely]]                                                                   \
-            goto out;                                                                                                  \
-        if (kCounted)                                                                                                  \
-            --remaining;                                                                                               \
+        if (kCounted && remaining-- == 0) [[unlikely]]                                                                 \
+            goto exhausted;                                                                                            \
         at = ip;                                                                                                       \
         ip += 2;                                                                                                       \
         goto* kTargets[decoded[at]];                                                                                   \
@@ -419,6 +465,36 @@ L_JUMP:
     KELP3VM_MERGED_LOCAL_IMM(LOCALREF_PUSH_SUB, intops::Sub)
 #undef KELP3VM_MERGED_LOCAL_IMM
 
+// A value computed and returned: the RETURN runs as its own case does, with
+// no fetch in between (a refused RETURN goes to its handler from there).
+#define KELP3VM_MERGED_LOCAL_IMM_RETURN(name, first, op)                                                               \
+    L_##name: {                                                                                                        \
+        const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));                                                      \
+        KELP3VM_MERGED(4, first, KELP3VM_ROOM() >= 2 && slot);                                                         \
+        *sp++ = op(*slot, LoadWord(code + ip + 6));                                                                    \
+        at = ip + 12;   /* the RETURN */                                                                               \
+        ip += 14;                                                                                                      \
+        goto L_RETURN;                                                                                                 \
+    }
+    KELP3VM_MERGED_LOCAL_IMM_RETURN(LOCALREF_PUSH_ADD_RETURN, L_LOCALREF_PUSH_ADD, intops::Add)
+    KELP3VM_MERGED_LOCAL_IMM_RETURN(LOCALREF_PUSH_SUB_RETURN, L_LOCALREF_PUSH_SUB, intops::Sub)
+#undef KELP3VM_MERGED_LOCAL_IMM_RETURN
+L_LOCALREF_RETURN: {
+    const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));
+    KELP3VM_MERGED(2, L_SH_LOCALREF, sp != limit && slot);
+    *sp++ = *slot;
+    at = ip + 4;   // the RETURN
+    ip += 6;
+    goto L_RETURN;
+}
+L_ADD_RETURN:
+    KELP3VM_MERGED(2, L_ADD, KELP3VM_DEPTH() >= 2);
+    sp[-2] = intops::Add(sp[-2], sp[-1]);
+    --sp;
+    at = ip;   // the RETURN
+    ip += 2;
+    goto L_RETURN;
+
 // PUSH_LOCALPAGE, PUSH a, SH_LOCALREF b, PLUSA, POP: local a += local b.
 L_LOCAL_PLUSA_LOCAL: {
     std::int32_t* target = locals.At(LoadWord(code + ip + 2));
@@ -434,12 +510,23 @@ L_LOCAL_PLUSA_LOCAL: {
 // from one, run inline; every case the checks refuse (and every frame that
 // turns out to hold pages) runs as the handlers do. Nothing changes before
 // the checks pass, as for the other inline instructions.
+#define KELP3VM_CALL_STACKS_ROOM() (!localStack_.Full() && !kindStack_.Full() && !returnStack_.Full())
+// The three call stacks move together; their room was checked.
+#define KELP3VM_ENTER_FRAME(number, page, address)                                                                     \
+    do {                                                                                                               \
+        localStack_.PushUnchecked(number);                                                                             \
+        kindStack_.PushUnchecked(kCallFunction);                                                                       \
+        returnStack_.PushUnchecked(static_cast<std::int32_t>(ip));                                                     \
+        localPage_ = (page);                                                                                           \
+        ip = static_cast<std::size_t>(address);                                                                        \
+        locals.LoadFrame((page), (number));                                                                            \
+    } while (false)
 L_CALLFUNC: {
     const std::int32_t function = KELP3VM_OPERAND(0);
     const SCallee& callee = callees_[static_cast<std::size_t>(function)];
     const std::int32_t count = callee.argumentCount;
     KELP3VM_CHECK(KELP3VM_DEPTH() >= static_cast<std::size_t>(count));
-    KELP3VM_CHECK(!localStack_.Full() && !kindStack_.Full() && !returnStack_.Full());
+    KELP3VM_CHECK(KELP3VM_CALL_STACKS_ROOM());
     ip += 4;
     sp -= count;   // the arguments come off as the handler pops them, whatever follows
     int number = -1;
@@ -449,12 +536,7 @@ L_CALLFUNC: {
                    : 0;
     if (made > 0) [[likely]] {
         // Slot i took argument i: the words in stack order.
-        localStack_.Push(number);
-        kindStack_.Push(kCallFunction);
-        returnStack_.Push(static_cast<std::int32_t>(ip));
-        localPage_ = page;
-        ip = static_cast<std::size_t>(callee.address);
-        locals.Load(page, number);
+        KELP3VM_ENTER_FRAME(number, page, callee.address);
         KELP3VM_NEXT();
     }
     if (made == 0) [[unlikely]]
@@ -464,6 +546,7 @@ L_CALLFUNC: {
         ReportInstructionError("CALLFUNC", "%s", platform::text::Sjis("関数呼び出しに失敗しました"));
         goto resume;
     }
+    // Making the page may have run constructors: the stacks are checked again.
     page = pages_->GetPage(number);
     localStack_.Push(number);
     localPage_ = page;
@@ -492,39 +575,56 @@ L_CALLFUNC: {
     locals.Load(page, number);
     KELP3VM_NEXT();
 }
+// The start of a delegate loop over a page whose entries all stay (nothing
+// for the handler's clean-up to drop), for a type of plain words: the
+// arguments move down over d, then d, the first entry index and a dummy result.
+L_DG_CALLBEGIN: {
+    const SDelegateCall& type = delegateCalls_[static_cast<std::size_t>(KELP3VM_OPERAND(0))];
+    const auto count = static_cast<std::size_t>(type.argumentCount);
+    const auto result = static_cast<std::size_t>(type.resultWords);
+    KELP3VM_CHECK(KELP3VM_DEPTH() > count && KELP3VM_ROOM() >= 1 + result);
+    std::int32_t* d = sp - count - 1;
+    const CPage* delegate = pages_->GetPage(*d);
+    KELP3VM_CHECK(delegate && delegate->GetKind() == kPageDelegate && delegate->DelegatesAreClean());
+    const std::int32_t number = *d;
+    for (std::size_t k = 0; k < count; ++k)
+        d[k] = d[k + 1];
+    sp[-1] = number;
+    sp[0] = 0;   // the index of the next entry
+    if (result)
+        sp[1] = 0;
+    sp += 1 + result;
+    ip += 4;
+    KELP3VM_NEXT();
+}
 // A delegate loop step whose next entry is a plain function with a frame of
-// plain values, taking and returning plain words: the handler's stack effect
-// (the result dropped, the entry index moved on, the argument words kept for
-// the next entry) and the inline CALLFUNC's frame. Every other case, and the
-// loop's end, runs the handler.
+// plain values: the handler's stack effect (the result dropped, the entry
+// index moved on, the argument words kept for the next entry) and the inline
+// CALLFUNC's frame. At the loop's end the result stays over the dropped
+// arguments. An entry bound to an object, or any check refused, runs the handler.
 L_DG_CALL: {
-    const std::vector<CFunction>& types = image_->GetDelegateTypes();
-    const std::int32_t t = KELP3VM_OPERAND(0);
-    KELP3VM_CHECK(static_cast<std::uint32_t>(t) < types.size());
-    const CFunction& type = types[static_cast<std::size_t>(t)];
+    const SDelegateCall& type = delegateCalls_[static_cast<std::size_t>(KELP3VM_OPERAND(0))];
     const std::int32_t count = type.argumentCount;
-    KELP3VM_CHECK(count >= 0 && static_cast<std::size_t>(count) <= kMaxArgumentWords &&
-                  static_cast<std::size_t>(count) <= type.variables.size());
-    auto isWord = [](std::int32_t v) {
-        return v == valuetype::kInt || v == valuetype::kFloat || v == valuetype::kFuncType || v == valuetype::kBool;
-    };
-    const std::int32_t returnType = type.returnType;
-    KELP3VM_CHECK(returnType == valuetype::kVoid || isWord(returnType));
-    const std::size_t result = returnType == valuetype::kVoid ? 0 : 1;
+    const auto result = static_cast<std::size_t>(type.resultWords);
     KELP3VM_CHECK(KELP3VM_DEPTH() >= result + 2 + static_cast<std::size_t>(count));
-    for (std::int32_t k = 0; k < count; ++k)
-        KELP3VM_CHECK(isWord(type.variables[static_cast<std::size_t>(k)].type));
     std::int32_t* frame = sp - result - 2;   // d, then the next entry's index on top
     const CPage* delegate = pages_->GetPage(frame[0]);
-    KELP3VM_CHECK(delegate && delegate->GetKind() == kPageDelegate && frame[1] >= 0);
+    KELP3VM_CHECK(delegate && delegate->GetKind() == kPageDelegate);
+    const int entries = delegate->GetDelegateCount();
+    if (frame[1] < 0 || frame[1] >= entries) {
+        // Every entry called: the result replaces the arguments.
+        std::int32_t* args = frame - count;
+        if (result)
+            args[0] = sp[-1];
+        sp = args + result;
+        ip = static_cast<std::size_t>(KELP3VM_OPERAND(1));
+        KELP3VM_NEXT();
+    }
     std::int32_t object = -1, function = -1, serial = 0;
-    KELP3VM_CHECK(delegate->GetDelegate(frame[1], object, function, serial) && object == -1 &&
-                  static_cast<std::uint32_t>(function) < callees_.size());
+    delegate->GetDelegate(frame[1], object, function, serial);
+    KELP3VM_CHECK(object == -1 && static_cast<std::uint32_t>(function) < callees_.size());
     const SCallee& callee = callees_[static_cast<std::size_t>(function)];
-    const CFunction* f = image_->GetFunction(function);
-    KELP3VM_CHECK(f && callee.inlineCall && callee.plainFrame && count <= f->variableCount &&
-                  count <= callee.variableCount);
-    KELP3VM_CHECK(!localStack_.Full() && !kindStack_.Full() && !returnStack_.Full());
+    KELP3VM_CHECK(callee.inlineCall && count <= callee.argumentRoom && KELP3VM_CALL_STACKS_ROOM());
     int number = -1;
     CPage* page = nullptr;
     // Slot k takes argument k: the words in stack order, left there for the next entry.
@@ -539,31 +639,33 @@ L_DG_CALL: {
         ReportInstructionError("DG_CALL", "%s", platform::text::Sjis("関数の呼び出しに失敗しました"));
         goto resume;
     }
-    localStack_.Push(number);
-    kindStack_.Push(kCallFunction);
-    returnStack_.Push(static_cast<std::int32_t>(ip));
-    localPage_ = page;
-    ip = static_cast<std::size_t>(callee.address);
-    locals.Load(page, number);
+    KELP3VM_ENTER_FRAME(number, page, callee.address);
     KELP3VM_NEXT();
 }
+#undef KELP3VM_ENTER_FRAME
 L_RETURN: {
-    std::int32_t kind = -1, number = -1, below = -1, offset = -1;
-    KELP3VM_CHECK(kindStack_.Top(kind) && kind == kCallFunction && localStack_.At(0, number) &&
-                  localStack_.At(1, below) && returnStack_.Top(offset) && offset >= 0 &&
-                  static_cast<std::size_t>(offset) < size);
-    CPage* page = pages_->GetPage(number);
+    KELP3VM_CHECK(!kindStack_.Empty() && localStack_.Size() >= 2 && !returnStack_.Empty());
+    const std::int32_t number = localStack_.TopUnchecked(), below = localStack_.TopUnchecked(1);
+    const std::int32_t offset = returnStack_.TopUnchecked();
+    KELP3VM_CHECK(kindStack_.TopUnchecked() == kCallFunction && static_cast<std::uint32_t>(offset) < size);
+    // The frame left is the loop's local page, looked up under its number when the loop loaded it.
+    CPage* page = number == locals.self ? locals.page : pages_->GetPage(number);
     CPage* caller = pages_->GetPage(below);
     KELP3VM_CHECK(page && caller && CPageManager::IsPlainFrame(page));
-    kindStack_.Pop();
-    localStack_.Pop();
+    kindStack_.PopUnchecked();
+    localStack_.PopUnchecked();
+    returnStack_.PopUnchecked();
     localPage_ = caller;
     pages_->ReleasePlainFrame(number, page);
-    returnStack_.Pop();
     ip = static_cast<std::size_t>(offset);
-    locals.Load(caller, below);
+    locals.LoadFrame(caller, below);
     KELP3VM_NEXT();
 }
+#undef KELP3VM_CALL_STACKS_ROOM
+
+exhausted:
+    remaining = 0;
+    goto out;
 
 stop:
     // Past the code end: the fetch is not taken, and Step reports it (and

@@ -239,7 +239,8 @@ TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
 }
 
 // Calls and returns in bulk: recursion over plain frames and frames holding
-// pages, arguments in slot order, and recursion up to the call-depth limit.
+// pages, arguments in slot order, values returned straight after they are
+// computed, and recursion up to the call-depth limit.
 TEST(InterpretLoop, CallsAndReturnsMatchTheirHandlers)
 {
     const std::string fib = "main main\n"
@@ -249,7 +250,8 @@ TEST(InterpretLoop, CallsAndReturnsMatchTheirHandlers)
                             "  SH_LOCALREF n\n  PUSH 2\n  SUB\n  PUSH 9\n  CALLFUNC text\n  ADD\n  RETURN\nend\n"
                             "func text int\n  arg int n\n  arg int unused\n  local string t\n"
                             "  SH_LOCALREF n\n  SH_LOCALREF unused\n  CALLFUNC fib\n  RETURN\nend\n"
-                            "func main void\n  PUSH 9\n  PUSH 0\n  CALLFUNC fib\n  CALLFUNC deep\n  RETURN\nend\n"
+                            "func dec int\n  arg int n\n  SH_LOCALREF n\n  PUSH 1\n  SUB\n  RETURN\nend\n"
+                            "func main void\n  PUSH 9\n  PUSH 0\n  CALLFUNC fib\n  CALLFUNC dec\n  CALLFUNC deep\n  RETURN\nend\n"
                             "func deep int\n  arg int n\n  SH_LOCALREF n\n  CALLFUNC deep\n  RETURN\nend\n";
     int compared = 0, reported = 0;
     CompareRuns(fib, 5000, compared, reported);

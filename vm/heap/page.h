@@ -49,8 +49,11 @@ public:
     bool ResizeMemory(int bytes);
     bool ReallocMemory(int bytes);
     unsigned char* GetData() { return memory_.GetSize() > 0 ? memory_.GetData() : nullptr; }   // null while the used size is 0
+    // The block itself, for readers that check the size on their own.
+    unsigned char* RawData() { return memory_.GetData(); }
     int GetSize() const { return memory_.GetSize(); }
-    int GetSlotCount() const { return memory_.GetSize() / 4; }
+    // The used size is never negative: unsigned division is a shift.
+    int GetSlotCount() const { return static_cast<int>(static_cast<unsigned>(memory_.GetSize()) / 4); }
     bool GetSlot(int index, std::int32_t& out) const
     {
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(GetSlotCount())) [[unlikely]]
@@ -153,8 +156,33 @@ public:
     bool Fill(int index, int& count, std::int32_t value);
 
     // Delegate pages: entries of (object page, function, object serial).
-    int GetDelegateCount() const { return memory_.GetSize() / 12; }
-    bool GetDelegate(int index, std::int32_t& object, std::int32_t& function, std::int32_t& serial) const;
+    int GetDelegateCount() const { return static_cast<int>(static_cast<unsigned>(memory_.GetSize()) / 12); }
+    // Inline: a delegate call reads its entry through it.
+    bool GetDelegate(int index, std::int32_t& object, std::int32_t& function, std::int32_t& serial) const
+    {
+        if (index < 0 || index >= GetDelegateCount()) [[unlikely]]
+            return false;
+        std::int32_t entry[3];
+        std::memcpy(entry, const_cast<memory::CFastMemory&>(memory_).GetData() + index * 12, sizeof entry);
+        object = entry[0];
+        function = entry[1];
+        serial = entry[2];
+        return true;
+    }
+    // True when CleanDelegates would keep every entry (it then changes nothing).
+    // Inline for entries of plain functions, which need no look-up.
+    bool DelegatesAreClean() const
+    {
+        const int count = GetDelegateCount();
+        const unsigned char* data = const_cast<memory::CFastMemory&>(memory_).GetData();
+        for (int i = 0; i < count; ++i) {
+            std::int32_t entry[2];
+            std::memcpy(entry, data + i * 12, sizeof entry);
+            if ((entry[0] != -1 || entry[1] <= 0) && !KeepsDelegate(data + i * 12))
+                return false;
+        }
+        return true;
+    }
     bool SetDelegate(int object, int function, int serial);
     bool AddDelegate(int object, int function, int serial);
     bool RemoveDelegate(int object, int function);
@@ -170,6 +198,7 @@ private:
     // failure half-way leaves a page that releases cleanly.
     bool ShapeTypedSlots(const std::vector<SHeapVariable>& variables, bool& holdsPages);
     int FindDelegate(int object, int function) const;
+    bool KeepsDelegate(const unsigned char* entry) const;
     bool CopyElement(int destIndex, const CPage* source, int sourceIndex);
 
     CPageManager* manager_;

@@ -36,18 +36,6 @@ bool WriteEntries(CPage* page, const std::vector<SEntry>& entries)
 
 } // namespace
 
-bool CPage::GetDelegate(int index, std::int32_t& object, std::int32_t& function, std::int32_t& serial) const
-{
-    if (index < 0 || index >= GetDelegateCount())
-        return false;
-    SEntry e;
-    std::memcpy(&e, const_cast<memory::CFastMemory&>(memory_).GetData() + index * sizeof(SEntry), sizeof e);
-    object = e.object;
-    function = e.function;
-    serial = e.serial;
-    return true;
-}
-
 int CPage::FindDelegate(int object, int function) const
 {
     for (int i = 0; i < GetDelegateCount(); ++i) {
@@ -89,6 +77,19 @@ bool CPage::RemoveDelegate(int object, int function)
 
 bool CPage::ContainsDelegate(int object, int function) const { return FindDelegate(object, function) >= 0; }
 
+// An entry CleanDelegates keeps: a function, bound to no object or to one still alive.
+bool CPage::KeepsDelegate(const unsigned char* entry) const
+{
+    SEntry e;
+    std::memcpy(&e, entry, sizeof e);
+    if (e.function <= 0)
+        return false;
+    if (e.object == -1)
+        return true;
+    const CPage* target = manager_->GetPage(e.object);
+    return target && target->GetSerial() == e.serial;
+}
+
 // Compacts in place: every delegate call starts with this, so it allocates nothing.
 bool CPage::CleanDelegates()
 {
@@ -96,17 +97,10 @@ bool CPage::CleanDelegates()
     unsigned char* data = GetData();
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        SEntry e;
-        std::memcpy(&e, data + i * sizeof(SEntry), sizeof e);
-        if (e.function <= 0)
+        if (!KeepsDelegate(data + i * sizeof(SEntry)))
             continue;
-        if (e.object != -1) {
-            const CPage* target = manager_->GetPage(e.object);
-            if (!target || target->GetSerial() != e.serial)
-                continue;
-        }
         if (kept != i)
-            std::memcpy(data + kept * sizeof(SEntry), &e, sizeof e);
+            std::memmove(data + kept * sizeof(SEntry), data + i * sizeof(SEntry), sizeof(SEntry));
         ++kept;
     }
     return kept == count || ReallocMemory(kept * static_cast<int>(sizeof(SEntry)));

@@ -33,6 +33,7 @@ CPageManager::~CPageManager() { Clear(); }
 
 int CPageManager::AllocatePageNumber()
 {
+    Unpark();
     const int free = freeNumbers_.GetCount();
     if (free > 0) {
         const int number = freeNumbers_[free - 1];
@@ -53,6 +54,7 @@ bool CPageManager::StorePage(int number, CPage* page)
 {
     if (number < 0 || !page)
         return false;
+    Unpark();
     if (number >= GetTableSize())
         table_.resize(static_cast<std::size_t>(number) + 1, nullptr);
     if (table_[number])
@@ -99,6 +101,7 @@ bool CPageManager::ReleasePage(int number)
     page->SetRefCount(page->GetRefCount() - 1);
     if (page->GetRefCount() != 0)
         return true;
+    Unpark();
     if (!cache_.Put(page))
         delete page;
     table_[number] = nullptr;
@@ -172,6 +175,7 @@ bool CPageManager::NewMethodPage(int function, int& out, int thisPage)
     // Every call frame comes through here: the number, the cached object and
     // a frame of plain values in one pass; anything else takes the general path.
     int number = -1;
+    Unpark();
     const int free = freeNumbers_.GetCount();
     const int reused = free > 0 ? freeNumbers_[free - 1] : -1;
     if (reused >= 0 && reused < GetTableSize() && !table_[reused]) [[likely]] {
@@ -579,6 +583,7 @@ bool CPageManager::SwapArrays(int a, int b)
 
 void CPageManager::Clear()
 {
+    Unpark();
     for (CPage* page : table_)
         delete page;
     table_.clear();
@@ -589,6 +594,7 @@ void CPageManager::Clear()
 
 void CPageManager::RebuildFreeNumbers()
 {
+    Unpark();
     freeNumbers_.Resize(0);
     for (int i = 0; i < GetTableSize(); ++i) {
         if (!table_[i])

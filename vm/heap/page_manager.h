@@ -50,18 +50,28 @@ public:
     bool IsValid(int number) const { return GetPage(number) != nullptr; }
     CPage* GetPage(int number) const
     {
-        return number >= 0 && static_cast<std::size_t>(number) < table_.size() ? table_[number] : nullptr;
+        // A negative number converts to a size past any table.
+        return static_cast<std::size_t>(number) < table_.size() ? table_[static_cast<std::size_t>(number)] : nullptr;
     }
     int GetTableSize() const { return static_cast<int>(table_.size()); }
     // Puts an object into an empty entry (a number from AllocatePageNumber, or
     // any index when a resume save rebuilds the table, growing it as needed).
     bool StorePage(int number, CPage* page);
-    CPageCache& GetCache() { return cache_; }
-    const memory::CFastIntVector& GetFreeNumbers() const { return freeNumbers_; }
+    CPageCache& GetCache()
+    {
+        Unpark();
+        return cache_;
+    }
+    const memory::CFastIntVector& GetFreeNumbers()
+    {
+        Unpark();
+        return freeNumbers_;
+    }
 
     int DrawSerial()
     {
-        if (serialCounter_ > kMaxSerial || serialCounter_ < 1) [[unlikely]]
+        // One unsigned test for counter < 1 || counter > kMaxSerial.
+        if (static_cast<unsigned>(serialCounter_ - 1) >= static_cast<unsigned>(kMaxSerial)) [[unlikely]]
             serialCounter_ = 1;
         return serialCounter_++;
     }
@@ -107,23 +117,43 @@ public:
     [[gnu::always_inline]] int NewPlainFrame(int function, const SHeapVariable* variables, int count,
                                              const std::int32_t* args, int argumentCount, int& out, CPage*& page)
     {
-        const int free = freeNumbers_.GetCount();
-        if (free <= 0 || count > (1 << 24)) [[unlikely]]
+        if (count > (1 << 24)) [[unlikely]]
             return 0;
-        const int number = freeNumbers_[free - 1];
-        if (number < 0 || number >= GetTableSize() || table_[number]) [[unlikely]]
-            return 0;
-        page = cache_.TakeUnset();
-        if (!page) [[unlikely]]
-            return 0;
-        freeNumbers_.Resize(free - 1);
-        table_[number] = page;
+        int number;
+        bool sameShape;
+        if (parkedPage_) [[likely]] {
+            // The top of the free list and of the cache, a plain frame when it was parked.
+            number = parkedNumber_;
+            page = parkedPage_;
+            parkedPage_ = nullptr;
+            sameShape = page->layoutIndex_ == function && page->memory_.GetSize() == count * 4 &&
+                        page->slotTypes_.GetCount() == count;
+        } else {
+            const int free = freeNumbers_.GetCount();
+            if (free <= 0) [[unlikely]]
+                return 0;
+            number = freeNumbers_[free - 1];
+            if (static_cast<std::size_t>(number) >= table_.size() || table_[static_cast<std::size_t>(number)]) [[unlikely]]
+                return 0;
+            page = cache_.TakeUnset();
+            if (!page) [[unlikely]]
+                return 0;
+            // The cache's pages are this manager's: the counter is then read without waiting for the page.
+            if (page->manager_ != this) [[unlikely]] {
+                cache_.Put(page);
+                return 0;
+            }
+            freeNumbers_.Resize(free - 1);
+            sameShape = page->kind_ == kPageLocal && page->layoutIndex_ == function && page->plainSlots_ &&
+                        page->slotTypes_.GetCount() == count && page->memory_.GetSize() == count * 4;
+        }
+        // A page that last framed this very function (the usual case: the
+        // last return parked it) keeps its slot types and sizes; only the words are new.
+        table_[static_cast<std::size_t>(number)] = page;
         // Reinit(kPageLocal)'s fields, then the frame's.
         page->kind_ = kPageLocal;
         page->refCount_ = 1;
-        // The cache's pages are this manager's: the counter is then read without waiting for the page.
-        CPageManager* owner = page->manager_;
-        page->serial_ = owner == this ? DrawSerial() : owner ? owner->DrawSerial() : 0;
+        page->serial_ = DrawSerial();
         page->layoutIndex_ = function;
         page->dimensionLevel_ = -1;
         page->arrayType_ = -1;
@@ -132,24 +162,50 @@ public:
         page->thisPage_ = -1;
         page->allocated_ = 0;
         page->releasing_ = false;
-        if (!page->slotTypes_.Resize(count) || !page->memory_.Resize(count * 4)) [[unlikely]]
-            return FailPlainFrame(number, page, count);
-        FillFrame(page->slotTypes_.GetData(), reinterpret_cast<std::int32_t*>(page->memory_.GetData()), variables,
-                  args, argumentCount, count);
-        page->plainSlots_ = true;
+        auto* words = reinterpret_cast<std::int32_t*>(page->memory_.GetData());
+        if (!sameShape) [[unlikely]] {
+            // A frame of another function of the same size keeps its blocks.
+            if (page->slotTypes_.GetCount() != count || page->memory_.GetSize() != count * 4) {
+                if (!page->slotTypes_.Resize(count) || !page->memory_.Resize(count * 4)) [[unlikely]]
+                    return FailPlainFrame(number, page, count);
+                words = reinterpret_cast<std::int32_t*>(page->memory_.GetData());
+            }
+            std::int32_t* types = page->slotTypes_.GetData();
+            for (int i = 0; i < count; ++i)
+                types[i] = variables[i].type;
+            page->plainSlots_ = true;
+        }
+        FillWords(words, args, argumentCount, count);
         out = number;
         return 1;
     }
+    // The page is parked rather than put in the cache and its number on the
+    // free list: a call that follows takes both straight back.
     [[gnu::always_inline]] void ReleasePlainFrame(int number, CPage* page)
     {
         page->refCount_ = 0;
-        if (!cache_.Put(page)) [[unlikely]]
-            DeletePage(page);
         table_[static_cast<std::size_t>(number)] = nullptr;
-        // PushBack, inline.
-        const int free = freeNumbers_.GetCount();
-        if (free < std::numeric_limits<int>::max() && freeNumbers_.Resize(free + 1)) [[likely]]
-            freeNumbers_[free] = number;
+        Unpark();
+        if (cache_.GetCount() < CPageCache::kLimit) [[likely]] {
+            parkedNumber_ = number;
+            parkedPage_ = page;
+            return;
+        }
+        DeletePage(page);
+        freeNumbers_.PushBack(number);
+    }
+    // Puts a parked frame where its release would have put it, before
+    // anything else reads or changes the cache or the free list.
+    [[gnu::always_inline]] void Unpark()
+    {
+        if (parkedPage_) [[unlikely]] {
+            cache_.Put(parkedPage_);   // a frame is parked only while the cache has room
+            parkedPage_ = nullptr;
+            // PushBack, inline.
+            const int free = freeNumbers_.GetCount();
+            if (free < std::numeric_limits<int>::max() && freeNumbers_.Resize(free + 1)) [[likely]]
+                freeNumbers_[free] = parkedNumber_;
+        }
     }
 
     bool AddRefReferences(CPage* page);
@@ -177,20 +233,18 @@ private:
     // NewPlainFrame's path when a block cannot grow: the page left as Reinit and the failed resize leave it, then released.
     [[gnu::cold, gnu::noinline]] int FailPlainFrame(int number, CPage* page, int count);
     [[gnu::cold, gnu::noinline]] static void DeletePage(CPage* page);
-    // A frame's slot types and words; the blocks never overlap, which keeps the compiler from testing that.
-    [[gnu::always_inline]] static void FillFrame(std::int32_t* __restrict types, std::int32_t* __restrict words,
-                                                 const SHeapVariable* __restrict variables,
-                                                 const std::int32_t* __restrict args, int argumentCount, int count)
+    // A frame's words: the arguments, then zeros. Frames are a handful of
+    // words, so a plain loop beats a vectorised one or a library call.
+    [[gnu::always_inline]] static void FillWords(std::int32_t* __restrict words, const std::int32_t* __restrict args,
+                                                 int argumentCount, int count)
     {
         int i = 0;
-        for (; i < argumentCount; ++i) {
-            types[i] = variables[i].type;
+#pragma GCC unroll 1
+        for (; i < argumentCount; ++i)
             words[i] = args[i];
-        }
-        for (; i < count; ++i) {
-            types[i] = variables[i].type;
+#pragma GCC unroll 1
+        for (; i < count; ++i)
             words[i] = 0;
-        }
     }
     bool DropOneReference(int number);
     bool TeardownArray(CPage* page);
@@ -202,6 +256,10 @@ private:
     int serialCounter_ = 1;
     CPageCache cache_;
     memory::CFastIntVector freeNumbers_;
+    // A released frame that is logically on top of the cache and the free
+    // list (ReleasePlainFrame); null when none.
+    CPage* parkedPage_ = nullptr;
+    int parkedNumber_ = -1;
 };
 
 // Defined here, where the manager is complete: a page draws its serial from it.

@@ -10,7 +10,7 @@ using kelp3vm::CPageManager;
 
 namespace {
 
-std::vector<int> FreeNumbers(const CPageManager& m)
+std::vector<int> FreeNumbers(CPageManager& m)
 {
     const auto& v = m.GetFreeNumbers();
     return std::vector<int>(v.GetData(), v.GetData() + v.GetCount());
