@@ -75,11 +75,13 @@ struct SSlots {
     F(CALLFUNC) F(RETURN) F(DG_CALLBEGIN) F(DG_CALL)
 
 // Runs of instructions the compiler emits together, run as one case:
-// local ± constant, `local += local` through the local page, and a value
-// returned straight after it is computed.
+// local ± constant, `local += local` through the local page, a value
+// returned straight after it is computed, and an assignment whose value is
+// dropped (a statement).
 #define KELP3VM_MERGED_INSTRUCTIONS(F) \
     F(LOCALREF_PUSH_ADD) F(LOCALREF_PUSH_SUB) F(LOCAL_PLUSA_LOCAL) \
-    F(LOCALREF_RETURN) F(ADD_RETURN) F(LOCALREF_PUSH_ADD_RETURN) F(LOCALREF_PUSH_SUB_RETURN)
+    F(LOCALREF_RETURN) F(ADD_RETURN) F(LOCALREF_PUSH_ADD_RETURN) F(LOCALREF_PUSH_SUB_RETURN) \
+    F(ASSIGN_POP) F(PLUSA_POP) F(MINUSA_POP)
 
 namespace {
 
@@ -200,6 +202,10 @@ void CJaffaVM::DecodeCode()
             decoded_[at] = kFast_LOCALREF_RETURN;
         } else if (is(at, kFast_ADD) && is(at + 2, kFast_RETURN)) {
             decoded_[at] = kFast_ADD_RETURN;
+        } else if (is(at + 2, kFast_POP) && (is(at, kFast_ASSIGN) || is(at, kFast_PLUSA) || is(at, kFast_MINUSA))) {
+            decoded_[at] = decoded_[at] == kFast_ASSIGN  ? kFast_ASSIGN_POP
+                           : decoded_[at] == kFast_PLUSA ? kFast_PLUSA_POP
+                                                         : kFast_MINUSA_POP;
         } else if (is(at, kFast_PUSH_LOCALPAGE) && is(at + 2, kFast_PUSH) && is(at + 8, kFast_SH_LOCALREF) &&
                    is(at + 14, kFast_PLUSA) && is(at + 16, kFast_POP)) {
             decoded_[at] = kFast_LOCAL_PLUSA_LOCAL;
@@ -229,9 +235,9 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
     std::int32_t* sp;     // one past the top word
     std::int32_t* limit;  // end of the block
     SSlots locals;
-    std::size_t remaining;    // steps allowed before the next load
-    std::size_t loaded;       // remaining as loaded
-    std::size_t done = 0;     // steps counted up to the last load
+    std::size_t remaining = 0;   // steps allowed before the next load
+    std::size_t loaded = 0;      // remaining as loaded
+    std::size_t done = 0;        // steps counted up to the last load
     std::size_t at = SIZE_MAX;   // offset of the instruction last fetched; none since the load
 
 #define KELP3VM_LOAD()                                                                                                 \
@@ -245,15 +251,20 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
         limit = base + stack_.Capacity();                                                                              \
         locals.Load(localPage_, LocalPageNumber(), *pages_);                                                           \
         /* A step limit (fuzzing) caps the run; Step takes the step that meets it. */                                  \
-        remaining = budget - done < stepsLeft_ ? budget - done : stepsLeft_;                                           \
-        loaded = remaining;                                                                                            \
+        if (kCounted) {                                                                                                \
+            remaining = budget - done < stepsLeft_ ? budget - done : stepsLeft_;                                       \
+            loaded = remaining;                                                                                        \
+        }                                                                                                              \
         at = SIZE_MAX;                                                                                                 \
     } while (false)
 #define KELP3VM_SAVE()                                                                                                 \
     do {                                                                                                               \
-        done += loaded - remaining;                                                                                    \
-        if (stepsLeft_ != SIZE_MAX)                                                                                    \
-            stepsLeft_ -= loaded - remaining;                                                                          \
+        /* Uncounted, nothing counts: the caller runs without a step limit. */                                        \
+        if (kCounted) {                                                                                                \
+            done += loaded - remaining;                                                                                \
+            if (stepsLeft_ != SIZE_MAX)                                                                                \
+                stepsLeft_ -= loaded - remaining;                                                                      \
+        }                                                                                                              \
         ip_ = ip;                                                                                                      \
         stack_.SetSize(static_cast<std::size_t>(sp - base));                                                           \
         if (at != SIZE_MAX) {                                                                                          \
@@ -417,6 +428,23 @@ L_REF: {
         sp[-3] = *slot;                                                                                                \
         sp -= 2;                                                                                                       \
         KELP3VM_NEXT();                                                                                                \
+    }                                                                                                                  \
+    /* With the POP after it: the value is not pushed back. */                                                         \
+    L_##name##_POP: {                                                                                                  \
+        KELP3VM_MERGED(2, L_##name, KELP3VM_DEPTH() >= 3);                                                             \
+        CPage* page = pages_->GetPage(sp[-3]);                                                                         \
+        std::int32_t* slot = page ? page->GetSlotAddress(sp[-2]) : nullptr;                                            \
+        if (!slot) [[unlikely]] {                                                                                      \
+            if (kCounted)                                                                                              \
+                ++remaining;                                                                                           \
+            goto L_##name;                                                                                             \
+        }                                                                                                              \
+        const std::int32_t a = *slot, b = sp[-1];                                                                      \
+        *slot = (expr);                                                                                                \
+        sp -= 3;                                                                                                       \
+        at = ip;   /* the POP */                                                                                       \
+        ip += 2;                                                                                                       \
+        KELP3VM_NEXT();                                                                                                \
     }
     KELP3VM_FAST_COMPOUND(ASSIGN, (static_cast<void>(a), b))
     KELP3VM_FAST_COMPOUND(PLUSA, intops::Add(a, b))
@@ -507,9 +535,8 @@ L_LOCAL_PLUSA_LOCAL: {
 }
 
 // A call to a function whose frame holds only plain values, and the return
-// from one, run inline; every case the checks refuse (and every frame that
-// turns out to hold pages) runs as the handlers do. Nothing changes before
-// the checks pass, as for the other inline instructions.
+// from one, run inline; every case the checks refuse runs as the handlers do.
+// Nothing changes before the checks pass, as for the other inline instructions.
 #define KELP3VM_CALL_STACKS_ROOM() (!localStack_.Full() && !kindStack_.Full() && !returnStack_.Full())
 // The three call stacks move together; their room was checked.
 #define KELP3VM_ENTER_FRAME(number, page, address)                                                                     \
@@ -525,54 +552,22 @@ L_CALLFUNC: {
     const std::int32_t function = KELP3VM_OPERAND(0);
     const SCallee& callee = callees_[static_cast<std::size_t>(function)];
     const std::int32_t count = callee.argumentCount;
-    KELP3VM_CHECK(KELP3VM_DEPTH() >= static_cast<std::size_t>(count));
+    KELP3VM_CHECK(callee.plainFrame && KELP3VM_DEPTH() >= static_cast<std::size_t>(count));
     KELP3VM_CHECK(KELP3VM_CALL_STACKS_ROOM());
-    ip += 4;
-    sp -= count;   // the arguments come off as the handler pops them, whatever follows
     int number = -1;
     CPage* page = nullptr;
-    int made = callee.plainFrame
-                   ? pages_->NewPlainFrame(function, callee.variables, callee.variableCount, sp, count, number, page)
-                   : 0;
-    if (made > 0) [[likely]] {
-        // Slot i took argument i: the words in stack order.
-        KELP3VM_ENTER_FRAME(number, page, callee.address);
-        KELP3VM_NEXT();
-    }
-    if (made == 0) [[unlikely]]
-        made = pages_->NewLocalPage(function, number) ? 1 : -1;
+    // Slot i takes argument i: the words in stack order.
+    const int made =
+        pages_->NewPlainFrame(function, callee.variables, callee.variableCount, sp - count, count, number, page);
+    KELP3VM_CHECK(made != 0);   // nothing changed: the handler makes the frame
+    sp -= count;   // the arguments come off as the handler pops them, whatever follows
+    ip += 4;
     if (made < 0) [[unlikely]] {
         KELP3VM_SAVE();
         ReportInstructionError("CALLFUNC", "%s", platform::text::Sjis("関数呼び出しに失敗しました"));
         goto resume;
     }
-    // Making the page may have run constructors: the stacks are checked again.
-    page = pages_->GetPage(number);
-    localStack_.Push(number);
-    localPage_ = page;
-    if (page->HasOnlyPlainSlots() && count <= page->GetSlotCount()) [[likely]] {
-        // Slot i takes argument i: the words in stack order.
-        auto* slots = reinterpret_cast<std::int32_t*>(page->GetData());
-        for (std::int32_t k = 0; k < count; ++k)
-            slots[k] = sp[k];
-    } else {
-        KELP3VM_SAVE();
-        std::int32_t args[kMaxArgumentWords];
-        for (std::int32_t k = 0; k < count; ++k)
-            args[k] = sp[count - 1 - k];
-        if (!CopyArguments(image_->GetFunction(function), args, static_cast<std::size_t>(count))) {
-            ReportInstructionError("CALLFUNC", "%s", platform::text::Sjis("関数呼び出しに失敗しました"));
-            goto resume;
-        }
-        kindStack_.Push(kCallFunction);
-        returnStack_.Push(static_cast<std::int32_t>(ip));
-        ip_ = static_cast<std::size_t>(callee.address);
-        goto resume;
-    }
-    kindStack_.Push(kCallFunction);
-    returnStack_.Push(static_cast<std::int32_t>(ip));
-    ip = static_cast<std::size_t>(callee.address);
-    locals.Load(page, number);
+    KELP3VM_ENTER_FRAME(number, page, callee.address);
     KELP3VM_NEXT();
 }
 // The start of a delegate loop over a page whose entries all stay (nothing

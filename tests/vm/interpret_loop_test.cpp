@@ -186,7 +186,7 @@ TEST(InterpretLoop, InlineInstructionsMatchTheirHandlers)
 }
 
 // Runs of instructions the loop takes as one case (local ± constant, local +=
-// local through the local page) must end as the single instructions do, also
+// local through the local page, an assignment statement) must end as the single instructions do, also
 // when a run is cut by the step budget, starts with a bad slot or is entered
 // half-way by a jump; the loop runs several steps between comparisons.
 TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
@@ -197,6 +197,7 @@ TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
         return (seed >> 8) % range;
     };
     auto slot = [&next] { return std::to_string(static_cast<int>(next(5)) - 1); };
+    static const char* const kAssignments[] = {"PLUSA", "MINUSA", "ASSIGN"};
     constexpr int kLength = 12;
     int compared = 0, reported = 0;
     for (int round = 0; round < 300; ++round) {
@@ -213,7 +214,7 @@ TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
             case 2:
                 // A jump to the label after this one lands inside the run.
                 source += "  PUSH_LOCALPAGE\n  PUSH " + slot() + "\nM" + std::to_string(n) + ":\n  SH_LOCALREF " +
-                          slot() + "\n  PLUSA\n  POP\n";
+                          slot() + "\n  " + kAssignments[next(3)] + "\n  POP\n";
                 break;
             case 3:
                 source += "  SH_LOCALINC " + slot() + "\n";
