@@ -323,11 +323,10 @@ private:
     struct SCallee {
         std::int32_t address = -1;
         std::int32_t argumentCount = -1;
-        bool inlineCall = false;   // counts and address checked
-        bool plainFrame = false;   // every variable plain and the arguments fit: the frame is made inline
         std::int32_t variableCount = 0;
         // Most argument words a plain frame takes (the image's and the layout's
-        // variable counts both bound it); -1 when the frame is not plain.
+        // variable counts both bound it); -1 when the frame is not plain or the
+        // call is not inline.
         std::int32_t argumentRoom = -1;
         const SHeapVariable* variables = nullptr;   // the layout's, while the image stays
     };

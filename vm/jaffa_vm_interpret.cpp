@@ -63,6 +63,24 @@ struct SSlots {
     }
 };
 
+// The page table as the loop last loaded it: only the handlers draw numbers
+// past its end, and the loop reloads it after each.
+struct STable {
+    CPage* const* pages = nullptr;
+    std::size_t size = 0;
+
+    void Load(const CPageManager& manager)
+    {
+        pages = manager.GetTableData();
+        size = static_cast<std::size_t>(manager.GetTableSize());
+    }
+    // A negative number converts to a size past the table.
+    CPage* Get(std::int32_t number) const
+    {
+        return static_cast<std::size_t>(number) < size ? pages[static_cast<std::size_t>(number)] : nullptr;
+    }
+};
+
 } // namespace
 
 // The opcodes the loop runs inline; each has a label L_<name> in Interpret.
@@ -122,16 +140,17 @@ void CJaffaVM::DecodeCode()
         SCallee& callee = callees_[static_cast<std::size_t>(i)];
         callee.address = f->address;
         callee.argumentCount = f->argumentCount;
-        callee.inlineCall = f->argumentCount >= 0 && static_cast<std::size_t>(f->argumentCount) <= kMaxArgumentWords &&
-                            f->argumentCount <= f->variableCount && f->address >= 0 &&
-                            static_cast<std::size_t>(f->address) < codeSize_ && variables;
+        // Counts and address checked, and every variable plain: the frame is made inline.
+        bool inlineCall = f->argumentCount >= 0 && static_cast<std::size_t>(f->argumentCount) <= kMaxArgumentWords &&
+                          f->argumentCount <= f->variableCount && f->address >= 0 &&
+                          static_cast<std::size_t>(f->address) < codeSize_ && variables;
         if (variables) {
             callee.variables = variables->data();
             callee.variableCount = static_cast<std::int32_t>(variables->size());
-            callee.plainFrame = f->argumentCount <= callee.variableCount;
+            inlineCall = inlineCall && f->argumentCount <= callee.variableCount;
             for (const SHeapVariable& v : *variables)
-                callee.plainFrame = callee.plainFrame && valuetype::IsPlain(v.type);
-            if (callee.plainFrame)
+                inlineCall = inlineCall && valuetype::IsPlain(v.type);
+            if (inlineCall)
                 callee.argumentRoom = std::min(f->variableCount, callee.variableCount);
         }
     }
@@ -177,8 +196,8 @@ void CJaffaVM::DecodeCode()
                 id = kFastNone;
         } else if (id == kFast_CALLFUNC) {
             const std::int32_t function = LoadWord(code + operands);
-            if (function < 0 || function >= functions || !callees_[static_cast<std::size_t>(function)].inlineCall)
-                id = kFastNone;
+            if (function < 0 || function >= functions || callees_[static_cast<std::size_t>(function)].argumentRoom < 0)
+                id = kFastNone;   // only plain frames are made inline
         } else if (id == kFast_DG_CALLBEGIN) {
             if (!inlineDelegate(LoadWord(code + operands)))
                 id = kFastNone;
@@ -235,6 +254,7 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
     std::int32_t* sp;     // one past the top word
     std::int32_t* limit;  // end of the block
     SSlots locals;
+    STable table;
     std::size_t remaining = 0;   // steps allowed before the next load
     std::size_t loaded = 0;      // remaining as loaded
     std::size_t done = 0;        // steps counted up to the last load
@@ -250,6 +270,7 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
         sp = base + stack_.Size();                                                                                     \
         limit = base + stack_.Capacity();                                                                              \
         locals.Load(localPage_, LocalPageNumber(), *pages_);                                                           \
+        table.Load(*pages_);                                                                                           \
         /* A step limit (fuzzing) caps the run; Step takes the step that meets it. */                                  \
         if (kCounted) {                                                                                                \
             remaining = budget - done < stepsLeft_ ? budget - done : stepsLeft_;                                       \
@@ -410,7 +431,7 @@ L_SH_LOCALASSIGN: {
 // page index [value]: a slot of any page.
 L_REF: {
     KELP3VM_CHECK(KELP3VM_DEPTH() >= 2);
-    CPage* page = pages_->GetPage(sp[-2]);
+    CPage* page = table.Get(sp[-2]);
     const std::int32_t* slot = page ? page->GetSlotAddress(sp[-1]) : nullptr;
     KELP3VM_CHECK(slot);
     sp[-2] = *slot;
@@ -420,7 +441,7 @@ L_REF: {
 #define KELP3VM_FAST_COMPOUND(name, expr)                                                                              \
     L_##name: {                                                                                                        \
         KELP3VM_CHECK(KELP3VM_DEPTH() >= 3);                                                                           \
-        CPage* page = pages_->GetPage(sp[-3]);                                                                         \
+        CPage* page = table.Get(sp[-3]);                                                                         \
         std::int32_t* slot = page ? page->GetSlotAddress(sp[-2]) : nullptr;                                            \
         KELP3VM_CHECK(slot);                                                                                           \
         const std::int32_t a = *slot, b = sp[-1];                                                                      \
@@ -432,7 +453,7 @@ L_REF: {
     /* With the POP after it: the value is not pushed back. */                                                         \
     L_##name##_POP: {                                                                                                  \
         KELP3VM_MERGED(2, L_##name, KELP3VM_DEPTH() >= 3);                                                             \
-        CPage* page = pages_->GetPage(sp[-3]);                                                                         \
+        CPage* page = table.Get(sp[-3]);                                                                         \
         std::int32_t* slot = page ? page->GetSlotAddress(sp[-2]) : nullptr;                                            \
         if (!slot) [[unlikely]] {                                                                                      \
             if (kCounted)                                                                                              \
@@ -552,7 +573,7 @@ L_CALLFUNC: {
     const std::int32_t function = KELP3VM_OPERAND(0);
     const SCallee& callee = callees_[static_cast<std::size_t>(function)];
     const std::int32_t count = callee.argumentCount;
-    KELP3VM_CHECK(callee.plainFrame && KELP3VM_DEPTH() >= static_cast<std::size_t>(count));
+    KELP3VM_CHECK(KELP3VM_DEPTH() >= static_cast<std::size_t>(count));
     KELP3VM_CHECK(KELP3VM_CALL_STACKS_ROOM());
     int number = -1;
     CPage* page = nullptr;
@@ -579,7 +600,7 @@ L_DG_CALLBEGIN: {
     const auto result = static_cast<std::size_t>(type.resultWords);
     KELP3VM_CHECK(KELP3VM_DEPTH() > count && KELP3VM_ROOM() >= 1 + result);
     std::int32_t* d = sp - count - 1;
-    const CPage* delegate = pages_->GetPage(*d);
+    const CPage* delegate = table.Get(*d);
     KELP3VM_CHECK(delegate && delegate->GetKind() == kPageDelegate && delegate->DelegatesAreClean());
     const std::int32_t number = *d;
     for (std::size_t k = 0; k < count; ++k)
@@ -603,7 +624,7 @@ L_DG_CALL: {
     const auto result = static_cast<std::size_t>(type.resultWords);
     KELP3VM_CHECK(KELP3VM_DEPTH() >= result + 2 + static_cast<std::size_t>(count));
     std::int32_t* frame = sp - result - 2;   // d, then the next entry's index on top
-    const CPage* delegate = pages_->GetPage(frame[0]);
+    const CPage* delegate = table.Get(frame[0]);
     KELP3VM_CHECK(delegate && delegate->GetKind() == kPageDelegate);
     const int entries = delegate->GetDelegateCount();
     if (frame[1] < 0 || frame[1] >= entries) {
@@ -619,7 +640,7 @@ L_DG_CALL: {
     delegate->GetDelegate(frame[1], object, function, serial);
     KELP3VM_CHECK(object == -1 && static_cast<std::uint32_t>(function) < callees_.size());
     const SCallee& callee = callees_[static_cast<std::size_t>(function)];
-    KELP3VM_CHECK(callee.inlineCall && count <= callee.argumentRoom && KELP3VM_CALL_STACKS_ROOM());
+    KELP3VM_CHECK(count <= callee.argumentRoom && KELP3VM_CALL_STACKS_ROOM());
     int number = -1;
     CPage* page = nullptr;
     // Slot k takes argument k: the words in stack order, left there for the next entry.
@@ -644,8 +665,8 @@ L_RETURN: {
     const std::int32_t offset = returnStack_.TopUnchecked();
     KELP3VM_CHECK(kindStack_.TopUnchecked() == kCallFunction && static_cast<std::uint32_t>(offset) < size);
     // The frame left is the loop's local page, looked up under its number when the loop loaded it.
-    CPage* page = number == locals.self ? locals.page : pages_->GetPage(number);
-    CPage* caller = pages_->GetPage(below);
+    CPage* page = number == locals.self ? locals.page : table.Get(number);
+    CPage* caller = table.Get(below);
     KELP3VM_CHECK(page && caller && CPageManager::IsPlainFrame(page));
     kindStack_.PopUnchecked();
     localStack_.PopUnchecked();

@@ -54,6 +54,8 @@ public:
         return static_cast<std::size_t>(number) < table_.size() ? table_[static_cast<std::size_t>(number)] : nullptr;
     }
     int GetTableSize() const { return static_cast<int>(table_.size()); }
+    // The table's entries, valid until a page number is drawn past its end.
+    CPage* const* GetTableData() const { return table_.data(); }
     // Puts an object into an empty entry (a number from AllocatePageNumber, or
     // any index when a resume save rebuilds the table, growing it as needed).
     bool StorePage(int number, CPage* page);
