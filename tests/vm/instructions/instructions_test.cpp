@@ -2,78 +2,33 @@
 
 #include <bit>
 #include <climits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/vm/flow/script_run.h"
-#include "tools/qinasm/assembler.h"
 #include "vm/jaffa_vm.h"
 
 namespace kelp3vm {
 namespace {
 
-const char* const kMainEnded = "main関数の処理が終わりました";
-
-struct Outcome {
-    std::vector<std::int32_t> stack;
-    std::string errors;   // standard error: the reports, in UTF-8
-};
-
+using scriptrun::kMainEnded;
 using scriptrun::Lines;
+using scriptrun::Outcome;
+using scriptrun::RunProgram;
 
-// Assembles and runs the program to its halt, well before the step bound.
-Outcome RunSource(const std::string& source)
-{
-    Outcome outcome;
-    qinasm::AssembleOutput assembled;
-    std::string error;
-    if (!qinasm::Assemble(source, assembled, error)) {
-        ADD_FAILURE() << error << "\n" << source;
-        return outcome;
-    }
-    auto* vm = new CJaffaVM(nullptr);
-    testing::internal::CaptureStderr();
-    const bool loaded = vm->InitFromImage(assembled.image.data(), assembled.image.size());
-    if (loaded)
-        vm->RunSteps(100000);
-    outcome.errors = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(loaded) << outcome.errors;
-    EXPECT_EQ(outcome.errors.find("runtime error"), std::string::npos) << outcome.errors;   // UBSan
-    EXPECT_FALSE(vm->IsExecuting());
-    outcome.stack = vm->OperandStack().CopyUsed();
-    vm->Release();
-    return outcome;
-}
+constexpr const char* kGlobals = "global int g0\nglobal int g1\n";
+constexpr const char* kLocals = "local int l0\nlocal int l1\nlocal int l2\nlocal int l3\n";
 
 // Main with four int locals runs `code`, then pushes a word for its RETURN to drop.
-Outcome RunMain(const std::string& code, const std::string& locals = "local int l0\nlocal int l1\nlocal int l2\nlocal int l3\n")
+Outcome RunMain(const std::string& code, const std::string& locals = kLocals)
 {
-    return RunSource("main main\nglobal int g0\nglobal int g1\nfunc main int\n" + locals + Lines(code + "; PUSH 0; RETURN") +
-                     "end\n");
+    return RunProgram(std::string("main main\n") + kGlobals + "func main int\n" + locals +
+                     Lines(code + "; PUSH 0; RETURN") + "end\n");
 }
 
 std::int32_t Bits(float f) { return std::bit_cast<std::int32_t>(f); }
 
-struct Case {
-    const char* code;
-    std::vector<std::int32_t> stack;   // after the run, bottom first
-    const char* error = nullptr;       // expected report; null: main ended normally
-};
-
-void RunCases(const std::vector<Case>& cases)
-{
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        const Outcome out = RunMain(c.code);
-        EXPECT_EQ(out.stack, c.stack);
-        const std::string expected = c.error ? c.error : kMainEnded;
-        EXPECT_NE(out.errors.find(expected), std::string::npos) << out.errors;
-        if (c.error) {
-            EXPECT_EQ(out.errors.find(kMainEnded), std::string::npos) << out.errors;
-        }
-    }
-}
+void RunCases(const std::vector<scriptrun::Case>& cases) { scriptrun::RunCases(cases, kGlobals, kLocals); }
 
 TEST(StackInstructions, RearrangeWords)
 {
@@ -256,7 +211,7 @@ TEST(ControlInstructions, UndefinedOpcodesAndMarkersStopTheScript)
 
 TEST(ControlInstructions, CallsPassArgumentsAndReturnTheLeftWord)
 {
-    const Outcome out = RunSource("main main\n"
+    const Outcome out = RunProgram("main main\n"
                                   "func main int\n" + Lines("PUSH 10; PUSH 4; CALLFUNC sub; PUSH 0; RETURN") + "end\n"
                                   "func sub int\narg int a\narg int b\n" + Lines("SH_LOCALREF a; SH_LOCALREF b; SUB; RETURN") +
                                   "end\n");
@@ -271,7 +226,7 @@ TEST(ControlInstructions, StructSlotsInsideAMethod)
            " SH_IF_STRUCTREF_EQ_IMM 1 7 a; PUSH 100; a: SH_IF_STRUCTREF_NE_IMM 1 7 b; PUSH 2;"
            " b: SH_IF_STRUCTREF_Z 0 c; PUSH 101; c: SH_IF_STRUCTREF_GT_IMM 1 7 d; PUSH 3;"
            " d: SH_IF_STRUCTREF_NE_LOCALREF 1 0 e; PUSH 102; e: RETURN");
-    const Outcome out = RunSource(
+    const Outcome out = RunProgram(
         "main main\nstruct S\nmember int a\nmember int b\nend\n"
         "func main int\nlocal struct:S s\n" +
         Lines("SH_LOCALCREATE s S; SH_LOCALREF s; CALLMETHOD S@m; SH_LOCALREF s; PUSH 1; REF;"
