@@ -172,6 +172,57 @@ TEST_F(HeapTest, LocalPageArgumentsAndRelease)
     EXPECT_FALSE(manager.NewLocalPage(3, local));
 }
 
+// A frame released by the call path is held back for the next call, but every
+// other user of the cache and the free list sees them as a plain release leaves them.
+TEST_F(HeapTest, ReleasedPlainFramesComeBackInReleaseOrder)
+{
+    for (int i = 0; i < 3; ++i)
+        StringPage("x");
+    for (int n : {0, 1, 2})
+        ASSERT_TRUE(manager.ReleasePage(n));
+    const kelp3vm::SHeapVariable ints[] = {{10, -1}, {10, -1}};
+    auto frame = [this, &ints](int function, std::int32_t argument, int& number) {
+        CPage* page = nullptr;
+        EXPECT_EQ(manager.NewPlainFrame(function, ints, 2, &argument, 1, number, page), 1);
+        EXPECT_EQ(page, Page(number));
+        return page;
+    };
+
+    int a = -1;
+    CPage* pa = frame(0, 7, a);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(Slot(a, 0), 7);
+    EXPECT_EQ(Slot(a, 1), 0);
+    manager.ReleasePlainFrame(a, pa);
+    EXPECT_FALSE(manager.IsValid(a));
+    // The same number and object again, fresh words and serial.
+    const int serial = manager.GetSerialCounter();
+    int again = -1;
+    EXPECT_EQ(frame(1, 9, again), pa);
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(Slot(again, 0), 9);
+    EXPECT_EQ(Page(again)->GetSerial(), serial);
+    EXPECT_EQ(Page(again)->GetLayoutIndex(), 1);
+    EXPECT_TRUE(Page(again)->HasOnlyPlainSlots());
+
+    // Two releases in a row: the first is on the list below the second.
+    int b = -1;
+    CPage* pb = frame(0, 1, b);
+    manager.ReleasePlainFrame(b, pb);
+    manager.ReleasePlainFrame(again, pa);
+    EXPECT_EQ(FreeNumbers(manager), (std::vector<int>{0, b, again}));
+    EXPECT_EQ(manager.GetCache().GetCount(), 3);
+
+    // Any other page takes the last released number and object.
+    frame(0, 3, a);
+    manager.ReleasePlainFrame(a, Page(a));
+    const int s = manager.NewStringPage();
+    EXPECT_EQ(s, a);
+    EXPECT_EQ(Page(s), pa);
+    EXPECT_EQ(Text(s), "");
+    EXPECT_EQ(FreeNumbers(manager), (std::vector<int>{0, b}));
+}
+
 TEST_F(HeapTest, StructCopiesKeepDistinctPagesAndCounts)
 {
     int src = -1;
