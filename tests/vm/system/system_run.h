@@ -13,6 +13,7 @@
 #include "base/interfaces/main_system_services.h"
 #include "base/interfaces/main_system_tools.h"
 #include "base/interfaces/window.h"
+#include "tests/vm/flow/script_run.h"
 #include "tools/qinasm/assembler.h"
 #include "tools/qinasm/image_writer.h"
 #include "vm/heap/page.h"
@@ -81,28 +82,7 @@ private:
     int OpenHtmlDocument(const char*) override { return 0; }
 };
 
-// "a; b; label: c" as assembler lines.
-inline std::string Lines(const std::string& code)
-{
-    std::string lines, statement;
-    for (char c : code + ";") {
-        if (c != ';') {
-            statement += c;
-            continue;
-        }
-        const auto colon = statement.find(':');
-        const auto quote = statement.find('"');
-        const auto first = statement.find_first_not_of(' ');
-        if (colon != std::string::npos && colon < quote && first != std::string::npos &&
-            statement.find(' ', first) > colon) {
-            lines += statement.substr(0, colon + 1) + "\n";
-            statement = statement.substr(colon + 1);
-        }
-        lines += statement + "\n";
-        statement.clear();
-    }
-    return lines;
-}
+using scriptrun::Lines;
 
 // The program "main main / func main int / <body>; PUSH 0; RETURN" with extra text before and after.
 inline std::string MainProgram(const std::string& body, const std::string& head = "", const std::string& tail = "")
@@ -177,6 +157,6 @@ private:
     }
 };
 
-inline const char* const kMainEnded = "main関数の処理が終わりました";
+using scriptrun::kMainEnded;
 
 } // namespace kelp3vm::systemrun
