@@ -53,6 +53,7 @@ inline Outcome RunProgram(const std::string& source, const std::function<void(CJ
     if (loaded)
         vm->RunSteps(100000);
     outcome.errors = testing::internal::GetCapturedStderr();
+    std::erase(outcome.errors, '\r');   // the error box writes its line breaks as CR LF
     EXPECT_TRUE(loaded) << outcome.errors;
     EXPECT_EQ(outcome.errors.find("runtime error"), std::string::npos) << outcome.errors;   // UBSan
     EXPECT_FALSE(vm->IsExecuting());

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/vm/flow/script_run.h"
-#include "tools/qinasm/assembler.h"
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
 #include "vm/jaffa_vm.h"
@@ -14,7 +12,7 @@
 namespace kelp3vm {
 namespace {
 
-const char* const kMainEnded = "main関数の処理が終わりました";
+using scriptrun::kMainEnded;
 
 // The program every case runs in. Function numbers: main 0, F1..F4 1..4 (void,
 // append their digit to g0), S@m 5 (appends member a, which S@ctor sets to 7),
@@ -185,42 +183,18 @@ RETURN
 end
 )";
 
-struct Outcome {
-    std::vector<std::int32_t> stack;
-    std::string errors;   // standard error: the reports, in UTF-8
-};
-
 using scriptrun::Lines;
+using scriptrun::Outcome;
 
 // Runs `code` as main's body (locals d, s: delegates, o: int, str: string, arr: delegate array),
 // then lets `look` see the machine before it is released.
-Outcome RunMain(const std::string& code, const std::function<void(CJaffaVM&, const Outcome&)>& look = {})
+Outcome RunMain(const std::string& code, const std::function<void(CJaffaVM&)>& look = {})
 {
-    const std::string source = std::string(kPrelude) +
-                               "func main int\nlocal delegate d\nlocal delegate s\nlocal int o\nlocal string str\n"
-                               "local array_delegate arr\n" +
-                               Lines(code + "; PUSH 0; RETURN") + "end\n" + kTargets;
-    Outcome outcome;
-    qinasm::AssembleOutput assembled;
-    std::string error;
-    if (!qinasm::Assemble(source, assembled, error)) {
-        ADD_FAILURE() << error;
-        return outcome;
-    }
-    auto* vm = new CJaffaVM(nullptr);
-    testing::internal::CaptureStderr();
-    const bool loaded = vm->InitFromImage(assembled.image.data(), assembled.image.size());
-    if (loaded)
-        vm->RunSteps(100000);
-    outcome.errors = testing::internal::GetCapturedStderr();
-    std::erase(outcome.errors, '\r');   // the error box writes its line breaks as CR LF
-    EXPECT_TRUE(loaded) << outcome.errors;
-    EXPECT_EQ(outcome.errors.find("runtime error"), std::string::npos) << outcome.errors;   // UBSan
-    outcome.stack = vm->OperandStack().CopyUsed();
-    if (look)
-        look(*vm, outcome);
-    vm->Release();
-    return outcome;
+    return scriptrun::RunProgram(std::string(kPrelude) +
+                                     "func main int\nlocal delegate d\nlocal delegate s\nlocal int o\nlocal string str\n"
+                                     "local array_delegate arr\n" +
+                                     Lines(code + "; PUSH 0; RETURN") + "end\n" + kTargets,
+                                 look);
 }
 
 // The delegate on top of the stack called through the loop of type `type`; labels made unique by `tag`.
@@ -366,7 +340,7 @@ TEST(DelegateInstructions, StringArgumentsAreCopiedPerTarget)
                              Entry("DG_ADD", "d", -1, 11) + "; SH_LOCALREF d; SH_LOCALREF str; DUP; SP_INC; " +
                              Call("Q", "q") + " SH_LOCALREF str; SH_GLOBALREF p1; SH_GLOBALREF p2; SH_GLOBALREF p3";
     int livePagesAfter = -1;
-    const Outcome out = RunMain(code, [&](CJaffaVM& vm, const Outcome&) { livePagesAfter = LivePages(vm); });
+    const Outcome out = RunMain(code, [&](CJaffaVM& vm) { livePagesAfter = LivePages(vm); });
     EXPECT_NE(out.errors.find(kMainEnded), std::string::npos) << out.errors;
     ASSERT_EQ(out.stack.size(), 5u);
     const std::int32_t result = out.stack[0], original = out.stack[1], p1 = out.stack[2], p2 = out.stack[3],
@@ -379,7 +353,7 @@ TEST(DelegateInstructions, StringArgumentsAreCopiedPerTarget)
     EXPECT_EQ(result, p3);
     // Every copy was released, by its target's return or by the end of the loop, and the string by main's.
     int livePagesEmpty = -1;
-    RunMain("", [&](CJaffaVM& vm, const Outcome&) { livePagesEmpty = LivePages(vm); });
+    RunMain("", [&](CJaffaVM& vm) { livePagesEmpty = LivePages(vm); });
     EXPECT_EQ(livePagesAfter, livePagesEmpty);
 }
 
@@ -390,19 +364,20 @@ TEST(DelegateInstructions, ArrayElementsAreDelegatesOfTheirOwn)
                              " PUSH -1; PUSH 1; DG_ADD; " + Call("V", "a") +
                              " SH_LOCALREF arr; PUSH 0; REF; DG_NUMOF; SH_GLOBALREF g0; PUSH_LOCALPAGE; PUSH 4; A_FREE";
     int livePagesAfter = -1, livePagesEmpty = -1;
-    const Outcome out = RunMain(code, [&](CJaffaVM& vm, const Outcome&) { livePagesAfter = LivePages(vm); });
+    const Outcome out = RunMain(code, [&](CJaffaVM& vm) { livePagesAfter = LivePages(vm); });
     EXPECT_NE(out.errors.find(kMainEnded), std::string::npos) << out.errors;
     EXPECT_EQ(out.stack, (std::vector<std::int32_t>{0, 1}));
-    RunMain("", [&](CJaffaVM& vm, const Outcome&) { livePagesEmpty = LivePages(vm); });
+    RunMain("", [&](CJaffaVM& vm) { livePagesEmpty = LivePages(vm); });
     EXPECT_EQ(livePagesAfter, livePagesEmpty);
 }
 
 TEST(DelegateInstructions, EmptyStringDelegateLeavesANewEmptyString)
 {
     const Outcome out = RunMain("SH_LOCALREF d; SH_LOCALREF str; DUP; SP_INC; " + Call("T", "t"),
-                                [](CJaffaVM& vm, const Outcome& o) {
-                                    ASSERT_EQ(o.stack.size(), 1u);
-                                    const CPage* page = vm.PageManager().GetPage(o.stack[0]);
+                                [](CJaffaVM& vm) {
+                                    const std::vector<std::int32_t> stack = vm.OperandStack().CopyUsed();
+                                    ASSERT_EQ(stack.size(), 1u);
+                                    const CPage* page = vm.PageManager().GetPage(stack[0]);
                                     ASSERT_NE(page, nullptr);
                                     EXPECT_EQ(page->GetKind(), kPageString);
                                     EXPECT_STREQ(page->GetText(), "");

@@ -2,13 +2,11 @@
 
 #include <bit>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/text/sjis.h"
 #include "tests/vm/flow/script_run.h"
-#include "tools/qinasm/assembler.h"
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
 #include "vm/jaffa_vm.h"
@@ -16,7 +14,7 @@
 namespace kelp3vm {
 namespace {
 
-const char* const kMainEnded = "main関数の処理が終わりました";
+using scriptrun::kMainEnded;
 const char* const kLocals = "local string a\nlocal string b\nlocal int i\n";
 
 // An expected stack word: "s:text" is a string page holding text (UTF-8), "i:N" the integer N.
@@ -46,43 +44,28 @@ void MarkReachable(CPageManager& pages, int number, std::set<int>& seen)
 Outcome RunSource(const std::string& source, const std::vector<Word>& expected)
 {
     Outcome outcome;
-    qinasm::AssembleOutput assembled;
-    std::string error;
-    if (!qinasm::Assemble(source, assembled, error)) {
-        ADD_FAILURE() << error << "\n" << source;
-        return outcome;
-    }
-    auto* vm = new CJaffaVM(nullptr);
-    testing::internal::CaptureStderr();
-    const bool loaded = vm->InitFromImage(assembled.image.data(), assembled.image.size());
-    if (loaded)
-        vm->RunSteps(100000);
-    outcome.errors = testing::internal::GetCapturedStderr();
-    for (auto at = outcome.errors.find("\r\n"); at != std::string::npos; at = outcome.errors.find("\r\n", at))
-        outcome.errors.erase(at, 1);
-    EXPECT_TRUE(loaded) << outcome.errors;
-    EXPECT_EQ(outcome.errors.find("runtime error"), std::string::npos) << outcome.errors;   // UBSan
-
-    CPageManager& pages = vm->PageManager();
-    const std::vector<std::int32_t> words = vm->OperandStack().CopyUsed();
-    std::set<int> reachable;
-    MarkReachable(pages, vm->GlobalPageNumber(), reachable);
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        const bool asText = k < expected.size() && expected[k].rfind("s:", 0) == 0;
-        const CPage* page = pages.GetPage(words[k]);
-        if (asText && page && page->GetKind() == kPageString)
-            outcome.stack.push_back("s:" + platform::text::CP932ToUTF8(page->GetText()));
-        else
-            outcome.stack.push_back("i:" + std::to_string(words[k]));
-        if (asText)
-            reachable.insert(words[k]);
-    }
-    for (int n = 0; n < pages.GetTableSize(); ++n) {
-        const CPage* page = pages.GetPage(n);
-        if (page && page->GetKind() == kPageString && !reachable.count(n))
-            ++outcome.unreachable;
-    }
-    vm->Release();
+    const scriptrun::Outcome run = scriptrun::RunProgram(source, [&](CJaffaVM& vm) {
+        CPageManager& pages = vm.PageManager();
+        const std::vector<std::int32_t> words = vm.OperandStack().CopyUsed();
+        std::set<int> reachable;
+        MarkReachable(pages, vm.GlobalPageNumber(), reachable);
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            const bool asText = k < expected.size() && expected[k].rfind("s:", 0) == 0;
+            const CPage* page = pages.GetPage(words[k]);
+            if (asText && page && page->GetKind() == kPageString)
+                outcome.stack.push_back("s:" + platform::text::CP932ToUTF8(page->GetText()));
+            else
+                outcome.stack.push_back("i:" + std::to_string(words[k]));
+            if (asText)
+                reachable.insert(words[k]);
+        }
+        for (int n = 0; n < pages.GetTableSize(); ++n) {
+            const CPage* page = pages.GetPage(n);
+            if (page && page->GetKind() == kPageString && !reachable.count(n))
+                ++outcome.unreachable;
+        }
+    });
+    outcome.errors = run.errors;
     return outcome;
 }
 
