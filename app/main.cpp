@@ -1,6 +1,3 @@
 #include "startup/entry_point.h"
 
-int main(int argc, char** argv)
-{
-    return startup::RunEntryPoint(argc, argv);
-}
+int main(int argc, char** argv) { return startup::RunEntryPoint(argc, argv); }

@@ -59,7 +59,10 @@ public:
     }
 
     bool Ready() const { return ready_; }
-    static std::string HostName(int i) { return "Set" + std::to_string(i % 16) + "/Entry" + std::to_string(i) + ".bin"; }
+    static std::string HostName(int i)
+    {
+        return "Set" + std::to_string(i % 16) + "/Entry" + std::to_string(i) + ".bin";
+    }
     std::string GamePath(int i) const { return platform::fs::FromNativePath(folder_ + "/loose/" + HostName(i)); }
 
 private:

@@ -27,43 +27,48 @@ std::string LoopProgram(int n)
            "local int i\n"
            "local int sum\n"
            "top:\n"
-           "SH_IF_LOCALREF_GE_IMM i " + std::to_string(n) + " done\n"
-           "SH_LOCALINC i\n"
-           "PUSH_LOCALPAGE\n"
-           "PUSH 1\n"
-           "SH_LOCALREF i\n"
-           "PLUSA\n"
-           "POP\n"
-           "JUMP top\n"
-           "done:\n"
-           "SH_LOCALREF sum\n" +
-           kExit + "end\n";
+           "SH_IF_LOCALREF_GE_IMM i " +
+        std::to_string(n) +
+        " done\n"
+        "SH_LOCALINC i\n"
+        "PUSH_LOCALPAGE\n"
+        "PUSH 1\n"
+        "SH_LOCALREF i\n"
+        "PLUSA\n"
+        "POP\n"
+        "JUMP top\n"
+        "done:\n"
+        "SH_LOCALREF sum\n" +
+        kExit + "end\n";
 }
 
 std::string FibProgram(int n)
 {
     return "main main\n"
            "func main int\n"
-           "PUSH " + std::to_string(n) + "\n"
-           "CALLFUNC fib\n" +
-           kExit + "end\n"
-           "func fib int\n"
-           "arg int n\n"
-           "SH_IF_LOCALREF_GE_IMM n 2 recurse\n"
-           "SH_LOCALREF n\n"
-           "RETURN\n"
-           "recurse:\n"
-           "SH_LOCALREF n\n"
-           "PUSH 1\n"
-           "SUB\n"
-           "CALLFUNC fib\n"
-           "SH_LOCALREF n\n"
-           "PUSH 2\n"
-           "SUB\n"
-           "CALLFUNC fib\n"
-           "ADD\n"
-           "RETURN\n"
-           "end\n";
+           "PUSH " +
+        std::to_string(n) +
+        "\n"
+        "CALLFUNC fib\n" +
+        kExit +
+        "end\n"
+        "func fib int\n"
+        "arg int n\n"
+        "SH_IF_LOCALREF_GE_IMM n 2 recurse\n"
+        "SH_LOCALREF n\n"
+        "RETURN\n"
+        "recurse:\n"
+        "SH_LOCALREF n\n"
+        "PUSH 1\n"
+        "SUB\n"
+        "CALLFUNC fib\n"
+        "SH_LOCALREF n\n"
+        "PUSH 2\n"
+        "SUB\n"
+        "CALLFUNC fib\n"
+        "ADD\n"
+        "RETURN\n"
+        "end\n";
 }
 
 // s = "k" + string(i); s += ":"; total += length(s), for i in 0..n-1.
@@ -75,30 +80,32 @@ std::string StringProgram(int n)
            "local int total\n"
            "local string s\n"
            "top:\n"
-           "SH_IF_LOCALREF_GE_IMM i " + std::to_string(n) + " done\n"
-           "SH_LOCALREF s\n"
-           "S_PUSH \"k\"\n"
-           "SH_LOCALREF i\n"
-           "I_STRING\n"
-           "S_ADD\n"
-           "S_ASSIGN\n"
-           "S_POP\n"
-           "SH_LOCALREF s\n"
-           "S_PUSH \":\"\n"
-           "S_PLUSA2\n"
-           "S_POP\n"
-           "PUSH_LOCALPAGE\n"
-           "PUSH 1\n"
-           "PUSH_LOCALPAGE\n"
-           "PUSH 2\n"
-           "S_LENGTH\n"
-           "PLUSA\n"
-           "POP\n"
-           "SH_LOCALINC i\n"
-           "JUMP top\n"
-           "done:\n"
-           "SH_LOCALREF total\n" +
-           kExit + "end\n";
+           "SH_IF_LOCALREF_GE_IMM i " +
+        std::to_string(n) +
+        " done\n"
+        "SH_LOCALREF s\n"
+        "S_PUSH \"k\"\n"
+        "SH_LOCALREF i\n"
+        "I_STRING\n"
+        "S_ADD\n"
+        "S_ASSIGN\n"
+        "S_POP\n"
+        "SH_LOCALREF s\n"
+        "S_PUSH \":\"\n"
+        "S_PLUSA2\n"
+        "S_POP\n"
+        "PUSH_LOCALPAGE\n"
+        "PUSH 1\n"
+        "PUSH_LOCALPAGE\n"
+        "PUSH 2\n"
+        "S_LENGTH\n"
+        "PLUSA\n"
+        "POP\n"
+        "SH_LOCALINC i\n"
+        "JUMP top\n"
+        "done:\n"
+        "SH_LOCALREF total\n" +
+        kExit + "end\n";
 }
 
 // Primes below n by the sieve of Eratosthenes over an int array.
@@ -113,43 +120,49 @@ std::string SieveProgram(int n)
            "local int count\n"
            "PUSH_LOCALPAGE\n"
            "PUSH 0\n"
-           "PUSH " + limit + "\n"
-           "PUSH 1\n"
-           "A_ALLOC\n"
-           "SH_LOCALASSIGN i 2\n"
-           "outer:\n"
-           "SH_IF_LOCALREF_GE_IMM i " + limit + " done\n"
-           "SH_LOCALREF flags\n"
-           "SH_LOCALREF i\n"
-           "REF\n"
-           "JUMP_IF_NOT_ZERO next\n"
-           "SH_LOCALINC count\n"
-           "PUSH_LOCALPAGE\n"
-           "PUSH 2\n"
-           "SH_LOCALREF i\n"
-           "SH_LOCALREF i\n"
-           "ADD\n"
-           "ASSIGN\n"
-           "POP\n"
-           "inner:\n"
-           "SH_IF_LOCALREF_GE_IMM j " + limit + " next\n"
-           "SH_LOCALREF flags\n"
-           "SH_LOCALREF j\n"
-           "PUSH 1\n"
-           "ASSIGN\n"
-           "POP\n"
-           "PUSH_LOCALPAGE\n"
-           "PUSH 2\n"
-           "SH_LOCALREF i\n"
-           "PLUSA\n"
-           "POP\n"
-           "JUMP inner\n"
-           "next:\n"
-           "SH_LOCALINC i\n"
-           "JUMP outer\n"
-           "done:\n"
-           "SH_LOCALREF count\n" +
-           kExit + "end\n";
+           "PUSH " +
+        limit +
+        "\n"
+        "PUSH 1\n"
+        "A_ALLOC\n"
+        "SH_LOCALASSIGN i 2\n"
+        "outer:\n"
+        "SH_IF_LOCALREF_GE_IMM i " +
+        limit +
+        " done\n"
+        "SH_LOCALREF flags\n"
+        "SH_LOCALREF i\n"
+        "REF\n"
+        "JUMP_IF_NOT_ZERO next\n"
+        "SH_LOCALINC count\n"
+        "PUSH_LOCALPAGE\n"
+        "PUSH 2\n"
+        "SH_LOCALREF i\n"
+        "SH_LOCALREF i\n"
+        "ADD\n"
+        "ASSIGN\n"
+        "POP\n"
+        "inner:\n"
+        "SH_IF_LOCALREF_GE_IMM j " +
+        limit +
+        " next\n"
+        "SH_LOCALREF flags\n"
+        "SH_LOCALREF j\n"
+        "PUSH 1\n"
+        "ASSIGN\n"
+        "POP\n"
+        "PUSH_LOCALPAGE\n"
+        "PUSH 2\n"
+        "SH_LOCALREF i\n"
+        "PLUSA\n"
+        "POP\n"
+        "JUMP inner\n"
+        "next:\n"
+        "SH_LOCALINC i\n"
+        "JUMP outer\n"
+        "done:\n"
+        "SH_LOCALREF count\n" +
+        kExit + "end\n";
 }
 
 // total += d(i) for i in 0..n-1, d holding three functions x → x + k (k = 1, 2, 3).
@@ -157,13 +170,16 @@ std::string DelegateProgram(int n)
 {
     std::string targets;
     for (int k = 1; k <= 3; ++k) {
-        targets += "func T" + std::to_string(k) + " int\n"
-                   "arg int x\n"
-                   "SH_LOCALREF x\n"
-                   "PUSH " + std::to_string(k) + "\n"
-                   "ADD\n"
-                   "RETURN\n"
-                   "end\n";
+        targets += "func T" + std::to_string(k) +
+            " int\n"
+            "arg int x\n"
+            "SH_LOCALREF x\n"
+            "PUSH " +
+            std::to_string(k) +
+            "\n"
+            "ADD\n"
+            "RETURN\n"
+            "end\n";
     }
     return "main main\n"
            "delegate D int\n"
@@ -177,23 +193,25 @@ std::string DelegateProgram(int n)
            "SH_LOCALREF d\nPUSH -1\nPUSH 2\nDG_ADD\n"
            "SH_LOCALREF d\nPUSH -1\nPUSH 3\nDG_ADD\n"
            "top:\n"
-           "SH_IF_LOCALREF_GE_IMM i " + std::to_string(n) + " done\n"
-           "PUSH_LOCALPAGE\n"
-           "PUSH 2\n"
-           "SH_LOCALREF d\n"
-           "SH_LOCALREF i\n"
-           "DG_CALLBEGIN D\n"
-           "call:\n"
-           "DG_CALL D after\n"
-           "JUMP call\n"
-           "after:\n"
-           "PLUSA\n"
-           "POP\n"
-           "SH_LOCALINC i\n"
-           "JUMP top\n"
-           "done:\n"
-           "SH_LOCALREF total\n" +
-           kExit + "end\n" + targets;
+           "SH_IF_LOCALREF_GE_IMM i " +
+        std::to_string(n) +
+        " done\n"
+        "PUSH_LOCALPAGE\n"
+        "PUSH 2\n"
+        "SH_LOCALREF d\n"
+        "SH_LOCALREF i\n"
+        "DG_CALLBEGIN D\n"
+        "call:\n"
+        "DG_CALL D after\n"
+        "JUMP call\n"
+        "after:\n"
+        "PLUSA\n"
+        "POP\n"
+        "SH_LOCALINC i\n"
+        "JUMP top\n"
+        "done:\n"
+        "SH_LOCALREF total\n" +
+        kExit + "end\n" + targets;
 }
 
 std::vector<unsigned char> Assemble(const std::string& source)
@@ -238,7 +256,7 @@ void RunProgram(benchmark::State& state, const std::string& source)
     for (auto _ : state) {
         auto* vm = new kelp3vm::CJaffaVM(nullptr);
         vm->InitFromImage(image.data(), image.size());
-        vm->RunSteps(SIZE_MAX);   // as a game runs: to the end, not counting steps
+        vm->RunSteps(SIZE_MAX); // as a game runs: to the end, not counting steps
         benchmark::DoNotOptimize(vm->OperandStack().Size());
         vm->Release();
     }

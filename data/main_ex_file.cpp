@@ -90,18 +90,18 @@ int CMainEXFile::GetCellHandleByColumnName(int h, int row, IString* c)
 }
 
 // Operations 13 to 46 pass the routed handle on and answer as the file does.
-#define MAINEX_ROUTE(R, NEUTRAL, NAME, PARAMS, ARGS)                                                     \
-    R CMainEXFile::NAME PARAMS                                                                          \
-    {                                                                                                   \
-        return Routed(h, static_cast<R>(NEUTRAL), [&](exfile::CEXFile& f, int x) { return f.NAME ARGS; }); \
+#define MAINEX_ROUTE(R, NEUTRAL, NAME, PARAMS, ARGS)                                                                   \
+    R CMainEXFile::NAME PARAMS                                                                                         \
+    {                                                                                                                  \
+        return Routed(h, static_cast<R>(NEUTRAL), [&](exfile::CEXFile& f, int x) { return f.NAME ARGS; });             \
     }
-#define MAINEX_ROUTE_VOID(NAME, PARAMS, ARGS)                                                           \
-    void CMainEXFile::NAME PARAMS                                                                       \
-    {                                                                                                   \
-        const Route route = Pick(h);                                                                    \
-        const int x = route.handle;                                                                     \
-        if (route.file)                                                                                 \
-            route.file->NAME ARGS;                                                                      \
+#define MAINEX_ROUTE_VOID(NAME, PARAMS, ARGS)                                                                          \
+    void CMainEXFile::NAME PARAMS                                                                                      \
+    {                                                                                                                  \
+        const Route route = Pick(h);                                                                                   \
+        const int x = route.handle;                                                                                    \
+        if (route.file)                                                                                                \
+            route.file->NAME ARGS;                                                                                     \
     }
 
 MAINEX_ROUTE(int, 0, GetNumofRow, (int h), (x))
@@ -296,32 +296,42 @@ std::intptr_t Call(mainex::CMainEXFile& ex, int function, const CArgs& a)
 
     const int h = a.Int(0);
     switch (function) {
-    case 21: return CheckedInt(a.Slot(1), [&] { return ex.Exist(h); }, [&] { return ex.GetInt(h); });
-    case 22: return CheckedFloat(a.Slot(1), [&] { return ex.Exist(h); }, [&] { return ex.GetFloat(h); });
-    case 23: return CheckedString(a.Str(1), [&] { return ex.Exist(h); }, [&](IString* o) { ex.GetString(h, o); });
+    case 21:
+        return CheckedInt(
+            a.Slot(1), [&] { return ex.Exist(h); }, [&] { return ex.GetInt(h); });
+    case 22:
+        return CheckedFloat(
+            a.Slot(1), [&] { return ex.Exist(h); }, [&] { return ex.GetFloat(h); });
+    case 23:
+        return CheckedString(
+            a.Str(1), [&] { return ex.Exist(h); }, [&](IString* o) { ex.GetString(h, o); });
     default: break;
     }
 
     // Index or row and column, then the variable; words are read only by the cases that have them.
     switch (function) {
     case 24:
-        return CheckedInt(a.Slot(2), [&] { return ex.ExistListElement(h, a.Int(1)); },
-                          [&] { return ex.GetListInt(h, a.Int(1)); });
+        return CheckedInt(
+            a.Slot(2), [&] { return ex.ExistListElement(h, a.Int(1)); }, [&] { return ex.GetListInt(h, a.Int(1)); });
     case 25:
-        return CheckedFloat(a.Slot(2), [&] { return ex.ExistListElement(h, a.Int(1)); },
-                            [&] { return ex.GetListFloat(h, a.Int(1)); });
+        return CheckedFloat(
+            a.Slot(2), [&] { return ex.ExistListElement(h, a.Int(1)); }, [&] { return ex.GetListFloat(h, a.Int(1)); });
     case 26:
-        return CheckedString(a.Str(2), [&] { return ex.ExistListElement(h, a.Int(1)); },
-                             [&](IString* o) { ex.GetListString(h, a.Int(1), o); });
+        return CheckedString(
+            a.Str(2), [&] { return ex.ExistListElement(h, a.Int(1)); },
+            [&](IString* o) { ex.GetListString(h, a.Int(1), o); });
     case 27:
-        return CheckedInt(a.Slot(3), [&] { return ex.ExistCell(h, a.Int(1), a.Int(2)); },
-                          [&] { return ex.GetCellInt(h, a.Int(1), a.Int(2)); });
+        return CheckedInt(
+            a.Slot(3), [&] { return ex.ExistCell(h, a.Int(1), a.Int(2)); },
+            [&] { return ex.GetCellInt(h, a.Int(1), a.Int(2)); });
     case 28:
-        return CheckedFloat(a.Slot(3), [&] { return ex.ExistCell(h, a.Int(1), a.Int(2)); },
-                            [&] { return ex.GetCellFloat(h, a.Int(1), a.Int(2)); });
+        return CheckedFloat(
+            a.Slot(3), [&] { return ex.ExistCell(h, a.Int(1), a.Int(2)); },
+            [&] { return ex.GetCellFloat(h, a.Int(1), a.Int(2)); });
     case 29:
-        return CheckedString(a.Str(3), [&] { return ex.ExistCell(h, a.Int(1), a.Int(2)); },
-                             [&](IString* o) { ex.GetCellString(h, a.Int(1), a.Int(2), o); });
+        return CheckedString(
+            a.Str(3), [&] { return ex.ExistCell(h, a.Int(1), a.Int(2)); },
+            [&](IString* o) { ex.GetCellString(h, a.Int(1), a.Int(2), o); });
     case 30: return ex.FindRowByIntKey(h, a.Int(1));
     case 31: return ex.FindRowByStringKey(h, a.Str(1));
     default: break;
@@ -330,32 +340,41 @@ std::intptr_t Call(mainex::CMainEXFile& ex, int function, const CArgs& a)
     // A key or row, a column name, then the variable.
     switch (function) {
     case 32:
-        return CheckedInt(a.Slot(3), [&] { return ex.ExistCellByIntKey(h, a.Int(1), a.Str(2)); },
-                          [&] { return ex.GetIntByIntKey(h, a.Int(1), a.Str(2)); });
+        return CheckedInt(
+            a.Slot(3), [&] { return ex.ExistCellByIntKey(h, a.Int(1), a.Str(2)); },
+            [&] { return ex.GetIntByIntKey(h, a.Int(1), a.Str(2)); });
     case 33:
-        return CheckedFloat(a.Slot(3), [&] { return ex.ExistCellByIntKey(h, a.Int(1), a.Str(2)); },
-                            [&] { return ex.GetFloatByIntKey(h, a.Int(1), a.Str(2)); });
+        return CheckedFloat(
+            a.Slot(3), [&] { return ex.ExistCellByIntKey(h, a.Int(1), a.Str(2)); },
+            [&] { return ex.GetFloatByIntKey(h, a.Int(1), a.Str(2)); });
     case 34:
-        return CheckedString(a.Str(3), [&] { return ex.ExistCellByIntKey(h, a.Int(1), a.Str(2)); },
-                             [&](IString* o) { ex.GetStringByIntKey(h, a.Int(1), a.Str(2), o); });
+        return CheckedString(
+            a.Str(3), [&] { return ex.ExistCellByIntKey(h, a.Int(1), a.Str(2)); },
+            [&](IString* o) { ex.GetStringByIntKey(h, a.Int(1), a.Str(2), o); });
     case 35:
-        return CheckedInt(a.Slot(3), [&] { return ex.ExistCellByStringKey(h, a.Str(1), a.Str(2)); },
-                          [&] { return ex.GetIntByStringKey(h, a.Str(1), a.Str(2)); });
+        return CheckedInt(
+            a.Slot(3), [&] { return ex.ExistCellByStringKey(h, a.Str(1), a.Str(2)); },
+            [&] { return ex.GetIntByStringKey(h, a.Str(1), a.Str(2)); });
     case 36:
-        return CheckedFloat(a.Slot(3), [&] { return ex.ExistCellByStringKey(h, a.Str(1), a.Str(2)); },
-                            [&] { return ex.GetFloatByStringKey(h, a.Str(1), a.Str(2)); });
+        return CheckedFloat(
+            a.Slot(3), [&] { return ex.ExistCellByStringKey(h, a.Str(1), a.Str(2)); },
+            [&] { return ex.GetFloatByStringKey(h, a.Str(1), a.Str(2)); });
     case 37:
-        return CheckedString(a.Str(3), [&] { return ex.ExistCellByStringKey(h, a.Str(1), a.Str(2)); },
-                             [&](IString* o) { ex.GetStringByStringKey(h, a.Str(1), a.Str(2), o); });
+        return CheckedString(
+            a.Str(3), [&] { return ex.ExistCellByStringKey(h, a.Str(1), a.Str(2)); },
+            [&](IString* o) { ex.GetStringByStringKey(h, a.Str(1), a.Str(2), o); });
     case 38:
-        return CheckedInt(a.Slot(3), [&] { return ex.ExistCellByColumnName(h, a.Int(1), a.Str(2)); },
-                          [&] { return ex.GetIntByColumnName(h, a.Int(1), a.Str(2)); });
+        return CheckedInt(
+            a.Slot(3), [&] { return ex.ExistCellByColumnName(h, a.Int(1), a.Str(2)); },
+            [&] { return ex.GetIntByColumnName(h, a.Int(1), a.Str(2)); });
     case 39:
-        return CheckedFloat(a.Slot(3), [&] { return ex.ExistCellByColumnName(h, a.Int(1), a.Str(2)); },
-                            [&] { return ex.GetFloatByColumnName(h, a.Int(1), a.Str(2)); });
+        return CheckedFloat(
+            a.Slot(3), [&] { return ex.ExistCellByColumnName(h, a.Int(1), a.Str(2)); },
+            [&] { return ex.GetFloatByColumnName(h, a.Int(1), a.Str(2)); });
     case 40:
-        return CheckedString(a.Str(3), [&] { return ex.ExistCellByColumnName(h, a.Int(1), a.Str(2)); },
-                             [&](IString* o) { ex.GetStringByColumnName(h, a.Int(1), a.Str(2), o); });
+        return CheckedString(
+            a.Str(3), [&] { return ex.ExistCellByColumnName(h, a.Int(1), a.Str(2)); },
+            [&](IString* o) { ex.GetStringByColumnName(h, a.Int(1), a.Str(2), o); });
     case 41: return ex.GetNumofTreeBranch(a.Str(0));
     case 42: return ex.GetNumofTreeLeaf(a.Str(0));
     case 43: return ex.GetTreeBranchName(a.Str(0), a.Int(1), a.Str(2)) ? 1 : 0;

@@ -14,20 +14,11 @@ CQVKFactory::~CQVKFactory()
         file->Release();
 }
 
-bool CQVKFactory::Exist(const char* name)
-{
-    return filesystem::FileExists(MakeArchivePath(name ? name : ""));
-}
+bool CQVKFactory::Exist(const char* name) { return filesystem::FileExists(MakeArchivePath(name ? name : "")); }
 
-bool CQVKFactory::Open(int number, const char* name)
-{
-    return GetFile(number)->OpenByName(name ? name : "");
-}
+bool CQVKFactory::Open(int number, const char* name) { return GetFile(number)->OpenByName(name ? name : ""); }
 
-IQVKFile* CQVKFactory::Get(int number)
-{
-    return GetFile(number);
-}
+IQVKFile* CQVKFactory::Get(int number) { return GetFile(number); }
 
 CQVKFile* CQVKFactory::GetFile(int number)
 {
@@ -84,32 +75,19 @@ bool CallQVKFactoryFunction(int function, std::intptr_t* args, std::intptr_t* re
     if (!factory)
         return false;
     switch (function) {
-    case 0:
-        *result = factory->Exist(Text(args[0])) ? 1 : 0;
-        return true;
-    case 1:
-        *result = factory->Open(Int(args[0]), Text(args[1])) ? 1 : 0;
-        return true;
-    case 2:
-        *result = factory->Get(Int(args[0]))->GetNumofFile();
-        return true;
-    case 3:
-        SetText(args[2], factory->Get(Int(args[0]))->GetFileName(Int(args[1])));
-        return true;
+    case 0: *result = factory->Exist(Text(args[0])) ? 1 : 0; return true;
+    case 1: *result = factory->Open(Int(args[0]), Text(args[1])) ? 1 : 0; return true;
+    case 2: *result = factory->Get(Int(args[0]))->GetNumofFile(); return true;
+    case 3: SetText(args[2], factory->Get(Int(args[0]))->GetFileName(Int(args[1]))); return true;
     case 4:
     case 5:
     case 6:
         // The script's prefix and suffix numbers run the same containment filter.
         *result = factory->Get(Int(args[0]))->FindFiles(Text(args[1]));
         return true;
-    case 7:
-        *result = factory->Get(Int(args[0]))->GetNumofFound();
-        return true;
-    case 8:
-        SetText(args[2], factory->Get(Int(args[0]))->GetFoundName(Int(args[1])));
-        return true;
-    default:
-        return false;
+    case 7: *result = factory->Get(Int(args[0]))->GetNumofFound(); return true;
+    case 8: SetText(args[2], factory->Get(Int(args[0]))->GetFoundName(Int(args[1]))); return true;
+    default: return false;
     }
 }
 

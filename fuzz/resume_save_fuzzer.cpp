@@ -14,13 +14,12 @@
 
 namespace {
 
-const char* const kProgram =
-    "main main\nstruct P\nmember int x\nmember functype cb\nend\n"
-    "global int g = 5\nglobal string gs = \"abc\"\nglobal functype gf\nglobal array_int ga\n"
-    "global struct:P gp\nglobal delegate gd\n"
-    "func main int crc=7\nlocal int l0\nPUSH 7\nCALLFUNC P@m\nRETURN\nend\n"
-    "func P@m int crc=8\nPUSH 4\nCALLFUNC inner\nRETURN\nend\n"
-    "func inner int crc=1\nlocal string ls\nspin:\nJUMP spin\nend\n";
+const char* const kProgram = "main main\nstruct P\nmember int x\nmember functype cb\nend\n"
+                             "global int g = 5\nglobal string gs = \"abc\"\nglobal functype gf\nglobal array_int ga\n"
+                             "global struct:P gp\nglobal delegate gd\n"
+                             "func main int crc=7\nlocal int l0\nPUSH 7\nCALLFUNC P@m\nRETURN\nend\n"
+                             "func P@m int crc=8\nPUSH 4\nCALLFUNC inner\nRETURN\nend\n"
+                             "func inner int crc=1\nlocal string ls\nspin:\nJUMP spin\nend\n";
 
 } // namespace
 

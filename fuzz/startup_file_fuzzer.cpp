@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    setenv("TOBIN_HEADLESS", "1", 0);  // message boxes go to standard error
+    setenv("TOBIN_HEADLESS", "1", 0); // message boxes go to standard error
     return 0;
 }
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Touch every result so that a bad string or list shows up here.
     std::size_t total = std::string(ini.GetGameName()).size() + std::string(ini.GetCodeName()).size() +
-                        std::string(ini.GetSaveFolder()).size() + ini.GetBootName().size();
+        std::string(ini.GetSaveFolder()).size() + ini.GetBootName().size();
     for (int i = 0; ini.GetLoadDLL(i); ++i)
         total += std::string(ini.GetLoadDLL(i)).size();
     for (const auto& v : ini.GetVolumeList())

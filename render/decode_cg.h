@@ -5,8 +5,7 @@
 namespace decodecg {
 
 // The DecodeCG component; it holds no state until its subsystem is built.
-class CDecodeCG final : public CRefCounted<IInterface> {
-};
+class CDecodeCG final : public CRefCounted<IInterface> {};
 
 } // namespace decodecg
 

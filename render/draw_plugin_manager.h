@@ -5,8 +5,7 @@
 namespace drawpluginmanager {
 
 // The DrawPluginManager component; it holds no state until its subsystem is built.
-class CApp {
-};
+class CApp {};
 
 } // namespace drawpluginmanager
 

@@ -4,8 +4,7 @@
 namespace graph {
 
 // The Graph component; it holds no state until its subsystem is built.
-class CGraph {
-};
+class CGraph {};
 
 } // namespace graph
 

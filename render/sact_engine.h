@@ -6,8 +6,7 @@
 namespace chipmunk {
 
 // The ChipmunkSpriteEngine component; it holds no state until its subsystem is built.
-class CSactEngine {
-};
+class CSactEngine {};
 
 } // namespace chipmunk
 

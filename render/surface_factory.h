@@ -5,8 +5,7 @@
 namespace surfacefactory {
 
 // The SurfaceFactory component; it holds no state until its subsystem is built.
-class CSurfaceFactory final : public CRefCounted<IInterface> {
-};
+class CSurfaceFactory final : public CRefCounted<IInterface> {};
 
 } // namespace surfacefactory
 

@@ -5,8 +5,7 @@
 namespace anteater {
 
 // The AnteaterADVEngine component; it holds no state until its subsystem is built.
-class CAnteaterADVEngine {
-};
+class CAnteaterADVEngine {};
 
 } // namespace anteater
 

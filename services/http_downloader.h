@@ -5,8 +5,7 @@
 namespace httpdownloader {
 
 // The HTTPDownloader component; it holds no state until its subsystem is built.
-class CApp {
-};
+class CApp {};
 
 } // namespace httpdownloader
 

@@ -5,8 +5,7 @@
 namespace ibis {
 
 // The IbisInputEngine component; it holds no state until its subsystem is built.
-class CIbisInputEngine {
-};
+class CIbisInputEngine {};
 
 } // namespace ibis
 

@@ -5,8 +5,7 @@
 namespace inputstring {
 
 // The InputString component; it holds no state until its subsystem is built.
-class CApp {
-};
+class CApp {};
 
 } // namespace inputstring
 

@@ -5,8 +5,7 @@
 namespace kiwi {
 
 // The KiwiSoundEngine component; it holds no state until its subsystem is built.
-class CKiwiSoundEngine {
-};
+class CKiwiSoundEngine {};
 
 } // namespace kiwi
 

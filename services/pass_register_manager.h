@@ -5,8 +5,7 @@
 namespace passregister {
 
 // The PassRegister component; it holds no state until its subsystem is built.
-class CManager {
-};
+class CManager {};
 
 } // namespace passregister
 

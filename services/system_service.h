@@ -5,8 +5,7 @@
 namespace systemservice {
 
 // The SystemService component; it holds no state until its subsystem is built.
-class CApp {
-};
+class CApp {};
 
 } // namespace systemservice
 

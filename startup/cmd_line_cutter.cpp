@@ -53,7 +53,7 @@ bool HasBlank(const std::string& text)
 
 bool CCmdLineCutter::Cut(const std::string& commandLine)
 {
-    m_pairs.clear();
+    pairs_.clear();
     std::size_t pos = 0;
     std::string value;
     while (pos < commandLine.size()) {
@@ -61,13 +61,13 @@ bool CCmdLineCutter::Cut(const std::string& commandLine)
         if (c == '"') {
             ++pos;
             if (!ReadQuoted(commandLine, pos, value)) {
-                m_pairs.clear();
+                pairs_.clear();
                 return false;
             }
-            m_pairs.emplace_back(std::string(), value);
+            pairs_.emplace_back(std::string(), value);
         } else if (c == '-' || c == '/') {
             if (commandLine.size() - pos < 3 || commandLine[pos + 2] != '=') {
-                m_pairs.clear();
+                pairs_.clear();
                 return false;
             }
             const std::string name(1, commandLine[pos + 1]);
@@ -75,18 +75,18 @@ bool CCmdLineCutter::Cut(const std::string& commandLine)
             if (pos < commandLine.size() && commandLine[pos] == '"') {
                 ++pos;
                 if (!ReadQuoted(commandLine, pos, value)) {
-                    m_pairs.clear();
+                    pairs_.clear();
                     return false;
                 }
             } else {
                 ReadPlain(commandLine, pos, value);
             }
-            m_pairs.emplace_back(name, value);
+            pairs_.emplace_back(name, value);
         } else if (IsBlank(c)) {
             ++pos;
         } else {
             ReadPlain(commandLine, pos, value);
-            m_pairs.emplace_back(std::string(), value);
+            pairs_.emplace_back(std::string(), value);
         }
     }
     return true;

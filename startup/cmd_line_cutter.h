@@ -13,10 +13,10 @@ public:
 
     // False for a malformed line (switch without '=', unterminated quote); no pairs are kept then.
     bool Cut(const std::string& commandLine);
-    const std::vector<Pair>& GetPairs() const { return m_pairs; }
+    const std::vector<Pair>& GetPairs() const { return pairs_; }
 
 private:
-    std::vector<Pair> m_pairs;
+    std::vector<Pair> pairs_;
 };
 
 // The command line the cutter expects, from the program's UTF-8 arguments

@@ -54,27 +54,33 @@ struct ComponentEntry {
 // The creation order: a component may rely on every one above it while it lives.
 const ComponentEntry kComponents[] = {
     {"MainEXFile", [](const CreateContext&) { return CreateMainEXFileComponent(); }, ReleaseMainEXFileComponent},
-    {"SurfaceFactory", [](const CreateContext&) { return CreateSurfaceFactoryComponent(); }, ReleaseSurfaceFactoryComponent},
+    {"SurfaceFactory", [](const CreateContext&) { return CreateSurfaceFactoryComponent(); },
+     ReleaseSurfaceFactoryComponent},
     {"Graph", [](const CreateContext&) { return CreateGraphComponent(); }, ReleaseGraphComponent},
     {"QVKFactory", [](const CreateContext&) { return CreateQVKFactoryComponent(); }, ReleaseQVKFactoryComponent},
     {"DecodeCG", [](const CreateContext&) { return CreateDecodeCGComponent(); }, ReleaseDecodeCGComponent},
     {"Math", [](const CreateContext&) { return CreateMathComponent(); }, ReleaseMathComponent},
     {"SystemService", [](const CreateContext&) { return CreateSystemService(); }, ReleaseSystemService},
     {"MsgSkip", [](const CreateContext&) { return CreateMsgSkip(); }, ReleaseMsgSkip},
-    {"MarmotModelEngine", [](const CreateContext&) { return CreateMarmotModelEngineComponent(); }, ReleaseMarmotModelEngineComponent},
-    {"DrawPluginManager", [](const CreateContext&) { return CreateDrawPluginManagerComponent(); }, ReleaseDrawPluginManagerComponent},
+    {"MarmotModelEngine", [](const CreateContext&) { return CreateMarmotModelEngineComponent(); },
+     ReleaseMarmotModelEngineComponent},
+    {"DrawPluginManager", [](const CreateContext&) { return CreateDrawPluginManagerComponent(); },
+     ReleaseDrawPluginManagerComponent},
     {"InputString", [](const CreateContext&) { return CreateInputString(); }, ReleaseInputString},
     {"PassRegister", [](const CreateContext&) { return CreatePassRegisterManager(); }, ReleasePassRegisterManager},
     {"VSFile", [](const CreateContext&) { return CreateVSFileComponent(); }, ReleaseVSFileComponent},
     {"IbisInputEngine", [](const CreateContext&) { return CreateIbisInputEngine(); }, ReleaseIbisInputEngine},
     {"CGManager", [](const CreateContext&) { return CreateCGManagerComponent(); }, ReleaseCGManagerComponent},
-    {"ChipmunkSpriteEngine", [](const CreateContext&) { return CreateChipmunkSpriteEngineComponent(); }, ReleaseChipmunkSpriteEngineComponent},
+    {"ChipmunkSpriteEngine", [](const CreateContext&) { return CreateChipmunkSpriteEngineComponent(); },
+     ReleaseChipmunkSpriteEngineComponent},
     {"KiwiSoundEngine", [](const CreateContext&) { return CreateKiwiSoundEngine(); }, ReleaseKiwiSoundEngine},
-    {"SealEngine", [](const CreateContext& c) { return CreateSealEngineComponent(c.supplier); }, ReleaseSealEngineComponent},
+    {"SealEngine", [](const CreateContext& c) { return CreateSealEngineComponent(c.supplier); },
+     ReleaseSealEngineComponent},
     {"PartsEngine", [](const CreateContext&) { return CreatePartsEngine(); }, ReleasePartsEngine},
     {"AnteaterADVEngine", [](const CreateContext&) { return CreateAnteaterADVEngine(); }, ReleaseAnteaterADVEngine},
     {"CommonSystemData", [](const CreateContext&) { return CreateCommonSystemData(); }, ReleaseCommonSystemData},
-    {"CrayfishLogViewer", [](const CreateContext& c) { return CreateCrayfishLogViewer(c.instance); }, ReleaseCrayfishLogViewer},
+    {"CrayfishLogViewer", [](const CreateContext& c) { return CreateCrayfishLogViewer(c.instance); },
+     ReleaseCrayfishLogViewer},
     {"HTTPDownloader", [](const CreateContext&) { return CreateHTTPDownloader(); }, ReleaseHTTPDownloader},
     {"Clipboard", [](const CreateContext&) { return CreateClipboardComponent(); }, ReleaseClipboardComponent},
 };
@@ -87,9 +93,12 @@ struct PluginEntry {
 };
 
 const PluginEntry kPlugins[] = {
-    {"DPAnalysis", CreateDPAnalysis, ReleaseDPAnalysis, [] { return static_cast<IJaffaDebugPlugin*>(GetDPAnalysis()); }},
-    {"DPVariable", CreateDPVariable, ReleaseDPVariable, [] { return static_cast<IJaffaDebugPlugin*>(GetDPVariable()); }},
-    {"DPLogViewer", CreateDPLogViewer, ReleaseDPLogViewer, [] { return static_cast<IJaffaDebugPlugin*>(GetDPLogViewer()); }},
+    {"DPAnalysis", CreateDPAnalysis, ReleaseDPAnalysis,
+     [] { return static_cast<IJaffaDebugPlugin*>(GetDPAnalysis()); }},
+    {"DPVariable", CreateDPVariable, ReleaseDPVariable,
+     [] { return static_cast<IJaffaDebugPlugin*>(GetDPVariable()); }},
+    {"DPLogViewer", CreateDPLogViewer, ReleaseDPLogViewer,
+     [] { return static_cast<IJaffaDebugPlugin*>(GetDPLogViewer()); }},
     {"DPParts", CreateDPParts, ReleaseDPParts, [] { return static_cast<IJaffaDebugPlugin*>(GetDPParts()); }},
     {"DPSound", CreateDPSound, ReleaseDPSound, [] { return static_cast<IJaffaDebugPlugin*>(GetDPSound()); }},
 };
@@ -123,10 +132,7 @@ void CComponentManager::ReleaseComponents()
     ReleaseMainSystemRegistry();
 }
 
-int CComponentManager::ComponentCount()
-{
-    return int(std::size(kComponents) + std::size(kPlugins));
-}
+int CComponentManager::ComponentCount() { return int(std::size(kComponents) + std::size(kPlugins)); }
 
 const char* CComponentManager::ComponentName(int index)
 {

@@ -31,10 +31,7 @@ int CComponentSupplier::Release()
     return left;
 }
 
-IMainSystem* CComponentSupplier::GetMainSystem()
-{
-    return static_cast<IMainSystem*>(GetMainSystemObject());
-}
+IMainSystem* CComponentSupplier::GetMainSystem() { return static_cast<IMainSystem*>(GetMainSystemObject()); }
 
 void* CComponentSupplier::QueryInterface(const GUID& id)
 {

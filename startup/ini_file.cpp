@@ -89,33 +89,33 @@ std::string NormalisedPath(const std::string& path)
 } // namespace
 
 const CIniFile::Key CIniFile::s_keys[] = {
-    {"IniFileVersion", Form::Int, &CIniFile::m_version, nullptr, nullptr},
-    {"ViewWidth", Form::Int, &CIniFile::m_viewWidth, nullptr, nullptr},
-    {"ViewHeight", Form::Int, &CIniFile::m_viewHeight, nullptr, nullptr},
-    {"GameName", Form::Token, nullptr, &CIniFile::m_gameName, nullptr},
-    {"RegName", Form::Token, nullptr, &CIniFile::m_regName, nullptr},
-    {"CodeName", Form::Token, nullptr, &CIniFile::m_codeName, nullptr},
-    {"BootName", Form::Token, nullptr, &CIniFile::m_bootName, nullptr},
-    {"DLL", Form::Token, nullptr, &CIniFile::m_dllFolder, nullptr},
+    {"IniFileVersion", Form::Int, &CIniFile::version_, nullptr, nullptr},
+    {"ViewWidth", Form::Int, &CIniFile::viewWidth_, nullptr, nullptr},
+    {"ViewHeight", Form::Int, &CIniFile::viewHeight_, nullptr, nullptr},
+    {"GameName", Form::Token, nullptr, &CIniFile::gameName_, nullptr},
+    {"RegName", Form::Token, nullptr, &CIniFile::regName_, nullptr},
+    {"CodeName", Form::Token, nullptr, &CIniFile::codeName_, nullptr},
+    {"BootName", Form::Token, nullptr, &CIniFile::bootName_, nullptr},
+    {"DLL", Form::Token, nullptr, &CIniFile::dllFolder_, nullptr},
     {"MainVM", Form::TokenIgnored, nullptr, nullptr, nullptr},
     {"LoadDLL", Form::LoadDLL, nullptr, nullptr, nullptr},
     {"UseCD", Form::TokenIgnored, nullptr, nullptr, nullptr},
     {"VolumeValancer", Form::Volume, nullptr, nullptr, nullptr},
-    {"SaveFolder", Form::Token, nullptr, &CIniFile::m_saveFolder, nullptr},
+    {"SaveFolder", Form::Token, nullptr, &CIniFile::saveFolder_, nullptr},
     {"MsgSkipName", Form::TokenIgnored, nullptr, nullptr, nullptr},
-    {"UseJoypad", Form::Bool, nullptr, nullptr, &CIniFile::m_useJoypad},
+    {"UseJoypad", Form::Bool, nullptr, nullptr, &CIniFile::useJoypad_},
     {"ShowSoundSettingMenu", Form::TokenIgnored, nullptr, nullptr, nullptr},
     {"MainSurfaceBpp", Form::IntIgnored, nullptr, nullptr, nullptr},
-    {"DefaultVolumeRate", Form::Int, &CIniFile::m_defaultVolumeRate, nullptr, nullptr},
+    {"DefaultVolumeRate", Form::Int, &CIniFile::defaultVolumeRate_, nullptr, nullptr},
 };
 
 CIniFile::CIniFile() = default;
 
 const char* CIniFile::GetLoadDLL(int index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_dllList.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= dllList_.size())
         return nullptr;
-    return m_dllList[static_cast<std::size_t>(index)].c_str();
+    return dllList_[static_cast<std::size_t>(index)].c_str();
 }
 
 bool CIniFile::load(const std::string& path)
@@ -130,16 +130,16 @@ bool CIniFile::parse(const unsigned char* data, std::size_t size, const std::str
 {
     // Files that include each other would otherwise recurse without end.
     const std::string self = NormalisedPath(path);
-    if (std::find(m_parsing.begin(), m_parsing.end(), self) != m_parsing.end())
+    if (std::find(parsing_.begin(), parsing_.end(), self) != parsing_.end())
         return ShowErrorMessage(Sjis("ＩＮＩファイル【 %s 】は循環してインクルードされています"), path.c_str());
-    if (m_parsing.size() >= static_cast<std::size_t>(MaxIncludeDepth))
+    if (parsing_.size() >= static_cast<std::size_t>(MaxIncludeDepth))
         return ShowErrorMessage(Sjis("ＩＮＩファイル【 %s 】のインクルードが深すぎます"), path.c_str());
 
     CTokenFile file;
     file.setData(std::vector<unsigned char>(data, data + size));
-    m_parsing.push_back(self);
+    parsing_.push_back(self);
     const bool ok = parseTokens(file, path);
-    m_parsing.pop_back();
+    parsing_.pop_back();
     return ok;
 }
 
@@ -152,19 +152,16 @@ bool CIniFile::parseTokens(CTokenFile& file, const std::string& path)
                 return true;
             return ShowErrorMessage(Sjis("【 %s 】の解析に失敗しました"), path.c_str());
         }
-        const auto key = std::find_if(std::begin(s_keys), std::end(s_keys),
-                                      [&](const Key& k) { return name == k.name; });
+        const auto key =
+            std::find_if(std::begin(s_keys), std::end(s_keys), [&](const Key& k) { return name == k.name; });
         if (key == std::end(s_keys)) {
             ShowErrorMessage(Sjis("ＩＮＩファイルに解析不能な記号【 %s 】が見つかりました"), name.c_str());
             continue;
         }
         switch (readValue(*key, file, path)) {
-        case Result::Ok:
-            break;
-        case Result::SyntaxError:
-            return ShowErrorMessage(Sjis("【 %s 】解析エラー"), path.c_str());
-        case Result::Shown:
-            return false;
+        case Result::Ok: break;
+        case Result::SyntaxError: return ShowErrorMessage(Sjis("【 %s 】解析エラー"), path.c_str());
+        case Result::Shown: return false;
         }
     }
 }
@@ -198,8 +195,7 @@ CIniFile::Result CIniFile::readValue(const Key& key, CTokenFile& file, const std
         if (key.boolField)
             this->*key.boolField = text == "true";
         break;
-    default:
-        break;
+    default: break;
     }
     return Result::Ok;
 }
@@ -221,7 +217,7 @@ CIniFile::Result CIniFile::readLoadDLL(CTokenFile& file, const std::string& path
                     return Result::Shown;
             }
         } else {
-            m_dllList.push_back(item);
+            dllList_.push_back(item);
         }
         if (!file.scanToken(separator) || separator == "}")
             return Result::Ok;
@@ -238,8 +234,7 @@ CIniFile::Result CIniFile::readVolume(CTokenFile& file)
     int index = 0;
     std::string name;
     int value = -1;
-    if (!file.expect("[") || !file.readInt(index) || !file.expect("]") || !file.expect("=") ||
-        !file.scanToken(name))
+    if (!file.expect("[") || !file.readInt(index) || !file.expect("]") || !file.expect("=") || !file.scanToken(name))
         return Result::SyntaxError;
     if (file.expect(",") && !file.readInt(value))
         return Result::SyntaxError;
@@ -247,9 +242,9 @@ CIniFile::Result CIniFile::readVolume(CTokenFile& file)
         return Result::Ok;
     if (index > MaxVolumeIndex)
         return Result::SyntaxError;
-    if (static_cast<std::size_t>(index) >= m_volumes.size())
-        m_volumes.resize(static_cast<std::size_t>(index) + 1);
-    m_volumes[static_cast<std::size_t>(index)] = CVolumeInfo{name, value};
+    if (static_cast<std::size_t>(index) >= volumes_.size())
+        volumes_.resize(static_cast<std::size_t>(index) + 1);
+    volumes_[static_cast<std::size_t>(index)] = CVolumeInfo{name, value};
     return Result::Ok;
 }
 

@@ -13,7 +13,7 @@ class CTokenFile;
 // One volume group as the start-up file declares it.
 struct CVolumeInfo {
     std::string name;
-    std::int32_t value = -1;  // -1: no value given
+    std::int32_t value = -1; // -1: no value given
 };
 
 // The parsed "TobinStart.ini": every value with its default until the file sets it.
@@ -30,21 +30,21 @@ public:
     // Parses bytes as if they were the file at path; includes resolve beside path.
     bool parse(const unsigned char* data, std::size_t size, const std::string& path);
 
-    int GetIniFileVersion() override { return m_version; }
-    const char* GetGameName() override { return m_gameName.c_str(); }
-    const char* GetRegName() override { return m_regName.c_str(); }
-    const char* GetCodeName() override { return m_codeName.c_str(); }
-    const char* GetDLL() override { return m_dllFolder.c_str(); }
+    int GetIniFileVersion() override { return version_; }
+    const char* GetGameName() override { return gameName_.c_str(); }
+    const char* GetRegName() override { return regName_.c_str(); }
+    const char* GetCodeName() override { return codeName_.c_str(); }
+    const char* GetDLL() override { return dllFolder_.c_str(); }
     const char* GetLoadDLL(int index) override;
-    const char* GetSaveFolder() override { return m_saveFolder.c_str(); }
+    const char* GetSaveFolder() override { return saveFolder_.c_str(); }
 
-    int GetViewWidth() const { return m_viewWidth; }
-    int GetViewHeight() const { return m_viewHeight; }
-    const std::string& GetBootName() const { return m_bootName; }
-    const std::vector<std::string>& GetLoadDLLList() const { return m_dllList; }
-    const std::vector<CVolumeInfo>& GetVolumeList() const { return m_volumes; }
-    bool GetUseJoypad() const { return m_useJoypad; }
-    int GetDefaultVolumeRate() const { return m_defaultVolumeRate; }
+    int GetViewWidth() const { return viewWidth_; }
+    int GetViewHeight() const { return viewHeight_; }
+    const std::string& GetBootName() const { return bootName_; }
+    const std::vector<std::string>& GetLoadDLLList() const { return dllList_; }
+    const std::vector<CVolumeInfo>& GetVolumeList() const { return volumes_; }
+    bool GetUseJoypad() const { return useJoypad_; }
+    int GetDefaultVolumeRate() const { return defaultVolumeRate_; }
 
 private:
     enum class Form { Int, Token, Bool, IntIgnored, TokenIgnored, LoadDLL, Volume };
@@ -65,21 +65,21 @@ private:
     Result readLoadDLL(CTokenFile& file, const std::string& path);
     Result readVolume(CTokenFile& file);
 
-    std::int32_t m_version = 1;
-    std::int32_t m_viewWidth = 800;
-    std::int32_t m_viewHeight = 600;
-    std::string m_gameName;
-    std::string m_regName;
-    std::string m_codeName = "code.jab";
-    std::string m_bootName = "Kelp0Mutex";
-    std::string m_dllFolder = "DLL";
-    std::vector<std::string> m_dllList;
-    std::vector<CVolumeInfo> m_volumes;
-    std::string m_saveFolder = "SaveData";
-    bool m_useJoypad = false;
-    std::int32_t m_defaultVolumeRate = 100;
+    std::int32_t version_ = 1;
+    std::int32_t viewWidth_ = 800;
+    std::int32_t viewHeight_ = 600;
+    std::string gameName_;
+    std::string regName_;
+    std::string codeName_ = "code.jab";
+    std::string bootName_ = "Kelp0Mutex";
+    std::string dllFolder_ = "DLL";
+    std::vector<std::string> dllList_;
+    std::vector<CVolumeInfo> volumes_;
+    std::string saveFolder_ = "SaveData";
+    bool useJoypad_ = false;
+    std::int32_t defaultVolumeRate_ = 100;
 
-    std::vector<std::string> m_parsing;  // files being parsed, outermost first (normalised)
+    std::vector<std::string> parsing_; // files being parsed, outermost first (normalised)
 };
 
 } // namespace startup

@@ -36,7 +36,8 @@ void CInputString::ApplyPos()
     appliedX_ = int(float(posX_) * scaleX_) + offsetX_;
     appliedY_ = int(float(posY_) * scaleY_) + offsetY_;
     if (window_)
-        platform::window::SetTextInputRect(window_, appliedX_, appliedY_, 1, appliedFontHeight_ > 0 ? appliedFontHeight_ : 1);
+        platform::window::SetTextInputRect(window_, appliedX_, appliedY_, 1,
+                                           appliedFontHeight_ > 0 ? appliedFontHeight_ : 1);
 }
 
 void CInputString::SetTransform(int offsetX, int offsetY, float scaleX, float scaleY)

@@ -15,7 +15,7 @@ const char kMakerFolder[] = "Marrowind";
 bool IsDriveRoot(const std::string& folder)
 {
     return folder.size() == 3 && folder[1] == ':' && folder[2] == '\\' &&
-           ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z'));
+        ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z'));
 }
 } // namespace
 

@@ -10,10 +10,7 @@ namespace kelp0 {
 namespace {
 
 // The file name without folder and extension, as the duplicate check compares it.
-std::string BareName(const std::string& entry)
-{
-    return common::RemoveExtension(common::GetFileNamePart(entry));
-}
+std::string BareName(const std::string& entry) { return common::RemoveExtension(common::GetFileNamePart(entry)); }
 
 platform::dynlib::Module LoadFrom(const std::string& folder, const std::string& entry)
 {

@@ -122,7 +122,8 @@ bool CMainSystem::Init(const std::string& commandLine, InstanceHandle instance)
 
     const bool debugMode = vm_.IsDebugMode();
     if (!debugMode && !AreAllQVKArchivesRebuilt())
-        ShowInfoMessage("%s", Sjis("QVKファイルがリビルドされていません\nこのQVKファイルはマスターデータに含めないでください"));
+        ShowInfoMessage(
+            "%s", Sjis("QVKファイルがリビルドされていません\nこのQVKファイルはマスターデータに含めないでください"));
     if (debugMode && window_.HasWindow())
         window_.SetTitle(gameName_ + " [ " + GetVersionText() + " ]");
     if (debugMode) {
@@ -166,7 +167,8 @@ void CMainSystem::ReleaseSupplier()
 bool CMainSystem::InitComponents()
 {
     if (!LoadMainEXFile())
-        return ShowErrorMessage("%s", Sjis("外部定義ファイルの解析に失敗しました。\n詳細はIDEに出力します。\nIDEから起動してください。"));
+        return ShowErrorMessage(
+            "%s", Sjis("外部定義ファイルの解析に失敗しました。\n詳細はIDEに出力します。\nIDEから起動してください。"));
     cgmanager::CCGManager* cgManager = GetCGManagerComponent();
     if (!cgManager || !cgManager->Init())
         return ShowErrorMessage("%s", Sjis("ＣＧマネージャの初期化に失敗しました。"));
@@ -177,9 +179,10 @@ bool CMainSystem::InitComponents()
     auto* gameMsg = vm ? static_cast<IVMGameMsg*>(vm->QueryInterface(&guids::IVMGameMsg)) : nullptr;
     if (!gameMsg)
         return false;
-    const std::string msgSkipName = common::AddBackslashIfMissing(
-                                        common::AddBackslashIfMissing(paths_.GetUserDataFolder()) + ini_.GetSaveFolder()) +
-                                    exFile_.GetString(Sjis("Ｅ＿セーブファイル名＿接頭語"), "") + "MsgSkip.msk";
+    const std::string msgSkipName =
+        common::AddBackslashIfMissing(common::AddBackslashIfMissing(paths_.GetUserDataFolder()) +
+                                      ini_.GetSaveFolder()) +
+        exFile_.GetString(Sjis("Ｅ＿セーブファイル名＿接頭語"), "") + "MsgSkip.msk";
     msgskip::CMsgSkip* msgSkip = GetMsgSkip();
     if (!msgSkip || !msgSkip->Initialize(gameMsg->GetMessageCount(), msgSkipName.c_str()))
         return ShowErrorMessage("%s", Sjis("既読スキップの初期化に失敗しました。"));
@@ -323,7 +326,9 @@ void CheckTempDriveFreeSpace()
     if (freeBytes < 536870912ULL) {
         // No drive letters here: the message names the first character of the folder.
         const char drive = temp.empty() ? '/' : temp[0];
-        ShowErrorMessage(Sjis("一時ファイル用のHDD(%cドライブ)\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n空き容量を増やして下さい"),
+        ShowErrorMessage(Sjis("一時ファイル用のHDD(%cドライブ)"
+                              "\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n空き容量"
+                              "を増やして下さい"),
                          drive);
     }
 }

@@ -58,8 +58,8 @@ int LOpenWeb::OpenHtmlDocument(const char* path)
     if (!path)
         return 0;
     const std::string lower = common::ToLowerASCII(path);
-    const bool html = lower.size() >= 4 && (lower.compare(lower.size() - 4, 4, "html") == 0 ||
-                                            lower.compare(lower.size() - 3, 3, "htm") == 0);
+    const bool html = lower.size() >= 4 &&
+        (lower.compare(lower.size() - 4, 4, "html") == 0 || lower.compare(lower.size() - 3, 3, "htm") == 0);
     // Only an existing local page: the opener would otherwise fetch or run what the text names.
     if (!html || !filesystem::FileExists(path))
         return 0;

@@ -68,10 +68,8 @@ bool IsInputStopMessage(std::uint32_t message)
     case pw::WM_RBUTTONDOWN:
     case pw::WM_RBUTTONUP:
     case pw::WM_MBUTTONDOWN:
-    case pw::WM_MBUTTONUP:
-        return true;
-    default:
-        return false;
+    case pw::WM_MBUTTONUP: return true;
+    default: return false;
     }
 }
 
@@ -209,24 +207,15 @@ std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, 
                                       std::intptr_t lparam)
 {
     switch (message) {
-    case pw::WM_CREATE:
-        handle_ = window;
-        return OnCreate();
-    case pw::WM_DESTROY:
-        OnDestroy();
-        return 0;
+    case pw::WM_CREATE: handle_ = window; return OnCreate();
+    case pw::WM_DESTROY: OnDestroy(); return 0;
     case pw::WM_SIZE:
         if (pw::LowWord(std::uintptr_t(lparam)) != 0)
             OnSize(int(pw::LowWord(std::uintptr_t(lparam))), int(pw::HighWord(std::uintptr_t(lparam))));
         return 0;
-    case pw::WM_ACTIVATE:
-        OnActivate(wparam, lparam);
-        return 0;
-    case pw::WM_PAINT:
-        OnPaint();
-        return 0;
-    case pw::WM_CLOSE:
-        return ConfirmQuit();
+    case pw::WM_ACTIVATE: OnActivate(wparam, lparam); return 0;
+    case pw::WM_PAINT: OnPaint(); return 0;
+    case pw::WM_CLOSE: return ConfirmQuit();
     case pw::WM_KEYDOWN:
         if (wparam != pw::VK_LBUTTON && wparam != pw::VK_RBUTTON && wparam != pw::VK_MBUTTON && cursor_) {
             int x = 0, y = 0;
@@ -234,8 +223,7 @@ std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, 
                 cursor_->HideOnKeyOrPad();
         }
         return 0;
-    case pw::WM_KEYUP:
-        return 0;
+    case pw::WM_KEYUP: return 0;
     case pw::WM_CHAR:
         if (inputString_.IsCollecting() && wparam >= 0x20 && wparam != 0x7F && wparam <= 0xFF)
             inputString_.AppendTyped(char(wparam));
@@ -246,9 +234,7 @@ std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, 
     case pw::WM_IME_ENDCOMPOSITION:
         inputString_.SetComposing(false);
         return pw::DefaultProcedure(window, message, wparam, lparam);
-    case pw::WM_COMMAND:
-        OnCommand(wparam);
-        return 0;
+    case pw::WM_COMMAND: OnCommand(wparam); return 0;
     case pw::WM_SYSCOMMAND:
         if ((wparam & 0xFFF0) == pw::SC_SCREENSAVE || (wparam & 0xFFF0) == pw::SC_MONITORPOWER) {
             if (screensaver_.InEffect())
@@ -258,9 +244,7 @@ std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, 
             return 0;
         }
         return pw::DefaultProcedure(window, message, wparam, lparam);
-    case pw::WM_TIMER:
-        OnTimer();
-        return 0;
+    case pw::WM_TIMER: OnTimer(); return 0;
     case pw::WM_MENUSELECT:
         if (cursor_)
             cursor_->menuOpen = !(pw::HighWord(wparam) == 0xFFFF && lparam == 0);
@@ -283,16 +267,10 @@ std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, 
         if (captureCount_ > 0 && --captureCount_ == 0)
             pw::ReleaseCapture();
         return 0;
-    case pw::WM_MOUSEWHEEL:
-        OnMouseWheel(wparam);
-        return 0;
-    case pw::WM_SIZING:
-        return OnSizing(wparam, lparam);
-    case kCloseMessage:
-        OnCloseMessage();
-        return 0;
-    default:
-        return pw::DefaultProcedure(window, message, wparam, lparam);
+    case pw::WM_MOUSEWHEEL: OnMouseWheel(wparam); return 0;
+    case pw::WM_SIZING: return OnSizing(wparam, lparam);
+    case kCloseMessage: OnCloseMessage(); return 0;
+    default: return pw::DefaultProcedure(window, message, wparam, lparam);
     }
 }
 
@@ -366,18 +344,10 @@ void CMainWindow::OnCommand(std::uintptr_t wparam)
             // The screenshot command comes with the screenshot files; the IME placement is restored after it.
             inputString_.Reapply();
             return;
-        case kCommandReturnToTitle:
-            ConfirmReturnToTitle();
-            return;
-        case kCommandQuit:
-            pw::SendMessage(handle_, pw::WM_CLOSE, 0, 0);
-            return;
-        case kCommandManual:
-            OpenManual();
-            return;
-        case kCommandAbout:
-            ShowAbout();
-            return;
+        case kCommandReturnToTitle: ConfirmReturnToTitle(); return;
+        case kCommandQuit: pw::SendMessage(handle_, pw::WM_CLOSE, 0, 0); return;
+        case kCommandManual: OpenManual(); return;
+        case kCommandAbout: ShowAbout(); return;
         default:
             if (id >= kCommandDebugPluginFirst && id <= kCommandDebugPluginLast && mainSystem_)
                 mainSystem_->GetDebugPlugins().Open(int(id - kCommandDebugPluginFirst));
@@ -393,14 +363,9 @@ void CMainWindow::OnCommand(std::uintptr_t wparam)
             else
                 SwitchToFullScreen();
             return;
-        case kAccelReturnToTitle:
-            ConfirmReturnToTitle();
-            return;
-        case kAccelScreenshot:
-            inputString_.Reapply();
-            return;
-        default:
-            return;
+        case kAccelReturnToTitle: ConfirmReturnToTitle(); return;
+        case kAccelScreenshot: inputString_.Reapply(); return;
+        default: return;
         }
     }
 }
@@ -419,7 +384,8 @@ void CMainWindow::ConfirmReturnToTitle()
 
 std::intptr_t CMainWindow::ConfirmQuit()
 {
-    if (setting_.confirmQuit && !AskYesNo(handle_, Sjis("ゲームを終了しますか？\n\n※セーブされていないデータは失われます")))
+    if (setting_.confirmQuit &&
+        !AskYesNo(handle_, Sjis("ゲームを終了しますか？\n\n※セーブされていないデータは失われます")))
         return 0;
     RequestClose();
     return 0;
@@ -600,8 +566,7 @@ bool CMainWindow::PumpMessages()
 
 void CMainWindow::DrainMessages()
 {
-    while (PumpMessages() && tookMessages_) {
-    }
+    while (PumpMessages() && tookMessages_) {}
 }
 
 void CMainWindow::SetTitle(const std::string& title)
@@ -702,7 +667,8 @@ void CMainWindow::FitWindow(bool centre)
     if (centre) {
         int desktopWidth = 0, desktopHeight = 0;
         if (pw::GetDesktopSize(desktopWidth, desktopHeight))
-            pw::SetWindowPosition(handle_, (desktopWidth - baseClientWidth_) / 2, (desktopHeight - baseClientHeight_) / 2);
+            pw::SetWindowPosition(handle_, (desktopWidth - baseClientWidth_) / 2,
+                                  (desktopHeight - baseClientHeight_) / 2);
     }
     int width = 0, height = 0;
     if (pw::GetClientSize(handle_, width, height))

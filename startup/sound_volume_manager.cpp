@@ -59,10 +59,7 @@ int CSoundVolumeManager::GetGroupDefaultVolume(int group)
 
 bool CSoundVolumeManager::IsGroupMuted(int group) { return IsValidGroup(group) && groups_[group].muted; }
 
-void CSoundVolumeManager::AddChangeVolumeCallback(IChangeVolumeCallback* listener)
-{
-    listeners_.push_back(listener);
-}
+void CSoundVolumeManager::AddChangeVolumeCallback(IChangeVolumeCallback* listener) { listeners_.push_back(listener); }
 
 void CSoundVolumeManager::SetServices(IKelpxPath* paths, IKelp0Ini2* ini)
 {
@@ -128,7 +125,8 @@ bool CSoundVolumeManager::Save()
     if (path.empty())
         return false;
     const std::vector<unsigned char> bytes = BuildImage();
-    if (!filesystem::CreateDirectoryTree(common::GetFolderPartWithoutBackslash(path)) || !filesystem::WriteBufferToFile(bytes, path))
+    if (!filesystem::CreateDirectoryTree(common::GetFolderPartWithoutBackslash(path)) ||
+        !filesystem::WriteBufferToFile(bytes, path))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
     return true;
 }

@@ -4,10 +4,7 @@
 
 namespace kelp0 {
 
-void CSurfaceUpdater::SetWindow(platform::window::Handle window, InstanceHandle)
-{
-    window_ = window;
-}
+void CSurfaceUpdater::SetWindow(platform::window::Handle window, InstanceHandle) { window_ = window; }
 
 bool CSurfaceUpdater::Update(InstanceHandle, int)
 {
@@ -23,15 +20,9 @@ ViewFit CSurfaceUpdater::Fit() const
     return {view_, client, ComputeFittedSize(view_, client)};
 }
 
-bool CSurfaceUpdater::ClientToView(int& x, int& y) const
-{
-    return kelp0::ClientToView(Fit(), x, y, x, y);
-}
+bool CSurfaceUpdater::ClientToView(int& x, int& y) const { return kelp0::ClientToView(Fit(), x, y, x, y); }
 
-bool CSurfaceUpdater::ViewToClient(int& x, int& y) const
-{
-    return kelp0::ViewToClient(Fit(), x, y, x, y);
-}
+bool CSurfaceUpdater::ViewToClient(int& x, int& y) const { return kelp0::ViewToClient(Fit(), x, y, x, y); }
 
 void CSurfaceUpdater::GetImageTransform(int& offsetX, int& offsetY, float& scaleX, float& scaleY) const
 {

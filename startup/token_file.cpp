@@ -9,10 +9,7 @@ namespace {
 
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsPunctuation(unsigned char c)
-{
-    return c == ',' || c == '=' || c == '[' || c == ']' || c == '{' || c == '}';
-}
+bool IsPunctuation(unsigned char c) { return c == ',' || c == '=' || c == '[' || c == ']' || c == '{' || c == '}'; }
 
 // "%d": leading white space, an optional sign, at least one digit; the rest is ignored.
 // Out-of-range values saturate instead of overflowing.
@@ -41,68 +38,68 @@ bool ReadDecimal(const std::string& text, int& value)
 
 void CTokenFile::setData(std::vector<unsigned char> data)
 {
-    m_data = std::move(data);
-    m_pos = 0;
-    m_state = -1;
+    data_ = std::move(data);
+    pos_ = 0;
+    state_ = -1;
 }
 
 void CTokenFile::skipLine()
 {
-    while (m_pos < m_data.size()) {
-        const unsigned char c = m_data[m_pos];
+    while (pos_ < data_.size()) {
+        const unsigned char c = data_[pos_];
         if (c == '\n') {
-            ++m_pos;
+            ++pos_;
             return;
         }
-        m_pos += platform::text::IsSjisLeadByte(c) ? 2 : 1;
+        pos_ += platform::text::IsSjisLeadByte(c) ? 2 : 1;
     }
-    m_pos = m_data.size();
+    pos_ = data_.size();
 }
 
 // The cursor goes back to the bad token so that every later scan reports it too.
 bool CTokenFile::fail(std::size_t start)
 {
-    m_pos = start;
-    m_state = 1;
+    pos_ = start;
+    state_ = 1;
     return false;
 }
 
 bool CTokenFile::scanToken(std::string& token)
 {
     token.clear();
-    const std::size_t size = m_data.size();
+    const std::size_t size = data_.size();
     for (;;) {
-        while (m_pos < size && (m_data[m_pos] <= 0x20 || m_data[m_pos] == 0x7F))
-            ++m_pos;
-        if (m_pos >= size) {
-            m_pos = size;
-            m_state = 0;
+        while (pos_ < size && (data_[pos_] <= 0x20 || data_[pos_] == 0x7F))
+            ++pos_;
+        if (pos_ >= size) {
+            pos_ = size;
+            state_ = 0;
             return false;
         }
-        const unsigned char c = m_data[m_pos];
-        if (c == ';' || (c == '/' && m_pos + 1 < size && m_data[m_pos + 1] == '/')) {
+        const unsigned char c = data_[pos_];
+        if (c == ';' || (c == '/' && pos_ + 1 < size && data_[pos_ + 1] == '/')) {
             skipLine();
             continue;
         }
         break;
     }
 
-    const std::size_t start = m_pos;
-    const unsigned char c = m_data[start];
+    const std::size_t start = pos_;
+    const unsigned char c = data_[start];
     std::size_t textBegin = start;
     std::size_t textEnd = start + 1;
     std::size_t next;
     if (IsLetter(c)) {
-        while (textEnd < size && (IsLetter(m_data[textEnd]) || IsDigit(m_data[textEnd])))
+        while (textEnd < size && (IsLetter(data_[textEnd]) || IsDigit(data_[textEnd])))
             ++textEnd;
         next = textEnd;
     } else if (IsDigit(c) || c == '-') {
-        if (c == '-' && !(textEnd < size && IsDigit(m_data[textEnd]))) {
-            next = textEnd;  // a lone "-"
+        if (c == '-' && !(textEnd < size && IsDigit(data_[textEnd]))) {
+            next = textEnd; // a lone "-"
         } else {
             bool dot = false;
             while (textEnd < size) {
-                const unsigned char d = m_data[textEnd];
+                const unsigned char d = data_[textEnd];
                 if (IsDigit(d)) {
                     ++textEnd;
                 } else if (d == '.' && !dot) {
@@ -117,10 +114,10 @@ bool CTokenFile::scanToken(std::string& token)
     } else if (c == '"') {
         textBegin = start + 1;
         std::size_t i = textBegin;
-        while (i < size && m_data[i] != '"')
-            i += platform::text::IsSjisLeadByte(m_data[i]) ? 2 : 1;
+        while (i < size && data_[i] != '"')
+            i += platform::text::IsSjisLeadByte(data_[i]) ? 2 : 1;
         if (i >= size)
-            return fail(start);  // the string runs to the end of the data
+            return fail(start); // the string runs to the end of the data
         textEnd = i;
         next = i + 1;
     } else if (IsPunctuation(c)) {
@@ -132,18 +129,18 @@ bool CTokenFile::scanToken(std::string& token)
     // Longer than the token buffer holds: a scan error, never a cut or an overflow.
     if (textEnd - textBegin >= TokenBufferSize)
         return fail(start);
-    token.assign(reinterpret_cast<const char*>(m_data.data()) + textBegin, textEnd - textBegin);
-    m_pos = next;
+    token.assign(reinterpret_cast<const char*>(data_.data()) + textBegin, textEnd - textBegin);
+    pos_ = next;
     return true;
 }
 
 bool CTokenFile::expect(std::string_view symbol)
 {
-    const std::size_t saved = m_pos;
+    const std::size_t saved = pos_;
     std::string token;
     if (scanToken(token) && token == symbol)
         return true;
-    m_pos = saved;
+    pos_ = saved;
     return false;
 }
 

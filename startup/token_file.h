@@ -10,7 +10,7 @@ namespace startup {
 // the punctuation , = [ ] { }, with ';' and "//" line comments.
 class CTokenFile {
 public:
-    static constexpr std::size_t TokenBufferSize = 16384;  // one byte of it is the terminator
+    static constexpr std::size_t TokenBufferSize = 16384; // one byte of it is the terminator
 
     void setData(std::vector<unsigned char> data);
 
@@ -21,15 +21,15 @@ public:
     // Scans one token and reads it as "%d" would.
     bool readInt(int& value);
 
-    int state() const { return m_state; }
+    int state() const { return state_; }
 
 private:
     bool fail(std::size_t start);
     void skipLine();
 
-    std::vector<unsigned char> m_data;
-    std::size_t m_pos = 0;
-    int m_state = -1;  // -1 before the first scan, 0 at a clean end, 1 after an error
+    std::vector<unsigned char> data_;
+    std::size_t pos_ = 0;
+    int state_ = -1; // -1 before the first scan, 0 at a clean end, 1 after an error
 };
 
 } // namespace startup

@@ -16,10 +16,8 @@ bool WaitForProcessExit(unsigned processId, const PumpOneMessage& pumpOne)
         return true;
     for (;;) {
         switch (watch.Poll(PollIntervalMs)) {
-        case platform::process::ProcessState::Ended:
-            return true;
-        case platform::process::ProcessState::QueryFailed:
-            return false;
+        case platform::process::ProcessState::Ended: return true;
+        case platform::process::ProcessState::QueryFailed: return false;
         case platform::process::ProcessState::Running:
             if (pumpOne)
                 pumpOne();

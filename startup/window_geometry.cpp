@@ -87,9 +87,7 @@ bool ApplySizingRule(std::uint32_t edge, Rect& rect, int baseWidth, int baseHeig
 
     switch (edge) {
     case pw::WMSZ_TOP:
-    case pw::WMSZ_BOTTOM:
-        setClientWidth(widthFor(client.height), false);
-        break;
+    case pw::WMSZ_BOTTOM: setClientWidth(widthFor(client.height), false); break;
     case pw::WMSZ_TOPLEFT:
     case pw::WMSZ_TOPRIGHT:
     case pw::WMSZ_BOTTOMLEFT:
@@ -99,9 +97,7 @@ bool ApplySizingRule(std::uint32_t edge, Rect& rect, int baseWidth, int baseHeig
         else
             setClientHeight(heightFor(client.width), topSide);
         break;
-    default:
-        setClientHeight(heightFor(client.width), false);
-        break;
+    default: setClientHeight(heightFor(client.width), false); break;
     }
 
     // The dragged edges give way, so the opposite corner stays where the user left it.

@@ -14,13 +14,13 @@ struct PixelSize {
 };
 
 struct WindowMetrics {
-    int frameX = 0;          // one side's sizing border
+    int frameX = 0; // one side's sizing border
     int frameY = 0;
     int caption = 0;
-    int menu = 0;            // menu bar (our menu strip)
-    int maxTrackWidth = 0;   // largest window; 0 is no limit
+    int menu = 0;          // menu bar (our menu strip)
+    int maxTrackWidth = 0; // largest window; 0 is no limit
     int maxTrackHeight = 0;
-    int virtualScreenX = 0;  // origin of the desktop spanning every display
+    int virtualScreenX = 0; // origin of the desktop spanning every display
     int virtualScreenY = 0;
 
     static WindowMetrics FromPlatform(const platform::window::Metrics& metrics);
@@ -46,8 +46,8 @@ struct FitWindowInput {
     bool restorePlacement = false;
     PixelSize baseClient;
     PixelSize lastClient;
-    PixelSize currentClient;  // the client size now
-    PixelSize currentWindow;  // the whole window's size now
+    PixelSize currentClient; // the client size now
+    PixelSize currentWindow; // the whole window's size now
     PixelSize screen;
     int lastLeft = 0;
     int lastTop = 0;

@@ -30,30 +30,19 @@ bool CWindowSettingProxy::Set(int type, int value)
 {
     CWindowSetting& setting = window_.GetWindowSetting();
     switch (type) {
-    case 0:
-        return window_.SetDisplayModeSetting(value != 0);
+    case 0: return window_.SetDisplayModeSetting(value != 0);
     case 1:
         if (setting.scalingFilter != value) {
             setting.scalingFilter = value;
             window_.Present();
         }
         return true;
-    case 2:
-        return window_.SetPresenterAlwaysSetting(value != 0);
-    case 3:
-        setting.restorePlacement = value != 0;
-        return true;
-    case 4:
-        setting.minimiseWhenInactive = value != 0;
-        return true;
-    case 5:
-        setting.confirmReturnToTitle = value != 0;
-        return true;
-    case 6:
-        setting.confirmQuit = value != 0;
-        return true;
-    default:
-        return false;
+    case 2: return window_.SetPresenterAlwaysSetting(value != 0);
+    case 3: setting.restorePlacement = value != 0; return true;
+    case 4: setting.minimiseWhenInactive = value != 0; return true;
+    case 5: setting.confirmReturnToTitle = value != 0; return true;
+    case 6: setting.confirmQuit = value != 0; return true;
+    default: return false;
     }
 }
 

@@ -78,7 +78,7 @@ bool CWindowSetting::ParseImage(const std::vector<unsigned char>& bytes)
     if (version >= 4 && (!reader.ReadBool(confirmReturnToTitle) || !reader.ReadBool(confirmQuit)))
         return false;
     return ReadIntBool(reader, wasFullScreen) && reader.ReadInt(windowLeft) && reader.ReadInt(windowTop) &&
-           reader.ReadInt(lastClientWidth) && reader.ReadInt(lastClientHeight);
+        reader.ReadInt(lastClientWidth) && reader.ReadInt(lastClientHeight);
 }
 
 bool CWindowSetting::Load(const std::string& folder)

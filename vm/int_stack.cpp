@@ -17,7 +17,6 @@ std::int32_t GetInt(const unsigned char* p)
 }
 } // namespace
 
-
 void CIntStack::Write(std::vector<unsigned char>& out) const
 {
     PutInt(out, static_cast<std::int32_t>(size_));

@@ -64,10 +64,7 @@ std::string FormatMessage(const char* format, va_list args)
     return text;
 }
 
-SHeapVariable ToHeapVariable(const Variable& v)
-{
-    return SHeapVariable{v.type, v.structIndex};
-}
+SHeapVariable ToHeapVariable(const Variable& v) { return SHeapVariable{v.type, v.structIndex}; }
 
 std::vector<SHeapVariable> ToHeapVariables(const std::vector<Variable>& list)
 {
@@ -153,10 +150,10 @@ bool CJaffaVM::AcquireSystemInterfaces(IMainSystem* mainSystem)
 {
     // In this order: the first missing one ends the step.
     return Acquire(mainSystem, guids::IWinMsg2, pump_) && Acquire(mainSystem, guids::IWindow, window_) &&
-           Acquire(mainSystem, guids::IShutdown, shutdown_) && Acquire(mainSystem, guids::IReset, reset_) &&
-           Acquire(mainSystem, guids::IIDEWnd, ideWnd_) && Acquire(mainSystem, guids::IKelpxPath, paths_) &&
-           Acquire(mainSystem, guids::IKelp0Ini2, ini_) && Acquire(mainSystem, guids::ITimer, timer_) &&
-           Acquire(mainSystem, guids::IOpenWeb, openWeb_);
+        Acquire(mainSystem, guids::IShutdown, shutdown_) && Acquire(mainSystem, guids::IReset, reset_) &&
+        Acquire(mainSystem, guids::IIDEWnd, ideWnd_) && Acquire(mainSystem, guids::IKelpxPath, paths_) &&
+        Acquire(mainSystem, guids::IKelp0Ini2, ini_) && Acquire(mainSystem, guids::ITimer, timer_) &&
+        Acquire(mainSystem, guids::IOpenWeb, openWeb_);
 }
 
 bool CJaffaVM::LoadImage(IMainSystem* mainSystem)
@@ -190,7 +187,8 @@ bool CJaffaVM::SetCode()
         layout_->functions.push_back(ToHeapVariables(image_->GetFunction(i)->variables));
     for (int i = 0; i < image_->GetStructCount(); ++i) {
         const StructType* s = image_->GetStruct(i);
-        layout_->structs.push_back(SHeapStruct{s->name, s->constructorIndex, s->destructorIndex, ToHeapVariables(s->members)});
+        layout_->structs.push_back(
+            SHeapStruct{s->name, s->constructorIndex, s->destructorIndex, ToHeapVariables(s->members)});
     }
     layout_->globals = ToHeapVariables(image_->GetGlobals());
     funcList_->Rebuild(*image_);
@@ -218,7 +216,7 @@ void CJaffaVM::DeleteSuspendFile()
 {
     const std::string path = common::AddBackslashIfMissing(common::AddBackslashIfMissing(paths_->GetUserDataFolder()) +
                                                            (ini_->GetSaveFolder() ? ini_->GetSaveFolder() : "")) +
-                             "SystemSuspend.qsd";
+        "SystemSuspend.qsd";
     if (filesystem::FileExists(path) && !filesystem::FolderExists(path)) {
         std::error_code error;
         std::filesystem::remove(platform::fs::ToNativePath(path), error);
@@ -277,9 +275,16 @@ bool CJaffaVM::SetGlobalInitialValues()
             if (!globalPage_->SetSlot(slot, 0) || !globalPage_->SetSlot(slot + 1, value.intValue) || !pages_->AddRef(0))
                 return false;
             break;
-        case TYPE_REF_STRING: case TYPE_REF_STRUCT: case TYPE_REF_ARRAY_INT: case TYPE_REF_ARRAY_FLOAT:
-        case TYPE_REF_ARRAY_STRING: case TYPE_REF_ARRAY_STRUCT: case TYPE_REF_ARRAY_FUNCTYPE:
-        case TYPE_REF_ARRAY_BOOL: case TYPE_REF_DELEGATE: case TYPE_REF_ARRAY_DELEGATE: {
+        case TYPE_REF_STRING:
+        case TYPE_REF_STRUCT:
+        case TYPE_REF_ARRAY_INT:
+        case TYPE_REF_ARRAY_FLOAT:
+        case TYPE_REF_ARRAY_STRING:
+        case TYPE_REF_ARRAY_STRUCT:
+        case TYPE_REF_ARRAY_FUNCTYPE:
+        case TYPE_REF_ARRAY_BOOL:
+        case TYPE_REF_DELEGATE:
+        case TYPE_REF_ARRAY_DELEGATE: {
             std::int32_t page = -1;
             if (!globalPage_->GetSlot(value.intValue, page) || !globalPage_->SetSlot(slot, page))
                 return false;
@@ -287,8 +292,7 @@ bool CJaffaVM::SetGlobalInitialValues()
                 return false;
             break;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
     return true;
@@ -412,12 +416,8 @@ bool CJaffaVM::Run()
                     Halt();
             }
             break;
-        case kDebugLoop:
-            DebugStepLoop();
-            break;
-        default:
-            execute_ = false;
-            return true;
+        case kDebugLoop: DebugStepLoop(); break;
+        default: execute_ = false; return true;
         }
     }
 }
@@ -429,7 +429,7 @@ bool CJaffaVM::RunSteps(std::size_t maxSteps)
         // The loop stops before any step that Step must take itself.
         if (!profilerActive_) {
             if (maxSteps == SIZE_MAX && stepsLeft_ == SIZE_MAX)
-                Interpret<false, false>(SIZE_MAX);   // i stays below the limit
+                Interpret<false, false>(SIZE_MAX); // i stays below the limit
             else
                 i += Interpret<false>(maxSteps - i);
         }
@@ -606,9 +606,9 @@ bool CJaffaVM::EnterFunction(std::int32_t function, std::int32_t structPage, con
     // when every step below would pass; anything else runs the general path.
     if (structPage < 0 && static_cast<std::uint32_t>(function) < callees_.size()) {
         const SCallee& callee = callees_[static_cast<std::size_t>(function)];
-        if (static_cast<std::int64_t>(count) <= callee.argumentRoom && !localStack_.Full() &&
-            !kindStack_.Full() && !returnStack_.Full()) {
-            std::int32_t ordered[kMaxArgumentWords];   // slot i takes the word popped last but i
+        if (static_cast<std::int64_t>(count) <= callee.argumentRoom && !localStack_.Full() && !kindStack_.Full() &&
+            !returnStack_.Full()) {
+            std::int32_t ordered[kMaxArgumentWords]; // slot i takes the word popped last but i
             for (std::size_t k = 0; k < count; ++k)
                 ordered[k] = args[count - 1 - k];
             int number = -1;
@@ -628,8 +628,8 @@ bool CJaffaVM::EnterFunction(std::int32_t function, std::int32_t structPage, con
         }
     }
     int page = -1;
-    const bool made = structPage >= 0 ? pages_->NewMethodPage(function, page, structPage)
-                                      : pages_->NewLocalPage(function, page);
+    const bool made =
+        structPage >= 0 ? pages_->NewMethodPage(function, page, structPage) : pages_->NewLocalPage(function, page);
     if (!made)
         return false;
     if (!PushLocalPage(page)) {
@@ -764,10 +764,7 @@ void CJaffaVM::OnGlobalPageCreated(int number)
     globalPage_ = pages_->GetPage(number);
 }
 
-bool CJaffaVM::CallMethod(int function, int thisPage)
-{
-    return RunMethod(thisPage, function, nullptr, 0);
-}
+bool CJaffaVM::CallMethod(int function, int thisPage) { return RunMethod(thisPage, function, nullptr, 0); }
 
 bool CJaffaVM::RunMethod(std::int32_t structPage, std::int32_t function, const std::int32_t* args, std::size_t count)
 {
@@ -800,7 +797,7 @@ bool CJaffaVM::CallFunctionNested(std::int32_t function, std::int32_t a, std::in
     const CFunction* f = image_->GetFunction(function);
     if (!f || f->variableCount < 2)
         return false;
-    const std::int32_t args[2] = {b, a};   // popped order: the last argument first
+    const std::int32_t args[2] = {b, a}; // popped order: the last argument first
     const std::size_t saved = ip_;
     if (!EnterFunction(function, -1, args, 2, kCallNested, false))
         return false;
@@ -834,7 +831,7 @@ bool CJaffaVM::MatchesDelegateType(std::int32_t delegateType, std::int32_t funct
     const std::vector<CFunction>& types = image_->GetDelegateTypes();
     const CFunction* f = image_->GetFunction(function);
     return f && delegateType >= 0 && static_cast<std::size_t>(delegateType) < types.size() &&
-           IsSameFunctionSignature(types[static_cast<std::size_t>(delegateType)], *f);
+        IsSameFunctionSignature(types[static_cast<std::size_t>(delegateType)], *f);
 }
 
 bool CJaffaVM::PopStringOperand(const char* name, std::string& text)
@@ -1035,15 +1032,9 @@ std::string CJaffaVM::MakeDisplayFunctionName(const std::string& name)
 // ---------------------------------------------------------------------------
 // Interfaces
 
-bool CJaffaVM::IsDebugMode()
-{
-    return debugFile_->IsDebugMode(image_->GetKey());
-}
+bool CJaffaVM::IsDebugMode() { return debugFile_->IsDebugMode(image_->GetKey()); }
 
-int CJaffaVM::GetMessageCount()
-{
-    return image_->GetMessageCount();
-}
+int CJaffaVM::GetMessageCount() { return image_->GetMessageCount(); }
 
 void* CJaffaVM::QueryInterface(const GUID* id)
 {
@@ -1070,10 +1061,7 @@ void* CJaffaVM::QueryInterface(const GUID* id)
     return nullptr;
 }
 
-bool CErrorMsgBox::Show(const char* text)
-{
-    return vm_.ReportWarning(text ? text : "");
-}
+bool CErrorMsgBox::Show(const char* text) { return vm_.ReportWarning(text ? text : ""); }
 
 bool CJaffaVM::StartProfiler(bool byKey)
 {

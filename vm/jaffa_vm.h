@@ -143,7 +143,10 @@ public:
         return StackFault(false);
     }
     // words[0] ends on top (pushed last).
-    bool PushWords(const std::int32_t* words, std::size_t count) { return stack_.PushArray(words, count) || StackFault(true); }
+    bool PushWords(const std::int32_t* words, std::size_t count)
+    {
+        return stack_.PushArray(words, count) || StackFault(true);
+    }
     // The former top goes to words[0].
     bool PopWords(std::int32_t* words, std::size_t count) { return stack_.PopArray(words, count) || StackFault(false); }
     CVMStack& OperandStack() { return stack_; }
@@ -328,7 +331,7 @@ private:
         // variable counts both bound it); -1 when the frame is not plain or the
         // call is not inline.
         std::int32_t argumentRoom = -1;
-        const SHeapVariable* variables = nullptr;   // the layout's, while the image stays
+        const SHeapVariable* variables = nullptr; // the layout's, while the image stays
     };
     // A delegate type whose arguments and result are single words: its calls
     // and loop ends run inline.

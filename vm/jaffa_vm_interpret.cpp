@@ -84,6 +84,7 @@ struct STable {
 } // namespace
 
 // The opcodes the loop runs inline; each has a label L_<name> in Interpret.
+// clang-format off
 #define KELP3VM_FAST_INSTRUCTIONS(F) \
     F(PUSH) F(F_PUSH) F(POP) F(DUP) F(PUSH_LOCALPAGE) F(PUSH_GLOBALPAGE) \
     F(ADD) F(SUB) F(MUL) F(DIV) F(MOD) F(AND) F(OR) F(XOR) F(LT) F(GT) F(LTE) F(GTE) F(NE) F(EQ) F(NOT) F(NEG) \
@@ -91,24 +92,26 @@ struct STable {
     F(REF) F(ASSIGN) F(PLUSA) F(MINUSA) F(JUMP) F(JUMP_IF_ZERO) F(JUMP_IF_NOT_ZERO) \
     F(SH_IF_LOCALREF_LT_IMM) F(SH_IF_LOCALREF_GE_IMM) F(SH_IF_LOCALREF_GT_IMM) F(SH_IF_LOCALREF_NE_IMM) \
     F(CALLFUNC) F(RETURN) F(DG_CALLBEGIN) F(DG_CALL)
+// clang-format on
 
 // Runs of instructions the compiler emits together, run as one case:
 // local ± constant, `local += local` through the local page, a value
 // returned straight after it is computed, and an assignment whose value is
 // dropped (a statement).
+// clang-format off
 #define KELP3VM_MERGED_INSTRUCTIONS(F) \
     F(LOCALREF_PUSH_ADD) F(LOCALREF_PUSH_SUB) F(LOCAL_PLUSA_LOCAL) \
     F(LOCALREF_RETURN) F(ADD_RETURN) F(LOCALREF_PUSH_ADD_RETURN) F(LOCALREF_PUSH_SUB_RETURN) \
     F(ASSIGN_POP) F(PLUSA_POP) F(MINUSA_POP)
+// clang-format on
 
 namespace {
 
 enum EFast : std::uint8_t {
-    kFastNone,   // the handler table
-    kFastStop,   // no instruction fits here: Step reports it
+    kFastNone, // the handler table
+    kFastStop, // no instruction fits here: Step reports it
 #define KELP3VM_FAST_ID(name) kFast_##name,
-    KELP3VM_FAST_INSTRUCTIONS(KELP3VM_FAST_ID)
-    KELP3VM_MERGED_INSTRUCTIONS(KELP3VM_FAST_ID)
+    KELP3VM_FAST_INSTRUCTIONS(KELP3VM_FAST_ID) KELP3VM_MERGED_INSTRUCTIONS(KELP3VM_FAST_ID)
 #undef KELP3VM_FAST_ID
 };
 
@@ -142,8 +145,8 @@ void CJaffaVM::DecodeCode()
         callee.argumentCount = f->argumentCount;
         // Counts and address checked, and every variable plain: the frame is made inline.
         bool inlineCall = f->argumentCount >= 0 && static_cast<std::size_t>(f->argumentCount) <= kMaxArgumentWords &&
-                          f->argumentCount <= f->variableCount && f->address >= 0 &&
-                          static_cast<std::size_t>(f->address) < codeSize_ && variables;
+            f->argumentCount <= f->variableCount && f->address >= 0 &&
+            static_cast<std::size_t>(f->address) < codeSize_ && variables;
         if (variables) {
             callee.variables = variables->data();
             callee.variableCount = static_cast<std::int32_t>(variables->size());
@@ -165,14 +168,16 @@ void CJaffaVM::DecodeCode()
         SDelegateCall& call = delegateCalls_[t];
         call.argumentCount = type.argumentCount;
         call.resultWords = type.returnType == valuetype::kVoid ? 0 : 1;
-        call.inlineCall = type.argumentCount >= 0 && static_cast<std::size_t>(type.argumentCount) <= kMaxArgumentWords &&
-                          static_cast<std::size_t>(type.argumentCount) <= type.variables.size() &&
-                          (type.returnType == valuetype::kVoid || isWord(type.returnType));
+        call.inlineCall = type.argumentCount >= 0 &&
+            static_cast<std::size_t>(type.argumentCount) <= kMaxArgumentWords &&
+            static_cast<std::size_t>(type.argumentCount) <= type.variables.size() &&
+            (type.returnType == valuetype::kVoid || isWord(type.returnType));
         for (std::int32_t k = 0; call.inlineCall && k < type.argumentCount; ++k)
             call.inlineCall = isWord(type.variables[static_cast<std::size_t>(k)].type);
     }
     auto inlineDelegate = [this](std::int32_t t) {
-        return static_cast<std::uint32_t>(t) < delegateCalls_.size() && delegateCalls_[static_cast<std::size_t>(t)].inlineCall;
+        return static_cast<std::uint32_t>(t) < delegateCalls_.size() &&
+            delegateCalls_[static_cast<std::size_t>(t)].inlineCall;
     };
 
     const std::size_t size = codeSize_;
@@ -197,7 +202,7 @@ void CJaffaVM::DecodeCode()
         } else if (id == kFast_CALLFUNC) {
             const std::int32_t function = LoadWord(code + operands);
             if (function < 0 || function >= functions || callees_[static_cast<std::size_t>(function)].argumentRoom < 0)
-                id = kFastNone;   // only plain frames are made inline
+                id = kFastNone; // only plain frames are made inline
         } else if (id == kFast_DG_CALLBEGIN) {
             if (!inlineDelegate(LoadWord(code + operands)))
                 id = kFastNone;
@@ -222,9 +227,9 @@ void CJaffaVM::DecodeCode()
         } else if (is(at, kFast_ADD) && is(at + 2, kFast_RETURN)) {
             decoded_[at] = kFast_ADD_RETURN;
         } else if (is(at + 2, kFast_POP) && (is(at, kFast_ASSIGN) || is(at, kFast_PLUSA) || is(at, kFast_MINUSA))) {
-            decoded_[at] = decoded_[at] == kFast_ASSIGN  ? kFast_ASSIGN_POP
-                           : decoded_[at] == kFast_PLUSA ? kFast_PLUSA_POP
-                                                         : kFast_MINUSA_POP;
+            decoded_[at] = decoded_[at] == kFast_ASSIGN ? kFast_ASSIGN_POP
+                : decoded_[at] == kFast_PLUSA           ? kFast_PLUSA_POP
+                                                        : kFast_MINUSA_POP;
         } else if (is(at, kFast_PUSH_LOCALPAGE) && is(at + 2, kFast_PUSH) && is(at + 8, kFast_SH_LOCALREF) &&
                    is(at + 14, kFast_PLUSA) && is(at + 16, kFast_POP)) {
             decoded_[at] = kFast_LOCAL_PLUSA_LOCAL;
@@ -235,12 +240,10 @@ void CJaffaVM::DecodeCode()
 template <bool kNested, bool kCounted>
 std::size_t CJaffaVM::Interpret(std::size_t budget)
 {
-    static const void* const kTargets[] = {
-        &&slow,
-        &&stop,
+    static const void* const kTargets[] = {&&slow, &&stop,
 #define KELP3VM_FAST_LABEL(name) &&L_##name,
-        KELP3VM_FAST_INSTRUCTIONS(KELP3VM_FAST_LABEL)
-        KELP3VM_MERGED_INSTRUCTIONS(KELP3VM_FAST_LABEL)
+                                           KELP3VM_FAST_INSTRUCTIONS(KELP3VM_FAST_LABEL)
+                                               KELP3VM_MERGED_INSTRUCTIONS(KELP3VM_FAST_LABEL)
 #undef KELP3VM_FAST_LABEL
     };
 
@@ -250,15 +253,15 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
     const std::uint8_t* decoded;
     std::size_t size;
     std::size_t ip;
-    std::int32_t* base;   // operand stack block
-    std::int32_t* sp;     // one past the top word
-    std::int32_t* limit;  // end of the block
+    std::int32_t* base;  // operand stack block
+    std::int32_t* sp;    // one past the top word
+    std::int32_t* limit; // end of the block
     SSlots locals;
     STable table;
-    std::size_t remaining = 0;   // steps allowed before the next load
-    std::size_t loaded = 0;      // remaining as loaded
-    std::size_t done = 0;        // steps counted up to the last load
-    std::size_t at = SIZE_MAX;   // offset of the instruction last fetched; none since the load
+    std::size_t remaining = 0; // steps allowed before the next load
+    std::size_t loaded = 0;    // remaining as loaded
+    std::size_t done = 0;      // steps counted up to the last load
+    std::size_t at = SIZE_MAX; // offset of the instruction last fetched; none since the load
 
 #define KELP3VM_LOAD()                                                                                                 \
     do {                                                                                                               \
@@ -280,7 +283,7 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
     } while (false)
 #define KELP3VM_SAVE()                                                                                                 \
     do {                                                                                                               \
-        /* Uncounted, nothing counts: the caller runs without a step limit. */                                        \
+        /* Uncounted, nothing counts: the caller runs without a step limit. */                                         \
         if (kCounted) {                                                                                                \
             done += loaded - remaining;                                                                                \
             if (stepsLeft_ != SIZE_MAX)                                                                                \
@@ -315,14 +318,14 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
 // A merged case takes `steps` steps at once, or runs its first instruction alone.
 #define KELP3VM_MERGED(steps, first, condition)                                                                        \
     do {                                                                                                               \
-        if ((kCounted && remaining < (steps) - 1) || !(condition)) [[unlikely]]                                        \
+        if ((kCounted && remaining < (steps)-1) || !(condition)) [[unlikely]]                                          \
             goto first;                                                                                                \
         if (kCounted)                                                                                                  \
-            remaining -= (steps) - 1;                                                                                  \
+            remaining -= (steps)-1;                                                                                    \
     } while (false)
 
     if (!execute_)
-        return 0;   // Step refuses, and the caller halts as it always did
+        return 0; // Step refuses, and the caller halts as it always did
     KELP3VM_LOAD();
     if (ip >= decoded_.size()) [[unlikely]]
         goto out;
@@ -353,8 +356,7 @@ L_PUSH_GLOBALPAGE:
     KELP3VM_NEXT();
 
 #define KELP3VM_FAST_BINARY(name, expr)                                                                                \
-    L_##name:                                                                                                          \
-    KELP3VM_CHECK(KELP3VM_DEPTH() >= 2);                                                                               \
+    L_##name : KELP3VM_CHECK(KELP3VM_DEPTH() >= 2);                                                                    \
     {                                                                                                                  \
         const std::int32_t a = sp[-2], b = sp[-1];                                                                     \
         sp[-2] = (expr);                                                                                               \
@@ -386,7 +388,7 @@ L_NEG:
     sp[-1] = intops::Neg(sp[-1]);
     KELP3VM_NEXT();
 
-L_SH_LOCALREF: {
+L_SH_LOCALREF : {
     KELP3VM_CHECK(sp != limit);
     const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));
     KELP3VM_CHECK(slot);
@@ -395,7 +397,8 @@ L_SH_LOCALREF: {
     KELP3VM_NEXT();
 }
 #define KELP3VM_FAST_PAGE_REF(name, page)                                                                              \
-    L_##name: {                                                                                                        \
+    L_##name:                                                                                                          \
+    {                                                                                                                  \
         KELP3VM_CHECK(sp != limit);                                                                                    \
         const std::int32_t* slot = (page) ? (page)->GetSlotAddress(KELP3VM_OPERAND(0)) : nullptr;                      \
         KELP3VM_CHECK(slot);                                                                                           \
@@ -406,21 +409,21 @@ L_SH_LOCALREF: {
     KELP3VM_FAST_PAGE_REF(SH_STRUCTREF, structPage_)
     KELP3VM_FAST_PAGE_REF(SH_GLOBALREF, globalPage_)
 #undef KELP3VM_FAST_PAGE_REF
-L_SH_LOCALINC: {
+L_SH_LOCALINC : {
     std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));
     KELP3VM_CHECK(slot);
     *slot = intops::Add(*slot, 1);
     ip += 4;
     KELP3VM_NEXT();
 }
-L_SH_LOCALDEC: {
+L_SH_LOCALDEC : {
     std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));
     KELP3VM_CHECK(slot);
     *slot = intops::Sub(*slot, 1);
     ip += 4;
     KELP3VM_NEXT();
 }
-L_SH_LOCALASSIGN: {
+L_SH_LOCALASSIGN : {
     std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));
     KELP3VM_CHECK(slot);
     *slot = KELP3VM_OPERAND(1);
@@ -429,7 +432,7 @@ L_SH_LOCALASSIGN: {
 }
 
 // page index [value]: a slot of any page.
-L_REF: {
+L_REF : {
     KELP3VM_CHECK(KELP3VM_DEPTH() >= 2);
     CPage* page = table.Get(sp[-2]);
     const std::int32_t* slot = page ? page->GetSlotAddress(sp[-1]) : nullptr;
@@ -439,9 +442,10 @@ L_REF: {
     KELP3VM_NEXT();
 }
 #define KELP3VM_FAST_COMPOUND(name, expr)                                                                              \
-    L_##name: {                                                                                                        \
+    L_##name:                                                                                                          \
+    {                                                                                                                  \
         KELP3VM_CHECK(KELP3VM_DEPTH() >= 3);                                                                           \
-        CPage* page = table.Get(sp[-3]);                                                                         \
+        CPage* page = table.Get(sp[-3]);                                                                               \
         std::int32_t* slot = page ? page->GetSlotAddress(sp[-2]) : nullptr;                                            \
         KELP3VM_CHECK(slot);                                                                                           \
         const std::int32_t a = *slot, b = sp[-1];                                                                      \
@@ -451,9 +455,10 @@ L_REF: {
         KELP3VM_NEXT();                                                                                                \
     }                                                                                                                  \
     /* With the POP after it: the value is not pushed back. */                                                         \
-    L_##name##_POP: {                                                                                                  \
+    L_##name##_POP:                                                                                                    \
+    {                                                                                                                  \
         KELP3VM_MERGED(2, L_##name, KELP3VM_DEPTH() >= 3);                                                             \
-        CPage* page = table.Get(sp[-3]);                                                                         \
+        CPage* page = table.Get(sp[-3]);                                                                               \
         std::int32_t* slot = page ? page->GetSlotAddress(sp[-2]) : nullptr;                                            \
         if (!slot) [[unlikely]] {                                                                                      \
             if (kCounted)                                                                                              \
@@ -463,7 +468,7 @@ L_REF: {
         const std::int32_t a = *slot, b = sp[-1];                                                                      \
         *slot = (expr);                                                                                                \
         sp -= 3;                                                                                                       \
-        at = ip;   /* the POP */                                                                                       \
+        at = ip; /* the POP */                                                                                         \
         ip += 2;                                                                                                       \
         KELP3VM_NEXT();                                                                                                \
     }
@@ -476,7 +481,8 @@ L_JUMP:
     ip = static_cast<std::size_t>(KELP3VM_OPERAND(0));
     KELP3VM_NEXT();
 #define KELP3VM_FAST_JUMP_IF(name, condition)                                                                          \
-    L_##name: {                                                                                                        \
+    L_##name:                                                                                                          \
+    {                                                                                                                  \
         KELP3VM_CHECK(sp != base);                                                                                     \
         --sp;                                                                                                          \
         ip = (condition) ? static_cast<std::size_t>(KELP3VM_OPERAND(0)) : ip + 4;                                      \
@@ -488,7 +494,8 @@ L_JUMP:
 
 // slot int offset: jump when the local compares true with the immediate.
 #define KELP3VM_FAST_IF_LOCAL(name, op)                                                                                \
-    L_##name: {                                                                                                        \
+    L_##name:                                                                                                          \
+    {                                                                                                                  \
         const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));                                                      \
         KELP3VM_CHECK(slot);                                                                                           \
         ip = *slot op KELP3VM_OPERAND(1) ? static_cast<std::size_t>(KELP3VM_OPERAND(2)) : ip + 12;                     \
@@ -502,11 +509,12 @@ L_JUMP:
 
 // SH_LOCALREF slot, PUSH k, ADD or SUB: pushes local ± k.
 #define KELP3VM_MERGED_LOCAL_IMM(name, op)                                                                             \
-    L_##name: {                                                                                                        \
+    L_##name:                                                                                                          \
+    {                                                                                                                  \
         const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));                                                      \
         KELP3VM_MERGED(3, L_SH_LOCALREF, KELP3VM_ROOM() >= 2 && slot);                                                 \
         *sp++ = op(*slot, LoadWord(code + ip + 6));                                                                    \
-        at = ip + 10;   /* the ADD or SUB */                                                                           \
+        at = ip + 10; /* the ADD or SUB */                                                                             \
         ip += 12;                                                                                                      \
         KELP3VM_NEXT();                                                                                                \
     }
@@ -517,22 +525,23 @@ L_JUMP:
 // A value computed and returned: the RETURN runs as its own case does, with
 // no fetch in between (a refused RETURN goes to its handler from there).
 #define KELP3VM_MERGED_LOCAL_IMM_RETURN(name, first, op)                                                               \
-    L_##name: {                                                                                                        \
+    L_##name:                                                                                                          \
+    {                                                                                                                  \
         const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));                                                      \
         KELP3VM_MERGED(4, first, KELP3VM_ROOM() >= 2 && slot);                                                         \
         *sp++ = op(*slot, LoadWord(code + ip + 6));                                                                    \
-        at = ip + 12;   /* the RETURN */                                                                               \
+        at = ip + 12; /* the RETURN */                                                                                 \
         ip += 14;                                                                                                      \
         goto L_RETURN;                                                                                                 \
     }
     KELP3VM_MERGED_LOCAL_IMM_RETURN(LOCALREF_PUSH_ADD_RETURN, L_LOCALREF_PUSH_ADD, intops::Add)
     KELP3VM_MERGED_LOCAL_IMM_RETURN(LOCALREF_PUSH_SUB_RETURN, L_LOCALREF_PUSH_SUB, intops::Sub)
 #undef KELP3VM_MERGED_LOCAL_IMM_RETURN
-L_LOCALREF_RETURN: {
+L_LOCALREF_RETURN : {
     const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));
     KELP3VM_MERGED(2, L_SH_LOCALREF, sp != limit && slot);
     *sp++ = *slot;
-    at = ip + 4;   // the RETURN
+    at = ip + 4; // the RETURN
     ip += 6;
     goto L_RETURN;
 }
@@ -540,17 +549,17 @@ L_ADD_RETURN:
     KELP3VM_MERGED(2, L_ADD, KELP3VM_DEPTH() >= 2);
     sp[-2] = intops::Add(sp[-2], sp[-1]);
     --sp;
-    at = ip;   // the RETURN
+    at = ip; // the RETURN
     ip += 2;
     goto L_RETURN;
 
 // PUSH_LOCALPAGE, PUSH a, SH_LOCALREF b, PLUSA, POP: local a += local b.
-L_LOCAL_PLUSA_LOCAL: {
+L_LOCAL_PLUSA_LOCAL : {
     std::int32_t* target = locals.At(LoadWord(code + ip + 2));
     const std::int32_t* value = locals.At(LoadWord(code + ip + 8));
     KELP3VM_MERGED(5, L_PUSH_LOCALPAGE, KELP3VM_ROOM() >= 3 && locals.self >= 0 && target && value);
     *target = intops::Add(*target, *value);
-    at = ip + 14;   // the POP
+    at = ip + 14; // the POP
     ip += 16;
     KELP3VM_NEXT();
 }
@@ -569,7 +578,7 @@ L_LOCAL_PLUSA_LOCAL: {
         ip = static_cast<std::size_t>(address);                                                                        \
         locals.LoadFrame((page), (number));                                                                            \
     } while (false)
-L_CALLFUNC: {
+L_CALLFUNC : {
     const std::int32_t function = KELP3VM_OPERAND(0);
     const SCallee& callee = callees_[static_cast<std::size_t>(function)];
     const std::int32_t count = callee.argumentCount;
@@ -580,8 +589,8 @@ L_CALLFUNC: {
     // Slot i takes argument i: the words in stack order.
     const int made =
         pages_->NewPlainFrame(function, callee.variables, callee.variableCount, sp - count, count, number, page);
-    KELP3VM_CHECK(made != 0);   // nothing changed: the handler makes the frame
-    sp -= count;   // the arguments come off as the handler pops them, whatever follows
+    KELP3VM_CHECK(made != 0); // nothing changed: the handler makes the frame
+    sp -= count;              // the arguments come off as the handler pops them, whatever follows
     ip += 4;
     if (made < 0) [[unlikely]] {
         KELP3VM_SAVE();
@@ -594,7 +603,7 @@ L_CALLFUNC: {
 // The start of a delegate loop over a page whose entries all stay (nothing
 // for the handler's clean-up to drop), for a type of plain words: the
 // arguments move down over d, then d, the first entry index and a dummy result.
-L_DG_CALLBEGIN: {
+L_DG_CALLBEGIN : {
     const SDelegateCall& type = delegateCalls_[static_cast<std::size_t>(KELP3VM_OPERAND(0))];
     const auto count = static_cast<std::size_t>(type.argumentCount);
     const auto result = static_cast<std::size_t>(type.resultWords);
@@ -606,7 +615,7 @@ L_DG_CALLBEGIN: {
     for (std::size_t k = 0; k < count; ++k)
         d[k] = d[k + 1];
     sp[-1] = number;
-    sp[0] = 0;   // the index of the next entry
+    sp[0] = 0; // the index of the next entry
     if (result)
         sp[1] = 0;
     sp += 1 + result;
@@ -618,12 +627,12 @@ L_DG_CALLBEGIN: {
 // index moved on, the argument words kept for the next entry) and the inline
 // CALLFUNC's frame. At the loop's end the result stays over the dropped
 // arguments. An entry bound to an object, or any check refused, runs the handler.
-L_DG_CALL: {
+L_DG_CALL : {
     const SDelegateCall& type = delegateCalls_[static_cast<std::size_t>(KELP3VM_OPERAND(0))];
     const std::int32_t count = type.argumentCount;
     const auto result = static_cast<std::size_t>(type.resultWords);
     KELP3VM_CHECK(KELP3VM_DEPTH() >= result + 2 + static_cast<std::size_t>(count));
-    std::int32_t* frame = sp - result - 2;   // d, then the next entry's index on top
+    std::int32_t* frame = sp - result - 2; // d, then the next entry's index on top
     const CPage* delegate = table.Get(frame[0]);
     KELP3VM_CHECK(delegate && delegate->GetKind() == kPageDelegate);
     const int entries = delegate->GetDelegateCount();
@@ -644,9 +653,9 @@ L_DG_CALL: {
     int number = -1;
     CPage* page = nullptr;
     // Slot k takes argument k: the words in stack order, left there for the next entry.
-    const int made = pages_->NewPlainFrame(function, callee.variables, callee.variableCount, frame - count, count,
-                                           number, page);
-    KELP3VM_CHECK(made != 0);   // nothing changed: the handler makes the frame
+    const int made =
+        pages_->NewPlainFrame(function, callee.variables, callee.variableCount, frame - count, count, number, page);
+    KELP3VM_CHECK(made != 0); // nothing changed: the handler makes the frame
     ++frame[1];
     sp -= result;
     ip += 8;
@@ -659,7 +668,7 @@ L_DG_CALL: {
     KELP3VM_NEXT();
 }
 #undef KELP3VM_ENTER_FRAME
-L_RETURN: {
+L_RETURN : {
     KELP3VM_CHECK(!kindStack_.Empty() && localStack_.Size() >= 2 && !returnStack_.Empty());
     const std::int32_t number = localStack_.TopUnchecked(), below = localStack_.TopUnchecked(1);
     const std::int32_t offset = returnStack_.TopUnchecked();

@@ -14,10 +14,7 @@ bool CreateJaffaVM(InstanceHandle instance)
     return true;
 }
 
-IVM* GetJaffaVM()
-{
-    return g_vm;
-}
+IVM* GetJaffaVM() { return g_vm; }
 
 void ReleaseJaffaVM()
 {
@@ -28,8 +25,5 @@ void ReleaseJaffaVM()
 }
 
 namespace kelp3vm {
-void SetVMFactory(VMFactory factory)
-{
-    g_factory = factory;
-}
+void SetVMFactory(VMFactory factory) { g_factory = factory; }
 } // namespace kelp3vm

@@ -9,16 +9,13 @@
 #include "vm/jaffa_vm.h"
 #include "vm/jaffa_vm_module.h"
 
-using kelp3vm::CJaffaVM;
 using kelp3vm::CJabFile;
+using kelp3vm::CJaffaVM;
 using kelp3vm::CPageManager;
 
 namespace {
 
-CJaffaVM* CurrentVM()
-{
-    return dynamic_cast<CJaffaVM*>(GetJaffaVM());
-}
+CJaffaVM* CurrentVM() { return dynamic_cast<CJaffaVM*>(GetJaffaVM()); }
 
 bool ListPlainFunctions(CJaffaVM& vm, IVMArray* array)
 {
@@ -64,21 +61,11 @@ bool CallKelp3VMFunction(int function, std::intptr_t* args, std::intptr_t* resul
     if (!vm || !result)
         return false;
     switch (function) {
-    case 0:
-        *result = args && ListPlainFunctions(*vm, reinterpret_cast<IVMArray*>(args[0])) ? 1 : 0;
-        break;
-    case 1:
-        *result = vm->StartProfiler() ? 1 : 0;
-        break;
-    case 2:
-        *result = vm->StopProfiler() ? 1 : 0;
-        break;
-    case 3:
-        *result = LivePageCount(*vm);
-        break;
-    default:
-        *result = vm->PageManager().TotalPageBytes();
-        break;
+    case 0: *result = args && ListPlainFunctions(*vm, reinterpret_cast<IVMArray*>(args[0])) ? 1 : 0; break;
+    case 1: *result = vm->StartProfiler() ? 1 : 0; break;
+    case 2: *result = vm->StopProfiler() ? 1 : 0; break;
+    case 3: *result = LivePageCount(*vm); break;
+    default: *result = vm->PageManager().TotalPageBytes(); break;
     }
     return true;
 }

@@ -8,7 +8,6 @@ namespace common {
 // NUL-terminated and cut (never written past) when it does not fit.
 // Returns the number of bytes written, without the terminator.
 std::size_t VFormatBounded(char* buf, std::size_t size, const char* format, va_list args);
-std::size_t FormatBounded(char* buf, std::size_t size, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+std::size_t FormatBounded(char* buf, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 } // namespace common

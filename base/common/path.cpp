@@ -24,14 +24,20 @@ void ForEachSingleByte(const std::string& s, Visit visit)
 size_t FindLastBackslash(const std::string& s)
 {
     size_t found = npos;
-    ForEachSingleByte(s, [&](size_t i, char c) { if (c == '\\') found = i; });
+    ForEachSingleByte(s, [&](size_t i, char c) {
+        if (c == '\\')
+            found = i;
+    });
     return found;
 }
 
 size_t FindFirstBackslash(const std::string& s)
 {
     size_t found = npos;
-    ForEachSingleByte(s, [&](size_t i, char c) { if (c == '\\' && found == npos) found = i; });
+    ForEachSingleByte(s, [&](size_t i, char c) {
+        if (c == '\\' && found == npos)
+            found = i;
+    });
     return found;
 }
 
@@ -109,10 +115,7 @@ std::string GetPathAfterFirstFolder(const std::string& path)
     return slash == npos ? path : path.substr(slash + 1);
 }
 
-std::string AddBackslashIfMissing(const std::string& path)
-{
-    return EndsWithBackslash(path) ? path : path + '\\';
-}
+std::string AddBackslashIfMissing(const std::string& path) { return EndsWithBackslash(path) ? path : path + '\\'; }
 
 std::string RemoveTrailingBackslash(const std::string& path)
 {

@@ -2,7 +2,4 @@
 
 #include "platform/process/memory_usage.h"
 
-std::uint32_t GetWorkingSetMB()
-{
-    return static_cast<std::uint32_t>(platform::process::GetResidentBytes() >> 20);
-}
+std::uint32_t GetWorkingSetMB() { return static_cast<std::uint32_t>(platform::process::GetResidentBytes() >> 20); }

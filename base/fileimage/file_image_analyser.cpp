@@ -5,14 +5,12 @@
 namespace fileimage {
 
 CFileImageAnalyser::CFileImageAnalyser(const void* data, std::size_t size)
-    : begin_(static_cast<const unsigned char*>(data)), cursor_(begin_), end_(data ? begin_ + size : begin_)
-{
-}
+    : begin_(static_cast<const unsigned char*>(data)),
+      cursor_(begin_),
+      end_(data ? begin_ + size : begin_)
+{}
 
-bool CFileImageAnalyser::ReadChar(char& value)
-{
-    return ReadBytes(&value, 1);
-}
+bool CFileImageAnalyser::ReadChar(char& value) { return ReadBytes(&value, 1); }
 
 bool CFileImageAnalyser::ReadBool(bool& value)
 {

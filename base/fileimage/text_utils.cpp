@@ -5,15 +5,9 @@
 
 #include "base/common/format.h"
 
-bool ParseInt(const char* text, int& value)
-{
-    return text && std::sscanf(text, "%d", &value) == 1;
-}
+bool ParseInt(const char* text, int& value) { return text && std::sscanf(text, "%d", &value) == 1; }
 
-bool ParseFloat(const char* text, float& value)
-{
-    return text && std::sscanf(text, "%f", &value) == 1;
-}
+bool ParseFloat(const char* text, float& value) { return text && std::sscanf(text, "%f", &value) == 1; }
 
 std::string FormatString(const char* format, ...)
 {

@@ -6,10 +6,7 @@
 
 namespace filesystem {
 
-CFile::~CFile()
-{
-    Close();
-}
+CFile::~CFile() { Close(); }
 
 bool CFile::OpenRead(const std::string& name)
 {

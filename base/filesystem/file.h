@@ -22,12 +22,12 @@ public:
     int32_t GetSize() const { return size_; }
 
     bool Read(void* destination, int32_t n);
-    bool ReadInt(int32_t& value);             // little-endian
-    bool ReadStringZ(std::string& text);      // up to and including a NUL
-    bool ReadFourCC(std::string& tag);        // 4 bytes, cut at the first NUL
-    bool Seek(int32_t position);              // below the size only
+    bool ReadInt(int32_t& value);        // little-endian
+    bool ReadStringZ(std::string& text); // up to and including a NUL
+    bool ReadFourCC(std::string& tag);   // 4 bytes, cut at the first NUL
+    bool Seek(int32_t position);         // below the size only
 
-    bool WriteInt(int32_t value);                                // little-endian
+    bool WriteInt(int32_t value);                               // little-endian
     bool WriteString(const std::string& text, bool terminator); // NUL after when asked
 
 private:

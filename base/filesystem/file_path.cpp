@@ -62,14 +62,8 @@ void CFilePath::Append(const std::string& name)
     path_ += name;
 }
 
-std::string CFilePath::GetFolder() const
-{
-    return common::GetFolderPartWithoutBackslash(path_);
-}
+std::string CFilePath::GetFolder() const { return common::GetFolderPartWithoutBackslash(path_); }
 
-std::string CFilePath::GetFileName() const
-{
-    return common::GetFileNamePart(path_);
-}
+std::string CFilePath::GetFileName() const { return common::GetFileNamePart(path_); }
 
 } // namespace filesystem

@@ -49,10 +49,7 @@ bool CFindFile::FindFirst(const std::string& pattern, std::string& name)
     return false;
 }
 
-bool CFindFile::FindNext(std::string& name)
-{
-    return impl_->Take(name);
-}
+bool CFindFile::FindNext(std::string& name) { return impl_->Take(name); }
 
 bool CFindFile::Close()
 {
@@ -60,9 +57,6 @@ bool CFindFile::Close()
     return true;
 }
 
-bool CFindFile::IsDirectory() const
-{
-    return impl_->last.directory;
-}
+bool CFindFile::IsDirectory() const { return impl_->last.directory; }
 
 } // namespace filesystem

@@ -16,10 +16,10 @@ constexpr std::uint32_t Hex(const char* s, int n)
     std::uint32_t v = 0;
     for (int i = 0; i < n; ++i) {
         const char c = s[i];
-        const std::uint32_t d = (c >= '0' && c <= '9')   ? std::uint32_t(c - '0')
-                                : (c >= 'a' && c <= 'f') ? std::uint32_t(c - 'a' + 10)
-                                : (c >= 'A' && c <= 'F') ? std::uint32_t(c - 'A' + 10)
-                                                         : throw "bad hex digit in GUID";
+        const std::uint32_t d = (c >= '0' && c <= '9') ? std::uint32_t(c - '0')
+            : (c >= 'a' && c <= 'f')                   ? std::uint32_t(c - 'a' + 10)
+            : (c >= 'A' && c <= 'F')                   ? std::uint32_t(c - 'A' + 10)
+                                                       : throw "bad hex digit in GUID";
         v = v * 16 + d;
     }
     return v;

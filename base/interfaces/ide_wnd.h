@@ -4,7 +4,7 @@
 // The development environment's window, given by the command line; not reference-counted.
 class IIDEWnd {
 public:
-    virtual void* GetHWND() = 0;  // null when none
+    virtual void* GetHWND() = 0; // null when none
     virtual ~IIDEWnd() = default;
 };
 

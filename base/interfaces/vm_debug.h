@@ -45,7 +45,7 @@ public:
     virtual int GetGlobalCount() = 0;
     virtual int GetGlobalType(int index) = 0;
     virtual const char* GetGlobalName(int index) = 0;
-    virtual int GetMemberCount(int structNumber) = 0;   // 0 when invalid
+    virtual int GetMemberCount(int structNumber) = 0; // 0 when invalid
     virtual int GetMemberType(int structNumber, int index) = 0;
     virtual const char* GetMemberName(int structNumber, int index) = 0;
     virtual ~IVMDebugJabFile() = default;
@@ -83,7 +83,7 @@ class IVMFuncList {
 public:
     virtual int GetCount() = 0;
     virtual const char* GetName(int function) = 0;
-    virtual int Find(const char* name) = 0;   // -1 when none
+    virtual int Find(const char* name) = 0; // -1 when none
     virtual ~IVMFuncList() = default;
 };
 

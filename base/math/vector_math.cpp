@@ -37,8 +37,7 @@ float Minor(const Matrix4& a, int row, int column)
     }
     auto at = [&](int r, int c) { return a(rows[r], columns[c]); };
     return at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
-           at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
-           at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
+        at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) + at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
 }
 
 } // namespace
@@ -73,10 +72,9 @@ void QuaternionFromAxisAngle(Quaternion& out, const Vector3& axis, float angle)
 void QuaternionToMatrix4(Matrix4& out, const Quaternion& q)
 {
     const float x = q.x, y = q.y, z = q.z, w = q.w;
-    out = {{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y), 0,
-            2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x), 0,
-            2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y), 0,
-            0, 0, 0, 1}};
+    out = {{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y), 0, 2 * (x * y - w * z),
+            1 - 2 * (x * x + z * z), 2 * (y * z + w * x), 0, 2 * (x * z + w * y), 2 * (y * z - w * x),
+            1 - 2 * (x * x + y * y), 0, 0, 0, 0, 1}};
 }
 
 } // namespace math

@@ -13,7 +13,7 @@ struct Quaternion {
 };
 
 struct Matrix4 {
-    float m[16];   // element (r, c) at 4r + c
+    float m[16]; // element (r, c) at 4r + c
 
     float& operator()(int r, int c) { return m[4 * r + c]; }
     float operator()(int r, int c) const { return m[4 * r + c]; }

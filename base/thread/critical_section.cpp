@@ -17,10 +17,7 @@ void CCriticalSection::Lock() { impl_->mutex.lock(); }
 
 void CCriticalSection::Unlock() { impl_->mutex.unlock(); }
 
-CCriticalLock::CCriticalLock(CCriticalSection& section) : section_(section), held_(true)
-{
-    section_.Lock();
-}
+CCriticalLock::CCriticalLock(CCriticalSection& section) : section_(section), held_(true) { section_.Lock(); }
 
 CCriticalLock::~CCriticalLock() { Unlock(); }
 

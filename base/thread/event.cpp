@@ -43,10 +43,7 @@ void CEvent::Reset()
         handle_->Reset();
 }
 
-bool CEvent::Wait(std::uint32_t timeout_ms)
-{
-    return handle_ && handle_->Wait(Timeout(timeout_ms));
-}
+bool CEvent::Wait(std::uint32_t timeout_ms) { return handle_ && handle_->Wait(Timeout(timeout_ms)); }
 
 int CEvent::WaitEither(CEvent& first, CEvent& second, std::uint32_t timeout_ms)
 {

@@ -23,10 +23,7 @@ bool InitTimerResolution()
     return true;
 }
 
-void EndTimerResolution()
-{
-    g_periodRaised = false;
-}
+void EndTimerResolution() { g_periodRaised = false; }
 
 bool IsTimerResolutionRaised() { return g_periodRaised; }
 

@@ -11,8 +11,7 @@ std::intptr_t CDialog::OnNotify(CDialogWindow*, std::uintptr_t, std::intptr_t) {
 std::intptr_t CDialog::OnTimer(CDialogWindow*, std::uintptr_t, std::intptr_t) { return 0; }
 std::intptr_t CDialog::OnClose(CDialogWindow*, std::uintptr_t, std::intptr_t) { return 0; }
 
-std::intptr_t CDialog::DialogProc(CDialogWindow* dialog, unsigned message, std::uintptr_t wparam,
-                                  std::intptr_t lparam)
+std::intptr_t CDialog::DialogProc(CDialogWindow* dialog, unsigned message, std::uintptr_t wparam, std::intptr_t lparam)
 {
     namespace ui = platform::ui;
     if (!dialog)

@@ -9,7 +9,8 @@ namespace usernotice {
 // the object stored in the dialog's user data.
 class CDialog {
 public:
-    virtual std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam);
+    virtual std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam,
+                                       std::intptr_t lparam);
     virtual std::intptr_t OnActivate(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam);
     virtual std::intptr_t OnCommand(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam);
     virtual std::intptr_t OnNotify(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam);

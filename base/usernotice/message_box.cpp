@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kMessageBufferSize = 16384;
 
 std::mutex g_mutex;
-std::string g_caption;  // Shift-JIS
+std::string g_caption; // Shift-JIS
 void* g_owner = nullptr;
 
 platform::ui::MessageAnswer ShowBox(const char* format, va_list args, platform::ui::MessageButtons buttons)

@@ -3,9 +3,9 @@
 
 // Program-wide message boxes over the game window. Formats and texts are
 // Shift-JIS; formatting is bounded to 16383 bytes and longer text is cut.
-bool ShowErrorMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));   // always false
-int ShowConfirmMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));  // IDOK or IDCANCEL
-int ShowInfoMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));     // IDOK
+bool ShowErrorMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));  // always false
+int ShowConfirmMessage(const char* format, ...) __attribute__((format(printf, 1, 2))); // IDOK or IDCANCEL
+int ShowInfoMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));    // IDOK
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

@@ -48,19 +48,12 @@ std::intptr_t COpenWebDlg::OnActivate(ui::CDialogWindow*, std::uintptr_t, std::i
 std::intptr_t COpenWebDlg::OnCommand(ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t)
 {
     switch (static_cast<int>(wparam & 0xFFFF)) {
-    case ui::IDOK_COMMAND:
-    case ui::IDCANCEL_COMMAND:
-    case kCancelButton:
-        dialog->EndDialog(0);
-        break;
-    case kOkButton:
-        dialog->EndDialog(1);
-        break;
-    case kCopyButton:
-        ui::SetClipboardText(address_);
-        break;
-    default:
-        break;
+    case ui::kOkCommand:
+    case ui::kCancelCommand:
+    case kCancelButton: dialog->EndDialog(0); break;
+    case kOkButton: dialog->EndDialog(1); break;
+    case kCopyButton: ui::SetClipboardText(address_); break;
+    default: break;
     }
     return 0;
 }

@@ -16,13 +16,17 @@ public:
     static constexpr int kCopyButton = 40148;
 
     COpenWebDlg(const std::string& caption, const std::string& address, const std::string& message)
-        : caption_(caption), address_(address), message_(message) {}
+        : caption_(caption),
+          address_(address),
+          message_(message)
+    {}
 
     // Shown modally over owner; 1 = OK, 0 otherwise (the headless answer is 0).
     int Show(void* owner);
     int Result() const { return result_; }
 
-    std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;
+    std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam,
+                               std::intptr_t lparam) override;
     std::intptr_t OnActivate(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;
     std::intptr_t OnCommand(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;
     std::intptr_t OnClose(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;

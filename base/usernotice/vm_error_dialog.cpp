@@ -79,20 +79,15 @@ std::intptr_t CVMErrorDialog::OnInitDialog(ui::CDialogWindow* dialog, std::uintp
 std::intptr_t CVMErrorDialog::OnCommand(ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t)
 {
     switch (static_cast<int>(wparam & 0xFFFF)) {
-    case ui::IDCANCEL_COMMAND:
-    case kStopButton:
-        dialog->EndDialog(0);
-        return 1;
+    case ui::kCancelCommand:
+    case kStopButton: dialog->EndDialog(0); return 1;
     case kContinueButton:
         // A drawn dialog never sends this while the button is disabled.
         skipFromNowOn_ = dialog->IsChecked(kSkipCheck);
         dialog->EndDialog(1);
         return 1;
-    case kCopyButton:
-        ui::SetClipboardText(ClipboardText());
-        return 1;
-    default:
-        return 0;
+    case kCopyButton: ui::SetClipboardText(ClipboardText()); return 1;
+    default: return 0;
     }
 }
 

@@ -26,7 +26,8 @@ public:
     // Shown modally over owner; 1 = continue, 0 = stop (also the headless answer).
     int Show(void* owner);
 
-    std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;
+    std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam,
+                               std::intptr_t lparam) override;
     std::intptr_t OnCommand(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;
 
     // Every LF becomes CR LF; the second byte of a Shift-JIS pair is never taken for one.

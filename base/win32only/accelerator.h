@@ -13,8 +13,8 @@ public:
     enum : std::uint32_t { kNoModifier = 0, kAlt = 0x10 };
 
     struct Entry {
-        std::uint32_t key;        // virtual-key code
-        std::uint32_t modifiers;  // kAlt or kNoModifier; must match exactly
+        std::uint32_t key;       // virtual-key code
+        std::uint32_t modifiers; // kAlt or kNoModifier; must match exactly
         std::uint32_t command;
     };
 

@@ -12,8 +12,7 @@ constexpr int kMaxSide = 16384;
 bool CDIBSurface::Create(int width, int height, int bitsPerPixel)
 {
     Destroy();
-    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || width < 1 || height < 1 || width > kMaxSide ||
-        height > kMaxSide)
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
         return false;
     const int bytesPerPixel = bitsPerPixel / 8;
     const int pitch = (width * bytesPerPixel + 3) & ~3;

@@ -5,7 +5,7 @@
 namespace win32only {
 
 namespace {
-constexpr std::size_t kFaceNameField = 32;   // with its NUL
+constexpr std::size_t kFaceNameField = 32; // with its NUL
 constexpr std::int32_t kMaxWeight = 1000;
 } // namespace
 

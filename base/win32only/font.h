@@ -15,8 +15,8 @@ public:
     bool Create();
     bool IsCreated() const { return created_; }
 
-    std::int32_t size = 0;        // pixels
-    std::string faceName;         // Shift-JIS
+    std::int32_t size = 0; // pixels
+    std::string faceName;  // Shift-JIS
     std::int32_t weight = 400;
     bool underline = false;
     bool strikeOut = false;

@@ -10,7 +10,11 @@ enum RootKey { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
 class CRegistry {
 public:
     bool Open(RootKey root, const char* subKey);
-    void Close() { open_ = false; key_.clear(); }
+    void Close()
+    {
+        open_ = false;
+        key_.clear();
+    }
     bool IsOpen() const { return open_; }
 
     // The value's 4 bytes, whatever its type; false (destination untouched) without an open key.

@@ -15,7 +15,7 @@ CSaveFileNameDlg::CSaveFileNameDlg()
 
 void CSaveFileNameDlg::Append(const char* text)
 {
-    const std::size_t room = kFilterSize - 1 - filterUsed;   // one byte kept for the closing NUL
+    const std::size_t room = kFilterSize - 1 - filterUsed; // one byte kept for the closing NUL
     if (room == 0)
         return;
     const std::size_t length = std::min(text ? std::strlen(text) : 0, room - 1);

@@ -14,13 +14,14 @@ class CSaveFileNameDlg {
 public:
     static constexpr std::size_t kFileNameSize = 260;
     static constexpr std::size_t kFilterSize = 1024;
-    static constexpr std::uint32_t kDefaultFlags = 0x8002E;   // explorer, hook, no dir change, hide read-only, overwrite prompt
+    static constexpr std::uint32_t kDefaultFlags =
+        0x8002E; // explorer, hook, no dir change, hide read-only, overwrite prompt
 
     struct Record {
         std::uint32_t structSize = 88;
         platform::window::Handle owner = nullptr;
-        const char* filter = nullptr;         // pairs of description NUL pattern NUL, ended by an extra NUL
-        int filterIndex = 1;                  // 1-based
+        const char* filter = nullptr; // pairs of description NUL pattern NUL, ended by an extra NUL
+        int filterIndex = 1;          // 1-based
         char* file = nullptr;
         std::uint32_t maxFile = kFileNameSize;
         const char* initialDir = nullptr;

@@ -6,10 +6,7 @@ namespace {
 constexpr std::uintptr_t kTimerId = 1;
 }
 
-CTimer::~CTimer()
-{
-    Stop();
-}
+CTimer::~CTimer() { Stop(); }
 
 void CTimer::Stop()
 {

@@ -15,7 +15,7 @@ public:
 
     bool Start(platform::window::Handle window, std::uint32_t periodMs);
     void Stop();
-    std::uintptr_t GetId() const { return id_; }   // 0 when stopped
+    std::uintptr_t GetId() const { return id_; } // 0 when stopped
 
 private:
     std::uintptr_t id_ = 0;

@@ -33,10 +33,7 @@ CWindow::~CWindow()
     UnregisterClass();
 }
 
-bool CWindow::IsClassNameRegistered(const std::string& name)
-{
-    return RegisteredClasses().count(name) != 0;
-}
+bool CWindow::IsClassNameRegistered(const std::string& name) { return RegisteredClasses().count(name) != 0; }
 
 bool CWindow::RegisterClass()
 {

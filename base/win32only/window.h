@@ -36,12 +36,20 @@ public:
     bool Destroy();
 
     void SetClassName(const std::string& name) { className_ = name; }
-    void SetWindowName(const std::string& name) { windowName_ = name; }   // Shift-JIS
+    void SetWindowName(const std::string& name) { windowName_ = name; } // Shift-JIS
     void SetClassStyle(std::uint32_t style) { classStyle_ = style; }
     void SetStyle(std::uint32_t style) { style_ = style; }
     void SetExStyle(std::uint32_t style) { exStyle_ = style; }
-    void SetPosition(int x, int y) { x_ = x; y_ = y; }
-    void SetClientSize(int width, int height) { width_ = width; height_ = height; }
+    void SetPosition(int x, int y)
+    {
+        x_ = x;
+        y_ = y;
+    }
+    void SetClientSize(int width, int height)
+    {
+        width_ = width;
+        height_ = height;
+    }
     void SetCallback(CWindowCallback* callback) { callback_ = callback; }
 
     platform::window::Handle GetHandle() const { return handle_; }

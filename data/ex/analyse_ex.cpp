@@ -59,8 +59,7 @@ bool ReadScalar(CFileImageAnalyser& in, CDefineData& target)
         target.SetString(value);
         return true;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -69,8 +68,7 @@ public:
     explicit CRecordReader(CDefineDataList& list) : list_(list) {}
 
     // Fills a definition from a record body of the given type; its name gets the prefix.
-    bool ReadBody(CFileImageAnalyser& in, CDefineData& target, std::int32_t type, const std::string& prefix,
-                  int depth)
+    bool ReadBody(CFileImageAnalyser& in, CDefineData& target, std::int32_t type, const std::string& prefix, int depth)
     {
         std::string name;
         if (!ReadText(in, name))
@@ -80,19 +78,16 @@ public:
         switch (type) {
         case kEXInt:
         case kEXFloat:
-        case kEXString:
-            return ReadScalar(in, target);
+        case kEXString: return ReadScalar(in, target);
         case kEXTable:
             return ReadFormats(in, target.formats, depth) && ReadRows(in, target.rows, depth) &&
-                   CheckNested(target, depth);
-        case kEXList:
-            return ReadElements(in, target);
+                CheckNested(target, depth);
+        case kEXList: return ReadElements(in, target);
         case kEXTree: {
             target.tree = std::make_unique<CTree>();
             return ReadNode(in, *target.tree, depth);
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -146,8 +141,7 @@ private:
             format.SetDefaultString(value);
             return true;
         }
-        default:
-            return true;
+        default: return true;
         }
     }
 
@@ -280,8 +274,8 @@ bool ReadHeader(CFileImageAnalyser& in, std::int32_t& records)
     CFileImageAnalyser block(header.data(), header.size());
     char magic[4];
     std::int32_t version;
-    return block.ReadBytes(magic, 4) && std::memcmp(magic, "EXTF", 4) == 0 && block.ReadInt(version) &&
-           version == 1 && block.ReadInt(records);
+    return block.ReadBytes(magic, 4) && std::memcmp(magic, "EXTF", 4) == 0 && block.ReadInt(version) && version == 1 &&
+        block.ReadInt(records);
 }
 
 // Inflates exactly: the stream must end and fill the whole buffer.
@@ -292,7 +286,7 @@ bool Inflate(const unsigned char* packed, std::size_t packedSize, std::vector<un
         return false;
     zs.next_in = const_cast<unsigned char*>(packed);
     zs.avail_in = static_cast<uInt>(packedSize);
-    unsigned char none = 0;  // zlib refuses a null output even when nothing is due
+    unsigned char none = 0; // zlib refuses a null output even when nothing is due
     zs.next_out = out.empty() ? &none : out.data();
     zs.avail_out = static_cast<uInt>(out.size());
     const int result = inflate(&zs, Z_FINISH);

@@ -3,7 +3,6 @@
 namespace exfile {
 
 // Carried by the EX readers and the definition list; it has no behaviour of its own.
-class CDebugOutputWrapper {
-};
+class CDebugOutputWrapper {};
 
 } // namespace exfile

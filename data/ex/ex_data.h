@@ -38,7 +38,7 @@ class CFormatData {
 public:
     std::uint8_t hasDefault = 0;
     std::uint8_t key = 0;
-    std::vector<CFormatData> nested;  // the columns of a type-4 column
+    std::vector<CFormatData> nested; // the columns of a type-4 column
     std::int32_t type = 0;
 
     void SetName(std::string_view name) { name_ = MaskEXText(name); }
@@ -99,12 +99,12 @@ public:
     void SetFloat(float value);
     float GetFloat() const;
 
-    std::uint8_t topLevel = 0;  // written at the top level of a text source
+    std::uint8_t topLevel = 0; // written at the top level of a text source
     std::int32_t type = 0;
-    std::vector<CFormatData> formats;              // a table's columns
-    std::vector<std::vector<CDefineData*>> rows;  // a table's cells, owned by the list
-    std::vector<CDefineData*> elements;            // a list's elements, owned by the list
-    std::unique_ptr<CTree> tree;                   // a tree's root
+    std::vector<CFormatData> formats;            // a table's columns
+    std::vector<std::vector<CDefineData*>> rows; // a table's cells, owned by the list
+    std::vector<CDefineData*> elements;          // a list's elements, owned by the list
+    std::unique_ptr<CTree> tree;                 // a tree's root
 
 private:
     CDefineDataFactory* owner_;

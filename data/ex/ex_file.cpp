@@ -205,14 +205,14 @@ bool CEXFile::ExistCellByStringKey(int h, IString* key, IString* c)
 {
     const CDefineData* table = Typed(h, kEXTable);
     return table && key && c && list_.FindRowByStringKey(*table, key->Get()) >= 0 &&
-           list_.FindColumnByName(*table, c->Get()) >= 0;
+        list_.FindColumnByName(*table, c->Get()) >= 0;
 }
 
 bool CEXFile::ExistCellByColumnName(int h, int row, IString* c)
 {
     const CDefineData* table = Typed(h, kEXTable);
     return table && c && row >= 0 && static_cast<std::size_t>(row) < table->rows.size() &&
-           list_.FindColumnByName(*table, c->Get()) >= 0;
+        list_.FindColumnByName(*table, c->Get()) >= 0;
 }
 
 int CEXFile::GetInt(int h) { return IntOf(Definition(h)); }

@@ -221,8 +221,7 @@ bool CAnalyseFile::ParseValue(CDefineDataList& list, CTokenList& tokens, CDefine
         if (!ReadExpression(tokens, token, value))
             return false;
         break;
-    default:
-        break;
+    default: break;
     }
     if (value.type == 0) {
         ReportAt(token, Sjis("定義の右辺が不正です"));

@@ -47,7 +47,7 @@ public:
 
     // A number read from source, before it lands in a definition or column.
     struct Value {
-        std::int32_t type = 0;  // 1 integer, 2 float
+        std::int32_t type = 0; // 1 integer, 2 float
         std::int32_t integer = 0;
         float real = 0.0f;
     };
@@ -58,7 +58,7 @@ private:
     struct Prefix {
         bool sign = false;
         bool negative = false;
-        std::int32_t cast = 0;  // 1 int, 2 float
+        std::int32_t cast = 0; // 1 int, 2 float
     };
     bool ReadPrefix(CTokenList& tokens, Place place, const CToken*& token, Prefix& prefix);
     static void ApplyPrefix(Value& value, const Prefix& prefix);

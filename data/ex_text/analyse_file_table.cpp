@@ -387,8 +387,7 @@ bool CAnalyseFile::CheckStringKeys(std::size_t column, const std::vector<std::ve
     return CheckKeys(column, rows, kEXString);
 }
 
-bool CAnalyseFile::CheckKeys(std::size_t column, const std::vector<std::vector<CDefineData*>>& rows,
-                             std::int32_t type)
+bool CAnalyseFile::CheckKeys(std::size_t column, const std::vector<std::vector<CDefineData*>>& rows, std::int32_t type)
 {
     // Keys compare as their text: an int's decimal text names it as uniquely as its value.
     std::unordered_set<std::string> seen;
@@ -399,7 +398,8 @@ bool CAnalyseFile::CheckKeys(std::size_t column, const std::vector<std::vector<C
         }
         const CDefineData& cell = *row[column];
         if (cell.type != type) {
-            Report(Printf(Sjis("２次元配列のキーの型と要素の型が一致していません【%s】"), cell.GetName().c_str()).c_str());
+            Report(
+                Printf(Sjis("２次元配列のキーの型と要素の型が一致していません【%s】"), cell.GetName().c_str()).c_str());
             continue;
         }
         const std::string key = type == kEXInt ? std::to_string(cell.GetInt()) : cell.GetString();

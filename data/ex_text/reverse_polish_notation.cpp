@@ -5,24 +5,17 @@ namespace exfile {
 int GetOperatorPrecedence(std::int32_t kind)
 {
     switch (kind) {
-    case TOKEN_MONADIC:
-        return 6;
+    case TOKEN_MONADIC: return 6;
     case TOKEN_ASTERISK:
     case TOKEN_SLASH:
-    case TOKEN_PERCENT:
-        return 5;
+    case TOKEN_PERCENT: return 5;
     case TOKEN_PLUS:
-    case TOKEN_MINUS:
-        return 4;
+    case TOKEN_MINUS: return 4;
     case TOKEN_LSHIFT:
-    case TOKEN_RSHIFT:
-        return 3;
-    case TOKEN_AND:
-        return 2;
-    case TOKEN_XOR:
-        return 1;
-    default:
-        return 0;
+    case TOKEN_RSHIFT: return 3;
+    case TOKEN_AND: return 2;
+    case TOKEN_XOR: return 1;
+    default: return 0;
     }
 }
 
@@ -60,8 +53,9 @@ bool CReversePolishNotation::AddToken(const CToken& input)
     }
 
     const bool unaryPosition = previous != TOKEN_NUMERAL && previous != TOKEN_BLOCK_DEFINE_E;
-    if (unaryPosition && (token.kind == TOKEN_PLUS || token.kind == TOKEN_MINUS || token.kind == TOKEN_TILDE ||
-                          token.kind == TOKEN_DATATYPE)) {
+    if (unaryPosition &&
+        (token.kind == TOKEN_PLUS || token.kind == TOKEN_MINUS || token.kind == TOKEN_TILDE ||
+         token.kind == TOKEN_DATATYPE)) {
         if (token.text == "+")
             return true;
         token.kind = TOKEN_MONADIC;
@@ -70,12 +64,8 @@ bool CReversePolishNotation::AddToken(const CToken& input)
     }
 
     switch (token.kind) {
-    case TOKEN_NUMERAL:
-        output_.push_back(token);
-        break;
-    case TOKEN_BLOCK_DEFINE_S:
-        operators_.push_back(token);
-        break;
+    case TOKEN_NUMERAL: output_.push_back(token); break;
+    case TOKEN_BLOCK_DEFINE_S: operators_.push_back(token); break;
     case TOKEN_BLOCK_DEFINE_E:
         while (!operators_.empty()) {
             CToken top = operators_.back();
@@ -85,9 +75,7 @@ bool CReversePolishNotation::AddToken(const CToken& input)
             output_.push_back(top);
         }
         break;
-    default:
-        Push(token);
-        break;
+    default: Push(token); break;
     }
     return true;
 }
@@ -132,9 +120,7 @@ bool CReversePolishNotation::Evaluate(CNumeral& result) const
         const CNumeral l = stack.back();
         stack.pop_back();
         switch (token.kind) {
-        case TOKEN_ASTERISK:
-            stack.push_back(CNumeral::Multiply(l, r));
-            break;
+        case TOKEN_ASTERISK: stack.push_back(CNumeral::Multiply(l, r)); break;
         case TOKEN_SLASH:
             if (r.integer == 0 && r.real == 0.0f)
                 return false;
@@ -145,27 +131,13 @@ bool CReversePolishNotation::Evaluate(CNumeral& result) const
                 return false;
             stack.push_back(CNumeral::Modulo(l, r));
             break;
-        case TOKEN_PLUS:
-            stack.push_back(CNumeral::Add(l, r));
-            break;
-        case TOKEN_MINUS:
-            stack.push_back(CNumeral::Subtract(l, r));
-            break;
-        case TOKEN_LSHIFT:
-            stack.push_back(CNumeral::ShiftLeft(l, r));
-            break;
-        case TOKEN_RSHIFT:
-            stack.push_back(CNumeral::ShiftRight(l, r));
-            break;
-        case TOKEN_AND:
-            stack.push_back(CNumeral::And(l, r));
-            break;
-        case TOKEN_OR:
-            stack.push_back(CNumeral::Or(l, r));
-            break;
-        case TOKEN_XOR:
-            stack.push_back(CNumeral::Xor(l, r));
-            break;
+        case TOKEN_PLUS: stack.push_back(CNumeral::Add(l, r)); break;
+        case TOKEN_MINUS: stack.push_back(CNumeral::Subtract(l, r)); break;
+        case TOKEN_LSHIFT: stack.push_back(CNumeral::ShiftLeft(l, r)); break;
+        case TOKEN_RSHIFT: stack.push_back(CNumeral::ShiftRight(l, r)); break;
+        case TOKEN_AND: stack.push_back(CNumeral::And(l, r)); break;
+        case TOKEN_OR: stack.push_back(CNumeral::Or(l, r)); break;
+        case TOKEN_XOR: stack.push_back(CNumeral::Xor(l, r)); break;
         default:
             // No operation: both values are gone, which usually fails the count at the end.
             break;

@@ -15,27 +15,68 @@ struct FixedWord {
 };
 
 constexpr FixedWord kFixedWords[] = {
-    {"int", TOKEN_DATATYPE},     {"string", TOKEN_DATATYPE},  {"float", TOKEN_DATATYPE},
-    {"key", TOKEN_DATATYPE},     {"#EX", TOKEN_SYSTEM},       {"#define", TOKEN_SYSTEM},
-    {"#include", TOKEN_SYSTEM},  {"#gamename", TOKEN_SYSTEM}, {"#EOF", TOKEN_SYSTEM},
-    {";", TOKEN_SEMICOLON},      {",", TOKEN_COMMA},          {"(", TOKEN_BLOCK_DEFINE_S},
-    {")", TOKEN_BLOCK_DEFINE_E}, {"{", TOKEN_BLOCK_DATA_S},   {"}", TOKEN_BLOCK_DATA_E},
-    {"[", TOKEN_BLOCK_ARRAY_S},  {"]", TOKEN_BLOCK_ARRAY_E},  {"=", TOKEN_EQUAL},
-    {"*", TOKEN_ASTERISK},       {"/", TOKEN_SLASH},          {"+", TOKEN_PLUS},
-    {"-", TOKEN_MINUS},          {"<", TOKEN_LT},             {">", TOKEN_GT},
-    {"%", TOKEN_PERCENT},        {"&", TOKEN_AND},            {"|", TOKEN_OR},
-    {"^", TOKEN_XOR},            {"~", TOKEN_TILDE},
+    {"int", TOKEN_DATATYPE},
+    {"string", TOKEN_DATATYPE},
+    {"float", TOKEN_DATATYPE},
+    {"key", TOKEN_DATATYPE},
+    {"#EX", TOKEN_SYSTEM},
+    {"#define", TOKEN_SYSTEM},
+    {"#include", TOKEN_SYSTEM},
+    {"#gamename", TOKEN_SYSTEM},
+    {"#EOF", TOKEN_SYSTEM},
+    {";", TOKEN_SEMICOLON},
+    {",", TOKEN_COMMA},
+    {"(", TOKEN_BLOCK_DEFINE_S},
+    {")", TOKEN_BLOCK_DEFINE_E},
+    {"{", TOKEN_BLOCK_DATA_S},
+    {"}", TOKEN_BLOCK_DATA_E},
+    {"[", TOKEN_BLOCK_ARRAY_S},
+    {"]", TOKEN_BLOCK_ARRAY_E},
+    {"=", TOKEN_EQUAL},
+    {"*", TOKEN_ASTERISK},
+    {"/", TOKEN_SLASH},
+    {"+", TOKEN_PLUS},
+    {"-", TOKEN_MINUS},
+    {"<", TOKEN_LT},
+    {">", TOKEN_GT},
+    {"%", TOKEN_PERCENT},
+    {"&", TOKEN_AND},
+    {"|", TOKEN_OR},
+    {"^", TOKEN_XOR},
+    {"~", TOKEN_TILDE},
 };
 
 constexpr std::array<const char*, 30> kKindNames{
-    "TOKEN_NONE",         "TOKEN_DATATYPE",       "TOKEN_SYSTEM",         "TOKEN_SEMICOLON",
-    "TOKEN_COMMA",        "TOKEN_BLOCK_DEFINE_S", "TOKEN_BLOCK_DEFINE_E", "TOKEN_BLOCK_DATA_S",
-    "TOKEN_BLOCK_DATA_E", "TOKEN_BLOCK_ARRAY_S",  "TOKEN_BLOCK_ARRAY_E",  "TOKEN_EQUAL",
-    "TOKEN_ASTERISK",     "TOKEN_SLASH",          "TOKEN_PLUS",           "TOKEN_MINUS",
-    "TOKEN_NUMERAL",      "TOKEN_STRING",         "TOKEN_DATANAME",       "TOKEN_LT",
-    "TOKEN_GT",           "TOKEN_MONADIC",        "TOKEN_LSHIFT",         "TOKEN_RSHIFT",
-    "TOKEN_PERCENT",      "TOKEN_AND",            "TOKEN_OR",             "TOKEN_XOR",
-    "TOKEN_TILDE",        "COMMENT",
+    "TOKEN_NONE",
+    "TOKEN_DATATYPE",
+    "TOKEN_SYSTEM",
+    "TOKEN_SEMICOLON",
+    "TOKEN_COMMA",
+    "TOKEN_BLOCK_DEFINE_S",
+    "TOKEN_BLOCK_DEFINE_E",
+    "TOKEN_BLOCK_DATA_S",
+    "TOKEN_BLOCK_DATA_E",
+    "TOKEN_BLOCK_ARRAY_S",
+    "TOKEN_BLOCK_ARRAY_E",
+    "TOKEN_EQUAL",
+    "TOKEN_ASTERISK",
+    "TOKEN_SLASH",
+    "TOKEN_PLUS",
+    "TOKEN_MINUS",
+    "TOKEN_NUMERAL",
+    "TOKEN_STRING",
+    "TOKEN_DATANAME",
+    "TOKEN_LT",
+    "TOKEN_GT",
+    "TOKEN_MONADIC",
+    "TOKEN_LSHIFT",
+    "TOKEN_RSHIFT",
+    "TOKEN_PERCENT",
+    "TOKEN_AND",
+    "TOKEN_OR",
+    "TOKEN_XOR",
+    "TOKEN_TILDE",
+    "COMMENT",
 };
 
 } // namespace
@@ -60,7 +101,7 @@ std::int32_t GetTokenKind(std::string_view text)
 const char* GetTokenKindName(std::int32_t kind)
 {
     return kind >= 0 && kind < static_cast<std::int32_t>(kKindNames.size()) ? kKindNames[static_cast<std::size_t>(kind)]
-                                                                           : "";
+                                                                            : "";
 }
 
 std::string DescribeToken(const CToken& token)

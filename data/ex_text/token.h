@@ -47,7 +47,7 @@ public:
     std::string GetText() const { return text; }
     bool Is(std::int32_t k, std::string_view t) const { return kind == k && text == t; }
 
-    std::string text;  // a string literal keeps the bytes between its quotes
+    std::string text; // a string literal keeps the bytes between its quotes
     std::int32_t kind = TOKEN_NONE;
     std::int32_t line = 0;
 };

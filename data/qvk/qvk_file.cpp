@@ -57,10 +57,7 @@ bool InflateWhole(const std::vector<unsigned char>& packed, std::vector<unsigned
 }
 
 // The messages carry the archive's full path and go to the developer only.
-void ReportFailure(const char* format, const std::string& path)
-{
-    DebugPrint(format, path.c_str());
-}
+void ReportFailure(const char* format, const std::string& path) { DebugPrint(format, path.c_str()); }
 
 const char* Text(const char* text) { return text ? text : ""; }
 
@@ -204,23 +201,17 @@ IMemory* CQVKFile::Load(const char* name)
         return nullptr;
     auto* memory = new common::CIMemory;
     if (!memory->Alloc(entry.size) ||
-        (entry.size > 0 && (!file.Seek(static_cast<std::int32_t>(entry.offset)) ||
-                            !file.Read(memory->GetData(), entry.size)))) {
+        (entry.size > 0 &&
+         (!file.Seek(static_cast<std::int32_t>(entry.offset)) || !file.Read(memory->GetData(), entry.size)))) {
         memory->Release();
         return nullptr;
     }
     return memory;
 }
 
-bool CQVKFile::Exist(const char* name)
-{
-    return entries_.count(NormalizeEntryName(Text(name))) != 0;
-}
+bool CQVKFile::Exist(const char* name) { return entries_.count(NormalizeEntryName(Text(name))) != 0; }
 
-int CQVKFile::GetNumofFile()
-{
-    return static_cast<int>(entries_.size());
-}
+int CQVKFile::GetNumofFile() { return static_cast<int>(entries_.size()); }
 
 const char* CQVKFile::GetFileName(int index)
 {
@@ -248,18 +239,15 @@ int CQVKFile::Find(const char* pattern, Match match)
         if (name.size() < wanted.size())
             continue;
         const bool keep = match == Match::Contains ? name.find(wanted) != std::string::npos
-                          : match == Match::Prefix ? name.compare(0, wanted.size(), wanted) == 0
-                                                   : name.compare(name.size() - wanted.size(), wanted.size(), wanted) == 0;
+            : match == Match::Prefix               ? name.compare(0, wanted.size(), wanted) == 0
+                                     : name.compare(name.size() - wanted.size(), wanted.size(), wanted) == 0;
         if (keep)
             found_.push_back(*listed);
     }
     return static_cast<int>(found_.size());
 }
 
-int CQVKFile::GetNumofFound()
-{
-    return static_cast<int>(found_.size());
-}
+int CQVKFile::GetNumofFound() { return static_cast<int>(found_.size()); }
 
 const char* CQVKFile::GetFoundName(int index)
 {

@@ -35,7 +35,7 @@ std::string NormalizeEntryName(const std::string& name)
 std::string MakeArchivePath(const std::string& name)
 {
     return common::AddBackslashIfMissing(common::RemoveTrailingBackslash(filesystem::GetBaseFolder())) +
-           common::RemoveExtension(name) + ".qvk";
+        common::RemoveExtension(name) + ".qvk";
 }
 
 } // namespace qvkfactory

@@ -5,8 +5,7 @@
 namespace crayfish {
 
 // The CrayfishLogViewer component; it holds no state until its subsystem is built.
-class CCrayfishLogViewer {
-};
+class CCrayfishLogViewer {};
 
 } // namespace crayfish
 

@@ -5,8 +5,7 @@
 namespace marmot {
 
 // The MarmotModelEngine component; it holds no state until its subsystem is built.
-class CMarmotModelEngine {
-};
+class CMarmotModelEngine {};
 
 } // namespace marmot
 

@@ -15,8 +15,7 @@ std::uint64_t MonotonicMilliseconds()
 void SleepMilliseconds(std::uint32_t ms)
 {
     timespec left{time_t(ms / 1000), long(ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 } // namespace platform::clock

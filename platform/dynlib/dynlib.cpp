@@ -61,10 +61,7 @@ void Close(Module module)
     dlclose(module);
 }
 
-void* Symbol(Module module, const char* name)
-{
-    return module ? dlsym(module, name) : nullptr;
-}
+void* Symbol(Module module, const char* name) { return module ? dlsym(module, name) : nullptr; }
 
 Module FindLoaded(const std::string& name)
 {

@@ -86,7 +86,8 @@ bool ListDirectory(std::string_view gameFolder, std::vector<DirectoryEntry>& ent
         entries.push_back({std::move(name), InfoFromStat(st, utf8)});
     }
     closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
     return true;
 }
 
@@ -120,10 +121,7 @@ int OpenForWrite(std::string_view gamePath)
     return open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
-bool CloseFile(int fd)
-{
-    return close(fd) == 0;
-}
+bool CloseFile(int fd) { return close(fd) == 0; }
 
 bool GetOpenFileSize(int fd, std::int64_t& size)
 {

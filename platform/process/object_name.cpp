@@ -18,7 +18,7 @@ constexpr std::size_t kMaxCleanLength = 160;
 bool IsKept(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-           c == '-';
+        c == '-';
 }
 
 std::uint32_t Fnv1a(const std::string& bytes)

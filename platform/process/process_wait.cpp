@@ -36,8 +36,7 @@ bool IsZombie(int pid)
 void SleepMs(int ms)
 {
     timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
 } // namespace
@@ -55,36 +54,36 @@ bool IsProcessRunning(unsigned processId)
 
 CProcessWatch::~CProcessWatch()
 {
-    if (m_descriptor >= 0)
-        close(m_descriptor);
+    if (descriptor_ >= 0)
+        close(descriptor_);
 }
 
 bool CProcessWatch::Open(unsigned processId)
 {
-    if (m_descriptor >= 0) {
-        close(m_descriptor);
-        m_descriptor = -1;
+    if (descriptor_ >= 0) {
+        close(descriptor_);
+        descriptor_ = -1;
     }
-    m_pid = 0;
+    pid_ = 0;
     if (!IsProcessRunning(processId))
         return false;
-    m_pid = static_cast<int>(processId);
+    pid_ = static_cast<int>(processId);
 #ifdef SYS_pidfd_open
-    const long fd = syscall(SYS_pidfd_open, m_pid, 0);
+    const long fd = syscall(SYS_pidfd_open, pid_, 0);
     if (fd >= 0)
-        m_descriptor = static_cast<int>(fd);
+        descriptor_ = static_cast<int>(fd);
     else if (errno == ESRCH)
         return false;
 #endif
-    return true;  // without a descriptor, Poll falls back to asking by id
+    return true; // without a descriptor, Poll falls back to asking by id
 }
 
 ProcessState CProcessWatch::Poll(int waitMs)
 {
-    if (m_pid == 0)
+    if (pid_ == 0)
         return ProcessState::QueryFailed;
-    if (m_descriptor >= 0) {
-        pollfd p{m_descriptor, POLLIN, 0};
+    if (descriptor_ >= 0) {
+        pollfd p{descriptor_, POLLIN, 0};
         const int r = poll(&p, 1, waitMs < 0 ? 0 : waitMs);
         if (r > 0)
             return (p.revents & POLLNVAL) ? ProcessState::QueryFailed : ProcessState::Ended;
@@ -92,7 +91,7 @@ ProcessState CProcessWatch::Poll(int waitMs)
             return ProcessState::Running;
         return ProcessState::QueryFailed;
     }
-    if (!IsProcessRunning(static_cast<unsigned>(m_pid)))
+    if (!IsProcessRunning(static_cast<unsigned>(pid_)))
         return ProcessState::Ended;
     if (waitMs > 0)
         SleepMs(waitMs);

@@ -23,8 +23,8 @@ public:
     ProcessState Poll(int waitMs);
 
 private:
-    int m_descriptor = -1;
-    int m_pid = 0;
+    int descriptor_ = -1;
+    int pid_ = 0;
 };
 
 } // namespace platform::process

@@ -32,16 +32,16 @@ std::string FoldCase(const std::string& s)
 }
 
 struct NamedValue {
-    std::string name;  // as written
+    std::string name; // as written
     Value value;
 };
 
 struct Key {
-    std::string path;  // as written
-    std::map<std::string, NamedValue> values;  // by folded name
+    std::string path;                         // as written
+    std::map<std::string, NamedValue> values; // by folded name
 };
 
-using Store = std::map<std::string, Key>;  // by folded path
+using Store = std::map<std::string, Key>; // by folded path
 
 std::string Escape(const std::string& s)
 {
@@ -265,8 +265,8 @@ bool KeyExists(const std::string& key)
     const Store store = Load();
     const std::string folded = FoldCase(key);
     for (const auto& [path, k] : store)
-        if (path == folded || (path.size() > folded.size() && path.compare(0, folded.size(), folded) == 0 &&
-                               path[folded.size()] == '\\'))
+        if (path == folded ||
+            (path.size() > folded.size() && path.compare(0, folded.size(), folded) == 0 && path[folded.size()] == '\\'))
             return true;
     return false;
 }

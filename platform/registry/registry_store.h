@@ -19,7 +19,7 @@ enum class ValueType { DWord, String };
 
 struct Value {
     ValueType type = ValueType::DWord;
-    std::vector<unsigned char> bytes;  // DWORD: 4 bytes little-endian; string: the text and its NUL
+    std::vector<unsigned char> bytes; // DWORD: 4 bytes little-endian; string: the text and its NUL
 };
 
 std::string StorePath();

@@ -29,9 +29,6 @@ void Thread::Join()
     finished_.reset();
 }
 
-bool Thread::Finished() const
-{
-    return !finished_ || finished_->load(std::memory_order_acquire);
-}
+bool Thread::Finished() const { return !finished_ || finished_->load(std::memory_order_acquire); }
 
 } // namespace platform::thread

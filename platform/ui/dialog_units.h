@@ -5,7 +5,7 @@
 namespace platform::ui {
 
 struct DialogBaseUnits {
-    int x = 6;   // "ＭＳ Ｐゴシック" 9 pt
+    int x = 6; // "ＭＳ Ｐゴシック" 9 pt
     int y = 13;
 };
 

@@ -3,7 +3,8 @@
 namespace platform::ui {
 
 CDialogWindow::CDialogWindow(const DialogTemplate& dialogTemplate)
-    : template_(dialogTemplate), caption_(dialogTemplate.caption)
+    : template_(dialogTemplate),
+      caption_(dialogTemplate.caption)
 {
     for (const DialogControl& control : template_.controls)
         if (control.id != -1)

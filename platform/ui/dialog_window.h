@@ -15,8 +15,8 @@ inline constexpr unsigned WM_COMMAND = 0x0111;
 inline constexpr unsigned WM_TIMER = 0x0113;
 
 // Command ids of the standard buttons and keys (Enter, Escape / close box).
-inline constexpr int IDOK_COMMAND = 1;
-inline constexpr int IDCANCEL_COMMAND = 2;
+inline constexpr int kOkCommand = 1;
+inline constexpr int kCancelCommand = 2;
 
 enum class ControlKind { Static, Edit, ReadOnlyEdit, ListBox, CheckBox, Button, DefaultButton };
 

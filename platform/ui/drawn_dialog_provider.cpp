@@ -40,7 +40,7 @@ public:
             surface_->Feed(event);
         if (event.type == SDL_KEYDOWN && !event.key.repeat) {
             if (event.key.keysym.sym == SDLK_ESCAPE)
-                pending_.push_back({WM_COMMAND, IDCANCEL_COMMAND});
+                pending_.push_back({WM_COMMAND, kCancelCommand});
             else if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) && !typing_)
                 pending_.push_back({WM_COMMAND, std::uintptr_t(DefaultCommand())});
         }
@@ -90,7 +90,7 @@ private:
         for (const auto& control : dialog_.Template().controls)
             if (control.kind == ControlKind::DefaultButton && dialog_.IsItemEnabled(control.id))
                 return control.id;
-        return IDOK_COMMAND;
+        return kOkCommand;
     }
 
     void DrawControl(const DialogControl& control)

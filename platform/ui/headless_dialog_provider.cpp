@@ -8,8 +8,8 @@ namespace platform::ui {
 namespace {
 class CHeadlessDialogProvider final : public IDialogProvider {
 public:
-    std::intptr_t RunModal(const DialogTemplate& dialogTemplate, void*, DialogProcedure procedure,
-                           std::intptr_t param, std::intptr_t defaultResult) override
+    std::intptr_t RunModal(const DialogTemplate& dialogTemplate, void*, DialogProcedure procedure, std::intptr_t param,
+                           std::intptr_t defaultResult) override
     {
         CDialogWindow dialog(dialogTemplate);
         if (procedure)
@@ -22,8 +22,7 @@ public:
             if (control.kind == ControlKind::Button || control.kind == ControlKind::DefaultButton ||
                 control.kind == ControlKind::CheckBox)
                 continue;
-            const std::string itemText =
-                control.id == -1 ? control.text : dialog.GetItemText(control.id);
+            const std::string itemText = control.id == -1 ? control.text : dialog.GetItemText(control.id);
             if (!itemText.empty())
                 out += text::CP932ToUTF8(itemText) + "\n";
             if (control.kind == ControlKind::ListBox)

@@ -57,7 +57,7 @@ std::unique_ptr<CImGuiSurface> CImGuiSurface::Create(window::Handle window)
     surface->context_ = ImGui::CreateContext(&SharedAtlas());
     ImGui::SetCurrentContext(surface->context_);
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // nothing of the UI is kept between runs
+    io.IniFilename = nullptr; // nothing of the UI is kept between runs
     io.LogFilename = nullptr;
     ImGui::StyleColorsLight();
     ImGui_ImplSDL2_InitForOpenGL(sdl, gl);
@@ -101,7 +101,7 @@ bool CImGuiSurface::BeginFrame()
         if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
             return false;
         rendererReady_ = true;
-        ImGui_ImplOpenGL3_NewFrame();  // makes the font texture of this GL context
+        ImGui_ImplOpenGL3_NewFrame(); // makes the font texture of this GL context
         fontTexture_ = io.Fonts->TexID;
     } else {
         // The shared atlas holds the texture of whichever context drew last.

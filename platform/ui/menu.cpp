@@ -20,7 +20,7 @@ struct MenuObject {
         MenuObject* subMenu = nullptr;
     };
     bool bar = false;
-    bool system = false;  // a window's system menu: choices post WM_SYSCOMMAND
+    bool system = false; // a window's system menu: choices post WM_SYSCOMMAND
     std::vector<Item> items;
 };
 
@@ -324,7 +324,7 @@ MenuLabel ParseMenuLabel(const std::string& sjisText)
                 shortcutAt = j;
                 break;
             }
-            break;  // trailing blanks
+            break; // trailing blanks
         } else {
             text += char(c);
         }

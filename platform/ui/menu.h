@@ -13,11 +13,11 @@ struct MenuObject;
 using MenuHandle = MenuObject*;
 
 enum : std::uint32_t {
-    kMenuGrayed = 0x1,    // shown grey
-    kMenuDisabled = 0x2,  // cannot be chosen
+    kMenuGrayed = 0x1,   // shown grey
+    kMenuDisabled = 0x2, // cannot be chosen
     kMenuChecked = 0x8,
     kMenuRadio = 0x10,
-    kMenuHighlighted = 0x80,  // only in WM_MENUSELECT: the item opened
+    kMenuHighlighted = 0x80, // only in WM_MENUSELECT: the item opened
     kMenuSeparator = 0x800,
 };
 
@@ -31,9 +31,9 @@ bool InsertSeparator(MenuHandle menu, int position);
 bool InsertSubMenu(MenuHandle menu, int position, const std::string& text, MenuHandle subMenu);
 bool RemoveItem(MenuHandle menu, int position);
 int GetItemCount(MenuHandle menu);
-MenuHandle GetSubMenu(MenuHandle menu, int position);   // null when that item opens none
+MenuHandle GetSubMenu(MenuHandle menu, int position); // null when that item opens none
 
-bool SetItemFlags(MenuHandle menu, std::uint32_t id, std::uint32_t flags);  // by command id
+bool SetItemFlags(MenuHandle menu, std::uint32_t id, std::uint32_t flags); // by command id
 bool GetItemFlags(MenuHandle menu, std::uint32_t id, std::uint32_t& flags);
 bool GetItemText(MenuHandle menu, int position, std::string& text);
 
@@ -50,7 +50,7 @@ bool TrackPopup(MenuHandle menu, platform::window::Handle owner, int x, int y);
 
 // One item as the menu strip draws it.
 struct MenuItemInfo {
-    std::string text;           // Shift-JIS, as inserted
+    std::string text; // Shift-JIS, as inserted
     std::uint32_t id = 0;
     std::uint32_t flags = 0;
     MenuHandle subMenu = nullptr;

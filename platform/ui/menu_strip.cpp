@@ -44,7 +44,7 @@ public:
         const bool mouse = EventPosition(event, y);
         const bool inStrip = mouse && y < window::MenuStripHeight(window_);
         if (inStrip || open_ || PopupActive())
-            window::Invalidate(window_);  // hover and clicks show at the next paint
+            window::Invalidate(window_); // hover and clicks show at the next paint
         // The system menu has no frame to live in here; a right click on the strip opens it.
         if (inStrip && event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_RIGHT && !open_) {
             MenuHandle system = GetSystemMenu(window_);

@@ -9,7 +9,7 @@ enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 // One box as the operating system shows it; texts are UTF-8.
 struct MessageBoxRequest {
-    void* owner = nullptr;  // platform window handle, may be null
+    void* owner = nullptr; // platform window handle, may be null
     std::string caption;
     std::string text;
     MessageButtons buttons = MessageButtons::Ok;

@@ -24,7 +24,7 @@ bool RunModalPump(const std::function<bool()>& running, const std::function<void
         if (!any) {
             if (idle)
                 idle();
-            SDL_Delay(5);  // nothing to do: do not spin a core
+            SDL_Delay(5); // nothing to do: do not spin a core
         }
     }
     return true;

@@ -7,7 +7,7 @@
 
 namespace platform::ui {
 
-std::unique_ptr<IUiLayer> MakeMenuStripLayer(window::Handle window);  // menu_strip.cpp
+std::unique_ptr<IUiLayer> MakeMenuStripLayer(window::Handle window); // menu_strip.cpp
 
 namespace {
 
@@ -70,10 +70,8 @@ bool IsInputEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-    case SDL_TEXTEDITING:
-        return true;
-    default:
-        return false;
+    case SDL_TEXTEDITING: return true;
+    default: return false;
     }
 }
 

@@ -5,8 +5,8 @@
 // graphics layer. Headless windows and windows whose driver gave no GL have none.
 namespace platform::window {
 
-void* GetGLContext(Handle window);      // SDL_GLContext, or null
-bool MakeCurrent(Handle window);        // false when the window has no context
+void* GetGLContext(Handle window); // SDL_GLContext, or null
+bool MakeCurrent(Handle window);   // false when the window has no context
 void SwapBuffers(Handle window);
 // Clears the whole window (menu strip included) to black, lets the chrome drawer
 // paint the menu strip, and swaps. Does nothing headless.

@@ -12,9 +12,9 @@ namespace platform::window {
 
 namespace {
 
-std::mutex g_postedMutex;          // PostMessage may come from any thread
+std::mutex g_postedMutex; // PostMessage may come from any thread
 std::deque<Message> g_posted;
-std::deque<Message> g_translated;  // main thread only
+std::deque<Message> g_translated; // main thread only
 
 struct Timer {
     Handle window;
@@ -69,7 +69,7 @@ void TranslateSdlEvents()
             continue;
         WindowObject* o = detail::Live(window);
         if (!o)
-            continue;  // SDL_QUIT among others: each window gets its own WM_CLOSE
+            continue; // SDL_QUIT among others: each window gets its own WM_CLOSE
         TranslateContext context;
         context.window = window;
         context.stripHeight = MenuStripHeight(window);
@@ -153,8 +153,9 @@ void DropQueuedFor(Handle window)
 
 void KillTimersOf(Handle window)
 {
-    g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [window](const Timer& t) { return t.window == window; }),
-                   g_timers.end());
+    g_timers.erase(
+        std::remove_if(g_timers.begin(), g_timers.end(), [window](const Timer& t) { return t.window == window; }),
+        g_timers.end());
 }
 
 } // namespace detail
@@ -201,11 +202,8 @@ std::intptr_t DispatchMessage(const Message& message)
 std::intptr_t DefaultProcedure(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t)
 {
     switch (message) {
-    case WM_NCCREATE:
-        return 1;
-    case WM_CLOSE:
-        Destroy(window);
-        return 0;
+    case WM_NCCREATE: return 1;
+    case WM_CLOSE: Destroy(window); return 0;
     case WM_SYSCOMMAND:
         switch (wparam & 0xFFF0) {
         case SC_CLOSE: SendMessage(window, WM_CLOSE, 0, 0); break;
@@ -215,8 +213,7 @@ std::intptr_t DefaultProcedure(Handle window, std::uint32_t message, std::uintpt
         default: break;
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -238,7 +235,8 @@ bool SetTimer(Handle window, std::uintptr_t id, std::uint32_t periodMs)
 
 bool KillTimer(Handle window, std::uintptr_t id)
 {
-    auto it = std::find_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
+    auto it = std::find_if(g_timers.begin(), g_timers.end(),
+                           [&](const Timer& t) { return t.window == window && t.id == id; });
     if (it == g_timers.end())
         return false;
     g_timers.erase(it);

@@ -104,6 +104,9 @@ enum : std::uint32_t {
 
 constexpr std::uint32_t LowWord(std::uintptr_t v) { return std::uint32_t(v & 0xFFFF); }
 constexpr std::uint32_t HighWord(std::uintptr_t v) { return std::uint32_t((v >> 16) & 0xFFFF); }
-constexpr std::intptr_t MakeLong(std::uint32_t low, std::uint32_t high) { return std::intptr_t(std::uint32_t((low & 0xFFFF) | ((high & 0xFFFF) << 16))); }
+constexpr std::intptr_t MakeLong(std::uint32_t low, std::uint32_t high)
+{
+    return std::intptr_t(std::uint32_t((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
+}
 
 } // namespace platform::window

@@ -19,18 +19,51 @@ struct KeyPair {
 
 // Keys named by their keycode; the layout's punctuation follows the US naming of the OEM keys.
 constexpr KeyPair kKeys[] = {
-    {SDLK_BACKSPACE, VK_BACK}, {SDLK_TAB, VK_TAB}, {SDLK_RETURN, VK_RETURN}, {SDLK_RETURN2, VK_RETURN},
-    {SDLK_KP_ENTER, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_SPACE, VK_SPACE},
-    {SDLK_LSHIFT, VK_SHIFT}, {SDLK_RSHIFT, VK_SHIFT}, {SDLK_LCTRL, VK_CONTROL}, {SDLK_RCTRL, VK_CONTROL},
-    {SDLK_LALT, VK_MENU}, {SDLK_RALT, VK_MENU}, {SDLK_PAUSE, VK_PAUSE}, {SDLK_CAPSLOCK, 0x14},
-    {SDLK_PAGEUP, VK_PRIOR}, {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_END, VK_END}, {SDLK_HOME, VK_HOME},
-    {SDLK_LEFT, VK_LEFT}, {SDLK_UP, VK_UP}, {SDLK_RIGHT, VK_RIGHT}, {SDLK_DOWN, VK_DOWN},
-    {SDLK_INSERT, VK_INSERT}, {SDLK_DELETE, VK_DELETE}, {SDLK_PRINTSCREEN, 0x2C},
-    {SDLK_KP_MULTIPLY, VK_MULTIPLY}, {SDLK_KP_PLUS, VK_ADD}, {SDLK_KP_MINUS, VK_SUBTRACT},
-    {SDLK_KP_PERIOD, VK_DECIMAL}, {SDLK_KP_DIVIDE, VK_DIVIDE},
-    {SDLK_SEMICOLON, 0xBA}, {SDLK_COLON, 0xBA}, {SDLK_EQUALS, 0xBB}, {SDLK_PLUS, 0xBB}, {SDLK_COMMA, 0xBC},
-    {SDLK_MINUS, 0xBD}, {SDLK_PERIOD, 0xBE}, {SDLK_SLASH, 0xBF}, {SDLK_BACKQUOTE, 0xC0}, {SDLK_AT, 0xC0},
-    {SDLK_LEFTBRACKET, 0xDB}, {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
+    {SDLK_BACKSPACE, VK_BACK},
+    {SDLK_TAB, VK_TAB},
+    {SDLK_RETURN, VK_RETURN},
+    {SDLK_RETURN2, VK_RETURN},
+    {SDLK_KP_ENTER, VK_RETURN},
+    {SDLK_ESCAPE, VK_ESCAPE},
+    {SDLK_SPACE, VK_SPACE},
+    {SDLK_LSHIFT, VK_SHIFT},
+    {SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, VK_CONTROL},
+    {SDLK_RCTRL, VK_CONTROL},
+    {SDLK_LALT, VK_MENU},
+    {SDLK_RALT, VK_MENU},
+    {SDLK_PAUSE, VK_PAUSE},
+    {SDLK_CAPSLOCK, 0x14},
+    {SDLK_PAGEUP, VK_PRIOR},
+    {SDLK_PAGEDOWN, VK_NEXT},
+    {SDLK_END, VK_END},
+    {SDLK_HOME, VK_HOME},
+    {SDLK_LEFT, VK_LEFT},
+    {SDLK_UP, VK_UP},
+    {SDLK_RIGHT, VK_RIGHT},
+    {SDLK_DOWN, VK_DOWN},
+    {SDLK_INSERT, VK_INSERT},
+    {SDLK_DELETE, VK_DELETE},
+    {SDLK_PRINTSCREEN, 0x2C},
+    {SDLK_KP_MULTIPLY, VK_MULTIPLY},
+    {SDLK_KP_PLUS, VK_ADD},
+    {SDLK_KP_MINUS, VK_SUBTRACT},
+    {SDLK_KP_PERIOD, VK_DECIMAL},
+    {SDLK_KP_DIVIDE, VK_DIVIDE},
+    {SDLK_SEMICOLON, 0xBA},
+    {SDLK_COLON, 0xBA},
+    {SDLK_EQUALS, 0xBB},
+    {SDLK_PLUS, 0xBB},
+    {SDLK_COMMA, 0xBC},
+    {SDLK_MINUS, 0xBD},
+    {SDLK_PERIOD, 0xBE},
+    {SDLK_SLASH, 0xBF},
+    {SDLK_BACKQUOTE, 0xC0},
+    {SDLK_AT, 0xC0},
+    {SDLK_LEFTBRACKET, 0xDB},
+    {SDLK_BACKSLASH, 0xDC},
+    {SDLK_RIGHTBRACKET, 0xDD},
+    {SDLK_QUOTE, 0xDE},
     {SDLK_CARET, 0xDE},
 };
 
@@ -48,7 +81,7 @@ std::uint32_t VirtualKeyFromScancode(SDL_Scancode sc)
     if (sc == SDL_SCANCODE_KP_0)
         return VK_NUMPAD0;
     if (sc == SDL_SCANCODE_INTERNATIONAL1)
-        return 0xE2;  // the Japanese "ro" key
+        return 0xE2; // the Japanese "ro" key
     return 0;
 }
 
@@ -146,16 +179,16 @@ void TranslateButton(const SDL_MouseButtonEvent& b, const TranslateContext& c, s
 void TranslateWindowEvent(const SDL_WindowEvent& e, const TranslateContext& c, std::vector<Message>& out)
 {
     switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        Push(out, c.window, WM_CLOSE, 0, 0);
-        break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:  // also follows every SDL_WINDOWEVENT_RESIZED
+    case SDL_WINDOWEVENT_CLOSE: Push(out, c.window, WM_CLOSE, 0, 0); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: // also follows every SDL_WINDOWEVENT_RESIZED
         if (!c.minimized)
-            Push(out, c.window, WM_SIZE, kSizeRestored, MakeLong(std::uint32_t(c.clientWidth), std::uint32_t(c.clientHeight)));
+            Push(out, c.window, WM_SIZE, kSizeRestored,
+                 MakeLong(std::uint32_t(c.clientWidth), std::uint32_t(c.clientHeight)));
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-        Push(out, c.window, WM_SIZE, kSizeRestored, MakeLong(std::uint32_t(c.clientWidth), std::uint32_t(c.clientHeight)));
+        Push(out, c.window, WM_SIZE, kSizeRestored,
+             MakeLong(std::uint32_t(c.clientWidth), std::uint32_t(c.clientHeight)));
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         Push(out, c.window, WM_SIZE, kSizeMinimized, 0);
@@ -167,11 +200,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, const TranslateContext& c, s
     case SDL_WINDOWEVENT_FOCUS_LOST:
         Push(out, c.window, WM_ACTIVATE, std::uintptr_t(MakeLong(WA_INACTIVE, c.minimized ? 1 : 0)), 0);
         break;
-    case SDL_WINDOWEVENT_EXPOSED:
-        Push(out, c.window, WM_PAINT, 0, 0);
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT_EXPOSED: Push(out, c.window, WM_PAINT, 0, 0); break;
+    default: break;
     }
 }
 
@@ -183,15 +213,14 @@ void TranslateEvent(const SDL_Event& event, const TranslateContext& c, std::vect
         return;
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        TranslateKey(event.key, c.window, out);
-        break;
+    case SDL_KEYUP: TranslateKey(event.key, c.window, out); break;
     case SDL_TEXTINPUT: {
         if (c.composing && *c.composing) {
             *c.composing = false;
             Push(out, c.window, WM_IME_ENDCOMPOSITION, 0, 0);
         }
-        const std::string text = platform::text::UTF8ToCP932(std::string(event.text.text, strnlen(event.text.text, sizeof event.text.text)));
+        const std::string text =
+            platform::text::UTF8ToCP932(std::string(event.text.text, strnlen(event.text.text, sizeof event.text.text)));
         for (unsigned char byte : text)
             Push(out, c.window, WM_CHAR, byte, 1);
         break;
@@ -218,9 +247,7 @@ void TranslateEvent(const SDL_Event& event, const TranslateContext& c, std::vect
              MakeLong(std::uint32_t(event.motion.x), std::uint32_t(event.motion.y - c.stripHeight)));
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        TranslateButton(event.button, c, out);
-        break;
+    case SDL_MOUSEBUTTONUP: TranslateButton(event.button, c, out); break;
     case SDL_MOUSEWHEEL: {
         int notches = event.wheel.y;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
@@ -228,14 +255,12 @@ void TranslateEvent(const SDL_Event& event, const TranslateContext& c, std::vect
         if (notches == 0)
             break;
         const std::uint32_t flags = MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr), SDL_GetModState());
-        Push(out, c.window, WM_MOUSEWHEEL, WheelWParam(notches, flags), MakeLong(std::uint32_t(c.screenX), std::uint32_t(c.screenY)));
+        Push(out, c.window, WM_MOUSEWHEEL, WheelWParam(notches, flags),
+             MakeLong(std::uint32_t(c.screenX), std::uint32_t(c.screenY)));
         break;
     }
-    case SDL_WINDOWEVENT:
-        TranslateWindowEvent(event.window, c, out);
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT: TranslateWindowEvent(event.window, c, out); break;
+    default: break;
     }
 }
 

@@ -21,11 +21,11 @@ std::uint32_t MouseKeyFlags(std::uint32_t sdlButtons, SDL_Keymod mods);
 // What one SDL event means for a window. A WM_PAINT entry asks for an invalidation.
 struct TranslateContext {
     Handle window = nullptr;
-    int stripHeight = 0;        // window coordinates minus this are client coordinates
+    int stripHeight = 0; // window coordinates minus this are client coordinates
     int clientWidth = 0, clientHeight = 0;
     bool minimized = false;
-    bool* composing = nullptr;  // the window's IME composition flag
-    int screenX = 0, screenY = 0;  // global cursor position for WM_MOUSEWHEEL
+    bool* composing = nullptr;    // the window's IME composition flag
+    int screenX = 0, screenY = 0; // global cursor position for WM_MOUSEWHEEL
 };
 void TranslateEvent(const SDL_Event& event, const TranslateContext& context, std::vector<Message>& out);
 

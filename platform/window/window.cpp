@@ -22,11 +22,11 @@ std::vector<WindowObject*> g_live;
 // A window destroyed from inside its own procedure stays allocated until no procedure runs.
 std::vector<std::unique_ptr<WindowObject>> g_owned;
 std::vector<std::unique_ptr<WindowObject>> g_graveyard;
-std::mutex g_liveMutex;  // guards g_live against readers on other threads (PostMessage)
+std::mutex g_liveMutex; // guards g_live against readers on other threads (PostMessage)
 int g_procedureDepth = 0;
 
 Handle g_capture = nullptr;
-int g_headlessCursorX = 0, g_headlessCursorY = 0;  // screen coordinates
+int g_headlessCursorX = 0, g_headlessCursorY = 0; // screen coordinates
 
 const char* kWindowDataKey = "platform.window";
 
@@ -37,7 +37,8 @@ bool InitSdlVideo()
     // A termination signal ends the process as it would any other: nothing in the game asks the player about it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "TobinRun: cannot start the display (%s); running without windows on screen\n", SDL_GetError());
+        std::fprintf(stderr, "TobinRun: cannot start the display (%s); running without windows on screen\n",
+                     SDL_GetError());
         return false;
     }
     return true;
@@ -90,7 +91,8 @@ SDL_Window* CreateSdlWindow(const CreateParams& params, SDL_GLContext& gl)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags | SDL_WINDOW_OPENGL);
+    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                                       flags | SDL_WINDOW_OPENGL);
     if (sdl) {
         gl = SDL_GL_CreateContext(sdl);
         if (gl)
@@ -194,7 +196,7 @@ bool Destroy(Handle window)
     SendMessage(window, WM_DESTROY, 0, 0);
     WindowObject* o = detail::Live(window);
     if (!o)
-        return true;  // the procedure destroyed it already
+        return true; // the procedure destroyed it already
     {
         std::lock_guard lock(g_liveMutex);
         g_live.erase(std::find(g_live.begin(), g_live.end(), window));
@@ -238,17 +240,21 @@ bool Show(Handle window, ShowCommand command)
         case ShowCommand::Hide: SDL_HideWindow(o->sdl); break;
         case ShowCommand::Show: SDL_ShowWindow(o->sdl); break;
         case ShowCommand::Minimize: SDL_MinimizeWindow(o->sdl); break;
-        case ShowCommand::Restore: SDL_ShowWindow(o->sdl); SDL_RestoreWindow(o->sdl); break;
-        case ShowCommand::Maximize: SDL_ShowWindow(o->sdl); SDL_MaximizeWindow(o->sdl); break;
+        case ShowCommand::Restore:
+            SDL_ShowWindow(o->sdl);
+            SDL_RestoreWindow(o->sdl);
+            break;
+        case ShowCommand::Maximize:
+            SDL_ShowWindow(o->sdl);
+            SDL_MaximizeWindow(o->sdl);
+            break;
         }
         if (command != ShowCommand::Hide && command != ShowCommand::Minimize)
             o->needsPaint = true;
         return true;
     }
     switch (command) {
-    case ShowCommand::Hide:
-        o->visible = false;
-        break;
+    case ShowCommand::Hide: o->visible = false; break;
     case ShowCommand::Show:
         o->visible = true;
         o->needsPaint = true;
@@ -567,7 +573,8 @@ void SetHeadlessActive(Handle window, bool active)
             }
     }
     o->active = active;
-    PostMessage(window, WM_ACTIVATE, std::uintptr_t(MakeLong(active ? WA_ACTIVE : WA_INACTIVE, o->minimized ? 1 : 0)), 0);
+    PostMessage(window, WM_ACTIVATE, std::uintptr_t(MakeLong(active ? WA_ACTIVE : WA_INACTIVE, o->minimized ? 1 : 0)),
+                0);
 }
 
 // Hooks of sdl_hooks.h that concern the window itself.

@@ -30,11 +30,11 @@ struct Rect {
 using Procedure = std::function<std::intptr_t(Handle, std::uint32_t, std::uintptr_t, std::intptr_t)>;
 
 struct CreateParams {
-    std::string title;          // Shift-JIS
-    int clientWidth = 640;      // the area the game draws in, below any menu strip
+    std::string title;     // Shift-JIS
+    int clientWidth = 640; // the area the game draws in, below any menu strip
     int clientHeight = 480;
     bool resizable = true;
-    Procedure procedure;        // receives WM_CREATE before Create returns
+    Procedure procedure; // receives WM_CREATE before Create returns
 };
 
 // Creates a hidden window; WM_NCCREATE and WM_CREATE reach its procedure first.
@@ -65,19 +65,19 @@ bool IsVisible(Handle window);
 bool IsMinimized(Handle window);
 bool GetClientSize(Handle window, int& width, int& height);
 bool SetClientSize(Handle window, int width, int height);
-bool GetWindowRect(Handle window, Rect& rect);       // screen coordinates of the whole window
+bool GetWindowRect(Handle window, Rect& rect); // screen coordinates of the whole window
 bool SetWindowPosition(Handle window, int x, int y);
 bool ClientToScreen(Handle window, int& x, int& y);
 bool GetDesktopSize(int& width, int& height);
 Handle GetActiveWindow();
 Handle GetForegroundWindow();
 bool SetFocus(Handle window);
-void Invalidate(Handle window);                      // a WM_PAINT comes with the next pump
-bool SetFullScreenDesktop(Handle window, bool on);   // borderless full screen at the desktop resolution
+void Invalidate(Handle window);                    // a WM_PAINT comes with the next pump
+bool SetFullScreenDesktop(Handle window, bool on); // borderless full screen at the desktop resolution
 
 // Mouse.
-bool GetCursorPos(Handle window, int& x, int& y);    // client coordinates
-bool SetCursorPos(Handle window, int x, int y);      // client coordinates
+bool GetCursorPos(Handle window, int& x, int& y); // client coordinates
+bool SetCursorPos(Handle window, int x, int y);   // client coordinates
 void SetCapture(Handle window);
 void ReleaseCapture();
 Handle GetCapture();

@@ -12,17 +12,17 @@ namespace platform::window {
 
 struct WindowObject {
     Procedure procedure;
-    std::string title;          // Shift-JIS
-    int x = 0, y = 0;           // headless: screen position of the window's top-left
-    int clientWidth = 0, clientHeight = 0;  // headless only; SDL asks the window
+    std::string title;                     // Shift-JIS
+    int x = 0, y = 0;                      // headless: screen position of the window's top-left
+    int clientWidth = 0, clientHeight = 0; // headless only; SDL asks the window
     bool visible = false;
     bool minimized = false;
-    bool active = false;        // headless only
+    bool active = false; // headless only
     bool fullScreen = false;
-    int savedClientWidth = 0, savedClientHeight = 0;  // headless size before full screen
+    int savedClientWidth = 0, savedClientHeight = 0; // headless size before full screen
     bool hasMenuStrip = false;
     bool needsPaint = false;
-    bool composing = false;     // an IME composition is open (SDL)
+    bool composing = false; // an IME composition is open (SDL)
     SDL_Window* sdl = nullptr;
     SDL_GLContext gl = nullptr;
 };

@@ -6,8 +6,7 @@ namespace nutria {
 
 bool CZlibDecompressor::Decompress(void* destination, int destinationSize, const void* source, int sourceSize)
 {
-    if (destinationSize < 0 || sourceSize < 0 || (destinationSize > 0 && !destination) ||
-        (sourceSize > 0 && !source))
+    if (destinationSize < 0 || sourceSize < 0 || (destinationSize > 0 && !destination) || (sourceSize > 0 && !source))
         return false;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)

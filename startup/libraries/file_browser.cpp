@@ -66,8 +66,8 @@ const ui::DialogTemplate& CFileBrowser::Template()
             {ui::ControlKind::Static, -1, Sjis("種類:"), 7, 164, 44, 10},
             {ui::ControlKind::Static, kFilterText, "", 52, 164, 169, 10},
             {ui::ControlKind::Button, kFilterButton, Sjis("切替"), 226, 162, 47, 12},
-            {ui::ControlKind::DefaultButton, ui::IDOK_COMMAND, "OK", 170, 184, 50, 14},
-            {ui::ControlKind::Button, ui::IDCANCEL_COMMAND, Sjis("キャンセル"), 223, 184, 50, 14},
+            {ui::ControlKind::DefaultButton, ui::kOkCommand, "OK", 170, 184, 50, 14},
+            {ui::ControlKind::Button, ui::kCancelCommand, Sjis("キャンセル"), 223, 184, 50, 14},
         };
         for (int row = 0; row < kEntryRows; ++row)
             t.controls.push_back({ui::ControlKind::Button, kFirstEntryButton + row, "", 7, 20 + 12 * row, 214, 11});
@@ -141,14 +141,14 @@ bool CFileBrowser::Show(void* owner)
         folder_ = Absolute(options_.initialFolder);
     if (options_.filterIndex >= options_.filters.size())
         options_.filterIndex = 0;
-    return DoModal(Template(), owner, ui::IDCANCEL_COMMAND) == ui::IDOK_COMMAND && !path_.empty();
+    return DoModal(Template(), owner, ui::kCancelCommand) == ui::kOkCommand && !path_.empty();
 }
 
 std::intptr_t CFileBrowser::OnInitDialog(ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t)
 {
     const char* ownCaption = options_.save ? Sjis("名前を付けて保存") : Sjis("開く");
     dialog->SetCaption(options_.title.empty() ? std::string(ownCaption) : options_.title);
-    dialog->SetItemText(ui::IDOK_COMMAND, options_.save ? Sjis("保存") : Sjis("開く"));
+    dialog->SetItemText(ui::kOkCommand, options_.save ? Sjis("保存") : Sjis("開く"));
     dialog->SetItemText(kNameEdit, common::GetFileNamePart(options_.fileName));
     dialog->EnableItem(kFilterButton, options_.filters.size() > 1);
     Enter(dialog, folder_);
@@ -160,8 +160,8 @@ std::intptr_t CFileBrowser::OnCommand(ui::CDialogWindow* dialog, std::uintptr_t 
 {
     const int id = static_cast<int>(wparam & 0xFFFF);
     switch (id) {
-    case ui::IDOK_COMMAND: Confirm(dialog); break;
-    case ui::IDCANCEL_COMMAND: dialog->EndDialog(ui::IDCANCEL_COMMAND); break;
+    case ui::kOkCommand: Confirm(dialog); break;
+    case ui::kCancelCommand: dialog->EndDialog(ui::kCancelCommand); break;
     case kUpButton: Enter(dialog, Normalise(folder_ + "\\..")); break;
     case kPreviousButton:
         if (page_ > 0) {
@@ -191,7 +191,7 @@ std::intptr_t CFileBrowser::OnCommand(ui::CDialogWindow* dialog, std::uintptr_t 
 
 std::intptr_t CFileBrowser::OnClose(ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t)
 {
-    dialog->EndDialog(ui::IDCANCEL_COMMAND);
+    dialog->EndDialog(ui::kCancelCommand);
     return 1;
 }
 
@@ -265,7 +265,7 @@ void CFileBrowser::Confirm(ui::CDialogWindow* dialog)
             return;
     }
     path_ = full;
-    dialog->EndDialog(ui::IDOK_COMMAND);
+    dialog->EndDialog(ui::kOkCommand);
 }
 
 } // namespace filedialog

@@ -31,12 +31,12 @@ public:
     };
 
     struct SOptions {
-        bool save = false;             // the save dialog: its labels and the overwrite question
+        bool save = false; // the save dialog: its labels and the overwrite question
         bool askBeforeOverwrite = false;
-        std::string title;             // empty: the dialog's own caption
-        std::string initialFolder;     // empty: the current folder
-        std::string fileName;          // initial name; a folder part in it is where the browser starts
-        std::vector<SFilter> filters;  // none: every file is shown
+        std::string title;            // empty: the dialog's own caption
+        std::string initialFolder;    // empty: the current folder
+        std::string fileName;         // initial name; a folder part in it is where the browser starts
+        std::vector<SFilter> filters; // none: every file is shown
         std::size_t filterIndex = 0;
         std::size_t maxPathLength = 511;
     };
@@ -47,7 +47,8 @@ public:
     bool Show(void* owner);
     const std::string& Path() const { return path_; }
 
-    std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;
+    std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam,
+                               std::intptr_t lparam) override;
     std::intptr_t OnCommand(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;
     std::intptr_t OnClose(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t lparam) override;
 

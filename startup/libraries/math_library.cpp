@@ -130,16 +130,18 @@ bool CallMathFunction(int function, std::intptr_t* args, std::intptr_t* result)
         if (random)
             random->Seed(static_cast<std::int32_t>(GetTickCountMonotonic()));
         return true;
-    case 13:
-        *result = random ? static_cast<std::int32_t>(random->NextUInt() & 0x7FFFFFFFu) : 0;
-        return true;
+    case 13: *result = random ? static_cast<std::int32_t>(random->NextUInt() & 0x7FFFFFFFu) : 0; return true;
     case 14:
         *result = FloatWord(random ? static_cast<float>(random->NextUInt() * (1.0 / 4294967296.0)) : 0.0f);
         return true;
     case 15: *result = IntArg(args[0]) < IntArg(args[1]) ? IntArg(args[0]) : IntArg(args[1]); return true;
-    case 16: *result = FloatWord(FloatArg(args[0]) < FloatArg(args[1]) ? FloatArg(args[0]) : FloatArg(args[1])); return true;
+    case 16:
+        *result = FloatWord(FloatArg(args[0]) < FloatArg(args[1]) ? FloatArg(args[0]) : FloatArg(args[1]));
+        return true;
     case 17: *result = IntArg(args[0]) > IntArg(args[1]) ? IntArg(args[0]) : IntArg(args[1]); return true;
-    case 18: *result = FloatWord(FloatArg(args[0]) > FloatArg(args[1]) ? FloatArg(args[0]) : FloatArg(args[1])); return true;
+    case 18:
+        *result = FloatWord(FloatArg(args[0]) > FloatArg(args[1]) ? FloatArg(args[0]) : FloatArg(args[1]));
+        return true;
     case 19: return Swap<std::int32_t>(args);
     case 20: return Swap<float>(args);
     case 21: *result = FloatWord(std::log(FloatArg(args[0]))); return true;

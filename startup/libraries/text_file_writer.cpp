@@ -74,8 +74,8 @@ bool CTextFileWriter::Write(const char* text)
     if (out.size() > kLimit - text_.size())
         return false;
     text_.insert(text_.end(), out.begin(), out.end());
-    bytesWritten_ = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(bytesWritten_) + static_cast<std::uint32_t>(out.size()));
+    bytesWritten_ =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(bytesWritten_) + static_cast<std::uint32_t>(out.size()));
     return true;
 }
 

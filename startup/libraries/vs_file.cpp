@@ -10,10 +10,7 @@
 
 namespace vsfile {
 
-CVSFile::~CVSFile()
-{
-    Close();
-}
+CVSFile::~CVSFile() { Close(); }
 
 bool CVSFile::Close()
 {
@@ -124,20 +121,11 @@ bool CVSFile::ReadByte(std::int32_t& value)
     return true;
 }
 
-bool CVSFile::ReadInt(std::int32_t& value)
-{
-    return ReadTag(kInt) && analyser_->ReadInt(value);
-}
+bool CVSFile::ReadInt(std::int32_t& value) { return ReadTag(kInt) && analyser_->ReadInt(value); }
 
-bool CVSFile::ReadFloat(float& value)
-{
-    return ReadTag(kFloat) && analyser_->ReadFloat(value);
-}
+bool CVSFile::ReadFloat(float& value) { return ReadTag(kFloat) && analyser_->ReadFloat(value); }
 
-bool CVSFile::ReadString(std::string& text)
-{
-    return ReadTag(kString) && analyser_->ReadString(text);
-}
+bool CVSFile::ReadString(std::string& text) { return ReadTag(kString) && analyser_->ReadString(text); }
 
 } // namespace vsfile
 

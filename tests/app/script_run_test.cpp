@@ -26,8 +26,9 @@ protected:
         std::string error;
         EXPECT_TRUE(qinasm::Assemble(source, out, error)) << error;
         game_.Write("Game.jab", std::string(out.image.begin(), out.image.end()));
-        game_.Write("TobinStart.ini", "GameName = \"Script Game\"\nBootName = \"ScriptRunTest" +
-                                          std::to_string(::getpid()) + "\"\nCodeName = \"Game.jab\"\n");
+        game_.Write("TobinStart.ini",
+                    "GameName = \"Script Game\"\nBootName = \"ScriptRunTest" + std::to_string(::getpid()) +
+                        "\"\nCodeName = \"Game.jab\"\n");
         auto result = RunProcess(kExe, {}, game_.Path(),
                                  {"HOME=" + home_.Path(), "XDG_CONFIG_HOME=" + home_.Join("config"),
                                   "XDG_DATA_HOME=" + home_.Join("data"), "XDG_RUNTIME_DIR=" + home_.Path(),
@@ -65,7 +66,8 @@ TEST_F(ScriptRunTest, AnUndefinedOpcodeStopsTheRun)
 {
     const auto result = RunScript("main main\nfunc main void\n  43\n  RETURN\nend\n");
     EXPECT_NE(result.exitCode, 0) << result.standardError;
-    EXPECT_NE(result.standardError.find("未定義命令コード【 43 】が現れました"), std::string::npos) << result.standardError;
+    EXPECT_NE(result.standardError.find("未定義命令コード【 43 】が現れました"), std::string::npos)
+        << result.standardError;
     EXPECT_EQ(result.standardError.find("main関数の処理が終わりました"), std::string::npos) << result.standardError;
 }
 
@@ -73,7 +75,8 @@ TEST_F(ScriptRunTest, AnErrorInTheGlobalConstructorLeavesTheMachineHaltedAndFail
 {
     const auto result = RunScript("main main\nfunc 0 void\n  43\n  RETURN\nend\nfunc main void\n  RETURN\nend\n");
     EXPECT_NE(result.exitCode, 0) << result.standardError;
-    EXPECT_NE(result.standardError.find("未定義命令コード【 43 】が現れました"), std::string::npos) << result.standardError;
+    EXPECT_NE(result.standardError.find("未定義命令コード【 43 】が現れました"), std::string::npos)
+        << result.standardError;
     EXPECT_EQ(result.standardError.find("main関数の処理が終わりました"), std::string::npos) << result.standardError;
 }
 

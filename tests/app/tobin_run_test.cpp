@@ -18,8 +18,12 @@ class TobinRunTest : public ::testing::Test {
 protected:
     std::vector<std::string> Env() const
     {
-        return {"HOME=" + home_.Path(), "XDG_CONFIG_HOME=" + home_.Join("config"), "XDG_DATA_HOME=" + home_.Join("data"),
-                "XDG_RUNTIME_DIR=" + home_.Path(), "TOBIN_HEADLESS=1", "SDL_VIDEODRIVER=dummy"};
+        return {"HOME=" + home_.Path(),
+                "XDG_CONFIG_HOME=" + home_.Join("config"),
+                "XDG_DATA_HOME=" + home_.Join("data"),
+                "XDG_RUNTIME_DIR=" + home_.Path(),
+                "TOBIN_HEADLESS=1",
+                "SDL_VIDEODRIVER=dummy"};
     }
     void WriteIni(const std::string& extra = "") const
     {
@@ -98,7 +102,8 @@ TEST_F(TobinRunTest, StartupFileBesideTheExecutableMakesThatFolderTheBase)
     TempFolder install;
     testsupport::CopyFile(kExe, install.Join("TobinRun"));
     ::chmod(install.Join("TobinRun").c_str(), 0755);
-    install.Write("TobinStart.ini", "GameName = \"Beside\"\nBootName = \"" + bootName_ + "\"\nLoadDLL = { \"plugin_library.so\" }\n");
+    install.Write("TobinStart.ini",
+                  "GameName = \"Beside\"\nBootName = \"" + bootName_ + "\"\nLoadDLL = { \"plugin_library.so\" }\n");
     testsupport::CopyFile(kFixtures + "/plugin_library.so", install.Join("plugin_library.so"));
     const auto result = RunProcess(install.Join("TobinRun"), {}, game_.Path(), Env());
     EXPECT_EQ(result.exitCode, 0) << result.standardError;

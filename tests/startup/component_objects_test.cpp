@@ -62,11 +62,11 @@ struct ComponentCase {
     HLLDispatcher dispatcher;
 };
 
-#define COMPONENT(name, suffix, dispatcher)                                                          \
-    ComponentCase                                                                                    \
-    {                                                                                                \
-        name, [] { return Make(&Create##suffix); }, []() -> void* { return Get##suffix(); },        \
-            [] { Release##suffix(); }, dispatcher                                                    \
+#define COMPONENT(name, suffix, dispatcher)                                                                            \
+    ComponentCase                                                                                                      \
+    {                                                                                                                  \
+        name, [] { return Make(&Create##suffix); }, []() -> void* { return Get##suffix(); },                           \
+            [] { Release##suffix(); }, dispatcher                                                                      \
     }
 
 const ComponentCase kComponents[] = {
@@ -157,11 +157,11 @@ TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirNames)
         void (*release)();
     };
     const PluginCase plugins[] = {
-        {"DPAnalysis", CreateDPAnalysis, [] () -> IJaffaDebugPlugin* { return GetDPAnalysis(); }, ReleaseDPAnalysis},
-        {"DPVariable", CreateDPVariable, [] () -> IJaffaDebugPlugin* { return GetDPVariable(); }, ReleaseDPVariable},
-        {"DPLogViewer", CreateDPLogViewer, [] () -> IJaffaDebugPlugin* { return GetDPLogViewer(); }, ReleaseDPLogViewer},
-        {"DPParts", CreateDPParts, [] () -> IJaffaDebugPlugin* { return GetDPParts(); }, ReleaseDPParts},
-        {"DPSound", CreateDPSound, [] () -> IJaffaDebugPlugin* { return GetDPSound(); }, ReleaseDPSound},
+        {"DPAnalysis", CreateDPAnalysis, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }, ReleaseDPAnalysis},
+        {"DPVariable", CreateDPVariable, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }, ReleaseDPVariable},
+        {"DPLogViewer", CreateDPLogViewer, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }, ReleaseDPLogViewer},
+        {"DPParts", CreateDPParts, []() -> IJaffaDebugPlugin* { return GetDPParts(); }, ReleaseDPParts},
+        {"DPSound", CreateDPSound, []() -> IJaffaDebugPlugin* { return GetDPSound(); }, ReleaseDPSound},
     };
     for (const PluginCase& p : plugins) {
         SCOPED_TRACE(p.name);
@@ -189,9 +189,9 @@ TEST_F(ComponentObjects, HandedOutComponentsCarryTheirOwnReference)
         void (*release)();
     };
     const SharedCase cases[] = {
-        {"SurfaceFactory", CreateSurfaceFactoryComponent, [] () -> IInterface* { return GetSurfaceFactory(); },
+        {"SurfaceFactory", CreateSurfaceFactoryComponent, []() -> IInterface* { return GetSurfaceFactory(); },
          ReleaseSurfaceFactoryComponent},
-        {"MainEXFile", CreateMainEXFileComponent, [] () -> IInterface* { return GetMainEXFile(); },
+        {"MainEXFile", CreateMainEXFileComponent, []() -> IInterface* { return GetMainEXFile(); },
          ReleaseMainEXFileComponent},
     };
     for (const SharedCase& c : cases) {

@@ -81,23 +81,25 @@ TEST_F(IniFileTest, ReadsEveryKeyWithCommentsAfterValues)
           "IniFileVersion = 3 // version\n"
           "ViewWidth = 1024 ; width\n"
           "ViewHeight = 768\n"
-          "GameName = \"" + gameName + "\"\n"
-          "RegName = Reg1\n"
-          "CodeName = \"game.jab\"\n"
-          "BootName = Boot\n"
-          "DLL = Plugins\n"
-          "MainVM = x UseCD = 1 MsgSkipName = \"m\" ShowSoundSettingMenu = true MainSurfaceBpp = 32\n"
-          "LoadDLL = { \"a.dll\", b }\n"
-          "LoadDLL = { \"c.dll\" }\n"
-          "SaveFolder = \"Save Here\"\n"
-          "UseJoypad = true\n"
-          "DefaultVolumeRate = 80\n"
-          "ViewHeight = 720\n");
+          "GameName = \"" +
+              gameName +
+              "\"\n"
+              "RegName = Reg1\n"
+              "CodeName = \"game.jab\"\n"
+              "BootName = Boot\n"
+              "DLL = Plugins\n"
+              "MainVM = x UseCD = 1 MsgSkipName = \"m\" ShowSoundSettingMenu = true MainSurfaceBpp = 32\n"
+              "LoadDLL = { \"a.dll\", b }\n"
+              "LoadDLL = { \"c.dll\" }\n"
+              "SaveFolder = \"Save Here\"\n"
+              "UseJoypad = true\n"
+              "DefaultVolumeRate = 80\n"
+              "ViewHeight = 720\n");
     ASSERT_TRUE(Load("TobinStart.ini")) << messages_;
     EXPECT_EQ(messages_, "");
     EXPECT_EQ(ini_.GetIniFileVersion(), 3);
     EXPECT_EQ(ini_.GetViewWidth(), 1024);
-    EXPECT_EQ(ini_.GetViewHeight(), 720);  // the later value wins
+    EXPECT_EQ(ini_.GetViewHeight(), 720); // the later value wins
     EXPECT_EQ(ini_.GetGameName(), gameName);
     EXPECT_STREQ(ini_.GetRegName(), "Reg1");
     EXPECT_STREQ(ini_.GetCodeName(), "game.jab");
@@ -156,7 +158,7 @@ TEST_F(IniFileTest, FailuresShowOneMessageAndKeepEarlierValues)
 {
     struct Case {
         std::string content;
-        std::string message;  // UTF-8, without the path where it names one
+        std::string message; // UTF-8, without the path where it names one
     } cases[] = {
         {"GameName = Kept\n/ x", " 】の解析に失敗しました"},
         {"GameName = Kept\n\"open", " 】の解析に失敗しました"},
@@ -192,7 +194,8 @@ TEST_F(IniFileTest, MissingFileAndMissingCommaNameTheirTexts)
 
     Write("TobinStart.ini", "LoadDLL = { \"a.dll\" \"b.dll\" }");
     EXPECT_FALSE(Load("TobinStart.ini"));
-    EXPECT_THAT(messages_, HasSubstr("ＩＮＩファイル【 " + game_ + "TobinStart.ini 】\n【 b.dll 】の後に【 , 】がありません"));
+    EXPECT_THAT(messages_,
+                HasSubstr("ＩＮＩファイル【 " + game_ + "TobinStart.ini 】\n【 b.dll 】の後に【 , 】がありません"));
     EXPECT_EQ(ini_.GetLoadDLLList(), std::vector<std::string>{"a.dll"});
 }
 
@@ -208,8 +211,9 @@ TEST_F(IniFileTest, UnknownKeyIsReportedForEachTokenAndParsingGoesOn)
 
 TEST_F(IniFileTest, IncludesLoadBesideTheFileIntoTheSameSettings)
 {
-    Write("TobinStart.ini", "LoadDLL = { \"first.dll\", \"keys.inc\", \"sub\\UPPER.INC\", \"none.inn\", \"here.inn\" }\n"
-                            "RegName = Main\n");
+    Write("TobinStart.ini",
+          "LoadDLL = { \"first.dll\", \"keys.inc\", \"sub\\UPPER.INC\", \"none.inn\", \"here.inn\" }\n"
+          "RegName = Main\n");
     Write("keys.inc", "GameName = Included LoadDLL = { \"inner.dll\" }");
     Write("sub/UPPER.INC", "CodeName = \"upper.jab\"");
     Write("here.inn", "BootName = FromInn");
@@ -262,8 +266,9 @@ TEST_F(IniFileTest, DeepIncludeChainIsBounded)
         Write("d" + std::to_string(i) + ".inc", "LoadDLL = { \"d" + std::to_string(i + 1) + ".inc\" }");
     Write("d" + std::to_string(files) + ".inc", "");
     EXPECT_FALSE(Load("d0.inc"));
-    EXPECT_EQ(messages_, "ＩＮＩファイル【 " + game_ + "d" + std::to_string(startup::CIniFile::MaxIncludeDepth) +
-                             ".inc 】のインクルードが深すぎます\n");
+    EXPECT_EQ(messages_,
+              "ＩＮＩファイル【 " + game_ + "d" + std::to_string(startup::CIniFile::MaxIncludeDepth) +
+                  ".inc 】のインクルードが深すぎます\n");
 }
 
 TEST_F(IniFileTest, ParsesAnInMemoryBuffer)

@@ -66,26 +66,22 @@ TEST_F(KelpxPathTest, ModeChoosesFolder)
 {
     const struct {
         std::string file;
-        const char* where;  // "docs", "data" or "base"
+        const char* where; // "docs", "data" or "base"
     } cases[] = {
-        {Setting("SFSF", 0, 0), "docs"},
-        {Setting("SFSF", 0, 1), "data"},
-        {Setting("SFSF", 0, 2), "base"},
-        {Setting("SFSF", 0, 3), "docs"},
-        {Setting("SFSF", 0, -1), "docs"},
-        {Setting("SFSX", 0, 2), "docs"},
-        {Setting("SFSF", 1, 2), "docs"},
-        {Setting("SFSF", 0, 2).substr(0, 11), "docs"},  // short
-        {Setting("SFSF", 0, 2) + "extra", "base"},     // bytes after 12 are ignored
+        {Setting("SFSF", 0, 0), "docs"},           {Setting("SFSF", 0, 1), "data"},
+        {Setting("SFSF", 0, 2), "base"},           {Setting("SFSF", 0, 3), "docs"},
+        {Setting("SFSF", 0, -1), "docs"},          {Setting("SFSX", 0, 2), "docs"},
+        {Setting("SFSF", 1, 2), "docs"},           {Setting("SFSF", 0, 2).substr(0, 11), "docs"}, // short
+        {Setting("SFSF", 0, 2) + "extra", "base"}, // bytes after 12 are ignored
     };
     for (const auto& c : cases) {
         WriteSetting(c.file);
         kelp0::CKelpxPath paths;
         paths.Init("G");
         const std::string where = c.where;
-        const std::string expected = where == "base"   ? GameForm(game_.Path())
-                                     : where == "data" ? GameForm(home_.Join("data/Marrowind/G"))
-                                                       : GameForm(home_.Join("Documents/Marrowind/G"));
+        const std::string expected = where == "base" ? GameForm(game_.Path())
+            : where == "data"                        ? GameForm(home_.Join("data/Marrowind/G"))
+                                                     : GameForm(home_.Join("Documents/Marrowind/G"));
         EXPECT_EQ(paths.GetUserDataFolder(), expected) << where;
     }
 }
@@ -102,14 +98,14 @@ TEST_F(KelpxPathTest, BaseFolderModeCreatesNothing)
 TEST_F(KelpxPathTest, SettingLoadResults)
 {
     kelp0::CSaveFolderSetting setting;
-    EXPECT_TRUE(setting.Load(GameForm(game_.Path()) + "InstallInfo\\SaveFolderSetting.ini"));  // missing
+    EXPECT_TRUE(setting.Load(GameForm(game_.Path()) + "InstallInfo\\SaveFolderSetting.ini")); // missing
     WriteSetting(Setting("SFSF", 0, 1));
     EXPECT_TRUE(setting.Load(GameForm(game_.Path()) + "InstallInfo\\SaveFolderSetting.ini"));
     EXPECT_EQ(setting.GetMode(), 1);
     WriteSetting(Setting("SFSF", 0, 3));
     EXPECT_FALSE(setting.Load(GameForm(game_.Path()) + "InstallInfo\\SaveFolderSetting.ini"));
-    EXPECT_EQ(setting.GetMode(), 1);  // unchanged
-    EXPECT_TRUE(setting.Load(GameForm(game_.Path()) + "InstallInfo"));  // a folder counts as missing
+    EXPECT_EQ(setting.GetMode(), 1);                                   // unchanged
+    EXPECT_TRUE(setting.Load(GameForm(game_.Path()) + "InstallInfo")); // a folder counts as missing
     EXPECT_EQ(setting.GetMode(), 0);
 }
 
@@ -122,7 +118,7 @@ TEST_F(KelpxPathTest, BaseFolderEndsInOneBackslash)
         {"C:", "C:\\"},
         {"\\games\\x\\", "\\games\\x\\"},
         {"\\games\\x", "\\games\\x\\"},
-        {"\\games\\\x95\x5C", "\\games\\\x95\x5C\\"},  // trail byte 0x5C is not a backslash
+        {"\\games\\\x95\x5C", "\\games\\\x95\x5C\\"}, // trail byte 0x5C is not a backslash
     };
     for (const auto& c : cases) {
         filesystem::SetBaseFolder(c.base);
@@ -140,7 +136,7 @@ TEST(DualBoot, SecondInstanceOfSameNameIsRefused)
     EXPECT_TRUE(first.Check("Kelp0Mutex"));
     EXPECT_FALSE(second.Check("Kelp0Mutex"));
     EXPECT_TRUE(other.Check("OtherGame"));
-    EXPECT_TRUE(first.Check("Kelp0Mutex"));  // checking again lets go of the old lock first
+    EXPECT_TRUE(first.Check("Kelp0Mutex")); // checking again lets go of the old lock first
 }
 
 } // namespace

@@ -79,7 +79,8 @@ protected:
         g_script = {};
         g_events.clear();
         kelp3vm::SetVMFactory(MakeFakeVM);
-        game_.Write("TobinStart.ini", "GameName = \"Cycle\"\nBootName = \"MainSystemTest" + std::to_string(::getpid()) + "\"\n");
+        game_.Write("TobinStart.ini",
+                    "GameName = \"Cycle\"\nBootName = \"MainSystemTest" + std::to_string(::getpid()) + "\"\n");
         filesystem::SetBaseFolder(platform::fs::FromNativePath(game_.Path()));
     }
     void TearDown() override
@@ -98,12 +99,35 @@ protected:
 
 TEST_F(MainSystemTest, ComponentsAreCreatedInTheFixedOrderAndReleasedInReverse)
 {
-    const std::vector<std::string> order = {
-        "MainEXFile", "SurfaceFactory", "Graph", "QVKFactory", "DecodeCG", "Math", "SystemService", "MsgSkip",
-        "MarmotModelEngine", "DrawPluginManager", "InputString", "PassRegister", "VSFile", "IbisInputEngine",
-        "CGManager", "ChipmunkSpriteEngine", "KiwiSoundEngine", "SealEngine", "PartsEngine", "AnteaterADVEngine",
-        "CommonSystemData", "CrayfishLogViewer", "HTTPDownloader", "Clipboard", "DPAnalysis", "DPVariable",
-        "DPLogViewer", "DPParts", "DPSound"};
+    const std::vector<std::string> order = {"MainEXFile",
+                                            "SurfaceFactory",
+                                            "Graph",
+                                            "QVKFactory",
+                                            "DecodeCG",
+                                            "Math",
+                                            "SystemService",
+                                            "MsgSkip",
+                                            "MarmotModelEngine",
+                                            "DrawPluginManager",
+                                            "InputString",
+                                            "PassRegister",
+                                            "VSFile",
+                                            "IbisInputEngine",
+                                            "CGManager",
+                                            "ChipmunkSpriteEngine",
+                                            "KiwiSoundEngine",
+                                            "SealEngine",
+                                            "PartsEngine",
+                                            "AnteaterADVEngine",
+                                            "CommonSystemData",
+                                            "CrayfishLogViewer",
+                                            "HTTPDownloader",
+                                            "Clipboard",
+                                            "DPAnalysis",
+                                            "DPVariable",
+                                            "DPLogViewer",
+                                            "DPParts",
+                                            "DPSound"};
 
     kelp0::CMainSystem mainSystem;
     kelp0::CComponentManager manager;

@@ -31,8 +31,7 @@ public:
     bool Run() override
     {
         auto* pump = static_cast<IWinMsg*>(mainSystem_->QueryInterface(guids::IWinMsg));
-        for (int frames = 0; frames < 1000 && pump->PumpMessages(); ++frames) {
-        }
+        for (int frames = 0; frames < 1000 && pump->PumpMessages(); ++frames) {}
         return true;
     }
     void* QueryInterface(const GUID* id) override
@@ -54,8 +53,7 @@ IVM* MakePumpingVM(InstanceHandle) { return new PumpingVM; }
 void DrainQueue()
 {
     pw::Message message;
-    while (pw::PeekMessage(message)) {
-    }
+    while (pw::PeekMessage(message)) {}
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -64,8 +62,9 @@ protected:
     {
         DrainQueue();
         kelp3vm::SetVMFactory(MakePumpingVM);
-        game_.Write("TobinStart.ini", "GameName = \"Window\"\nBootName = \"MainWindowTest" +
-                                          std::to_string(::getpid()) + "\"\nVolumeValancer[0] = \"BGM\", 80\n");
+        game_.Write("TobinStart.ini",
+                    "GameName = \"Window\"\nBootName = \"MainWindowTest" + std::to_string(::getpid()) +
+                        "\"\nVolumeValancer[0] = \"BGM\", 80\n");
         game_.Write("InstallInfo/SaveFolderSetting.ini", std::string("SFSF\0\0\0\0\2\0\0\0", 12));
         filesystem::SetBaseFolder(platform::fs::FromNativePath(game_.Path()));
     }

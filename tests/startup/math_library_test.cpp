@@ -93,7 +93,7 @@ TEST_F(MathLibraryTest, FloatFunctions)
     EXPECT_NEAR(CallF(4, {F(1.0f)}), 1.5707964f, 1e-6f);
     EXPECT_NEAR(CallF(5, {F(0.0f)}), 1.5707964f, 1e-6f);
     EXPECT_NEAR(CallF(6, {F(1.0f)}), 0.7853982f, 1e-6f);
-    EXPECT_NEAR(CallF(7, {F(1.0f), F(-1.0f)}), 2.3561945f, 1e-6f);   // second quadrant
+    EXPECT_NEAR(CallF(7, {F(1.0f), F(-1.0f)}), 2.3561945f, 1e-6f); // second quadrant
     EXPECT_EQ(std::signbit(CallF(9, {F(-0.0f)})), true);
     EXPECT_EQ(CallF(9, {F(-2.5f)}), 2.5f);
     EXPECT_EQ(CallF(10, {F(2.0f), F(10.0f)}), 1024.0f);
@@ -192,15 +192,16 @@ TEST_F(MathLibraryTest, BezierPoint)
         {{0, 100, 200}, {0, 100, 0}, 3, 0.5f, 1, 100, 50},
         {{17}, {-4}, 1, 0.9f, 1, 17, -4},
         {{1, 2}, {1, 2}, 0, 0.5f, 1, 0, 0},
-        {{1, 2}, {1}, 2, 0.5f, 0, 99, 99},   // too few elements: nothing written
+        {{1, 2}, {1}, 2, 0.5f, 0, 99, 99}, // too few elements: nothing written
     };
     for (const Case& c : cases) {
         IntArray xs(c.xs), ys(c.ys);
         std::int32_t x = 99, y = 99;
-        const std::intptr_t result = Call(24, {reinterpret_cast<std::intptr_t>(static_cast<IVMArray*>(&xs)),
-                                               reinterpret_cast<std::intptr_t>(static_cast<IVMArray*>(&ys)), c.count,
-                                               F(c.t), reinterpret_cast<std::intptr_t>(&x),
-                                               reinterpret_cast<std::intptr_t>(&y)});
+        const std::intptr_t result =
+            Call(24,
+                 {reinterpret_cast<std::intptr_t>(static_cast<IVMArray*>(&xs)),
+                  reinterpret_cast<std::intptr_t>(static_cast<IVMArray*>(&ys)), c.count, F(c.t),
+                  reinterpret_cast<std::intptr_t>(&x), reinterpret_cast<std::intptr_t>(&y)});
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);

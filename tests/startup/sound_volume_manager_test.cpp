@@ -59,7 +59,6 @@ std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin()
 
 class SoundVolumeFileTest : public ::testing::Test {
 protected:
-
     kelp0::CSoundVolumeManager MakeManager()
     {
         kelp0::CSoundVolumeManager manager;
@@ -91,7 +90,8 @@ TEST_F(SoundVolumeFileTest, SaveWritesTheGroupsAndLoadReadsThemBack)
 
     const std::string written = testsupport::ReadWholeFile(NativeFile());
     EXPECT_EQ(written.size(), 17u);
-    EXPECT_EQ(Bytes(written), settingsfiles::MakeVolumeSav({{10, false}, {100, false}, {100, false}, {77, true}, {100, false}}));
+    EXPECT_EQ(Bytes(written),
+              settingsfiles::MakeVolumeSav({{10, false}, {100, false}, {100, false}, {77, true}, {100, false}}));
 
     auto loaded = MakeManager();
     loaded.InitVolumes({}, 50);
@@ -178,8 +178,15 @@ TEST(SoundVolumeManagerTest, SettersStoreLimitedValuesButHandListenersTheGivenOn
     EXPECT_EQ(manager.GetGroupVolume(2), 100);
     EXPECT_EQ(manager.GetGroupVolume(1), 0);
     EXPECT_TRUE(manager.IsGroupMuted(4));
-    EXPECT_EQ(log, (std::vector<Call>{{false, 21, 150}, {false, 22, 150}, {false, 11, -5}, {false, 12, -5},
-                                      {true, 41, 1}, {true, 42, 1}, {false, 701, 30}, {false, 702, 30}}));
+    EXPECT_EQ(log,
+              (std::vector<Call>{{false, 21, 150},
+                                 {false, 22, 150},
+                                 {false, 11, -5},
+                                 {false, 12, -5},
+                                 {true, 41, 1},
+                                 {true, 42, 1},
+                                 {false, 701, 30},
+                                 {false, 702, 30}}));
 
     log.clear();
     manager.ForgetListeners();

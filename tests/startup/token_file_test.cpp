@@ -33,7 +33,7 @@ TEST(TokenFile, ScansTokensAndStopsWithState)
         {std::string("\t\x7F\0A", 4), "A", 0},
         {"A / B", "A", 1},
         {"\"open", "", 1},
-        {"\x83\x65", "", 1},  // a two-byte character outside quotes
+        {"\x83\x65", "", 1}, // a two-byte character outside quotes
         // A second byte of 0x22 does not end the string; here it leaves it open.
         {"\"\x81\x22\"", "\x81\x22", 0},
         {"\"\x81\x22", "", 1},
@@ -77,10 +77,17 @@ TEST(TokenFile, ReadIntReadsLikePercentD)
         bool ok;
         int value;
     } cases[] = {
-        {"42", true, 42},     {"-7", true, -7},       {"1.9", true, 1},
-        {"\" 15x\"", true, 15}, {"\"+4\"", true, 4},  {"abc", false, 0},
-        {"-", false, 0},      {"\"\"", false, 0},     {"", false, 0},
-        {"99999999999", true, 2147483647}, {"-99999999999", true, -2147483647 - 1},
+        {"42", true, 42},
+        {"-7", true, -7},
+        {"1.9", true, 1},
+        {"\" 15x\"", true, 15},
+        {"\"+4\"", true, 4},
+        {"abc", false, 0},
+        {"-", false, 0},
+        {"\"\"", false, 0},
+        {"", false, 0},
+        {"99999999999", true, 2147483647},
+        {"-99999999999", true, -2147483647 - 1},
     };
     for (const auto& c : cases) {
         startup::CTokenFile file;

@@ -30,7 +30,7 @@ TEST(ProcessWait, RunningMeansAliveAndNotYetEnded)
     const pid_t child = StartChild(0);
     ASSERT_GT(child, 0);
     siginfo_t info{};
-    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);  // ended, not reaped
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0); // ended, not reaped
     EXPECT_FALSE(platform::process::IsProcessRunning(static_cast<unsigned>(child)));
     waitpid(child, nullptr, 0);
     EXPECT_FALSE(platform::process::IsProcessRunning(static_cast<unsigned>(child)));
@@ -55,7 +55,7 @@ TEST(ProcessWait, WaitsForARunningProcessPumpingMeanwhile)
     EXPECT_TRUE(kelp0::WaitForProcessExit(static_cast<unsigned>(child), [&] { ++pumped; }));
     EXPECT_GE(pumped, 1);
     int status = -1;
-    EXPECT_EQ(waitpid(child, &status, WNOHANG), child);  // it had really ended
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), child); // it had really ended
     EXPECT_TRUE(kelp0::WaitForProcessExit(static_cast<unsigned>(child)));
 }
 

@@ -16,9 +16,15 @@ TEST(OpenWebTest, OnlyHttpAndHttpsAreWebAddresses)
         const char* address;
         bool web;
     } cases[] = {
-        {"http://example.com/", true},   {"HTTP://EXAMPLE.COM", true},  {"https://x", true},
-        {"HtTpS://x", true},             {"http:/x", false},            {"file:///etc/passwd", false},
-        {"ftp://x", false},              {"", false},                   {"javascript:alert(1)", false},
+        {"http://example.com/", true},
+        {"HTTP://EXAMPLE.COM", true},
+        {"https://x", true},
+        {"HtTpS://x", true},
+        {"http:/x", false},
+        {"file:///etc/passwd", false},
+        {"ftp://x", false},
+        {"", false},
+        {"javascript:alert(1)", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(kelp0::IsWebAddress(c.address), c.web) << c.address;

@@ -35,7 +35,6 @@ settingsfiles::WindowSettingFields Changed()
 
 class WindowSettingTest : public ::testing::Test {
 protected:
-
     void WriteFile(const std::vector<unsigned char>& bytes) const
     {
         temp_.Write("WindowSetting.sav", std::string(bytes.begin(), bytes.end()));
@@ -83,7 +82,7 @@ TEST_F(WindowSettingTest, EveryVersionReadsItsFieldsAndDefaultsTheRest)
         WriteFile(settingsfiles::MakeWindowSettingSav(version, Changed()));
         ASSERT_EQ(std::filesystem::file_size(NativeFile()), settingsfiles::WindowSettingSavSize(version));
         kelp0::CWindowSetting s;
-        s.presenterAlways = true;  // an absent field is reset, not kept
+        s.presenterAlways = true; // an absent field is reset, not kept
         s.restorePlacement = true;
         ASSERT_TRUE(s.Load(folder_));
         EXPECT_FALSE(s.keepDesktopResolution);
@@ -121,7 +120,7 @@ TEST_F(WindowSettingTest, BadFilesFailSilentlyKeepingWhatWasRead)
     auto wrongTag = good;
     wrongTag[2] = 'T';
     auto longTag = good;
-    longTag[3] = 'X';  // "QWSX" followed by the version's bytes
+    longTag[3] = 'X'; // "QWSX" followed by the version's bytes
     auto versionFive = settingsfiles::MakeWindowSettingSav(5, Changed());
     auto negativeVersion = settingsfiles::MakeWindowSettingSav(-1, Changed());
     const std::vector<unsigned char> cases[] = {wrongTag, longTag, versionFive, negativeVersion};

@@ -17,11 +17,46 @@ namespace {
 
 // The opcodes the run loop executes inline, with operands the generator fills in.
 const char* const kInlineOpcodes[] = {
-    "PUSH", "POP", "DUP", "PUSH_LOCALPAGE", "PUSH_GLOBALPAGE", "ADD", "SUB", "MUL", "DIV", "MOD", "AND", "OR",
-    "XOR", "LT", "GT", "LTE", "GTE", "NE", "EQ", "NOT", "NEG", "SH_LOCALREF", "SH_STRUCTREF", "SH_GLOBALREF",
-    "SH_LOCALINC", "SH_LOCALDEC", "SH_LOCALASSIGN", "REF", "ASSIGN", "PLUSA", "MINUSA", "JUMP", "JUMP_IF_ZERO",
-    "JUMP_IF_NOT_ZERO", "SH_IF_LOCALREF_LT_IMM", "SH_IF_LOCALREF_GE_IMM", "SH_IF_LOCALREF_GT_IMM",
-    "SH_IF_LOCALREF_NE_IMM", "CALLFUNC", "RETURN",
+    "PUSH",
+    "POP",
+    "DUP",
+    "PUSH_LOCALPAGE",
+    "PUSH_GLOBALPAGE",
+    "ADD",
+    "SUB",
+    "MUL",
+    "DIV",
+    "MOD",
+    "AND",
+    "OR",
+    "XOR",
+    "LT",
+    "GT",
+    "LTE",
+    "GTE",
+    "NE",
+    "EQ",
+    "NOT",
+    "NEG",
+    "SH_LOCALREF",
+    "SH_STRUCTREF",
+    "SH_GLOBALREF",
+    "SH_LOCALINC",
+    "SH_LOCALDEC",
+    "SH_LOCALASSIGN",
+    "REF",
+    "ASSIGN",
+    "PLUSA",
+    "MINUSA",
+    "JUMP",
+    "JUMP_IF_ZERO",
+    "JUMP_IF_NOT_ZERO",
+    "SH_IF_LOCALREF_LT_IMM",
+    "SH_IF_LOCALREF_GE_IMM",
+    "SH_IF_LOCALREF_GT_IMM",
+    "SH_IF_LOCALREF_NE_IMM",
+    "CALLFUNC",
+    "RETURN",
 };
 
 struct Snapshot {
@@ -31,7 +66,6 @@ struct Snapshot {
     int runState = 0;
     // Calls and returns: where the code goes on, the call stacks and the heap's numbering.
     std::vector<std::int32_t> calls;
-
 
     bool operator==(const Snapshot&) const = default;
 };
@@ -53,20 +87,26 @@ Snapshot Take(CJaffaVM& vm)
 {
     Snapshot s{vm.OperandStack().CopyUsed(), {}, vm.IsExecuting(), vm.RunState(), {}};
     CPageManager& pages = vm.PageManager();
-    s.calls = {vm.CodeOffset(), vm.LocalPageNumber(), static_cast<std::int32_t>(vm.LocalPages().Size()),
-               static_cast<std::int32_t>(vm.CallKinds().Size()), static_cast<std::int32_t>(vm.ReturnOffsets().Size()),
-               pages.GetSerialCounter(), pages.GetTableSize(), pages.GetCache().GetCount()};
+    s.calls = {vm.CodeOffset(),
+               vm.LocalPageNumber(),
+               static_cast<std::int32_t>(vm.LocalPages().Size()),
+               static_cast<std::int32_t>(vm.CallKinds().Size()),
+               static_cast<std::int32_t>(vm.ReturnOffsets().Size()),
+               pages.GetSerialCounter(),
+               pages.GetTableSize(),
+               pages.GetCache().GetCount()};
     for (int i = 0; i < pages.GetFreeNumbers().GetCount(); ++i)
         s.calls.push_back(pages.GetFreeNumbers()[i]);
     if (CPage* page = vm.LocalPage()) {
         for (int i = 0; i < page->GetSlotCount(); ++i)
             s.locals.push_back(*page->GetSlotAddress(i));
         // The frame's own fields: the inline call writes them itself rather than through Reinit.
-        s.calls.insert(s.calls.end(), {page->GetKind(), page->GetSerial(), page->GetRefCount(), page->GetLayoutIndex(),
-                                       page->GetThisPage(), page->GetDimensionLevel(), page->GetArrayType(),
-                                       page->GetElementStruct(), page->GetRank(), page->IsAllocated(),
-                                       page->HasOnlyPlainSlots()});
-        const memory::CFastIntVector& types = static_cast<const CPage*>(page)->GetSlotTypes();   // the writable one drops the mark
+        s.calls.insert(s.calls.end(),
+                       {page->GetKind(), page->GetSerial(), page->GetRefCount(), page->GetLayoutIndex(),
+                        page->GetThisPage(), page->GetDimensionLevel(), page->GetArrayType(), page->GetElementStruct(),
+                        page->GetRank(), page->IsAllocated(), page->HasOnlyPlainSlots()});
+        const memory::CFastIntVector& types =
+            static_cast<const CPage*>(page)->GetSlotTypes(); // the writable one drops the mark
         for (int i = 0; i < types.GetCount(); ++i)
             s.calls.push_back(types[i]);
     }
@@ -99,15 +139,15 @@ void CompareRuns(const std::string& source, int maxSteps, int& compared, int& re
     CJaffaVM* reference = new CJaffaVM(nullptr);
     testing::internal::CaptureStderr();
     const bool loaded = fast->InitFromImage(out.image.data(), out.image.size()) &&
-                        reference->InitFromImage(out.image.data(), out.image.size());
+        reference->InitFromImage(out.image.data(), out.image.size());
     std::string fastErrors, referenceErrors;
     bool whole = loaded;
-    for (int step = 0; loaded && step < maxSteps && reference->IsExecuting() &&
-                       reference->RunState() == CJaffaVM::kRunning;
-         ++step) {
+    for (int step = 0;
+         loaded && step < maxSteps && reference->IsExecuting() && reference->RunState() == CJaffaVM::kRunning; ++step) {
         std::fputs("\x01", stderr);
         std::fflush(stderr);
-        for (int k = 0; k < chunk && whole && reference->IsExecuting() && reference->RunState() == CJaffaVM::kRunning; ++k)
+        for (int k = 0; k < chunk && whole && reference->IsExecuting() && reference->RunState() == CJaffaVM::kRunning;
+             ++k)
             whole = ReferenceStep(*reference);
         if (!whole)
             break;
@@ -149,7 +189,7 @@ TEST(InterpretLoop, InlineInstructionsMatchTheirHandlers)
     };
     constexpr int kLength = 16;
     int compared = 0;
-    int reported = 0;   // rounds whose errors were compared
+    int reported = 0; // rounds whose errors were compared
     for (int round = 0; round < 600; ++round) {
         // f has a frame of plain values, s one holding a string page: both call paths.
         std::string source = "main main\nglobal int g\nfunc f int\n  arg int a\n  SH_LOCALREF 0\n  RETURN\nend\n"
@@ -160,13 +200,12 @@ TEST(InterpretLoop, InlineInstructionsMatchTheirHandlers)
             // A call usually finds its argument, so that frames get made and released.
             source += "L" + std::to_string(n) + ":\n  " + (name == "CALLFUNC" && next(4) ? "PUSH 3\n  " : "") + name;
             const int operands = name == "PUSH" || name.starts_with("SH_LOCALREF") || name == "SH_STRUCTREF" ||
-                                         name == "SH_GLOBALREF" || name.starts_with("SH_LOCALINC") ||
-                                         name.starts_with("SH_LOCALDEC") || name.starts_with("JUMP") ||
-                                         name == "CALLFUNC"
-                                     ? 1
-                                 : name == "SH_LOCALASSIGN"   ? 2
-                                 : name.starts_with("SH_IF") ? 3
-                                                              : 0;
+                    name == "SH_GLOBALREF" || name.starts_with("SH_LOCALINC") || name.starts_with("SH_LOCALDEC") ||
+                    name.starts_with("JUMP") || name == "CALLFUNC"
+                ? 1
+                : name == "SH_LOCALASSIGN"  ? 2
+                : name.starts_with("SH_IF") ? 3
+                                            : 0;
             for (int k = 0; k < operands; ++k) {
                 const bool target = k == operands - 1 && (name.starts_with("JUMP") || name.starts_with("SH_IF"));
                 if (name == "CALLFUNC")
@@ -208,20 +247,19 @@ TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
             switch (next(5)) {
             case 0:
                 source += "  SH_LOCALREF " + slot() + "\n  PUSH " + std::to_string(next(9)) + "\n  " +
-                          (next(2) ? "ADD" : "SUB") + "\n";
+                    (next(2) ? "ADD" : "SUB") + "\n";
                 break;
             case 1:
             case 2:
                 // A jump to the label after this one lands inside the run.
                 source += "  PUSH_LOCALPAGE\n  PUSH " + slot() + "\nM" + std::to_string(n) + ":\n  SH_LOCALREF " +
-                          slot() + "\n  " + kAssignments[next(3)] + "\n  POP\n";
+                    slot() + "\n  " + kAssignments[next(3)] + "\n  POP\n";
                 break;
-            case 3:
-                source += "  SH_LOCALINC " + slot() + "\n";
-                break;
+            case 3: source += "  SH_LOCALINC " + slot() + "\n"; break;
             default: {
                 const int to = static_cast<int>(next(kLength));
-                source += next(2) && to < n ? "  JUMP M" + std::to_string(to) + "\n" : "  JUMP L" + std::to_string(to) + "\n";
+                source +=
+                    next(2) && to < n ? "  JUMP M" + std::to_string(to) + "\n" : "  JUMP L" + std::to_string(to) + "\n";
                 break;
             }
             }
@@ -244,20 +282,21 @@ TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
 // computed, and recursion up to the call-depth limit.
 TEST(InterpretLoop, CallsAndReturnsMatchTheirHandlers)
 {
-    const std::string fib = "main main\n"
-                            "func fib int\n  arg int n\n  arg int unused\n  local int spare\n"
-                            "  SH_IF_LOCALREF_GE_IMM n 2 recurse\n  SH_LOCALREF n\n  RETURN\n"
-                            "recurse:\n  SH_LOCALREF n\n  PUSH 1\n  SUB\n  PUSH 7\n  CALLFUNC fib\n"
-                            "  SH_LOCALREF n\n  PUSH 2\n  SUB\n  PUSH 9\n  CALLFUNC text\n  ADD\n  RETURN\nend\n"
-                            "func text int\n  arg int n\n  arg int unused\n  local string t\n"
-                            "  SH_LOCALREF n\n  SH_LOCALREF unused\n  CALLFUNC fib\n  RETURN\nend\n"
-                            "func dec int\n  arg int n\n  SH_LOCALREF n\n  PUSH 1\n  SUB\n  RETURN\nend\n"
-                            "func main void\n  PUSH 9\n  PUSH 0\n  CALLFUNC fib\n  CALLFUNC dec\n  CALLFUNC deep\n  RETURN\nend\n"
-                            "func deep int\n  arg int n\n  SH_LOCALREF n\n  CALLFUNC deep\n  RETURN\nend\n";
+    const std::string fib =
+        "main main\n"
+        "func fib int\n  arg int n\n  arg int unused\n  local int spare\n"
+        "  SH_IF_LOCALREF_GE_IMM n 2 recurse\n  SH_LOCALREF n\n  RETURN\n"
+        "recurse:\n  SH_LOCALREF n\n  PUSH 1\n  SUB\n  PUSH 7\n  CALLFUNC fib\n"
+        "  SH_LOCALREF n\n  PUSH 2\n  SUB\n  PUSH 9\n  CALLFUNC text\n  ADD\n  RETURN\nend\n"
+        "func text int\n  arg int n\n  arg int unused\n  local string t\n"
+        "  SH_LOCALREF n\n  SH_LOCALREF unused\n  CALLFUNC fib\n  RETURN\nend\n"
+        "func dec int\n  arg int n\n  SH_LOCALREF n\n  PUSH 1\n  SUB\n  RETURN\nend\n"
+        "func main void\n  PUSH 9\n  PUSH 0\n  CALLFUNC fib\n  CALLFUNC dec\n  CALLFUNC deep\n  RETURN\nend\n"
+        "func deep int\n  arg int n\n  SH_LOCALREF n\n  CALLFUNC deep\n  RETURN\nend\n";
     int compared = 0, reported = 0;
     CompareRuns(fib, 5000, compared, reported);
     EXPECT_GT(compared, 1000);
-    EXPECT_EQ(reported, 1);   // the call-depth limit
+    EXPECT_EQ(reported, 1); // the call-depth limit
 }
 
 // Delegate loops: plain-function targets with plain frames run inline; a
@@ -268,7 +307,7 @@ TEST(InterpretLoop, DelegateCallsMatchTheirHandler)
     auto loop = [](const std::string& label, const std::string& type, const std::string& args,
                    const std::string& after) {
         return "  SH_LOCALREF " + label + "\n" + args + "  DG_CALLBEGIN " + type + "\n" + label + "call:\n  DG_CALL " +
-               type + " " + label + "end\n  JUMP " + label + "call\n" + label + "end:\n" + after;
+            type + " " + label + "end\n  JUMP " + label + "call\n" + label + "end:\n" + after;
     };
     const std::string source =
         "main main\n"
@@ -297,7 +336,7 @@ TEST(InterpretLoop, DelegateCallsMatchTheirHandler)
     int compared = 0, reported = 0;
     CompareRuns(source, 20000, compared, reported);
     EXPECT_GT(compared, 1000);
-    EXPECT_EQ(reported, 1);   // the call-depth limit
+    EXPECT_EQ(reported, 1); // the call-depth limit
 }
 
 } // namespace

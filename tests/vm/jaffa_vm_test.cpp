@@ -49,7 +49,7 @@ struct Machine {
         if (loaded)
             vm->RunSteps(200000);
         errors = testing::internal::GetCapturedStderr();
-        std::erase(errors, '\r');   // the dialog shows line ends as CR LF
+        std::erase(errors, '\r'); // the dialog shows line ends as CR LF
     }
     ~Machine() { vm->Release(); }
 
@@ -67,8 +67,8 @@ TEST(VMStacks, OperandStackIsCheckedAndKeepsArrayOrder)
     ASSERT_TRUE(stack.PushArray(words, 3));
     std::int32_t top = 0;
     ASSERT_TRUE(stack.Peek(top));
-    EXPECT_EQ(top, 1);   // words[0] comes off first
-    EXPECT_FALSE(stack.PushArray(words, 2));   // would overflow: refused whole
+    EXPECT_EQ(top, 1);                       // words[0] comes off first
+    EXPECT_FALSE(stack.PushArray(words, 2)); // would overflow: refused whole
     EXPECT_EQ(stack.Size(), 3u);
     std::int32_t out[3] = {};
     ASSERT_TRUE(stack.PopArray(out, 3));
@@ -76,7 +76,7 @@ TEST(VMStacks, OperandStackIsCheckedAndKeepsArrayOrder)
     EXPECT_FALSE(stack.Pop(top));
     EXPECT_FALSE(stack.PopArray(out, 1));
 
-    stack.Restore({5, 6, 7, 8, 9, 10});   // larger than the block: it grows
+    stack.Restore({5, 6, 7, 8, 9, 10}); // larger than the block: it grows
     EXPECT_EQ(stack.CopyUsed(), std::vector<std::int32_t>({5, 6, 7, 8, 9, 10}));
     EXPECT_GE(stack.Capacity(), 6u);
 }
@@ -101,8 +101,8 @@ TEST(VMStacks, IntStackHoldsTwoHundredFiftySixAndRoundTripsItsImage)
     CIntStack truncated;
     truncated.Push(7);
     EXPECT_FALSE(truncated.Read(bytes.data(), bytes.size() - 1));
-    EXPECT_EQ(truncated.Size(), 1u);   // unchanged after a failed read
-    const unsigned char tooMany[4] = {0x01, 0x01, 0, 0};   // 257 entries announced
+    EXPECT_EQ(truncated.Size(), 1u);                     // unchanged after a failed read
+    const unsigned char tooMany[4] = {0x01, 0x01, 0, 0}; // 257 entries announced
     EXPECT_FALSE(truncated.Read(tooMany, sizeof tooMany));
     for (std::size_t i = 0; i < 256; ++i)
         copy.Pop();
@@ -132,7 +132,7 @@ end
     ASSERT_TRUE(m.loaded) << m.errors;
     EXPECT_EQ(m.Stack(), std::vector<std::int32_t>({7}));
     EXPECT_NE(m.errors.find(kMainEnded), std::string::npos) << m.errors;
-    EXPECT_EQ(m.vm->GlobalPageNumber(), -1);   // released when main returned
+    EXPECT_EQ(m.vm->GlobalPageNumber(), -1); // released when main returned
     EXPECT_FALSE(m.vm->IsExecuting());
     EXPECT_EQ(m.vm->RunState(), CJaffaVM::kDebugLoop);
 }
@@ -154,8 +154,9 @@ done:
   RETURN
 end
 func main void
-  PUSH )" + std::to_string(n) +
-           R"(
+  PUSH )" +
+        std::to_string(n) +
+        R"(
   CALLFUNC down
   PUSH 0
   RETURN
@@ -165,7 +166,7 @@ end
 
 TEST(VMCalls, TheCallDepthLimitIsTwoHundredFiftyFiveFrames)
 {
-    Machine deepest(Recursion(253));   // 255 frames: allowed
+    Machine deepest(Recursion(253)); // 255 frames: allowed
     EXPECT_EQ(deepest.errors.find(kDepthLimit), std::string::npos) << deepest.errors;
     EXPECT_NE(deepest.errors.find(kMainEnded), std::string::npos);
 
@@ -198,7 +199,7 @@ TEST(VMCalls, FailedCallsAreScriptErrors)
         Machine m(std::string("main main\nfunc main void\n") + (needsArgument ? "arg int x\n" : "") + "  " + c.body +
                   "\n  PUSH 0\n  RETURN\nend\n");
         EXPECT_NE(m.errors.find(c.message), std::string::npos) << m.errors;
-        EXPECT_EQ(m.errors.find(kMainEnded), std::string::npos) << m.errors;   // halted at the fault
+        EXPECT_EQ(m.errors.find(kMainEnded), std::string::npos) << m.errors; // halted at the fault
     }
 }
 
@@ -299,15 +300,20 @@ TEST(VMErrors, ReportsAfterTheStopShowNothing)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(m.vm->ReportWarning("100%"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(m.vm->CollectCallStackNames().empty());   // no debug file: no call stack
+    EXPECT_TRUE(m.vm->CollectCallStackNames().empty()); // no debug file: no call stack
 }
 
 TEST(VMErrors, DisplayFunctionNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"plain", "plain"},     {"C@0", "C::C"},   {"C@1", "C::~C"},        {"C@2", "C::!C"},
-        {"C@f", "C::f"},        {"C@0xyz", "C::C"}, {"\x83\x40@m", "\x83\x40::m"},
-        {"\x83@x", "\x83@x"},   // a lead byte takes the at sign as its second byte
+        {"plain", "plain"},
+        {"C@0", "C::C"},
+        {"C@1", "C::~C"},
+        {"C@2", "C::!C"},
+        {"C@f", "C::f"},
+        {"C@0xyz", "C::C"},
+        {"\x83\x40@m", "\x83\x40::m"},
+        {"\x83@x", "\x83@x"}, // a lead byte takes the at sign as its second byte
     };
     for (const auto& [name, shown] : cases)
         EXPECT_EQ(CJaffaVM::MakeDisplayFunctionName(name), shown) << name;
@@ -329,7 +335,8 @@ public:
         using usernotice::CVMErrorDialog;
         platform::ui::CDialogWindow window(dialogTemplate);
         procedure(&window, platform::ui::WM_INITDIALOG, 0, param);
-        shown.push_back({window.GetItemText(CVMErrorDialog::kMessageEdit), window.ListStrings(CVMErrorDialog::kCallStackList)});
+        shown.push_back(
+            {window.GetItemText(CVMErrorDialog::kMessageEdit), window.ListStrings(CVMErrorDialog::kCallStackList)});
         window.SetChecked(CVMErrorDialog::kSkipCheck, true);
         const int button = window.IsItemEnabled(CVMErrorDialog::kContinueButton) ? CVMErrorDialog::kContinueButton
                                                                                  : CVMErrorDialog::kStopButton;
@@ -346,25 +353,26 @@ struct ScopedDialogs {
 
 TEST(VMErrors, ASkippedWarningStaysSkippedOnlyAtItsInstructionAndText)
 {
-    const std::vector<unsigned char> image = Assemble("main main\nfunc main void\n  PUSH 1\n  PUSH 2\n  PUSH 0\n  RETURN\nend\n");
+    const std::vector<unsigned char> image =
+        Assemble("main main\nfunc main void\n  PUSH 1\n  PUSH 2\n  PUSH 0\n  RETURN\nend\n");
     CJaffaVM* vm = new CJaffaVM(nullptr);
     ASSERT_TRUE(vm->InitFromImage(image.data(), image.size()));
     ScopedDialogs scoped;
     const auto& shown = scoped.dialogs.shown;
 
-    vm->RunSteps(1);   // at the first PUSH
-    EXPECT_TRUE(vm->ReportWarning("100%"));   // shown as it stands, continued and skipped from now on
+    vm->RunSteps(1);                        // at the first PUSH
+    EXPECT_TRUE(vm->ReportWarning("100%")); // shown as it stands, continued and skipped from now on
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].message, "100%");
-    EXPECT_FALSE(vm->ReportWarning("100%"));   // same instruction, same text: not shown
-    EXPECT_TRUE(vm->ReportWarning("other"));   // same instruction, other text
+    EXPECT_FALSE(vm->ReportWarning("100%")); // same instruction, same text: not shown
+    EXPECT_TRUE(vm->ReportWarning("other")); // same instruction, other text
     EXPECT_EQ(shown.size(), 2u);
-    vm->RunSteps(1);   // the second PUSH
+    vm->RunSteps(1); // the second PUSH
     EXPECT_TRUE(vm->ReportWarning("100%"));
     EXPECT_EQ(shown.size(), 3u);
-    EXPECT_TRUE(vm->IsExecuting());   // continued warnings leave the machine running
+    EXPECT_TRUE(vm->IsExecuting()); // continued warnings leave the machine running
     EXPECT_TRUE(vm->AskContinue("%d", 5));
-    EXPECT_TRUE(shown.back().callStack.empty());   // no debug file: no call stack
+    EXPECT_TRUE(shown.back().callStack.empty()); // no debug file: no call stack
 
     EXPECT_FALSE(vm->ReportError("stop here"));
     EXPECT_FALSE(vm->IsExecuting());
@@ -391,17 +399,28 @@ public:
     explicit FakeMainSystem(std::string base) : base_(std::move(base)) {}
     void* QueryInterface(const GUID& id) override
     {
-        if (id == guids::IWinMsg2) return static_cast<IWinMsg2*>(this);
-        if (id == guids::IWindow) return static_cast<IWindow*>(this);
-        if (id == guids::IShutdown) return static_cast<IShutdown*>(this);
-        if (id == guids::IReset) return static_cast<IReset*>(this);
-        if (id == guids::IIDEWnd) return static_cast<IIDEWnd*>(this);
-        if (id == guids::IKelpxPath) return static_cast<IKelpxPath*>(this);
-        if (id == guids::IKelp0Ini2) return static_cast<IKelp0Ini2*>(this);
-        if (id == guids::IKelp0Ini) return static_cast<IKelp0Ini*>(this);
-        if (id == guids::ITimer) return static_cast<ITimer*>(this);
-        if (id == guids::IOpenWeb) return static_cast<IOpenWeb*>(this);
-        if (id == guids::IGameVersion) return static_cast<IGameVersion*>(this);
+        if (id == guids::IWinMsg2)
+            return static_cast<IWinMsg2*>(this);
+        if (id == guids::IWindow)
+            return static_cast<IWindow*>(this);
+        if (id == guids::IShutdown)
+            return static_cast<IShutdown*>(this);
+        if (id == guids::IReset)
+            return static_cast<IReset*>(this);
+        if (id == guids::IIDEWnd)
+            return static_cast<IIDEWnd*>(this);
+        if (id == guids::IKelpxPath)
+            return static_cast<IKelpxPath*>(this);
+        if (id == guids::IKelp0Ini2)
+            return static_cast<IKelp0Ini2*>(this);
+        if (id == guids::IKelp0Ini)
+            return static_cast<IKelp0Ini*>(this);
+        if (id == guids::ITimer)
+            return static_cast<ITimer*>(this);
+        if (id == guids::IOpenWeb)
+            return static_cast<IOpenWeb*>(this);
+        if (id == guids::IGameVersion)
+            return static_cast<IGameVersion*>(this);
         return nullptr;
     }
     bool InitComponents() override { return ++componentInits > 0; }
@@ -451,7 +470,8 @@ TEST(VMInit, DebugModeFollowsTheDebugFileKey)
         const char* what;
         const std::vector<unsigned char>* debug;
         bool debugMode;
-    } cases[] = {{"no debug file", nullptr, false}, {"matching key", &debugFile, true}, {"other key", &otherDebugFile, false}};
+    } cases[] = {
+        {"no debug file", nullptr, false}, {"matching key", &debugFile, true}, {"other key", &otherDebugFile, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempFolder game;
@@ -476,7 +496,8 @@ TEST(VMInit, DebugModeFollowsTheDebugFileKey)
         ScopedDialogs scoped;
         EXPECT_TRUE(vm->Run());
         ASSERT_EQ(scoped.dialogs.shown.size(), 1u);
-        EXPECT_NE(scoped.dialogs.shown[0].message.find(platform::text::Sjis("未定義命令コード【 43 】")), std::string::npos);
+        EXPECT_NE(scoped.dialogs.shown[0].message.find(platform::text::Sjis("未定義命令コード【 43 】")),
+                  std::string::npos);
         EXPECT_EQ(scoped.dialogs.shown[0].callStack,
                   c.debugMode ? std::vector<std::string>({"C::f", "main"}) : std::vector<std::string>());
         EXPECT_EQ(vm->RunState(), CJaffaVM::kStopped);
@@ -514,11 +535,12 @@ TEST(VMRobustness, RandomCodeNeverRunsWild)
         for (int n = 0; n < 12; ++n) {
             unsigned opcode = next(kInstructionCount);
             if (!GetInstructionInfo(opcode).Defined())
-                opcode = 0;   // PUSH
+                opcode = 0; // PUSH
             source += "  " + std::to_string(opcode);
             for (int k = 0; k < GetInstructionInfo(opcode).operandCount; ++k)
-                source += " " + std::to_string(next(8) ? static_cast<int>(next(48)) - 4
-                                                       : static_cast<std::int32_t>(next(0xFFFFFFFFu)));
+                source += " " +
+                    std::to_string(next(8) ? static_cast<int>(next(48)) - 4
+                                           : static_cast<std::int32_t>(next(0xFFFFFFFFu)));
             source += "\n";
         }
         source += "  RETURN\nend\n";
@@ -532,7 +554,7 @@ TEST(VMRobustness, RandomCodeNeverRunsWild)
         }
         testing::internal::GetCapturedStderr();
         if (loaded) {
-            EXPECT_NE(vm->RunState(), CJaffaVM::kRunning) << source;   // halted by an error, or stopped by the bound
+            EXPECT_NE(vm->RunState(), CJaffaVM::kRunning) << source; // halted by an error, or stopped by the bound
         }
         vm->Release();
     }
@@ -543,7 +565,8 @@ IVM* HandOverPrepared(InstanceHandle) { return g_prepared; }
 
 TEST(Kelp3VMLibrary, HeapFiguresAndTheProfilerSwitch)
 {
-    const std::vector<unsigned char> image = Assemble("main main\nfunc main void\n  local string s\n  PUSH 0\n  RETURN\nend\n");
+    const std::vector<unsigned char> image =
+        Assemble("main main\nfunc main void\n  local string s\n  PUSH 0\n  RETURN\nend\n");
     g_prepared = new CJaffaVM(nullptr);
     ASSERT_TRUE(g_prepared->InitFromImage(image.data(), image.size()));
     SetVMFactory(HandOverPrepared);
@@ -552,15 +575,15 @@ TEST(Kelp3VMLibrary, HeapFiguresAndTheProfilerSwitch)
 
     std::intptr_t result = -1;
     ASSERT_TRUE(CallKelp3VMFunction(3, nullptr, &result));
-    EXPECT_GE(result, 3);   // global page, main's local page, its string
+    EXPECT_GE(result, 3); // global page, main's local page, its string
     ASSERT_TRUE(CallKelp3VMFunction(4, nullptr, &result));
     EXPECT_GE(result, 1);
     ASSERT_TRUE(CallKelp3VMFunction(2, nullptr, &result));
-    EXPECT_EQ(result, 0);   // not started
+    EXPECT_EQ(result, 0); // not started
     ASSERT_TRUE(CallKelp3VMFunction(1, nullptr, &result));
     EXPECT_EQ(result, 1);
     ASSERT_TRUE(CallKelp3VMFunction(1, nullptr, &result));
-    EXPECT_EQ(result, 0);   // already active
+    EXPECT_EQ(result, 0); // already active
     EXPECT_FALSE(CallKelp3VMFunction(5, nullptr, &result));
     ReleaseJaffaVM();
 }

@@ -69,12 +69,8 @@ public:
         switch (d.type) {
         case exfile::kEXInt:
         case exfile::kEXFloat:
-        case exfile::kEXString:
-            Scalar(d, out);
-            return true;
-        case exfile::kEXTable:
-            Formats(d.formats, out);
-            return Rows(d, out);
+        case exfile::kEXString: Scalar(d, out); return true;
+        case exfile::kEXTable: Formats(d.formats, out); return Rows(d, out);
         case exfile::kEXList:
             out.Int(static_cast<std::int32_t>(d.elements.size()));
             for (const CDefineData* element : d.elements) {
@@ -88,9 +84,7 @@ public:
                 return false;
             }
             return Node(*d.tree, std::string(), out);
-        default:
-            error_ = "definition of unknown type: " + d.GetName();
-            return false;
+        default: error_ = "definition of unknown type: " + d.GetName(); return false;
         }
     }
 

@@ -38,18 +38,25 @@ std::vector<Token> Tokenize(const std::string& line)
     std::size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == ',') { ++i; continue; }
-        if (c == ';' || c == '#') break;
+        if (c == ' ' || c == '\t' || c == '\r' || c == ',') {
+            ++i;
+            continue;
+        }
+        if (c == ';' || c == '#')
+            break;
         Token token;
         if (c == '"' || c == '\'') {
             char quote = c;
             token.quoted = true;
-            token.text.push_back(quote);   // kept so raw items can tell "..." from '...'
+            token.text.push_back(quote); // kept so raw items can tell "..." from '...'
             ++i;
             bool closed = false;
             while (i < line.size()) {
                 char d = line[i++];
-                if (d == quote) { closed = true; break; }
+                if (d == quote) {
+                    closed = true;
+                    break;
+                }
                 if (d == '\\' && i < line.size()) {
                     char e = line[i++];
                     switch (e) {
@@ -57,7 +64,8 @@ std::vector<Token> Tokenize(const std::string& line)
                     case 't': token.text.push_back('\t'); break;
                     case '0': token.text.push_back('\0'); break;
                     case 'x': {
-                        if (i + 2 > line.size()) Fail("bad \\x escape");
+                        if (i + 2 > line.size())
+                            Fail("bad \\x escape");
                         token.text.push_back(static_cast<char>(std::strtol(line.substr(i, 2).c_str(), nullptr, 16)));
                         i += 2;
                         break;
@@ -68,7 +76,8 @@ std::vector<Token> Tokenize(const std::string& line)
                 }
                 token.text.push_back(d);
             }
-            if (!closed) Fail("unterminated text");
+            if (!closed)
+                Fail("unterminated text");
         } else {
             while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != ',' &&
                    line[i] != ';' && line[i] != '#')
@@ -83,19 +92,23 @@ std::string Unquote(const Token& t) { return t.quoted ? t.text.substr(1) : t.tex
 
 std::optional<std::int64_t> ParseNumber(const std::string& text)
 {
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     char* end = nullptr;
     errno = 0;
     long long value = std::strtoll(text.c_str(), &end, 0);
-    if (*end != '\0' || errno != 0) return std::nullopt;
+    if (*end != '\0' || errno != 0)
+        return std::nullopt;
     return value;
 }
 
 std::int32_t ParseInt(const Token& t)
 {
-    if (t.quoted) Fail("number expected, got text");
+    if (t.quoted)
+        Fail("number expected, got text");
     auto v = ParseNumber(t.text);
-    if (!v || *v < INT32_MIN || *v > UINT32_MAX) Fail("bad number '" + t.text + "'");
+    if (!v || *v < INT32_MIN || *v > UINT32_MAX)
+        Fail("bad number '" + t.text + "'");
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(*v));
 }
 
@@ -103,35 +116,61 @@ float ParseFloat(const Token& t)
 {
     char* end = nullptr;
     float f = std::strtof(t.text.c_str(), &end);
-    if (t.quoted || t.text.empty() || *end != '\0') Fail("bad float '" + t.text + "'");
+    if (t.quoted || t.text.empty() || *end != '\0')
+        Fail("bad float '" + t.text + "'");
     return f;
 }
 
 struct TypeSpec {
     std::int32_t code = 0;
-    std::string structName;   // for the struct forms
+    std::string structName; // for the struct forms
 };
 
 TypeSpec ParseType(const std::string& text)
 {
     static const std::map<std::string, std::int32_t> plain = {
-        {"void", 0}, {"int", 10}, {"float", 11}, {"string", 12}, {"array_int", 14}, {"array_float", 15},
-        {"array_string", 16}, {"ref_int", 18}, {"ref_float", 19}, {"ref_string", 20}, {"ref_array_int", 22},
-        {"ref_array_float", 23}, {"ref_array_string", 24}, {"functype", 27}, {"array_functype", 30},
-        {"ref_functype", 31}, {"ref_array_functype", 32}, {"bool", 47}, {"array_bool", 50}, {"ref_bool", 51},
-        {"ref_array_bool", 52}, {"delegate", 63}, {"array_delegate", 66}, {"ref_delegate", 67},
+        {"void", 0},
+        {"int", 10},
+        {"float", 11},
+        {"string", 12},
+        {"array_int", 14},
+        {"array_float", 15},
+        {"array_string", 16},
+        {"ref_int", 18},
+        {"ref_float", 19},
+        {"ref_string", 20},
+        {"ref_array_int", 22},
+        {"ref_array_float", 23},
+        {"ref_array_string", 24},
+        {"functype", 27},
+        {"array_functype", 30},
+        {"ref_functype", 31},
+        {"ref_array_functype", 32},
+        {"bool", 47},
+        {"array_bool", 50},
+        {"ref_bool", 51},
+        {"ref_array_bool", 52},
+        {"delegate", 63},
+        {"array_delegate", 66},
+        {"ref_delegate", 67},
         {"ref_array_delegate", 68},
     };
     static const std::map<std::string, std::int32_t> withStruct = {
-        {"struct", 13}, {"array_struct", 17}, {"ref_struct", 21}, {"ref_array_struct", 25},
+        {"struct", 13},
+        {"array_struct", 17},
+        {"ref_struct", 21},
+        {"ref_array_struct", 25},
     };
-    if (auto it = plain.find(text); it != plain.end()) return {it->second, {}};
+    if (auto it = plain.find(text); it != plain.end())
+        return {it->second, {}};
     std::size_t colon = text.find(':');
     if (colon != std::string::npos) {
         auto it = withStruct.find(text.substr(0, colon));
-        if (it != withStruct.end() && colon + 1 < text.size()) return {it->second, text.substr(colon + 1)};
+        if (it != withStruct.end() && colon + 1 < text.size())
+            return {it->second, text.substr(colon + 1)};
     }
-    if (auto v = ParseNumber(text)) return {static_cast<std::int32_t>(*v), {}};
+    if (auto v = ParseNumber(text))
+        return {static_cast<std::int32_t>(*v), {}};
     Fail("unknown type '" + text + "'");
 }
 
@@ -139,7 +178,7 @@ struct Var {
     std::string name;
     TypeSpec type;
     std::int32_t rank = 0;
-    std::string group;   // globals
+    std::string group; // globals
 };
 
 struct Func {
@@ -189,7 +228,7 @@ struct Instruction {
     int opcode;
     std::vector<Token> operands;
     int line;
-    int function;   // -1 outside every function
+    int function; // -1 outside every function
 };
 
 class CAssembler {
@@ -233,25 +272,30 @@ private:
 
 Var CAssembler::ReadVar(const std::vector<Token>& t, std::size_t first)
 {
-    if (t.size() < first + 2) Fail("expected: type name [rank]");
+    if (t.size() < first + 2)
+        Fail("expected: type name [rank]");
     Var v;
     v.type = ParseType(t[first].text);
     v.name = ToImageText(Unquote(t[first + 1]));
-    if (t.size() > first + 2) v.rank = ParseInt(t[first + 2]);
+    if (t.size() > first + 2)
+        v.rank = ParseInt(t[first + 2]);
     return v;
 }
 
 void CAssembler::Line(int number, const std::vector<Token>& t)
 {
     line_ = number;
-    if (t.empty()) return;
+    if (t.empty())
+        return;
     const std::string& word = t[0].text;
     auto need = [&](std::size_t n) {
-        if (t.size() < n) Fail("'" + word + "' needs " + std::to_string(n - 1) + " operand(s)");
+        if (t.size() < n)
+            Fail("'" + word + "' needs " + std::to_string(n - 1) + " operand(s)");
     };
 
     if (word == "end") {
-        if (block_ == Block::None) Fail("'end' outside a block");
+        if (block_ == Block::None)
+            Fail("'end' outside a block");
         block_ = Block::None;
         currentFunction_ = -1;
         return;
@@ -259,21 +303,25 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
 
     switch (block_) {
     case Block::Struct:
-        if (word != "member") Fail("expected 'member' or 'end'");
+        if (word != "member")
+            Fail("expected 'member' or 'end'");
         structs_.back().members.push_back(ReadVar(t, 1));
         return;
     case Block::Library: {
-        if (word != "function") Fail("expected 'function' or 'end'");
+        if (word != "function")
+            Fail("expected 'function' or 'end'");
         need(3);
         HllFunc f;
         f.returnType = ParseType(t[1].text);
         f.name = ToImageText(Unquote(t[2]));
-        for (std::size_t i = 3; i < t.size(); ++i) f.arguments.push_back(ParseType(t[i].text));
+        for (std::size_t i = 3; i < t.size(); ++i)
+            f.arguments.push_back(ParseType(t[i].text));
         libraries_.back().functions.push_back(std::move(f));
         return;
     }
     case Block::Switch:
-        if (word != "case") Fail("expected 'case' or 'end'");
+        if (word != "case")
+            Fail("expected 'case' or 'end'");
         need(3);
         switches_.back().cases.push_back({t[1], t[2].text});
         return;
@@ -281,7 +329,8 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
     case Block::Delegate: {
         Func& f = block_ == Block::FuncType ? funcTypes_.back() : delegates_.back();
         if (word == "arg") {
-            if (f.argumentCount != static_cast<std::int32_t>(f.variables.size())) Fail("arguments come before locals");
+            if (f.argumentCount != static_cast<std::int32_t>(f.variables.size()))
+                Fail("arguments come before locals");
             f.variables.push_back(ReadVar(t, 1));
             ++f.argumentCount;
         } else if (word == "local") {
@@ -297,19 +346,22 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
             if (word == "arg" && f.argumentCount != static_cast<std::int32_t>(f.variables.size()))
                 Fail("arguments come before locals");
             f.variables.push_back(ReadVar(t, 1));
-            if (word == "arg") ++f.argumentCount;
+            if (word == "arg")
+                ++f.argumentCount;
             return;
         }
         if (t.size() == 1 && !t[0].quoted && word.size() > 1 && word.back() == ':') {
             std::string label = word.substr(0, word.size() - 1);
-            if (!labels_.emplace(label, codeSize_).second) Fail("label '" + label + "' defined twice");
+            if (!labels_.emplace(label, codeSize_).second)
+                Fail("label '" + label + "' defined twice");
             return;
         }
         int opcode = kelp3vm::FindOpcode(word);
         if (opcode < 0) {
             // Raw opcode numbers reach undefined instructions too.
             auto v = ParseNumber(word);
-            if (!v || *v < 0 || *v > 0xFFFF) Fail("unknown instruction '" + word + "'");
+            if (!v || *v < 0 || *v > 0xFFFF)
+                Fail("unknown instruction '" + word + "'");
             opcode = static_cast<int>(*v);
         }
         const kelp3vm::InstructionInfo& info = kelp3vm::GetInstructionInfo(static_cast<unsigned>(opcode));
@@ -320,14 +372,15 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
         codeSize_ += 2 + 4 * static_cast<std::int32_t>(operands);
         return;
     }
-    case Block::None:
-        break;
+    case Block::None: break;
     }
 
     if (word == "version") {
         need(2);
-        if (t[1].text == "none") version_.reset();
-        else version_ = ParseInt(t[1]);
+        if (t[1].text == "none")
+            version_.reset();
+        else
+            version_ = ParseInt(t[1]);
     } else if (word == "key") {
         need(2);
         key_ = ParseInt(t[1]);
@@ -360,9 +413,12 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
         Struct s;
         s.name = ToImageText(Unquote(t[1]));
         for (std::size_t i = 2; i < t.size(); ++i) {
-            if (t[i].text.rfind("ctor=", 0) == 0) s.constructor = t[i].text.substr(5);
-            else if (t[i].text.rfind("dtor=", 0) == 0) s.destructor = t[i].text.substr(5);
-            else Fail("unknown struct option '" + t[i].text + "'");
+            if (t[i].text.rfind("ctor=", 0) == 0)
+                s.constructor = t[i].text.substr(5);
+            else if (t[i].text.rfind("dtor=", 0) == 0)
+                s.destructor = t[i].text.substr(5);
+            else
+                Fail("unknown struct option '" + t[i].text + "'");
         }
         structs_.push_back(std::move(s));
         block_ = Block::Struct;
@@ -372,14 +428,18 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
         v.type = ParseType(t[1].text);
         v.name = ToImageText(Unquote(t[2]));
         std::size_t i = 3;
-        if (i < t.size() && t[i].text.rfind("rank=", 0) == 0) v.rank = ParseInt(Token{t[i++].text.substr(5)});
-        if (i < t.size() && t[i].text.rfind("group=", 0) == 0) v.group = t[i++].text.substr(6);
+        if (i < t.size() && t[i].text.rfind("rank=", 0) == 0)
+            v.rank = ParseInt(Token{t[i++].text.substr(5)});
+        if (i < t.size() && t[i].text.rfind("group=", 0) == 0)
+            v.group = t[i++].text.substr(6);
         if (i < t.size() && t[i].text == "=") {
-            if (i + 1 >= t.size()) Fail("initial value missing");
+            if (i + 1 >= t.size())
+                Fail("initial value missing");
             initials_.push_back({globals_.size(), t[i + 1]});
             i += 2;
         }
-        if (i != t.size()) Fail("expected: global type name [rank=N] [group=G] [= value]");
+        if (i != t.size())
+            Fail("expected: global type name [rank=N] [group=G] [= value]");
         globals_.push_back(std::move(v));
     } else if (word == "library") {
         need(2);
@@ -389,12 +449,17 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
         need(3);
         Switch s;
         s.name = t[1].text;
-        if (t[2].text == "int") s.caseType = 2;
-        else if (t[2].text == "string") s.caseType = 4;
-        else s.caseType = ParseInt(t[2]);
+        if (t[2].text == "int")
+            s.caseType = 2;
+        else if (t[2].text == "string")
+            s.caseType = 4;
+        else
+            s.caseType = ParseInt(t[2]);
         for (std::size_t i = 3; i < t.size(); ++i) {
-            if (t[i].text.rfind("default=", 0) == 0) s.defaultLabel = t[i].text.substr(8);
-            else Fail("unknown switch option '" + t[i].text + "'");
+            if (t[i].text.rfind("default=", 0) == 0)
+                s.defaultLabel = t[i].text.substr(8);
+            else
+                Fail("unknown switch option '" + t[i].text + "'");
         }
         switches_.push_back(std::move(s));
         block_ = Block::Switch;
@@ -404,9 +469,12 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
         f.name = ToImageText(Unquote(t[1]));
         f.returnType = ParseType(t[2].text);
         for (std::size_t i = 3; i < t.size(); ++i) {
-            if (word == "func" && t[i].text == "scenario") f.scenario = 1;
-            else if (word == "func" && t[i].text.rfind("crc=", 0) == 0) f.crc = ParseInt(Token{t[i].text.substr(4)});
-            else Fail("unknown option '" + t[i].text + "'");
+            if (word == "func" && t[i].text == "scenario")
+                f.scenario = 1;
+            else if (word == "func" && t[i].text.rfind("crc=", 0) == 0)
+                f.crc = ParseInt(Token{t[i].text.substr(4)});
+            else
+                Fail("unknown option '" + t[i].text + "'");
         }
         if (word == "func") {
             f.address = codeSize_;
@@ -423,15 +491,21 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
     } else if (word == "raw") {
         need(2);
         std::string tag = Unquote(t[1]);
-        if (tag != "-" && tag.size() != 4) Fail("a raw tag has 4 characters, or '-' for none");
+        if (tag != "-" && tag.size() != 4)
+            Fail("a raw tag has 4 characters, or '-' for none");
         CImageWriter w;
         for (std::size_t i = 2; i < t.size(); ++i) {
             const std::string& item = t[i].text;
-            if (t[i].quoted && item[0] == '"') w.String(item.substr(1));
-            else if (t[i].quoted) w.Bytes(item.substr(1));
-            else if (item.size() > 2 && item[0] == 'b' && item[1] == ':') w.Byte(static_cast<unsigned char>(ParseInt(Token{item.substr(2)})));
-            else if (item.size() > 2 && item[0] == 'f' && item[1] == ':') w.Float(ParseFloat(Token{item.substr(2)}));
-            else w.Int(ParseInt(t[i]));
+            if (t[i].quoted && item[0] == '"')
+                w.String(item.substr(1));
+            else if (t[i].quoted)
+                w.Bytes(item.substr(1));
+            else if (item.size() > 2 && item[0] == 'b' && item[1] == ':')
+                w.Byte(static_cast<unsigned char>(ParseInt(Token{item.substr(2)})));
+            else if (item.size() > 2 && item[0] == 'f' && item[1] == ':')
+                w.Float(ParseFloat(Token{item.substr(2)}));
+            else
+                w.Int(ParseInt(t[i]));
         }
         raws_.emplace_back(tag, std::move(w));
     } else {
@@ -441,38 +515,46 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
 
 void CAssembler::Finish()
 {
-    if (block_ != Block::None) Fail("missing 'end'");
+    if (block_ != Block::None)
+        Fail("missing 'end'");
 }
 
 std::int32_t CAssembler::StructIndex(const TypeSpec& type) const
 {
-    if (type.structName.empty()) return -1;
+    if (type.structName.empty())
+        return -1;
     for (std::size_t i = 0; i < structs_.size(); ++i)
-        if (structs_[i].name == ToImageText(type.structName)) return static_cast<std::int32_t>(i);
+        if (structs_[i].name == ToImageText(type.structName))
+            return static_cast<std::int32_t>(i);
     Fail("unknown struct '" + type.structName + "'");
 }
 
 std::int32_t CAssembler::FunctionIndex(const Token& t) const
 {
-    if (auto v = ParseNumber(t.text); v && !t.quoted) return static_cast<std::int32_t>(*v);
+    if (auto v = ParseNumber(t.text); v && !t.quoted)
+        return static_cast<std::int32_t>(*v);
     std::string name = ToImageText(Unquote(t));
     for (std::size_t i = 0; i < functions_.size(); ++i)
-        if (functions_[i].name == name) return static_cast<std::int32_t>(i);
+        if (functions_[i].name == name)
+            return static_cast<std::int32_t>(i);
     Fail("unknown function '" + t.text + "'");
 }
 
 std::int32_t CAssembler::LabelAddress(const std::string& label) const
 {
-    if (auto v = ParseNumber(label)) return static_cast<std::int32_t>(*v);
+    if (auto v = ParseNumber(label))
+        return static_cast<std::int32_t>(*v);
     auto it = labels_.find(label);
-    if (it == labels_.end()) Fail("unknown label '" + label + "'");
+    if (it == labels_.end())
+        Fail("unknown label '" + label + "'");
     return it->second;
 }
 
 std::int32_t CAssembler::AddText(std::vector<std::string>& list, const std::string& text)
 {
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i] == text) return static_cast<std::int32_t>(i);
+        if (list[i] == text)
+            return static_cast<std::int32_t>(i);
     list.push_back(text);
     return static_cast<std::int32_t>(list.size()) - 1;
 }
@@ -480,16 +562,20 @@ std::int32_t CAssembler::AddText(std::vector<std::string>& list, const std::stri
 std::int32_t CAssembler::Operand(const Instruction& ins, OperandKind kind, const Token& t, std::int32_t& library)
 {
     auto number = [&]() -> std::optional<std::int32_t> {
-        if (t.quoted) return std::nullopt;
+        if (t.quoted)
+            return std::nullopt;
         auto v = ParseNumber(t.text);
-        if (!v) return std::nullopt;
+        if (!v)
+            return std::nullopt;
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(*v));
     };
     auto byName = [&](auto& list, const char* what) -> std::int32_t {
-        if (auto v = number()) return *v;
+        if (auto v = number())
+            return *v;
         std::string name = ToImageText(Unquote(t));
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].name == name) return static_cast<std::int32_t>(i);
+            if (list[i].name == name)
+                return static_cast<std::int32_t>(i);
         Fail(std::string("unknown ") + what + " '" + t.text + "'");
     };
     switch (kind) {
@@ -499,50 +585,52 @@ std::int32_t CAssembler::Operand(const Instruction& ins, OperandKind kind, const
         std::memcpy(&bits, &f, sizeof bits);
         return bits;
     }
-    case OperandKind::Offset:
-        return LabelAddress(t.text);
-    case OperandKind::Function:
-        return FunctionIndex(t);
-    case OperandKind::Struct:
-        return byName(structs_, "struct");
-    case OperandKind::Table:
-        return byName(switches_, "switch");
-    case OperandKind::DelegateType:
-        return byName(delegates_, "delegate");
-    case OperandKind::Library:
-        return library = byName(libraries_, "library");
+    case OperandKind::Offset: return LabelAddress(t.text);
+    case OperandKind::Function: return FunctionIndex(t);
+    case OperandKind::Struct: return byName(structs_, "struct");
+    case OperandKind::Table: return byName(switches_, "switch");
+    case OperandKind::DelegateType: return byName(delegates_, "delegate");
+    case OperandKind::Library: return library = byName(libraries_, "library");
     case OperandKind::LibraryFunction: {
-        if (auto v = number()) return *v;
-        if (library < 0 || library >= static_cast<std::int32_t>(libraries_.size())) Fail("library function without its library");
+        if (auto v = number())
+            return *v;
+        if (library < 0 || library >= static_cast<std::int32_t>(libraries_.size()))
+            Fail("library function without its library");
         return byName(libraries_[library].functions, "library function");
     }
     case OperandKind::String:
-        if (t.quoted) return AddText(strings_, ToImageText(Unquote(t)));
+        if (t.quoted)
+            return AddText(strings_, ToImageText(Unquote(t)));
         return ParseInt(t);
     case OperandKind::Message:
-        if (t.quoted) return AddText(messages_, ToImageText(Unquote(t)));
+        if (t.quoted)
+            return AddText(messages_, ToImageText(Unquote(t)));
         return ParseInt(t);
     case OperandKind::File:
-        if (t.quoted) return AddText(files_, ToImageText(Unquote(t)));
+        if (t.quoted)
+            return AddText(files_, ToImageText(Unquote(t)));
         return ParseInt(t);
     case OperandKind::Slot: {
-        if (auto v = number()) return *v;
+        if (auto v = number())
+            return *v;
         std::string name = t.text;
         bool globalOnly = name.rfind("g:", 0) == 0, localOnly = name.rfind("l:", 0) == 0;
-        if (globalOnly || localOnly) name = name.substr(2);
+        if (globalOnly || localOnly)
+            name = name.substr(2);
         name = ToImageText(name);
         if (!globalOnly && ins.function >= 0) {
             const auto& vars = functions_[ins.function].variables;
             for (std::size_t k = 0; k < vars.size(); ++k)
-                if (vars[k].name == name) return static_cast<std::int32_t>(k);
+                if (vars[k].name == name)
+                    return static_cast<std::int32_t>(k);
         }
         if (!localOnly)
             for (std::size_t k = 0; k < globals_.size(); ++k)
-                if (globals_[k].name == name) return static_cast<std::int32_t>(k);
+                if (globals_[k].name == name)
+                    return static_cast<std::int32_t>(k);
         Fail("unknown variable '" + t.text + "'");
     }
-    default:
-        return ParseInt(t);
+    default: return ParseInt(t);
     }
 }
 
@@ -552,8 +640,10 @@ void CAssembler::WriteVar(CImageWriter& w, const Var& v, bool group)
     if (group) {
         std::int32_t index = -1;
         for (std::size_t i = 0; i < groups_.size(); ++i)
-            if (!v.group.empty() && groups_[i] == ToImageText(v.group)) index = static_cast<std::int32_t>(i);
-        if (!v.group.empty() && index < 0) Fail("unknown group '" + v.group + "'");
+            if (!v.group.empty() && groups_[i] == ToImageText(v.group))
+                index = static_cast<std::int32_t>(i);
+        if (!v.group.empty() && index < 0)
+            Fail("unknown group '" + v.group + "'");
         w.Int(index);
     }
 }
@@ -562,7 +652,8 @@ void CAssembler::WriteFuncType(CImageWriter& w, const Func& f)
 {
     w.String(f.name).Int(f.returnType.code).Int(StructIndex(f.returnType)).Int(f.argumentCount);
     w.Int(static_cast<std::int32_t>(f.variables.size()));
-    for (const Var& v : f.variables) WriteVar(w, v, false);
+    for (const Var& v : f.variables)
+        WriteVar(w, v, false);
 }
 
 std::vector<unsigned char> CAssembler::Build()
@@ -582,22 +673,29 @@ std::vector<unsigned char> CAssembler::Build()
     line_ = 0;
 
     CImageWriter body;
-    if (version_) body.Tag("VERS").Int(*version_);
-    if (key_) body.Tag("KEYC").Int(*key_);
-    if (gameVersion_) body.Tag("GVER").Int(*gameVersion_);
-    if (code.Size() > 0) body.Tag("CODE").Int(static_cast<std::int32_t>(code.Size())).Append(code);
+    if (version_)
+        body.Tag("VERS").Int(*version_);
+    if (key_)
+        body.Tag("KEYC").Int(*key_);
+    if (gameVersion_)
+        body.Tag("GVER").Int(*gameVersion_);
+    if (code.Size() > 0)
+        body.Tag("CODE").Int(static_cast<std::int32_t>(code.Size())).Append(code);
     if (!functions_.empty()) {
         body.Tag("FUNC").Int(static_cast<std::int32_t>(functions_.size()));
         for (const Func& f : functions_) {
             body.Int(f.address).String(f.name).Int(f.scenario).Int(f.returnType.code).Int(StructIndex(f.returnType));
             body.Int(f.argumentCount).Int(static_cast<std::int32_t>(f.variables.size())).Int(f.crc);
-            for (const Var& v : f.variables) WriteVar(body, v, false);
+            for (const Var& v : f.variables)
+                WriteVar(body, v, false);
         }
     }
     for (auto [tag, list] : {std::pair{"FNCT", &funcTypes_}, std::pair{"DELG", &delegates_}}) {
-        if (list->empty()) continue;
+        if (list->empty())
+            continue;
         body.Tag(tag).Int(0).Int(static_cast<std::int32_t>(list->size()));
-        for (const Func& f : *list) WriteFuncType(body, f);
+        for (const Func& f : *list)
+            WriteFuncType(body, f);
     }
     if (!structs_.empty()) {
         body.Tag("STRT").Int(static_cast<std::int32_t>(structs_.size()));
@@ -606,25 +704,31 @@ std::vector<unsigned char> CAssembler::Build()
             body.Int(s.constructor.empty() ? -1 : FunctionIndex(Token{s.constructor}));
             body.Int(s.destructor.empty() ? -1 : FunctionIndex(Token{s.destructor}));
             body.Int(static_cast<std::int32_t>(s.members.size()));
-            for (const Var& v : s.members) WriteVar(body, v, false);
+            for (const Var& v : s.members)
+                WriteVar(body, v, false);
         }
     }
     if (!groups_.empty()) {
         body.Tag("OBJG").Int(static_cast<std::int32_t>(groups_.size()));
-        for (const std::string& g : groups_) body.String(g);
+        for (const std::string& g : groups_)
+            body.String(g);
     }
     if (!globals_.empty()) {
         body.Tag("GLOB").Int(static_cast<std::int32_t>(globals_.size()));
-        for (const Var& v : globals_) WriteVar(body, v, version_.has_value() && *version_ >= 5);
+        for (const Var& v : globals_)
+            WriteVar(body, v, version_.has_value() && *version_ >= 5);
     }
     if (!initials_.empty()) {
         body.Tag("GSET").Int(static_cast<std::int32_t>(initials_.size()));
         for (const Initial& init : initials_) {
             std::int32_t type = globals_[init.global].type.code;
             body.Int(static_cast<std::int32_t>(init.global)).Int(type);
-            if (type == kelp3vm::TYPE_FLOAT) body.Float(ParseFloat(init.value));
-            else if (type == kelp3vm::TYPE_STRING) body.String(ToImageText(Unquote(init.value)));
-            else body.Int(ParseInt(init.value));
+            if (type == kelp3vm::TYPE_FLOAT)
+                body.Float(ParseFloat(init.value));
+            else if (type == kelp3vm::TYPE_STRING)
+                body.String(ToImageText(Unquote(init.value)));
+            else
+                body.Int(ParseInt(init.value));
         }
     }
     if (!libraries_.empty()) {
@@ -644,14 +748,16 @@ std::vector<unsigned char> CAssembler::Build()
             body.Int(s.caseType).Int(s.defaultLabel.empty() ? -1 : LabelAddress(s.defaultLabel));
             body.Int(static_cast<std::int32_t>(s.cases.size()));
             for (const Case& c : s.cases) {
-                std::int32_t value = c.value.quoted ? AddText(strings_, ToImageText(Unquote(c.value))) : ParseInt(c.value);
+                std::int32_t value =
+                    c.value.quoted ? AddText(strings_, ToImageText(Unquote(c.value))) : ParseInt(c.value);
                 body.Int(value).Int(LabelAddress(c.label));
             }
         }
     }
     if (!strings_.empty()) {
         body.Tag("STR0").Int(static_cast<std::int32_t>(strings_.size()));
-        for (const std::string& s : strings_) body.String(s);
+        for (const std::string& s : strings_)
+            body.String(s);
     }
     if (!messages_.empty()) {
         body.Tag("MSG1").Int(static_cast<std::int32_t>(messages_.size())).Int(0);
@@ -662,13 +768,18 @@ std::vector<unsigned char> CAssembler::Build()
     }
     if (!files_.empty()) {
         body.Tag("FNAM").Int(static_cast<std::int32_t>(files_.size()));
-        for (const std::string& f : files_) body.String(f);
+        for (const std::string& f : files_)
+            body.String(f);
     }
-    if (main_) body.Tag("MAIN").Int(FunctionIndex(*main_));
-    if (msgf_) body.Tag("MSGF").Int(FunctionIndex(*msgf_));
-    if (ojmp_) body.Tag("OJMP").Int(FunctionIndex(*ojmp_));
+    if (main_)
+        body.Tag("MAIN").Int(FunctionIndex(*main_));
+    if (msgf_)
+        body.Tag("MSGF").Int(FunctionIndex(*msgf_));
+    if (ojmp_)
+        body.Tag("OJMP").Int(FunctionIndex(*ojmp_));
     for (const auto& [tag, bytes] : raws_) {
-        if (tag != "-") body.Tag(tag.c_str());
+        if (tag != "-")
+            body.Tag(tag.c_str());
         body.Append(bytes);
     }
     return PackImage(body.Data());

@@ -7,14 +7,16 @@ namespace qinasm {
 
 CImageWriter& CImageWriter::Tag(const char* tag)
 {
-    for (int i = 0; i < 4; ++i) data_.push_back(static_cast<unsigned char>(tag[i]));
+    for (int i = 0; i < 4; ++i)
+        data_.push_back(static_cast<unsigned char>(tag[i]));
     return *this;
 }
 
 CImageWriter& CImageWriter::Int(std::int32_t value)
 {
     auto u = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) data_.push_back(static_cast<unsigned char>(u >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        data_.push_back(static_cast<unsigned char>(u >> (8 * i)));
     return *this;
 }
 

@@ -8,11 +8,11 @@ namespace qinasm {
 // Little-endian byte builder for image bodies and chunks.
 class CImageWriter {
 public:
-    CImageWriter& Tag(const char* tag);                 // exactly 4 bytes
+    CImageWriter& Tag(const char* tag); // exactly 4 bytes
     CImageWriter& Int(std::int32_t value);
     CImageWriter& Float(float value);
-    CImageWriter& String(const std::string& text);      // with its NUL
-    CImageWriter& Bytes(const std::string& bytes);      // as they stand
+    CImageWriter& String(const std::string& text); // with its NUL
+    CImageWriter& Bytes(const std::string& bytes); // as they stand
     CImageWriter& Byte(unsigned char value);
     CImageWriter& Append(const CImageWriter& other);
 
@@ -33,7 +33,8 @@ struct PackOptions {
 };
 
 // Header plus the body deflated as one zlib stream.
-std::vector<unsigned char> PackImage(const std::vector<unsigned char>& body, const PackOptions& options = PackOptions());
+std::vector<unsigned char> PackImage(const std::vector<unsigned char>& body,
+                                     const PackOptions& options = PackOptions());
 
 // The debug-information file: header with the key, then a small zlib stream.
 std::vector<unsigned char> MakeDebugFile(std::int32_t key, std::int32_t version = 3);

@@ -18,7 +18,8 @@ static std::string DebugPathOf(const std::string& image)
 {
     std::size_t slash = image.find_last_of('/');
     std::size_t dot = image.rfind('.');
-    std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? image.substr(0, dot) : image;
+    std::string base =
+        (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? image.substr(0, dot) : image;
     return base + ".DebugA";
 }
 
@@ -28,10 +29,14 @@ int main(int argc, char** argv)
     bool debug = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--debug") debug = true;
-        else if (input.empty()) input = arg;
-        else if (output.empty()) output = arg;
-        else input.clear(), output.clear(), i = argc;
+        if (arg == "--debug")
+            debug = true;
+        else if (input.empty())
+            input = arg;
+        else if (output.empty())
+            output = arg;
+        else
+            input.clear(), output.clear(), i = argc;
     }
     if (input.empty() || output.empty()) {
         std::fprintf(stderr, "usage: qinasm <in.qasm> <out.jab> [--debug]\n");

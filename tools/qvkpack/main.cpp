@@ -15,9 +15,10 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: qvkpack pack <folder> <out.qvk> [--not-rebuilt]\n"
-                         "       qvkpack list <archive.qvk>\n"
-                         "       qvkpack extract <archive.qvk> <folder>\n");
+    std::fprintf(stderr,
+                 "usage: qvkpack pack <folder> <out.qvk> [--not-rebuilt]\n"
+                 "       qvkpack list <archive.qvk>\n"
+                 "       qvkpack extract <archive.qvk> <folder>\n");
     return 2;
 }
 

@@ -36,7 +36,7 @@ bool Pack(const std::vector<unsigned char>& table, std::vector<unsigned char>& p
 }
 
 std::vector<unsigned char> HeadBytes(std::int32_t rebuiltMark, const std::vector<unsigned char>& packed,
-                                    std::int32_t unpackedSize, std::int32_t count)
+                                     std::int32_t unpackedSize, std::int32_t count)
 {
     // Eight bytes the reader does not examine, then the magic.
     std::vector<unsigned char> head{0, 0, 0, 0, 0, 0, 0, 0, 'T', 'o', 'b', 'i', 'A', 'r', 'c', 'h'};
@@ -121,7 +121,7 @@ bool CArchiveWriter::MakeHead(std::vector<unsigned char>& head, std::string& err
         return false;
     }
     head = HeadBytes(rebuilt_ ? 1 : 0, packed, static_cast<std::int32_t>(table.size()),
-                             static_cast<std::int32_t>(entries_.size()));
+                     static_cast<std::int32_t>(entries_.size()));
     // The reader takes files below 2 GiB only.
     if (static_cast<std::int64_t>(head.size()) + offset > INT_MAX) {
         error = "archive would reach 2 GiB";

@@ -32,19 +32,32 @@ bool ParseInt(const char* text, long& value)
 bool SetField(settingsfiles::WindowSettingFields& f, const std::string& name, long v)
 {
     const auto i = static_cast<std::int32_t>(v);
-    if (name == "keep") f.keepDesktopResolution = i;
-    else if (name == "filter") f.scalingFilter = i;
-    else if (name == "presenter") f.presenterAlways = i;
-    else if (name == "restore") f.restorePlacement = i;
-    else if (name == "minimise") f.minimiseWhenInactive = i;
-    else if (name == "confirmtitle") f.confirmReturnToTitle = static_cast<std::uint8_t>(v);
-    else if (name == "confirmquit") f.confirmQuit = static_cast<std::uint8_t>(v);
-    else if (name == "fullscreen") f.wasFullScreen = i;
-    else if (name == "left") f.windowLeft = i;
-    else if (name == "top") f.windowTop = i;
-    else if (name == "width") f.lastClientWidth = i;
-    else if (name == "height") f.lastClientHeight = i;
-    else return false;
+    if (name == "keep")
+        f.keepDesktopResolution = i;
+    else if (name == "filter")
+        f.scalingFilter = i;
+    else if (name == "presenter")
+        f.presenterAlways = i;
+    else if (name == "restore")
+        f.restorePlacement = i;
+    else if (name == "minimise")
+        f.minimiseWhenInactive = i;
+    else if (name == "confirmtitle")
+        f.confirmReturnToTitle = static_cast<std::uint8_t>(v);
+    else if (name == "confirmquit")
+        f.confirmQuit = static_cast<std::uint8_t>(v);
+    else if (name == "fullscreen")
+        f.wasFullScreen = i;
+    else if (name == "left")
+        f.windowLeft = i;
+    else if (name == "top")
+        f.windowTop = i;
+    else if (name == "width")
+        f.lastClientWidth = i;
+    else if (name == "height")
+        f.lastClientHeight = i;
+    else
+        return false;
     return true;
 }
 

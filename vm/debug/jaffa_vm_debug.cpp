@@ -25,7 +25,8 @@ int StackEntry(const CIntStack& stack, int i)
 
 const Variable* At(const std::vector<Variable>& list, int index)
 {
-    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)]
+                                                                       : nullptr;
 }
 
 } // namespace
@@ -36,8 +37,7 @@ CJaffaVMDebug::CJaffaVMDebug()
     : page_(std::make_unique<CVMDebugPage>(*this)),
       debug_(std::make_unique<CVMDebug>(*this)),
       jabFile_(std::make_unique<CVMDebugJabFile>(*this))
-{
-}
+{}
 
 CJaffaVMDebug::~CJaffaVMDebug() = default;
 
@@ -59,30 +59,18 @@ void* CJaffaVMDebug::QueryInterface(const GUID& id)
 // ---------------------------------------------------------------------------
 // Heap and call stacks
 
-int CVMDebugPage::GetPageTableSize()
-{
-    return owner_.Pages() ? owner_.Pages()->GetTableSize() : 0;
-}
+int CVMDebugPage::GetPageTableSize() { return owner_.Pages() ? owner_.Pages()->GetTableSize() : 0; }
 
 IMemory* CVMDebugPage::GetPageMemory(int page)
 {
     return owner_.Pages() && PageOf(owner_, page) ? GetMemoryView(*owner_.Pages(), page) : nullptr;
 }
 
-int CVMDebugPage::GetLocalPageNumber()
-{
-    return owner_.VM() ? owner_.VM()->LocalPageNumber() : -1;
-}
+int CVMDebugPage::GetLocalPageNumber() { return owner_.VM() ? owner_.VM()->LocalPageNumber() : -1; }
 
-int CVMDebugPage::GetCurrentLocalPageNumber()
-{
-    return GetLocalPageNumber();
-}
+int CVMDebugPage::GetCurrentLocalPageNumber() { return GetLocalPageNumber(); }
 
-int CVMDebugPage::GetStructPageNumber()
-{
-    return owner_.VM() ? owner_.VM()->StructPageNumber() : -1;
-}
+int CVMDebugPage::GetStructPageNumber() { return owner_.VM() ? owner_.VM()->StructPageNumber() : -1; }
 
 int CVMDebugPage::GetPageKind(int page)
 {
@@ -105,10 +93,7 @@ int CVMDebugPage::GetStructNumber(int page)
     return number < 0 ? -1 : number;
 }
 
-int CVMDebugPage::GetGlobalPageNumber()
-{
-    return owner_.VM() ? owner_.VM()->GlobalPageNumber() : -1;
-}
+int CVMDebugPage::GetGlobalPageNumber() { return owner_.VM() ? owner_.VM()->GlobalPageNumber() : -1; }
 
 int CVMDebugPage::GetDimensionLevel(int page)
 {
@@ -122,15 +107,9 @@ int CVMDebugPage::GetArrayType(int page)
     return p ? p->GetArrayType() : -1;
 }
 
-int CVMDebugPage::GetLocalStackCount()
-{
-    return owner_.VM() ? static_cast<int>(owner_.VM()->LocalPages().Size()) : 0;
-}
+int CVMDebugPage::GetLocalStackCount() { return owner_.VM() ? static_cast<int>(owner_.VM()->LocalPages().Size()) : 0; }
 
-int CVMDebugPage::GetLocalStackEntry(int i)
-{
-    return owner_.VM() ? StackEntry(owner_.VM()->LocalPages(), i) : -1;
-}
+int CVMDebugPage::GetLocalStackEntry(int i) { return owner_.VM() ? StackEntry(owner_.VM()->LocalPages(), i) : -1; }
 
 int CVMDebugPage::GetElementStruct(int page)
 {
@@ -155,18 +134,12 @@ int CVMDebugPage::GetStructStackCount()
     return owner_.VM() ? static_cast<int>(owner_.VM()->StructPages().Size()) : 0;
 }
 
-int CVMDebugPage::GetStructStackEntry(int i)
-{
-    return owner_.VM() ? StackEntry(owner_.VM()->StructPages(), i) : -1;
-}
+int CVMDebugPage::GetStructStackEntry(int i) { return owner_.VM() ? StackEntry(owner_.VM()->StructPages(), i) : -1; }
 
 // ---------------------------------------------------------------------------
 // Execution control
 
-int CVMDebug::GetIP()
-{
-    return owner_.VM() ? owner_.VM()->CodeOffset() : 0;
-}
+int CVMDebug::GetIP() { return owner_.VM() ? owner_.VM()->CodeOffset() : 0; }
 
 bool CVMDebug::Break()
 {

@@ -15,10 +15,7 @@ void CVMFuncList::Rebuild(const CJabFile& image)
     }
 }
 
-int CVMFuncList::GetCount()
-{
-    return static_cast<int>(names_.size());
-}
+int CVMFuncList::GetCount() { return static_cast<int>(names_.size()); }
 
 const char* CVMFuncList::GetName(int function)
 {

@@ -21,12 +21,9 @@ enum class ValueKind { Int, Float, String };
 bool ValidLetter(ValueKind kind, char letter)
 {
     switch (kind) {
-    case ValueKind::Int:
-        return std::strchr("dDxXcb", letter) != nullptr;
-    case ValueKind::Float:
-        return letter == 'f' || letter == 'F';
-    case ValueKind::String:
-        return letter == 's';
+    case ValueKind::Int: return std::strchr("dDxXcb", letter) != nullptr;
+    case ValueKind::Float: return letter == 'f' || letter == 'F';
+    case ValueKind::String: return letter == 's';
     }
     return false;
 }
@@ -37,8 +34,8 @@ bool ValidLetter(ValueKind kind, char letter)
 // the buffer.
 struct Directive {
     std::string flags;
-    int width = -1;       // -1: none
-    int precision = -1;   // -1: none
+    int width = -1;     // -1: none
+    int precision = -1; // -1: none
 
     // The C formatter's directive for `conversion`, keeping the flags that conversion defines.
     std::string Build(char conversion, const char* allowedFlags) const
@@ -113,7 +110,7 @@ std::string CharacterText(std::int32_t code)
     } else {
         bytes[0] = static_cast<char>(code & 0xFF);
     }
-    return std::string(bytes);   // a zero byte ends the character
+    return std::string(bytes); // a zero byte ends the character
 }
 
 // The string value padded and cut by hand: the value's text is kept whole
@@ -142,25 +139,16 @@ struct ValueSource {
     {
         const Directive d = ParseDirective(chars);
         switch (letter) {
-        case 'd':
-            return Piece(d.Build('d', "-+ 0"), intValue);
-        case 'D':
-            return COutputConversion::ToFullWidth(Piece(d.Build('d', "-+ 0"), intValue));
+        case 'd': return Piece(d.Build('d', "-+ 0"), intValue);
+        case 'D': return COutputConversion::ToFullWidth(Piece(d.Build('d', "-+ 0"), intValue));
         case 'x':
-        case 'X':
-            return Piece(d.Build(letter, "-#0"), static_cast<unsigned>(intValue));
-        case 'c':
-            return CharacterText(intValue);
-        case 'b':
-            return intValue != 0 ? "true" : "false";
-        case 'f':
-            return Piece(d.Build('f', "-+ #0"), static_cast<double>(floatValue));
-        case 'F':
-            return COutputConversion::ToFullWidth(Piece(d.Build('f', "-+ #0"), static_cast<double>(floatValue)));
-        case 's':
-            return StringPiece(d, textValue);
-        default:
-            return {};
+        case 'X': return Piece(d.Build(letter, "-#0"), static_cast<unsigned>(intValue));
+        case 'c': return CharacterText(intValue);
+        case 'b': return intValue != 0 ? "true" : "false";
+        case 'f': return Piece(d.Build('f', "-+ #0"), static_cast<double>(floatValue));
+        case 'F': return COutputConversion::ToFullWidth(Piece(d.Build('f', "-+ #0"), static_cast<double>(floatValue)));
+        case 's': return StringPiece(d, textValue);
+        default: return {};
         }
     }
 };
@@ -177,7 +165,7 @@ std::string Convert(const char* format, const ValueSource& source)
         if (IsLead(c)) {
             out += c;
             if (format[i + 1] == '\0')
-                break;   // a lead byte cut by the NUL
+                break; // a lead byte cut by the NUL
             out += format[i + 1];
             i += 2;
             continue;

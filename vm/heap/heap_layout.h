@@ -7,13 +7,13 @@ namespace kelp3vm {
 
 // One typed slot of a local frame, struct type or the global block.
 struct SHeapVariable {
-    std::int32_t type = 0;          // value-type code of the image
-    std::int32_t structType = -1;   // struct number for struct and array-of-struct slots
+    std::int32_t type = 0;        // value-type code of the image
+    std::int32_t structType = -1; // struct number for struct and array-of-struct slots
 };
 
 struct SHeapStruct {
     std::string name;
-    std::int32_t constructor = -1;  // function number, -1 for none
+    std::int32_t constructor = -1; // function number, -1 for none
     std::int32_t destructor = -1;
     std::vector<SHeapVariable> members;
 };

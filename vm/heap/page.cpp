@@ -26,7 +26,7 @@ bool CPage::ResizeMemory(int bytes)
 {
     if (bytes < 0 || bytes > kMaxBytes)
         return false;
-    if (memory_.GetSize() != 0)   // a fresh or recycled page is already empty
+    if (memory_.GetSize() != 0) // a fresh or recycled page is already empty
         memory_.Resize(0);
     return memory_.Resize(bytes);
 }
@@ -151,7 +151,7 @@ bool CPage::SetArguments(const std::int32_t* values, int count)
     for (int i = count - 1, k = 0; i >= 0; --i, ++k) {
         const std::int32_t v = values[k];
         const std::int32_t type = GetSlotType(i);
-        if (IsPlain(type)) {   // the usual case first; plain types need nothing else
+        if (IsPlain(type)) { // the usual case first; plain types need nothing else
             SetSlot(i, v);
             continue;
         }

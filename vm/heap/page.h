@@ -48,7 +48,10 @@ public:
     // empty on failure, the second keeps the old size.
     bool ResizeMemory(int bytes);
     bool ReallocMemory(int bytes);
-    unsigned char* GetData() { return memory_.GetSize() > 0 ? memory_.GetData() : nullptr; }   // null while the used size is 0
+    unsigned char* GetData()
+    {
+        return memory_.GetSize() > 0 ? memory_.GetData() : nullptr;
+    } // null while the used size is 0
     // The block itself, for readers that check the size on their own.
     unsigned char* RawData() { return memory_.GetData(); }
     int GetSize() const { return memory_.GetSize(); }
@@ -100,7 +103,7 @@ public:
         return slotTypes_;
     }
     const memory::CFastIntVector& GetSlotTypes() const { return slotTypes_; }
-    int GetSlotType(int index) const   // -1 outside the type vector
+    int GetSlotType(int index) const // -1 outside the type vector
     {
         return static_cast<unsigned>(index) < static_cast<unsigned>(slotTypes_.GetCount()) ? slotTypes_[index] : -1;
     }
@@ -125,7 +128,7 @@ public:
 
     // String pages (a page of used size 0 reads as "").
     const char* GetText() const;
-    int GetTextLength() const;   // bytes before the NUL
+    int GetTextLength() const; // bytes before the NUL
     bool SetText(const char* text);
     bool SetText(const char* text, int length);
     bool CopyString(const CPage* source);
@@ -143,7 +146,7 @@ public:
     int GetCount() const;
     bool AllocArray(int rank, const int* sizes, bool runConstructors);
     bool AllocOne();
-    bool GetSizes(int* sizes, int capacity) const;   // capacity: entries in sizes
+    bool GetSizes(int* sizes, int capacity) const; // capacity: entries in sizes
     bool GetNumof(int dimension, int& out) const;
     bool FreeArray();
     bool ReleaseAllElements();

@@ -48,10 +48,7 @@ private:
 
 } // namespace
 
-int CPage::GetElementType() const
-{
-    return dimensionLevel_ > 0 ? arrayType_ : ElementType(arrayType_);
-}
+int CPage::GetElementType() const { return dimensionLevel_ > 0 ? arrayType_ : ElementType(arrayType_); }
 
 int CPage::GetCount() const { return allocated_ ? GetSlotCount() : 0; }
 
@@ -72,7 +69,8 @@ bool CPage::AllocArray(int rank, const int* sizes, bool runConstructors)
     dimensionLevel_ = rank - 1;
     rank_ = rank;
     // A delegate element is a page of its own, never 0 (which names another page).
-    const bool holdsPages = rank > 1 || IsStringArray(arrayType_) || IsStructArray(arrayType_) || arrayType_ == kArrayDelegate;
+    const bool holdsPages =
+        rank > 1 || IsStringArray(arrayType_) || IsStructArray(arrayType_) || arrayType_ == kArrayDelegate;
     for (int i = 0; i < count; ++i)
         SetSlot(i, holdsPages ? -1 : 0);
     for (int i = 0; i < count && holdsPages; ++i) {
@@ -174,7 +172,8 @@ bool CPage::FreeArray()
 {
     if (!allocated_)
         return true;
-    if ((dimensionLevel_ > 0 || arrayType_ == kArrayString || arrayType_ == kArrayStruct || arrayType_ == kArrayDelegate) &&
+    if ((dimensionLevel_ > 0 || arrayType_ == kArrayString || arrayType_ == kArrayStruct ||
+         arrayType_ == kArrayDelegate) &&
         !ReleaseAllElements())
         return false;
     ResizeMemory(0);
@@ -327,23 +326,29 @@ bool CPage::CopyElement(int destIndex, const CPage* source, int sourceIndex)
     if (!source->GetSlot(sourceIndex, s))
         return false;
     switch (arrayType_) {
-    case kArrayInt: case kArrayFloat: case kRefArrayInt: case kRefArrayFloat:
-    case kArrayFuncType: case kRefArrayFuncType: case kArrayBool: case kRefArrayBool:
-        return SetSlot(destIndex, s);
-    case kArrayString: case kRefArrayString: {
+    case kArrayInt:
+    case kArrayFloat:
+    case kRefArrayInt:
+    case kRefArrayFloat:
+    case kArrayFuncType:
+    case kRefArrayFuncType:
+    case kArrayBool:
+    case kRefArrayBool: return SetSlot(destIndex, s);
+    case kArrayString:
+    case kRefArrayString: {
         std::int32_t d = -1;
         GetSlot(destIndex, d);
         CPage* dp = manager_->GetPage(d);
         const CPage* sp = manager_->GetPage(s);
         return dp && sp && dp->CopyString(sp);
     }
-    case kArrayStruct: case kRefArrayStruct: {
+    case kArrayStruct:
+    case kRefArrayStruct: {
         std::int32_t d = -1;
         GetSlot(destIndex, d);
         return manager_->AssignStruct(d, s);
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -291,7 +291,8 @@ bool CPageManager::CopyStructMembers(CPage* destination, const CPage* source)
         } else if (IsArray(m.type)) {
             CPage* dp = GetPage(d);
             const CPage* sp = GetPage(s);
-            if (!dp || !sp || dp == sp || dp->GetKind() != kPageArray || sp->GetKind() != kPageArray || !dp->FreeArray())
+            if (!dp || !sp || dp == sp || dp->GetKind() != kPageArray || sp->GetKind() != kPageArray ||
+                !dp->FreeArray())
                 return false;
             if (sp->IsAllocated()) {
                 const int levels = sp->GetDimensionLevel() + 1;
@@ -477,7 +478,8 @@ bool CPageManager::TeardownRelease(int number)
         return false;
     page->SetRefCount(page->GetRefCount() - 1);
     if (page->GetRefCount() < 0) {
-        ShowErrorMessage(platform::text::Sjis("ReleasePage(%d)で参照カウンタが【 %d 】です"), number, page->GetRefCount());
+        ShowErrorMessage(platform::text::Sjis("ReleasePage(%d)で参照カウンタが【 %d 】です"), number,
+                         page->GetRefCount());
         return false;
     }
     if (page->GetRefCount() > 0)

@@ -129,13 +129,14 @@ public:
             page = parkedPage_;
             parkedPage_ = nullptr;
             sameShape = page->layoutIndex_ == function && page->memory_.GetSize() == count * 4 &&
-                        page->slotTypes_.GetCount() == count;
+                page->slotTypes_.GetCount() == count;
         } else {
             const int free = freeNumbers_.GetCount();
             if (free <= 0) [[unlikely]]
                 return 0;
             number = freeNumbers_[free - 1];
-            if (static_cast<std::size_t>(number) >= table_.size() || table_[static_cast<std::size_t>(number)]) [[unlikely]]
+            if (static_cast<std::size_t>(number) >= table_.size() || table_[static_cast<std::size_t>(number)])
+                [[unlikely]]
                 return 0;
             page = cache_.TakeUnset();
             if (!page) [[unlikely]]
@@ -147,7 +148,7 @@ public:
             }
             freeNumbers_.Resize(free - 1);
             sameShape = page->kind_ == kPageLocal && page->layoutIndex_ == function && page->plainSlots_ &&
-                        page->slotTypes_.GetCount() == count && page->memory_.GetSize() == count * 4;
+                page->slotTypes_.GetCount() == count && page->memory_.GetSize() == count * 4;
         }
         // A page that last framed this very function (the usual case: the
         // last return parked it) keeps its slot types and sizes; only the words are new.
@@ -201,7 +202,7 @@ public:
     [[gnu::always_inline]] void Unpark()
     {
         if (parkedPage_) [[unlikely]] {
-            cache_.Put(parkedPage_);   // a frame is parked only while the cache has room
+            cache_.Put(parkedPage_); // a frame is parked only while the cache has room
             parkedPage_ = nullptr;
             // PushBack, inline.
             const int free = freeNumbers_.GetCount();
@@ -232,7 +233,8 @@ public:
 
 private:
     int NewPageOfKind(int kind);
-    // NewPlainFrame's path when a block cannot grow: the page left as Reinit and the failed resize leave it, then released.
+    // NewPlainFrame's path when a block cannot grow: the page left as Reinit and the failed resize leave it, then
+    // released.
     [[gnu::cold, gnu::noinline]] int FailPlainFrame(int number, CPage* page, int count);
     [[gnu::cold, gnu::noinline]] static void DeletePage(CPage* page);
     // A frame's words: the arguments, then zeros. Frames are a handful of

@@ -46,7 +46,10 @@ int CPage::GetTextLength() const
     return static_cast<int>(strnlen(GetText(), static_cast<std::size_t>(size)));
 }
 
-bool CPage::SetText(const char* text) { return SetText(text ? text : "", text ? static_cast<int>(std::strlen(text)) : 0); }
+bool CPage::SetText(const char* text)
+{
+    return SetText(text ? text : "", text ? static_cast<int>(std::strlen(text)) : 0);
+}
 
 bool CPage::SetText(const char* text, int length)
 {
@@ -145,7 +148,7 @@ bool CPage::EraseChar(int index)
 {
     const int bytes = GetTextLength();
     if (memory_.GetSize() > 0 && bytes >= memory_.GetSize())
-        return false;   // no NUL inside the block
+        return false; // no NUL inside the block
     const int pos = CharOffset(GetText(), bytes, index);
     if (pos < 0)
         return true;
@@ -172,7 +175,7 @@ bool CPage::SetChar(int index, int code)
 {
     const int bytes = GetTextLength();
     if (memory_.GetSize() > 0 && bytes >= memory_.GetSize())
-        return false;   // no NUL inside the block
+        return false; // no NUL inside the block
     const int pos = CharOffset(GetText(), bytes, index);
     if (pos < 0)
         return true;

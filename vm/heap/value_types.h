@@ -14,24 +14,24 @@ inline constexpr std::int32_t kBool = 47, kArrayBool = 50, kRefBool = 51, kRefAr
 inline constexpr std::int32_t kDelegate = 63, kArrayDelegate = 66, kRefDelegate = 67, kRefArrayDelegate = 68;
 
 // Inline: the heap asks these for every slot of every call frame.
-constexpr bool IsPlain(std::int32_t t)   // 0, 10, 11, 27, 47
+constexpr bool IsPlain(std::int32_t t) // 0, 10, 11, 27, 47
 {
     return t == kVoid || t == kInt || t == kFloat || t == kFuncType || t == kBool;
 }
-constexpr bool IsPageHolding(std::int32_t t)   // 12 to 25, 30 to 32, 50 to 52, 63, 66 to 68
+constexpr bool IsPageHolding(std::int32_t t) // 12 to 25, 30 to 32, 50 to 52, 63, 66 to 68
 {
     return (t >= 12 && t <= 25) || (t >= 30 && t <= 32) || (t >= 50 && t <= 52) || t == 63 || (t >= 66 && t <= 68);
 }
-constexpr bool IsArray(std::int32_t t)   // 14 to 17, 30, 50, 66
+constexpr bool IsArray(std::int32_t t) // 14 to 17, 30, 50, 66
 {
     return (t >= 14 && t <= 17) || t == 30 || t == 50 || t == 66;
 }
 // Reference types whose referenced page gains a count (67 and 68 are left alone).
-constexpr bool IsCountedReference(std::int32_t t)   // 18 to 25, 31, 32, 51, 52
+constexpr bool IsCountedReference(std::int32_t t) // 18 to 25, 31, 32, 51, 52
 {
     return (t >= 18 && t <= 25) || t == 31 || t == 32 || t == 51 || t == 52;
 }
-constexpr bool IsReference(std::int32_t t)   // 18 to 25, 31, 32, 51, 52, 67, 68
+constexpr bool IsReference(std::int32_t t) // 18 to 25, 31, 32, 51, 52, 67, 68
 {
     return IsCountedReference(t) || t == 67 || t == 68;
 }

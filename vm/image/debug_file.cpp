@@ -6,12 +6,13 @@
 namespace kelp3vm {
 
 namespace {
-constexpr std::int32_t DEBUG_FILE_VERSION = 3;
+constexpr std::int32_t kDebugFileVersion = 3;
 
 std::int32_t ReadLE(const unsigned char* p)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+                                     (static_cast<std::uint32_t>(p[2]) << 16) |
+                                     (static_cast<std::uint32_t>(p[3]) << 24));
 }
 } // namespace
 
@@ -20,9 +21,11 @@ bool CDebugFile::Load(const std::string& path)
     // No file read: key 0, the key the debugger views compare with.
     loaded_ = false;
     key_ = 0;
-    if (!filesystem::FileExists(path) || filesystem::FolderExists(path)) return true;
+    if (!filesystem::FileExists(path) || filesystem::FolderExists(path))
+        return true;
     std::vector<unsigned char> file;
-    if (!filesystem::ReadFileToBuffer(path, file) || file.empty()) return false;
+    if (!filesystem::ReadFileToBuffer(path, file) || file.empty())
+        return false;
     return LoadHeader(file.data(), file.size());
 }
 
@@ -30,8 +33,9 @@ bool CDebugFile::LoadHeader(const unsigned char* data, std::size_t size)
 {
     loaded_ = false;
     key_ = 0;
-    if (!data || size < 16) return false;
-    if (std::memcmp(data, "JDBG", 4) != 0 || ReadLE(data + 4) != DEBUG_FILE_VERSION ||
+    if (!data || size < 16)
+        return false;
+    if (std::memcmp(data, "JDBG", 4) != 0 || ReadLE(data + 4) != kDebugFileVersion ||
         std::memcmp(data + 8, "KEYC", 4) != 0)
         return false;
     key_ = ReadLE(data + 12);
@@ -43,7 +47,8 @@ std::string GetDebugFilePath(const std::string& imagePath)
 {
     std::string base = imagePath;
     std::size_t dot = base.rfind('.');
-    if (dot != std::string::npos && base.find('\\', dot) == std::string::npos) base.erase(dot);
+    if (dot != std::string::npos && base.find('\\', dot) == std::string::npos)
+        base.erase(dot);
     return base + ".DebugA";
 }
 

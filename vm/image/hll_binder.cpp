@@ -6,10 +6,7 @@
 
 namespace kelp3vm {
 
-CHLLBinder::CHLLBinder(const std::string& name)
-    : name_(name), module_(platform::dynlib::FindLoaded(name))
-{
-}
+CHLLBinder::CHLLBinder(const std::string& name) : name_(name), module_(platform::dynlib::FindLoaded(name)) {}
 
 void* CHLLBinder::FindExport(const std::string& function) const
 {
@@ -31,7 +28,8 @@ bool CJabFile::BindHLL()
         }
         for (HLLFunction& function : library.functions) {
             function.nativeAddress = binder.FindExport(function.name);
-            if (!function.nativeAddress) report += library.name + "." + function.name + "()\n";
+            if (!function.nativeAddress)
+                report += library.name + "." + function.name + "()\n";
         }
     }
     if (!report.empty())

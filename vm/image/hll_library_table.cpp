@@ -90,7 +90,8 @@ BuiltInLibrary* Find(const std::string& name)
 {
     // Exact bytes: a name differing in letter case is a loaded library's name.
     for (BuiltInLibrary& library : kBuiltIn)
-        if (name == library.name) return &library;
+        if (name == library.name)
+            return &library;
     return nullptr;
 }
 

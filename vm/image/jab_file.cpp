@@ -13,22 +13,24 @@ namespace kelp3vm {
 
 namespace {
 
-constexpr std::size_t HEADER_SIZE = 16;
-constexpr int MAX_HLL_ARGUMENTS = 26;
+constexpr std::size_t kHeaderSize = 16;
+constexpr int kMaxHLLArguments = 26;
 // zlib cannot expand beyond about 1032:1; a larger declared size is a lie.
-constexpr std::uint64_t MAX_INFLATE_RATIO = 1032;
-constexpr std::uint64_t MAX_BODY_SIZE = 256u * 1024u * 1024u;
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+constexpr std::uint64_t kMaxBodySize = 256u * 1024u * 1024u;
 
 std::int32_t ReadLE(const unsigned char* p)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+                                     (static_cast<std::uint32_t>(p[2]) << 16) |
+                                     (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 bool Inflate(const unsigned char* packed, std::size_t packedSize, std::vector<unsigned char>& body)
 {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return false;
+    if (inflateInit(&stream) != Z_OK)
+        return false;
     stream.next_in = const_cast<unsigned char*>(packed);
     stream.avail_in = static_cast<uInt>(packedSize);
     unsigned char spare = 0;
@@ -50,7 +52,8 @@ bool ReadVariables(CMemoryImageAnalyser& in, std::int32_t count, std::vector<Var
     list.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         Variable v;
-        if (!ReadVariable(in, v)) return false;
+        if (!ReadVariable(in, v))
+            return false;
         list.push_back(std::move(v));
     }
     return true;
@@ -85,11 +88,13 @@ bool ReadFunctionType(CMemoryImageAnalyser& in, CFunction& f)
 bool ReadFunctionTypes(CMemoryImageAnalyser& in, std::vector<CFunction>& list)
 {
     std::int32_t unused = 0, count = 0;
-    if (!in.ReadInt(unused) || !in.ReadInt(count)) return false;
+    if (!in.ReadInt(unused) || !in.ReadInt(count))
+        return false;
     list.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         CFunction f;
-        if (!ReadFunctionType(in, f)) return false;
+        if (!ReadFunctionType(in, f))
+            return false;
         f.index = i;
         list.push_back(std::move(f));
     }
@@ -99,12 +104,14 @@ bool ReadFunctionTypes(CMemoryImageAnalyser& in, std::vector<CFunction>& list)
 bool ReadStringTable(CMemoryImageAnalyser& in, std::vector<std::int32_t>& offsets, std::string& pool)
 {
     std::int32_t count = 0;
-    if (!in.ReadInt(count)) return false;
+    if (!in.ReadInt(count))
+        return false;
     offsets.clear();
     pool.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         std::string text;
-        if (!in.ReadString(text)) return false;
+        if (!in.ReadString(text))
+            return false;
         offsets.push_back(static_cast<std::int32_t>(pool.size()));
         pool.append(text);
         pool.push_back('\0');
@@ -114,7 +121,8 @@ bool ReadStringTable(CMemoryImageAnalyser& in, std::vector<std::int32_t>& offset
 
 bool GetPooledString(const std::vector<std::int32_t>& offsets, const std::string& pool, int index, std::string& text)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= offsets.size()) return false;
+    if (index < 0 || static_cast<std::size_t>(index) >= offsets.size())
+        return false;
     text = pool.c_str() + offsets[index];
     return true;
 }
@@ -122,11 +130,13 @@ bool GetPooledString(const std::vector<std::int32_t>& offsets, const std::string
 bool IsIntInitialType(std::int32_t type)
 {
     switch (type) {
-    case TYPE_INT: case TYPE_FUNCTYPE: case TYPE_REF_ARRAY_FUNCTYPE: case TYPE_BOOL:
-    case TYPE_REF_BOOL: case TYPE_REF_ARRAY_BOOL:
-        return true;
-    default:
-        return type >= TYPE_REF_INT && type <= TYPE_REF_ARRAY_STRUCT;
+    case TYPE_INT:
+    case TYPE_FUNCTYPE:
+    case TYPE_REF_ARRAY_FUNCTYPE:
+    case TYPE_BOOL:
+    case TYPE_REF_BOOL:
+    case TYPE_REF_ARRAY_BOOL: return true;
+    default: return type >= TYPE_REF_INT && type <= TYPE_REF_ARRAY_STRUCT;
     }
 }
 
@@ -137,10 +147,7 @@ bool UsesStructIndex(std::int32_t type)
 
 } // namespace
 
-const unsigned char* CJabFile::GetCode() const
-{
-    return code_.GetSize() > 0 ? code_.GetData() : nullptr;
-}
+const unsigned char* CJabFile::GetCode() const { return code_.GetSize() > 0 ? code_.GetData() : nullptr; }
 
 bool CJabFile::Load(const std::string& path)
 {
@@ -152,29 +159,35 @@ bool CJabFile::Load(const std::string& path)
 
 bool CJabFile::Load(const unsigned char* data, std::size_t size, const std::string& path)
 {
-    if (!data || size < HEADER_SIZE || std::memcmp(data, "QI2", 3) != 0 || ReadLE(data + 4) != 0)
-        return ShowErrorMessage(Sjis("Ｊａｂファイル【 %s 】\nの解析に失敗しました\n旧バージョンのファイルの可能性があります"),
-                                path.c_str());
+    if (!data || size < kHeaderSize || std::memcmp(data, "QI2", 3) != 0 || ReadLE(data + 4) != 0)
+        return ShowErrorMessage(
+            Sjis("Ｊａｂファイル【 %s 】\nの解析に失敗しました\n旧バージョンのファイルの可能性があります"),
+            path.c_str());
 
     std::int32_t unpacked = ReadLE(data + 8);
     std::int32_t packed = ReadLE(data + 12);
     // Declared sizes are checked before anything is allocated for them.
-    if (unpacked < 0 || packed < 0 || static_cast<std::uint64_t>(packed) > size - HEADER_SIZE ||
-        static_cast<std::uint64_t>(unpacked) > MAX_BODY_SIZE ||
-        static_cast<std::uint64_t>(unpacked) > static_cast<std::uint64_t>(packed) * MAX_INFLATE_RATIO + 64)
+    if (unpacked < 0 || packed < 0 || static_cast<std::uint64_t>(packed) > size - kHeaderSize ||
+        static_cast<std::uint64_t>(unpacked) > kMaxBodySize ||
+        static_cast<std::uint64_t>(unpacked) > static_cast<std::uint64_t>(packed) * kMaxInflateRatio + 64)
         return ShowErrorMessage(Sjis("Ｊａｂファイル【 %s 】\nの展開に失敗しました"), path.c_str());
     std::vector<unsigned char> body(static_cast<std::size_t>(unpacked));
-    if (!Inflate(data + HEADER_SIZE, static_cast<std::size_t>(packed), body))
+    if (!Inflate(data + kHeaderSize, static_cast<std::size_t>(packed), body))
         return ShowErrorMessage(Sjis("Ｊａｂファイル【 %s 】\nの展開に失敗しました"), path.c_str());
 
-    if (!ReadChunks(body.data(), body.size(), path)) return false;
-    if (!Validate()) return false;
-    if (!BuildStringSwitches()) return false;
-    if (!BindHLL()) return false;
+    if (!ReadChunks(body.data(), body.size(), path))
+        return false;
+    if (!Validate())
+        return false;
+    if (!BuildStringSwitches())
+        return false;
+    if (!BindHLL())
+        return false;
     BuildLayouts();
 
     functionNames_.clear();
-    for (const CFunction& f : functions_) functionNames_.push_back(f.name);
+    for (const CFunction& f : functions_)
+        functionNames_.push_back(f.name);
     return true;
 }
 
@@ -220,36 +233,55 @@ bool CJabFile::ReadChunks(const unsigned char* body, std::size_t size, const std
         if (!in.ReadBytesAsString(4, tag))
             return ShowErrorMessage(Sjis("Ｊａｂファイル【 %s 】でチャンク解析に失敗しました"), path.c_str());
         bool ok = false;
-        if (tag == "CODE") ok = ReadCode(in);
-        else if (tag == "MSG1") ok = ReadMessages(in);
-        else if (tag == "FUNC") ok = ReadFunctions(in);
-        else if (tag == "STRT") ok = ReadStructs(in);
-        else if (tag == "MAIN") ok = in.ReadInt(mainIndex_);
-        else if (tag == "MSGF") ok = in.ReadInt(messageFunctionIndex_);
-        else if (tag == "GLOB") ok = ReadGlobals(in);
-        else if (tag == "GSET") ok = ReadInitialValues(in);
-        else if (tag == "HLL0") ok = ReadLibraries(in);
-        else if (tag == "SWI0") ok = ReadSwitches(in);
-        else if (tag == "STR0") ok = ReadStringTable(in, stringOffsets_, stringPool_);
-        else if (tag == "FNAM") ok = ReadStringTable(in, fileNameOffsets_, fileNamePool_);
-        else if (tag == "OJMP") ok = in.ReadInt(onJumpIndex_);
-        else if (tag == "GVER") ok = in.ReadInt(gameVersion_);
+        if (tag == "CODE")
+            ok = ReadCode(in);
+        else if (tag == "MSG1")
+            ok = ReadMessages(in);
+        else if (tag == "FUNC")
+            ok = ReadFunctions(in);
+        else if (tag == "STRT")
+            ok = ReadStructs(in);
+        else if (tag == "MAIN")
+            ok = in.ReadInt(mainIndex_);
+        else if (tag == "MSGF")
+            ok = in.ReadInt(messageFunctionIndex_);
+        else if (tag == "GLOB")
+            ok = ReadGlobals(in);
+        else if (tag == "GSET")
+            ok = ReadInitialValues(in);
+        else if (tag == "HLL0")
+            ok = ReadLibraries(in);
+        else if (tag == "SWI0")
+            ok = ReadSwitches(in);
+        else if (tag == "STR0")
+            ok = ReadStringTable(in, stringOffsets_, stringPool_);
+        else if (tag == "FNAM")
+            ok = ReadStringTable(in, fileNameOffsets_, fileNamePool_);
+        else if (tag == "OJMP")
+            ok = in.ReadInt(onJumpIndex_);
+        else if (tag == "GVER")
+            ok = in.ReadInt(gameVersion_);
         else if (tag == "VERS") {
-            if (!in.ReadInt(formatVersion_)) return false;
+            if (!in.ReadInt(formatVersion_))
+                return false;
             if (formatVersion_ != 6)
                 return ShowErrorMessage(Sjis("このJABファイルのバージョン【 %d 】は対応していません"), formatVersion_);
             ok = true;
-        }
-        else if (tag == "FNCT") ok = ReadFunctionTypes(in, functionTypes_);
-        else if (tag == "DELG") ok = ReadFunctionTypes(in, delegateTypes_);
-        else if (tag == "KEYC") ok = in.ReadInt(key_);
-        else if (tag == "OBJG") ok = ReadGroupNames(in);
+        } else if (tag == "FNCT")
+            ok = ReadFunctionTypes(in, functionTypes_);
+        else if (tag == "DELG")
+            ok = ReadFunctionTypes(in, delegateTypes_);
+        else if (tag == "KEYC")
+            ok = in.ReadInt(key_);
+        else if (tag == "OBJG")
+            ok = ReadGroupNames(in);
         else {
-            std::string shown(tag.c_str());   // a tag may hold NUL bytes
-            return ShowErrorMessage(Sjis("Ｊａｂファイル【 %s 】の中に解析不能なチャンク【 %s 】が現れました"), path.c_str(),
-                                    shown.c_str());
+            std::string shown(tag.c_str()); // a tag may hold NUL bytes
+            return ShowErrorMessage(Sjis("Ｊａｂファイル【 %s 】の中に解析不能なチャンク【 %s 】が現れました"),
+                                    path.c_str(), shown.c_str());
         }
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -257,19 +289,25 @@ bool CJabFile::ReadChunks(const unsigned char* body, std::size_t size, const std
 bool CJabFile::ReadCode(CMemoryImageAnalyser& in)
 {
     std::int32_t n = 0;
-    if (!in.ReadInt(n)) return false;
-    if (n < 0) n = 0;
-    if (static_cast<std::size_t>(n) > in.GetRemaining() || !code_.Resize(n)) return false;
+    if (!in.ReadInt(n))
+        return false;
+    if (n < 0)
+        n = 0;
+    if (static_cast<std::size_t>(n) > in.GetRemaining() || !code_.Resize(n))
+        return false;
     std::string bytes;
-    if (!in.ReadBytesAsString(static_cast<std::size_t>(n), bytes)) return false;
-    if (n > 0) std::memcpy(code_.GetData(), bytes.data(), bytes.size());
+    if (!in.ReadBytesAsString(static_cast<std::size_t>(n), bytes))
+        return false;
+    if (n > 0)
+        std::memcpy(code_.GetData(), bytes.data(), bytes.size());
     return true;
 }
 
 bool CJabFile::ReadMessages(CMemoryImageAnalyser& in)
 {
     std::int32_t count = 0, reserved = 0;
-    if (!in.ReadInt(count) || !in.ReadInt(reserved) || reserved != 0) return false;
+    if (!in.ReadInt(count) || !in.ReadInt(reserved) || reserved != 0)
+        return false;
     messages_.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         std::int32_t length = 0;
@@ -284,13 +322,15 @@ bool CJabFile::ReadMessages(CMemoryImageAnalyser& in)
 bool CJabFile::ReadFunctions(CMemoryImageAnalyser& in)
 {
     std::int32_t count = 0;
-    if (!in.ReadInt(count)) return false;
+    if (!in.ReadInt(count))
+        return false;
     functions_.clear();
     functionByName_.clear();
     functionByAddress_.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         CFunction f;
-        if (!ReadFunction(in, f)) return false;
+        if (!ReadFunction(in, f))
+            return false;
         f.index = i;
         functionByName_[f.name] = i;
         functionByAddress_[f.address] = i;
@@ -302,7 +342,8 @@ bool CJabFile::ReadFunctions(CMemoryImageAnalyser& in)
 bool CJabFile::ReadStructs(CMemoryImageAnalyser& in)
 {
     std::int32_t count = 0;
-    if (!in.ReadInt(count)) return false;
+    if (!in.ReadInt(count))
+        return false;
     structs_.clear();
     structByName_.clear();
     for (std::int32_t i = 0; i < count; ++i) {
@@ -320,13 +361,16 @@ bool CJabFile::ReadStructs(CMemoryImageAnalyser& in)
 bool CJabFile::ReadGlobals(CMemoryImageAnalyser& in)
 {
     std::int32_t count = 0;
-    if (!in.ReadInt(count)) return false;
+    if (!in.ReadInt(count))
+        return false;
     globals_.clear();
     bool withGroup = formatVersion_ >= 5;
     for (std::int32_t i = 0; i < count; ++i) {
         Variable v;
-        if (!ReadVariable(in, v)) return false;
-        if (withGroup && !in.ReadInt(v.group)) return false;
+        if (!ReadVariable(in, v))
+            return false;
+        if (withGroup && !in.ReadInt(v.group))
+            return false;
         globals_.push_back(std::move(v));
     }
     return true;
@@ -335,19 +379,25 @@ bool CJabFile::ReadGlobals(CMemoryImageAnalyser& in)
 bool CJabFile::ReadInitialValues(CMemoryImageAnalyser& in)
 {
     std::int32_t count = 0;
-    if (!in.ReadInt(count)) return false;
+    if (!in.ReadInt(count))
+        return false;
     initialValues_.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         InitialValue value;
-        if (!in.ReadInt(value.globalIndex) || !in.ReadInt(value.type)) return false;
+        if (!in.ReadInt(value.globalIndex) || !in.ReadInt(value.type))
+            return false;
         bool ok;
-        if (IsIntInitialType(value.type)) ok = in.ReadInt(value.intValue);
-        else if (value.type == TYPE_FLOAT) ok = in.ReadFloat(value.floatValue);
-        else if (value.type == TYPE_STRING) ok = in.ReadString(value.stringValue);
+        if (IsIntInitialType(value.type))
+            ok = in.ReadInt(value.intValue);
+        else if (value.type == TYPE_FLOAT)
+            ok = in.ReadFloat(value.floatValue);
+        else if (value.type == TYPE_STRING)
+            ok = in.ReadString(value.stringValue);
         else
             return ShowErrorMessage(Sjis("グローバル変数初期化情報内に無効な型【 %s 】が現れました"),
                                     std::to_string(value.type).c_str());
-        if (!ok) return false;
+        if (!ok)
+            return false;
         initialValues_.push_back(std::move(value));
     }
     return true;
@@ -356,21 +406,25 @@ bool CJabFile::ReadInitialValues(CMemoryImageAnalyser& in)
 bool CJabFile::ReadLibraries(CMemoryImageAnalyser& in)
 {
     std::int32_t count = 0;
-    if (!in.ReadInt(count)) return false;
+    if (!in.ReadInt(count))
+        return false;
     libraries_.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         HLLLibrary library;
         std::int32_t functions = 0;
-        if (!in.ReadString(library.name) || !in.ReadInt(functions)) return false;
+        if (!in.ReadString(library.name) || !in.ReadInt(functions))
+            return false;
         for (std::int32_t j = 0; j < functions; ++j) {
             HLLFunction f;
             f.number = j;
             std::int32_t arguments = 0;
-            if (!in.ReadString(f.name) || !in.ReadInt(f.returnType) || !in.ReadInt(arguments)) return false;
+            if (!in.ReadString(f.name) || !in.ReadInt(f.returnType) || !in.ReadInt(arguments))
+                return false;
             for (std::int32_t k = 0; k < arguments; ++k) {
                 std::string unusedName;
                 std::int32_t type = 0;
-                if (!in.ReadString(unusedName) || !in.ReadInt(type)) return false;
+                if (!in.ReadString(unusedName) || !in.ReadInt(type))
+                    return false;
                 f.argumentTypes.push_back(type);
             }
             library.functions.push_back(std::move(f));
@@ -381,27 +435,31 @@ bool CJabFile::ReadLibraries(CMemoryImageAnalyser& in)
     std::string report;
     for (const HLLLibrary& library : libraries_) {
         for (const HLLFunction& f : library.functions) {
-            if (f.argumentTypes.size() > MAX_HLL_ARGUMENTS)
+            if (f.argumentTypes.size() > kMaxHLLArguments)
                 report += "HLL [" + library.name + "] Function [" + f.name + "] Over NumofParameter [" +
-                          std::to_string(f.argumentTypes.size()) + "]\n";
+                    std::to_string(f.argumentTypes.size()) + "]\n";
         }
     }
-    if (!report.empty()) return ShowErrorMessage("%s", report.c_str());
+    if (!report.empty())
+        return ShowErrorMessage("%s", report.c_str());
     return true;
 }
 
 bool CJabFile::ReadSwitches(CMemoryImageAnalyser& in)
 {
     std::int32_t count = 0;
-    if (!in.ReadInt(count)) return false;
+    if (!in.ReadInt(count))
+        return false;
     switches_.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         SwitchTable table;
         std::int32_t cases = 0;
-        if (!in.ReadInt(table.caseType) || !in.ReadInt(table.defaultAddress) || !in.ReadInt(cases)) return false;
+        if (!in.ReadInt(table.caseType) || !in.ReadInt(table.defaultAddress) || !in.ReadInt(cases))
+            return false;
         for (std::int32_t j = 0; j < cases; ++j) {
             std::int32_t value = 0, address = 0;
-            if (!in.ReadInt(value) || !in.ReadInt(address)) return false;
+            if (!in.ReadInt(value) || !in.ReadInt(address))
+                return false;
             table.cases[value] = address;
         }
         switches_.push_back(std::move(table));
@@ -412,10 +470,12 @@ bool CJabFile::ReadSwitches(CMemoryImageAnalyser& in)
 bool CJabFile::ReadGroupNames(CMemoryImageAnalyser& in)
 {
     std::int32_t count = 0;
-    if (!in.ReadInt(count)) return false;
+    if (!in.ReadInt(count))
+        return false;
     for (std::int32_t i = 0; i < count; ++i) {
         std::string name;
-        if (!in.ReadString(name)) return false;
+        if (!in.ReadString(name))
+            return false;
         groupNames_.push_back(std::move(name));
     }
     return true;
@@ -435,25 +495,33 @@ bool CJabFile::Validate() const
     };
     auto variablesOk = [&](const std::vector<Variable>& list) {
         for (const Variable& v : list)
-            if (!structOk(v)) return false;
+            if (!structOk(v))
+                return false;
         return true;
     };
 
     for (const CFunction& f : functions_)
-        if (!codeAddress(f.address) || !variablesOk(f.variables)) return false;
+        if (!codeAddress(f.address) || !variablesOk(f.variables))
+            return false;
     for (const auto* list : {&functionTypes_, &delegateTypes_})
         for (const CFunction& f : *list)
-            if (!variablesOk(f.variables)) return false;
+            if (!variablesOk(f.variables))
+                return false;
     for (const StructType& s : structs_)
-        if (!functionIndexOrNone(s.constructorIndex) || !functionIndexOrNone(s.destructorIndex) || !variablesOk(s.members))
+        if (!functionIndexOrNone(s.constructorIndex) || !functionIndexOrNone(s.destructorIndex) ||
+            !variablesOk(s.members))
             return false;
-    if (!variablesOk(globals_)) return false;
+    if (!variablesOk(globals_))
+        return false;
     for (const InitialValue& value : initialValues_)
-        if (value.globalIndex < 0 || value.globalIndex >= static_cast<std::int32_t>(globals_.size())) return false;
+        if (value.globalIndex < 0 || value.globalIndex >= static_cast<std::int32_t>(globals_.size()))
+            return false;
     for (const SwitchTable& table : switches_) {
-        if (table.defaultAddress != -1 && !codeAddress(table.defaultAddress)) return false;
+        if (table.defaultAddress != -1 && !codeAddress(table.defaultAddress))
+            return false;
         for (const auto& [value, address] : table.cases)
-            if (!codeAddress(address)) return false;
+            if (!codeAddress(address))
+                return false;
     }
     return true;
 }
@@ -461,11 +529,13 @@ bool CJabFile::Validate() const
 bool CJabFile::BuildStringSwitches()
 {
     for (SwitchTable& table : switches_) {
-        if (table.caseType != SwitchTable::STRING_SWITCH) continue;
+        if (table.caseType != SwitchTable::kStringSwitch)
+            continue;
         table.texts.clear();
         for (const auto& [value, address] : table.cases) {
             std::string text;
-            if (!GetString(value, text)) return ShowErrorMessage("%s", Sjis("switchテーブル生成に失敗しました"));
+            if (!GetString(value, text))
+                return ShowErrorMessage("%s", Sjis("switchテーブル生成に失敗しました"));
             table.texts[text] = address;
         }
     }
@@ -478,16 +548,16 @@ void CJabFile::BuildLayouts()
     const int structCount = GetStructCount();
     layouts_.assign(static_cast<std::size_t>(functionCount + structCount + 1), LayoutEntry{});
     for (int i = 0; i < functionCount; ++i) {
-        layouts_[i].kind = LayoutEntry::KIND_FUNCTION;
+        layouts_[i].kind = LayoutEntry::kKindFunction;
         layouts_[i].function = &functions_[i];
     }
     layoutByStructName_.clear();
     for (int j = 0; j < structCount; ++j) {
-        layouts_[functionCount + j].kind = LayoutEntry::KIND_STRUCT;
+        layouts_[functionCount + j].kind = LayoutEntry::kKindStruct;
         layouts_[functionCount + j].structType = &structs_[j];
         layoutByStructName_[structs_[j].name] = functionCount + j;
     }
-    layouts_[functionCount + structCount].kind = LayoutEntry::KIND_GLOBALS;
+    layouts_[functionCount + structCount].kind = LayoutEntry::kKindGlobals;
     layouts_[functionCount + structCount].globals = &globals_;
     layoutFunctionCount_ = functionCount;
     globalLayoutIndex_ = functionCount + structCount;
@@ -501,7 +571,8 @@ const CFunction* CJabFile::GetFunction(int index) const
 bool CJabFile::FindFunction(const std::string& name, int& index) const
 {
     auto it = functionByName_.find(name);
-    if (it == functionByName_.end()) return false;
+    if (it == functionByName_.end())
+        return false;
     index = it->second;
     return true;
 }
@@ -515,7 +586,8 @@ int CJabFile::GetFunctionIndex(const std::string& name) const
 const CFunction* CJabFile::FindFunctionAt(std::int32_t address) const
 {
     auto it = functionByAddress_.upper_bound(address);
-    if (it == functionByAddress_.begin()) return nullptr;
+    if (it == functionByAddress_.begin())
+        return nullptr;
     return GetFunction(std::prev(it)->second);
 }
 
@@ -543,9 +615,11 @@ const LayoutEntry* CJabFile::GetLayout(int index) const
 
 int CJabFile::GetGroupIndex(const std::string& name) const
 {
-    if (name.empty()) return -1;
+    if (name.empty())
+        return -1;
     for (std::size_t i = 0; i < groupNames_.size(); ++i)
-        if (groupNames_[i] == name) return static_cast<int>(i);
+        if (groupNames_[i] == name)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -557,7 +631,8 @@ const HLLLibrary* CJabFile::GetHLLLibrary(int library) const
 const HLLFunction* CJabFile::GetHLLFunction(int library, int function) const
 {
     const HLLLibrary* lib = GetHLLLibrary(library);
-    if (!lib || function < 0 || static_cast<std::size_t>(function) >= lib->functions.size()) return nullptr;
+    if (!lib || function < 0 || static_cast<std::size_t>(function) >= lib->functions.size())
+        return nullptr;
     return &lib->functions[function];
 }
 
@@ -578,7 +653,8 @@ bool CJabFile::GetFileName(int index, std::string& text) const
 
 std::string CJabFile::GetMessage(int index) const
 {
-    if (index < 0 || index >= GetMessageCount()) return std::string();
+    if (index < 0 || index >= GetMessageCount())
+        return std::string();
     return UnscrambleMessage(messages_[index]);
 }
 

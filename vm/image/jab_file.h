@@ -33,7 +33,7 @@ public:
     bool BindHLL();
 
     // Code
-    const unsigned char* GetCode() const;   // null when empty
+    const unsigned char* GetCode() const; // null when empty
     std::int32_t GetCodeSize() const { return code_.GetSize(); }
 
     // Functions
@@ -78,7 +78,7 @@ public:
     int GetFileNameCount() const { return static_cast<int>(fileNameOffsets_.size()); }
     bool GetFileName(int index, std::string& text) const;
     int GetMessageCount() const { return static_cast<int>(messages_.size()); }
-    std::string GetMessage(int index) const;   // empty out of range
+    std::string GetMessage(int index) const; // empty out of range
 
     // Single values
     std::int32_t GetKey() const { return key_; }
@@ -104,7 +104,7 @@ private:
     bool BuildStringSwitches();
     void BuildLayouts();
 
-    mutable memory::CFastMemory code_;   // read-only after Load; its accessor is not const
+    mutable memory::CFastMemory code_; // read-only after Load; its accessor is not const
     CMessageTextList messages_;
     std::vector<std::int32_t> stringOffsets_;
     std::string stringPool_;

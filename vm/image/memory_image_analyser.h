@@ -13,8 +13,8 @@ public:
 
     bool ReadInt(std::int32_t& value);
     bool ReadFloat(float& value);
-    bool ReadString(std::string& text);                           // up to and past the NUL
-    bool ReadBytesAsString(std::size_t n, std::string& text);     // exactly n bytes
+    bool ReadString(std::string& text);                       // up to and past the NUL
+    bool ReadBytesAsString(std::size_t n, std::string& text); // exactly n bytes
     bool Skip(std::size_t n);
 
     bool AtEnd() const { return position_ >= size_; }

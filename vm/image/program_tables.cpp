@@ -5,13 +5,15 @@ namespace kelp3vm {
 
 bool SwitchTable::FindText(const SwitchTable& table, const std::string& text, std::int32_t& address)
 {
-    if (table.caseType != STRING_SWITCH) return false;
+    if (table.caseType != kStringSwitch)
+        return false;
     auto it = table.texts.find(text);
     if (it != table.texts.end()) {
         address = it->second;
         return true;
     }
-    if (table.defaultAddress == -1) return false;
+    if (table.defaultAddress == -1)
+        return false;
     address = table.defaultAddress;
     return true;
 }
@@ -19,9 +21,9 @@ bool SwitchTable::FindText(const SwitchTable& table, const std::string& text, st
 const std::vector<Variable>* LayoutEntry::GetVariables() const
 {
     switch (kind) {
-    case KIND_FUNCTION: return function ? &function->variables : nullptr;
-    case KIND_STRUCT: return structType ? &structType->members : nullptr;
-    case KIND_GLOBALS: return globals;
+    case kKindFunction: return function ? &function->variables : nullptr;
+    case kKindStruct: return structType ? &structType->members : nullptr;
+    case kKindGlobals: return globals;
     default: return nullptr;
     }
 }
@@ -29,13 +31,15 @@ const std::vector<Variable>* LayoutEntry::GetVariables() const
 int FindVariableIndex(const std::vector<Variable>& variables, const std::string& name)
 {
     for (std::size_t i = 0; i < variables.size(); ++i)
-        if (variables[i].name == name) return static_cast<int>(i);
+        if (variables[i].name == name)
+            return static_cast<int>(i);
     return -1;
 }
 
 bool IsSameFunctionSignature(const CFunction& a, const CFunction& b)
 {
-    if (a.returnType != b.returnType || a.returnStructIndex != b.returnStructIndex || a.argumentCount != b.argumentCount)
+    if (a.returnType != b.returnType || a.returnStructIndex != b.returnStructIndex ||
+        a.argumentCount != b.argumentCount)
         return false;
     for (std::int32_t i = 0; i < a.argumentCount; ++i) {
         // A record with fewer variables than arguments cannot be compared safely.
@@ -43,7 +47,8 @@ bool IsSameFunctionSignature(const CFunction& a, const CFunction& b)
             return false;
         const Variable& x = a.variables[i];
         const Variable& y = b.variables[i];
-        if (x.type != y.type || x.structIndex != y.structIndex || x.rank != y.rank) return false;
+        if (x.type != y.type || x.structIndex != y.structIndex || x.rank != y.rank)
+            return false;
     }
     return true;
 }
@@ -53,10 +58,11 @@ bool IsMethodName(const std::string& name)
     for (std::size_t i = 0; i < name.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         if (platform::text::IsSjisLeadByte(c)) {
-            ++i;   // the trail byte may be '@' without meaning it
+            ++i; // the trail byte may be '@' without meaning it
             continue;
         }
-        if (c == '@') return true;
+        if (c == '@')
+            return true;
     }
     return false;
 }

@@ -13,7 +13,7 @@ struct Variable {
     std::int32_t type = -1;
     std::int32_t structIndex = -1;
     std::int32_t rank = -1;
-    std::int32_t group = -1;   // globals read with the group field only
+    std::int32_t group = -1; // globals read with the group field only
 };
 
 // A function (FUNC) or a function/delegate type (FNCT, DELG: address 0).
@@ -26,7 +26,7 @@ public:
     std::int32_t returnType = -1;
     std::int32_t returnStructIndex = -1;
     std::int32_t argumentCount = -1;
-    std::int32_t variableCount = -1;    // arguments first, then locals
+    std::int32_t variableCount = -1; // arguments first, then locals
     std::int32_t index = -1;
     std::int32_t scenario = 0;
     std::uint32_t crc = 0xFFFFFFFFu;
@@ -35,23 +35,23 @@ public:
 
 struct StructType {
     std::string name;
-    std::int32_t constructorIndex = -1;   // -1: none
-    std::int32_t destructorIndex = -1;    // -1: none
-    std::vector<Variable> members;        // slot order
+    std::int32_t constructorIndex = -1; // -1: none
+    std::int32_t destructorIndex = -1;  // -1: none
+    std::vector<Variable> members;      // slot order
 };
 
 struct HLLFunction {
-    std::int32_t number = -1;    // position in its library
+    std::int32_t number = -1; // position in its library
     std::string name;
     std::int32_t returnType = -1;
     std::vector<std::int32_t> argumentTypes;
-    void* nativeAddress = nullptr;   // bound export of a loaded library
+    void* nativeAddress = nullptr; // bound export of a loaded library
 };
 
 struct HLLLibrary {
     std::string name;
     std::vector<HLLFunction> functions;
-    HLLDispatcher dispatcher = nullptr;   // built-in libraries only
+    HLLDispatcher dispatcher = nullptr; // built-in libraries only
 };
 
 struct InitialValue {
@@ -63,13 +63,13 @@ struct InitialValue {
 };
 
 struct SwitchTable {
-    static constexpr std::int32_t INTEGER_SWITCH = 2;
-    static constexpr std::int32_t STRING_SWITCH = 4;
+    static constexpr std::int32_t kIntegerSwitch = 2;
+    static constexpr std::int32_t kStringSwitch = 4;
 
     std::int32_t caseType = 0;
-    std::int32_t defaultAddress = -1;               // -1: none
-    std::map<std::int32_t, std::int32_t> cases;     // case value -> code address
-    std::map<std::string, std::int32_t> texts;      // string switches: case text -> code address
+    std::int32_t defaultAddress = -1;           // -1: none
+    std::map<std::int32_t, std::int32_t> cases; // case value -> code address
+    std::map<std::string, std::int32_t> texts;  // string switches: case text -> code address
 
     // String switches: the case address for the text, else the default; false when neither.
     static bool FindText(const SwitchTable& table, const std::string& text, std::int32_t& address);
@@ -77,17 +77,17 @@ struct SwitchTable {
 
 // One entry per function, then per struct type, then one for the globals.
 struct LayoutEntry {
-    static constexpr int KIND_NONE = -1;
-    static constexpr int KIND_FUNCTION = 0;
-    static constexpr int KIND_STRUCT = 1;
-    static constexpr int KIND_GLOBALS = 2;
+    static constexpr int kKindNone = -1;
+    static constexpr int kKindFunction = 0;
+    static constexpr int kKindStruct = 1;
+    static constexpr int kKindGlobals = 2;
 
-    int kind = KIND_NONE;
+    int kind = kKindNone;
     const CFunction* function = nullptr;
     const StructType* structType = nullptr;
     const std::vector<Variable>* globals = nullptr;
 
-    // The variables of the entry whatever its kind; null for KIND_NONE.
+    // The variables of the entry whatever its kind; null for kKindNone.
     const std::vector<Variable>* GetVariables() const;
 };
 

@@ -42,10 +42,10 @@ bool IsStructArray(int t) { return t == valuetype::kArrayStruct || t == valuetyp
 // plain word that happens to equal a page number must never be released).
 bool OwnsElementPage(CJaffaVM& vm, int arrayType, std::int32_t element)
 {
-    const int kind = IsStringArray(arrayType)                  ? kPageString
-                     : IsStructArray(arrayType)                ? kPageStruct
-                     : arrayType == valuetype::kArrayDelegate ? kPageDelegate
-                                                               : -1;
+    const int kind = IsStringArray(arrayType)    ? kPageString
+        : IsStructArray(arrayType)               ? kPageStruct
+        : arrayType == valuetype::kArrayDelegate ? kPageDelegate
+                                                 : -1;
     return kind != -1 && PageOfKind(vm, element, kind);
 }
 
@@ -115,12 +115,13 @@ void Exec_A_ALLOC(CJaffaVM& vm)
         return;
     }
     int sizes[kMaxRank] = {};
-    std::int32_t ref[2];   // index page
+    std::int32_t ref[2]; // index page
     if (!vm.PopWords(sizes, static_cast<std::size_t>(rank)) || !vm.PopWords(ref, 2))
         return;
     std::int32_t* slot = ReferencedSlot(vm, ref[1], ref[0]);
     if (!slot) {
-        vm.ReportInstructionError("A_ALLOC", Sjis("配列ページ番号の取得に失敗しました\nPage = %d, Index = %d"), ref[1], ref[0]);
+        vm.ReportInstructionError("A_ALLOC", Sjis("配列ページ番号の取得に失敗しました\nPage = %d, Index = %d"), ref[1],
+                                  ref[0]);
         return;
     }
     CPage* array = ArrayPage(vm, *slot);
@@ -145,7 +146,7 @@ void Exec_A_REALLOC(CJaffaVM& vm)
         vm.ReportError("%s", Sjis("この命令は一次元のみ使用可能です【 A_REALLOC 】"));
         return;
     }
-    std::int32_t words[3];   // size index page
+    std::int32_t words[3]; // size index page
     if (!vm.PopWords(words, 3))
         return;
     std::int32_t value = -1;
@@ -164,12 +165,13 @@ void Exec_A_REALLOC(CJaffaVM& vm)
 
 void Exec_A_FREE(CJaffaVM& vm)
 {
-    std::int32_t ref[2];   // index page
+    std::int32_t ref[2]; // index page
     if (!vm.PopWords(ref, 2))
         return;
     const std::int32_t* slot = ReferencedSlot(vm, ref[1], ref[0]);
     if (!slot) {
-        vm.ReportInstructionError("A_FREE", Sjis("配列ページ番号の取得に失敗しました\nPage = %d, Index = %d"), ref[1], ref[0]);
+        vm.ReportInstructionError("A_FREE", Sjis("配列ページ番号の取得に失敗しました\nPage = %d, Index = %d"), ref[1],
+                                  ref[0]);
         return;
     }
     CPage* array = ArrayPage(vm, *slot);
@@ -183,7 +185,7 @@ void Exec_A_FREE(CJaffaVM& vm)
 
 void Exec_A_NUMOF(CJaffaVM& vm)
 {
-    std::int32_t words[3];   // dimension index page
+    std::int32_t words[3]; // dimension index page
     if (!vm.PopWords(words, 3))
         return;
     const std::int32_t* slot = ReferencedSlot(vm, words[2], words[1]);
@@ -206,7 +208,7 @@ void Exec_A_NUMOF(CJaffaVM& vm)
 
 void Exec_A_COPY(CJaffaVM& vm)
 {
-    std::int32_t words[6];   // count srcIndex srcArray destIndex index page
+    std::int32_t words[6]; // count srcIndex srcArray destIndex index page
     if (!vm.PopWords(words, 6))
         return;
     const std::int32_t count = words[0], srcIndex = words[1], srcArray = words[2], destIndex = words[3];
@@ -231,8 +233,8 @@ void Exec_A_COPY(CJaffaVM& vm)
         return;
     }
     // Elements are copied by the destination's type: both sides must hold elements of that one type.
-    const bool compatible = HoldsElements(dest) && HoldsElements(src) &&
-                            dest->GetElementType() == src->GetElementType();
+    const bool compatible =
+        HoldsElements(dest) && HoldsElements(src) && dest->GetElementType() == src->GetElementType();
     int copied = count;
     if (!compatible || !dest->CopyRange(destIndex, src, srcIndex, copied)) {
         vm.ReportError(Sjis("配列のコピーに失敗：命令コード【 A_COPY 】\nSrcIndex = %d, DestIndex = %d, Length = %d\n"
@@ -245,7 +247,7 @@ void Exec_A_COPY(CJaffaVM& vm)
 
 void Exec_A_FILL(CJaffaVM& vm)
 {
-    std::int32_t words[5];   // value count index refIndex refPage
+    std::int32_t words[5]; // value count index refIndex refPage
     if (!vm.PopWords(words, 5))
         return;
     const std::int32_t value = words[0];
@@ -298,7 +300,7 @@ void Exec_A_REF(CJaffaVM& vm)
 
 void Exec_A_PUSHBACK(CJaffaVM& vm)
 {
-    std::int32_t words[3];   // value index page
+    std::int32_t words[3]; // value index page
     if (!vm.PopWords(words, 3))
         return;
     const std::int32_t value = words[0], refPage = words[2];
@@ -348,7 +350,7 @@ void Exec_A_PUSHBACK(CJaffaVM& vm)
 
 void Exec_A_POPBACK(CJaffaVM& vm)
 {
-    std::int32_t ref[2];   // index page
+    std::int32_t ref[2]; // index page
     if (!vm.PopWords(ref, 2))
         return;
     std::int32_t number = -1;
@@ -367,7 +369,7 @@ void Exec_A_POPBACK(CJaffaVM& vm)
 
 void Exec_A_EMPTY(CJaffaVM& vm)
 {
-    std::int32_t ref[2];   // index page
+    std::int32_t ref[2]; // index page
     if (!vm.PopWords(ref, 2))
         return;
     const CPage* holder = vm.PageManager().GetPage(ref[1]);
@@ -399,7 +401,7 @@ void Exec_A_EMPTY(CJaffaVM& vm)
 
 void Exec_A_ERASE(CJaffaVM& vm)
 {
-    std::int32_t words[3];   // index refIndex refPage
+    std::int32_t words[3]; // index refIndex refPage
     if (!vm.PopWords(words, 3))
         return;
     CPage* array = vm.GetArrayOperand(words[2], words[1], "A_ERASE");
@@ -434,7 +436,7 @@ void Exec_A_ERASE(CJaffaVM& vm)
 
 void Exec_A_INSERT(CJaffaVM& vm)
 {
-    std::int32_t words[4];   // value position index page
+    std::int32_t words[4]; // value position index page
     if (!vm.PopWords(words, 4))
         return;
     const std::int32_t value = words[0], refIndex = words[2], refPage = words[3];

@@ -19,7 +19,10 @@ namespace {
 using platform::text::Sjis;
 
 // Text of a string page; string_view compares as unsigned bytes, the order scripts see.
-std::string_view TextOf(const CPage* page) { return {page->GetText(), static_cast<std::size_t>(page->GetTextLength())}; }
+std::string_view TextOf(const CPage* page)
+{
+    return {page->GetText(), static_cast<std::size_t>(page->GetTextLength())};
+}
 
 float FloatOf(std::int32_t word) { return std::bit_cast<float>(word); }
 
@@ -70,8 +73,8 @@ CPage* SameArray(CJaffaVM& vm, std::int32_t page, std::int32_t index, const CPag
 }
 
 // Struct search: the first candidate for which fn(value, element) answers non-zero.
-bool FindByCallback(CJaffaVM& vm, const std::int32_t* ref, CPage* array, std::int32_t fn, std::int32_t value,
-                    int start, int end, std::int32_t& found)
+bool FindByCallback(CJaffaVM& vm, const std::int32_t* ref, CPage* array, std::int32_t fn, std::int32_t value, int start,
+                    int end, std::int32_t& found)
 {
     found = -1;
     const int count = array->GetCount();
@@ -96,10 +99,10 @@ void SortByCallback(CJaffaVM& vm, std::int32_t refPage, std::int32_t refIndex, C
     const int type = array->GetArrayType();
     const int count = array->GetCount();
     const bool strings = type == valuetype::kArrayString;
-    const char* failure = type == valuetype::kArrayInt     ? "比較関数呼び出しに失敗しました(code 1)"
-                          : type == valuetype::kArrayFloat ? "比較関数呼び出しに失敗しました(code 2)"
-                          : strings                        ? "比較関数呼び出しに失敗しました"
-                                                           : "比較関数呼び出しに失敗しました(code 4)";
+    const char* failure = type == valuetype::kArrayInt ? "比較関数呼び出しに失敗しました(code 1)"
+        : type == valuetype::kArrayFloat               ? "比較関数呼び出しに失敗しました(code 2)"
+        : strings                                      ? "比較関数呼び出しに失敗しました"
+                                                       : "比較関数呼び出しに失敗しました(code 4)";
     for (int i = 1; i < count; ++i) {
         std::int32_t x = -1;
         array->GetSlot(i, x);
@@ -155,10 +158,12 @@ bool SortByValue(CJaffaVM& vm, CPage* array)
     std::vector<std::int32_t> words = Elements(array);
     switch (array->GetArrayType()) {
     case valuetype::kArrayInt:
-        StableSort(words, [](std::int32_t a, std::int32_t b) { return a > b; }, true);
+        StableSort(
+            words, [](std::int32_t a, std::int32_t b) { return a > b; }, true);
         break;
     case valuetype::kArrayFloat:
-        StableSort(words, [](std::int32_t a, std::int32_t b) { return FloatOf(a) > FloatOf(b); }, !HasNaN(words));
+        StableSort(
+            words, [](std::int32_t a, std::int32_t b) { return FloatOf(a) > FloatOf(b); }, !HasNaN(words));
         break;
     default: {
         for (std::int32_t w : words) {
@@ -167,9 +172,10 @@ bool SortByValue(CJaffaVM& vm, CPage* array)
                 return false;
             }
         }
-        StableSort(words, [&](std::int32_t a, std::int32_t b) {
-            return TextOf(StringPage(vm, a)) > TextOf(StringPage(vm, b));
-        }, true);
+        StableSort(
+            words,
+            [&](std::int32_t a, std::int32_t b) { return TextOf(StringPage(vm, a)) > TextOf(StringPage(vm, b)); },
+            true);
         break;
     }
     }
@@ -181,7 +187,7 @@ bool SortByValue(CJaffaVM& vm, CPage* array)
 
 void Exec_A_FIND(CJaffaVM& vm)
 {
-    std::int32_t words[6];   // function value end start index page
+    std::int32_t words[6]; // function value end start index page
     if (!vm.PopWords(words, 6))
         return;
     const std::int32_t fn = words[0], value = words[1], end = words[2];
@@ -191,7 +197,8 @@ void Exec_A_FIND(CJaffaVM& vm)
         return;
     const int start = words[3] < 0 ? 0 : words[3];
     const int count = array->GetCount();
-    const int last = std::min<std::int64_t>(end, count) < start ? start : static_cast<int>(std::min<std::int64_t>(end, count));
+    const int last =
+        std::min<std::int64_t>(end, count) < start ? start : static_cast<int>(std::min<std::int64_t>(end, count));
     const int type = array->GetArrayType();
     auto firstWhere = [&](auto matches) {
         for (int i = start; i < last; ++i) {
@@ -245,15 +252,13 @@ void Exec_A_FIND(CJaffaVM& vm)
             vm.Push(found);
         return;
     }
-    default:
-        vm.ReportError(Sjis("配列検索出来ない型【 %d 】です"), type);
-        return;
+    default: vm.ReportError(Sjis("配列検索出来ない型【 %d 】です"), type); return;
     }
 }
 
 void Exec_A_SORT(CJaffaVM& vm)
 {
-    std::int32_t words[3];   // function index page
+    std::int32_t words[3]; // function index page
     if (!vm.PopWords(words, 3))
         return;
     CPage* array = vm.GetArrayOperand(words[2], words[1], "A_SORT");
@@ -273,7 +278,7 @@ void Exec_A_SORT(CJaffaVM& vm)
 
 void Exec_A_SORT_MEM(CJaffaVM& vm)
 {
-    std::int32_t words[3];   // member index page
+    std::int32_t words[3]; // member index page
     if (!vm.PopWords(words, 3))
         return;
     const std::int32_t member = words[0];
@@ -314,14 +319,18 @@ void Exec_A_SORT_MEM(CJaffaVM& vm)
         order[i] = static_cast<std::int32_t>(i);
     auto key = [&](std::int32_t k) { return keys[static_cast<std::size_t>(k)]; };
     if (memberType == valuetype::kInt) {
-        StableSort(order, [&](std::int32_t a, std::int32_t b) { return key(a) > key(b); }, true);
+        StableSort(
+            order, [&](std::int32_t a, std::int32_t b) { return key(a) > key(b); }, true);
     } else if (memberType == valuetype::kFloat) {
-        StableSort(order, [&](std::int32_t a, std::int32_t b) { return FloatOf(key(a)) > FloatOf(key(b)); },
-                   !HasNaN(keys));
+        StableSort(
+            order, [&](std::int32_t a, std::int32_t b) { return FloatOf(key(a)) > FloatOf(key(b)); }, !HasNaN(keys));
     } else {
-        StableSort(order, [&](std::int32_t a, std::int32_t b) {
-            return TextOf(StringPage(vm, key(a))) > TextOf(StringPage(vm, key(b)));
-        }, true);
+        StableSort(
+            order,
+            [&](std::int32_t a, std::int32_t b) {
+                return TextOf(StringPage(vm, key(a))) > TextOf(StringPage(vm, key(b)));
+            },
+            true);
     }
     for (std::size_t i = 0; i < order.size(); ++i)
         array->SetSlot(static_cast<int>(i), elements[static_cast<std::size_t>(order[i])]);
@@ -329,7 +338,7 @@ void Exec_A_SORT_MEM(CJaffaVM& vm)
 
 void Exec_A_REVERSE(CJaffaVM& vm)
 {
-    std::int32_t ref[2];   // index page
+    std::int32_t ref[2]; // index page
     if (!vm.PopWords(ref, 2))
         return;
     CPage* array = vm.GetArrayOperand(ref[1], ref[0], "A_REVERSE");
@@ -342,7 +351,7 @@ void Exec_A_REVERSE(CJaffaVM& vm)
 
 void Exec_SH_A_FIND_SREF(CJaffaVM& vm)
 {
-    std::int32_t words[6];   // sIndex sPage end start aIndex aPage
+    std::int32_t words[6]; // sIndex sPage end start aIndex aPage
     if (!vm.PopWords(words, 6))
         return;
     CPageManager& pages = vm.PageManager();

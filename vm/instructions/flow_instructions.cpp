@@ -45,7 +45,7 @@ void Exec_CMD_SWITCH(CJaffaVM& vm)
         vm.ReportError("%s", Sjis("無効なswitchテーブルです。命令コード【 CMD_SWITCH 】"));
         return;
     }
-    if (s->caseType != SwitchTable::INTEGER_SWITCH)
+    if (s->caseType != SwitchTable::kIntegerSwitch)
         return;
     const auto found = s->cases.find(value);
     if (found != s->cases.end())
@@ -148,14 +148,14 @@ void Exec_MSG(CJaffaVM& vm)
         vm.PageManager().ReleasePage(page);
         return;
     }
-    const std::int32_t args[3] = {message, image.GetMessageCount(), page};   // the last argument first
+    const std::int32_t args[3] = {message, image.GetMessageCount(), page}; // the last argument first
     if (!vm.CallFunction(function, args, 3))
         vm.ReportInstructionError("MSG", "%s", Sjis("関数の呼び出しに失敗しました"));
 }
 
 void Exec_C_REF(CJaffaVM& vm)
 {
-    std::int32_t words[2];   // i p
+    std::int32_t words[2]; // i p
     if (!vm.PopWords(words, 2))
         return;
     const CPage* page = StringPage(vm, words[1]);
@@ -168,7 +168,7 @@ void Exec_C_REF(CJaffaVM& vm)
 
 void Exec_C_ASSIGN(CJaffaVM& vm)
 {
-    std::int32_t words[3];   // c i p
+    std::int32_t words[3]; // c i p
     if (!vm.PopWords(words, 3))
         return;
     CPage* page = StringPage(vm, words[2]);
@@ -185,7 +185,7 @@ void Exec_C_ASSIGN(CJaffaVM& vm)
 
 void Exec_ASSERT(CJaffaVM& vm)
 {
-    std::int32_t words[4];   // line, file page, expression page, condition
+    std::int32_t words[4]; // line, file page, expression page, condition
     if (!vm.PopWords(words, 4))
         return;
     const std::int32_t line = words[0], file = words[1], expression = words[2], condition = words[3];

@@ -6,11 +6,11 @@ namespace kelp3vm {
 namespace {
 
 constexpr OperandKind Int = OperandKind::Int, Float = OperandKind::Float, Slot = OperandKind::Slot,
-                      Offset = OperandKind::Offset, Function = OperandKind::Function,
-                      Struct = OperandKind::Struct, String = OperandKind::String,
-                      Message = OperandKind::Message, File = OperandKind::File, Table = OperandKind::Table,
-                      Library = OperandKind::Library, LibraryFunction = OperandKind::LibraryFunction,
-                      Number = OperandKind::Number, DelegateType = OperandKind::DelegateType;
+                      Offset = OperandKind::Offset, Function = OperandKind::Function, Struct = OperandKind::Struct,
+                      String = OperandKind::String, Message = OperandKind::Message, File = OperandKind::File,
+                      Table = OperandKind::Table, Library = OperandKind::Library,
+                      LibraryFunction = OperandKind::LibraryFunction, Number = OperandKind::Number,
+                      DelegateType = OperandKind::DelegateType;
 
 template <typename... Kinds>
 constexpr InstructionInfo MakeInfo(std::string_view name, Kinds... kinds)
@@ -24,7 +24,7 @@ constexpr InstructionInfo MakeInfo(std::string_view name, Kinds... kinds)
 constexpr std::array<InstructionInfo, kInstructionCount> BuildInfos()
 {
     std::array<InstructionInfo, kInstructionCount> infos{};
-#define KELP3VM_INFO(number, name, ...) infos[number] = MakeInfo(#name __VA_OPT__(,) __VA_ARGS__);
+#define KELP3VM_INFO(number, name, ...) infos[number] = MakeInfo(#name __VA_OPT__(, ) __VA_ARGS__);
     KELP3VM_INSTRUCTIONS(KELP3VM_INFO)
 #undef KELP3VM_INFO
     return infos;

@@ -11,12 +11,26 @@ class CJaffaVM;
 using InstructionHandler = void (*)(CJaffaVM& vm);
 
 enum class OperandKind : std::uint8_t {
-    None, Int, Float, Slot, Offset, Function, Struct, String, Message, File, Table,
-    Library, LibraryFunction, Number, DelegateType,
+    None,
+    Int,
+    Float,
+    Slot,
+    Offset,
+    Function,
+    Struct,
+    String,
+    Message,
+    File,
+    Table,
+    Library,
+    LibraryFunction,
+    Number,
+    DelegateType,
 };
 
 // The one list of opcodes: number, name, operand kinds. Names, the Opcode
 // enumeration, the assembler's look-up and the dispatch table all derive from it.
+// clang-format off
 #define KELP3VM_INSTRUCTIONS(X) \
     X(0, PUSH, Int) X(1, POP) X(2, REF) X(3, REFREF) X(4, PUSH_GLOBALPAGE) X(5, PUSH_LOCALPAGE) \
     X(6, NEG) X(7, NOT) X(8, BITNOT) X(9, ADD) X(10, SUB) X(11, MUL) X(12, DIV) X(13, MOD) \
@@ -73,6 +87,7 @@ enum class OperandKind : std::uint8_t {
     X(245, DG_NUMOF) X(246, DG_EXIST) X(247, DG_ERASE) X(248, DG_CLEAR) X(249, DG_COPY) \
     X(250, DG_ASSIGN) X(251, DG_PLUSA) X(252, DG_POP) X(253, DG_NEW_FROM_METHOD) X(254, DG_MINUSA) \
     X(255, DG_CALLBEGIN, DelegateType) X(256, DG_NEW) X(257, DG_STR_TO_METHOD)
+// clang-format on
 
 // OP_ prefix: plain EOF would collide with the C library's macro.
 enum Opcode : std::uint16_t {
@@ -81,17 +96,17 @@ enum Opcode : std::uint16_t {
 #undef KELP3VM_OPCODE_ENUM
 };
 
-inline constexpr int kInstructionCount = 258;   // opcodes 0..257
+inline constexpr int kInstructionCount = 258; // opcodes 0..257
 inline constexpr int kDefinedInstructionCount = 215;
 inline constexpr int kMaxOperands = 3;
 
 struct InstructionInfo {
-    std::string_view name;                          // empty: undefined opcode
+    std::string_view name; // empty: undefined opcode
     std::uint8_t operandCount = 0;
     std::array<OperandKind, kMaxOperands> operands{};
 
     bool Defined() const { return !name.empty(); }
-    int Size() const { return 2 + 4 * operandCount; }   // bytes in the code block
+    int Size() const { return 2 + 4 * operandCount; } // bytes in the code block
 };
 
 // Name and operands of an opcode; an undefined entry (empty name) for the 43

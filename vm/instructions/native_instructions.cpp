@@ -42,7 +42,7 @@ bool CJaffaVM::CallHLL()
         return ReportError("%s", Sjis("HLL関数情報の取得に失敗：命令コード【 CALLHLL 】"));
 
     const int count = static_cast<int>(function->argumentTypes.size());
-    if (count > CCallDLL::kMaxArguments)   // the loader refuses such images
+    if (count > CCallDLL::kMaxArguments) // the loader refuses such images
         return ReportError(Sjis("対応してない形式のＨＬＬ引数 %d：命令コード【 CALLHLL 】"), count);
     std::intptr_t words[CCallDLL::kMaxArguments] = {};
     SHLLPageLists lists;
@@ -57,7 +57,8 @@ bool CJaffaVM::CallHLL()
         const bool served = lib->dispatcher(functionNumber, words, &result);
         ProfileLeaveNative(library, functionNumber);
         if (!served)
-            return ReportInstructionError("CALLHLL", Sjis("HLL関数【 %s 】呼び出しに失敗しました"), function->name.c_str());
+            return ReportInstructionError("CALLHLL", Sjis("HLL関数【 %s 】呼び出しに失敗しました"),
+                                          function->name.c_str());
     } else if (!function->nativeAddress) {
         ProfileLeaveNative(library, functionNumber);
         return ReportInstructionError("CALLHLL", "%s", Sjis("HLL関数ポインタの取得に失敗しました"));
@@ -67,14 +68,11 @@ bool CJaffaVM::CallHLL()
     }
 
     switch (function->returnType) {
-    case kVoid:
-        break;
-    case kInt: case kFloat: case kFuncType:
-        Push(static_cast<std::int32_t>(result));
-        break;
-    case kBool:
-        Push(static_cast<std::int32_t>(result & 0xFF));
-        break;
+    case kVoid: break;
+    case kInt:
+    case kFloat:
+    case kFuncType: Push(static_cast<std::int32_t>(result)); break;
+    case kBool: Push(static_cast<std::int32_t>(result & 0xFF)); break;
     case kString: {
         auto* text = reinterpret_cast<IString*>(result);
         const char* bytes = text ? text->Get() : nullptr;
@@ -84,16 +82,15 @@ bool CJaffaVM::CallHLL()
         Push(page);
         break;
     }
-    default:
-        return ReportError(Sjis("Hll関数戻り値の判定に失敗%d：命令コード【 CALLHLL 】"), function->returnType);
+    default: return ReportError(Sjis("Hll関数戻り値の判定に失敗%d：命令コード【 CALLHLL 】"), function->returnType);
     }
 
     return ReleaseList(*this, lists.strings, lists.stringCount,
                        Sjis("存在しない文字列ページを削除しようとしている：命令コード【 CALLHLL 】")) &&
-           ReleaseList(*this, lists.structs, lists.structCount,
-                       Sjis("存在しない構造体ページを削除しようとしている：命令コード【 CALLHLL 】")) &&
-           ReleaseList(*this, lists.arrays, lists.arrayCount,
-                       Sjis("存在しない配列ページを削除しようとしている：命令コード【 CALLHLL 】"));
+        ReleaseList(*this, lists.structs, lists.structCount,
+                    Sjis("存在しない構造体ページを削除しようとしている：命令コード【 CALLHLL 】")) &&
+        ReleaseList(*this, lists.arrays, lists.arrayCount,
+                    Sjis("存在しない配列ページを削除しようとしている：命令コード【 CALLHLL 】"));
 }
 
 namespace instructions {

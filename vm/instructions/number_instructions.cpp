@@ -34,7 +34,7 @@ std::int32_t* CheckedSlot(CJaffaVM& vm, const char* name, std::int32_t page, std
 template <typename Op>
 void IntStep(CJaffaVM& vm, const char* name, Op op)
 {
-    std::int32_t words[2];   // i p
+    std::int32_t words[2]; // i p
     if (!vm.PopWords(words, 2))
         return;
     if (std::int32_t* slot = CheckedSlot(vm, name, words[1], words[0]))
@@ -45,7 +45,7 @@ void IntStep(CJaffaVM& vm, const char* name, Op op)
 template <typename Op>
 void FloatAssign(CJaffaVM& vm, const char* name, Op op)
 {
-    std::int32_t words[3];   // v i p
+    std::int32_t words[3]; // v i p
     if (!vm.PopWords(words, 3))
         return;
     std::int32_t* slot = CheckedSlot(vm, name, words[2], words[1]);
@@ -59,7 +59,7 @@ void FloatAssign(CJaffaVM& vm, const char* name, Op op)
 template <typename Op>
 void FloatBinary(CJaffaVM& vm, Op op)
 {
-    std::int32_t words[2];   // b a
+    std::int32_t words[2]; // b a
     if (vm.PopWords(words, 2))
         vm.Push(op(AsFloat(words[1]), AsFloat(words[0])));
 }
@@ -75,25 +75,61 @@ inline auto OnFloats(Op op)
 
 } // namespace
 
-void Exec_INC(CJaffaVM& vm) { IntStep(vm, "INC", [](std::int32_t s) { return intops::Add(s, 1); }); }
-void Exec_DEC(CJaffaVM& vm) { IntStep(vm, "DEC", [](std::int32_t s) { return intops::Sub(s, 1); }); }
+void Exec_INC(CJaffaVM& vm)
+{
+    IntStep(vm, "INC", [](std::int32_t s) { return intops::Add(s, 1); });
+}
+void Exec_DEC(CJaffaVM& vm)
+{
+    IntStep(vm, "DEC", [](std::int32_t s) { return intops::Sub(s, 1); });
+}
 
-void Exec_F_ASSIGN(CJaffaVM& vm) { FloatAssign(vm, "F_ASSIGN", [](std::int32_t, std::int32_t v) { return v; }); }
-void Exec_F_PLUSA(CJaffaVM& vm) { FloatAssign(vm, "F_PLUSA", OnFloats([](float a, float b) { return a + b; })); }
-void Exec_F_MINUSA(CJaffaVM& vm) { FloatAssign(vm, "F_MINUSA", OnFloats([](float a, float b) { return a - b; })); }
-void Exec_F_MULA(CJaffaVM& vm) { FloatAssign(vm, "F_MULA", OnFloats([](float a, float b) { return a * b; })); }
+void Exec_F_ASSIGN(CJaffaVM& vm)
+{
+    FloatAssign(vm, "F_ASSIGN", [](std::int32_t, std::int32_t v) { return v; });
+}
+void Exec_F_PLUSA(CJaffaVM& vm)
+{
+    FloatAssign(vm, "F_PLUSA", OnFloats([](float a, float b) { return a + b; }));
+}
+void Exec_F_MINUSA(CJaffaVM& vm)
+{
+    FloatAssign(vm, "F_MINUSA", OnFloats([](float a, float b) { return a - b; }));
+}
+void Exec_F_MULA(CJaffaVM& vm)
+{
+    FloatAssign(vm, "F_MULA", OnFloats([](float a, float b) { return a * b; }));
+}
 void Exec_F_DIVA(CJaffaVM& vm)
 {
     FloatAssign(vm, "F_DIVA", [](std::int32_t s, std::int32_t v) { return Divide(AsFloat(s), AsFloat(v)); });
 }
 
 void Exec_F_DIV(CJaffaVM& vm) { FloatBinary(vm, Divide); }
-void Exec_F_LT(CJaffaVM& vm) { FloatBinary(vm, [](float a, float b) { return std::int32_t{a < b}; }); }
-void Exec_F_GT(CJaffaVM& vm) { FloatBinary(vm, [](float a, float b) { return std::int32_t{a > b}; }); }
-void Exec_F_LTE(CJaffaVM& vm) { FloatBinary(vm, [](float a, float b) { return std::int32_t{a <= b}; }); }
-void Exec_F_GTE(CJaffaVM& vm) { FloatBinary(vm, [](float a, float b) { return std::int32_t{a >= b}; }); }
-void Exec_F_NE(CJaffaVM& vm) { FloatBinary(vm, [](float a, float b) { return std::int32_t{a != b}; }); }
-void Exec_F_EQ(CJaffaVM& vm) { FloatBinary(vm, [](float a, float b) { return std::int32_t{a == b}; }); }
+void Exec_F_LT(CJaffaVM& vm)
+{
+    FloatBinary(vm, [](float a, float b) { return std::int32_t{a < b}; });
+}
+void Exec_F_GT(CJaffaVM& vm)
+{
+    FloatBinary(vm, [](float a, float b) { return std::int32_t{a > b}; });
+}
+void Exec_F_LTE(CJaffaVM& vm)
+{
+    FloatBinary(vm, [](float a, float b) { return std::int32_t{a <= b}; });
+}
+void Exec_F_GTE(CJaffaVM& vm)
+{
+    FloatBinary(vm, [](float a, float b) { return std::int32_t{a >= b}; });
+}
+void Exec_F_NE(CJaffaVM& vm)
+{
+    FloatBinary(vm, [](float a, float b) { return std::int32_t{a != b}; });
+}
+void Exec_F_EQ(CJaffaVM& vm)
+{
+    FloatBinary(vm, [](float a, float b) { return std::int32_t{a == b}; });
+}
 
 // Pops nothing: the compiler places it before an element access as the range test.
 void Exec_SH_LOCALREF_OUTSIDE(CJaffaVM& vm)

@@ -51,7 +51,7 @@ std::int32_t NewDelegate(CJaffaVM& vm, const char* name)
 template <typename Op>
 void ChangeEntry(CJaffaVM& vm, const char* name, const char* failure, bool needsSerial, Op op)
 {
-    std::int32_t w[3];   // f object d
+    std::int32_t w[3]; // f object d
     if (!vm.PopWords(w, 3))
         return;
     CPage* page = DelegatePage(vm, name, w[2]);
@@ -68,7 +68,7 @@ void ChangeEntry(CJaffaVM& vm, const char* name, const char* failure, bool needs
 template <typename Op>
 void CombinePages(CJaffaVM& vm, const char* name, const char* failure, Op op)
 {
-    std::int32_t w[2];   // s d
+    std::int32_t w[2]; // s d
     if (!vm.PopWords(w, 2))
         return;
     CPage* source = DelegatePage(vm, name, w[0]);
@@ -110,16 +110,17 @@ bool IsWordArgument(std::int32_t t)
 {
     using namespace valuetype;
     return t == kVoid || t == kInt || t == kFloat || (t >= kRefInt && t <= kRefArrayStruct) || t == kFuncType ||
-           t == kRefFuncType || t == kRefArrayFuncType || t == kBool || t == kRefBool || t == kRefArrayBool;
+        t == kRefFuncType || t == kRefArrayFuncType || t == kBool || t == kRefBool || t == kRefArrayBool;
 }
 
 const CFunction* DelegateType(CJaffaVM& vm, const char* name, std::int32_t t)
 {
     const std::vector<CFunction>& types = vm.Image().GetDelegateTypes();
-    const CFunction* type = t >= 0 && static_cast<std::size_t>(t) < types.size() ? &types[static_cast<std::size_t>(t)]
-                                                                                  : nullptr;
+    const CFunction* type =
+        t >= 0 && static_cast<std::size_t>(t) < types.size() ? &types[static_cast<std::size_t>(t)] : nullptr;
     // A record whose argument words outrun its variables or the call buffer cannot be walked.
-    if (type && type->argumentCount >= 0 && type->argumentCount <= static_cast<std::int32_t>(CJaffaVM::kMaxArgumentWords) &&
+    if (type && type->argumentCount >= 0 &&
+        type->argumentCount <= static_cast<std::int32_t>(CJaffaVM::kMaxArgumentWords) &&
         static_cast<std::size_t>(type->argumentCount) <= type->variables.size())
         return type;
     vm.ReportInstructionError(name, Sjis("delegate型情報取得エラー\ndelegate型番号 = %d"), t);
@@ -206,7 +207,7 @@ void Exec_DG_NEW(CJaffaVM& vm)
 
 void Exec_DG_NEW_FROM_METHOD(CJaffaVM& vm)
 {
-    std::int32_t w[2];   // f object
+    std::int32_t w[2]; // f object
     if (!vm.PopWords(w, 2))
         return;
     const std::int32_t d = NewDelegate(vm, "DG_NEW_FROM_METHOD");
@@ -246,7 +247,7 @@ void Exec_DG_ERASE(CJaffaVM& vm)
 
 void Exec_DG_EXIST(CJaffaVM& vm)
 {
-    std::int32_t w[2];   // f object
+    std::int32_t w[2]; // f object
     if (!vm.PopWords(w, 2))
         return;
     if (const CPage* page = CleanedDelegate(vm, "DG_EXIST"))
@@ -298,12 +299,14 @@ void Exec_DG_ASSIGN(CJaffaVM& vm)
 
 void Exec_DG_PLUSA(CJaffaVM& vm)
 {
-    CombinePages(vm, "DG_PLUSA", "addDelegatePageエラー", [](CPage* d, const CPage* s) { return d->AppendDelegates(s); });
+    CombinePages(vm, "DG_PLUSA", "addDelegatePageエラー",
+                 [](CPage* d, const CPage* s) { return d->AppendDelegates(s); });
 }
 
 void Exec_DG_MINUSA(CJaffaVM& vm)
 {
-    CombinePages(vm, "DG_MINUSA", "subDelegatePageエラー", [](CPage* d, const CPage* s) { return s->RemoveDelegates(d); });
+    CombinePages(vm, "DG_MINUSA", "subDelegatePageエラー",
+                 [](CPage* d, const CPage* s) { return s->RemoveDelegates(d); });
 }
 
 void Exec_DG_POP(CJaffaVM& vm)
@@ -349,7 +352,7 @@ void Exec_DG_CALLBEGIN(CJaffaVM& vm)
         vm.ReportInstructionError("DG_CALLBEGIN", "%s", Sjis("gcDelegateエラー"));
         return;
     }
-    const std::int32_t frame[2] = {0, d};   // the next entry index ends on top
+    const std::int32_t frame[2] = {0, d}; // the next entry index ends on top
     if (!vm.PushWords(args, count) || !vm.PushWords(frame, 2))
         return;
     switch (type->returnType) {
@@ -388,7 +391,7 @@ void Exec_DG_CALL(CJaffaVM& vm)
         vm.ReportInstructionError(kName, "%s", Sjis("戻り値のポップに失敗しました"));
         return;
     }
-    std::int32_t frame[2];   // i d
+    std::int32_t frame[2]; // i d
     if (!vm.PopWords(frame, 2))
         return;
     const std::int32_t d = frame[1];
@@ -432,7 +435,8 @@ void Exec_DG_CALL(CJaffaVM& vm)
     for (std::size_t j = 0; j < count; ++j) {
         const std::int32_t argType = PoppedArgumentType(*type, j);
         copies[j] = argType == valuetype::kString ? pages.NewStringPageCopy(args[j]) : args[j];
-        if ((argType == valuetype::kString && copies[j] < 0) || (argType != valuetype::kString && !IsWordArgument(argType))) {
+        if ((argType == valuetype::kString && copies[j] < 0) ||
+            (argType != valuetype::kString && !IsWordArgument(argType))) {
             for (std::size_t k = 0; k < j; ++k) {
                 if (PoppedArgumentType(*type, k) == valuetype::kString)
                     pages.ReleasePage(copies[k]);

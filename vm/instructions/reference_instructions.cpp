@@ -22,7 +22,7 @@ inline int WordCount(const CPage* page) { return page ? page->GetSlotCount() : -
 template <typename Op>
 void CompoundAssign(CJaffaVM& vm, const char* name, Op op)
 {
-    std::int32_t words[3];   // v i p
+    std::int32_t words[3]; // v i p
     if (!vm.PopWords(words, 3))
         return;
     CPage* page = PageOf(vm, words[2]);
@@ -43,7 +43,7 @@ void CompoundAssign(CJaffaVM& vm, const char* name, Op op)
 
 void Exec_REF(CJaffaVM& vm)
 {
-    std::int32_t words[2];   // i p
+    std::int32_t words[2]; // i p
     if (!vm.PopWords(words, 2))
         return;
     CPage* page = PageOf(vm, words[1]);
@@ -55,13 +55,13 @@ void Exec_REF(CJaffaVM& vm)
         vm.ReportInstructionError("REF", Sjis("配列への範囲外アクセスエラー\n(Page : %d, Index : %d)\n要素数 = %d"),
                                   words[1], words[0], page->GetSlotCount());
     else
-        vm.ReportInstructionError("REF", Sjis("範囲外アクセスエラー\n(Page = %d, Index = %d)\n要素数 = %d"),
-                                  words[1], words[0], WordCount(page));
+        vm.ReportInstructionError("REF", Sjis("範囲外アクセスエラー\n(Page = %d, Index = %d)\n要素数 = %d"), words[1],
+                                  words[0], WordCount(page));
 }
 
 void Exec_REFREF(CJaffaVM& vm)
 {
-    std::int32_t words[2];   // i p
+    std::int32_t words[2]; // i p
     if (!vm.PopWords(words, 2))
         return;
     CPage* page = PageOf(vm, words[1]);
@@ -78,7 +78,7 @@ void Exec_REFREF(CJaffaVM& vm)
 
 void Exec_ASSIGN(CJaffaVM& vm)
 {
-    std::int32_t words[3];   // v i p
+    std::int32_t words[3]; // v i p
     if (!vm.PopWords(words, 3))
         return;
     CPage* page = PageOf(vm, words[2]);
@@ -102,16 +102,25 @@ void Exec_MINUSA(CJaffaVM& vm) { CompoundAssign(vm, "MINUSA", intops::Sub); }
 void Exec_MULA(CJaffaVM& vm) { CompoundAssign(vm, "MULA", intops::Mul); }
 void Exec_DIVA(CJaffaVM& vm) { CompoundAssign(vm, "DIVA", intops::Div); }
 void Exec_MODA(CJaffaVM& vm) { CompoundAssign(vm, "MODA", intops::Mod); }
-void Exec_ANDA(CJaffaVM& vm) { CompoundAssign(vm, "ANDA", [](std::int32_t a, std::int32_t b) { return a & b; }); }
-void Exec_ORA(CJaffaVM& vm) { CompoundAssign(vm, "ORA", [](std::int32_t a, std::int32_t b) { return a | b; }); }
-void Exec_XORA(CJaffaVM& vm) { CompoundAssign(vm, "XORA", [](std::int32_t a, std::int32_t b) { return a ^ b; }); }
+void Exec_ANDA(CJaffaVM& vm)
+{
+    CompoundAssign(vm, "ANDA", [](std::int32_t a, std::int32_t b) { return a & b; });
+}
+void Exec_ORA(CJaffaVM& vm)
+{
+    CompoundAssign(vm, "ORA", [](std::int32_t a, std::int32_t b) { return a | b; });
+}
+void Exec_XORA(CJaffaVM& vm)
+{
+    CompoundAssign(vm, "XORA", [](std::int32_t a, std::int32_t b) { return a ^ b; });
+}
 void Exec_LSHIFTA(CJaffaVM& vm) { CompoundAssign(vm, "LSHIFTA", intops::ShiftLeft); }
 void Exec_RSHIFTA(CJaffaVM& vm) { CompoundAssign(vm, "RSHIFTA", intops::ShiftRight); }
 
 // Both slots are checked before either is written, so a bad reference leaves the page unchanged.
 void Exec_R_ASSIGN(CJaffaVM& vm)
 {
-    std::int32_t words[4];   // r2 r1 i p
+    std::int32_t words[4]; // r2 r1 i p
     if (!vm.PopWords(words, 4))
         return;
     const std::int32_t p = words[3], i = words[2];
@@ -133,14 +142,14 @@ void Exec_R_ASSIGN(CJaffaVM& vm)
 
 void Exec_R_EQ(CJaffaVM& vm)
 {
-    std::int32_t w[4];   // i2 p2 i1 p1
+    std::int32_t w[4]; // i2 p2 i1 p1
     if (vm.PopWords(w, 4))
         vm.Push(w[3] == w[1] && w[2] == w[0]);
 }
 
 void Exec_R_NE(CJaffaVM& vm)
 {
-    std::int32_t w[4];   // i2 p2 i1 p1
+    std::int32_t w[4]; // i2 p2 i1 p1
     if (!vm.PopWords(w, 4))
         return;
     if (w[3] != w[1])

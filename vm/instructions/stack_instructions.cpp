@@ -12,7 +12,7 @@ void Exec_PUSH(CJaffaVM& vm)
 
 void Exec_F_PUSH(CJaffaVM& vm)
 {
-    Exec_PUSH(vm);   // the float's bits are the word
+    Exec_PUSH(vm); // the float's bits are the word
 }
 
 void Exec_POP(CJaffaVM& vm)
@@ -44,10 +44,10 @@ void Exec_OVER(CJaffaVM& vm)
 
 void Exec_DUP_X2(CJaffaVM& vm)
 {
-    std::int32_t words[3];   // c b a: former top first
+    std::int32_t words[3]; // c b a: former top first
     if (!vm.PopWords(words, 3))
         return;
-    const std::int32_t out[4] = {words[0], words[1], words[2], words[0]};   // top first
+    const std::int32_t out[4] = {words[0], words[1], words[2], words[0]}; // top first
     vm.PushWords(out, 4);
 }
 

@@ -63,7 +63,7 @@ CPage* SlotString(CJaffaVM& vm, const char* name, const std::int32_t* slot)
 // The string page that a reference (page, index) popped from the stack names.
 CPage* ReferencedString(CJaffaVM& vm, const char* name)
 {
-    std::int32_t words[2];   // index page
+    std::int32_t words[2]; // index page
     if (!vm.PopWords(words, 2))
         return nullptr;
     CPage* page = PageOf(vm, words[1]);
@@ -81,7 +81,7 @@ bool ReportConstant(CJaffaVM& vm, const char* name, std::int32_t k)
     return vm.ReportError(Sjis("存在しない文字列データ%d：命令コード【 %s 】"), k, name);
 }
 
-bool TextLess(const std::string& a, const std::string& b) { return a.compare(b) < 0; }   // unsigned bytes, as strcmp
+bool TextLess(const std::string& a, const std::string& b) { return a.compare(b) < 0; } // unsigned bytes, as strcmp
 
 template <typename Compare>
 void CompareOperands(CJaffaVM& vm, const char* name, Compare compare)
@@ -94,7 +94,7 @@ void CompareOperands(CJaffaVM& vm, const char* name, Compare compare)
 // s t → s = t or s ≠ t; missing operands are reported under "S_LT", as scripts have always seen them.
 void Equality(CJaffaVM& vm, bool wantEqual)
 {
-    std::int32_t words[2];   // t s
+    std::int32_t words[2]; // t s
     if (!vm.PopWords(words, 2))
         return;
     const CPage* t = PageOf(vm, words[0]);
@@ -116,7 +116,7 @@ void Equality(CJaffaVM& vm, bool wantEqual)
 // ref → length of the referenced string.
 void ReferencedLength(CJaffaVM& vm, const char* name, bool bytes)
 {
-    std::int32_t words[2];   // index page
+    std::int32_t words[2]; // index page
     if (!vm.PopWords(words, 2))
         return;
     const std::int32_t* slot = SlotIn(PageOf(vm, words[1]), words[0]);
@@ -331,7 +331,7 @@ void Exec_S_POP(CJaffaVM& vm)
 
 void Exec_S_ADD(CJaffaVM& vm)
 {
-    std::int32_t words[2];   // t s
+    std::int32_t words[2]; // t s
     if (!vm.PopWords(words, 2))
         return;
     const CPage* s = StringPageOf(vm, words[1]);
@@ -360,7 +360,7 @@ void Exec_S_ADD(CJaffaVM& vm)
 
 void Exec_S_ASSIGN(CJaffaVM& vm)
 {
-    std::int32_t words[2];   // s d
+    std::int32_t words[2]; // s d
     if (!vm.PopWords(words, 2))
         return;
     CPage* d = StringPageOf(vm, words[1]);
@@ -382,7 +382,7 @@ void Exec_S_ASSIGN(CJaffaVM& vm)
 
 void Exec_S_REF(CJaffaVM& vm)
 {
-    std::int32_t words[2];   // index page
+    std::int32_t words[2]; // index page
     if (!vm.PopWords(words, 2))
         return;
     CPage* page = PageOf(vm, words[1]);
@@ -448,10 +448,22 @@ void Exec_S_PLUSA2(CJaffaVM& vm)
 void Exec_S_EQ(CJaffaVM& vm) { Equality(vm, true); }
 void Exec_S_NE(CJaffaVM& vm) { Equality(vm, false); }
 
-void Exec_S_LT(CJaffaVM& vm) { CompareOperands(vm, "S_LT", [](auto& s, auto& t) { return TextLess(s, t); }); }
-void Exec_S_GT(CJaffaVM& vm) { CompareOperands(vm, "S_GT", [](auto& s, auto& t) { return TextLess(t, s); }); }
-void Exec_S_LTE(CJaffaVM& vm) { CompareOperands(vm, "S_LTE", [](auto& s, auto& t) { return !TextLess(t, s); }); }
-void Exec_S_GTE(CJaffaVM& vm) { CompareOperands(vm, "S_GTE", [](auto& s, auto& t) { return !TextLess(s, t); }); }
+void Exec_S_LT(CJaffaVM& vm)
+{
+    CompareOperands(vm, "S_LT", [](auto& s, auto& t) { return TextLess(s, t); });
+}
+void Exec_S_GT(CJaffaVM& vm)
+{
+    CompareOperands(vm, "S_GT", [](auto& s, auto& t) { return TextLess(t, s); });
+}
+void Exec_S_LTE(CJaffaVM& vm)
+{
+    CompareOperands(vm, "S_LTE", [](auto& s, auto& t) { return !TextLess(t, s); });
+}
+void Exec_S_GTE(CJaffaVM& vm)
+{
+    CompareOperands(vm, "S_GTE", [](auto& s, auto& t) { return !TextLess(s, t); });
+}
 
 void Exec_S_LENGTH(CJaffaVM& vm) { ReferencedLength(vm, "S_LENGTH", false); }
 void Exec_S_LENGTHBYTE(CJaffaVM& vm) { ReferencedLength(vm, "S_LENGTHBYTE", true); }
@@ -495,7 +507,7 @@ void Exec_S_FIND(CJaffaVM& vm)
 void Exec_S_GETPART(CJaffaVM& vm)
 {
     static constexpr const char* kName = "S_GETPART";
-    std::int32_t words[3];   // length start s
+    std::int32_t words[3]; // length start s
     if (!vm.PopWords(words, 3))
         return;
     const CPage* s = PageOf(vm, words[2]);
@@ -514,7 +526,7 @@ void Exec_S_GETPART(CJaffaVM& vm)
 
 void Exec_S_ERASE2(CJaffaVM& vm)
 {
-    std::int32_t words[3];   // discarded index d
+    std::int32_t words[3]; // discarded index d
     if (!vm.PopWords(words, 3))
         return;
     CPage* d = StringPageOf(vm, words[2]);
@@ -527,7 +539,7 @@ void Exec_S_ERASE2(CJaffaVM& vm)
 
 void Exec_S_PUSHBACK2(CJaffaVM& vm)
 {
-    std::int32_t words[2];   // code d
+    std::int32_t words[2]; // code d
     if (!vm.PopWords(words, 2))
         return;
     CPage* d = StringPageOf(vm, words[1]);
@@ -578,7 +590,7 @@ void Exec_I_STRING(CJaffaVM& vm)
 
 void Exec_FTOS(CJaffaVM& vm)
 {
-    std::int32_t words[2];   // precision x
+    std::int32_t words[2]; // precision x
     if (!vm.PopWords(words, 2))
         return;
     if (!PushNewString(vm, FormatFixed(std::bit_cast<float>(words[1]), words[0])))
@@ -616,9 +628,7 @@ void Exec_S_MOD(CJaffaVM& vm)
         conversion.FormatString(result, format.c_str(), value.c_str());
         break;
     }
-    default:
-        vm.ReportInstructionError(kName, "%s", Sjis("未対応の型が現れました"));
-        return;
+    default: vm.ReportInstructionError(kName, "%s", Sjis("未対応の型が現れました")); return;
     }
     if (!PushNewString(vm, result))
         vm.ReportInstructionError(kName, "%s", Sjis("文字列ページの作成に失敗"));
@@ -646,7 +656,7 @@ void Exec_SH_IF_SREF_NE_STR0(CJaffaVM& vm)
 
 void Exec_SH_S_ASSIGN_REF(CJaffaVM& vm)
 {
-    std::int32_t words[3];   // index page d
+    std::int32_t words[3]; // index page d
     if (!vm.PopWords(words, 3))
         return;
     const std::int32_t* slot = SlotIn(PageOf(vm, words[1]), words[0]);
@@ -707,7 +717,7 @@ void Exec_SH_STRUCTREF_SASSIGN_LOCALSREF(CJaffaVM& vm)
 // The function of the frame `depth` levels below the current one; storing failures are not reported.
 void Exec_SH_S_ASSIGN_FUNCSTACKNAME(CJaffaVM& vm)
 {
-    std::int32_t words[2];   // depth d
+    std::int32_t words[2]; // depth d
     if (!vm.PopWords(words, 2))
         return;
     std::string name;

@@ -40,7 +40,7 @@ void SwapPages(CJaffaVM& vm, std::int32_t type, std::int32_t v1, std::int32_t v2
             swapped = a->GetKind() == kPageString && b->GetKind() == kPageString && pages.SwapMemory(v1, v2);
         else if (type == valuetype::kStruct)
             swapped = a->GetKind() == kPageStruct && b->GetKind() == kPageStruct &&
-                      a->GetLayoutIndex() == b->GetLayoutIndex() && pages.SwapMemory(v1, v2);
+                a->GetLayoutIndex() == b->GetLayoutIndex() && pages.SwapMemory(v1, v2);
         else
             swapped = a->GetKind() == kPageArray && b->GetKind() == kPageArray && pages.SwapArrays(v1, v2);
     }
@@ -61,7 +61,7 @@ void Exec_SR_POP(CJaffaVM& vm)
 
 void Exec_SR_ASSIGN(CJaffaVM& vm)
 {
-    std::int32_t words[3];   // w s d
+    std::int32_t words[3]; // w s d
     if (!vm.PopWords(words, 3))
         return;
     const std::int32_t s = words[1], d = words[2];
@@ -82,7 +82,7 @@ void Exec_SR_ASSIGN(CJaffaVM& vm)
 
 void Exec_SH_SR_ASSIGN(CJaffaVM& vm)
 {
-    std::int32_t words[2];   // index page
+    std::int32_t words[2]; // index page
     if (!vm.PopWords(words, 2))
         return;
     const CPage* page = vm.PageManager().GetPage(words[1]);
@@ -99,7 +99,8 @@ void Exec_SH_SR_ASSIGN(CJaffaVM& vm)
     if (!vm.Pop(d))
         return;
     if (!vm.PageManager().AssignStruct(d, source))
-        vm.ReportInstructionError("SH_SR_ASSIGN", Sjis("構造体オブジェクトのコピーに失敗しました\nPage %d <- %d"), d, source);
+        vm.ReportInstructionError("SH_SR_ASSIGN", Sjis("構造体オブジェクトのコピーに失敗しました\nPage %d <- %d"), d,
+                                  source);
 }
 
 void Exec_SR_REF(CJaffaVM& vm)
@@ -107,7 +108,7 @@ void Exec_SR_REF(CJaffaVM& vm)
     std::int32_t t = 0;
     if (!vm.ReadOperand(t))
         return;
-    std::int32_t words[2];   // index page
+    std::int32_t words[2]; // index page
     if (!vm.PopWords(words, 2))
         return;
     const CPage* page = vm.PageManager().GetPage(words[1]);
@@ -138,7 +139,8 @@ void Exec_SR_REF2(CJaffaVM& vm)
         return;
     std::int32_t copy = -1;
     if (!NewStructCopyOf(vm, s, t, copy)) {
-        vm.ReportError(Sjis("構造体のコピー生成に失敗：命令コード【 SR_REF2 】\nStructPage = %d, StructNumber = %d"), s, t);
+        vm.ReportError(Sjis("構造体のコピー生成に失敗：命令コード【 SR_REF2 】\nStructPage = %d, StructNumber = %d"), s,
+                       t);
         return;
     }
     vm.Push(copy);
@@ -158,7 +160,7 @@ void Exec_SH_STRUCTREF_SR_REF(CJaffaVM& vm)
 
 void Exec_OBJSWAP(CJaffaVM& vm)
 {
-    std::int32_t words[5];   // type index2 page2 index1 page1
+    std::int32_t words[5]; // type index2 page2 index1 page1
     if (!vm.PopWords(words, 5))
         return;
     const std::int32_t type = words[0], index2 = words[1], page2 = words[2], index1 = words[3], page1 = words[4];

@@ -53,10 +53,7 @@ std::string TextOf(const CPage* page)
 }
 
 // A reference argument: page number below, slot index on top.
-bool PopReference(CJaffaVM& vm, std::int32_t& page, std::int32_t& index)
-{
-    return vm.Pop(index) && vm.Pop(page);
-}
+bool PopReference(CJaffaVM& vm, std::int32_t& page, std::int32_t& index) { return vm.Pop(index) && vm.Pop(page); }
 
 // Calls 6, 7 and 15: the string page stays; a missing one is reported with the call's name.
 bool PeekStringPage(CJaffaVM& vm, const char* name, std::int32_t& number, std::string& text)
@@ -300,7 +297,7 @@ bool ResumeWriteComment(CJaffaVM& vm)
     std::string key, name, folder;
     if (!vm.Pop(array) || !vm.PopStringOperand("system.ResumeWriteComment", name) ||
         !vm.PopStringOperand("system.ResumeWriteComment", key))
-        return true;   // reported by the pop
+        return true; // reported by the pop
     const bool haveFolder = SaveFolder(vm, true, folder);
     const CPage* page = StringArray(vm, array);
     if (!page)
@@ -389,7 +386,8 @@ void GroupLoad(CJaffaVM& vm)
     if (SaveFolder(vm, false, folder)) {
         CGlobalLoader loader(vm.MemoryCompress());
         loader.SetGroupName(group);
-        loaded = loader.LoadGroup(key, common::AddBackslashIfMissing(folder) + name, count, vm.Image(), vm.PageManager());
+        loaded =
+            loader.LoadGroup(key, common::AddBackslashIfMissing(folder) + name, count, vm.Image(), vm.PageManager());
     }
     if (StoreCount(vm, page, index, count, "system.GroupLoad"))
         vm.Push(loaded ? 1 : 0);
@@ -414,8 +412,7 @@ void ExistFunc(CJaffaVM& vm)
 void CopySaveFile(CJaffaVM& vm)
 {
     std::string destination, source, folder;
-    if (!vm.PopStringOperand("system.CopySaveFile", source) ||
-        !vm.PopStringOperand("system.CopySaveFile", destination))
+    if (!vm.PopStringOperand("system.CopySaveFile", source) || !vm.PopStringOperand("system.CopySaveFile", destination))
         return;
     vm.Push(SaveFolder(vm, false, folder) && vm.ResumeManager().Copy(folder, destination, source) ? 1 : 0);
 }

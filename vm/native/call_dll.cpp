@@ -24,7 +24,9 @@ union Argument {
 ffi_type* ArgumentType(std::int32_t declared)
 {
     switch (declared) {
-    case kInt: case kBool: case kFuncType: return &ffi_type_sint32;
+    case kInt:
+    case kBool:
+    case kFuncType: return &ffi_type_sint32;
     case kFloat: return &ffi_type_float;
     default: return &ffi_type_pointer;
     }
@@ -37,7 +39,8 @@ std::intptr_t CCallDLL::DynaCall(const HLLFunction& function, int count, const s
     ffi_type* resultType = nullptr;
     switch (function.returnType) {
     case kVoid: resultType = &ffi_type_void; break;
-    case kInt: case kBool: resultType = &ffi_type_sint32; break;
+    case kInt:
+    case kBool: resultType = &ffi_type_sint32; break;
     case kFloat: resultType = &ffi_type_float; break;
     case kString: resultType = &ffi_type_pointer; break;
     default:
@@ -78,7 +81,8 @@ std::intptr_t CCallDLL::DynaCall(const HLLFunction& function, int count, const s
     ffi_call(&cif, reinterpret_cast<void (*)()>(address), &result, pointers);
 
     switch (function.returnType) {
-    case kInt: case kBool: return static_cast<std::int32_t>(result.integer);
+    case kInt:
+    case kBool: return static_cast<std::int32_t>(result.integer);
     case kFloat: {
         std::int32_t bits = 0;
         std::memcpy(&bits, &result.f, 4);

@@ -23,8 +23,7 @@ inline void Keep(std::int32_t* list, int& count, std::int32_t page)
 
 } // namespace
 
-bool MarshalHLLArguments(CJaffaVM& vm, int count, const std::int32_t* types, SHLLPageLists& lists,
-                         std::intptr_t* words)
+bool MarshalHLLArguments(CJaffaVM& vm, int count, const std::int32_t* types, SHLLPageLists& lists, std::intptr_t* words)
 {
     CPageManager& pages = vm.PageManager();
     for (int a = count - 1; a >= 0; --a) {
@@ -33,10 +32,12 @@ bool MarshalHLLArguments(CJaffaVM& vm, int count, const std::int32_t* types, SHL
         if (!vm.Pop(word))
             return false;
         switch (type) {
-        case kInt: case kFloat: case kFuncType: case kBool:
-            words[a] = word;
-            break;
-        case kString: case kRefString: {
+        case kInt:
+        case kFloat:
+        case kFuncType:
+        case kBool: words[a] = word; break;
+        case kString:
+        case kRefString: {
             IString* view = GetStringView(pages, word);
             if (!view)
                 return vm.ReportError("%s", Sjis("ページが見つからない：命令コード【 CALLHLL_STRING 】"));
@@ -45,7 +46,8 @@ bool MarshalHLLArguments(CJaffaVM& vm, int count, const std::int32_t* types, SHL
                 Keep(lists.strings, lists.stringCount, word);
             break;
         }
-        case kStruct: case kRefStruct: {
+        case kStruct:
+        case kRefStruct: {
             IVMStruct* view = GetStructView(pages, word);
             if (!view)
                 return vm.ReportError("%s", Sjis("構造体ページの取得に失敗：命令コード【 CALLHLL_STRUCT 】"));
@@ -54,8 +56,17 @@ bool MarshalHLLArguments(CJaffaVM& vm, int count, const std::int32_t* types, SHL
                 Keep(lists.structs, lists.structCount, word);
             break;
         }
-        case kArrayInt: case kArrayFloat: case kArrayString: case kArrayStruct: case kArrayFuncType: case kArrayBool:
-        case kRefArrayInt: case kRefArrayFloat: case kRefArrayString: case kRefArrayStruct: case kRefArrayFuncType:
+        case kArrayInt:
+        case kArrayFloat:
+        case kArrayString:
+        case kArrayStruct:
+        case kArrayFuncType:
+        case kArrayBool:
+        case kRefArrayInt:
+        case kRefArrayFloat:
+        case kRefArrayString:
+        case kRefArrayStruct:
+        case kRefArrayFuncType:
         case kRefArrayBool: {
             IVMArray* view = GetArrayView(pages, word);
             if (!view)
@@ -65,7 +76,10 @@ bool MarshalHLLArguments(CJaffaVM& vm, int count, const std::int32_t* types, SHL
                 Keep(lists.arrays, lists.arrayCount, word);
             break;
         }
-        case kRefInt: case kRefFloat: case kRefFuncType: case kRefBool: {
+        case kRefInt:
+        case kRefFloat:
+        case kRefFuncType:
+        case kRefBool: {
             // The slot index lies on top, its page below it.
             std::int32_t number = -1;
             if (!vm.Pop(number))
@@ -79,8 +93,7 @@ bool MarshalHLLArguments(CJaffaVM& vm, int count, const std::int32_t* types, SHL
             words[a] = reinterpret_cast<std::intptr_t>(slot);
             break;
         }
-        default:
-            return vm.ReportError(Sjis("対応してない形式のＨＬＬ引数 %d：命令コード【 CALLHLL 】"), type);
+        default: return vm.ReportError(Sjis("対応してない形式のＨＬＬ引数 %d：命令コード【 CALLHLL 】"), type);
         }
     }
     return true;

@@ -76,11 +76,14 @@ IVMArray* CVMArrayWrapper::GetArray(int index)
     if (!CheckIndex(index) || !HoldsSubArrays())
         return nullptr;
     switch (page_->GetArrayType()) {
-    case kArrayInt: case kArrayFloat: case kArrayString: case kArrayStruct:
-    case kRefArrayString: case kRefArrayStruct: case kArrayBool:
-        break;
-    default:
-        return nullptr;
+    case kArrayInt:
+    case kArrayFloat:
+    case kArrayString:
+    case kArrayStruct:
+    case kRefArrayString:
+    case kRefArrayStruct:
+    case kArrayBool: break;
+    default: return nullptr;
     }
     CPage* page = ReferencedPage(page_, index, kPageArray);
     return page ? CPageViews::Of(page).Array() : nullptr;

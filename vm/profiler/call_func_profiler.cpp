@@ -71,10 +71,7 @@ void CCallFuncProfiler::Start()
     start_ = CHighResolutionTimer::Now();
 }
 
-void CCallFuncProfiler::Stop()
-{
-    end_ = CHighResolutionTimer::Now();
-}
+void CCallFuncProfiler::Stop() { end_ = CHighResolutionTimer::Now(); }
 
 CCallFuncCount* CCallFuncProfiler::Function(int function)
 {

@@ -33,7 +33,7 @@ public:
 private:
     std::string name_;
     std::int32_t callCount_ = 0;
-    std::vector<CHighResolutionTimer> starts_;   // one per running call; recursion nests
+    std::vector<CHighResolutionTimer> starts_; // one per running call; recursion nests
     std::int64_t total_ = 0;
 };
 

@@ -8,7 +8,10 @@ namespace kelp3vm {
 class CHighResolutionTimer {
 public:
     // Counter ticks per second, the same for the whole process.
-    static std::int64_t Frequency() { return std::chrono::steady_clock::period::den / std::chrono::steady_clock::period::num; }
+    static std::int64_t Frequency()
+    {
+        return std::chrono::steady_clock::period::den / std::chrono::steady_clock::period::num;
+    }
     static CHighResolutionTimer Now()
     {
         return CHighResolutionTimer(std::chrono::steady_clock::now().time_since_epoch().count());

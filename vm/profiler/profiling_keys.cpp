@@ -8,19 +8,10 @@ constexpr int kFirstKey = 0xBA;
 constexpr int kSecondKey = 0xBB;
 } // namespace
 
-void SetKeyHeldQuery(KeyHeldQuery query)
-{
-    g_query = query;
-}
+void SetKeyHeldQuery(KeyHeldQuery query) { g_query = query; }
 
-bool IsKeyHeld(int virtualKey)
-{
-    return g_query && g_query(virtualKey);
-}
+bool IsKeyHeld(int virtualKey) { return g_query && g_query(virtualKey); }
 
-bool ProfilingKeysHeld()
-{
-    return IsKeyHeld(kFirstKey) && IsKeyHeld(kSecondKey);
-}
+bool ProfilingKeysHeld() { return IsKeyHeld(kFirstKey) && IsKeyHeld(kSecondKey); }
 
 } // namespace kelp3vm

@@ -250,7 +250,8 @@ bool CGlobalLoader::LoadStruct(std::int32_t saved, std::int32_t page)
         if (slot < 0 || current->members[static_cast<std::size_t>(slot)].type != type.members[j].type)
             continue;
         std::int32_t value = 0;
-        if (!p->GetSlot(slot, value) || !LoadValue(type.members[j].type, value, data_.values[static_cast<std::size_t>(at)]))
+        if (!p->GetSlot(slot, value) ||
+            !LoadValue(type.members[j].type, value, data_.values[static_cast<std::size_t>(at)]))
             return false;
         p = pages_->GetPage(page);
         if (!p || !p->SetSlot(slot, value))

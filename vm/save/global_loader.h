@@ -43,7 +43,7 @@ private:
     std::string groupName_;
     std::string fileGroupName_;
     int count_ = 0;
-    int depth_ = 0;   // nesting of structs and arrays being followed
+    int depth_ = 0; // nesting of structs and arrays being followed
     CMemoryFileCompress& compress_;
     CPageManager* pages_ = nullptr;
     const CJabFile* image_ = nullptr;

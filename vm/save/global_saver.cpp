@@ -220,7 +220,7 @@ bool CGlobalSaver::BuildPayload(const std::string& key, std::int32_t globalCount
     section(4, data_.blocks.size());
     for (const auto& b : data_.blocks)
         ok = ok && out.WriteInt(b.structType) && out.WriteInt(static_cast<std::int32_t>(b.words.size())) &&
-             out.WriteInts(b.words);
+            out.WriteInts(b.words);
     section(6, data_.globals.size());
     for (const auto& g : data_.globals)
         ok = ok && out.WriteInt(g.type) && out.WriteInt(g.value) && out.WriteString(g.name);
@@ -230,10 +230,10 @@ bool CGlobalSaver::BuildPayload(const std::string& key, std::int32_t globalCount
     section(10, data_.arrays.size());
     for (const auto& a : data_.arrays) {
         ok = ok && out.WriteInt(a.rank) && out.WriteInts(a.sizes) &&
-             out.WriteInt(static_cast<std::int32_t>(a.runs.size()));
+            out.WriteInt(static_cast<std::int32_t>(a.runs.size()));
         for (const auto& r : a.runs)
             ok = ok && out.WriteInt(static_cast<std::int32_t>(r.values.size())) && out.WriteInt(r.elementType) &&
-                 out.WriteInts(r.values);
+                out.WriteInts(r.values);
     }
     section(12, data_.values.size());
     ok = ok && out.WriteInts(data_.values);

@@ -44,7 +44,7 @@ private:
     std::string groupName_;
     bool filter_ = false;
     int count_ = 0;
-    int depth_ = 0;   // nesting of structs and arrays being followed
+    int depth_ = 0; // nesting of structs and arrays being followed
     CMemoryFileCompress& compress_;
     // Set for the length of SaveGroup.
     CPageManager* pages_ = nullptr;

@@ -31,8 +31,8 @@ struct SGroupSaveData {
     };
     struct Array {
         std::int32_t rank = 0;
-        std::vector<std::int32_t> sizes;   // sizes[k]: dimension level k (outermost last)
-        std::vector<Run> runs;             // level-0 arrays, depth first
+        std::vector<std::int32_t> sizes; // sizes[k]: dimension level k (outermost last)
+        std::vector<Run> runs;           // level-0 arrays, depth first
     };
     struct Member {
         std::int32_t type = 0;

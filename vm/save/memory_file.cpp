@@ -43,15 +43,9 @@ bool CMemoryFile::SaveToFile(const std::string& path)
                                              static_cast<std::size_t>(size));
 }
 
-bool CMemoryFile::LoadFile(const std::string& path)
-{
-    return LoadWholeFile(path, buffer_);
-}
+bool CMemoryFile::LoadFile(const std::string& path) { return LoadWholeFile(path, buffer_); }
 
-bool CMemoryFile::SetData(const void* bytes, int length)
-{
-    return CopyIn(buffer_, bytes, length);
-}
+bool CMemoryFile::SetData(const void* bytes, int length) { return CopyIn(buffer_, bytes, length); }
 
 // ---------------------------------------------------------------------------
 

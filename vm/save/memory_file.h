@@ -42,8 +42,8 @@ public:
     // Every write returns false when the buffer cannot grow.
     bool Write(const void* bytes, int length);
     bool WriteInt(std::int32_t value);
-    bool WriteString(const std::string& text);   // the text and its NUL
-    bool WriteInts(const std::vector<std::int32_t>& values);   // no count
+    bool WriteString(const std::string& text);               // the text and its NUL
+    bool WriteInts(const std::vector<std::int32_t>& values); // no count
     // Overwrites bytes already written (a header filled in at the end).
     bool Overwrite(int position, const void* bytes, int length);
     bool SaveToFile(const std::string& path);
@@ -71,10 +71,10 @@ public:
 
     bool Read(void* destination, int length);
     bool ReadInt(std::int32_t& value);
-    bool ReadString(std::string& text);   // the text without its NUL
+    bool ReadString(std::string& text); // the text without its NUL
 
     int GetPosition() const { return position_; }
-    bool SetPosition(int position);   // 0..size
+    bool SetPosition(int position); // 0..size
     int GetSize() const { return buffer_.GetSize(); }
     int GetRemaining() const { return GetSize() - position_; }
     const unsigned char* GetData() { return buffer_.GetData(); }

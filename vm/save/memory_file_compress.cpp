@@ -76,7 +76,7 @@ bool CMemoryFileCompress::Unpack(const unsigned char* container, int size, CRead
     if (container[0] != 'G' || container[1] != 'D' || container[2] != version_[0] || container[3] != version_[1])
         return false;
     const std::uint32_t unpacked = std::uint32_t(container[4]) | std::uint32_t(container[5]) << 8 |
-                                   std::uint32_t(container[6]) << 16 | std::uint32_t(container[7]) << 24;
+        std::uint32_t(container[6]) << 16 | std::uint32_t(container[7]) << 24;
     const int packedSize = size - kHeaderSize;
     if (unpacked > 0x7FFFFFFFu || std::int64_t(unpacked) > std::int64_t(packedSize) * kMaxRatio + kRatioSlack)
         return false;

@@ -67,7 +67,7 @@ bool ReadHead(CReadFile& in, const std::string& key, std::int32_t& version)
 {
     std::string magic, savedKey;
     return in.ReadString(magic) && magic == kMagic && in.ReadInt(version) && version >= 0 &&
-           version <= CResume::kVersion && in.ReadString(savedKey) && savedKey == key;
+        version <= CResume::kVersion && in.ReadString(savedKey) && savedKey == key;
 }
 
 std::string FunctionName(const CJabFile& image, int index)
@@ -108,7 +108,7 @@ void StoreWord(std::vector<unsigned char>& m, std::size_t at, std::int32_t value
 bool IsLivePage(const SResumeState& state, std::int32_t number)
 {
     return number >= 0 && static_cast<std::size_t>(number) < state.pages.size() &&
-           !state.pages[static_cast<std::size_t>(number)].empty;
+        !state.pages[static_cast<std::size_t>(number)].empty;
 }
 
 } // namespace
@@ -128,7 +128,7 @@ bool CResume::WriteCodePosition(CJaffaVM& vm, CWriteFile& out, std::int32_t offs
     if (!f)
         return ShowErrorMessage("%s", Sjis("ＩＰ変換に失敗しました"));
     return out.WriteString(f->name) && out.WriteInt(offset - f->address) &&
-           out.WriteInt(static_cast<std::int32_t>(f->crc));
+        out.WriteInt(static_cast<std::int32_t>(f->crc));
 }
 
 bool CResume::ReadCodePosition(CJaffaVM& vm, CReadFile& in, std::int32_t& offset)
@@ -232,12 +232,13 @@ bool CResume::Write(CJaffaVM& vm, const std::string& folder, const std::string& 
     CPageManager& pages = vm.PageManager();
     CWriteFile out;
     bool ok = out.WriteString(kMagic) && out.WriteInt(kVersion) && out.WriteString(key) &&
-              out.WriteInt(static_cast<std::int32_t>(comments.size()));
+        out.WriteInt(static_cast<std::int32_t>(comments.size()));
     for (const std::string& c : comments)
         ok = ok && out.WriteString(c);
     ok = ok && WriteCodePosition(vm, out, vm.CodeOffset()) && out.WriteInt(0) &&
-         out.WriteInt(static_cast<std::int32_t>(vm.OperandStack().Size())) && out.WriteInts(vm.OperandStack().CopyUsed()) &&
-         WriteStack(out, vm.LocalPages()) && WriteStack(out, vm.CallKinds()) && WriteStack(out, vm.StructPages());
+        out.WriteInt(static_cast<std::int32_t>(vm.OperandStack().Size())) &&
+        out.WriteInts(vm.OperandStack().CopyUsed()) && WriteStack(out, vm.LocalPages()) &&
+        WriteStack(out, vm.CallKinds()) && WriteStack(out, vm.StructPages());
     const CIntStack& returns = vm.ReturnOffsets();
     ok = ok && out.WriteInt(static_cast<std::int32_t>(returns.Size()));
     for (std::size_t depth = returns.Size(); ok && depth-- > 0;) {
@@ -245,7 +246,7 @@ bool CResume::Write(CJaffaVM& vm, const std::string& folder, const std::string& 
         ok = returns.At(depth, offset) && WriteCodePosition(vm, out, offset);
     }
     ok = ok && out.WriteInt(pages.GetGlobalPageNumber()) && out.WriteInt(0) && out.WriteInt(0) &&
-         out.WriteInt(pages.GetSerialCounter()) && out.WriteInt(pages.GetTableSize());
+        out.WriteInt(pages.GetSerialCounter()) && out.WriteInt(pages.GetTableSize());
 
     for (int number = 0; ok && number < pages.GetTableSize(); ++number) {
         CPage* page = pages.GetPage(number);
@@ -266,34 +267,28 @@ bool CResume::Write(CJaffaVM& vm, const std::string& folder, const std::string& 
             return true;
         };
         switch (kind) {
-        case kPageGlobal:
-            ok = ok && out.WriteInt(-1) && writeTypes();
-            break;
+        case kPageGlobal: ok = ok && out.WriteInt(-1) && writeTypes(); break;
         case kPageLocal:
             ok = ok && out.WriteString(FunctionName(image, page->GetLayoutIndex())) && writeTypes() &&
-                 out.WriteInt(page->GetThisPage());
+                out.WriteInt(page->GetThisPage());
             break;
-        case kPageString:
-            ok = ok && out.WriteInt(0);
-            break;
+        case kPageString: ok = ok && out.WriteInt(0); break;
         case kPageArray: {
             const StructType* element = image.GetStruct(page->GetElementStruct());
             ok = ok && out.WriteInt(page->GetDimensionLevel()) && out.WriteInt(page->GetArrayType()) &&
-                 out.WriteString(element ? element->name : std::string()) && out.WriteInt(page->GetRank()) &&
-                 out.WriteInt(page->IsAllocated() ? 1 : 0);
+                out.WriteString(element ? element->name : std::string()) && out.WriteInt(page->GetRank()) &&
+                out.WriteInt(page->IsAllocated() ? 1 : 0);
             break;
         }
         case kPageStruct: {
             const StructType* type = image.GetStruct(page->GetLayoutIndex() - image.GetLayoutFunctionCount());
             ok = ok && type && out.WriteString(FunctionName(image, type->constructorIndex)) &&
-                 out.WriteString(FunctionName(image, type->destructorIndex)) && out.WriteInt(0) &&
-                 out.WriteString(type->name) && writeTypes();
+                out.WriteString(FunctionName(image, type->destructorIndex)) && out.WriteInt(0) &&
+                out.WriteString(type->name) && writeTypes();
             break;
         }
-        case kPageDelegate:
-            break;
-        default:
-            ok = false;
+        case kPageDelegate: break;
+        default: ok = false;
         }
         ok = ok && out.WriteInt(page->GetSize()) && out.Write(page->GetData(), page->GetSize());
     }
@@ -450,8 +445,7 @@ bool CResume::Parse(CJaffaVM& vm, CReadFile& in, const std::string& key, SResume
             if (page.layoutIndex < functionCount || page.layoutIndex >= functionCount + structCount || !readTypes())
                 return false;
             break;
-        default:
-            break;
+        default: break;
         }
 
         std::int32_t size = 0;
@@ -604,7 +598,7 @@ bool CResume::WriteComments(const std::string& folder, const std::string& key, c
     }
     CWriteFile out;
     bool ok = out.WriteString(kMagic) && out.WriteInt(version) && out.WriteString(key) &&
-              out.WriteInt(static_cast<std::int32_t>(comments.size()));
+        out.WriteInt(static_cast<std::int32_t>(comments.size()));
     for (const std::string& c : comments)
         ok = ok && out.WriteString(c);
     if (ok && bodyAt >= 0)

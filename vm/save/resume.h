@@ -30,8 +30,8 @@ struct SResumePage {
 // The whole machine state read from a resume save, checked before it replaces the running one.
 struct SResumeState {
     std::int32_t version = 0;
-    std::int32_t ip = 0;   // code offset
-    std::vector<std::int32_t> operands;   // bottom first, as are the four call stacks
+    std::int32_t ip = 0;                // code offset
+    std::vector<std::int32_t> operands; // bottom first, as are the four call stacks
     std::vector<std::int32_t> localPages;
     std::vector<std::int32_t> callKinds;
     std::vector<std::int32_t> structPages;

@@ -11,10 +11,7 @@
 
 namespace kelp3vm {
 
-bool CResumeManager::IsMemoryName(const std::string& name)
-{
-    return name.compare(0, 8, "<memory>") == 0;
-}
+bool CResumeManager::IsMemoryName(const std::string& name) { return name.compare(0, 8, "<memory>") == 0; }
 
 std::string CResumeManager::MakePath(const std::string& folder, const std::string& name)
 {

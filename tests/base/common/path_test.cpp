@@ -38,11 +38,19 @@ TEST(PathTest, Extensions)
     } cases[] = {
         {"Data\\Image.PNG", "png", "Data\\Image"},
         {"a.b\\c.TxT", "txt", "a.b\\c"},
-        {"dir.d\\noext", "", "dir.d\\noext"},  // the dot belongs to a folder
+        {"dir.d\\noext", "", "dir.d\\noext"}, // the dot belongs to a folder
         {"file.", "", "file"},
         {"x.tar.GZ", "gz", "x.tar"},
-        {"\x82\x2E" "ab", "", "\x82\x2E" "ab"}, // 0x2E trail byte is no dot
-        {"f.\x83\x41" "B", "\x83\x41" "b", "f"}, // trail 0x41 stays upper case
+        {"\x82\x2E"
+         "ab",
+         "",
+         "\x82\x2E"
+         "ab"}, // 0x2E trail byte is no dot
+        {"f.\x83\x41"
+         "B",
+         "\x83\x41"
+         "b",
+         "f"}, // trail 0x41 stays upper case
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -57,11 +65,7 @@ TEST(PathTest, TrailingBackslash)
     struct Case {
         std::string path, added, removed;
     } cases[] = {
-        {"", "\\", ""},
-        {"a", "a\\", "a"},
-        {"a\\", "a\\", "a"},
-        {"C:\\", "C:\\", "C:"},
-        {"a" SO, "a" SO "\\", "a" SO},
+        {"", "\\", ""}, {"a", "a\\", "a"}, {"a\\", "a\\", "a"}, {"C:\\", "C:\\", "C:"}, {"a" SO, "a" SO "\\", "a" SO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

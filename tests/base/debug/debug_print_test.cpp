@@ -79,7 +79,8 @@ struct FakeEnvironment {
         unsigned char packet[20];
         if (recv(fd, packet, sizeof packet, MSG_WAITALL) == 20) {
             message = packet[0] | packet[1] << 8 | packet[2] << 16 | unsigned(packet[3]) << 24;
-            const int shm = shm_open(platform::process::CSharedMemory::SystemName("KelpxVMOutput").c_str(), O_RDONLY, 0);
+            const int shm =
+                shm_open(platform::process::CSharedMemory::SystemName("KelpxVMOutput").c_str(), O_RDONLY, 0);
             struct stat st {};
             if (shm >= 0 && fstat(shm, &st) == 0 && st.st_size > 0) {
                 blockSize = static_cast<std::size_t>(st.st_size);
@@ -136,7 +137,7 @@ protected:
 
 TEST_F(DebugPrintTest, WithoutEnvironmentReachesStandardErrorAndLogSink)
 {
-    CFakeMainSystem mainSystem(nullptr);  // no switch H
+    CFakeMainSystem mainSystem(nullptr); // no switch H
     CreateMainSystemRegistry();
     RegisterMainSystemObject(&mainSystem);
     testing::internal::CaptureStderr();
@@ -202,9 +203,6 @@ TEST(ProcessorFeatures, X86_64HasAllThree)
 #endif
 }
 
-TEST(WorkingSet, CountsResidentMegabytes)
-{
-    EXPECT_GT(GetWorkingSetMB(), 0u);
-}
+TEST(WorkingSet, CountsResidentMegabytes) { EXPECT_GT(GetWorkingSetMB(), 0u); }
 
 } // namespace

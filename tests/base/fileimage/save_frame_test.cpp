@@ -116,7 +116,8 @@ TEST(SaveFrame, RejectsLyingOrDamagedPackedPayloads)
         {"unpacked size above the cap", [](Bytes& b) { PutInt(b, 8, 0x7FFFFFFF); }},
         {"unpacked size above the ratio", [packed](Bytes& b) { PutInt(b, 8, packed * 1033); }},
         {"unpacked size too small", [](Bytes& b) { PutInt(b, 8, 4999); }},
-        {"stream cut short", [packed](Bytes& b) {
+        {"stream cut short",
+         [packed](Bytes& b) {
              PutInt(b, 12, packed - 3);
              b.erase(b.end() - 3, b.end());
          }},

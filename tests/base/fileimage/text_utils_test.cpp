@@ -14,8 +14,8 @@ TEST(TextUtils, ParseIntAndFloat)
         int value;
     };
     const IntCase ints[] = {
-        {"42", true, 42}, {"  -7", true, -7}, {"12abc", true, 12}, {"abc12", false, 0}, {"", false, 0},
-        {nullptr, false, 0},
+        {"42", true, 42},    {"  -7", true, -7}, {"12abc", true, 12},
+        {"abc12", false, 0}, {"", false, 0},     {nullptr, false, 0},
     };
     for (const IntCase& c : ints) {
         int v = 0;

@@ -65,7 +65,7 @@ TEST_F(FileOpsTest, CreateDirectoryTree)
     const std::string deep = Game() + "\\A\\B\\\x83\x5C";
     ASSERT_TRUE(filesystem::CreateDirectoryTree(deep));
     EXPECT_TRUE(std::filesystem::is_directory(tmp_.Join("A/B/ソ")));
-    EXPECT_TRUE(filesystem::CreateDirectoryTree(deep));          // exists already
+    EXPECT_TRUE(filesystem::CreateDirectoryTree(deep));                   // exists already
     EXPECT_TRUE(filesystem::CreateDirectoryTree(Game() + "\\a\\b\\new")); // case-insensitive parents
     EXPECT_TRUE(std::filesystem::is_directory(tmp_.Join("A/B/new")));
     tmp_.Write("file", "");

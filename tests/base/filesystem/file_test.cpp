@@ -17,7 +17,11 @@ protected:
 
 TEST_F(FileTest, ReadsStayWithinTheSize)
 {
-    tmp_.Write("data.bin", std::string("SFSF\x2A\0\0\0" "ab\0" "T\0\0X", 15));
+    tmp_.Write("data.bin",
+               std::string("SFSF\x2A\0\0\0"
+                           "ab\0"
+                           "T\0\0X",
+                           15));
     CFile f;
     ASSERT_TRUE(f.OpenRead(Game("DATA.BIN")));
     EXPECT_EQ(f.GetSize(), 15);
@@ -35,11 +39,11 @@ TEST_F(FileTest, ReadsStayWithinTheSize)
     EXPECT_EQ(f.GetPosition(), 15);
 
     char c;
-    EXPECT_TRUE(f.Read(&c, 0));  // zero bytes at the end
+    EXPECT_TRUE(f.Read(&c, 0)); // zero bytes at the end
     EXPECT_FALSE(f.Read(&c, 1));
     EXPECT_FALSE(f.ReadInt(v));
     EXPECT_FALSE(f.Read(&c, -1));
-    EXPECT_FALSE(f.Seek(15));    // the size itself is past the end
+    EXPECT_FALSE(f.Seek(15)); // the size itself is past the end
     EXPECT_FALSE(f.Seek(-1));
     ASSERT_TRUE(f.Seek(14));
     ASSERT_TRUE(f.Read(&c, 1));

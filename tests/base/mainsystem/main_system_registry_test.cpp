@@ -13,7 +13,7 @@ public:
 TEST(MainSystemRegistry, LifeCycle)
 {
     CNullMainSystem mainSystem;
-    EXPECT_FALSE(RegisterMainSystemObject(&mainSystem));  // no registry yet
+    EXPECT_FALSE(RegisterMainSystemObject(&mainSystem)); // no registry yet
     EXPECT_EQ(GetMainSystemObject(), nullptr);
 
     EXPECT_TRUE(CreateMainSystemRegistry());
@@ -30,7 +30,7 @@ TEST(MainSystemRegistry, LifeCycle)
     EXPECT_EQ(GetMainSystemObject(), &mainSystem);
     EXPECT_EQ(GetMainSystemRegistry()->Find(above), &b);
 
-    EXPECT_TRUE(CreateMainSystemRegistry());  // a new registry starts empty
+    EXPECT_TRUE(CreateMainSystemRegistry()); // a new registry starts empty
     EXPECT_EQ(GetMainSystemObject(), nullptr);
 
     ReleaseMainSystemRegistry();

@@ -31,11 +31,11 @@ TEST(VectorMathTest, Normalize)
 TEST(VectorMathTest, MultiplyAppliesTheLeftMatrixFirst)
 {
     Matrix4 translate = Identity();
-    translate(3, 0) = 5;   // row vectors: translation in row 3
+    translate(3, 0) = 5; // row vectors: translation in row 3
     Matrix4 scale = Identity();
     scale(0, 0) = 2;
     Matrix4 m = translate;
-    MultiplyMatrix4(m, scale);   // translate, then scale: x' = (x + 5) * 2
+    MultiplyMatrix4(m, scale); // translate, then scale: x' = (x + 5) * 2
     EXPECT_FLOAT_EQ(m(3, 0), 10.0f);
     EXPECT_FLOAT_EQ(m(0, 0), 2.0f);
 }

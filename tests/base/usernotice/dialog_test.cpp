@@ -21,7 +21,7 @@ namespace {
 class CScriptedDialog final : public ui::IDialogProvider {
 public:
     std::vector<int> checks;
-    std::vector<int> commands;  // 0 stands for the close box (WM_CLOSE)
+    std::vector<int> commands; // 0 stands for the close box (WM_CLOSE)
     std::unique_ptr<ui::CDialogWindow> window;
 
     std::intptr_t RunModal(const ui::DialogTemplate& dialogTemplate, void*, ui::DialogProcedure procedure,
@@ -63,7 +63,7 @@ CVMErrorDialog MakeErrorDialog(bool continueAllowed)
 TEST_F(DialogTest, ErrorDialogWithoutContinueDisablesItAndEscapeStops)
 {
     CVMErrorDialog dialog = MakeErrorDialog(false);
-    script_.commands = {ui::IDCANCEL_COMMAND};
+    script_.commands = {ui::kCancelCommand};
     EXPECT_EQ(dialog.Show(nullptr), 0);
     const ui::CDialogWindow& w = *script_.window;
     EXPECT_FALSE(w.IsItemEnabled(CVMErrorDialog::kContinueButton));
@@ -84,7 +84,7 @@ TEST_F(DialogTest, ErrorDialogContinueReadsSkipBox)
         {false, CVMErrorDialog::kContinueButton, 1, false},
         {true, CVMErrorDialog::kContinueButton, 1, true},
         {true, CVMErrorDialog::kStopButton, 0, false},
-        {false, 0, 0, false},  // the close box does nothing; the headless default stops
+        {false, 0, 0, false}, // the close box does nothing; the headless default stops
     };
     for (const Case& c : cases) {
         CVMErrorDialog dialog = MakeErrorDialog(true);
@@ -101,7 +101,7 @@ TEST_F(DialogTest, ErrorDialogCopiesMessageAndCallStack)
     CVMErrorDialog dialog = MakeErrorDialog(true);
     script_.commands = {CVMErrorDialog::kCopyButton};
     ui::SetClipboardText("");
-    EXPECT_EQ(dialog.Show(nullptr), 0);  // copying does not end the dialog
+    EXPECT_EQ(dialog.Show(nullptr), 0); // copying does not end the dialog
     EXPECT_FALSE(script_.window->Ended());
     EXPECT_EQ(ui::GetClipboardText(),
               std::string(Sjis("配列の範囲外です\n行 12")) + Sjis("\n\n関数呼び出しスタック:\n") + "main\nsub@3\n");
@@ -112,13 +112,11 @@ TEST(VMErrorDialogText, LineFeedsBecomeCRLFOutsideTwoByteCharacters)
     const struct {
         std::string in, out;
     } cases[] = {
-        {"a\nb\n", "a\r\nb\r\n"},
-        {"", ""},
-        {"\n\n", "\r\n\r\n"},
-        {"\x95\x5C\n", "\x95\x5C\r\n"},  // trail byte 0x5C is no separator
-        {"\x82\n", "\x82\n"},            // the byte after a lead byte is copied as it is
-        {"end\x82", "end\x82"},          // a lone lead byte at the end
-        {"\xA0\n", "\xA0\r\n"},          // 0xA0 is not a lead byte
+        {"a\nb\n", "a\r\nb\r\n"}, {"", ""},
+        {"\n\n", "\r\n\r\n"},     {"\x95\x5C\n", "\x95\x5C\r\n"}, // trail byte 0x5C is no separator
+        {"\x82\n", "\x82\n"},                                     // the byte after a lead byte is copied as it is
+        {"end\x82", "end\x82"},                                   // a lone lead byte at the end
+        {"\xA0\n", "\xA0\r\n"},                                   // 0xA0 is not a lead byte
     };
     for (const auto& c : cases)
         EXPECT_EQ(CVMErrorDialog::ToCRLF(c.in), c.out) << c.in;
@@ -142,9 +140,11 @@ TEST_F(DialogTest, OpenWebDialogResults)
         int result;
         bool ended;
     } cases[] = {
-        {COpenWebDlg::kOkButton, 1, true},     {COpenWebDlg::kCancelButton, 0, true},
-        {ui::IDOK_COMMAND, 0, true},           {ui::IDCANCEL_COMMAND, 0, true},
-        {0, 0, true},  // close box
+        {COpenWebDlg::kOkButton, 1, true},
+        {COpenWebDlg::kCancelButton, 0, true},
+        {ui::kOkCommand, 0, true},
+        {ui::kCancelCommand, 0, true},
+        {0, 0, true}, // close box
         {COpenWebDlg::kCopyButton, 0, false},
     };
     for (const auto& c : cases) {

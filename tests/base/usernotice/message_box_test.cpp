@@ -47,13 +47,14 @@ TEST_F(MessageBoxTest, ButtonsAndAnswers)
     });
     testing::internal::CaptureStderr();
     EXPECT_EQ(ShowConfirmMessage("ok?"), IDOK);
-    answer = ui::MessageAnswer::Cancel;  // the player closed the box
+    answer = ui::MessageAnswer::Cancel; // the player closed the box
     EXPECT_EQ(ShowConfirmMessage("ok?"), IDCANCEL);
     EXPECT_EQ(ShowInfoMessage("info"), IDOK);
     EXPECT_FALSE(ShowErrorMessage("error"));
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(seen, (std::vector<ui::MessageButtons>{ui::MessageButtons::OkCancel, ui::MessageButtons::OkCancel,
-                                                      ui::MessageButtons::Ok, ui::MessageButtons::Ok}));
+    EXPECT_EQ(seen,
+              (std::vector<ui::MessageButtons>{ui::MessageButtons::OkCancel, ui::MessageButtons::OkCancel,
+                                               ui::MessageButtons::Ok, ui::MessageButtons::Ok}));
 }
 
 TEST_F(MessageBoxTest, HeadlessConfirmAnswersOk)

@@ -13,7 +13,7 @@ struct Case {
     std::uint32_t message;
     std::uint32_t key;
     std::intptr_t lparam;
-    int command;   // 0: not translated
+    int command; // 0: not translated
 };
 
 constexpr std::intptr_t kAltBit = std::intptr_t(1) << 29;
@@ -31,17 +31,17 @@ TEST(AcceleratorTest, Table103TurnsKeysIntoCommands)
     ASSERT_NE(window, nullptr);
 
     win32only::CAccelerator accelerator;
-    EXPECT_FALSE(accelerator.Translate({window, pw::WM_SYSKEYDOWN, pw::VK_RETURN, kAltBit}, window));   // empty table
+    EXPECT_FALSE(accelerator.Translate({window, pw::WM_SYSKEYDOWN, pw::VK_RETURN, kAltBit}, window)); // empty table
     ASSERT_TRUE(accelerator.LoadTable103());
 
     const Case cases[] = {
         {pw::WM_SYSKEYDOWN, pw::VK_RETURN, kAltBit, 40020},
-        {pw::WM_SYSKEYDOWN, 'R', 0, 40021},                 // the message kind alone means Alt
-        {pw::WM_KEYDOWN, 'S', kAltBit, 40022},              // the context bit alone means Alt
+        {pw::WM_SYSKEYDOWN, 'R', 0, 40021},    // the message kind alone means Alt
+        {pw::WM_KEYDOWN, 'S', kAltBit, 40022}, // the context bit alone means Alt
         {pw::WM_KEYDOWN, pw::VK_F11, 0, 40212},
-        {pw::WM_KEYDOWN, pw::VK_RETURN, 0, 0},              // Enter without Alt
+        {pw::WM_KEYDOWN, pw::VK_RETURN, 0, 0}, // Enter without Alt
         {pw::WM_KEYDOWN, 'R', 0, 0},
-        {pw::WM_SYSKEYDOWN, pw::VK_F11, kAltBit, 0},        // Alt+F11 is not F11
+        {pw::WM_SYSKEYDOWN, pw::VK_F11, kAltBit, 0}, // Alt+F11 is not F11
         {pw::WM_KEYUP, pw::VK_F11, 0, 0},
         {pw::WM_SYSKEYUP, 'S', kAltBit, 0},
         {pw::WM_CHAR, 'S', kAltBit, 0},

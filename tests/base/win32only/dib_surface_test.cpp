@@ -38,7 +38,7 @@ TEST(DIBSurfaceTest, FillAndAddressesFor24And32Bits)
             }
         }
         if (c.bits == 24 && c.pitch > c.width * 3) {
-            EXPECT_EQ(origin[c.width * 3], 0);   // row padding untouched
+            EXPECT_EQ(origin[c.width * 3], 0); // row padding untouched
         }
         EXPECT_EQ(surface.GetAlphaAddress(0, 0), nullptr);
         EXPECT_FALSE(surface.HasAlpha());
@@ -53,7 +53,7 @@ TEST(DIBSurfaceTest, RejectsBadParameters)
     EXPECT_FALSE(surface.Create(4, -1, 32));
     EXPECT_FALSE(surface.Create(100000, 100000, 32));
     EXPECT_FALSE(surface.HasPixels());
-    surface.FillColor(1, 2, 3);   // nothing to fill, no crash
+    surface.FillColor(1, 2, 3); // nothing to fill, no crash
 }
 
 TEST(DIBSurfaceTest, ReleaseFreesPixelsButKeepsObject)

@@ -24,7 +24,7 @@ TEST_F(RegistryTest, RoundTripIgnoresLetterCase)
     const std::string odd = Sjis("ウィンドウ \"位置\" \\ [表]\n");
     ASSERT_TRUE(platform::registry::WriteDWORD("HKEY_CURRENT_USER\\Software\\Maker\\Game", "Left", 0x12345678));
     ASSERT_TRUE(platform::registry::WriteString("HKEY_CURRENT_USER\\Software\\Maker\\Game", Sjis("題名"), odd));
-    ASSERT_TRUE(platform::registry::WriteDWORD("HKEY_CURRENT_USER\\software\\maker\\GAME", "left", 7));  // same value
+    ASSERT_TRUE(platform::registry::WriteDWORD("HKEY_CURRENT_USER\\software\\maker\\GAME", "left", 7)); // same value
 
     CRegistry reg;
     ASSERT_TRUE(reg.Open(win32only::HKEY_CURRENT_USER, "SOFTWARE\\maker\\game"));
@@ -76,7 +76,7 @@ TEST_F(RegistryTest, DWORDReadDoesNotCheckTypeButSize)
     CRegistry reg;
     ASSERT_TRUE(reg.Open(win32only::HKEY_CURRENT_USER, "K"));
     std::uint32_t value = 0xFFFFFFFF;
-    EXPECT_TRUE(reg.ReadDWORD("short", &value));  // "ab" and its NUL: three bytes
+    EXPECT_TRUE(reg.ReadDWORD("short", &value)); // "ab" and its NUL: three bytes
     EXPECT_EQ(value, 0xFF006261u);
     EXPECT_FALSE(reg.ReadDWORD("long", &value));
     std::string text;
@@ -96,7 +96,7 @@ TEST_F(RegistryTest, DamagedLinesAreSkipped)
     EXPECT_FALSE(reg.ReadDWORD("b", &value));
     std::string text;
     EXPECT_FALSE(reg.ReadString("c", text));
-    EXPECT_FALSE(reg.ReadDWORD("d", &value));  // belongs to the broken key line
+    EXPECT_FALSE(reg.ReadDWORD("d", &value)); // belongs to the broken key line
     EXPECT_EQ(value, 1u);
 }
 

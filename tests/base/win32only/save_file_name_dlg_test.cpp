@@ -25,7 +25,7 @@ TEST(SaveFileNameDlgTest, AddFilterAppendsPairs)
     EXPECT_TRUE(dialog.AddFilter("*.bmp", "Bitmap (*.bmp)"));
     EXPECT_TRUE(dialog.AddFilter("*.jpg", "JPEG (*.jpg)"));
     static const char kPairs[] = "Bitmap (*.bmp)\0*.bmp\0JPEG (*.jpg)\0*.jpg";
-    const std::string expected(kPairs, sizeof kPairs);   // with the last pattern's NUL
+    const std::string expected(kPairs, sizeof kPairs); // with the last pattern's NUL
     ASSERT_EQ(dialog.filterUsed, expected.size());
     EXPECT_EQ(std::string(dialog.filter.data(), dialog.filterUsed), expected);
     EXPECT_EQ(dialog.filter[dialog.filterUsed], '\0');
@@ -36,12 +36,12 @@ TEST(SaveFileNameDlgTest, AddFilterStaysInsideBufferWithRoomForTheEnd)
     CSaveFileNameDlg dialog;
     const std::string longText(1000, 'd');
     EXPECT_TRUE(dialog.AddFilter("*.bmp", longText.c_str()));
-    EXPECT_TRUE(dialog.AddFilter(longText.c_str(), "x"));   // cut to what is left
+    EXPECT_TRUE(dialog.AddFilter(longText.c_str(), "x")); // cut to what is left
     EXPECT_EQ(dialog.filterUsed, CSaveFileNameDlg::kFilterSize - 1);
     EXPECT_EQ(dialog.filter[dialog.filterUsed - 1], '\0');
-    EXPECT_TRUE(dialog.AddFilter("*.jpg", "more"));         // nothing left: nothing written
+    EXPECT_TRUE(dialog.AddFilter("*.jpg", "more")); // nothing left: nothing written
     EXPECT_EQ(dialog.filterUsed, CSaveFileNameDlg::kFilterSize - 1);
-    dialog.filter[dialog.filterUsed] = '\0';                // the caller's closing NUL fits
+    dialog.filter[dialog.filterUsed] = '\0'; // the caller's closing NUL fits
 }
 
 TEST(SaveFileNameDlgTest, TypeChangeSwapsTheExtension)

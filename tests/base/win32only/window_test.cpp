@@ -91,7 +91,7 @@ TEST(WindowTest, DestroyReachesCallbackAfterHandleIsCleared)
     window.SetCallback(&callback);
     ASSERT_TRUE(window.Create());
 
-    ASSERT_TRUE(pw::Destroy(window.GetHandle()));   // as the default handling of WM_CLOSE does
+    ASSERT_TRUE(pw::Destroy(window.GetHandle())); // as the default handling of WM_CLOSE does
     EXPECT_EQ(callback.Count(pw::WM_DESTROY), 1);
     EXPECT_EQ(callback.handleAtDestroy, nullptr);
     EXPECT_EQ(window.GetHandle(), nullptr);
@@ -103,7 +103,7 @@ TEST(WindowTest, WindowWithoutCallbackUsesDefaultHandling)
     CWindow window;
     window.SetClassName("NoCallbackClass");
     ASSERT_TRUE(window.Create());
-    pw::SendMessage(window.GetHandle(), pw::WM_CLOSE, 0, 0);   // default: destroy
+    pw::SendMessage(window.GetHandle(), pw::WM_CLOSE, 0, 0); // default: destroy
     EXPECT_EQ(window.GetHandle(), nullptr);
 }
 

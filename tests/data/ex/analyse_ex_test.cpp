@@ -28,7 +28,7 @@ TEST(AnalyseEX, ReadsEveryKindTheWriterWrites)
     EXPECT_EQ(Named(list, "Count")->GetInt(), 42);
     EXPECT_EQ(Named(list, "Rate")->GetFloat(), 1.5f);
     EXPECT_EQ(Named(list, "Title")->GetString(), "Hello");
-    EXPECT_EQ(list.FindHandle("Count"), 1);  // records get handles in file order
+    EXPECT_EQ(list.FindHandle("Count"), 1); // records get handles in file order
 
     const CDefineData* items = Named(list, "Items");
     ASSERT_EQ(items->type, kEXList);
@@ -46,7 +46,7 @@ TEST(AnalyseEX, ReadsEveryKindTheWriterWrites)
     ASSERT_EQ(chars->rows.size(), 2u);
     const CDefineData* bobPos = chars->rows[1][2];
     ASSERT_EQ(bobPos->type, kEXTable);
-    ASSERT_EQ(bobPos->formats.size(), 2u);  // the nested check hands the column's formats to the cell
+    ASSERT_EQ(bobPos->formats.size(), 2u); // the nested check hands the column's formats to the cell
     EXPECT_EQ(bobPos->formats[1].GetName(), "y");
     ASSERT_EQ(bobPos->rows.size(), 2u);
     EXPECT_EQ(bobPos->rows[1][1]->GetInt(), 6);
@@ -68,13 +68,13 @@ TEST(AnalyseEX, AcceptsTheLayoutsTheFormatAllows)
     EXPECT_TRUE(Read(exc::PackEXFile({}, 0, 20), list));
     EXPECT_EQ(list.GetCount(), 0);
 
-    CEXRecordBuilder negRows;  // formats, then a negative row count
+    CEXRecordBuilder negRows; // formats, then a negative row count
     negRows.Text("T").Int(1).Int(extest::kEXInt).Text("id").Int(0).Int(0).Int(1).Int(-3);
-    CEXRecordBuilder oddList;  // an element of unknown type holds nothing
+    CEXRecordBuilder oddList; // an element of unknown type holds nothing
     oddList.Text("L").Int(2).Int(9).Int(0).Int(1).Int(0).Int(77);
     CEXRecordBuilder nulText;
-    nulText.Text(std::string("ab\0cd", 5)).Text(std::string("v\0w", 3)).Int(0x12345678);  // trailing bytes ignored
-    CEXRecordBuilder tree;  // has-value word 2: no value, the child count follows
+    nulText.Text(std::string("ab\0cd", 5)).Text(std::string("v\0w", 3)).Int(0x12345678); // trailing bytes ignored
+    CEXRecordBuilder tree; // has-value word 2: no value, the child count follows
     tree.Text("Tr").Text("Tr").Int(2).Int(1).Text("Kid").Int(0).Int(0);
 
     std::vector<unsigned char> records;
@@ -119,7 +119,7 @@ TEST(AnalyseEX, BadFilesFailWithTheirMessage)
     struct Case {
         const char* what;
         std::vector<unsigned char> file;
-        std::string message;  // empty: fails silently
+        std::string message; // empty: fails silently
     } cases[] = {
         {"short header", truncated(6), header},
         {"header size past the end", patched(4, 1000), header},
@@ -149,18 +149,18 @@ TEST(AnalyseEX, BadFilesFailWithTheirMessage)
 TEST(AnalyseEX, ABadRecordKeepsWhatCameBeforeAndLeavesItsPlaceEmpty)
 {
     const std::vector<unsigned char> first = Record(1, CEXRecordBuilder().Text("A").Int(5));
-    CEXRecordBuilder list;  // two elements declared, one present
+    CEXRecordBuilder list; // two elements declared, one present
     list.Text("L").Int(2).Int(1).Int(0).Int(3);
-    CEXRecordBuilder mismatch;  // a nested-table column holding an int cell
+    CEXRecordBuilder mismatch; // a nested-table column holding an int cell
     mismatch.Text("T").Int(1).Int(4).Text("n").Int(0).Int(0).Int(0).Int(1).Int(1).Int(1).Int(9);
-    CEXRecordBuilder badLeaf;  // a tree leaf of type 4
+    CEXRecordBuilder badLeaf; // a tree leaf of type 4
     badLeaf.Text("R").Text("R").Int(1).Int(4).Int(8).Text("x");
 
     struct Case {
         int type;
         CEXRecordBuilder body;
         std::vector<std::string> messages;
-        std::int32_t deleted;  // the handle left empty
+        std::int32_t deleted; // the handle left empty
     } cases[] = {
         {5, list, {"外部定義ファイル\nデータの読み込みに失敗しました。【エラーコード：5】"}, 2},
         {4, mismatch, {"外部定義ファイル\nデータの読み込みに失敗しました。【エラーコード：4】"}, 2},

@@ -86,7 +86,7 @@ TEST(EXData, FirstRegistrationOfANameWinsAndHandlesAreNotReused)
     EXPECT_EQ(list.FindByName("a"), 0);
 
     list.Delete(1);
-    EXPECT_EQ(list.FindHandle("A"), 0);  // the place is empty, the name no longer resolves
+    EXPECT_EQ(list.FindHandle("A"), 0); // the place is empty, the name no longer resolves
     EXPECT_EQ(list.CreateDefinition()->GetHandle(), 4);
     list.Clear();
     EXPECT_EQ(list.GetCount(), 0);
@@ -136,7 +136,7 @@ TEST(EXData, NamesAndTreePathsSplitAndUnquote)
         {"a.b.", {"a", "b"}},
         {"a..b", {"a", "", "b"}},
         {"\"x\\\"y\".z", {"x\"y", "z"}},
-        {"\x95\x5C.b", {"\x95\x5C", "b"}},  // a 0x5C trail byte is not an escape
+        {"\x95\x5C.b", {"\x95\x5C", "b"}}, // a 0x5C trail byte is not an escape
         {"", {}},
     };
     for (const Case& c : cases)
@@ -152,7 +152,7 @@ TEST(EXData, RowsAreFoundByTheirKeyColumn)
     CDefineData* table = list.CreateDefinition();
     table->type = kEXTable;
     table->formats = {Column(kEXString, "name"), Column(kEXInt, "id", true), Column(kEXString, "tag", true)};
-    table->rows.push_back({Cell(list, kEXString, 0, "a")});  // too short for the key column: skipped
+    table->rows.push_back({Cell(list, kEXString, 0, "a")}); // too short for the key column: skipped
     table->rows.push_back({Cell(list, kEXString, 0, "b"), Cell(list, kEXInt, 7), Cell(list, kEXString, 0, "Up")});
     table->rows.push_back({Cell(list, kEXString, 0, "c"), Cell(list, kEXInt, 0), Cell(list, kEXString, 0, "Down")});
 
@@ -168,7 +168,7 @@ TEST(EXData, RowsAreFoundByTheirKeyColumn)
     plain->type = kEXTable;
     plain->formats = {Column(kEXInt, "id")};
     plain->rows.push_back({Cell(list, kEXInt, 7)});
-    EXPECT_EQ(list.FindRowByIntKey(*plain, 7), -1);  // no key column
+    EXPECT_EQ(list.FindRowByIntKey(*plain, 7), -1); // no key column
 }
 
 TEST(EXData, TreeWalkListsBranchesAndLeaves)
@@ -185,7 +185,7 @@ TEST(EXData, TreeWalkListsBranchesAndLeaves)
     EXPECT_EQ(names, (std::vector<std::string>{"Open"}));
     ASSERT_TRUE(list.GetTreeBranchNames("Menu.\"a.b\"", names));
     EXPECT_EQ(names, (std::vector<std::string>{"x"}));
-    ASSERT_TRUE(list.GetTreeBranchNames("Menu.File.", names));  // a trailing dot adds nothing
+    ASSERT_TRUE(list.GetTreeBranchNames("Menu.File.", names)); // a trailing dot adds nothing
 
     for (const char* bad : {"", "Menu.Nope", "Menu..File", "NotATree", "Missing", "Menu.a.b"})
         EXPECT_FALSE(list.GetTreeBranchNames(bad, names)) << bad;

@@ -61,7 +61,7 @@ TEST_F(EXFileTest, AnswersEveryQueryFamily)
     file_->GetCellString(chars, 0, 1, &out);
     EXPECT_STREQ(out.Get(), "Alice");
     EXPECT_EQ(file_->FindRowByIntKey(chars, 2), 1);
-    EXPECT_EQ(file_->FindRowByStringKey(chars, &bob), -1);  // the key column is an int
+    EXPECT_EQ(file_->FindRowByStringKey(chars, &bob), -1); // the key column is an int
     file_->GetStringByIntKey(chars, 2, &name, &out);
     EXPECT_STREQ(out.Get(), "Bob");
     EXPECT_EQ(file_->GetCellTypeByIntKey(chars, 1, &pos), exfile::kEXTable);
@@ -88,7 +88,7 @@ TEST_F(EXFileTest, QueriesAnswerNeutralValues)
 {
     CStringWrapper out("keep"), menu("Menu"), id("id");
     const int count = Handle("Count"), chars = Handle("Chars");
-    file_->GetString(count, &out);  // an int has no text
+    file_->GetString(count, &out); // an int has no text
     EXPECT_STREQ(out.Get(), "keep");
     EXPECT_EQ(file_->GetFloat(count), 0.0f);
     EXPECT_EQ(file_->GetInt(Handle("Title")), 0);
@@ -96,8 +96,8 @@ TEST_F(EXFileTest, QueriesAnswerNeutralValues)
     EXPECT_EQ(file_->FindRowByIntKey(count, 1), -1);
     EXPECT_EQ(file_->GetCellHandle(chars, 0, 3), 0);
     EXPECT_EQ(file_->GetCellHandle(chars, -1, 0), 0);
-    EXPECT_EQ(file_->GetCellInt(chars, 0, 1), 0);  // a string cell
-    EXPECT_FALSE(file_->GetTreeLeafName(&menu, 1, &out));  // index == leaf count
+    EXPECT_EQ(file_->GetCellInt(chars, 0, 1), 0);         // a string cell
+    EXPECT_FALSE(file_->GetTreeLeafName(&menu, 1, &out)); // index == leaf count
     EXPECT_STREQ(out.Get(), "keep");
     for (int bad : {0, -1, 1000})
         EXPECT_FALSE(file_->Exist(bad));
@@ -112,7 +112,7 @@ TEST_F(EXFileTest, ShortRowsHaveNoCellsPastTheirEnd)
     exfile::CDefineDataList list;
     exfile::CDefineData* t = extest::Add(list, exfile::kEXTable, "T");
     t->formats = {extest::Column(exfile::kEXInt, "a"), extest::Column(exfile::kEXInt, "b")};
-    exc::CEXRecordBuilder body;  // two rows written by hand: the writer keeps rows even
+    exc::CEXRecordBuilder body; // two rows written by hand: the writer keeps rows even
     body.Text("T").Int(2).Int(1).Text("a").Int(0).Int(0).Int(1).Text("b").Int(0).Int(0).Int(1).Int(1).Int(1).Int(5);
     const std::vector<unsigned char> bytes = exc::PackEXFile(extest::Record(4, body), 1);
     folder_.Write("short.ex", std::string(bytes.begin(), bytes.end()));
@@ -122,7 +122,7 @@ TEST_F(EXFileTest, ShortRowsHaveNoCellsPastTheirEnd)
     EXPECT_EQ(file_->GetCellInt(h, 0, 0), 5);
     EXPECT_EQ(file_->GetCellHandle(h, 0, 1), 0);
     EXPECT_EQ(file_->GetCellHandleByColumnName(h, 0, &b), 0);
-    EXPECT_TRUE(file_->ExistCellByColumnName(h, 0, &b));  // the row and the column exist, not the cell
+    EXPECT_TRUE(file_->ExistCellByColumnName(h, 0, &b)); // the row and the column exist, not the cell
 }
 
 TEST_F(EXFileTest, LoadsReplaceAndReloadRepeats)
@@ -130,7 +130,7 @@ TEST_F(EXFileTest, LoadsReplaceAndReloadRepeats)
     ASSERT_TRUE(file_->LoadBinary(folder_.Join("missing.ex").c_str()));
     EXPECT_EQ(Handle("Count"), 0);
     EXPECT_FALSE(file_->Exist(1));
-    ASSERT_TRUE(file_->LoadBinary(folder_.Path().c_str()));  // a folder loads as empty
+    ASSERT_TRUE(file_->LoadBinary(folder_.Path().c_str())); // a folder loads as empty
     EXPECT_EQ(Handle("Count"), 0);
 
     ASSERT_TRUE(file_->LoadBinary(Path().c_str()));
@@ -144,6 +144,6 @@ TEST_F(EXFileTest, LoadsReplaceAndReloadRepeats)
     EXPECT_EQ(Handle("Count"), 0);
     const std::vector<unsigned char> bytes = extest::SampleFile();
     folder_.Write("game.ex", std::string(bytes.begin(), bytes.end()));
-    EXPECT_TRUE(file_->Reload());  // the failed load kept its path
+    EXPECT_TRUE(file_->Reload()); // the failed load kept its path
     EXPECT_EQ(file_->GetInt(Handle("Count")), 42);
 }

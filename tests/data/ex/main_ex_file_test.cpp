@@ -117,7 +117,7 @@ TEST_F(MainEXFileTest, MainSystemReadsSingleTexts)
     ASSERT_TRUE(LoadMainEXFile());
     kelp0::CEXFile reader;
     EXPECT_EQ(reader.GetString("Title", "def"), "Hello");
-    EXPECT_EQ(reader.GetString("Count", "def"), "");  // present, but no text
+    EXPECT_EQ(reader.GetString("Count", "def"), ""); // present, but no text
     EXPECT_EQ(reader.GetString("Missing", "def"), "def");
 }
 
@@ -126,7 +126,7 @@ TEST_F(MainEXFileTest, StartUpFailsWithoutSettingsOrWithABadFile)
     system_.withIni = false;
     EXPECT_FALSE(LoadMainEXFile());
     system_.withIni = true;
-    ASSERT_TRUE(LoadMainEXFile());  // no file: an empty table
+    ASSERT_TRUE(LoadMainEXFile()); // no file: an empty table
     CStringWrapper count("Count"), out("keep");
     EXPECT_EQ(Ex().GetHandle(&count), 0);
     Ex().GetString(1, &out);
@@ -191,13 +191,13 @@ TEST_F(MainEXFileTest, LibraryServesEveryFunction)
 
     EXPECT_EQ(Call(21, {hc, W(slot)}), 1);
     EXPECT_EQ(slot, 42);
-    EXPECT_EQ(Call(21, {ht, W(slot)}), 1);  // a string read as an int stores 0
+    EXPECT_EQ(Call(21, {ht, W(slot)}), 1); // a string read as an int stores 0
     EXPECT_EQ(slot, 0);
     EXPECT_EQ(Call(22, {hr, W(slot)}), 1);
     float value;
     std::memcpy(&value, &slot, sizeof value);
     EXPECT_EQ(value, 1.5f);
-    EXPECT_EQ(Call(23, {hc, W(text)}), 1);  // a ref string keeps its text on a type mismatch
+    EXPECT_EQ(Call(23, {hc, W(text)}), 1); // a ref string keeps its text on a type mismatch
     EXPECT_STREQ(text.Get(), "keep");
     EXPECT_EQ(Call(23, {ht, W(text)}), 1);
     EXPECT_STREQ(text.Get(), "Hello");

@@ -86,8 +86,9 @@ TEST_F(EXCompilerTest, FailingFileInFolderAddsItsName)
     folder_.Write("sub/表.txtex", "A = 5;");
     EXPECT_FALSE(CompileFolder());
     // The sub-folder's failure ends the compile with no further line.
-    EXPECT_EQ(log_, "定義データは 必ず定義名から記述してください　【Line：1】【Name：;】【Type：TOKEN_SEMICOLON】\n"
-                    "外部定義ファイル【表.txtex】の解析に失敗しました\n");
+    EXPECT_EQ(log_,
+              "定義データは 必ず定義名から記述してください　【Line：1】【Name：;】【Type：TOKEN_SEMICOLON】\n"
+              "外部定義ファイル【表.txtex】の解析に失敗しました\n");
 }
 
 TEST_F(EXCompilerTest, FilePassesRunInOrder)
@@ -166,7 +167,8 @@ TEST_F(EXCompilerTest, EXFileShowsTheLogOfAFailedTextLoad)
     const std::string source = Sjis("A = 5;");
     EXPECT_FALSE(file->LoadTextFromMemory(source.data(), static_cast<int>(source.size())));
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_EQ(messages.texts[0], "外部定義ファイル【バイナリ】の解析に失敗しました。\n========== ログ ==========\n"
-                                 "定義データは 必ず定義名から記述してください　【Line：1】【Name：;】【Type：TOKEN_SEMICOLON】\n");
+    EXPECT_EQ(messages.texts[0],
+              "外部定義ファイル【バイナリ】の解析に失敗しました。\n========== ログ ==========\n"
+              "定義データは 必ず定義名から記述してください　【Line：1】【Name：;】【Type：TOKEN_SEMICOLON】\n");
     file->Release();
 }

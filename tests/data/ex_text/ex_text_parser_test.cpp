@@ -6,8 +6,8 @@
 #include "tests/data/ex_text/ex_text_test_util.h"
 
 using namespace exfile;
-using extexttest::CompileText;
 using extexttest::Compiled;
+using extexttest::CompileText;
 
 namespace {
 
@@ -32,9 +32,8 @@ TEST(EXTextParser, ValuesSignsAndCasts)
         const char* name;
         int type;
         double value;
-    } expected[] = {{"A", kEXInt, 5},   {"B", kEXFloat, -2.5}, {"D", kEXInt, 3},   {"E", kEXFloat, 2},
-                    {"F", kEXInt, -3},  {"G", kEXInt, 7},      {"H", kEXFloat, 3}, {"I", kEXInt, -6},
-                    {"J", kEXInt, 3},   {"a b", kEXInt, 1}};
+    } expected[] = {{"A", kEXInt, 5}, {"B", kEXFloat, -2.5}, {"D", kEXInt, 3},  {"E", kEXFloat, 2}, {"F", kEXInt, -3},
+                    {"G", kEXInt, 7}, {"H", kEXFloat, 3},    {"I", kEXInt, -6}, {"J", kEXInt, 3},   {"a b", kEXInt, 1}};
     for (const auto& e : expected) {
         const CDefineData* d = c.Get(e.name);
         ASSERT_NE(d, nullptr) << e.name;
@@ -206,11 +205,13 @@ TEST(EXTextParser, ErrorLog)
         {"L = [ , ]", "配列にデータが記入されていません" + At("[", "BLOCK_ARRAY_S") + kEqualFailed},
         {"L = [[1]]", "配列にデータが記入されていません" + At("[", "BLOCK_ARRAY_S") + kEqualFailed},
         {"L = [1 2]", "配列定義の最後は]で終わらせてください" + At("[", "BLOCK_ARRAY_S") + kEqualFailed},
-        {"L = [1, string \"a\"]", "【string】【key】への明示的型変換は行えません" + At("string", "DATATYPE") + kEqualFailed},
+        {"L = [1, string \"a\"]",
+         "【string】【key】への明示的型変換は行えません" + At("string", "DATATYPE") + kEqualFailed},
         // Without a token the message runs on into the next report.
         {"L = [1, (2", "式の構文が正しくありません" + kEqualFailed},
         {"M ** F", "ツリー定義は一度に２階層以上深く設定できません" + At("F", "DATANAME") + kTreeFailed},
-        {"M * A = 1 ** B", "ツリー定義のノードは定義データを宣言することができません" + At("B", "DATANAME") + kTreeFailed},
+        {"M * A = 1 ** B",
+         "ツリー定義のノードは定義データを宣言することができません" + At("B", "DATANAME") + kTreeFailed},
         {"M * 5", "ツリー定義のノードは 必ず【定義名】【文字列】にしてください" + At("5", "NUMERAL") + kTreeFailed},
         {"M * A = - \"x\"",
          "定義の右辺が不正です" + At("x", "STRING") + "右辺の取得に失敗しました" + At("=", "EQUAL") + kTreeFailed},
@@ -224,12 +225,13 @@ TEST(EXTextParser, ErrorLog)
         {"T(int x) { int 1.9; }", "【int】【float】への型変換が行えませんでした" + At("1.9", "NUMERAL") + kTableFailed},
         {"T(int x) { \"s\"; }", "stringにstring以外の型を代入しようとしています" + At("s", "STRING") + kTableFailed},
         {"T(int a) { {1;}; }", "フォーマットとデータの内容に矛盾があります" + At("{", "BLOCK_DATA_S") + kTableFailed},
-        {"T(S(int v)) { { 1, 2; }; }", "２次元配列の構文が正しくありません" + At(",", "COMMA") +
-                                           "２次元配列内の２次元配列取得に失敗しました" + At("{", "BLOCK_DATA_S") +
-                                           kTableFailed},
+        {"T(S(int v)) { { 1, 2; }; }",
+         "２次元配列の構文が正しくありません" + At(",", "COMMA") + "２次元配列内の２次元配列取得に失敗しました" +
+             At("{", "BLOCK_DATA_S") + kTableFailed},
         {"T(int a) { x; }", "２次元配列のデータとして扱えない型です" + At("x", "DATANAME") + kTableFailed},
         {"T(int a) { - \"x\"; }", "２次元配列のデータとして扱えない型です" + At("x", "STRING") + kTableFailed},
-        {"T(int a) { string 1; }", "【string】【key】への明示的型変換は行えません" + At("string", "DATATYPE") + kTableFailed},
+        {"T(int a) { string 1; }",
+         "【string】【key】への明示的型変換は行えません" + At("string", "DATATYPE") + kTableFailed},
         {"T(int a) { (1 + a.b); }", "式の作成に失敗しました" + At(")", "BLOCK_DEFINE_E") + kTableFailed},
         {"T(int a) { (1 +; }", "式の構文が正しくありません" + kTableFailed},
         {"T(key int id = 0)", "キーに初期値を与えることはできません" + At("=", "EQUAL") + kTableFailed},
@@ -245,11 +247,13 @@ TEST(EXTextParser, ErrorLog)
         {"T(5)", "フォーマットの宣言が不正です" + At("5", "NUMERAL") + kTableFailed},
         {"T(int a b)", "フォーマットの宣言が不正です" + At("b", "DATANAME") + kTableFailed},
         {"T(S int)", "フォーマットの宣言が不正です" + At("int", "DATATYPE") + kTableFailed},
-        {"T(S(5))", "フォーマットの宣言が不正です" + At("5", "NUMERAL") + "フォーマット内のフォーマット定義に失敗しました\n" +
-                        kTableFailed},
+        {"T(S(5))",
+         "フォーマットの宣言が不正です" + At("5", "NUMERAL") + "フォーマット内のフォーマット定義に失敗しました\n" +
+             kTableFailed},
         {"T(S(int a) b)", "フォーマットの宣言が不正です" + At("b", "DATANAME") + kTableFailed},
         {"T(key int id) { 1; 1; }",
-         "２次元配列のキーデータに重複がありました【1】\n２次元配列定義のキーに重複がありました" + At("(", "BLOCK_DEFINE_S")},
+         "２次元配列のキーデータに重複がありました【1】\n２次元配列定義のキーに重複がありました" +
+             At("(", "BLOCK_DEFINE_S")},
         {"T(key int a, key int b) { 1, 2; 3, 4; }",
          "フォーマットに２つ以上のkey修飾子が存在します【a】【b】\n２次元配列定義のキーに重複がありました" +
              At("(", "BLOCK_DEFINE_S")},
@@ -258,7 +262,8 @@ TEST(EXTextParser, ErrorLog)
          "２次元配列定義のキーに重複がありました" +
              At("(", "BLOCK_DEFINE_S")},
         {"T(int i, S(key int k)) { 1, { 7; 8; }; 2, { 7; 7; }; }",
-         "２次元配列のキーデータに重複がありました【7】\n２次元配列定義のキーに重複がありました" + At("(", "BLOCK_DEFINE_S")},
+         "２次元配列のキーデータに重複がありました【7】\n２次元配列定義のキーに重複がありました" +
+             At("(", "BLOCK_DEFINE_S")},
         {"T(int a, S(int v)) { 1, (2); }",
          "多次元配列のフォーマットに矛盾が発生しました\n２次元配列定義のフォーマットに不正がありました" +
              At("(", "BLOCK_DEFINE_S")},

@@ -39,7 +39,7 @@ public:
 
 struct Compiled {
     bool ok = false;
-    std::string log;  // UTF-8
+    std::string log; // UTF-8
     std::unique_ptr<exfile::CDefineDataList> list = std::make_unique<exfile::CDefineDataList>();
 
     const exfile::CDefineData* Get(const std::string& utf8Name) const

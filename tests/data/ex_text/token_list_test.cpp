@@ -54,8 +54,9 @@ TEST(EXTextTokens, WordsSymbolsAndLiterals)
         {"int string float key #EX #define #include #gamename",
          "DATATYPE:int DATATYPE:string DATATYPE:float DATATYPE:key SYSTEM:#EX SYSTEM:#define SYSTEM:#include "
          "SYSTEM:#gamename"},
-        {"(){}[],;*+%&|^~", "BLOCK_DEFINE_S:( BLOCK_DEFINE_E:) BLOCK_DATA_S:{ BLOCK_DATA_E:} BLOCK_ARRAY_S:[ "
-                            "BLOCK_ARRAY_E:] COMMA:, SEMICOLON:; ASTERISK:* PLUS:+ PERCENT:% AND:& OR:| XOR:^ TILDE:~"},
+        {"(){}[],;*+%&|^~",
+         "BLOCK_DEFINE_S:( BLOCK_DEFINE_E:) BLOCK_DATA_S:{ BLOCK_DATA_E:} BLOCK_ARRAY_S:[ "
+         "BLOCK_ARRAY_E:] COMMA:, SEMICOLON:; ASTERISK:* PLUS:+ PERCENT:% AND:& OR:| XOR:^ TILDE:~"},
         {"/* x */ y", "SLASH:/ ASTERISK:* DATANAME:x ASTERISK:* SLASH:/ DATANAME:y"},
         {"Int KEY", "DATANAME:Int DATANAME:KEY"},
         {"\"\" x", "STRING: DATANAME:x"},
@@ -115,9 +116,10 @@ TEST(EXTextTokens, NumberCheckReportsEveryBadNumeral)
     list.Tokenize(Sjis("A = 1e5\nB = 1.2.3 C = 2147483648 D = 2147483647 E = 0.25"));
     EXPECT_FALSE(list.CheckNumerals());
     // The log gets only the indented description; the message goes to the debug output.
-    EXPECT_EQ(Utf8(log), "　【Line：1】【Name：1e5】【Type：TOKEN_NUMERAL】\n"
-                         "　【Line：2】【Name：1.2.3】【Type：TOKEN_NUMERAL】\n"
-                         "　【Line：2】【Name：2147483648】【Type：TOKEN_NUMERAL】\n");
+    EXPECT_EQ(Utf8(log),
+              "　【Line：1】【Name：1e5】【Type：TOKEN_NUMERAL】\n"
+              "　【Line：2】【Name：1.2.3】【Type：TOKEN_NUMERAL】\n"
+              "　【Line：2】【Name：2147483648】【Type：TOKEN_NUMERAL】\n");
     EXPECT_NE(debug.Text().find("数字トークンを数値に変換できませんでした　【Line：1】"), std::string::npos);
 }
 
@@ -129,9 +131,9 @@ TEST(EXTextTokens, DefinesReplaceNamesEverywhere)
         const char* tokens;
     } cases[] = {
         {"B = A #define A = 7", true, "DATANAME:B EQUAL:= NUMERAL:7 SYSTEM:#define DATANAME:A EQUAL:= NUMERAL:7"},
-        {"#define A = 1 #define A = 2 X = A",
-         true, "SYSTEM:#define DATANAME:A EQUAL:= NUMERAL:1 SYSTEM:#define DATANAME:A EQUAL:= NUMERAL:2 DATANAME:X "
-               "EQUAL:= NUMERAL:1"},
+        {"#define A = 1 #define A = 2 X = A", true,
+         "SYSTEM:#define DATANAME:A EQUAL:= NUMERAL:1 SYSTEM:#define DATANAME:A EQUAL:= NUMERAL:2 DATANAME:X "
+         "EQUAL:= NUMERAL:1"},
         {"#define A = B X = A", false, "SYSTEM:#define DATANAME:A EQUAL:= DATANAME:B DATANAME:X EQUAL:= DATANAME:A"},
         {"#define N = 3 #define M = - 5 Y = N", false,
          "SYSTEM:#define DATANAME:N EQUAL:= NUMERAL:3 SYSTEM:#define DATANAME:M EQUAL:= MINUS:- NUMERAL:5 "
@@ -176,9 +178,10 @@ TEST_F(EXTextIncludes, SplicesIncludedTokensWithTheirOwnLines)
     folder_.Write("sub/leaf.txt", "C = 1");
     CTokenList list(&log_);
     ASSERT_TRUE(Expand("main.txtex", list)) << log_;
-    EXPECT_EQ(Show(list, true), "SYSTEM:#include@1 STRING:sub\\part.txt@1 SYSTEM:#define@3 DATANAME:B@3 EQUAL:=@3 "
-                                "NUMERAL:4@3 SYSTEM:#include@3 STRING:leaf.txt@3 DATANAME:C@1 EQUAL:=@1 NUMERAL:1@1 "
-                                "DATANAME:A@2 EQUAL:=@2 DATANAME:B@2");
+    EXPECT_EQ(Show(list, true),
+              "SYSTEM:#include@1 STRING:sub\\part.txt@1 SYSTEM:#define@3 DATANAME:B@3 EQUAL:=@3 "
+              "NUMERAL:4@3 SYSTEM:#include@3 STRING:leaf.txt@3 DATANAME:C@1 EQUAL:=@1 NUMERAL:1@1 "
+              "DATANAME:A@2 EQUAL:=@2 DATANAME:B@2");
     // Every "#EOF" of the included files stays in, and the list still ends with one.
     int eofs = 0;
     for (const CToken& token : list.GetTokens())
@@ -207,18 +210,21 @@ TEST_F(EXTextIncludes, Failures)
         const char* log;
         const char* message;
     } cases[] = {
-        {"self.txtex", "　【Line：1】【Name：self.txtex】【Type：TOKEN_STRING】\n", "#includの再帰宣言が検出されました"},
+        {"self.txtex", "　【Line：1】【Name：self.txtex】【Type：TOKEN_STRING】\n",
+         "#includの再帰宣言が検出されました"},
         {"a.txtex",
          "　【Line：1】【Name：a.txtex】【Type：TOKEN_STRING】\n　【Line：1】【Name：b.txt】【Type：TOKEN_STRING】\n",
          "#includの反映に失敗しました"},
         {"twice.txtex",
-         "　【Line：1】【Name：shared.txt】【Type：TOKEN_STRING】\n　【Line：2】【Name：d.txt】【Type：TOKEN_STRING】\n",
+         "　【Line：1】【Name：shared.txt】【Type：TOKEN_STRING】\n　【Line：2】【Name：d.txt】【Type：TOKEN_"
+         "STRING】\n",
          "#includの再帰宣言が検出されました"},
         {"missing.txtex", "　【Line：1】【Name：nothing.txt】【Type：TOKEN_STRING】\n",
          "#includに指定されたファイルが存在しません"},
         {"noname.txtex", "　【Line：2】【Name：x】【Type：TOKEN_DATANAME】\n",
          "#includの次は 必ず文字列を記述してください"},
-        {"last.txtex", "　【Line：1】【Name：#EOF】【Type：TOKEN_SYSTEM】\n", "#includの次は 必ず文字列を記述してください"},
+        {"last.txtex", "　【Line：1】【Name：#EOF】【Type：TOKEN_SYSTEM】\n",
+         "#includの次は 必ず文字列を記述してください"},
     };
     for (const auto& c : cases) {
         log_.clear();

@@ -18,17 +18,23 @@ TEST(QVKNames, KeysIgnoreCaseExtensionAndSeparator)
         {"bg\\room01.qnt", "bg\\room01"},
         {"A.bmp", "a"},
         {"noext", "noext"},
-        {"dir.v2\\file", "dir.v2\\file"},      // a dot before the last '\' is no extension
-        {"a.b/c", "a"},                        // '/' is converted only after the extension is cut
+        {"dir.v2\\file", "dir.v2\\file"}, // a dot before the last '\' is no extension
+        {"a.b/c", "a"},                   // '/' is converted only after the extension is cut
         {"x.tar.gz", "x.tar"},
         {"", ""},
         // 0x95 0x5C is one character: its trail byte is neither '\' nor cut.
         {"\x95\x5C.PNG", "\x95\x5C"},
-        {"\x95\x5C" "A.B", "\x95\x5C" "a"},
+        {"\x95\x5C"
+         "A.B",
+         "\x95\x5C"
+         "a"},
         // A trail byte in 'A'..'Z' stays as it is.
         {"\x82\x41Z", "\x82\x41z"},
         // A trail byte 0x2E is not a dot.
-        {"\x81\x2E" "b", "\x81\x2E" "b"},
+        {"\x81\x2E"
+         "b",
+         "\x81\x2E"
+         "b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NormalizeEntryName(c.name), c.key) << c.name;

@@ -38,9 +38,9 @@ inline std::string Archive(const std::vector<std::pair<std::string, std::string>
 inline std::string RawArchive(const std::vector<qvkpack::TableRecord>& records, const std::string& data,
                               std::int32_t count = -1, std::int32_t rebuiltMark = 1)
 {
-    const auto image = qvkpack::BuildArchiveImage(rebuiltMark, qvkpack::EncodeEntryTable(records),
-                                                  count < 0 ? static_cast<std::int32_t>(records.size()) : count,
-                                                  Bytes(data));
+    const auto image =
+        qvkpack::BuildArchiveImage(rebuiltMark, qvkpack::EncodeEntryTable(records),
+                                   count < 0 ? static_cast<std::int32_t>(records.size()) : count, Bytes(data));
     return {image.begin(), image.end()};
 }
 
@@ -62,10 +62,7 @@ public:
     GameFolder& operator=(const GameFolder&) = delete;
 
     void Write(const std::string& name, const std::string& bytes) const { folder_.Write(name, bytes); }
-    std::string GamePath(const std::string& name) const
-    {
-        return platform::fs::FromNativePath(folder_.Join(name));
-    }
+    std::string GamePath(const std::string& name) const { return platform::fs::FromNativePath(folder_.Join(name)); }
 
 private:
     testsupport::TempFolder folder_;

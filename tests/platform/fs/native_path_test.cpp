@@ -20,7 +20,9 @@ TEST(NativePathTest, MapsGamePathsToPosix)
         {"\\NoSuchRoot_q1/b", "/NoSuchRoot_q1/b"},
         {"\\\\NoSuchRoot_q1\\\\b\\", "/NoSuchRoot_q1/b/"},
         {"NoSuchRel_q1\\b", "NoSuchRel_q1/b"},
-        {"NoSuchRel_q1\\\x83\x5C" "b", "NoSuchRel_q1/ソb"}, // 0x5C trail byte is no separator
+        {"NoSuchRel_q1\\\x83\x5C"
+         "b",
+         "NoSuchRel_q1/ソb"}, // 0x5C trail byte is no separator
         {"NoSuchRel_q1\\\x83\x5C", "NoSuchRel_q1/ソ"},
         {"", ""},
     };
@@ -51,8 +53,8 @@ TEST(NativePathTest, ResolvesLetterCaseComponentByComponent)
         const char* native;
     } cases[] = {
         {"\\DATA\\sub\\file.txt", "/Data/Sub/File.TXT"},
-        {"\\data\\abc", "/Data/abc"},          // exact name wins
-        {"\\data\\Abc", "/Data/ABC"},          // first in byte order
+        {"\\data\\abc", "/Data/abc"}, // exact name wins
+        {"\\data\\Abc", "/Data/ABC"}, // first in byte order
         {"\\data\\abd", "/Data/ABD"},
         {"\\data\\NEW\\File.txt", "/Data/NEW/File.txt"}, // missing part kept as written
     };

@@ -22,8 +22,8 @@ TEST(WildcardTest, MatchesLikeAFolderSearch)
         {"a*b*c", "aXXbYYc", true},
         {"a*b*c", "aXXbYY", false},
         {"*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
-        {"?.txt", "\x83\x5C.txt", true},         // one two-byte character
-        {"\x83\x41*", "\x83\x61x", false},        // trail bytes never fold case
+        {"?.txt", "\x83\x5C.txt", true},   // one two-byte character
+        {"\x83\x41*", "\x83\x61x", false}, // trail bytes never fold case
         {"\x83\x41*", "\x83\x41x", true},
         {"", "", true},
         {"", "a", false},

@@ -26,8 +26,16 @@ TEST(ObjectName, SanitisedNamesStayDistinct)
     EXPECT_EQ(SanitiseObjectName("Kelp0Mutex"), "Kelp0Mutex");
     EXPECT_EQ(SanitiseObjectName("a.b_c-D9"), "a.b_c-D9");
 
-    const std::string names[] = {"a/b", "a?b", "a_b", "a b", "..", "", Sjis("ゲーム"), Sjis("ゲーヌ"),
-                                 std::string(300, 'x'), std::string(301, 'x')};
+    const std::string names[] = {"a/b",
+                                 "a?b",
+                                 "a_b",
+                                 "a b",
+                                 "..",
+                                 "",
+                                 Sjis("ゲーム"),
+                                 Sjis("ゲーヌ"),
+                                 std::string(300, 'x'),
+                                 std::string(301, 'x')};
     std::set<std::string> seen;
     for (const std::string& name : names) {
         const std::string clean = SanitiseObjectName(name);
@@ -63,7 +71,7 @@ TEST_F(ProcessObjectsTest, LockHeldByAnotherProcess)
     if (child == 0) {
         CNamedLock theirs, different;
         const bool ok = theirs.Acquire(Sjis("ゲーム")) == CNamedLock::Result::HeldElsewhere &&
-                        different.Acquire(Sjis("ゲーヌ")) == CNamedLock::Result::Acquired;
+            different.Acquire(Sjis("ゲーヌ")) == CNamedLock::Result::Acquired;
         _exit(ok ? 0 : 1);
     }
     int status = -1;

@@ -23,13 +23,27 @@ TEST(SjisTest, BadInputIsReplaced)
         std::string in, out;
         bool toUtf8;
     } cases[] = {
-        {"a\x85\x40" "b", "a\xEF\xBF\xBD" "b", true}, // unassigned pair is one character
-        {"a\xA0" "b", "a\xEF\xBF\xBD" "b", true},     // undefined single byte
-        {"ab\x81", "ab\xEF\xBF\xBD", true},           // lead byte cut off at the end
-        {"a\xF0\x9F\x98\x80" "b", "a?b", false},      // no CP932 form
-        {"a\xFF" "b", "a?b", false},                  // not UTF-8
-        {"a\xE6\x97", "a?", false},                   // truncated sequence
-        {"\xE6\x97" "x", "?x", false},                // broken sequence: one replacement, next byte kept
+        {"a\x85\x40"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b",
+         true}, // unassigned pair is one character
+        {"a\xA0"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b",
+         true},                             // undefined single byte
+        {"ab\x81", "ab\xEF\xBF\xBD", true}, // lead byte cut off at the end
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         "a?b", false}, // no CP932 form
+        {"a\xFF"
+         "b",
+         "a?b", false},             // not UTF-8
+        {"a\xE6\x97", "a?", false}, // truncated sequence
+        {"\xE6\x97"
+         "x",
+         "?x", false}, // broken sequence: one replacement, next byte kept
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.toUtf8 ? CP932ToUTF8(c.in) : UTF8ToCP932(c.in), c.out) << c.in;

@@ -10,14 +10,14 @@ TEST(DialogUnits, ConvertsWithTheFontsBaseUnits)
     EXPECT_EQ(base.x, 6);
     EXPECT_EQ(base.y, 13);
     // The error dialog: 263 x 165 units; its "停止" button at 217, 144, 40 x 14.
-    EXPECT_EQ(ui::DialogUnitsToPixelsX(base, 263), 395);  // 394.5 rounds up
+    EXPECT_EQ(ui::DialogUnitsToPixelsX(base, 263), 395); // 394.5 rounds up
     EXPECT_EQ(ui::DialogUnitsToPixelsY(base, 165), 268);
     const ui::PixelRect button = ui::DialogRectToPixels(base, 217, 144, 40, 14);
     EXPECT_EQ(button.x, 326);
     EXPECT_EQ(button.y, 234);
     EXPECT_EQ(button.width, 60);
     EXPECT_EQ(button.height, 23);
-    EXPECT_EQ(ui::DialogUnitsToPixelsX(base, -3), -5);  // halves round away from zero
+    EXPECT_EQ(ui::DialogUnitsToPixelsX(base, -3), -5); // halves round away from zero
 
     const ui::DialogBaseUnits fallback = ui::BaseUnitsFor(0);
     EXPECT_EQ(fallback.x, 6);

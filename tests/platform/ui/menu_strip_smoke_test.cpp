@@ -98,7 +98,8 @@ std::intptr_t EscapeEndsDialog(ui::CDialogWindow* dialog, unsigned message, std:
     if (message == ui::WM_ACTIVATE) {
         // The user presses Escape in the dialog window.
         for (Uint32 id = 1; id < 64; ++id)
-            if (SDL_Window* sdl = SDL_GetWindowFromID(id); sdl && std::string(SDL_GetWindowTitle(sdl)) == "smoke dialog") {
+            if (SDL_Window* sdl = SDL_GetWindowFromID(id);
+                sdl && std::string(SDL_GetWindowTitle(sdl)) == "smoke dialog") {
                 SDL_Event key{};
                 key.type = SDL_KEYDOWN;
                 key.key.windowID = id;
@@ -108,7 +109,7 @@ std::intptr_t EscapeEndsDialog(ui::CDialogWindow* dialog, unsigned message, std:
             }
         return 0;
     }
-    if (message == ui::WM_COMMAND && (wparam & 0xFFFF) == ui::IDCANCEL_COMMAND)
+    if (message == ui::WM_COMMAND && (wparam & 0xFFFF) == ui::kCancelCommand)
         dialog->EndDialog(42);
     return 0;
 }

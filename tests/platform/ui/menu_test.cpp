@@ -119,7 +119,7 @@ TEST(Menu, SubMenuAtPositionAndDestroyingPopupRemovesItsOpener)
     ui::DestroyMenu(plugins);
     EXPECT_EQ(ui::GetItemCount(bar), 2);
     EXPECT_EQ(ui::GetSubMenu(bar, 2), nullptr);
-    EXPECT_EQ(ui::GetItemCount(plugins), -1);  // a dead handle is refused, not used
+    EXPECT_EQ(ui::GetItemCount(plugins), -1); // a dead handle is refused, not used
 
     // Loops and bars as pop-ups are refused.
     EXPECT_FALSE(ui::InsertSubMenu(system, 0, "loop", system));
@@ -132,7 +132,7 @@ TEST(Menu, SubMenuAtPositionAndDestroyingPopupRemovesItsOpener)
     ui::DestroyMenu(bar);
     EXPECT_EQ(ui::GetItemCount(system), -1);
     EXPECT_EQ(ui::GetItemCount(inner), -1);
-    ui::DestroyMenu(system);  // a second destroy is harmless
+    ui::DestroyMenu(system); // a second destroy is harmless
 }
 
 TEST(Menu, WindowMenuAndSystemMenu)
@@ -176,15 +176,15 @@ TEST(Menu, ChoosingPostsCommandsAndGreyItemsAreRefused)
     ui::SetWindowMenu(window.handle, bar);
 
     EXPECT_TRUE(ui::ChooseItem(window.handle, system, 2));
-    EXPECT_FALSE(ui::ChooseItem(window.handle, system, 1));   // separator
-    EXPECT_FALSE(ui::ChooseItem(window.handle, system, 3));   // disabled
-    EXPECT_FALSE(ui::ChooseItem(window.handle, bar, 0));      // opens a pop-up
+    EXPECT_FALSE(ui::ChooseItem(window.handle, system, 1)); // separator
+    EXPECT_FALSE(ui::ChooseItem(window.handle, system, 3)); // disabled
+    EXPECT_FALSE(ui::ChooseItem(window.handle, bar, 0));    // opens a pop-up
     ui::SetItemFlags(bar, 40001, ui::kMenuGrayed | ui::kMenuDisabled);
     EXPECT_FALSE(ui::ChooseItem(window.handle, system, 0));
     const auto commands = window.Pump(win::WM_COMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(win::LowWord(commands[0].wparam), 40002u);
-    EXPECT_EQ(win::HighWord(commands[0].wparam), 0u);  // notification 0: a menu
+    EXPECT_EQ(win::HighWord(commands[0].wparam), 0u); // notification 0: a menu
 
     // WM_MENUSELECT is sent, not posted: it has arrived when the call returns.
     window.received.clear();

@@ -17,7 +17,7 @@ TEST(YesNoMessage, HeadlessAnswersTheDefaultYes)
     testing::internal::CaptureStderr();
     EXPECT_EQ(ui::ShowYesNoMessage(nullptr, Sjis("ゲーム"), Sjis("ゲームを終了しますか？")), ui::kIdYes);
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("ゲームを終了しますか？"), std::string::npos);  // shown as UTF-8
+    EXPECT_NE(printed.find("ゲームを終了しますか？"), std::string::npos); // shown as UTF-8
 }
 
 TEST(YesNoMessage, MapsTheAnswerToButtonIds)

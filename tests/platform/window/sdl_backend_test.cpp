@@ -16,13 +16,15 @@ class SdlBackendTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);  // a display driver given from outside is kept
+        setenv("SDL_VIDEODRIVER", "dummy", 0); // a display driver given from outside is kept
         if (!pw::SelectBackendForTesting(true))
             GTEST_SKIP() << "SDL video could not start";
         pw::CreateParams p;
         p.clientWidth = 320;
         p.clientHeight = 200;
-        p.procedure = [](pw::Handle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) { return pw::DefaultProcedure(w, m, wp, lp); };
+        p.procedure = [](pw::Handle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
+            return pw::DefaultProcedure(w, m, wp, lp);
+        };
         window = pw::Create(p);
         ASSERT_NE(window, nullptr);
         Drain();
@@ -101,7 +103,7 @@ TEST_F(SdlBackendTest, MenuStripGrowsTheWindowAndPaintingIsSafe)
     int drawn = 0;
     pw::SetChromeDrawer([&](pw::Handle) { ++drawn; });
     pw::PaintClientBlack(window);
-    EXPECT_EQ(drawn, pw::GetGLContext(window) ? 1 : 0);  // without GL the surface is filled, no chrome
+    EXPECT_EQ(drawn, pw::GetGLContext(window) ? 1 : 0); // without GL the surface is filled, no chrome
     pw::SetChromeDrawer(nullptr);
 
     SDL_Event close{};
@@ -114,7 +116,7 @@ TEST_F(SdlBackendTest, MenuStripGrowsTheWindowAndPaintingIsSafe)
     while (pw::PeekMessage(m)) {
         if (m.message == pw::WM_CLOSE) {
             closed = true;
-            pw::DispatchMessage(m);  // the default procedure destroys the window
+            pw::DispatchMessage(m); // the default procedure destroys the window
         }
     }
     EXPECT_TRUE(closed);

@@ -113,7 +113,7 @@ TEST_F(TranslateTest, KeyMessagesCarryRepeatReleaseAndAltBits)
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].message, c.message);
         EXPECT_EQ(std::uint32_t(out[0].lparam), c.lparam);
-        EXPECT_GE(out[0].lparam, 0);  // a 32-bit value, not sign-extended
+        EXPECT_GE(out[0].lparam, 0); // a 32-bit value, not sign-extended
     }
     EXPECT_EQ(Translate(Key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT))[0].wparam, pw::VK_RETURN);
     EXPECT_TRUE(Translate(Key(SDL_KEYDOWN, SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN)).empty());
@@ -124,7 +124,7 @@ TEST_F(TranslateTest, WheelPacksSignedNotchesInTheHighWord)
     EXPECT_EQ(pw::HighWord(pw::WheelWParam(1, 0)), 120u);
     EXPECT_EQ(std::int16_t(pw::HighWord(pw::WheelWParam(-2, 0))), -240);
     EXPECT_EQ(pw::LowWord(pw::WheelWParam(1, 0x10)), 0x10u);
-    EXPECT_EQ(std::int16_t(pw::HighWord(pw::WheelWParam(1000, 0))), 273 * 120);  // cut, not wrapped
+    EXPECT_EQ(std::int16_t(pw::HighWord(pw::WheelWParam(1000, 0))), 273 * 120); // cut, not wrapped
 
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
@@ -144,7 +144,7 @@ TEST_F(TranslateTest, MouseCoordinatesAreBelowTheMenuStrip)
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = 15;
-    e.motion.y = 10;  // inside the strip
+    e.motion.y = 10; // inside the strip
     auto out = Translate(e);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].message, pw::WM_MOUSEMOVE);
@@ -157,15 +157,18 @@ TEST_F(TranslateTest, MouseCoordinatesAreBelowTheMenuStrip)
         std::uint32_t message;
     };
     const Case cases[] = {
-        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, pw::WM_LBUTTONDOWN}, {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, pw::WM_LBUTTONUP},
-        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, pw::WM_RBUTTONDOWN}, {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, pw::WM_RBUTTONUP},
-        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, pw::WM_MBUTTONDOWN}, {SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, pw::WM_MBUTTONUP},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, pw::WM_LBUTTONDOWN},
+        {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, pw::WM_LBUTTONUP},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, pw::WM_RBUTTONDOWN},
+        {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, pw::WM_RBUTTONUP},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, pw::WM_MBUTTONDOWN},
+        {SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, pw::WM_MBUTTONUP},
     };
     for (const Case& c : cases) {
         SDL_Event b{};
         b.type = c.type;
         b.button.button = c.button;
-        b.button.clicks = 2;  // double clicks still come as presses
+        b.button.clicks = 2; // double clicks still come as presses
         b.button.x = 100;
         b.button.y = 122;
         out = Translate(b);
@@ -203,7 +206,7 @@ TEST_F(TranslateTest, TextBecomesShiftJisCharactersAndCompositionIsBracketed)
     EXPECT_FALSE(composing);
 
     edit.edit.text[0] = '\0';
-    EXPECT_TRUE(Translate(edit).empty());  // no composition open: nothing to end
+    EXPECT_TRUE(Translate(edit).empty()); // no composition open: nothing to end
 }
 
 TEST_F(TranslateTest, WindowEventsBecomeWindowMessages)

@@ -34,8 +34,7 @@ protected:
     static void Drain()
     {
         pw::Message m;
-        while (pw::PeekMessage(m)) {
-        }
+        while (pw::PeekMessage(m)) {}
     }
     pw::Handle Make(int w = 640, int h = 480)
     {
@@ -106,7 +105,7 @@ TEST_F(WindowQueueTest, CreateSendsCreationMessagesAndSendMessageCallsDirectly)
     EXPECT_EQ(pw::SendMessage(w, pw::WM_USER, 21, 0), 42);
     ASSERT_EQ(seen.size(), 1u);
     pw::Message m;
-    EXPECT_FALSE(pw::PeekMessage(m));  // nothing went through the queue
+    EXPECT_FALSE(pw::PeekMessage(m)); // nothing went through the queue
 }
 
 TEST_F(WindowQueueTest, CreateFailsWhenCreateAnswersMinusOne)
@@ -139,7 +138,7 @@ TEST_F(WindowQueueTest, DestroySendsDestroyAndDropsQueuedMessages)
 
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     auto all = TakeAll();
-    ASSERT_EQ(all.size(), 1u);  // the other window's message only; no paint, no timer
+    ASSERT_EQ(all.size(), 1u); // the other window's message only; no paint, no timer
     EXPECT_EQ(all[0].window, other);
 
     seen.clear();
@@ -153,7 +152,7 @@ TEST_F(WindowQueueTest, CloseThroughDefaultProcedureDestroysFromInsideTheProcedu
     pw::PostMessage(w, pw::WM_CLOSE, 0, 0);
     pw::Message m;
     ASSERT_TRUE(pw::PeekMessage(m));
-    pw::DispatchMessage(m);  // the procedure runs while its window is destroyed
+    pw::DispatchMessage(m); // the procedure runs while its window is destroyed
     EXPECT_FALSE(pw::IsWindow(w));
     EXPECT_EQ(seen.back().message, pw::WM_DESTROY);
 }
@@ -171,7 +170,7 @@ TEST_F(WindowQueueTest, TimersFireWithoutPilingUpAndStopWhenKilled)
     EXPECT_EQ(m.message, pw::WM_TIMER);
     EXPECT_EQ(m.window, w);
     EXPECT_EQ(m.wparam, 7u);
-    pw::SetTimer(w, 7, 60000);  // rearm far away so that the next peek finds nothing due
+    pw::SetTimer(w, 7, 60000); // rearm far away so that the next peek finds nothing due
     EXPECT_FALSE(pw::PeekMessage(m));
 
     ASSERT_TRUE(pw::SetTimer(w, 7, 5));

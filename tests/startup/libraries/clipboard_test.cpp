@@ -22,7 +22,7 @@ protected:
         std::intptr_t args[1] = {reinterpret_cast<std::intptr_t>(text)};
         std::intptr_t result = 77;
         EXPECT_TRUE(CallClipboardFunction(0, args, &result));
-        EXPECT_EQ(result, 77);  // no result word is written
+        EXPECT_EQ(result, 77); // no result word is written
     }
     void Take(IString* out)
     {

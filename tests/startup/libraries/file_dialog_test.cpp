@@ -39,8 +39,8 @@ TEST(FileDialogObject, FilterListAndBufferLimits)
     ASSERT_TRUE(dialog.AddFilter(Sjis("画像"), "*.png;*.bmp"));
     ASSERT_TRUE(dialog.AddFilter(Sjis("すべて"), "*.*"));
     dialog.EndFilters();
-    const std::string expected = std::string(Sjis("画像")) + '\0' + "*.png;*.bmp" + '\0' + Sjis("すべて") + '\0' +
-                                 "*.*" + '\0' + '\0';
+    const std::string expected =
+        std::string(Sjis("画像")) + '\0' + "*.png;*.bmp" + '\0' + Sjis("すべて") + '\0' + "*.*" + '\0' + '\0';
     EXPECT_EQ(dialog.FilterLength(), static_cast<int>(expected.size()) - 1);
     EXPECT_EQ(std::string(dialog.FilterBuffer(), expected.size()), expected);
 
@@ -51,7 +51,7 @@ TEST(FileDialogObject, FilterListAndBufferLimits)
     EXPECT_EQ(dialog.FilterLength(), before);
     EXPECT_EQ(dialog.FilterBuffer()[before], '\0');
     filedialog::COpenFileDlg fresh;
-    EXPECT_TRUE(fresh.AddFilter(std::string(1019, 'd').c_str(), "p"));   // 1019 + 1 + 1 + 1 + final NUL
+    EXPECT_TRUE(fresh.AddFilter(std::string(1019, 'd').c_str(), "p")); // 1019 + 1 + 1 + 1 + final NUL
     EXPECT_FALSE(fresh.AddFilter("", ""));
 
     EXPECT_TRUE(dialog.SetInitialFolder(std::string(259, 'f').c_str()));
@@ -65,9 +65,13 @@ TEST(FileBrowserPaths, NormaliseAndMatch)
     const struct {
         std::string in, out;
     } paths[] = {
-        {"\\a\\.\\b\\..\\c\\", "\\a\\c"}, {"\\..\\a", "\\a"}, {"\\", "\\"}, {"C:\\x\\..", "C:\\"},
-        {"a\\..\\..\\b", "..\\b"},        {"\\a/b", "\\a\\b"},
-        {std::string("\\") + Sjis("表") + "\\..", "\\"},  // 0x5C as a trail byte is no separator
+        {"\\a\\.\\b\\..\\c\\", "\\a\\c"},
+        {"\\..\\a", "\\a"},
+        {"\\", "\\"},
+        {"C:\\x\\..", "C:\\"},
+        {"a\\..\\..\\b", "..\\b"},
+        {"\\a/b", "\\a\\b"},
+        {std::string("\\") + Sjis("表") + "\\..", "\\"}, // 0x5C as a trail byte is no separator
     };
     for (const auto& p : paths)
         EXPECT_EQ(CFileBrowser::Normalise(p.in), p.out) << p.in;
@@ -191,7 +195,7 @@ TEST_F(FileDialogTest, PickAFileThroughTheFolders)
         seen.push_back(Entries(w));
         send(EntryButton(w, "d.png"));
         EXPECT_EQ(w.GetItemText(CFileBrowser::kNameEdit), "d.png");
-        send(ui::IDOK_COMMAND);
+        send(ui::kOkCommand);
     };
     EXPECT_TRUE(Call(0, P("pics"), {Sjis("画像"), Sjis("すべて")}, {"*.png;*.bmp", "*.*"}));
     EXPECT_EQ(path_.text, P("pics\\sub\\d.png"));
@@ -204,7 +208,7 @@ TEST_F(FileDialogTest, PickAFileThroughTheFolders)
 
 TEST_F(FileDialogTest, TypedNamesAndTheUpButton)
 {
-    path_.text = P("pics\\start.txt");  // a folder part in the path is where the browser starts
+    path_.text = P("pics\\start.txt"); // a folder part in the path is where the browser starts
     dialogs_.script = [&](ui::CDialogWindow& w, const ScriptedDialogs::Send& send) {
         EXPECT_EQ(w.Caption(), "Title");
         EXPECT_EQ(w.GetItemText(CFileBrowser::kNameEdit), "start.txt");
@@ -212,17 +216,17 @@ TEST_F(FileDialogTest, TypedNamesAndTheUpButton)
         EXPECT_EQ(Entries(w), (std::vector<std::string>{"sub\\", "a.png", "b.bmp", "c.txt"}));
         for (const char* ignored : {"", "*.png"}) {
             w.SetItemText(CFileBrowser::kNameEdit, ignored);
-            send(ui::IDOK_COMMAND);
+            send(ui::kOkCommand);
             EXPECT_FALSE(w.Ended());
         }
-        w.SetItemText(CFileBrowser::kNameEdit, "sub");  // a folder's name enters it
-        send(ui::IDOK_COMMAND);
+        w.SetItemText(CFileBrowser::kNameEdit, "sub"); // a folder's name enters it
+        send(ui::kOkCommand);
         EXPECT_FALSE(w.Ended());
         EXPECT_EQ(w.GetItemText(CFileBrowser::kFolderText), P("pics\\sub"));
         send(CFileBrowser::kUpButton);
         EXPECT_EQ(w.GetItemText(CFileBrowser::kFolderText), P("pics"));
         w.SetItemText(CFileBrowser::kNameEdit, "sub\\..\\new.png");
-        send(ui::IDOK_COMMAND);
+        send(ui::kOkCommand);
     };
     EXPECT_TRUE(Call(0, "", {}, {}, "Title"));
     EXPECT_EQ(path_.text, P("pics\\new.png"));
@@ -231,7 +235,7 @@ TEST_F(FileDialogTest, TypedNamesAndTheUpButton)
 TEST_F(FileDialogTest, CancelAndRefusals)
 {
     path_.text = "kept";
-    dialogs_.script = [](ui::CDialogWindow&, const ScriptedDialogs::Send& send) { send(ui::IDCANCEL_COMMAND); };
+    dialogs_.script = [](ui::CDialogWindow&, const ScriptedDialogs::Send& send) { send(ui::kCancelCommand); };
     EXPECT_FALSE(Call(0, P("pics"), {}, {}));
     EXPECT_EQ(path_.text, "kept");
     EXPECT_EQ(dialogs_.runs, 1);
@@ -257,11 +261,11 @@ TEST_F(FileDialogTest, SaveAsksBeforeReplacingAFile)
     ui::SetMessageAnswerProvider([&](const ui::MessageBoxRequest&) { return answers[asked++]; });
     dialogs_.script = [&](ui::CDialogWindow& w, const ScriptedDialogs::Send& send) {
         EXPECT_EQ(w.Caption(), Sjis("名前を付けて保存"));
-        EXPECT_EQ(w.GetItemText(ui::IDOK_COMMAND), Sjis("保存"));
+        EXPECT_EQ(w.GetItemText(ui::kOkCommand), Sjis("保存"));
         w.SetItemText(CFileBrowser::kNameEdit, "a.png");
-        send(ui::IDOK_COMMAND);
+        send(ui::kOkCommand);
         EXPECT_FALSE(w.Ended());
-        send(ui::IDOK_COMMAND);
+        send(ui::kOkCommand);
         EXPECT_TRUE(w.Ended());
     };
     EXPECT_TRUE(Call(1, P("pics"), {}, {}));
@@ -271,7 +275,7 @@ TEST_F(FileDialogTest, SaveAsksBeforeReplacingAFile)
     // A new name needs no question.
     dialogs_.script = [&](ui::CDialogWindow& w, const ScriptedDialogs::Send& send) {
         w.SetItemText(CFileBrowser::kNameEdit, "new.png");
-        send(ui::IDOK_COMMAND);
+        send(ui::kOkCommand);
     };
     EXPECT_TRUE(Call(1, P("pics"), {}, {}));
     EXPECT_EQ(asked, 2);
@@ -289,9 +293,9 @@ TEST_F(FileDialogTest, PagesOfEntries)
         send(CFileBrowser::kNextButton);
         EXPECT_EQ(Entries(w), (std::vector<std::string>{"f20.txt", "f21.txt"}));
         EXPECT_FALSE(w.IsItemEnabled(CFileBrowser::kNextButton));
-        send(CFileBrowser::kNextButton);  // nothing further
+        send(CFileBrowser::kNextButton); // nothing further
         send(EntryButton(w, "f21.txt"));
-        send(ui::IDOK_COMMAND);
+        send(ui::kOkCommand);
     };
     EXPECT_TRUE(Call(0, P("many"), {}, {}));
     EXPECT_EQ(path_.text, P("many\\f21.txt"));

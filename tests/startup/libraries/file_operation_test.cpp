@@ -54,13 +54,10 @@ TEST_F(FileOperationTest, ExistenceOfFilesAndFolders)
         std::string name;
         bool file, folder;
     } cases[] = {
-        {"tree\\a.txt", true, false},
-        {"tree\\sub", false, true},
-        {"tree\\missing", false, false},
-        {"TREE\\A.TXT", true, false},      // letter case is ignored
-        {"tree\\*.txt", true, false},      // the first match decides
-        {"tree\\s*", false, true},
-        {"tree\\", false, false},
+        {"tree\\a.txt", true, false},    {"tree\\sub", false, true},
+        {"tree\\missing", false, false}, {"TREE\\A.TXT", true, false}, // letter case is ignored
+        {"tree\\*.txt", true, false},                                  // the first match decides
+        {"tree\\s*", false, true},       {"tree\\", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Call(0, {P(c.name)}), c.file) << c.name;
@@ -71,7 +68,7 @@ TEST_F(FileOperationTest, ExistenceOfFilesAndFolders)
 
 TEST_F(FileOperationTest, DeleteCopyAndSize)
 {
-    EXPECT_FALSE(Call(1, {P("tree\\sub")}));  // never a folder
+    EXPECT_FALSE(Call(1, {P("tree\\sub")})); // never a folder
     EXPECT_TRUE(Exists("tree/sub"));
     EXPECT_TRUE(Call(1, {P("tree\\sub\\b.txt")}));
     EXPECT_FALSE(Exists("tree/sub/b.txt"));

@@ -39,13 +39,13 @@ TEST_F(TextFileWriterTest, LoneLineFeedsGetACarriageReturn)
     } cases[] = {
         {{"a\nb"}, "a\r\nb"},
         {{"a\r\nb"}, "a\r\nb"},
-        {{"a\r", "\nb"}, "a\r\nb"},          // the flag carries over between calls
+        {{"a\r", "\nb"}, "a\r\nb"}, // the flag carries over between calls
         {{"\n"}, "\r\n"},
         {{"\r\r\n\n"}, "\r\r\n\r\n"},
         {{"a\r", "b", "\n"}, "a\rb\r\n"},
-        {{"\x82\n"}, "\x82\n"},              // a byte after a lead byte is never a line end
-        {{"\x82\r", "\n"}, "\x82\r\r\n"},    // nor does it set the flag
-        {{"x\x82"}, "x\x82"},                // a lead byte at the end takes nothing more
+        {{"\x82\n"}, "\x82\n"},           // a byte after a lead byte is never a line end
+        {{"\x82\r", "\n"}, "\x82\r\r\n"}, // nor does it set the flag
+        {{"x\x82"}, "x\x82"},             // a lead byte at the end takes nothing more
         {{"", "a"}, "a"},
     };
     for (const auto& c : cases) {

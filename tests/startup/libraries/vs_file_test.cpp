@@ -47,7 +47,7 @@ TEST_F(VSFileTest, WritesTaggedRecordsAtClose)
     EXPECT_TRUE(Call(4, 1));
     EXPECT_TRUE(CallText(6, Sjis("あ")));
     EXPECT_TRUE(Call(3, 300));
-    EXPECT_EQ(Contents("v.vsf"), "");  // nothing is written before close
+    EXPECT_EQ(Contents("v.vsf"), ""); // nothing is written before close
     EXPECT_TRUE(Call(2));
     EXPECT_EQ(Contents("v.vsf"), kSample);
 
@@ -58,7 +58,7 @@ TEST_F(VSFileTest, WritesTaggedRecordsAtClose)
     // Opening again closes, and so writes, the file before.
     ASSERT_TRUE(CallText(0, GamePath("g.vsf")));
     EXPECT_EQ(Contents("f.vsf"), std::string("VSF\0\0\0\0\0\x02\0\0\xC0\x3F\x03\0\x01\xFE\xFF\xFF\xFF", 20));
-    ReleaseVSFileComponent();  // the destructor closes as well
+    ReleaseVSFileComponent(); // the destructor closes as well
     EXPECT_EQ(Contents("g.vsf"), std::string("VSF\0\0\0\0\0", 8));
 }
 
@@ -74,7 +74,7 @@ TEST_F(VSFileTest, ReadsValuesBackInOrder)
     EXPECT_EQ(text.text, Sjis("あ"));
     EXPECT_TRUE(Call(7, reinterpret_cast<std::intptr_t>(&value)));
     EXPECT_EQ(value, 44);
-    EXPECT_FALSE(Call(7, reinterpret_cast<std::intptr_t>(&value)));  // nothing left
+    EXPECT_FALSE(Call(7, reinterpret_cast<std::intptr_t>(&value))); // nothing left
 
     // A read of the wrong type still takes the tag byte, shifting the sequence.
     ASSERT_TRUE(CallText(1, GamePath("v.vsf")));
@@ -103,14 +103,18 @@ TEST_F(VSFileTest, RefusedAndShortFiles)
         std::string bytes;
         bool opens;
     } cases[] = {
-        {"empty", "", true},  // opens, but every read fails
+        {"empty", "", true}, // opens, but every read fails
         {"version 1", std::string("VSF\0\x01\0\0\0", 8), false},
         {"magic", std::string("VSG\0\0\0\0\0", 8), false},
         {"longer magic", std::string("VSFX\0\0\0\0\0", 9), false},
         {"no version", std::string("VSF\0\0\0", 6), false},
         {"no NUL", "VSF", false},
         {"short int", std::string("VSF\0\0\0\0\0\x01\x05\0", 11), true},
-        {"string without NUL", std::string("VSF\0\0\0\0\0\x03" "ab", 11), true},
+        {"string without NUL",
+         std::string("VSF\0\0\0\0\0\x03"
+                     "ab",
+                     11),
+         true},
         {"byte without value", std::string("VSF\0\0\0\0\0\0", 9), true},
     };
     for (const auto& c : cases) {
@@ -130,11 +134,11 @@ TEST_F(VSFileTest, RefusedAndShortFiles)
 
 TEST_F(VSFileTest, ModesAndFailures)
 {
-    EXPECT_FALSE(Call(4, 1));       // append without an open for writing
-    EXPECT_TRUE(Call(2));           // closing a closed file
+    EXPECT_FALSE(Call(4, 1)); // append without an open for writing
+    EXPECT_TRUE(Call(2));     // closing a closed file
     folder_.Write("v.vsf", kSample);
     ASSERT_TRUE(CallText(1, GamePath("v.vsf")));
-    EXPECT_FALSE(Call(4, 1));       // nor while reading
+    EXPECT_FALSE(Call(4, 1)); // nor while reading
 
     // A file that cannot be written keeps the data and the write mode.
     ASSERT_TRUE(CallText(0, GamePath("missing\\v.vsf")));
@@ -150,7 +154,7 @@ TEST_F(VSFileTest, ModesAndFailures)
     EXPECT_EQ(result, 77);
     ReleaseVSFileComponent();
     EXPECT_TRUE(CallVSFileFunction(2, args, &result));
-    EXPECT_EQ(result, 0);  // no component
+    EXPECT_EQ(result, 0); // no component
 }
 
 } // namespace

@@ -49,14 +49,14 @@ end
     EXPECT_EQ(Word(c + 2), -5);
     EXPECT_EQ(c[6] | (c[7] << 8), kelp3vm::OP_SH_LOCALREF);
     EXPECT_EQ(Word(c + 8), 0);
-    EXPECT_EQ(Word(c + 14), 0);        // global slot
-    EXPECT_EQ(Word(c + 20), 0);        // label top
-    EXPECT_EQ(Word(c + 26), 0);        // function f
+    EXPECT_EQ(Word(c + 14), 0); // global slot
+    EXPECT_EQ(Word(c + 20), 0); // label top
+    EXPECT_EQ(Word(c + 26), 0); // function f
     std::string text;
     ASSERT_TRUE(jab.GetString(Word(c + 32), text));
     EXPECT_EQ(text, "s");
     EXPECT_EQ(c[36] | (c[37] << 8), 257);
-    EXPECT_EQ(c[38] | (c[39] << 8), 999);   // raw opcode numbers take any operand count
+    EXPECT_EQ(c[38] | (c[39] << 8), 999); // raw opcode numbers take any operand count
     EXPECT_EQ(Word(c + 44), 2);
 }
 
@@ -88,5 +88,5 @@ TEST(Assembler, RawChunksAndDebugKey)
     ASSERT_GE(a.output.debugFile.size(), 24u);
     EXPECT_EQ(Word(a.output.debugFile.data() + 12), 9);
     kelp3vm::CJabFile jab;
-    EXPECT_FALSE(jab.Load(a.output.image.data(), a.output.image.size()));   // XXXX is not a chunk
+    EXPECT_FALSE(jab.Load(a.output.image.data(), a.output.image.size())); // XXXX is not a chunk
 }

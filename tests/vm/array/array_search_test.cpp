@@ -20,11 +20,16 @@ const std::string kHead =
     "global array_int ga\nglobal array_string gs\nglobal array_struct:P gp\nglobal array_float gf\nglobal int calls\n"
     "global array_bool gbo\nglobal array_functype gfn\nglobal string gt = \"b\"\n";
 const std::string kCount = "PUSH_GLOBALPAGE; PUSH 4; PUSH 1; PLUSA; ";
-const std::string kCallbacks =
-    "func never int\narg int a\narg int b\n" + Lines(kCount + "POP; PUSH 0; RETURN") + "end\n"
-    "func always int\narg int a\narg int b\n" + Lines(kCount + "POP; PUSH 1; RETURN") + "end\n"
-    "func third int\narg int a\narg int b\n" + Lines(kCount + "PUSH 3; EQ; RETURN") + "end\n"
-    "func strings int\narg string a\narg string b\n" + Lines(kCount + "POP; PUSH 1; RETURN") + "end\n";
+const std::string kCallbacks = "func never int\narg int a\narg int b\n" + Lines(kCount + "POP; PUSH 0; RETURN") +
+    "end\n"
+    "func always int\narg int a\narg int b\n" +
+    Lines(kCount + "POP; PUSH 1; RETURN") +
+    "end\n"
+    "func third int\narg int a\narg int b\n" +
+    Lines(kCount + "PUSH 3; EQ; RETURN") +
+    "end\n"
+    "func strings int\narg string a\narg string b\n" +
+    Lines(kCount + "POP; PUSH 1; RETURN") + "end\n";
 
 std::string Program(const std::string& code)
 {
@@ -54,7 +59,8 @@ std::string Keys(const std::vector<int>& keys)
 {
     std::string code = "SH_LOCALCREATE lp P; ";
     for (int k : keys)
-        code += "SH_LOCALREF lp; PUSH 0; PUSH " + std::to_string(k) + "; ASSIGN; POP; SH_GLOBALREF_A_PUSHBACK_LOCALREF 2 lp; ";
+        code += "SH_LOCALREF lp; PUSH 0; PUSH " + std::to_string(k) +
+            "; ASSIGN; POP; SH_GLOBALREF_A_PUSHBACK_LOCALREF 2 lp; ";
     return code;
 }
 
@@ -111,7 +117,9 @@ TEST(ArraySearch, FindsTheFirstMatchInRange)
         {Keys({1, 1, 1, 1}) + Ref(2) + "; PUSH 1; PUSH 9; PUSH 0; PUSH 3; A_FIND; SH_GLOBALREF 4", {3, 3}},
         {Keys({1}) + Ref(2) + "; PUSH 0; PUSH 9; PUSH 0; PUSH 1; A_FIND; SH_GLOBALREF 4", {-1, 1}},
         {Ref(6) + "; PUSH 0; PUSH 9; PUSH 0; PUSH 0; A_FIND", {}, "配列検索出来ない型【 30 】です"},
-        {"PUSH_GLOBALPAGE; PUSH 99; PUSH 0; PUSH 9; PUSH 0; PUSH 0; A_FIND", {}, "【 A_FIND 】命令\n配列ページ番号の取得に失敗１"},
+        {"PUSH_GLOBALPAGE; PUSH 99; PUSH 0; PUSH 9; PUSH 0; PUSH 0; A_FIND",
+         {},
+         "【 A_FIND 】命令\n配列ページ番号の取得に失敗１"},
         {Texts({"b", "B", "a"}) + Ref(1) + "; PUSH 0; PUSH 99; PUSH_GLOBALPAGE; PUSH 7; SH_A_FIND_SREF; " + Ref(1) +
              "; PUSH 1; PUSH 99; PUSH_GLOBALPAGE; PUSH 7; SH_A_FIND_SREF; " + Ref(0) +
              "; PUSH 0; PUSH 99; PUSH_GLOBALPAGE; PUSH 7; SH_A_FIND_SREF",

@@ -53,7 +53,7 @@ public:
             if (c != '\r')
                 errors += c;
         EXPECT_TRUE(loaded) << errors;
-        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;   // UBSan
+        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors; // UBSan
         stack = vm->OperandStack().CopyUsed();
     }
     ~ScriptRun() { vm->Release(); }

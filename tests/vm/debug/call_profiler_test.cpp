@@ -18,10 +18,7 @@ using systemrun::Machine;
 using systemrun::MainProgram;
 
 std::string g_printed;
-void CollectPrint(const char* text)
-{
-    g_printed += CP932ToUTF8(text ? text : "");
-}
+void CollectPrint(const char* text) { g_printed += CP932ToUTF8(text ? text : ""); }
 
 struct PrintSink {
     PrintSink()
@@ -32,11 +29,12 @@ struct PrintSink {
     ~PrintSink() { SetDebugLogSink(nullptr); }
 };
 
-const std::string kProgram = MainProgram("PUSH 3; CALLFUNC rec; POP; PUSH 0; CALLFUNC rec; POP", "",
-                                         "func rec int\narg int n\n" +
-                                             systemrun::Lines("SH_LOCALREF 0; JUMP_IF_ZERO done; SH_LOCALREF 0; PUSH 1; "
-                                                              "SUB; CALLFUNC rec; RETURN; done: PUSH 0; RETURN") +
-                                             "end\nfunc never void\n  RETURN\nend\n");
+const std::string kProgram =
+    MainProgram("PUSH 3; CALLFUNC rec; POP; PUSH 0; CALLFUNC rec; POP", "",
+                "func rec int\narg int n\n" +
+                    systemrun::Lines("SH_LOCALREF 0; JUMP_IF_ZERO done; SH_LOCALREF 0; PUSH 1; "
+                                     "SUB; CALLFUNC rec; RETURN; done: PUSH 0; RETURN") +
+                    "end\nfunc never void\n  RETURN\nend\n");
 
 TEST(CallProfiler, ReportSortsByTimeAndSkipsUncalledEntries)
 {
@@ -48,16 +46,17 @@ TEST(CallProfiler, ReportSortsByTimeAndSkipsUncalledEntries)
 
     CCallFuncProfiler profiler;
     profiler.Prepare(image);
-    const std::int64_t frequency = 1000000;   // ticks of a microsecond
-    profiler.Function(0)->Set(1, 40 * 1000);   // main: 40 ms
-    profiler.Function(1)->Set(3, 10 * 1000 + 999);   // rec: 3 calls in 10 ms (and a bit)
+    const std::int64_t frequency = 1000000;        // ticks of a microsecond
+    profiler.Function(0)->Set(1, 40 * 1000);       // main: 40 ms
+    profiler.Function(1)->Set(3, 10 * 1000 + 999); // rec: 3 calls in 10 ms (and a bit)
     EXPECT_EQ(profiler.Function(3), nullptr);
     profiler.SetSpan(CHighResolutionTimer(0), CHighResolutionTimer(50 * 1000));
     const std::string report = CP932ToUTF8(profiler.MakeReport(frequency));
-    EXPECT_EQ(report, "総時間リスト\n"
-                      "総時間 = 50 ms\n\n"
-                      "          40 ms |  80% |        40000 μs/回 | main\n"
-                      "          10 ms |  20% |         3333 μs/回 | rec\n");
+    EXPECT_EQ(report,
+              "総時間リスト\n"
+              "総時間 = 50 ms\n\n"
+              "          40 ms |  80% |        40000 μs/回 | main\n"
+              "          10 ms |  20% |         3333 μs/回 | rec\n");
 }
 
 TEST(CallProfiler, NamesFallBackWhenTheImageHasNone)
@@ -78,7 +77,7 @@ TEST(CallProfiler, CountsScriptCallsWhileActive)
     m.vm->Profiler().Prepare(m.vm->Image());
     EXPECT_TRUE(m.vm->StartProfiler());
     m.vm->Profiler().Function(1)->Set(9, 9);
-    EXPECT_FALSE(m.vm->StartProfiler());   // refused; the counts stay
+    EXPECT_FALSE(m.vm->StartProfiler()); // refused; the counts stay
     EXPECT_EQ(m.vm->Profiler().Function(1)->GetCallCount(), 9);
     m.vm->Profiler().Function(1)->Set(0, 0);
 
@@ -92,7 +91,7 @@ TEST(CallProfiler, CountsScriptCallsWhileActive)
     EXPECT_NE(g_printed.find("総時間リスト"), std::string::npos) << g_printed;
     EXPECT_NE(g_printed.find("| rec\n"), std::string::npos) << g_printed;
     EXPECT_EQ(g_printed.find("never"), std::string::npos) << g_printed;
-    EXPECT_EQ(m.vm->Profiler().Function(1)->GetCallCount(), 5);   // kept after the stop
+    EXPECT_EQ(m.vm->Profiler().Function(1)->GetCallCount(), 5); // kept after the stop
 }
 
 TEST(CallProfiler, LeaveWithoutEnterIsIgnored)
@@ -110,10 +109,7 @@ TEST(CallProfiler, LeaveWithoutEnterIsIgnored)
 }
 
 bool g_keysDown = false;
-bool TestKeys(int key)
-{
-    return g_keysDown && (key == 0xBA || key == 0xBB);
-}
+bool TestKeys(int key) { return g_keysDown && (key == 0xBA || key == 0xBB); }
 
 TEST(CallProfiler, KeysHeldWhilePumpingProfileInDebugModeOnly)
 {

@@ -57,7 +57,7 @@ TEST(DebugLoop, StepRunsExactlyOneInstruction)
     EXPECT_EQ(debug->GetIP(), 12);
     EXPECT_EQ(m.Stack(), (std::vector<std::int32_t>{7, 8}));
     ASSERT_EQ(seen.size(), 6u);
-    EXPECT_EQ(seen[2], (std::vector<std::int32_t>{7}));   // paused after the first step
+    EXPECT_EQ(seen[2], (std::vector<std::int32_t>{7})); // paused after the first step
     EXPECT_EQ(m.vm->RunState(), CJaffaVM::kStopped);
 }
 
@@ -90,7 +90,7 @@ TEST(DebugLoop, GoAfterAHaltExecutesNothing)
     m.system.onPump = [](int pumps) { return pumps < 3; };
     m.Run();
     EXPECT_EQ(m.Stack(), (std::vector<std::int32_t>{1}));
-    ASSERT_GT(tracer.offsets.size(), 32u);   // pumped every 32 steps
+    ASSERT_GT(tracer.offsets.size(), 32u); // pumped every 32 steps
     for (int offset : tracer.offsets)
         EXPECT_EQ(offset, 8);
 }
@@ -137,8 +137,8 @@ TEST(DebugViews, PagesAndStacks)
 {
     const std::string source = "main main\nglobal int g\nstruct C\nmember int a\nmember string b\nend\n"
                                "func main int\nlocal struct:C s\n" +
-                               systemrun::Lines("SH_LOCALCREATE s C; SH_LOCALREF s; CALLMETHOD C@f; PUSH 0; RETURN") +
-                               "end\nfunc C@f void\nlocal int x\n" + systemrun::Lines("spin: JUMP spin") + "end\n";
+        systemrun::Lines("SH_LOCALCREATE s C; SH_LOCALREF s; CALLMETHOD C@f; PUSH 0; RETURN") +
+        "end\nfunc C@f void\nlocal int x\n" + systemrun::Lines("spin: JUMP spin") + "end\n";
     Machine m(source, 3);
     m.RunSteps(50);
     auto* pages = View<IVMDebugPage3>(m.vm, guids::IVMDebugPage3);
@@ -146,11 +146,11 @@ TEST(DebugViews, PagesAndStacks)
     const int current = pages->GetLocalPageNumber();
     EXPECT_EQ(pages->GetLocalStackEntry(0), current);
     EXPECT_EQ(pages->GetCurrentLocalPageNumber(), current);
-    EXPECT_EQ(pages->GetLocalStackCount(), 3);   // the bottom -1, main, the method
+    EXPECT_EQ(pages->GetLocalStackCount(), 3); // the bottom -1, main, the method
     EXPECT_EQ(pages->GetLocalStackEntry(2), -1);
     EXPECT_EQ(pages->GetLocalStackEntry(3), -1);
     EXPECT_EQ(pages->GetLocalStackEntry(-1), -1);
-    EXPECT_EQ(pages->GetLayoutIndex(current), 1);   // function C@f
+    EXPECT_EQ(pages->GetLayoutIndex(current), 1); // function C@f
     EXPECT_EQ(pages->GetStructNumber(current), -1);
     const int object = pages->GetStructPageNumber();
     EXPECT_EQ(pages->GetStructStackEntry(0), object);
@@ -177,9 +177,10 @@ TEST(DebugViews, PagesAndStacks)
 
 TEST(DebugViews, Symbols)
 {
-    const std::string source = "main main\nglobal int g\nglobal string t\nstruct C\nmember int a\nmember string b\nend\n"
-                               "func main int\nlocal float x\nlocal string y\n" +
-                               systemrun::Lines("PUSH 0; RETURN") + "end\n";
+    const std::string source =
+        "main main\nglobal int g\nglobal string t\nstruct C\nmember int a\nmember string b\nend\n"
+        "func main int\nlocal float x\nlocal string y\n" +
+        systemrun::Lines("PUSH 0; RETURN") + "end\n";
     Machine m(source, 3);
     auto* symbols = View<IVMDebugJabFile>(m.vm, guids::IVMDebugJabFile);
     ASSERT_TRUE(symbols);

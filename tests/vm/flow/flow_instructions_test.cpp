@@ -16,8 +16,8 @@ using platform::text::Sjis;
 using scriptrun::Case;
 using scriptrun::kMainEnded;
 using scriptrun::Lines;
-using scriptrun::RunProgram;
 using scriptrun::RunCases;
+using scriptrun::RunProgram;
 
 int LiveStringPages(CJaffaVM& vm)
 {
@@ -48,7 +48,8 @@ end
 // Pushes with `push`, switches with `instruction`; each target leaves its own mark, falling through leaves 100.
 std::string Switch(const std::string& push, const std::string& instruction)
 {
-    return push + "; " + instruction + "; PUSH 100; JUMP out; a: PUSH 1; JUMP out; b: PUSH 2; JUMP out; d: PUSH 3; out:";
+    return push + "; " + instruction +
+        "; PUSH 100; JUMP out; a: PUSH 1; JUMP out; b: PUSH 2; JUMP out; d: PUSH 3; out:";
 }
 
 TEST(SwitchInstructions, IntegerAndStringCases)
@@ -58,11 +59,11 @@ TEST(SwitchInstructions, IntegerAndStringCases)
             {Switch("PUSH 1", "CMD_SWITCH I"), {1}},
             {Switch("PUSH -7", "CMD_SWITCH I"), {2}},
             {Switch("PUSH 5", "CMD_SWITCH I"), {3}},
-            {Switch("PUSH 5", "CMD_SWITCH N"), {100}},    // no default: on after the instruction, value consumed
-            {Switch("PUSH 0", "CMD_SWITCH S"), {100}},    // a string table never jumps here, default or not
+            {Switch("PUSH 5", "CMD_SWITCH N"), {100}}, // no default: on after the instruction, value consumed
+            {Switch("PUSH 0", "CMD_SWITCH S"), {100}}, // a string table never jumps here, default or not
             {Switch("S_PUSH \"A\"", "CMD_STRSWITCH S"), {1}},
             {Switch("S_PUSH \"あ\"", "CMD_STRSWITCH S"), {2}},
-            {Switch("S_PUSH \"a\"", "CMD_STRSWITCH S"), {3}},   // exact bytes: "a" is not "A"
+            {Switch("S_PUSH \"a\"", "CMD_STRSWITCH S"), {3}}, // exact bytes: "a" is not "A"
             {Switch("S_PUSH \"a\"", "CMD_STRSWITCH SN"), {100}},
             {Switch("S_PUSH \"A\"", "CMD_STRSWITCH I"), {100}},
         },
@@ -86,8 +87,8 @@ TEST(SwitchInstructions, StringSwitchReleasesItsPage)
 {
     const scriptrun::Outcome out =
         RunProgram(std::string("main main\n") + kSwitchTables + "func main int\n" +
-                Lines(Switch("S_PUSH \"A\"; DUP", "CMD_STRSWITCH SN") + "; PUSH 0; RETURN") + "end\n",
-            [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); });
+                       Lines(Switch("S_PUSH \"A\"; DUP", "CMD_STRSWITCH SN") + "; PUSH 0; RETURN") + "end\n",
+                   [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); });
     ASSERT_EQ(out.stack.size(), 2u);
     EXPECT_EQ(out.stack[1], 1);
 }
@@ -131,7 +132,7 @@ TEST(ScenarioJump, UnwindsEveryFrameAndEntersTheScenarioFunction)
     // The scenario function stops at an undefined opcode, so the stacks are seen as it found them.
     const scriptrun::Outcome out = RunProgram(ScenarioProgram("scen"), [](CJaffaVM& vm) {
         std::int32_t bottom = 0;
-        EXPECT_EQ(vm.LocalPages().Size(), 2u);   // the bottom entry and the scenario function's frame
+        EXPECT_EQ(vm.LocalPages().Size(), 2u); // the bottom entry and the scenario function's frame
         EXPECT_EQ(vm.CallKinds().Size(), 2u);
         ASSERT_EQ(vm.ReturnOffsets().Size(), 2u);
         vm.ReturnOffsets().At(1, bottom);
@@ -179,14 +180,14 @@ TEST(OnJump, CallsTheTargetWithOneWord)
     const std::string globals = "global int g0\n";
     RunCases({{"PUSH 5; ONJUMP; SH_GLOBALREF 0", {5}}}, "ojmp one\n" + globals, "", kJumpTargets);
     RunCases({{"PUSH 1; PUSH 5; ONJUMP; SH_GLOBALREF 0", {1, 0}}}, "ojmp two\n" + globals, "", kJumpTargets);
-    RunCases({{"PUSH 5; ONJUMP", {5}}}, "ojmp -1\n", "", kJumpTargets);   // none: nothing popped
+    RunCases({{"PUSH 5; ONJUMP", {5}}}, "ojmp -1\n", "", kJumpTargets); // none: nothing popped
     RunCases({{"PUSH 5; ONJUMP", {}, "存在しない関数番号99：命令コード【 ONJUMP 】"}}, "ojmp 99\n");
     // Without the chunk the target is function 0: main here takes no word, so the word is only dropped.
     RunCases({{"PUSH 5; ONJUMP", {}}});
 
     // ... and a first function taking one word is called.
     const scriptrun::Outcome out = RunProgram("main main\n" + globals + kJumpTargets + "func main int\n" +
-                                       Lines("PUSH 6; ONJUMP; SH_GLOBALREF 0; PUSH 0; RETURN") + "end\n");
+                                              Lines("PUSH 6; ONJUMP; SH_GLOBALREF 0; PUSH 0; RETURN") + "end\n");
     EXPECT_EQ(out.stack, (std::vector<std::int32_t>{6}));
     EXPECT_NE(out.errors.find(kMainEnded), std::string::npos) << out.errors;
 }
@@ -214,29 +215,30 @@ end
 TEST(MessageInstruction, HandsEachTextToTheMessageFunction)
 {
     const std::string head = std::string(kMessages) + "msgf onmsg\n";
-    const scriptrun::Outcome out =
-        RunProgram("main main\n" + head + "func main int\n" + Lines("MSG 0; MSG 1; PUSH 0; RETURN") + "end\n" + kMessageFunctions,
-            [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); });   // each frame released its text
+    const scriptrun::Outcome out = RunProgram(
+        "main main\n" + head + "func main int\n" + Lines("MSG 0; MSG 1; PUSH 0; RETURN") + "end\n" + kMessageFunctions,
+        [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); }); // each frame released its text
     EXPECT_EQ(out.stack, (std::vector<std::int32_t>{'h', 2, 0, 0xA082, 2, 1}));
     EXPECT_NE(out.errors.find(kMainEnded), std::string::npos) << out.errors;
 }
 
 TEST(MessageInstruction, WithoutAFittingFunction)
 {
-    RunCases({{"PUSH 3; MSG 1", {3}}}, kMessages);   // no message function: the operand is all it takes
-    RunCases({{"MSG 0", {}, "存在しない関数番号99：命令コード【 CallMessage 】"}}, std::string(kMessages) + "msgf 99\n");
+    RunCases({{"PUSH 3; MSG 1", {3}}}, kMessages); // no message function: the operand is all it takes
+    RunCases({{"MSG 0", {}, "存在しない関数番号99：命令コード【 CallMessage 】"}},
+             std::string(kMessages) + "msgf 99\n");
 
     // Another argument count: not called, and its text page does not outlive the instruction.
     const std::string head = std::string(kMessages) + "msgf two\n";
-    const scriptrun::Outcome out =
-        RunProgram("main main\n" + head + "func main int\n" + Lines("PUSH 3; MSG 0; PUSH 0; RETURN") + "end\n" + kMessageFunctions,
-            [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); });
+    const scriptrun::Outcome out = RunProgram("main main\n" + head + "func main int\n" +
+                                                  Lines("PUSH 3; MSG 0; PUSH 0; RETURN") + "end\n" + kMessageFunctions,
+                                              [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); });
     EXPECT_EQ(out.stack, (std::vector<std::int32_t>{3}));
 }
 
 TEST(CharacterInstructions, ReadByCharacterIndex)
 {
-    const std::string text = "S_PUSH \"あb\"; ";   // 0x82 0xA0 'b'
+    const std::string text = "S_PUSH \"あb\"; "; // 0x82 0xA0 'b'
     RunCases({
         {text + "DUP; PUSH 0; C_REF; SWAP; DUP; PUSH 1; C_REF; SWAP; DUP; PUSH 2; C_REF; SWAP; PUSH -1; C_REF",
          {0xA082, 'b', 0, 0}},
@@ -253,30 +255,34 @@ TEST(CharacterInstructions, AssignResizesTheTextByCharacterWidth)
     struct AssignCase {
         const char* text;
         std::int32_t index, code;
-        std::string result;   // Shift-JIS bytes
+        std::string result; // Shift-JIS bytes
     };
-    const std::string a = Sjis("あ");   // 0x82 0xA0
+    const std::string a = Sjis("あ"); // 0x82 0xA0
     const AssignCase cases[] = {
-        {"あb", 0, 'x', "xb"},                 // one byte over two: one byte shorter
-        {"あb", 0, 0x8382, "\x82\x83" "b"},   // two over two: low byte first
-        {"あb", 1, 0xA082, a + a},            // two over one: the text grows
+        {"あb", 0, 'x', "xb"}, // one byte over two: one byte shorter
+        {"あb", 0, 0x8382,
+         "\x82\x83"
+         "b"},                     // two over two: low byte first
+        {"あb", 1, 0xA082, a + a}, // two over one: the text grows
         {"ab", 0, 0xA082, a + "b"},
-        {"あb", 1, 0, a},                     // 0 ends the text
-        {"あb", 2, 'x', a + "b"},             // past the end: unchanged
+        {"あb", 1, 0, a},         // 0 ends the text
+        {"あb", 2, 'x', a + "b"}, // past the end: unchanged
         {"あb", -1, 'x', a + "b"},
     };
     for (const AssignCase& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.index) + " " + std::to_string(c.code));
         std::string text;
         const std::string code = "S_PUSH \"" + std::string(c.text) + "\"; DUP; PUSH " + std::to_string(c.index) +
-                                 "; PUSH " + std::to_string(c.code) + "; C_ASSIGN; PUSH 0; RETURN";
-        const scriptrun::Outcome out = RunProgram("main main\nfunc main int\n" + Lines(code) + "end\n", [&](CJaffaVM& vm) {
-            const CPage* page = vm.OperandStack().Size() ? vm.PageManager().GetPage(vm.OperandStack().CopyUsed()[0]) : nullptr;
-            ASSERT_NE(page, nullptr);
-            text.assign(page->GetText(), static_cast<std::size_t>(page->GetTextLength()));
-        });
+            "; PUSH " + std::to_string(c.code) + "; C_ASSIGN; PUSH 0; RETURN";
+        const scriptrun::Outcome out =
+            RunProgram("main main\nfunc main int\n" + Lines(code) + "end\n", [&](CJaffaVM& vm) {
+                const CPage* page =
+                    vm.OperandStack().Size() ? vm.PageManager().GetPage(vm.OperandStack().CopyUsed()[0]) : nullptr;
+                ASSERT_NE(page, nullptr);
+                text.assign(page->GetText(), static_cast<std::size_t>(page->GetTextLength()));
+            });
         ASSERT_EQ(out.stack.size(), 2u) << out.errors;
-        EXPECT_EQ(out.stack[1], c.code);   // the code is pushed whether or not a character was there
+        EXPECT_EQ(out.stack[1], c.code); // the code is pushed whether or not a character was there
         EXPECT_EQ(text, c.result);
     }
 }
@@ -310,7 +316,7 @@ TEST(AssertInstruction, AsksOnlyWhenTheConditionFails)
         ScopedAnswer box(MessageAnswer::Ok);
         const scriptrun::Outcome out =
             RunProgram("main main\nfunc main int\n" + Lines(Assert(0) + "; PUSH 0; RETURN") + "end\n",
-                [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); });
+                       [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); });
         EXPECT_EQ(out.stack, (std::vector<std::int32_t>{5}));
         EXPECT_NE(out.errors.find(kMainEnded), std::string::npos) << out.errors;
         // Outside debug mode the expression text is not shown.
@@ -318,13 +324,15 @@ TEST(AssertInstruction, AsksOnlyWhenTheConditionFails)
     }
     {
         ScopedAnswer box(MessageAnswer::Cancel);
-        const scriptrun::Outcome out = RunProgram("main main\nfunc main int\n" + Lines(Assert(0) + "; PUSH 0; RETURN") + "end\n");
-        EXPECT_TRUE(out.stack.empty());   // halted at the assertion
+        const scriptrun::Outcome out =
+            RunProgram("main main\nfunc main int\n" + Lines(Assert(0) + "; PUSH 0; RETURN") + "end\n");
+        EXPECT_TRUE(out.stack.empty()); // halted at the assertion
         EXPECT_EQ(out.errors.find(kMainEnded), std::string::npos) << out.errors;
         EXPECT_EQ(box.shown.size(), 1u);
     }
-    RunCases({{"PUSH 0; PUSH 9999; S_PUSH \"f\"; PUSH 3; ASSERT", {}, "ページの取得に失敗１:9999：命令コード【 ASSERT 】"},
-              {"PUSH 0; S_PUSH \"x\"; PUSH 9999; PUSH 3; ASSERT", {}, "命令コード【 ASSERT 】"}});
+    RunCases(
+        {{"PUSH 0; PUSH 9999; S_PUSH \"f\"; PUSH 3; ASSERT", {}, "ページの取得に失敗１:9999：命令コード【 ASSERT 】"},
+         {"PUSH 0; S_PUSH \"x\"; PUSH 9999; PUSH 3; ASSERT", {}, "命令コード【 ASSERT 】"}});
 }
 
 } // namespace

@@ -15,8 +15,8 @@ namespace kelp3vm::scriptrun {
 inline const char* const kMainEnded = "main関数の処理が終わりました";
 
 struct Outcome {
-    std::vector<std::int32_t> stack;   // bottom first
-    std::string errors;                // standard error (the reports, UTF-8)
+    std::vector<std::int32_t> stack; // bottom first
+    std::string errors;              // standard error (the reports, UTF-8)
 };
 
 // "a; b; label: c" as assembler lines: one statement a line, a label on its own.
@@ -53,9 +53,9 @@ inline Outcome RunProgram(const std::string& source, const std::function<void(CJ
     if (loaded)
         vm->RunSteps(100000);
     outcome.errors = testing::internal::GetCapturedStderr();
-    std::erase(outcome.errors, '\r');   // the error box writes its line breaks as CR LF
+    std::erase(outcome.errors, '\r'); // the error box writes its line breaks as CR LF
     EXPECT_TRUE(loaded) << outcome.errors;
-    EXPECT_EQ(outcome.errors.find("runtime error"), std::string::npos) << outcome.errors;   // UBSan
+    EXPECT_EQ(outcome.errors.find("runtime error"), std::string::npos) << outcome.errors; // UBSan
     EXPECT_FALSE(vm->IsExecuting());
     outcome.stack = vm->OperandStack().CopyUsed();
     if (look)
@@ -65,9 +65,9 @@ inline Outcome RunProgram(const std::string& source, const std::function<void(CJ
 }
 
 struct Case {
-    std::string code;                  // body of main; a word is pushed for main's RETURN to drop
-    std::vector<std::int32_t> stack;   // after the run, bottom first
-    const char* error = nullptr;       // expected report; null: main ended normally
+    std::string code;                // body of main; a word is pushed for main's RETURN to drop
+    std::vector<std::int32_t> stack; // after the run, bottom first
+    const char* error = nullptr;     // expected report; null: main ended normally
 };
 
 // Each case runs as main of `head` (tables, globals) followed by `tail` (further functions).
@@ -76,8 +76,8 @@ inline void RunCases(const std::vector<Case>& cases, const std::string& head = "
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        const Outcome out =
-            RunProgram("main main\n" + head + "func main int\n" + locals + Lines(c.code + "; PUSH 0; RETURN") + "end\n" + tail);
+        const Outcome out = RunProgram("main main\n" + head + "func main int\n" + locals +
+                                       Lines(c.code + "; PUSH 0; RETURN") + "end\n" + tail);
         EXPECT_EQ(out.stack, c.stack);
         EXPECT_NE(out.errors.find(c.error ? c.error : kMainEnded), std::string::npos) << out.errors;
         if (c.error) {

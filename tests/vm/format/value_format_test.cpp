@@ -56,7 +56,7 @@ TEST(ValueFormat, IntAndBoolDirectives)
         {"%c", 0xA082, "あ"},
         {"%c", 65, "A"},
         {"%c", 0, ""},
-        {"[%c]", 0x4100, "[]"},   // the low byte comes first and ends the text
+        {"[%c]", 0x4100, "[]"}, // the low byte comes first and ends the text
         {"%b", 1, "true"},
         {"%5b", 0, "false"},
         {"%*d", 5, "%5d"},
@@ -77,10 +77,10 @@ TEST(ValueFormat, InvalidDirectivesKeepTheirPercent)
         {"100%% of %d, then %%", 3, "100% of 3, then %%"},
         {"no directive %% here", 3, "no directive % here"},
         {"%s", 3, "%s"},
-        {"%ld", 3, "%ld"},   // length letters are not directive letters
+        {"%ld", 3, "%ld"}, // length letters are not directive letters
         {"%n", 3, "%n"},
         {"%あ%d", 3, "%あ3"},
-        {"表%d", 9, "表9"},   // 0x95 0x5C: the second byte is never text of its own
+        {"表%d", 9, "表9"}, // 0x95 0x5C: the second byte is never text of its own
     };
     for (const auto& c : cases)
         EXPECT_EQ(Int(c.format, c.value), c.expected) << c.format;
@@ -93,11 +93,11 @@ TEST(ValueFormat, ScriptDirectivesAreReducedBeforeFormatting)
 {
     const std::vector<IntCase> cases = {
         {"%1$d", 3, "3"},
-        {"%2$d", 3, " 3"},   // "$" is dropped: what remains is a width
-        {"%2$*d", 3, " 3"},   // the star lies too far from the "%": dropped, not read
+        {"%2$d", 3, " 3"},  // "$" is dropped: what remains is a width
+        {"%2$*d", 3, " 3"}, // the star lies too far from the "%": dropped, not read
         {"%'d", 1234567, "1234567"},
         {"%-05d|", 7, "7    |"},
-        {"%5-d|", 7, "    7|"},   // out of order: the stray flag is dropped
+        {"%5-d|", 7, "    7|"}, // out of order: the stray flag is dropped
     };
     for (const auto& c : cases)
         EXPECT_EQ(Int(c.format, c.value), c.expected) << c.format;
@@ -118,7 +118,7 @@ TEST(ValueFormat, FloatDirectives)
     EXPECT_EQ(Float("%F", 2.5f), "２．５０００００");
     EXPECT_EQ(Float("%6.1F", -2.5f), "　　－２．５");
     EXPECT_EQ(Float("x=%f", 0.25f), "x=0.250000");
-    EXPECT_EQ(Float("%d %f", 1.5f), "%d 1.500000");   // d is no float letter
+    EXPECT_EQ(Float("%d %f", 1.5f), "%d 1.500000"); // d is no float letter
     EXPECT_EQ(Float("%s", 1.5f), "%s");
 }
 
@@ -157,7 +157,7 @@ TEST(ValueFormat, NumberTexts)
     EXPECT_EQ(FormatFixed(1.5f, -1), "1.500000");
     EXPECT_EQ(FormatFixed(2.5f, 1), "2.5");
     EXPECT_EQ(FormatFixed(2.0f, 0), "2");
-    EXPECT_EQ(FormatFixed(2.0f, -7), "2.000000");   // no precision below -1: the default six
+    EXPECT_EQ(FormatFixed(2.0f, -7), "2.000000"); // no precision below -1: the default six
     const std::string cut = FormatFixed(1.0f, 100000);
     EXPECT_EQ(cut.size(), 255u);
     EXPECT_EQ(cut.substr(0, 5), "1.000");

@@ -138,12 +138,9 @@ TEST_F(HeapTest, CopyRangeClipsAndHandlesOverlap)
         int copied;
         std::vector<int> expected;
     } cases[] = {
-        {1, 0, 3, true, 3, {1, 1, 2, 3, 5}},
-        {0, 1, 3, true, 3, {2, 3, 4, 4, 5}},
-        {-1, 0, 3, false, 2, {11, 12, 3, 4, 5}},
-        {0, -2, 3, false, 1, {1, 2, 10, 4, 5}},
-        {3, 0, 10, false, 2, {1, 2, 3, 10, 11}},
-        {0, 0, -1, false, 0, {1, 2, 3, 4, 5}},
+        {1, 0, 3, true, 3, {1, 1, 2, 3, 5}},     {0, 1, 3, true, 3, {2, 3, 4, 4, 5}},
+        {-1, 0, 3, false, 2, {11, 12, 3, 4, 5}}, {0, -2, 3, false, 1, {1, 2, 10, 4, 5}},
+        {3, 0, 10, false, 2, {1, 2, 3, 10, 11}}, {0, 0, -1, false, 0, {1, 2, 3, 4, 5}},
         {5, 0, 1, false, 0, {1, 2, 3, 4, 5}},
     };
     for (const Case& c : cases) {

@@ -29,8 +29,8 @@ TEST_F(HeapTest, DelegateEntryOperations)
     EXPECT_EQ(d->GetSize(), 0);
     ASSERT_TRUE(d->AddDelegate(1, 5, 100));
     ASSERT_TRUE(d->AddDelegate(2, 6, 200));
-    ASSERT_TRUE(d->AddDelegate(1, 5, 101));   // moves to the end
-    ASSERT_TRUE(d->AddDelegate(3, 0, 0));     // no function: no change
+    ASSERT_TRUE(d->AddDelegate(1, 5, 101)); // moves to the end
+    ASSERT_TRUE(d->AddDelegate(3, 0, 0));   // no function: no change
     EXPECT_EQ(Entries(d), (std::vector<Entry>{{2, 6, 200}, {1, 5, 101}}));
     EXPECT_TRUE(d->ContainsDelegate(1, 5));
     EXPECT_FALSE(d->ContainsDelegate(1, 6));

@@ -7,7 +7,8 @@ using heaptest::HeapTest;
 namespace {
 
 // Four characters: 'a', two-byte 0x82 0xA0, 'b', two-byte 0x82 0xA2.
-const char* const kMixed = "a\x82\xA0" "b\x82\xA2";
+const char* const kMixed = "a\x82\xA0"
+                           "b\x82\xA2";
 
 } // namespace
 
@@ -25,8 +26,10 @@ TEST_F(HeapTest, SubstringCharacterRanges)
         {9, 1, ""},
         {-1, 2, ""},
         {1, 0, ""},
-        {2, -1, ""},                        // end before start
-        {1, -2, "\x82\xA0" "b\x82\xA2"},    // end never reached: runs to the end
+        {2, -1, ""}, // end before start
+        {1, -2,
+         "\x82\xA0"
+         "b\x82\xA2"}, // end never reached: runs to the end
     };
     for (const Case& c : cases)
         EXPECT_EQ(Page(s)->Substring(c.start, c.length), c.expected) << c.start << "," << c.length;
@@ -53,10 +56,16 @@ TEST_F(HeapTest, SetAndEraseCharacters)
         int index, code;
         std::string expected;
     } setCases[] = {
-        {1, 'x', "axb\x82\xA2"},                          // two-byte → one-byte shortens
-        {0, 0xA082, "\x82\xA0\x82\xA0" "b\x82\xA2"},      // one-byte → two-byte lengthens
-        {3, 0xA482, "a\x82\xA0" "b\x82\xA4"},
-        {2, 'c', "a\x82\xA0" "c\x82\xA2"},
+        {1, 'x', "axb\x82\xA2"}, // two-byte → one-byte shortens
+        {0, 0xA082,
+         "\x82\xA0\x82\xA0"
+         "b\x82\xA2"}, // one-byte → two-byte lengthens
+        {3, 0xA482,
+         "a\x82\xA0"
+         "b\x82\xA4"},
+        {2, 'c',
+         "a\x82\xA0"
+         "c\x82\xA2"},
         {4, 'z', kMixed},
     };
     for (const Case& c : setCases) {
@@ -67,7 +76,15 @@ TEST_F(HeapTest, SetAndEraseCharacters)
     struct Erase {
         int index;
         std::string expected;
-    } eraseCases[] = {{1, "ab\x82\xA2"}, {3, "a\x82\xA0" "b"}, {0, "\x82\xA0" "b\x82\xA2"}, {4, kMixed}, {-1, kMixed}};
+    } eraseCases[] = {{1, "ab\x82\xA2"},
+                      {3,
+                       "a\x82\xA0"
+                       "b"},
+                      {0,
+                       "\x82\xA0"
+                       "b\x82\xA2"},
+                      {4, kMixed},
+                      {-1, kMixed}};
     for (const Erase& c : eraseCases) {
         const int s = StringPage(kMixed);
         EXPECT_TRUE(Page(s)->EraseChar(c.index));
@@ -81,7 +98,7 @@ TEST_F(HeapTest, TextAssignmentAppendAndComparison)
     const int s = StringPage("abcdef");
     ASSERT_TRUE(Page(s)->SetText("x"));
     EXPECT_EQ(Text(s), "x");
-    EXPECT_EQ(Page(s)->GetSize(), 7);   // a larger page keeps its size
+    EXPECT_EQ(Page(s)->GetSize(), 7); // a larger page keeps its size
 
     const int t = StringPage("yz");
     ASSERT_TRUE(Page(s)->AppendString(Page(t)));

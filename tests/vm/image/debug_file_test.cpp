@@ -41,7 +41,7 @@ TEST(DebugFile, KeyDecidesDebugMode)
 
     folder.Write("code.DebugA", Bytes(qinasm::MakeDebugFile(0)));
     ASSERT_TRUE(debug.Load(path));
-    EXPECT_TRUE(debug.IsDebugMode(0));   // an image without KEYC has key 0
+    EXPECT_TRUE(debug.IsDebugMode(0)); // an image without KEYC has key 0
 }
 
 TEST(DebugFile, ForeignHeadersFail)
@@ -51,11 +51,7 @@ TEST(DebugFile, ForeignHeadersFail)
     std::string wrongTag = Bytes(qinasm::MakeDebugFile(1));
     wrongTag.replace(8, 4, "KEYX");
     const std::string cases[] = {
-        Bytes(qinasm::MakeDebugFile(1, 2)),
-        Bytes(qinasm::MakeDebugFile(1, 4)),
-        wrongTag,
-        "JDBG",
-        "",
+        Bytes(qinasm::MakeDebugFile(1, 2)), Bytes(qinasm::MakeDebugFile(1, 4)), wrongTag, "JDBG", "",
     };
     for (const std::string& bytes : cases) {
         folder.Write("code.DebugA", bytes);

@@ -33,7 +33,8 @@ CImageWriter Hll(const std::string& library, const std::string& function, int ar
 {
     CImageWriter w;
     w.Tag("HLL0").Int(1).String(library).Int(1).String(function).Int(10).Int(arguments);
-    for (int i = 0; i < arguments; ++i) w.String("a").Int(10);
+    for (int i = 0; i < arguments; ++i)
+        w.String("a").Int(10);
     return w;
 }
 
@@ -42,12 +43,13 @@ CImageWriter Hll(const std::string& library, const std::string& function, int ar
 struct LoadFailureCase {
     const char* name;
     std::vector<unsigned char> image;
-    std::string message;   // empty: rejected without a message of the loader's own
+    std::string message; // empty: rejected without a message of the loader's own
 };
 
 TEST(JabFileLoad, RejectsMalformedImagesWithTheirMessages)
 {
-    const std::string bad = "Ｊａｂファイル【 code.jab 】\nの解析に失敗しました\n旧バージョンのファイルの可能性があります";
+    const std::string bad =
+        "Ｊａｂファイル【 code.jab 】\nの解析に失敗しました\n旧バージョンのファイルの可能性があります";
     const std::string inflate = "Ｊａｂファイル【 code.jab 】\nの展開に失敗しました";
     auto pack = [](const CImageWriter& body, qinasm::PackOptions options = {}) {
         return qinasm::PackImage(body.Data(), options);
@@ -63,7 +65,7 @@ TEST(JabFileLoad, RejectsMalformedImagesWithTheirMessages)
     hugeSize.unpackedSize = 0x7FFFFFFF;
     std::vector<unsigned char> truncated = pack(CImageWriter().Tag("MAIN").Int(0));
     truncated.pop_back();
-    truncated[12] = static_cast<unsigned char>(truncated[12] - 1);   // the stream itself is cut
+    truncated[12] = static_cast<unsigned char>(truncated[12] - 1); // the stream itself is cut
     std::vector<unsigned char> packedTooLong = pack(CImageWriter());
     packedTooLong[12] = 0x40;
 
@@ -77,25 +79,62 @@ TEST(JabFileLoad, RejectsMalformedImagesWithTheirMessages)
         {"truncated stream", truncated, inflate},
         {"packed size past the file", packedTooLong, inflate},
         {"version 5", pack(CImageWriter().Tag("VERS").Int(5)), "このJABファイルのバージョン【 5 】は対応していません"},
-        {"unknown chunk", pack(CImageWriter().Tag("ABCD").Int(0)), "Ｊａｂファイル【 code.jab 】の中に解析不能なチャンク【 ABCD 】が現れました"},
+        {"unknown chunk", pack(CImageWriter().Tag("ABCD").Int(0)),
+         "Ｊａｂファイル【 code.jab 】の中に解析不能なチャンク【 ABCD 】が現れました"},
         {"short tag", pack(CImageWriter().Bytes("CO")), "Ｊａｂファイル【 code.jab 】でチャンク解析に失敗しました"},
         {"chunk ends early", pack(CImageWriter().Tag("FUNC").Int(1).Int(0).String("f")), ""},
         {"string without NUL", pack(CImageWriter().Tag("STR0").Int(1).Bytes("abc")), ""},
         {"code longer than the body", pack(CImageWriter().Tag("CODE").Int(100).Int(0)), ""},
         {"MSG1 reserved word", pack(CImageWriter().Tag("MSG1").Int(0).Int(1)), ""},
-        {"GSET bad type", pack(CImageWriter().Tag("GLOB").Int(1).String("g").Int(10).Int(-1).Int(0)
-                               .Tag("GSET").Int(1).Int(0).Int(13).Int(0)), "グローバル変数初期化情報内に無効な型【 13 】が現れました"},
+        {"GSET bad type",
+         pack(
+             CImageWriter().Tag("GLOB").Int(1).String("g").Int(10).Int(-1).Int(0).Tag("GSET").Int(1).Int(0).Int(13).Int(
+                 0)),
+         "グローバル変数初期化情報内に無効な型【 13 】が現れました"},
         {"27 HLL arguments", pack(Hll("Lib", "F", 27)), hll27},
-        {"string switch index outside STR0", pack(CImageWriter().Tag("CODE").Int(2).Byte(0).Byte(0)
-                               .Tag("STR0").Int(1).String("a")
-                               .Tag("SWI0").Int(1).Int(4).Int(-1).Int(1).Int(1).Int(0)), "switchテーブル生成に失敗しました"},
-        {"string switch without STR0", pack(CImageWriter().Tag("CODE").Int(2).Byte(0).Byte(0)
-                               .Tag("SWI0").Int(1).Int(4).Int(-1).Int(1).Int(0).Int(0)), "switchテーブル生成に失敗しました"},
-        {"function outside the code", pack(CImageWriter().Tag("FUNC").Int(1).Int(8).String("f").Int(0).Int(0)
-                               .Int(-1).Int(0).Int(0).Int(0)), ""},
-        {"more arguments than variables", pack(CImageWriter().Tag("CODE").Int(2).Byte(0).Byte(0)
-                               .Tag("FUNC").Int(1).Int(0).String("f").Int(0).Int(0).Int(-1).Int(2).Int(1).Int(0)
-                               .String("a").Int(10).Int(-1).Int(0)), ""},
+        {"string switch index outside STR0",
+         pack(CImageWriter()
+                  .Tag("CODE")
+                  .Int(2)
+                  .Byte(0)
+                  .Byte(0)
+                  .Tag("STR0")
+                  .Int(1)
+                  .String("a")
+                  .Tag("SWI0")
+                  .Int(1)
+                  .Int(4)
+                  .Int(-1)
+                  .Int(1)
+                  .Int(1)
+                  .Int(0)),
+         "switchテーブル生成に失敗しました"},
+        {"string switch without STR0",
+         pack(CImageWriter().Tag("CODE").Int(2).Byte(0).Byte(0).Tag("SWI0").Int(1).Int(4).Int(-1).Int(1).Int(0).Int(0)),
+         "switchテーブル生成に失敗しました"},
+        {"function outside the code",
+         pack(CImageWriter().Tag("FUNC").Int(1).Int(8).String("f").Int(0).Int(0).Int(-1).Int(0).Int(0).Int(0)), ""},
+        {"more arguments than variables",
+         pack(CImageWriter()
+                  .Tag("CODE")
+                  .Int(2)
+                  .Byte(0)
+                  .Byte(0)
+                  .Tag("FUNC")
+                  .Int(1)
+                  .Int(0)
+                  .String("f")
+                  .Int(0)
+                  .Int(0)
+                  .Int(-1)
+                  .Int(2)
+                  .Int(1)
+                  .Int(0)
+                  .String("a")
+                  .Int(10)
+                  .Int(-1)
+                  .Int(0)),
+         ""},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -138,7 +177,7 @@ TEST(JabFileLoad, EmptyBodyIsAnEmptyProgramWithDefaults)
     EXPECT_EQ(jab.GetFormatVersion(), 0);
     EXPECT_EQ(jab.GetLayoutCount(), 1);
     EXPECT_EQ(jab.GetGlobalLayoutIndex(), 0);
-    EXPECT_EQ(jab.GetLayout(0)->kind, kelp3vm::LayoutEntry::KIND_GLOBALS);
+    EXPECT_EQ(jab.GetLayout(0)->kind, kelp3vm::LayoutEntry::kKindGlobals);
 }
 
 TEST(JabFileLoad, LaterSingleValueWinsAndSkippedWordsAreIgnored)
@@ -285,7 +324,7 @@ main main
     EXPECT_EQ(address, 12);
 
     std::string text;
-    EXPECT_TRUE(jab.GetString(0, text));   // code operands take their strings first
+    EXPECT_TRUE(jab.GetString(0, text)); // code operands take their strings first
     EXPECT_EQ(text, "b");
     EXPECT_FALSE(jab.GetString(2, text));
     EXPECT_TRUE(jab.GetFileName(0, text));
@@ -318,7 +357,7 @@ TEST(ProgramTables, MethodNamesAndSignatures)
 {
     EXPECT_TRUE(kelp3vm::IsMethodName("Point@Move"));
     EXPECT_FALSE(kelp3vm::IsMethodName("Move"));
-    EXPECT_FALSE(kelp3vm::IsMethodName("\x81@"));      // '@' as the trail byte of a two-byte character
+    EXPECT_FALSE(kelp3vm::IsMethodName("\x81@")); // '@' as the trail byte of a two-byte character
     EXPECT_TRUE(kelp3vm::IsMethodName("\x81@@m"));
 
     kelp3vm::CFunction a;
@@ -326,7 +365,7 @@ TEST(ProgramTables, MethodNamesAndSignatures)
     a.argumentCount = 1;
     a.variables = {{"x", 10, -1, 0, -1}};
     kelp3vm::CFunction b = a;
-    b.variables[0].name = "other";   // names do not count
+    b.variables[0].name = "other"; // names do not count
     EXPECT_TRUE(kelp3vm::IsSameFunctionSignature(a, b));
     b.variables[0].rank = 1;
     EXPECT_FALSE(kelp3vm::IsSameFunctionSignature(a, b));
@@ -370,7 +409,8 @@ TEST(HllBinding, BindsBuiltInsAndReportsMissingLibrariesAndExports)
         CJabFile jab;
         CImageWriter body;
         body.Tag("HLL0").Int(1).String("plain_library").Int(3);
-        for (const char* name : {"Gone1", "PlainLibraryValue", "Gone2"}) body.String(name).Int(10).Int(0);
+        for (const char* name : {"Gone1", "PlainLibraryValue", "Gone2"})
+            body.String(name).Int(10).Int(0);
         EXPECT_FALSE(LoadBody(jab, body));
         ASSERT_EQ(capture.texts.size(), 1u);
         EXPECT_EQ(capture.texts[0],
@@ -380,7 +420,8 @@ TEST(HllBinding, BindsBuiltInsAndReportsMissingLibrariesAndExports)
         CJabFile jab;
         CImageWriter body;
         body.Tag("HLL0").Int(2);
-        for (int i = 0; i < 2; ++i) body.String("plain_library").Int(1).String("PlainLibraryValue").Int(10).Int(0);
+        for (int i = 0; i < 2; ++i)
+            body.String("plain_library").Int(1).String("PlainLibraryValue").Int(10).Int(0);
         ASSERT_TRUE(LoadBody(jab, body));
         void* symbol = platform::dynlib::Symbol(module, "PlainLibraryValue");
         EXPECT_EQ(jab.GetHLLFunction(0, 0)->nativeAddress, symbol);

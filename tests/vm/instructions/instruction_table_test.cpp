@@ -10,8 +10,8 @@ namespace {
 
 TEST(InstructionTable, HasEveryDefinedOpcodeOnceAndTheGapsUndefined)
 {
-    const std::set<unsigned> gaps = {43, 69, 71, 74, 75, 76, 80, 107, 108, 110, 120, 145, 146, 151,
-                                     187, 194, 195, 196, 197, 198, 203, 207, 221, 222};
+    const std::set<unsigned> gaps = {43,  69,  71,  74,  75,  76,  80,  107, 108, 110, 120, 145,
+                                     146, 151, 187, 194, 195, 196, 197, 198, 203, 207, 221, 222};
     std::set<std::string> names;
     int defined = 0;
     for (unsigned op = 0; op < kInstructionCount; ++op) {

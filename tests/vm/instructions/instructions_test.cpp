@@ -23,7 +23,7 @@ constexpr const char* kLocals = "local int l0\nlocal int l1\nlocal int l2\nlocal
 Outcome RunMain(const std::string& code, const std::string& locals = kLocals)
 {
     return RunProgram(std::string("main main\n") + kGlobals + "func main int\n" + locals +
-                     Lines(code + "; PUSH 0; RETURN") + "end\n");
+                      Lines(code + "; PUSH 0; RETURN") + "end\n");
 }
 
 std::int32_t Bits(float f) { return std::bit_cast<std::int32_t>(f); }
@@ -85,7 +85,7 @@ TEST(ConversionInstructions, FloatsOnTheInlinePath)
     RunCases({
         {"F_PUSH -1.5; FTOI", {-1}},
         {"F_PUSH 2.9; FTOI", {2}},
-        {"PUSH 0x7FC00000; FTOI", {INT_MIN}},   // NaN
+        {"PUSH 0x7FC00000; FTOI", {INT_MIN}}, // NaN
         {"F_PUSH 3e9; FTOI", {INT_MIN}},
         {"F_PUSH -2147483648; FTOI", {INT_MIN}},
         {"PUSH -3; ITOF", {Bits(-3.0f)}},
@@ -117,7 +117,7 @@ TEST(ShortcutInstructions, BadSlotOperandsAreScriptErrors)
         {"SH_LOCALINC 2147483647", {}, "SH_LOCALINC"},
         {"SH_GLOBALREF 2", {}, "SH_GLOBALREF"},
         {"SH_LOCALREFREF 3", {}, "取得範囲外エラー Page="},
-        {"SH_STRUCTREF 0", {}, "SH_STRUCTREF"},   // no struct page outside a method
+        {"SH_STRUCTREF 0", {}, "SH_STRUCTREF"}, // no struct page outside a method
         {"SH_IF_LOCALREF_LT_IMM 9 0 end; end:", {}, "SH_IF_LOCALREF_LT_IMM"},
     });
 }
@@ -212,26 +212,28 @@ TEST(ControlInstructions, UndefinedOpcodesAndMarkersStopTheScript)
 TEST(ControlInstructions, CallsPassArgumentsAndReturnTheLeftWord)
 {
     const Outcome out = RunProgram("main main\n"
-                                  "func main int\n" + Lines("PUSH 10; PUSH 4; CALLFUNC sub; PUSH 0; RETURN") + "end\n"
-                                  "func sub int\narg int a\narg int b\n" + Lines("SH_LOCALREF a; SH_LOCALREF b; SUB; RETURN") +
-                                  "end\n");
+                                   "func main int\n" +
+                                   Lines("PUSH 10; PUSH 4; CALLFUNC sub; PUSH 0; RETURN") +
+                                   "end\n"
+                                   "func sub int\narg int a\narg int b\n" +
+                                   Lines("SH_LOCALREF a; SH_LOCALREF b; SUB; RETURN") + "end\n");
     EXPECT_EQ(out.stack, (std::vector<std::int32_t>{6}));
     EXPECT_NE(out.errors.find(kMainEnded), std::string::npos) << out.errors;
 }
 
 TEST(ControlInstructions, StructSlotsInsideAMethod)
 {
-    const std::string method = Lines(
-           "SH_STRUCTASSIGN 1 7; SH_STRUCTREF 1; SH_STRUCTREF_GT_IMM 1 6; SH_STRUCTREF_GT_IMM 1 7;"
-           " SH_IF_STRUCTREF_EQ_IMM 1 7 a; PUSH 100; a: SH_IF_STRUCTREF_NE_IMM 1 7 b; PUSH 2;"
-           " b: SH_IF_STRUCTREF_Z 0 c; PUSH 101; c: SH_IF_STRUCTREF_GT_IMM 1 7 d; PUSH 3;"
-           " d: SH_IF_STRUCTREF_NE_LOCALREF 1 0 e; PUSH 102; e: RETURN");
-    const Outcome out = RunProgram(
-        "main main\nstruct S\nmember int a\nmember int b\nend\n"
-        "func main int\nlocal struct:S s\n" +
-        Lines("SH_LOCALCREATE s S; SH_LOCALREF s; CALLMETHOD S@m; SH_LOCALREF s; PUSH 1; REF;"
-              " SH_LOCALDELETE s; SH_LOCALREF s; PUSH 0; RETURN") +
-        "end\nfunc S@m int\nlocal int x\n" + method + "end\n");
+    const std::string method =
+        Lines("SH_STRUCTASSIGN 1 7; SH_STRUCTREF 1; SH_STRUCTREF_GT_IMM 1 6; SH_STRUCTREF_GT_IMM 1 7;"
+              " SH_IF_STRUCTREF_EQ_IMM 1 7 a; PUSH 100; a: SH_IF_STRUCTREF_NE_IMM 1 7 b; PUSH 2;"
+              " b: SH_IF_STRUCTREF_Z 0 c; PUSH 101; c: SH_IF_STRUCTREF_GT_IMM 1 7 d; PUSH 3;"
+              " d: SH_IF_STRUCTREF_NE_LOCALREF 1 0 e; PUSH 102; e: RETURN");
+    const Outcome out =
+        RunProgram("main main\nstruct S\nmember int a\nmember int b\nend\n"
+                   "func main int\nlocal struct:S s\n" +
+                   Lines("SH_LOCALCREATE s S; SH_LOCALREF s; CALLMETHOD S@m; SH_LOCALREF s; PUSH 1; REF;"
+                         " SH_LOCALDELETE s; SH_LOCALREF s; PUSH 0; RETURN") +
+                   "end\nfunc S@m int\nlocal int x\n" + method + "end\n");
     EXPECT_EQ(out.stack, (std::vector<std::int32_t>{7, 1, 0, 2, 3, 7, -1}));
     EXPECT_NE(out.errors.find(kMainEnded), std::string::npos) << out.errors;
 }

@@ -55,7 +55,7 @@ public:
         testing::internal::CaptureStderr();
         vm->RunSteps(100000);
         errors += testing::internal::GetCapturedStderr();
-        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;   // UBSan
+        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors; // UBSan
         stack = vm->OperandStack().CopyUsed();
     }
     // The page number held by global slot `index`.
@@ -74,9 +74,9 @@ public:
 
 struct Case {
     const char* code;
-    std::vector<std::int32_t> stack;   // after the run, bottom first
-    const char* error = nullptr;       // expected report; null: main ended normally
-    bool continues = false;            // the report does not stop the script
+    std::vector<std::int32_t> stack; // after the run, bottom first
+    const char* error = nullptr;     // expected report; null: main ended normally
+    bool continues = false;          // the report does not stop the script
 };
 
 void RunCases(const std::string& declarations, const std::vector<Case>& cases)
@@ -101,42 +101,41 @@ IString* g_pairSeen[2] = {};
 bool TestDispatcher(int function, std::intptr_t* args, std::intptr_t* result)
 {
     switch (function) {
-    case 0:   // Store (ref int, int)
+    case 0: // Store (ref int, int)
         *reinterpret_cast<int*>(args[0]) = static_cast<int>(args[1]);
         return true;
-    case 1:   // Bool: the callee's word is wider than a bool
+    case 1: // Bool: the callee's word is wider than a bool
         *result = 0x101;
         return true;
-    case 2:   // NullText
+    case 2: // NullText
         *result = 0;
         return true;
-    case 3:   // Text
+    case 3: // Text
         *result = reinterpret_cast<std::intptr_t>(&g_dispatcherText);
         return true;
-    case 4: {   // Length (string)
+    case 4: { // Length (string)
         const char* text = reinterpret_cast<IString*>(args[0])->Get();
         *result = text ? static_cast<std::intptr_t>(std::strlen(text)) : -1;
         return true;
     }
-    case 5:   // Sub (int, int): argument order
+    case 5: // Sub (int, int): argument order
         *result = static_cast<int>(args[0]) - static_cast<int>(args[1]);
         return true;
-    case 6: {   // Half (float)
+    case 6: { // Half (float)
         const float f = std::bit_cast<float>(static_cast<std::int32_t>(args[0]));
         *result = std::bit_cast<std::int32_t>(f / 2);
         return true;
     }
-    case 7: {   // Pair (string, string)
+    case 7: { // Pair (string, string)
         g_pairSeen[0] = reinterpret_cast<IString*>(args[0]);
         g_pairSeen[1] = reinterpret_cast<IString*>(args[1]);
         *result = static_cast<std::intptr_t>(std::strlen(g_pairSeen[0]->Get()) + std::strlen(g_pairSeen[1]->Get()));
         return true;
     }
-    case 12:   // StructResult: served, but no script value fits the declared type
+    case 12: // StructResult: served, but no script value fits the declared type
         *result = 1;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -178,34 +177,36 @@ end
 TEST(NativeCall, DispatcherGetsArgumentWordsAndResultsConvertByType)
 {
     ScopedDispatcher dispatcher;
-    RunCases(kDispatcherProgram, {
-        {"PUSH_LOCALPAGE; PUSH 0; PUSH 7; CALLHLL Math Store; SH_LOCALREF x", {7}},
-        {"CALLHLL Math Bool", {1}},
-        {"CALLHLL Math NullText; CALLHLL Math Length", {0}},
-        {"CALLHLL Math Text; CALLHLL Math Length", {3}},
-        {"PUSH 50; PUSH 8; CALLHLL Math Sub", {42}},
-        {"F_PUSH 1.5; CALLHLL Math Half", {Bits(0.75f)}},
-        {"CALLHLL Math Refused", {}, "HLL関数【 Refused 】呼び出しに失敗しました"},
-        {"PUSH 3; CALLHLL Graph Line", {}, "HLL関数ポインタの取得に失敗しました"},
-        {"CALLHLL 2 0", {}, "HLL情報の取得に失敗しました"},
-        {"CALLHLL Math 40", {}, "HLL関数情報の取得に失敗：命令コード【 CALLHLL 】"},
-        {"PUSH 9999; CALLHLL Math Length", {}, "ページが見つからない：命令コード【 CALLHLL_STRING 】"},
-        // A page of another kind is no string: its bytes need not end in a NUL.
-        {"PUSH_LOCALPAGE; CALLHLL Math Length", {}, "ページが見つからない：命令コード【 CALLHLL_STRING 】"},
-        {"PUSH 9999; CALLHLL Math StructArg", {}, "構造体ページの取得に失敗：命令コード【 CALLHLL_STRUCT 】"},
-        {"PUSH -1; CALLHLL Math ArrayArg", {}, "配列ページの取得に失敗：命令コード【 CALLHLL_ARRAY 】"},
-        {"PUSH 9999; PUSH 0; PUSH 1; CALLHLL Math Store", {}, "ページが見つからない：命令コード【 CALLHLL 】"},
-        {"PUSH_LOCALPAGE; PUSH 1; PUSH 1; CALLHLL Math Store", {}, "Int参照変数が見つからない：命令コード【 CALLHLL 】"},
-        {"PUSH 1; CALLHLL Math DelegateArg", {}, "対応してない形式のＨＬＬ引数 63：命令コード【 CALLHLL 】"},
-        {"CALLHLL Math StructResult", {}, "Hll関数戻り値の判定に失敗13：命令コード【 CALLHLL 】"},
-    });
+    RunCases(kDispatcherProgram,
+             {
+                 {"PUSH_LOCALPAGE; PUSH 0; PUSH 7; CALLHLL Math Store; SH_LOCALREF x", {7}},
+                 {"CALLHLL Math Bool", {1}},
+                 {"CALLHLL Math NullText; CALLHLL Math Length", {0}},
+                 {"CALLHLL Math Text; CALLHLL Math Length", {3}},
+                 {"PUSH 50; PUSH 8; CALLHLL Math Sub", {42}},
+                 {"F_PUSH 1.5; CALLHLL Math Half", {Bits(0.75f)}},
+                 {"CALLHLL Math Refused", {}, "HLL関数【 Refused 】呼び出しに失敗しました"},
+                 {"PUSH 3; CALLHLL Graph Line", {}, "HLL関数ポインタの取得に失敗しました"},
+                 {"CALLHLL 2 0", {}, "HLL情報の取得に失敗しました"},
+                 {"CALLHLL Math 40", {}, "HLL関数情報の取得に失敗：命令コード【 CALLHLL 】"},
+                 {"PUSH 9999; CALLHLL Math Length", {}, "ページが見つからない：命令コード【 CALLHLL_STRING 】"},
+                 // A page of another kind is no string: its bytes need not end in a NUL.
+                 {"PUSH_LOCALPAGE; CALLHLL Math Length", {}, "ページが見つからない：命令コード【 CALLHLL_STRING 】"},
+                 {"PUSH 9999; CALLHLL Math StructArg", {}, "構造体ページの取得に失敗：命令コード【 CALLHLL_STRUCT 】"},
+                 {"PUSH -1; CALLHLL Math ArrayArg", {}, "配列ページの取得に失敗：命令コード【 CALLHLL_ARRAY 】"},
+                 {"PUSH 9999; PUSH 0; PUSH 1; CALLHLL Math Store", {}, "ページが見つからない：命令コード【 CALLHLL 】"},
+                 {"PUSH_LOCALPAGE; PUSH 1; PUSH 1; CALLHLL Math Store",
+                  {},
+                  "Int参照変数が見つからない：命令コード【 CALLHLL 】"},
+                 {"PUSH 1; CALLHLL Math DelegateArg", {}, "対応してない形式のＨＬＬ引数 63：命令コード【 CALLHLL 】"},
+                 {"CALLHLL Math StructResult", {}, "Hll関数戻り値の判定に失敗13：命令コード【 CALLHLL 】"},
+             });
 }
 
 TEST(NativeCall, StringPassedTwiceByValueIsReleasedTwice)
 {
     ScopedDispatcher dispatcher;
-    const std::string program =
-        std::string(kDispatcherProgram) +
+    const std::string program = std::string(kDispatcherProgram) +
         "func main int\nSH_GLOBALREF g\nSH_GLOBALREF g\nCALLHLL Math Pair\nspin:\nJUMP spin\nPUSH 0\nRETURN\nend\n";
     {
         Machine m(program);
@@ -215,14 +216,15 @@ TEST(NativeCall, StringPassedTwiceByValueIsReleasedTwice)
         text->SetRefCount(3);
         m.Run();
         EXPECT_EQ(m.stack, (std::vector<std::int32_t>{4}));
-        EXPECT_EQ(g_pairSeen[0], g_pairSeen[1]);   // the page's one cached view
+        EXPECT_EQ(g_pairSeen[0], g_pairSeen[1]); // the page's one cached view
         EXPECT_EQ(text->GetRefCount(), 1);
     }
     {
         // Held once only: the second release finds no page.
         Machine m(program);
         m.Run();
-        EXPECT_NE(m.errors.find("存在しない文字列ページを削除しようとしている：命令コード【 CALLHLL 】"), std::string::npos)
+        EXPECT_NE(m.errors.find("存在しない文字列ページを削除しようとしている：命令コード【 CALLHLL 】"),
+                  std::string::npos)
             << m.errors;
     }
 }
@@ -256,32 +258,36 @@ TEST_F(PluginCall, ExportsAreCalledWithTheirDeclaredTypes)
     const std::string program = "main main\nlibrary native_library\n"
                                 "  function int NativeNone\n"
                                 "  function int NativeTwice int\n" +
-                                WeightedDeclaration() +
-                                "  function float NativeScale float int\n"
-                                "  function void NativeStore ref_int int\n"
-                                "  function int NativeLength string\n"
-                                "  function string NativeText\n"
-                                "  function string NativeNull\n"
-                                "  function bool NativeIsPositive int\n"
-                                "  function functype NativeFuncType\n"
-                                "end\n";
+        WeightedDeclaration() +
+        "  function float NativeScale float int\n"
+        "  function void NativeStore ref_int int\n"
+        "  function int NativeLength string\n"
+        "  function string NativeText\n"
+        "  function string NativeNull\n"
+        "  function bool NativeIsPositive int\n"
+        "  function functype NativeFuncType\n"
+        "end\n";
     std::string pushes;
     for (int i = 1; i <= 26; ++i)
         pushes += "PUSH " + std::to_string(i) + "; ";
     const int before = Calls();
-    RunCases(program, {
-        {"CALLHLL native_library NativeNone", {1234}},
-        {"PUSH 21; CALLHLL native_library NativeTwice", {42}},
-        {(pushes + "CALLHLL native_library NativeWeighted").c_str(), {6201}},   // sum of i * i
-        {"F_PUSH 1.5; PUSH 3; CALLHLL native_library NativeScale", {Bits(4.5f)}},
-        {"PUSH_LOCALPAGE; PUSH 0; PUSH 5; CALLHLL native_library NativeStore; SH_LOCALREF x", {5}},
-        {"CALLHLL native_library NativeText; CALLHLL native_library NativeLength", {12}},
-        {"CALLHLL native_library NativeNull; CALLHLL native_library NativeLength", {0}},
-        {"PUSH 5; CALLHLL native_library NativeIsPositive; PUSH -5; CALLHLL native_library NativeIsPositive", {1, 0}},
-        {"CALLHLL native_library NativeFuncType", {0}, "CCallDLL::DynaCall() Couldn't receive result object type [27]",
-         true},
-    });
-    EXPECT_EQ(Calls(), before + 1);   // NativeNone ran; NativeFuncType never did
+    RunCases(program,
+             {
+                 {"CALLHLL native_library NativeNone", {1234}},
+                 {"PUSH 21; CALLHLL native_library NativeTwice", {42}},
+                 {(pushes + "CALLHLL native_library NativeWeighted").c_str(), {6201}}, // sum of i * i
+                 {"F_PUSH 1.5; PUSH 3; CALLHLL native_library NativeScale", {Bits(4.5f)}},
+                 {"PUSH_LOCALPAGE; PUSH 0; PUSH 5; CALLHLL native_library NativeStore; SH_LOCALREF x", {5}},
+                 {"CALLHLL native_library NativeText; CALLHLL native_library NativeLength", {12}},
+                 {"CALLHLL native_library NativeNull; CALLHLL native_library NativeLength", {0}},
+                 {"PUSH 5; CALLHLL native_library NativeIsPositive; PUSH -5; CALLHLL native_library NativeIsPositive",
+                  {1, 0}},
+                 {"CALLHLL native_library NativeFuncType",
+                  {0},
+                  "CCallDLL::DynaCall() Couldn't receive result object type [27]",
+                  true},
+             });
+    EXPECT_EQ(Calls(), before + 1); // NativeNone ran; NativeFuncType never did
 }
 
 TEST_F(PluginCall, MissingLibrariesAndExportsAreReportedTogetherInOrder)
@@ -293,8 +299,9 @@ TEST_F(PluginCall, MissingLibrariesAndExportsAreReportedTogetherInOrder)
               "func main int\nPUSH 0\nRETURN\nend\n");
     EXPECT_FALSE(m.loaded);
     ASSERT_FALSE(capture.texts.empty());
-    EXPECT_EQ(capture.texts[0], "以下のHLL関数アドレス取得に失敗しました\n\n"
-                                "absent_library\nnative_library.Gone()\nnative_library.AlsoGone()\n");
+    EXPECT_EQ(capture.texts[0],
+              "以下のHLL関数アドレス取得に失敗しました\n\n"
+              "absent_library\nnative_library.Gone()\nnative_library.AlsoGone()\n");
 }
 
 } // namespace

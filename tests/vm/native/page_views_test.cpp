@@ -49,7 +49,7 @@ TEST_F(PageViews, StringViewReadsAndGrowsItsPageAndIsMadeOnce)
 
     text->Set("ab");
     EXPECT_STREQ(text->Get(), "ab");
-    EXPECT_EQ(pages.GetPage(number)->GetSize(), 12);   // never shrinks
+    EXPECT_EQ(pages.GetPage(number)->GetSize(), 12); // never shrinks
     text->Set("a much longer text than before");
     EXPECT_STREQ(pages.GetPage(number)->GetText(), "a much longer text than before");
     text->Set(nullptr);
@@ -80,9 +80,9 @@ TEST_F(PageViews, TwoDimensionalArrayHandsOutRowsNotElements)
     ASSERT_TRUE(a->Alloc(dims, 2));
     EXPECT_EQ(a->GetNumof(), 3);
     EXPECT_EQ(a->GetRank(), 2);
-    EXPECT_EQ(a->GetType(), 14);   // a level of sub-arrays
+    EXPECT_EQ(a->GetType(), 14); // a level of sub-arrays
     EXPECT_EQ(a->GetIntPointer(0), nullptr);
-    EXPECT_TRUE(messages.texts.empty());   // index 0 is valid: no message
+    EXPECT_TRUE(messages.texts.empty()); // index 0 is valid: no message
 
     IVMArray* row = a->GetArray(2);
     ASSERT_NE(row, nullptr);
@@ -117,7 +117,7 @@ TEST_F(PageViews, ArrayAllocRefusesMoreThanFourDimensions)
     EXPECT_FALSE(a->Alloc(dims, 5));
     EXPECT_FALSE(a->Realloc(dims, 5));
     EXPECT_EQ(a->GetNumof(), 0);
-    EXPECT_TRUE(a->Alloc(dims, 0));   // no dimensions: freed
+    EXPECT_TRUE(a->Alloc(dims, 0)); // no dimensions: freed
     EXPECT_TRUE(a->Alloc(dims, 4));
     EXPECT_EQ(a->GetRank(), 4);
 }
@@ -184,7 +184,7 @@ TEST_F(PageViews, StructViewChecksMemberIndexAndType)
 
     EXPECT_TRUE(s->SetInt(0, 11));
     EXPECT_EQ(*s->GetIntPointer(0), 11);
-    EXPECT_TRUE(s->SetInt(5, 1));   // bool members take ints too
+    EXPECT_TRUE(s->SetInt(5, 1)); // bool members take ints too
     EXPECT_TRUE(s->SetFloat(1, 0.5f));
     EXPECT_EQ(*s->GetFloatPointer(1), 0.5f);
     EXPECT_TRUE(s->SetString(2, "member"));
@@ -225,7 +225,7 @@ TEST_F(PageViews, MemoryViewWorksOnThePageBytesAndIsNeverFreedByRelease)
     EXPECT_FALSE(memory->Resize(-1));
     EXPECT_EQ(memory->GetSize(), 8);
     EXPECT_FALSE(memory->Alloc(-1));
-    EXPECT_EQ(memory->GetSize(), 0);   // emptied before the size was refused
+    EXPECT_EQ(memory->GetSize(), 0); // emptied before the size was refused
     EXPECT_EQ(memory->GetData(), nullptr);
     EXPECT_TRUE(memory->Alloc(2));
     EXPECT_EQ(memory->GetSize(), 2);
@@ -268,20 +268,21 @@ TEST(GlobalView, ComesFromTheMachineAndGuardsPageHoldingGlobals)
     EXPECT_EQ(globals->Get(0), 42);
     EXPECT_TRUE(globals->Set(1, "new"));
     EXPECT_STREQ(title->Get(), "new");
-    const std::intptr_t tableBefore = globals->Get(2);   // the view of the page the global holds
+    const std::intptr_t tableBefore = globals->Get(2); // the view of the page the global holds
     EXPECT_FALSE(globals->Set(2, &value));
     EXPECT_EQ(globals->Get(2), tableBefore);
-    EXPECT_FALSE(globals->Set(3, &value));   // a delegate page number is no plain word
-    EXPECT_EQ(messages.texts, (std::vector<std::string>{"このメンバには設定できない【IVMGlobal】",
-                                                         "このメンバには設定できない【IVMGlobal】"}));
+    EXPECT_FALSE(globals->Set(3, &value)); // a delegate page number is no plain word
+    EXPECT_EQ(messages.texts,
+              (std::vector<std::string>{"このメンバには設定できない【IVMGlobal】",
+                                        "このメンバには設定できない【IVMGlobal】"}));
     messages.texts.clear();
 
     EXPECT_EQ(globals->GetName(4), nullptr);
     EXPECT_EQ(globals->Get(-1), 0);
     EXPECT_FALSE(globals->Set(4, &value));
-    EXPECT_EQ(messages.texts, (std::vector<std::string>{"データー範囲外のアクセス【IVMGlobal】",
-                                                         "データ範囲外のアクセス【IVMGlobal】",
-                                                         "データー範囲外のアクセス【IVMGlobal】"}));
+    EXPECT_EQ(messages.texts,
+              (std::vector<std::string>{"データー範囲外のアクセス【IVMGlobal】", "データ範囲外のアクセス【IVMGlobal】",
+                                        "データー範囲外のアクセス【IVMGlobal】"}));
     vm->Release();
 }
 

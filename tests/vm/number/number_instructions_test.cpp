@@ -60,7 +60,7 @@ TEST(NumberInstructions, BadReferencesReportThePageOrTheVariable)
 
 TEST(NumberInstructions, FloatDivisionAndComparisons)
 {
-    const std::string nan = "PUSH 1; PUSH 0x7FC00000; ";   // 1 and NaN, NaN on top
+    const std::string nan = "PUSH 1; PUSH 0x7FC00000; "; // 1 and NaN, NaN on top
     RunCases({
         {"F_PUSH 1; F_PUSH 4; F_DIV; F_PUSH 1; F_PUSH 0; F_DIV; F_PUSH -1; PUSH -2147483648; F_DIV",
          {Bits(0.25f), 0, 0}},
@@ -82,7 +82,7 @@ TEST(NumberInstructions, LocalOutsideTestsTheHalfOpenRange)
         {"SH_LOCALASSIGN 0 5; SH_LOCALREF_OUTSIDE 0 2 5; SH_LOCALASSIGN 0 2; SH_LOCALREF_OUTSIDE 0 2 5;"
          " SH_LOCALASSIGN 0 1; SH_LOCALREF_OUTSIDE 0 2 5; SH_LOCALASSIGN 0 -1; SH_LOCALREF_OUTSIDE 0 -2 5",
          {1, 0, 1, 0}},
-        {"PUSH 7; SH_LOCALREF_OUTSIDE 1 0 1", {7, 0}},   // pops nothing
+        {"PUSH 7; SH_LOCALREF_OUTSIDE 1 0 1", {7, 0}}, // pops nothing
         {"SH_LOCALREF_OUTSIDE 9 0 1", {}, "SH_LOCALREF_OUTSIDE"},
     });
 }

@@ -190,17 +190,19 @@ using scriptrun::Outcome;
 // then lets `look` see the machine before it is released.
 Outcome RunMain(const std::string& code, const std::function<void(CJaffaVM&)>& look = {})
 {
-    return scriptrun::RunProgram(std::string(kPrelude) +
-                                     "func main int\nlocal delegate d\nlocal delegate s\nlocal int o\nlocal string str\n"
-                                     "local array_delegate arr\n" +
-                                     Lines(code + "; PUSH 0; RETURN") + "end\n" + kTargets,
-                                 look);
+    return scriptrun::RunProgram(
+        std::string(kPrelude) +
+            "func main int\nlocal delegate d\nlocal delegate s\nlocal int o\nlocal string str\n"
+            "local array_delegate arr\n" +
+            Lines(code + "; PUSH 0; RETURN") + "end\n" + kTargets,
+        look);
 }
 
 // The delegate on top of the stack called through the loop of type `type`; labels made unique by `tag`.
 std::string Call(const std::string& type, const std::string& tag)
 {
-    return "DG_CALLBEGIN " + type + "; L" + tag + ": DG_CALL " + type + " E" + tag + "; JUMP L" + tag + "; E" + tag + ":";
+    return "DG_CALLBEGIN " + type + "; L" + tag + ": DG_CALL " + type + " E" + tag + "; JUMP L" + tag + "; E" + tag +
+        ":";
 }
 
 // d object f as three pushes, then the instruction.
@@ -211,9 +213,9 @@ std::string Entry(const std::string& op, const std::string& d, int object, int f
 
 struct Case {
     std::string code;
-    std::vector<std::int32_t> stack;   // after the run, bottom first
-    const char* error = nullptr;       // expected report; null: main ended normally
-    bool anyStack = false;             // the words left hold page numbers: not compared
+    std::vector<std::int32_t> stack; // after the run, bottom first
+    const char* error = nullptr;     // expected report; null: main ended normally
+    bool anyStack = false;           // the words left hold page numbers: not compared
 };
 
 void RunCases(const std::vector<Case>& cases)
@@ -240,7 +242,8 @@ TEST(ObjectInstructions, CreationAndReferenceCounts)
         {"PUSH 0; NEW; PUSH 0; REF", {7}},
         // Count 3 → SP_DEC leaves 2 and the page; two more release it, and its number names nothing.
         {"PUSH 0; NEW; DUP; SP_INC; DUP; SP_INC; DUP; SP_DEC; DUP; PUSH 0; REF; SWAP; DUP; SP_DEC; DUP; SP_DEC; SP_INC",
-         {7}, "命令コード【 SP_INC 】\nページ"},
+         {7},
+         "命令コード【 SP_INC 】\nページ"},
         {"PUSH 0; NEW; DUP; DELETE; PUSH 0; REF", {}, "範囲外アクセスエラー"},
         {"PUSH -1; SP_DEC", {}, "【 SP_DEC 】命令\nページ-1をデクリメントできません"},
         {"PUSH 9999; SP_INC", {}, "命令コード【 SP_INC 】\nページ9999をインクリメントできません"},
@@ -257,14 +260,16 @@ TEST(DelegateInstructions, EntriesKeepTheirOrder)
         {Entry("DG_ADD", "d", -1, 2) + "; " + Entry("DG_ADD", "d", -1, 1) + "; " + Entry("DG_ADD", "d", -1, 2) +
              "; SH_LOCALREF d; DG_NUMOF; " + callD,
          {2, 12}},
-        {Entry("DG_ADD", "d", -1, 1) + "; " + Entry("DG_ADD", "d", -1, 2) + "; " + Entry("DG_SET", "d", -1, 3) + "; " + callD,
+        {Entry("DG_ADD", "d", -1, 1) + "; " + Entry("DG_ADD", "d", -1, 2) + "; " + Entry("DG_SET", "d", -1, 3) + "; " +
+             callD,
          {3}},
         {Entry("DG_ADD", "d", -1, 1) + "; " + Entry("DG_SET", "d", -1, 0) + "; SH_LOCALREF d; DG_NUMOF", {0}},
         {Entry("DG_ADD", "d", -1, 1) + "; " + Entry("DG_ADD", "d", -1, 0) + "; SH_LOCALREF d; DG_NUMOF", {1}},
         {Entry("DG_ADD", "d", -1, 1) + "; " + Entry("DG_ADD", "d", -1, 2) + "; " + Entry("DG_ADD", "d", -1, 3) + "; " +
              Entry("DG_ERASE", "d", -1, 2) + "; " + Entry("DG_ERASE", "d", -1, 4) + "; " + callD,
          {13}},
-        {Entry("DG_ADD", "d", -1, 1) + "; " + Entry("DG_EXIST", "d", -1, 1) + "; " + Entry("DG_EXIST", "d", 3, 1), {1, 0}},
+        {Entry("DG_ADD", "d", -1, 1) + "; " + Entry("DG_EXIST", "d", -1, 1) + "; " + Entry("DG_EXIST", "d", 3, 1),
+         {1, 0}},
         {Entry("DG_ADD", "d", -1, 1) + "; SH_LOCALREF d; DG_CLEAR; SH_LOCALREF d; DG_NUMOF", {0}},
         // d = [B, A] += [B, C] → [A, B, C].
         {Entry("DG_ADD", "d", -1, 2) + "; " + Entry("DG_ADD", "d", -1, 1) + "; " + Entry("DG_ADD", "s", -1, 2) + "; " +
@@ -279,8 +284,8 @@ TEST(DelegateInstructions, EntriesKeepTheirOrder)
         {Entry("DG_ADD", "d", -1, 1) + "; " + Entry("DG_ADD", "s", -1, 3) + "; " + Entry("DG_ADD", "s", -1, 2) +
              "; SH_LOCALREF d; SH_LOCALREF s; DG_ASSIGN; POP; " + Entry("DG_ADD", "s", -1, 4) + "; " + callD,
          {32}},
-        {Entry("DG_ADD", "s", -1, 1) + "; SH_LOCALREF s; DG_COPY; DUP; PUSH -1; PUSH 2; DG_ADD; DUP; " + Call("V", "c") +
-             " DG_POP; SH_LOCALREF s; DG_NUMOF; SH_GLOBALREF g0",
+        {Entry("DG_ADD", "s", -1, 1) + "; SH_LOCALREF s; DG_COPY; DUP; PUSH -1; PUSH 2; DG_ADD; DUP; " +
+             Call("V", "c") + " DG_POP; SH_LOCALREF s; DG_NUMOF; SH_GLOBALREF g0",
          {1, 12}},
         {"PUSH -1; PUSH 3; DG_NEW_FROM_METHOD; DUP; DG_NUMOF; SWAP; DUP; " + Call("V", "n") +
              " DG_POP; DG_NEW; DUP; DG_NUMOF; SWAP; DG_POP; SH_GLOBALREF g0",
@@ -302,7 +307,8 @@ TEST(DelegateInstructions, MethodEntriesFollowTheirObject)
              " SH_LOCALREF d; SH_LOCALREF o; PUSH 5; DG_EXIST",
          {1, 1, 0, 0}},
         // Released while the loop runs (by the first target's turn): the method is not called on the newcomer.
-        {makeObject + Entry("DG_ADD", "d", -1, 1) + "; " + addMethod + Entry("DG_ADD", "d", -1, 2) + "; SH_LOCALREF d; " +
+        {makeObject + Entry("DG_ADD", "d", -1, 1) + "; " + addMethod + Entry("DG_ADD", "d", -1, 2) +
+             "; SH_LOCALREF d; " +
              "DG_CALLBEGIN V; L: DG_CALL V E; SH_LOCALREF o; DELETE; PUSH 0; NEW; POP; JUMP L; E: SH_GLOBALREF g0",
          {12}},
         {makeObject + "SH_LOCALREF o; PUSH 5; DG_NEW_FROM_METHOD; DUP; DG_NUMOF; SWAP; " + Call("V", "x") +
@@ -337,8 +343,8 @@ TEST(DelegateInstructions, StringArgumentsAreCopiedPerTarget)
 {
     // The delegate goes below its arguments. The local string's page is lent to the loop with one extra count.
     const std::string code = Entry("DG_ADD", "d", -1, 9) + "; " + Entry("DG_ADD", "d", -1, 10) + "; " +
-                             Entry("DG_ADD", "d", -1, 11) + "; SH_LOCALREF d; SH_LOCALREF str; DUP; SP_INC; " +
-                             Call("Q", "q") + " SH_LOCALREF str; SH_GLOBALREF p1; SH_GLOBALREF p2; SH_GLOBALREF p3";
+        Entry("DG_ADD", "d", -1, 11) + "; SH_LOCALREF d; SH_LOCALREF str; DUP; SP_INC; " + Call("Q", "q") +
+        " SH_LOCALREF str; SH_GLOBALREF p1; SH_GLOBALREF p2; SH_GLOBALREF p3";
     int livePagesAfter = -1;
     const Outcome out = RunMain(code, [&](CJaffaVM& vm) { livePagesAfter = LivePages(vm); });
     EXPECT_NE(out.errors.find(kMainEnded), std::string::npos) << out.errors;
@@ -361,8 +367,8 @@ TEST(DelegateInstructions, ArrayElementsAreDelegatesOfTheirOwn)
 {
     // Each element is a delegate page, not 0; freeing the array releases them.
     const std::string code = "PUSH_LOCALPAGE; PUSH 4; PUSH 2; PUSH 1; A_ALLOC; SH_LOCALREF arr; PUSH 1; REF; DUP;"
-                             " PUSH -1; PUSH 1; DG_ADD; " + Call("V", "a") +
-                             " SH_LOCALREF arr; PUSH 0; REF; DG_NUMOF; SH_GLOBALREF g0; PUSH_LOCALPAGE; PUSH 4; A_FREE";
+                             " PUSH -1; PUSH 1; DG_ADD; " +
+        Call("V", "a") + " SH_LOCALREF arr; PUSH 0; REF; DG_NUMOF; SH_GLOBALREF g0; PUSH_LOCALPAGE; PUSH 4; A_FREE";
     int livePagesAfter = -1, livePagesEmpty = -1;
     const Outcome out = RunMain(code, [&](CJaffaVM& vm) { livePagesAfter = LivePages(vm); });
     EXPECT_NE(out.errors.find(kMainEnded), std::string::npos) << out.errors;
@@ -373,15 +379,14 @@ TEST(DelegateInstructions, ArrayElementsAreDelegatesOfTheirOwn)
 
 TEST(DelegateInstructions, EmptyStringDelegateLeavesANewEmptyString)
 {
-    const Outcome out = RunMain("SH_LOCALREF d; SH_LOCALREF str; DUP; SP_INC; " + Call("T", "t"),
-                                [](CJaffaVM& vm) {
-                                    const std::vector<std::int32_t> stack = vm.OperandStack().CopyUsed();
-                                    ASSERT_EQ(stack.size(), 1u);
-                                    const CPage* page = vm.PageManager().GetPage(stack[0]);
-                                    ASSERT_NE(page, nullptr);
-                                    EXPECT_EQ(page->GetKind(), kPageString);
-                                    EXPECT_STREQ(page->GetText(), "");
-                                });
+    const Outcome out = RunMain("SH_LOCALREF d; SH_LOCALREF str; DUP; SP_INC; " + Call("T", "t"), [](CJaffaVM& vm) {
+        const std::vector<std::int32_t> stack = vm.OperandStack().CopyUsed();
+        ASSERT_EQ(stack.size(), 1u);
+        const CPage* page = vm.PageManager().GetPage(stack[0]);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetKind(), kPageString);
+        EXPECT_STREQ(page->GetText(), "");
+    });
     EXPECT_NE(out.errors.find(kMainEnded), std::string::npos) << out.errors;
 }
 
@@ -389,9 +394,9 @@ TEST(DelegateInstructions, FunctionByNameWhenItFitsTheType)
 {
     // The global string pages are lent as temporaries with one extra count.
     RunCases({
-        {"SH_GLOBALREF n1; DUP; SP_INC; PUSH 1; DG_STR_TO_METHOD", {7}},   // G2 fits I
-        {"SH_GLOBALREF n1; DUP; SP_INC; PUSH 0; DG_STR_TO_METHOD", {0}},   // but not V
-        {"SH_GLOBALREF n2; DUP; SP_INC; PUSH 0; DG_STR_TO_METHOD", {1}},   // F1 fits V
+        {"SH_GLOBALREF n1; DUP; SP_INC; PUSH 1; DG_STR_TO_METHOD", {7}}, // G2 fits I
+        {"SH_GLOBALREF n1; DUP; SP_INC; PUSH 0; DG_STR_TO_METHOD", {0}}, // but not V
+        {"SH_GLOBALREF n2; DUP; SP_INC; PUSH 0; DG_STR_TO_METHOD", {1}}, // F1 fits V
         {"SH_GLOBALREF n3; DUP; SP_INC; PUSH 0; DG_STR_TO_METHOD", {0}},
         {"SH_GLOBALREF n2; DUP; SP_INC; PUSH 99; DG_STR_TO_METHOD", {0}},
         {"PUSH 9999; PUSH 0; DG_STR_TO_METHOD", {}, "【 DG_STR_TO_METHOD 】命令\n関数ページの取得に失敗9999"},
@@ -412,12 +417,19 @@ TEST(DelegateInstructions, FailuresAreReported)
         {"PUSH 9999; DG_POP", {}, "【 DG_POP 】命令\ndelegateページの削除に失敗しました\nページ番号 = 9999"},
         {"DG_CALLBEGIN 99", {}, "【 DG_CALLBEGIN 】命令\ndelegate型情報取得エラー\ndelegate型番号 = 99"},
         {"DG_CALL 99 0", {}, "【 DG_CALL 】命令\ndelegate型情報取得エラー\ndelegate型番号 = 99"},
-        {"SH_LOCALREF d; " + Call("R", "r"), {}, "【 DG_CALLBEGIN 】命令\nダミーの戻り値のプッシュに失敗しました", true},
-        {Entry("DG_ADD", "d", -1, 999) + "; SH_LOCALREF d; " + Call("V", "f"), {},
-         "【 DG_CALL 】命令\n関数情報の取得に失敗しました\n関数番号 = 999", true},
+        {"SH_LOCALREF d; " + Call("R", "r"),
+         {},
+         "【 DG_CALLBEGIN 】命令\nダミーの戻り値のプッシュに失敗しました",
+         true},
+        {Entry("DG_ADD", "d", -1, 999) + "; SH_LOCALREF d; " + Call("V", "f"),
+         {},
+         "【 DG_CALL 】命令\n関数情報の取得に失敗しました\n関数番号 = 999",
+         true},
         // F1 takes no argument: entering it with one fails.
-        {Entry("DG_ADD", "d", -1, 1) + "; SH_LOCALREF d; PUSH 4; " + Call("I", "a"), {},
-         "【 DG_CALL 】命令\n関数の呼び出しに失敗しました", true},
+        {Entry("DG_ADD", "d", -1, 1) + "; SH_LOCALREF d; PUSH 4; " + Call("I", "a"),
+         {},
+         "【 DG_CALL 】命令\n関数の呼び出しに失敗しました",
+         true},
     });
 }
 

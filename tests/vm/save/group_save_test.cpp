@@ -135,7 +135,7 @@ TEST_F(GroupSave, FileHoldsTheGroupsValuesInTheirRecords)
     Fill(*vm);
     int count = -1;
     ASSERT_TRUE(Save(*vm, "A", true, count));
-    EXPECT_EQ(count, 9);   // every global of A, b of B left out
+    EXPECT_EQ(count, 9); // every global of A, b of B left out
 
     const SGroupSaveData d = ReadBack();
     ASSERT_EQ(d.globals.size(), 9u);
@@ -187,15 +187,15 @@ TEST_F(GroupSave, LoadIntoANewerImageMatchesByNameAndType)
     SMachine vm(kNew);
     SetSlot(*vm, "fn", 3);
     ASSERT_TRUE(Page(*vm, "e")->SetText("not empty"));
-    ASSERT_TRUE(Page(*vm, "st")->SetSlot(0, 123));   // the added member
+    ASSERT_TRUE(Page(*vm, "st")->SetSlot(0, 123)); // the added member
     int count = -1;
     ASSERT_TRUE(Load(*vm, "A", count));
-    EXPECT_EQ(count, 7);   // s, e, st, m, fn, keep, r
-    EXPECT_EQ(Slot(*vm, "a2"), 50);    // renamed: not loaded
-    EXPECT_EQ(Slot(*vm, "f"), 60);     // retyped: not loaded
-    EXPECT_EQ(Slot(*vm, "b"), 90);     // another group
+    EXPECT_EQ(count, 7);            // s, e, st, m, fn, keep, r
+    EXPECT_EQ(Slot(*vm, "a2"), 50); // renamed: not loaded
+    EXPECT_EQ(Slot(*vm, "f"), 60);  // retyped: not loaded
+    EXPECT_EQ(Slot(*vm, "b"), 90);  // another group
     EXPECT_EQ(Slot(*vm, "keep"), 77);
-    EXPECT_EQ(Slot(*vm, "fn"), 3);     // function values are not stored
+    EXPECT_EQ(Slot(*vm, "fn"), 3); // function values are not stored
     EXPECT_STREQ(Page(*vm, "s")->GetText(), "text");
     EXPECT_STREQ(Page(*vm, "e")->GetText(), "");
     EXPECT_EQ(Member(*vm, 0), 123);
@@ -226,7 +226,7 @@ TEST_F(GroupSave, GroupNamesDecideWhatLoads)
     SetSlot(*old, "a", 6);
     ASSERT_TRUE(Save(*old, "A", true, count));
     SetSlot(*old, "a", 7);
-    ASSERT_TRUE(Load(*old, "B", count));   // written for A
+    ASSERT_TRUE(Load(*old, "B", count)); // written for A
     EXPECT_EQ(count, 0);
     EXPECT_EQ(Slot(*old, "a"), 7);
     ASSERT_TRUE(Load(*old, "", count));
@@ -279,10 +279,18 @@ TEST_F(GroupSave, BrokenFilesAreRefused)
         bool loads;
     } cases[] = {
         {"sound", [](auto&) {}, true},
-        {"array rank above 4", [](auto& p) { p.data.arrays[0] = {5, {1, 1, 1, 1, 2}, {{10, {4, 5}}}}; }, false},
+        {"array rank above 4",
+         [](auto& p) {
+             p.data.arrays[0] = {5, {1, 1, 1, 1, 2}, {{10, {4, 5}}}};
+         },
+         false},
         {"struct block index out of range", [](auto& p) { p.data.globals[0].value = 9; }, false},
         {"array index out of range", [](auto& p) { p.data.globals[1].value = 3; }, false},
-        {"block 0 names no global", [](auto& p) { p.data.blocks[0].words = {0, 5}; }, false},
+        {"block 0 names no global",
+         [](auto& p) {
+             p.data.blocks[0].words = {0, 5};
+         },
+         false},
         {"member value index out of range", [](auto& p) { p.data.blocks[1].words[0] = 8; }, false},
         {"struct-type index out of range", [](auto& p) { p.data.blocks[1].structType = 1; }, false},
         {"member count differs", [](auto& p) { p.data.blocks[1].words.pop_back(); }, false},

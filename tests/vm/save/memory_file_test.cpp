@@ -20,9 +20,9 @@ TEST(MemoryFile, WrittenRecordsReadBackAndShortReadsKeepThePosition)
     ASSERT_TRUE(out.WriteString(""));
     ASSERT_TRUE(out.WriteString("ab"));
     ASSERT_TRUE(out.WriteInts({7, 0x01020304}));
-    ASSERT_TRUE(out.Write("xyz", 3));   // a last "string" without its NUL
+    ASSERT_TRUE(out.Write("xyz", 3)); // a last "string" without its NUL
     ASSERT_EQ(out.GetPosition(), 4 + 1 + 3 + 8 + 3);
-    EXPECT_EQ(out.GetData()[4], 0);   // the empty text is one NUL byte
+    EXPECT_EQ(out.GetData()[4], 0); // the empty text is one NUL byte
     EXPECT_EQ(std::memcmp(out.GetData() + 12, "\x04\x03\x02\x01", 4), 0);
 
     CReadFile in;
@@ -40,12 +40,12 @@ TEST(MemoryFile, WrittenRecordsReadBackAndShortReadsKeepThePosition)
     EXPECT_EQ(v, 0x01020304);
 
     const int at = in.GetPosition();
-    EXPECT_FALSE(in.ReadString(text));   // no NUL before the end
-    EXPECT_FALSE(in.ReadInt(v));         // 3 bytes left
+    EXPECT_FALSE(in.ReadString(text)); // no NUL before the end
+    EXPECT_FALSE(in.ReadInt(v));       // 3 bytes left
     EXPECT_EQ(in.GetPosition(), at);
     char bytes[3];
     EXPECT_TRUE(in.Read(bytes, 3));
-    EXPECT_FALSE(in.ReadString(text));   // at the end
+    EXPECT_FALSE(in.ReadString(text)); // at the end
 }
 
 TEST(MemoryFile, WriterGrowsPastItsSlackKeepingTheBytes)
@@ -83,7 +83,7 @@ TEST_F(CompressedFile, RoundTripsThroughAContainer)
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), std::string("GD\x01\x01"));
     EXPECT_EQ(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24, 5004);
-    EXPECT_LT(bytes.size(), payload.size());   // it did compress
+    EXPECT_LT(bytes.size(), payload.size()); // it did compress
 
     CReadFile in;
     ASSERT_TRUE(compress_.Read(path, in));

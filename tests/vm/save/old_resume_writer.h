@@ -64,7 +64,7 @@ inline std::vector<unsigned char> MakeOldResume(CJaffaVM& vm, int version, const
         stack(vm.ReturnOffsets(), true);
     out.WriteInt(pages.GetGlobalPageNumber());
     out.WriteInt(0);
-    out.WriteInt(1);   // one pair, which a reader skips
+    out.WriteInt(1); // one pair, which a reader skips
     out.WriteInts({0, 0});
     if (version >= 9)
         out.WriteInt(pages.GetSerialCounter());
@@ -99,14 +99,13 @@ inline std::vector<unsigned char> MakeOldResume(CJaffaVM& vm, int version, const
             if (version >= 8)
                 out.WriteInt(p->GetThisPage());
             break;
-        case kPageString:
-            out.WriteInt(0);
-            break;
+        case kPageString: out.WriteInt(0); break;
         case kPageArray:
             out.WriteInt(p->GetDimensionLevel());
             out.WriteInt(p->GetArrayType());
             if (version >= 5)
-                out.WriteString(image.GetStruct(p->GetElementStruct()) ? image.GetStruct(p->GetElementStruct())->name : "");
+                out.WriteString(image.GetStruct(p->GetElementStruct()) ? image.GetStruct(p->GetElementStruct())->name
+                                                                       : "");
             else
                 out.WriteInt(p->GetElementStruct());
             out.WriteInt(p->GetRank());
@@ -127,8 +126,7 @@ inline std::vector<unsigned char> MakeOldResume(CJaffaVM& vm, int version, const
                 out.WriteInt(p->GetLayoutIndex());
             types();
             break;
-        default:
-            break;
+        default: break;
         }
         out.WriteInt(p->GetSize());
         out.Write(p->GetData(), p->GetSize());

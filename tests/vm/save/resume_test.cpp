@@ -28,13 +28,15 @@ std::string Program(const std::string& innerCrc = "1", const std::string& otherC
            "struct P\nmember int x\nmember functype cb\nend\n"
            "global int g = 5\nglobal string gs = \"abc\"\nglobal functype gf\nglobal functype gone\n"
            "global array_functype gfa\nglobal struct:P gp\nglobal delegate gd\n" +
-           extra +
-           "func main int crc=7\nlocal int l0\nPUSH 7\nPUSH 3\nCALLFUNC P@m\nRETURN\nend\n"
-           "func P@m int crc=8\narg int a\nPUSH 4\nCALLFUNC inner\nRETURN\nend\n"
-           "func other int crc=" + otherCrc + "\nPUSH 0\nRETURN\nend\n"
-           "func target int crc=9\nPUSH 0\nRETURN\nend\n" +
-           (withGone ? "func gonef int crc=3\nPUSH 0\nRETURN\nend\n" : "") +
-           "func inner int crc=" + innerCrc + "\narg int a\nlocal string ls\nPUSH 1\nPOP\nspin:\nJUMP spin\nend\n";
+        extra +
+        "func main int crc=7\nlocal int l0\nPUSH 7\nPUSH 3\nCALLFUNC P@m\nRETURN\nend\n"
+        "func P@m int crc=8\narg int a\nPUSH 4\nCALLFUNC inner\nRETURN\nend\n"
+        "func other int crc=" +
+        otherCrc +
+        "\nPUSH 0\nRETURN\nend\n"
+        "func target int crc=9\nPUSH 0\nRETURN\nend\n" +
+        (withGone ? "func gonef int crc=3\nPUSH 0\nRETURN\nend\n" : "") + "func inner int crc=" + innerCrc +
+        "\narg int a\nlocal string ls\nPUSH 1\nPOP\nspin:\nJUMP spin\nend\n";
 }
 
 struct SPageShot {
@@ -66,8 +68,14 @@ std::vector<std::int32_t> Entries(const CIntStack& s)
 
 SShot Shot(CJaffaVM& vm)
 {
-    SShot s{vm.CodeOffset(), vm.OperandStack().CopyUsed(), Entries(vm.ReturnOffsets()), Entries(vm.LocalPages()),
-            Entries(vm.CallKinds()), Entries(vm.StructPages()), vm.PageManager().GetGlobalPageNumber(), {}};
+    SShot s{vm.CodeOffset(),
+            vm.OperandStack().CopyUsed(),
+            Entries(vm.ReturnOffsets()),
+            Entries(vm.LocalPages()),
+            Entries(vm.CallKinds()),
+            Entries(vm.StructPages()),
+            vm.PageManager().GetGlobalPageNumber(),
+            {}};
     EXPECT_EQ(vm.GlobalPageNumber(), s.global);
     CPageManager& pm = vm.PageManager();
     for (int n = 0; n < pm.GetTableSize(); ++n) {
@@ -76,9 +84,18 @@ SShot Shot(CJaffaVM& vm)
             s.pages.emplace_back();
             continue;
         }
-        SPageShot ps{p->GetKind(), p->GetRefCount(), p->GetSerial(), p->GetLayoutIndex(), p->GetThisPage(),
-                     p->GetDimensionLevel(), p->GetArrayType(), p->GetElementStruct(), p->GetRank(), p->IsAllocated(),
-                     {}, {}};
+        SPageShot ps{p->GetKind(),
+                     p->GetRefCount(),
+                     p->GetSerial(),
+                     p->GetLayoutIndex(),
+                     p->GetThisPage(),
+                     p->GetDimensionLevel(),
+                     p->GetArrayType(),
+                     p->GetElementStruct(),
+                     p->GetRank(),
+                     p->IsAllocated(),
+                     {},
+                     {}};
         for (int i = 0; i < p->GetSlotTypes().GetCount(); ++i)
             ps.types.push_back(p->GetSlotTypes()[i]);
         const unsigned char* data = const_cast<CPage*>(p)->GetData();
@@ -110,8 +127,8 @@ protected:
     // A machine spinning inside inner, three frames deep, with heap values set.
     static void Prepare(CJaffaVM& vm)
     {
-        ASSERT_FALSE(vm.RunSteps(500));   // still spinning
-        ASSERT_EQ(vm.LocalPages().Size(), 4u);   // the bottom entry, main, P@m, inner
+        ASSERT_FALSE(vm.RunSteps(500));        // still spinning
+        ASSERT_EQ(vm.LocalPages().Size(), 4u); // the bottom entry, main, P@m, inner
         int target = -1, gone = -1;
         ASSERT_TRUE(vm.Image().FindFunction("target", target));
         vm.Image().FindFunction("gonef", gone);
@@ -192,7 +209,8 @@ TEST_F(Resume, SameImageResumesWithIdenticalStateFromFileAndMemory)
         EXPECT_EQ(Shot(*vm), before);
         EXPECT_EQ(vm->PageManager().GetSerialCounter(), counter + LivePages(*vm));
         EXPECT_EQ(vm->LocalPage(), vm->PageManager().GetPage(before.locals.back()));
-        EXPECT_EQ(vm->StructPage(), before.structs.empty() ? nullptr : vm->PageManager().GetPage(before.structs.back()));
+        EXPECT_EQ(vm->StructPage(),
+                  before.structs.empty() ? nullptr : vm->PageManager().GetPage(before.structs.back()));
         // The free numbers match the table: a new page takes a hole or the end.
         const int fresh = vm->PageManager().NewStringPage();
         EXPECT_TRUE(fresh >= static_cast<int>(before.pages.size()) || !before.pages[static_cast<std::size_t>(fresh)]);
@@ -294,7 +312,7 @@ TEST_F(Resume, BrokenOrForeignSavesLeaveTheMachineUntouched)
     Prepare(*vm);
     // Version 3 keeps every stack as plain words: easy offsets to spoil.
     const auto good = savetest::MakeOldResume(*vm, 3, "key");
-    const std::size_t operandsAt = 4 + 4 + 4 + 4 + 4;   // "RSM", version, "key", ip, 0
+    const std::size_t operandsAt = 4 + 4 + 4 + 4 + 4; // "RSM", version, "key", ip, 0
     const std::size_t returnsAt = operandsAt + 4 + 4 * vm->OperandStack().Size();
     const std::size_t localsAt = returnsAt + 4 + 4 * vm->ReturnOffsets().Size();
     auto put = [](std::vector<unsigned char>& b, std::size_t at, std::int32_t v) { std::memcpy(&b[at], &v, 4); };
@@ -324,7 +342,8 @@ TEST_F(Resume, BrokenOrForeignSavesLeaveTheMachineUntouched)
         EXPECT_EQ(Shot(*vm), before);
     }
     for (std::size_t cut = 1; cut < good.size(); cut += 7) {
-        PutSlot(*vm, "<memory>bad", std::vector<unsigned char>(good.begin(), good.end() - static_cast<std::ptrdiff_t>(cut)));
+        PutSlot(*vm, "<memory>bad",
+                std::vector<unsigned char>(good.begin(), good.end() - static_cast<std::ptrdiff_t>(cut)));
         EXPECT_FALSE(Read(*vm, "<memory>bad")) << cut;
     }
     EXPECT_EQ(Shot(*vm), before);

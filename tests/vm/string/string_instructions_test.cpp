@@ -21,9 +21,9 @@ const char* const kLocals = "local string a\nlocal string b\nlocal int i\n";
 using Word = std::string;
 
 struct Outcome {
-    std::vector<Word> stack;   // rendered the way the expectation asks for
-    std::string errors;        // standard error, UTF-8
-    int unreachable = 0;       // string pages live in the table that the stack and the globals do not hold
+    std::vector<Word> stack; // rendered the way the expectation asks for
+    std::string errors;      // standard error, UTF-8
+    int unreachable = 0;     // string pages live in the table that the stack and the globals do not hold
 };
 
 using scriptrun::Lines;
@@ -73,13 +73,13 @@ std::string MainProgram(const std::string& code, const std::string& locals = kLo
                         const std::string& declarations = "")
 {
     return "main main\nglobal string g\n" + declarations + "func main int\n" + locals +
-           Lines(code + "; PUSH 0; RETURN") + "end\n";
+        Lines(code + "; PUSH 0; RETURN") + "end\n";
 }
 
 struct Case {
     std::string code;
-    std::vector<Word> stack;         // after the run, bottom first
-    const char* error = nullptr;     // expected report; null: main ended normally
+    std::vector<Word> stack;     // after the run, bottom first
+    const char* error = nullptr; // expected report; null: main ended normally
 };
 
 // What a program that does nothing leaves behind (the globals' pages once main has ended).
@@ -182,8 +182,9 @@ TEST(StringInstructions, ALeadByteBeforeTheNulIsOneCharacter)
          {"i:2", "s:a"}},
         {made + "SH_LOCALREF a; S_POPBACK2; SH_LOCALREF_S_REF a", {"s:a"}},
         {made + R"(S_PUSH "%d"; SH_LOCALREF_S_REF b; S_ADD; PUSH 3; PUSH 2; S_MOD; S_LENGTHBYTE2)", {"i:2"}},
-        {made + R"(SH_LOCALREF a; SH_S_ASSIGN_STR0 "12"; SH_LOCALREF a; PUSH 0x82; S_PUSHBACK2;)"
-                R"( SH_LOCALREF_S_REF a; STOI)",
+        {made +
+             R"(SH_LOCALREF a; SH_S_ASSIGN_STR0 "12"; SH_LOCALREF a; PUSH 0x82; S_PUSHBACK2;)"
+             R"( SH_LOCALREF_S_REF a; STOI)",
          {"i:12"}},
     });
 }
@@ -240,14 +241,13 @@ TEST(StringInstructions, Shortcuts)
 
 TEST(StringInstructions, MemberShortcutsInsideAMethod)
 {
-    const std::string method = Lines(
-        R"(SH_LOCALREF x; SH_S_ASSIGN_STR0 "m"; SH_STRUCTREF_SASSIGN_LOCALSREF 0 x; SH_STRUCTREF_S_REF 0;)"
-        R"( SH_STRUCTSREF_EQ_LOCALSREF 0 x; SH_STRUCTSREF_NE_LOCALSREF 0 x; SH_STRUCTSREF_NE_STR0 0 "m";)"
-        R"( SH_STRUCTSREF_EMPTY 0; SH_STRUCTSREF_EMPTY 1; SH_LOCALREF x; SH_SASSIGN_STRUCTSREF 1;)"
-        R"( SH_LOCALREF_S_REF x; SH_LOCALREF x; PUSH 1; SH_S_ASSIGN_FUNCSTACKNAME; SH_LOCALREF_S_REF x; RETURN)");
-    const std::string source =
-        "main main\nglobal string g\nstruct S\nmember string p\nmember string q\nend\n"
-        "func main int\nlocal struct:S s\n" +
+    const std::string method =
+        Lines(R"(SH_LOCALREF x; SH_S_ASSIGN_STR0 "m"; SH_STRUCTREF_SASSIGN_LOCALSREF 0 x; SH_STRUCTREF_S_REF 0;)"
+              R"( SH_STRUCTSREF_EQ_LOCALSREF 0 x; SH_STRUCTSREF_NE_LOCALSREF 0 x; SH_STRUCTSREF_NE_STR0 0 "m";)"
+              R"( SH_STRUCTSREF_EMPTY 0; SH_STRUCTSREF_EMPTY 1; SH_LOCALREF x; SH_SASSIGN_STRUCTSREF 1;)"
+              R"( SH_LOCALREF_S_REF x; SH_LOCALREF x; PUSH 1; SH_S_ASSIGN_FUNCSTACKNAME; SH_LOCALREF_S_REF x; RETURN)");
+    const std::string source = "main main\nglobal string g\nstruct S\nmember string p\nmember string q\nend\n"
+                               "func main int\nlocal struct:S s\n" +
         Lines("SH_LOCALCREATE s S; SH_LOCALREF s; CALLMETHOD S@m; SH_LOCALDELETE s; PUSH 0; RETURN") +
         "end\nfunc S@m int\nlocal string x\n" + method + "end\n";
     const Case c{"", {"s:m", "i:1", "i:0", "i:0", "i:0", "i:1", "s:", "s:main"}};
@@ -269,7 +269,9 @@ TEST(StringInstructions, FailuresAreReportedWithTheirMessages)
         {R"(SH_LOCALREF i; S_PUSH "a"; S_ASSIGN)", {}, "ページの取得に失敗１:0：命令コード【  S_ASSIGN 】"},
         {"PUSH 9999; PUSH 0; S_REF", {}, "関数ページの取得に失敗１　9999：命令コード【 S_REF 】"},
         {"PUSH_LOCALPAGE; PUSH 7; S_REF", {}, "string配列範囲外エラー\nPage = 2, Index = 7"},
-        {"SH_LOCALASSIGN 2 9999; PUSH_LOCALPAGE; PUSH 2; S_REF", {}, "関数ページの取得に失敗２　9999：命令コード【 S_REF 】"},
+        {"SH_LOCALASSIGN 2 9999; PUSH_LOCALPAGE; PUSH 2; S_REF",
+         {},
+         "関数ページの取得に失敗２　9999：命令コード【 S_REF 】"},
         {R"(PUSH 9999; S_PUSH "a"; S_EQ)", {}, "【 S_LT 】命令\n関数ページの取得に失敗9999"},
         {R"(S_PUSH "a"; PUSH 9999; S_NE)", {}, "【 S_LT 】命令\n関数ページの取得に失敗9999"},
         {R"(S_PUSH "a"; PUSH 9999; S_GTE)", {"s:a"}, "【 S_GTE 】命令\n関数ページの取得に失敗9999"},
@@ -283,15 +285,18 @@ TEST(StringInstructions, FailuresAreReportedWithTheirMessages)
         {R"(PUSH 9999; S_PUSH "a"; S_PLUSA2)", {}, "【 S_PLUSA2 】命令\nページ【 9999 】の取得に失敗しました"},
         {"PUSH 9999; PUSH 65; S_PUSHBACK2", {}, "【 S_PUSHBACK2 】命令\n文字列ページの取得に失敗しました\nPage = 9999"},
         {"PUSH 9999; S_POPBACK2", {}, "【 S_POPBACK2 】命令\n文字列ページの取得に失敗しました\nPage = 9999"},
-        {"PUSH 9999; PUSH 0; PUSH 0; S_ERASE2", {}, "【 S_ERASE2 】命令\n文字列ページの取得に失敗しました\nPage = 9999"},
+        {"PUSH 9999; PUSH 0; PUSH 0; S_ERASE2",
+         {},
+         "【 S_ERASE2 】命令\n文字列ページの取得に失敗しました\nPage = 9999"},
         {"PUSH 9999; STOI", {}, "【 STOI 】命令\n関数ページの取得に失敗9999"},
-        {"SH_LOCALREF a; PUSH_LOCALPAGE; PUSH 9; SH_S_ASSIGN_REF", {},
+        {"SH_LOCALREF a; PUSH_LOCALPAGE; PUSH 9; SH_S_ASSIGN_REF",
+         {},
          "文字列ページの取得に失敗しました\nページ = 2, インデックス = 9"},
         {"PUSH 9999; SH_SASSIGN_LOCALSREF a", {}, "【 SH_SASSIGN_LOCALSREF 】命令\ncopyStringに失敗しました"},
         {R"(SH_LOCALSREF_EQ_STR0 i "x")", {}, "【 SH_LOCALSREF_EQ_STR0 】命令\n文字列ページ[0]の取得に失敗しました"},
         {R"(SH_LOCALSREF_EQ_STR0 a 999)", {}, "存在しない文字列データ999：命令コード【 SH_LOCALSREF_EQ_STR0 】"},
         {"SH_LOCALSREF_EMPTY 9", {}, "【 SH_LOCALSREF_EMPTY 】命令\n範囲外アクセスエラー"},
-        {"SH_STRUCTSREF_EMPTY 0", {}, "【 SH_STRUCTSREF_EMPTY 】命令\n範囲外アクセスエラー"},   // no struct here
+        {"SH_STRUCTSREF_EMPTY 0", {}, "【 SH_STRUCTSREF_EMPTY 】命令\n範囲外アクセスエラー"}, // no struct here
     });
 }
 

@@ -20,7 +20,8 @@ std::string SaveChangeLoad(const std::string& name)
 {
     return MainProgram("SH_LOCALASSIGN 0 10; S_PUSH \"key\"; S_PUSH \"" + name +
                        "\"; PUSH_LOCALPAGE; PUSH 1; CALLSYS 8; JUMP_IF_ZERO loaded; SH_LOCALASSIGN 0 20; "
-                       "S_PUSH \"key\"; S_PUSH \"" + name + "\"; CALLSYS 9; PUSH 99; loaded: SH_LOCALREF 0");
+                       "S_PUSH \"key\"; S_PUSH \"" +
+                       name + "\"; CALLSYS 9; PUSH 99; loaded: SH_LOCALREF 0");
 }
 
 TEST(ResumeCalls, LoadContinuesAfterTheSaveWithZero)
@@ -62,8 +63,9 @@ TEST(ResumeCalls, ChangedFunctionRefusesTheLoadAndLeavesTheMachine)
         loader.system.userData = folder.Path();
         ASSERT_TRUE(loader.vm->MemoryCompress().Init());
         loader.RunSteps(100);
-        const std::string report = debugKey < 0 ? "セーブファイル【 s.sav 】\nの関数CRCが一致していないのでロードできません"
-                                                : "セーブファイル【 s.sav 】\nの【 main 】関数CRCが一致していないのでロードできません";
+        const std::string report = debugKey < 0
+            ? "セーブファイル【 s.sav 】\nの関数CRCが一致していないのでロードできません"
+            : "セーブファイル【 s.sav 】\nの【 main 】関数CRCが一致していないのでロードできません";
         EXPECT_TRUE(loader.Reported(report)) << loader.errors;
         // The headless dialog answers "stop": halted right after the call, nothing restored.
         EXPECT_EQ(loader.Stack(), (std::vector<std::int32_t>{5}));
@@ -118,7 +120,7 @@ TEST(ResumeCalls, CommentsRoundTripThroughAStringArray)
         ASSERT_TRUE(read->GetSlot(i, element));
         EXPECT_EQ(m.Text(element), texts[i]);
     }
-    EXPECT_EQ(pages.GetPage(a)->GetSlotCount(), 0);   // a failed read empties the array
+    EXPECT_EQ(pages.GetPage(a)->GetSlotCount(), 0); // a failed read empties the array
 }
 
 } // namespace
@@ -130,8 +132,8 @@ namespace {
 TEST(GroupCalls, SaveAndLoadMoveTheGroupsGlobals)
 {
     testsupport::TempFolder folder;
-    const std::string source =
-        "main main\ngroup G\ngroup H\nglobal int g group=G\nglobal int h group=H\nfunc main int\nlocal int n\nlocal int k\n" +
+    const std::string source = "main main\ngroup G\ngroup H\nglobal int g group=G\nglobal int h group=H\nfunc main "
+                               "int\nlocal int n\nlocal int k\n" +
         systemrun::Lines("SH_GLOBALASSIGN 0 5; SH_GLOBALASSIGN 1 6; "
                          "S_PUSH \"key\"; S_PUSH \"g.sav\"; S_PUSH \"G\"; PUSH_LOCALPAGE; PUSH 0; CALLSYS 24; "
                          "SH_GLOBALASSIGN 0 8; SH_GLOBALASSIGN 1 9; "

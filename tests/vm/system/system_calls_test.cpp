@@ -18,10 +18,7 @@ using systemrun::Machine;
 using systemrun::MainProgram;
 
 std::vector<std::string> g_debugLines;
-void CollectDebugLine(const char* text)
-{
-    g_debugLines.push_back(platform::text::CP932ToUTF8(text ? text : ""));
-}
+void CollectDebugLine(const char* text) { g_debugLines.push_back(platform::text::CP932ToUTF8(text ? text : "")); }
 
 // The debug print's receiver for the length of a test.
 struct DebugLines {
@@ -96,9 +93,9 @@ TEST(SystemCalls, TextResultsAreNewStringPages)
     ASSERT_EQ(stack.size(), 4u) << m.errors;
     EXPECT_EQ(m.Text(stack[0]), "Game Name");
     EXPECT_EQ(m.Text(stack[1]), folder.Path() + "\\SaveData");
-    EXPECT_TRUE(IsFolder(folder.Join("SaveData")));   // created on the way
+    EXPECT_TRUE(IsFolder(folder.Join("SaveData"))); // created on the way
     EXPECT_EQ(m.Text(stack[2]), "main");
-    EXPECT_EQ(m.Text(stack[3]), "");   // beyond the local-page stack
+    EXPECT_EQ(m.Text(stack[3]), ""); // beyond the local-page stack
 }
 
 TEST(SystemCalls, FunctionStackNameOfAMethodIsTheStoredName)

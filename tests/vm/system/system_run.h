@@ -37,15 +37,24 @@ class FakeSystem : public IMainSystem,
 public:
     void* QueryInterface(const GUID& id) override
     {
-        if (id == guids::IWinMsg2) return static_cast<IWinMsg2*>(this);
-        if (id == guids::IWindow) return static_cast<IWindow*>(this);
-        if (id == guids::IShutdown) return static_cast<IShutdown*>(this);
-        if (id == guids::IReset) return static_cast<IReset*>(this);
-        if (id == guids::IIDEWnd) return static_cast<IIDEWnd*>(this);
-        if (id == guids::IKelpxPath) return static_cast<IKelpxPath*>(this);
-        if (id == guids::IKelp0Ini2) return static_cast<IKelp0Ini2*>(this);
-        if (id == guids::ITimer) return static_cast<ITimer*>(this);
-        if (id == guids::IOpenWeb) return static_cast<IOpenWeb*>(this);
+        if (id == guids::IWinMsg2)
+            return static_cast<IWinMsg2*>(this);
+        if (id == guids::IWindow)
+            return static_cast<IWindow*>(this);
+        if (id == guids::IShutdown)
+            return static_cast<IShutdown*>(this);
+        if (id == guids::IReset)
+            return static_cast<IReset*>(this);
+        if (id == guids::IIDEWnd)
+            return static_cast<IIDEWnd*>(this);
+        if (id == guids::IKelpxPath)
+            return static_cast<IKelpxPath*>(this);
+        if (id == guids::IKelp0Ini2)
+            return static_cast<IKelp0Ini2*>(this);
+        if (id == guids::ITimer)
+            return static_cast<ITimer*>(this);
+        if (id == guids::IOpenWeb)
+            return static_cast<IOpenWeb*>(this);
         return nullptr;
     }
 
@@ -88,7 +97,7 @@ using scriptrun::Lines;
 inline std::string MainProgram(const std::string& body, const std::string& head = "", const std::string& tail = "")
 {
     return "main main\n" + head + "func main int\nlocal int l0\nlocal int l1\n" + Lines(body + "; PUSH 0; RETURN") +
-           "end\n" + tail;
+        "end\n" + tail;
 }
 
 struct Machine {
@@ -146,14 +155,14 @@ struct Machine {
     CJaffaVM* vm = new CJaffaVM(nullptr);
     std::vector<unsigned char> image;
     bool loaded = false;
-    std::string errors;   // standard error (reports, message boxes), UTF-8
+    std::string errors; // standard error (reports, message boxes), UTF-8
 
 private:
     void Collect()
     {
         errors += testing::internal::GetCapturedStderr();
         std::erase(errors, '\r');
-        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;   // UBSan
+        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors; // UBSan
     }
 };
 
