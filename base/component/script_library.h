@@ -1,0 +1,62 @@
+#pragma once
+#include <bit>
+#include <cstdint>
+#include <span>
+
+class IString;
+
+// The argument words of one script-library call, read by position. Words are
+// pointer-sized so that views and variable addresses fit; values are 32-bit.
+class CLibraryArgs {
+public:
+    explicit CLibraryArgs(std::intptr_t* words) : words_(words) {}
+
+    std::intptr_t Word(int i) const { return words_[i]; }
+    std::int32_t Int(int i) const { return static_cast<std::int32_t>(words_[i]); }
+    bool Bool(int i) const { return Int(i) != 0; }
+    float Float(int i) const { return std::bit_cast<float>(static_cast<std::uint32_t>(words_[i])); }
+    // A string argument's view; null reads as no string.
+    IString* Str(int i) const { return Ptr<IString>(i); }
+    // A text argument; a null view reads as "".
+    const char* Text(int i) const;
+    // The address of a variable the call writes (a reference argument).
+    std::int32_t* IntRef(int i) const { return Ptr<std::int32_t>(i); }
+    float* FloatRef(int i) const { return Ptr<float>(i); }
+    // Any other view (IVMArray, IVMStruct, IMemory, ...).
+    template <class T>
+    T* Ptr(int i) const
+    {
+        return reinterpret_cast<T*>(words_[i]);
+    }
+
+private:
+    std::intptr_t* words_;
+};
+
+inline std::intptr_t FloatWord(float value) { return static_cast<std::intptr_t>(std::bit_cast<std::uint32_t>(value)); }
+inline std::intptr_t BoolWord(bool value) { return value ? 1 : 0; }
+
+// A function writes its result word (if it has one) and answers whether the
+// call was served; false is reported to the script as a failed call.
+using LibraryHandler = bool (*)(const CLibraryArgs& args, std::intptr_t* result);
+
+// One script-callable function: its number, its name, the argument words it
+// reads and its handler. Dispatch, names for the profiler and debugger, and
+// the tests all derive from these rows.
+struct LibraryFunction {
+    int number;
+    const char* name;
+    int argumentWords;
+    LibraryHandler handler;
+};
+
+// A script library: a name and its functions, ordered by number.
+struct ScriptLibrary {
+    const char* name;
+    std::span<const LibraryFunction> functions;
+
+    const LibraryFunction* Find(int number) const;
+    // Serves one call: false for an unknown number, or null argument words
+    // where the function reads some, or the handler's own refusal.
+    bool Call(int number, std::intptr_t* args, std::intptr_t* result) const;
+};

@@ -1,0 +1,70 @@
+#include "base/component/script_library.h"
+#include <gtest/gtest.h>
+#include "base/common/string_wrapper.h"
+
+namespace {
+
+bool Add(const CLibraryArgs& a, std::intptr_t* result)
+{
+    *result = a.Int(0) + a.Int(1);
+    return true;
+}
+bool Half(const CLibraryArgs& a, std::intptr_t* result)
+{
+    *result = FloatWord(a.Float(0) / 2);
+    return true;
+}
+bool Refuse(const CLibraryArgs&, std::intptr_t*) { return false; }
+bool Seven(const CLibraryArgs&, std::intptr_t* result)
+{
+    *result = 7;
+    return true;
+}
+
+constexpr LibraryFunction kFunctions[] = {
+    {0, "Add", 2, Add},
+    {1, "Half", 1, Half},
+    {2, "Refuse", 0, Refuse},
+    {5, "Seven", 0, Seven}, // numbers may leave gaps
+};
+constexpr ScriptLibrary kLibrary{"Test", kFunctions};
+
+} // namespace
+
+TEST(ScriptLibraryTest, CallsByNumberAndRefusesWhatItCannotServe)
+{
+    std::intptr_t args[] = {40, 2};
+    std::intptr_t result = 0;
+    EXPECT_TRUE(kLibrary.Call(0, args, &result));
+    EXPECT_EQ(result, 42);
+    std::intptr_t half[] = {FloatWord(3.0f)};
+    EXPECT_TRUE(kLibrary.Call(1, half, &result));
+    EXPECT_EQ(result, FloatWord(1.5f));
+    EXPECT_TRUE(kLibrary.Call(5, nullptr, &result));
+    EXPECT_EQ(result, 7);
+
+    struct Case {
+        int number;
+        std::intptr_t* args;
+    } refused[] = {{2, args}, {3, args}, {6, args}, {-1, args}, {0, nullptr}};
+    for (const Case& c : refused)
+        EXPECT_FALSE(kLibrary.Call(c.number, c.args, &result)) << c.number;
+    EXPECT_FALSE(kLibrary.Call(0, args, nullptr));
+    EXPECT_STREQ(kLibrary.Find(5)->name, "Seven");
+}
+
+TEST(ScriptLibraryTest, ArgumentsReadByKind)
+{
+    std::int32_t variable = 3;
+    std::intptr_t words[] = {-5, FloatWord(2.5f), reinterpret_cast<std::intptr_t>(&variable), 0};
+    const CLibraryArgs a(words);
+    EXPECT_EQ(a.Int(0), -5);
+    EXPECT_TRUE(a.Bool(0));
+    EXPECT_FLOAT_EQ(a.Float(1), 2.5f);
+    EXPECT_EQ(a.IntRef(2), &variable);
+    EXPECT_EQ(a.Str(3), nullptr);
+    EXPECT_STREQ(a.Text(3), "");
+    common::CStringWrapper text("abc");
+    std::intptr_t withText[] = {reinterpret_cast<std::intptr_t>(static_cast<IString*>(&text))};
+    EXPECT_STREQ(CLibraryArgs(withText).Text(0), "abc");
+}
