@@ -2,7 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks to build and test TobinRun.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libsdl2-dev libffi-dev
   libimgui-dev libgl-dev libgl1-mesa-dri xvfb xauth fonts-ipafont-gothic
