@@ -1,13 +1,39 @@
 #include "base/thread/event.h"
 
-#include "platform/thread/event.h"
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace thread {
+
+class CEvent::CHandle {
+public:
+    bool signalled = false;
+};
+
 namespace {
 
-std::int64_t Timeout(std::uint32_t ms)
+// One lock for every event, so that waiting on two events needs no lock ordering.
+std::mutex& Lock()
 {
-    return ms == CEvent::kInfinite ? platform::thread::Event::kForever : std::int64_t(ms);
+    static std::mutex m;
+    return m;
+}
+
+std::condition_variable& Changed()
+{
+    static std::condition_variable cv;
+    return cv;
+}
+
+template <class Ready>
+bool WaitUntil(std::unique_lock<std::mutex>& lock, std::uint32_t timeout_ms, Ready ready)
+{
+    if (timeout_ms == CEvent::kInfinite) {
+        Changed().wait(lock, ready);
+        return true;
+    }
+    return Changed().wait_for(lock, std::chrono::milliseconds(timeout_ms), ready);
 }
 
 } // namespace
@@ -19,37 +45,64 @@ CEvent::~CEvent() { Close(); }
 bool CEvent::Create()
 {
     Close();
-    handle_ = std::make_unique<platform::thread::Event>();
+    handle_ = std::make_unique<CHandle>();
     return true;
 }
 
 void CEvent::Close()
 {
-    if (handle_) {
-        handle_->Reset();
-        handle_.reset();
-    }
+    if (!handle_)
+        return;
+    Reset();
+    handle_.reset();
 }
 
 void CEvent::Set()
 {
-    if (handle_)
-        handle_->Set();
+    if (!handle_)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        handle_->signalled = true;
+    }
+    Changed().notify_all();
 }
 
 void CEvent::Reset()
 {
-    if (handle_)
-        handle_->Reset();
+    if (!handle_)
+        return;
+    std::lock_guard<std::mutex> lock(Lock());
+    handle_->signalled = false;
 }
 
-bool CEvent::Wait(std::uint32_t timeout_ms) { return handle_ && handle_->Wait(Timeout(timeout_ms)); }
+bool CEvent::Wait(std::uint32_t timeout_ms)
+{
+    if (!handle_)
+        return false;
+    CHandle& h = *handle_;
+    std::unique_lock<std::mutex> lock(Lock());
+    if (!WaitUntil(lock, timeout_ms, [&h] { return h.signalled; }))
+        return false;
+    h.signalled = false;
+    return true;
+}
 
 int CEvent::WaitEither(CEvent& first, CEvent& second, std::uint32_t timeout_ms)
 {
     if (!first.handle_ || !second.handle_)
         return -1;
-    return platform::thread::Event::WaitEither(*first.handle_, *second.handle_, Timeout(timeout_ms));
+    CHandle& a = *first.handle_;
+    CHandle& b = *second.handle_;
+    std::unique_lock<std::mutex> lock(Lock());
+    if (!WaitUntil(lock, timeout_ms, [&] { return a.signalled || b.signalled; }))
+        return -1;
+    if (a.signalled) {
+        a.signalled = false;
+        return 0;
+    }
+    b.signalled = false;
+    return 1;
 }
 
 } // namespace thread

@@ -2,10 +2,6 @@
 #include <cstdint>
 #include <memory>
 
-namespace platform::thread {
-class Event;
-}
-
 namespace thread {
 
 // An auto-reset event; no handle until Create.
@@ -31,7 +27,8 @@ public:
     static int WaitEither(CEvent& first, CEvent& second, std::uint32_t timeout_ms = kInfinite);
 
 private:
-    std::unique_ptr<platform::thread::Event> handle_;
+    class CHandle;
+    std::unique_ptr<CHandle> handle_;
 };
 
 } // namespace thread

@@ -1,10 +1,6 @@
 #pragma once
 #include <memory>
 
-namespace platform::thread {
-class Thread;
-}
-
 namespace thread {
 
 // A thread object; destruction waits for its thread.
@@ -25,7 +21,8 @@ public:
     bool IsRunning() const;
 
 private:
-    std::unique_ptr<platform::thread::Thread> handle_;
+    class CHandle;
+    std::unique_ptr<CHandle> handle_;
 };
 
 } // namespace thread

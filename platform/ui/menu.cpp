@@ -28,6 +28,12 @@ namespace {
 
 using window::Handle;
 
+IMenuPresenter& Presenter()
+{
+    static IMenuPresenter& presenter = IsHeadless() ? HeadlessMenuPresenter() : DrawnMenuPresenter();
+    return presenter;
+}
+
 struct WindowMenus {
     MenuHandle bar = nullptr;
     MenuHandle system = nullptr;
@@ -230,8 +236,8 @@ bool SetWindowMenu(Handle window, MenuHandle bar)
         return false;
     WindowTable()[window].bar = bar;
     window::SetHasMenuStrip(window, bar != nullptr);
-    if (bar && !IsHeadless())
-        InstallMenuStrip();
+    if (bar)
+        Presenter().BarAttached();
     RedrawMenuBar(window);
     return true;
 }
@@ -268,10 +274,7 @@ bool TrackPopup(MenuHandle menu, Handle owner, int x, int y)
 {
     if (!IsLive(menu) || !window::IsWindow(owner))
         return false;
-    // Headless there is nobody to choose; the pop-up closes at once.
-    if (IsHeadless())
-        return true;
-    return ShowPopupAt(owner, menu, x, y);
+    return Presenter().TrackPopup(owner, menu, x, y);
 }
 
 bool ChooseItem(Handle owner, MenuHandle menu, int position)

@@ -189,28 +189,39 @@ std::unique_ptr<IUiLayer> MakeMenuStripLayer(Handle window)
     return std::make_unique<CMenuStripLayer>(window);
 }
 
-void InstallMenuStrip() { InstallUiHooks(); }
+namespace {
+class CDrawnMenuPresenter final : public IMenuPresenter {
+public:
+    void BarAttached() override { InstallUiHooks(); }
 
-bool ShowPopupAt(Handle owner, MenuHandle menu, int x, int y)
-{
-    InstallUiHooks();
-    if (!GetUiLayer(owner)) {
-        auto layer = MakeMenuStripLayer(owner);
-        if (!layer)
+    bool TrackPopup(Handle owner, MenuHandle menu, int x, int y) override
+    {
+        InstallUiHooks();
+        if (!GetUiLayer(owner)) {
+            auto layer = MakeMenuStripLayer(owner);
+            if (!layer)
+                return false;
+            SetUiLayer(owner, std::move(layer));
+        }
+        auto* strip = dynamic_cast<CMenuStripLayer*>(GetUiLayer(owner));
+        window::Rect rect;
+        if (!strip || !window::GetWindowRect(owner, rect))
             return false;
-        SetUiLayer(owner, std::move(layer));
+        strip->RequestPopup(menu, float(x - rect.left), float(y - rect.top));
+        // Win32 pop-ups are modal: pump until the user chose or dismissed.
+        RunModalPump([owner] {
+            auto* layer = dynamic_cast<CMenuStripLayer*>(GetUiLayer(owner));
+            return layer && layer->PopupActive();
+        });
+        return true;
     }
-    auto* strip = dynamic_cast<CMenuStripLayer*>(GetUiLayer(owner));
-    window::Rect rect;
-    if (!strip || !window::GetWindowRect(owner, rect))
-        return false;
-    strip->RequestPopup(menu, float(x - rect.left), float(y - rect.top));
-    // Win32 pop-ups are modal: pump until the user chose or dismissed.
-    RunModalPump([owner] {
-        auto* layer = dynamic_cast<CMenuStripLayer*>(GetUiLayer(owner));
-        return layer && layer->PopupActive();
-    });
-    return true;
+};
+} // namespace
+
+IMenuPresenter& DrawnMenuPresenter()
+{
+    static CDrawnMenuPresenter presenter;
+    return presenter;
 }
 
 } // namespace platform::ui

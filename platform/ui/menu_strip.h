@@ -1,13 +1,20 @@
 #pragma once
 #include "platform/ui/menu.h"
 
-// Platform-internal: the drawn menu strip behind the menu model.
+// Platform-internal: how menus reach the user, drawn in a strip on a display
+// (menu_strip.cpp) or nowhere when headless (headless_menu.cpp).
 namespace platform::ui {
 
-// Hooks the strip into the window layer's event observer and chrome drawer; once, on a display.
-void InstallMenuStrip();
+class IMenuPresenter {
+public:
+    // A menu bar was attached to a window.
+    virtual void BarAttached() = 0;
+    // Opens the pop-up at a screen position over the owner and returns once it closed.
+    virtual bool TrackPopup(platform::window::Handle owner, MenuHandle menu, int x, int y) = 0;
+    virtual ~IMenuPresenter() = default;
+};
 
-// Opens the pop-up at a screen position over the owner and pumps messages until it closes.
-bool ShowPopupAt(platform::window::Handle owner, MenuHandle menu, int x, int y);
+IMenuPresenter& DrawnMenuPresenter();
+IMenuPresenter& HeadlessMenuPresenter();
 
 } // namespace platform::ui

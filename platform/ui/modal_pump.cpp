@@ -1,7 +1,6 @@
 #include "platform/ui/modal_pump.h"
 
-#include <SDL.h>
-
+#include "platform/clock/clock.h"
 #include "platform/window/window.h"
 
 namespace platform::ui {
@@ -24,7 +23,7 @@ bool RunModalPump(const std::function<bool()>& running, const std::function<void
         if (!any) {
             if (idle)
                 idle();
-            SDL_Delay(5); // nothing to do: do not spin a core
+            platform::clock::SleepMilliseconds(5); // nothing to do: do not spin a core
         }
     }
     return true;

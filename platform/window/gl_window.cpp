@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/window/sdl_hooks.h"
-#include "platform/window/window_object.h"
+#include "platform/window/sdl_window.h"
 
 namespace platform::window {
 
@@ -17,7 +17,7 @@ using ClearFn = void (*)(unsigned int);
 using ViewportFn = void (*)(int, int, int, int);
 constexpr unsigned int kGlColorBufferBit = 0x00004000;
 
-void ClearToBlack(WindowObject* o)
+void ClearToBlack(const CSdlWindow* o)
 {
     auto clearColor = reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"));
     auto clear = reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"));
@@ -25,7 +25,7 @@ void ClearToBlack(WindowObject* o)
     if (!clearColor || !clear || !viewport)
         return;
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(o->sdl, &w, &h);
+    SDL_GL_GetDrawableSize(o->Sdl(), &w, &h);
     viewport(0, 0, w, h);
     clearColor(0.0f, 0.0f, 0.0f, 1.0f);
     clear(kGlColorBufferBit);
@@ -35,35 +35,37 @@ void ClearToBlack(WindowObject* o)
 
 void SetChromeDrawer(std::function<void(Handle)> drawer) { g_chromeDrawer = std::move(drawer); }
 
+// Headless windows are no SDL windows: they have no context and nothing to paint.
+
 void* GetGLContext(Handle window)
 {
-    const WindowObject* o = detail::Live(window);
-    return o ? o->gl : nullptr;
+    const CSdlWindow* o = SdlWindowOf(window);
+    return o ? o->Gl() : nullptr;
 }
 
 bool MakeCurrent(Handle window)
 {
-    const WindowObject* o = detail::Live(window);
-    return o && o->gl && SDL_GL_MakeCurrent(o->sdl, o->gl) == 0;
+    const CSdlWindow* o = SdlWindowOf(window);
+    return o && o->Gl() && SDL_GL_MakeCurrent(o->Sdl(), o->Gl()) == 0;
 }
 
 void SwapBuffers(Handle window)
 {
-    const WindowObject* o = detail::Live(window);
-    if (o && o->gl)
-        SDL_GL_SwapWindow(o->sdl);
+    const CSdlWindow* o = SdlWindowOf(window);
+    if (o && o->Gl())
+        SDL_GL_SwapWindow(o->Sdl());
 }
 
 void PaintClientBlack(Handle window)
 {
-    WindowObject* o = detail::Live(window);
-    if (!o || !o->sdl)
+    const CSdlWindow* o = SdlWindowOf(window);
+    if (!o)
         return;
-    if (!o->gl) {
+    if (!o->Gl()) {
         // A window without GL (dummy driver) is filled through its surface.
-        if (SDL_Surface* surface = SDL_GetWindowSurface(o->sdl)) {
+        if (SDL_Surface* surface = SDL_GetWindowSurface(o->Sdl())) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-            SDL_UpdateWindowSurface(o->sdl);
+            SDL_UpdateWindowSurface(o->Sdl());
         }
         return;
     }

@@ -3,8 +3,6 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/window/sdl_event_translator.h"
-#include "platform/window/sdl_hooks.h"
 #include "platform/window/window.h"
 #include "platform/window/window_object.h"
 
@@ -24,67 +22,22 @@ struct Timer {
 };
 std::vector<Timer> g_timers;
 
-std::function<bool(Handle, const SDL_Event&)> g_observer;
-
 std::uint64_t NowMs()
 {
     using namespace std::chrono;
     return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-Uint32 EventWindowId(const SDL_Event& e)
+// The backend's pending input: paints become invalidations, the rest waits in the queue.
+void TranslateEvents()
 {
-    switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: return e.key.windowID;
-    case SDL_TEXTINPUT: return e.text.windowID;
-    case SDL_TEXTEDITING: return e.edit.windowID;
-    case SDL_MOUSEMOTION: return e.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return e.button.windowID;
-    case SDL_MOUSEWHEEL: return e.wheel.windowID;
-    case SDL_WINDOWEVENT: return e.window.windowID;
-    default: return 0;
-    }
-}
-
-Handle EventWindow(const SDL_Event& e)
-{
-    const Uint32 id = EventWindowId(e);
-    if (id != 0)
-        return FromSdlWindowId(id);
-    // Keyboard and text events without a window belong to the focused one.
-    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING)
-        return GetActiveWindow();
-    return nullptr;
-}
-
-void TranslateSdlEvents()
-{
-    SDL_Event event;
     std::vector<Message> out;
-    while (SDL_PollEvent(&event)) {
-        Handle window = EventWindow(event);
-        if (g_observer && g_observer(window, event))
-            continue;
-        WindowObject* o = detail::Live(window);
-        if (!o)
-            continue; // SDL_QUIT among others: each window gets its own WM_CLOSE
-        TranslateContext context;
-        context.window = window;
-        context.stripHeight = MenuStripHeight(window);
-        GetClientSize(window, context.clientWidth, context.clientHeight);
-        context.minimized = IsMinimized(window);
-        context.composing = &o->composing;
-        SDL_GetGlobalMouseState(&context.screenX, &context.screenY);
-        out.clear();
-        TranslateEvent(event, context, out);
-        for (const Message& m : out) {
-            if (m.message == WM_PAINT)
-                Invalidate(m.window);
-            else
-                g_translated.push_back(m);
-        }
+    detail::Backend().PollEvents(out);
+    for (const Message& m : out) {
+        if (m.message == WM_PAINT)
+            Invalidate(m.window);
+        else
+            g_translated.push_back(m);
     }
 }
 
@@ -160,8 +113,6 @@ void KillTimersOf(Handle window)
 
 } // namespace detail
 
-void SetEventObserver(std::function<bool(Handle, const SDL_Event&)> observer) { g_observer = std::move(observer); }
-
 bool PostMessage(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)
 {
     // A null window makes a message for the queue itself (as WM_QUIT is).
@@ -187,8 +138,8 @@ bool PeekMessage(Message& message)
 {
     if (TakePosted(message))
         return true;
-    if (detail::UsesSdl() && g_translated.empty())
-        TranslateSdlEvents();
+    if (g_translated.empty())
+        TranslateEvents();
     return TakeTranslated(message) || TakeTimer(message) || TakePaint(message);
 }
 

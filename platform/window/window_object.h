@@ -1,40 +1,86 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-
 #include "platform/window/window.h"
 
-// Internal to platform/window: the object behind a Handle and the registry of
-// live windows shared by the window, queue and GL code.
+// Internal to platform/window: the object behind a Handle, which each backend
+// (sdl_window.cpp, headless_window.cpp) implements, the backend that makes
+// them, and the registry of live windows shared by the window and queue code.
 namespace platform::window {
 
-struct WindowObject {
-    Procedure procedure;
-    std::string title;                     // Shift-JIS
-    int x = 0, y = 0;                      // headless: screen position of the window's top-left
-    int clientWidth = 0, clientHeight = 0; // headless only; SDL asks the window
-    bool visible = false;
-    bool minimized = false;
-    bool active = false; // headless only
-    bool fullScreen = false;
-    int savedClientWidth = 0, savedClientHeight = 0; // headless size before full screen
-    bool hasMenuStrip = false;
-    bool needsPaint = false;
-    bool composing = false; // an IME composition is open (SDL)
-    SDL_Window* sdl = nullptr;
-    SDL_GLContext gl = nullptr;
-};
-
 namespace detail {
-
 constexpr int kMenuStripHeight = 22;
 constexpr int kHeadlessDesktopWidth = 1920;
 constexpr int kHeadlessDesktopHeight = 1080;
+} // namespace detail
 
-// True when windows are SDL windows; decided at first use.
-bool UsesSdl();
+struct WindowObject {
+    virtual ~WindowObject() = default;
+
+    Procedure procedure;
+    std::string title; // Shift-JIS
+    bool fullScreen = false;
+    bool hasMenuStrip = false;
+    bool needsPaint = false;
+
+    int StripHeight() const { return hasMenuStrip && !fullScreen ? detail::kMenuStripHeight : 0; }
+
+    // Frees what the system holds for the window; the object itself may live on
+    // until no procedure of it runs.
+    virtual void ReleaseNative() = 0;
+    virtual void ApplyTitle() = 0;
+    virtual void Show(ShowCommand command) = 0;
+    virtual bool IsVisible() const = 0;
+    virtual bool IsMinimized() const = 0;
+    virtual bool IsActive() const = 0;
+    virtual void ClientSize(int& width, int& height) const = 0;
+    virtual void ResizeClient(int width, int height) = 0; // both not negative
+    virtual Rect WindowRect() const = 0;
+    virtual void MoveTo(int x, int y) = 0;
+    virtual void ClientOrigin(int& x, int& y) const = 0; // screen position of the client area's top-left
+    virtual void Focus() = 0;
+    virtual bool SetFullScreen(bool on) = 0;
+    virtual void WarpCursor(int x, int y) = 0; // client coordinates
+    virtual void CaptureMouse() = 0;
+    virtual void StartTextInput() = 0;
+    virtual void StopTextInput() = 0;
+    virtual void SetTextInputRect(int x, int y, int width, int height) = 0;
+    // The test seam of SetHeadlessActive; a window manager decides for real windows.
+    virtual void SetActive(bool active) = 0;
+    // The strip was attached or removed; the client area was width x height before.
+    virtual void MenuStripChanged(int clientWidth, int clientHeight) = 0;
+};
+
+// One way of making windows: on a display (SDL) or in the process only.
+class IWindowBackend {
+public:
+    virtual ~IWindowBackend() = default;
+
+    // A new hidden window, or null when the system refuses one.
+    virtual std::unique_ptr<WindowObject> NewWindow(const CreateParams& params) = 0;
+    // The system's pending input as window messages; a WM_PAINT asks for an invalidation.
+    virtual void PollEvents(std::vector<Message>& out) = 0;
+    virtual bool DesktopSize(int& width, int& height) = 0;
+    // Leaves width and height as they are when the system cannot tell.
+    virtual void DisplayBounds(int& width, int& height) = 0;
+    virtual void CursorScreenPosition(int& x, int& y) = 0;
+    virtual void ReleaseMouseCapture() = 0;
+    virtual void ShowCursor(bool show) = 0;
+    virtual void SetScreenSaverAllowed(bool allowed) = 0;
+    virtual bool IsVirtualKeyHeld(int virtualKey) = 0;
+};
+
+IWindowBackend& HeadlessWindowBackend();
+// Null when the display cannot be started.
+IWindowBackend* SdlWindowBackend();
+
+namespace detail {
+
+// The backend chosen at first use: SDL on a display that starts, headless otherwise.
+IWindowBackend& Backend();
 // The live window behind a handle, or null for a destroyed or foreign handle.
 WindowObject* Live(Handle window);
 bool IsLiveFromAnyThread(Handle window);
@@ -42,7 +88,6 @@ bool IsLiveFromAnyThread(Handle window);
 std::intptr_t CallProcedure(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
 // Live windows in creation order.
 const std::vector<WindowObject*>& LiveWindows();
-Handle FromSdl(SDL_Window* window);
 
 // Queue internals used by window operations.
 void DropQueuedFor(Handle window);

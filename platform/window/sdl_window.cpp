@@ -1,0 +1,303 @@
+#include "platform/window/sdl_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "platform/text/sjis.h"
+#include "platform/window/sdl_event_translator.h"
+#include "platform/window/sdl_hooks.h"
+
+// Windows on a display through SDL, each with an OpenGL 3.3 core context, and
+// SDL's events turned into window messages.
+namespace platform::window {
+
+namespace {
+
+const char* kWindowDataKey = "platform.window";
+
+std::function<bool(Handle, const SDL_Event&)> g_observer;
+
+bool InitSdlVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    // A termination signal ends the process as it would any other: nothing in the game asks the player about it.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "TobinRun: cannot start the display (%s); running without windows on screen\n",
+                     SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+Handle FromSdl(SDL_Window* window)
+{
+    if (!window)
+        return nullptr;
+    return detail::Live(static_cast<Handle>(SDL_GetWindowData(window, kWindowDataKey)));
+}
+
+SDL_Window* NewSdlWindow(const CreateParams& params, SDL_GLContext& gl)
+{
+    const std::string title = platform::text::CP932ToUTF8(params.title);
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (params.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    const int w = std::max(1, params.clientWidth), h = std::max(1, params.clientHeight);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                                       flags | SDL_WINDOW_OPENGL);
+    if (sdl) {
+        gl = SDL_GL_CreateContext(sdl);
+        if (gl)
+            return sdl;
+        SDL_DestroyWindow(sdl);
+    }
+    // Drivers without GL (SDL's dummy driver) still get a window; the graphics layer then has no context.
+    gl = nullptr;
+    return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
+}
+
+Uint32 EventWindowId(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    default: return 0;
+    }
+}
+
+Handle EventWindow(const SDL_Event& e)
+{
+    const Uint32 id = EventWindowId(e);
+    if (id != 0)
+        return FromSdlWindowId(id);
+    // Keyboard and text events without a window belong to the focused one.
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING)
+        return GetActiveWindow();
+    return nullptr;
+}
+
+class CSdlBackend final : public IWindowBackend {
+public:
+    std::unique_ptr<WindowObject> NewWindow(const CreateParams& params) override
+    {
+        SDL_GLContext gl = nullptr;
+        SDL_Window* sdl = NewSdlWindow(params, gl);
+        if (!sdl)
+            return nullptr;
+        auto window = std::make_unique<CSdlWindow>(sdl, gl);
+        SDL_SetWindowData(sdl, kWindowDataKey, window.get());
+        return window;
+    }
+
+    void PollEvents(std::vector<Message>& out) override
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            Handle window = EventWindow(event);
+            if (g_observer && g_observer(window, event))
+                continue;
+            CSdlWindow* o = SdlWindowOf(window);
+            if (!o)
+                continue; // SDL_QUIT among others: each window gets its own WM_CLOSE
+            TranslateContext context;
+            context.window = window;
+            context.stripHeight = o->StripHeight();
+            o->ClientSize(context.clientWidth, context.clientHeight);
+            context.minimized = o->IsMinimized();
+            context.composing = &o->Composing();
+            SDL_GetGlobalMouseState(&context.screenX, &context.screenY);
+            TranslateEvent(event, context, out);
+        }
+    }
+
+    bool DesktopSize(int& width, int& height) override
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+            return false;
+        width = mode.w;
+        height = mode.h;
+        return true;
+    }
+
+    void DisplayBounds(int& width, int& height) override
+    {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+            width = bounds.w;
+            height = bounds.h;
+        }
+    }
+
+    void CursorScreenPosition(int& x, int& y) override { SDL_GetGlobalMouseState(&x, &y); }
+    void ReleaseMouseCapture() override { SDL_CaptureMouse(SDL_FALSE); }
+    void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+    void SetScreenSaverAllowed(bool allowed) override
+    {
+        if (allowed)
+            SDL_EnableScreenSaver();
+        else
+            SDL_DisableScreenSaver();
+    }
+
+    bool IsVirtualKeyHeld(int virtualKey) override
+    {
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int scancode = 0; state && scancode < count; ++scancode) {
+            if (!state[scancode])
+                continue;
+            const auto code = static_cast<SDL_Scancode>(scancode);
+            if (VirtualKeyFromSdl(SDL_GetKeyFromScancode(code), code) == static_cast<std::uint32_t>(virtualKey))
+                return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+IWindowBackend* SdlWindowBackend()
+{
+    if (!InitSdlVideo())
+        return nullptr;
+    static CSdlBackend backend;
+    return &backend;
+}
+
+CSdlWindow* SdlWindowOf(Handle window) { return dynamic_cast<CSdlWindow*>(detail::Live(window)); }
+
+void CSdlWindow::ReleaseNative()
+{
+    if (gl_)
+        SDL_GL_DeleteContext(gl_);
+    if (sdl_)
+        SDL_DestroyWindow(sdl_);
+    gl_ = nullptr;
+    sdl_ = nullptr;
+}
+
+void CSdlWindow::ApplyTitle() { SDL_SetWindowTitle(sdl_, platform::text::CP932ToUTF8(title).c_str()); }
+
+void CSdlWindow::Show(ShowCommand command)
+{
+    switch (command) {
+    case ShowCommand::Hide: SDL_HideWindow(sdl_); break;
+    case ShowCommand::Show: SDL_ShowWindow(sdl_); break;
+    case ShowCommand::Minimize: SDL_MinimizeWindow(sdl_); break;
+    case ShowCommand::Restore:
+        SDL_ShowWindow(sdl_);
+        SDL_RestoreWindow(sdl_);
+        break;
+    case ShowCommand::Maximize:
+        SDL_ShowWindow(sdl_);
+        SDL_MaximizeWindow(sdl_);
+        break;
+    }
+    if (command != ShowCommand::Hide && command != ShowCommand::Minimize)
+        needsPaint = true;
+}
+
+bool CSdlWindow::IsVisible() const { return (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_SHOWN) != 0; }
+
+bool CSdlWindow::IsMinimized() const { return (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_MINIMIZED) != 0; }
+
+bool CSdlWindow::IsActive() const { return SDL_GetKeyboardFocus() == sdl_; }
+
+void CSdlWindow::ClientSize(int& width, int& height) const
+{
+    SDL_GetWindowSize(sdl_, &width, &height);
+    height = std::max(0, height - StripHeight());
+}
+
+void CSdlWindow::ResizeClient(int width, int height)
+{
+    SDL_SetWindowSize(sdl_, std::max(1, width), std::max(1, height + StripHeight()));
+}
+
+Rect CSdlWindow::WindowRect() const
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(sdl_, &x, &y);
+    SDL_GetWindowSize(sdl_, &w, &h);
+    return Rect{x, y, x + w, y + h};
+}
+
+void CSdlWindow::MoveTo(int x, int y) { SDL_SetWindowPosition(sdl_, x, y); }
+
+void CSdlWindow::ClientOrigin(int& x, int& y) const
+{
+    SDL_GetWindowPosition(sdl_, &x, &y);
+    y += StripHeight();
+}
+
+void CSdlWindow::Focus()
+{
+    // Raising an already focused window would only produce another focus event.
+    if (SDL_GetKeyboardFocus() != sdl_)
+        SDL_RaiseWindow(sdl_);
+}
+
+bool CSdlWindow::SetFullScreen(bool on)
+{
+    if (SDL_SetWindowFullscreen(sdl_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return false;
+    fullScreen = on;
+    return true;
+}
+
+void CSdlWindow::WarpCursor(int x, int y) { SDL_WarpMouseInWindow(sdl_, x, y + StripHeight()); }
+
+void CSdlWindow::CaptureMouse() { SDL_CaptureMouse(SDL_TRUE); }
+
+void CSdlWindow::StartTextInput() { SDL_StartTextInput(); }
+
+void CSdlWindow::StopTextInput() { SDL_StopTextInput(); }
+
+void CSdlWindow::SetTextInputRect(int x, int y, int width, int height)
+{
+    SDL_Rect rect{x, y + StripHeight(), width, height};
+    SDL_SetTextInputRect(&rect);
+}
+
+void CSdlWindow::MenuStripChanged(int clientWidth, int clientHeight)
+{
+    // The client area keeps its size; the window grows or shrinks by the strip.
+    if (!fullScreen)
+        SDL_SetWindowSize(sdl_, std::max(1, clientWidth), std::max(1, clientHeight + StripHeight()));
+}
+
+// Hooks of sdl_hooks.h that only SDL windows have.
+
+void SetEventObserver(std::function<bool(Handle, const SDL_Event&)> observer) { g_observer = std::move(observer); }
+
+SDL_Window* GetSdlWindow(Handle window)
+{
+    const CSdlWindow* o = SdlWindowOf(window);
+    return o ? o->Sdl() : nullptr;
+}
+
+Handle FromSdlWindowId(Uint32 windowId)
+{
+    // No SDL window exists before the display was started.
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return nullptr;
+    return FromSdl(SDL_GetWindowFromID(windowId));
+}
+
+} // namespace platform::window

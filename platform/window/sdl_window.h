@@ -1,0 +1,48 @@
+#pragma once
+#include <SDL.h>
+
+#include "platform/window/window_object.h"
+
+// Internal to platform/window: a window on a display, one SDL window with the
+// OpenGL context made for it (none when the driver gives no GL).
+namespace platform::window {
+
+class CSdlWindow final : public WindowObject {
+public:
+    CSdlWindow(SDL_Window* sdl, SDL_GLContext gl) : sdl_(sdl), gl_(gl) {}
+
+    SDL_Window* Sdl() const { return sdl_; }
+    SDL_GLContext Gl() const { return gl_; }
+    bool& Composing() { return composing_; }
+
+    void ReleaseNative() override;
+    void ApplyTitle() override;
+    void Show(ShowCommand command) override;
+    bool IsVisible() const override;
+    bool IsMinimized() const override;
+    bool IsActive() const override;
+    void ClientSize(int& width, int& height) const override;
+    void ResizeClient(int width, int height) override;
+    Rect WindowRect() const override;
+    void MoveTo(int x, int y) override;
+    void ClientOrigin(int& x, int& y) const override;
+    void Focus() override;
+    bool SetFullScreen(bool on) override;
+    void WarpCursor(int x, int y) override;
+    void CaptureMouse() override;
+    void StartTextInput() override;
+    void StopTextInput() override;
+    void SetTextInputRect(int x, int y, int width, int height) override;
+    void SetActive(bool) override {}
+    void MenuStripChanged(int clientWidth, int clientHeight) override;
+
+private:
+    SDL_Window* sdl_;
+    SDL_GLContext gl_;
+    bool composing_ = false; // an IME composition is open
+};
+
+// The SDL window behind a live handle; null when it is headless or gone.
+CSdlWindow* SdlWindowOf(Handle window);
+
+} // namespace platform::window
