@@ -201,6 +201,25 @@ TEST_F(WindowQueueTest, InvalidateGivesOnePaintAfterPostedMessages)
     EXPECT_EQ(all[1].window, w);
 }
 
+// A procedure that destroys its window while a size change is reported: the
+// change must not touch the freed window afterwards (ASan reports it if it does).
+TEST_F(WindowQueueTest, WindowDestroyedByItsSizeMessageIsLeftAlone)
+{
+    for (pw::ShowCommand command : {pw::ShowCommand::Restore, pw::ShowCommand::Maximize}) {
+        pw::Handle w = Make(320, 200);
+        ASSERT_TRUE(pw::Show(w, pw::ShowCommand::Minimize));
+        onMessage = [](pw::Handle wnd, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
+            if (msg == pw::WM_SIZE && wp == 0)
+                pw::Destroy(wnd);
+            return pw::DefaultProcedure(wnd, msg, wp, lp);
+        };
+        EXPECT_TRUE(pw::Show(w, command));
+        EXPECT_FALSE(pw::IsWindow(w));
+        onMessage = nullptr;
+        EXPECT_TRUE(TakeAll().empty());
+    }
+}
+
 TEST_F(WindowQueueTest, HeadlessActivityPostsActivateAndMovesBetweenWindows)
 {
     pw::Handle a = Make();
