@@ -1,6 +1,5 @@
 #include "startup/window_setting.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "base/common/path.h"
@@ -8,7 +7,7 @@
 #include "base/fileimage/file_image_maker.h"
 #include "base/filesystem/file_ops.h"
 #include "base/usernotice/message_box.h"
-#include "platform/fs/native_path.h"
+#include "platform/fs/entry_ops.h"
 #include "platform/text/sjis.h"
 
 namespace kelp0 {
@@ -109,8 +108,7 @@ void CWindowSetting::DeleteFile(const std::string& folder) const
     const std::string path = GetFilePath(folder);
     if (path.empty() || !filesystem::FileExists(path))
         return;
-    std::error_code error;
-    std::filesystem::remove(platform::fs::ToNativePath(path), error);
+    platform::fs::RemoveFile(path);
 }
 
 } // namespace kelp0

@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "base/common/path.h"
 #include "base/filesystem/file_ops.h"
@@ -18,7 +17,7 @@
 #include "base/usernotice/message_box.h"
 #include "base/usernotice/vm_error_dialog.h"
 #include "platform/clock/clock.h"
-#include "platform/fs/native_path.h"
+#include "platform/fs/entry_ops.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/display_mode.h"
 #include "platform/window/window.h"
@@ -217,10 +216,8 @@ void CJaffaVM::DeleteSuspendFile()
     const std::string path = common::AddBackslashIfMissing(common::AddBackslashIfMissing(paths_->GetUserDataFolder()) +
                                                            (ini_->GetSaveFolder() ? ini_->GetSaveFolder() : "")) +
         "SystemSuspend.qsd";
-    if (filesystem::FileExists(path) && !filesystem::FolderExists(path)) {
-        std::error_code error;
-        std::filesystem::remove(platform::fs::ToNativePath(path), error);
-    }
+    if (filesystem::FileExists(path) && !filesystem::FolderExists(path))
+        platform::fs::RemoveFile(path);
 }
 
 bool CJaffaVM::CreateGlobalObjects()

@@ -1,11 +1,10 @@
 #include "vm/save/resume_manager.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "base/common/path.h"
 #include "base/filesystem/file_ops.h"
-#include "platform/fs/native_path.h"
+#include "platform/fs/entry_ops.h"
 #include "vm/save/memory_file.h"
 #include "vm/save/memory_file_compress.h"
 
@@ -65,8 +64,7 @@ bool CResumeManager::Delete(const std::string& folder, const std::string& name)
     const std::string path = MakePath(folder, name);
     if (!filesystem::FileExists(path))
         return true;
-    std::error_code error;
-    return std::filesystem::remove(platform::fs::ToNativePath(path), error) && !error;
+    return platform::fs::RemoveFile(path);
 }
 
 bool CResumeManager::Copy(const std::string& folder, const std::string& destination, const std::string& source)
