@@ -1,23 +1,80 @@
 #include "render/surface_factory.h"
+
+#include <climits>
+#include <cstdint>
+#include <new>
+
 #include "base/component/component_slot.h"
 
+namespace surfacefactory {
 namespace {
-CComponentSlot<surfacefactory::CSurfaceFactory, SlotRelease::Release> g_slot("SurfaceFactory");
+constexpr int kBitsPerPixel = 32;
+constexpr std::int64_t kPitchAlign = 16;
+constexpr std::int64_t kSlack = 40;
+constexpr std::uintptr_t kFirstPixelAlign = 8;
+
+CComponentSlot<CSurfaceFactory, SlotRelease::Release> g_slot("SurfaceFactory");
+} // namespace
+
+CSurface* CSurface::Create(int width, int height, bool hasPixel, bool hasAlpha)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const std::int64_t pitch = (std::int64_t{width} * 4 + kPitchAlign - 1) / kPitchAlign * kPitchAlign;
+    const std::int64_t bytes = pitch * height + kSlack;
+    // Every offset a caller computes (y × pitch + x × 4) then stays inside an int.
+    if (bytes > INT_MAX)
+        return nullptr;
+    CSurface* surface = new (std::nothrow) CSurface;
+    if (!surface)
+        return nullptr;
+    try {
+        surface->buffer_.assign(static_cast<std::size_t>(bytes), 0);
+    } catch (const std::bad_alloc&) {
+        surface->Release();
+        return nullptr;
+    }
+    surface->width_ = width;
+    surface->height_ = height;
+    surface->pitch_ = static_cast<int>(pitch);
+    surface->hasPixel_ = hasPixel;
+    surface->hasAlpha_ = hasAlpha;
+    const auto start = reinterpret_cast<std::uintptr_t>(surface->buffer_.data());
+    const std::uintptr_t aligned = (start + kFirstPixelAlign - 1) & ~(kFirstPixelAlign - 1);
+    surface->first_ = surface->buffer_.data() + (aligned - start);
+    return surface;
 }
+
+ISurface* CSurfaceFactory::CreateSurfaceWithAlpha(int width, int height, int bitsPerPixel)
+{
+    return bitsPerPixel == kBitsPerPixel ? CSurface::Create(width, height, true, true) : nullptr;
+}
+
+ISurface* CSurfaceFactory::CreateSurface(int width, int height, int bitsPerPixel)
+{
+    return bitsPerPixel == kBitsPerPixel ? CSurface::Create(width, height, true, false) : nullptr;
+}
+
+ISurface* CSurfaceFactory::CreateAlphaSurface(int width, int height)
+{
+    return CSurface::Create(width, height, false, true);
+}
+
+} // namespace surfacefactory
 
 bool CreateSurfaceFactoryComponent()
 {
-    g_slot.Replace(new surfacefactory::CSurfaceFactory);
+    surfacefactory::g_slot.Replace(new surfacefactory::CSurfaceFactory);
     return true;
 }
 
-void ReleaseSurfaceFactoryComponent() { g_slot.Reset(); }
+void ReleaseSurfaceFactoryComponent() { surfacefactory::g_slot.Reset(); }
 
-surfacefactory::CSurfaceFactory* GetSurfaceFactoryComponent() { return g_slot.Get(); }
+surfacefactory::CSurfaceFactory* GetSurfaceFactoryComponent() { return surfacefactory::g_slot.Get(); }
 
 surfacefactory::CSurfaceFactory* GetSurfaceFactory()
 {
-    surfacefactory::CSurfaceFactory* factory = g_slot.Get();
+    surfacefactory::CSurfaceFactory* factory = surfacefactory::g_slot.Get();
     if (factory)
         factory->AddRef();
     return factory;

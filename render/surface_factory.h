@@ -1,11 +1,53 @@
 #pragma once
-#include "base/component/ref_counted.h"
-#include "base/interfaces/interface.h"
+#include <vector>
+
+#include "base/component/shared_ref_counted.h"
+#include "base/interfaces/surface.h"
 
 namespace surfacefactory {
 
-// The SurfaceFactory component; it holds no state until its subsystem is built.
-class CSurfaceFactory final : public CRefCounted<IInterface> {};
+// The factory's 32-bit surface: alpha in the fourth byte of each pixel, no
+// separate alpha plane, every byte zero at creation.
+class CSurface final : public CSharedRefCounted<ISurface> {
+public:
+    // Null for a side below 1 or a picture whose bytes do not fit an int.
+    static CSurface* Create(int width, int height, bool hasPixel, bool hasAlpha);
+
+    unsigned char* GetPixelAddress(int x, int y) override
+    {
+        return first_ + static_cast<std::ptrdiff_t>(y) * pitch_ + static_cast<std::ptrdiff_t>(x) * 4;
+    }
+    unsigned char* GetAlphaAddress(int, int) override { return nullptr; }
+    int GetWidth() override { return width_; }
+    int GetHeight() override { return height_; }
+    int GetBitsPerPixel() override { return 32; }
+    int GetPitch() override { return pitch_; }
+    int GetAlphaPitch() override { return 0; }
+    bool HasPixel() override { return hasPixel_; }
+    bool HasAlpha() override { return hasAlpha_; }
+
+private:
+    CSurface() = default;
+    ~CSurface() override = default;
+
+    int width_ = 0;
+    int height_ = 0;
+    int pitch_ = 0;
+    bool hasPixel_ = false;
+    bool hasAlpha_ = false;
+    std::vector<unsigned char> buffer_;
+    unsigned char* first_ = nullptr;
+};
+
+class CSurfaceFactory final : public CSharedRefCounted<ISurfaceFactory> {
+public:
+    ISurface* CreateSurfaceWithAlpha(int width, int height, int bitsPerPixel) override;
+    ISurface* CreateSurface(int width, int height, int bitsPerPixel) override;
+    ISurface* CreateAlphaSurface(int width, int height) override;
+
+private:
+    ~CSurfaceFactory() override = default;
+};
 
 } // namespace surfacefactory
 

@@ -30,7 +30,7 @@ public:
     int GetBitsPerPixel() override { return bitsPerPixel_; }
     int GetPitch() override { return pitch_; }
     int GetAlphaPitch() override { return 0; }
-    bool HasPixels() override { return bits_ != nullptr; }
+    bool HasPixel() override { return bits_ != nullptr; }
     bool HasAlpha() override { return false; }
 
 private:

@@ -52,7 +52,7 @@ TEST(DIBSurfaceTest, RejectsBadParameters)
     EXPECT_FALSE(surface.Create(0, 4, 32));
     EXPECT_FALSE(surface.Create(4, -1, 32));
     EXPECT_FALSE(surface.Create(100000, 100000, 32));
-    EXPECT_FALSE(surface.HasPixels());
+    EXPECT_FALSE(surface.HasPixel());
     surface.FillColor(1, 2, 3); // nothing to fill, no crash
 }
 
@@ -63,7 +63,7 @@ TEST(DIBSurfaceTest, ReleaseFreesPixelsButKeepsObject)
     ASSERT_TRUE(surface.Create(2, 2, 32));
     EXPECT_EQ(asInterface.AddRef(), 1);
     EXPECT_EQ(asInterface.Release(), 0);
-    EXPECT_FALSE(surface.HasPixels());
+    EXPECT_FALSE(surface.HasPixel());
     EXPECT_EQ(surface.GetPixelAddress(0, 0), nullptr);
     EXPECT_EQ(surface.GetWidth(), 0);
     EXPECT_EQ(surface.GetPitch(), 0);

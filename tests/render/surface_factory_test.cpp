@@ -1,0 +1,85 @@
+#include "render/surface_factory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "render/cg_surface.h"
+
+namespace {
+
+struct FactoryHolder {
+    FactoryHolder() : factory((CreateSurfaceFactoryComponent(), GetSurfaceFactoryComponent())) {}
+    ~FactoryHolder() { ReleaseSurfaceFactoryComponent(); }
+    ISurfaceFactory* factory;
+};
+
+TEST(SurfaceFactory, RefusesBadDepthsAndSides)
+{
+    FactoryHolder h;
+    EXPECT_EQ(h.factory->CreateSurface(0, 10, 32), nullptr);
+    EXPECT_EQ(h.factory->CreateSurface(10, 10, 24), nullptr);
+    EXPECT_EQ(h.factory->CreateSurfaceWithAlpha(10, -3, 32), nullptr);
+    EXPECT_EQ(h.factory->CreateAlphaSurface(-1, 5), nullptr);
+    // Rows whose bytes would not fit the int offsets callers compute.
+    EXPECT_EQ(h.factory->CreateSurface(1 << 20, 1 << 20, 32), nullptr);
+}
+
+TEST(SurfaceFactory, KindsGeometryAndZeroedPixels)
+{
+    FactoryHolder h;
+    struct Case {
+        int width;
+        int pitch;
+    };
+    for (const Case c : {Case{1, 16}, Case{3, 16}, Case{4, 16}, Case{5, 32}, Case{9, 48}}) {
+        SCOPED_TRACE(c.width);
+        ISurface* kinds[] = {h.factory->CreateSurfaceWithAlpha(c.width, 3, 32),
+                             h.factory->CreateSurface(c.width, 3, 32), h.factory->CreateAlphaSurface(c.width, 3)};
+        const bool hasPixel[] = {true, true, false};
+        const bool hasAlpha[] = {true, false, true};
+        for (int k = 0; k < 3; ++k) {
+            ISurface* s = kinds[k];
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->GetWidth(), c.width);
+            EXPECT_EQ(s->GetHeight(), 3);
+            EXPECT_EQ(s->GetBitsPerPixel(), 32);
+            EXPECT_EQ(s->GetPitch(), c.pitch);
+            EXPECT_EQ(s->HasPixel(), hasPixel[k]);
+            EXPECT_EQ(s->HasAlpha(), hasAlpha[k]);
+            EXPECT_EQ(s->GetAlphaAddress(0, 0), nullptr);
+            EXPECT_EQ(s->GetAlphaPitch(), 0);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s->GetPixelAddress(0, 0)) % 8, 0u);
+            EXPECT_EQ(s->GetPixelAddress(2, 1), s->GetPixelAddress(0, 0) + c.pitch + 8);
+            // The whole area, pitch padding included, starts zero.
+            const unsigned char* p = s->GetPixelAddress(0, 0);
+            for (int i = 0; i < c.pitch * 3; ++i)
+                ASSERT_EQ(p[i], 0) << i;
+            EXPECT_EQ(s->Release(), 0);
+        }
+    }
+}
+
+TEST(SurfaceFactory, CGSurfaceForwardsAndOwnsItsSurface)
+{
+    FactoryHolder h;
+    auto* picture = new decodecg::CCGSurface;
+    EXPECT_EQ(picture->GetOffsetX(), 0);
+    EXPECT_EQ(picture->GetOffsetY(), 0);
+    ISurface* inner = h.factory->CreateSurfaceWithAlpha(7, 2, 32);
+    picture->SetSurface(inner);
+    picture->SetOffset(-4, 9);
+    EXPECT_EQ(picture->GetWidth(), 7);
+    EXPECT_EQ(picture->GetPitch(), 32);
+    EXPECT_EQ(picture->GetPixelAddress(1, 1), inner->GetPixelAddress(1, 1));
+    EXPECT_TRUE(picture->HasPixel());
+    EXPECT_EQ(picture->GetOffsetX(), -4);
+    EXPECT_EQ(picture->GetOffsetY(), 9);
+    EXPECT_EQ(picture->Reserved(5), 0);
+    EXPECT_EQ(picture->AddRef(), 2);
+    EXPECT_EQ(picture->Release(), 1);
+    // The inner surface goes with the picture (the sanitizers report a leak otherwise).
+    EXPECT_EQ(picture->Release(), 0);
+}
+
+} // namespace
