@@ -1,8 +1,9 @@
 #include "startup/cmd_line_cutter.h"
 
 #include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
-using platform::text::IsSjisLeadByte;
+using platform::text::CSjisCursor;
 
 namespace kelp0 {
 namespace {
@@ -14,15 +15,13 @@ bool ReadQuoted(const std::string& text, std::size_t& pos, std::string& value)
 {
     value.clear();
     while (pos < text.size()) {
-        const char c = text[pos];
-        if (c == '"') {
+        const CSjisCursor c(text, pos);
+        if (!c.IsDoubleByte() && c.Byte() == '"') {
             ++pos;
             return true;
         }
-        value += c;
-        ++pos;
-        if (IsSjisLeadByte(static_cast<unsigned char>(c)) && pos < text.size())
-            value += text[pos++];
+        value += c.Char();
+        pos += c.Length();
     }
     return false;
 }
@@ -32,12 +31,11 @@ void ReadPlain(const std::string& text, std::size_t& pos, std::string& value)
 {
     value.clear();
     while (pos < text.size()) {
-        const char c = text[pos++];
-        if (IsBlank(c))
+        const CSjisCursor c(text, pos);
+        pos += c.Length();
+        if (!c.IsDoubleByte() && IsBlank(c.Byte()))
             return;
-        value += c;
-        if (IsSjisLeadByte(static_cast<unsigned char>(c)) && pos < text.size())
-            value += text[pos++];
+        value += c.Char();
     }
 }
 

@@ -5,9 +5,10 @@
 #include "base/filesystem/file_ops.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 #include "startup/token_file.h"
 
-using platform::text::IsSjisLeadByte;
+using platform::text::CSjisCursor;
 using platform::text::Sjis;
 
 namespace startup {
@@ -19,11 +20,9 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 std::string FolderPart(const std::string& path)
 {
     std::size_t end = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (IsSjisLeadByte(static_cast<unsigned char>(path[i])))
-            ++i;
-        else if (IsSeparator(path[i]))
-            end = i + 1;
+    for (CSjisCursor c(path); !c.AtEnd(); c.Next()) {
+        if (!c.IsDoubleByte() && IsSeparator(c.Byte()))
+            end = c.Offset() + 1;
     }
     return path.substr(0, end);
 }
@@ -32,12 +31,12 @@ std::string FolderPart(const std::string& path)
 std::string LowerExtension(const std::string& name)
 {
     std::size_t dot = std::string::npos;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (IsSjisLeadByte(static_cast<unsigned char>(name[i])))
-            ++i;
-        else if (name[i] == '.')
-            dot = i;
-        else if (IsSeparator(name[i]))
+    for (CSjisCursor c(name); !c.AtEnd(); c.Next()) {
+        if (c.IsDoubleByte())
+            continue;
+        if (c.Byte() == '.')
+            dot = c.Offset();
+        else if (IsSeparator(c.Byte()))
             dot = std::string::npos;
     }
     if (dot == std::string::npos)
@@ -67,17 +66,14 @@ std::string NormalisedPath(const std::string& path)
         }
         part.clear();
     };
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const char c = path[i];
-        if (IsSjisLeadByte(static_cast<unsigned char>(c))) {
-            part += c;
-            if (i + 1 < path.size())
-                part += path[++i];
-        } else if (IsSeparator(c)) {
+    for (CSjisCursor ch(path); !ch.AtEnd(); ch.Next()) {
+        const char c = ch.Byte();
+        if (ch.IsDoubleByte())
+            part += ch.Char();
+        else if (IsSeparator(c))
             flush();
-        } else {
+        else
             part += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        }
     }
     flush();
     std::string out = rooted ? "\\" : "";

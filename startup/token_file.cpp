@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace startup {
 namespace {
@@ -34,6 +34,11 @@ bool ReadDecimal(const std::string& text, int& value)
     return true;
 }
 
+std::string_view AsText(const std::vector<unsigned char>& data)
+{
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
 } // namespace
 
 void CTokenFile::setData(std::vector<unsigned char> data)
@@ -51,7 +56,7 @@ void CTokenFile::skipLine()
             ++pos_;
             return;
         }
-        pos_ += platform::text::IsSjisLeadByte(c) ? 2 : 1;
+        pos_ += platform::text::CSjisCursor::LengthAt(AsText(data_), pos_);
     }
     pos_ = data_.size();
 }
@@ -115,7 +120,7 @@ bool CTokenFile::scanToken(std::string& token)
         textBegin = start + 1;
         std::size_t i = textBegin;
         while (i < size && data_[i] != '"')
-            i += platform::text::IsSjisLeadByte(data_[i]) ? 2 : 1;
+            i += platform::text::CSjisCursor::LengthAt(AsText(data_), i);
         if (i >= size)
             return fail(start); // the string runs to the end of the data
         textEnd = i;

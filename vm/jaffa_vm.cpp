@@ -19,6 +19,7 @@
 #include "platform/clock/clock.h"
 #include "platform/fs/entry_ops.h"
 #include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 #include "platform/ui/display_mode.h"
 #include "platform/window/window.h"
 #include "base/debug/debug_print.h"
@@ -54,10 +55,10 @@ std::string FormatMessage(const char* format, va_list args)
         return std::string();
     std::string text(buffer);
     if (static_cast<std::size_t>(n) >= sizeof buffer) {
-        std::size_t i = 0;
-        while (i < text.size())
-            i += platform::text::IsSjisLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-        if (i > text.size())
+        bool cutPair = false;
+        for (platform::text::CSjisCursor c(text); !c.AtEnd(); c.Next())
+            cutPair = c.IsLoneLead();
+        if (cutPair)
             text.pop_back();
     }
     return text;
@@ -1002,17 +1003,12 @@ std::vector<std::string> CJaffaVM::CollectCallStackNames()
 std::string CJaffaVM::MakeDisplayFunctionName(const std::string& name)
 {
     std::string out;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::text::IsSjisLeadByte(c) && i + 1 < name.size()) {
-            out += name[i];
-            out += name[++i];
+    for (platform::text::CSjisCursor c(name); !c.AtEnd(); c.Next()) {
+        if (c.IsDoubleByte() || c.Byte() != '@') {
+            out += c.Char();
             continue;
         }
-        if (c != '@') {
-            out += name[i];
-            continue;
-        }
+        const std::size_t i = c.Offset();
         const std::string owner = name.substr(0, i);
         const char next = i + 1 < name.size() ? name[i + 1] : '\0';
         out += "::";

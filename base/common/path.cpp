@@ -1,6 +1,6 @@
 #include "base/common/path.h"
 
-#include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace common {
 namespace {
@@ -12,12 +12,9 @@ constexpr size_t npos = std::string::npos;
 template <class Visit>
 void ForEachSingleByte(const std::string& s, Visit visit)
 {
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (platform::text::IsSjisLeadByte(c))
-            ++i;
-        else
-            visit(i, s[i]);
+    for (platform::text::CSjisCursor c(s); !c.AtEnd(); c.Next()) {
+        if (!c.IsDoubleByte())
+            visit(c.Offset(), c.Byte());
     }
 }
 
@@ -59,13 +56,8 @@ size_t FindExtensionDot(const std::string& s)
 bool EndsWithBackslash(const std::string& path)
 {
     bool last = false;
-    for (size_t i = 0; i < path.size(); ++i) {
-        last = false;
-        if (platform::text::IsSjisLeadByte(static_cast<unsigned char>(path[i])))
-            ++i;
-        else
-            last = path[i] == '\\';
-    }
+    for (platform::text::CSjisCursor c(path); !c.AtEnd(); c.Next())
+        last = !c.IsDoubleByte() && c.Byte() == '\\';
     return last;
 }
 

@@ -1,6 +1,7 @@
 #include "base/usernotice/vm_error_dialog.h"
 
 #include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 #include "platform/ui/clipboard.h"
 
 namespace usernotice {
@@ -38,16 +39,11 @@ std::string CVMErrorDialog::ToCRLF(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (platform::text::IsSjisLeadByte(c) && i + 1 < text.size()) {
-            out += text[i];
-            out += text[++i];
-        } else if (c == '\n') {
+    for (platform::text::CSjisCursor c(text); !c.AtEnd(); c.Next()) {
+        if (!c.IsDoubleByte() && c.Byte() == '\n')
             out += "\r\n";
-        } else {
-            out += text[i];
-        }
+        else
+            out += c.Char();
     }
     return out;
 }

@@ -1,6 +1,6 @@
 #include "base/win32only/font.h"
 
-#include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace win32only {
 
@@ -15,13 +15,8 @@ bool CFont::Create()
     if (faceName.size() >= kFaceNameField) {
         // Cut on a character boundary so no half of a two-byte character remains.
         std::size_t keep = 0;
-        for (std::size_t i = 0; i < kFaceNameField - 1;) {
-            const std::size_t length = platform::text::IsSjisLeadByte(static_cast<unsigned char>(faceName[i])) ? 2 : 1;
-            if (i + length > kFaceNameField - 1)
-                break;
-            i += length;
-            keep = i;
-        }
+        for (platform::text::CSjisCursor c(faceName); c.Offset() + c.Length() <= kFaceNameField - 1; c.Next())
+            keep = c.Offset() + c.Length();
         faceName.resize(keep);
     }
     if (size <= 0 || weight < 0 || weight > kMaxWeight)

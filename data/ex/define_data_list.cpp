@@ -1,14 +1,12 @@
 #include "data/ex/define_data_list.h"
 
-#include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace exfile {
 
+using platform::text::CSjisCursor;
+
 namespace {
-bool IsDoubleByteAt(std::string_view text, std::size_t i)
-{
-    return i + 1 < text.size() && platform::text::IsSjisLeadByte(static_cast<unsigned char>(text[i]));
-}
 
 // The first key column of the wanted type, or -1.
 std::int32_t KeyColumn(const CDefineData& table, std::int32_t type)
@@ -46,18 +44,17 @@ std::string UnquoteName(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    for (CSjisCursor c(text); !c.AtEnd(); c.Next()) {
         // A trail byte may be '\' (0x5C); a double-byte character is never an escape.
-        if (IsDoubleByteAt(text, i)) {
-            out += c;
-            out += text[++i];
-        } else if (c == '"') {
+        if (c.IsDoubleByte()) {
+            out += c.Char();
+        } else if (c.Byte() == '"') {
             continue;
-        } else if (c == '\\' && i + 1 < text.size()) {
-            out += text[++i];
+        } else if (c.Byte() == '\\' && c.Offset() + 1 < text.size()) {
+            c.Next();
+            out += c.Char();
         } else {
-            out += c;
+            out += c.Byte();
         }
     }
     return out;
@@ -67,26 +64,27 @@ std::vector<std::string> SplitTreePath(std::string_view path)
 {
     std::vector<std::string> parts;
     std::string current;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const char c = path[i];
-        if (IsDoubleByteAt(path, i)) {
-            current += c;
-            current += path[++i];
-        } else if (c == '"') {
-            current += c;
-            for (++i; i < path.size(); ++i) {
-                const char q = path[i];
-                current += q;
-                if (q == '"')
+    for (CSjisCursor c(path); !c.AtEnd(); c.Next()) {
+        if (c.IsDoubleByte()) {
+            current += c.Char();
+        } else if (c.Byte() == '"') {
+            current += '"';
+            for (c.Next(); !c.AtEnd(); c.Next()) {
+                current += c.Char();
+                if (c.IsDoubleByte())
+                    continue;
+                if (c.Byte() == '"')
                     break;
-                if ((q == '\\' || IsDoubleByteAt(path, i)) && i + 1 < path.size())
-                    current += path[++i];
+                if (c.Byte() == '\\' && c.Offset() + 1 < path.size()) {
+                    c.Next();
+                    current += c.Char();
+                }
             }
-        } else if (c == '.') {
+        } else if (c.Byte() == '.') {
             parts.push_back(std::move(current));
             current.clear();
         } else {
-            current += c;
+            current += c.Byte();
         }
     }
     if (!current.empty())

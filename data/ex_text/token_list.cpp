@@ -9,15 +9,14 @@
 #include "data/ex/ex_data.h"
 #include "data/ex_text/numeral.h"
 #include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace exfile {
 
 namespace {
 
-using platform::text::IsSjisLeadByte;
+using platform::text::CSjisCursor;
 using platform::text::Sjis;
-
-bool IsLead(char c) { return IsSjisLeadByte(static_cast<unsigned char>(c)); }
 
 bool IsSpacedSymbol(char c)
 {
@@ -40,11 +39,17 @@ std::string Clean(std::string_view in)
             ++i;
             while (i < n) {
                 const char b = in[i];
-                if (IsLead(b) || b == '\\') {
-                    out += b;
-                    if (i + 1 < n)
-                        out += in[i + 1];
+                if (const CSjisCursor ch(in, i); ch.IsDoubleByte()) {
+                    out += ch.Char();
                     i += 2;
+                    continue;
+                }
+                if (b == '\\') {
+                    // The escaped character is taken whole, so its second byte escapes nothing.
+                    const CSjisCursor escaped(in, i + 1);
+                    out += b;
+                    out += escaped.Char();
+                    i += 1 + escaped.Length();
                     continue;
                 }
                 out += b;
@@ -52,13 +57,12 @@ std::string Clean(std::string_view in)
                 if (b == '"')
                     break;
             }
-        } else if (IsLead(c)) {
-            if (i + 1 < n) {
-                if (static_cast<unsigned char>(c) == 0x81 && in[i + 1] == 0x40)
-                    out += ' ';
-                else
-                    out.append(in.substr(i, 2));
-            }
+        } else if (const CSjisCursor ch(in, i); ch.IsDoubleByte()) {
+            // The full-width space separates like a blank.
+            if (static_cast<unsigned char>(c) == 0x81 && ch.Second() == 0x40)
+                out += ' ';
+            else
+                out.append(ch.Char());
             i += 2;
         } else if (c == '\r' || c == '\t') {
             out += ' ';
@@ -104,12 +108,8 @@ std::vector<std::string> SplitWords(const std::string& buf)
             ++i;
             while (i < n) {
                 const char b = buf[i];
-                if (IsLead(b)) {
-                    if (i + 1 >= n) {
-                        i = n;
-                        break;
-                    }
-                    word.append(buf, i, 2);
+                if (const CSjisCursor ch(buf, i); ch.IsDoubleByte()) {
+                    word += ch.Char();
                     i += 2;
                     continue;
                 }
@@ -119,13 +119,14 @@ std::vector<std::string> SplitWords(const std::string& buf)
                         ++i;
                         break;
                     }
-                    if (buf[i + 1] == 'n') {
+                    const CSjisCursor escaped(buf, i + 1);
+                    if (escaped.Byte() == 'n') {
                         word += '\n';
                     } else {
                         word += b;
-                        word += buf[i + 1];
+                        word += escaped.Char();
                     }
-                    i += 2;
+                    i += 1 + escaped.Length();
                     continue;
                 }
                 word += b;

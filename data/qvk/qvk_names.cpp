@@ -2,7 +2,7 @@
 
 #include "base/common/path.h"
 #include "base/filesystem/base_folder.h"
-#include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace qvkfactory {
 
@@ -10,24 +10,23 @@ std::string NormalizeEntryName(const std::string& name)
 {
     // The extension is cut before '/' becomes '\', so a '/' does not end the search for the dot.
     std::size_t dot = std::string::npos;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (platform::text::IsSjisLeadByte(c))
-            ++i;
-        else if (c == '.')
-            dot = i;
-        else if (c == '\\')
+    for (platform::text::CSjisCursor c(name); !c.AtEnd(); c.Next()) {
+        if (c.IsDoubleByte())
+            continue;
+        if (c.Byte() == '.')
+            dot = c.Offset();
+        else if (c.Byte() == '\\')
             dot = std::string::npos;
     }
     std::string key = dot == std::string::npos ? name : name.substr(0, dot);
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const auto c = static_cast<unsigned char>(key[i]);
-        if (platform::text::IsSjisLeadByte(c))
-            ++i;
-        else if (c >= 'A' && c <= 'Z')
-            key[i] = static_cast<char>(c - 'A' + 'a');
-        else if (c == '/')
-            key[i] = '\\';
+    for (platform::text::CSjisCursor c(key); !c.AtEnd(); c.Next()) {
+        const char b = c.Byte();
+        if (c.IsDoubleByte())
+            continue;
+        if (b >= 'A' && b <= 'Z')
+            key[c.Offset()] = static_cast<char>(b - 'A' + 'a');
+        else if (b == '/')
+            key[c.Offset()] = '\\';
     }
     return key;
 }

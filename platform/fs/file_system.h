@@ -42,8 +42,8 @@ bool GetOpenFileSize(int fd, std::int64_t& size);
 std::size_t ReadAt(int fd, void* destination, std::size_t n, std::int64_t offset);
 std::size_t WriteAt(int fd, const void* source, std::size_t n, std::int64_t offset);
 
-// Writes a temporary file beside the target, flushes it to disk and renames
-// it over the target, so a crash leaves either the old or the new contents.
+// Replaces the file whole, so a crash leaves either the old or the new
+// contents (see WriteNativeFileAtomically).
 bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size);
 
 std::string GetCurrentFolder(); // game form, empty on failure

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace platform::fs {
 namespace {
@@ -74,8 +75,7 @@ std::string ToNativePath(std::string_view gamePath)
             start = ++i;
             continue;
         }
-        const bool pair = text::IsSjisLeadByte(static_cast<unsigned char>(gamePath[i])) && i + 1 < gamePath.size();
-        i += pair ? 2 : 1;
+        i += text::CSjisCursor::LengthAt(gamePath, i);
     }
     const bool trailingSeparator = start == gamePath.size() && !parts.empty();
     if (start < gamePath.size())

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace platform::fs {
 namespace {
@@ -12,11 +12,8 @@ namespace {
 std::vector<std::string_view> Characters(std::string_view s)
 {
     std::vector<std::string_view> chars;
-    for (size_t i = 0; i < s.size();) {
-        const size_t len = (text::IsSjisLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-        chars.push_back(s.substr(i, len));
-        i += len;
-    }
+    for (text::CSjisCursor c(s); !c.AtEnd(); c.Next())
+        chars.push_back(c.Char());
     return chars;
 }
 

@@ -11,7 +11,8 @@
 #include <map>
 #include <sstream>
 
-#include "platform/text/sjis.h"
+#include "platform/fs/atomic_write.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace platform::registry {
 
@@ -21,12 +22,9 @@ namespace {
 std::string FoldCase(const std::string& s)
 {
     std::string out = s;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (text::IsSjisLeadByte(c))
-            ++i;
-        else if (c >= 'A' && c <= 'Z')
-            out[i] = static_cast<char>(c - 'A' + 'a');
+    for (text::CSjisCursor c(s); !c.AtEnd(); c.Next()) {
+        if (!c.IsDoubleByte() && c.Byte() >= 'A' && c.Byte() <= 'Z')
+            out[c.Offset()] = static_cast<char>(c.Byte() - 'A' + 'a');
     }
     return out;
 }
@@ -206,25 +204,8 @@ bool Save(const Store& store)
     }
     const std::string data = out.str();
 
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < data.size();) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
+    // The store holds the user's settings: readable by the user alone.
+    return fs::WriteNativeFileAtomically(path, data.data(), data.size(), {.mode = 0600});
 }
 
 bool WriteValue(const std::string& key, const std::string& name, Value value)

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/text/sjis_cursor.h"
+
 namespace platform::text {
 namespace {
 
@@ -68,8 +70,7 @@ size_t SjisBadLength(const char* p, size_t left)
 {
     // A lead byte whose pair does not convert is dropped as a whole so that
     // its trail byte is not read as a character of its own.
-    const auto c = static_cast<unsigned char>(p[0]);
-    return (IsSjisLeadByte(c) && left >= 2) ? 2 : 1;
+    return CSjisCursor::LengthAt({p, left}, 0);
 }
 
 size_t Utf8BadLength(const char* p, size_t left)

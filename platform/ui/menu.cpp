@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 #include "platform/ui/display_mode.h"
 #include "platform/ui/menu_strip.h"
 #include "platform/window/sdl_hooks.h"
@@ -309,15 +310,15 @@ MenuLabel ParseMenuLabel(const std::string& sjisText)
     std::string text;
     std::size_t shortcutAt = std::string::npos;
     const std::size_t n = sjisText.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(sjisText[i]);
-        if (text::IsSjisLeadByte(c) && i + 1 < n) {
-            text += sjisText.substr(i, 2);
-            ++i;
+    for (text::CSjisCursor ch(sjisText); !ch.AtEnd(); ch.Next()) {
+        const std::size_t i = ch.Offset();
+        const unsigned char c = static_cast<unsigned char>(ch.Byte());
+        if (ch.IsDoubleByte()) {
+            text += ch.Char();
         } else if (c == '&') {
             if (i + 1 < n && sjisText[i + 1] == '&') {
                 text += '&';
-                ++i;
+                ch.Next();
             }
         } else if (c == '\t' || (c == ' ' && i + 1 < n && (sjisText[i + 1] == ' ' || sjisText[i + 1] == '\t'))) {
             std::size_t j = i;

@@ -7,6 +7,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/wildcard.h"
 #include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 #include "platform/ui/message_box.h"
 
 namespace filedialog {
@@ -28,16 +29,11 @@ bool HasDrive(const std::string& path)
 std::vector<std::string> SplitPath(const std::string& path)
 {
     std::vector<std::string> parts(1);
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const char c = path[i];
-        if (platform::text::IsSjisLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size()) {
-            parts.back() += c;
-            parts.back() += path[++i];
-        } else if (IsSeparator(c)) {
+    for (platform::text::CSjisCursor c(path); !c.AtEnd(); c.Next()) {
+        if (!c.IsDoubleByte() && IsSeparator(c.Byte()))
             parts.emplace_back();
-        } else {
-            parts.back() += c;
-        }
+        else
+            parts.back() += c.Char();
     }
     return parts;
 }

@@ -5,7 +5,7 @@
 #include "base/component/component_slot.h"
 #include "base/filesystem/file_ops.h"
 #include "base/interfaces/string.h"
-#include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace textfilewriter {
 
@@ -49,25 +49,13 @@ bool CTextFileWriter::Write(const char* text)
     if (!text || !*text)
         return true;
     std::vector<unsigned char> out;
-    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (platform::text::IsSjisLeadByte(*p)) {
-            out.push_back(*p);
-            // A lead byte at the very end has no second byte to take.
-            if (p[1])
-                out.push_back(*++p);
-            lastWasCR_ = false;
-        } else if (*p == '\r') {
-            out.push_back(*p);
-            lastWasCR_ = true;
-        } else if (*p == '\n') {
-            if (!lastWasCR_)
-                out.push_back('\r');
-            out.push_back(*p);
-            lastWasCR_ = false;
-        } else {
-            out.push_back(*p);
-            lastWasCR_ = false;
-        }
+    for (auto c = platform::text::CSjisCursor::UntilNul(text); !c.AtEnd(); c.Next()) {
+        const bool single = !c.IsDoubleByte();
+        if (single && c.Byte() == '\n' && !lastWasCR_)
+            out.push_back('\r');
+        const std::string_view bytes = c.Char();
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        lastWasCR_ = single && c.Byte() == '\r';
     }
     // The file's size, like the running total, stays within 32 bits.
     constexpr auto kLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace qvkpack {
 namespace {
@@ -224,11 +225,10 @@ bool ToSafeHostPath(const std::string& name, std::string& hostPath)
         part.clear();
         return true;
     };
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (platform::text::IsSjisLeadByte(c) && i + 1 < name.size()) {
-            part += name.substr(i, 2);
-            ++i;
+    for (platform::text::CSjisCursor ch(name); !ch.AtEnd(); ch.Next()) {
+        const auto c = static_cast<unsigned char>(ch.Byte());
+        if (ch.IsDoubleByte()) {
+            part += ch.Char();
         } else if (c == '\\' || c == '/') {
             if (!flush())
                 return false;

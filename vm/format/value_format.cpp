@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace kelp3vm {
 
@@ -12,7 +13,6 @@ namespace {
 // Each formatted piece is produced in a buffer of this size.
 constexpr int kPieceBuffer = 16384;
 
-bool IsLead(char c) { return platform::text::IsSjisLeadByte(static_cast<unsigned char>(c)); }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -162,11 +162,8 @@ std::string Convert(const char* format, const ValueSource& source)
     std::size_t i = 0;
     while (format[i] != '\0') {
         const char c = format[i];
-        if (IsLead(c)) {
-            out += c;
-            if (format[i + 1] == '\0')
-                break; // a lead byte cut by the NUL
-            out += format[i + 1];
+        if (const auto ch = platform::text::CSjisCursor::UntilNul(format + i); ch.IsDoubleByte()) {
+            out += ch.Char();
             i += 2;
             continue;
         }
@@ -193,7 +190,8 @@ std::string Convert(const char* format, const ValueSource& source)
         }
         std::string chars;
         std::size_t j = i + 1;
-        while (format[j] != '\0' && !IsLetter(format[j]) && !IsLead(format[j]))
+        while (format[j] != '\0' && !IsLetter(format[j]) &&
+               !platform::text::IsSjisLeadByte(static_cast<unsigned char>(format[j])))
             chars += format[j++];
         if (format[j] != '\0' && IsLetter(format[j]) && ValidLetter(source.kind, format[j])) {
             out += source.Render(chars, format[j]);
@@ -237,11 +235,10 @@ std::string COutputConversion::ToFullWidth(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() * 2);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (IsLead(c) && i + 1 < text.size()) {
-            out += c;
-            out += text[++i];
+    for (platform::text::CSjisCursor ch(text); !ch.AtEnd(); ch.Next()) {
+        const char c = ch.Byte();
+        if (ch.IsDoubleByte()) {
+            out += ch.Char();
         } else if (c == ' ') {
             out += "\x81\x40";
         } else if (c == '-') {

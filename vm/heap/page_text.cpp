@@ -1,7 +1,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 #include "vm/heap/page.h"
 
 namespace kelp3vm {
@@ -12,7 +12,7 @@ namespace {
 // makes two, anything else one (a lead byte cut by the NUL stays one byte).
 int CharWidth(const char* text, int length, int pos)
 {
-    return platform::text::IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < length ? 2 : 1;
+    return static_cast<int>(platform::text::CSjisCursor::LengthAt({text, static_cast<std::size_t>(length)}, pos));
 }
 
 // Byte offset of character index, or -1 beyond the end.

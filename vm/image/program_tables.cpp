@@ -1,5 +1,5 @@
 #include "vm/image/program_tables.h"
-#include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace kelp3vm {
 
@@ -55,15 +55,10 @@ bool IsSameFunctionSignature(const CFunction& a, const CFunction& b)
 
 bool IsMethodName(const std::string& name)
 {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::text::IsSjisLeadByte(c)) {
-            ++i; // the trail byte may be '@' without meaning it
-            continue;
-        }
-        if (c == '@')
+    // A trail byte may be '@' without meaning it.
+    for (platform::text::CSjisCursor c(name); !c.AtEnd(); c.Next())
+        if (!c.IsDoubleByte() && c.Byte() == '@')
             return true;
-    }
     return false;
 }
 

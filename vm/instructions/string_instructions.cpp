@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 #include "vm/format/value_format.h"
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
@@ -37,7 +38,7 @@ inline std::string TextOf(const CPage* page)
 
 inline bool IsLeadAt(const std::string& text, std::size_t pos)
 {
-    return platform::text::IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size();
+    return platform::text::CSjisCursor::LengthAt(text, pos) == 2;
 }
 
 // A text of no bytes; a page without memory reads as "" everywhere else, so it is empty too.

@@ -136,7 +136,8 @@ TEST(EXData, NamesAndTreePathsSplitAndUnquote)
         {"a.b.", {"a", "b"}},
         {"a..b", {"a", "", "b"}},
         {"\"x\\\"y\".z", {"x\"y", "z"}},
-        {"\x95\x5C.b", {"\x95\x5C", "b"}}, // a 0x5C trail byte is not an escape
+        {"\x95\x5C.b", {"\x95\x5C", "b"}},       // a 0x5C trail byte is not an escape
+        {"\"\\\x95\x5C\".b", {"\x95\x5C", "b"}}, // nor after an escape, which takes the whole character
         {"", {}},
     };
     for (const Case& c : cases)
@@ -144,6 +145,7 @@ TEST(EXData, NamesAndTreePathsSplitAndUnquote)
     EXPECT_EQ(UnquoteName("\"Name\""), "Name");
     EXPECT_EQ(UnquoteName("a\\\\b"), "a\\b");
     EXPECT_EQ(UnquoteName("\x83\x5C\x41"), "\x83\x5C\x41");
+    EXPECT_EQ(UnquoteName("\\\x83\x5C\x41"), "\x83\x5C\x41");
 }
 
 TEST(EXData, RowsAreFoundByTheirKeyColumn)

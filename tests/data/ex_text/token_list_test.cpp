@@ -78,6 +78,13 @@ TEST(EXTextTokens, SecondByteOfDoubleByteCharacterIsNoQuoteOrBackslash)
     EXPECT_EQ(list.GetTokens()[0].text, "\x83\x5C");
     EXPECT_EQ(list.GetTokens()[1].text, "\x81\x22");
     EXPECT_EQ(list.GetTokens()[2].text, "x");
+
+    // An escape takes the whole character after it, so that character's 0x5C escapes nothing.
+    CTokenList escaped;
+    escaped.Tokenize(std::string("\"\\\x83\x5C\" x"));
+    ASSERT_EQ(escaped.GetTokens().size(), 3u);
+    EXPECT_EQ(escaped.GetTokens()[0].text, "\\\x83\x5C");
+    EXPECT_EQ(escaped.GetTokens()[1].text, "x");
 }
 
 TEST(EXTextTokens, LinesCountAcrossCommentsAndEndWithEOF)
