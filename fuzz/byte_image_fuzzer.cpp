@@ -6,7 +6,7 @@
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/save_frame.h"
-#include "render/zlib/zlib_object.h"
+#include "base/zlib/zlib_object.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "render/sact_engine.h"
 #include "render/graph.h"
 #include "render/surface_factory.h"
-#include "render/zlib/zlib_object.h"
+#include "base/zlib/zlib_object.h"
 
 namespace kelp0 {
 namespace {

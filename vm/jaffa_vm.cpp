@@ -363,7 +363,7 @@ bool CJaffaVM::Step()
         return false;
     }
     instructionOffset_ = static_cast<std::int32_t>(ip_);
-    const unsigned opcode = codeStart_[ip_] | unsigned(codeStart_[ip_ + 1]) << 8;
+    const unsigned opcode = bytes::LoadU16(codeStart_ + ip_);
     ip_ += 2;
     ExecuteInstruction(opcode);
     return true;

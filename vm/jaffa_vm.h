@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/error_msg_box.h"
 #include "base/interfaces/vm.h"
@@ -263,11 +264,7 @@ private:
     [[gnu::cold, gnu::noinline]] bool StackFault(bool overflow);
     [[gnu::cold, gnu::noinline]] bool OperandFault(std::int32_t& value);
     [[gnu::cold, gnu::noinline]] bool JumpFault(std::int32_t offset);
-    static std::int32_t LoadWord(const unsigned char* p)
-    {
-        return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                                         std::uint32_t(p[3]) << 24);
-    }
+    static std::int32_t LoadWord(const unsigned char* p) { return bytes::LoadI32(p); }
     // Runs up to `budget` ordinary steps with the hot instructions inline and
     // gives the count; stops before a step that Step must handle (no code left,
     // step limit, halted). Nested runs go on while execute_, others while running.

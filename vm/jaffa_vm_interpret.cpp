@@ -127,7 +127,7 @@ constexpr std::array<std::uint8_t, kInstructionCount> BuildFastIndex()
 
 constexpr std::array<std::uint8_t, kInstructionCount> kFastIndex = BuildFastIndex();
 
-inline unsigned LoadOpcode(const unsigned char* p) { return p[0] | unsigned(p[1]) << 8; }
+inline unsigned LoadOpcode(const unsigned char* p) { return bytes::LoadU16(p); }
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "base/zlib/inflate.h"
+
 namespace fileimage {
 
 void WriteFrameHeader(CFileImageMaker& image, const char* tag, int version)
@@ -50,21 +52,15 @@ bool ReadPackedPayload(CFileImageAnalyser& reader, IDecompressor& decompressor, 
     std::int32_t unpacked, packed;
     if (!reader.ReadInt(unpacked) || !reader.ReadInt(packed))
         return false;
-    if (unpacked < 0 || packed <= 0 || static_cast<std::size_t>(packed) > reader.GetRemaining())
-        return false;
-    const std::size_t out = static_cast<std::size_t>(unpacked);
-    if (out > kMaxUnpackedPayload || out > kMaxInflateRatio * static_cast<std::size_t>(packed))
+    if (unpacked < 0 || packed <= 0 || static_cast<std::size_t>(packed) > reader.GetRemaining() ||
+        !nutria::IsPlausibleInflatedSize(std::uint64_t(unpacked), std::uint64_t(packed), kMaxUnpackedPayload))
         return false;
     std::vector<unsigned char> stream(static_cast<std::size_t>(packed));
     if (!reader.ReadBytes(stream.data(), stream.size()))
         return false;
-    std::vector<unsigned char> result(out);
-    // A zero-size destination still gets a valid pointer, so an empty stream checks out.
-    unsigned char empty = 0;
-    if (!decompressor.Decompress(out ? result.data() : &empty, unpacked, stream.data(), packed))
-        return false;
-    payload.swap(result);
-    return true;
+    // A stream that ends short of the declared size is as broken as a damaged one.
+    return nutria::InflateExactly(stream.data(), stream.size(), static_cast<std::size_t>(unpacked), kMaxUnpackedPayload,
+                                  payload, &decompressor);
 }
 
 } // namespace fileimage

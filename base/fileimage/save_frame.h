@@ -12,9 +12,8 @@
 // unpacked size, packed size and a zlib stream.
 namespace fileimage {
 
-// Largest unpacked payload a reader accepts, and the most deflate can expand one packed byte to.
+// Largest unpacked payload a reader accepts.
 inline constexpr std::size_t kMaxUnpackedPayload = 256u * 1024u * 1024u;
-inline constexpr std::size_t kMaxInflateRatio = 1032;
 
 void WriteFrameHeader(CFileImageMaker& image, const char* tag, int version);
 // False when the payload cannot be packed; the image is then unchanged.
@@ -22,7 +21,8 @@ bool WritePackedPayload(CFileImageMaker& image, ICompressor& compressor, const v
 
 // True when the tag is exactly tag and the version is one of known.
 bool ReadFrameHeader(CFileImageAnalyser& reader, const char* tag, std::initializer_list<int> known, int& version);
-// Checks both sizes against the bytes left and the caps before allocating, then unpacks.
+// Checks both sizes against the bytes left and the caps before allocating, then unpacks exactly the
+// unpacked size; payload is changed only on success.
 bool ReadPackedPayload(CFileImageAnalyser& reader, IDecompressor& decompressor, std::vector<unsigned char>& payload);
 
 } // namespace fileimage

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/bytes/byte_order.h"
 #include "platform/fs/file_system.h"
 
 namespace filesystem {
@@ -62,8 +63,7 @@ bool CFile::ReadInt(int32_t& value)
     unsigned char b[4];
     if (!Read(b, 4))
         return false;
-    value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    value = bytes::LoadI32(b);
     return true;
 }
 
@@ -110,9 +110,8 @@ bool CFile::Write(const void* data, size_t n)
 
 bool CFile::WriteInt(int32_t value)
 {
-    const auto v = static_cast<uint32_t>(value);
-    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    unsigned char b[4];
+    bytes::StoreI32(b, value);
     return Write(b, 4);
 }
 

@@ -17,6 +17,10 @@ public:
     // True when the stream inflated cleanly in one pass; a shorter output is not detected.
     virtual bool Decompress(void* destination, int destinationSize, const void* source, int sourceSize) = 0;
     virtual ~IDecompressor() = default;
+    // The same pass, also giving the number of bytes written (0 when it cannot start), so that a
+    // caller can refuse a stream that ends short of the destination.
+    virtual bool DecompressWithSize(void* destination, int destinationSize, const void* source, int sourceSize,
+                                    int& produced) = 0;
 };
 
 namespace guids {

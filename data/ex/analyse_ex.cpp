@@ -2,10 +2,10 @@
 
 #include <cstring>
 #include <vector>
-#include <zlib.h>
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/usernotice/message_box.h"
+#include "base/zlib/inflate.h"
 #include "data/ex/ex_scramble.h"
 #include "platform/text/sjis.h"
 
@@ -15,9 +15,6 @@ namespace {
 
 using fileimage::CFileImageAnalyser;
 using platform::text::Sjis;
-
-// zlib never packs better than about 1032:1, so a larger unpacked size is a lie.
-constexpr std::int64_t kMaxInflateRatio = 1032;
 
 void HeaderFailed() { ShowErrorMessage("%s", Sjis("外部定義ファイル\nヘッダの読み込みに失敗しました。")); }
 void DataFailed() { ShowErrorMessage("%s", Sjis("外部定義ファイル\nデータの読み込みに失敗しました。")); }
@@ -278,39 +275,23 @@ bool ReadHeader(CFileImageAnalyser& in, std::int32_t& records)
         block.ReadInt(records);
 }
 
-// Inflates exactly: the stream must end and fill the whole buffer.
-bool Inflate(const unsigned char* packed, std::size_t packedSize, std::vector<unsigned char>& out)
-{
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        return false;
-    zs.next_in = const_cast<unsigned char*>(packed);
-    zs.avail_in = static_cast<uInt>(packedSize);
-    unsigned char none = 0; // zlib refuses a null output even when nothing is due
-    zs.next_out = out.empty() ? &none : out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int result = inflate(&zs, Z_FINISH);
-    const bool complete = result == Z_STREAM_END && zs.total_out == out.size();
-    inflateEnd(&zs);
-    return complete;
-}
-
 bool ReadData(CFileImageAnalyser& in, std::int32_t records, CDefineDataList& list)
 {
     std::int32_t tag, packedSize, unpackedSize;
     if (!in.ReadInt(tag) || !in.ReadInt(packedSize) || !in.ReadInt(unpackedSize) || packedSize < 0 ||
         static_cast<std::size_t>(packedSize) > in.GetRemaining() || unpackedSize < 0 ||
-        unpackedSize > CAnalyseEX::kMaxUnpackedSize ||
-        unpackedSize > static_cast<std::int64_t>(packedSize) * kMaxInflateRatio + 64) {
+        !nutria::IsPlausibleInflatedSize(std::uint64_t(unpackedSize), std::uint64_t(packedSize),
+                                         CAnalyseEX::kMaxUnpackedSize)) {
         DataFailed();
         return false;
     }
     std::vector<unsigned char> packed(static_cast<std::size_t>(packedSize));
     in.ReadBytes(packed.data(), packed.size());
     DescrambleEXBlock(packed.data(), packed.size());
-    std::vector<unsigned char> unpacked(static_cast<std::size_t>(unpackedSize), 0);
+    std::vector<unsigned char> unpacked;
     // Records are never read from a partly filled buffer.
-    if (!Inflate(packed.data(), packed.size(), unpacked)) {
+    if (!nutria::InflateExactly(packed.data(), packed.size(), static_cast<std::size_t>(unpackedSize),
+                                CAnalyseEX::kMaxUnpackedSize, unpacked)) {
         DataFailed();
         return false;
     }

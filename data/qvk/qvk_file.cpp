@@ -1,13 +1,13 @@
 #include "data/qvk/qvk_file.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "base/bytes/byte_order.h"
 #include "base/common/imemory.h"
 #include "base/debug/debug_print.h"
 #include "base/filesystem/file.h"
+#include "base/zlib/inflate.h"
 #include "data/qvk/qvk_names.h"
 #include "platform/text/sjis.h"
 
@@ -28,33 +28,8 @@ constexpr int kBlockSizeOffset = 4;
 constexpr int kUnpackedSizeOffset = 8;
 constexpr int kEntryCountOffset = 12;
 
-// Bounds on the declared table size before anything is allocated: deflate
-// never expands more than about 1032 to 1, and no real table comes near 256 MiB.
-constexpr std::int64_t kMaxInflateRatio = 1032;
+// No real table comes near 256 MiB.
 constexpr std::int64_t kMaxTableSize = 256 << 20;
-
-std::int32_t Word(const unsigned char* p)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-// True only when the stream ends and fills the buffer exactly, so no record is parsed from a half-filled table.
-bool InflateWhole(const std::vector<unsigned char>& packed, std::vector<unsigned char>& table)
-{
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        return false;
-    unsigned char none = 0;
-    zs.next_in = packed.empty() ? &none : const_cast<unsigned char*>(packed.data());
-    zs.avail_in = static_cast<uInt>(packed.size());
-    zs.next_out = table.empty() ? &none : table.data();
-    zs.avail_out = static_cast<uInt>(table.size());
-    const int result = inflate(&zs, Z_FINISH);
-    const bool whole = result == Z_STREAM_END && zs.total_out == table.size();
-    inflateEnd(&zs);
-    return whole;
-}
 
 // The messages carry the archive's full path and go to the developer only.
 void ReportFailure(const char* format, const std::string& path) { DebugPrint(format, path.c_str()); }
@@ -108,19 +83,19 @@ bool CQVKFile::ReadHeader(const std::string& path, std::vector<unsigned char>& t
 
     unsigned char header[kHeaderSize];
     if (!file.Read(header, kHeaderSize) || std::memcmp(header + kMagicOffset, kMagic, kMagicLength) != 0 ||
-        Word(header + kVersionOffset) != kVersion)
+        bytes::LoadI32(header + kVersionOffset) != kVersion)
         return fail();
-    rebuilt_ = Word(header + kRebuiltOffset) == 1;
-    dataBase = Word(header + kDataBaseOffset);
+    rebuilt_ = bytes::LoadI32(header + kRebuiltOffset) == 1;
+    dataBase = bytes::LoadI32(header + kDataBaseOffset);
 
     unsigned char info[kInfoHeaderSize];
     if (!file.Read(info, kInfoHeaderSize))
         return fail();
-    const std::int64_t packedSize = std::int64_t(Word(info + kBlockSizeOffset)) - kInfoHeaderSize;
-    const std::int64_t unpackedSize = Word(info + kUnpackedSizeOffset);
-    count = Word(info + kEntryCountOffset);
+    const std::int64_t packedSize = std::int64_t(bytes::LoadI32(info + kBlockSizeOffset)) - kInfoHeaderSize;
+    const std::int64_t unpackedSize = bytes::LoadI32(info + kUnpackedSizeOffset);
+    count = bytes::LoadI32(info + kEntryCountOffset);
     if (packedSize < 0 || packedSize > file.GetSize() - file.GetPosition() || unpackedSize < 0 ||
-        unpackedSize > kMaxTableSize || unpackedSize > packedSize * kMaxInflateRatio)
+        !nutria::IsPlausibleInflatedSize(std::uint64_t(unpackedSize), std::uint64_t(packedSize), kMaxTableSize))
         return fail();
 
     std::vector<unsigned char> packed(static_cast<std::size_t>(packedSize));
@@ -129,8 +104,9 @@ bool CQVKFile::ReadHeader(const std::string& path, std::vector<unsigned char>& t
     fileSize = file.GetSize();
     file.Close();
 
-    table.assign(static_cast<std::size_t>(unpackedSize), 0);
-    if (!InflateWhole(packed, table))
+    // No record is ever parsed from a half-filled table.
+    if (!nutria::InflateExactly(packed.data(), packed.size(), static_cast<std::size_t>(unpackedSize), kMaxTableSize,
+                                table))
         return fail();
     return true;
 }
@@ -145,17 +121,17 @@ bool CQVKFile::ReadFileInfo(const std::vector<unsigned char>& table, std::int32_
         if (size - cursor < 8)
             return false;
         const unsigned char* p = table.data() + cursor;
-        const std::int32_t length = Word(p);
-        const std::int32_t reserved = Word(p + 4);
+        const std::int32_t length = bytes::LoadI32(p);
+        const std::int32_t reserved = bytes::LoadI32(p + 4);
         if (length < 0 || reserved < length || reserved > size - cursor - 8 - kRecordTail)
             return false;
         const unsigned char* tail = p + 8 + reserved;
         CQVKEntry entry;
         entry.storedName.assign(reinterpret_cast<const char*>(p + 8), static_cast<std::size_t>(length));
-        entry.firstWord = Word(tail);
-        entry.secondWord = Word(tail + 4);
-        entry.offset = dataBase + Word(tail + 8);
-        entry.size = Word(tail + 12);
+        entry.firstWord = bytes::LoadI32(tail);
+        entry.secondWord = bytes::LoadI32(tail + 4);
+        entry.offset = dataBase + bytes::LoadI32(tail + 8);
+        entry.size = bytes::LoadI32(tail + 12);
         entry.archive = archive;
         if (entry.offset < 0 || entry.size < 0 || entry.offset + entry.size > fileSize)
             return false;

@@ -14,29 +14,25 @@ using exfile::CTree;
 
 CEXRecordBuilder& CEXRecordBuilder::Int(std::int32_t value)
 {
-    const auto u = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes_.push_back(static_cast<unsigned char>(u >> shift));
+    writer_.WriteInt(value);
     return *this;
 }
 
 CEXRecordBuilder& CEXRecordBuilder::Float(float value)
 {
-    std::int32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return Int(bits);
+    writer_.WriteFloat(value);
+    return *this;
 }
 
 CEXRecordBuilder& CEXRecordBuilder::Text(const std::string& text)
 {
-    Int(static_cast<std::int32_t>(text.size()));
-    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    writer_.WriteInt(static_cast<std::int32_t>(text.size())).WriteRawString(text);
     return *this;
 }
 
 CEXRecordBuilder& CEXRecordBuilder::Bytes(const std::vector<unsigned char>& bytes)
 {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    writer_.WriteBytes(bytes.data(), bytes.size());
     return *this;
 }
 

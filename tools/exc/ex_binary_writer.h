@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_writer.h"
 #include "data/ex/define_data_list.h"
 
 // Writes binary EX files, the inverse of the run-time's reader.
@@ -16,10 +17,10 @@ public:
     // A text field: its length, then its bytes.
     CEXRecordBuilder& Text(const std::string& text);
     CEXRecordBuilder& Bytes(const std::vector<unsigned char>& bytes);
-    const std::vector<unsigned char>& Get() const { return bytes_; }
+    const std::vector<unsigned char>& Get() const { return writer_.GetBuffer(); }
 
 private:
-    std::vector<unsigned char> bytes_;
+    bytes::CByteWriter writer_;
 };
 
 // Frames already encoded records (type, size, body each, back to back) as a

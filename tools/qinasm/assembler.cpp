@@ -663,7 +663,7 @@ std::vector<unsigned char> CAssembler::Build()
     for (const Instruction& ins : code_) {
         line_ = ins.line;
         const kelp3vm::InstructionInfo& info = kelp3vm::GetInstructionInfo(static_cast<unsigned>(ins.opcode));
-        code.Byte(static_cast<unsigned char>(ins.opcode & 0xFF)).Byte(static_cast<unsigned char>(ins.opcode >> 8));
+        code.Short(static_cast<std::uint16_t>(ins.opcode));
         std::int32_t library = -1;
         for (std::size_t i = 0; i < ins.operands.size(); ++i) {
             OperandKind kind = info.Defined() ? info.operands[i] : OperandKind::Int;

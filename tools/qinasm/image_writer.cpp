@@ -1,54 +1,54 @@
 #include "tools/qinasm/image_writer.h"
 #include <zlib.h>
-#include <cstring>
 #include <stdexcept>
 
 namespace qinasm {
 
 CImageWriter& CImageWriter::Tag(const char* tag)
 {
-    for (int i = 0; i < 4; ++i)
-        data_.push_back(static_cast<unsigned char>(tag[i]));
+    writer_.WriteBytes(tag, 4);
+    return *this;
+}
+
+CImageWriter& CImageWriter::Short(std::uint16_t value)
+{
+    writer_.WriteU16(value);
     return *this;
 }
 
 CImageWriter& CImageWriter::Int(std::int32_t value)
 {
-    auto u = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        data_.push_back(static_cast<unsigned char>(u >> (8 * i)));
+    writer_.WriteInt(value);
     return *this;
 }
 
 CImageWriter& CImageWriter::Float(float value)
 {
-    std::int32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return Int(bits);
+    writer_.WriteFloat(value);
+    return *this;
 }
 
 CImageWriter& CImageWriter::String(const std::string& text)
 {
-    Bytes(text);
-    data_.push_back(0);
+    writer_.WriteRawString(text).WriteU8(0);
     return *this;
 }
 
 CImageWriter& CImageWriter::Bytes(const std::string& bytes)
 {
-    data_.insert(data_.end(), bytes.begin(), bytes.end());
+    writer_.WriteRawString(bytes);
     return *this;
 }
 
 CImageWriter& CImageWriter::Byte(unsigned char value)
 {
-    data_.push_back(value);
+    writer_.WriteU8(value);
     return *this;
 }
 
 CImageWriter& CImageWriter::Append(const CImageWriter& other)
 {
-    data_.insert(data_.end(), other.data_.begin(), other.data_.end());
+    writer_.WriteBytes(other.Data().data(), other.Size());
     return *this;
 }
 

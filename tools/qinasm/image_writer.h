@@ -3,12 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_writer.h"
+
 namespace qinasm {
 
 // Little-endian byte builder for image bodies and chunks.
 class CImageWriter {
 public:
     CImageWriter& Tag(const char* tag); // exactly 4 bytes
+    CImageWriter& Short(std::uint16_t value);
     CImageWriter& Int(std::int32_t value);
     CImageWriter& Float(float value);
     CImageWriter& String(const std::string& text); // with its NUL
@@ -16,11 +19,11 @@ public:
     CImageWriter& Byte(unsigned char value);
     CImageWriter& Append(const CImageWriter& other);
 
-    const std::vector<unsigned char>& Data() const { return data_; }
-    std::size_t Size() const { return data_.size(); }
+    const std::vector<unsigned char>& Data() const { return writer_.GetBuffer(); }
+    std::size_t Size() const { return writer_.GetSize(); }
 
 private:
-    std::vector<unsigned char> data_;
+    bytes::CByteWriter writer_;
 };
 
 // Header fields the packer writes; the defaults make a valid image.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/bytes/byte_writer.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr std::int32_t kVersion = 2;
 constexpr std::size_t kHeadFixedSize = 44; // header 28 + information header 16
-
-void PutWord(std::vector<unsigned char>& out, std::int32_t value)
-{
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<unsigned char>(v >> shift));
-}
 
 bool Pack(const std::vector<unsigned char>& table, std::vector<unsigned char>& packed)
 {
@@ -40,37 +34,30 @@ std::vector<unsigned char> HeadBytes(std::int32_t rebuiltMark, const std::vector
                                      std::int32_t unpackedSize, std::int32_t count)
 {
     // Eight bytes the reader does not examine, then the magic.
-    std::vector<unsigned char> head{0, 0, 0, 0, 0, 0, 0, 0, 'T', 'o', 'b', 'i', 'A', 'r', 'c', 'h'};
-    PutWord(head, kVersion);
-    PutWord(head, rebuiltMark);
-    PutWord(head, static_cast<std::int32_t>(kHeadFixedSize + packed.size())); // data base
-    PutWord(head, 0);
-    PutWord(head, static_cast<std::int32_t>(16 + packed.size()));
-    PutWord(head, unpackedSize);
-    PutWord(head, count);
-    head.insert(head.end(), packed.begin(), packed.end());
-    return head;
+    bytes::CByteWriter head;
+    head.WriteBytes("\0\0\0\0\0\0\0\0TobiArch", 16);
+    head.WriteInt(kVersion).WriteInt(rebuiltMark);
+    head.WriteInt(static_cast<std::int32_t>(kHeadFixedSize + packed.size())); // data base
+    head.WriteInt(0).WriteInt(static_cast<std::int32_t>(16 + packed.size())).WriteInt(unpackedSize).WriteInt(count);
+    head.WriteBytes(packed.data(), packed.size());
+    return head.GetBuffer();
 }
 
 } // namespace
 
 std::vector<unsigned char> EncodeEntryTable(const std::vector<TableRecord>& records)
 {
-    std::vector<unsigned char> table;
+    bytes::CByteWriter table;
     for (const TableRecord& r : records) {
         const auto length = static_cast<std::int32_t>(r.name.size());
         const std::int32_t reserved = r.reserved < 0 ? length : r.reserved;
-        PutWord(table, length);
-        PutWord(table, reserved);
-        const std::size_t start = table.size();
-        table.insert(table.end(), r.name.begin(), r.name.begin() + std::min(length, reserved));
-        table.resize(start + static_cast<std::size_t>(reserved), 0);
-        PutWord(table, r.firstWord);
-        PutWord(table, r.secondWord);
-        PutWord(table, r.offset);
-        PutWord(table, r.size);
+        table.WriteInt(length).WriteInt(reserved);
+        const std::size_t start = table.GetSize();
+        table.WriteBytes(r.name.data(), static_cast<std::size_t>(std::min(length, reserved)));
+        table.GetBuffer().resize(start + static_cast<std::size_t>(reserved), 0);
+        table.WriteInt(r.firstWord).WriteInt(r.secondWord).WriteInt(r.offset).WriteInt(r.size);
     }
-    return table;
+    return table.GetBuffer();
 }
 
 std::vector<unsigned char> BuildArchiveImage(std::int32_t rebuiltMark, const std::vector<unsigned char>& table,

@@ -1,15 +1,8 @@
 #include "tools/settings_files/settings_writer.h"
 
-namespace settingsfiles {
+#include "base/bytes/byte_writer.h"
 
-namespace {
-void PutInt(std::vector<unsigned char>& out, std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(bits >> (8 * i)));
-}
-} // namespace
+namespace settingsfiles {
 
 std::vector<unsigned char> MakeVolumeSav(const std::vector<VolumeGroup>& groups, int declaredCount)
 {
@@ -25,23 +18,21 @@ std::vector<unsigned char> MakeVolumeSav(const std::vector<VolumeGroup>& groups,
 
 std::vector<unsigned char> MakeWindowSettingSav(std::int32_t version, const WindowSettingFields& f)
 {
-    std::vector<unsigned char> out{'Q', 'W', 'S', 0};
-    PutInt(out, version);
-    PutInt(out, f.keepDesktopResolution);
-    PutInt(out, f.scalingFilter);
+    bytes::CByteWriter out;
+    out.WriteString("QWS").WriteInt(version).WriteInt(f.keepDesktopResolution).WriteInt(f.scalingFilter);
     if (version >= 1)
-        PutInt(out, f.presenterAlways);
+        out.WriteInt(f.presenterAlways);
     if (version >= 2)
-        PutInt(out, f.restorePlacement);
+        out.WriteInt(f.restorePlacement);
     if (version >= 3)
-        PutInt(out, f.minimiseWhenInactive);
+        out.WriteInt(f.minimiseWhenInactive);
     if (version >= 4) {
-        out.push_back(f.confirmReturnToTitle);
-        out.push_back(f.confirmQuit);
+        out.WriteU8(f.confirmReturnToTitle);
+        out.WriteU8(f.confirmQuit);
     }
     for (std::int32_t value : {f.wasFullScreen, f.windowLeft, f.windowTop, f.lastClientWidth, f.lastClientHeight})
-        PutInt(out, value);
-    return out;
+        out.WriteInt(value);
+    return out.GetBuffer();
 }
 
 std::size_t WindowSettingSavSize(std::int32_t version)

@@ -1,19 +1,13 @@
 #include "vm/image/debug_file.h"
 #include <cstring>
 #include <vector>
+#include "base/bytes/byte_order.h"
 #include "base/filesystem/file_ops.h"
 
 namespace kelp3vm {
 
 namespace {
 constexpr std::int32_t kDebugFileVersion = 3;
-
-std::int32_t ReadLE(const unsigned char* p)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
 } // namespace
 
 bool CDebugFile::Load(const std::string& path)
@@ -35,10 +29,10 @@ bool CDebugFile::LoadHeader(const unsigned char* data, std::size_t size)
     key_ = 0;
     if (!data || size < 16)
         return false;
-    if (std::memcmp(data, "JDBG", 4) != 0 || ReadLE(data + 4) != kDebugFileVersion ||
+    if (std::memcmp(data, "JDBG", 4) != 0 || bytes::LoadI32(data + 4) != kDebugFileVersion ||
         std::memcmp(data + 8, "KEYC", 4) != 0)
         return false;
-    key_ = ReadLE(data + 12);
+    key_ = bytes::LoadI32(data + 12);
     loaded_ = true;
     return true;
 }

@@ -1,8 +1,9 @@
 #include "vm/image/jab_file.h"
-#include <zlib.h>
 #include <cstring>
+#include "base/bytes/byte_order.h"
 #include "base/filesystem/file_ops.h"
 #include "base/usernotice/message_box.h"
+#include "base/zlib/inflate.h"
 #include "platform/text/sjis.h"
 #include "vm/image/memory_image_analyser.h"
 #include "vm/image/message_transform.h"
@@ -15,32 +16,7 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 16;
 constexpr int kMaxHLLArguments = 26;
-// zlib cannot expand beyond about 1032:1; a larger declared size is a lie.
-constexpr std::uint64_t kMaxInflateRatio = 1032;
-constexpr std::uint64_t kMaxBodySize = 256u * 1024u * 1024u;
-
-std::int32_t ReadLE(const unsigned char* p)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-bool Inflate(const unsigned char* packed, std::size_t packedSize, std::vector<unsigned char>& body)
-{
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return false;
-    stream.next_in = const_cast<unsigned char*>(packed);
-    stream.avail_in = static_cast<uInt>(packedSize);
-    unsigned char spare = 0;
-    stream.next_out = body.empty() ? &spare : body.data();
-    stream.avail_out = static_cast<uInt>(body.size());
-    int result = inflate(&stream, Z_FINISH);
-    bool exact = result == Z_STREAM_END && stream.total_out == body.size();
-    inflateEnd(&stream);
-    return exact;
-}
+constexpr std::size_t kMaxBodySize = 256u * 1024u * 1024u;
 
 bool ReadVariable(CMemoryImageAnalyser& in, Variable& v)
 {
@@ -159,20 +135,18 @@ bool CJabFile::Load(const std::string& path)
 
 bool CJabFile::Load(const unsigned char* data, std::size_t size, const std::string& path)
 {
-    if (!data || size < kHeaderSize || std::memcmp(data, "QI2", 3) != 0 || ReadLE(data + 4) != 0)
+    if (!data || size < kHeaderSize || std::memcmp(data, "QI2", 3) != 0 || bytes::LoadI32(data + 4) != 0)
         return ShowErrorMessage(
             Sjis("Ｊａｂファイル【 %s 】\nの解析に失敗しました\n旧バージョンのファイルの可能性があります"),
             path.c_str());
 
-    std::int32_t unpacked = ReadLE(data + 8);
-    std::int32_t packed = ReadLE(data + 12);
+    std::int32_t unpacked = bytes::LoadI32(data + 8);
+    std::int32_t packed = bytes::LoadI32(data + 12);
     // Declared sizes are checked before anything is allocated for them.
+    std::vector<unsigned char> body;
     if (unpacked < 0 || packed < 0 || static_cast<std::uint64_t>(packed) > size - kHeaderSize ||
-        static_cast<std::uint64_t>(unpacked) > kMaxBodySize ||
-        static_cast<std::uint64_t>(unpacked) > static_cast<std::uint64_t>(packed) * kMaxInflateRatio + 64)
-        return ShowErrorMessage(Sjis("Ｊａｂファイル【 %s 】\nの展開に失敗しました"), path.c_str());
-    std::vector<unsigned char> body(static_cast<std::size_t>(unpacked));
-    if (!Inflate(data + kHeaderSize, static_cast<std::size_t>(packed), body))
+        !nutria::InflateExactly(data + kHeaderSize, static_cast<std::size_t>(packed),
+                                static_cast<std::size_t>(unpacked), kMaxBodySize, body))
         return ShowErrorMessage(Sjis("Ｊａｂファイル【 %s 】\nの展開に失敗しました"), path.c_str());
 
     if (!ReadChunks(body.data(), body.size(), path))

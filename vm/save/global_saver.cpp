@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "base/bytes/byte_order.h"
 #include "vm/heap/page_manager.h"
 #include "vm/heap/value_types.h"
 #include "vm/image/jab_file.h"
@@ -245,13 +246,10 @@ bool CGlobalSaver::BuildPayload(const std::string& key, std::int32_t globalCount
     }
     if (!ok)
         return false;
-    unsigned char bytes[SGroupSaveData::kHeaderSize];
-    for (int i = 0; i < 14; ++i) {
-        const auto v = static_cast<std::uint32_t>(header[i]);
-        for (int k = 0; k < 4; ++k)
-            bytes[i * 4 + k] = static_cast<unsigned char>(v >> (8 * k));
-    }
-    return out.Overwrite(headerAt, bytes, sizeof bytes);
+    unsigned char words[SGroupSaveData::kHeaderSize];
+    for (int i = 0; i < 14; ++i)
+        bytes::StoreI32(words + i * 4, header[i]);
+    return out.Overwrite(headerAt, words, sizeof words);
 }
 
 bool CGlobalSaver::Write(const std::string& key, const std::string& path, std::int32_t globalCount)

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/bytes/byte_order.h"
+#include "base/bytes/byte_reader.h"
 #include "base/filesystem/file.h"
 #include "platform/fs/file_system.h"
 
@@ -71,10 +73,9 @@ bool CWriteFile::Write(const void* bytes, int length)
 
 bool CWriteFile::WriteInt(std::int32_t value)
 {
-    const auto v = static_cast<std::uint32_t>(value);
-    const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    return Write(bytes, 4);
+    unsigned char word[4];
+    bytes::StoreI32(word, value);
+    return Write(word, 4);
 }
 
 bool CWriteFile::WriteString(const std::string& text)
@@ -135,38 +136,33 @@ bool CReadFile::SetPosition(int position)
     return true;
 }
 
+template <class F>
+bool CReadFile::Walk(F read)
+{
+    bytes::CByteReader in(buffer_.GetData(), static_cast<std::size_t>(GetSize()));
+    in.Seek(static_cast<std::size_t>(position_));
+    if (!read(in))
+        return false;
+    position_ = static_cast<std::int32_t>(in.GetPosition());
+    return true;
+}
+
 bool CReadFile::Read(void* destination, int length)
 {
-    if (length < 0 || length > GetRemaining() || (length > 0 && !destination))
+    if (length < 0 || (length > 0 && !destination))
         return false;
-    if (length > 0)
-        std::memcpy(destination, buffer_.GetData() + position_, static_cast<std::size_t>(length));
-    position_ += length;
-    return true;
+    return Walk([&](bytes::CByteReader& in) { return in.ReadBytes(destination, static_cast<std::size_t>(length)); });
 }
 
 bool CReadFile::ReadInt(std::int32_t& value)
 {
-    unsigned char b[4];
-    if (!Read(b, 4))
-        return false;
-    value = static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                                      std::uint32_t(b[3]) << 24);
-    return true;
+    return Walk([&](bytes::CByteReader& in) { return in.ReadInt(value); });
 }
 
 bool CReadFile::ReadString(std::string& text)
 {
-    if (position_ >= GetSize())
-        return false;
-    const unsigned char* start = buffer_.GetData() + position_;
-    const void* nul = std::memchr(start, 0, static_cast<std::size_t>(GetRemaining()));
-    if (!nul)
-        return false;
-    const auto length = static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - start);
-    text.assign(reinterpret_cast<const char*>(start), length);
-    position_ += static_cast<std::int32_t>(length + 1);
-    return true;
+    // A string without its NUL leaves the cursor where it was.
+    return Walk([&](bytes::CByteReader& in) { return in.ReadString(text); });
 }
 
 } // namespace kelp3vm

@@ -81,6 +81,10 @@ public:
     memory::CFastMemory& Buffer() { return buffer_; }
 
 private:
+    // Runs one read of the engine's byte reader at the cursor; the cursor moves only when it succeeds.
+    template <class F>
+    bool Walk(F read);
+
     memory::CFastMemory buffer_;
     std::int32_t position_ = 0;
 };

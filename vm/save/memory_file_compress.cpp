@@ -3,18 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/bytes/byte_order.h"
 #include "base/interfaces/memory.h"
-#include "render/zlib/zlib_object.h"
+#include "base/zlib/inflate.h"
+#include "base/zlib/zlib_object.h"
 #include "vm/save/memory_file.h"
 
 namespace kelp3vm {
-
-namespace {
-// Deflate never packs better than about 1032 to 1: a declared size beyond that
-// for the stream at hand is a broken container, refused before any allocation.
-constexpr std::int64_t kMaxRatio = 1032;
-constexpr std::int64_t kRatioSlack = 1024;
-} // namespace
 
 void CZlibCompressor::Release()
 {
@@ -48,10 +43,8 @@ bool CMemoryFileCompress::Pack(const void* bytes, int length, std::vector<unsign
     if (!packed)
         return false;
     const int packedSize = packed->GetSize();
-    const auto size = static_cast<std::uint32_t>(length);
-    container.assign({'G', 'D', version_[0], version_[1], static_cast<unsigned char>(size),
-                      static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size >> 16),
-                      static_cast<unsigned char>(size >> 24)});
+    container.assign({'G', 'D', version_[0], version_[1], 0, 0, 0, 0});
+    bytes::StoreU32(container.data() + 4, static_cast<std::uint32_t>(length));
     if (packedSize > 0)
         container.insert(container.end(), packed->GetData(), packed->GetData() + packedSize);
     packed->Release();
@@ -75,10 +68,10 @@ bool CMemoryFileCompress::Unpack(const unsigned char* container, int size, CRead
         return false;
     if (container[0] != 'G' || container[1] != 'D' || container[2] != version_[0] || container[3] != version_[1])
         return false;
-    const std::uint32_t unpacked = std::uint32_t(container[4]) | std::uint32_t(container[5]) << 8 |
-        std::uint32_t(container[6]) << 16 | std::uint32_t(container[7]) << 24;
+    const std::uint32_t unpacked = bytes::LoadU32(container + 4);
     const int packedSize = size - kHeaderSize;
-    if (unpacked > 0x7FFFFFFFu || std::int64_t(unpacked) > std::int64_t(packedSize) * kMaxRatio + kRatioSlack)
+    // A declared size the stream cannot hold is a broken container, refused before any allocation.
+    if (!nutria::IsPlausibleInflatedSize(unpacked, static_cast<std::uint64_t>(packedSize), 0x7FFFFFFF))
         return false;
     memory::CFastMemory& buffer = destination.Buffer();
     if (!buffer.Resize(static_cast<int>(unpacked)))

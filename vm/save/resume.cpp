@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes/byte_order.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
 #include "vm/heap/page_manager.h"
@@ -90,19 +91,6 @@ const std::vector<Variable>* SlotVariables(const CJabFile& image, const SResumeP
         return s ? &s->members : nullptr;
     }
     return nullptr;
-}
-
-std::int32_t LoadWord(const std::vector<unsigned char>& m, std::size_t at)
-{
-    return static_cast<std::int32_t>(std::uint32_t(m[at]) | std::uint32_t(m[at + 1]) << 8 |
-                                     std::uint32_t(m[at + 2]) << 16 | std::uint32_t(m[at + 3]) << 24);
-}
-
-void StoreWord(std::vector<unsigned char>& m, std::size_t at, std::int32_t value)
-{
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int k = 0; k < 4; ++k)
-        m[at + static_cast<std::size_t>(k)] = static_cast<unsigned char>(v >> (8 * k));
 }
 
 bool IsLivePage(const SResumeState& state, std::int32_t number)
@@ -208,14 +196,14 @@ void CResume::RenumberFunctions(CJaffaVM& vm, SResumeState& state)
         if (const std::vector<Variable>* variables = SlotVariables(image, page)) {
             for (std::size_t i = 0; i < variables->size() && (i + 1) * 4 <= m.size(); ++i) {
                 if ((*variables)[i].type == valuetype::kFuncType)
-                    StoreWord(m, i * 4, renumber(LoadWord(m, i * 4)));
+                    bytes::StoreI32(m.data() + i * 4, renumber(bytes::LoadI32(m.data() + i * 4)));
             }
         } else if (page.kind == kPageArray && page.arrayType == valuetype::kArrayFuncType) {
             for (std::size_t at = 0; at + 4 <= m.size(); at += 4)
-                StoreWord(m, at, renumber(LoadWord(m, at)));
+                bytes::StoreI32(m.data() + at, renumber(bytes::LoadI32(m.data() + at)));
         } else if (page.kind == kPageDelegate) {
             for (std::size_t at = 0; at + 12 <= m.size(); at += 12)
-                StoreWord(m, at + 4, renumber(LoadWord(m, at + 4)));
+                bytes::StoreI32(m.data() + at + 4, renumber(bytes::LoadI32(m.data() + at + 4)));
         }
     }
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "render/zlib/zlib_object.h"
+#include "base/zlib/zlib_object.h"
 
 namespace fileimage {
 namespace {
@@ -116,6 +116,7 @@ TEST(SaveFrame, RejectsLyingOrDamagedPackedPayloads)
         {"unpacked size above the cap", [](Bytes& b) { PutInt(b, 8, 0x7FFFFFFF); }},
         {"unpacked size above the ratio", [packed](Bytes& b) { PutInt(b, 8, packed * 1033); }},
         {"unpacked size too small", [](Bytes& b) { PutInt(b, 8, 4999); }},
+        {"stream ends short of the unpacked size", [](Bytes& b) { PutInt(b, 8, 5001); }},
         {"stream cut short",
          [packed](Bytes& b) {
              PutInt(b, 12, packed - 3);

@@ -7,6 +7,8 @@ namespace nutria {
 class CZlibDecompressor : public CRefCounted<IDecompressor> {
 public:
     bool Decompress(void* destination, int destinationSize, const void* source, int sourceSize) override;
+    bool DecompressWithSize(void* destination, int destinationSize, const void* source, int sourceSize,
+                            int& produced) override;
 };
 
 } // namespace nutria

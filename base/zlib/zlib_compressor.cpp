@@ -1,4 +1,4 @@
-#include "render/zlib/zlib_compressor.h"
+#include "base/zlib/zlib_compressor.h"
 
 #include <zlib.h>
 

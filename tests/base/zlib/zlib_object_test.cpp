@@ -1,7 +1,8 @@
-#include "render/zlib/zlib_object.h"
+#include "base/zlib/zlib_object.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -97,6 +98,40 @@ TEST(ZlibObject, DecompressRejectsDamagedAndOversizedStreams)
     EXPECT_FALSE(d->Decompress(out.data(), int(out.size()), stream.data(), int(stream.size()) - 4));
     EXPECT_FALSE(d->Decompress(out.data(), -1, stream.data(), int(stream.size())));
     EXPECT_TRUE(d->Decompress(out.data(), int(out.size()), stream.data(), int(stream.size())));
+    d->Release();
+}
+
+TEST(ZlibObject, DecompressReportsTheSizeItProduced)
+{
+    const Bytes input = Text(3000);
+    ICompressor* c = Compressor(guids::ZlibCompressorDefault);
+    IMemory* packed = c->Compress(input.data(), static_cast<int>(input.size()));
+    IDecompressor* d = CreateZlibDecompressor();
+
+    struct Case {
+        const char* what;
+        int room;
+        int sourceCut;
+        bool ok;
+        int produced;
+    } cases[] = {
+        {"exact room", 3000, 0, true, 3000},       {"more room than the stream fills", 5000, 0, true, 3000},
+        {"too little room", 1000, 0, false, 1000}, {"checksum cut off", 3000, 4, false, 3000},
+        {"negative room", -1, 0, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Bytes out(5000, 0xAA);
+        int produced = -7;
+        EXPECT_EQ(
+            d->DecompressWithSize(out.data(), k.room, packed->GetData(), packed->GetSize() - k.sourceCut, produced),
+            k.ok);
+        EXPECT_EQ(produced, k.produced);
+        if (k.ok)
+            EXPECT_TRUE(std::equal(input.begin(), input.end(), out.begin()));
+    }
+    packed->Release();
+    c->Release();
     d->Release();
 }
 

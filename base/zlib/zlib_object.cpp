@@ -1,7 +1,7 @@
-#include "render/zlib/zlib_object.h"
+#include "base/zlib/zlib_object.h"
 
-#include "render/zlib/zlib_compressor.h"
-#include "render/zlib/zlib_decompressor.h"
+#include "base/zlib/zlib_compressor.h"
+#include "base/zlib/zlib_decompressor.h"
 
 IInterface* CreateZlibObject(const GUID& id)
 {
