@@ -1,11 +1,19 @@
 #!/bin/sh
-# Runs the VM benchmark's programs in Lua 5.4 and prints the VM's time over Lua's.
-# Usage: bench/lua_compare.sh <path to vm_bench>   (needs: apt-get install -y lua5.4)
+# Runs the VM benchmark's programs as whole processes, TobinRun on a game
+# folder against lua5.4 on the same program, and prints both times (processor
+# time and elapsed) and the VM's speed relative to Lua's (above 1.00: the VM
+# is faster). Needs /usr/bin/time (apt-get install -y time).
+# Usage: bench/lua_compare.sh [path to vm_bench] [path to TobinRun]
+#   (needs: apt-get install -y lua5.4; configure with -DTOBIN_BENCH=ON)
+# RUNS=n sets the runs per program (best of them counts), PROGRAMS a subset.
 set -eu
 BENCH=${1:-build/bench/vm_bench}
+RUNNER=${2:-$(dirname "$BENCH")/../TobinRun}
 LUA=${LUA:-lua5.4}
 command -v "$LUA" >/dev/null || { echo "lua_compare: $LUA not found (apt-get install -y lua5.4)" >&2; exit 1; }
 [ -x "$BENCH" ] || { echo "lua_compare: no benchmark at $BENCH (configure with -DTOBIN_BENCH=ON)" >&2; exit 1; }
+[ -x "$RUNNER" ] || { echo "lua_compare: no TobinRun at $RUNNER" >&2; exit 1; }
+RUNNER=$(cd "$(dirname "$RUNNER")" && pwd)/$(basename "$RUNNER") # it runs in each game's folder
 
 # Both run on one processor (CPU=n, the last one by default): processors of one
 # machine can differ in speed (shared cores), and a comparison across two would measure that.
@@ -13,10 +21,22 @@ if [ -z "${TOBIN_PINNED:-}" ] && command -v taskset >/dev/null; then
     TOBIN_PINNED=1 exec taskset -c "${CPU:-$(($(nproc) - 1))}" sh "$0" "$@"
 fi
 
-# Milliseconds of processor time per run of each program (os.clock, as the
-# benchmark's cpu_time column), best of several runs.
-lua_ms() {
-    "$LUA" -e "
+# Program name, size. Sizes keep each run well above process start-up, so
+# that the start-up counts but does not decide; the appends come in three
+# sizes to show the growth.
+SIZES="IntegerLoop=10000000 RecursiveFib=27 StringBuild=300000 ArraySieve=1000000 DelegateCall=1000000
+StringAppend_10k=10000 StringAppend_100k=100000 StringAppend_1M=1000000 GenericLoop=10000000
+GenericGlobals=10000000 HelloWorld=0"
+RUNS=${RUNS:-7}
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/home"
+chmod 700 "$WORK/home"
+# shellcheck disable=SC2086
+"$BENCH" --write-games="$WORK/games" $SIZES
+
+cat >"$WORK/programs.lua" <<'EOF'
 local function loop(n) local i, sum = 0, 0 while i < n do i = i + 1 sum = sum + i end return sum end
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
 local function strings(n)
@@ -39,33 +59,52 @@ local function delegates(n)
   while i < n do local r = 0 for k = 1, #d do r = d[k](i) end total = total + r i = i + 1 end
   return total
 end
-local programs = { IntegerLoop = function() return loop(1000000) end, RecursiveFib = function() return fib(25) end,
-  StringBuild = function() return strings(100000) end, ArraySieve = function() return sieve(100000) end,
-  DelegateCall = function() return delegates(100000) end }
-local best = math.huge
-for _ = 1, 10 do
-  local t = os.clock() programs['$1']() best = math.min(best, os.clock() - t)
+local function append(n)
+  local t, i = {}, 0 while i < n do t[#t + 1] = tostring(i) i = i + 1 end
+  return #table.concat(t)
 end
-print(string.format('%.3f', best * 1000))"
-}
+local function generic(n)
+  local i, sum = 0, 0
+  while true do sum = sum + (i & 63) i = i + 1 if i > n then break end end
+  return sum
+end
+local h = 0
+local function globals(n)
+  local i = 0
+  repeat h = ((h ~ i) * 16777619) & 0xFFFFFFFF h = h ~ (h >> 13) i = i + 1 until i >= n
+  return h
+end
+local programs = { IntegerLoop = loop, RecursiveFib = fib, StringBuild = strings, ArraySieve = sieve,
+  DelegateCall = delegates, StringAppend = append, GenericLoop = generic, GenericGlobals = globals,
+  HelloWorld = function() print('Hello, world') end }
+programs[arg[1]](tonumber(arg[2]))
+EOF
 
-# Best processor time of a VM program over ten repetitions, in milliseconds:
-# the same statistic as Lua's best run.
-vm_ms() {
-    SDL_VIDEODRIVER=dummy TOBIN_HEADLESS=1 "$BENCH" --benchmark_format=csv --benchmark_repetitions=10 \
-        --benchmark_filter="^$1/" 2>/dev/null |
-        awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 !~ /_(mean|median|stddev|cv)"$/ {
-                u = $5; t = $4 + 0
-                ms = u == "ns" ? t / 1e6 : u == "us" ? t / 1e3 : u == "s" ? t * 1e3 : t
-                if (best == "" || ms < best) best = ms
-            }
-            END { printf "%.3f\n", best }'
+# Best of RUNS runs of a command: "cpu wall" in milliseconds, where cpu is
+# the process's user and system time (what a busy machine disturbs least) and
+# wall its elapsed time, each the smallest seen.
+best_ms() {
+    k=0
+    : >"$WORK/times"
+    while [ "$k" -lt "$RUNS" ]; do
+        /usr/bin/time -a -o "$WORK/times" -f "%U %S %e" "$@" >/dev/null 2>&1 ||
+            { echo "lua_compare: $* failed" >&2; exit 1; }
+        k=$((k + 1))
+    done
+    awk '{ c = ($1 + $2) * 1000; w = $3 * 1000; if (NR == 1 || c < cpu) cpu = c; if (NR == 1 || w < wall) wall = w }
+         END { printf "%.0f %.0f\n", cpu, wall }' "$WORK/times"
 }
 
 # Each program in both right after each other, so that a busy machine slows both alike.
-for name in ${PROGRAMS:-IntegerLoop RecursiveFib StringBuild ArraySieve DelegateCall}; do
-    vm=$(vm_ms "$name")
-    lua=$(lua_ms "$name")
-    awk -v n="$name" -v v="$vm" -v l="$lua" 'BEGIN {
-        printf "%-14s VM %9.3f ms   Lua 5.4 %9.3f ms   VM/Lua %6.2f\n", n, v, l, v / l }'
+for item in $SIZES; do
+    label=${item%%=*}
+    size=${item#*=}
+    case " ${PROGRAMS:-$label} " in *" ${label%%_*} "* | *" $label "*) ;; *) continue ;; esac
+    vm=$(cd "$WORK/games/$label" && best_ms env HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/home" \
+        XDG_CONFIG_HOME="$WORK/home/config" XDG_DATA_HOME="$WORK/home/data" TOBIN_HEADLESS=1 SDL_VIDEODRIVER=dummy \
+        "$RUNNER")
+    lua=$(best_ms "$LUA" "$WORK/programs.lua" "${label%%_*}" "$size")
+    echo "$label $vm $lua" | awk '{
+        printf "%-18s VM %7d ms (wall %7d)   Lua 5.4 %7d ms (wall %7d)   speed vs Lua %5.2f (wall %5.2f)\n",
+            $1, $2, $3, $4, $5, $4 / ($2 > 0 ? $2 : 1), $5 / ($3 > 0 ? $3 : 1) }'
 done

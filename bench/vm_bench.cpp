@@ -1,14 +1,22 @@
 // Script programs through the VM: a tight integer loop, recursive calls,
-// string building, an array sieve and delegate calls.
+// string building, an array sieve, delegate calls, a text built by appends,
+// loops written only with the generic page instructions, and hello world.
 // Items per second are executed instructions; bench/lua_compare.sh runs the
-// same programs in Lua 5.4 for comparison.
+// same programs in Lua 5.4 for comparison, as whole processes: with
+// --write-games=DIR Name=N ... this program writes a game folder per program
+// (DIR/Name: "TobinStart.ini" and "Game.jab") for TobinRun to run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tools/qinasm/assembler.h"
 #include "vm/jaffa_vm.h"
@@ -214,6 +222,102 @@ std::string DelegateProgram(int n)
         kExit + "end\n" + targets;
 }
 
+// s += string(i) for i in 0..n-1 (a statement: S_PLUSA2 then S_POP); the text's length in bytes.
+std::string AppendProgram(int n)
+{
+    return "main main\n"
+           "func main int\n"
+           "local int i\n"
+           "local string s\n"
+           "top:\n"
+           "SH_IF_LOCALREF_GE_IMM i " +
+        std::to_string(n) +
+        " done\n"
+        "SH_LOCALREF s\n"
+        "SH_LOCALREF i\n"
+        "I_STRING\n"
+        "S_PLUSA2\n"
+        "S_POP\n"
+        "SH_LOCALINC i\n"
+        "JUMP top\n"
+        "done:\n"
+        "PUSH_LOCALPAGE\n"
+        "PUSH 1\n"
+        "S_LENGTHBYTE\n" +
+        kExit + "end\n";
+}
+
+// sum += i & 63 for i in 0..n, in the generic page instructions a compiler emits for it.
+std::string GenericLoopProgram(int n)
+{
+    return "main main\n"
+           "func main int\n"
+           "local int i\n"
+           "local int sum\n"
+           "top:\n"
+           "PUSH_LOCALPAGE\n"
+           "PUSH 1\n"
+           "SH_LOCALREF i\n"
+           "PUSH 63\n"
+           "AND\n"
+           "PLUSA\n"
+           "POP\n"
+           "SH_LOCALINC i\n"
+           "SH_IF_LOCALREF_GT_IMM i " +
+        std::to_string(n) +
+        " done\n"
+        "JUMP top\n"
+        "done:\n"
+        "SH_LOCALREF sum\n" +
+        kExit + "end\n";
+}
+
+// A hash in a global through page/index pairs: h ^= i; h *= 16777619; h ^= h >> 13, for i in 0..n-1.
+std::string GenericGlobalsProgram(int n)
+{
+    return "main main\n"
+           "global int h\n"
+           "func main int\n"
+           "local int i\n"
+           "top:\n"
+           "PUSH_GLOBALPAGE\n"
+           "PUSH 0\n"
+           "SH_LOCALREF i\n"
+           "XORA\n"
+           "POP\n"
+           "PUSH_GLOBALPAGE\n"
+           "PUSH 0\n"
+           "PUSH 16777619\n"
+           "MULA\n"
+           "POP\n"
+           "PUSH_GLOBALPAGE\n"
+           "PUSH 0\n"
+           "PUSH_GLOBALPAGE\n"
+           "PUSH 0\n"
+           "REF\n"
+           "PUSH 13\n"
+           "RSHIFT\n"
+           "XORA\n"
+           "POP\n"
+           "SH_LOCALINC i\n"
+           "SH_IF_LOCALREF_LT_IMM i " +
+        std::to_string(n) +
+        " top\n"
+        "SH_GLOBALREF 0\n" +
+        kExit + "end\n";
+}
+
+// A text handed to system.Output, then system.Exit (the size is not used).
+std::string HelloProgram(int)
+{
+    return "main main\n"
+           "func main void\n"
+           "S_PUSH \"Hello, world\"\n"
+           "CALLSYS 6\n"
+           "PUSH 0\n" +
+        kExit + "RETURN\nend\n";
+}
+
 std::vector<unsigned char> Assemble(const std::string& source)
 {
     qinasm::AssembleOutput out;
@@ -231,11 +335,12 @@ std::size_t CountSteps(const std::vector<unsigned char>& image)
     auto* vm = new kelp3vm::CJaffaVM(nullptr);
     std::size_t steps = 0;
     if (vm->InitFromImage(image.data(), image.size())) {
-        bool halted = false;
-        while (!halted && vm->IsExecuting()) {
-            halted = vm->RunSteps(1);
-            ++steps;
-        }
+        // Counted by the step limit, in one run: single steps would split the
+        // runs the loop takes as one case (an append statement among them).
+        constexpr std::size_t kLimit = SIZE_MAX - 1;
+        vm->SetStepLimit(kLimit);
+        vm->RunSteps(kLimit);
+        steps = kLimit - vm->StepsLeft();
     }
     vm->Release();
     return steps;
@@ -269,10 +374,68 @@ void StringBuild(benchmark::State& state) { RunProgram(state, StringProgram(stat
 void ArraySieve(benchmark::State& state) { RunProgram(state, SieveProgram(static_cast<int>(state.range(0)))); }
 void DelegateCall(benchmark::State& state) { RunProgram(state, DelegateProgram(static_cast<int>(state.range(0)))); }
 
+void StringAppend(benchmark::State& state) { RunProgram(state, AppendProgram(static_cast<int>(state.range(0)))); }
+void GenericLoop(benchmark::State& state) { RunProgram(state, GenericLoopProgram(static_cast<int>(state.range(0)))); }
+void GenericGlobals(benchmark::State& state)
+{
+    RunProgram(state, GenericGlobalsProgram(static_cast<int>(state.range(0))));
+}
+void HelloWorld(benchmark::State& state) { RunProgram(state, HelloProgram(0)); }
+
 BENCHMARK(IntegerLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecursiveFib)->Arg(25)->Unit(benchmark::kMillisecond);
 BENCHMARK(StringBuild)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ArraySieve)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DelegateCall)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Three sizes: appending costs the bytes appended, so ten times the appends take about ten times as long.
+BENCHMARK(StringAppend)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(GenericLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(GenericGlobals)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(HelloWorld)->Unit(benchmark::kMicrosecond);
+
+using ProgramMaker = std::string (*)(int);
+const std::map<std::string, ProgramMaker> kPrograms = {
+    {"IntegerLoop", LoopProgram},        {"RecursiveFib", FibProgram},
+    {"StringBuild", StringProgram},      {"ArraySieve", SieveProgram},
+    {"DelegateCall", DelegateProgram},   {"StringAppend", AppendProgram},
+    {"GenericLoop", GenericLoopProgram}, {"GenericGlobals", GenericGlobalsProgram},
+    {"HelloWorld", HelloProgram},
+};
+
+// Writes DIR/<label>/TobinStart.ini and Game.jab for each "Label=N" (Label: a
+// program name, optionally followed by "_" and a tag, as "StringAppend_1M=1000000").
+int WriteGames(const std::string& folder, int argc, char** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        const std::string item = argv[i];
+        const std::size_t equals = item.find('=');
+        const std::string label = item.substr(0, equals);
+        const auto program = kPrograms.find(label.substr(0, label.find('_')));
+        if (equals == std::string::npos || program == kPrograms.end()) {
+            std::fprintf(stderr, "vm_bench: unknown program %s\n", item.c_str());
+            return 1;
+        }
+        const std::vector<unsigned char> image = Assemble(program->second(std::atoi(item.c_str() + equals + 1)));
+        const std::filesystem::path game = std::filesystem::path(folder) / label;
+        std::filesystem::create_directories(game);
+        std::ofstream(game / "Game.jab", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        std::ofstream(game / "TobinStart.ini")
+            << "GameName = \"" << label << "\"\nBootName = \"vm_bench_" << label << "\"\nCodeName = \"Game.jab\"\n";
+    }
+    return 0;
+}
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strncmp(argv[1], "--write-games=", 14) == 0)
+        return WriteGames(argv[1] + 14, argc - 2, argv + 2);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -42,7 +42,8 @@ int RunEntryPoint(int argc, char** argv)
     kelp0::CMainSystem mainSystem;
     if (!mainSystem.Init(commandLine, instance)) {
         mainSystem.Shutdown();
-        return 0;
+        // A launcher must tell a game that never started from one that ran and quit.
+        return kelp0::CMainSystem::kStartFailed;
     }
     return mainSystem.Run();
 }

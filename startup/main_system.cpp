@@ -198,7 +198,7 @@ int CMainSystem::Run()
     for (;;) {
         if (!vm_.Get()) {
             Shutdown();
-            return 0;
+            return kStartFailed;
         }
         vm_.Get()->Run();
         finalisers_.CallFinalizers();
@@ -218,9 +218,9 @@ int CMainSystem::Run()
         components_.ReleaseComponents();
         volumes_.ForgetListeners();
         if (!SetUpComponents() || !window_.AttachMouseCursor() || !vm_.Create(instance_))
-            return 0;
+            return kStartFailed;
         if (!StartVM())
-            return 0;
+            return kStartFailed;
         if (vm_.IsDebugMode())
             debugPlugins_.LoadAll();
     }

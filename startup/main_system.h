@@ -31,6 +31,9 @@ public:
     CMainSystem(const CMainSystem&) = delete;
     CMainSystem& operator=(const CMainSystem&) = delete;
 
+    // Exit code of a start (or a restart after a reset) that failed after its message.
+    static constexpr int kStartFailed = 1;
+
     bool Init(const std::string& commandLine, InstanceHandle instance);
     int Run();
     void Shutdown();

@@ -480,8 +480,14 @@ void CJaffaVM::DebugStepLoop()
         trace_->Current().OnTrace(CodeOffset());
         if (singleStep_)
             debugRunning_ = false;
-        if (!executed)
+        if (!executed) {
+            // Halted: a close or quit already queued (system.Exit posts one)
+            // ends the run now, not after the next 32 idle turns.
+            steps = 0;
+            if (!pump())
+                return;
             idle(1);
+        }
     }
 }
 

@@ -94,6 +94,7 @@ public:
     void Stop() { runState_ = kStopped; }
     // After this many more instructions, nested runs included, the machine stops (fuzzing).
     void SetStepLimit(std::size_t steps) { stepsLeft_ = steps; }
+    std::size_t StepsLeft() const { return stepsLeft_; }
 
     // --- The instruction stream (for the instruction handlers) ---
     // Reads the next 32-bit operand; past the code end reports a script error and gives false.

@@ -20,6 +20,7 @@
 #include "vm/image/program_tables.h"
 #include "vm/instructions/instruction_table.h"
 #include "vm/instructions/integer_ops.h"
+#include "vm/instructions/string_instructions.h"
 #include "vm/jaffa_vm.h"
 
 namespace kelp3vm {
@@ -81,28 +82,40 @@ struct STable {
     }
 };
 
+// The slot `index` of a page (may be null), null outside it.
+[[gnu::always_inline]] inline std::int32_t* SlotOf(CPage* page, std::int32_t index)
+{
+    return page ? page->GetSlotAddress(index) : nullptr;
+}
+
 } // namespace
 
 // The opcodes the loop runs inline; each has a label L_<name> in Interpret.
 // clang-format off
 #define KELP3VM_FAST_INSTRUCTIONS(F) \
     F(PUSH) F(F_PUSH) F(POP) F(DUP) F(PUSH_LOCALPAGE) F(PUSH_GLOBALPAGE) \
-    F(ADD) F(SUB) F(MUL) F(DIV) F(MOD) F(AND) F(OR) F(XOR) F(LT) F(GT) F(LTE) F(GTE) F(NE) F(EQ) F(NOT) F(NEG) \
+    F(ADD) F(SUB) F(MUL) F(DIV) F(MOD) F(AND) F(OR) F(XOR) F(LSHIFT) F(RSHIFT) \
+    F(LT) F(GT) F(LTE) F(GTE) F(NE) F(EQ) F(NOT) F(NEG) F(BITNOT) \
     F(SH_LOCALREF) F(SH_STRUCTREF) F(SH_GLOBALREF) F(SH_LOCALINC) F(SH_LOCALDEC) F(SH_LOCALASSIGN) \
-    F(REF) F(ASSIGN) F(PLUSA) F(MINUSA) F(JUMP) F(JUMP_IF_ZERO) F(JUMP_IF_NOT_ZERO) \
+    F(REF) F(ASSIGN) F(PLUSA) F(MINUSA) F(MULA) F(DIVA) F(MODA) F(ANDA) F(ORA) F(XORA) F(LSHIFTA) F(RSHIFTA) \
+    F(INC) F(DEC) F(JUMP) F(JUMP_IF_ZERO) F(JUMP_IF_NOT_ZERO) \
     F(SH_IF_LOCALREF_LT_IMM) F(SH_IF_LOCALREF_GE_IMM) F(SH_IF_LOCALREF_GT_IMM) F(SH_IF_LOCALREF_NE_IMM) \
     F(CALLFUNC) F(RETURN) F(DG_CALLBEGIN) F(DG_CALL)
 // clang-format on
 
 // Runs of instructions the compiler emits together, run as one case:
-// local ± constant, `local += local` through the local page, a value
-// returned straight after it is computed, and an assignment whose value is
-// dropped (a statement).
+// local op constant, the local page and a slot index pushed together,
+// `local += local` through the local page, a value returned straight after
+// it is computed, an assignment whose value is dropped (a statement), a
+// counter stepped and tested, and a string appended to as a statement.
 // clang-format off
 #define KELP3VM_MERGED_INSTRUCTIONS(F) \
-    F(LOCALREF_PUSH_ADD) F(LOCALREF_PUSH_SUB) F(LOCAL_PLUSA_LOCAL) \
+    F(LOCALREF_PUSH_ADD) F(LOCALREF_PUSH_SUB) F(LOCALREF_PUSH_MUL) F(LOCALREF_PUSH_AND) F(LOCALREF_PUSH_OR) \
+    F(LOCALREF_PUSH_XOR) F(LOCALREF_PUSH_LSHIFT) F(LOCALREF_PUSH_RSHIFT) F(LOCALPAGE_PUSH) F(LOCAL_PLUSA_LOCAL) \
     F(LOCALREF_RETURN) F(ADD_RETURN) F(LOCALREF_PUSH_ADD_RETURN) F(LOCALREF_PUSH_SUB_RETURN) \
-    F(ASSIGN_POP) F(PLUSA_POP) F(MINUSA_POP)
+    F(ASSIGN_POP) F(PLUSA_POP) F(MINUSA_POP) F(MULA_POP) F(DIVA_POP) F(MODA_POP) F(ANDA_POP) F(ORA_POP) \
+    F(XORA_POP) F(LSHIFTA_POP) F(RSHIFTA_POP) \
+    F(LOCALINC_IF_LT) F(LOCALINC_IF_GE) F(LOCALINC_IF_GT) F(LOCALINC_IF_NE) F(S_PLUSA2_POP)
 // clang-format on
 
 namespace {
@@ -215,24 +228,73 @@ void CJaffaVM::DecodeCode()
     // Merged cases start where their first instruction does; a jump into the
     // middle of one still finds the single instructions there.
     auto is = [this, size](std::size_t at, std::uint8_t id) { return at <= size && decoded_[at] == id; };
+    // The operation after `SH_LOCALREF, PUSH` → its merged case.
+    auto localImmediate = [](std::uint8_t op) -> std::uint8_t {
+        switch (op) {
+        case kFast_ADD: return kFast_LOCALREF_PUSH_ADD;
+        case kFast_SUB: return kFast_LOCALREF_PUSH_SUB;
+        case kFast_MUL: return kFast_LOCALREF_PUSH_MUL;
+        case kFast_AND: return kFast_LOCALREF_PUSH_AND;
+        case kFast_OR: return kFast_LOCALREF_PUSH_OR;
+        case kFast_XOR: return kFast_LOCALREF_PUSH_XOR;
+        case kFast_LSHIFT: return kFast_LOCALREF_PUSH_LSHIFT;
+        case kFast_RSHIFT: return kFast_LOCALREF_PUSH_RSHIFT;
+        default: return kFastNone;
+        }
+    };
+    // A compound assignment → the same followed by POP.
+    auto statement = [](std::uint8_t op) -> std::uint8_t {
+        switch (op) {
+        case kFast_ASSIGN: return kFast_ASSIGN_POP;
+        case kFast_PLUSA: return kFast_PLUSA_POP;
+        case kFast_MINUSA: return kFast_MINUSA_POP;
+        case kFast_MULA: return kFast_MULA_POP;
+        case kFast_DIVA: return kFast_DIVA_POP;
+        case kFast_MODA: return kFast_MODA_POP;
+        case kFast_ANDA: return kFast_ANDA_POP;
+        case kFast_ORA: return kFast_ORA_POP;
+        case kFast_XORA: return kFast_XORA_POP;
+        case kFast_LSHIFTA: return kFast_LSHIFTA_POP;
+        case kFast_RSHIFTA: return kFast_RSHIFTA_POP;
+        default: return kFastNone;
+        }
+    };
+    // A local test after SH_LOCALINC → the two as one case.
+    auto steppedTest = [](std::uint8_t op) -> std::uint8_t {
+        switch (op) {
+        case kFast_SH_IF_LOCALREF_LT_IMM: return kFast_LOCALINC_IF_LT;
+        case kFast_SH_IF_LOCALREF_GE_IMM: return kFast_LOCALINC_IF_GE;
+        case kFast_SH_IF_LOCALREF_GT_IMM: return kFast_LOCALINC_IF_GT;
+        case kFast_SH_IF_LOCALREF_NE_IMM: return kFast_LOCALINC_IF_NE;
+        default: return kFastNone;
+        }
+    };
+    auto op = [this, size](std::size_t at) { return at <= size ? decoded_[at] : std::uint8_t{kFastStop}; };
     for (std::size_t at = 0; at < size; ++at) {
-        if (is(at, kFast_SH_LOCALREF) && is(at + 6, kFast_PUSH)) {
+        if (is(at, kFast_SH_LOCALREF) && is(at + 6, kFast_PUSH) && localImmediate(op(at + 12)) != kFastNone) {
             const bool returns = is(at + 14, kFast_RETURN);
-            if (is(at + 12, kFast_ADD))
-                decoded_[at] = returns ? kFast_LOCALREF_PUSH_ADD_RETURN : kFast_LOCALREF_PUSH_ADD;
-            else if (is(at + 12, kFast_SUB))
-                decoded_[at] = returns ? kFast_LOCALREF_PUSH_SUB_RETURN : kFast_LOCALREF_PUSH_SUB;
+            if (is(at + 12, kFast_ADD) && returns)
+                decoded_[at] = kFast_LOCALREF_PUSH_ADD_RETURN;
+            else if (is(at + 12, kFast_SUB) && returns)
+                decoded_[at] = kFast_LOCALREF_PUSH_SUB_RETURN;
+            else
+                decoded_[at] = localImmediate(op(at + 12));
         } else if (is(at, kFast_SH_LOCALREF) && is(at + 6, kFast_RETURN)) {
             decoded_[at] = kFast_LOCALREF_RETURN;
         } else if (is(at, kFast_ADD) && is(at + 2, kFast_RETURN)) {
             decoded_[at] = kFast_ADD_RETURN;
-        } else if (is(at + 2, kFast_POP) && (is(at, kFast_ASSIGN) || is(at, kFast_PLUSA) || is(at, kFast_MINUSA))) {
-            decoded_[at] = decoded_[at] == kFast_ASSIGN ? kFast_ASSIGN_POP
-                : decoded_[at] == kFast_PLUSA           ? kFast_PLUSA_POP
-                                                        : kFast_MINUSA_POP;
+        } else if (is(at + 2, kFast_POP) && statement(op(at)) != kFastNone) {
+            decoded_[at] = statement(op(at));
         } else if (is(at, kFast_PUSH_LOCALPAGE) && is(at + 2, kFast_PUSH) && is(at + 8, kFast_SH_LOCALREF) &&
                    is(at + 14, kFast_PLUSA) && is(at + 16, kFast_POP)) {
             decoded_[at] = kFast_LOCAL_PLUSA_LOCAL;
+        } else if (is(at, kFast_PUSH_LOCALPAGE) && is(at + 2, kFast_PUSH)) {
+            decoded_[at] = kFast_LOCALPAGE_PUSH;
+        } else if (is(at, kFast_SH_LOCALINC) && steppedTest(op(at + 6)) != kFastNone) {
+            decoded_[at] = steppedTest(op(at + 6));
+        } else if (is(at, kFastNone) && at + 4 <= size && LoadOpcode(code + at) == OP_S_PLUSA2 &&
+                   LoadOpcode(code + at + 2) == OP_S_POP) {
+            decoded_[at] = kFast_S_PLUSA2_POP;
         }
     }
 }
@@ -371,6 +433,8 @@ L_PUSH_GLOBALPAGE:
     KELP3VM_FAST_BINARY(AND, a & b)
     KELP3VM_FAST_BINARY(OR, a | b)
     KELP3VM_FAST_BINARY(XOR, a ^ b)
+    KELP3VM_FAST_BINARY(LSHIFT, intops::ShiftLeft(a, b))
+    KELP3VM_FAST_BINARY(RSHIFT, intops::ShiftRight(a, b))
     KELP3VM_FAST_BINARY(LT, std::int32_t{a < b})
     KELP3VM_FAST_BINARY(GT, std::int32_t{a > b})
     KELP3VM_FAST_BINARY(LTE, std::int32_t{a <= b})
@@ -386,6 +450,10 @@ L_NOT:
 L_NEG:
     KELP3VM_CHECK(sp != base);
     sp[-1] = intops::Neg(sp[-1]);
+    KELP3VM_NEXT();
+L_BITNOT:
+    KELP3VM_CHECK(sp != base);
+    sp[-1] = ~sp[-1];
     KELP3VM_NEXT();
 
 L_SH_LOCALREF : {
@@ -431,11 +499,13 @@ L_SH_LOCALASSIGN : {
     KELP3VM_NEXT();
 }
 
+// The slot a page/index pair names, null when there is none; the loop's local
+// page is read through the words it holds already.
+#define KELP3VM_PAIR_SLOT(number, index) ((number) == locals.self ? locals.At(index) : SlotOf(table.Get(number), index))
 // page index [value]: a slot of any page.
 L_REF : {
     KELP3VM_CHECK(KELP3VM_DEPTH() >= 2);
-    CPage* page = table.Get(sp[-2]);
-    const std::int32_t* slot = page ? page->GetSlotAddress(sp[-1]) : nullptr;
+    const std::int32_t* slot = KELP3VM_PAIR_SLOT(sp[-2], sp[-1]);
     KELP3VM_CHECK(slot);
     sp[-2] = *slot;
     --sp;
@@ -445,8 +515,7 @@ L_REF : {
     L_##name:                                                                                                          \
     {                                                                                                                  \
         KELP3VM_CHECK(KELP3VM_DEPTH() >= 3);                                                                           \
-        CPage* page = table.Get(sp[-3]);                                                                               \
-        std::int32_t* slot = page ? page->GetSlotAddress(sp[-2]) : nullptr;                                            \
+        std::int32_t* slot = KELP3VM_PAIR_SLOT(sp[-3], sp[-2]);                                                        \
         KELP3VM_CHECK(slot);                                                                                           \
         const std::int32_t a = *slot, b = sp[-1];                                                                      \
         *slot = (expr);                                                                                                \
@@ -458,8 +527,7 @@ L_REF : {
     L_##name##_POP:                                                                                                    \
     {                                                                                                                  \
         KELP3VM_MERGED(2, L_##name, KELP3VM_DEPTH() >= 3);                                                             \
-        CPage* page = table.Get(sp[-3]);                                                                               \
-        std::int32_t* slot = page ? page->GetSlotAddress(sp[-2]) : nullptr;                                            \
+        std::int32_t* slot = KELP3VM_PAIR_SLOT(sp[-3], sp[-2]);                                                        \
         if (!slot) [[unlikely]] {                                                                                      \
             if (kCounted)                                                                                              \
                 ++remaining;                                                                                           \
@@ -475,7 +543,30 @@ L_REF : {
     KELP3VM_FAST_COMPOUND(ASSIGN, (static_cast<void>(a), b))
     KELP3VM_FAST_COMPOUND(PLUSA, intops::Add(a, b))
     KELP3VM_FAST_COMPOUND(MINUSA, intops::Sub(a, b))
+    KELP3VM_FAST_COMPOUND(MULA, intops::Mul(a, b))
+    KELP3VM_FAST_COMPOUND(DIVA, intops::Div(a, b))
+    KELP3VM_FAST_COMPOUND(MODA, intops::Mod(a, b))
+    KELP3VM_FAST_COMPOUND(ANDA, a & b)
+    KELP3VM_FAST_COMPOUND(ORA, a | b)
+    KELP3VM_FAST_COMPOUND(XORA, a ^ b)
+    KELP3VM_FAST_COMPOUND(LSHIFTA, intops::ShiftLeft(a, b))
+    KELP3VM_FAST_COMPOUND(RSHIFTA, intops::ShiftRight(a, b))
 #undef KELP3VM_FAST_COMPOUND
+
+// page index: the slot stepped, nothing pushed.
+#define KELP3VM_FAST_STEP(name, expr)                                                                                  \
+    L_##name:                                                                                                          \
+    {                                                                                                                  \
+        KELP3VM_CHECK(KELP3VM_DEPTH() >= 2);                                                                           \
+        std::int32_t* slot = KELP3VM_PAIR_SLOT(sp[-2], sp[-1]);                                                        \
+        KELP3VM_CHECK(slot);                                                                                           \
+        *slot = (expr);                                                                                                \
+        sp -= 2;                                                                                                       \
+        KELP3VM_NEXT();                                                                                                \
+    }
+    KELP3VM_FAST_STEP(INC, intops::Add(*slot, 1))
+    KELP3VM_FAST_STEP(DEC, intops::Sub(*slot, 1))
+#undef KELP3VM_FAST_STEP
 
 L_JUMP:
     ip = static_cast<std::size_t>(KELP3VM_OPERAND(0));
@@ -507,20 +598,55 @@ L_JUMP:
     KELP3VM_FAST_IF_LOCAL(SH_IF_LOCALREF_NE_IMM, !=)
 #undef KELP3VM_FAST_IF_LOCAL
 
-// SH_LOCALREF slot, PUSH k, ADD or SUB: pushes local ± k.
+// SH_LOCALREF slot, PUSH k, then an operation: pushes local op k.
 #define KELP3VM_MERGED_LOCAL_IMM(name, op)                                                                             \
     L_##name:                                                                                                          \
     {                                                                                                                  \
         const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));                                                      \
         KELP3VM_MERGED(3, L_SH_LOCALREF, KELP3VM_ROOM() >= 2 && slot);                                                 \
         *sp++ = op(*slot, LoadWord(code + ip + 6));                                                                    \
-        at = ip + 10; /* the ADD or SUB */                                                                             \
+        at = ip + 10; /* the operation */                                                                              \
         ip += 12;                                                                                                      \
         KELP3VM_NEXT();                                                                                                \
     }
     KELP3VM_MERGED_LOCAL_IMM(LOCALREF_PUSH_ADD, intops::Add)
     KELP3VM_MERGED_LOCAL_IMM(LOCALREF_PUSH_SUB, intops::Sub)
+    KELP3VM_MERGED_LOCAL_IMM(LOCALREF_PUSH_MUL, intops::Mul)
+    KELP3VM_MERGED_LOCAL_IMM(LOCALREF_PUSH_AND, ([](std::int32_t a, std::int32_t b) { return a & b; }))
+    KELP3VM_MERGED_LOCAL_IMM(LOCALREF_PUSH_OR, ([](std::int32_t a, std::int32_t b) { return a | b; }))
+    KELP3VM_MERGED_LOCAL_IMM(LOCALREF_PUSH_XOR, ([](std::int32_t a, std::int32_t b) { return a ^ b; }))
+    KELP3VM_MERGED_LOCAL_IMM(LOCALREF_PUSH_LSHIFT, intops::ShiftLeft)
+    KELP3VM_MERGED_LOCAL_IMM(LOCALREF_PUSH_RSHIFT, intops::ShiftRight)
 #undef KELP3VM_MERGED_LOCAL_IMM
+
+// PUSH_LOCALPAGE, PUSH k: the page/index pair of a local, as an assignment starts.
+L_LOCALPAGE_PUSH:
+    KELP3VM_MERGED(2, L_PUSH_LOCALPAGE, KELP3VM_ROOM() >= 2);
+    sp[0] = LocalPageNumber();
+    sp[1] = LoadWord(code + ip + 2);
+    sp += 2;
+    at = ip; // the PUSH
+    ip += 6;
+    KELP3VM_NEXT();
+
+// SH_LOCALINC a, then SH_IF_LOCALREF_<op>_IMM b k target: a loop counter
+// stepped and tested in one case.
+#define KELP3VM_MERGED_STEP_TEST(name, op)                                                                             \
+    L_##name:                                                                                                          \
+    {                                                                                                                  \
+        std::int32_t* counter = locals.At(KELP3VM_OPERAND(0));                                                         \
+        const std::int32_t* tested = locals.At(LoadWord(code + ip + 6));                                               \
+        KELP3VM_MERGED(2, L_SH_LOCALINC, counter&& tested);                                                            \
+        *counter = intops::Add(*counter, 1);                                                                           \
+        at = ip + 4; /* the test */                                                                                    \
+        ip = *tested op LoadWord(code + ip + 10) ? static_cast<std::size_t>(LoadWord(code + ip + 14)) : ip + 18;       \
+        KELP3VM_NEXT();                                                                                                \
+    }
+    KELP3VM_MERGED_STEP_TEST(LOCALINC_IF_LT, <)
+    KELP3VM_MERGED_STEP_TEST(LOCALINC_IF_GE, >=)
+    KELP3VM_MERGED_STEP_TEST(LOCALINC_IF_GT, >)
+    KELP3VM_MERGED_STEP_TEST(LOCALINC_IF_NE, !=)
+#undef KELP3VM_MERGED_STEP_TEST
 
 // A value computed and returned: the RETURN runs as its own case does, with
 // no fetch in between (a refused RETURN goes to its handler from there).
@@ -561,6 +687,22 @@ L_LOCAL_PLUSA_LOCAL : {
     *target = intops::Add(*target, *value);
     at = ip + 14; // the POP
     ip += 16;
+    KELP3VM_NEXT();
+}
+
+// S_PLUSA2, S_POP: the text appended in place, the result the S_POP drops
+// never copied (building a text by appends costs the bytes appended).
+L_S_PLUSA2_POP : {
+    KELP3VM_MERGED(2, slow, KELP3VM_DEPTH() >= 2);
+    if (!instructions::AppendAsStatement(*this, sp[-2], sp[-1])) [[unlikely]] {
+        if (kCounted)
+            ++remaining;
+        goto slow;
+    }
+    sp -= 2;
+    table.Load(*pages_); // a page made may have grown the table
+    at = ip;             // the S_POP
+    ip += 2;
     KELP3VM_NEXT();
 }
 
@@ -727,6 +869,7 @@ out:
 #undef KELP3VM_OPERAND
 #undef KELP3VM_DEPTH
 #undef KELP3VM_ROOM
+#undef KELP3VM_PAIR_SLOT
 }
 
 template std::size_t CJaffaVM::Interpret<false, true>(std::size_t budget);

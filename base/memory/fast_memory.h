@@ -23,6 +23,20 @@ public:
         size_ = size;
         return true;
     }
+    // Grows the block, as Resize would, so that Resize(size) needs no growth;
+    // the used size and the bytes stay.
+    bool Reserve(int size)
+    {
+        if (size < 0)
+            return false;
+        if (size > 0 && static_cast<std::size_t>(size) >= capacity_) [[unlikely]] {
+            const int used = size_;
+            if (!Grow(size))
+                return false;
+            size_ = used;
+        }
+        return true;
+    }
     unsigned char* GetData() { return data_; }
     int GetSize() const { return size_; }
 

@@ -1,10 +1,14 @@
 // The executable started in a game folder, as a player or a development tool starts it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"
 #include "startup/dual_boot.h"
 #include "tests/support/test_support.h"
+#include "tools/qinasm/assembler.h"
 
 using testsupport::RunProcess;
 using testsupport::TempFolder;
@@ -15,7 +19,7 @@ const std::string kExe = TOBIN_RUN_EXE;
 const std::string kFixtures = TOBIN_FIXTURE_DIR;
 
 class TobinRunTest : public ::testing::Test {
-protected:
+public: // the table of failed starts prepares folders through the fixture
     std::vector<std::string> Env() const
     {
         return {"HOME=" + home_.Path(),
@@ -30,24 +34,78 @@ protected:
         game_.Write("TobinStart.ini", "GameName = \"Test Game\"\nBootName = \"" + bootName_ + "\"\n" + extra);
     }
 
+    // Assembles a script into "Game.jab", the image the start-up file names.
+    void WriteGame(const std::string& source, const std::string& extra = "") const
+    {
+        game_.Write("Game.jab", Image(source));
+        WriteIni("CodeName = \"Game.jab\"\n" + extra);
+    }
+    static std::string Image(const std::string& source)
+    {
+        qinasm::AssembleOutput out;
+        std::string error;
+        EXPECT_TRUE(qinasm::Assemble(source, out, error)) << error;
+        return std::string(out.image.begin(), out.image.end());
+    }
+
     TempFolder home_;
     TempFolder game_;
     std::string bootName_ = "TobinRunTest" + std::to_string(::getpid());
 };
 
-TEST_F(TobinRunTest, StartsReadsSettingsAndEndsWithZero)
+const std::string kExitProgram = "main main\nfunc main void\n  PUSH 0\n  CALLSYS 0\n  RETURN\nend\n";
+
+TEST_F(TobinRunTest, AScriptEndingWithSystemExitEndsWithZero)
 {
-    WriteIni();
+    WriteGame(kExitProgram);
     const auto result = RunProcess(kExe, {}, game_.Path(), Env());
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
 }
 
-TEST_F(TobinRunTest, WithoutStartupFileItFailsWithTheReadMessage)
+// Every start that fails ends with 1 after its message: a launcher tells it
+// from a game that ran and quit.
+TEST_F(TobinRunTest, EveryFailedStartEndsWithOneAfterItsMessage)
 {
-    const auto result = RunProcess(kExe, {}, game_.Path(), Env());
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_NE(result.standardError.find("TobinStart.ini"), std::string::npos) << result.standardError;
-    EXPECT_NE(result.standardError.find("の読み込みに失敗しました"), std::string::npos) << result.standardError;
+    struct Case {
+        const char* name;
+        std::function<void(TobinRunTest&)> prepare;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no start-up file", [](TobinRunTest&) {}, "TobinStart.ini 】の読み込みに失敗しました"},
+        {"malformed start-up file",
+         [](TobinRunTest& t) { t.game_.Write("TobinStart.ini", "GameName = \"Test Game\"\nGameName\n"); },
+         "TobinStart.ini"},
+        {"script image refused",
+         [](TobinRunTest& t) {
+             t.WriteIni("CodeName = \"Game.jab\"\n");
+             t.game_.Write("Game.jab", "not an image");
+         },
+         "】の解析に失敗しました"},
+        {"debug file refused",
+         [](TobinRunTest& t) {
+             t.WriteGame(kExitProgram);
+             t.game_.Write("Game.DebugA", "JDBG");
+         },
+         "デバッグファイルの解析に失敗しました"},
+        {"no main function", [](TobinRunTest& t) { t.WriteGame("main 99\nfunc main void\n  RETURN\nend\n"); },
+         "存在しない関数番号99"},
+        {"component refused its data",
+         [](TobinRunTest& t) {
+             t.WriteGame(kExitProgram);
+             t.game_.Write("Game.ex", "not a data table");
+         },
+         "外部定義ファイルの解析に失敗しました"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(game_.Path()))
+            std::filesystem::remove_all(entry.path());
+        c.prepare(*this);
+        const auto result = RunProcess(kExe, {}, game_.Path(), Env());
+        EXPECT_EQ(result.exitCode, 1) << result.standardError;
+        EXPECT_NE(result.standardError.find(c.message), std::string::npos) << result.standardError;
+    }
 }
 
 TEST_F(TobinRunTest, SecondInstanceOfTheSameGameIsRefused)
@@ -57,7 +115,7 @@ TEST_F(TobinRunTest, SecondInstanceOfTheSameGameIsRefused)
     kelp0::CDualBoot first;
     ASSERT_TRUE(first.Check(bootName_.c_str()));
     const auto result = RunProcess(kExe, {}, game_.Path(), Env());
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.standardError.find("『Test Game』は、\n既に起動しています"), std::string::npos)
         << result.standardError;
 }
@@ -80,7 +138,7 @@ TEST_F(TobinRunTest, PatchLibraryWithoutRunPatchEndsWithZero)
 
 TEST_F(TobinRunTest, PluginLibraryReceivesTheSupplier)
 {
-    WriteIni("DLL = \"Plugins\"\nLoadDLL = { \"plugin_library.so\" }\n");
+    WriteGame(kExitProgram, "DLL = \"Plugins\"\nLoadDLL = { \"plugin_library.so\" }\n");
     game_.Write("Plugins/.keep", "");
     testsupport::CopyFile(kFixtures + "/plugin_library.so", game_.Join("Plugins/plugin_library.so"));
     const auto result = RunProcess(kExe, {}, game_.Path(), Env());
@@ -92,7 +150,7 @@ TEST_F(TobinRunTest, MissingPluginLibraryStopsTheStart)
 {
     WriteIni("LoadDLL = { \"missing.so\" }\n");
     const auto result = RunProcess(kExe, {}, game_.Path(), Env());
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.standardError.find("DLL【 missing.so 】の読み込みに失敗しました"), std::string::npos);
     EXPECT_NE(result.standardError.find("コンポーネントの初期化に失敗しました"), std::string::npos);
 }
@@ -102,8 +160,10 @@ TEST_F(TobinRunTest, StartupFileBesideTheExecutableMakesThatFolderTheBase)
     TempFolder install;
     testsupport::CopyFile(kExe, install.Join("TobinRun"));
     ::chmod(install.Join("TobinRun").c_str(), 0755);
+    install.Write("Game.jab", Image(kExitProgram));
     install.Write("TobinStart.ini",
-                  "GameName = \"Beside\"\nBootName = \"" + bootName_ + "\"\nLoadDLL = { \"plugin_library.so\" }\n");
+                  "GameName = \"Beside\"\nBootName = \"" + bootName_ +
+                      "\"\nCodeName = \"Game.jab\"\nLoadDLL = { \"plugin_library.so\" }\n");
     testsupport::CopyFile(kFixtures + "/plugin_library.so", install.Join("plugin_library.so"));
     const auto result = RunProcess(install.Join("TobinRun"), {}, game_.Path(), Env());
     EXPECT_EQ(result.exitCode, 0) << result.standardError;

@@ -30,6 +30,9 @@ const char* const kInlineOpcodes[] = {
     "AND",
     "OR",
     "XOR",
+    "LSHIFT",
+    "RSHIFT",
+    "BITNOT",
     "LT",
     "GT",
     "LTE",
@@ -48,6 +51,16 @@ const char* const kInlineOpcodes[] = {
     "ASSIGN",
     "PLUSA",
     "MINUSA",
+    "MULA",
+    "DIVA",
+    "MODA",
+    "ANDA",
+    "ORA",
+    "XORA",
+    "LSHIFTA",
+    "RSHIFTA",
+    "INC",
+    "DEC",
     "JUMP",
     "JUMP_IF_ZERO",
     "JUMP_IF_NOT_ZERO",
@@ -66,6 +79,8 @@ struct Snapshot {
     int runState = 0;
     // Calls and returns: where the code goes on, the call stacks and the heap's numbering.
     std::vector<std::int32_t> calls;
+    // The text and used size of every string page a local names.
+    std::vector<std::string> texts;
 
     bool operator==(const Snapshot&) const = default;
 };
@@ -81,11 +96,14 @@ void PrintTo(const Snapshot& s, std::ostream* os)
     *os << " / executing " << s.executing << " state " << s.runState << " / calls";
     for (std::int32_t w : s.calls)
         *os << ' ' << w;
+    *os << " / texts";
+    for (const std::string& t : s.texts)
+        *os << " \"" << t << '"';
 }
 
 Snapshot Take(CJaffaVM& vm)
 {
-    Snapshot s{vm.OperandStack().CopyUsed(), {}, vm.IsExecuting(), vm.RunState(), {}};
+    Snapshot s{vm.OperandStack().CopyUsed(), {}, vm.IsExecuting(), vm.RunState(), {}, {}};
     CPageManager& pages = vm.PageManager();
     s.calls = {vm.CodeOffset(),
                vm.LocalPageNumber(),
@@ -98,8 +116,12 @@ Snapshot Take(CJaffaVM& vm)
     for (int i = 0; i < pages.GetFreeNumbers().GetCount(); ++i)
         s.calls.push_back(pages.GetFreeNumbers()[i]);
     if (CPage* page = vm.LocalPage()) {
-        for (int i = 0; i < page->GetSlotCount(); ++i)
+        for (int i = 0; i < page->GetSlotCount(); ++i) {
             s.locals.push_back(*page->GetSlotAddress(i));
+            if (const CPage* text = pages.GetPage(s.locals.back()); text && text->GetKind() == kPageString)
+                s.texts.push_back(std::string(text->GetText(), static_cast<std::size_t>(text->GetTextLength())) + "/" +
+                                  std::to_string(text->GetSize()) + "/" + std::to_string(text->CharLength()));
+        }
         // The frame's own fields: the inline call writes them itself rather than through Reinit.
         s.calls.insert(s.calls.end(),
                        {page->GetKind(), page->GetSerial(), page->GetRefCount(), page->GetLayoutIndex(),
@@ -190,7 +212,7 @@ TEST(InterpretLoop, InlineInstructionsMatchTheirHandlers)
     constexpr int kLength = 16;
     int compared = 0;
     int reported = 0; // rounds whose errors were compared
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         // f has a frame of plain values, s one holding a string page: both call paths.
         std::string source = "main main\nglobal int g\nfunc f int\n  arg int a\n  SH_LOCALREF 0\n  RETURN\nend\n"
                              "func s int\n  arg int a\n  local string t\n  SH_LOCALREF 0\n  RETURN\nend\n"
@@ -224,9 +246,11 @@ TEST(InterpretLoop, InlineInstructionsMatchTheirHandlers)
     EXPECT_GT(reported, 50);
 }
 
-// Runs of instructions the loop takes as one case (local ± constant, local +=
-// local through the local page, an assignment statement) must end as the single instructions do, also
-// when a run is cut by the step budget, starts with a bad slot or is entered
+// Runs of instructions the loop takes as one case (local op constant, a
+// local's page/index pair, local op= value through the local page, an
+// assignment statement, a counter stepped and tested, a string appended to as
+// a statement) must end as the single instructions do, also when a run is cut
+// by the step budget, starts with a bad slot or operand, or is entered
 // half-way by a jump; the loop runs several steps between comparisons.
 TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
 {
@@ -236,26 +260,44 @@ TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
         return (seed >> 8) % range;
     };
     auto slot = [&next] { return std::to_string(static_cast<int>(next(5)) - 1); };
-    static const char* const kAssignments[] = {"PLUSA", "MINUSA", "ASSIGN"};
+    static const char* const kAssignments[] = {"PLUSA", "MINUSA", "ASSIGN", "MULA",    "DIVA",   "MODA",
+                                               "ANDA",  "ORA",    "XORA",   "LSHIFTA", "RSHIFTA"};
+    static const char* const kOperations[] = {"ADD", "SUB", "MUL", "AND", "OR", "XOR", "LSHIFT", "RSHIFT"};
+    static const char* const kTests[] = {"LT", "GE", "GT", "NE"};
     constexpr int kLength = 12;
     int compared = 0, reported = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
+        // Slot 3 holds a string, which appends grow; the others hold ints.
         std::string source = "main main\nfunc main void\n  local int x\n  local int y\n  local int z\n"
-                             "  SH_LOCALASSIGN 0 5\n  SH_LOCALASSIGN 1 -3\n";
+                             "  local string s\n  SH_LOCALASSIGN 0 5\n  SH_LOCALASSIGN 1 -3\n";
+        auto operation = [&] {
+            return "  SH_LOCALREF " + slot() + "\n  PUSH " + std::to_string(next(9)) + "\n  " +
+                kOperations[next(std::size(kOperations))] + "\n";
+        };
         for (int n = 0; n < kLength; ++n) {
             source += "L" + std::to_string(n) + ":\n";
-            switch (next(5)) {
-            case 0:
-                source += "  SH_LOCALREF " + slot() + "\n  PUSH " + std::to_string(next(9)) + "\n  " +
-                    (next(2) ? "ADD" : "SUB") + "\n";
-                break;
+            switch (next(7)) {
+            case 0: source += operation(); break;
             case 1:
             case 2:
                 // A jump to the label after this one lands inside the run.
-                source += "  PUSH_LOCALPAGE\n  PUSH " + slot() + "\nM" + std::to_string(n) + ":\n  SH_LOCALREF " +
-                    slot() + "\n  " + kAssignments[next(3)] + "\n  POP\n";
+                source += "  PUSH_LOCALPAGE\n  PUSH " + slot() + "\nM" + std::to_string(n) + ":\n" +
+                    (next(2) ? "  SH_LOCALREF " + slot() + "\n" : operation()) + "  " +
+                    kAssignments[next(std::size(kAssignments))] + "\n  POP\n";
                 break;
-            case 3: source += "  SH_LOCALINC " + slot() + "\n"; break;
+            case 3:
+                source += "  SH_LOCALINC " + slot() + "\n";
+                if (next(2))
+                    source += "M" + std::to_string(n) + ":\n  SH_IF_LOCALREF_" + kTests[next(std::size(kTests))] +
+                        "_IMM " + slot() + " " + std::to_string(next(12)) + " L" + std::to_string(next(kLength)) + "\n";
+                break;
+            case 4:
+                // The tail is usually a new string, sometimes no string page at all.
+                source += "  SH_LOCALREF " + (next(4) ? std::string("3") : slot()) + "\n" +
+                    (next(5) ? "  S_PUSH \"ab\"\n" : "  PUSH 0\n") + "  S_PLUSA2\nM" + std::to_string(n) +
+                    ":\n  S_POP\n";
+                break;
+            case 5: source += "  PUSH_LOCALPAGE\n  PUSH " + slot() + "\n  " + (next(2) ? "INC" : "DEC") + "\n"; break;
             default: {
                 const int to = static_cast<int>(next(kLength));
                 source +=
@@ -271,7 +313,7 @@ TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
             if (source.find(label) == std::string::npos)
                 source.insert(source.find("  RETURN\n  PUSH 0"), label + "\n");
         }
-        CompareRuns(source, 120, compared, reported, 1 + static_cast<int>(next(8)));
+        CompareRuns(source, 160, compared, reported, 1 + static_cast<int>(next(8)));
     }
     EXPECT_GT(compared, 1000);
     EXPECT_GT(reported, 20);

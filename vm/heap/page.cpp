@@ -24,6 +24,7 @@ CPage::~CPage() { DeletePageViews(views_); }
 
 bool CPage::ResizeMemory(int bytes)
 {
+    ForgetText();
     if (bytes < 0 || bytes > kMaxBytes)
         return false;
     if (memory_.GetSize() != 0) // a fresh or recycled page is already empty
@@ -31,10 +32,15 @@ bool CPage::ResizeMemory(int bytes)
     return memory_.Resize(bytes);
 }
 
-bool CPage::ReallocMemory(int bytes) { return bytes <= kMaxBytes && memory_.Resize(bytes); }
+bool CPage::ReallocMemory(int bytes)
+{
+    ForgetText();
+    return bytes <= kMaxBytes && memory_.Resize(bytes);
+}
 
 void CPage::ClearMemory()
 {
+    ForgetText();
     if (memory_.GetSize() > 0)
         std::memset(memory_.GetData(), 0, memory_.GetSize());
 }

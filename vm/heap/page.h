@@ -48,12 +48,19 @@ public:
     // empty on failure, the second keeps the old size.
     bool ResizeMemory(int bytes);
     bool ReallocMemory(int bytes);
+    // Null while the used size is 0. Writable access forgets what the page
+    // knew of its text: whoever holds the pointer may change the bytes.
     unsigned char* GetData()
     {
+        ForgetText();
         return memory_.GetSize() > 0 ? memory_.GetData() : nullptr;
-    } // null while the used size is 0
+    }
     // The block itself, for readers that check the size on their own.
-    unsigned char* RawData() { return memory_.GetData(); }
+    unsigned char* RawData()
+    {
+        ForgetText();
+        return memory_.GetData();
+    }
     int GetSize() const { return memory_.GetSize(); }
     // The used size is never negative: unsigned division is a shift.
     int GetSlotCount() const { return static_cast<int>(static_cast<unsigned>(memory_.GetSize()) / 4); }
@@ -126,13 +133,22 @@ public:
     CPageViews* GetViews() const { return views_; }
     void SetViews(CPageViews* views) { views_ = views; }
 
-    // String pages (a page of used size 0 reads as "").
+    // String pages (a page of used size 0 reads as ""). The page remembers
+    // its text's length in bytes and in characters once measured, so reading
+    // either is constant time and appending costs the appended bytes.
     const char* GetText() const;
     int GetTextLength() const; // bytes before the NUL
     bool SetText(const char* text);
     bool SetText(const char* text, int length);
     bool CopyString(const CPage* source);
+    // The used size becomes exactly the new length + 1.
     bool AppendString(const CPage* source);
+    // Appends length bytes (no NUL among them) as SetText of the joined text
+    // would: a used size already larger stays.
+    bool AppendText(const char* text, int length);
+    // Grows the block so that a text of bytes - 1 bytes fits without moving
+    // it; the used size and the text stay.
+    bool ReserveText(int bytes);
     bool EqualsText(const char* text) const;
     bool DiffersFrom(const CPage* other) const;
     std::string Substring(int start, int length) const;
@@ -197,6 +213,13 @@ public:
 
 private:
     inline void ResetFields(int kind);
+    void ForgetText()
+    {
+        textLength_ = -1;
+        charCount_ = -1;
+    }
+    // Appends bytes known to hold no NUL at the end of the text; size: the used size after it.
+    bool Extend(const char* text, int length, int size, int tailChars, bool tailLoneLead);
     // Slot types and size for a typed block; every slot prefilled so that a
     // failure half-way leaves a page that releases cleanly.
     bool ShapeTypedSlots(const std::vector<SHeapVariable>& variables, bool& holdsPages);
@@ -223,6 +246,12 @@ private:
     // Set by ShapeTypedSlots when no slot type holds a page.
     bool plainSlots_ = false;
     CPageViews* views_ = nullptr;
+    // What the page knows of its text while it is a string page, -1 for not
+    // known: bytes before the first NUL, characters, and whether the last
+    // character is a lead byte standing alone (a byte appended would pair with it).
+    mutable std::int32_t textLength_ = -1;
+    mutable std::int32_t charCount_ = -1;
+    mutable bool loneLead_ = false;
 
     friend class CPageManager;
 };

@@ -282,6 +282,7 @@ inline void CPage::ResetFields(int kind)
     allocated_ = 0;
     releasing_ = false;
     plainSlots_ = false;
+    ForgetText();
 }
 
 inline bool CPage::Reinit(int kind)

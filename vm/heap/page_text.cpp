@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,21 @@ int CharOffset(const char* text, int length, int index)
     return -1;
 }
 
+// Characters of a text, and whether the last one is a lead byte cut by the end.
+int CountChars(const char* text, int length, bool& loneLead)
+{
+    int count = 0;
+    int pos = 0;
+    loneLead = false;
+    while (pos < length) {
+        const int width = CharWidth(text, length, pos);
+        loneLead = width == 1 && platform::text::IsSjisLeadByte(static_cast<unsigned char>(text[pos]));
+        pos += width;
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 const char* CPage::GetText() const
@@ -43,7 +59,12 @@ int CPage::GetTextLength() const
     const int size = memory_.GetSize();
     if (size == 0)
         return 0;
-    return static_cast<int>(strnlen(GetText(), static_cast<std::size_t>(size)));
+    if (kind_ == kPageString && textLength_ >= 0)
+        return textLength_;
+    const int length = static_cast<int>(strnlen(GetText(), static_cast<std::size_t>(size)));
+    if (kind_ == kPageString)
+        textLength_ = length;
+    return length;
 }
 
 bool CPage::SetText(const char* text)
@@ -66,6 +87,9 @@ bool CPage::SetText(const char* text, int length)
         return false;
     std::memmove(memory_.GetData(), text, static_cast<std::size_t>(length));
     memory_.GetData()[length] = 0;
+    ForgetText();
+    if (kind_ == kPageString) // the bytes were just copied: measuring them costs no more
+        textLength_ = static_cast<int>(strnlen(GetText(), static_cast<std::size_t>(length)));
     return true;
 }
 
@@ -78,18 +102,70 @@ bool CPage::CopyString(const CPage* source)
     return SetText(source->GetText(), source->GetTextLength());
 }
 
+bool CPage::ReserveText(int bytes) { return bytes <= kMaxBytes && memory_.Reserve(bytes); }
+
+bool CPage::Extend(const char* text, int length, int size, int tailChars, bool tailLoneLead)
+{
+    const int old = GetTextLength();
+    const int chars = kind_ == kPageString && charCount_ >= 0 && !loneLead_ && tailChars >= 0 ? charCount_ : -1;
+    // Growth adds the old capacity again (geometric), so appends cost the bytes they add.
+    if (size > kMaxBytes || !memory_.Reserve(size))
+        return false;
+    unsigned char* data = memory_.GetData();
+    // The tail may be this page's own text: the block has not moved since it was read.
+    std::memmove(data + old, text, static_cast<std::size_t>(length));
+    data[old + length] = 0;
+    memory_.Resize(size);
+    ForgetText();
+    if (kind_ == kPageString) {
+        textLength_ = old + length;
+        if (chars >= 0) {
+            charCount_ = chars + tailChars;
+            loneLead_ = tailLoneLead;
+        }
+    }
+    return true;
+}
+
 bool CPage::AppendString(const CPage* source)
 {
     if (!source)
         return false;
-    const std::string tail(source->GetText(), static_cast<std::size_t>(source->GetTextLength()));
     const int length = GetTextLength();
-    const long long total = static_cast<long long>(length) + static_cast<long long>(tail.size());
-    if (total + 1 > 0x7FFFFFFF || !ReallocMemory(static_cast<int>(total + 1)))
+    const int tail = source->GetTextLength();
+    const long long total = static_cast<long long>(length) + tail;
+    if (total + 1 > 0x7FFFFFFF)
         return false;
-    std::memcpy(memory_.GetData() + length, tail.data(), tail.size());
-    memory_.GetData()[total] = 0;
-    return true;
+    // The tail's characters only when this page's count is kept up.
+    int tailChars = -1;
+    bool tailLone = false;
+    if (kind_ == kPageString && charCount_ >= 0 && !loneLead_) {
+        if (source->kind_ == kPageString) {
+            tailChars = source->CharLength();
+            tailLone = source->loneLead_;
+        } else {
+            tailChars = CountChars(source->GetText(), tail, tailLone);
+        }
+    }
+    // Its own text as the tail: grow first, as growing may move the block the tail lies in.
+    if (source == this && !ReserveText(static_cast<int>(total + 1)))
+        return false;
+    return Extend(source->GetText(), tail, static_cast<int>(total + 1), tailChars, tailLone);
+}
+
+bool CPage::AppendText(const char* text, int length)
+{
+    if (length < 0)
+        return false;
+    const long long total = static_cast<long long>(GetTextLength()) + length;
+    if (total + 1 > 0x7FFFFFFF)
+        return false;
+    int tailChars = -1;
+    bool tailLone = false;
+    if (kind_ == kPageString && charCount_ >= 0 && !loneLead_)
+        tailChars = CountChars(text, length, tailLone);
+    const int size = std::max(memory_.GetSize(), static_cast<int>(total + 1));
+    return Extend(text, length, size, tailChars, tailLone);
 }
 
 bool CPage::EqualsText(const char* text) const
@@ -136,11 +212,14 @@ std::string CPage::Substring(int start, int length) const
 
 int CPage::CharLength() const
 {
-    const char* text = GetText();
-    const int bytes = GetTextLength();
-    int count = 0;
-    for (int pos = 0; pos < bytes; pos += CharWidth(text, bytes, pos))
-        ++count;
+    if (kind_ == kPageString && charCount_ >= 0 && memory_.GetSize() > 0)
+        return charCount_;
+    bool loneLead = false;
+    const int count = CountChars(GetText(), GetTextLength(), loneLead);
+    if (kind_ == kPageString && memory_.GetSize() > 0) {
+        charCount_ = count;
+        loneLead_ = loneLead;
+    }
     return count;
 }
 
@@ -155,6 +234,15 @@ bool CPage::EraseChar(int index)
     const int width = CharWidth(GetText(), bytes, pos);
     unsigned char* data = memory_.GetData();
     std::memmove(data + pos, data + pos + width, static_cast<std::size_t>(bytes + 1 - pos - width));
+    // The characters after it keep their boundaries; only the last can be a
+    // lead byte alone, so erasing it leaves none.
+    const int chars = charCount_;
+    ForgetText();
+    if (kind_ == kPageString) {
+        textLength_ = bytes - width;
+        charCount_ = chars >= 0 ? chars - 1 : -1;
+        loneLead_ = loneLead_ && pos + width < bytes;
+    }
     return true;
 }
 
@@ -183,6 +271,7 @@ bool CPage::SetChar(int index, int code)
     const bool newTwo = code >= 256;
     const auto low = static_cast<unsigned char>(code & 0xFF);
     const auto high = static_cast<unsigned char>((code >> 8) & 0xFF);
+    ForgetText(); // a code with a zero byte cuts the text
     if (oldTwo && !newTwo) {
         unsigned char* data = memory_.GetData();
         data[pos] = low;

@@ -12,6 +12,7 @@
 #include "vm/image/program_tables.h"
 #include "vm/instructions/handlers.h"
 #include "vm/instructions/slot_access.h"
+#include "vm/instructions/string_instructions.h"
 #include "vm/jaffa_vm.h"
 
 namespace kelp3vm::instructions {
@@ -444,6 +445,28 @@ void Exec_S_PLUSA2(CJaffaVM& vm)
         vm.ReportInstructionError(kName, "%s", Sjis("存在しない文字列ページを削除しようとしている"));
 }
 
+bool AppendAsStatement(CJaffaVM& vm, std::int32_t dNumber, std::int32_t sNumber)
+{
+    // Only a string tail: releasing a page of another kind may run script code.
+    CPage* s = StringPageOf(vm, sNumber);
+    CPage* d = StringPageOf(vm, dNumber);
+    if (!s || !d)
+        return false;
+    const long long total = static_cast<long long>(d->GetTextLength()) + s->GetTextLength();
+    if (total + 1 > CPage::kMaxBytes || !d->ReserveText(static_cast<int>(total + 1)))
+        return false;
+    // The result page is still made and released, so that pages are numbered
+    // as after the two instructions; it just never receives the text.
+    CPageManager& pages = vm.PageManager();
+    const int result = pages.NewStringPage();
+    if (result < 0)
+        return false;
+    d->AppendString(s); // room was reserved: it cannot fail
+    pages.ReleasePage(sNumber);
+    pages.ReleasePage(result);
+    return true;
+}
+
 // --- Comparing and measuring --------------------------------------------------
 
 void Exec_S_EQ(CJaffaVM& vm) { Equality(vm, true); }
@@ -548,8 +571,8 @@ void Exec_S_PUSHBACK2(CJaffaVM& vm)
         vm.ReportInstructionError("S_PUSHBACK2", Sjis("文字列ページの取得に失敗しました\nPage = %d"), words[1]);
         return;
     }
-    const std::string text = TextOf(d) + CharacterBytes(words[0]);
-    if (!d->SetText(text.data(), static_cast<int>(text.size())))
+    const std::string character = CharacterBytes(words[0]);
+    if (!d->AppendText(character.data(), static_cast<int>(character.size())))
         vm.ReportInstructionError("S_PUSHBACK2", "%s", Sjis("文字列データ設定に失敗しました"));
 }
 

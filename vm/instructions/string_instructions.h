@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 // String instructions: the opcodes of this family that have handlers (Exec_NAME).
 // clang-format off
@@ -13,3 +14,16 @@
     H(SH_STRUCTREF_SASSIGN_LOCALSREF) H(SH_S_ASSIGN_FUNCSTACKNAME) H(SH_LOCALSREF_EMPTY) \
     H(SH_STRUCTSREF_EMPTY) H(SH_GLOBALSREF_EMPTY)
 // clang-format on
+
+namespace kelp3vm {
+class CJaffaVM;
+namespace instructions {
+
+// S_PLUSA2 and the S_POP of its result (a `d += s` statement) at once: the
+// text grows in place and the result is never copied. False, with nothing
+// changed, when a check fails or the tail is not a string page; the two
+// instructions then run on their own.
+bool AppendAsStatement(CJaffaVM& vm, std::int32_t dNumber, std::int32_t sNumber);
+
+} // namespace instructions
+} // namespace kelp3vm

@@ -90,7 +90,7 @@ TEST(DebugLoop, GoAfterAHaltExecutesNothing)
     m.system.onPump = [](int pumps) { return pumps < 3; };
     m.Run();
     EXPECT_EQ(m.Stack(), (std::vector<std::int32_t>{1}));
-    ASSERT_GT(tracer.offsets.size(), 32u); // pumped every 32 steps
+    ASSERT_EQ(tracer.offsets.size(), 3u); // halted, every turn pumps: a queued close ends the loop at once
     for (int offset : tracer.offsets)
         EXPECT_EQ(offset, 8);
 }

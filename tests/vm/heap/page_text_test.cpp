@@ -123,3 +123,78 @@ TEST_F(HeapTest, TextAssignmentAppendAndComparison)
     EXPECT_EQ(Text(copy), "xyzxyz");
     EXPECT_EQ(manager.NewStringPageCopy(999), -1);
 }
+
+// A text grown by thousands of appends (one- and two-byte characters, a tail
+// ending in a lone lead byte that the next tail pairs with, the page's own
+// text) keeps the length in bytes and characters a fresh page measures.
+TEST_F(HeapTest, TextsGrownByManyAppendsKeepTheirLengths)
+{
+    const int s = StringPage("");
+    std::string expected;
+    const char* const tails[] = {"7", "\x82\xA0", "ab\x82", "\xA2x", ""};
+    auto expectMatches = [&](int round) {
+        const int fresh = StringPage(expected.c_str());
+        ASSERT_EQ(Text(s), expected) << round;
+        ASSERT_EQ(Page(s)->GetTextLength(), static_cast<int>(expected.size())) << round;
+        ASSERT_EQ(Page(s)->CharLength(), Page(fresh)->CharLength()) << round;
+        ASSERT_EQ(Page(s)->GetSize(), static_cast<int>(expected.size()) + 1) << round;
+        manager.ReleasePage(fresh);
+    };
+    ASSERT_EQ(Page(s)->CharLength(), 0); // counted from here on
+    for (int round = 0; round < 3000; ++round) {
+        const char* tail = tails[round % std::size(tails)];
+        const int t = StringPage(tail);
+        ASSERT_TRUE(Page(s)->AppendString(Page(t)));
+        manager.ReleasePage(t);
+        expected += tail;
+        if (round % 97 == 0)
+            expectMatches(round);
+    }
+    expectMatches(-1);
+    // Characters appended one at a time, as S_PUSHBACK2 does.
+    for (int round = 0; round < 2000; ++round) {
+        const std::string character = round % 2 ? "\x82\xA4" : "q";
+        ASSERT_TRUE(Page(s)->AppendText(character.data(), static_cast<int>(character.size())));
+        expected += character;
+    }
+    expectMatches(-2);
+    // Its own text appended to itself, across a growth of the block.
+    ASSERT_TRUE(Page(s)->AppendString(Page(s)));
+    expected += expected;
+    expectMatches(-3);
+}
+
+// A page whose block is longer than its text: the bytes after the NUL stay,
+// lengths count only the text, an in-place append keeps the used size (as a
+// store of the longer text would) while AppendString sets it to the length +
+// 1, and bytes written through the block are measured again.
+TEST_F(HeapTest, BlockLongerThanItsText)
+{
+    const int s = StringPage("abcdef");
+    ASSERT_TRUE(Page(s)->SetText("a\x82\xA0"));
+    auto block = [&] {
+        const auto* bytes = reinterpret_cast<const char*>(Page(s)->GetData());
+        return std::string(bytes, static_cast<std::size_t>(Page(s)->GetSize()));
+    };
+    EXPECT_EQ(block(), std::string("a\x82\xA0\0ef\0", 7));
+    EXPECT_EQ(Page(s)->GetTextLength(), 3);
+    EXPECT_EQ(Page(s)->CharLength(), 2);
+
+    ASSERT_TRUE(Page(s)->AppendText("Z", 1));
+    EXPECT_EQ(block(), std::string("a\x82\xA0Z\0f\0", 7));
+    EXPECT_EQ(Page(s)->CharLength(), 3);
+    ASSERT_TRUE(Page(s)->AppendText("xyz", 3)); // past the block: it grows to the text
+    EXPECT_EQ(block(), std::string("a\x82\xA0Zxyz\0", 8));
+
+    ASSERT_TRUE(Page(s)->SetText("q"));
+    const int t = StringPage("r");
+    ASSERT_TRUE(Page(s)->AppendString(Page(t)));
+    EXPECT_EQ(block(), std::string("qr\0", 3));
+
+    // Bytes changed through the block are what the page then holds.
+    Page(s)->GetData()[1] = 0;
+    EXPECT_EQ(Page(s)->GetTextLength(), 1);
+    EXPECT_EQ(Page(s)->CharLength(), 1);
+    ASSERT_TRUE(Page(s)->AppendString(Page(t)));
+    EXPECT_EQ(Text(s), "qr");
+}
