@@ -21,30 +21,13 @@
 #include "platform/process/ide_link.h"
 #include "platform/process/shared_memory.h"
 #include "platform/text/sjis.h"
+#include "tests/support/fake_main_system.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 std::string g_sinkText;
 void Sink(const char* text) { g_sinkText += text; }
-
-class CFakeIDEWnd final : public IIDEWnd {
-public:
-    explicit CFakeIDEWnd(void* window) : window_(window) {}
-    void* GetHWND() override { return window_; }
-
-private:
-    void* window_;
-};
-
-class CFakeMainSystem final : public IMainSystem {
-public:
-    explicit CFakeMainSystem(void* window) : ide_(window) {}
-    void* QueryInterface(const GUID& id) override { return id == guids::IIDEWnd ? &ide_ : nullptr; }
-
-private:
-    CFakeIDEWnd ide_;
-};
 
 // The environment's end of the link: takes one message, reads the shared text.
 struct FakeEnvironment {
@@ -137,7 +120,7 @@ protected:
 
 TEST_F(DebugPrintTest, WithoutEnvironmentReachesStandardErrorAndLogSink)
 {
-    CFakeMainSystem mainSystem(nullptr); // no switch H
+    testsupport::FakeMainSystem mainSystem({guids::IIDEWnd}); // no switch H: no environment window
     CreateMainSystemRegistry();
     RegisterMainSystemObject(&mainSystem);
     testing::internal::CaptureStderr();
@@ -158,7 +141,8 @@ TEST_F(DebugPrintTest, LongOutputIsCut)
 TEST_F(DebugPrintTest, EnvironmentReadsTextFromPrivateSharedMemory)
 {
     void* window = reinterpret_cast<void*>(std::uintptr_t{0x1A2B});
-    CFakeMainSystem mainSystem(window);
+    testsupport::FakeMainSystem mainSystem({guids::IIDEWnd});
+    mainSystem.ideWindow = window;
     CreateMainSystemRegistry();
     RegisterMainSystemObject(&mainSystem);
     {
@@ -181,7 +165,8 @@ TEST_F(DebugPrintTest, EnvironmentReadsTextFromPrivateSharedMemory)
 TEST_F(DebugPrintTest, EmptyTextSendsOneByteBlock)
 {
     void* window = reinterpret_cast<void*>(std::uintptr_t{0xBEEF});
-    CFakeMainSystem mainSystem(window);
+    testsupport::FakeMainSystem mainSystem({guids::IIDEWnd});
+    mainSystem.ideWindow = window;
     CreateMainSystemRegistry();
     RegisterMainSystemObject(&mainSystem);
     FakeEnvironment environment(window);
