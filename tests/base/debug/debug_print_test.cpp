@@ -114,15 +114,22 @@ protected:
         SetDebugLogSink(nullptr);
         ReleaseMainSystemRegistry();
     }
+    // The main system, registered, with the environment's window the command line named (null: none).
+    void StartMainSystem(void* ideWindow)
+    {
+        mainSystem_.ideWindow = ideWindow;
+        CreateMainSystemRegistry();
+        RegisterMainSystemObject(&mainSystem_);
+    }
+
+    testsupport::FakeMainSystem mainSystem_{{guids::IIDEWnd}};
     testsupport::TempFolder runtime_;
     testsupport::ScopedEnv env_{"XDG_RUNTIME_DIR", runtime_.Path()};
 };
 
 TEST_F(DebugPrintTest, WithoutEnvironmentReachesStandardErrorAndLogSink)
 {
-    testsupport::FakeMainSystem mainSystem({guids::IIDEWnd}); // no switch H: no environment window
-    CreateMainSystemRegistry();
-    RegisterMainSystemObject(&mainSystem);
+    StartMainSystem(nullptr); // no switch H
     testing::internal::CaptureStderr();
     DebugPrint(platform::text::Sjis("値=%d 名前=%s\n"), 42, platform::text::Sjis("太郎"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "値=42 名前=太郎\n");
@@ -141,10 +148,7 @@ TEST_F(DebugPrintTest, LongOutputIsCut)
 TEST_F(DebugPrintTest, EnvironmentReadsTextFromPrivateSharedMemory)
 {
     void* window = reinterpret_cast<void*>(std::uintptr_t{0x1A2B});
-    testsupport::FakeMainSystem mainSystem({guids::IIDEWnd});
-    mainSystem.ideWindow = window;
-    CreateMainSystemRegistry();
-    RegisterMainSystemObject(&mainSystem);
+    StartMainSystem(window);
     {
         FakeEnvironment environment(window);
         testing::internal::CaptureStderr();
@@ -165,10 +169,7 @@ TEST_F(DebugPrintTest, EnvironmentReadsTextFromPrivateSharedMemory)
 TEST_F(DebugPrintTest, EmptyTextSendsOneByteBlock)
 {
     void* window = reinterpret_cast<void*>(std::uintptr_t{0xBEEF});
-    testsupport::FakeMainSystem mainSystem({guids::IIDEWnd});
-    mainSystem.ideWindow = window;
-    CreateMainSystemRegistry();
-    RegisterMainSystemObject(&mainSystem);
+    StartMainSystem(window);
     FakeEnvironment environment(window);
     SendToDebuggerWindow("");
     environment.thread.join();
