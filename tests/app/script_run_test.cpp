@@ -4,37 +4,24 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tests/support/script_machine.h"
 #include "tests/support/test_support.h"
-#include "tools/qinasm/assembler.h"
 
-using testsupport::RunProcess;
 using testsupport::TempFolder;
 
 namespace {
-
-const std::string kExe = TOBIN_RUN_EXE;
 
 class ScriptRunTest : public ::testing::Test {
 protected:
     testsupport::ProcessResult RunScript(const std::string& source)
     {
-        qinasm::AssembleOutput out;
-        std::string error;
-        EXPECT_TRUE(qinasm::Assemble(source, out, error)) << error;
-        game_.Write("Game.jab", std::string(out.image.begin(), out.image.end()));
         game_.Write("TobinStart.ini",
                     "GameName = \"Script Game\"\nBootName = \"ScriptRunTest" + std::to_string(::getpid()) +
                         "\"\nCodeName = \"Game.jab\"\n");
-        auto result = RunProcess(kExe, {}, game_.Path(),
-                                 {"HOME=" + home_.Path(), "XDG_CONFIG_HOME=" + home_.Join("config"),
-                                  "XDG_DATA_HOME=" + home_.Join("data"), "XDG_RUNTIME_DIR=" + home_.Path(),
-                                  "TOBIN_HEADLESS=1", "SDL_VIDEODRIVER=dummy"});
-        std::erase(result.standardError, '\r');
-        return result;
+        return testsupport::RunScriptProcess(source, game_, home_);
     }
 
     TempFolder home_;

@@ -20,15 +20,7 @@ const std::string kFixtures = TOBIN_FIXTURE_DIR;
 
 class TobinRunTest : public ::testing::Test {
 public: // the table of failed starts prepares folders through the fixture
-    std::vector<std::string> Env() const
-    {
-        return {"HOME=" + home_.Path(),
-                "XDG_CONFIG_HOME=" + home_.Join("config"),
-                "XDG_DATA_HOME=" + home_.Join("data"),
-                "XDG_RUNTIME_DIR=" + home_.Path(),
-                "TOBIN_HEADLESS=1",
-                "SDL_VIDEODRIVER=dummy"};
-    }
+    std::vector<std::string> Env() const { return testsupport::HeadlessEnvironment(home_); }
     void WriteIni(const std::string& extra = "") const
     {
         game_.Write("TobinStart.ini", "GameName = \"Test Game\"\nBootName = \"" + bootName_ + "\"\n" + extra);

@@ -19,6 +19,7 @@
 #include "startup/component_manager.h"
 #include "startup/component_supplier.h"
 #include "startup/main_system.h"
+#include "tests/support/fake_vm.h"
 #include "tests/support/test_support.h"
 #include "vm/jaffa_vm_module.h"
 
@@ -27,67 +28,26 @@ namespace {
 std::vector<std::string> g_events;
 void Record(const char* name, bool created) { g_events.push_back(std::string(created ? "+" : "-") + name); }
 
-// A machine that runs the script a set number of times, asking for a reset after each run but the last.
-struct FakeVMScript {
-    int runsBeforeEnd = 1;
-    int created = 0;
-    int inits = 0;
-    int runs = 0;
-    bool debugMode = false;
-} g_script;
-
-class FakeVM : public CRefCounted<IVM>, public IVMDebugMode, public IVMGameMsg {
-public:
-    bool Init(IMainSystem* mainSystem, IInitMainSystem* init) override
-    {
-        mainSystem_ = mainSystem;
-        ++g_script.inits;
-        return init->InitComponents();
-    }
-    bool Run() override
-    {
-        if (++g_script.runs < g_script.runsBeforeEnd)
-            static_cast<IReset*>(mainSystem_->QueryInterface(guids::IReset))->RequestReset();
-        return true;
-    }
-    void* QueryInterface(const GUID* id) override
-    {
-        if (id && *id == guids::IVMGameMsg)
-            return static_cast<IVMGameMsg*>(this);
-        if (id && *id == guids::IVMDebugMode)
-            return static_cast<IVMDebugMode*>(this);
-        return nullptr;
-    }
-    int Reserved(int) override { return 0; }
-    bool IsDebugMode() override { return g_script.debugMode; }
-    int GetMessageCount() override { return 3; }
-
-private:
-    IMainSystem* mainSystem_ = nullptr;
-};
-
-IVM* MakeFakeVM(InstanceHandle)
-{
-    ++g_script.created;
-    return new FakeVM;
-}
-
 class MainSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_script = {};
+        // The script runs a set number of times, asking for a reset after each run but the last.
+        script_.messageCount = 3;
+        script_.run = [this](IMainSystem* mainSystem) {
+            if (script_.runs < runsBeforeEnd_)
+                static_cast<IReset*>(mainSystem->QueryInterface(guids::IReset))->RequestReset();
+        };
         g_events.clear();
-        kelp3vm::SetVMFactory(MakeFakeVM);
         game_.Write("TobinStart.ini",
                     "GameName = \"Cycle\"\nBootName = \"MainSystemTest" + std::to_string(::getpid()) + "\"\n");
         filesystem::SetBaseFolder(platform::fs::FromNativePath(game_.Path()));
     }
-    void TearDown() override
-    {
-        SetComponentObserver(nullptr);
-        kelp3vm::SetVMFactory(nullptr);
-    }
+    void TearDown() override { SetComponentObserver(nullptr); }
+
+    testsupport::FakeVMScript script_;
+    int runsBeforeEnd_ = 1;
+    testsupport::ScopedFakeVM fakeVM_{script_};
 
     testsupport::TempFolder home_;
     testsupport::TempFolder game_;
@@ -215,29 +175,29 @@ TEST_F(MainSystemTest, InitRunsTheMachineAndHandsOutTheSettings)
     kelp0::CMainSystem mainSystem;
     ASSERT_TRUE(mainSystem.Init("", nullptr));
     EXPECT_TRUE(mainSystem.IsInitialised());
-    EXPECT_EQ(g_script.created, 1);
-    EXPECT_EQ(g_script.inits, 1);
+    EXPECT_EQ(script_.created, 1);
+    EXPECT_EQ(script_.inits, 1);
     auto* ini = static_cast<IKelp0Ini2*>(mainSystem.QueryInterface(guids::IKelp0Ini2));
     ASSERT_NE(ini, nullptr);
     EXPECT_STREQ(ini->GetGameName(), "Cycle");
     EXPECT_STREQ(ini->GetSaveFolder(), "SaveData");
     EXPECT_NE(mainSystem.QueryInterface(guids::IVM), nullptr);
     EXPECT_EQ(mainSystem.Run(), 0);
-    EXPECT_EQ(g_script.runs, 1);
+    EXPECT_EQ(script_.runs, 1);
 }
 
 TEST_F(MainSystemTest, ResetRunsTheScriptAgainWithFreshComponentsInTheSameWindow)
 {
-    g_script.runsBeforeEnd = 3;
+    runsBeforeEnd_ = 3;
     kelp0::CMainSystem mainSystem;
     ASSERT_TRUE(mainSystem.Init("", nullptr));
     kelp0::CMainWindow* window = kelp0::GetMainWindow();
     SetComponentObserver(Record);
     EXPECT_EQ(mainSystem.Run(), 0);
 
-    EXPECT_EQ(g_script.runs, 3);
-    EXPECT_EQ(g_script.created, 3);
-    EXPECT_EQ(g_script.inits, 3);
+    EXPECT_EQ(script_.runs, 3);
+    EXPECT_EQ(script_.created, 3);
+    EXPECT_EQ(script_.inits, 3);
     EXPECT_EQ(kelp0::GetMainWindow(), window);
     EXPECT_TRUE(window->HasWindow());
     // Two resets re-create the first component twice; the final shutdown releases it a third time.
@@ -260,7 +220,7 @@ TEST_F(MainSystemTest, SaveFolderSettingModeTwoKeepsUserDataInTheBaseFolder)
 
 TEST_F(MainSystemTest, DebugModeLoadsThePluginsAndBuildsTheirMenu)
 {
-    g_script.debugMode = true;
+    script_.debugMode = true;
     kelp0::CMainSystem mainSystem;
     ASSERT_TRUE(mainSystem.Init("", nullptr));
     kelp0::CDebugPlugin& plugins = mainSystem.GetDebugPlugins();

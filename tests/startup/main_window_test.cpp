@@ -13,42 +13,13 @@
 #include "platform/ui/message_box.h"
 #include "platform/window/window.h"
 #include "startup/main_system.h"
+#include "tests/support/fake_vm.h"
 #include "tests/support/test_support.h"
 #include "vm/jaffa_vm_module.h"
 
 namespace {
 
 namespace pw = platform::window;
-
-// A machine whose script pumps messages until the window tells it to stop.
-class PumpingVM : public CRefCounted<IVM>, public IVMDebugMode, public IVMGameMsg {
-public:
-    bool Init(IMainSystem* mainSystem, IInitMainSystem* init) override
-    {
-        mainSystem_ = mainSystem;
-        return init->InitComponents();
-    }
-    bool Run() override
-    {
-        auto* pump = static_cast<IWinMsg*>(mainSystem_->QueryInterface(guids::IWinMsg));
-        for (int frames = 0; frames < 1000 && pump->PumpMessages(); ++frames) {}
-        return true;
-    }
-    void* QueryInterface(const GUID* id) override
-    {
-        if (id && *id == guids::IVMGameMsg)
-            return static_cast<IVMGameMsg*>(this);
-        return nullptr;
-    }
-    int Reserved(int) override { return 0; }
-    bool IsDebugMode() override { return false; }
-    int GetMessageCount() override { return 0; }
-
-private:
-    IMainSystem* mainSystem_ = nullptr;
-};
-
-IVM* MakePumpingVM(InstanceHandle) { return new PumpingVM; }
 
 void DrainQueue()
 {
@@ -61,7 +32,12 @@ protected:
     void SetUp() override
     {
         DrainQueue();
-        kelp3vm::SetVMFactory(MakePumpingVM);
+        // The script pumps messages until the window tells it to stop.
+        script_.answersDebugMode = false;
+        script_.run = [](IMainSystem* mainSystem) {
+            auto* pump = static_cast<IWinMsg*>(mainSystem->QueryInterface(guids::IWinMsg));
+            for (int frames = 0; frames < 1000 && pump->PumpMessages(); ++frames) {}
+        };
         game_.Write("TobinStart.ini",
                     "GameName = \"Window\"\nBootName = \"MainWindowTest" + std::to_string(::getpid()) +
                         "\"\nVolumeValancer[0] = \"BGM\", 80\n");
@@ -71,9 +47,11 @@ protected:
     void TearDown() override
     {
         platform::ui::SetMessageAnswerProvider({});
-        kelp3vm::SetVMFactory(nullptr);
         DrainQueue();
     }
+
+    testsupport::FakeVMScript script_;
+    testsupport::ScopedFakeVM fakeVM_{script_};
     std::string SaveFile(const std::string& name) const { return game_.Join("SaveData/" + name); }
     void Answer(platform::ui::MessageAnswer answer)
     {

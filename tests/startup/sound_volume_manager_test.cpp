@@ -5,37 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/kelpx_path.h"
 #include "platform/fs/native_path.h"
 #include "platform/ui/message_box.h"
 #include "startup/sound_volume_manager.h"
+#include "tests/support/fake_main_system.h"
 #include "tests/support/test_support.h"
 #include "tools/settings_files/settings_writer.h"
 
 namespace {
-
-class FakePaths : public IKelpxPath {
-public:
-    explicit FakePaths(std::string userData) : userData_(std::move(userData)) {}
-    const char* GetBaseFolder() override { return userData_.c_str(); }
-    const char* GetGameFolder() override { return userData_.c_str(); }
-    const char* GetUserDataFolder() override { return userData_.c_str(); }
-
-private:
-    std::string userData_;
-};
-
-class FakeIni : public IKelp0Ini2 {
-public:
-    int GetIniFileVersion() override { return 0; }
-    const char* GetGameName() override { return ""; }
-    const char* GetRegName() override { return ""; }
-    const char* GetCodeName() override { return ""; }
-    const char* GetDLL() override { return ""; }
-    const char* GetLoadDLL(int) override { return nullptr; }
-    const char* GetSaveFolder() override { return "Save\\Settings"; }
-};
 
 struct Call {
     bool mute;
@@ -59,10 +36,18 @@ std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin()
 
 class SoundVolumeFileTest : public ::testing::Test {
 protected:
+    SoundVolumeFileTest()
+    {
+        system_.folder = platform::fs::FromNativePath(folder_.Path()) + "\\";
+        system_.iniVersion = 0;
+        system_.gameName = system_.regName = system_.codeName = "";
+        system_.saveFolder = "Save\\Settings";
+    }
     kelp0::CSoundVolumeManager MakeManager()
     {
         kelp0::CSoundVolumeManager manager;
-        manager.SetServices(&paths_, &ini_);
+        manager.SetServices(system_.Service<IKelpxPath>(guids::IKelpxPath),
+                            system_.Service<IKelp0Ini2>(guids::IKelp0Ini2));
         return manager;
     }
     std::string NativeFile() const { return folder_.Join("Save/Settings/Volume.sav"); }
@@ -72,8 +57,7 @@ protected:
     }
 
     testsupport::TempFolder folder_;
-    FakePaths paths_{platform::fs::FromNativePath(folder_.Path()) + "\\"};
-    FakeIni ini_;
+    testsupport::FakeMainSystem system_;
     testsupport::MessageCapture capture_;
     std::vector<std::string>& messages_ = capture_.texts;
 };

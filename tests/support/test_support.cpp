@@ -81,6 +81,16 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+std::vector<std::string> HeadlessEnvironment(const TempFolder& home)
+{
+    return {"HOME=" + home.Path(),
+            "XDG_CONFIG_HOME=" + home.Join("config"),
+            "XDG_DATA_HOME=" + home.Join("data"),
+            "XDG_RUNTIME_DIR=" + home.Path(),
+            "TOBIN_HEADLESS=1",
+            "SDL_VIDEODRIVER=dummy"};
+}
+
 ScopedCurrentFolder::ScopedCurrentFolder(const std::string& folder)
     : previous_(std::filesystem::current_path().string())
 {

@@ -15,12 +15,21 @@ public:
     const std::string& Path() const { return path_; }
     std::string Join(const std::string& name) const { return path_ + "/" + name; }
     void Write(const std::string& name, const std::string& bytes) const;
+    void Write(const std::string& name, const std::vector<unsigned char>& bytes) const
+    {
+        Write(name, std::string(bytes.begin(), bytes.end()));
+    }
 
 private:
     std::string path_;
 };
 
 std::string ReadWholeFile(const std::string& path);
+inline std::vector<unsigned char> ReadBytes(const std::string& path)
+{
+    const std::string bytes = ReadWholeFile(path);
+    return {bytes.begin(), bytes.end()};
+}
 void CopyFile(const std::string& from, const std::string& to);
 
 struct ProcessResult {
@@ -31,6 +40,10 @@ struct ProcessResult {
 // Runs a program in a folder with extra environment entries ("NAME=value") and waits for it.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                          const std::vector<std::string>& environment);
+
+// Environment entries ("NAME=value") for running the executable headless, with `home` as its home,
+// settings, data and run-time folder.
+std::vector<std::string> HeadlessEnvironment(const TempFolder& home);
 
 // Runs the body with the current folder changed, restoring it afterwards.
 class ScopedCurrentFolder {

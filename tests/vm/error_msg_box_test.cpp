@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/interfaces/error_msg_box.h"
-#include "tools/qinasm/assembler.h"
+#include "tests/support/script_machine.h"
 #include "vm/jaffa_vm.h"
 
 namespace kelp3vm {
@@ -12,19 +12,15 @@ namespace {
 
 TEST(ErrorMsgBoxTest, TextIsShownAsItStandsEvenWithPercentSigns)
 {
-    qinasm::AssembleOutput out;
-    std::string error;
-    ASSERT_TRUE(qinasm::Assemble("main main\nfunc main void\n  RETURN\nend\n", out, error)) << error;
-    CJaffaVM* vm = new CJaffaVM(nullptr);
-    ASSERT_TRUE(vm->InitFromImage(out.image.data(), out.image.size()));
-    auto* box = static_cast<IErrorMsgBox*>(vm->QueryInterface(&guids::IErrorMsgBox));
+    testsupport::ScriptMachine machine("main main\nfunc main void\n  RETURN\nend\n");
+    ASSERT_TRUE(machine.loaded);
+    auto* box = static_cast<IErrorMsgBox*>(machine.vm->QueryInterface(&guids::IErrorMsgBox));
     ASSERT_NE(box, nullptr);
 
     testing::internal::CaptureStderr();
     box->Show("part %s %d 100%");
     const std::string shown = testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("part %s %d 100%"), std::string::npos) << shown;
-    vm->Release();
 }
 
 } // namespace

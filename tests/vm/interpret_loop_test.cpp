@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/qinasm/assembler.h"
+#include "tests/support/script_machine.h"
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
 #include "vm/image/jab_file.h"
@@ -153,9 +153,9 @@ bool ReferenceStep(CJaffaVM& vm)
 // and the errors each reported.
 void CompareRuns(const std::string& source, int maxSteps, int& compared, int& reported, int chunk = 1)
 {
-    qinasm::AssembleOutput out;
-    std::string error;
-    ASSERT_TRUE(qinasm::Assemble(source, out, error)) << error;
+    const qinasm::AssembleOutput out = testsupport::AssembleScript(source);
+    if (out.image.empty())
+        return;
 
     CJaffaVM* fast = new CJaffaVM(nullptr);
     CJaffaVM* reference = new CJaffaVM(nullptr);

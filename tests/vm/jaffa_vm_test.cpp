@@ -4,18 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaces/ide_wnd.h"
-#include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/kelpx_path.h"
 #include "base/interfaces/main_system.h"
-#include "base/interfaces/main_system_services.h"
-#include "base/interfaces/main_system_tools.h"
-#include "base/interfaces/window.h"
 #include "base/usernotice/vm_error_dialog.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dialog_provider.h"
+#include "tests/support/script_machine.h"
 #include "tests/support/test_support.h"
-#include "tools/qinasm/assembler.h"
 #include "vm/instructions/instruction_table.h"
 #include "vm/int_stack.h"
 #include "vm/jaffa_vm.h"
@@ -26,39 +20,13 @@
 namespace kelp3vm {
 namespace {
 
-const char* const kMainEnded = "main関数の処理が終わりました";
+using testsupport::AssembleScript;
+using testsupport::kMainEnded;
+using testsupport::ScriptMachine;
+
 const char* const kDepthLimit = "関数呼び出しの深さ制限に到達しました";
 
-std::vector<unsigned char> Assemble(const std::string& source, std::vector<unsigned char>* debugFile = nullptr)
-{
-    qinasm::AssembleOutput out;
-    std::string error;
-    EXPECT_TRUE(qinasm::Assemble(source, out, error)) << error;
-    if (debugFile)
-        *debugFile = out.debugFile;
-    return out.image;
-}
-
-// A machine over an assembled image, run to its halt with standard error captured.
-struct Machine {
-    explicit Machine(const std::string& source)
-    {
-        const std::vector<unsigned char> image = Assemble(source);
-        testing::internal::CaptureStderr();
-        loaded = vm->InitFromImage(image.data(), image.size());
-        if (loaded)
-            vm->RunSteps(200000);
-        errors = testing::internal::GetCapturedStderr();
-        std::erase(errors, '\r'); // the dialog shows line ends as CR LF
-    }
-    ~Machine() { vm->Release(); }
-
-    std::vector<std::int32_t> Stack() const { return vm->OperandStack().CopyUsed(); }
-
-    CJaffaVM* vm = new CJaffaVM(nullptr);
-    bool loaded = false;
-    std::string errors;
-};
+using testsupport::kRunToHalt;
 
 TEST(VMStacks, OperandStackIsCheckedAndKeepsArrayOrder)
 {
@@ -111,7 +79,7 @@ TEST(VMStacks, IntStackHoldsTwoHundredFiftySixAndRoundTripsItsImage)
 
 TEST(VMCalls, ArgumentsArriveInSourceOrderAndTheResultStaysOnTheStack)
 {
-    Machine m(R"(
+    ScriptMachine m(R"(
 main main
 func sub int
   arg int a
@@ -128,7 +96,8 @@ func main void
   PUSH 0
   RETURN
 end
-)");
+)",
+                    kRunToHalt);
     ASSERT_TRUE(m.loaded) << m.errors;
     EXPECT_EQ(m.Stack(), std::vector<std::int32_t>({7}));
     EXPECT_NE(m.errors.find(kMainEnded), std::string::npos) << m.errors;
@@ -166,11 +135,11 @@ end
 
 TEST(VMCalls, TheCallDepthLimitIsTwoHundredFiftyFiveFrames)
 {
-    Machine deepest(Recursion(253)); // 255 frames: allowed
+    ScriptMachine deepest(Recursion(253), kRunToHalt); // 255 frames: allowed
     EXPECT_EQ(deepest.errors.find(kDepthLimit), std::string::npos) << deepest.errors;
     EXPECT_NE(deepest.errors.find(kMainEnded), std::string::npos);
 
-    Machine tooDeep(Recursion(254));
+    ScriptMachine tooDeep(Recursion(254), kRunToHalt);
     EXPECT_NE(tooDeep.errors.find(kDepthLimit), std::string::npos) << tooDeep.errors;
     EXPECT_EQ(tooDeep.errors.find(kMainEnded), std::string::npos);
     EXPECT_EQ(tooDeep.vm->LocalPages().Size(), CIntStack::kCapacity);
@@ -196,8 +165,9 @@ TEST(VMCalls, FailedCallsAreScriptErrors)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         const bool needsArgument = std::string(c.body) == "CALLFUNC main";
-        Machine m(std::string("main main\nfunc main void\n") + (needsArgument ? "arg int x\n" : "") + "  " + c.body +
-                  "\n  PUSH 0\n  RETURN\nend\n");
+        ScriptMachine m(std::string("main main\nfunc main void\n") + (needsArgument ? "arg int x\n" : "") + "  " +
+                            c.body + "\n  PUSH 0\n  RETURN\nend\n",
+                        kRunToHalt);
         EXPECT_NE(m.errors.find(c.message), std::string::npos) << m.errors;
         EXPECT_EQ(m.errors.find(kMainEnded), std::string::npos) << m.errors; // halted at the fault
     }
@@ -205,21 +175,22 @@ TEST(VMCalls, FailedCallsAreScriptErrors)
 
 TEST(VMCalls, OperandStackOverflowIsAScriptErrorNamingTheInstruction)
 {
-    Machine m(R"(
+    ScriptMachine m(R"(
 main main
 func main void
 loop:
   PUSH 1
   JUMP loop
 end
-)");
+)",
+                    kRunToHalt);
     EXPECT_NE(m.errors.find("スタックオーバーフロー：命令コード【 PUSH 】"), std::string::npos) << m.errors;
     EXPECT_EQ(m.vm->OperandStack().Size(), CJaffaVM::kOperandStackWords);
 }
 
 TEST(VMCalls, ReturnOnTheBottomKindDoesNothingAndJumpsOutsideTheCodeAreRefused)
 {
-    Machine m(R"(
+    ScriptMachine m(R"(
 main main
 func main void
   PUSH 100000
@@ -228,7 +199,8 @@ far:
   PUSH 0
   RETURN
 end
-)");
+)",
+                    kRunToHalt);
     EXPECT_NE(m.errors.find(kMainEnded), std::string::npos) << m.errors;
 
     // RETURN with only the bottom call kind left changes nothing.
@@ -251,7 +223,7 @@ end
 
 TEST(VMInit, TheGlobalConstructorRunsItsCallsBeforeMain)
 {
-    Machine m(R"(
+    ScriptMachine m(R"(
 main main
 global int g
 func set void
@@ -273,14 +245,15 @@ func main void
   PUSH 0
   RETURN
 end
-)");
+)",
+                    kRunToHalt);
     ASSERT_TRUE(m.loaded) << m.errors;
     EXPECT_EQ(m.Stack(), std::vector<std::int32_t>({42}));
 }
 
 TEST(VMInit, AnInvalidMainFunctionFailsTheStart)
 {
-    const std::vector<unsigned char> image = Assemble("main 7\nfunc f void\n  RETURN\nend\n");
+    const std::vector<unsigned char> image = AssembleScript("main 7\nfunc f void\n  RETURN\nend\n").image;
     CJaffaVM* vm = new CJaffaVM(nullptr);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(vm->InitFromImage(image.data(), image.size()));
@@ -291,7 +264,7 @@ TEST(VMInit, AnInvalidMainFunctionFailsTheStart)
 
 TEST(VMErrors, ReportsAfterTheStopShowNothing)
 {
-    Machine m("main main\nfunc main void\n  PUSH 0\n  RETURN\nend\n");
+    ScriptMachine m("main main\nfunc main void\n  PUSH 0\n  RETURN\nend\n", kRunToHalt);
     m.vm->Stop();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(m.vm->ReportError("%s", "late"));
@@ -354,7 +327,7 @@ struct ScopedDialogs {
 TEST(VMErrors, ASkippedWarningStaysSkippedOnlyAtItsInstructionAndText)
 {
     const std::vector<unsigned char> image =
-        Assemble("main main\nfunc main void\n  PUSH 1\n  PUSH 2\n  PUSH 0\n  RETURN\nend\n");
+        AssembleScript("main main\nfunc main void\n  PUSH 1\n  PUSH 2\n  PUSH 0\n  RETURN\nend\n").image;
     CJaffaVM* vm = new CJaffaVM(nullptr);
     ASSERT_TRUE(vm->InitFromImage(image.data(), image.size()));
     ScopedDialogs scoped;
@@ -382,89 +355,24 @@ TEST(VMErrors, ASkippedWarningStaysSkippedOnlyAtItsInstructionAndText)
     vm->Release();
 }
 
-// The main system's side of the start, over a game folder in a temp folder.
-class FakeMainSystem : public IMainSystem,
-                       public IInitMainSystem,
-                       IWinMsg2,
-                       IWindow,
-                       IShutdown,
-                       IReset,
-                       IIDEWnd,
-                       IKelpxPath,
-                       IKelp0Ini2,
-                       ITimer,
-                       IOpenWeb,
-                       IGameVersion {
-public:
-    explicit FakeMainSystem(std::string base) : base_(std::move(base)) {}
-    void* QueryInterface(const GUID& id) override
-    {
-        if (id == guids::IWinMsg2)
-            return static_cast<IWinMsg2*>(this);
-        if (id == guids::IWindow)
-            return static_cast<IWindow*>(this);
-        if (id == guids::IShutdown)
-            return static_cast<IShutdown*>(this);
-        if (id == guids::IReset)
-            return static_cast<IReset*>(this);
-        if (id == guids::IIDEWnd)
-            return static_cast<IIDEWnd*>(this);
-        if (id == guids::IKelpxPath)
-            return static_cast<IKelpxPath*>(this);
-        if (id == guids::IKelp0Ini2)
-            return static_cast<IKelp0Ini2*>(this);
-        if (id == guids::IKelp0Ini)
-            return static_cast<IKelp0Ini*>(this);
-        if (id == guids::ITimer)
-            return static_cast<ITimer*>(this);
-        if (id == guids::IOpenWeb)
-            return static_cast<IOpenWeb*>(this);
-        if (id == guids::IGameVersion)
-            return static_cast<IGameVersion*>(this);
-        return nullptr;
-    }
-    bool InitComponents() override { return ++componentInits > 0; }
-    int componentInits = 0;
-    int version = 0;
-
-private:
-    bool PumpMessages() override { return false; }
-    bool IsRunning() override { return false; }
-    void* GetHWND() override { return nullptr; }
-    bool ResetPlacement() override { return true; }
-    bool IsActive() override { return true; }
-    void RequestClose() override {}
-    void RequestReset() override {}
-    const char* GetBaseFolder() override { return base_.c_str(); }
-    const char* GetGameFolder() override { return base_.c_str(); }
-    const char* GetUserDataFolder() override { return base_.c_str(); }
-    int GetIniFileVersion() override { return 1; }
-    const char* GetGameName() override { return "Test"; }
-    const char* GetRegName() override { return "Test"; }
-    const char* GetCodeName() override { return "Game.jab"; }
-    const char* GetDLL() override { return ""; }
-    const char* GetLoadDLL(int) override { return nullptr; }
-    const char* GetSaveFolder() override { return "SaveData"; }
-    unsigned GetTime() override { return 0; }
-    void OpenAfterConnectionConfirm(const char*) override {}
-    int OpenHtmlDocument(const char*) override { return 0; }
-    void SetVersion(int v) override { version = v; }
-    int GetVersion() override { return version; }
-
-    std::string base_;
-};
+// The main system's side of the start, over a game folder in a temp folder; its window is closed.
+void StartOver(testsupport::FakeMainSystem& system, const std::string& base)
+{
+    system.folder = base;
+    system.gameName = system.regName = "Test";
+    system.onPump = [](int) { return false; };
+    system.running = false;
+}
 
 TEST(VMInit, DebugModeFollowsTheDebugFileKey)
 {
     const std::string source = "key 1234\ngameversion 321\nmain main\nfunc \"C@f\" void\n  43\nend\n"
                                "func main void\n  CALLFUNC \"C@f\"\n  PUSH 0\n  RETURN\nend\n";
-    std::vector<unsigned char> debugFile;
-    const std::vector<unsigned char> image = Assemble(source, &debugFile);
-    const std::vector<unsigned char> otherDebugFile = [] {
-        std::vector<unsigned char> d;
-        Assemble("key 99\nmain main\nfunc main void\n  RETURN\nend\n", &d);
-        return d;
-    }();
+    const qinasm::AssembleOutput assembled = AssembleScript(source);
+    const std::vector<unsigned char>& image = assembled.image;
+    const std::vector<unsigned char>& debugFile = assembled.debugFile;
+    const std::vector<unsigned char> otherDebugFile =
+        AssembleScript("key 99\nmain main\nfunc main void\n  RETURN\nend\n").debugFile;
 
     struct Case {
         const char* what;
@@ -478,7 +386,8 @@ TEST(VMInit, DebugModeFollowsTheDebugFileKey)
         game.Write("Game.jab", std::string(image.begin(), image.end()));
         if (c.debug)
             game.Write("Game.DebugA", std::string(c.debug->begin(), c.debug->end()));
-        FakeMainSystem system(game.Path());
+        testsupport::FakeMainSystem system(testsupport::FakeMainSystem::StartServices());
+        StartOver(system, game.Path());
         CJaffaVM* vm = new CJaffaVM(nullptr);
         testing::internal::CaptureStderr();
         const bool started = vm->Init(&system, &system);
@@ -508,7 +417,8 @@ TEST(VMInit, DebugModeFollowsTheDebugFileKey)
 TEST(VMInit, AMissingImageOrInterfaceFailsTheStart)
 {
     testsupport::TempFolder game;
-    FakeMainSystem system(game.Path());
+    testsupport::FakeMainSystem system(testsupport::FakeMainSystem::StartServices());
+    StartOver(system, game.Path());
     CJaffaVM* vm = new CJaffaVM(nullptr);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(vm->Init(&system, &system));
@@ -544,7 +454,7 @@ TEST(VMRobustness, RandomCodeNeverRunsWild)
             source += "\n";
         }
         source += "  RETURN\nend\n";
-        const std::vector<unsigned char> image = Assemble(source);
+        const std::vector<unsigned char> image = AssembleScript(source).image;
         CJaffaVM* vm = new CJaffaVM(nullptr);
         vm->SetStepLimit(5000);
         testing::internal::CaptureStderr();
@@ -566,7 +476,7 @@ IVM* HandOverPrepared(InstanceHandle) { return g_prepared; }
 TEST(Kelp3VMLibrary, HeapFiguresAndTheProfilerSwitch)
 {
     const std::vector<unsigned char> image =
-        Assemble("main main\nfunc main void\n  local string s\n  PUSH 0\n  RETURN\nend\n");
+        AssembleScript("main main\nfunc main void\n  local string s\n  PUSH 0\n  RETURN\nend\n").image;
     g_prepared = new CJaffaVM(nullptr);
     ASSERT_TRUE(g_prepared->InitFromImage(image.data(), image.size()));
     SetVMFactory(HandOverPrepared);

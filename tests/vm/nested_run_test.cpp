@@ -4,36 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "tools/qinasm/assembler.h"
+#include "tests/support/script_machine.h"
 #include "vm/jaffa_vm.h"
 
 namespace kelp3vm {
 namespace {
 
-struct ScriptRun {
-    explicit ScriptRun(const std::string& source)
-    {
-        qinasm::AssembleOutput out;
-        std::string error;
-        EXPECT_TRUE(qinasm::Assemble(source, out, error)) << error;
-        testing::internal::CaptureStderr();
-        loaded = vm->InitFromImage(out.image.data(), out.image.size());
-        if (loaded)
-            vm->RunSteps(200000);
-        errors = testing::internal::GetCapturedStderr();
-    }
-    ~ScriptRun() { vm->Release(); }
+using testsupport::kMainEnded;
+using testsupport::ScriptMachine;
 
-    CJaffaVM* vm = new CJaffaVM(nullptr);
-    bool loaded = false;
-    std::string errors;
-};
-
-const char* const kMainEnded = "main関数の処理が終わりました";
+using testsupport::kRunToHalt;
 
 TEST(NestedRunTest, DestructorOfAConstructorsLocalRunsAndTheCallerGoesOn)
 {
-    ScriptRun run(R"(
+    ScriptMachine run(R"(
 main main
 struct B dtor=B@1
   member int y
@@ -56,7 +40,8 @@ func main void
   PUSH 0
   RETURN
 end
-)");
+)",
+                      kRunToHalt);
     ASSERT_TRUE(run.loaded);
     // Main went on in its own frame after the constructor: its pushes are there and it ended normally.
     EXPECT_EQ(run.vm->OperandStack().CopyUsed(), (std::vector<std::int32_t>{5}));
@@ -66,7 +51,7 @@ end
 
 TEST(NestedRunTest, ACallAsTheLastInstructionMayReturnToTheEndOfTheCode)
 {
-    ScriptRun run(R"(
+    ScriptMachine run(R"(
 main main
 struct S dtor=S@1
   member int x
@@ -79,7 +64,8 @@ func main void
   PUSH 0
   RETURN
 end
-)");
+)",
+                      kRunToHalt);
     ASSERT_TRUE(run.loaded);
     EXPECT_NE(run.errors.find(kMainEnded), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("コード領域の外"), std::string::npos) << run.errors;
@@ -87,7 +73,7 @@ end
 
 TEST(NestedRunTest, AGlobalStructsDestructorRunsOnceAtTheEnd)
 {
-    ScriptRun run(R"(
+    ScriptMachine run(R"(
 main main
 struct S dtor=S@1
   member int x
@@ -101,7 +87,8 @@ func main void
   PUSH 0
   RETURN
 end
-)");
+)",
+                      kRunToHalt);
     ASSERT_TRUE(run.loaded);
     EXPECT_NE(run.errors.find(kMainEnded), std::string::npos) << run.errors;
     EXPECT_EQ(run.vm->OperandStack().CopyUsed(), (std::vector<std::int32_t>{7})); // one run of the destructor
@@ -109,7 +96,7 @@ end
 
 TEST(NestedRunTest, GlobalConstructorsMayAddressTheGlobals)
 {
-    ScriptRun run(R"(
+    ScriptMachine run(R"(
 main main
 struct S ctor=S@0
   member int x
@@ -125,7 +112,8 @@ func main void
   PUSH 0
   RETURN
 end
-)");
+)",
+                      kRunToHalt);
     ASSERT_TRUE(run.loaded);
     EXPECT_EQ(run.errors.find("範囲外アクセスエラー"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find(kMainEnded), std::string::npos) << run.errors;
@@ -133,7 +121,7 @@ end
 
 TEST(NestedRunTest, AFailedCallWithStringsReleasesItsArgumentPages)
 {
-    ScriptRun run("main main\nfunc main void\n  RETURN\nend\n");
+    ScriptMachine run("main main\nfunc main void\n  RETURN\nend\n", kRunToHalt);
     ASSERT_TRUE(run.loaded);
     CPageManager& pages = run.vm->PageManager();
     const int probe = pages.NewStringPage();

@@ -21,30 +21,13 @@
 #include "platform/process/ide_link.h"
 #include "platform/process/shared_memory.h"
 #include "platform/text/sjis.h"
+#include "tests/support/fake_main_system.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 std::string g_sinkText;
 void Sink(const char* text) { g_sinkText += text; }
-
-class CFakeIDEWnd final : public IIDEWnd {
-public:
-    explicit CFakeIDEWnd(void* window) : window_(window) {}
-    void* GetHWND() override { return window_; }
-
-private:
-    void* window_;
-};
-
-class CFakeMainSystem final : public IMainSystem {
-public:
-    explicit CFakeMainSystem(void* window) : ide_(window) {}
-    void* QueryInterface(const GUID& id) override { return id == guids::IIDEWnd ? &ide_ : nullptr; }
-
-private:
-    CFakeIDEWnd ide_;
-};
 
 // The environment's end of the link: takes one message, reads the shared text.
 struct FakeEnvironment {
@@ -131,15 +114,22 @@ protected:
         SetDebugLogSink(nullptr);
         ReleaseMainSystemRegistry();
     }
+    // The main system, registered, with the environment's window the command line named (null: none).
+    void StartMainSystem(void* ideWindow)
+    {
+        mainSystem_.ideWindow = ideWindow;
+        CreateMainSystemRegistry();
+        RegisterMainSystemObject(&mainSystem_);
+    }
+
+    testsupport::FakeMainSystem mainSystem_{{guids::IIDEWnd}};
     testsupport::TempFolder runtime_;
     testsupport::ScopedEnv env_{"XDG_RUNTIME_DIR", runtime_.Path()};
 };
 
 TEST_F(DebugPrintTest, WithoutEnvironmentReachesStandardErrorAndLogSink)
 {
-    CFakeMainSystem mainSystem(nullptr); // no switch H
-    CreateMainSystemRegistry();
-    RegisterMainSystemObject(&mainSystem);
+    StartMainSystem(nullptr); // no switch H
     testing::internal::CaptureStderr();
     DebugPrint(platform::text::Sjis("値=%d 名前=%s\n"), 42, platform::text::Sjis("太郎"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "値=42 名前=太郎\n");
@@ -158,9 +148,7 @@ TEST_F(DebugPrintTest, LongOutputIsCut)
 TEST_F(DebugPrintTest, EnvironmentReadsTextFromPrivateSharedMemory)
 {
     void* window = reinterpret_cast<void*>(std::uintptr_t{0x1A2B});
-    CFakeMainSystem mainSystem(window);
-    CreateMainSystemRegistry();
-    RegisterMainSystemObject(&mainSystem);
+    StartMainSystem(window);
     {
         FakeEnvironment environment(window);
         testing::internal::CaptureStderr();
@@ -181,9 +169,7 @@ TEST_F(DebugPrintTest, EnvironmentReadsTextFromPrivateSharedMemory)
 TEST_F(DebugPrintTest, EmptyTextSendsOneByteBlock)
 {
     void* window = reinterpret_cast<void*>(std::uintptr_t{0xBEEF});
-    CFakeMainSystem mainSystem(window);
-    CreateMainSystemRegistry();
-    RegisterMainSystemObject(&mainSystem);
+    StartMainSystem(window);
     FakeEnvironment environment(window);
     SendToDebuggerWindow("");
     environment.thread.join();

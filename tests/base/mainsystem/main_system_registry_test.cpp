@@ -2,17 +2,13 @@
 
 #include "base/interfaces/main_system.h"
 #include "base/mainsystem/main_system_registry.h"
+#include "tests/support/fake_main_system.h"
 
 namespace {
 
-class CNullMainSystem final : public IMainSystem {
-public:
-    void* QueryInterface(const GUID&) override { return nullptr; }
-};
-
 TEST(MainSystemRegistry, LifeCycle)
 {
-    CNullMainSystem mainSystem;
+    testsupport::FakeMainSystem mainSystem;              // answers no service
     EXPECT_FALSE(RegisterMainSystemObject(&mainSystem)); // no registry yet
     EXPECT_EQ(GetMainSystemObject(), nullptr);
 

@@ -13,6 +13,7 @@
 #include "data/main_ex_file.h"
 #include "startup/main_system_tools.h"
 #include "tests/data/ex/ex_test_files.h"
+#include "tests/support/fake_main_system.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
@@ -31,33 +32,13 @@ bool TextCompilerBuilt()
     return exfile::CompileEXTextMemory(text, sizeof text - 1, list, log);
 }
 
-class FakeMainSystem : public IMainSystem, public IKelp0Ini2, public IDebugMode {
-public:
-    void* QueryInterface(const GUID& id) override
-    {
-        if (id == guids::IKelp0Ini2 && withIni)
-            return static_cast<IKelp0Ini2*>(this);
-        if (id == guids::IDebugMode)
-            return static_cast<IDebugMode*>(this);
-        return nullptr;
-    }
-    int GetIniFileVersion() override { return 1; }
-    const char* GetGameName() override { return "Game"; }
-    const char* GetRegName() override { return "Game"; }
-    const char* GetCodeName() override { return "Game.qin"; }
-    const char* GetDLL() override { return ""; }
-    const char* GetLoadDLL(int) override { return nullptr; }
-    const char* GetSaveFolder() override { return "Save"; }
-    bool IsDebugMode() override { return debug; }
-
-    bool withIni = true;
-    bool debug = false;
-};
-
 class MainEXFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        system_.gameName = system_.regName = "Game";
+        system_.codeName = "Game.qin";
+        system_.saveFolder = "Save";
         previousBase_ = filesystem::GetBaseFolder();
         filesystem::SetBaseFolder(folder_.Path());
         ASSERT_TRUE(CreateMainSystemRegistry());
@@ -93,7 +74,7 @@ protected:
     static std::intptr_t W(std::int32_t& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
 
     testsupport::TempFolder folder_;
-    FakeMainSystem system_;
+    testsupport::FakeMainSystem system_{{guids::IKelp0Ini2, guids::IDebugMode}};
     std::string previousBase_;
 };
 
@@ -123,9 +104,9 @@ TEST_F(MainEXFileTest, MainSystemReadsSingleTexts)
 
 TEST_F(MainEXFileTest, StartUpFailsWithoutSettingsOrWithABadFile)
 {
-    system_.withIni = false;
+    system_.Answer(guids::IKelp0Ini2, false);
     EXPECT_FALSE(LoadMainEXFile());
-    system_.withIni = true;
+    system_.Answer(guids::IKelp0Ini2);
     ASSERT_TRUE(LoadMainEXFile()); // no file: an empty table
     CStringWrapper count("Count"), out("keep");
     EXPECT_EQ(Ex().GetHandle(&count), 0);
@@ -234,7 +215,7 @@ TEST_F(MainEXFileTest, DebugModeAsksTheTextFolderFirst)
         GTEST_SKIP() << "EX text compiler not built yet";
     WriteBinary(extest::SampleFile());
     WriteText("Count = 7\nOnlyText = 3\nList = [4, 5]\n");
-    system_.debug = true;
+    system_.debugMode = true;
     ASSERT_TRUE(LoadMainEXFile());
 
     CStringWrapper count("Count"), onlyText("OnlyText"), title("Title"), list("List");

@@ -8,43 +8,23 @@
 #include "data/qvk_factory.h"
 #include "startup/main_system.h"
 #include "tests/data/qvk/qvk_test_archives.h"
+#include "tests/support/fake_vm.h"
 #include "tests/support/message_capture.h"
 #include "vm/jaffa_vm_module.h"
 
 namespace {
 
-// A machine whose start opens the game's CG archive, as the CG manager does.
-class ArchiveOpeningVM : public CRefCounted<IVM>, public IVMDebugMode, public IVMGameMsg {
-public:
-    bool Init(IMainSystem*, IInitMainSystem* init) override
-    {
-        return init->InitComponents() && GetQVKFactoryComponent()->Open(2, "CG");
-    }
-    bool Run() override { return true; }
-    void* QueryInterface(const GUID* id) override
-    {
-        if (id && *id == guids::IVMGameMsg)
-            return static_cast<IVMGameMsg*>(this);
-        if (id && *id == guids::IVMDebugMode)
-            return static_cast<IVMDebugMode*>(this);
-        return nullptr;
-    }
-    int Reserved(int) override { return 0; }
-    bool IsDebugMode() override { return false; }
-    int GetMessageCount() override { return 0; }
-};
-
-IVM* MakeVM(InstanceHandle) { return new ArchiveOpeningVM; }
-
 class QVKStartupWarningTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kelp3vm::SetVMFactory(MakeVM);
+        // The machine's start opens the game's CG archive, as the CG manager does.
+        script_.init = [](IMainSystem*, IInitMainSystem* init) {
+            return init->InitComponents() && GetQVKFactoryComponent()->Open(2, "CG");
+        };
         game_.Write("TobinStart.ini",
                     "GameName = \"Warn\"\nBootName = \"QVKWarningTest" + std::to_string(::getpid()) + "\"\n");
     }
-    void TearDown() override { kelp3vm::SetVMFactory(nullptr); }
 
     // Whether starting shows the warning with the CG archive carrying this mark.
     bool Warns(bool rebuilt)
@@ -62,6 +42,8 @@ protected:
         return false;
     }
 
+    testsupport::FakeVMScript script_;
+    testsupport::ScopedFakeVM fakeVM_{script_};
     testsupport::TempFolder home_;
     qvktest::GameFolder game_;
     testsupport::ScopedEnv homeEnv_{"HOME", home_.Path()};

@@ -17,6 +17,7 @@
 #include "startup/libraries/file_browser.h"
 #include "startup/libraries/file_dialog.h"
 #include "tests/startup/libraries/script_views.h"
+#include "tests/support/fake_main_system.h"
 #include "tests/support/test_support.h"
 
 using filedialog::CFileBrowser;
@@ -105,20 +106,6 @@ public:
     }
 };
 
-class FakeMainSystem final : public IMainSystem, public IMainWindow {
-public:
-    void* QueryInterface(const GUID& id) override
-    {
-        return id == guids::IMainWindow && withWindow ? static_cast<IMainWindow*>(this) : nullptr;
-    }
-    void* GetHWND() override { return &handle; }
-    bool ResetPlacement() override { return true; }
-    bool IsActive() override { return true; }
-    bool Present() override { return true; }
-    bool withWindow = true;
-    int handle = 0;
-};
-
 std::vector<std::string> Entries(const ui::CDialogWindow& window)
 {
     std::vector<std::string> out;
@@ -144,6 +131,7 @@ protected:
         std::filesystem::create_directories(folder_.Join("pics/sub"));
         for (const char* name : {"pics/a.png", "pics/b.bmp", "pics/c.txt", "pics/.hidden.png", "pics/sub/d.png"})
             folder_.Write(name, "x");
+        system_.window = &window_;
         ASSERT_TRUE(CreateMainSystemRegistry());
         ASSERT_TRUE(RegisterMainSystemObject(&system_));
         ui::SetDialogProvider(&dialogs_);
@@ -173,7 +161,8 @@ protected:
     std::string P(const std::string& name) const { return platform::fs::FromNativePath(folder_.Join(name)); }
 
     testsupport::TempFolder folder_;
-    FakeMainSystem system_;
+    testsupport::FakeMainSystem system_{{guids::IMainWindow}};
+    int window_ = 0; // the game window's handle
     ScriptedDialogs dialogs_;
     FakeString path_;
 };
@@ -199,7 +188,7 @@ TEST_F(FileDialogTest, PickAFileThroughTheFolders)
     };
     EXPECT_TRUE(Call(0, P("pics"), {Sjis("画像"), Sjis("すべて")}, {"*.png;*.bmp", "*.*"}));
     EXPECT_EQ(path_.text, P("pics\\sub\\d.png"));
-    EXPECT_EQ(dialogs_.owner, &system_.handle);
+    EXPECT_EQ(dialogs_.owner, &window_);
     const std::vector<std::vector<std::string>> expected{
         {"sub\\", "a.png", "b.bmp"}, {"sub\\", "a.png", "b.bmp", "c.txt"}, {"d.png"}};
     EXPECT_EQ(seen, expected);
@@ -243,7 +232,7 @@ TEST_F(FileDialogTest, CancelAndRefusals)
     dialogs_.runs = 0;
     EXPECT_FALSE(Call(0, P("pics"), {"one", "two"}, {"*.*"}));
     EXPECT_FALSE(Call(1, std::string(300, 'f'), {}, {}));
-    system_.withWindow = false;
+    system_.Answer(guids::IMainWindow, false);
     EXPECT_FALSE(Call(0, P("pics"), {}, {}));
     EXPECT_EQ(dialogs_.runs, 0);
     EXPECT_EQ(path_.text, "kept");

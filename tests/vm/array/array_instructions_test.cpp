@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/vm/array/array_test_support.h"
+#include "tests/support/script_machine.h"
 
 namespace kelp3vm {
 namespace {
 
-using arraytest::Lines;
-using arraytest::ScriptRun;
+using testsupport::Lines;
+using testsupport::ScriptMachine;
 
 // Global slots of the test program.
 const std::string kGlobals =
@@ -32,7 +32,7 @@ std::string Ints(int slot, const std::vector<int>& values)
 std::string Program(const std::string& code)
 {
     return "main main\n" + kGlobals + "func main int\nlocal int l0\nlocal array_int la\nlocal struct:P lp\n" +
-        Lines(code + "; " + arraytest::kSpin) + "end\n";
+        Lines(code + "; " + testsupport::kSpin) + "end\n";
 }
 
 struct Case {
@@ -46,16 +46,16 @@ void RunCases(const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        ScriptRun run(Program(c.code));
-        EXPECT_EQ(run.stack, c.stack);
+        ScriptMachine run(Program(c.code), {.runSteps = 50000});
+        EXPECT_EQ(run.Stack(), c.stack);
         if (c.ga) {
             EXPECT_EQ(run.Words(0), *c.ga);
         }
         if (c.error) {
             EXPECT_TRUE(run.Reported(c.error)) << run.errors;
-            EXPECT_FALSE(run.Ended()) << run.errors;
+            EXPECT_FALSE(run.vm->IsExecuting()) << run.errors;
         } else {
-            EXPECT_TRUE(run.Ended()) << run.errors;
+            EXPECT_TRUE(run.vm->IsExecuting()) << run.errors;
         }
     }
 }
@@ -183,19 +183,21 @@ TEST(ArrayInstructions, StringArraysTakeOverTemporariesAndReleaseThem)
 {
     const std::string s = Ref(2);
     {
-        ScriptRun run(Program(s + "; S_PUSH \"a\"; A_PUSHBACK; " + s + "; S_PUSH \"b\"; A_PUSHBACK; " + s +
-                              "; PUSH 3; PUSH 1; A_REALLOC; " + s + "; PUSH 1; PUSH 2; S_PUSH \"z\"; A_FILL"));
-        EXPECT_TRUE(run.Ended()) << run.errors;
-        EXPECT_EQ(run.stack, (std::vector<std::int32_t>{2}));
+        ScriptMachine run(Program(s + "; S_PUSH \"a\"; A_PUSHBACK; " + s + "; S_PUSH \"b\"; A_PUSHBACK; " + s +
+                                  "; PUSH 3; PUSH 1; A_REALLOC; " + s + "; PUSH 1; PUSH 2; S_PUSH \"z\"; A_FILL"),
+                          {.runSteps = 50000});
+        EXPECT_TRUE(run.vm->IsExecuting()) << run.errors;
+        EXPECT_EQ(run.Stack(), (std::vector<std::int32_t>{2}));
         EXPECT_EQ(run.Texts(2), (std::vector<std::string>{"a", "z", "z"}));
     }
     // Erasing, popping and filling let go of every page they drop or were given.
     const std::string setup = s + "; S_PUSH \"a\"; A_PUSHBACK; " + s + "; S_PUSH \"b\"; A_PUSHBACK; ";
-    ScriptRun kept(Program(setup));
-    ScriptRun dropped(Program(setup + s + "; PUSH 0; A_ERASE; POP; " + s +
-                              "; PUSH 0; PUSH 1; S_PUSH \"q\"; A_FILL; POP; " + s + "; S_PUSH \"c\"; A_PUSHBACK; " + s +
-                              "; A_POPBACK"));
-    EXPECT_TRUE(dropped.Ended()) << dropped.errors;
+    ScriptMachine kept(Program(setup), {.runSteps = 50000});
+    ScriptMachine dropped(Program(setup + s + "; PUSH 0; A_ERASE; POP; " + s +
+                                  "; PUSH 0; PUSH 1; S_PUSH \"q\"; A_FILL; POP; " + s + "; S_PUSH \"c\"; A_PUSHBACK; " +
+                                  s + "; A_POPBACK"),
+                          {.runSteps = 50000});
+    EXPECT_TRUE(dropped.vm->IsExecuting()) << dropped.errors;
     EXPECT_EQ(dropped.Texts(2), (std::vector<std::string>{"q"}));
     EXPECT_EQ(dropped.LivePages(), kept.LivePages() - 1);
 }
@@ -205,10 +207,11 @@ TEST(ArrayInstructions, StructArraysCopyTheirElements)
     const std::string p = Ref(3), e0 = "SH_LOCALREF lp";
     const std::string setup = "SH_LOCALCREATE lp P; " + e0 + "; PUSH 0; PUSH 5; ASSIGN; POP; " + p +
         "; PUSH 2; PUSH 1; A_ALLOC; " + p + "; PUSH 0; PUSH 1; " + e0 + "; SR_REF2 P; A_FILL; POP; ";
-    ScriptRun run(Program(setup + p + "; PUSH 1; PUSH 1; " + e0 + "; SR_REF2 P; A_FILL; " + p + "; " + e0 +
-                          "; SR_REF2 P; A_PUSHBACK; PUSH_GLOBALPAGE; PUSH 4; SH_GLOBALREF 3; A_REF; ASSIGN; POP"));
-    EXPECT_TRUE(run.Ended()) << run.errors;
-    EXPECT_EQ(run.stack, (std::vector<std::int32_t>{1}));
+    ScriptMachine run(Program(setup + p + "; PUSH 1; PUSH 1; " + e0 + "; SR_REF2 P; A_FILL; " + p + "; " + e0 +
+                              "; SR_REF2 P; A_PUSHBACK; PUSH_GLOBALPAGE; PUSH 4; SH_GLOBALREF 3; A_REF; ASSIGN; POP"),
+                      {.runSteps = 50000});
+    EXPECT_TRUE(run.vm->IsExecuting()) << run.errors;
+    EXPECT_EQ(run.Stack(), (std::vector<std::int32_t>{1}));
     std::vector<std::int32_t> elements = run.Words(3);
     const std::vector<std::int32_t> copy = run.Words(4); // made by A_REF
     ASSERT_EQ(elements.size(), 3u);
@@ -221,7 +224,7 @@ TEST(ArrayInstructions, StructArraysCopyTheirElements)
         EXPECT_EQ(key, 5);
     }
     // The temporaries were released: the same pages live as after a plain resize to three.
-    ScriptRun resized(Program(setup + p + "; PUSH 3; PUSH 1; A_REALLOC"));
+    ScriptMachine resized(Program(setup + p + "; PUSH 3; PUSH 1; A_REALLOC"), {.runSteps = 50000});
     EXPECT_EQ(run.LivePages(),
               resized.LivePages() + 1 + 3 * 2); // + the copy: its page and three instances with their strings
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/vm/array/array_test_support.h"
+#include "tests/support/script_machine.h"
 
 namespace kelp3vm {
 namespace {
 
-using arraytest::Lines;
-using arraytest::ScriptRun;
+using testsupport::Lines;
+using testsupport::ScriptMachine;
 
 // Globals: 0 ga, 1 gs, 2 gp, 3 gf, 4 calls, 5 gbo, 6 gfn, 7 gt. Functions: 0 main, 1 never (answers 0),
 // 2 always (answers 1), 3 third (non-zero on the third call), 4 strings (answers 1, takes two strings).
@@ -33,7 +33,8 @@ const std::string kCallbacks = "func never int\narg int a\narg int b\n" + Lines(
 
 std::string Program(const std::string& code)
 {
-    return kHead + "func main int\nlocal struct:P lp\n" + Lines(code + "; " + arraytest::kSpin) + "end\n" + kCallbacks;
+    return kHead + "func main int\nlocal struct:P lp\n" + Lines(code + "; " + testsupport::kSpin) + "end\n" +
+        kCallbacks;
 }
 
 std::string Ref(int slot) { return "PUSH_GLOBALPAGE; PUSH " + std::to_string(slot); }
@@ -64,7 +65,7 @@ std::string Keys(const std::vector<int>& keys)
     return code;
 }
 
-std::vector<int> KeysOf(const ScriptRun& run)
+std::vector<int> KeysOf(const ScriptMachine& run)
 {
     std::vector<int> keys;
     for (std::int32_t e : run.Words(2)) {
@@ -75,25 +76,7 @@ std::vector<int> KeysOf(const ScriptRun& run)
     return keys;
 }
 
-struct Case {
-    std::string code;
-    std::vector<std::int32_t> stack;
-    const char* error = nullptr;
-};
-
-void RunCases(const std::vector<Case>& cases)
-{
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        ScriptRun run(Program(c.code));
-        EXPECT_EQ(run.stack, c.stack);
-        if (c.error) {
-            EXPECT_TRUE(run.Reported(c.error)) << run.errors;
-        } else {
-            EXPECT_TRUE(run.Ended()) << run.errors;
-        }
-    }
-}
+void RunCases(const std::vector<testsupport::Case>& cases) { testsupport::RunSpinningCases(cases, Program); }
 
 TEST(ArraySearch, FindsTheFirstMatchInRange)
 {
@@ -130,10 +113,11 @@ TEST(ArraySearch, FindsTheFirstMatchInRange)
 TEST(ArraySearch, StringSearchReleasesTheValue)
 {
     const std::string setup = Texts({"b", "a"});
-    ScriptRun without(Program(setup));
+    ScriptMachine without(Program(setup), {.runSteps = 50000});
     for (const char* text : {"\"a\"", "\"z\""}) {
-        ScriptRun with(Program(setup + Ref(1) + "; PUSH 0; PUSH 9; S_PUSH " + text + "; PUSH 0; A_FIND; POP"));
-        EXPECT_TRUE(with.Ended()) << with.errors;
+        ScriptMachine with(Program(setup + Ref(1) + "; PUSH 0; PUSH 9; S_PUSH " + text + "; PUSH 0; A_FIND; POP"),
+                           {.runSteps = 50000});
+        EXPECT_TRUE(with.vm->IsExecuting()) << with.errors;
         EXPECT_EQ(with.LivePages(), without.LivePages());
     }
 }
@@ -141,27 +125,30 @@ TEST(ArraySearch, StringSearchReleasesTheValue)
 TEST(ArraySort, SortsByValueStably)
 {
     {
-        ScriptRun run(Program(Push(0, {"3", "-1", "2", "-1"}) + Ref(0) + "; PUSH 0; A_SORT"));
+        ScriptMachine run(Program(Push(0, {"3", "-1", "2", "-1"}) + Ref(0) + "; PUSH 0; A_SORT"), {.runSteps = 50000});
         EXPECT_EQ(run.Words(0), (std::vector<std::int32_t>{-1, -1, 2, 3}));
     }
     {
-        ScriptRun run(Program(Texts({"b", "B", "a", "B"}) + Ref(1) + "; PUSH 0; A_SORT"));
+        ScriptMachine run(Program(Texts({"b", "B", "a", "B"}) + Ref(1) + "; PUSH 0; A_SORT"), {.runSteps = 50000});
         EXPECT_EQ(run.Texts(1), (std::vector<std::string>{"B", "B", "a", "b"}));
     }
     {
-        ScriptRun run(Program(Push(3, {"2.5", "-1", "0.5"}, "F_PUSH ") + Ref(3) + "; PUSH 0; A_SORT"));
+        ScriptMachine run(Program(Push(3, {"2.5", "-1", "0.5"}, "F_PUSH ") + Ref(3) + "; PUSH 0; A_SORT"),
+                          {.runSteps = 50000});
         std::vector<float> values;
         for (std::int32_t w : run.Words(3))
             values.push_back(std::bit_cast<float>(w));
         EXPECT_EQ(values, (std::vector<float>{-1.0f, 0.5f, 2.5f}));
     }
     {
-        ScriptRun run(Program(Keys({3, 1, 2, 1}) + Ref(2) + "; PUSH 0; A_SORT_MEM"));
-        EXPECT_TRUE(run.Ended()) << run.errors;
+        ScriptMachine run(Program(Keys({3, 1, 2, 1}) + Ref(2) + "; PUSH 0; A_SORT_MEM"), {.runSteps = 50000});
+        EXPECT_TRUE(run.vm->IsExecuting()) << run.errors;
         EXPECT_EQ(KeysOf(run), (std::vector<int>{1, 1, 2, 3}));
     }
     {
-        ScriptRun run(Program(Push(0, {"1", "2", "3", "4", "5"}) + Ref(0) + "; A_REVERSE; " + Ref(5) + "; A_REVERSE"));
+        ScriptMachine run(
+            Program(Push(0, {"1", "2", "3", "4", "5"}) + Ref(0) + "; A_REVERSE; " + Ref(5) + "; A_REVERSE"),
+            {.runSteps = 50000});
         EXPECT_EQ(run.Words(0), (std::vector<std::int32_t>{5, 4, 3, 2, 1}));
     }
 }
@@ -170,21 +157,22 @@ TEST(ArraySort, ComparatorDecidesTheOrder)
 {
     {
         // Answering 0 keeps the order and asks once per element after the first.
-        ScriptRun run(Program(Keys({3, 1, 2, 5}) + Ref(2) + "; PUSH 1; A_SORT; SH_GLOBALREF 4"));
-        EXPECT_TRUE(run.Ended()) << run.errors;
+        ScriptMachine run(Program(Keys({3, 1, 2, 5}) + Ref(2) + "; PUSH 1; A_SORT; SH_GLOBALREF 4"),
+                          {.runSteps = 50000});
+        EXPECT_TRUE(run.vm->IsExecuting()) << run.errors;
         EXPECT_EQ(KeysOf(run), (std::vector<int>{3, 1, 2, 5}));
-        EXPECT_EQ(run.stack, (std::vector<std::int32_t>{3}));
+        EXPECT_EQ(run.Stack(), (std::vector<std::int32_t>{3}));
     }
     {
-        ScriptRun run(Program(Push(0, {"1", "2", "3", "4"}) + Ref(0) + "; PUSH 2; A_SORT"));
+        ScriptMachine run(Program(Push(0, {"1", "2", "3", "4"}) + Ref(0) + "; PUSH 2; A_SORT"), {.runSteps = 50000});
         EXPECT_EQ(run.Words(0), (std::vector<std::int32_t>{4, 3, 2, 1}));
     }
     {
         // String comparators get fresh pages for the two texts; the callee's frame lets go of them.
         const std::string setup = Texts({"a", "b", "c"});
-        ScriptRun run(Program(setup + Ref(1) + "; PUSH 4; A_SORT"));
-        ScriptRun unsorted(Program(setup));
-        EXPECT_TRUE(run.Ended()) << run.errors;
+        ScriptMachine run(Program(setup + Ref(1) + "; PUSH 4; A_SORT"), {.runSteps = 50000});
+        ScriptMachine unsorted(Program(setup), {.runSteps = 50000});
+        EXPECT_TRUE(run.vm->IsExecuting()) << run.errors;
         EXPECT_EQ(run.Texts(1), (std::vector<std::string>{"c", "b", "a"}));
         EXPECT_EQ(run.LivePages(), unsorted.LivePages());
     }

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/vm/array/array_test_support.h"
+#include "tests/support/script_machine.h"
 
 namespace kelp3vm {
 namespace {
 
-using arraytest::Lines;
-using arraytest::ScriptRun;
+using testsupport::Case;
+using testsupport::Lines;
+using testsupport::ScriptMachine;
 
 // Globals: 0 gt, 1 gu, 2 gi, 3 gj, 4 gs (string array). Main's locals: 0 lp, 1 lq, 2 lr (struct Q), 3 ln, 4 lstr.
 const std::string kHead = "main main\nstruct P\nmember int key\nmember array_string names\nmember int "
@@ -22,15 +23,9 @@ std::string Program(const std::string& code, const std::string& extra = "")
 {
     return kHead +
         "func main int\nlocal struct:P lp\nlocal struct:P lq\nlocal struct:Q lr\nlocal int ln\nlocal string lstr\n" +
-        Lines("SH_LOCALCREATE lp P; SH_LOCALCREATE lq P; SH_LOCALCREATE lr Q; " + code + "; " + arraytest::kSpin) +
+        Lines("SH_LOCALCREATE lp P; SH_LOCALCREATE lq P; SH_LOCALCREATE lr Q; " + code + "; " + testsupport::kSpin) +
         "end\n" + extra;
 }
-
-struct Case {
-    std::string code;
-    std::vector<std::int32_t> stack;
-    const char* error = nullptr;
-};
 
 TEST(StructInstructions, AssignCopyReleaseAndSwap)
 {
@@ -63,23 +58,15 @@ TEST(StructInstructions, AssignCopyReleaseAndSwap)
          {},
          "メモリイメージのスワップに失敗しました"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        ScriptRun run(Program(c.code));
-        EXPECT_EQ(run.stack, c.stack);
-        if (c.error) {
-            EXPECT_TRUE(run.Reported(c.error)) << run.errors;
-        } else {
-            EXPECT_TRUE(run.Ended()) << run.errors;
-        }
-    }
+    testsupport::RunSpinningCases(cases, [](const std::string& code) { return Program(code); });
 }
 
 TEST(StructInstructions, SwappingStringsExchangesTextsNotPages)
 {
-    ScriptRun before(Program("PUSH 0"));
-    ScriptRun run(Program("PUSH_GLOBALPAGE; PUSH 0; PUSH_GLOBALPAGE; PUSH 1; PUSH 12; OBJSWAP"));
-    EXPECT_TRUE(run.Ended()) << run.errors;
+    ScriptMachine before(Program("PUSH 0"), {.runSteps = 50000});
+    ScriptMachine run(Program("PUSH_GLOBALPAGE; PUSH 0; PUSH_GLOBALPAGE; PUSH 1; PUSH 12; OBJSWAP"),
+                      {.runSteps = 50000});
+    EXPECT_TRUE(run.vm->IsExecuting()) << run.errors;
     EXPECT_EQ(run.Global(0), before.Global(0));
     EXPECT_EQ(std::string(run.Page(run.Global(0))->GetText()), "y");
     EXPECT_EQ(std::string(run.Page(run.Global(1))->GetText()), "x");
@@ -98,13 +85,13 @@ TEST(StructInstructions, MemberShortcutsInsideAMethod)
               " SH_LOCALASSIGN ri 99; SH_LOCALREFREF_ASSIGN_STRUCTREF rp 0; SH_GLOBALREF_A_PUSHBACK_LOCALSREF 4 b;"
               " SH_LOCALREF a; RETURN") +
         "end\n";
-    ScriptRun run(Program("SH_LOCALREF lp; CALLMETHOD P@m; SH_LOCALREF lp", method));
-    EXPECT_TRUE(run.Ended()) << run.errors;
-    ASSERT_EQ(run.stack.size(), 4u);
-    EXPECT_EQ(run.stack[0], 0); // no names yet
-    EXPECT_EQ(run.stack[1], 2); // two after the push-backs, and the jump skipped the 100
-    EXPECT_EQ(run.stack[2], 1); // local a took member 2, the flag
-    const CPage* instance = run.Page(run.stack[3]);
+    ScriptMachine run(Program("SH_LOCALREF lp; CALLMETHOD P@m; SH_LOCALREF lp", method), {.runSteps = 50000});
+    EXPECT_TRUE(run.vm->IsExecuting()) << run.errors;
+    ASSERT_EQ(run.Stack().size(), 4u);
+    EXPECT_EQ(run.Stack()[0], 0); // no names yet
+    EXPECT_EQ(run.Stack()[1], 2); // two after the push-backs, and the jump skipped the 100
+    EXPECT_EQ(run.Stack()[2], 1); // local a took member 2, the flag
+    const CPage* instance = run.Page(run.Stack()[3]);
     std::int32_t key = 0, flag = 0;
     instance->GetSlot(0, key);
     instance->GetSlot(2, flag);

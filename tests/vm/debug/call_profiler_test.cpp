@@ -5,7 +5,7 @@
 
 #include "base/debug/debug_print.h"
 #include "platform/text/sjis.h"
-#include "tests/vm/system/system_run.h"
+#include "tests/support/script_machine.h"
 #include "vm/image/jab_file.h"
 #include "vm/profiler/call_func_profiler.h"
 #include "vm/profiler/profiling_keys.h"
@@ -14,8 +14,9 @@ namespace kelp3vm {
 namespace {
 
 using platform::text::CP932ToUTF8;
-using systemrun::Machine;
-using systemrun::MainProgram;
+using testsupport::MainProgram;
+using testsupport::ScriptMachine;
+using testsupport::WithSystem;
 
 std::string g_printed;
 void CollectPrint(const char* text) { g_printed += CP932ToUTF8(text ? text : ""); }
@@ -32,15 +33,13 @@ struct PrintSink {
 const std::string kProgram =
     MainProgram("PUSH 3; CALLFUNC rec; POP; PUSH 0; CALLFUNC rec; POP", "",
                 "func rec int\narg int n\n" +
-                    systemrun::Lines("SH_LOCALREF 0; JUMP_IF_ZERO done; SH_LOCALREF 0; PUSH 1; "
-                                     "SUB; CALLFUNC rec; RETURN; done: PUSH 0; RETURN") +
+                    testsupport::Lines("SH_LOCALREF 0; JUMP_IF_ZERO done; SH_LOCALREF 0; PUSH 1; "
+                                       "SUB; CALLFUNC rec; RETURN; done: PUSH 0; RETURN") +
                     "end\nfunc never void\n  RETURN\nend\n");
 
 TEST(CallProfiler, ReportSortsByTimeAndSkipsUncalledEntries)
 {
-    qinasm::AssembleOutput out;
-    std::string error;
-    ASSERT_TRUE(qinasm::Assemble(kProgram, out, error)) << error;
+    const qinasm::AssembleOutput out = testsupport::AssembleScript(kProgram);
     CJabFile image;
     ASSERT_TRUE(image.Load(out.image.data(), out.image.size()));
 
@@ -73,7 +72,7 @@ TEST(CallProfiler, NamesFallBackWhenTheImageHasNone)
 TEST(CallProfiler, CountsScriptCallsWhileActive)
 {
     PrintSink sink;
-    Machine m(kProgram);
+    ScriptMachine m(kProgram, WithSystem());
     m.vm->Profiler().Prepare(m.vm->Image());
     EXPECT_TRUE(m.vm->StartProfiler());
     m.vm->Profiler().Function(1)->Set(9, 9);
@@ -82,7 +81,7 @@ TEST(CallProfiler, CountsScriptCallsWhileActive)
     m.vm->Profiler().Function(1)->Set(0, 0);
 
     m.RunSteps();
-    EXPECT_TRUE(m.Reported(systemrun::kMainEnded)) << m.errors;
+    EXPECT_TRUE(m.Reported(testsupport::kMainEnded)) << m.errors;
     // rec(3) recurses down to rec(0), then rec(0) once more.
     EXPECT_EQ(m.vm->Profiler().Function(1)->GetCallCount(), 5);
     EXPECT_EQ(m.vm->Profiler().Function(2)->GetCallCount(), 0);
@@ -118,7 +117,7 @@ TEST(CallProfiler, KeysHeldWhilePumpingProfileInDebugModeOnly)
     for (bool debug : {false, true}) {
         SCOPED_TRACE(debug);
         g_keysDown = true;
-        Machine m(MainProgram("loop: CALLSYS 20; JUMP loop"), debug ? 4 : -1);
+        ScriptMachine m(MainProgram("loop: CALLSYS 20; JUMP loop"), WithSystem(debug ? 4 : -1));
         m.system.onPump = [&](int pumps) {
             EXPECT_EQ(m.vm->IsProfilerActive(), debug && pumps > 1 && pumps <= 3) << pumps;
             if (pumps == 3)
@@ -133,12 +132,12 @@ TEST(CallProfiler, KeysHeldWhilePumpingProfileInDebugModeOnly)
     // A profile started by the keys mid-run counts the calls right after it.
     {
         g_keysDown = true;
-        Machine m(MainProgram("CALLSYS 20; PUSH 3; CALLFUNC rec; POP; CALLSYS 20", "",
-                              "func rec int\narg int n\n" +
-                                  systemrun::Lines("SH_LOCALREF 0; JUMP_IF_ZERO done; SH_LOCALREF 0; PUSH 1; "
-                                                   "SUB; CALLFUNC rec; RETURN; done: PUSH 0; RETURN") +
-                                  "end\n"),
-                  4);
+        ScriptMachine m(MainProgram("CALLSYS 20; PUSH 3; CALLFUNC rec; POP; CALLSYS 20", "",
+                                    "func rec int\narg int n\n" +
+                                        testsupport::Lines("SH_LOCALREF 0; JUMP_IF_ZERO done; SH_LOCALREF 0; PUSH 1; "
+                                                           "SUB; CALLFUNC rec; RETURN; done: PUSH 0; RETURN") +
+                                        "end\n"),
+                        WithSystem(4));
         m.vm->Profiler().Prepare(m.vm->Image());
         m.system.onPump = [](int) { return true; };
         m.RunSteps();
@@ -147,7 +146,7 @@ TEST(CallProfiler, KeysHeldWhilePumpingProfileInDebugModeOnly)
     }
     // A profile the library started is not stopped by releasing the keys.
     g_keysDown = false;
-    Machine m(MainProgram("loop: CALLSYS 20; JUMP loop"), 4);
+    ScriptMachine m(MainProgram("loop: CALLSYS 20; JUMP loop"), WithSystem(4));
     m.system.onPump = [](int pumps) { return pumps < 3; };
     m.vm->StartProfiler();
     m.RunSteps();

@@ -5,14 +5,15 @@
 
 #include "base/interfaces/memory.h"
 #include "base/interfaces/vm_debug.h"
-#include "tests/vm/system/system_run.h"
+#include "tests/support/script_machine.h"
 #include "vm/debug/vm_set_trace_callback.h"
 
 namespace kelp3vm {
 namespace {
 
-using systemrun::Machine;
-using systemrun::MainProgram;
+using testsupport::MainProgram;
+using testsupport::ScriptMachine;
+using testsupport::WithSystem;
 
 template <class T>
 T* View(CJaffaVM* vm, const GUID& id)
@@ -36,7 +37,7 @@ struct Tracer : IVMTraceCallback {
 TEST(DebugLoop, StepRunsExactlyOneInstruction)
 {
     // PUSH 7 (0..6), PUSH 8 (6..12), PUSH 9 (12..18).
-    Machine m(MainProgram("PUSH 7; PUSH 8; PUSH 9"), 5);
+    ScriptMachine m(MainProgram("PUSH 7; PUSH 8; PUSH 9"), WithSystem(5));
     auto* debug = View<IVMDebug>(m.vm, guids::IVMDebug);
     auto* setter = View<IVMSetTraceCallback>(m.vm, guids::IVMSetTraceCallback);
     ASSERT_TRUE(debug && setter);
@@ -63,7 +64,7 @@ TEST(DebugLoop, StepRunsExactlyOneInstruction)
 
 TEST(DebugLoop, GoRunsOnWithTheCallbackAfterEveryInstruction)
 {
-    Machine m(MainProgram("PUSH 7; PUSH 8; POP; POP"), 5);
+    ScriptMachine m(MainProgram("PUSH 7; PUSH 8; POP; POP"), WithSystem(5));
     Tracer tracer;
     View<IVMSetTraceCallback>(m.vm, guids::IVMSetTraceCallback)->SetTraceCallback(&tracer);
     tracer.then = [&](int traces) {
@@ -74,13 +75,13 @@ TEST(DebugLoop, GoRunsOnWithTheCallbackAfterEveryInstruction)
     // Four instructions, main's return and its report; then the halt repeats the last offset.
     ASSERT_GE(tracer.offsets.size(), 6u);
     EXPECT_EQ(std::vector<int>(tracer.offsets.begin(), tracer.offsets.begin() + 4), (std::vector<int>{6, 12, 14, 16}));
-    EXPECT_TRUE(m.Reported(systemrun::kMainEnded));
+    EXPECT_TRUE(m.Reported(testsupport::kMainEnded));
     EXPECT_EQ(tracer.offsets.back(), tracer.offsets[tracer.offsets.size() - 2]);
 }
 
 TEST(DebugLoop, GoAfterAHaltExecutesNothing)
 {
-    Machine m(MainProgram("PUSH 1; 43; PUSH 2"), 5);
+    ScriptMachine m(MainProgram("PUSH 1; 43; PUSH 2"), WithSystem(5));
     m.RunSteps();
     ASSERT_FALSE(m.vm->IsExecuting());
     ASSERT_EQ(m.vm->RunState(), CJaffaVM::kDebugLoop);
@@ -97,7 +98,7 @@ TEST(DebugLoop, GoAfterAHaltExecutesNothing)
 
 TEST(DebugLoop, CallbackOutsideDebugModeIsInstalledButNeverCalled)
 {
-    Machine m(MainProgram("PUSH 7"));
+    ScriptMachine m(MainProgram("PUSH 7"), WithSystem());
     Tracer tracer;
     auto* setter = View<IVMSetTraceCallback>(m.vm, guids::IVMSetTraceCallback);
     EXPECT_FALSE(setter->SetTraceCallback(&tracer));
@@ -125,7 +126,7 @@ TEST(DebugViews, HandedOutOnlyWhenTheKeysMatch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Machine m(c.source, c.debugKey);
+        ScriptMachine m(c.source, WithSystem(c.debugKey));
         for (const GUID& id : views)
             EXPECT_EQ(m.vm->QueryInterface(&id) != nullptr, c.handed);
         EXPECT_NE(m.vm->QueryInterface(&guids::IVMFuncList), nullptr);
@@ -137,9 +138,9 @@ TEST(DebugViews, PagesAndStacks)
 {
     const std::string source = "main main\nglobal int g\nstruct C\nmember int a\nmember string b\nend\n"
                                "func main int\nlocal struct:C s\n" +
-        systemrun::Lines("SH_LOCALCREATE s C; SH_LOCALREF s; CALLMETHOD C@f; PUSH 0; RETURN") +
-        "end\nfunc C@f void\nlocal int x\n" + systemrun::Lines("spin: JUMP spin") + "end\n";
-    Machine m(source, 3);
+        testsupport::Lines("SH_LOCALCREATE s C; SH_LOCALREF s; CALLMETHOD C@f; PUSH 0; RETURN") +
+        "end\nfunc C@f void\nlocal int x\n" + testsupport::Lines("spin: JUMP spin") + "end\n";
+    ScriptMachine m(source, WithSystem(3));
     m.RunSteps(50);
     auto* pages = View<IVMDebugPage3>(m.vm, guids::IVMDebugPage3);
     ASSERT_TRUE(pages);
@@ -180,8 +181,8 @@ TEST(DebugViews, Symbols)
     const std::string source =
         "main main\nglobal int g\nglobal string t\nstruct C\nmember int a\nmember string b\nend\n"
         "func main int\nlocal float x\nlocal string y\n" +
-        systemrun::Lines("PUSH 0; RETURN") + "end\n";
-    Machine m(source, 3);
+        testsupport::Lines("PUSH 0; RETURN") + "end\n";
+    ScriptMachine m(source, WithSystem(3));
     auto* symbols = View<IVMDebugJabFile>(m.vm, guids::IVMDebugJabFile);
     ASSERT_TRUE(symbols);
     EXPECT_STREQ(symbols->GetFunctionName(0), "main");
@@ -209,7 +210,7 @@ TEST(DebugViews, Symbols)
 
 TEST(DebugViews, FunctionList)
 {
-    Machine m(MainProgram("PUSH 1", "", "func other void\n  RETURN\nend\n"));
+    ScriptMachine m(MainProgram("PUSH 1", "", "func other void\n  RETURN\nend\n"), WithSystem());
     auto* list = View<IVMFuncList>(m.vm, guids::IVMFuncList);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->GetCount(), 2);

@@ -5,7 +5,7 @@
 
 #include "platform/text/sjis.h"
 #include "platform/ui/message_box.h"
-#include "tests/vm/flow/script_run.h"
+#include "tests/support/script_machine.h"
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
 
@@ -13,11 +13,11 @@ namespace kelp3vm {
 namespace {
 
 using platform::text::Sjis;
-using scriptrun::Case;
-using scriptrun::kMainEnded;
-using scriptrun::Lines;
-using scriptrun::RunCases;
-using scriptrun::RunProgram;
+using testsupport::Case;
+using testsupport::kMainEnded;
+using testsupport::Lines;
+using testsupport::RunCases;
+using testsupport::RunProgram;
 
 int LiveStringPages(CJaffaVM& vm)
 {
@@ -85,7 +85,7 @@ TEST(SwitchInstructions, BadTablesAndPagesAreReported)
 
 TEST(SwitchInstructions, StringSwitchReleasesItsPage)
 {
-    const scriptrun::Outcome out =
+    const testsupport::Outcome out =
         RunProgram(std::string("main main\n") + kSwitchTables + "func main int\n" +
                        Lines(Switch("S_PUSH \"A\"; DUP", "CMD_STRSWITCH SN") + "; PUSH 0; RETURN") + "end\n",
                    [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); });
@@ -130,7 +130,7 @@ std::string ScenarioProgram(const std::string& name)
 TEST(ScenarioJump, UnwindsEveryFrameAndEntersTheScenarioFunction)
 {
     // The scenario function stops at an undefined opcode, so the stacks are seen as it found them.
-    const scriptrun::Outcome out = RunProgram(ScenarioProgram("scen"), [](CJaffaVM& vm) {
+    const testsupport::Outcome out = RunProgram(ScenarioProgram("scen"), [](CJaffaVM& vm) {
         std::int32_t bottom = 0;
         EXPECT_EQ(vm.LocalPages().Size(), 2u); // the bottom entry and the scenario function's frame
         EXPECT_EQ(vm.CallKinds().Size(), 2u);
@@ -151,7 +151,7 @@ TEST(ScenarioJump, FailuresAreReported)
         {"plain", "関数【 plain 】はシナリオ関数ではないのでジャンプできません"},
     };
     for (const auto& [name, error] : cases) {
-        const scriptrun::Outcome out = RunProgram(ScenarioProgram(name));
+        const testsupport::Outcome out = RunProgram(ScenarioProgram(name));
         EXPECT_NE(out.errors.find(error), std::string::npos) << out.errors;
         EXPECT_EQ(out.errors.find(kMainEnded), std::string::npos) << out.errors;
     }
@@ -186,8 +186,8 @@ TEST(OnJump, CallsTheTargetWithOneWord)
     RunCases({{"PUSH 5; ONJUMP", {}}});
 
     // ... and a first function taking one word is called.
-    const scriptrun::Outcome out = RunProgram("main main\n" + globals + kJumpTargets + "func main int\n" +
-                                              Lines("PUSH 6; ONJUMP; SH_GLOBALREF 0; PUSH 0; RETURN") + "end\n");
+    const testsupport::Outcome out = RunProgram("main main\n" + globals + kJumpTargets + "func main int\n" +
+                                                Lines("PUSH 6; ONJUMP; SH_GLOBALREF 0; PUSH 0; RETURN") + "end\n");
     EXPECT_EQ(out.stack, (std::vector<std::int32_t>{6}));
     EXPECT_NE(out.errors.find(kMainEnded), std::string::npos) << out.errors;
 }
@@ -215,7 +215,7 @@ end
 TEST(MessageInstruction, HandsEachTextToTheMessageFunction)
 {
     const std::string head = std::string(kMessages) + "msgf onmsg\n";
-    const scriptrun::Outcome out = RunProgram(
+    const testsupport::Outcome out = RunProgram(
         "main main\n" + head + "func main int\n" + Lines("MSG 0; MSG 1; PUSH 0; RETURN") + "end\n" + kMessageFunctions,
         [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); }); // each frame released its text
     EXPECT_EQ(out.stack, (std::vector<std::int32_t>{'h', 2, 0, 0xA082, 2, 1}));
@@ -230,9 +230,9 @@ TEST(MessageInstruction, WithoutAFittingFunction)
 
     // Another argument count: not called, and its text page does not outlive the instruction.
     const std::string head = std::string(kMessages) + "msgf two\n";
-    const scriptrun::Outcome out = RunProgram("main main\n" + head + "func main int\n" +
-                                                  Lines("PUSH 3; MSG 0; PUSH 0; RETURN") + "end\n" + kMessageFunctions,
-                                              [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); });
+    const testsupport::Outcome out = RunProgram(
+        "main main\n" + head + "func main int\n" + Lines("PUSH 3; MSG 0; PUSH 0; RETURN") + "end\n" + kMessageFunctions,
+        [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); });
     EXPECT_EQ(out.stack, (std::vector<std::int32_t>{3}));
 }
 
@@ -274,7 +274,7 @@ TEST(CharacterInstructions, AssignResizesTheTextByCharacterWidth)
         std::string text;
         const std::string code = "S_PUSH \"" + std::string(c.text) + "\"; DUP; PUSH " + std::to_string(c.index) +
             "; PUSH " + std::to_string(c.code) + "; C_ASSIGN; PUSH 0; RETURN";
-        const scriptrun::Outcome out =
+        const testsupport::Outcome out =
             RunProgram("main main\nfunc main int\n" + Lines(code) + "end\n", [&](CJaffaVM& vm) {
                 const CPage* page =
                     vm.OperandStack().Size() ? vm.PageManager().GetPage(vm.OperandStack().CopyUsed()[0]) : nullptr;
@@ -314,7 +314,7 @@ TEST(AssertInstruction, AsksOnlyWhenTheConditionFails)
     }
     {
         ScopedAnswer box(MessageAnswer::Ok);
-        const scriptrun::Outcome out =
+        const testsupport::Outcome out =
             RunProgram("main main\nfunc main int\n" + Lines(Assert(0) + "; PUSH 0; RETURN") + "end\n",
                        [](CJaffaVM& vm) { EXPECT_EQ(LiveStringPages(vm), 0); });
         EXPECT_EQ(out.stack, (std::vector<std::int32_t>{5}));
@@ -324,7 +324,7 @@ TEST(AssertInstruction, AsksOnlyWhenTheConditionFails)
     }
     {
         ScopedAnswer box(MessageAnswer::Cancel);
-        const scriptrun::Outcome out =
+        const testsupport::Outcome out =
             RunProgram("main main\nfunc main int\n" + Lines(Assert(0) + "; PUSH 0; RETURN") + "end\n");
         EXPECT_TRUE(out.stack.empty()); // halted at the assertion
         EXPECT_EQ(out.errors.find(kMainEnded), std::string::npos) << out.errors;

@@ -4,7 +4,7 @@
 #include "platform/dynlib/dynlib.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
-#include "tools/qinasm/assembler.h"
+#include "tests/support/script_machine.h"
 #include "tools/qinasm/image_writer.h"
 #include "vm/image/hll_library_table.h"
 #include "vm/image/jab_file.h"
@@ -12,6 +12,7 @@
 
 using kelp3vm::CJabFile;
 using qinasm::CImageWriter;
+using testsupport::AssembleScript;
 
 namespace {
 
@@ -19,14 +20,6 @@ bool LoadBody(CJabFile& jab, const CImageWriter& body, const qinasm::PackOptions
 {
     std::vector<unsigned char> image = qinasm::PackImage(body.Data(), options);
     return jab.Load(image.data(), image.size(), "code.jab");
-}
-
-std::vector<unsigned char> Assemble(const std::string& source)
-{
-    qinasm::AssembleOutput out;
-    std::string error;
-    EXPECT_TRUE(qinasm::Assemble(source, out, error)) << error;
-    return out.image;
 }
 
 CImageWriter Hll(const std::string& library, const std::string& function, int arguments)
@@ -225,7 +218,7 @@ TEST(JabFileLoad, MessagesRoundTripThroughTheTransform)
     EXPECT_NE(kelp3vm::ScrambleMessage(text), text);
     EXPECT_EQ(kelp3vm::UnscrambleMessage(kelp3vm::ScrambleMessage(text)), text);
 
-    std::vector<unsigned char> image = Assemble("message \"first\"\nmessage \"second line\\n\"\n");
+    std::vector<unsigned char> image = AssembleScript("message \"first\"\nmessage \"second line\\n\"\n").image;
     CJabFile jab;
     ASSERT_TRUE(jab.Load(image.data(), image.size()));
     EXPECT_EQ(jab.GetMessage(0), "first");
@@ -273,7 +266,7 @@ func Point@1 void
 end
 main main
 )";
-    std::vector<unsigned char> image = Assemble(source);
+    std::vector<unsigned char> image = AssembleScript(source).image;
     CJabFile jab;
     ASSERT_TRUE(jab.Load(image.data(), image.size()));
 
@@ -335,7 +328,7 @@ main main
 
 TEST(JabFileLoad, FindFunctionAtBeforeTheFirstFunctionIsNull)
 {
-    std::vector<unsigned char> image = Assemble("func a void\nend\nfunc b void\n  RETURN\nend\n");
+    std::vector<unsigned char> image = AssembleScript("func a void\nend\nfunc b void\n  RETURN\nend\n").image;
     CJabFile jab;
     ASSERT_TRUE(jab.Load(image.data(), image.size()));
     // Both start at 0 (a is empty); the later record keeps the address.

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/vm/flow/script_run.h"
+#include "tests/support/script_machine.h"
 #include "vm/jaffa_vm.h"
 
 namespace kelp3vm {
 namespace {
 
-using scriptrun::kMainEnded;
-using scriptrun::Lines;
-using scriptrun::Outcome;
-using scriptrun::RunProgram;
+using testsupport::kMainEnded;
+using testsupport::Lines;
+using testsupport::Outcome;
+using testsupport::RunProgram;
 
 constexpr const char* kGlobals = "global int g0\nglobal int g1\n";
 constexpr const char* kLocals = "local int l0\nlocal int l1\nlocal int l2\nlocal int l3\n";
@@ -28,7 +28,7 @@ Outcome RunMain(const std::string& code, const std::string& locals = kLocals)
 
 std::int32_t Bits(float f) { return std::bit_cast<std::int32_t>(f); }
 
-void RunCases(const std::vector<scriptrun::Case>& cases) { scriptrun::RunCases(cases, kGlobals, kLocals); }
+void RunCases(const std::vector<testsupport::Case>& cases) { testsupport::RunCases(cases, kGlobals, kLocals); }
 
 TEST(StackInstructions, RearrangeWords)
 {

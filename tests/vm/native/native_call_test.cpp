@@ -8,7 +8,7 @@
 #include "base/common/string_wrapper.h"
 #include "platform/dynlib/dynlib.h"
 #include "tests/support/message_capture.h"
-#include "tools/qinasm/assembler.h"
+#include "tests/support/script_machine.h"
 #include "vm/heap/page.h"
 #include "vm/image/hll_library_table.h"
 #include "vm/jaffa_vm.h"
@@ -16,61 +16,11 @@
 namespace kelp3vm {
 namespace {
 
-const char* const kMainEnded = "main関数の処理が終わりました";
+using testsupport::kMainEnded;
+using testsupport::Lines;
+using testsupport::ScriptMachine;
 
 std::int32_t Bits(float f) { return std::bit_cast<std::int32_t>(f); }
-
-// "a; b; c" as one statement a line.
-std::string Lines(const std::string& code)
-{
-    std::string lines = code;
-    for (char& c : lines)
-        if (c == ';')
-            c = '\n';
-    return lines + "\n";
-}
-
-// A machine loaded from assembled source; run it, then read its stack and reports.
-class Machine {
-public:
-    explicit Machine(const std::string& source)
-    {
-        qinasm::AssembleOutput assembled;
-        std::string error;
-        if (!qinasm::Assemble(source, assembled, error)) {
-            ADD_FAILURE() << error << "\n" << source;
-            return;
-        }
-        testing::internal::CaptureStderr();
-        loaded = vm->InitFromImage(assembled.image.data(), assembled.image.size());
-        errors = testing::internal::GetCapturedStderr();
-    }
-    ~Machine() { vm->Release(); }
-    Machine(const Machine&) = delete;
-    Machine& operator=(const Machine&) = delete;
-
-    void Run()
-    {
-        ASSERT_TRUE(loaded) << errors;
-        testing::internal::CaptureStderr();
-        vm->RunSteps(100000);
-        errors += testing::internal::GetCapturedStderr();
-        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors; // UBSan
-        stack = vm->OperandStack().CopyUsed();
-    }
-    // The page number held by global slot `index`.
-    std::int32_t GlobalSlot(int index)
-    {
-        std::int32_t value = -1;
-        EXPECT_TRUE(vm->GlobalPage() && vm->GlobalPage()->GetSlot(index, value));
-        return value;
-    }
-
-    CJaffaVM* vm = new CJaffaVM(nullptr);
-    bool loaded = false;
-    std::string errors;
-    std::vector<std::int32_t> stack;
-};
 
 struct Case {
     const char* code;
@@ -83,9 +33,9 @@ void RunCases(const std::string& declarations, const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        Machine m(declarations + "func main int\nlocal int x\n" + Lines(c.code) + "PUSH 0\nRETURN\nend\n");
-        m.Run();
-        EXPECT_EQ(m.stack, c.stack);
+        ScriptMachine m(declarations + "func main int\nlocal int x\n" + Lines(c.code) + "PUSH 0\nRETURN\nend\n");
+        m.RunSteps();
+        EXPECT_EQ(m.Stack(), c.stack);
         EXPECT_NE(m.errors.find(c.error ? c.error : kMainEnded), std::string::npos) << m.errors;
         if (c.error) {
             EXPECT_EQ(m.errors.find(kMainEnded) == std::string::npos, !c.continues) << m.errors;
@@ -209,20 +159,20 @@ TEST(NativeCall, StringPassedTwiceByValueIsReleasedTwice)
     const std::string program = std::string(kDispatcherProgram) +
         "func main int\nSH_GLOBALREF g\nSH_GLOBALREF g\nCALLHLL Math Pair\nspin:\nJUMP spin\nPUSH 0\nRETURN\nend\n";
     {
-        Machine m(program);
-        const std::int32_t page = m.GlobalSlot(0);
+        ScriptMachine m(program);
+        const std::int32_t page = m.Global(0);
         CPage* text = m.vm->PageManager().GetPage(page);
         ASSERT_NE(text, nullptr);
         text->SetRefCount(3);
-        m.Run();
-        EXPECT_EQ(m.stack, (std::vector<std::int32_t>{4}));
+        m.RunSteps();
+        EXPECT_EQ(m.Stack(), (std::vector<std::int32_t>{4}));
         EXPECT_EQ(g_pairSeen[0], g_pairSeen[1]); // the page's one cached view
         EXPECT_EQ(text->GetRefCount(), 1);
     }
     {
         // Held once only: the second release finds no page.
-        Machine m(program);
-        m.Run();
+        ScriptMachine m(program);
+        m.RunSteps();
         EXPECT_NE(m.errors.find("存在しない文字列ページを削除しようとしている：命令コード【 CALLHLL 】"),
                   std::string::npos)
             << m.errors;
@@ -293,10 +243,12 @@ TEST_F(PluginCall, ExportsAreCalledWithTheirDeclaredTypes)
 TEST_F(PluginCall, MissingLibrariesAndExportsAreReportedTogetherInOrder)
 {
     testsupport::MessageCapture capture;
-    Machine m("main main\n"
-              "library absent_library\n  function int F\nend\n"
-              "library native_library\n  function int Gone\n  function int NativeNone\n  function int AlsoGone\nend\n"
-              "func main int\nPUSH 0\nRETURN\nend\n");
+    ScriptMachine m(
+        "main main\n"
+        "library absent_library\n  function int F\nend\n"
+        "library native_library\n  function int Gone\n  function int NativeNone\n  function int AlsoGone\nend\n"
+        "func main int\nPUSH 0\nRETURN\nend\n",
+        {.expectLoaded = false});
     EXPECT_FALSE(m.loaded);
     ASSERT_FALSE(capture.texts.empty());
     EXPECT_EQ(capture.texts[0],

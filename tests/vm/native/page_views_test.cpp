@@ -8,7 +8,7 @@
 #include "base/interfaces/vm_array.h"
 #include "base/interfaces/vm_global.h"
 #include "tests/support/message_capture.h"
-#include "tools/qinasm/assembler.h"
+#include "tests/support/script_machine.h"
 #include "vm/heap/page_manager.h"
 #include "vm/jaffa_vm.h"
 #include "vm/native/page_views.h"
@@ -235,19 +235,15 @@ TEST_F(PageViews, MemoryViewWorksOnThePageBytesAndIsNeverFreedByRelease)
 
 TEST(GlobalView, ComesFromTheMachineAndGuardsPageHoldingGlobals)
 {
-    qinasm::AssembleOutput assembled;
-    std::string error;
-    ASSERT_TRUE(qinasm::Assemble("main main\n"
-                                 "global int count = 3\n"
-                                 "global string title = \"old\"\n"
-                                 "global array_int table\n"
-                                 "global delegate handlers\n"
-                                 "func main int\nPUSH 0\nRETURN\nend\n",
-                                 assembled, error))
-        << error;
-    auto* vm = new CJaffaVM(nullptr);
     testsupport::MessageCapture messages;
-    ASSERT_TRUE(vm->InitFromImage(assembled.image.data(), assembled.image.size()));
+    testsupport::ScriptMachine machine("main main\n"
+                                       "global int count = 3\n"
+                                       "global string title = \"old\"\n"
+                                       "global array_int table\n"
+                                       "global delegate handlers\n"
+                                       "func main int\nPUSH 0\nRETURN\nend\n");
+    ASSERT_TRUE(machine.loaded);
+    CJaffaVM* vm = machine.vm;
     auto* globals = static_cast<IVMGlobal*>(vm->QueryInterface(&guids::IVMGlobal));
     ASSERT_NE(globals, nullptr);
     EXPECT_EQ(vm->QueryInterface(&guids::IVMGlobal), globals);
@@ -283,7 +279,6 @@ TEST(GlobalView, ComesFromTheMachineAndGuardsPageHoldingGlobals)
     EXPECT_EQ(messages.texts,
               (std::vector<std::string>{"データー範囲外のアクセス【IVMGlobal】", "データ範囲外のアクセス【IVMGlobal】",
                                         "データー範囲外のアクセス【IVMGlobal】"}));
-    vm->Release();
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 #include <climits>
 #include <string>
 
-#include "tests/vm/flow/script_run.h"
+#include "tests/support/script_machine.h"
 
 namespace kelp3vm {
 namespace {
 
-using scriptrun::RunCases;
+using testsupport::RunCases;
 
 std::int32_t Bits(float f) { return std::bit_cast<std::int32_t>(f); }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/vm/flow/script_run.h"
+#include "tests/support/script_machine.h"
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
 #include "vm/jaffa_vm.h"
@@ -12,7 +12,7 @@
 namespace kelp3vm {
 namespace {
 
-using scriptrun::kMainEnded;
+using testsupport::kMainEnded;
 
 // The program every case runs in. Function numbers: main 0, F1..F4 1..4 (void,
 // append their digit to g0), S@m 5 (appends member a, which S@ctor sets to 7),
@@ -183,14 +183,14 @@ RETURN
 end
 )";
 
-using scriptrun::Lines;
-using scriptrun::Outcome;
+using testsupport::Lines;
+using testsupport::Outcome;
 
 // Runs `code` as main's body (locals d, s: delegates, o: int, str: string, arr: delegate array),
 // then lets `look` see the machine before it is released.
 Outcome RunMain(const std::string& code, const std::function<void(CJaffaVM&)>& look = {})
 {
-    return scriptrun::RunProgram(
+    return testsupport::RunProgram(
         std::string(kPrelude) +
             "func main int\nlocal delegate d\nlocal delegate s\nlocal int o\nlocal string str\n"
             "local array_delegate arr\n" +

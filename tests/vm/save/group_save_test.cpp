@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "tests/vm/save/group_payload_writer.h"
-#include "tests/vm/save/save_test_support.h"
+#include "tests/support/script_machine.h"
 #include "vm/heap/page_manager.h"
 #include "vm/image/jab_file.h"
 #include "vm/save/global_loader.h"
@@ -15,8 +15,8 @@
 namespace kelp3vm {
 namespace {
 
-using savetest::CTempFolder;
-using savetest::SMachine;
+using testsupport::ScriptMachine;
+using testsupport::TempFolder;
 
 constexpr const char* kMain = "main main\nfunc main int\nPUSH 0\nRETURN\nend\n";
 
@@ -124,14 +124,14 @@ protected:
     }
 
     CMemoryFileCompress compress_;
-    CTempFolder folder_;
-    std::string path_ = folder_.File("g.sav");
+    TempFolder folder_;
+    std::string path_ = folder_.Join("g.sav");
     std::string shown_;
 };
 
 TEST_F(GroupSave, FileHoldsTheGroupsValuesInTheirRecords)
 {
-    SMachine vm(kOld);
+    ScriptMachine vm(kOld);
     Fill(*vm);
     int count = -1;
     ASSERT_TRUE(Save(*vm, "A", true, count));
@@ -179,12 +179,12 @@ TEST_F(GroupSave, FileHoldsTheGroupsValuesInTheirRecords)
 TEST_F(GroupSave, LoadIntoANewerImageMatchesByNameAndType)
 {
     {
-        SMachine old(kOld);
+        ScriptMachine old(kOld);
         Fill(*old);
         int count = 0;
         ASSERT_TRUE(Save(*old, "A", true, count));
     }
-    SMachine vm(kNew);
+    ScriptMachine vm(kNew);
     SetSlot(*vm, "fn", 3);
     ASSERT_TRUE(Page(*vm, "e")->SetText("not empty"));
     ASSERT_TRUE(Page(*vm, "st")->SetSlot(0, 123)); // the added member
@@ -214,7 +214,7 @@ TEST_F(GroupSave, LoadIntoANewerImageMatchesByNameAndType)
 
 TEST_F(GroupSave, GroupNamesDecideWhatLoads)
 {
-    SMachine old(kOld);
+    ScriptMachine old(kOld);
     int count = -1;
     // A group the image lacks: block 0 is empty.
     ASSERT_TRUE(Save(*old, "Nope", true, count));
@@ -240,7 +240,7 @@ TEST_F(GroupSave, GroupNamesDecideWhatLoads)
 
 TEST_F(GroupSave, WrongKeyOrVersionLoadsNothing)
 {
-    SMachine vm(kOld);
+    ScriptMachine vm(kOld);
     int count = -1;
     SetSlot(*vm, "a", 1);
     ASSERT_TRUE(Save(*vm, "A", true, count));
@@ -260,7 +260,7 @@ TEST_F(GroupSave, WrongKeyOrVersionLoadsNothing)
 
 TEST_F(GroupSave, BrokenFilesAreRefused)
 {
-    SMachine vm(kOld);
+    ScriptMachine vm(kOld);
     const int m = Global(*vm, "m");
     // A file with one struct global and one array global, spoilt in turn.
     auto good = [&] {

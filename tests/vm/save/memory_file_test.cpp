@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
-#include "tests/vm/save/save_test_support.h"
+#include "tests/support/test_support.h"
 #include "vm/save/memory_file.h"
 #include "vm/save/memory_file_compress.h"
 
 namespace kelp3vm {
 namespace {
 
-using savetest::CTempFolder;
+using testsupport::TempFolder;
 
 TEST(MemoryFile, WrittenRecordsReadBackAndShortReadsKeepThePosition)
 {
@@ -70,16 +71,16 @@ class CompressedFile : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(compress_.Init()); }
     CMemoryFileCompress compress_;
-    CTempFolder folder_;
+    TempFolder folder_;
 };
 
 TEST_F(CompressedFile, RoundTripsThroughAContainer)
 {
-    const std::string path = folder_.File("a.dat");
+    const std::string path = folder_.Join("a.dat");
     std::string payload(5000, 'q');
     payload += "tail";
     ASSERT_TRUE(compress_.Write(path, payload.data(), static_cast<int>(payload.size())));
-    const auto bytes = savetest::ReadBytes(path);
+    const auto bytes = testsupport::ReadBytes(path);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), std::string("GD\x01\x01"));
     EXPECT_EQ(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24, 5004);
@@ -90,15 +91,15 @@ TEST_F(CompressedFile, RoundTripsThroughAContainer)
     EXPECT_EQ(in.GetPosition(), 0);
     ASSERT_EQ(in.GetSize(), 5004);
     EXPECT_EQ(std::memcmp(in.GetData(), payload.data(), payload.size()), 0);
-    EXPECT_FALSE(compress_.Read(folder_.File("missing.dat"), in));
+    EXPECT_FALSE(compress_.Read(folder_.Join("missing.dat"), in));
 }
 
 TEST_F(CompressedFile, RefusesBrokenContainers)
 {
-    const std::string path = folder_.File("a.dat");
+    const std::string path = folder_.Join("a.dat");
     const std::string payload = "some payload bytes";
     ASSERT_TRUE(compress_.Write(path, payload.data(), static_cast<int>(payload.size())));
-    const auto good = savetest::ReadBytes(path);
+    const auto good = testsupport::ReadBytes(path);
 
     struct Case {
         const char* what;
@@ -118,7 +119,7 @@ TEST_F(CompressedFile, RefusesBrokenContainers)
         SCOPED_TRACE(c.what);
         auto bytes = good;
         c.spoil(bytes);
-        savetest::WriteBytes(path, bytes);
+        folder_.Write("a.dat", bytes);
         CReadFile in;
         EXPECT_FALSE(compress_.Read(path, in));
     }
@@ -126,10 +127,10 @@ TEST_F(CompressedFile, RefusesBrokenContainers)
 
 TEST(CompressedFileObject, WithoutInitWritesNothing)
 {
-    CTempFolder folder;
+    TempFolder folder;
     CMemoryFileCompress compress;
-    EXPECT_FALSE(compress.Write(folder.File("a.dat"), "x", 1));
-    EXPECT_FALSE(std::filesystem::exists(folder.File("a.dat")));
+    EXPECT_FALSE(compress.Write(folder.Join("a.dat"), "x", 1));
+    EXPECT_FALSE(std::filesystem::exists(folder.Join("a.dat")));
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "tests/vm/save/old_resume_writer.h"
 #include "platform/text/sjis.h"
-#include "tests/vm/save/save_test_support.h"
+#include "tests/support/script_machine.h"
 #include "vm/heap/page_manager.h"
 #include "vm/image/jab_file.h"
 #include "vm/save/memory_file.h"
@@ -17,8 +18,8 @@
 namespace kelp3vm {
 namespace {
 
-using savetest::CTempFolder;
-using savetest::SMachine;
+using testsupport::ScriptMachine;
+using testsupport::TempFolder;
 
 // main calls inner through a method of P, which spins; `other` never runs.
 std::string Program(const std::string& innerCrc = "1", const std::string& otherCrc = "5", const std::string& extra = "",
@@ -188,7 +189,7 @@ protected:
         return std::vector<unsigned char>(in.GetData(), in.GetData() + in.GetSize());
     }
 
-    CTempFolder folder_;
+    TempFolder folder_;
     std::string shown_;
     bool mismatch_ = false;
     std::string mismatchText_;
@@ -198,7 +199,7 @@ TEST_F(Resume, SameImageResumesWithIdenticalStateFromFileAndMemory)
 {
     for (const std::string name : {"<memory>slot", "save.dat"}) {
         SCOPED_TRACE(name);
-        SMachine vm(Program());
+        ScriptMachine vm(Program());
         Prepare(*vm);
         const SShot before = Shot(*vm);
         ASSERT_TRUE(Write(*vm, name));
@@ -217,18 +218,18 @@ TEST_F(Resume, SameImageResumesWithIdenticalStateFromFileAndMemory)
         // And the machine runs on where it stood.
         EXPECT_FALSE(vm->RunSteps(10));
         EXPECT_FALSE(vm->ScriptFailed());
-        EXPECT_EQ(std::filesystem::exists(folder_.File(name)), name == "save.dat");
+        EXPECT_EQ(std::filesystem::exists(folder_.Join(name)), name == "save.dat");
     }
 }
 
 TEST_F(Resume, ChangedFunctionOnTheCallStackRefusesAndLeavesTheMachine)
 {
-    SMachine old(Program());
+    ScriptMachine old(Program());
     Prepare(*old);
     ASSERT_TRUE(Write(*old, "save.dat"));
     const SShot saved = Shot(*old);
 
-    SMachine changed(Program("2"));
+    ScriptMachine changed(Program("2"));
     Prepare(*changed);
     Disturb(*changed);
     const SShot before = Shot(*changed);
@@ -238,7 +239,7 @@ TEST_F(Resume, ChangedFunctionOnTheCallStackRefusesAndLeavesTheMachine)
     EXPECT_EQ(Shot(*changed), before);
 
     // A changed function that is not on the call stack does not matter; code positions move with their functions.
-    SMachine other(Program("1", "6", "", true));
+    ScriptMachine other(Program("1", "6", "", true));
     Prepare(*other);
     EXPECT_TRUE(Read(*other, "save.dat")) << shown_;
     EXPECT_FALSE(mismatch_);
@@ -247,13 +248,13 @@ TEST_F(Resume, ChangedFunctionOnTheCallStackRefusesAndLeavesTheMachine)
 
 TEST_F(Resume, FunctionValuesAreRenumberedByName)
 {
-    SMachine old(Program());
+    ScriptMachine old(Program());
     Prepare(*old);
     ASSERT_TRUE(Write(*old, "save.dat"));
 
     // A newer image: two functions in front of the rest, gonef removed.
-    SMachine vm("main main\nfunc new1 int\nPUSH 0\nRETURN\nend\nfunc new2 int\nPUSH 0\nRETURN\nend\n" +
-                Program("1", "5", "", false).substr(std::string("main main\n").size()));
+    ScriptMachine vm("main main\nfunc new1 int\nPUSH 0\nRETURN\nend\nfunc new2 int\nPUSH 0\nRETURN\nend\n" +
+                     Program("1", "5", "", false).substr(std::string("main main\n").size()));
     ASSERT_TRUE(Read(*vm, "save.dat")) << shown_;
     int target = -1;
     ASSERT_TRUE(vm->Image().FindFunction("target", target));
@@ -282,7 +283,7 @@ TEST_F(Resume, OlderVersionsLoadWithTheirDefaults)
 {
     for (int version = 0; version <= 8; ++version) {
         SCOPED_TRACE(version);
-        SMachine vm(Program());
+        ScriptMachine vm(Program());
         Prepare(*vm);
         SShot expected = Shot(*vm);
         PutSlot(*vm, "<memory>old", savetest::MakeOldResume(*vm, version, "key", {"c1"}));
@@ -308,7 +309,7 @@ TEST_F(Resume, OlderVersionsLoadWithTheirDefaults)
 
 TEST_F(Resume, BrokenOrForeignSavesLeaveTheMachineUntouched)
 {
-    SMachine vm(Program());
+    ScriptMachine vm(Program());
     Prepare(*vm);
     // Version 3 keeps every stack as plain words: easy offsets to spoil.
     const auto good = savetest::MakeOldResume(*vm, 3, "key");
@@ -358,7 +359,7 @@ TEST_F(Resume, BrokenOrForeignSavesLeaveTheMachineUntouched)
 
 TEST_F(Resume, CommentsTravelWithTheSave)
 {
-    SMachine vm(Program());
+    ScriptMachine vm(Program());
     Prepare(*vm);
     const SShot saved = Shot(*vm);
     CResume resume(vm->ResumeManager());
@@ -389,7 +390,7 @@ TEST_F(Resume, CommentsTravelWithTheSave)
 
 TEST_F(Resume, ManagerKeepsMemorySlotsOffTheDiskAndCopiesBetweenKinds)
 {
-    SMachine vm(Program());
+    ScriptMachine vm(Program());
     Prepare(*vm);
     CResumeManager& manager = vm->ResumeManager();
     const std::string folder = folder_.Path();
@@ -400,10 +401,10 @@ TEST_F(Resume, ManagerKeepsMemorySlotsOffTheDiskAndCopiesBetweenKinds)
 
     // Memory slot to file: a compressed file the load accepts.
     ASSERT_TRUE(manager.Copy(folder, "f1.dat", "<memory>a"));
-    EXPECT_EQ(savetest::ReadBytes(folder_.File("f1.dat"))[0], 'G');
+    EXPECT_EQ(testsupport::ReadBytes(folder_.Join("f1.dat"))[0], 'G');
     // File to file: the same bytes.
     ASSERT_TRUE(manager.Copy(folder, "f2.dat", "f1.dat"));
-    EXPECT_EQ(savetest::ReadBytes(folder_.File("f2.dat")), savetest::ReadBytes(folder_.File("f1.dat")));
+    EXPECT_EQ(testsupport::ReadBytes(folder_.Join("f2.dat")), testsupport::ReadBytes(folder_.Join("f1.dat")));
     // File to memory slot: the plain payload.
     ASSERT_TRUE(manager.Copy(folder, "<memory>c", "f2.dat"));
     EXPECT_EQ(GetSlot(*vm, "<memory>c"), GetSlot(*vm, "<memory>a"));
@@ -421,7 +422,7 @@ TEST_F(Resume, ManagerKeepsMemorySlotsOffTheDiskAndCopiesBetweenKinds)
     EXPECT_TRUE(manager.Delete(folder, "f1.dat"));
     EXPECT_FALSE(manager.Exists(folder, "f1.dat"));
     EXPECT_TRUE(manager.Delete(folder, "f1.dat"));
-    std::filesystem::create_directory(folder_.File("dir"));
+    std::filesystem::create_directory(folder_.Join("dir"));
     EXPECT_FALSE(manager.Exists(folder, "dir"));
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/text/sjis.h"
-#include "tests/vm/flow/script_run.h"
+#include "tests/support/script_machine.h"
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
 #include "vm/jaffa_vm.h"
@@ -14,7 +14,7 @@
 namespace kelp3vm {
 namespace {
 
-using scriptrun::kMainEnded;
+using testsupport::kMainEnded;
 const char* const kLocals = "local string a\nlocal string b\nlocal int i\n";
 
 // An expected stack word: "s:text" is a string page holding text (UTF-8), "i:N" the integer N.
@@ -26,7 +26,7 @@ struct Outcome {
     int unreachable = 0;     // string pages live in the table that the stack and the globals do not hold
 };
 
-using scriptrun::Lines;
+using testsupport::Lines;
 
 void MarkReachable(CPageManager& pages, int number, std::set<int>& seen)
 {
@@ -44,7 +44,7 @@ void MarkReachable(CPageManager& pages, int number, std::set<int>& seen)
 Outcome RunSource(const std::string& source, const std::vector<Word>& expected)
 {
     Outcome outcome;
-    const scriptrun::Outcome run = scriptrun::RunProgram(source, [&](CJaffaVM& vm) {
+    const testsupport::Outcome run = testsupport::RunProgram(source, [&](CJaffaVM& vm) {
         CPageManager& pages = vm.PageManager();
         const std::vector<std::int32_t> words = vm.OperandStack().CopyUsed();
         std::set<int> reachable;

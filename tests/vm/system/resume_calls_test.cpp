@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
-#include "tests/vm/system/system_run.h"
+#include "tests/support/script_machine.h"
 #include "vm/save/memory_file_compress.h"
 
 namespace kelp3vm {
 namespace {
 
-using systemrun::Machine;
-using systemrun::MainProgram;
+using testsupport::MainProgram;
+using testsupport::ScriptMachine;
+using testsupport::WithSystem;
 
 // Saves with l0 = 10, sets l0 = 20 and loads: the save call then answers 0 and l0 is 10 again.
 std::string SaveChangeLoad(const std::string& name)
@@ -29,11 +30,11 @@ TEST(ResumeCalls, LoadContinuesAfterTheSaveWithZero)
     for (const std::string name : {"s.sav", "<memory>slot"}) {
         SCOPED_TRACE(name);
         testsupport::TempFolder folder;
-        Machine m(SaveChangeLoad(name));
-        m.system.userData = folder.Path();
+        ScriptMachine m(SaveChangeLoad(name), WithSystem());
+        m.system.folder = folder.Path();
         ASSERT_TRUE(m.vm->MemoryCompress().Init());
         m.RunSteps();
-        EXPECT_TRUE(m.Reported(systemrun::kMainEnded)) << m.errors;
+        EXPECT_TRUE(m.Reported(testsupport::kMainEnded)) << m.errors;
         EXPECT_EQ(m.Stack(), (std::vector<std::int32_t>{10}));
         struct stat info {};
         EXPECT_EQ(stat(folder.Join("SaveData/s.sav").c_str(), &info) == 0, name == "s.sav");
@@ -44,23 +45,26 @@ TEST(ResumeCalls, ChangedFunctionRefusesTheLoadAndLeavesTheMachine)
 {
     testsupport::TempFolder folder;
     {
-        Machine saver("func main int crc=1\nlocal int l0\nlocal int l1\n" +
-                      systemrun::Lines("S_PUSH \"key\"; S_PUSH \"s.sav\"; PUSH_LOCALPAGE; PUSH 1; CALLSYS 8; "
-                                       "spin: JUMP spin") +
-                      "end\nmain main\n");
-        saver.system.userData = folder.Path();
+        ScriptMachine saver(
+            "func main int crc=1\nlocal int l0\nlocal int l1\n" +
+                testsupport::Lines("S_PUSH \"key\"; S_PUSH \"s.sav\"; PUSH_LOCALPAGE; PUSH 1; CALLSYS 8; "
+                                   "spin: JUMP spin") +
+                "end\nmain main\n",
+            WithSystem());
+        saver.system.folder = folder.Path();
         ASSERT_TRUE(saver.vm->MemoryCompress().Init());
         saver.RunSteps(100);
         ASSERT_EQ(saver.Stack(), (std::vector<std::int32_t>{1})) << saver.errors;
     }
     for (int debugKey : {-1, 3}) {
         SCOPED_TRACE(debugKey);
-        Machine loader("func main int crc=2\nlocal int l0\nlocal int l1\n" +
-                           systemrun::Lines("SH_LOCALASSIGN 0 30; PUSH 5; S_PUSH \"key\"; S_PUSH \"s.sav\"; CALLSYS 9; "
-                                            "PUSH 6; spin: JUMP spin") +
-                           "end\nmain main\n",
-                       debugKey);
-        loader.system.userData = folder.Path();
+        ScriptMachine loader(
+            "func main int crc=2\nlocal int l0\nlocal int l1\n" +
+                testsupport::Lines("SH_LOCALASSIGN 0 30; PUSH 5; S_PUSH \"key\"; S_PUSH \"s.sav\"; CALLSYS 9; "
+                                   "PUSH 6; spin: JUMP spin") +
+                "end\nmain main\n",
+            WithSystem(debugKey));
+        loader.system.folder = folder.Path();
         ASSERT_TRUE(loader.vm->MemoryCompress().Init());
         loader.RunSteps(100);
         const std::string report = debugKey < 0
@@ -78,12 +82,12 @@ TEST(ResumeCalls, ChangedFunctionRefusesTheLoadAndLeavesTheMachine)
 TEST(ResumeCalls, MissingSaveStopsTheProgram)
 {
     testsupport::TempFolder folder;
-    Machine m(MainProgram("S_PUSH \"key\"; S_PUSH \"none.sav\"; CALLSYS 9"));
-    m.system.userData = folder.Path();
+    ScriptMachine m(MainProgram("S_PUSH \"key\"; S_PUSH \"none.sav\"; CALLSYS 9"), WithSystem());
+    m.system.folder = folder.Path();
     ASSERT_TRUE(m.vm->MemoryCompress().Init());
     m.RunSteps();
     EXPECT_TRUE(m.Reported("セーブファイル【 none.sav 】のロードに失敗しました\nプログラムを停止します")) << m.errors;
-    EXPECT_FALSE(m.Reported(systemrun::kMainEnded));
+    EXPECT_FALSE(m.Reported(testsupport::kMainEnded));
 }
 
 TEST(ResumeCalls, CommentsRoundTripThroughAStringArray)
@@ -91,14 +95,14 @@ TEST(ResumeCalls, CommentsRoundTripThroughAStringArray)
     testsupport::TempFolder folder;
     const std::string source =
         "main main\nglobal array_string ga\nglobal array_string gb\nfunc main int\nlocal int n\n" +
-        systemrun::Lines("S_PUSH \"key\"; S_PUSH \"c.sav\"; PUSH_LOCALPAGE; PUSH 0; CALLSYS 8; POP; "
-                         "S_PUSH \"key\"; S_PUSH \"c.sav\"; SH_GLOBALREF 0; CALLSYS 22; "
-                         "S_PUSH \"key\"; S_PUSH \"c.sav\"; SH_GLOBALREF 1; CALLSYS 23; "
-                         "S_PUSH \"key\"; S_PUSH \"missing.sav\"; SH_GLOBALREF 0; CALLSYS 23; "
-                         "spin: JUMP spin") +
+        testsupport::Lines("S_PUSH \"key\"; S_PUSH \"c.sav\"; PUSH_LOCALPAGE; PUSH 0; CALLSYS 8; POP; "
+                           "S_PUSH \"key\"; S_PUSH \"c.sav\"; SH_GLOBALREF 0; CALLSYS 22; "
+                           "S_PUSH \"key\"; S_PUSH \"c.sav\"; SH_GLOBALREF 1; CALLSYS 23; "
+                           "S_PUSH \"key\"; S_PUSH \"missing.sav\"; SH_GLOBALREF 0; CALLSYS 23; "
+                           "spin: JUMP spin") +
         "end\n";
-    Machine m(source);
-    m.system.userData = folder.Path();
+    ScriptMachine m(source, WithSystem());
+    m.system.folder = folder.Path();
     ASSERT_TRUE(m.vm->MemoryCompress().Init());
     CPageManager& pages = m.vm->PageManager();
     std::int32_t a = -1, b = -1;
@@ -134,15 +138,15 @@ TEST(GroupCalls, SaveAndLoadMoveTheGroupsGlobals)
     testsupport::TempFolder folder;
     const std::string source = "main main\ngroup G\ngroup H\nglobal int g group=G\nglobal int h group=H\nfunc main "
                                "int\nlocal int n\nlocal int k\n" +
-        systemrun::Lines("SH_GLOBALASSIGN 0 5; SH_GLOBALASSIGN 1 6; "
-                         "S_PUSH \"key\"; S_PUSH \"g.sav\"; S_PUSH \"G\"; PUSH_LOCALPAGE; PUSH 0; CALLSYS 24; "
-                         "SH_GLOBALASSIGN 0 8; SH_GLOBALASSIGN 1 9; "
-                         "S_PUSH \"key\"; S_PUSH \"g.sav\"; S_PUSH \"G\"; PUSH_LOCALPAGE; PUSH 1; CALLSYS 25; "
-                         "S_PUSH \"other\"; S_PUSH \"g.sav\"; S_PUSH \"G\"; PUSH_LOCALPAGE; PUSH 1; CALLSYS 25; "
-                         "SH_LOCALREF 0; SH_LOCALREF 1; SH_GLOBALREF 0; SH_GLOBALREF 1; spin: JUMP spin") +
+        testsupport::Lines("SH_GLOBALASSIGN 0 5; SH_GLOBALASSIGN 1 6; "
+                           "S_PUSH \"key\"; S_PUSH \"g.sav\"; S_PUSH \"G\"; PUSH_LOCALPAGE; PUSH 0; CALLSYS 24; "
+                           "SH_GLOBALASSIGN 0 8; SH_GLOBALASSIGN 1 9; "
+                           "S_PUSH \"key\"; S_PUSH \"g.sav\"; S_PUSH \"G\"; PUSH_LOCALPAGE; PUSH 1; CALLSYS 25; "
+                           "S_PUSH \"other\"; S_PUSH \"g.sav\"; S_PUSH \"G\"; PUSH_LOCALPAGE; PUSH 1; CALLSYS 25; "
+                           "SH_LOCALREF 0; SH_LOCALREF 1; SH_GLOBALREF 0; SH_GLOBALREF 1; spin: JUMP spin") +
         "end\n";
-    Machine m(source);
-    m.system.userData = folder.Path();
+    ScriptMachine m(source, WithSystem());
+    m.system.folder = folder.Path();
     ASSERT_TRUE(m.vm->MemoryCompress().Init());
     m.RunSteps(300);
     // saved 1, loaded 1, the wrong key loads nothing; counts 1 and 1; g back to 5, h untouched.

@@ -8,14 +8,15 @@
 #include "base/debug/debug_print.h"
 #include "platform/text/sjis.h"
 #include "tests/support/test_support.h"
-#include "tests/vm/system/system_run.h"
+#include "tests/support/script_machine.h"
 
 namespace kelp3vm {
 namespace {
 
-using systemrun::kMainEnded;
-using systemrun::Machine;
-using systemrun::MainProgram;
+using testsupport::kMainEnded;
+using testsupport::MainProgram;
+using testsupport::ScriptMachine;
+using testsupport::WithSystem;
 
 std::vector<std::string> g_debugLines;
 void CollectDebugLine(const char* text) { g_debugLines.push_back(platform::text::CP932ToUTF8(text ? text : "")); }
@@ -47,7 +48,7 @@ TEST(SystemCalls, UnimplementedNumbersReportTheirNumber)
 {
     for (int number : {1, 3, 4, 29, -1}) {
         SCOPED_TRACE(number);
-        Machine m(MainProgram("CALLSYS " + std::to_string(number)));
+        ScriptMachine m(MainProgram("CALLSYS " + std::to_string(number)), WithSystem());
         m.RunSteps();
         EXPECT_TRUE(m.Reported("【 CALLSYS 】\n番号" + std::to_string(number) + "は実装されてません")) << m.errors;
         EXPECT_FALSE(m.Reported(kMainEnded));
@@ -75,7 +76,7 @@ TEST(SystemCalls, PlainResults)
     folder.Write("file.txt", "x");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Machine m(MainProgram(c.code));
+        ScriptMachine m(MainProgram(c.code), WithSystem());
         m.system.time = 4242;
         m.RunSteps();
         EXPECT_TRUE(m.Reported(kMainEnded)) << m.errors;
@@ -86,8 +87,8 @@ TEST(SystemCalls, PlainResults)
 TEST(SystemCalls, TextResultsAreNewStringPages)
 {
     testsupport::TempFolder folder;
-    Machine m(MainProgram("CALLSYS 14; CALLSYS 12; PUSH 0; CALLSYS 19; PUSH 5; CALLSYS 19"));
-    m.system.userData = folder.Path();
+    ScriptMachine m(MainProgram("CALLSYS 14; CALLSYS 12; PUSH 0; CALLSYS 19; PUSH 5; CALLSYS 19"), WithSystem());
+    m.system.folder = folder.Path();
     m.RunSteps();
     const std::vector<std::int32_t> stack = m.Stack();
     ASSERT_EQ(stack.size(), 4u) << m.errors;
@@ -100,9 +101,11 @@ TEST(SystemCalls, TextResultsAreNewStringPages)
 
 TEST(SystemCalls, FunctionStackNameOfAMethodIsTheStoredName)
 {
-    Machine m("main main\nstruct C\nend\nfunc main int\nlocal struct:C s\n" +
-              systemrun::Lines("SH_LOCALCREATE s C; SH_LOCALREF s; CALLMETHOD C@f; spin: JUMP spin") +
-              "end\nfunc C@f void\n" + systemrun::Lines("PUSH 0; CALLSYS 19; PUSH 1; CALLSYS 19; RETURN") + "end\n");
+    ScriptMachine m("main main\nstruct C\nend\nfunc main int\nlocal struct:C s\n" +
+                        testsupport::Lines("SH_LOCALCREATE s C; SH_LOCALREF s; CALLMETHOD C@f; spin: JUMP spin") +
+                        "end\nfunc C@f void\n" + testsupport::Lines("PUSH 0; CALLSYS 19; PUSH 1; CALLSYS 19; RETURN") +
+                        "end\n",
+                    WithSystem());
     m.RunSteps(200);
     const std::vector<std::int32_t> stack = m.Stack();
     ASSERT_EQ(stack.size(), 2u) << m.errors;
@@ -115,7 +118,7 @@ TEST(SystemCalls, OutputPrintsOnlyInDebugModeAndKeepsThePage)
     for (bool debug : {false, true}) {
         SCOPED_TRACE(debug);
         DebugLines lines;
-        Machine m(MainProgram("S_PUSH \"hello %d\"; CALLSYS 6"), debug ? 7 : -1);
+        ScriptMachine m(MainProgram("S_PUSH \"hello %d\"; CALLSYS 6"), WithSystem(debug ? 7 : -1));
         m.RunSteps();
         ASSERT_EQ(m.Stack().size(), 1u) << m.errors;
         EXPECT_EQ(m.Text(m.Stack()[0]), "hello %d");
@@ -125,7 +128,7 @@ TEST(SystemCalls, OutputPrintsOnlyInDebugModeAndKeepsThePage)
 
 TEST(SystemCalls, MessageBoxShowsFormatCharactersAsTheyAre)
 {
-    Machine m(MainProgram("S_PUSH \"100%d %s\"; CALLSYS 7"));
+    ScriptMachine m(MainProgram("S_PUSH \"100%d %s\"; CALLSYS 7"), WithSystem());
     m.RunSteps();
     EXPECT_TRUE(m.Reported("100%d %s")) << m.errors;
     ASSERT_EQ(m.Stack().size(), 1u);
@@ -145,7 +148,7 @@ TEST(SystemCalls, MissingStringPagesAreReportedUnderTheCallName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        Machine m(MainProgram(c.code));
+        ScriptMachine m(MainProgram(c.code), WithSystem());
         m.RunSteps();
         EXPECT_TRUE(m.Reported(c.report)) << m.errors;
         EXPECT_TRUE(m.Stack().empty());
@@ -155,7 +158,7 @@ TEST(SystemCalls, MissingStringPagesAreReportedUnderTheCallName)
 TEST(SystemCalls, ErrorIsContinuableAndKeepsThePage)
 {
     // The headless dialog answers "stop": the script halts after the call pushed the page back.
-    Machine m(MainProgram("S_PUSH \"careful\"; CALLSYS 15"));
+    ScriptMachine m(MainProgram("S_PUSH \"careful\"; CALLSYS 15"), WithSystem());
     m.RunSteps();
     EXPECT_TRUE(m.Reported("careful")) << m.errors;
     EXPECT_FALSE(m.Reported(kMainEnded));
@@ -165,7 +168,7 @@ TEST(SystemCalls, ErrorIsContinuableAndKeepsThePage)
 
 TEST(SystemCalls, ExitClosesTheWindowAndHalts)
 {
-    Machine m(MainProgram("PUSH 3; CALLSYS 0; PUSH 1"));
+    ScriptMachine m(MainProgram("PUSH 3; CALLSYS 0; PUSH 1"), WithSystem());
     m.RunSteps();
     EXPECT_EQ(m.system.closes, 1);
     EXPECT_FALSE(m.vm->IsExecuting());
@@ -175,7 +178,7 @@ TEST(SystemCalls, ExitClosesTheWindowAndHalts)
 
 TEST(SystemCalls, ResetPausesAndRequestsAReset)
 {
-    Machine m(MainProgram("CALLSYS 5"));
+    ScriptMachine m(MainProgram("CALLSYS 5"), WithSystem());
     m.RunSteps();
     EXPECT_EQ(m.system.resets, 1);
     EXPECT_FALSE(m.vm->IsDebugRunning());
@@ -183,7 +186,7 @@ TEST(SystemCalls, ResetPausesAndRequestsAReset)
 
 TEST(SystemCalls, ClosedWindowInTheMessageLoopEndsTheRun)
 {
-    Machine m(MainProgram("loop: CALLSYS 20; JUMP loop"));
+    ScriptMachine m(MainProgram("loop: CALLSYS 20; JUMP loop"), WithSystem());
     m.system.onPump = [](int n) { return n < 3; };
     m.Run();
     EXPECT_EQ(m.system.pumps, 3);
@@ -193,7 +196,7 @@ TEST(SystemCalls, ClosedWindowInTheMessageLoopEndsTheRun)
 
 TEST(SystemCalls, OpenWebHandsTheAddressOn)
 {
-    Machine m(MainProgram("S_PUSH \"http://example.test/\"; CALLSYS 11"));
+    ScriptMachine m(MainProgram("S_PUSH \"http://example.test/\"; CALLSYS 11"), WithSystem());
     m.RunSteps();
     EXPECT_EQ(m.system.opened, std::vector<std::string>{"http://example.test/"});
     EXPECT_TRUE(m.Stack().empty());
@@ -202,9 +205,10 @@ TEST(SystemCalls, OpenWebHandsTheAddressOn)
 TEST(SystemCalls, GroupSaveWithoutGroupNameWritesNothing)
 {
     testsupport::TempFolder folder;
-    Machine m(MainProgram("SH_LOCALASSIGN 0 5; S_PUSH \"key\"; S_PUSH \"g.sav\"; S_PUSH \"\"; PUSH_LOCALPAGE; "
-                          "PUSH 0; CALLSYS 24; SH_LOCALREF 0"));
-    m.system.userData = folder.Path();
+    ScriptMachine m(MainProgram("SH_LOCALASSIGN 0 5; S_PUSH \"key\"; S_PUSH \"g.sav\"; S_PUSH \"\"; PUSH_LOCALPAGE; "
+                                "PUSH 0; CALLSYS 24; SH_LOCALREF 0"),
+                    WithSystem());
+    m.system.folder = folder.Path();
     m.RunSteps();
     EXPECT_EQ(m.Stack(), (std::vector<std::int32_t>{0, 0}));
     struct stat info {};
@@ -215,7 +219,8 @@ TEST(SystemCalls, CommentCallsFailOnAMissingArray)
 {
     for (int number : {22, 23}) {
         SCOPED_TRACE(number);
-        Machine m(MainProgram("S_PUSH \"key\"; S_PUSH \"s.sav\"; PUSH 999; CALLSYS " + std::to_string(number)));
+        ScriptMachine m(MainProgram("S_PUSH \"key\"; S_PUSH \"s.sav\"; PUSH 999; CALLSYS " + std::to_string(number)),
+                        WithSystem());
         m.RunSteps();
         const std::string name = number == 22 ? "system.ResumeWriteComment" : "system.ResumeReadComment";
         EXPECT_TRUE(m.Reported(name + "に失敗しました")) << m.errors;

@@ -1,0 +1,157 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/interfaces/guid.h"
+#include "base/interfaces/ide_wnd.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/kelpx_path.h"
+#include "base/interfaces/main_system.h"
+#include "base/interfaces/main_system_services.h"
+#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/window.h"
+
+namespace testsupport {
+
+// The tests' one stand-in for the main system. It answers only the services
+// it is told to (by GUID; null for the rest, as for a main system that lacks
+// them), answers them from its fields, and counts what was asked of it. Each
+// service is an object of its own, so that services sharing a method name
+// (the game window's and the environment's GetHWND) answer apart.
+class FakeMainSystem final : public IMainSystem, public IInitMainSystem {
+public:
+    // The member services the script machine looks up for its system calls.
+    static std::vector<GUID> ScriptServices();
+    // Those and what the machine's start looks up besides: the first settings view and the game version.
+    static std::vector<GUID> StartServices();
+
+    explicit FakeMainSystem(std::vector<GUID> answered = {}) : answered_(std::move(answered)) {}
+    FakeMainSystem(const FakeMainSystem&) = delete;
+    FakeMainSystem& operator=(const FakeMainSystem&) = delete;
+
+    void* QueryInterface(const GUID& id) override;
+    bool InitComponents() override { return ++componentInits > 0; }
+
+    // Starts or stops answering a service.
+    void Answer(const GUID& id, bool answered = true);
+    bool Answers(const GUID& id) const;
+
+    // The service as the code under test gets it, answered or not.
+    template <class T>
+    T* Service(const GUID& id)
+    {
+        return static_cast<T*>(Lookup(id));
+    }
+
+    // What the services answer.
+    std::string folder = "/nonexistent"; // the base, game and user-data folder
+    int iniVersion = 1;
+    std::string gameName = "Game Name";
+    std::string regName = "Reg";
+    std::string codeName = "Game.jab";
+    std::string saveFolder = "SaveData";
+    std::function<bool(int pumpNumber)> onPump = [](int) { return true; }; // false: the window closed
+    bool running = true;
+    bool active = true;
+    unsigned time = 0;
+    bool debugMode = false;
+    void* window = nullptr;    // the game window
+    void* ideWindow = nullptr; // the development environment's window
+
+    // What was asked of it.
+    int pumps = 0;
+    int closes = 0;
+    int resets = 0;
+    int componentInits = 0;
+    int version = 0;
+    std::vector<std::string> opened; // addresses given to open
+
+private:
+    void* Lookup(const GUID& id);
+
+    struct Pump final : IWinMsg2 {
+        explicit Pump(FakeMainSystem& s) : s_(s) {}
+        bool PumpMessages() override { return s_.onPump(++s_.pumps); }
+        bool IsRunning() override { return s_.running; }
+        FakeMainSystem& s_;
+    };
+    struct Window final : IMainWindow {
+        explicit Window(FakeMainSystem& s) : s_(s) {}
+        void* GetHWND() override { return s_.window; }
+        bool ResetPlacement() override { return true; }
+        bool IsActive() override { return s_.active; }
+        bool Present() override { return true; }
+        FakeMainSystem& s_;
+    };
+    struct Shutdown final : IShutdown {
+        explicit Shutdown(FakeMainSystem& s) : s_(s) {}
+        void RequestClose() override { ++s_.closes; }
+        FakeMainSystem& s_;
+    };
+    struct Reset final : IReset {
+        explicit Reset(FakeMainSystem& s) : s_(s) {}
+        void RequestReset() override { ++s_.resets; }
+        FakeMainSystem& s_;
+    };
+    struct IDEWnd final : IIDEWnd {
+        explicit IDEWnd(FakeMainSystem& s) : s_(s) {}
+        void* GetHWND() override { return s_.ideWindow; }
+        FakeMainSystem& s_;
+    };
+    struct Paths final : IKelpxPath {
+        explicit Paths(FakeMainSystem& s) : s_(s) {}
+        const char* GetBaseFolder() override { return s_.folder.c_str(); }
+        const char* GetGameFolder() override { return s_.folder.c_str(); }
+        const char* GetUserDataFolder() override { return s_.folder.c_str(); }
+        FakeMainSystem& s_;
+    };
+    struct Ini final : IKelp0Ini2 {
+        explicit Ini(FakeMainSystem& s) : s_(s) {}
+        int GetIniFileVersion() override { return s_.iniVersion; }
+        const char* GetGameName() override { return s_.gameName.c_str(); }
+        const char* GetRegName() override { return s_.regName.c_str(); }
+        const char* GetCodeName() override { return s_.codeName.c_str(); }
+        const char* GetDLL() override { return ""; }
+        const char* GetLoadDLL(int) override { return nullptr; }
+        const char* GetSaveFolder() override { return s_.saveFolder.c_str(); }
+        FakeMainSystem& s_;
+    };
+    struct Timer final : ITimer {
+        explicit Timer(FakeMainSystem& s) : s_(s) {}
+        unsigned GetTime() override { return s_.time; }
+        FakeMainSystem& s_;
+    };
+    struct OpenWeb final : IOpenWeb {
+        explicit OpenWeb(FakeMainSystem& s) : s_(s) {}
+        void OpenAfterConnectionConfirm(const char* address) override { s_.opened.push_back(address ? address : ""); }
+        int OpenHtmlDocument(const char*) override { return 0; }
+        FakeMainSystem& s_;
+    };
+    struct GameVersion final : IGameVersion {
+        explicit GameVersion(FakeMainSystem& s) : s_(s) {}
+        void SetVersion(int v) override { s_.version = v; }
+        int GetVersion() override { return s_.version; }
+        FakeMainSystem& s_;
+    };
+    struct DebugMode final : IDebugMode {
+        explicit DebugMode(FakeMainSystem& s) : s_(s) {}
+        bool IsDebugMode() override { return s_.debugMode; }
+        FakeMainSystem& s_;
+    };
+
+    std::vector<GUID> answered_;
+    Pump pump_{*this};
+    Window window_{*this};
+    Shutdown shutdown_{*this};
+    Reset reset_{*this};
+    IDEWnd ide_{*this};
+    Paths paths_{*this};
+    Ini ini_{*this};
+    Timer timer_{*this};
+    OpenWeb openWeb_{*this};
+    GameVersion gameVersion_{*this};
+    DebugMode debugMode_{*this};
+};
+
+} // namespace testsupport
