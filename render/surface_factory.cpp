@@ -1,17 +1,11 @@
 #include "render/surface_factory.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<surfacefactory::CSurfaceFactory, SlotRelease::Release> g_slot("SurfaceFactory");
-}
+} // namespace
 
-bool CreateSurfaceFactoryComponent()
-{
-    g_slot.Replace(new surfacefactory::CSurfaceFactory);
-    return true;
-}
-
-void ReleaseSurfaceFactoryComponent() { g_slot.Reset(); }
+const ComponentDescriptor kSurfaceFactoryComponent{"SurfaceFactory", CreateSlotObject<g_slot>,
+                                                   ReleaseSlotObject<g_slot>, nullptr};
 
 surfacefactory::CSurfaceFactory* GetSurfaceFactoryComponent() { return g_slot.Get(); }
 

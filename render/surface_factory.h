@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/interface.h"
 
@@ -9,9 +10,8 @@ class CSurfaceFactory final : public CRefCounted<IInterface> {};
 
 } // namespace surfacefactory
 
-// Replaces the SurfaceFactory slot's object with a new one; always true.
-bool CreateSurfaceFactoryComponent();
-void ReleaseSurfaceFactoryComponent();
+// The SurfaceFactory component as the main system lists it.
+extern const ComponentDescriptor kSurfaceFactoryComponent;
 // The slot's object without a reference added, or null.
 surfacefactory::CSurfaceFactory* GetSurfaceFactoryComponent();
 // The object with a reference added that the caller releases, or null.
