@@ -1,6 +1,7 @@
 // Script programs through the VM: a tight integer loop, recursive calls,
-// string building, an array sieve, delegate calls, a text built by appends,
-// loops written only with the generic page instructions, and hello world.
+// string building, an array sieve, delegate calls, native library calls, a
+// text built by appends, loops written only with the generic page
+// instructions, and hello world.
 // Items per second are executed instructions; bench/lua_compare.sh runs the
 // same programs in Lua 5.4 for comparison, as whole processes: with
 // --write-games=DIR Name=N ... this program writes a game folder per program
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "startup/component_manager.h"
 #include "tools/qinasm/assembler.h"
+#include "vm/image/hll_library_table.h"
 #include "vm/jaffa_vm.h"
 
 namespace {
@@ -318,6 +321,43 @@ std::string HelloProgram(int)
         kExit + "RETURN\nend\n";
 }
 
+// total += Math.Max(i, 7) and a discarded Math.Sqrt(2.0), for i in 0..n-1:
+// two native calls per turn, one with int and one with float words.
+std::string NativeCallProgram(int n)
+{
+    return "main main\n"
+           "library Math\n"
+           "function float Cos float\nfunction float Sin float\nfunction float Tan float\n"
+           "function float Sqrt float\nfunction float ASin float\nfunction float ACos float\n"
+           "function float ATan float\nfunction float ATan2 float float\nfunction int Abs int\n"
+           "function float AbsF float\nfunction float Pow float float\nfunction void SetSeed int\n"
+           "function void SetSeedByTime\nfunction int Rand\nfunction float RandF\n"
+           "function int Min int int\nfunction float MinF float float\nfunction int Max int int\n"
+           "end\n"
+           "func main int\n"
+           "local int i\n"
+           "local int total\n"
+           "top:\n"
+           "SH_IF_LOCALREF_GE_IMM i " +
+        std::to_string(n) +
+        " done\n"
+        "PUSH_LOCALPAGE\n"
+        "PUSH 1\n"
+        "SH_LOCALREF i\n"
+        "PUSH 7\n"
+        "CALLHLL Math Max\n"
+        "PLUSA\n"
+        "POP\n"
+        "F_PUSH 2.0\n"
+        "CALLHLL Math Sqrt\n"
+        "POP\n"
+        "SH_LOCALINC i\n"
+        "JUMP top\n"
+        "done:\n"
+        "SH_LOCALREF total\n" +
+        kExit + "end\n";
+}
+
 std::vector<unsigned char> Assemble(const std::string& source)
 {
     qinasm::AssembleOutput out;
@@ -350,6 +390,8 @@ void RunProgram(benchmark::State& state, const std::string& source)
 {
     // The framework calls a benchmark several times: count each program once.
     static std::map<std::string, std::pair<std::vector<unsigned char>, std::size_t>> programs;
+    // The built-in libraries bind as under the main system.
+    kelp3vm::SetScriptLibraryResolver(&kelp0::CComponentManager::FindScriptLibrary);
     auto it = programs.find(source);
     if (it == programs.end()) {
         std::vector<unsigned char> assembled = Assemble(source);
@@ -373,6 +415,7 @@ void RecursiveFib(benchmark::State& state) { RunProgram(state, FibProgram(static
 void StringBuild(benchmark::State& state) { RunProgram(state, StringProgram(static_cast<int>(state.range(0)))); }
 void ArraySieve(benchmark::State& state) { RunProgram(state, SieveProgram(static_cast<int>(state.range(0)))); }
 void DelegateCall(benchmark::State& state) { RunProgram(state, DelegateProgram(static_cast<int>(state.range(0)))); }
+void NativeCall(benchmark::State& state) { RunProgram(state, NativeCallProgram(static_cast<int>(state.range(0)))); }
 
 void StringAppend(benchmark::State& state) { RunProgram(state, AppendProgram(static_cast<int>(state.range(0)))); }
 void GenericLoop(benchmark::State& state) { RunProgram(state, GenericLoopProgram(static_cast<int>(state.range(0)))); }
@@ -387,6 +430,7 @@ BENCHMARK(RecursiveFib)->Arg(25)->Unit(benchmark::kMillisecond);
 BENCHMARK(StringBuild)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ArraySieve)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DelegateCall)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NativeCall)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // Three sizes: appending costs the bytes appended, so ten times the appends take about ten times as long.
 BENCHMARK(StringAppend)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(GenericLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,6 @@
 #include "data/main_ex_file.h"
 
-#include <cstring>
-
 #include "base/common/path.h"
-#include "base/component/component_slot.h"
 #include "base/filesystem/base_folder.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/main_system.h"
@@ -189,14 +186,6 @@ bool CMainEXFile::LoadMain(bool debug, const char* exPath, const char* textFolde
 
 } // namespace mainex
 
-bool CreateMainEXFileComponent()
-{
-    g_slot.Replace(new mainex::CMainEXFile);
-    return true;
-}
-
-void ReleaseMainEXFileComponent() { g_slot.Reset(); }
-
 mainex::CMainEXFile* GetMainEXFileComponent() { return g_slot.Get(); }
 
 bool LoadMainEXFile()
@@ -227,168 +216,112 @@ mainex::CMainEXFile* GetMainEXFile()
 
 namespace {
 
-class CArgs {
-public:
-    explicit CArgs(std::intptr_t* words) : words_(words) {}
-    int Int(int i) const { return static_cast<std::int32_t>(words_[i]); }
-    IString* Str(int i) const { return reinterpret_cast<IString*>(words_[i]); }
-    std::int32_t* Slot(int i) const { return reinterpret_cast<std::int32_t*>(words_[i]); }
+using mainex::CMainEXFile;
+using Args = CLibraryArgs;
 
-private:
-    std::intptr_t* words_;
+// A method's answer as the result word (a bool answers 1 or 0); every
+// function fails while no file object exists.
+template <auto method>
+bool Answer(const Args& a, std::intptr_t* result)
+{
+    CMainEXFile* ex = g_slot.Get();
+    if (!ex)
+        return false;
+    *result = static_cast<std::intptr_t>(LibraryMethod<method>::Call(*ex, a));
+    return true;
+}
+
+// A checked read: the variable follows the arguments of the check. With a
+// variable and a passing check, the getter's answer goes into it (a string
+// getter writes the variable itself) and the result is 1; else 0.
+template <auto exist, auto get>
+bool CheckedRead(const Args& a, std::intptr_t* result)
+{
+    CMainEXFile* ex = g_slot.Get();
+    if (!ex)
+        return false;
+    constexpr int kOut = LibraryMethod<exist>::kArgumentWords;
+    using Value = decltype(LibraryMethod<get>::Call(*ex, a));
+    if constexpr (std::is_void_v<Value>) {
+        const bool read = a.Str(kOut) && LibraryMethod<exist>::Call(*ex, a);
+        if (read)
+            LibraryMethod<get>::Call(*ex, a);
+        *result = read ? 1 : 0;
+    } else {
+        Value* out = a.Ptr<Value>(kOut);
+        const bool read = out && LibraryMethod<exist>::Call(*ex, a);
+        if (read)
+            *out = LibraryMethod<get>::Call(*ex, a);
+        *result = read ? 1 : 0;
+    }
+    return true;
+}
+
+template <auto method>
+constexpr LibraryFunction Plain(int number, const char* name)
+{
+    return {number, name, LibraryMethod<method>::kArgumentWords, Answer<method>};
+}
+
+template <auto exist, auto get>
+constexpr LibraryFunction Checked(int number, const char* name)
+{
+    return {number, name, LibraryMethod<exist>::kArgumentWords + 1, CheckedRead<exist, get>};
+}
+
+using M = CMainEXFile;
+
+constexpr LibraryFunction kFunctions[] = {
+    Plain<&M::Reload>(0, "Reload"),
+    Plain<&M::GetHandle>(1, "GetHandle"),
+    Plain<&M::GetListElementHandle>(2, "GetListElementHandle"),
+    Plain<&M::GetCellHandle>(3, "GetCellHandle"),
+    Plain<&M::GetCellHandleByIntKey>(4, "GetCellHandleByIntKey"),
+    Plain<&M::GetCellHandleByStringKey>(5, "GetCellHandleByStringKey"),
+    Plain<&M::GetCellHandleByColumnName>(6, "GetCellHandleByColumnName"),
+    Plain<&M::GetNumofRow>(7, "GetNumofRow"),
+    Plain<&M::GetNumofColumn>(8, "GetNumofColumn"),
+    Plain<&M::GetType>(9, "GetType"),
+    Plain<&M::GetListElementType>(10, "GetListElementType"),
+    Plain<&M::GetCellType>(11, "GetCellType"),
+    Plain<&M::GetCellTypeByIntKey>(12, "GetCellTypeByIntKey"),
+    Plain<&M::GetCellTypeByStringKey>(13, "GetCellTypeByStringKey"),
+    Plain<&M::GetCellTypeByColumnName>(14, "GetCellTypeByColumnName"),
+    Plain<&M::Exist>(15, "Exist"),
+    Plain<&M::ExistListElement>(16, "ExistListElement"),
+    Plain<&M::ExistCell>(17, "ExistCell"),
+    Plain<&M::ExistCellByIntKey>(18, "ExistCellByIntKey"),
+    Plain<&M::ExistCellByStringKey>(19, "ExistCellByStringKey"),
+    Plain<&M::ExistCellByColumnName>(20, "ExistCellByColumnName"),
+    Checked<&M::Exist, &M::GetInt>(21, "GetInt"),
+    Checked<&M::Exist, &M::GetFloat>(22, "GetFloat"),
+    Checked<&M::Exist, &M::GetString>(23, "GetString"),
+    Checked<&M::ExistListElement, &M::GetListInt>(24, "GetListInt"),
+    Checked<&M::ExistListElement, &M::GetListFloat>(25, "GetListFloat"),
+    Checked<&M::ExistListElement, &M::GetListString>(26, "GetListString"),
+    Checked<&M::ExistCell, &M::GetCellInt>(27, "GetCellInt"),
+    Checked<&M::ExistCell, &M::GetCellFloat>(28, "GetCellFloat"),
+    Checked<&M::ExistCell, &M::GetCellString>(29, "GetCellString"),
+    Plain<&M::FindRowByIntKey>(30, "FindRowByIntKey"),
+    Plain<&M::FindRowByStringKey>(31, "FindRowByStringKey"),
+    Checked<&M::ExistCellByIntKey, &M::GetIntByIntKey>(32, "GetIntByIntKey"),
+    Checked<&M::ExistCellByIntKey, &M::GetFloatByIntKey>(33, "GetFloatByIntKey"),
+    Checked<&M::ExistCellByIntKey, &M::GetStringByIntKey>(34, "GetStringByIntKey"),
+    Checked<&M::ExistCellByStringKey, &M::GetIntByStringKey>(35, "GetIntByStringKey"),
+    Checked<&M::ExistCellByStringKey, &M::GetFloatByStringKey>(36, "GetFloatByStringKey"),
+    Checked<&M::ExistCellByStringKey, &M::GetStringByStringKey>(37, "GetStringByStringKey"),
+    Checked<&M::ExistCellByColumnName, &M::GetIntByColumnName>(38, "GetIntByColumnName"),
+    Checked<&M::ExistCellByColumnName, &M::GetFloatByColumnName>(39, "GetFloatByColumnName"),
+    Checked<&M::ExistCellByColumnName, &M::GetStringByColumnName>(40, "GetStringByColumnName"),
+    Plain<&M::GetNumofTreeBranch>(41, "GetNumofTreeBranch"),
+    Plain<&M::GetNumofTreeLeaf>(42, "GetNumofTreeLeaf"),
+    Plain<&M::GetTreeBranchName>(43, "GetTreeBranchName"),
+    Plain<&M::GetTreeLeafName>(44, "GetTreeLeafName"),
 };
 
-// A checked read: with a variable and a passing check, the getter's answer goes into it.
-template <class Check, class Read>
-int CheckedInt(std::int32_t* slot, Check check, Read read)
-{
-    if (!slot || !check())
-        return 0;
-    *slot = read();
-    return 1;
-}
-
-template <class Check, class Read>
-int CheckedFloat(std::int32_t* slot, Check check, Read read)
-{
-    if (!slot || !check())
-        return 0;
-    const float value = read();
-    std::memcpy(slot, &value, sizeof value);
-    return 1;
-}
-
-template <class Check, class Read>
-int CheckedString(IString* text, Check check, Read read)
-{
-    if (!text || !check())
-        return 0;
-    read(text);
-    return 1;
-}
-
-std::intptr_t Call(mainex::CMainEXFile& ex, int function, const CArgs& a)
-{
-    switch (function) {
-    case 0: return ex.Reload() ? 1 : 0;
-    case 1: return ex.GetHandle(a.Str(0));
-    case 2: return ex.GetListElementHandle(a.Int(0), a.Int(1));
-    case 3: return ex.GetCellHandle(a.Int(0), a.Int(1), a.Int(2));
-    case 4: return ex.GetCellHandleByIntKey(a.Int(0), a.Int(1), a.Str(2));
-    case 5: return ex.GetCellHandleByStringKey(a.Int(0), a.Str(1), a.Str(2));
-    case 6: return ex.GetCellHandleByColumnName(a.Int(0), a.Int(1), a.Str(2));
-    case 7: return ex.GetNumofRow(a.Int(0));
-    case 8: return ex.GetNumofColumn(a.Int(0));
-    case 9: return ex.GetType(a.Int(0));
-    case 10: return ex.GetListElementType(a.Int(0), a.Int(1));
-    case 11: return ex.GetCellType(a.Int(0), a.Int(1), a.Int(2));
-    case 12: return ex.GetCellTypeByIntKey(a.Int(0), a.Int(1), a.Str(2));
-    case 13: return ex.GetCellTypeByStringKey(a.Int(0), a.Str(1), a.Str(2));
-    case 14: return ex.GetCellTypeByColumnName(a.Int(0), a.Int(1), a.Str(2));
-    case 15: return ex.Exist(a.Int(0)) ? 1 : 0;
-    case 16: return ex.ExistListElement(a.Int(0), a.Int(1)) ? 1 : 0;
-    case 17: return ex.ExistCell(a.Int(0), a.Int(1), a.Int(2)) ? 1 : 0;
-    case 18: return ex.ExistCellByIntKey(a.Int(0), a.Int(1), a.Str(2)) ? 1 : 0;
-    case 19: return ex.ExistCellByStringKey(a.Int(0), a.Str(1), a.Str(2)) ? 1 : 0;
-    case 20: return ex.ExistCellByColumnName(a.Int(0), a.Int(1), a.Str(2)) ? 1 : 0;
-    default: break;
-    }
-
-    const int h = a.Int(0);
-    switch (function) {
-    case 21:
-        return CheckedInt(
-            a.Slot(1), [&] { return ex.Exist(h); }, [&] { return ex.GetInt(h); });
-    case 22:
-        return CheckedFloat(
-            a.Slot(1), [&] { return ex.Exist(h); }, [&] { return ex.GetFloat(h); });
-    case 23:
-        return CheckedString(
-            a.Str(1), [&] { return ex.Exist(h); }, [&](IString* o) { ex.GetString(h, o); });
-    default: break;
-    }
-
-    // Index or row and column, then the variable; words are read only by the cases that have them.
-    switch (function) {
-    case 24:
-        return CheckedInt(
-            a.Slot(2), [&] { return ex.ExistListElement(h, a.Int(1)); }, [&] { return ex.GetListInt(h, a.Int(1)); });
-    case 25:
-        return CheckedFloat(
-            a.Slot(2), [&] { return ex.ExistListElement(h, a.Int(1)); }, [&] { return ex.GetListFloat(h, a.Int(1)); });
-    case 26:
-        return CheckedString(
-            a.Str(2), [&] { return ex.ExistListElement(h, a.Int(1)); },
-            [&](IString* o) { ex.GetListString(h, a.Int(1), o); });
-    case 27:
-        return CheckedInt(
-            a.Slot(3), [&] { return ex.ExistCell(h, a.Int(1), a.Int(2)); },
-            [&] { return ex.GetCellInt(h, a.Int(1), a.Int(2)); });
-    case 28:
-        return CheckedFloat(
-            a.Slot(3), [&] { return ex.ExistCell(h, a.Int(1), a.Int(2)); },
-            [&] { return ex.GetCellFloat(h, a.Int(1), a.Int(2)); });
-    case 29:
-        return CheckedString(
-            a.Str(3), [&] { return ex.ExistCell(h, a.Int(1), a.Int(2)); },
-            [&](IString* o) { ex.GetCellString(h, a.Int(1), a.Int(2), o); });
-    case 30: return ex.FindRowByIntKey(h, a.Int(1));
-    case 31: return ex.FindRowByStringKey(h, a.Str(1));
-    default: break;
-    }
-
-    // A key or row, a column name, then the variable.
-    switch (function) {
-    case 32:
-        return CheckedInt(
-            a.Slot(3), [&] { return ex.ExistCellByIntKey(h, a.Int(1), a.Str(2)); },
-            [&] { return ex.GetIntByIntKey(h, a.Int(1), a.Str(2)); });
-    case 33:
-        return CheckedFloat(
-            a.Slot(3), [&] { return ex.ExistCellByIntKey(h, a.Int(1), a.Str(2)); },
-            [&] { return ex.GetFloatByIntKey(h, a.Int(1), a.Str(2)); });
-    case 34:
-        return CheckedString(
-            a.Str(3), [&] { return ex.ExistCellByIntKey(h, a.Int(1), a.Str(2)); },
-            [&](IString* o) { ex.GetStringByIntKey(h, a.Int(1), a.Str(2), o); });
-    case 35:
-        return CheckedInt(
-            a.Slot(3), [&] { return ex.ExistCellByStringKey(h, a.Str(1), a.Str(2)); },
-            [&] { return ex.GetIntByStringKey(h, a.Str(1), a.Str(2)); });
-    case 36:
-        return CheckedFloat(
-            a.Slot(3), [&] { return ex.ExistCellByStringKey(h, a.Str(1), a.Str(2)); },
-            [&] { return ex.GetFloatByStringKey(h, a.Str(1), a.Str(2)); });
-    case 37:
-        return CheckedString(
-            a.Str(3), [&] { return ex.ExistCellByStringKey(h, a.Str(1), a.Str(2)); },
-            [&](IString* o) { ex.GetStringByStringKey(h, a.Str(1), a.Str(2), o); });
-    case 38:
-        return CheckedInt(
-            a.Slot(3), [&] { return ex.ExistCellByColumnName(h, a.Int(1), a.Str(2)); },
-            [&] { return ex.GetIntByColumnName(h, a.Int(1), a.Str(2)); });
-    case 39:
-        return CheckedFloat(
-            a.Slot(3), [&] { return ex.ExistCellByColumnName(h, a.Int(1), a.Str(2)); },
-            [&] { return ex.GetFloatByColumnName(h, a.Int(1), a.Str(2)); });
-    case 40:
-        return CheckedString(
-            a.Str(3), [&] { return ex.ExistCellByColumnName(h, a.Int(1), a.Str(2)); },
-            [&](IString* o) { ex.GetStringByColumnName(h, a.Int(1), a.Str(2), o); });
-    case 41: return ex.GetNumofTreeBranch(a.Str(0));
-    case 42: return ex.GetNumofTreeLeaf(a.Str(0));
-    case 43: return ex.GetTreeBranchName(a.Str(0), a.Int(1), a.Str(2)) ? 1 : 0;
-    default: return ex.GetTreeLeafName(a.Str(0), a.Int(1), a.Str(2)) ? 1 : 0;
-    }
-}
+constexpr ScriptLibrary kLibrary{"MainEXFile", kFunctions};
 
 } // namespace
 
-bool CallMainEXFileFunction(int function, std::intptr_t* args, std::intptr_t* result)
-{
-    mainex::CMainEXFile* ex = g_slot.Get();
-    if (function < 0 || function > 44 || !ex || !result || (function > 0 && !args))
-        return false;
-    *result = Call(*ex, function, CArgs(args));
-    return true;
-}
+const ComponentDescriptor kMainEXFileComponent{"MainEXFile", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+                                               &kLibrary};

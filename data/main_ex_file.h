@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/component_descriptor.h"
 #include <cstdint>
 #include <string>
 
@@ -100,13 +101,11 @@ private:
 
 } // namespace mainex
 
-// Replaces the MainEXFile slot's object with a new one; always true.
-bool CreateMainEXFileComponent();
-void ReleaseMainEXFileComponent();
+// The MainEXFile component as the main system lists it, with its script
+// library "MainEXFile" (every function fails while no file object exists).
+extern const ComponentDescriptor kMainEXFileComponent;
 // The slot's object without a reference added, or null.
 mainex::CMainEXFile* GetMainEXFileComponent();
-// Script library "MainEXFile".
-bool CallMainEXFileFunction(int function, std::intptr_t* args, std::intptr_t* result);
 // The start-up load of the main EX file, from the start-up settings, the
 // debug mode and the base folder; false without the component or the settings.
 bool LoadMainEXFile();

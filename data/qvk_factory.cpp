@@ -1,6 +1,5 @@
 #include "data/qvk_factory.h"
 
-#include "base/component/component_slot.h"
 #include "base/filesystem/file_ops.h"
 #include "base/interfaces/string.h"
 #include "data/qvk/qvk_file.h"
@@ -42,54 +41,60 @@ namespace {
 
 CComponentSlot<qvkfactory::CQVKFactory, SlotRelease::Release> g_slot("QVKFactory");
 
-const char* Text(std::intptr_t word)
-{
-    auto* text = reinterpret_cast<IString*>(word);
-    const char* value = text ? text->Get() : nullptr;
-    return value ? value : "";
-}
-
-void SetText(std::intptr_t word, const char* value)
-{
-    if (auto* text = reinterpret_cast<IString*>(word))
-        text->Set(value);
-}
-
-int Int(std::intptr_t word) { return static_cast<int>(word); }
-
-} // namespace
-
-bool CreateQVKFactoryComponent()
-{
-    g_slot.Replace(new qvkfactory::CQVKFactory);
-    return true;
-}
-
-void ReleaseQVKFactoryComponent() { g_slot.Reset(); }
-
-qvkfactory::CQVKFactory* GetQVKFactoryComponent() { return g_slot.Get(); }
-
-bool CallQVKFactoryFunction(int function, std::intptr_t* args, std::intptr_t* result)
+// Every function works on the factory's archive objects and answers a result word.
+template <std::intptr_t (*serve)(qvkfactory::CQVKFactory& factory, const CLibraryArgs& args)>
+bool OnFactory(const CLibraryArgs& args, std::intptr_t* result)
 {
     qvkfactory::CQVKFactory* factory = g_slot.Get();
     if (!factory)
         return false;
-    switch (function) {
-    case 0: *result = factory->Exist(Text(args[0])) ? 1 : 0; return true;
-    case 1: *result = factory->Open(Int(args[0]), Text(args[1])) ? 1 : 0; return true;
-    case 2: *result = factory->Get(Int(args[0]))->GetNumofFile(); return true;
-    case 3: SetText(args[2], factory->Get(Int(args[0]))->GetFileName(Int(args[1]))); return true;
-    case 4:
-    case 5:
-    case 6:
-        // The script's prefix and suffix numbers run the same containment filter.
-        *result = factory->Get(Int(args[0]))->FindFiles(Text(args[1]));
-        return true;
-    case 7: *result = factory->Get(Int(args[0]))->GetNumofFound(); return true;
-    case 8: SetText(args[2], factory->Get(Int(args[0]))->GetFoundName(Int(args[1]))); return true;
-    default: return false;
-    }
+    *result = serve(*factory, args);
+    return true;
 }
+
+using Factory = qvkfactory::CQVKFactory;
+using Args = CLibraryArgs;
+
+std::intptr_t Exist(Factory& f, const Args& a) { return f.Exist(a.Text(0)); }
+std::intptr_t Open(Factory& f, const Args& a) { return f.Open(a.Int(0), a.Text(1)); }
+std::intptr_t GetNumofFile(Factory& f, const Args& a) { return f.Get(a.Int(0))->GetNumofFile(); }
+// The script's prefix and suffix searches run the same containment filter.
+std::intptr_t FindFiles(Factory& f, const Args& a) { return f.Get(a.Int(0))->FindFiles(a.Text(1)); }
+std::intptr_t GetNumofFound(Factory& f, const Args& a) { return f.Get(a.Int(0))->GetNumofFound(); }
+
+// The name functions write into the string variable and leave the result word alone.
+template <const char* (IQVKFile::*name)(int)>
+bool WriteName(const CLibraryArgs& a, std::intptr_t*)
+{
+    qvkfactory::CQVKFactory* factory = g_slot.Get();
+    if (!factory)
+        return false;
+    const char* value = (factory->Get(a.Int(0))->*name)(a.Int(1));
+    if (IString* out = a.Str(2))
+        out->Set(value);
+    return true;
+}
+
+constexpr LibraryFunction kFunctions[] = {
+    {0, "Exist", 1, OnFactory<Exist>},
+    {1, "Open", 2, OnFactory<Open>},
+    {2, "GetNumofFile", 1, OnFactory<GetNumofFile>},
+    {3, "GetFileName", 3, WriteName<&IQVKFile::GetFileName>},
+    {4, "FindFiles", 2, OnFactory<FindFiles>},
+    {5, "FindFilesByPrefix", 2, OnFactory<FindFiles>},
+    {6, "FindFilesBySuffix", 2, OnFactory<FindFiles>},
+    {7, "GetNumofFound", 1, OnFactory<GetNumofFound>},
+    {8, "GetFoundName", 3, WriteName<&IQVKFile::GetFoundName>},
+};
+
+constexpr ScriptLibrary kLibrary{"QVKFactory", kFunctions};
+
+} // namespace
+
+const ComponentDescriptor kQVKFactoryComponent{"QVKFactory", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+                                               &kLibrary};
+
+qvkfactory::CQVKFactory* GetQVKFactoryComponent() { return g_slot.Get(); }
 
 bool AreAllQVKArchivesRebuilt()
 {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 
+#include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "data/qvk/qvk_interfaces.h"
 
@@ -30,12 +31,10 @@ private:
 
 } // namespace qvkfactory
 
-// Replaces the QVKFactory slot's object with a new, empty one; always true.
-bool CreateQVKFactoryComponent();
-void ReleaseQVKFactoryComponent();
+// The QVKFactory component as the main system lists it, with its script library
+// "QVKFactory" (every function fails while no factory exists).
+extern const ComponentDescriptor kQVKFactoryComponent;
 // The slot's object without a reference added, or null.
 qvkfactory::CQVKFactory* GetQVKFactoryComponent();
-// Script library "QVKFactory"; false for an unknown function or with no factory.
-bool CallQVKFactoryFunction(int function, std::intptr_t* args, std::intptr_t* result);
 // Whether every archive read so far carries the rebuilt mark (true with none).
 bool AreAllQVKArchivesRebuilt();

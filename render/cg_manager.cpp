@@ -1,19 +1,12 @@
 #include "render/cg_manager.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<cgmanager::CCGManager, SlotRelease::Release> g_slot("CGManager");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"CGManager", {}};
+} // namespace
 
-bool CreateCGManagerComponent()
-{
-    g_slot.Replace(new cgmanager::CCGManager);
-    return true;
-}
-
-void ReleaseCGManagerComponent() { g_slot.Reset(); }
+const ComponentDescriptor kCGManagerComponent{"CGManager", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+                                              &kLibrary};
 
 cgmanager::CCGManager* GetCGManagerComponent() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallCGManagerFunction(int, std::intptr_t*, std::intptr_t*) { return false; }

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/interface.h"
 
@@ -14,10 +14,7 @@ public:
 
 } // namespace cgmanager
 
-// Replaces the CGManager slot's object with a new one; always true.
-bool CreateCGManagerComponent();
-void ReleaseCGManagerComponent();
+// The CGManager component as the main system lists it, with its script library "CGManager".
+extern const ComponentDescriptor kCGManagerComponent;
 // The slot's object without a reference added, or null.
 cgmanager::CCGManager* GetCGManagerComponent();
-// Script library "CGManager".
-bool CallCGManagerFunction(int function, std::intptr_t* args, std::intptr_t* result);

@@ -1,16 +1,9 @@
 #include "render/decode_cg.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<decodecg::CDecodeCG, SlotRelease::Release> g_slot("DecodeCG");
-}
+} // namespace
 
-bool CreateDecodeCGComponent()
-{
-    g_slot.Replace(new decodecg::CDecodeCG);
-    return true;
-}
-
-void ReleaseDecodeCGComponent() { g_slot.Reset(); }
+const ComponentDescriptor kDecodeCGComponent{"DecodeCG", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>, nullptr};
 
 decodecg::CDecodeCG* GetDecodeCGComponent() { return g_slot.Get(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/interface.h"
 
@@ -9,8 +10,7 @@ class CDecodeCG final : public CRefCounted<IInterface> {};
 
 } // namespace decodecg
 
-// Replaces the DecodeCG slot's object with a new one; always true.
-bool CreateDecodeCGComponent();
-void ReleaseDecodeCGComponent();
+// The DecodeCG component as the main system lists it.
+extern const ComponentDescriptor kDecodeCGComponent;
 // The slot's object without a reference added, or null.
 decodecg::CDecodeCG* GetDecodeCGComponent();

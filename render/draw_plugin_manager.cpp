@@ -1,19 +1,12 @@
 #include "render/draw_plugin_manager.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<drawpluginmanager::CApp, SlotRelease::Delete> g_slot("DrawPluginManager");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"DrawPluginManager", {}};
+} // namespace
 
-bool CreateDrawPluginManagerComponent()
-{
-    g_slot.Replace(new drawpluginmanager::CApp);
-    return true;
-}
-
-void ReleaseDrawPluginManagerComponent() { g_slot.Reset(); }
+const ComponentDescriptor kDrawPluginManagerComponent{"DrawPluginManager", CreateSlotObject<g_slot>,
+                                                      ReleaseSlotObject<g_slot>, &kLibrary};
 
 drawpluginmanager::CApp* GetDrawPluginManagerComponent() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallDrawPluginManagerFunction(int, std::intptr_t*, std::intptr_t*) { return false; }

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace drawpluginmanager {
@@ -9,10 +9,7 @@ class CApp {};
 
 } // namespace drawpluginmanager
 
-// Replaces the DrawPluginManager slot's object with a new one; always true.
-bool CreateDrawPluginManagerComponent();
-void ReleaseDrawPluginManagerComponent();
+// The DrawPluginManager component as the main system lists it, with its script library "DrawPluginManager".
+extern const ComponentDescriptor kDrawPluginManagerComponent;
 // The slot's object without a reference added, or null.
 drawpluginmanager::CApp* GetDrawPluginManagerComponent();
-// Script library "DrawPluginManager".
-bool CallDrawPluginManagerFunction(int function, std::intptr_t* args, std::intptr_t* result);

@@ -1,16 +1,9 @@
 #include "render/graph.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<graph::CGraph, SlotRelease::Delete> g_slot("Graph");
-}
+} // namespace
 
-bool CreateGraphComponent()
-{
-    g_slot.Replace(new graph::CGraph);
-    return true;
-}
-
-void ReleaseGraphComponent() { g_slot.Reset(); }
+const ComponentDescriptor kGraphComponent{"Graph", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>, nullptr};
 
 graph::CGraph* GetGraphComponent() { return g_slot.Get(); }

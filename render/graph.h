@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace graph {
@@ -8,8 +9,7 @@ class CGraph {};
 
 } // namespace graph
 
-// Replaces the Graph slot's object with a new one; always true.
-bool CreateGraphComponent();
-void ReleaseGraphComponent();
+// The Graph component as the main system lists it.
+extern const ComponentDescriptor kGraphComponent;
 // The slot's object without a reference added, or null.
 graph::CGraph* GetGraphComponent();

@@ -1,22 +1,15 @@
 #include "render/sact_engine.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<chipmunk::CSactEngine, SlotRelease::Delete> g_slot("ChipmunkSpriteEngine");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"ChipmunkSpriteEngine", {}};
+} // namespace
 
-bool CreateChipmunkSpriteEngineComponent()
-{
-    g_slot.Replace(new chipmunk::CSactEngine);
-    return true;
-}
-
-void ReleaseChipmunkSpriteEngineComponent() { g_slot.Reset(); }
+const ComponentDescriptor kChipmunkSpriteEngineComponent{"ChipmunkSpriteEngine", CreateSlotObject<g_slot>,
+                                                         ReleaseSlotObject<g_slot>, &kLibrary};
 
 chipmunk::CSactEngine* GetChipmunkSpriteEngineComponent() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallChipmunkSpriteEngineFunction(int, std::intptr_t*, std::intptr_t*) { return false; }
 
 bool InitChipmunkSpriteEngine() { return g_slot.Get() != nullptr; }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 #include "base/interfaces/guid.h"
 
@@ -10,13 +10,10 @@ class CSactEngine {};
 
 } // namespace chipmunk
 
-// Replaces the ChipmunkSpriteEngine slot's object with a new one; always true.
-bool CreateChipmunkSpriteEngineComponent();
-void ReleaseChipmunkSpriteEngineComponent();
+// The ChipmunkSpriteEngine component as the main system lists it, with its script library "ChipmunkSpriteEngine".
+extern const ComponentDescriptor kChipmunkSpriteEngineComponent;
 // The slot's object without a reference added, or null.
 chipmunk::CSactEngine* GetChipmunkSpriteEngineComponent();
-// Script library "ChipmunkSpriteEngine".
-bool CallChipmunkSpriteEngineFunction(int function, std::intptr_t* args, std::intptr_t* result);
 // Called once per script start after the CG manager; false without the engine.
 bool InitChipmunkSpriteEngine();
 // The engine's draw-plug-in manager with a reference added, or null.

@@ -62,13 +62,8 @@ ISurface* CSurfaceFactory::CreateAlphaSurface(int width, int height)
 
 } // namespace surfacefactory
 
-bool CreateSurfaceFactoryComponent()
-{
-    surfacefactory::g_slot.Replace(new surfacefactory::CSurfaceFactory);
-    return true;
-}
-
-void ReleaseSurfaceFactoryComponent() { surfacefactory::g_slot.Reset(); }
+const ComponentDescriptor kSurfaceFactoryComponent{"SurfaceFactory", CreateSlotObject<surfacefactory::g_slot>,
+                                                   ReleaseSlotObject<surfacefactory::g_slot>, nullptr};
 
 surfacefactory::CSurfaceFactory* GetSurfaceFactoryComponent() { return surfacefactory::g_slot.Get(); }
 

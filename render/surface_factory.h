@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "base/component/component_descriptor.h"
 #include "base/component/shared_ref_counted.h"
 #include "base/interfaces/surface.h"
 
@@ -51,9 +52,8 @@ private:
 
 } // namespace surfacefactory
 
-// Replaces the SurfaceFactory slot's object with a new one; always true.
-bool CreateSurfaceFactoryComponent();
-void ReleaseSurfaceFactoryComponent();
+// The SurfaceFactory component as the main system lists it.
+extern const ComponentDescriptor kSurfaceFactoryComponent;
 // The slot's object without a reference added, or null.
 surfacefactory::CSurfaceFactory* GetSurfaceFactoryComponent();
 // The object with a reference added that the caller releases, or null.

@@ -1,19 +1,12 @@
 #include "services/anteater_adv_engine.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<anteater::CAnteaterADVEngine, SlotRelease::Delete> g_slot("AnteaterADVEngine");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"AnteaterADVEngine", {}};
+} // namespace
 
-bool CreateAnteaterADVEngine()
-{
-    g_slot.Replace(new anteater::CAnteaterADVEngine);
-    return true;
-}
-
-void ReleaseAnteaterADVEngine() { g_slot.Reset(); }
+const ComponentDescriptor kAnteaterADVEngineComponent{"AnteaterADVEngine", CreateSlotObject<g_slot>,
+                                                      ReleaseSlotObject<g_slot>, &kLibrary};
 
 anteater::CAnteaterADVEngine* GetAnteaterADVEngine() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallAnteaterADVEngineFunction(int, std::intptr_t*, std::intptr_t*) { return false; }

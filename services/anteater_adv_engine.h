@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace anteater {
@@ -9,10 +9,7 @@ class CAnteaterADVEngine {};
 
 } // namespace anteater
 
-// Replaces the AnteaterADVEngine slot's object with a new one; always true.
-bool CreateAnteaterADVEngine();
-void ReleaseAnteaterADVEngine();
+// The AnteaterADVEngine component as the main system lists it, with its script library "AnteaterADVEngine".
+extern const ComponentDescriptor kAnteaterADVEngineComponent;
 // The slot's object without a reference added, or null.
 anteater::CAnteaterADVEngine* GetAnteaterADVEngine();
-// Script library "AnteaterADVEngine".
-bool CallAnteaterADVEngineFunction(int function, std::intptr_t* args, std::intptr_t* result);

@@ -1,22 +1,15 @@
 #include "services/common_system_data.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<commonsystemdata::CCommonSystemData, SlotRelease::Delete> g_slot("CommonSystemData");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"CommonSystemData", {}};
+} // namespace
 
-bool CreateCommonSystemData()
-{
-    g_slot.Replace(new commonsystemdata::CCommonSystemData);
-    return true;
-}
-
-void ReleaseCommonSystemData() { g_slot.Reset(); }
+const ComponentDescriptor kCommonSystemDataComponent{"CommonSystemData", CreateSlotObject<g_slot>,
+                                                     ReleaseSlotObject<g_slot>, &kLibrary};
 
 commonsystemdata::CCommonSystemData* GetCommonSystemData() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallCommonSystemDataFunction(int, std::intptr_t*, std::intptr_t*) { return false; }
 
 // The common system data and its file arrive with the services subsystem.
 void commonsystemdata::CCommonSystemData::Save() {}

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace commonsystemdata {
@@ -12,10 +12,7 @@ public:
 
 } // namespace commonsystemdata
 
-// Replaces the CommonSystemData slot's object with a new one; always true.
-bool CreateCommonSystemData();
-void ReleaseCommonSystemData();
+// The CommonSystemData component as the main system lists it, with its script library "CommonSystemData".
+extern const ComponentDescriptor kCommonSystemDataComponent;
 // The slot's object without a reference added, or null.
 commonsystemdata::CCommonSystemData* GetCommonSystemData();
-// Script library "CommonSystemData".
-bool CallCommonSystemDataFunction(int function, std::intptr_t* args, std::intptr_t* result);

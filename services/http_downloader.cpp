@@ -1,19 +1,12 @@
 #include "services/http_downloader.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<httpdownloader::CApp, SlotRelease::Delete> g_slot("HTTPDownloader");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"HTTPDownloader", {}};
+} // namespace
 
-bool CreateHTTPDownloader()
-{
-    g_slot.Replace(new httpdownloader::CApp);
-    return true;
-}
-
-void ReleaseHTTPDownloader() { g_slot.Reset(); }
+const ComponentDescriptor kHTTPDownloaderComponent{"HTTPDownloader", CreateSlotObject<g_slot>,
+                                                   ReleaseSlotObject<g_slot>, &kLibrary};
 
 httpdownloader::CApp* GetHTTPDownloader() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallHTTPDownloaderFunction(int, std::intptr_t*, std::intptr_t*) { return false; }

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace httpdownloader {
@@ -9,10 +9,7 @@ class CApp {};
 
 } // namespace httpdownloader
 
-// Replaces the HTTPDownloader slot's object with a new one; always true.
-bool CreateHTTPDownloader();
-void ReleaseHTTPDownloader();
+// The HTTPDownloader component as the main system lists it, with its script library "HTTPDownloader".
+extern const ComponentDescriptor kHTTPDownloaderComponent;
 // The slot's object without a reference added, or null.
 httpdownloader::CApp* GetHTTPDownloader();
-// Script library "HTTPDownloader".
-bool CallHTTPDownloaderFunction(int function, std::intptr_t* args, std::intptr_t* result);

@@ -1,21 +1,14 @@
 #include "services/ibis_input_engine.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<ibis::CIbisInputEngine, SlotRelease::Delete> g_slot("IbisInputEngine");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"IbisInputEngine", {}};
+} // namespace
 
-bool CreateIbisInputEngine()
-{
-    g_slot.Replace(new ibis::CIbisInputEngine);
-    return true;
-}
-
-void ReleaseIbisInputEngine() { g_slot.Reset(); }
+const ComponentDescriptor kIbisInputEngineComponent{"IbisInputEngine", CreateSlotObject<g_slot>,
+                                                    ReleaseSlotObject<g_slot>, &kLibrary};
 
 ibis::CIbisInputEngine* GetIbisInputEngine() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallIbisInputEngineFunction(int, std::intptr_t*, std::intptr_t*) { return false; }
 
 ibis::CMouseCursor* GetMouseCursor() { return nullptr; }

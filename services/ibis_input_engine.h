@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace ibis {
@@ -9,13 +9,10 @@ class CIbisInputEngine {};
 
 } // namespace ibis
 
-// Replaces the IbisInputEngine slot's object with a new one; always true.
-bool CreateIbisInputEngine();
-void ReleaseIbisInputEngine();
+// The IbisInputEngine component as the main system lists it, with its script library "IbisInputEngine".
+extern const ComponentDescriptor kIbisInputEngineComponent;
 // The slot's object without a reference added, or null.
 ibis::CIbisInputEngine* GetIbisInputEngine();
-// Script library "IbisInputEngine".
-bool CallIbisInputEngineFunction(int function, std::intptr_t* args, std::intptr_t* result);
 namespace ibis {
 class CMouseCursor;
 }

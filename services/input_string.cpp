@@ -1,19 +1,12 @@
 #include "services/input_string.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<inputstring::CApp, SlotRelease::Delete> g_slot("InputString");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"InputString", {}};
+} // namespace
 
-bool CreateInputString()
-{
-    g_slot.Replace(new inputstring::CApp);
-    return true;
-}
-
-void ReleaseInputString() { g_slot.Reset(); }
+const ComponentDescriptor kInputStringComponent{"InputString", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+                                                &kLibrary};
 
 inputstring::CApp* GetInputString() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallInputStringFunction(int, std::intptr_t*, std::intptr_t*) { return false; }

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace inputstring {
@@ -9,10 +9,7 @@ class CApp {};
 
 } // namespace inputstring
 
-// Replaces the InputString slot's object with a new one; always true.
-bool CreateInputString();
-void ReleaseInputString();
+// The InputString component as the main system lists it, with its script library "InputString".
+extern const ComponentDescriptor kInputStringComponent;
 // The slot's object without a reference added, or null.
 inputstring::CApp* GetInputString();
-// Script library "InputString".
-bool CallInputStringFunction(int function, std::intptr_t* args, std::intptr_t* result);

@@ -1,4 +1,8 @@
 #include "services/install_info.h"
 
+namespace {
 // No function is served until the library is built.
-bool CallInstallInfoFunction(int, std::intptr_t*, std::intptr_t*) { return false; }
+constexpr ScriptLibrary kLibrary{"InstallInfo", {}};
+} // namespace
+
+const ComponentDescriptor kInstallInfoLibrary{"InstallInfo", nullptr, nullptr, &kLibrary};

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 
-// Script library "InstallInfo".
-bool CallInstallInfoFunction(int function, std::intptr_t* args, std::intptr_t* result);
+// Script library "InstallInfo", without a component of its own.
+extern const ComponentDescriptor kInstallInfoLibrary;

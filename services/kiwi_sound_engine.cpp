@@ -1,19 +1,12 @@
 #include "services/kiwi_sound_engine.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<kiwi::CKiwiSoundEngine, SlotRelease::Delete> g_slot("KiwiSoundEngine");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"KiwiSoundEngine", {}};
+} // namespace
 
-bool CreateKiwiSoundEngine()
-{
-    g_slot.Replace(new kiwi::CKiwiSoundEngine);
-    return true;
-}
-
-void ReleaseKiwiSoundEngine() { g_slot.Reset(); }
+const ComponentDescriptor kKiwiSoundEngineComponent{"KiwiSoundEngine", CreateSlotObject<g_slot>,
+                                                    ReleaseSlotObject<g_slot>, &kLibrary};
 
 kiwi::CKiwiSoundEngine* GetKiwiSoundEngine() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool KiwiSoundEngineCall(int, std::intptr_t*, std::intptr_t*) { return false; }

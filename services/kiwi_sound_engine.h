@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace kiwi {
@@ -9,10 +9,7 @@ class CKiwiSoundEngine {};
 
 } // namespace kiwi
 
-// Replaces the KiwiSoundEngine slot's object with a new one; always true.
-bool CreateKiwiSoundEngine();
-void ReleaseKiwiSoundEngine();
+// The KiwiSoundEngine component as the main system lists it, with its script library "KiwiSoundEngine".
+extern const ComponentDescriptor kKiwiSoundEngineComponent;
 // The slot's object without a reference added, or null.
 kiwi::CKiwiSoundEngine* GetKiwiSoundEngine();
-// Script library "KiwiSoundEngine".
-bool KiwiSoundEngineCall(int function, std::intptr_t* args, std::intptr_t* result);

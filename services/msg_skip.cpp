@@ -1,22 +1,14 @@
 #include "services/msg_skip.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<msgskip::CMsgSkip, SlotRelease::Delete> g_slot("MsgSkip");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"MsgSkip", {}};
+} // namespace
 
-bool CreateMsgSkip()
-{
-    g_slot.Replace(new msgskip::CMsgSkip);
-    return true;
-}
-
-void ReleaseMsgSkip() { g_slot.Reset(); }
+const ComponentDescriptor kMsgSkipComponent{"MsgSkip", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>, &kLibrary};
 
 msgskip::CMsgSkip* GetMsgSkip() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallMsgSkipFunction(int, std::intptr_t*, std::intptr_t*) { return false; }
 
 namespace msgskip {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 #include <string>
 
@@ -23,10 +23,7 @@ private:
 
 } // namespace msgskip
 
-// Replaces the MsgSkip slot's object with a new one; always true.
-bool CreateMsgSkip();
-void ReleaseMsgSkip();
+// The MsgSkip component as the main system lists it, with its script library "MsgSkip".
+extern const ComponentDescriptor kMsgSkipComponent;
 // The slot's object without a reference added, or null.
 msgskip::CMsgSkip* GetMsgSkip();
-// Script library "MsgSkip".
-bool CallMsgSkipFunction(int function, std::intptr_t* args, std::intptr_t* result);

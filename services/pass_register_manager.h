@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace passregister {
@@ -9,10 +9,7 @@ class CManager {};
 
 } // namespace passregister
 
-// Replaces the PassRegister slot's object with a new one; always true.
-bool CreatePassRegisterManager();
-void ReleasePassRegisterManager();
+// The PassRegister component as the main system lists it, with its script library "PassRegister".
+extern const ComponentDescriptor kPassRegisterComponent;
 // The slot's object without a reference added, or null.
 passregister::CManager* GetPassRegisterManager();
-// Script library "PassRegister".
-bool CallPassRegisterFunction(int function, std::intptr_t* args, std::intptr_t* result);

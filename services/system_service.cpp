@@ -1,19 +1,12 @@
 #include "services/system_service.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<systemservice::CApp, SlotRelease::Delete> g_slot("SystemService");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"SystemService", {}};
+} // namespace
 
-bool CreateSystemService()
-{
-    g_slot.Replace(new systemservice::CApp);
-    return true;
-}
-
-void ReleaseSystemService() { g_slot.Reset(); }
+const ComponentDescriptor kSystemServiceComponent{"SystemService", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+                                                  &kLibrary};
 
 systemservice::CApp* GetSystemService() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallSystemServiceFunction(int, std::intptr_t*, std::intptr_t*) { return false; }

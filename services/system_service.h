@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace systemservice {
@@ -9,10 +9,7 @@ class CApp {};
 
 } // namespace systemservice
 
-// Replaces the SystemService slot's object with a new one; always true.
-bool CreateSystemService();
-void ReleaseSystemService();
+// The SystemService component as the main system lists it, with its script library "SystemService".
+extern const ComponentDescriptor kSystemServiceComponent;
 // The slot's object without a reference added, or null.
 systemservice::CApp* GetSystemService();
-// Script library "SystemService".
-bool CallSystemServiceFunction(int function, std::intptr_t* args, std::intptr_t* result);

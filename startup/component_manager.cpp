@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <iterator>
+#include <span>
 
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/debug_plugin.h"
 #include "base/interfaces/main_system.h"
 #include "base/mainsystem/main_system_registry.h"
@@ -28,80 +30,79 @@
 #include "services/http_downloader.h"
 #include "services/ibis_input_engine.h"
 #include "services/input_string.h"
+#include "services/install_info.h"
 #include "services/kiwi_sound_engine.h"
 #include "services/msg_skip.h"
 #include "services/pass_register_manager.h"
 #include "services/system_service.h"
 #include "startup/libraries/clipboard.h"
+#include "startup/libraries/file_dialog.h"
+#include "startup/libraries/file_operation.h"
 #include "startup/libraries/m_rand.h"
 #include "startup/libraries/text_file_writer.h"
 #include "startup/libraries/vs_file.h"
+#include "vm/kelp3vm_library.h"
 
 namespace kelp0 {
 namespace {
 
-struct CreateContext {
-    InstanceHandle instance;
-    IComponentSupplier* supplier;
+// The creation order: a component may rely on every one above it while it
+// lives. Release walks the list backwards. The text-file writer's place
+// deletes a writer left over from the previous run; the debugger plug-ins
+// come last.
+const ComponentDescriptor* const kComponents[] = {
+    &kMainEXFileComponent,
+    &kSurfaceFactoryComponent,
+    &kGraphComponent,
+    &kQVKFactoryComponent,
+    &kDecodeCGComponent,
+    &kMathComponent,
+    &kSystemServiceComponent,
+    &kMsgSkipComponent,
+    &kMarmotModelEngineComponent,
+    &kDrawPluginManagerComponent,
+    &kInputStringComponent,
+    &kPassRegisterComponent,
+    &kVSFileComponent,
+    &kIbisInputEngineComponent,
+    &kCGManagerComponent,
+    &kChipmunkSpriteEngineComponent,
+    &kKiwiSoundEngineComponent,
+    &kSealEngineComponent,
+    &kPartsEngineComponent,
+    &kAnteaterADVEngineComponent,
+    &kCommonSystemDataComponent,
+    &kCrayfishLogViewerComponent,
+    &kHTTPDownloaderComponent,
+    &kClipboardComponent,
+    &kTextFileWriterComponent,
+    &kDPAnalysisComponent,
+    &kDPVariableComponent,
+    &kDPLogViewerComponent,
+    &kDPPartsComponent,
+    &kDPSoundComponent,
 };
 
-struct ComponentEntry {
-    const char* name;
-    bool (*create)(const CreateContext&);
-    void (*release)();
+// The machine's own library, served like the components' ones.
+const ComponentDescriptor kKelp3VM{"Kelp3VM", nullptr, nullptr, &kKelp3VMLibrary};
+
+// Libraries without a component of their own.
+const ComponentDescriptor* const kLibrariesOnly[] = {
+    &kFileOperationLibrary,
+    &kFileDialogLibrary,
+    &kInstallInfoLibrary,
+    &kKelp3VM,
 };
 
-// The creation order: a component may rely on every one above it while it lives.
-const ComponentEntry kComponents[] = {
-    {"MainEXFile", [](const CreateContext&) { return CreateMainEXFileComponent(); }, ReleaseMainEXFileComponent},
-    {"SurfaceFactory", [](const CreateContext&) { return CreateSurfaceFactoryComponent(); },
-     ReleaseSurfaceFactoryComponent},
-    {"Graph", [](const CreateContext&) { return CreateGraphComponent(); }, ReleaseGraphComponent},
-    {"QVKFactory", [](const CreateContext&) { return CreateQVKFactoryComponent(); }, ReleaseQVKFactoryComponent},
-    {"DecodeCG", [](const CreateContext&) { return CreateDecodeCGComponent(); }, ReleaseDecodeCGComponent},
-    {"Math", [](const CreateContext&) { return CreateMathComponent(); }, ReleaseMathComponent},
-    {"SystemService", [](const CreateContext&) { return CreateSystemService(); }, ReleaseSystemService},
-    {"MsgSkip", [](const CreateContext&) { return CreateMsgSkip(); }, ReleaseMsgSkip},
-    {"MarmotModelEngine", [](const CreateContext&) { return CreateMarmotModelEngineComponent(); },
-     ReleaseMarmotModelEngineComponent},
-    {"DrawPluginManager", [](const CreateContext&) { return CreateDrawPluginManagerComponent(); },
-     ReleaseDrawPluginManagerComponent},
-    {"InputString", [](const CreateContext&) { return CreateInputString(); }, ReleaseInputString},
-    {"PassRegister", [](const CreateContext&) { return CreatePassRegisterManager(); }, ReleasePassRegisterManager},
-    {"VSFile", [](const CreateContext&) { return CreateVSFileComponent(); }, ReleaseVSFileComponent},
-    {"IbisInputEngine", [](const CreateContext&) { return CreateIbisInputEngine(); }, ReleaseIbisInputEngine},
-    {"CGManager", [](const CreateContext&) { return CreateCGManagerComponent(); }, ReleaseCGManagerComponent},
-    {"ChipmunkSpriteEngine", [](const CreateContext&) { return CreateChipmunkSpriteEngineComponent(); },
-     ReleaseChipmunkSpriteEngineComponent},
-    {"KiwiSoundEngine", [](const CreateContext&) { return CreateKiwiSoundEngine(); }, ReleaseKiwiSoundEngine},
-    {"SealEngine", [](const CreateContext& c) { return CreateSealEngineComponent(c.supplier); },
-     ReleaseSealEngineComponent},
-    {"PartsEngine", [](const CreateContext&) { return CreatePartsEngine(); }, ReleasePartsEngine},
-    {"AnteaterADVEngine", [](const CreateContext&) { return CreateAnteaterADVEngine(); }, ReleaseAnteaterADVEngine},
-    {"CommonSystemData", [](const CreateContext&) { return CreateCommonSystemData(); }, ReleaseCommonSystemData},
-    {"CrayfishLogViewer", [](const CreateContext& c) { return CreateCrayfishLogViewer(c.instance); },
-     ReleaseCrayfishLogViewer},
-    {"HTTPDownloader", [](const CreateContext&) { return CreateHTTPDownloader(); }, ReleaseHTTPDownloader},
-    {"Clipboard", [](const CreateContext&) { return CreateClipboardComponent(); }, ReleaseClipboardComponent},
+// The debugger plug-ins among the components, found by their names.
+IJaffaDebugPlugin* (*const kPlugins[])() = {
+    [] { return static_cast<IJaffaDebugPlugin*>(GetDPAnalysis()); },
+    [] { return static_cast<IJaffaDebugPlugin*>(GetDPVariable()); },
+    [] { return static_cast<IJaffaDebugPlugin*>(GetDPLogViewer()); },
+    [] { return static_cast<IJaffaDebugPlugin*>(GetDPParts()); },
+    [] { return static_cast<IJaffaDebugPlugin*>(GetDPSound()); },
 };
-
-struct PluginEntry {
-    const char* name;
-    bool (*create)(InstanceHandle);
-    void (*release)();
-    IJaffaDebugPlugin* (*get)();
-};
-
-const PluginEntry kPlugins[] = {
-    {"DPAnalysis", CreateDPAnalysis, ReleaseDPAnalysis,
-     [] { return static_cast<IJaffaDebugPlugin*>(GetDPAnalysis()); }},
-    {"DPVariable", CreateDPVariable, ReleaseDPVariable,
-     [] { return static_cast<IJaffaDebugPlugin*>(GetDPVariable()); }},
-    {"DPLogViewer", CreateDPLogViewer, ReleaseDPLogViewer,
-     [] { return static_cast<IJaffaDebugPlugin*>(GetDPLogViewer()); }},
-    {"DPParts", CreateDPParts, ReleaseDPParts, [] { return static_cast<IJaffaDebugPlugin*>(GetDPParts()); }},
-    {"DPSound", CreateDPSound, ReleaseDPSound, [] { return static_cast<IJaffaDebugPlugin*>(GetDPSound()); }},
-};
+constexpr std::size_t kFirstPlugin = std::size(kComponents) - std::size(kPlugins);
 
 } // namespace
 
@@ -111,45 +112,47 @@ bool CComponentManager::CreateComponents(InstanceHandle instance, IComponentSupp
     CreateMainSystemRegistry();
     RegisterMainSystemObject(mainSystem);
 
-    const CreateContext context{instance, supplier};
-    for (const ComponentEntry& entry : kComponents)
-        if (!entry.create(context))
-            return false;
-    DeleteTextFileWriter();
-    for (const PluginEntry& plugin : kPlugins)
-        if (!plugin.create(instance))
+    const ComponentContext context{instance, supplier};
+    for (const ComponentDescriptor* component : kComponents)
+        if (!component->create(context))
             return false;
     return true;
 }
 
 void CComponentManager::ReleaseComponents()
 {
-    for (auto it = std::rbegin(kPlugins); it != std::rend(kPlugins); ++it)
-        it->release();
-    DeleteTextFileWriter();
     for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
-        it->release();
+        (*it)->release();
     ReleaseMainSystemRegistry();
 }
 
-int CComponentManager::ComponentCount() { return int(std::size(kComponents) + std::size(kPlugins)); }
+int CComponentManager::ComponentCount() { return int(std::size(kComponents)); }
 
 const char* CComponentManager::ComponentName(int index)
 {
-    const int components = int(std::size(kComponents));
     if (index < 0 || index >= ComponentCount())
         return nullptr;
-    return index < components ? kComponents[index].name : kPlugins[index - components].name;
+    return kComponents[index]->name;
 }
 
 IJaffaDebugPlugin* CComponentManager::FindDebugPlugin(const char* name, bool* known)
 {
-    for (const PluginEntry& plugin : kPlugins)
-        if (std::strcmp(plugin.name, name) == 0) {
+    for (std::size_t i = 0; i < std::size(kPlugins); ++i)
+        if (std::strcmp(kComponents[kFirstPlugin + i]->name, name) == 0) {
             *known = true;
-            return plugin.get();
+            return kPlugins[i]();
         }
     *known = false;
+    return nullptr;
+}
+
+const ScriptLibrary* CComponentManager::FindScriptLibrary(std::string_view name)
+{
+    using List = std::span<const ComponentDescriptor* const>;
+    for (List list : {List(kComponents), List(kLibrariesOnly)})
+        for (const ComponentDescriptor* component : list)
+            if (component->library && name == component->library->name)
+                return component->library;
     return nullptr;
 }
 

@@ -3,6 +3,8 @@
 #include "base/interfaces/vm.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
+#include "startup/component_manager.h"
+#include "vm/image/hll_library_table.h"
 #include "vm/jaffa_vm_module.h"
 
 namespace kelp0 {
@@ -10,6 +12,8 @@ namespace kelp0 {
 bool CVM::Create(InstanceHandle instance)
 {
     Drop();
+    // Images the machine loads bind the built-in library names to what the components serve.
+    kelp3vm::SetScriptLibraryResolver(&CComponentManager::FindScriptLibrary);
     if (!CreateJaffaVM(instance))
         return false;
     vm_ = GetJaffaVM();

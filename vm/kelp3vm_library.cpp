@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/script_library.h"
 #include "base/interfaces/string.h"
 #include "base/interfaces/vm_array.h"
 #include "vm/image/jab_file.h"
@@ -51,21 +52,29 @@ int LivePageCount(CJaffaVM& vm)
     return count;
 }
 
-} // namespace
-
-bool CallKelp3VMFunction(int function, std::intptr_t* args, std::intptr_t* result)
+// Every function acts on the current machine and writes a result word.
+template <std::intptr_t (*read)(CJaffaVM& vm, const CLibraryArgs& args)>
+bool OnVM(const CLibraryArgs& args, std::intptr_t* result)
 {
-    if (function < 0 || function > 4)
-        return false;
     CJaffaVM* vm = CurrentVM();
-    if (!vm || !result)
+    if (!vm)
         return false;
-    switch (function) {
-    case 0: *result = args && ListPlainFunctions(*vm, reinterpret_cast<IVMArray*>(args[0])) ? 1 : 0; break;
-    case 1: *result = vm->StartProfiler() ? 1 : 0; break;
-    case 2: *result = vm->StopProfiler() ? 1 : 0; break;
-    case 3: *result = LivePageCount(*vm); break;
-    default: *result = vm->PageManager().TotalPageBytes(); break;
-    }
+    *result = read(*vm, args);
     return true;
 }
+
+constexpr LibraryFunction kFunctions[] = {
+    {0, "GetFunctionNames", 1, OnVM<[](CJaffaVM& vm, const CLibraryArgs& a) -> std::intptr_t {
+         return ListPlainFunctions(vm, a.Ptr<IVMArray>(0)) ? 1 : 0;
+     }>},
+    {1, "StartProfiler", 0,
+     OnVM<[](CJaffaVM& vm, const CLibraryArgs&) -> std::intptr_t { return vm.StartProfiler(); }>},
+    {2, "StopProfiler", 0, OnVM<[](CJaffaVM& vm, const CLibraryArgs&) -> std::intptr_t { return vm.StopProfiler(); }>},
+    {3, "GetNumofPage", 0, OnVM<[](CJaffaVM& vm, const CLibraryArgs&) -> std::intptr_t { return LivePageCount(vm); }>},
+    {4, "GetPageBytes", 0,
+     OnVM<[](CJaffaVM& vm, const CLibraryArgs&) -> std::intptr_t { return vm.PageManager().TotalPageBytes(); }>},
+};
+
+} // namespace
+
+const ScriptLibrary kKelp3VMLibrary{"Kelp3VM", kFunctions};

@@ -1,4 +1,6 @@
 #pragma once
+#include <type_traits>
+#include "base/component/component_slot.h"
 #include "base/component/script_library.h"
 #include "base/interfaces/interface.h"
 
@@ -20,3 +22,18 @@ struct ComponentDescriptor {
     void (*release)();
     const ScriptLibrary* library;
 };
+
+// The usual creator and release of a component kept in a slot: the creator
+// replaces the slot's object with a new one made without arguments.
+template <auto& slot>
+bool CreateSlotObject(const ComponentContext&)
+{
+    slot.Replace(new typename std::remove_reference_t<decltype(slot)>::Object());
+    return true;
+}
+
+template <auto& slot>
+void ReleaseSlotObject()
+{
+    slot.Reset();
+}

@@ -14,6 +14,8 @@ void NotifyComponentEvent(const char* name, bool created);
 template <class T, SlotRelease How>
 class CComponentSlot {
 public:
+    using Object = T;
+
     explicit constexpr CComponentSlot(const char* name) : name_(name) {}
     CComponentSlot(const CComponentSlot&) = delete;
     CComponentSlot& operator=(const CComponentSlot&) = delete;

@@ -2,12 +2,13 @@
 #include <algorithm>
 #include "base/interfaces/string.h"
 
-const char* CLibraryArgs::Text(int i) const
+const char* TextOf(IString* text)
 {
-    IString* text = Str(i);
     const char* value = text ? text->Get() : nullptr;
     return value ? value : "";
 }
+
+const char* CLibraryArgs::Text(int i) const { return TextOf(Str(i)); }
 
 const LibraryFunction* ScriptLibrary::Find(int number) const
 {

@@ -2,8 +2,13 @@
 #include <bit>
 #include <cstdint>
 #include <span>
+#include <type_traits>
+#include <utility>
 
 class IString;
+
+// A string view's text; a null view or a view without text reads as "".
+const char* TextOf(IString* text);
 
 // The argument words of one script-library call, read by position. Words are
 // pointer-sized so that views and variable addresses fit; values are 32-bit.
@@ -28,6 +33,22 @@ public:
     {
         return reinterpret_cast<T*>(words_[i]);
     }
+    // The word read as a parameter of type T: an integer, float or bool value,
+    // a text (const char*), or a view or variable address (any other pointer).
+    template <class T>
+    T As(int i) const
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return Bool(i);
+        else if constexpr (std::is_same_v<T, float>)
+            return Float(i);
+        else if constexpr (std::is_integral_v<T>)
+            return static_cast<T>(Int(i));
+        else if constexpr (std::is_same_v<T, const char*>)
+            return Text(i);
+        else
+            return Ptr<std::remove_pointer_t<T>>(i);
+    }
 
 private:
     std::intptr_t* words_;
@@ -35,6 +56,29 @@ private:
 
 inline std::intptr_t FloatWord(float value) { return static_cast<std::intptr_t>(std::bit_cast<std::uint32_t>(value)); }
 inline std::intptr_t BoolWord(bool value) { return value ? 1 : 0; }
+
+// A member function called with its parameters read in order from the
+// argument words: a library row whose function is one method needs no
+// reading code of its own.
+template <auto member>
+struct LibraryMethod;
+
+template <class Object, class R, class... P, R (Object::*member)(P...)>
+struct LibraryMethod<member> {
+    static constexpr int kArgumentWords = static_cast<int>(sizeof...(P));
+
+    static R Call(Object& object, const CLibraryArgs& args)
+    {
+        return Invoke(object, args, std::index_sequence_for<P...>{});
+    }
+
+private:
+    template <std::size_t... I>
+    static R Invoke(Object& object, const CLibraryArgs& args, std::index_sequence<I...>)
+    {
+        return (object.*member)(args.As<std::remove_cvref_t<P>>(static_cast<int>(I))...);
+    }
+};
 
 // A function writes its result word (if it has one) and answers whether the
 // call was served; false is reported to the script as a failed call.

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace crayfish {
@@ -9,10 +9,7 @@ class CCrayfishLogViewer {};
 
 } // namespace crayfish
 
-// Replaces the CrayfishLogViewer slot's object with a new one; always true.
-bool CreateCrayfishLogViewer(InstanceHandle instance);
-void ReleaseCrayfishLogViewer();
+// The CrayfishLogViewer component as the main system lists it, with its script library "CrayfishLogViewer".
+extern const ComponentDescriptor kCrayfishLogViewerComponent;
 // The slot's object without a reference added, or null.
 crayfish::CCrayfishLogViewer* GetCrayfishLogViewer();
-// Script library "CrayfishLogViewer".
-bool CallCrayfishLogViewerFunction(int function, std::intptr_t* args, std::intptr_t* result);

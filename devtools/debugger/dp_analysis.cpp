@@ -1,16 +1,10 @@
 #include "devtools/debugger/dp_analysis.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<dpanalysis::CApp, SlotRelease::Release> g_slot("DPAnalysis");
-}
+} // namespace
 
-bool CreateDPAnalysis(InstanceHandle /*instance*/)
-{
-    g_slot.Replace(new dpanalysis::CApp);
-    return true;
-}
-
-void ReleaseDPAnalysis() { g_slot.Reset(); }
+const ComponentDescriptor kDPAnalysisComponent{"DPAnalysis", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+                                               nullptr};
 
 dpanalysis::CApp* GetDPAnalysis() { return g_slot.Get(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/debug_plugin.h"
 #include "base/interfaces/interface.h"
@@ -16,8 +17,7 @@ public:
 
 } // namespace dpanalysis
 
-// Replaces the DPAnalysis slot's object with a new one; always true.
-bool CreateDPAnalysis(InstanceHandle instance);
-void ReleaseDPAnalysis();
+// The DPAnalysis component as the main system lists it.
+extern const ComponentDescriptor kDPAnalysisComponent;
 // The slot's object without a reference added, or null.
 dpanalysis::CApp* GetDPAnalysis();

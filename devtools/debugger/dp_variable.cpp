@@ -1,16 +1,10 @@
 #include "devtools/debugger/dp_variable.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<dpvariable::CApp, SlotRelease::Release> g_slot("DPVariable");
-}
+} // namespace
 
-bool CreateDPVariable(InstanceHandle /*instance*/)
-{
-    g_slot.Replace(new dpvariable::CApp);
-    return true;
-}
-
-void ReleaseDPVariable() { g_slot.Reset(); }
+const ComponentDescriptor kDPVariableComponent{"DPVariable", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+                                               nullptr};
 
 dpvariable::CApp* GetDPVariable() { return g_slot.Get(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/debug_plugin.h"
 #include "base/interfaces/interface.h"
@@ -16,8 +17,7 @@ public:
 
 } // namespace dpvariable
 
-// Replaces the DPVariable slot's object with a new one; always true.
-bool CreateDPVariable(InstanceHandle instance);
-void ReleaseDPVariable();
+// The DPVariable component as the main system lists it.
+extern const ComponentDescriptor kDPVariableComponent;
 // The slot's object without a reference added, or null.
 dpvariable::CApp* GetDPVariable();

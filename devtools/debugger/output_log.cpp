@@ -1,19 +1,12 @@
 #include "devtools/debugger/output_log.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<dplogviewer::COutputLog, SlotRelease::Release> g_slot("DPLogViewer");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"OutputLog", {}};
+} // namespace
 
-bool CreateDPLogViewer(InstanceHandle /*instance*/)
-{
-    g_slot.Replace(new dplogviewer::COutputLog);
-    return true;
-}
-
-void ReleaseDPLogViewer() { g_slot.Reset(); }
+const ComponentDescriptor kDPLogViewerComponent{"DPLogViewer", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+                                                &kLibrary};
 
 dplogviewer::COutputLog* GetDPLogViewer() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallOutputLogFunction(int, std::intptr_t*, std::intptr_t*) { return false; }

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/debug_plugin.h"
 #include "base/interfaces/interface.h"
@@ -17,10 +17,7 @@ public:
 
 } // namespace dplogviewer
 
-// Replaces the DPLogViewer slot's object with a new one; always true.
-bool CreateDPLogViewer(InstanceHandle instance);
-void ReleaseDPLogViewer();
+// The DPLogViewer component as the main system lists it, with its script library "OutputLog".
+extern const ComponentDescriptor kDPLogViewerComponent;
 // The slot's object without a reference added, or null.
 dplogviewer::COutputLog* GetDPLogViewer();
-// Script library "OutputLog".
-bool CallOutputLogFunction(int function, std::intptr_t* args, std::intptr_t* result);

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/debug_plugin.h"
 #include "base/interfaces/interface.h"
@@ -16,8 +17,7 @@ public:
 
 } // namespace dpsound
 
-// Replaces the DPSound slot's object with a new one; always true.
-bool CreateDPSound(InstanceHandle instance);
-void ReleaseDPSound();
+// The DPSound component as the main system lists it.
+extern const ComponentDescriptor kDPSoundComponent;
 // The slot's object without a reference added, or null.
 dpsound::CDPSoundSystem* GetDPSound();

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace marmot {
@@ -9,10 +9,7 @@ class CMarmotModelEngine {};
 
 } // namespace marmot
 
-// Replaces the MarmotModelEngine slot's object with a new one; always true.
-bool CreateMarmotModelEngineComponent();
-void ReleaseMarmotModelEngineComponent();
+// The MarmotModelEngine component as the main system lists it, with its script library "MarmotModelEngine".
+extern const ComponentDescriptor kMarmotModelEngineComponent;
 // The slot's object without a reference added, or null.
 marmot::CMarmotModelEngine* GetMarmotModelEngineComponent();
-// Script library "MarmotModelEngine".
-bool CallMarmotModelEngineFunction(int function, std::intptr_t* args, std::intptr_t* result);

@@ -1,19 +1,16 @@
 #include "engine3d/core/seal_engine.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<sealengine::CApp, SlotRelease::Delete> g_slot("SealEngine");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"SealEngine", {}};
+} // namespace
 
-bool CreateSealEngineComponent(IComponentSupplier* supplier)
-{
-    g_slot.Replace(new sealengine::CApp(supplier));
-    return true;
-}
-
-void ReleaseSealEngineComponent() { g_slot.Reset(); }
+const ComponentDescriptor kSealEngineComponent{"SealEngine",
+                                               [](const ComponentContext& context) {
+                                                   g_slot.Replace(new sealengine::CApp(context.supplier));
+                                                   return true;
+                                               },
+                                               ReleaseSlotObject<g_slot>, &kLibrary};
 
 sealengine::CApp* GetSealEngineComponent() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallSealEngineFunction(int, std::intptr_t*, std::intptr_t*) { return false; }

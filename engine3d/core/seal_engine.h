@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 class IComponentSupplier;
@@ -19,10 +19,7 @@ private:
 
 } // namespace sealengine
 
-// Replaces the SealEngine slot's object with a new one; always true.
-bool CreateSealEngineComponent(IComponentSupplier* supplier);
-void ReleaseSealEngineComponent();
+// The SealEngine component as the main system lists it, with its script library "SealEngine".
+extern const ComponentDescriptor kSealEngineComponent;
 // The slot's object without a reference added, or null.
 sealengine::CApp* GetSealEngineComponent();
-// Script library "SealEngine".
-bool CallSealEngineFunction(int function, std::intptr_t* args, std::intptr_t* result);

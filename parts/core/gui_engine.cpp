@@ -1,19 +1,12 @@
 #include "parts/core/gui_engine.h"
-#include "base/component/component_slot.h"
 
 namespace {
 CComponentSlot<partsengine::CGUIEngine, SlotRelease::Delete> g_slot("PartsEngine");
-}
+// No function is served until the library is built.
+const ScriptLibrary kLibrary{"PartsEngine", {}};
+} // namespace
 
-bool CreatePartsEngine()
-{
-    g_slot.Replace(new partsengine::CGUIEngine);
-    return true;
-}
-
-void ReleasePartsEngine() { g_slot.Reset(); }
+const ComponentDescriptor kPartsEngineComponent{"PartsEngine", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+                                                &kLibrary};
 
 partsengine::CGUIEngine* GetPartsEngine() { return g_slot.Get(); }
-
-// No function is served until the library is built.
-bool CallPartsEngineFunction(int, std::intptr_t*, std::intptr_t*) { return false; }

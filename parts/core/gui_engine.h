@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace partsengine {
@@ -13,10 +13,7 @@ public:
 
 } // namespace partsengine
 
-// Replaces the PartsEngine slot's object with a new one; always true.
-bool CreatePartsEngine();
-void ReleasePartsEngine();
+// The PartsEngine component as the main system lists it, with its script library "PartsEngine".
+extern const ComponentDescriptor kPartsEngineComponent;
 // The slot's object without a reference added, or null.
 partsengine::CGUIEngine* GetPartsEngine();
-// Script library "PartsEngine".
-bool CallPartsEngineFunction(int function, std::intptr_t* args, std::intptr_t* result);

@@ -1,6 +1,5 @@
 #include "startup/libraries/clipboard.h"
 
-#include "base/component/component_slot.h"
 #include "base/interfaces/string.h"
 #include "platform/ui/clipboard.h"
 
@@ -21,16 +20,33 @@ std::string CClipboard::GetText()
 } // namespace win32only
 
 namespace {
-CComponentSlot<win32only::CClipboard, SlotRelease::Delete> g_slot("Clipboard");
-} // namespace
 
-bool CreateClipboardComponent()
+CComponentSlot<win32only::CClipboard, SlotRelease::Delete> g_slot("Clipboard");
+
+bool SetText(const CLibraryArgs& a, std::intptr_t*)
 {
-    g_slot.Replace(new win32only::CClipboard);
+    if (IString* text = a.Str(0))
+        SetClipboardTextFromString(text->Get());
     return true;
 }
 
-void ReleaseClipboardComponent() { g_slot.Reset(); }
+bool GetText(const CLibraryArgs& a, std::intptr_t*)
+{
+    GetClipboardTextToString(a.Str(0));
+    return true;
+}
+
+constexpr LibraryFunction kFunctions[] = {
+    {0, "SetText", 1, SetText},
+    {1, "GetText", 1, GetText},
+};
+
+constexpr ScriptLibrary kLibrary{"Clipboard", kFunctions};
+
+} // namespace
+
+const ComponentDescriptor kClipboardComponent{"Clipboard", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+                                              &kLibrary};
 
 win32only::CClipboard* GetClipboardComponent() { return g_slot.Get(); }
 
@@ -46,18 +62,4 @@ void GetClipboardTextToString(IString* out)
     win32only::CClipboard* clipboard = g_slot.Get();
     if (out)
         out->Set(clipboard ? clipboard->GetText().c_str() : "");
-}
-
-bool CallClipboardFunction(int function, std::intptr_t* args, std::intptr_t*)
-{
-    switch (function) {
-    case 0: {
-        auto* text = reinterpret_cast<IString*>(args[0]);
-        if (text)
-            SetClipboardTextFromString(text->Get());
-        return true;
-    }
-    case 1: GetClipboardTextToString(reinterpret_cast<IString*>(args[0])); return true;
-    default: return false;
-    }
 }

@@ -1,7 +1,7 @@
 #pragma once
-#include <cstdint>
 #include <string>
 
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 class IString;
@@ -24,13 +24,11 @@ public:
 
 } // namespace win32only
 
-// Replaces the Clipboard slot's object with a new one; always true.
-bool CreateClipboardComponent();
-void ReleaseClipboardComponent();
+// The Clipboard component as the main system lists it, with its script
+// library "Clipboard": 0 puts a text on the clipboard, 1 reads it back.
+extern const ComponentDescriptor kClipboardComponent;
 // The slot's object without a reference added, or null.
 win32only::CClipboard* GetClipboardComponent();
-// Script library "Clipboard": 0 puts a text on the clipboard, 1 reads it back.
-bool CallClipboardFunction(int function, std::intptr_t* args, std::intptr_t* result);
 // The same two functions for the component's other users (the parts engine's text boxes).
 void SetClipboardTextFromString(const char* text);
 void GetClipboardTextToString(IString* out);

@@ -118,12 +118,6 @@ bool CFileDlg::Show()
 
 namespace {
 
-const char* Text(IString* string)
-{
-    const char* text = string ? string->Get() : nullptr;
-    return text ? text : "";
-}
-
 void* GameWindow()
 {
     IMainSystem* system = GetMainSystemObject();
@@ -131,13 +125,13 @@ void* GameWindow()
     return window ? window->GetHWND() : nullptr;
 }
 
-bool ShowDialog(bool save, std::intptr_t* args)
+bool ShowDialog(bool save, const CLibraryArgs& args)
 {
-    auto* path = reinterpret_cast<IString*>(args[0]);
-    auto* title = reinterpret_cast<IString*>(args[1]);
-    auto* folder = reinterpret_cast<IString*>(args[2]);
-    auto* descriptions = reinterpret_cast<IVMArray*>(args[3]);
-    auto* patterns = reinterpret_cast<IVMArray*>(args[4]);
+    IString* path = args.Str(0);
+    IString* title = args.Str(1);
+    IString* folder = args.Str(2);
+    auto* descriptions = args.Ptr<IVMArray>(3);
+    auto* patterns = args.Ptr<IVMArray>(4);
     void* owner = GameWindow();
     if (!owner)
         return false;
@@ -148,12 +142,12 @@ bool ShowDialog(bool save, std::intptr_t* args)
     else
         dialog = std::make_unique<filedialog::COpenFileDlg>();
     dialog->SetOwner(owner);
-    if (*Text(folder) && !dialog->SetInitialFolder(Text(folder)))
+    if (*TextOf(folder) && !dialog->SetInitialFolder(TextOf(folder)))
         return false;
-    if (*Text(path) && !dialog->SetFileName(Text(path)))
+    if (*TextOf(path) && !dialog->SetFileName(TextOf(path)))
         return false;
-    if (*Text(title))
-        dialog->SetTitle(Text(title));
+    if (*TextOf(title))
+        dialog->SetTitle(TextOf(title));
 
     if (!descriptions || !patterns)
         return false;
@@ -163,7 +157,7 @@ bool ShowDialog(bool save, std::intptr_t* args)
     for (int i = 0; i < count; ++i) {
         IString* description = descriptions->GetString(i);
         IString* pattern = patterns->GetString(i);
-        if (!description || !pattern || !dialog->AddFilter(Text(description), Text(pattern)))
+        if (!description || !pattern || !dialog->AddFilter(TextOf(description), TextOf(pattern)))
             return false;
     }
     dialog->EndFilters();
@@ -175,12 +169,20 @@ bool ShowDialog(bool save, std::intptr_t* args)
     return true;
 }
 
-} // namespace
-
-bool CallFileDialogFunction(int function, std::intptr_t* args, std::intptr_t* result)
+template <bool save>
+bool Dialog(const CLibraryArgs& a, std::intptr_t* result)
 {
-    if (function != 0 && function != 1)
-        return false;
-    *result = ShowDialog(function == 1, args) ? 1 : 0;
+    *result = ShowDialog(save, a) ? 1 : 0;
     return true;
 }
+
+constexpr LibraryFunction kFunctions[] = {
+    {0, "OpenFileDialog", 5, Dialog<false>},
+    {1, "SaveFileDialog", 5, Dialog<true>},
+};
+
+constexpr ScriptLibrary kLibrary{"FileDialog", kFunctions};
+
+} // namespace
+
+const ComponentDescriptor kFileDialogLibrary{"FileDialog", nullptr, nullptr, &kLibrary};

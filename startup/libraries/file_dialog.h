@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/component_descriptor.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +90,7 @@ protected:
 
 } // namespace filedialog
 
-// Script library "FileDialog": 0 the open dialog, 1 the save dialog, each given
-// the path (written back), the title, the initial folder and the filter arrays.
-// It keeps no state between calls.
-bool CallFileDialogFunction(int function, std::intptr_t* args, std::intptr_t* result);
+// Script library "FileDialog", without a component of its own: 0 the open
+// dialog, 1 the save dialog, each given the path (written back), the title, the
+// initial folder and the filter arrays. It keeps no state between calls.
+extern const ComponentDescriptor kFileDialogLibrary;

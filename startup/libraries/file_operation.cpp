@@ -35,13 +35,6 @@ bool CDeleteFolder::Delete(const std::string& path)
 
 namespace {
 
-std::string Text(std::intptr_t word)
-{
-    auto* string = reinterpret_cast<IString*>(word);
-    const char* text = string ? string->Get() : nullptr;
-    return text ? text : "";
-}
-
 // The first entry the search finds decides, as with any folder search.
 bool Exists(const std::string& path, bool folder)
 {
@@ -50,16 +43,16 @@ bool Exists(const std::string& path, bool folder)
     return find.FindFirst(path, name) && find.IsDirectory() == folder;
 }
 
-bool FileTime(const std::intptr_t* args, platform::fs::FileTimeKind kind)
+bool FileTime(const CLibraryArgs& args, platform::fs::FileTimeKind kind)
 {
     std::int32_t* out[7];
     for (int i = 0; i < 7; ++i) {
-        out[i] = reinterpret_cast<std::int32_t*>(args[1 + i]);
+        out[i] = args.IntRef(1 + i);
         if (out[i])
             *out[i] = 0;
     }
     platform::fs::LocalTime time;
-    if (!platform::fs::GetFileTime(Text(args[0]), kind, time))
+    if (!platform::fs::GetFileTime(args.Text(0), kind, time))
         return false;
     const int fields[7] = {time.year, time.month, time.day, time.dayOfWeek, time.hour, time.minute, time.second};
     for (int i = 0; i < 7; ++i)
@@ -68,10 +61,10 @@ bool FileTime(const std::intptr_t* args, platform::fs::FileTimeKind kind)
     return true;
 }
 
-bool Size(const std::intptr_t* args)
+bool Size(const CLibraryArgs& args)
 {
-    const std::string path = Text(args[0]);
-    auto* out = reinterpret_cast<std::int32_t*>(args[1]);
+    const std::string path = args.Text(0);
+    std::int32_t* out = args.IntRef(1);
     const bool file = Exists(path, false);
     if (out)
         *out = file ? filesystem::GetFileSizeByName(path) : 0;
@@ -84,10 +77,10 @@ bool Copy(const std::string& destination, const std::string& source)
     return filesystem::ReadFileToBuffer(source, bytes) && filesystem::WriteBufferToFile(bytes, destination);
 }
 
-bool ListIntoArray(const std::intptr_t* args, bool folders)
+bool ListIntoArray(const CLibraryArgs& args, bool folders)
 {
-    const std::string folder = Text(args[0]);
-    auto* array = reinterpret_cast<IVMArray*>(args[1]);
+    const std::string folder = args.Text(0);
+    auto* array = args.Ptr<IVMArray>(1);
     std::vector<std::string> names;
     if (folders)
         filesystem::ListSubfolders(folder, names);
@@ -105,32 +98,34 @@ bool ListIntoArray(const std::intptr_t* args, bool folders)
     return true;
 }
 
-bool Run(int function, const std::intptr_t* args)
+// Every function is served; its result is whether the operation succeeded.
+template <bool (*run)(const CLibraryArgs& a)>
+bool Served(const CLibraryArgs& a, std::intptr_t* result)
 {
-    using platform::fs::FileTimeKind;
-    switch (function) {
-    case 0: return Exists(Text(args[0]), false);
-    case 1: return platform::fs::RemoveFile(Text(args[0]));
-    case 2: return Copy(Text(args[0]), Text(args[1]));
-    case 3: return FileTime(args, FileTimeKind::Creation);
-    case 4: return FileTime(args, FileTimeKind::LastAccess);
-    case 5: return FileTime(args, FileTimeKind::LastWrite);
-    case 6: return Size(args);
-    case 7: return Exists(Text(args[0]), true);
-    case 8: return filesystem::CreateDirectoryTree(Text(args[0]));
-    case 9: return fileoperation::CDeleteFolder().Delete(Text(args[0]));
-    case 10: return ListIntoArray(args, false);
-    case 11: return ListIntoArray(args, true);
-    default: return false;
-    }
+    *result = run(a) ? 1 : 0;
+    return true;
 }
+
+using Args = CLibraryArgs;
+using platform::fs::FileTimeKind;
+
+constexpr LibraryFunction kFunctions[] = {
+    {0, "ExistFile", 1, Served<[](const Args& a) { return Exists(a.Text(0), false); }>},
+    {1, "DeleteFile", 1, Served<[](const Args& a) { return platform::fs::RemoveFile(a.Text(0)); }>},
+    {2, "CopyFile", 2, Served<[](const Args& a) { return Copy(a.Text(0), a.Text(1)); }>},
+    {3, "GetFileCreationTime", 8, Served<[](const Args& a) { return FileTime(a, FileTimeKind::Creation); }>},
+    {4, "GetFileLastAccessTime", 8, Served<[](const Args& a) { return FileTime(a, FileTimeKind::LastAccess); }>},
+    {5, "GetFileLastWriteTime", 8, Served<[](const Args& a) { return FileTime(a, FileTimeKind::LastWrite); }>},
+    {6, "GetFileSize", 2, Served<Size>},
+    {7, "ExistFolder", 1, Served<[](const Args& a) { return Exists(a.Text(0), true); }>},
+    {8, "CreateFolder", 1, Served<[](const Args& a) { return filesystem::CreateDirectoryTree(a.Text(0)); }>},
+    {9, "DeleteFolder", 1, Served<[](const Args& a) { return fileoperation::CDeleteFolder().Delete(a.Text(0)); }>},
+    {10, "GetFileList", 2, Served<[](const Args& a) { return ListIntoArray(a, false); }>},
+    {11, "GetFolderList", 2, Served<[](const Args& a) { return ListIntoArray(a, true); }>},
+};
+
+constexpr ScriptLibrary kLibrary{"FileOperation", kFunctions};
 
 } // namespace
 
-bool CallFileOperationFunction(int function, std::intptr_t* args, std::intptr_t* result)
-{
-    if (function < 0 || function > 11)
-        return false;
-    *result = Run(function, args) ? 1 : 0;
-    return true;
-}
+const ComponentDescriptor kFileOperationLibrary{"FileOperation", nullptr, nullptr, &kLibrary};

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "base/component/component_descriptor.h"
 #include <string>
 
 namespace fileoperation {
@@ -14,5 +14,6 @@ public:
 
 } // namespace fileoperation
 
-// Script library "FileOperation"; it keeps no state between calls.
-bool CallFileOperationFunction(int function, std::intptr_t* args, std::intptr_t* result);
+// Script library "FileOperation", without a component of its own; it keeps
+// no state between calls.
+extern const ComponentDescriptor kFileOperationLibrary;

@@ -1,6 +1,5 @@
 #include "startup/libraries/m_rand.h"
 
-#include "base/component/component_slot.h"
 #include "base/thread/timer.h"
 
 namespace math {
@@ -48,13 +47,7 @@ namespace {
 CComponentSlot<math::CMRand, SlotRelease::Delete> g_slot("Math");
 }
 
-bool CreateMathComponent()
-{
-    g_slot.Replace(new math::CMRand);
-    return true;
-}
-
-void ReleaseMathComponent() { g_slot.Reset(); }
+const ComponentDescriptor kMathComponent{"Math", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>, &kMathLibrary};
 
 math::CMRand* GetMathComponent() { return g_slot.Get(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
 namespace math {
@@ -27,12 +28,11 @@ private:
 
 } // namespace math
 
-// Replaces the Math slot's object with a new one seeded with 0; always true.
-bool CreateMathComponent();
-void ReleaseMathComponent();
+// The Math component as the main system lists it (its creator makes a new
+// generator seeded with 0), with its script library "Math".
+extern const ComponentDescriptor kMathComponent;
+extern const ScriptLibrary kMathLibrary;
 // The slot's object without a reference added, or null.
 math::CMRand* GetMathComponent();
-// Script library "Math": functions 0 to 24.
-bool CallMathFunction(int function, std::intptr_t* args, std::intptr_t* result);
 // Seeds the Math library's generator from the millisecond clock, when it exists.
 void SeedMathRandom();

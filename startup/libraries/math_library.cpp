@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/component/script_library.h"
 #include "base/interfaces/vm_array.h"
 #include "base/thread/timer.h"
 #include "startup/libraries/m_rand.h"
@@ -14,10 +15,6 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 constexpr float kOneOver180 = 0.0055555557f;
-
-float FloatArg(std::intptr_t word) { return std::bit_cast<float>(static_cast<std::uint32_t>(word)); }
-std::int32_t IntArg(std::intptr_t word) { return static_cast<std::int32_t>(word); }
-std::intptr_t FloatWord(float value) { return static_cast<std::intptr_t>(std::bit_cast<std::uint32_t>(value)); }
 
 // Truncation toward zero; a value with no int32 (NaN, out of range) gives the
 // most negative int, as the processor's conversion does, instead of undefined behaviour.
@@ -49,14 +46,14 @@ float Factorial(int n)
     return static_cast<float>(static_cast<std::int32_t>(product));
 }
 
-bool BezierPoint(std::intptr_t* args)
+bool BezierPoint(const CLibraryArgs& args)
 {
-    auto* xs = reinterpret_cast<IVMArray*>(args[0]);
-    auto* ys = reinterpret_cast<IVMArray*>(args[1]);
-    const std::int32_t count = IntArg(args[2]);
-    const float t = FloatArg(args[3]);
-    auto* x = reinterpret_cast<std::int32_t*>(args[4]);
-    auto* y = reinterpret_cast<std::int32_t*>(args[5]);
+    auto* xs = args.Ptr<IVMArray>(0);
+    auto* ys = args.Ptr<IVMArray>(1);
+    const std::int32_t count = args.Int(2);
+    const float t = args.Float(3);
+    std::int32_t* x = args.IntRef(4);
+    std::int32_t* y = args.IntRef(5);
     if (!x || !y)
         return false;
     if (count <= 0) {
@@ -85,69 +82,119 @@ bool BezierPoint(std::intptr_t* args)
 }
 
 template <class T>
-bool Swap(std::intptr_t* args)
+bool Swap(const CLibraryArgs& args, std::intptr_t*)
 {
-    auto* a = reinterpret_cast<T*>(args[0]);
-    auto* b = reinterpret_cast<T*>(args[1]);
+    T* a = args.Ptr<T>(0);
+    T* b = args.Ptr<T>(1);
     if (a && b)
         std::swap(*a, *b);
     return true;
 }
 
-} // namespace
+// Functions of one or two floats with a float result.
+template <float (*f)(float)>
+bool Unary(const CLibraryArgs& a, std::intptr_t* result)
+{
+    *result = FloatWord(f(a.Float(0)));
+    return true;
+}
 
-bool CallMathFunction(int function, std::intptr_t* args, std::intptr_t* result)
+template <float (*f)(float, float)>
+bool Binary(const CLibraryArgs& a, std::intptr_t* result)
+{
+    *result = FloatWord(f(a.Float(0), a.Float(1)));
+    return true;
+}
+
+template <std::int32_t (*f)(std::int32_t, std::int32_t)>
+bool BinaryInt(const CLibraryArgs& a, std::intptr_t* result)
+{
+    *result = f(a.Int(0), a.Int(1));
+    return true;
+}
+
+float Degrees(float x) { return x * kPi * kOneOver180; }
+
+// The generator's functions do nothing (and answer 0) while no generator exists.
+bool Seed(const CLibraryArgs& a, std::intptr_t*)
+{
+    if (math::CMRand* random = GetMathComponent())
+        random->Seed(a.Int(0));
+    return true;
+}
+
+bool SeedByTime(const CLibraryArgs&, std::intptr_t*)
+{
+    if (math::CMRand* random = GetMathComponent())
+        random->Seed(static_cast<std::int32_t>(GetTickCountMonotonic()));
+    return true;
+}
+
+bool Rand(const CLibraryArgs&, std::intptr_t* result)
 {
     math::CMRand* random = GetMathComponent();
-    switch (function) {
-    case 0: *result = FloatWord(std::cos(FloatArg(args[0]) * kPi * kOneOver180)); return true;
-    case 1: *result = FloatWord(std::sin(FloatArg(args[0]) * kPi * kOneOver180)); return true;
-    case 2: *result = FloatWord(std::tan(FloatArg(args[0]) * kPi * kOneOver180)); return true;
-    case 3: *result = FloatWord(std::sqrt(FloatArg(args[0]))); return true;
-    case 4: *result = FloatWord(std::asin(FloatArg(args[0]))); return true;
-    case 5: *result = FloatWord(std::acos(FloatArg(args[0]))); return true;
-    case 6: *result = FloatWord(std::atan(FloatArg(args[0]))); return true;
-    case 7:
-        *result = FloatWord(static_cast<float>(
-            std::atan2(static_cast<double>(FloatArg(args[0])), static_cast<double>(FloatArg(args[1])))));
-        return true;
-    case 8: {
-        const std::int32_t x = IntArg(args[0]);
-        *result = x < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(x)) : x;
-        return true;
-    }
-    case 9: {
-        const float x = FloatArg(args[0]);
-        *result = FloatWord(x < 0.0f ? -x : x);
-        return true;
-    }
-    case 10: *result = FloatWord(std::pow(FloatArg(args[0]), FloatArg(args[1]))); return true;
-    case 11:
-        if (random)
-            random->Seed(IntArg(args[0]));
-        return true;
-    case 12:
-        if (random)
-            random->Seed(static_cast<std::int32_t>(GetTickCountMonotonic()));
-        return true;
-    case 13: *result = random ? static_cast<std::int32_t>(random->NextUInt() & 0x7FFFFFFFu) : 0; return true;
-    case 14:
-        *result = FloatWord(random ? static_cast<float>(random->NextUInt() * (1.0 / 4294967296.0)) : 0.0f);
-        return true;
-    case 15: *result = IntArg(args[0]) < IntArg(args[1]) ? IntArg(args[0]) : IntArg(args[1]); return true;
-    case 16:
-        *result = FloatWord(FloatArg(args[0]) < FloatArg(args[1]) ? FloatArg(args[0]) : FloatArg(args[1]));
-        return true;
-    case 17: *result = IntArg(args[0]) > IntArg(args[1]) ? IntArg(args[0]) : IntArg(args[1]); return true;
-    case 18:
-        *result = FloatWord(FloatArg(args[0]) > FloatArg(args[1]) ? FloatArg(args[0]) : FloatArg(args[1]));
-        return true;
-    case 19: return Swap<std::int32_t>(args);
-    case 20: return Swap<float>(args);
-    case 21: *result = FloatWord(std::log(FloatArg(args[0]))); return true;
-    case 22: *result = FloatWord(std::log10(FloatArg(args[0]))); return true;
-    case 23: *result = TruncateToInt(std::ceil(static_cast<double>(FloatArg(args[0])))); return true;
-    case 24: *result = BezierPoint(args) ? 1 : 0; return true;
-    default: return false;
-    }
+    *result = random ? static_cast<std::int32_t>(random->NextUInt() & 0x7FFFFFFFu) : 0;
+    return true;
 }
+
+bool RandF(const CLibraryArgs&, std::intptr_t* result)
+{
+    math::CMRand* random = GetMathComponent();
+    *result = FloatWord(random ? static_cast<float>(random->NextUInt() * (1.0 / 4294967296.0)) : 0.0f);
+    return true;
+}
+
+bool Abs(const CLibraryArgs& a, std::intptr_t* result)
+{
+    const std::int32_t x = a.Int(0);
+    *result = x < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(x)) : x;
+    return true;
+}
+
+bool Ceil(const CLibraryArgs& a, std::intptr_t* result)
+{
+    *result = TruncateToInt(std::ceil(static_cast<double>(a.Float(0))));
+    return true;
+}
+
+bool Bezier(const CLibraryArgs& a, std::intptr_t* result)
+{
+    *result = BezierPoint(a) ? 1 : 0;
+    return true;
+}
+
+using F = float;
+using I = std::int32_t;
+
+constexpr LibraryFunction kFunctions[] = {
+    {0, "Cos", 1, Unary<[](F x) { return std::cos(Degrees(x)); }>},
+    {1, "Sin", 1, Unary<[](F x) { return std::sin(Degrees(x)); }>},
+    {2, "Tan", 1, Unary<[](F x) { return std::tan(Degrees(x)); }>},
+    {3, "Sqrt", 1, Unary<[](F x) { return std::sqrt(x); }>},
+    {4, "ASin", 1, Unary<[](F x) { return std::asin(x); }>},
+    {5, "ACos", 1, Unary<[](F x) { return std::acos(x); }>},
+    {6, "ATan", 1, Unary<[](F x) { return std::atan(x); }>},
+    {7, "ATan2", 2,
+     Binary<[](F y, F x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }>},
+    {8, "Abs", 1, Abs},
+    {9, "AbsF", 1, Unary<[](F x) { return x < 0.0f ? -x : x; }>},
+    {10, "Pow", 2, Binary<[](F x, F y) { return std::pow(x, y); }>},
+    {11, "SetSeed", 1, Seed},
+    {12, "SetSeedByTime", 0, SeedByTime},
+    {13, "Rand", 0, Rand},
+    {14, "RandF", 0, RandF},
+    {15, "Min", 2, BinaryInt<[](I a, I b) { return a < b ? a : b; }>},
+    {16, "MinF", 2, Binary<[](F a, F b) { return a < b ? a : b; }>},
+    {17, "Max", 2, BinaryInt<[](I a, I b) { return (a > b) ? a : b; }>},
+    {18, "MaxF", 2, Binary<[](F a, F b) { return (a > b) ? a : b; }>},
+    {19, "Swap", 2, Swap<std::int32_t>},
+    {20, "SwapF", 2, Swap<float>},
+    {21, "Log", 1, Unary<[](F x) { return std::log(x); }>},
+    {22, "Log10", 1, Unary<[](F x) { return std::log10(x); }>},
+    {23, "Ceil", 1, Ceil},
+    {24, "Bezier", 6, Bezier},
+};
+
+} // namespace
+
+const ScriptLibrary kMathLibrary{"Math", kFunctions};

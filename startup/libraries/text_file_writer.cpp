@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "base/component/component_slot.h"
 #include "base/filesystem/file_ops.h"
 #include "base/interfaces/string.h"
 #include "platform/text/sjis_cursor.h"
@@ -73,13 +72,6 @@ namespace {
 
 CComponentSlot<textfilewriter::CTextFileWriter, SlotRelease::Delete> g_slot("TextFileWriter");
 
-const char* Text(std::intptr_t word)
-{
-    auto* string = reinterpret_cast<IString*>(word);
-    const char* text = string ? string->Get() : nullptr;
-    return text ? text : "";
-}
-
 bool Open(const char* path)
 {
     if (!g_slot.Get())
@@ -104,21 +96,33 @@ bool Write(const char* text)
     return writer && writer->Write(text);
 }
 
+// Every function is served; its result is whether the operation succeeded.
+template <bool (*run)(const CLibraryArgs& a)>
+bool Served(const CLibraryArgs& a, std::intptr_t* result)
+{
+    *result = run(a) ? 1 : 0;
+    return true;
+}
+
+constexpr LibraryFunction kFunctions[] = {
+    {0, "Open", 1, Served<[](const CLibraryArgs& a) { return Open(a.Text(0)); }>},
+    {1, "Close", 0, Served<[](const CLibraryArgs&) { return Close(); }>},
+    {2, "Write", 1, Served<[](const CLibraryArgs& a) { return Write(a.Text(0)); }>},
+};
+
+constexpr ScriptLibrary kLibrary{"TextFileWriter", kFunctions};
+
+bool DeleteLeftOver(const ComponentContext&)
+{
+    g_slot.Reset();
+    return true;
+}
+
 } // namespace
+
+const ComponentDescriptor kTextFileWriterComponent{"TextFileWriter", DeleteLeftOver, ReleaseSlotObject<g_slot>,
+                                                   &kLibrary};
 
 void DeleteTextFileWriter() { g_slot.Reset(); }
 
 textfilewriter::CTextFileWriter* GetTextFileWriter() { return g_slot.Get(); }
-
-bool CallTextFileWriterFunction(int function, std::intptr_t* args, std::intptr_t* result)
-{
-    bool done = false;
-    switch (function) {
-    case 0: done = Open(Text(args[0])); break;
-    case 1: done = Close(); break;
-    case 2: done = Write(Text(args[0])); break;
-    default: return false;
-    }
-    *result = done ? 1 : 0;
-    return true;
-}

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/component_descriptor.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,5 +41,7 @@ private:
 void DeleteTextFileWriter();
 // The writer, or null while none was made.
 textfilewriter::CTextFileWriter* GetTextFileWriter();
-// Script library "TextFileWriter": 0 open, 1 close, 2 write.
-bool CallTextFileWriterFunction(int function, std::intptr_t* args, std::intptr_t* result);
+// The writer as the main system lists it: its creation and release both
+// delete a writer left over, and its script library "TextFileWriter" (0 open,
+// 1 close, 2 write) makes one on demand.
+extern const ComponentDescriptor kTextFileWriterComponent;

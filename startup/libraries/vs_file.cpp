@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "base/component/component_slot.h"
 #include "base/filesystem/file_ops.h"
 #include "base/interfaces/string.h"
 
@@ -133,71 +132,68 @@ namespace {
 
 CComponentSlot<vsfile::CVSFile, SlotRelease::Delete> g_slot("VSFile");
 
-const char* Text(std::intptr_t word)
+using vsfile::CVSFile;
+using Args = CLibraryArgs;
+
+// Every function is served: its result is 1 when the file object exists and
+// the operation succeeds, else 0.
+template <bool (*run)(CVSFile& file, const Args& a)>
+bool OnFile(const Args& a, std::intptr_t* result)
 {
-    auto* string = reinterpret_cast<IString*>(word);
-    const char* text = string ? string->Get() : nullptr;
-    return text ? text : "";
+    CVSFile* file = g_slot.Get();
+    *result = file && run(*file, a) ? 1 : 0;
+    return true;
 }
 
-bool Run(vsfile::CVSFile& file, int function, std::intptr_t* args)
+template <bool (CVSFile::*read)(std::int32_t&)>
+bool ReadInto(CVSFile& file, const Args& a)
 {
-    // Close takes no argument word, so the first word is read only by the others.
-    const auto value = [args] { return static_cast<std::int32_t>(args[0]); };
-    switch (function) {
-    case 0: return file.OpenWrite(Text(args[0]));
-    case 1: return file.OpenRead(Text(args[0]));
-    case 2: return file.Close();
-    case 3: return file.AppendByte(value());
-    case 4: return file.AppendInt(value());
-    case 5: return file.AppendFloat(std::bit_cast<float>(value()));
-    case 6: return file.AppendString(Text(args[0]));
-    case 7:
-    case 8: {
-        auto* out = reinterpret_cast<std::int32_t*>(args[0]);
-        std::int32_t read = 0;
-        if (!out || !(function == 7 ? file.ReadByte(read) : file.ReadInt(read)))
-            return false;
-        *out = read;
-        return true;
-    }
-    case 9: {
-        auto* out = reinterpret_cast<float*>(args[0]);
-        float read = 0.0f;
-        if (!out || !file.ReadFloat(read))
-            return false;
-        *out = read;
-        return true;
-    }
-    case 10: {
-        auto* out = reinterpret_cast<IString*>(args[0]);
-        std::string read;
-        if (!out || !file.ReadString(read))
-            return false;
-        out->Set(read.c_str());
-        return true;
-    }
-    default: return false;
-    }
+    std::int32_t* out = a.IntRef(0);
+    std::int32_t value = 0;
+    if (!out || !(file.*read)(value))
+        return false;
+    *out = value;
+    return true;
 }
+
+bool ReadFloat(CVSFile& file, const Args& a)
+{
+    float* out = a.FloatRef(0);
+    float value = 0.0f;
+    if (!out || !file.ReadFloat(value))
+        return false;
+    *out = value;
+    return true;
+}
+
+bool ReadString(CVSFile& file, const Args& a)
+{
+    IString* out = a.Str(0);
+    std::string value;
+    if (!out || !file.ReadString(value))
+        return false;
+    out->Set(value.c_str());
+    return true;
+}
+
+constexpr LibraryFunction kFunctions[] = {
+    {0, "OpenWrite", 1, OnFile<[](CVSFile& f, const Args& a) { return f.OpenWrite(a.Text(0)); }>},
+    {1, "OpenRead", 1, OnFile<[](CVSFile& f, const Args& a) { return f.OpenRead(a.Text(0)); }>},
+    {2, "Close", 0, OnFile<[](CVSFile& f, const Args&) { return f.Close(); }>},
+    {3, "WriteByte", 1, OnFile<[](CVSFile& f, const Args& a) { return f.AppendByte(a.Int(0)); }>},
+    {4, "WriteInt", 1, OnFile<[](CVSFile& f, const Args& a) { return f.AppendInt(a.Int(0)); }>},
+    {5, "WriteFloat", 1, OnFile<[](CVSFile& f, const Args& a) { return f.AppendFloat(a.Float(0)); }>},
+    {6, "WriteString", 1, OnFile<[](CVSFile& f, const Args& a) { return f.AppendString(a.Text(0)); }>},
+    {7, "ReadByte", 1, OnFile<ReadInto<&CVSFile::ReadByte>>},
+    {8, "ReadInt", 1, OnFile<ReadInto<&CVSFile::ReadInt>>},
+    {9, "ReadFloat", 1, OnFile<ReadFloat>},
+    {10, "ReadString", 1, OnFile<ReadString>},
+};
+
+constexpr ScriptLibrary kLibrary{"VSFile", kFunctions};
 
 } // namespace
 
-bool CreateVSFileComponent()
-{
-    g_slot.Replace(new vsfile::CVSFile);
-    return true;
-}
-
-void ReleaseVSFileComponent() { g_slot.Reset(); }
+const ComponentDescriptor kVSFileComponent{"VSFile", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>, &kLibrary};
 
 vsfile::CVSFile* GetVSFileComponent() { return g_slot.Get(); }
-
-bool CallVSFileFunction(int function, std::intptr_t* args, std::intptr_t* result)
-{
-    if (function < 0 || function > 10)
-        return false;
-    vsfile::CVSFile* file = g_slot.Get();
-    *result = file && Run(*file, function, args) ? 1 : 0;
-    return true;
-}

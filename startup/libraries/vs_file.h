@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/component_descriptor.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 
@@ -54,11 +55,9 @@ private:
 
 } // namespace vsfile
 
-// Replaces the VSFile slot's object with a new one; always true.
-bool CreateVSFileComponent();
-void ReleaseVSFileComponent();
+// The VSFile component as the main system lists it, with its script library
+// "VSFile": 0 open for writing, 1 open for reading, 2 close, 3 to 6 append
+// byte, int, float, string, 7 to 10 read them.
+extern const ComponentDescriptor kVSFileComponent;
 // The slot's object without a reference added, or null.
 vsfile::CVSFile* GetVSFileComponent();
-// Script library "VSFile": 0 open for writing, 1 open for reading, 2 close,
-// 3 to 6 append byte, int, float, string, 7 to 10 read them.
-bool CallVSFileFunction(int function, std::intptr_t* args, std::intptr_t* result);

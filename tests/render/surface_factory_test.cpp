@@ -9,8 +9,8 @@
 namespace {
 
 struct FactoryHolder {
-    FactoryHolder() : factory((CreateSurfaceFactoryComponent(), GetSurfaceFactoryComponent())) {}
-    ~FactoryHolder() { ReleaseSurfaceFactoryComponent(); }
+    FactoryHolder() : factory((kSurfaceFactoryComponent.create(ComponentContext{}), GetSurfaceFactoryComponent())) {}
+    ~FactoryHolder() { kSurfaceFactoryComponent.release(); }
     ISurfaceFactory* factory;
 };
 

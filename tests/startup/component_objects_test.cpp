@@ -41,6 +41,8 @@
 #include "startup/libraries/m_rand.h"
 #include "startup/libraries/text_file_writer.h"
 #include "startup/libraries/vs_file.h"
+#include "startup/component_manager.h"
+#include "vm/image/hll_library_table.h"
 
 namespace {
 
@@ -49,56 +51,48 @@ Events g_events;
 
 void Record(const char* name, bool created) { g_events.emplace_back(name, created); }
 
-// Creators differ only in what they are given; the tests give nothing.
-bool Make(bool (*create)()) { return create(); }
-bool Make(bool (*create)(InstanceHandle)) { return create(nullptr); }
-bool Make(bool (*create)(IComponentSupplier*)) { return create(nullptr); }
-
 struct ComponentCase {
     const char* name;
-    bool (*create)();
+    const ComponentDescriptor& descriptor;
     void* (*get)();
-    void (*release)();
-    HLLDispatcher dispatcher;
 };
 
-#define COMPONENT(name, suffix, dispatcher)                                                                            \
+#define COMPONENT(name, descriptor, getter)                                                                            \
     ComponentCase                                                                                                      \
     {                                                                                                                  \
-        name, [] { return Make(&Create##suffix); }, []() -> void* { return Get##suffix(); },                           \
-            [] { Release##suffix(); }, dispatcher                                                                      \
+        name, k##descriptor##Component, []() -> void* { return Get##getter(); }                                        \
     }
 
 const ComponentCase kComponents[] = {
-    COMPONENT("MainEXFile", MainEXFileComponent, CallMainEXFileFunction),
-    COMPONENT("SurfaceFactory", SurfaceFactoryComponent, nullptr),
-    COMPONENT("Graph", GraphComponent, nullptr),
-    COMPONENT("QVKFactory", QVKFactoryComponent, CallQVKFactoryFunction),
-    COMPONENT("DecodeCG", DecodeCGComponent, nullptr),
-    COMPONENT("Math", MathComponent, CallMathFunction),
-    COMPONENT("SystemService", SystemService, CallSystemServiceFunction),
-    COMPONENT("MsgSkip", MsgSkip, CallMsgSkipFunction),
-    COMPONENT("MarmotModelEngine", MarmotModelEngineComponent, CallMarmotModelEngineFunction),
-    COMPONENT("DrawPluginManager", DrawPluginManagerComponent, CallDrawPluginManagerFunction),
-    COMPONENT("InputString", InputString, CallInputStringFunction),
-    COMPONENT("PassRegister", PassRegisterManager, CallPassRegisterFunction),
-    COMPONENT("VSFile", VSFileComponent, CallVSFileFunction),
-    COMPONENT("IbisInputEngine", IbisInputEngine, CallIbisInputEngineFunction),
-    COMPONENT("CGManager", CGManagerComponent, CallCGManagerFunction),
-    COMPONENT("ChipmunkSpriteEngine", ChipmunkSpriteEngineComponent, CallChipmunkSpriteEngineFunction),
-    COMPONENT("KiwiSoundEngine", KiwiSoundEngine, KiwiSoundEngineCall),
-    COMPONENT("SealEngine", SealEngineComponent, CallSealEngineFunction),
-    COMPONENT("PartsEngine", PartsEngine, CallPartsEngineFunction),
-    COMPONENT("AnteaterADVEngine", AnteaterADVEngine, CallAnteaterADVEngineFunction),
-    COMPONENT("CommonSystemData", CommonSystemData, CallCommonSystemDataFunction),
-    COMPONENT("CrayfishLogViewer", CrayfishLogViewer, CallCrayfishLogViewerFunction),
-    COMPONENT("HTTPDownloader", HTTPDownloader, CallHTTPDownloaderFunction),
-    COMPONENT("Clipboard", ClipboardComponent, CallClipboardFunction),
-    COMPONENT("DPAnalysis", DPAnalysis, nullptr),
-    COMPONENT("DPVariable", DPVariable, nullptr),
-    COMPONENT("DPLogViewer", DPLogViewer, CallOutputLogFunction),
-    COMPONENT("DPParts", DPParts, nullptr),
-    COMPONENT("DPSound", DPSound, nullptr),
+    COMPONENT("MainEXFile", MainEXFile, MainEXFileComponent),
+    COMPONENT("SurfaceFactory", SurfaceFactory, SurfaceFactoryComponent),
+    COMPONENT("Graph", Graph, GraphComponent),
+    COMPONENT("QVKFactory", QVKFactory, QVKFactoryComponent),
+    COMPONENT("DecodeCG", DecodeCG, DecodeCGComponent),
+    COMPONENT("Math", Math, MathComponent),
+    COMPONENT("SystemService", SystemService, SystemService),
+    COMPONENT("MsgSkip", MsgSkip, MsgSkip),
+    COMPONENT("MarmotModelEngine", MarmotModelEngine, MarmotModelEngineComponent),
+    COMPONENT("DrawPluginManager", DrawPluginManager, DrawPluginManagerComponent),
+    COMPONENT("InputString", InputString, InputString),
+    COMPONENT("PassRegister", PassRegister, PassRegisterManager),
+    COMPONENT("VSFile", VSFile, VSFileComponent),
+    COMPONENT("IbisInputEngine", IbisInputEngine, IbisInputEngine),
+    COMPONENT("CGManager", CGManager, CGManagerComponent),
+    COMPONENT("ChipmunkSpriteEngine", ChipmunkSpriteEngine, ChipmunkSpriteEngineComponent),
+    COMPONENT("KiwiSoundEngine", KiwiSoundEngine, KiwiSoundEngine),
+    COMPONENT("SealEngine", SealEngine, SealEngineComponent),
+    COMPONENT("PartsEngine", PartsEngine, PartsEngine),
+    COMPONENT("AnteaterADVEngine", AnteaterADVEngine, AnteaterADVEngine),
+    COMPONENT("CommonSystemData", CommonSystemData, CommonSystemData),
+    COMPONENT("CrayfishLogViewer", CrayfishLogViewer, CrayfishLogViewer),
+    COMPONENT("HTTPDownloader", HTTPDownloader, HTTPDownloader),
+    COMPONENT("Clipboard", Clipboard, ClipboardComponent),
+    COMPONENT("DPAnalysis", DPAnalysis, DPAnalysis),
+    COMPONENT("DPVariable", DPVariable, DPVariable),
+    COMPONENT("DPLogViewer", DPLogViewer, DPLogViewer),
+    COMPONENT("DPParts", DPParts, DPParts),
+    COMPONENT("DPSound", DPSound, DPSound),
 };
 
 class ComponentObjects : public ::testing::Test {
@@ -115,18 +109,19 @@ TEST_F(ComponentObjects, CreateReplaceAndReleaseEverySlot)
 {
     for (const ComponentCase& c : kComponents) {
         SCOPED_TRACE(c.name);
+        EXPECT_STREQ(c.descriptor.name, c.name);
         g_events.clear();
-        ASSERT_TRUE(c.create());
+        ASSERT_TRUE(c.descriptor.create({}));
         const auto first = reinterpret_cast<std::uintptr_t>(c.get());
         ASSERT_NE(first, 0u);
         // The new object is made before the old one goes, so the two cannot share an address.
-        ASSERT_TRUE(c.create());
+        ASSERT_TRUE(c.descriptor.create({}));
         const auto second = reinterpret_cast<std::uintptr_t>(c.get());
         EXPECT_NE(second, 0u);
         EXPECT_NE(second, first);
-        c.release();
+        c.descriptor.release();
         EXPECT_EQ(c.get(), nullptr);
-        c.release();
+        c.descriptor.release();
         const Events expected{{c.name, true}, {c.name, false}, {c.name, true}, {c.name, false}};
         EXPECT_EQ(g_events, expected);
     }
@@ -134,38 +129,102 @@ TEST_F(ComponentObjects, CreateReplaceAndReleaseEverySlot)
 
 TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
 {
-    std::vector<HLLDispatcher> dispatchers{CallInstallInfoFunction};
+    std::vector<const ScriptLibrary*> libraries{kInstallInfoLibrary.library};
     const std::set<std::string> built{"Math", "VSFile", "Clipboard"};
     for (const ComponentCase& c : kComponents)
-        if (c.dispatcher && !built.count(c.name))
-            dispatchers.push_back(c.dispatcher);
-    for (HLLDispatcher dispatcher : dispatchers) {
+        if (c.descriptor.library && !built.count(c.name))
+            libraries.push_back(c.descriptor.library);
+    for (const ScriptLibrary* library : libraries) {
+        SCOPED_TRACE(library->name);
         std::intptr_t args[4] = {};
         std::intptr_t result = 77;
-        EXPECT_FALSE(dispatcher(0, args, &result));
+        EXPECT_FALSE(library->Call(0, args, &result));
         EXPECT_EQ(result, 77);
     }
     EXPECT_EQ(GetTextFileWriter(), nullptr);
+}
+
+// Every built-in name the machine knows, and how many functions the main
+// system's library for it serves: -1 for names no library serves.
+TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
+{
+    const std::pair<const char*, int> names[] = {
+        {"MainSystem", -1},
+        {"SurfaceFactory", -1},
+        {"Math", 25},
+        {"MarmotModelEngine", 0},
+        {"FileOperation", 12},
+        {"Graph", -1},
+        {"DecodeCG", -1},
+        {"DecodeOGG", -1},
+        {"EncodeCG", -1},
+        {"XXILoader", -1},
+        {"IbisInputEngine", 0},
+        {"DrawPluginManager", 0},
+        {"ViewTransition", -1},
+        {"VSFile", 11},
+        {"SystemService", 0},
+        {"PassRegister", 0},
+        {"CommonSystemData", 0},
+        {"InputString", 0},
+        {"OutputLog", 0},
+        {"MsgSkip", 0},
+        {"KiwiSoundEngine", 0},
+        {"CrayfishLogViewer", 0},
+        {"QVKLoader", -1},
+        {"AnteaterADVEngine", 0},
+        {"DecodeQFF", -1},
+        {"ChipmunkSpriteEngine", 0},
+        {"PartsEngine", 0},
+        {"QVKFactory", 9},
+        {"MainEXFile", 45},
+        {"InstallInfo", 0},
+        {"FileDialog", 2},
+        {"SealEngine", 0},
+        {"HTTPDownloader", 0},
+        {"Clipboard", 2},
+        {"Kelp3VM", 5},
+        {"TextFileWriter", 3},
+        {"CGManager", 0},
+    };
+    for (const auto& [name, count] : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(kelp3vm::IsBuiltInHLLLibrary(name));
+        const ScriptLibrary* library = kelp0::CComponentManager::FindScriptLibrary(name);
+        if (count < 0) {
+            EXPECT_EQ(library, nullptr);
+            continue;
+        }
+        ASSERT_NE(library, nullptr);
+        EXPECT_STREQ(library->name, name);
+        // Served functions are numbered 0 to count-1, each row once, in order.
+        ASSERT_EQ(library->functions.size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(library->functions[i].number, i);
+            EXPECT_NE(library->functions[i].handler, nullptr);
+            EXPECT_EQ(library->Find(i), &library->functions[i]);
+        }
+    }
+    EXPECT_EQ(kelp0::CComponentManager::FindScriptLibrary("math"), nullptr);
 }
 
 TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirNames)
 {
     struct PluginCase {
         const char* name;
-        bool (*create)(InstanceHandle);
+        const ComponentDescriptor& descriptor;
         IJaffaDebugPlugin* (*get)();
-        void (*release)();
     };
     const PluginCase plugins[] = {
-        {"DPAnalysis", CreateDPAnalysis, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }, ReleaseDPAnalysis},
-        {"DPVariable", CreateDPVariable, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }, ReleaseDPVariable},
-        {"DPLogViewer", CreateDPLogViewer, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }, ReleaseDPLogViewer},
-        {"DPParts", CreateDPParts, []() -> IJaffaDebugPlugin* { return GetDPParts(); }, ReleaseDPParts},
-        {"DPSound", CreateDPSound, []() -> IJaffaDebugPlugin* { return GetDPSound(); }, ReleaseDPSound},
+        {"DPAnalysis", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }},
+        {"DPVariable", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }},
+        {"DPLogViewer", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }},
+        {"DPParts", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }},
+        {"DPSound", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); }},
     };
     for (const PluginCase& p : plugins) {
         SCOPED_TRACE(p.name);
-        ASSERT_TRUE(p.create(nullptr));
+        ASSERT_TRUE(p.descriptor.create({}));
         IJaffaDebugPlugin* plugin = p.get();
         ASSERT_NE(plugin, nullptr);
         EXPECT_TRUE(plugin->Init());
@@ -174,7 +233,7 @@ TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirNames)
         EXPECT_STREQ(plugin->GetMenuCaption(), p.name);
         // A holder's reference keeps the plug-in alive past its slot.
         plugin->AddRef();
-        p.release();
+        p.descriptor.release();
         EXPECT_STREQ(plugin->GetMenuCaption(), p.name);
         EXPECT_EQ(plugin->Release(), 0);
     }
@@ -184,23 +243,20 @@ TEST_F(ComponentObjects, HandedOutComponentsCarryTheirOwnReference)
 {
     struct SharedCase {
         const char* name;
-        bool (*create)();
+        const ComponentDescriptor& descriptor;
         IInterface* (*take)();
-        void (*release)();
     };
     const SharedCase cases[] = {
-        {"SurfaceFactory", CreateSurfaceFactoryComponent, []() -> IInterface* { return GetSurfaceFactory(); },
-         ReleaseSurfaceFactoryComponent},
-        {"MainEXFile", CreateMainEXFileComponent, []() -> IInterface* { return GetMainEXFile(); },
-         ReleaseMainEXFileComponent},
+        {"SurfaceFactory", kSurfaceFactoryComponent, []() -> IInterface* { return GetSurfaceFactory(); }},
+        {"MainEXFile", kMainEXFileComponent, []() -> IInterface* { return GetMainEXFile(); }},
     };
     for (const SharedCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.take(), nullptr);
-        ASSERT_TRUE(c.create());
+        ASSERT_TRUE(c.descriptor.create({}));
         IInterface* held = c.take();
         ASSERT_NE(held, nullptr);
-        c.release();
+        c.descriptor.release();
         // Under the sanitizers a missing reference shows up as a use after free here.
         EXPECT_EQ(held->Release(), 0);
         EXPECT_EQ(c.take(), nullptr);
@@ -211,25 +267,25 @@ TEST_F(ComponentObjects, StartOperationsNeedTheirComponent)
 {
     EXPECT_FALSE(InitChipmunkSpriteEngine());
     EXPECT_FALSE(LoadMainEXFile());
-    ASSERT_TRUE(CreateChipmunkSpriteEngineComponent());
-    ASSERT_TRUE(CreateMainEXFileComponent());
+    ASSERT_TRUE(kChipmunkSpriteEngineComponent.create({}));
+    ASSERT_TRUE(kMainEXFileComponent.create({}));
     EXPECT_TRUE(InitChipmunkSpriteEngine());
     // The main EX file also needs the start-up settings, which no main system offers here.
     EXPECT_FALSE(LoadMainEXFile());
     EXPECT_EQ(ChipmunkQueryDrawD3DPluginManager(MakeGUID("E8E1172B-49C5-4DF7-8527-D0F140E344EE")), nullptr);
-    ReleaseChipmunkSpriteEngineComponent();
-    ReleaseMainEXFileComponent();
+    kChipmunkSpriteEngineComponent.release();
+    kMainEXFileComponent.release();
 }
 
 TEST_F(ComponentObjects, MsgSkipKeepsItsFirstInitialisation)
 {
-    ASSERT_TRUE(CreateMsgSkip());
+    ASSERT_TRUE(kMsgSkipComponent.create({}));
     msgskip::CMsgSkip* skip = GetMsgSkip();
     EXPECT_TRUE(skip->Initialize(12, "/tmp/a.msk"));
     EXPECT_TRUE(skip->Initialize(99, "/tmp/b.msk"));
     EXPECT_EQ(skip->MessageCount(), 12);
     EXPECT_EQ(skip->FileName(), "/tmp/a.msk");
-    ReleaseMsgSkip();
+    kMsgSkipComponent.release();
 }
 
 } // namespace

@@ -72,7 +72,7 @@ TEST_F(LoadDLLTest, NoLibrarySearchPathIsConsulted)
 
 TEST(DebugPluginTest, UnknownNameAndSlotLimitAreReported)
 {
-    CreateDPAnalysis(nullptr);
+    kDPAnalysisComponent.create({});
     kelp0::CDebugPlugin plugins;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(plugins.Load("DPNothing"));
@@ -87,12 +87,12 @@ TEST(DebugPluginTest, UnknownNameAndSlotLimitAreReported)
     plugins.UnloadAll();
     EXPECT_EQ(plugins.GetSlot(1), nullptr);
     EXPECT_EQ(plugins.GetCount(), 10);
-    ReleaseDPAnalysis();
+    kDPAnalysisComponent.release();
 }
 
 TEST(DebugPluginTest, MissingObjectIsReported)
 {
-    ReleaseDPAnalysis();
+    kDPAnalysisComponent.release();
     kelp0::CDebugPlugin plugins;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(plugins.LoadAll());

@@ -69,14 +69,14 @@ TEST(MathRandomTest, MatchesASecondImplementationAcrossRegenerations)
 
 class MathLibraryTest : public ::testing::Test {
 protected:
-    void SetUp() override { CreateMathComponent(); }
-    void TearDown() override { ReleaseMathComponent(); }
+    void SetUp() override { kMathComponent.create({}); }
+    void TearDown() override { kMathComponent.release(); }
 
     std::intptr_t Call(int function, std::vector<std::intptr_t> args)
     {
         args.resize(8);
         std::intptr_t result = 0;
-        EXPECT_TRUE(CallMathFunction(function, args.data(), &result)) << function;
+        EXPECT_TRUE(kMathLibrary.Call(function, args.data(), &result)) << function;
         return result;
     }
     float CallF(int function, std::vector<std::intptr_t> args) { return AsFloat(Call(function, std::move(args))); }
@@ -151,8 +151,8 @@ TEST_F(MathLibraryTest, RandomNumbersRestartWithTheSeed)
 TEST_F(MathLibraryTest, NumbersAboveTheTableAreRefused)
 {
     std::intptr_t args[8] = {}, result = 0;
-    EXPECT_FALSE(CallMathFunction(25, args, &result));
-    EXPECT_FALSE(CallMathFunction(-1, args, &result));
+    EXPECT_FALSE(kMathLibrary.Call(25, args, &result));
+    EXPECT_FALSE(kMathLibrary.Call(-1, args, &result));
 }
 
 // An int array view over a vector.

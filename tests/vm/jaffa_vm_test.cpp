@@ -14,6 +14,7 @@
 #include "vm/int_stack.h"
 #include "vm/jaffa_vm.h"
 #include "vm/jaffa_vm_module.h"
+#include "base/component/script_library.h"
 #include "vm/kelp3vm_library.h"
 #include "vm/vm_stack.h"
 
@@ -484,17 +485,17 @@ TEST(Kelp3VMLibrary, HeapFiguresAndTheProfilerSwitch)
     SetVMFactory(nullptr);
 
     std::intptr_t result = -1;
-    ASSERT_TRUE(CallKelp3VMFunction(3, nullptr, &result));
+    ASSERT_TRUE(kKelp3VMLibrary.Call(3, nullptr, &result));
     EXPECT_GE(result, 3); // global page, main's local page, its string
-    ASSERT_TRUE(CallKelp3VMFunction(4, nullptr, &result));
+    ASSERT_TRUE(kKelp3VMLibrary.Call(4, nullptr, &result));
     EXPECT_GE(result, 1);
-    ASSERT_TRUE(CallKelp3VMFunction(2, nullptr, &result));
+    ASSERT_TRUE(kKelp3VMLibrary.Call(2, nullptr, &result));
     EXPECT_EQ(result, 0); // not started
-    ASSERT_TRUE(CallKelp3VMFunction(1, nullptr, &result));
+    ASSERT_TRUE(kKelp3VMLibrary.Call(1, nullptr, &result));
     EXPECT_EQ(result, 1);
-    ASSERT_TRUE(CallKelp3VMFunction(1, nullptr, &result));
+    ASSERT_TRUE(kKelp3VMLibrary.Call(1, nullptr, &result));
     EXPECT_EQ(result, 0); // already active
-    EXPECT_FALSE(CallKelp3VMFunction(5, nullptr, &result));
+    EXPECT_FALSE(kKelp3VMLibrary.Call(5, nullptr, &result));
     ReleaseJaffaVM();
 }
 

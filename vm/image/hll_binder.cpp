@@ -19,6 +19,7 @@ bool CJabFile::BindHLL()
     for (HLLLibrary& library : libraries_) {
         if (IsBuiltInHLLLibrary(library.name)) {
             library.dispatcher = GetHLLDispatcher(library.name);
+            library.library = library.dispatcher ? nullptr : GetBuiltInLibrary(library.name);
             continue;
         }
         CHLLBinder binder(library.name);

@@ -5,6 +5,8 @@
 #include <vector>
 #include "base/interfaces/interface.h"
 
+struct ScriptLibrary;
+
 namespace kelp3vm {
 
 // Variable record of functions, function types, struct members and globals.
@@ -51,7 +53,9 @@ struct HLLFunction {
 struct HLLLibrary {
     std::string name;
     std::vector<HLLFunction> functions;
-    HLLDispatcher dispatcher = nullptr; // built-in libraries only
+    // Built-in libraries only: the serving library, or a test's dispatcher in its place.
+    const ScriptLibrary* library = nullptr;
+    HLLDispatcher dispatcher = nullptr;
 };
 
 struct InitialValue {

@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "base/component/script_library.h"
 #include "base/interfaces/string.h"
 #include "platform/text/sjis.h"
 #include "vm/heap/page_manager.h"
@@ -53,8 +54,9 @@ bool CJaffaVM::CallHLL()
 
     std::intptr_t result = 0;
     ProfileEnterNative(library, functionNumber);
-    if (lib->dispatcher) {
-        const bool served = lib->dispatcher(functionNumber, words, &result);
+    if (lib->library || lib->dispatcher) {
+        const bool served = lib->library ? lib->library->Call(functionNumber, words, &result)
+                                         : lib->dispatcher(functionNumber, words, &result);
         ProfileLeaveNative(library, functionNumber);
         if (!served)
             return ReportInstructionError("CALLHLL", Sjis("HLL関数【 %s 】呼び出しに失敗しました"),

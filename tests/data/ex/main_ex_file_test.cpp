@@ -43,11 +43,11 @@ protected:
         filesystem::SetBaseFolder(folder_.Path());
         ASSERT_TRUE(CreateMainSystemRegistry());
         ASSERT_TRUE(RegisterMainSystemObject(&system_));
-        ASSERT_TRUE(CreateMainEXFileComponent());
+        ASSERT_TRUE(kMainEXFileComponent.create({}));
     }
     void TearDown() override
     {
-        ReleaseMainEXFileComponent();
+        kMainEXFileComponent.release();
         ReleaseMainSystemRegistry();
         filesystem::SetBaseFolder(previousBase_);
     }
@@ -67,7 +67,7 @@ protected:
     {
         std::intptr_t result = -99;
         args.resize(8);
-        EXPECT_TRUE(CallMainEXFileFunction(function, args.data(), &result)) << function;
+        EXPECT_TRUE(kMainEXFileComponent.library->Call(function, args.data(), &result)) << function;
         return result;
     }
     static std::intptr_t W(IString& s) { return reinterpret_cast<std::intptr_t>(&s); }
@@ -205,8 +205,8 @@ TEST_F(MainEXFileTest, LibraryServesEveryFunction)
 
     std::intptr_t result = 0;
     std::intptr_t args[4] = {};
-    EXPECT_FALSE(CallMainEXFileFunction(45, args, &result));
-    EXPECT_FALSE(CallMainEXFileFunction(-1, args, &result));
+    EXPECT_FALSE(kMainEXFileComponent.library->Call(45, args, &result));
+    EXPECT_FALSE(kMainEXFileComponent.library->Call(-1, args, &result));
 }
 
 TEST_F(MainEXFileTest, DebugModeAsksTheTextFolderFirst)

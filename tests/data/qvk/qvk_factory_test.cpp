@@ -26,15 +26,15 @@ std::intptr_t Word(IString& text) { return reinterpret_cast<std::intptr_t>(&text
 
 class QVKFactoryComponentTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(CreateQVKFactoryComponent()); }
-    void TearDown() override { ReleaseQVKFactoryComponent(); }
+    void SetUp() override { ASSERT_TRUE(kQVKFactoryComponent.create({})); }
+    void TearDown() override { kQVKFactoryComponent.release(); }
 
     std::intptr_t Call(int function, std::initializer_list<std::intptr_t> words)
     {
         std::intptr_t args[4] = {};
         std::copy(words.begin(), words.end(), args);
         std::intptr_t result = -77;
-        EXPECT_TRUE(CallQVKFactoryFunction(function, args, &result)) << function;
+        EXPECT_TRUE(kQVKFactoryComponent.library->Call(function, args, &result)) << function;
         return result;
     }
 
@@ -76,18 +76,18 @@ TEST_F(QVKFactoryComponentTest, ScriptLibraryServesTheArchives)
 
     std::intptr_t args[4] = {};
     std::intptr_t result = -77;
-    EXPECT_FALSE(CallQVKFactoryFunction(9, args, &result));
-    EXPECT_FALSE(CallQVKFactoryFunction(-1, args, &result));
+    EXPECT_FALSE(kQVKFactoryComponent.library->Call(9, args, &result));
+    EXPECT_FALSE(kQVKFactoryComponent.library->Call(-1, args, &result));
     EXPECT_EQ(result, -77);
 }
 
 TEST_F(QVKFactoryComponentTest, WithoutTheComponentNothingIsServed)
 {
-    ReleaseQVKFactoryComponent();
+    kQVKFactoryComponent.release();
     FakeString name("CG");
     std::intptr_t args[4] = {Word(name)};
     std::intptr_t result = -77;
-    EXPECT_FALSE(CallQVKFactoryFunction(0, args, &result));
+    EXPECT_FALSE(kQVKFactoryComponent.library->Call(0, args, &result));
     EXPECT_EQ(result, -77);
     EXPECT_TRUE(AreAllQVKArchivesRebuilt());
 }
@@ -99,7 +99,7 @@ TEST_F(QVKFactoryComponentTest, FolderPackedByTheToolIsServedAndRebuiltFlagIsRep
     source.Write("bg/sub/Deep.qnt", std::string(70000, 'd'));
     for (bool rebuilt : {true, false}) {
         SCOPED_TRACE(rebuilt);
-        ASSERT_TRUE(CreateQVKFactoryComponent());
+        ASSERT_TRUE(kQVKFactoryComponent.create({}));
         EXPECT_TRUE(AreAllQVKArchivesRebuilt());
         qvkpack::CArchiveWriter writer;
         writer.SetRebuilt(rebuilt);

@@ -14,21 +14,21 @@ namespace {
 
 class ClipboardTest : public ::testing::Test {
 protected:
-    void SetUp() override { CreateClipboardComponent(); }
-    void TearDown() override { ReleaseClipboardComponent(); }
+    void SetUp() override { kClipboardComponent.create({}); }
+    void TearDown() override { kClipboardComponent.release(); }
 
     void Put(IString* text)
     {
         std::intptr_t args[1] = {reinterpret_cast<std::intptr_t>(text)};
         std::intptr_t result = 77;
-        EXPECT_TRUE(CallClipboardFunction(0, args, &result));
+        EXPECT_TRUE(kClipboardComponent.library->Call(0, args, &result));
         EXPECT_EQ(result, 77); // no result word is written
     }
     void Take(IString* out)
     {
         std::intptr_t args[1] = {reinterpret_cast<std::intptr_t>(out)};
         std::intptr_t result = 77;
-        EXPECT_TRUE(CallClipboardFunction(1, args, &result));
+        EXPECT_TRUE(kClipboardComponent.library->Call(1, args, &result));
         EXPECT_EQ(result, 77);
     }
 };
@@ -59,7 +59,7 @@ TEST_F(ClipboardTest, NullArgumentsAndOtherNumbers)
 
     std::intptr_t args[1] = {0};
     std::intptr_t result = 77;
-    EXPECT_FALSE(CallClipboardFunction(2, args, &result));
+    EXPECT_FALSE(kClipboardComponent.library->Call(2, args, &result));
     EXPECT_EQ(result, 77);
 }
 

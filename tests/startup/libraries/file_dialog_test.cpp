@@ -154,7 +154,7 @@ protected:
         std::intptr_t args[5] = {path_.Word(), titleString.Word(), folderString.Word(), descriptionArray.Word(),
                                  patternArray.Word()};
         std::intptr_t result = 77;
-        EXPECT_TRUE(CallFileDialogFunction(function, args, &result));
+        EXPECT_TRUE(kFileDialogLibrary.library->Call(function, args, &result));
         EXPECT_TRUE(result == 0 || result == 1);
         return result == 1;
     }
@@ -239,7 +239,7 @@ TEST_F(FileDialogTest, CancelAndRefusals)
 
     std::intptr_t args[5] = {};
     std::intptr_t result = 77;
-    EXPECT_FALSE(CallFileDialogFunction(2, args, &result));
+    EXPECT_FALSE(kFileDialogLibrary.library->Call(2, args, &result));
     EXPECT_EQ(result, 77);
 }
 

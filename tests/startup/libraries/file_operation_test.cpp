@@ -38,7 +38,7 @@ protected:
         args.insert(args.end(), words.begin(), words.end());
         args.resize(8);
         std::intptr_t result = 77;
-        EXPECT_TRUE(CallFileOperationFunction(function, args.data(), &result)) << function;
+        EXPECT_TRUE(kFileOperationLibrary.library->Call(function, args.data(), &result)) << function;
         EXPECT_TRUE(result == 0 || result == 1);
         return result == 1;
     }
@@ -192,8 +192,8 @@ TEST_F(FileOperationTest, UnknownFunctions)
 {
     std::intptr_t args[8] = {};
     std::intptr_t result = 77;
-    EXPECT_FALSE(CallFileOperationFunction(12, args, &result));
-    EXPECT_FALSE(CallFileOperationFunction(-1, args, &result));
+    EXPECT_FALSE(kFileOperationLibrary.library->Call(12, args, &result));
+    EXPECT_FALSE(kFileOperationLibrary.library->Call(-1, args, &result));
     EXPECT_EQ(result, 77);
 }
 

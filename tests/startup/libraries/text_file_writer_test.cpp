@@ -21,7 +21,7 @@ protected:
         FakeString string(text);
         std::intptr_t args[1] = {string.Word()};
         std::intptr_t result = 77;
-        EXPECT_TRUE(CallTextFileWriterFunction(function, args, &result));
+        EXPECT_TRUE(kTextFileWriterComponent.library->Call(function, args, &result));
         EXPECT_TRUE(result == 0 || result == 1);
         return result == 1;
     }
@@ -69,7 +69,7 @@ TEST_F(TextFileWriterTest, WithoutAnOpenFile)
     EXPECT_FALSE(Call(0, ""));
 
     std::intptr_t result = 77;
-    EXPECT_FALSE(CallTextFileWriterFunction(3, nullptr, &result));
+    EXPECT_FALSE(kTextFileWriterComponent.library->Call(3, nullptr, &result));
     EXPECT_EQ(result, 77);
 }
 

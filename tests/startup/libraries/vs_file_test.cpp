@@ -19,14 +19,14 @@ const std::string kSample("VSF\0\0\0\0\0\x01\x01\0\0\0\x03\x82\xA0\0\0\x2C", 19)
 
 class VSFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { CreateVSFileComponent(); }
-    void TearDown() override { ReleaseVSFileComponent(); }
+    void SetUp() override { kVSFileComponent.create({}); }
+    void TearDown() override { kVSFileComponent.release(); }
 
     bool Call(int function, std::intptr_t arg = 0)
     {
         std::intptr_t args[1] = {arg};
         std::intptr_t result = 77;
-        EXPECT_TRUE(CallVSFileFunction(function, args, &result)) << function;
+        EXPECT_TRUE(kVSFileComponent.library->Call(function, args, &result)) << function;
         EXPECT_TRUE(result == 0 || result == 1);
         return result == 1;
     }
@@ -58,7 +58,7 @@ TEST_F(VSFileTest, WritesTaggedRecordsAtClose)
     // Opening again closes, and so writes, the file before.
     ASSERT_TRUE(CallText(0, GamePath("g.vsf")));
     EXPECT_EQ(Contents("f.vsf"), std::string("VSF\0\0\0\0\0\x02\0\0\xC0\x3F\x03\0\x01\xFE\xFF\xFF\xFF", 20));
-    ReleaseVSFileComponent(); // the destructor closes as well
+    kVSFileComponent.release(); // the destructor closes as well
     EXPECT_EQ(Contents("g.vsf"), std::string("VSF\0\0\0\0\0", 8));
 }
 
@@ -150,10 +150,10 @@ TEST_F(VSFileTest, ModesAndFailures)
 
     std::intptr_t args[1] = {0};
     std::intptr_t result = 77;
-    EXPECT_FALSE(CallVSFileFunction(11, args, &result));
+    EXPECT_FALSE(kVSFileComponent.library->Call(11, args, &result));
     EXPECT_EQ(result, 77);
-    ReleaseVSFileComponent();
-    EXPECT_TRUE(CallVSFileFunction(2, args, &result));
+    kVSFileComponent.release();
+    EXPECT_TRUE(kVSFileComponent.library->Call(2, args, &result));
     EXPECT_EQ(result, 0); // no component
 }
 

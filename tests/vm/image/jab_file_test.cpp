@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "platform/dynlib/dynlib.h"
+#include "startup/component_manager.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/script_machine.h"
@@ -366,17 +367,24 @@ TEST(ProgramTables, MethodNamesAndSignatures)
     EXPECT_EQ(kelp3vm::FindVariableIndex(a.variables, "X"), -1);
 }
 
-TEST(HllBinding, BuiltInNamesAreExactBytes)
+// The main system hands the machine its component libraries.
+class HllBinding : public ::testing::Test {
+protected:
+    void SetUp() override { kelp3vm::SetScriptLibraryResolver(&kelp0::CComponentManager::FindScriptLibrary); }
+    void TearDown() override { kelp3vm::SetScriptLibraryResolver(nullptr); }
+};
+
+TEST_F(HllBinding, BuiltInNamesAreExactBytes)
 {
     EXPECT_TRUE(kelp3vm::IsBuiltInHLLLibrary("Math"));
-    EXPECT_NE(kelp3vm::GetHLLDispatcher("Math"), nullptr);
+    EXPECT_NE(kelp3vm::GetBuiltInLibrary("Math"), nullptr);
     EXPECT_TRUE(kelp3vm::IsBuiltInHLLLibrary("Graph"));
-    EXPECT_EQ(kelp3vm::GetHLLDispatcher("Graph"), nullptr);
+    EXPECT_EQ(kelp3vm::GetBuiltInLibrary("Graph"), nullptr);
     EXPECT_FALSE(kelp3vm::IsBuiltInHLLLibrary("math"));
-    EXPECT_EQ(kelp3vm::GetHLLDispatcher("math"), nullptr);
+    EXPECT_EQ(kelp3vm::GetBuiltInLibrary("math"), nullptr);
 }
 
-TEST(HllBinding, BindsBuiltInsAndReportsMissingLibrariesAndExports)
+TEST_F(HllBinding, BindsBuiltInsAndReportsMissingLibrariesAndExports)
 {
     {
         testsupport::MessageCapture capture;
@@ -384,8 +392,8 @@ TEST(HllBinding, BindsBuiltInsAndReportsMissingLibrariesAndExports)
         CImageWriter body;
         body.Tag("HLL0").Int(2).String("Math").Int(0).String("Graph").Int(0);
         ASSERT_TRUE(LoadBody(jab, body));
-        EXPECT_EQ(jab.GetHLLLibrary(0)->dispatcher, kelp3vm::GetHLLDispatcher("Math"));
-        EXPECT_EQ(jab.GetHLLLibrary(1)->dispatcher, nullptr);
+        EXPECT_EQ(jab.GetHLLLibrary(0)->library, kelp3vm::GetBuiltInLibrary("Math"));
+        EXPECT_EQ(jab.GetHLLLibrary(1)->library, nullptr);
         EXPECT_TRUE(capture.texts.empty());
     }
     {

@@ -1,0 +1,256 @@
+// Layers point one way: platform/ at the bottom, then base/, then the script
+// machine and the subsystems, then the main system (startup/) and the programs
+// on top. This test reads every source's quoted includes and every CMake link
+// list of the product folders and fails on an include or a link that points
+// to a higher layer, to a sibling the list below does not name, or into a
+// folder-level cycle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The product folders and their layers.
+const std::map<std::string, int> kLayer = {
+    {"platform", 0}, {"base", 1},     {"vm", 2},       {"data", 2},    {"render", 2}, {"services", 2},
+    {"parts", 2},    {"engine3d", 2}, {"devtools", 2}, {"startup", 3}, {"app", 4},    {"tools", 4},
+};
+
+// Siblings of one layer that may use each other: a subsystem is a client of
+// another only where the design makes it one. Each edge points one way, so
+// they can form no cycle.
+const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
+    {"render", "data"},       // the CG manager reads the game's archives
+    {"parts", "render"},      // the parts engine draws through the sprite and CG services
+    {"parts", "data"},        // parts read EX tables and archives
+    {"engine3d", "render"},   // the 3D engine draws through the graphics engine
+    {"engine3d", "data"},     // models and motions come from archives
+    {"devtools", "vm"},       // the debugger windows show the machine's state
+    {"devtools", "parts"},    // the parts inspector
+    {"devtools", "services"}, // the sound inspector
+    // The machine's memory files still compress through render/zlib until the
+    // zlib objects move below the machine.
+    {"vm", "render"},
+};
+
+struct Edge {
+    std::string from;
+    std::string to;
+    std::string where; // file and line, or CMake file and target
+};
+
+std::string TopFolder(const std::string& path)
+{
+    const auto slash = path.find('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Quoted includes of every C++ source below the product folders.
+void CollectIncludes(const fs::path& root, std::vector<Edge>& edges)
+{
+    static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    for (const auto& [folder, layer] : kLayer) {
+        const fs::path dir = root / folder;
+        if (!fs::is_directory(dir))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".inl"))
+                continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                std::smatch m;
+                if (!std::regex_search(line, m, kInclude))
+                    continue;
+                const std::string to = TopFolder(m[1].str());
+                if (!to.empty() && to != folder && (kLayer.count(to) || to == "tests" || to == "bench" || to == "fuzz"))
+                    edges.push_back(
+                        {folder, to, fs::relative(entry.path(), root).string() + ":" + std::to_string(number)});
+            }
+        }
+    }
+}
+
+// The calls of one CMake command in a file, arguments split on white space.
+std::vector<std::vector<std::string>> Calls(const std::string& text, const std::string& command)
+{
+    std::vector<std::vector<std::string>> calls;
+    const std::regex start("(^|[^A-Za-z0-9_])" + command + R"(\s*\()");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), start); it != std::sregex_iterator(); ++it) {
+        const std::size_t open = it->position() + it->length();
+        const std::size_t close = text.find(')', open);
+        if (close == std::string::npos)
+            break;
+        std::istringstream args(text.substr(open, close - open));
+        std::vector<std::string> words;
+        for (std::string word; args >> word;)
+            words.push_back(word);
+        if (!words.empty())
+            calls.push_back(words);
+    }
+    return calls;
+}
+
+std::string WithoutComments(const std::string& text)
+{
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out += line.substr(0, line.find('#')) + "\n";
+    return out;
+}
+
+// Link lists: the module targets (tobin_module, tobin_module_flat) and what
+// every target of a product folder links.
+void CollectLinks(const fs::path& root, std::vector<Edge>& edges)
+{
+    std::map<std::string, std::string> folderOf;            // module target -> folder
+    std::vector<std::pair<std::string, std::string>> files; // folder, CMake text
+    for (const auto& [folder, layer] : kLayer) {
+        const fs::path dir = root / folder;
+        if (!fs::is_directory(dir))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            if (entry.path().filename() != "CMakeLists.txt")
+                continue;
+            const std::string text = WithoutComments(testsupport::ReadWholeFile(entry.path().string()));
+            files.emplace_back(folder, text);
+            for (const char* command : {"tobin_module", "tobin_module_flat"})
+                for (const auto& call : Calls(text, command))
+                    folderOf[call[0]] = folder;
+        }
+    }
+    for (const auto& [folder, text] : files) {
+        auto note = [&](const std::string& target, const std::vector<std::string>& deps, std::size_t first) {
+            for (std::size_t i = first; i < deps.size(); ++i) {
+                auto it = folderOf.find(deps[i]);
+                if (it != folderOf.end() && it->second != folder)
+                    edges.push_back({folder, it->second, folder + "/CMakeLists.txt: " + target + " links " + deps[i]});
+            }
+        };
+        for (const char* command : {"tobin_module", "tobin_module_flat"})
+            for (const auto& call : Calls(text, command))
+                note(call[0], call, 2);
+        for (const auto& call : Calls(text, "target_link_libraries"))
+            note(call[0], call, 1);
+    }
+}
+
+bool Allowed(const Edge& edge)
+{
+    const auto from = kLayer.find(edge.from);
+    const auto to = kLayer.find(edge.to);
+    if (from == kLayer.end() || to == kLayer.end())
+        return false; // product code never reaches into tests, benchmarks or fuzz targets
+    return to->second < from->second || kAllowedEdges.count({edge.from, edge.to}) != 0;
+}
+
+// Every folder-level cycle's path, found by depth-first search over all edges.
+std::vector<std::string> Cycles(const std::vector<Edge>& edges)
+{
+    std::map<std::string, std::set<std::string>> next;
+    for (const Edge& edge : edges)
+        next[edge.from].insert(edge.to);
+    std::vector<std::string> cycles;
+    std::map<std::string, int> state; // 0 new, 1 on the path, 2 done
+    std::vector<std::string> path;
+    std::function<void(const std::string&)> visit = [&](const std::string& node) {
+        state[node] = 1;
+        path.push_back(node);
+        for (const std::string& to : next[node]) {
+            if (state[to] == 1) {
+                std::string text;
+                for (auto it = std::find(path.begin(), path.end(), to); it != path.end(); ++it)
+                    text += *it + " -> ";
+                cycles.push_back(text + to);
+            } else if (state[to] == 0) {
+                visit(to);
+            }
+        }
+        path.pop_back();
+        state[node] = 2;
+    };
+    for (const auto& [node, targets] : next)
+        if (state[node] == 0)
+            visit(node);
+    return cycles;
+}
+
+// Every breach in the tree at root, one line each.
+std::vector<std::string> Check(const fs::path& root)
+{
+    std::vector<Edge> edges;
+    CollectIncludes(root, edges);
+    CollectLinks(root, edges);
+    std::vector<std::string> problems;
+    for (const Edge& edge : edges)
+        if (!Allowed(edge))
+            problems.push_back(edge.where + ": " + edge.from + " reaches up or across into " + edge.to);
+    for (const std::string& cycle : Cycles(edges))
+        problems.push_back("folder cycle: " + cycle);
+    return problems;
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST(Layering, TheTreeKeepsItsLayers)
+{
+    const std::vector<std::string> problems = Check(TOBIN_SOURCE_DIR);
+    EXPECT_TRUE(problems.empty()) << Lines(problems);
+}
+
+TEST(Layering, UpwardAndSidewaysIncludesLinksAndCyclesAreCaught)
+{
+    testsupport::TempFolder root;
+    for (const char* folder : {"platform", "base", "vm", "data", "render", "startup"})
+        fs::create_directories(fs::path(root.Path()) / folder);
+    root.Write("base/a.h", "#include \"platform/p.h\"\n#include \"startup/main.h\"\n");
+    root.Write("vm/b.cpp", "// fine\n#include \"base/a.h\"\n  #  include \"data/table.h\"\n");
+    root.Write("data/c.cpp", "#include \"vm/b.h\"\n");
+    root.Write("render/d.cpp", "#include \"data/table.h\"\n#include <vector>\n#include \"local.h\"\n");
+    root.Write("startup/e.cpp", "#include \"vm/b.h\"\n#include \"tests/support/x.h\"\n");
+    root.Write("vm/CMakeLists.txt", "# a comment naming startup\ntobin_module(vm ${DIR}\n  base startup)\n");
+    root.Write("startup/CMakeLists.txt", "tobin_module_flat(startup ${DIR} base vm)\n");
+    root.Write("render/CMakeLists.txt", "tobin_module(render ${DIR} base)\ntarget_link_libraries(render PRIVATE vm)\n");
+
+    const std::vector<std::string> problems = Check(root.Path());
+    const std::string text = Lines(problems);
+    auto has = [&](const std::string& part) { return text.find(part) != std::string::npos; };
+    EXPECT_TRUE(has("base/a.h:2: base reaches up or across into startup")) << text;
+    EXPECT_TRUE(has("vm/b.cpp:3: vm reaches up or across into data")) << text;
+    EXPECT_TRUE(has("data/c.cpp:1: data reaches up or across into vm")) << text;
+    EXPECT_TRUE(has("startup/e.cpp:2: startup reaches up or across into tests")) << text;
+    EXPECT_TRUE(has("vm/CMakeLists.txt: vm links startup")) << text;
+    EXPECT_TRUE(has("render/CMakeLists.txt: render links vm")) << text;
+    EXPECT_TRUE(has("folder cycle: ")) << text;
+    // Allowed edges: downward, and the listed sibling client.
+    EXPECT_FALSE(has("base/a.h:1")) << text;
+    EXPECT_FALSE(has("render/d.cpp")) << text;
+    EXPECT_FALSE(has("startup/e.cpp:1")) << text;
+    EXPECT_FALSE(has("startup links")) << text;
+    const auto breaches = std::count_if(problems.begin(), problems.end(),
+                                        [](const std::string& p) { return p.rfind("folder cycle", 0) != 0; });
+    EXPECT_EQ(breaches, 6) << text;
+}
+
+} // namespace
