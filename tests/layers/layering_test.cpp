@@ -41,9 +41,6 @@ const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
     {"devtools", "vm"},       // the debugger windows show the machine's state
     {"devtools", "parts"},    // the parts inspector
     {"devtools", "services"}, // the sound inspector
-    // The machine's memory files still compress through render/zlib until the
-    // zlib objects move below the machine.
-    {"vm", "render"},
 };
 
 struct Edge {
