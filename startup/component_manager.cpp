@@ -35,12 +35,12 @@
 #include "services/msg_skip.h"
 #include "services/pass_register_manager.h"
 #include "services/system_service.h"
-#include "startup/libraries/clipboard.h"
-#include "startup/libraries/file_dialog.h"
-#include "startup/libraries/file_operation.h"
-#include "startup/libraries/m_rand.h"
-#include "startup/libraries/text_file_writer.h"
-#include "startup/libraries/vs_file.h"
+#include "services/libraries/clipboard.h"
+#include "services/libraries/file_dialog.h"
+#include "services/libraries/file_operation.h"
+#include "services/libraries/m_rand.h"
+#include "services/libraries/text_file_writer.h"
+#include "services/libraries/vs_file.h"
 #include "vm/kelp3vm_library.h"
 
 namespace kelp0 {

@@ -25,7 +25,7 @@
 #include "services/msg_skip.h"
 #include "startup/cmd_line_cutter.h"
 #include "startup/component_supplier.h"
-#include "startup/libraries/m_rand.h"
+#include "services/libraries/m_rand.h"
 #include "startup/wait_for_process.h"
 
 namespace kelp0 {

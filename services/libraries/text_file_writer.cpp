@@ -1,4 +1,4 @@
-#include "startup/libraries/text_file_writer.h"
+#include "services/libraries/text_file_writer.h"
 
 #include <limits>
 

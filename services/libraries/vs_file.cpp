@@ -1,4 +1,4 @@
-#include "startup/libraries/vs_file.h"
+#include "services/libraries/vs_file.h"
 
 #include <bit>
 #include <cstring>

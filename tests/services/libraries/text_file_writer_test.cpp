@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/fs/native_path.h"
-#include "startup/libraries/text_file_writer.h"
+#include "services/libraries/text_file_writer.h"
 #include "tests/support/test_support.h"
-#include "tests/startup/libraries/script_views.h"
+#include "tests/services/libraries/script_views.h"
 
 using testviews::FakeString;
 

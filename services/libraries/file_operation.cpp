@@ -1,4 +1,4 @@
-#include "startup/libraries/file_operation.h"
+#include "services/libraries/file_operation.h"
 
 #include <vector>
 

@@ -14,9 +14,9 @@
 #include "platform/text/sjis.h"
 #include "platform/ui/dialog_provider.h"
 #include "platform/ui/message_box.h"
-#include "startup/libraries/file_browser.h"
-#include "startup/libraries/file_dialog.h"
-#include "tests/startup/libraries/script_views.h"
+#include "services/libraries/file_browser.h"
+#include "services/libraries/file_dialog.h"
+#include "tests/services/libraries/script_views.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/test_support.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/fs/native_path.h"
-#include "startup/libraries/file_operation.h"
-#include "tests/startup/libraries/script_views.h"
+#include "services/libraries/file_operation.h"
+#include "tests/services/libraries/script_views.h"
 #include "tests/support/test_support.h"
 
 using testviews::FakeString;

@@ -5,8 +5,8 @@
 
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
-#include "startup/libraries/vs_file.h"
-#include "tests/startup/libraries/script_views.h"
+#include "services/libraries/vs_file.h"
+#include "tests/services/libraries/script_views.h"
 #include "tests/support/test_support.h"
 
 using platform::text::Sjis;

@@ -1,4 +1,4 @@
-#include "startup/libraries/file_dialog.h"
+#include "services/libraries/file_dialog.h"
 
 #include <cstring>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "base/interfaces/vm_array.h"
 #include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
-#include "startup/libraries/file_browser.h"
+#include "services/libraries/file_browser.h"
 
 namespace filedialog {
 

@@ -4,8 +4,8 @@
 
 #include "platform/text/sjis.h"
 #include "platform/ui/clipboard.h"
-#include "startup/libraries/clipboard.h"
-#include "tests/startup/libraries/script_views.h"
+#include "services/libraries/clipboard.h"
+#include "tests/services/libraries/script_views.h"
 
 using platform::text::Sjis;
 using testviews::FakeString;

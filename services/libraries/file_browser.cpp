@@ -1,4 +1,4 @@
-#include "startup/libraries/file_browser.h"
+#include "services/libraries/file_browser.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/interfaces/vm_array.h"
-#include "startup/libraries/m_rand.h"
+#include "services/libraries/m_rand.h"
 
 namespace {
 

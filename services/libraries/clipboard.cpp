@@ -1,4 +1,4 @@
-#include "startup/libraries/clipboard.h"
+#include "services/libraries/clipboard.h"
 
 #include "base/interfaces/string.h"
 #include "platform/ui/clipboard.h"

@@ -1,4 +1,4 @@
-#include "startup/libraries/m_rand.h"
+#include "services/libraries/m_rand.h"
 
 #include "base/thread/timer.h"
 

@@ -9,7 +9,7 @@
 #include "base/component/script_library.h"
 #include "base/interfaces/vm_array.h"
 #include "base/thread/timer.h"
-#include "startup/libraries/m_rand.h"
+#include "services/libraries/m_rand.h"
 
 namespace {
 
