@@ -6,43 +6,23 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-#include <zlib.h>
 
+#include "base/bytes/byte_order.h"
 #include "data/ex/analyse_ex.h"
-#include "data/ex/ex_scramble.h"
+#include "tools/exc/ex_binary_writer.h"
 
 namespace {
-
-void PutInt(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
 
 std::vector<unsigned char> Frame(const std::uint8_t* records, std::size_t size)
 {
     // The record count comes first in the input, the records after it.
     std::uint32_t count = 0;
     if (size >= 4) {
-        std::memcpy(&count, records, 4);
+        count = bytes::LoadU32(records);
         records += 4;
         size -= 4;
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(size));
-    std::vector<unsigned char> packed(packedSize);
-    compress2(packed.data(), &packedSize, records, static_cast<uLong>(size), 1);
-    packed.resize(packedSize);
-    exfile::ScrambleEXBlock(packed.data(), packed.size());
-    std::vector<unsigned char> file{'H', 'E', 'A', 'D'};
-    PutInt(file, 12);
-    file.insert(file.end(), {'E', 'X', 'T', 'F'});
-    PutInt(file, 1);
-    PutInt(file, count % 64);
-    file.insert(file.end(), {'D', 'A', 'T', 'A'});
-    PutInt(file, static_cast<std::uint32_t>(packed.size()));
-    PutInt(file, static_cast<std::uint32_t>(size));
-    file.insert(file.end(), packed.begin(), packed.end());
-    return file;
+    return exc::PackEXFile(std::vector<unsigned char>(records, records + size), static_cast<std::int32_t>(count % 64));
 }
 
 void Walk(const exfile::CDefineDataList& list)

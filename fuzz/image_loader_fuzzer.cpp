@@ -1,35 +1,13 @@
 // Loads arbitrary bytes as a script image. An odd first byte treats the rest
 // as an image body and packs it first, so that the chunk readers are reached.
-#include <zlib.h>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/ui/message_box.h"
+#include "tools/qinasm/image_writer.h"
 #include "vm/image/debug_file.h"
 #include "vm/image/jab_file.h"
-
-namespace {
-
-std::vector<unsigned char> PackBody(const std::uint8_t* body, std::size_t size)
-{
-    uLongf packed = compressBound(static_cast<uLong>(size));
-    std::vector<unsigned char> image(16 + packed);
-    if (compress(image.data() + 16, &packed, body, static_cast<uLong>(size)) != Z_OK)
-        return {};
-    image.resize(16 + packed);
-    const std::uint32_t fields[] = {0, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(packed)};
-    image[0] = 'Q';
-    image[1] = 'I';
-    image[2] = '2';
-    image[3] = 0;
-    for (int f = 0; f < 3; ++f)
-        for (int i = 0; i < 4; ++i)
-            image[4 + 4 * f + i] = static_cast<unsigned char>(fields[f] >> (8 * i));
-    return image;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -42,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<unsigned char> image;
     if (size > 0 && (data[0] & 1))
-        image = PackBody(data + 1, size - 1);
+        image = qinasm::PackImage(std::vector<unsigned char>(data + 1, data + size));
     else
         image.assign(data, data + size);
 

@@ -4,7 +4,6 @@
 // fuzzer packs into a well-formed header, so record parsing is reached.
 // fuzz-runs: 6000
 #include <stdlib.h>
-#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "base/filesystem/base_folder.h"
 #include "data/qvk/qvk_file.h"
 #include "platform/fs/native_path.h"
+#include "tools/qvkpack/qvk_writer.h"
 
 namespace {
 
@@ -31,38 +32,17 @@ const std::string& Folder()
     return folder;
 }
 
-void PutWord(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
 std::vector<unsigned char> WrapTable(const std::uint8_t* data, std::size_t size)
 {
     std::uint32_t count = 0;
     if (size >= 4) {
-        std::memcpy(&count, data, 4);
+        count = bytes::LoadU32(data);
         data += 4;
         size -= 4;
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(size));
-    std::vector<unsigned char> packed(packedSize);
-    const unsigned char none = 0;
-    compress(packed.data(), &packedSize, size ? data : &none, static_cast<uLong>(size));
-    packed.resize(packedSize);
-
-    std::vector<unsigned char> image(8, 0);
-    image.insert(image.end(), {'T', 'o', 'b', 'i', 'A', 'r', 'c', 'h'});
-    PutWord(image, 2);
-    PutWord(image, 1);
-    PutWord(image, static_cast<std::uint32_t>(44 + packed.size()));
-    PutWord(image, 0);
-    PutWord(image, static_cast<std::uint32_t>(16 + packed.size()));
-    PutWord(image, static_cast<std::uint32_t>(size));
-    PutWord(image, count % 64);
-    image.insert(image.end(), packed.begin(), packed.end());
-    image.insert(image.end(), 256, 0x5A); // entry data for records to point into
-    return image;
+    // Entry data for records to point into.
+    return qvkpack::BuildArchiveImage(1, std::vector<unsigned char>(data, data + size),
+                                      static_cast<std::int32_t>(count % 64), std::vector<unsigned char>(256, 0x5A));
 }
 
 } // namespace

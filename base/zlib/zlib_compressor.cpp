@@ -1,11 +1,10 @@
 #include "base/zlib/zlib_compressor.h"
 
-#include <zlib.h>
-
 #include <climits>
 #include <cstdint>
 
 #include "base/common/imemory.h"
+#include "base/zlib/deflate.h"
 
 namespace nutria {
 
@@ -17,28 +16,12 @@ IMemory* CZlibCompressor::Compress(const void* data, int length)
     if (room > INT_MAX)
         return nullptr;
 
-    z_stream zs{};
-    if (deflateInit2(&zs, level_, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return nullptr;
     IMemory* out = new common::CIMemory;
-    if (!out->Resize(int(room))) {
-        deflateEnd(&zs);
-        out->Release();
-        return nullptr;
-    }
-    zs.next_in = static_cast<Bytef*>(const_cast<void*>(data));
-    zs.avail_in = uInt(length);
-    zs.next_out = out->GetData();
-    zs.avail_out = uInt(room);
-    const int result = deflate(&zs, Z_FINISH);
-    // Anything short of the stream's end leaves an incomplete stream.
-    if (result != Z_STREAM_END) {
-        deflateEnd(&zs);
-        out->Release();
-        return nullptr;
-    }
-    const bool resized = out->Resize(int(zs.total_out));
-    if (deflateEnd(&zs) != Z_OK || !resized) {
+    std::size_t produced = 0;
+    if (!out->Resize(int(room)) ||
+        !DeflateStream(data, static_cast<std::size_t>(length), level_, out->GetData(), static_cast<std::size_t>(room),
+                       produced) ||
+        !out->Resize(static_cast<int>(produced))) {
         out->Release();
         return nullptr;
     }

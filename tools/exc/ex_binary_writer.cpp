@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <set>
-#include <zlib.h>
 
+#include "base/zlib/deflate.h"
 #include "data/ex/ex_scramble.h"
 
 namespace exc {
@@ -39,10 +39,8 @@ CEXRecordBuilder& CEXRecordBuilder::Bytes(const std::vector<unsigned char>& byte
 std::vector<unsigned char> PackEXFile(const std::vector<unsigned char>& records, std::int32_t count,
                                       std::size_t headerPadding)
 {
-    uLongf packedSize = compressBound(static_cast<uLong>(records.size()));
-    std::vector<unsigned char> packed(packedSize);
-    compress2(packed.data(), &packedSize, records.data(), static_cast<uLong>(records.size()), Z_BEST_COMPRESSION);
-    packed.resize(packedSize);
+    std::vector<unsigned char> packed;
+    nutria::Deflate(records.data(), records.size(), 9, packed);
     exfile::ScrambleEXBlock(packed.data(), packed.size());
 
     CEXRecordBuilder file;

@@ -1,6 +1,8 @@
 #include "tools/qinasm/image_writer.h"
-#include <zlib.h>
-#include <stdexcept>
+
+#include <new>
+
+#include "base/zlib/deflate.h"
 
 namespace qinasm {
 
@@ -54,11 +56,9 @@ CImageWriter& CImageWriter::Append(const CImageWriter& other)
 
 static std::vector<unsigned char> Deflate(const std::vector<unsigned char>& data)
 {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::vector<unsigned char> packed(size);
-    if (compress(packed.data(), &size, data.data(), static_cast<uLong>(data.size())) != Z_OK)
+    std::vector<unsigned char> packed;
+    if (!nutria::Deflate(data.data(), data.size(), -1, packed))
         throw std::bad_alloc();
-    packed.resize(size);
     return packed;
 }
 

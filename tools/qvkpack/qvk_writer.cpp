@@ -1,7 +1,5 @@
 #include "tools/qvkpack/qvk_writer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <fstream>
 
 #include "base/bytes/byte_writer.h"
+#include "base/zlib/deflate.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 
@@ -20,14 +19,7 @@ constexpr std::size_t kHeadFixedSize = 44; // header 28 + information header 16
 
 bool Pack(const std::vector<unsigned char>& table, std::vector<unsigned char>& packed)
 {
-    uLongf length = compressBound(static_cast<uLong>(table.size()));
-    packed.resize(length);
-    const unsigned char none = 0;
-    if (compress2(packed.data(), &length, table.empty() ? &none : table.data(), static_cast<uLong>(table.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
-        return false;
-    packed.resize(length);
-    return true;
+    return nutria::Deflate(table.data(), table.size(), 9, packed);
 }
 
 std::vector<unsigned char> HeadBytes(std::int32_t rebuiltMark, const std::vector<unsigned char>& packed,
