@@ -1,4 +1,5 @@
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +71,8 @@ protected:
     // may start with ImageMagick's format prefix ("BMP3:x.bmp").
     Bytes Convert(const Bytes& source, const char* sourceName, const std::string& options, const std::string& output)
     {
-        const std::string dir = ::testing::TempDir();
+        // Test programs run side by side under ctest: each process keeps its own files.
+        const std::string dir = ::testing::TempDir() + "cgtest" + std::to_string(getpid()) + "_";
         const std::string in = dir + "cgtest_" + sourceName;
         const auto colon = output.find(':');
         const std::string prefix = colon == std::string::npos ? "" : output.substr(0, colon + 1);
