@@ -17,3 +17,7 @@ if(NOT TARGET Tobin::ImGui)
   add_library(Tobin::ImGui INTERFACE IMPORTED)
   target_link_libraries(Tobin::ImGui INTERFACE PkgConfig::IMGUI SDL2::SDL2 OpenGL::GL ${CMAKE_DL_LIBS})
 endif()
+
+# Picture decoders: PNG through libpng, JPEG through libjpeg-turbo's TurboJPEG API.
+find_package(PNG REQUIRED)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)

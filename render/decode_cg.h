@@ -1,12 +1,47 @@
 #pragma once
 #include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
-#include "base/interfaces/interface.h"
+#include "base/interfaces/decode_cg.h"
 
 namespace decodecg {
 
-// The DecodeCG component; it holds no state until its subsystem is built.
-class CDecodeCG final : public CRefCounted<IInterface> {};
+// Picture type numbers that GetType answers.
+enum PictureType {
+    kTypeUnknown = -1,
+    kTypePMS = 0,
+    kTypeBMP = 1,
+    kTypeQNT = 2,
+    kTypeJPEG = 3,
+    kTypeQJP = 4,
+    kTypePNG = 5,
+    kTypeTGA = 6,
+};
+
+// The decoders' shared reference to the global surface factory, taken when
+// the component is made (null when there is no factory yet).
+class LSurfaceFactory {
+public:
+    LSurfaceFactory();
+    ~LSurfaceFactory();
+    LSurfaceFactory(const LSurfaceFactory&) = delete;
+    LSurfaceFactory& operator=(const LSurfaceFactory&) = delete;
+    ISurfaceFactory* Get() const { return factory_; }
+
+private:
+    ISurfaceFactory* factory_ = nullptr;
+};
+
+// The DecodeCG component: detects the type of picture bytes and decodes them.
+class CDecodeCG final : public CRefCounted<IDecodeCG2> {
+public:
+    ICGSurface* Decode(const void* data, int size) override;
+    int GetType(const void* data, int size) override;
+    // Answers the two decoder interface GUIDs with itself (reference added).
+    void* QueryInterface(const GUID& id);
+
+private:
+    LSurfaceFactory factory_;
+};
 
 } // namespace decodecg
 

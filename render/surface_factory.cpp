@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "base/component/component_slot.h"
@@ -28,9 +29,8 @@ CSurface* CSurface::Create(int width, int height, bool hasPixel, bool hasAlpha)
     CSurface* surface = new (std::nothrow) CSurface;
     if (!surface)
         return nullptr;
-    try {
-        surface->buffer_.assign(static_cast<std::size_t>(bytes), 0);
-    } catch (const std::bad_alloc&) {
+    surface->buffer_.reset(static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(bytes), 1)));
+    if (!surface->buffer_) {
         surface->Release();
         return nullptr;
     }
@@ -39,9 +39,9 @@ CSurface* CSurface::Create(int width, int height, bool hasPixel, bool hasAlpha)
     surface->pitch_ = static_cast<int>(pitch);
     surface->hasPixel_ = hasPixel;
     surface->hasAlpha_ = hasAlpha;
-    const auto start = reinterpret_cast<std::uintptr_t>(surface->buffer_.data());
+    const auto start = reinterpret_cast<std::uintptr_t>(surface->buffer_.get());
     const std::uintptr_t aligned = (start + kFirstPixelAlign - 1) & ~(kFirstPixelAlign - 1);
-    surface->first_ = surface->buffer_.data() + (aligned - start);
+    surface->first_ = surface->buffer_.get() + (aligned - start);
     return surface;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "base/component/component_descriptor.h"
 #include "base/component/shared_ref_counted.h"
@@ -36,7 +37,11 @@ private:
     int pitch_ = 0;
     bool hasPixel_ = false;
     bool hasAlpha_ = false;
-    std::vector<unsigned char> buffer_;
+    struct Free {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
+    // From calloc: large pictures get pages the system has already zeroed.
+    std::unique_ptr<unsigned char, Free> buffer_;
     unsigned char* first_ = nullptr;
 };
 

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libsdl2-dev libffi-dev
+  zlib1g-dev libpng-dev libturbojpeg0-dev libsdl2-dev libffi-dev imagemagick
   libimgui-dev libgl-dev libgl1-mesa-dri xvfb xauth fonts-ipafont-gothic
 )
 missing=()

@@ -1,0 +1,61 @@
+#pragma once
+// Shared by the picture decoder targets: each hands the input to one decoder
+// with surfaces capped at a million pixels, so that a header claiming a huge
+// picture costs the fuzzer no time (the decoders' own caps are far larger).
+#include <cstddef>
+#include <cstdint>
+
+#include "render/cg_surface.h"
+#include "render/decode_cg.h"
+#include "render/picture_decoders.h"
+#include "render/surface_factory.h"
+
+namespace picturefuzz {
+
+inline volatile unsigned g_sink;
+inline constexpr std::int64_t kMaxFuzzPixels = std::int64_t{1} << 20;
+
+class CCappedFactory final : public ISurfaceFactory {
+public:
+    int AddRef() override { return 2; }
+    int Release() override { return 1; }
+    ISurface* CreateSurfaceWithAlpha(int w, int h, int bits) override
+    {
+        return Fits(w, h) ? Real()->CreateSurfaceWithAlpha(w, h, bits) : nullptr;
+    }
+    ISurface* CreateSurface(int w, int h, int bits) override
+    {
+        return Fits(w, h) ? Real()->CreateSurface(w, h, bits) : nullptr;
+    }
+    ISurface* CreateAlphaSurface(int w, int h) override
+    {
+        return Fits(w, h) ? Real()->CreateAlphaSurface(w, h) : nullptr;
+    }
+
+private:
+    static bool Fits(int w, int h) { return std::int64_t{w} * h <= kMaxFuzzPixels; }
+    static ISurfaceFactory* Real()
+    {
+        if (!GetSurfaceFactoryComponent())
+            CreateSurfaceFactoryComponent();
+        return GetSurfaceFactoryComponent();
+    }
+};
+
+// Runs one decoder over the input; a decoded picture has every row readable.
+template <class Decode>
+int Run(const std::uint8_t* data, std::size_t size, Decode decode)
+{
+    static CCappedFactory factory;
+    auto* picture = new decodecg::CCGSurface;
+    if (decode(data, size, *picture, &factory) && picture->GetSurface()) {
+        unsigned sum = 0;
+        for (int y = 0; y < picture->GetHeight(); ++y)
+            sum += picture->GetPixelAddress(picture->GetWidth() - 1, y)[3];
+        g_sink = sum;
+    }
+    picture->Release();
+    return 0;
+}
+
+} // namespace picturefuzz

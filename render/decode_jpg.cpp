@@ -1,0 +1,69 @@
+#include <turbojpeg.h>
+
+#include <climits>
+#include <memory>
+
+#include "render/picture_decoders.h"
+#include "render/surface_factory.h"
+
+namespace decodecg {
+namespace {
+
+struct HandleDeleter {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+
+// One decompressor per thread, made on first use.
+tjhandle Decompressor()
+{
+    thread_local std::unique_ptr<void, HandleDeleter> handle(tjInitDecompress());
+    return handle.get();
+}
+
+} // namespace
+
+ISurface* DecodeJPEGWithIJL(const void* data, int size, int width, int height)
+{
+    tjhandle tj = Decompressor();
+    if (!tj || !data || size <= 0)
+        return nullptr;
+    auto* bytes = static_cast<const unsigned char*>(data);
+    int streamWidth = 0, streamHeight = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(tj, bytes, static_cast<unsigned long>(size), &streamWidth, &streamHeight, &subsampling,
+                            &colourspace) != 0)
+        return nullptr;
+    // The caller's size is what it will read back: another size would be read out of bounds.
+    if ((width > 0 && height > 0) && (width != streamWidth || height != streamHeight))
+        return nullptr;
+    if (!PictureSizeAllowed(streamWidth, streamHeight))
+        return nullptr;
+    surfacefactory::CSurfaceFactory* factory = GetSurfaceFactory();
+    if (!factory)
+        return nullptr;
+    ISurface* surface = factory->CreateSurface(streamWidth, streamHeight, 32);
+    factory->Release();
+    if (!surface)
+        return nullptr;
+    // Decoded straight into the surface; the fourth byte of each pixel comes out 255.
+    // A warning (such as a stream that ends early) still leaves every pixel written.
+    if (tjDecompress2(tj, bytes, static_cast<unsigned long>(size), surface->GetPixelAddress(0, 0), streamWidth,
+                      surface->GetPitch(), streamHeight, TJPF_BGRA, 0) != 0 &&
+        tjGetErrorCode(tj) != TJERR_WARNING) {
+        surface->Release();
+        return nullptr;
+    }
+    return surface;
+}
+
+bool CDecodeJPG::Decode(const unsigned char* data, std::size_t size, CCGSurface& picture)
+{
+    if (size > INT_MAX)
+        return false;
+    ISurface* surface = DecodeJPEGWithIJL(data, int(size), 0, 0);
+    if (!surface)
+        return false;
+    picture.SetSurface(surface);
+    return true;
+}
+
+} // namespace decodecg
