@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -7,7 +8,7 @@
 #endif
 
 #include "base/fileimage/file_image_analyser.h"
-#include "render/inflate_exact.h"
+#include "base/zlib/inflate.h"
 #include "render/picture_decoders.h"
 #include "render/qnt_format.h"
 
@@ -175,8 +176,8 @@ bool CDecodeQNT::Decode(const unsigned char* data, std::size_t size, CCGSurface&
         return false;
     const int w = qnt::RoundUpEven(h.width), hh = qnt::RoundUpEven(h.height);
     const std::size_t planeSize = std::size_t(w) * std::size_t(hh);
-    if ((hasColour && !InflateSizePlausible(colourSize, planeSize * 3)) ||
-        (hasAlpha && !InflateSizePlausible(alphaSize, planeSize)))
+    if ((hasColour && !nutria::IsPlausibleInflatedSize(planeSize * 3, colourSize, UINT64_MAX)) ||
+        (hasAlpha && !nutria::IsPlausibleInflatedSize(planeSize, alphaSize, UINT64_MAX)))
         return false;
 
     ISurface* surface = nullptr;
@@ -195,12 +196,12 @@ bool CDecodeQNT::Decode(const unsigned char* data, std::size_t size, CCGSurface&
     std::unique_ptr<Byte[]> planes, plane;
     if (hasColour) {
         planes = Allocate(planeSize * 3);
-        if (!planes || !InflateExact(planes.get(), planeSize * 3, data + colourStart, colourSize))
+        if (!planes || !nutria::InflateExactly(data + colourStart, colourSize, planes.get(), planeSize * 3))
             return false;
     }
     if (hasAlpha) {
         plane = Allocate(planeSize);
-        if (!plane || !InflateExact(plane.get(), planeSize, data + alphaStart, alphaSize))
+        if (!plane || !nutria::InflateExactly(data + alphaStart, alphaSize, plane.get(), planeSize))
             return false;
     }
     // Neither stream gives a blank picture, opaque like every surface without alpha.
