@@ -9,7 +9,7 @@
 #include "base/common/imemory.h"
 #include "base/fileimage/file_image_maker.h"
 #include "render/qnt_format.h"
-#include "render/zlib/zlib_object.h"
+#include "base/zlib/zlib_object.h"
 
 namespace encodecg {
 namespace {
