@@ -37,7 +37,7 @@ private:
     static ISurfaceFactory* Real()
     {
         if (!GetSurfaceFactoryComponent())
-            CreateSurfaceFactoryComponent();
+            kSurfaceFactoryComponent.create(ComponentContext{});
         return GetSurfaceFactoryComponent();
     }
 };
