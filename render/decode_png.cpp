@@ -1,15 +1,36 @@
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "render/picture_decoders.h"
 
 namespace decodecg {
 namespace {
+
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+constexpr std::size_t kSignatureBytes = 8;
+
+// libpng allocates a chunk's declared length before reading its data, so a
+// chunk claiming more than the file holds is refused here first.
+bool ChunksInsideData(const unsigned char* data, std::size_t size)
+{
+    std::size_t pos = kSignatureBytes;
+    while (size - pos >= 8) {
+        const std::uint32_t length = __builtin_bswap32(bytes::LoadU32(data + pos)); // stored big-endian
+        if (length > size - pos - 8)
+            return false;
+        pos += 8 + std::size_t{length};
+        pos += std::min<std::size_t>(4, size - pos); // the CRC, if the file holds it
+    }
+    return true;
+}
 
 struct Source {
     const unsigned char* next;
@@ -98,7 +119,7 @@ struct PngReader {
 // blue, green, red, alpha order); masks go through a byte buffer into alpha.
 bool CDecodePNG::Decode(const unsigned char* data, std::size_t size, CCGSurface& picture, ISurfaceFactory* factory)
 {
-    if (!factory || !data)
+    if (!factory || !data || size < kSignatureBytes || !ChunksInsideData(data, size))
         return false;
     PngReader reader;
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
@@ -108,6 +129,8 @@ bool CDecodePNG::Decode(const unsigned char* data, std::size_t size, CCGSurface&
     if (!reader.info)
         return false;
     png_set_user_limits(reader.png, png_uint_32(kMaxPictureSide), png_uint_32(kMaxPictureSide));
+    // A chunk's declared length is allocated before it is read: bound it, as the file may claim gigabytes.
+    png_set_chunk_malloc_max(reader.png, kMaxChunkBytes);
     Source source{data, size};
     png_set_read_fn(reader.png, &source, ReadFromMemory);
 
