@@ -157,7 +157,7 @@ bool CApp::ReadNumofDWORD()
     std::int32_t count;
     if (!tokens_.ReadInteger(count))
         return Fail("XXI解析エラー(%d)\n【 NumofDWORD = 】の後に数値がありません");
-    if (count > 0 && !FitsLimits(std::int64_t(rows_.size()), std::int64_t(count) + numofString_))
+    if (count > 0 && !FitsLimits(std::int64_t(rows_.size()), std::int64_t(count) + std::max(numofString_, 0)))
         return Fail("XXI解析エラー(%d)\n【 NumofDWORD 】が大きすぎます");
     numofDWORD_ = count;
     if (count > 0)
@@ -309,9 +309,10 @@ bool CApp2::LoadBytes(const std::vector<unsigned char>& bytes, const char* path)
         // Every cell takes 4 bytes and every string at least its NUL: a count
         // the file cannot hold is refused before the rows are made.
         const std::int64_t perRow = std::int64_t(numofDWORD_) + numofString_;
+        if (numofDWORD_ < 0 || numofString_ < 0 || !FitsLimits(rows, perRow))
+            return false;
         const std::int64_t least = rows * (4 * std::int64_t(numofDWORD_) + numofString_);
-        if (numofDWORD_ < 0 || numofString_ < 0 || !FitsLimits(rows, perRow) ||
-            least > std::int64_t(reader.GetRemaining()))
+        if (least > std::int64_t(reader.GetRemaining()))
             return false;
         rows_.assign(std::size_t(rows),
                      Row{std::vector<std::int32_t>(std::size_t(numofDWORD_), 0),

@@ -267,8 +267,8 @@ TEST_F(XXILoaderTest, BinaryCountsAreBoundedBeforeAllocation)
 {
     const struct {
         std::int32_t links, dwords, strings;
-    } cases[] = {{2000000000, 1, 0}, {2000000000, 0, 0}, {1, 2000000000, 0}, {1, 0, 2000000000},
-                 {2, -1, 0},         {2, 0, -5},         {65536, 65536, 0}};
+    } cases[] = {{2000000000, 1, 0},          {2000000000, 0, 0}, {1, 2000000000, 0}, {1, 0, 2000000000},
+                 {2000000000, 2000000000, 9}, {2, -1, 0},         {2, 0, -5},         {65536, 65536, 0}};
     for (const auto& c : cases) {
         xxipack::BinaryTable table;
         table.numofLink = c.links;
