@@ -45,7 +45,7 @@ void* CComponentSupplier::QueryInterface(const GUID& id)
     if (id == kDecodeCG2 || id == kDecodeCG)
         return WithReference(GetDecodeCGComponent());
     if (id == kGraph)
-        return GetGraphComponent();
+        return static_cast<IGraph*>(GetGraphComponent());
     if (id == kSurfaceFactory)
         return GetSurfaceFactory();
     if (id == kDrawD3DPluginManager)
