@@ -57,26 +57,26 @@ void Memcpy(benchmark::State& state)
     BENCHMARK(name)->Arg(512)->Arg(1024)->Arg(2048)
 
 BENCHMARK(Memcpy)->Arg(512)->Arg(1024)->Arg(2048);
-GRAPH_BENCH(CopyPixel, true, g.CopyPixel(&d, 0, 0, &s, 0, 0, w, h));
-GRAPH_BENCH(CopyColorOntoAlpha, true, g.CopyColor(&d, 0, 0, &s, 0, 0, w, h));
-GRAPH_BENCH(CopyColorOntoOpaque, false, g.CopyColor(&d, 0, 0, &s, 0, 0, w, h));
-GRAPH_BENCH(CopyAlpha, true, g.CopyAlpha(&d, 0, 0, &s, 0, 0, w, h));
-GRAPH_BENCH(FillPixel, true, g.FillPixel(&d, 0, 0, w, h, 1, 2, 3, 4));
-GRAPH_BENCH(FillColorOntoAlpha, true, g.FillColor(&d, 0, 0, w, h, 1, 2, 3));
-GRAPH_BENCH(AlphaBlendOntoAlpha, true, g.AlphaBlend(&d, 0, 0, &s, 0, 0, w, h));
-GRAPH_BENCH(AlphaBlendOntoOpaque, false, g.AlphaBlend(&d, 0, 0, &s, 0, 0, w, h));
-GRAPH_BENCH(BlendByRate, true, g.BlendByRate(&d, 0, 0, &s, 0, 0, w, h, 100));
-GRAPH_BENCH(AddSaturate, true, g.AddSaturate(&d, 0, 0, &s, 0, 0, w, h));
-GRAPH_BENCH(Multiply, true, g.Multiply(&d, 0, 0, &s, 0, 0, w, h));
-GRAPH_BENCH(PaintColorByAlpha, true, g.PaintColorByAlpha(&d, 0, 0, &s, 0, 0, w, h, 10, 20, 30));
-GRAPH_BENCH(BlendColorByRate, true, g.BlendColorByRate(&d, 0, 0, w, h, 10, 20, 30, 100));
-GRAPH_BENCH(CopyColorMirrorX, true, g.CopyColorMirrorX(&d, 0, 0, &s, 0, 0, w, h));
+GRAPH_BENCH(CopyPixel, true, g.CopyPixel(d.Get(), 0, 0, s.Get(), 0, 0, w, h));
+GRAPH_BENCH(CopyColorOntoAlpha, true, g.CopyColor(d.Get(), 0, 0, s.Get(), 0, 0, w, h));
+GRAPH_BENCH(CopyColorOntoOpaque, false, g.CopyColor(d.Get(), 0, 0, s.Get(), 0, 0, w, h));
+GRAPH_BENCH(CopyAlpha, true, g.CopyAlpha(d.Get(), 0, 0, s.Get(), 0, 0, w, h));
+GRAPH_BENCH(FillPixel, true, g.FillPixel(d.Get(), 0, 0, w, h, 1, 2, 3, 4));
+GRAPH_BENCH(FillColorOntoAlpha, true, g.FillColor(d.Get(), 0, 0, w, h, 1, 2, 3));
+GRAPH_BENCH(AlphaBlendOntoAlpha, true, g.AlphaBlend(d.Get(), 0, 0, s.Get(), 0, 0, w, h));
+GRAPH_BENCH(AlphaBlendOntoOpaque, false, g.AlphaBlend(d.Get(), 0, 0, s.Get(), 0, 0, w, h));
+GRAPH_BENCH(BlendByRate, true, g.BlendByRate(d.Get(), 0, 0, s.Get(), 0, 0, w, h, 100));
+GRAPH_BENCH(AddSaturate, true, g.AddSaturate(d.Get(), 0, 0, s.Get(), 0, 0, w, h));
+GRAPH_BENCH(Multiply, true, g.Multiply(d.Get(), 0, 0, s.Get(), 0, 0, w, h));
+GRAPH_BENCH(PaintColorByAlpha, true, g.PaintColorByAlpha(d.Get(), 0, 0, s.Get(), 0, 0, w, h, 10, 20, 30));
+GRAPH_BENCH(BlendColorByRate, true, g.BlendColorByRate(d.Get(), 0, 0, w, h, 10, 20, 30, 100));
+GRAPH_BENCH(CopyColorMirrorX, true, g.CopyColorMirrorX(d.Get(), 0, 0, s.Get(), 0, 0, w, h));
 GRAPH_BENCH(StretchCopyPixelHalfSource, true,
-            g.StretchCopyPixel(&d, 0, 0, w, h, &s, 0.f, 0.f, float(w / 2), float(h / 2)));
-GRAPH_BENCH(ReduceColorFromHalf, true, g.ReduceColor(&d, 0, 0, w / 2, h / 2, &s, 0, 0, w, h));
+            g.StretchCopyPixel(d.Get(), 0, 0, w, h, s.Get(), 0.f, 0.f, float(w / 2), float(h / 2)));
+GRAPH_BENCH(ReduceColorFromHalf, true, g.ReduceColor(d.Get(), 0, 0, w / 2, h / 2, s.Get(), 0, 0, w, h));
 GRAPH_BENCH(StretchBilinearHalfSource, true,
-            g.StretchBilinear(&d, 0.f, 0.f, float(w), float(h), &s, 0.5f, 0.5f, float(w / 2), float(h / 2)));
-GRAPH_BENCH(BlurXRadius4, true, g.BlurX(&d, 0, 0, &s, 0, 0, w, h, 4));
-GRAPH_BENCH(BlurYRadius4, true, g.BlurY(&d, 0, 0, &s, 0, 0, w, h, 4));
+            g.StretchBilinear(d.Get(), 0.f, 0.f, float(w), float(h), s.Get(), 0.5f, 0.5f, float(w / 2), float(h / 2)));
+GRAPH_BENCH(BlurXRadius4, true, g.BlurX(d.Get(), 0, 0, s.Get(), 0, 0, w, h, 4));
+GRAPH_BENCH(BlurYRadius4, true, g.BlurY(d.Get(), 0, 0, s.Get(), 0, 0, w, h, 4));
 
 } // namespace
