@@ -21,3 +21,6 @@ endif()
 # Picture decoders: PNG through libpng, JPEG through libjpeg-turbo's TurboJPEG API.
 find_package(PNG REQUIRED)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+
+# Ogg Vorbis sound data through vorbisfile.
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)

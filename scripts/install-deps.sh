@@ -6,6 +6,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libturbojpeg0-dev libsdl2-dev libffi-dev imagemagick
   libimgui-dev libgl-dev libgl1-mesa-dri xvfb xauth fonts-ipafont-gothic
+  libvorbis-dev libogg-dev sox vorbis-tools
 )
 missing=()
 for p in "${packages[@]}"; do
