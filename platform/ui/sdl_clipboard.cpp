@@ -2,6 +2,7 @@
 
 #include "platform/text/sjis.h"
 #include "platform/ui/clipboard_backend.h"
+#include "platform/window/sdl_library.h"
 
 namespace platform::ui {
 
@@ -26,7 +27,7 @@ public:
 IClipboardBackend* SdlClipboardBackend()
 {
     static CSdlClipboard backend;
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0 ? &backend : nullptr;
+    return window::IsSdlLibraryLoaded() && SDL_WasInit(SDL_INIT_VIDEO) != 0 ? &backend : nullptr;
 }
 
 } // namespace platform::ui

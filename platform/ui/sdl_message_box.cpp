@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include "platform/ui/message_box.h"
+#include "platform/window/sdl_library.h"
 
 namespace platform::ui {
 
@@ -9,6 +10,8 @@ class CSdlMessageBox final : public IMessageBoxBackend {
 public:
     MessageAnswer Show(const MessageBoxRequest& request) override
     {
+        if (!window::LoadSdlLibrary())
+            return HeadlessMessageBoxBackend().Show(request);
         if (request.buttons == MessageButtons::YesNo)
             return ShowYesNo(request);
         enum { kOk = 1, kCancel = 2 };

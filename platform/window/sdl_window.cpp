@@ -7,6 +7,7 @@
 #include "platform/text/sjis.h"
 #include "platform/window/sdl_event_translator.h"
 #include "platform/window/sdl_hooks.h"
+#include "platform/window/sdl_library.h"
 
 // Windows on a display through SDL, each with an OpenGL 3.3 core context, and
 // SDL's events turned into window messages.
@@ -20,6 +21,8 @@ std::function<bool(Handle, const SDL_Event&)> g_observer;
 
 bool InitSdlVideo()
 {
+    if (!LoadSdlLibrary())
+        return false;
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     // A termination signal ends the process as it would any other: nothing in the game asks the player about it.
@@ -295,7 +298,7 @@ SDL_Window* GetSdlWindow(Handle window)
 Handle FromSdlWindowId(Uint32 windowId)
 {
     // No SDL window exists before the display was started.
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    if (!IsSdlLibraryLoaded() || !SDL_WasInit(SDL_INIT_VIDEO))
         return nullptr;
     return FromSdl(SDL_GetWindowFromID(windowId));
 }

@@ -54,6 +54,24 @@ TEST_F(TobinRunTest, AScriptEndingWithSystemExitEndsWithZero)
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
 }
 
+// The display library (and the ~50 libraries it pulls in) is mapped only when
+// a display is used: what the dynamic loader opens for a headless run says so.
+TEST_F(TobinRunTest, AHeadlessRunNeverLoadsTheDisplayLibrary)
+{
+    WriteGame(kExitProgram);
+    TempFolder trace;
+    std::vector<std::string> env = Env();
+    env.push_back("LD_DEBUG=files");
+    env.push_back("LD_DEBUG_OUTPUT=" + trace.Join("loader"));
+    const auto result = RunProcess(kExe, {}, game_.Path(), env);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    std::string opened;
+    for (const auto& entry : std::filesystem::directory_iterator(trace.Path()))
+        opened += testsupport::ReadWholeFile(entry.path().string());
+    EXPECT_NE(opened.find("libc.so"), std::string::npos) << "no loader trace";
+    EXPECT_EQ(opened.find("libSDL2"), std::string::npos) << opened;
+}
+
 // Every start that fails ends with 1 after its message: a launcher tells it
 // from a game that ran and quit.
 TEST_F(TobinRunTest, EveryFailedStartEndsWithOneAfterItsMessage)
