@@ -1,6 +1,7 @@
-; The demo game's script: main opens the CG archive, works out fib of its
-; entry count through recursive calls and returns, which the machine reports
-; before it waits for the window to close.
+; The demo game's script: main works out fib of the entry count of the CG
+; archive, which the CG manager opened as archive 2 at start-up, through
+; recursive calls and returns, which the machine reports before it waits for
+; the window to close.
 main main
 gameversion 100
 
@@ -33,10 +34,6 @@ end
 
 func main void
   local int result
-  PUSH 2
-  S_PUSH "CG"
-  CALLHLL QVKFactory Open
-  POP
   PUSH_LOCALPAGE
   PUSH 0
   PUSH 2

@@ -185,7 +185,7 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"Clipboard", 2},
         {"Kelp3VM", 5},
         {"TextFileWriter", 3},
-        {"CGManager", 0},
+        {"CGManager", 2},
     };
     for (const auto& [name, count] : names) {
         SCOPED_TRACE(name);

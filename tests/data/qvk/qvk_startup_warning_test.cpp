@@ -18,22 +18,21 @@ class QVKStartupWarningTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The machine's start opens the game's CG archive, as the CG manager does.
-        script_.init = [](IMainSystem*, IInitMainSystem* init) {
-            return init->InitComponents() && GetQVKFactoryComponent()->Open(2, "CG");
-        };
+        // The CG manager opens the archive named after the code name as the components start.
         game_.Write("TobinStart.ini",
-                    "GameName = \"Warn\"\nBootName = \"QVKWarningTest" + std::to_string(::getpid()) + "\"\n");
+                    "GameName = \"Warn\"\nCodeName = \"warn.jab\"\nBootName = \"QVKWarningTest" +
+                        std::to_string(::getpid()) + "\"\n");
     }
 
     // Whether starting shows the warning with the CG archive carrying this mark.
     bool Warns(bool rebuilt)
     {
-        game_.Write("CG.qvk", qvktest::Archive({{"a", "a"}}, rebuilt));
+        game_.Write("warnCG.qvk", qvktest::Archive({{"a", "a"}}, rebuilt));
         testsupport::MessageCapture messages;
         {
             kelp0::CMainSystem mainSystem;
             EXPECT_TRUE(mainSystem.Init("", nullptr));
+            EXPECT_TRUE(GetQVKFactoryComponent()->Get(2)->Exist("a"));
             mainSystem.Shutdown();
         }
         for (const std::string& text : messages.texts)
@@ -56,6 +55,12 @@ TEST_F(QVKStartupWarningTest, OnlyAnArchiveWithoutTheRebuiltMarkWarns)
 {
     EXPECT_FALSE(Warns(/*rebuilt=*/true));
     EXPECT_TRUE(Warns(/*rebuilt=*/false));
+}
+
+TEST_F(QVKStartupWarningTest, DebugModeDoesNotWarn)
+{
+    script_.debugMode = true;
+    EXPECT_FALSE(Warns(/*rebuilt=*/false));
 }
 
 } // namespace
