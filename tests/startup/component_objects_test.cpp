@@ -130,7 +130,7 @@ TEST_F(ComponentObjects, CreateReplaceAndReleaseEverySlot)
 TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
 {
     std::vector<const ScriptLibrary*> libraries{kInstallInfoLibrary.library};
-    const std::set<std::string> built{"Math", "VSFile", "Clipboard"};
+    const std::set<std::string> built{"Math", "VSFile", "Clipboard", "CGManager"};
     for (const ComponentCase& c : kComponents)
         if (c.descriptor.library && !built.count(c.name))
             libraries.push_back(c.descriptor.library);
