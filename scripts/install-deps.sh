@@ -7,6 +7,7 @@ packages=(
   zlib1g-dev libpng-dev libturbojpeg0-dev libsdl2-dev libffi-dev imagemagick
   libimgui-dev libgl-dev libgl1-mesa-dri xvfb xauth fonts-ipafont-gothic
   libvorbis-dev libogg-dev sox vorbis-tools
+  libegl-dev libegl1 libegl-mesa0
 )
 missing=()
 for p in "${packages[@]}"; do

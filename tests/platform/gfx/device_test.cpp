@@ -1,0 +1,236 @@
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/gfx.h"
+#include "platform/window/window.h"
+
+namespace gfx = platform::gfx;
+namespace pw = platform::window;
+
+namespace {
+
+struct Vertex {
+    float x, y, z, rhw;
+    std::uint32_t color;
+    float u, v;
+};
+constexpr std::uint32_t kVertexFvf = gfx::kFvfXyzRhw | gfx::kFvfDiffuse | gfx::kFvfTex1;
+
+// A headless window and a device on the offscreen context.
+class DeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gfx::ResetTestOverrides();
+        pw::CreateParams p;
+        p.clientWidth = 16;
+        p.clientHeight = 8;
+        p.procedure = pw::DefaultProcedure;
+        window_ = pw::Create(p);
+        ASSERT_NE(window_, nullptr);
+        d3d_ = gfx::CDirect3D::Create();
+        ASSERT_NE(d3d_, nullptr);
+        ASSERT_EQ(d3d_->CreateDevice(window_, gfx::kCreateHardwareVertexProcessing, {}, &device_), gfx::Result::Ok);
+        ASSERT_EQ(device_->BackBufferWidth(), 16);
+    }
+    void TearDown() override
+    {
+        if (device_)
+            device_->Release();
+        if (d3d_)
+            d3d_->Release();
+        pw::Destroy(window_);
+        gfx::ResetTestOverrides();
+    }
+
+    // A managed texture filled from BGRA bytes.
+    gfx::CTexture* Texture(int w, int h, const std::vector<std::uint32_t>& argb)
+    {
+        gfx::CTexture* t = nullptr;
+        EXPECT_EQ(device_->CreateTexture(w, h, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &t), gfx::Result::Ok);
+        gfx::LockedRect r;
+        EXPECT_EQ(t->LockRect(0, r, nullptr, 0), gfx::Result::Ok);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<char*>(r.bits) + y * r.pitch, &argb[static_cast<std::size_t>(y * w)],
+                        static_cast<std::size_t>(w) * 4);
+        EXPECT_EQ(t->UnlockRect(0), gfx::Result::Ok);
+        return t;
+    }
+
+    // Draws a screen quad [x0, x1) × [y0, y1) in Direct3D pixel coordinates with uv 0..1.
+    void Quad(float x0, float y0, float x1, float y1, std::uint32_t color = 0xFFFFFFFF)
+    {
+        const Vertex v[4] = {{x0, y0, 0, 1, color, 0, 0},
+                             {x1, y0, 0, 1, color, 1, 0},
+                             {x0, y1, 0, 1, color, 0, 1},
+                             {x1, y1, 0, 1, color, 1, 1}};
+        gfx::CVertexBuffer* vb = nullptr;
+        ASSERT_EQ(device_->CreateVertexBuffer(sizeof v, gfx::kUsageWriteOnly, kVertexFvf, gfx::Pool::Default, &vb),
+                  gfx::Result::Ok);
+        void* data = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &data, 0), gfx::Result::Ok);
+        std::memcpy(data, v, sizeof v);
+        vb->Unlock();
+        device_->SetFVF(kVertexFvf);
+        device_->SetStreamSource(0, vb, 0, sizeof(Vertex));
+        EXPECT_EQ(device_->DrawPrimitive(gfx::PT_TRIANGLESTRIP, 0, 2), gfx::Result::Ok);
+        vb->Release();
+    }
+
+    // The back buffer's pixels as ARGB words, top row first.
+    std::vector<std::uint32_t> ReadBack()
+    {
+        gfx::CSurface* target = nullptr;
+        EXPECT_EQ(device_->GetRenderTarget(0, &target), gfx::Result::Ok);
+        const auto desc = target->Desc();
+        gfx::CTexture* copy = nullptr;
+        EXPECT_EQ(device_->CreateTexture(desc.width, desc.height, 1, 0, desc.format, gfx::Pool::SystemMem, &copy),
+                  gfx::Result::Ok);
+        gfx::CSurface* level = nullptr;
+        copy->GetSurfaceLevel(0, &level);
+        EXPECT_EQ(device_->GetRenderTargetData(target, level), gfx::Result::Ok);
+        gfx::LockedRect r;
+        EXPECT_EQ(level->LockRect(r, nullptr, gfx::kLockReadOnly), gfx::Result::Ok);
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(desc.width * desc.height));
+        for (int y = 0; y < desc.height; ++y)
+            std::memcpy(&out[static_cast<std::size_t>(y * desc.width)], static_cast<char*>(r.bits) + y * r.pitch,
+                        static_cast<std::size_t>(desc.width) * 4);
+        level->UnlockRect();
+        level->Release();
+        copy->Release();
+        target->Release();
+        return out;
+    }
+
+    pw::Handle window_ = nullptr;
+    gfx::CDirect3D* d3d_ = nullptr;
+    gfx::CDevice* device_ = nullptr;
+};
+
+TEST_F(DeviceTest, TexelsLandOnPixelsWithTheHalfPixelOffset)
+{
+    // A 16 × 8 texture drawn with Direct3D's −0.5 offset and point sampling is copied exactly,
+    // top row first: pixel centres, texture origin and row order all follow Direct3D 9.
+    std::vector<std::uint32_t> texels(16 * 8);
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203u);
+    gfx::CTexture* t = Texture(16, 8, texels);
+    ASSERT_EQ(device_->BeginScene(), gfx::Result::Ok);
+    device_->Clear(gfx::kClearTarget, 0, 1.0f);
+    device_->SetRenderState(gfx::RS_ZENABLE, 0);
+    device_->SetTexture(0, t);
+    device_->SetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG1);
+    Quad(-0.5f, -0.5f, 15.5f, 7.5f);
+    device_->EndScene();
+    const auto pixels = ReadBack();
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        ASSERT_EQ(pixels[i] & 0xFFFFFF, texels[i] & 0xFFFFFF) << i;
+    t->Release();
+}
+
+TEST_F(DeviceTest, PixelCentresDecideCoverage)
+{
+    // A quad from (2, 1) to (5, 3) covers the pixels whose integer centres lie inside: x 2..4, y 1..2.
+    ASSERT_EQ(device_->BeginScene(), gfx::Result::Ok);
+    device_->Clear(gfx::kClearTarget, 0xFF000000, 1.0f);
+    device_->SetRenderState(gfx::RS_ZENABLE, 0);
+    device_->SetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG2);
+    device_->SetTextureStageState(0, gfx::TSS_COLORARG2, gfx::TA_DIFFUSE);
+    Quad(2.0f, 1.0f, 5.0f, 3.0f, 0xFF00FF00);
+    device_->EndScene();
+    const auto pixels = ReadBack();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+            EXPECT_EQ(pixels[static_cast<std::size_t>(y * 16 + x)] & 0xFFFFFF, inside ? 0x00FF00u : 0u)
+                << x << "," << y;
+        }
+}
+
+TEST_F(DeviceTest, SizesAndRectanglesAreCheckedBeforeUse)
+{
+    gfx::CTexture* t = nullptr;
+    const int max = device_->GetCaps().maxTextureWidth;
+    struct Case {
+        int w, h, levels;
+    } bad[] = {{0, 4, 1}, {4, -1, 1}, {max + 1, 4, 1}, {4, 1 << 30, 1}, {4, 4, 4}, {4, 4, -1}};
+    for (const Case& c : bad)
+        EXPECT_EQ(device_->CreateTexture(c.w, c.h, c.levels, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &t),
+                  gfx::Result::InvalidCall)
+            << c.w << "x" << c.h;
+    EXPECT_EQ(t, nullptr);
+    gfx::CSurface* s = nullptr;
+    EXPECT_NE(device_->CreateRenderTarget(max + 1, 4, gfx::Format::A8R8G8B8, 0, &s), gfx::Result::Ok);
+    EXPECT_NE(device_->CreateDepthStencilSurface(4, 0, gfx::Format::D16, 0, &s), gfx::Result::Ok);
+    gfx::CVertexBuffer* vb = nullptr;
+    EXPECT_NE(device_->CreateVertexBuffer(0xFFFFFFF0u, 0, 0, gfx::Pool::Default, &vb), gfx::Result::Ok);
+
+    ASSERT_EQ(device_->CreateTexture(8, 4, 0, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &t), gfx::Result::Ok);
+    EXPECT_EQ(t->LevelCount(), 4);
+    gfx::LockedRect r;
+    const gfx::Rect outside[] = {{0, 0, 9, 4}, {-1, 0, 2, 2}, {2, 2, 2, 3}, {0, 3, 8, 5}};
+    for (const gfx::Rect& rect : outside)
+        EXPECT_EQ(t->LockRect(0, r, &rect, 0), gfx::Result::InvalidCall);
+    const gfx::Rect inside = {2, 1, 4, 3};
+    ASSERT_EQ(t->LockRect(0, r, &inside, 0), gfx::Result::Ok);
+    EXPECT_EQ(t->LockRect(0, r, &inside, 0), gfx::Result::InvalidCall) << "locked twice";
+    t->UnlockRect(0);
+    t->Release();
+
+    void* data = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(64, 0, 0, gfx::Pool::Default, &vb), gfx::Result::Ok);
+    EXPECT_EQ(vb->Lock(60, 8, &data, 0), gfx::Result::InvalidCall);
+    vb->Release();
+}
+
+TEST_F(DeviceTest, FloatTargetsReadMissingChannelsAsOne)
+{
+    // A two-channel float target sampled back fills blue and alpha with one, as Direct3D does.
+    gfx::CTexture* rt = nullptr;
+    ASSERT_EQ(device_->CreateTexture(16, 8, 1, gfx::kUsageRenderTarget, gfx::Format::G16R16F, gfx::Pool::Default, &rt),
+              gfx::Result::Ok);
+    gfx::CSurface* level = nullptr;
+    rt->GetSurfaceLevel(0, &level);
+    gfx::CSurface* back = nullptr;
+    device_->GetRenderTarget(0, &back);
+    ASSERT_EQ(device_->BeginScene(), gfx::Result::Ok);
+    device_->SetRenderTarget(0, level);
+    device_->Clear(gfx::kClearTarget, 0x00804000, 1.0f); // r = 0.5, g = 0.25
+    device_->SetRenderTarget(0, back);
+    device_->SetDepthStencilSurface(nullptr);
+    device_->SetTexture(0, rt);
+    device_->SetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG1);
+    Quad(-0.5f, -0.5f, 15.5f, 7.5f);
+    device_->EndScene();
+    const auto pixels = ReadBack();
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x8040FFu);
+    level->Release();
+    back->Release();
+    rt->Release();
+}
+
+TEST_F(DeviceTest, LostDeviceSwitch)
+{
+    EXPECT_EQ(device_->TestCooperativeLevel(), gfx::CooperativeLevel::Ok);
+    gfx::SimulateDeviceLoss(2);
+    EXPECT_EQ(device_->TestCooperativeLevel(), gfx::CooperativeLevel::Lost);
+    EXPECT_EQ(device_->Present(), gfx::Result::DeviceLost);
+    EXPECT_EQ(device_->TestCooperativeLevel(), gfx::CooperativeLevel::Lost);
+    EXPECT_EQ(device_->TestCooperativeLevel(), gfx::CooperativeLevel::NotReset);
+}
+
+TEST_F(DeviceTest, ObjectsOutlivingTheirDeviceFailQuietly)
+{
+    gfx::CTexture* t = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &t), gfx::Result::Ok);
+    device_->SetTexture(0, t);
+    device_->Release();
+    device_ = nullptr;
+    gfx::CSurface* s = nullptr;
+    EXPECT_EQ(t->GetSurfaceLevel(0, &s), gfx::Result::InvalidCall);
+    t->Release();
+}
+
+} // namespace
