@@ -2,29 +2,29 @@
 #include <string>
 #include <vector>
 
+#include "base/interfaces/input_string.h"
 #include "platform/window/window.h"
 
 namespace kelp0 {
 
 // The window's text-input service: typed bytes, the composing flag, and where
 // the composition appears, in view coordinates mapped onto the client area.
-class CInputString {
+class CInputString : public IInputString {
 public:
-    virtual ~CInputString() = default;
-
     void SetWindow(platform::window::Handle window) { window_ = window; }
-    void SetCompositionFont(const std::string& face, int size, int weight);
-    void SetCompositionPos(int x, int y);
+    platform::window::Handle GetWindow() override { return window_; }
+    void SetCompositionFont(const std::string& face, int size, int weight) override;
+    void SetCompositionPos(int x, int y) override;
     void SetTransform(int offsetX, int offsetY, float scaleX, float scaleY);
     void Reapply();
-    bool UpdateCandidateList();
+    bool UpdateCandidateList() override;
 
-    bool IsCollecting() const { return collecting_; }
-    void SetCollecting(bool on) { collecting_ = on; }
-    bool IsComposing() const { return composing_; }
+    bool IsCollecting() override { return collecting_; }
+    void SetCollecting(bool on) override { collecting_ = on; }
+    bool IsComposing() override { return composing_; }
     void SetComposing(bool on) { composing_ = on; }
     void AppendTyped(char byte) { typed_.push_back(byte); }
-    std::string& GetTyped() { return typed_; }
+    std::string& GetTyped() override { return typed_; }
     const std::vector<std::string>& GetCandidates() const { return candidates_; }
     // The composition point in client coordinates, as last applied.
     int GetAppliedX() const { return appliedX_; }

@@ -22,6 +22,7 @@
 #include "parts/core/gui_engine.h"
 #include "render/cg_manager.h"
 #include "render/sact_engine.h"
+#include "services/input/joystick.h"
 #include "services/msg_skip.h"
 #include "startup/cmd_line_cutter.h"
 #include "startup/component_supplier.h"
@@ -93,6 +94,8 @@ bool CMainSystem::Init(const std::string& commandLine, InstanceHandle instance)
     if (!dualBoot_.Check(ini_.GetBootName().c_str()))
         return ShowErrorMessage(Sjis("『%s』は、\n既に起動しています"), gameName_.c_str());
 
+    if (ibis::CJoystick* joystick = window_.GetJoystick())
+        joystick->SetEnabled(ini_.GetUseJoypad());
     window_.SetMainSystem(this);
     const std::string settingsFolder =
         common::AddBackslashIfMissing(common::AddBackslashIfMissing(paths_.GetUserDataFolder()) + ini_.GetSaveFolder());
@@ -274,6 +277,13 @@ void* CMainSystem::QueryInterface(const GUID& id)
         return static_cast<IMouseWheel*>(&window_.GetMouseWheel());
     if (id == guids::ITimer)
         return static_cast<ITimer*>(&timer_);
+    if (id == guids::IJoystick) {
+        // Handed out with a reference of the caller's own.
+        ibis::CJoystick* joystick = window_.GetJoystick();
+        if (joystick)
+            joystick->AddRef();
+        return static_cast<IJoystick*>(joystick);
+    }
     if (id == guids::IKelp0Ini)
         return static_cast<IKelp0Ini*>(&ini_);
     if (id == guids::IKelp0Ini2)
@@ -311,7 +321,7 @@ void* CMainSystem::QueryInterface(const GUID& id)
     if (id == guids::IDisableScreensaver)
         return static_cast<IDisableScreensaver*>(&window_.GetScreensaverGuard());
     if (id == guids::InputStringService)
-        return &window_.GetInputString();
+        return static_cast<IInputString*>(&window_.GetInputString());
     if (id == kIEXFile)
         return GetMainEXFile();
     if (id == guids::IWindowActiveState)

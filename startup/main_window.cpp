@@ -11,8 +11,9 @@
 #include "platform/ui/message_box.h"
 #include "platform/window/gl_window.h"
 #include "services/common_system_data.h"
-#include "services/ibis_input_engine.h"
-#include "services/mouse_cursor.h"
+#include "services/input/ibis_input_engine.h"
+#include "services/input/joystick.h"
+#include "services/input/mouse_cursor.h"
 #include "services/msg_skip.h"
 #include "startup/debug_plugin.h"
 #include "startup/main_system.h"
@@ -75,10 +76,15 @@ bool IsInputStopMessage(std::uint32_t message)
 
 } // namespace
 
-CMainWindow::CMainWindow() { g_mainWindow = this; }
+CMainWindow::CMainWindow() : joystick_(new ibis::CJoystick())
+{
+    g_mainWindow = this;
+    joystick_->SetScreensaverGuard(&screensaver_);
+}
 
 CMainWindow::~CMainWindow()
 {
+    ReleaseJoystick();
     timer_.Stop();
     if (handle_)
         window_.Destroy();
@@ -117,6 +123,8 @@ bool CMainWindow::Create(const std::string& title, const std::string& settingsFo
     handle_ = window_.GetHandle();
     usernotice::SetMessageOwner(handle_);
 
+    if (joystick_)
+        joystick_->Initialize(handle_);
     timer_.Start(handle_, kTimerPeriodMs);
     inputString_.SetWindow(handle_);
     processId_ = std::uint32_t(::getpid());
@@ -247,7 +255,7 @@ std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, 
     case pw::WM_TIMER: OnTimer(); return 0;
     case pw::WM_MENUSELECT:
         if (cursor_)
-            cursor_->menuOpen = !(pw::HighWord(wparam) == 0xFFFF && lparam == 0);
+            cursor_->SetForceVisible(!(pw::HighWord(wparam) == 0xFFFF && lparam == 0));
         return 0;
     case pw::WM_MOUSEMOVE:
         if (cursor_)
@@ -286,6 +294,7 @@ void CMainWindow::OnDestroy()
         captureCount_ = 0;
         pw::ReleaseCapture();
     }
+    ReleaseJoystick();
     timer_.Stop();
     pw::PostQuitMessage(0);
     handle_ = nullptr;
@@ -324,6 +333,8 @@ void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t)
         captureCount_ = 0;
         pw::ReleaseCapture();
     }
+    if (joystick_)
+        joystick_->Acquire(active_);
 }
 
 void CMainWindow::OnPaint()
@@ -497,9 +508,7 @@ void CMainWindow::OnCloseMessage()
     if (auto* skip = GetMsgSkip())
         skip->Save();
     ShowCursorAgain();
-    cursor_ = nullptr;
-    cursorConfig_.SetCursor(nullptr);
-    hideCursor_.SetCursor(nullptr);
+    DetachMouseCursor();
     if (fullScreen_)
         SwitchToWindow();
     pw::Show(handle_, pw::ShowCommand::Hide);
@@ -508,7 +517,7 @@ void CMainWindow::OnCloseMessage()
 
 void CMainWindow::ShowCursorAgain()
 {
-    if (cursor_ && cursor_->hiddenByGame)
+    if (cursor_ && cursor_->IsHiddenByGame())
         cursor_->SetHiddenByGame(false);
 }
 
@@ -520,9 +529,29 @@ bool CMainWindow::AttachMouseCursor()
     if (cursor_) {
         cursor_->Load(settingsFolder_);
         if (mainSystem_)
-            cursor_->timer = &mainSystem_->GetTimer();
+            cursor_->SetClock(&mainSystem_->GetTimer());
     }
+    if (joystick_)
+        joystick_->SetMouseCursor(cursor_);
     return true;
+}
+
+void CMainWindow::DetachMouseCursor()
+{
+    // The cursor dies with the input engine; nothing may keep pointing at it.
+    cursor_ = nullptr;
+    cursorConfig_.SetCursor(nullptr);
+    hideCursor_.SetCursor(nullptr);
+    if (joystick_)
+        joystick_->SetMouseCursor(nullptr);
+}
+
+void CMainWindow::ReleaseJoystick()
+{
+    if (joystick_) {
+        joystick_->Release();
+        joystick_ = nullptr;
+    }
 }
 
 void CMainWindow::ResetState()
@@ -534,9 +563,7 @@ void CMainWindow::ResetState()
     if (!settingsFolder_.empty() && cursor_)
         cursor_->Save(settingsFolder_);
     ShowCursorAgain();
-    cursor_ = nullptr;
-    cursorConfig_.SetCursor(nullptr);
-    hideCursor_.SetCursor(nullptr);
+    DetachMouseCursor();
     if (auto* data = GetCommonSystemData())
         data->Save();
     if (auto* skip = GetMsgSkip())

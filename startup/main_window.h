@@ -19,7 +19,8 @@
 
 namespace ibis {
 class CMouseCursor;
-}
+class CJoystick;
+} // namespace ibis
 
 namespace kelp0 {
 
@@ -91,6 +92,8 @@ public:
     CMouseWheel& GetMouseWheel() { return wheel_; }
     CInputString& GetInputString() { return inputString_; }
     CDisableScreensaver& GetScreensaverGuard() { return screensaver_; }
+    // The controllers, owned by the window; null once the window was destroyed.
+    ibis::CJoystick* GetJoystick() const { return joystick_; }
     CMouseCursorConfigProxy& GetCursorConfig() { return cursorConfig_; }
     CHideMouseCursorByGameProxy& GetHideCursor() { return hideCursor_; }
     CSurfaceUpdater& GetPresenter() { return presenter_; }
@@ -122,6 +125,8 @@ private:
     void UpdateIMETransform();
     void HoverRule(int y);
     void ShowCursorAgain();
+    void DetachMouseCursor();
+    void ReleaseJoystick();
 
     win32only::CWindow window_;
     platform::window::Handle handle_ = nullptr;
@@ -149,6 +154,7 @@ private:
     bool fullScreen_ = false;
     bool sizeHandling_ = false;
     CDisableScreensaver screensaver_;
+    ibis::CJoystick* joystick_ = nullptr;
     CMouseCursorConfigProxy cursorConfig_;
     CHideMouseCursorByGameProxy hideCursor_;
     bool hoverArmed_ = false;

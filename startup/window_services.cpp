@@ -1,7 +1,7 @@
 #include "startup/window_services.h"
 
 #include "base/thread/timer.h"
-#include "services/mouse_cursor.h"
+#include "services/input/mouse_cursor.h"
 #include "startup/main_window.h"
 
 namespace kelp0 {
@@ -75,31 +75,14 @@ bool CMouseCursorPos::SetCursorPosInView(int x, int y)
     return window_.HasWindow() && window_.SetCursorPosInView(x, y);
 }
 
-bool CMouseCursorConfigProxy::Set(int option, bool flag)
-{
-    if (!cursor_ || option < 0 || option > 2)
-        return false;
-    bool* options[] = {&cursor_->hideAfterIdle, &cursor_->hideOnKey, &cursor_->hideOnJoystick};
-    if (*options[option] == flag)
-        return true;
-    if (option == 0) {
-        if (!flag && !cursor_->hiddenByGame)
-            cursor_->hiddenAfterIdle = false;
-        cursor_->ResetIdleTimer();
-    } else if (!flag) {
-        bool& reason = option == 1 ? cursor_->hiddenByKey : cursor_->hiddenByJoystick;
-        reason = false;
-    }
-    *options[option] = flag;
-    return true;
-}
+bool CMouseCursorConfigProxy::Set(int option, bool flag) { return cursor_ && cursor_->SetOption(option, flag); }
 
 bool CMouseCursorConfigProxy::Get(int option, int* value)
 {
-    if (!cursor_ || !value || option < 0 || option > 2)
+    bool on = false;
+    if (!cursor_ || !value || !cursor_->GetOption(option, on))
         return false;
-    const bool options[] = {cursor_->hideAfterIdle, cursor_->hideOnKey, cursor_->hideOnJoystick};
-    *value = options[option];
+    *value = on ? 1 : 0;
     return true;
 }
 
@@ -109,7 +92,7 @@ void CHideMouseCursorByGameProxy::SetHidden(bool hidden)
         cursor_->SetHiddenByGame(hidden);
 }
 
-bool CHideMouseCursorByGameProxy::IsHidden() { return cursor_ && cursor_->hiddenByGame; }
+bool CHideMouseCursorByGameProxy::IsHidden() { return cursor_ && cursor_->IsHiddenByGame(); }
 
 CDisableScreensaver::CDisableScreensaver() : setTime_(GetTickCountMonotonic()) {}
 

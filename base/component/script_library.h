@@ -94,6 +94,44 @@ struct LibraryFunction {
     LibraryHandler handler;
 };
 
+// An answer as the result word: a bool as 1 or 0, a float by its bits, a
+// pointer (a string view) as its address, an integer as its value.
+template <class R>
+std::intptr_t ResultWord(R value)
+{
+    if constexpr (std::is_same_v<R, bool>)
+        return BoolWord(value);
+    else if constexpr (std::is_same_v<R, float>)
+        return FloatWord(value);
+    else if constexpr (std::is_pointer_v<R>)
+        return reinterpret_cast<std::intptr_t>(value);
+    else
+        return static_cast<std::intptr_t>(value);
+}
+
+// A row served by a method of a component's object (a slot's Get()): the
+// arguments read in order, the answer, if any, written to the result word.
+// Refused while the component has no object.
+template <auto& slot, auto member>
+bool ServeFromSlot(const CLibraryArgs& args, std::intptr_t* result)
+{
+    auto* object = slot.Get();
+    if (!object)
+        return false;
+    using Method = LibraryMethod<member>;
+    if constexpr (std::is_void_v<decltype(Method::Call(*object, args))>)
+        Method::Call(*object, args);
+    else
+        *result = ResultWord(Method::Call(*object, args));
+    return true;
+}
+
+template <auto& slot, auto member>
+constexpr LibraryFunction SlotFunction(int number, const char* name)
+{
+    return {number, name, LibraryMethod<member>::kArgumentWords, ServeFromSlot<slot, member>};
+}
+
 // A script library: a name and its functions, ordered by number.
 struct ScriptLibrary {
     const char* name;

@@ -116,6 +116,7 @@ public:
     void StartTextInput() override {}
     void StopTextInput() override {}
     void SetTextInputRect(int, int, int, int) override {}
+    void ClearComposition() override {}
 
     void SetActive(bool active) override
     {

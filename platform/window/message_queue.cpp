@@ -136,11 +136,17 @@ void PostQuitMessage(int exitCode)
 
 bool PeekMessage(Message& message)
 {
-    if (TakePosted(message))
+    if (TakePosted(message)) {
+        detail::NoteInputMessage(message);
         return true;
+    }
     if (g_translated.empty())
         TranslateEvents();
-    return TakeTranslated(message) || TakeTimer(message) || TakePaint(message);
+    if (TakeTranslated(message)) {
+        detail::NoteInputMessage(message);
+        return true;
+    }
+    return TakeTimer(message) || TakePaint(message);
 }
 
 std::intptr_t DispatchMessage(const Message& message)

@@ -278,6 +278,16 @@ void CSdlWindow::SetTextInputRect(int x, int y, int width, int height)
     SDL_SetTextInputRect(&rect);
 }
 
+void CSdlWindow::ClearComposition()
+{
+    SDL_ClearComposition();
+    // The input method may not report the end of what it dropped; the window hears of it here.
+    if (composing_) {
+        composing_ = false;
+        PostMessage(this, WM_IME_ENDCOMPOSITION, 0, 0);
+    }
+}
+
 void CSdlWindow::MenuStripChanged(int clientWidth, int clientHeight)
 {
     // The client area keeps its size; the window grows or shrinks by the strip.

@@ -33,6 +33,7 @@ public:
     void StartTextInput() override;
     void StopTextInput() override;
     void SetTextInputRect(int x, int y, int width, int height) override;
+    void ClearComposition() override;
     void SetActive(bool) override {}
     void MenuStripChanged(int clientWidth, int clientHeight) override;
 

@@ -291,6 +291,12 @@ void ReleaseCapture()
 
 Handle GetCapture() { return detail::Live(g_capture); }
 
+bool GetCursorScreenPos(int& x, int& y)
+{
+    detail::Backend().CursorScreenPosition(x, y);
+    return true;
+}
+
 void ShowSystemCursor(bool show) { detail::Backend().ShowCursor(show); }
 
 void StartTextInput(Handle window)
@@ -309,6 +315,24 @@ void SetTextInputRect(Handle window, int x, int y, int width, int height)
 {
     if (WindowObject* o = detail::Live(window))
         o->SetTextInputRect(x, y, width, height);
+}
+
+void SetIMEOpen(Handle window, bool open)
+{
+    WindowObject* o = detail::Live(window);
+    if (!o)
+        return;
+    o->imeOpen = open;
+    if (open)
+        o->StartTextInput();
+    else
+        o->ClearComposition();
+}
+
+bool IsIMEOpen(Handle window)
+{
+    const WindowObject* o = detail::Live(window);
+    return o && o->imeOpen;
 }
 
 void SetScreenSaverAllowed(bool allowed) { detail::Backend().SetScreenSaverAllowed(allowed); }

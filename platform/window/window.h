@@ -81,14 +81,24 @@ bool SetCursorPos(Handle window, int x, int y);   // client coordinates
 void SetCapture(Handle window);
 void ReleaseCapture();
 Handle GetCapture();
+// The cursor in screen coordinates.
+bool GetCursorScreenPos(int& x, int& y);
 void ShowSystemCursor(bool show);
 // Whether a key with this virtual-key code is held now; false without a display.
 bool IsVirtualKeyHeld(int virtualKey);
+// Whether the key (or mouse button: 1 left, 2 right, 4 middle) was down as of
+// the input messages taken from the queue so far, as a window procedure sees
+// it; codes outside 0-255 are never down. Deactivation releases everything.
+bool IsKeyDownInQueue(int virtualKey);
 
 // Text input (IME): composition flag and text come as WM_IME_* and WM_CHAR messages.
 void StartTextInput(Handle window);
 void StopTextInput(Handle window);
 void SetTextInputRect(Handle window, int x, int y, int width, int height);
+// The IME's open status of a window. Closing ends a composition in progress;
+// typed characters keep arriving either way.
+void SetIMEOpen(Handle window, bool open);
+bool IsIMEOpen(Handle window);
 
 void SetScreenSaverAllowed(bool allowed);
 

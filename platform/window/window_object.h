@@ -25,6 +25,7 @@ struct WindowObject {
     bool fullScreen = false;
     bool hasMenuStrip = false;
     bool needsPaint = false;
+    bool imeOpen = false;
 
     int StripHeight() const { return hasMenuStrip && !fullScreen ? detail::kMenuStripHeight : 0; }
 
@@ -48,6 +49,7 @@ struct WindowObject {
     virtual void StartTextInput() = 0;
     virtual void StopTextInput() = 0;
     virtual void SetTextInputRect(int x, int y, int width, int height) = 0;
+    virtual void ClearComposition() = 0;
     // The test seam of SetHeadlessActive; a window manager decides for real windows.
     virtual void SetActive(bool active) = 0;
     // The strip was attached or removed; the client area was width x height before.
@@ -92,6 +94,8 @@ const std::vector<WindowObject*>& LiveWindows();
 // Queue internals used by window operations.
 void DropQueuedFor(Handle window);
 void KillTimersOf(Handle window);
+// Keeps the key state of IsKeyDownInQueue from a message taken from the queue.
+void NoteInputMessage(const Message& message);
 
 } // namespace detail
 } // namespace platform::window

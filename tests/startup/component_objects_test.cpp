@@ -28,8 +28,8 @@
 #include "services/anteater_adv_engine.h"
 #include "services/common_system_data.h"
 #include "services/http_downloader.h"
-#include "services/ibis_input_engine.h"
-#include "services/input_string.h"
+#include "services/input/ibis_input_engine.h"
+#include "services/input/input_string.h"
 #include "services/install_info.h"
 #include "services/kiwi_sound_engine.h"
 #include "services/msg_skip.h"
@@ -159,14 +159,14 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"DecodeOGG", -1},
         {"EncodeCG", -1},
         {"XXILoader", -1},
-        {"IbisInputEngine", 0},
+        {"IbisInputEngine", 12},
         {"DrawPluginManager", 0},
         {"ViewTransition", -1},
         {"VSFile", 11},
         {"SystemService", 0},
         {"PassRegister", 0},
         {"CommonSystemData", 0},
-        {"InputString", 0},
+        {"InputString", 10},
         {"OutputLog", 0},
         {"MsgSkip", 0},
         {"KiwiSoundEngine", 0},

@@ -7,6 +7,7 @@
 #include "base/component/component_slot.h"
 #include "base/component/ref_counted.h"
 #include "base/filesystem/base_folder.h"
+#include "base/interfaces/joystick.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/kelpx_path.h"
 #include "base/interfaces/main_system_services.h"
@@ -138,7 +139,11 @@ TEST_F(MainSystemTest, MemberServicesAnswerByGuid)
 {
     kelp0::CMainSystem mainSystem;
     EXPECT_EQ(mainSystem.QueryInterface(guids::IVM), nullptr);
-    EXPECT_EQ(mainSystem.QueryInterface(MakeGUID("6693000C-EFA5-43F5-9E77-DED9398F1422")), nullptr); // no joystick
+    // The window's controllers come with a reference of the caller's own.
+    auto* joystick =
+        static_cast<IJoystick*>(mainSystem.QueryInterface(MakeGUID("6693000C-EFA5-43F5-9E77-DED9398F1422")));
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_EQ(joystick->Release(), 1);
     EXPECT_EQ(mainSystem.QueryInterface(MakeGUID("00000000-0000-0000-0000-000000000000")), nullptr);
 
     auto* version = static_cast<IGameVersion*>(mainSystem.QueryInterface(guids::IGameVersion));

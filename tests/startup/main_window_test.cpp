@@ -5,6 +5,7 @@
 
 #include "base/component/ref_counted.h"
 #include "base/filesystem/base_folder.h"
+#include "base/interfaces/joystick.h"
 #include "base/interfaces/vm.h"
 #include "base/interfaces/window.h"
 #include "base/interfaces/window_input.h"
@@ -12,7 +13,9 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/window/window.h"
+#include "services/input/ibis_input_engine.h"
 #include "startup/main_system.h"
+#include "tests/services/input/input_fakes.h"
 #include "tests/support/fake_vm.h"
 #include "tests/support/test_support.h"
 #include "vm/jaffa_vm_module.h"
@@ -204,6 +207,34 @@ TEST_F(MainWindowTest, ServicesAnswerThroughTheMainSystem)
     EXPECT_FALSE(device->GetCursorPosInView(&x, &y)); // inactive windows report no position
     EXPECT_FALSE(device->GetCursorPosInView(nullptr, &y));
     mainSystem_.Shutdown();
+}
+
+TEST_F(MainWindowTest, ControllersAndTheCursorMeetTheInputEngine)
+{
+    game_.Write("TobinStart.ini",
+                "GameName = \"Window\"\nBootName = \"MainWindowPad" + std::to_string(::getpid()) +
+                    "\"\nUseJoypad = true\n");
+    inputtest::FakeJoystickSystem pads(1);
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    auto* joystick = static_cast<IJoystick*>(mainSystem_.QueryInterface(guids::IJoystick));
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_EQ(joystick->GetDeviceCount(), 1);
+
+    // The cursor options are the input engine's cursor's; a reset writes them.
+    auto* config = static_cast<IMouseCursorConfig*>(mainSystem_.QueryInterface(guids::IMouseCursorConfig));
+    ASSERT_TRUE(config->Set(1, true));
+    ASSERT_NE(GetMouseCursor(), nullptr);
+
+    // After a reset drops the engine, controller use reaches no stale cursor.
+    mainSystem_.GetWindow().ResetState();
+    kIbisInputEngineComponent.release();
+    EXPECT_FALSE(config->Set(1, false));
+    pads.devices[0]->state.buttons[0] = true;
+    EXPECT_TRUE(joystick->Poll());
+    EXPECT_TRUE(mainSystem_.GetWindow().GetScreensaverGuard().InEffect());
+    joystick->Release();
+    mainSystem_.Shutdown();
+    EXPECT_EQ(std::filesystem::file_size(SaveFile("MouseCursorSetting.sav")), 20u);
 }
 
 } // namespace
