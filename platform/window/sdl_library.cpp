@@ -14,6 +14,7 @@
 // missing from this list fails to link: add it here.
 #define TOBIN_SDL_FUNCTIONS(X)                                                                                         \
     X(SDL_CaptureMouse)                                                                                                \
+    X(SDL_ClearComposition)                                                                                            \
     X(SDL_CreateSystemCursor)                                                                                          \
     X(SDL_CreateWindow)                                                                                                \
     X(SDL_DestroyWindow)                                                                                               \
@@ -58,9 +59,19 @@
     X(SDL_GetWindowTitle)                                                                                              \
     X(SDL_HideWindow)                                                                                                  \
     X(SDL_InitSubSystem)                                                                                               \
+    X(SDL_JoystickClose)                                                                                               \
+    X(SDL_JoystickEventState)                                                                                          \
+    X(SDL_JoystickGetAttached)                                                                                         \
+    X(SDL_JoystickGetAxis)                                                                                             \
+    X(SDL_JoystickGetButton)                                                                                           \
+    X(SDL_JoystickNumAxes)                                                                                             \
+    X(SDL_JoystickNumButtons)                                                                                          \
+    X(SDL_JoystickOpen)                                                                                                \
+    X(SDL_JoystickUpdate)                                                                                              \
     X(SDL_MapRGB)                                                                                                      \
     X(SDL_MaximizeWindow)                                                                                              \
     X(SDL_MinimizeWindow)                                                                                              \
+    X(SDL_NumJoysticks)                                                                                                \
     X(SDL_PollEvent)                                                                                                   \
     X(SDL_PushEvent)                                                                                                   \
     X(SDL_RaiseWindow)                                                                                                 \
