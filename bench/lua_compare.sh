@@ -2,17 +2,22 @@
 # Runs the VM benchmark's programs as whole processes, TobinRun on a game
 # folder against lua5.4 on the same program, and prints both times (processor
 # time and elapsed) and the VM's speed relative to Lua's (above 1.00: the VM
-# is faster). Needs /usr/bin/time (apt-get install -y time).
+# is faster). HelloWorld is start-up to the first script instruction and the
+# exit after it, against Lua's start-up.
 # Usage: bench/lua_compare.sh [path to vm_bench] [path to TobinRun]
-#   (needs: apt-get install -y lua5.4; configure with -DTOBIN_BENCH=ON)
+#   (needs lua5.4: apt-get install -y lua5.4; configure a Release build with
+#   -DTOBIN_BENCH=ON, which also builds process_timer, the timer this uses)
 # RUNS=n sets the runs per program (best of them counts), PROGRAMS a subset.
 set -eu
-BENCH=${1:-build/bench/vm_bench}
+BENCH=${1:-build/bench/bench/vm_bench}
 RUNNER=${2:-$(dirname "$BENCH")/../TobinRun}
+TIMER=${TIMER:-$(dirname "$BENCH")/process_timer}
 LUA=${LUA:-lua5.4}
 command -v "$LUA" >/dev/null || { echo "lua_compare: $LUA not found (apt-get install -y lua5.4)" >&2; exit 1; }
 [ -x "$BENCH" ] || { echo "lua_compare: no benchmark at $BENCH (configure with -DTOBIN_BENCH=ON)" >&2; exit 1; }
 [ -x "$RUNNER" ] || { echo "lua_compare: no TobinRun at $RUNNER" >&2; exit 1; }
+[ -x "$TIMER" ] || { echo "lua_compare: no process_timer at $TIMER (configure with -DTOBIN_BENCH=ON)" >&2; exit 1; }
+TIMER=$(cd "$(dirname "$TIMER")" && pwd)/$(basename "$TIMER")
 RUNNER=$(cd "$(dirname "$RUNNER")" && pwd)/$(basename "$RUNNER") # it runs in each game's folder
 
 # Both run on one processor (CPU=n, the last one by default): processors of one
@@ -24,7 +29,7 @@ fi
 # Program name, size. Sizes keep each run well above process start-up, so
 # that the start-up counts but does not decide; the appends come in three
 # sizes to show the growth.
-SIZES="IntegerLoop=10000000 RecursiveFib=27 StringBuild=300000 ArraySieve=1000000 DelegateCall=1000000
+SIZES="IntegerLoop=10000000 RecursiveFib=32 StringBuild=300000 ArraySieve=1000000 DelegateCall=1000000
 StringAppend_10k=10000 StringAppend_100k=100000 StringAppend_1M=1000000 GenericLoop=10000000
 GenericGlobals=10000000 HelloWorld=0"
 RUNS=${RUNS:-7}
@@ -80,19 +85,12 @@ local programs = { IntegerLoop = loop, RecursiveFib = fib, StringBuild = strings
 programs[arg[1]](tonumber(arg[2]))
 EOF
 
-# Best of RUNS runs of a command: "cpu wall" in milliseconds, where cpu is
+# Best of RUNS runs of a command: "cpu wall" in microseconds, where cpu is
 # the process's user and system time (what a busy machine disturbs least) and
-# wall its elapsed time, each the smallest seen.
-best_ms() {
-    k=0
-    : >"$WORK/times"
-    while [ "$k" -lt "$RUNS" ]; do
-        /usr/bin/time -a -o "$WORK/times" -f "%U %S %e" "$@" >/dev/null 2>&1 ||
-            { echo "lua_compare: $* failed" >&2; exit 1; }
-        k=$((k + 1))
-    done
-    awk '{ c = ($1 + $2) * 1000; w = $3 * 1000; if (NR == 1 || c < cpu) cpu = c; if (NR == 1 || w < wall) wall = w }
-         END { printf "%.0f %.0f\n", cpu, wall }' "$WORK/times"
+# wall its elapsed time, each the smallest seen. (/usr/bin/time rounds to
+# 10 ms, the size of a whole start-up.)
+best_us() {
+    "$TIMER" "$RUNS" "$@" || { echo "lua_compare: $* failed" >&2; exit 1; }
 }
 
 # Each program in both right after each other, so that a busy machine slows both alike.
@@ -100,11 +98,13 @@ for item in $SIZES; do
     label=${item%%=*}
     size=${item#*=}
     case " ${PROGRAMS:-$label} " in *" ${label%%_*} "* | *" $label "*) ;; *) continue ;; esac
-    vm=$(cd "$WORK/games/$label" && best_ms env HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/home" \
-        XDG_CONFIG_HOME="$WORK/home/config" XDG_DATA_HOME="$WORK/home/data" TOBIN_HEADLESS=1 SDL_VIDEODRIVER=dummy \
-        "$RUNNER")
-    lua=$(best_ms "$LUA" "$WORK/programs.lua" "${label%%_*}" "$size")
+    # The settings go in the timer's environment, not through env(1): an
+    # extra exec would count against TobinRun's start-up.
+    vm=$(cd "$WORK/games/$label" && export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/home" \
+        XDG_CONFIG_HOME="$WORK/home/config" XDG_DATA_HOME="$WORK/home/data" TOBIN_HEADLESS=1 SDL_VIDEODRIVER=dummy &&
+        best_us "$RUNNER")
+    lua=$(best_us "$LUA" "$WORK/programs.lua" "${label%%_*}" "$size")
     echo "$label $vm $lua" | awk '{
-        printf "%-18s VM %7d ms (wall %7d)   Lua 5.4 %7d ms (wall %7d)   speed vs Lua %5.2f (wall %5.2f)\n",
-            $1, $2, $3, $4, $5, $4 / ($2 > 0 ? $2 : 1), $5 / ($3 > 0 ? $3 : 1) }'
+        printf "%-18s VM %8.1f ms (wall %8.1f)   Lua 5.4 %8.1f ms (wall %8.1f)   speed vs Lua %5.2f (wall %5.2f)\n",
+            $1, $2 / 1000, $3 / 1000, $4 / 1000, $5 / 1000, $4 / ($2 > 0 ? $2 : 1), $5 / ($3 > 0 ? $3 : 1) }'
 done

@@ -32,3 +32,45 @@ pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 
 # Ogg Vorbis sound data through vorbisfile.
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+
+# Each shared library a process names costs its start-up a mapping, its
+# relocations and a few page faults before main runs; on a short run that is
+# most of the time. Builds without the sanitizers link the small C libraries
+# from their static archives (the -dev packages above ship them) and TobinRun
+# the C++ run time too (top-level CMakeLists.txt). Sanitized builds keep them
+# shared, as the sanitizers' run time expects.
+if(NOT TOBIN_SANITIZE)
+  # tobin_link_static(TARGET archive...): TARGET links these archives instead,
+  # when every one of them is found; otherwise it stays as it is.
+  function(tobin_link_static target)
+    set(archives)
+    foreach(name IN LISTS ARGN)
+      find_library(TOBIN_STATIC_${name} NAMES lib${name}.a)
+      if(NOT TOBIN_STATIC_${name})
+        message(STATUS "lib${name}.a not found: ${target} stays shared")
+        return()
+      endif()
+      list(APPEND archives ${TOBIN_STATIC_${name}})
+    endforeach()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      set_property(TARGET ${target} PROPERTY INTERFACE_LINK_LIBRARIES ${archives})
+    else()
+      # An imported library of one file (PNG::PNG, ZLIB::ZLIB); its own
+      # dependencies stay in its link interface.
+      list(GET archives 0 archive)
+      foreach(config "" _RELEASE _DEBUG _RELWITHDEBINFO _MINSIZEREL)
+        get_target_property(location ${target} IMPORTED_LOCATION${config})
+        if(location)
+          set_property(TARGET ${target} PROPERTY IMPORTED_LOCATION${config} ${archive})
+        endif()
+      endforeach()
+    endif()
+  endfunction()
+  tobin_link_static(ZLIB::ZLIB z)
+  tobin_link_static(PNG::PNG png16)
+  tobin_link_static(PkgConfig::TURBOJPEG turbojpeg)
+  tobin_link_static(PkgConfig::FFI ffi)
+  tobin_link_static(PkgConfig::IMGUI imgui stb)
+  tobin_link_static(PkgConfig::VORBISFILE vorbisfile vorbis ogg)
+endif()

@@ -1,9 +1,35 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace kelp3vm {
+
+// Blocks whose elements are left unwritten until used: the operand stack
+// reads no word above its top, and a large block then costs the process no
+// page until the stack reaches it (a vector's own zeroing touches every page
+// when the machine is made).
+template <class T>
+struct UnwrittenAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    // Elements made without a value are left as they are.
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
+};
 
 // The operand stack: a preallocated block of 32-bit words. Every operation is
 // checked; a refused push or pop leaves the stack as it was.
@@ -58,7 +84,7 @@ public:
     void SetSize(std::size_t size) { top_ = size; }
 
 private:
-    std::vector<std::int32_t> words_;
+    std::vector<std::int32_t, UnwrittenAllocator<std::int32_t>> words_;
     std::size_t top_ = 0;
 };
 
