@@ -1,12 +1,164 @@
 #include "parts/core/gui_engine.h"
 
+#include "base/interfaces/graph.h"
+#include "base/interfaces/main_system.h"
+#include "base/interfaces/surface.h"
+#include "base/interfaces/vm_array.h"
+#include "base/usernotice/message_box.h"
+#include "parts/widgets/gui_view.h"
+#include "platform/text/sjis.h"
+
+namespace partsengine {
+
+CGUIEngine::CGUIEngine(IComponentSupplier* supplier)
+    : supplier_(supplier),
+      stack_(&messages_),
+      construction_(sprites_, surfaceFactory_, graph_)
+{}
+
+CGUIEngine::~CGUIEngine()
+{
+    Clear();
+    soundList.Clear(); // its sounds belong to the sound manager
+    sounds_.ReleaseAll();
+    graph_.Release();
+    surfaceFactory_.Release();
+}
+
+bool CGUIEngine::Init()
+{
+    using platform::text::Sjis;
+    surfaceFactory_.Release();
+    auto* factory =
+        supplier_ ? static_cast<ISurfaceFactory*>(supplier_->QueryInterface(guids::SurfaceFactory)) : nullptr;
+    if (!factory)
+        return ShowErrorMessage("%s", Sjis("サーフェスファクトリの初期化に失敗しました"));
+    surfaceFactory_.Set(factory);
+    graph_.Release();
+    auto* graph = supplier_ ? static_cast<IGraph*>(supplier_->QueryInterface(guids::IGraph)) : nullptr;
+    if (!graph)
+        return ShowErrorMessage("%s", Sjis("グラフィックライブラリの初期化に失敗しました"));
+    graph->AddRef(); // the supplier hands the Graph component out without one
+    graph_.Set(graph);
+    if (!flat_.Init())
+        return ShowErrorMessage("%s", Sjis("フラットエンジンの初期化に失敗しました"));
+    if (!activityEngine_.Init())
+        return ShowErrorMessage("%s", Sjis("アクティビティエンジンの初期化に失敗しました"));
+    activities_.SetEngine(&activityEngine_);
+    PartsServices services;
+    services.sprites = &sprites_;
+    services.surfaceFactory = &surfaceFactory_;
+    services.graph = &graph_;
+    services.sounds = &sounds_;
+    services.flat = &flat_;
+    services.construction = &construction_;
+    stack_.Init(services);
+    return true;
+}
+
+void CGUIEngine::Clear()
+{
+    stack_.ReleaseAllLayers();
+    messages_.Clear();
+    pushedTimes.clear();
+    pushedLengths.clear();
+    playing = false;
+}
+
+void CGUIEngine::Update(int elapsed, bool fastFlag, bool messageWindow)
+{
+    // Every lookup starts at the root layer, so the engine always keeps one.
+    stack_.EnsureRoot();
+    if (!playing) {
+        stack_.Update(elapsed, fastFlag, messageWindow);
+        return;
+    }
+    stack_.UpdateWithMotion(elapsed, fastFlag, step, fast, messageWindow);
+    UpdateMotionClock(step, fast);
+}
+
+bool CGUIEngine::CaptureScreenToFile(const char* fileName, int divisor)
+{
+    const int d = divisor <= 0 ? 1 : divisor;
+    int w = 0, h = 0;
+    GetGameScreenSize(w, h);
+    IPartsSpriteEngine* engine = sprites_.Engine();
+    const int a = engine->CreateSprite(w, h);
+    if (a > 0) {
+        engine->FillSprite(a, 0, 0, w, h, 0, 0, 0, 0);
+        engine->CaptureScreen(a);
+    }
+    const int b = w / d > 0 ? engine->CreateSprite(w / d, h / d) : 0;
+    if (a > 0 && b > 0 && graph_.Get())
+        engine->StretchCopy(b, a);
+    const bool saved = b > 0 && engine->SaveSpriteCG(b, fileName ? fileName : "");
+    sprites_.DeleteSprite(a);
+    sprites_.DeleteSprite(b);
+    return saved;
+}
+
+bool CGUIEngine::RemoveActivity(const std::string& name, IVMArray* array)
+{
+    std::vector<int> numbers;
+    if (!activities_.Remove(name, numbers))
+        return false;
+    for (int number : numbers)
+        stack_.RemoveComponent(number);
+    if (array) {
+        const int dims[1] = {int(numbers.size())};
+        if (numbers.empty())
+            array->Free();
+        else if (array->Alloc(dims, 1))
+            for (std::size_t i = 0; i < numbers.size(); ++i)
+                array->SetInt(int(i), numbers[i]);
+    }
+    return true;
+}
+
+bool CGUIEngine::ExportActivity(const std::string& name, IVMArray* array)
+{
+    fileimage::CFileImageMaker image;
+    return activities_.WriteActivity(name, image) && PackImageToIntArray(image.GetBuffer(), array);
+}
+
+bool CGUIEngine::ImportActivity(IVMArray* array, const std::string& name)
+{
+    std::vector<unsigned char> bytes;
+    if (!array || !UnpackImageFromIntArray(array, bytes))
+        return false;
+    fileimage::CFileImageAnalyser image(bytes.data(), bytes.size());
+    return activities_.ReadActivity(name, image);
+}
+
+CGUIWidgetView* CGUIEngine::GetWidgetView(int number, int type)
+{
+    CGUIComponent* part = stack_.FindComponent(number);
+    return part ? part->MakeWidgetView(type) : nullptr;
+}
+
+void CGUIEngine::CollectAllComponentNumbers(std::vector<std::int32_t>& numbers)
+{
+    if (stack_.GetRoot())
+        stack_.GetRoot()->Parts().CollectNumbers(numbers);
+    for (CGUIController* layer : stack_.Layers())
+        layer->Parts().CollectNumbers(numbers);
+}
+
+} // namespace partsengine
+
 namespace {
 CComponentSlot<partsengine::CGUIEngine, SlotRelease::Delete> g_slot("PartsEngine");
-// No function is served until the library is built.
+
+bool CreatePartsEngine(const ComponentContext& context)
+{
+    g_slot.Replace(new partsengine::CGUIEngine(context.supplier));
+    return true;
+}
+
+// The script library comes with the library's own work; none is served yet.
 const ScriptLibrary kLibrary{"PartsEngine", {}};
 } // namespace
 
-const ComponentDescriptor kPartsEngineComponent{"PartsEngine", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
-                                                &kLibrary};
+const ComponentDescriptor kPartsEngineComponent{"PartsEngine", CreatePartsEngine, ReleaseSlotObject<g_slot>, &kLibrary};
 
 partsengine::CGUIEngine* GetPartsEngine() { return g_slot.Get(); }

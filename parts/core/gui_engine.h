@@ -1,14 +1,121 @@
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
+#include "parts/core/controller_stack.h"
+#include "parts/core/gui_message.h"
+#include "parts/flat/flat.h"
+#include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/motion.h"
+#include "parts/sprites/sounds.h"
+
+class IComponentSupplier;
+class IVMArray;
 
 namespace partsengine {
 
-// The PartsEngine component; it holds no state until its subsystem is built.
+class CGUIWidgetView;
+
+// The byte image in a script int array: element 0 its size, then its zlib
+// stream four bytes to an element. An empty image leaves the array alone.
+bool PackImageToIntArray(const std::vector<unsigned char>& image, std::vector<std::int32_t>& elements);
+// False for fewer than 2 elements, a size below 0 or beyond what the stream can
+// hold, or a stream that does not inflate to exactly that size.
+bool UnpackImageFromIntArray(const std::vector<std::int32_t>& elements, std::vector<unsigned char>& image);
+bool PackImageToIntArray(const std::vector<unsigned char>& image, IVMArray* array);
+bool UnpackImageFromIntArray(IVMArray* array, std::vector<unsigned char>& image);
+
+// The parts engine: layers of parts, their messages, the whole-screen motion
+// clock, the flat and activity engines and the services its parts reach.
 class CGUIEngine {
 public:
-    // Called once per script start, last of the component initialisations.
-    bool Init() { return true; }
+    static constexpr int kNoiseTableSize = 1024;
+
+    explicit CGUIEngine(IComponentSupplier* supplier = nullptr);
+    virtual ~CGUIEngine();
+    CGUIEngine(const CGUIEngine&) = delete;
+    CGUIEngine& operator=(const CGUIEngine&) = delete;
+
+    // Takes the services and makes the root layer; false after a message box when one is missing.
+    bool Init();
+    void Clear();
+
+    // The per-frame update (with the motion clock while it plays).
+    void Update(int elapsed, bool fast, bool messageWindow);
+
+    // Whole-screen motion clock.
+    void BeginMotion();
+    int PrepareMotion();
+    void EndMotion();
+    void ClearEngineMotion();
+    bool IsMotionPlaying();
+    void SeekMotionEnd();
+    void SetMotionStep(int step, bool fast);
+    void AddShake(int xAmplitude, int yAmplitude, int beginTime, int endTime);
+    void AddMotionSound(int soundNumber, int time);
+    void SuspendMotion(bool suspend);
+    void UpdateMotionClock(int step, bool fast);
+    static int GetShakeOffset(int t, CMotionDataIntList& list, const std::vector<float>& table);
+
+    bool CaptureScreenToFile(const char* fileName, int divisor);
+
+    CActivityData* FindActivity(const std::string& name) { return activities_.Find(name); }
+    bool RemoveActivity(const std::string& name, IVMArray* numbers);
+    bool ExportActivity(const std::string& name, IVMArray* array);
+    bool ImportActivity(IVMArray* array, const std::string& name);
+
+    CGUIWidgetView* GetWidgetView(int number, int type);
+    void CollectAllComponentNumbers(std::vector<std::int32_t>& numbers);
+
+    // The save image.
+    bool SaveAll(SaveMode mode, std::vector<std::int32_t>& elements);
+    bool LoadAll(const std::vector<std::int32_t>& elements);
+    bool SavePart(int number, std::vector<std::int32_t>& elements);
+    bool LoadPart(int number, const std::vector<std::int32_t>& elements);
+    bool SaveAll(SaveMode mode, IVMArray* array);
+    bool LoadAll(IVMArray* array);
+    bool SavePart(int number, IVMArray* array);
+    bool LoadPart(int number, IVMArray* array);
+
+    CGUIControllerStack& Stack() { return stack_; }
+    CGUIMessageList& Messages() { return messages_; }
+    CSoundManager& Sounds() { return sounds_; }
+    CActivityDataList& Activities() { return activities_; }
+    CSpriteEngineWrapper& Sprites() { return sprites_; }
+
+    // Motion clock state.
+    bool playing = false;
+    int step = 0;
+    bool fast = false;
+    int fastMultiplier = 3;
+    int time = 0;
+    int length = 0;
+    std::vector<std::int32_t> pushedTimes;
+    std::vector<std::int32_t> pushedLengths;
+    CMotionDataIntList shakeX;
+    CMotionDataIntList shakeY;
+    CMotionDataIntList soundEntries;
+    CMotionSoundList soundList;
+
+private:
+    bool WriteAll(SaveMode mode, fileimage::CFileImageMaker& image);
+    bool ReadAll(fileimage::CFileImageAnalyser& image);
+
+    IComponentSupplier* supplier_;
+    CGUIMessageList messages_;
+    std::string name_;
+    CGUIControllerStack stack_;
+    CSpriteEngineWrapper sprites_;
+    CFlatEngine flat_;
+    CActivityEngine activityEngine_;
+    CSurfaceFactory surfaceFactory_;
+    CGraph graph_;
+    CSoundManager sounds_;
+    CActivityDataList activities_;
+    CConstructionSurfaceMaker construction_;
 };
 
 } // namespace partsengine

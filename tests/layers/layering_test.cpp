@@ -36,6 +36,7 @@ const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
     {"render", "data"},       // the CG manager reads the game's archives
     {"parts", "render"},      // the parts engine draws through the sprite and CG services
     {"parts", "data"},        // parts read EX tables and archives
+    {"parts", "services"},    // parts read input, play sounds, use the table random generator and the clipboard
     {"engine3d", "render"},   // the 3D engine draws through the graphics engine
     {"engine3d", "data"},     // models and motions come from archives
     {"devtools", "vm"},       // the debugger windows show the machine's state

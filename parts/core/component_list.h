@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "base/fileimage/file_image_analyser.h"
+#include "base/fileimage/file_image_maker.h"
+
+namespace partsengine {
+
+class CAlphaClipperManager;
+class CConstructionSurfaceMaker;
+class CFlatEngine;
+class CGraph;
+class CGUIComponent;
+class CPartsController;
+class CSoundManager;
+class CSpriteEngineWrapper;
+class CSurfaceFactory;
+class IEventObserver;
+class IMakeGUIComponent;
+
+// The services every layer hands on to the parts it makes.
+struct PartsServices {
+    CSpriteEngineWrapper* sprites = nullptr;
+    CSurfaceFactory* surfaceFactory = nullptr;
+    CGraph* graph = nullptr;
+    CSoundManager* sounds = nullptr;
+    CFlatEngine* flat = nullptr;
+    CConstructionSurfaceMaker* construction = nullptr;
+};
+
+enum class SaveMode { All, ShownOnly };
+
+// Hands a text to the script machine's error report; nothing without one.
+void ReportPartsEngineError(const char* text);
+
+// The parts of one layer by number, in draw order.
+class CGUIComponentList {
+public:
+    CGUIComponentList(IEventObserver* observer, IMakeGUIComponent* numberRelease, IMakeGUIComponent* viewMaker,
+                      CAlphaClipperManager* clippers, const PartsServices* services);
+    virtual ~CGUIComponentList();
+    CGUIComponentList(const CGUIComponentList&) = delete;
+    CGUIComponentList& operator=(const CGUIComponentList&) = delete;
+
+    bool IsComponentExists(int number) const;
+    // The part of that number, created when missing; null (after the script error) for a number below 1.
+    CGUIComponent* GetComponent(int number);
+    // The part of that number, or null; never creates.
+    CGUIComponent* FindComponent(int number) const;
+    void RemoveComponent(int number);
+    void RemoveComponentsUpTo(int highest, std::vector<std::int32_t>& tags);
+    void RemoveAll();
+    void CollectTags(std::vector<std::int32_t>& tags) const;
+    void CollectNumbers(std::vector<std::int32_t>& numbers) const;
+    void CollectInputControllers(std::vector<CPartsController*>& out) const;
+    // Sorts the draw order: total Z, then total Y, then total X.
+    void SortDrawOrder();
+    void Update(int elapsed, bool fast, bool messageWindow, int& drawOrder);
+    bool SetCGReductionSize(int size);
+    bool SetCGThumbnailMode(bool on);
+
+    // A tolerant save writes a part whose record fails as absent and goes on.
+    bool Save(fileimage::CFileImageMaker& image, SaveMode mode, bool tolerant) const;
+    bool Load(fileimage::CFileImageAnalyser& image);
+
+    const std::vector<CGUIComponent*>& DrawOrder() const { return drawOrder_; }
+    std::size_t Size() const { return map_.size(); }
+    CAlphaClipperManager* GetAlphaClippers() const { return clippers_; }
+    const PartsServices* GetServices() const { return services_; }
+
+private:
+    void Relink();
+
+    IEventObserver* observer_;
+    IMakeGUIComponent* numberRelease_;
+    std::map<std::int32_t, CGUIComponent*> map_;
+    std::vector<CGUIComponent*> drawOrder_;
+    std::vector<std::int32_t> numbers_;
+    IMakeGUIComponent* viewMaker_;
+    CAlphaClipperManager* clippers_;
+    const PartsServices* services_;
+};
+
+} // namespace partsengine

@@ -1,0 +1,690 @@
+#include "parts/core/controller_stack.h"
+
+#include <algorithm>
+
+#include "parts/widgets/gui_view.h"
+
+namespace partsengine {
+namespace {
+constexpr int kButtons[3] = {1, 2, 4}; // left, right, middle
+constexpr std::size_t kDenseSlack = 4096;
+} // namespace
+
+// ---- Layer ----
+
+CGUIController::CGUIController(int id, IEventObserver* observer, CGUIControllerStack* stack)
+    : id_(id),
+      parts_(observer, this, this, &stack->AlphaClippers(), &stack->Services()),
+      stack_(stack)
+{
+    MakeBackground();
+}
+
+CGUIController::~CGUIController()
+{
+    ReleaseBackground();
+    parts_.RemoveAll();
+    ClearInputFields();
+}
+
+CGUIComponent* CGUIController::CreateComponent() { return stack_->CreateComponent(); }
+
+void CGUIController::ReleaseComponentNumber(CGUIComponent* part) { stack_->ReleaseComponentNumber(part); }
+
+void CGUIController::MakeBackground()
+{
+    background_ = new CGUIComponent(nullptr, id_, &parts_, this);
+    CGUIPartsView* view = background_->MakePartsView();
+    backgroundController_ = &view->Controller();
+    background_->SetZ(0);
+    view->SetReportClick(false);
+    view->SetClickable(true);
+    int w = 0, h = 0;
+    GetGameScreenSize(w, h);
+    view->Parts().GetRectangleDetectionSprite(1)->SetPoints({0, 0, w, 0, 0, h, w, h});
+    background_->Update(0, false, false);
+    captured_ = dropTarget_ = backgroundController_;
+}
+
+void CGUIController::ReleaseBackground()
+{
+    captured_ = dropTarget_ = nullptr;
+    backgroundController_ = nullptr;
+    if (background_)
+        background_->Release();
+    background_ = nullptr;
+}
+
+void CGUIController::ClearInputFields()
+{
+    inputActive_ = false;
+    std::fill(std::begin(previousButtons_), std::end(previousButtons_), false);
+    rightCancel_ = false;
+    captured_ = dropTarget_ = backgroundController_;
+    clickedPart_ = 0;
+    lastCursorX_ = lastCursorY_ = 0;
+    grabCursorX_ = grabCursorY_ = 0;
+    grabOriginX_ = grabOriginY_ = 0;
+    cursorKnown_ = false;
+}
+
+void CGUIController::ActivateInput()
+{
+    if (inputActive_)
+        return;
+    inputActive_ = true;
+    captured_ = dropTarget_ = backgroundController_;
+    clickedPart_ = 0;
+    lastCursorX_ = lastCursorY_ = 0;
+    grabCursorX_ = grabCursorY_ = 0;
+    grabOriginX_ = grabOriginY_ = 0;
+    rightCancel_ = false;
+    for (int i = 0; i < 3; ++i)
+        previousButtons_[i] = input_.IsButtonHeld(kButtons[i]);
+}
+
+void CGUIController::Deactivate()
+{
+    const bool known = cursorKnown_;
+    ClearInputFields();
+    cursorKnown_ = known;
+}
+
+void CGUIController::CancelDrag()
+{
+    CGUIComponent* part = captured_->GetComponent();
+    CGUIModel& model = part->Model();
+    if (model.x != grabOriginX_ || model.y != grabOriginY_) {
+        model.x = grabOriginX_;
+        model.y = grabOriginY_;
+        model.dirty = true;
+    }
+    const bool draggable = captured_->GetView()->IsDraggable();
+    if (draggable) {
+        if (!captured_->dragging)
+            captured_->Subject().NotifyDragBegin();
+        captured_->Subject().NotifyDragStep(grabCursorX_, grabCursorY_, grabCursorX_, grabCursorY_);
+        captured_->Subject().NotifyDragEnd();
+    }
+    captured_->dragging = false;
+    if (dropTarget_->dragTarget) {
+        dropTarget_->Subject().NotifyDragLeave(captured_->GetOwnerNumber());
+        dropTarget_->dragTarget = false;
+        dropTarget_->Leave();
+    }
+    captured_ = dropTarget_ = backgroundController_;
+    grabOriginX_ = grabOriginY_ = 0;
+    grabCursorX_ = grabCursorY_ = 0;
+    rightCancel_ = true;
+}
+
+void CGUIController::ReleaseStep(int x, int y)
+{
+    if (captured_->dragging && captured_->GetView()->IsDraggable())
+        captured_->Subject().NotifyDragEnd();
+    captured_->dragging = false;
+    if (dropTarget_->dragTarget) {
+        const int number = captured_->GetOwnerNumber();
+        dropTarget_->Subject().NotifyDrop(number, x, y);
+        dropTarget_->Subject().NotifyDragLeave(number);
+        dropTarget_->dragTarget = false;
+    }
+    dropTarget_->Leave();
+    captured_ = dropTarget_ = backgroundController_;
+}
+
+void CGUIController::UpdateInput(bool messageWindow, int elapsed)
+{
+    if (!inputActive_)
+        return;
+
+    CGUIPartsView* backgroundView = background_->GetPartsView();
+    const int pressSound = stack_->backgroundPressSound;
+    if (pressSound != backgroundView->GetStateSound(3))
+        backgroundView->SetStateSound(3, pressSound);
+    if (pressSound != backgroundView->Parts().GetHeldSoundNumber(3))
+        backgroundView->Parts().LoadStateSound(3, pressSound);
+
+    std::vector<CPartsController*> candidates{backgroundController_};
+    parts_.CollectInputControllers(candidates);
+    for (CPartsController* c : candidates) {
+        c->hoverTime += elapsed;
+        c->repeatElapsed += elapsed;
+        c->clicked = false;
+    }
+    clickedPart_ = 0;
+
+    int x = 0, y = 0;
+    const bool knownNow = input_.GetCursorPos(x, y);
+    if (!knownNow)
+        x = lastCursorX_, y = lastCursorY_;
+    const bool moved = x != lastCursorX_ || y != lastCursorY_;
+
+    bool held[3], press[3];
+    for (int i = 0; i < 3; ++i) {
+        held[i] = input_.IsButtonHeld(kButtons[i]);
+        press[i] = held[i] && !previousButtons_[i];
+        previousButtons_[i] = held[i];
+    }
+    const bool anyPress = press[0] || press[1] || press[2];
+
+    CPartsController* focusHolder = backgroundController_;
+    for (CPartsController* c : candidates)
+        if (c->hasFocus) {
+            focusHolder = c;
+            break;
+        }
+    CPartsController* newFocus = focusHolder;
+
+    if (press[1] && captured_ != backgroundController_)
+        CancelDrag();
+    if (!held[1])
+        rightCancel_ = false;
+
+    const bool run = !rightCancel_ && knownNow && cursorKnown_;
+    if (!rightCancel_ && !knownNow && captured_ == focusHolder)
+        captured_->Leave();
+
+    if (run) {
+        if (!anyPress && !held[0]) {
+            ReleaseStep(x, y);
+        } else if (anyPress) {
+            captured_ = backgroundController_;
+            newFocus = backgroundController_;
+            for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+                CPartsController* c = *it;
+                if (!c->GetView()->IsClickable() && c->GetView()->IsPassCursor())
+                    continue;
+                if (!c->HitTest(messageWindow, x, y))
+                    continue;
+                if (press[0]) {
+                    captured_ = c;
+                    const CGUIModel& model = c->GetComponent()->Model();
+                    grabOriginX_ = model.x + float(model.shakeX);
+                    grabOriginY_ = model.y + float(model.shakeY);
+                    grabCursorX_ = x;
+                    grabCursorY_ = y;
+                }
+                newFocus = c;
+                break;
+            }
+            if (focusHolder != newFocus) {
+                focusHolder->Subject().Notify(MakeEvent(kFocusLose));
+                focusHolder->hasFocus = false;
+                newFocus->SetFocus();
+            }
+        }
+
+        if (captured_ != backgroundController_ && captured_ == newFocus && moved &&
+            captured_->GetView()->IsDraggable()) {
+            captured_->SetPosition(grabOriginX_ + float(x - grabCursorX_), grabOriginY_ + float(y - grabCursorY_));
+            captured_->Drag(grabCursorX_, grabCursorY_, x, y);
+            dropTarget_ = backgroundController_;
+            bool found = false;
+            for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+                CPartsController* c = *it;
+                if (c == captured_)
+                    continue;
+                if (!found && c->HitTest(messageWindow, x, y)) {
+                    c->DragOver(captured_, x, y);
+                    dropTarget_ = c;
+                    found = !c->GetView()->IsPassCursor();
+                } else {
+                    c->DragLeave(captured_);
+                }
+            }
+        }
+
+        bool opaque = false;
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+            CPartsController* c = *it;
+            CGUIComponent* part = c->GetComponent();
+            if (!opaque && part->IsTotalShow(messageWindow) && part->GetTotalAlpha() > 0 &&
+                c->GetView()->HitTest(x, y, false)) {
+                c->OnCursor();
+                opaque = !c->GetView()->IsPassCursor();
+            } else {
+                c->Leave();
+            }
+        }
+
+        newFocus->UpdateKeys();
+        newFocus->UpdateWheel();
+        if (focusHolder != newFocus)
+            focusHolder->ReleaseKeys();
+    }
+
+    // The position of a pass that could read it; the first pass after the
+    // cursor comes back records it and measures nothing.
+    if (knownNow)
+        lastCursorX_ = x, lastCursorY_ = y;
+    cursorKnown_ = knownNow;
+
+    CPartsController* clicked = backgroundController_;
+    for (CPartsController* c : candidates)
+        if (c->clicked) {
+            clicked = c;
+            break;
+        }
+    if (clicked->GetView()->IsReportClick())
+        clickedPart_ = clicked->GetOwnerNumber();
+}
+
+bool CGUIController::Save(fileimage::CFileImageMaker& image, SaveMode mode, bool tolerant) const
+{
+    image.WriteU8(inputActive_ ? 1 : 0).WriteU8(cursorKnown_ ? 1 : 0);
+    image.WriteInt(lastCursorX_).WriteInt(lastCursorY_);
+    return parts_.Save(image, mode, tolerant);
+}
+
+bool CGUIController::Load(fileimage::CFileImageAnalyser& image)
+{
+    ReleaseBackground();
+    parts_.RemoveAll();
+    ClearInputFields();
+    MakeBackground();
+    return image.ReadBool(inputActive_) && image.ReadBool(cursorKnown_) && image.ReadInt(lastCursorX_) &&
+        image.ReadInt(lastCursorY_) && parts_.Load(image);
+}
+
+// ---- Stack ----
+
+CGUIControllerStack::~CGUIControllerStack()
+{
+    ReleaseAllLayers();
+    clippers_.Clear();
+}
+
+int CGUIControllerStack::AllocateNumber()
+{
+    const auto free = std::find(numberFlags_.begin(), numberFlags_.end(), 0);
+    if (free != numberFlags_.end()) {
+        *free = 1;
+        return kFirstAutomaticNumber + int(free - numberFlags_.begin());
+    }
+    // Numbers read from a save beyond the dense flags join them as they are reached.
+    while (!farNumbers_.empty() && *farNumbers_.begin() == int(numberFlags_.size())) {
+        farNumbers_.erase(farNumbers_.begin());
+        numberFlags_.push_back(1);
+    }
+    numberFlags_.push_back(1);
+    return kFirstAutomaticNumber + int(numberFlags_.size() - 1);
+}
+
+bool CGUIControllerStack::IsNumberInUse(int number) const
+{
+    const std::int64_t index = std::int64_t(number) - kFirstAutomaticNumber;
+    if (index < 0)
+        return false;
+    if (index < std::int64_t(numberFlags_.size()))
+        return numberFlags_[std::size_t(index)] != 0;
+    return farNumbers_.count(int(index)) != 0;
+}
+
+void CGUIControllerStack::MarkNumber(int number)
+{
+    const std::int64_t index = std::int64_t(number) - kFirstAutomaticNumber;
+    if (index < 0)
+        return;
+    if (index < std::int64_t(numberFlags_.size() + kDenseSlack)) {
+        if (index >= std::int64_t(numberFlags_.size()))
+            numberFlags_.resize(std::size_t(index) + 1, 0);
+        numberFlags_[std::size_t(index)] = 1;
+    } else {
+        farNumbers_.insert(int(index));
+    }
+}
+
+void CGUIControllerStack::ReleaseComponentNumber(CGUIComponent* part)
+{
+    if (!part)
+        return;
+    const std::int64_t index = std::int64_t(part->GetNumber()) - kFirstAutomaticNumber;
+    if (index >= 0 && index < std::int64_t(numberFlags_.size()))
+        numberFlags_[std::size_t(index)] = 0;
+    else if (index >= 0)
+        farNumbers_.erase(int(index));
+}
+
+CGUIComponent* CGUIControllerStack::CreateComponent() { return FindComponent(AllocateNumber()); }
+
+void CGUIControllerStack::Init(const PartsServices& services)
+{
+    services_ = services;
+    ReleaseAllLayers();
+    root_ = new CGUIController(AllocateNumber(), observer_, this);
+}
+
+void CGUIControllerStack::EnsureRoot()
+{
+    if (!root_)
+        root_ = new CGUIController(AllocateNumber(), observer_, this);
+}
+
+CGUIController* CGUIControllerStack::FindHolder(int number) const
+{
+    if (number < 1)
+        return nullptr;
+    if (root_ && root_->Parts().IsComponentExists(number))
+        return root_;
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+        if ((*it)->Parts().IsComponentExists(number))
+            return *it;
+    return nullptr;
+}
+
+CGUIComponent* CGUIControllerStack::FindComponent(int number)
+{
+    if (CGUIController* holder = FindHolder(number))
+        return holder->Parts().FindComponent(number);
+    CGUIController* target = current_ ? current_ : GetTopLayer();
+    return target->Parts().GetComponent(number);
+}
+
+bool CGUIControllerStack::IsComponentExists(int number) const { return FindHolder(number) != nullptr; }
+
+void CGUIControllerStack::RemoveComponent(int number)
+{
+    if (CGUIController* holder = FindHolder(number))
+        holder->Parts().RemoveComponent(number);
+}
+
+void CGUIControllerStack::RemoveAllComponents(std::vector<std::int32_t>& tags)
+{
+    tags.clear();
+    std::vector<CGUIController*> layers;
+    if (root_)
+        layers.push_back(root_);
+    layers.insert(layers.end(), layers_.begin(), layers_.end());
+    for (CGUIController* layer : layers) {
+        std::vector<std::int32_t> layerTags;
+        layer->Parts().CollectTags(layerTags);
+        tags.insert(tags.end(), layerTags.begin(), layerTags.end());
+        layer->Parts().RemoveAll();
+    }
+}
+
+void CGUIControllerStack::RemoveScriptComponents(std::vector<std::int32_t>& tags)
+{
+    tags.clear();
+    for (CGUIController* layer : layers_) {
+        std::vector<std::int32_t> layerTags;
+        layer->Parts().RemoveComponentsUpTo(kScriptNumberLimit - 1, layerTags);
+        tags.insert(tags.end(), layerTags.begin(), layerTags.end());
+    }
+}
+
+int CGUIControllerStack::PositionOf(int id) const
+{
+    for (int i = int(layers_.size()) - 1; i >= 0; --i)
+        if (layers_[std::size_t(i)]->GetId() == id)
+            return i;
+    return -1;
+}
+
+void CGUIControllerStack::PushLayer(int id, int index)
+{
+    if (int(layers_.size()) >= kLayerLimit)
+        return;
+    auto* layer = new CGUIController(id, observer_, this);
+    if (index < 0) {
+        const auto it = std::find(layers_.begin(), layers_.end(), current_);
+        index = it == layers_.end() ? int(layers_.size()) : int(it - layers_.begin()) + 1;
+    }
+    if (index >= int(layers_.size()))
+        layers_.push_back(layer);
+    else
+        layers_.insert(layers_.begin() + index, layer);
+    current_ = layer;
+}
+
+void CGUIControllerStack::PushLayerAbove(int layerId, int newId)
+{
+    const int position = PositionOf(layerId);
+    PushLayer(newId, position < 0 ? -1 : position + 1);
+}
+
+void CGUIControllerStack::PopLayer(int index, std::vector<std::int32_t>& tags)
+{
+    tags.clear();
+    if (layers_.empty())
+        return;
+    if (index < 0) {
+        const auto it = std::find(layers_.begin(), layers_.end(), current_);
+        index = it == layers_.end() ? int(layers_.size()) - 1 : int(it - layers_.begin());
+    }
+    if (index >= int(layers_.size()))
+        index = int(layers_.size()) - 1;
+    CGUIController* layer = layers_[std::size_t(index)];
+    layers_.erase(layers_.begin() + index);
+    layer->Parts().CollectTags(tags);
+    delete layer;
+    current_ = nullptr;
+    if (layers_.empty())
+        PushLayer(AllocateNumber(), 0);
+    const int below = std::max(index - 1, 0);
+    current_ = below < int(layers_.size()) ? layers_[std::size_t(below)] : nullptr;
+}
+
+void CGUIControllerStack::RemoveLayer(int layerId, std::vector<std::int32_t>& tags)
+{
+    PopLayer(PositionOf(layerId), tags);
+}
+
+CGUIController* CGUIControllerStack::GetTopLayer()
+{
+    if (layers_.empty())
+        PushLayer(AllocateNumber(), 0);
+    return layers_.empty() ? nullptr : layers_.back();
+}
+
+void CGUIControllerStack::SelectCurrentLayer(int id)
+{
+    if (root_ && root_->GetId() == id) {
+        current_ = root_;
+        return;
+    }
+    const int position = PositionOf(id);
+    current_ = position < 0 ? nullptr : layers_[std::size_t(position)];
+}
+
+void CGUIControllerStack::ReleaseAllLayers()
+{
+    current_ = nullptr;
+    delete root_;
+    root_ = nullptr;
+    for (CGUIController* layer : layers_)
+        delete layer;
+    layers_.clear();
+}
+
+CGUIController* CGUIControllerStack::GetInputLayer() { return current_ ? current_ : GetTopLayer(); }
+
+void CGUIControllerStack::ActivateInput()
+{
+    if (activationCount_ >= 1) {
+        for (CGUIController* layer : layers_)
+            layer->Deactivate();
+        if (root_)
+            root_->Deactivate();
+    }
+    if (root_)
+        root_->ActivateInput();
+    for (CGUIController* layer : layers_)
+        layer->ActivateInput();
+    ++activationCount_;
+}
+
+void CGUIControllerStack::DeactivateInput()
+{
+    for (CGUIController* layer : layers_)
+        layer->Deactivate();
+    if (root_)
+        root_->Deactivate();
+    if (activationCount_ > 1) {
+        if (root_)
+            root_->ActivateInput();
+        for (CGUIController* layer : layers_)
+            layer->ActivateInput();
+    }
+    activationCount_ = std::max(activationCount_ - 1, 0);
+}
+
+template <class F>
+void CGUIControllerStack::ForEachPart(bool rootFirst, F f)
+{
+    auto visit = [&](CGUIController* layer) {
+        if (!layer)
+            return;
+        const std::vector<CGUIComponent*> parts = layer->Parts().DrawOrder();
+        for (CGUIComponent* part : parts)
+            f(part);
+    };
+    if (rootFirst)
+        visit(root_);
+    for (CGUIController* layer : layers_)
+        visit(layer);
+    if (!rootFirst)
+        visit(root_);
+}
+
+bool CGUIControllerStack::SetCGReductionSize(int size)
+{
+    if (root_ && !root_->Parts().SetCGReductionSize(size))
+        return false;
+    for (CGUIController* layer : layers_)
+        if (!layer->Parts().SetCGReductionSize(size))
+            return false;
+    return true;
+}
+
+bool CGUIControllerStack::SetCGThumbnailMode(bool on)
+{
+    if (root_ && !root_->Parts().SetCGThumbnailMode(on))
+        return false;
+    for (CGUIController* layer : layers_)
+        if (!layer->Parts().SetCGThumbnailMode(on))
+            return false;
+    return true;
+}
+
+void CGUIControllerStack::StartMotions()
+{
+    ForEachPart(true, [](CGUIComponent* part) { part->Model().StartMotions(); });
+}
+
+void CGUIControllerStack::ClearMotions()
+{
+    ForEachPart(false, [](CGUIComponent* part) { part->Model().ClearMotions(); });
+}
+
+void CGUIControllerStack::SeekMotionsToEnd()
+{
+    ForEachPart(true, [](CGUIComponent* part) { part->UpdateMotion(part->Model().motionEndTime, false); });
+}
+
+bool CGUIControllerStack::IsAnyMotionRunning()
+{
+    bool running = false;
+    ForEachPart(true, [&](CGUIComponent* part) {
+        running = running || part->Model().motionTime < part->Model().motionEndTime;
+    });
+    return running;
+}
+
+void CGUIControllerStack::PushPopMotions(bool push)
+{
+    ForEachPart(true, [push](CGUIComponent* part) {
+        if (push)
+            part->Model().PushMotions();
+        else
+            part->Model().PopMotions();
+    });
+}
+
+void CGUIControllerStack::UpdateLayers(int elapsed, bool fast, bool messageWindow, bool motion, int step,
+                                       bool motionFast)
+{
+    CGUIController* input = GetInputLayer();
+    int drawOrder = 1;
+    std::vector<CGUIController*> order = layers_;
+    if (root_)
+        order.push_back(root_);
+    for (CGUIController* layer : order) {
+        layer->Parts().SortDrawOrder();
+        if (layer == input)
+            layer->UpdateInput(messageWindow, elapsed);
+        if (motion) {
+            const std::vector<CGUIComponent*> parts = layer->Parts().DrawOrder();
+            for (CGUIComponent* part : parts)
+                part->UpdateMotion(step, motionFast);
+        }
+        layer->Parts().Update(elapsed, fast, messageWindow, drawOrder);
+    }
+}
+
+void CGUIControllerStack::Update(int elapsed, bool fast, bool messageWindow)
+{
+    UpdateLayers(elapsed, fast, messageWindow, false, 0, false);
+}
+
+void CGUIControllerStack::UpdateWithMotion(int elapsed, bool fast, int step, bool motionFast, bool messageWindow)
+{
+    UpdateLayers(elapsed, fast, messageWindow, true, step, motionFast);
+}
+
+bool CGUIControllerStack::Save(fileimage::CFileImageMaker& image, SaveMode mode) const
+{
+    image.WriteInt(backgroundPressSound);
+    clippers_.Save(image);
+    image.WriteInt(current_ ? current_->GetId() : 0);
+    image.WriteInt(root_ ? root_->GetId() : 0);
+    if (!root_ || !root_->Save(image, mode, false))
+        return false;
+    image.WriteU32(std::uint32_t(layers_.size()));
+    for (CGUIController* layer : layers_) {
+        image.WriteInt(layer->GetId());
+        if (!layer->Save(image, mode, mode == SaveMode::ShownOnly))
+            return false;
+    }
+    return true;
+}
+
+bool CGUIControllerStack::Load(fileimage::CFileImageAnalyser& image)
+{
+    ReleaseAllLayers();
+    std::int32_t currentId = 0, rootId = 0;
+    if (!image.ReadInt(backgroundPressSound) || !clippers_.Load(image) || !image.ReadInt(currentId) ||
+        !image.ReadInt(rootId))
+        return false;
+    root_ = new CGUIController(rootId, observer_, this);
+    if (!root_->Load(image))
+        return false;
+    std::uint32_t count = 0;
+    if (!image.ReadU32(count) || count < 1)
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::int32_t id = 0;
+        if (!image.ReadInt(id) || int(layers_.size()) >= kLayerLimit)
+            return false;
+        PushLayer(id, -1);
+        if (!layers_.back()->Load(image))
+            return false;
+    }
+    numberFlags_.clear();
+    farNumbers_.clear();
+    MarkNumber(root_->GetId());
+    std::vector<std::int32_t> numbers;
+    root_->Parts().CollectNumbers(numbers);
+    for (CGUIController* layer : layers_) {
+        MarkNumber(layer->GetId());
+        layer->Parts().CollectNumbers(numbers);
+    }
+    for (int number : numbers)
+        MarkNumber(number);
+    if (currentId != 0)
+        SelectCurrentLayer(currentId);
+    return true;
+}
+
+} // namespace partsengine

@@ -1,0 +1,154 @@
+#pragma once
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "base/fileimage/file_image_analyser.h"
+#include "base/fileimage/file_image_maker.h"
+#include "parts/core/alpha_clipper.h"
+#include "parts/core/component_list.h"
+#include "parts/core/gui_component.h"
+#include "parts/core/parts_controller.h"
+
+namespace partsengine {
+
+class CGUIControllerStack;
+
+// One layer: its parts, a background part covering the screen and its input state.
+class CGUIController final : public IMakeGUIComponent {
+public:
+    CGUIController(int id, IEventObserver* observer, CGUIControllerStack* stack);
+    ~CGUIController() override;
+    CGUIController(const CGUIController&) = delete;
+    CGUIController& operator=(const CGUIController&) = delete;
+
+    CGUIComponent* CreateComponent() override;
+    void ReleaseComponentNumber(CGUIComponent* part) override;
+
+    int GetId() const { return id_; }
+    CGUIComponentList& Parts() { return parts_; }
+    CGUIComponent* GetBackground() const { return background_; }
+    CPartsController* GetBackgroundController() const { return backgroundController_; }
+    int GetClickedPart() const { return clickedPart_; }
+    bool IsInputActive() const { return inputActive_; }
+
+    void ActivateInput();
+    void Deactivate();
+    // The input pass of the frame.
+    void UpdateInput(bool messageWindow, int elapsed);
+
+    bool Save(fileimage::CFileImageMaker& image, SaveMode mode, bool tolerant) const;
+    bool Load(fileimage::CFileImageAnalyser& image);
+
+private:
+    void MakeBackground();
+    void ReleaseBackground();
+    void ClearInputFields();
+    void CancelDrag();
+    void ReleaseStep(int x, int y);
+
+    int id_;
+    CGUIComponentList parts_;
+    CGUIComponent* background_ = nullptr;
+    CPartsController* backgroundController_ = nullptr;
+    int clickedPart_ = 0;
+    int lastCursorX_ = 0, lastCursorY_ = 0;
+    int grabCursorX_ = 0, grabCursorY_ = 0;
+    bool previousButtons_[3] = {false, false, false};
+    bool cursorKnown_ = false;
+    CPartsController* captured_ = nullptr;
+    float grabOriginX_ = 0, grabOriginY_ = 0;
+    bool rightCancel_ = false;
+    CPartsController* dropTarget_ = nullptr;
+    bool inputActive_ = false;
+    CIbisInputWrapper input_;
+    CGUIControllerStack* stack_;
+};
+
+// The root layer, the stacked layers and the current layer; automatic numbers.
+class CGUIControllerStack {
+public:
+    static constexpr int kScriptNumberLimit = 1000000000;
+    static constexpr int kFirstAutomaticNumber = 1000001000;
+    static constexpr int kLayerLimit = 10000;
+
+    explicit CGUIControllerStack(IEventObserver* observer) : observer_(observer) {}
+    virtual ~CGUIControllerStack();
+    CGUIControllerStack(const CGUIControllerStack&) = delete;
+    CGUIControllerStack& operator=(const CGUIControllerStack&) = delete;
+
+    virtual void ReleaseComponentNumber(CGUIComponent* part);
+    virtual CGUIComponent* CreateComponent();
+    int AllocateNumber();
+    bool IsNumberInUse(int number) const;
+
+    void Init(const PartsServices& services);
+    const PartsServices& Services() const { return services_; }
+    CAlphaClipperManager& AlphaClippers() { return clippers_; }
+    IEventObserver* Observer() const { return observer_; }
+
+    CGUIComponent* FindComponent(int number);
+    bool IsComponentExists(int number) const;
+    void RemoveComponent(int number);
+    void RemoveAllComponents(std::vector<std::int32_t>& tags);
+    void RemoveScriptComponents(std::vector<std::int32_t>& tags);
+
+    void PushLayer(int id, int index);
+    void PushLayerAbove(int layerId, int newId);
+    void PopLayer(int index, std::vector<std::int32_t>& tags);
+    void RemoveLayer(int layerId, std::vector<std::int32_t>& tags);
+    CGUIController* GetTopLayer();
+    void SelectCurrentLayer(int id);
+    void ReleaseAllLayers();
+    // Makes the root layer with a fresh automatic id when there is none.
+    void EnsureRoot();
+
+    CGUIController* GetRoot() const { return root_; }
+    CGUIController* GetCurrent() const { return current_; }
+    const std::vector<CGUIController*>& Layers() const { return layers_; }
+    // The current layer, else the top stacked layer (pushing one on an empty stack).
+    CGUIController* GetInputLayer();
+
+    void ActivateInput();
+    void DeactivateInput();
+    int GetActivationCount() const { return activationCount_; }
+
+    bool SetCGReductionSize(int size);
+    bool SetCGThumbnailMode(bool on);
+    void StartMotions();
+    void ClearMotions();
+    void SeekMotionsToEnd();
+    bool IsAnyMotionRunning();
+    void PushPopMotions(bool push);
+
+    void Update(int elapsed, bool fast, bool messageWindow);
+    void UpdateWithMotion(int elapsed, bool fast, int step, bool motionFast, bool messageWindow);
+
+    bool Save(fileimage::CFileImageMaker& image, SaveMode mode) const;
+    bool Load(fileimage::CFileImageAnalyser& image);
+
+    int backgroundPressSound = 0;
+
+private:
+    template <class F>
+    void ForEachPart(bool rootFirst, F f);
+    CGUIController* FindHolder(int number) const;
+    int PositionOf(int id) const;
+    void MarkNumber(int number);
+    void UpdateLayers(int elapsed, bool fast, bool messageWindow, bool motion, int step, bool motionFast);
+
+    CGUIController* root_ = nullptr;
+    std::vector<CGUIController*> layers_;
+    CGUIController* current_ = nullptr;
+    IEventObserver* observer_;
+    // Flags of automatic numbers in use, dense from the first automatic number;
+    // numbers far beyond them are kept apart so that a far number read from a
+    // save never grows the flags to its size.
+    std::vector<std::int32_t> numberFlags_;
+    std::set<std::int32_t> farNumbers_;
+    int activationCount_ = 0;
+    PartsServices services_;
+    CAlphaClipperManager clippers_;
+};
+
+} // namespace partsengine

@@ -1,0 +1,675 @@
+#include "parts/core/gui_component.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "base/math/vector_math.h"
+#include "base/usernotice/message_box.h"
+#include "parts/core/alpha_clipper.h"
+#include "parts/core/component_list.h"
+#include "parts/sprites/engine_wrappers.h"
+#include "parts/widgets/gui_view.h"
+#include "platform/text/sjis.h"
+
+namespace partsengine {
+namespace {
+
+bool IsWholeTurn(float angle) { return angle == std::floor(angle) && std::fmod(angle, 360.0f) == 0.0f; }
+
+math::Matrix4 Identity()
+{
+    math::Matrix4 m{};
+    for (int i = 0; i < 4; ++i)
+        m(i, i) = 1.0f;
+    return m;
+}
+
+void Multiply(math::Matrix4& m, const math::Matrix4& n) { math::MultiplyMatrix4(m, n); }
+
+math::Matrix4 Rotation(int axis, float degrees)
+{
+    const float a = degrees * 3.1415927f / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    math::Matrix4 r = Identity();
+    if (axis == 0) { // x
+        r(1, 1) = c, r(1, 2) = s, r(2, 1) = -s, r(2, 2) = c;
+    } else if (axis == 1) { // y
+        r(0, 0) = c, r(0, 2) = -s, r(2, 0) = s, r(2, 2) = c;
+    } else { // z
+        r(0, 0) = c, r(0, 1) = s, r(1, 0) = -s, r(1, 1) = c;
+    }
+    return r;
+}
+
+} // namespace
+
+std::string FormatCGName(const std::string& format, int index)
+{
+    std::string name;
+    bool used = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            name += format[i];
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j < format.size() && format[j] == '%') {
+            name += '%';
+            i = j;
+            continue;
+        }
+        std::string spec = "%";
+        while (j < format.size() && std::strchr("-+ #0123456789", format[j]) && spec.size() < 8)
+            spec += format[j++];
+        if (!used && j < format.size() && std::strchr("dixXuo", format[j])) {
+            spec += format[j];
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, spec.c_str(), index);
+            name += buffer;
+            used = true;
+            i = j;
+        } else {
+            name += format.substr(i, j - i);
+            i = j - 1;
+        }
+    }
+    return name;
+}
+
+CGUIComponent::CGUIComponent(CGUIComponent* owner, int number, CGUIComponentList* list, IMakeGUIComponent* viewMaker)
+    : number_(number),
+      list_(list),
+      owner_(owner),
+      viewMaker_(viewMaker)
+{
+    MakePartsView();
+}
+
+CGUIComponent::~CGUIComponent()
+{
+    if (model_.alphaClipper > 0 && list_ && list_->GetAlphaClippers() &&
+        list_->GetAlphaClippers()->Has(model_.alphaClipper))
+        list_->GetAlphaClippers()->RemoveUse(model_.alphaClipper);
+    if (cachedParent_ && list_ && list_->FindComponent(model_.parent) == cachedParent_) {
+        const int parentNumber = cachedParent_->GetNumber();
+        cachedParent_->model_.RemoveChildNumber(number_);
+        CGUIComponent* same = list_->FindComponent(number_);
+        if (same && same != this && same->model_.parent == parentNumber)
+            same->model_.parent = 0, same->cachedParent_ = nullptr;
+    }
+    DetachChildren();
+    SetView(nullptr);
+}
+
+int CGUIComponent::Release()
+{
+    const int left = --references_;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+int CGUIComponent::GetViewType() const { return view_ ? view_->GetType() : -1; }
+
+void CGUIComponent::ShowCycle(const std::vector<int>& chain)
+{
+    using platform::text::Sjis;
+    std::string text = Sjis("パーツの親子関係に循環が発生しました。\n");
+    text += Sjis("子 ") + std::to_string(chain.front());
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        text += " -> " + std::to_string(chain[i]);
+    text += Sjis(" 親");
+    ShowErrorMessage("%s", text.c_str());
+}
+
+bool CGUIComponent::CutParentLoop()
+{
+    if (model_.parent < 1 || !list_)
+        return false;
+    std::vector<int> chain{number_};
+    std::set<const CGUIComponent*> visited{this};
+    for (CGUIComponent* r = list_->FindComponent(model_.parent); r; r = list_->FindComponent(r->model_.parent)) {
+        chain.push_back(r->GetNumber());
+        if (r == this) {
+            ShowCycle(chain);
+            model_.parent = 0;
+            model_.dirty = true;
+            cachedParent_ = nullptr;
+            return true;
+        }
+        if (!visited.insert(r).second || r->model_.parent < 1)
+            return false; // a loop that does not pass here, or the root
+    }
+    return false;
+}
+
+CGUIComponent* CGUIComponent::GetParent()
+{
+    if (model_.parent < 1 || !list_) {
+        cachedParent_ = nullptr;
+        return nullptr;
+    }
+    CGUIComponent* parent = list_->FindComponent(model_.parent);
+    if (cachedParent_ && cachedParent_ == parent)
+        return parent;
+    cachedParent_ = nullptr;
+    if (!parent || CutParentLoop())
+        return nullptr;
+    cachedParent_ = parent;
+    parent->model_.RemoveChildNumber(number_);
+    parent->model_.children.push_back(number_);
+    parent->model_.dirty = true;
+    return parent;
+}
+
+bool CGUIComponent::SetParent(int number)
+{
+    if (CGUIComponent* old = GetParent())
+        old->model_.RemoveChildNumber(number_);
+    if (model_.parent != number)
+        model_.parent = number, model_.dirty = true;
+    cachedParent_ = nullptr;
+    CGUIComponent* parent = number > 0 && list_ ? list_->FindComponent(number) : nullptr;
+    if (!parent)
+        return true;
+    std::vector<int> chain{number_};
+    std::set<const CGUIComponent*> visited{this};
+    for (CGUIComponent* r = parent; r; r = r->model_.parent > 0 ? list_->FindComponent(r->model_.parent) : nullptr) {
+        chain.push_back(r->GetNumber());
+        if (!visited.insert(r).second) {
+            ShowCycle(chain);
+            if (model_.parent != 0)
+                model_.parent = 0, model_.dirty = true;
+            return false;
+        }
+    }
+    cachedParent_ = parent;
+    parent->model_.RemoveChildNumber(number_);
+    parent->model_.children.push_back(number_);
+    parent->model_.dirty = true;
+    return true;
+}
+
+void CGUIComponent::DetachChildren()
+{
+    const std::vector<int> children = model_.children;
+    for (int child : children) {
+        model_.RemoveChildNumber(child);
+        CGUIComponent* part = list_ ? list_->FindComponent(child) : nullptr;
+        if (part && part != this && part->model_.parent == number_) {
+            part->model_.parent = 0;
+            part->model_.dirty = true;
+            part->cachedParent_ = nullptr;
+        }
+    }
+}
+
+bool CGUIComponent::IsDirtyInTree()
+{
+    if (model_.dirty)
+        return true;
+    CGUIComponent* parent = GetParent();
+    return parent && parent->IsDirtyInTree();
+}
+
+CGUIComponent* CGUIComponent::GetOutermostOwner()
+{
+    CGUIComponent* part = this;
+    while (part->owner_)
+        part = part->owner_;
+    return part;
+}
+
+float CGUIComponent::GetTotalX()
+{
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalX() : 0.0f) + float(model_.shakeX) + model_.x -
+        float(GetLinkedScrollValue(model_.hScrollLink));
+}
+
+float CGUIComponent::GetTotalY()
+{
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalY() : 0.0f) + float(model_.shakeY) + model_.y -
+        float(GetLinkedScrollValue(model_.vScrollLink));
+}
+
+int CGUIComponent::GetTotalZ()
+{
+    CGUIComponent* parent = GetParent();
+    return int(std::uint32_t(parent ? parent->GetTotalZ() : 0) + std::uint32_t(model_.z));
+}
+
+int CGUIComponent::GetMaxTotalZInTree()
+{
+    int best = GetTotalZ();
+    std::set<const CGUIComponent*> visited{this};
+    std::vector<CGUIComponent*> pending{this};
+    while (!pending.empty()) {
+        CGUIComponent* part = pending.back();
+        pending.pop_back();
+        for (int child : part->model_.children) {
+            CGUIComponent* c = list_ ? list_->FindComponent(child) : nullptr;
+            if (c && visited.insert(c).second) {
+                best = std::max(best, c->GetTotalZ());
+                pending.push_back(c);
+            }
+        }
+    }
+    return best;
+}
+
+bool CGUIComponent::IsTotalShow(bool messageWindow)
+{
+    const bool checked = GetCheckBoxLinkState();
+    CGUIComponent* parent = GetParent();
+    return (!parent || parent->IsTotalShow(messageWindow)) && model_.show &&
+        (!model_.messageWindowLink || messageWindow) && checked;
+}
+
+int CGUIComponent::GetTotalAlpha()
+{
+    CGUIComponent* parent = GetParent();
+    const int parentTotal = parent ? parent->GetTotalAlpha() : 255;
+    const float rate = GetLinkedScrollRate(model_.rateScrollLink);
+    const int own = int(rate * model_.fadeRate * float(model_.alpha));
+    return int(std::int64_t(parentTotal) * own / 255);
+}
+
+int CGUIComponent::GetTotalAddColor(int c)
+{
+    CGUIComponent* parent = GetParent();
+    return std::min((parent ? parent->GetTotalAddColor(c) : 0) + model_.addColor[c], 255);
+}
+
+int CGUIComponent::GetTotalMultiplyColor(int c)
+{
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalMultiplyColor(c) : 255) * model_.multiplyColor[c] / 255;
+}
+
+float CGUIComponent::GetTotalScaleX()
+{
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalScaleX() : 1.0f) * model_.scaleX;
+}
+
+float CGUIComponent::GetTotalScaleY()
+{
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalScaleY() : 1.0f) * model_.scaleY;
+}
+
+float CGUIComponent::GetTotalRotateX()
+{
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalRotateX() : 0.0f) + model_.rotateX;
+}
+
+float CGUIComponent::GetTotalRotateY()
+{
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalRotateY() : 0.0f) + model_.rotateY;
+}
+
+float CGUIComponent::GetTotalRotateZ()
+{
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalRotateZ() : 0.0f) + model_.rotateZ;
+}
+
+int CGUIComponent::GetAlphaClipperNumber()
+{
+    if (model_.alphaClipper != 0)
+        return model_.alphaClipper;
+    CGUIComponent* parent = GetParent();
+    return parent ? parent->GetAlphaClipperNumber() : 0;
+}
+
+bool CGUIComponent::IsAlphaClipperInTree()
+{
+    CAlphaClipperManager* clippers = list_ ? list_->GetAlphaClippers() : nullptr;
+    if (!clippers)
+        return false;
+    std::set<const CGUIComponent*> visited{this};
+    std::vector<CGUIComponent*> pending{this};
+    while (!pending.empty()) {
+        CGUIComponent* part = pending.back();
+        pending.pop_back();
+        if (clippers->Has(part->number_))
+            return true;
+        for (int child : part->model_.children) {
+            CGUIComponent* c = list_->FindComponent(child);
+            if (c && visited.insert(c).second)
+                pending.push_back(c);
+        }
+    }
+    return false;
+}
+
+int CGUIComponent::GetDisplayStateForView()
+{
+    CGUIComponent* parent = GetParent();
+    if (parent && parent->GetViewType() == kPartsView)
+        return parent->view_->GetDisplayState();
+    return view_ ? view_->GetDisplayState() : 1;
+}
+
+int CGUIComponent::GetLinkedScrollValue(int number)
+{
+    CGUIComponent* linked = number > 0 && list_ ? list_->FindComponent(number) : nullptr;
+    const int type = linked ? linked->GetViewType() : -1;
+    if (type != kVScrollbarView && type != kHScrollbarView)
+        return 0;
+    return linked->GetWidgetView()->GetValue();
+}
+
+float CGUIComponent::GetLinkedScrollRate(int number)
+{
+    CGUIComponent* linked = number > 0 && list_ ? list_->FindComponent(number) : nullptr;
+    const int type = linked ? linked->GetViewType() : -1;
+    if (type != kVScrollbarView && type != kHScrollbarView)
+        return 1.0f;
+    return linked->GetWidgetView()->GetRate();
+}
+
+bool CGUIComponent::GetCheckBoxLinkState()
+{
+    const int number = model_.checkBoxLink;
+    CGUIComponent* linked = number > 0 && list_ ? list_->FindComponent(number) : nullptr;
+    if (!linked || linked->GetViewType() != kCheckBoxView)
+        return true;
+    return linked->GetWidgetView()->model.checked;
+}
+
+void CGUIComponent::SetCursorLinkPart(int number)
+{
+    if (model_.cursorLinkPart != number)
+        model_.cursorLinkPart = number, model_.dirty = true;
+    if (model_.fadeRate != 0.0f)
+        model_.fadeRate = 0.0f, model_.dirty = true;
+}
+
+void CGUIComponent::SetHScrollLink(int number)
+{
+    if (model_.hScrollLink != number)
+        model_.hScrollLink = number, model_.dirty = true;
+}
+
+void CGUIComponent::SetVScrollLink(int number)
+{
+    if (model_.vScrollLink != number)
+        model_.vScrollLink = number, model_.dirty = true;
+}
+
+void CGUIComponent::SetRateScrollLink(int number)
+{
+    if (model_.rateScrollLink != number)
+        model_.rateScrollLink = number, model_.dirty = true;
+}
+
+void CGUIComponent::SetCheckBoxLink(int number)
+{
+    if (model_.checkBoxLink != number)
+        model_.checkBoxLink = number, model_.dirty = true;
+}
+
+void CGUIComponent::SetAlpha(int alpha)
+{
+    alpha = std::clamp(alpha, 0, 255);
+    if (model_.alpha != alpha)
+        model_.alpha = alpha, model_.dirty = true;
+}
+
+void CGUIComponent::SetAlphaClipperNumber(int number)
+{
+    if (number == model_.alphaClipper)
+        return;
+    CAlphaClipperManager* clippers = list_ ? list_->GetAlphaClippers() : nullptr;
+    if (clippers) {
+        if (model_.alphaClipper > 0 && clippers->Has(model_.alphaClipper))
+            clippers->RemoveUse(model_.alphaClipper);
+        if (number > 0)
+            clippers->AddUse(number);
+    }
+    model_.alphaClipper = number;
+    model_.dirty = true;
+}
+
+void CGUIComponent::SetZ(int z)
+{
+    if (model_.z != z)
+        model_.z = z, model_.dirty = true;
+}
+
+void CGUIComponent::SetView(CGUIView* view)
+{
+    if (view_) {
+        view_->RemoveObserver(this);
+        view_->Release();
+    }
+    view_ = view;
+    if (view_)
+        view_->AddObserver(this);
+}
+
+CGUIPartsView* CGUIComponent::MakePartsView()
+{
+    if (GetViewType() != kPartsView)
+        SetView(MakeGUIView(kPartsView, this, list_ && list_->GetServices() ? list_->GetServices()->sounds : nullptr));
+    return static_cast<CGUIPartsView*>(view_);
+}
+
+CGUIWidgetView* CGUIComponent::MakeWidgetView(int type)
+{
+    if (type < kButtonView || type > kRadioButtonBoxView)
+        return nullptr;
+    if (GetViewType() != type)
+        SetView(MakeGUIView(type, this, nullptr));
+    return static_cast<CGUIWidgetView*>(view_);
+}
+
+CGUIPartsView* CGUIComponent::GetPartsView() const
+{
+    return GetViewType() == kPartsView ? static_cast<CGUIPartsView*>(view_) : nullptr;
+}
+
+CGUIWidgetView* CGUIComponent::GetWidgetView() const
+{
+    const int type = GetViewType();
+    return type >= kButtonView && type <= kRadioButtonBoxView ? static_cast<CGUIWidgetView*>(view_) : nullptr;
+}
+
+void CGUIComponent::SetType(int code, int slot)
+{
+    if (code < 0)
+        return;
+    if (code < kPartsView) {
+        MakeWidgetView(code);
+        return;
+    }
+    MakePartsView()->Parts().SetSpriteType(code, slot);
+}
+
+void CGUIComponent::CursorLinkFadeStep(int elapsed, bool fast)
+{
+    float rate = 1.0f;
+    if (model_.cursorLinkPart != 0 && list_ && list_->IsComponentExists(model_.cursorLinkPart)) {
+        if (fast)
+            elapsed *= model_.fastMultiplier;
+        CGUIComponent* link = list_->FindComponent(model_.cursorLinkPart);
+        if (!link || !link->view_)
+            return;
+        const int state = link->view_->GetDisplayState();
+        const float direction = state == 2 || state == 3 ? 1.0f : -1.0f;
+        rate = std::clamp(direction * float(elapsed) / float(fadeTime) + model_.fadeRate, 0.0f, 1.0f);
+    }
+    if (rate != model_.fadeRate)
+        model_.fadeRate = rate, model_.dirty = true;
+}
+
+void CGUIComponent::Update(int elapsed, bool fast, bool messageWindow)
+{
+    CursorLinkFadeStep(elapsed, fast);
+    if (model_.messageWindowLink && messageWindow != messageWindowSeen_)
+        messageWindowSeen_ = messageWindow, model_.dirty = true;
+    const int h = GetLinkedScrollValue(model_.hScrollLink);
+    const int v = GetLinkedScrollValue(model_.vScrollLink);
+    if (h != hScrollSeen_ || v != vScrollSeen_)
+        model_.dirty = true;
+    hScrollSeen_ = h;
+    vScrollSeen_ = v;
+    const float rate = GetLinkedScrollRate(model_.rateScrollLink);
+    if (rate != rateSeen_)
+        model_.dirty = true;
+    rateSeen_ = rate;
+    const bool check = GetCheckBoxLinkState();
+    if (check && !checkSeen_)
+        model_.dirty = true;
+    checkSeen_ = check;
+    if (view_)
+        view_->Update(elapsed, fast, messageWindow);
+    // Only children whose parent is this part: a child list read from outside
+    // can name parts elsewhere in the tree, and must never lead round a loop.
+    const std::vector<int> children = model_.children;
+    for (int number : children) {
+        CGUIComponent* child = number > 0 && list_ ? list_->FindComponent(number) : nullptr;
+        if (child && child != this && child->GetParent() == this)
+            child->Update(elapsed, fast, messageWindow);
+    }
+}
+
+void CGUIComponent::UpdateMotion(int step, bool fast)
+{
+    model_.UpdateMotions(step, fast);
+    std::string name;
+    if (model_.GetCGMotionName(name)) {
+        CGUIPartsView* view = MakePartsView();
+        const int slot = view->GetDisplayState();
+        CPartsSprite* sprite = view->Parts().GetSprite(slot);
+        const int transform =
+            sprite && sprite->GetKind() == kCGSprite ? static_cast<CCGSprite*>(sprite)->GetTransform() : 0;
+        if (CCGSprite* cg = view->Parts().GetCGSprite(slot))
+            cg->SetCG(name, transform);
+    }
+    CGUIPartsView* view = GetPartsView();
+    if (!view)
+        return;
+    const int slot = view->GetDisplayState();
+    const int t = model_.motionTime;
+    if (!model_.hGaugeMotion1.IsEmpty() && !model_.hGaugeMotion2.IsEmpty()) {
+        const float a = model_.hGaugeMotion1.GetValue(t), b = model_.hGaugeMotion2.GetValue(t);
+        model_.dirty = true;
+        if (CHGaugeSprite* gauge = view->Parts().GetHGaugeSprite(slot);
+            gauge && (gauge->first != a || gauge->second != b))
+            gauge->SetValues(a, b);
+    }
+    if (!model_.vGaugeMotion1.IsEmpty() && !model_.vGaugeMotion2.IsEmpty()) {
+        const float a = model_.vGaugeMotion1.GetValue(t), b = model_.vGaugeMotion2.GetValue(t);
+        model_.dirty = true;
+        if (CVGaugeSprite* gauge = view->Parts().GetVGaugeSprite(slot);
+            gauge && (gauge->first != a || gauge->second != b))
+            gauge->SetValues(a, b);
+    }
+    if (!model_.numeralMotion.IsEmpty()) {
+        if (CNumeralSprite* numeral = view->Parts().GetNumeralSprite(slot)) {
+            numeral->value = model_.numeralMotion.GetValue(t);
+            model_.dirty = true;
+            numeral->Rebuild();
+        }
+    }
+}
+
+bool CGUIComponent::AddCGMotion(const std::string& format, int firstIndex, int count, int beginTime, int endTime,
+                                const std::string& curve)
+{
+    model_.cgMotion.Add(
+        CMotionDataInt(firstIndex, int(std::int64_t(firstIndex) + count), beginTime, endTime, curve, format));
+    for (int i = 0; i < count; ++i)
+        if (!GetPartsSpriteEngine()->ExistsCG(FormatCGName(format, int(std::int64_t(firstIndex) + i)).c_str()))
+            return false;
+    return true;
+}
+
+void CGUIComponent::GetScreenCorners(int slot, float corners[4][2])
+{
+    Update(0, false, true);
+    const float px = GetTotalX(), py = GetTotalY();
+    const int w = view_ ? view_->GetStateWidth(slot) : 0;
+    const int h = view_ ? view_->GetStateHeight(slot) : 0;
+    const int mode = model_.originMode;
+    const float sx = GetTotalScaleX(), sy = GetTotalScaleY();
+    const float rx = GetTotalRotateX(), ry = GetTotalRotateY(), rz = GetTotalRotateZ();
+    const bool rotates = view_ && view_->CanRotate(slot);
+    const bool scales = view_ && view_->CanScale(slot);
+    const bool transformed = sx != 1.0f || sy != 1.0f || !IsWholeTurn(rx) || !IsWholeTurn(ry) || !IsWholeTurn(rz);
+    if (transformed && (rotates || scales)) {
+        if (w < 1 || h < 1) {
+            for (int i = 0; i < 4; ++i)
+                corners[i][0] = px, corners[i][1] = py;
+            return;
+        }
+        math::Matrix4 m = Identity();
+        if (scales) {
+            math::Matrix4 s = Identity();
+            s(0, 0) = sx;
+            s(1, 1) = sy;
+            Multiply(m, s);
+        }
+        if (rotates) {
+            if (ry != 0)
+                Multiply(m, Rotation(1, -ry));
+            if (rx != 0)
+                Multiply(m, Rotation(0, -rx));
+            if (rz != 0)
+                Multiply(m, Rotation(2, -rz));
+        }
+        const float ox = float(COriginPosMode::GetOffsetX(mode, w)), oy = float(COriginPosMode::GetOffsetY(mode, h));
+        const float in[4][2] = {{ox, oy}, {ox + w, oy}, {ox, oy + h}, {ox + w, oy + h}};
+        model_.ProjectSpriteCorners2D(in, 4, m, px, py, corners);
+        return;
+    }
+    const float x0 = px + float(COriginPosMode::GetOffsetX(mode, w));
+    const float y0 = py + float(COriginPosMode::GetOffsetY(mode, h));
+    const float out[4][2] = {{x0, y0}, {x0 + w, y0}, {x0, y0 + h}, {x0 + w, y0 + h}};
+    std::memcpy(corners, out, sizeof out);
+}
+
+void CGUIComponent::CollectSpriteNumbers(int slot, std::vector<int>& out)
+{
+    if (view_)
+        view_->CollectSpriteNumbers(slot, out);
+}
+
+bool CGUIComponent::Save(fileimage::CFileImageMaker& image) const
+{
+    model_.Save(image);
+    image.WriteInt(GetViewType());
+    return view_ && view_->Save(image);
+}
+
+bool CGUIComponent::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
+{
+    SetView(nullptr);
+    cachedParent_ = nullptr;
+    model_.children.clear();
+    std::int32_t type = -1;
+    bool ok = model_.Load(image) && image.ReadInt(type) && type >= kButtonView && type <= kPartsView;
+    if (ok) {
+        SetView(MakeGUIView(type, this, list_ && list_->GetServices() ? list_->GetServices()->sounds : nullptr));
+        ok = view_->Load(image, dropLinks);
+    }
+    if (!view_)
+        MakePartsView(); // a part always has a view, also after a failed load
+    if (ok && dropLinks) {
+        if (model_.parent != 0)
+            model_.parent = 0, model_.dirty = true;
+        model_.children.clear();
+    }
+    return ok;
+}
+
+} // namespace partsengine

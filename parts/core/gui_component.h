@@ -1,0 +1,133 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "base/fileimage/file_image_analyser.h"
+#include "base/fileimage/file_image_maker.h"
+#include "parts/core/events.h"
+#include "parts/core/gui_model.h"
+
+namespace partsengine {
+
+class CGUIComponent;
+class CGUIComponentList;
+class CGUIView;
+class CGUIPartsView;
+class CGUIWidgetView;
+class CPartsController;
+
+// Makes parts with automatic numbers and frees their numbers (a layer).
+class IMakeGUIComponent {
+public:
+    virtual CGUIComponent* CreateComponent() = 0;
+    virtual void ReleaseComponentNumber(CGUIComponent* part) = 0;
+    virtual ~IMakeGUIComponent() = default;
+};
+
+// One numbered part of a layer: its state, its view (its kind), its place in
+// the tree of its layer and the totals it takes from its ancestors.
+class CGUIComponent final : public CEventObserverBase {
+public:
+    CGUIComponent(CGUIComponent* owner, int number, CGUIComponentList* list, IMakeGUIComponent* viewMaker);
+    ~CGUIComponent() override;
+
+    int AddRef() { return ++references_; }
+    int Release();
+
+    int GetNumber() const { return number_; }
+    CGUIModel& Model() { return model_; }
+    const CGUIModel& Model() const { return model_; }
+    CGUIView* GetView() const { return view_; }
+    int GetViewType() const;
+    CGUIComponentList* GetList() const { return list_; }
+    CGUIComponent* GetOwner() const { return owner_; }
+    IMakeGUIComponent* GetViewMaker() const { return viewMaker_; }
+
+    // Tree.
+    CGUIComponent* GetParent();
+    bool SetParent(int number);
+    void DetachChildren();
+    bool IsDirtyInTree();
+    CGUIComponent* GetOutermostOwner();
+
+    // Totals.
+    float GetTotalX();
+    float GetTotalY();
+    int GetTotalZ();
+    int GetMaxTotalZInTree();
+    bool IsTotalShow(bool messageWindow);
+    int GetTotalAlpha();
+    int GetTotalAddColor(int component);
+    int GetTotalMultiplyColor(int component);
+    float GetTotalScaleX();
+    float GetTotalScaleY();
+    float GetTotalRotateX();
+    float GetTotalRotateY();
+    float GetTotalRotateZ();
+    int GetAlphaClipperNumber();
+    bool IsAlphaClipperInTree();
+    int GetDisplayStateForView();
+
+    // Links.
+    int GetLinkedScrollValue(int number);
+    float GetLinkedScrollRate(int number);
+    bool GetCheckBoxLinkState();
+    void SetCursorLinkPart(int number);
+    void SetHScrollLink(int number);
+    void SetVScrollLink(int number);
+    void SetRateScrollLink(int number);
+    void SetCheckBoxLink(int number);
+    void SetAlpha(int alpha);
+    void SetAlphaClipperNumber(int number);
+    void SetZ(int z);
+
+    // Kind.
+    void SetType(int code, int slot);
+    CGUIPartsView* MakePartsView();
+    CGUIWidgetView* MakeWidgetView(int type);
+    CGUIPartsView* GetPartsView() const;
+    CGUIWidgetView* GetWidgetView() const;
+
+    // Per frame.
+    void Update(int elapsed, bool fast, bool messageWindow);
+    void UpdateMotion(int step, bool fast);
+
+    bool AddCGMotion(const std::string& format, int firstIndex, int count, int beginTime, int endTime,
+                     const std::string& curve);
+    // Top-left, top-right, bottom-left, bottom-right of the slot's picture on the screen.
+    void GetScreenCorners(int slot, float corners[4][2]);
+    void CollectSpriteNumbers(int slot, std::vector<int>& out);
+
+    bool Save(fileimage::CFileImageMaker& image) const;
+    bool Load(fileimage::CFileImageAnalyser& image, bool dropLinks);
+
+    // When the parent chain loops back to this part, cuts it as SetParent does.
+    bool CutParentLoop();
+
+    int fadeTime = 100;
+
+private:
+    void SetView(CGUIView* view);
+    void ShowCycle(const std::vector<int>& chain);
+    void CursorLinkFadeStep(int elapsed, bool fast);
+
+    int number_;
+    int references_ = 1;
+    bool messageWindowSeen_ = false;
+    int hScrollSeen_ = 0;
+    int vScrollSeen_ = 0;
+    float rateSeen_ = 0.0f;
+    bool checkSeen_ = false;
+    CGUIComponent* cachedParent_ = nullptr;
+    CGUIView* view_ = nullptr;
+    CGUIComponentList* list_;
+    CGUIComponent* owner_;
+    IMakeGUIComponent* viewMaker_;
+    CGUIModel model_;
+};
+
+// Formats a CG name from a script's format with one integer conversion; other
+// conversions are kept as text, so the script's format never reaches printf.
+std::string FormatCGName(const std::string& format, int index);
+
+} // namespace partsengine

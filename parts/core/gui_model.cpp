@@ -1,0 +1,392 @@
+#include "parts/core/gui_model.h"
+
+#include "parts/core/gui_component.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "base/interfaces/main_system.h"
+#include "base/interfaces/window.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "base/math/vector_math.h"
+#include "services/libraries/m_rand.h"
+
+namespace partsengine {
+namespace {
+
+constexpr int kNoiseSize = 1024;
+
+struct NoiseTables {
+    std::vector<float> x, y;
+    NoiseTables()
+    {
+        math::CMRand random; // seeded with 0
+        for (int i = 0; i < kNoiseSize; ++i)
+            x.push_back(float(double(random.NextUInt()) * (1.0 / 4294967296.0)));
+        for (int i = 0; i < kNoiseSize; ++i)
+            y.push_back(float(double(random.NextUInt()) * (1.0 / 4294967296.0)));
+    }
+};
+
+const NoiseTables& Noise()
+{
+    static const NoiseTables tables;
+    return tables;
+}
+
+int ScreenWidth()
+{
+    int w = 0, h = 0;
+    GetGameScreenSize(w, h);
+    return w;
+}
+
+int ScreenHeight()
+{
+    int w = 0, h = 0;
+    GetGameScreenSize(w, h);
+    return h;
+}
+
+void Transform(const float in[4], const math::Matrix4& m, float out[4])
+{
+    for (int c = 0; c < 4; ++c)
+        out[c] = in[0] * m(0, c) + in[1] * m(1, c) + in[2] * m(2, c) + in[3] * m(3, c);
+}
+
+bool ReadTimes(fileimage::CFileImageAnalyser& image, std::vector<std::int32_t>& out)
+{
+    out.clear();
+    std::uint32_t count = 0;
+    if (!image.ReadU32(count))
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::int32_t v = 0;
+        if (!image.ReadInt(v))
+            return false;
+        out.push_back(v);
+    }
+    return true;
+}
+
+void WriteTimes(fileimage::CFileImageMaker& image, const std::vector<std::int32_t>& values)
+{
+    image.WriteU32(std::uint32_t(values.size()));
+    for (std::int32_t v : values)
+        image.WriteInt(v);
+}
+
+bool ReadFlag(fileimage::CFileImageAnalyser& image, bool& flag) { return image.ReadBool(flag); }
+
+} // namespace
+
+const std::vector<float>& GetNoiseTableX() { return Noise().x; }
+const std::vector<float>& GetNoiseTableY() { return Noise().y; }
+
+int ComputeShakeNoise(int t, float a, const std::vector<float>& table)
+{
+    const int u = std::max(t, 0);
+    const int k = u / 33;
+    const float f = float(u % 33) / 33.0f;
+    const float r0 = table[std::size_t(k % kNoiseSize)];
+    const float r1 = table[std::size_t((k + 1) % kNoiseSize)];
+    return int(a * (r0 + (1.0f - f) * (r1 - r0) - 0.5f));
+}
+
+void GetGameScreenSize(int& width, int& height)
+{
+    width = height = 0;
+    IMainSystem* system = GetMainSystemObject();
+    if (!system)
+        return;
+    auto* window = static_cast<IMainWindow2*>(system->QueryInterface(guids::IMainWindow2));
+    if (!window)
+        return;
+    width = window->GetViewWidth();
+    height = window->GetViewHeight();
+}
+
+CGUIModel::CGUIModel() : projection(ScreenWidth(), ScreenHeight()) {}
+
+template <class F>
+void CGUIModel::ForEachList(F f)
+{
+    f(shakeXMotion);
+    f(shakeYMotion);
+    f(scaleXMotion);
+    f(scaleYMotion);
+    f(rotateXMotion);
+    f(rotateYMotion);
+    f(rotateZMotion);
+    f(cgMotion);
+    f(hGaugeMotion1);
+    f(hGaugeMotion2);
+    f(vGaugeMotion1);
+    f(vGaugeMotion2);
+    f(numeralMotion);
+    f(xMotion);
+    f(yMotion);
+    f(alphaMotion);
+}
+
+void CGUIModel::SetAddColor(int r, int g, int b)
+{
+    const int c[3] = {std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)};
+    if (std::equal(c, c + 3, addColor))
+        return;
+    std::copy(c, c + 3, addColor);
+    dirty = true;
+}
+
+void CGUIModel::SetMultiplyColor(int r, int g, int b)
+{
+    const int c[3] = {std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)};
+    if (std::equal(c, c + 3, multiplyColor))
+        return;
+    std::copy(c, c + 3, multiplyColor);
+    dirty = true;
+}
+
+void CGUIModel::InsertChild(int number, int index)
+{
+    RemoveChildNumber(number);
+    if (index < 0)
+        index = 0;
+    if (std::size_t(index) < children.size())
+        children.insert(children.begin() + index, number);
+    else
+        children.push_back(number);
+    dirty = true;
+}
+
+void CGUIModel::RemoveChildNumber(int number)
+{
+    const auto it = std::find(children.begin(), children.end(), number);
+    if (it == children.end())
+        return;
+    children.erase(it);
+    dirty = true;
+}
+
+bool CGUIModel::HasChild(int number) const
+{
+    return std::find(children.begin(), children.end(), number) != children.end();
+}
+
+void CGUIModel::AddMoveMotion(float x0, float y0, float x1, float y1, int b, int e, const std::string& curve)
+{
+    xMotion.Add(CMotionDataFloat(x0, x1, b, e, curve));
+    yMotion.Add(CMotionDataFloat(y0, y1, b, e, curve));
+}
+
+void CGUIModel::AddHGaugeMotion(float a0, float b0, float a1, float b1, int b, int e, const std::string& curve)
+{
+    hGaugeMotion1.Add(CMotionDataFloat(a0, a1, b, e, curve));
+    hGaugeMotion2.Add(CMotionDataFloat(b0, b1, b, e, curve));
+}
+
+void CGUIModel::AddVGaugeMotion(float a0, float b0, float a1, float b1, int b, int e, const std::string& curve)
+{
+    vGaugeMotion1.Add(CMotionDataFloat(a0, a1, b, e, curve));
+    vGaugeMotion2.Add(CMotionDataFloat(b0, b1, b, e, curve));
+}
+
+void CGUIModel::AddShakeMotion(int xAmplitude, int yAmplitude, int b, int e)
+{
+    shakeXMotion.Add(CMotionDataInt(xAmplitude, 0, b, e));
+    shakeYMotion.Add(CMotionDataInt(yAmplitude, 0, b, e));
+}
+
+void CGUIModel::AddCGMotionClear(int time) { cgMotion.Add(CMotionDataInt(0, 1, time, time, {}, {})); }
+
+void CGUIModel::StartMotions()
+{
+    motionTime = 0;
+    int latest = INT_MIN;
+    ForEachList([&](auto& list) {
+        list.SortByBeginTime();
+        latest = std::max(latest, list.GetLatestEndTime());
+    });
+    motionEndTime = latest == INT_MIN ? 0 : latest;
+}
+
+void CGUIModel::ClearMotions()
+{
+    ForEachList([](auto& list) { list.EraseAll(); });
+    shakeX = shakeY = 0;
+    motionTime = motionEndTime = 0;
+}
+
+void CGUIModel::UpdateMotions(int elapsed, bool fast)
+{
+    motionTime = int(std::int64_t(motionTime) + std::int64_t(elapsed) * (fast ? fastMultiplier : 1));
+    const int t = motionTime;
+    auto apply = [&](auto& list, auto& field) {
+        if (list.IsEmpty())
+            return;
+        field = list.GetValue(t);
+        dirty = true;
+    };
+    apply(xMotion, x);
+    apply(yMotion, y);
+    apply(alphaMotion, alpha);
+    apply(scaleXMotion, scaleX);
+    apply(scaleYMotion, scaleY);
+    apply(rotateXMotion, rotateX);
+    apply(rotateYMotion, rotateY);
+    apply(rotateZMotion, rotateZ);
+    auto shake = [&](CMotionDataIntList& list, std::int32_t& offset, const std::vector<float>& table) {
+        if (list.IsEmpty() || t < list.Segments().front().beginTime)
+            return;
+        offset = ComputeShakeNoise(t, list.GetValueAsFloat(t), table);
+    };
+    shake(shakeXMotion, shakeX, GetNoiseTableX());
+    shake(shakeYMotion, shakeY, GetNoiseTableY());
+}
+
+bool CGUIModel::GetCGMotionName(std::string& name)
+{
+    if (cgMotion.IsEmpty())
+        return false;
+    const std::string format = cgMotion.GetStringValue(motionTime);
+    const int index = cgMotion.GetIndexValue(motionTime);
+    name = FormatCGName(format, index);
+    dirty = true;
+    return true;
+}
+
+void CGUIModel::PushMotions()
+{
+    savedMotionTimes.push_back(motionTime);
+    savedEndTimes.push_back(motionEndTime);
+    motionTime = motionEndTime = 0;
+    ForEachList([](auto& list) { list.Push(); });
+}
+
+void CGUIModel::PopMotions()
+{
+    if (!savedMotionTimes.empty()) {
+        motionTime = savedMotionTimes.back();
+        savedMotionTimes.pop_back();
+    }
+    if (!savedEndTimes.empty()) {
+        motionEndTime = savedEndTimes.back();
+        savedEndTimes.pop_back();
+    }
+    ForEachList([](auto& list) { list.Pop(); });
+}
+
+void CGUIModel::ProjectSpriteCorners2D(const float (*corners)[2], int count, const math::Matrix4& m, float cx, float cy,
+                                       float (*out)[2]) const
+{
+    const CProjection& p = projection;
+    for (int i = 0; i < count; ++i) {
+        const float u = corners[i][0] * p.inverseHalfWidth;
+        const float v = -(corners[i][1] * p.inverseHalfHeight);
+        float plane[4];
+        const float in1[4] = {u, v, p.planeDepth, 1.0f};
+        Transform(in1, p.inverse, plane);
+        if (plane[3] != 1.0f && plane[3] != 0.0f) {
+            plane[0] /= plane[3];
+            plane[1] /= plane[3];
+        }
+        float turned[4];
+        const float in2[4] = {plane[0], plane[1], 0.0f, 1.0f};
+        Transform(in2, m, turned);
+        if (turned[3] == 0.0f) {
+            turned[0] = plane[0];
+            turned[1] = plane[1];
+            turned[2] = 0.0f;
+        } else if (turned[3] != 1.0f) {
+            turned[0] /= turned[3];
+            turned[1] /= turned[3];
+            turned[2] /= turned[3];
+        }
+        turned[2] += p.planeOffset[2];
+        float clip[4];
+        const float in3[4] = {turned[0], turned[1], turned[2], 1.0f};
+        Transform(in3, p.matrix, clip);
+        out[i][0] = cx + (clip[0] / clip[3]) * p.halfWidth;
+        out[i][1] = cy - (clip[1] / clip[3]) * p.halfHeight;
+    }
+}
+
+void CGUIModel::Save(fileimage::CFileImageMaker& image) const
+{
+    image.WriteInt(tag);
+    image.WriteU8(saveFlag ? 1 : 0).WriteU8(stateLock ? 1 : 0);
+    image.WriteFloat(x).WriteFloat(y);
+    image.WriteInt(z).WriteInt(originMode);
+    image.WriteU8(show ? 1 : 0).WriteU8(messageWindowLink ? 1 : 0);
+    image.WriteInt(alpha);
+    for (int c : addColor)
+        image.WriteInt(c);
+    for (int c : multiplyColor)
+        image.WriteInt(c);
+    image.WriteInt(blendMode);
+    image.WriteFloat(scaleX).WriteFloat(scaleY).WriteFloat(rotateX).WriteFloat(rotateY).WriteFloat(rotateZ);
+    for (int v : scriptValues)
+        image.WriteInt(v);
+    image.WriteInt(alphaClipper).WriteInt(cursorLinkPart).WriteInt(hScrollLink).WriteInt(vScrollLink);
+    image.WriteInt(rateScrollLink).WriteInt(checkBoxLink).WriteInt(textureOption);
+    image.WriteU8(textureFlag ? 1 : 0);
+    image.WriteInt(fastMultiplier).WriteInt(parent);
+    WriteTimes(image, children);
+    image.WriteInt(motionTime).WriteInt(motionEndTime);
+    xMotion.Save(image);
+    yMotion.Save(image);
+    alphaMotion.Save(image);
+    shakeXMotion.Save(image);
+    shakeYMotion.Save(image);
+    image.WriteInt(shakeX).WriteInt(shakeY);
+    scaleXMotion.Save(image);
+    scaleYMotion.Save(image);
+    rotateXMotion.Save(image);
+    rotateYMotion.Save(image);
+    rotateZMotion.Save(image);
+    cgMotion.Save(image);
+    hGaugeMotion1.Save(image);
+    hGaugeMotion2.Save(image);
+    vGaugeMotion1.Save(image);
+    vGaugeMotion2.Save(image);
+    numeralMotion.Save(image);
+    WriteTimes(image, savedMotionTimes);
+    WriteTimes(image, savedEndTimes);
+}
+
+bool CGUIModel::Load(fileimage::CFileImageAnalyser& image)
+{
+    dirty = true;
+    bool ok = image.ReadInt(tag) && ReadFlag(image, saveFlag) && ReadFlag(image, stateLock) && image.ReadFloat(x) &&
+        image.ReadFloat(y) && image.ReadInt(z) && image.ReadInt(originMode) && ReadFlag(image, show) &&
+        ReadFlag(image, messageWindowLink) && image.ReadInt(alpha);
+    for (int& c : addColor)
+        ok = ok && image.ReadInt(c);
+    for (int& c : multiplyColor)
+        ok = ok && image.ReadInt(c);
+    ok = ok && image.ReadInt(blendMode) && image.ReadFloat(scaleX) && image.ReadFloat(scaleY) &&
+        image.ReadFloat(rotateX) && image.ReadFloat(rotateY) && image.ReadFloat(rotateZ);
+    for (int& v : scriptValues)
+        ok = ok && image.ReadInt(v);
+    ok = ok && image.ReadInt(alphaClipper) && image.ReadInt(cursorLinkPart) && image.ReadInt(hScrollLink) &&
+        image.ReadInt(vScrollLink) && image.ReadInt(rateScrollLink) && image.ReadInt(checkBoxLink) &&
+        image.ReadInt(textureOption) && ReadFlag(image, textureFlag) && image.ReadInt(fastMultiplier) &&
+        image.ReadInt(parent);
+    if (!ok)
+        return false;
+    std::vector<std::int32_t> loadedChildren;
+    if (!ReadTimes(image, loadedChildren))
+        return false;
+    children.insert(children.end(), loadedChildren.begin(), loadedChildren.end());
+    ok = image.ReadInt(motionTime) && image.ReadInt(motionEndTime) && xMotion.Load(image) && yMotion.Load(image) &&
+        alphaMotion.Load(image) && shakeXMotion.Load(image) && shakeYMotion.Load(image) && image.ReadInt(shakeX) &&
+        image.ReadInt(shakeY) && scaleXMotion.Load(image) && scaleYMotion.Load(image) && rotateXMotion.Load(image) &&
+        rotateYMotion.Load(image) && rotateZMotion.Load(image) && cgMotion.Load(image) && hGaugeMotion1.Load(image) &&
+        hGaugeMotion2.Load(image) && vGaugeMotion1.Load(image) && vGaugeMotion2.Load(image) &&
+        numeralMotion.Load(image);
+    return ok && ReadTimes(image, savedMotionTimes) && ReadTimes(image, savedEndTimes);
+}
+
+} // namespace partsengine

@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/fileimage/file_image_analyser.h"
+#include "base/fileimage/file_image_maker.h"
+#include "parts/sprites/geometry.h"
+#include "parts/sprites/motion.h"
+
+namespace math {
+struct Matrix4;
+}
+
+namespace partsengine {
+
+// The two shake noise tables every part and the engine share: 1024 values each
+// in 0 <= v < 1 from the table generator seeded with 0 (x first, then y).
+const std::vector<float>& GetNoiseTableX();
+const std::vector<float>& GetNoiseTableY();
+// The shake offset at t: about +-a/2 around 0, a new pair of noise values every 33 ms.
+int ComputeShakeNoise(int t, float amplitude, const std::vector<float>& table);
+// The game view's size from the main window; 0 x 0 without it.
+void GetGameScreenSize(int& width, int& height);
+
+// The state every part carries whatever its kind.
+class CGUIModel {
+public:
+    CGUIModel();
+    virtual ~CGUIModel() = default;
+
+    void SetAddColor(int r, int g, int b);
+    void SetMultiplyColor(int r, int g, int b);
+    void InsertChild(int number, int index);
+    void RemoveChildNumber(int number);
+    bool HasChild(int number) const;
+
+    void AddMoveMotion(float x0, float y0, float x1, float y1, int beginTime, int endTime, const std::string& curve);
+    void AddHGaugeMotion(float a0, float b0, float a1, float b1, int beginTime, int endTime, const std::string& curve);
+    void AddVGaugeMotion(float a0, float b0, float a1, float b1, int beginTime, int endTime, const std::string& curve);
+    void AddShakeMotion(int xAmplitude, int yAmplitude, int beginTime, int endTime);
+    void AddCGMotionClear(int time);
+
+    void StartMotions();
+    void ClearMotions();
+    void UpdateMotions(int elapsed, bool fast);
+    bool GetCGMotionName(std::string& name);
+    void PushMotions();
+    void PopMotions();
+
+    // Screen points of picture corners (offsets from the pivot) turned by m and projected.
+    void ProjectSpriteCorners2D(const float (*corners)[2], int count, const math::Matrix4& m, float cx, float cy,
+                                float (*out)[2]) const;
+
+    void Save(fileimage::CFileImageMaker& image) const;
+    bool Load(fileimage::CFileImageAnalyser& image);
+
+    bool dirty = true;
+    std::int32_t tag = -1;
+    bool saveFlag = true;
+    bool stateLock = false;
+    float x = 0, y = 0;
+    std::int32_t z = 0;
+    std::int32_t originMode = 1;
+    bool show = true;
+    bool messageWindowLink = false;
+    std::int32_t alpha = 255;
+    float fadeRate = 1.0f;
+    std::int32_t addColor[3] = {0, 0, 0};
+    std::int32_t multiplyColor[3] = {255, 255, 255};
+    std::int32_t blendMode = 0;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    float rotateX = 0, rotateY = 0, rotateZ = 0;
+    std::int32_t scriptValues[4] = {0, 0, 0, 0};
+    std::int32_t alphaClipper = 0;
+    std::int32_t cursorLinkPart = 0;
+    std::int32_t hScrollLink = 0;
+    std::int32_t vScrollLink = 0;
+    std::int32_t rateScrollLink = 0;
+    std::int32_t checkBoxLink = 0;
+    std::int32_t textureOption = 1;
+    bool textureFlag = false;
+    std::int32_t fastMultiplier = 3;
+    std::int32_t parent = 0;
+    std::vector<std::int32_t> children;
+    std::int32_t motionTime = 0;
+    std::int32_t motionEndTime = 0;
+    std::vector<std::int32_t> savedMotionTimes;
+    std::vector<std::int32_t> savedEndTimes;
+    CMotionDataIntList shakeXMotion, shakeYMotion;
+    std::int32_t shakeX = 0, shakeY = 0;
+    CMotionDataFloatList scaleXMotion, scaleYMotion;
+    CMotionDataFloatList rotateXMotion, rotateYMotion, rotateZMotion;
+    CMotionDataIntList cgMotion;
+    CMotionDataFloatList hGaugeMotion1, hGaugeMotion2;
+    CMotionDataFloatList vGaugeMotion1, vGaugeMotion2;
+    CMotionDataIntList numeralMotion;
+    CMotionDataFloatList xMotion, yMotion;
+    CMotionDataIntList alphaMotion;
+    CProjection projection;
+
+private:
+    template <class F>
+    void ForEachList(F f);
+};
+
+} // namespace partsengine

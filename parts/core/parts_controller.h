@@ -1,0 +1,106 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "base/interfaces/parts_input.h"
+#include "parts/core/events.h"
+
+namespace partsengine {
+
+class CGUIComponent;
+class CGUIPartsView;
+
+// The parts engine's access to the input engine.
+class CIbisInputWrapper {
+public:
+    // The input the parts engine reads; null: none (no cursor, no key down).
+    static void SetInput(IPartsInput* input);
+    static IPartsInput* GetInput();
+
+    bool IsReady() const;
+    bool IsWindowActive() const;
+    bool GetCursorPos(int& x, int& y) const;
+    // False while the window is inactive.
+    bool IsKeyDown(int key) const;
+    // A mouse button held now: input ready, window active, key down and the cursor readable.
+    bool IsButtonHeld(int key) const;
+    void GetWheel(int& first, int& second) const;
+};
+
+// The text boxes' access to the IME text input (nothing until it is built).
+class CInputStringWrapper {
+public:
+    void SetFont(int, const std::string&) {}
+    void EndInput() {}
+    std::string GetText() { return {}; }
+};
+
+// The start-up settings the CG sprites read.
+class CKelp0Ini {
+public:
+    std::string GetSaveFolder() const;
+};
+
+// Base of a text sprite's highlight ranges.
+class CTextHighlightModel {
+public:
+    virtual ~CTextHighlightModel() = default;
+};
+
+// Turns the raw input of one plain part into its events 1-19.
+class CPartsController : public IEventSender {
+public:
+    static constexpr int kWatchedKeys[] = {
+        1,   2,   4,   8,   9,   13,  16,  17,  27,  32,  33,  34,  35,  36,  37,  38,  39,  40,  45,  46,
+        48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,
+        75,  76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  96,  97,  98,  99,
+        100, 101, 102, 103, 104, 105, 106, 107, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120};
+
+    explicit CPartsController(CGUIPartsView* view);
+    ~CPartsController() override = default;
+
+    CEventSubject& Subject() { return subject_; }
+    CGUIPartsView* GetView() const { return view_; }
+    CGUIComponent* GetComponent() const;
+    // The number events give for this part: its outermost owner's.
+    int GetOwnerNumber() const;
+
+    bool HitTest(bool show, int x, int y);
+    void SetPosition(float x, float y);
+    void OnCursor();
+    void Leave();
+    void UpdateWheel();
+    void Drag(int grabX, int grabY, int x, int y);
+    void DragOver(CPartsController* dragged, int x, int y);
+    void DragLeave(CPartsController* dragged);
+    void SetFocus();
+    void UpdateKeys();
+    void ReleaseKeys();
+
+    bool clicked = false;
+    bool pressed = false;
+    bool hovering = false;
+    int hoverTime = 0;
+    bool hasFocus = false;
+    int lastCursorX = 0;
+    int lastCursorY = 0;
+    bool dragging = false;
+    bool dragTarget = false;
+    int repeatElapsed = 0;
+    int repeatThreshold = 0;
+    int repeatInterval = 80;
+    int firstDelay = 500;
+    std::vector<int> keyStates;
+
+private:
+    void Send(const GUIEvent& event) { subject_.Notify(event); }
+    void PressKey(int key);
+    void ReleaseKey(int key);
+    static bool IsMouseButton(int key) { return key == 1 || key == 2 || key == 4; }
+
+    CGUIPartsView* view_;
+    CIbisInputWrapper input_;
+    CEventSubject subject_;
+};
+
+} // namespace partsengine

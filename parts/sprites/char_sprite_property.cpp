@@ -1,0 +1,45 @@
+#include "parts/sprites/char_sprite_property.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace partsengine {
+namespace {
+int Clamp255(int v) { return std::clamp(v, 0, 255); }
+int CeilLimited(float width, int size)
+{
+    const double c = std::ceil(double(width));
+    return c > size ? size : int(c);
+}
+} // namespace
+
+CCharSpriteProperty::CCharSpriteProperty(int fontType, int size, int r, int g, int b, float charWidth, float edgeWidth,
+                                         int edgeR, int edgeG, int edgeB)
+    : fontType(fontType),
+      size(size),
+      textColor{Clamp255(r), Clamp255(g), Clamp255(b), 255},
+      charWidth(charWidth),
+      edgeWidth(edgeWidth),
+      edgeColor{Clamp255(edgeR), Clamp255(edgeG), Clamp255(edgeB), 255}
+{}
+
+bool ColorDiffers(const int a[4], const int b[4])
+{
+    return a[0] != b[0] || a[1] != b[1] || a[2] != b[2] || a[3] != b[3];
+}
+
+bool CCharSpriteProperty::operator==(const CCharSpriteProperty& o) const
+{
+    return fontType == o.fontType && size == o.size && !ColorDiffers(textColor, o.textColor) &&
+        charWidth == o.charWidth && edgeWidth == o.edgeWidth && !ColorDiffers(edgeColor, o.edgeColor);
+}
+
+int CCharSpriteProperty::GetCharCellSize() const
+{
+    const int s = size + (size % 2 != 0 ? 1 : 0);
+    const int e = CeilLimited(edgeWidth, size);
+    const int c = CeilLimited(charWidth, size);
+    return s + 2 * std::max(e, c);
+}
+
+} // namespace partsengine

@@ -1,0 +1,29 @@
+#pragma once
+
+namespace partsengine {
+
+// The text style of the parts engine: font, size, colours and the two stroke widths.
+class CCharSpriteProperty {
+public:
+    CCharSpriteProperty() = default;
+    // Colour components are held to 0..255; both alphas are 255.
+    CCharSpriteProperty(int fontType, int size, int r, int g, int b, float charWidth, float edgeWidth, int edgeR,
+                        int edgeG, int edgeB);
+    virtual ~CCharSpriteProperty() = default;
+
+    bool operator==(const CCharSpriteProperty& other) const;
+    bool operator!=(const CCharSpriteProperty& other) const { return !(*this == other); }
+    // Height of the cell in which one character is rendered.
+    int GetCharCellSize() const;
+
+    int fontType = 0;
+    int size = 16;
+    int textColor[4] = {255, 255, 255, 255};
+    float charWidth = 0.0f;
+    float edgeWidth = 0.0f;
+    int edgeColor[4] = {0, 0, 0, 255};
+};
+
+bool ColorDiffers(const int a[4], const int b[4]);
+
+} // namespace partsengine

@@ -1,0 +1,138 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/interfaces/parts_sprite_engine.h"
+
+class ISurfaceFactory;
+class IGraph;
+class ISurface;
+
+namespace partsengine {
+
+// Stands for the sprite engine until it is built: keeps every sprite and
+// setting it is given, and the CGs it is told about.
+class CRecordingSpriteEngine final : public IPartsSpriteEngine {
+public:
+    struct Sprite {
+        int width = 0;
+        int height = 0;
+        std::string cg;
+        int x = 0;
+        int y = 0;
+        int z = 0;
+        bool show = true;
+        int alpha = 255;
+        std::vector<int> fill; // the last fill: x, y, w, h, r, g, b, a
+    };
+    struct CG {
+        int width = 0;
+        int height = 0;
+    };
+
+    int CreateSprite(int width, int height) override;
+    void DeleteSprite(int number) override { sprites.erase(number); }
+    bool ExistsSprite(int number) override { return sprites.count(number) != 0; }
+    int GetSpriteWidth(int number) override;
+    int GetSpriteHeight(int number) override;
+    void FillSprite(int number, int x, int y, int w, int h, int r, int g, int b, int a) override;
+    bool SetSpriteCG(int number, const char* cgName) override;
+    void SetSpritePos(int number, int x, int y) override;
+    void SetSpriteZ(int number, int z) override;
+    void SetSpriteShow(int number, bool show) override;
+    void SetSpriteAlpha(int number, int alpha) override;
+    void SetScreenOffset(int x, int y) override
+    {
+        offsetX = x;
+        offsetY = y;
+    }
+    bool CaptureScreen(int number) override;
+    bool StretchCopy(int destination, int source) override;
+    bool SaveSpriteCG(int number, const char* fileName) override;
+    void ClearSprites() override { sprites.clear(); }
+    int GetCGWidth(const char* cgName) override;
+    int GetCGHeight(const char* cgName) override;
+    bool ExistsCG(const char* cgName) override;
+
+    // Everything back to a fresh engine.
+    void Reset();
+
+    std::map<int, Sprite> sprites;
+    std::map<std::string, CG> cgs;
+    int nextNumber = 1;
+    int offsetX = 0;
+    int offsetY = 0;
+    int captures = 0;
+    std::vector<std::string> log; // captures, copies and saves, one line each
+};
+
+// The sprite engine the parts engine uses (the recording engine unless one was set).
+IPartsSpriteEngine* GetPartsSpriteEngine();
+// Sets it; null returns to the recording engine.
+void SetPartsSpriteEngine(IPartsSpriteEngine* engine);
+// The process's recording engine.
+CRecordingSpriteEngine& GetRecordingSpriteEngine();
+
+// The parts engine's access to the sprite engine by sprite number.
+class CSpriteEngineWrapper {
+public:
+    virtual ~CSpriteEngineWrapper() = default;
+    IPartsSpriteEngine* Engine() const { return GetPartsSpriteEngine(); }
+    bool SaveSpriteCG(int number, const char* fileName) { return Engine()->SaveSpriteCG(number, fileName); }
+    void DeleteSprite(int number)
+    {
+        if (number > 0 && Engine()->ExistsSprite(number))
+            Engine()->DeleteSprite(number);
+    }
+    int GetCGWidth(const char* name) { return Engine()->GetCGWidth(name); }
+    int GetCGHeight(const char* name) { return Engine()->GetCGHeight(name); }
+};
+
+// The parts engine's holder of the surface factory interface.
+class CSurfaceFactory {
+public:
+    virtual ~CSurfaceFactory() { Release(); }
+    void Set(ISurfaceFactory* factory);
+    void Release();
+    ISurfaceFactory* Get() const { return factory_; }
+    ISurface* CreateSurface(int bpp, int width, int height);
+    ISurface* CreatePixelSurface(int bpp, int width, int height);
+    ISurface* CreateAlphaSurface(int width, int height);
+
+private:
+    ISurfaceFactory* factory_ = nullptr;
+};
+
+// The parts engine's holder of the Graph component's interface.
+class CGraph {
+public:
+    virtual ~CGraph() { Release(); }
+    void Set(IGraph* graph);
+    void Release();
+    IGraph* Get() const { return graph_; }
+
+private:
+    IGraph* graph_ = nullptr;
+};
+
+// Draws constructed pictures; holds the three wrappers it draws through.
+class CConstructionSurfaceMaker {
+public:
+    CConstructionSurfaceMaker(CSpriteEngineWrapper& sprites, CSurfaceFactory& factory, CGraph& graph)
+        : sprites_(sprites),
+          factory_(factory),
+          graph_(graph)
+    {}
+    virtual ~CConstructionSurfaceMaker() = default;
+    CSpriteEngineWrapper& Sprites() const { return sprites_; }
+    CSurfaceFactory& Factory() const { return factory_; }
+    CGraph& Graph() const { return graph_; }
+
+private:
+    CSpriteEngineWrapper& sprites_;
+    CSurfaceFactory& factory_;
+    CGraph& graph_;
+};
+
+} // namespace partsengine

@@ -1,0 +1,70 @@
+#pragma once
+#include "base/math/vector_math.h"
+
+namespace partsengine {
+
+// The projection through which rotated or scaled part sprites become screen quads.
+class CProjection {
+public:
+    CProjection(int width, int height);
+    virtual ~CProjection() = default;
+
+    // Rebuilds every member for a screen size and a field of view in degrees
+    // (0 or below: orthographic, its magnitude acting as a scale).
+    void SetFieldOfView(int width, int height, float angle);
+
+    math::Matrix4 matrix{};
+    math::Matrix4 inverse{};
+    float planeOffset[3] = {0, 0, 0};
+    float planeDepth = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    float halfWidth = 0;
+    float halfHeight = 0;
+    float inverseHalfWidth = 0;
+    float inverseHalfHeight = 0;
+    float nearDistance = 10;
+    float farDistance = 30;
+    float fieldOfView = 0;
+    float nearHalfX = 0;
+    float nearHalfY = 0;
+    float farHalfX = 0;
+    float farHalfY = 0;
+};
+
+// Which point of a picture lies at the part's position: 1 top-left .. 9 bottom-right.
+class COriginPosMode {
+public:
+    explicit COriginPosMode(int mode = 1) : mode_(mode) {}
+    virtual ~COriginPosMode() = default;
+    int GetOffsetX(int width) const { return GetOffsetX(mode_, width); }
+    int GetOffsetY(int height) const { return GetOffsetY(mode_, height); }
+    static int GetOffsetX(int mode, int width);
+    static int GetOffsetY(int mode, int height);
+
+private:
+    int mode_;
+};
+
+class CRect {
+public:
+    CRect() = default;
+    CRect(int x, int y, int width, int height) : x(x), y(y), width(width), height(height) {}
+    virtual ~CRect() = default;
+    bool operator==(const CRect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+    bool Contains(int px, int py) const { return x <= px && px < x + width && y <= py && py < y + height; }
+
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The visible rectangle of a picture under a clip rectangle.
+CRect ClipSizeToRect(const CRect& clip, int pictureWidth, int pictureHeight);
+CRect ClipSizeToRectTwin(const CRect& clip, int pictureWidth, int pictureHeight);
+
+// True when an integer angle in degrees is not a whole multiple of 360.
+bool IsPartialTurn(int angle);
+
+} // namespace partsengine

@@ -1,0 +1,375 @@
+#include "parts/sprites/part_sprites.h"
+
+#include <cmath>
+
+#include "base/debug/debug_print.h"
+#include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/sounds.h"
+#include "platform/text/sjis.h"
+
+namespace partsengine {
+namespace {
+
+bool InBox(const SpritePlacement& p, int w, int h, int x, int y)
+{
+    const int left = int(std::floor(p.x)) + COriginPosMode::GetOffsetX(p.originMode, w);
+    const int top = int(std::floor(p.y)) + COriginPosMode::GetOffsetY(p.originMode, h);
+    return CRect(left, top, w, h).Contains(x, y);
+}
+
+void WriteText(fileimage::CFileImageMaker& image, const std::string& text) { image.WriteString(text.c_str()); }
+
+} // namespace
+
+CPartsSprite::~CPartsSprite() { DropEngineSprites(); }
+
+void CPartsSprite::DropEngineSprites()
+{
+    for (int number : engineSprites_)
+        GetPartsSpriteEngine()->DeleteSprite(number);
+    engineSprites_.clear();
+}
+
+void CPartsSprite::AssignZ(int& counter)
+{
+    for (int number : engineSprites_)
+        GetPartsSpriteEngine()->SetSpriteZ(number, counter++);
+}
+
+void CPartsSprite::Show(const SpritePlacement& p, bool visible)
+{
+    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    for (int number : engineSprites_) {
+        const int w = engine->GetSpriteWidth(number);
+        const int h = engine->GetSpriteHeight(number);
+        engine->SetSpritePos(number, int(std::floor(p.x)) + COriginPosMode::GetOffsetX(p.originMode, w),
+                             int(std::floor(p.y)) + COriginPosMode::GetOffsetY(p.originMode, h));
+        engine->SetSpriteShow(number, visible && p.shown);
+        engine->SetSpriteAlpha(number, p.alpha);
+    }
+}
+
+bool CCGSprite::SetCG(const std::string& name, int transform)
+{
+    if (name == name_ && transform == transform_)
+        return true;
+    dirty = true;
+    DropEngineSprites();
+    name_.clear();
+    transform_ = transform;
+    width_ = height_ = 0;
+    if (name.empty())
+        return true;
+    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    if (!engine->ExistsCG(name.c_str())) {
+        DebugPrint("%s", platform::text::Sjis("ＣＧファイルが存在しませんでした。"));
+        return false;
+    }
+    const int number = engine->CreateSprite(engine->GetCGWidth(name.c_str()), engine->GetCGHeight(name.c_str()));
+    if (number <= 0 || !engine->SetSpriteCG(number, name.c_str())) {
+        if (number > 0)
+            engine->DeleteSprite(number);
+        return false;
+    }
+    engineSprites_.push_back(number);
+    name_ = name;
+    width_ = engine->GetSpriteWidth(number);
+    height_ = engine->GetSpriteHeight(number);
+    return true;
+}
+
+bool CCGSprite::SetReductionSize(int size)
+{
+    reductionSize = size;
+    dirty = true;
+    return true;
+}
+
+bool CCGSprite::SetThumbnailMode(bool on)
+{
+    thumbnailMode = on;
+    dirty = true;
+    return true;
+}
+
+bool CCGSprite::HitTest(const SpritePlacement& p, int x, int y) const
+{
+    return !engineSprites_.empty() && InBox(p, width_, height_, x, y);
+}
+
+void CCGSprite::Save(fileimage::CFileImageMaker& image) const
+{
+    WriteText(image, name_);
+    image.WriteInt(transform_);
+}
+
+bool CCGSprite::Load(fileimage::CFileImageAnalyser& image)
+{
+    std::string name;
+    int transform = 0;
+    if (!image.ReadString(name) || !image.ReadInt(transform))
+        return false;
+    SetCG(name, transform); // a CG gone since the save leaves the slot empty
+    return true;
+}
+
+bool CLoopCGSprite::SetCG(const std::string& f, int firstNumber, int frameCount, int framePeriod)
+{
+    if (f == format && firstNumber == first && frameCount == count && framePeriod == period)
+        return true;
+    format = f;
+    first = firstNumber;
+    count = frameCount;
+    period = framePeriod;
+    dirty = true;
+    return true;
+}
+
+void CLoopCGSprite::Save(fileimage::CFileImageMaker& image) const
+{
+    WriteText(image, format);
+    image.WriteInt(first).WriteInt(count).WriteInt(period);
+}
+
+bool CLoopCGSprite::Load(fileimage::CFileImageAnalyser& image)
+{
+    return image.ReadString(format) && image.ReadInt(first) && image.ReadInt(count) && image.ReadInt(period);
+}
+
+void CTextSprite::Save(fileimage::CFileImageMaker& image) const { WriteText(image, text); }
+
+bool CTextSprite::Load(fileimage::CFileImageAnalyser& image) { return image.ReadString(text); }
+
+void CGaugeSprite::Save(fileimage::CFileImageMaker& image) const { image.WriteFloat(first).WriteFloat(second); }
+
+bool CGaugeSprite::Load(fileimage::CFileImageAnalyser& image)
+{
+    return image.ReadFloat(first) && image.ReadFloat(second);
+}
+
+void CNumeralSprite::Save(fileimage::CFileImageMaker& image) const { image.WriteInt(value); }
+
+bool CNumeralSprite::Load(fileimage::CFileImageAnalyser& image) { return image.ReadInt(value); }
+
+bool CRectangleDetectionSprite::HitTest(const SpritePlacement& p, int x, int y) const
+{
+    // The box around the four corners.
+    int left = points[0], right = points[0], top = points[1], bottom = points[1];
+    for (int i = 1; i < 4; ++i) {
+        left = std::min(left, points[2 * i]);
+        right = std::max(right, points[2 * i]);
+        top = std::min(top, points[2 * i + 1]);
+        bottom = std::max(bottom, points[2 * i + 1]);
+    }
+    const float px = float(x) - p.x;
+    const float py = float(y) - p.y;
+    return px >= float(left) && px < float(right) && py >= float(top) && py < float(bottom);
+}
+
+void CRectangleDetectionSprite::Save(fileimage::CFileImageMaker& image) const
+{
+    for (int v : points)
+        image.WriteInt(v);
+}
+
+bool CRectangleDetectionSprite::Load(fileimage::CFileImageAnalyser& image)
+{
+    for (int& v : points)
+        if (!image.ReadInt(v))
+            return false;
+    return true;
+}
+
+bool CCGDetectionSprite::SetCG(const std::string& cgName)
+{
+    if (cgName == name)
+        return true;
+    name = cgName;
+    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    width = engine->GetCGWidth(name.c_str());
+    height = engine->GetCGHeight(name.c_str());
+    dirty = true;
+    return name.empty() || engine->ExistsCG(name.c_str());
+}
+
+bool CCGDetectionSprite::HitTest(const SpritePlacement& p, int x, int y) const { return InBox(p, width, height, x, y); }
+
+void CCGDetectionSprite::Save(fileimage::CFileImageMaker& image) const { WriteText(image, name); }
+
+bool CCGDetectionSprite::Load(fileimage::CFileImageAnalyser& image)
+{
+    std::string cgName;
+    if (!image.ReadString(cgName))
+        return false;
+    SetCG(cgName);
+    return true;
+}
+
+void CFlatSprite::Save(fileimage::CFileImageMaker& image) const
+{
+    WriteText(image, name);
+    image.WriteFloat(speed);
+}
+
+bool CFlatSprite::Load(fileimage::CFileImageAnalyser& image)
+{
+    return image.ReadString(name) && image.ReadFloat(speed);
+}
+
+bool CMovieSprite::CreateFilledSurface(int width, int height, int r, int g, int b)
+{
+    DropEngineSprites();
+    dirty = true;
+    if (width <= 0 || height <= 0)
+        return false;
+    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    const int number = engine->CreateSprite(width, height);
+    if (number <= 0)
+        return false;
+    engine->FillSprite(number, 0, 0, width, height, r, g, b, 255);
+    engineSprites_.push_back(number);
+    return true;
+}
+
+std::unique_ptr<CPartsSprite> MakePartsSprite(int kind)
+{
+    switch (kind) {
+    case kLoopCGSprite: return std::make_unique<CLoopCGSprite>();
+    case kTextSprite: return std::make_unique<CTextSprite>();
+    case kHGaugeSprite: return std::make_unique<CHGaugeSprite>();
+    case kVGaugeSprite: return std::make_unique<CVGaugeSprite>();
+    case kNumeralSprite: return std::make_unique<CNumeralSprite>();
+    case kRectangleDetectionSprite: return std::make_unique<CRectangleDetectionSprite>();
+    case kConstructionSprite: return std::make_unique<CConstructionSprite>();
+    case kCGDetectionSprite: return std::make_unique<CCGDetectionSprite>();
+    case kFlatSprite: return std::make_unique<CFlatSprite>();
+    case k3DLayerSprite: return std::make_unique<C3DLayerSprite>();
+    case kMovieSprite: return std::make_unique<CMovieSprite>();
+    default: return std::make_unique<CCGSprite>();
+    }
+}
+
+CLLParts::CLLParts(CSoundManager* sounds) : soundManager_(sounds)
+{
+    for (auto& slot : slots_)
+        slot = MakePartsSprite(kCGSprite);
+}
+
+CLLParts::~CLLParts()
+{
+    DropSound(2);
+    DropSound(3);
+}
+
+void CLLParts::SetSpriteType(int kind, int index)
+{
+    if (index < 0 || index > 3)
+        return;
+    if (kind < kCGSprite || kind > kMovieSprite)
+        kind = kCGSprite;
+    if (slots_[index]->GetKind() == kind)
+        return;
+    slots_[index] = MakePartsSprite(kind);
+    dirty = true;
+}
+
+void CLLParts::DropSound(int state)
+{
+    if (sounds_[state])
+        sounds_[state]->Release();
+    sounds_[state] = nullptr;
+}
+
+void CLLParts::SetStateSound(int state, int number)
+{
+    if (state < 0 || state > 3)
+        return;
+    soundNumbers_[state] = number;
+    if (state == 2 || state == 3)
+        LoadStateSound(state, number);
+}
+
+void CLLParts::LoadStateSound(int state, int number)
+{
+    if (state != 2 && state != 3)
+        return;
+    DropSound(state);
+    if (number != 0 && soundManager_)
+        sounds_[state] = soundManager_->LoadSound(number);
+}
+
+int CLLParts::GetHeldSoundNumber(int state) const
+{
+    return (state == 2 || state == 3) && sounds_[state] ? sounds_[state]->GetNumber() : 0;
+}
+
+void CLLParts::PlayStateSound(int state)
+{
+    if ((state == 2 || state == 3) && soundNumbers_[state] != 0 && sounds_[state])
+        sounds_[state]->Play();
+}
+
+bool CLLParts::SetCGReductionSize(int size)
+{
+    dirty = true;
+    for (auto& slot : slots_)
+        if (slot->GetKind() == kCGSprite && !static_cast<CCGSprite*>(slot.get())->SetReductionSize(size))
+            return false;
+    return true;
+}
+
+bool CLLParts::SetCGThumbnailMode(bool on)
+{
+    dirty = true;
+    for (auto& slot : slots_)
+        if (slot->GetKind() == kCGSprite && !static_cast<CCGSprite*>(slot.get())->SetThumbnailMode(on))
+            return false;
+    return true;
+}
+
+void CLLParts::AssignZ(int& counter)
+{
+    for (int i = 1; i < 4; ++i)
+        slots_[i]->AssignZ(counter);
+}
+
+void CLLParts::Update(const SpritePlacement& placement, int displayState)
+{
+    for (int i = 0; i < 4; ++i)
+        slots_[i]->Show(placement, i == displayState);
+}
+
+void CLLParts::ClearChanges()
+{
+    dirty = false;
+    for (auto& slot : slots_)
+        slot->dirty = false;
+}
+
+void CLLParts::Save(fileimage::CFileImageMaker& image) const
+{
+    for (int i = 0; i < 4; ++i) {
+        image.WriteInt(soundNumbers_[i]);
+        image.WriteInt(slots_[i]->GetKind());
+        slots_[i]->Save(image);
+    }
+}
+
+bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
+{
+    for (int i = 0; i < 4; ++i) {
+        int sound = 0, kind = 0;
+        if (!image.ReadInt(sound) || !image.ReadInt(kind))
+            return false;
+        if (kind < kCGSprite || kind > kMovieSprite)
+            return false;
+        SetStateSound(i, sound);
+        slots_[i] = MakePartsSprite(kind);
+        if (!slots_[i]->Load(image))
+            return false;
+    }
+    dirty = true;
+    return true;
+}
+
+} // namespace partsengine

@@ -1,0 +1,296 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/fileimage/file_image_analyser.h"
+#include "base/fileimage/file_image_maker.h"
+#include "parts/sprites/char_sprite_property.h"
+#include "parts/sprites/geometry.h"
+
+namespace partsengine {
+
+class CSound;
+class CSoundManager;
+
+// Sprite kinds of a plain part's state slots.
+enum SpriteKind {
+    kCGSprite = 11,
+    kLoopCGSprite = 12,
+    kTextSprite = 13,
+    kHGaugeSprite = 14,
+    kVGaugeSprite = 15,
+    kNumeralSprite = 16,
+    kRectangleDetectionSprite = 17,
+    kConstructionSprite = 18,
+    kCGDetectionSprite = 19,
+    kFlatSprite = 20,
+    k3DLayerSprite = 21,
+    kMovieSprite = 22,
+};
+
+// Where the part puts its sprites this frame.
+struct SpritePlacement {
+    float x = 0;
+    float y = 0;
+    int originMode = 1;
+    bool shown = true;
+    int alpha = 255;
+};
+
+// One state slot's sprite. The kinds keep what they are given; until their
+// drawing is built only the CG sprite shows its CG (plainly) and the two
+// detection kinds hit-test their areas.
+class CPartsSprite {
+public:
+    explicit CPartsSprite(int kind) : kind_(kind) {}
+    virtual ~CPartsSprite();
+    CPartsSprite(const CPartsSprite&) = delete;
+    CPartsSprite& operator=(const CPartsSprite&) = delete;
+
+    int GetKind() const { return kind_; }
+    // The engine sprites this sprite owns.
+    const std::vector<int>& GetSpriteNumbers() const { return engineSprites_; }
+    void AssignZ(int& counter);
+    void Show(const SpritePlacement& placement, bool visible);
+    virtual bool HitTest(const SpritePlacement&, int, int) const { return false; }
+    virtual int GetWidth() const { return 0; }
+    virtual int GetHeight() const { return 0; }
+    // Kinds that take rotation and scaling.
+    virtual bool TakesRotation() const { return false; }
+    virtual bool TakesScaling() const { return false; }
+    virtual void Save(fileimage::CFileImageMaker&) const {}
+    virtual bool Load(fileimage::CFileImageAnalyser&) { return true; }
+
+    bool dirty = true;
+
+protected:
+    void DropEngineSprites();
+    std::vector<int> engineSprites_;
+
+private:
+    int kind_;
+};
+
+class CCGSprite final : public CPartsSprite {
+public:
+    CCGSprite() : CPartsSprite(kCGSprite) {}
+    // Unchanged: true; empty: releases the engine sprite; a missing CG: false.
+    bool SetCG(const std::string& name, int transform);
+    bool SetReductionSize(int size);
+    bool SetThumbnailMode(bool on);
+    const std::string& GetCGName() const { return name_; }
+    int GetTransform() const { return transform_; }
+    bool HitTest(const SpritePlacement& p, int x, int y) const override;
+    int GetWidth() const override { return width_; }
+    int GetHeight() const override { return height_; }
+    bool TakesRotation() const override { return true; }
+    bool TakesScaling() const override { return true; }
+    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Load(fileimage::CFileImageAnalyser& image) override;
+
+    int reductionSize = 1;
+    bool thumbnailMode = false;
+
+private:
+    std::string name_;
+    int transform_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+class CLoopCGSprite final : public CPartsSprite {
+public:
+    CLoopCGSprite() : CPartsSprite(kLoopCGSprite) {}
+    bool SetCG(const std::string& format, int first, int count, int period);
+    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Load(fileimage::CFileImageAnalyser& image) override;
+
+    std::string format;
+    int first = 0;
+    int count = 0;
+    int period = 0;
+};
+
+class CTextSprite final : public CPartsSprite {
+public:
+    CTextSprite() : CPartsSprite(kTextSprite) {}
+    void AddText(const std::string& piece) { text += piece, dirty = true; }
+    void ClearLines() { text.clear(), dirty = true; }
+    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Load(fileimage::CFileImageAnalyser& image) override;
+
+    std::string text;
+    CCharSpriteProperty style;
+};
+
+class CGaugeSprite : public CPartsSprite {
+public:
+    using CPartsSprite::CPartsSprite;
+    void SetValues(float a, float b) { first = a, second = b, dirty = true; }
+    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Load(fileimage::CFileImageAnalyser& image) override;
+
+    float first = 100.0f;
+    float second = 100.0f;
+};
+
+class CHGaugeSprite final : public CGaugeSprite {
+public:
+    CHGaugeSprite() : CGaugeSprite(kHGaugeSprite) {}
+};
+
+class CVGaugeSprite final : public CGaugeSprite {
+public:
+    CVGaugeSprite() : CGaugeSprite(kVGaugeSprite) {}
+};
+
+class CNumeralSprite final : public CPartsSprite {
+public:
+    CNumeralSprite() : CPartsSprite(kNumeralSprite) {}
+    void Rebuild() { ++rebuilds, dirty = true; }
+    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Load(fileimage::CFileImageAnalyser& image) override;
+
+    int value = 0;
+    int rebuilds = 0;
+};
+
+class CRectangleDetectionSprite final : public CPartsSprite {
+public:
+    CRectangleDetectionSprite() : CPartsSprite(kRectangleDetectionSprite) {}
+    // Corners top-left, top-right, bottom-left, bottom-right, relative to the part's position.
+    void SetPoints(const std::array<int, 8>& corners) { points = corners, dirty = true; }
+    bool HitTest(const SpritePlacement& p, int x, int y) const override;
+    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Load(fileimage::CFileImageAnalyser& image) override;
+
+    std::array<int, 8> points{};
+};
+
+// One construction step (kind -1 when default).
+struct CConstructionProcess {
+    int kind = -1;
+    std::array<int, 21> values{};
+    CCharSpriteProperty style;
+    std::string cgName;
+    std::string text;
+    bool final = false;
+};
+
+class CConstructionSprite final : public CPartsSprite {
+public:
+    CConstructionSprite() : CPartsSprite(kConstructionSprite) {}
+    std::vector<CConstructionProcess> processes;
+};
+
+class CCGDetectionSprite final : public CPartsSprite {
+public:
+    CCGDetectionSprite() : CPartsSprite(kCGDetectionSprite) {}
+    bool SetCG(const std::string& name);
+    bool HitTest(const SpritePlacement& p, int x, int y) const override;
+    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Load(fileimage::CFileImageAnalyser& image) override;
+
+    std::string name;
+    int width = 0;
+    int height = 0;
+};
+
+class CFlatSprite final : public CPartsSprite {
+public:
+    CFlatSprite() : CPartsSprite(kFlatSprite) {}
+    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Load(fileimage::CFileImageAnalyser& image) override;
+
+    std::string name;
+    float speed = 1.0f;
+};
+
+class C3DLayerSprite final : public CPartsSprite {
+public:
+    C3DLayerSprite() : CPartsSprite(k3DLayerSprite) {}
+    int pluginNumber = -1;
+};
+
+class CMovieSprite final : public CPartsSprite {
+public:
+    CMovieSprite() : CPartsSprite(kMovieSprite) {}
+    bool CreateFilledSurface(int width, int height, int r, int g, int b);
+};
+
+// A fresh sprite of a kind (any code outside 11-22 gives a CG sprite).
+std::unique_ptr<CPartsSprite> MakePartsSprite(int kind);
+
+// The sprite holder of a plain part: four state slots and the state sounds.
+class CLLParts {
+public:
+    explicit CLLParts(CSoundManager* sounds = nullptr);
+    virtual ~CLLParts();
+    CLLParts(const CLLParts&) = delete;
+    CLLParts& operator=(const CLLParts&) = delete;
+
+    // Slot 0-3 holds a sprite of the kind; an index above 3 does nothing.
+    void SetSpriteType(int kind, int index);
+    CPartsSprite* GetSprite(int index) const { return index >= 0 && index < 4 ? slots_[index].get() : nullptr; }
+    // The slot's sprite, first made the named kind when it holds another.
+    template <class Sprite, int Kind>
+    Sprite* GetSpriteAs(int index)
+    {
+        if (index < 0 || index > 3)
+            return nullptr;
+        if (slots_[index]->GetKind() != Kind)
+            SetSpriteType(Kind, index);
+        return static_cast<Sprite*>(slots_[index].get());
+    }
+    CCGSprite* GetCGSprite(int i) { return GetSpriteAs<CCGSprite, kCGSprite>(i); }
+    CLoopCGSprite* GetLoopCGSprite(int i) { return GetSpriteAs<CLoopCGSprite, kLoopCGSprite>(i); }
+    CTextSprite* GetTextSprite(int i) { return GetSpriteAs<CTextSprite, kTextSprite>(i); }
+    CHGaugeSprite* GetHGaugeSprite(int i) { return GetSpriteAs<CHGaugeSprite, kHGaugeSprite>(i); }
+    CVGaugeSprite* GetVGaugeSprite(int i) { return GetSpriteAs<CVGaugeSprite, kVGaugeSprite>(i); }
+    CNumeralSprite* GetNumeralSprite(int i) { return GetSpriteAs<CNumeralSprite, kNumeralSprite>(i); }
+    CRectangleDetectionSprite* GetRectangleDetectionSprite(int i)
+    {
+        return GetSpriteAs<CRectangleDetectionSprite, kRectangleDetectionSprite>(i);
+    }
+    CConstructionSprite* GetConstructionSprite(int i)
+    {
+        return GetSpriteAs<CConstructionSprite, kConstructionSprite>(i);
+    }
+    CCGDetectionSprite* GetCGDetectionSprite(int i) { return GetSpriteAs<CCGDetectionSprite, kCGDetectionSprite>(i); }
+    CFlatSprite* GetFlatSprite(int i) { return GetSpriteAs<CFlatSprite, kFlatSprite>(i); }
+    C3DLayerSprite* Get3DLayerSprite(int i) { return GetSpriteAs<C3DLayerSprite, k3DLayerSprite>(i); }
+    CMovieSprite* GetMovieSprite(int i) { return GetSpriteAs<CMovieSprite, kMovieSprite>(i); }
+
+    // Stores the state's sound number; states 2 and 3 also hold the sound (0 releases it).
+    void SetStateSound(int state, int number);
+    // Drops the held sound of state 2 or 3 and, for a number other than 0, loads that one.
+    void LoadStateSound(int state, int number);
+    int GetStateSoundNumber(int state) const { return state >= 0 && state < 4 ? soundNumbers_[state] : 0; }
+    int GetHeldSoundNumber(int state) const;
+    // Plays the sound of state 2 or 3 when its number is not 0 and it is loaded.
+    void PlayStateSound(int state);
+
+    bool SetCGReductionSize(int size);
+    bool SetCGThumbnailMode(bool on);
+    // Slots 1-3 take consecutive draw orders from the counter.
+    void AssignZ(int& counter);
+    // Shows the slot of the display state and hides the others.
+    void Update(const SpritePlacement& placement, int displayState);
+    void ClearChanges();
+
+    void Save(fileimage::CFileImageMaker& image) const;
+    bool Load(fileimage::CFileImageAnalyser& image);
+
+    bool dirty = true;
+
+private:
+    void DropSound(int state);
+    std::array<std::unique_ptr<CPartsSprite>, 4> slots_;
+    std::array<int, 4> soundNumbers_{};
+    std::array<CSound*, 4> sounds_{};
+    CSoundManager* soundManager_;
+};
+
+} // namespace partsengine

@@ -1,0 +1,285 @@
+// The engine's layers: numbering, lookup, push and pop, input activation,
+// draw order and the message queue.
+#include <gtest/gtest.h>
+
+#include "parts/widgets/gui_view.h"
+#include "tests/support/message_capture.h"
+#include "tests/support/parts_harness.h"
+
+namespace partsengine {
+namespace {
+
+constexpr int kFirst = CGUIControllerStack::kFirstAutomaticNumber;
+
+TEST(Numbering, AutomaticNumbersStartAfterTheRootAndAreReusedLowestFirst)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    EXPECT_EQ(s.GetRoot()->GetId(), kFirst);
+    EXPECT_EQ(s.AllocateNumber(), kFirst + 1);
+    // The number comes first, then the first stacked layer that will hold the part.
+    CGUIComponent* part = s.CreateComponent();
+    EXPECT_EQ(part->GetNumber(), kFirst + 2);
+    EXPECT_EQ(s.Layers().front()->GetId(), kFirst + 3);
+    s.RemoveComponent(kFirst + 2);
+    EXPECT_EQ(s.AllocateNumber(), kFirst + 2);
+    EXPECT_EQ(s.AllocateNumber(), kFirst + 4);
+}
+
+TEST(Lookup, RootFirstThenStackedLayersFromTheTop)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    CGUIComponent* inBottom = s.FindComponent(50); // pushes a first layer, current
+    s.PushLayer(s.AllocateNumber(), -1);
+    CGUIComponent* inTop = s.Layers().back()->Parts().GetComponent(50);
+    EXPECT_NE(inBottom, inTop);
+    EXPECT_EQ(s.FindComponent(50), inTop);
+    CGUIComponent* inRoot = s.GetRoot()->Parts().GetComponent(50);
+    EXPECT_EQ(s.FindComponent(50), inRoot);
+    EXPECT_TRUE(s.IsComponentExists(50));
+    EXPECT_FALSE(s.IsComponentExists(51));
+}
+
+TEST(Lookup, UnknownNumberWithoutLayersPushesOneAndMakesItCurrent)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    ASSERT_TRUE(s.Layers().empty());
+    CGUIComponent* part = s.FindComponent(9);
+    ASSERT_EQ(s.Layers().size(), 1u);
+    EXPECT_EQ(s.GetCurrent(), s.Layers()[0]);
+    EXPECT_TRUE(s.Layers()[0]->Parts().IsComponentExists(9));
+    EXPECT_NE(part, nullptr);
+}
+
+TEST(Lookup, InvalidNumbersAreScriptErrorsAndCreateNothing)
+{
+    partstest::EngineHarness h;
+    for (int number : {0, -5}) {
+        EXPECT_EQ(h.stack().FindComponent(number), nullptr);
+        ASSERT_FALSE(h.main.scriptErrors.empty());
+        EXPECT_EQ(h.main.scriptErrors.back(), "無効なパーツ番号【 " + std::to_string(number) + " 】です\n");
+    }
+    EXPECT_EQ(h.main.scriptErrors.size(), 2u);
+}
+
+TEST(Layers, PushPopAndSelect)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    s.PushLayer(100, -1);
+    s.PushLayer(200, -1);
+    s.PushLayer(300, -1);
+    s.SelectCurrentLayer(100);
+    s.PushLayerAbove(999, 150); // unknown id: above the current one
+    std::vector<int> ids;
+    for (auto* l : s.Layers())
+        ids.push_back(l->GetId());
+    EXPECT_EQ(ids, (std::vector<int>{100, 150, 200, 300}));
+    EXPECT_EQ(s.GetCurrent()->GetId(), 150);
+
+    s.SelectCurrentLayer(12345); // nobody: none current
+    EXPECT_EQ(s.GetCurrent(), nullptr);
+    std::vector<std::int32_t> tags;
+    s.Layers().back()->Parts().GetComponent(7)->Model().tag = 70;
+    s.PopLayer(-1, tags); // no current layer: the top goes
+    EXPECT_EQ(tags, (std::vector<std::int32_t>{70}));
+    EXPECT_EQ(s.Layers().size(), 3u);
+    EXPECT_EQ(s.GetCurrent()->GetId(), 200); // the one just below the removed layer
+
+    s.SelectCurrentLayer(s.GetRoot()->GetId());
+    EXPECT_EQ(s.GetCurrent(), s.GetRoot());
+    for (int id : {100, 150, 200})
+        s.RemoveLayer(id, tags);
+    ASSERT_EQ(s.Layers().size(), 1u); // popping the last one leaves a fresh one, current
+    EXPECT_GE(s.Layers()[0]->GetId(), kFirst);
+    EXPECT_EQ(s.GetCurrent(), s.Layers()[0]);
+    EXPECT_EQ(s.Layers()[0]->Parts().Size(), 0u);
+}
+
+TEST(Layers, RemovingScriptPartsLeavesAutomaticOnesAndTheRoot)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    s.GetRoot()->Parts().GetComponent(3);
+    s.FindComponent(4)->Model().tag = 40;
+    s.FindComponent(2)->Model().tag = 20;
+    CGUIComponent* automatic = s.CreateComponent();
+    std::vector<std::int32_t> tags;
+    s.RemoveScriptComponents(tags);
+    EXPECT_EQ(tags, (std::vector<std::int32_t>{20, 40}));
+    EXPECT_TRUE(s.IsComponentExists(3));
+    EXPECT_TRUE(s.IsComponentExists(automatic->GetNumber()));
+    EXPECT_FALSE(s.IsComponentExists(4));
+
+    s.RemoveAllComponents(tags);
+    EXPECT_FALSE(s.IsComponentExists(3));
+}
+
+TEST(Layers, ActivationCountNests)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    s.GetTopLayer();
+    s.ActivateInput();
+    s.ActivateInput();
+    s.DeactivateInput();
+    EXPECT_EQ(s.GetActivationCount(), 1);
+    EXPECT_TRUE(s.GetRoot()->IsInputActive());
+    EXPECT_TRUE(s.Layers()[0]->IsInputActive());
+    s.DeactivateInput();
+    EXPECT_EQ(s.GetActivationCount(), 0);
+    EXPECT_FALSE(s.Layers()[0]->IsInputActive());
+    s.DeactivateInput();
+    EXPECT_EQ(s.GetActivationCount(), 0);
+}
+
+TEST(DrawOrder, ZThenYThenXWithParentsAndHiddenPartsTakingNone)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    struct Row {
+        int number, z;
+        float y, x;
+    };
+    const Row rows[] = {{1, 0, 20, 0}, {2, 0, 10, 0}, {3, 1, 0, 0}, {4, 3, 0, 0}, {5, 0, 10, -1}};
+    for (const Row& r : rows) {
+        CGUIComponent* p = h.MakeCGPart(r.number, r.x, r.y, 4, 4);
+        p->SetZ(r.z);
+    }
+    CGUIComponent* parent = h.MakeCGPart(6, 0, 0, 4, 4);
+    parent->SetZ(5);
+    h.MakeCGPart(7, 0, 0, 4, 4)->SetParent(6); // total Z 5: after part 4
+    CGUIComponent* hidden = h.MakeCGPart(8, 0, 0, 4, 4);
+    hidden->Model().show = false;
+    CGUIComponent* clear = h.MakeCGPart(9, 0, 0, 4, 4);
+    clear->SetAlpha(0);
+
+    h.Frame({});
+    std::vector<int> order;
+    for (CGUIComponent* p : s.GetCurrent()->Parts().DrawOrder())
+        order.push_back(p->GetNumber());
+    // 8 and 9 sort among the Z-0 parts by their position and take no draw order.
+    const std::vector<int> sorted = {8, 9, 5, 2, 1, 3, 4, 6, 7};
+    EXPECT_EQ(order, sorted);
+
+    auto& sprites = GetRecordingSpriteEngine().sprites;
+    auto z = [&](int number) {
+        return sprites.at(s.FindComponent(number)->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0]).z;
+    };
+    // Each shown part takes three draw orders (slots 1 to 3) in draw order.
+    EXPECT_EQ(z(5), 1);
+    EXPECT_EQ(z(2), 4);
+    EXPECT_EQ(z(7), 19);
+    EXPECT_EQ(z(8), 0);
+}
+
+TEST(DrawOrder, RootLayerIsUpdatedLastAndDrawnInFront)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    h.MakeCGPart(1, 0, 0, 4, 4);
+    h.stack().GetRoot()->Parts().GetComponent(2);
+    CGUIComponent* rootPart = s.GetRoot()->Parts().FindComponent(2);
+    GetRecordingSpriteEngine().cgs["r"] = {2, 2};
+    rootPart->MakePartsView()->Parts().GetCGSprite(1)->SetCG("r", 0);
+    h.Frame({});
+    auto& sprites = GetRecordingSpriteEngine().sprites;
+    const int stacked = sprites.at(s.FindComponent(1)->GetPartsView()->Parts().GetSprite(3)->GetSpriteNumbers()[0]).z;
+    const int root = sprites.at(rootPart->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0]).z;
+    EXPECT_GT(root, stacked);
+}
+
+TEST(Engine, CaptureWritesTheScreenReducedByTheDivisor)
+{
+    partstest::EngineHarness h;
+    auto& log = GetRecordingSpriteEngine().log;
+    EXPECT_TRUE(h.engine().CaptureScreenToFile("shot.png", 2));
+    EXPECT_EQ(log, (std::vector<std::string>{"capture 1024x768", "copy 1024x768 to 512x384", "save shot.png 512x384"}));
+    log.clear();
+    EXPECT_TRUE(h.engine().CaptureScreenToFile("full.png", 0));
+    EXPECT_EQ(log.back(), "save full.png 1024x768");
+    EXPECT_TRUE(GetRecordingSpriteEngine().sprites.empty()); // both temporary sprites are gone
+}
+
+TEST(Engine, InitWithoutServicesShowsOneMessage)
+{
+    testsupport::MessageCapture boxes;
+    partstest::PartsMainSystem main;
+    CGUIEngine engine(nullptr);
+    EXPECT_FALSE(engine.Init());
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"サーフェスファクトリの初期化に失敗しました"}));
+    EXPECT_EQ(engine.Stack().GetRoot(), nullptr);
+}
+
+TEST(Messages, QueueKeepsArrivalOrderAndNeutralValuesWhenEmpty)
+{
+    partstest::EngineHarness h;
+    CGUIMessageList& m = h.engine().Messages();
+    EXPECT_EQ(m.GetFrontType(), 0);
+    EXPECT_EQ(m.GetFrontPartNumber(), 0);
+    EXPECT_EQ(m.GetFrontTag(), -1);
+    EXPECT_EQ(m.GetArgumentCount(), 0);
+    m.Pop();
+
+    CGUIComponent* part = h.stack().FindComponent(12);
+    part->Model().tag = 5;
+    part->OnEvent(nullptr, MakeEvent(kEvent0));
+    part->Model().tag = 6; // the queued tag stays
+    part->OnEvent(nullptr, MakeEvent(kSelectChange, 3));
+    CGUIComponent* box = h.stack().FindComponent(13);
+    box->MakeWidgetView(kCheckBoxView)->SetChecked(true);
+    EXPECT_EQ(h.Drain(), (std::vector<std::string>{"12:23()", "12:24(3)", "13:22(1)"}));
+
+    part->OnEvent(nullptr, MakeEvent(kClick, 1, 2, 4));
+    EXPECT_EQ(m.GetFrontTag(), 6);
+    for (int index : {-1, 3}) {
+        EXPECT_EQ(m.GetArgumentType(index), 0);
+        EXPECT_EQ(m.GetIntArgument(index), 0);
+        EXPECT_EQ(m.GetFloatArgument(index), 0.0f);
+        EXPECT_FALSE(m.GetBoolArgument(index));
+        EXPECT_EQ(m.GetStringArgument(index), "");
+    }
+    EXPECT_EQ(m.GetIntArgument(2), 4);
+}
+
+TEST(Messages, RecordRoundTripsEveryArgumentTypeAndKeepsWhatLoadedBeforeAFault)
+{
+    CGUIMessageList m;
+    fileimage::CFileImageMaker image;
+    image.WriteU32(2);
+    image.WriteInt(7).WriteInt(8).WriteInt(9).WriteU32(5);
+    image.WriteInt(1).WriteInt(-3);
+    image.WriteInt(2).WriteFloat(1.5f);
+    image.WriteInt(3).WriteU8(1);
+    image.WriteInt(4).WriteString("text");
+    image.WriteInt(77);                                                // no value
+    image.WriteInt(1).WriteInt(1).WriteInt(1).WriteU32(1).WriteInt(1); // second message cut short
+    fileimage::CFileImageAnalyser reader(image.GetBuffer().data(), image.GetSize());
+    EXPECT_FALSE(m.Load(reader));
+    ASSERT_EQ(m.Size(), 1u);
+    EXPECT_EQ(m.GetIntArgument(0), -3);
+    EXPECT_EQ(m.GetFloatArgument(1), 1.5f);
+    EXPECT_TRUE(m.GetBoolArgument(2));
+    EXPECT_EQ(m.GetStringArgument(3), "text");
+    EXPECT_EQ(m.GetArgumentType(4), 77);
+    EXPECT_EQ(m.GetIntArgument(1), 0); // a float argument read as an integer
+
+    fileimage::CFileImageMaker again;
+    m.Save(again);
+    CGUIMessageList back;
+    fileimage::CFileImageAnalyser againReader(again.GetBuffer().data(), again.GetSize());
+    ASSERT_TRUE(back.Load(againReader));
+    EXPECT_EQ(back.At(0).arguments.size(), 5u);
+    EXPECT_EQ(back.GetStringArgument(3), "text");
+
+    fileimage::CFileImageMaker topBit;
+    topBit.WriteU32(0x80000000u);
+    fileimage::CFileImageAnalyser topBitReader(topBit.GetBuffer().data(), topBit.GetSize());
+    EXPECT_TRUE(back.Load(topBitReader));
+    EXPECT_TRUE(back.Empty());
+}
+
+} // namespace
+} // namespace partsengine

@@ -1,0 +1,191 @@
+// Motion lists, motion sounds and the small value helpers the parts share.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "parts/flat/flat.h"
+#include "parts/sprites/char_sprite_property.h"
+#include "parts/sprites/geometry.h"
+#include "parts/sprites/motion.h"
+#include "parts/sprites/sounds.h"
+#include "parts/widgets/gui_view.h"
+
+namespace partsengine {
+namespace {
+
+TEST(MotionList, WalkGivesCarriedValuesInGapsAndEndValuesAfter)
+{
+    CMotionDataFloatList empty;
+    EXPECT_EQ(empty.GetValue(10), 0.0f);
+
+    CMotionDataFloatList f;
+    f.Add(CMotionDataFloat(0, 10, 0, 100));
+    f.Add(CMotionDataFloat(20, 30, 200, 300));
+    const struct {
+        int t;
+        float value;
+    } cases[] = {{-5, 0}, {50, 5}, {100, 10}, {150, 10}, {200, 20}, {250, 25}, {300, 30}, {900, 30}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(f.GetValue(c.t), c.value) << "t=" << c.t;
+
+    CMotionDataIntList i;
+    i.Add(CMotionDataInt(0, 10, 0, 3));
+    EXPECT_EQ(i.GetValue(1), 3); // trunc(10 * 1/3)
+    EXPECT_FLOAT_EQ(i.GetValueAsFloat(1), 10.0f / 3.0f);
+    EXPECT_EQ(i.GetIndexValue(2), 6);
+    EXPECT_EQ(i.GetIndexValue(3), 9); // a finished segment gives its end - 1
+    EXPECT_EQ(i.GetValue(3), 10);
+}
+
+TEST(MotionList, StringValueHoldsUntilTheNextSegmentBegins)
+{
+    CMotionDataIntList l;
+    l.Add(CMotionDataInt(0, 2, 100, 200, {}, "a%d"));
+    l.Add(CMotionDataInt(0, 2, 300, 400, {}, "b%d"));
+    EXPECT_EQ(l.GetStringValue(50), "");
+    EXPECT_EQ(l.GetStringValue(150), "a%d");
+    EXPECT_EQ(l.GetStringValue(250), "a%d");
+    EXPECT_EQ(l.GetStringValue(350), "b%d");
+    EXPECT_EQ(l.GetStringValue(999), "b%d");
+}
+
+TEST(MotionList, RecordRoundTripsWithPushedSetsAndRefusesShortImages)
+{
+    CMotionDataIntList l;
+    l.Add(CMotionDataInt(1, 2, 3, 4, "curve", "text"));
+    l.Push();
+    l.Add(CMotionDataInt(-7, 8, 9, 10));
+    fileimage::CFileImageMaker image;
+    l.Save(image);
+
+    CMotionDataIntList back;
+    fileimage::CFileImageAnalyser reader(image.GetBuffer().data(), image.GetSize());
+    ASSERT_TRUE(back.Load(reader));
+    EXPECT_TRUE(reader.AtEnd());
+    ASSERT_EQ(back.Segments().size(), 1u);
+    EXPECT_EQ(back.Segments()[0].beginValue, -7);
+    ASSERT_EQ(back.SavedLists().size(), 1u);
+    EXPECT_EQ(back.SavedLists()[0][0].stringValue, "text");
+    EXPECT_EQ(back.SavedLists()[0][0].curveName, "curve");
+
+    for (std::size_t cut = 0; cut < image.GetSize(); ++cut) {
+        fileimage::CFileImageAnalyser shortReader(image.GetBuffer().data(), cut);
+        CMotionDataIntList partial;
+        EXPECT_FALSE(partial.Load(shortReader)) << cut;
+    }
+}
+
+TEST(MotionList, CountWithTopBitReadsAsEmptyAndHugeCountsFailWithoutReserving)
+{
+    fileimage::CFileImageMaker image;
+    image.WriteU32(0x80000001u).WriteU32(0);
+    CMotionDataFloatList l;
+    fileimage::CFileImageAnalyser reader(image.GetBuffer().data(), image.GetSize());
+    EXPECT_TRUE(l.Load(reader));
+    EXPECT_TRUE(l.IsEmpty());
+
+    fileimage::CFileImageMaker huge;
+    huge.WriteU32(0x7FFFFFFFu);
+    fileimage::CFileImageAnalyser hugeReader(huge.GetBuffer().data(), huge.GetSize());
+    EXPECT_FALSE(l.Load(hugeReader));
+}
+
+TEST(MotionSounds, CuesShareSoundsAndPlayOnceEach)
+{
+    CSoundManager sounds;
+    std::vector<CMotionDataInt> cues = {CMotionDataInt(5, 5, 100, 100), CMotionDataInt(5, 5, 200, 200),
+                                        CMotionDataInt(0, 0, 150, 150), CMotionDataInt(7, 7, 400, 400)};
+    CMotionSoundList list;
+    list.SetSounds(cues, sounds);
+    list.Update(99);
+    EXPECT_TRUE(sounds.Played().empty());
+    list.Update(250); // jumps past both cues of sound 5 and the silent one
+    EXPECT_EQ(sounds.Played(), (std::vector<int>{5, 5}));
+    list.Update(300);
+    EXPECT_EQ(sounds.Played().size(), 2u);
+
+    sounds.ClearPlayed();
+    list.Rebuild(200, cues, sounds); // cues before 200 are gone
+    EXPECT_EQ(list.Size(), 2u);
+    list.Update(1000);
+    EXPECT_EQ(sounds.Played(), (std::vector<int>{5, 7}));
+}
+
+TEST(Geometry, ProjectionOriginModesClipRectanglesAndTurns)
+{
+    CProjection p(1024, 768);
+    EXPECT_EQ(p.halfWidth, 512.0f);
+    EXPECT_EQ(p.halfHeight, 384.0f);
+    EXPECT_EQ(p.fieldOfView, 30.0f);
+    EXPECT_NEAR(p.planeDepth, 0.75f, 1e-6f);
+    p.SetFieldOfView(1024, 768, -2);
+    EXPECT_EQ(p.matrix(0, 0), 2.0f);
+
+    EXPECT_EQ(COriginPosMode::GetOffsetX(5, 7), -3);
+    EXPECT_EQ(COriginPosMode::GetOffsetY(5, 3), -1);
+    EXPECT_EQ(COriginPosMode::GetOffsetX(9, 7), -7);
+    EXPECT_EQ(COriginPosMode::GetOffsetY(8, 3), -3);
+    EXPECT_EQ(COriginPosMode::GetOffsetX(0, 7), 0);
+
+    EXPECT_EQ(ClipSizeToRect(CRect(0, 0, 0, 10), 100, 50), CRect(0, 0, 100, 50));
+    EXPECT_EQ(ClipSizeToRectTwin(CRect(0, 0, 0, 10), 100, 50).width, 0);
+    EXPECT_EQ(ClipSizeToRect(CRect(-10, 5, 200, 20), 100, 50), CRect(0, 5, 100, 20));
+    EXPECT_TRUE(CRect(0, 0, 10, 10).Contains(9, 9));
+    EXPECT_FALSE(CRect(0, 0, 10, 10).Contains(10, 0));
+
+    EXPECT_FALSE(IsPartialTurn(0));
+    EXPECT_FALSE(IsPartialTurn(-720));
+    EXPECT_TRUE(IsPartialTurn(90));
+}
+
+TEST(TextStyle, ClampsComparesEveryFieldAndSizesCells)
+{
+    const CCharSpriteProperty a(0, 16, 300, -5, 128, 0, 0, 0, 0, 0);
+    EXPECT_EQ(a.textColor[0], 255);
+    EXPECT_EQ(a.textColor[1], 0);
+    EXPECT_EQ(a.textColor[3], 255);
+    CCharSpriteProperty b = a;
+    EXPECT_EQ(a, b);
+    b.textColor[3] = 254;
+    EXPECT_NE(a, b);
+    b = a;
+    b.edgeColor[3] = 0;
+    EXPECT_NE(a, b);
+
+    CCharSpriteProperty s;
+    EXPECT_EQ(s.GetCharCellSize(), 16);
+    s.size = 17;
+    EXPECT_EQ(s.GetCharCellSize(), 18);
+    s.size = 15, s.charWidth = 1.2f, s.edgeWidth = 0.5f;
+    EXPECT_EQ(s.GetCharCellSize(), 20);
+    s.size = 16, s.charWidth = 0, s.edgeWidth = 40;
+    EXPECT_EQ(s.GetCharCellSize(), 48);
+}
+
+TEST(Text, TruncateCountsShiftJisCharactersAndKeepsALoneLeadByte)
+{
+    const struct {
+        std::string in;
+        int n;
+        std::string out;
+    } cases[] = {
+        {"abc", 2, "ab"},
+        {"abc", 0, ""},
+        {"abc", -1, ""},
+        {"\x82\xa0\x82\xa2x", 1, "\x82\xa0"},
+        {"\x82\xa0\x82\xa2x", 2, "\x82\xa0\x82\xa2"},
+        {"a\x82", 5, "a\x82"}, // a lead byte at the end stands alone
+    };
+    for (const auto& c : cases) {
+        std::string text = c.in;
+        TruncateSjisString(text, c.n);
+        EXPECT_EQ(text, c.out) << c.in << " " << c.n;
+    }
+
+    int color[4];
+    MakeOpaqueColor(color, 300, -1, 7);
+    EXPECT_EQ(std::vector<int>(color, color + 4), (std::vector<int>{255, 0, 7, 255}));
+}
+
+} // namespace
+} // namespace partsengine

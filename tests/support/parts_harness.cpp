@@ -1,0 +1,116 @@
+#include "tests/support/parts_harness.h"
+
+#include "base/mainsystem/main_system_registry.h"
+#include "parts/widgets/gui_view.h"
+#include "platform/text/sjis.h"
+#include "render/graph.h"
+#include "render/surface_factory.h"
+
+namespace partstest {
+namespace {
+
+struct Supplier final : IComponentSupplier {
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    IMainSystem* GetMainSystem() override { return GetMainSystemObject(); }
+    void* QueryInterface(const GUID& id) override
+    {
+        if (EqualGUID(id, guids::SurfaceFactory))
+            return static_cast<ISurfaceFactory*>(GetSurfaceFactory());
+        if (EqualGUID(id, guids::IGraph))
+            return static_cast<IGraph*>(GetGraphComponent());
+        return nullptr;
+    }
+};
+Supplier g_supplier;
+
+} // namespace
+
+PartsMainSystem::PartsMainSystem(int w, int h) : width(w), height(h)
+{
+    CreateMainSystemRegistry();
+    RegisterMainSystemObject(this);
+}
+
+PartsMainSystem::~PartsMainSystem() { ReleaseMainSystemRegistry(); }
+
+void* PartsMainSystem::QueryInterface(const GUID& id)
+{
+    if (EqualGUID(id, guids::IMainWindow2))
+        return static_cast<IMainWindow2*>(&window_);
+    if (EqualGUID(id, guids::IVM))
+        return static_cast<IVM*>(&vm_);
+    return nullptr;
+}
+
+bool PartsMainSystem::ErrorBox::Show(const char* text)
+{
+    s_.scriptErrors.push_back(platform::text::CP932ToUTF8(text ? text : ""));
+    return true;
+}
+
+void* PartsMainSystem::VM::QueryInterface(const GUID* id)
+{
+    return id && EqualGUID(*id, guids::IErrorMsgBox) ? static_cast<IErrorMsgBox*>(&box_) : nullptr;
+}
+
+EngineHarness::EngineHarness()
+{
+    partsengine::GetRecordingSpriteEngine().Reset();
+    partsengine::SetPartsSpriteEngine(nullptr);
+    const ComponentContext context{nullptr, &g_supplier};
+    kSurfaceFactoryComponent.create(context);
+    kGraphComponent.create(context);
+    kPartsEngineComponent.create(context);
+    engine_ = GetPartsEngine();
+    engine_->Init();
+}
+
+EngineHarness::~EngineHarness()
+{
+    kPartsEngineComponent.release();
+    kGraphComponent.release();
+    kSurfaceFactoryComponent.release();
+}
+
+void EngineHarness::Frame(const InputFrame& frame, int elapsed, bool messageWindow)
+{
+    input.frame = frame;
+    engine_->Update(elapsed, false, messageWindow);
+}
+
+std::vector<std::string> EngineHarness::Drain()
+{
+    std::vector<std::string> out;
+    auto& messages = engine_->Messages();
+    while (!messages.Empty()) {
+        std::string text =
+            std::to_string(messages.GetFrontPartNumber()) + ":" + std::to_string(messages.GetFrontType());
+        text += "(";
+        for (int i = 0; i < messages.GetArgumentCount(); ++i) {
+            if (i)
+                text += ",";
+            text += std::to_string(messages.GetArgumentType(i) == 3 ? int(messages.GetBoolArgument(i))
+                                                                    : messages.GetIntArgument(i));
+        }
+        out.push_back(text + ")");
+        messages.Pop();
+    }
+    return out;
+}
+
+partsengine::CGUIComponent* EngineHarness::MakeCGPart(int number, float x, float y, int w, int h, bool clickable)
+{
+    const std::string cg = "cg" + std::to_string(w) + "x" + std::to_string(h);
+    partsengine::GetRecordingSpriteEngine().cgs[cg] = {w, h};
+    partsengine::CGUIComponent* part = engine_->Stack().FindComponent(number);
+    part->Model().x = x;
+    part->Model().y = y;
+    partsengine::CGUIPartsView* view = part->MakePartsView();
+    for (int slot = 1; slot <= 3; ++slot)
+        view->Parts().GetCGSprite(slot)->SetCG(cg, 0);
+    view->SetClickable(clickable);
+    return part;
+}
+
+} // namespace partstest

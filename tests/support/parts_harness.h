@@ -1,0 +1,155 @@
+#pragma once
+// Shared set-up of the parts engine tests: a main system with a game view and
+// a script machine whose error box keeps what it is shown, the components the
+// engine takes at initialisation, an input engine fed frame by frame, and a
+// script int array over a vector.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/interfaces/error_msg_box.h"
+#include "base/interfaces/main_system.h"
+#include "base/interfaces/parts_input.h"
+#include "base/interfaces/vm.h"
+#include "base/interfaces/vm_array.h"
+#include "base/interfaces/window.h"
+#include "parts/core/gui_engine.h"
+
+namespace partstest {
+
+// Registered as the program's main system while it lives.
+class PartsMainSystem final : public IMainSystem {
+public:
+    explicit PartsMainSystem(int width = 1024, int height = 768);
+    ~PartsMainSystem() override;
+    void* QueryInterface(const GUID& id) override;
+
+    int width;
+    int height;
+    std::vector<std::string> scriptErrors; // UTF-8
+
+private:
+    struct Window final : IMainWindow2 {
+        explicit Window(PartsMainSystem& s) : s_(s) {}
+        void* GetHWND() override { return nullptr; }
+        bool ResetPlacement() override { return true; }
+        bool IsActive() override { return true; }
+        bool Present() override { return true; }
+        int GetViewWidth() override { return s_.width; }
+        int GetViewHeight() override { return s_.height; }
+        int GetBaseClientWidth() override { return s_.width; }
+        int GetBaseClientHeight() override { return s_.height; }
+        PartsMainSystem& s_;
+    };
+    struct ErrorBox final : IErrorMsgBox {
+        explicit ErrorBox(PartsMainSystem& s) : s_(s) {}
+        bool Show(const char* text) override;
+        PartsMainSystem& s_;
+    };
+    struct VM final : IVM {
+        explicit VM(PartsMainSystem& s) : box_(s) {}
+        int AddRef() override { return 1; }
+        int Release() override { return 1; }
+        bool Init(IMainSystem*, IInitMainSystem*) override { return true; }
+        bool Run() override { return true; }
+        void* QueryInterface(const GUID* id) override;
+        int Reserved(int) override { return 0; }
+        ErrorBox box_;
+    };
+    Window window_{*this};
+    VM vm_{*this};
+};
+
+// One frame of input.
+struct InputFrame {
+    int x = 0;
+    int y = 0;
+    bool inside = true; // the cursor is in the client area
+    std::set<int> keys; // virtual keys down (1 left, 2 right, 4 middle)
+    int wheelFirst = 0;
+    int wheelSecond = 0;
+};
+
+class FakePartsInput final : public partsengine::IPartsInput {
+public:
+    FakePartsInput() { partsengine::CIbisInputWrapper::SetInput(this); }
+    ~FakePartsInput() { partsengine::CIbisInputWrapper::SetInput(nullptr); }
+    bool IsReady() override { return true; }
+    bool IsWindowActive() override { return active; }
+    bool GetCursorPos(int& x, int& y) override
+    {
+        x = frame.x;
+        y = frame.y;
+        return frame.inside;
+    }
+    bool IsKeyDown(int key) override { return frame.keys.count(key) != 0; }
+    void GetWheel(int& first, int& second) override
+    {
+        first = frame.wheelFirst;
+        second = frame.wheelSecond;
+    }
+
+    InputFrame frame;
+    bool active = true;
+};
+
+// A script int array over a vector.
+class IntArray final : public IVMArray {
+public:
+    IntArray() = default;
+    explicit IntArray(std::vector<int> v) : values(std::move(v)) {}
+    int GetType() override { return 10; }
+    const char* GetStructName() override { return ""; }
+    int GetNumof() override { return int(values.size()); }
+    int GetRank() override { return 1; }
+    int* GetIntPointer(int i) override { return In(i) ? &values[std::size_t(i)] : nullptr; }
+    float* GetFloatPointer(int) override { return nullptr; }
+    IString* GetString(int) override { return nullptr; }
+    IVMStruct* GetStruct(int) override { return nullptr; }
+    IVMArray* GetArray(int) override { return nullptr; }
+    bool SetInt(int i, int v) override { return In(i) ? (values[std::size_t(i)] = v, true) : false; }
+    bool SetFloat(int, float) override { return false; }
+    bool SetString(int, const char*) override { return false; }
+    bool Alloc(const int* dims, int count) override
+    {
+        if (count != 1 || dims[0] < 0)
+            return false;
+        values.assign(std::size_t(dims[0]), 0);
+        return true;
+    }
+    bool Realloc(const int* dims, int count) override { return Alloc(dims, count); }
+    bool Free() override
+    {
+        values.clear();
+        return true;
+    }
+    std::vector<int> values;
+
+private:
+    bool In(int i) const { return i >= 0 && std::size_t(i) < values.size(); }
+};
+
+// An initialised engine over the real surface factory and Graph components,
+// with the recording sprite engine reset and the fake input installed.
+class EngineHarness {
+public:
+    EngineHarness();
+    ~EngineHarness();
+    partsengine::CGUIEngine& engine() { return *engine_; }
+    partsengine::CGUIControllerStack& stack() { return engine_->Stack(); }
+    // Runs one frame with this input.
+    void Frame(const InputFrame& frame, int elapsed = 16, bool messageWindow = true);
+    // Pops every queued message: "part:type(a,b,...)".
+    std::vector<std::string> Drain();
+    // A plain part with a CG of w x h at (x, y), clickable unless said otherwise.
+    partsengine::CGUIComponent* MakeCGPart(int number, float x, float y, int w, int h, bool clickable = true);
+
+    PartsMainSystem main;
+    FakePartsInput input;
+
+private:
+    partsengine::CGUIEngine* engine_ = nullptr;
+};
+
+} // namespace partstest
