@@ -1,0 +1,243 @@
+// The input pass of a layer and the parts controller: the events each input
+// sequence gives, frame by frame.
+#include <gtest/gtest.h>
+
+#include "parts/widgets/gui_view.h"
+#include "tests/support/parts_harness.h"
+
+namespace partsengine {
+namespace {
+
+using partstest::InputFrame;
+using Log = std::vector<std::string>;
+
+InputFrame At(int x, int y, std::set<int> keys = {}) { return InputFrame{x, y, true, std::move(keys), 0, 0}; }
+
+// Parts 10 (at 100,100) and 20 (at 300,300), 100 x 100 each, input active.
+struct InputPass : ::testing::Test {
+    InputPass()
+    {
+        h.MakeCGPart(10, 100, 100, 100, 100);
+        h.MakeCGPart(20, 300, 300, 100, 100);
+        h.stack().ActivateInput();
+        h.Frame(At(0, 0)); // the first pass with a cursor only records it
+        h.Drain();
+    }
+    partstest::EngineHarness h;
+};
+
+TEST_F(InputPass, EnterHoverPressClickLeave)
+{
+    h.Frame(At(150, 150));
+    EXPECT_EQ(h.Drain(), (Log{"10:1(150,150)", "10:6(150,150,0)", "10:2(150,150)"}));
+    h.Frame(At(150, 150)); // still: hover ticks only
+    EXPECT_EQ(h.Drain(), (Log{"10:6(150,150,16)"}));
+    h.Frame(At(150, 150, {1}));
+    EXPECT_EQ(h.Drain(), (Log{"10:18()", "10:6(150,150,32)", "10:14(1)", "10:16(1)"}));
+    EXPECT_EQ(h.stack().FindComponent(10)->GetView()->GetDisplayState(), 3);
+    h.Frame(At(150, 150));
+    EXPECT_EQ(h.Drain(), (Log{"10:6(150,150,48)", "10:5(150,150,1)", "10:17(1)"}));
+    EXPECT_EQ(h.stack().GetInputLayer()->GetClickedPart(), 10);
+    EXPECT_EQ(h.stack().FindComponent(10)->GetView()->GetDisplayState(), 2);
+    h.Frame(At(500, 500));
+    EXPECT_EQ(h.Drain(), (Log{"10:3(500,500)"}));
+    EXPECT_EQ(h.stack().GetInputLayer()->GetClickedPart(), 0);
+}
+
+TEST_F(InputPass, FocusMovesWithPressesLostBeforeGained)
+{
+    h.Frame(At(150, 150, {1}));
+    h.Frame(At(150, 150));
+    h.Drain();
+    h.Frame(At(350, 350, {1}));
+    const Log log = h.Drain();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "10:19()");
+    EXPECT_EQ(log[1], "20:18()");
+    // A press on empty screen gives the focus to the background.
+    h.Frame(At(350, 350));
+    h.Drain();
+    h.Frame(At(600, 20, {1}));
+    EXPECT_EQ(h.Drain().front(), "20:19()");
+}
+
+TEST_F(InputPass, ReleasingAwayFromThePartOnlySendsKeyUp)
+{
+    h.Frame(At(150, 150, {1}));
+    h.Frame(At(600, 600, {1}));
+    h.Drain();
+    h.Frame(At(600, 600));
+    EXPECT_EQ(h.Drain(), (Log{"10:17(1)"}));
+    EXPECT_EQ(h.stack().FindComponent(10)->GetView()->GetDisplayState(), 1);
+}
+
+TEST_F(InputPass, DragMovesByTheCursorAndDropsOnTheTarget)
+{
+    h.stack().FindComponent(10)->GetPartsView()->SetDraggable(true);
+    h.Frame(At(150, 150));
+    h.Frame(At(150, 150, {1})); // the cursor does not move: no drag yet
+    h.Drain();
+    h.Frame(At(160, 170, {1}));
+    CGUIModel& model = h.stack().FindComponent(10)->Model();
+    EXPECT_EQ(model.x, 110.0f);
+    EXPECT_EQ(model.y, 120.0f);
+    Log log = h.Drain();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "10:7()");
+    EXPECT_EQ(log[1], "10:8(150,150,160,170)");
+
+    h.Frame(At(350, 350, {1}));
+    log = h.Drain();
+    EXPECT_NE(std::find(log.begin(), log.end(), "20:10(10)"), log.end());
+    h.Frame(At(351, 350, {1}));
+    log = h.Drain();
+    EXPECT_NE(std::find(log.begin(), log.end(), "20:11(10,351,350)"), log.end());
+
+    h.Frame(At(351, 350));
+    log = h.Drain();
+    const auto end = std::find(log.begin(), log.end(), "10:9()");
+    const auto drop = std::find(log.begin(), log.end(), "20:12(10,351,350)");
+    const auto left = std::find(log.begin(), log.end(), "20:13(10)");
+    ASSERT_NE(end, log.end());
+    ASSERT_NE(drop, log.end());
+    ASSERT_NE(left, log.end());
+    EXPECT_LT(end, drop);
+    EXPECT_LT(drop, left);
+}
+
+TEST_F(InputPass, RightButtonCancelsTheDragAndPutsThePartBack)
+{
+    h.stack().FindComponent(10)->GetPartsView()->SetDraggable(true);
+    h.Frame(At(150, 150, {1}));
+    h.Frame(At(170, 150, {1}));
+    h.Drain();
+    h.Frame(At(180, 150, {1, 2}));
+    const Log log = h.Drain();
+    EXPECT_EQ(log.size() >= 2 ? Log(log.begin(), log.begin() + 2) : log, (Log{"10:8(150,150,150,150)", "10:9()"}));
+    CGUIModel& model = h.stack().FindComponent(10)->Model();
+    EXPECT_EQ(model.x, 100.0f);
+    // Until the right button is up nothing but bookkeeping runs.
+    h.Frame(At(190, 150, {1, 2}));
+    EXPECT_TRUE(h.Drain().empty());
+    EXPECT_EQ(model.x, 100.0f);
+}
+
+TEST_F(InputPass, KeyRepeatAfterMoreThan500ThenEvery80Milliseconds)
+{
+    h.Frame(At(150, 150, {1}));
+    h.Frame(At(150, 150));
+    h.Drain();
+    std::vector<int> strokes; // frame indices with a key stroke of Enter
+    for (int frame = 0; frame < 16; ++frame) {
+        h.Frame(At(150, 150, {13}), 50);
+        for (const std::string& m : h.Drain())
+            if (m == "10:16(13)")
+                strokes.push_back(frame);
+    }
+    // Pressed in frame 0; 550 ms have passed in frame 11; then every 100 ms (two frames).
+    EXPECT_EQ(strokes, (std::vector<int>{0, 11, 13, 15}));
+}
+
+TEST_F(InputPass, LeftButtonHeldAwayFromTheFocusPartGivesNoStroke)
+{
+    h.Frame(At(600, 600, {1})); // the background takes the focus
+    h.Frame(At(600, 600));
+    // Part 10 holds the focus while the left button goes down away from it.
+    h.stack().GetInputLayer()->GetBackgroundController()->hasFocus = false;
+    h.stack().FindComponent(10)->GetPartsView()->Controller().SetFocus();
+    h.Drain();
+    h.stack().FindComponent(10)->GetPartsView()->Controller().keyStates[0] = 0;
+    h.input.frame = At(600, 600, {1});
+    h.stack().FindComponent(10)->GetPartsView()->Controller().UpdateKeys();
+    h.stack().FindComponent(10)->GetPartsView()->Controller().repeatElapsed = 600;
+    h.stack().FindComponent(10)->GetPartsView()->Controller().UpdateKeys();
+    EXPECT_EQ(h.Drain(), (Log{"10:14(1)", "10:15(1)"}));
+}
+
+TEST_F(InputPass, OnlyTheInputLayerAndOnlyShownPartsGetInput)
+{
+    CGUIControllerStack& s = h.stack();
+    s.PushLayer(s.AllocateNumber(), -1); // current: the input layer from now on
+    s.ActivateInput();
+    h.Frame(At(150, 150));
+    h.Frame(At(150, 150, {1}));
+    h.Frame(At(150, 150));
+    EXPECT_TRUE(h.Drain().empty());
+
+    s.SelectCurrentLayer(s.Layers().front()->GetId());
+    h.stack().FindComponent(10)->Model().show = false;
+    h.Frame(At(150, 150));
+    h.Frame(At(150, 150, {1}));
+    EXPECT_TRUE(h.Drain().empty());
+}
+
+TEST_F(InputPass, PassCursorPartDoesNotBlockTheHoverBelowAndIsNeverPressed)
+{
+    CGUIComponent* cover = h.MakeCGPart(30, 100, 100, 100, 100, false);
+    cover->SetZ(5);
+    cover->GetPartsView()->SetPassCursor(true);
+    h.Frame(At(150, 150));
+    Log log = h.Drain();
+    EXPECT_NE(std::find(log.begin(), log.end(), "30:1(150,150)"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "10:1(150,150)"), log.end());
+    h.Frame(At(150, 150, {1}));
+    log = h.Drain();
+    EXPECT_NE(std::find(log.begin(), log.end(), "10:18()"), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "30:18()"), log.end());
+}
+
+TEST_F(InputPass, OverlappingPartsTheLaterInDrawOrderTakesThePress)
+{
+    h.MakeCGPart(40, 120, 120, 100, 100)->SetZ(1);
+    h.Frame(At(150, 150, {1}));
+    const Log log = h.Drain();
+    EXPECT_NE(std::find(log.begin(), log.end(), "40:18()"), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "10:18()"), log.end());
+}
+
+TEST_F(InputPass, AButtonHeldAtActivationIsNoPress)
+{
+    CGUIControllerStack& s = h.stack();
+    s.DeactivateInput();
+    h.input.frame = At(150, 150, {1});
+    s.ActivateInput();
+    h.Frame(At(150, 150, {1}));
+    h.Frame(At(150, 150, {1}));
+    Log log = h.Drain();
+    EXPECT_EQ(std::find(log.begin(), log.end(), "10:18()"), log.end());
+    h.Frame(At(150, 150));
+    h.Frame(At(150, 150, {1}));
+    log = h.Drain();
+    EXPECT_NE(std::find(log.begin(), log.end(), "10:18()"), log.end());
+}
+
+TEST_F(InputPass, InactiveInputGivesNoEventsAndACursorOutsideOnlyLeaves)
+{
+    h.Frame(At(150, 150));
+    h.Drain();
+    InputFrame outside = At(150, 150);
+    outside.inside = false;
+    h.Frame(outside);
+    EXPECT_TRUE(h.Drain().empty()); // the captured part is the background, nothing leaves
+    h.Frame(At(160, 160));          // back: only recorded
+    EXPECT_TRUE(h.Drain().empty());
+
+    h.stack().DeactivateInput();
+    h.Frame(At(170, 170, {1}));
+    EXPECT_TRUE(h.Drain().empty());
+}
+
+TEST_F(InputPass, WheelGoesToTheFocusPart)
+{
+    h.Frame(At(150, 150, {1}));
+    h.Frame(At(150, 150));
+    h.Drain();
+    InputFrame wheel = At(600, 600);
+    wheel.wheelFirst = 2;
+    h.Frame(wheel);
+    const Log log = h.Drain();
+    EXPECT_NE(std::find(log.begin(), log.end(), "10:4(2,0)"), log.end());
+}
+
+} // namespace
+} // namespace partsengine
