@@ -312,6 +312,8 @@ void* CMainSystem::QueryInterface(const GUID& id)
         return static_cast<IDebugMode*>(&debugMode_);
     if (id == guids::IMouseCursorPos)
         return static_cast<IMouseCursorPos*>(&cursorPos_);
+    if (id == guids::IFullScreen)
+        return static_cast<IFullScreen*>(&fullScreen_);
     if (id == guids::IWindowSetting)
         return static_cast<IWindowSetting*>(&window_.GetSettingProxy());
     if (id == guids::IMouseCursorConfig)

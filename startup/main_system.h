@@ -80,6 +80,7 @@ private:
     CKelpxPath paths_;
     CIDEWnd ideWnd_;
     CMouseCursorPos cursorPos_{window_};
+    CFullScreen fullScreen_{window_};
     CSoundVolumeManager volumes_;
     CLoadDLL loadDLL_;
     std::string dllText_;

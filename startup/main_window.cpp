@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "base/common/path.h"
 #include "base/filesystem/base_folder.h"
 #include "base/filesystem/file_ops.h"
@@ -111,6 +113,8 @@ bool CMainWindow::Create(const std::string& title, const std::string& settingsFo
     quitReceived_ = false;
     setting_.Load(settingsFolder);
     setting_.DeleteFile(settingsFolder);
+    displaySetting_.SetMethod(setting_.keepDesktopResolution ? win32only::CDisplaySetting::kNoChange
+                                                             : win32only::CDisplaySetting::kModeList);
 
     viewWidth_ = baseClientWidth_ = viewWidth;
     viewHeight_ = baseClientHeight_ = viewHeight;
@@ -122,6 +126,7 @@ bool CMainWindow::Create(const std::string& title, const std::string& settingsFo
         return false;
     handle_ = window_.GetHandle();
     usernotice::SetMessageOwner(handle_);
+    displaySetting_.SetWindow(handle_);
 
     if (joystick_)
         joystick_->Initialize(handle_);
@@ -243,15 +248,7 @@ std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, 
         inputString_.SetComposing(false);
         return pw::DefaultProcedure(window, message, wparam, lparam);
     case pw::WM_COMMAND: OnCommand(wparam); return 0;
-    case pw::WM_SYSCOMMAND:
-        if ((wparam & 0xFFF0) == pw::SC_SCREENSAVE || (wparam & 0xFFF0) == pw::SC_MONITORPOWER) {
-            if (screensaver_.InEffect())
-                return 0;
-        } else if (wparam == kCommandResetPlacement) {
-            ResetPlacement();
-            return 0;
-        }
-        return pw::DefaultProcedure(window, message, wparam, lparam);
+    case pw::WM_SYSCOMMAND: return OnSysCommand(wparam, lparam);
     case pw::WM_TIMER: OnTimer(); return 0;
     case pw::WM_MENUSELECT:
         if (cursor_)
@@ -280,6 +277,47 @@ std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, 
     case kCloseMessage: OnCloseMessage(); return 0;
     default: return pw::DefaultProcedure(window, message, wparam, lparam);
     }
+}
+
+std::intptr_t CMainWindow::OnSysCommand(std::uintptr_t wparam, std::intptr_t lparam)
+{
+    const std::uintptr_t command = wparam & 0xFFF0;
+    const bool minimized = pw::IsMinimized(handle_);
+    if (wparam == kCommandResetPlacement) {
+        ResetPlacement();
+        return 0;
+    }
+    switch (command) {
+    case pw::SC_MAXIMIZE:
+    case pw::SC_RESTORE:
+        if (fullScreen_ && minimized) {
+            // Back from the task bar: the display takes the game's mode again.
+            const bool applied = ApplyDisplayMode();
+            pw::Show(handle_, pw::ShowCommand::Restore);
+            if (!applied)
+                SwitchToWindow();
+        } else if (command == pw::SC_MAXIMIZE && !fullScreen_) {
+            if (minimized)
+                pw::Show(handle_, pw::ShowCommand::Restore);
+            SwitchToFullScreen();
+        } else if (command == pw::SC_RESTORE && fullScreen_) {
+            SwitchToWindow();
+        } else if (command == pw::SC_RESTORE) {
+            pw::Show(handle_, pw::ShowCommand::Restore);
+        }
+        return 0;
+    case pw::SC_MINIMIZE:
+        if (fullScreen_)
+            RestoreDisplayMode();
+        break;
+    case pw::SC_SCREENSAVE:
+    case pw::SC_MONITORPOWER:
+        if (screensaver_.InEffect())
+            return 1;
+        break;
+    default: break;
+    }
+    return pw::DefaultProcedure(handle_, pw::WM_SYSCOMMAND, wparam, lparam);
 }
 
 void CMainWindow::OnDestroy()
@@ -324,9 +362,9 @@ void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t)
         pw::SetFocus(handle_);
         pw::Invalidate(handle_);
     }
-    if (inactive && fullScreen_ && setting_.minimiseWhenInactive) {
-        // Another program took the focus: give the desktop back.
-        SwitchToWindow();
+    if (inactive && fullScreen_ && setting_.minimiseWhenInactive && !pw::GetActiveWindow()) {
+        // Another program took the focus: give the desktop its mode back.
+        RestoreDisplayMode();
         pw::Show(handle_, pw::ShowCommand::Minimize);
     }
     if (!active_ && captureCount_ > 0) {
@@ -483,17 +521,22 @@ void CMainWindow::HoverRule(int y)
     }
 }
 
+void CMainWindow::RememberPlacement()
+{
+    if (pw::IsMinimized(handle_) || fullScreen_)
+        return;
+    pw::Rect rect;
+    if (pw::GetWindowRect(handle_, rect)) {
+        setting_.windowLeft = rect.left;
+        setting_.windowTop = rect.top;
+    }
+    setting_.lastClientWidth = clientWidth_;
+    setting_.lastClientHeight = clientHeight_;
+}
+
 void CMainWindow::OnCloseMessage()
 {
-    if (!pw::IsMinimized(handle_) && !fullScreen_) {
-        pw::Rect rect;
-        if (pw::GetWindowRect(handle_, rect)) {
-            setting_.windowLeft = rect.left;
-            setting_.windowTop = rect.top;
-        }
-        setting_.lastClientWidth = clientWidth_;
-        setting_.lastClientHeight = clientHeight_;
-    }
+    RememberPlacement();
     if (mainSystem_) {
         mainSystem_->CallFinalizers();
         mainSystem_->GetVolumes().Save();
@@ -509,8 +552,7 @@ void CMainWindow::OnCloseMessage()
         skip->Save();
     ShowCursorAgain();
     DetachMouseCursor();
-    if (fullScreen_)
-        SwitchToWindow();
+    displaySetting_.Restore();
     pw::Show(handle_, pw::ShowCommand::Hide);
     window_.Destroy();
 }
@@ -615,8 +657,8 @@ bool CMainWindow::ResetPlacement()
         return true;
     if (pw::IsMinimized(handle_) && !pw::Show(handle_, pw::ShowCommand::Restore))
         return true;
-    if (fullScreen_)
-        SwitchToWindow();
+    if (fullScreen_ && !SwitchToWindow())
+        return true;
     FitWindow(true);
     return true;
 }
@@ -667,6 +709,8 @@ bool CMainWindow::SetDisplayModeSetting(bool keepDesktop)
     if (setting_.keepDesktopResolution == keepDesktop)
         return true;
     setting_.keepDesktopResolution = keepDesktop;
+    displaySetting_.SetMethod(keepDesktop ? win32only::CDisplaySetting::kNoChange
+                                          : win32only::CDisplaySetting::kModeList);
     if (fullScreen_) {
         SwitchToWindow();
         ::usleep(200 * 1000);
@@ -690,28 +734,92 @@ void CMainWindow::FitWindow(bool centre)
 {
     if (!handle_)
         return;
-    pw::SetClientSize(handle_, baseClientWidth_, baseClientHeight_);
-    if (centre) {
-        int desktopWidth = 0, desktopHeight = 0;
-        if (pw::GetDesktopSize(desktopWidth, desktopHeight))
-            pw::SetWindowPosition(handle_, (desktopWidth - baseClientWidth_) / 2,
-                                  (desktopHeight - baseClientHeight_) / 2);
+    const bool placeFresh = centre || !setting_.restorePlacement;
+    int targetWidth = baseClientWidth_, targetHeight = baseClientHeight_;
+    if (fullScreen_) {
+        targetWidth = clientWidth_;
+        targetHeight = clientHeight_;
+    } else if (!placeFresh) {
+        targetWidth = std::max(baseClientWidth_, setting_.lastClientWidth);
+        targetHeight = std::max(baseClientHeight_, setting_.lastClientHeight);
     }
     int width = 0, height = 0;
-    if (pw::GetClientSize(handle_, width, height))
-        OnSize(width, height);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!fullScreen_) {
+            pw::SetClientSize(handle_, targetWidth, targetHeight);
+            pw::Rect rect;
+            pw::GetWindowRect(handle_, rect);
+            int x = setting_.windowLeft, y = setting_.windowTop;
+            int desktopWidth = 0, desktopHeight = 0;
+            if (placeFresh && pw::GetDesktopSize(desktopWidth, desktopHeight)) {
+                x = (desktopWidth - rect.Width()) / 2;
+                y = (desktopHeight - rect.Height()) / 2;
+            }
+            pw::SetWindowPosition(handle_, x, std::max(0, y));
+        }
+        pw::Show(handle_, pw::ShowCommand::Show);
+        if (!pw::GetClientSize(handle_, width, height) || (width == targetWidth && height == targetHeight))
+            break;
+    }
+    if ((width != targetWidth || height != targetHeight) && !setting_.wasFullScreen)
+        ShowErrorMessage("%s",
+                         Sjis("ウィンドウのサイズが画面内に収まりませんでした。\nフルスクリーン化してプレイすること"
+                              "をおすすめします。"));
+    pw::SetFocus(handle_);
+    OnSize(width, height);
 }
 
-void CMainWindow::SwitchToFullScreen()
+bool CMainWindow::ApplyDisplayMode()
 {
-    if (handle_ && pw::SetFullScreenDesktop(handle_, true))
-        fullScreen_ = true;
+    int width = 0, height = 0;
+    if (!displaySetting_.Change(baseClientWidth_, baseClientHeight_, width, height))
+        return false;
+    clientWidth_ = width;
+    clientHeight_ = height;
+    presenter_.SetClientSize(width, height);
+    return true;
 }
 
-void CMainWindow::SwitchToWindow()
+bool CMainWindow::RestoreDisplayMode() { return displaySetting_.Restore(); }
+
+bool CMainWindow::SwitchToFullScreen()
 {
-    if (handle_ && fullScreen_ && pw::SetFullScreenDesktop(handle_, false))
-        fullScreen_ = false;
+    if (fullScreen_)
+        return true;
+    if (!handle_)
+        return false;
+    RememberPlacement();
+    sizeHandling_ = false;
+    if (!ApplyDisplayMode())
+        return ShowErrorMessage("%s", Sjis("フルスクリーンへの切り替えに失敗しました"));
+    fullScreen_ = true;
+    // Full screen has no menu bar: the top row of the screen brings the menu down instead.
+    platform::ui::SetWindowMenu(handle_, nullptr);
+    pw::SetFullScreenDesktop(handle_, true);
+    FitWindow(false);
+    sizeHandling_ = true;
+    setting_.wasFullScreen = true;
+    return true;
+}
+
+bool CMainWindow::SwitchToWindow()
+{
+    if (!fullScreen_)
+        return true;
+    sizeHandling_ = false;
+    if (!RestoreDisplayMode())
+        return false;
+    fullScreen_ = false;
+    pw::SetFullScreenDesktop(handle_, false);
+    if (menuBar_) {
+        platform::ui::SetWindowMenu(handle_, menuBar_);
+        UpdateMenuState(menuBar_);
+        platform::ui::RedrawMenuBar(handle_);
+    }
+    FitWindow(false);
+    sizeHandling_ = true;
+    setting_.wasFullScreen = false;
+    return true;
 }
 
 } // namespace kelp0

@@ -5,6 +5,7 @@
 #include "base/interfaces/interface.h"
 #include "base/interfaces/window.h"
 #include "base/win32only/accelerator.h"
+#include "base/win32only/display_setting.h"
 #include "base/win32only/menu.h"
 #include "base/win32only/timer.h"
 #include "base/win32only/window.h"
@@ -56,8 +57,8 @@ public:
     bool BuildDebugPluginMenu(CDebugPlugin& plugins);
     void FitWindow(bool centre);
     bool WantsFullScreen() const { return setting_.wasFullScreen; }
-    void SwitchToFullScreen();
-    void SwitchToWindow();
+    bool SwitchToFullScreen();
+    bool SwitchToWindow();
     void SetTitle(const std::string& title);
 
     // State the services and the main system read.
@@ -96,6 +97,7 @@ public:
     ibis::CJoystick* GetJoystick() const { return joystick_; }
     CMouseCursorConfigProxy& GetCursorConfig() { return cursorConfig_; }
     CHideMouseCursorByGameProxy& GetHideCursor() { return hideCursor_; }
+    win32only::CDisplaySetting& GetDisplaySetting() { return displaySetting_; }
     CSurfaceUpdater& GetPresenter() { return presenter_; }
     int GetCaptureCount() const { return captureCount_; }
     const std::string& GetSettingsFolder() const { return settingsFolder_; }
@@ -121,6 +123,10 @@ private:
     void OnMouseWheel(std::uintptr_t wparam);
     std::intptr_t OnSizing(std::uintptr_t edge, std::intptr_t lparam);
     void OnCloseMessage();
+    std::intptr_t OnSysCommand(std::uintptr_t wparam, std::intptr_t lparam);
+    bool ApplyDisplayMode();
+    bool RestoreDisplayMode();
+    void RememberPlacement();
     void UpdateMenuState(platform::ui::MenuHandle menu);
     void UpdateIMETransform();
     void HoverRule(int y);
@@ -157,6 +163,7 @@ private:
     ibis::CJoystick* joystick_ = nullptr;
     CMouseCursorConfigProxy cursorConfig_;
     CHideMouseCursorByGameProxy hideCursor_;
+    win32only::CDisplaySetting displaySetting_;
     bool hoverArmed_ = false;
     std::uint32_t hoverStart_ = 0;
     win32only::CAccelerator accelerators_;

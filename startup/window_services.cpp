@@ -26,6 +26,10 @@ bool CMainWindowProxy::GetViewFollowsWindow() { return window_.GetViewFollowsWin
 
 bool CWindowActiveState::IsActive() { return window_.IsActive(); }
 
+bool CFullScreen::IsFullScreen() { return window_.IsFullScreen(); }
+bool CFullScreen::SwitchToFullScreen() { return window_.SwitchToFullScreen(); }
+bool CFullScreen::SwitchToWindow() { return window_.SwitchToWindow(); }
+
 bool CWindowSettingProxy::Set(int type, int value)
 {
     CWindowSetting& setting = window_.GetWindowSetting();

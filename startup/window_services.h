@@ -55,6 +55,17 @@ private:
     CMainWindow& window_;
 };
 
+class CFullScreen : public IFullScreen {
+public:
+    explicit CFullScreen(CMainWindow& window) : window_(window) {}
+    bool IsFullScreen() override;
+    bool SwitchToFullScreen() override;
+    bool SwitchToWindow() override;
+
+private:
+    CMainWindow& window_;
+};
+
 class CWindowSettingProxy : public IWindowSetting {
 public:
     explicit CWindowSettingProxy(CMainWindow& window) : window_(window) {}

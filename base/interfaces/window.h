@@ -63,6 +63,15 @@ public:
 
 class IWinMsg2 : public IWinMsg {};
 
+// Switching the game window between full screen and a framed window.
+class IFullScreen {
+public:
+    virtual bool IsFullScreen() = 0;
+    virtual bool SwitchToFullScreen() = 0;
+    virtual bool SwitchToWindow() = 0;
+    virtual ~IFullScreen() = default;
+};
+
 namespace guids {
 inline constexpr GUID IWindow = MakeGUID("C8F8BCB0-014D-42FC-A36F-61BD185F05CF");
 inline constexpr GUID IMainWindow = MakeGUID("860DCAD5-DE1F-4B97-A27A-14FFF74A0CF5");
@@ -73,4 +82,5 @@ inline constexpr GUID IWinMsg2 = MakeGUID("89DD9CB8-7A66-44F0-90F4-65B8292688D4"
 inline constexpr GUID IWindowActiveState = MakeGUID("E8799FC1-0D83-4611-AC6F-B947337C6EA6");
 inline constexpr GUID IShutdown = MakeGUID("F9E568C8-0B04-4360-96F4-A1AE3C58A805");
 inline constexpr GUID IWindowSetting = MakeGUID("F66E7994-A2E7-4CA4-80E2-B96D709364DF");
+inline constexpr GUID IFullScreen = MakeGUID("7B19A52D-5891-42E3-B080-4D623450B238");
 } // namespace guids

@@ -9,6 +9,8 @@ namespace platform::window {
 namespace {
 
 int g_cursorX = 0, g_cursorY = 0; // screen coordinates
+DisplayMode g_desktop{detail::kHeadlessDesktopWidth, detail::kHeadlessDesktopHeight, 32};
+std::vector<DisplayMode> g_modes{g_desktop};
 
 class CHeadlessWindow final : public WindowObject {
 public:
@@ -96,11 +98,18 @@ public:
             savedClientWidth_ = clientWidth_;
             savedClientHeight_ = clientHeight_;
             fullScreen = true;
-            Resize(detail::kHeadlessDesktopWidth, detail::kHeadlessDesktopHeight);
+            ResizeToScreen();
         } else {
             fullScreen = false;
             Resize(savedClientWidth_, savedClientHeight_);
         }
+        return true;
+    }
+
+    bool DisplayModeChanged() override
+    {
+        if (fullScreen)
+            ResizeToScreen();
         return true;
     }
 
@@ -138,6 +147,12 @@ public:
     void MenuStripChanged(int, int) override {}
 
 private:
+    void ResizeToScreen()
+    {
+        const DisplayMode screen = displayMode ? *displayMode : g_desktop;
+        Resize(screen.width, screen.height);
+    }
+
     // What a window system does while a window changes size: WM_SIZE with the new client size.
     void Resize(int width, int height)
     {
@@ -167,8 +182,8 @@ public:
 
     bool DesktopSize(int& width, int& height) override
     {
-        width = detail::kHeadlessDesktopWidth;
-        height = detail::kHeadlessDesktopHeight;
+        width = g_desktop.width;
+        height = g_desktop.height;
         return true;
     }
 
@@ -184,9 +199,27 @@ public:
     void ShowCursor(bool) override {}
     void SetScreenSaverAllowed(bool) override {}
     bool IsVirtualKeyHeld(int) override { return false; }
+
+    bool ListDisplayModes(std::vector<DisplayMode>& modes) override
+    {
+        modes = g_modes;
+        return true;
+    }
+
+    bool DesktopDisplayMode(DisplayMode& mode) override
+    {
+        mode = g_desktop;
+        return true;
+    }
 };
 
 } // namespace
+
+void SetHeadlessDisplayModes(std::vector<DisplayMode> modes, DisplayMode desktop)
+{
+    g_modes = std::move(modes);
+    g_desktop = desktop;
+}
 
 IWindowBackend& HeadlessWindowBackend()
 {

@@ -38,6 +38,7 @@
     X(SDL_GetCurrentVideoDriver)                                                                                       \
     X(SDL_GetDesktopDisplayMode)                                                                                       \
     X(SDL_GetDisplayBounds)                                                                                            \
+    X(SDL_GetDisplayMode)                                                                                              \
     X(SDL_GetError)                                                                                                    \
     X(SDL_GetGlobalMouseState)                                                                                         \
     X(SDL_GetKeyFromScancode)                                                                                          \
@@ -46,6 +47,7 @@
     X(SDL_GetModState)                                                                                                 \
     X(SDL_GetMouseFocus)                                                                                               \
     X(SDL_GetMouseState)                                                                                               \
+    X(SDL_GetNumDisplayModes)                                                                                          \
     X(SDL_GetPerformanceCounter)                                                                                       \
     X(SDL_GetPerformanceFrequency)                                                                                     \
     X(SDL_GetScancodeName)                                                                                             \
@@ -81,6 +83,7 @@
     X(SDL_SetHint)                                                                                                     \
     X(SDL_SetTextInputRect)                                                                                            \
     X(SDL_SetWindowData)                                                                                               \
+    X(SDL_SetWindowDisplayMode)                                                                                        \
     X(SDL_SetWindowFullscreen)                                                                                         \
     X(SDL_SetWindowPosition)                                                                                           \
     X(SDL_SetWindowSize)                                                                                               \

@@ -158,6 +158,28 @@ public:
             SDL_DisableScreenSaver();
     }
 
+    bool ListDisplayModes(std::vector<DisplayMode>& modes) override
+    {
+        const int count = SDL_GetNumDisplayModes(0);
+        if (count < 0)
+            return false;
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) == 0)
+                modes.push_back(DisplayMode{mode.w, mode.h, int(SDL_BITSPERPIXEL(mode.format))});
+        }
+        return true;
+    }
+
+    bool DesktopDisplayMode(DisplayMode& mode) override
+    {
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+            return false;
+        mode = DisplayMode{desktop.w, desktop.h, int(SDL_BITSPERPIXEL(desktop.format))};
+        return true;
+    }
+
     bool IsVirtualKeyHeld(int virtualKey) override
     {
         int count = 0;
@@ -258,11 +280,25 @@ void CSdlWindow::Focus()
 
 bool CSdlWindow::SetFullScreen(bool on)
 {
-    if (SDL_SetWindowFullscreen(sdl_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    Uint32 flags = 0;
+    if (on && displayMode) {
+        // The display takes the window's mode while the window is in front, and its own back when it leaves.
+        SDL_DisplayMode mode{};
+        mode.w = displayMode->width;
+        mode.h = displayMode->height;
+        if (SDL_SetWindowDisplayMode(sdl_, &mode) != 0)
+            return false;
+        flags = SDL_WINDOW_FULLSCREEN;
+    } else if (on) {
+        flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    if (SDL_SetWindowFullscreen(sdl_, flags) != 0)
         return false;
     fullScreen = on;
     return true;
 }
+
+bool CSdlWindow::DisplayModeChanged() { return !fullScreen || SetFullScreen(true); }
 
 void CSdlWindow::WarpCursor(int x, int y) { SDL_WarpMouseInWindow(sdl_, x, y + StripHeight()); }
 

@@ -28,6 +28,7 @@ public:
     void ClientOrigin(int& x, int& y) const override;
     void Focus() override;
     bool SetFullScreen(bool on) override;
+    bool DisplayModeChanged() override;
     void WarpCursor(int x, int y) override;
     void CaptureMouse() override;
     void StartTextInput() override;

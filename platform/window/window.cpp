@@ -244,6 +244,26 @@ bool SetFullScreenDesktop(Handle window, bool on)
     return o && o->SetFullScreen(on);
 }
 
+bool ListDisplayModes(std::vector<DisplayMode>& modes)
+{
+    modes.clear();
+    return detail::Backend().ListDisplayModes(modes);
+}
+
+bool GetDesktopDisplayMode(DisplayMode& mode) { return detail::Backend().DesktopDisplayMode(mode); }
+
+bool SetFullScreenDisplayMode(Handle window, const DisplayMode* mode)
+{
+    WindowObject* o = detail::Live(window);
+    if (!o)
+        return !mode; // a window that is gone holds no mode any more
+    if (mode)
+        o->displayMode = *mode;
+    else
+        o->displayMode.reset();
+    return o->DisplayModeChanged();
+}
+
 bool IsVirtualKeyHeld(int virtualKey)
 {
     // Asking about keys starts no display: before any window nothing can be held.

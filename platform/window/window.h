@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/window/messages.h"
 
@@ -72,8 +73,22 @@ bool GetDesktopSize(int& width, int& height);
 Handle GetActiveWindow();
 Handle GetForegroundWindow();
 bool SetFocus(Handle window);
-void Invalidate(Handle window);                    // a WM_PAINT comes with the next pump
-bool SetFullScreenDesktop(Handle window, bool on); // borderless full screen at the desktop resolution
+void Invalidate(Handle window); // a WM_PAINT comes with the next pump
+// Borderless full screen, at the desktop resolution unless the window was given a display mode.
+bool SetFullScreenDesktop(Handle window, bool on);
+
+// Display modes of the window's display.
+struct DisplayMode {
+    int width = 0, height = 0, bitsPerPixel = 0;
+    bool operator==(const DisplayMode&) const = default;
+};
+// The modes the display offers, in the order the system lists them; false when it cannot list them.
+bool ListDisplayModes(std::vector<DisplayMode>& modes);
+bool GetDesktopDisplayMode(DisplayMode& mode);
+// The mode the display takes while the window is full screen (at once when it is); null gives the desktop's back.
+bool SetFullScreenDisplayMode(Handle window, const DisplayMode* mode);
+// Test seam: the modes and the desktop mode of the display headless windows are on.
+void SetHeadlessDisplayModes(std::vector<DisplayMode> modes, DisplayMode desktop);
 
 // Mouse.
 bool GetCursorPos(Handle window, int& x, int& y); // client coordinates

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct WindowObject {
     bool hasMenuStrip = false;
     bool needsPaint = false;
     bool imeOpen = false;
+    std::optional<DisplayMode> displayMode; // the display's mode while full screen; none: the desktop's
 
     int StripHeight() const { return hasMenuStrip && !fullScreen ? detail::kMenuStripHeight : 0; }
 
@@ -44,6 +46,8 @@ struct WindowObject {
     virtual void ClientOrigin(int& x, int& y) const = 0; // screen position of the client area's top-left
     virtual void Focus() = 0;
     virtual bool SetFullScreen(bool on) = 0;
+    // The display mode changed; a full-screen window takes it at once.
+    virtual bool DisplayModeChanged() = 0;
     virtual void WarpCursor(int x, int y) = 0; // client coordinates
     virtual void CaptureMouse() = 0;
     virtual void StartTextInput() = 0;
@@ -73,6 +77,8 @@ public:
     virtual void ShowCursor(bool show) = 0;
     virtual void SetScreenSaverAllowed(bool allowed) = 0;
     virtual bool IsVirtualKeyHeld(int virtualKey) = 0;
+    virtual bool ListDisplayModes(std::vector<DisplayMode>& modes) = 0;
+    virtual bool DesktopDisplayMode(DisplayMode& mode) = 0;
 };
 
 IWindowBackend& HeadlessWindowBackend();

@@ -237,4 +237,54 @@ TEST_F(MainWindowTest, ControllersAndTheCursorMeetTheInputEngine)
     EXPECT_EQ(std::filesystem::file_size(SaveFile("MouseCursorSetting.sav")), 20u);
 }
 
+TEST_F(MainWindowTest, FullScreenKeepsOrChangesTheDisplayModeAndComesBack)
+{
+    const pw::DisplayMode desktop{1920, 1080, 32};
+    pw::SetHeadlessDisplayModes({{800, 600, 32}, {1280, 1024, 32}, desktop}, desktop);
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    auto* fullScreen = static_cast<IFullScreen*>(mainSystem_.QueryInterface(guids::IFullScreen));
+    ASSERT_NE(fullScreen, nullptr);
+    const auto clientSize = [&] {
+        int w = 0, h = 0;
+        pw::GetClientSize(window.GetHandle(), w, h);
+        return std::make_pair(w, h);
+    };
+
+    // By default the desktop keeps its resolution.
+    ASSERT_TRUE(fullScreen->SwitchToFullScreen());
+    EXPECT_TRUE(fullScreen->IsFullScreen());
+    EXPECT_EQ(clientSize(), std::make_pair(1920, 1080));
+    EXPECT_FALSE(window.GetDisplaySetting().IsChanged());
+    EXPECT_TRUE(window.GetWindowSetting().wasFullScreen);
+    ASSERT_TRUE(fullScreen->SwitchToWindow());
+    EXPECT_EQ(clientSize(), std::make_pair(1024, 768));
+    EXPECT_FALSE(window.GetWindowSetting().wasFullScreen);
+
+    // Changing the mode: the smallest that holds the view, given back while minimised.
+    auto* settings = static_cast<IWindowSetting*>(mainSystem_.QueryInterface(guids::IWindowSetting));
+    ASSERT_TRUE(settings->Set(0, 0));
+    pw::PostMessage(window.GetHandle(), pw::WM_COMMAND, 40212 | (1u << 16), 0); // F11
+    window.PumpMessages();
+    EXPECT_TRUE(window.IsFullScreen());
+    EXPECT_EQ(clientSize(), std::make_pair(1280, 1024));
+    EXPECT_TRUE(window.GetDisplaySetting().IsChanged());
+    pw::SendMessage(window.GetHandle(), pw::WM_SYSCOMMAND, pw::SC_MINIMIZE, 0);
+    EXPECT_FALSE(window.GetDisplaySetting().IsChanged());
+    EXPECT_TRUE(window.IsFullScreen());
+    pw::SendMessage(window.GetHandle(), pw::WM_SYSCOMMAND, pw::SC_RESTORE, 0);
+    EXPECT_TRUE(window.GetDisplaySetting().IsChanged());
+    EXPECT_FALSE(pw::IsMinimized(window.GetHandle()));
+    pw::SendMessage(window.GetHandle(), pw::WM_SYSCOMMAND, pw::SC_RESTORE, 0); // restore leaves full screen
+    EXPECT_FALSE(window.IsFullScreen());
+    EXPECT_FALSE(window.GetDisplaySetting().IsChanged());
+    pw::SendMessage(window.GetHandle(), pw::WM_SYSCOMMAND, pw::SC_MAXIMIZE, 0); // maximise enters it
+    EXPECT_TRUE(window.IsFullScreen());
+    window.RequestClose();
+    window.DrainMessages();
+    EXPECT_FALSE(window.GetDisplaySetting().IsChanged()); // the close gave the desktop its mode back
+    mainSystem_.Shutdown();
+    pw::SetHeadlessDisplayModes({desktop}, desktop);
+}
+
 } // namespace
