@@ -74,3 +74,7 @@ if(NOT TOBIN_SANITIZE)
   tobin_link_static(PkgConfig::IMGUI imgui stb)
   tobin_link_static(PkgConfig::VORBISFILE vorbisfile vorbis ogg)
 endif()
+
+# Glyphs of the platform's fonts: faces found through fontconfig, drawn by FreeType.
+find_package(Freetype REQUIRED)
+find_package(Fontconfig REQUIRED)

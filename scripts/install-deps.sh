@@ -6,6 +6,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libturbojpeg0-dev libsdl2-dev libffi-dev imagemagick
   libimgui-dev libgl-dev libgl1-mesa-dri xvfb xauth fonts-ipafont-gothic
+  fonts-ipafont-mincho libfreetype-dev libfontconfig-dev
   libvorbis-dev libogg-dev sox vorbis-tools
   libegl-dev libegl1 libegl-mesa0
 )

@@ -12,10 +12,11 @@ constexpr int kMaxSide = 16384;
 bool CDIBSurface::Create(int width, int height, int bitsPerPixel)
 {
     Destroy();
-    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+    if ((bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32) || width < 1 || height < 1 ||
+        width > kMaxSide || height > kMaxSide)
         return false;
     const int bytesPerPixel = bitsPerPixel / 8;
-    const int pitch = (width * bytesPerPixel + 3) & ~3;
+    const int pitch = bitsPerPixel == 8 ? (width + 15) & ~15 : (width * bytesPerPixel + 3) & ~3;
     const std::size_t size = std::size_t(pitch) * std::size_t(height);
     bits_.reset(new (std::nothrow) unsigned char[size]());
     if (!bits_)
@@ -49,7 +50,7 @@ unsigned char* CDIBSurface::GetPixelAddress(int x, int y)
 
 void CDIBSurface::FillColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    if (!bits_)
+    if (!bits_ || bytesPerPixel_ < 3)
         return;
     for (int y = 0; y < height_; ++y) {
         unsigned char* p = bits_.get() + std::size_t(y) * pitch_;

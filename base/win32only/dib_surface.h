@@ -6,8 +6,9 @@
 
 namespace win32only {
 
-// A 24- or 32-bit picture owned by value: AddRef always answers 1 and Release
-// frees the pixels but not the object. Rows are top first, padded to 4 bytes.
+// An 8-, 24- or 32-bit picture owned by value: AddRef always answers 1 and
+// Release frees the pixels but not the object. Rows are top first, padded to 4
+// bytes; 8-bit rows (grey levels, byte i standing for grey i) to 16 bytes.
 class CDIBSurface : public ISurface {
 public:
     CDIBSurface() = default;
@@ -18,6 +19,7 @@ public:
     // False for other depths, sizes below 1 or above 16384 per side, or no memory.
     bool Create(int width, int height, int bitsPerPixel);
     void Destroy();
+    // 24 and 32 bits only.
     void FillColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
     int AddRef() override { return 1; }

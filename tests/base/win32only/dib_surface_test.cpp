@@ -45,6 +45,18 @@ TEST(DIBSurfaceTest, FillAndAddressesFor24And32Bits)
     }
 }
 
+TEST(DIBSurfaceTest, EightBitRowsArePaddedTo16Bytes)
+{
+    CDIBSurface surface;
+    ASSERT_TRUE(surface.Create(17, 3, 8));
+    EXPECT_EQ(surface.GetPitch(), 32);
+    EXPECT_EQ(surface.GetPixelAddress(5, 2), surface.GetPixelAddress(0, 0) + 5 + 64);
+    EXPECT_EQ(surface.GetPixelAddress(17, 0), nullptr);
+    EXPECT_EQ(*surface.GetPixelAddress(16, 2), 0);
+    surface.FillColor(1, 2, 3); // no colours in a grey picture
+    EXPECT_EQ(*surface.GetPixelAddress(0, 0), 0);
+}
+
 TEST(DIBSurfaceTest, RejectsBadParameters)
 {
     CDIBSurface surface;
