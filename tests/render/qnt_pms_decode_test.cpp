@@ -76,8 +76,8 @@ TEST_F(QntDecode, RoundTripsThroughTheEncoderInEveryShape)
     struct Case {
         int width, height;
         int kind; // 0 colour and alpha, 1 colour only, 2 alpha only
-    } cases[] = {{1, 1, 0}, {1, 1, 1}, {1, 1, 2}, {7, 5, 0},   {7, 5, 1},
-                 {7, 5, 2}, {8, 6, 0}, {2, 9, 1}, {64, 33, 0}, {33, 64, 2}};
+    } cases[] = {{1, 1, 0}, {1, 1, 1},   {1, 1, 2},  {7, 5, 0},   {7, 5, 1},  {7, 5, 2},   {8, 6, 0},  {2, 9, 1},
+                 {9, 5, 1}, {10, 10, 0}, {11, 7, 2}, {22, 13, 1}, {15, 9, 0}, {64, 33, 0}, {33, 64, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " kind " << c.kind);
         Surface source(c.kind == 0       ? Factory().CreateSurfaceWithAlpha(c.width, c.height, 32)
