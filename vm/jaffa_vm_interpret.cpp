@@ -104,14 +104,16 @@ struct STable {
 // clang-format on
 
 // Runs of instructions the compiler emits together, run as one case:
-// local op constant, the local page and a slot index pushed together,
-// `local += local` through the local page, a value returned straight after
+// local op constant, the local or global page and a slot index pushed
+// together, a global read through its page/index pair, `local += local`
+// through the local page, a value returned straight after
 // it is computed, an assignment whose value is dropped (a statement), a
 // counter stepped and tested, and a string appended to as a statement.
 // clang-format off
 #define KELP3VM_MERGED_INSTRUCTIONS(F) \
     F(LOCALREF_PUSH_ADD) F(LOCALREF_PUSH_SUB) F(LOCALREF_PUSH_MUL) F(LOCALREF_PUSH_AND) F(LOCALREF_PUSH_OR) \
     F(LOCALREF_PUSH_XOR) F(LOCALREF_PUSH_LSHIFT) F(LOCALREF_PUSH_RSHIFT) F(LOCALPAGE_PUSH) F(LOCAL_PLUSA_LOCAL) \
+    F(GLOBALPAGE_PUSH) F(GLOBALPAGE_PUSH_REF) \
     F(LOCALREF_RETURN) F(ADD_RETURN) F(LOCALREF_PUSH_ADD_RETURN) F(LOCALREF_PUSH_SUB_RETURN) \
     F(ASSIGN_POP) F(PLUSA_POP) F(MINUSA_POP) F(MULA_POP) F(DIVA_POP) F(MODA_POP) F(ANDA_POP) F(ORA_POP) \
     F(XORA_POP) F(LSHIFTA_POP) F(RSHIFTA_POP) \
@@ -290,6 +292,10 @@ void CJaffaVM::DecodeCode()
             decoded_[at] = kFast_LOCAL_PLUSA_LOCAL;
         } else if (is(at, kFast_PUSH_LOCALPAGE) && is(at + 2, kFast_PUSH)) {
             decoded_[at] = kFast_LOCALPAGE_PUSH;
+        } else if (is(at, kFast_PUSH_GLOBALPAGE) && is(at + 2, kFast_PUSH) && is(at + 8, kFast_REF)) {
+            decoded_[at] = kFast_GLOBALPAGE_PUSH_REF;
+        } else if (is(at, kFast_PUSH_GLOBALPAGE) && is(at + 2, kFast_PUSH)) {
+            decoded_[at] = kFast_GLOBALPAGE_PUSH;
         } else if (is(at, kFast_SH_LOCALINC) && steppedTest(op(at + 6)) != kFastNone) {
             decoded_[at] = steppedTest(op(at + 6));
         } else if (is(at, kFastNone) && at + 4 <= size && LoadOpcode(code + at) == OP_S_PLUSA2 &&
@@ -628,6 +634,25 @@ L_LOCALPAGE_PUSH:
     at = ip; // the PUSH
     ip += 6;
     KELP3VM_NEXT();
+// PUSH_GLOBALPAGE, PUSH k: the same for a global.
+L_GLOBALPAGE_PUSH:
+    KELP3VM_MERGED(2, L_PUSH_GLOBALPAGE, KELP3VM_ROOM() >= 2);
+    sp[0] = globalPageNumber_;
+    sp[1] = LoadWord(code + ip + 2);
+    sp += 2;
+    at = ip; // the PUSH
+    ip += 6;
+    KELP3VM_NEXT();
+// PUSH_GLOBALPAGE, PUSH k, REF: pushes the global's value. The pair needs
+// room for two words on the way, as the single instructions do.
+L_GLOBALPAGE_PUSH_REF : {
+    const std::int32_t* slot = KELP3VM_PAIR_SLOT(globalPageNumber_, LoadWord(code + ip + 2));
+    KELP3VM_MERGED(3, L_PUSH_GLOBALPAGE, KELP3VM_ROOM() >= 2 && slot);
+    *sp++ = *slot;
+    at = ip + 6; // the REF
+    ip += 8;
+    KELP3VM_NEXT();
+}
 
 // SH_LOCALINC a, then SH_IF_LOCALREF_<op>_IMM b k target: a loop counter
 // stepped and tested in one case.

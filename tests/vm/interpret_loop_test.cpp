@@ -247,11 +247,11 @@ TEST(InterpretLoop, InlineInstructionsMatchTheirHandlers)
 }
 
 // Runs of instructions the loop takes as one case (local op constant, a
-// local's page/index pair, local op= value through the local page, an
-// assignment statement, a counter stepped and tested, a string appended to as
-// a statement) must end as the single instructions do, also when a run is cut
-// by the step budget, starts with a bad slot or operand, or is entered
-// half-way by a jump; the loop runs several steps between comparisons.
+// local's or a global's page/index pair, a global read through its pair,
+// local op= value through the local page, an assignment statement, a counter
+// stepped and tested, a string appended to as a statement) must end as the single instructions do, also when a run is
+// cut by the step budget, starts with a bad slot or operand, or is entered half-way by a jump; the loop runs several
+// steps between comparisons.
 TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
 {
     std::uint32_t seed = 77;
@@ -268,15 +268,15 @@ TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
     int compared = 0, reported = 0;
     for (int round = 0; round < 400; ++round) {
         // Slot 3 holds a string, which appends grow; the others hold ints.
-        std::string source = "main main\nfunc main void\n  local int x\n  local int y\n  local int z\n"
-                             "  local string s\n  SH_LOCALASSIGN 0 5\n  SH_LOCALASSIGN 1 -3\n";
+        std::string source = "main main\nglobal int g\nglobal int h\nfunc main void\n  local int x\n  local int y\n"
+                             "  local int z\n  local string s\n  SH_LOCALASSIGN 0 5\n  SH_LOCALASSIGN 1 -3\n";
         auto operation = [&] {
             return "  SH_LOCALREF " + slot() + "\n  PUSH " + std::to_string(next(9)) + "\n  " +
                 kOperations[next(std::size(kOperations))] + "\n";
         };
         for (int n = 0; n < kLength; ++n) {
             source += "L" + std::to_string(n) + ":\n";
-            switch (next(7)) {
+            switch (next(8)) {
             case 0: source += operation(); break;
             case 1:
             case 2:
@@ -298,6 +298,18 @@ TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
                     ":\n  S_POP\n";
                 break;
             case 5: source += "  PUSH_LOCALPAGE\n  PUSH " + slot() + "\n  " + (next(2) ? "INC" : "DEC") + "\n"; break;
+            case 6:
+                // Globals 0 and 1 exist: read, stepped or assigned to, through their pair.
+                source += "  PUSH_GLOBALPAGE\n  PUSH " + std::to_string(static_cast<int>(next(4)) - 1) + "\nM" +
+                    std::to_string(n) + ":\n";
+                switch (next(3)) {
+                case 0: source += "  REF\n"; break;
+                case 1: source += std::string("  ") + (next(2) ? "INC" : "DEC") + "\n"; break;
+                default:
+                    source +=
+                        "  SH_LOCALREF " + slot() + "\n  " + kAssignments[next(std::size(kAssignments))] + "\n  POP\n";
+                }
+                break;
             default: {
                 const int to = static_cast<int>(next(kLength));
                 source +=
