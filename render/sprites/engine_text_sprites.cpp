@@ -1,0 +1,73 @@
+#include "render/sprites/engine_text_sprites.h"
+
+#include "base/interfaces/sprite_picture_target.h"
+#include "base/interfaces/string.h"
+
+namespace chipmunk {
+
+void CEngineTextSprites::Init(ISurfaceFactory* factory, IGraph* graph, const std::string& baseFolder,
+                              const std::string& codeName)
+{
+    CTextSpriteCreater& creater = manager_.GetCreater();
+    creater.SetFontPackPath(MakeFontPackPath(baseFolder, codeName));
+    creater.SetSurfaceFactory(factory);
+    creater.SetGraph(graph);
+    dash_.SetSurfaceFactory(factory);
+    dash_.SetGraph(graph);
+}
+
+void CEngineTextSprites::Release()
+{
+    dash_.Reset();
+    manager_.GetCreater().Reset();
+    manager_.ClearCache();
+}
+
+void CEngineTextSprites::SetTextColor(int r, int g, int b)
+{
+    property_.textColor[0] = static_cast<std::uint8_t>(r);
+    property_.textColor[1] = static_cast<std::uint8_t>(g);
+    property_.textColor[2] = static_cast<std::uint8_t>(b);
+    property_.textColor[3] = 255;
+}
+
+void CEngineTextSprites::SetEdgeColor(int r, int g, int b)
+{
+    property_.edgeColor[0] = static_cast<std::uint8_t>(r);
+    property_.edgeColor[1] = static_cast<std::uint8_t>(g);
+    property_.edgeColor[2] = static_cast<std::uint8_t>(b);
+    property_.edgeColor[3] = 255;
+}
+
+bool CEngineTextSprites::SetSpriteText(ISpritePictureTarget& sprites, IString* text, int spriteNumber)
+{
+    const char* chars = text ? text->Get() : nullptr;
+    if (!chars)
+        return false;
+    ISurface* picture = manager_.GetTextSurface(chars, property_);
+    if (!picture)
+        return false;
+    const bool set = sprites.SetSpritePicture(spriteNumber, picture);
+    picture->Release();
+    return set;
+}
+
+bool CEngineTextSprites::SetSpriteDash(ISpritePictureTarget& sprites, int width, int height, int spriteNumber)
+{
+    ISurface* picture = dash_.Create(property_, width, height);
+    if (!picture)
+        return false;
+    const bool set = sprites.SetSpritePicture(spriteNumber, picture);
+    picture->Release();
+    return set;
+}
+
+bool CEngineTextSprites::GetTextSize(IString* text, int* width)
+{
+    const char* chars = text ? text->Get() : nullptr;
+    if (!chars || !width)
+        return false;
+    return manager_.GetCreater().MeasureText(property_, chars, *width);
+}
+
+} // namespace chipmunk
