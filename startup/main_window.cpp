@@ -86,6 +86,7 @@ CMainWindow::CMainWindow() : joystick_(new ibis::CJoystick())
 
 CMainWindow::~CMainWindow()
 {
+    fullScreenMenu_.Close();
     ReleaseJoystick();
     timer_.Stop();
     if (handle_)
@@ -322,6 +323,7 @@ std::intptr_t CMainWindow::OnSysCommand(std::uintptr_t wparam, std::intptr_t lpa
 
 void CMainWindow::OnDestroy()
 {
+    fullScreenMenu_.Close();
     platform::ui::SetWindowMenu(handle_, nullptr);
     if (menuBar_) {
         platform::ui::DestroyMenu(menuBar_);
@@ -407,6 +409,8 @@ void CMainWindow::OnCommand(std::uintptr_t wparam)
         switch (id) {
         case kAccelFullScreen:
         case kAccelFullScreenF11:
+            if (!fullScreenMenu_.IsClosed())
+                return;
             if (fullScreen_)
                 SwitchToWindow();
             else
@@ -516,8 +520,8 @@ void CMainWindow::HoverRule(int y)
         hoverArmed_ = true;
         hoverStart_ = now;
     } else if (now - hoverStart_ >= std::uint32_t(kHoverDelayMs)) {
-        // The full-screen menu window comes with the full-screen mode; the strip stays visible meanwhile.
         hoverArmed_ = false;
+        fullScreenMenu_.Open(handle_, this, menuBar_);
     }
 }
 
@@ -630,6 +634,7 @@ bool CMainWindow::PumpMessages()
         if (IsInputStopMessage(message.message))
             break;
     }
+    fullScreenMenu_.CloseWhenLeft();
     return true;
 }
 

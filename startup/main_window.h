@@ -12,6 +12,7 @@
 #include "base/win32only/window_callback.h"
 #include "platform/ui/menu.h"
 #include "platform/window/window.h"
+#include "startup/full_screen_menu.h"
 #include "startup/input_string.h"
 #include "startup/reset.h"
 #include "startup/surface_updater.h"
@@ -104,6 +105,10 @@ public:
     platform::ui::MenuHandle GetMenuBar() const { return menuBar_; }
     int GetDebugPluginMenuSize() const;
 
+    // Greys what cannot be used and adds the debug plug-ins.
+    void UpdateMenuState(platform::ui::MenuHandle menu);
+    CFullScreenMenu& GetFullScreenMenu() { return fullScreenMenu_; }
+
     // Menu and accelerator commands.
     void ConfirmReturnToTitle();
     std::intptr_t ConfirmQuit();
@@ -127,7 +132,6 @@ private:
     bool ApplyDisplayMode();
     bool RestoreDisplayMode();
     void RememberPlacement();
-    void UpdateMenuState(platform::ui::MenuHandle menu);
     void UpdateIMETransform();
     void HoverRule(int y);
     void ShowCursorAgain();
@@ -164,6 +168,7 @@ private:
     CMouseCursorConfigProxy cursorConfig_;
     CHideMouseCursorByGameProxy hideCursor_;
     win32only::CDisplaySetting displaySetting_;
+    CFullScreenMenu fullScreenMenu_;
     bool hoverArmed_ = false;
     std::uint32_t hoverStart_ = 0;
     win32only::CAccelerator accelerators_;

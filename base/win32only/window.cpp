@@ -78,6 +78,7 @@ bool CWindow::Create(InstanceHandle instance)
         params.clientHeight = height_;
     }
     params.resizable = (style_ & WS_THICKFRAME) != 0;
+    params.popup = (style_ & WS_POPUP) != 0;
     params.procedure = [this](Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
         return SharedProcedure(this, window, message, wparam, lparam);
     };

@@ -9,14 +9,15 @@
 
 namespace win32only {
 
-// Class and window style bits the engine sets; only WS_THICKFRAME (resizable)
-// and WS_VISIBLE change what the platform window does, the rest is kept as data.
+// Class and window style bits the engine sets; only WS_THICKFRAME (resizable),
+// WS_VISIBLE and WS_POPUP change what the platform window does, the rest is kept as data.
 enum : std::uint32_t {
     CS_VREDRAW = 0x0001,
     CS_HREDRAW = 0x0002,
     WS_OVERLAPPEDWINDOW = 0x00CF0000,
     WS_THICKFRAME = 0x00040000,
     WS_VISIBLE = 0x10000000,
+    WS_POPUP = 0x80000000,
 };
 inline constexpr int CW_USEDEFAULT = INT_MIN;
 

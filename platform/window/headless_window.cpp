@@ -97,10 +97,15 @@ public:
         if (on) {
             savedClientWidth_ = clientWidth_;
             savedClientHeight_ = clientHeight_;
+            savedX_ = x_;
+            savedY_ = y_;
             fullScreen = true;
+            x_ = y_ = 0; // full screen covers the display from its origin
             ResizeToScreen();
         } else {
             fullScreen = false;
+            x_ = savedX_;
+            y_ = savedY_;
             Resize(savedClientWidth_, savedClientHeight_);
         }
         return true;
@@ -166,6 +171,7 @@ private:
     int x_ = 0, y_ = 0; // screen position of the window's top-left
     int clientWidth_ = 0, clientHeight_ = 0;
     int savedClientWidth_ = 0, savedClientHeight_ = 0; // the size before full screen
+    int savedX_ = 0, savedY_ = 0;
     bool visible_ = false;
     bool minimized_ = false;
     bool active_ = false;

@@ -35,6 +35,7 @@ struct CreateParams {
     int clientWidth = 640; // the area the game draws in, below any menu strip
     int clientHeight = 480;
     bool resizable = true;
+    bool popup = false;  // no frame, above the other windows, not in the task bar
     Procedure procedure; // receives WM_CREATE before Create returns
 };
 

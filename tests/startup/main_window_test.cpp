@@ -1,7 +1,9 @@
 // The game window driven headless: its pump, input counting, menu commands and close sequence.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "base/component/ref_counted.h"
 #include "base/filesystem/base_folder.h"
@@ -285,6 +287,51 @@ TEST_F(MainWindowTest, FullScreenKeepsOrChangesTheDisplayModeAndComesBack)
     EXPECT_FALSE(window.GetDisplaySetting().IsChanged()); // the close gave the desktop its mode back
     mainSystem_.Shutdown();
     pw::SetHeadlessDisplayModes({desktop}, desktop);
+}
+
+TEST_F(MainWindowTest, TheTopRowInFullScreenBringsDownTheMenuWhichHandsOnItsCommand)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    const pw::Handle h = window.GetHandle();
+    ASSERT_TRUE(window.SwitchToFullScreen());
+    pw::SetHeadlessActive(h, true);
+    window.DrainMessages();
+    const auto moveTo = [&](int y) {
+        pw::SetCursorPos(h, 100, y);
+        pw::PostMessage(h, pw::WM_MOUSEMOVE, 0, pw::MakeLong(100, std::uint32_t(y)));
+        window.PumpMessages();
+    };
+    kelp0::CFullScreenMenu& menu = window.GetFullScreenMenu();
+
+    moveTo(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kelp0::CMainWindow::kHoverDelayMs + 20));
+    moveTo(5); // leaving the row before the next look cancels
+    moveTo(0);
+    EXPECT_TRUE(menu.IsClosed());
+    std::this_thread::sleep_for(std::chrono::milliseconds(kelp0::CMainWindow::kHoverDelayMs + 20));
+    moveTo(0);
+    ASSERT_FALSE(menu.IsClosed());
+    EXPECT_EQ(platform::ui::GetWindowMenu(menu.GetHandle()), window.GetMenuBar());
+
+    pw::PostMessage(h, pw::WM_COMMAND, 40020 | (1u << 16), 0); // Alt+Enter waits for the menu to close
+    window.PumpMessages();
+    EXPECT_TRUE(window.IsFullScreen());
+
+    testing::internal::CaptureStderr();
+    pw::PostMessage(menu.GetHandle(), pw::WM_COMMAND, 40004, 0); // version information
+    window.DrainMessages();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Version"), std::string::npos);
+    EXPECT_TRUE(menu.IsClosed());
+    EXPECT_EQ(platform::ui::GetWindowMenu(menu.GetHandle()), nullptr);
+
+    // Leaving the menu downwards closes it.
+    ASSERT_TRUE(menu.Open(h, &window, window.GetMenuBar()));
+    pw::SetCursorPos(h, 100, 300);
+    window.PumpMessages();
+    window.DrainMessages();
+    EXPECT_TRUE(menu.IsClosed());
+    mainSystem_.Shutdown();
 }
 
 } // namespace

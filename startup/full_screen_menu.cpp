@@ -1,0 +1,115 @@
+#include "startup/full_screen_menu.h"
+
+#include "base/thread/timer.h"
+#include "startup/main_window.h"
+
+namespace kelp0 {
+
+namespace pw = platform::window;
+
+bool CFullScreenMenu::Open(pw::Handle parent, CMainWindow* mainWindow, platform::ui::MenuHandle menuBar)
+{
+    if (!closed_)
+        return false;
+    parent_ = parent;
+    mainWindow_ = mainWindow;
+    menuBar_ = menuBar;
+    int screenHeight = 0;
+    if (!pw::GetClientSize(parent, width_, screenHeight))
+        return false;
+    // The window is its menu strip over a client area of one row.
+    height_ = pw::GetMetrics().menuStripHeight + 1;
+    window_.SetClassName("TobinRunFullScreenMenuClass");
+    window_.SetStyle(0x80CB0000);
+    window_.SetClientSize(width_, 1);
+    window_.SetPosition(0, -height_);
+    window_.SetCallback(this);
+    closed_ = false;
+    shown_ = false;
+    if (!window_.Create()) {
+        closed_ = true;
+        return false;
+    }
+    pw::Show(window_.GetHandle(), pw::ShowCommand::Show);
+    pw::SetFocus(window_.GetHandle());
+    return true;
+}
+
+bool CFullScreenMenu::CursorBelow() const
+{
+    pw::Rect rect;
+    int x = 0, y = 0;
+    return pw::GetWindowRect(window_.GetHandle(), rect) && pw::GetCursorScreenPos(x, y) && y > rect.bottom + 1;
+}
+
+void CFullScreenMenu::CloseWhenLeft()
+{
+    if (!closed_ && window_.GetHandle() && CursorBelow())
+        pw::PostMessage(window_.GetHandle(), kCloseMessage, 0, 0);
+}
+
+void CFullScreenMenu::Close()
+{
+    if (!closed_)
+        window_.Destroy();
+}
+
+void CFullScreenMenu::Slide()
+{
+    if (shown_)
+        return;
+    const std::uint32_t elapsed = GetTickCountMonotonic() - openTime_;
+    pw::Handle self = window_.GetHandle();
+    if (elapsed < kSlideTimeMs) {
+        pw::SetWindowPosition(self, 0, int(elapsed) * height_ / int(kSlideTimeMs) - height_);
+        if (CursorBelow())
+            pw::PostMessage(self, kCloseMessage, 0, 0);
+        return;
+    }
+    pw::SetWindowPosition(self, 0, 0);
+    shown_ = true;
+    pw::KillTimer(self, kTimerId);
+}
+
+std::intptr_t CFullScreenMenu::WindowProc(pw::Handle window, std::uint32_t message, std::uintptr_t wparam,
+                                          std::intptr_t lparam)
+{
+    switch (message) {
+    case pw::WM_CREATE:
+        if (menuBar_) {
+            if (mainWindow_)
+                mainWindow_->UpdateMenuState(menuBar_);
+            platform::ui::SetWindowMenu(window, menuBar_);
+            platform::ui::RedrawMenuBar(window);
+        }
+        pw::SetTimer(window, kTimerId, 10);
+        openTime_ = GetTickCountMonotonic();
+        return 0;
+    case pw::WM_DESTROY:
+        pw::KillTimer(window, kTimerId);
+        // The menu bar is the game window's; it outlives this window.
+        platform::ui::SetWindowMenu(window, nullptr);
+        closed_ = true;
+        return 0;
+    case pw::WM_CLOSE:
+        pw::PostMessage(parent_, pw::WM_CLOSE, 0, 0);
+        pw::PostMessage(window, kCloseMessage, 0, 0);
+        return 0;
+    case pw::WM_COMMAND:
+        pw::PostMessage(parent_, pw::WM_COMMAND, wparam, lparam);
+        pw::PostMessage(window, kCloseMessage, 0, 0);
+        return 0;
+    case pw::WM_SYSCOMMAND:
+        if ((wparam & 0xFFF0) == pw::SC_MINIMIZE || (wparam & 0xFFF0) == pw::SC_RESTORE) {
+            pw::PostMessage(parent_, pw::WM_SYSCOMMAND, wparam, lparam);
+            pw::PostMessage(window, kCloseMessage, 0, 0);
+            return 0;
+        }
+        return pw::DefaultProcedure(window, message, wparam, lparam);
+    case pw::WM_TIMER: Slide(); return 0;
+    case kCloseMessage: window_.Destroy(); return 0;
+    default: return pw::DefaultProcedure(window, message, wparam, lparam);
+    }
+}
+
+} // namespace kelp0
