@@ -95,8 +95,17 @@ void CGUIComponentList::RemoveComponentsUpTo(int highest, std::vector<std::int32
 
 void CGUIComponentList::RemoveAll()
 {
-    while (!map_.empty())
-        RemoveComponent(map_.begin()->first);
+    // As RemoveComponent for each part in ascending order, without searching
+    // the vectors once per part.
+    while (!map_.empty()) {
+        const auto it = map_.begin();
+        CGUIComponent* part = it->second;
+        if (numberRelease_)
+            numberRelease_->ReleaseComponentNumber(part);
+        part->RemoveObserver(observer_);
+        part->Release();
+        map_.erase(it);
+    }
     drawOrder_.clear();
     numbers_.clear();
 }
@@ -122,22 +131,22 @@ void CGUIComponentList::CollectInputControllers(std::vector<CPartsController*>& 
 
 void CGUIComponentList::SortDrawOrder()
 {
-    struct Key {
-        int z;
-        float y;
-        float x;
-        CGUIComponent* part;
-    };
-    std::vector<Key> keys;
-    keys.reserve(drawOrder_.size());
-    for (CGUIComponent* part : drawOrder_)
-        keys.push_back({part->GetTotalZ(), part->GetTotalY(), part->GetTotalX(), part});
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    std::vector<SortKey>& keys = sortKeys_;
+    keys.clear();
+    for (CGUIComponent* part : drawOrder_) {
+        SortKey key{0, 0.0f, 0.0f, part->GetNumber(), part};
+        part->GetTotalPosition(key.z, key.y, key.x);
+        keys.push_back(key);
+    }
+    // Parts equal in Z, Y and X go by number, so the order never depends on the sort.
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
         if (a.z != b.z)
             return a.z < b.z;
         if (a.y != b.y)
             return a.y < b.y;
-        return a.x < b.x;
+        if (a.x != b.x)
+            return a.x < b.x;
+        return a.number < b.number;
     });
     for (std::size_t i = 0; i < keys.size(); ++i)
         drawOrder_[i] = keys[i].part;
@@ -145,7 +154,8 @@ void CGUIComponentList::SortDrawOrder()
 
 void CGUIComponentList::Update(int elapsed, bool fast, bool messageWindow, int& drawOrder)
 {
-    const std::vector<CGUIComponent*> parts = drawOrder_;
+    std::vector<CGUIComponent*>& parts = updateCopy_;
+    parts = drawOrder_;
     for (CGUIComponent* part : parts)
         if (!part->GetParent())
             part->Update(elapsed, fast, messageWindow);

@@ -81,6 +81,16 @@ private:
     IMakeGUIComponent* viewMaker_;
     CAlphaClipperManager* clippers_;
     const PartsServices* services_;
+    // Per-frame work space, kept to spare the allocations.
+    struct SortKey {
+        int z;
+        float y;
+        float x;
+        int number;
+        CGUIComponent* part;
+    };
+    std::vector<SortKey> sortKeys_;
+    std::vector<CGUIComponent*> updateCopy_;
 };
 
 } // namespace partsengine

@@ -145,7 +145,23 @@ void CGUIController::UpdateInput(bool messageWindow, int elapsed)
     if (pressSound != backgroundView->Parts().GetHeldSoundNumber(3))
         backgroundView->Parts().LoadStateSound(3, pressSound);
 
-    std::vector<CPartsController*> candidates{backgroundController_};
+    // A part removed or given another view since the last pass took its
+    // controller with it: capture and drop target fall back to the background.
+    std::vector<CPartsController*>& live = live_;
+    live.clear();
+    for (CGUIComponent* part : parts_.DrawOrder())
+        if (part->GetView())
+            part->GetView()->CollectInputControllers(live);
+    auto isLive = [&](CPartsController* c) {
+        return c == backgroundController_ || std::find(live.begin(), live.end(), c) != live.end();
+    };
+    if (!isLive(captured_))
+        captured_ = backgroundController_;
+    if (!isLive(dropTarget_))
+        dropTarget_ = backgroundController_;
+
+    std::vector<CPartsController*>& candidates = candidates_;
+    candidates.assign(1, backgroundController_);
     parts_.CollectInputControllers(candidates);
     for (CPartsController* c : candidates) {
         c->hoverTime += elapsed;

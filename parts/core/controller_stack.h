@@ -63,6 +63,9 @@ private:
     bool inputActive_ = false;
     CIbisInputWrapper input_;
     CGUIControllerStack* stack_;
+    // Work space of the input pass.
+    std::vector<CPartsController*> live_;
+    std::vector<CPartsController*> candidates_;
 };
 
 // The root layer, the stacked layers and the current layer; automatic numbers.

@@ -243,6 +243,17 @@ int CGUIComponent::GetTotalZ()
     return int(std::uint32_t(parent ? parent->GetTotalZ() : 0) + std::uint32_t(model_.z));
 }
 
+void CGUIComponent::GetTotalPosition(int& z, float& y, float& x)
+{
+    if (CGUIComponent* parent = GetParent())
+        parent->GetTotalPosition(z, y, x);
+    else
+        z = 0, y = 0.0f, x = 0.0f;
+    z = int(std::uint32_t(z) + std::uint32_t(model_.z));
+    y += float(model_.shakeY) + model_.y - float(GetLinkedScrollValue(model_.vScrollLink));
+    x += float(model_.shakeX) + model_.x - float(GetLinkedScrollValue(model_.hScrollLink));
+}
+
 int CGUIComponent::GetMaxTotalZInTree()
 {
     int best = GetTotalZ();
@@ -653,15 +664,29 @@ bool CGUIComponent::Save(fileimage::CFileImageMaker& image) const
 
 bool CGUIComponent::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
 {
+    // The old view goes, except that a plain parts view is kept for a plain
+    // part's record: its load replaces everything it holds.
+    const bool wasPlain = GetViewType() == kPartsView;
+    CGUIView* kept = wasPlain ? view_ : nullptr;
+    if (kept)
+        kept->AddRef();
     SetView(nullptr);
     cachedParent_ = nullptr;
     model_.children.clear();
     std::int32_t type = -1;
     bool ok = model_.Load(image) && image.ReadInt(type) && type >= kButtonView && type <= kPartsView;
     if (ok) {
-        SetView(MakeGUIView(type, this, list_ && list_->GetServices() ? list_->GetServices()->sounds : nullptr));
+        if (kept && type == kPartsView) {
+            SetView(kept);
+            kept = nullptr;
+            static_cast<CGUIPartsView*>(view_)->Reset();
+        } else {
+            SetView(MakeGUIView(type, this, list_ && list_->GetServices() ? list_->GetServices()->sounds : nullptr));
+        }
         ok = view_->Load(image, dropLinks);
     }
+    if (kept)
+        kept->Release();
     if (!view_)
         MakePartsView(); // a part always has a view, also after a failed load
     if (ok && dropLinks) {

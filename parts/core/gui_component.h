@@ -54,6 +54,8 @@ public:
     float GetTotalX();
     float GetTotalY();
     int GetTotalZ();
+    // The three draw-order keys in one walk up the tree.
+    void GetTotalPosition(int& z, float& y, float& x);
     int GetMaxTotalZInTree();
     bool IsTotalShow(bool messageWindow);
     int GetTotalAlpha();

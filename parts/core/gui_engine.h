@@ -67,7 +67,14 @@ public:
     bool ExportActivity(const std::string& name, IVMArray* array);
     bool ImportActivity(IVMArray* array, const std::string& name);
 
+    // The part of that number (made when missing) turned into that widget; null for an invalid number.
     CGUIWidgetView* GetWidgetView(int number, int type);
+    CGUIWidgetView* GetButtonView(int number) { return GetWidgetView(number, 0); }
+    CGUIWidgetView* GetCheckBoxView(int number) { return GetWidgetView(number, 1); }
+    CGUIWidgetView* GetTextBoxView(int number) { return GetWidgetView(number, 4); }
+    CGUIWidgetView* GetListBoxView(int number) { return GetWidgetView(number, 5); }
+    CGUIWidgetView* GetComboBoxView(int number) { return GetWidgetView(number, 6); }
+    CGUIWidgetView* GetMultiTextBoxView(int number) { return GetWidgetView(number, 7); }
     void CollectAllComponentNumbers(std::vector<std::int32_t>& numbers);
 
     // The save image.

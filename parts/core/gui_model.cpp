@@ -36,18 +36,19 @@ const NoiseTables& Noise()
     return tables;
 }
 
-int ScreenWidth()
+// The projection for the game screen's size, built once per size: every
+// part starts with the same one.
+const CProjection& ScreenProjection()
 {
+    static CProjection projection(0, 0);
+    static bool built = false;
     int w = 0, h = 0;
     GetGameScreenSize(w, h);
-    return w;
-}
-
-int ScreenHeight()
-{
-    int w = 0, h = 0;
-    GetGameScreenSize(w, h);
-    return h;
+    if (!built || projection.screenWidth != w || projection.screenHeight != h) {
+        projection = CProjection(w, h);
+        built = true;
+    }
+    return projection;
 }
 
 void Transform(const float in[4], const math::Matrix4& m, float out[4])
@@ -108,7 +109,7 @@ void GetGameScreenSize(int& width, int& height)
     height = window->GetViewHeight();
 }
 
-CGUIModel::CGUIModel() : projection(ScreenWidth(), ScreenHeight()) {}
+CGUIModel::CGUIModel() : projection(ScreenProjection()) {}
 
 template <class F>
 void CGUIModel::ForEachList(F f)

@@ -20,93 +20,112 @@ void SetPartsSpriteEngine(IPartsSpriteEngine* engine) { g_engine = engine; }
 
 int CRecordingSpriteEngine::CreateSprite(int width, int height)
 {
-    Sprite& s = sprites[nextNumber];
+    if (sprites_.empty())
+        sprites_.emplace_back(); // no sprite 0
+    Sprite& s = sprites_.emplace_back();
     s.width = width;
     s.height = height;
-    return nextNumber++;
+    s.exists = true;
+    ++count_;
+    return int(sprites_.size() - 1);
+}
+
+void CRecordingSpriteEngine::DeleteSprite(int number)
+{
+    if (Sprite* s = Find(number)) {
+        *s = Sprite();
+        --count_;
+    }
+}
+
+void CRecordingSpriteEngine::ClearSprites()
+{
+    // Every sprite is gone, so numbering starts again.
+    sprites_.clear();
+    count_ = 0;
 }
 
 int CRecordingSpriteEngine::GetSpriteWidth(int number)
 {
-    const auto it = sprites.find(number);
-    return it == sprites.end() ? 0 : it->second.width;
+    const Sprite* s = Find(number);
+    return s ? s->width : 0;
 }
 
 int CRecordingSpriteEngine::GetSpriteHeight(int number)
 {
-    const auto it = sprites.find(number);
-    return it == sprites.end() ? 0 : it->second.height;
+    const Sprite* s = Find(number);
+    return s ? s->height : 0;
 }
 
 void CRecordingSpriteEngine::FillSprite(int number, int x, int y, int w, int h, int r, int g, int b, int a)
 {
-    if (auto it = sprites.find(number); it != sprites.end())
-        it->second.fill = {x, y, w, h, r, g, b, a};
+    if (Sprite* s = Find(number))
+        s->fill = {x, y, w, h, r, g, b, a};
 }
 
 bool CRecordingSpriteEngine::SetSpriteCG(int number, const char* cgName)
 {
     const auto cg = cgs.find(cgName ? cgName : "");
-    const auto it = sprites.find(number);
-    if (cg == cgs.end() || it == sprites.end())
+    Sprite* s = Find(number);
+    if (cg == cgs.end() || !s)
         return false;
-    it->second.cg = cg->first;
-    it->second.width = cg->second.width;
-    it->second.height = cg->second.height;
+    s->cg = cg->first;
+    s->width = cg->second.width;
+    s->height = cg->second.height;
     return true;
 }
 
 void CRecordingSpriteEngine::SetSpritePos(int number, int x, int y)
 {
-    if (auto it = sprites.find(number); it != sprites.end()) {
-        it->second.x = x;
-        it->second.y = y;
-    }
+    if (Sprite* s = Find(number))
+        s->x = x, s->y = y;
 }
 
 void CRecordingSpriteEngine::SetSpriteZ(int number, int z)
 {
-    if (auto it = sprites.find(number); it != sprites.end())
-        it->second.z = z;
+    if (Sprite* s = Find(number))
+        s->z = z;
 }
 
 void CRecordingSpriteEngine::SetSpriteShow(int number, bool show)
 {
-    if (auto it = sprites.find(number); it != sprites.end())
-        it->second.show = show;
+    if (Sprite* s = Find(number))
+        s->show = show;
 }
 
 void CRecordingSpriteEngine::SetSpriteAlpha(int number, int alpha)
 {
-    if (auto it = sprites.find(number); it != sprites.end())
-        it->second.alpha = alpha;
+    if (Sprite* s = Find(number))
+        s->alpha = alpha;
 }
 
 bool CRecordingSpriteEngine::CaptureScreen(int number)
 {
-    if (!ExistsSprite(number))
+    const Sprite* s = Find(number);
+    if (!s)
         return false;
     ++captures;
-    log.push_back("capture " + std::to_string(sprites[number].width) + "x" + std::to_string(sprites[number].height));
+    log.push_back("capture " + std::to_string(s->width) + "x" + std::to_string(s->height));
     return true;
 }
 
 bool CRecordingSpriteEngine::StretchCopy(int destination, int source)
 {
-    if (!ExistsSprite(destination) || !ExistsSprite(source))
+    const Sprite* d = Find(destination);
+    const Sprite* s = Find(source);
+    if (!d || !s)
         return false;
-    log.push_back("copy " + std::to_string(sprites[source].width) + "x" + std::to_string(sprites[source].height) +
-                  " to " + std::to_string(sprites[destination].width) + "x" +
-                  std::to_string(sprites[destination].height));
+    log.push_back("copy " + std::to_string(s->width) + "x" + std::to_string(s->height) + " to " +
+                  std::to_string(d->width) + "x" + std::to_string(d->height));
     return true;
 }
 
 bool CRecordingSpriteEngine::SaveSpriteCG(int number, const char* fileName)
 {
-    if (!ExistsSprite(number) || !fileName || !*fileName)
+    const Sprite* s = Find(number);
+    if (!s || !fileName || !*fileName)
         return false;
-    log.push_back(std::string("save ") + fileName + " " + std::to_string(sprites[number].width) + "x" +
-                  std::to_string(sprites[number].height));
+    log.push_back(std::string("save ") + fileName + " " + std::to_string(s->width) + "x" + std::to_string(s->height));
     return true;
 }
 

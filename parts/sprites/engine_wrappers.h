@@ -25,6 +25,7 @@ public:
         bool show = true;
         int alpha = 255;
         std::vector<int> fill; // the last fill: x, y, w, h, r, g, b, a
+        bool exists = false;
     };
     struct CG {
         int width = 0;
@@ -32,8 +33,8 @@ public:
     };
 
     int CreateSprite(int width, int height) override;
-    void DeleteSprite(int number) override { sprites.erase(number); }
-    bool ExistsSprite(int number) override { return sprites.count(number) != 0; }
+    void DeleteSprite(int number) override;
+    bool ExistsSprite(int number) override { return Find(number) != nullptr; }
     int GetSpriteWidth(int number) override;
     int GetSpriteHeight(int number) override;
     void FillSprite(int number, int x, int y, int w, int h, int r, int g, int b, int a) override;
@@ -50,21 +51,31 @@ public:
     bool CaptureScreen(int number) override;
     bool StretchCopy(int destination, int source) override;
     bool SaveSpriteCG(int number, const char* fileName) override;
-    void ClearSprites() override { sprites.clear(); }
+    void ClearSprites() override;
     int GetCGWidth(const char* cgName) override;
     int GetCGHeight(const char* cgName) override;
     bool ExistsCG(const char* cgName) override;
 
     // Everything back to a fresh engine.
     void Reset();
+    // The sprite of that number, or null.
+    Sprite* Find(int number)
+    {
+        return number > 0 && std::size_t(number) < sprites_.size() && sprites_[std::size_t(number)].exists
+            ? &sprites_[std::size_t(number)]
+            : nullptr;
+    }
+    std::size_t Count() const { return count_; }
 
-    std::map<int, Sprite> sprites;
     std::map<std::string, CG> cgs;
-    int nextNumber = 1;
     int offsetX = 0;
     int offsetY = 0;
     int captures = 0;
     std::vector<std::string> log; // captures, copies and saves, one line each
+
+private:
+    std::vector<Sprite> sprites_; // by number; numbers are handed out in order
+    std::size_t count_ = 0;
 };
 
 // The sprite engine the parts engine uses (the recording engine unless one was set).

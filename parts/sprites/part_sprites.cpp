@@ -341,6 +341,8 @@ void CLLParts::Update(const SpritePlacement& placement, int displayState)
 
 void CLLParts::ClearChanges()
 {
+    if (!dirty)
+        return;
     dirty = false;
     for (auto& slot : slots_)
         slot->dirty = false;
@@ -364,7 +366,8 @@ bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
         if (kind < kCGSprite || kind > kMovieSprite)
             return false;
         SetStateSound(i, sound);
-        slots_[i] = MakePartsSprite(kind);
+        if (slots_[i]->GetKind() != kind || !slots_[i]->GetSpriteNumbers().empty())
+            slots_[i] = MakePartsSprite(kind);
         if (!slots_[i]->Load(image))
             return false;
     }

@@ -44,6 +44,14 @@ CGUIPartsView::CGUIPartsView(CGUIComponent* component, CSoundManager* sounds)
 
 CGUIPartsView::~CGUIPartsView() = default;
 
+void CGUIPartsView::Reset()
+{
+    state_ = 1;
+    controller_ = std::make_unique<CPartsController>(this);
+    controller_->Subject().AddObserver(this);
+    dirty = true;
+}
+
 void CGUIPartsView::Update(int, bool, bool messageWindow)
 {
     CGUIComponent* part = GetComponent();

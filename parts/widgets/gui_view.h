@@ -94,6 +94,8 @@ public:
 
     CLLParts& Parts() { return parts_; }
     CPartsController& Controller() { return *controller_; }
+    // Back to a new view's state: normal look, a fresh input controller.
+    void Reset();
 
     bool IsClickable() const { return button_; }
     bool IsPassCursor() const { return passThrough_; }

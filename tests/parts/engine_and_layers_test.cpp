@@ -164,9 +164,9 @@ TEST(DrawOrder, ZThenYThenXWithParentsAndHiddenPartsTakingNone)
     const std::vector<int> sorted = {8, 9, 5, 2, 1, 3, 4, 6, 7};
     EXPECT_EQ(order, sorted);
 
-    auto& sprites = GetRecordingSpriteEngine().sprites;
     auto z = [&](int number) {
-        return sprites.at(s.FindComponent(number)->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0]).z;
+        const int sprite = s.FindComponent(number)->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0];
+        return GetRecordingSpriteEngine().Find(sprite)->z;
     };
     // Each shown part takes three draw orders (slots 1 to 3) in draw order.
     EXPECT_EQ(z(5), 1);
@@ -185,9 +185,10 @@ TEST(DrawOrder, RootLayerIsUpdatedLastAndDrawnInFront)
     GetRecordingSpriteEngine().cgs["r"] = {2, 2};
     rootPart->MakePartsView()->Parts().GetCGSprite(1)->SetCG("r", 0);
     h.Frame({});
-    auto& sprites = GetRecordingSpriteEngine().sprites;
-    const int stacked = sprites.at(s.FindComponent(1)->GetPartsView()->Parts().GetSprite(3)->GetSpriteNumbers()[0]).z;
-    const int root = sprites.at(rootPart->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0]).z;
+    CRecordingSpriteEngine& sprites = GetRecordingSpriteEngine();
+    const int stacked =
+        sprites.Find(s.FindComponent(1)->GetPartsView()->Parts().GetSprite(3)->GetSpriteNumbers()[0])->z;
+    const int root = sprites.Find(rootPart->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0])->z;
     EXPECT_GT(root, stacked);
 }
 
@@ -200,7 +201,7 @@ TEST(Engine, CaptureWritesTheScreenReducedByTheDivisor)
     log.clear();
     EXPECT_TRUE(h.engine().CaptureScreenToFile("full.png", 0));
     EXPECT_EQ(log.back(), "save full.png 1024x768");
-    EXPECT_TRUE(GetRecordingSpriteEngine().sprites.empty()); // both temporary sprites are gone
+    EXPECT_EQ(GetRecordingSpriteEngine().Count(), 0u); // both temporary sprites are gone
 }
 
 TEST(Engine, InitWithoutServicesShowsOneMessage)

@@ -122,6 +122,21 @@ TEST_F(InputPass, RightButtonCancelsTheDragAndPutsThePartBack)
     EXPECT_EQ(model.x, 100.0f);
 }
 
+TEST_F(InputPass, RemovingTheDraggedPartOrTheDropTargetEndsTheirParts)
+{
+    h.stack().FindComponent(10)->GetPartsView()->SetDraggable(true);
+    h.Frame(At(150, 150));
+    h.Frame(At(150, 150, {1}));
+    h.Frame(At(350, 350, {1})); // over part 20, the drop target
+    h.stack().RemoveComponent(20);
+    h.Frame(At(360, 350, {1}));
+    h.stack().FindComponent(10)->SetType(kListBoxView, 0); // the dragged part's controller goes too
+    h.Frame(At(370, 350, {1}));
+    h.Frame(At(370, 350, {1, 2}));
+    h.Frame(At(370, 350));
+    h.Drain();
+}
+
 TEST_F(InputPass, KeyRepeatAfterMoreThan500ThenEvery80Milliseconds)
 {
     h.Frame(At(150, 150, {1}));
@@ -225,6 +240,19 @@ TEST_F(InputPass, InactiveInputGivesNoEventsAndACursorOutsideOnlyLeaves)
     h.stack().DeactivateInput();
     h.Frame(At(170, 170, {1}));
     EXPECT_TRUE(h.Drain().empty());
+}
+
+TEST_F(InputPass, TheBackgroundPressSoundPlaysOnAClickOnEmptyScreen)
+{
+    h.stack().backgroundPressSound = 8;
+    h.Frame(At(700, 20));
+    CGUIPartsView* background = h.stack().GetInputLayer()->GetBackground()->GetPartsView();
+    EXPECT_EQ(background->GetStateSound(3), 8);
+    EXPECT_EQ(background->Parts().GetHeldSoundNumber(3), 8);
+    h.Frame(At(700, 20, {1}));
+    h.Frame(At(700, 20));
+    EXPECT_EQ(h.engine().Sounds().Played(), (std::vector<int>{8}));
+    EXPECT_TRUE(h.Drain().empty()); // the background's events reach no script
 }
 
 TEST_F(InputPass, WheelGoesToTheFocusPart)

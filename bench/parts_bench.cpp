@@ -1,0 +1,180 @@
+// The parts engine's per-frame update of thousands of parts against a bare
+// loop that sorts as many records by Z, Y, X and writes as many engine
+// sprites; the save image against zlib alone on the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "base/zlib/deflate.h"
+#include "base/zlib/inflate.h"
+#include "parts/core/gui_engine.h"
+#include "parts/widgets/gui_view.h"
+
+namespace {
+
+using namespace partsengine;
+
+constexpr int kLayers = 4;
+
+// A deterministic spread of positions and depths.
+struct Spread {
+    unsigned state = 12345;
+    int Next(int range)
+    {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % unsigned(range));
+    }
+};
+
+// parts parts over four stacked layers, every tenth one moving; each shows a
+// 32 x 32 CG in its three state slots.
+struct Scene {
+    explicit Scene(int parts)
+    {
+        GetRecordingSpriteEngine().Reset();
+        GetRecordingSpriteEngine().cgs["cg"] = {32, 32};
+        engine.Stack().EnsureRoot();
+        Spread spread;
+        for (int l = 0; l < kLayers; ++l)
+            engine.Stack().PushLayer(engine.Stack().AllocateNumber(), -1);
+        for (int i = 0; i < parts; ++i) {
+            CGUIComponentList& list = engine.Stack().Layers()[std::size_t(i % kLayers)]->Parts();
+            CGUIComponent* part = list.GetComponent(i + 1);
+            part->Model().x = float(spread.Next(1024));
+            part->Model().y = float(spread.Next(768));
+            part->SetZ(spread.Next(10));
+            CGUIPartsView* view = part->MakePartsView();
+            for (int slot = 1; slot <= 3; ++slot)
+                view->Parts().GetCGSprite(slot)->SetCG("cg", 0);
+            if (i % 10 == 0)
+                moving.push_back(part);
+        }
+    }
+    void Move(int frame)
+    {
+        for (CGUIComponent* part : moving) {
+            part->Model().x = float((int(part->Model().x) + frame) % 1024);
+            part->Model().dirty = true;
+        }
+    }
+    CGUIEngine engine;
+    std::vector<CGUIComponent*> moving;
+};
+
+void EngineUpdate(benchmark::State& state)
+{
+    Scene scene(int(state.range(0)));
+    int frame = 0;
+    for (auto _ : state) {
+        scene.Move(++frame);
+        scene.engine.Update(16, false, false);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(EngineUpdate)->Arg(1250)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The same records without the engine: sort each layer by Z, Y, X, place the
+// moving ones and give every sprite its draw order.
+void BareLoop(benchmark::State& state)
+{
+    struct Record {
+        int z;
+        float y;
+        float x;
+        int sprites[3];
+        bool moving;
+    };
+    const int parts = int(state.range(0));
+    GetRecordingSpriteEngine().Reset();
+    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    std::vector<std::vector<Record>> layers(kLayers);
+    Spread spread;
+    for (int i = 0; i < parts; ++i) {
+        Record r{};
+        r.x = float(spread.Next(1024));
+        r.y = float(spread.Next(768));
+        r.z = spread.Next(10);
+        for (int& s : r.sprites)
+            s = engine->CreateSprite(32, 32);
+        r.moving = i % 10 == 0;
+        layers[std::size_t(i % kLayers)].push_back(r);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        int order = 1;
+        for (auto& layer : layers) {
+            std::sort(layer.begin(), layer.end(), [](const Record& a, const Record& b) {
+                if (a.z != b.z)
+                    return a.z < b.z;
+                if (a.y != b.y)
+                    return a.y < b.y;
+                return a.x < b.x;
+            });
+            for (Record& r : layer) {
+                if (r.moving) {
+                    r.x = float((int(r.x) + frame) % 1024);
+                    for (int s : r.sprites)
+                        engine->SetSpritePos(s, int(r.x), int(r.y));
+                }
+                for (int s : r.sprites)
+                    engine->SetSpriteZ(s, order++);
+            }
+        }
+        benchmark::DoNotOptimize(order);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BareLoop)->Arg(1250)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+void SaveAll(benchmark::State& state)
+{
+    Scene scene(int(state.range(0)));
+    std::vector<std::int32_t> saved;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.engine.SaveAll(SaveMode::All, saved));
+    state.counters["image bytes"] = double(saved[0]);
+}
+BENCHMARK(SaveAll)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Deflating the very bytes SaveAll writes.
+void ZlibDeflate(benchmark::State& state)
+{
+    Scene scene(int(state.range(0)));
+    std::vector<std::int32_t> saved;
+    scene.engine.SaveAll(SaveMode::All, saved);
+    std::vector<unsigned char> image, stream;
+    UnpackImageFromIntArray(saved, image);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nutria::Deflate(image.data(), image.size(), -1, stream));
+}
+BENCHMARK(ZlibDeflate)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void LoadAll(benchmark::State& state)
+{
+    Scene scene(int(state.range(0)));
+    std::vector<std::int32_t> saved;
+    scene.engine.SaveAll(SaveMode::All, saved);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.engine.LoadAll(saved));
+}
+BENCHMARK(LoadAll)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Inflating the same stream.
+void ZlibInflate(benchmark::State& state)
+{
+    Scene scene(int(state.range(0)));
+    std::vector<std::int32_t> saved;
+    scene.engine.SaveAll(SaveMode::All, saved);
+    std::vector<unsigned char> image;
+    UnpackImageFromIntArray(saved, image);
+    std::vector<unsigned char> stream;
+    nutria::Deflate(image.data(), image.size(), -1, stream);
+    std::vector<unsigned char> out;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nutria::InflateExactly(stream.data(), stream.size(), image.size(), image.size(), out));
+}
+BENCHMARK(ZlibInflate)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
