@@ -252,10 +252,13 @@ struct CDevice::Impl {
     bool inScene = false;
     int lostPolls = -1;
 
-    GLuint fbo = 0, readFbo = 0, resolveBuffer = 0, vao = 0;
+    GLuint fbo = 0, readFbo = 0, drawFbo = 0, resolveBuffer = 0, vao = 0; // drawFbo: colour-only blit target
     int resolveWidth = 0, resolveHeight = 0;
     GLuint samplers[kMaxStages] = {};
-    bool statesDirty = true, inputDirty = true, targetDirty = true, programDirty = true, texturesDirty = true;
+    bool statesDirty = true, inputDirty = true, targetDirty = true, programDirty = true;
+    unsigned texturesDirty = 0xFF;       // one bit per stage whose GL binding is stale
+    std::vector<VertexElement> elements; // the current layout, from the declaration or the FVF code
+    bool transformed = false;
     bool samplerDirty[kMaxStages] = {};
     std::map<std::string, Program> programs;
     Program* current = nullptr;
@@ -286,6 +289,7 @@ CDevice::~CDevice()
     d.programs.clear();
     glDeleteFramebuffers(1, &d.fbo);
     glDeleteFramebuffers(1, &d.readFbo);
+    glDeleteFramebuffers(1, &d.drawFbo);
     glDeleteRenderbuffers(1, &d.resolveBuffer);
     glDeleteVertexArrays(1, &d.vao);
     glDeleteSamplers(kMaxStages, d.samplers);
@@ -435,9 +439,13 @@ Result CDirect3D::CreateDevice(window::Handle window, std::uint32_t behaviour, c
 
     glGenFramebuffers(1, &d.fbo);
     glGenFramebuffers(1, &d.readFbo);
+    glGenFramebuffers(1, &d.drawFbo);
     glGenVertexArrays(1, &d.vao);
     glBindVertexArray(d.vao);
     glGenSamplers(kMaxStages, d.samplers);
+    // Each unit keeps its sampler object; sampler states change the object's parameters.
+    for (int s = 0; s < kMaxStages; ++s)
+        glBindSampler(static_cast<GLuint>(s), d.samplers[s]);
     glFrontFace(GL_CCW);
 
     if (device->CreateRenderTarget(d.width, d.height, Format::X8R8G8B8, params.multiSampleCount, &d.backBuffer) !=
@@ -548,6 +556,7 @@ Result CDevice::CreateTexture(int width, int height, int levels, std::uint32_t u
         }
         const bool failed = glGetError() != GL_NO_ERROR;
         glBindTexture(GL_TEXTURE_2D, 0);
+        impl_->texturesDirty |= 1; // unit 0 (the active one) was taken for the upload
         if (failed) {
             texture->Release();
             return Result::OutOfMemory;
@@ -695,10 +704,11 @@ Result CDevice::CreatePixelShader(const void* code, std::size_t size, CShader** 
     std::string glsl;
     if (!ParseBlob(code, size, ShaderStage::Pixel, glsl))
         return Result::InvalidCall;
-    const GLuint name = Compile(GL_FRAGMENT_SHADER, detail::PixelProgramSource(glsl));
+    const GLuint name = Compile(GL_FRAGMENT_SHADER, detail::PixelProgramSource(glsl, false));
     if (!name)
         return Result::InvalidCall;
     *out = new CShader(this, ShaderStage::Pixel, name, impl_->nextSerial++);
+    (*out)->source_ = std::move(glsl);
     return Result::Ok;
 }
 
@@ -728,6 +738,8 @@ Result CDevice::SetRenderState(std::uint32_t state, std::uint32_t value)
     impl_->statesDirty = true;
     if (state == RS_TEXTUREFACTOR || state == RS_ALPHATESTENABLE || state == RS_ALPHAFUNC || state == RS_ALPHAREF)
         ++impl_->uniformGeneration;
+    if (state == RS_ALPHATESTENABLE || state == RS_ALPHAFUNC)
+        impl_->programDirty = true; // the alpha test is a variant of the pixel stage
     return Result::Ok;
 }
 
@@ -764,7 +776,7 @@ Result CDevice::SetTexture(int stage, CTexture* texture)
     if (texture && texture->pool_ == Pool::SystemMem)
         return Result::InvalidCall;
     Rebind(impl_->textures[static_cast<std::size_t>(stage)], texture);
-    impl_->texturesDirty = true;
+    impl_->texturesDirty |= 1u << stage;
     return Result::Ok;
 }
 
@@ -1082,13 +1094,15 @@ GLuint TextureNameOf(const CSurface* s) { return s->texture_ ? s->texture_->name
 
 namespace {
 
+bool AlphaTested(const CDevice::Impl& d) { return d.rs[RS_ALPHATESTENABLE] && d.rs[RS_ALPHAFUNC] != CMP_ALWAYS; }
+
 std::string ProgramKey(const CDevice::Impl& d, bool transformed, detail::StageSetup stages[kMaxStages])
 {
-    std::string key;
+    std::string key = AlphaTested(d) ? "a|" : "";
     if (d.vs)
-        key = "v" + std::to_string(d.vs->serial_);
+        key += "v" + std::to_string(d.vs->serial_);
     else
-        key = transformed ? "fT" : "f";
+        key += transformed ? "fT" : "f";
     key += '|';
     if (d.ps) {
         key += "p" + std::to_string(d.ps->serial_);
@@ -1112,8 +1126,14 @@ Program* Link(CDevice::Impl& d, bool transformed, const detail::StageSetup stage
 {
     GLuint vs = d.vs ? d.vs->name_
                      : Compile(GL_VERTEX_SHADER, detail::VertexProgramSource(detail::FixedVertexShader(transformed)));
-    GLuint ps =
-        d.ps ? d.ps->name_ : Compile(GL_FRAGMENT_SHADER, detail::PixelProgramSource(detail::FixedPixelShader(stages)));
+    const bool alphaTest = AlphaTested(d);
+    GLuint ps = 0;
+    if (d.ps && alphaTest && !d.ps->alphaTestName_)
+        d.ps->alphaTestName_ = Compile(GL_FRAGMENT_SHADER, detail::PixelProgramSource(d.ps->source_, true));
+    if (d.ps)
+        ps = alphaTest ? d.ps->alphaTestName_ : d.ps->name_;
+    else
+        ps = Compile(GL_FRAGMENT_SHADER, detail::PixelProgramSource(detail::FixedPixelShader(stages), alphaTest));
     if (!vs || !ps) {
         if (vs && !d.vs)
             glDeleteShader(vs);
@@ -1172,9 +1192,12 @@ bool IsTransformed(const std::vector<VertexElement>& elements)
 static bool Prepare(CDevice::Impl& d, const Caps& caps)
 {
     PrepareTarget(d);
-    const std::vector<VertexElement> fvfElements = d.declaration ? std::vector<VertexElement>{} : ElementsOfFvf(d.fvf);
-    const std::vector<VertexElement>& elements = d.declaration ? d.declaration->Elements() : fvfElements;
-    const bool transformed = IsTransformed(elements);
+    if (d.inputDirty || d.programDirty) {
+        d.elements = d.declaration ? d.declaration->Elements() : ElementsOfFvf(d.fvf);
+        d.transformed = IsTransformed(d.elements);
+    }
+    const std::vector<VertexElement>& elements = d.elements;
+    const bool transformed = d.transformed;
     if (d.statesDirty) {
         d.statesDirty = false;
         ApplyStates(d);
@@ -1265,14 +1288,15 @@ static bool Prepare(CDevice::Impl& d, const Caps& caps)
             ApplySampler(d, s, caps.maxAnisotropy);
         }
     if (d.texturesDirty) {
-        d.texturesDirty = false;
         for (int s = 0; s < kMaxStages; ++s) {
+            if (!(d.texturesDirty & (1u << s)))
+                continue;
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
             glBindTexture(GL_TEXTURE_2D,
                           d.textures[static_cast<std::size_t>(s)] ? d.textures[static_cast<std::size_t>(s)]->name_ : 0);
-            glBindSampler(static_cast<GLuint>(s), d.samplers[s]);
         }
         glActiveTexture(GL_TEXTURE0);
+        d.texturesDirty = 0;
     }
     return true;
 }
@@ -1390,7 +1414,7 @@ Result CDevice::StretchRect(CSurface* source, const Rect* sourceRect, CSurface* 
     if (source->desc_.samples != 0 && !sameSize)
         return Result::InvalidCall;
     AttachColor(d.readFbo, GL_READ_FRAMEBUFFER, source->renderbuffer_, TextureNameOf(source), source->level_);
-    AttachColor(d.fbo, GL_DRAW_FRAMEBUFFER, dest->renderbuffer_, TextureNameOf(dest), dest->level_);
+    AttachColor(d.drawFbo, GL_DRAW_FRAMEBUFFER, dest->renderbuffer_, TextureNameOf(dest), dest->level_);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
@@ -1411,6 +1435,7 @@ Result CDevice::GetRenderTargetData(CSurface* target, CSurface* dest)
         return Result::DeviceLost;
     detail::GlFormat gl;
     detail::ToGl(target->desc_.format, gl);
+    while (glGetError() != GL_NO_ERROR) {}
     AttachColor(d.readFbo, GL_READ_FRAMEBUFFER, target->renderbuffer_, TextureNameOf(target), target->level_);
     auto& level = dest->texture_->levels_[static_cast<std::size_t>(dest->level_)];
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -1418,8 +1443,9 @@ Result CDevice::GetRenderTargetData(CSurface* target, CSurface* dest)
     if (target->desc_.format == Format::X8R8G8B8)
         for (std::size_t i = 3; i < level.bytes.size(); i += 4)
             level.bytes[i] = 0xFF;
+    const GLenum error = glGetError();
     glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
-    return glGetError() == GL_NO_ERROR ? Result::Ok : Result::Fail;
+    return error == GL_NO_ERROR ? Result::Ok : Result::Fail;
 }
 
 Result CDevice::Present()
@@ -1444,7 +1470,7 @@ Result CDevice::Present()
             d.resolveHeight = d.height;
         }
         AttachColor(d.readFbo, GL_READ_FRAMEBUFFER, d.backBuffer->renderbuffer_, 0, 0);
-        AttachColor(d.fbo, GL_DRAW_FRAMEBUFFER, d.resolveBuffer, 0, 0);
+        AttachColor(d.drawFbo, GL_DRAW_FRAMEBUFFER, d.resolveBuffer, 0, 0);
         glBlitFramebuffer(0, 0, d.width, d.height, 0, 0, d.width, d.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         source = d.resolveBuffer;
         d.targetDirty = true;
@@ -1584,7 +1610,7 @@ void CTexture::Upload(int level)
     if ((usage_ & kUsageAutoGenMipmap) && level == 0)
         glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    device_->impl_->texturesDirty = true;
+    device_->impl_->texturesDirty |= 1; // unit 0 (the active one) was taken for the upload
 }
 
 CVertexBuffer::~CVertexBuffer()
@@ -1681,7 +1707,8 @@ void CShader::FreeGl()
         }
     }
     glDeleteShader(name_);
-    name_ = 0;
+    glDeleteShader(alphaTestName_);
+    name_ = alphaTestName_ = 0;
 }
 
 } // namespace platform::gfx

@@ -415,6 +415,8 @@ public:
     ShaderStage stage_;
     unsigned name_ = 0;
     std::uint64_t serial_ = 0;
+    std::string source_;         // pixel shaders: the body, for the alpha-tested variant
+    unsigned alphaTestName_ = 0; // that variant, compiled on first use
 };
 
 // Numbers of the calls that reached the device, for tests of callers' caches.

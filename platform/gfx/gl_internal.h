@@ -122,7 +122,9 @@ std::string FixedPixelShader(const StageSetup stages[kMaxStages]);
 std::string FixedVertexShader(bool transformed);
 // Wrap a shader body with the device's declarations and the conversions after it.
 std::string VertexProgramSource(const std::string& body);
-std::string PixelProgramSource(const std::string& body);
+// With alphaTest the alpha test (function and reference from uniforms) follows the body; the
+// variant without it costs nothing per pixel where the test is off.
+std::string PixelProgramSource(const std::string& body, bool alphaTest);
 
 } // namespace platform::gfx::detail
 

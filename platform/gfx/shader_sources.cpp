@@ -121,23 +121,24 @@ std::string VertexProgramSource(const std::string& body)
         "}\n";
 }
 
-std::string PixelProgramSource(const std::string& body)
+std::string PixelProgramSource(const std::string& body, bool alphaTest)
 {
+    std::string s = "#version 330 core\n"
+                    "uniform sampler2D s0, s1, s2, s3, s4, s5, s6, s7;\nuniform vec4 pc[32];\n"
+                    "layout(location = 0) out vec4 o_Color;\n" +
+        Varyings("in") + "#define main tobin_main\n#line 1\n" + body + "\n#undef main\n";
+    if (!alphaTest)
+        return s + "void main() { tobin_main(); }\n";
     // The alpha test applies after every pixel shader, as the fixed pipeline does it.
-    return "#version 330 core\n"
-           "uniform sampler2D s0, s1, s2, s3, s4, s5, s6, s7;\nuniform vec4 pc[32];\n"
-           "uniform vec4 tobin_AlphaTest;\nlayout(location = 0) out vec4 o_Color;\n" +
-        Varyings("in") + "#define main tobin_main\n#line 1\n" + body +
-        "\n#undef main\n"
+    return s +
+        "uniform vec4 tobin_AlphaTest;\n"
         "void main() {\n  tobin_main();\n"
         "  int f = int(tobin_AlphaTest.x);\n"
-        "  if (f != 8) {\n"
-        "    int a = int(clamp(o_Color.a, 0.0, 1.0) * 255.0 + 0.5);\n"
-        "    int r = int(tobin_AlphaTest.y);\n"
-        "    bool pass = f == 2 ? a < r : f == 3 ? a == r : f == 4 ? a <= r : f == 5 ? a > r :\n"
-        "                f == 6 ? a != r : f == 7 ? a >= r : false;\n"
-        "    if (!pass) discard;\n"
-        "  }\n"
+        "  int a = int(clamp(o_Color.a, 0.0, 1.0) * 255.0 + 0.5);\n"
+        "  int r = int(tobin_AlphaTest.y);\n"
+        "  bool pass = f == 2 ? a < r : f == 3 ? a == r : f == 4 ? a <= r : f == 5 ? a > r :\n"
+        "              f == 6 ? a != r : f == 7 ? a >= r : f == 8;\n"
+        "  if (!pass) discard;\n"
         "}\n";
 }
 

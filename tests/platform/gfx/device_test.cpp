@@ -211,6 +211,31 @@ TEST_F(DeviceTest, FloatTargetsReadMissingChannelsAsOne)
     rt->Release();
 }
 
+TEST_F(DeviceTest, TheAlphaTestRunsAfterThePixelStage)
+{
+    struct Case {
+        std::uint32_t func, alpha;
+        bool drawn;
+    } cases[] = {{gfx::CMP_GREATEREQUAL, 0x80, true}, {gfx::CMP_GREATEREQUAL, 0x7F, false},
+                 {gfx::CMP_LESS, 0x7F, true},         {gfx::CMP_EQUAL, 0x81, false},
+                 {gfx::CMP_NEVER, 0xFF, false},       {gfx::CMP_ALWAYS, 0x00, true}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(device_->BeginScene(), gfx::Result::Ok);
+        device_->Clear(gfx::kClearTarget, 0xFF000000, 1.0f);
+        device_->SetRenderState(gfx::RS_ZENABLE, 0);
+        device_->SetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG2);
+        device_->SetTextureStageState(0, gfx::TSS_COLORARG2, gfx::TA_DIFFUSE);
+        device_->SetTextureStageState(0, gfx::TSS_ALPHAOP, gfx::TOP_SELECTARG2);
+        device_->SetTextureStageState(0, gfx::TSS_ALPHAARG2, gfx::TA_DIFFUSE);
+        device_->SetRenderState(gfx::RS_ALPHATESTENABLE, 1);
+        device_->SetRenderState(gfx::RS_ALPHAFUNC, c.func);
+        device_->SetRenderState(gfx::RS_ALPHAREF, 0x80);
+        Quad(-0.5f, -0.5f, 15.5f, 7.5f, c.alpha << 24 | 0x00FF00);
+        device_->EndScene();
+        EXPECT_EQ(ReadBack()[0] & 0xFFFFFF, c.drawn ? 0x00FF00u : 0u) << c.func << " " << c.alpha;
+    }
+}
+
 TEST_F(DeviceTest, LostDeviceSwitch)
 {
     EXPECT_EQ(device_->TestCooperativeLevel(), gfx::CooperativeLevel::Ok);

@@ -1,0 +1,84 @@
+#pragma once
+#include <set>
+#include <vector>
+
+namespace graphengine {
+
+class CGraphEngine;
+
+// The engine's list of one kind of graphics object: it holds one reference to
+// each listed object; objects whose count fell back to 1 wait as release
+// candidates until the next collection, so nothing is freed mid-frame.
+template <class T>
+class CGraphicsObjectManager {
+public:
+    virtual ~CGraphicsObjectManager() { ReleaseAll(); }
+
+    void Add(T* object) { objects_.push_back(object); }
+    void AddCandidate(T* object) { candidates_.insert(object); }
+    const std::vector<T*>& Objects() const { return objects_; }
+
+    // Frees the candidates that only the list still holds.
+    void Collect()
+    {
+        const std::vector<T*> candidates(candidates_.begin(), candidates_.end());
+        for (T* object : candidates) {
+            // The probe itself drops the count to 1 again and re-adds the object; the set is emptied below.
+            object->AddRef();
+            if (object->Release() != 1)
+                continue;
+            for (auto it = objects_.begin(); it != objects_.end(); ++it)
+                if (*it == object) {
+                    objects_.erase(it);
+                    object->Release();
+                    break;
+                }
+        }
+        candidates_.clear();
+    }
+
+    // Releases every listed object, newest first, and forgets the candidates.
+    void ReleaseAll()
+    {
+        std::vector<T*> objects;
+        objects.swap(objects_);
+        candidates_.clear();
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            (*it)->Release();
+        candidates_.clear(); // objects still held elsewhere report themselves while released
+    }
+
+private:
+    std::vector<T*> objects_;
+    std::set<T*> candidates_;
+};
+
+// Reference counting of every graphics object: one reference at construction;
+// when the count falls from 2 to 1 the object tells its list (the remaining
+// reference may be the list's own).
+template <class Interface>
+class CGraphicsObject : public Interface {
+public:
+    int AddRef() override { return ++refs_; }
+    int Release() override
+    {
+        const int left = --refs_;
+        if (left <= 0) {
+            delete this;
+            return 0;
+        }
+        if (left == 1)
+            OnLastOutsideReference();
+        return left;
+    }
+
+protected:
+    explicit CGraphicsObject(CGraphEngine* engine) : engine_(engine) {}
+    virtual void OnLastOutsideReference() = 0;
+    CGraphEngine* engine_;
+
+private:
+    int refs_ = 1;
+};
+
+} // namespace graphengine

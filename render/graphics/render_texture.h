@@ -1,0 +1,80 @@
+#pragma once
+#include "base/interfaces/graph_engine.h"
+#include "platform/gfx/gfx.h"
+#include "render/graphics/graphics_object.h"
+
+namespace graphengine {
+
+// A depth surface that can be bound in place of the current one.
+class CDepthSurface : public CGraphicsObject<IDepthSurface> {
+public:
+    explicit CDepthSurface(CGraphEngine* engine) : CGraphicsObject(engine) {}
+
+    bool Create(int width, int height, int multisampleKind) override;
+    void ReleaseSurface() override;
+    bool BeginDepth() override;
+    bool EndDepth() override;
+
+    void ReleaseDeviceObjects();
+    bool Restore();
+    int MemorySize() const { return memorySize_; }
+
+protected:
+    ~CDepthSurface() override;
+    void OnLastOutsideReference() override;
+
+private:
+    platform::gfx::CSurface* surface_ = nullptr;
+    platform::gfx::CSurface* saved_ = nullptr;
+    bool created_ = false, bound_ = false;
+    int width_ = 0, height_ = 0, multisampleKind_ = 0, memorySize_ = 0;
+};
+
+// A render target that can be sampled, optionally multisampled and with a depth surface of its own.
+class CRenderTexture : public CGraphicsObject<IRenderTexture> {
+public:
+    explicit CRenderTexture(CGraphEngine* engine) : CGraphicsObject(engine) {}
+
+    bool Create(int width, int height, int levels, int formatKind, int multisampleKind, bool withDepth) override;
+    void ReleaseTexture() override;
+    bool IsCreated() override { return texture_ != nullptr; }
+    bool BeginRender() override;
+    bool EndRender() override;
+    int GetWidth() override { return width_; }
+    int GetHeight() override { return height_; }
+    bool SetToStage(int stage) override;
+    bool RemoveFromStage(int stage) override;
+    bool ReadBack(ISurface* surface) override;
+
+    void ReleaseDeviceObjects();
+    bool Restore();
+    int MemorySize() const { return memorySize_; }
+
+protected:
+    ~CRenderTexture() override;
+    void OnLastOutsideReference() override;
+
+private:
+    // What BeginRender replaced, given back by EndRender.
+    struct TargetSaver {
+        platform::gfx::Viewport viewport;
+        bool viewportSaved = false;
+        platform::gfx::CSurface* depth = nullptr; // without a depth surface of our own
+        bool depthSaved = false;
+    };
+    TargetSaver saver_;
+    platform::gfx::CTexture* texture_ = nullptr;
+    platform::gfx::CSurface* level0_ = nullptr;
+    platform::gfx::CSurface* savedTarget_ = nullptr;
+    platform::gfx::CSurface* multisampleTarget_ = nullptr;
+    CDepthSurface* depth_ = nullptr;
+    int width_ = 0, height_ = 0, levels_ = 0, formatKind_ = 0, multisampleKind_ = 0;
+    bool withDepth_ = false, created_ = false;
+    int memorySize_ = 0;
+};
+
+// Maps of the engine's kinds: format kinds 1–4 and multisample kinds 0–4 (2 to 16 samples).
+bool FormatOfKind(int kind, platform::gfx::Format& format);
+bool SamplesOfKind(int kind, int& samples);
+
+} // namespace graphengine

@@ -1,0 +1,140 @@
+#include "render/graphics/shader_archive.h"
+
+#include <cstring>
+
+#include "base/bytes/byte_order.h"
+#include "base/bytes/byte_reader.h"
+#include "base/filesystem/file.h"
+#include "base/zlib/inflate.h"
+#include "base/zlib/zlib_object.h"
+
+namespace graphengine {
+
+namespace {
+
+constexpr std::uint32_t kVersion = 2;
+constexpr std::size_t kMaxUnpacked = 64u << 20; // one shader; more is a damaged archive
+
+// Magic "SLK" with its NUL and the version word.
+bool HeaderIsValid(const unsigned char* header)
+{
+    return std::memcmp(header, "SLK\0", 4) == 0 && bytes::LoadU32(header + 4) == kVersion;
+}
+
+} // namespace
+
+CShaderArchive::~CShaderArchive() { Clear(); }
+
+void CShaderArchive::Clear()
+{
+    source_ = 0;
+    path_.clear();
+    image_.clear();
+    entries_.clear();
+    if (decompressor_)
+        decompressor_->Release();
+    decompressor_ = nullptr;
+}
+
+// The count word and the entries, from a table of the given size.
+bool CShaderArchive::ParseTable(const unsigned char* data, std::size_t size)
+{
+    bytes::CByteReader reader(data, size);
+    std::uint32_t count = 0;
+    if (!reader.ReadU32(count) || count > (size - 4) / 20)
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Entry e;
+        std::uint32_t id = 0;
+        if (!reader.ReadU32(e.kind) || !reader.ReadU32(e.offset) || !reader.ReadU32(e.storedSize) ||
+            !reader.ReadU32(e.unpackedSize) || !reader.ReadU32(id))
+            return false;
+        entries_[static_cast<std::int32_t>(id)] = e; // a later entry of the same id wins
+    }
+    decompressor_ = CreateZlibDecompressor();
+    return decompressor_ != nullptr;
+}
+
+bool CShaderArchive::OpenFile(const std::string& path)
+{
+    Clear();
+    filesystem::CFile file;
+    unsigned char header[12];
+    if (!file.OpenRead(path) || !file.Read(header, 12) || !HeaderIsValid(header))
+        return false;
+    const std::int32_t tableSize = bytes::LoadI32(header + 8);
+    if (tableSize <= 0)
+        return true;
+    if (tableSize > file.GetSize() - 12 || tableSize < 4)
+        return false;
+    std::vector<unsigned char> table(static_cast<std::size_t>(tableSize));
+    if (!file.Read(table.data(), tableSize) || !ParseTable(table.data(), table.size())) {
+        Clear();
+        return false;
+    }
+    source_ = 1;
+    path_ = path;
+    return true;
+}
+
+bool CShaderArchive::OpenMemory(const std::vector<unsigned char>& image)
+{
+    Clear();
+    if (image.size() < 12 || !HeaderIsValid(image.data()))
+        return false;
+    const std::int32_t tableSize = bytes::LoadI32(image.data() + 8);
+    if (tableSize <= 0)
+        return true;
+    if (static_cast<std::size_t>(tableSize) > image.size() - 12 || tableSize < 4 ||
+        !ParseTable(image.data() + 12, static_cast<std::size_t>(tableSize))) {
+        Clear();
+        return false;
+    }
+    source_ = 2;
+    image_ = image;
+    return true;
+}
+
+bool CShaderArchive::Unpack(const Entry& entry, const std::vector<unsigned char>& stored,
+                            std::vector<unsigned char>& out)
+{
+    if (entry.kind == 0) {
+        out = stored;
+        return true;
+    }
+    if (entry.kind != 1 || entry.unpackedSize == 0 || !decompressor_)
+        return false;
+    return nutria::InflateExactly(stored.data(), stored.size(), entry.unpackedSize, kMaxUnpacked, out, decompressor_);
+}
+
+bool CShaderArchive::ReadEntry(int id, std::vector<unsigned char>& out)
+{
+    const auto found = entries_.find(id);
+    if (found == entries_.end() || found->second.storedSize == 0)
+        return false;
+    const Entry& e = found->second;
+    if (e.kind > 1)
+        return false;
+    std::vector<unsigned char> stored;
+    if (source_ == 1) {
+        filesystem::CFile file;
+        if (path_.empty() || !file.OpenRead(path_))
+            return false;
+        const std::uint64_t end = std::uint64_t{e.offset} + e.storedSize;
+        if (e.offset >= static_cast<std::uint32_t>(file.GetSize()) || end > static_cast<std::uint64_t>(file.GetSize()))
+            return false;
+        stored.resize(e.storedSize);
+        if (!file.Seek(static_cast<std::int32_t>(e.offset)) ||
+            !file.Read(stored.data(), static_cast<std::int32_t>(e.storedSize)))
+            return false;
+    } else if (source_ == 2) {
+        if (std::uint64_t{e.offset} + e.storedSize > image_.size())
+            return false;
+        stored.assign(image_.begin() + e.offset, image_.begin() + e.offset + e.storedSize);
+    } else {
+        return false;
+    }
+    return Unpack(e, stored, out);
+}
+
+} // namespace graphengine

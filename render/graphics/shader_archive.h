@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class IDecompressor;
+
+namespace graphengine {
+
+// The "SLK" shader archive: numbered, optionally zlib-packed blobs, read from
+// a byte image (the program's own resource) or from a file.
+class CShaderArchive {
+public:
+    CShaderArchive() = default;
+    virtual ~CShaderArchive();
+    CShaderArchive(const CShaderArchive&) = delete;
+    CShaderArchive& operator=(const CShaderArchive&) = delete;
+
+    bool OpenFile(const std::string& path);
+    bool OpenMemory(const std::vector<unsigned char>& image);
+    bool ReadEntry(int id, std::vector<unsigned char>& out);
+    void Clear();
+
+private:
+    struct Entry {
+        std::uint32_t kind = 0, offset = 0, storedSize = 0, unpackedSize = 0;
+    };
+    bool ParseTable(const unsigned char* data, std::size_t size);
+    bool Unpack(const Entry& entry, const std::vector<unsigned char>& stored, std::vector<unsigned char>& out);
+
+    int source_ = 0; // 0 none, 1 file, 2 byte image
+    std::string path_;
+    std::vector<unsigned char> image_;
+    std::map<std::int32_t, Entry> entries_;
+    IDecompressor* decompressor_ = nullptr;
+};
+
+} // namespace graphengine

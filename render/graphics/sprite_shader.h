@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <map>
+
+#include "base/interfaces/graph_engine.h"
+#include "render/graphics/shader_archive.h"
+
+namespace graphengine {
+
+class CGraphEngine;
+
+// The sprite shaders of the built-in archive ("SLK" resource 143): pixel
+// shaders 0–127 by draw type and flags, vertex shaders 128–131; each is
+// created on first use and kept.
+class CSpriteShader {
+public:
+    CSpriteShader() = default;
+    virtual ~CSpriteShader();
+
+    bool LoadFromResource(InstanceHandle module, CGraphEngine* engine);
+    void Clear(); // releases the shaders, closes the archive, forgets the engine
+    bool Set(bool transformed, int drawType, bool textureAlpha, std::uint32_t color, std::uint32_t addColor,
+             bool masked, float maskLeft, float maskTop, float maskRight, float maskBottom, float maskWidth,
+             float maskHeight, int targetWidth, int targetHeight);
+
+    // Shader ids of the arguments.
+    static int VertexShaderId(bool transformed, bool masked) { return 128 + 2 * masked + transformed; }
+    static int PixelShaderId(int drawType, bool textureAlpha, std::uint32_t color, std::uint32_t addColor, bool masked);
+    static int BlendModeOf(int drawType, bool textureAlpha, std::uint32_t color, bool masked);
+
+private:
+    IVertexShader* Vertex(int id);
+    IPixelShader* Pixel(int id);
+
+    CGraphEngine* engine_ = nullptr;
+    CShaderArchive archive_;
+    std::map<int, IVertexShader*> vertexShaders_;
+    std::map<int, IPixelShader*> pixelShaders_;
+};
+
+} // namespace graphengine

@@ -1,0 +1,257 @@
+#include "render/graphics/texture.h"
+
+#include <cstring>
+#include <vector>
+
+#include "render/graphics/graph_engine.h"
+#include "render/graphics/state_cache.h"
+
+namespace graphengine {
+
+namespace gfx = platform::gfx;
+
+int PowerOfTwo(int value)
+{
+    int p = 1;
+    while (p < value && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+CTexture::~CTexture() { ReleaseTexture(); }
+
+void CTexture::OnLastOutsideReference() { engine_->Textures().AddCandidate(this); }
+
+void CTexture::ReleaseDeviceObjects()
+{
+    if (texture_)
+        texture_->Release();
+    texture_ = nullptr;
+}
+
+void CTexture::ReleaseTexture()
+{
+    ReleaseDeviceObjects();
+    if (surface_)
+        surface_->Release();
+    surface_ = nullptr;
+    created_ = false;
+    memorySize_ = 0;
+}
+
+bool CTexture::Restore()
+{
+    if (!surface_)
+        return true;
+    ISurface* surface = surface_;
+    surface->AddRef();
+    const bool ok = CreateFromSurface(surface, mipmaps_);
+    surface->Release();
+    return ok;
+}
+
+bool CTexture::CreateFromSurface(ISurface* surface, bool mipmaps)
+{
+    if (surface)
+        surface->AddRef(); // the surface may be the one kept now
+    ReleaseTexture();
+    gfx::CDevice* device = engine_->Device();
+    if (!surface || !device) {
+        if (surface)
+            surface->Release();
+        return false;
+    }
+    width_ = surface->GetWidth();
+    height_ = surface->GetHeight();
+    textureWidth_ = PowerOfTwo(width_);
+    textureHeight_ = PowerOfTwo(height_);
+    // Mip-level colouring fills the levels itself, so the chain is not generated then.
+    const bool generate = mipmaps && !engine_->IsMipmapColoring();
+    if (width_ <= 0 || height_ <= 0 ||
+        !gfx::Succeeded(device->CreateTexture(textureWidth_, textureHeight_, mipmaps ? 0 : 1,
+                                              generate ? gfx::kUsageAutoGenMipmap : 0, gfx::Format::A8R8G8B8,
+                                              gfx::Pool::Managed, &texture_))) {
+        texture_ = nullptr;
+        surface->Release();
+        return false;
+    }
+    hasColor_ = surface->HasPixel();
+    hasAlpha_ = surface->HasAlpha();
+    mipmaps_ = mipmaps;
+    created_ = true;
+    memorySize_ = textureWidth_ * textureHeight_ * (mipmaps ? 6 : 4);
+    surface_ = surface; // the reference taken above
+    borderCleared_ = false;
+    if (!Fill(true))
+        return false;
+    return !mipmaps || ColorMipmaps();
+}
+
+bool CTexture::UpdateFromSurface()
+{
+    if (!texture_ || !surface_)
+        return true;
+    if (!Fill(false))
+        return false;
+    borderCleared_ = true;
+    return !mipmaps_ || ColorMipmaps();
+}
+
+// Converts the surface into level 0: on creation the edges are stretched to the texture's
+// size so that filtering at the border sees the border colour; the first update clears them
+// to transparent black; later updates write the image area only.
+bool CTexture::Fill(bool creation)
+{
+    if (surface_->GetBitsPerPixel() != 32 || surface_->GetWidth() != width_ || surface_->GetHeight() != height_)
+        return false;
+    gfx::LockedRect locked;
+    if (!gfx::Succeeded(texture_->LockRect(0, locked, nullptr, 0)))
+        return false;
+    auto* bits = static_cast<unsigned char*>(locked.bits);
+    const bool clearOutside = !creation && !borderCleared_;
+    const bool color = hasColor_, alpha = hasAlpha_;
+    for (int y = 0; y < textureHeight_; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + static_cast<std::size_t>(y) * locked.pitch);
+        if (y >= height_) {
+            if (creation)
+                std::memcpy(row, bits + static_cast<std::size_t>(height_ - 1) * locked.pitch,
+                            static_cast<std::size_t>(textureWidth_) * 4);
+            else if (clearOutside)
+                std::memset(row, 0, static_cast<std::size_t>(textureWidth_) * 4);
+            continue;
+        }
+        const unsigned char* source = surface_->GetPixelAddress(0, y);
+        if (color || alpha) {
+            auto* out = reinterpret_cast<unsigned char*>(row);
+            for (int x = 0; x < width_; ++x, source += 4, out += 4) {
+                if (color && alpha) {
+                    std::memcpy(out, source, 4);
+                } else if (color) {
+                    out[0] = source[0];
+                    out[1] = source[1];
+                    out[2] = source[2];
+                    out[3] = 255;
+                } else {
+                    out[0] = out[1] = out[2] = source[3];
+                    out[3] = 255;
+                }
+            }
+        }
+        for (int x = width_; x < textureWidth_; ++x)
+            if (creation)
+                row[x] = row[width_ - 1];
+            else if (clearOutside)
+                row[x] = 0;
+    }
+    texture_->UnlockRect(0);
+    return true;
+}
+
+bool CTexture::ColorMipmaps()
+{
+    if (!engine_->IsMipmapColoring())
+        return true;
+    static constexpr unsigned char kColors[4][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 255, 255}}; // B, G, R
+    for (int level = 0; level < texture_->LevelCount(); ++level) {
+        gfx::LockedRect locked;
+        if (!gfx::Succeeded(texture_->LockRect(level, locked, nullptr, 0)))
+            return false;
+        const unsigned char* c = kColors[level < 3 ? level : 3];
+        for (int y = 0; y < texture_->Height(level); ++y) {
+            auto* p = static_cast<unsigned char*>(locked.bits) + static_cast<std::size_t>(y) * locked.pitch;
+            for (int x = 0; x < texture_->Width(level); ++x, p += 4)
+                std::memcpy(p, c, 3);
+        }
+        texture_->UnlockRect(level);
+    }
+    return true;
+}
+
+bool CTexture::SetToStage(int stage) { return engine_->Cache().SetTexture(stage, texture_); }
+
+// ---------------------------------------------------------------------------
+
+int CCachedTexture::Release()
+{
+    const int left = --refs_;
+    if (left <= 0) {
+        delete this;
+        return 0;
+    }
+    if (left == 1)
+        cache_->AddCandidate(this);
+    return left;
+}
+
+CCachedTexture::~CCachedTexture() { inner_->Release(); }
+
+void CCachedTexture::Replace(CTexture* inner, bool mipmaps)
+{
+    inner_->Release();
+    inner_ = inner;
+    mipmaps_ = mipmaps;
+}
+
+CTextureManager::~CTextureManager()
+{
+    auto entries = std::move(entries_);
+    candidates_.clear();
+    for (auto& [surface, texture] : entries) {
+        surface->Release();
+        texture->Release();
+    }
+    candidates_.clear();
+}
+
+ITexture* CTextureManager::Get(ISurface* surface, bool mipmaps)
+{
+    if (!surface)
+        return nullptr;
+    const auto found = entries_.find(surface);
+    if (found != entries_.end() && (found->second->Mipmaps() || found->second->Mipmaps() == mipmaps)) {
+        found->second->AddRef();
+        return found->second;
+    }
+    ITexture* made = engine_->CreateTexture();
+    if (!made)
+        return nullptr;
+    auto* texture = static_cast<CTexture*>(made);
+    if (!texture->CreateFromSurface(surface, mipmaps)) {
+        texture->Release();
+        return nullptr;
+    }
+    texture->AddRef(); // the cached texture's
+    CCachedTexture* cached = nullptr;
+    if (found == entries_.end()) {
+        cached = new CCachedTexture(this, texture, mipmaps);
+        entries_[surface] = cached;
+        surface->AddRef();
+    } else {
+        cached = found->second;
+        cached->Replace(texture, mipmaps);
+    }
+    cached->AddRef();
+    texture->Release(); // the creation reference
+    return cached;
+}
+
+void CTextureManager::Collect()
+{
+    const std::vector<CCachedTexture*> candidates(candidates_.begin(), candidates_.end());
+    for (CCachedTexture* candidate : candidates) {
+        candidate->AddRef();
+        if (candidate->Release() != 1)
+            continue;
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->second == candidate) {
+                ISurface* surface = it->first;
+                entries_.erase(it);
+                surface->Release();
+                candidate->Release();
+                break;
+            }
+    }
+    candidates_.clear();
+}
+
+} // namespace graphengine

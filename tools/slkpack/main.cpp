@@ -1,0 +1,63 @@
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/slkpack/slk_writer.h"
+
+// slkpack VERTEX.glsl PIXEL.glsl ARCHIVE.slk [REGISTRATION.cpp [BICUBIC.glsl]]
+// Packs the sprite shader set into an "SLK" archive and, when asked, into C++
+// source that builds the archive into the program as resource "SLK" 143 (and
+// the presenter's bicubic pixel shader as resource "PSO" 106).
+namespace {
+
+bool ReadText(const char* path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+bool WriteBytes(const char* path, const void* data, std::size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: slkpack VERTEX.glsl PIXEL.glsl ARCHIVE.slk [REGISTRATION.cpp [BICUBIC.glsl]]\n");
+        return 2;
+    }
+    std::string vertex, pixel;
+    if (!ReadText(argv[1], vertex) || !ReadText(argv[2], pixel)) {
+        std::fprintf(stderr, "slkpack: cannot read the shader sources\n");
+        return 1;
+    }
+    const auto archive = slkpack::WriteArchive(slkpack::SpriteShaderEntries(vertex, pixel));
+    if (!WriteBytes(argv[3], archive.data(), archive.size())) {
+        std::fprintf(stderr, "slkpack: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    if (argc >= 5) {
+        std::string bicubic;
+        if (argc == 6 && !ReadText(argv[5], bicubic)) {
+            std::fprintf(stderr, "slkpack: cannot read %s\n", argv[5]);
+            return 1;
+        }
+        const std::string source = slkpack::RegistrationSource(archive, bicubic);
+        if (!WriteBytes(argv[4], source.data(), source.size())) {
+            std::fprintf(stderr, "slkpack: cannot write %s\n", argv[4]);
+            return 1;
+        }
+    }
+    return 0;
+}
