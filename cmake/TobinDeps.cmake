@@ -33,11 +33,17 @@ pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 # Ogg Vorbis sound data through vorbisfile.
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 
+
+# Glyphs of the platform's fonts: faces found through fontconfig, drawn by FreeType.
+find_package(Freetype REQUIRED)
+find_package(Fontconfig REQUIRED)
+
 # Each shared library a process names costs its start-up a mapping, its
 # relocations and a few page faults before main runs; on a short run that is
-# most of the time. Builds without the sanitizers link the small C libraries
-# from their static archives (the -dev packages above ship them) and TobinRun
-# the C++ run time too (top-level CMakeLists.txt). Sanitized builds keep them
+# most of the time. Builds without the sanitizers link the C libraries (the
+# fonts' too) from their static archives, which the -dev packages above ship,
+# and TobinRun the C++ run time too (top-level CMakeLists.txt); code of them
+# that a run does not call costs it nothing. Sanitized builds keep them
 # shared, as the sanitizers' run time expects.
 if(NOT TOBIN_SANITIZE)
   # tobin_link_static(TARGET archive...): TARGET links these archives instead,
@@ -56,15 +62,19 @@ if(NOT TOBIN_SANITIZE)
     if(type STREQUAL "INTERFACE_LIBRARY")
       set_property(TARGET ${target} PROPERTY INTERFACE_LINK_LIBRARIES ${archives})
     else()
-      # An imported library of one file (PNG::PNG, ZLIB::ZLIB); its own
-      # dependencies stay in its link interface.
-      list(GET archives 0 archive)
+      # An imported library of one file (PNG::PNG, Freetype::Freetype): the
+      # first archive takes its place, the others (what the shared library
+      # named itself) follow it in its link interface.
+      list(POP_FRONT archives archive)
       foreach(config "" _RELEASE _DEBUG _RELWITHDEBINFO _MINSIZEREL)
         get_target_property(location ${target} IMPORTED_LOCATION${config})
         if(location)
           set_property(TARGET ${target} PROPERTY IMPORTED_LOCATION${config} ${archive})
         endif()
       endforeach()
+      if(archives)
+        set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${archives})
+      endif()
     endif()
   endfunction()
   tobin_link_static(ZLIB::ZLIB z)
@@ -73,8 +83,6 @@ if(NOT TOBIN_SANITIZE)
   tobin_link_static(PkgConfig::FFI ffi)
   tobin_link_static(PkgConfig::IMGUI imgui stb)
   tobin_link_static(PkgConfig::VORBISFILE vorbisfile vorbis ogg)
+  tobin_link_static(Freetype::Freetype freetype png16 z brotlidec brotlicommon)
+  tobin_link_static(Fontconfig::Fontconfig fontconfig freetype expat png16 z brotlidec brotlicommon)
 endif()
-
-# Glyphs of the platform's fonts: faces found through fontconfig, drawn by FreeType.
-find_package(Freetype REQUIRED)
-find_package(Fontconfig REQUIRED)

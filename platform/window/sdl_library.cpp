@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 // Every SDL function the program calls (ours and the UI toolkit's back end)
 // is defined here as a small entry that jumps through a slot filled from the
