@@ -1,9 +1,386 @@
 #include "services/system_service.h"
 
+#include <string>
+
+#include "base/component/script_library.h"
+#include "base/filesystem/file_ops.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/kelpx_path.h"
+#include "base/interfaces/main_system.h"
+#include "base/interfaces/main_system_services.h"
+#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/string.h"
+#include "base/interfaces/vm_array.h"
+#include "base/interfaces/volume_valancer.h"
+#include "base/interfaces/window.h"
+#include "base/interfaces/window_input.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "platform/clock/clock.h"
+#include "platform/window/window.h"
+
+namespace systemservice {
+
+namespace pw = platform::window;
+
 namespace {
-CComponentSlot<systemservice::CApp, SlotRelease::Delete> g_slot("SystemService");
-// No function is served until the library is built.
-const ScriptLibrary kLibrary{"SystemService", {}};
+
+constexpr int kWindowSettingTypes = 7;
+constexpr int kMouseCursorOptions = 3;
+
+template <class T>
+bool Fetch(IMainSystem* mainSystem, const GUID& id, T*& field)
+{
+    field = static_cast<T*>(mainSystem->QueryInterface(id));
+    return field != nullptr;
+}
+
+bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+} // namespace
+
+bool CApp::Initialize()
+{
+    if (ready_)
+        return true;
+    IMainSystem* mainSystem = GetMainSystemObject();
+    if (!mainSystem)
+        return false;
+    // The pixel operations, the presentation options and the graphics engine
+    // are asked for where they are used, so that their absence fails only
+    // the functions that need them.
+    if (!Fetch(mainSystem, guids::IVolumeValancer, volume_) || !Fetch(mainSystem, guids::IGameVersion, version_) ||
+        !Fetch(mainSystem, guids::IFullScreen, fullScreen_) || !Fetch(mainSystem, guids::IKelp0Ini, ini_) ||
+        !Fetch(mainSystem, guids::IKelpxPath, path_) || !Fetch(mainSystem, guids::IWindowSetting, windowSetting_) ||
+        !Fetch(mainSystem, guids::IMouseCursorConfig, cursorConfig_) ||
+        !Fetch(mainSystem, guids::IDisableScreensaver, screensaver_) ||
+        !Fetch(mainSystem, guids::IMainWindow3, mainWindow_) || !Fetch(mainSystem, guids::IOpenWeb, openWeb_) ||
+        !Fetch(mainSystem, guids::IReset2, reset_))
+        return false;
+    queue_.clear();
+    ready_ = true;
+    return true;
+}
+
+bool CApp::ValidGroup(int group) { return Initialize() && group >= 0 && group < volume_->GetGroupCount(); }
+
+int CApp::GetNumofVolumeGroup() { return Initialize() ? volume_->GetGroupCount() : 0; }
+
+bool CApp::GetVolumeGroupName(int group, IString* name)
+{
+    if (!ValidGroup(group) || !name)
+        return false;
+    const char* text = volume_->GetGroupName(group);
+    if (!text)
+        return false;
+    name->Set(text);
+    return true;
+}
+
+bool CApp::GetVolumeGroupVolume(int group, std::int32_t* volume)
+{
+    if (!ValidGroup(group) || !volume)
+        return false;
+    *volume = volume_->GetGroupVolume(group);
+    return true;
+}
+
+bool CApp::GetVolumeGroupDefaultVolume(int group, std::int32_t* volume)
+{
+    if (!ValidGroup(group) || !volume)
+        return false;
+    *volume = volume_->GetGroupDefaultVolume(group);
+    return true;
+}
+
+bool CApp::GetVolumeGroupMute(int group, std::int32_t* mute)
+{
+    if (!ValidGroup(group) || !mute)
+        return false;
+    *mute = volume_->IsGroupMuted(group) ? 1 : 0;
+    return true;
+}
+
+bool CApp::SetVolumeGroupName(int group, const char* name)
+{
+    if (!ValidGroup(group))
+        return false;
+    volume_->SetGroupName(group, name ? name : "");
+    return true;
+}
+
+bool CApp::SetVolumeGroupVolume(int group, int volume)
+{
+    if (!ValidGroup(group))
+        return false;
+    volume_->SetGroupVolume(group, volume);
+    return true;
+}
+
+bool CApp::SetVolumeGroupMute(int group, bool mute)
+{
+    if (!ValidGroup(group))
+        return false;
+    volume_->SetGroupMute(group, mute);
+    return true;
+}
+
+int CApp::GetGameVersion() { return Initialize() ? version_->GetVersion() : 0; }
+
+void CApp::GetGameNameText(IString* name)
+{
+    if (!name)
+        return;
+    const char* text = Initialize() ? ini_->GetGameName() : nullptr;
+    name->Set(text ? text : "");
+}
+
+bool CApp::IsWindowFullScreen() { return Initialize() && fullScreen_->IsFullScreen(); }
+bool CApp::ChangeToWindow() { return Initialize() && fullScreen_->SwitchToWindow(); }
+bool CApp::ChangeToFullScreen() { return Initialize() && fullScreen_->SwitchToFullScreen(); }
+
+bool CApp::ActivateWindow()
+{
+    if (!Initialize())
+        return false;
+    // Each step stops the rest when it fails; the answer is true either way.
+    pw::Handle window = static_cast<pw::Handle>(mainWindow_->GetHWND());
+    if (!window)
+        return true;
+    if (pw::IsMinimized(window) && !pw::Show(window, pw::ShowCommand::Restore))
+        return true;
+    if (fullScreen_->IsFullScreen() && !fullScreen_->SwitchToWindow())
+        return true;
+    mainWindow_->ResetPlacement();
+    return true;
+}
+
+bool CApp::UpdateScreen() { return Initialize() && mainWindow_->Present(); }
+int CApp::GetGameViewWidth() { return Initialize() ? mainWindow_->GetViewWidth() : 0; }
+int CApp::GetGameViewHeight() { return Initialize() ? mainWindow_->GetViewHeight() : 0; }
+
+int CApp::GetWindowWidth()
+{
+    int width = 0, height = 0;
+    if (!Initialize() || !pw::GetClientSize(static_cast<pw::Handle>(mainWindow_->GetHWND()), width, height))
+        return 0;
+    return width;
+}
+
+int CApp::GetWindowHeight()
+{
+    int width = 0, height = 0;
+    if (!Initialize() || !pw::GetClientSize(static_cast<pw::Handle>(mainWindow_->GetHWND()), width, height))
+        return 0;
+    return height;
+}
+
+bool CApp::CaptureScreenReduced(IVMArray* pixels, int divisor)
+{
+    if (!Initialize() || !IsPowerOfTwo(divisor) || !pixels || !GetMainSystemObject())
+        return false;
+    const int width = GetWindowWidth();
+    const int height = GetWindowHeight();
+    if (width <= 0 || height <= 0 || width / divisor <= 0 || height / divisor <= 0)
+        return false;
+    // The frame is read back by the graphics engine, which this build does not
+    // hand to components yet: without it there is nothing to capture.
+    return false;
+}
+
+// The main window offers no size lock in this system: the lock reads as off.
+void CApp::SetWindowSizeLock(bool) { Initialize(); }
+bool CApp::GetWindowSizeLock() { return false; }
+
+int CApp::PrepareService()
+{
+    Initialize();
+    return 1;
+}
+
+// The presentation options belong to the graphics engine's presenter, which
+// the main system does not offer yet: setting fails and reading gives 0.
+bool CApp::SetDXOption(int, int) { return false; }
+int CApp::GetDXOption(int) { return 0; }
+
+bool CApp::SetWindowSetting(int type, int value)
+{
+    if (!Initialize())
+        return true;
+    return type >= 0 && type < kWindowSettingTypes && windowSetting_->Set(type, value);
+}
+
+bool CApp::GetWindowSetting(int type, std::int32_t* value)
+{
+    if (!Initialize())
+        return true;
+    int read = 0;
+    if (type < 0 || type >= kWindowSettingTypes || !value || !windowSetting_->Get(type, &read))
+        return false;
+    *value = read;
+    return true;
+}
+
+bool CApp::SetMouseCursorConfig(int type, int flag)
+{
+    if (!Initialize())
+        return true;
+    return type >= 0 && type < kMouseCursorOptions && cursorConfig_->Set(type, flag != 0);
+}
+
+bool CApp::GetMouseCursorConfig(int type, std::int32_t* flag)
+{
+    if (!Initialize())
+        return true;
+    int read = 0;
+    if (type < 0 || type >= kMouseCursorOptions || !flag || !cursorConfig_->Get(type, &read))
+        return false;
+    *flag = read;
+    return true;
+}
+
+void CApp::GetBaseFolderPath(IString* folder)
+{
+    if (!folder)
+        return;
+    const char* text = Initialize() ? path_->GetBaseFolder() : nullptr;
+    folder->Set(text ? text : "");
+}
+
+void CApp::GetDate(std::int32_t* year, std::int32_t* month, std::int32_t* day, std::int32_t* weekday)
+{
+    platform::clock::LocalTime now;
+    if (!year || !month || !day || !weekday || !platform::clock::LocalTimeNow(now))
+        return;
+    *year = now.year;
+    *month = now.month;
+    *day = now.day;
+    *weekday = now.weekday;
+}
+
+void CApp::GetTime(std::int32_t* hour, std::int32_t* minute, std::int32_t* second)
+{
+    platform::clock::LocalTime now;
+    if (!hour || !minute || !second || !platform::clock::LocalTimeNow(now))
+        return;
+    *hour = now.hour;
+    *minute = now.minute;
+    *second = now.second;
+}
+
+bool CApp::IsResetPending() { return !Initialize() || reset_->IsResetRequested(); }
+
+std::string CApp::ManualPath()
+{
+    const char* base = Initialize() ? path_->GetBaseFolder() : nullptr;
+    if (!base)
+        return {};
+    return std::string(base) + "Manual\\index.html";
+}
+
+bool CApp::ExistsManual()
+{
+    const std::string path = ManualPath();
+    return !path.empty() && filesystem::FileExists(path);
+}
+
+void CApp::OpenManual()
+{
+    if (ExistsManual())
+        openWeb_->OpenHtmlDocument(ManualPath().c_str());
+}
+
+bool CApp::PopQueuedValue(std::int32_t* value)
+{
+    if (!Initialize() || queue_.empty() || !value)
+        return false;
+    *value = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+void CApp::DisableScreensaver()
+{
+    if (Initialize())
+        screensaver_->Set(true);
+}
+
+// The graphics engine is not handed to components in this build: its figures
+// read as 0 and the mipmap colouring cannot be set.
+int CApp::GetGraphicsMemorySize() { return 0; }
+void CApp::SetMipmapColorMode(bool) {}
+bool CApp::GetMipmapColorMode() { return false; }
+
+void CApp::GetFixedText(IString* text)
+{
+    if (text)
+        text->Set(kFixedText);
+}
+
+} // namespace systemservice
+
+namespace {
+
+using systemservice::CApp;
+
+CComponentSlot<CApp, SlotRelease::Delete> g_slot("SystemService");
+
+template <auto member>
+constexpr LibraryFunction Row(int number, const char* name)
+{
+    return SlotFunction<g_slot, member>(number, name);
+}
+
+const LibraryFunction kFunctions[] = {
+    Row<&CApp::GetNumofVolumeGroup>(0, "GetNumofVolumeGroup"),
+    Row<&CApp::GetVolumeGroupName>(1, "GetVolumeGroupName"),
+    Row<&CApp::GetVolumeGroupVolume>(2, "GetVolumeGroupVolume"),
+    Row<&CApp::GetVolumeGroupDefaultVolume>(3, "GetVolumeGroupDefaultVolume"),
+    Row<&CApp::GetVolumeGroupMute>(4, "GetVolumeGroupMute"),
+    Row<&CApp::SetVolumeGroupName>(5, "SetVolumeGroupName"),
+    Row<&CApp::SetVolumeGroupVolume>(6, "SetVolumeGroupVolume"),
+    Row<&CApp::SetVolumeGroupMute>(7, "SetVolumeGroupMute"),
+    Row<&CApp::GetGameVersion>(8, "GetGameVersion"),
+    Row<&CApp::GetGameNameText>(9, "GetGameNameText"),
+    Row<&CApp::IsWindowFullScreen>(10, "IsWindowFullScreen"),
+    Row<&CApp::ChangeToWindow>(11, "ChangeToWindow"),
+    Row<&CApp::ChangeToFullScreen>(12, "ChangeToFullScreen"),
+    Row<&CApp::ActivateWindow>(13, "ActivateWindow"),
+    Row<&CApp::UpdateScreen>(14, "UpdateScreen"),
+    Row<&CApp::GetGameViewWidth>(15, "GetGameViewWidth"),
+    Row<&CApp::GetGameViewHeight>(16, "GetGameViewHeight"),
+    Row<&CApp::GetWindowWidth>(17, "GetWindowWidth"),
+    Row<&CApp::GetWindowHeight>(18, "GetWindowHeight"),
+    Row<&CApp::CaptureScreen>(19, "CaptureScreen"),
+    Row<&CApp::CaptureScreenReduced>(20, "CaptureScreenReduced"),
+    Row<&CApp::SetWindowSizeLock>(21, "SetWindowSizeLock"),
+    Row<&CApp::GetWindowSizeLock>(22, "GetWindowSizeLock"),
+    Row<&CApp::IsServiceAvailable>(23, "IsServiceAvailable"),
+    Row<&CApp::PrepareService>(24, "PrepareService"),
+    Row<&CApp::SetDXOption0>(25, "SetDXOption0"),
+    Row<&CApp::GetDXOption0>(26, "GetDXOption0"),
+    Row<&CApp::SetDXOption1>(27, "SetDXOption1"),
+    Row<&CApp::GetDXOption1>(28, "GetDXOption1"),
+    Row<&CApp::SetWindowSetting>(29, "SetWindowSetting"),
+    Row<&CApp::GetWindowSetting>(30, "GetWindowSetting"),
+    Row<&CApp::SetMouseCursorConfig>(31, "SetMouseCursorConfig"),
+    Row<&CApp::GetMouseCursorConfig>(32, "GetMouseCursorConfig"),
+    Row<&CApp::GetBaseFolderPath>(33, "GetBaseFolderPath"),
+    Row<&CApp::GetDate>(34, "GetDate"),
+    Row<&CApp::GetTime>(35, "GetTime"),
+    Row<&CApp::IsResetPending>(36, "IsResetPending"),
+    Row<&CApp::OpenManual>(37, "OpenManual"),
+    Row<&CApp::ExistsManual>(38, "ExistsManual"),
+    Row<&CApp::HasQueuedValue>(39, "HasQueuedValue"),
+    Row<&CApp::PopQueuedValue>(40, "PopQueuedValue"),
+    Row<&CApp::DisableScreensaver>(41, "DisableScreensaver"),
+    Row<&CApp::GetGraphicsMemorySize>(42, "GetGraphicsMemorySize"),
+    Row<&CApp::SetMipmapColorMode>(43, "SetMipmapColorMode"),
+    Row<&CApp::GetMipmapColorMode>(44, "GetMipmapColorMode"),
+    Row<&CApp::GetFixedText>(45, "GetFixedText"),
+};
+
+const ScriptLibrary kLibrary{"SystemService", kFunctions};
+
 } // namespace
 
 const ComponentDescriptor kSystemServiceComponent{"SystemService", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,

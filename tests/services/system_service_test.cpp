@@ -1,0 +1,409 @@
+#include "services/system_service.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/kelpx_path.h"
+#include "base/interfaces/main_system.h"
+#include "base/interfaces/main_system_services.h"
+#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/volume_valancer.h"
+#include "base/interfaces/window.h"
+#include "base/interfaces/window_input.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "platform/clock/clock.h"
+#include "platform/fs/native_path.h"
+#include "platform/window/window.h"
+#include "tests/services/input/input_fakes.h"
+#include "tests/services/libraries/script_views.h"
+#include "tests/support/test_support.h"
+
+using testviews::FakeString;
+using testviews::FakeStringArray;
+
+namespace {
+
+std::intptr_t Word(void* p) { return reinterpret_cast<std::intptr_t>(p); }
+
+// The main system's services the library reaches, each answering from fields.
+class Services final : public IMainSystem,
+                       public IVolumeValancer,
+                       public IGameVersion,
+                       public IFullScreen,
+                       public IKelp0Ini,
+                       public IKelpxPath,
+                       public IWindowSetting,
+                       public IDisableScreensaver,
+                       public IMainWindow3,
+                       public IOpenWeb,
+                       public IReset2 {
+public:
+    void* QueryInterface(const GUID& id) override
+    {
+        const std::map<GUID, void*, GUIDLess> table{
+            {guids::IVolumeValancer, static_cast<IVolumeValancer*>(this)},
+            {guids::IGameVersion, static_cast<IGameVersion*>(this)},
+            {guids::IFullScreen, static_cast<IFullScreen*>(this)},
+            {guids::IKelp0Ini, static_cast<IKelp0Ini*>(this)},
+            {guids::IKelpxPath, static_cast<IKelpxPath*>(this)},
+            {guids::IWindowSetting, static_cast<IWindowSetting*>(this)},
+            {guids::IMouseCursorConfig, static_cast<IMouseCursorConfig*>(&cursorConfig)},
+            {guids::IDisableScreensaver, static_cast<IDisableScreensaver*>(this)},
+            {guids::IMainWindow3, static_cast<IMainWindow3*>(this)},
+            {guids::IOpenWeb, static_cast<IOpenWeb*>(this)},
+            {guids::IReset2, static_cast<IReset2*>(this)},
+        };
+        ++queries;
+        auto found = table.find(id);
+        return found == table.end() || EqualGUID(id, missing) ? nullptr : found->second;
+    }
+
+    // Volume groups.
+    void SetGroupCount(int) override {}
+    void SetGroupName(int group, const char* name) override { names[group] = name; }
+    void SetGroupVolume(int group, int volume) override { volumes[group] = volume; }
+    void SetGroupMute(int group, bool m) override { muted[group] = m; }
+    int GetGroupCount() override { return 3; }
+    const char* GetGroupName(int group) override { return names[group].empty() ? nullptr : names[group].c_str(); }
+    int GetGroupVolume(int group) override { return volumes[group]; }
+    int GetGroupDefaultVolume(int group) override { return 10 + group; }
+    bool IsGroupMuted(int group) override { return muted[group]; }
+    void AddChangeVolumeCallback(IChangeVolumeCallback*) override {}
+    // Version, settings, folders.
+    void SetVersion(int) override {}
+    int GetVersion() override { return 123; }
+    int GetIniFileVersion() override { return 1; }
+    const char* GetGameName() override { return "Game Name"; }
+    const char* GetRegName() override { return ""; }
+    const char* GetCodeName() override { return ""; }
+    const char* GetDLL() override { return ""; }
+    const char* GetLoadDLL(int) override { return nullptr; }
+    const char* GetBaseFolder() override { return base.c_str(); }
+    const char* GetGameFolder() override { return base.c_str(); }
+    const char* GetUserDataFolder() override { return base.c_str(); }
+    // Full screen and the window.
+    bool IsFullScreen() override { return fullScreen; }
+    bool SwitchToFullScreen() override { return fullScreen = true; }
+    bool SwitchToWindow() override
+    {
+        ++toWindow;
+        fullScreen = !switchWorks;
+        return switchWorks;
+    }
+    void* GetHWND() override { return window; }
+    bool ResetPlacement() override { return ++placements > 0; }
+    bool IsActive() override { return true; }
+    bool Present() override { return ++presents > 0; }
+    int GetViewWidth() override { return 800; }
+    int GetViewHeight() override { return 600; }
+    int GetBaseClientWidth() override { return 800; }
+    int GetBaseClientHeight() override { return 600; }
+    void SetViewFollowsWindow(bool) override {}
+    bool GetViewFollowsWindow() override { return false; }
+    // Numbered settings: the main system's own answer is passed through.
+    bool Set(int type, int value) override
+    {
+        settings[type] = value;
+        return true;
+    }
+    bool Get(int type, int* value) override
+    {
+        *value = settings[type];
+        return true;
+    }
+    struct CursorConfig final : IMouseCursorConfig {
+        bool Set(int option, bool flag) override
+        {
+            options[option] = flag;
+            return true;
+        }
+        bool Get(int option, int* value) override
+        {
+            *value = options[option] ? 1 : 0;
+            return true;
+        }
+        std::map<int, bool> options;
+    } cursorConfig;
+    void Set(bool on) override { screensaverCalls += on; }
+    bool InEffect() override { return screensaverCalls > 0; }
+    void OpenAfterConnectionConfirm(const char*) override {}
+    int OpenHtmlDocument(const char* path) override
+    {
+        opened.push_back(path);
+        return 1;
+    }
+    void RequestReset() override {}
+    bool IsResetRequested() override { return resetRequested; }
+
+    GUID missing{};
+    int queries = 0;
+    std::map<int, std::string> names{{0, "BGM"}, {1, ""}};
+    std::map<int, int> volumes{{0, 80}}, settings;
+    std::map<int, bool> muted;
+    std::string base = "C:\\Game\\";
+    bool fullScreen = false, switchWorks = true, resetRequested = false;
+    void* window = nullptr;
+    int toWindow = 0, placements = 0, presents = 0, screensaverCalls = 0;
+    std::vector<std::string> opened;
+};
+
+class SystemServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateMainSystemRegistry();
+        ASSERT_TRUE(kSystemServiceComponent.create(ComponentContext{nullptr, nullptr}));
+    }
+    void TearDown() override
+    {
+        kSystemServiceComponent.release();
+        ReleaseMainSystemRegistry();
+    }
+    void Connect() { RegisterMainSystemObject(&main_); }
+
+    // One script call; the result word, or -1 when the dispatcher refused it.
+    std::intptr_t Call(int number, std::vector<std::intptr_t> args = {})
+    {
+        args.resize(6);
+        std::intptr_t result = -7;
+        return kSystemServiceComponent.library->Call(number, args.data(), &result) ? result : -1;
+    }
+
+    Services main_;
+};
+
+TEST_F(SystemServiceTest, DispatcherServesExactlyTheFunctionNumbers)
+{
+    EXPECT_EQ(Call(-1), -1);
+    EXPECT_EQ(Call(46), -1);
+    // Null out-arguments are ignored, never written through.
+    Connect();
+    for (int number = 0; number <= 45; ++number)
+        EXPECT_NE(Call(number), -1) << number;
+}
+
+TEST_F(SystemServiceTest, UnavailableServiceAnswers)
+{
+    // No main system yet: each function's own "unavailable" answer.
+    const struct {
+        int number;
+        std::intptr_t result;
+    } cases[] = {
+        {0, 0},  {2, 0},  {6, 0},  {8, 0},  {10, 0}, {14, 0}, {15, 0}, {17, 0}, {19, 0}, {23, 0}, {24, 1},
+        {26, 0}, {29, 1}, {30, 1}, {31, 1}, {32, 1}, {36, 1}, {38, 0}, {39, 0}, {40, 0}, {42, 0}, {44, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Call(c.number), c.result) << c.number;
+    FakeString name("old");
+    Call(9, {name.Word()});
+    EXPECT_EQ(name.text, "");
+    Call(33, {name.Word()});
+    EXPECT_EQ(name.text, "");
+}
+
+TEST_F(SystemServiceTest, InitializeRetriesUntilEveryServiceIsThere)
+{
+    main_.missing = guids::IReset2;
+    Connect();
+    EXPECT_EQ(Call(23), 0);
+    EXPECT_EQ(Call(24), 1);
+    EXPECT_EQ(Call(0), 0);
+    main_.missing = GUID{};
+    EXPECT_EQ(Call(23), 1);
+    const int queries = main_.queries;
+    EXPECT_EQ(Call(0), 3);
+    EXPECT_EQ(main_.queries, queries); // once ready, nothing is asked again
+    EXPECT_EQ(GetSystemService()->GetMainWindow(), static_cast<IMainWindow3*>(&main_));
+}
+
+TEST_F(SystemServiceTest, VolumeGroups)
+{
+    Connect();
+    std::int32_t out = -5;
+    FakeString name("unchanged");
+    const struct {
+        int number, group;
+        std::intptr_t result;
+        std::int32_t out;
+    } reads[] = {
+        {2, 0, 1, 80}, {2, 3, 0, -5}, {2, -1, 0, -5}, // the group count itself is out of range
+        {3, 2, 1, 12}, {3, 3, 0, -5}, {4, 0, 1, 0},
+    };
+    for (const auto& c : reads) {
+        out = -5;
+        EXPECT_EQ(Call(c.number, {c.group, Word(&out)}), c.result) << c.number << " " << c.group;
+        EXPECT_EQ(out, c.out) << c.number << " " << c.group;
+    }
+    EXPECT_EQ(Call(1, {0, name.Word()}), 1);
+    EXPECT_EQ(name.text, "BGM");
+    name.text = "unchanged";
+    EXPECT_EQ(Call(1, {1, name.Word()}), 0); // a group without a name
+    EXPECT_EQ(Call(1, {5, name.Word()}), 0);
+    EXPECT_EQ(name.text, "unchanged");
+
+    FakeString voice("Voice");
+    EXPECT_EQ(Call(5, {1, voice.Word()}), 1);
+    EXPECT_EQ(main_.names[1], "Voice");
+    EXPECT_EQ(Call(6, {2, 150}), 1);
+    EXPECT_EQ(main_.volumes[2], 150); // the volume manager clamps, not the library
+    EXPECT_EQ(Call(6, {3, 50}), 0);
+    EXPECT_EQ(main_.volumes.count(3), 0u);
+    EXPECT_EQ(Call(7, {0, 1}), 1);
+    EXPECT_EQ(Call(4, {0, Word(&out)}), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(Call(7, {-1, 1}), 0);
+}
+
+TEST_F(SystemServiceTest, NumberedSettingsAreForwardedWithinTheirRange)
+{
+    Connect();
+    std::int32_t out = -5;
+    const struct {
+        int set, get, type;
+        std::intptr_t result;
+    } cases[] = {
+        {29, 30, 0, 1}, {29, 30, 6, 1}, {29, 30, 7, 0}, {29, 30, -1, 0},
+        {31, 32, 0, 1}, {31, 32, 2, 1}, {31, 32, 3, 0}, {31, 32, -1, 0},
+    };
+    for (const auto& c : cases) {
+        out = -5;
+        EXPECT_EQ(Call(c.set, {c.type, 1}), c.result) << c.set << " " << c.type;
+        EXPECT_EQ(Call(c.get, {c.type, Word(&out)}), c.result) << c.get << " " << c.type;
+        EXPECT_EQ(out, c.result ? 1 : -5) << c.get << " " << c.type;
+    }
+    EXPECT_EQ(main_.settings.count(7), 0u);
+    EXPECT_EQ(main_.cursorConfig.options.count(3), 0u);
+    // The presentation options live with the graphics engine's presenter, not offered yet.
+    EXPECT_EQ(Call(25, {2}), 0);
+    EXPECT_EQ(Call(26), 0);
+}
+
+TEST_F(SystemServiceTest, WindowAndScreen)
+{
+    inputtest::FrontWindow window;
+    main_.window = window.Get();
+    Connect();
+    const struct {
+        int number;
+        std::intptr_t result;
+    } cases[] = {{8, 123}, {15, 800}, {16, 600}, {17, 640}, {18, 480}, {10, 0}, {12, 1}, {10, 1}, {11, 1}, {10, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Call(c.number), c.result) << c.number;
+    EXPECT_EQ(Call(14), 1);
+    EXPECT_EQ(main_.presents, 1);
+
+    // Activate: restored from minimised, out of full screen, then fitted.
+    platform::window::Show(window.Get(), platform::window::ShowCommand::Minimize);
+    main_.fullScreen = true;
+    EXPECT_EQ(Call(13), 1);
+    EXPECT_FALSE(platform::window::IsMinimized(window.Get()));
+    EXPECT_EQ(main_.toWindow, 2);
+    EXPECT_EQ(main_.placements, 1);
+    // A failing step stops the later ones, and the answer stays true.
+    main_.fullScreen = true;
+    main_.switchWorks = false;
+    EXPECT_EQ(Call(13), 1);
+    EXPECT_EQ(main_.placements, 1);
+
+    FakeString text;
+    Call(9, {text.Word()});
+    EXPECT_EQ(text.text, "Game Name");
+    Call(45, {text.Word()});
+    EXPECT_EQ(text.text.size(), 23u);
+    Call(41);
+    EXPECT_EQ(main_.screensaverCalls, 1);
+    main_.resetRequested = true;
+    EXPECT_EQ(Call(36), 1);
+    main_.resetRequested = false;
+    EXPECT_EQ(Call(36), 0);
+}
+
+TEST_F(SystemServiceTest, CaptureRefusesBadDivisorsAndNeedsTheGraphicsEngine)
+{
+    inputtest::FrontWindow window;
+    main_.window = window.Get();
+    Connect();
+    FakeStringArray pixels;
+    for (int divisor : {0, 3, -2, 6, 1024, 1, 4})
+        EXPECT_EQ(Call(20, {pixels.Word(), divisor}), 0) << divisor;
+    EXPECT_EQ(Call(19, {pixels.Word()}), 0);
+    EXPECT_EQ(Call(19, {0}), 0);
+    EXPECT_EQ(pixels.allocations, 0); // the array is left as it was
+}
+
+TEST_F(SystemServiceTest, QueueIsAlwaysEmpty)
+{
+    std::int32_t out = 9;
+    EXPECT_EQ(Call(39), 0);
+    EXPECT_EQ(Call(40, {Word(&out)}), 0);
+    Connect();
+    EXPECT_EQ(Call(39), 0);
+    EXPECT_EQ(Call(40, {Word(&out)}), 0);
+    EXPECT_EQ(out, 9);
+}
+
+TEST_F(SystemServiceTest, ManualIsTheIndexPageInTheBaseFolder)
+{
+    testsupport::TempFolder folder;
+    main_.base = platform::fs::FromNativePath(folder.Join(""));
+    if (main_.base.back() != '\\')
+        main_.base += '\\';
+    Connect();
+    FakeString base;
+    Call(33, {base.Word()});
+    EXPECT_EQ(base.text, main_.base);
+
+    EXPECT_EQ(Call(38), 0);
+    Call(37);
+    EXPECT_TRUE(main_.opened.empty());
+    std::filesystem::create_directories(folder.Join("Manual/index.html")); // a folder of that name is no page
+    EXPECT_EQ(Call(38), 0);
+    std::filesystem::remove(folder.Join("Manual/index.html"));
+    folder.Write("Manual/index.html", "<html></html>");
+    EXPECT_EQ(Call(38), 1);
+    Call(37);
+    ASSERT_EQ(main_.opened.size(), 1u);
+    EXPECT_EQ(main_.opened[0], main_.base + "Manual\\index.html");
+}
+
+TEST(SystemServiceClock, LocalDateAndTime)
+{
+    std::optional<testsupport::ScopedEnv> tz(std::in_place, "TZ", "UTC");
+    tzset();
+    const struct {
+        std::int64_t seconds;
+        platform::clock::LocalTime expected;
+    } cases[] = {
+        {1672531200, {2023, 1, 1, 0, 0, 0, 0}},     // 1 January, a Sunday
+        {1709251199, {2024, 2, 29, 4, 23, 59, 59}}, // a leap day, Thursday
+    };
+    for (const auto& c : cases) {
+        platform::clock::LocalTime t;
+        ASSERT_TRUE(platform::clock::LocalTimeAt(c.seconds, t));
+        EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.weekday, t.hour, t.minute, t.second}),
+                  std::vector<int>({c.expected.year, c.expected.month, c.expected.day, c.expected.weekday,
+                                    c.expected.hour, c.expected.minute, c.expected.second}));
+    }
+    tz.reset();
+    tzset();
+}
+
+TEST_F(SystemServiceTest, DateAndTimeReachTheScript)
+{
+    std::int32_t y = 0, mo = 0, d = 0, wd = -1, h = -1, mi = -1, s = -1;
+    Call(34, {Word(&y), Word(&mo), Word(&d), Word(&wd)});
+    Call(35, {Word(&h), Word(&mi), Word(&s)});
+    EXPECT_GE(y, 2024);
+    EXPECT_TRUE(mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && wd >= 0 && wd <= 6);
+    EXPECT_TRUE(h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s <= 59);
+}
+
+} // namespace
