@@ -163,7 +163,7 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"DrawPluginManager", 0},
         {"ViewTransition", -1},
         {"VSFile", 11},
-        {"SystemService", 0},
+        {"SystemService", 46},
         {"PassRegister", 0},
         {"CommonSystemData", 0},
         {"InputString", 10},
