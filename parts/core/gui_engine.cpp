@@ -1,4 +1,5 @@
 #include "parts/core/gui_engine.h"
+#include "parts/core/library/parts_library.h"
 
 #include "base/interfaces/graph.h"
 #include "base/interfaces/main_system.h"
@@ -155,10 +156,9 @@ bool CreatePartsEngine(const ComponentContext& context)
     return true;
 }
 
-// The script library comes with the library's own work; none is served yet.
-const ScriptLibrary kLibrary{"PartsEngine", {}};
 } // namespace
 
-const ComponentDescriptor kPartsEngineComponent{"PartsEngine", CreatePartsEngine, ReleaseSlotObject<g_slot>, &kLibrary};
+const ComponentDescriptor kPartsEngineComponent{"PartsEngine", CreatePartsEngine, ReleaseSlotObject<g_slot>,
+                                                &partsengine::PartsEngineLibrary()};
 
 partsengine::CGUIEngine* GetPartsEngine() { return g_slot.Get(); }

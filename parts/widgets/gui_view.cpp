@@ -89,16 +89,25 @@ void CGUIPartsView::SetDisplayState(int state)
 
 bool CGUIPartsView::HitTest(int x, int y, bool useState)
 {
+    const int state = useState ? state_ : 1;
+    return HitTestState(x, y, state) || (state != 1 && HitTestState(x, y, 1));
+}
+
+bool CGUIPartsView::HitTestState(int x, int y, int state)
+{
     CGUIComponent* part = GetComponent();
     SpritePlacement placement;
     placement.x = part->GetTotalX();
     placement.y = part->GetTotalY();
     placement.originMode = part->Model().originMode;
-    const int state = useState ? state_ : 1;
-    if (CPartsSprite* sprite = parts_.GetSprite(state); sprite && sprite->HitTest(placement, x, y))
-        return true;
-    CPartsSprite* normal = parts_.GetSprite(1);
-    return state != 1 && normal && normal->HitTest(placement, x, y);
+    CPartsSprite* sprite = parts_.GetSprite(state);
+    return sprite && sprite->HitTest(placement, x, y);
+}
+
+void CGUIPartsView::SetStateRestart(int state, bool on)
+{
+    if (state >= 0 && state < 4)
+        restartFlags_[state] = on ? 1 : 0;
 }
 
 int CGUIPartsView::GetStateWidth(int slot) const
@@ -201,6 +210,21 @@ bool CGUIWidgetView::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
     model = std::move(m);
     dirty = true;
     return true;
+}
+
+void CGUIWidgetView::OnModelUpdate()
+{
+    if (locked_)
+        rebuildDue_ = true;
+    else
+        dirty = true;
+}
+
+void CGUIWidgetView::UnlockUpdate()
+{
+    locked_ = false;
+    if (rebuildDue_)
+        rebuildDue_ = false, dirty = true;
 }
 
 void CGUIWidgetView::SetTextStyle(const CCharSpriteProperty& style)

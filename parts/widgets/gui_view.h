@@ -106,6 +106,12 @@ public:
     void SetDraggable(bool on) { SetFlag(draggable_, on); }
     void SetReportClick(bool on) { SetFlag(reportClick_, on); }
     void SetAlphaHitTest(bool on) { SetFlag(alphaHitTest_, on); }
+    bool IsAlphaHitTest() const { return alphaHitTest_; }
+    // Slots outside 0-3 are ignored and read as false.
+    void SetStateRestart(int state, bool on);
+    bool IsStateRestart(int state) const { return state >= 0 && state < 4 && restartFlags_[state] == 1; }
+    // Whether the point hits the picture of that state slot.
+    bool HitTestState(int x, int y, int state);
     void SetStateSound(int state, int number);
     int GetStateSound(int state) const { return state >= 0 && state < 4 ? stateSounds_[state] : 0; }
 
@@ -157,6 +163,11 @@ class CGUIWidgetView : public CGUIView {
 public:
     using CGUIView::CGUIView;
     bool Save(fileimage::CFileImageMaker& image) const override;
+    // While locked, model changes only note that a rebuild is due; unlocking rebuilds once.
+    void OnModelUpdate() override;
+    void LockUpdate() { locked_ = true; }
+    void UnlockUpdate();
+    bool IsUpdateLocked() const { return locked_; }
     bool Load(fileimage::CFileImageAnalyser& image, bool dropLinks) override;
 
     void SetTextStyle(const CCharSpriteProperty& style);
@@ -178,6 +189,9 @@ public:
 
 private:
     void UpdateRatio();
+
+    bool locked_ = false;
+    bool rebuildDue_ = false;
 };
 
 #define PARTS_WIDGET_VIEW(Name, Type)                                                                                  \

@@ -175,7 +175,7 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"AnteaterADVEngine", 0},
         {"DecodeQFF", -1},
         {"ChipmunkSpriteEngine", 0},
-        {"PartsEngine", 0},
+        {"PartsEngine", 135},
         {"QVKFactory", 9},
         {"MainEXFile", 45},
         {"InstallInfo", 0},
@@ -197,12 +197,18 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         }
         ASSERT_NE(library, nullptr);
         EXPECT_STREQ(library->name, name);
-        // Served functions are numbered 0 to count-1, each row once, in order.
+        // Served functions are numbered 0 to count-1 (PartsEngine: a part of
+        // its numbers so far), each row once, in order.
         ASSERT_EQ(library->functions.size(), static_cast<std::size_t>(count));
+        const bool dense = std::string_view(name) != "PartsEngine";
         for (int i = 0; i < count; ++i) {
-            EXPECT_EQ(library->functions[i].number, i);
-            EXPECT_NE(library->functions[i].handler, nullptr);
-            EXPECT_EQ(library->Find(i), &library->functions[i]);
+            const LibraryFunction& row = library->functions[i];
+            if (dense)
+                EXPECT_EQ(row.number, i);
+            else if (i > 0)
+                EXPECT_GT(row.number, library->functions[i - 1].number);
+            EXPECT_NE(row.handler, nullptr);
+            EXPECT_EQ(library->Find(row.number), &row);
         }
     }
     EXPECT_EQ(kelp0::CComponentManager::FindScriptLibrary("math"), nullptr);

@@ -1,0 +1,763 @@
+#include "parts/core/library/parts_library.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "base/interfaces/string.h"
+#include "base/interfaces/vm_array.h"
+#include "parts/core/gui_engine.h"
+#include "parts/core/parts_controller.h"
+#include "parts/widgets/gui_view.h"
+
+namespace partsengine {
+
+CGUIComponent* CPartsCall::Part(int i) { return engine.Stack().FindComponent(args.Int(i)); }
+
+CGUIModel* CPartsCall::Model(int i)
+{
+    CGUIComponent* part = Part(i);
+    return part ? &part->Model() : nullptr;
+}
+
+CGUIPartsView* CPartsCall::PartsView(int i)
+{
+    CGUIComponent* part = Part(i);
+    return part ? part->MakePartsView() : nullptr;
+}
+
+CGUIWidgetView* CPartsCall::Widget(int type, int i)
+{
+    CGUIComponent* part = Part(i);
+    return part ? part->MakeWidgetView(type) : nullptr;
+}
+
+void WriteIntArray(IVMArray* array, const std::vector<std::int32_t>& values)
+{
+    if (!array)
+        return;
+    if (values.empty()) {
+        array->Free();
+        return;
+    }
+    const int dims[1] = {int(values.size())};
+    if (!array->Alloc(dims, 1))
+        return;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        array->SetInt(int(i), values[i]);
+}
+
+namespace {
+
+template <class T>
+void Store(CGUIModel& model, T& field, T value)
+{
+    if (field != value)
+        field = value, model.dirty = true;
+}
+
+// The first input controller of the part's view (a plain part's own).
+CPartsController* InputController(CGUIComponent* part)
+{
+    std::vector<CPartsController*> controllers;
+    if (part && part->GetView())
+        part->GetView()->CollectInputControllers(controllers);
+    return controllers.empty() ? nullptr : controllers.front();
+}
+
+// One edge of the slot's drawn picture: the least x (0) or y (1) of its corners.
+float PictureEdge(CGUIComponent* part, int slot, int axis)
+{
+    float corners[4][2] = {};
+    part->GetScreenCorners(slot, corners);
+    float edge = corners[0][axis];
+    for (auto& corner : corners)
+        edge = std::min(edge, corner[axis]);
+    return edge;
+}
+
+bool HitTestPart(CGUIEngine& engine, CGUIComponent* part, int x, int y, int state)
+{
+    CGUIPartsView* view = part->GetPartsView();
+    if (!view)
+        return part->GetView() && part->GetView()->HitTest(x, y, true);
+    // A clipper that exists must be hit first, by its normal picture.
+    const int clipper = part->GetAlphaClipperNumber();
+    if (clipper > 0 && engine.Stack().IsComponentExists(clipper)) {
+        CGUIComponent* clip = engine.Stack().FindComponent(clipper);
+        CGUIPartsView* clipView = clip ? clip->GetPartsView() : nullptr;
+        if (!clipView || !clipView->HitTestState(x, y, 1))
+            return false;
+    }
+    return view->HitTestState(x, y, state);
+}
+
+using C = CPartsCall;
+
+// The rows, in number order. The handler finds what it needs; when it cannot,
+// the default written before it stands.
+constexpr PartsFunction kFunctions[] = {
+    // Parts and layers as a whole.
+    {1, "PartsRelease", "p", 'v', 0, [](C& c) { c.engine.Stack().RemoveComponent(c.Int(0)); }},
+    {2, "PartsReleaseAll", "A", 'v', 0,
+     [](C& c) {
+         std::vector<std::int32_t> tags;
+         c.engine.Stack().RemoveAllComponents(tags);
+         WriteIntArray(c.Array(0), tags);
+     }},
+    {3, "PartsReleaseScriptParts", "A", 'v', 0,
+     [](C& c) {
+         std::vector<std::int32_t> tags;
+         c.engine.Stack().RemoveScriptComponents(tags);
+         WriteIntArray(c.Array(0), tags);
+     }},
+    {4, "PartsGetFreeNumber", "", 'i', 0, [](C& c) { c.Return(c.engine.Stack().AllocateNumber()); }},
+    {5, "PartsExists", "p", 'b', 0,
+     [](C& c) { c.Return(c.Int(0) > 0 && c.engine.Stack().IsComponentExists(c.Int(0))); }},
+    {6, "PartsPushLayer", "i", 'i', 0,
+     [](C& c) {
+         // The id is handed out even when the layer limit refuses the layer.
+         const int id = c.engine.Stack().AllocateNumber();
+         c.engine.Stack().PushLayerAbove(c.Int(0), id);
+         c.Return(id);
+     }},
+    {7, "PartsPopLayer", "Ai", 'v', 0,
+     [](C& c) {
+         if (c.engine.Stack().Layers().empty())
+             return;
+         std::vector<std::int32_t> tags;
+         c.engine.Stack().RemoveLayer(c.Int(1), tags);
+         WriteIntArray(c.Array(0), tags);
+     }},
+    {8, "PartsUpdate", "ibb", 'v', 0, [](C& c) { c.engine.Update(c.Int(0), c.Bool(1), c.Bool(2)); }},
+    {9, "PartsActivateInput", "", 'v', 0, [](C& c) { c.engine.Stack().ActivateInput(); }},
+    {10, "PartsDeactivateInput", "", 'v', 0, [](C& c) { c.engine.Stack().DeactivateInput(); }},
+    {11, "PartsBeginMotion", "", 'v', 0, [](C& c) { c.engine.BeginMotion(); }},
+    {12, "PartsEndMotion", "", 'v', 0, [](C& c) { c.engine.EndMotion(); }},
+    {13, "PartsIsMotionPlaying", "", 'b', 0, [](C& c) { c.Return(c.engine.IsMotionPlaying()); }},
+    {14, "PartsSeekMotionEnd", "", 'v', 0, [](C& c) { c.engine.SeekMotionEnd(); }},
+    {15, "PartsSetMotionStep", "ib", 'v', 0, [](C& c) { c.engine.SetMotionStep(c.Int(0), c.Bool(1)); }},
+    {16, "PartsSetThumbnailSize", "i", 'b', 0, [](C& c) { c.Return(c.engine.Stack().SetCGReductionSize(c.Int(0))); }},
+    {17, "PartsSetThumbnailMode", "b", 'b', 0, [](C& c) { c.Return(c.engine.Stack().SetCGThumbnailMode(c.Bool(0))); }},
+    {18, "PartsSetBackgroundPressSound", "i", 'v', 0,
+     [](C& c) { c.engine.Stack().backgroundPressSound = c.Int(0); }},
+    {19, "PartsGetBackgroundPressSound", "", 'i', 0, [](C& c) { c.Return(c.engine.Stack().backgroundPressSound); }},
+    {20, "PartsGetClickedPartsNumber", "", 'i', 0,
+     [](C& c) {
+         CGUIController* layer = c.engine.Stack().GetInputLayer();
+         c.Return(layer ? layer->GetClickedPart() : 0);
+     }},
+    // The parts sounds only load and record their plays so far: none is left sounding.
+    {21, "PartsStopAllSounds", "", 'v', 0, [](C&) {}},
+    {22, "PartsAddScreenShake", "iiii", 'v', 0,
+     [](C& c) { c.engine.AddShake(c.Int(0), c.Int(1), c.Int(2), c.Int(3)); }},
+    {23, "PartsAddMotionSound", "ii", 'v', 0, [](C& c) { c.engine.AddMotionSound(c.Int(0), c.Int(1)); }},
+    {24, "PartsReleaseActivity", "sA", 'b', 0, [](C& c) { c.Return(c.engine.RemoveActivity(c.Text(0), c.Array(1))); }},
+    {25, "PartsExportActivity", "sA", 'b', 0, [](C& c) { c.Return(c.engine.ExportActivity(c.Text(0), c.Array(1))); }},
+    {26, "PartsImportActivity", "sa", 'b', 0, [](C& c) { c.Return(c.engine.ImportActivity(c.Array(1), c.Text(0))); }},
+    // Messages.
+    {27, "PartsClearMessages", "", 'v', 0, [](C& c) { c.engine.Messages().Clear(); }},
+    {28, "PartsPopMessage", "", 'v', 0, [](C& c) { c.engine.Messages().Pop(); }},
+    {29, "PartsGetMessagePartsNumber", "", 'i', 0, [](C& c) { c.Return(c.engine.Messages().GetFrontPartNumber()); }},
+    {30, "PartsGetMessageTag", "", 'i', -1, [](C& c) { c.Return(c.engine.Messages().GetFrontTag()); }},
+    {31, "PartsGetTag", "p", 'i', -1,
+     [](C& c) {
+         if (c.Int(0) > 0 && c.engine.Stack().IsComponentExists(c.Int(0)))
+             c.Return(c.engine.Stack().FindComponent(c.Int(0))->Model().tag);
+     }},
+    {32, "PartsGetMessageType", "", 'i', 0, [](C& c) { c.Return(c.engine.Messages().GetFrontType()); }},
+    {33, "PartsGetMessageVariableCount", "", 'i', 0, [](C& c) { c.Return(c.engine.Messages().GetArgumentCount()); }},
+    {34, "PartsGetMessageVariableType", "i", 'i', 0,
+     [](C& c) { c.Return(c.engine.Messages().GetArgumentType(c.Int(0))); }},
+    {35, "PartsGetMessageVariableInt", "i", 'i', 0, [](C& c) { c.Return(c.engine.Messages().GetIntArgument(c.Int(0))); }},
+    {36, "PartsGetMessageVariableFloat", "i", 'f', 0,
+     [](C& c) { c.Return(c.engine.Messages().GetFloatArgument(c.Int(0))); }},
+    {37, "PartsGetMessageVariableBool", "i", 'b', 0,
+     [](C& c) { c.Return(c.engine.Messages().GetBoolArgument(c.Int(0))); }},
+    {38, "PartsGetMessageVariableString", "iS", 'v', 0,
+     [](C& c) {
+         if (IString* out = c.args.Str(1))
+             out->Set(c.engine.Messages().GetStringArgument(c.Int(0)).c_str());
+     }},
+    // Properties of one part.
+    {39, "PartsSetTag", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->tag = c.Int(1); // the tag marks nothing for drawing
+     }},
+    {40, "PartsSetFocus", "p", 'v', 0,
+     [](C& c) {
+         if (CPartsController* controller = InputController(c.Part()))
+             controller->SetFocus();
+     }},
+    {41, "PartsIsFocused", "p", 'b', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part()) {
+             CPartsController* controller = InputController(part);
+             c.Return(controller && controller->hasFocus);
+         }
+     }},
+    {42, "PartsSetType", "pii", 'v', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             part->SetType(c.Int(1), c.Int(2));
+     }},
+    {43, "PartsGetType", "pi", 'i', -1,
+     [](C& c) {
+         CGUIComponent* part = c.Part();
+         if (!part)
+             return;
+         if (CGUIPartsView* view = part->GetPartsView()) {
+             const CPartsSprite* sprite = view->Parts().GetSprite(c.Int(1));
+             c.Return(sprite ? sprite->GetKind() : 0);
+         } else {
+             c.Return(part->GetViewType());
+         }
+     }},
+    {44, "PartsSetPos", "pff", 'v', 0,
+     [](C& c) {
+         CGUIModel* m = c.Model();
+         const float x = c.Float(1), y = c.Float(2);
+         if (m && (m->x != x || m->y != y))
+             m->x = x, m->y = y, m->dirty = true;
+     }},
+    {45, "PartsSetZ", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             part->SetZ(c.Int(1));
+     }},
+    {46, "PartsGetPosX", "p", 'f', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(float(m->shakeX) + m->x);
+     }},
+    {47, "PartsGetPosY", "p", 'f', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(float(m->shakeY) + m->y);
+     }},
+    {48, "PartsGetZ", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->z);
+     }},
+    {49, "PartsGetLeft", "pi", 'f', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             c.Return(PictureEdge(part, c.Int(1), 0));
+     }},
+    {50, "PartsGetTop", "pi", 'f', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             c.Return(PictureEdge(part, c.Int(1), 1));
+     }},
+    {51, "PartsSetOriginMode", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->originMode, c.Int(1));
+     }},
+    {52, "PartsGetOriginMode", "p", 'i', 1,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->originMode);
+     }},
+    {53, "PartsGetWidth", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             c.Return(part->GetView() ? part->GetView()->GetStateWidth(1) : 0);
+     }},
+    {54, "PartsGetHeight", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             c.Return(part->GetView() ? part->GetView()->GetStateHeight(1) : 0);
+     }},
+    {55, "PartsGetStateWidth", "pi", 'i', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             c.Return(part->GetView() ? part->GetView()->GetStateWidth(c.Int(1)) : 0);
+     }},
+    {56, "PartsGetStateHeight", "pi", 'i', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             c.Return(part->GetView() ? part->GetView()->GetStateHeight(c.Int(1)) : 0);
+     }},
+    {57, "PartsSetShow", "pb", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->show, c.Bool(1));
+     }},
+    {58, "PartsIsShow", "p", 'b', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->show);
+     }},
+    {59, "PartsSetMessageWindowLink", "pb", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->messageWindowLink, c.Bool(1));
+     }},
+    {60, "PartsIsMessageWindowLink", "p", 'b', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->messageWindowLink);
+     }},
+    {61, "PartsSetAlpha", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             part->SetAlpha(c.Int(1));
+     }},
+    {62, "PartsGetAlpha", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->alpha);
+     }},
+    {63, "PartsSetAddColor", "piii", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->SetAddColor(c.Int(1), c.Int(2), c.Int(3));
+     }},
+    {64, "PartsGetAddColorR", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->addColor[0]);
+     }},
+    {65, "PartsGetAddColorG", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->addColor[1]);
+     }},
+    {66, "PartsGetAddColorB", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->addColor[2]);
+     }},
+    {67, "PartsSetMultiplyColor", "piii", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->SetMultiplyColor(c.Int(1), c.Int(2), c.Int(3));
+     }},
+    {68, "PartsGetMultiplyColorR", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->multiplyColor[0]);
+     }},
+    {69, "PartsGetMultiplyColorG", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->multiplyColor[1]);
+     }},
+    {70, "PartsGetMultiplyColorB", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->multiplyColor[2]);
+     }},
+    {71, "PartsSetBlendMode", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->blendMode, c.Int(1));
+     }},
+    {72, "PartsGetBlendMode", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->blendMode);
+     }},
+    {73, "PartsSetScaleX", "pf", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->scaleX, c.Float(1));
+     }},
+    {74, "PartsSetScaleY", "pf", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->scaleY, c.Float(1));
+     }},
+    {75, "PartsGetScaleX", "p", 'f', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->scaleX);
+     }},
+    {76, "PartsGetScaleY", "p", 'f', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->scaleY);
+     }},
+    {77, "PartsSetRotateX", "pf", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->rotateX, c.Float(1));
+     }},
+    {78, "PartsSetRotateY", "pf", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->rotateY, c.Float(1));
+     }},
+    {79, "PartsSetRotateZ", "pf", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->rotateZ, c.Float(1));
+     }},
+    {80, "PartsGetRotateX", "p", 'f', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->rotateX);
+     }},
+    {81, "PartsGetRotateY", "p", 'f', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->rotateY);
+     }},
+    {82, "PartsGetRotateZ", "p", 'f', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->rotateZ);
+     }},
+    {83, "PartsSetScriptValues", "piiii", 'v', 0,
+     [](C& c) {
+         CGUIModel* m = c.Model();
+         const std::int32_t v[4] = {c.Int(1), c.Int(2), c.Int(3), c.Int(4)};
+         if (m && !std::equal(v, v + 4, m->scriptValues))
+             std::copy(v, v + 4, m->scriptValues), m->dirty = true;
+     }},
+    {84, "PartsGetScriptValueA", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->scriptValues[0]);
+     }},
+    {85, "PartsGetScriptValueB", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->scriptValues[1]);
+     }},
+    {86, "PartsGetScriptValueC", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->scriptValues[2]);
+     }},
+    {87, "PartsGetScriptValueD", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->scriptValues[3]);
+     }},
+    {88, "PartsSetAlphaClipper", "pp", 'v', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             part->SetAlphaClipperNumber(c.Int(1));
+     }},
+    {89, "PartsGetAlphaClipper", "p", 'i', -1,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->alphaClipper);
+     }},
+    {90, "PartsSetTextureOption", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->textureOption, c.Int(1));
+     }},
+    {91, "PartsGetTextureOption", "p", 'i', 1,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->textureOption);
+     }},
+    {92, "PartsSetTextureFlag", "pb", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->textureFlag, c.Bool(1));
+     }},
+    {93, "PartsGetTextureFlag", "p", 'b', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->textureFlag);
+     }},
+    {94, "PartsSetFastPlayMultiplier", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             Store(*m, m->fastMultiplier, c.Int(1));
+     }},
+    {95, "PartsGetFastPlayMultiplier", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->fastMultiplier);
+     }},
+    // Motion of one part.
+    {96, "PartsAddMotionPos", "pffffiis", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->AddMoveMotion(c.Float(1), c.Float(2), c.Float(3), c.Float(4), c.Int(5), c.Int(6), c.Text(7));
+     }},
+    {97, "PartsAddMotionAlpha", "piiiis", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->alphaMotion.Add({c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Text(5)});
+     }},
+    {98, "PartsAddMotionCG", "psiiiis", 'b', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             c.Return(part->AddCGMotion(c.Text(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Text(6)));
+     }},
+    {99, "PartsAddMotionCGClear", "pi", 'b', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model()) {
+             m->AddCGMotionClear(c.Int(1));
+             c.Return(true);
+         }
+     }},
+    {100, "PartsAddMotionHGaugeRate", "pffffiis", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->AddHGaugeMotion(c.Float(1), c.Float(2), c.Float(3), c.Float(4), c.Int(5), c.Int(6), c.Text(7));
+     }},
+    {101, "PartsAddMotionVGaugeRate", "pffffiis", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->AddVGaugeMotion(c.Float(1), c.Float(2), c.Float(3), c.Float(4), c.Int(5), c.Int(6), c.Text(7));
+     }},
+    {102, "PartsAddMotionNumeral", "piiiis", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->numeralMotion.Add({c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Text(5)});
+     }},
+    {103, "PartsAddMotionScaleX", "pffiis", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->scaleXMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
+     }},
+    {104, "PartsAddMotionScaleY", "pffiis", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->scaleYMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
+     }},
+    {105, "PartsAddMotionRotateX", "pffiis", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->rotateXMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
+     }},
+    {106, "PartsAddMotionRotateY", "pffiis", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->rotateYMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
+     }},
+    {107, "PartsAddMotionRotateZ", "pffiis", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->rotateZMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
+     }},
+    {108, "PartsAddMotionShake", "piiii", 'v', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             m->AddShakeMotion(c.Int(1), c.Int(2), c.Int(3), c.Int(4));
+     }},
+    // Widget update locks; a plain part has no pictures of its own to hold back.
+    {109, "PartsLockWidgetUpdate", "p", 'v', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part(); part && part->GetWidgetView())
+             part->GetWidgetView()->LockUpdate();
+     }},
+    {110, "PartsSetTypeAndLockUpdate", "pi", 'v', 0,
+     [](C& c) {
+         CGUIComponent* part = c.Part();
+         if (!part)
+             return;
+         part->SetType(c.Int(1), 1);
+         if (CGUIWidgetView* widget = part->GetWidgetView())
+             widget->LockUpdate();
+     }},
+    {111, "PartsUnlockWidgetUpdate", "p", 'v', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part(); part && part->GetWidgetView())
+             part->GetWidgetView()->UnlockUpdate();
+     }},
+    // Input flags, tree and state of one part.
+    {341, "PartsSetPassThrough", "pb", 'v', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             v->SetPassCursor(c.Bool(1));
+     }},
+    {342, "PartsSetClickable", "pb", 'v', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             v->SetClickable(c.Bool(1));
+     }},
+    {343, "PartsSetStateRestart", "pbi", 'v', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             v->SetStateRestart(c.Int(2), c.Bool(1));
+     }},
+    {344, "PartsSetDraggable", "pb", 'v', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             v->SetDraggable(c.Bool(1));
+     }},
+    {345, "PartsSetParent", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             part->SetParent(c.Int(1));
+     }},
+    // Restarting a state's sprite waits for sprites that keep time; the flag is kept.
+    {346, "PartsSetState", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part(); part && part->GetView())
+             part->GetView()->SetDisplayState(c.Int(1));
+     }},
+    {347, "PartsSetCursorLinkParts", "pp", 'v', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             part->SetCursorLinkPart(c.Int(1));
+     }},
+    {348, "PartsSetStateSound", "pii", 'v', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             v->SetStateSound(c.Int(2), c.Int(1));
+     }},
+    {349, "PartsSetPixelDetection", "pb", 'v', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             v->SetAlphaHitTest(c.Bool(1));
+     }},
+    {350, "PartsIsPassThrough", "p", 'b', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             c.Return(v->IsPassCursor());
+     }},
+    {351, "PartsIsClickable", "p", 'b', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             c.Return(v->IsClickable());
+     }},
+    {352, "PartsIsStateRestart", "pi", 'b', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             c.Return(v->IsStateRestart(c.Int(1)));
+     }},
+    {353, "PartsIsDraggable", "p", 'b', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             c.Return(v->IsDraggable());
+     }},
+    {354, "PartsGetParent", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->parent);
+     }},
+    {355, "PartsGetState", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             c.Return(part->GetView() ? part->GetView()->GetDisplayState() : 1);
+     }},
+    {356, "PartsGetCursorLinkParts", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIModel* m = c.Model())
+             c.Return(m->cursorLinkPart);
+     }},
+    {357, "PartsGetStateSound", "pi", 'i', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             c.Return(v->GetStateSound(c.Int(1)));
+     }},
+    {358, "PartsIsPixelDetection", "p", 'b', 0,
+     [](C& c) {
+         if (CGUIPartsView* v = c.PartsView())
+             c.Return(v->IsAlphaHitTest());
+     }},
+    {359, "PartsHitTest", "piii", 'b', 0,
+     [](C& c) {
+         if (CGUIComponent* part = c.Part())
+             c.Return(HitTestPart(c.engine, part, c.Int(1), c.Int(2), c.Int(3)));
+     }},
+    // Saving and loading.
+    {360, "PartsSaveAll", "A", 'b', 0, [](C& c) { c.Return(c.engine.SaveAll(SaveMode::All, c.Array(0))); }},
+    {361, "PartsSaveAllShown", "A", 'b', 0, [](C& c) { c.Return(c.engine.SaveAll(SaveMode::ShownOnly, c.Array(0))); }},
+    {362, "PartsLoadAll", "a", 'b', 0, [](C& c) { c.Return(c.engine.LoadAll(c.Array(0))); }},
+    {363, "PartsSave", "pA", 'b', 0, [](C& c) { c.Return(c.engine.SavePart(c.Int(0), c.Array(1))); }},
+    {364, "PartsLoad", "pa", 'b', 0, [](C& c) { c.Return(c.engine.LoadPart(c.Int(0), c.Array(1))); }},
+};
+
+constexpr bool InNumberOrder()
+{
+    for (std::size_t i = 1; i < std::size(kFunctions); ++i)
+        if (kFunctions[i - 1].number >= kFunctions[i].number)
+            return false;
+    return true;
+}
+static_assert(InNumberOrder(), "the rows are looked up by number");
+
+constexpr int Length(const char* text)
+{
+    int n = 0;
+    while (text[n])
+        ++n;
+    return n;
+}
+
+template <std::size_t I>
+bool Serve(const CLibraryArgs& args, std::intptr_t* result)
+{
+    CGUIEngine* engine = GetPartsEngine();
+    if (!engine)
+        return false;
+    constexpr const PartsFunction& row = kFunctions[I];
+    if constexpr (row.result != 'v')
+        *result = row.result == 'b' ? BoolWord(row.defaultWord != 0) : std::intptr_t(row.defaultWord);
+    CPartsCall call(*engine, args, result);
+    row.handler(call);
+    return true;
+}
+
+template <std::size_t... I>
+constexpr std::array<LibraryFunction, sizeof...(I)> MakeRows(std::index_sequence<I...>)
+{
+    return {LibraryFunction{kFunctions[I].number, kFunctions[I].name, Length(kFunctions[I].arguments), &Serve<I>}...};
+}
+
+constexpr auto kRows = MakeRows(std::make_index_sequence<std::size(kFunctions)>{});
+const ScriptLibrary kLibrary{"PartsEngine", kRows};
+
+const char* DeclaredType(char kind)
+{
+    switch (kind) {
+    case 'p':
+    case 'i': return "int";
+    case 'f': return "float";
+    case 'b': return "bool";
+    case 's': return "string";
+    case 'S': return "ref_string";
+    case 'I': return "ref_int";
+    case 'F': return "ref_float";
+    case 'B': return "ref_bool";
+    case 'a': return "array_int";
+    case 'A': return "ref_array_int";
+    default: return "int";
+    }
+}
+
+} // namespace
+
+std::span<const PartsFunction> PartsFunctions() { return kFunctions; }
+
+const ScriptLibrary& PartsEngineLibrary() { return kLibrary; }
+
+bool CallPartsEngineFunction(int number, std::intptr_t* args, std::intptr_t* result)
+{
+    return kLibrary.Call(number, args, result);
+}
+
+std::string PartsEngineDeclaration()
+{
+    // The image binds functions by their place in the declaration: a number
+    // the library does not serve is declared under a name of its own.
+    std::string text = "library PartsEngine\n";
+    int next = 0;
+    for (const PartsFunction& f : kFunctions) {
+        for (; next < f.number; ++next)
+            text += "  function void PartsUnserved" + std::to_string(next) + "\n";
+        text += "  function ";
+        text += f.result == 'i' ? "int" : f.result == 'f' ? "float" : f.result == 'b' ? "bool" : "void";
+        text += std::string(" ") + f.name;
+        for (const char* k = f.arguments; *k; ++k)
+            text += std::string(" ") + DeclaredType(*k);
+        text += "\n";
+        next = f.number + 1;
+    }
+    return text + "end\n";
+}
+
+} // namespace partsengine
