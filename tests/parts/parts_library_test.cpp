@@ -1,5 +1,6 @@
 // The PartsEngine library: its table, dispatch and defaults, the properties
-// and motions of one part, and calls from an assembled script.
+// and motions of one part, function 0 with its arrays, and calls from an
+// assembled script.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -27,6 +28,60 @@ public:
     std::string text;
 };
 
+// Float and string arrays over vectors; the int one is the harness's.
+class FloatArray final : public IVMArray {
+public:
+    explicit FloatArray(std::size_t n = 0) : values(n, 0.0f) {}
+    int GetType() override { return 11; }
+    const char* GetStructName() override { return ""; }
+    int GetNumof() override { return int(values.size()); }
+    int GetRank() override { return 1; }
+    int* GetIntPointer(int) override { return nullptr; }
+    float* GetFloatPointer(int i) override
+    {
+        return i >= 0 && std::size_t(i) < values.size() ? &values[std::size_t(i)] : nullptr;
+    }
+    IString* GetString(int) override { return nullptr; }
+    IVMStruct* GetStruct(int) override { return nullptr; }
+    IVMArray* GetArray(int) override { return nullptr; }
+    bool SetInt(int, int) override { return false; }
+    bool SetFloat(int, float) override { return false; }
+    bool SetString(int, const char*) override { return false; }
+    bool Alloc(const int*, int) override { return false; }
+    bool Realloc(const int*, int) override { return false; }
+    bool Free() override { return false; }
+    std::vector<float> values;
+};
+
+class StringArray final : public IVMArray {
+public:
+    explicit StringArray(std::vector<std::string> texts = {})
+    {
+        for (auto& t : texts)
+            values.push_back(std::make_unique<Text>(t));
+    }
+    int GetType() override { return 12; }
+    const char* GetStructName() override { return ""; }
+    int GetNumof() override { return int(values.size()); }
+    int GetRank() override { return 1; }
+    int* GetIntPointer(int) override { return nullptr; }
+    float* GetFloatPointer(int) override { return nullptr; }
+    IString* GetString(int i) override
+    {
+        return i >= 0 && std::size_t(i) < values.size() ? values[std::size_t(i)].get() : nullptr;
+    }
+    IVMStruct* GetStruct(int) override { return nullptr; }
+    IVMArray* GetArray(int) override { return nullptr; }
+    bool SetInt(int, int) override { return false; }
+    bool SetFloat(int, float) override { return false; }
+    bool SetString(int, const char*) override { return false; }
+    bool Alloc(const int*, int) override { return false; }
+    bool Realloc(const int*, int) override { return false; }
+    bool Free() override { return false; }
+    std::string At(std::size_t i) const { return values[i]->text; }
+    std::vector<std::unique_ptr<Text>> values;
+};
+
 // Argument words for a row, every part argument naming `part`.
 struct Words {
     Words(const PartsFunction& f, int part)
@@ -46,7 +101,15 @@ struct Words {
             case 'B': words.push_back(reinterpret_cast<std::intptr_t>(&slots[i])); break;
             case 'a':
             case 'A':
-                arrays.push_back(std::make_unique<partstest::IntArray>());
+                arrays.push_back(std::make_unique<partstest::IntArray>(std::vector<int>(16, 0)));
+                words.push_back(reinterpret_cast<std::intptr_t>(arrays.back().get()));
+                break;
+            case 'G':
+                arrays.push_back(std::make_unique<FloatArray>(8));
+                words.push_back(reinterpret_cast<std::intptr_t>(arrays.back().get()));
+                break;
+            case 'T':
+                arrays.push_back(std::make_unique<StringArray>(std::vector<std::string>(4, "")));
                 words.push_back(reinterpret_cast<std::intptr_t>(arrays.back().get()));
                 break;
             default: words.push_back(1); break;
@@ -57,7 +120,7 @@ struct Words {
     std::vector<std::intptr_t> words;
     std::int32_t slots[16] = {};
     std::vector<std::unique_ptr<Text>> texts;
-    std::vector<std::unique_ptr<partstest::IntArray>> arrays;
+    std::vector<std::unique_ptr<IVMArray>> arrays;
 };
 
 constexpr std::intptr_t kUntouched = 0x5A5A5A5A;
@@ -83,7 +146,7 @@ TEST(PartsLibraryTable, NumbersNamesAndKindsAreWellFormed)
         EXPECT_EQ(std::strncmp(f.name, "Parts", 5), 0) << f.name;
         EXPECT_TRUE(names.insert(f.name).second) << f.name;
         EXPECT_NE(std::strchr("vifb", f.result), nullptr) << f.name;
-        EXPECT_EQ(std::strspn(f.arguments, "pifbsSIFBaA"), std::strlen(f.arguments)) << f.name;
+        EXPECT_EQ(std::strspn(f.arguments, "pifbsSIFBaAGT"), std::strlen(f.arguments)) << f.name;
         EXPECT_NE(f.handler, nullptr) << f.name;
         const LibraryFunction* row = PartsEngineLibrary().Find(f.number);
         ASSERT_NE(row, nullptr);
@@ -374,6 +437,201 @@ TEST(PartsEngineWide, SavedStateComesBackThroughTheArrays)
     Call(44, {15, FloatWord(9.0f), FloatWord(9.0f)});
     EXPECT_EQ(Call(362, {reinterpret_cast<std::intptr_t>(&all)}), 1);
     EXPECT_EQ(CallFloat(46, {15}), 3.0f);
+}
+
+// --- Function 0 ---
+
+struct Ref {
+    partstest::IntArray ints{std::vector<int>(16, 0)};
+    FloatArray floats{8};
+    StringArray strings{{"", "", "", ""}};
+
+    // Function 0 through the library's dispatch, as a script calls it.
+    std::intptr_t Call(int sub, IVMArray* i, IVMArray* f, IVMArray* s)
+    {
+        std::intptr_t words[] = {sub, reinterpret_cast<std::intptr_t>(i), reinterpret_cast<std::intptr_t>(f),
+                                 reinterpret_cast<std::intptr_t>(s)};
+        std::intptr_t result = 0x5A5A;
+        EXPECT_TRUE(CallPartsEngineFunction(0, words, &result));
+        return result;
+    }
+    std::intptr_t Call(int sub, std::vector<int> in = {})
+    {
+        std::copy(in.begin(), in.end(), ints.values.begin());
+        return Call(sub, &ints, &floats, &strings);
+    }
+    int& I(int k) { return ints.values[std::size_t(k)]; }
+};
+
+TEST(PartsRefTable, RowsAreInOrderAndNamed)
+{
+    int previous = -1;
+    std::set<std::string> names;
+    for (const PartsRefFunction& f : PartsRefFunctions()) {
+        EXPECT_GT(f.number, previous);
+        EXPECT_LE(f.number, 167);
+        previous = f.number;
+        EXPECT_EQ(std::strncmp(f.name, "PartsRef", 8), 0) << f.name;
+        EXPECT_TRUE(names.insert(f.name).second) << f.name;
+        EXPECT_TRUE(f.ints >= 0 && f.floats >= 0 && f.strings >= 0 && f.ints + f.floats + f.strings > 0) << f.name;
+    }
+}
+
+TEST(PartsRefDispatch, MissingArraysGiveMinusOneAndUnknownNumbersOne)
+{
+    partstest::EngineHarness h;
+    Ref r;
+    r.I(0) = 77;
+    EXPECT_EQ(r.Call(5, &r.ints, nullptr, &r.strings), -1);
+    EXPECT_EQ(r.Call(5, nullptr, &r.floats, &r.strings), -1);
+    EXPECT_EQ(r.Call(5, &r.ints, &r.floats, nullptr), -1);
+    EXPECT_EQ(r.I(0), 77);
+    EXPECT_EQ(r.Call(200, &r.ints, &r.floats, &r.strings), 1);
+    EXPECT_EQ(r.I(0), 77);
+    EXPECT_TRUE(h.main.scriptErrors.empty());
+}
+
+// Each row, with each of its arrays one element short or of the wrong type,
+// is refused with an error naming it, and nothing is read or written.
+TEST(PartsRefDispatch, ShortOrMistypedArraysAreRefusedByNameAndLeftAlone)
+{
+    partstest::EngineHarness h;
+    for (const PartsRefFunction& f : PartsRefFunctions()) {
+        struct Variant {
+            int ints, floats, strings;
+            bool wrongType;
+        };
+        std::vector<Variant> variants;
+        if (f.ints)
+            variants.push_back({f.ints - 1, f.floats, f.strings, false});
+        if (f.floats)
+            variants.push_back({f.ints, f.floats - 1, f.strings, false});
+        if (f.strings)
+            variants.push_back({f.ints, f.floats, f.strings - 1, false});
+        variants.push_back({f.ints, f.floats, f.strings, true});
+        for (const Variant& v : variants) {
+            h.main.scriptErrors.clear();
+            partstest::IntArray ints(std::vector<int>(std::size_t(v.ints), 3));
+            FloatArray floats(std::size_t(v.floats));
+            StringArray strings(std::vector<std::string>(std::size_t(v.strings), "s"));
+            // The wrong type: a float array where integers are read, else an int array for floats or strings.
+            partstest::IntArray intsForFloats(std::vector<int>(8, 3));
+            IVMArray* i = &ints;
+            IVMArray* fl = &floats;
+            IVMArray* s = &strings;
+            if (v.wrongType) {
+                if (f.ints)
+                    i = &floats, floats.values.assign(8, 0.0f);
+                else if (f.floats)
+                    fl = &intsForFloats;
+                else
+                    s = &intsForFloats;
+            }
+            Ref r;
+            EXPECT_EQ(r.Call(f.number, i, fl, s), -1) << f.name;
+            ASSERT_EQ(h.main.scriptErrors.size(), 1u) << f.name;
+            EXPECT_NE(h.main.scriptErrors[0].find(f.name), std::string::npos);
+            EXPECT_EQ(ints.values, std::vector<int>(std::size_t(v.ints), 3)) << f.name;
+            EXPECT_EQ(intsForFloats.values, std::vector<int>(8, 3)) << f.name;
+            for (auto& t : strings.values)
+                EXPECT_EQ(t->text, "s") << f.name;
+        }
+    }
+}
+
+TEST(PartsRefLayers, CurrentRootIndexAndPosition)
+{
+    partstest::EngineHarness h;
+    Ref r;
+    r.Call(2);
+    const int root = r.I(0);
+    EXPECT_EQ(root, h.stack().GetRoot()->GetId());
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        h.stack().PushLayer(h.stack().AllocateNumber(), -1);
+        ids.push_back(h.stack().GetCurrent()->GetId());
+    }
+    r.Call(5);
+    EXPECT_EQ(r.I(0), 3);
+    r.Call(0, {ids[1]});
+    r.Call(1);
+    EXPECT_EQ(r.I(0), ids[1]);
+    r.Call(4, {-1});
+    EXPECT_EQ(r.I(1), ids[1]);
+    r.Call(4, {99});
+    EXPECT_EQ(r.I(1), ids[2]);
+    r.Call(3, {ids[2]});
+    EXPECT_EQ(r.I(1), 2);
+    r.Call(3, {12345});
+    EXPECT_EQ(r.I(1), -1);
+    r.Call(0, {root});
+    EXPECT_EQ(h.stack().GetCurrent(), h.stack().GetRoot());
+}
+
+TEST(PartsRefParts, SaveFlagLocksLinksAndTree)
+{
+    partstest::EngineHarness h;
+    Ref r;
+    r.Call(8, {31, 9});
+    EXPECT_EQ(r.I(1), 1); // a new part saves
+    EXPECT_TRUE(h.stack().IsComponentExists(31));
+    r.Call(7, {31, 2}); // only 1 sets
+    r.Call(8, {31});
+    EXPECT_EQ(r.I(1), 0);
+    r.Call(50, {31, 40});
+    r.Call(52, {31});
+    EXPECT_EQ(r.I(1), 40);
+    r.Call(60, {31, 32});
+    r.Call(60, {31, 33});
+    r.Call(61, {31, 34, 99}); // beyond the end: appended
+    r.Call(61, {31, 35, 0});
+    r.Call(63, {31});
+    EXPECT_EQ(r.I(1), 4);
+    EXPECT_EQ(h.stack().FindComponent(31)->Model().children, (std::vector<int>{35, 32, 33, 34}));
+    r.Call(64, {31, 33});
+    EXPECT_EQ(r.I(2), 2);
+    r.Call(65, {31, 9});
+    EXPECT_EQ(r.I(2), 0);
+    r.Call(62, {31, 32});
+    EXPECT_EQ(h.stack().FindComponent(32)->Model().parent, 0);
+    r.Call(58, {31, 32});
+    EXPECT_EQ(r.I(2), 0);
+    // Getters of a number below 1 write their neutral value; corners stay untouched.
+    r.floats.values.assign(8, 5.0f);
+    r.Call(47, {0, 1});
+    EXPECT_EQ(r.floats.values, std::vector<float>(8, 5.0f));
+    r.Call(43, {0});
+    EXPECT_EQ(r.floats.values[0], 0.0f);
+}
+
+TEST(PartsRefActivities, PartsByNameAndNumber)
+{
+    partstest::EngineHarness h;
+    Ref r;
+    r.strings.values[0]->text = "menu";
+    r.Call(10);
+    EXPECT_EQ(r.I(0), 0);
+    r.Call(11);
+    EXPECT_EQ(r.I(0), 1);
+    r.Call(11);
+    EXPECT_EQ(r.I(0), 0); // exists already
+    r.strings.values[1]->text = "start";
+    r.Call(12, {100});
+    EXPECT_EQ(r.I(1), 1);
+    r.strings.values[1]->text = "again";
+    r.Call(12, {100});
+    EXPECT_EQ(r.I(1), 0); // the number is taken
+    r.Call(20, {100});
+    EXPECT_EQ(r.strings.At(1), "start");
+    r.Call(16, {0, 0, 0});
+    EXPECT_EQ(r.I(1), 100);
+    EXPECT_EQ(r.I(2), 1);
+    r.Call(16, {5, 7, 7});
+    EXPECT_EQ(r.I(1), 7);
+    EXPECT_EQ(r.I(2), 0);
+    r.Call(14);
+    r.Call(15);
+    EXPECT_EQ(r.I(0), 0);
 }
 
 // --- From a script ---

@@ -97,6 +97,8 @@ using C = CPartsCall;
 // The rows, in number order. The handler finds what it needs; when it cannot,
 // the default written before it stands.
 constexpr PartsFunction kFunctions[] = {
+    {0, "PartsRefDispatch", "iAGT", 'i', 0,
+     [](C& c) { c.Return(PartsRefDispatch(c.engine, c.Int(0), c.Array(1), c.Array(2), c.Array(3))); }},
     // Parts and layers as a whole.
     {1, "PartsRelease", "p", 'v', 0, [](C& c) { c.engine.Stack().RemoveComponent(c.Int(0)); }},
     {2, "PartsReleaseAll", "A", 'v', 0,
@@ -725,6 +727,8 @@ const char* DeclaredType(char kind)
     case 'B': return "ref_bool";
     case 'a': return "array_int";
     case 'A': return "ref_array_int";
+    case 'G': return "ref_array_float";
+    case 'T': return "ref_array_string";
     default: return "int";
     }
 }

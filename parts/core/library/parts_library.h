@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "base/component/script_library.h"
+#include "base/interfaces/vm_array.h"
 
-class IVMArray;
+class IString;
 
 namespace partsengine {
 
@@ -54,9 +55,49 @@ private:
     std::intptr_t* result_;
 };
 
+// One call of function 0: the elements of its integer, float and string
+// arrays, each checked to be there before the call.
+class CPartsRefCall {
+public:
+    CPartsRefCall(CGUIEngine& engine, IVMArray* ints, IVMArray* floats, IVMArray* strings)
+        : engine(engine),
+          ints_(ints),
+          floats_(floats),
+          strings_(strings)
+    {}
+    std::int32_t& I(int k) { return *ints_->GetIntPointer(k); }
+    float& F(int k) { return *floats_->GetFloatPointer(k); }
+    IString* S(int k) { return strings_->GetString(k); }
+
+    CGUIEngine& engine;
+
+private:
+    IVMArray* ints_;
+    IVMArray* floats_;
+    IVMArray* strings_;
+};
+
+// A sub-function of function 0 with the number of leading elements of each
+// array it reads or writes.
+struct PartsRefFunction {
+    int number;
+    const char* name;
+    int ints;
+    int floats;
+    int strings;
+    void (*handler)(CPartsRefCall& call);
+};
+
+std::span<const PartsRefFunction> PartsRefFunctions();
+
+// Function 0: -1 for a missing array, or for arrays without the elements the
+// sub-function uses (after a script error naming it; nothing is read or
+// written); 1 otherwise, also for a number that names no sub-function.
+std::int32_t PartsRefDispatch(CGUIEngine& engine, int number, IVMArray* ints, IVMArray* floats, IVMArray* strings);
+
 // Argument kinds, one letter a word: p part number, i int, f float, b bool,
 // s string, S ref string, I ref int, F ref float, B ref bool, a int array,
-// A ref int array.
+
 // Result kinds: v none, i int, f float, b bool.
 struct PartsFunction {
     int number;
