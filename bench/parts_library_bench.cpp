@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaces/component.h"
 #include "base/interfaces/main_system.h"
 #include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
@@ -112,7 +111,7 @@ void Run(benchmark::State& state, bool native)
         state.SkipWithError(error.c_str());
         return;
     }
-    const kelp3vm::HLLDispatcher previous =
+    const HLLDispatcher previous =
         native ? kelp3vm::ReplaceHLLDispatcher("PartsEngine", DoNothing) : kelp3vm::GetHLLDispatcher("PartsEngine");
     for (auto _ : state) {
         auto* vm = new kelp3vm::CJaffaVM(nullptr);

@@ -42,4 +42,25 @@ int CCharSpriteProperty::GetCharCellSize() const
     return s + 2 * std::max(e, c);
 }
 
+void WriteCharSpriteProperty(fileimage::CFileImageMaker& image, const CCharSpriteProperty& s)
+{
+    image.WriteInt(s.fontType).WriteInt(s.size);
+    for (int c : s.textColor)
+        image.WriteInt(c);
+    image.WriteFloat(s.charWidth).WriteFloat(s.edgeWidth);
+    for (int c : s.edgeColor)
+        image.WriteInt(c);
+}
+
+bool ReadCharSpriteProperty(fileimage::CFileImageAnalyser& image, CCharSpriteProperty& s)
+{
+    bool ok = image.ReadInt(s.fontType) && image.ReadInt(s.size);
+    for (int& c : s.textColor)
+        ok = ok && image.ReadInt(c);
+    ok = ok && image.ReadFloat(s.charWidth) && image.ReadFloat(s.edgeWidth);
+    for (int& c : s.edgeColor)
+        ok = ok && image.ReadInt(c);
+    return ok;
+}
+
 } // namespace partsengine

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/fileimage/file_image_analyser.h"
+#include "base/fileimage/file_image_maker.h"
+
 namespace partsengine {
 
 // The text style of the parts engine: font, size, colours and the two stroke widths.
@@ -25,5 +28,8 @@ public:
 };
 
 bool ColorDiffers(const int a[4], const int b[4]);
+
+void WriteCharSpriteProperty(fileimage::CFileImageMaker& image, const CCharSpriteProperty& style);
+bool ReadCharSpriteProperty(fileimage::CFileImageAnalyser& image, CCharSpriteProperty& style);
 
 } // namespace partsengine

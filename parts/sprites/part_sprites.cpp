@@ -147,9 +147,48 @@ bool CGaugeSprite::Load(fileimage::CFileImageAnalyser& image)
     return image.ReadFloat(first) && image.ReadFloat(second);
 }
 
-void CNumeralSprite::Save(fileimage::CFileImageMaker& image) const { image.WriteInt(value); }
+void CNumeralSprite::Save(fileimage::CFileImageMaker& image) const
+{
+    image.WriteInt(value).WriteInt(glyphMode).WriteString(cgName.c_str());
+    image.WriteU32(std::uint32_t(glyphWidths.size()));
+    for (int w : glyphWidths)
+        image.WriteInt(w);
+    WriteCharSpriteProperty(image, style);
+    image.WriteU8(fullWidth).WriteU8(showComma).WriteInt(spacing).WriteInt(minDigits);
+    for (int v : clip)
+        image.WriteInt(v);
+}
 
-bool CNumeralSprite::Load(fileimage::CFileImageAnalyser& image) { return image.ReadInt(value); }
+bool CNumeralSprite::Load(fileimage::CFileImageAnalyser& image)
+{
+    CNumeralSprite n;
+    std::uint32_t count = 0;
+    if (!image.ReadInt(n.value) || !image.ReadInt(n.glyphMode) || !image.ReadString(n.cgName) ||
+        !image.ReadU32(count) || count > kGlyphCount)
+        return false;
+    n.glyphWidths.resize(count);
+    for (int& w : n.glyphWidths)
+        if (!image.ReadInt(w))
+            return false;
+    if (!ReadCharSpriteProperty(image, n.style) || !image.ReadBool(n.fullWidth) || !image.ReadBool(n.showComma) ||
+        !image.ReadInt(n.spacing) || !image.ReadInt(n.minDigits))
+        return false;
+    for (int& v : n.clip)
+        if (!image.ReadInt(v))
+            return false;
+    value = n.value;
+    glyphMode = n.glyphMode;
+    cgName = std::move(n.cgName);
+    glyphWidths = std::move(n.glyphWidths);
+    style = n.style;
+    fullWidth = n.fullWidth;
+    showComma = n.showComma;
+    spacing = n.spacing;
+    minDigits = n.minDigits;
+    clip = n.clip;
+    dirty = true;
+    return true;
+}
 
 bool CRectangleDetectionSprite::HitTest(const SpritePlacement& p, int x, int y) const
 {

@@ -148,6 +148,8 @@ public:
 
 class CNumeralSprite final : public CPartsSprite {
 public:
+    static constexpr int kGlyphCount = 12; // digits, minus sign, comma
+
     CNumeralSprite() : CPartsSprite(kNumeralSprite) {}
     void Rebuild() { ++rebuilds, dirty = true; }
     void Save(fileimage::CFileImageMaker& image) const override;
@@ -155,6 +157,16 @@ public:
 
     int value = 0;
     int rebuilds = 0;
+    // Glyphs: 0 a CG each by a name format, 1 cut from one CG by their widths, 2 text in the style.
+    int glyphMode = 0;
+    std::string cgName;
+    std::vector<int> glyphWidths; // empty until a strip sets them
+    CCharSpriteProperty style;
+    bool fullWidth = false;
+    bool showComma = false;
+    int spacing = 0;
+    int minDigits = 0;
+    std::array<int, 4> clip{};
 };
 
 class CRectangleDetectionSprite final : public CPartsSprite {

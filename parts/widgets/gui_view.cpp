@@ -11,27 +11,6 @@ namespace {
 
 bool ReadFlag(fileimage::CFileImageAnalyser& image, bool& flag) { return image.ReadBool(flag); }
 
-void WriteStyle(fileimage::CFileImageMaker& image, const CCharSpriteProperty& s)
-{
-    image.WriteInt(s.fontType).WriteInt(s.size);
-    for (int c : s.textColor)
-        image.WriteInt(c);
-    image.WriteFloat(s.charWidth).WriteFloat(s.edgeWidth);
-    for (int c : s.edgeColor)
-        image.WriteInt(c);
-}
-
-bool ReadStyle(fileimage::CFileImageAnalyser& image, CCharSpriteProperty& s)
-{
-    bool ok = image.ReadInt(s.fontType) && image.ReadInt(s.size);
-    for (int& c : s.textColor)
-        ok = ok && image.ReadInt(c);
-    ok = ok && image.ReadFloat(s.charWidth) && image.ReadFloat(s.edgeWidth);
-    for (int& c : s.edgeColor)
-        ok = ok && image.ReadInt(c);
-    return ok;
-}
-
 } // namespace
 
 CGUIPartsView::CGUIPartsView(CGUIComponent* component, CSoundManager* sounds)
@@ -170,7 +149,7 @@ bool CGUIWidgetView::Save(fileimage::CFileImageMaker& image) const
 {
     image.WriteString(model.cgName.c_str());
     image.WriteString(model.text.c_str());
-    WriteStyle(image, model.style);
+    WriteCharSpriteProperty(image, model.style);
     image.WriteU8(model.checked);
     image.WriteU32(std::uint32_t(model.items.size()));
     for (const std::string& item : model.items)
@@ -187,7 +166,7 @@ bool CGUIWidgetView::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
 {
     CGUIWidgetModel m;
     std::uint32_t count = 0;
-    if (!image.ReadString(m.cgName) || !image.ReadString(m.text) || !ReadStyle(image, m.style) ||
+    if (!image.ReadString(m.cgName) || !image.ReadString(m.text) || !ReadCharSpriteProperty(image, m.style) ||
         !ReadFlag(image, m.checked) || !image.ReadU32(count))
         return false;
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -471,7 +471,7 @@ TEST(PartsRefTable, RowsAreInOrderAndNamed)
         EXPECT_GT(f.number, previous);
         EXPECT_LE(f.number, 167);
         previous = f.number;
-        EXPECT_EQ(std::strncmp(f.name, "PartsRef", 8), 0) << f.name;
+        EXPECT_EQ(std::strncmp(f.name, "Parts", 5), 0) << f.name;
         EXPECT_TRUE(names.insert(f.name).second) << f.name;
         EXPECT_TRUE(f.ints >= 0 && f.floats >= 0 && f.strings >= 0 && f.ints + f.floats + f.strings > 0) << f.name;
     }
@@ -632,6 +632,69 @@ TEST(PartsRefActivities, PartsByNameAndNumber)
     r.Call(14);
     r.Call(15);
     EXPECT_EQ(r.I(0), 0);
+}
+
+TEST(PartsNumeral, SettersReachTheSlotsNumeralAndSubFunctionsReadThemBack)
+{
+    partstest::EngineHarness h;
+    Text strip("num");
+    std::vector<std::intptr_t> args{50, reinterpret_cast<std::intptr_t>(&strip)};
+    for (int w = 10; w < 22; ++w)
+        args.push_back(w);
+    args.push_back(2);
+    EXPECT_EQ(Call(292, args), 1);
+    EXPECT_EQ(Call(297, {50, -3, 2}), 1);
+    EXPECT_EQ(Call(294, {50, 1234, 2}), 1);
+    EXPECT_EQ(Call(294, {50, 1, 4}), 0); // no slot 4
+    Ref r;
+    r.Call(125, {50, 2});
+    EXPECT_EQ(r.strings.At(0), "num");
+    r.Call(126, {50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2});
+    EXPECT_EQ(std::vector<int>(r.ints.values.begin() + 1, r.ints.values.begin() + 13),
+              (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}));
+    r.Call(134, {50, 2});
+    EXPECT_EQ(r.I(2), 0);
+    r.Call(131, {50, 2});
+    EXPECT_EQ(r.I(2), 1234);
+    // Style words in script order: font, size, r, g, b, width, edge r, g, b, edge width.
+    EXPECT_EQ(Call(293, {50, 1, 20, 300, 2, 3, FloatWord(1.5f), 4, 5, 6, FloatWord(2.5f), 1, 2}), 1);
+    r.Call(128, {50, 0, 0, 0, 0, 0, 0, 0, 0, 2});
+    EXPECT_EQ(std::vector<int>(r.ints.values.begin() + 1, r.ints.values.begin() + 9),
+              (std::vector<int>{1, 20, 255, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(r.floats.values[0], 1.5f);
+    EXPECT_EQ(r.floats.values[1], 2.5f);
+    r.Call(130, {50, 2});
+    EXPECT_EQ(r.I(2), 1);
+    // The numeral's settings travel with the part's save.
+    partstest::IntArray saved;
+    EXPECT_EQ(Call(363, {50, reinterpret_cast<std::intptr_t>(&saved)}), 1);
+    Call(294, {50, 7, 2});
+    EXPECT_EQ(Call(364, {50, reinterpret_cast<std::intptr_t>(&saved)}), 1);
+    r.Call(131, {50, 2});
+    EXPECT_EQ(r.I(2), 1234);
+}
+
+// Fewer than twelve widths (a numeral never given a strip, or one loaded
+// short): those present, then 0, and nothing past the list is read.
+TEST(PartsNumeral, GlyphWidthsOfAShortListAreFollowedByZeros)
+{
+    partstest::EngineHarness h;
+    Ref r;
+    r.ints.values.assign(16, 9);
+    r.I(0) = 51;
+    r.I(13) = 1;
+    r.Call(126, &r.ints, &r.floats, &r.strings);
+    EXPECT_EQ(std::vector<int>(r.ints.values.begin() + 1, r.ints.values.begin() + 13), std::vector<int>(12, 0));
+    h.stack().FindComponent(51)->GetPartsView()->Parts().GetNumeralSprite(1)->glyphWidths = {4, 5, 6};
+    r.Call(126, &r.ints, &r.floats, &r.strings);
+    EXPECT_EQ(std::vector<int>(r.ints.values.begin() + 1, r.ints.values.begin() + 13),
+              (std::vector<int>{4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(r.I(14), 9); // past the row's elements
+    r.ints.values.assign(16, 9);
+    r.I(0) = 51;
+    r.I(13) = 4; // no slot 4: untouched
+    r.Call(126, &r.ints, &r.floats, &r.strings);
+    EXPECT_EQ(r.I(1), 9);
 }
 
 // --- From a script ---

@@ -175,7 +175,7 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"AnteaterADVEngine", 0},
         {"DecodeQFF", -1},
         {"ChipmunkSpriteEngine", 0},
-        {"PartsEngine", 136},
+        {"PartsEngine", 144},
         {"QVKFactory", 9},
         {"MainEXFile", 45},
         {"InstallInfo", 0},

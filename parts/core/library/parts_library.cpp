@@ -94,6 +94,24 @@ bool HitTestPart(CGUIEngine& engine, CGUIComponent* part, int x, int y, int stat
 
 using C = CPartsCall;
 
+// The numeral of the state slot that argument names, the part first made a
+// plain part; null for a slot outside 0-3 or no part.
+CNumeralSprite* NumeralOf(C& c, int stateArgument)
+{
+    const int state = c.Int(stateArgument);
+    CGUIPartsView* view = c.PartsView();
+    return view && state >= 0 && state < 4 ? view->Parts().GetNumeralSprite(state) : nullptr;
+}
+
+// The ten text style words from argument `first` on: font type, size, colour
+// r, g, b, character width, edge colour r, g, b, edge width.
+CCharSpriteProperty StyleOf(C& c, int first)
+{
+    return CCharSpriteProperty(c.Int(first), c.Int(first + 1), c.Int(first + 2), c.Int(first + 3), c.Int(first + 4),
+                               c.Float(first + 5), c.Float(first + 9), c.Int(first + 6), c.Int(first + 7),
+                               c.Int(first + 8));
+}
+
 // The rows, in number order. The handler finds what it needs; when it cannot,
 // the default written before it stands.
 constexpr PartsFunction kFunctions[] = {
@@ -567,6 +585,89 @@ constexpr PartsFunction kFunctions[] = {
      [](C& c) {
          if (CGUIComponent* part = c.Part(); part && part->GetWidgetView())
              part->GetWidgetView()->UnlockUpdate();
+     }},
+    // Numeral sprites of a state slot.
+    {291, "PartsSetNumeralCG", "psi", 'b', 0,
+     [](C& c) {
+         if (CNumeralSprite* n = NumeralOf(c, 2)) {
+             n->glyphMode = 0;
+             n->cgName = c.Text(1);
+             n->Rebuild();
+             c.Return(true);
+         }
+     }},
+    {292, "PartsSetNumeralCGStrip", "psiiiiiiiiiiiii", 'b', 0,
+     [](C& c) {
+         CNumeralSprite* n = NumeralOf(c, 14);
+         if (!n)
+             return;
+         std::vector<int> widths;
+         for (int i = 0; i < CNumeralSprite::kGlyphCount; ++i)
+             widths.push_back(c.Int(2 + i));
+         const std::string name = c.Text(1);
+         if (n->glyphMode != 1 || n->cgName != name || n->glyphWidths != widths) {
+             n->glyphMode = 1;
+             n->cgName = name;
+             n->glyphWidths = std::move(widths);
+             n->Rebuild();
+         }
+         c.Return(true);
+     }},
+    {293, "PartsSetNumeralTextStyle", "piiiiifiiifbi", 'b', 0,
+     [](C& c) {
+         CNumeralSprite* n = NumeralOf(c, 12);
+         if (!n)
+             return;
+         const CCharSpriteProperty style = StyleOf(c, 1);
+         const bool changed = n->glyphMode != 2 || n->style != style || n->fullWidth != c.Bool(11);
+         n->glyphMode = 2;
+         n->style = style;
+         n->fullWidth = c.Bool(11);
+         if (changed)
+             n->Rebuild();
+         c.Return(true);
+     }},
+    {294, "PartsSetNumeralValue", "pii", 'b', 0,
+     [](C& c) {
+         if (CNumeralSprite* n = NumeralOf(c, 2)) {
+             n->value = c.Int(1);
+             n->Rebuild();
+             c.Return(true);
+         }
+     }},
+    {295, "PartsSetNumeralShowComma", "pbi", 'b', 0,
+     [](C& c) {
+         if (CNumeralSprite* n = NumeralOf(c, 2)) {
+             if (n->showComma != c.Bool(1))
+                 n->showComma = c.Bool(1), n->Rebuild();
+             c.Return(true);
+         }
+     }},
+    {296, "PartsSetNumeralSpacing", "pii", 'b', 0,
+     [](C& c) {
+         if (CNumeralSprite* n = NumeralOf(c, 2)) {
+             if (n->spacing != c.Int(1))
+                 n->spacing = c.Int(1), n->Rebuild();
+             c.Return(true);
+         }
+     }},
+    {297, "PartsSetNumeralMinDigits", "pii", 'b', 0,
+     [](C& c) {
+         if (CNumeralSprite* n = NumeralOf(c, 2)) {
+             const int count = std::max(c.Int(1), 0);
+             if (n->minDigits != count)
+                 n->minDigits = count, n->Rebuild();
+             c.Return(true);
+         }
+     }},
+    {298, "PartsSetNumeralClipRect", "piiiii", 'b', 0,
+     [](C& c) {
+         if (CNumeralSprite* n = NumeralOf(c, 5)) {
+             const std::array<int, 4> clip{c.Int(1), c.Int(2), c.Int(3), c.Int(4)};
+             if (n->clip != clip)
+                 n->clip = clip, n->dirty = true;
+             c.Return(true);
+         }
      }},
     // Input flags, tree and state of one part.
     {341, "PartsSetPassThrough", "pb", 'v', 0,

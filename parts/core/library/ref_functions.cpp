@@ -36,6 +36,22 @@ void GetModelInt(R& c)
     c.I(1) = part ? part->Model().*field : 0;
 }
 
+// The numeral of the state slot I[k]; null for no part or a slot outside 0-3.
+CNumeralSprite* NumeralOf(R& c, int k)
+{
+    const int state = c.I(k);
+    CGUIComponent* part = Part(c);
+    return part && state >= 0 && state < 4 ? part->MakePartsView()->Parts().GetNumeralSprite(state) : nullptr;
+}
+
+// A numeral's int into I[2]; 0 without one.
+template <int CNumeralSprite::*field>
+void GetNumeralInt(R& c)
+{
+    CNumeralSprite* n = NumeralOf(c, 1);
+    c.I(2) = n ? n->*field : 0;
+}
+
 // Element counts: the leading integers, floats and strings a row reads or writes.
 constexpr PartsRefFunction kRefFunctions[] = {
     // Layers.
@@ -285,6 +301,69 @@ constexpr PartsRefFunction kRefFunctions[] = {
          c.I(2) = part && i >= 0 && std::size_t(i) < part->Model().children.size()
              ? part->Model().children[std::size_t(i)]
              : 0;
+     }},
+    // Numeral sprites.
+    {125, "PartsGetNumeralCGName", 2, 0, 1,
+     [](R& c) {
+         CNumeralSprite* n = NumeralOf(c, 1);
+         c.S(0)->Set(n ? n->cgName.c_str() : "");
+     }},
+    {126, "PartsRefGetNumeralGlyphWidths", 14, 0, 0,
+     [](R& c) {
+         // A numeral without a full strip writes the widths it has, then 0.
+         if (CNumeralSprite* n = NumeralOf(c, 13))
+             for (int i = 0; i < CNumeralSprite::kGlyphCount; ++i)
+                 c.I(1 + i) = std::size_t(i) < n->glyphWidths.size() ? n->glyphWidths[std::size_t(i)] : 0;
+     }},
+    {127, "PartsRefSetNumeralTextStyle", 10, 2, 0,
+     [](R& c) {
+         CNumeralSprite* n = NumeralOf(c, 9);
+         if (!n)
+             return;
+         const CCharSpriteProperty style(c.I(1), c.I(2), c.I(3), c.I(4), c.I(5), c.F(0), c.F(1), c.I(6), c.I(7),
+                                         c.I(8));
+         if (n->glyphMode != 2 || n->style != style) {
+             n->glyphMode = 2;
+             n->style = style;
+             n->Rebuild();
+         }
+     }},
+    {128, "PartsRefGetNumeralTextStyle", 10, 2, 0,
+     [](R& c) {
+         CNumeralSprite* n = NumeralOf(c, 9);
+         if (!n)
+             return;
+         const CCharSpriteProperty& s = n->style;
+         c.I(1) = s.fontType, c.I(2) = s.size;
+         c.I(3) = s.textColor[0], c.I(4) = s.textColor[1], c.I(5) = s.textColor[2];
+         c.F(0) = s.charWidth;
+         c.I(6) = s.edgeColor[0], c.I(7) = s.edgeColor[1], c.I(8) = s.edgeColor[2];
+         c.F(1) = s.edgeWidth;
+     }},
+    {129, "PartsRefSetNumeralFullWidth", 3, 0, 0,
+     [](R& c) {
+         CNumeralSprite* n = NumeralOf(c, 2);
+         if (n && n->fullWidth != (c.I(1) == 1))
+             n->fullWidth = c.I(1) == 1, n->Rebuild();
+     }},
+    {130, "PartsRefGetNumeralFullWidth", 3, 0, 0,
+     [](R& c) {
+         CNumeralSprite* n = NumeralOf(c, 1);
+         c.I(2) = n && n->fullWidth ? 1 : 0;
+     }},
+    {131, "PartsRefGetNumeralValue", 3, 0, 0, GetNumeralInt<&CNumeralSprite::value>},
+    {132, "PartsRefGetNumeralShowComma", 3, 0, 0,
+     [](R& c) {
+         CNumeralSprite* n = NumeralOf(c, 1);
+         c.I(2) = n && n->showComma ? 1 : 0;
+     }},
+    {133, "PartsRefGetNumeralSpacing", 3, 0, 0, GetNumeralInt<&CNumeralSprite::spacing>},
+    {134, "PartsRefGetNumeralMinDigits", 3, 0, 0, GetNumeralInt<&CNumeralSprite::minDigits>},
+    {135, "PartsRefGetNumeralClipRect", 6, 0, 0,
+     [](R& c) {
+         if (CNumeralSprite* n = NumeralOf(c, 5))
+             for (int i = 0; i < 4; ++i)
+                 c.I(1 + i) = n->clip[std::size_t(i)];
      }},
 };
 
