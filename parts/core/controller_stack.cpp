@@ -391,8 +391,16 @@ CGUIController* CGUIControllerStack::FindHolder(int number) const
 
 CGUIComponent* CGUIControllerStack::FindComponent(int number)
 {
-    if (CGUIController* holder = FindHolder(number))
-        return holder->Parts().FindComponent(number);
+    // The order of FindHolder with one lookup a layer: every script call that
+    // names a part comes through here.
+    if (number >= 1) {
+        if (root_)
+            if (CGUIComponent* part = root_->Parts().FindComponent(number))
+                return part;
+        for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+            if (CGUIComponent* part = (*it)->Parts().FindComponent(number))
+                return part;
+    }
     CGUIController* target = current_ ? current_ : GetTopLayer();
     return target->Parts().GetComponent(number);
 }
