@@ -41,8 +41,9 @@ bool CGUIComponentList::IsComponentExists(int number) const
 
 CGUIComponent* CGUIComponentList::FindComponent(int number) const
 {
-    const auto it = map_.find(number);
-    return it == map_.end() ? nullptr : it->second;
+    // A search of the contiguous numbers: every script call naming a part looks here.
+    const auto it = std::lower_bound(numbers_.begin(), numbers_.end(), number);
+    return it != numbers_.end() && *it == number ? byNumber_[std::size_t(it - numbers_.begin())] : nullptr;
 }
 
 CGUIComponent* CGUIComponentList::GetComponent(int number)
@@ -59,7 +60,9 @@ CGUIComponent* CGUIComponentList::GetComponent(int number)
     part->AddObserver(observer_);
     map_.emplace(number, part);
     drawOrder_.push_back(part);
-    numbers_.insert(std::upper_bound(numbers_.begin(), numbers_.end(), number), number);
+    const auto at = std::upper_bound(numbers_.begin(), numbers_.end(), number);
+    byNumber_.insert(byNumber_.begin() + (at - numbers_.begin()), part);
+    numbers_.insert(at, number);
     return part;
 }
 
@@ -72,7 +75,9 @@ void CGUIComponentList::RemoveComponent(int number)
     if (numberRelease_)
         numberRelease_->ReleaseComponentNumber(part);
     drawOrder_.erase(std::find(drawOrder_.begin(), drawOrder_.end(), part));
-    numbers_.erase(std::lower_bound(numbers_.begin(), numbers_.end(), number));
+    const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), number);
+    byNumber_.erase(byNumber_.begin() + (at - numbers_.begin()));
+    numbers_.erase(at);
     part->RemoveObserver(observer_);
     part->Release();
     map_.erase(number);
@@ -100,6 +105,10 @@ void CGUIComponentList::RemoveAll()
     while (!map_.empty()) {
         const auto it = map_.begin();
         CGUIComponent* part = it->second;
+        // Lookups made while the part goes find it no longer.
+        const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), it->first);
+        if (at != numbers_.end() && *at == it->first)
+            byNumber_[std::size_t(at - numbers_.begin())] = nullptr;
         if (numberRelease_)
             numberRelease_->ReleaseComponentNumber(part);
         part->RemoveObserver(observer_);
@@ -108,6 +117,7 @@ void CGUIComponentList::RemoveAll()
     }
     drawOrder_.clear();
     numbers_.clear();
+    byNumber_.clear();
 }
 
 void CGUIComponentList::CollectTags(std::vector<std::int32_t>& tags) const

@@ -78,6 +78,7 @@ private:
     std::map<std::int32_t, CGUIComponent*> map_;
     std::vector<CGUIComponent*> drawOrder_;
     std::vector<std::int32_t> numbers_;
+    std::vector<CGUIComponent*> byNumber_; // the parts of numbers_, index for index
     IMakeGUIComponent* viewMaker_;
     CAlphaClipperManager* clippers_;
     const PartsServices* services_;
