@@ -1,5 +1,8 @@
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+
+# HTTP and HTTPS requests through libcurl (platform/net only).
+find_package(CURL REQUIRED)
 find_package(SDL2 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)

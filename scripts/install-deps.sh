@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libturbojpeg0-dev libsdl2-dev libffi-dev imagemagick
+  libcurl4-openssl-dev libssl-dev openssl
   libimgui-dev libgl-dev libgl1-mesa-dri xvfb xauth fonts-ipafont-gothic
   fonts-ipafont-mincho libfreetype-dev libfontconfig-dev
   libvorbis-dev libogg-dev sox vorbis-tools

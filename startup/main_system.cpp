@@ -23,7 +23,7 @@
 #include "render/cg_manager.h"
 #include "render/sact_engine.h"
 #include "services/input/joystick.h"
-#include "services/msg_skip.h"
+#include "services/script/msg_skip.h"
 #include "startup/cmd_line_cutter.h"
 #include "startup/component_supplier.h"
 #include "services/libraries/m_rand.h"

@@ -101,10 +101,10 @@ std::string CP932ToUTF8(std::string_view cp932)
     return converter.Convert(cp932, "\xEF\xBF\xBD", SjisBadLength);
 }
 
-std::string UTF8ToCP932(std::string_view utf8)
+std::string UTF8ToCP932(std::string_view utf8, std::string_view replacement)
 {
     thread_local CConverter converter("CP932", "UTF-8");
-    return converter.Convert(utf8, "?", Utf8BadLength);
+    return converter.Convert(utf8, replacement, Utf8BadLength);
 }
 
 const char* Sjis(const char* utf8Literal)

@@ -25,15 +25,15 @@
 #include "render/graph.h"
 #include "render/sact_engine.h"
 #include "render/surface_factory.h"
-#include "services/anteater_adv_engine.h"
-#include "services/common_system_data.h"
-#include "services/http_downloader.h"
+#include "services/script/anteater_adv_engine.h"
+#include "services/script/common_system_data.h"
+#include "services/script/http_downloader.h"
 #include "services/input/ibis_input_engine.h"
 #include "services/input/input_string.h"
-#include "services/install_info.h"
+#include "services/script/install_info.h"
 #include "services/kiwi_sound_engine.h"
-#include "services/msg_skip.h"
-#include "services/pass_register_manager.h"
+#include "services/script/msg_skip.h"
+#include "services/script/pass_register_manager.h"
 #include "services/system_service.h"
 #include "services/libraries/clipboard.h"
 #include "services/libraries/file_dialog.h"
@@ -129,8 +129,10 @@ TEST_F(ComponentObjects, CreateReplaceAndReleaseEverySlot)
 
 TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
 {
-    std::vector<const ScriptLibrary*> libraries{kInstallInfoLibrary.library};
-    const std::set<std::string> built{"Math", "VSFile", "Clipboard", "CGManager"};
+    std::vector<const ScriptLibrary*> libraries;
+    const std::set<std::string> built{
+        "Math",         "VSFile",  "Clipboard",        "CGManager",     "AnteaterADVEngine",
+        "PassRegister", "MsgSkip", "CommonSystemData", "HTTPDownloader"};
     for (const ComponentCase& c : kComponents)
         if (c.descriptor.library && !built.count(c.name))
             libraries.push_back(c.descriptor.library);
@@ -164,24 +166,24 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"ViewTransition", -1},
         {"VSFile", 11},
         {"SystemService", 46},
-        {"PassRegister", 0},
-        {"CommonSystemData", 0},
+        {"PassRegister", 8},
+        {"CommonSystemData", 10},
         {"InputString", 10},
         {"OutputLog", 0},
-        {"MsgSkip", 0},
+        {"MsgSkip", 2},
         {"KiwiSoundEngine", 0},
         {"CrayfishLogViewer", 0},
         {"QVKLoader", -1},
-        {"AnteaterADVEngine", 0},
+        {"AnteaterADVEngine", 20},
         {"DecodeQFF", -1},
         {"ChipmunkSpriteEngine", 0},
         {"PartsEngine", 144},
         {"QVKFactory", 9},
         {"MainEXFile", 45},
-        {"InstallInfo", 0},
+        {"InstallInfo", 1},
         {"FileDialog", 2},
         {"SealEngine", 0},
-        {"HTTPDownloader", 0},
+        {"HTTPDownloader", 10},
         {"Clipboard", 2},
         {"Kelp3VM", 5},
         {"TextFileWriter", 3},

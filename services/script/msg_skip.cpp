@@ -1,0 +1,133 @@
+#include "services/script/msg_skip.h"
+
+#include <algorithm>
+
+#include "base/fileimage/file_image_analyser.h"
+#include "base/fileimage/file_image_maker.h"
+#include "base/fileimage/save_frame.h"
+#include "base/filesystem/file_ops.h"
+#include "base/usernotice/message_box.h"
+#include "platform/text/sjis.h"
+
+namespace msgskip {
+
+namespace {
+std::size_t FlagBytes(std::int64_t messages) { return messages > 0 ? static_cast<std::size_t>((messages + 7) / 8) : 0; }
+} // namespace
+
+std::vector<unsigned char> MakeFlagFile(const CFlagFile& file)
+{
+    fileimage::CFileImageMaker image;
+    fileimage::WriteFrameHeader(image, "MSK", 0);
+    image.WriteString(file.carriedText.c_str());
+    image.WriteInt(file.messageCount);
+    image.WriteInt(static_cast<std::int32_t>(file.flags.size()));
+    image.WriteBytes(file.flags.data(), file.flags.size());
+    return std::move(image.GetBuffer());
+}
+
+bool ParseFlagFile(const unsigned char* data, std::size_t size, CFlagFile& file)
+{
+    fileimage::CFileImageAnalyser reader(data, size);
+    int version = 0;
+    std::int32_t bytes = 0;
+    if (!fileimage::ReadFrameHeader(reader, "MSK", {0}, version) || !reader.ReadString(file.carriedText) ||
+        !reader.ReadInt(file.messageCount) || !reader.ReadInt(bytes) || bytes == 0)
+        return false;
+    const unsigned char* flags = bytes > 0 ? reader.Take(static_cast<std::size_t>(bytes)) : nullptr;
+    if (!flags)
+        return false;
+    file.flags.assign(flags, flags + bytes);
+    return true;
+}
+
+bool CMsgSkip::Initialize(int messageCount, const char* fileName)
+{
+    if (initialized_)
+        return true;
+    messageCount_ = messageCount;
+    fileName_ = fileName ? fileName : "";
+    flags_.assign(FlagBytes(messageCount), 0);
+    Load();
+    initialized_ = true;
+    return true;
+}
+
+bool CMsgSkip::Load()
+{
+    if (flags_.empty() || fileName_.empty() || !filesystem::FileExists(fileName_))
+        return true;
+    std::vector<unsigned char> data;
+    if (!filesystem::ReadFileToBuffer(fileName_, data) || data.empty())
+        return ShowErrorMessage(platform::text::Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"),
+                                fileName_.c_str());
+    CFlagFile file;
+    if (!ParseFlagFile(data.data(), data.size(), file))
+        return false;
+    carriedText_ = file.carriedText;
+    std::fill(flags_.begin(), flags_.end(), 0);
+    // A file of a game with more messages stores more bytes than fit: all stay unread.
+    const std::size_t shared = FlagBytes(std::min<std::int64_t>(file.messageCount, messageCount_));
+    if (shared > flags_.size() || shared != file.flags.size())
+        return false;
+    std::copy(file.flags.begin(), file.flags.end(), flags_.begin());
+    return true;
+}
+
+bool CMsgSkip::Save()
+{
+    if (flags_.empty() || fileName_.empty())
+        return true;
+    const std::vector<unsigned char> data = MakeFlagFile({carriedText_, messageCount_, flags_});
+    if (!filesystem::WriteBufferToFile(data, fileName_))
+        return ShowErrorMessage(platform::text::Sjis("セーブファイル【 %s 】\nの保存に失敗しました"),
+                                fileName_.c_str());
+    return true;
+}
+
+void CMsgSkip::SetRead(int message)
+{
+    if (InRange(message))
+        flags_[static_cast<std::size_t>(message) / 8] |= static_cast<unsigned char>(0x80u >> (message % 8));
+}
+
+bool CMsgSkip::IsRead(int message) const
+{
+    return InRange(message) && (flags_[static_cast<std::size_t>(message) / 8] & (0x80u >> (message % 8))) != 0;
+}
+
+} // namespace msgskip
+
+namespace {
+
+CComponentSlot<msgskip::CMsgSkip, SlotRelease::Delete> g_slot("MsgSkip");
+
+using Args = CLibraryArgs;
+
+bool SetMsgRead(const Args& a, std::intptr_t* result)
+{
+    if (msgskip::CMsgSkip* skip = g_slot.Get())
+        skip->SetRead(a.Int(0));
+    *result = 0;
+    return true;
+}
+
+bool IsMsgRead(const Args& a, std::intptr_t* result)
+{
+    msgskip::CMsgSkip* skip = g_slot.Get();
+    *result = skip && skip->IsRead(a.Int(0)) ? 1 : 0;
+    return true;
+}
+
+constexpr LibraryFunction kFunctions[] = {
+    {0, "SetMsgRead", 1, SetMsgRead},
+    {1, "IsMsgRead", 1, IsMsgRead},
+};
+
+const ScriptLibrary kLibrary{"MsgSkip", kFunctions};
+
+} // namespace
+
+const ComponentDescriptor kMsgSkipComponent{"MsgSkip", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>, &kLibrary};
+
+msgskip::CMsgSkip* GetMsgSkip() { return g_slot.Get(); }

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/script/anteater_adv_engine.h"
+#include "tests/services/libraries/script_views.h"
+
+using testviews::FakeIntArray;
+using testviews::FakeString;
+using testviews::FakeStruct;
+using testviews::FakeStructArray;
+
+namespace {
+
+enum Fn {
+    ClearLog,
+    AddLogText,
+    AddLogLine,
+    AddLogEntry,
+    AddLogValue,
+    SetLogEnabled,
+    IsLogEnabled,
+    GetNumofLog,
+    GetNumofLogLine,
+    GetLogLine,
+    GetNumofLogValue,
+    GetLogValue,
+    SaveLog,
+    LoadLog,
+    AddScene,
+    GetNumofScene,
+    GetScene,
+    ClearScene,
+    SaveScene,
+    LoadScene,
+};
+
+std::unique_ptr<FakeStruct> MakeElement()
+{
+    auto element = std::make_unique<FakeStruct>();
+    for (int i = 0; i < 20; ++i)
+        element->Add(i == 3 ? 12 : 10);
+    return element;
+}
+
+std::unique_ptr<FakeStruct> MakeMessage()
+{
+    auto message = std::make_unique<FakeStruct>();
+    message->Add(17).structs = std::make_unique<FakeStructArray>(MakeElement);
+    return message;
+}
+
+// A scene struct of the script's layout, its values derived from seed.
+std::unique_ptr<FakeStruct> MakeScene(int seed = 0, int messages = 0)
+{
+    auto scene = std::make_unique<FakeStruct>();
+    scene->Add(10).value = seed;
+    scene->Add(12).text.Set(("scene\xE8" + std::to_string(seed)).c_str());
+    scene->Add(17).structs = std::make_unique<FakeStructArray>(MakeMessage);
+    for (int i = 3; i < 8; ++i)
+        scene->Add(10).value = seed * 10 + i;
+    scene->Add(14).ints.values = {seed, -seed};
+    scene->Add(14);
+    FakeStructArray& list = *scene->members[2].structs;
+    for (int m = 0; m < messages; ++m) {
+        list.elements.push_back(MakeMessage());
+        FakeStructArray& elements = *list.elements.back()->members[0].structs;
+        for (int e = 0; e <= m; ++e) {
+            elements.elements.push_back(MakeElement());
+            FakeStruct& element = *elements.elements.back();
+            element.members[0].value = m;
+            element.members[3].text.Set("\x82\xA0");
+            element.members[19].value = -e;
+        }
+    }
+    return scene;
+}
+
+class ADVEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(kAnteaterADVEngineComponent.create({})); }
+    void TearDown() override { kAnteaterADVEngineComponent.release(); }
+
+    std::intptr_t Call(int function, std::vector<std::intptr_t> args = {})
+    {
+        args.resize(3);
+        std::intptr_t result = 0;
+        EXPECT_TRUE(kAnteaterADVEngineComponent.library->Call(function, args.data(), &result)) << function;
+        return result;
+    }
+    void Text(const std::string& text, int number)
+    {
+        FakeString string(text);
+        Call(AddLogText, {string.Word(), number});
+    }
+    std::string Line(int entry, int line)
+    {
+        FakeString out("unchanged");
+        Call(GetLogLine, {entry, line, out.Word()});
+        return out.text;
+    }
+    std::vector<int> SavedLog()
+    {
+        FakeIntArray array;
+        EXPECT_EQ(Call(SaveLog, {array.Word()}), 1);
+        return array.values;
+    }
+    bool LoadLogImage(std::vector<int> image)
+    {
+        image.shrink_to_fit(); // a read past the elements is a heap overflow
+        FakeIntArray array(image);
+        return Call(LoadLog, {array.Word()}) == 1;
+    }
+};
+
+TEST_F(ADVEngineTest, TextOfOneNumberStaysInOneEntry)
+{
+    EXPECT_EQ(Call(GetNumofLog), 0);
+    Text("x", 5);
+    EXPECT_EQ(Call(GetNumofLog), 1);
+    Text("y", 5);
+    EXPECT_EQ(Call(GetNumofLog), 1);
+    EXPECT_EQ(Line(0, 0), "xy");
+    Call(AddLogLine);
+    EXPECT_EQ(Call(GetNumofLogLine, {0}), 1); // the new last line is empty
+    Text("z", 6);
+    EXPECT_EQ(Call(GetNumofLog), 2);
+    EXPECT_EQ(Call(GetNumofLogLine, {0}), 1);
+    EXPECT_EQ(Line(1, 0), "z");
+    // Out-of-range indices answer 0 and the empty text.
+    EXPECT_EQ(Line(9, 0), "");
+    EXPECT_EQ(Line(0, 7), "");
+    EXPECT_EQ(Call(GetLogValue, {0, 0}), 0);
+}
+
+TEST_F(ADVEngineTest, DisabledLogChangesNothing)
+{
+    Text("a", 1);
+    Call(SetLogEnabled, {0});
+    EXPECT_EQ(Call(IsLogEnabled), 0);
+    const std::vector<int> before = SavedLog();
+    Text("b", 2);
+    Call(AddLogLine);
+    Call(AddLogEntry);
+    Call(AddLogValue, {4});
+    EXPECT_EQ(SavedLog(), before); // the current number included
+    Call(ClearLog);
+    EXPECT_EQ(Call(IsLogEnabled), 1);
+    EXPECT_EQ(SavedLog().back(), 1); // the current number outlives a clear
+}
+
+TEST_F(ADVEngineTest, EntryNeedsTextAndTheLogKeepsAThousand)
+{
+    Call(AddLogValue, {7});
+    Call(AddLogEntry);
+    EXPECT_EQ(Call(GetNumofLogValue, {0}), 1);
+    EXPECT_EQ(SavedLog()[5], 1); // still one entry: values alone are no text
+    for (int n = 0; n < 1001; ++n)
+        Text("m" + std::to_string(n), n);
+    EXPECT_EQ(Call(GetNumofLog), 1000);
+    EXPECT_EQ(Line(0, 0), "m1");
+    EXPECT_EQ(Line(999, 0), "m1000");
+}
+
+TEST_F(ADVEngineTest, FreshLogImageAndItsReload)
+{
+    EXPECT_EQ(SavedLog(), (std::vector<int>{65, 68, 76, 0, 0, 1, 1, 0, 0, 1, -99}));
+    EXPECT_TRUE(LoadLogImage(SavedLog()));
+    // Kept as the format has it: the loaded entries follow a fresh empty one.
+    EXPECT_EQ(SavedLog(), (std::vector<int>{65, 68, 76, 0, 0, 2, 1, 0, 0, 1, 0, 0, 1, -99}));
+    EXPECT_EQ(Call(GetNumofLog), 1);
+}
+
+TEST_F(ADVEngineTest, LogRoundTripKeepsBytesValuesAndState)
+{
+    Text("\xE8\x81", 3);
+    Call(AddLogValue, {-5});
+    Call(AddLogLine);
+    Text("b", 3);
+    Call(SetLogEnabled, {0});
+    const std::vector<int> image = SavedLog();
+    EXPECT_EQ(image[7], -24); // 0xE8 as a signed byte
+    Call(SetLogEnabled, {1});
+    Call(ClearLog);
+    ASSERT_TRUE(LoadLogImage(image));
+    EXPECT_EQ(Line(1, 0), "\xE8\x81");
+    EXPECT_EQ(Line(1, 1), "b");
+    EXPECT_EQ(Call(GetLogValue, {1, 0}), -5);
+    EXPECT_EQ(Call(IsLogEnabled), 0);
+}
+
+// Images shorter than their counts, and damaged ones, are refused without
+// reading past the array and leave the log as it was.
+TEST_F(ADVEngineTest, DamagedLogImagesAreRefused)
+{
+    Text("keep", 1);
+    Call(AddLogValue, {9});
+    const std::vector<int> image = SavedLog();
+    for (std::size_t size = 0; size < image.size(); ++size) {
+        SCOPED_TRACE(size);
+        EXPECT_FALSE(LoadLogImage({image.begin(), image.begin() + std::ptrdiff_t(size)}));
+    }
+    const std::vector<std::vector<int>> damaged = {
+        {65, 68, 76, 0, 1, 0, 1, 0},                   // another version
+        {65, 68, 76, 0, 0, -1, 1, 0},                  // a negative count
+        {65, 68, 76, 0, 0, 1, 0, 0, 1, 0},             // an entry without lines
+        {65, 68, 76, 0, 0, 1, 1, 0, 0x7FFFFFFF, 1, 0}, // values the image does not hold
+        {65, 68, 76, 0, 0, 1, 1, 5, 6, 0, 1},          // a text without its end
+    };
+    for (const std::vector<int>& bad : damaged)
+        EXPECT_FALSE(LoadLogImage(bad));
+    FakeIntArray missing;
+    EXPECT_EQ(Call(LoadLog, {0}), 0);
+    EXPECT_EQ(Call(LoadLog, {missing.Word()}), 0);
+    EXPECT_EQ(SavedLog(), image);
+}
+
+TEST_F(ADVEngineTest, SceneRoundTripThroughStructsAndImage)
+{
+    auto scene = MakeScene(3, 2);
+    EXPECT_EQ(Call(AddScene, {scene->Word()}), 1);
+    auto empty = MakeScene(4);
+    EXPECT_EQ(Call(AddScene, {empty->Word()}), 1);
+    FakeIntArray image;
+    ASSERT_EQ(Call(SaveScene, {image.Word()}), 1);
+    EXPECT_EQ(std::vector<int>(image.values.begin(), image.values.begin() + 6),
+              (std::vector<int>{65, 68, 83, 0, 3, 2}));
+
+    Call(ClearScene);
+    EXPECT_EQ(Call(GetNumofScene), 0);
+    ASSERT_EQ(Call(LoadScene, {image.Word()}), 1);
+    ASSERT_EQ(Call(GetNumofScene), 2);
+
+    auto out = MakeScene(99, 1); // filled with other values that must go
+    ASSERT_EQ(Call(GetScene, {0, out->Word()}), 1);
+    EXPECT_EQ(out->members[0].value, 3);
+    EXPECT_EQ(out->members[1].text.text,
+              "scene\xE8"
+              "3");
+    ASSERT_EQ(out->members[2].structs->elements.size(), 2u);
+    FakeStruct& second = *out->members[2].structs->elements[1];
+    ASSERT_EQ(second.members[0].structs->elements.size(), 2u);
+    FakeStruct& element = *second.members[0].structs->elements[1];
+    EXPECT_EQ(element.members[0].value, 1);
+    EXPECT_EQ(element.members[3].text.text, "\x82\xA0");
+    EXPECT_EQ(element.members[19].value, -1);
+    EXPECT_EQ(out->members[7].value, 37);
+    EXPECT_EQ(out->members[8].ints.values, (std::vector<int>{3, -3}));
+    EXPECT_TRUE(out->members[9].ints.values.empty());
+
+    ASSERT_EQ(Call(GetScene, {1, out->Word()}), 1);
+    EXPECT_TRUE(out->members[2].structs->elements.empty()); // an empty list frees the array
+    EXPECT_EQ(Call(GetScene, {-1, out->Word()}), 0);
+    EXPECT_EQ(Call(GetScene, {2, out->Word()}), 0);
+}
+
+TEST_F(ADVEngineTest, ScenesOfTheWrongShapeAreNotAdded)
+{
+    std::vector<std::unique_ptr<FakeStruct>> bad;
+    bad.push_back(MakeScene());
+    bad.back()->members[1].type = 10; // member 1 an int
+    bad.push_back(MakeScene());
+    bad.back()->members[8].ints.type = 11; // a float list
+    bad.push_back(MakeScene());
+    bad.back()->members.pop_back(); // nine members
+    bad.push_back(MakeScene(0, 1));
+    bad.back()->members[2].structs->elements[0]->members[0].structs->elements[0]->members[3].type = 10;
+    for (auto& scene : bad)
+        EXPECT_EQ(Call(AddScene, {scene->Word()}), 0);
+    EXPECT_EQ(Call(AddScene, {0}), 0);
+    EXPECT_EQ(Call(GetNumofScene), 0);
+    // A level of sub-arrays of the array type is taken too.
+    auto scene = MakeScene();
+    scene->members[8].ints.type = 14;
+    scene->members[8].ints.rank = -1;
+    EXPECT_EQ(Call(AddScene, {scene->Word()}), 1);
+}
+
+TEST_F(ADVEngineTest, TheKeeperHoldsFewerThanFiveHundred)
+{
+    for (int i = 0; i < 500; ++i) {
+        auto scene = MakeScene(i);
+        ASSERT_EQ(Call(AddScene, {scene->Word()}), 1);
+    }
+    EXPECT_EQ(Call(GetNumofScene), 499);
+    auto out = MakeScene();
+    ASSERT_EQ(Call(GetScene, {0, out->Word()}), 1);
+    EXPECT_EQ(out->members[0].value, 1);
+}
+
+TEST_F(ADVEngineTest, TruncatedSceneImagesKeepTheScenesReadBefore)
+{
+    for (int i = 0; i < 2; ++i) {
+        auto scene = MakeScene(i, 2);
+        Call(AddScene, {scene->Word()});
+    }
+    FakeIntArray saved;
+    Call(SaveScene, {saved.Word()});
+    const std::vector<int> image = saved.values;
+    const std::size_t firstEnd = 6 + (image.size() - 6) / 2; // both scenes are of one size
+    for (std::size_t size = 0; size < image.size(); ++size) {
+        SCOPED_TRACE(size);
+        std::vector<int> cut(image.begin(), image.begin() + std::ptrdiff_t(size));
+        cut.shrink_to_fit();
+        FakeIntArray array(cut);
+        EXPECT_EQ(Call(LoadScene, {array.Word()}), 0);
+        if (size > 5) {
+            EXPECT_EQ(Call(GetNumofScene), size >= firstEnd ? 1 : 0);
+        }
+        Call(LoadScene, {saved.Word()});
+    }
+    FakeIntArray other({65, 68, 76, 0, 0, 0});
+    EXPECT_EQ(Call(LoadScene, {other.Word()}), 0);
+    EXPECT_EQ(Call(GetNumofScene), 2); // a wrong header changes nothing
+}
+
+TEST(ADVEngineLibrary, NumbersOutsideTheTableAreRefused)
+{
+    std::intptr_t args[3] = {}, result = 0;
+    EXPECT_FALSE(kAnteaterADVEngineComponent.library->Call(20, args, &result));
+    EXPECT_FALSE(kAnteaterADVEngineComponent.library->Call(-1, args, &result));
+    // Without the component every function answers 0.
+    EXPECT_TRUE(kAnteaterADVEngineComponent.library->Call(7, args, &result));
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
