@@ -1,15 +1,18 @@
 #include "services/system_service.h"
 
+#include <climits>
 #include <string>
 
 #include "base/component/script_library.h"
 #include "base/filesystem/file_ops.h"
+#include "base/interfaces/graph.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/kelpx_path.h"
 #include "base/interfaces/main_system.h"
 #include "base/interfaces/main_system_services.h"
 #include "base/interfaces/main_system_tools.h"
 #include "base/interfaces/string.h"
+#include "base/interfaces/surface.h"
 #include "base/interfaces/vm_array.h"
 #include "base/interfaces/volume_valancer.h"
 #include "base/interfaces/window.h"
@@ -180,11 +183,63 @@ bool CApp::CaptureScreenReduced(IVMArray* pixels, int divisor)
         return false;
     const int width = GetWindowWidth();
     const int height = GetWindowHeight();
-    if (width <= 0 || height <= 0 || width / divisor <= 0 || height / divisor <= 0)
+    if (width <= 0 || height <= 0 || !supplier_)
         return false;
-    // The frame is read back by the graphics engine, which this build does not
-    // hand to components yet: without it there is nothing to capture.
-    return false;
+    auto* factory = static_cast<ISurfaceFactory*>(supplier_->QueryInterface(guids::SurfaceFactory));
+    if (!factory)
+        return false;
+    ISurface* full = factory->CreateSurface(width, height, 32);
+    factory->Release();
+    if (!full)
+        return false;
+    const bool captured = CaptureFrame(full) && CopyCapture(full, divisor, pixels);
+    full->Release();
+    return captured;
+}
+
+// The graphics engine, which reads the frame back, is not handed to
+// components in this build: there is nothing to capture yet.
+bool CApp::CaptureFrame(ISurface*) { return false; }
+
+// Reduces the captured frame by the divisor and copies it into the array,
+// one int per pixel: alpha in the top byte, then red, green and blue.
+bool CApp::CopyCapture(ISurface* full, int divisor, IVMArray* pixels)
+{
+    const int width = full->GetWidth() / divisor;
+    const int height = full->GetHeight() / divisor;
+    if (width <= 0 || height <= 0 || std::int64_t(width) * height > INT_MAX)
+        return false;
+    ISurface* source = full;
+    ISurface* reduced = nullptr;
+    if (divisor != 1) {
+        auto* factory = static_cast<ISurfaceFactory*>(supplier_->QueryInterface(guids::SurfaceFactory));
+        auto* graph = static_cast<IGraph*>(supplier_->QueryInterface(guids::IGraph));
+        reduced = factory ? factory->CreateSurface(width, height, 32) : nullptr;
+        if (factory)
+            factory->Release();
+        if (!reduced || !graph) {
+            if (reduced)
+                reduced->Release();
+            return false;
+        }
+        graph->StretchBilinear(reduced, 0.0f, 0.0f, float(width), float(height), full, 0.0f, 0.0f,
+                               float(full->GetWidth()), float(full->GetHeight()));
+        source = reduced;
+    }
+    const int count = width * height;
+    bool copied = pixels->Alloc(&count, 1);
+    for (int y = 0; copied && y < height; ++y) {
+        const unsigned char* row = source->GetPixelAddress(0, y);
+        for (int x = 0; copied && x < width; ++x) {
+            const unsigned char* p = row + 4 * x;
+            const std::uint32_t value =
+                std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+            copied = pixels->SetInt(y * width + x, static_cast<std::int32_t>(value));
+        }
+    }
+    if (reduced)
+        reduced->Release();
+    return copied;
 }
 
 // The main window offers no size lock in this system: the lock reads as off.
@@ -324,6 +379,12 @@ using systemservice::CApp;
 
 CComponentSlot<CApp, SlotRelease::Delete> g_slot("SystemService");
 
+bool CreateSystemService(const ComponentContext& context)
+{
+    g_slot.Replace(new CApp(context.supplier));
+    return true;
+}
+
 template <auto member>
 constexpr LibraryFunction Row(int number, const char* name)
 {
@@ -383,7 +444,7 @@ const ScriptLibrary kLibrary{"SystemService", kFunctions};
 
 } // namespace
 
-const ComponentDescriptor kSystemServiceComponent{"SystemService", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+const ComponentDescriptor kSystemServiceComponent{"SystemService", CreateSystemService, ReleaseSlotObject<g_slot>,
                                                   &kLibrary};
 
 systemservice::CApp* GetSystemService() { return g_slot.Get(); }

@@ -19,6 +19,8 @@ class IDisableScreensaver;
 class IMainWindow3;
 class IOpenWeb;
 class IReset2;
+class IComponentSupplier;
+class ISurface;
 
 namespace systemservice {
 
@@ -26,7 +28,8 @@ namespace systemservice {
 // it fetches (no reference is added or released) and keeps no other state.
 class CApp {
 public:
-    CApp() = default;
+    // The supplier hands out the surface factory and the pixel operations; it is borrowed.
+    explicit CApp(IComponentSupplier* supplier = nullptr) : supplier_(supplier) {}
     CApp(const CApp&) = delete;
     CApp& operator=(const CApp&) = delete;
     virtual ~CApp() = default;
@@ -86,12 +89,19 @@ public:
     // The 23-character constant of GetFixedText.
     static constexpr const char* kFixedText = "TobinRun SystemService!";
 
+protected:
+    // Renders the current frame's blue, green and red bytes into the surface
+    // of the client size; false when the frame cannot be read back.
+    virtual bool CaptureFrame(ISurface* target);
+
 private:
     bool ValidGroup(int group);
+    bool CopyCapture(ISurface* full, int divisor, IVMArray* pixels);
     bool SetDXOption(int option, int value);
     int GetDXOption(int option);
     std::string ManualPath();
 
+    IComponentSupplier* supplier_ = nullptr;
     bool ready_ = false;
     IVolumeValancer* volume_ = nullptr;
     IGameVersion* version_ = nullptr;

@@ -4,13 +4,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "base/interfaces/graph.h"
 #include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/surface.h"
 #include "base/interfaces/kelpx_path.h"
 #include "base/interfaces/main_system.h"
 #include "base/interfaces/main_system_services.h"
@@ -24,6 +27,9 @@
 #include "platform/window/window.h"
 #include "tests/services/input/input_fakes.h"
 #include "tests/services/libraries/script_views.h"
+#include "render/graph.h"
+#include "render/surface_factory.h"
+#include "tests/support/parts_harness.h"
 #include "tests/support/test_support.h"
 
 using testviews::FakeString;
@@ -337,6 +343,84 @@ TEST_F(SystemServiceTest, CaptureRefusesBadDivisorsAndNeedsTheGraphicsEngine)
     EXPECT_EQ(Call(19, {pixels.Word()}), 0);
     EXPECT_EQ(Call(19, {0}), 0);
     EXPECT_EQ(pixels.allocations, 0); // the array is left as it was
+}
+
+// The service with a frame read back by hand, as the graphics engine will do it.
+class CapturingService final : public systemservice::CApp {
+public:
+    using CApp::CApp;
+    bool works = true;
+    std::function<std::uint32_t(int x, int y)> colour;
+
+protected:
+    bool CaptureFrame(ISurface* target) override
+    {
+        if (!works)
+            return false;
+        for (int y = 0; y < target->GetHeight(); ++y)
+            for (int x = 0; x < target->GetWidth(); ++x) {
+                unsigned char* p = target->GetPixelAddress(x, y);
+                const std::uint32_t c = colour(x, y);
+                p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF;
+            }
+        return true;
+    }
+};
+
+// Hands out the real surface factory and pixel operations.
+struct Supplier final : IComponentSupplier {
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    IMainSystem* GetMainSystem() override { return nullptr; }
+    void* QueryInterface(const GUID& id) override
+    {
+        if (EqualGUID(id, guids::SurfaceFactory))
+            return static_cast<ISurfaceFactory*>(GetSurfaceFactory());
+        if (EqualGUID(id, guids::IGraph))
+            return static_cast<IGraph*>(GetGraphComponent());
+        return nullptr;
+    }
+};
+
+TEST_F(SystemServiceTest, CaptureCopiesTheFrameAtFullSizeAndReduced)
+{
+    ASSERT_TRUE(kSurfaceFactoryComponent.create(ComponentContext{nullptr, nullptr}));
+    ASSERT_TRUE(kGraphComponent.create(ComponentContext{nullptr, nullptr}));
+    platform::window::CreateParams params;
+    params.clientWidth = 1024;
+    params.clientHeight = 768;
+    params.procedure = platform::window::DefaultProcedure;
+    platform::window::Handle window = platform::window::Create(params);
+    main_.window = window;
+    Connect();
+    Supplier supplier;
+    CapturingService service(&supplier);
+    service.colour = [](int x, int y) { return 0x800000u | std::uint32_t(y & 0xFF) << 8 | std::uint32_t(x & 0xFF); };
+
+    partstest::IntArray pixels({7});
+    ASSERT_TRUE(service.CaptureScreen(&pixels));
+    ASSERT_EQ(pixels.values.size(), 1024u * 768u);
+    // Alpha stays 0 in the top byte; red, green and blue below it.
+    EXPECT_EQ(std::uint32_t(pixels.values[0]), 0x00800000u);
+    EXPECT_EQ(std::uint32_t(pixels.values[767 * 1024 + 1023]), 0x0080FFFFu);
+    EXPECT_EQ(std::uint32_t(pixels.values[5 * 1024 + 300]), 0x0080052Cu);
+
+    service.colour = [](int, int) { return 0x123456u; };
+    ASSERT_TRUE(service.CaptureScreenReduced(&pixels, 4));
+    ASSERT_EQ(pixels.values.size(), 256u * 192u);
+    EXPECT_EQ(std::uint32_t(pixels.values[0]), 0x00123456u);
+    EXPECT_EQ(std::uint32_t(pixels.values.back()), 0x00123456u);
+
+    // A bad divisor or a frame that cannot be read leaves the array as it was.
+    for (int divisor : {0, 3, -4, 6})
+        EXPECT_FALSE(service.CaptureScreenReduced(&pixels, divisor)) << divisor;
+    service.works = false;
+    EXPECT_FALSE(service.CaptureScreenReduced(&pixels, 2));
+    EXPECT_EQ(pixels.values.size(), 256u * 192u);
+
+    platform::window::Destroy(window);
+    kGraphComponent.release();
+    kSurfaceFactoryComponent.release();
 }
 
 TEST_F(SystemServiceTest, QueueIsAlwaysEmpty)
