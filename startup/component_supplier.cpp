@@ -6,6 +6,7 @@
 #include "render/sact_engine.h"
 #include "render/graph.h"
 #include "render/surface_factory.h"
+#include "render/xxi/xxi_app.h"
 #include "base/zlib/zlib_object.h"
 
 namespace kelp0 {
@@ -52,6 +53,9 @@ void* CComponentSupplier::QueryInterface(const GUID& id)
         return ChipmunkQueryDrawD3DPluginManager(id);
     if (id == kMarmotModelEngine)
         return GetMarmotModelEngineComponent();
+    // Each XXI look-up hands out a new loader, which the caller releases.
+    if (IXXILoader* loader = CreateXXILoader(id))
+        return loader;
     return CreateZlibObject(id);
 }
 

@@ -324,6 +324,8 @@ void* CMainSystem::QueryInterface(const GUID& id)
         return static_cast<IDisableScreensaver*>(&window_.GetScreensaverGuard());
     if (id == guids::InputStringService)
         return static_cast<IInputString*>(&window_.GetInputString());
+    if (id == guids::IQVKFactory)
+        return static_cast<IQVKFactory*>(GetQVKFactoryComponent());
     if (id == kIEXFile)
         return GetMainEXFile();
     if (id == guids::IWindowActiveState)

@@ -10,6 +10,7 @@
 #include "base/thread/timer.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
+#include "services/kiwi_sound_engine.h"
 #include "platform/ui/message_box.h"
 #include "platform/window/gl_window.h"
 #include "services/script/common_system_data.h"
@@ -375,6 +376,9 @@ void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t)
     }
     if (joystick_)
         joystick_->Acquire(active_);
+    if (active_)
+        if (kiwi::CKiwiSoundEngine* sound = GetKiwiSoundEngine())
+            sound->SetWindowActive(true);
 }
 
 void CMainWindow::OnPaint()
@@ -493,6 +497,10 @@ void CMainWindow::OnTimer()
     if (cursor_)
         cursor_->Update(handle_);
     UpdateIMETransform();
+    // Sound falls silent (unless it plays in the background) while another program is in front.
+    if (!IsActiveOrSameProcess())
+        if (kiwi::CKiwiSoundEngine* sound = GetKiwiSoundEngine())
+            sound->SetWindowActive(false);
     int x = 0, y = 0;
     if (pw::GetCursorPos(handle_, x, y))
         HoverRule(y);

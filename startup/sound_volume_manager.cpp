@@ -61,6 +61,11 @@ bool CSoundVolumeManager::IsGroupMuted(int group) { return IsValidGroup(group) &
 
 void CSoundVolumeManager::AddChangeVolumeCallback(IChangeVolumeCallback* listener) { listeners_.push_back(listener); }
 
+void CSoundVolumeManager::RemoveChangeVolumeCallback(IChangeVolumeCallback* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
 void CSoundVolumeManager::SetServices(IKelpxPath* paths, IKelp0Ini2* ini)
 {
     paths_ = paths;

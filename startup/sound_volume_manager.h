@@ -37,6 +37,7 @@ public:
     int GetGroupDefaultVolume(int group) override;
     bool IsGroupMuted(int group) override;
     void AddChangeVolumeCallback(IChangeVolumeCallback* listener) override;
+    void RemoveChangeVolumeCallback(IChangeVolumeCallback* listener) override;
 
     // The folder service and start-up settings that make up the settings folder; not owned.
     void SetServices(IKelpxPath* paths, IKelp0Ini2* ini);

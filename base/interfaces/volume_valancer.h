@@ -26,6 +26,8 @@ public:
     virtual int GetGroupDefaultVolume(int group) = 0;
     virtual bool IsGroupMuted(int group) = 0;
     virtual void AddChangeVolumeCallback(IChangeVolumeCallback* listener) = 0;
+    // A listener that goes away takes itself off first; unknown ones are ignored.
+    virtual void RemoveChangeVolumeCallback(IChangeVolumeCallback* listener) = 0;
     virtual ~IVolumeValancer() = default;
 };
 

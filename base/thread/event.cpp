@@ -105,4 +105,29 @@ int CEvent::WaitEither(CEvent& first, CEvent& second, std::uint32_t timeout_ms)
     return 1;
 }
 
+int CEvent::WaitAny(std::initializer_list<CEvent*> events, std::uint32_t timeout_ms)
+{
+    for (CEvent* event : events)
+        if (!event || !event->handle_)
+            return -1;
+    auto firstSignalled = [&events]() -> CHandle* {
+        for (CEvent* event : events)
+            if (event->handle_->signalled)
+                return event->handle_.get();
+        return nullptr;
+    };
+    std::unique_lock<std::mutex> lock(Lock());
+    if (!WaitUntil(lock, timeout_ms, [&] { return firstSignalled() != nullptr; }))
+        return -1;
+    int index = 0;
+    for (CEvent* event : events) {
+        if (event->handle_->signalled) {
+            event->handle_->signalled = false;
+            return index;
+        }
+        ++index;
+    }
+    return -1;
+}
+
 } // namespace thread

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace thread {
@@ -25,6 +26,8 @@ public:
     bool Wait(std::uint32_t timeout_ms = kInfinite);
     // 0 or 1 for the event consumed (first wins a tie), -1 on time-out or a missing handle.
     static int WaitEither(CEvent& first, CEvent& second, std::uint32_t timeout_ms = kInfinite);
+    // The same over any number of events: the index of the one consumed (the first of a tie), or -1.
+    static int WaitAny(std::initializer_list<CEvent*> events, std::uint32_t timeout_ms = kInfinite);
 
 private:
     class CHandle;

@@ -16,6 +16,7 @@
 #define TOBIN_SDL_FUNCTIONS(X)                                                                                         \
     X(SDL_CaptureMouse)                                                                                                \
     X(SDL_ClearComposition)                                                                                            \
+    X(SDL_CloseAudioDevice)                                                                                            \
     X(SDL_CreateSystemCursor)                                                                                          \
     X(SDL_CreateWindow)                                                                                                \
     X(SDL_DestroyWindow)                                                                                               \
@@ -75,8 +76,11 @@
     X(SDL_MaximizeWindow)                                                                                              \
     X(SDL_MinimizeWindow)                                                                                              \
     X(SDL_NumJoysticks)                                                                                                \
+    X(SDL_OpenAudioDevice)                                                                                             \
+    X(SDL_PauseAudioDevice)                                                                                            \
     X(SDL_PollEvent)                                                                                                   \
     X(SDL_PushEvent)                                                                                                   \
+    X(SDL_QuitSubSystem)                                                                                               \
     X(SDL_RaiseWindow)                                                                                                 \
     X(SDL_RestoreWindow)                                                                                               \
     X(SDL_SetClipboardText)                                                                                            \

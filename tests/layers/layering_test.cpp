@@ -42,6 +42,7 @@ const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
     {"devtools", "vm"},       // the debugger windows show the machine's state
     {"devtools", "parts"},    // the parts inspector
     {"devtools", "services"}, // the sound inspector
+    {"services", "data"},     // the sound engine reads its archives and the EX table
 };
 
 struct Edge {

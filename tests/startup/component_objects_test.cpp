@@ -131,8 +131,8 @@ TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
 {
     std::vector<const ScriptLibrary*> libraries;
     const std::set<std::string> built{
-        "Math",         "VSFile",  "Clipboard",        "CGManager",     "AnteaterADVEngine",
-        "PassRegister", "MsgSkip", "CommonSystemData", "HTTPDownloader"};
+        "Math",         "VSFile",  "Clipboard",        "CGManager",      "AnteaterADVEngine",
+        "PassRegister", "MsgSkip", "CommonSystemData", "HTTPDownloader", "KiwiSoundEngine"};
     for (const ComponentCase& c : kComponents)
         if (c.descriptor.library && !built.count(c.name))
             libraries.push_back(c.descriptor.library);
@@ -171,7 +171,7 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"InputString", 10},
         {"OutputLog", 0},
         {"MsgSkip", 2},
-        {"KiwiSoundEngine", 0},
+        {"KiwiSoundEngine", 39},
         {"CrayfishLogViewer", 0},
         {"QVKLoader", -1},
         {"AnteaterADVEngine", 20},
