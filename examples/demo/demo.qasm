@@ -1,7 +1,8 @@
-; The demo game's script: main works out fib of the entry count of the CG
-; archive, which the CG manager opened as archive 2 at start-up, through
-; recursive calls and returns, which the machine reports before it waits for
-; the window to close.
+; The demo game's script: main starts the music (piece 0 of the music
+; archive on channel 1) and a sound effect (sound 1 of the effects archive),
+; works out fib of the entry count of the CG archive, which the CG manager
+; opened as archive 2 at start-up, through recursive calls and returns, which
+; the machine reports before it waits for the window to close.
 main main
 gameversion 100
 
@@ -9,6 +10,33 @@ library QVKFactory
   function bool Exist string
   function bool Open int string
   function int GetNumofFile int
+end
+
+; Declared in the library's order up to the last function used.
+library KiwiSoundEngine
+  function void SetBackgroundPlay bool
+  function bool MusicExists int
+  function bool MusicLoad int int
+  function bool MusicDelete int
+  function bool MusicPlay int
+  function bool MusicStop int
+  function bool MusicIsPlaying int
+  function bool MusicSetLoopCount int int
+  function int MusicGetLoopCount int
+  function bool MusicPause int
+  function bool MusicResume int
+  function bool MusicIsPaused int
+  function bool MusicFade int int int bool
+  function bool MusicStopFade int
+  function bool MusicIsFading int
+  function int MusicGetPos int
+  function int MusicGetLength int
+  function bool MusicSeek int int
+  function int MulDiv1000 int int
+  function bool SoundExists int
+  function bool SoundLoad int int
+  function bool SoundDelete int
+  function bool SoundPlay int
 end
 
 func fib int
@@ -34,6 +62,20 @@ end
 
 func main void
   local int result
+  PUSH 1
+  PUSH 0
+  CALLHLL KiwiSoundEngine MusicLoad
+  POP
+  PUSH 1
+  CALLHLL KiwiSoundEngine MusicPlay
+  POP
+  PUSH 1
+  PUSH 1
+  CALLHLL KiwiSoundEngine SoundLoad
+  POP
+  PUSH 1
+  CALLHLL KiwiSoundEngine SoundPlay
+  POP
   PUSH_LOCALPAGE
   PUSH 0
   PUSH 2
