@@ -27,7 +27,7 @@ public:
     virtual bool IsGroupMuted(int group) = 0;
     virtual void AddChangeVolumeCallback(IChangeVolumeCallback* listener) = 0;
     // A listener that goes away takes itself off first; unknown ones are ignored.
-    virtual void RemoveChangeVolumeCallback(IChangeVolumeCallback* listener) = 0;
+    virtual void RemoveChangeVolumeCallback(IChangeVolumeCallback*) {}
     virtual ~IVolumeValancer() = default;
 };
 
