@@ -28,12 +28,19 @@ void CPartsSprite::DropEngineSprites()
     for (int number : engineSprites_)
         GetPartsSpriteEngine()->DeleteSprite(number);
     engineSprites_.clear();
+    ForgetDrawOrder();
 }
 
 void CPartsSprite::AssignZ(int& counter)
 {
+    if (counter == firstDrawOrder_) {
+        counter += int(engineSprites_.size());
+        return;
+    }
+    firstDrawOrder_ = counter;
+    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
     for (int number : engineSprites_)
-        GetPartsSpriteEngine()->SetSpriteZ(number, counter++);
+        engine->SetSpriteZ(number, counter++);
 }
 
 void CPartsSprite::Show(const SpritePlacement& p, bool visible)
@@ -72,6 +79,7 @@ bool CCGSprite::SetCG(const std::string& name, int transform)
         return false;
     }
     engineSprites_.push_back(number);
+    ForgetDrawOrder();
     name_ = name;
     width_ = engine->GetSpriteWidth(number);
     height_ = engine->GetSpriteHeight(number);
@@ -267,6 +275,7 @@ bool CMovieSprite::CreateFilledSurface(int width, int height, int r, int g, int 
         return false;
     engine->FillSprite(number, 0, 0, width, height, r, g, b, 255);
     engineSprites_.push_back(number);
+    ForgetDrawOrder();
     return true;
 }
 

@@ -67,7 +67,12 @@ public:
 
 protected:
     void DropEngineSprites();
+    // Engine sprites change: the next draw order is written whatever it is.
+    void ForgetDrawOrder() { firstDrawOrder_ = -1; }
     std::vector<int> engineSprites_;
+    // The first draw order last written; the engine keeps it, so an unchanged
+    // order is not written again.
+    int firstDrawOrder_ = -1;
 
 private:
     int kind_;

@@ -173,6 +173,13 @@ TEST(DrawOrder, ZThenYThenXWithParentsAndHiddenPartsTakingNone)
     EXPECT_EQ(z(2), 4);
     EXPECT_EQ(z(7), 19);
     EXPECT_EQ(z(8), 0);
+
+    // A later frame writes the orders that changed.
+    s.FindComponent(5)->SetZ(9);
+    h.Frame({});
+    EXPECT_EQ(z(2), 1);
+    EXPECT_EQ(z(7), 16);
+    EXPECT_EQ(z(5), 19);
 }
 
 TEST(DrawOrder, RootLayerIsUpdatedLastAndDrawnInFront)
