@@ -15,6 +15,7 @@
 #include "parts/core/gui_engine.h"
 #include "parts/core/library/parts_library.h"
 #include "render/graph.h"
+#include "render/imaging_supplier.h"
 #include "render/surface_factory.h"
 #include "startup/component_manager.h"
 #include "tools/qinasm/assembler.h"
@@ -44,30 +45,15 @@ struct MainSystem final : IMainSystem {
     Window window;
 };
 
-struct Supplier final : IComponentSupplier {
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    IMainSystem* GetMainSystem() override { return GetMainSystemObject(); }
-    void* QueryInterface(const GUID& id) override
-    {
-        if (EqualGUID(id, guids::SurfaceFactory))
-            return static_cast<ISurfaceFactory*>(GetSurfaceFactory());
-        if (EqualGUID(id, guids::IGraph))
-            return static_cast<IGraph*>(GetGraphComponent());
-        return nullptr;
-    }
-};
-
 // The engine with its parts, made once for all runs.
 void EnsureEngine(int parts)
 {
     static MainSystem system;
-    static Supplier supplier;
     static bool made = false;
     if (!made) {
         CreateMainSystemRegistry();
         RegisterMainSystemObject(&system);
-        const ComponentContext context{nullptr, &supplier};
+        const ComponentContext context{nullptr, &GetImagingSupplier()};
         kSurfaceFactoryComponent.create(context);
         kGraphComponent.create(context);
         kPartsEngineComponent.create(context);

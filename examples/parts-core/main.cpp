@@ -18,6 +18,7 @@
 #include "parts/core/gui_engine.h"
 #include "parts/widgets/gui_view.h"
 #include "render/graph.h"
+#include "render/imaging_supplier.h"
 #include "render/surface_factory.h"
 
 namespace {
@@ -39,22 +40,6 @@ public:
     int GetViewHeight() override { return 768; }
     int GetBaseClientWidth() override { return 1024; }
     int GetBaseClientHeight() override { return 768; }
-};
-
-// The components the engine takes at initialisation.
-class Supplier final : public IComponentSupplier {
-public:
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    IMainSystem* GetMainSystem() override { return GetMainSystemObject(); }
-    void* QueryInterface(const GUID& id) override
-    {
-        if (EqualGUID(id, guids::SurfaceFactory))
-            return static_cast<ISurfaceFactory*>(GetSurfaceFactory());
-        if (EqualGUID(id, guids::IGraph))
-            return static_cast<IGraph*>(GetGraphComponent());
-        return nullptr;
-    }
 };
 
 // One frame of the replayed input.
@@ -208,8 +193,7 @@ int main(int argc, char** argv)
     MainSystem mainSystem;
     CreateMainSystemRegistry();
     RegisterMainSystemObject(&mainSystem);
-    Supplier supplier;
-    const ComponentContext context{nullptr, &supplier};
+    const ComponentContext context{nullptr, &GetImagingSupplier()};
     kSurfaceFactoryComponent.create(context);
     kGraphComponent.create(context);
     kPartsEngineComponent.create(context);

@@ -4,27 +4,11 @@
 #include "parts/widgets/gui_view.h"
 #include "platform/text/sjis.h"
 #include "render/graph.h"
+#include "render/imaging_supplier.h"
 #include "render/surface_factory.h"
 
 namespace partstest {
-namespace {
-
-struct Supplier final : IComponentSupplier {
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    IMainSystem* GetMainSystem() override { return GetMainSystemObject(); }
-    void* QueryInterface(const GUID& id) override
-    {
-        if (EqualGUID(id, guids::SurfaceFactory))
-            return static_cast<ISurfaceFactory*>(GetSurfaceFactory());
-        if (EqualGUID(id, guids::IGraph))
-            return static_cast<IGraph*>(GetGraphComponent());
-        return nullptr;
-    }
-};
-Supplier g_supplier;
-
-} // namespace
+namespace {} // namespace
 
 PartsMainSystem::PartsMainSystem(int w, int h) : width(w), height(h)
 {
@@ -58,7 +42,7 @@ EngineHarness::EngineHarness()
 {
     partsengine::GetRecordingSpriteEngine().Reset();
     partsengine::SetPartsSpriteEngine(nullptr);
-    const ComponentContext context{nullptr, &g_supplier};
+    const ComponentContext context{nullptr, &GetImagingSupplier()};
     kSurfaceFactoryComponent.create(context);
     kGraphComponent.create(context);
     kPartsEngineComponent.create(context);
