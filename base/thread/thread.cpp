@@ -1,6 +1,9 @@
 #include "base/thread/thread.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -10,7 +13,12 @@ class CThread::CHandle {
 public:
     std::thread thread;
     // Shared with the thread, which may still set it while the handle is being joined.
-    std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
+    struct State {
+        std::atomic<bool> finished{false};
+        std::mutex mutex;
+        std::condition_variable ended;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
 };
 
 CThread::CThread() = default;
@@ -24,9 +32,11 @@ bool CThread::Start(Function function, void* argument)
         return false;
     auto handle = std::make_unique<CHandle>();
     try {
-        handle->thread = std::thread([function, argument, finished = handle->finished] {
+        handle->thread = std::thread([function, argument, state = handle->state] {
             function(argument);
-            finished->store(true, std::memory_order_release);
+            std::lock_guard lock(state->mutex);
+            state->finished.store(true, std::memory_order_release);
+            state->ended.notify_all();
         });
     } catch (const std::system_error&) {
         return false;
@@ -44,8 +54,21 @@ void CThread::Wait()
     handle_.reset();
 }
 
+CThread::WaitResult CThread::WaitFor(int ms)
+{
+    if (!handle_)
+        return WaitResult::Ended;
+    if (!handle_->thread.joinable())
+        return WaitResult::Abandoned;
+    CHandle::State& state = *handle_->state;
+    std::unique_lock lock(state.mutex);
+    const bool ended = state.ended.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms),
+                                            [&] { return state.finished.load(std::memory_order_acquire); });
+    return ended ? WaitResult::Ended : WaitResult::TimedOut;
+}
+
 bool CThread::Exists() const { return handle_ != nullptr; }
 
-bool CThread::IsRunning() const { return handle_ && !handle_->finished->load(std::memory_order_acquire); }
+bool CThread::IsRunning() const { return handle_ && !handle_->state->finished.load(std::memory_order_acquire); }
 
 } // namespace thread

@@ -16,6 +16,11 @@ public:
     // Waits for an earlier thread of this object, then runs function(argument) on a new one.
     bool Start(Function function, void* argument);
     void Wait();
+    enum class WaitResult { Ended, TimedOut, Abandoned };
+    // Waits up to ms for the thread's function to return, without joining it:
+    // Ended also when there is no thread; Abandoned when the handle has no
+    // thread to wait for.
+    WaitResult WaitFor(int ms);
     bool Exists() const;
     // True when a thread exists and its function has not returned yet.
     bool IsRunning() const;

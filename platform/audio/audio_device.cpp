@@ -22,6 +22,7 @@ struct DeviceState {
     // The null device: its clock and the output frames accounted for so far.
     std::function<std::uint64_t()> clock;
     std::uint64_t framesDone = 0;
+    bool statusFails = false;
 
     void CatchUp();
     void MixLocked(std::int16_t* out, int frames);
@@ -200,6 +201,13 @@ bool CSoundBuffer::IsPlaying() const
     return playing_;
 }
 
+bool CSoundBuffer::ReadStatus() const
+{
+    std::lock_guard lock(device_->mutex);
+    device_->CatchUp();
+    return !device_->statusFails;
+}
+
 bool CSoundBuffer::IsLooping() const
 {
     std::lock_guard lock(device_->mutex);
@@ -311,5 +319,11 @@ void CAudioDevice::Mix(std::int16_t* out, int frames)
 }
 
 bool CAudioDevice::IsNull() const { return state_->clock != nullptr; }
+
+void CAudioDevice::SetStatusFails(bool fails)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->statusFails = fails && IsNull();
+}
 
 } // namespace platform::audio

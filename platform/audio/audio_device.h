@@ -46,6 +46,9 @@ public:
     bool Stop();
     bool IsPlaying() const;
     bool IsLooping() const;
+    // Asks the device for the buffer's status: false while it cannot give one
+    // (the device is lost).
+    bool ReadStatus() const;
     // The play cursor in bytes.
     std::uint32_t GetCurrentPosition() const;
     // Rounded down to a whole frame; false beyond the end.
@@ -100,6 +103,9 @@ public:
     // Mixes frames of interleaved stereo output, advancing every playing buffer.
     void Mix(std::int16_t* out, int frames);
     bool IsNull() const;
+    // Test switch of the null device: every buffer's status fails, as on a
+    // lost device, until it is switched off. No effect on a real device.
+    void SetStatusFails(bool fails);
 
 private:
     explicit CAudioDevice(std::shared_ptr<DeviceState> state) : state_(std::move(state)) {}

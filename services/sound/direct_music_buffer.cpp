@@ -9,6 +9,7 @@
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
 #include "services/sound/sound_data.h"
+#include "services/sound/thread_stop.h"
 
 namespace kiwi {
 
@@ -155,6 +156,9 @@ bool CDirectMusicBuffer::Stop()
         return true;
     }
     stopEvent_.Set();
+    AwaitSignalledThread(streamThread_, "CDirectMusicBuffer::Stop()\nタイムアウト",
+                         "CDirectMusicBuffer::Stop()\nスレッド崩壊");
+    // The stop event stays set until the thread has ended: reset earlier, a late thread would never see it.
     streamThread_.Wait();
     paused_ = false;
     {
@@ -268,8 +272,11 @@ bool CDirectMusicBuffer::Fade(int ms, int volume, bool stop)
 bool CDirectMusicBuffer::StopFade()
 {
     // The volume stays where the fade brought it; the thread still stops the music when asked to.
-    if (fadeThread_.IsRunning())
+    if (fadeThread_.IsRunning()) {
         fadeStopEvent_.Set();
+        AwaitSignalledThread(fadeThread_, "CDirectMusicBuffer::StopFade()\nタイムアウト\n",
+                             "CDirectMusicBuffer::StopFade()\nスレッド崩壊\n");
+    }
     fadeThread_.Wait();
     fadeStopEvent_.Reset();
     return true;

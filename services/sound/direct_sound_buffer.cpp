@@ -8,6 +8,7 @@
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
 #include "services/sound/sound_data.h"
+#include "services/sound/thread_stop.h"
 
 namespace kiwi {
 
@@ -156,9 +157,12 @@ bool CDirectSoundBuffer::Stop()
 {
     // The fade thread may stop the sound while the main thread does: one waits at a time.
     thread::CCriticalLock stopping(stopLock_);
-    if (playThread_.IsRunning())
+    if (playThread_.IsRunning()) {
         stopEvent_.Set();
-    // The thread ends at its next wait; waiting for it has no time-out to miss.
+        AwaitSignalledThread(playThread_, "CDirectSoundBuffer::Stop()\nタイムアウト\n",
+                             "CDirectSoundBuffer::Stop()\nスレッド崩壊\n");
+    }
+    // The stop event stays set until the thread has ended: reset earlier, a late thread would never see it.
     playThread_.Wait();
     stopEvent_.Reset();
     return true;
@@ -218,8 +222,11 @@ bool CDirectSoundBuffer::Fade(int ms, int volume, bool stop)
 
 bool CDirectSoundBuffer::StopFade()
 {
-    if (fadeThread_.IsRunning())
+    if (fadeThread_.IsRunning()) {
         fadeStopEvent_.Set();
+        AwaitSignalledThread(fadeThread_, "CDirectSoundBuffer::StopFade()\nタイムアウト\n",
+                             "CDirectSoundBuffer::StopFade()\nスレッド崩壊\n");
+    }
     fadeThread_.Wait();
     fadeStopEvent_.Reset();
     return true;
@@ -256,12 +263,14 @@ void CDirectSoundBuffer::PlayEndless()
     }
     endEvent_.Reset();
     startTime_ = Now();
+    lostSince_ = 0;
     {
         thread::CCriticalLock lock(lock_);
         if (buffer_)
             buffer_->Play(true);
     }
-    while (!stopEvent_.Wait(1)) {}
+    while (!stopEvent_.Wait(1))
+        StatusFailed();
     StopBufferAtStart();
 }
 
@@ -278,6 +287,7 @@ void CDirectSoundBuffer::PlayCounted(int passesWanted)
         }
     }
     endEvent_.Reset();
+    lostSince_ = 0;
     startTime_ = Now();
     {
         thread::CCriticalLock lock(lock_);
@@ -290,11 +300,17 @@ void CDirectSoundBuffer::PlayCounted(int passesWanted)
         block = 4;
     const long long limit = rate * block / 10 + dataSize_ - startCursor;
     int passes = 0;
+    // An end signalled while the device was lost is not the end of a pass.
+    bool skipNext = false;
     for (;;) {
         const int woken = thread::CEvent::WaitEither(stopEvent_, endEvent_, 1);
         if (woken == 0)
             break;
         if (woken == 1) {
+            if (skipNext) {
+                skipNext = false;
+                continue;
+            }
             if (++passes >= passesWanted)
                 break;
             {
@@ -307,12 +323,10 @@ void CDirectSoundBuffer::PlayCounted(int passesWanted)
             }
             startTime_ = Now();
         }
-        if (device_) {
-            // Asking the buffer for its state moves a clock-driven device on, so its end is noticed.
-            thread::CCriticalLock lock(lock_);
-            if (buffer_)
-                buffer_->IsPlaying();
-        } else if (startTime_ != 0 && Elapsed() >= lengthMs_) {
+        // Reading the status also moves a clock-driven device on, so its end is noticed.
+        if (StatusFailed())
+            skipNext = true;
+        if (!device_ && startTime_ != 0 && Elapsed() >= lengthMs_) {
             // Without a device each pass is ended by the clock.
             endEvent_.Set();
         }
@@ -322,6 +336,20 @@ void CDirectSoundBuffer::PlayCounted(int passesWanted)
             break;
     }
     StopBufferAtStart();
+}
+
+bool CDirectSoundBuffer::StatusFailed()
+{
+    if (!device_)
+        return false;
+    thread::CCriticalLock lock(lock_);
+    // Without a buffer there is no status to read; nothing is lost.
+    const bool read = !buffer_ || buffer_->ReadStatus();
+    const unsigned now = Now();
+    if (lostSince_ != 0)
+        startTime_ += now - lostSince_;
+    lostSince_ = read ? 0 : now;
+    return !read;
 }
 
 unsigned CDirectSoundBuffer::FadeThreadMain(void* self)

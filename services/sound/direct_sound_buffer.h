@@ -55,6 +55,8 @@ private:
     void ReleaseBuffer();
     void ApplyVolume(int volume);
     void StopBufferAtStart();
+    // True when the buffer's status cannot be read; the time it cannot is not counted as played.
+    bool StatusFailed();
     unsigned Now() const;
     int Elapsed() const;
 
@@ -69,6 +71,8 @@ private:
     int fadeTarget_ = 0;
     bool fadeStop_ = false;
     std::atomic<unsigned> startTime_ = 0;
+    // When the status last failed, 0 while it reads; kept by the play thread.
+    unsigned lostSince_ = 0;
     int lengthMs_ = 0;
     int dataSize_ = 0;
     thread::CThread playThread_;

@@ -12,10 +12,10 @@ ISoundData* OpenSoundData(const void* data, int size, IWaveFormat* format)
     const auto* bytes = static_cast<const unsigned char*>(data);
     ISoundData* sound = nullptr;
     if (std::memcmp(bytes, "Ogg", 3) == 0)
-        sound = new decodeogg::CSoundDataOgg;
+        sound = static_cast<ISoundData*>(decodeogg::QueryInterface(guids::DecodeOGG));
     else if (std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0)
         sound = new kiwi::CSoundDataWav;
-    else
+    if (!sound)
         return nullptr;
     if (sound->OpenMemory(data, size) && sound->GetFormat(format))
         return sound;

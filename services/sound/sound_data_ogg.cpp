@@ -219,4 +219,13 @@ bool CSoundDataOgg::GetFormat(IWaveFormat* format)
     return true;
 }
 
+void* QueryInterface(const GUID& id)
+{
+    if (id == guids::DecodeOGG)
+        return static_cast<ISoundData*>(new CSoundDataOgg);
+    return nullptr;
+}
+
 } // namespace decodeogg
+
+const ComponentDescriptor kDecodeOGGComponent{"DecodeOGG", nullptr, nullptr, nullptr};

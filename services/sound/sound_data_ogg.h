@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "services/sound/sound_data.h"
 
@@ -66,4 +67,12 @@ private:
     std::size_t pendingStart_ = 0;
 };
 
+// The component's entry point: a new Ogg Vorbis sound-data object (reference
+// count 1, owned by the caller) for guids::DecodeOGG, null for any other id.
+void* QueryInterface(const GUID& id);
+
 } // namespace decodeogg
+
+// The DecodeOGG component. It keeps no state and serves no script functions,
+// so the main system creates nothing for it; the sound engine asks it by GUID.
+extern const ComponentDescriptor kDecodeOGGComponent;

@@ -5,6 +5,7 @@
 #include "services/sound/direct_music_buffer.h"
 #include "services/sound/direct_sound.h"
 #include "services/sound/direct_sound_buffer.h"
+#include "services/sound/thread_stop.h"
 #include "tests/services/sound/sound_system.h"
 #include "tools/wavgen/wav_writer.h"
 
@@ -75,6 +76,26 @@ TEST_P(EffectTimingTest, EndlessPlayLastsUntilStopped)
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutDevice, EffectTimingTest, ::testing::Bool());
+
+// While the device cannot report the buffer's status the time is not counted as
+// played, and the end it signals meanwhile does not end the pass: the clock does.
+TEST_F(SoundBufferTest, TimeWhileTheDeviceIsLostIsNotPlayed)
+{
+    kiwi::CDirectSoundBuffer* effect = Effect();
+    ASSERT_TRUE(Load(effect, ToneWav(1000)));
+    effect->SetLoopCount(1);
+    ASSERT_TRUE(effect->Play());
+    system_.Advance(200);
+    holder_.GetDevice()->SetStatusFails(true);
+    system_.Advance(300);
+    EXPECT_NEAR(effect->GetPosition(), 200, 30);
+    holder_.GetDevice()->SetStatusFails(false);
+    system_.Advance(700); // the buffer itself ended at 1000 ms of clock
+    EXPECT_TRUE(effect->IsPlaying());
+    EXPECT_NEAR(effect->GetPosition(), 900, 30);
+    system_.Advance(300); // 100 ms past the data's length, counted without the lost time
+    EXPECT_TRUE(Eventually([&] { return !effect->IsPlaying(); }));
+}
 
 TEST_F(SoundBufferTest, EffectFadesRampWaitAndStop)
 {
@@ -252,6 +273,37 @@ TEST(MusicSilent, StreamsWithoutADeviceAndNeverEndsByItself)
     EXPECT_EQ(music->GetPosition(), 0);
     EXPECT_TRUE(music->Stop());
     EXPECT_FALSE(music->IsPlaying());
+}
+
+std::vector<std::string>& StopTexts()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+// A thread that does not heed its stop in time is reported once, and can still be waited for.
+TEST(ThreadStop, ATimeoutIsReportedAndTheThreadStillJoins)
+{
+    StopTexts().clear();
+    SetDebugLogSink([](const char* text) { StopTexts().push_back(text); });
+    thread::CThread idle;
+    EXPECT_EQ(kiwi::AwaitSignalledThread(idle, "T\nタイムアウト\n", "T\nスレッド崩壊\n", 10),
+              thread::CThread::WaitResult::Ended);
+
+    thread::CEvent release;
+    ASSERT_TRUE(release.Create());
+    thread::CThread late;
+    ASSERT_TRUE(late.Start([](void* event) -> unsigned { return static_cast<thread::CEvent*>(event)->Wait() ? 0 : 1; },
+                           &release));
+    EXPECT_EQ(kiwi::AwaitSignalledThread(late, "T\nタイムアウト\n", "T\nスレッド崩壊\n", 10),
+              thread::CThread::WaitResult::TimedOut);
+    EXPECT_TRUE(late.IsRunning());
+    release.Set();
+    EXPECT_EQ(kiwi::AwaitSignalledThread(late, "T\nタイムアウト\n", "T\nスレッド崩壊\n", 5000),
+              thread::CThread::WaitResult::Ended);
+    late.Wait();
+    SetDebugLogSink(nullptr);
+    EXPECT_EQ(StopTexts(), std::vector<std::string>{platform::text::Sjis("T\nタイムアウト\n")});
 }
 
 } // namespace

@@ -175,6 +175,22 @@ TEST_F(SoundDataOgg, DamagedStreamDeliversSilenceAndReportsTheShortRead)
         ASSERT_EQ(all[i], 0) << i;
 }
 
+// The Ogg reader is its component's answer to the sound-data GUID: a new object each time.
+TEST(DecodeOGGComponent, AnswersOnlyTheSoundDataInterface)
+{
+    EXPECT_STREQ(kDecodeOGGComponent.name, "DecodeOGG");
+    EXPECT_EQ(kDecodeOGGComponent.library, nullptr);
+    auto* first = static_cast<ISoundData*>(decodeogg::QueryInterface(guids::DecodeOGG));
+    auto* second = static_cast<ISoundData*>(decodeogg::QueryInterface(guids::DecodeOGG));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(first->IsOpen());
+    first->Release();
+    second->Release();
+    EXPECT_EQ(decodeogg::QueryInterface(MakeGUID("6BC3FF54-B427-4DFE-803F-51FE20E6EE5C")), nullptr);
+}
+
 TEST_F(SoundDataOgg, RefusesBytesThatAreNoStream)
 {
     const std::vector<unsigned char> fake = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
