@@ -179,11 +179,11 @@ int CApp::GetWindowHeight()
 
 bool CApp::CaptureScreenReduced(IVMArray* pixels, int divisor)
 {
-    if (!Initialize() || !IsPowerOfTwo(divisor) || !pixels || !GetMainSystemObject())
+    if (!Initialize() || !IsPowerOfTwo(divisor) || !pixels)
         return false;
-    const int width = GetWindowWidth();
-    const int height = GetWindowHeight();
-    if (width <= 0 || height <= 0 || !supplier_)
+    int width = 0, height = 0;
+    if (!pw::GetClientSize(static_cast<pw::Handle>(mainWindow_->GetHWND()), width, height) || width <= 0 ||
+        height <= 0 || !supplier_)
         return false;
     auto* factory = static_cast<ISurfaceFactory*>(supplier_->QueryInterface(guids::SurfaceFactory));
     if (!factory)

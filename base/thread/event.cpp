@@ -90,19 +90,7 @@ bool CEvent::Wait(std::uint32_t timeout_ms)
 
 int CEvent::WaitEither(CEvent& first, CEvent& second, std::uint32_t timeout_ms)
 {
-    if (!first.handle_ || !second.handle_)
-        return -1;
-    CHandle& a = *first.handle_;
-    CHandle& b = *second.handle_;
-    std::unique_lock<std::mutex> lock(Lock());
-    if (!WaitUntil(lock, timeout_ms, [&] { return a.signalled || b.signalled; }))
-        return -1;
-    if (a.signalled) {
-        a.signalled = false;
-        return 0;
-    }
-    b.signalled = false;
-    return 1;
+    return WaitAny({&first, &second}, timeout_ms);
 }
 
 int CEvent::WaitAny(std::initializer_list<CEvent*> events, std::uint32_t timeout_ms)

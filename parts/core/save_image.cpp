@@ -1,6 +1,7 @@
 #include <climits>
 
 #include "base/bytes/byte_order.h"
+#include "base/fileimage/save_frame.h"
 #include "base/interfaces/vm_array.h"
 #include "base/zlib/deflate.h"
 #include "base/zlib/inflate.h"
@@ -9,8 +10,8 @@
 namespace partsengine {
 namespace {
 
-// The most a parts image may unpack to.
-constexpr std::size_t kImageLimit = 256u << 20;
+// The most a parts image may unpack to: the bound of every save payload.
+constexpr std::size_t kImageLimit = fileimage::kMaxUnpackedPayload;
 
 void WriteTimes(fileimage::CFileImageMaker& image, const std::vector<std::int32_t>& values)
 {
@@ -67,8 +68,10 @@ bool WriteElements(const std::vector<std::int32_t>& elements, IVMArray* array)
 
 bool PackImageToIntArray(const std::vector<unsigned char>& image, std::vector<std::int32_t>& elements)
 {
-    if (image.empty())
+    if (image.empty()) {
+        elements.clear();
         return true;
+    }
     if (image.size() > kImageLimit)
         return false;
     std::vector<unsigned char> stream;

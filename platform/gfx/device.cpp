@@ -1349,7 +1349,7 @@ Result CDevice::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std
         return Result::Ok;
     // Reads stay inside the bound buffer.
     if (!d.stream || d.streamStride == 0 ||
-        d.streamOffset + (std::uint64_t{startVertex} + vertices) * d.streamStride > d.stream->size_ + d.streamStride)
+        d.streamOffset + (std::uint64_t{startVertex} + vertices) * d.streamStride > d.stream->size_)
         return Result::InvalidCall;
     if (!Prepare(d, caps_))
         return Result::InvalidCall;

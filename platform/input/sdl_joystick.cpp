@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/input/joystick.h"
+#include "platform/window/sdl_library.h"
 
 // Controllers through SDL's joystick subsystem, read on request rather than
 // through events, and read while the window is in the background too.
@@ -64,6 +65,9 @@ public:
 
 IJoystickSystem* SdlJoystickSystem()
 {
+    // An SDL call without the library loaded would end the process.
+    if (!platform::window::LoadSdlLibrary())
+        return nullptr;
     if (!SDL_WasInit(SDL_INIT_JOYSTICK)) {
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)

@@ -401,7 +401,7 @@ ISurface* CDashTextSpriteCreater::Create(const CTextSpriteProperty& property, in
     const int margin = std::max(bold, edge);
     const int innerWidth = width - 2 * margin;
     const int innerHeight = height - 2 * margin;
-    if (innerWidth < 0 || innerHeight < 0 || !MakeMask(innerWidth, innerHeight))
+    if (innerWidth <= 0 || innerHeight <= 0 || !MakeMask(innerWidth, innerHeight))
         return nullptr;
     if (maskWidth_ > 0) {
         const int thickness = std::max(1, maskHeight_ / 12);
@@ -411,7 +411,9 @@ ISurface* CDashTextSpriteCreater::Create(const CTextSpriteProperty& property, in
         for (int r = firstRow; count > 0 && r < firstRow + thickness; ++r)
             std::memset(MaskRow(r) + firstColumn, 255, std::size_t(count));
     }
-    if (!boldBuf_.Prepare(innerWidth, innerHeight, bold) || !edgeBuf_.Prepare(innerWidth, innerHeight, edge))
+    // A buffer is read only when its margin is used.
+    if ((bold >= 1 && !boldBuf_.Prepare(innerWidth, innerHeight, bold)) ||
+        (edge >= 1 && !edgeBuf_.Prepare(innerWidth, innerHeight, edge)))
         return nullptr;
     if (bold >= 1)
         boldBuf_.Dilate(Mask(), property.boldWidth);

@@ -1,9 +1,7 @@
 #include "services/script/install_info.h"
 
 #include <cstring>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
@@ -30,14 +28,9 @@ bool IsInstalled(const char* title, std::span<const ProductKey> products)
 {
     if (!title || !*title)
         return false;
-    std::map<std::string, std::vector<const char*>> keys;
-    for (const ProductKey& product : products)
-        keys[platform::text::UTF8ToCP932(product.title)].push_back(product.keyPath);
-    auto found = keys.find(title);
-    if (found == keys.end())
-        return false;
-    for (const char* path : found->second) {
-        if (platform::registry::KeyExists(std::string("HKEY_LOCAL_MACHINE\\") + path))
+    for (const ProductKey& product : products) {
+        if (platform::text::UTF8ToCP932(product.title) == title &&
+            platform::registry::KeyExists(std::string("HKEY_LOCAL_MACHINE\\") + product.keyPath))
             return true;
     }
     return false;

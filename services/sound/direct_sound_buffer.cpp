@@ -90,13 +90,17 @@ bool CDirectSoundBuffer::CreateFromData(const void* data, int size)
     ISoundData* sound = OpenSoundData(data, size, &format);
     if (!sound)
         return false;
+    // Unplayable formats and a byte rate of 0 (which would divide the length) are refused before decoding.
+    if (!format.IsPlayable() || format.GetAvgBytesPerSec() <= 0) {
+        sound->Release();
+        return false;
+    }
     const int dataSize = sound->GetDataSize();
     std::vector<unsigned char> pcm(static_cast<std::size_t>(dataSize > 0 ? dataSize : 0));
     int read = 0;
     const bool ok = dataSize > 0 && sound->Read(pcm.data(), dataSize, &read) && read == dataSize;
     sound->Release();
-    // Unplayable formats and a byte rate of 0 (which would divide the length) are refused.
-    if (!ok || !format.IsPlayable() || format.GetAvgBytesPerSec() <= 0)
+    if (!ok)
         return false;
     sampleRate_ = format.GetSamplesPerSec();
     blockAlign_ = format.GetBlockAlign();

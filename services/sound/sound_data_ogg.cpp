@@ -76,7 +76,12 @@ long COggFileStream::Decode(char* destination, int size)
     if (!open_)
         return 0;
     int stream = 0;
-    return ov_read(&decoder_->file, destination, size, 0, 2, 1, &stream);
+    // A hole is a damaged page the decoder has stepped past: go on with what follows.
+    long got = 0;
+    do
+        got = ov_read(&decoder_->file, destination, size, 0, 2, 1, &stream);
+    while (got == OV_HOLE);
+    return got;
 }
 
 bool COggFileStream::SeekFrame(long long frame) { return open_ && ov_pcm_seek(&decoder_->file, frame) == 0; }

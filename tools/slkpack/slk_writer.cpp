@@ -9,11 +9,14 @@ namespace slkpack {
 std::vector<unsigned char> WriteArchive(const std::vector<Entry>& entries, std::uint32_t version)
 {
     std::vector<std::vector<unsigned char>> stored;
+    std::vector<bool> packed; // an entry that did not deflate is stored, and marked, raw
     for (const Entry& e : entries) {
         std::vector<unsigned char> bytes;
-        if (!e.packed || !nutria::Deflate(e.data.data(), e.data.size(), 9, bytes))
+        const bool deflated = e.packed && nutria::Deflate(e.data.data(), e.data.size(), 9, bytes);
+        if (!deflated)
             bytes = e.data;
         stored.push_back(std::move(bytes));
+        packed.push_back(deflated);
     }
     const std::uint32_t tableSize = 4 + 20 * static_cast<std::uint32_t>(entries.size());
     std::uint32_t offset = 12 + tableSize;
@@ -23,7 +26,7 @@ std::vector<unsigned char> WriteArchive(const std::vector<Entry>& entries, std::
     w.WriteU32(tableSize);
     w.WriteU32(static_cast<std::uint32_t>(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        w.WriteU32(entries[i].packed ? 1 : 0);
+        w.WriteU32(packed[i] ? 1 : 0);
         w.WriteU32(offset);
         w.WriteU32(static_cast<std::uint32_t>(stored[i].size()));
         w.WriteU32(static_cast<std::uint32_t>(entries[i].data.size()));
