@@ -1,0 +1,102 @@
+#include "render/sprites/sprite_list.h"
+
+#include <limits>
+#include <new>
+
+namespace chipmunk {
+
+CSprite* CSpriteList::Find(std::int32_t number) const
+{
+    const auto found = sprites_.find(number);
+    return found == sprites_.end() ? nullptr : found->second;
+}
+
+CSprite* CSpriteList::Create(std::int32_t number)
+{
+    Delete(number);
+    auto* sprite = new (std::nothrow) CSprite(number);
+    if (!sprite)
+        return nullptr;
+    sprites_.emplace(number, sprite);
+    return sprite;
+}
+
+bool CSpriteList::Delete(std::int32_t number)
+{
+    const auto found = sprites_.find(number);
+    if (found == sprites_.end())
+        return false;
+    CSprite* sprite = found->second;
+    sprites_.erase(found);
+    sprite->Release();
+    return true;
+}
+
+void CSpriteList::Clear()
+{
+    // Emptied before the releases, so that nothing a release runs finds a dying entry.
+    std::map<std::int32_t, CSprite*> old;
+    old.swap(sprites_);
+    for (auto& [number, sprite] : old)
+        sprite->Release();
+}
+
+std::int32_t CSpriteList::GetFreeNumber() const
+{
+    std::int32_t next = 1;
+    for (auto it = sprites_.find(1); it != sprites_.end() && it->first == next; ++it) {
+        if (next == std::numeric_limits<std::int32_t>::max())
+            break; // every positive number is in use; the caller's creation replaces the last
+        ++next;
+    }
+    return next;
+}
+
+bool CSpriteList::CopyFrom(const CSpriteList& source)
+{
+    if (&source == this)
+        return true;
+    Clear();
+    for (const auto& [number, sprite] : source.sprites_) {
+        CSprite* copy = sprite->Clone();
+        if (!copy)
+            return false;
+        sprites_.emplace(number, copy);
+    }
+    return true;
+}
+
+bool CSpriteList::BindPlugin(std::int32_t number, IDrawD3DPlugin* plugin)
+{
+    CSprite* sprite = Find(number);
+    if (!sprite)
+        return false;
+    sprite->SetDrawPlugin(plugin);
+    return true;
+}
+
+void CSpriteList::ReleasePlugins()
+{
+    for (auto& [number, sprite] : sprites_)
+        sprite->SetDrawPlugin(nullptr);
+}
+
+void CSpriteList::ReleasePlugin(IDrawD3DPlugin* plugin)
+{
+    if (!plugin)
+        return;
+    for (auto& [number, sprite] : sprites_)
+        if (sprite->GetDrawPlugin() == plugin)
+            sprite->SetDrawPlugin(nullptr);
+}
+
+std::vector<std::int32_t> CSpriteList::Numbers() const
+{
+    std::vector<std::int32_t> numbers;
+    numbers.reserve(sprites_.size());
+    for (const auto& entry : sprites_)
+        numbers.push_back(entry.first);
+    return numbers;
+}
+
+} // namespace chipmunk

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "render/sprites/sprite.h"
+
+namespace chipmunk {
+
+// Sprites by number, ascending; the list holds one reference to each.
+class CSpriteList {
+public:
+    CSpriteList() = default;
+    CSpriteList(const CSpriteList&) = delete;
+    CSpriteList& operator=(const CSpriteList&) = delete;
+    ~CSpriteList() { Clear(); }
+
+    // The sprite of that number, or null; no reference is added.
+    CSprite* Find(std::int32_t number) const;
+    // A new sprite with the defaults under the number, replacing (and
+    // dropping) one already there; null when it cannot be allocated.
+    CSprite* Create(std::int32_t number);
+    // Drops the list's reference and erases the entry; false for an unknown number.
+    bool Delete(std::int32_t number);
+    void Clear();
+    // 1 when sprite 1 is absent; otherwise one past the unbroken run 1, 2, 3, ...
+    std::int32_t GetFreeNumber() const;
+    // Empties this list and fills it with copies of the source's sprites in
+    // ascending number; false at the first copy that cannot be allocated
+    // (the copies made so far stay).
+    bool CopyFrom(const CSpriteList& source);
+
+    // For a number present: releases its plug-in and holds this one; false otherwise.
+    bool BindPlugin(std::int32_t number, IDrawD3DPlugin* plugin);
+    // Drops every sprite's plug-in.
+    void ReleasePlugins();
+    // Drops this plug-in from every sprite that holds exactly it.
+    void ReleasePlugin(IDrawD3DPlugin* plugin);
+
+    const std::map<std::int32_t, CSprite*>& Sprites() const { return sprites_; }
+    std::size_t Count() const { return sprites_.size(); }
+    // The numbers in ascending order.
+    std::vector<std::int32_t> Numbers() const;
+
+private:
+    std::map<std::int32_t, CSprite*> sprites_;
+};
+
+// One scene: its sprites.
+struct CSactScene {
+    CSpriteList sprites;
+};
+
+} // namespace chipmunk
