@@ -1,17 +1,704 @@
 #include "render/sact_engine.h"
 
+#include <algorithm>
+#include <string>
+
+#include "base/debug/working_set.h"
+#include "base/interfaces/decode_cg.h"
+#include "base/interfaces/graph.h"
+#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/kelpx_path.h"
+#include "base/interfaces/main_system.h"
+#include "base/interfaces/main_system_services.h"
+#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/memory.h"
+#include "base/interfaces/string.h"
+#include "base/interfaces/surface.h"
+#include "base/interfaces/window.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "base/thread/timer.h"
+#include "base/usernotice/message_box.h"
+#include "platform/clock/clock.h"
+#include "platform/fs/file_system.h"
+#include "platform/text/sjis.h"
+#include "render/cg_manager.h"
+#include "render/encode_cg.h"
+#include "render/graph.h"
+#include "render/surface_factory.h"
+
+namespace chipmunk {
+
 namespace {
-CComponentSlot<chipmunk::CSactEngine, SlotRelease::Delete> g_slot("ChipmunkSpriteEngine");
-// No function is served until the library is built.
-const ScriptLibrary kLibrary{"ChipmunkSpriteEngine", {}};
+
+bool ValidSize(int width, int height)
+{
+    return width > 0 && height > 0 && width <= CSactEngine::kMaxSurfaceSide && height <= CSactEngine::kMaxSurfaceSide;
+}
+
+// A new surface of the picture's kind (colour and alpha, colour only, alpha
+// only) and the given size; null for a picture of neither kind.
+ISurface* CreateLike(ISurfaceFactory& factory, ISurface& picture, int width, int height)
+{
+    const bool pixel = picture.HasPixel();
+    const bool alpha = picture.HasAlpha();
+    if (pixel && alpha)
+        return factory.CreateSurfaceWithAlpha(width, height, 32);
+    if (pixel)
+        return factory.CreateSurface(width, height, picture.GetBitsPerPixel());
+    if (alpha)
+        return factory.CreateAlphaSurface(width, height);
+    return nullptr;
+}
+
 } // namespace
 
+int CFinalizer::Release()
+{
+    if (engine_) {
+        engine_->Finalize();
+        engine_ = nullptr;
+    }
+    return 0;
+}
+
+void CFPS::Start(ITimer* timer)
+{
+    frames_ = 0;
+    fps_ = 0.0f;
+    timer_ = timer;
+    lastSample_ = Now();
+}
+
+std::uint32_t CFPS::Now() const { return timer_ ? timer_->GetTime() : GetTickCountMonotonic(); }
+
+void CFPS::Count()
+{
+    ++frames_;
+    const std::uint32_t now = Now();
+    const std::uint32_t elapsed = now - lastSample_;
+    if (elapsed >= 1000) {
+        fps_ = static_cast<float>(frames_) * 1000.0f / static_cast<float>(elapsed);
+        frames_ = 0;
+        lastSample_ = now;
+    }
+}
+
+CSactEngine::CSactEngine() : sleep_(platform::clock::SleepMilliseconds) {}
+
+CSactEngine::~CSactEngine()
+{
+    finalizer_.Forget();
+    ReleaseDirect3DView();
+    model_.Clear();
+    text_.Release();
+    ReleaseServices();
+}
+
+void CSactEngine::ReleaseServices()
+{
+    if (encoder_)
+        encoder_->Release();
+    encoder_ = nullptr;
+    // Graph does not count references; it was taken without one.
+    graph_ = nullptr;
+    if (factory_)
+        factory_->Release();
+    factory_ = nullptr;
+    model_.SetSurfaceFactory(nullptr);
+    model_.SetGraph(nullptr);
+}
+
+bool CSactEngine::Init()
+{
+    IMainSystem* mainSystem = GetMainSystemObject();
+    if (!mainSystem)
+        return false;
+    mainWindow_ = static_cast<IMainWindow3*>(mainSystem->QueryInterface(guids::IMainWindow3));
+    if (!mainWindow_)
+        return false;
+    timer_ = static_cast<ITimer*>(mainSystem->QueryInterface(guids::ITimer));
+    auto* ini = static_cast<IKelp0Ini2*>(mainSystem->QueryInterface(guids::IKelp0Ini2));
+    if (!timer_ || !ini)
+        return false;
+    if (!factory_)
+        factory_ = GetSurfaceFactory();
+    graph_ = GetGraphComponent();
+    if (!encoder_)
+        encoder_ = CreateEncodeCGObject(guids::EncodeCG);
+    if (!factory_ || !graph_ || !encoder_)
+        return false;
+    auto* paths = static_cast<IKelpxPath*>(mainSystem->QueryInterface(guids::IKelpxPath));
+    if (!paths)
+        return false;
+    const char* base = paths->GetBaseFolder();
+    const char* codeName = ini->GetCodeName();
+    std::string folder = base ? base : "";
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    text_.Init(factory_, graph_, folder, codeName ? codeName : "");
+    model_.SetSurfaceFactory(factory_);
+    model_.SetGraph(graph_);
+    model_.SetScreenOffset(0, 0);
+    fps_.Start(timer_);
+    auto* debugMode = static_cast<IDebugMode*>(mainSystem->QueryInterface(guids::IDebugMode));
+    measureMemory_ = debugMode && debugMode->IsDebugMode();
+    limiterFrames_ = 0;
+    limiterSample_ = Now();
+    auto* callbacks = static_cast<ISetCallback*>(mainSystem->QueryInterface(guids::ISetCallback));
+    if (!callbacks)
+        return false;
+    callbacks->AddFinalizer(&finalizer_);
+    return true;
+}
+
+void CSactEngine::Finalize()
+{
+    DetachDirect3DView();
+    model_.ReleasePlugins();
+}
+
+std::uint32_t CSactEngine::Now() const { return timer_ ? timer_->GetTime() : GetTickCountMonotonic(); }
+
+void CSactEngine::Sleep(std::uint32_t milliseconds)
+{
+    if (sleep_)
+        sleep_(milliseconds);
+}
+
+void CSactEngine::MeasureWorkingSet()
+{
+    if (!measureMemory_)
+        return;
+    workingSet_ = static_cast<int>(std::min<std::uint32_t>(::GetWorkingSetMB(), 0x7FFFFFFF));
+    maxWorkingSet_ = std::max(maxWorkingSet_, workingSet_);
+}
+
+// Frames
+
+bool CSactEngine::BuildFrame()
+{
+    fps_.Count();
+    if (drawMode_ == 0)
+        return true;
+    if (!HasDirect3DView())
+        return false;
+    if (BuildDirect3DView(nullptr))
+        return true;
+    return ShowErrorMessage("%s", platform::text::Sjis("Direct3Dビューの構築に失敗しました"));
+}
+
+bool CSactEngine::UpdateWithSkip()
+{
+    ++limiterFrames_;
+    if (frameSkipRequest_ && frameSkipAllowed_ && !frameSkipBlocked_) {
+        if (++skipCounter_ < kSkipInterval) {
+            limiterFrames_ = 0;
+            limiterSample_ = Now();
+            fps_.Count();
+            return true;
+        }
+        skipCounter_ = 0;
+    }
+    if (!BuildFrame())
+        return false;
+    MeasureWorkingSet();
+    return true;
+}
+
+bool CSactEngine::Update(float progress)
+{
+    ++limiterFrames_;
+    fps_.Count();
+    if (drawMode_ == 1 && (!HasDirect3DView() || !BuildDirect3DView(&progress)))
+        return false;
+    MeasureWorkingSet();
+    return true;
+}
+
+bool CSactEngine::WaitFrame()
+{
+    if (sleepWhenInactive_ && mainWindow_ && !mainWindow_->IsActive())
+        Sleep(50);
+    if (limitFrameRate_)
+        ThrottleFrameRate();
+    Sleep(1);
+    return true;
+}
+
+void CSactEngine::ThrottleFrameRate()
+{
+    const std::uint32_t now = Now();
+    if (now - limiterSample_ < 3000) {
+        Sleep(static_cast<std::uint32_t>(limiterDelay_));
+        return;
+    }
+    const int fps = limiterFrames_ * 1000 / 3000;
+    if (fps > 90)
+        ++limiterDelay_;
+    else if (fps < 60)
+        limiterDelay_ = std::max(0, limiterDelay_ - 1);
+    Sleep(static_cast<std::uint32_t>(limiterDelay_));
+    limiterFrames_ = 0;
+    limiterSample_ = Now();
+}
+
+void CSactEngine::SetFrameRateLimit(bool limit)
+{
+    if (limit == limitFrameRate_)
+        return;
+    limitFrameRate_ = limit;
+    if (limit) {
+        limiterFrames_ = 0;
+        limiterSample_ = Now();
+    }
+}
+
+// Transitions and the draw mode
+
+bool CSactEngine::StartTransition(int type)
+{
+    if (drawMode_ == 0)
+        return true;
+    (void)type;
+    return false;
+}
+
+bool CSactEngine::EndTransition()
+{
+    if (drawMode_ == 0)
+        return true;
+    return false;
+}
+
+bool CSactEngine::SetDrawMode(int mode)
+{
+    if (mode == drawMode_)
+        return true;
+    // An unknown mode is refused before the view goes, so frames keep building.
+    if (mode != 0 && mode != 1)
+        return false;
+    if (drawMode_ == 1)
+        ReleaseDirect3DView();
+    if (mode == 0) {
+        drawMode_ = 0;
+        return true;
+    }
+    if (!CreateDirect3DView())
+        return false;
+    drawMode_ = 1;
+    return true;
+}
+
+// Draw mode 1 needs the scene renderer, which this engine does not have yet.
+bool CSactEngine::CreateDirect3DView() { return false; }
+
+void CSactEngine::ReleaseDirect3DView() {}
+
+void CSactEngine::DetachDirect3DView() {}
+
+bool CSactEngine::HasDirect3DView() const { return false; }
+
+bool CSactEngine::BuildDirect3DView(const float*) { return false; }
+
+// Scenes
+
+bool CSactEngine::SetKeepOldScene(bool keep)
+{
+    if (keep != keepOldScene_ && !keep)
+        model_.ClearOldScene();
+    keepOldScene_ = keep;
+    return true;
+}
+
+bool CSactEngine::SaveOldScene() { return !keepOldScene_ || model_.SaveOldScene(); }
+
+// Pictures of sprites
+
+CSprite* CSactEngine::FindSprite(int number) const
+{
+    return const_cast<CSactModel&>(model_).GetCurrentScene().sprites.Find(number);
+}
+
+bool CSactEngine::SetSpritePicture(int spriteNumber, ISurface* picture)
+{
+    return model_.SetSpriteSurface(spriteNumber, picture);
+}
+
+ISurface* CSactEngine::LoadCG(const char* cgName)
+{
+    cgmanager::CCGManager* manager = GetCGManagerComponent();
+    return manager && cgName ? manager->GetCG(cgName) : nullptr;
+}
+
+bool CSactEngine::SetSpriteCG(const char* cgName, int number)
+{
+    ISurface* cg = LoadCG(cgName);
+    if (!cg)
+        return false;
+    const bool set = SetSpritePicture(number, cg);
+    cg->Release();
+    return set;
+}
+
+bool CSactEngine::SetSpriteCGRect(const char* cgName, int number, int x, int y, int width, int height)
+{
+    ISurface* cg = LoadCG(cgName);
+    if (!cg)
+        return false;
+    // Clip to the CG in 64 bits, so that no sum of script values can wrap.
+    std::int64_t left = x, top = y, w = width, h = height;
+    if (left < 0) {
+        w += left;
+        left = 0;
+    }
+    if (top < 0) {
+        h += top;
+        top = 0;
+    }
+    w = std::min<std::int64_t>(w, std::int64_t(cg->GetWidth()) - left);
+    h = std::min<std::int64_t>(h, std::int64_t(cg->GetHeight()) - top);
+    bool set = false;
+    if (w > 0 && h > 0 && factory_ && graph_) {
+        if (ISurface* part = CreateLike(*factory_, *cg, int(w), int(h))) {
+            graph_->CopyPixel(part, 0, 0, cg, int(left), int(top), int(w), int(h));
+            set = SetSpritePicture(number, part);
+            part->Release();
+        }
+    }
+    cg->Release();
+    return set;
+}
+
+bool CSactEngine::SetSpriteCGFromFile(const char* path, int number)
+{
+    cgmanager::CCGManager* manager = GetCGManagerComponent();
+    ISurface* picture = manager && path ? manager->LoadCGFile(path) : nullptr;
+    if (!picture)
+        return false;
+    const bool set = SetSpritePicture(number, picture);
+    picture->Release();
+    return set;
+}
+
+bool CSactEngine::SaveSpriteCGToFile(const char* fileName, int number)
+{
+    const CSprite* sprite = number >= 1 ? FindSprite(number) : nullptr;
+    if (!sprite || !sprite->GetSurface() || !encoder_ || !fileName)
+        return false;
+    IMemory* encoded = encoder_->Encode(sprite->GetSurface(), 0);
+    if (!encoded)
+        return false;
+    const bool written =
+        platform::fs::WriteFileAtomically(fileName, encoded->GetData(), std::size_t(std::max(encoded->GetSize(), 0)));
+    encoded->Release();
+    return written;
+}
+
+bool CSactEngine::CreateSpriteSurface(int number, int width, int height)
+{
+    ISurface* picture = factory_ && ValidSize(width, height) ? factory_->CreateSurface(width, height, 32) : nullptr;
+    if (!picture)
+        return false;
+    const bool set = SetSpritePicture(number, picture);
+    picture->Release();
+    return set;
+}
+
+bool CSactEngine::CreateFilledSprite(int number, int width, int height, int r, int g, int b, int a)
+{
+    ISurface* picture =
+        factory_ && graph_ && ValidSize(width, height) ? factory_->CreateSurfaceWithAlpha(width, height, 32) : nullptr;
+    if (!picture)
+        return false;
+    graph_->FillPixel(picture, 0, 0, width, height, r, g, b, a);
+    const bool set = SetSpritePicture(number, picture);
+    picture->Release();
+    return set;
+}
+
+bool CSactEngine::RemoveSprite(int number)
+{
+    model_.DeleteSprite(number);
+    return true;
+}
+
+IGraphEngine* CSactEngine::QueryGraphEngine()
+{
+    IMainSystem* mainSystem = GetMainSystemObject();
+    return mainSystem ? static_cast<IGraphEngine*>(mainSystem->QueryInterface(guids::GraphEngine)) : nullptr;
+}
+
+bool CSactEngine::CaptureScreenToSprite(int number)
+{
+    ISurface* picture = model_.GetUniqueSurface(number);
+    if (!picture)
+        return false;
+    BuildFrame();
+    IGraphEngine* engine = QueryGraphEngine();
+    if (!engine)
+        return false;
+    const bool captured = engine->CaptureFrame(picture);
+    engine->Release();
+    return captured;
+}
+
+const std::vector<std::int32_t>& CSactEngine::RefreshSpriteList()
+{
+    spriteList_ = model_.GetCurrentScene().sprites.Numbers();
+    return spriteList_;
+}
+
+// The parts engine's operations
+
+int CSactEngine::CreateSprite(int width, int height)
+{
+    const std::int32_t number = model_.GetCurrentScene().sprites.GetFreeNumber();
+    return CreateFilledSprite(number, width, height, 0, 0, 0, 0) ? number : 0;
+}
+
+bool CSactEngine::ExistsSprite(int number) { return FindSprite(number) != nullptr; }
+
+int CSactEngine::GetSpriteWidth(int number)
+{
+    const CSprite* sprite = FindSprite(number);
+    return sprite ? sprite->GetWidth() : 0;
+}
+
+int CSactEngine::GetSpriteHeight(int number)
+{
+    const CSprite* sprite = FindSprite(number);
+    return sprite ? sprite->GetHeight() : 0;
+}
+
+void CSactEngine::FillSprite(int number, int x, int y, int width, int height, int r, int g, int b, int a)
+{
+    ISurface* picture = graph_ ? model_.GetUniqueSurface(number) : nullptr;
+    if (!picture)
+        return;
+    // Only the part of the rectangle inside the picture is filled.
+    const std::int64_t left = std::max<std::int64_t>(x, 0);
+    const std::int64_t top = std::max<std::int64_t>(y, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t(x) + width, picture->GetWidth());
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(y) + height, picture->GetHeight());
+    if (right > left && bottom > top)
+        graph_->FillPixel(picture, int(left), int(top), int(right - left), int(bottom - top), r, g, b, a);
+}
+
+void CSactEngine::SetSpritePos(int number, int x, int y)
+{
+    if (CSprite* sprite = FindSprite(number)) {
+        sprite->x = static_cast<float>(x);
+        sprite->y = static_cast<float>(y);
+    }
+}
+
+void CSactEngine::SetSpriteZ(int number, int z)
+{
+    if (CSprite* sprite = FindSprite(number))
+        sprite->z = z;
+}
+
+void CSactEngine::SetSpriteShow(int number, bool show)
+{
+    if (CSprite* sprite = FindSprite(number))
+        sprite->show = show ? 1 : 0;
+}
+
+void CSactEngine::SetSpriteAlpha(int number, int alpha)
+{
+    if (CSprite* sprite = FindSprite(number))
+        sprite->alpha = std::clamp(alpha, 0, 255);
+}
+
+bool CSactEngine::StretchCopy(int destination, int source)
+{
+    const CSprite* from = FindSprite(source);
+    ISurface* picture = from ? from->GetSurface() : nullptr;
+    ISurface* target = picture && graph_ ? model_.GetUniqueSurface(destination) : nullptr;
+    if (!target)
+        return false;
+    graph_->StretchBilinear(target, 0.0f, 0.0f, float(target->GetWidth()), float(target->GetHeight()), picture, 0.0f,
+                            0.0f, float(picture->GetWidth()), float(picture->GetHeight()));
+    return true;
+}
+
+int CSactEngine::GetCGWidth(const char* cgName)
+{
+    ISurface* cg = LoadCG(cgName);
+    const int width = cg ? cg->GetWidth() : 0;
+    if (cg)
+        cg->Release();
+    return width;
+}
+
+int CSactEngine::GetCGHeight(const char* cgName)
+{
+    ISurface* cg = LoadCG(cgName);
+    const int height = cg ? cg->GetHeight() : 0;
+    if (cg)
+        cg->Release();
+    return height;
+}
+
+bool CSactEngine::ExistsCG(const char* cgName)
+{
+    cgmanager::CCGManager* manager = GetCGManagerComponent();
+    return manager && cgName && manager->Exist(cgName);
+}
+
+} // namespace chipmunk
+
+namespace {
+
+using chipmunk::CSactEngine;
+using E = CSactEngine;
+
+CComponentSlot<CSactEngine, SlotRelease::Delete> g_slot("ChipmunkSpriteEngine");
+
+bool Reserved31(const CLibraryArgs&, std::intptr_t* result)
+{
+    *result = 0;
+    return true;
+}
+
+bool DoNothing(const CLibraryArgs&, std::intptr_t*) { return true; }
+
+template <auto member>
+constexpr LibraryFunction Row(int number, const char* name)
+{
+    return SlotFunction<g_slot, member>(number, name);
+}
+
+constexpr LibraryFunction kFunctions[] = {
+    Row<&E::UpdateWithSkip>(0, "ChipmunkUpdateWithSkip"),
+    Row<&E::SetFontType>(1, "ChipmunkSetFontType"),
+    Row<&E::SetFontSize>(2, "ChipmunkSetFontSize"),
+    Row<&E::SetTextSpriteColor>(3, "SetTextSpriteColor"),
+    Row<&E::SetBoldWidth>(4, "ChipmunkSetBoldWidth"),
+    Row<&E::SetEdgeWidth>(5, "ChipmunkSetEdgeWidth"),
+    Row<&E::SetTextSpriteEdgeColor>(6, "SetTextSpriteEdgeColor"),
+    Row<&E::GetTextSize>(7, "ChipmunkGetTextSize"),
+    Row<&E::GetFPS>(8, "ChipmunkGetFPS"),
+    Row<&E::StartTransition>(9, "ChipmunkStartTransition"),
+    Row<&E::Update>(10, "ChipmunkUpdate"),
+    Row<&E::EndTransition>(11, "ChipmunkEndTransition"),
+    Row<&E::SetDrawMode>(12, "ChipmunkSetDrawMode"),
+    Row<&E::GetDrawMode>(13, "ChipmunkGetDrawMode"),
+    Row<&E::SetScreenOffset>(14, "ChipmunkSetScreenOffset"),
+    Row<&E::SetKeepOldScene>(15, "ChipmunkSetKeepOldScene"),
+    Row<&E::GetKeepOldScene>(16, "ChipmunkGetKeepOldScene"),
+    Row<&E::SaveOldScene>(17, "ChipmunkSaveOldScene"),
+    Row<&E::WaitFrame>(18, "ChipmunkWaitFrame"),
+    Row<&E::SetFrameRateLimit>(19, "ChipmunkSetFrameRateLimit"),
+    Row<&E::GetFrameRateLimit>(20, "ChipmunkGetFrameRateLimit"),
+    Row<&E::SetSleepWhenInactive>(21, "ChipmunkSetSleepWhenInactive"),
+    Row<&E::GetSleepWhenInactive>(22, "ChipmunkGetSleepWhenInactive"),
+    Row<&E::SetFrameSkip>(23, "ChipmunkSetFrameSkip"),
+    Row<&E::GetFrameSkip>(24, "ChipmunkGetFrameSkip"),
+    Row<&E::SetFrameSkipAllowed>(25, "ChipmunkSetFrameSkipAllowed"),
+    Row<&E::GetFrameSkipAllowed>(26, "ChipmunkGetFrameSkipAllowed"),
+    Row<&E::SetFrameSkipBlocked>(27, "ChipmunkSetFrameSkipBlocked"),
+    Row<&E::GetFrameSkipBlocked>(28, "ChipmunkGetFrameSkipBlocked"),
+    Row<&E::GetWorkingSetMB>(29, "ChipmunkGetWorkingSetMB"),
+    Row<&E::GetMaxWorkingSetMB>(30, "ChipmunkGetMaxWorkingSetMB"),
+    {31, "ChipmunkReserved31", 0, Reserved31},
+    {32, "ChipmunkReserved32", 0, DoNothing},
+    {33, "ChipmunkReserved33", 0, DoNothing},
+};
+
+template <class F>
+auto WithEngine(F f) -> decltype(f(std::declval<CSactEngine&>()))
+{
+    CSactEngine* engine = g_slot.Get();
+    return engine ? f(*engine) : decltype(f(*engine)){};
+}
+
+const char* NameOf(IString* text) { return text ? text->Get() : nullptr; }
+
+} // namespace
+
+const ScriptLibrary kChipmunkSpriteEngineLibrary{"ChipmunkSpriteEngine", kFunctions};
+
 const ComponentDescriptor kChipmunkSpriteEngineComponent{"ChipmunkSpriteEngine", CreateSlotObject<g_slot>,
-                                                         ReleaseSlotObject<g_slot>, &kLibrary};
+                                                         ReleaseSlotObject<g_slot>, &kChipmunkSpriteEngineLibrary};
 
-chipmunk::CSactEngine* GetChipmunkSpriteEngineComponent() { return g_slot.Get(); }
+CSactEngine* GetChipmunkSpriteEngineComponent() { return g_slot.Get(); }
 
-bool InitChipmunkSpriteEngine() { return g_slot.Get() != nullptr; }
+bool InitChipmunkSpriteEngine()
+{
+    return WithEngine([](CSactEngine& e) { return e.Init(); });
+}
 
 // The engine has no draw-plug-in manager yet, so every request is unanswered.
 void* ChipmunkQueryDrawD3DPluginManager(const GUID&) { return nullptr; }
+
+bool ChipmunkSetSpriteCG(IString* cgName, int number)
+{
+    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCG(NameOf(cgName), number); });
+}
+
+bool ChipmunkSetSpriteCGRect(IString* cgName, int number, int x, int y, int width, int height)
+{
+    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCGRect(NameOf(cgName), number, x, y, width, height); });
+}
+
+bool ChipmunkSetSpriteCGFromFile(IString* path, int number)
+{
+    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCGFromFile(NameOf(path), number); });
+}
+
+bool ChipmunkSaveSpriteCG(IString* fileName, int number)
+{
+    return WithEngine([&](CSactEngine& e) { return e.SaveSpriteCGToFile(NameOf(fileName), number); });
+}
+
+bool ChipmunkCreateSpriteSurface(int number, int width, int height)
+{
+    return WithEngine([&](CSactEngine& e) { return e.CreateSpriteSurface(number, width, height); });
+}
+
+bool ChipmunkCreateFilledSprite(int number, int width, int height, int r, int g, int b, int a)
+{
+    return WithEngine([&](CSactEngine& e) { return e.CreateFilledSprite(number, width, height, r, g, b, a); });
+}
+
+bool ChipmunkSetSpriteText(IString* text, int number)
+{
+    return WithEngine([&](CSactEngine& e) { return e.SetSpriteText(text, number); });
+}
+
+bool ChipmunkSetSpriteDash(int width, int height, int number)
+{
+    return WithEngine([&](CSactEngine& e) { return e.SetSpriteDash(width, height, number); });
+}
+
+bool ChipmunkGetTextSize(IString* text, int* width)
+{
+    return WithEngine([&](CSactEngine& e) { return e.GetTextSize(text, width); });
+}
+
+bool ChipmunkDeleteSprite(int number)
+{
+    return WithEngine([&](CSactEngine& e) { return e.RemoveSprite(number); });
+}
+
+bool ChipmunkCaptureScreen(int number)
+{
+    return WithEngine([&](CSactEngine& e) { return e.CaptureScreenToSprite(number); });
+}
+
+bool ChipmunkGetSpriteList(int* count, const std::int32_t** numbers)
+{
+    if (!count || !numbers)
+        return false;
+    *count = 0;
+    *numbers = nullptr;
+    CSactEngine* engine = g_slot.Get();
+    if (!engine)
+        return false;
+    const std::vector<std::int32_t>& list = engine->RefreshSpriteList();
+    *count = static_cast<int>(list.size());
+    *numbers = list.empty() ? nullptr : list.data();
+    return true;
+}

@@ -19,6 +19,7 @@
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/seal_engine.h"
 #include "parts/core/gui_engine.h"
+#include "parts/sprites/engine_wrappers.h"
 #include "render/cg_manager.h"
 #include "render/decode_cg.h"
 #include "render/draw_plugin_manager.h"
@@ -121,6 +122,8 @@ bool CComponentManager::CreateComponents(InstanceHandle instance, IComponentSupp
 
 void CComponentManager::ReleaseComponents()
 {
+    // The sprite engine goes before the parts engine could reach it again.
+    partsengine::SetPartsSpriteEngine(nullptr);
     for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
         (*it)->release();
     ReleaseMainSystemRegistry();

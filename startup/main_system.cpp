@@ -20,6 +20,7 @@
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"
 #include "parts/core/gui_engine.h"
+#include "parts/sprites/engine_wrappers.h"
 #include "render/cg_manager.h"
 #include "render/sact_engine.h"
 #include "services/input/joystick.h"
@@ -177,6 +178,8 @@ bool CMainSystem::InitComponents()
         return ShowErrorMessage("%s", Sjis("ＣＧマネージャの初期化に失敗しました。"));
     if (!InitChipmunkSpriteEngine())
         return ShowErrorMessage("%s", Sjis("スプライトエンジンの初期化に失敗しました。"));
+    // The parts engine's sprites live in the sprite engine from now on.
+    partsengine::SetPartsSpriteEngine(GetChipmunkSpriteEngineComponent());
 
     IVM* vm = vm_.Get();
     auto* gameMsg = vm ? static_cast<IVMGameMsg*>(vm->QueryInterface(&guids::IVMGameMsg)) : nullptr;

@@ -176,7 +176,7 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"QVKLoader", -1},
         {"AnteaterADVEngine", 20},
         {"DecodeQFF", -1},
-        {"ChipmunkSpriteEngine", 0},
+        {"ChipmunkSpriteEngine", 34},
         {"PartsEngine", 144},
         {"QVKFactory", 9},
         {"MainEXFile", 45},
@@ -277,7 +277,8 @@ TEST_F(ComponentObjects, StartOperationsNeedTheirComponent)
     EXPECT_FALSE(LoadMainEXFile());
     ASSERT_TRUE(kChipmunkSpriteEngineComponent.create({}));
     ASSERT_TRUE(kMainEXFileComponent.create({}));
-    EXPECT_TRUE(InitChipmunkSpriteEngine());
+    // The sprite engine also needs the main system's services.
+    EXPECT_FALSE(InitChipmunkSpriteEngine());
     // The main EX file also needs the start-up settings, which no main system offers here.
     EXPECT_FALSE(LoadMainEXFile());
     EXPECT_EQ(ChipmunkQueryDrawD3DPluginManager(MakeGUID("E8E1172B-49C5-4DF7-8527-D0F140E344EE")), nullptr);

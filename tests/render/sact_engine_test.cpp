@@ -1,0 +1,581 @@
+// The sprite engine: its start, its script library, frame pacing on a fake
+// clock, and the direct operations the parts engine uses, over a CG archive
+// made by the project's packer and encoder.
+#include "render/sact_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/common/string_wrapper.h"
+#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/window.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "data/qvk_factory.h"
+#include "platform/fs/native_path.h"
+#include "render/cg_manager.h"
+#include "render/decode_cg.h"
+#include "render/graph.h"
+#include "render/surface_factory.h"
+#include "startup/component_manager.h"
+#include "tests/data/qvk/qvk_test_archives.h"
+#include "tests/render/picture_test_support.h"
+#include "tests/support/fake_main_system.h"
+#include "tests/support/script_machine.h"
+#include "tools/cgconv/picture_writers.h"
+#include "vm/image/hll_library_table.h"
+
+namespace {
+
+using chipmunk::CSactEngine;
+using chipmunk::CSprite;
+using picturetest::Pixel;
+using picturetest::Surface;
+
+std::intptr_t Word(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
+
+// The main system as the engine asks it: the fake's services, the game
+// window in its third form and the finaliser registry.
+class EngineServices final : public IMainSystem, public IMainWindow3, public ISetCallback {
+public:
+    void* QueryInterface(const GUID& id) override
+    {
+        if (EqualGUID(id, missing))
+            return nullptr;
+        if (EqualGUID(id, guids::IMainWindow3))
+            return static_cast<IMainWindow3*>(this);
+        if (EqualGUID(id, guids::ISetCallback))
+            return static_cast<ISetCallback*>(this);
+        return fake.QueryInterface(id);
+    }
+    void* GetHWND() override { return nullptr; }
+    bool ResetPlacement() override { return true; }
+    bool IsActive() override { return active; }
+    bool Present() override { return true; }
+    int GetViewWidth() override { return 640; }
+    int GetViewHeight() override { return 480; }
+    int GetBaseClientWidth() override { return 640; }
+    int GetBaseClientHeight() override { return 480; }
+    void SetViewFollowsWindow(bool) override {}
+    bool GetViewFollowsWindow() override { return false; }
+    void AddFinalizer(IInterface* object) override { finalizers.push_back(object); }
+
+    testsupport::FakeMainSystem fake{{guids::IKelp0Ini2, guids::IKelpxPath, guids::ITimer, guids::IDebugMode}};
+    GUID missing{};
+    bool active = true;
+    std::vector<IInterface*> finalizers;
+};
+
+class SpriteEngineTest : public ::testing::Test {
+protected:
+    SpriteEngineTest()
+    {
+        services_.fake.folder = game_.GamePath("");
+        services_.fake.codeName = "game.dat";
+        CreateMainSystemRegistry();
+        RegisterMainSystemObject(&services_);
+        for (const ComponentDescriptor* c : kComponents)
+            c->create(ComponentContext{});
+    }
+    ~SpriteEngineTest() override
+    {
+        for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
+            (*it)->release();
+        ReleaseMainSystemRegistry();
+    }
+
+    CSactEngine& Engine() { return *GetChipmunkSpriteEngineComponent(); }
+    // Starts the CG manager and the engine; sleeps are recorded, not slept.
+    CSactEngine& Start()
+    {
+        EXPECT_TRUE(GetCGManagerComponent()->Init());
+        EXPECT_TRUE(InitChipmunkSpriteEngine());
+        Engine().SetSleeper([this](std::uint32_t ms) { sleeps_.push_back(ms); });
+        return Engine();
+    }
+    // One script call: the result word (initially -7), or nothing when refused.
+    std::optional<std::intptr_t> Call(int number, std::vector<std::intptr_t> args = {})
+    {
+        args.resize(8);
+        std::intptr_t result = -7;
+        if (!kChipmunkSpriteEngineComponent.library->Call(number, args.data(), &result))
+            return std::nullopt;
+        return result;
+    }
+    std::string Picture(int width, int height, const picturetest::PixelFn& colour, bool alpha = true)
+    {
+        ISurfaceFactory* factory = GetSurfaceFactoryComponent();
+        Surface surface(alpha ? factory->CreateSurfaceWithAlpha(width, height, 32)
+                              : factory->CreateSurface(width, height, 32));
+        picturetest::Fill(*surface, colour);
+        const auto bytes = cgconv::EncodeQNT(*surface);
+        return {bytes.begin(), bytes.end()};
+    }
+    void WriteArchive(const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        game_.Write("gameCG.qvk", qvktest::Archive(entries));
+    }
+    CSprite* Sprite(int number) { return Engine().GetModel().GetCurrentScene().sprites.Find(number); }
+
+    static constexpr const ComponentDescriptor* kComponents[] = {
+        &kSurfaceFactoryComponent, &kGraphComponent,     &kQVKFactoryComponent,
+        &kDecodeCGComponent,       &kCGManagerComponent, &kChipmunkSpriteEngineComponent};
+    qvktest::GameFolder game_;
+    EngineServices services_;
+    std::vector<std::uint32_t> sleeps_;
+};
+
+TEST_F(SpriteEngineTest, StartNeedsEachServiceAndRegistersItsFinaliser)
+{
+    ASSERT_TRUE(GetCGManagerComponent()->Init());
+    for (const GUID& id :
+         {guids::IMainWindow3, guids::ITimer, guids::IKelp0Ini2, guids::IKelpxPath, guids::ISetCallback}) {
+        services_.missing = id;
+        EXPECT_FALSE(InitChipmunkSpriteEngine());
+    }
+    EXPECT_TRUE(services_.finalizers.empty());
+    services_.missing = GUID{};
+    ASSERT_TRUE(InitChipmunkSpriteEngine());
+    ASSERT_EQ(services_.finalizers.size(), 1u);
+    // The font pack is named after the code name without its extension.
+    std::string base = game_.GamePath("");
+    if (base.back() != '\\')
+        base += '\\';
+    EXPECT_EQ(Engine().GetText().GetManager().GetCreater().GetFontPackPath(), base + "gameFont.fnl");
+    // Releasing the finaliser finalises once; the engine lives on.
+    EXPECT_EQ(services_.finalizers[0]->Release(), 0);
+    EXPECT_EQ(services_.finalizers[0]->Release(), 0);
+    EXPECT_TRUE(Engine().UpdateWithSkip());
+}
+
+TEST_F(SpriteEngineTest, DispatcherTable)
+{
+    CSactEngine& engine = Start();
+    const chipmunk::CTextSpriteProperty& style = engine.GetText().GetProperty();
+    EXPECT_FALSE(Call(-1));
+    EXPECT_FALSE(Call(34));
+
+    // Setters, then the getter that reads the value back.
+    const struct {
+        int set;
+        std::vector<std::intptr_t> args;
+        int get;
+        std::intptr_t read;
+    } pairs[] = {
+        {19, {0}, 20, 0}, {19, {1}, 20, 1}, {21, {5}, 22, 1}, {21, {0}, 22, 0}, {23, {1}, 24, 1},
+        {25, {0}, 26, 0}, {25, {2}, 26, 1}, {27, {1}, 28, 1}, {15, {0}, 16, 0}, {15, {1}, 16, 1},
+    };
+    for (const auto& p : pairs) {
+        Call(p.set, p.args);
+        EXPECT_EQ(Call(p.get), p.read) << p.set << " " << p.args[0];
+    }
+    // Defaults of a fresh engine, and what each function answers.
+    EXPECT_EQ(Call(13), 0);
+    EXPECT_EQ(Call(12, {0}), 1);
+    EXPECT_EQ(Call(15, {1}), 1);
+    EXPECT_EQ(Call(17), 1);
+    EXPECT_EQ(Call(18), 1);
+    EXPECT_EQ(Call(29), 0);
+    EXPECT_EQ(Call(30), 0);
+    EXPECT_EQ(Call(31), 0);
+    EXPECT_EQ(Call(32), -7) << "leaves the result word alone";
+    EXPECT_EQ(Call(33), -7);
+    EXPECT_EQ(Call(1, {3}), -7);
+    EXPECT_EQ(style.fontType, 3);
+    Call(2, {40});
+    EXPECT_EQ(style.size, 40);
+    Call(3, {256, 0x1FF, -2});
+    EXPECT_EQ((std::vector<int>(style.textColor, style.textColor + 4)), (std::vector<int>{0, 255, 254, 255}));
+    Call(6, {255, 0, 0});
+    EXPECT_EQ((std::vector<int>(style.edgeColor, style.edgeColor + 4)), (std::vector<int>{255, 0, 0, 255}));
+    Call(4, {FloatWord(1.5f)});
+    Call(5, {FloatWord(2.25f)});
+    EXPECT_EQ(style.boldWidth, 1.5f);
+    EXPECT_EQ(style.edgeWidth, 2.25f);
+    Call(14, {-12, 34});
+    EXPECT_EQ(engine.GetModel().GetScreenOffsetX(), -12);
+    EXPECT_EQ(engine.GetModel().GetScreenOffsetY(), 34);
+    EXPECT_EQ(std::bit_cast<float>(std::uint32_t(*Call(8))), 0.0f);
+
+    // The text width goes through a reference; null arguments are refused, never written through.
+    common::CStringWrapper text("A");
+    std::int32_t width = -1;
+    Call(2, {16});
+    Call(4, {FloatWord(0.0f)});
+    Call(5, {FloatWord(0.0f)});
+    Call(1, {0});
+    EXPECT_EQ(Call(7, {Word(&text), Word(&width)}), 1);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(Call(7, {0, Word(&width)}), 0);
+    EXPECT_EQ(Call(7, {Word(&text), 0}), 0);
+    // A size the text sprites cannot draw fails with width 0.
+    Call(2, {100000});
+    EXPECT_EQ(Call(7, {Word(&text), Word(&width)}), 0);
+    EXPECT_EQ(width, 0);
+}
+
+TEST_F(SpriteEngineTest, DrawModeRefusesAnUnknownModeWithoutTouchingTheFrame)
+{
+    Start();
+    for (int mode : {2, -1, INT_MAX}) {
+        EXPECT_EQ(Call(12, {mode}), 0) << mode;
+        EXPECT_EQ(Call(13), 0);
+        EXPECT_EQ(Call(0), 1) << "the next frame builds";
+    }
+    // Plain mode: transitions do nothing and succeed.
+    EXPECT_EQ(Call(9, {1}), 1);
+    EXPECT_EQ(Call(10, {FloatWord(0.5f)}), 1);
+    EXPECT_EQ(Call(11), 1);
+}
+
+TEST_F(SpriteEngineTest, FrameSkipBuildsEveryTenthCallAndCountsTheOthers)
+{
+    services_.fake.debugMode = true; // built frames measure the working set; skipped ones do not
+    CSactEngine& engine = Start();
+    Call(23, {1});
+    for (int call = 1; call <= 9; ++call) {
+        services_.fake.time += 100;
+        EXPECT_EQ(Call(0), 1);
+        EXPECT_EQ(Call(29), 0) << call;
+    }
+    services_.fake.time += 100; // 1000 ms after the start: ten frames counted
+    EXPECT_EQ(Call(0), 1);
+    EXPECT_GT(Call(29), 0);
+    EXPECT_EQ(Call(30), Call(29));
+    EXPECT_FLOAT_EQ(engine.GetFPS(), 10.0f);
+
+    // Blocked or not allowed: every call builds.
+    const struct {
+        bool allowed, blocked;
+    } builds[] = {{false, false}, {true, true}};
+    for (const auto& c : builds) {
+        Call(25, {c.allowed});
+        Call(27, {c.blocked});
+        engine.SetFrameRateLimit(false);
+        EXPECT_EQ(Call(0), 1);
+    }
+}
+
+TEST_F(SpriteEngineTest, FrameLimiterAdjustsItsDelayEveryThreeSeconds)
+{
+    CSactEngine& engine = Start();
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            Call(0);
+    };
+    // 300 frames in 3 s is 100 a second: the delay grows by 1 ms.
+    frames(300);
+    services_.fake.time = 3000;
+    Call(18);
+    EXPECT_EQ(sleeps_, (std::vector<std::uint32_t>{1, 1}));
+    EXPECT_EQ(engine.GetLimiterDelay(), 1);
+    // Within the next three seconds the delay is slept as it stands.
+    sleeps_.clear();
+    services_.fake.time = 5999;
+    frames(400);
+    Call(18);
+    EXPECT_EQ(sleeps_, (std::vector<std::uint32_t>{1, 1}));
+    // 400 frames in 3 s (133 a second) grow it again; then 150 frames shrink it back.
+    const struct {
+        int frames;
+        std::uint32_t time;
+        int delay;
+    } samples[] = {{0, 6000, 2}, {150, 9000, 1}, {150, 12000, 0}, {150, 15000, 0}, {200, 18000, 0}};
+    for (const auto& s : samples) {
+        frames(s.frames);
+        services_.fake.time = s.time;
+        Call(18);
+        EXPECT_EQ(engine.GetLimiterDelay(), s.delay) << s.time;
+    }
+
+    // Setting the value already stored keeps the sample (from 18000 here).
+    services_.fake.time = 19000;
+    Call(19, {1});
+    frames(1000);
+    services_.fake.time = 21000;
+    Call(18);
+    EXPECT_EQ(engine.GetLimiterDelay(), 1);
+    // Off, nothing is limited; on again, the sample starts over.
+    Call(19, {0});
+    sleeps_.clear();
+    Call(18);
+    EXPECT_EQ(sleeps_, (std::vector<std::uint32_t>{1}));
+    services_.fake.time = 22000;
+    Call(19, {1});
+    frames(1000);
+    services_.fake.time = 24500;
+    Call(18);
+    EXPECT_EQ(engine.GetLimiterDelay(), 1) << "less than three seconds since the restart";
+
+    // An inactive window sleeps 50 ms first when asked to.
+    services_.active = false;
+    sleeps_.clear();
+    Call(18);
+    Call(21, {1});
+    Call(18);
+    EXPECT_EQ(sleeps_, (std::vector<std::uint32_t>{1, 1, 50, 1, 1}));
+}
+
+TEST_F(SpriteEngineTest, CGSpritesAndTheirRectangles)
+{
+    WriteArchive({{"bg.qnt", Picture(8, 6, picturetest::Pattern)},
+                  {"flat.qnt", Picture(4, 4, picturetest::Pattern, /*alpha=*/false)}});
+    CSactEngine& engine = Start();
+    common::CStringWrapper bg("bg");
+    ASSERT_TRUE(ChipmunkSetSpriteCG(&bg, 5));
+    ASSERT_NE(Sprite(5), nullptr);
+    EXPECT_EQ(Sprite(5)->GetWidth(), 8);
+    EXPECT_TRUE(picturetest::SamePixels(*Sprite(5)->GetSurface(), 8, 6, picturetest::Pattern));
+    common::CStringWrapper none("none");
+    EXPECT_FALSE(ChipmunkSetSpriteCG(&none, 6));
+    EXPECT_FALSE(ChipmunkSetSpriteCG(nullptr, 6));
+    EXPECT_EQ(Sprite(6), nullptr);
+
+    // Rectangles are clipped to the CG; nothing left fails and leaves the sprite alone.
+    const struct {
+        int x, y, w, h;
+        bool set;
+        int left, top, width, height;
+    } rects[] = {
+        {2, 1, 3, 2, true, 2, 1, 3, 2},
+        {-2, -1, 5, 4, true, 0, 0, 3, 3},
+        {6, 4, 10, 10, true, 6, 4, 2, 2},
+        {0, 0, INT_MAX, INT_MAX, true, 0, 0, 8, 6},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, false, 0, 0, 0, 0},
+        {INT_MAX, 0, INT_MAX, 1, false, 0, 0, 0, 0},
+        {8, 0, 1, 1, false, 0, 0, 0, 0},
+        {0, 0, 0, 5, false, 0, 0, 0, 0},
+        {-5, 0, 5, 5, false, 0, 0, 0, 0},
+    };
+    for (const auto& r : rects) {
+        SCOPED_TRACE(::testing::Message() << r.x << ", " << r.y << ", " << r.w << ", " << r.h);
+        engine.RemoveSprite(7);
+        EXPECT_EQ(ChipmunkSetSpriteCGRect(&bg, 7, r.x, r.y, r.w, r.h), r.set);
+        if (!r.set) {
+            EXPECT_EQ(Sprite(7), nullptr);
+            continue;
+        }
+        ASSERT_NE(Sprite(7), nullptr);
+        EXPECT_TRUE(picturetest::SamePixels(*Sprite(7)->GetSurface(), r.width, r.height,
+                                            [&](int x, int y) { return picturetest::Pattern(x + r.left, y + r.top); }));
+    }
+    // The copy keeps the CG's kind.
+    common::CStringWrapper flat("flat");
+    ASSERT_TRUE(ChipmunkSetSpriteCGRect(&flat, 8, 1, 1, 2, 2));
+    EXPECT_FALSE(Sprite(8)->GetSurface()->HasAlpha());
+}
+
+TEST_F(SpriteEngineTest, MadePicturesRefuseBadSizes)
+{
+    CSactEngine& engine = Start();
+    ASSERT_TRUE(ChipmunkCreateFilledSprite(1, 3, 2, 10, 20, 30, 40));
+    EXPECT_TRUE(picturetest::SamePixels(*Sprite(1)->GetSurface(), 3, 2, [](int, int) {
+        return Pixel{30, 20, 10, 40};
+    }));
+    ASSERT_TRUE(ChipmunkCreateSpriteSurface(2, 5, 4));
+    EXPECT_FALSE(Sprite(2)->GetSurface()->HasAlpha());
+    EXPECT_EQ(Sprite(2)->GetHeight(), 4);
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 4}, {4, -1}, {INT_MAX, 1}, {1, 1 << 20}}) {
+        EXPECT_FALSE(ChipmunkCreateFilledSprite(3, w, h, 0, 0, 0, 0)) << w << " x " << h;
+        EXPECT_FALSE(ChipmunkCreateSpriteSurface(3, w, h)) << w << " x " << h;
+        EXPECT_FALSE(ChipmunkSetSpriteDash(w, h, 3)) << w << " x " << h;
+    }
+    EXPECT_EQ(Sprite(3), nullptr);
+
+    // Text and dash pictures in the current style.
+    engine.SetFontSize(20);
+    common::CStringWrapper text("W");
+    ASSERT_TRUE(ChipmunkSetSpriteText(&text, 4));
+    EXPECT_GT(Sprite(4)->GetWidth(), 0);
+    EXPECT_FALSE(ChipmunkSetSpriteText(nullptr, 9));
+    ASSERT_TRUE(ChipmunkSetSpriteDash(30, 20, 5));
+    EXPECT_EQ(Sprite(5)->GetWidth(), 30);
+    int width = 0;
+    EXPECT_TRUE(ChipmunkGetTextSize(&text, &width));
+    EXPECT_EQ(width, Sprite(4)->GetWidth());
+
+    // The sprite list is ascending and stays until the next call.
+    int count = -1;
+    const std::int32_t* numbers = nullptr;
+    ASSERT_TRUE(ChipmunkGetSpriteList(&count, &numbers));
+    EXPECT_EQ(std::vector<std::int32_t>(numbers, numbers + count), (std::vector<std::int32_t>{1, 2, 4, 5}));
+    EXPECT_TRUE(ChipmunkDeleteSprite(2));
+    EXPECT_TRUE(ChipmunkDeleteSprite(99));
+    for (int n : {1, 4, 5})
+        ChipmunkDeleteSprite(n);
+    ASSERT_TRUE(ChipmunkGetSpriteList(&count, &numbers));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(numbers, nullptr);
+    EXPECT_FALSE(ChipmunkGetSpriteList(nullptr, &numbers));
+}
+
+TEST_F(SpriteEngineTest, SavedPicturesDecodeBack)
+{
+    Start();
+    ASSERT_TRUE(ChipmunkCreateFilledSprite(3, 4, 2, 1, 2, 3, 200));
+    const std::string path = game_.GamePath("shot.qnt");
+    common::CStringWrapper name(path.c_str());
+    EXPECT_FALSE(ChipmunkSaveSpriteCG(&name, 0));
+    EXPECT_FALSE(ChipmunkSaveSpriteCG(&name, 4));
+    EXPECT_FALSE(ChipmunkSaveSpriteCG(nullptr, 3));
+    ASSERT_TRUE(ChipmunkSaveSpriteCG(&name, 3));
+    ASSERT_TRUE(ChipmunkSetSpriteCGFromFile(&name, 6));
+    EXPECT_TRUE(picturetest::SamePixels(*Sprite(6)->GetSurface(), 4, 2, [](int, int) { return Pixel{3, 2, 1, 200}; }));
+    common::CStringWrapper missing(game_.GamePath("none.qnt").c_str());
+    EXPECT_FALSE(ChipmunkSetSpriteCGFromFile(&missing, 7));
+    // A sprite without picture has nothing to save.
+    ASSERT_NE(Engine().GetModel().GetSprite(8), nullptr);
+    EXPECT_FALSE(ChipmunkSaveSpriteCG(&name, 8));
+}
+
+TEST_F(SpriteEngineTest, OldSceneIsACopyKeptOnlyWhileAsked)
+{
+    CSactEngine& engine = Start();
+    ChipmunkCreateFilledSprite(1, 2, 2, 0, 0, 0, 255);
+    ChipmunkCreateFilledSprite(2, 2, 2, 0, 0, 0, 255);
+    chipmunk::CSpriteList& old = engine.GetModel().GetOldScene().sprites;
+    EXPECT_EQ(Call(17), 1);
+    EXPECT_EQ(old.Numbers(), (std::vector<std::int32_t>{1, 2}));
+    ChipmunkDeleteSprite(1);
+    EXPECT_EQ(old.Count(), 2u) << "the copy is the old scene's own";
+    EXPECT_EQ(Call(15, {0}), 1);
+    EXPECT_EQ(old.Count(), 0u);
+    EXPECT_EQ(Call(17), 1);
+    EXPECT_EQ(old.Count(), 0u) << "nothing is kept while keeping is off";
+    EXPECT_EQ(Call(15, {1}), 1);
+    EXPECT_EQ(Call(17), 1);
+    EXPECT_EQ(old.Numbers(), (std::vector<std::int32_t>{2}));
+}
+
+TEST_F(SpriteEngineTest, PartsEngineOperations)
+{
+    WriteArchive({{"cg.qnt", Picture(6, 3, picturetest::Pattern)}});
+    CSactEngine& engine = Start();
+    partsengine::IPartsSpriteEngine& parts = engine;
+    EXPECT_EQ(parts.CreateSprite(4, 4), 1);
+    EXPECT_EQ(parts.CreateSprite(2, 2), 2);
+    EXPECT_EQ(parts.CreateSprite(0, 2), 0);
+    EXPECT_EQ(parts.CreateSprite(2, INT_MAX), 0);
+    parts.DeleteSprite(1);
+    EXPECT_FALSE(parts.ExistsSprite(1));
+    EXPECT_EQ(parts.CreateSprite(3, 3), 1) << "the lowest free number";
+    EXPECT_TRUE(picturetest::SamePixels(*Sprite(1)->GetSurface(), 3, 3, [](int, int) { return Pixel{0, 0, 0, 0}; }));
+
+    // Fills are clipped to the picture, however far the rectangle reaches.
+    parts.FillSprite(1, 1, -5, INT_MAX, 7, 9, 8, 7, 6);
+    EXPECT_TRUE(picturetest::SamePixels(*Sprite(1)->GetSurface(), 3, 3, [](int x, int y) {
+        return x >= 1 && y <= 1 ? Pixel{7, 8, 9, 6} : Pixel{0, 0, 0, 0};
+    }));
+    parts.FillSprite(1, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1, 1, 1, 1);
+    parts.FillSprite(42, 0, 0, 1, 1, 1, 1, 1, 1);
+
+    parts.SetSpritePos(2, -3, 7);
+    parts.SetSpriteZ(2, 12);
+    parts.SetSpriteShow(2, false);
+    parts.SetSpriteAlpha(2, 300);
+    EXPECT_EQ(Sprite(2)->x, -3.0f);
+    EXPECT_EQ(Sprite(2)->y, 7.0f);
+    EXPECT_EQ(Sprite(2)->z, 12);
+    EXPECT_EQ(Sprite(2)->show, 0);
+    EXPECT_EQ(Sprite(2)->alpha, 255);
+    parts.SetSpritePos(77, 1, 1);
+    EXPECT_FALSE(parts.ExistsSprite(77)) << "settings never make a sprite";
+
+    EXPECT_TRUE(parts.ExistsCG("cg"));
+    EXPECT_FALSE(parts.ExistsCG("none"));
+    EXPECT_FALSE(parts.ExistsCG(nullptr));
+    EXPECT_EQ(parts.GetCGWidth("cg"), 6);
+    EXPECT_EQ(parts.GetCGHeight("cg"), 3);
+    EXPECT_EQ(parts.GetCGWidth("none"), 0);
+    ASSERT_TRUE(parts.SetSpriteCG(2, "cg"));
+    EXPECT_EQ(parts.GetSpriteWidth(2), 6);
+    EXPECT_EQ(parts.GetSpriteHeight(2), 3);
+
+    // A stretch copy writes into a picture of its own, never into the CG cache's.
+    ISurface* cached = GetCGManagerComponent()->GetCG("cg");
+    EXPECT_TRUE(parts.StretchCopy(2, 1));
+    EXPECT_NE(Sprite(2)->GetSurface(), cached);
+    EXPECT_TRUE(picturetest::SamePixels(*cached, 6, 3, picturetest::Pattern));
+    cached->Release();
+    EXPECT_FALSE(parts.StretchCopy(2, 99));
+    EXPECT_FALSE(parts.StretchCopy(99, 2));
+
+    parts.SetScreenOffset(5, 6);
+    EXPECT_EQ(engine.GetModel().GetScreenOffsetX(), 5);
+    parts.ClearSprites();
+    EXPECT_EQ(engine.GetModel().GetCurrentScene().sprites.Count(), 0u);
+    EXPECT_FALSE(parts.CaptureScreen(1)) << "no sprite";
+}
+
+// The library as a script binds it by name.
+const char* const kDeclaration = R"(library ChipmunkSpriteEngine
+  function bool ChipmunkUpdateWithSkip
+  function void ChipmunkSetFontType int
+  function void ChipmunkSetFontSize int
+  function void SetTextSpriteColor int int int
+  function void ChipmunkSetBoldWidth float
+  function void ChipmunkSetEdgeWidth float
+  function void SetTextSpriteEdgeColor int int int
+  function bool ChipmunkGetTextSize string ref_int
+  function float ChipmunkGetFPS
+  function bool ChipmunkStartTransition int
+  function bool ChipmunkUpdate float
+  function bool ChipmunkEndTransition
+  function bool ChipmunkSetDrawMode int
+  function int ChipmunkGetDrawMode
+  function void ChipmunkSetScreenOffset int int
+  function bool ChipmunkSetKeepOldScene bool
+  function bool ChipmunkGetKeepOldScene
+  function bool ChipmunkSaveOldScene
+  function bool ChipmunkWaitFrame
+  function void ChipmunkSetFrameRateLimit bool
+  function bool ChipmunkGetFrameRateLimit
+  function void ChipmunkSetSleepWhenInactive bool
+  function bool ChipmunkGetSleepWhenInactive
+  function void ChipmunkSetFrameSkip bool
+  function bool ChipmunkGetFrameSkip
+  function void ChipmunkSetFrameSkipAllowed bool
+  function bool ChipmunkGetFrameSkipAllowed
+  function void ChipmunkSetFrameSkipBlocked bool
+  function bool ChipmunkGetFrameSkipBlocked
+  function int ChipmunkGetWorkingSetMB
+  function int ChipmunkGetMaxWorkingSetMB
+  function int ChipmunkReserved31
+  function void ChipmunkReserved32
+  function void ChipmunkReserved33
+end
+)";
+
+class SpriteEngineScript : public SpriteEngineTest {
+protected:
+    void SetUp() override { kelp3vm::SetScriptLibraryResolver(&kelp0::CComponentManager::FindScriptLibrary); }
+    void TearDown() override { kelp3vm::SetScriptLibraryResolver(nullptr); }
+};
+
+TEST_F(SpriteEngineScript, AScriptSetsItsStyleMeasuresAndPacesFrames)
+{
+    CSactEngine& engine = Start();
+    engine.SetFrameRateLimit(false);
+    const std::string body = "PUSH 24; CALLHLL ChipmunkSpriteEngine ChipmunkSetFontSize; "
+                             "PUSH 1; PUSH 2; PUSH 3; CALLHLL ChipmunkSpriteEngine SetTextSpriteColor; "
+                             "S_PUSH \"A\"; PUSH_LOCALPAGE; PUSH 0; CALLHLL ChipmunkSpriteEngine ChipmunkGetTextSize; "
+                             "PUSH_LOCALPAGE; PUSH 0; REF; PUSH 0; GT; "
+                             "PUSH 2; CALLHLL ChipmunkSpriteEngine ChipmunkSetDrawMode; "
+                             "CALLHLL ChipmunkSpriteEngine ChipmunkGetDrawMode; "
+                             "PUSH 1; CALLHLL ChipmunkSpriteEngine ChipmunkSetFrameSkip; "
+                             "CALLHLL ChipmunkSpriteEngine ChipmunkUpdateWithSkip; "
+                             "CALLHLL ChipmunkSpriteEngine ChipmunkWaitFrame; "
+                             "CALLHLL ChipmunkSpriteEngine ChipmunkReserved31";
+    testsupport::Outcome outcome = testsupport::RunProgram(testsupport::MainProgram(body, kDeclaration));
+    EXPECT_EQ(outcome.stack, (std::vector<std::int32_t>{1, 1, 0, 0, 1, 1, 0})) << outcome.errors;
+    EXPECT_EQ(engine.GetText().GetProperty().size, 24);
+    EXPECT_EQ(engine.GetText().GetProperty().textColor[2], 3);
+    EXPECT_TRUE(engine.GetFrameSkip());
+}
+
+} // namespace
