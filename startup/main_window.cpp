@@ -396,7 +396,8 @@ void CMainWindow::OnCommand(std::uintptr_t wparam)
     if (code == 0) {
         switch (id) {
         case kCommandScreenshot:
-            // The screenshot command comes with the screenshot files; the IME placement is restored after it.
+            SaveScreenshot(handle_);
+            // The modal dialog moved the text input's font and position.
             inputString_.Reapply();
             return;
         case kCommandReturnToTitle: ConfirmReturnToTitle(); return;
@@ -421,7 +422,7 @@ void CMainWindow::OnCommand(std::uintptr_t wparam)
                 SwitchToFullScreen();
             return;
         case kAccelReturnToTitle: ConfirmReturnToTitle(); return;
-        case kAccelScreenshot: inputString_.Reapply(); return;
+        case kAccelScreenshot: SaveScreenshot(handle_); return;
         default: return;
         }
     }

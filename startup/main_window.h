@@ -115,6 +115,8 @@ public:
     void ShowAbout();
     void OpenManual();
     bool HasManual() const;
+    // Asks where to save the current frame and saves it as BMP or JPEG.
+    void SaveScreenshot(platform::window::Handle owner);
     std::string GetManualPath() const;
 
 private:

@@ -34,4 +34,6 @@ void CSurfaceUpdater::GetImageTransform(int& offsetX, int& offsetY, float& scale
     scaleY = fit.view.height > 0 ? float(fit.fitted.height) / float(fit.view.height) : 1.0f;
 }
 
+bool CSurfaceUpdater::CaptureView(ISurface*) { return true; }
+
 } // namespace kelp0

@@ -1,7 +1,11 @@
 #pragma once
+#include <string>
+
 #include "base/interfaces/interface.h"
 #include "platform/window/window.h"
 #include "startup/window_geometry.h"
+
+class ISurface;
 
 namespace kelp0 {
 
@@ -27,6 +31,11 @@ public:
     bool ClientToView(int& x, int& y) const;
     bool ViewToClient(int& x, int& y) const;
     void GetImageTransform(int& offsetX, int& offsetY, float& scaleX, float& scaleY) const;
+
+    // Copies the current frame into the surface; without a device the surface keeps its contents.
+    bool CaptureView(ISurface* surface);
+    // Saves the current frame as a BMP (type 0) or JPEG (type 1) file.
+    bool Capture(const std::string& fileName, int type);
 
 private:
     ViewFit Fit() const;

@@ -174,6 +174,9 @@ std::intptr_t CFileBrowser::OnCommand(ui::CDialogWindow* dialog, std::uintptr_t 
     case kFilterButton:
         if (!options_.filters.empty()) {
             options_.filterIndex = (options_.filterIndex + 1) % options_.filters.size();
+            if (options_.onFilterChange)
+                dialog->SetItemText(kNameEdit,
+                                    options_.onFilterChange(dialog->GetItemText(kNameEdit), options_.filterIndex));
             Refresh(dialog);
         }
         break;
@@ -241,17 +244,45 @@ void CFileBrowser::PickEntry(ui::CDialogWindow* dialog, std::size_t index)
         dialog->SetItemText(kNameEdit, entry.name);
 }
 
+std::vector<CFileBrowser::SFilter> CFileBrowser::ParseFilterList(const char* list)
+{
+    std::vector<SFilter> filters;
+    for (const char* p = list; p && *p;) {
+        SFilter filter;
+        filter.description = p;
+        p += filter.description.size() + 1;
+        filter.pattern = p;
+        p += filter.pattern.size() + 1;
+        filters.push_back(std::move(filter));
+    }
+    return filters;
+}
+
+std::string CFileBrowser::WithDefaultExtension(const std::string& name) const
+{
+    if (options_.defaultExtension.empty() || !common::GetLowerCaseExtension(common::GetFileNamePart(name)).empty())
+        return name;
+    std::string extension = options_.defaultExtension;
+    if (options_.filterIndex < options_.filters.size()) {
+        const std::string& pattern = options_.filters[options_.filterIndex].pattern;
+        if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 &&
+            pattern.find_first_of("*?;", 2) == std::string::npos)
+            extension = pattern.substr(2);
+    }
+    return name + "." + extension;
+}
+
 void CFileBrowser::Confirm(ui::CDialogWindow* dialog)
 {
-    const std::string name = dialog->GetItemText(kNameEdit);
-    if (name.empty() || HasWildcard(name))
+    const std::string typed = dialog->GetItemText(kNameEdit);
+    if (typed.empty() || HasWildcard(typed))
         return;
-    const std::string full = Absolute(name);
-    if (filesystem::FolderExists(full)) {
+    if (filesystem::FolderExists(Absolute(typed))) {
         dialog->SetItemText(kNameEdit, "");
-        Enter(dialog, full);
+        Enter(dialog, Absolute(typed));
         return;
     }
+    const std::string full = Absolute(WithDefaultExtension(typed));
     // A path the caller's buffer cannot hold is not offered back.
     if (full.size() > options_.maxPathLength)
         return;

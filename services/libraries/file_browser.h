@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
         std::vector<SFilter> filters; // none: every file is shown
         std::size_t filterIndex = 0;
         std::size_t maxPathLength = 511;
+        // Without the dot; a typed name without an extension gets the chosen
+        // filter's single extension, or this one.
+        std::string defaultExtension;
+        // When set, picking another filter replaces the name box's text with its answer.
+        std::function<std::string(const std::string& name, std::size_t filterIndex)> onFilterChange;
     };
 
     explicit CFileBrowser(SOptions options);
@@ -46,6 +52,8 @@ public:
     // Modal over owner; true when the user confirmed a file, whose full path Path() then gives.
     bool Show(void* owner);
     const std::string& Path() const { return path_; }
+    // The filter shown when the dialog ended (0-based).
+    std::size_t FilterIndex() const { return options_.filterIndex; }
 
     std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam,
                                std::intptr_t lparam) override;
@@ -56,6 +64,8 @@ public:
 
     // "a\.\b\..\c" as "a\c", without a trailing '\' except at a root; "..": nothing above a root.
     static std::string Normalise(const std::string& path);
+    // The pairs of a system filter list (description NUL pattern NUL ..., ended by an extra NUL).
+    static std::vector<SFilter> ParseFilterList(const char* list);
     // Whether the name matches one of the pattern's ';'-separated wildcards.
     static bool MatchesFilter(const std::string& pattern, const std::string& name);
 
@@ -71,6 +81,7 @@ private:
     void PickEntry(platform::ui::CDialogWindow* dialog, std::size_t index);
     void Confirm(platform::ui::CDialogWindow* dialog);
     std::string Absolute(const std::string& path) const;
+    std::string WithDefaultExtension(const std::string& name) const;
 
     SOptions options_;
     void* owner_ = nullptr;

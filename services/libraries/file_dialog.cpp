@@ -99,14 +99,7 @@ bool CFileDlg::Show()
     options.fileName = record.file;
     options.maxPathLength = record.maxFile;
     options.filterIndex = record.filterIndex > 0 ? record.filterIndex - 1 : 0;
-    for (const char* p = record.filter; p && *p;) {
-        CFileBrowser::SFilter filter;
-        filter.description = p;
-        p += filter.description.size() + 1;
-        filter.pattern = p;
-        p += filter.pattern.size() + 1;
-        options.filters.push_back(std::move(filter));
-    }
+    options.filters = CFileBrowser::ParseFilterList(record.filter);
     // Nothing here changes the process's current folder, so there is none to restore.
     CFileBrowser browser(std::move(options));
     if (!browser.Show(record.owner))

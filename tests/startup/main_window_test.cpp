@@ -1,6 +1,7 @@
 // The game window driven headless: its pump, input counting, menu commands and close sequence.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -15,10 +16,15 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/window/window.h"
+#include "platform/fs/native_path.h"
+#include "platform/text/sjis.h"
 #include "services/input/ibis_input_engine.h"
+#include "services/libraries/file_browser.h"
 #include "startup/main_system.h"
 #include "tests/services/input/input_fakes.h"
 #include "tests/support/fake_vm.h"
+#include "tests/support/message_capture.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_support.h"
 #include "vm/jaffa_vm_module.h"
 
@@ -331,6 +337,98 @@ TEST_F(MainWindowTest, TheTopRowInFullScreenBringsDownTheMenuWhichHandsOnItsComm
     window.PumpMessages();
     window.DrainMessages();
     EXPECT_TRUE(menu.IsClosed());
+    mainSystem_.Shutdown();
+}
+
+// "Window_" + eight digits + "_" + six digits + "." + extension.
+bool IsShotName(const std::string& name, const std::string& extension)
+{
+    const std::string shape = "Window_########_######." + extension;
+    if (name.size() != shape.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (shape[i] == '#' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != shape[i])
+            return false;
+    return true;
+}
+
+TEST_F(MainWindowTest, ScreenshotCommandSavesTheFrameAndRemembersFolderAndType)
+{
+    using filedialog::CFileBrowser;
+    using platform::text::Sjis;
+    using Send = testsupport::ScriptedDialogs::Send;
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::ScopedDialogProvider scoped(dialogs);
+    testsupport::MessageCapture messages;
+    const std::string defaultFolder = platform::fs::FromNativePath(game_.Join("Screenshot"));
+    const std::string otherFolder = platform::fs::FromNativePath(game_.Join("other"));
+    std::filesystem::create_directories(game_.Join("other"));
+    struct Offer {
+        std::string folder, name, filter;
+    } offer;
+    const auto command = [&](std::uintptr_t wparam,
+                             std::function<void(platform::ui::CDialogWindow&, const Send&)> act) {
+        dialogs.script = [&offer, act](platform::ui::CDialogWindow& w, const Send& send) {
+            offer = {w.GetItemText(CFileBrowser::kFolderText), w.GetItemText(CFileBrowser::kNameEdit),
+                     w.GetItemText(CFileBrowser::kFilterText)};
+            act(w, send);
+        };
+        pw::PostMessage(window.GetHandle(), pw::WM_COMMAND, wparam, 0);
+        window.PumpMessages();
+    };
+    const auto ok = [](platform::ui::CDialogWindow&, const Send& send) { send(platform::ui::kOkCommand); };
+    const auto cancel = [](platform::ui::CDialogWindow&, const Send& send) { send(platform::ui::kCancelCommand); };
+    const std::string bmpFilter = Sjis("ﾋﾞｯﾄﾏｯﾌﾟﾌｧｲﾙ (*.bmp)");
+    const std::string jpegFilter = Sjis("JPEGﾌｧｲﾙ (*.jpg)");
+
+    // First time: the default folder, the game name with date and time, BMP; the view's frame is saved.
+    command(40001, ok);
+    EXPECT_EQ(offer.folder, defaultFolder);
+    EXPECT_TRUE(IsShotName(offer.name, "bmp")) << offer.name;
+    EXPECT_EQ(offer.filter, bmpFilter);
+    const std::string first = game_.Join("Screenshot/" + offer.name);
+    ASSERT_TRUE(std::filesystem::exists(first));
+    EXPECT_EQ(std::filesystem::file_size(first), 54u + 3072u * 768u);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "スクリーンショットを保存しました\n【 " + defaultFolder + "\\" + offer.name + " 】");
+    EXPECT_EQ(testsupport::ReadWholeFile(SaveFile("ScreenshotSaveType.sav")), std::string("SST\0\0\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(testsupport::ReadWholeFile(SaveFile("ScreenshotFolderPath.sav")),
+              std::string("SSF\0\0\0\0\0", 8) + defaultFolder + '\0');
+
+    // A JPEG into another folder: the filter swaps the extension, a typed folder is entered.
+    command(40001, [](platform::ui::CDialogWindow& w, const Send& send) {
+        send(CFileBrowser::kFilterButton);
+        EXPECT_TRUE(IsShotName(w.GetItemText(CFileBrowser::kNameEdit), "jpg"));
+        w.SetItemText(CFileBrowser::kNameEdit, "..\\other");
+        send(platform::ui::kOkCommand);
+        w.SetItemText(CFileBrowser::kNameEdit, "pic");
+        send(platform::ui::kOkCommand);
+    });
+    const std::string jpeg = testsupport::ReadWholeFile(game_.Join("other/pic.jpg"));
+    ASSERT_GT(jpeg.size(), 2u);
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(messages.texts.size(), 2u);
+
+    // Alt+S opens there with the JPEG filter; cancelling changes nothing.
+    const std::string folderFile = testsupport::ReadWholeFile(SaveFile("ScreenshotFolderPath.sav"));
+    EXPECT_EQ(folderFile, std::string("SSF\0\0\0\0\0", 8) + otherFolder + '\0');
+    command(40022 | (1u << 16), cancel);
+    EXPECT_EQ(offer.folder, otherFolder);
+    EXPECT_TRUE(IsShotName(offer.name, "jpg")) << offer.name;
+    EXPECT_EQ(offer.filter, jpegFilter);
+    EXPECT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(testsupport::ReadWholeFile(SaveFile("ScreenshotFolderPath.sav")), folderFile);
+
+    // A removed folder and an unknown type fall back to the defaults without a word.
+    std::filesystem::remove_all(game_.Join("other"));
+    game_.Write("SaveData/ScreenshotSaveType.sav", std::string("SST\0\0\0\0\0\2\0\0\0", 12));
+    command(40001, cancel);
+    EXPECT_EQ(offer.folder, defaultFolder);
+    EXPECT_EQ(offer.filter, bmpFilter);
+    EXPECT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(dialogs.runs, 4);
     mainSystem_.Shutdown();
 }
 

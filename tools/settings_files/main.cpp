@@ -1,6 +1,8 @@
 // Writes the run-time's settings files by hand:
 //   tobin_settings_files volume OUT [VOLUME[:m] ...] [--count N]
 //   tobin_settings_files window OUT [--version N] [FIELD=VALUE ...]
+//   tobin_settings_files shotfolder OUT FOLDER
+//   tobin_settings_files shottype OUT TYPE
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: tobin_settings_files volume OUT [VOLUME[:m] ...] [--count N]\n"
                  "       tobin_settings_files window OUT [--version N] [FIELD=VALUE ...]\n"
+                 "       tobin_settings_files shotfolder OUT FOLDER\n"
+                 "       tobin_settings_files shottype OUT TYPE\n"
                  "fields: keep, filter, presenter, restore, minimise, confirmtitle, confirmquit,\n"
                  "        fullscreen, left, top, width, height\n");
     return 2;
@@ -108,6 +112,13 @@ int main(int argc, char** argv)
                 return Usage();
         }
         bytes = settingsfiles::MakeWindowSettingSav(static_cast<std::int32_t>(version), fields);
+    } else if (kind == "shotfolder" && argc == 4) {
+        bytes = settingsfiles::MakeScreenshotFolderSav(argv[3]);
+    } else if (kind == "shottype" && argc == 4) {
+        long type = 0;
+        if (!ParseInt(argv[3], type))
+            return Usage();
+        bytes = settingsfiles::MakeScreenshotTypeSav(static_cast<std::int32_t>(type));
     } else {
         return Usage();
     }

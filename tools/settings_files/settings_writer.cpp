@@ -49,4 +49,19 @@ std::size_t WindowSettingSavSize(std::int32_t version)
     return size;
 }
 
+std::vector<unsigned char> MakeScreenshotFolderSav(const std::string& folder, const std::string& tag,
+                                                   std::int32_t version)
+{
+    bytes::CByteWriter out;
+    out.WriteString(tag.c_str()).WriteInt(version).WriteString(folder.c_str());
+    return out.GetBuffer();
+}
+
+std::vector<unsigned char> MakeScreenshotTypeSav(std::int32_t type, const std::string& tag, std::int32_t version)
+{
+    bytes::CByteWriter out;
+    out.WriteString(tag.c_str()).WriteInt(version).WriteInt(type);
+    return out.GetBuffer();
+}
+
 } // namespace settingsfiles

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Writers of the run-time's small settings files, for fixtures and for hand use.
@@ -36,5 +37,13 @@ std::vector<unsigned char> MakeWindowSettingSav(std::int32_t version, const Wind
 
 // Size of "WindowSetting.sav" for a version (0-4 and above as 4).
 std::size_t WindowSettingSavSize(std::int32_t version);
+
+// "ScreenshotFolderPath.sav": tag and NUL, version, the folder and its NUL.
+std::vector<unsigned char> MakeScreenshotFolderSav(const std::string& folder, const std::string& tag = "SSF",
+                                                   std::int32_t version = 0);
+
+// "ScreenshotSaveType.sav": tag and NUL, version, the type.
+std::vector<unsigned char> MakeScreenshotTypeSav(std::int32_t type, const std::string& tag = "SST",
+                                                 std::int32_t version = 0);
 
 } // namespace settingsfiles

@@ -18,6 +18,7 @@
 #include "services/libraries/file_dialog.h"
 #include "tests/services/libraries/script_views.h"
 #include "tests/support/fake_main_system.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_support.h"
 
 using filedialog::CFileBrowser;
@@ -81,30 +82,7 @@ TEST(FileBrowserPaths, NormaliseAndMatch)
     EXPECT_FALSE(CFileBrowser::MatchesFilter("", "x.jpg"));
 }
 
-// Plays the user: runs the script against the live dialog, sending commands.
-class ScriptedDialogs final : public ui::IDialogProvider {
-public:
-    using Send = std::function<void(int command)>;
-    std::function<void(ui::CDialogWindow&, const Send&)> script;
-    int runs = 0;
-    void* owner = nullptr;
-
-    std::intptr_t RunModal(const ui::DialogTemplate& dialogTemplate, void* ownerWindow, ui::DialogProcedure procedure,
-                           std::intptr_t param, std::intptr_t defaultResult) override
-    {
-        ++runs;
-        owner = ownerWindow;
-        ui::CDialogWindow window(dialogTemplate);
-        procedure(&window, ui::WM_INITDIALOG, 0, param);
-        const Send send = [&](int command) {
-            if (!window.Ended())
-                procedure(&window, ui::WM_COMMAND, static_cast<std::uintptr_t>(command), 0);
-        };
-        if (script)
-            script(window, send);
-        return window.Ended() ? window.Result() : defaultResult;
-    }
-};
+using testsupport::ScriptedDialogs;
 
 std::vector<std::string> Entries(const ui::CDialogWindow& window)
 {
