@@ -4,6 +4,7 @@
 
 #include "parts/core/gui_component.h"
 #include "parts/core/parts_controller.h"
+#include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 
 namespace partsengine {
@@ -145,45 +146,107 @@ bool CGUIPartsView::Load(fileimage::CFileImageAnalyser& image, bool)
     return ok;
 }
 
+CGUIWidgetModel CGUIWidgetModel::ForType(int type)
+{
+    CGUIWidgetModel m;
+    // Labels are black but for the check box's.
+    const bool whiteText = type == kCheckBoxView;
+    if (!whiteText)
+        m.style = CCharSpriteProperty(0, 16, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0);
+    switch (type) {
+    case kButtonView: m.width = 200, m.height = 30; break;
+    case kCheckBoxView: m.width = 16, m.height = 16, m.textAlign = 4; break;
+    case kVScrollbarView: m.width = 24, m.height = 256; break;
+    case kHScrollbarView: m.width = 256, m.height = 24; break;
+    case kTextBoxView: m.width = 200, m.height = 30; break;
+    case kListBoxView: m.width = 200, m.height = 150; break;
+    case kComboBoxView: m.width = 200, m.height = 16; break;
+    case kMultiTextBoxView: m.width = 256, m.height = 256; break;
+    default: break;
+    }
+    m.innerHeight = m.height - m.margin;
+    return m;
+}
+
+namespace {
+
+// The model's fields in record order, so that saving and loading cannot drift apart.
+template <class Model, class Visit>
+void VisitFields(Model& m, Visit&& visit)
+{
+    visit(m.width), visit(m.height), visit(m.draggable), visit(m.enabled), visit(m.pixelDetection);
+    for (auto& c : m.color)
+        visit(c);
+    visit(m.style), visit(m.cursorSound), visit(m.clickSound), visit(m.cgName), visit(m.partNames), visit(m.text);
+    visit(m.textAlign), visit(m.charSpacing), visit(m.lineSpacing), visit(m.showLabel), visit(m.checked);
+    visit(m.x), visit(m.y), visit(m.buttonLength1), visit(m.buttonLength2), visit(m.total), visit(m.visible);
+    visit(m.position), visit(m.ratio), visit(m.step);
+    visit(m.margin), visit(m.innerHeight), visit(m.maxLength), visit(m.readOnly), visit(m.scriptValue);
+    visit(m.scriptValue2);
+    visit(m.itemHeight), visit(m.listValueA), visit(m.listValueB), visit(m.scrollPos), visit(m.items);
+    visit(m.selection), visit(m.cursorIndex);
+    visit(m.layoutMode), visit(m.wrap), visit(m.lengthLimit), visit(m.layoutOrigin);
+    for (auto& margin : m.margins)
+        visit(margin);
+    visit(m.members);
+}
+
+struct FieldWriter {
+    fileimage::CFileImageMaker& image;
+    void operator()(int v) { image.WriteInt(v); }
+    void operator()(bool v) { image.WriteU8(v); }
+    void operator()(float v) { image.WriteFloat(v); }
+    void operator()(const std::string& v) { image.WriteString(v.c_str()); }
+    void operator()(const CCharSpriteProperty& v) { WriteCharSpriteProperty(image, v); }
+    template <class T>
+    void operator()(const std::vector<T>& list)
+    {
+        image.WriteU32(std::uint32_t(list.size()));
+        for (const T& v : list)
+            (*this)(v);
+    }
+};
+
+// Stops at the first field that fails; lists grow as their entries are read.
+struct FieldReader {
+    fileimage::CFileImageAnalyser& image;
+    bool ok = true;
+    void operator()(int& v) { ok = ok && image.ReadInt(v); }
+    void operator()(bool& v) { ok = ok && image.ReadBool(v); }
+    void operator()(float& v) { ok = ok && image.ReadFloat(v); }
+    void operator()(std::string& v) { ok = ok && image.ReadString(v); }
+    void operator()(CCharSpriteProperty& v) { ok = ok && ReadCharSpriteProperty(image, v); }
+    template <class T>
+    void operator()(std::vector<T>& list)
+    {
+        std::uint32_t count = 0;
+        ok = ok && image.ReadU32(count);
+        list.clear();
+        for (std::uint32_t i = 0; ok && i < count; ++i) {
+            T v{};
+            (*this)(v);
+            if (ok)
+                list.push_back(std::move(v));
+        }
+    }
+};
+
+} // namespace
+
 bool CGUIWidgetView::Save(fileimage::CFileImageMaker& image) const
 {
-    image.WriteString(model.cgName.c_str());
-    image.WriteString(model.text.c_str());
-    WriteCharSpriteProperty(image, model.style);
-    image.WriteU8(model.checked);
-    image.WriteU32(std::uint32_t(model.items.size()));
-    for (const std::string& item : model.items)
-        image.WriteString(item.c_str());
-    image.WriteInt(model.selection).WriteInt(model.total).WriteInt(model.visible).WriteInt(model.position);
-    image.WriteFloat(model.ratio);
-    image.WriteU32(std::uint32_t(model.members.size()));
-    for (int m : model.members)
-        image.WriteInt(m);
+    FieldWriter writer{image};
+    VisitFields(model, writer);
     return true;
 }
 
 bool CGUIWidgetView::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
 {
     CGUIWidgetModel m;
-    std::uint32_t count = 0;
-    if (!image.ReadString(m.cgName) || !image.ReadString(m.text) || !ReadCharSpriteProperty(image, m.style) ||
-        !ReadFlag(image, m.checked) || !image.ReadU32(count))
+    FieldReader reader{image};
+    VisitFields(m, reader);
+    if (!reader.ok)
         return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string item;
-        if (!image.ReadString(item))
-            return false;
-        m.items.push_back(std::move(item));
-    }
-    if (!image.ReadInt(m.selection) || !image.ReadInt(m.total) || !image.ReadInt(m.visible) ||
-        !image.ReadInt(m.position) || !image.ReadFloat(m.ratio) || !image.ReadU32(count))
-        return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        int member = 0;
-        if (!image.ReadInt(member))
-            return false;
-        m.members.push_back(member);
-    }
     if (dropLinks)
         m.members.clear();
     model = std::move(m);
@@ -206,6 +269,16 @@ void CGUIWidgetView::UnlockUpdate()
         rebuildDue_ = false, dirty = true;
 }
 
+void CGUIWidgetView::SetSize(int width, int height)
+{
+    if (model.width == width && model.height == height)
+        return;
+    model.width = width;
+    model.height = height;
+    model.innerHeight = height - model.margin;
+    OnModelUpdate();
+}
+
 void CGUIWidgetView::SetTextStyle(const CCharSpriteProperty& style)
 {
     if (model.style != style)
@@ -214,14 +287,51 @@ void CGUIWidgetView::SetTextStyle(const CCharSpriteProperty& style)
 
 void CGUIWidgetView::SetCGName(const std::string& name)
 {
-    if (model.cgName != name)
-        model.cgName = name, OnModelUpdate();
+    if (model.cgName == name)
+        return;
+    static const std::vector<const char*> kButton = {"／通常", "／オン", "／ダウン", "／無効"};
+    static const std::vector<const char*> kCheckBox = {"／通常",           "／オン",           "／ダウン",
+                                                       "／チェック／通常", "／チェック／オン", "／チェック／ダウン"};
+    static const std::vector<const char*> kVBar = {"／上ボタン", "／下ボタン", "／バー", "／背景"};
+    static const std::vector<const char*> kHBar = {"／左ボタン", "／右ボタン", "／バー", "／背景"};
+    static const std::vector<const char*> kMultiText = {"／横スクロール", "／縦スクロール", "／背景"};
+    static const std::vector<const char*> kNone;
+    const int type = GetType();
+    const auto& suffixes = type == kButtonView ? kButton
+        : type == kCheckBoxView                ? kCheckBox
+        : type == kVScrollbarView              ? kVBar
+        : type == kHScrollbarView              ? kHBar
+        : type == kMultiTextBoxView            ? kMultiText
+                                               : kNone;
+    model.cgName = name;
+    model.partNames.clear();
+    for (const char* suffix : suffixes)
+        model.partNames.push_back(name + platform::text::Sjis(suffix));
+    OnModelUpdate();
 }
 
 void CGUIWidgetView::SetText(const std::string& text)
 {
     if (model.text != text)
         model.text = text, OnModelUpdate();
+}
+
+void CGUIWidgetView::SetLimitedText(const std::string& text)
+{
+    if (model.text == text)
+        return;
+    model.text = text;
+    TruncateSjisString(model.text, model.maxLength);
+    OnModelUpdate();
+}
+
+void CGUIWidgetView::SetMaxLength(int length)
+{
+    if (model.maxLength == length)
+        return;
+    model.maxLength = length;
+    TruncateSjisString(model.text, length);
+    OnModelUpdate();
 }
 
 void CGUIWidgetView::SetChecked(bool checked)
@@ -233,35 +343,50 @@ void CGUIWidgetView::SetChecked(bool checked)
     Subject().Notify(MakeEvent(kCheckChange, checked ? 1 : 0));
 }
 
-void CGUIWidgetView::UpdateRatio()
+namespace {
+
+// Held to 0..1; not below 1 (a NaN too) reads as 1, so a zero range gives 1.
+float HoldRatio(float ratio)
 {
-    const int range = std::max(model.total - model.visible, 0);
-    model.ratio = range > 0 ? float(model.position) / float(range) : 0.0f;
+    if (!(ratio < 1.0f))
+        ratio = 1.0f;
+    return ratio > 0.0f ? ratio : 0.0f;
 }
+
+} // namespace
 
 void CGUIWidgetView::SetRange(int total, int visible)
 {
+    if (model.total == total && model.visible == visible)
+        return;
     model.total = total;
     model.visible = visible;
+    // The position is set again so that it is held to the new range.
     SetPosition(model.position);
-    UpdateRatio();
+    OnModelUpdate();
 }
 
 void CGUIWidgetView::SetPosition(int position)
 {
-    position = std::clamp(position, 0, std::max(model.total - model.visible, 0));
-    if (position == model.position)
+    const int range = std::max(model.total - model.visible, 0);
+    position = std::min(position, range);
+    if (position < 1)
+        position = 0;
+    const float ratio = range > 0 ? HoldRatio(float(position) / float(range)) : 1.0f;
+    if (position == model.position && ratio == model.ratio)
         return;
     model.position = position;
-    UpdateRatio();
+    model.ratio = ratio;
     OnModelUpdate();
 }
 
 void CGUIWidgetView::SetPositionRatio(float ratio)
 {
-    ratio = std::clamp(ratio, 0.0f, 1.0f);
+    ratio = HoldRatio(ratio);
     const int range = std::max(model.total - model.visible, 0);
-    const int position = std::min(int(float(range) * ratio), range);
+    int position = std::min(int(float(range) * ratio), range);
+    if (position < 1)
+        position = 0;
     if (position == model.position && ratio == model.ratio)
         return;
     model.position = position;
@@ -281,6 +406,23 @@ void CGUIWidgetView::InsertItem(int index, const std::string& text)
 {
     index = std::clamp(index, 0, int(model.items.size()));
     model.items.insert(model.items.begin() + index, text);
+    OnModelUpdate();
+}
+
+void CGUIWidgetView::SetItemText(int index, const std::string& text)
+{
+    if (index < 0 || index >= int(model.items.size()))
+        return;
+    model.items[std::size_t(index)] = text;
+    OnModelUpdate();
+}
+
+void CGUIWidgetView::RemoveItem(int index)
+{
+    if (index < 0 || index >= int(model.items.size()))
+        return;
+    model.items.erase(model.items.begin() + index);
+    model.selection = index - 1;
     OnModelUpdate();
 }
 

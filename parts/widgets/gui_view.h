@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,25 +144,68 @@ private:
     int restartFlags_[4] = {0, 0, 0, 0};
 };
 
-// The values a widget's model keeps until the widgets are built.
+// The values a widget's model keeps until the widgets are built; one layout
+// for every widget type, each type reading the fields it has.
 struct CGUIWidgetModel {
-    std::string cgName;
-    std::string text;
+    // Defaults of a fresh widget of the type.
+    static CGUIWidgetModel ForType(int type);
+
+    int width = 0;
+    int height = 0;
+    bool draggable = false;
+    bool enabled = true; // buttons: the script calls it the spare flag
+    bool pixelDetection = false;
+    std::array<int, 3> color{200, 200, 200};
     CCharSpriteProperty style;
+    int cursorSound = 0;
+    int clickSound = 0;
+    std::string cgName;                 // combo boxes: the first name
+    std::vector<std::string> partNames; // derived from cgName
+    std::string text;                   // combo boxes: the second name
+    int textAlign = 5;
+    int charSpacing = 0;
+    int lineSpacing = 0;
+    bool showLabel = false;
     bool checked = false;
-    std::vector<std::string> items;
-    int selection = -1;
-    int total = 0;
-    int visible = 0;
+    // Scroll bars, and the list box's own bar.
+    int x = 0;
+    int y = 0;
+    int buttonLength1 = 24;
+    int buttonLength2 = 24;
+    int total = 100;
+    int visible = 1;
     int position = 0;
     float ratio = 0.0f;
+    int step = 1;
+    // Text boxes.
+    int margin = 6;
+    int innerHeight = 0;
+    int maxLength = 2000;
+    bool readOnly = false;
+    int scriptValue = 0;
+    int scriptValue2 = 0;
+    // List and combo boxes.
+    int itemHeight = 16;
+    int listValueA = 8;
+    int listValueB = 2;
+    int scrollPos = 0;
+    std::vector<std::string> items;
+    int selection = -1;
+    int cursorIndex = -1;
+    // Layout boxes.
+    int layoutMode = 1;
+    bool wrap = false;
+    int lengthLimit = 200;
+    int layoutOrigin = 1;
+    std::array<int, 4> margins{};
+    // Radio-button boxes.
     std::vector<int> members;
 };
 
 // A widget view of types 0-9: keeps its model's values and saves them.
 class CGUIWidgetView : public CGUIView {
 public:
-    using CGUIView::CGUIView;
+    CGUIWidgetView(CGUIComponent* component, int type) : CGUIView(component), model(CGUIWidgetModel::ForType(type)) {}
     bool Save(fileimage::CFileImageMaker& image) const override;
     // While locked, model changes only note that a rebuild is due; unlocking rebuilds once.
     void OnModelUpdate() override;
@@ -170,12 +214,28 @@ public:
     bool IsUpdateLocked() const { return locked_; }
     bool Load(fileimage::CFileImageAnalyser& image, bool dropLinks) override;
 
+    // Setters that store a changed value and tell the view (notify = true) or only store it.
+    template <class T>
+    void Set(T& field, const T& value, bool notify = true)
+    {
+        if (field == value)
+            return;
+        field = value;
+        if (notify)
+            OnModelUpdate();
+    }
+    // Both together; a text box's inner height follows.
+    void SetSize(int width, int height);
     void SetTextStyle(const CCharSpriteProperty& style);
+    // Stores the base name and derives the part names from it by the type's suffixes.
     void SetCGName(const std::string& name);
     void SetText(const std::string& text);
+    // Text boxes: the text and its limit in Shift-JIS characters.
+    void SetLimitedText(const std::string& text);
+    void SetMaxLength(int length);
     // Check boxes: a change sends event 22.
     void SetChecked(bool checked);
-    // Scroll bars: held to 0..max(total - visible, 0); the ratio follows.
+    // Scroll bars: held to 0..max(total - visible, 0); the ratio follows (1 for a zero range).
     void SetRange(int total, int visible);
     void SetPosition(int position);
     void SetPositionRatio(float ratio);
@@ -184,12 +244,13 @@ public:
     // List boxes: selects and sends event 23 with the requested index.
     void SetSelection(int index);
     void InsertItem(int index, const std::string& text);
+    void SetItemText(int index, const std::string& text);
+    // Out of range: nothing; else the item before it is selected.
+    void RemoveItem(int index);
 
     CGUIWidgetModel model;
 
 private:
-    void UpdateRatio();
-
     bool locked_ = false;
     bool rebuildDue_ = false;
 };
@@ -197,7 +258,7 @@ private:
 #define PARTS_WIDGET_VIEW(Name, Type)                                                                                  \
     class Name final : public CGUIWidgetView {                                                                         \
     public:                                                                                                            \
-        using CGUIWidgetView::CGUIWidgetView;                                                                          \
+        explicit Name(CGUIComponent* component) : CGUIWidgetView(component, Type) {}                                   \
         int GetType() const override { return Type; }                                                                  \
     };
 PARTS_WIDGET_VIEW(CGUIButtonView, kButtonView)

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,6 +13,7 @@
 #include "base/interfaces/string.h"
 #include "parts/core/library/parts_library.h"
 #include "parts/widgets/gui_view.h"
+#include "platform/text/sjis.h"
 #include "startup/component_manager.h"
 #include "tests/support/parts_harness.h"
 #include "tests/support/script_machine.h"
@@ -695,6 +697,154 @@ TEST(PartsNumeral, GlyphWidthsOfAShortListAreFollowedByZeros)
     r.I(13) = 4; // no slot 4: untouched
     r.Call(126, &r.ints, &r.floats, &r.strings);
     EXPECT_EQ(r.I(1), 9);
+}
+
+// --- Buttons, check boxes, scroll bars ---
+
+// Each getter on a fresh part makes it the widget and answers the widget's default.
+TEST(PartsWidgets, GettersMakeTheWidgetAndAnswerItsDefaults)
+{
+    partstest::EngineHarness h;
+    struct Case {
+        int function;
+        int view;
+        std::intptr_t expected;
+    };
+    const Case cases[] = {
+        {114, kButtonView, 0},       {116, kButtonView, 1},      {118, kButtonView, 0},
+        {120, kButtonView, 200},     {122, kButtonView, 200},    {127, kButtonView, 0},
+        {135, kCheckBoxView, 0},     {137, kCheckBoxView, 0},    {141, kCheckBoxView, 200},
+        {154, kVScrollbarView, 0},   {159, kVScrollbarView, 24}, {160, kVScrollbarView, 24},
+        {166, kVScrollbarView, 100}, {167, kVScrollbarView, 1},  {168, kVScrollbarView, 0},
+        {170, kVScrollbarView, 1},   {181, kHScrollbarView, 24}, {187, kHScrollbarView, 100},
+        {191, kHScrollbarView, 1},
+    };
+    int part = 100;
+    for (const Case& c : cases) {
+        Call(44, {++part, FloatWord(0), FloatWord(0)}); // a plain part first
+        EXPECT_EQ(Call(c.function, {part}), c.expected) << c.function;
+        EXPECT_EQ(h.stack().FindComponent(part)->GetViewType(), c.view) << c.function;
+    }
+    Call(114, {200});
+    const CGUIWidgetModel& button = h.stack().FindComponent(200)->GetWidgetView()->model;
+    EXPECT_EQ(std::pair(button.width, button.height), std::pair(200, 30));
+    Call(135, {201});
+    const CGUIWidgetModel& box = h.stack().FindComponent(201)->GetWidgetView()->model;
+    EXPECT_EQ(std::pair(box.width, box.height), std::pair(16, 16));
+    EXPECT_EQ(box.style.textColor[0], 255); // check box text is white, button text black
+    EXPECT_EQ(button.style.textColor[0], 0);
+}
+
+TEST(PartsWidgets, ValuesArriveInArgumentOrderAndEqualValuesTellNothing)
+{
+    partstest::EngineHarness h;
+    Call(119, {3, 1, 300, -2}); // unclamped
+    EXPECT_EQ((std::vector{Call(120, {3}), Call(121, {3}), Call(122, {3})}), (std::vector<std::intptr_t>{1, 300, -2}));
+    Call(125, {3, 11});
+    Call(126, {3, 12});
+    EXPECT_EQ(Call(127, {3}), 11);
+    EXPECT_EQ(Call(128, {3}), 12);
+    Call(112, {3, 40, 50});
+    CGUIWidgetView* w = h.stack().FindComponent(3)->GetWidgetView();
+    EXPECT_EQ(std::pair(w->model.width, w->model.height), std::pair(40, 50));
+    w->dirty = false;
+    Call(112, {3, 40, 50});
+    Call(119, {3, 1, 300, -2});
+    Call(113, {3, 0});
+    EXPECT_FALSE(w->dirty);
+    Call(113, {3, 1});
+    EXPECT_TRUE(w->dirty);
+    EXPECT_EQ(Call(114, {3}), 1);
+    // Sounds of a check box, and a scroll bar's place and step, are stored without a rebuild.
+    Call(144, {4, 5});
+    CGUIWidgetView* box = h.stack().FindComponent(4)->GetWidgetView();
+    box->dirty = false;
+    Call(145, {4, 6});
+    Call(152, {5, 7});
+    CGUIWidgetView* bar = h.stack().FindComponent(5)->GetWidgetView();
+    bar->dirty = false;
+    Call(153, {5, 8});
+    Call(165, {5, 3});
+    EXPECT_FALSE(box->dirty || bar->dirty);
+    EXPECT_EQ((std::vector{Call(146, {4}), Call(147, {4}), Call(154, {5}), Call(155, {5}), Call(170, {5})}),
+              (std::vector<std::intptr_t>{5, 6, 7, 8, 3}));
+}
+
+TEST(PartsWidgets, CGNamesDeriveTheKindsPartNames)
+{
+    partstest::EngineHarness h;
+    Text base("box");
+    const auto b = reinterpret_cast<std::intptr_t>(&base);
+    Call(148, {6, b});
+    Call(192, {7, b});
+    Call(129, {8, b});
+    auto names = [&](int part) { return h.stack().FindComponent(part)->GetWidgetView()->model.partNames; };
+    const std::string s = platform::text::Sjis("box／");
+    EXPECT_EQ(names(6).size(), 6u);
+    EXPECT_EQ(names(6)[3], s + platform::text::Sjis("チェック／通常"));
+    EXPECT_EQ(names(7),
+              (std::vector<std::string>{s + platform::text::Sjis("左ボタン"), s + platform::text::Sjis("右ボタン"),
+                                        s + platform::text::Sjis("バー"), s + platform::text::Sjis("背景")}));
+    EXPECT_EQ(names(8).back(), s + platform::text::Sjis("無効"));
+    Text out("old");
+    Call(193, {7, reinterpret_cast<std::intptr_t>(&out)});
+    EXPECT_EQ(out.text, "box");
+    Call(151, {6, reinterpret_cast<std::intptr_t>(&out)});
+    EXPECT_EQ(out.text, "");
+}
+
+TEST(PartsWidgets, ScrollBarPositionsAndRatiosStayInRange)
+{
+    partstest::EngineHarness h;
+    Call(163, {9, 50});
+    EXPECT_EQ(Call(168, {9}), 50);
+    Call(161, {9, 10}); // total 10, visible 1: the position is held to 9
+    EXPECT_EQ(Call(168, {9}), 9);
+    EXPECT_EQ(CallFloat(169, {9}), 1.0f);
+    Call(164, {9, FloatWord(1.5f)});
+    EXPECT_EQ(Call(168, {9}), 9);
+    EXPECT_EQ(CallFloat(169, {9}), 1.0f);
+    Call(164, {9, FloatWord(0.5f)});
+    EXPECT_EQ(Call(168, {9}), 4);
+    Call(163, {9, -3});
+    EXPECT_EQ(Call(168, {9}), 0);
+    Call(183, {10, 200}); // visible beyond the total: no range, position 0, ratio 1
+    Call(184, {10, 5});
+    EXPECT_EQ(Call(189, {10}), 0);
+    EXPECT_EQ(CallFloat(190, {10}), 1.0f);
+    Call(185, {10, FloatWord(std::numeric_limits<float>::quiet_NaN())});
+    EXPECT_EQ(CallFloat(190, {10}), 1.0f);
+    EXPECT_EQ(Call(167, {10}), 1); // reading the vertical kind replaced the horizontal bar
+}
+
+TEST(PartsWidgets, CheckingSendsEventTwentyTwoOnlyOnAChange)
+{
+    partstest::EngineHarness h;
+    Call(136, {12, 1});
+    Call(136, {12, 1});
+    Call(136, {12, 0});
+    EXPECT_EQ(h.Drain(), (std::vector<std::string>{"12:22(1)", "12:22(0)"}));
+    EXPECT_EQ(Call(137, {12}), 0);
+}
+
+TEST(PartsWidgets, TextStyleGettersWriteAllTenOrNone)
+{
+    partstest::EngineHarness h;
+    Call(142, {13, 1, 20, 300, 2, 3, FloatWord(1.5f), 4, 5, 6, FloatWord(2.5f)});
+    std::int32_t slots[10];
+    std::fill(std::begin(slots), std::end(slots), 77);
+    std::vector<std::intptr_t> refs{13};
+    for (auto& slot : slots)
+        refs.push_back(reinterpret_cast<std::intptr_t>(&slot));
+    Call(143, refs);
+    EXPECT_EQ((std::vector<std::int32_t>(slots, slots + 5)), (std::vector<std::int32_t>{1, 20, 255, 2, 3}));
+    EXPECT_EQ(std::bit_cast<float>(slots[5]), 1.5f);
+    EXPECT_EQ((std::vector<std::int32_t>(slots + 6, slots + 9)), (std::vector<std::int32_t>{4, 5, 6}));
+    EXPECT_EQ(std::bit_cast<float>(slots[9]), 2.5f);
+    std::fill(std::begin(slots), std::end(slots), 77);
+    refs[7] = 0; // one ref missing
+    Call(124, refs);
+    EXPECT_EQ(std::count(std::begin(slots), std::end(slots), 77), 10);
 }
 
 // --- From a script ---

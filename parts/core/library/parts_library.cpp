@@ -7,6 +7,7 @@
 #include "base/interfaces/string.h"
 #include "base/interfaces/vm_array.h"
 #include "parts/core/gui_engine.h"
+#include "parts/core/library/library_rows.h"
 #include "parts/core/parts_controller.h"
 #include "parts/widgets/gui_view.h"
 
@@ -92,7 +93,8 @@ bool HitTestPart(CGUIEngine& engine, CGUIComponent* part, int x, int y, int stat
     return view->HitTestState(x, y, state);
 }
 
-using C = CPartsCall;
+using namespace rows;
+using M = CGUIWidgetModel;
 
 // The numeral of the state slot that argument names, the part first made a
 // plain part; null for a slot outside 0-3 or no part.
@@ -101,15 +103,6 @@ CNumeralSprite* NumeralOf(C& c, int stateArgument)
     const int state = c.Int(stateArgument);
     CGUIPartsView* view = c.PartsView();
     return view && state >= 0 && state < 4 ? view->Parts().GetNumeralSprite(state) : nullptr;
-}
-
-// The ten text style words from argument `first` on: font type, size, colour
-// r, g, b, character width, edge colour r, g, b, edge width.
-CCharSpriteProperty StyleOf(C& c, int first)
-{
-    return CCharSpriteProperty(c.Int(first), c.Int(first + 1), c.Int(first + 2), c.Int(first + 3), c.Int(first + 4),
-                               c.Float(first + 5), c.Float(first + 9), c.Int(first + 6), c.Int(first + 7),
-                               c.Int(first + 8));
 }
 
 // The rows, in number order. The handler finds what it needs; when it cannot,
@@ -586,6 +579,128 @@ constexpr PartsFunction kFunctions[] = {
          if (CGUIComponent* part = c.Part(); part && part->GetWidgetView())
              part->GetWidgetView()->UnlockUpdate();
      }},
+    // Buttons.
+    {112, "PartsSetButtonSize", "pii", 'v', 0, WidgetSetSize<kButtonView>},
+    {113, "PartsSetButtonDraggable", "pb", 'v', 0, WidgetSet<kButtonView, &M::draggable>},
+    {114, "PartsIsButtonDraggable", "p", 'b', 0, WidgetGet<kButtonView, &M::draggable>},
+    {115, "PartsSetButtonSpareFlag", "pb", 'v', 0, WidgetSet<kButtonView, &M::enabled>},
+    {116, "PartsGetButtonSpareFlag", "p", 'b', 0, WidgetGet<kButtonView, &M::enabled>},
+    {117, "PartsSetButtonPixelDetection", "pb", 'v', 0, WidgetSet<kButtonView, &M::pixelDetection>},
+    {118, "PartsIsButtonPixelDetection", "p", 'b', 0, WidgetGet<kButtonView, &M::pixelDetection>},
+    {119, "PartsSetButtonColor", "piii", 'v', 0, WidgetSetColor<kButtonView>},
+    {120, "PartsGetButtonColorR", "p", 'i', 0, WidgetGetColor<kButtonView, 0>},
+    {121, "PartsGetButtonColorG", "p", 'i', 0, WidgetGetColor<kButtonView, 1>},
+    {122, "PartsGetButtonColorB", "p", 'i', 0, WidgetGetColor<kButtonView, 2>},
+    {123, "PartsSetButtonTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kButtonView>},
+    {124, "PartsGetButtonTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kButtonView>},
+    {125, "PartsSetButtonCursorSound", "pi", 'v', 0, WidgetSet<kButtonView, &M::cursorSound>},
+    {126, "PartsSetButtonClickSound", "pi", 'v', 0, WidgetSet<kButtonView, &M::clickSound>},
+    {127, "PartsGetButtonCursorSound", "p", 'i', 0, WidgetGet<kButtonView, &M::cursorSound>},
+    {128, "PartsGetButtonClickSound", "p", 'i', 0, WidgetGet<kButtonView, &M::clickSound>},
+    {129, "PartsSetButtonCGName", "ps", 'v', 0, WidgetSetCGName<kButtonView>},
+    {130, "PartsGetButtonCGName", "pS", 'v', 0, WidgetGetText<kButtonView, &M::cgName>},
+    {131, "PartsSetButtonText", "ps", 'v', 0, WidgetSetText<kButtonView, &M::text>},
+    {132, "PartsGetButtonText", "pS", 'v', 0, WidgetGetText<kButtonView, &M::text>},
+    // Check boxes.
+    {133, "PartsSetCheckBoxSize", "pii", 'v', 0, WidgetSetSize<kCheckBoxView>},
+    {134, "PartsSetCheckBoxDraggable", "pb", 'v', 0, WidgetSet<kCheckBoxView, &M::draggable>},
+    {135, "PartsIsCheckBoxDraggable", "p", 'b', 0, WidgetGet<kCheckBoxView, &M::draggable>},
+    {136, "PartsSetCheckBoxChecked", "pb", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kCheckBoxView))
+             w->SetChecked(c.Bool(1));
+     }},
+    {137, "PartsIsCheckBoxChecked", "p", 'b', 0, WidgetGet<kCheckBoxView, &M::checked>},
+    {138, "PartsSetCheckBoxColor", "piii", 'v', 0, WidgetSetColor<kCheckBoxView>},
+    {139, "PartsGetCheckBoxColorR", "p", 'i', 0, WidgetGetColor<kCheckBoxView, 0>},
+    {140, "PartsGetCheckBoxColorG", "p", 'i', 0, WidgetGetColor<kCheckBoxView, 1>},
+    {141, "PartsGetCheckBoxColorB", "p", 'i', 0, WidgetGetColor<kCheckBoxView, 2>},
+    {142, "PartsSetCheckBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kCheckBoxView>},
+    {143, "PartsGetCheckBoxTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kCheckBoxView>},
+    {144, "PartsSetCheckBoxCursorSound", "pi", 'v', 0, WidgetSet<kCheckBoxView, &M::cursorSound, false>},
+    {145, "PartsSetCheckBoxClickSound", "pi", 'v', 0, WidgetSet<kCheckBoxView, &M::clickSound, false>},
+    {146, "PartsGetCheckBoxCursorSound", "p", 'i', 0, WidgetGet<kCheckBoxView, &M::cursorSound>},
+    {147, "PartsGetCheckBoxClickSound", "p", 'i', 0, WidgetGet<kCheckBoxView, &M::clickSound>},
+    {148, "PartsSetCheckBoxCGName", "ps", 'v', 0, WidgetSetCGName<kCheckBoxView>},
+    {149, "PartsGetCheckBoxCGName", "pS", 'v', 0, WidgetGetText<kCheckBoxView, &M::cgName>},
+    {150, "PartsSetCheckBoxText", "ps", 'v', 0, WidgetSetText<kCheckBoxView, &M::text>},
+    {151, "PartsGetCheckBoxText", "pS", 'v', 0, WidgetGetText<kCheckBoxView, &M::text>},
+    // Vertical scroll bars.
+    {152, "PartsSetVScrollbarX", "pi", 'v', 0, WidgetSet<kVScrollbarView, &M::x, false>},
+    {153, "PartsSetVScrollbarY", "pi", 'v', 0, WidgetSet<kVScrollbarView, &M::y, false>},
+    {154, "PartsGetVScrollbarX", "p", 'i', 0, WidgetGet<kVScrollbarView, &M::x>},
+    {155, "PartsGetVScrollbarY", "p", 'i', 0, WidgetGet<kVScrollbarView, &M::y>},
+    {156, "PartsSetVScrollbarSize", "pii", 'v', 0, WidgetSetSize<kVScrollbarView>},
+    {157, "PartsSetVScrollbarButtonLength1", "pi", 'v', 0, WidgetSet<kVScrollbarView, &M::buttonLength1>},
+    {158, "PartsSetVScrollbarButtonLength2", "pi", 'v', 0, WidgetSet<kVScrollbarView, &M::buttonLength2>},
+    {159, "PartsGetVScrollbarButtonLength1", "p", 'i', 0, WidgetGet<kVScrollbarView, &M::buttonLength1>},
+    {160, "PartsGetVScrollbarButtonLength2", "p", 'i', 0, WidgetGet<kVScrollbarView, &M::buttonLength2>},
+    {161, "PartsSetVScrollbarTotal", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kVScrollbarView))
+             w->SetRange(c.Int(1), w->model.visible);
+     }},
+    {162, "PartsSetVScrollbarVisible", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kVScrollbarView))
+             w->SetRange(w->model.total, c.Int(1));
+     }},
+    {163, "PartsSetVScrollbarPos", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kVScrollbarView))
+             w->SetPosition(c.Int(1));
+     }},
+    {164, "PartsSetVScrollbarRatio", "pf", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kVScrollbarView))
+             w->SetPositionRatio(c.Float(1));
+     }},
+    {165, "PartsSetVScrollbarStep", "pi", 'v', 0, WidgetSet<kVScrollbarView, &M::step, false>},
+    {166, "PartsGetVScrollbarTotal", "p", 'i', 0, WidgetGet<kVScrollbarView, &M::total>},
+    {167, "PartsGetVScrollbarVisible", "p", 'i', 0, WidgetGet<kVScrollbarView, &M::visible>},
+    {168, "PartsGetVScrollbarPos", "p", 'i', 0, WidgetGet<kVScrollbarView, &M::position>},
+    {169, "PartsGetVScrollbarRatio", "p", 'f', 0, WidgetGet<kVScrollbarView, &M::ratio>},
+    {170, "PartsGetVScrollbarStep", "p", 'i', 0, WidgetGet<kVScrollbarView, &M::step>},
+    {171, "PartsSetVScrollbarCGName", "ps", 'v', 0, WidgetSetCGName<kVScrollbarView>},
+    {172, "PartsGetVScrollbarCGName", "pS", 'v', 0, WidgetGetText<kVScrollbarView, &M::cgName>},
+    // Horizontal scroll bars.
+    {173, "PartsSetHScrollbarX", "pi", 'v', 0, WidgetSet<kHScrollbarView, &M::x, false>},
+    {174, "PartsSetHScrollbarY", "pi", 'v', 0, WidgetSet<kHScrollbarView, &M::y, false>},
+    {175, "PartsGetHScrollbarX", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::x>},
+    {176, "PartsGetHScrollbarY", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::y>},
+    {177, "PartsSetHScrollbarSize", "pii", 'v', 0, WidgetSetSize<kHScrollbarView>},
+    {178, "PartsSetHScrollbarButtonLength1", "pi", 'v', 0, WidgetSet<kHScrollbarView, &M::buttonLength1>},
+    {179, "PartsSetHScrollbarButtonLength2", "pi", 'v', 0, WidgetSet<kHScrollbarView, &M::buttonLength2>},
+    {180, "PartsGetHScrollbarButtonLength1", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::buttonLength1>},
+    {181, "PartsGetHScrollbarButtonLength2", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::buttonLength2>},
+    {182, "PartsSetHScrollbarTotal", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kHScrollbarView))
+             w->SetRange(c.Int(1), w->model.visible);
+     }},
+    {183, "PartsSetHScrollbarVisible", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kHScrollbarView))
+             w->SetRange(w->model.total, c.Int(1));
+     }},
+    {184, "PartsSetHScrollbarPos", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kHScrollbarView))
+             w->SetPosition(c.Int(1));
+     }},
+    {185, "PartsSetHScrollbarRatio", "pf", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kHScrollbarView))
+             w->SetPositionRatio(c.Float(1));
+     }},
+    {186, "PartsSetHScrollbarStep", "pi", 'v', 0, WidgetSet<kHScrollbarView, &M::step, false>},
+    {187, "PartsGetHScrollbarTotal", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::total>},
+    {188, "PartsGetHScrollbarVisible", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::visible>},
+    {189, "PartsGetHScrollbarPos", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::position>},
+    {190, "PartsGetHScrollbarRatio", "p", 'f', 0, WidgetGet<kHScrollbarView, &M::ratio>},
+    {191, "PartsGetHScrollbarStep", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::step>},
+    {192, "PartsSetHScrollbarCGName", "ps", 'v', 0, WidgetSetCGName<kHScrollbarView>},
+    {193, "PartsGetHScrollbarCGName", "pS", 'v', 0, WidgetGetText<kHScrollbarView, &M::cgName>},
     // Numeral sprites of a state slot.
     {291, "PartsSetNumeralCG", "psi", 'b', 0,
      [](C& c) {

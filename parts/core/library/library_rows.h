@@ -1,0 +1,136 @@
+#pragma once
+// Row handlers the PartsEngine table shares: one template serves every
+// function that only moves one model value of one widget or sprite kind.
+#include <string>
+
+#include "base/interfaces/string.h"
+#include "parts/core/gui_component.h"
+#include "parts/core/library/parts_library.h"
+#include "parts/widgets/gui_view.h"
+
+namespace partsengine::rows {
+
+using C = CPartsCall;
+
+// The ten text style words from argument `first` on: font type, size, colour
+// r, g, b, character width, edge colour r, g, b, edge width.
+inline CCharSpriteProperty StyleOf(C& c, int first)
+{
+    return CCharSpriteProperty(c.Int(first), c.Int(first + 1), c.Int(first + 2), c.Int(first + 3), c.Int(first + 4),
+                               c.Float(first + 5), c.Float(first + 9), c.Int(first + 6), c.Int(first + 7),
+                               c.Int(first + 8));
+}
+
+// Writes the style through the ten reference words from `first` on, in the
+// order StyleOf reads them; nothing at all when one is missing.
+inline void WriteStyle(C& c, int first, const CCharSpriteProperty& s)
+{
+    for (int i = 0; i < 10; ++i)
+        if (!c.args.Ptr<void>(first + i))
+            return;
+    const std::int32_t ints[8] = {s.fontType,     s.size,         s.textColor[0], s.textColor[1],
+                                  s.textColor[2], s.edgeColor[0], s.edgeColor[1], s.edgeColor[2]};
+    for (int i = 0; i < 5; ++i)
+        *c.args.IntRef(first + i) = ints[i];
+    *c.args.FloatRef(first + 5) = s.charWidth;
+    for (int i = 0; i < 3; ++i)
+        *c.args.IntRef(first + 6 + i) = ints[5 + i];
+    *c.args.FloatRef(first + 9) = s.edgeWidth;
+}
+
+// Assigns the text to the string argument, when there is one.
+inline void WriteText(C& c, int i, const std::string& text)
+{
+    if (IString* out = c.args.Str(i))
+        out->Set(text.c_str());
+}
+
+template <class T>
+T ArgumentAs(C& c, int i)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return c.Bool(i);
+    else if constexpr (std::is_same_v<T, float>)
+        return c.Float(i);
+    else
+        return c.Int(i);
+}
+
+// A widget value to the result word.
+template <int Type, auto Field>
+void WidgetGet(C& c)
+{
+    if (CGUIWidgetView* w = c.Widget(Type))
+        c.Return(w->model.*Field);
+}
+
+// A widget value from argument 1: stored when it changed, the view told when Notify.
+template <int Type, auto Field, bool Notify = true>
+void WidgetSet(C& c)
+{
+    if (CGUIWidgetView* w = c.Widget(Type)) {
+        using T = std::remove_cvref_t<decltype(w->model.*Field)>;
+        w->Set(w->model.*Field, ArgumentAs<T>(c, 1), Notify);
+    }
+}
+
+template <int Type, int Component>
+void WidgetGetColor(C& c)
+{
+    if (CGUIWidgetView* w = c.Widget(Type))
+        c.Return(w->model.color[Component]);
+}
+
+// The three colour words, unclamped.
+template <int Type>
+void WidgetSetColor(C& c)
+{
+    if (CGUIWidgetView* w = c.Widget(Type))
+        w->Set(w->model.color, std::array<int, 3>{c.Int(1), c.Int(2), c.Int(3)});
+}
+
+// Width and height together.
+template <int Type>
+void WidgetSetSize(C& c)
+{
+    if (CGUIWidgetView* w = c.Widget(Type))
+        w->SetSize(c.Int(1), c.Int(2));
+}
+
+template <int Type>
+void WidgetSetStyle(C& c)
+{
+    if (CGUIWidgetView* w = c.Widget(Type))
+        w->SetTextStyle(StyleOf(c, 1));
+}
+
+template <int Type>
+void WidgetGetStyle(C& c)
+{
+    if (CGUIWidgetView* w = c.Widget(Type))
+        WriteStyle(c, 1, w->model.style);
+}
+
+template <int Type>
+void WidgetSetCGName(C& c)
+{
+    if (CGUIWidgetView* w = c.Widget(Type))
+        w->SetCGName(c.Text(1));
+}
+
+// A string value to the reference string of argument 1.
+template <int Type, auto Field>
+void WidgetGetText(C& c)
+{
+    if (CGUIWidgetView* w = c.Widget(Type))
+        WriteText(c, 1, w->model.*Field);
+}
+
+template <int Type, auto Field>
+void WidgetSetText(C& c)
+{
+    if (CGUIWidgetView* w = c.Widget(Type))
+        w->Set(w->model.*Field, std::string(c.Text(1)));
+}
+
+} // namespace partsengine::rows
