@@ -91,6 +91,8 @@ public:
     CGUIMessageList& Messages() { return messages_; }
     CSoundManager& Sounds() { return sounds_; }
     CActivityDataList& Activities() { return activities_; }
+    CFlatEngine& Flat() { return flat_; }
+    CActivityEngine& ActivityFiles() { return activityEngine_; }
     CSpriteEngineWrapper& Sprites() { return sprites_; }
 
     // Motion clock state.

@@ -31,6 +31,7 @@ public:
 class CInputStringWrapper {
 public:
     void SetFont(int, const std::string&) {}
+    void BeginInput() {}
     void EndInput() {}
     std::string GetText() { return {}; }
 };

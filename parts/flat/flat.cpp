@@ -20,29 +20,105 @@ bool CActivityData::GetPartAt(std::size_t index, std::string& name, int& number)
     return true;
 }
 
-void CActivityData::Save(fileimage::CFileImageMaker& image) const
-{
-    image.WriteU32(std::uint32_t(parts_.size()));
-    for (const auto& [name, number] : parts_) {
-        image.WriteString(name.c_str());
-        image.WriteInt(number);
-    }
-}
+namespace {
 
-bool CActivityData::Load(fileimage::CFileImageAnalyser& image)
+void WriteText(fileimage::CFileImageMaker& image, const std::string& text) { image.WriteString(text.c_str()); }
+
+// Reads `count` entries with `read`; false at the first that fails.
+template <class Read>
+bool ReadEach(fileimage::CFileImageAnalyser& image, Read read)
 {
     std::uint32_t count = 0;
     if (!image.ReadU32(count))
         return false;
-    std::map<std::string, int> parts;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string name;
-        int number = 0;
-        if (!image.ReadString(name) || !image.ReadInt(number))
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!read())
             return false;
-        parts[name] = number;
+    return true;
+}
+
+} // namespace
+
+void CActivityData::Save(fileimage::CFileImageMaker& image) const
+{
+    image.WriteU32(std::uint32_t(parts_.size()));
+    for (const auto& [name, number] : parts_) {
+        WriteText(image, name);
+        image.WriteInt(number);
     }
-    parts_ = std::move(parts);
+    image.WriteU32(std::uint32_t(names.size()));
+    for (const std::string& name : names)
+        WriteText(image, name);
+    image.WriteU32(std::uint32_t(intents.size()));
+    for (const auto& [name, intent] : intents) {
+        WriteText(image, name);
+        image.WriteInt(intent.value);
+        image.WriteU32(std::uint32_t(intent.strings.size()));
+        for (const std::string& text : intent.strings)
+            WriteText(image, text);
+    }
+    image.WriteU32(std::uint32_t(functions.size()));
+    for (const auto& [key, map] : functions) {
+        WriteText(image, key.first);
+        image.WriteInt(key.second);
+        image.WriteU32(std::uint32_t(map.size()));
+        for (const auto& [function, value] : map)
+            WriteText(image, function), WriteText(image, value);
+    }
+    image.WriteU32(std::uint32_t(numbers.size()));
+    for (int number : numbers)
+        image.WriteInt(number);
+}
+
+bool CActivityData::Load(fileimage::CFileImageAnalyser& image)
+{
+    CActivityData d;
+    const bool ok = ReadEach(image,
+                             [&] {
+                                 std::string name;
+                                 int number = 0;
+                                 if (!image.ReadString(name) || !image.ReadInt(number))
+                                     return false;
+                                 d.parts_[name] = number;
+                                 return true;
+                             }) &&
+        ReadEach(image,
+                 [&] {
+                     std::string name;
+                     return image.ReadString(name) && d.names.insert(name).second;
+                 }) &&
+        ReadEach(image,
+                 [&] {
+                     std::string name;
+                     CActivityIntent intent;
+                     if (!image.ReadString(name) || !image.ReadInt(intent.value))
+                         return false;
+                     if (!ReadEach(image, [&] {
+                             std::string text;
+                             return image.ReadString(text) && (intent.strings.push_back(text), true);
+                         }))
+                         return false;
+                     d.intents[name] = std::move(intent);
+                     return true;
+                 }) &&
+        ReadEach(image,
+                 [&] {
+                     std::pair<std::string, int> key;
+                     if (!image.ReadString(key.first) || !image.ReadInt(key.second))
+                         return false;
+                     auto& map = d.functions[key];
+                     return ReadEach(image, [&] {
+                         std::string function, value;
+                         return image.ReadString(function) && image.ReadString(value) && (map[function] = value, true);
+                     });
+                 }) &&
+        ReadEach(image, [&] {
+                        int number = 0;
+                        return image.ReadInt(number) && (d.numbers.insert(number), true);
+                    });
+    if (!ok)
+        return false;
+    *this = std::move(d);
     return true;
 }
 
@@ -86,6 +162,11 @@ bool CActivityDataList::ReadActivity(const std::string& name, fileimage::CFileIm
     activities_.emplace(name, std::move(data));
     return true;
 }
+
+// Until the activity engine reads and writes activity files there is none to load or write.
+bool CActivityDataList::LoadActivityFile(const std::string&, const std::string&) { return false; }
+
+bool CActivityDataList::SaveActivityFile(const std::string&, const std::string&) { return false; }
 
 void CActivityDataList::SaveNames(fileimage::CFileImageMaker& image) const
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,14 @@ private:
     bool ready_ = false;
 };
 
-// One activity: its parts by name.
+// An intent of an activity: its strings and one value.
+struct CActivityIntent {
+    std::vector<std::string> strings;
+    int value = 0;
+};
+
+// One activity: its parts by name, a set of names, intents, function maps by
+// (part name, key) and a set of numbers, all in name (byte) order.
 class CActivityData {
 public:
     virtual ~CActivityData() = default;
@@ -53,6 +61,11 @@ public:
 
     void Save(fileimage::CFileImageMaker& image) const;
     bool Load(fileimage::CFileImageAnalyser& image);
+
+    std::set<std::string> names;
+    std::map<std::string, CActivityIntent> intents;
+    std::map<std::pair<std::string, int>, std::map<std::string, std::string>> functions;
+    std::set<int> numbers;
 
 private:
     std::map<std::string, int> parts_;
@@ -68,6 +81,9 @@ public:
     bool Remove(const std::string& name, std::vector<int>& numbers);
     bool WriteActivity(const std::string& name, fileimage::CFileImageMaker& image) const;
     bool ReadActivity(const std::string& name, fileimage::CFileImageAnalyser& image);
+    // Activity files go through the activity engine, which knows none yet.
+    bool LoadActivityFile(const std::string& name, const std::string& fileName);
+    bool SaveActivityFile(const std::string& name, const std::string& fileName);
     void Clear() { activities_.clear(); }
     void SaveNames(fileimage::CFileImageMaker& image) const;
     // Stores an empty activity under each name read.

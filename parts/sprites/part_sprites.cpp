@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/debug/debug_print.h"
+#include "parts/flat/flat.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/sounds.h"
 #include "platform/text/sjis.h"
@@ -54,6 +55,13 @@ void CPartsSprite::Show(const SpritePlacement& p, bool visible)
         engine->SetSpriteShow(number, visible && p.shown);
         engine->SetSpriteAlpha(number, p.alpha);
     }
+}
+
+void CPartsSprite::SetClipEach(const std::array<int, 4>& rect)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        if (rect[i] >= 0 && clip[i] != rect[i])
+            clip[i] = rect[i], dirty = true;
 }
 
 bool CCGSprite::SetCG(const std::string& name, int transform)
@@ -144,9 +152,46 @@ bool CLoopCGSprite::Load(fileimage::CFileImageAnalyser& image)
     return image.ReadString(format) && image.ReadInt(first) && image.ReadInt(count) && image.ReadInt(period);
 }
 
+void CTextSprite::AddText(const std::string& piece)
+{
+    text += piece;
+    dirty = true;
+}
+
+void CTextSprite::SetText(const std::string& whole)
+{
+    if (whole == text)
+        return;
+    ClearLines();
+    ClearDecoratedTexts();
+    AddText(whole);
+}
+
+void CTextSprite::DeleteFirstLine()
+{
+    const std::size_t feed = text.find('\n');
+    if (feed == std::string::npos)
+        return;
+    text.erase(0, feed + 1);
+    dirty = true;
+}
+
 void CTextSprite::Save(fileimage::CFileImageMaker& image) const { WriteText(image, text); }
 
 bool CTextSprite::Load(fileimage::CFileImageAnalyser& image) { return image.ReadString(text); }
+
+bool CGaugeSprite::SetCG(const std::string& name)
+{
+    if (name == cgName)
+        return true;
+    dirty = true;
+    if (!name.empty() && !GetPartsSpriteEngine()->ExistsCG(name.c_str())) {
+        cgName.clear();
+        return false;
+    }
+    cgName = name;
+    return true;
+}
 
 void CGaugeSprite::Save(fileimage::CFileImageMaker& image) const { image.WriteFloat(first).WriteFloat(second); }
 
@@ -252,6 +297,64 @@ bool CCGDetectionSprite::Load(fileimage::CFileImageAnalyser& image)
     return true;
 }
 
+bool CFlatSprite::SetFlatName(const std::string& flatName, const CFlatEngine& engine)
+{
+    if (flatName == name)
+        return true;
+    dirty = true;
+    name.clear();
+    playing = false;
+    textureProxies.clear();
+    soundProxies.clear();
+    if (flatName.empty())
+        return true;
+    if (!engine.Exists(flatName))
+        return false;
+    name = flatName;
+    return true;
+}
+
+void CConstructionSprite::Append(const CConstructionProcess& step)
+{
+    if (step.kind >= 0 && step.kind <= 2)
+        processes.clear();
+    processes.push_back(step);
+}
+
+void CConstructionSprite::AddStep(int kind, std::initializer_list<int> values)
+{
+    CConstructionProcess step;
+    step.kind = kind;
+    step.values[0] = kind;
+    std::copy(values.begin(), values.end(), step.values.begin() + 1);
+    Append(step);
+}
+
+bool CConstructionSprite::AddCGStep(int kind, const std::string& cgName, std::initializer_list<int> values)
+{
+    if (!GetPartsSpriteEngine()->ExistsCG(cgName.c_str()))
+        return false;
+    AddStep(kind, values);
+    processes.back().cgName = cgName;
+    return true;
+}
+
+void CConstructionSprite::AddTextStep(int kind, int x, int y, const std::string& text, const CCharSpriteProperty& style,
+                                      int charSpace, int lineSpace)
+{
+    AddStep(kind, {x, y, charSpace, lineSpace});
+    processes.back().text = text;
+    processes.back().style = style;
+}
+
+void CMovieSprite::ReleaseSurface()
+{
+    DropEngineSprites();
+    width = height = 0;
+    color = {};
+    dirty = true;
+}
+
 void CFlatSprite::Save(fileimage::CFileImageMaker& image) const
 {
     WriteText(image, name);
@@ -275,6 +378,9 @@ bool CMovieSprite::CreateFilledSurface(int width, int height, int r, int g, int 
         return false;
     engine->FillSprite(number, 0, 0, width, height, r, g, b, 255);
     engineSprites_.push_back(number);
+    this->width = width;
+    this->height = height;
+    color = {r, g, b};
     ForgetDrawOrder();
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 
 namespace partsengine {
 
+class CFlatEngine;
 class CSound;
 class CSoundManager;
 
@@ -62,8 +65,17 @@ public:
     virtual bool TakesScaling() const { return false; }
     virtual void Save(fileimage::CFileImageMaker&) const {}
     virtual bool Load(fileimage::CFileImageAnalyser&) { return true; }
+    // The clip rectangle x, y, width, height: all four stored, dirty when one changed.
+    void SetClip(const std::array<int, 4>& rect)
+    {
+        if (clip != rect)
+            clip = rect, dirty = true;
+    }
+    // As SetClip, but a negative value leaves that one as it was.
+    void SetClipEach(const std::array<int, 4>& rect);
 
     bool dirty = true;
+    std::array<int, 4> clip{};
 
 protected:
     void DropEngineSprites();
@@ -118,22 +130,57 @@ public:
     int period = 0;
 };
 
+// A highlight range: first character, length, r, g, b.
+using CTextHighlight = std::array<int, 5>;
+
 class CTextSprite final : public CPartsSprite {
 public:
     CTextSprite() : CPartsSprite(kTextSprite) {}
-    void AddText(const std::string& piece) { text += piece, dirty = true; }
+    void AddText(const std::string& piece);
     void ClearLines() { text.clear(), dirty = true; }
+    void ClearDecoratedTexts() { dirty = true; }
+    // Anew only when the whole text differs.
+    void SetText(const std::string& whole);
+    // Up to and including the first line feed; nothing without one.
+    void DeleteFirstLine();
+    void SetStyle(const CCharSpriteProperty& s)
+    {
+        if (style != s)
+            style = s, dirty = true;
+    }
+    void SetHighlight(const CTextHighlight& range) { highlights = {range}, dirty = true; }
+    void AddHighlight(const CTextHighlight& range) { highlights.push_back(range), dirty = true; }
+    void ClearHighlights() { highlights.clear(), dirty = true; }
+    void SetSpaceAtLineBreak(bool on) { spaceAtLineBreak = on, dirty = true; }
+    void SetSpacing(int& field, int value)
+    {
+        if (field != value)
+            field = value, dirty = true;
+    }
     void Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
     std::string text;
     CCharSpriteProperty style;
+    std::vector<CTextHighlight> highlights;
+    bool spaceAtLineBreak = false;
+    int charSpace = 0;
+    int lineSpace = 0;
 };
 
 class CGaugeSprite : public CPartsSprite {
 public:
     using CPartsSprite::CPartsSprite;
     void SetValues(float a, float b) { first = a, second = b, dirty = true; }
+    void SetRate(float numerator, float denominator)
+    {
+        if (first != numerator || second != denominator)
+            SetValues(numerator, denominator);
+    }
+    // Unchanged: true; a CG the archive lacks: false.
+    bool SetCG(const std::string& name);
+
+    std::string cgName;
     void Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
@@ -171,19 +218,27 @@ public:
     bool showComma = false;
     int spacing = 0;
     int minDigits = 0;
-    std::array<int, 4> clip{};
+    bool showLeadingZeros = true;
 };
 
 class CRectangleDetectionSprite final : public CPartsSprite {
 public:
     CRectangleDetectionSprite() : CPartsSprite(kRectangleDetectionSprite) {}
     // Corners top-left, top-right, bottom-left, bottom-right, relative to the part's position.
-    void SetPoints(const std::array<int, 8>& corners) { points = corners, dirty = true; }
+    void SetPoints(const std::array<int, 8>& corners) { points = corners, isRectangle = false, dirty = true; }
+    // The rectangle (0, 0)-(width, height), hit-tested at the part's placement.
+    void SetRectangle(int width, int height)
+    {
+        points = {0, 0, width, 0, 0, height, width, height};
+        isRectangle = true;
+        dirty = true;
+    }
     bool HitTest(const SpritePlacement& p, int x, int y) const override;
     void Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
     std::array<int, 8> points{};
+    bool isRectangle = false;
 };
 
 // One construction step (kind -1 when default).
@@ -199,7 +254,22 @@ struct CConstructionProcess {
 class CConstructionSprite final : public CPartsSprite {
 public:
     CConstructionSprite() : CPartsSprite(kConstructionSprite) {}
+    // Appends a step of that kind with its integers after the kind; kinds 0-2 start a new list.
+    void AddStep(int kind, std::initializer_list<int> values);
+    // A step that draws a CG: false, and nothing appended, when the CG does not exist.
+    bool AddCGStep(int kind, const std::string& cgName, std::initializer_list<int> values);
+    void AddTextStep(int kind, int x, int y, const std::string& text, const CCharSpriteProperty& style, int charSpace,
+                     int lineSpace);
+    void Append(const CConstructionProcess& step);
+    // Runs the list; an empty list succeeds.
+    bool Build()
+    {
+        ++builds, dirty = true;
+        return true;
+    }
+
     std::vector<CConstructionProcess> processes;
+    int builds = 0;
 };
 
 class CCGDetectionSprite final : public CPartsSprite {
@@ -221,13 +291,28 @@ public:
     void Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
+    // The same name: true; empty: released; else attached when the engine has the animation.
+    bool SetFlatName(const std::string& flatName, const CFlatEngine& engine);
+    // Whether an animation is attached.
+    bool HasView() const { return !name.empty(); }
+
     std::string name;
     float speed = 1.0f;
+    bool playing = false;
+    std::map<std::string, std::string> textureProxies;
+    std::map<std::string, int> soundProxies;
 };
 
 class C3DLayerSprite final : public CPartsSprite {
 public:
     C3DLayerSprite() : CPartsSprite(k3DLayerSprite) {}
+    // Needs the 3D engine's draw plug-ins, which the parts engine cannot reach yet: releases the old layer and fails.
+    bool CreateLayer()
+    {
+        ReleaseLayer();
+        return false;
+    }
+    void ReleaseLayer() { pluginNumber = -1, dirty = true; }
     int pluginNumber = -1;
 };
 
@@ -235,6 +320,13 @@ class CMovieSprite final : public CPartsSprite {
 public:
     CMovieSprite() : CPartsSprite(kMovieSprite) {}
     bool CreateFilledSurface(int width, int height, int r, int g, int b);
+    // The engine sprite, -1 without a surface.
+    int GetSpriteNumber() const { return engineSprites_.empty() ? -1 : engineSprites_.front(); }
+    void ReleaseSurface();
+
+    int width = 0;
+    int height = 0;
+    std::array<int, 3> color{};
 };
 
 // A fresh sprite of a kind (any code outside 11-22 gives a CG sprite).

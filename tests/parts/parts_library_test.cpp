@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <set>
 
@@ -474,7 +475,8 @@ TEST(PartsRefTable, RowsAreInOrderAndNamed)
         EXPECT_LE(f.number, 167);
         previous = f.number;
         EXPECT_EQ(std::strncmp(f.name, "Parts", 5), 0) << f.name;
-        EXPECT_TRUE(names.insert(f.name).second) << f.name;
+        if (f.number != 147) // the same reading as 140, under its name
+            EXPECT_TRUE(names.insert(f.name).second) << f.name;
         EXPECT_TRUE(f.ints >= 0 && f.floats >= 0 && f.strings >= 0 && f.ints + f.floats + f.strings > 0) << f.name;
     }
 }
@@ -845,6 +847,389 @@ TEST(PartsWidgets, TextStyleGettersWriteAllTenOrNone)
     refs[7] = 0; // one ref missing
     Call(124, refs);
     EXPECT_EQ(std::count(std::begin(slots), std::end(slots), 77), 10);
+}
+
+// --- Text, list, combo, multi-line and layout boxes ---
+
+TEST(PartsBoxes, GettersMakeTheBoxAndAnswerItsDefaults)
+{
+    partstest::EngineHarness h;
+    const std::tuple<int, int, std::intptr_t> cases[] = {
+        {200, kTextBoxView, 2000},     {202, kTextBoxView, 200}, {211, kListBoxView, 16},
+        {213, kListBoxView, 8},        {214, kListBoxView, 2},   {218, kListBoxView, 0},
+        {222, kListBoxView, 0},        {226, kListBoxView, -1},  {231, kListBoxView, -1},
+        {234, kComboBoxView, 8},       {235, kComboBoxView, 2},  {248, kMultiTextBoxView, 2000},
+        {252, kMultiTextBoxView, 200}, {256, kLayoutBoxView, 1}, {258, kLayoutBoxView, 0},
+        {259, kLayoutBoxView, 200},    {261, kLayoutBoxView, 1},
+    };
+    int part = 300;
+    for (const auto& [function, view, expected] : cases) {
+        EXPECT_EQ(Call(function, {++part}), expected) << function;
+        EXPECT_EQ(h.stack().FindComponent(part)->GetViewType(), view) << function;
+    }
+    Call(194, {400, 100, 40});
+    EXPECT_EQ(h.stack().FindComponent(400)->GetWidgetView()->model.innerHeight, 34); // height less the margin
+}
+
+TEST(PartsBoxes, TextsAreCutToTheirLengthInCharacters)
+{
+    partstest::EngineHarness h;
+    const std::string four = platform::text::Sjis("あいうえ");
+    Text text(four);
+    Text out;
+    const auto t = reinterpret_cast<std::intptr_t>(&text);
+    const auto o = reinterpret_cast<std::intptr_t>(&out);
+    for (auto [set, setMax, get] : {std::tuple{197, 199, 198}, {245, 247, 246}}) {
+        Call(set, {20, t});
+        Call(setMax, {20, 3});
+        Call(get, {20, o});
+        EXPECT_EQ(out.text, four.substr(0, 6)) << set;
+        Call(set, {20, t}); // a new text is cut as it is stored
+        Call(get, {20, o});
+        EXPECT_EQ(out.text, four.substr(0, 6)) << set;
+        Call(setMax, {20, 0});
+        Call(get, {20, o});
+        EXPECT_EQ(out.text, "") << set;
+        Call(setMax, {20, 2000});
+    }
+}
+
+TEST(PartsBoxes, ListItemsSelectionAndScrollPosition)
+{
+    partstest::EngineHarness h;
+    Text a("a"), b("b"), c("c"), out("old");
+    auto word = [](Text& t) { return reinterpret_cast<std::intptr_t>(&t); };
+    Call(219, {21, word(b)});
+    Call(220, {21, -5, word(a)}); // the index is held to 0..count
+    Call(220, {21, 99, word(c)});
+    EXPECT_EQ(h.stack().FindComponent(21)->GetWidgetView()->model.items, (std::vector<std::string>{"a", "b", "c"}));
+    Call(223, {21, 5, word(out)});
+    EXPECT_EQ(out.text, "");
+    Call(221, {21, 7, word(a)}); // out of range: nothing
+    Call(230, {21, 10});
+    EXPECT_EQ(Call(231, {21}), 2);
+    EXPECT_EQ(h.Drain(), std::vector<std::string>{"21:24(10)"});
+    Call(224, {21, 1});
+    EXPECT_EQ(Call(222, {21}), 2);
+    EXPECT_EQ(Call(231, {21}), 0); // the item before the removed one
+    Call(227, {21, word(out)});
+    EXPECT_EQ(out.text, ""); // no item under the cursor
+    Call(210, {21, 0});
+    EXPECT_EQ(Call(211, {21}), 1);
+    Call(209, {21, -1, 500});
+    EXPECT_EQ(h.stack().FindComponent(21)->GetWidgetView()->model.height, 150);
+    Call(217, {21, 500}); // kept as given, though the bar holds its own position to its range
+    EXPECT_EQ(Call(218, {21}), 500);
+    Call(225, {21});
+    EXPECT_EQ(Call(222, {21}), 0);
+}
+
+TEST(PartsBoxes, ComboNamesAndLayoutSettings)
+{
+    partstest::EngineHarness h;
+    Text first("box"), second("label"), out;
+    Call(236, {22, reinterpret_cast<std::intptr_t>(&first)});
+    Call(238, {22, reinterpret_cast<std::intptr_t>(&second)});
+    Call(237, {22, reinterpret_cast<std::intptr_t>(&out)});
+    EXPECT_EQ(out.text, "box");
+    Call(239, {22, reinterpret_cast<std::intptr_t>(&out)});
+    EXPECT_EQ(out.text, "label");
+    Call(233, {22, 3, 4});
+    EXPECT_EQ(std::pair(Call(234, {22}), Call(235, {22})), std::pair(std::intptr_t(3), std::intptr_t(4)));
+    Call(257, {23, 1, 50});
+    EXPECT_EQ(Call(258, {23}), 1);
+    EXPECT_EQ(Call(259, {23}), 50);
+    Call(260, {23, 9});
+    EXPECT_EQ(Call(261, {23}), 9);
+    Text base("multi");
+    Call(253, {24, reinterpret_cast<std::intptr_t>(&base)});
+    EXPECT_EQ(h.stack().FindComponent(24)->GetWidgetView()->model.partNames.back(),
+              std::string("multi") + platform::text::Sjis("／背景"));
+}
+
+// --- Sprite kinds of state slots ---
+
+TEST(PartsSprites, CGsLoadOnceAndMissingOnesFail)
+{
+    partstest::EngineHarness h;
+    GetRecordingSpriteEngine().cgs["pic"] = {30, 20};
+    Text pic("pic"), missing("nothing"), out;
+    const auto p = reinterpret_cast<std::intptr_t>(&pic);
+    EXPECT_EQ(Call(262, {30, p, 0, 1}), 1);
+    CGUIPartsView* view = h.stack().FindComponent(30)->GetPartsView();
+    const std::vector<int> sprites = view->Parts().GetSprite(1)->GetSpriteNumbers();
+    EXPECT_EQ(Call(262, {30, p, 0, 1}), 1);
+    EXPECT_EQ(view->Parts().GetSprite(1)->GetSpriteNumbers(), sprites); // not loaded again
+    EXPECT_EQ(Call(262, {30, reinterpret_cast<std::intptr_t>(&missing), 0, 2}), 0);
+    Call(263, {30, reinterpret_cast<std::intptr_t>(&out), 1});
+    EXPECT_EQ(out.text, "pic");
+    EXPECT_EQ(Call(264, {30, 1, -1, 3, 4, 1}), 1); // a negative value keeps that one
+    Ref r;
+    r.ints.values.assign(16, 9);
+    r.Call(106, {30, 0, 0, 0, 0, 1});
+    EXPECT_EQ(std::vector<int>(r.ints.values.begin() + 1, r.ints.values.begin() + 5), (std::vector<int>{1, 0, 3, 4}));
+    EXPECT_EQ(Call(285, {30, p, 2}), 1);
+    EXPECT_EQ(Call(287, {30, reinterpret_cast<std::intptr_t>(&missing), 3}), 0);
+}
+
+TEST(PartsSprites, TextSlotsTakeTextStylesAndHighlights)
+{
+    partstest::EngineHarness h;
+    h.MakeCGPart(31, 0, 0, 10, 10);
+    Text line("one\ntwo"), more("!"), out;
+    EXPECT_EQ(Call(267, {31, reinterpret_cast<std::intptr_t>(&line), 1}), 1);
+    EXPECT_EQ(h.stack().FindComponent(31)->GetPartsView()->Parts().GetSprite(1)->GetKind(), kTextSprite);
+    Call(268, {31, reinterpret_cast<std::intptr_t>(&more), 1});
+    Call(269, {31, 1});
+    Ref r;
+    r.Call(112, {31, 1});
+    EXPECT_EQ(r.strings.At(0), "two!");
+    EXPECT_EQ(Call(279, {31, 300, -1, 128, 1}), 1);
+    EXPECT_EQ(Call(277, {31, 1, 1}), 1);
+    Call(283, {31, 4, 1});
+    r.Call(114, {31, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    EXPECT_EQ(std::vector<int>(r.ints.values.begin() + 1, r.ints.values.begin() + 6),
+              (std::vector<int>{1, 16, 255, 0, 128}));
+    r.Call(115, {31, 1});
+    EXPECT_EQ(r.I(2), 4);
+    Call(271, {31, 0, 2, 1, 2, 3, 1});
+    Call(272, {31, 3, 1, 4, 5, 6, 1});
+    CTextSprite* text = h.stack().FindComponent(31)->GetPartsView()->Parts().GetTextSprite(1);
+    EXPECT_EQ(text->highlights.size(), 2u);
+    Call(273, {31, 1});
+    EXPECT_TRUE(text->highlights.empty());
+    Call(274, {31, 1, 1});
+    EXPECT_EQ(Call(275, {31, 1}), 1);
+}
+
+TEST(PartsSprites, ConstructionStepsQueueUntilTheBuild)
+{
+    partstest::EngineHarness h;
+    EXPECT_EQ(Call(319, {32, 64, 32, 1}), 1);
+    EXPECT_EQ(Call(322, {32, 1, 2, 3, 4, 5, 6, 7, 1}), 1);
+    CConstructionSprite* s = h.stack().FindComponent(32)->GetPartsView()->Parts().GetConstructionSprite(1);
+    EXPECT_EQ(s->builds, 0);
+    Ref r;
+    r.Call(161, {32, 1});
+    EXPECT_EQ(r.I(2), 2);
+    partstest::IntArray ints(std::vector<int>(40, 0));
+    ints.values[0] = 32, ints.values[1] = 1, ints.values[2] = 1;
+    r.Call(163, &ints, &r.floats, &r.strings);
+    EXPECT_EQ(std::vector<int>(ints.values.begin() + 3, ints.values.begin() + 11),
+              (std::vector<int>{3, 1, 2, 3, 4, 5, 6, 7}));
+    ints.values[1] = 2; // one past the last: a default step
+    r.Call(163, &ints, &r.floats, &r.strings);
+    EXPECT_EQ(ints.values[3], -1);
+    EXPECT_EQ(Call(320, {32, 8, 8, 1}), 1); // a create step starts a new list
+    EXPECT_EQ(s->processes.size(), 1u);
+    Text missing("nothing");
+    EXPECT_EQ(Call(321, {32, reinterpret_cast<std::intptr_t>(&missing), 1}), 0);
+    EXPECT_EQ(Call(334, {32, 1}), 1);
+    EXPECT_EQ(s->builds, 1);
+    Call(337, {32, 1, 2, 3, 4, 1});
+    EXPECT_EQ(Call(337, {32, 9, 9, -1, 9, 1}), 1); // one negative value keeps all four
+    EXPECT_EQ(s->clip, (std::array<int, 4>{1, 2, 3, 4}));
+    // A step added through the arrays comes back through them, colours held to 0..255.
+    partstest::IntArray add(std::vector<int>(40, 0));
+    add.values[0] = 32, add.values[1] = 1, add.values[2] = 3, add.values[3] = 11, add.values[25] = 400;
+    add.values[31] = 7;
+    r.strings.values[0]->text = "cg";
+    r.Call(162, &add, &r.floats, &r.strings);
+    ints.values[1] = 1;
+    r.strings.values[0]->text = "";
+    r.Call(163, &ints, &r.floats, &r.strings);
+    EXPECT_EQ(ints.values[3], 3);
+    EXPECT_EQ(ints.values[4], 11);
+    EXPECT_EQ(ints.values[26], 255);
+    EXPECT_EQ(ints.values[32], 1);
+    EXPECT_EQ(r.strings.At(0), "cg");
+}
+
+// A slot outside 0-3: nothing done, false or 0, no sprite made.
+TEST(PartsSprites, SlotFourDoesNothing)
+{
+    partstest::EngineHarness h;
+    Text name("x");
+    const auto n = reinterpret_cast<std::intptr_t>(&name);
+    const std::vector<std::pair<int, std::vector<std::intptr_t>>> calls = {
+        {262, {33, n, 0, 4}}, {264, {33, 1, 1, 1, 1, 4}},
+        {267, {33, n, 4}},    {276, {33, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 4}},
+        {286, {33, 0, 0, 4}}, {299, {33, 5, 5, 4}},
+        {303, {33, n, 4}},    {305, {33, 4}},
+        {313, {33, 4}},       {319, {33, 5, 5, 4}},
+        {334, {33, 4}},       {338, {33, 4}},
+        {339, {33, 4}},       {340, {33, 4}},
+    };
+    for (const auto& [function, args] : calls)
+        EXPECT_EQ(Call(function, args), 0) << function;
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(h.stack().FindComponent(33)->GetPartsView()->Parts().GetSprite(slot)->GetKind(), kCGSprite);
+}
+
+TEST(PartsSprites, GaugesDetectionFlatAnd3DLayers)
+{
+    partstest::EngineHarness h;
+    Ref r;
+    h.MakeCGPart(34, 0, 0, 10, 10);
+    r.Call(118, {34, 1}); // a CG slot read as a gauge becomes a new gauge
+    EXPECT_EQ(r.floats.values[0], 100.0f);
+    EXPECT_EQ(h.stack().FindComponent(34)->GetPartsView()->Parts().GetSprite(1)->GetKind(), kHGaugeSprite);
+    Call(286, {34, FloatWord(30.0f), FloatWord(60.0f), 1});
+    r.Call(119, {34, 1});
+    EXPECT_EQ(r.floats.values[0], 60.0f);
+    r.floats.values[0] = 5.0f;
+    r.Call(118, {34, 4});
+    EXPECT_EQ(r.floats.values[0], 0.0f);
+    EXPECT_EQ(Call(299, {35, 40, 30, 1}), 1);
+    r.Call(142, {35, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    EXPECT_EQ(std::vector<int>(r.ints.values.begin() + 1, r.ints.values.begin() + 9),
+              (std::vector<int>{0, 0, 40, 0, 0, 30, 40, 30}));
+    EXPECT_TRUE(h.stack().FindComponent(35)->GetPartsView()->Parts().GetRectangleDetectionSprite(1)->isRectangle);
+    r.Call(141, {35, 1, 1, 9, 1, 1, 9, 9, 9, 1});
+    EXPECT_FALSE(h.stack().FindComponent(35)->GetPartsView()->Parts().GetRectangleDetectionSprite(1)->isRectangle);
+    Text flat("anim");
+    EXPECT_EQ(Call(314, {reinterpret_cast<std::intptr_t>(&flat)}), 0);
+    EXPECT_EQ(Call(303, {36, reinterpret_cast<std::intptr_t>(&flat), 1}), 0); // no such animation
+    EXPECT_EQ(Call(310, {36, 1}), 0);                                         // no view to play
+    EXPECT_EQ(Call(313, {36, 1}), 0);
+    r.Call(159, {0, 1});
+    EXPECT_EQ(r.floats.values[0], 1.0f);
+    r.Call(158, {36, 1});
+    EXPECT_EQ(Call(338, {37, 1}), 0); // no 3D engine to give a plug-in
+    EXPECT_EQ(Call(339, {37, 1}), -1);
+}
+
+TEST(PartsSprites, NumeralModesAndLeadingZeros)
+{
+    partstest::EngineHarness h;
+    Ref r;
+    r.Call(139, {38, 1});
+    EXPECT_EQ(r.I(2), 1);
+    r.Call(130, {38, 1});
+    EXPECT_EQ(r.I(2), 0);
+    r.Call(136, {38, 3, 1}); // not a mode: unchanged
+    r.Call(137, {38, 1});
+    EXPECT_EQ(r.I(2), 0);
+    r.Call(136, {38, 2, 1});
+    r.Call(137, {38, 1});
+    EXPECT_EQ(r.I(2), 2);
+    r.Call(138, {38, 0, 1});
+    r.Call(139, {38, 1});
+    EXPECT_EQ(r.I(2), 0);
+}
+
+TEST(PartsRefActivities, IntentsFunctionMapsNamesAndNumbers)
+{
+    partstest::EngineHarness h;
+    Ref r;
+    r.strings.values[0]->text = "menu";
+    r.Call(11);
+    r.strings.values[1]->text = "go";
+    r.strings.values[2]->text = "first";
+    r.Call(24, {7});
+    r.strings.values[2]->text = "second";
+    r.Call(25);
+    r.Call(27);
+    EXPECT_EQ(r.I(0), 2);
+    r.Call(28, {-1});
+    EXPECT_EQ(r.strings.At(2), "");
+    r.Call(28, {1});
+    EXPECT_EQ(r.strings.At(2), "second");
+    r.Call(29);
+    EXPECT_EQ(r.I(0), 7);
+    // Function maps by (part name, key); reading one that is missing makes it empty.
+    r.strings.values[2]->text = "onClick";
+    r.strings.values[3]->text = "start";
+    r.Call(30, {3});
+    r.Call(32, {3});
+    EXPECT_EQ(r.I(1), 1);
+    r.Call(32, {4});
+    EXPECT_EQ(r.I(1), 0);
+    r.Call(33, {3, 0});
+    EXPECT_EQ(std::pair(r.strings.At(2), r.strings.At(3)), std::pair(std::string("onClick"), std::string("start")));
+    r.Call(33, {3, 1});
+    EXPECT_EQ(std::pair(r.strings.At(2), r.strings.At(3)), std::pair(std::string(), std::string()));
+    for (int n : {5, 2, 9})
+        r.Call(38, {n});
+    r.Call(42, {1});
+    EXPECT_EQ(r.I(1), 5);
+    r.Call(42, {3});
+    EXPECT_EQ(r.I(1), 0);
+    r.Call(39, {5});
+    r.Call(41);
+    EXPECT_EQ(r.I(0), 2);
+    r.strings.values[1]->text = "b";
+    r.Call(34);
+    r.Call(37);
+    EXPECT_EQ(r.I(0), 1);
+    r.Call(36);
+    r.Call(37);
+    EXPECT_EQ(r.I(0), 0);
+    // The sets travel with the activity's exported image.
+    partstest::IntArray image;
+    Text menu("menu"), copy("copy");
+    EXPECT_EQ(Call(25, {reinterpret_cast<std::intptr_t>(&menu), reinterpret_cast<std::intptr_t>(&image)}), 1);
+    EXPECT_EQ(Call(26, {reinterpret_cast<std::intptr_t>(&copy), reinterpret_cast<std::intptr_t>(&image)}), 1);
+    EXPECT_EQ(h.engine().FindActivity("copy")->numbers, (std::set<int>{2, 9}));
+    // Without the activity nothing is made and outputs are neutral.
+    r.strings.values[0]->text = "none";
+    r.Call(32, {3});
+    EXPECT_EQ(r.I(1), 0);
+    r.Call(21);
+    EXPECT_EQ(r.I(0), 0);
+}
+
+TEST(PartsRefWidgets, SettingsAndRadioMembers)
+{
+    partstest::EngineHarness h;
+    Ref r;
+    r.Call(67, {40});
+    EXPECT_EQ(r.I(1), 5);
+    r.Call(75, {41});
+    EXPECT_EQ(r.I(1), 4);
+    r.Call(66, {40, 7});
+    r.Call(67, {40});
+    EXPECT_EQ(r.I(1), 7);
+    r.Call(82, {42, 2}); // only 1 sets a flag
+    r.Call(83, {42});
+    EXPECT_EQ(r.I(1), 0);
+    r.Call(92, {43, 11});
+    r.Call(93, {43});
+    EXPECT_EQ(r.I(1), 11);
+    r.Call(94, {44, 1, 2, 3, 4});
+    r.Call(97, {44});
+    EXPECT_EQ(r.I(1), 3);
+    // The check box's size is its normal CG's when that CG exists.
+    GetRecordingSpriteEngine().cgs[std::string("cb") + platform::text::Sjis("／通常")] = {30, 12};
+    Text cb("cb");
+    Call(148, {45, reinterpret_cast<std::intptr_t>(&cb)});
+    r.Call(72, {45});
+    EXPECT_EQ(r.I(1), 30);
+    r.Call(73, {41});
+    EXPECT_EQ(r.I(1), 16);
+    // Members must exist and be check boxes; a checked newcomer is unchecked when one is checked.
+    Call(136, {46, 1});
+    Call(136, {47, 1});
+    r.Call(101, {50, 46});
+    r.Call(101, {50, 47});
+    r.Call(101, {50, 48}); // no such part
+    r.Call(101, {50, 50}); // the box itself
+    r.Call(103, {50});
+    EXPECT_EQ(r.I(1), 2);
+    EXPECT_EQ(Call(137, {47}), 0);
+    r.Call(104, {50, 1});
+    EXPECT_EQ(r.I(2), 47);
+    r.Call(102, {50, 99});
+    r.Call(102, {50, 50}); // the box itself stays a box
+    EXPECT_EQ(h.stack().FindComponent(50)->GetViewType(), kRadioButtonBoxView);
+    r.Call(103, {50});
+    EXPECT_EQ(r.I(1), 2);
+    r.Call(102, {50, 46});
+    r.Call(99, {50, 46});
+    EXPECT_EQ(r.I(2), 0);
+    r.Call(100, {50});
+    r.Call(103, {50});
+    EXPECT_EQ(r.I(1), 0);
 }
 
 // --- From a script ---

@@ -177,7 +177,7 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"AnteaterADVEngine", 20},
         {"DecodeQFF", -1},
         {"ChipmunkSpriteEngine", 34},
-        {"PartsEngine", 226},
+        {"PartsEngine", 365},
         {"QVKFactory", 9},
         {"MainEXFile", 45},
         {"InstallInfo", 1},

@@ -1,6 +1,8 @@
 #pragma once
 // Row handlers the PartsEngine table shares: one template serves every
 // function that only moves one model value of one widget or sprite kind.
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "base/interfaces/string.h"
@@ -132,5 +134,55 @@ void WidgetSetText(C& c)
     if (CGUIWidgetView* w = c.Widget(Type))
         w->Set(w->model.*Field, std::string(c.Text(1)));
 }
+
+// List values A and B together.
+template <int Type>
+void WidgetSetListValues(C& c)
+{
+    CGUIWidgetView* w = c.Widget(Type);
+    if (w && (w->model.listValueA != c.Int(1) || w->model.listValueB != c.Int(2)))
+        w->model.listValueA = c.Int(1), w->model.listValueB = c.Int(2), w->OnModelUpdate();
+}
+
+// The item's text; empty out of range.
+inline std::string ItemText(const CGUIWidgetModel& m, int index)
+{
+    return index >= 0 && std::size_t(index) < m.items.size() ? m.items[std::size_t(index)] : std::string();
+}
+
+// The sprite of the state slot the argument names, the part first made a
+// plain part and the slot that kind; null for no part or a slot outside 0-3.
+template <class S, S* (CLLParts::*Get)(int)>
+S* SpriteOf(C& c, int stateArgument)
+{
+    const int state = c.Int(stateArgument);
+    CGUIPartsView* view = c.PartsView();
+    return view && state >= 0 && state < 4 ? (view->Parts().*Get)(state) : nullptr;
+}
+
+inline CCGSprite* CGOf(C& c, int s) { return SpriteOf<CCGSprite, &CLLParts::GetCGSprite>(c, s); }
+inline CLoopCGSprite* LoopCGOf(C& c, int s) { return SpriteOf<CLoopCGSprite, &CLLParts::GetLoopCGSprite>(c, s); }
+inline CTextSprite* TextSpriteOf(C& c, int s) { return SpriteOf<CTextSprite, &CLLParts::GetTextSprite>(c, s); }
+inline CHGaugeSprite* HGaugeOf(C& c, int s) { return SpriteOf<CHGaugeSprite, &CLLParts::GetHGaugeSprite>(c, s); }
+inline CVGaugeSprite* VGaugeOf(C& c, int s) { return SpriteOf<CVGaugeSprite, &CLLParts::GetVGaugeSprite>(c, s); }
+inline CRectangleDetectionSprite* RectangleOf(C& c, int s)
+{
+    return SpriteOf<CRectangleDetectionSprite, &CLLParts::GetRectangleDetectionSprite>(c, s);
+}
+inline CCGDetectionSprite* CGDetectionOf(C& c, int s)
+{
+    return SpriteOf<CCGDetectionSprite, &CLLParts::GetCGDetectionSprite>(c, s);
+}
+inline CFlatSprite* FlatOf(C& c, int s) { return SpriteOf<CFlatSprite, &CLLParts::GetFlatSprite>(c, s); }
+inline CConstructionSprite* ConstructionOf(C& c, int s)
+{
+    return SpriteOf<CConstructionSprite, &CLLParts::GetConstructionSprite>(c, s);
+}
+inline C3DLayerSprite* Layer3DOf(C& c, int s) { return SpriteOf<C3DLayerSprite, &CLLParts::Get3DLayerSprite>(c, s); }
+
+// Arguments 1-4: x, y, width, height.
+inline std::array<int, 4> ClipOf(C& c) { return {c.Int(1), c.Int(2), c.Int(3), c.Int(4)}; }
+// Arguments 1-5: first character, length, r, g, b.
+inline CTextHighlight HighlightOf(C& c) { return {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5)}; }
 
 } // namespace partsengine::rows

@@ -701,6 +701,351 @@ constexpr PartsFunction kFunctions[] = {
     {191, "PartsGetHScrollbarStep", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::step>},
     {192, "PartsSetHScrollbarCGName", "ps", 'v', 0, WidgetSetCGName<kHScrollbarView>},
     {193, "PartsGetHScrollbarCGName", "pS", 'v', 0, WidgetGetText<kHScrollbarView, &M::cgName>},
+    // Text boxes.
+    {194, "PartsSetTextBoxSize", "pii", 'v', 0, WidgetSetSize<kTextBoxView>},
+    {195, "PartsSetTextBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kTextBoxView>},
+    {196, "PartsGetTextBoxTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kTextBoxView>},
+    {197, "PartsSetTextBoxText", "ps", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kTextBoxView))
+             w->SetLimitedText(c.Text(1));
+     }},
+    {198, "PartsGetTextBoxText", "pS", 'v', 0, WidgetGetText<kTextBoxView, &M::text>},
+    {199, "PartsSetTextBoxMaxLength", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kTextBoxView))
+             w->SetMaxLength(c.Int(1));
+     }},
+    {200, "PartsGetTextBoxMaxLength", "p", 'i', 0, WidgetGet<kTextBoxView, &M::maxLength>},
+    {201, "PartsSetTextBoxColor", "piii", 'v', 0, WidgetSetColor<kTextBoxView>},
+    {202, "PartsGetTextBoxColorR", "p", 'i', 0, WidgetGetColor<kTextBoxView, 0>},
+    {203, "PartsGetTextBoxColorG", "p", 'i', 0, WidgetGetColor<kTextBoxView, 1>},
+    {204, "PartsGetTextBoxColorB", "p", 'i', 0, WidgetGetColor<kTextBoxView, 2>},
+    {205, "PartsSetTextBoxCGName", "ps", 'v', 0, WidgetSetCGName<kTextBoxView>},
+    {206, "PartsGetTextBoxCGName", "pS", 'v', 0, WidgetGetText<kTextBoxView, &M::cgName>},
+    {207, "PartsOpenTextBoxIME", "p", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kTextBoxView))
+             CInputStringWrapper().BeginInput();
+     }},
+    {208, "PartsCloseTextBoxIME", "p", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kTextBoxView))
+             CInputStringWrapper().EndInput();
+     }},
+    // List boxes.
+    {209, "PartsSetListBoxSize", "pii", 'v', 0,
+     [](C& c) {
+         CGUIWidgetView* w = c.Widget(kListBoxView);
+         if (w && c.Int(1) >= 0 && c.Int(2) >= 0)
+             w->SetSize(c.Int(1), c.Int(2));
+     }},
+    {210, "PartsSetListBoxItemHeight", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kListBoxView))
+             w->Set(w->model.itemHeight, std::max(c.Int(1), 1));
+     }},
+    {211, "PartsGetListBoxItemHeight", "p", 'i', 0, WidgetGet<kListBoxView, &M::itemHeight>},
+    {212, "PartsSetListBoxListValues", "pii", 'v', 0, WidgetSetListValues<kListBoxView>},
+    {213, "PartsGetListBoxListValueA", "p", 'i', 0, WidgetGet<kListBoxView, &M::listValueA>},
+    {214, "PartsGetListBoxListValueB", "p", 'i', 0, WidgetGet<kListBoxView, &M::listValueB>},
+    {215, "PartsSetListBoxCGName", "ps", 'v', 0, WidgetSetCGName<kListBoxView>},
+    {216, "PartsGetListBoxCGName", "pS", 'v', 0, WidgetGetText<kListBoxView, &M::cgName>},
+    {217, "PartsSetListBoxScrollPos", "pi", 'v', 0,
+     [](C& c) {
+         CGUIWidgetView* w = c.Widget(kListBoxView);
+         if (!w)
+             return;
+         // The bar holds the position to its range; the list keeps the value as given.
+         w->SetPosition(c.Int(1));
+         w->Set(w->model.scrollPos, c.Int(1));
+     }},
+    {218, "PartsGetListBoxScrollPos", "p", 'i', 0, WidgetGet<kListBoxView, &M::scrollPos>},
+    {219, "PartsAddListBoxItem", "ps", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kListBoxView))
+             w->InsertItem(int(w->model.items.size()), c.Text(1));
+     }},
+    {220, "PartsInsertListBoxItem", "pis", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kListBoxView))
+             w->InsertItem(c.Int(1), c.Text(2));
+     }},
+    {221, "PartsSetListBoxItemText", "pis", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kListBoxView))
+             w->SetItemText(c.Int(1), c.Text(2));
+     }},
+    {222, "PartsGetListBoxItemCount", "p", 'i', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kListBoxView))
+             c.Return(int(w->model.items.size()));
+     }},
+    {223, "PartsGetListBoxItemText", "piS", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kListBoxView))
+             WriteText(c, 2, ItemText(w->model, c.Int(1)));
+     }},
+    {224, "PartsRemoveListBoxItem", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kListBoxView))
+             w->RemoveItem(c.Int(1));
+     }},
+    {225, "PartsClearListBoxItems", "p", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kListBoxView))
+             w->model.items.clear(), w->OnModelUpdate();
+     }},
+    {226, "PartsGetListBoxCursorIndex", "p", 'i', -1, WidgetGet<kListBoxView, &M::cursorIndex>},
+    {227, "PartsGetListBoxCursorItemText", "pS", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kListBoxView))
+             WriteText(c, 1, ItemText(w->model, w->model.cursorIndex));
+     }},
+    {228, "PartsSetListBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kListBoxView>},
+    {229, "PartsGetListBoxTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kListBoxView>},
+    {230, "PartsSetListBoxSelection", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kListBoxView))
+             w->SetSelection(c.Int(1));
+     }},
+    {231, "PartsGetListBoxSelection", "p", 'i', 0, WidgetGet<kListBoxView, &M::selection>},
+    // Combo boxes: the first name is the box's CG name, the second its text.
+    {232, "PartsSetComboBoxSize", "pii", 'v', 0, WidgetSetSize<kComboBoxView>},
+    {233, "PartsSetComboBoxListValues", "pii", 'v', 0, WidgetSetListValues<kComboBoxView>},
+    {234, "PartsGetComboBoxListValueA", "p", 'i', 0, WidgetGet<kComboBoxView, &M::listValueA>},
+    {235, "PartsGetComboBoxListValueB", "p", 'i', 0, WidgetGet<kComboBoxView, &M::listValueB>},
+    {236, "PartsSetComboBoxName1", "ps", 'v', 0, WidgetSetText<kComboBoxView, &M::cgName>},
+    {237, "PartsGetComboBoxName1", "pS", 'v', 0, WidgetGetText<kComboBoxView, &M::cgName>},
+    {238, "PartsSetComboBoxName2", "ps", 'v', 0, WidgetSetText<kComboBoxView, &M::text>},
+    {239, "PartsGetComboBoxName2", "pS", 'v', 0, WidgetGetText<kComboBoxView, &M::text>},
+    {240, "PartsSetComboBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kComboBoxView>},
+    {241, "PartsGetComboBoxTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kComboBoxView>},
+    // Multi-line text boxes.
+    {242, "PartsSetMultiTextBoxSize", "pii", 'v', 0, WidgetSetSize<kMultiTextBoxView>},
+    {243, "PartsSetMultiTextBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kMultiTextBoxView>},
+    {244, "PartsGetMultiTextBoxTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kMultiTextBoxView>},
+    {245, "PartsSetMultiTextBoxText", "ps", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kMultiTextBoxView))
+             w->SetLimitedText(c.Text(1));
+     }},
+    {246, "PartsGetMultiTextBoxText", "pS", 'v', 0, WidgetGetText<kMultiTextBoxView, &M::text>},
+    {247, "PartsSetMultiTextBoxMaxLength", "pi", 'v', 0,
+     [](C& c) {
+         if (CGUIWidgetView* w = c.Widget(kMultiTextBoxView))
+             w->SetMaxLength(c.Int(1));
+     }},
+    {248, "PartsGetMultiTextBoxMaxLength", "p", 'i', 0, WidgetGet<kMultiTextBoxView, &M::maxLength>},
+    {249, "PartsSetMultiTextBoxColor", "piii", 'v', 0, WidgetSetColor<kMultiTextBoxView>},
+    {250, "PartsGetMultiTextBoxColorR", "p", 'i', 0, WidgetGetColor<kMultiTextBoxView, 0>},
+    {251, "PartsGetMultiTextBoxColorG", "p", 'i', 0, WidgetGetColor<kMultiTextBoxView, 1>},
+    {252, "PartsGetMultiTextBoxColorB", "p", 'i', 0, WidgetGetColor<kMultiTextBoxView, 2>},
+    {253, "PartsSetMultiTextBoxCGName", "ps", 'v', 0, WidgetSetCGName<kMultiTextBoxView>},
+    {254, "PartsGetMultiTextBoxCGName", "pS", 'v', 0, WidgetGetText<kMultiTextBoxView, &M::cgName>},
+    // Layout boxes.
+    {255, "PartsSetLayoutBoxMode", "pi", 'v', 0, WidgetSet<kLayoutBoxView, &M::layoutMode>},
+    {256, "PartsGetLayoutBoxMode", "p", 'i', 0, WidgetGet<kLayoutBoxView, &M::layoutMode>},
+    {257, "PartsSetLayoutBoxWrap", "pbi", 'v', 0,
+     [](C& c) {
+         CGUIWidgetView* w = c.Widget(kLayoutBoxView);
+         if (w && (w->model.wrap != c.Bool(1) || w->model.lengthLimit != c.Int(2)))
+             w->model.wrap = c.Bool(1), w->model.lengthLimit = c.Int(2), w->OnModelUpdate();
+     }},
+    {258, "PartsIsLayoutBoxWrap", "p", 'b', 0, WidgetGet<kLayoutBoxView, &M::wrap>},
+    {259, "PartsGetLayoutBoxLengthLimit", "p", 'i', 0, WidgetGet<kLayoutBoxView, &M::lengthLimit>},
+    {260, "PartsSetLayoutBoxOriginMode", "pi", 'v', 0, WidgetSet<kLayoutBoxView, &M::layoutOrigin>},
+    {261, "PartsGetLayoutBoxOriginMode", "p", 'i', 1, WidgetGet<kLayoutBoxView, &M::layoutOrigin>},
+    // CG sprites.
+    {262, "PartsSetCG", "psii", 'b', 0,
+     [](C& c) {
+         if (auto* s = CGOf(c, 3)) {
+             c.Return(s->SetCG(c.Text(1), c.Int(2)));
+         }
+     }},
+    {263, "PartsGetCGName", "pSi", 'v', 0,
+     [](C& c) {
+         if (auto* s = CGOf(c, 2)) {
+             WriteText(c, 1, s->GetCGName());
+         }
+     }},
+    {264, "PartsSetCGClipRect", "piiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = CGOf(c, 5)) {
+             s->SetClipEach(ClipOf(c)), c.Return(true);
+         }
+     }},
+    // Loop CG sprites.
+    {265, "PartsSetLoopCG", "psiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = LoopCGOf(c, 5)) {
+             c.Return(s->SetCG(c.Text(1), c.Int(2), c.Int(3), c.Int(4)));
+         }
+     }},
+    {266, "PartsSetLoopCGClipRect", "piiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = LoopCGOf(c, 5)) {
+             s->SetClip(ClipOf(c)), c.Return(true);
+         }
+     }},
+    // Text sprites.
+    {267, "PartsSetText", "psi", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 2)) {
+             s->SetText(c.Text(1)), c.Return(true);
+         }
+     }},
+    {268, "PartsAddText", "psi", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 2)) {
+             s->AddText(c.Text(1)), c.Return(true);
+         }
+     }},
+    {269, "PartsDeleteTextFirstLine", "pi", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 1)) {
+             s->DeleteFirstLine(), c.Return(true);
+         }
+     }},
+    {270, "PartsSetTextClipRect", "piiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 5)) {
+             s->SetClipEach(ClipOf(c)), c.Return(true);
+         }
+     }},
+    {271, "PartsSetTextHighlight", "piiiiii", 'v', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 6)) {
+             s->SetHighlight(HighlightOf(c));
+         }
+     }},
+    {272, "PartsAddTextHighlight", "piiiiii", 'v', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 6)) {
+             s->AddHighlight(HighlightOf(c));
+         }
+     }},
+    {273, "PartsClearTextHighlight", "pi", 'v', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 1)) {
+             s->ClearHighlights();
+         }
+     }},
+    {274, "PartsSetTextSpaceAtLineBreak", "pbi", 'v', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 2)) {
+             s->SetSpaceAtLineBreak(c.Bool(1));
+         }
+     }},
+    {275, "PartsIsTextSpaceAtLineBreak", "pi", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 1)) {
+             c.Return(s->spaceAtLineBreak);
+         }
+     }},
+    {276, "PartsSetTextStyle", "piiiiifiiifi", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 11)) {
+             s->SetStyle(StyleOf(c, 1)), c.Return(true);
+         }
+     }},
+    {277, "PartsSetTextFont", "pii", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 2)) {
+             CCharSpriteProperty style = s->style;
+             style.fontType = c.Int(1);
+             s->SetStyle(style), c.Return(true);
+         }
+     }},
+    {278, "PartsSetTextFontSize", "pii", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 2)) {
+             CCharSpriteProperty style = s->style;
+             style.size = c.Int(1);
+             s->SetStyle(style), c.Return(true);
+         }
+     }},
+    {279, "PartsSetTextColor", "piiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 4)) {
+             CCharSpriteProperty style = s->style;
+             MakeOpaqueColor(style.textColor, c.Int(1), c.Int(2), c.Int(3));
+             s->SetStyle(style), c.Return(true);
+         }
+     }},
+    {280, "PartsSetTextCharWidth", "pfi", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 2)) {
+             CCharSpriteProperty style = s->style;
+             style.charWidth = c.Float(1);
+             s->SetStyle(style), c.Return(true);
+         }
+     }},
+    {281, "PartsSetTextEdgeColor", "piiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 4)) {
+             CCharSpriteProperty style = s->style;
+             MakeOpaqueColor(style.edgeColor, c.Int(1), c.Int(2), c.Int(3));
+             s->SetStyle(style), c.Return(true);
+         }
+     }},
+    {282, "PartsSetTextEdgeWidth", "pfi", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 2)) {
+             CCharSpriteProperty style = s->style;
+             style.edgeWidth = c.Float(1);
+             s->SetStyle(style), c.Return(true);
+         }
+     }},
+    {283, "PartsSetTextCharSpace", "pii", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 2)) {
+             s->SetSpacing(s->charSpace, c.Int(1)), c.Return(true);
+         }
+     }},
+    {284, "PartsSetTextLineSpace", "pii", 'b', 0,
+     [](C& c) {
+         if (auto* s = TextSpriteOf(c, 2)) {
+             s->SetSpacing(s->lineSpace, c.Int(1)), c.Return(true);
+         }
+     }},
+    // Gauge sprites.
+    {285, "PartsSetHGaugeCG", "psi", 'b', 0,
+     [](C& c) {
+         if (auto* s = HGaugeOf(c, 2)) {
+             c.Return(s->SetCG(c.Text(1)));
+         }
+     }},
+    {286, "PartsSetHGaugeRate", "pffi", 'b', 0,
+     [](C& c) {
+         if (auto* s = HGaugeOf(c, 3)) {
+             s->SetRate(c.Float(1), c.Float(2)), c.Return(true);
+         }
+     }},
+    {287, "PartsSetVGaugeCG", "psi", 'b', 0,
+     [](C& c) {
+         if (auto* s = VGaugeOf(c, 2)) {
+             c.Return(s->SetCG(c.Text(1)));
+         }
+     }},
+    {288, "PartsSetVGaugeRate", "pffi", 'b', 0,
+     [](C& c) {
+         if (auto* s = VGaugeOf(c, 3)) {
+             s->SetRate(c.Float(1), c.Float(2)), c.Return(true);
+         }
+     }},
+    {289, "PartsSetHGaugeClipRect", "piiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = HGaugeOf(c, 5)) {
+             s->SetClip(ClipOf(c)), c.Return(true);
+         }
+     }},
+    {290, "PartsSetVGaugeClipRect", "piiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = VGaugeOf(c, 5)) {
+             s->SetClip(ClipOf(c)), c.Return(true);
+         }
+     }},
     // Numeral sprites of a state slot.
     {291, "PartsSetNumeralCG", "psi", 'b', 0,
      [](C& c) {
@@ -782,6 +1127,270 @@ constexpr PartsFunction kFunctions[] = {
              if (n->clip != clip)
                  n->clip = clip, n->dirty = true;
              c.Return(true);
+         }
+     }},
+    // Detection sprites.
+    {299, "PartsSetRectangleDetection", "piii", 'b', 0,
+     [](C& c) {
+         if (auto* s = RectangleOf(c, 3)) {
+             s->SetRectangle(c.Int(1), c.Int(2)), c.Return(true);
+         }
+     }},
+    {300, "PartsSetRectangleDetectionClipRect", "piiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = RectangleOf(c, 5)) {
+             s->clip = ClipOf(c), c.Return(true); // no redraw: nothing is drawn
+         }
+     }},
+    {301, "PartsSetCGDetectionCG", "psi", 'b', 0,
+     [](C& c) {
+         if (auto* s = CGDetectionOf(c, 2)) {
+             c.Return(s->SetCG(c.Text(1)));
+         }
+     }},
+    {302, "PartsSetCGDetectionClipRect", "piiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = CGDetectionOf(c, 5)) {
+             s->SetClip(ClipOf(c)), c.Return(true);
+         }
+     }},
+    // Flat animation sprites: until flat files are read no animation exists, so none attaches a view.
+    {303, "PartsSetFlat", "psi", 'b', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 2)) {
+             c.Return(s->SetFlatName(c.Text(1), c.engine.Flat()));
+         }
+     }},
+    {304, "PartsIsFlatEnd", "pi", 'b', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 1)) {
+             c.Return(s->HasView()); // a view without data stands on its end
+         }
+     }},
+    {305, "PartsGetFlatCurrentFrame", "pi", 'i', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 1)) {
+             c.Return(0);
+         }
+     }},
+    {306, "PartsRestartFlat", "pi", 'b', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 1)) {
+             c.Return(s->HasView());
+         }
+     }},
+    {307, "PartsSeekFlatEnd", "pi", 'b', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 1)) {
+             c.Return(false); // no data to seek in
+         }
+     }},
+    {308, "PartsSetFlatClipRect", "piiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 5)) {
+             s->SetClipEach(ClipOf(c)), c.Return(true);
+         }
+     }},
+    {309, "PartsSetFlatAndPlay", "psi", 'b', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 2)) {
+             const bool ok = s->SetFlatName(c.Text(1), c.engine.Flat());
+             if (ok && s->HasView())
+                 s->playing = true;
+             c.Return(ok);
+         }
+     }},
+    {310, "PartsPlayFlat", "pi", 'b', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 1)) {
+             s->playing = s->playing || s->HasView();
+             c.Return(s->HasView());
+         }
+     }},
+    {311, "PartsStopFlat", "pi", 'b', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 1)) {
+             s->playing = s->playing && !s->HasView();
+             c.Return(s->HasView());
+         }
+     }},
+    {312, "PartsSetFlatFrame", "pii", 'b', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 2)) {
+             c.Return(s->HasView());
+         }
+     }},
+    {313, "PartsGetFlatEndFrame", "pi", 'i', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 1)) {
+             c.Return(s->HasView() ? -1 : 0);
+         }
+     }},
+    {314, "PartsExistsFlat", "s", 'b', 0, [](C& c) { c.Return(c.engine.Flat().Exists(c.Text(0))); }},
+    {315, "PartsGetFlatInfoText", "pSi", 'v', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 2)) {
+             WriteText(c, 1, "");
+         }
+     }},
+    {316, "PartsSetFlatTextureProxy", "pssi", 'v', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 3)) {
+             if (s->HasView())
+                 s->textureProxies[c.Text(1)] = c.Text(2);
+         }
+     }},
+    {317, "PartsSetFlatSoundProxy", "psii", 'v', 0,
+     [](C& c) {
+         if (auto* s = FlatOf(c, 3)) {
+             if (s->HasView())
+                 s->soundProxies[c.Text(1)] = c.Int(2);
+         }
+     }},
+    // Construction sprites: each adder appends one step; only the build draws.
+    {318, "PartsClearConstructionProcess", "pi", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 1)) {
+             s->processes.clear(), c.Return(true);
+         }
+     }},
+    {319, "PartsAddConstructionCreate", "piii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 3)) {
+             s->AddStep(0, {c.Int(1), c.Int(2)}), c.Return(true);
+         }
+     }},
+    {320, "PartsAddConstructionCreatePixelOnly", "piii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 3)) {
+             s->AddStep(1, {c.Int(1), c.Int(2)}), c.Return(true);
+         }
+     }},
+    {321, "PartsAddConstructionCreateFromCG", "psi", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 2)) {
+             c.Return(s->AddCGStep(2, c.Text(1), {}));
+         }
+     }},
+    {322, "PartsAddConstructionFill", "piiiiiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 8)) {
+             s->AddStep(3, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7)}), c.Return(true);
+         }
+     }},
+    {323, "PartsAddConstructionBlendFill", "piiiiiiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 9)) {
+             s->AddStep(4, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)}), c.Return(true);
+         }
+     }},
+    {324, "PartsAddConstructionFillAlphaOnly", "piiiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 6)) {
+             s->AddStep(5, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5)}), c.Return(true);
+         }
+     }},
+    {325, "PartsAddConstructionFillWithAlpha", "piiiiiiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 9)) {
+             s->AddStep(6, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)}), c.Return(true);
+         }
+     }},
+    {326, "PartsAddConstructionGradation", "piiiiiiiiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 11)) {
+             s->AddStep(9, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8), c.Int(9), c.Int(10)}), c.Return(true);
+         }
+     }},
+    {327, "PartsAddConstructionRectangle", "piiiiiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 8)) {
+             s->AddStep(10, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7)}), c.Return(true);
+         }
+     }},
+    {328, "PartsAddConstructionBlendCGPart", "psiiiiiiiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 11)) {
+             c.Return(s->AddCGStep(11, c.Text(1), {c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8), c.Int(9), c.Int(10)}));
+         }
+     }},
+    {329, "PartsAddConstructionCopyCGPart", "psiiiiiiiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 11)) {
+             c.Return(s->AddCGStep(12, c.Text(1), {c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8), c.Int(9), c.Int(10)}));
+         }
+     }},
+    {330, "PartsAddConstructionGrayscaleFilter", "piiiibi", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 6)) {
+             s->AddStep(15, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5)}), c.Return(true);
+         }
+     }},
+    {331, "PartsAddConstructionAddFilter", "piiiiiiibi", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 9)) {
+             s->AddStep(16, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)}), c.Return(true);
+         }
+     }},
+    {332, "PartsAddConstructionMultiplyFilter", "piiiiiiibi", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 9)) {
+             s->AddStep(17, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)}), c.Return(true);
+         }
+     }},
+    {333, "PartsAddConstructionLine", "piiiiiiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 9)) {
+             s->AddStep(18, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)}), c.Return(true);
+         }
+     }},
+    {334, "PartsBuildConstruction", "pi", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 1)) {
+             c.Return(s->Build());
+         }
+     }},
+    {335, "PartsAddConstructionBlendText", "piisiiiiifiiifiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 16)) {
+             s->AddTextStep(7, c.Int(1), c.Int(2), c.Text(3), StyleOf(c, 4), c.Int(14), c.Int(15));
+             c.Return(true);
+         }
+     }},
+    {336, "PartsAddConstructionCopyText", "piisiiiiifiiifiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 16)) {
+             s->AddTextStep(8, c.Int(1), c.Int(2), c.Text(3), StyleOf(c, 4), c.Int(14), c.Int(15));
+             c.Return(true);
+         }
+     }},
+    {337, "PartsSetConstructionClipRect", "piiiii", 'b', 0,
+     [](C& c) {
+         if (auto* s = ConstructionOf(c, 5)) {
+             const auto clip = ClipOf(c);
+             // One negative value leaves all four.
+             if (std::none_of(clip.begin(), clip.end(), [](int v) { return v < 0; }))
+                 s->SetClip(clip);
+             c.Return(true);
+         }
+     }},
+    // 3D layer sprites.
+    {338, "PartsCreate3DLayer", "pi", 'b', 0,
+     [](C& c) {
+         if (auto* s = Layer3DOf(c, 1)) {
+             c.Return(s->CreateLayer());
+         }
+     }},
+    {339, "PartsGet3DLayerPluginNumber", "pi", 'i', 0,
+     [](C& c) {
+         if (auto* s = Layer3DOf(c, 1)) {
+             c.Return(s->pluginNumber);
+         }
+     }},
+    {340, "PartsRelease3DLayer", "pi", 'b', 0,
+     [](C& c) {
+         if (auto* s = Layer3DOf(c, 1)) {
+             s->ReleaseLayer(), c.Return(true);
          }
      }},
     // Input flags, tree and state of one part.

@@ -1,8 +1,13 @@
 #include <algorithm>
+#include <array>
+#include <map>
+#include <string>
 #include <cstdio>
 
 #include "base/interfaces/string.h"
 #include "base/interfaces/vm_array.h"
+#include "parts/core/component_list.h"
+#include "parts/core/gui_component.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/library/parts_library.h"
 #include "parts/widgets/gui_view.h"
@@ -36,20 +41,213 @@ void GetModelInt(R& c)
     c.I(1) = part ? part->Model().*field : 0;
 }
 
-// The numeral of the state slot I[k]; null for no part or a slot outside 0-3.
-CNumeralSprite* NumeralOf(R& c, int k)
+using M = CGUIWidgetModel;
+
+// The sprite of the state slot I[k], the part first made a plain part and the
+// slot that kind; null for no part or a slot outside 0-3.
+template <class S, S* (CLLParts::*Get)(int)>
+S* SpriteAt(R& c, int k)
 {
     const int state = c.I(k);
     CGUIComponent* part = Part(c);
-    return part && state >= 0 && state < 4 ? part->MakePartsView()->Parts().GetNumeralSprite(state) : nullptr;
+    return part && state >= 0 && state < 4 ? (part->MakePartsView()->Parts().*Get)(state) : nullptr;
 }
 
-// A numeral's int into I[2]; 0 without one.
+CCGSprite* CGAt(R& c, int k) { return SpriteAt<CCGSprite, &CLLParts::GetCGSprite>(c, k); }
+CLoopCGSprite* LoopCGAt(R& c, int k) { return SpriteAt<CLoopCGSprite, &CLLParts::GetLoopCGSprite>(c, k); }
+CTextSprite* TextAt(R& c, int k) { return SpriteAt<CTextSprite, &CLLParts::GetTextSprite>(c, k); }
+CFlatSprite* FlatAt(R& c, int k) { return SpriteAt<CFlatSprite, &CLLParts::GetFlatSprite>(c, k); }
+CConstructionSprite* ConstructionAt(R& c, int k)
+{
+    return SpriteAt<CConstructionSprite, &CLLParts::GetConstructionSprite>(c, k);
+}
+CMovieSprite* MovieAt(R& c, int k) { return SpriteAt<CMovieSprite, &CLLParts::GetMovieSprite>(c, k); }
+
+// The numeral of the state slot I[k].
+CNumeralSprite* NumeralOf(R& c, int k) { return SpriteAt<CNumeralSprite, &CLLParts::GetNumeralSprite>(c, k); }
+
+// The clip rectangle into I[1]-I[4], the state slot in I[5]; untouched without the sprite.
+template <class S, S* (CLLParts::*Get)(int)>
+void GetClip(R& c)
+{
+    if (S* s = SpriteAt<S, Get>(c, 5))
+        for (int i = 0; i < 4; ++i)
+            c.I(1 + i) = s->clip[std::size_t(i)];
+}
+
+// A sprite's int into I[2], the state slot in I[1]; 0 without the sprite.
+template <class S, S* (CLLParts::*Get)(int), int S::*field>
+void GetSpriteInt(R& c)
+{
+    S* s = SpriteAt<S, Get>(c, 1);
+    c.I(2) = s ? s->*field : 0;
+}
+
 template <int CNumeralSprite::*field>
 void GetNumeralInt(R& c)
 {
-    CNumeralSprite* n = NumeralOf(c, 1);
-    c.I(2) = n ? n->*field : 0;
+    GetSpriteInt<CNumeralSprite, &CLLParts::GetNumeralSprite, field>(c);
+}
+
+// The part I[0], first made the widget; null for a number below 1.
+CGUIWidgetView* WidgetAt(R& c, int type)
+{
+    CGUIComponent* part = Part(c);
+    return part ? part->MakeWidgetView(type) : nullptr;
+}
+
+template <int Type, int M::*field>
+void SetWidgetInt(R& c)
+{
+    if (CGUIWidgetView* w = WidgetAt(c, Type))
+        w->Set(w->model.*field, c.I(1));
+}
+
+template <int Type, int M::*field>
+void GetWidgetInt(R& c)
+{
+    CGUIWidgetView* w = WidgetAt(c, Type);
+    c.I(1) = w ? w->model.*field : 0;
+}
+
+// Set only by 1.
+template <int Type, bool M::*field>
+void SetWidgetFlag(R& c)
+{
+    if (CGUIWidgetView* w = WidgetAt(c, Type))
+        w->Set(w->model.*field, c.I(1) == 1);
+}
+
+template <int Type, bool M::*field>
+void GetWidgetFlag(R& c)
+{
+    CGUIWidgetView* w = WidgetAt(c, Type);
+    c.I(1) = w && w->model.*field ? 1 : 0;
+}
+
+// The check box as shown: its normal CG's size when the CG has one, else its own.
+template <int M::*field, int (IPartsSpriteEngine::*size)(const char*)>
+void GetCheckBoxSize(R& c)
+{
+    CGUIWidgetView* w = WidgetAt(c, kCheckBoxView);
+    if (!w) {
+        c.I(1) = 0;
+        return;
+    }
+    const int shown = w->model.partNames.empty() ? 0 : (GetPartsSpriteEngine()->*size)(w->model.partNames[0].c_str());
+    c.I(1) = shown != 0 ? shown : w->model.*field;
+}
+
+template <int I>
+void GetLayoutBoxMargin(R& c)
+{
+    CGUIWidgetView* w = WidgetAt(c, kLayoutBoxView);
+    c.I(1) = w ? w->model.margins[I] : 0;
+}
+
+// A member that exists in the box's list is made a check box again; it reports to no box.
+// The box itself is never remade: that would free the view being worked on.
+void ReleaseRadioMember(CGUIComponent* box, int number)
+{
+    CGUIComponent* member = number == box->GetNumber() ? nullptr : box->GetList()->FindComponent(number);
+    if (member)
+        member->MakeWidgetView(kCheckBoxView);
+}
+
+void ClearRadioMembers(CGUIComponent* box, CGUIWidgetView& w)
+{
+    for (int number : w.model.members)
+        ReleaseRadioMember(box, number);
+    w.model.members.clear();
+    w.OnModelUpdate();
+}
+
+// Not the box itself; the part must exist and be a check box. A checked
+// newcomer is unchecked when a member is checked already.
+void AddRadioMember(CGUIComponent* box, CGUIWidgetView& w, int number)
+{
+    auto& members = w.model.members;
+    CGUIComponent* member = number == box->GetNumber() ? nullptr : box->GetList()->FindComponent(number);
+    CGUIWidgetView* check = member && member->GetViewType() == kCheckBoxView ? member->GetWidgetView() : nullptr;
+    if (!check || std::count(members.begin(), members.end(), number))
+        return;
+    const bool anotherChecked = std::any_of(members.begin(), members.end(), [&](int n) {
+        CGUIComponent* other = box->GetList()->FindComponent(n);
+        return other && other->GetViewType() == kCheckBoxView && other->GetWidgetView()->model.checked;
+    });
+    if (check->model.checked && anotherChecked)
+        check->SetChecked(false);
+    members.push_back(number);
+    w.OnModelUpdate();
+}
+
+void RemoveRadioMember(CGUIComponent* box, CGUIWidgetView& w, int number)
+{
+    auto& members = w.model.members;
+    const auto it = std::find(members.begin(), members.end(), number);
+    ReleaseRadioMember(box, number);
+    if (it != members.end())
+        members.erase(it), w.OnModelUpdate();
+}
+
+// The ten style values into I[1]-I[5], F[0], I[6]-I[8], F[1].
+void WriteStyle(R& c, const CCharSpriteProperty& s)
+{
+    c.I(1) = s.fontType, c.I(2) = s.size;
+    c.I(3) = s.textColor[0], c.I(4) = s.textColor[1], c.I(5) = s.textColor[2];
+    c.F(0) = s.charWidth;
+    c.I(6) = s.edgeColor[0], c.I(7) = s.edgeColor[1], c.I(8) = s.edgeColor[2];
+    c.F(1) = s.edgeWidth;
+}
+
+// A construction step whose 21 integers (kind first) start at I[k], its style
+// after them, the CG name and text in S[0], S[1] and the last flag after the style.
+CConstructionProcess ReadStep(R& c, int k)
+{
+    CConstructionProcess step;
+    for (int i = 0; i < 21; ++i)
+        step.values[std::size_t(i)] = c.I(k + i);
+    step.kind = step.values[0];
+    step.style = CCharSpriteProperty(c.I(k + 21), c.I(k + 22), c.I(k + 23), c.I(k + 24), c.I(k + 25), c.F(0), c.F(1),
+                                     c.I(k + 26), c.I(k + 27), c.I(k + 28));
+    step.cgName = TextOf(c.S(0));
+    step.text = TextOf(c.S(1));
+    step.final = c.I(k + 29) != 0;
+    return step;
+}
+
+void WriteStep(R& c, int k, const CConstructionProcess& step)
+{
+    c.I(k) = step.kind;
+    for (int i = 1; i < 21; ++i)
+        c.I(k + i) = step.values[std::size_t(i)];
+    const CCharSpriteProperty& s = step.style;
+    c.I(k + 21) = s.fontType, c.I(k + 22) = s.size;
+    c.I(k + 23) = s.textColor[0], c.I(k + 24) = s.textColor[1], c.I(k + 25) = s.textColor[2];
+    c.F(0) = s.charWidth;
+    c.I(k + 26) = s.edgeColor[0], c.I(k + 27) = s.edgeColor[1], c.I(k + 28) = s.edgeColor[2];
+    c.F(1) = s.edgeWidth;
+    c.S(0)->Set(step.cgName.c_str());
+    c.S(1)->Set(step.text.c_str());
+    c.I(k + 29) = step.final ? 1 : 0;
+}
+
+// The intent S[1] of the activity S[0]; null when either is missing.
+const CActivityIntent* IntentOf(R& c)
+{
+    CActivityData* a = Activity(c);
+    if (!a)
+        return nullptr;
+    const auto it = a->intents.find(TextOf(c.S(1)));
+    return it == a->intents.end() ? nullptr : &it->second;
+}
+
+// The function map of (part name S[1], key I[0]) of the activity S[0], made
+// when missing; null without the activity.
+std::map<std::string, std::string>* FunctionMapOf(R& c)
+{
+    CActivityData* a = Activity(c);
+    return a ? &a->functions[{TextOf(c.S(1)), c.I(0)}] : nullptr;
 }
 
 // Element counts: the leading integers, floats and strings a row reads or writes.
@@ -178,6 +376,122 @@ constexpr PartsRefFunction kRefFunctions[] = {
                  found = name;
          c.S(1)->Set(found.c_str());
      }},
+    // Activity files, intents, function maps and the sets of names and numbers.
+    {21, "PartsRefLoadActivityFile", 1, 0, 2,
+     [](R& c) {
+         c.I(0) = c.engine.Activities().LoadActivityFile(TextOf(c.S(0)), TextOf(c.S(1))) ? 1 : 0;
+     }},
+    {22, "PartsRefSaveActivityFile", 1, 0, 2,
+     [](R& c) {
+         c.I(0) = c.engine.Activities().SaveActivityFile(TextOf(c.S(0)), TextOf(c.S(1))) ? 1 : 0;
+     }},
+    {23, "PartsRefActivityFileExists", 1, 0, 1,
+     [](R& c) {
+         c.I(0) = c.engine.ActivityFiles().Exists(TextOf(c.S(0))) ? 1 : 0;
+     }},
+    {24, "PartsRefSetIntent", 1, 0, 3,
+     [](R& c) {
+         if (CActivityData* a = Activity(c))
+             a->intents[TextOf(c.S(1))] = {{TextOf(c.S(2))}, c.I(0)};
+     }},
+    {25, "PartsRefAddIntentString", 0, 0, 3,
+     [](R& c) {
+         if (CActivityData* a = Activity(c))
+             a->intents[TextOf(c.S(1))].strings.push_back(TextOf(c.S(2)));
+     }},
+    {26, "PartsRefHasIntent", 1, 0, 2,
+     [](R& c) {
+         CActivityData* a = Activity(c);
+         c.I(0) = a && a->intents.count(TextOf(c.S(1))) ? 1 : 0;
+     }},
+    {27, "PartsRefGetIntentStringCount", 1, 0, 2,
+     [](R& c) {
+         const CActivityIntent* intent = IntentOf(c);
+         c.I(0) = intent ? int(intent->strings.size()) : 0;
+     }},
+    {28, "PartsRefGetIntentString", 1, 0, 3,
+     [](R& c) {
+         const CActivityIntent* intent = IntentOf(c);
+         const int i = c.I(0);
+         c.S(2)->Set(intent && i >= 0 && std::size_t(i) < intent->strings.size() ? intent->strings[std::size_t(i)].c_str()
+                                                                                 : "");
+     }},
+    {29, "PartsRefGetIntentValue", 1, 0, 2,
+     [](R& c) {
+         const CActivityIntent* intent = IntentOf(c);
+         c.I(0) = intent ? intent->value : 0;
+     }},
+    {30, "PartsRefSetFunction", 1, 0, 4,
+     [](R& c) {
+         if (auto* map = FunctionMapOf(c))
+             (*map)[TextOf(c.S(2))] = TextOf(c.S(3));
+     }},
+    {31, "PartsRefGetFunction", 1, 0, 4,
+     [](R& c) {
+         auto* map = FunctionMapOf(c);
+         const auto it = map ? map->find(TextOf(c.S(2))) : decltype(map->find("")){};
+         c.S(3)->Set(map && it != map->end() ? it->second.c_str() : "");
+     }},
+    {32, "PartsRefGetFunctionCount", 2, 0, 2,
+     [](R& c) {
+         auto* map = FunctionMapOf(c);
+         c.I(1) = map ? int(map->size()) : 0;
+     }},
+    {33, "PartsRefGetFunctionAt", 2, 0, 4,
+     [](R& c) {
+         auto* map = FunctionMapOf(c);
+         const int i = c.I(1);
+         const bool found = map && i >= 0 && std::size_t(i) < map->size();
+         const auto it = found ? std::next(map->begin(), i) : decltype(map->begin()){};
+         c.S(2)->Set(found ? it->first.c_str() : "");
+         c.S(3)->Set(found ? it->second.c_str() : "");
+     }},
+    {34, "PartsRefAddName", 0, 0, 2,
+     [](R& c) {
+         if (CActivityData* a = Activity(c))
+             a->names.insert(TextOf(c.S(1)));
+     }},
+    {35, "PartsRefRemoveName", 0, 0, 2,
+     [](R& c) {
+         if (CActivityData* a = Activity(c))
+             a->names.erase(TextOf(c.S(1)));
+     }},
+    {36, "PartsRefClearNames", 0, 0, 1,
+     [](R& c) {
+         if (CActivityData* a = Activity(c))
+             a->names.clear();
+     }},
+    {37, "PartsRefHasName", 1, 0, 2,
+     [](R& c) {
+         CActivityData* a = Activity(c);
+         c.I(0) = a && a->names.count(TextOf(c.S(1))) ? 1 : 0;
+     }},
+    {38, "PartsRefAddNumber", 1, 0, 1,
+     [](R& c) {
+         if (CActivityData* a = Activity(c))
+             a->numbers.insert(c.I(0));
+     }},
+    {39, "PartsRefRemoveNumber", 1, 0, 1,
+     [](R& c) {
+         if (CActivityData* a = Activity(c))
+             a->numbers.erase(c.I(0));
+     }},
+    {40, "PartsRefHasNumber", 2, 0, 1,
+     [](R& c) {
+         CActivityData* a = Activity(c);
+         c.I(1) = a && a->numbers.count(c.I(0)) ? 1 : 0;
+     }},
+    {41, "PartsRefGetNumberCount", 1, 0, 1,
+     [](R& c) {
+         CActivityData* a = Activity(c);
+         c.I(0) = a ? int(a->numbers.size()) : 0;
+     }},
+    {42, "PartsRefGetNumberAt", 2, 0, 1,
+     [](R& c) {
+         CActivityData* a = Activity(c);
+         const int i = c.I(0);
+         c.I(1) = a && i >= 0 && std::size_t(i) < a->numbers.size() ? *std::next(a->numbers.begin(), i) : 0;
+     }},
     // Totals, corners and links of one part.
     {43, "PartsRefGetTotalX", 1, 1, 0,
      [](R& c) {
@@ -302,6 +616,137 @@ constexpr PartsRefFunction kRefFunctions[] = {
              ? part->Model().children[std::size_t(i)]
              : 0;
      }},
+    // Widget settings.
+    {66, "PartsRefSetButtonTextAlign", 2, 0, 0, SetWidgetInt<kButtonView, &M::textAlign>},
+    {67, "PartsRefGetButtonTextAlign", 2, 0, 0, GetWidgetInt<kButtonView, &M::textAlign>},
+    {68, "PartsRefSetButtonCharSpacing", 2, 0, 0, SetWidgetInt<kButtonView, &M::charSpacing>},
+    {69, "PartsRefGetButtonCharSpacing", 2, 0, 0, GetWidgetInt<kButtonView, &M::charSpacing>},
+    {70, "PartsRefSetButtonLineSpacing", 2, 0, 0, SetWidgetInt<kButtonView, &M::lineSpacing>},
+    {71, "PartsRefGetButtonLineSpacing", 2, 0, 0, GetWidgetInt<kButtonView, &M::lineSpacing>},
+    {72, "PartsRefGetCheckBoxWidth", 2, 0, 0, GetCheckBoxSize<&M::width, &IPartsSpriteEngine::GetCGWidth>},
+    {73, "PartsRefGetCheckBoxHeight", 2, 0, 0, GetCheckBoxSize<&M::height, &IPartsSpriteEngine::GetCGHeight>},
+    {74, "PartsRefSetCheckBoxTextAlign", 2, 0, 0, SetWidgetInt<kCheckBoxView, &M::textAlign>},
+    {75, "PartsRefGetCheckBoxTextAlign", 2, 0, 0, GetWidgetInt<kCheckBoxView, &M::textAlign>},
+    {76, "PartsRefSetCheckBoxShowLabel", 2, 0, 0, SetWidgetFlag<kCheckBoxView, &M::showLabel>},
+    {77, "PartsRefGetCheckBoxShowLabel", 2, 0, 0, GetWidgetFlag<kCheckBoxView, &M::showLabel>},
+    {78, "PartsRefSetCheckBoxCharSpacing", 2, 0, 0, SetWidgetInt<kCheckBoxView, &M::charSpacing>},
+    {79, "PartsRefGetCheckBoxCharSpacing", 2, 0, 0, GetWidgetInt<kCheckBoxView, &M::charSpacing>},
+    {80, "PartsRefSetCheckBoxLineSpacing", 2, 0, 0, SetWidgetInt<kCheckBoxView, &M::lineSpacing>},
+    {81, "PartsRefGetCheckBoxLineSpacing", 2, 0, 0, GetWidgetInt<kCheckBoxView, &M::lineSpacing>},
+    {82, "PartsRefSetTextBoxReadOnly", 2, 0, 0, SetWidgetFlag<kTextBoxView, &M::readOnly>},
+    {83, "PartsRefGetTextBoxReadOnly", 2, 0, 0, GetWidgetFlag<kTextBoxView, &M::readOnly>},
+    {84, "PartsRefSetTextBoxScriptValue", 2, 0, 0, SetWidgetInt<kTextBoxView, &M::scriptValue>},
+    {85, "PartsRefGetTextBoxScriptValue", 2, 0, 0, GetWidgetInt<kTextBoxView, &M::scriptValue>},
+    {86, "PartsRefSetListBoxScriptValue", 2, 0, 0, SetWidgetInt<kListBoxView, &M::scriptValue>},
+    {87, "PartsRefGetListBoxScriptValue", 2, 0, 0, GetWidgetInt<kListBoxView, &M::scriptValue>},
+    {88, "PartsRefSetComboBoxScriptValue", 2, 0, 0, SetWidgetInt<kComboBoxView, &M::scriptValue>},
+    {89, "PartsRefGetComboBoxScriptValue", 2, 0, 0, GetWidgetInt<kComboBoxView, &M::scriptValue>},
+    {90, "PartsRefSetMultiTextBoxScriptValue1", 2, 0, 0, SetWidgetInt<kMultiTextBoxView, &M::scriptValue>},
+    {91, "PartsRefGetMultiTextBoxScriptValue1", 2, 0, 0, GetWidgetInt<kMultiTextBoxView, &M::scriptValue>},
+    {92, "PartsRefSetMultiTextBoxScriptValue2", 2, 0, 0, SetWidgetInt<kMultiTextBoxView, &M::scriptValue2>},
+    {93, "PartsRefGetMultiTextBoxScriptValue2", 2, 0, 0, GetWidgetInt<kMultiTextBoxView, &M::scriptValue2>},
+    {94, "PartsRefSetLayoutBoxMargins", 5, 0, 0,
+     [](R& c) {
+         if (CGUIWidgetView* w = WidgetAt(c, kLayoutBoxView))
+             w->Set(w->model.margins, std::array<int, 4>{c.I(1), c.I(2), c.I(3), c.I(4)});
+     }},
+    {95, "PartsRefGetLayoutBoxMargin1", 2, 0, 0, GetLayoutBoxMargin<0>},
+    {96, "PartsRefGetLayoutBoxMargin2", 2, 0, 0, GetLayoutBoxMargin<1>},
+    {97, "PartsRefGetLayoutBoxMargin3", 2, 0, 0, GetLayoutBoxMargin<2>},
+    {98, "PartsRefGetLayoutBoxMargin4", 2, 0, 0, GetLayoutBoxMargin<3>},
+    // Radio-button boxes.
+    {99, "PartsRefIsRadioMember", 3, 0, 0,
+     [](R& c) {
+         CGUIWidgetView* w = WidgetAt(c, kRadioButtonBoxView);
+         c.I(2) = w && std::count(w->model.members.begin(), w->model.members.end(), c.I(1)) ? 1 : 0;
+     }},
+    {100, "PartsRefClearRadioMembers", 1, 0, 0,
+     [](R& c) {
+         if (CGUIWidgetView* w = WidgetAt(c, kRadioButtonBoxView))
+             ClearRadioMembers(Part(c), *w);
+     }},
+    {101, "PartsRefAddRadioMember", 2, 0, 0,
+     [](R& c) {
+         if (CGUIWidgetView* w = WidgetAt(c, kRadioButtonBoxView))
+             AddRadioMember(Part(c), *w, c.I(1));
+     }},
+    {102, "PartsRefRemoveRadioMember", 2, 0, 0,
+     [](R& c) {
+         if (CGUIWidgetView* w = WidgetAt(c, kRadioButtonBoxView))
+             RemoveRadioMember(Part(c), *w, c.I(1));
+     }},
+    {103, "PartsRefGetRadioMemberCount", 2, 0, 0,
+     [](R& c) {
+         CGUIWidgetView* w = WidgetAt(c, kRadioButtonBoxView);
+         c.I(1) = w ? int(w->model.members.size()) : 0;
+     }},
+    {104, "PartsRefGetRadioMemberAt", 3, 0, 0,
+     [](R& c) {
+         CGUIWidgetView* w = WidgetAt(c, kRadioButtonBoxView);
+         const int i = c.I(1);
+         c.I(2) = w && i >= 0 && std::size_t(i) < w->model.members.size() ? w->model.members[std::size_t(i)] : 0;
+     }},
+    // State sprites of plain parts.
+    {105, "PartsGetCGParameter", 3, 0, 0,
+     [](R& c) {
+         CCGSprite* s = CGAt(c, 1);
+         c.I(2) = s ? s->GetTransform() : 0;
+     }},
+    {106, "PartsRefGetCGClipRect", 6, 0, 0, GetClip<CCGSprite, &CLLParts::GetCGSprite>},
+    {107, "PartsRefGetLoopCGClipRect", 6, 0, 0, GetClip<CLoopCGSprite, &CLLParts::GetLoopCGSprite>},
+    {108, "PartsRefGetLoopCGName", 2, 0, 1,
+     [](R& c) {
+         CLoopCGSprite* s = LoopCGAt(c, 1);
+         c.S(0)->Set(s ? s->format.c_str() : "");
+     }},
+    {109, "PartsRefGetLoopCGFirst", 3, 0, 0, GetSpriteInt<CLoopCGSprite, &CLLParts::GetLoopCGSprite, &CLoopCGSprite::first>},
+    {110, "PartsRefGetLoopCGCount", 3, 0, 0, GetSpriteInt<CLoopCGSprite, &CLLParts::GetLoopCGSprite, &CLoopCGSprite::count>},
+    {111, "PartsRefGetLoopCGPeriod", 3, 0, 0, GetSpriteInt<CLoopCGSprite, &CLLParts::GetLoopCGSprite, &CLoopCGSprite::period>},
+    {112, "PartsRefGetText", 2, 0, 1,
+     [](R& c) {
+         CTextSprite* s = TextAt(c, 1);
+         c.S(0)->Set(s ? s->text.c_str() : "");
+     }},
+    {113, "PartsRefGetTextClipRect", 6, 0, 0, GetClip<CTextSprite, &CLLParts::GetTextSprite>},
+    {114, "PartsRefGetTextStyle", 10, 2, 0,
+     [](R& c) {
+         if (CTextSprite* s = TextAt(c, 9))
+             WriteStyle(c, s->style);
+     }},
+    {115, "PartsRefGetTextCharSpacing", 3, 0, 0, GetSpriteInt<CTextSprite, &CLLParts::GetTextSprite, &CTextSprite::charSpace>},
+    {116, "PartsRefGetTextLineSpacing", 3, 0, 0, GetSpriteInt<CTextSprite, &CLLParts::GetTextSprite, &CTextSprite::lineSpace>},
+    {117, "PartsGetHGaugeCGName", 2, 0, 1,
+     [](R& c) {
+         CHGaugeSprite* s = SpriteAt<CHGaugeSprite, &CLLParts::GetHGaugeSprite>(c, 1);
+         c.S(0)->Set(s ? s->cgName.c_str() : "");
+     }},
+    {118, "PartsRefGetHGaugeNumerator", 2, 1, 0,
+     [](R& c) {
+         CHGaugeSprite* s = SpriteAt<CHGaugeSprite, &CLLParts::GetHGaugeSprite>(c, 1);
+         c.F(0) = s ? s->first : 0.0f;
+     }},
+    {119, "PartsRefGetHGaugeDenominator", 2, 1, 0,
+     [](R& c) {
+         CHGaugeSprite* s = SpriteAt<CHGaugeSprite, &CLLParts::GetHGaugeSprite>(c, 1);
+         c.F(0) = s ? s->second : 0.0f;
+     }},
+    {120, "PartsRefGetHGaugeClipRect", 6, 0, 0, GetClip<CHGaugeSprite, &CLLParts::GetHGaugeSprite>},
+    {121, "PartsGetVGaugeCGName", 2, 0, 1,
+     [](R& c) {
+         CVGaugeSprite* s = SpriteAt<CVGaugeSprite, &CLLParts::GetVGaugeSprite>(c, 1);
+         c.S(0)->Set(s ? s->cgName.c_str() : "");
+     }},
+    {122, "PartsRefGetVGaugeNumerator", 2, 1, 0,
+     [](R& c) {
+         CVGaugeSprite* s = SpriteAt<CVGaugeSprite, &CLLParts::GetVGaugeSprite>(c, 1);
+         c.F(0) = s ? s->first : 0.0f;
+     }},
+    {123, "PartsRefGetVGaugeDenominator", 2, 1, 0,
+     [](R& c) {
+         CVGaugeSprite* s = SpriteAt<CVGaugeSprite, &CLLParts::GetVGaugeSprite>(c, 1);
+         c.F(0) = s ? s->second : 0.0f;
+     }},
+    {124, "PartsRefGetVGaugeClipRect", 6, 0, 0, GetClip<CVGaugeSprite, &CLLParts::GetVGaugeSprite>},
     // Numeral sprites.
     {125, "PartsGetNumeralCGName", 2, 0, 1,
      [](R& c) {
@@ -330,15 +775,8 @@ constexpr PartsRefFunction kRefFunctions[] = {
      }},
     {128, "PartsRefGetNumeralTextStyle", 10, 2, 0,
      [](R& c) {
-         CNumeralSprite* n = NumeralOf(c, 9);
-         if (!n)
-             return;
-         const CCharSpriteProperty& s = n->style;
-         c.I(1) = s.fontType, c.I(2) = s.size;
-         c.I(3) = s.textColor[0], c.I(4) = s.textColor[1], c.I(5) = s.textColor[2];
-         c.F(0) = s.charWidth;
-         c.I(6) = s.edgeColor[0], c.I(7) = s.edgeColor[1], c.I(8) = s.edgeColor[2];
-         c.F(1) = s.edgeWidth;
+         if (CNumeralSprite* n = NumeralOf(c, 9))
+             WriteStyle(c, n->style);
      }},
     {129, "PartsRefSetNumeralFullWidth", 3, 0, 0,
      [](R& c) {
@@ -364,6 +802,160 @@ constexpr PartsRefFunction kRefFunctions[] = {
          if (CNumeralSprite* n = NumeralOf(c, 5))
              for (int i = 0; i < 4; ++i)
                  c.I(1 + i) = n->clip[std::size_t(i)];
+     }},
+    {136, "PartsRefSetNumeralMode", 3, 0, 0,
+     [](R& c) {
+         CNumeralSprite* n = NumeralOf(c, 2);
+         const int mode = c.I(1);
+         if (n && mode >= 0 && mode <= 2 && n->glyphMode != mode)
+             n->glyphMode = mode, n->Rebuild();
+     }},
+    {137, "PartsRefGetNumeralMode", 3, 0, 0, GetNumeralInt<&CNumeralSprite::glyphMode>},
+    {138, "PartsRefSetNumeralShowLeadingZeros", 3, 0, 0,
+     [](R& c) {
+         CNumeralSprite* n = NumeralOf(c, 2);
+         if (n && n->showLeadingZeros != (c.I(1) != 0))
+             n->showLeadingZeros = c.I(1) != 0, n->dirty = true;
+     }},
+    {139, "PartsRefGetNumeralShowLeadingZeros", 3, 0, 0,
+     [](R& c) {
+         CNumeralSprite* n = NumeralOf(c, 1);
+         c.I(2) = n && n->showLeadingZeros ? 1 : 0;
+     }},
+    {140, "PartsRefGetRectangleDetectionClipRect", 6, 0, 0, GetClip<CRectangleDetectionSprite, &CLLParts::GetRectangleDetectionSprite>},
+    {141, "PartsRefSetRectangleDetectionPoints", 10, 0, 0,
+     [](R& c) {
+         if (auto* s = SpriteAt<CRectangleDetectionSprite, &CLLParts::GetRectangleDetectionSprite>(c, 9))
+             s->SetPoints({c.I(1), c.I(2), c.I(3), c.I(4), c.I(5), c.I(6), c.I(7), c.I(8)});
+     }},
+    {142, "PartsRefGetRectangleDetectionPoints", 10, 0, 0,
+     [](R& c) {
+         if (auto* s = SpriteAt<CRectangleDetectionSprite, &CLLParts::GetRectangleDetectionSprite>(c, 9))
+             for (int i = 0; i < 8; ++i)
+                 c.I(1 + i) = s->points[std::size_t(i)];
+     }},
+    {143, "PartsGetCGDetectionCGName", 2, 0, 1,
+     [](R& c) {
+         auto* s = SpriteAt<CCGDetectionSprite, &CLLParts::GetCGDetectionSprite>(c, 1);
+         c.S(0)->Set(s ? s->name.c_str() : "");
+     }},
+    {144, "PartsRefGetCGDetectionClipRect", 6, 0, 0, GetClip<CCGDetectionSprite, &CLLParts::GetCGDetectionSprite>},
+    // Flat animation sprites; no animation attaches until flat files are read.
+    {145, "PartsGetFlatName", 2, 0, 1,
+     [](R& c) {
+         CFlatSprite* s = FlatAt(c, 1);
+         c.S(0)->Set(s ? s->name.c_str() : "");
+     }},
+    {146, "PartsIsFlatPlaying", 3, 0, 0,
+     [](R& c) {
+         CFlatSprite* s = FlatAt(c, 1);
+         c.I(2) = s && s->HasView() && s->playing ? 1 : 0;
+     }},
+    {147, "PartsRefGetRectangleDetectionClipRect", 6, 0, 0, GetClip<CRectangleDetectionSprite, &CLLParts::GetRectangleDetectionSprite>},
+    {148, "PartsRefGetFlatTextureCount", 3, 0, 0,
+     [](R& c) {
+         FlatAt(c, 1);
+         c.I(2) = 0; // no data, no library textures
+     }},
+    {149, "PartsRefGetFlatTextureName", 3, 0, 1,
+     [](R& c) {
+         FlatAt(c, 2);
+         c.S(0)->Set("");
+     }},
+    {150, "PartsRefGetFlatTextureProxy", 2, 0, 2,
+     [](R& c) {
+         CFlatSprite* s = FlatAt(c, 1);
+         const auto it = s ? s->textureProxies.find(TextOf(c.S(0))) : decltype(s->textureProxies.find("")){};
+         c.S(1)->Set(s && it != s->textureProxies.end() ? it->second.c_str() : "");
+     }},
+    {151, "PartsRefRemoveFlatTextureProxy", 2, 0, 1,
+     [](R& c) {
+         if (CFlatSprite* s = FlatAt(c, 1))
+             s->textureProxies.erase(TextOf(c.S(0)));
+     }},
+    {152, "PartsRefClearFlatTextureProxies", 2, 0, 0,
+     [](R& c) {
+         if (CFlatSprite* s = FlatAt(c, 1))
+             s->textureProxies.clear();
+     }},
+    {153, "PartsRefGetFlatSoundCount", 3, 0, 0,
+     [](R& c) {
+         FlatAt(c, 1);
+         c.I(2) = 0; // no data, no library sounds
+     }},
+    {154, "PartsRefGetFlatSoundName", 3, 0, 1,
+     [](R& c) {
+         FlatAt(c, 2);
+         c.S(0)->Set("");
+     }},
+    {155, "PartsRefGetFlatSoundProxy", 3, 0, 1,
+     [](R& c) {
+         CFlatSprite* s = FlatAt(c, 1);
+         const auto it = s ? s->soundProxies.find(TextOf(c.S(0))) : decltype(s->soundProxies.find("")){};
+         c.I(2) = s && it != s->soundProxies.end() ? it->second : 0;
+     }},
+    {156, "PartsRefRemoveFlatSoundProxy", 2, 0, 1,
+     [](R& c) {
+         if (CFlatSprite* s = FlatAt(c, 1); s && s->HasView())
+             s->soundProxies.erase(TextOf(c.S(0)));
+     }},
+    {157, "PartsRefClearFlatSoundProxies", 2, 0, 0,
+     [](R& c) {
+         if (CFlatSprite* s = FlatAt(c, 1))
+             s->soundProxies.clear();
+     }},
+    {158, "PartsRefSetFlatSpeed", 2, 1, 0,
+     [](R& c) {
+         if (CFlatSprite* s = FlatAt(c, 1))
+             s->speed = c.F(0);
+     }},
+    {159, "PartsRefGetFlatSpeed", 2, 1, 0,
+     [](R& c) {
+         CFlatSprite* s = FlatAt(c, 1);
+         c.F(0) = s ? s->speed : 1.0f;
+     }},
+    {160, "PartsRefGetFlatFrameRate", 3, 0, 0,
+     [](R& c) {
+         FlatAt(c, 1);
+         c.I(2) = 0; // no data, no header
+     }},
+    // Construction sprites.
+    {161, "PartsGetConstructionProcessCount", 3, 0, 0,
+     [](R& c) {
+         CConstructionSprite* s = ConstructionAt(c, 1);
+         c.I(2) = s ? int(s->processes.size()) : 0;
+     }},
+    {162, "PartsRefAddConstructionProcess", 32, 2, 2,
+     [](R& c) {
+         if (CConstructionSprite* s = ConstructionAt(c, 1))
+             s->Append(ReadStep(c, 2));
+     }},
+    {163, "PartsRefGetConstructionProcess", 33, 2, 2,
+     [](R& c) {
+         CConstructionSprite* s = ConstructionAt(c, 2);
+         if (!s)
+             return;
+         const int i = c.I(1);
+         WriteStep(c, 3, i >= 0 && std::size_t(i) < s->processes.size() ? s->processes[std::size_t(i)] : CConstructionProcess());
+     }},
+    {164, "PartsRefGetConstructionClipRect", 6, 0, 0, GetClip<CConstructionSprite, &CLLParts::GetConstructionSprite>},
+    // Movie sprites.
+    {165, "PartsRefCreateMovieSurface", 8, 0, 0,
+     [](R& c) {
+         CMovieSprite* s = MovieAt(c, 6);
+         c.I(7) = s && s->CreateFilledSurface(c.I(1), c.I(2), c.I(3), c.I(4), c.I(5)) ? 1 : 0;
+     }},
+    {166, "PartsRefGetMovieSpriteNumber", 3, 0, 0,
+     [](R& c) {
+         CMovieSprite* s = MovieAt(c, 1);
+         c.I(2) = s ? s->GetSpriteNumber() : 0;
+     }},
+    {167, "PartsRefReleaseMovieSurface", 3, 0, 0,
+     [](R& c) {
+         CMovieSprite* s = MovieAt(c, 1);
+         if (s)
+             s->ReleaseSurface();
+         c.I(2) = s ? 1 : 0;
      }},
 };
 
