@@ -1,0 +1,65 @@
+#include "render/sprites/dx_plugin.h"
+
+#include "base/interfaces/main_system.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "base/usernotice/message_box.h"
+#include "platform/text/sjis.h"
+#include "render/sprites/scene_renderer_d3d9.h"
+
+namespace chipmunk {
+
+bool CDXPlugin::Register()
+{
+    if (engine_)
+        return Register(engine_);
+    IMainSystem* system = GetMainSystemObject();
+    auto* engine = system ? static_cast<IGraphEngine*>(system->QueryInterface(guids::GraphEngine)) : nullptr;
+    return engine && Register(engine);
+}
+
+bool CDXPlugin::Register(IGraphEngine* engine)
+{
+    if (!engine)
+        return false;
+    // Taken once and kept.
+    if (!engine_) {
+        engine->AddRef();
+        engine_ = engine;
+    }
+    return engine_->CreateDevice() && engine_->AddListener(this);
+}
+
+int CDXPlugin::Release()
+{
+    const int left = --refs_;
+    if (left <= 0) {
+        Detach();
+        delete this;
+        return 0;
+    }
+    return left;
+}
+
+bool CDXPlugin::Draw()
+{
+    CSceneRendererD3D9* renderer = owner_ ? owner_->GetSceneRenderer() : nullptr;
+    if (!renderer || !engine_)
+        return true;
+    if (!renderer->Draw(engine_))
+        return ShowErrorMessage("%s", platform::text::Sjis("Direct3Dビューの描画に失敗しました"));
+    return true;
+}
+
+void CDXPlugin::Detach()
+{
+    if (CSceneRendererD3D9* renderer = owner_ ? owner_->GetSceneRenderer() : nullptr)
+        renderer->Detach();
+    if (engine_) {
+        IGraphEngine* engine = engine_;
+        engine_ = nullptr;
+        engine->RemoveListener(this);
+        engine->Release();
+    }
+}
+
+} // namespace chipmunk

@@ -1,0 +1,45 @@
+#pragma once
+#include "base/interfaces/graph_engine.h"
+
+namespace chipmunk {
+
+class CSceneRendererD3D9;
+
+// The sprite engine's listener of the graphics engine's frame: the frame is
+// built by the script's calls, and drawn here through the scene renderer.
+class CDXPlugin final : public IDXPlugin {
+public:
+    // Who owns the scene renderer (the sprite engine); it may replace or drop it.
+    class IOwner {
+    public:
+        virtual CSceneRendererD3D9* GetSceneRenderer() = 0;
+
+    protected:
+        ~IOwner() = default;
+    };
+
+    explicit CDXPlugin(IOwner* owner) : owner_(owner) {}
+
+    // Takes the graphics engine from the main system and registers with it.
+    bool Register();
+    // Holds the engine, makes its device and adds this listener; false when
+    // either fails or the listener is listed already.
+    bool Register(IGraphEngine* engine);
+    IGraphEngine* GetGraphEngine() const { return engine_; }
+
+    int AddRef() override { return ++refs_; }
+    int Release() override;
+    bool Build() override { return true; }
+    bool Draw() override;
+    void Detach() override;
+    bool NeedsDirect3D() override { return true; }
+
+private:
+    ~CDXPlugin() override = default;
+
+    int refs_ = 1;
+    IOwner* owner_;
+    IGraphEngine* engine_ = nullptr;
+};
+
+} // namespace chipmunk

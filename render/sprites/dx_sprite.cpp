@@ -1,0 +1,219 @@
+#include "render/sprites/dx_sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/interfaces/draw_d3d_plugin.h"
+#include "base/interfaces/graph_engine.h"
+
+namespace chipmunk {
+
+namespace {
+
+constexpr float kWholePixelEpsilon = 1.1920929e-7f;
+
+int PowerOfTwo(int value)
+{
+    int p = 1;
+    while (p < value && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+// Truncating split: a negative coordinate has a negative fraction and passes.
+bool IsWhole(float v) { return v - std::trunc(v) < kWholePixelEpsilon; }
+
+// Users clamp the colour words; a stray value still may not spill into the next byte.
+std::uint32_t Byte(std::int32_t v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); }
+
+std::uint32_t Argb(std::int32_t a, std::int32_t r, std::int32_t g, std::int32_t b)
+{
+    return Byte(a) << 24 | Byte(r) << 16 | Byte(g) << 8 | Byte(b);
+}
+
+} // namespace
+
+CTexture::CTexture(ITexture* texture, int pictureWidth, int pictureHeight, bool mipmaps)
+    : texture_(texture),
+      textureWidth_(PowerOfTwo(pictureWidth)),
+      textureHeight_(PowerOfTwo(pictureHeight)),
+      width_(pictureWidth),
+      height_(pictureHeight),
+      mipmaps_(mipmaps)
+{}
+
+CTexture::~CTexture()
+{
+    if (texture_)
+        texture_->Release();
+}
+
+int CTexture::Release()
+{
+    const int left = --refs_;
+    if (left <= 0)
+        delete this;
+    return left;
+}
+
+CDXSprite::~CDXSprite()
+{
+    if (texture_)
+        texture_->Release();
+    if (picture_)
+        picture_->Release();
+    if (plugin_)
+        plugin_->Release();
+    if (sprite_)
+        sprite_->Release();
+}
+
+bool CDXSprite::Update(IGraphEngine* engine, CSprite* sprite)
+{
+    if (!sprite)
+        return false;
+    sprite->AddRef();
+    if (sprite_)
+        sprite_->Release();
+    sprite_ = sprite;
+
+    ISurface* picture = sprite->GetSurface();
+    const bool mipmaps = (sprite->textureOption2 & 0xFF) != 0;
+    if (picture != picture_ || !texture_ || texture_->HasMipmaps() != mipmaps) {
+        if (picture)
+            picture->AddRef();
+        if (picture_)
+            picture_->Release();
+        picture_ = picture;
+        if (texture_)
+            texture_->Release();
+        texture_ = nullptr;
+        const int w = picture ? picture->GetWidth() : 0, h = picture ? picture->GetHeight() : 0;
+        if (picture && w > 0 && h > 0) {
+            int width = w, height = h;
+            ITexture* made = engine ? engine->GetCachedTexture(picture, mipmaps, 1, &width, &height) : nullptr;
+            // Without a texture the sprite is kept and writes no vertices.
+            if (made)
+                texture_ = new CTexture(made, w, h, mipmaps);
+        }
+    }
+
+    x = sprite->x;
+    y = sprite->y;
+    z = sprite->z;
+    width = sprite->GetWidth();
+    height = sprite->GetHeight();
+    alpha = sprite->alpha;
+    drawType = sprite->drawType;
+    alphaClipper = sprite->alphaClipper;
+    show = sprite->show;
+    transformed = sprite->transformed;
+    for (int i = 0; i < 4; ++i) {
+        multiplyColor_[i] = sprite->multiplyColor[i];
+        addColor_[i] = sprite->addColor[i];
+    }
+    clipRect_ = sprite->clipRect;
+    if (transformed == 1) {
+        for (int i = 0; i < 4; ++i) {
+            corners_[i] = sprite->corners[i];
+            cornerTexels_[i] = sprite->cornerTexels[i];
+        }
+        projectionWidth_ = sprite->projectionWidth;
+        projectionHeight_ = sprite->projectionHeight;
+    }
+    textureOption1_ = sprite->textureOption1;
+    textureOption2_ = sprite->textureOption2;
+    wholePixel_ = IsWhole(x) && IsWhole(y);
+
+    IDrawD3DPlugin* plugin = sprite->GetDrawPlugin();
+    if (plugin)
+        plugin->AddRef();
+    if (plugin_)
+        plugin_->Release();
+    plugin_ = plugin;
+    return true;
+}
+
+void CDXSprite::ReleaseDrawPlugin(IDrawD3DPlugin* plugin)
+{
+    if (plugin_ && plugin_ == plugin) {
+        plugin_->Release();
+        plugin_ = nullptr;
+    }
+}
+
+bool CDXSprite::HasVertices() const { return show != 0 && alpha > 0 && picture_ && texture_; }
+
+bool CDXSprite::PictureHasAlpha() const { return picture_ && picture_->HasAlpha(); }
+
+int CDXSprite::FilterKind() const { return textureOption1_ == 1 && (transformed || !wholePixel_) ? 1 : 0; }
+
+std::uint32_t CDXSprite::MultiplyColor() const
+{
+    return Argb(alpha, multiplyColor_[0], multiplyColor_[1], multiplyColor_[2]);
+}
+
+std::uint32_t CDXSprite::AddColor() const { return Argb(addColor_[3], addColor_[0], addColor_[1], addColor_[2]); }
+
+bool CDXSprite::DrawsAlike(const CDXSprite& other) const
+{
+    if (!texture_ || !other.texture_ || texture_->Get() != other.texture_->Get() ||
+        texture_->HasMipmaps() != other.texture_->HasMipmaps())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (multiplyColor_[i] != other.multiplyColor_[i] || addColor_[i] != other.addColor_[i])
+            return false;
+    return transformed == other.transformed && wholePixel_ == other.wholePixel_ &&
+        textureOption1_ == other.textureOption1_ && drawType == other.drawType &&
+        PictureHasAlpha() == other.PictureHasAlpha() && alpha == other.alpha && alphaClipper == other.alphaClipper;
+}
+
+void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view) const
+{
+    const float W = static_cast<float>(view.width), H = static_cast<float>(view.height);
+    const float ox = static_cast<float>(view.offsetX), oy = static_cast<float>(view.offsetY);
+    const float tw = static_cast<float>(texture_->GetTextureWidth());
+    const float th = static_cast<float>(texture_->GetTextureHeight());
+    CSpriteVertex corner[4];
+    if (transformed) {
+        const float pw = static_cast<float>(projectionWidth_), ph = static_cast<float>(projectionHeight_);
+        for (int i = 0; i < 4; ++i) {
+            const CVertex4& c = corners_[i];
+            corner[i].x = (pw * 0.5f * c.x + ox * c.w) / (W * 0.5f) - c.w - c.w / W;
+            corner[i].y = c.w - (oy * c.w - ph * 0.5f * c.y) / (H * 0.5f) + c.w / H;
+            corner[i].z = c.z;
+            corner[i].w = c.w;
+            corner[i].u = cornerTexels_[i].u / tw;
+            corner[i].v = cornerTexels_[i].v / th;
+            corner[i].unused = 0.0f;
+        }
+    } else {
+        // The source rectangle stays inside the picture, whatever the clip rectangle says.
+        int sx = 0, sy = 0, sw = width, sh = height;
+        if (clipRect_.width > 0 || clipRect_.height > 0) {
+            sx = std::clamp(clipRect_.x, 0, width);
+            sy = std::clamp(clipRect_.y, 0, height);
+            sw = std::clamp(clipRect_.width, 0, width - sx);
+            sh = std::clamp(clipRect_.height, 0, height - sy);
+        }
+        const float left = ox + x, top = oy + y;
+        const float right = left + static_cast<float>(sw), bottom = top + static_cast<float>(sh);
+        // The half-pixel offset of the engine's pixel centres.
+        const float L = left * 2.0f / W - 1.0f - 1.0f / W, R = right * 2.0f / W - 1.0f - 1.0f / W;
+        const float T = 1.0f - top * 2.0f / H + 1.0f / H, B = 1.0f - bottom * 2.0f / H + 1.0f / H;
+        const float u0 = static_cast<float>(sx) / tw, u1 = static_cast<float>(sx + sw) / tw;
+        const float v0 = static_cast<float>(sy) / th, v1 = static_cast<float>(sy + sh) / th;
+        corner[0] = {L, T, 0.5f, u0, v0, 1.0f, 0.0f};
+        corner[1] = {R, T, 0.5f, u1, v0, 1.0f, 0.0f};
+        corner[2] = {L, B, 0.5f, u0, v1, 1.0f, 0.0f};
+        corner[3] = {R, B, 0.5f, u1, v1, 1.0f, 0.0f};
+    }
+    out[0] = corner[0];
+    out[1] = corner[1];
+    out[2] = corner[2];
+    out[3] = corner[2];
+    out[4] = corner[1];
+    out[5] = corner[3];
+}
+
+} // namespace chipmunk

@@ -1,0 +1,125 @@
+#pragma once
+#include <cstdint>
+
+#include "render/sprites/sprite.h"
+
+class IGraphEngine;
+class ITexture;
+
+namespace chipmunk {
+
+// An empty marker that the sprite lists of one renderer share; a list without
+// it builds no sprite.
+class CTextureFactory {};
+
+// A texture of the graphics engine's cache with the sizes the vertices need.
+class CTexture {
+public:
+    // Takes over the caller's reference to the texture.
+    CTexture(ITexture* texture, int pictureWidth, int pictureHeight, bool mipmaps);
+    CTexture(const CTexture&) = delete;
+    CTexture& operator=(const CTexture&) = delete;
+
+    int AddRef() { return ++refs_; }
+    int Release();
+
+    ITexture* Get() const { return texture_; }
+    int GetTextureWidth() const { return textureWidth_; }
+    int GetTextureHeight() const { return textureHeight_; }
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    bool HasMipmaps() const { return mipmaps_; }
+
+private:
+    ~CTexture();
+
+    int refs_ = 1;
+    ITexture* texture_;
+    int textureWidth_, textureHeight_; // the picture's size rounded up to powers of two
+    int width_, height_;
+    bool mipmaps_;
+};
+
+// One vertex of a sprite quad: clip-space position times w, texel (0..1 of
+// the power-of-two texture), and w in the second coordinates.
+struct CSpriteVertex {
+    float x, y, z;
+    float u, v;
+    float w, unused;
+};
+static_assert(sizeof(CSpriteVertex) == 28);
+
+// Where a list's sprites land on the screen.
+struct CViewParams {
+    int offsetX = 0;
+    int offsetY = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The Direct3D mirror of one sprite: the settings copied at the last build,
+// the sprite's texture and its place in the list's vertex buffer.
+class CDXSprite {
+public:
+    explicit CDXSprite(CTextureFactory* factory) : factory_(factory) {}
+    CDXSprite(const CDXSprite&) = delete;
+    CDXSprite& operator=(const CDXSprite&) = delete;
+    ~CDXSprite();
+
+    // Copies the sprite's settings; makes the texture again only when the
+    // picture or the mipmap flag changed. A picture whose texture cannot be
+    // made leaves the sprite without texture. False without a sprite.
+    bool Update(IGraphEngine* engine, CSprite* sprite);
+    // Whether the sprite writes vertices: shown, alpha above 0, a picture and a texture.
+    bool HasVertices() const;
+    // Writes the six vertices of its two triangles (left-top, right-top,
+    // left-bottom; left-bottom, right-top, right-bottom).
+    void WriteVertices(CSpriteVertex* out, const CViewParams& view) const;
+    // Whether one state and one draw call serve both.
+    bool DrawsAlike(const CDXSprite& other) const;
+
+    std::int32_t GetNumber() const { return sprite_ ? sprite_->GetNumber() : 0; }
+    CSprite* GetSprite() const { return sprite_; }
+    ISurface* GetPicture() const { return picture_; }
+    CTexture* GetTexture() const { return texture_; }
+    IDrawD3DPlugin* GetDrawPlugin() const { return plugin_; }
+    void ReleaseDrawPlugin(IDrawD3DPlugin* plugin);
+    int GetFirstVertex() const { return firstVertex_; }
+    void SetFirstVertex(int index) { firstVertex_ = index; }
+    bool IsWholePixel() const { return wholePixel_; }
+    bool PictureHasAlpha() const;
+    // The sampling kind of texture stage 0: 1 linear, 0 point.
+    int FilterKind() const;
+    bool Mipmaps() const { return (textureOption2_ & 0xFF) != 0; }
+    std::uint32_t MultiplyColor() const;
+    std::uint32_t AddColor() const;
+
+    float x = 0.0f, y = 0.0f;
+    std::int32_t z = 0;
+    std::int32_t width = 0, height = 0;
+    std::int32_t alpha = 0;
+    std::int32_t drawType = 0;
+    std::int32_t alphaClipper = -1;
+    std::int32_t show = 0;
+    std::int32_t transformed = 0;
+
+private:
+    friend class CDXSpriteList;
+
+    CSprite* sprite_ = nullptr;
+    ISurface* picture_ = nullptr;
+    CTexture* texture_ = nullptr;
+    IDrawD3DPlugin* plugin_ = nullptr;
+    CTextureFactory* factory_;
+    std::int32_t multiplyColor_[4] = {255, 255, 255, 255};
+    std::int32_t addColor_[4] = {0, 0, 0, 0};
+    CRect clipRect_;
+    CVertex4 corners_[4];
+    CTexel cornerTexels_[4];
+    std::int32_t projectionWidth_ = 0, projectionHeight_ = 0;
+    std::int32_t textureOption1_ = 1, textureOption2_ = 0;
+    bool wholePixel_ = true;
+    int firstVertex_ = -1;
+};
+
+} // namespace chipmunk

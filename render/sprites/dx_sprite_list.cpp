@@ -1,0 +1,200 @@
+#include "render/sprites/dx_sprite_list.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/interfaces/draw_d3d_plugin.h"
+#include "base/interfaces/graph_engine.h"
+#include "base/usernotice/message_box.h"
+#include "platform/text/sjis.h"
+#include "render/sprites/sprite_list.h"
+
+namespace chipmunk {
+
+namespace {
+
+constexpr int kVerticesPerSprite = 6;
+constexpr std::int32_t kVertexKinds[] = {1, 6, 7};
+
+bool Fail(const char* utf8)
+{
+    ShowErrorMessage("%s", platform::text::Sjis(utf8));
+    return false;
+}
+
+} // namespace
+
+CDXSpriteList::~CDXSpriteList() { Clear(); }
+
+void CDXSpriteList::Clear()
+{
+    drawOrder_.clear();
+    sprites_.clear();
+    if (vertices_)
+        vertices_->Release();
+    vertices_ = nullptr;
+}
+
+void CDXSpriteList::ReleasePlugin(IDrawD3DPlugin* plugin)
+{
+    for (auto& [number, sprite] : sprites_)
+        sprite->ReleaseDrawPlugin(plugin);
+}
+
+bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
+{
+    drawOrder_.clear();
+    if (!factory_)
+        return true;
+    const auto& source = scene.sprites.Sprites();
+
+    // Direct3D sprites whose number left the scene, or whose sprite lost its picture, go.
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        const auto found = source.find(it->first);
+        if (found == source.end() || !found->second->GetSurface())
+            it = sprites_.erase(it);
+        else
+            ++it;
+    }
+    for (const auto& [number, sprite] : source) {
+        if (!sprite->GetSurface())
+            continue;
+        auto& slot = sprites_[number];
+        if (slot) {
+            if (!slot->Update(engine, sprite))
+                return Fail("Direct3Dスプライトの再構築に失敗しました");
+        } else {
+            slot = std::make_unique<CDXSprite>(factory_);
+            if (!slot->Update(engine, sprite)) {
+                sprites_.erase(number);
+                return Fail("Direct3Dスプライトの作成に失敗しました");
+            }
+        }
+    }
+
+    // A view without area puts nothing on the screen (and would divide by zero).
+    if (view_.width > 0 && view_.height > 0)
+        for (auto& [number, sprite] : sprites_)
+            if (sprite->show != 0 && sprite->alpha > 0)
+                drawOrder_.push_back(sprite.get());
+    // Stable over ascending numbers: sprites equal in z, y and x draw in number order.
+    std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [](const CDXSprite* a, const CDXSprite* b) {
+        if (a->z != b->z)
+            return a->z < b->z;
+        if (a->y != b->y)
+            return a->y < b->y;
+        return a->x < b->x;
+    });
+
+    if (!drawOrder_.empty()) {
+        if (drawOrder_.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / kVerticesPerSprite))
+            return false;
+        const int needed = static_cast<int>(drawOrder_.size()) * kVerticesPerSprite;
+        if (!vertices_) {
+            vertices_ = engine ? engine->CreateVertexBuffer() : nullptr;
+            if (!vertices_)
+                return false;
+        }
+        if (vertices_->GetVertexCount() < needed && !vertices_->Create(needed, kVertexKinds, 3, true))
+            return false;
+        auto* out = static_cast<CSpriteVertex*>(vertices_->Lock());
+        if (!out)
+            return false;
+        int next = 0;
+        for (CDXSprite* sprite : drawOrder_) {
+            if (!sprite->HasVertices()) {
+                sprite->SetFirstVertex(-1);
+                continue;
+            }
+            sprite->WriteVertices(out + next, view_);
+            sprite->SetFirstVertex(next);
+            next += kVerticesPerSprite;
+        }
+        vertices_->Unlock();
+    }
+
+    for (auto& [number, sprite] : sprites_)
+        if (IDrawD3DPlugin* plugin = sprite->GetDrawPlugin(); plugin && !plugin->Build())
+            return Fail("Direct3Dプラグインのビルドに失敗しました");
+    return true;
+}
+
+bool CDXSpriteList::SetState(IGraphEngine* engine, const CDXSprite& sprite)
+{
+    CTexture* texture = sprite.GetTexture();
+    if (!texture->Get()->SetToStage(0))
+        return false;
+    engine->SetTextureFilter(0, sprite.FilterKind(), sprite.Mipmaps());
+
+    bool masked = false;
+    float maskLeft = 0, maskTop = 0, maskRight = 0, maskBottom = 0, maskWidth = 1, maskHeight = 1;
+    if (sprite.alphaClipper != -1) {
+        const auto found = sprites_.find(sprite.alphaClipper);
+        const CDXSprite* clipper = found == sprites_.end() ? nullptr : found->second.get();
+        if (clipper && clipper->GetTexture()) {
+            CTexture* mask = clipper->GetTexture();
+            if (!mask->Get()->SetToStage(1))
+                return false;
+            engine->SetTextureFilter(1, 0, mask->HasMipmaps());
+            masked = true;
+            maskLeft = static_cast<float>(view_.offsetX) + clipper->x;
+            maskTop = static_cast<float>(view_.offsetY) + clipper->y;
+            maskRight = maskLeft + static_cast<float>(mask->GetWidth());
+            maskBottom = maskTop + static_cast<float>(mask->GetHeight());
+            maskWidth = static_cast<float>(mask->Get()->GetTextureWidth());
+            maskHeight = static_cast<float>(mask->Get()->GetTextureHeight());
+        }
+    }
+    if (!engine->SetSpriteShader(sprite.transformed != 0, sprite.drawType, sprite.PictureHasAlpha(),
+                                 sprite.MultiplyColor(), sprite.AddColor(), masked, maskLeft, maskTop, maskRight,
+                                 maskBottom, maskWidth, maskHeight, view_.width, view_.height))
+        return Fail("スプライトレンダラのシェーダ設定に失敗しました");
+    return true;
+}
+
+bool CDXSpriteList::DrawRun(IGraphEngine* engine, CDXSprite* first, int count)
+{
+    ++lastDrawCalls_;
+    if (!SetState(engine, *first))
+        return false;
+    return vertices_->DrawTriangles(first->GetFirstVertex(), 2 * count);
+}
+
+bool CDXSpriteList::Draw(IGraphEngine* engine)
+{
+    lastDrawCalls_ = 0;
+    if (drawOrder_.empty() || !vertices_ || !vertices_->IsFilled())
+        return true;
+    if (!vertices_->SetStream())
+        return false;
+    CDXSprite* runStart = nullptr;
+    int runCount = 0;
+    auto flush = [&] {
+        if (runStart)
+            DrawRun(engine, runStart, runCount); // a failed run does not stop the walk
+        runStart = nullptr;
+        runCount = 0;
+    };
+    for (CDXSprite* sprite : drawOrder_) {
+        if (IDrawD3DPlugin* plugin = sprite->GetDrawPlugin()) {
+            flush();
+            if (!plugin->Draw() || !vertices_->SetStream())
+                return false;
+            continue;
+        }
+        if (sprite->GetFirstVertex() < 0)
+            continue; // no texture: neither ends nor starts a run
+        if (runStart && runStart->DrawsAlike(*sprite)) {
+            ++runCount;
+            continue;
+        }
+        flush();
+        runStart = sprite;
+        runCount = 1;
+    }
+    flush();
+    engine->ResetStates();
+    return true;
+}
+
+} // namespace chipmunk

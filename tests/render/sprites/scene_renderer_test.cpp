@@ -1,0 +1,628 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/common/string_wrapper.h"
+#include "base/interfaces/draw_d3d_plugin.h"
+#include "base/interfaces/sprite_picture_target.h"
+#include "base/interfaces/view_transition.h"
+#include "platform/text/sjis.h"
+#include "render/graph.h"
+#include "render/sprites/dx_plugin.h"
+#include "render/sprites/engine_text_sprites.h"
+#include "render/sprites/sact_model.h"
+#include "render/sprites/scene_renderer_d3d9.h"
+#include "render/surface_factory.h"
+#include "tests/render/graphics/engine_fixture.h"
+#include "tests/render/test_surface.h"
+
+namespace {
+
+using chipmunk::CDXPlugin;
+using chipmunk::CDXSprite;
+using chipmunk::CSactModel;
+using chipmunk::CSceneRendererD3D9;
+using chipmunk::CSprite;
+using enginetest::NewSurface;
+
+// Records the renderer's calls; it runs only when told to and draws nothing.
+class FakeTransition : public IViewTransitionD3D9 {
+public:
+    static inline std::string log;
+    static inline bool running = false;
+    static IViewTransitionD3D9* Make() { return new FakeTransition; }
+
+    int AddRef() override { return ++refs_; }
+    int Release() override
+    {
+        if (--refs_ > 0)
+            return refs_;
+        delete this;
+        return 0;
+    }
+    bool Init(IGraphEngine*, int w, int h, int extra) override
+    {
+        log += "init " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(extra) + ";";
+        return true;
+    }
+    bool Start(int type) override
+    {
+        log += "start " + std::to_string(type) + ";";
+        return true;
+    }
+    bool End() override { return running; }
+    bool BeginCaptureIn(IGraphEngine*) override { return Note("in"); }
+    bool EndCaptureIn() override { return Note("/in"); }
+    bool BeginCaptureOut(IGraphEngine*) override { return Note("out"); }
+    bool EndCaptureOut() override { return Note("/out"); }
+    bool Draw(IGraphEngine*) override { return Note("draw"); }
+    bool IsRunning() override { return running; }
+    void SetProgress(float p) override { log += "progress " + std::to_string(p).substr(0, 4) + ";"; }
+
+private:
+    bool Note(const char* what)
+    {
+        log += what;
+        log += ";";
+        return true;
+    }
+    int refs_ = 1;
+};
+
+class FakePlugin : public IDrawD3DPlugin {
+public:
+    int AddRef() override { return ++refs; }
+    int Release() override { return --refs; }
+    bool Build() override
+    {
+        ++builds;
+        return buildResult;
+    }
+    bool Draw() override
+    {
+        ++draws;
+        return true;
+    }
+    int refs = 1, builds = 0, draws = 0;
+    bool buildResult = true;
+};
+
+constexpr std::uint32_t kBackground = 0xFF4080C0; // ARGB
+
+struct Rgb {
+    int r, g, b;
+};
+
+class SceneRendererTest : public enginetest::EngineTest, public CDXPlugin::IOwner {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        FakeTransition::log.clear();
+        FakeTransition::running = false;
+        factory_ = new surfacefactory::CSurfaceFactory();
+        model_.SetSurfaceFactory(factory_);
+        model_.SetGraph(&graph_);
+        ASSERT_TRUE(renderer_.Initialise(&FakeTransition::Make));
+    }
+    void TearDown() override
+    {
+        renderer_.Detach();
+        model_.Clear();
+        factory_->Release();
+        EngineTest::TearDown();
+    }
+    CSceneRendererD3D9* GetSceneRenderer() override { return &renderer_; }
+
+    // A w x h picture of one colour (alpha plane when alpha < 256) as sprite n at (x, y).
+    CSprite* Solid(int n, float x, float y, int w, int h, std::uint32_t argb, bool alphaPlane)
+    {
+        ISurface* s = NewSurface(w, h, true, alphaPlane);
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px)
+                enginetest::Put(s, px, py, argb);
+        CSprite* sprite = model_.GetSprite(n);
+        sprite->SetSurface(s);
+        s->Release();
+        sprite->x = x;
+        sprite->y = y;
+        sprite->z = n;
+        return sprite;
+    }
+
+    bool Build(int ox = 0, int oy = 0)
+    {
+        return renderer_.Build(engine_, ox, oy, kViewWidth, kViewHeight, model_.GetCurrentScene(),
+                               model_.GetOldScene());
+    }
+
+    // Draws the renderer into a target cleared to `clear` and reads it back.
+    std::vector<std::uint32_t> Frame(std::uint32_t clear = 0xFF102030)
+    {
+        IRenderTexture* target = Target(kViewWidth, kViewHeight, clear);
+        EXPECT_TRUE(target->BeginRender());
+        EXPECT_TRUE(engine_->BeginScene());
+        engine_->ResetStates();
+        EXPECT_TRUE(renderer_.Draw(engine_));
+        engine_->EndScene();
+        EXPECT_TRUE(target->EndRender());
+        auto pixels = Read(target);
+        target->Release();
+        return pixels;
+    }
+
+    static std::uint32_t At(const std::vector<std::uint32_t>& p, int x, int y)
+    {
+        return p[static_cast<std::size_t>(y * kViewWidth + x)];
+    }
+
+    surfacefactory::CSurfaceFactory* factory_ = nullptr;
+    graph::CGraph graph_;
+    CSactModel model_;
+    CSceneRendererD3D9 renderer_;
+};
+
+::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 1)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF);
+        if (d < -tolerance || d > tolerance) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%08X, expected %08X", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// --- Blend and colour modes ---------------------------------------------------------------------------------
+
+TEST_F(SceneRendererTest, EveryDrawTypeAndColourModeOverAnOpaqueBackground)
+{
+    // Background (0x40, 0x80, 0xC0) without alpha plane; a top picture (0x80, 0x40, 0x20).
+    struct Case {
+        const char* name;
+        int drawType;
+        int alpha;
+        std::uint32_t pictureAlpha; // 0: no alpha plane
+        Rgb multiply;
+        Rgb add;
+        std::uint32_t expected;
+    } cases[] = {
+        {"normal", 0, 255, 0, {255, 255, 255}, {0, 0, 0}, 0xFF804020},
+        {"normal, sprite alpha", 0, 128, 0, {255, 255, 255}, {0, 0, 0}, 0xFF606070},
+        {"normal, picture alpha", 0, 255, 0x80, {255, 255, 255}, {0, 0, 0}, 0xFF606070},
+        {"additive", 1, 255, 0, {255, 255, 255}, {0, 0, 0}, 0xFFC0C0E0},
+        {"additive, sprite alpha", 1, 128, 0, {255, 255, 255}, {0, 0, 0}, 0xFF80A0D0},
+        {"multiply", 2, 255, 0, {255, 255, 255}, {0, 0, 0}, 0xFF202018},
+        {"multiply, sprite alpha", 2, 128, 0, {255, 255, 255}, {0, 0, 0}, 0xFF30506C},
+        {"screen", 3, 255, 0, {255, 255, 255}, {0, 0, 0}, 0xFFA0A0C8},
+        {"screen, picture alpha", 3, 255, 0x80, {255, 255, 255}, {0, 0, 0}, 0xFF7090C4},
+        {"multiply colour", 0, 255, 0, {255, 128, 0}, {0, 0, 0}, 0xFF802000},
+        {"add colour", 0, 255, 0, {255, 255, 255}, {0x10, 0x20, 0x30}, 0xFF906050},
+        {"both colours, sprite alpha", 0, 128, 0, {128, 255, 255}, {0x20, 0, 0}, 0xFF506070},
+    };
+    for (const Case& c : cases) {
+        model_.Clear();
+        Solid(1, 0, 0, kViewWidth, kViewHeight, kBackground, false);
+        const bool plane = c.pictureAlpha != 0;
+        CSprite* top = Solid(2, 8, 4, 8, 8, (plane ? c.pictureAlpha : 0xFF) << 24 | 0x804020, plane);
+        top->drawType = c.drawType;
+        top->alpha = c.alpha;
+        top->multiplyColor[0] = c.multiply.r;
+        top->multiplyColor[1] = c.multiply.g;
+        top->multiplyColor[2] = c.multiply.b;
+        top->addColor[0] = c.add.r;
+        top->addColor[1] = c.add.g;
+        top->addColor[2] = c.add.b;
+        ASSERT_TRUE(Build()) << c.name;
+        const auto pixels = Frame();
+        EXPECT_TRUE(Near(At(pixels, 8, 4), c.expected)) << c.name;
+        EXPECT_TRUE(Near(At(pixels, 15, 11), c.expected)) << c.name;
+        EXPECT_TRUE(Near(At(pixels, 7, 4), kBackground)) << c.name;
+        EXPECT_TRUE(Near(At(pixels, 16, 11), kBackground)) << c.name;
+        EXPECT_TRUE(Near(At(pixels, 8, 12), kBackground)) << c.name;
+    }
+}
+
+TEST_F(SceneRendererTest, TheScreenOffsetAndAClipRectangleLimitedToThePicture)
+{
+    Solid(1, 0, 0, kViewWidth, kViewHeight, kBackground, false);
+    // Four 2-pixel columns of different colours.
+    ISurface* bars = NewSurface(8, 2, true, false);
+    const std::uint32_t colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 2; ++y)
+            enginetest::Put(bars, x, y, colours[x / 2]);
+    CSprite* s = model_.GetSprite(2);
+    s->SetSurface(bars);
+    bars->Release();
+    s->x = 10;
+    s->y = 3;
+    s->z = 2;
+    struct Case {
+        chipmunk::CRect clip;
+        int firstColour; // at the sprite's left
+        int width;       // pixels drawn
+    } cases[] = {
+        {{0, 0, 0, 0}, 0, 8},   // no clip rectangle: the whole picture
+        {{2, 0, 4, 2}, 1, 4},   // columns 2-5
+        {{4, 0, 100, 2}, 2, 4}, // wider than the picture: cut at its right edge
+        {{-4, 0, 4, 2}, 0, 4},  // a negative left edge starts at the picture's
+        {{0, 0, 0, 1}, 0, 0},   // height alone: a width of 0 draws nothing
+    };
+    for (const Case& c : cases) {
+        s->clipRect = c.clip;
+        ASSERT_TRUE(Build(5, 1)); // offset (5, 1): the sprite lands at (15, 4)
+        const auto pixels = Frame();
+        for (int x = 13; x < 27; ++x) {
+            const int i = x - 15;
+            const std::uint32_t expected = i >= 0 && i < c.width ? colours[(c.firstColour * 2 + i) / 2] : kBackground;
+            EXPECT_TRUE(Near(At(pixels, x, 4), expected)) << c.clip.x << "," << c.clip.width << " x " << x;
+        }
+    }
+}
+
+TEST_F(SceneRendererTest, AnAlphaClipperMasksThroughItsAlpha)
+{
+    Solid(1, 0, 0, kViewWidth, kViewHeight, kBackground, false);
+    CSprite* top = Solid(2, 8, 8, 8, 8, 0xFF804020, false);
+    // The clipper: 4 x 4 at (10, 10), opaque on its left half, clear on its right; not shown itself.
+    ISurface* mask = NewSurface(4, 4, true, true);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            enginetest::Put(mask, x, y, (x < 2 ? 0xFF000000u : 0u) | 0x00FFFFFF);
+    CSprite* clipper = model_.GetSprite(3);
+    clipper->SetSurface(mask);
+    mask->Release();
+    clipper->x = 10;
+    clipper->y = 10;
+    clipper->show = 0;
+    top->alphaClipper = 3;
+    ASSERT_TRUE(Build());
+    auto pixels = Frame();
+    for (int y = 8; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) {
+            const bool inside = x >= 10 && x < 12 && y >= 10 && y < 14;
+            EXPECT_TRUE(Near(At(pixels, x, y), inside ? 0xFF804020 : kBackground)) << x << "," << y;
+        }
+
+    // A clipper number with no sprite, or one without picture, masks nothing.
+    for (int number : {99, 4}) {
+        if (number == 4)
+            model_.GetSprite(4);
+        top->alphaClipper = number;
+        ASSERT_TRUE(Build());
+        pixels = Frame();
+        EXPECT_TRUE(Near(At(pixels, 8, 8), 0xFF804020)) << number;
+        EXPECT_TRUE(Near(At(pixels, 15, 15), 0xFF804020)) << number;
+    }
+}
+
+TEST_F(SceneRendererTest, ATransformedQuadDrawsThroughItsCorners)
+{
+    Solid(1, 0, 0, kViewWidth, kViewHeight, kBackground, false);
+    ISurface* picture = NewSurface(4, 4, true, false);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            enginetest::Put(picture, x, y,
+                            0xFF000000u | static_cast<std::uint32_t>(x * 0x40) << 16 |
+                                static_cast<std::uint32_t>(y * 0x40));
+    CSprite* s = model_.GetSprite(2);
+    s->SetSurface(picture);
+    picture->Release();
+    s->z = 2;
+    s->transformed = 1;
+    s->textureOption1 = 0; // point sampling, for exact texels
+    // Corners projected for the view itself with w = 2: the rectangle (20, 8)-(28, 16), the
+    // picture stretched twice.
+    s->projectionWidth = kViewWidth;
+    s->projectionHeight = kViewHeight;
+    const float w = 2.0f;
+    // Projected corners: x / w runs 0..2 across the projection screen, y / w 0..-2 down it.
+    auto cx = [](float px) { return px / (kViewWidth * 0.5f); };
+    auto cy = [](float py) { return -py / (kViewHeight * 0.5f); };
+    const float xs[4] = {20, 28, 20, 28}, ys[4] = {8, 8, 16, 16}, us[4] = {0, 4, 0, 4}, vs[4] = {0, 0, 4, 4};
+    for (int i = 0; i < 4; ++i) {
+        s->corners[i] = {cx(xs[i]) * w, cy(ys[i]) * w, 0.5f * w, w};
+        s->cornerTexels[i] = {us[i], vs[i]};
+    }
+    ASSERT_TRUE(Build());
+    const auto pixels = Frame();
+    for (int y = 6; y < 18; ++y)
+        for (int x = 18; x < 30; ++x) {
+            std::uint32_t expected = kBackground;
+            if (x >= 20 && x < 28 && y >= 8 && y < 16)
+                expected = 0xFF000000u | static_cast<std::uint32_t>((x - 20) / 2 * 0x40) << 16 |
+                    static_cast<std::uint32_t>((y - 8) / 2 * 0x40);
+            EXPECT_TRUE(Near(At(pixels, x, y), expected)) << x << "," << y;
+        }
+}
+
+// --- Text and dash pictures ---------------------------------------------------------------------------------
+
+class ModelPictures : public chipmunk::ISpritePictureTarget {
+public:
+    explicit ModelPictures(CSactModel& model) : model_(model) {}
+    bool SetSpritePicture(int number, ISurface* picture) override { return model_.SetSpriteSurface(number, picture); }
+
+private:
+    CSactModel& model_;
+};
+
+// The picture blended over the background on the processor, as the normal draw type does.
+std::uint32_t Over(ISurface* picture, int x, int y, std::uint32_t background)
+{
+    std::uint32_t p;
+    std::memcpy(&p, picture->GetPixelAddress(x, y), 4);
+    const int a = static_cast<int>(p >> 24);
+    std::uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int s = static_cast<int>((p >> shift) & 0xFF), d = static_cast<int>((background >> shift) & 0xFF);
+        out |= static_cast<std::uint32_t>((s * a + d * (255 - a) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+TEST_F(SceneRendererTest, TextAndDashPicturesAreDrawnAsTheyWereMade)
+{
+    chipmunk::CEngineTextSprites text;
+    text.Init(factory_, &graph_, "C:\\game\\", "game.dat");
+    ModelPictures pictures(model_);
+    text.SetFontSize(20);
+    text.SetTextColor(255, 240, 0);
+    text.SetEdgeColor(0, 0, 128);
+    text.SetEdgeWidth(1.5f);
+    common::CStringWrapper word(platform::text::Sjis("Ag字"));
+    ASSERT_TRUE(text.SetSpriteText(pictures, &word, 2));
+    text.SetBoldWidth(0.0f);
+    ASSERT_TRUE(text.SetSpriteDash(pictures, 20, 6, 3));
+    Solid(1, 0, 0, kViewWidth, kViewHeight, kBackground, false);
+    CSprite* label = model_.GetSprite(2);
+    label->x = 2;
+    label->y = 1;
+    label->z = 2;
+    CSprite* dash = model_.GetSprite(3);
+    dash->x = 40;
+    dash->y = 20;
+    dash->z = 3;
+    ASSERT_TRUE(Build());
+    const auto pixels = Frame();
+    int inked = 0;
+    for (CSprite* s : {label, dash}) {
+        ISurface* picture = s->GetSurface();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(picture->HasAlpha());
+        for (int y = 0; y < picture->GetHeight() && y + static_cast<int>(s->y) < kViewHeight; ++y)
+            for (int x = 0; x < picture->GetWidth() && x + static_cast<int>(s->x) < kViewWidth; ++x) {
+                std::uint32_t p;
+                std::memcpy(&p, picture->GetPixelAddress(x, y), 4);
+                inked += (p >> 24) != 0;
+                ASSERT_TRUE(Near(At(pixels, x + static_cast<int>(s->x), y + static_cast<int>(s->y)),
+                                 Over(picture, x, y, kBackground)))
+                    << s->GetNumber() << " " << x << "," << y;
+            }
+    }
+    EXPECT_GT(inked, 40) << "the pictures have ink";
+    model_.Clear();
+    text.Release();
+}
+
+// --- Runs, plug-ins and what is drawn -----------------------------------------------------------------------
+
+TEST_F(SceneRendererTest, SpritesThatDrawAlikeShareOneCallUntilAPlugInSplitsThem)
+{
+    // Three sprites of one picture side by side: one run.
+    ISurface* shared = NewSurface(4, 4, true, false);
+    for (int i = 0; i < 16; ++i)
+        enginetest::Put(shared, i % 4, i / 4, 0xFF00FF00);
+    for (int n = 1; n <= 3; ++n) {
+        CSprite* s = model_.GetSprite(n);
+        s->SetSurface(shared);
+        s->x = static_cast<float>(n * 10);
+    }
+    // A shown sprite whose texture cannot be made (a picture of width 0) in the middle.
+    rendertest::TestSurface empty(0, 4, false);
+    CSprite* hollow = model_.GetSprite(4);
+    hollow->SetSurface(&empty);
+    hollow->x = 15;
+    ASSERT_TRUE(Build());
+    ASSERT_EQ(renderer_.GetCurrentList().DrawOrder().size(), 4u);
+    auto pixels = Frame(kBackground);
+    EXPECT_EQ(renderer_.GetCurrentList().LastDrawCalls(), 1);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(Near(At(pixels, n * 10 + 1, 1), 0xFF00FF00)) << n;
+
+    // A plug-in on the middle sprite: two runs, and the plug-in draws in its place.
+    FakePlugin plugin;
+    ASSERT_TRUE(model_.BindPlugin(2, &plugin));
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(plugin.builds, 1);
+    pixels = Frame(kBackground);
+    EXPECT_EQ(renderer_.GetCurrentList().LastDrawCalls(), 2);
+    EXPECT_EQ(plugin.draws, 1);
+    EXPECT_TRUE(Near(At(pixels, 21, 1), 0xFF000000)) << "the plug-in draws instead of the picture";
+    EXPECT_TRUE(Near(At(pixels, 31, 1), 0xFF00FF00));
+
+    // Unbinding in the model reaches the Direct3D sprite at the next build; the renderer's own
+    // release reaches it at once.
+    model_.ReleasePlugin(&plugin);
+    EXPECT_EQ(plugin.refs, 2);
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(plugin.refs, 1);
+    ASSERT_TRUE(model_.BindPlugin(2, &plugin));
+    ASSERT_TRUE(Build());
+    renderer_.ReleasePlugin(&plugin);
+    EXPECT_EQ(plugin.refs, 2);
+    model_.ReleasePlugin(&plugin);
+
+    // Another alpha breaks a run too.
+    model_.GetSprite(3)->alpha = 200;
+    ASSERT_TRUE(Build());
+    Frame();
+    EXPECT_EQ(renderer_.GetCurrentList().LastDrawCalls(), 2);
+
+    // A failing plug-in build fails the build with its message.
+    plugin.buildResult = false;
+    ASSERT_TRUE(model_.BindPlugin(1, &plugin));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Build());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Direct3Dプラグインのビルドに失敗しました"),
+              std::string::npos);
+    EXPECT_FALSE(renderer_.IsBuilt());
+    model_.Clear();
+    renderer_.Detach();
+    EXPECT_EQ(plugin.refs, 1);
+    shared->Release();
+}
+
+TEST_F(SceneRendererTest, HiddenAndClearSpritesKeepTheirTexturesButAreNotDrawn)
+{
+    Solid(1, 0, 0, 8, 8, 0xFFFF0000, false);
+    Solid(2, 10, 0, 8, 8, 0xFF00FF00, false);
+    ASSERT_TRUE(Build());
+    model_.GetSprite(1)->show = 0;
+    model_.GetSprite(2)->alpha = 0;
+    ASSERT_TRUE(Build());
+    const auto& list = renderer_.GetCurrentList();
+    EXPECT_TRUE(list.DrawOrder().empty());
+    ASSERT_EQ(list.Sprites().size(), 2u);
+    for (const auto& [number, sprite] : list.Sprites())
+        EXPECT_NE(sprite->GetTexture(), nullptr) << number;
+    const auto pixels = Frame(kBackground);
+    EXPECT_TRUE(Near(At(pixels, 1, 1), 0xFF000000)) << "cleared to opaque black";
+    EXPECT_TRUE(Near(At(pixels, 11, 1), 0xFF000000));
+}
+
+TEST_F(SceneRendererTest, DrawOrderIsZThenYThenXThenNumber)
+{
+    struct Placed {
+        int number, z;
+        float y, x;
+    } placed[] = {{1, 5, 0, 0}, {2, 1, 3, 0}, {3, 1, 2, 9}, {4, 1, 2, 4}, {5, 1, 2, 4}, {6, -2, 50, 50}};
+    for (const Placed& p : placed) {
+        CSprite* s = Solid(p.number, p.x, p.y, 1, 1, 0xFFFFFFFF, false);
+        s->z = p.z;
+    }
+    ASSERT_TRUE(Build());
+    std::vector<int> order;
+    for (const CDXSprite* s : renderer_.GetCurrentList().DrawOrder())
+        order.push_back(s->GetNumber());
+    EXPECT_EQ(order, (std::vector<int>{6, 4, 5, 3, 2, 1}));
+}
+
+TEST_F(SceneRendererTest, ADeletedSpriteLivesUntilTheNextBuild)
+{
+    CSprite* s = Solid(1, 0, 0, 4, 4, 0xFFFFFFFF, false);
+    ASSERT_TRUE(Build());
+    s->AddRef(); // a probe that watches the count
+    EXPECT_TRUE(model_.DeleteSprite(1));
+    EXPECT_EQ(s->AddRef(), 3) << "the probe and the Direct3D sprite";
+    s->Release();
+    ASSERT_TRUE(Build());
+    EXPECT_TRUE(renderer_.GetCurrentList().Sprites().empty());
+    EXPECT_EQ(s->Release(), 0);
+}
+
+TEST(DXSpriteTest, LinearSamplingOnlyForSmoothSpritesOffThePixelGrid)
+{
+    struct Case {
+        float x, y;
+        int option1, transformed;
+        int kind;
+    } cases[] = {{10.5f, 0, 1, 0, 1}, {10.0f, 0, 1, 0, 0}, {10.5f, 0, 0, 0, 0},    {10, 3.25f, 1, 0, 1},
+                 {10, 0, 1, 1, 1},    {10, 0, 2, 1, 0},    {-3.5f, -1.5f, 1, 0, 0}};
+    chipmunk::CSactModel model;
+    chipmunk::CTextureFactory factory;
+    for (const Case& c : cases) {
+        CSprite* s = model.GetSprite(1);
+        s->x = c.x;
+        s->y = c.y;
+        s->textureOption1 = c.option1;
+        s->transformed = c.transformed;
+        CDXSprite dx(&factory);
+        ASSERT_TRUE(dx.Update(nullptr, s));
+        EXPECT_EQ(dx.FilterKind(), c.kind) << c.x << "," << c.y << " option " << c.option1;
+    }
+}
+
+// --- Transitions, detaching -----------------------------------------------------------------------------------
+
+TEST_F(SceneRendererTest, ARunningTransitionCapturesTheOldThenTheCurrentScene)
+{
+    Solid(1, 0, 0, 4, 4, 0xFFFF0000, false);
+    ASSERT_TRUE(model_.SaveOldScene());
+    model_.DeleteSprite(1);
+    Solid(2, 0, 0, 4, 4, 0xFF00FF00, false);
+    ASSERT_TRUE(renderer_.StartTransition(engine_, 5, kViewWidth, kViewHeight, 2));
+    FakeTransition::running = true;
+    ASSERT_TRUE(renderer_.BuildWithProgress(engine_, 0, 0, kViewWidth, kViewHeight, model_.GetCurrentScene(),
+                                            model_.GetOldScene(), 0.25f));
+    EXPECT_EQ(renderer_.GetOldList().Sprites().count(1), 1u);
+    EXPECT_EQ(renderer_.GetCurrentList().Sprites().count(2), 1u);
+    Frame();
+    EXPECT_EQ(FakeTransition::log, "init 64x32 2;start 5;progress 0.25;out;/out;in;/in;draw;");
+
+    // Once it ends the old list is emptied.
+    FakeTransition::running = false;
+    ASSERT_TRUE(Build());
+    EXPECT_TRUE(renderer_.GetOldList().Sprites().empty());
+}
+
+TEST_F(SceneRendererTest, WithoutTransitionNothingIsBuiltDrawnOrCleared)
+{
+    Solid(1, 0, 0, 4, 4, 0xFFFF0000, false);
+    CSceneRendererD3D9 bare;
+    EXPECT_FALSE(bare.Initialise(nullptr));
+    EXPECT_TRUE(bare.Build(engine_, 0, 0, kViewWidth, kViewHeight, model_.GetCurrentScene(), model_.GetOldScene()));
+    EXPECT_FALSE(bare.IsBuilt());
+    EXPECT_FALSE(bare.BuildWithProgress(engine_, 0, 0, kViewWidth, kViewHeight, model_.GetCurrentScene(),
+                                        model_.GetOldScene(), 0.5f));
+    EXPECT_FALSE(bare.StartTransition(engine_, 1, kViewWidth, kViewHeight, 0));
+    IRenderTexture* target = Target(kViewWidth, kViewHeight, kBackground);
+    ASSERT_TRUE(target->BeginRender());
+    ASSERT_TRUE(engine_->BeginScene());
+    EXPECT_TRUE(bare.Draw(engine_));
+    engine_->EndScene();
+    target->EndRender();
+    EXPECT_TRUE(Near(Read(target)[0], kBackground));
+    target->Release();
+
+    // Not built yet: cleared to transparent black.
+    EXPECT_TRUE(Near(Frame(kBackground)[0], 0xFF000000));
+    // A view of no area builds and draws nothing.
+    EXPECT_TRUE(renderer_.Build(engine_, 0, 0, 0, kViewHeight, model_.GetCurrentScene(), model_.GetOldScene()));
+    EXPECT_TRUE(renderer_.GetCurrentList().DrawOrder().empty());
+}
+
+TEST_F(SceneRendererTest, TheListenerDrawsTheFrameAndDetachesWithTheEngine)
+{
+    auto* listener = new CDXPlugin(this);
+    ASSERT_TRUE(listener->Register(engine_));
+    EXPECT_FALSE(listener->Register(engine_)) << "listed already";
+    EXPECT_EQ(listener->GetGraphEngine(), engine_);
+    Solid(1, 2, 2, 4, 4, 0xFFFF0000, false);
+    ASSERT_TRUE(Build());
+    IRenderTexture* target = Target(kViewWidth, kViewHeight, kBackground);
+    ASSERT_TRUE(target->BeginRender());
+    ASSERT_TRUE(engine_->BuildListeners());
+    ASSERT_TRUE(engine_->BeginScene());
+    ASSERT_TRUE(engine_->DrawListeners());
+    engine_->EndScene();
+    target->EndRender();
+    const auto pixels = Read(target);
+    EXPECT_TRUE(Near(At(pixels, 3, 3), 0xFFFF0000));
+    EXPECT_TRUE(Near(At(pixels, 0, 0), 0xFF000000));
+    target->Release();
+
+    engine_->DetachListeners();
+    EXPECT_EQ(listener->GetGraphEngine(), nullptr);
+    EXPECT_EQ(renderer_.GetTransition(), nullptr);
+    EXPECT_TRUE(renderer_.GetCurrentList().Sprites().empty());
+    EXPECT_FALSE(engine_->RemoveListener(listener)) << "it removed itself";
+    listener->Release();
+}
+
+} // namespace
