@@ -5,20 +5,13 @@
 
 #include "base/interfaces/draw_d3d_plugin.h"
 #include "base/interfaces/graph_engine.h"
+#include "render/graphics/texture.h"
 
 namespace chipmunk {
 
 namespace {
 
 constexpr float kWholePixelEpsilon = 1.1920929e-7f;
-
-int PowerOfTwo(int value)
-{
-    int p = 1;
-    while (p < value && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
 
 // Truncating split: a negative coordinate has a negative fraction and passes.
 bool IsWhole(float v) { return v - std::trunc(v) < kWholePixelEpsilon; }
@@ -35,8 +28,8 @@ std::uint32_t Argb(std::int32_t a, std::int32_t r, std::int32_t g, std::int32_t 
 
 CTexture::CTexture(ITexture* texture, int pictureWidth, int pictureHeight, bool mipmaps)
     : texture_(texture),
-      textureWidth_(PowerOfTwo(pictureWidth)),
-      textureHeight_(PowerOfTwo(pictureHeight)),
+      textureWidth_(graphengine::PowerOfTwo(pictureWidth)),
+      textureHeight_(graphengine::PowerOfTwo(pictureHeight)),
       width_(pictureWidth),
       height_(pictureHeight),
       mipmaps_(mipmaps)

@@ -26,6 +26,7 @@ using chipmunk::CSactModel;
 using chipmunk::CSceneRendererD3D9;
 using chipmunk::CSprite;
 using enginetest::NewSurface;
+namespace gfx = platform::gfx;
 
 // Records the renderer's calls; it runs only when told to and draws nothing.
 class FakeTransition : public IViewTransitionD3D9 {
@@ -623,6 +624,23 @@ TEST_F(SceneRendererTest, TheListenerDrawsTheFrameAndDetachesWithTheEngine)
     EXPECT_TRUE(renderer_.GetCurrentList().Sprites().empty());
     EXPECT_FALSE(engine_->RemoveListener(listener)) << "it removed itself";
     listener->Release();
+}
+
+TEST_F(SceneRendererTest, AfterALostDeviceTheNextBuildRefillsTheSprites)
+{
+    Solid(1, 2, 2, 4, 4, 0xFFFF0000, false);
+    ASSERT_TRUE(Build());
+    EXPECT_TRUE(Near(At(Frame(), 3, 3), 0xFFFF0000));
+    gfx::SimulateDeviceLoss(1);
+    EXPECT_FALSE(engine_->Present());
+    ASSERT_TRUE(engine_->WaitDeviceReset());
+    gfx::ResetTestOverrides();
+    ASSERT_TRUE(engine_->ReleaseResources());
+    ASSERT_TRUE(engine_->RestoreResources());
+    // The restored vertex buffer is empty: the frame is cleared and nothing else drawn.
+    EXPECT_TRUE(Near(At(Frame(), 3, 3), 0xFF000000));
+    ASSERT_TRUE(Build());
+    EXPECT_TRUE(Near(At(Frame(), 3, 3), 0xFFFF0000));
 }
 
 } // namespace
