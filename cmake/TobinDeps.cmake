@@ -1,7 +1,7 @@
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 
-# HTTP and HTTPS requests through libcurl (platform/net only).
+# HTTP and HTTPS requests through libcurl (platform/net only, mapped at the first request).
 find_package(CURL REQUIRED)
 find_package(SDL2 REQUIRED)
 find_package(PkgConfig REQUIRED)

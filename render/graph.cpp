@@ -17,13 +17,20 @@ namespace graph {
 
 CGraph::CGraph()
 {
-    product_.Alloc(256);
-    for (int a = 0; a < 256; ++a)
-        for (int b = 0; b < 256; ++b)
-            product_[std::size_t(a)][std::size_t(b)] = static_cast<unsigned char>((2 * a * b + 1) / 510);
     for (int k = 0; k < 511; ++k)
         saturate_[k] = static_cast<unsigned char>(std::min(k, 255));
     EnableSIMD(true);
+}
+
+const CArray2D<unsigned char>& CGraph::Products() const
+{
+    std::call_once(productOnce_, [this] {
+        product_.Alloc(256);
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b)
+                product_[std::size_t(a)][std::size_t(b)] = static_cast<unsigned char>((2 * a * b + 1) / 510);
+    });
+    return product_;
 }
 
 void CGraph::EnableSIMD(bool on)
@@ -70,8 +77,8 @@ void CGraph::BlendByRate(ISurface* dst, int dx, int dy, ISurface* src, int sx, i
     if (!Usable(dst, src, w, h))
         return;
     rate = ClampByte(rate);
-    const unsigned char* keep = product_[std::size_t(255 - rate)];
-    const unsigned char* take = product_[std::size_t(rate)];
+    const unsigned char* keep = Products()[std::size_t(255 - rate)];
+    const unsigned char* take = Products()[std::size_t(rate)];
     ForEachRow(dst, dx, dy, src, sx, sy, h, [&](std::uint8_t* d, const std::uint8_t* s) {
         for (int x = 0; x < w; ++x, d += 4, s += 4)
             for (int c = 0; c < 3; ++c)
@@ -183,7 +190,7 @@ void CGraph::BlendColorByRate(ISurface* dst, int x, int y, int w, int h, int r, 
     if (!Usable(dst, dst, w, h))
         return;
     rate = ClampByte(rate);
-    const unsigned char* keep = product_[std::size_t(255 - rate)];
+    const unsigned char* keep = Products()[std::size_t(255 - rate)];
     const int colour[3] = {Product(rate, ClampByte(b)), Product(rate, ClampByte(g)), Product(rate, ClampByte(r))};
     ForEachRow(dst, x, y, h, [&](std::uint8_t* d) {
         for (int i = 0; i < w; ++i, d += 4)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 #include "base/component/component_descriptor.h"
@@ -73,7 +74,7 @@ public:
                          float sw, float sh) override;
 
     // t[a][b] = a x b / 255 rounded down.
-    unsigned char Product(int a, int b) const { return product_[std::size_t(a)][std::size_t(b)]; }
+    unsigned char Product(int a, int b) const { return Products()[std::size_t(a)][std::size_t(b)]; }
     bool UsesMMX() const { return useMMX_; }
     bool UsesSSE2() const { return useSSE2_; }
 
@@ -84,7 +85,11 @@ private:
                 bool withAlpha);
     void Blur(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h, int radius, bool rows);
 
-    CArray2D<unsigned char> product_;
+    // Built at the first blend: a run that never blends never pays for it.
+    const CArray2D<unsigned char>& Products() const;
+
+    mutable std::once_flag productOnce_;
+    mutable CArray2D<unsigned char> product_;
     unsigned char saturate_[511];
     bool hasMMX_ = false;
     bool useMMX_ = false;

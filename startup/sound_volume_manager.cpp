@@ -131,7 +131,7 @@ bool CSoundVolumeManager::Save()
         return false;
     const std::vector<unsigned char> bytes = BuildImage();
     if (!filesystem::CreateDirectoryTree(common::GetFolderPartWithoutBackslash(path)) ||
-        !filesystem::WriteBufferToFile(bytes, path))
+        !filesystem::WriteBufferToFileIfChanged(bytes, path))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
     return true;
 }

@@ -108,7 +108,9 @@ struct STable {
 // together, a global read through its page/index pair, `local += local`
 // through the local page, a value returned straight after
 // it is computed, an assignment whose value is dropped (a statement), a
-// counter stepped and tested, and a string appended to as a statement.
+// counter stepped and tested, a string appended to as a statement, an
+// argument computed and passed straight to a call, the jump back to a
+// delegate loop's next call, and the jump back to a loop's test.
 // clang-format off
 #define KELP3VM_MERGED_INSTRUCTIONS(F) \
     F(LOCALREF_PUSH_ADD) F(LOCALREF_PUSH_SUB) F(LOCALREF_PUSH_MUL) F(LOCALREF_PUSH_AND) F(LOCALREF_PUSH_OR) \
@@ -117,7 +119,9 @@ struct STable {
     F(LOCALREF_RETURN) F(ADD_RETURN) F(LOCALREF_PUSH_ADD_RETURN) F(LOCALREF_PUSH_SUB_RETURN) \
     F(ASSIGN_POP) F(PLUSA_POP) F(MINUSA_POP) F(MULA_POP) F(DIVA_POP) F(MODA_POP) F(ANDA_POP) F(ORA_POP) \
     F(XORA_POP) F(LSHIFTA_POP) F(RSHIFTA_POP) \
-    F(LOCALINC_IF_LT) F(LOCALINC_IF_GE) F(LOCALINC_IF_GT) F(LOCALINC_IF_NE) F(S_PLUSA2_POP)
+    F(LOCALINC_IF_LT) F(LOCALINC_IF_GE) F(LOCALINC_IF_GT) F(LOCALINC_IF_NE) F(S_PLUSA2_POP) \
+    F(LOCALREF_PUSH_ADD_CALLFUNC) F(LOCALREF_PUSH_SUB_CALLFUNC) F(JUMP_DG_CALL) \
+    F(JUMP_IF_LOCAL_LT) F(JUMP_IF_LOCAL_GE) F(JUMP_IF_LOCAL_GT) F(JUMP_IF_LOCAL_NE)
 // clang-format on
 
 namespace {
@@ -271,14 +275,29 @@ void CJaffaVM::DecodeCode()
         default: return kFastNone;
         }
     };
+    // The test a JUMP goes to → the two as one case.
+    auto jumpedTest = [](std::uint8_t op) -> std::uint8_t {
+        switch (op) {
+        case kFast_SH_IF_LOCALREF_LT_IMM: return kFast_JUMP_IF_LOCAL_LT;
+        case kFast_SH_IF_LOCALREF_GE_IMM: return kFast_JUMP_IF_LOCAL_GE;
+        case kFast_SH_IF_LOCALREF_GT_IMM: return kFast_JUMP_IF_LOCAL_GT;
+        case kFast_SH_IF_LOCALREF_NE_IMM: return kFast_JUMP_IF_LOCAL_NE;
+        default: return kFastNone;
+        }
+    };
     auto op = [this, size](std::size_t at) { return at <= size ? decoded_[at] : std::uint8_t{kFastStop}; };
     for (std::size_t at = 0; at < size; ++at) {
         if (is(at, kFast_SH_LOCALREF) && is(at + 6, kFast_PUSH) && localImmediate(op(at + 12)) != kFastNone) {
             const bool returns = is(at + 14, kFast_RETURN);
+            const bool calls = is(at + 14, kFast_CALLFUNC);
             if (is(at + 12, kFast_ADD) && returns)
                 decoded_[at] = kFast_LOCALREF_PUSH_ADD_RETURN;
             else if (is(at + 12, kFast_SUB) && returns)
                 decoded_[at] = kFast_LOCALREF_PUSH_SUB_RETURN;
+            else if (is(at + 12, kFast_ADD) && calls)
+                decoded_[at] = kFast_LOCALREF_PUSH_ADD_CALLFUNC;
+            else if (is(at + 12, kFast_SUB) && calls)
+                decoded_[at] = kFast_LOCALREF_PUSH_SUB_CALLFUNC;
             else
                 decoded_[at] = localImmediate(op(at + 12));
         } else if (is(at, kFast_SH_LOCALREF) && is(at + 6, kFast_RETURN)) {
@@ -298,6 +317,11 @@ void CJaffaVM::DecodeCode()
             decoded_[at] = kFast_GLOBALPAGE_PUSH;
         } else if (is(at, kFast_SH_LOCALINC) && steppedTest(op(at + 6)) != kFastNone) {
             decoded_[at] = steppedTest(op(at + 6));
+        } else if (is(at, kFast_JUMP) && is(static_cast<std::size_t>(LoadWord(code + at + 2)), kFast_DG_CALL)) {
+            decoded_[at] = kFast_JUMP_DG_CALL;
+        } else if (is(at, kFast_JUMP) &&
+                   jumpedTest(op(static_cast<std::size_t>(LoadWord(code + at + 2)))) != kFastNone) {
+            decoded_[at] = jumpedTest(op(static_cast<std::size_t>(LoadWord(code + at + 2))));
         } else if (is(at, kFastNone) && at + 4 <= size && LoadOpcode(code + at) == OP_S_PLUSA2 &&
                    LoadOpcode(code + at + 2) == OP_S_POP) {
             decoded_[at] = kFast_S_PLUSA2_POP;
@@ -673,21 +697,37 @@ L_GLOBALPAGE_PUSH_REF : {
     KELP3VM_MERGED_STEP_TEST(LOCALINC_IF_NE, !=)
 #undef KELP3VM_MERGED_STEP_TEST
 
-// A value computed and returned: the RETURN runs as its own case does, with
-// no fetch in between (a refused RETURN goes to its handler from there).
-#define KELP3VM_MERGED_LOCAL_IMM_RETURN(name, first, op)                                                               \
+// A value computed and returned, or passed to a call: the RETURN or CALLFUNC
+// runs as its own case does, with no fetch in between (a refused one goes to
+// its handler from there).
+#define KELP3VM_MERGED_LOCAL_IMM_THEN(name, first, op, then)                                                           \
     L_##name:                                                                                                          \
     {                                                                                                                  \
         const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));                                                      \
         KELP3VM_MERGED(4, first, KELP3VM_ROOM() >= 2 && slot);                                                         \
         *sp++ = op(*slot, LoadWord(code + ip + 6));                                                                    \
-        at = ip + 12; /* the RETURN */                                                                                 \
+        at = ip + 12; /* the RETURN or CALLFUNC */                                                                     \
         ip += 14;                                                                                                      \
-        goto L_RETURN;                                                                                                 \
+        goto then;                                                                                                     \
     }
-    KELP3VM_MERGED_LOCAL_IMM_RETURN(LOCALREF_PUSH_ADD_RETURN, L_LOCALREF_PUSH_ADD, intops::Add)
-    KELP3VM_MERGED_LOCAL_IMM_RETURN(LOCALREF_PUSH_SUB_RETURN, L_LOCALREF_PUSH_SUB, intops::Sub)
-#undef KELP3VM_MERGED_LOCAL_IMM_RETURN
+    KELP3VM_MERGED_LOCAL_IMM_THEN(LOCALREF_PUSH_ADD_RETURN, L_LOCALREF_PUSH_ADD, intops::Add, L_RETURN)
+    KELP3VM_MERGED_LOCAL_IMM_THEN(LOCALREF_PUSH_SUB_RETURN, L_LOCALREF_PUSH_SUB, intops::Sub, L_RETURN)
+    KELP3VM_MERGED_LOCAL_IMM_THEN(LOCALREF_PUSH_ADD_CALLFUNC, L_LOCALREF_PUSH_ADD, intops::Add, L_CALLFUNC)
+    KELP3VM_MERGED_LOCAL_IMM_THEN(LOCALREF_PUSH_SUB_CALLFUNC, L_LOCALREF_PUSH_SUB, intops::Sub, L_CALLFUNC)
+#undef KELP3VM_MERGED_LOCAL_IMM_THEN
+// JUMP back to a delegate loop's DG_CALL, or to a loop's test: the target
+// runs as its own case does.
+#define KELP3VM_MERGED_JUMP(name, target)                                                                              \
+    L_##name : KELP3VM_MERGED(2, L_JUMP, true);                                                                        \
+    at = static_cast<std::size_t>(KELP3VM_OPERAND(0));                                                                 \
+    ip = at + 2;                                                                                                       \
+    goto target;
+    KELP3VM_MERGED_JUMP(JUMP_DG_CALL, L_DG_CALL)
+    KELP3VM_MERGED_JUMP(JUMP_IF_LOCAL_LT, L_SH_IF_LOCALREF_LT_IMM)
+    KELP3VM_MERGED_JUMP(JUMP_IF_LOCAL_GE, L_SH_IF_LOCALREF_GE_IMM)
+    KELP3VM_MERGED_JUMP(JUMP_IF_LOCAL_GT, L_SH_IF_LOCALREF_GT_IMM)
+    KELP3VM_MERGED_JUMP(JUMP_IF_LOCAL_NE, L_SH_IF_LOCALREF_NE_IMM)
+#undef KELP3VM_MERGED_JUMP
 L_LOCALREF_RETURN : {
     const std::int32_t* slot = locals.At(KELP3VM_OPERAND(0));
     KELP3VM_MERGED(2, L_SH_LOCALREF, sp != limit && slot);

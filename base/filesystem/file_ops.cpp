@@ -68,6 +68,11 @@ bool WriteBufferToFile(const std::vector<unsigned char>& buffer, const std::stri
     return platform::fs::WriteFileAtomically(name, buffer.data(), buffer.size());
 }
 
+bool WriteBufferToFileIfChanged(const std::vector<unsigned char>& buffer, const std::string& name)
+{
+    return platform::fs::WriteFileAtomically(name, buffer.data(), buffer.size(), {.keepIfSame = true});
+}
+
 int GetFileSizeByName(const std::string& name)
 {
     CFile file;

@@ -14,6 +14,9 @@ bool ReadFileToBuffer(const std::string& name, std::vector<unsigned char>& buffe
 IMemory* LoadFileToMemory(const std::string& name);
 // Written to a temporary file beside the target and renamed over it.
 bool WriteBufferToFile(const std::vector<unsigned char>& buffer, const std::string& name);
+// The same for settings saved at every close: a file that already holds these
+// bytes is not written again.
+bool WriteBufferToFileIfChanged(const std::vector<unsigned char>& buffer, const std::string& name);
 int GetFileSizeByName(const std::string& name);
 
 bool FileExists(const std::string& name);

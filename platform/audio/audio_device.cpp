@@ -1,11 +1,13 @@
 #include "platform/audio/audio_device.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/clock/clock.h"
@@ -139,12 +141,35 @@ void DeviceState::CatchUp()
     }
 }
 
+void CSoundBuffer::ZeroBlock::operator()(unsigned char* block) const
+{
+    if (mapped)
+        munmap(block, mapped);
+    else
+        std::free(block);
+}
+
+std::unique_ptr<unsigned char[], CSoundBuffer::ZeroBlock> CSoundBuffer::AllocateZeroed(std::size_t size)
+{
+    constexpr std::size_t kMapFrom = 64 * 1024;
+    if (size >= kMapFrom) {
+        void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        return {static_cast<unsigned char*>(block), ZeroBlock{size}};
+    }
+    auto* block = static_cast<unsigned char*>(std::calloc(size > 0 ? size : 1, 1));
+    if (!block)
+        throw std::bad_alloc();
+    return {block, ZeroBlock{}};
+}
+
 CSoundBuffer::CSoundBuffer(std::shared_ptr<DeviceState> device, const PcmFormat& format, std::uint32_t size)
     : device_(std::move(device)),
       format_(format),
       size_(size),
       frames_(size / std::uint32_t(format.BlockAlign())),
-      data_(new unsigned char[size]())
+      data_(AllocateZeroed(size))
 {
     if (format.bitsPerSample == 8)
         std::memset(data_.get(), 0x80, size);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,7 +71,14 @@ private:
     PcmFormat format_;
     std::uint32_t size_;
     std::uint32_t frames_;
-    std::unique_ptr<unsigned char[]> data_;
+    // Large blocks are mapped pages, zero until written: a silent buffer (the
+    // device's keep-alive one) costs no page until it is filled.
+    struct ZeroBlock {
+        std::size_t mapped = 0; // 0: from calloc
+        void operator()(unsigned char* block) const;
+    };
+    static std::unique_ptr<unsigned char[], ZeroBlock> AllocateZeroed(std::size_t size);
+    std::unique_ptr<unsigned char[], ZeroBlock> data_;
     // Fixed point: frame index << 16 | fraction.
     std::uint64_t position_ = 0;
     bool playing_ = false;

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <string_view>
 
 namespace platform::fs {
@@ -125,6 +127,25 @@ bool NameUnnamed(int fd, const TargetParts& t, std::string& temp)
     return false;
 }
 
+bool HoldsExactly(const std::string& path, const unsigned char* data, std::size_t size)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size;
+    unsigned char buffer[4096];
+    for (std::size_t done = 0; same && done < size;) {
+        const ssize_t n = read(fd, buffer, std::min(sizeof(buffer), size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        same = n > 0 && std::memcmp(buffer, data + done, static_cast<std::size_t>(n)) == 0;
+        done += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    close(fd);
+    return same;
+}
+
 } // namespace
 
 bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, std::size_t size,
@@ -137,6 +158,8 @@ bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, 
     t.folder = slash == std::string::npos ? std::string(".") : nativePath.substr(0, slash == 0 ? 1 : slash);
     t.prefix = slash == std::string::npos ? std::string() : nativePath.substr(0, slash + 1);
     t.name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
+    if (options.keepIfSame && HoldsExactly(nativePath, static_cast<const unsigned char*>(data), size))
+        return true;
     RemoveStaleTemporaries(t);
 
     std::string temp;

@@ -7,6 +7,9 @@ namespace platform::fs {
 struct AtomicWriteOptions {
     unsigned mode = 0666;         // of a new file, before the umask
     bool unnamedTemporary = true; // false: always a named temporary (tests reach the fallback)
+    // A target that already holds exactly these bytes is left as it is: no
+    // rewrite and no flush for settings saved unchanged at every close.
+    bool keepIfSame = false;
 };
 
 // The one way a whole file is replaced: the data goes to a temporary file in

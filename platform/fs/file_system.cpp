@@ -39,7 +39,10 @@ std::string_view LastComponent(std::string_view path)
 
 bool GetEntryInfo(std::string_view gamePath, EntryInfo& info)
 {
-    const std::string native = ToNativePath(gamePath);
+    bool missing = false;
+    const std::string native = ResolveNativePath(gamePath, missing);
+    if (missing)
+        return false;
     struct stat st;
     if (native.empty() || stat(native.c_str(), &st) != 0) {
         // A link whose target is gone still exists as an entry.
@@ -147,9 +150,10 @@ std::size_t WriteAt(int fd, const void* source, std::size_t n, std::int64_t offs
     return done;
 }
 
-bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size)
+bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size,
+                         const AtomicWriteOptions& options)
 {
-    return WriteNativeFileAtomically(ToNativePath(gamePath), data, size);
+    return WriteNativeFileAtomically(ToNativePath(gamePath), data, size, options);
 }
 
 std::string GetCurrentFolder()

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/atomic_write.h"
+
 // File-system operations on game paths (see native_path.h for the mapping).
 namespace platform::fs {
 
@@ -44,7 +46,8 @@ std::size_t WriteAt(int fd, const void* source, std::size_t n, std::int64_t offs
 
 // Replaces the file whole, so a crash leaves either the old or the new
 // contents (see WriteNativeFileAtomically).
-bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size);
+bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size,
+                         const AtomicWriteOptions& options = {});
 
 std::string GetCurrentFolder(); // game form, empty on failure
 bool SetCurrentFolder(std::string_view gamePath);

@@ -1,7 +1,9 @@
 #include "platform/fs/native_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -31,30 +33,41 @@ bool EntryExists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-// The first name in byte order in folder that matches name ignoring ASCII case.
+// The first name in byte order in folder that matches name ignoring ASCII
+// case. Read straight into a buffer on the stack: opendir would also stat the
+// folder and take a 32 KiB block from the heap for every look-up.
 bool FindCaseInsensitive(const std::string& folder, const std::string& name, std::string& found)
 {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return false;
     bool any = false;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string_view candidate = entry->d_name;
-        if (!EqualsIgnoringASCIICase(candidate, name))
-            continue;
-        if (!any || candidate < found) {
-            found.assign(candidate);
-            any = true;
+    alignas(dirent64) char buffer[4096];
+    for (;;) {
+        const ssize_t n = getdents64(fd, buffer, sizeof(buffer));
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const std::string_view candidate = entry->d_name;
+            if (!EqualsIgnoringASCIICase(candidate, name))
+                continue;
+            if (!any || candidate < found) {
+                found.assign(candidate);
+                any = true;
+            }
         }
     }
-    closedir(dir);
+    close(fd);
     return any;
 }
 
 } // namespace
 
-std::string ToNativePath(std::string_view gamePath)
+std::string ResolveNativePath(std::string_view gamePath, bool& missing)
 {
+    missing = false;
     size_t pos = 0;
     bool rooted = false;
     if (gamePath.size() >= 2 && IsDriveLetter(gamePath[0]) && gamePath[1] == ':') {
@@ -81,14 +94,34 @@ std::string ToNativePath(std::string_view gamePath)
     if (start < gamePath.size())
         parts.push_back(gamePath.substr(start));
 
+    // The common case, every component present as written, costs one lookup,
+    // and a missing file in a present folder two: a path that resolves needs
+    // each folder on it to exist, so the longest prefix that resolves is kept
+    // as written and only the rest is looked up a component at a time.
     std::string native = rooted ? "/" : "";
+    std::vector<std::string> names;
+    std::vector<size_t> prefixEnds;
+    names.reserve(parts.size());
+    prefixEnds.reserve(parts.size());
+    for (const std::string_view part : parts) {
+        names.push_back(text::CP932ToUTF8(part));
+        if (names.size() > 1)
+            native += '/';
+        native += names.back();
+        prefixEnds.push_back(native.size());
+    }
+    size_t known = names.size();
+    while (known > 0 && !EntryExists(native.substr(0, prefixEnds[known - 1])))
+        --known;
+    native.resize(known > 0 ? prefixEnds[known - 1] : (rooted ? 1 : 0));
     bool resolving = true;
-    for (size_t k = 0; k < parts.size(); ++k) {
-        std::string name = text::CP932ToUTF8(parts[k]);
+    for (size_t k = known; k < parts.size(); ++k) {
+        std::string& name = names[k];
         const std::string folder = native;
         if (k > 0)
             native += '/';
-        if (resolving && name != "." && name != ".." && !EntryExists(native + name)) {
+        // The search above already found the first of these missing as written.
+        if (resolving && name != "." && name != ".." && (k == known || !EntryExists(native + name))) {
             std::string found;
             if (FindCaseInsensitive(folder, name, found))
                 name = found;
@@ -99,7 +132,14 @@ std::string ToNativePath(std::string_view gamePath)
     }
     if (trailingSeparator && !parts.empty())
         native += '/';
+    missing = !resolving;
     return native;
+}
+
+std::string ToNativePath(std::string_view gamePath)
+{
+    bool missing = false;
+    return ResolveNativePath(gamePath, missing);
 }
 
 std::string FromNativePath(std::string_view nativePath)

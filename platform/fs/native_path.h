@@ -19,6 +19,9 @@
 namespace platform::fs {
 
 std::string ToNativePath(std::string_view gamePath);
+// The same, and whether the lookup already showed that no such entry exists
+// (a component matched no name, in any letter case).
+std::string ResolveNativePath(std::string_view gamePath, bool& missing);
 std::string FromNativePath(std::string_view nativePath);
 
 } // namespace platform::fs

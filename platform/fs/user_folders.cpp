@@ -1,11 +1,11 @@
 #include "platform/fs/user_folders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/fs/native_path.h"
 
@@ -50,6 +50,28 @@ std::string Finish(const std::string& native, bool create)
     return FromNativePath(native);
 }
 
+// A small text file whole, read plainly: a stream would set up the C++
+// locales, which nothing else in a run needs.
+std::string ReadSmallFile(const std::string& path)
+{
+    constexpr size_t kLimit = 1 << 20;
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || text.size() + static_cast<size_t>(n) > kLimit)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
 // XDG_DOCUMENTS_DIR="$HOME/Documents" or ="/absolute/path" in user-dirs.dirs.
 std::string DocumentsFromUserDirs(const std::string& home)
 {
@@ -58,10 +80,14 @@ std::string DocumentsFromUserDirs(const std::string& home)
         config = home + "/.config";
     if (config.empty())
         return {};
-    std::ifstream in(config + "/user-dirs.dirs");
-    std::string line;
+    const std::string text = ReadSmallFile(config + "/user-dirs.dirs");
     const std::string key = "XDG_DOCUMENTS_DIR=";
-    while (std::getline(in, line)) {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
             continue;

@@ -1,7 +1,9 @@
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <signal.h>
 
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/net/http.h"
@@ -13,17 +15,55 @@ namespace {
 std::mutex g_settingsLock;
 std::string g_extraAuthorities;
 
-void GlobalInit()
+// libcurl and the ~30 libraries it pulls in are mapped at the first request,
+// not when the process starts: most runs never make one.
+struct CurlApi {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+};
+
+template <class Function>
+bool Resolve(void* library, const char* name, Function& slot)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+    slot = reinterpret_cast<Function>(dlsym(library, name));
+    return slot != nullptr;
+}
+
+// Null, after a message on standard error, when the library cannot be used.
+const CurlApi* Curl()
+{
+    static const CurlApi* api = []() -> const CurlApi* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* error = dlerror();
+            std::fprintf(stderr, "TobinRun: cannot load the HTTP library (%s)\n", error ? error : "?");
+            return nullptr;
+        }
+        static CurlApi loaded;
+        if (!Resolve(library, "curl_global_init", loaded.globalInit) ||
+            !Resolve(library, "curl_easy_init", loaded.easyInit) ||
+            !Resolve(library, "curl_easy_setopt", loaded.easySetopt) ||
+            !Resolve(library, "curl_easy_perform", loaded.easyPerform) ||
+            !Resolve(library, "curl_easy_cleanup", loaded.easyCleanup) ||
+            !Resolve(library, "curl_slist_append", loaded.slistAppend) ||
+            !Resolve(library, "curl_slist_free_all", loaded.slistFreeAll)) {
+            std::fprintf(stderr, "TobinRun: the HTTP library lacks a function it needs\n");
+            return nullptr;
+        }
+        loaded.globalInit(CURL_GLOBAL_DEFAULT);
         // TLS writes to a peer that has closed raise SIGPIPE, which would end the
         // whole game; a closed connection is an ordinary failed transfer here.
         struct sigaction current {};
         if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
             std::signal(SIGPIPE, SIG_IGN);
-    });
+        return &loaded;
+    }();
+    return api;
 }
 
 struct Transfer {
@@ -76,8 +116,10 @@ void SetExtraCertificateAuthorities(const std::string& pemFile)
 
 HttpResult Perform(const HttpRequest& request, const HttpSink& sink, const HttpStopQuery& stop)
 {
-    GlobalInit();
-    CURL* curl = curl_easy_init();
+    const CurlApi* api = Curl();
+    if (!api)
+        return HttpResult::Failed;
+    CURL* curl = api->easyInit();
     if (!curl)
         return HttpResult::Failed;
     Transfer transfer{request, sink, stop};
@@ -89,41 +131,41 @@ HttpResult Perform(const HttpRequest& request, const HttpSink& sink, const HttpS
     }
     curl_slist* headers = nullptr;
     // A fresh copy from the server, never a cached one.
-    headers = curl_slist_append(headers, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
+    headers = api->slistAppend(headers, "Cache-Control: no-cache");
+    headers = api->slistAppend(headers, "Pragma: no-cache");
     const bool post = request.verb == "POST";
     if (post)
-        headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+        headers = api->slistAppend(headers, "Content-Type: application/x-www-form-urlencoded");
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, request.agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_REFERER, request.host.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    api->easySetopt(curl, CURLOPT_URL, url.c_str());
+    api->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easySetopt(curl, CURLOPT_MAXREDIRS, 10L);
+    api->easySetopt(curl, CURLOPT_USERAGENT, request.agent.c_str());
+    api->easySetopt(curl, CURLOPT_REFERER, request.host.c_str());
+    api->easySetopt(curl, CURLOPT_HTTPHEADER, headers);
     if (post) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        api->easySetopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        api->easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!authorities.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, authorities.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutS);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        api->easySetopt(curl, CURLOPT_CAINFO, authorities.c_str());
+    api->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    api->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutS);
+    api->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    api->easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    api->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    api->easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    api->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode code = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    const CURLcode code = api->easyPerform(curl);
+    api->slistFreeAll(headers);
+    api->easyCleanup(curl);
     if (transfer.stopped)
         return HttpResult::Stopped;
     if (transfer.cut)

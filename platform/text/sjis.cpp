@@ -93,16 +93,30 @@ size_t Utf8BadLength(const char* p, size_t left)
     return len;
 }
 
+// Both encodings write the ASCII range alike, so most texts (paths, names)
+// need no converter.
+bool IsAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::string CP932ToUTF8(std::string_view cp932)
 {
+    if (IsAscii(cp932))
+        return std::string(cp932);
     thread_local CConverter converter("UTF-8", "CP932");
     return converter.Convert(cp932, "\xEF\xBF\xBD", SjisBadLength);
 }
 
 std::string UTF8ToCP932(std::string_view utf8, std::string_view replacement)
 {
+    if (IsAscii(utf8))
+        return std::string(utf8);
     thread_local CConverter converter("CP932", "UTF-8");
     return converter.Convert(utf8, replacement, Utf8BadLength);
 }

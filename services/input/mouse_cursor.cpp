@@ -202,7 +202,7 @@ bool CMouseCursor::Save(const std::string& folder) const
     maker.WriteInt(hideOnKeyOrPad_ ? 1 : 0);
     maker.WriteInt(hideOnRequest_ ? 1 : 0);
     if (!filesystem::CreateDirectoryTree(common::GetFolderPartWithoutBackslash(path)) ||
-        !filesystem::WriteBufferToFile(maker.GetBuffer(), path))
+        !filesystem::WriteBufferToFileIfChanged(maker.GetBuffer(), path))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
     return true;
 }

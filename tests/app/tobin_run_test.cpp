@@ -56,7 +56,9 @@ TEST_F(TobinRunTest, AScriptEndingWithSystemExitEndsWithZero)
 
 // The display library (and the ~50 libraries it pulls in) is mapped only when
 // a display is used: what the dynamic loader opens for a headless run says so.
-TEST_F(TobinRunTest, AHeadlessRunNeverLoadsTheDisplayLibrary)
+// Neither the display library nor the HTTP one (each pulls in dozens more) is
+// mapped by a run that does not use it.
+TEST_F(TobinRunTest, AHeadlessRunNeverLoadsTheDisplayOrHttpLibrary)
 {
     WriteGame(kExitProgram);
     TempFolder trace;
@@ -70,6 +72,7 @@ TEST_F(TobinRunTest, AHeadlessRunNeverLoadsTheDisplayLibrary)
         opened += testsupport::ReadWholeFile(entry.path().string());
     EXPECT_NE(opened.find("libc.so"), std::string::npos) << "no loader trace";
     EXPECT_EQ(opened.find("libSDL2"), std::string::npos) << opened;
+    EXPECT_EQ(opened.find("libcurl"), std::string::npos) << opened;
 }
 
 // Every start that fails ends with 1 after its message: a launcher tells it

@@ -332,8 +332,9 @@ TEST(InterpretLoop, MergedRunsMatchTheirHandlers)
 }
 
 // Calls and returns in bulk: recursion over plain frames and frames holding
-// pages, arguments in slot order, values returned straight after they are
-// computed, and recursion up to the call-depth limit.
+// pages, arguments in slot order, values returned or passed to a call
+// straight after they are computed, and recursion up to the call-depth limit;
+// compared after every step and after runs of several.
 TEST(InterpretLoop, CallsAndReturnsMatchTheirHandlers)
 {
     const std::string fib =
@@ -345,12 +346,19 @@ TEST(InterpretLoop, CallsAndReturnsMatchTheirHandlers)
         "func text int\n  arg int n\n  arg int unused\n  local string t\n"
         "  SH_LOCALREF n\n  SH_LOCALREF unused\n  CALLFUNC fib\n  RETURN\nend\n"
         "func dec int\n  arg int n\n  SH_LOCALREF n\n  PUSH 1\n  SUB\n  RETURN\nend\n"
-        "func main void\n  PUSH 9\n  PUSH 0\n  CALLFUNC fib\n  CALLFUNC dec\n  CALLFUNC deep\n  RETURN\nend\n"
-        "func deep int\n  arg int n\n  SH_LOCALREF n\n  CALLFUNC deep\n  RETURN\nend\n";
-    int compared = 0, reported = 0;
-    CompareRuns(fib, 5000, compared, reported);
-    EXPECT_GT(compared, 1000);
-    EXPECT_EQ(reported, 1); // the call-depth limit
+        "func main void\n  PUSH 9\n  PUSH 0\n  CALLFUNC fib\n  CALLFUNC dec\n  PUSH 6\n  CALLFUNC down\n"
+        "  CALLFUNC deep\n  RETURN\nend\n"
+        "func down int\n  arg int n\n  SH_IF_LOCALREF_GE_IMM n 1 more\n  SH_LOCALREF n\n  RETURN\n"
+        "more:\n  SH_LOCALREF n\n  PUSH 1\n  SUB\n  CALLFUNC down\n  SH_LOCALREF n\n  PUSH -1\n  ADD\n"
+        "  CALLFUNC down\n  ADD\n  RETURN\nend\n"
+        // Last: the comparison cannot step the image's final instruction, which this never reaches.
+        "func deep int\n  arg int n\n  SH_LOCALREF n\n  PUSH 1\n  ADD\n  CALLFUNC deep\n  RETURN\nend\n";
+    for (const int chunk : {1, 5}) {
+        int compared = 0, reported = 0;
+        CompareRuns(fib, 20000, compared, reported, chunk);
+        EXPECT_GT(compared * chunk, 2500);
+        EXPECT_EQ(reported, 1); // the call-depth limit
+    }
 }
 
 // Delegate loops: plain-function targets with plain frames run inline; a
@@ -387,10 +395,12 @@ TEST(InterpretLoop, DelegateCallsMatchTheirHandler)
         "  CALLFUNC deep\n  RETURN\nend\n"
         "func deep void\n  local delegate w\n  SH_LOCALREF w\n  PUSH -1\n  PUSH 6\n  DG_ADD\n" +
         loop("w", "V", "", "") + "  RETURN\nend\n";
-    int compared = 0, reported = 0;
-    CompareRuns(source, 20000, compared, reported);
-    EXPECT_GT(compared, 1000);
-    EXPECT_EQ(reported, 1); // the call-depth limit
+    for (const int chunk : {1, 5}) {
+        int compared = 0, reported = 0;
+        CompareRuns(source, 20000, compared, reported, chunk);
+        EXPECT_GT(compared, 300);
+        EXPECT_EQ(reported, 1); // the call-depth limit
+    }
 }
 
 } // namespace

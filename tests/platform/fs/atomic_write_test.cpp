@@ -96,6 +96,36 @@ TEST_P(AtomicWriteTest, RemovesOnlyTemporariesOfTheSameTargetFromEndedProcesses)
     EXPECT_EQ(Entries(tmp.Path()), expected);
 }
 
+// Settings saved unchanged are left alone (same file, no temporary made);
+// any difference, in size or in a byte, replaces the file as usual.
+TEST_P(AtomicWriteTest, KeepsAFileThatAlreadyHoldsTheBytes)
+{
+    testsupport::TempFolder tmp;
+    const std::string target = tmp.Join("Volume.sav");
+    fs::AtomicWriteOptions keep = Options();
+    keep.keepIfSame = true;
+    const auto inode = [&] {
+        struct stat st {};
+        return stat(target.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    ASSERT_TRUE(fs::WriteNativeFileAtomically(target, "abc", 3, keep)); // none yet: written
+    EXPECT_EQ(testsupport::ReadWholeFile(target), "abc");
+    const ino_t first = inode();
+    ASSERT_TRUE(fs::WriteNativeFileAtomically(target, "abc", 3, keep));
+    EXPECT_EQ(inode(), first);
+    struct Case {
+        const char* bytes;
+        std::size_t size;
+    } changes[] = {{"abd", 3}, {"abdx", 4}, {"ab", 2}, {"", 0}};
+    for (const Case& c : changes) {
+        const ino_t before = inode();
+        ASSERT_TRUE(fs::WriteNativeFileAtomically(target, c.bytes, c.size, keep)) << c.size;
+        EXPECT_EQ(testsupport::ReadWholeFile(target), std::string(c.bytes, c.size));
+        EXPECT_NE(inode(), before) << "not replaced: " << c.bytes;
+    }
+    EXPECT_EQ(Entries(tmp.Path()), std::set<std::string>{"Volume.sav"});
+}
+
 // A writer killed at any moment leaves the old or the new file whole, and the
 // next write leaves the folder holding only the target.
 TEST_P(AtomicWriteTest, AWriterKilledAtRandomMomentsLeavesOnlyTheTarget)

@@ -7,6 +7,7 @@
 #include "tests/support/test_support.h"
 
 using platform::fs::FromNativePath;
+using platform::fs::ResolveNativePath;
 using platform::fs::ToNativePath;
 
 TEST(NativePathTest, MapsGamePathsToPosix)
@@ -51,13 +52,23 @@ TEST(NativePathTest, ResolvesLetterCaseComponentByComponent)
     struct Case {
         const char* game;
         const char* native;
+        bool missing;
     } cases[] = {
-        {"\\DATA\\sub\\file.txt", "/Data/Sub/File.TXT"},
-        {"\\data\\abc", "/Data/abc"}, // exact name wins
-        {"\\data\\Abc", "/Data/ABC"}, // first in byte order
-        {"\\data\\abd", "/Data/ABD"},
-        {"\\data\\NEW\\File.txt", "/Data/NEW/File.txt"}, // missing part kept as written
+        {"\\DATA\\sub\\file.txt", "/Data/Sub/File.TXT", false},
+        {"\\Data\\Sub\\File.TXT", "/Data/Sub/File.TXT", false}, // all as written
+        {"\\Data\\Sub\\FILE.txt", "/Data/Sub/File.TXT", false}, // only the last differs
+        {"\\Data\\Sub\\..\\abc", "/Data/Sub/../abc", false},
+        {"\\Data\\Sub\\", "/Data/Sub/", false},
+        {"\\data\\abc", "/Data/abc", false}, // exact name wins
+        {"\\data\\Abc", "/Data/ABC", false}, // first in byte order
+        {"\\data\\abd", "/Data/ABD", false},
+        {"\\Data\\Sub\\new.txt", "/Data/Sub/new.txt", true},
+        {"\\data\\NEW\\File.txt", "/Data/NEW/File.txt", true}, // missing part kept as written
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ToNativePath(game + c.game), root + c.native) << c.game;
+        bool missing = !c.missing;
+        EXPECT_EQ(ResolveNativePath(game + c.game, missing), root + c.native) << c.game;
+        EXPECT_EQ(missing, c.missing) << c.game;
+    }
 }
