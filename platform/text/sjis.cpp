@@ -1,9 +1,7 @@
 #include "platform/text/sjis.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -13,58 +11,13 @@
 namespace platform::text {
 namespace {
 
-// One converter per thread and direction: iconv descriptors carry state and
-// are not safe to share.
-class CConverter {
-public:
-    CConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~CConverter()
-    {
-        if (cd_ != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd_);
-    }
-    CConverter(const CConverter&) = delete;
-    CConverter& operator=(const CConverter&) = delete;
+// kSingleBytes, kLeadIndex, kPairs, kEncodeBlockOf and kEncodeBlocks: the C
+// library's CP932 mapping, read off its converter when building
+// (tools/cp932tables). Converting through tables of our own spares every run
+// the converter module the library would load, and gives the same bytes.
+#include "cp932_tables.inc"
 
-    // skipBad(in, left) gives the length of the unconvertible sequence at in.
-    template <class SkipBad>
-    std::string Convert(std::string_view input, std::string_view replacement, SkipBad skipBad)
-    {
-        std::string out;
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            out.assign(input);
-            return out;
-        }
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(input.data());
-        size_t inLeft = input.size();
-        char buffer[1024];
-        while (inLeft > 0) {
-            char* dst = buffer;
-            size_t dstLeft = sizeof(buffer);
-            const size_t rc = iconv(cd_, &in, &inLeft, &dst, &dstLeft);
-            out.append(buffer, dst - buffer);
-            if (rc != static_cast<size_t>(-1))
-                continue;
-            if (errno == E2BIG)
-                continue;
-            // EILSEQ or EINVAL (truncated sequence at the end): replace and go on.
-            out.append(replacement);
-            const size_t skip = std::min(inLeft, std::max<size_t>(1, skipBad(in, inLeft)));
-            in += skip;
-            inLeft -= skip;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        }
-        char* dst = buffer;
-        size_t dstLeft = sizeof(buffer);
-        iconv(cd_, nullptr, nullptr, &dst, &dstLeft);
-        out.append(buffer, dst - buffer);
-        return out;
-    }
-
-private:
-    iconv_t cd_;
-};
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 size_t SjisBadLength(const char* p, size_t left)
 {
@@ -94,7 +47,7 @@ size_t Utf8BadLength(const char* p, size_t left)
 }
 
 // Both encodings write the ASCII range alike, so most texts (paths, names)
-// need no converter.
+// are copied as they stand.
 bool IsAscii(std::string_view text)
 {
     for (const char c : text)
@@ -103,22 +56,115 @@ bool IsAscii(std::string_view text)
     return true;
 }
 
+void AppendUtf8(std::string& out, std::uint32_t c)
+{
+    if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// The character of the well-formed UTF-8 sequence at p (overlong forms,
+// surrogates and values past U+10FFFF are not); 0 bytes when there is none.
+size_t DecodeUtf8(const unsigned char* p, size_t left, std::uint32_t& c)
+{
+    const unsigned lead = p[0];
+    size_t len;
+    unsigned low = 0x80, high = 0xBF; // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+        c = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+        c = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (left < len || p[1] < low || p[1] > high)
+        return 0;
+    for (size_t i = 1; i < len; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        c = c << 6 | (p[i] & 0x3F);
+    }
+    return len;
+}
+
 } // namespace
 
 std::string CP932ToUTF8(std::string_view cp932)
 {
     if (IsAscii(cp932))
         return std::string(cp932);
-    thread_local CConverter converter("UTF-8", "CP932");
-    return converter.Convert(cp932, "\xEF\xBF\xBD", SjisBadLength);
+    std::string out;
+    out.reserve(cp932.size() + cp932.size() / 2);
+    const auto* p = reinterpret_cast<const unsigned char*>(cp932.data());
+    const size_t n = cp932.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned b = p[i];
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        const std::uint16_t single = kSingleBytes[b - 0x80];
+        if (single == kLead && i + 1 < n) {
+            if (const std::uint16_t c = kPairs[kLeadIndex[b - 0x80] - 1][p[i + 1]]) {
+                AppendUtf8(out, c);
+                i += 2;
+                continue;
+            }
+        } else if (single != kLead && single != 0) {
+            AppendUtf8(out, single);
+            ++i;
+            continue;
+        }
+        // No character starts here (a lead byte at the end included): replaced.
+        out += kReplacementCharacter;
+        i += std::min(n - i, std::max<size_t>(1, SjisBadLength(cp932.data() + i, n - i)));
+    }
+    return out;
 }
 
 std::string UTF8ToCP932(std::string_view utf8, std::string_view replacement)
 {
     if (IsAscii(utf8))
         return std::string(utf8);
-    thread_local CConverter converter("CP932", "UTF-8");
-    return converter.Convert(utf8, replacement, Utf8BadLength);
+    std::string out;
+    out.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            out += static_cast<char>(p[i]);
+            ++i;
+            continue;
+        }
+        std::uint32_t c = 0;
+        const size_t len = DecodeUtf8(p + i, n - i, c);
+        const std::uint16_t bytes = len && c <= 0xFFFF ? kEncodeBlocks[kEncodeBlockOf[c >> 8]][c & 0xFF] : 0;
+        if (bytes) {
+            if (bytes >= 0x100)
+                out += static_cast<char>(bytes >> 8);
+            out += static_cast<char>(bytes & 0xFF);
+            i += len;
+            continue;
+        }
+        // Not UTF-8, or a character without a CP932 form.
+        out += replacement;
+        i += std::min(n - i, std::max<size_t>(1, Utf8BadLength(utf8.data() + i, n - i)));
+    }
+    return out;
 }
 
 const char* Sjis(const char* utf8Literal)
