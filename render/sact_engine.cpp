@@ -297,6 +297,8 @@ void CSactEngine::ReleaseDirect3DView() {}
 
 void CSactEngine::DetachDirect3DView() {}
 
+void CSactEngine::ReleasePluginFromDirect3DView(IDrawD3DPlugin*) {}
+
 bool CSactEngine::HasDirect3DView() const { return false; }
 
 bool CSactEngine::BuildDirect3DView(const float*) { return false; }
@@ -631,7 +633,15 @@ bool InitChipmunkSpriteEngine()
 }
 
 // The engine has no draw-plug-in manager yet, so every request is unanswered.
-void* ChipmunkQueryDrawD3DPluginManager(const GUID&) { return nullptr; }
+void* ChipmunkQueryDrawD3DPluginManager(const GUID& id)
+{
+    chipmunk::CSactEngine* engine = g_slot.Get();
+    if (!engine || id != guids::DrawD3DPluginManager)
+        return nullptr;
+    IDrawD3DPluginManager& manager = engine->GetDrawD3DPluginManager();
+    manager.AddRef();
+    return &manager;
+}
 
 bool ChipmunkSetSpriteCG(IString* cgName, int number)
 {

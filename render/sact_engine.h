@@ -8,6 +8,7 @@
 #include "base/interfaces/interface.h"
 #include "base/interfaces/parts_sprite_engine.h"
 #include "base/interfaces/sprite_picture_target.h"
+#include "render/sprites/draw_d3d_plugin_manager.h"
 #include "render/sprites/engine_text_sprites.h"
 #include "render/sprites/sact_model.h"
 
@@ -75,6 +76,7 @@ public:
     void SetSleeper(Sleeper sleeper) { sleep_ = std::move(sleeper); }
 
     CSactModel& GetModel() { return model_; }
+    IDrawD3DPluginManager& GetDrawD3DPluginManager() { return plugins_; }
     CEngineTextSprites& GetText() { return text_; }
 
     // Building and pacing frames.
@@ -173,6 +175,8 @@ private:
     void ReleaseDirect3DView();
     // The graphics engine is going away: the listener lets go of it.
     void DetachDirect3DView();
+    // Drops a plug-in from the scene renderer's sprites, when the renderer exists.
+    void ReleasePluginFromDirect3DView(IDrawD3DPlugin* plugin);
     bool HasDirect3DView() const;
     // Builds the scene renderer's lists; with a progress, also sets the transition's.
     bool BuildDirect3DView(const float* progress);
@@ -185,6 +189,7 @@ private:
     ITimer* timer_ = nullptr;
     CEngineTextSprites text_;
     CSactModel model_;
+    CDrawD3DPluginManager plugins_{model_, [this](IDrawD3DPlugin* plugin) { ReleasePluginFromDirect3DView(plugin); }};
     int drawMode_ = 0;
     bool keepOldScene_ = true;
     CFPS fps_;

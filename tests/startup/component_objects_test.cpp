@@ -8,6 +8,7 @@
 
 #include "base/component/component_slot.h"
 #include "base/interfaces/debug_plugin.h"
+#include "base/interfaces/draw_d3d_plugin.h"
 #include "data/main_ex_file.h"
 #include "data/qvk_factory.h"
 #include "devtools/debugger/crayfish_log_viewer.h"
@@ -131,8 +132,8 @@ TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
 {
     std::vector<const ScriptLibrary*> libraries;
     const std::set<std::string> built{
-        "Math",         "VSFile",  "Clipboard",        "CGManager",      "AnteaterADVEngine",
-        "PassRegister", "MsgSkip", "CommonSystemData", "HTTPDownloader", "KiwiSoundEngine"};
+        "Math",    "VSFile",           "Clipboard",      "CGManager",       "AnteaterADVEngine", "PassRegister",
+        "MsgSkip", "CommonSystemData", "HTTPDownloader", "KiwiSoundEngine", "DrawPluginManager"};
     for (const ComponentCase& c : kComponents)
         if (c.descriptor.library && !built.count(c.name))
             libraries.push_back(c.descriptor.library);
@@ -162,7 +163,7 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"EncodeCG", -1},
         {"XXILoader", -1},
         {"IbisInputEngine", 12},
-        {"DrawPluginManager", 0},
+        {"DrawPluginManager", 2},
         {"ViewTransition", -1},
         {"VSFile", 11},
         {"SystemService", 46},
@@ -281,9 +282,15 @@ TEST_F(ComponentObjects, StartOperationsNeedTheirComponent)
     EXPECT_FALSE(InitChipmunkSpriteEngine());
     // The main EX file also needs the start-up settings, which no main system offers here.
     EXPECT_FALSE(LoadMainEXFile());
-    EXPECT_EQ(ChipmunkQueryDrawD3DPluginManager(MakeGUID("E8E1172B-49C5-4DF7-8527-D0F140E344EE")), nullptr);
+    // The plug-in manager lives in the engine from its creation, with a count of its own.
+    auto* manager = static_cast<IDrawD3DPluginManager*>(
+        ChipmunkQueryDrawD3DPluginManager(MakeGUID("E8E1172B-49C5-4DF7-8527-D0F140E344EE")));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->Release(), 1);
+    EXPECT_EQ(ChipmunkQueryDrawD3DPluginManager(MakeGUID("AA3ACE45-1AE3-4ED6-A50C-458353403842")), nullptr);
     kChipmunkSpriteEngineComponent.release();
     kMainEXFileComponent.release();
+    EXPECT_EQ(ChipmunkQueryDrawD3DPluginManager(MakeGUID("E8E1172B-49C5-4DF7-8527-D0F140E344EE")), nullptr);
 }
 
 TEST_F(ComponentObjects, MsgSkipKeepsItsFirstInitialisation)

@@ -129,7 +129,11 @@ TEST_F(MainSystemTest, SupplierAnswersComponentsAndNewZlibObjects)
     second->Release();
 
     EXPECT_EQ(supplier->QueryInterface(MakeGUID("A3D3E0BE-2B8F-417F-B817-EA5C075DB470")), GetGraphComponent());
-    EXPECT_EQ(supplier->QueryInterface(MakeGUID("E8E1172B-49C5-4DF7-8527-D0F140E344EE")), nullptr);
+    // The sprite engine's plug-in manager, with a reference for the asker.
+    auto* plugins =
+        static_cast<IInterface*>(supplier->QueryInterface(MakeGUID("E8E1172B-49C5-4DF7-8527-D0F140E344EE")));
+    ASSERT_NE(plugins, nullptr);
+    EXPECT_EQ(plugins->Release(), 1);
     EXPECT_EQ(supplier->QueryInterface(MakeGUID("00000000-0000-0000-0000-000000000001")), nullptr);
     manager.ReleaseComponents();
     supplier->Release();
