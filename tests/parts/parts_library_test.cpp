@@ -543,6 +543,30 @@ TEST(PartsRefDispatch, ShortOrMistypedArraysAreRefusedByNameAndLeftAlone)
     }
 }
 
+// Every sub-function on arrays of the size its row gives: for a new part and
+// for part 0, on each state slot, it serves the call and reports nothing but the
+// invalid part number.
+TEST(PartsRefDispatch, EverySubFunctionServesItsRowsArrays)
+{
+    partstest::EngineHarness h;
+    for (const PartsRefFunction& f : PartsRefFunctions()) {
+        for (int part : {7, 0}) {
+            for (int slot = 0; slot < 5; ++slot) {
+                h.main.scriptErrors.clear();
+                partstest::IntArray ints(std::vector<int>(std::size_t(f.ints), slot));
+                if (f.ints)
+                    ints.values[0] = part;
+                FloatArray floats(std::size_t(f.floats));
+                StringArray strings(std::vector<std::string>(std::size_t(f.strings), "a"));
+                Ref r;
+                EXPECT_EQ(r.Call(f.number, &ints, &floats, &strings), 1) << f.name;
+                for (const std::string& e : h.main.scriptErrors)
+                    EXPECT_EQ(e, "無効なパーツ番号【 0 】です\n") << f.name;
+            }
+        }
+    }
+}
+
 TEST(PartsRefLayers, CurrentRootIndexAndPosition)
 {
     partstest::EngineHarness h;
@@ -969,6 +993,12 @@ TEST(PartsSprites, CGsLoadOnceAndMissingOnesFail)
     r.Call(106, {30, 0, 0, 0, 0, 1});
     EXPECT_EQ(std::vector<int>(r.ints.values.begin() + 1, r.ints.values.begin() + 5), (std::vector<int>{1, 0, 3, 4}));
     EXPECT_EQ(Call(285, {30, p, 2}), 1);
+    // A loop's frames must all exist; a format without a number names one frame for every count.
+    GetRecordingSpriteEngine().cgs["f0"] = {8, 8};
+    Text frames("f%d");
+    EXPECT_EQ(Call(265, {30, reinterpret_cast<std::intptr_t>(&frames), 0, 1, 100, 0}), 1);
+    EXPECT_EQ(Call(265, {30, reinterpret_cast<std::intptr_t>(&frames), 0, 2, 100, 0}), 0);
+    EXPECT_EQ(Call(265, {30, p, 0, 2000000000, 100, 0}), 1);
     EXPECT_EQ(Call(287, {30, reinterpret_cast<std::intptr_t>(&missing), 3}), 0);
 }
 
@@ -1258,6 +1288,24 @@ TEST_F(PartsScript, AScriptMakesAPartMovesItPushesALayerAndReadsTheQueue)
                                          -1, -1}))
         << outcome.errors;
     EXPECT_EQ(h.stack().Layers().size(), 2u);
+}
+
+TEST_F(PartsScript, WidgetAndSpriteFunctionsTakeTheirArgumentsInScriptOrder)
+{
+    partstest::EngineHarness h;
+    const std::string body = "PUSH 7; PUSH 10; CALLHLL PartsEngine PartsSetVScrollbarTotal; "
+                             "PUSH 7; PUSH 50; CALLHLL PartsEngine PartsSetVScrollbarPos; "
+                             "PUSH 7; CALLHLL PartsEngine PartsGetVScrollbarPos; "
+                             "PUSH 8; PUSH 0; S_PUSH \"b\"; CALLHLL PartsEngine PartsInsertListBoxItem; "
+                             "PUSH 8; S_PUSH \"a\"; CALLHLL PartsEngine PartsAddListBoxItem; "
+                             "PUSH 8; CALLHLL PartsEngine PartsGetListBoxItemCount; "
+                             "PUSH 9; PUSH 40; PUSH 30; PUSH 1; CALLHLL PartsEngine PartsSetRectangleDetection; "
+                             "PUSH 9; PUSH 3; PUSH 1; CALLHLL PartsEngine PartsSetNumeralMinDigits; "
+                             "PUSH 9; PUSH 5; PUSH 4; CALLHLL PartsEngine PartsSetNumeralMinDigits";
+    testsupport::Outcome outcome = testsupport::RunProgram(testsupport::MainProgram(body, PartsEngineDeclaration()));
+    EXPECT_EQ(outcome.stack, (std::vector<std::int32_t>{9, 2, 1, 1, 0})) << outcome.errors;
+    EXPECT_EQ(h.stack().FindComponent(8)->GetWidgetView()->model.items, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(h.stack().FindComponent(9)->GetPartsView()->Parts().GetSprite(1)->GetKind(), kNumeralSprite);
 }
 
 } // namespace
