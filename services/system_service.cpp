@@ -6,6 +6,7 @@
 #include "base/component/script_library.h"
 #include "base/filesystem/file_ops.h"
 #include "base/interfaces/graph.h"
+#include "base/interfaces/graph_engine.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/kelpx_path.h"
 #include "base/interfaces/main_system.h"
@@ -197,9 +198,18 @@ bool CApp::CaptureScreenReduced(IVMArray* pixels, int divisor)
     return captured;
 }
 
-// The graphics engine, which reads the frame back, is not handed to
-// components in this build: there is nothing to capture yet.
-bool CApp::CaptureFrame(ISurface*) { return false; }
+// The main system's graphics engine renders the current frame into the
+// surface; it comes with a reference of its own, given back at once.
+bool CApp::CaptureFrame(ISurface* target)
+{
+    IMainSystem* mainSystem = GetMainSystemObject();
+    auto* engine = mainSystem ? static_cast<IGraphEngine*>(mainSystem->QueryInterface(guids::GraphEngine)) : nullptr;
+    if (!engine)
+        return false;
+    const bool captured = engine->CaptureFrame(target);
+    engine->Release();
+    return captured;
+}
 
 // Reduces the captured frame by the divisor and copies it into the array,
 // one int per pixel: alpha in the top byte, then red, green and blue.

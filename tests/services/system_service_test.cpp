@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/interfaces/graph.h"
+#include "base/interfaces/graph_engine.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/surface.h"
 #include "base/interfaces/kelpx_path.h"
@@ -29,7 +30,11 @@
 #include "tests/services/libraries/script_views.h"
 #include "render/graph.h"
 #include "render/surface_factory.h"
+#include "startup/component_manager.h"
+#include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/parts_harness.h"
+#include "tests/support/script_machine.h"
+#include "vm/image/hll_library_table.h"
 #include "tests/support/test_support.h"
 
 using testviews::FakeString;
@@ -68,6 +73,10 @@ public:
             {guids::IReset2, static_cast<IReset2*>(this)},
         };
         ++queries;
+        if (EqualGUID(id, guids::GraphEngine) && graphEngine) {
+            graphEngine->AddRef(); // handed out with a reference of the caller's own
+            return graphEngine;
+        }
         auto found = table.find(id);
         return found == table.end() || EqualGUID(id, missing) ? nullptr : found->second;
     }
@@ -150,6 +159,7 @@ public:
     bool IsResetRequested() override { return resetRequested; }
 
     GUID missing{};
+    IGraphEngine* graphEngine = nullptr;
     int queries = 0;
     std::map<int, std::string> names{{0, "BGM"}, {1, ""}};
     std::map<int, int> volumes{{0, 80}}, settings;
@@ -488,6 +498,119 @@ TEST_F(SystemServiceTest, DateAndTimeReachTheScript)
     EXPECT_GE(y, 2024);
     EXPECT_TRUE(mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && wd >= 0 && wd <= 6);
     EXPECT_TRUE(h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s <= 59);
+}
+
+// The graphics engine on the offscreen device reads the frame back for a
+// script; its window is the game window, 64 × 32.
+class SystemServiceFrameTest : public enginetest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        CreateMainSystemRegistry();
+        ASSERT_TRUE(kSurfaceFactoryComponent.create(ComponentContext{nullptr, nullptr}));
+        ASSERT_TRUE(kGraphComponent.create(ComponentContext{nullptr, nullptr}));
+        ASSERT_TRUE(kSystemServiceComponent.create(ComponentContext{nullptr, &supplier_}));
+        main_.window = window_;
+        main_.graphEngine = engine_;
+        RegisterMainSystemObject(&main_);
+        kelp3vm::SetScriptLibraryResolver(&kelp0::CComponentManager::FindScriptLibrary);
+    }
+    void TearDown() override
+    {
+        kelp3vm::SetScriptLibraryResolver(nullptr);
+        kSystemServiceComponent.release();
+        kGraphComponent.release();
+        kSurfaceFactoryComponent.release();
+        ReleaseMainSystemRegistry();
+        EngineTest::TearDown();
+    }
+
+    // Captures into the globals full, half and refused; the results stay on the stack.
+    static std::string Program()
+    {
+        std::string declaration = "library SystemService\n";
+        for (int number = 0; number < 19; ++number)
+            declaration += "  function int Unused" + std::to_string(number) + "\n";
+        declaration += "  function bool CaptureScreen ref_array_int\n"
+                       "  function bool CaptureScreenReduced ref_array_int int\nend\n";
+        return "main main\nglobal array_int full\nglobal array_int half\nglobal array_int refused\n" + declaration +
+            testsupport::Lines("func main int; SH_GLOBALREF full; CALLHLL SystemService CaptureScreen; "
+                               "SH_GLOBALREF half; PUSH 2; CALLHLL SystemService CaptureScreenReduced; "
+                               "SH_GLOBALREF refused; PUSH 3; CALLHLL SystemService CaptureScreenReduced; " +
+                               std::string(testsupport::kSpin) + "; PUSH 0; RETURN; end");
+    }
+
+    Supplier supplier_;
+    Services main_;
+};
+
+// Draws one opaque quad over the left half of the frame.
+class LeftHalfPainter final : public IDXPlugin {
+public:
+    explicit LeftHalfPainter(IVertexBuffer* quad, IGraphEngine* engine) : quad_(quad), engine_(engine) {}
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    bool Build() override { return true; }
+    bool Draw() override
+    {
+        engine_->SetColorOperation(0, 2); // the diffuse colour
+        engine_->SetAlphaOperation(0, 2);
+        return quad_->SetStream() && quad_->DrawStrip();
+    }
+    void Detach() override {}
+    bool NeedsDirect3D() override { return true; }
+
+private:
+    IVertexBuffer* quad_;
+    IGraphEngine* engine_;
+};
+
+TEST_F(SystemServiceFrameTest, AScriptReadsAnEmptyFrameWholeAndReduced)
+{
+    testsupport::ScriptMachine machine(Program());
+    machine.RunSteps();
+    EXPECT_EQ(machine.Stack(), (std::vector<std::int32_t>{1, 1, 0})) << machine.errors;
+    EXPECT_EQ(machine.Words(0), std::vector<std::int32_t>(64 * 32, 0));
+    EXPECT_EQ(machine.Words(1), std::vector<std::int32_t>(32 * 16, 0));
+    EXPECT_TRUE(machine.Words(2).empty());
+}
+
+TEST_F(SystemServiceFrameTest, TheDrawnFrameComesBackWithoutAlpha)
+{
+    IVertexBuffer* quad = ScreenQuad(0, 0, 32, 32, 1, 1, 0xFF20C040);
+    LeftHalfPainter painter(quad, engine_);
+    engine_->AddListener(&painter);
+    testsupport::ScriptMachine machine(Program());
+    machine.RunSteps();
+    EXPECT_EQ(machine.Stack(), (std::vector<std::int32_t>{1, 1, 0})) << machine.errors;
+    const std::vector<std::int32_t> full = machine.Words(0), half = machine.Words(1);
+    ASSERT_EQ(full.size(), 64u * 32u);
+    ASSERT_EQ(half.size(), 32u * 16u);
+    for (const int y : {0, 31}) {
+        EXPECT_EQ(std::uint32_t(full[std::size_t(y * 64)]), 0x0020C040u) << y;
+        EXPECT_EQ(std::uint32_t(full[std::size_t(y * 64 + 31)]), 0x0020C040u) << y;
+        EXPECT_EQ(full[std::size_t(y * 64 + 32)], 0) << y;
+    }
+    EXPECT_EQ(std::uint32_t(half[0]), 0x0020C040u);
+    EXPECT_EQ(half[31], 0);
+    EXPECT_EQ(std::uint32_t(half[15 * 32 + 8]), 0x0020C040u);
+
+    // A game window without a client area gives nothing to read back.
+    platform::window::CreateParams params;
+    params.clientWidth = 16;
+    params.clientHeight = 16;
+    params.procedure = platform::window::DefaultProcedure;
+    platform::window::Handle empty = platform::window::Create(params);
+    ASSERT_TRUE(platform::window::SetClientSize(empty, 0, 0));
+    main_.window = empty;
+    testsupport::ScriptMachine again(Program());
+    again.RunSteps();
+    EXPECT_EQ(again.Stack(), (std::vector<std::int32_t>{0, 0, 0})) << again.errors;
+    EXPECT_TRUE(again.Words(0).empty());
+    platform::window::Destroy(empty);
+    engine_->RemoveListener(&painter);
+    quad->Release();
 }
 
 } // namespace
