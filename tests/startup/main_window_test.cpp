@@ -421,14 +421,26 @@ TEST_F(MainWindowTest, ScreenshotCommandSavesTheFrameAndRemembersFolderAndType)
     EXPECT_EQ(messages.texts.size(), 2u);
     EXPECT_EQ(testsupport::ReadWholeFile(SaveFile("ScreenshotFolderPath.sav")), folderFile);
 
+    // A file that cannot be written is reported and changes neither settings file.
+    const std::string typeFile = testsupport::ReadWholeFile(SaveFile("ScreenshotSaveType.sav"));
+    command(40001, [](platform::ui::CDialogWindow& w, const Send& send) {
+        send(CFileBrowser::kFilterButton);
+        w.SetItemText(CFileBrowser::kNameEdit, "missing\\shot.bmp");
+        send(platform::ui::kOkCommand);
+    });
+    ASSERT_EQ(messages.texts.size(), 3u);
+    EXPECT_EQ(messages.texts[2], "スクリーンショットの保存に失敗しました");
+    EXPECT_EQ(testsupport::ReadWholeFile(SaveFile("ScreenshotSaveType.sav")), typeFile);
+    EXPECT_EQ(testsupport::ReadWholeFile(SaveFile("ScreenshotFolderPath.sav")), folderFile);
+
     // A removed folder and an unknown type fall back to the defaults without a word.
     std::filesystem::remove_all(game_.Join("other"));
     game_.Write("SaveData/ScreenshotSaveType.sav", std::string("SST\0\0\0\0\0\2\0\0\0", 12));
     command(40001, cancel);
     EXPECT_EQ(offer.folder, defaultFolder);
     EXPECT_EQ(offer.filter, bmpFilter);
-    EXPECT_EQ(messages.texts.size(), 2u);
-    EXPECT_EQ(dialogs.runs, 4);
+    EXPECT_EQ(messages.texts.size(), 3u);
+    EXPECT_EQ(dialogs.runs, 5);
     mainSystem_.Shutdown();
 }
 
