@@ -12,6 +12,10 @@
 #include "platform/text/sjis.h"
 
 namespace partsengine {
+namespace {
+// How many parts ahead the per-frame walks start loading a part.
+constexpr std::size_t kPrefetchDistance = 8;
+} // namespace
 
 void ReportPartsEngineError(const char* text)
 {
@@ -143,13 +147,17 @@ void CGUIComponentList::SortDrawOrder()
 {
     std::vector<SortKey>& keys = sortKeys_;
     keys.clear();
-    for (CGUIComponent* part : drawOrder_) {
+    const std::size_t count = drawOrder_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchDistance < count)
+            drawOrder_[i + kPrefetchDistance]->PrefetchModel();
+        CGUIComponent* part = drawOrder_[i];
         SortKey key{0, 0.0f, 0.0f, part->GetNumber(), part};
         part->GetTotalPosition(key.z, key.y, key.x);
         keys.push_back(key);
     }
     // Parts equal in Z, Y and X go by number, so the order never depends on the sort.
-    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+    const auto before = [](const SortKey& a, const SortKey& b) {
         if (a.z != b.z)
             return a.z < b.z;
         if (a.y != b.y)
@@ -157,7 +165,12 @@ void CGUIComponentList::SortDrawOrder()
         if (a.x != b.x)
             return a.x < b.x;
         return a.number < b.number;
-    });
+    };
+    // The order is total, so an order that is already sorted is the result:
+    // most frames move nothing past a neighbour.
+    if (std::is_sorted(keys.begin(), keys.end(), before))
+        return;
+    std::sort(keys.begin(), keys.end(), before);
     for (std::size_t i = 0; i < keys.size(); ++i)
         drawOrder_[i] = keys[i].part;
 }
@@ -166,17 +179,42 @@ void CGUIComponentList::Update(int elapsed, bool fast, bool messageWindow, int& 
 {
     std::vector<CGUIComponent*>& parts = updateCopy_;
     parts = drawOrder_;
-    for (CGUIComponent* part : parts)
-        if (!part->GetParent())
-            part->Update(elapsed, fast, messageWindow);
-    for (CGUIComponent* part : drawOrder_)
-        if (part->Model().show && part->Model().alpha != 0 && part->GetView())
-            part->GetView()->AssignZ(drawOrder);
-    for (CGUIComponent* part : parts) {
+    const std::size_t count = parts.size();
+    auto prefetch = [&](std::size_t i) {
+        if (i + kPrefetchDistance < count)
+            parts[i + kPrefetchDistance]->PrefetchModel();
+        if (i + kPrefetchDistance / 2 < count)
+            parts[i + kPrefetchDistance / 2]->PrefetchView();
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        prefetch(i);
+        if (!parts[i]->GetParent())
+            parts[i]->Update(elapsed, fast, messageWindow);
+    }
+    auto takesDrawOrder = [](CGUIComponent* part) {
+        return part->Model().show && part->Model().alpha != 0 && part->GetView();
+    };
+    auto clear = [](CGUIComponent* part) {
         part->Model().dirty = false;
         if (part->GetView())
             part->GetView()->ClearChanges();
+    };
+    if (parts == drawOrder_) {
+        // Nothing came or went during the updates: one walk does both.
+        for (std::size_t i = 0; i < count; ++i) {
+            prefetch(i);
+            CGUIComponent* part = parts[i];
+            if (takesDrawOrder(part))
+                part->GetView()->AssignZ(drawOrder);
+            clear(part);
+        }
+        return;
     }
+    for (CGUIComponent* part : drawOrder_)
+        if (takesDrawOrder(part))
+            part->GetView()->AssignZ(drawOrder);
+    for (CGUIComponent* part : parts)
+        clear(part);
 }
 
 bool CGUIComponentList::SetCGReductionSize(int size)

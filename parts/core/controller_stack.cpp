@@ -1,6 +1,7 @@
 #include "parts/core/controller_stack.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "parts/widgets/gui_view.h"
 
@@ -311,12 +312,23 @@ CGUIControllerStack::~CGUIControllerStack()
     clippers_.Clear();
 }
 
+void CGUIControllerStack::AddFreeIndex(std::int32_t index)
+{
+    freeIndexes_.push_back(index);
+    std::push_heap(freeIndexes_.begin(), freeIndexes_.end(), std::greater<>());
+}
+
 int CGUIControllerStack::AllocateNumber()
 {
-    const auto free = std::find(numberFlags_.begin(), numberFlags_.end(), 0);
-    if (free != numberFlags_.end()) {
-        *free = 1;
-        return kFirstAutomaticNumber + int(free - numberFlags_.begin());
+    // The lowest flag that is 0.
+    while (!freeIndexes_.empty()) {
+        std::pop_heap(freeIndexes_.begin(), freeIndexes_.end(), std::greater<>());
+        const std::int32_t index = freeIndexes_.back();
+        freeIndexes_.pop_back();
+        if (index < std::int32_t(numberFlags_.size()) && numberFlags_[std::size_t(index)] == 0) {
+            numberFlags_[std::size_t(index)] = 1;
+            return kFirstAutomaticNumber + index;
+        }
     }
     // Numbers read from a save beyond the dense flags join them as they are reached.
     while (!farNumbers_.empty() && *farNumbers_.begin() == int(numberFlags_.size())) {
@@ -343,6 +355,8 @@ void CGUIControllerStack::MarkNumber(int number)
     if (index < 0)
         return;
     if (index < std::int64_t(numberFlags_.size() + kDenseSlack)) {
+        for (std::int64_t gap = std::int64_t(numberFlags_.size()); gap < index; ++gap)
+            AddFreeIndex(std::int32_t(gap));
         if (index >= std::int64_t(numberFlags_.size()))
             numberFlags_.resize(std::size_t(index) + 1, 0);
         numberFlags_[std::size_t(index)] = 1;
@@ -356,9 +370,11 @@ void CGUIControllerStack::ReleaseComponentNumber(CGUIComponent* part)
     if (!part)
         return;
     const std::int64_t index = std::int64_t(part->GetNumber()) - kFirstAutomaticNumber;
-    if (index >= 0 && index < std::int64_t(numberFlags_.size()))
+    if (index >= 0 && index < std::int64_t(numberFlags_.size())) {
+        if (numberFlags_[std::size_t(index)] != 0)
+            AddFreeIndex(std::int32_t(index));
         numberFlags_[std::size_t(index)] = 0;
-    else if (index >= 0)
+    } else if (index >= 0)
         farNumbers_.erase(int(index));
 }
 
@@ -697,6 +713,7 @@ bool CGUIControllerStack::Load(fileimage::CFileImageAnalyser& image)
     }
     numberFlags_.clear();
     farNumbers_.clear();
+    freeIndexes_.clear();
     MarkNumber(root_->GetId());
     std::vector<std::int32_t> numbers;
     root_->Parts().CollectNumbers(numbers);

@@ -149,6 +149,11 @@ private:
     // save never grows the flags to its size.
     std::vector<std::int32_t> numberFlags_;
     std::set<std::int32_t> farNumbers_;
+    // Indexes of flags that were 0 when they went in, lowest on top; an index
+    // whose flag has been set again since is skipped when it comes up. Spares
+    // a scan of the flags for every number handed out.
+    std::vector<std::int32_t> freeIndexes_;
+    void AddFreeIndex(std::int32_t index);
     int activationCount_ = 0;
     PartsServices services_;
     CAlphaClipperManager clippers_;

@@ -207,12 +207,39 @@ void CGUIComponent::DetachChildren()
     }
 }
 
+template <class F>
+void CGUIComponent::ForChainFromRoot(F f)
+{
+    // Most parts have no parent or a short chain: those stay off the heap.
+    constexpr std::size_t kInline = 16;
+    CGUIComponent* inlineChain[kInline];
+    std::vector<CGUIComponent*> longChain;
+    std::size_t count = 0;
+    // Parents are resolved loop-free, but a chain can never hold more parts
+    // than the list: a longer walk stops there rather than running on.
+    const std::size_t limit = (list_ ? list_->Size() : 0) + 1;
+    for (CGUIComponent* part = this; part && count <= limit; part = part->GetParent()) {
+        if (count < kInline) {
+            inlineChain[count] = part;
+        } else {
+            if (count == kInline)
+                longChain.assign(inlineChain, inlineChain + kInline);
+            longChain.push_back(part);
+        }
+        ++count;
+    }
+    CGUIComponent* const* chain = count <= kInline ? inlineChain : longChain.data();
+    for (std::size_t i = count; i-- > 0;)
+        f(chain[i]);
+}
+
 bool CGUIComponent::IsDirtyInTree()
 {
-    if (model_.dirty)
-        return true;
-    CGUIComponent* parent = GetParent();
-    return parent && parent->IsDirtyInTree();
+    std::size_t steps = (list_ ? list_->Size() : 0) + 1;
+    for (CGUIComponent* part = this; part && steps-- > 0; part = part->GetParent())
+        if (part->model_.dirty)
+            return true;
+    return false;
 }
 
 CGUIComponent* CGUIComponent::GetOutermostOwner()
@@ -225,33 +252,49 @@ CGUIComponent* CGUIComponent::GetOutermostOwner()
 
 float CGUIComponent::GetTotalX()
 {
-    CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalX() : 0.0f) + float(model_.shakeX) + model_.x -
-        float(GetLinkedScrollValue(model_.hScrollLink));
+    float total = 0.0f;
+    ForChainFromRoot([&](CGUIComponent* p) {
+        total = total + float(p->model_.shakeX) + p->model_.x - float(p->GetLinkedScrollValue(p->model_.hScrollLink));
+    });
+    return total;
 }
 
 float CGUIComponent::GetTotalY()
 {
-    CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalY() : 0.0f) + float(model_.shakeY) + model_.y -
-        float(GetLinkedScrollValue(model_.vScrollLink));
+    float total = 0.0f;
+    ForChainFromRoot([&](CGUIComponent* p) {
+        total = total + float(p->model_.shakeY) + p->model_.y - float(p->GetLinkedScrollValue(p->model_.vScrollLink));
+    });
+    return total;
 }
 
 int CGUIComponent::GetTotalZ()
 {
-    CGUIComponent* parent = GetParent();
-    return int(std::uint32_t(parent ? parent->GetTotalZ() : 0) + std::uint32_t(model_.z));
+    std::uint32_t total = 0;
+    ForChainFromRoot([&](CGUIComponent* p) { total += std::uint32_t(p->model_.z); });
+    return int(total);
 }
 
 void CGUIComponent::GetTotalPosition(int& z, float& y, float& x)
 {
-    if (CGUIComponent* parent = GetParent())
-        parent->GetTotalPosition(z, y, x);
-    else
-        z = 0, y = 0.0f, x = 0.0f;
-    z = int(std::uint32_t(z) + std::uint32_t(model_.z));
-    y += float(model_.shakeY) + model_.y - float(GetLinkedScrollValue(model_.vScrollLink));
-    x += float(model_.shakeX) + model_.x - float(GetLinkedScrollValue(model_.hScrollLink));
+    std::uint32_t totalZ = 0;
+    float totalY = 0.0f, totalX = 0.0f;
+    auto add = [&](CGUIComponent* p) {
+        const CGUIModel& m = p->model_;
+        totalZ += std::uint32_t(m.z);
+        totalY = totalY + float(m.shakeY) + m.y - float(p->GetLinkedScrollValue(m.vScrollLink));
+        totalX = totalX + float(m.shakeX) + m.x - float(p->GetLinkedScrollValue(m.hScrollLink));
+    };
+    // The draw-order sort asks this of every part each frame; most have no parent.
+    if (model_.parent < 1 || !list_) {
+        cachedParent_ = nullptr;
+        add(this);
+    } else {
+        ForChainFromRoot(add);
+    }
+    z = int(totalZ);
+    y = totalY;
+    x = totalX;
 }
 
 int CGUIComponent::GetMaxTotalZInTree()
@@ -275,69 +318,81 @@ int CGUIComponent::GetMaxTotalZInTree()
 
 bool CGUIComponent::IsTotalShow(bool messageWindow)
 {
-    const bool checked = GetCheckBoxLinkState();
-    CGUIComponent* parent = GetParent();
-    return (!parent || parent->IsTotalShow(messageWindow)) && model_.show &&
-        (!model_.messageWindowLink || messageWindow) && checked;
+    bool shown = true;
+    ForChainFromRoot([&](CGUIComponent* p) {
+        const bool checked = p->GetCheckBoxLinkState();
+        shown = shown && p->model_.show && (!p->model_.messageWindowLink || messageWindow) && checked;
+    });
+    return shown;
 }
 
 int CGUIComponent::GetTotalAlpha()
 {
-    CGUIComponent* parent = GetParent();
-    const int parentTotal = parent ? parent->GetTotalAlpha() : 255;
-    const float rate = GetLinkedScrollRate(model_.rateScrollLink);
-    const int own = int(rate * model_.fadeRate * float(model_.alpha));
-    return int(std::int64_t(parentTotal) * own / 255);
+    int total = 255;
+    ForChainFromRoot([&](CGUIComponent* p) {
+        const float rate = p->GetLinkedScrollRate(p->model_.rateScrollLink);
+        const int own = int(rate * p->model_.fadeRate * float(p->model_.alpha));
+        total = int(std::int64_t(total) * own / 255);
+    });
+    return total;
 }
 
 int CGUIComponent::GetTotalAddColor(int c)
 {
-    CGUIComponent* parent = GetParent();
-    return std::min((parent ? parent->GetTotalAddColor(c) : 0) + model_.addColor[c], 255);
+    int total = 0;
+    ForChainFromRoot([&](CGUIComponent* p) { total = std::min(total + p->model_.addColor[c], 255); });
+    return total;
 }
 
 int CGUIComponent::GetTotalMultiplyColor(int c)
 {
-    CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalMultiplyColor(c) : 255) * model_.multiplyColor[c] / 255;
+    int total = 255;
+    ForChainFromRoot([&](CGUIComponent* p) { total = total * p->model_.multiplyColor[c] / 255; });
+    return total;
 }
 
 float CGUIComponent::GetTotalScaleX()
 {
-    CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalScaleX() : 1.0f) * model_.scaleX;
+    float total = 1.0f;
+    ForChainFromRoot([&](CGUIComponent* p) { total *= p->model_.scaleX; });
+    return total;
 }
 
 float CGUIComponent::GetTotalScaleY()
 {
-    CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalScaleY() : 1.0f) * model_.scaleY;
+    float total = 1.0f;
+    ForChainFromRoot([&](CGUIComponent* p) { total *= p->model_.scaleY; });
+    return total;
 }
 
 float CGUIComponent::GetTotalRotateX()
 {
-    CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalRotateX() : 0.0f) + model_.rotateX;
+    float total = 0.0f;
+    ForChainFromRoot([&](CGUIComponent* p) { total += p->model_.rotateX; });
+    return total;
 }
 
 float CGUIComponent::GetTotalRotateY()
 {
-    CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalRotateY() : 0.0f) + model_.rotateY;
+    float total = 0.0f;
+    ForChainFromRoot([&](CGUIComponent* p) { total += p->model_.rotateY; });
+    return total;
 }
 
 float CGUIComponent::GetTotalRotateZ()
 {
-    CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalRotateZ() : 0.0f) + model_.rotateZ;
+    float total = 0.0f;
+    ForChainFromRoot([&](CGUIComponent* p) { total += p->model_.rotateZ; });
+    return total;
 }
 
 int CGUIComponent::GetAlphaClipperNumber()
 {
-    if (model_.alphaClipper != 0)
-        return model_.alphaClipper;
-    CGUIComponent* parent = GetParent();
-    return parent ? parent->GetAlphaClipperNumber() : 0;
+    std::size_t steps = (list_ ? list_->Size() : 0) + 1;
+    for (CGUIComponent* part = this; part && steps-- > 0; part = part->GetParent())
+        if (part->model_.alphaClipper != 0)
+            return part->model_.alphaClipper;
+    return 0;
 }
 
 bool CGUIComponent::IsAlphaClipperInTree()
@@ -522,7 +577,7 @@ void CGUIComponent::CursorLinkFadeStep(int elapsed, bool fast)
         model_.fadeRate = rate, model_.dirty = true;
 }
 
-void CGUIComponent::Update(int elapsed, bool fast, bool messageWindow)
+void CGUIComponent::UpdateSelf(int elapsed, bool fast, bool messageWindow)
 {
     CursorLinkFadeStep(elapsed, fast);
     if (model_.messageWindowLink && messageWindow != messageWindowSeen_)
@@ -543,14 +598,58 @@ void CGUIComponent::Update(int elapsed, bool fast, bool messageWindow)
     checkSeen_ = check;
     if (view_)
         view_->Update(elapsed, fast, messageWindow);
-    // Only children whose parent is this part: a child list read from outside
-    // can name parts elsewhere in the tree, and must never lead round a loop.
-    const std::vector<int> children = model_.children;
-    for (int number : children) {
-        CGUIComponent* child = number > 0 && list_ ? list_->FindComponent(number) : nullptr;
-        if (child && child != this && child->GetParent() == this)
-            child->Update(elapsed, fast, messageWindow);
+}
+
+void CGUIComponent::Update(int elapsed, bool fast, bool messageWindow)
+{
+    // Depth first through the children, each child's subtree before the next
+    // child, on a stack of our own so that a deep tree cannot overflow the
+    // thread's. Each part's child list is copied before its children run, as
+    // they may change it. The work space is kept between frames; an update
+    // started from inside one gets its own.
+    struct Frame {
+        CGUIComponent* part;
+        std::size_t first;
+        std::size_t next;
+        std::size_t end;
+    };
+    static std::vector<Frame> sharedFrames;
+    static std::vector<int> sharedChildren;
+    static bool busy = false;
+    std::vector<Frame> ownFrames;
+    std::vector<int> ownChildren;
+    const bool nested = busy;
+    std::vector<Frame>& frames = nested ? ownFrames : sharedFrames;
+    std::vector<int>& children = nested ? ownChildren : sharedChildren;
+    busy = true;
+    const std::size_t baseFrames = frames.size();
+    const std::size_t baseChildren = children.size();
+
+    auto enter = [&](CGUIComponent* part) {
+        part->UpdateSelf(elapsed, fast, messageWindow);
+        const std::size_t first = children.size();
+        children.insert(children.end(), part->model_.children.begin(), part->model_.children.end());
+        frames.push_back({part, first, first, children.size()});
+    };
+    enter(this);
+    while (frames.size() > baseFrames) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.end) {
+            children.resize(frame.first);
+            frames.pop_back();
+            continue;
+        }
+        CGUIComponent* parent = frame.part;
+        const int number = children[frame.next++];
+        // Only children whose parent is this part: a child list read from
+        // outside can name parts elsewhere in the tree, and must never lead
+        // round a loop.
+        CGUIComponent* child = number > 0 && parent->list_ ? parent->list_->FindComponent(number) : nullptr;
+        if (child && child != parent && child->GetParent() == parent)
+            enter(child);
     }
+    children.resize(baseChildren);
+    busy = nested;
 }
 
 void CGUIComponent::UpdateMotion(int step, bool fast)

@@ -92,6 +92,21 @@ public:
 
     // Per frame.
     void Update(int elapsed, bool fast, bool messageWindow);
+    // Start loading what the per-frame walks read of the part, and of its
+    // view, some parts ahead of use: the parts lie far apart in memory.
+    void PrefetchModel() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+        __builtin_prefetch(&model_.dirty);
+        __builtin_prefetch(&model_.fastMultiplier);
+    }
+    void PrefetchView() const
+    {
+        if (const char* view = reinterpret_cast<const char*>(view_))
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(view + 64 * line);
+    }
     void UpdateMotion(int step, bool fast);
 
     bool AddCGMotion(const std::string& format, int firstIndex, int count, int beginTime, int endTime,
@@ -109,6 +124,12 @@ public:
     int fadeTime = 100;
 
 private:
+    // Calls f on this part and its ancestors from the outermost one down,
+    // resolving each parent as GetParent does; a loop, never on the stack.
+    template <class F>
+    void ForChainFromRoot(F f);
+    // The per-frame work of this part alone, without its children.
+    void UpdateSelf(int elapsed, bool fast, bool messageWindow);
     void SetView(CGUIView* view);
     void ShowCycle(const std::vector<int>& chain);
     void CursorLinkFadeStep(int elapsed, bool fast);

@@ -9,6 +9,12 @@ bool CActivityData::HasPartNumber(int number) const
     return std::any_of(parts_.begin(), parts_.end(), [&](const auto& e) { return e.second == number; });
 }
 
+void CActivityData::CollectPartNumbers(std::vector<int>& numbers) const
+{
+    for (const auto& [name, number] : parts_)
+        numbers.push_back(number);
+}
+
 bool CActivityData::GetPartAt(std::size_t index, std::string& name, int& number) const
 {
     if (index >= parts_.size())
@@ -135,10 +141,7 @@ bool CActivityDataList::Remove(const std::string& name, std::vector<int>& number
     const auto it = activities_.find(name);
     if (it == activities_.end())
         return false;
-    std::string part;
-    int number = 0;
-    for (std::size_t i = 0; it->second.GetPartAt(i, part, number); ++i)
-        numbers.push_back(number);
+    it->second.CollectPartNumbers(numbers);
     activities_.erase(it);
     return true;
 }

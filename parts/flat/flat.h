@@ -56,6 +56,8 @@ public:
     bool HasPartNumber(int number) const;
     void AddPart(const std::string& name, int number) { parts_[name] = number; }
     bool GetPartAt(std::size_t index, std::string& name, int& number) const;
+    // Appends the numbers of all parts in name order.
+    void CollectPartNumbers(std::vector<int>& numbers) const;
     void RemovePartName(const std::string& name) { parts_.erase(name); }
     std::size_t PartCount() const { return parts_.size(); }
 

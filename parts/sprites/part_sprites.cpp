@@ -405,14 +405,23 @@ std::unique_ptr<CPartsSprite> MakePartsSprite(int kind)
 
 CLLParts::CLLParts(CSoundManager* sounds) : soundManager_(sounds)
 {
-    for (auto& slot : slots_)
-        slot = MakePartsSprite(kCGSprite);
+    for (int i = 0; i < 4; ++i)
+        Install(i, MakePartsSprite(kCGSprite));
 }
 
 CLLParts::~CLLParts()
 {
     DropSound(2);
     DropSound(3);
+    for (auto& slot : slots_)
+        slot->holderLayoutChanged_ = nullptr;
+}
+
+void CLLParts::Install(int index, std::unique_ptr<CPartsSprite> sprite)
+{
+    sprite->holderLayoutChanged_ = &layoutChanged_;
+    slots_[std::size_t(index)] = std::move(sprite); // the old sprite's engine sprites go, marking the change
+    layoutChanged_ = true;
 }
 
 void CLLParts::SetSpriteType(int kind, int index)
@@ -423,7 +432,7 @@ void CLLParts::SetSpriteType(int kind, int index)
         kind = kCGSprite;
     if (slots_[index]->GetKind() == kind)
         return;
-    slots_[index] = MakePartsSprite(kind);
+    Install(index, MakePartsSprite(kind));
     dirty = true;
 }
 
@@ -483,8 +492,16 @@ bool CLLParts::SetCGThumbnailMode(bool on)
 
 void CLLParts::AssignZ(int& counter)
 {
+    if (!layoutChanged_ && counter == firstDrawOrder_) {
+        counter += drawOrderCount_;
+        return;
+    }
+    const int first = counter;
     for (int i = 1; i < 4; ++i)
         slots_[i]->AssignZ(counter);
+    firstDrawOrder_ = first;
+    drawOrderCount_ = counter - first;
+    layoutChanged_ = false;
 }
 
 void CLLParts::Update(const SpritePlacement& placement, int displayState)
@@ -521,7 +538,7 @@ bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
             return false;
         SetStateSound(i, sound);
         if (slots_[i]->GetKind() != kind || !slots_[i]->GetSpriteNumbers().empty())
-            slots_[i] = MakePartsSprite(kind);
+            Install(i, MakePartsSprite(kind));
         if (!slots_[i]->Load(image))
             return false;
     }

@@ -79,15 +79,24 @@ public:
 
 protected:
     void DropEngineSprites();
-    // Engine sprites change: the next draw order is written whatever it is.
-    void ForgetDrawOrder() { firstDrawOrder_ = -1; }
+    // Engine sprites change: the next draw order is written whatever it is,
+    // and the holder may no longer skip its slots.
+    void ForgetDrawOrder()
+    {
+        firstDrawOrder_ = -1;
+        if (holderLayoutChanged_)
+            *holderLayoutChanged_ = true;
+    }
     std::vector<int> engineSprites_;
     // The first draw order last written; the engine keeps it, so an unchanged
     // order is not written again.
     int firstDrawOrder_ = -1;
 
 private:
+    friend class CLLParts;
     int kind_;
+    // The holder's mark of a change to its slots' engine sprites, or null.
+    bool* holderLayoutChanged_ = nullptr;
 };
 
 class CCGSprite final : public CPartsSprite {
@@ -396,7 +405,13 @@ public:
 
 private:
     void DropSound(int state);
+    void Install(int index, std::unique_ptr<CPartsSprite> sprite);
     std::array<std::unique_ptr<CPartsSprite>, 4> slots_;
+    // The draw orders written last; while no slot's engine sprites changed,
+    // the same first draw order means nothing needs writing.
+    int firstDrawOrder_ = -1;
+    int drawOrderCount_ = 0;
+    bool layoutChanged_ = true;
     std::array<int, 4> soundNumbers_{};
     std::array<CSound*, 4> sounds_{};
     CSoundManager* soundManager_;

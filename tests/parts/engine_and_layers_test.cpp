@@ -1,6 +1,9 @@
 // The engine's layers: numbering, lookup, push and pop, input activation,
 // draw order and the message queue.
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <algorithm>
 
 #include "parts/widgets/gui_view.h"
 #include "tests/support/message_capture.h"
@@ -24,6 +27,28 @@ TEST(Numbering, AutomaticNumbersStartAfterTheRootAndAreReusedLowestFirst)
     s.RemoveComponent(kFirst + 2);
     EXPECT_EQ(s.AllocateNumber(), kFirst + 2);
     EXPECT_EQ(s.AllocateNumber(), kFirst + 4);
+}
+
+TEST(Numbering, ManyReleasedNumbersComeBackLowestFirstThenTheCountGoesOn)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    std::vector<int> numbers;
+    for (int i = 0; i < 3000; ++i)
+        numbers.push_back(s.CreateComponent()->GetNumber());
+    const int top = numbers.back();
+    // Released out of order, taken back in ascending order.
+    std::vector<int> expected;
+    for (int i : {2500, 7, 1200, 8, 2999}) {
+        s.RemoveComponent(numbers[std::size_t(i)]);
+        expected.push_back(numbers[std::size_t(i)]);
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.push_back(top + 1);
+    std::vector<int> got;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        got.push_back(s.AllocateNumber());
+    EXPECT_EQ(got, expected);
 }
 
 TEST(Lookup, RootFirstThenStackedLayersFromTheTop)
@@ -180,6 +205,72 @@ TEST(DrawOrder, ZThenYThenXWithParentsAndHiddenPartsTakingNone)
     EXPECT_EQ(z(2), 1);
     EXPECT_EQ(z(7), 16);
     EXPECT_EQ(z(5), 19);
+
+    // A slot given a new engine sprite takes its draw order at the next frame
+    // though the part's place in the order stays.
+    GetRecordingSpriteEngine().cgs["other"] = {4, 4};
+    s.FindComponent(2)->GetPartsView()->Parts().GetCGSprite(1)->SetCG("other", 0);
+    h.Frame({});
+    EXPECT_EQ(z(2), 1);
+    // So does a slot whose sprite is replaced by another kind and back.
+    CLLParts& parts = s.FindComponent(7)->GetPartsView()->Parts();
+    parts.SetSpriteType(kTextSprite, 1);
+    parts.GetCGSprite(1)->SetCG("other", 0);
+    h.Frame({});
+    EXPECT_EQ(z(7), 16);
+}
+
+TEST(DrawOrder, AChainOfParentsFarDeeperThanTheStackHoldsIsWalkedWithoutRecursion)
+{
+    // The walks run on a thread with a small stack, where the chain would
+    // overflow any walk that recursed once per ancestor.
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    constexpr int kDepth = 1000;
+    for (int number = 1; number <= kDepth; ++number) {
+        CGUIComponent* part = h.MakeCGPart(number, 1.0f, 0.0f, 4, 4);
+        part->SetZ(1);
+        part->SetAlpha(255);
+        if (number < kDepth)
+            part->SetParent(number + 1); // a parent that comes later
+    }
+    struct Result {
+        float x = 0;
+        int z = 0;
+        bool shown = false;
+        int alpha = 0;
+        bool dirty = true;
+    } result;
+    struct Work {
+        partstest::EngineHarness* h;
+        CGUIComponent* leaf;
+        Result* result;
+    } work{&h, s.FindComponent(1), &result};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 32 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* w = static_cast<Work*>(p);
+                      w->h->Frame({});
+                      w->result->x = w->leaf->GetTotalX();
+                      w->result->z = w->leaf->GetTotalZ();
+                      w->result->shown = w->leaf->IsTotalShow(true);
+                      w->result->alpha = w->leaf->GetTotalAlpha();
+                      w->result->dirty = w->leaf->IsDirtyInTree();
+                      return nullptr;
+                  },
+                  &work),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(result.x, float(kDepth));
+    EXPECT_EQ(result.z, kDepth);
+    EXPECT_TRUE(result.shown);
+    EXPECT_EQ(result.alpha, 255);
+    EXPECT_FALSE(result.dirty);
 }
 
 TEST(DrawOrder, RootLayerIsUpdatedLastAndDrawnInFront)
