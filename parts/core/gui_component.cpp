@@ -331,7 +331,10 @@ int CGUIComponent::GetTotalAlpha()
     int total = 255;
     ForChainFromRoot([&](CGUIComponent* p) {
         const float rate = p->GetLinkedScrollRate(p->model_.rateScrollLink);
-        const int own = int(rate * p->model_.fadeRate * float(p->model_.alpha));
+        // A fade rate or alpha read from a save can be anything: the
+        // product is held to 0..255 (NaN as 0) before it becomes an int.
+        const float product = rate * p->model_.fadeRate * float(p->model_.alpha);
+        const int own = product >= 255.0f ? 255 : product > 0.0f ? int(product) : 0;
         total = int(std::int64_t(total) * own / 255);
     });
     return total;

@@ -11,10 +11,19 @@
 namespace partsengine {
 namespace {
 
+// A position in whole pixels; one read from a save may lie beyond any
+// screen, so it is held to a range where the origin offsets still add.
+int ToPixel(float v)
+{
+    constexpr float kLimit = 1.0e9f;
+    const float floor = std::floor(v);
+    return floor >= kLimit ? int(kLimit) : floor <= -kLimit ? -int(kLimit) : floor == floor ? int(floor) : 0;
+}
+
 bool InBox(const SpritePlacement& p, int w, int h, int x, int y)
 {
-    const int left = int(std::floor(p.x)) + COriginPosMode::GetOffsetX(p.originMode, w);
-    const int top = int(std::floor(p.y)) + COriginPosMode::GetOffsetY(p.originMode, h);
+    const int left = ToPixel(p.x) + COriginPosMode::GetOffsetX(p.originMode, w);
+    const int top = ToPixel(p.y) + COriginPosMode::GetOffsetY(p.originMode, h);
     return CRect(left, top, w, h).Contains(x, y);
 }
 
@@ -50,8 +59,8 @@ void CPartsSprite::Show(const SpritePlacement& p, bool visible)
     for (int number : engineSprites_) {
         const int w = engine->GetSpriteWidth(number);
         const int h = engine->GetSpriteHeight(number);
-        engine->SetSpritePos(number, int(std::floor(p.x)) + COriginPosMode::GetOffsetX(p.originMode, w),
-                             int(std::floor(p.y)) + COriginPosMode::GetOffsetY(p.originMode, h));
+        engine->SetSpritePos(number, ToPixel(p.x) + COriginPosMode::GetOffsetX(p.originMode, w),
+                             ToPixel(p.y) + COriginPosMode::GetOffsetY(p.originMode, h));
         engine->SetSpriteShow(number, visible && p.shown);
         engine->SetSpriteAlpha(number, p.alpha);
     }

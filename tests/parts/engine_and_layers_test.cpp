@@ -273,6 +273,17 @@ TEST(DrawOrder, AChainOfParentsFarDeeperThanTheStackHoldsIsWalkedWithoutRecursio
     EXPECT_FALSE(result.dirty);
 }
 
+TEST(DrawOrder, APositionBeyondAnyScreenIsHeldInRange)
+{
+    partstest::EngineHarness h;
+    CGUIComponent* part = h.MakeCGPart(1, 1.0e30f, -1.0e30f, 4, 4);
+    h.Frame({});
+    const int sprite = part->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0];
+    EXPECT_EQ(GetRecordingSpriteEngine().Find(sprite)->x, 1000000000);
+    EXPECT_EQ(GetRecordingSpriteEngine().Find(sprite)->y, -1000000000);
+    EXPECT_FALSE(part->GetPartsView()->HitTest(0, 0, false));
+}
+
 TEST(DrawOrder, RootLayerIsUpdatedLastAndDrawnInFront)
 {
     partstest::EngineHarness h;

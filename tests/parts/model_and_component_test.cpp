@@ -1,6 +1,8 @@
 // Events, alpha clippers, the per-part model and the part node.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/gui_component.h"
 #include "parts/widgets/gui_view.h"
@@ -195,6 +197,12 @@ TEST(Component, TotalsCombineWithAncestors)
     EXPECT_EQ(child->GetTotalX(), 17.0f);
     parent->SetZ(5);
     EXPECT_EQ(child->GetTotalZ(), 5);
+
+    // A fade rate from a damaged save far outside 0..1, or not a number.
+    child->Model().fadeRate = 1.0e10f;
+    EXPECT_EQ(child->GetTotalAlpha(), 128);
+    child->Model().fadeRate = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(child->GetTotalAlpha(), 0);
 }
 
 TEST(Component, MessageWindowLinkHidesThePartAndItsChildren)
