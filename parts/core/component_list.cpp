@@ -147,13 +147,20 @@ void CGUIComponentList::SortDrawOrder()
 {
     std::vector<SortKey>& keys = sortKeys_;
     keys.clear();
+    treeChangesAtSort_ = treeChanges_;
     const std::size_t count = drawOrder_.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kPrefetchDistance < count)
             drawOrder_[i + kPrefetchDistance]->PrefetchModel();
         CGUIComponent* part = drawOrder_[i];
-        SortKey key{0, 0.0f, 0.0f, part->GetNumber(), part};
+        SortKey key{0, 0.0f, 0.0f, part->GetNumber(), part, false, false, -1, 0};
         part->GetTotalPosition(key.z, key.y, key.x);
+        if (part->IsQuiet()) {
+            key.quiet = true;
+            key.drawn = part->Model().show && part->Model().alpha != 0;
+            if (!part->GetDrawOrderCache(key.firstDrawOrder, key.drawOrderCount))
+                key.firstDrawOrder = -1;
+        }
         keys.push_back(key);
     }
     // Parts equal in Z, Y and X go by number, so the order never depends on the sort.
@@ -166,11 +173,34 @@ void CGUIComponentList::SortDrawOrder()
             return a.x < b.x;
         return a.number < b.number;
     };
+    // Resolving parents may have linked parts: then the marks read are old.
+    quietKnown_ = treeChanges_ == treeChangesAtSort_;
+    treeChangesAtSort_ = treeChanges_;
     // The order is total, so an order that is already sorted is the result:
     // most frames move nothing past a neighbour.
     if (std::is_sorted(keys.begin(), keys.end(), before))
         return;
-    std::sort(keys.begin(), keys.end(), before);
+    // Mostly a few parts moved a few places: insertion costs only their moves.
+    // Past a budget of moves the general sort takes over.
+    std::size_t budget = 4 * keys.size() + 64;
+    bool sorted = true;
+    for (std::size_t i = 1; i < keys.size() && sorted; ++i) {
+        if (!before(keys[i], keys[i - 1]))
+            continue;
+        const SortKey key = keys[i];
+        std::size_t j = i;
+        for (; j > 0 && before(key, keys[j - 1]); --j) {
+            keys[j] = keys[j - 1];
+            if (--budget == 0) {
+                sorted = false;
+                --j;
+                break;
+            }
+        }
+        keys[j] = key;
+    }
+    if (!sorted)
+        std::sort(keys.begin(), keys.end(), before);
     for (std::size_t i = 0; i < keys.size(); ++i)
         drawOrder_[i] = keys[i].part;
 }
@@ -180,13 +210,24 @@ void CGUIComponentList::Update(int elapsed, bool fast, bool messageWindow, int& 
     std::vector<CGUIComponent*>& parts = updateCopy_;
     parts = drawOrder_;
     const std::size_t count = parts.size();
+    // A quiet part (marked at the sort, nothing run since that could change
+    // it) would change nothing in its update and clear no marks: it is passed
+    // over, which spares reading it again. A part's update changes only that
+    // part and its subtree, and a quiet part has none; a link made meanwhile
+    // ends the passing over.
+    const bool quietKnown = quietKnown_ && sortKeys_.size() == count && treeChanges_ == treeChangesAtSort_;
+    quietKnown_ = false;
+    auto quiet = [&](std::size_t i) {
+        return quietKnown && sortKeys_[i].quiet && sortKeys_[i].part == parts[i] && treeChanges_ == treeChangesAtSort_;
+    };
     auto prefetch = [&](std::size_t i) {
-        if (i + kPrefetchDistance < count)
-            parts[i + kPrefetchDistance]->PrefetchModel();
-        if (i + kPrefetchDistance / 2 < count)
-            parts[i + kPrefetchDistance / 2]->PrefetchView();
+        const std::size_t ahead = i + kPrefetchDistance;
+        if (ahead < count && !(quietKnown && sortKeys_[ahead].quiet))
+            parts[ahead]->PrefetchModel();
     };
     for (std::size_t i = 0; i < count; ++i) {
+        if (quiet(i))
+            continue;
         prefetch(i);
         if (!parts[i]->GetParent())
             parts[i]->Update(elapsed, fast, messageWindow);
@@ -194,27 +235,32 @@ void CGUIComponentList::Update(int elapsed, bool fast, bool messageWindow, int& 
     auto takesDrawOrder = [](CGUIComponent* part) {
         return part->Model().show && part->Model().alpha != 0 && part->GetView();
     };
-    auto clear = [](CGUIComponent* part) {
-        part->Model().dirty = false;
-        if (part->GetView())
-            part->GetView()->ClearChanges();
-    };
     if (parts == drawOrder_) {
         // Nothing came or went during the updates: one walk does both.
+        const bool stillQuiet = quietKnown && treeChanges_ == treeChangesAtSort_;
         for (std::size_t i = 0; i < count; ++i) {
+            if (stillQuiet && sortKeys_[i].quiet && sortKeys_[i].part == parts[i]) {
+                const SortKey& key = sortKeys_[i];
+                if (key.drawn && key.firstDrawOrder == drawOrder) {
+                    drawOrder += key.drawOrderCount;
+                    continue;
+                }
+                if (!key.drawn)
+                    continue;
+            }
             prefetch(i);
             CGUIComponent* part = parts[i];
             if (takesDrawOrder(part))
-                part->GetView()->AssignZ(drawOrder);
-            clear(part);
+                part->AssignZ(drawOrder);
+            part->ClearChanges();
         }
         return;
     }
     for (CGUIComponent* part : drawOrder_)
         if (takesDrawOrder(part))
-            part->GetView()->AssignZ(drawOrder);
+            part->AssignZ(drawOrder);
     for (CGUIComponent* part : parts)
-        clear(part);
+        part->ClearChanges();
 }
 
 bool CGUIComponentList::SetCGReductionSize(int size)

@@ -66,6 +66,11 @@ public:
     bool Load(fileimage::CFileImageAnalyser& image);
 
     const std::vector<CGUIComponent*>& DrawOrder() const { return drawOrder_; }
+    // A part was linked to or cut from a parent, or lost its children.
+    void NoteTreeChange() { ++treeChanges_; }
+    // Something may have changed parts between the sort and the update (the
+    // input pass, motion): the update looks at every part.
+    void ForgetQuietParts() { quietKnown_ = false; }
     std::size_t Size() const { return map_.size(); }
     CAlphaClipperManager* GetAlphaClippers() const { return clippers_; }
     const PartsServices* GetServices() const { return services_; }
@@ -89,8 +94,20 @@ private:
         float x;
         int number;
         CGUIComponent* part;
+        // What the update needs of a quiet part, read with its position so
+        // that the update need not visit it: whether it takes draw orders,
+        // and its standing ones (first -1: none).
+        bool quiet;
+        bool drawn;
+        int firstDrawOrder;
+        int drawOrderCount;
     };
     std::vector<SortKey> sortKeys_;
+    // The keys stand in draw order and their quiet marks hold, as long as
+    // no part was linked or cut since (treeChanges_ as then).
+    bool quietKnown_ = false;
+    std::uint32_t treeChanges_ = 0;
+    std::uint32_t treeChangesAtSort_ = 0;
     std::vector<CGUIComponent*> updateCopy_;
 };
 

@@ -647,17 +647,23 @@ void CGUIControllerStack::UpdateLayers(int elapsed, bool fast, bool messageWindo
 {
     CGUIController* input = GetInputLayer();
     int drawOrder = 1;
-    std::vector<CGUIController*> order = layers_;
+    // Kept between frames: a frame allocates nothing here.
+    std::vector<CGUIController*>& order = layerOrder_;
+    order = layers_;
     if (root_)
         order.push_back(root_);
     for (CGUIController* layer : order) {
         layer->Parts().SortDrawOrder();
-        if (layer == input)
+        if (layer == input && layer->IsInputActive()) {
             layer->UpdateInput(messageWindow, elapsed);
+            layer->Parts().ForgetQuietParts();
+        }
         if (motion) {
-            const std::vector<CGUIComponent*> parts = layer->Parts().DrawOrder();
+            std::vector<CGUIComponent*>& parts = motionParts_;
+            parts = layer->Parts().DrawOrder();
             for (CGUIComponent* part : parts)
                 part->UpdateMotion(step, motionFast);
+            layer->Parts().ForgetQuietParts();
         }
         layer->Parts().Update(elapsed, fast, messageWindow, drawOrder);
     }

@@ -155,6 +155,9 @@ private:
     std::vector<std::int32_t> freeIndexes_;
     void AddFreeIndex(std::int32_t index);
     int activationCount_ = 0;
+    // Work space of the per-frame update.
+    std::vector<CGUIController*> layerOrder_;
+    std::vector<CGUIComponent*> motionParts_;
     PartsServices services_;
     CAlphaClipperManager clippers_;
 };

@@ -112,7 +112,7 @@ int CGUIComponent::Release()
     return left;
 }
 
-int CGUIComponent::GetViewType() const { return view_ ? view_->GetType() : -1; }
+int CGUIComponent::GetViewType() const { return viewType_; }
 
 void CGUIComponent::ShowCycle(const std::vector<int>& chain)
 {
@@ -134,6 +134,7 @@ bool CGUIComponent::CutParentLoop()
     for (CGUIComponent* r = list_->FindComponent(model_.parent); r; r = list_->FindComponent(r->model_.parent)) {
         chain.push_back(r->GetNumber());
         if (r == this) {
+            list_->NoteTreeChange();
             ShowCycle(chain);
             model_.parent = 0;
             model_.dirty = true;
@@ -149,7 +150,8 @@ bool CGUIComponent::CutParentLoop()
 CGUIComponent* CGUIComponent::GetParent()
 {
     if (model_.parent < 1 || !list_) {
-        cachedParent_ = nullptr;
+        if (cachedParent_) // no store when there is nothing to forget: this runs for every part each frame
+            cachedParent_ = nullptr;
         return nullptr;
     }
     CGUIComponent* parent = list_->FindComponent(model_.parent);
@@ -162,11 +164,14 @@ CGUIComponent* CGUIComponent::GetParent()
     parent->model_.RemoveChildNumber(number_);
     parent->model_.children.push_back(number_);
     parent->model_.dirty = true;
+    list_->NoteTreeChange();
     return parent;
 }
 
 bool CGUIComponent::SetParent(int number)
 {
+    if (list_)
+        list_->NoteTreeChange();
     if (CGUIComponent* old = GetParent())
         old->model_.RemoveChildNumber(number_);
     if (model_.parent != number)
@@ -190,11 +195,14 @@ bool CGUIComponent::SetParent(int number)
     parent->model_.RemoveChildNumber(number_);
     parent->model_.children.push_back(number_);
     parent->model_.dirty = true;
+    list_->NoteTreeChange();
     return true;
 }
 
 void CGUIComponent::DetachChildren()
 {
+    if (list_ && !model_.children.empty())
+        list_->NoteTreeChange();
     const std::vector<int> children = model_.children;
     for (int child : children) {
         model_.RemoveChildNumber(child);
@@ -287,7 +295,8 @@ void CGUIComponent::GetTotalPosition(int& z, float& y, float& x)
     };
     // The draw-order sort asks this of every part each frame; most have no parent.
     if (model_.parent < 1 || !list_) {
-        cachedParent_ = nullptr;
+        if (cachedParent_)
+            cachedParent_ = nullptr;
         add(this);
     } else {
         ForChainFromRoot(add);
@@ -517,12 +526,17 @@ void CGUIComponent::SetZ(int z)
 void CGUIComponent::SetView(CGUIView* view)
 {
     if (view_) {
+        view_->SetChangeSinks(nullptr, nullptr);
         view_->RemoveObserver(this);
         view_->Release();
     }
     view_ = view;
-    if (view_)
+    viewType_ = view_ ? view_->GetType() : -1;
+    viewChanged_ = drawOrderStale_ = true;
+    if (view_) {
         view_->AddObserver(this);
+        view_->SetChangeSinks(&viewChanged_, &drawOrderStale_);
+    }
 }
 
 CGUIPartsView* CGUIComponent::MakePartsView()
@@ -599,8 +613,47 @@ void CGUIComponent::UpdateSelf(int elapsed, bool fast, bool messageWindow)
     if (check && !checkSeen_)
         model_.dirty = true;
     checkSeen_ = check;
-    if (view_)
+    // A plain view updates only when it, its sprites or the model up the tree changed.
+    if (view_ && (viewType_ != kPartsView || viewChanged_ || IsDirtyInTree()))
         view_->Update(elapsed, fast, messageWindow);
+}
+
+bool CGUIComponent::IsQuiet() const
+{
+    // Everything UpdateSelf reads, at the values for which it changes nothing.
+    const CGUIModel& m = model_;
+    return viewType_ == kPartsView && !viewChanged_ && !m.dirty && m.parent < 1 && m.children.empty() &&
+        m.cursorLinkPart == 0 && m.fadeRate == 1.0f && !m.messageWindowLink && m.hScrollLink < 1 && m.vScrollLink < 1 &&
+        m.rateScrollLink < 1 && m.checkBoxLink < 1 && hScrollSeen_ == 0 && vScrollSeen_ == 0 && rateSeen_ == 1.0f &&
+        checkSeen_;
+}
+
+void CGUIComponent::AssignZ(int& counter)
+{
+    if (!view_)
+        return;
+    if (viewType_ != kPartsView) {
+        view_->AssignZ(counter);
+        return;
+    }
+    if (!drawOrderStale_ && counter == firstDrawOrder_) {
+        counter += drawOrderCount_;
+        return;
+    }
+    const int first = counter;
+    view_->AssignZ(counter);
+    firstDrawOrder_ = first;
+    drawOrderCount_ = counter - first;
+    drawOrderStale_ = false;
+}
+
+void CGUIComponent::ClearChanges()
+{
+    model_.dirty = false;
+    // A plain view's marks are all clear while nothing raised them.
+    if (view_ && (viewType_ != kPartsView || viewChanged_))
+        view_->ClearChanges();
+    viewChanged_ = false;
 }
 
 void CGUIComponent::Update(int elapsed, bool fast, bool messageWindow)

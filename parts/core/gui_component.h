@@ -92,20 +92,27 @@ public:
 
     // Per frame.
     void Update(int elapsed, bool fast, bool messageWindow);
-    // Start loading what the per-frame walks read of the part, and of its
-    // view, some parts ahead of use: the parts lie far apart in memory.
+    // The view gives its sprites their draw orders from the counter. A plain
+    // part whose sprites and first draw order are unchanged only advances it.
+    void AssignZ(int& counter);
+    // Clears the model's and the view's change marks.
+    void ClearChanges();
+    // A plain part whose update would change nothing: no parent, children or
+    // links, nothing marked changed. Its draw orders stand while its first
+    // one does: GetDrawOrderCache gives the first and how many, or false.
+    bool IsQuiet() const;
+    bool GetDrawOrderCache(int& first, int& count) const
+    {
+        first = firstDrawOrder_;
+        count = drawOrderCount_;
+        return !drawOrderStale_;
+    }
+    // Starts loading what the per-frame walks read of the part some parts
+    // ahead of use: the parts lie far apart in memory.
     void PrefetchModel() const
     {
-        __builtin_prefetch(this);
-        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
-        __builtin_prefetch(&model_.dirty);
-        __builtin_prefetch(&model_.fastMultiplier);
-    }
-    void PrefetchView() const
-    {
-        if (const char* view = reinterpret_cast<const char*>(view_))
-            for (int line = 0; line < 4; ++line)
-                __builtin_prefetch(view + 64 * line);
+        for (int line = 0; line < 4; ++line)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + 64 * line);
     }
     void UpdateMotion(int step, bool fast);
 
@@ -136,6 +143,15 @@ private:
 
     int number_;
     int references_ = 1;
+    // Mirrors of the view, so that a quiet plain part is passed over each
+    // frame without its view being read: its type, whether it changed since
+    // its marks were last cleared, whether its sprites' draw orders must be
+    // written again, and the draw orders written last.
+    int viewType_ = -1;
+    bool viewChanged_ = true;
+    bool drawOrderStale_ = true;
+    int firstDrawOrder_ = -1;
+    int drawOrderCount_ = 0;
     bool messageWindowSeen_ = false;
     int hScrollSeen_ = 0;
     int vScrollSeen_ = 0;

@@ -68,6 +68,7 @@ public:
     std::int32_t alpha = 255;
     float fadeRate = 1.0f;
     std::int32_t parent = 0;
+    std::vector<std::int32_t> children;
     std::int32_t cursorLinkPart = 0;
     std::int32_t hScrollLink = 0;
     std::int32_t vScrollLink = 0;
@@ -84,7 +85,6 @@ public:
     std::int32_t alphaClipper = 0;
     std::int32_t textureOption = 1;
     std::int32_t fastMultiplier = 3;
-    std::vector<std::int32_t> children;
     std::int32_t motionTime = 0;
     std::int32_t motionEndTime = 0;
     std::vector<std::int32_t> savedMotionTimes;

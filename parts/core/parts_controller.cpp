@@ -46,11 +46,7 @@ std::string CKelp0Ini::GetSaveFolder() const
     return folder ? folder : "";
 }
 
-CPartsController::CPartsController(CGUIPartsView* view)
-    : keyStates(std::size(kWatchedKeys), 0),
-      view_(view),
-      subject_(view)
-{}
+CPartsController::CPartsController(CGUIPartsView* view) : view_(view), subject_(view) {}
 
 CGUIComponent* CPartsController::GetComponent() const { return view_->GetComponent(); }
 

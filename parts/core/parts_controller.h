@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,7 +93,7 @@ public:
     int repeatThreshold = 0;
     int repeatInterval = 80;
     int firstDelay = 500;
-    std::vector<int> keyStates;
+    std::array<int, std::size(kWatchedKeys)> keyStates{};
 
 private:
     void Send(const GUIEvent& event) { subject_.Notify(event); }

@@ -1,5 +1,8 @@
 #include "parts/sprites/engine_wrappers.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "base/interfaces/graph.h"
 #include "base/interfaces/surface.h"
 
@@ -22,12 +25,21 @@ int CRecordingSpriteEngine::CreateSprite(int width, int height)
 {
     if (sprites_.empty())
         sprites_.emplace_back(); // no sprite 0
-    Sprite& s = sprites_.emplace_back();
+    int number = 0;
+    if (!freeNumbers_.empty()) {
+        std::pop_heap(freeNumbers_.begin(), freeNumbers_.end(), std::greater<>());
+        number = freeNumbers_.back();
+        freeNumbers_.pop_back();
+    } else {
+        number = int(sprites_.size());
+        sprites_.emplace_back();
+    }
+    Sprite& s = sprites_[std::size_t(number)];
     s.width = width;
     s.height = height;
     s.exists = true;
     ++count_;
-    return int(sprites_.size() - 1);
+    return number;
 }
 
 void CRecordingSpriteEngine::DeleteSprite(int number)
@@ -35,6 +47,8 @@ void CRecordingSpriteEngine::DeleteSprite(int number)
     if (Sprite* s = Find(number)) {
         *s = Sprite();
         --count_;
+        freeNumbers_.push_back(number);
+        std::push_heap(freeNumbers_.begin(), freeNumbers_.end(), std::greater<>());
     }
 }
 
@@ -42,6 +56,7 @@ void CRecordingSpriteEngine::ClearSprites()
 {
     // Every sprite is gone, so numbering starts again.
     sprites_.clear();
+    freeNumbers_.clear();
     count_ = 0;
 }
 

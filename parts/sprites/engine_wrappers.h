@@ -74,7 +74,10 @@ public:
     std::vector<std::string> log; // captures, copies and saves, one line each
 
 private:
-    std::vector<Sprite> sprites_; // by number; numbers are handed out in order
+    std::vector<Sprite> sprites_; // by number
+    // Deleted numbers, lowest on top: like the sprite engine, the lowest free
+    // number is handed out first.
+    std::vector<int> freeNumbers_;
     std::size_t count_ = 0;
 };
 

@@ -56,9 +56,11 @@ void CPartsSprite::AssignZ(int& counter)
 void CPartsSprite::Show(const SpritePlacement& p, bool visible)
 {
     IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    // The size moves the sprite only for origins off the top-left corner.
+    const bool sized = p.originMode >= 2 && p.originMode <= 9;
     for (int number : engineSprites_) {
-        const int w = engine->GetSpriteWidth(number);
-        const int h = engine->GetSpriteHeight(number);
+        const int w = sized ? engine->GetSpriteWidth(number) : 0;
+        const int h = sized ? engine->GetSpriteHeight(number) : 0;
         engine->SetSpritePos(number, ToPixel(p.x) + COriginPosMode::GetOffsetX(p.originMode, w),
                              ToPixel(p.y) + COriginPosMode::GetOffsetY(p.originMode, h));
         engine->SetSpriteShow(number, visible && p.shown);
@@ -428,9 +430,18 @@ CLLParts::~CLLParts()
 
 void CLLParts::Install(int index, std::unique_ptr<CPartsSprite> sprite)
 {
-    sprite->holderLayoutChanged_ = &layoutChanged_;
+    sprite->holderLayoutChanged_ = layoutChanged_;
     slots_[std::size_t(index)] = std::move(sprite); // the old sprite's engine sprites go, marking the change
-    layoutChanged_ = true;
+    *layoutChanged_ = true;
+}
+
+void CLLParts::SetChangeSinks(bool* changed, bool* layoutChanged)
+{
+    dirty.SetSink(changed);
+    layoutChanged_ = layoutChanged ? layoutChanged : &ownLayoutChanged_;
+    for (auto& slot : slots_)
+        slot->holderLayoutChanged_ = layoutChanged_;
+    *layoutChanged_ = true;
 }
 
 void CLLParts::SetSpriteType(int kind, int index)
@@ -501,7 +512,7 @@ bool CLLParts::SetCGThumbnailMode(bool on)
 
 void CLLParts::AssignZ(int& counter)
 {
-    if (!layoutChanged_ && counter == firstDrawOrder_) {
+    if (!*layoutChanged_ && counter == firstDrawOrder_) {
         counter += drawOrderCount_;
         return;
     }
@@ -510,7 +521,7 @@ void CLLParts::AssignZ(int& counter)
         slots_[i]->AssignZ(counter);
     firstDrawOrder_ = first;
     drawOrderCount_ = counter - first;
-    layoutChanged_ = false;
+    *layoutChanged_ = false;
 }
 
 void CLLParts::Update(const SpritePlacement& placement, int displayState)

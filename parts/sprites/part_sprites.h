@@ -33,6 +33,34 @@ enum SpriteKind {
     kMovieSprite = 22,
 };
 
+// A change mark that also raises a mark of its owner's when it is set, so
+// that the owner can tell that nothing changed without looking.
+class CChangeFlag {
+public:
+    CChangeFlag(bool value) : value_(value) {}
+    CChangeFlag(const CChangeFlag&) = delete;
+    CChangeFlag& operator=(const CChangeFlag&) = delete;
+    CChangeFlag& operator=(bool value)
+    {
+        value_ = value;
+        if (value && sink_)
+            *sink_ = true;
+        return *this;
+    }
+    operator bool() const { return value_; }
+    // Null: no owner. A set mark raises its new owner's at once.
+    void SetSink(bool* sink)
+    {
+        sink_ = sink;
+        if (value_ && sink_)
+            *sink_ = true;
+    }
+
+private:
+    bool value_;
+    bool* sink_ = nullptr;
+};
+
 // Where the part puts its sprites this frame.
 struct SpritePlacement {
     float x = 0;
@@ -401,17 +429,23 @@ public:
     void Save(fileimage::CFileImageMaker& image) const;
     bool Load(fileimage::CFileImageAnalyser& image);
 
-    bool dirty = true;
+    // The owner's marks raised when this holder changes and when a slot's
+    // engine sprites change; null for none.
+    void SetChangeSinks(bool* changed, bool* layoutChanged);
+
+    CChangeFlag dirty = true;
 
 private:
     void DropSound(int state);
     void Install(int index, std::unique_ptr<CPartsSprite> sprite);
     std::array<std::unique_ptr<CPartsSprite>, 4> slots_;
     // The draw orders written last; while no slot's engine sprites changed,
-    // the same first draw order means nothing needs writing.
+    // the same first draw order means nothing needs writing. The change mark
+    // is the owner's when there is one.
     int firstDrawOrder_ = -1;
     int drawOrderCount_ = 0;
-    bool layoutChanged_ = true;
+    bool ownLayoutChanged_ = true;
+    bool* layoutChanged_ = &ownLayoutChanged_;
     std::array<int, 4> soundNumbers_{};
     std::array<CSound*, 4> sounds_{};
     CSoundManager* soundManager_;

@@ -63,8 +63,11 @@ public:
     virtual bool CanScale(int) const { return false; }
     virtual bool Save(fileimage::CFileImageMaker&) const { return true; }
     virtual bool Load(fileimage::CFileImageAnalyser&, bool) { return true; }
+    // The part's marks raised when the view changes and when its sprites'
+    // draw orders must be written again; null for none.
+    virtual void SetChangeSinks(bool* changed, bool*) { dirty.SetSink(changed); }
 
-    bool dirty = true;
+    CChangeFlag dirty = true;
 
 private:
     CGUIComponent* component_;
@@ -81,6 +84,11 @@ public:
     void Update(int elapsed, bool fast, bool messageWindow) override;
     void AssignZ(int& counter) override { parts_.AssignZ(counter); }
     void ClearChanges() override;
+    void SetChangeSinks(bool* changed, bool* layoutChanged) override
+    {
+        CGUIView::SetChangeSinks(changed, layoutChanged);
+        parts_.SetChangeSinks(changed, layoutChanged);
+    }
     void CollectInputControllers(std::vector<CPartsController*>& out) override { out.push_back(controller_.get()); }
     void CollectSpriteNumbers(int slot, std::vector<int>& out) override;
     int GetDisplayState() const override { return state_; }

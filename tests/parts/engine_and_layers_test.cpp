@@ -273,6 +273,47 @@ TEST(DrawOrder, AChainOfParentsFarDeeperThanTheStackHoldsIsWalkedWithoutRecursio
     EXPECT_FALSE(result.dirty);
 }
 
+TEST(DrawOrder, APartLeftAloneForFramesStillTakesEveryChange)
+{
+    // Frames pass over parts in which nothing changed; each kind of change
+    // must still reach the sprites in the next frame.
+    partstest::EngineHarness h;
+    CGUIComponent* part = h.MakeCGPart(1, 0, 0, 4, 4);
+    CRecordingSpriteEngine& sprites = GetRecordingSpriteEngine();
+    auto sprite = [&](CGUIComponent* p, int slot) {
+        return sprites.Find(p->GetPartsView()->Parts().GetSprite(slot)->GetSpriteNumbers()[0]);
+    };
+    for (int i = 0; i < 3; ++i)
+        h.Frame({});
+    EXPECT_TRUE(part->IsQuiet());
+
+    part->Model().x = 50;
+    part->Model().dirty = true;
+    h.Frame({});
+    EXPECT_EQ(sprite(part, 1)->x, 50);
+
+    part->GetPartsView()->SetDisplayState(2);
+    h.Frame({});
+    EXPECT_TRUE(sprite(part, 2)->show);
+    EXPECT_FALSE(sprite(part, 1)->show);
+
+    // A child linked to it between frames is placed by it in the next one.
+    CGUIComponent* child = h.MakeCGPart(2, 5, 0, 4, 4);
+    h.Frame({});
+    h.Frame({});
+    child->SetParent(1);
+    h.Frame({});
+    EXPECT_EQ(sprite(child, 1)->x, 55);
+
+    // So is a part given its parent by number before the parent exists.
+    CGUIComponent* late = h.MakeCGPart(3, 7, 0, 4, 4);
+    late->SetParent(4);
+    h.Frame({});
+    h.MakeCGPart(4, 100, 0, 4, 4);
+    h.Frame({});
+    EXPECT_EQ(sprite(late, 1)->x, 107);
+}
+
 TEST(DrawOrder, APositionBeyondAnyScreenIsHeldInRange)
 {
     partstest::EngineHarness h;
