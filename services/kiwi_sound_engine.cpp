@@ -143,6 +143,14 @@ void CKiwiSoundEngine::SetWindowActive(bool active)
 
 int CKiwiSoundEngine::MulDiv1000(int a, int b) { return static_cast<int>(static_cast<long long>(a) * b / 1000); }
 
+void CKiwiSoundEngine::DeleteChannel(int channel)
+{
+    if (effects_ && effects_->GetChannel(channel, false)) {
+        effects_->Stop(channel);
+        effects_->DeleteChannel(channel);
+    }
+}
+
 int CKiwiSoundEngine::GetParentSoundGroup(int group)
 {
     if (!music_)

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
+#include "base/interfaces/parts_sound.h"
 #include "services/sound/sact_sound.h"
 
 class IComponentSupplier;
@@ -24,8 +25,9 @@ private:
 };
 
 // The sound engine: the device holder, the music and effects channel sets,
-// the EX wrapper the volume calculation reads, and its finaliser.
-class CKiwiSoundEngine {
+// the EX wrapper the volume calculation reads, and its finaliser. The parts
+// engine's sounds play on its effect channels.
+class CKiwiSoundEngine : public partsengine::IPartsSoundChannels {
 public:
     explicit CKiwiSoundEngine(IComponentSupplier* supplier = nullptr) : supplier_(supplier) {}
     virtual ~CKiwiSoundEngine();
@@ -86,6 +88,16 @@ public:
     int GetEffectSoundGroup(int number) { return effects_ ? effects_->GetSoundGroup(number) : 0; }
     int SoundGetLengthOfNumber(int number) { return effects_ ? effects_->GetSoundLength(number) : 0; }
     int GetParentSoundGroup(int group);
+
+    // The effect channels as the parts sounds use them.
+    bool LoadSound(int channel, int soundNumber) override
+    {
+        return effects_ && effects_->LoadNumbered(channel, soundNumber);
+    }
+    bool Play(int channel) override { return effects_ && effects_->Play(channel); }
+    bool IsPlaying(int channel) override { return effects_ && effects_->IsPlaying(channel); }
+    bool Stop(int channel) override { return effects_ && effects_->Stop(channel); }
+    void DeleteChannel(int channel) override;
 
 private:
     bool CreateChannelSets();

@@ -19,7 +19,9 @@
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/seal_engine.h"
 #include "parts/core/gui_engine.h"
+#include "parts/core/parts_controller.h"
 #include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/sounds.h"
 #include "render/cg_manager.h"
 #include "render/decode_cg.h"
 #include "render/draw_plugin_manager.h"
@@ -122,8 +124,10 @@ bool CComponentManager::CreateComponents(InstanceHandle instance, IComponentSupp
 
 void CComponentManager::ReleaseComponents()
 {
-    // The sprite engine goes before the parts engine could reach it again.
+    // The sprite, input and sound engines go before the parts engine could reach them again.
     partsengine::SetPartsSpriteEngine(nullptr);
+    partsengine::CIbisInputWrapper::SetInput(nullptr);
+    partsengine::SetPartsSoundChannels(nullptr);
     for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
         (*it)->release();
     ReleaseMainSystemRegistry();

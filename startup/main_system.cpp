@@ -20,10 +20,14 @@
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"
 #include "parts/core/gui_engine.h"
+#include "parts/core/parts_controller.h"
 #include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/sounds.h"
 #include "render/cg_manager.h"
 #include "render/sact_engine.h"
+#include "services/input/ibis_input_engine.h"
 #include "services/input/joystick.h"
+#include "services/kiwi_sound_engine.h"
 #include "services/script/msg_skip.h"
 #include "startup/cmd_line_cutter.h"
 #include "startup/component_supplier.h"
@@ -178,8 +182,12 @@ bool CMainSystem::InitComponents()
         return ShowErrorMessage("%s", Sjis("ＣＧマネージャの初期化に失敗しました。"));
     if (!InitChipmunkSpriteEngine())
         return ShowErrorMessage("%s", Sjis("スプライトエンジンの初期化に失敗しました。"));
-    // The parts engine's sprites live in the sprite engine from now on.
+    // The parts engine's sprites live in the sprite engine from now on; its
+    // input comes from the input engine and its sounds play on the sound
+    // engine's effect channels.
     partsengine::SetPartsSpriteEngine(GetChipmunkSpriteEngineComponent());
+    partsengine::CIbisInputWrapper::SetInput(GetIbisInputEngine());
+    partsengine::SetPartsSoundChannels(GetKiwiSoundEngine());
 
     IVM* vm = vm_.Get();
     auto* gameMsg = vm ? static_cast<IVMGameMsg*>(vm->QueryInterface(&guids::IVMGameMsg)) : nullptr;

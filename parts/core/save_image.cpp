@@ -1,3 +1,4 @@
+#include <bit>
 #include <climits>
 
 #include "base/bytes/byte_order.h"
@@ -91,7 +92,12 @@ bool UnpackImageFromIntArray(const std::vector<std::int32_t>& elements, std::vec
 {
     if (elements.size() < 2 || elements[0] < 0)
         return false;
-    std::vector<unsigned char> stream((elements.size() - 1) * 4);
+    const std::size_t streamSize = (elements.size() - 1) * 4;
+    // The stream is the elements' bytes in little-endian order: where that is
+    // the machine's order it is inflated where it lies.
+    if constexpr (std::endian::native == std::endian::little)
+        return nutria::InflateExactly(elements.data() + 1, streamSize, std::size_t(elements[0]), kImageLimit, image);
+    std::vector<unsigned char> stream(streamSize);
     for (std::size_t i = 1; i < elements.size(); ++i)
         bytes::StoreI32(stream.data() + (i - 1) * 4, elements[i]);
     return nutria::InflateExactly(stream.data(), stream.size(), std::size_t(elements[0]), kImageLimit, image);

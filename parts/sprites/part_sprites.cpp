@@ -478,7 +478,7 @@ void CLLParts::LoadStateSound(int state, int number)
         return;
     DropSound(state);
     if (number != 0 && soundManager_)
-        sounds_[state] = soundManager_->LoadSound(number);
+        sounds_[state] = soundManager_->CreateSound(number);
 }
 
 int CLLParts::GetHeldSoundNumber(int state) const

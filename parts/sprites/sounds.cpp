@@ -1,81 +1,163 @@
 #include "parts/sprites/sounds.h"
 
-namespace partsengine {
+#include "base/thread/timer.h"
 
-void CSound::Release()
+namespace partsengine {
+namespace {
+IPartsSoundChannels* g_channels = nullptr;
+} // namespace
+
+void SetPartsSoundChannels(IPartsSoundChannels* channels) { g_channels = channels; }
+IPartsSoundChannels* GetPartsSoundChannels() { return g_channels; }
+
+CSound::CSound(CSoundManager& manager, int channelBase, int channelLimit)
+    : manager_(manager),
+      channelBase_(channelBase),
+      channelLimit_(channelLimit)
+{}
+
+CSound::~CSound()
 {
-    if (--references_ > 0)
-        return;
-    manager_.Forget(this);
-    delete this;
+    if (IPartsSoundChannels* channels = g_channels)
+        for (int offset : claimed_)
+            channels->DeleteChannel(CSoundManager::kFirstChannel + offset);
 }
 
-bool CSound::LoadSound(int number)
+int CSound::Release()
 {
-    number_ = number;
-    loaded_ = number > 0;
-    return loaded_;
+    const int left = --references_;
+    if (left == 0)
+        delete this;
+    return left;
 }
 
 bool CSound::Play()
 {
-    if (!loaded_)
+    const std::uint32_t now = manager_.Now();
+    if (now - lastPlay_ < kMinimumInterval)
+        return true;
+    lastPlay_ = now;
+    IPartsSoundChannels* channels = g_channels;
+    if (!channels)
         return false;
-    manager_.played_.push_back(number_);
+    for (int offset : claimed_) {
+        const int channel = CSoundManager::kFirstChannel + offset;
+        if (!channels->IsPlaying(channel))
+            return channels->Play(channel);
+    }
+    return false;
+}
+
+bool CSound::IsPlaying() const
+{
+    IPartsSoundChannels* channels = g_channels;
+    if (!channels)
+        return false;
+    for (int offset : claimed_)
+        if (channels->IsPlaying(CSoundManager::kFirstChannel + offset))
+            return true;
+    return false;
+}
+
+bool CSound::Stop()
+{
+    IPartsSoundChannels* channels = g_channels;
+    if (!channels)
+        return false;
+    for (int offset : claimed_)
+        if (!channels->Stop(CSoundManager::kFirstChannel + offset))
+            return false;
     return true;
 }
 
-CSound* CSoundManager::FindSound(int number)
+bool CSound::LoadChannel(int offset, int number) const
 {
-    const auto it = pool_.find(number);
-    if (it == pool_.end())
-        return nullptr;
-    it->second->AddRef();
-    return it->second;
+    IPartsSoundChannels* channels = g_channels;
+    return channels && channels->LoadSound(CSoundManager::kFirstChannel + offset, number);
 }
 
-CSound* CSoundManager::NewSound(int number)
+bool CSound::LoadSound(int number)
 {
-    auto* sound = new CSound(*this, number);
-    if (!pool_.emplace(number, sound).second) {
-        delete sound;
-        return FindSound(number);
+    if (number != number_) {
+        // A channel that will not take the new sound leaves the old number in force.
+        for (int offset : claimed_)
+            if (!LoadChannel(offset, number))
+                return true;
     }
-    sound->AddRef(); // the pool's own reference
+    number_ = number;
+    if (int(claimed_.size()) >= channelLimit_)
+        return true;
+    const int offset = channelBase_ + int(claimed_.size());
+    claimed_.push_back(offset);
+    return LoadChannel(offset, number);
+}
+
+std::uint32_t CSoundManager::Now() const { return clock_ ? clock_() : GetTickCountMonotonic(); }
+
+CSound* CSoundManager::FindSound(int number)
+{
+    PurgeReleased();
+    for (CSound* sound : pool_)
+        if (sound && sound->GetNumber() == number) {
+            sound->AddRef();
+            return sound;
+        }
+    return nullptr;
+}
+
+CSound* CSoundManager::NewSound()
+{
+    PurgeReleased();
+    std::size_t index = 0;
+    while (index < pool_.size() && pool_[index])
+        ++index;
+    if (index == pool_.size())
+        pool_.push_back(nullptr);
+    auto* sound = new CSound(*this, int(index) * kChannelsPerSound, kChannelsPerSound);
+    pool_[index] = sound;
+    sound->AddRef(); // the caller's; the pool keeps the first
     return sound;
 }
 
-CSound* CSoundManager::LoadSound(int number)
+CSound* CSoundManager::CreateSound(int number)
 {
+    // No sound has a number below 1: the sound engine would refuse to load it.
+    if (number < 1)
+        return nullptr;
     CSound* sound = FindSound(number);
     if (!sound)
-        sound = NewSound(number);
-    if (sound && !sound->LoadSound(number)) {
+        sound = NewSound();
+    if (!sound->LoadSound(number)) {
         sound->Release();
         return nullptr;
     }
     return sound;
 }
 
-void CSoundManager::Forget(CSound* sound)
+void CSoundManager::PurgeReleased()
 {
-    const auto it = pool_.find(sound->GetNumber());
-    if (it != pool_.end() && it->second == sound)
-        pool_.erase(it);
+    for (CSound*& sound : pool_)
+        if (sound && sound->References() == 1 && !sound->IsPlaying()) {
+            CSound* gone = sound;
+            sound = nullptr;
+            gone->Release();
+        }
 }
 
 void CSoundManager::ReleaseAll()
 {
     // Drop the pool's references; sounds still held elsewhere live on outside the pool.
-    std::map<int, CSound*> pool;
-    pool.swap(pool_);
-    for (auto& [number, sound] : pool)
-        sound->Release();
+    for (CSound*& sound : pool_) {
+        CSound* gone = sound;
+        sound = nullptr;
+        if (gone)
+            gone->Release();
+    }
 }
 
 CMotionSound::CMotionSound(int time, int soundNumber, CSoundManager& manager) : soundNumber(soundNumber), time(time)
 {
-    sound = manager.LoadSound(soundNumber);
+    sound = manager.CreateSound(soundNumber);
 }
 
 CMotionSound::~CMotionSound()

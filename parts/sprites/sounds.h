@@ -1,57 +1,87 @@
 #pragma once
-#include <map>
+#include <cstdint>
 #include <vector>
 
+#include "base/interfaces/parts_sound.h"
 #include "parts/sprites/motion.h"
 
 namespace partsengine {
 
 class CSoundManager;
 
-// One shared parts sound, counted by reference. Until the sound engine plays
-// for the parts, a sound of a positive number loads and each play is recorded
-// by its manager.
+// The effect channels the parts sounds play on; null: none (nothing loads).
+void SetPartsSoundChannels(IPartsSoundChannels* channels);
+IPartsSoundChannels* GetPartsSoundChannels();
+
+// One shared parts sound, counted by reference. It claims up to five effect
+// channels, one per user, so that it can overlap itself.
 class CSound {
 public:
-    CSound(CSoundManager& manager, int number) : manager_(manager), number_(number) {}
-    virtual ~CSound() = default;
-    void AddRef() { ++references_; }
-    void Release();
-    bool LoadSound(int number);
+    static constexpr std::uint32_t kMinimumInterval = 50; // ms between two plays
+
+    CSound(CSoundManager& manager, int channelBase, int channelLimit);
+    virtual ~CSound();
+    CSound(const CSound&) = delete;
+    CSound& operator=(const CSound&) = delete;
+
+    int AddRef() { return ++references_; }
+    int Release();
+    int References() const { return references_; }
+    // Plays on the first claimed channel that is idle. A play within the
+    // minimum interval of the last one does nothing and answers true.
     bool Play();
+    bool IsPlaying() const;
+    bool Stop();
+    // Loads sound n into every claimed channel when it is another, then
+    // claims one more channel (up to the limit) and loads n there.
+    bool LoadSound(int number);
     int GetNumber() const { return number_; }
+    const std::vector<int>& ClaimedChannels() const { return claimed_; }
 
 private:
+    bool LoadChannel(int offset, int number) const;
+
     CSoundManager& manager_;
-    int number_;
+    int channelBase_;
+    int channelLimit_;
     int references_ = 1;
-    bool loaded_ = false;
+    std::vector<int> claimed_; // offsets above the manager's first channel, in claim order
+    int number_ = 0;
+    std::uint32_t lastPlay_ = 0;
 };
 
-// The parts sound pool; its sounds use sound-engine channels from 1000, at most 5 per sound.
+// The parts sound pool; its sounds use effect channels from 1000, at most 5
+// per sound: the sound at pool index n has 1000 + 5n to 1000 + 5n + 4.
 class CSoundManager {
 public:
     static constexpr int kFirstChannel = 1000;
     static constexpr int kChannelsPerSound = 5;
 
+    CSoundManager() = default;
     virtual ~CSoundManager() { ReleaseAll(); }
+    CSoundManager(const CSoundManager&) = delete;
+    CSoundManager& operator=(const CSoundManager&) = delete;
+
     // The pooled sound of that number with a reference added, or null.
     CSound* FindSound(int number);
-    // A new pooled sound of that number (one reference for the caller).
-    CSound* NewSound(int number);
-    // A loaded sound of that number with a reference for the caller, or null.
-    CSound* LoadSound(int number);
+    // A new empty pooled sound (one reference for the caller).
+    CSound* NewSound();
+    // The shared sound of that number, loaded or given one more channel,
+    // with a reference for the caller; null when it does not load.
+    CSound* CreateSound(int number);
+    // Drops the pool's reference of every sound nobody else holds and that is not playing.
+    void PurgeReleased();
     void ReleaseAll();
+    std::size_t PoolSize() const { return pool_.size(); }
 
-    // Sounds played, in order.
-    const std::vector<int>& Played() const { return played_; }
-    void ClearPlayed() { played_.clear(); }
+    // The millisecond clock the sounds read; replaceable for tests.
+    using Clock = std::uint32_t (*)();
+    void SetClock(Clock clock) { clock_ = clock; }
+    std::uint32_t Now() const;
 
 private:
-    friend class CSound;
-    void Forget(CSound* sound);
-    std::map<int, CSound*> pool_;
-    std::vector<int> played_;
+    std::vector<CSound*> pool_; // slots keep their places; null when free
+    Clock clock_ = nullptr;
 };
 
 // A sound cue: the sound of a number played once when the running time reaches its time.

@@ -69,6 +69,8 @@ bool CIbisInputEngine::IsKeyDown(int virtualKey)
     return true;
 }
 
+bool CIbisInputEngine::IsWindowActive() { return Initialize() && activeState_->IsActive(); }
+
 bool CIbisInputEngine::GetMousePos(std::int32_t* x, std::int32_t* y)
 {
     if (!Initialize())
@@ -151,7 +153,8 @@ constexpr LibraryFunction kFunctions[] = {
     SlotFunction<g_slot, &E::IsHideMouseCursorByGame>(3, "IsHideMouseCursorByGame"),
     SlotFunction<g_slot, &E::HideMouseCursorByRequest>(4, "HideMouseCursorByRequest"),
     SlotFunction<g_slot, &E::ResetWheel>(5, "ResetWheel"),
-    SlotFunction<g_slot, &E::GetWheel>(6, "GetWheel"),
+    // The script's form of the two wheel reads.
+    SlotFunction<g_slot, static_cast<void (E::*)(std::int32_t*, std::int32_t*)>(&E::GetWheel)>(6, "GetWheel"),
     SlotFunction<g_slot, &E::IsKeyDown>(7, "IsKeyDown"),
     SlotFunction<g_slot, &E::ClearJoystickPolled>(8, "ClearJoystickPolled"),
     SlotFunction<g_slot, &E::GetJoystickCount>(9, "GetJoystickCount"),

@@ -3,6 +3,7 @@
 
 #include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
+#include "base/interfaces/parts_input.h"
 
 class IInputDevice;
 class IJoystick;
@@ -15,9 +16,10 @@ namespace ibis {
 
 class CMouseCursor;
 
-// The input engine: keys, mouse, wheel and controllers for the script, read
-// through the game window's services, which it fetches on first use.
-class CIbisInputEngine {
+// The input engine: keys, mouse, wheel and controllers for the script and
+// the parts engine, read through the game window's services, which it fetches
+// on first use.
+class CIbisInputEngine final : public partsengine::IPartsInput {
 public:
     CIbisInputEngine();
     ~CIbisInputEngine();
@@ -27,7 +29,13 @@ public:
     // Fetches the window's services once; false while the mouse position or the window's activity is missing.
     bool Initialize();
     CMouseCursor& GetMouseCursor();
-    bool IsKeyDown(int virtualKey);
+    bool IsKeyDown(int virtualKey) override;
+
+    // What the parts engine reads each input pass.
+    bool IsReady() override { return Initialize(); }
+    bool IsWindowActive() override;
+    bool GetCursorPos(int& x, int& y) override { return GetMousePos(&x, &y); }
+    void GetWheel(int& forward, int& backward) override { GetWheel(&forward, &backward); }
 
     // Script functions.
     bool GetMousePos(std::int32_t* x, std::int32_t* y);

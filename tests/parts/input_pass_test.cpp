@@ -251,7 +251,7 @@ TEST_F(InputPass, TheBackgroundPressSoundPlaysOnAClickOnEmptyScreen)
     EXPECT_EQ(background->Parts().GetHeldSoundNumber(3), 8);
     h.Frame(At(700, 20, {1}));
     h.Frame(At(700, 20));
-    EXPECT_EQ(h.engine().Sounds().Played(), (std::vector<int>{8}));
+    EXPECT_EQ(h.sounds.played, (std::vector<int>{8}));
     EXPECT_TRUE(h.Drain().empty()); // the background's events reach no script
 }
 

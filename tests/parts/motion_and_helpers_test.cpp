@@ -9,6 +9,7 @@
 #include "parts/sprites/motion.h"
 #include "parts/sprites/sounds.h"
 #include "parts/widgets/gui_view.h"
+#include "tests/support/parts_harness.h"
 
 namespace partsengine {
 namespace {
@@ -90,25 +91,96 @@ TEST(MotionList, CountWithTopBitReadsAsEmptyAndHugeCountsFailWithoutReserving)
     EXPECT_FALSE(l.Load(hugeReader));
 }
 
+// A clock the sound tests set by hand.
+std::uint32_t g_soundClock = 1000;
+std::uint32_t SoundClock() { return g_soundClock; }
+
 TEST(MotionSounds, CuesShareSoundsAndPlayOnceEach)
 {
+    partstest::FakePartsSoundChannels channels;
     CSoundManager sounds;
+    sounds.SetClock(&partstest::FakePartsSoundChannels::SteppingClock);
     std::vector<CMotionDataInt> cues = {CMotionDataInt(5, 5, 100, 100), CMotionDataInt(5, 5, 200, 200),
                                         CMotionDataInt(0, 0, 150, 150), CMotionDataInt(7, 7, 400, 400)};
     CMotionSoundList list;
     list.SetSounds(cues, sounds);
     list.Update(99);
-    EXPECT_TRUE(sounds.Played().empty());
+    EXPECT_TRUE(channels.played.empty());
     list.Update(250); // jumps past both cues of sound 5 and the silent one
-    EXPECT_EQ(sounds.Played(), (std::vector<int>{5, 5}));
+    EXPECT_EQ(channels.played, (std::vector<int>{5, 5}));
     list.Update(300);
-    EXPECT_EQ(sounds.Played().size(), 2u);
+    EXPECT_EQ(channels.played.size(), 2u);
 
-    sounds.ClearPlayed();
+    channels.played.clear();
     list.Rebuild(200, cues, sounds); // cues before 200 are gone
     EXPECT_EQ(list.Size(), 2u);
     list.Update(1000);
-    EXPECT_EQ(sounds.Played(), (std::vector<int>{5, 7}));
+    EXPECT_EQ(channels.played, (std::vector<int>{5, 7}));
+}
+
+TEST(PartsSounds, UsersOfOneNumberShareASoundThatClaimsAChannelEach)
+{
+    partstest::FakePartsSoundChannels channels;
+    CSoundManager sounds;
+    std::vector<CSound*> users;
+    for (int i = 0; i < 6; ++i)
+        users.push_back(sounds.CreateSound(12));
+    for (CSound* user : users)
+        EXPECT_EQ(user, users[0]);
+    // Channels 1000 to 1004 in claim order; the sixth user claims none.
+    EXPECT_EQ(users[0]->ClaimedChannels(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(channels.loaded, (std::map<int, int>{{1000, 12}, {1001, 12}, {1002, 12}, {1003, 12}, {1004, 12}}));
+    // The next number takes the next five channels.
+    CSound* other = sounds.CreateSound(13);
+    EXPECT_EQ(other->ClaimedChannels(), (std::vector<int>{5}));
+    EXPECT_EQ(channels.loaded[1005], 13);
+
+    // A number that does not load gives no sound; neither does one below 1.
+    channels.refused.insert(99);
+    EXPECT_EQ(sounds.CreateSound(99), nullptr);
+    EXPECT_EQ(sounds.CreateSound(0), nullptr);
+
+    for (CSound* user : users)
+        user->Release();
+    other->Release();
+    sounds.ReleaseAll();
+    EXPECT_TRUE(channels.loaded.empty()); // the last release deletes the channels
+}
+
+TEST(PartsSounds, PlaysKeepAnIntervalAndTakeAnIdleChannel)
+{
+    partstest::FakePartsSoundChannels channels;
+    CSoundManager sounds;
+    sounds.SetClock(&SoundClock);
+    CSound* sound = sounds.CreateSound(4);
+    g_soundClock = 1000;
+    EXPECT_TRUE(sound->Play());
+    EXPECT_EQ(channels.played.size(), 1u);
+    g_soundClock = 1030; // too soon: answered true, nothing plays
+    EXPECT_TRUE(sound->Play());
+    EXPECT_EQ(channels.played.size(), 1u);
+    g_soundClock = 1080; // its only channel still plays
+    EXPECT_FALSE(sound->Play());
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_TRUE(sound->Stop());
+    g_soundClock = 1200;
+    EXPECT_TRUE(sound->Play());
+    EXPECT_EQ(channels.played.size(), 2u);
+
+    // Dropped by its user while playing, it stays in the pool; once it has
+    // stopped, the next lookup lets it go with its channel.
+    sound->Release();
+    EXPECT_EQ(sounds.FindSound(99), nullptr);
+    EXPECT_TRUE(channels.loaded.count(1000));
+    channels.playing.clear();
+    EXPECT_EQ(sounds.FindSound(4), nullptr);
+    EXPECT_FALSE(channels.loaded.count(1000));
+
+    // A sound without channels stops at once.
+    CSound* empty = sounds.NewSound();
+    EXPECT_TRUE(empty->Stop());
+    EXPECT_FALSE(empty->Play());
+    empty->Release();
 }
 
 TEST(Geometry, ProjectionOriginModesClipRectanglesAndTurns)

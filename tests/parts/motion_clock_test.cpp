@@ -77,10 +77,10 @@ TEST(MotionClock, SoundsPlayOnceWhenTheirTimeComes)
     e.BeginMotion();
     e.SetMotionStep(60, false);
     h.Frame({});
-    EXPECT_TRUE(e.Sounds().Played().empty());
+    EXPECT_TRUE(h.sounds.played.empty());
     h.Frame({});
     h.Frame({});
-    EXPECT_EQ(e.Sounds().Played(), (std::vector<int>{5}));
+    EXPECT_EQ(h.sounds.played, (std::vector<int>{5}));
 }
 
 TEST(MotionClock, PlayingLastsUntilEveryPartMotionEnds)
@@ -150,7 +150,7 @@ TEST(MotionClock, SuspendedSetComesBackWithItsTimeLengthAndSegments)
     // The sound list was cleared by the second set's end and is not rebuilt by the resume.
     e.SetMotionStep(600, false);
     h.Frame({});
-    EXPECT_TRUE(e.Sounds().Played().empty());
+    EXPECT_TRUE(h.sounds.played.empty());
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TEST(SaveImage, WholeStateRoundTrip)
     h.Frame({});
     for (int i = 0; i < 5; ++i)
         h.Frame({});
-    EXPECT_EQ(e.Sounds().Played(), (std::vector<int>{3}));
+    EXPECT_EQ(h.sounds.played, (std::vector<int>{3}));
 }
 
 TEST(SaveImage, ShownOnlyDropsHiddenPartsButKeepsMessageWindowOnes)

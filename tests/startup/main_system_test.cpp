@@ -15,8 +15,12 @@
 #include "base/interfaces/zlib.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/main_ex_file.h"
+#include "parts/core/parts_controller.h"
+#include "parts/sprites/sounds.h"
 #include "platform/fs/fs.h"
 #include "render/graph.h"
+#include "services/input/ibis_input_engine.h"
+#include "services/kiwi_sound_engine.h"
 #include "startup/component_manager.h"
 #include "startup/component_supplier.h"
 #include "startup/main_system.h"
@@ -191,6 +195,9 @@ TEST_F(MainSystemTest, InitRunsTheMachineAndHandsOutTheSettings)
     EXPECT_STREQ(ini->GetGameName(), "Cycle");
     EXPECT_STREQ(ini->GetSaveFolder(), "SaveData");
     EXPECT_NE(mainSystem.QueryInterface(guids::IVM), nullptr);
+    // The parts engine reads its input and plays its sounds through the started engines.
+    EXPECT_EQ(partsengine::CIbisInputWrapper::GetInput(), GetIbisInputEngine());
+    EXPECT_EQ(partsengine::GetPartsSoundChannels(), GetKiwiSoundEngine());
     EXPECT_EQ(mainSystem.Run(), 0);
     EXPECT_EQ(script_.runs, 1);
 }

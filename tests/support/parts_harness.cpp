@@ -38,6 +38,49 @@ void* PartsMainSystem::VM::QueryInterface(const GUID* id)
     return id && EqualGUID(*id, guids::IErrorMsgBox) ? static_cast<IErrorMsgBox*>(&box_) : nullptr;
 }
 
+FakePartsSoundChannels::FakePartsSoundChannels() { partsengine::SetPartsSoundChannels(this); }
+
+FakePartsSoundChannels::~FakePartsSoundChannels() { partsengine::SetPartsSoundChannels(nullptr); }
+
+bool FakePartsSoundChannels::LoadSound(int channel, int soundNumber)
+{
+    if (refused.count(soundNumber))
+        return false;
+    loaded[channel] = soundNumber;
+    playing.erase(channel);
+    return true;
+}
+
+bool FakePartsSoundChannels::Play(int channel)
+{
+    const auto it = loaded.find(channel);
+    if (it == loaded.end())
+        return false;
+    playing.insert(channel);
+    played.push_back(it->second);
+    return true;
+}
+
+bool FakePartsSoundChannels::Stop(int channel)
+{
+    if (!loaded.count(channel))
+        return false;
+    playing.erase(channel);
+    return true;
+}
+
+void FakePartsSoundChannels::DeleteChannel(int channel)
+{
+    playing.erase(channel);
+    loaded.erase(channel);
+}
+
+std::uint32_t FakePartsSoundChannels::SteppingClock()
+{
+    static std::uint32_t now = 0;
+    return now += 1000;
+}
+
 EngineHarness::EngineHarness()
 {
     partsengine::GetRecordingSpriteEngine().Reset();
@@ -48,6 +91,7 @@ EngineHarness::EngineHarness()
     kPartsEngineComponent.create(context);
     engine_ = GetPartsEngine();
     engine_->Init();
+    engine_->Sounds().SetClock(&FakePartsSoundChannels::SteppingClock);
 }
 
 EngineHarness::~EngineHarness()

@@ -11,6 +11,7 @@
 #include "base/interfaces/error_msg_box.h"
 #include "base/interfaces/main_system.h"
 #include "base/interfaces/parts_input.h"
+#include "base/interfaces/parts_sound.h"
 #include "base/interfaces/vm.h"
 #include "base/interfaces/vm_array.h"
 #include "base/interfaces/window.h"
@@ -94,6 +95,26 @@ public:
     bool active = true;
 };
 
+// Effect channels that keep what they are asked: the sound each channel
+// holds, the channels playing (until a test stops them) and every play.
+class FakePartsSoundChannels final : public partsengine::IPartsSoundChannels {
+public:
+    FakePartsSoundChannels();
+    ~FakePartsSoundChannels();
+    bool LoadSound(int channel, int soundNumber) override;
+    bool Play(int channel) override;
+    bool IsPlaying(int channel) override { return playing.count(channel) != 0; }
+    bool Stop(int channel) override;
+    void DeleteChannel(int channel) override;
+
+    std::map<int, int> loaded; // channel -> sound number
+    std::set<int> playing;     // channels
+    std::vector<int> played;   // sound numbers, in order
+    std::set<int> refused;     // sound numbers that do not load
+    // A millisecond clock for the sound managers: each read is a second later.
+    static std::uint32_t SteppingClock();
+};
+
 // A script int array over a vector.
 class IntArray final : public IVMArray {
 public:
@@ -131,7 +152,8 @@ private:
 };
 
 // An initialised engine over the real surface factory and Graph components,
-// with the recording sprite engine reset and the fake input installed.
+// with the recording sprite engine reset and the fake input and sound
+// channels installed.
 class EngineHarness {
 public:
     EngineHarness();
@@ -147,6 +169,7 @@ public:
 
     PartsMainSystem main;
     FakePartsInput input;
+    FakePartsSoundChannels sounds;
 
 private:
     partsengine::CGUIEngine* engine_ = nullptr;

@@ -203,6 +203,29 @@ TEST_F(IbisInputEngineTest, KeysFollowTheQueueAndTheWindowsActivity)
     EXPECT_EQ(Call(7, {'B'}), 0);
 }
 
+TEST_F(IbisInputEngineTest, ThePartsEngineReadsTheSameServices)
+{
+    partsengine::IPartsInput* input = GetIbisInputEngine();
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(input->IsReady());
+    EXPECT_TRUE(input->IsWindowActive());
+    int x = 0, y = 0;
+    EXPECT_TRUE(input->GetCursorPos(x, y));
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    int forward = 0, backward = 0;
+    input->GetWheel(forward, backward);
+    EXPECT_EQ(forward, 3);
+    EXPECT_EQ(backward, 4);
+    window_.Post(pw::WM_KEYDOWN, 'A');
+    EXPECT_TRUE(input->IsKeyDown('A'));
+    main_.active = false;
+    EXPECT_FALSE(input->IsWindowActive());
+    EXPECT_FALSE(input->IsKeyDown('A'));
+    main_.inView = false;
+    EXPECT_FALSE(input->GetCursorPos(x, y));
+}
+
 TEST_F(IbisInputEngineTest, ControllersArePolledOncePerFrame)
 {
     EXPECT_EQ(Call(9), 2);
