@@ -9,6 +9,7 @@
 #include "base/zlib/deflate.h"
 #include "base/zlib/inflate.h"
 #include "parts/core/gui_engine.h"
+#include "parts/core/parts_controller.h"
 #include "parts/widgets/gui_view.h"
 
 namespace {
@@ -73,6 +74,39 @@ void EngineUpdate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(EngineUpdate)->Arg(1250)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// A cursor resting over the screen, no button or key down.
+class RestingCursor final : public IPartsInput {
+public:
+    bool IsReady() override { return true; }
+    bool IsWindowActive() override { return true; }
+    bool GetCursorPos(int& x, int& y) override
+    {
+        x = 500;
+        y = 400;
+        return true;
+    }
+    bool IsKeyDown(int) override { return false; }
+    void GetWheel(int& first, int& second) override { first = second = 0; }
+};
+
+// The same frames with input taken: the top layer runs its input pass, hit
+// testing every shown part under the cursor.
+void EngineUpdateWithInput(benchmark::State& state)
+{
+    RestingCursor cursor;
+    CIbisInputWrapper::SetInput(&cursor);
+    Scene scene(int(state.range(0)));
+    scene.engine.Stack().ActivateInput();
+    int frame = 0;
+    for (auto _ : state) {
+        scene.Move(++frame);
+        scene.engine.Update(16, false, false);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    CIbisInputWrapper::SetInput(nullptr);
+}
+BENCHMARK(EngineUpdateWithInput)->Arg(1250)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // The same records without the engine: sort each layer by Z, Y, X, place the
 // moving ones and give every sprite its draw order.
