@@ -754,9 +754,21 @@ bool CGUIComponent::AddCGMotion(const std::string& format, int firstIndex, int c
 {
     model_.cgMotion.Add(
         CMotionDataInt(firstIndex, int(std::int64_t(firstIndex) + count), beginTime, endTime, curve, format));
-    for (int i = 0; i < count; ++i)
-        if (!GetPartsSpriteEngine()->ExistsCG(FormatCGName(format, int(std::int64_t(firstIndex) + i)).c_str()))
+    return AllCGsExist(format, firstIndex, count);
+}
+
+bool AllCGsExist(const std::string& format, int first, int count)
+{
+    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    std::string previous;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = FormatCGName(format, int(std::int64_t(first) + i));
+        if (i > 0 && name == previous)
+            return true;
+        if (!engine->ExistsCG(name.c_str()))
             return false;
+        previous = name;
+    }
     return true;
 }
 

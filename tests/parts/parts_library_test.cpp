@@ -350,6 +350,10 @@ TEST(PartsMotion, SegmentsReachTheirListsInArgumentOrder)
     Text missing("none%d");
     EXPECT_EQ(Call(99, {6, 10}), 1);
     Call(98, {6, reinterpret_cast<std::intptr_t>(&missing), 0, 0, 0, 10, c});
+    // A name without a number is one CG for every index: checked once, however many.
+    h.MakeCGPart(7, 0, 0, 4, 4);
+    Text one("cg4x4");
+    EXPECT_EQ(Call(98, {6, reinterpret_cast<std::intptr_t>(&one), 0, 2000000000, 0, 10, c}), 1);
 }
 
 TEST(PartsMotion, ALockedWidgetRebuildsOnceWhenUnlocked)

@@ -95,22 +95,6 @@ bool HitTestPart(CGUIEngine& engine, CGUIComponent* part, int x, int y, int stat
 
 using namespace rows;
 
-// Every frame of the loop is a CG that exists. A format that converts no
-// number names one frame for all, checked once, so a huge count cannot hang.
-bool LoopFramesExist(const CLoopCGSprite& loop)
-{
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    std::string previous;
-    for (int i = 0; i < loop.count; ++i) {
-        const std::string name = FormatCGName(loop.format, int(std::int64_t(loop.first) + i));
-        if (i > 0 && name == previous)
-            return true;
-        if (!engine->ExistsCG(name.c_str()))
-            return false;
-        previous = name;
-    }
-    return true;
-}
 using M = CGUIWidgetModel;
 
 // The numeral of the state slot that argument names, the part first made a
@@ -896,7 +880,7 @@ constexpr PartsFunction kFunctions[] = {
     {265, "PartsSetLoopCG", "psiiii", 'b', 0,
      [](C& c) {
          if (auto* s = LoopCGOf(c, 5)) {
-             c.Return(s->SetCG(c.Text(1), c.Int(2), c.Int(3), c.Int(4)) && LoopFramesExist(*s));
+             c.Return(s->SetCG(c.Text(1), c.Int(2), c.Int(3), c.Int(4)) && AllCGsExist(s->format, s->first, s->count));
          }
      }},
     {266, "PartsSetLoopCGClipRect", "piiiii", 'b', 0,
