@@ -15,6 +15,7 @@
 #include "base/interfaces/memory.h"
 #include "base/interfaces/string.h"
 #include "base/interfaces/surface.h"
+#include "base/interfaces/view_transition.h"
 #include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/thread/timer.h"
@@ -26,6 +27,7 @@
 #include "render/encode_cg.h"
 #include "render/graph.h"
 #include "render/surface_factory.h"
+#include "render/transitions/dx_transition.h"
 
 namespace chipmunk {
 
@@ -260,15 +262,24 @@ bool CSactEngine::StartTransition(int type)
 {
     if (drawMode_ == 0)
         return true;
-    (void)type;
-    return false;
+    if (!renderer_)
+        return false;
+    IMainSystem* mainSystem = GetMainSystemObject();
+    auto* options = mainSystem ? static_cast<IDXOption*>(mainSystem->QueryInterface(guids::DXOption)) : nullptr;
+    int antiAliasing = 0;
+    if (!options || !options->Get(0, antiAliasing))
+        antiAliasing = 0;
+    return renderer_->StartTransition(listener_ ? listener_->GetGraphEngine() : nullptr, type, ClientWidth(),
+                                      ClientHeight(), antiAliasing);
 }
 
 bool CSactEngine::EndTransition()
 {
     if (drawMode_ == 0)
         return true;
-    return false;
+    if (!renderer_ || !renderer_->GetTransition())
+        return false;
+    return renderer_->GetTransition()->End();
 }
 
 bool CSactEngine::SetDrawMode(int mode)
@@ -290,18 +301,61 @@ bool CSactEngine::SetDrawMode(int mode)
     return true;
 }
 
-// Draw mode 1 needs the scene renderer, which this engine does not have yet.
-bool CSactEngine::CreateDirect3DView() { return false; }
+int CSactEngine::ClientWidth() const { return mainWindow_ ? mainWindow_->GetBaseClientWidth() : 0; }
 
-void CSactEngine::ReleaseDirect3DView() {}
+int CSactEngine::ClientHeight() const { return mainWindow_ ? mainWindow_->GetBaseClientHeight() : 0; }
 
-void CSactEngine::DetachDirect3DView() {}
+bool CSactEngine::CreateDirect3DView()
+{
+    if (listener_)
+        listener_->Release();
+    listener_ = new CDXPlugin(this);
+    if (!listener_->Register()) {
+        listener_->Release();
+        listener_ = nullptr;
+        return false;
+    }
+    renderer_ = std::make_unique<CSceneRendererD3D9>();
+    if (!renderer_->Initialise(&viewtrans::CreateDXTransition)) {
+        renderer_.reset();
+        return false;
+    }
+    return true;
+}
 
-void CSactEngine::ReleasePluginFromDirect3DView(IDrawD3DPlugin*) {}
+void CSactEngine::ReleasePluginFromDirect3DView(IDrawD3DPlugin* plugin)
+{
+    if (renderer_)
+        renderer_->ReleasePlugin(plugin);
+}
 
-bool CSactEngine::HasDirect3DView() const { return false; }
+void CSactEngine::ReleaseDirect3DView()
+{
+    // The listener goes first: its release detaches the renderer it draws.
+    if (listener_)
+        listener_->Release();
+    listener_ = nullptr;
+    renderer_.reset();
+}
 
-bool CSactEngine::BuildDirect3DView(const float*) { return false; }
+void CSactEngine::DetachDirect3DView()
+{
+    if (listener_)
+        listener_->Detach();
+}
+
+bool CSactEngine::HasDirect3DView() const { return listener_ && renderer_; }
+
+bool CSactEngine::BuildDirect3DView(const float* progress)
+{
+    IGraphEngine* engine = listener_->GetGraphEngine();
+    const int x = model_.GetScreenOffsetX(), y = model_.GetScreenOffsetY();
+    const CSactScene& current = model_.GetCurrentScene();
+    const CSactScene& old = model_.GetOldScene();
+    if (progress)
+        return renderer_->BuildWithProgress(engine, x, y, ClientWidth(), ClientHeight(), current, old, *progress);
+    return renderer_->Build(engine, x, y, ClientWidth(), ClientHeight(), current, old);
+}
 
 // Scenes
 

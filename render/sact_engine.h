@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "base/component/component_descriptor.h"
@@ -9,8 +10,10 @@
 #include "base/interfaces/parts_sprite_engine.h"
 #include "base/interfaces/sprite_picture_target.h"
 #include "render/sprites/draw_d3d_plugin_manager.h"
+#include "render/sprites/dx_plugin.h"
 #include "render/sprites/engine_text_sprites.h"
 #include "render/sprites/sact_model.h"
+#include "render/sprites/scene_renderer_d3d9.h"
 
 class IEncodeCG;
 class IGraph;
@@ -56,7 +59,9 @@ private:
 // The sprite engine: the numbered sprites of two scenes, the text style their
 // text and dash pictures are made in, the frame building and pacing of the
 // script's frame loop, and the direct operations of the parts engine.
-class CSactEngine final : public partsengine::IPartsSpriteEngine, public ISpritePictureTarget {
+class CSactEngine final : public partsengine::IPartsSpriteEngine,
+                          public ISpritePictureTarget,
+                          public CDXPlugin::IOwner {
 public:
     // How the frame pacing sleeps; tests replace it.
     using Sleeper = std::function<void(std::uint32_t milliseconds)>;
@@ -138,6 +143,9 @@ public:
     // ISpritePictureTarget
     bool SetSpritePicture(int spriteNumber, ISurface* picture) override;
 
+    // CDXPlugin::IOwner: null unless the draw mode is 1.
+    CSceneRendererD3D9* GetSceneRenderer() override { return renderer_.get(); }
+
     // partsengine::IPartsSpriteEngine
     int CreateSprite(int width, int height) override;
     void DeleteSprite(int number) override { RemoveSprite(number); }
@@ -180,6 +188,9 @@ private:
     bool HasDirect3DView() const;
     // Builds the scene renderer's lists; with a progress, also sets the transition's.
     bool BuildDirect3DView(const float* progress);
+    // The main window's current client size (0 without the window).
+    int ClientWidth() const;
+    int ClientHeight() const;
 
     CFinalizer finalizer_{this};
     IMainWindow3* mainWindow_ = nullptr;
@@ -207,6 +218,8 @@ private:
     int maxWorkingSet_ = 0;
     std::vector<std::int32_t> spriteList_;
     Sleeper sleep_;
+    CDXPlugin* listener_ = nullptr;
+    std::unique_ptr<CSceneRendererD3D9> renderer_;
 };
 
 } // namespace chipmunk

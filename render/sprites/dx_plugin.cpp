@@ -10,18 +10,20 @@ namespace chipmunk {
 
 bool CDXPlugin::Register()
 {
-    if (engine_)
-        return Register(engine_);
-    IMainSystem* system = GetMainSystemObject();
-    auto* engine = system ? static_cast<IGraphEngine*>(system->QueryInterface(guids::GraphEngine)) : nullptr;
-    return engine && Register(engine);
+    if (!engine_) {
+        // The main system hands the engine out with a reference, which becomes the one held here.
+        IMainSystem* system = GetMainSystemObject();
+        engine_ = system ? static_cast<IGraphEngine*>(system->QueryInterface(guids::GraphEngine)) : nullptr;
+        if (!engine_)
+            return false;
+    }
+    return engine_->CreateDevice() && engine_->AddListener(this);
 }
 
 bool CDXPlugin::Register(IGraphEngine* engine)
 {
     if (!engine)
         return false;
-    // Taken once and kept.
     if (!engine_) {
         engine->AddRef();
         engine_ = engine;

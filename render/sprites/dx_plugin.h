@@ -20,10 +20,11 @@ public:
 
     explicit CDXPlugin(IOwner* owner) : owner_(owner) {}
 
-    // Takes the graphics engine from the main system and registers with it.
+    // Takes the graphics engine from the main system once (with the reference
+    // it hands out), makes its device and adds this listener; false when any
+    // of that fails or the listener is listed already.
     bool Register();
-    // Holds the engine, makes its device and adds this listener; false when
-    // either fails or the listener is listed already.
+    // The same with an engine given, held with a reference of its own.
     bool Register(IGraphEngine* engine);
     IGraphEngine* GetGraphEngine() const { return engine_; }
 

@@ -1,0 +1,204 @@
+// The sprite engine in draw mode 1: frames built by its script library and
+// drawn by the graphics engine's listeners, a screen offset and a cross-fade
+// between the saved old scene and the current one.
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/interfaces/main_system.h"
+#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/window.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "render/encode_cg.h"
+#include "render/graph.h"
+#include "render/sact_engine.h"
+#include "render/surface_factory.h"
+#include "tests/render/graphics/engine_fixture.h"
+#include "tests/support/fake_main_system.h"
+
+namespace {
+
+using chipmunk::CSactEngine;
+
+// The main system as draw mode 1 asks it: the fake's services, the game
+// window, the finaliser registry, the display options and the graphics engine.
+class ViewServices final : public IMainSystem, public IMainWindow3, public ISetCallback {
+public:
+    void* QueryInterface(const GUID& id) override
+    {
+        if (EqualGUID(id, guids::IMainWindow3))
+            return static_cast<IMainWindow3*>(this);
+        if (EqualGUID(id, guids::ISetCallback))
+            return static_cast<ISetCallback*>(this);
+        if (EqualGUID(id, guids::DXOption))
+            return option;
+        if (EqualGUID(id, guids::GraphEngine)) {
+            if (engine)
+                engine->AddRef(); // handed out with a reference, as the main system does
+            return engine;
+        }
+        return fake.QueryInterface(id);
+    }
+    void* GetHWND() override { return nullptr; }
+    bool ResetPlacement() override { return true; }
+    bool IsActive() override { return true; }
+    bool Present() override { return true; }
+    int GetViewWidth() override { return width; }
+    int GetViewHeight() override { return height; }
+    int GetBaseClientWidth() override { return width; }
+    int GetBaseClientHeight() override { return height; }
+    void SetViewFollowsWindow(bool) override {}
+    bool GetViewFollowsWindow() override { return false; }
+    void AddFinalizer(IInterface* object) override { finalizers.push_back(object); }
+
+    testsupport::FakeMainSystem fake{{guids::IKelp0Ini2, guids::IKelpxPath, guids::ITimer, guids::IDebugMode}};
+    IGraphEngine* engine = nullptr;
+    IDXOption* option = nullptr;
+    int width = 0, height = 0;
+    std::vector<IInterface*> finalizers;
+};
+
+class SpriteEngineViewTest : public enginetest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        services_.engine = engine_;
+        services_.option = &option_;
+        services_.width = kViewWidth;
+        services_.height = kViewHeight;
+        CreateMainSystemRegistry();
+        RegisterMainSystemObject(&services_);
+        for (const ComponentDescriptor* c : kComponents)
+            c->create(ComponentContext{});
+        ASSERT_TRUE(InitChipmunkSpriteEngine());
+    }
+    void TearDown() override
+    {
+        for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
+            (*it)->release();
+        ReleaseMainSystemRegistry();
+        EngineTest::TearDown();
+    }
+
+    CSactEngine& Engine() { return *GetChipmunkSpriteEngineComponent(); }
+    std::optional<std::intptr_t> Call(int number, std::vector<std::intptr_t> args = {})
+    {
+        args.resize(8);
+        std::intptr_t result = -7;
+        if (!kChipmunkSpriteEngineComponent.library->Call(number, args.data(), &result))
+            return std::nullopt;
+        return result;
+    }
+    static std::intptr_t FloatWord(float f) { return std::bit_cast<std::int32_t>(f); }
+
+    // The graphics engine's frame into a render texture: listeners built, then drawn.
+    std::vector<std::uint32_t> Present()
+    {
+        IRenderTexture* target = Target(kViewWidth, kViewHeight, 0xFF808080);
+        EXPECT_TRUE(target->BeginRender());
+        EXPECT_TRUE(engine_->BuildListeners());
+        EXPECT_TRUE(engine_->BeginScene());
+        EXPECT_TRUE(engine_->DrawListeners());
+        engine_->EndScene();
+        EXPECT_TRUE(target->EndRender());
+        auto pixels = Read(target);
+        target->Release();
+        return pixels;
+    }
+    static std::uint32_t At(const std::vector<std::uint32_t>& p, int x, int y)
+    {
+        return p[static_cast<std::size_t>(y * kViewWidth + x)];
+    }
+
+    static constexpr const ComponentDescriptor* kComponents[] = {&kSurfaceFactoryComponent, &kGraphComponent,
+                                                                 &kChipmunkSpriteEngineComponent};
+    ViewServices services_;
+};
+
+::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 2)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF);
+        if (d < -tolerance || d > tolerance) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%08X, expected %08X", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SpriteEngineViewTest, FramesBuiltByTheScriptAreDrawnByTheEnginesListener)
+{
+    ASSERT_EQ(Call(12, {1}), 1);
+    EXPECT_EQ(Call(13), 1);
+    ASSERT_NE(Engine().GetSceneRenderer(), nullptr);
+    CSactEngine& e = Engine();
+    ASSERT_TRUE(e.CreateFilledSprite(1, kViewWidth, kViewHeight, 0x20, 0x40, 0x60, 255));
+    ASSERT_TRUE(e.CreateFilledSprite(2, 8, 8, 255, 0, 0, 255));
+    e.SetSpritePos(2, 4, 4);
+    e.SetSpriteZ(2, 1);
+    ASSERT_EQ(Call(0), 1);
+    auto pixels = Present();
+    EXPECT_TRUE(Near(At(pixels, 4, 4), 0xFFFF0000));
+    EXPECT_TRUE(Near(At(pixels, 11, 11), 0xFFFF0000));
+    EXPECT_TRUE(Near(At(pixels, 12, 12), 0xFF204060));
+
+    // The screen offset moves every sprite when the next frame is built.
+    Call(14, {3, 2});
+    EXPECT_TRUE(Near(At(Present(), 4, 4), 0xFFFF0000)) << "not built yet";
+    ASSERT_EQ(Call(0), 1);
+    pixels = Present();
+    EXPECT_TRUE(Near(At(pixels, 5, 5), 0xFF204060)) << "the background moved too, leaving black";
+    EXPECT_TRUE(Near(At(pixels, 0, 0), 0xFF000000));
+    EXPECT_TRUE(Near(At(pixels, 7, 6), 0xFFFF0000));
+    Call(14, {0, 0});
+
+    // Plain mode drops the listener: the engine draws nothing of the scene.
+    ASSERT_EQ(Call(12, {0}), 1);
+    EXPECT_EQ(e.GetSceneRenderer(), nullptr);
+    EXPECT_TRUE(Near(At(Present(), 4, 4), 0xFF808080));
+}
+
+TEST_F(SpriteEngineViewTest, ACrossFadeBlendsTheOldSceneIntoTheCurrentOne)
+{
+    ASSERT_EQ(Call(12, {1}), 1);
+    CSactEngine& e = Engine();
+    ASSERT_TRUE(e.CreateFilledSprite(1, kViewWidth, kViewHeight, 200, 0, 0, 255));
+    ASSERT_EQ(Call(17), 1); // save the old scene
+    ASSERT_TRUE(e.CreateFilledSprite(1, kViewWidth, kViewHeight, 0, 0, 100, 255));
+    ASSERT_EQ(Call(9, {1}), 1) << "cross-fade";
+    struct Step {
+        float progress;
+        std::uint32_t expected;
+    } steps[] = {{0.0f, 0xFFC80000}, {0.5f, 0xFF640032}, {1.0f, 0xFF000064}};
+    for (const Step& s : steps) {
+        ASSERT_EQ(Call(10, {FloatWord(s.progress)}), 1);
+        EXPECT_TRUE(Near(At(Present(), 10, 10), s.expected)) << s.progress;
+    }
+    EXPECT_EQ(Call(11), 1) << "a transition was running";
+    EXPECT_EQ(Call(11), 0);
+    ASSERT_EQ(Call(0), 1);
+    EXPECT_TRUE(Near(At(Present(), 10, 10), 0xFF000064));
+}
+
+TEST_F(SpriteEngineViewTest, TheFinaliserDetachesTheViewAndAnUnknownModeKeepsIt)
+{
+    ASSERT_EQ(Call(12, {1}), 1);
+    ASSERT_TRUE(Engine().CreateFilledSprite(1, 4, 4, 0, 255, 0, 255));
+    EXPECT_EQ(Call(12, {7}), 0);
+    EXPECT_EQ(Call(13), 1);
+    ASSERT_EQ(Call(0), 1) << "the view survives a refused mode";
+    EXPECT_TRUE(Near(At(Present(), 1, 1), 0xFF00FF00));
+
+    ASSERT_EQ(services_.finalizers.size(), 1u);
+    services_.finalizers[0]->Release();
+    EXPECT_TRUE(Near(At(Present(), 1, 1), 0xFF808080)) << "no listener is left with the engine";
+    EXPECT_EQ(Engine().GetSceneRenderer()->GetTransition(), nullptr);
+}
+
+} // namespace
