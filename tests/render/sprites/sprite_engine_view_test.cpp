@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/interfaces/draw_d3d_plugin.h"
 #include "base/interfaces/main_system.h"
 #include "base/interfaces/main_system_tools.h"
 #include "base/interfaces/window.h"
@@ -199,6 +200,26 @@ TEST_F(SpriteEngineViewTest, TheFinaliserDetachesTheViewAndAnUnknownModeKeepsIt)
     services_.finalizers[0]->Release();
     EXPECT_TRUE(Near(At(Present(), 1, 1), 0xFF808080)) << "no listener is left with the engine";
     EXPECT_EQ(Engine().GetSceneRenderer()->GetTransition(), nullptr);
+}
+
+TEST_F(SpriteEngineViewTest, UnbindingAPlugInEverywhereReachesTheBuiltSprites)
+{
+    struct Plugin : IDrawD3DPlugin {
+        int AddRef() override { return ++refs; }
+        int Release() override { return --refs; }
+        bool Build() override { return true; }
+        bool Draw() override { return true; }
+        int refs = 1;
+    } plugin;
+    ASSERT_EQ(Call(12, {1}), 1);
+    ASSERT_TRUE(Engine().CreateFilledSprite(1, 4, 4, 0, 255, 0, 255));
+    IDrawD3DPluginManager& binder = Engine().GetDrawD3DPluginManager();
+    ASSERT_TRUE(binder.Bind(1, &plugin));
+    ASSERT_EQ(Call(0), 1);
+    EXPECT_EQ(plugin.refs, 3) << "the sprite's and the Direct3D sprite's";
+    EXPECT_TRUE(Near(At(Present(), 1, 1), 0xFF000000)) << "the plug-in draws in the sprite's place";
+    EXPECT_TRUE(binder.UnbindEverywhere(&plugin));
+    EXPECT_EQ(plugin.refs, 1);
 }
 
 } // namespace
