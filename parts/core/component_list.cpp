@@ -90,16 +90,31 @@ void CGUIComponentList::RemoveComponent(int number)
 void CGUIComponentList::RemoveComponentsUpTo(int highest, std::vector<std::int32_t>& tags)
 {
     tags.clear();
-    std::vector<std::int32_t> numbers;
-    for (const auto& [number, part] : map_)
-        if (number >= 0 && number <= highest)
-            numbers.push_back(number);
-    for (int number : numbers) {
-        if (CGUIComponent* part = FindComponent(number)) {
-            tags.push_back(part->Model().tag);
-            RemoveComponent(number);
-        }
+    // As RemoveComponent for each such part in ascending order, with the
+    // vectors shortened once instead of once per part. Numbers are above 0,
+    // so the parts are the first of the sorted numbers.
+    const std::size_t count =
+        std::size_t(std::upper_bound(numbers_.begin(), numbers_.end(), highest) - numbers_.begin());
+    if (count == 0)
+        return;
+    // Nothing reads the draw order while parts are released.
+    std::erase_if(drawOrder_, [&](const CGUIComponent* part) { return part->GetNumber() <= highest; });
+    for (std::size_t i = 0; i < count; ++i) {
+        CGUIComponent* part = byNumber_[i];
+        if (!part)
+            continue;
+        tags.push_back(part->Model().tag);
+        if (numberRelease_)
+            numberRelease_->ReleaseComponentNumber(part);
+        // Lookups made while the part goes find it no longer, and find the
+        // parts still to go.
+        byNumber_[i] = nullptr;
+        part->RemoveObserver(observer_);
+        part->Release();
+        map_.erase(numbers_[i]);
     }
+    numbers_.erase(numbers_.begin(), numbers_.begin() + std::ptrdiff_t(count));
+    byNumber_.erase(byNumber_.begin(), byNumber_.begin() + std::ptrdiff_t(count));
 }
 
 void CGUIComponentList::RemoveAll()

@@ -142,6 +142,37 @@ TEST(Layers, RemovingScriptPartsLeavesAutomaticOnesAndTheRoot)
     EXPECT_FALSE(s.IsComponentExists(3));
 }
 
+TEST(Layers, RemovingScriptPartsInOneGoCutsTheirLinksWithThePartsThatStay)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    CGUIComponent* keptParent = s.CreateComponent();
+    CGUIComponent* keptChild = s.CreateComponent();
+    const int keptParentNumber = keptParent->GetNumber();
+    for (int number = 1; number <= 300; ++number)
+        s.FindComponent(number)->Model().tag = number * 10;
+    s.FindComponent(7)->SetParent(keptParentNumber);
+    keptChild->SetParent(9);
+    s.FindComponent(12)->SetParent(11);
+    h.Frame({});
+
+    std::vector<std::int32_t> tags;
+    s.RemoveScriptComponents(tags);
+    ASSERT_EQ(tags.size(), 300u);
+    EXPECT_EQ(tags.front(), 10);
+    EXPECT_EQ(tags.back(), 3000);
+    EXPECT_FALSE(s.IsComponentExists(150));
+    EXPECT_TRUE(keptParent->Model().children.empty());
+    EXPECT_EQ(keptChild->Model().parent, 0);
+    const std::vector<CGUIComponent*>& order = s.GetCurrent()->Parts().DrawOrder();
+    EXPECT_EQ(order.size(), 2u);
+    EXPECT_EQ(s.GetCurrent()->Parts().Size(), 2u);
+    // The numbers left are found, and new script parts come in as before.
+    EXPECT_EQ(s.FindComponent(keptParentNumber), keptParent);
+    EXPECT_EQ(s.FindComponent(5)->GetNumber(), 5);
+    h.Frame({});
+}
+
 TEST(Layers, ActivationCountNests)
 {
     partstest::EngineHarness h;
