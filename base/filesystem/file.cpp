@@ -13,11 +13,11 @@ bool CFile::OpenRead(const std::string& name)
 {
     if (!Close())
         return false;
-    const int fd = platform::fs::OpenForRead(name);
+    int64_t size = 0;
+    const int fd = platform::fs::OpenForRead(name, &size);
     if (fd < 0)
         return false;
-    int64_t size = 0;
-    if (!platform::fs::GetOpenFileSize(fd, size) || size < 0 || size > std::numeric_limits<int32_t>::max()) {
+    if (size < 0 || size > std::numeric_limits<int32_t>::max()) {
         platform::fs::CloseFile(fd);
         return false;
     }

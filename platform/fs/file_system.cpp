@@ -85,7 +85,7 @@ bool MakeDirectory(std::string_view gamePath)
     return !native.empty() && mkdir(native.c_str(), 0777) == 0;
 }
 
-int OpenForRead(std::string_view gamePath)
+int OpenForRead(std::string_view gamePath, std::int64_t* size)
 {
     const std::string native = ToNativePath(gamePath);
     if (native.empty())
@@ -98,6 +98,8 @@ int OpenForRead(std::string_view gamePath)
         close(fd);
         return -1;
     }
+    if (size)
+        *size = st.st_size;
     return fd;
 }
 
@@ -110,15 +112,6 @@ int OpenForWrite(std::string_view gamePath)
 }
 
 bool CloseFile(int fd) { return close(fd) == 0; }
-
-bool GetOpenFileSize(int fd, std::int64_t& size)
-{
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return false;
-    size = st.st_size;
-    return true;
-}
 
 std::size_t ReadAt(int fd, void* destination, std::size_t n, std::int64_t offset)
 {

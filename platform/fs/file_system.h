@@ -35,10 +35,10 @@ bool ListDirectory(std::string_view gameFolder, std::vector<DirectoryEntry>& ent
 bool MakeDirectory(std::string_view gamePath);
 
 // File descriptors (close with close()), or -1. Folders are never opened.
-int OpenForRead(std::string_view gamePath);
+// size, when given, receives the file's size from the same look-up.
+int OpenForRead(std::string_view gamePath, std::int64_t* size = nullptr);
 int OpenForWrite(std::string_view gamePath); // creates or empties
 bool CloseFile(int fd);
-bool GetOpenFileSize(int fd, std::int64_t& size);
 // Transfers at an offset, retried until done; the count moved (less at the
 // end of the file or on an error).
 std::size_t ReadAt(int fd, void* destination, std::size_t n, std::int64_t offset);
