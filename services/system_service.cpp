@@ -38,6 +38,14 @@ bool Fetch(IMainSystem* mainSystem, const GUID& id, T*& field)
     return field != nullptr;
 }
 
+// A main-system service asked where it is used (null without the main system).
+template <class T>
+T* Ask(const GUID& id)
+{
+    IMainSystem* mainSystem = GetMainSystemObject();
+    return mainSystem ? static_cast<T*>(mainSystem->QueryInterface(id)) : nullptr;
+}
+
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 } // namespace
@@ -262,10 +270,18 @@ int CApp::PrepareService()
     return 1;
 }
 
-// The presentation options belong to the graphics engine's presenter, which
-// the main system does not offer yet: setting fails and reading gives 0.
-bool CApp::SetDXOption(int, int) { return false; }
-int CApp::GetDXOption(int) { return 0; }
+bool CApp::SetDXOption(int option, int value)
+{
+    IDXOption* options = Initialize() ? Ask<IDXOption>(guids::DXOption) : nullptr;
+    return options && options->Set(option, value);
+}
+
+int CApp::GetDXOption(int option)
+{
+    IDXOption* options = Initialize() ? Ask<IDXOption>(guids::DXOption) : nullptr;
+    int value = 0;
+    return options && options->Get(option, value) ? value : 0;
+}
 
 bool CApp::SetWindowSetting(int type, int value)
 {
@@ -369,11 +385,34 @@ void CApp::DisableScreensaver()
         screensaver_->Set(true);
 }
 
-// The graphics engine is not handed to components in this build: its figures
-// read as 0 and the mipmap colouring cannot be set.
-int CApp::GetGraphicsMemorySize() { return 0; }
-void CApp::SetMipmapColorMode(bool) {}
-bool CApp::GetMipmapColorMode() { return false; }
+// The engine comes with a reference of ours for each call.
+int CApp::GetGraphicsMemorySize()
+{
+    IGraphEngine* engine = Ask<IGraphEngine>(guids::GraphEngine);
+    if (!engine)
+        return 0;
+    const int used = engine->GetUsedMemory();
+    engine->Release();
+    return used;
+}
+
+void CApp::SetMipmapColorMode(bool on)
+{
+    if (IGraphEngine* engine = Ask<IGraphEngine>(guids::GraphEngine)) {
+        engine->SetMipmapColoring(on);
+        engine->Release();
+    }
+}
+
+bool CApp::GetMipmapColorMode()
+{
+    IGraphEngine* engine = Ask<IGraphEngine>(guids::GraphEngine);
+    if (!engine)
+        return false;
+    const bool on = engine->IsMipmapColoring();
+    engine->Release();
+    return on;
+}
 
 void CApp::GetFixedText(IString* text)
 {

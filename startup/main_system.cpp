@@ -24,6 +24,7 @@
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/sounds.h"
 #include "render/cg_manager.h"
+#include "render/graphics/graph_engine.h"
 #include "render/sact_engine.h"
 #include "services/input/ibis_input_engine.h"
 #include "services/input/joystick.h"
@@ -242,11 +243,14 @@ int CMainSystem::Run()
 
 void CMainSystem::Shutdown()
 {
-    // The presenter's device objects and the graphics engine join with the window.
+    // The presenter and the engine go before the window's close sequence and the components.
+    window_.GetPresenter().ReleaseAll();
     window_.DrainMessages();
     loadDLL_.FreeAll();
     ReleaseSupplier();
     components_.ReleaseComponents();
+    // A paint while draining may have made the engine again.
+    window_.GetPresenter().ReleaseAll();
     if (timerRaised_) {
         EndTimerResolution();
         timerRaised_ = false;
@@ -339,6 +343,14 @@ void* CMainSystem::QueryInterface(const GUID& id)
         return static_cast<IQVKFactory*>(GetQVKFactoryComponent());
     if (id == kIEXFile)
         return GetMainEXFile();
+    if (id == guids::GraphEngine) {
+        // Handed out with a reference of the caller's own.
+        CSurfaceUpdater& presenter = window_.GetPresenter();
+        return static_cast<IGraphEngine*>(
+            presenter.GetDXSystem().GetGraphEngine(instance_, window_.GetViewWidth(), window_.GetViewHeight()));
+    }
+    if (id == guids::DXOption)
+        return static_cast<IDXOption*>(&window_.GetPresenter().GetOptions());
     if (id == guids::IWindowActiveState)
         return static_cast<IWindowActiveState*>(&window_.GetActiveState());
     return nullptr;

@@ -13,6 +13,7 @@
 #include "services/kiwi_sound_engine.h"
 #include "platform/ui/message_box.h"
 #include "platform/window/gl_window.h"
+#include "render/graphics/graph_engine.h"
 #include "services/script/common_system_data.h"
 #include "services/input/ibis_input_engine.h"
 #include "services/input/joystick.h"
@@ -90,6 +91,8 @@ CMainWindow::~CMainWindow()
     fullScreenMenu_.Close();
     ReleaseJoystick();
     timer_.Stop();
+    // The device draws with the window's context: it goes first.
+    presenter_.ReleaseAll();
     if (handle_)
         window_.Destroy();
     if (menuBar_)
@@ -142,7 +145,7 @@ bool CMainWindow::Create(const std::string& title, const std::string& settingsFo
     Present();
 
     sizeHandling_ = true;
-    presenter_.SetPresenterAlways(setting_.presenterAlways);
+    presenter_.GetOptions().Set(1, setting_.presenterAlways ? 1 : 0);
     settingsFolder_ = settingsFolder;
     presenter_.SetWindow(handle_, instance_);
     presenter_.SetViewSize(viewWidth_, viewHeight_);
@@ -353,8 +356,17 @@ void CMainWindow::OnSize(int width, int height)
         baseClientHeight_ = height;
         presenter_.SetViewSize(width, height);
     }
-    if (sizeHandling_ || viewFollowsWindow_)
+    if (!sizeHandling_ && !(viewFollowsWindow_ && presenter_.HasDevice()))
+        return;
+    if (!presenter_.HasDevice()) {
         Present();
+        return;
+    }
+    // The back buffer takes the new client size when the device is made again.
+    if (!presenter_.ReleaseDeviceObjects())
+        ShowErrorMessage("%s", Sjis("ウィンドウサイズ変更時のDirect3Dデバイス解放に失敗しました"));
+    else if (!presenter_.RestoreDeviceObjects())
+        ShowErrorMessage("%s", Sjis("ウィンドウサイズ変更時のDirect3Dデバイス再構築に失敗しました"));
 }
 
 void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t)
@@ -383,6 +395,7 @@ void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t)
 
 void CMainWindow::OnPaint()
 {
+    // Taking the paint message has validated the window already.
     if (!presenter_.IsFailed() && !presenter_.IsSuspended() && presenter_.HasDevice())
         presenter_.Update(instance_, setting_.scalingFilter);
     else
@@ -613,6 +626,10 @@ void CMainWindow::ResetState()
 {
     if (viewFollowsWindow_)
         SetViewFollowsWindow(false);
+    if (graphengine::CGraphEngine* engine = presenter_.GetDXSystem().Engine()) {
+        engine->DetachListeners();
+        engine->ForgetListeners();
+    }
     if (mainSystem_)
         mainSystem_->GetVolumes().Save();
     if (!settingsFolder_.empty() && cursor_)
@@ -702,16 +719,17 @@ bool CMainWindow::GetCursorPosInView(int& x, int& y)
 {
     if (!active_ || !handle_)
         return false;
-    if (!pw::GetCursorPos(handle_, x, y))
+    int clientX = 0, clientY = 0;
+    if (!pw::GetCursorPos(handle_, clientX, clientY))
         return false;
-    return presenter_.ClientToView(x, y);
+    return presenter_.ClientToView(clientX, clientY, x, y);
 }
 
 bool CMainWindow::SetCursorPosInView(int x, int y)
 {
     if (!active_ || !handle_)
         return false;
-    if (!presenter_.IsFailed() && !presenter_.ViewToClient(x, y))
+    if (!presenter_.IsFailed() && !presenter_.ViewToClient(x, y, x, y))
         return false;
     if (pw::IsMinimized(handle_) || x < 0 || y < 0 || x >= clientWidth_ || y >= clientHeight_)
         return false;
@@ -737,7 +755,7 @@ bool CMainWindow::SetPresenterAlwaysSetting(bool always)
 {
     if (setting_.presenterAlways == always)
         return true;
-    if (!presenter_.SetPresenterAlways(always))
+    if (!presenter_.GetOptions().Set(1, always ? 1 : 0))
         return false;
     setting_.presenterAlways = always;
     Present();
@@ -796,6 +814,24 @@ bool CMainWindow::ApplyDisplayMode()
 
 bool CMainWindow::RestoreDisplayMode() { return displaySetting_.Restore(); }
 
+void CMainWindow::SuspendPresenting()
+{
+    sizeHandling_ = false;
+    presenter_.SetSuspended(true);
+    presenter_.ReleasePresenter();
+    devicePaused_ = presenter_.ReleaseDeviceObjects();
+}
+
+bool CMainWindow::ResumePresenting()
+{
+    // A failed switch leaves the window as it was, still presenting.
+    const bool restored = !devicePaused_ || presenter_.RestoreDeviceObjects();
+    devicePaused_ = false;
+    presenter_.SetSuspended(false);
+    sizeHandling_ = true;
+    return restored;
+}
+
 bool CMainWindow::SwitchToFullScreen()
 {
     if (fullScreen_)
@@ -803,16 +839,19 @@ bool CMainWindow::SwitchToFullScreen()
     if (!handle_)
         return false;
     RememberPlacement();
-    sizeHandling_ = false;
-    if (!ApplyDisplayMode())
+    SuspendPresenting();
+    if (!ApplyDisplayMode()) {
+        ResumePresenting();
         return ShowErrorMessage("%s", Sjis("フルスクリーンへの切り替えに失敗しました"));
+    }
     fullScreen_ = true;
     // Full screen has no menu bar: the top row of the screen brings the menu down instead.
     platform::ui::SetWindowMenu(handle_, nullptr);
     pw::SetFullScreenDesktop(handle_, true);
     FitWindow(false);
-    sizeHandling_ = true;
     setting_.wasFullScreen = true;
+    if (!ResumePresenting())
+        return ShowErrorMessage("%s", Sjis("Direct3Dの再構築に失敗しました"));
     return true;
 }
 
@@ -820,9 +859,11 @@ bool CMainWindow::SwitchToWindow()
 {
     if (!fullScreen_)
         return true;
-    sizeHandling_ = false;
-    if (!RestoreDisplayMode())
+    SuspendPresenting();
+    if (!RestoreDisplayMode()) {
+        ResumePresenting();
         return false;
+    }
     fullScreen_ = false;
     pw::SetFullScreenDesktop(handle_, false);
     if (menuBar_) {
@@ -831,9 +872,8 @@ bool CMainWindow::SwitchToWindow()
         platform::ui::RedrawMenuBar(handle_);
     }
     FitWindow(false);
-    sizeHandling_ = true;
     setting_.wasFullScreen = false;
-    return true;
+    return ResumePresenting();
 }
 
 } // namespace kelp0

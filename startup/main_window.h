@@ -132,6 +132,9 @@ private:
     void OnCloseMessage();
     std::intptr_t OnSysCommand(std::uintptr_t wparam, std::intptr_t lparam);
     bool ApplyDisplayMode();
+    // Around a full-screen switch: the presenter and the device objects are let go, then made again.
+    void SuspendPresenting();
+    bool ResumePresenting();
     bool RestoreDisplayMode();
     void RememberPlacement();
     void UpdateIMETransform();
@@ -165,6 +168,7 @@ private:
     int wheelRemainder_ = 0;
     bool fullScreen_ = false;
     bool sizeHandling_ = false;
+    bool devicePaused_ = false; // the device objects were released for a switch
     CDisableScreensaver screensaver_;
     ibis::CJoystick* joystick_ = nullptr;
     CMouseCursorConfigProxy cursorConfig_;

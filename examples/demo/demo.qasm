@@ -1,8 +1,9 @@
 ; The demo game's script: main starts the music (piece 0 of the music
 ; archive on channel 1) and a sound effect (sound 1 of the effects archive),
 ; works out fib of the entry count of the CG archive, which the CG manager
-; opened as archive 2 at start-up, through recursive calls and returns, which
-; the machine reports before it waits for the window to close.
+; opened as archive 2 at start-up, through recursive calls and returns, then
+; brings a frame to the window about sixty times a second until the window
+; is closed.
 main main
 gameversion 100
 
@@ -37,6 +38,25 @@ library KiwiSoundEngine
   function bool SoundLoad int int
   function bool SoundDelete int
   function bool SoundPlay int
+end
+
+; Declared in the library's order up to the last function used.
+library SystemService
+  function int GetNumofVolumeGroup
+  function bool GetVolumeGroupName int ref_string
+  function bool GetVolumeGroupVolume int ref_int
+  function bool GetVolumeGroupDefaultVolume int ref_int
+  function bool GetVolumeGroupMute int ref_int
+  function bool SetVolumeGroupName int string
+  function bool SetVolumeGroupVolume int int
+  function bool SetVolumeGroupMute int bool
+  function int GetGameVersion
+  function void GetGameNameText ref_string
+  function bool IsWindowFullScreen
+  function bool ChangeToWindow
+  function bool ChangeToFullScreen
+  function bool ActivateWindow
+  function bool UpdateScreen
 end
 
 func fib int
@@ -82,5 +102,13 @@ func main void
   CALLHLL QVKFactory GetNumofFile
   CALLFUNC fib
   ASSIGN
-  RETURN
+  POP
+frame:
+  CALLHLL SystemService UpdateScreen
+  POP
+  PUSH 16
+  CALLSYS 21
+  ; The message pump stops the machine once the window is closed.
+  CALLSYS 20
+  JUMP frame
 end

@@ -316,6 +316,7 @@ CooperativeLevel CDevice::TestCooperativeLevel()
         --impl_->lostPolls;
         return CooperativeLevel::Lost;
     }
+    g_lossPolls = -1; // the display is back: devices made from now on are sound
     return CooperativeLevel::NotReset;
 }
 
@@ -363,9 +364,11 @@ void ReadMachineCaps()
 
 bool AdapterReady()
 {
-    bool offscreen = true;
-    // Capabilities need a context; the offscreen one answers for every adapter query.
-    if (!detail::MakeContextCurrent(nullptr, offscreen))
+    // Once read, the limits are kept: switching contexts here would move a
+    // window's device onto the offscreen context in the middle of its work.
+    if (g_machineCapsRead)
+        return true;
+    if (!detail::MakeAdapterContextCurrent())
         return false;
     ReadMachineCaps();
     return true;
@@ -1357,6 +1360,31 @@ Result CDevice::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std
     return Result::Ok;
 }
 
+namespace {
+
+// Whether every vertex the indices name, moved by the base vertex, lies inside the bound buffer.
+bool IndicesInside(const CIndexBuffer& indices, std::uint32_t start, std::uint32_t count, int baseVertex,
+                   std::uint32_t offset, std::uint32_t stride, std::uint32_t size)
+{
+    const auto inside = [&](std::int64_t index) {
+        const std::int64_t vertex = index + baseVertex;
+        return vertex >= 0 && offset + (std::uint64_t(vertex) + 1) * stride <= size;
+    };
+    // The buffer's largest index answers for most draws without a scan.
+    if (baseVertex >= 0 && inside(indices.maxIndex_))
+        return true;
+    const std::size_t step = indices.format_ == Format::Index32 ? 4 : 2;
+    for (std::uint32_t i = start; i < start + count; ++i) {
+        std::uint32_t index = 0;
+        std::memcpy(&index, indices.shadow_.data() + i * step, step); // little-endian, as stored
+        if (!inside(index))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 Result CDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, std::uint32_t, std::uint32_t numVertices,
                                      std::uint32_t startIndex, std::uint32_t primitiveCount)
 {
@@ -1373,6 +1401,8 @@ Result CDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, std::ui
         return Result::InvalidCall;
     const std::uint32_t indexSize = d.indices->format_ == Format::Index32 ? 4 : 2;
     if ((std::uint64_t{startIndex} + count) * indexSize > d.indices->size_)
+        return Result::InvalidCall;
+    if (!IndicesInside(*d.indices, startIndex, count, baseVertex, d.streamOffset, d.streamStride, d.stream->size_))
         return Result::InvalidCall;
     if (!Prepare(d, caps_))
         return Result::InvalidCall;
@@ -1485,7 +1515,11 @@ Result CDevice::Present()
     (void)drawableH;
     detail::Swap(d.window);
     glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
-    d.statesDirty = true;
+    // The menu strip's drawer used the context too: everything is sent again.
+    d.statesDirty = d.inputDirty = d.programDirty = d.targetDirty = true;
+    d.texturesDirty = 0xFF;
+    for (bool& dirty : d.samplerDirty)
+        dirty = true;
     return Result::Ok;
 }
 
@@ -1678,6 +1712,13 @@ Result CIndexBuffer::Unlock()
     if (!locked_ || !device_)
         return Result::InvalidCall;
     locked_ = false;
+    maxIndex_ = 0;
+    const std::size_t step = format_ == Format::Index32 ? 4 : 2;
+    for (std::size_t i = 0; i + step <= shadow_.size(); i += step) {
+        std::uint32_t index = 0;
+        std::memcpy(&index, shadow_.data() + i, step); // little-endian, as the indices are stored
+        maxIndex_ = std::max(maxIndex_, index);
+    }
     // The element binding belongs to the vertex array, which the device keeps bound.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, size_, shadow_.data(), GL_STATIC_DRAW);

@@ -244,8 +244,9 @@ struct AdapterOverrides {
 AdapterOverrides& TestOverrides();
 void ResetTestOverrides();
 
-// Every device made from now on and every live one reports a lost device; its
-// cooperative level reads "lost" pollsWhileLost times, then "not reset".
+// Every live device, and every device made before one of them reads "not
+// reset", reports a lost device; its cooperative level reads "lost"
+// pollsWhileLost times, then "not reset".
 void SimulateDeviceLoss(int pollsWhileLost);
 
 class CDevice;
@@ -373,6 +374,7 @@ public:
     std::uint32_t size_ = 0;
     Format format_ = Format::Index16;
     std::vector<unsigned char> shadow_;
+    std::uint32_t maxIndex_ = 0; // the largest index written, for the draws' range check
     bool locked_ = false;
     unsigned name_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <EGL/eglext.h>
 
 #include "platform/window/gl_window.h"
+#include "platform/window/sdl_library.h"
 #include "platform/window/sdl_hooks.h"
 
 namespace platform::gfx::detail {
@@ -113,6 +114,17 @@ bool MakeContextCurrent(window::Handle window, bool& offscreen)
     return MakeOffscreen();
 }
 
+bool MakeAdapterContextCurrent()
+{
+    // A window's context made by the display library serves as well as the offscreen one.
+    if (window::IsSdlLibraryLoaded() && SDL_GL_GetCurrentContext()) {
+        if (!g_functionsLoaded)
+            g_functionsLoaded = LoadGlFunctions(SdlProc);
+        return g_functionsLoaded;
+    }
+    return MakeOffscreen();
+}
+
 bool ClientArea(window::Handle window, int& width, int& height, int& drawableHeight)
 {
     if (!window::GetClientSize(window, width, height))
@@ -125,6 +137,10 @@ bool ClientArea(window::Handle window, int& width, int& height, int& drawableHei
     return true;
 }
 
-void Swap(window::Handle window) { window::SwapBuffers(window); }
+void Swap(window::Handle window)
+{
+    window::DrawChrome(window);
+    window::SwapBuffers(window);
+}
 
 } // namespace platform::gfx::detail

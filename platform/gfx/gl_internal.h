@@ -103,8 +103,11 @@ bool LoadGlFunctions(void* (*getProcAddress)(const char*));
 
 // Makes the window's context current, or the shared offscreen one when the window has no GL.
 bool MakeContextCurrent(window::Handle window, bool& offscreen);
+// Some context to read the adapter's limits in: the current window context, else the offscreen one.
+bool MakeAdapterContextCurrent();
 // The client size and the height of the window's whole drawable (menu strip included).
 bool ClientArea(window::Handle window, int& width, int& height, int& drawableHeight);
+// Draws the window's menu strip over the frame and swaps.
 void Swap(window::Handle window);
 
 // GL formats of a texture or target format.

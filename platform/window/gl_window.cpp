@@ -56,6 +56,12 @@ void SwapBuffers(Handle window)
         SDL_GL_SwapWindow(o->Sdl());
 }
 
+void DrawChrome(Handle window)
+{
+    if (g_chromeDrawer && SdlWindowOf(window))
+        g_chromeDrawer(window);
+}
+
 void PaintClientBlack(Handle window)
 {
     const CSdlWindow* o = SdlWindowOf(window);

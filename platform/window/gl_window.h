@@ -8,6 +8,8 @@ namespace platform::window {
 void* GetGLContext(Handle window); // SDL_GLContext, or null
 bool MakeCurrent(Handle window);   // false when the window has no context
 void SwapBuffers(Handle window);
+// Lets the chrome drawer paint the menu strip over the current frame (before a swap).
+void DrawChrome(Handle window);
 // Clears the whole window (menu strip included) to black, lets the chrome drawer
 // paint the menu strip, and swaps. Does nothing headless.
 void PaintClientBlack(Handle window);

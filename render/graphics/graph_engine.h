@@ -38,6 +38,7 @@ public:
     bool ReleaseResources();
     bool RestoreResources();
     void DetachListeners();
+    void ForgetListeners() { listeners_.clear(); }
     bool BuildListeners();
     bool DrawListeners();
     bool IsAnyListenerDrawing();

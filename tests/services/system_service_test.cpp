@@ -29,6 +29,7 @@
 #include "tests/services/input/input_fakes.h"
 #include "tests/services/libraries/script_views.h"
 #include "render/graph.h"
+#include "render/graphics/graph_engine.h"
 #include "render/surface_factory.h"
 #include "startup/component_manager.h"
 #include "tests/render/graphics/engine_fixture.h"
@@ -73,6 +74,8 @@ public:
             {guids::IReset2, static_cast<IReset2*>(this)},
         };
         ++queries;
+        if (EqualGUID(id, guids::DXOption))
+            return withOptions ? static_cast<IDXOption*>(&options) : nullptr;
         if (EqualGUID(id, guids::GraphEngine) && graphEngine) {
             graphEngine->AddRef(); // handed out with a reference of the caller's own
             return graphEngine;
@@ -147,6 +150,24 @@ public:
         }
         std::map<int, bool> options;
     } cursorConfig;
+    struct Options final : IDXOption {
+        bool Set(int option, int value) override
+        {
+            if (option < 0 || option > 1)
+                return false;
+            values[option] = value;
+            return true;
+        }
+        bool Get(int option, int& value) override
+        {
+            if (option < 0 || option > 1)
+                return false;
+            value = values[option];
+            return true;
+        }
+        int values[2] = {0, 0};
+    } options;
+    bool withOptions = false;
     void Set(bool on) override { screensaverCalls += on; }
     bool InEffect() override { return screensaverCalls > 0; }
     void OpenAfterConnectionConfirm(const char*) override {}
@@ -297,9 +318,36 @@ TEST_F(SystemServiceTest, NumberedSettingsAreForwardedWithinTheirRange)
     }
     EXPECT_EQ(main_.settings.count(7), 0u);
     EXPECT_EQ(main_.cursorConfig.options.count(3), 0u);
-    // The presentation options live with the graphics engine's presenter, not offered yet.
-    EXPECT_EQ(Call(25, {2}), 0);
-    EXPECT_EQ(Call(26), 0);
+}
+
+TEST_F(SystemServiceTest, PresentationOptionsAndGraphicsFiguresComeFromTheMainSystem)
+{
+    Connect();
+    // Without the options or the engine: false and 0.
+    for (int number : {25, 26, 27, 28, 42, 44})
+        EXPECT_EQ(Call(number, {1}), 0) << number;
+    main_.withOptions = true;
+    const struct {
+        int set, get, value;
+    } cases[] = {{25, 26, 3}, {27, 28, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Call(c.set, {c.value}), 1) << c.set;
+        EXPECT_EQ(Call(c.get), c.value) << c.get;
+    }
+    EXPECT_EQ(main_.options.values[0], 3);
+
+    auto* engine = new graphengine::CGraphEngine(64, 32);
+    main_.graphEngine = engine;
+    EXPECT_EQ(Call(42), 0); // nothing made yet
+    EXPECT_EQ(Call(44), 0);
+    Call(43, {1});
+    EXPECT_TRUE(engine->IsMipmapColoring());
+    EXPECT_EQ(Call(44), 1);
+    // Each call gives back the reference it was handed.
+    EXPECT_EQ(engine->AddRef(), 2);
+    EXPECT_EQ(engine->Release(), 1);
+    main_.graphEngine = nullptr;
+    engine->Release();
 }
 
 TEST_F(SystemServiceTest, WindowAndScreen)

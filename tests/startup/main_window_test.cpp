@@ -12,7 +12,9 @@
 #include "base/interfaces/vm.h"
 #include "base/interfaces/window.h"
 #include "base/interfaces/window_input.h"
+#include "base/interfaces/graph_engine.h"
 #include "platform/fs/fs.h"
+#include "platform/gfx/gfx.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/window/window.h"
@@ -22,6 +24,7 @@
 #include "services/libraries/file_browser.h"
 #include "startup/main_system.h"
 #include "tests/services/input/input_fakes.h"
+#include "tests/startup/presenter_fixtures.h"
 #include "tests/support/fake_vm.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/scripted_dialogs.h"
@@ -445,3 +448,61 @@ TEST_F(MainWindowTest, ScreenshotCommandSavesTheFrameAndRemembersFolderAndType)
 }
 
 } // namespace
+
+// The window's presenter with a listener that paints the view's halves red and blue.
+class MainWindowPresentTest : public MainWindowTest {};
+
+TEST_F(MainWindowPresentTest, FramesSurviveResizesAndFullScreenSwitches)
+{
+    const pw::DisplayMode desktop{1920, 1080, 32};
+    pw::SetHeadlessDisplayModes({desktop}, desktop);
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    auto* engine = static_cast<graphengine::CGraphEngine*>(
+        static_cast<IGraphEngine*>(mainSystem_.QueryInterface(guids::GraphEngine)));
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(mainSystem_.QueryInterface(guids::DXOption), &window.GetPresenter().GetOptions());
+    presentertest::PatternListener listener(engine, {1024, 768});
+    auto* proxy = static_cast<IMainWindow3*>(mainSystem_.QueryInterface(guids::IMainWindow3));
+    const auto pixel = [&](int x, int y) {
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> pixels = presentertest::ReadBackBuffer(engine, w, h);
+        return x < w && y < h ? pixels[std::size_t(y * w + x)] : 0xDEADu;
+    };
+
+    ASSERT_TRUE(proxy->Present());
+    EXPECT_EQ(pixel(0, 0), presentertest::kRed);
+    EXPECT_EQ(pixel(1023, 0), presentertest::kBlue);
+
+    // Full screen keeps the desktop's 1920 × 1080: the view is scaled between bars.
+    ASSERT_TRUE(window.SwitchToFullScreen());
+    EXPECT_FALSE(window.GetPresenter().IsSuspended());
+    proxy->Present();
+    ASSERT_TRUE(proxy->Present());
+    EXPECT_EQ(engine->Device()->BackBufferWidth(), 1920);
+    EXPECT_EQ(pixel(239, 540), 0u);
+    EXPECT_EQ(pixel(250, 540), presentertest::kRed);
+    EXPECT_EQ(pixel(1660, 540), presentertest::kBlue);
+    ASSERT_TRUE(window.SwitchToWindow());
+    ASSERT_TRUE(proxy->Present());
+    EXPECT_EQ(engine->Device()->BackBufferWidth(), 1024);
+    EXPECT_EQ(pixel(1023, 767), presentertest::kBlue);
+
+    // A device that cannot be made again is reported; presenting goes on and tries again.
+    platform::gfx::TestOverrides().acceptDevice = [](std::uint32_t, const platform::gfx::PresentParameters&) {
+        return false;
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window.SwitchToFullScreen());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Direct3Dの再構築に失敗しました"), std::string::npos);
+    EXPECT_FALSE(window.GetPresenter().IsSuspended());
+    platform::gfx::ResetTestOverrides();
+    proxy->Present();
+    ASSERT_TRUE(proxy->Present());
+    EXPECT_TRUE(engine->HasDevice());
+    EXPECT_EQ(pixel(250, 540), presentertest::kRed);
+
+    mainSystem_.Shutdown();
+    EXPECT_EQ(listener.detaches, 1) << "the shutdown detaches the listeners";
+    engine->Release();
+}

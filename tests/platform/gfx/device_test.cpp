@@ -236,6 +236,54 @@ TEST_F(DeviceTest, TheAlphaTestRunsAfterThePixelStage)
     }
 }
 
+TEST_F(DeviceTest, IndexedDrawsReadNoVertexBeyondTheBuffer)
+{
+    // Four vertices; the indices name vertices 0-3 and, at their end, vertex 9.
+    const Vertex v[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                         {15.5f, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0},
+                         {-0.5f, 7.5f, 0, 1, 0xFFFFFFFF, 0, 1},
+                         {15.5f, 7.5f, 0, 1, 0xFFFFFFFF, 1, 1}};
+    const std::uint16_t order[] = {0, 1, 2, 2, 1, 3, 1, 3, 9};
+    gfx::CVertexBuffer* vb = nullptr;
+    gfx::CIndexBuffer* ib = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(sizeof v, 0, kVertexFvf, gfx::Pool::Default, &vb), gfx::Result::Ok);
+    ASSERT_EQ(device_->CreateIndexBuffer(sizeof order, 0, gfx::Format::Index16, gfx::Pool::Default, &ib),
+              gfx::Result::Ok);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), gfx::Result::Ok);
+    std::memcpy(data, v, sizeof v);
+    vb->Unlock();
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), gfx::Result::Ok);
+    std::memcpy(data, order, sizeof order);
+    ib->Unlock();
+    device_->SetFVF(kVertexFvf);
+    device_->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    device_->SetIndices(ib);
+    device_->SetRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    device_->SetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG2); // the diffuse colour
+    device_->BeginScene();
+    const struct {
+        int baseVertex;
+        std::uint32_t startIndex, triangles;
+        gfx::Result result;
+    } cases[] = {
+        {0, 0, 2, gfx::Result::Ok},           {0, 3, 2, gfx::Result::InvalidCall}, // the last triangle names vertex 9
+        {1, 0, 2, gfx::Result::InvalidCall},                                       // vertex 3 moved to 4
+        {-1, 0, 2, gfx::Result::InvalidCall},                                      // vertex 0 moved to -1
+        {0, 6, 1, gfx::Result::InvalidCall},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(device_->DrawIndexedPrimitive(gfx::PT_TRIANGLELIST, c.baseVertex, 0, 4, c.startIndex, c.triangles),
+                  c.result)
+            << c.baseVertex << " " << c.startIndex;
+    device_->EndScene();
+    EXPECT_EQ(ReadBack()[0], 0xFFFFFFFFu) << "the sound draw drew";
+    device_->SetIndices(nullptr);
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    ib->Release();
+    vb->Release();
+}
+
 TEST_F(DeviceTest, LostDeviceSwitch)
 {
     EXPECT_EQ(device_->TestCooperativeLevel(), gfx::CooperativeLevel::Ok);

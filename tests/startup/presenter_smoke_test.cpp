@@ -1,0 +1,153 @@
+// The game window presenting on an X display: what the X server shows is read
+// back from it. ctest starts this under xvfb-run in a process of its own.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/filesystem/base_folder.h"
+#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/window.h"
+#include "platform/fs/fs.h"
+#include "platform/ui/display_mode.h"
+#include "platform/ui/message_box.h"
+#include "platform/window/gl_window.h"
+#include "platform/window/window.h"
+#include "render/graphics/graph_engine.h"
+#include "startup/main_system.h"
+#include "tests/startup/presenter_fixtures.h"
+#include "tests/support/fake_vm.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace pw = platform::window;
+using presentertest::kBlue;
+using presentertest::kRed;
+
+// The root window as the X server holds it, through ImageMagick's import (a PPM).
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    std::uint32_t At(int x, int y) const
+    {
+        const unsigned char* p = &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
+        return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+bool ReadScreen(Screen& screen)
+{
+    FILE* pipe = ::popen("import -silent -window root -depth 8 ppm:- 2>/dev/null", "r");
+    if (!pipe)
+        return false;
+    int maxValue = 0;
+    const bool header = std::fscanf(pipe, "P6 %d %d %d", &screen.width, &screen.height, &maxValue) == 3 &&
+        std::fgetc(pipe) != EOF && maxValue == 255 && screen.width > 0 && screen.height > 0;
+    if (header) {
+        screen.rgb.resize(std::size_t(screen.width) * std::size_t(screen.height) * 3);
+        if (std::fread(screen.rgb.data(), 1, screen.rgb.size(), pipe) != screen.rgb.size())
+            screen.rgb.clear();
+    }
+    return ::pclose(pipe) == 0 && header && !screen.rgb.empty();
+}
+
+class PresenterSmoke : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game_.Write("TobinStart.ini",
+                    "GameName = \"Smoke\"\nBootName = \"PresenterSmoke" + std::to_string(::getpid()) + "\"\n");
+        game_.Write("InstallInfo/SaveFolderSetting.ini", std::string("SFSF\0\0\0\0\2\0\0\0", 12));
+        filesystem::SetBaseFolder(platform::fs::FromNativePath(game_.Path()));
+    }
+
+    // Presents a few frames and reads the client area back from the X server.
+    void PresentAndRead(kelp0::CMainWindow& window, Screen& screen, int& left, int& top)
+    {
+        for (int i = 0; i < 3; ++i) {
+            window.PumpMessages();
+            ASSERT_TRUE(window.Present());
+        }
+        ::usleep(100 * 1000);
+        left = 0;
+        top = 0;
+        ASSERT_TRUE(pw::ClientToScreen(window.GetHandle(), left, top));
+        ASSERT_TRUE(ReadScreen(screen)) << "ImageMagick's import reads the X display";
+    }
+
+    testsupport::FakeVMScript script_;
+    testsupport::ScopedFakeVM fakeVM_{script_};
+    testsupport::TempFolder home_;
+    testsupport::TempFolder game_;
+    testsupport::ScopedEnv homeEnv_{"HOME", home_.Path()};
+    testsupport::ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", home_.Path()};
+};
+
+TEST_F(PresenterSmoke, TheWindowShowsTheFrameDirectlyAndScaled)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display (Xvfb is not installed)";
+    ::unsetenv("TOBIN_HEADLESS");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (platform::ui::IsHeadless())
+        GTEST_SKIP() << "this process already chose headless windows";
+
+    // A message box on the display would wait for a click: each one fails the test instead.
+    platform::ui::SetMessageAnswerProvider([](const platform::ui::MessageBoxRequest& request) {
+        ADD_FAILURE() << request.text;
+        return platform::ui::MessageAnswer::Ok;
+    });
+    kelp0::CMainSystem mainSystem;
+    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem.GetWindow();
+    ASSERT_NE(pw::GetGLContext(window.GetHandle()), nullptr);
+    auto* engine = static_cast<graphengine::CGraphEngine*>(
+        static_cast<IGraphEngine*>(mainSystem.QueryInterface(guids::GraphEngine)));
+    ASSERT_NE(engine, nullptr);
+    presentertest::PatternListener listener(engine, {1024, 768});
+    // An adapter query in the middle of the frame must leave the window's context current.
+    listener.beforeDraw = [engine] { engine->IsMultisampleSupported(1); };
+
+    // The view's own size: drawn straight into the back buffer.
+    Screen screen;
+    int left = 0, top = 0;
+    PresentAndRead(window, screen, left, top);
+    ASSERT_LE(left + 1024, screen.width);
+    ASSERT_LE(top + 768, screen.height);
+    EXPECT_TRUE(engine->HasDevice());
+    for (auto [x, y, want] : {std::tuple{0, 0, kRed}, {511, 767, kRed}, {512, 0, kBlue}, {1023, 767, kBlue}})
+        EXPECT_EQ(screen.At(left + x, top + y), want) << x << ", " << y;
+
+    // A wider client area: the view scaled to 1200 × 900 between two black bars of 20 pixels.
+    ASSERT_TRUE(pw::SetClientSize(window.GetHandle(), 1240, 900));
+    ASSERT_TRUE(pw::SetWindowPosition(window.GetHandle(), 0, 0));
+    for (int i = 0; i < 100 && !(window.GetPresenter().GetClientSize() == kelp0::PixelSize{1240, 900}); ++i) {
+        window.PumpMessages();
+        ::usleep(10 * 1000);
+    }
+    PresentAndRead(window, screen, left, top);
+    ASSERT_LE(left + 1240, screen.width);
+    ASSERT_LE(top + 900, screen.height);
+    for (auto [x, y, want] : {std::tuple{0, 450, 0u},
+                              {19, 0, 0u},
+                              {22, 0, kRed},
+                              {600, 880, kRed},
+                              {640, 450, kBlue},
+                              {1217, 880, kBlue},
+                              {1220, 450, 0u},
+                              {1239, 899, 0u}})
+        EXPECT_EQ(screen.At(left + x, top + y), want) << x << ", " << y;
+
+    mainSystem.Shutdown();
+    EXPECT_EQ(listener.detaches, 1);
+    engine->Release();
+    platform::ui::SetMessageAnswerProvider({});
+}
+
+} // namespace
