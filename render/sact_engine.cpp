@@ -317,7 +317,8 @@ bool CSactEngine::CreateDirect3DView()
     }
     renderer_ = std::make_unique<CSceneRendererD3D9>();
     if (!renderer_->Initialise(&viewtrans::CreateDXTransition)) {
-        renderer_.reset();
+        // Leave nothing registered with the graphics engine.
+        ReleaseDirect3DView();
         return false;
     }
     return true;
@@ -686,7 +687,7 @@ bool InitChipmunkSpriteEngine()
     return WithEngine([](CSactEngine& e) { return e.Init(); });
 }
 
-// The engine has no draw-plug-in manager yet, so every request is unanswered.
+// Only the sprite plug-in binder is served, with a reference for the caller.
 void* ChipmunkQueryDrawD3DPluginManager(const GUID& id)
 {
     chipmunk::CSactEngine* engine = g_slot.Get();

@@ -95,14 +95,4 @@ private:
     IDrawD3DPlugin* plugin_ = nullptr;
 };
 
-// Draw order: ascending z, then y, then x.
-inline bool DrawsBefore(const CSprite& a, const CSprite& b)
-{
-    if (a.z != b.z)
-        return a.z < b.z;
-    if (a.y != b.y)
-        return a.y < b.y;
-    return a.x < b.x;
-}
-
 } // namespace chipmunk
