@@ -105,7 +105,11 @@ bool CDXTransition::Draw(IGraphEngine* engine)
     if (!running_ || !effect_ || !engine)
         return false;
     engine->ClearTargetAndDepth(0xFF000000u, 1.0f);
-    return effect_->Draw(engine, in_, out_, progress_);
+    const bool drawn = effect_->Draw(engine, in_, out_, progress_);
+    // The next frame renders into these textures: none may stay bound for sampling.
+    in_->RemoveFromStage(0);
+    out_->RemoveFromStage(0);
+    return drawn;
 }
 
 } // namespace viewtrans
