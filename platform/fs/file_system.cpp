@@ -40,10 +40,15 @@ std::string_view LastComponent(std::string_view path)
 bool GetEntryInfo(std::string_view gamePath, EntryInfo& info)
 {
     bool missing = false;
-    const std::string native = ResolveNativePath(gamePath, missing);
+    struct stat st;
+    const std::string native = ResolveNativePath(gamePath, missing, &st);
     if (missing)
         return false;
-    struct stat st;
+    // The look-up's own lstat serves unless the entry is a link to follow.
+    if (st.st_mode != 0 && !S_ISLNK(st.st_mode)) {
+        info = InfoFromStat(st, LastComponent(native));
+        return true;
+    }
     if (native.empty() || stat(native.c_str(), &st) != 0) {
         // A link whose target is gone still exists as an entry.
         if (native.empty() || lstat(native.c_str(), &st) != 0)

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <time.h>
 #include <vector>
 
 #include "platform/text/sjis.h"
@@ -27,47 +29,113 @@ bool EqualsIgnoringASCIICase(std::string_view a, std::string_view b)
     return true;
 }
 
+bool EntryExists(const std::string& path, struct stat& st) { return lstat(path.c_str(), &st) == 0; }
+
 bool EntryExists(const std::string& path)
 {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    return EntryExists(path, st);
+}
+
+// Keeps the names of found if candidate matches name and comes first in byte
+// order.
+void ConsiderMatch(std::string_view candidate, const std::string& name, bool& any, std::string& found)
+{
+    if (!EqualsIgnoringASCIICase(candidate, name) || (any && candidate >= found))
+        return;
+    found.assign(candidate);
+    any = true;
+}
+
+// The names of a few folders read for a look-up, reused while the folder is
+// unchanged: a start asks for several absent files of the game folder
+// (optional archives, tables, debug files), and each would read it whole.
+// A folder is unchanged while its identity and change time are (every new,
+// removed or renamed entry sets the change time, which no caller can set
+// back); one changed within a second of its reading may change again within
+// the same clock tick, so it is not kept.
+struct FolderNames {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec changed {};
+    std::vector<std::string> names;
+};
+
+constexpr size_t kKeptFolders = 4;
+std::mutex g_foldersLock;
+FolderNames g_folders[kKeptFolders];
+size_t g_nextFolder = 0;
+
+bool SameFolder(const FolderNames& kept, const std::string& path, const struct stat& st)
+{
+    return kept.path == path && kept.device == st.st_dev && kept.inode == st.st_ino &&
+        kept.changed.tv_sec == st.st_ctim.tv_sec && kept.changed.tv_nsec == st.st_ctim.tv_nsec;
 }
 
 // The first name in byte order in folder that matches name ignoring ASCII
 // case. Read straight into a buffer on the stack: opendir would also stat the
-// folder and take a 32 KiB block from the heap for every look-up.
-bool FindCaseInsensitive(const std::string& folder, const std::string& name, std::string& found)
+// folder and take a 32 KiB block from the heap for every look-up. folderStat,
+// the folder's own lstat when the caller has it, lets its names be kept.
+bool FindCaseInsensitive(const std::string& folder, const std::string& name, std::string& found,
+                         const struct stat* folderStat = nullptr)
 {
+    bool any = false;
+    const bool keepable = folderStat && S_ISDIR(folderStat->st_mode) && !folder.empty();
+    if (keepable) {
+        std::lock_guard guard(g_foldersLock);
+        for (const FolderNames& kept : g_folders) {
+            if (!SameFolder(kept, folder, *folderStat))
+                continue;
+            for (const std::string& candidate : kept.names)
+                ConsiderMatch(candidate, name, any, found);
+            return any;
+        }
+    }
+    struct timespec now {};
+    const bool keep =
+        keepable && clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && folderStat->st_ctim.tv_sec + 1 < now.tv_sec;
     const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool any = false;
+    std::vector<std::string> names;
+    bool complete = false;
     alignas(dirent64) char buffer[4096];
     for (;;) {
         const ssize_t n = getdents64(fd, buffer, sizeof(buffer));
-        if (n <= 0)
+        if (n <= 0) {
+            complete = n == 0;
             break;
+        }
         for (ssize_t at = 0; at < n;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
-            const std::string_view candidate = entry->d_name;
-            if (!EqualsIgnoringASCIICase(candidate, name))
-                continue;
-            if (!any || candidate < found) {
-                found.assign(candidate);
-                any = true;
-            }
+            ConsiderMatch(entry->d_name, name, any, found);
+            if (keep)
+                names.emplace_back(entry->d_name);
         }
     }
     close(fd);
+    if (keep && complete) {
+        std::lock_guard guard(g_foldersLock);
+        FolderNames& slot = g_folders[g_nextFolder];
+        g_nextFolder = (g_nextFolder + 1) % kKeptFolders;
+        slot.path = folder;
+        slot.device = folderStat->st_dev;
+        slot.inode = folderStat->st_ino;
+        slot.changed = folderStat->st_ctim;
+        slot.names = std::move(names);
+    }
     return any;
 }
 
 } // namespace
 
-std::string ResolveNativePath(std::string_view gamePath, bool& missing)
+std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct stat* exact)
 {
     missing = false;
+    if (exact)
+        exact->st_mode = 0;
     size_t pos = 0;
     bool rooted = false;
     if (gamePath.size() >= 2 && IsDriveLetter(gamePath[0]) && gamePath[1] == ':') {
@@ -111,8 +179,17 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing)
         prefixEnds.push_back(native.size());
     }
     size_t known = names.size();
-    while (known > 0 && !EntryExists(native.substr(0, prefixEnds[known - 1])))
+    struct stat knownStat {};
+    bool haveKnownStat = false;
+    while (known > 0) {
+        if (EntryExists(native.substr(0, prefixEnds[known - 1]), knownStat)) {
+            haveKnownStat = true;
+            break;
+        }
         --known;
+    }
+    if (exact && haveKnownStat && known == names.size() && !trailingSeparator)
+        *exact = knownStat;
     native.resize(known > 0 ? prefixEnds[known - 1] : (rooted ? 1 : 0));
     bool resolving = true;
     for (size_t k = known; k < parts.size(); ++k) {
@@ -123,7 +200,7 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing)
         // The search above already found the first of these missing as written.
         if (resolving && name != "." && name != ".." && (k == known || !EntryExists(native + name))) {
             std::string found;
-            if (FindCaseInsensitive(folder, name, found))
+            if (FindCaseInsensitive(folder, name, found, k == known && haveKnownStat ? &knownStat : nullptr))
                 name = found;
             else
                 resolving = false;

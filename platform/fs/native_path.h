@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -20,8 +22,10 @@ namespace platform::fs {
 
 std::string ToNativePath(std::string_view gamePath);
 // The same, and whether the lookup already showed that no such entry exists
-// (a component matched no name, in any letter case).
-std::string ResolveNativePath(std::string_view gamePath, bool& missing);
+// (a component matched no name, in any letter case). exact, when given,
+// receives the entry's lstat when it exists as written and the path has no
+// trailing separator; its st_mode is 0 otherwise.
+std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct stat* exact = nullptr);
 std::string FromNativePath(std::string_view nativePath);
 
 } // namespace platform::fs

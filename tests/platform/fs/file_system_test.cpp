@@ -19,6 +19,8 @@ TEST(FileSystemTest, EntryKinds)
     std::filesystem::create_directory(tmp.Join("dir"));
     ASSERT_EQ(mkfifo(tmp.Join("pipe").c_str(), 0600), 0);
     std::filesystem::create_symlink(tmp.Join("gone"), tmp.Join("broken"));
+    std::filesystem::create_symlink(tmp.Join("plain"), tmp.Join("link"));
+    std::filesystem::create_symlink(tmp.Join("dir"), tmp.Join("dirlink"));
     const std::string game = fs::FromNativePath(tmp.Path());
 
     fs::EntryInfo info;
@@ -34,6 +36,13 @@ TEST(FileSystemTest, EntryKinds)
     ASSERT_TRUE(fs::GetEntryInfo(game + "\\broken", info));
     EXPECT_TRUE(info.system);
     EXPECT_FALSE(fs::GetEntryInfo(game + "\\missing", info));
+    // Links report what they point at; a file is no folder.
+    ASSERT_TRUE(fs::GetEntryInfo(game + "\\link", info));
+    EXPECT_TRUE(info.regular && !info.system);
+    EXPECT_EQ(info.size, 5);
+    ASSERT_TRUE(fs::GetEntryInfo(game + "\\dirlink", info));
+    EXPECT_TRUE(info.directory);
+    EXPECT_FALSE(fs::GetEntryInfo(game + "\\plain\\", info));
     EXPECT_EQ(fs::OpenForRead(game + "\\dir"), -1);
 }
 
@@ -85,7 +94,10 @@ TEST(FileSystemTest, UserFolders)
     EXPECT_TRUE(std::filesystem::is_directory(tmp.Join("Documents")));
 
     std::filesystem::create_directory(tmp.Join("cfg"));
-    tmp.Write("cfg/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/文書\"\n");
+    tmp.Write("cfg/user-dirs.dirs",
+              "# "
+              "comment\nXDG_DESKTOP_DIR=\"$HOME/"
+              "Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/文書\"\n");
     EXPECT_EQ(fs::DocumentsFolder(false), fs::FromNativePath(tmp.Join("文書")));
     EXPECT_FALSE(std::filesystem::exists(tmp.Join("文書")));
 

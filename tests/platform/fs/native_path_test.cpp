@@ -1,8 +1,12 @@
 #include "platform/fs/native_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "tests/support/test_support.h"
 
@@ -71,4 +75,27 @@ TEST(NativePathTest, ResolvesLetterCaseComponentByComponent)
         EXPECT_EQ(ResolveNativePath(game + c.game, missing), root + c.native) << c.game;
         EXPECT_EQ(missing, c.missing) << c.game;
     }
+}
+
+TEST(NativePathTest, LooksUpAFolderAgainOnceItChanged)
+{
+    testsupport::TempFolder tmp;
+    const std::string folder = tmp.Join("Old");
+    std::filesystem::create_directory(folder);
+    tmp.Write("Old/Abc", "x");
+    // Only a folder unchanged for over a second has its names kept between
+    // look-ups.
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    while (time(nullptr) <= st.st_ctim.tv_sec + 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string game = FromNativePath(folder);
+    bool missing = false;
+    EXPECT_EQ(ResolveNativePath(game + "\\DATA.TXT", missing), folder + "/DATA.TXT");
+    EXPECT_TRUE(missing);
+    EXPECT_EQ(ResolveNativePath(game + "\\ABC", missing), folder + "/Abc");
+    EXPECT_FALSE(missing);
+    tmp.Write("Old/data.txt", "x");
+    EXPECT_EQ(ResolveNativePath(game + "\\DATA.TXT", missing), folder + "/data.txt");
+    EXPECT_FALSE(missing);
 }
