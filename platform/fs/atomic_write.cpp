@@ -12,7 +12,9 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <unordered_set>
 
 namespace platform::fs {
 namespace {
@@ -67,9 +69,18 @@ pid_t TemporaryOwner(std::string_view entry, std::string_view name)
     return static_cast<pid_t>(pid);
 }
 
-// A process killed while writing leaves its temporary behind; nobody else would remove it.
-void RemoveStaleTemporaries(const TargetParts& t)
+// A process killed while writing leaves its temporary behind; nobody else
+// would remove it. Once per target and process is enough: only one instance
+// of a game runs and saves at a time, and a save folder may be large.
+void RemoveStaleTemporaries(const std::string& nativePath, const TargetParts& t)
 {
+    static std::mutex lock;
+    static auto* cleaned = new std::unordered_set<std::string>;
+    {
+        std::lock_guard guard(lock);
+        if (!cleaned->insert(nativePath).second)
+            return;
+    }
     DIR* dir = opendir(t.folder.c_str());
     if (!dir)
         return;
@@ -160,7 +171,7 @@ bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, 
     t.name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
     if (options.keepIfSame && HoldsExactly(nativePath, static_cast<const unsigned char*>(data), size))
         return true;
-    RemoveStaleTemporaries(t);
+    RemoveStaleTemporaries(nativePath, t);
 
     std::string temp;
     int fd = options.unnamedTemporary ? OpenUnnamed(t, options.mode) : -1;
@@ -172,7 +183,8 @@ bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, 
     }
     bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size) && fsync(fd) == 0;
     if (ok && unnamed && !NameUnnamed(fd, t, temp)) {
-        // The file system made the file but will not link it: write it again under a name.
+        // The file system made the file but will not link it: write it again under
+        // a name.
         close(fd);
         AtomicWriteOptions named = options;
         named.unnamedTemporary = false;

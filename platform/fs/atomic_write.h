@@ -16,9 +16,9 @@ struct AtomicWriteOptions {
 // the target's folder, is flushed to disk and then renamed over the target, so
 // a crash leaves either the old or the new contents. The temporary is unnamed
 // (O_TMPFILE) where the file system offers it and gets a name only for the
-// instant before the rename; otherwise it is ".<name>.<pid>.<n>.tmp". Each
-// write first removes such temporaries of the same target left by processes
-// that no longer run.
+// instant before the rename; otherwise it is ".<name>.<pid>.<n>.tmp". The
+// first write of a target in a process removes such temporaries of the same
+// target left by processes that no longer run.
 bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, std::size_t size,
                                const AtomicWriteOptions& options = {});
 
