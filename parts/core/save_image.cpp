@@ -155,8 +155,10 @@ bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements)
     std::vector<unsigned char> bytes;
     if (!UnpackImageFromIntArray(elements, bytes))
         return false;
-    Clear();
+    // Every engine sprite goes at once before the parts are released, so each
+    // part's own sprite deletes find nothing left to do.
     sprites_.Engine()->ClearSprites();
+    Clear();
     fileimage::CFileImageAnalyser image(bytes.data(), bytes.size());
     const bool ok = ReadAll(image);
     // A load that failed before the root layer was read leaves an empty root,
