@@ -26,6 +26,7 @@
 #include "render/cg_manager.h"
 #include "render/encode_cg.h"
 #include "render/graph.h"
+#include "render/sprites/scene_renderer_d3d9.h"
 #include "render/surface_factory.h"
 #include "render/transitions/dx_transition.h"
 
@@ -64,6 +65,24 @@ int CFinalizer::Release()
     return 0;
 }
 
+int CGetSurface::Release()
+{
+    const int left = --refs_;
+    if (left <= 0) {
+        delete this;
+        return 0;
+    }
+    return left;
+}
+
+ISurface* CGetSurface::GetSurface(int spriteNumber) { return engine_->GetModel().GetUniqueSurface(spriteNumber); }
+
+ISurface* CGetSurface::GetSurfaceNoCopy(int spriteNumber)
+{
+    const CSprite* sprite = engine_->GetModel().GetCurrentScene().sprites.Find(spriteNumber);
+    return sprite ? sprite->GetSurface() : nullptr;
+}
+
 void CFPS::Start(ITimer* timer)
 {
     frames_ = 0;
@@ -91,6 +110,8 @@ CSactEngine::CSactEngine() : sleep_(platform::clock::SleepMilliseconds) {}
 CSactEngine::~CSactEngine()
 {
     finalizer_.Forget();
+    if (surfaceService_)
+        surfaceService_->Release();
     ReleaseDirect3DView();
     model_.Clear();
     text_.Release();
@@ -145,6 +166,8 @@ bool CSactEngine::Init()
     fps_.Start(timer_);
     auto* debugMode = static_cast<IDebugMode*>(mainSystem->QueryInterface(guids::IDebugMode));
     measureMemory_ = debugMode && debugMode->IsDebugMode();
+    if (!surfaceService_)
+        surfaceService_ = new CGetSurface(this);
     limiterFrames_ = 0;
     limiterSample_ = Now();
     auto* callbacks = static_cast<ISetCallback*>(mainSystem->QueryInterface(guids::ISetCallback));
@@ -212,7 +235,7 @@ bool CSactEngine::Update(float progress)
 {
     ++limiterFrames_;
     fps_.Count();
-    if (drawMode_ == 1 && (!HasDirect3DView() || !BuildDirect3DView(&progress)))
+    if (drawMode_ == 1 && (!HasDirect3DView() || !renderer_->GetTransition() || !BuildDirect3DView(&progress)))
         return false;
     MeasureWorkingSet();
     return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/component/component_descriptor.h"
+#include "base/interfaces/change_num_to_surface.h"
 #include "base/interfaces/guid.h"
 #include "base/interfaces/interface.h"
 #include "base/interfaces/parts_sprite_engine.h"
@@ -56,6 +57,23 @@ private:
     ITimer* timer_ = nullptr;
 };
 
+// Sprite pictures by number for draw plug-in libraries, registered with the
+// draw plug-in registry. Counted; the engine holds the first reference.
+class CGetSurface final : public IChangeNumToISurface2, public IInterface {
+public:
+    explicit CGetSurface(CSactEngine* engine) : engine_(engine) {}
+    int AddRef() override { return ++refs_; }
+    int Release() override;
+    ISurface* GetSurface(int spriteNumber) override;
+    ISurface* GetSurfaceNoCopy(int spriteNumber) override;
+
+private:
+    ~CGetSurface() override = default;
+
+    int refs_ = 1;
+    CSactEngine* engine_;
+};
+
 // The sprite engine: the numbered sprites of two scenes, the text style their
 // text and dash pictures are made in, the frame building and pacing of the
 // script's frame loop, and the direct operations of the parts engine.
@@ -82,6 +100,8 @@ public:
 
     CSactModel& GetModel() { return model_; }
     IDrawD3DPluginManager& GetDrawD3DPluginManager() { return plugins_; }
+    CDXPlugin* GetListener() { return listener_; }
+    CGetSurface* GetSurfaceService() { return surfaceService_; }
     CEngineTextSprites& GetText() { return text_; }
 
     // Building and pacing frames.
@@ -204,6 +224,7 @@ private:
     int drawMode_ = 0;
     bool keepOldScene_ = true;
     CFPS fps_;
+    CGetSurface* surfaceService_ = nullptr;
     bool measureMemory_ = false;
     int limiterFrames_ = 0;
     std::uint32_t limiterSample_ = 0;

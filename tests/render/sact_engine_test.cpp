@@ -21,6 +21,8 @@
 #include "render/cg_manager.h"
 #include "render/decode_cg.h"
 #include "render/graph.h"
+#include "render/graphics/graph_engine.h"
+#include "platform/window/window.h"
 #include "render/surface_factory.h"
 #include "startup/component_manager.h"
 #include "tests/data/qvk/qvk_test_archives.h"
@@ -51,6 +53,11 @@ public:
             return static_cast<IMainWindow3*>(this);
         if (EqualGUID(id, guids::ISetCallback))
             return static_cast<ISetCallback*>(this);
+        if (EqualGUID(id, guids::GraphEngine) && graphEngine) {
+            // Handed out with a reference of the caller's own, as the main system does.
+            graphEngine->AddRef();
+            return graphEngine;
+        }
         return fake.QueryInterface(id);
     }
     void* GetHWND() override { return nullptr; }
@@ -59,8 +66,8 @@ public:
     bool Present() override { return true; }
     int GetViewWidth() override { return 640; }
     int GetViewHeight() override { return 480; }
-    int GetBaseClientWidth() override { return 640; }
-    int GetBaseClientHeight() override { return 480; }
+    int GetBaseClientWidth() override { return clientWidth; }
+    int GetBaseClientHeight() override { return clientHeight; }
     void SetViewFollowsWindow(bool) override {}
     bool GetViewFollowsWindow() override { return false; }
     void AddFinalizer(IInterface* object) override { finalizers.push_back(object); }
@@ -68,6 +75,9 @@ public:
     testsupport::FakeMainSystem fake{{guids::IKelp0Ini2, guids::IKelpxPath, guids::ITimer, guids::IDebugMode}};
     GUID missing{};
     bool active = true;
+    int clientWidth = 640;
+    int clientHeight = 480;
+    IGraphEngine* graphEngine = nullptr;
     std::vector<IInterface*> finalizers;
 };
 
@@ -433,6 +443,25 @@ TEST_F(SpriteEngineTest, SavedPicturesDecodeBack)
     EXPECT_FALSE(ChipmunkSaveSpriteCG(&name, 8));
 }
 
+TEST_F(SpriteEngineTest, TheSurfaceServiceCopiesASharedPictureBeforeHandingItOut)
+{
+    WriteArchive({{"cg.qnt", Picture(2, 2, picturetest::Pattern)}});
+    Start();
+    common::CStringWrapper cg("cg");
+    ASSERT_TRUE(ChipmunkSetSpriteCG(&cg, 1));
+    IChangeNumToISurface2* service = Engine().GetSurfaceService();
+    ASSERT_NE(service, nullptr);
+    ISurface* cached = GetCGManagerComponent()->GetCG("cg");
+    EXPECT_EQ(service->GetSurfaceNoCopy(1), cached);
+    ISurface* own = service->GetSurface(1);
+    EXPECT_NE(own, cached);
+    EXPECT_EQ(service->GetSurface(1), own) << "copied once";
+    EXPECT_EQ(service->GetSurfaceNoCopy(1), own);
+    cached->Release();
+    EXPECT_EQ(service->GetSurface(2), nullptr);
+    EXPECT_EQ(service->GetSurfaceNoCopy(2), nullptr);
+}
+
 TEST_F(SpriteEngineTest, OldSceneIsACopyKeptOnlyWhileAsked)
 {
     CSactEngine& engine = Start();
@@ -510,6 +539,133 @@ TEST_F(SpriteEngineTest, PartsEngineOperations)
     parts.ClearSprites();
     EXPECT_EQ(engine.GetModel().GetCurrentScene().sprites.Count(), 0u);
     EXPECT_FALSE(parts.CaptureScreen(1)) << "no sprite";
+}
+
+// Draw mode 1 on the offscreen GL context: the main system's graphics engine
+// draws the built frame, read back through the engine's screen capture.
+class SpriteEngineDrawTest : public SpriteEngineTest {
+protected:
+    static constexpr int kWidth = 32;
+    static constexpr int kHeight = 16;
+
+    void SetUp() override
+    {
+        platform::window::CreateParams p;
+        p.clientWidth = kWidth;
+        p.clientHeight = kHeight;
+        p.procedure = platform::window::DefaultProcedure;
+        window_ = platform::window::Create(p);
+        ASSERT_NE(window_, nullptr);
+        engine_ = new graphengine::CGraphEngine(kWidth, kHeight);
+        engine_->SetWindow(window_);
+        services_.graphEngine = engine_;
+        services_.clientWidth = kWidth;
+        services_.clientHeight = kHeight;
+        Start();
+    }
+    void TearDown() override
+    {
+        engine_->DetachListeners();
+        services_.graphEngine = nullptr;
+        engine_->Release();
+        platform::window::Destroy(window_);
+    }
+    // A sprite of one colour (B, G, R, A) at (x, y).
+    void Solid(int number, int x, int y, int w, int h, Pixel colour)
+    {
+        ASSERT_TRUE(ChipmunkCreateFilledSprite(number, w, h, colour.r, colour.g, colour.b, colour.a));
+        Engine().SetSpritePos(number, x, y);
+    }
+    // The screen as the capture sprite 100 (hidden, so it is not drawn itself) reads it.
+    Pixel Screen(int x, int y)
+    {
+        if (!Sprite(100)) {
+            EXPECT_TRUE(ChipmunkCreateSpriteSurface(100, kWidth, kHeight));
+            Engine().SetSpriteShow(100, false);
+        }
+        EXPECT_TRUE(ChipmunkCaptureScreen(100));
+        return picturetest::At(*Sprite(100)->GetSurface(), x, y);
+    }
+    static bool Near(Pixel a, Pixel b)
+    {
+        auto close = [](int u, int v) { return u - v <= 2 && v - u <= 2; };
+        return close(a.b, b.b) && close(a.g, b.g) && close(a.r, b.r);
+    }
+
+    platform::window::Handle window_ = nullptr;
+    graphengine::CGraphEngine* engine_ = nullptr;
+};
+
+TEST_F(SpriteEngineDrawTest, ModeOneDrawsTheSceneAndKeepsDrawingAfterAnUnknownMode)
+{
+    const Pixel red{0, 0, 255, 255}, black{0, 0, 0, 255};
+    Solid(1, 4, 2, 6, 5, red);
+    EXPECT_FALSE(ChipmunkCaptureScreen(1 + 1000)) << "no such sprite";
+    ASSERT_EQ(Call(12, {1}), 1);
+    EXPECT_EQ(Call(13), 1);
+    ASSERT_NE(Engine().GetListener(), nullptr);
+    EXPECT_EQ(Engine().GetListener()->GetGraphEngine(), engine_);
+    EXPECT_TRUE(Near(Screen(5, 3), red));
+    EXPECT_TRUE(Near(Screen(0, 0), black));
+
+    // A screen offset moves the whole scene at the next build.
+    Call(14, {10, 4});
+    EXPECT_EQ(Call(0), 1);
+    EXPECT_TRUE(Near(Screen(15, 7), red));
+    EXPECT_TRUE(Near(Screen(5, 3), black));
+    Call(14, {0, 0});
+
+    // An unknown mode leaves the view as it was.
+    for (int mode : {2, -1}) {
+        EXPECT_EQ(Call(12, {mode}), 0);
+        EXPECT_EQ(Call(13), 1);
+        EXPECT_NE(Engine().GetSceneRenderer(), nullptr);
+        EXPECT_EQ(Call(0), 1);
+        EXPECT_EQ(Call(10, {FloatWord(1.0f)}), 1);
+        EXPECT_TRUE(Near(Screen(5, 3), red));
+    }
+
+    // Back to plain: the listener leaves the engine with the renderer.
+    EXPECT_EQ(Call(12, {0}), 1);
+    EXPECT_EQ(Engine().GetListener(), nullptr);
+    EXPECT_EQ(Engine().GetSceneRenderer(), nullptr);
+    EXPECT_TRUE(engine_->BuildListeners());
+    EXPECT_EQ(Call(12, {1}), 1);
+    EXPECT_TRUE(Near(Screen(5, 3), red));
+}
+
+TEST_F(SpriteEngineDrawTest, ATransitionBlendsTheOldSceneIntoTheCurrent)
+{
+    const Pixel red{0, 0, 255, 255}, blue{255, 0, 0, 255};
+    ASSERT_EQ(Call(12, {1}), 1);
+    Solid(1, 0, 0, kWidth, kHeight, red);
+    EXPECT_EQ(Call(17), 1);
+    Solid(1, 0, 0, kWidth, kHeight, blue);
+    ASSERT_EQ(Call(9, {1}), 1);
+    const struct {
+        float progress;
+        Pixel seen;
+    } times[] = {{0.0f, red}, {0.5f, Pixel{128, 0, 128, 255}}, {1.0f, blue}};
+    for (const auto& t : times) {
+        ASSERT_EQ(Call(10, {FloatWord(t.progress)}), 1);
+        // The capture builds the frame again, which keeps the progress.
+        const Pixel seen = Screen(kWidth / 2, kHeight / 2);
+        EXPECT_TRUE(Near(seen, t.seen)) << t.progress << " " << seen;
+    }
+    EXPECT_EQ(Call(11), 1);
+    EXPECT_EQ(Call(11), 0) << "nothing running";
+    EXPECT_TRUE(Near(Screen(1, 1), blue));
+    EXPECT_EQ(Call(9, {53}), 0) << "a type without an effect";
+}
+
+TEST_F(SpriteEngineDrawTest, TheFinaliserDetachesTheListenerFromTheEngine)
+{
+    ASSERT_EQ(Call(12, {1}), 1);
+    ASSERT_EQ(services_.finalizers.size(), 1u);
+    services_.finalizers[0]->Release();
+    EXPECT_EQ(Engine().GetListener()->GetGraphEngine(), nullptr);
+    EXPECT_FALSE(engine_->RemoveListener(Engine().GetListener())) << "it removed itself";
+    EXPECT_EQ(Call(12, {0}), 1);
 }
 
 // The library as a script binds it by name.

@@ -1,0 +1,403 @@
+// scene: the sprite engine driven from C++ as the parts engine drives it, by
+// sprite number: CG sprites from a CG archive written by the project's own
+// writers, a CG rectangle, filled, text and dash sprites, blend modes set in
+// the sprite records, and a screen transition between two scenes.
+//
+//   scene_example [--out DIR] [--window] [--check]
+//
+// Headless (the default) it writes each frame as a PNG file into DIR; with
+// --window it shows the frames in a window instead. --check compares chosen
+// pixels of the frames with what the scene must show and fails on a difference.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/common/string_wrapper.h"
+#include "base/filesystem/base_folder.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/kelpx_path.h"
+#include "base/interfaces/main_system.h"
+#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/window.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "base/thread/timer.h"
+#include "data/qvk_factory.h"
+#include "platform/clock/clock.h"
+#include "platform/fs/native_path.h"
+#include "platform/window/window.h"
+#include "render/cg_manager.h"
+#include "render/decode_cg.h"
+#include "render/graph.h"
+#include "render/graphics/graph_engine.h"
+#include "render/sact_engine.h"
+#include "render/surface_factory.h"
+#include "tools/cgconv/picture_writers.h"
+#include "tools/qvkpack/qvk_writer.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kCaptureSprite = 1000;
+
+// The services the sprite engine and the CG manager ask of the main system.
+class MainSystem final : public IMainSystem,
+                         public IMainWindow3,
+                         public ITimer,
+                         public IKelp0Ini2,
+                         public IKelpxPath,
+                         public ISetCallback {
+public:
+    explicit MainSystem(std::string folder) : folder_(std::move(folder)) {}
+
+    void* QueryInterface(const GUID& id) override
+    {
+        if (EqualGUID(id, guids::IMainWindow3))
+            return static_cast<IMainWindow3*>(this);
+        if (EqualGUID(id, guids::ITimer))
+            return static_cast<ITimer*>(this);
+        if (EqualGUID(id, guids::IKelp0Ini2))
+            return static_cast<IKelp0Ini2*>(this);
+        if (EqualGUID(id, guids::IKelpxPath))
+            return static_cast<IKelpxPath*>(this);
+        if (EqualGUID(id, guids::ISetCallback))
+            return static_cast<ISetCallback*>(this);
+        if (EqualGUID(id, guids::GraphEngine) && engine) {
+            engine->AddRef();
+            return static_cast<IGraphEngine*>(engine);
+        }
+        return nullptr;
+    }
+    // The window.
+    void* GetHWND() override { return window; }
+    bool ResetPlacement() override { return true; }
+    bool IsActive() override { return true; }
+    bool Present() override { return true; }
+    int GetViewWidth() override { return kWidth; }
+    int GetViewHeight() override { return kHeight; }
+    int GetBaseClientWidth() override { return kWidth; }
+    int GetBaseClientHeight() override { return kHeight; }
+    void SetViewFollowsWindow(bool) override {}
+    bool GetViewFollowsWindow() override { return false; }
+    // The clock, the start-up settings and the folders.
+    unsigned GetTime() override { return GetTickCountMonotonic(); }
+    int GetIniFileVersion() override { return 1; }
+    const char* GetGameName() override { return "scene"; }
+    const char* GetRegName() override { return ""; }
+    const char* GetCodeName() override { return "scene.jab"; }
+    const char* GetDLL() override { return ""; }
+    const char* GetLoadDLL(int) override { return nullptr; }
+    const char* GetSaveFolder() override { return ""; }
+    const char* GetBaseFolder() override { return folder_.c_str(); }
+    const char* GetGameFolder() override { return folder_.c_str(); }
+    const char* GetUserDataFolder() override { return folder_.c_str(); }
+    void AddFinalizer(IInterface* object) override { finalizers.push_back(object); }
+
+    void RunFinalizers()
+    {
+        for (IInterface* finalizer : finalizers)
+            finalizer->Release();
+        finalizers.clear();
+    }
+
+    graphengine::CGraphEngine* engine = nullptr;
+    platform::window::Handle window = nullptr;
+    std::vector<IInterface*> finalizers;
+
+private:
+    std::string folder_;
+};
+
+struct Colour {
+    int r, g, b, a;
+};
+
+// A picture drawn by a function of (x, y), written as QNT by the project's encoder.
+std::vector<unsigned char> Picture(int width, int height, bool alpha, Colour (*paint)(int x, int y))
+{
+    ISurfaceFactory* factory = GetSurfaceFactoryComponent();
+    ISurface* surface =
+        alpha ? factory->CreateSurfaceWithAlpha(width, height, 32) : factory->CreateSurface(width, height, 32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Colour c = paint(x, y);
+            unsigned char* p = surface->GetPixelAddress(x, y);
+            p[0] = std::uint8_t(c.b), p[1] = std::uint8_t(c.g), p[2] = std::uint8_t(c.r), p[3] = std::uint8_t(c.a);
+        }
+    std::vector<unsigned char> bytes = cgconv::EncodeQNT(*surface);
+    surface->Release();
+    return bytes;
+}
+
+Colour Background(int, int y) { return {40, 40 + y * 160 / kHeight, 120, 255}; }
+Colour Ball(int x, int y)
+{
+    const double d = std::hypot(x - 23.5, y - 23.5);
+    const int a = d < 20 ? 255 : d < 24 ? int((24 - d) * 64) : 0;
+    return {255, 160 - y * 2, 40, a};
+}
+Colour Tiles(int x, int y) { return ((x / 8 + y / 8) % 2) ? Colour{240, 240, 240, 255} : Colour{200, 40, 40, 255}; }
+
+// The CG archive the CG manager opens for the code name "scene.jab".
+bool WriteArchive(const std::string& folder)
+{
+    qvkpack::CArchiveWriter writer;
+    writer.AddBytes("bg.qnt", Picture(kWidth, kHeight, false, Background));
+    writer.AddBytes("ball.qnt", Picture(48, 48, true, Ball));
+    writer.AddBytes("tiles.qnt", Picture(64, 32, false, Tiles));
+    std::string error;
+    if (!writer.Write((std::filesystem::path(folder) / "sceneCG.qvk").string(), error)) {
+        std::fprintf(stderr, "scene: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+class Scene {
+public:
+    Scene(chipmunk::CSactEngine& engine, MainSystem& system, std::string out, bool window, bool check)
+        : engine_(engine),
+          system_(system),
+          out_(std::move(out)),
+          window_(window),
+          check_(check)
+    {}
+
+    int Run()
+    {
+        if (!engine_.SetDrawMode(1))
+            return Fail("the Direct3D view cannot be made");
+        FirstScene();
+        Frame("scene1");
+        Expect("background", 2, 2, Background(2, 2));
+        Expect("ball", 64, 64, Ball(24, 24));
+        Expect("tile", 108, 44, Tiles(40, 4));
+        Expect("translucent box", 30, 160, Mix(Background(30, 160), {0, 128, 255, 255}, 128));
+
+        // The transition: the current scene is kept as the old one, then changed.
+        if (!Call(17) || !engine_.StartTransition(1))
+            return Fail("the transition does not start");
+        SecondScene();
+        for (float progress : {0.0f, 0.5f, 1.0f}) {
+            if (!engine_.Update(progress))
+                return Fail("a transition frame does not build");
+            Frame("fade" + std::to_string(int(progress * 100)));
+            const Colour before = Mix(Background(30, 160), {0, 128, 255, 255}, 128);
+            Expect("the fade over the translucent box", 30, 160,
+                   Mix(before, {255, 255, 255, 255}, int(std::lround(progress * 255))));
+        }
+        engine_.EndTransition();
+        if (!engine_.UpdateWithSkip())
+            return Fail("the second scene does not build");
+        Frame("scene2");
+        Expect("white box", 30, 160, {255, 255, 255, 255});
+        return failures_ == 0 ? 0 : 1;
+    }
+
+private:
+    static Colour Mix(Colour under, Colour over, int alpha)
+    {
+        auto mix = [&](int u, int o) { return (u * (255 - alpha) + o * alpha) / 255; };
+        return {mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b), 255};
+    }
+    bool Call(int number)
+    {
+        std::intptr_t args[8] = {};
+        std::intptr_t result = 0;
+        return kChipmunkSpriteEngineLibrary.Call(number, args, &result) && result;
+    }
+    int Fail(const char* what)
+    {
+        std::fprintf(stderr, "scene: %s\n", what);
+        return 1;
+    }
+
+    void CG(int number, const char* name, int x, int y, int z)
+    {
+        common::CStringWrapper text(name);
+        ChipmunkSetSpriteCG(&text, number);
+        Place(number, x, y, z);
+    }
+    void Place(int number, int x, int y, int z)
+    {
+        engine_.SetSpritePos(number, x, y);
+        engine_.SetSpriteZ(number, z);
+    }
+    // One sprite per character, laid out by the measured widths.
+    int Text(int first, const char* text, int x, int y)
+    {
+        int number = first;
+        for (const char* c = text; *c; ++c, ++number) {
+            common::CStringWrapper character(std::string(1, *c).c_str());
+            int width = 0;
+            ChipmunkGetTextSize(&character, &width);
+            ChipmunkSetSpriteText(&character, number);
+            Place(number, x, y, 30);
+            x += width;
+        }
+        return x;
+    }
+
+    void FirstScene()
+    {
+        CG(1, "bg", 0, 0, 0);
+        CG(2, "ball", 40, 40, 10);
+        CG(3, "ball", 70, 50, 11);
+        engine_.GetModel().GetSprite(3)->drawType = 1; // additive
+        CG(4, "ball", 50, 70, 12);
+        engine_.GetModel().GetSprite(4)->alpha = 128;
+        common::CStringWrapper tiles("tiles");
+        ChipmunkSetSpriteCGRect(&tiles, 5, 32, 0, 32, 32);
+        Place(5, 100, 40, 10);
+        ChipmunkCreateFilledSprite(6, 120, 40, 0, 128, 255, 128);
+        Place(6, 20, 150, 20);
+        engine_.SetFontSize(32);
+        engine_.SetTextSpriteColor(255, 230, 0);
+        engine_.SetEdgeWidth(2.0f);
+        engine_.SetTextSpriteEdgeColor(0, 0, 0);
+        const int end = Text(10, "Tobin", 160, 100);
+        ChipmunkSetSpriteDash(end - 160, 32, 30);
+        Place(30, 160, 130, 30);
+    }
+    void SecondScene()
+    {
+        Place(2, 200, 150, 10);
+        Place(3, 230, 160, 11);
+        ChipmunkCreateFilledSprite(6, 120, 40, 255, 255, 255, 255);
+        for (int n = 10; n < 15; ++n)
+            ChipmunkDeleteSprite(n);
+        engine_.SetTextSpriteColor(120, 255, 255);
+        Text(10, "Scene", 40, 100);
+    }
+
+    // The frame as the parts engine's capture reads it, written or shown.
+    void Frame(const std::string& name)
+    {
+        if (!engine_.ExistsSprite(kCaptureSprite)) {
+            ChipmunkCreateSpriteSurface(kCaptureSprite, kWidth, kHeight);
+            engine_.SetSpriteShow(kCaptureSprite, false);
+        }
+        if (!ChipmunkCaptureScreen(kCaptureSprite)) {
+            Fail(("frame " + name + " cannot be captured").c_str());
+            ++failures_;
+            return;
+        }
+        if (window_) {
+            Show();
+            return;
+        }
+        ISurface* picture = engine_.GetModel().GetSprite(kCaptureSprite)->GetSurface();
+        const std::vector<unsigned char> png = cgconv::EncodePNG(*picture);
+        const std::string path = (std::filesystem::path(out_) / (name + ".png")).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::printf("%s\n", path.c_str());
+    }
+    void Expect(const char* what, int x, int y, Colour want)
+    {
+        if (!check_)
+            return;
+        const unsigned char* p = engine_.GetModel().GetSprite(kCaptureSprite)->GetSurface()->GetPixelAddress(x, y);
+        const Colour got{p[2], p[1], p[0], 255};
+        auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+        if (near(got.r, want.r) && near(got.g, want.g) && near(got.b, want.b))
+            return;
+        std::fprintf(stderr, "scene: %s at (%d, %d) is %d %d %d, not %d %d %d\n", what, x, y, got.r, got.g, got.b,
+                     want.r, want.g, want.b);
+        ++failures_;
+    }
+    // Presents the built frame in the window for a second.
+    void Show()
+    {
+        graphengine::CGraphEngine& engine = *system_.engine;
+        const std::uint64_t until = platform::clock::MonotonicMilliseconds() + 1000;
+        while (platform::clock::MonotonicMilliseconds() < until) {
+            platform::window::Message message;
+            while (platform::window::PeekMessage(message))
+                platform::window::DispatchMessage(message);
+            engine.BuildListeners();
+            engine.BeginScene();
+            engine.DrawListeners();
+            engine.EndScene();
+            engine.Present();
+            platform::clock::SleepMilliseconds(16);
+        }
+    }
+
+    chipmunk::CSactEngine& engine_;
+    MainSystem& system_;
+    std::string out_;
+    bool window_;
+    bool check_;
+    int failures_ = 0;
+};
+
+const ComponentDescriptor* const kComponents[] = {&kSurfaceFactoryComponent, &kGraphComponent,
+                                                  &kQVKFactoryComponent,     &kDecodeCGComponent,
+                                                  &kCGManagerComponent,      &kChipmunkSpriteEngineComponent};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string out = "scene-frames";
+    bool window = false;
+    bool check = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (arg == "--window")
+            window = true;
+        else if (arg == "--check")
+            check = true;
+        else {
+            std::fprintf(stderr, "usage: scene_example [--out DIR] [--window] [--check]\n");
+            return 2;
+        }
+    }
+    const std::string game = (std::filesystem::path(out) / "game").string();
+    std::filesystem::create_directories(game);
+    const std::string folder = platform::fs::FromNativePath(std::filesystem::absolute(game).string());
+    filesystem::SetBaseFolder(folder);
+
+    MainSystem system(folder);
+    CreateMainSystemRegistry();
+    RegisterMainSystemObject(&system);
+    for (const ComponentDescriptor* component : kComponents)
+        component->create(ComponentContext{});
+
+    platform::window::CreateParams params;
+    params.title = "scene";
+    params.clientWidth = kWidth;
+    params.clientHeight = kHeight;
+    params.resizable = false;
+    params.procedure = platform::window::DefaultProcedure;
+    system.window = platform::window::Create(params);
+    if (window)
+        platform::window::Show(system.window, platform::window::ShowCommand::Show);
+    system.engine = new graphengine::CGraphEngine(kWidth, kHeight);
+    system.engine->SetWindow(system.window);
+
+    int result = 1;
+    if (!WriteArchive(game))
+        result = 1;
+    else if (!GetCGManagerComponent()->Init() || !InitChipmunkSpriteEngine())
+        std::fprintf(stderr, "scene: the engines do not start\n");
+    else
+        result = Scene(*GetChipmunkSpriteEngineComponent(), system, out, window, check).Run();
+
+    // The graphics engine's users let go of it before it goes.
+    system.RunFinalizers();
+    system.engine->DetachListeners();
+    for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
+        (*it)->release();
+    system.engine->Release();
+    platform::window::Destroy(system.window);
+    ReleaseMainSystemRegistry();
+    return result;
+}
