@@ -5,6 +5,7 @@
 
 #include "base/debug/working_set.h"
 #include "base/interfaces/decode_cg.h"
+#include "base/interfaces/draw_plugin_manager.h"
 #include "base/interfaces/graph.h"
 #include "base/interfaces/graph_engine.h"
 #include "base/interfaces/kelp0_ini.h"
@@ -24,6 +25,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/text/sjis.h"
 #include "render/cg_manager.h"
+#include "render/draw_plugin_manager.h"
 #include "render/encode_cg.h"
 #include "render/graph.h"
 #include "render/sprites/scene_renderer_d3d9.h"
@@ -110,8 +112,16 @@ CSactEngine::CSactEngine() : sleep_(platform::clock::SleepMilliseconds) {}
 CSactEngine::~CSactEngine()
 {
     finalizer_.Forget();
-    if (surfaceService_)
+    if (surfaceService_) {
+        // The registry outlives the engine: it must not hand out the service once it is gone.
+        if (pluginRegistry_) {
+            pluginRegistry_->Register(&guids::ChangeNumToISurface, nullptr);
+            pluginRegistry_->Register(&guids::ChangeNumToISurface2, nullptr);
+        }
         surfaceService_->Release();
+    }
+    if (pluginRegistry_)
+        pluginRegistry_->Release();
     ReleaseDirect3DView();
     model_.Clear();
     text_.Release();
@@ -140,6 +150,12 @@ bool CSactEngine::Init()
     mainWindow_ = static_cast<IMainWindow3*>(mainSystem->QueryInterface(guids::IMainWindow3));
     if (!mainWindow_)
         return false;
+    if (!pluginRegistry_) {
+        pluginRegistry_ = GetDrawPluginManagerComponent();
+        if (!pluginRegistry_)
+            return false;
+        pluginRegistry_->AddRef();
+    }
     timer_ = static_cast<ITimer*>(mainSystem->QueryInterface(guids::ITimer));
     auto* ini = static_cast<IKelp0Ini2*>(mainSystem->QueryInterface(guids::IKelp0Ini2));
     if (!timer_ || !ini)
@@ -168,6 +184,8 @@ bool CSactEngine::Init()
     measureMemory_ = debugMode && debugMode->IsDebugMode();
     if (!surfaceService_)
         surfaceService_ = new CGetSurface(this);
+    pluginRegistry_->Register(&guids::ChangeNumToISurface, static_cast<IChangeNumToISurface*>(surfaceService_));
+    pluginRegistry_->Register(&guids::ChangeNumToISurface2, static_cast<IChangeNumToISurface2*>(surfaceService_));
     limiterFrames_ = 0;
     limiterSample_ = Now();
     auto* callbacks = static_cast<ISetCallback*>(mainSystem->QueryInterface(guids::ISetCallback));

@@ -16,6 +16,7 @@
 #include "render/sprites/sact_model.h"
 #include "render/sprites/scene_renderer_d3d9.h"
 
+class IDrawPluginManager;
 class IEncodeCG;
 class IGraph;
 class IGraphEngine;
@@ -218,6 +219,7 @@ private:
     ISurfaceFactory* factory_ = nullptr;
     IEncodeCG* encoder_ = nullptr;
     ITimer* timer_ = nullptr;
+    IDrawPluginManager* pluginRegistry_ = nullptr;
     CEngineTextSprites text_;
     CSactModel model_;
     CDrawD3DPluginManager plugins_{model_, [this](IDrawD3DPlugin* plugin) { ReleasePluginFromDirect3DView(plugin); }};

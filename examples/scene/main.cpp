@@ -1,7 +1,8 @@
 // scene: the sprite engine driven from C++ as the parts engine drives it, by
 // sprite number: CG sprites from a CG archive written by the project's own
 // writers, a CG rectangle, filled, text and dash sprites, blend modes set in
-// the sprite records, and a screen transition between two scenes.
+// the sprite records, a screen transition between two scenes and a draw
+// plug-in drawing in a sprite's place.
 //
 //   scene_example [--out DIR] [--window] [--check]
 //
@@ -18,6 +19,7 @@
 
 #include "base/common/string_wrapper.h"
 #include "base/filesystem/base_folder.h"
+#include "base/interfaces/draw_d3d_plugin.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/kelpx_path.h"
 #include "base/interfaces/main_system.h"
@@ -31,10 +33,12 @@
 #include "platform/window/window.h"
 #include "render/cg_manager.h"
 #include "render/decode_cg.h"
+#include "render/draw_plugin_manager.h"
 #include "render/graph.h"
 #include "render/graphics/graph_engine.h"
 #include "render/sact_engine.h"
 #include "render/surface_factory.h"
+#include "render/transitions/transition_type.h"
 #include "tools/cgconv/picture_writers.h"
 #include "tools/qvkpack/qvk_writer.h"
 
@@ -116,6 +120,59 @@ struct Colour {
     int r, g, b, a;
 };
 
+// A draw plug-in in a sprite's place: a quad whose corners have colours of
+// their own, drawn with the graphics engine's fixed-function stage.
+class GradientPlugin final : public IDrawD3DPlugin {
+public:
+    GradientPlugin(IGraphEngine* engine, float x, float y, float w, float h)
+        : engine_(engine),
+          x_(x),
+          y_(y),
+          w_(w),
+          h_(h)
+    {}
+    int AddRef() override { return ++refs_; }
+    int Release() override
+    {
+        const int left = --refs_;
+        if (left <= 0)
+            delete this;
+        return left > 0 ? left : 0;
+    }
+    bool Build() override
+    {
+        if (quad_.Count() == 0 && !quad_.Create(engine_, 4, true))
+            return false;
+        ++builds;
+        return quad_.Write({{x_, y_, 0.5f, 1.0f, kCorners[0], 0, 0},
+                            {x_ + w_, y_, 0.5f, 1.0f, kCorners[1], 0, 0},
+                            {x_, y_ + h_, 0.5f, 1.0f, kCorners[2], 0, 0},
+                            {x_ + w_, y_ + h_, 0.5f, 1.0f, kCorners[3], 0, 0}});
+    }
+    bool Draw() override
+    {
+        engine_->SetFixedFunctionSprite(false, false, false);
+        bool ok = engine_->SetColorOperation(0, 2); // the vertex colour
+        ok = engine_->SetAlphaOperation(0, 2) && ok;
+        ok = engine_->SetColorOperation(1, 0) && ok;
+        ok = engine_->SetBlendMode(1) && ok;
+        ok = engine_->SetZEnable(false) && ok;
+        ok = engine_->SetCullMode(0) && ok;
+        return ok && quad_.DrawStrip();
+    }
+
+    static constexpr std::uint32_t kCorners[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    int builds = 0;
+
+private:
+    ~GradientPlugin() override = default;
+
+    int refs_ = 1;
+    IGraphEngine* engine_;
+    float x_, y_, w_, h_;
+    viewtrans::CVertexBuffer quad_;
+};
+
 // A picture drawn by a function of (x, y), written as QNT by the project's encoder.
 std::vector<unsigned char> Picture(int width, int height, bool alpha, Colour (*paint)(int x, int y))
 {
@@ -195,6 +252,30 @@ public:
             return Fail("the second scene does not build");
         Frame("scene2");
         Expect("white box", 30, 160, {255, 255, 255, 255});
+
+        // A draw plug-in bound to a sprite draws in its place in the draw order.
+        auto* binder =
+            static_cast<IDrawD3DPluginManager*>(ChipmunkQueryDrawD3DPluginManager(guids::DrawD3DPluginManager));
+        if (!binder)
+            return Fail("the sprite engine has no plug-in binder");
+        auto* plugin = new GradientPlugin(system_.engine, 200.0f, 20.0f, 80.0f, 60.0f);
+        ChipmunkCreateFilledSprite(40, 1, 1, 0, 0, 0, 255);
+        Place(40, 0, 0, 40);
+        const bool bound = binder->Bind(40, plugin);
+        binder->Release();
+        if (!bound) {
+            plugin->Release();
+            return Fail("the plug-in cannot be bound");
+        }
+        if (!engine_.UpdateWithSkip())
+            return Fail("the plug-in's frame does not build");
+        Frame("plugin");
+        // Its centre lies between the green and the blue corner.
+        Expect("plug-in quad", 240, 50, {0, 128, 128, 255}, 8);
+        Expect("plug-in corner", 201, 21, {255, 0, 0, 255}, 16);
+        if (check_ && plugin->builds == 0)
+            Fail("the plug-in was never built"), ++failures_;
+        plugin->Release();
         return failures_ == 0 ? 0 : 1;
     }
 
@@ -297,13 +378,13 @@ private:
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         std::printf("%s\n", path.c_str());
     }
-    void Expect(const char* what, int x, int y, Colour want)
+    void Expect(const char* what, int x, int y, Colour want, int tolerance = 3)
     {
         if (!check_)
             return;
         const unsigned char* p = engine_.GetModel().GetSprite(kCaptureSprite)->GetSurface()->GetPixelAddress(x, y);
         const Colour got{p[2], p[1], p[0], 255};
-        auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+        auto near = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
         if (near(got.r, want.r) && near(got.g, want.g) && near(got.b, want.b))
             return;
         std::fprintf(stderr, "scene: %s at (%d, %d) is %d %d %d, not %d %d %d\n", what, x, y, got.r, got.g, got.b,
@@ -336,9 +417,9 @@ private:
     int failures_ = 0;
 };
 
-const ComponentDescriptor* const kComponents[] = {&kSurfaceFactoryComponent, &kGraphComponent,
-                                                  &kQVKFactoryComponent,     &kDecodeCGComponent,
-                                                  &kCGManagerComponent,      &kChipmunkSpriteEngineComponent};
+const ComponentDescriptor* const kComponents[] = {
+    &kSurfaceFactoryComponent,    &kGraphComponent,     &kQVKFactoryComponent,          &kDecodeCGComponent,
+    &kDrawPluginManagerComponent, &kCGManagerComponent, &kChipmunkSpriteEngineComponent};
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "platform/fs/native_path.h"
 #include "render/cg_manager.h"
 #include "render/decode_cg.h"
+#include "render/draw_plugin_manager.h"
 #include "render/graph.h"
 #include "render/graphics/graph_engine.h"
 #include "platform/window/window.h"
@@ -133,8 +134,8 @@ protected:
     CSprite* Sprite(int number) { return Engine().GetModel().GetCurrentScene().sprites.Find(number); }
 
     static constexpr const ComponentDescriptor* kComponents[] = {
-        &kSurfaceFactoryComponent, &kGraphComponent,     &kQVKFactoryComponent,
-        &kDecodeCGComponent,       &kCGManagerComponent, &kChipmunkSpriteEngineComponent};
+        &kSurfaceFactoryComponent,    &kGraphComponent,     &kQVKFactoryComponent,          &kDecodeCGComponent,
+        &kDrawPluginManagerComponent, &kCGManagerComponent, &kChipmunkSpriteEngineComponent};
     qvktest::GameFolder game_;
     EngineServices services_;
     std::vector<std::uint32_t> sleeps_;
@@ -143,6 +144,9 @@ protected:
 TEST_F(SpriteEngineTest, StartNeedsEachServiceAndRegistersItsFinaliser)
 {
     ASSERT_TRUE(GetCGManagerComponent()->Init());
+    kDrawPluginManagerComponent.release();
+    EXPECT_FALSE(InitChipmunkSpriteEngine());
+    kDrawPluginManagerComponent.create(ComponentContext{});
     for (const GUID& id :
          {guids::IMainWindow3, guids::ITimer, guids::IKelp0Ini2, guids::IKelpxPath, guids::ISetCallback}) {
         services_.missing = id;
@@ -152,6 +156,12 @@ TEST_F(SpriteEngineTest, StartNeedsEachServiceAndRegistersItsFinaliser)
     services_.missing = GUID{};
     ASSERT_TRUE(InitChipmunkSpriteEngine());
     ASSERT_EQ(services_.finalizers.size(), 1u);
+    // Draw plug-in libraries find the sprite pictures in the registry, in both forms.
+    IDrawPluginManager* registry = GetDrawPluginManagerComponent();
+    IChangeNumToISurface2* service = Engine().GetSurfaceService();
+    EXPECT_EQ(registry->Get(&guids::ChangeNumToISurface2), static_cast<void*>(service));
+    EXPECT_EQ(registry->Get(&guids::ChangeNumToISurface),
+              static_cast<void*>(static_cast<IChangeNumToISurface*>(service)));
     // The font pack is named after the code name without its extension.
     std::string base = game_.GamePath("");
     if (base.back() != '\\')
@@ -161,6 +171,10 @@ TEST_F(SpriteEngineTest, StartNeedsEachServiceAndRegistersItsFinaliser)
     EXPECT_EQ(services_.finalizers[0]->Release(), 0);
     EXPECT_EQ(services_.finalizers[0]->Release(), 0);
     EXPECT_TRUE(Engine().UpdateWithSkip());
+    // Once the engine is gone the registry hands out nothing of it.
+    kChipmunkSpriteEngineComponent.release();
+    EXPECT_EQ(registry->Get(&guids::ChangeNumToISurface2), nullptr);
+    EXPECT_EQ(registry->Get(&guids::ChangeNumToISurface), nullptr);
 }
 
 TEST_F(SpriteEngineTest, DispatcherTable)

@@ -13,6 +13,7 @@
 #include "base/interfaces/main_system_tools.h"
 #include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
+#include "render/draw_plugin_manager.h"
 #include "render/encode_cg.h"
 #include "render/graph.h"
 #include "render/sact_engine.h"
@@ -115,8 +116,8 @@ protected:
         return p[static_cast<std::size_t>(y * kViewWidth + x)];
     }
 
-    static constexpr const ComponentDescriptor* kComponents[] = {&kSurfaceFactoryComponent, &kGraphComponent,
-                                                                 &kChipmunkSpriteEngineComponent};
+    static constexpr const ComponentDescriptor* kComponents[] = {
+        &kSurfaceFactoryComponent, &kGraphComponent, &kDrawPluginManagerComponent, &kChipmunkSpriteEngineComponent};
     ViewServices services_;
 };
 
