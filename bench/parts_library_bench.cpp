@@ -1,5 +1,5 @@
 // PartsEngine calls from an assembled script: 100,000 pairs of PartsSetPos
-// and PartsGetPosX over 1, 100 or 1,000 parts of one layer, against the same
+// and PartsGetPosX over 1, 100, 1,000 or 10,000 parts of one layer, against the same
 // program whose PartsEngine is a dispatcher that does nothing (the same
 // declaration, so the same arguments are marshalled). Items per second are
 // library calls.
@@ -113,7 +113,13 @@ void Run(benchmark::State& state, bool native)
 void PartsLibrary(benchmark::State& state) { Run(state, false); }
 void DoNothingNative(benchmark::State& state) { Run(state, true); }
 
-BENCHMARK(PartsLibrary)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(DoNothingNative)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+// Each size's pair runs back to back, so that both see the same machine.
+[[maybe_unused]] const bool kRegistered = [] {
+    for (const int parts : {1, 100, 1000, 10000}) {
+        benchmark::RegisterBenchmark("PartsLibrary", PartsLibrary)->Arg(parts)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("DoNothingNative", DoNothingNative)->Arg(parts)->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "parts/core/component_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "base/interfaces/error_msg_box.h"
@@ -38,17 +39,79 @@ CGUIComponentList::CGUIComponentList(IEventObserver* observer, IMakeGUIComponent
 
 CGUIComponentList::~CGUIComponentList() { RemoveAll(); }
 
-bool CGUIComponentList::IsComponentExists(int number) const
+CGUIComponent* CGUIComponentList::NumberIndex::Find(std::int32_t number) const
 {
-    return number > 0 && std::binary_search(numbers_.begin(), numbers_.end(), number);
+    if (slots_.empty() || number < 1)
+        return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Home(number);; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.number == number)
+            return slot.part;
+        if (slot.number == 0)
+            return nullptr;
+    }
 }
 
-CGUIComponent* CGUIComponentList::FindComponent(int number) const
+void CGUIComponentList::NumberIndex::Insert(std::int32_t number, CGUIComponent* part)
 {
-    // A search of the contiguous numbers: every script call naming a part looks here.
-    const auto it = std::lower_bound(numbers_.begin(), numbers_.end(), number);
-    return it != numbers_.end() && *it == number ? byNumber_[std::size_t(it - numbers_.begin())] : nullptr;
+    // At most half full, so that probes stay short and always meet an empty slot.
+    if ((count_ + 1) * 2 > slots_.size())
+        Grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = Home(number);
+    while (slots_[i].number != 0)
+        i = (i + 1) & mask;
+    slots_[i] = Slot{number, part};
+    ++count_;
 }
+
+void CGUIComponentList::NumberIndex::Erase(std::int32_t number)
+{
+    if (slots_.empty() || number < 1)
+        return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = Home(number);
+    while (slots_[hole].number != number) {
+        if (slots_[hole].number == 0)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Shifts back the entries of the run after the hole that may stand in it,
+    // so that no later lookup stops short at the emptied slot.
+    for (std::size_t j = (hole + 1) & mask; slots_[j].number != 0; j = (j + 1) & mask) {
+        const std::size_t home = Home(slots_[j].number);
+        if (((j - home) & mask) >= ((j - hole) & mask)) {
+            slots_[hole] = slots_[j];
+            hole = j;
+        }
+    }
+    slots_[hole] = Slot{};
+    --count_;
+}
+
+void CGUIComponentList::NumberIndex::Clear()
+{
+    slots_.clear();
+    count_ = 0;
+    shift_ = 32;
+}
+
+void CGUIComponentList::NumberIndex::Grow()
+{
+    std::vector<Slot> old = std::move(slots_);
+    const std::size_t size = old.empty() ? 16 : old.size() * 2;
+    slots_.assign(size, Slot{});
+    shift_ = 32 - unsigned(std::countr_zero(size));
+    count_ = 0;
+    for (const Slot& slot : old)
+        if (slot.number != 0)
+            Insert(slot.number, slot.part);
+}
+
+bool CGUIComponentList::IsComponentExists(int number) const { return index_.Find(number) != nullptr; }
+
+CGUIComponent* CGUIComponentList::FindComponent(int number) const { return index_.Find(number); }
 
 CGUIComponent* CGUIComponentList::GetComponent(int number)
 {
@@ -64,9 +127,8 @@ CGUIComponent* CGUIComponentList::GetComponent(int number)
     part->AddObserver(observer_);
     map_.emplace(number, part);
     drawOrder_.push_back(part);
-    const auto at = std::upper_bound(numbers_.begin(), numbers_.end(), number);
-    byNumber_.insert(byNumber_.begin() + (at - numbers_.begin()), part);
-    numbers_.insert(at, number);
+    index_.Insert(number, part);
+    numbers_.insert(std::upper_bound(numbers_.begin(), numbers_.end(), number), number);
     return part;
 }
 
@@ -79,9 +141,8 @@ void CGUIComponentList::RemoveComponent(int number)
     if (numberRelease_)
         numberRelease_->ReleaseComponentNumber(part);
     drawOrder_.erase(std::find(drawOrder_.begin(), drawOrder_.end(), part));
-    const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), number);
-    byNumber_.erase(byNumber_.begin() + (at - numbers_.begin()));
-    numbers_.erase(at);
+    index_.Erase(number);
+    numbers_.erase(std::lower_bound(numbers_.begin(), numbers_.end(), number));
     part->RemoveObserver(observer_);
     part->Release();
     map_.erase(number);
@@ -100,7 +161,7 @@ void CGUIComponentList::RemoveComponentsUpTo(int highest, std::vector<std::int32
     // Nothing reads the draw order while parts are released.
     std::erase_if(drawOrder_, [&](const CGUIComponent* part) { return part->GetNumber() <= highest; });
     for (std::size_t i = 0; i < count; ++i) {
-        CGUIComponent* part = byNumber_[i];
+        CGUIComponent* part = index_.Find(numbers_[i]);
         if (!part)
             continue;
         tags.push_back(part->Model().tag);
@@ -108,13 +169,12 @@ void CGUIComponentList::RemoveComponentsUpTo(int highest, std::vector<std::int32
             numberRelease_->ReleaseComponentNumber(part);
         // Lookups made while the part goes find it no longer, and find the
         // parts still to go.
-        byNumber_[i] = nullptr;
+        index_.Erase(numbers_[i]);
         part->RemoveObserver(observer_);
         part->Release();
         map_.erase(numbers_[i]);
     }
     numbers_.erase(numbers_.begin(), numbers_.begin() + std::ptrdiff_t(count));
-    byNumber_.erase(byNumber_.begin(), byNumber_.begin() + std::ptrdiff_t(count));
 }
 
 void CGUIComponentList::RemoveAll()
@@ -125,9 +185,7 @@ void CGUIComponentList::RemoveAll()
         const auto it = map_.begin();
         CGUIComponent* part = it->second;
         // Lookups made while the part goes find it no longer.
-        const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), it->first);
-        if (at != numbers_.end() && *at == it->first)
-            byNumber_[std::size_t(at - numbers_.begin())] = nullptr;
+        index_.Erase(it->first);
         if (numberRelease_)
             numberRelease_->ReleaseComponentNumber(part);
         part->RemoveObserver(observer_);
@@ -136,7 +194,7 @@ void CGUIComponentList::RemoveAll()
     }
     drawOrder_.clear();
     numbers_.clear();
-    byNumber_.clear();
+    index_.Clear();
 }
 
 void CGUIComponentList::CollectTags(std::vector<std::int32_t>& tags) const

@@ -76,14 +76,40 @@ public:
     const PartsServices* GetServices() const { return services_; }
 
 private:
+    // Parts by number, open-addressed with linear probing: every script call
+    // that names a part looks here, so a lookup costs the same for any count.
+    class NumberIndex {
+    public:
+        CGUIComponent* Find(std::int32_t number) const;
+        // The number is not in the index yet.
+        void Insert(std::int32_t number, CGUIComponent* part);
+        void Erase(std::int32_t number);
+        void Clear();
+
+    private:
+        struct Slot {
+            std::int32_t number = 0; // 0: empty (parts are numbered from 1)
+            CGUIComponent* part = nullptr;
+        };
+        std::size_t Home(std::int32_t number) const
+        {
+            return std::size_t((std::uint32_t(number) * 0x9E3779B9u) >> shift_);
+        }
+        void Grow();
+
+        std::vector<Slot> slots_;
+        std::size_t count_ = 0;
+        unsigned shift_ = 32;
+    };
+
     void Relink();
 
     IEventObserver* observer_;
     IMakeGUIComponent* numberRelease_;
     std::map<std::int32_t, CGUIComponent*> map_;
     std::vector<CGUIComponent*> drawOrder_;
-    std::vector<std::int32_t> numbers_;
-    std::vector<CGUIComponent*> byNumber_; // the parts of numbers_, index for index
+    std::vector<std::int32_t> numbers_; // ascending
+    NumberIndex index_;
     IMakeGUIComponent* viewMaker_;
     CAlphaClipperManager* clippers_;
     const PartsServices* services_;

@@ -4,6 +4,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 
 #include "parts/widgets/gui_view.h"
 #include "tests/support/message_capture.h"
@@ -64,6 +66,35 @@ TEST(Lookup, RootFirstThenStackedLayersFromTheTop)
     EXPECT_EQ(s.FindComponent(50), inRoot);
     EXPECT_TRUE(s.IsComponentExists(50));
     EXPECT_FALSE(s.IsComponentExists(51));
+}
+
+TEST(Lookup, PartsStayFoundThroughRemovalsAndReuse)
+{
+    // Dense, scattered and far numbers; removals in scattered order leave
+    // holes amid the others, and numbers come back after removal.
+    partstest::EngineHarness h;
+    CGUIComponentList& list = h.stack().GetRoot()->Parts();
+    std::map<int, CGUIComponent*> expected;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 1; i <= 1500; ++i) {
+            const int number = i % 3 == 0 ? int(next() % 1000000000u) + 1 : i % 3 == 1 ? i : kFirst + i * 7;
+            expected[number] = list.GetComponent(number);
+        }
+        for (int i = 0; i < 900; ++i) {
+            auto it = expected.begin();
+            std::advance(it, next() % expected.size());
+            list.RemoveComponent(it->first);
+            EXPECT_FALSE(list.IsComponentExists(it->first));
+            expected.erase(it);
+        }
+        ASSERT_EQ(list.Size(), expected.size());
+        for (const auto& [number, part] : expected) {
+            ASSERT_EQ(list.FindComponent(number), part) << number;
+            ASSERT_EQ(list.GetComponent(number), part) << number;
+        }
+    }
 }
 
 TEST(Lookup, UnknownNumberWithoutLayersPushesOneAndMakesItCurrent)
