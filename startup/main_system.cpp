@@ -113,9 +113,7 @@ bool CMainSystem::Init(const std::string& commandLine, InstanceHandle instance)
     volumes_.Load();
     volumes_.SetGroupCount(int(ini_.GetVolumeList().size()));
 
-    if (!SetUpComponents())
-        return ShowErrorMessage("%s", Sjis("コンポーネントの初期化に失敗しました"));
-    if (!window_.AttachMouseCursor())
+    if (!StartComponents())
         return false;
     if (window_.WantsFullScreen())
         window_.SwitchToFullScreen();
@@ -124,8 +122,6 @@ bool CMainSystem::Init(const std::string& commandLine, InstanceHandle instance)
     timerRaised_ = InitTimerResolution();
     timer_.Start(GetTickCountMonotonic());
 
-    if (!vm_.Create(instance_))
-        return false;
     if (!StartVM())
         return false;
 
@@ -143,15 +139,22 @@ bool CMainSystem::Init(const std::string& commandLine, InstanceHandle instance)
     return true;
 }
 
-// Hands the machine this main system; on failure shuts down as Init and the reset expect.
+// The steps a start and a restart after a reset share; a failure has shown
+// its message, and the caller shuts down.
+bool CMainSystem::StartComponents()
+{
+    if (!SetUpComponents())
+        return ShowErrorMessage("%s", Sjis("コンポーネントの初期化に失敗しました"));
+    return window_.AttachMouseCursor();
+}
+
+// A new machine, handed this main system: it loads the image and starts the components.
 bool CMainSystem::StartVM()
 {
-    IVM* vm = vm_.Get();
-    if (!vm || !vm->Init(this, this)) {
-        Shutdown();
+    if (!vm_.Create(instance_))
         return false;
-    }
-    return true;
+    IVM* vm = vm_.Get();
+    return vm && vm->Init(this, this);
 }
 
 bool CMainSystem::SetUpComponents()
@@ -232,10 +235,11 @@ int CMainSystem::Run()
         ReleaseSupplier();
         components_.ReleaseComponents();
         volumes_.ForgetListeners();
-        if (!SetUpComponents() || !window_.AttachMouseCursor() || !vm_.Create(instance_))
+        // A restart that fails ends as a failed start does.
+        if (!StartComponents() || !StartVM()) {
+            Shutdown();
             return kStartFailed;
-        if (!StartVM())
-            return kStartFailed;
+        }
         if (vm_.IsDebugMode())
             debugPlugins_.LoadAll();
     }

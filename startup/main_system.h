@@ -68,6 +68,7 @@ public:
 private:
     bool SetUpComponents();
     void ReleaseSupplier();
+    bool StartComponents();
     bool StartVM();
 
     CDualBoot dualBoot_;

@@ -45,14 +45,14 @@ func main void
   RETURN
 end
 )");
-    EXPECT_NE(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.exitCode, 1) << result.standardError;
     EXPECT_NE(result.standardError.find("main関数の処理が終わりました"), std::string::npos) << result.standardError;
 }
 
 TEST_F(ScriptRunTest, AnUndefinedOpcodeStopsTheRun)
 {
     const auto result = RunScript("main main\nfunc main void\n  43\n  RETURN\nend\n");
-    EXPECT_NE(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.exitCode, 1) << result.standardError;
     EXPECT_NE(result.standardError.find("未定義命令コード【 43 】が現れました"), std::string::npos)
         << result.standardError;
     EXPECT_EQ(result.standardError.find("main関数の処理が終わりました"), std::string::npos) << result.standardError;
@@ -61,7 +61,7 @@ TEST_F(ScriptRunTest, AnUndefinedOpcodeStopsTheRun)
 TEST_F(ScriptRunTest, AnErrorInTheGlobalConstructorLeavesTheMachineHaltedAndFailsTheRun)
 {
     const auto result = RunScript("main main\nfunc 0 void\n  43\n  RETURN\nend\nfunc main void\n  RETURN\nend\n");
-    EXPECT_NE(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.exitCode, 1) << result.standardError;
     EXPECT_NE(result.standardError.find("未定義命令コード【 43 】が現れました"), std::string::npos)
         << result.standardError;
     EXPECT_EQ(result.standardError.find("main関数の処理が終わりました"), std::string::npos) << result.standardError;

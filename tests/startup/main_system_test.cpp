@@ -1,6 +1,9 @@
 // The main system's start, run, reset and release cycle over a test machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "startup/component_supplier.h"
 #include "startup/main_system.h"
 #include "tests/support/fake_vm.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 #include "vm/jaffa_vm_module.h"
 
@@ -220,6 +224,50 @@ TEST_F(MainSystemTest, ResetRunsTheScriptAgainWithFreshComponentsInTheSameWindow
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "+MainEXFile"), 2);
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "-MainEXFile"), 3);
     EXPECT_FALSE(mainSystem.IsResetPending());
+}
+
+// A restart after a reset that fails ends as a failed start does: its message,
+// everything released, exit code 1.
+TEST_F(MainSystemTest, FailedRestartEndsLikeAFailedStart)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> breakRestart; // while the first run goes
+        const char* message;                // null: the machine shows its own
+    };
+    const Case cases[] = {
+        {"plug-in library gone", [this] { std::filesystem::remove(game_.Join("plain_library.so")); },
+         "コンポーネントの初期化に失敗しました"},
+        {"no machine made", [this] { script_.makesMachine = false; }, "VMの作成に失敗しました"},
+        {"machine refuses to start", [this] { script_.init = [](IMainSystem*, IInitMainSystem*) { return false; }; },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script_ = {};
+        script_.messageCount = 3;
+        script_.run = [&](IMainSystem* mainSystem) {
+            static_cast<IReset*>(mainSystem->QueryInterface(guids::IReset))->RequestReset();
+            c.breakRestart();
+        };
+        game_.Write("TobinStart.ini",
+                    "GameName = \"Cycle\"\nBootName = \"MainSystemTest" + std::to_string(::getpid()) +
+                        "\"\nLoadDLL = { \"plain_library.so\" }\n");
+        testsupport::CopyFile(std::string(TOBIN_FIXTURE_DIR) + "/plain_library.so", game_.Join("plain_library.so"));
+        testsupport::MessageCapture messages;
+        kelp0::CMainSystem mainSystem;
+        ASSERT_TRUE(mainSystem.Init("", nullptr));
+        EXPECT_EQ(mainSystem.Run(), kelp0::CMainSystem::kStartFailed);
+        EXPECT_EQ(script_.runs, 1);
+        if (c.message)
+            EXPECT_NE(std::find_if(messages.texts.begin(), messages.texts.end(),
+                                   [&](const std::string& text) { return text.find(c.message) != std::string::npos; }),
+                      messages.texts.end());
+        // Shut down before the main system goes: no supplier, no components left.
+        EXPECT_EQ(mainSystem.GetSupplier(), nullptr);
+        EXPECT_EQ(GetGraphComponent(), nullptr);
+        EXPECT_EQ(GetMainSystemObject(), nullptr);
+    }
 }
 
 TEST_F(MainSystemTest, SaveFolderSettingModeTwoKeepsUserDataInTheBaseFolder)

@@ -42,6 +42,8 @@ private:
 
 IVM* MakeFakeVM(InstanceHandle)
 {
+    if (!g_script->makesMachine)
+        return nullptr;
     ++g_script->created;
     return new FakeVM;
 }

@@ -13,6 +13,7 @@ struct FakeVMScript {
         return components->InitComponents();
     };
     std::function<void(IMainSystem*)> run;
+    bool makesMachine = true;     // false: the VM module is left without a machine
     bool answersDebugMode = true; // whether it has the debug-mode view
     bool debugMode = false;
     int messageCount = 0;
