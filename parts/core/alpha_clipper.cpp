@@ -1,5 +1,6 @@
 #include "parts/core/alpha_clipper.h"
 
+#include "base/common/string_wrapper.h"
 #include "services/libraries/clipboard.h"
 
 namespace partsengine {
@@ -41,8 +42,17 @@ bool CAlphaClipperManager::Load(fileimage::CFileImageAnalyser& image)
     return true;
 }
 
-void CClipboardWrapper::SetText(const std::string& text) { win32only::CClipboard().SetText(text); }
+// Both go through the Clipboard component, as its script library does.
+void CClipboardWrapper::SetText(const std::string& text)
+{
+    common::CStringWrapper wrapped(text.c_str());
+    SetClipboardTextFromString(&wrapped);
+}
 
-std::string CClipboardWrapper::GetText() { return win32only::CClipboard().GetText(); }
+std::string CClipboardWrapper::GetText()
+{
+    win32only::CClipboard* clipboard = GetClipboardComponent();
+    return clipboard ? clipboard->GetText() : std::string();
+}
 
 } // namespace partsengine

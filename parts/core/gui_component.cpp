@@ -349,17 +349,20 @@ int CGUIComponent::GetTotalAlpha()
     return total;
 }
 
+// A colour read from a save can be any int32: each part's own component is
+// held to 0..255 first, so the totals neither overflow nor leave 0..255.
 int CGUIComponent::GetTotalAddColor(int c)
 {
     int total = 0;
-    ForChainFromRoot([&](CGUIComponent* p) { total = std::min(total + p->model_.addColor[c], 255); });
+    ForChainFromRoot(
+        [&](CGUIComponent* p) { total = std::min(total + std::clamp(p->model_.addColor[c], 0, 255), 255); });
     return total;
 }
 
 int CGUIComponent::GetTotalMultiplyColor(int c)
 {
     int total = 255;
-    ForChainFromRoot([&](CGUIComponent* p) { total = total * p->model_.multiplyColor[c] / 255; });
+    ForChainFromRoot([&](CGUIComponent* p) { total = total * std::clamp(p->model_.multiplyColor[c], 0, 255) / 255; });
     return total;
 }
 
@@ -554,6 +557,20 @@ CGUIWidgetView* CGUIComponent::MakeWidgetView(int type)
         SetView(MakeGUIView(type, this, nullptr));
     return static_cast<CGUIWidgetView*>(view_);
 }
+
+#define PARTS_MAKE_VIEW(Name, Type)                                                                                    \
+    CGUI##Name* CGUIComponent::Make##Name() { return static_cast<CGUI##Name*>(MakeWidgetView(Type)); }
+PARTS_MAKE_VIEW(ButtonView, kButtonView)
+PARTS_MAKE_VIEW(CheckBoxView, kCheckBoxView)
+PARTS_MAKE_VIEW(VScrollbarView, kVScrollbarView)
+PARTS_MAKE_VIEW(HScrollbarView, kHScrollbarView)
+PARTS_MAKE_VIEW(TextBoxView, kTextBoxView)
+PARTS_MAKE_VIEW(ListBoxView, kListBoxView)
+PARTS_MAKE_VIEW(ComboBoxView, kComboBoxView)
+PARTS_MAKE_VIEW(MultiTextBoxView, kMultiTextBoxView)
+PARTS_MAKE_VIEW(LayoutBoxView, kLayoutBoxView)
+PARTS_MAKE_VIEW(RadioButtonBoxView, kRadioButtonBoxView)
+#undef PARTS_MAKE_VIEW
 
 CGUIPartsView* CGUIComponent::GetPartsView() const
 {

@@ -14,6 +14,16 @@ class CGUIComponentList;
 class CGUIView;
 class CGUIPartsView;
 class CGUIWidgetView;
+class CGUIButtonView;
+class CGUICheckBoxView;
+class CGUIVScrollbarView;
+class CGUIHScrollbarView;
+class CGUITextBoxView;
+class CGUIListBoxView;
+class CGUIComboBoxView;
+class CGUIMultiTextBoxView;
+class CGUILayoutBoxView;
+class CGUIRadioButtonBoxView;
 class CPartsController;
 
 // Makes parts with automatic numbers and frees their numbers (a layer).
@@ -59,8 +69,12 @@ public:
     int GetMaxTotalZInTree();
     bool IsTotalShow(bool messageWindow);
     int GetTotalAlpha();
-    int GetTotalAddColor(int component);
-    int GetTotalMultiplyColor(int component);
+    int GetTotalAddColorR() { return GetTotalAddColor(0); }
+    int GetTotalAddColorG() { return GetTotalAddColor(1); }
+    int GetTotalAddColorB() { return GetTotalAddColor(2); }
+    int GetTotalMultiplyColorR() { return GetTotalMultiplyColor(0); }
+    int GetTotalMultiplyColorG() { return GetTotalMultiplyColor(1); }
+    int GetTotalMultiplyColorB() { return GetTotalMultiplyColor(2); }
     float GetTotalScaleX();
     float GetTotalScaleY();
     float GetTotalRotateX();
@@ -86,6 +100,17 @@ public:
     // Kind.
     void SetType(int code, int slot);
     CGUIPartsView* MakePartsView();
+    CGUIButtonView* MakeButtonView();
+    CGUICheckBoxView* MakeCheckBoxView();
+    CGUIVScrollbarView* MakeVScrollbarView();
+    CGUIHScrollbarView* MakeHScrollbarView();
+    CGUITextBoxView* MakeTextBoxView();
+    CGUIListBoxView* MakeListBoxView();
+    CGUIComboBoxView* MakeComboBoxView();
+    CGUIMultiTextBoxView* MakeMultiTextBoxView();
+    CGUILayoutBoxView* MakeLayoutBoxView();
+    CGUIRadioButtonBoxView* MakeRadioButtonBoxView();
+    // The family by type code 0-9, for callers that hold a code; null for another.
     CGUIWidgetView* MakeWidgetView(int type);
     CGUIPartsView* GetPartsView() const;
     CGUIWidgetView* GetWidgetView() const;
@@ -140,6 +165,8 @@ private:
     void SetView(CGUIView* view);
     void ShowCycle(const std::vector<int>& chain);
     void CursorLinkFadeStep(int elapsed, bool fast);
+    int GetTotalAddColor(int component);
+    int GetTotalMultiplyColor(int component);
 
     int number_;
     int references_ = 1;

@@ -84,18 +84,17 @@ bool CGUIEngine::CaptureScreenToFile(const char* fileName, int divisor)
     int w = 0, h = 0;
     GetGameScreenSize(w, h);
     IPartsSpriteEngine* engine = sprites_.Engine();
-    const int a = engine->CreateSprite(w, h);
-    if (a > 0) {
-        engine->FillSprite(a, 0, 0, w, h, 0, 0, 0, 0);
-        engine->CaptureScreen(a);
+    // Both temporary sprites go with their holders.
+    CLLSprite screen, reduced;
+    if (screen.CreateSurface(w, h)) {
+        screen.FillWithAlpha(0, 0, w, h, 0, 0, 0, 0);
+        engine->CaptureScreen(screen.GetNumber());
     }
-    const int b = w / d > 0 ? engine->CreateSprite(w / d, h / d) : 0;
-    if (a > 0 && b > 0 && graph_.Get())
-        engine->StretchCopy(b, a);
-    const bool saved = b > 0 && engine->SaveSpriteCG(b, fileName ? fileName : "");
-    sprites_.DeleteSprite(a);
-    sprites_.DeleteSprite(b);
-    return saved;
+    if (w / d > 0)
+        reduced.CreateSurface(w / d, h / d);
+    if (screen.GetNumber() > 0 && reduced.GetNumber() > 0 && graph_.Get())
+        engine->StretchCopy(reduced.GetNumber(), screen.GetNumber());
+    return reduced.GetNumber() > 0 && sprites_.SaveSpriteCG(reduced.GetNumber(), fileName ? fileName : "");
 }
 
 bool CGUIEngine::RemoveActivity(const std::string& name, IVMArray* array)

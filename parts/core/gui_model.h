@@ -51,6 +51,9 @@ public:
     // Screen points of picture corners (offsets from the pivot) turned by m and projected.
     void ProjectSpriteCorners2D(const float (*corners)[2], int count, const math::Matrix4& m, float cx, float cy,
                                 float (*out)[2]) const;
+    // The same corners as homogeneous points (x, y, z, w) for the engine sprite's four-corner placement.
+    void ProjectSpriteCorners(const float (*corners)[2], int count, const math::Matrix4& m, float cx, float cy,
+                              float (*out)[4]) const;
 
     void Save(fileimage::CFileImageMaker& image) const;
     bool Load(fileimage::CFileImageAnalyser& image);

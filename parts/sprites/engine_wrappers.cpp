@@ -21,6 +21,26 @@ IPartsSpriteEngine* GetPartsSpriteEngine() { return g_engine ? g_engine : &GetRe
 
 void SetPartsSpriteEngine(IPartsSpriteEngine* engine) { g_engine = engine; }
 
+bool CLLSprite::CreateSurface(int width, int height)
+{
+    Release();
+    const int number = GetPartsSpriteEngine()->CreateSprite(width, height);
+    number_ = number > 0 ? number : 0;
+    return number_ > 0;
+}
+
+void CLLSprite::FillWithAlpha(int x, int y, int width, int height, int r, int g, int b, int a)
+{
+    if (number_ > 0)
+        GetPartsSpriteEngine()->FillSprite(number_, x, y, width, height, r, g, b, a);
+}
+
+void CLLSprite::Release()
+{
+    CSpriteEngineWrapper().DeleteSprite(number_);
+    number_ = 0;
+}
+
 int CRecordingSpriteEngine::CreateSprite(int width, int height)
 {
     if (sprites_.empty())

@@ -103,6 +103,25 @@ public:
     int GetCGHeight(const char* name) { return Engine()->GetCGHeight(name); }
 };
 
+// Holds one engine sprite; the holder's end deletes it from the sprite engine.
+class CLLSprite {
+public:
+    CLLSprite() = default;
+    virtual ~CLLSprite() { Release(); }
+    CLLSprite(const CLLSprite&) = delete;
+    CLLSprite& operator=(const CLLSprite&) = delete;
+
+    // A new engine sprite with a w x h surface in place of the held one; false when none could be made.
+    bool CreateSurface(int width, int height);
+    void FillWithAlpha(int x, int y, int width, int height, int r, int g, int b, int a);
+    // The sprite number, 0 while none is held.
+    int GetNumber() const { return number_; }
+    void Release();
+
+private:
+    int number_ = 0;
+};
+
 // The parts engine's holder of the surface factory interface.
 class CSurfaceFactory {
 public:

@@ -25,8 +25,7 @@ CComponentSlot<win32only::CClipboard, SlotRelease::Delete> g_slot("Clipboard");
 
 bool SetText(const CLibraryArgs& a, std::intptr_t*)
 {
-    if (IString* text = a.Str(0))
-        SetClipboardTextFromString(text->Get());
+    SetClipboardTextFromString(a.Str(0));
     return true;
 }
 
@@ -50,11 +49,12 @@ const ComponentDescriptor kClipboardComponent{"Clipboard", CreateSlotObject<g_sl
 
 win32only::CClipboard* GetClipboardComponent() { return g_slot.Get(); }
 
-void SetClipboardTextFromString(const char* text)
+void SetClipboardTextFromString(IString* text)
 {
     win32only::CClipboard* clipboard = g_slot.Get();
-    if (clipboard && text)
-        clipboard->SetText(text);
+    const char* bytes = text ? text->Get() : nullptr;
+    if (clipboard && bytes)
+        clipboard->SetText(bytes);
 }
 
 void GetClipboardTextToString(IString* out)

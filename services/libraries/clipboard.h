@@ -30,5 +30,6 @@ extern const ComponentDescriptor kClipboardComponent;
 // The slot's object without a reference added, or null.
 win32only::CClipboard* GetClipboardComponent();
 // The same two functions for the component's other users (the parts engine's text boxes).
-void SetClipboardTextFromString(const char* text);
+// A null argument does nothing, as does a missing component.
+void SetClipboardTextFromString(IString* text);
 void GetClipboardTextToString(IString* out);

@@ -6,6 +6,9 @@
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/gui_component.h"
 #include "parts/widgets/gui_view.h"
+#include "platform/text/sjis.h"
+#include "platform/ui/clipboard.h"
+#include "services/libraries/clipboard.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/parts_harness.h"
 
@@ -68,6 +71,22 @@ TEST(AlphaClippers, EntriesStayAtCountZeroAndTopBitCountsLoadEmpty)
     fileimage::CFileImageAnalyser reader(image.GetBuffer().data(), image.GetSize());
     EXPECT_TRUE(clippers.Load(reader));
     EXPECT_TRUE(clippers.Entries().empty());
+}
+
+TEST(ClipboardWrapper, GoesThroughTheClipboardComponent)
+{
+    platform::ui::SetClipboardText("before");
+    CClipboardWrapper wrapper;
+    wrapper.SetText("lost"); // no component: nothing changes
+    EXPECT_EQ(platform::ui::GetClipboardText(), "before");
+    EXPECT_EQ(wrapper.GetText(), "");
+
+    kClipboardComponent.create({});
+    wrapper.SetText(platform::text::Sjis("切り取り"));
+    EXPECT_EQ(platform::ui::GetClipboardText(), platform::text::Sjis("切り取り"));
+    platform::ui::SetClipboardText("outside");
+    EXPECT_EQ(wrapper.GetText(), "outside");
+    kClipboardComponent.release();
 }
 
 TEST(Model, ColoursClampAndOnlyChangesMarkDirty)
@@ -140,6 +159,55 @@ TEST(Model, RecordRoundTripsChildrenStacksAndMotions)
     EXPECT_EQ(back.cgMotion.Segments()[0].stringValue, "cg%02d");
 }
 
+TEST(Model, SpriteCornersComeBackHomogeneousAndAgreeWithTheScreenPoints)
+{
+    // On an 800 x 600 projection a corner lies at depth 20 after the turn:
+    // w = 20, z = 20 * 1.5 - 15 = 15, and x / w, y / w are the screen point
+    // over the half width and height, y upwards.
+    CGUIModel model;
+    model.projection = CProjection(800, 600);
+    math::Matrix4 identity{}, scale{}, quarter{};
+    for (int i = 0; i < 4; ++i)
+        identity(i, i) = scale(i, i) = quarter(i, i) = 1.0f;
+    scale(0, 0) = 2.0f;
+    scale(1, 1) = 3.0f;
+    quarter(0, 0) = quarter(1, 1) = 0.0f; // a quarter turn: (x, y) to (-y, x), y upwards
+    quarter(0, 1) = 1.0f;
+    quarter(1, 0) = -1.0f;
+    const struct {
+        const char* name;
+        const math::Matrix4& m;
+        float corner[2];
+        float pivot[2];
+        float out[4];
+    } cases[] = {
+        // Screen point (400, 150): 20 * 400 / 400, -20 * 150 / 300.
+        {"unturned", identity, {100, -50}, {300, 200}, {20, -10, 15, 20}},
+        // Offsets 200, -150 from (200, 150): the point (400, 0).
+        {"scaled", scale, {100, -50}, {200, 150}, {20, 0, 15, 20}},
+        // 150 to the right turns to 150 upwards: (400, 150) from (400, 300).
+        {"quarter turn", quarter, {150, 0}, {400, 300}, {20, -10, 15, 20}},
+    };
+    for (const auto& c : cases) {
+        float homogeneous[1][4], screen[1][2];
+        const float corner[1][2] = {{c.corner[0], c.corner[1]}};
+        model.ProjectSpriteCorners(corner, 1, c.m, c.pivot[0], c.pivot[1], homogeneous);
+        model.ProjectSpriteCorners2D(corner, 1, c.m, c.pivot[0], c.pivot[1], screen);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(homogeneous[0][k], c.out[k], 1e-3f) << c.name << " component " << k;
+        EXPECT_NEAR(screen[0][0], homogeneous[0][0] / homogeneous[0][3] * 400, 1e-2f) << c.name;
+        EXPECT_NEAR(screen[0][1], -homogeneous[0][1] / homogeneous[0][3] * 300, 1e-2f) << c.name;
+    }
+
+    // Several corners come back in their order.
+    const float corners[2][2] = {{0, 0}, {100, -50}};
+    float out[2][4];
+    model.ProjectSpriteCorners(corners, 2, identity, 300, 200, out);
+    EXPECT_NEAR(out[0][0], 15, 1e-3f);
+    EXPECT_NEAR(out[0][1], -40.0f / 3, 1e-3f);
+    EXPECT_NEAR(out[1][0], 20, 1e-3f);
+}
+
 TEST(Model, CGNamesComeFromOneIntegerConversionOnly)
 {
     EXPECT_EQ(FormatCGName("cg%03d", 7), "cg007");
@@ -185,12 +253,26 @@ TEST(Component, TotalsCombineWithAncestors)
     EXPECT_EQ(child->GetTotalAlpha(), 64);
     child->Model().fadeRate = 0.5f;
     EXPECT_EQ(child->GetTotalAlpha(), 32);
-    parent->Model().SetAddColor(200, 0, 0);
-    child->Model().SetAddColor(100, 0, 0);
-    EXPECT_EQ(child->GetTotalAddColor(0), 255);
-    parent->Model().SetMultiplyColor(128, 0, 0);
-    child->Model().SetMultiplyColor(128, 0, 0);
-    EXPECT_EQ(child->GetTotalMultiplyColor(0), 64);
+    parent->Model().SetAddColor(200, 10, 1);
+    child->Model().SetAddColor(100, 20, 2);
+    EXPECT_EQ(child->GetTotalAddColorR(), 255);
+    EXPECT_EQ(child->GetTotalAddColorG(), 30);
+    EXPECT_EQ(child->GetTotalAddColorB(), 3);
+    parent->Model().SetMultiplyColor(128, 255, 0);
+    child->Model().SetMultiplyColor(128, 51, 255);
+    EXPECT_EQ(child->GetTotalMultiplyColorR(), 64);
+    EXPECT_EQ(child->GetTotalMultiplyColorG(), 51);
+    EXPECT_EQ(child->GetTotalMultiplyColorB(), 0);
+    // Colours from a damaged save count as held to 0..255: no overflow, no total outside it.
+    parent->Model().addColor[1] = std::numeric_limits<int>::max();
+    child->Model().addColor[2] = -1000;
+    EXPECT_EQ(child->GetTotalAddColorG(), 255);
+    EXPECT_EQ(child->GetTotalAddColorB(), 1);
+    parent->Model().multiplyColor[1] = std::numeric_limits<int>::max();
+    child->Model().multiplyColor[1] = std::numeric_limits<int>::max();
+    child->Model().multiplyColor[2] = -7;
+    EXPECT_EQ(child->GetTotalMultiplyColorG(), 255);
+    EXPECT_EQ(child->GetTotalMultiplyColorB(), 0);
     parent->Model().x = 10;
     child->Model().x = 5;
     child->Model().shakeX = 2;
@@ -244,6 +326,38 @@ TEST(Component, SetTypeSwitchesBetweenWidgetsAndSpriteKinds)
     EXPECT_EQ(part->GetPartsView()->Parts().GetSprite(1)->GetKind(), kCGSprite); // the old sprites are gone
     part->SetType(-1, 0);
     EXPECT_EQ(part->GetViewType(), kPartsView);
+}
+
+TEST(Component, MakeFamilyGivesEachViewOnceAndTheTypeItNames)
+{
+    partstest::EngineHarness h;
+    CGUIComponent* part = h.stack().FindComponent(1);
+    using Make = CGUIWidgetView* (*)(CGUIComponent*);
+    const struct {
+        Make make;
+        int type;
+    } cases[] = {
+        {[](CGUIComponent* p) -> CGUIWidgetView* { return p->MakeButtonView(); }, kButtonView},
+        {[](CGUIComponent* p) -> CGUIWidgetView* { return p->MakeCheckBoxView(); }, kCheckBoxView},
+        {[](CGUIComponent* p) -> CGUIWidgetView* { return p->MakeVScrollbarView(); }, kVScrollbarView},
+        {[](CGUIComponent* p) -> CGUIWidgetView* { return p->MakeHScrollbarView(); }, kHScrollbarView},
+        {[](CGUIComponent* p) -> CGUIWidgetView* { return p->MakeTextBoxView(); }, kTextBoxView},
+        {[](CGUIComponent* p) -> CGUIWidgetView* { return p->MakeListBoxView(); }, kListBoxView},
+        {[](CGUIComponent* p) -> CGUIWidgetView* { return p->MakeComboBoxView(); }, kComboBoxView},
+        {[](CGUIComponent* p) -> CGUIWidgetView* { return p->MakeMultiTextBoxView(); }, kMultiTextBoxView},
+        {[](CGUIComponent* p) -> CGUIWidgetView* { return p->MakeLayoutBoxView(); }, kLayoutBoxView},
+        {[](CGUIComponent* p) -> CGUIWidgetView* { return p->MakeRadioButtonBoxView(); }, kRadioButtonBoxView},
+    };
+    for (const auto& c : cases) {
+        CGUIWidgetView* view = c.make(part);
+        ASSERT_NE(view, nullptr) << c.type;
+        EXPECT_EQ(view->GetType(), c.type);
+        view->model.text = "kept";
+        EXPECT_EQ(c.make(part), view) << c.type; // already that kind: the same view, its state kept
+        EXPECT_EQ(view->model.text, "kept");
+    }
+    EXPECT_EQ(part->MakeWidgetView(kPartsView), nullptr);
+    EXPECT_EQ(part->MakeWidgetView(-1), nullptr);
 }
 
 TEST(Component, ScreenCornersFollowTheOriginMode)

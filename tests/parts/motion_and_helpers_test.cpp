@@ -5,6 +5,7 @@
 
 #include "parts/flat/flat.h"
 #include "parts/sprites/char_sprite_property.h"
+#include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/geometry.h"
 #include "parts/sprites/motion.h"
 #include "parts/sprites/sounds.h"
@@ -208,6 +209,26 @@ TEST(Geometry, ProjectionOriginModesClipRectanglesAndTurns)
     EXPECT_FALSE(IsPartialTurn(0));
     EXPECT_FALSE(IsPartialTurn(-720));
     EXPECT_TRUE(IsPartialTurn(90));
+}
+
+TEST(SpriteHolder, HoldsOneEngineSpriteUntilItGoes)
+{
+    CRecordingSpriteEngine& engine = GetRecordingSpriteEngine();
+    engine.Reset();
+    {
+        CLLSprite sprite;
+        EXPECT_EQ(sprite.GetNumber(), 0);
+        sprite.FillWithAlpha(0, 0, 1, 1, 1, 2, 3, 4); // nothing held: nothing filled
+        ASSERT_TRUE(sprite.CreateSurface(8, 6));
+        ASSERT_TRUE(sprite.CreateSurface(4, 2)); // the first one goes
+        EXPECT_EQ(engine.Count(), 1u);
+        sprite.FillWithAlpha(1, 0, 2, 2, 10, 20, 30, 0);
+        const CRecordingSpriteEngine::Sprite* held = engine.Find(sprite.GetNumber());
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->width, 4);
+        EXPECT_EQ(held->fill, (std::vector<int>{1, 0, 2, 2, 10, 20, 30, 0}));
+    }
+    EXPECT_EQ(engine.Count(), 0u);
 }
 
 TEST(TextStyle, ClampsComparesEveryFieldAndSizesCells)
