@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "base/zlib/deflate.h"
@@ -194,6 +195,28 @@ void LoadAll(benchmark::State& state)
         benchmark::DoNotOptimize(scene.engine.LoadAll(saved));
 }
 BENCHMARK(LoadAll)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The same image into a new engine, where every part is made anew; the
+// load above finds the parts of the numbers it reads and re-reads them.
+void LoadAllFresh(benchmark::State& state)
+{
+    std::vector<std::int32_t> saved;
+    {
+        Scene scene(int(state.range(0)));
+        scene.engine.SaveAll(SaveMode::All, saved);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<CGUIEngine>();
+        engine->Stack().EnsureRoot();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(engine->LoadAll(saved));
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(LoadAllFresh)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // Inflating the same stream.
 void ZlibInflate(benchmark::State& state)

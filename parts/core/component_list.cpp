@@ -27,6 +27,18 @@ void ReportPartsEngineError(const char* text)
         box->Show(text);
 }
 
+CGUIComponent* CRetiredParts::Take(int number)
+{
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        const std::size_t at = (last_ + i) % lists_.size();
+        if (CGUIComponent* part = lists_[at]->TakeRetired(number)) {
+            last_ = at;
+            return part;
+        }
+    }
+    return nullptr;
+}
+
 CGUIComponentList::CGUIComponentList(IEventObserver* observer, IMakeGUIComponent* numberRelease,
                                      IMakeGUIComponent* viewMaker, CAlphaClipperManager* clippers,
                                      const PartsServices* services)
@@ -125,19 +137,64 @@ CGUIComponent* CGUIComponentList::GetComponent(int number)
         return part;
     auto* part = new CGUIComponent(nullptr, number, this, viewMaker_);
     part->AddObserver(observer_);
-    map_.emplace(number, part);
+    Enter(part);
+    return part;
+}
+
+void CGUIComponentList::Enter(CGUIComponent* part)
+{
+    const int number = part->GetNumber();
     drawOrder_.push_back(part);
     index_.Insert(number, part);
     numbers_.insert(std::upper_bound(numbers_.begin(), numbers_.end(), number), number);
+}
+
+CGUIComponent* CGUIComponentList::Adopt(CGUIComponent* part)
+{
+    part->Recycle(this, viewMaker_);
+    const std::vector<IEventObserver*>& observers = part->Subject().Observers();
+    if (observers.size() != 1 || observers.front() != observer_) {
+        part->Subject().ClearObservers();
+        part->AddObserver(observer_);
+    }
+    Enter(part);
     return part;
+}
+
+CGUIComponent* CGUIComponentList::TakeRetired(int number)
+{
+    CGUIComponent* part = index_.Find(number);
+    // A part someone else still holds goes its own way.
+    if (!part || part->References() != 1)
+        return nullptr;
+    index_.Erase(number);
+    return part;
+}
+
+void CGUIComponentList::ReleaseRetired()
+{
+    // The parts no load took. Their numbers went when they were retired; the
+    // sprite engine has dropped their sprites, and what they were linked to
+    // is gone or belongs to the new state, so they go without a trace.
+    for (int number : numbers_) {
+        CGUIComponent* part = index_.Find(number);
+        if (!part)
+            continue;
+        index_.Erase(number);
+        part->RemoveObserver(observer_);
+        part->Discard();
+        part->Release();
+    }
+    drawOrder_.clear();
+    numbers_.clear();
+    index_.Clear();
 }
 
 void CGUIComponentList::RemoveComponent(int number)
 {
-    const auto it = map_.find(number);
-    if (it == map_.end())
+    CGUIComponent* part = index_.Find(number);
+    if (!part)
         return;
-    CGUIComponent* part = it->second;
     if (numberRelease_)
         numberRelease_->ReleaseComponentNumber(part);
     drawOrder_.erase(std::find(drawOrder_.begin(), drawOrder_.end(), part));
@@ -145,7 +202,6 @@ void CGUIComponentList::RemoveComponent(int number)
     numbers_.erase(std::lower_bound(numbers_.begin(), numbers_.end(), number));
     part->RemoveObserver(observer_);
     part->Release();
-    map_.erase(number);
 }
 
 void CGUIComponentList::RemoveComponentsUpTo(int highest, std::vector<std::int32_t>& tags)
@@ -172,7 +228,6 @@ void CGUIComponentList::RemoveComponentsUpTo(int highest, std::vector<std::int32
         index_.Erase(numbers_[i]);
         part->RemoveObserver(observer_);
         part->Release();
-        map_.erase(numbers_[i]);
     }
     numbers_.erase(numbers_.begin(), numbers_.begin() + std::ptrdiff_t(count));
 }
@@ -181,16 +236,17 @@ void CGUIComponentList::RemoveAll()
 {
     // As RemoveComponent for each part in ascending order, without searching
     // the vectors once per part.
-    while (!map_.empty()) {
-        const auto it = map_.begin();
-        CGUIComponent* part = it->second;
+    // Nothing adds parts while parts are released.
+    for (int number : numbers_) {
+        CGUIComponent* part = index_.Find(number);
+        if (!part)
+            continue;
         // Lookups made while the part goes find it no longer.
-        index_.Erase(it->first);
+        index_.Erase(number);
         if (numberRelease_)
             numberRelease_->ReleaseComponentNumber(part);
         part->RemoveObserver(observer_);
         part->Release();
-        map_.erase(it);
     }
     drawOrder_.clear();
     numbers_.clear();
@@ -354,8 +410,9 @@ bool CGUIComponentList::SetCGThumbnailMode(bool on)
 
 bool CGUIComponentList::Save(fileimage::CFileImageMaker& image, SaveMode mode, bool tolerant) const
 {
-    image.WriteU32(std::uint32_t(map_.size()));
-    for (const auto& [number, part] : map_) {
+    image.WriteU32(std::uint32_t(numbers_.size()));
+    for (int number : numbers_) {
+        CGUIComponent* part = index_.Find(number);
         const bool present = part->Model().saveFlag && (mode == SaveMode::All || part->IsTotalShow(true));
         if (!present) {
             image.WriteInt(0);
@@ -374,7 +431,7 @@ bool CGUIComponentList::Save(fileimage::CFileImageMaker& image, SaveMode mode, b
     return true;
 }
 
-bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image)
+bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts* retired)
 {
     RemoveAll();
     std::uint32_t count = 0;
@@ -389,8 +446,16 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image)
         std::int32_t number = 0;
         if (!image.ReadInt(number))
             return false;
-        CGUIComponent* part = GetComponent(number);
-        if (!part || !part->Load(image, false))
+        // A part of a replaced state with this number is re-read in place
+        // of a new one: the same result, without releasing and remaking it.
+        CGUIComponent* part = FindComponent(number);
+        bool recycled = false;
+        if (!part && retired && number >= 1)
+            if (CGUIComponent* old = retired->Take(number))
+                part = Adopt(old), recycled = true;
+        if (!part)
+            part = GetComponent(number);
+        if (!part || !part->Load(image, false, recycled))
             return false;
     }
     Relink();
@@ -400,8 +465,8 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image)
 void CGUIComponentList::Relink()
 {
     // A loaded parent chain that loops is cut first, as SetParent cuts it.
-    for (const auto& [number, part] : map_)
-        part->CutParentLoop();
+    for (int number : numbers_)
+        index_.Find(number)->CutParentLoop();
     std::vector<std::int32_t> numbers = numbers_;
     for (int number : numbers) {
         CGUIComponent* part = FindComponent(number);

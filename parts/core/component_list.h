@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "base/fileimage/file_image_analyser.h"
@@ -31,6 +30,29 @@ struct PartsServices {
 };
 
 enum class SaveMode { All, ShownOnly };
+
+class CGUIComponentList;
+
+// The lists of a state a whole load replaces: a part of theirs is taken and
+// re-read in place when the load meets its number, instead of being released
+// with the rest and made anew.
+class CRetiredParts {
+public:
+    void Add(CGUIComponentList* list) { lists_.push_back(list); }
+    // A part of that number out of one of the lists, or null.
+    CGUIComponent* Take(int number);
+    void Clear()
+    {
+        lists_.clear();
+        last_ = 0;
+    }
+
+private:
+    std::vector<CGUIComponentList*> lists_;
+    // Parts are mostly read back into the layer they came from: the list of
+    // the last part taken is asked first.
+    std::size_t last_ = 0;
+};
 
 // Hands a text to the script machine's error report; nothing without one.
 void ReportPartsEngineError(const char* text);
@@ -63,7 +85,23 @@ public:
 
     // A tolerant save writes a part whose record fails as absent and goes on.
     bool Save(fileimage::CFileImageMaker& image, SaveMode mode, bool tolerant) const;
-    bool Load(fileimage::CFileImageAnalyser& image);
+    // Parts of the records come from the retired lists where they have one.
+    bool Load(fileimage::CFileImageAnalyser& image, CRetiredParts* retired = nullptr);
+
+    // A list of a replaced state (see CRetiredParts): its part of that
+    // number leaves it for reuse, unless someone else holds the part too.
+    CGUIComponent* TakeRetired(int number);
+    // Calls f on each part still in a retired list.
+    template <class F>
+    void ForEachRetired(F f) const
+    {
+        for (int number : numbers_)
+            if (CGUIComponent* part = index_.Find(number))
+                f(part);
+    }
+    // Releases the parts no load took.
+    void ReleaseRetired();
+    const std::vector<std::int32_t>& Numbers() const { return numbers_; }
 
     const std::vector<CGUIComponent*>& DrawOrder() const { return drawOrder_; }
     // A part was linked to or cut from a parent, or lost its children.
@@ -71,7 +109,7 @@ public:
     // Something may have changed parts between the sort and the update (the
     // input pass, motion): the update looks at every part.
     void ForgetQuietParts() { quietKnown_ = false; }
-    std::size_t Size() const { return map_.size(); }
+    std::size_t Size() const { return numbers_.size(); }
     CAlphaClipperManager* GetAlphaClippers() const { return clippers_; }
     const PartsServices* GetServices() const { return services_; }
 
@@ -103,10 +141,15 @@ private:
     };
 
     void Relink();
+    // Enters a part new to the list.
+    void Enter(CGUIComponent* part);
+    // A retired part made as new for this list, then entered.
+    CGUIComponent* Adopt(CGUIComponent* part);
 
     IEventObserver* observer_;
     IMakeGUIComponent* numberRelease_;
-    std::map<std::int32_t, CGUIComponent*> map_;
+    // The parts (one reference each), by number in the index and in the
+    // ascending numbers, and in draw order.
     std::vector<CGUIComponent*> drawOrder_;
     std::vector<std::int32_t> numbers_; // ascending
     NumberIndex index_;

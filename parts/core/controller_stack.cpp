@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "parts/sprites/sounds.h"
 #include "parts/widgets/gui_view.h"
 
 namespace partsengine {
@@ -294,20 +295,27 @@ bool CGUIController::Save(fileimage::CFileImageMaker& image, SaveMode mode, bool
     return parts_.Save(image, mode, tolerant);
 }
 
-bool CGUIController::Load(fileimage::CFileImageAnalyser& image)
+bool CGUIController::Load(fileimage::CFileImageAnalyser& image, CRetiredParts* retired)
 {
     ReleaseBackground();
     parts_.RemoveAll();
     ClearInputFields();
     MakeBackground();
     return image.ReadBool(inputActive_) && image.ReadBool(cursorKnown_) && image.ReadInt(lastCursorX_) &&
-        image.ReadInt(lastCursorY_) && parts_.Load(image);
+        image.ReadInt(lastCursorY_) && parts_.Load(image, retired);
+}
+
+void CGUIController::Retire()
+{
+    ReleaseBackground();
+    ClearInputFields();
 }
 
 // ---- Stack ----
 
 CGUIControllerStack::~CGUIControllerStack()
 {
+    ReleaseRetiredLayers();
     ReleaseAllLayers();
     clippers_.Clear();
 }
@@ -367,9 +375,13 @@ void CGUIControllerStack::MarkNumber(int number)
 
 void CGUIControllerStack::ReleaseComponentNumber(CGUIComponent* part)
 {
-    if (!part)
-        return;
-    const std::int64_t index = std::int64_t(part->GetNumber()) - kFirstAutomaticNumber;
+    if (part)
+        ReleaseNumber(part->GetNumber());
+}
+
+void CGUIControllerStack::ReleaseNumber(int number)
+{
+    const std::int64_t index = std::int64_t(number) - kFirstAutomaticNumber;
     if (index >= 0 && index < std::int64_t(numberFlags_.size())) {
         if (numberFlags_[std::size_t(index)] != 0)
             AddFreeIndex(std::int32_t(index));
@@ -538,6 +550,52 @@ void CGUIControllerStack::ReleaseAllLayers()
     layers_.clear();
 }
 
+void CGUIControllerStack::RetireLayers()
+{
+    ReleaseRetiredLayers();
+    std::vector<CGUIController*> layers;
+    if (root_)
+        layers.push_back(root_);
+    layers.insert(layers.end(), layers_.begin(), layers_.end());
+    root_ = current_ = nullptr;
+    layers_.clear();
+    // In the order in which ReleaseAllLayers releases them.
+    for (CGUIController* layer : layers) {
+        layer->Retire();
+        const std::vector<std::int32_t>& numbers = layer->Parts().Numbers();
+        for (auto it = std::lower_bound(numbers.begin(), numbers.end(), kFirstAutomaticNumber); it != numbers.end();
+             ++it)
+            ReleaseNumber(*it);
+        retiredLayers_.push_back(layer);
+        retired_.Add(&layer->Parts());
+    }
+    // What releasing the parts would do beyond them, done now, each part
+    // visited only when there is something to do: the uses of alpha
+    // clippers go, and no part keeps a sound while the load makes sounds
+    // (sounds are shared and claim channels by how many hold them).
+    const bool sounds = services_.sounds && services_.sounds->HeldByParts() > 0;
+    const bool clippers = !clippers_.Entries().empty();
+    if (sounds || clippers)
+        for (CGUIController* layer : retiredLayers_)
+            layer->Parts().ForEachRetired([&](CGUIComponent* part) {
+                const int clipper = part->Model().alphaClipper;
+                if (clippers && clipper > 0 && clippers_.Has(clipper))
+                    clippers_.RemoveUse(clipper);
+                if (sounds && part->GetView())
+                    part->GetView()->DropHeldSounds();
+            });
+}
+
+void CGUIControllerStack::ReleaseRetiredLayers()
+{
+    for (CGUIController* layer : retiredLayers_) {
+        layer->Parts().ReleaseRetired();
+        delete layer;
+    }
+    retiredLayers_.clear();
+    retired_.Clear();
+}
+
 CGUIController* CGUIControllerStack::GetInputLayer() { return current_ ? current_ : GetTopLayer(); }
 
 void CGUIControllerStack::ActivateInput()
@@ -703,8 +761,9 @@ bool CGUIControllerStack::Load(fileimage::CFileImageAnalyser& image)
     if (!image.ReadInt(backgroundPressSound) || !clippers_.Load(image) || !image.ReadInt(currentId) ||
         !image.ReadInt(rootId))
         return false;
+    CRetiredParts* retired = retiredLayers_.empty() ? nullptr : &retired_;
     root_ = new CGUIController(rootId, observer_, this);
-    if (!root_->Load(image))
+    if (!root_->Load(image, retired))
         return false;
     std::uint32_t count = 0;
     if (!image.ReadU32(count) || count < 1)
@@ -714,7 +773,7 @@ bool CGUIControllerStack::Load(fileimage::CFileImageAnalyser& image)
         if (!image.ReadInt(id) || int(layers_.size()) >= kLayerLimit)
             return false;
         PushLayer(id, -1);
-        if (!layers_.back()->Load(image))
+        if (!layers_.back()->Load(image, retired))
             return false;
     }
     numberFlags_.clear();

@@ -38,7 +38,10 @@ public:
     void UpdateInput(bool messageWindow, int elapsed);
 
     bool Save(fileimage::CFileImageMaker& image, SaveMode mode, bool tolerant) const;
-    bool Load(fileimage::CFileImageAnalyser& image);
+    bool Load(fileimage::CFileImageAnalyser& image, CRetiredParts* retired = nullptr);
+    // The layer leaves the stack for good: its background goes now, its parts
+    // stay for a load to take (CRetiredParts).
+    void Retire();
 
 private:
     void MakeBackground();
@@ -103,6 +106,13 @@ public:
     CGUIController* GetTopLayer();
     void SelectCurrentLayer(int id);
     void ReleaseAllLayers();
+    // As ReleaseAllLayers, for a whole load that follows: the parts stay
+    // aside, so that the load can re-read a part of the same number in place
+    // (the result is the same as with new parts). Their automatic numbers
+    // are free and their held sounds let go, as if they were released.
+    void RetireLayers();
+    // Releases the retired parts no load took.
+    void ReleaseRetiredLayers();
     // Makes the root layer with a fresh automatic id when there is none.
     void EnsureRoot();
 
@@ -138,6 +148,7 @@ private:
     CGUIController* FindHolder(int number) const;
     int PositionOf(int id) const;
     void MarkNumber(int number);
+    void ReleaseNumber(int number);
     void UpdateLayers(int elapsed, bool fast, bool messageWindow, bool motion, int step, bool motionFast);
 
     CGUIController* root_ = nullptr;
@@ -160,6 +171,8 @@ private:
     std::vector<CGUIComponent*> motionParts_;
     PartsServices services_;
     CAlphaClipperManager clippers_;
+    std::vector<CGUIController*> retiredLayers_;
+    CRetiredParts retired_;
 };
 
 } // namespace partsengine

@@ -79,6 +79,7 @@ public:
     // The first occurrence; nothing for null or an absent one.
     void RemoveObserver(IEventObserver* observer);
     const std::vector<IEventObserver*>& Observers() const { return observers_; }
+    void ClearObservers() { observers_.clear(); }
 
     // Every observer in registration order; the last observer's answer (0 with none).
     int Notify(const GUIEvent& event);

@@ -846,10 +846,36 @@ bool CGUIComponent::Save(fileimage::CFileImageMaker& image) const
     return view_ && view_->Save(image);
 }
 
-bool CGUIComponent::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
+void CGUIComponent::Recycle(CGUIComponentList* list, IMakeGUIComponent* viewMaker)
+{
+    if (view_)
+        view_->ForgetEngineSprites();
+    list_ = list;
+    viewMaker_ = viewMaker;
+    owner_ = nullptr;
+    fadeTime = 100;
+    firstDrawOrder_ = -1;
+    drawOrderCount_ = 0;
+    messageWindowSeen_ = false;
+    hScrollSeen_ = vScrollSeen_ = 0;
+    rateSeen_ = 0.0f;
+    checkSeen_ = false;
+    cachedParent_ = nullptr;
+}
+
+void CGUIComponent::Discard()
+{
+    if (view_)
+        view_->ForgetEngineSprites();
+    // Without a list the destructor touches no other part and no clipper.
+    list_ = nullptr;
+    cachedParent_ = nullptr;
+}
+
+bool CGUIComponent::Load(fileimage::CFileImageAnalyser& image, bool dropLinks, bool recycled)
 {
     // The old view goes, except that a plain parts view is kept for a plain
-    // part's record: its load replaces everything it holds.
+    // part's record, reset to a new view's state first.
     const bool wasPlain = GetViewType() == kPartsView;
     CGUIView* kept = wasPlain ? view_ : nullptr;
     if (kept)
@@ -858,7 +884,8 @@ bool CGUIComponent::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
     cachedParent_ = nullptr;
     model_.children.clear();
     std::int32_t type = -1;
-    bool ok = model_.Load(image) && image.ReadInt(type) && type >= kButtonView && type <= kPartsView;
+    bool ok = (recycled ? model_.LoadAsNew(image) : model_.Load(image)) && image.ReadInt(type) && type >= kButtonView &&
+        type <= kPartsView;
     if (ok) {
         if (kept && type == kPartsView) {
             SetView(kept);

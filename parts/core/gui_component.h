@@ -43,6 +43,7 @@ public:
 
     int AddRef() { return ++references_; }
     int Release();
+    int References() const { return references_; }
 
     int GetNumber() const { return number_; }
     CGUIModel& Model() { return model_; }
@@ -148,10 +149,20 @@ public:
     void CollectSpriteNumbers(int slot, std::vector<int>& out);
 
     bool Save(fileimage::CFileImageMaker& image) const;
-    bool Load(fileimage::CFileImageAnalyser& image, bool dropLinks);
+    // A recycled part (Recycle) reads its model as a new part would.
+    bool Load(fileimage::CFileImageAnalyser& image, bool dropLinks, bool recycled = false);
 
     // When the parent chain loops back to this part, cuts it as SetParent does.
     bool CutParentLoop();
+
+    // A part of a state that a whole load replaced, after the sprite engine
+    // dropped every sprite: made as a new part of that list would be, but for
+    // its model and view, which its load (recycled) reads as new.
+    void Recycle(CGUIComponentList* list, IMakeGUIComponent* viewMaker);
+    // Such a part that no load took, about to be released: it lets go of
+    // nothing outside itself (its sprite numbers, links and alpha clipper
+    // use belong to the old state).
+    void Discard();
 
     int fadeTime = 100;
 
@@ -179,6 +190,8 @@ private:
     bool drawOrderStale_ = true;
     int firstDrawOrder_ = -1;
     int drawOrderCount_ = 0;
+    // What the last update saw of the links (Recycle resets these to the
+    // values here).
     bool messageWindowSeen_ = false;
     int hScrollSeen_ = 0;
     int vScrollSeen_ = 0;

@@ -111,6 +111,14 @@ void GetGameScreenSize(int& width, int& height)
 
 CGUIModel::CGUIModel() : projection(ScreenProjection()) {}
 
+void CGUIModel::Reset()
+{
+    static const CGUIModel fresh;
+    *this = fresh;
+    // Built for the screen size of now, as a new model's.
+    projection = ScreenProjection();
+}
+
 template <class F>
 void CGUIModel::ForEachList(F f)
 {
@@ -414,6 +422,23 @@ bool CGUIModel::Load(fileimage::CFileImageAnalyser& image)
         hGaugeMotion2.Load(image) && vGaugeMotion1.Load(image) && vGaugeMotion2.Load(image) &&
         numeralMotion.Load(image);
     return ok && ReadTimes(image, savedMotionTimes) && ReadTimes(image, savedEndTimes);
+}
+
+bool CGUIModel::LoadAsNew(fileimage::CFileImageAnalyser& image)
+{
+    // A load sets every field of the record, so only the others need to be
+    // a new model's; the reads have no effect beyond the model, so a load
+    // that fails is read again into a reset model, leaving the fields it did
+    // not reach as new.
+    const std::size_t start = image.GetPosition();
+    fadeRate = 1.0f;
+    projection = ScreenProjection();
+    children.clear();
+    if (Load(image))
+        return true;
+    Reset();
+    image.Seek(start);
+    return Load(image);
 }
 
 } // namespace partsengine

@@ -28,6 +28,10 @@ class CGUIModel {
 public:
     CGUIModel();
     virtual ~CGUIModel() = default;
+    CGUIModel(const CGUIModel&) = default;
+    CGUIModel& operator=(const CGUIModel&) = default;
+    // Back to a new model's state; the vectors keep their room.
+    void Reset();
 
     void SetAddColor(int r, int g, int b);
     void SetMultiplyColor(int r, int g, int b);
@@ -57,6 +61,8 @@ public:
 
     void Save(fileimage::CFileImageMaker& image) const;
     bool Load(fileimage::CFileImageAnalyser& image);
+    // As Load into a new model, over one that held another part's values.
+    bool LoadAsNew(fileimage::CFileImageAnalyser& image);
 
     // What every part's per-frame update reads comes first, together.
     bool dirty = true;

@@ -50,8 +50,28 @@ public:
     virtual ~CTextHighlightModel() = default;
 };
 
+// The input state of one plain part, as a new part starts it.
+struct CPartsInputState {
+    static constexpr int kWatchedKeyCount = 80;
+
+    bool clicked = false;
+    bool pressed = false;
+    bool hovering = false;
+    int hoverTime = 0;
+    bool hasFocus = false;
+    int lastCursorX = 0;
+    int lastCursorY = 0;
+    bool dragging = false;
+    bool dragTarget = false;
+    int repeatElapsed = 0;
+    int repeatThreshold = 0;
+    int repeatInterval = 80;
+    int firstDelay = 500;
+    std::array<int, kWatchedKeyCount> keyStates{};
+};
+
 // Turns the raw input of one plain part into its events 1-19.
-class CPartsController : public IEventSender {
+class CPartsController : public IEventSender, public CPartsInputState {
 public:
     static constexpr int kWatchedKeys[] = {
         1,   2,   4,   8,   9,   13,  16,  17,  27,  32,  33,  34,  35,  36,  37,  38,  39,  40,  45,  46,
@@ -59,8 +79,12 @@ public:
         75,  76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  96,  97,  98,  99,
         100, 101, 102, 103, 104, 105, 106, 107, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120};
 
+    static_assert(std::size(kWatchedKeys) == kWatchedKeyCount);
+
     explicit CPartsController(CGUIPartsView* view);
     ~CPartsController() override = default;
+    // Back to a new controller's state; its observers stay.
+    void Reset() { static_cast<CPartsInputState&>(*this) = CPartsInputState{}; }
 
     CEventSubject& Subject() { return subject_; }
     CGUIPartsView* GetView() const { return view_; }
@@ -79,21 +103,6 @@ public:
     void SetFocus();
     void UpdateKeys();
     void ReleaseKeys();
-
-    bool clicked = false;
-    bool pressed = false;
-    bool hovering = false;
-    int hoverTime = 0;
-    bool hasFocus = false;
-    int lastCursorX = 0;
-    int lastCursorY = 0;
-    bool dragging = false;
-    bool dragTarget = false;
-    int repeatElapsed = 0;
-    int repeatThreshold = 0;
-    int repeatInterval = 80;
-    int firstDelay = 500;
-    std::array<int, std::size(kWatchedKeys)> keyStates{};
 
 private:
     void Send(const GUIEvent& event) { subject_.Notify(event); }

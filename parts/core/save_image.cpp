@@ -155,12 +155,16 @@ bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements)
     std::vector<unsigned char> bytes;
     if (!UnpackImageFromIntArray(elements, bytes))
         return false;
-    // Every engine sprite goes at once before the parts are released, so each
-    // part's own sprite deletes find nothing left to do.
+    // Every engine sprite goes at once; the parts forget theirs.
     sprites_.Engine()->ClearSprites();
+    // The parts are set aside rather than released: the load re-reads a part
+    // of the same number in place, which spares releasing every part and
+    // making it anew with its view and sprites, for the same result.
+    stack_.RetireLayers();
     Clear();
     fileimage::CFileImageAnalyser image(bytes.data(), bytes.size());
     const bool ok = ReadAll(image);
+    stack_.ReleaseRetiredLayers();
     // A load that failed before the root layer was read leaves an empty root,
     // since every lookup starts there.
     stack_.EnsureRoot();

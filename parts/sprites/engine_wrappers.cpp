@@ -100,7 +100,7 @@ void CRecordingSpriteEngine::FillSprite(int number, int x, int y, int w, int h, 
 
 bool CRecordingSpriteEngine::SetSpriteCG(int number, const char* cgName)
 {
-    const auto cg = cgs.find(cgName ? cgName : "");
+    const auto cg = cgs.find(std::string_view(cgName ? cgName : ""));
     Sprite* s = Find(number);
     if (cg == cgs.end() || !s)
         return false;
@@ -166,17 +166,20 @@ bool CRecordingSpriteEngine::SaveSpriteCG(int number, const char* fileName)
 
 int CRecordingSpriteEngine::GetCGWidth(const char* cgName)
 {
-    const auto it = cgs.find(cgName ? cgName : "");
+    const auto it = cgs.find(std::string_view(cgName ? cgName : ""));
     return it == cgs.end() ? 0 : it->second.width;
 }
 
 int CRecordingSpriteEngine::GetCGHeight(const char* cgName)
 {
-    const auto it = cgs.find(cgName ? cgName : "");
+    const auto it = cgs.find(std::string_view(cgName ? cgName : ""));
     return it == cgs.end() ? 0 : it->second.height;
 }
 
-bool CRecordingSpriteEngine::ExistsCG(const char* cgName) { return cgs.count(cgName ? cgName : "") != 0; }
+bool CRecordingSpriteEngine::ExistsCG(const char* cgName)
+{
+    return cgs.count(std::string_view(cgName ? cgName : "")) != 0;
+}
 
 void CRecordingSpriteEngine::Reset() { *this = CRecordingSpriteEngine(); }
 

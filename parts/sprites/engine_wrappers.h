@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/interfaces/parts_sprite_engine.h"
@@ -67,7 +68,8 @@ public:
     }
     std::size_t Count() const { return count_; }
 
-    std::map<std::string, CG> cgs;
+    // Looked up by the callers' names as they are, without a string made of each.
+    std::map<std::string, CG, std::less<>> cgs;
     int offsetX = 0;
     int offsetY = 0;
     int captures = 0;

@@ -105,6 +105,18 @@ bool CCGSprite::SetCG(const std::string& name, int transform)
     return true;
 }
 
+void CCGSprite::Reset()
+{
+    DropEngineSprites();
+    name_.clear();
+    transform_ = 0;
+    width_ = height_ = 0;
+    reductionSize = 1;
+    thumbnailMode = false;
+    clip = {};
+    dirty = true;
+}
+
 bool CCGSprite::SetReductionSize(int size)
 {
     reductionSize = size;
@@ -458,8 +470,10 @@ void CLLParts::SetSpriteType(int kind, int index)
 
 void CLLParts::DropSound(int state)
 {
-    if (sounds_[state])
+    if (sounds_[state]) {
         sounds_[state]->Release();
+        soundManager_->NoteHeldByParts(-1);
+    }
     sounds_[state] = nullptr;
 }
 
@@ -479,6 +493,8 @@ void CLLParts::LoadStateSound(int state, int number)
     DropSound(state);
     if (number != 0 && soundManager_)
         sounds_[state] = soundManager_->CreateSound(number);
+    if (sounds_[state])
+        soundManager_->NoteHeldByParts(1);
 }
 
 int CLLParts::GetHeldSoundNumber(int state) const
@@ -490,6 +506,36 @@ void CLLParts::PlayStateSound(int state)
 {
     if ((state == 2 || state == 3) && soundNumbers_[state] != 0 && sounds_[state])
         sounds_[state]->Play();
+}
+
+void CLLParts::Reset()
+{
+    DropHeldSounds();
+    soundNumbers_ = {};
+    // Every engine sprite goes before any is made again, as when the
+    // holder is replaced.
+    for (auto& slot : slots_)
+        if (slot->GetKind() == kCGSprite)
+            static_cast<CCGSprite*>(slot.get())->Reset();
+    for (int i = 0; i < 4; ++i)
+        if (slots_[std::size_t(i)]->GetKind() != kCGSprite)
+            Install(i, MakePartsSprite(kCGSprite));
+    firstDrawOrder_ = -1;
+    drawOrderCount_ = 0;
+    *layoutChanged_ = true;
+    dirty = true;
+}
+
+void CLLParts::ForgetEngineSprites()
+{
+    for (auto& slot : slots_)
+        slot->ForgetEngineSprites();
+}
+
+void CLLParts::DropHeldSounds()
+{
+    DropSound(2);
+    DropSound(3);
 }
 
 bool CLLParts::SetCGReductionSize(int size)

@@ -101,6 +101,13 @@ public:
     }
     // As SetClip, but a negative value leaves that one as it was.
     void SetClipEach(const std::array<int, 4>& rect);
+    // The sprite engine dropped every sprite: the numbers held are forgotten
+    // unasked, since they may soon name other sprites.
+    void ForgetEngineSprites()
+    {
+        engineSprites_.clear();
+        ForgetDrawOrder();
+    }
 
     bool dirty = true;
     std::array<int, 4> clip{};
@@ -130,6 +137,8 @@ private:
 class CCGSprite final : public CPartsSprite {
 public:
     CCGSprite() : CPartsSprite(kCGSprite) {}
+    // Back to a new CG sprite's state; its engine sprite goes.
+    void Reset();
     // Unchanged: true; empty: releases the engine sprite; a missing CG: false.
     bool SetCG(const std::string& name, int transform);
     bool SetReductionSize(int size);
@@ -428,6 +437,12 @@ public:
 
     void Save(fileimage::CFileImageMaker& image) const;
     bool Load(fileimage::CFileImageAnalyser& image);
+
+    // Back to a new holder's state (four empty CG sprites, no sounds); CG
+    // sprites are reset in place, sprites of other kinds replaced.
+    void Reset();
+    void ForgetEngineSprites();
+    void DropHeldSounds();
 
     // The owner's marks raised when this holder changes and when a slot's
     // engine sprites change; null for none.

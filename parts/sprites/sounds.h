@@ -73,6 +73,9 @@ public:
     void PurgeReleased();
     void ReleaseAll();
     std::size_t PoolSize() const { return pool_.size(); }
+    // How many sounds the plain parts' state slots hold, as they note them.
+    int HeldByParts() const { return heldByParts_; }
+    void NoteHeldByParts(int change) { heldByParts_ += change; }
 
     // The millisecond clock the sounds read; replaceable for tests.
     using Clock = std::uint32_t (*)();
@@ -82,6 +85,7 @@ public:
 private:
     std::vector<CSound*> pool_; // slots keep their places; null when free
     Clock clock_ = nullptr;
+    int heldByParts_ = 0;
 };
 
 // A sound cue: the sound of a number played once when the running time reaches its time.

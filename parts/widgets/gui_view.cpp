@@ -26,9 +26,16 @@ CGUIPartsView::~CGUIPartsView() = default;
 
 void CGUIPartsView::Reset()
 {
+    parts_.Reset();
+    controller_->Reset();
     state_ = 1;
-    controller_ = std::make_unique<CPartsController>(this);
-    controller_->Subject().AddObserver(this);
+    button_ = false;
+    reportClick_ = true;
+    passThrough_ = false;
+    draggable_ = false;
+    alphaHitTest_ = false;
+    std::fill(std::begin(stateSounds_), std::end(stateSounds_), 0);
+    std::fill(std::begin(restartFlags_), std::end(restartFlags_), 0);
     dirty = true;
 }
 

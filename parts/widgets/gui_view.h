@@ -66,6 +66,11 @@ public:
     // The part's marks raised when the view changes and when its sprites'
     // draw orders must be written again; null for none.
     virtual void SetChangeSinks(bool* changed, bool*) { dirty.SetSink(changed); }
+    // The sprite engine has dropped every sprite: the view's sprites forget
+    // their numbers, which may soon name other sprites.
+    virtual void ForgetEngineSprites() {}
+    // Lets go of the sounds the view holds.
+    virtual void DropHeldSounds() {}
 
     CChangeFlag dirty = true;
 
@@ -101,9 +106,13 @@ public:
     bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image, bool dropLinks) override;
 
+    void ForgetEngineSprites() override { parts_.ForgetEngineSprites(); }
+    void DropHeldSounds() override { parts_.DropHeldSounds(); }
+
     CLLParts& Parts() { return parts_; }
     CPartsController& Controller() { return *controller_; }
-    // Back to a new view's state: normal look, a fresh input controller.
+    // Back to a new view's state, its objects kept: every engine sprite and
+    // held sound let go before the view is read again.
     void Reset();
 
     bool IsClickable() const { return button_; }
