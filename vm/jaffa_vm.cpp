@@ -454,7 +454,10 @@ void CJaffaVM::DebugStepLoop()
                 shutdown_->RequestClose();
             return;
         }
-        platform::clock::SleepMilliseconds(ms);
+        if (sleep_)
+            sleep_(ms);
+        else
+            platform::clock::SleepMilliseconds(ms);
     };
     auto pump = [this] {
         if (pump_ && pump_->PumpMessages())

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -376,6 +377,10 @@ public:
     void SetDebugRunning(bool on) { debugRunning_ = on; }
     bool IsSingleStep() const { return singleStep_; }
     void SetSingleStep(bool on) { singleStep_ = on; }
+    // How the debug loop waits while nothing executes: the platform's sleep
+    // unless a test counts the waits.
+    using Sleeper = std::function<void(std::uint32_t milliseconds)>;
+    void SetIdleSleeper(Sleeper sleeper) { sleep_ = std::move(sleeper); }
     CDebugFile& DebugFile() { return *debugFile_; }
     CVMFuncList& FuncList() { return *funcList_; }
     CVMSetTraceCallBack& TraceCallback() { return *trace_; }
@@ -386,6 +391,7 @@ private:
     std::unique_ptr<CVMFuncList> funcList_;
     std::unique_ptr<CCallFuncProfiler> profiler_;
     bool profilerByKey_ = false;
+    Sleeper sleep_;
 };
 
 } // namespace kelp3vm

@@ -7,6 +7,8 @@
 
 #include "base/debug/debug_print.h"
 #include "platform/text/sjis.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
 #include "tests/support/test_support.h"
 #include "tests/support/script_machine.h"
 
@@ -174,6 +176,44 @@ TEST(SystemCalls, ExitClosesTheWindowAndHalts)
     EXPECT_FALSE(m.vm->IsExecuting());
     EXPECT_TRUE(m.Stack().empty());
     EXPECT_FALSE(m.Reported(kMainEnded));
+}
+
+// A halted machine pumps what is queued before it idles: the run ends without
+// a sleep after system.Exit (the close is queued) and after a headless script
+// error (the loop posts the quit with code 1 and takes it on the next pump).
+TEST(SystemCalls, ExitAndHeadlessScriptErrorEndTheRunWithoutSleeping)
+{
+    {
+        ScriptMachine m(MainProgram("PUSH 0; CALLSYS 0"), WithSystem());
+        int sleeps = 0;
+        m->SetIdleSleeper([&](std::uint32_t) { ++sleeps; });
+        m.system.onPump = [&](int) { return m.system.closes == 0; }; // a window asked to close pumps false
+        m.Run();
+        EXPECT_EQ(m.system.closes, 1);
+        EXPECT_EQ(m.system.pumps, 1);
+        EXPECT_EQ(sleeps, 0);
+        EXPECT_EQ(m->RunState(), CJaffaVM::kStopped);
+    }
+    {
+        platform::window::Message message;
+        while (platform::window::PeekMessage(message)) {}
+        ScriptMachine m(MainProgram("43"), WithSystem());
+        int sleeps = 0;
+        int quitCode = -1;
+        m->SetIdleSleeper([&](std::uint32_t) { ++sleeps; });
+        m.system.onPump = [&](int) {
+            while (platform::window::PeekMessage(message))
+                if (message.message == platform::window::WM_QUIT)
+                    quitCode = static_cast<int>(message.wparam);
+            return quitCode < 0;
+        };
+        m.Run();
+        EXPECT_TRUE(m.Reported("未定義命令コード【 43 】が現れました")) << m.errors;
+        EXPECT_EQ(quitCode, 1);
+        EXPECT_EQ(m.system.pumps, 2);
+        EXPECT_EQ(sleeps, 0);
+        EXPECT_EQ(m->RunState(), CJaffaVM::kStopped);
+    }
 }
 
 TEST(SystemCalls, ResetPausesAndRequestsAReset)
