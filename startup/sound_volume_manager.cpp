@@ -141,10 +141,11 @@ bool CSoundVolumeManager::Load()
     const std::string path = GetFilePath();
     if (path.empty())
         return false;
-    if (!filesystem::FileExists(path))
-        return true;
     std::vector<unsigned char> bytes;
-    if (!filesystem::ReadFileToBuffer(path, bytes) || bytes.empty())
+    const filesystem::ReadResult read = filesystem::ReadFileIfPresent(path, bytes);
+    if (read == filesystem::ReadResult::Absent)
+        return true;
+    if (read == filesystem::ReadResult::Failed || bytes.empty())
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"), path.c_str());
     if (!ParseImage(bytes))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの解析に失敗しました"), path.c_str());

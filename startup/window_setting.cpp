@@ -83,10 +83,13 @@ bool CWindowSetting::ParseImage(const std::vector<unsigned char>& bytes)
 bool CWindowSetting::Load(const std::string& folder)
 {
     const std::string path = GetFilePath(folder);
-    if (path.empty() || !filesystem::FileExists(path))
+    if (path.empty())
         return true;
     std::vector<unsigned char> bytes;
-    if (!filesystem::ReadFileToBuffer(path, bytes) || bytes.empty())
+    const filesystem::ReadResult read = filesystem::ReadFileIfPresent(path, bytes);
+    if (read == filesystem::ReadResult::Absent)
+        return true;
+    if (read == filesystem::ReadResult::Failed || bytes.empty())
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"), path.c_str());
     return ParseImage(bytes);
 }
@@ -105,10 +108,10 @@ bool CWindowSetting::Save(const std::string& folder) const
 
 void CWindowSetting::DeleteFile(const std::string& folder) const
 {
+    // Removing refuses a missing file and a folder by itself.
     const std::string path = GetFilePath(folder);
-    if (path.empty() || !filesystem::FileExists(path))
-        return;
-    platform::fs::RemoveFile(path);
+    if (!path.empty())
+        platform::fs::RemoveFile(path);
 }
 
 } // namespace kelp0

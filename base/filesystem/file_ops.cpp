@@ -50,6 +50,14 @@ bool ReadFileToBuffer(const std::string& name, std::vector<unsigned char>& buffe
     return file.Read(buffer.data(), file.GetSize());
 }
 
+ReadResult ReadFileIfPresent(const std::string& name, std::vector<unsigned char>& buffer)
+{
+    // Opened first: a present file, the usual case, costs no look-up of its own.
+    if (ReadFileToBuffer(name, buffer))
+        return ReadResult::Read;
+    return FileExists(name) ? ReadResult::Failed : ReadResult::Absent;
+}
+
 IMemory* LoadFileToMemory(const std::string& name)
 {
     CFile file;

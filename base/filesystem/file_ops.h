@@ -11,6 +11,10 @@ class IVMArray;
 namespace filesystem {
 
 bool ReadFileToBuffer(const std::string& name, std::vector<unsigned char>& buffer);
+// A whole file that may be missing: Absent when there is no such file (or a
+// folder of that name), Failed when it exists but cannot be read.
+enum class ReadResult { Read, Absent, Failed };
+ReadResult ReadFileIfPresent(const std::string& name, std::vector<unsigned char>& buffer);
 IMemory* LoadFileToMemory(const std::string& name);
 // Written to a temporary file beside the target and renamed over it.
 bool WriteBufferToFile(const std::vector<unsigned char>& buffer, const std::string& name);

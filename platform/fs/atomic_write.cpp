@@ -69,9 +69,10 @@ pid_t TemporaryOwner(std::string_view entry, std::string_view name)
     return static_cast<pid_t>(pid);
 }
 
-// A process killed while writing leaves its temporary behind; nobody else
-// would remove it. Once per target and process is enough: only one instance
-// of a game runs and saves at a time, and a save folder may be large.
+// A process killed while writing leaves its named temporary behind; nobody
+// else would remove it. Once per target and process, before it names one of
+// its own, is enough: only one instance of a game runs and saves at a time,
+// and a save folder may be large.
 void RemoveStaleTemporaries(const std::string& nativePath, const TargetParts& t)
 {
     static std::mutex lock;
@@ -117,19 +118,25 @@ int OpenNamed(const TargetParts& t, unsigned mode, std::string& temp)
     return -1;
 }
 
+// Links the unnamed file at path; fails with EEXIST when path exists.
+bool LinkUnnamed(int fd, const std::string& path)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // Without /proc; needs a privilege most processes lack.
+    return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
 // Gives the unnamed file a fresh name beside the target: rename can then put
 // it in place atomically, which linking cannot do over an existing file.
 bool NameUnnamed(int fd, const TargetParts& t, std::string& temp)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = TemporaryName(t);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
-        if (errno == EEXIST)
-            continue;
-        // Without /proc; needs a privilege most processes lack.
-        if (linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
+        if (LinkUnnamed(fd, temp))
             return true;
         if (errno != EEXIST)
             break;
@@ -171,32 +178,45 @@ bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, 
     t.name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
     if (options.keepIfSame && HoldsExactly(nativePath, static_cast<const unsigned char*>(data), size))
         return true;
-    RemoveStaleTemporaries(nativePath, t);
 
     std::string temp;
     int fd = options.unnamedTemporary ? OpenUnnamed(t, options.mode) : -1;
     const bool unnamed = fd >= 0;
     if (!unnamed) {
+        RemoveStaleTemporaries(nativePath, t);
         fd = OpenNamed(t, options.mode, temp);
         if (fd < 0)
             return false;
     }
-    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size) && fsync(fd) == 0;
-    if (ok && unnamed && !NameUnnamed(fd, t, temp)) {
-        // The file system made the file but will not link it: write it again under
-        // a name.
+    if (!WriteAll(fd, static_cast<const unsigned char*>(data), size) || fsync(fd) != 0) {
         close(fd);
-        AtomicWriteOptions named = options;
-        named.unnamedTemporary = false;
-        return WriteNativeFileAtomically(nativePath, data, size, named);
-    }
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), nativePath.c_str()) != 0) {
         if (!temp.empty())
             unlink(temp.c_str());
         return false;
     }
-    // Make the rename itself durable; a failure here does not undo the write.
+    if (unnamed) {
+        // An absent target (a settings file deleted at start) takes the file
+        // in one link: no name of its own, nothing to rename or leave behind.
+        const bool placed = LinkUnnamed(fd, nativePath);
+        const bool exists = !placed && errno == EEXIST;
+        if (exists)
+            RemoveStaleTemporaries(nativePath, t);
+        if (!placed && (!exists || !NameUnnamed(fd, t, temp))) {
+            // The file system made the file but will not link it: write it
+            // again under a name.
+            close(fd);
+            AtomicWriteOptions named = options;
+            named.unnamedTemporary = false;
+            return WriteNativeFileAtomically(nativePath, data, size, named);
+        }
+    }
+    // The data is on disk: a late close error loses nothing.
+    close(fd);
+    if (!temp.empty() && rename(temp.c_str(), nativePath.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    // Make the link or rename itself durable; a failure here does not undo the write.
     const int dirFd = open(t.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);

@@ -63,9 +63,15 @@ bool IsSymbolicLink(std::string_view gamePath)
 
 bool RemoveFile(std::string_view gamePath)
 {
-    const std::string native = NativeEntry(gamePath);
+    bool missing = false;
     struct stat st;
-    if (native.empty() || lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    std::string native = ResolveNativePath(gamePath, missing, &st);
+    if (missing)
+        return false;
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    // The look-up's own lstat serves when it found the entry as written.
+    if (native.empty() || (st.st_mode == 0 && lstat(native.c_str(), &st) != 0) || S_ISDIR(st.st_mode))
         return false;
     return unlink(native.c_str()) == 0;
 }

@@ -53,9 +53,9 @@ void ConsiderMatch(std::string_view candidate, const std::string& name, bool& an
 // A folder is unchanged while its identity and change time are (every new,
 // removed or renamed entry sets the change time, which no caller can set
 // back); one changed within a second of its reading may change again within
-// the same clock tick, so it is not kept.
+// the same clock tick, so it is not kept. Identity alone finds a folder, so
+// the current folder reached as "." shares the names read by its full path.
 struct FolderNames {
-    std::string path;
     dev_t device = 0;
     ino_t inode = 0;
     struct timespec changed {};
@@ -67,9 +67,9 @@ std::mutex g_foldersLock;
 FolderNames g_folders[kKeptFolders];
 size_t g_nextFolder = 0;
 
-bool SameFolder(const FolderNames& kept, const std::string& path, const struct stat& st)
+bool SameFolder(const FolderNames& kept, const struct stat& st)
 {
-    return kept.path == path && kept.device == st.st_dev && kept.inode == st.st_ino &&
+    return !kept.names.empty() && kept.device == st.st_dev && kept.inode == st.st_ino &&
         kept.changed.tv_sec == st.st_ctim.tv_sec && kept.changed.tv_nsec == st.st_ctim.tv_nsec;
 }
 
@@ -81,11 +81,11 @@ bool FindCaseInsensitive(const std::string& folder, const std::string& name, std
                          const struct stat* folderStat = nullptr)
 {
     bool any = false;
-    const bool keepable = folderStat && S_ISDIR(folderStat->st_mode) && !folder.empty();
+    const bool keepable = folderStat && S_ISDIR(folderStat->st_mode);
     if (keepable) {
         std::lock_guard guard(g_foldersLock);
         for (const FolderNames& kept : g_folders) {
-            if (!SameFolder(kept, folder, *folderStat))
+            if (!SameFolder(kept, *folderStat))
                 continue;
             for (const std::string& candidate : kept.names)
                 ConsiderMatch(candidate, name, any, found);
@@ -120,7 +120,6 @@ bool FindCaseInsensitive(const std::string& folder, const std::string& name, std
         std::lock_guard guard(g_foldersLock);
         FolderNames& slot = g_folders[g_nextFolder];
         g_nextFolder = (g_nextFolder + 1) % kKeptFolders;
-        slot.path = folder;
         slot.device = folderStat->st_dev;
         slot.inode = folderStat->st_ino;
         slot.changed = folderStat->st_ctim;
@@ -200,6 +199,9 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct s
         // The search above already found the first of these missing as written.
         if (resolving && name != "." && name != ".." && (k == known || !EntryExists(native + name))) {
             std::string found;
+            // A relative path with nothing of it present is searched in the current folder.
+            if (k == 0 && !rooted && !haveKnownStat)
+                haveKnownStat = lstat(".", &knownStat) == 0;
             if (FindCaseInsensitive(folder, name, found, k == known && haveKnownStat ? &knownStat : nullptr))
                 name = found;
             else

@@ -181,10 +181,11 @@ bool CMouseCursor::Load(const std::string& folder)
     if (folder.empty())
         return true;
     const std::string path = common::AddBackslashIfMissing(folder) + kFileName;
-    if (!filesystem::FileExists(path))
-        return true;
     std::vector<unsigned char> bytes;
-    if (!filesystem::ReadFileToBuffer(path, bytes) || bytes.empty())
+    const filesystem::ReadResult read = filesystem::ReadFileIfPresent(path, bytes);
+    if (read == filesystem::ReadResult::Absent)
+        return true;
+    if (read == filesystem::ReadResult::Failed || bytes.empty())
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"), path.c_str());
     return ParseImage(bytes.data(), bytes.size());
 }

@@ -18,12 +18,13 @@ using platform::text::Sjis;
 
 namespace {
 
-// Drops the references the call held for pages passed by value.
-bool ReleaseList(CJaffaVM& vm, const std::int32_t* pages, int count, const char* message)
+// Drops the references the call held for pages passed by value. The message
+// is converted only when it is reported: this runs after every library call.
+bool ReleaseList(CJaffaVM& vm, const std::int32_t* pages, int count, const char* utf8Message)
 {
     for (int i = 0; i < count; ++i) {
         if (!vm.PageManager().ReleasePage(pages[i]))
-            return vm.ReportError("%s", message);
+            return vm.ReportError("%s", Sjis(utf8Message));
     }
     return true;
 }
@@ -88,11 +89,11 @@ bool CJaffaVM::CallHLL()
     }
 
     return ReleaseList(*this, lists.strings, lists.stringCount,
-                       Sjis("存在しない文字列ページを削除しようとしている：命令コード【 CALLHLL 】")) &&
+                       "存在しない文字列ページを削除しようとしている：命令コード【 CALLHLL 】") &&
         ReleaseList(*this, lists.structs, lists.structCount,
-                    Sjis("存在しない構造体ページを削除しようとしている：命令コード【 CALLHLL 】")) &&
+                    "存在しない構造体ページを削除しようとしている：命令コード【 CALLHLL 】") &&
         ReleaseList(*this, lists.arrays, lists.arrayCount,
-                    Sjis("存在しない配列ページを削除しようとしている：命令コード【 CALLHLL 】"));
+                    "存在しない配列ページを削除しようとしている：命令コード【 CALLHLL 】");
 }
 
 namespace instructions {

@@ -86,6 +86,8 @@ TEST_P(AtomicWriteTest, RemovesOnlyTemporariesOfTheSameTargetFromEndedProcesses)
         {".group.sav." + dead + ".3.4.tmp", true},
         {"group.sav." + dead + ".3.tmp", true},
     };
+    // Replacing an existing target names a temporary, which first clears those left behind.
+    tmp.Write("group.sav", "old");
     std::set<std::string> expected{"group.sav"};
     for (const Case& c : cases) {
         tmp.Write(c.name, "stale");

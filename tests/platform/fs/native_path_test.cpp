@@ -98,4 +98,16 @@ TEST(NativePathTest, LooksUpAFolderAgainOnceItChanged)
     tmp.Write("Old/data.txt", "x");
     EXPECT_EQ(ResolveNativePath(game + "\\DATA.TXT", missing), folder + "/data.txt");
     EXPECT_FALSE(missing);
+
+    // The same folder as the current one, searched through ".", changes with it too.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    EXPECT_EQ(ResolveNativePath("NEW.TXT", missing), "NEW.TXT");
+    EXPECT_TRUE(missing);
+    EXPECT_EQ(ResolveNativePath("abc", missing), "Abc");
+    EXPECT_FALSE(missing);
+    tmp.Write("Old/new.txt", "x");
+    EXPECT_EQ(ResolveNativePath("NEW.TXT", missing), "new.txt");
+    EXPECT_FALSE(missing);
+    std::filesystem::current_path(previous);
 }
