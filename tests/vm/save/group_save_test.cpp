@@ -212,6 +212,44 @@ TEST_F(GroupSave, LoadIntoANewerImageMatchesByNameAndType)
     EXPECT_EQ(v, 12);
 }
 
+// A text grown by many appends (room to spare behind it) and a text shorter
+// than its page's block save up to the NUL, and load back as such texts.
+TEST_F(GroupSave, GrownAndShortenedTextsSaveUpToTheirNul)
+{
+    std::string grownText;
+    {
+        ScriptMachine old(kOld);
+        CPage* grown = Page(*old, "s");
+        for (int i = 0; i < 3000; ++i) {
+            const std::string number = std::to_string(i);
+            grownText += number;
+            ASSERT_TRUE(grown->AppendText(number.data(), static_cast<int>(number.size())));
+        }
+        CPage* shortened = Page(*old, "e");
+        ASSERT_TRUE(shortened->SetText(std::string(40, 'x').c_str()));
+        ASSERT_TRUE(shortened->SetText("short"));
+        int count = 0;
+        ASSERT_TRUE(Save(*old, "A", true, count));
+
+        const SGroupSaveData d = ReadBack();
+        std::vector<std::string> saved;
+        for (const auto& g : d.globals)
+            if (g.name == "s" || g.name == "e")
+                saved.push_back(d.strings.at(static_cast<std::size_t>(g.value)));
+        EXPECT_EQ(saved, (std::vector<std::string>{grownText, "short"}));
+    }
+    // Loaded over a longer text, the shorter one reads as itself.
+    ScriptMachine vm(kNew);
+    ASSERT_TRUE(Page(*vm, "e")->SetText(std::string(40, 'y').c_str()));
+    int count = -1;
+    ASSERT_TRUE(Load(*vm, "A", count)) << shown_;
+    EXPECT_EQ(Page(*vm, "s")->GetText(), grownText);
+    EXPECT_EQ(Page(*vm, "s")->GetTextLength(), static_cast<int>(grownText.size()));
+    EXPECT_STREQ(Page(*vm, "e")->GetText(), "short");
+    EXPECT_EQ(Page(*vm, "e")->GetTextLength(), 5);
+    EXPECT_EQ(Page(*vm, "e")->CharLength(), 5);
+}
+
 TEST_F(GroupSave, GroupNamesDecideWhatLoads)
 {
     ScriptMachine old(kOld);

@@ -28,7 +28,8 @@ std::string Program(const std::string& innerCrc = "1", const std::string& otherC
     return "main main\n"
            "struct P\nmember int x\nmember functype cb\nend\n"
            "global int g = 5\nglobal string gs = \"abc\"\nglobal functype gf\nglobal functype gone\n"
-           "global array_functype gfa\nglobal struct:P gp\nglobal delegate gd\n" +
+           "global array_functype gfa\nglobal struct:P gp\nglobal delegate gd\nglobal string grown\n"
+           "global string roomy\n" +
         extra +
         "func main int crc=7\nlocal int l0\nPUSH 7\nPUSH 3\nCALLFUNC P@m\nRETURN\nend\n"
         "func P@m int crc=8\narg int a\nPUSH 4\nCALLFUNC inner\nRETURN\nend\n"
@@ -123,6 +124,53 @@ int GlobalIndex(CJaffaVM& vm, const std::string& name)
     return -1;
 }
 
+CPage* GlobalStringPage(CJaffaVM& vm, const std::string& name)
+{
+    std::int32_t number = -1;
+    vm.GlobalPage()->GetSlot(GlobalIndex(vm, name), number);
+    return vm.PageManager().GetPage(number);
+}
+
+// The texts Prepare leaves in the string pages of grown and roomy, and the
+// bytes a save holds of them: the used block, as before pages knew their
+// text's length (never the room kept for further appends).
+constexpr int kAppends = 1000;
+std::string GrownText()
+{
+    std::string text;
+    for (int i = 0; i < kAppends; ++i)
+        text += std::to_string(i);
+    return text;
+}
+std::vector<unsigned char> GrownBytes()
+{
+    const std::string text = GrownText();
+    std::vector<unsigned char> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}
+std::vector<unsigned char> RoomyBytes()
+{
+    const std::string block = std::string("short+1") + '\0' + std::string(32, 'x') + '\0';
+    return std::vector<unsigned char>(block.begin(), block.end());
+}
+
+// The two pages hold their bytes and read their texts from them, not from what a page knew before a load.
+void ExpectStringPages(CJaffaVM& vm)
+{
+    const CPage* grown = GlobalStringPage(vm, "grown");
+    const CPage* roomy = GlobalStringPage(vm, "roomy");
+    ASSERT_TRUE(grown && roomy);
+    const auto* g = reinterpret_cast<const unsigned char*>(grown->GetText());
+    EXPECT_EQ(std::vector<unsigned char>(g, g + grown->GetSize()), GrownBytes());
+    EXPECT_EQ(grown->GetTextLength(), static_cast<int>(GrownText().size()));
+    EXPECT_EQ(grown->CharLength(), static_cast<int>(GrownText().size()));
+    const auto* r = reinterpret_cast<const unsigned char*>(roomy->GetText());
+    EXPECT_EQ(std::vector<unsigned char>(r, r + roomy->GetSize()), RoomyBytes());
+    EXPECT_EQ(roomy->GetTextLength(), 7);
+    EXPECT_EQ(roomy->CharLength(), 7);
+}
+
 class Resume : public testing::Test {
 protected:
     // A machine spinning inside inner, three frames deep, with heap values set.
@@ -145,6 +193,27 @@ protected:
         vm.PageManager().GetPage(gfa)->SetSlot(0, target);
         vm.GlobalPage()->GetSlot(GlobalIndex(vm, "gd"), gd);
         ASSERT_TRUE(vm.PageManager().GetPage(gd)->AddDelegate(gp, target, 1));
+        // String pages as the string instructions leave them: one grown by
+        // appends of both kinds (S_PLUSA2's and S_PUSHBACK2's), with room to
+        // spare behind its text, and one whose block is longer than its text.
+        CPage* grown = GlobalStringPage(vm, "grown");
+        const int tailNumber = vm.PageManager().NewStringPage();
+        CPage* tail = vm.PageManager().GetPage(tailNumber);
+        for (int i = 0; i < kAppends; ++i) {
+            const std::string number = std::to_string(i);
+            if (i % 2) {
+                ASSERT_TRUE(tail->SetText(number.c_str()));
+                ASSERT_TRUE(grown->AppendString(tail));
+            } else {
+                ASSERT_TRUE(grown->AppendText(number.data(), static_cast<int>(number.size())));
+            }
+        }
+        vm.PageManager().ReleasePage(tailNumber);
+        CPage* roomy = GlobalStringPage(vm, "roomy");
+        ASSERT_TRUE(roomy->SetText(std::string(40, 'x').c_str()));
+        ASSERT_TRUE(roomy->SetText("short"));
+        ASSERT_TRUE(roomy->AppendText("+1", 2));
+        ExpectStringPages(vm);
         // A hole in the page table.
         const int hole = vm.PageManager().NewStringPage();
         vm.PageManager().NewStringPage();
@@ -208,6 +277,7 @@ TEST_F(Resume, SameImageResumesWithIdenticalStateFromFileAndMemory)
         ASSERT_NE(Shot(*vm), before);
         ASSERT_TRUE(Read(*vm, name)) << shown_;
         EXPECT_EQ(Shot(*vm), before);
+        ExpectStringPages(*vm);
         EXPECT_EQ(vm->PageManager().GetSerialCounter(), counter + LivePages(*vm));
         EXPECT_EQ(vm->LocalPage(), vm->PageManager().GetPage(before.locals.back()));
         EXPECT_EQ(vm->StructPage(),
@@ -215,6 +285,15 @@ TEST_F(Resume, SameImageResumesWithIdenticalStateFromFileAndMemory)
         // The free numbers match the table: a new page takes a hole or the end.
         const int fresh = vm->PageManager().NewStringPage();
         EXPECT_TRUE(fresh >= static_cast<int>(before.pages.size()) || !before.pages[static_cast<std::size_t>(fresh)]);
+        // Appending to the loaded texts goes on from their ends; the longer block stays.
+        CPage* roomy = GlobalStringPage(*vm, "roomy");
+        ASSERT_TRUE(roomy->AppendText("z", 1));
+        EXPECT_STREQ(roomy->GetText(), "short+1z");
+        EXPECT_EQ(roomy->GetSize(), 41);
+        CPage* grown = GlobalStringPage(*vm, "grown");
+        ASSERT_TRUE(grown->AppendText("z", 1));
+        EXPECT_EQ(grown->GetText(), GrownText() + "z");
+        EXPECT_EQ(grown->GetSize(), static_cast<int>(GrownText().size()) + 2);
         // And the machine runs on where it stood.
         EXPECT_FALSE(vm->RunSteps(10));
         EXPECT_FALSE(vm->ScriptFailed());
@@ -299,6 +378,7 @@ TEST_F(Resume, OlderVersionsLoadWithTheirDefaults)
                 p->thisPage = -1;
         }
         EXPECT_EQ(Shot(*vm), expected);
+        ExpectStringPages(*vm);
         EXPECT_EQ(vm->PageManager().GetSerialCounter(), 1 + LivePages(*vm));
         std::vector<std::string> comments;
         CResume resume(vm->ResumeManager());
