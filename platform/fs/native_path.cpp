@@ -56,6 +56,7 @@ void ConsiderMatch(std::string_view candidate, const std::string& name, bool& an
 // the same clock tick, so it is not kept. Identity alone finds a folder, so
 // the current folder reached as "." shares the names read by its full path.
 struct FolderNames {
+    std::string path; // as it was read by; a look-up by identity ignores it
     dev_t device = 0;
     ino_t inode = 0;
     struct timespec changed {};
@@ -71,6 +72,35 @@ bool SameFolder(const FolderNames& kept, const struct stat& st)
 {
     return !kept.names.empty() && kept.device == st.st_dev && kept.inode == st.st_ino &&
         kept.changed.tv_sec == st.st_ctim.tv_sec && kept.changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+bool IsKeptFolder(const std::string& path)
+{
+    std::lock_guard guard(g_foldersLock);
+    for (const FolderNames& kept : g_folders)
+        if (!kept.names.empty() && kept.path == path)
+            return true;
+    return false;
+}
+
+enum class KeptMatch { Unknown, Absent, AsWritten, OtherCase };
+
+// Looks name up among the kept names of the folder whose lstat is given.
+KeptMatch FindInKeptFolder(const struct stat& folderStat, const std::string& name, std::string& found)
+{
+    std::lock_guard guard(g_foldersLock);
+    for (const FolderNames& kept : g_folders) {
+        if (!SameFolder(kept, folderStat))
+            continue;
+        bool any = false;
+        for (const std::string& candidate : kept.names) {
+            if (candidate == name)
+                return KeptMatch::AsWritten;
+            ConsiderMatch(candidate, name, any, found);
+        }
+        return any ? KeptMatch::OtherCase : KeptMatch::Absent;
+    }
+    return KeptMatch::Unknown;
 }
 
 // The first name in byte order in folder that matches name ignoring ASCII
@@ -120,6 +150,7 @@ bool FindCaseInsensitive(const std::string& folder, const std::string& name, std
         std::lock_guard guard(g_foldersLock);
         FolderNames& slot = g_folders[g_nextFolder];
         g_nextFolder = (g_nextFolder + 1) % kKeptFolders;
+        slot.path = folder;
         slot.device = folderStat->st_dev;
         slot.inode = folderStat->st_ino;
         slot.changed = folderStat->st_ctim;
@@ -177,6 +208,23 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct s
         native += names.back();
         prefixEnds.push_back(native.size());
     }
+    // The last component of a folder whose names are kept is looked for among
+    // them first (after the folder's lstat shows it unchanged): an absent
+    // file, of which a start asks for many, then costs that lstat alone.
+    if (names.size() >= 2 && !trailingSeparator && names.back() != "." && names.back() != "..") {
+        const std::string folder = native.substr(0, prefixEnds[names.size() - 2]);
+        struct stat folderStat;
+        std::string found;
+        if (IsKeptFolder(folder) && lstat(folder.c_str(), &folderStat) == 0 && S_ISDIR(folderStat.st_mode)) {
+            switch (FindInKeptFolder(folderStat, names.back(), found)) {
+            case KeptMatch::Absent: missing = true; return native;
+            case KeptMatch::OtherCase: return folder + '/' + found;
+            case KeptMatch::AsWritten:
+            case KeptMatch::Unknown: break;
+            }
+        }
+    }
+
     size_t known = names.size();
     struct stat knownStat {};
     bool haveKnownStat = false;

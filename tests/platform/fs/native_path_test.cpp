@@ -83,6 +83,7 @@ TEST(NativePathTest, LooksUpAFolderAgainOnceItChanged)
     const std::string folder = tmp.Join("Old");
     std::filesystem::create_directory(folder);
     tmp.Write("Old/Abc", "x");
+    tmp.Write("Old/aBC", "x");
     // Only a folder unchanged for over a second has its names kept between
     // look-ups.
     struct stat st {};
@@ -93,8 +94,14 @@ TEST(NativePathTest, LooksUpAFolderAgainOnceItChanged)
     bool missing = false;
     EXPECT_EQ(ResolveNativePath(game + "\\DATA.TXT", missing), folder + "/DATA.TXT");
     EXPECT_TRUE(missing);
+    // From the kept names: another letter case, the first in byte order, and
+    // the name as written before any other.
     EXPECT_EQ(ResolveNativePath(game + "\\ABC", missing), folder + "/Abc");
     EXPECT_FALSE(missing);
+    EXPECT_EQ(ResolveNativePath(game + "\\aBC", missing), folder + "/aBC");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(ResolveNativePath(game + "\\DATA.TXT", missing), folder + "/DATA.TXT");
+    EXPECT_TRUE(missing);
     tmp.Write("Old/data.txt", "x");
     EXPECT_EQ(ResolveNativePath(game + "\\DATA.TXT", missing), folder + "/data.txt");
     EXPECT_FALSE(missing);
