@@ -55,6 +55,9 @@ size_t FindExtensionDot(const std::string& s)
 
 bool EndsWithBackslash(const std::string& path)
 {
+    // Only a final backslash byte needs the scan that tells a separator from a trail byte.
+    if (path.empty() || path.back() != '\\')
+        return false;
     bool last = false;
     for (platform::text::CSjisCursor c(path); !c.AtEnd(); c.Next())
         last = !c.IsDoubleByte() && c.Byte() == '\\';

@@ -39,7 +39,7 @@ bool EntryExists(const std::string& path)
 
 // Keeps the names of found if candidate matches name and comes first in byte
 // order.
-void ConsiderMatch(std::string_view candidate, const std::string& name, bool& any, std::string& found)
+void ConsiderMatch(std::string_view candidate, std::string_view name, bool& any, std::string& found)
 {
     if (!EqualsIgnoringASCIICase(candidate, name) || (any && candidate >= found))
         return;
@@ -74,7 +74,7 @@ bool SameFolder(const FolderNames& kept, const struct stat& st)
         kept.changed.tv_sec == st.st_ctim.tv_sec && kept.changed.tv_nsec == st.st_ctim.tv_nsec;
 }
 
-bool IsKeptFolder(const std::string& path)
+bool IsKeptFolder(std::string_view path)
 {
     std::lock_guard guard(g_foldersLock);
     for (const FolderNames& kept : g_folders)
@@ -86,7 +86,7 @@ bool IsKeptFolder(const std::string& path)
 enum class KeptMatch { Unknown, Absent, AsWritten, OtherCase };
 
 // Looks name up among the kept names of the folder whose lstat is given.
-KeptMatch FindInKeptFolder(const struct stat& folderStat, const std::string& name, std::string& found)
+KeptMatch FindInKeptFolder(const struct stat& folderStat, std::string_view name, std::string& found)
 {
     std::lock_guard guard(g_foldersLock);
     for (const FolderNames& kept : g_folders) {
@@ -159,6 +159,27 @@ bool FindCaseInsensitive(const std::string& folder, const std::string& name, std
     return any;
 }
 
+bool IsAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The lstat of path's first end bytes, without a copy: the '/' at end stands
+// in as the terminating NUL for the call.
+bool PrefixExists(std::string& path, size_t end, struct stat& st)
+{
+    if (end >= path.size())
+        return lstat(path.c_str(), &st) == 0;
+    const char separator = path[end];
+    path[end] = '\0';
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    path[end] = separator;
+    return exists;
+}
+
 } // namespace
 
 std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct stat* exact)
@@ -177,70 +198,83 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct s
     const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
     if (pos < gamePath.size() && isSeparator(gamePath[pos]))
         rooted = true;
-    std::vector<std::string_view> parts;
+    // The path in UTF-8 with '/' between components, and where each ends in it.
+    std::string native;
+    native.reserve(gamePath.size() + 8);
+    if (rooted)
+        native += '/';
+    std::vector<size_t> ends;
+    ends.reserve(16);
+    const auto add = [&](std::string_view part) {
+        if (!ends.empty())
+            native += '/';
+        if (IsAscii(part))
+            native += part;
+        else
+            native += text::CP932ToUTF8(part);
+        ends.push_back(native.size());
+    };
     size_t start = pos;
     for (size_t i = pos; i < gamePath.size();) {
         if (isSeparator(gamePath[i])) {
             if (i > start)
-                parts.push_back(gamePath.substr(start, i - start));
+                add(gamePath.substr(start, i - start));
             start = ++i;
             continue;
         }
         i += text::CSjisCursor::LengthAt(gamePath, i);
     }
-    const bool trailingSeparator = start == gamePath.size() && !parts.empty();
+    const bool trailingSeparator = start == gamePath.size() && !ends.empty();
     if (start < gamePath.size())
-        parts.push_back(gamePath.substr(start));
+        add(gamePath.substr(start));
+    const size_t count = ends.size();
+    const auto beginOf = [&](size_t k) { return k == 0 ? size_t(rooted ? 1 : 0) : ends[k - 1] + 1; };
 
-    // The common case, every component present as written, costs one lookup,
-    // and a missing file in a present folder two: a path that resolves needs
-    // each folder on it to exist, so the longest prefix that resolves is kept
-    // as written and only the rest is looked up a component at a time.
-    std::string native = rooted ? "/" : "";
-    std::vector<std::string> names;
-    std::vector<size_t> prefixEnds;
-    names.reserve(parts.size());
-    prefixEnds.reserve(parts.size());
-    for (const std::string_view part : parts) {
-        names.push_back(text::CP932ToUTF8(part));
-        if (names.size() > 1)
-            native += '/';
-        native += names.back();
-        prefixEnds.push_back(native.size());
-    }
     // The last component of a folder whose names are kept is looked for among
     // them first (after the folder's lstat shows it unchanged): an absent
     // file, of which a start asks for many, then costs that lstat alone.
-    if (names.size() >= 2 && !trailingSeparator && names.back() != "." && names.back() != "..") {
-        const std::string folder = native.substr(0, prefixEnds[names.size() - 2]);
+    if (count >= 2 && !trailingSeparator) {
+        const std::string_view last = std::string_view(native).substr(beginOf(count - 1));
+        const size_t folderEnd = ends[count - 2];
         struct stat folderStat;
         std::string found;
-        if (IsKeptFolder(folder) && lstat(folder.c_str(), &folderStat) == 0 && S_ISDIR(folderStat.st_mode)) {
-            switch (FindInKeptFolder(folderStat, names.back(), found)) {
+        if (last != "." && last != ".." && IsKeptFolder(std::string_view(native).substr(0, folderEnd)) &&
+            PrefixExists(native, folderEnd, folderStat) && S_ISDIR(folderStat.st_mode)) {
+            switch (FindInKeptFolder(folderStat, last, found)) {
             case KeptMatch::Absent: missing = true; return native;
-            case KeptMatch::OtherCase: return folder + '/' + found;
+            case KeptMatch::OtherCase: native.resize(folderEnd + 1); return native + found;
             case KeptMatch::AsWritten:
             case KeptMatch::Unknown: break;
             }
         }
     }
 
-    size_t known = names.size();
+    // The common case, every component present as written, costs one lookup,
+    // and a missing file in a present folder two: a path that resolves needs
+    // each folder on it to exist, so the longest prefix that resolves is kept
+    // as written and only the rest is looked up a component at a time.
+    size_t known = count;
     struct stat knownStat {};
     bool haveKnownStat = false;
     while (known > 0) {
-        if (EntryExists(native.substr(0, prefixEnds[known - 1]), knownStat)) {
+        if (PrefixExists(native, ends[known - 1], knownStat)) {
             haveKnownStat = true;
             break;
         }
         --known;
     }
-    if (exact && haveKnownStat && known == names.size() && !trailingSeparator)
-        *exact = knownStat;
-    native.resize(known > 0 ? prefixEnds[known - 1] : (rooted ? 1 : 0));
+    if (known == count) {
+        if (exact && haveKnownStat && !trailingSeparator)
+            *exact = knownStat;
+        if (trailingSeparator)
+            native += '/';
+        return native;
+    }
+    const std::string written = native;
+    native.resize(known > 0 ? ends[known - 1] : (rooted ? 1 : 0));
     bool resolving = true;
-    for (size_t k = known; k < parts.size(); ++k) {
-        std::string& name = names[k];
+    for (size_t k = known; k < count; ++k) {
+        std::string name = written.substr(beginOf(k), ends[k] - beginOf(k));
         const std::string folder = native;
         if (k > 0)
             native += '/';
@@ -257,7 +291,7 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct s
         }
         native += name;
     }
-    if (trailingSeparator && !parts.empty())
+    if (trailingSeparator)
         native += '/';
     missing = !resolving;
     return native;
