@@ -446,6 +446,7 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
         std::int32_t number = 0;
         if (!image.ReadInt(number))
             return false;
+        fileimage::CRecordScope record(image, "part", number);
         // A part of a replaced state with this number is re-read in place
         // of a new one: the same result, without releasing and remaking it.
         CGUIComponent* part = FindComponent(number);
@@ -455,7 +456,7 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
                 part = Adopt(old), recycled = true;
         if (!part)
             part = GetComponent(number);
-        if (!part || !part->Load(image, false, recycled))
+        if (!part || !record.Close(part->Load(image, false, recycled)))
             return false;
     }
     Relink();

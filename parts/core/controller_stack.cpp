@@ -763,7 +763,8 @@ bool CGUIControllerStack::Load(fileimage::CFileImageAnalyser& image)
         return false;
     CRetiredParts* retired = retiredLayers_.empty() ? nullptr : &retired_;
     root_ = new CGUIController(rootId, observer_, this);
-    if (!root_->Load(image, retired))
+    fileimage::CRecordScope rootRecord(image, "root layer", rootId);
+    if (!rootRecord.Close(root_->Load(image, retired)))
         return false;
     std::uint32_t count = 0;
     if (!image.ReadU32(count) || count < 1)
@@ -773,7 +774,8 @@ bool CGUIControllerStack::Load(fileimage::CFileImageAnalyser& image)
         if (!image.ReadInt(id) || int(layers_.size()) >= kLayerLimit)
             return false;
         PushLayer(id, -1);
-        if (!layers_.back()->Load(image, retired))
+        fileimage::CRecordScope record(image, "layer", id);
+        if (!record.Close(layers_.back()->Load(image, retired)))
             return false;
     }
     numberFlags_.clear();

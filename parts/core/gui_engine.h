@@ -79,7 +79,8 @@ public:
 
     // The save image.
     bool SaveAll(SaveMode mode, std::vector<std::int32_t>& elements);
-    bool LoadAll(const std::vector<std::int32_t>& elements);
+    // The watcher, when given, is told where each record begins and ends.
+    bool LoadAll(const std::vector<std::int32_t>& elements, fileimage::IRecordWatcher* watcher = nullptr);
     bool SavePart(int number, std::vector<std::int32_t>& elements);
     bool LoadPart(int number, const std::vector<std::int32_t>& elements);
     bool SaveAll(SaveMode mode, IVMArray* array);

@@ -393,6 +393,7 @@ void CGUIModel::Save(fileimage::CFileImageMaker& image) const
 
 bool CGUIModel::Load(fileimage::CFileImageAnalyser& image)
 {
+    fileimage::CRecordScope record(image, "model");
     dirty = true;
     bool ok = image.ReadInt(tag) && ReadFlag(image, saveFlag) && ReadFlag(image, stateLock) && image.ReadFloat(x) &&
         image.ReadFloat(y) && image.ReadInt(z) && image.ReadInt(originMode) && ReadFlag(image, show) &&
@@ -421,7 +422,7 @@ bool CGUIModel::Load(fileimage::CFileImageAnalyser& image)
         rotateYMotion.Load(image) && rotateZMotion.Load(image) && cgMotion.Load(image) && hGaugeMotion1.Load(image) &&
         hGaugeMotion2.Load(image) && vGaugeMotion1.Load(image) && vGaugeMotion2.Load(image) &&
         numeralMotion.Load(image);
-    return ok && ReadTimes(image, savedMotionTimes) && ReadTimes(image, savedEndTimes);
+    return record.Close(ok && ReadTimes(image, savedMotionTimes) && ReadTimes(image, savedEndTimes));
 }
 
 bool CGUIModel::LoadAsNew(fileimage::CFileImageAnalyser& image)

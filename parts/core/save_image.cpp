@@ -135,13 +135,21 @@ bool CGUIEngine::WriteAll(SaveMode mode, fileimage::CFileImageMaker& image)
 
 bool CGUIEngine::ReadAll(fileimage::CFileImageAnalyser& image)
 {
-    if (!image.ReadBool(playing) || !image.ReadInt(time) || !image.ReadInt(length) || !shakeX.Load(image) ||
-        !shakeY.Load(image) || !soundEntries.Load(image) || !ReadTimes(image, pushedTimes) ||
-        !ReadTimes(image, pushedLengths))
+    fileimage::CRecordScope motion(image, "motion");
+    if (!motion.Close(image.ReadBool(playing) && image.ReadInt(time) && image.ReadInt(length) && shakeX.Load(image) &&
+                      shakeY.Load(image) && soundEntries.Load(image) && ReadTimes(image, pushedTimes) &&
+                      ReadTimes(image, pushedLengths)))
         return false;
     if (playing)
         soundList.Rebuild(time, soundEntries.Segments(), sounds_);
-    return stack_.Load(image) && messages_.Load(image) && activities_.LoadNames(image);
+    fileimage::CRecordScope stack(image, "layer stack");
+    if (!stack.Close(stack_.Load(image)))
+        return false;
+    fileimage::CRecordScope messages(image, "messages");
+    if (!messages.Close(messages_.Load(image)))
+        return false;
+    fileimage::CRecordScope names(image, "activities");
+    return names.Close(activities_.LoadNames(image));
 }
 
 bool CGUIEngine::SaveAll(SaveMode mode, std::vector<std::int32_t>& elements)
@@ -150,7 +158,7 @@ bool CGUIEngine::SaveAll(SaveMode mode, std::vector<std::int32_t>& elements)
     return WriteAll(mode, image) && PackImageToIntArray(image.GetBuffer(), elements);
 }
 
-bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements)
+bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements, fileimage::IRecordWatcher* watcher)
 {
     std::vector<unsigned char> bytes;
     if (!UnpackImageFromIntArray(elements, bytes))
@@ -163,6 +171,7 @@ bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements)
     stack_.RetireLayers();
     Clear();
     fileimage::CFileImageAnalyser image(bytes.data(), bytes.size());
+    image.SetWatcher(watcher);
     const bool ok = ReadAll(image);
     stack_.ReleaseRetiredLayers();
     // A load that failed before the root layer was read leaves an empty root,

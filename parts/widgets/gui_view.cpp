@@ -143,6 +143,7 @@ bool CGUIPartsView::Save(fileimage::CFileImageMaker& image) const
 
 bool CGUIPartsView::Load(fileimage::CFileImageAnalyser& image, bool)
 {
+    fileimage::CRecordScope record(image, "view", GetType());
     bool ok = parts_.Load(image) && ReadFlag(image, button_) && ReadFlag(image, reportClick_) &&
         ReadFlag(image, passThrough_) && ReadFlag(image, draggable_) && ReadFlag(image, alphaHitTest_);
     for (int& s : stateSounds_)
@@ -150,7 +151,7 @@ bool CGUIPartsView::Load(fileimage::CFileImageAnalyser& image, bool)
     for (int& r : restartFlags_)
         ok = ok && image.ReadInt(r);
     dirty = true;
-    return ok;
+    return record.Close(ok);
 }
 
 CGUIWidgetModel CGUIWidgetModel::ForType(int type)
@@ -249,6 +250,7 @@ bool CGUIWidgetView::Save(fileimage::CFileImageMaker& image) const
 
 bool CGUIWidgetView::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
 {
+    fileimage::CRecordScope record(image, "view", GetType());
     CGUIWidgetModel m;
     FieldReader reader{image};
     VisitFields(m, reader);
@@ -258,7 +260,7 @@ bool CGUIWidgetView::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
         m.members.clear();
     model = std::move(m);
     dirty = true;
-    return true;
+    return record.Close(true);
 }
 
 void CGUIWidgetView::OnModelUpdate()

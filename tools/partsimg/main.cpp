@@ -1,10 +1,12 @@
 // partsimg: parts save images in script int arrays, to make and damage fixtures.
 //   partsimg pack <image> <array>    byte image -> int-array container
 //   partsimg unpack <array> <image>  int-array container -> byte image
-//   partsimg dump <array>            loads a whole-state array and lists what it holds
+//   partsimg dump <array>            lists the records of a whole-state array as the engine reads them
+//   partsimg poke <file> <offset> <byte>  sets one byte, to damage an unpacked image
 //   partsimg sample <array> [part]   a small whole state (or one part of it) to start from
 // An array file holds the elements as little-endian 32-bit integers.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "base/bytes/byte_order.h"
+#include "base/fileimage/file_image_analyser.h"
 #include "parts/core/gui_engine.h"
 #include "parts/widgets/gui_view.h"
 
@@ -52,23 +55,47 @@ bool WriteArray(const char* path, const std::vector<std::int32_t>& elements)
     return WriteHostFile(path, bytes);
 }
 
-void DumpLayer(const char* name, partsengine::CGUIController* layer)
-{
-    std::printf("%s %d input %s, %zu parts\n", name, layer->GetId(), layer->IsInputActive() ? "on" : "off",
-                layer->Parts().Size());
-    std::vector<std::int32_t> numbers;
-    layer->Parts().CollectNumbers(numbers);
-    for (int number : numbers) {
-        partsengine::CGUIComponent* part = layer->Parts().FindComponent(number);
-        const partsengine::CGUIModel& m = part->Model();
-        std::printf("  part %d tag %d view %d at (%g, %g) z %d alpha %d parent %d children", number, m.tag,
-                    part->GetViewType(), double(m.x), double(m.y), m.z, m.alpha, m.parent);
-        for (int child : m.children)
-            std::printf(" %d", child);
-        std::printf("\n");
-    }
-}
+// The records the engine's loader walks, in the order they begin.
+class CRecordList final : public fileimage::IRecordWatcher {
+public:
+    struct Record {
+        std::string kind;
+        bool numbered = false;
+        int number = 0;
+        std::size_t offset = 0;
+        std::size_t end = 0;
+        bool ok = false;
+        std::size_t depth = 0;
+    };
 
+    void BeginRecord(const char* kind, bool numbered, int number, std::size_t offset) override
+    {
+        open_.push_back(records.size());
+        records.push_back({kind, numbered, number, offset, offset, false, open_.size() - 1});
+    }
+    void EndRecord(bool ok, std::size_t offset) override
+    {
+        if (open_.empty())
+            return;
+        Record& r = records[open_.back()];
+        open_.pop_back();
+        r.end = offset;
+        r.ok = ok;
+        if (!ok && !failed)
+            failed = &r - records.data() + 1;
+    }
+
+    std::vector<Record> records;
+    std::size_t failed = 0; // 1 + the index of the innermost failing record, 0 when none failed
+
+private:
+    std::vector<std::size_t> open_;
+};
+
+std::string Name(const CRecordList::Record& r) { return r.numbered ? r.kind + " " + std::to_string(r.number) : r.kind; }
+
+// Lists each record the engine's own loader reads: offset, size, kind and
+// number, nested as they are; a failing record with where the reader stopped.
 int Dump(const std::vector<std::int32_t>& elements)
 {
     std::vector<unsigned char> image;
@@ -78,25 +105,43 @@ int Dump(const std::vector<std::int32_t>& elements)
     }
     std::printf("image %zu bytes\n", image.size());
     partsengine::CGUIEngine engine;
-    const bool loaded = engine.LoadAll(elements);
-    std::printf("motion %s, time %d, length %d, %zu suspended sets\n", engine.playing ? "playing" : "stopped",
-                engine.time, engine.length, engine.pushedTimes.size());
-    partsengine::CGUIControllerStack& stack = engine.Stack();
-    if (stack.GetRoot())
-        DumpLayer("root", stack.GetRoot());
-    for (partsengine::CGUIController* layer : stack.Layers())
-        DumpLayer(layer == stack.GetCurrent() ? "layer (current)" : "layer", layer);
-    const partsengine::CGUIMessageList& messages = engine.Messages();
-    for (std::size_t i = 0; i < messages.Size(); ++i)
-        std::printf("message part %d tag %d type %d, %zu arguments\n", messages.At(i).partNumber, messages.At(i).tag,
-                    messages.At(i).type, messages.At(i).arguments.size());
-    for (const std::string& name : engine.Activities().Names())
-        std::printf("activity %s\n", name.c_str());
-    if (!loaded) {
+    CRecordList list;
+    const bool loaded = engine.LoadAll(elements, &list);
+    for (const CRecordList::Record& r : list.records) {
+        const std::string indent(r.depth * 2, ' ');
+        if (r.ok)
+            std::printf("%s@%zu +%zu %s\n", indent.c_str(), r.offset, r.end - r.offset, Name(r).c_str());
+        else
+            std::printf("%s@%zu %s fails, the reader stopped at %zu\n", indent.c_str(), r.offset, Name(r).c_str(),
+                        r.end);
+    }
+    if (loaded) {
+        std::printf("loaded\n");
+        return 0;
+    }
+    if (list.failed) {
+        const CRecordList::Record& r = list.records[list.failed - 1];
+        std::printf("load failed in %s (record at %zu), the reader stopped at %zu\n", Name(r).c_str(), r.offset, r.end);
+    } else {
         std::printf("load failed\n");
+    }
+    return 1;
+}
+
+// Sets one byte of a file: a damaged image from a sound one.
+int Poke(const char* path, const char* offsetText, const char* valueText)
+{
+    char* end = nullptr;
+    const unsigned long long offset = std::strtoull(offsetText, &end, 0);
+    const bool offsetOk = *offsetText && !*end;
+    const unsigned long value = std::strtoul(valueText, &end, 0);
+    std::vector<unsigned char> bytes;
+    if (!offsetOk || !*valueText || *end || value > 255 || !ReadHostFile(path, bytes) || offset >= bytes.size()) {
+        std::fprintf(stderr, "partsimg: cannot set byte %s of %s to %s\n", offsetText, path, valueText);
         return 1;
     }
-    return 0;
+    bytes[std::size_t(offset)] = static_cast<unsigned char>(value);
+    return WriteHostFile(path, bytes) ? 0 : 1;
 }
 
 int Sample(const char* path, bool onePart)
@@ -131,7 +176,8 @@ int Usage()
 {
     std::fprintf(
         stderr,
-        "usage: partsimg pack <image> <array> | unpack <array> <image> | dump <array> | sample <array> [part]\n");
+        "usage: partsimg pack <image> <array> | unpack <array> <image> | dump <array> | poke <file> <offset> <byte> | "
+        "sample <array> [part]\n");
     return 2;
 }
 
@@ -152,6 +198,8 @@ int main(int argc, char** argv)
     }
     if (verb == "sample")
         return Sample(argv[2], argc == 4 && std::strcmp(argv[3], "part") == 0);
+    if (verb == "poke" && argc == 5)
+        return Poke(argv[2], argv[3], argv[4]);
     if (argc != 4)
         return Usage();
     if (verb == "pack") {
