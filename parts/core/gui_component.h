@@ -113,6 +113,8 @@ public:
     CGUIRadioButtonBoxView* MakeRadioButtonBoxView();
     // The family by type code 0-9, for callers that hold a code; null for another.
     CGUIWidgetView* MakeWidgetView(int type);
+    // Replaces the view by one of the caller's making, whose reference the part takes over.
+    void SetView(CGUIView* view);
     CGUIPartsView* GetPartsView() const;
     CGUIWidgetView* GetWidgetView() const;
 
@@ -173,7 +175,6 @@ private:
     void ForChainFromRoot(F f);
     // The per-frame work of this part alone, without its children.
     void UpdateSelf(int elapsed, bool fast, bool messageWindow);
-    void SetView(CGUIView* view);
     void ShowCycle(const std::vector<int>& chain);
     void CursorLinkFadeStep(int elapsed, bool fast);
     int GetTotalAddColor(int component);

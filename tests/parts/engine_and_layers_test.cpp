@@ -7,7 +7,12 @@
 #include <cstdint>
 #include <map>
 
+#include "base/interfaces/graph.h"
+#include "base/interfaces/surface.h"
 #include "parts/widgets/gui_view.h"
+#include "render/graph.h"
+#include "render/imaging_supplier.h"
+#include "render/surface_factory.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/parts_harness.h"
 
@@ -416,14 +421,52 @@ TEST(Engine, CaptureWritesTheScreenReducedByTheDivisor)
     EXPECT_EQ(GetRecordingSpriteEngine().Count(), 0u); // both temporary sprites are gone
 }
 
-TEST(Engine, InitWithoutServicesShowsOneMessage)
+// Hands out the imaging components it is allowed to, nothing else.
+class PartialSupplier final : public IComponentSupplier {
+public:
+    PartialSupplier(bool factory, bool graph) : factory_(factory), graph_(graph) {}
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    IMainSystem* GetMainSystem() override { return nullptr; }
+    void* QueryInterface(const GUID& id) override
+    {
+        const bool allowed = EqualGUID(id, guids::SurfaceFactory) ? factory_ : EqualGUID(id, guids::IGraph) && graph_;
+        return allowed ? GetImagingSupplier().QueryInterface(id) : nullptr;
+    }
+
+private:
+    bool factory_;
+    bool graph_;
+};
+
+TEST(Engine, InitWithoutAServiceShowsItsOneMessageAndMakesNoRoot)
 {
-    testsupport::MessageCapture boxes;
-    partstest::PartsMainSystem main;
-    CGUIEngine engine(nullptr);
-    EXPECT_FALSE(engine.Init());
-    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"サーフェスファクトリの初期化に失敗しました"}));
-    EXPECT_EQ(engine.Stack().GetRoot(), nullptr);
+    const ComponentContext context{nullptr, &GetImagingSupplier()};
+    kSurfaceFactoryComponent.create(context);
+    kGraphComponent.create(context);
+    const char* const kFactory = "サーフェスファクトリの初期化に失敗しました";
+    const char* const kGraph = "グラフィックライブラリの初期化に失敗しました";
+    const struct {
+        bool supplier;
+        bool factory;
+        bool graph;
+        const char* message; // null: the start succeeds
+    } cases[] = {
+        {false, false, false, kFactory}, {true, false, false, kFactory}, {true, false, true, kFactory},
+        {true, true, false, kGraph},     {true, true, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        testsupport::MessageCapture boxes;
+        partstest::PartsMainSystem main;
+        PartialSupplier supplier(c.factory, c.graph);
+        CGUIEngine engine(c.supplier ? &supplier : nullptr);
+        const std::string what = c.message ? c.message : "none missing";
+        EXPECT_EQ(engine.Init(), c.message == nullptr) << what;
+        EXPECT_EQ(boxes.texts, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << what;
+        EXPECT_EQ(engine.Stack().GetRoot() != nullptr, c.message == nullptr) << what;
+    }
+    kGraphComponent.release();
+    kSurfaceFactoryComponent.release();
 }
 
 TEST(Messages, QueueKeepsArrivalOrderAndNeutralValuesWhenEmpty)

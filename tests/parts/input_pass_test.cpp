@@ -139,18 +139,31 @@ TEST_F(InputPass, RemovingTheDraggedPartOrTheDropTargetEndsTheirParts)
 
 TEST_F(InputPass, KeyRepeatAfterMoreThan500ThenEvery80Milliseconds)
 {
-    h.Frame(At(150, 150, {1}));
-    h.Frame(At(150, 150));
-    h.Drain();
-    std::vector<int> strokes; // frame indices with a key stroke of Enter
-    for (int frame = 0; frame < 16; ++frame) {
-        h.Frame(At(150, 150, {13}), 50);
-        for (const std::string& m : h.Drain())
-            if (m == "10:16(13)")
-                strokes.push_back(frame);
+    // Strokes of a held Enter, as milliseconds after the press, for frames of
+    // each length: the first repeat in the first frame past 500 ms, then the
+    // first frame past each further 80 ms.
+    const struct {
+        int frame;
+        std::vector<int> strokes;
+    } cases[] = {
+        {10, {0, 510, 600, 690, 780}}, {20, {0, 520, 620, 720}}, {80, {0, 560, 720}},
+        {100, {0, 600, 700, 800}},     {250, {0, 750}},
+    };
+    for (const auto& c : cases) {
+        h.Frame(At(150, 150, {1})); // part 10 takes the focus
+        h.Frame(At(150, 150));
+        h.Drain();
+        std::vector<int> strokes;
+        for (int t = 0; t <= 800; t += c.frame) {
+            h.Frame(At(150, 150, {13}), c.frame);
+            for (const std::string& m : h.Drain())
+                if (m == "10:16(13)")
+                    strokes.push_back(t);
+        }
+        EXPECT_EQ(strokes, c.strokes) << c.frame << " ms frames";
+        h.Frame(At(150, 150)); // released: the next press waits the full first delay again
+        h.Drain();
     }
-    // Pressed in frame 0; 550 ms have passed in frame 11; then every 100 ms (two frames).
-    EXPECT_EQ(strokes, (std::vector<int>{0, 11, 13, 15}));
 }
 
 TEST_F(InputPass, LeftButtonHeldAwayFromTheFocusPartGivesNoStroke)

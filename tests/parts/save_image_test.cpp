@@ -180,6 +180,50 @@ TEST(SaveImage, SinglePartKeepsItsLinks)
     EXPECT_FALSE(h.engine().LoadPart(5, static_cast<IVMArray*>(nullptr)));
 }
 
+// A button view whose record fails half-way: its fields are written, then it reports failure.
+class FailingSaveView final : public CGUIWidgetView {
+public:
+    explicit FailingSaveView(CGUIComponent* part) : CGUIWidgetView(part, kButtonView) {}
+    int GetType() const override { return kButtonView; }
+    bool Save(fileimage::CFileImageMaker& image) const override
+    {
+        CGUIWidgetView::Save(image);
+        return false;
+    }
+};
+
+TEST(SaveImage, AFailingPartIsAbsentInShownOnlySavesOfStackedLayersAndFailsEverythingElse)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    s.FindComponent(7)->Model().tag = 70; // in the stacked layer the first lookup pushes
+    CGUIComponent* failing = s.FindComponent(8);
+    failing->SetView(new FailingSaveView(failing));
+    s.FindComponent(9)->Model().tag = 90;
+    s.FindComponent(9)->SetParent(7);
+    ASSERT_EQ(s.GetRoot()->Parts().FindComponent(8), nullptr);
+
+    std::vector<std::int32_t> saved;
+    ASSERT_TRUE(h.engine().SaveAll(SaveMode::ShownOnly, saved));
+    ASSERT_TRUE(h.engine().LoadAll(saved));
+    EXPECT_FALSE(s.IsComponentExists(8));
+    EXPECT_EQ(s.FindComponent(7)->Model().tag, 70);
+    EXPECT_EQ(s.FindComponent(9)->Model().tag, 90);
+    EXPECT_EQ(s.FindComponent(9)->GetParent(), s.FindComponent(7));
+
+    // Saving everything, or a failing part of the root layer, fails and leaves the array alone.
+    for (bool inRoot : {false, true}) {
+        CGUIComponent* part = inRoot ? s.GetRoot()->Parts().GetComponent(8) : s.FindComponent(8);
+        part->SetView(new FailingSaveView(part));
+        std::vector<std::int32_t> kept = {1, 2};
+        EXPECT_FALSE(h.engine().SaveAll(inRoot ? SaveMode::ShownOnly : SaveMode::All, kept)) << inRoot;
+        EXPECT_EQ(kept, (std::vector<std::int32_t>{1, 2}));
+        partstest::IntArray array({3});
+        EXPECT_FALSE(h.engine().SaveAll(SaveMode::All, &array));
+        EXPECT_EQ(array.values, (std::vector<int>{3}));
+    }
+}
+
 // The record of one part with its view type replaced.
 std::vector<std::int32_t> PartWithViewType(partstest::EngineHarness& h, int type)
 {
