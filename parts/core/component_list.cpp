@@ -27,16 +27,62 @@ void ReportPartsEngineError(const char* text)
         box->Show(text);
 }
 
+void CRetiredParts::Add(CGUIComponentList& list)
+{
+    Run run;
+    run.observer = list.Observer();
+    list.Surrender(run.numbers, run.parts);
+    runs_.push_back(std::move(run));
+}
+
 CGUIComponent* CRetiredParts::Take(int number)
 {
-    for (std::size_t i = 0; i < lists_.size(); ++i) {
-        const std::size_t at = (last_ + i) % lists_.size();
-        if (CGUIComponent* part = lists_[at]->TakeRetired(number)) {
-            last_ = at;
-            return part;
+    for (std::size_t k = 0; k < runs_.size(); ++k) {
+        const std::size_t r = (last_ + k) % runs_.size();
+        Run& run = runs_[r];
+        std::size_t at = run.next;
+        if (at >= run.numbers.size() || run.numbers[at] != number) {
+            at = std::size_t(std::lower_bound(run.numbers.begin(), run.numbers.end(), number) - run.numbers.begin());
+            if (at == run.numbers.size() || run.numbers[at] != number)
+                continue;
         }
+        CGUIComponent* part = run.parts[at];
+        if (!part)
+            continue;
+        run.parts[at] = nullptr;
+        run.next = at + 1;
+        last_ = r;
+        Prefetch(run, at + 1);
+        return part;
     }
     return nullptr;
+}
+
+void CRetiredParts::Prefetch(const Run& run, std::size_t at) const
+{
+    // The parts lie far apart in memory and are all rewritten: the ones a
+    // few takes ahead are loaded meanwhile, each step once the one before
+    // has brought in the pointers it follows.
+    auto ahead = [&](std::size_t n) { return at + n < run.parts.size() ? run.parts[at + n] : nullptr; };
+    if (CGUIComponent* part = ahead(4))
+        part->PrefetchForLoad(0);
+    if (CGUIComponent* part = ahead(3))
+        part->PrefetchForLoad(1);
+    if (CGUIComponent* part = ahead(1))
+        part->PrefetchForLoad(2);
+}
+
+void CRetiredParts::ReleaseAll()
+{
+    for (Run& run : runs_)
+        for (CGUIComponent* part : run.parts)
+            if (part) {
+                part->RemoveObserver(run.observer);
+                part->Discard();
+                part->Release();
+            }
+    runs_.clear();
+    last_ = 0;
 }
 
 CGUIComponentList::CGUIComponentList(IEventObserver* observer, IMakeGUIComponent* numberRelease,
@@ -109,10 +155,20 @@ void CGUIComponentList::NumberIndex::Clear()
     shift_ = 32;
 }
 
-void CGUIComponentList::NumberIndex::Grow()
+void CGUIComponentList::NumberIndex::Grow() { Rehash(slots_.empty() ? 16 : slots_.size() * 2); }
+
+void CGUIComponentList::NumberIndex::Reserve(std::size_t count)
+{
+    std::size_t size = slots_.empty() ? 16 : slots_.size();
+    while (size < count * 2)
+        size *= 2;
+    if (size != slots_.size())
+        Rehash(size);
+}
+
+void CGUIComponentList::NumberIndex::Rehash(std::size_t size)
 {
     std::vector<Slot> old = std::move(slots_);
-    const std::size_t size = old.empty() ? 16 : old.size() * 2;
     slots_.assign(size, Slot{});
     shift_ = 32 - unsigned(std::countr_zero(size));
     count_ = 0;
@@ -161,32 +217,23 @@ CGUIComponent* CGUIComponentList::Adopt(CGUIComponent* part)
     return part;
 }
 
-CGUIComponent* CGUIComponentList::TakeRetired(int number)
+void CGUIComponentList::Surrender(std::vector<std::int32_t>& numbers, std::vector<CGUIComponent*>& parts)
 {
-    CGUIComponent* part = index_.Find(number);
-    // A part someone else still holds goes its own way.
-    if (!part || part->References() != 1)
-        return nullptr;
-    index_.Erase(number);
-    return part;
-}
-
-void CGUIComponentList::ReleaseRetired()
-{
-    // The parts no load took. Their numbers went when they were retired; the
-    // sprite engine has dropped their sprites, and what they were linked to
-    // is gone or belongs to the new state, so they go without a trace.
-    for (int number : numbers_) {
-        CGUIComponent* part = index_.Find(number);
-        if (!part)
-            continue;
-        index_.Erase(number);
-        part->RemoveObserver(observer_);
-        part->Discard();
-        part->Release();
+    numbers = std::move(numbers_);
+    numbers_.clear();
+    parts.resize(numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        CGUIComponent* part = index_.Find(numbers[i]);
+        // A part someone else still holds goes its own way.
+        if (part && part->References() != 1) {
+            part->RemoveObserver(observer_);
+            part->Discard();
+            part->Release();
+            part = nullptr;
+        }
+        parts[i] = part;
     }
     drawOrder_.clear();
-    numbers_.clear();
     index_.Clear();
 }
 
@@ -434,9 +481,17 @@ bool CGUIComponentList::Save(fileimage::CFileImageMaker& image, SaveMode mode, b
 bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts* retired)
 {
     RemoveAll();
+    // Re-linking changes nothing when no part read names a parent or a child.
+    bool linked = false;
     std::uint32_t count = 0;
     if (!image.ReadU32(count))
         return false;
+    // Room for the parts the rest of the image can hold (a part's record
+    // takes hundreds of bytes), never for what the count claims.
+    const std::size_t room = std::min<std::size_t>(count, image.GetRemaining() / 256);
+    index_.Reserve(room);
+    drawOrder_.reserve(room);
+    numbers_.reserve(room);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::int32_t present = 0;
         if (!image.ReadInt(present))
@@ -458,8 +513,10 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
             part = GetComponent(number);
         if (!part || !record.Close(part->Load(image, false, recycled)))
             return false;
+        linked = linked || part->Model().parent > 0 || !part->Model().children.empty();
     }
-    Relink();
+    if (linked)
+        Relink();
     return true;
 }
 

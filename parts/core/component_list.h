@@ -33,23 +33,50 @@ enum class SaveMode { All, ShownOnly };
 
 class CGUIComponentList;
 
-// The lists of a state a whole load replaces: a part of theirs is taken and
+// The parts of a state a whole load replaces: a part of theirs is taken and
 // re-read in place when the load meets its number, instead of being released
 // with the rest and made anew.
 class CRetiredParts {
 public:
-    void Add(CGUIComponentList* list) { lists_.push_back(list); }
-    // A part of that number out of one of the lists, or null.
+    CRetiredParts() = default;
+    ~CRetiredParts() { ReleaseAll(); }
+    CRetiredParts(const CRetiredParts&) = delete;
+    CRetiredParts& operator=(const CRetiredParts&) = delete;
+
+    // Takes over the list's parts; the list is left empty.
+    void Add(CGUIComponentList& list);
+    bool Empty() const { return runs_.empty(); }
+    // A part of that number, out of the retired ones, or null.
     CGUIComponent* Take(int number);
-    void Clear()
+    // Calls f on each part not taken.
+    template <class F>
+    void ForEach(F f) const
     {
-        lists_.clear();
-        last_ = 0;
+        for (const Run& run : runs_)
+            for (CGUIComponent* part : run.parts)
+                if (part)
+                    f(part);
     }
+    // Releases the parts no load took. Their numbers went when they were
+    // retired; the sprite engine has dropped their sprites, and what they
+    // were linked to is gone or belongs to the new state, so they go
+    // without a trace.
+    void ReleaseAll();
 
 private:
-    std::vector<CGUIComponentList*> lists_;
-    // Parts are mostly read back into the layer they came from: the list of
+    // One list's parts by ascending number; a taken part's place is null.
+    struct Run {
+        std::vector<std::int32_t> numbers;
+        std::vector<CGUIComponent*> parts;
+        IEventObserver* observer = nullptr;
+        // A load reads a list's parts in ascending order: the place after
+        // the last one taken is looked at first.
+        std::size_t next = 0;
+    };
+    void Prefetch(const Run& run, std::size_t at) const;
+
+    std::vector<Run> runs_;
+    // Parts are mostly read back into the layer they came from: the run of
     // the last part taken is asked first.
     std::size_t last_ = 0;
 };
@@ -88,19 +115,10 @@ public:
     // Parts of the records come from the retired lists where they have one.
     bool Load(fileimage::CFileImageAnalyser& image, CRetiredParts* retired = nullptr);
 
-    // A list of a replaced state (see CRetiredParts): its part of that
-    // number leaves it for reuse, unless someone else holds the part too.
-    CGUIComponent* TakeRetired(int number);
-    // Calls f on each part still in a retired list.
-    template <class F>
-    void ForEachRetired(F f) const
-    {
-        for (int number : numbers_)
-            if (CGUIComponent* part = index_.Find(number))
-                f(part);
-    }
-    // Releases the parts no load took.
-    void ReleaseRetired();
+    // Hands every part over to a CRetiredParts, in ascending number order,
+    // leaving the list empty; a part someone else holds too is released.
+    void Surrender(std::vector<std::int32_t>& numbers, std::vector<CGUIComponent*>& parts);
+    IEventObserver* Observer() const { return observer_; }
     const std::vector<std::int32_t>& Numbers() const { return numbers_; }
 
     const std::vector<CGUIComponent*>& DrawOrder() const { return drawOrder_; }
@@ -123,6 +141,8 @@ private:
         void Insert(std::int32_t number, CGUIComponent* part);
         void Erase(std::int32_t number);
         void Clear();
+        // Room for that many numbers without growing.
+        void Reserve(std::size_t count);
 
     private:
         struct Slot {
@@ -134,6 +154,7 @@ private:
             return std::size_t((std::uint32_t(number) * 0x9E3779B9u) >> shift_);
         }
         void Grow();
+        void Rehash(std::size_t size);
 
         std::vector<Slot> slots_;
         std::size_t count_ = 0;

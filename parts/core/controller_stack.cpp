@@ -315,7 +315,7 @@ void CGUIController::Retire()
 
 CGUIControllerStack::~CGUIControllerStack()
 {
-    ReleaseRetiredLayers();
+    ReleaseRetiredParts();
     ReleaseAllLayers();
     clippers_.Clear();
 }
@@ -552,7 +552,7 @@ void CGUIControllerStack::ReleaseAllLayers()
 
 void CGUIControllerStack::RetireLayers()
 {
-    ReleaseRetiredLayers();
+    ReleaseRetiredParts();
     std::vector<CGUIController*> layers;
     if (root_)
         layers.push_back(root_);
@@ -566,8 +566,8 @@ void CGUIControllerStack::RetireLayers()
         for (auto it = std::lower_bound(numbers.begin(), numbers.end(), kFirstAutomaticNumber); it != numbers.end();
              ++it)
             ReleaseNumber(*it);
-        retiredLayers_.push_back(layer);
-        retired_.Add(&layer->Parts());
+        retired_.Add(layer->Parts());
+        delete layer;
     }
     // What releasing the parts would do beyond them, done now, each part
     // visited only when there is something to do: the uses of alpha
@@ -576,24 +576,13 @@ void CGUIControllerStack::RetireLayers()
     const bool sounds = services_.sounds && services_.sounds->HeldByParts() > 0;
     const bool clippers = !clippers_.Entries().empty();
     if (sounds || clippers)
-        for (CGUIController* layer : retiredLayers_)
-            layer->Parts().ForEachRetired([&](CGUIComponent* part) {
-                const int clipper = part->Model().alphaClipper;
-                if (clippers && clipper > 0 && clippers_.Has(clipper))
-                    clippers_.RemoveUse(clipper);
-                if (sounds && part->GetView())
-                    part->GetView()->DropHeldSounds();
-            });
-}
-
-void CGUIControllerStack::ReleaseRetiredLayers()
-{
-    for (CGUIController* layer : retiredLayers_) {
-        layer->Parts().ReleaseRetired();
-        delete layer;
-    }
-    retiredLayers_.clear();
-    retired_.Clear();
+        retired_.ForEach([&](CGUIComponent* part) {
+            const int clipper = part->Model().alphaClipper;
+            if (clippers && clipper > 0 && clippers_.Has(clipper))
+                clippers_.RemoveUse(clipper);
+            if (sounds && part->GetView())
+                part->GetView()->DropHeldSounds();
+        });
 }
 
 CGUIController* CGUIControllerStack::GetInputLayer() { return current_ ? current_ : GetTopLayer(); }
@@ -761,7 +750,7 @@ bool CGUIControllerStack::Load(fileimage::CFileImageAnalyser& image)
     if (!image.ReadInt(backgroundPressSound) || !clippers_.Load(image) || !image.ReadInt(currentId) ||
         !image.ReadInt(rootId))
         return false;
-    CRetiredParts* retired = retiredLayers_.empty() ? nullptr : &retired_;
+    CRetiredParts* retired = retired_.Empty() ? nullptr : &retired_;
     root_ = new CGUIController(rootId, observer_, this);
     fileimage::CRecordScope rootRecord(image, "root layer", rootId);
     if (!rootRecord.Close(root_->Load(image, retired)))

@@ -39,8 +39,8 @@ public:
 
     bool Save(fileimage::CFileImageMaker& image, SaveMode mode, bool tolerant) const;
     bool Load(fileimage::CFileImageAnalyser& image, CRetiredParts* retired = nullptr);
-    // The layer leaves the stack for good: its background goes now, its parts
-    // stay for a load to take (CRetiredParts).
+    // The layer leaves the stack for good, its parts taken over by a
+    // CRetiredParts: its background goes, its input state is cleared.
     void Retire();
 
 private:
@@ -112,7 +112,7 @@ public:
     // are free and their held sounds let go, as if they were released.
     void RetireLayers();
     // Releases the retired parts no load took.
-    void ReleaseRetiredLayers();
+    void ReleaseRetiredParts() { retired_.ReleaseAll(); }
     // Makes the root layer with a fresh automatic id when there is none.
     void EnsureRoot();
 
@@ -171,7 +171,6 @@ private:
     std::vector<CGUIComponent*> motionParts_;
     PartsServices services_;
     CAlphaClipperManager clippers_;
-    std::vector<CGUIController*> retiredLayers_;
     CRetiredParts retired_;
 };
 

@@ -741,25 +741,28 @@ void CGUIComponent::UpdateMotion(int step, bool fast)
     CGUIPartsView* view = GetPartsView();
     if (!view)
         return;
+    CGUIMotionLists* m = model_.MotionsIfAny();
+    if (!m)
+        return;
     const int slot = view->GetDisplayState();
     const int t = model_.motionTime;
-    if (!model_.hGaugeMotion1.IsEmpty() && !model_.hGaugeMotion2.IsEmpty()) {
-        const float a = model_.hGaugeMotion1.GetValue(t), b = model_.hGaugeMotion2.GetValue(t);
+    if (!m->hGaugeMotion1.IsEmpty() && !m->hGaugeMotion2.IsEmpty()) {
+        const float a = m->hGaugeMotion1.GetValue(t), b = m->hGaugeMotion2.GetValue(t);
         model_.dirty = true;
         if (CHGaugeSprite* gauge = view->Parts().GetHGaugeSprite(slot);
             gauge && (gauge->first != a || gauge->second != b))
             gauge->SetValues(a, b);
     }
-    if (!model_.vGaugeMotion1.IsEmpty() && !model_.vGaugeMotion2.IsEmpty()) {
-        const float a = model_.vGaugeMotion1.GetValue(t), b = model_.vGaugeMotion2.GetValue(t);
+    if (!m->vGaugeMotion1.IsEmpty() && !m->vGaugeMotion2.IsEmpty()) {
+        const float a = m->vGaugeMotion1.GetValue(t), b = m->vGaugeMotion2.GetValue(t);
         model_.dirty = true;
         if (CVGaugeSprite* gauge = view->Parts().GetVGaugeSprite(slot);
             gauge && (gauge->first != a || gauge->second != b))
             gauge->SetValues(a, b);
     }
-    if (!model_.numeralMotion.IsEmpty()) {
+    if (!m->numeralMotion.IsEmpty()) {
         if (CNumeralSprite* numeral = view->Parts().GetNumeralSprite(slot)) {
-            numeral->value = model_.numeralMotion.GetValue(t);
+            numeral->value = m->numeralMotion.GetValue(t);
             model_.dirty = true;
             numeral->Rebuild();
         }
@@ -769,7 +772,7 @@ void CGUIComponent::UpdateMotion(int step, bool fast)
 bool CGUIComponent::AddCGMotion(const std::string& format, int firstIndex, int count, int beginTime, int endTime,
                                 const std::string& curve)
 {
-    model_.cgMotion.Add(
+    model_.Motions().cgMotion.Add(
         CMotionDataInt(firstIndex, int(std::int64_t(firstIndex) + count), beginTime, endTime, curve, format));
     return AllCGsExist(format, firstIndex, count);
 }
@@ -863,6 +866,16 @@ void CGUIComponent::Recycle(CGUIComponentList* list, IMakeGUIComponent* viewMake
     cachedParent_ = nullptr;
 }
 
+void CGUIComponent::PrefetchForLoad(int step) const
+{
+    if (step == 0) {
+        for (std::size_t offset = 0; offset < sizeof(*this); offset += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + offset, 1);
+    } else if (viewType_ == kPartsView) {
+        static_cast<const CGUIPartsView*>(view_)->PrefetchForLoad(step == 2);
+    }
+}
+
 void CGUIComponent::Discard()
 {
     if (view_)
@@ -874,30 +887,30 @@ void CGUIComponent::Discard()
 
 bool CGUIComponent::Load(fileimage::CFileImageAnalyser& image, bool dropLinks, bool recycled)
 {
-    // The old view goes, except that a plain parts view is kept for a plain
-    // part's record, reset to a new view's state first.
-    const bool wasPlain = GetViewType() == kPartsView;
-    CGUIView* kept = wasPlain ? view_ : nullptr;
-    if (kept)
-        kept->AddRef();
-    SetView(nullptr);
+    // The old view goes, except that a plain parts view stays for a plain
+    // part's record (or a record that fails before its view), reset to a new
+    // view's state: the same as a new view, without making one.
+    CGUIPartsView* plain = GetPartsView();
+    if (!plain)
+        SetView(nullptr);
+    auto resetPlain = [&] {
+        plain->Reset();
+        viewChanged_ = drawOrderStale_ = true;
+    };
     cachedParent_ = nullptr;
     model_.children.clear();
     std::int32_t type = -1;
     bool ok = (recycled ? model_.LoadAsNew(image) : model_.Load(image)) && image.ReadInt(type) && type >= kButtonView &&
         type <= kPartsView;
     if (ok) {
-        if (kept && type == kPartsView) {
-            SetView(kept);
-            kept = nullptr;
-            static_cast<CGUIPartsView*>(view_)->Reset();
-        } else {
+        if (plain && type == kPartsView)
+            resetPlain();
+        else
             SetView(MakeGUIView(type, this, list_ && list_->GetServices() ? list_->GetServices()->sounds : nullptr));
-        }
         ok = view_->Load(image, dropLinks);
+    } else if (plain) {
+        resetPlain();
     }
-    if (kept)
-        kept->Release();
     if (!view_)
         MakePartsView(); // a part always has a view, also after a failed load
     if (ok && dropLinks) {

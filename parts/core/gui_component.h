@@ -143,6 +143,9 @@ public:
             __builtin_prefetch(reinterpret_cast<const char*>(this) + 64 * line);
     }
     void UpdateMotion(int step, bool fast);
+    // Starts loading what a load rewrites, in steps some parts apart: the
+    // part itself (0), its view (1), the view's sprites (2).
+    void PrefetchForLoad(int step) const;
 
     bool AddCGMotion(const std::string& format, int firstIndex, int count, int beginTime, int endTime,
                      const std::string& curve);

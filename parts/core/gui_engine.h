@@ -115,6 +115,8 @@ private:
     bool ReadAll(fileimage::CFileImageAnalyser& image);
 
     IComponentSupplier* supplier_;
+    // The unpacked image of the last whole load, kept for the next.
+    std::vector<unsigned char> loadBuffer_;
     CGUIMessageList messages_;
     std::string name_;
     CGUIControllerStack stack_;

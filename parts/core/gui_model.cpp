@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "base/interfaces/main_system.h"
 #include "base/interfaces/window.h"
@@ -36,19 +38,17 @@ const NoiseTables& Noise()
     return tables;
 }
 
-// The projection for the game screen's size, built once per size: every
-// part starts with the same one.
-const CProjection& ScreenProjection()
+// The projection for the game screen's size, built once per size and kept:
+// every part made at that size shares it, and nothing changes it.
+const CProjection* ScreenProjection()
 {
-    static CProjection projection(0, 0);
-    static bool built = false;
+    static std::map<std::pair<int, int>, CProjection> built;
+    static const CProjection* last = nullptr;
     int w = 0, h = 0;
     GetGameScreenSize(w, h);
-    if (!built || projection.screenWidth != w || projection.screenHeight != h) {
-        projection = CProjection(w, h);
-        built = true;
-    }
-    return projection;
+    if (!last || last->screenWidth != w || last->screenHeight != h)
+        last = &built.try_emplace({w, h}, w, h).first->second;
+    return last;
 }
 
 void Transform(const float in[4], const math::Matrix4& m, float out[4])
@@ -109,35 +109,21 @@ void GetGameScreenSize(int& width, int& height)
     height = window->GetViewHeight();
 }
 
-CGUIModel::CGUIModel() : projection(ScreenProjection()) {}
+CGUIModel::CGUIModel() : projection_(ScreenProjection()) {}
 
 void CGUIModel::Reset()
 {
     static const CGUIModel fresh;
     *this = fresh;
     // Built for the screen size of now, as a new model's.
-    projection = ScreenProjection();
+    projection_ = ScreenProjection();
 }
 
 template <class F>
 void CGUIModel::ForEachList(F f)
 {
-    f(shakeXMotion);
-    f(shakeYMotion);
-    f(scaleXMotion);
-    f(scaleYMotion);
-    f(rotateXMotion);
-    f(rotateYMotion);
-    f(rotateZMotion);
-    f(cgMotion);
-    f(hGaugeMotion1);
-    f(hGaugeMotion2);
-    f(vGaugeMotion1);
-    f(vGaugeMotion2);
-    f(numeralMotion);
-    f(xMotion);
-    f(yMotion);
-    f(alphaMotion);
+    if (motions_.lists)
+        motions_.lists->ForEach(f);
 }
 
 void CGUIModel::SetAddColor(int r, int g, int b)
@@ -186,29 +172,29 @@ bool CGUIModel::HasChild(int number) const
 
 void CGUIModel::AddMoveMotion(float x0, float y0, float x1, float y1, int b, int e, const std::string& curve)
 {
-    xMotion.Add(CMotionDataFloat(x0, x1, b, e, curve));
-    yMotion.Add(CMotionDataFloat(y0, y1, b, e, curve));
+    Motions().xMotion.Add(CMotionDataFloat(x0, x1, b, e, curve));
+    Motions().yMotion.Add(CMotionDataFloat(y0, y1, b, e, curve));
 }
 
 void CGUIModel::AddHGaugeMotion(float a0, float b0, float a1, float b1, int b, int e, const std::string& curve)
 {
-    hGaugeMotion1.Add(CMotionDataFloat(a0, a1, b, e, curve));
-    hGaugeMotion2.Add(CMotionDataFloat(b0, b1, b, e, curve));
+    Motions().hGaugeMotion1.Add(CMotionDataFloat(a0, a1, b, e, curve));
+    Motions().hGaugeMotion2.Add(CMotionDataFloat(b0, b1, b, e, curve));
 }
 
 void CGUIModel::AddVGaugeMotion(float a0, float b0, float a1, float b1, int b, int e, const std::string& curve)
 {
-    vGaugeMotion1.Add(CMotionDataFloat(a0, a1, b, e, curve));
-    vGaugeMotion2.Add(CMotionDataFloat(b0, b1, b, e, curve));
+    Motions().vGaugeMotion1.Add(CMotionDataFloat(a0, a1, b, e, curve));
+    Motions().vGaugeMotion2.Add(CMotionDataFloat(b0, b1, b, e, curve));
 }
 
 void CGUIModel::AddShakeMotion(int xAmplitude, int yAmplitude, int b, int e)
 {
-    shakeXMotion.Add(CMotionDataInt(xAmplitude, 0, b, e));
-    shakeYMotion.Add(CMotionDataInt(yAmplitude, 0, b, e));
+    Motions().shakeXMotion.Add(CMotionDataInt(xAmplitude, 0, b, e));
+    Motions().shakeYMotion.Add(CMotionDataInt(yAmplitude, 0, b, e));
 }
 
-void CGUIModel::AddCGMotionClear(int time) { cgMotion.Add(CMotionDataInt(0, 1, time, time, {}, {})); }
+void CGUIModel::AddCGMotionClear(int time) { Motions().cgMotion.Add(CMotionDataInt(0, 1, time, time, {}, {})); }
 
 void CGUIModel::StartMotions()
 {
@@ -232,35 +218,39 @@ void CGUIModel::UpdateMotions(int elapsed, bool fast)
 {
     motionTime = int(std::int64_t(motionTime) + std::int64_t(elapsed) * (fast ? fastMultiplier : 1));
     const int t = motionTime;
+    if (!motions_.lists)
+        return;
+    CGUIMotionLists& m = *motions_.lists;
     auto apply = [&](auto& list, auto& field) {
         if (list.IsEmpty())
             return;
         field = list.GetValue(t);
         dirty = true;
     };
-    apply(xMotion, x);
-    apply(yMotion, y);
-    apply(alphaMotion, alpha);
-    apply(scaleXMotion, scaleX);
-    apply(scaleYMotion, scaleY);
-    apply(rotateXMotion, rotateX);
-    apply(rotateYMotion, rotateY);
-    apply(rotateZMotion, rotateZ);
+    apply(m.xMotion, x);
+    apply(m.yMotion, y);
+    apply(m.alphaMotion, alpha);
+    apply(m.scaleXMotion, scaleX);
+    apply(m.scaleYMotion, scaleY);
+    apply(m.rotateXMotion, rotateX);
+    apply(m.rotateYMotion, rotateY);
+    apply(m.rotateZMotion, rotateZ);
     auto shake = [&](CMotionDataIntList& list, std::int32_t& offset, const std::vector<float>& table) {
         if (list.IsEmpty() || t < list.Segments().front().beginTime)
             return;
         offset = ComputeShakeNoise(t, list.GetValueAsFloat(t), table);
     };
-    shake(shakeXMotion, shakeX, GetNoiseTableX());
-    shake(shakeYMotion, shakeY, GetNoiseTableY());
+    shake(m.shakeXMotion, shakeX, GetNoiseTableX());
+    shake(m.shakeYMotion, shakeY, GetNoiseTableY());
 }
 
 bool CGUIModel::GetCGMotionName(std::string& name)
 {
-    if (cgMotion.IsEmpty())
+    CGUIMotionLists* m = motions_.lists.get();
+    if (!m || m->cgMotion.IsEmpty())
         return false;
-    const std::string format = cgMotion.GetStringValue(motionTime);
-    const int index = cgMotion.GetIndexValue(motionTime);
+    const std::string format = m->cgMotion.GetStringValue(motionTime);
+    const int index = m->cgMotion.GetIndexValue(motionTime);
     name = FormatCGName(format, index);
     dirty = true;
     return true;
@@ -271,7 +261,7 @@ void CGUIModel::PushMotions()
     savedMotionTimes.push_back(motionTime);
     savedEndTimes.push_back(motionEndTime);
     motionTime = motionEndTime = 0;
-    ForEachList([](auto& list) { list.Push(); });
+    Motions().ForEach([](auto& list) { list.Push(); });
 }
 
 void CGUIModel::PopMotions()
@@ -325,7 +315,7 @@ void ProjectCorner(const CProjection& p, float x, float y, const math::Matrix4& 
 void CGUIModel::ProjectSpriteCorners2D(const float (*corners)[2], int count, const math::Matrix4& m, float cx, float cy,
                                        float (*out)[2]) const
 {
-    const CProjection& p = projection;
+    const CProjection& p = *projection_;
     for (int i = 0; i < count; ++i) {
         float clip[4];
         ProjectCorner(p, corners[i][0], corners[i][1], m, clip);
@@ -337,7 +327,7 @@ void CGUIModel::ProjectSpriteCorners2D(const float (*corners)[2], int count, con
 void CGUIModel::ProjectSpriteCorners(const float (*corners)[2], int count, const math::Matrix4& m, float cx, float cy,
                                      float (*out)[4]) const
 {
-    const CProjection& p = projection;
+    const CProjection& p = *projection_;
     for (int i = 0; i < count; ++i) {
         float clip[4];
         ProjectCorner(p, corners[i][0], corners[i][1], m, clip);
@@ -370,23 +360,26 @@ void CGUIModel::Save(fileimage::CFileImageMaker& image) const
     image.WriteInt(fastMultiplier).WriteInt(parent);
     WriteTimes(image, children);
     image.WriteInt(motionTime).WriteInt(motionEndTime);
-    xMotion.Save(image);
-    yMotion.Save(image);
-    alphaMotion.Save(image);
-    shakeXMotion.Save(image);
-    shakeYMotion.Save(image);
+    // A model without lists writes each as the empty list it stands for.
+    static const CGUIMotionLists none;
+    const CGUIMotionLists& m = motions_.lists ? *motions_.lists : none;
+    m.xMotion.Save(image);
+    m.yMotion.Save(image);
+    m.alphaMotion.Save(image);
+    m.shakeXMotion.Save(image);
+    m.shakeYMotion.Save(image);
     image.WriteInt(shakeX).WriteInt(shakeY);
-    scaleXMotion.Save(image);
-    scaleYMotion.Save(image);
-    rotateXMotion.Save(image);
-    rotateYMotion.Save(image);
-    rotateZMotion.Save(image);
-    cgMotion.Save(image);
-    hGaugeMotion1.Save(image);
-    hGaugeMotion2.Save(image);
-    vGaugeMotion1.Save(image);
-    vGaugeMotion2.Save(image);
-    numeralMotion.Save(image);
+    m.scaleXMotion.Save(image);
+    m.scaleYMotion.Save(image);
+    m.rotateXMotion.Save(image);
+    m.rotateYMotion.Save(image);
+    m.rotateZMotion.Save(image);
+    m.cgMotion.Save(image);
+    m.hGaugeMotion1.Save(image);
+    m.hGaugeMotion2.Save(image);
+    m.vGaugeMotion1.Save(image);
+    m.vGaugeMotion2.Save(image);
+    m.numeralMotion.Save(image);
     WriteTimes(image, savedMotionTimes);
     WriteTimes(image, savedEndTimes);
 }
@@ -416,12 +409,14 @@ bool CGUIModel::Load(fileimage::CFileImageAnalyser& image)
     if (!ReadTimes(image, loadedChildren))
         return false;
     children.insert(children.end(), loadedChildren.begin(), loadedChildren.end());
-    ok = image.ReadInt(motionTime) && image.ReadInt(motionEndTime) && xMotion.Load(image) && yMotion.Load(image) &&
-        alphaMotion.Load(image) && shakeXMotion.Load(image) && shakeYMotion.Load(image) && image.ReadInt(shakeX) &&
-        image.ReadInt(shakeY) && scaleXMotion.Load(image) && scaleYMotion.Load(image) && rotateXMotion.Load(image) &&
-        rotateYMotion.Load(image) && rotateZMotion.Load(image) && cgMotion.Load(image) && hGaugeMotion1.Load(image) &&
-        hGaugeMotion2.Load(image) && vGaugeMotion1.Load(image) && vGaugeMotion2.Load(image) &&
-        numeralMotion.Load(image);
+    using L = CGUIMotionLists;
+    ok = image.ReadInt(motionTime) && image.ReadInt(motionEndTime) && LoadList(image, &L::xMotion) &&
+        LoadList(image, &L::yMotion) && LoadList(image, &L::alphaMotion) && LoadList(image, &L::shakeXMotion) &&
+        LoadList(image, &L::shakeYMotion) && image.ReadInt(shakeX) && image.ReadInt(shakeY) &&
+        LoadList(image, &L::scaleXMotion) && LoadList(image, &L::scaleYMotion) && LoadList(image, &L::rotateXMotion) &&
+        LoadList(image, &L::rotateYMotion) && LoadList(image, &L::rotateZMotion) && LoadList(image, &L::cgMotion) &&
+        LoadList(image, &L::hGaugeMotion1) && LoadList(image, &L::hGaugeMotion2) &&
+        LoadList(image, &L::vGaugeMotion1) && LoadList(image, &L::vGaugeMotion2) && LoadList(image, &L::numeralMotion);
     return record.Close(ok && ReadTimes(image, savedMotionTimes) && ReadTimes(image, savedEndTimes));
 }
 
@@ -433,13 +428,19 @@ bool CGUIModel::LoadAsNew(fileimage::CFileImageAnalyser& image)
     // not reach as new.
     const std::size_t start = image.GetPosition();
     fadeRate = 1.0f;
-    projection = ScreenProjection();
+    projection_ = ScreenProjection();
     children.clear();
     if (Load(image))
         return true;
     Reset();
     image.Seek(start);
-    return Load(image);
+    // The second reading stops where the first did, which a watcher has
+    // been told of already.
+    fileimage::IRecordWatcher* watcher = image.GetWatcher();
+    image.SetWatcher(nullptr);
+    const bool ok = Load(image);
+    image.SetWatcher(watcher);
+    return ok;
 }
 
 } // namespace partsengine

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,27 @@ const std::vector<float>& GetNoiseTableY();
 int ComputeShakeNoise(int t, float amplitude, const std::vector<float>& table);
 // The game view's size from the main window; 0 x 0 without it.
 void GetGameScreenSize(int& width, int& height);
+
+// A part's motion lists, which drive its values over time.
+struct CGUIMotionLists {
+    CMotionDataIntList shakeXMotion, shakeYMotion;
+    CMotionDataFloatList scaleXMotion, scaleYMotion;
+    CMotionDataFloatList rotateXMotion, rotateYMotion, rotateZMotion;
+    CMotionDataIntList cgMotion;
+    CMotionDataFloatList hGaugeMotion1, hGaugeMotion2;
+    CMotionDataFloatList vGaugeMotion1, vGaugeMotion2;
+    CMotionDataIntList numeralMotion;
+    CMotionDataFloatList xMotion, yMotion;
+    CMotionDataIntList alphaMotion;
+
+    template <class F>
+    void ForEach(F f)
+    {
+        f(shakeXMotion), f(shakeYMotion), f(scaleXMotion), f(scaleYMotion), f(rotateXMotion), f(rotateYMotion);
+        f(rotateZMotion), f(cgMotion), f(hGaugeMotion1), f(hGaugeMotion2), f(vGaugeMotion1), f(vGaugeMotion2);
+        f(numeralMotion), f(xMotion), f(yMotion), f(alphaMotion);
+    }
+};
 
 // The state every part carries whatever its kind.
 class CGUIModel {
@@ -98,20 +120,58 @@ public:
     std::int32_t motionEndTime = 0;
     std::vector<std::int32_t> savedMotionTimes;
     std::vector<std::int32_t> savedEndTimes;
-    CMotionDataIntList shakeXMotion, shakeYMotion;
-    CMotionDataFloatList scaleXMotion, scaleYMotion;
-    CMotionDataFloatList rotateXMotion, rotateYMotion, rotateZMotion;
-    CMotionDataIntList cgMotion;
-    CMotionDataFloatList hGaugeMotion1, hGaugeMotion2;
-    CMotionDataFloatList vGaugeMotion1, vGaugeMotion2;
-    CMotionDataIntList numeralMotion;
-    CMotionDataFloatList xMotion, yMotion;
-    CMotionDataIntList alphaMotion;
-    CProjection projection;
+
+    // The motion lists, made at the first use: most parts never move, and
+    // a part without them has every list empty.
+    CGUIMotionLists& Motions()
+    {
+        if (!motions_.lists)
+            motions_.lists = std::make_unique<CGUIMotionLists>();
+        return *motions_.lists;
+    }
+    // The lists, or null while none was ever needed.
+    CGUIMotionLists* MotionsIfAny() { return motions_.lists.get(); }
+    const CGUIMotionLists* MotionsIfAny() const { return motions_.lists.get(); }
+    // The part's view and projection, built for the screen size at its making.
+    const CProjection& Projection() const { return *projection_; }
 
 private:
     template <class F>
     void ForEachList(F f);
+    // Reads a list record into that list; an empty record into a model
+    // without lists makes none.
+    template <class List>
+    bool LoadList(fileimage::CFileImageAnalyser& image, List CGUIMotionLists::*list)
+    {
+        if (!motions_.lists) {
+            // Two counts that read as 0: 0, or any count with its top bit set.
+            const std::size_t start = image.GetPosition();
+            std::uint32_t segments = 0, saved = 0;
+            if (image.ReadU32(segments) && image.ReadU32(saved) && std::int32_t(segments) <= 0 &&
+                std::int32_t(saved) <= 0)
+                return true;
+            image.Seek(start);
+        }
+        return (Motions().*list).Load(image);
+    }
+
+    // The lists, copied with the model.
+    struct MotionBox {
+        MotionBox() = default;
+        MotionBox(const MotionBox& other)
+            : lists(other.lists ? std::make_unique<CGUIMotionLists>(*other.lists) : nullptr)
+        {}
+        MotionBox& operator=(const MotionBox& other)
+        {
+            if (this != &other)
+                lists = other.lists ? std::make_unique<CGUIMotionLists>(*other.lists) : nullptr;
+            return *this;
+        }
+        std::unique_ptr<CGUIMotionLists> lists;
+    };
+
+    const CProjection* projection_;
+    MotionBox motions_;
 };
 
 } // namespace partsengine

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ struct CPartsInputState {
     int repeatThreshold = 0;
     int repeatInterval = 80;
     int firstDelay = 500;
-    std::array<int, kWatchedKeyCount> keyStates{};
+    std::array<std::uint8_t, kWatchedKeyCount> keyStates{}; // 1 while down
 };
 
 // Turns the raw input of one plain part into its events 1-19.

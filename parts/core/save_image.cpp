@@ -103,6 +103,30 @@ bool UnpackImageFromIntArray(const std::vector<std::int32_t>& elements, std::vec
     return nutria::InflateExactly(stream.data(), stream.size(), std::size_t(elements[0]), kImageLimit, image);
 }
 
+namespace {
+
+// As UnpackImageFromIntArray, into a buffer kept from one load to the next:
+// a load of the size of the last allocates and clears nothing. On failure
+// the buffer holds anything.
+bool UnpackIntoBuffer(const std::vector<std::int32_t>& elements, std::vector<unsigned char>& buffer)
+{
+    if (elements.size() < 2 || elements[0] < 0)
+        return false;
+    const std::size_t size = std::size_t(elements[0]);
+    const std::size_t streamSize = (elements.size() - 1) * 4;
+    if (!nutria::IsPlausibleInflatedSize(size, streamSize, kImageLimit))
+        return false;
+    buffer.resize(size);
+    if constexpr (std::endian::native == std::endian::little)
+        return nutria::InflateExactly(elements.data() + 1, streamSize, buffer.data(), size);
+    std::vector<unsigned char> stream(streamSize);
+    for (std::size_t i = 1; i < elements.size(); ++i)
+        bytes::StoreI32(stream.data() + (i - 1) * 4, elements[i]);
+    return nutria::InflateExactly(stream.data(), stream.size(), buffer.data(), size);
+}
+
+} // namespace
+
 bool PackImageToIntArray(const std::vector<unsigned char>& image, IVMArray* array)
 {
     std::vector<std::int32_t> elements;
@@ -160,8 +184,8 @@ bool CGUIEngine::SaveAll(SaveMode mode, std::vector<std::int32_t>& elements)
 
 bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements, fileimage::IRecordWatcher* watcher)
 {
-    std::vector<unsigned char> bytes;
-    if (!UnpackImageFromIntArray(elements, bytes))
+    std::vector<unsigned char>& bytes = loadBuffer_;
+    if (!UnpackIntoBuffer(elements, bytes))
         return false;
     // Every engine sprite goes at once; the parts forget theirs.
     sprites_.Engine()->ClearSprites();
@@ -173,7 +197,7 @@ bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements, fileimage::I
     fileimage::CFileImageAnalyser image(bytes.data(), bytes.size());
     image.SetWatcher(watcher);
     const bool ok = ReadAll(image);
-    stack_.ReleaseRetiredLayers();
+    stack_.ReleaseRetiredParts();
     // A load that failed before the root layer was read leaves an empty root,
     // since every lookup starts there.
     stack_.EnsureRoot();

@@ -100,13 +100,13 @@ void CRecordingSpriteEngine::FillSprite(int number, int x, int y, int w, int h, 
 
 bool CRecordingSpriteEngine::SetSpriteCG(int number, const char* cgName)
 {
-    const auto cg = cgs.find(std::string_view(cgName ? cgName : ""));
+    const CG* cg = cgs.Find(cgName);
     Sprite* s = Find(number);
-    if (cg == cgs.end() || !s)
+    if (!cg || !s)
         return false;
-    s->cg = cg->first;
-    s->width = cg->second.width;
-    s->height = cg->second.height;
+    s->cg = cgName ? cgName : "";
+    s->width = cg->width;
+    s->height = cg->height;
     return true;
 }
 
@@ -166,19 +166,39 @@ bool CRecordingSpriteEngine::SaveSpriteCG(int number, const char* fileName)
 
 int CRecordingSpriteEngine::GetCGWidth(const char* cgName)
 {
-    const auto it = cgs.find(std::string_view(cgName ? cgName : ""));
-    return it == cgs.end() ? 0 : it->second.width;
+    const CG* cg = cgs.Find(cgName);
+    return cg ? cg->width : 0;
 }
 
 int CRecordingSpriteEngine::GetCGHeight(const char* cgName)
 {
-    const auto it = cgs.find(std::string_view(cgName ? cgName : ""));
-    return it == cgs.end() ? 0 : it->second.height;
+    const CG* cg = cgs.Find(cgName);
+    return cg ? cg->height : 0;
 }
 
 bool CRecordingSpriteEngine::ExistsCG(const char* cgName)
 {
-    return cgs.count(std::string_view(cgName ? cgName : "")) != 0;
+    return cgs.Find(cgName) != nullptr;
+}
+
+const CRecordingSpriteEngine::CG* CRecordingSpriteEngine::CGTable::Find(const char* name)
+{
+    if (!name)
+        name = "";
+    if (last_) {
+        // Names are short: compared here rather than by a library call.
+        const char* a = last_->first.c_str();
+        const char* b = name;
+        while (*a && *a == *b)
+            ++a, ++b;
+        if (*a == *b)
+            return &last_->second;
+    }
+    const auto it = map_.find(std::string_view(name));
+    if (it == map_.end())
+        return nullptr;
+    last_ = &*it;
+    return &it->second;
 }
 
 void CRecordingSpriteEngine::Reset() { *this = CRecordingSpriteEngine(); }

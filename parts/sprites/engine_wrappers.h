@@ -32,6 +32,27 @@ public:
         int width = 0;
         int height = 0;
     };
+    // The CGs the engine knows, by name. A sprite asks about its CG several
+    // times in a row, so the last entry found is tried first; entries are
+    // only ever added.
+    class CGTable {
+    public:
+        CGTable() = default;
+        CGTable(const CGTable& other) : map_(other.map_) {}
+        CGTable& operator=(const CGTable& other)
+        {
+            map_ = other.map_;
+            last_ = nullptr;
+            return *this;
+        }
+        CG& operator[](const std::string& name) { return map_[name]; }
+        // The CG of that name, or null.
+        const CG* Find(const char* name);
+
+    private:
+        std::map<std::string, CG, std::less<>> map_;
+        const std::pair<const std::string, CG>* last_ = nullptr;
+    };
 
     int CreateSprite(int width, int height) override;
     void DeleteSprite(int number) override;
@@ -68,8 +89,7 @@ public:
     }
     std::size_t Count() const { return count_; }
 
-    // Looked up by the callers' names as they are, without a string made of each.
-    std::map<std::string, CG, std::less<>> cgs;
+    CGTable cgs;
     int offsetX = 0;
     int offsetY = 0;
     int captures = 0;

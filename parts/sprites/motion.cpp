@@ -41,6 +41,11 @@ bool ReadSegments(fileimage::CFileImageAnalyser& image, std::vector<CMotionData<
     std::uint32_t count = 0;
     if (!ReadCount(image, count))
         return false;
+    // Most lists of most parts are empty.
+    if (count == 0) {
+        out.clear();
+        return true;
+    }
     std::vector<CMotionData<T>> read;
     for (std::uint32_t i = 0; i < count; ++i) {
         CMotionData<T> segment;
@@ -161,6 +166,10 @@ bool CMotionDataList<T>::Load(fileimage::CFileImageAnalyser& image)
     std::uint32_t count = 0;
     if (!ReadCount(image, count))
         return false;
+    if (count == 0) {
+        saved_.clear();
+        return true;
+    }
     std::vector<std::vector<Segment>> saved;
     bool ok = true;
     for (std::uint32_t i = 0; i < count && ok; ++i) {

@@ -50,7 +50,6 @@ template <class T>
 class CMotionDataList {
 public:
     using Segment = CMotionData<T>;
-    virtual ~CMotionDataList() = default;
 
     // 0 when empty; before a segment the previous segment's end value (the first begin value before all).
     T GetValue(int t);

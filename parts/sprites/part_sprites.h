@@ -443,6 +443,13 @@ public:
     void Reset();
     void ForgetEngineSprites();
     void DropHeldSounds();
+    void PrefetchSprites() const
+    {
+        for (const auto& slot : slots_) {
+            __builtin_prefetch(slot.get(), 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(slot.get()) + 64, 1);
+        }
+    }
 
     // The owner's marks raised when this holder changes and when a slot's
     // engine sprites change; null for none.

@@ -17,9 +17,9 @@ bool ReadFlag(fileimage::CFileImageAnalyser& image, bool& flag) { return image.R
 CGUIPartsView::CGUIPartsView(CGUIComponent* component, CSoundManager* sounds)
     : CGUIView(component),
       parts_(sounds),
-      controller_(std::make_unique<CPartsController>(this))
+      controller_(this)
 {
-    controller_->Subject().AddObserver(this);
+    controller_.Subject().AddObserver(this);
 }
 
 CGUIPartsView::~CGUIPartsView() = default;
@@ -27,7 +27,7 @@ CGUIPartsView::~CGUIPartsView() = default;
 void CGUIPartsView::Reset()
 {
     parts_.Reset();
-    controller_->Reset();
+    controller_.Reset();
     state_ = 1;
     button_ = false;
     reportClick_ = true;

@@ -7,6 +7,7 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "parts/core/events.h"
+#include "parts/core/parts_controller.h"
 #include "parts/sprites/char_sprite_property.h"
 #include "parts/sprites/part_sprites.h"
 
@@ -94,7 +95,7 @@ public:
         CGUIView::SetChangeSinks(changed, layoutChanged);
         parts_.SetChangeSinks(changed, layoutChanged);
     }
-    void CollectInputControllers(std::vector<CPartsController*>& out) override { out.push_back(controller_.get()); }
+    void CollectInputControllers(std::vector<CPartsController*>& out) override { out.push_back(&controller_); }
     void CollectSpriteNumbers(int slot, std::vector<int>& out) override;
     int GetDisplayState() const override { return state_; }
     void SetDisplayState(int state) override;
@@ -107,10 +108,20 @@ public:
     bool Load(fileimage::CFileImageAnalyser& image, bool dropLinks) override;
 
     void ForgetEngineSprites() override { parts_.ForgetEngineSprites(); }
+    // The view, or the sprites it holds.
+    void PrefetchForLoad(bool sprites) const
+    {
+        if (sprites) {
+            parts_.PrefetchSprites();
+            return;
+        }
+        for (std::size_t offset = 0; offset < sizeof(*this); offset += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + offset, 1);
+    }
     void DropHeldSounds() override { parts_.DropHeldSounds(); }
 
     CLLParts& Parts() { return parts_; }
-    CPartsController& Controller() { return *controller_; }
+    CPartsController& Controller() { return controller_; }
     // Back to a new view's state, its objects kept: every engine sprite and
     // held sound let go before the view is read again.
     void Reset();
@@ -150,7 +161,7 @@ private:
     }
 
     CLLParts parts_;
-    std::unique_ptr<CPartsController> controller_;
+    CPartsController controller_;
     int state_ = 1;
     bool button_ = false;
     bool reportClick_ = true;

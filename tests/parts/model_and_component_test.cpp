@@ -131,7 +131,7 @@ TEST(Model, MotionsAdvanceWithFastMultiplierShakeOnlyAfterBeginAndPopWithoutPush
 
     m.PopMotions();
     EXPECT_EQ(m.motionTime, 1430);
-    EXPECT_FALSE(m.xMotion.IsEmpty());
+    EXPECT_FALSE(m.Motions().xMotion.IsEmpty());
 }
 
 TEST(Model, RecordRoundTripsChildrenStacksAndMotions)
@@ -143,7 +143,7 @@ TEST(Model, RecordRoundTripsChildrenStacksAndMotions)
     m.AddShakeMotion(3, 4, 0, 10);
     m.savedMotionTimes = {5, 6};
     m.savedEndTimes = {7, 8};
-    m.cgMotion.Add(CMotionDataInt(0, 3, 0, 30, {}, "cg%02d"));
+    m.Motions().cgMotion.Add(CMotionDataInt(0, 3, 0, 30, {}, "cg%02d"));
     fileimage::CFileImageMaker image;
     m.Save(image);
     CGUIModel back;
@@ -155,8 +155,8 @@ TEST(Model, RecordRoundTripsChildrenStacksAndMotions)
     EXPECT_EQ(back.children, m.children);
     EXPECT_EQ(back.savedMotionTimes, m.savedMotionTimes);
     EXPECT_EQ(back.savedEndTimes, m.savedEndTimes);
-    EXPECT_EQ(back.shakeXMotion.Segments().size(), 1u);
-    EXPECT_EQ(back.cgMotion.Segments()[0].stringValue, "cg%02d");
+    EXPECT_EQ(back.Motions().shakeXMotion.Segments().size(), 1u);
+    EXPECT_EQ(back.Motions().cgMotion.Segments()[0].stringValue, "cg%02d");
 }
 
 TEST(Model, SpriteCornersComeBackHomogeneousAndAgreeWithTheScreenPoints)
@@ -164,8 +164,8 @@ TEST(Model, SpriteCornersComeBackHomogeneousAndAgreeWithTheScreenPoints)
     // On an 800 x 600 projection a corner lies at depth 20 after the turn:
     // w = 20, z = 20 * 1.5 - 15 = 15, and x / w, y / w are the screen point
     // over the half width and height, y upwards.
+    partstest::PartsMainSystem screen(800, 600); // the game view a new model's projection is built for
     CGUIModel model;
-    model.projection = CProjection(800, 600);
     math::Matrix4 identity{}, scale{}, quarter{};
     for (int i = 0; i < 4; ++i)
         identity(i, i) = scale(i, i) = quarter(i, i) = 1.0f;

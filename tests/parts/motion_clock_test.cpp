@@ -132,7 +132,7 @@ TEST(MotionClock, SuspendedSetComesBackWithItsTimeLengthAndSegments)
     EXPECT_FALSE(e.playing);
     EXPECT_EQ(e.time, 0);
     EXPECT_TRUE(e.shakeX.IsEmpty());
-    EXPECT_TRUE(part->Model().xMotion.IsEmpty());
+    EXPECT_TRUE(part->Model().Motions().xMotion.IsEmpty());
 
     e.AddShake(3, 3, 0, 50);
     e.BeginMotion();
@@ -146,7 +146,7 @@ TEST(MotionClock, SuspendedSetComesBackWithItsTimeLengthAndSegments)
     EXPECT_EQ(e.shakeX.Segments()[0].beginValue, 10);
     EXPECT_EQ(e.soundEntries.Segments().size(), 1u);
     EXPECT_EQ(part->Model().motionTime, 200);
-    EXPECT_FALSE(part->Model().xMotion.IsEmpty());
+    EXPECT_FALSE(part->Model().Motions().xMotion.IsEmpty());
     // The sound list was cleared by the second set's end and is not rebuilt by the resume.
     e.SetMotionStep(600, false);
     h.Frame({});

@@ -501,7 +501,7 @@ constexpr PartsFunction kFunctions[] = {
     {97, "PartsAddMotionAlpha", "piiiis", 'v', 0,
      [](C& c) {
          if (CGUIModel* m = c.Model())
-             m->alphaMotion.Add({c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Text(5)});
+             m->Motions().alphaMotion.Add({c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Text(5)});
      }},
     {98, "PartsAddMotionCG", "psiiiis", 'b', 0,
      [](C& c) {
@@ -528,32 +528,32 @@ constexpr PartsFunction kFunctions[] = {
     {102, "PartsAddMotionNumeral", "piiiis", 'v', 0,
      [](C& c) {
          if (CGUIModel* m = c.Model())
-             m->numeralMotion.Add({c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Text(5)});
+             m->Motions().numeralMotion.Add({c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Text(5)});
      }},
     {103, "PartsAddMotionScaleX", "pffiis", 'v', 0,
      [](C& c) {
          if (CGUIModel* m = c.Model())
-             m->scaleXMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
+             m->Motions().scaleXMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
      }},
     {104, "PartsAddMotionScaleY", "pffiis", 'v', 0,
      [](C& c) {
          if (CGUIModel* m = c.Model())
-             m->scaleYMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
+             m->Motions().scaleYMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
      }},
     {105, "PartsAddMotionRotateX", "pffiis", 'v', 0,
      [](C& c) {
          if (CGUIModel* m = c.Model())
-             m->rotateXMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
+             m->Motions().rotateXMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
      }},
     {106, "PartsAddMotionRotateY", "pffiis", 'v', 0,
      [](C& c) {
          if (CGUIModel* m = c.Model())
-             m->rotateYMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
+             m->Motions().rotateYMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
      }},
     {107, "PartsAddMotionRotateZ", "pffiis", 'v', 0,
      [](C& c) {
          if (CGUIModel* m = c.Model())
-             m->rotateZMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
+             m->Motions().rotateZMotion.Add({c.Float(1), c.Float(2), c.Int(3), c.Int(4), c.Text(5)});
      }},
     {108, "PartsAddMotionShake", "piiii", 'v', 0,
      [](C& c) {
