@@ -230,23 +230,29 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct s
     const size_t count = ends.size();
     const auto beginOf = [&](size_t k) { return k == 0 ? size_t(rooted ? 1 : 0) : ends[k - 1] + 1; };
 
-    // The last component of a folder whose names are kept is looked for among
-    // them first (after the folder's lstat shows it unchanged): an absent
-    // file, of which a start asks for many, then costs that lstat alone.
-    if (count >= 2 && !trailingSeparator) {
-        const std::string_view last = std::string_view(native).substr(beginOf(count - 1));
-        const size_t folderEnd = ends[count - 2];
+    // The component below the deepest folder on the path whose names are kept
+    // is looked for among them first (after the folder's lstat shows it
+    // unchanged): an absent file or folder, of which a start asks for many,
+    // then costs that lstat alone.
+    for (size_t f = count > 0 ? count - 1 : 0; f-- > 0 && !trailingSeparator;) {
+        const size_t folderEnd = ends[f];
+        if (!IsKeptFolder(std::string_view(native).substr(0, folderEnd)))
+            continue;
+        const std::string_view name = std::string_view(native).substr(beginOf(f + 1), ends[f + 1] - beginOf(f + 1));
         struct stat folderStat;
         std::string found;
-        if (last != "." && last != ".." && IsKeptFolder(std::string_view(native).substr(0, folderEnd)) &&
-            PrefixExists(native, folderEnd, folderStat) && S_ISDIR(folderStat.st_mode)) {
-            switch (FindInKeptFolder(folderStat, last, found)) {
-            case KeptMatch::Absent: missing = true; return native;
-            case KeptMatch::OtherCase: native.resize(folderEnd + 1); return native + found;
-            case KeptMatch::AsWritten:
-            case KeptMatch::Unknown: break;
+        if (name != "." && name != ".." && PrefixExists(native, folderEnd, folderStat) && S_ISDIR(folderStat.st_mode)) {
+            const KeptMatch match = FindInKeptFolder(folderStat, name, found);
+            if (match == KeptMatch::Absent) {
+                missing = true;
+                return native;
+            }
+            if (match == KeptMatch::OtherCase && f + 2 == count) {
+                native.resize(folderEnd + 1);
+                return native + found;
             }
         }
+        break;
     }
 
     // The common case, every component present as written, costs one lookup,

@@ -102,8 +102,14 @@ TEST(NativePathTest, LooksUpAFolderAgainOnceItChanged)
     EXPECT_FALSE(missing);
     EXPECT_EQ(ResolveNativePath(game + "\\DATA.TXT", missing), folder + "/DATA.TXT");
     EXPECT_TRUE(missing);
+    EXPECT_EQ(ResolveNativePath(game + "\\Sub\\DATA.TXT", missing), folder + "/Sub/DATA.TXT");
+    EXPECT_TRUE(missing);
     tmp.Write("Old/data.txt", "x");
     EXPECT_EQ(ResolveNativePath(game + "\\DATA.TXT", missing), folder + "/data.txt");
+    EXPECT_FALSE(missing);
+    std::filesystem::create_directory(tmp.Join("Old/sub"));
+    tmp.Write("Old/sub/Data.txt", "x");
+    EXPECT_EQ(ResolveNativePath(game + "\\Sub\\DATA.TXT", missing), folder + "/sub/Data.txt");
     EXPECT_FALSE(missing);
 
     // The same folder as the current one, searched through ".", changes with it too.
