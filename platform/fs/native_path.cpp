@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <numeric>
 #include <time.h>
 #include <vector>
 
@@ -52,9 +53,10 @@ void ConsiderMatch(std::string_view candidate, std::string_view name, bool& any,
 // (optional archives, tables, debug files), and each would read it whole.
 // A folder is unchanged while its identity and change time are (every new,
 // removed or renamed entry sets the change time, which no caller can set
-// back); one changed within a second of its reading may change again within
-// the same clock tick, so it is not kept. Identity alone finds a folder, so
-// the current folder reached as "." shares the names read by its full path.
+// back). Its names are kept only once the clock has left the change time
+// behind (see ChangeTimeIsPast): a change in the same clock tick would not
+// show. Identity alone finds a folder, so the current folder reached as "."
+// shares the names read by its full path.
 struct FolderNames {
     std::string path; // as it was read by; a look-up by identity ignores it
     dev_t device = 0;
@@ -72,6 +74,22 @@ bool SameFolder(const FolderNames& kept, const struct stat& st)
 {
     return !kept.names.empty() && kept.device == st.st_dev && kept.inode == st.st_ino &&
         kept.changed.tv_sec == st.st_ctim.tv_sec && kept.changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+// True when every change from now on gets a later change time than
+// changed. Time stamps come from the coarse real-time clock, cut to the file
+// system's granularity, which divides the stamp's nanoseconds (or is
+// unknown, up to two seconds, when they are 0); now, read before the folder,
+// must lie at least one granule past the stamp. A folder written just
+// before a run (a game folder set up by an installer or a test) is thus
+// kept after a clock tick instead of a second.
+bool ChangeTimeIsPast(const struct timespec& changed, const struct timespec& now)
+{
+    constexpr long long kSecond = 1'000'000'000;
+    const long long granule = changed.tv_nsec > 0 ? std::gcd<long long>(changed.tv_nsec, kSecond) : 2 * kSecond;
+    const long long stamp = static_cast<long long>(changed.tv_sec) * kSecond + changed.tv_nsec;
+    const long long clock = static_cast<long long>(now.tv_sec) * kSecond + now.tv_nsec;
+    return clock - granule >= stamp;
 }
 
 bool IsKeptFolder(std::string_view path)
@@ -124,7 +142,7 @@ bool FindCaseInsensitive(const std::string& folder, const std::string& name, std
     }
     struct timespec now {};
     const bool keep =
-        keepable && clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && folderStat->st_ctim.tv_sec + 1 < now.tv_sec;
+        keepable && clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && ChangeTimeIsPast(folderStat->st_ctim, now);
     const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;

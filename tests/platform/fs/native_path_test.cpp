@@ -124,3 +124,29 @@ TEST(NativePathTest, LooksUpAFolderAgainOnceItChanged)
     EXPECT_FALSE(missing);
     std::filesystem::current_path(previous);
 }
+
+// Names are kept as soon as the clock has passed the folder's last change, so
+// a folder changed between two look-ups, even within one clock tick, is read
+// again.
+TEST(NativePathTest, SeesEveryChangeOfAFolderChangedJustBefore)
+{
+    testsupport::TempFolder tmp;
+    const std::string folder = tmp.Join("Fresh");
+    std::filesystem::create_directory(folder);
+    const std::string game = FromNativePath(folder);
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "file" + std::to_string(i) + ".txt";
+        const std::string asked = game + "\\FILE" + std::to_string(i) + ".TXT";
+        bool missing = false;
+        ResolveNativePath(asked, missing);
+        ASSERT_TRUE(missing) << i;
+        tmp.Write("Fresh/" + name, "x");
+        EXPECT_EQ(ResolveNativePath(asked, missing), folder + "/" + name) << i;
+        ASSERT_FALSE(missing) << i;
+        if (i % 3 == 0) {
+            std::filesystem::remove(folder + "/" + name);
+            ResolveNativePath(asked, missing);
+            ASSERT_TRUE(missing) << "removed " << i;
+        }
+    }
+}
