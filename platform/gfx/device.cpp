@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/gfx/gl_internal.h"
+#include "platform/window/gl_window.h"
 
 namespace platform::gfx {
 
@@ -432,6 +433,11 @@ Result CDirect3D::CreateDevice(window::Handle window, std::uint32_t behaviour, c
     device->caps_ = caps;
     if (!detail::MakeContextCurrent(window, d.offscreen))
         return Result::NotAvailable;
+    // A window's presents wait for the vertical blank only when asked. A driver
+    // without swap control presents at once either way, which is no reason to
+    // refuse the device.
+    if (!d.offscreen)
+        window::SetSwapInterval(window, params.waitVerticalRetrace ? 1 : 0);
     g_devices.insert(device.get());
     int clientW = 0, clientH = 0, drawableH = 0;
     detail::ClientArea(window, clientW, clientH, drawableH);

@@ -56,6 +56,12 @@ void SwapBuffers(Handle window)
         SDL_GL_SwapWindow(o->Sdl());
 }
 
+bool SetSwapInterval(Handle window, int interval)
+{
+    // The interval belongs to the context current when it is set.
+    return MakeCurrent(window) && SDL_GL_SetSwapInterval(interval) == 0;
+}
+
 void DrawChrome(Handle window)
 {
     if (g_chromeDrawer && SdlWindowOf(window))

@@ -8,6 +8,9 @@ namespace platform::window {
 void* GetGLContext(Handle window); // SDL_GLContext, or null
 bool MakeCurrent(Handle window);   // false when the window has no context
 void SwapBuffers(Handle window);
+// Swaps of the window's context wait for the vertical blank (interval 1) or not
+// (0). False without a context or when the driver refuses the interval.
+bool SetSwapInterval(Handle window, int interval);
 // Lets the chrome drawer paint the menu strip over the current frame (before a swap).
 void DrawChrome(Handle window);
 // Clears the whole window (menu strip included) to black, lets the chrome drawer

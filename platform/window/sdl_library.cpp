@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -30,8 +31,10 @@
     X(SDL_GL_GetCurrentWindow)                                                                                         \
     X(SDL_GL_GetDrawableSize)                                                                                          \
     X(SDL_GL_GetProcAddress)                                                                                           \
+    X(SDL_GL_GetSwapInterval)                                                                                          \
     X(SDL_GL_MakeCurrent)                                                                                              \
     X(SDL_GL_SetAttribute)                                                                                             \
+    X(SDL_GL_SetSwapInterval)                                                                                          \
     X(SDL_GL_SwapWindow)                                                                                               \
     X(SDL_GameControllerGetAxis)                                                                                       \
     X(SDL_GameControllerGetButton)                                                                                     \
@@ -241,5 +244,18 @@ namespace platform::window {
 bool LoadSdlLibrary() { return Library() != nullptr; }
 
 bool IsSdlLibraryLoaded() { return g_library.load(std::memory_order_acquire) != nullptr; }
+
+bool ReplaceSdlFunctionForTesting(const char* name, void* replacement, void** previous)
+{
+#define TOBIN_SDL_SLOT_ADDRESS(function) &tobin_sdl_slot_##function,
+    TobinSdlSlot* const slots[] = {TOBIN_SDL_FUNCTIONS(TOBIN_SDL_SLOT_ADDRESS)};
+#undef TOBIN_SDL_SLOT_ADDRESS
+    for (TobinSdlSlot* slot : slots)
+        if (std::strcmp(slot->name, name) == 0) {
+            *previous = __atomic_exchange_n(&slot->target, replacement, __ATOMIC_ACQ_REL);
+            return true;
+        }
+    return false;
+}
 
 } // namespace platform::window

@@ -14,4 +14,9 @@ bool LoadSdlLibrary();
 // started subsystem, a window) can exist before it is.
 bool IsSdlLibraryLoaded();
 
+// Test seam: calls of the named SDL function go to `replacement` (null: back to
+// the library's on the next call); `previous` receives what they went to. False
+// for a function the program does not call.
+bool ReplaceSdlFunctionForTesting(const char* name, void* replacement, void** previous);
+
 } // namespace platform::window

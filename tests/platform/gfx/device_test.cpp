@@ -1,9 +1,14 @@
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/gfx/gfx.h"
+#include "platform/ui/display_mode.h"
+#include "platform/window/gl_window.h"
+#include "platform/window/sdl_library.h"
 #include "platform/window/window.h"
 
 namespace gfx = platform::gfx;
@@ -304,6 +309,68 @@ TEST_F(DeviceTest, ObjectsOutlivingTheirDeviceFailQuietly)
     gfx::CSurface* s = nullptr;
     EXPECT_EQ(t->GetSurfaceLevel(0, &s), gfx::Result::InvalidCall);
     t->Release();
+}
+
+// The interval each call of the display library's swap-interval setter was given,
+// with whether the window's context was the current one.
+struct SwapIntervalCalls {
+    std::vector<int> intervals;
+    void* context = nullptr;
+    bool allCurrent = true;
+};
+SwapIntervalCalls g_swapIntervalCalls;
+
+int RecordSwapInterval(int interval)
+{
+    g_swapIntervalCalls.intervals.push_back(interval);
+    g_swapIntervalCalls.allCurrent =
+        g_swapIntervalCalls.allCurrent && SDL_GL_GetCurrentContext() == g_swapIntervalCalls.context;
+    return 0;
+}
+
+// A device on a window's own context sets whether its presents wait for the
+// vertical blank, at every creation (a rebuild makes the device again). Runs on
+// an X display only. Xvfb may offer no swap control, so the library's setter is
+// recorded, not its effect.
+TEST(DeviceSmoke, PresentsWaitForTheVerticalBlankOnlyWhenAsked)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    ::unsetenv("TOBIN_HEADLESS");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (platform::ui::IsHeadless())
+        GTEST_SKIP() << "this process already chose headless windows";
+    pw::CreateParams p;
+    p.clientWidth = 32;
+    p.clientHeight = 16;
+    p.procedure = pw::DefaultProcedure;
+    pw::Handle window = pw::Create(p);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(pw::GetGLContext(window), nullptr);
+
+    g_swapIntervalCalls = {};
+    g_swapIntervalCalls.context = pw::GetGLContext(window);
+    void* library = nullptr;
+    ASSERT_TRUE(pw::ReplaceSdlFunctionForTesting("SDL_GL_SetSwapInterval", reinterpret_cast<void*>(&RecordSwapInterval),
+                                                 &library));
+    gfx::CDirect3D* d3d = gfx::CDirect3D::Create();
+    ASSERT_NE(d3d, nullptr);
+    for (bool wait : {true, false, true}) {
+        gfx::PresentParameters params;
+        params.waitVerticalRetrace = wait;
+        gfx::CDevice* device = nullptr;
+        ASSERT_EQ(d3d->CreateDevice(window, gfx::kCreateHardwareVertexProcessing, params, &device), gfx::Result::Ok);
+        EXPECT_EQ(device->Present(), gfx::Result::Ok);
+        device->Release();
+    }
+    EXPECT_EQ(g_swapIntervalCalls.intervals, (std::vector<int>{1, 0, 1}));
+    EXPECT_TRUE(g_swapIntervalCalls.allCurrent);
+
+    d3d->Release();
+    void* recorder = nullptr;
+    pw::ReplaceSdlFunctionForTesting("SDL_GL_SetSwapInterval", library, &recorder);
+    pw::Destroy(window);
 }
 
 } // namespace

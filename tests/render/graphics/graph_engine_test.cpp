@@ -201,6 +201,25 @@ TEST_F(DeviceCreationTest, WithoutAWindowNothingIsShown)
     EXPECT_EQ(engine_->GetMultisampleKind(), 0);
 }
 
+TEST_F(DeviceCreationTest, OptionOneMakesPresentsWaitForTheRetraceAtEveryCreation)
+{
+    std::vector<bool> waits;
+    gfx::TestOverrides().acceptDevice = [&](std::uint32_t, const gfx::PresentParameters& p) {
+        waits.push_back(p.waitVerticalRetrace);
+        return true;
+    };
+    option_.values[1] = 1;
+    ASSERT_TRUE(engine_->CreateDevice());
+    // An option change rebuilds: the device is made again with the new value.
+    option_.values[1] = 0;
+    ASSERT_TRUE(engine_->ReleaseResources());
+    ASSERT_TRUE(engine_->RestoreResources());
+    option_.values[1] = 1;
+    ASSERT_TRUE(engine_->ReleaseResources());
+    ASSERT_TRUE(engine_->RestoreResources());
+    EXPECT_EQ(waits, (std::vector<bool>{true, false, true}));
+}
+
 TEST_F(DeviceCreationTest, RefusedAntiAliasingFallsBackOnce)
 {
     // The adapter lists 8 samples but refuses every device that asks for multisampling.
