@@ -130,8 +130,7 @@ bool CSoundVolumeManager::Save()
     if (path.empty())
         return false;
     const std::vector<unsigned char> bytes = BuildImage();
-    if (!filesystem::CreateDirectoryTree(common::GetFolderPartWithoutBackslash(path)) ||
-        !filesystem::WriteBufferToFileIfChanged(bytes, path))
+    if (!filesystem::WriteBufferToFileMakingFolder(bytes, path, true))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
     return true;
 }

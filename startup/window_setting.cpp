@@ -100,8 +100,7 @@ bool CWindowSetting::Save(const std::string& folder) const
     if (path.empty())
         return false;
     // The settings folder may not exist yet on a first run.
-    if (!filesystem::CreateDirectoryTree(common::GetFolderPartWithoutBackslash(path)) ||
-        !filesystem::WriteBufferToFile(BuildImage(), path))
+    if (!filesystem::WriteBufferToFileMakingFolder(BuildImage(), path, false))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
     return true;
 }

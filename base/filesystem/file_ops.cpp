@@ -81,6 +81,17 @@ bool WriteBufferToFileIfChanged(const std::vector<unsigned char>& buffer, const 
     return platform::fs::WriteFileAtomically(name, buffer.data(), buffer.size(), {.keepIfSame = true});
 }
 
+bool WriteBufferToFileMakingFolder(const std::vector<unsigned char>& buffer, const std::string& name, bool ifChanged)
+{
+    const auto write = [&] {
+        return ifChanged ? WriteBufferToFileIfChanged(buffer, name) : WriteBufferToFile(buffer, name);
+    };
+    if (write())
+        return true;
+    const std::string folder = common::GetFolderPartWithoutBackslash(name);
+    return !FolderExists(folder) && CreateDirectoryTree(folder) && write();
+}
+
 int GetFileSizeByName(const std::string& name)
 {
     CFile file;

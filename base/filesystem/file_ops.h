@@ -21,6 +21,9 @@ bool WriteBufferToFile(const std::vector<unsigned char>& buffer, const std::stri
 // The same for settings saved at every close: a file that already holds these
 // bytes is not written again.
 bool WriteBufferToFileIfChanged(const std::vector<unsigned char>& buffer, const std::string& name);
+// Settings written at a close: the write is tried first and the folder made
+// (a first run) only when it fails, so a usual close looks up no folder.
+bool WriteBufferToFileMakingFolder(const std::vector<unsigned char>& buffer, const std::string& name, bool ifChanged);
 int GetFileSizeByName(const std::string& name);
 
 bool FileExists(const std::string& name);

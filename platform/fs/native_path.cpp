@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <numeric>
 #include <time.h>
@@ -221,16 +222,23 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct s
     native.reserve(gamePath.size() + 8);
     if (rooted)
         native += '/';
-    std::vector<size_t> ends;
-    ends.reserve(16);
+    // Paths of more components than the buffer holds are rare enough to take the heap.
+    size_t bufferedEnds[32];
+    std::vector<size_t> heapEnds;
+    size_t* ends = bufferedEnds;
+    if (const size_t most = 1 + size_t(std::count_if(gamePath.begin(), gamePath.end(), isSeparator)); most > 32) {
+        heapEnds.resize(most);
+        ends = heapEnds.data();
+    }
+    size_t count = 0;
     const auto add = [&](std::string_view part) {
-        if (!ends.empty())
+        if (count > 0)
             native += '/';
         if (IsAscii(part))
             native += part;
         else
             native += text::CP932ToUTF8(part);
-        ends.push_back(native.size());
+        ends[count++] = native.size();
     };
     size_t start = pos;
     for (size_t i = pos; i < gamePath.size();) {
@@ -242,10 +250,9 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct s
         }
         i += text::CSjisCursor::LengthAt(gamePath, i);
     }
-    const bool trailingSeparator = start == gamePath.size() && !ends.empty();
+    const bool trailingSeparator = start == gamePath.size() && count > 0;
     if (start < gamePath.size())
         add(gamePath.substr(start));
-    const size_t count = ends.size();
     const auto beginOf = [&](size_t k) { return k == 0 ? size_t(rooted ? 1 : 0) : ends[k - 1] + 1; };
 
     // The component below the deepest folder on the path whose names are kept

@@ -202,8 +202,7 @@ bool CMouseCursor::Save(const std::string& folder) const
     maker.WriteInt(hideWhenIdle_ ? 1 : 0);
     maker.WriteInt(hideOnKeyOrPad_ ? 1 : 0);
     maker.WriteInt(hideOnRequest_ ? 1 : 0);
-    if (!filesystem::CreateDirectoryTree(common::GetFolderPartWithoutBackslash(path)) ||
-        !filesystem::WriteBufferToFileIfChanged(maker.GetBuffer(), path))
+    if (!filesystem::WriteBufferToFileMakingFolder(maker.GetBuffer(), path, true))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
     return true;
 }
