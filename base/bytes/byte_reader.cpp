@@ -17,6 +17,28 @@ bool CByteReader::ReadString(std::string& text)
     return true;
 }
 
+bool CByteReader::ReadStringView(std::string_view& text)
+{
+    // Most texts are short: their end is looked for here before the library
+    // is asked.
+    const std::size_t near = GetRemaining() < 32 ? GetRemaining() : 32;
+    for (std::size_t i = 0; i < near; ++i)
+        if (cursor_[i] == 0) {
+            text = std::string_view(reinterpret_cast<const char*>(cursor_), i);
+            cursor_ += i + 1;
+            return true;
+        }
+    const void* nul = near == GetRemaining() ? nullptr : std::memchr(cursor_ + near, 0, GetRemaining() - near);
+    if (!nul) {
+        cursor_ = end_;
+        return false;
+    }
+    const auto* stop = static_cast<const unsigned char*>(nul);
+    text = std::string_view(reinterpret_cast<const char*>(cursor_), std::size_t(stop - cursor_));
+    cursor_ = stop + 1;
+    return true;
+}
+
 bool CByteReader::ReadFixedString(std::size_t n, std::string& text)
 {
     if (n > GetRemaining())

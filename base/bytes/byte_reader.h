@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/bytes/byte_order.h"
 
@@ -39,6 +40,8 @@ public:
 
     // The bytes up to the next NUL; the cursor moves past the NUL.
     bool ReadString(std::string& text);
+    // As ReadString, the text left where it lies: valid while the bytes are.
+    bool ReadStringView(std::string_view& text);
     // n bytes, cut at the first NUL among them; the cursor moves n bytes.
     bool ReadFixedString(std::size_t n, std::string& text);
     // Exactly n bytes, NULs included.

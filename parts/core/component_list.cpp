@@ -202,7 +202,11 @@ void CGUIComponentList::Enter(CGUIComponent* part)
     const int number = part->GetNumber();
     drawOrder_.push_back(part);
     index_.Insert(number, part);
-    numbers_.insert(std::upper_bound(numbers_.begin(), numbers_.end(), number), number);
+    // Loads enter parts in ascending order.
+    if (numbers_.empty() || numbers_.back() < number)
+        numbers_.push_back(number);
+    else
+        numbers_.insert(std::upper_bound(numbers_.begin(), numbers_.end(), number), number);
 }
 
 CGUIComponent* CGUIComponentList::Adopt(CGUIComponent* part)

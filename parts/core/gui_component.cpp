@@ -851,8 +851,6 @@ bool CGUIComponent::Save(fileimage::CFileImageMaker& image) const
 
 void CGUIComponent::Recycle(CGUIComponentList* list, IMakeGUIComponent* viewMaker)
 {
-    if (view_)
-        view_->ForgetEngineSprites();
     list_ = list;
     viewMaker_ = viewMaker;
     owner_ = nullptr;
@@ -891,10 +889,14 @@ bool CGUIComponent::Load(fileimage::CFileImageAnalyser& image, bool dropLinks, b
     // part's record (or a record that fails before its view), reset to a new
     // view's state: the same as a new view, without making one.
     CGUIPartsView* plain = GetPartsView();
+    // A recycled part's engine sprites went with every other: their numbers
+    // are forgotten, never deleted (the plain view's as it is reset).
+    if (recycled && view_ && !plain)
+        view_->ForgetEngineSprites();
     if (!plain)
         SetView(nullptr);
     auto resetPlain = [&] {
-        plain->Reset();
+        plain->Reset(recycled);
         viewChanged_ = drawOrderStale_ = true;
     };
     cachedParent_ = nullptr;
@@ -903,10 +905,13 @@ bool CGUIComponent::Load(fileimage::CFileImageAnalyser& image, bool dropLinks, b
     bool ok = (recycled ? model_.LoadAsNew(image) : model_.Load(image)) && image.ReadInt(type) && type >= kButtonView &&
         type <= kPartsView;
     if (ok) {
-        if (plain && type == kPartsView)
+        if (plain && type == kPartsView) {
             resetPlain();
-        else
+        } else {
+            if (recycled && plain)
+                plain->ForgetEngineSprites();
             SetView(MakeGUIView(type, this, list_ && list_->GetServices() ? list_->GetServices()->sounds : nullptr));
+        }
         ok = view_->Load(image, dropLinks);
     } else if (plain) {
         resetPlain();

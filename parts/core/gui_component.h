@@ -162,7 +162,8 @@ public:
 
     // A part of a state that a whole load replaced, after the sprite engine
     // dropped every sprite: made as a new part of that list would be, but for
-    // its model and view, which its load (recycled) reads as new.
+    // its model and view, which its load (recycled) reads as new, forgetting
+    // the view's sprite numbers.
     void Recycle(CGUIComponentList* list, IMakeGUIComponent* viewMaker);
     // Such a part that no load took, about to be released: it lets go of
     // nothing outside itself (its sprite numbers, links and alpha clipper

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cassert>
 #include <cstring>
 #include <map>
 #include <utility>
 
+#include "base/bytes/byte_order.h"
 #include "base/interfaces/main_system.h"
 #include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
@@ -384,13 +386,46 @@ void CGUIModel::Save(fileimage::CFileImageMaker& image) const
     WriteTimes(image, savedEndTimes);
 }
 
-bool CGUIModel::Load(fileimage::CFileImageAnalyser& image)
+namespace {
+
+// Reads from bytes known to hold what is read: the fixed fields of a record
+// checked once for their whole size.
+struct CSpanReader {
+    const unsigned char* at;
+    bool ReadInt(std::int32_t& v) { return v = bytes::LoadI32(at), at += 4, true; }
+    bool ReadFloat(float& v) { return v = bytes::LoadF32(at), at += 4, true; }
+    bool ReadBool(bool& v) { return v = *at == 1, at += 1, true; }
+};
+
+} // namespace
+
+template <class List>
+bool CGUIModel::LoadListRecord(fileimage::CFileImageAnalyser& image, List CGUIMotionLists::*list)
 {
-    fileimage::CRecordScope record(image, "model");
-    dirty = true;
-    bool ok = image.ReadInt(tag) && ReadFlag(image, saveFlag) && ReadFlag(image, stateLock) && image.ReadFloat(x) &&
-        image.ReadFloat(y) && image.ReadInt(z) && image.ReadInt(originMode) && ReadFlag(image, show) &&
-        ReadFlag(image, messageWindowLink) && image.ReadInt(alpha);
+    return (Motions().*list).Load(image);
+}
+
+bool CGUIModel::SkipEmptyLists(fileimage::CFileImageAnalyser& image, std::size_t count)
+{
+    if (motions_.lists || image.GetRemaining() < count * 8)
+        return false;
+    const std::size_t start = image.GetPosition();
+    const unsigned char* at = image.Take(count * 8);
+    // Each count reads as 0: 0, or any count with its top bit set.
+    bool any = false;
+    for (std::size_t i = 0; i < count * 2; ++i)
+        any |= bytes::LoadI32(at + 4 * i) > 0;
+    if (any)
+        image.Seek(start);
+    return !any;
+}
+
+template <class Reader>
+bool CGUIModel::ReadFixedFields(Reader& image)
+{
+    bool ok = image.ReadInt(tag) && image.ReadBool(saveFlag) && image.ReadBool(stateLock) && image.ReadFloat(x) &&
+        image.ReadFloat(y) && image.ReadInt(z) && image.ReadInt(originMode) && image.ReadBool(show) &&
+        image.ReadBool(messageWindowLink) && image.ReadInt(alpha);
     for (int& c : addColor)
         ok = ok && image.ReadInt(c);
     for (int& c : multiplyColor)
@@ -399,24 +434,46 @@ bool CGUIModel::Load(fileimage::CFileImageAnalyser& image)
         image.ReadFloat(rotateX) && image.ReadFloat(rotateY) && image.ReadFloat(rotateZ);
     for (int& v : scriptValues)
         ok = ok && image.ReadInt(v);
-    ok = ok && image.ReadInt(alphaClipper) && image.ReadInt(cursorLinkPart) && image.ReadInt(hScrollLink) &&
+    return ok && image.ReadInt(alphaClipper) && image.ReadInt(cursorLinkPart) && image.ReadInt(hScrollLink) &&
         image.ReadInt(vScrollLink) && image.ReadInt(rateScrollLink) && image.ReadInt(checkBoxLink) &&
-        image.ReadInt(textureOption) && ReadFlag(image, textureFlag) && image.ReadInt(fastMultiplier) &&
+        image.ReadInt(textureOption) && image.ReadBool(textureFlag) && image.ReadInt(fastMultiplier) &&
         image.ReadInt(parent);
-    if (!ok)
+}
+
+bool CGUIModel::Load(fileimage::CFileImageAnalyser& image)
+{
+    fileimage::CRecordScope record(image, "model");
+    dirty = true;
+    // The fields before the children, each read by the same code: checked
+    // once as a whole when the image holds them all, else one by one, so
+    // that a short image stops where it ends.
+    constexpr std::size_t kFixedSize = 129;
+    if (const unsigned char* fixed = image.Take(kFixedSize)) {
+        CSpanReader span{fixed};
+        ReadFixedFields(span);
+        assert(span.at == fixed + kFixedSize);
+    } else {
+        ReadFixedFields(image);
         return false;
+    }
     std::vector<std::int32_t> loadedChildren;
     if (!ReadTimes(image, loadedChildren))
         return false;
     children.insert(children.end(), loadedChildren.begin(), loadedChildren.end());
     using L = CGUIMotionLists;
-    ok = image.ReadInt(motionTime) && image.ReadInt(motionEndTime) && LoadList(image, &L::xMotion) &&
-        LoadList(image, &L::yMotion) && LoadList(image, &L::alphaMotion) && LoadList(image, &L::shakeXMotion) &&
-        LoadList(image, &L::shakeYMotion) && image.ReadInt(shakeX) && image.ReadInt(shakeY) &&
-        LoadList(image, &L::scaleXMotion) && LoadList(image, &L::scaleYMotion) && LoadList(image, &L::rotateXMotion) &&
-        LoadList(image, &L::rotateYMotion) && LoadList(image, &L::rotateZMotion) && LoadList(image, &L::cgMotion) &&
-        LoadList(image, &L::hGaugeMotion1) && LoadList(image, &L::hGaugeMotion2) &&
-        LoadList(image, &L::vGaugeMotion1) && LoadList(image, &L::vGaugeMotion2) && LoadList(image, &L::numeralMotion);
+    // Most parts have no motion: their runs of empty lists are passed over
+    // at once.
+    const bool ok = image.ReadInt(motionTime) && image.ReadInt(motionEndTime) &&
+        (SkipEmptyLists(image, 5) ||
+         (LoadList(image, &L::xMotion) && LoadList(image, &L::yMotion) && LoadList(image, &L::alphaMotion) &&
+          LoadList(image, &L::shakeXMotion) && LoadList(image, &L::shakeYMotion))) &&
+        image.ReadInt(shakeX) && image.ReadInt(shakeY) &&
+        (SkipEmptyLists(image, 11) ||
+         (LoadList(image, &L::scaleXMotion) && LoadList(image, &L::scaleYMotion) &&
+          LoadList(image, &L::rotateXMotion) && LoadList(image, &L::rotateYMotion) &&
+          LoadList(image, &L::rotateZMotion) && LoadList(image, &L::cgMotion) && LoadList(image, &L::hGaugeMotion1) &&
+          LoadList(image, &L::hGaugeMotion2) && LoadList(image, &L::vGaugeMotion1) &&
+          LoadList(image, &L::vGaugeMotion2) && LoadList(image, &L::numeralMotion)));
     return record.Close(ok && ReadTimes(image, savedMotionTimes) && ReadTimes(image, savedEndTimes));
 }
 

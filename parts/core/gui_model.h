@@ -138,6 +138,8 @@ public:
 private:
     template <class F>
     void ForEachList(F f);
+    template <class Reader>
+    bool ReadFixedFields(Reader& image);
     // Reads a list record into that list; an empty record into a model
     // without lists makes none.
     template <class List>
@@ -152,8 +154,13 @@ private:
                 return true;
             image.Seek(start);
         }
-        return (Motions().*list).Load(image);
+        return LoadListRecord(image, list);
     }
+    template <class List>
+    bool LoadListRecord(fileimage::CFileImageAnalyser& image, List CGUIMotionLists::*list);
+    // Skips that many list records when the model has no lists and every
+    // one of them is empty; else reads nothing.
+    bool SkipEmptyLists(fileimage::CFileImageAnalyser& image, std::size_t count);
 
     // The lists, copied with the model.
     struct MotionBox {

@@ -51,8 +51,12 @@ int CRecordingSpriteEngine::CreateSprite(int width, int height)
         number = freeNumbers_.back();
         freeNumbers_.pop_back();
     } else {
-        number = int(sprites_.size());
-        sprites_.emplace_back();
+        static const Sprite fresh;
+        number = end_++;
+        if (std::size_t(number) == sprites_.size())
+            sprites_.push_back(fresh);
+        else
+            sprites_[std::size_t(number)] = fresh;
     }
     Sprite& s = sprites_[std::size_t(number)];
     s.width = width;
@@ -74,8 +78,9 @@ void CRecordingSpriteEngine::DeleteSprite(int number)
 
 void CRecordingSpriteEngine::ClearSprites()
 {
-    // Every sprite is gone, so numbering starts again.
-    sprites_.clear();
+    // Every sprite is gone, so numbering starts again; the slots stay for
+    // the numbers handed out next.
+    end_ = 1;
     freeNumbers_.clear();
     count_ = 0;
 }
@@ -100,13 +105,13 @@ void CRecordingSpriteEngine::FillSprite(int number, int x, int y, int w, int h, 
 
 bool CRecordingSpriteEngine::SetSpriteCG(int number, const char* cgName)
 {
-    const CG* cg = cgs.Find(cgName);
+    const CGTable::Entry* cg = cgs.Find(cgName);
     Sprite* s = Find(number);
     if (!cg || !s)
         return false;
-    s->cg = cgName ? cgName : "";
-    s->width = cg->width;
-    s->height = cg->height;
+    s->cg = cg->first;
+    s->width = cg->second.width;
+    s->height = cg->second.height;
     return true;
 }
 
@@ -166,39 +171,25 @@ bool CRecordingSpriteEngine::SaveSpriteCG(int number, const char* fileName)
 
 int CRecordingSpriteEngine::GetCGWidth(const char* cgName)
 {
-    const CG* cg = cgs.Find(cgName);
-    return cg ? cg->width : 0;
+    const CGTable::Entry* cg = cgs.Find(cgName);
+    return cg ? cg->second.width : 0;
 }
 
 int CRecordingSpriteEngine::GetCGHeight(const char* cgName)
 {
-    const CG* cg = cgs.Find(cgName);
-    return cg ? cg->height : 0;
+    const CGTable::Entry* cg = cgs.Find(cgName);
+    return cg ? cg->second.height : 0;
 }
 
-bool CRecordingSpriteEngine::ExistsCG(const char* cgName)
-{
-    return cgs.Find(cgName) != nullptr;
-}
+bool CRecordingSpriteEngine::ExistsCG(const char* cgName) { return cgs.Find(cgName) != nullptr; }
 
-const CRecordingSpriteEngine::CG* CRecordingSpriteEngine::CGTable::Find(const char* name)
+const CRecordingSpriteEngine::CGTable::Entry* CRecordingSpriteEngine::CGTable::Look(const char* name)
 {
-    if (!name)
-        name = "";
-    if (last_) {
-        // Names are short: compared here rather than by a library call.
-        const char* a = last_->first.c_str();
-        const char* b = name;
-        while (*a && *a == *b)
-            ++a, ++b;
-        if (*a == *b)
-            return &last_->second;
-    }
-    const auto it = map_.find(std::string_view(name));
+    const auto it = map_.find(std::string_view(name ? name : ""));
     if (it == map_.end())
         return nullptr;
     last_ = &*it;
-    return &it->second;
+    return last_;
 }
 
 void CRecordingSpriteEngine::Reset() { *this = CRecordingSpriteEngine(); }

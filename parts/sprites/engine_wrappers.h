@@ -45,13 +45,28 @@ public:
             last_ = nullptr;
             return *this;
         }
+        using Entry = std::pair<const std::string, CG>;
         CG& operator[](const std::string& name) { return map_[name]; }
-        // The CG of that name, or null.
-        const CG* Find(const char* name);
+        // The entry of that name, or null.
+        const Entry* Find(const char* name)
+        {
+            if (last_ && name) {
+                // Names are short: compared here rather than by a library call.
+                const char* a = last_->first.c_str();
+                const char* b = name;
+                while (*a && *a == *b)
+                    ++a, ++b;
+                if (*a == *b)
+                    return last_;
+            }
+            return Look(name);
+        }
 
     private:
+        const Entry* Look(const char* name);
+
         std::map<std::string, CG, std::less<>> map_;
-        const std::pair<const std::string, CG>* last_ = nullptr;
+        const Entry* last_ = nullptr;
     };
 
     int CreateSprite(int width, int height) override;
@@ -83,9 +98,8 @@ public:
     // The sprite of that number, or null.
     Sprite* Find(int number)
     {
-        return number > 0 && std::size_t(number) < sprites_.size() && sprites_[std::size_t(number)].exists
-            ? &sprites_[std::size_t(number)]
-            : nullptr;
+        return number > 0 && number < end_ && sprites_[std::size_t(number)].exists ? &sprites_[std::size_t(number)]
+                                                                                   : nullptr;
     }
     std::size_t Count() const { return count_; }
 
@@ -96,7 +110,10 @@ public:
     std::vector<std::string> log; // captures, copies and saves, one line each
 
 private:
-    std::vector<Sprite> sprites_; // by number
+    // By number. Numbers from end_ on were never handed out since the last
+    // clear; their slots are reset when they are.
+    std::vector<Sprite> sprites_;
+    int end_ = 1;
     // Deleted numbers, lowest on top: like the sprite engine, the lowest free
     // number is handed out first.
     std::vector<int> freeNumbers_;

@@ -75,31 +75,35 @@ void CPartsSprite::SetClipEach(const std::array<int, 4>& rect)
             clip[i] = rect[i], dirty = true;
 }
 
-bool CCGSprite::SetCG(const std::string& name, int transform)
+bool CCGSprite::SetCG(std::string_view name, int transform)
 {
     if (name == name_ && transform == transform_)
         return true;
     dirty = true;
     DropEngineSprites();
-    name_.clear();
     transform_ = transform;
     width_ = height_ = 0;
+    // The name is kept from here on for its terminated text; it stays only
+    // when the sprite is made.
+    name_.assign(name);
     if (name.empty())
         return true;
     IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    if (!engine->ExistsCG(name.c_str())) {
+    const char* text = name_.c_str();
+    if (!engine->ExistsCG(text)) {
+        name_.clear();
         DebugPrint("%s", platform::text::Sjis("ＣＧファイルが存在しませんでした。"));
         return false;
     }
-    const int number = engine->CreateSprite(engine->GetCGWidth(name.c_str()), engine->GetCGHeight(name.c_str()));
-    if (number <= 0 || !engine->SetSpriteCG(number, name.c_str())) {
+    const int number = engine->CreateSprite(engine->GetCGWidth(text), engine->GetCGHeight(text));
+    if (number <= 0 || !engine->SetSpriteCG(number, text)) {
+        name_.clear();
         if (number > 0)
             engine->DeleteSprite(number);
         return false;
     }
     engineSprites_.push_back(number);
     ForgetDrawOrder();
-    name_ = name;
     width_ = engine->GetSpriteWidth(number);
     height_ = engine->GetSpriteHeight(number);
     return true;
@@ -144,9 +148,9 @@ void CCGSprite::Save(fileimage::CFileImageMaker& image) const
 
 bool CCGSprite::Load(fileimage::CFileImageAnalyser& image)
 {
-    std::string name;
+    std::string_view name;
     int transform = 0;
-    if (!image.ReadString(name) || !image.ReadInt(transform))
+    if (!image.ReadStringView(name) || !image.ReadInt(transform))
         return false;
     SetCG(name, transform); // a CG gone since the save leaves the slot empty
     return true;
@@ -508,18 +512,21 @@ void CLLParts::PlayStateSound(int state)
         sounds_[state]->Play();
 }
 
-void CLLParts::Reset()
+void CLLParts::Reset(bool spritesDropped)
 {
     DropHeldSounds();
     soundNumbers_ = {};
     // Every engine sprite goes before any is made again, as when the
-    // holder is replaced.
-    for (auto& slot : slots_)
+    // holder is replaced (no slot made here has one).
+    for (int i = 0; i < 4; ++i) {
+        CPartsSprite* slot = slots_[std::size_t(i)].get();
+        if (spritesDropped)
+            slot->ForgetEngineSprites();
         if (slot->GetKind() == kCGSprite)
-            static_cast<CCGSprite*>(slot.get())->Reset();
-    for (int i = 0; i < 4; ++i)
-        if (slots_[std::size_t(i)]->GetKind() != kCGSprite)
+            static_cast<CCGSprite*>(slot)->Reset();
+        else
             Install(i, MakePartsSprite(kCGSprite));
+    }
     firstDrawOrder_ = -1;
     drawOrderCount_ = 0;
     *layoutChanged_ = true;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fileimage/file_image_analyser.h"
@@ -140,7 +141,7 @@ public:
     // Back to a new CG sprite's state; its engine sprite goes.
     void Reset();
     // Unchanged: true; empty: releases the engine sprite; a missing CG: false.
-    bool SetCG(const std::string& name, int transform);
+    bool SetCG(std::string_view name, int transform);
     bool SetReductionSize(int size);
     bool SetThumbnailMode(bool on);
     const std::string& GetCGName() const { return name_; }
@@ -439,8 +440,9 @@ public:
     bool Load(fileimage::CFileImageAnalyser& image);
 
     // Back to a new holder's state (four empty CG sprites, no sounds); CG
-    // sprites are reset in place, sprites of other kinds replaced.
-    void Reset();
+    // sprites are reset in place, sprites of other kinds replaced. When the
+    // sprite engine has dropped every sprite, their numbers are forgotten.
+    void Reset(bool spritesDropped = false);
     void ForgetEngineSprites();
     void DropHeldSounds();
     void PrefetchSprites() const

@@ -24,9 +24,9 @@ CGUIPartsView::CGUIPartsView(CGUIComponent* component, CSoundManager* sounds)
 
 CGUIPartsView::~CGUIPartsView() = default;
 
-void CGUIPartsView::Reset()
+void CGUIPartsView::Reset(bool spritesDropped)
 {
-    parts_.Reset();
+    parts_.Reset(spritesDropped);
     controller_.Reset();
     state_ = 1;
     button_ = false;

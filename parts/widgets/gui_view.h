@@ -123,8 +123,9 @@ public:
     CLLParts& Parts() { return parts_; }
     CPartsController& Controller() { return controller_; }
     // Back to a new view's state, its objects kept: every engine sprite and
-    // held sound let go before the view is read again.
-    void Reset();
+    // held sound let go before the view is read again (the sprites' numbers
+    // only forgotten when the sprite engine has dropped them).
+    void Reset(bool spritesDropped = false);
 
     bool IsClickable() const { return button_; }
     bool IsPassCursor() const { return passThrough_; }
