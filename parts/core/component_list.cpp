@@ -212,8 +212,10 @@ void CGUIComponentList::Enter(CGUIComponent* part)
 CGUIComponent* CGUIComponentList::Adopt(CGUIComponent* part)
 {
     part->Recycle(this, viewMaker_);
-    const std::vector<IEventObserver*>& observers = part->Subject().Observers();
-    if (observers.size() != 1 || observers.front() != observer_) {
+    // A list part has one observer, the stack's message list, which every
+    // list of the stack gives it: it stays. (Its observer list is not read:
+    // it lies elsewhere in memory.)
+    if (part->Subject().Observers().size() != 1) {
         part->Subject().ClearObservers();
         part->AddObserver(observer_);
     }
@@ -508,7 +510,9 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
         fileimage::CRecordScope record(image, "part", number);
         // A part of a replaced state with this number is re-read in place
         // of a new one: the same result, without releasing and remaking it.
-        CGUIComponent* part = FindComponent(number);
+        // Records come in ascending order: a number above the last one
+        // entered is not in the list yet.
+        CGUIComponent* part = numbers_.empty() || number > numbers_.back() ? nullptr : FindComponent(number);
         bool recycled = false;
         if (!part && retired && number >= 1)
             if (CGUIComponent* old = retired->Take(number))
