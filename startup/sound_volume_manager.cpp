@@ -130,7 +130,7 @@ bool CSoundVolumeManager::Save()
     if (path.empty())
         return false;
     const std::vector<unsigned char> bytes = BuildImage();
-    if (!filesystem::WriteBufferToFileMakingFolder(bytes, path, true))
+    if (!filesystem::WriteBufferToFileMakingFolder(bytes, path, {.keepIfSame = true, .lastRead = &loaded_}))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
     return true;
 }
@@ -141,7 +141,8 @@ bool CSoundVolumeManager::Load()
     if (path.empty())
         return false;
     std::vector<unsigned char> bytes;
-    const filesystem::ReadResult read = filesystem::ReadFileIfPresent(path, bytes);
+    const filesystem::ReadResult read = filesystem::ReadFileIfPresent(path, bytes, &loaded_.stamp);
+    loaded_.bytes = bytes;
     if (read == filesystem::ReadResult::Absent)
         return true;
     if (read == filesystem::ReadResult::Failed || bytes.empty())

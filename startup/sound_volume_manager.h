@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/interfaces/volume_valancer.h"
+#include "platform/fs/atomic_write.h"
 #include "startup/ini_file.h"
 
 class IKelpxPath;
@@ -65,6 +66,9 @@ private:
     std::string fileName_ = "Volume.sav";
     IKelpxPath* paths_ = nullptr;
     IKelp0Ini2* ini_ = nullptr;
+    // The file as Load read it: a close that saves the same bytes to the same
+    // file then checks it with one lstat.
+    platform::fs::FileSnapshot loaded_;
 };
 
 } // namespace kelp0

@@ -99,8 +99,10 @@ bool CWindowSetting::Save(const std::string& folder) const
     const std::string path = GetFilePath(folder);
     if (path.empty())
         return false;
-    // The settings folder may not exist yet on a first run.
-    if (!filesystem::WriteBufferToFileMakingFolder(BuildImage(), path, false))
+    // The settings folder may not exist yet on a first run. The file lives
+    // only from a clean close to the next start, so after a crash its absence
+    // (the defaults) is the expected outcome: the folder needs no flush.
+    if (!filesystem::WriteBufferToFileMakingFolder(BuildImage(), path, {.syncFolder = false}))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
     return true;
 }

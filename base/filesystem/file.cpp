@@ -9,12 +9,12 @@ namespace filesystem {
 
 CFile::~CFile() { Close(); }
 
-bool CFile::OpenRead(const std::string& name)
+bool CFile::OpenRead(const std::string& name, platform::fs::FileStamp* stamp)
 {
     if (!Close())
         return false;
     int64_t size = 0;
-    const int fd = platform::fs::OpenForRead(name, &size);
+    const int fd = platform::fs::OpenForRead(name, &size, stamp);
     if (fd < 0)
         return false;
     if (size < 0 || size > std::numeric_limits<int32_t>::max()) {

@@ -2,6 +2,10 @@
 #include <cstdint>
 #include <string>
 
+namespace platform::fs {
+struct FileStamp;
+}
+
 namespace filesystem {
 
 // A file opened by game path. Reads never pass the size recorded at opening;
@@ -13,8 +17,8 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    bool OpenRead(const std::string& name);  // position 0, size = file size
-    bool OpenWrite(const std::string& name); // creates or empties; size -1
+    bool OpenRead(const std::string& name, platform::fs::FileStamp* stamp = nullptr); // position 0, size = file size
+    bool OpenWrite(const std::string& name);                                          // creates or empties; size -1
     bool Close();
 
     bool IsOpen() const { return fd_ >= 0; }

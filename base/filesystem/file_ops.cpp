@@ -50,11 +50,21 @@ bool ReadFileToBuffer(const std::string& name, std::vector<unsigned char>& buffe
     return file.Read(buffer.data(), file.GetSize());
 }
 
-ReadResult ReadFileIfPresent(const std::string& name, std::vector<unsigned char>& buffer)
+ReadResult ReadFileIfPresent(const std::string& name, std::vector<unsigned char>& buffer,
+                             platform::fs::FileStamp* stamp)
 {
     // Opened first: a present file, the usual case, costs no look-up of its own.
-    if (ReadFileToBuffer(name, buffer))
-        return ReadResult::Read;
+    CFile file;
+    if (file.OpenRead(name, stamp)) {
+        buffer.resize(static_cast<size_t>(file.GetSize()));
+        if (file.Read(buffer.data(), file.GetSize()))
+            return ReadResult::Read;
+        if (stamp)
+            *stamp = {};
+        return ReadResult::Failed;
+    }
+    if (stamp)
+        *stamp = {};
     return FileExists(name) ? ReadResult::Failed : ReadResult::Absent;
 }
 
@@ -81,11 +91,10 @@ bool WriteBufferToFileIfChanged(const std::vector<unsigned char>& buffer, const 
     return platform::fs::WriteFileAtomically(name, buffer.data(), buffer.size(), {.keepIfSame = true});
 }
 
-bool WriteBufferToFileMakingFolder(const std::vector<unsigned char>& buffer, const std::string& name, bool ifChanged)
+bool WriteBufferToFileMakingFolder(const std::vector<unsigned char>& buffer, const std::string& name,
+                                   const platform::fs::AtomicWriteOptions& options)
 {
-    const auto write = [&] {
-        return ifChanged ? WriteBufferToFileIfChanged(buffer, name) : WriteBufferToFile(buffer, name);
-    };
+    const auto write = [&] { return platform::fs::WriteFileAtomically(name, buffer.data(), buffer.size(), options); };
     if (write())
         return true;
     const std::string folder = common::GetFolderPartWithoutBackslash(name);

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/atomic_write.h"
+
 class IMemory;
 class IString;
 class IVMArray;
@@ -14,7 +16,9 @@ bool ReadFileToBuffer(const std::string& name, std::vector<unsigned char>& buffe
 // A whole file that may be missing: Absent when there is no such file (or a
 // folder of that name), Failed when it exists but cannot be read.
 enum class ReadResult { Read, Absent, Failed };
-ReadResult ReadFileIfPresent(const std::string& name, std::vector<unsigned char>& buffer);
+// stamp, when given, tells which file was read (see platform::fs::FileStamp).
+ReadResult ReadFileIfPresent(const std::string& name, std::vector<unsigned char>& buffer,
+                             platform::fs::FileStamp* stamp = nullptr);
 IMemory* LoadFileToMemory(const std::string& name);
 // Written to a temporary file beside the target and renamed over it.
 bool WriteBufferToFile(const std::vector<unsigned char>& buffer, const std::string& name);
@@ -23,7 +27,8 @@ bool WriteBufferToFile(const std::vector<unsigned char>& buffer, const std::stri
 bool WriteBufferToFileIfChanged(const std::vector<unsigned char>& buffer, const std::string& name);
 // Settings written at a close: the write is tried first and the folder made
 // (a first run) only when it fails, so a usual close looks up no folder.
-bool WriteBufferToFileMakingFolder(const std::vector<unsigned char>& buffer, const std::string& name, bool ifChanged);
+bool WriteBufferToFileMakingFolder(const std::vector<unsigned char>& buffer, const std::string& name,
+                                   const platform::fs::AtomicWriteOptions& options);
 int GetFileSizeByName(const std::string& name);
 
 bool FileExists(const std::string& name);

@@ -166,6 +166,18 @@ bool HoldsExactly(const std::string& path, const unsigned char* data, std::size_
 
 } // namespace
 
+bool StillHolds(const std::string& nativePath, const void* data, std::size_t size, const FileSnapshot& lastRead)
+{
+    const FileStamp& stamp = lastRead.stamp;
+    if (!stamp.known || lastRead.bytes.size() != size ||
+        (size > 0 && std::memcmp(lastRead.bytes.data(), data, size) != 0))
+        return false;
+    struct stat st {};
+    return lstat(nativePath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == stamp.device &&
+        st.st_ino == stamp.inode && st.st_size == stamp.size && st.st_ctim.tv_sec == stamp.changedSeconds &&
+        st.st_ctim.tv_nsec == stamp.changedNanoseconds;
+}
+
 bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, std::size_t size,
                                const AtomicWriteOptions& options)
 {
@@ -176,6 +188,8 @@ bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, 
     t.folder = slash == std::string::npos ? std::string(".") : nativePath.substr(0, slash == 0 ? 1 : slash);
     t.prefix = slash == std::string::npos ? std::string() : nativePath.substr(0, slash + 1);
     t.name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
+    if (options.keepIfSame && options.lastRead && StillHolds(nativePath, data, size, *options.lastRead))
+        return true;
     if (options.keepIfSame && HoldsExactly(nativePath, static_cast<const unsigned char*>(data), size))
         return true;
 
@@ -216,6 +230,8 @@ bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, 
         unlink(temp.c_str());
         return false;
     }
+    if (!options.syncFolder)
+        return true;
     // Make the link or rename itself durable; a failure here does not undo the write.
     const int dirFd = open(t.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {

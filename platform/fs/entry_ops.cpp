@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <string>
 
@@ -63,6 +64,15 @@ bool IsSymbolicLink(std::string_view gamePath)
 
 bool RemoveFile(std::string_view gamePath)
 {
+    // The name as written first; unlink refuses a folder by itself (EISDIR),
+    // and only a name that is not there needs the letter-case search.
+    std::string written = WrittenNativePath(gamePath);
+    if (!written.empty() && written.back() != '/') {
+        if (unlink(written.c_str()) == 0)
+            return true;
+        if (errno != ENOENT)
+            return false;
+    }
     bool missing = false;
     struct stat st;
     std::string native = ResolveNativePath(gamePath, missing, &st);

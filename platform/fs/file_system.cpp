@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 #include "platform/fs/atomic_write.h"
 #include "platform/fs/native_path.h"
@@ -90,12 +91,28 @@ bool MakeDirectory(std::string_view gamePath)
     return !native.empty() && mkdir(native.c_str(), 0777) == 0;
 }
 
-int OpenForRead(std::string_view gamePath, std::int64_t* size)
+int OpenForRead(std::string_view gamePath, std::int64_t* size, FileStamp* stamp)
 {
-    const std::string native = ToNativePath(gamePath);
+    // Read before the open: the file's change time must lie before it.
+    struct timespec now {};
+    if (stamp) {
+        *stamp = {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    }
+    // The name as written is opened straight away: a present file, the usual
+    // case, then costs no look-up. An exact name wins over other letter cases,
+    // so only a missing one needs the search.
+    std::string native = WrittenNativePath(gamePath);
     if (native.empty())
         return -1;
-    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        bool missing = false;
+        const std::string resolved = ResolveNativePath(gamePath, missing);
+        if (missing || resolved == native)
+            return -1;
+        fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0)
         return -1;
     struct stat st;
@@ -105,6 +122,13 @@ int OpenForRead(std::string_view gamePath, std::int64_t* size)
     }
     if (size)
         *size = st.st_size;
+    if (stamp && S_ISREG(st.st_mode))
+        *stamp = {.device = st.st_dev,
+                  .inode = st.st_ino,
+                  .size = st.st_size,
+                  .changedSeconds = st.st_ctim.tv_sec,
+                  .changedNanoseconds = st.st_ctim.tv_nsec,
+                  .known = ChangeTimeIsPast(st.st_ctim, now)};
     return fd;
 }
 
@@ -151,6 +175,11 @@ std::size_t WriteAt(int fd, const void* source, std::size_t n, std::int64_t offs
 bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size,
                          const AtomicWriteOptions& options)
 {
+    // A file unchanged since it was read is found under its name as written
+    // (the read opened that name first): one lstat, no look-up.
+    if (options.keepIfSame && options.lastRead && options.lastRead->stamp.known &&
+        StillHolds(WrittenNativePath(gamePath), data, size, *options.lastRead))
+        return true;
     return WriteNativeFileAtomically(ToNativePath(gamePath), data, size, options);
 }
 
@@ -176,12 +205,19 @@ bool SetCurrentFolder(std::string_view gamePath)
 
 std::uint64_t FreeBytes(std::string_view gameFolder)
 {
-    std::string native = ToNativePath(gameFolder);
+    // The folder as written first (the temporary folder, asked at every
+    // start, is a native path already); the letter case only when it is missing.
+    std::string native = WrittenNativePath(gameFolder);
     if (native.empty())
         native = ".";
     struct statvfs vfs;
-    if (statvfs(native.c_str(), &vfs) != 0)
-        return 0;
+    if (statvfs(native.c_str(), &vfs) != 0) {
+        if (errno != ENOENT)
+            return 0;
+        native = ToNativePath(gameFolder);
+        if (native.empty() || statvfs(native.c_str(), &vfs) != 0)
+            return 0;
+    }
     return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 

@@ -36,7 +36,8 @@ bool MakeDirectory(std::string_view gamePath);
 
 // File descriptors (close with close()), or -1. Folders are never opened.
 // size, when given, receives the file's size from the same look-up.
-int OpenForRead(std::string_view gamePath, std::int64_t* size = nullptr);
+// stamp, when given, tells which file was opened (see FileStamp).
+int OpenForRead(std::string_view gamePath, std::int64_t* size = nullptr, FileStamp* stamp = nullptr);
 int OpenForWrite(std::string_view gamePath); // creates or empties
 bool CloseFile(int fd);
 // Transfers at an offset, retried until done; the count moved (less at the

@@ -77,22 +77,6 @@ bool SameFolder(const FolderNames& kept, const struct stat& st)
         kept.changed.tv_sec == st.st_ctim.tv_sec && kept.changed.tv_nsec == st.st_ctim.tv_nsec;
 }
 
-// True when every change from now on gets a later change time than
-// changed. Time stamps come from the coarse real-time clock, cut to the file
-// system's granularity, which divides the stamp's nanoseconds (or is
-// unknown, up to two seconds, when they are 0); now, read before the folder,
-// must lie at least one granule past the stamp. A folder written just
-// before a run (a game folder set up by an installer or a test) is thus
-// kept after a clock tick instead of a second.
-bool ChangeTimeIsPast(const struct timespec& changed, const struct timespec& now)
-{
-    constexpr long long kSecond = 1'000'000'000;
-    const long long granule = changed.tv_nsec > 0 ? std::gcd<long long>(changed.tv_nsec, kSecond) : 2 * kSecond;
-    const long long stamp = static_cast<long long>(changed.tv_sec) * kSecond + changed.tv_nsec;
-    const long long clock = static_cast<long long>(now.tv_sec) * kSecond + now.tv_nsec;
-    return clock - granule >= stamp;
-}
-
 bool IsKeptFolder(std::string_view path)
 {
     std::lock_guard guard(g_foldersLock);
@@ -199,13 +183,23 @@ bool PrefixExists(std::string& path, size_t end, struct stat& st)
     return exists;
 }
 
-} // namespace
+// A game path split into components of its native form, before any look-up.
+struct SplitPath {
+    std::string native; // UTF-8, '/' between components, no trailing '/'
+    bool rooted = false;
+    bool trailingSeparator = false;
+    size_t count = 0;
+    size_t* ends = bufferedEnds; // where each component ends in native
+    size_t bufferedEnds[32];
+    std::vector<size_t> heapEnds;
 
-std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct stat* exact)
+    SplitPath() = default;
+    SplitPath(const SplitPath&) = delete;
+    SplitPath& operator=(const SplitPath&) = delete;
+};
+
+void Split(std::string_view gamePath, SplitPath& out)
 {
-    missing = false;
-    if (exact)
-        exact->st_mode = 0;
     size_t pos = 0;
     bool rooted = false;
     if (gamePath.size() >= 2 && IsDriveLetter(gamePath[0]) && gamePath[1] == ':') {
@@ -217,19 +211,16 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct s
     const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
     if (pos < gamePath.size() && isSeparator(gamePath[pos]))
         rooted = true;
-    // The path in UTF-8 with '/' between components, and where each ends in it.
-    std::string native;
+    std::string& native = out.native;
     native.reserve(gamePath.size() + 8);
     if (rooted)
         native += '/';
     // Paths of more components than the buffer holds are rare enough to take the heap.
-    size_t bufferedEnds[32];
-    std::vector<size_t> heapEnds;
-    size_t* ends = bufferedEnds;
     if (const size_t most = 1 + size_t(std::count_if(gamePath.begin(), gamePath.end(), isSeparator)); most > 32) {
-        heapEnds.resize(most);
-        ends = heapEnds.data();
+        out.heapEnds.resize(most);
+        out.ends = out.heapEnds.data();
     }
+    size_t* ends = out.ends;
     size_t count = 0;
     const auto add = [&](std::string_view part) {
         if (count > 0)
@@ -250,9 +241,52 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct s
         }
         i += text::CSjisCursor::LengthAt(gamePath, i);
     }
-    const bool trailingSeparator = start == gamePath.size() && count > 0;
+    out.trailingSeparator = start == gamePath.size() && count > 0;
     if (start < gamePath.size())
         add(gamePath.substr(start));
+    out.rooted = rooted;
+    out.count = count;
+}
+
+} // namespace
+
+// True when every change from now on gets a later change time than
+// changed. Time stamps come from the coarse real-time clock, cut to the file
+// system's granularity, which divides the stamp's nanoseconds (or is
+// unknown, up to two seconds, when they are 0); now, read before the folder,
+// must lie at least one granule past the stamp. A folder written just
+// before a run (a game folder set up by an installer or a test) is thus
+// kept after a clock tick instead of a second.
+bool ChangeTimeIsPast(const struct timespec& changed, const struct timespec& now)
+{
+    constexpr long long kSecond = 1'000'000'000;
+    const long long granule = changed.tv_nsec > 0 ? std::gcd<long long>(changed.tv_nsec, kSecond) : 2 * kSecond;
+    const long long stamp = static_cast<long long>(changed.tv_sec) * kSecond + changed.tv_nsec;
+    const long long clock = static_cast<long long>(now.tv_sec) * kSecond + now.tv_nsec;
+    return clock - granule >= stamp;
+}
+
+std::string WrittenNativePath(std::string_view gamePath)
+{
+    SplitPath split;
+    Split(gamePath, split);
+    if (split.trailingSeparator)
+        split.native += '/';
+    return std::move(split.native);
+}
+
+std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct stat* exact)
+{
+    missing = false;
+    if (exact)
+        exact->st_mode = 0;
+    SplitPath split;
+    Split(gamePath, split);
+    std::string& native = split.native;
+    const bool rooted = split.rooted;
+    const bool trailingSeparator = split.trailingSeparator;
+    const size_t count = split.count;
+    const size_t* ends = split.ends;
     const auto beginOf = [&](size_t k) { return k == 0 ? size_t(rooted ? 1 : 0) : ends[k - 1] + 1; };
 
     // The component below the deepest folder on the path whose names are kept

@@ -26,6 +26,13 @@ std::string ToNativePath(std::string_view gamePath);
 // receives the entry's lstat when it exists as written and the path has no
 // trailing separator; its st_mode is 0 otherwise.
 std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct stat* exact = nullptr);
+// The path's native form as written, with no look-up: an open or removal
+// tries it first and looks the letter case up only when it names nothing.
+std::string WrittenNativePath(std::string_view gamePath);
 std::string FromNativePath(std::string_view nativePath);
+// True when every change of an entry from now on gets a later change time
+// than changed (now read before the entry's stat): a stat matching it then
+// shows the entry unchanged.
+bool ChangeTimeIsPast(const struct timespec& changed, const struct timespec& now);
 
 } // namespace platform::fs

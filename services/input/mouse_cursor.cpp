@@ -182,7 +182,8 @@ bool CMouseCursor::Load(const std::string& folder)
         return true;
     const std::string path = common::AddBackslashIfMissing(folder) + kFileName;
     std::vector<unsigned char> bytes;
-    const filesystem::ReadResult read = filesystem::ReadFileIfPresent(path, bytes);
+    const filesystem::ReadResult read = filesystem::ReadFileIfPresent(path, bytes, &loaded_.stamp);
+    loaded_.bytes = bytes;
     if (read == filesystem::ReadResult::Absent)
         return true;
     if (read == filesystem::ReadResult::Failed || bytes.empty())
@@ -202,7 +203,7 @@ bool CMouseCursor::Save(const std::string& folder) const
     maker.WriteInt(hideWhenIdle_ ? 1 : 0);
     maker.WriteInt(hideOnKeyOrPad_ ? 1 : 0);
     maker.WriteInt(hideOnRequest_ ? 1 : 0);
-    if (!filesystem::WriteBufferToFileMakingFolder(maker.GetBuffer(), path, true))
+    if (!filesystem::WriteBufferToFileMakingFolder(maker.GetBuffer(), path, {.keepIfSame = true, .lastRead = &loaded_}))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
     return true;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fs/atomic_write.h"
 #include "platform/window/window.h"
 
 class ITimer;
@@ -61,6 +62,9 @@ private:
     bool hiddenByGame_ = false;
     bool shown_ = true;
     ITimer* clock_ = nullptr;
+    // The file as Load read it: a close that saves the same bytes to the same
+    // file then checks it with one lstat.
+    platform::fs::FileSnapshot loaded_;
 };
 
 } // namespace ibis

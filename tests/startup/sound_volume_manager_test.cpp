@@ -2,7 +2,11 @@
 
 #include "tests/support/message_capture.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fs/native_path.h"
@@ -84,6 +88,39 @@ TEST_F(SoundVolumeFileTest, SaveWritesTheGroupsAndLoadReadsThemBack)
     EXPECT_EQ(loaded.GetGroupVolume(3), 77);
     EXPECT_TRUE(loaded.IsGroupMuted(3));
     EXPECT_EQ(loaded.GetGroupVolume(5), 50);
+    EXPECT_TRUE(messages_.empty());
+}
+
+// A close saving what the start read leaves the file alone; a file changed
+// on disk in between (same size, other bytes, same inode) is written again.
+TEST_F(SoundVolumeFileTest, SaveRewritesAFileChangedSinceTheLoadOnly)
+{
+    const auto original = settingsfiles::MakeVolumeSav({{40, false}, {60, true}});
+    WriteFile(original);
+    // Past the clock tick of the write, so the load can tell the file by its stat.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const auto inode = [&] {
+        struct stat st {};
+        return stat(NativeFile().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t first = inode();
+
+    auto unchanged = MakeManager();
+    unchanged.SetGroupCount(2);
+    ASSERT_TRUE(unchanged.Load());
+    ASSERT_TRUE(unchanged.Save());
+    EXPECT_EQ(inode(), first);
+
+    auto changed = MakeManager();
+    changed.SetGroupCount(2);
+    ASSERT_TRUE(changed.Load());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const auto other = settingsfiles::MakeVolumeSav({{41, false}, {60, true}});
+    ASSERT_EQ(other.size(), original.size());
+    WriteFile(other);
+    ASSERT_EQ(inode(), first);
+    ASSERT_TRUE(changed.Save());
+    EXPECT_EQ(Bytes(testsupport::ReadWholeFile(NativeFile())), original);
     EXPECT_TRUE(messages_.empty());
 }
 

@@ -98,6 +98,22 @@ TEST_P(AtomicWriteTest, RemovesOnlyTemporariesOfTheSameTargetFromEndedProcesses)
     EXPECT_EQ(Entries(tmp.Path()), expected);
 }
 
+// Without the folder's flush the file still lands whole, at an absent
+// target (linked in place) and over an existing one (renamed).
+TEST_P(AtomicWriteTest, WritesWholeWithoutTheFolderFlush)
+{
+    testsupport::TempFolder tmp;
+    const std::string target = tmp.Join("WindowSetting.sav");
+    fs::AtomicWriteOptions options = Options();
+    options.syncFolder = false;
+    const std::string first(50, 'a'), second(50, 'b');
+    ASSERT_TRUE(fs::WriteNativeFileAtomically(target, first.data(), first.size(), options));
+    EXPECT_EQ(testsupport::ReadWholeFile(target), first);
+    ASSERT_TRUE(fs::WriteNativeFileAtomically(target, second.data(), second.size(), options));
+    EXPECT_EQ(testsupport::ReadWholeFile(target), second);
+    EXPECT_EQ(Entries(tmp.Path()), std::set<std::string>{"WindowSetting.sav"});
+}
+
 // Settings saved unchanged are left alone (same file, no temporary made);
 // any difference, in size or in a byte, replaces the file as usual.
 TEST_P(AtomicWriteTest, KeepsAFileThatAlreadyHoldsTheBytes)

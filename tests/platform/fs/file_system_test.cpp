@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/fs/entry_ops.h"
 #include "platform/fs/native_path.h"
 #include "platform/fs/user_folders.h"
 #include "tests/support/test_support.h"
@@ -120,4 +121,52 @@ TEST(FileSystemTest, CurrentFolderAndExecutable)
     EXPECT_EQ(fs::GetCurrentFolder(), fs::FromNativePath(std::filesystem::canonical(tmp.Join("Work")).string()));
     EXPECT_EQ(fs::ExecutablePath(), fs::FromNativePath(std::filesystem::read_symlink("/proc/self/exe").string()));
     EXPECT_GT(fs::FreeBytes(fs::FromNativePath(tmp.Path())), 0u);
+}
+
+// Opening and removing try the name as written first and search the letter
+// case only when it names nothing: an exact name wins, a folder is neither
+// opened nor removed, and a link is opened through (removed as itself).
+TEST(FileSystemTest, OpenAndRemoveKeepTheLookUpRules)
+{
+    testsupport::TempFolder tmp;
+    tmp.Write("Data.txt", "upper");
+    tmp.Write("data.txt", "lower");
+    tmp.Write("Only.TXT", "only");
+    std::filesystem::create_directory(tmp.Join("Sub"));
+    tmp.Write("Sub/In.txt", "inner");
+    std::filesystem::create_directory(tmp.Join("dir"));
+    std::filesystem::create_symlink(tmp.Join("Only.TXT"), tmp.Join("link"));
+    std::filesystem::create_symlink(tmp.Join("dir"), tmp.Join("dirlink"));
+    std::filesystem::create_symlink(tmp.Join("gone"), tmp.Join("broken"));
+    const std::string game = fs::FromNativePath(tmp.Path()) + "\\";
+    const auto contents = [&](const std::string& name) {
+        std::int64_t size = -1;
+        const int fd = fs::OpenForRead(game + name, &size);
+        if (fd < 0)
+            return std::string("<none>");
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        bytes.resize(fs::ReadAt(fd, bytes.data(), bytes.size(), 0));
+        fs::CloseFile(fd);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        const char* expected;
+    } opens[] = {{"data.txt", "lower"},    {"Data.txt", "upper"}, {"DATA.TXT", "upper"}, {"only.txt", "only"},
+                 {"SUB\\in.TXT", "inner"}, {"link", "only"},      {"dir", "<none>"},     {"DIR", "<none>"},
+                 {"dirlink", "<none>"},    {"broken", "<none>"},  {"missing", "<none>"}, {"Only.TXT\\x", "<none>"}};
+    for (const auto& c : opens)
+        EXPECT_EQ(contents(c.name), c.expected) << c.name;
+
+    EXPECT_FALSE(fs::RemoveFile(game + "DIR"));
+    EXPECT_FALSE(fs::RemoveFile(game + "dir"));
+    EXPECT_FALSE(fs::RemoveFile(game + "missing"));
+    EXPECT_TRUE(fs::RemoveFile(game + "dirlink"));
+    EXPECT_TRUE(fs::RemoveFile(game + "DATA.txt"));
+    EXPECT_TRUE(fs::RemoveFile(game + "sub\\IN.TXT"));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.Join("dir")));
+    EXPECT_FALSE(std::filesystem::exists(tmp.Join("dirlink")));
+    EXPECT_FALSE(std::filesystem::exists(tmp.Join("Data.txt")));
+    EXPECT_EQ(testsupport::ReadWholeFile(tmp.Join("data.txt")), "lower");
+    EXPECT_FALSE(std::filesystem::exists(tmp.Join("Sub/In.txt")));
 }
