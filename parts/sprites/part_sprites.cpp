@@ -95,7 +95,9 @@ bool CCGSprite::SetCG(std::string_view name, int transform)
         DebugPrint("%s", platform::text::Sjis("ＣＧファイルが存在しませんでした。"));
         return false;
     }
-    const int number = engine->CreateSprite(engine->GetCGWidth(text), engine->GetCGHeight(text));
+    const int width = engine->GetCGWidth(text);
+    const int height = engine->GetCGHeight(text);
+    const int number = engine->CreateSprite(width, height);
     if (number <= 0 || !engine->SetSpriteCG(number, text)) {
         name_.clear();
         if (number > 0)
@@ -104,8 +106,9 @@ bool CCGSprite::SetCG(std::string_view name, int transform)
     }
     engineSprites_.push_back(number);
     ForgetDrawOrder();
-    width_ = engine->GetSpriteWidth(number);
-    height_ = engine->GetSpriteHeight(number);
+    // A sprite showing a CG takes the CG's size: not asked again.
+    width_ = width;
+    height_ = height;
     return true;
 }
 
@@ -430,10 +433,28 @@ std::unique_ptr<CPartsSprite> MakePartsSprite(int kind)
     }
 }
 
+void SlotRelease::operator()(CPartsSprite* sprite) const
+{
+    if (sprite && sprite->heldInPlace_)
+        static_cast<CCGSprite*>(sprite)->Reset();
+    else
+        delete sprite;
+}
+
 CLLParts::CLLParts(CSoundManager* sounds) : soundManager_(sounds)
 {
-    for (int i = 0; i < 4; ++i)
-        Install(i, MakePartsSprite(kCGSprite));
+    for (int i = 0; i < 4; ++i) {
+        own_[std::size_t(i)].heldInPlace_ = true;
+        Install(i, MakeSlot(i, kCGSprite));
+    }
+}
+
+CLLParts::Slot CLLParts::MakeSlot(int index, int kind)
+{
+    CCGSprite& own = own_[std::size_t(index)];
+    if ((kind < kLoopCGSprite || kind > kMovieSprite) && slots_[std::size_t(index)].get() != &own)
+        return Slot(&own);
+    return Slot(MakePartsSprite(kind).release());
 }
 
 CLLParts::~CLLParts()
@@ -442,9 +463,11 @@ CLLParts::~CLLParts()
     DropSound(3);
     for (auto& slot : slots_)
         slot->holderLayoutChanged_ = nullptr;
+    for (auto& own : own_)
+        own.holderLayoutChanged_ = nullptr;
 }
 
-void CLLParts::Install(int index, std::unique_ptr<CPartsSprite> sprite)
+void CLLParts::Install(int index, Slot sprite)
 {
     sprite->holderLayoutChanged_ = layoutChanged_;
     slots_[std::size_t(index)] = std::move(sprite); // the old sprite's engine sprites go, marking the change
@@ -468,7 +491,7 @@ void CLLParts::SetSpriteType(int kind, int index)
         kind = kCGSprite;
     if (slots_[index]->GetKind() == kind)
         return;
-    Install(index, MakePartsSprite(kind));
+    Install(index, MakeSlot(index, kind));
     dirty = true;
 }
 
@@ -525,7 +548,7 @@ void CLLParts::Reset(bool spritesDropped)
         if (slot->GetKind() == kCGSprite)
             static_cast<CCGSprite*>(slot)->Reset();
         else
-            Install(i, MakePartsSprite(kCGSprite));
+            Install(i, MakeSlot(i, kCGSprite));
     }
     firstDrawOrder_ = -1;
     drawOrderCount_ = 0;
@@ -611,7 +634,7 @@ bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
             return false;
         SetStateSound(i, sound);
         if (slots_[i]->GetKind() != kind || !slots_[i]->GetSpriteNumbers().empty())
-            Install(i, MakePartsSprite(kind));
+            Install(i, MakeSlot(i, kind));
         if (!slots_[i]->Load(image))
             return false;
     }

@@ -130,7 +130,10 @@ protected:
 
 private:
     friend class CLLParts;
+    friend struct SlotRelease;
     int kind_;
+    // One of the CG sprites a holder keeps inside itself.
+    bool heldInPlace_ = false;
     // The holder's mark of a change to its slots' engine sprites, or null.
     bool* holderLayoutChanged_ = nullptr;
 };
@@ -379,6 +382,12 @@ public:
 // A fresh sprite of a kind (any code outside 11-22 gives a CG sprite).
 std::unique_ptr<CPartsSprite> MakePartsSprite(int kind);
 
+// Ends a slot's sprite: a holder's own CG sprite is reset in place (its
+// engine sprites go all the same), any other deleted.
+struct SlotRelease {
+    void operator()(CPartsSprite* sprite) const;
+};
+
 // The sprite holder of a plain part: four state slots and the state sounds.
 class CLLParts {
 public:
@@ -447,9 +456,13 @@ public:
     void DropHeldSounds();
     void PrefetchSprites() const
     {
-        for (const auto& slot : slots_) {
-            __builtin_prefetch(slot.get(), 1);
-            __builtin_prefetch(reinterpret_cast<const char*>(slot.get()) + 64, 1);
+        // Only the sprites made apart: the own ones lie in the holder.
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            const CPartsSprite* slot = slots_[i].get();
+            if (slot == &own_[i])
+                continue;
+            __builtin_prefetch(slot, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64, 1);
         }
     }
 
@@ -461,8 +474,16 @@ public:
 
 private:
     void DropSound(int state);
-    void Install(int index, std::unique_ptr<CPartsSprite> sprite);
-    std::array<std::unique_ptr<CPartsSprite>, 4> slots_;
+    using Slot = std::unique_ptr<CPartsSprite, SlotRelease>;
+    void Install(int index, Slot sprite);
+    // A fresh sprite of the kind for a slot: the slot's own CG sprite when
+    // that one is free.
+    Slot MakeSlot(int index, int kind);
+    // Each slot's CG sprite lives here rather than apart, so that re-reading
+    // a part touches the lines of its view and no scattered allocation.
+    // Before slots_, which may hold them, so they outlive it.
+    std::array<CCGSprite, 4> own_;
+    std::array<Slot, 4> slots_;
     // The draw orders written last; while no slot's engine sprites changed,
     // the same first draw order means nothing needs writing. The change mark
     // is the owner's when there is one.

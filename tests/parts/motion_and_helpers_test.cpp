@@ -231,6 +231,43 @@ TEST(SpriteHolder, HoldsOneEngineSpriteUntilItGoes)
     EXPECT_EQ(engine.Count(), 0u);
 }
 
+TEST(SpriteHolder, AStateSlotsCGSpriteGoesWithItsEngineSpriteAndReturnsNew)
+{
+    CRecordingSpriteEngine& engine = GetRecordingSpriteEngine();
+    engine.Reset();
+    engine.cgs["pic"] = {6, 4};
+    {
+        CLLParts parts;
+        ASSERT_TRUE(parts.GetCGSprite(1)->SetCG("pic", 0));
+        parts.GetCGSprite(1)->SetReductionSize(3);
+        EXPECT_EQ(engine.Count(), 1u);
+        // Another kind in the slot: the CG sprite and its engine sprite go,
+        // and a CG sprite asked for again is a new one.
+        parts.SetSpriteType(kTextSprite, 1);
+        EXPECT_EQ(engine.Count(), 0u);
+        CCGSprite* back = parts.GetCGSprite(1);
+        EXPECT_EQ(back->GetCGName(), "");
+        EXPECT_TRUE(back->GetSpriteNumbers().empty());
+        EXPECT_EQ(back->reductionSize, 1);
+        EXPECT_EQ(back->GetWidth(), 0);
+        ASSERT_TRUE(back->SetCG("pic", 0));
+        EXPECT_EQ(back->GetWidth(), 6);
+        EXPECT_EQ(back->GetHeight(), 4);
+        ASSERT_TRUE(parts.GetCGSprite(2)->SetCG("pic", 0));
+
+        // Reading the holder back replaces the slots that hold engine
+        // sprites: the old ones go, as many new ones are made.
+        fileimage::CFileImageMaker saved;
+        parts.Save(saved);
+        fileimage::CFileImageAnalyser image(saved.GetBuffer().data(), saved.GetBuffer().size());
+        ASSERT_TRUE(parts.Load(image));
+        EXPECT_EQ(engine.Count(), 2u);
+        EXPECT_EQ(static_cast<CCGSprite*>(parts.GetSprite(1))->GetCGName(), "pic");
+        EXPECT_EQ(static_cast<CCGSprite*>(parts.GetSprite(2))->GetCGName(), "pic");
+    }
+    EXPECT_EQ(engine.Count(), 0u);
+}
+
 TEST(TextStyle, ClampsComparesEveryFieldAndSizesCells)
 {
     const CCharSpriteProperty a(0, 16, 300, -5, 128, 0, 0, 0, 0, 0);
