@@ -81,8 +81,6 @@ void WriteTimes(fileimage::CFileImageMaker& image, const std::vector<std::int32_
         image.WriteInt(v);
 }
 
-bool ReadFlag(fileimage::CFileImageAnalyser& image, bool& flag) { return image.ReadBool(flag); }
-
 } // namespace
 
 const std::vector<float>& GetNoiseTableX() { return Noise().x; }

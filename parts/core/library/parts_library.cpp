@@ -726,12 +726,12 @@ constexpr PartsFunction kFunctions[] = {
     {206, "PartsGetTextBoxCGName", "pS", 'v', 0, WidgetGetText<kTextBoxView, &M::cgName>},
     {207, "PartsOpenTextBoxIME", "p", 'v', 0,
      [](C& c) {
-         if (CGUIWidgetView* w = c.Widget(kTextBoxView))
+         if (c.Widget(kTextBoxView))
              CInputStringWrapper().BeginInput();
      }},
     {208, "PartsCloseTextBoxIME", "p", 'v', 0,
      [](C& c) {
-         if (CGUIWidgetView* w = c.Widget(kTextBoxView))
+         if (c.Widget(kTextBoxView))
              CInputStringWrapper().EndInput();
      }},
     // List boxes.
@@ -1170,7 +1170,7 @@ constexpr PartsFunction kFunctions[] = {
      }},
     {305, "PartsGetFlatCurrentFrame", "pi", 'i', 0,
      [](C& c) {
-         if (auto* s = FlatOf(c, 1)) {
+         if (FlatOf(c, 1)) {
              c.Return(0);
          }
      }},
@@ -1182,7 +1182,7 @@ constexpr PartsFunction kFunctions[] = {
      }},
     {307, "PartsSeekFlatEnd", "pi", 'b', 0,
      [](C& c) {
-         if (auto* s = FlatOf(c, 1)) {
+         if (FlatOf(c, 1)) {
              c.Return(false); // no data to seek in
          }
      }},
@@ -1230,7 +1230,7 @@ constexpr PartsFunction kFunctions[] = {
     {314, "PartsExistsFlat", "s", 'b', 0, [](C& c) { c.Return(c.engine.Flat().Exists(c.Text(0))); }},
     {315, "PartsGetFlatInfoText", "pSi", 'v', 0,
      [](C& c) {
-         if (auto* s = FlatOf(c, 2)) {
+         if (FlatOf(c, 2)) {
              WriteText(c, 1, "");
          }
      }},
