@@ -210,8 +210,7 @@ bool CApp::CaptureScreenReduced(IVMArray* pixels, int divisor)
 // surface; it comes with a reference of its own, given back at once.
 bool CApp::CaptureFrame(ISurface* target)
 {
-    IMainSystem* mainSystem = GetMainSystemObject();
-    auto* engine = mainSystem ? static_cast<IGraphEngine*>(mainSystem->QueryInterface(guids::GraphEngine)) : nullptr;
+    auto* engine = Ask<IGraphEngine>(guids::GraphEngine);
     if (!engine)
         return false;
     const bool captured = engine->CaptureFrame(target);

@@ -50,7 +50,7 @@ public:
     {
         if (open_) {
             open_ = false;
-            image_.GetWatcher()->EndRecord(ok, image_.GetPosition());
+            watcher_->EndRecord(ok, image_.GetPosition());
         }
         return ok;
     }
@@ -58,13 +58,15 @@ public:
 private:
     CRecordScope(CFileImageAnalyser& image, const char* kind, bool numbered, int number)
         : image_(image),
-          open_(image.GetWatcher() != nullptr)
+          watcher_(image.GetWatcher()),
+          open_(watcher_ != nullptr)
     {
         if (open_)
-            image.GetWatcher()->BeginRecord(kind, numbered, number, image.GetPosition());
+            watcher_->BeginRecord(kind, numbered, number, image.GetPosition());
     }
 
     CFileImageAnalyser& image_;
+    IRecordWatcher* watcher_;
     bool open_;
 };
 

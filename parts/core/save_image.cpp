@@ -88,24 +88,9 @@ bool PackImageToIntArray(const std::vector<unsigned char>& image, std::vector<st
     return true;
 }
 
-bool UnpackImageFromIntArray(const std::vector<std::int32_t>& elements, std::vector<unsigned char>& image)
-{
-    if (elements.size() < 2 || elements[0] < 0)
-        return false;
-    const std::size_t streamSize = (elements.size() - 1) * 4;
-    // The stream is the elements' bytes in little-endian order: where that is
-    // the machine's order it is inflated where it lies.
-    if constexpr (std::endian::native == std::endian::little)
-        return nutria::InflateExactly(elements.data() + 1, streamSize, std::size_t(elements[0]), kImageLimit, image);
-    std::vector<unsigned char> stream(streamSize);
-    for (std::size_t i = 1; i < elements.size(); ++i)
-        bytes::StoreI32(stream.data() + (i - 1) * 4, elements[i]);
-    return nutria::InflateExactly(stream.data(), stream.size(), std::size_t(elements[0]), kImageLimit, image);
-}
-
 namespace {
 
-// As UnpackImageFromIntArray, into a buffer kept from one load to the next:
+// The image of the elements, into a buffer kept from one load to the next:
 // a load of the size of the last allocates and clears nothing. On failure
 // the buffer holds anything.
 bool UnpackIntoBuffer(const std::vector<std::int32_t>& elements, std::vector<unsigned char>& buffer)
@@ -126,6 +111,15 @@ bool UnpackIntoBuffer(const std::vector<std::int32_t>& elements, std::vector<uns
 }
 
 } // namespace
+
+bool UnpackImageFromIntArray(const std::vector<std::int32_t>& elements, std::vector<unsigned char>& image)
+{
+    std::vector<unsigned char> unpacked;
+    if (!UnpackIntoBuffer(elements, unpacked))
+        return false;
+    image = std::move(unpacked);
+    return true;
+}
 
 bool PackImageToIntArray(const std::vector<unsigned char>& image, IVMArray* array)
 {

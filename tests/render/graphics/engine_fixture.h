@@ -1,6 +1,7 @@
 #pragma once
 // A graphics engine on a headless window (the device draws on the offscreen
 // context), with helpers to draw quads into render textures and read them back.
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -164,6 +165,19 @@ protected:
         ASSERT_TRUE(rt->EndRender());
     }
 
+    // Runs draw inside a scene on a w × h target cleared to clear, and reads the target back.
+    template <class Draw>
+    std::vector<std::uint32_t> RenderToPixels(int w, int h, std::uint32_t clear, Draw draw)
+    {
+        IRenderTexture* target = Target(w, h, clear);
+        EXPECT_TRUE(target->BeginRender());
+        draw();
+        EXPECT_TRUE(target->EndRender());
+        auto pixels = Read(target);
+        target->Release();
+        return pixels;
+    }
+
     // The render texture's colour bytes as ARGB words with alpha 0xFF.
     std::vector<std::uint32_t> Read(IRenderTexture* rt)
     {
@@ -180,5 +194,19 @@ protected:
     FakeOption option_;
     graphengine::CGraphEngine* engine_ = nullptr;
 };
+
+// Whether each colour channel of two ARGB words lies within tolerance (alpha not compared).
+inline ::testing::AssertionResult NearColour(std::uint32_t actual, std::uint32_t expected, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF);
+        if (d < -tolerance || d > tolerance) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%08X, expected %08X", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace enginetest

@@ -118,16 +118,12 @@ protected:
                                                            model_.GetCurrentScene(), model_.GetOldScene(), *progress)
                              : renderer_.Build(engine_, 0, 0, kViewWidth, kViewHeight, model_.GetCurrentScene(),
                                                model_.GetOldScene()));
-        IRenderTexture* target = Target(kViewWidth, kViewHeight, 0xFF123456);
-        EXPECT_TRUE(target->BeginRender());
-        EXPECT_TRUE(engine_->BeginScene());
-        engine_->ResetStates();
-        EXPECT_TRUE(renderer_.Draw(engine_));
-        engine_->EndScene();
-        EXPECT_TRUE(target->EndRender());
-        auto pixels = Read(target);
-        target->Release();
-        return pixels;
+        return RenderToPixels(kViewWidth, kViewHeight, 0xFF123456, [this] {
+            EXPECT_TRUE(engine_->BeginScene());
+            engine_->ResetStates();
+            EXPECT_TRUE(renderer_.Draw(engine_));
+            engine_->EndScene();
+        });
     }
 
     static std::uint32_t At(const std::vector<std::uint32_t>& p, int x, int y)

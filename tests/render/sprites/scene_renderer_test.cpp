@@ -142,16 +142,12 @@ protected:
     // Draws the renderer into a target cleared to `clear` and reads it back.
     std::vector<std::uint32_t> Frame(std::uint32_t clear = 0xFF102030)
     {
-        IRenderTexture* target = Target(kViewWidth, kViewHeight, clear);
-        EXPECT_TRUE(target->BeginRender());
-        EXPECT_TRUE(engine_->BeginScene());
-        engine_->ResetStates();
-        EXPECT_TRUE(renderer_.Draw(engine_));
-        engine_->EndScene();
-        EXPECT_TRUE(target->EndRender());
-        auto pixels = Read(target);
-        target->Release();
-        return pixels;
+        return RenderToPixels(kViewWidth, kViewHeight, clear, [this] {
+            EXPECT_TRUE(engine_->BeginScene());
+            engine_->ResetStates();
+            EXPECT_TRUE(renderer_.Draw(engine_));
+            engine_->EndScene();
+        });
     }
 
     static std::uint32_t At(const std::vector<std::uint32_t>& p, int x, int y)
@@ -167,15 +163,7 @@ protected:
 
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 1)
 {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF);
-        if (d < -tolerance || d > tolerance) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%08X, expected %08X", actual, expected);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return enginetest::NearColour(actual, expected, tolerance);
 }
 
 // --- Blend and colour modes ---------------------------------------------------------------------------------

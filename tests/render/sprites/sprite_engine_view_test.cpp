@@ -100,16 +100,12 @@ protected:
     // The graphics engine's frame into a render texture: listeners built, then drawn.
     std::vector<std::uint32_t> Present()
     {
-        IRenderTexture* target = Target(kViewWidth, kViewHeight, 0xFF808080);
-        EXPECT_TRUE(target->BeginRender());
-        EXPECT_TRUE(engine_->BuildListeners());
-        EXPECT_TRUE(engine_->BeginScene());
-        EXPECT_TRUE(engine_->DrawListeners());
-        engine_->EndScene();
-        EXPECT_TRUE(target->EndRender());
-        auto pixels = Read(target);
-        target->Release();
-        return pixels;
+        return RenderToPixels(kViewWidth, kViewHeight, 0xFF808080, [this] {
+            EXPECT_TRUE(engine_->BuildListeners());
+            EXPECT_TRUE(engine_->BeginScene());
+            EXPECT_TRUE(engine_->DrawListeners());
+            engine_->EndScene();
+        });
     }
     static std::uint32_t At(const std::vector<std::uint32_t>& p, int x, int y)
     {
@@ -123,15 +119,7 @@ protected:
 
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 2)
 {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF);
-        if (d < -tolerance || d > tolerance) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%08X, expected %08X", actual, expected);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return enginetest::NearColour(actual, expected, tolerance);
 }
 
 TEST_F(SpriteEngineViewTest, FramesBuiltByTheScriptAreDrawnByTheEnginesListener)
