@@ -77,10 +77,15 @@ int CGetSurface::Release()
     return left;
 }
 
-ISurface* CGetSurface::GetSurface(int spriteNumber) { return engine_->GetModel().GetUniqueSurface(spriteNumber); }
+ISurface* CGetSurface::GetSurface(int spriteNumber)
+{
+    return engine_ ? engine_->GetModel().GetUniqueSurface(spriteNumber) : nullptr;
+}
 
 ISurface* CGetSurface::GetSurfaceNoCopy(int spriteNumber)
 {
+    if (!engine_)
+        return nullptr;
     const CSprite* sprite = engine_->GetModel().GetCurrentScene().sprites.Find(spriteNumber);
     return sprite ? sprite->GetSurface() : nullptr;
 }
@@ -118,6 +123,7 @@ CSactEngine::~CSactEngine()
             pluginRegistry_->Register(&guids::ChangeNumToISurface, nullptr);
             pluginRegistry_->Register(&guids::ChangeNumToISurface2, nullptr);
         }
+        surfaceService_->Forget();
         surfaceService_->Release();
     }
     if (pluginRegistry_)

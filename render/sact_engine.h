@@ -67,6 +67,8 @@ public:
     int Release() override;
     ISurface* GetSurface(int spriteNumber) override;
     ISurface* GetSurfaceNoCopy(int spriteNumber) override;
+    // The engine is going: a plug-in still holding the service gets no pictures.
+    void Forget() { engine_ = nullptr; }
 
 private:
     ~CGetSurface() override = default;

@@ -474,6 +474,14 @@ TEST_F(SpriteEngineTest, TheSurfaceServiceCopiesASharedPictureBeforeHandingItOut
     cached->Release();
     EXPECT_EQ(service->GetSurface(2), nullptr);
     EXPECT_EQ(service->GetSurfaceNoCopy(2), nullptr);
+
+    // A plug-in that still holds the service when the engine goes gets no pictures.
+    chipmunk::CGetSurface* held = Engine().GetSurfaceService();
+    held->AddRef();
+    kChipmunkSpriteEngineComponent.release();
+    EXPECT_EQ(held->GetSurface(1), nullptr);
+    EXPECT_EQ(held->GetSurfaceNoCopy(1), nullptr);
+    held->Release();
 }
 
 TEST_F(SpriteEngineTest, OldSceneIsACopyKeptOnlyWhileAsked)
