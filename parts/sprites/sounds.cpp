@@ -97,6 +97,11 @@ std::uint32_t CSoundManager::Now() const { return clock_ ? clock_() : GetTickCou
 CSound* CSoundManager::FindSound(int number)
 {
     PurgeReleased();
+    return FindPooled(number);
+}
+
+CSound* CSoundManager::FindPooled(int number)
+{
     for (CSound* sound : pool_)
         if (sound && sound->GetNumber() == number) {
             sound->AddRef();
@@ -108,6 +113,11 @@ CSound* CSoundManager::FindSound(int number)
 CSound* CSoundManager::NewSound()
 {
     PurgeReleased();
+    return AddToPool();
+}
+
+CSound* CSoundManager::AddToPool()
+{
     std::size_t index = 0;
     while (index < pool_.size() && pool_[index])
         ++index;
@@ -124,9 +134,11 @@ CSound* CSoundManager::CreateSound(int number)
     // No sound has a number below 1: the sound engine would refuse to load it.
     if (number < 1)
         return nullptr;
-    CSound* sound = FindSound(number);
+    // One purge serves both the look-up and the new slot.
+    PurgeReleased();
+    CSound* sound = FindPooled(number);
     if (!sound)
-        sound = NewSound();
+        sound = AddToPool();
     if (!sound->LoadSound(number)) {
         sound->Release();
         return nullptr;

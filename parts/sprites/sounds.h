@@ -83,6 +83,10 @@ public:
     std::uint32_t Now() const;
 
 private:
+    // FindSound and NewSound without their purge.
+    CSound* FindPooled(int number);
+    CSound* AddToPool();
+
     std::vector<CSound*> pool_; // slots keep their places; null when free
     Clock clock_ = nullptr;
     int heldByParts_ = 0;

@@ -33,6 +33,7 @@
 #include "render/surface_factory.h"
 #include "startup/component_manager.h"
 #include "tests/render/graphics/engine_fixture.h"
+#include "tests/support/fake_option.h"
 #include "tests/support/parts_harness.h"
 #include "tests/support/script_machine.h"
 #include "vm/image/hll_library_table.h"
@@ -150,23 +151,7 @@ public:
         }
         std::map<int, bool> options;
     } cursorConfig;
-    struct Options final : IDXOption {
-        bool Set(int option, int value) override
-        {
-            if (option < 0 || option > 1)
-                return false;
-            values[option] = value;
-            return true;
-        }
-        bool Get(int option, int& value) override
-        {
-            if (option < 0 || option > 1)
-                return false;
-            value = values[option];
-            return true;
-        }
-        int values[2] = {0, 0};
-    } options;
+    testsupport::FakeOption options;
     bool withOptions = false;
     void Set(bool on) override { screensaverCalls += on; }
     bool InEffect() override { return screensaverCalls > 0; }

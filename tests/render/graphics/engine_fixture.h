@@ -12,31 +12,11 @@
 #include "platform/window/window.h"
 #include "render/graphics/graph_engine.h"
 #include "render/surface_factory.h"
+#include "tests/support/fake_option.h"
 
 namespace enginetest {
 
 namespace gfx = platform::gfx;
-
-class FakeOption : public IDXOption {
-public:
-    bool Set(int option, int value) override
-    {
-        if (option < 0 || option > 1)
-            return false;
-        values[option] = value;
-        ++sets;
-        return true;
-    }
-    bool Get(int option, int& value) override
-    {
-        if (option < 0 || option > 1)
-            return false;
-        value = values[option];
-        return true;
-    }
-    int values[2] = {0, 0};
-    int sets = 0;
-};
 
 // ARGB words of a surface, top row first.
 inline std::vector<std::uint32_t> Pixels(ISurface* s)
@@ -191,7 +171,7 @@ protected:
     }
 
     platform::window::Handle window_ = nullptr;
-    FakeOption option_;
+    testsupport::FakeOption option_;
     graphengine::CGraphEngine* engine_ = nullptr;
 };
 
