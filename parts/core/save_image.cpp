@@ -3,7 +3,10 @@
 
 #include "base/bytes/byte_order.h"
 #include "base/fileimage/save_frame.h"
+#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/main_system.h"
 #include "base/interfaces/vm_array.h"
+#include "base/mainsystem/main_system_registry.h"
 #include "base/zlib/deflate.h"
 #include "base/zlib/inflate.h"
 #include "parts/core/gui_engine.h"
@@ -63,6 +66,18 @@ bool WriteElements(const std::vector<std::int32_t>& elements, IVMArray* array)
         if (!array->SetInt(int(i), elements[i]))
             return false;
     return true;
+}
+
+// The graphics objects nobody holds any more go now rather than at the next
+// presentation; nothing to do without the main system or its engine.
+void CollectGraphicsGarbage()
+{
+    IMainSystem* system = GetMainSystemObject();
+    auto* engine = system ? static_cast<IGraphEngine*>(system->QueryInterface(guids::GraphEngine)) : nullptr;
+    if (!engine)
+        return;
+    engine->CollectGarbage();
+    engine->Release(); // handed out with a reference of ours
 }
 
 } // namespace
@@ -192,6 +207,8 @@ bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements, fileimage::I
     image.SetWatcher(watcher);
     const bool ok = ReadAll(image);
     stack_.ReleaseRetiredParts();
+    // Once the old state is all gone, whether or not the read succeeded.
+    CollectGraphicsGarbage();
     // A load that failed before the root layer was read leaves an empty root,
     // since every lookup starts there.
     stack_.EnsureRoot();

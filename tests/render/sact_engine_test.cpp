@@ -17,18 +17,21 @@
 #include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
+#include "parts/core/gui_engine.h"
+#include "parts/widgets/gui_view.h"
 #include "platform/fs/native_path.h"
 #include "render/cg_manager.h"
 #include "render/decode_cg.h"
 #include "render/draw_plugin_manager.h"
 #include "render/graph.h"
 #include "render/graphics/graph_engine.h"
+#include "render/imaging_supplier.h"
 #include "platform/window/window.h"
 #include "render/surface_factory.h"
 #include "startup/component_manager.h"
 #include "tests/data/qvk/qvk_test_archives.h"
 #include "tests/render/picture_test_support.h"
-#include "tests/support/fake_main_system.h"
+#include "tests/support/engine_main_system.h"
 #include "tests/support/script_machine.h"
 #include "tools/cgconv/picture_writers.h"
 #include "vm/image/hll_library_table.h"
@@ -41,46 +44,6 @@ using picturetest::Pixel;
 using picturetest::Surface;
 
 std::intptr_t Word(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
-
-// The main system as the engine asks it: the fake's services, the game
-// window in its third form and the finaliser registry.
-class EngineServices final : public IMainSystem, public IMainWindow3, public ISetCallback {
-public:
-    void* QueryInterface(const GUID& id) override
-    {
-        if (EqualGUID(id, missing))
-            return nullptr;
-        if (EqualGUID(id, guids::IMainWindow3))
-            return static_cast<IMainWindow3*>(this);
-        if (EqualGUID(id, guids::ISetCallback))
-            return static_cast<ISetCallback*>(this);
-        if (EqualGUID(id, guids::GraphEngine) && graphEngine) {
-            // Handed out with a reference of the caller's own, as the main system does.
-            graphEngine->AddRef();
-            return graphEngine;
-        }
-        return fake.QueryInterface(id);
-    }
-    void* GetHWND() override { return nullptr; }
-    bool ResetPlacement() override { return true; }
-    bool IsActive() override { return active; }
-    bool Present() override { return true; }
-    int GetViewWidth() override { return 640; }
-    int GetViewHeight() override { return 480; }
-    int GetBaseClientWidth() override { return clientWidth; }
-    int GetBaseClientHeight() override { return clientHeight; }
-    void SetViewFollowsWindow(bool) override {}
-    bool GetViewFollowsWindow() override { return false; }
-    void AddFinalizer(IInterface* object) override { finalizers.push_back(object); }
-
-    testsupport::FakeMainSystem fake{{guids::IKelp0Ini2, guids::IKelpxPath, guids::ITimer, guids::IDebugMode}};
-    GUID missing{};
-    bool active = true;
-    int clientWidth = 640;
-    int clientHeight = 480;
-    IGraphEngine* graphEngine = nullptr;
-    std::vector<IInterface*> finalizers;
-};
 
 class SpriteEngineTest : public ::testing::Test {
 protected:
@@ -137,7 +100,7 @@ protected:
         &kSurfaceFactoryComponent,    &kGraphComponent,     &kQVKFactoryComponent,          &kDecodeCGComponent,
         &kDrawPluginManagerComponent, &kCGManagerComponent, &kChipmunkSpriteEngineComponent};
     qvktest::GameFolder game_;
-    EngineServices services_;
+    testsupport::EngineMainSystem services_;
     std::vector<std::uint32_t> sleeps_;
 };
 
@@ -688,6 +651,65 @@ TEST_F(SpriteEngineDrawTest, TheFinaliserDetachesTheListenerFromTheEngine)
     EXPECT_EQ(Engine().GetListener()->GetGraphEngine(), nullptr);
     EXPECT_FALSE(engine_->RemoveListener(Engine().GetListener())) << "it removed itself";
     EXPECT_EQ(Call(12, {0}), 1);
+}
+
+// A whole parts load has the graphics engine collect what nobody holds any
+// more: a texture only the old state held goes with the load, not at the next
+// presentation. Without the main system or its graphics engine the load goes
+// on without the collection.
+TEST_F(SpriteEngineDrawTest, AWholePartsLoadCollectsWhatOnlyTheOldStateHeld)
+{
+    WriteArchive({{"cg.qnt", Picture(8, 8, picturetest::Pattern)}});
+    ASSERT_TRUE(GetCGManagerComponent()->Init()); // opens the archive written now
+    ASSERT_EQ(Call(12, {1}), 1);
+    struct PartsOverThisEngine {
+        explicit PartsOverThisEngine(CSactEngine& sprites)
+        {
+            kPartsEngineComponent.create(ComponentContext{nullptr, &GetImagingSupplier()});
+            partsengine::SetPartsSpriteEngine(&sprites);
+        }
+        ~PartsOverThisEngine()
+        {
+            kPartsEngineComponent.release();
+            partsengine::SetPartsSpriteEngine(nullptr);
+        }
+    } over(Engine());
+    partsengine::CGUIEngine& parts = *GetPartsEngine();
+    ASSERT_TRUE(parts.Init());
+    parts.Stack().EnsureRoot();
+    parts.Stack().PushLayer(parts.Stack().AllocateNumber(), -1);
+    std::vector<std::int32_t> empty;
+    ASSERT_TRUE(parts.SaveAll(partsengine::SaveMode::All, empty));
+
+    const struct {
+        const char* what;
+        bool mainSystem;
+        bool graphEngine;
+    } cases[] = {{"no main system", false, true}, {"no graphics engine", true, false}, {"both", true, true}};
+    for (const auto& c : cases) {
+        // The frame built after the part went lets its texture go: listed, but held by nobody.
+        partsengine::CGUIComponent* part = parts.Stack().FindComponent(1);
+        ASSERT_TRUE(part->MakePartsView()->Parts().GetCGSprite(1)->SetCG("cg", 0));
+        ASSERT_EQ(Call(0), 1);
+        const int shown = engine_->GetUsedMemory();
+        parts.Stack().RemoveComponent(1);
+        ASSERT_EQ(Call(0), 1);
+        ASSERT_EQ(engine_->GetUsedMemory(), shown) << c.what;
+
+        if (!c.mainSystem)
+            CreateMainSystemRegistry();
+        services_.missing = c.graphEngine ? GUID{} : guids::GraphEngine;
+        const int references = engine_->AddRef();
+        EXPECT_TRUE(parts.LoadAll(empty)) << c.what;
+        EXPECT_EQ(engine_->Release(), references - 1) << c.what << ": the engine's reference went back";
+        services_.missing = GUID{};
+        RegisterMainSystemObject(&services_);
+        if (c.mainSystem && c.graphEngine)
+            EXPECT_EQ(engine_->GetUsedMemory(), shown - 8 * 8 * 4) << "the texture's bytes went";
+        else
+            EXPECT_EQ(engine_->GetUsedMemory(), shown) << c.what;
+        engine_->CollectGarbage();
+    }
 }
 
 // The library as a script binds it by name.

@@ -19,59 +19,21 @@
 #include "render/sact_engine.h"
 #include "render/surface_factory.h"
 #include "tests/render/graphics/engine_fixture.h"
-#include "tests/support/fake_main_system.h"
+#include "tests/support/engine_main_system.h"
 
 namespace {
 
 using chipmunk::CSactEngine;
-
-// The main system as draw mode 1 asks it: the fake's services, the game
-// window, the finaliser registry, the display options and the graphics engine.
-class ViewServices final : public IMainSystem, public IMainWindow3, public ISetCallback {
-public:
-    void* QueryInterface(const GUID& id) override
-    {
-        if (EqualGUID(id, guids::IMainWindow3))
-            return static_cast<IMainWindow3*>(this);
-        if (EqualGUID(id, guids::ISetCallback))
-            return static_cast<ISetCallback*>(this);
-        if (EqualGUID(id, guids::DXOption))
-            return option;
-        if (EqualGUID(id, guids::GraphEngine)) {
-            if (engine)
-                engine->AddRef(); // handed out with a reference, as the main system does
-            return engine;
-        }
-        return fake.QueryInterface(id);
-    }
-    void* GetHWND() override { return nullptr; }
-    bool ResetPlacement() override { return true; }
-    bool IsActive() override { return true; }
-    bool Present() override { return true; }
-    int GetViewWidth() override { return width; }
-    int GetViewHeight() override { return height; }
-    int GetBaseClientWidth() override { return width; }
-    int GetBaseClientHeight() override { return height; }
-    void SetViewFollowsWindow(bool) override {}
-    bool GetViewFollowsWindow() override { return false; }
-    void AddFinalizer(IInterface* object) override { finalizers.push_back(object); }
-
-    testsupport::FakeMainSystem fake{{guids::IKelp0Ini2, guids::IKelpxPath, guids::ITimer, guids::IDebugMode}};
-    IGraphEngine* engine = nullptr;
-    IDXOption* option = nullptr;
-    int width = 0, height = 0;
-    std::vector<IInterface*> finalizers;
-};
 
 class SpriteEngineViewTest : public enginetest::EngineTest {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        services_.engine = engine_;
+        services_.graphEngine = engine_;
         services_.option = &option_;
-        services_.width = kViewWidth;
-        services_.height = kViewHeight;
+        services_.viewWidth = services_.clientWidth = kViewWidth;
+        services_.viewHeight = services_.clientHeight = kViewHeight;
         CreateMainSystemRegistry();
         RegisterMainSystemObject(&services_);
         for (const ComponentDescriptor* c : kComponents)
@@ -114,7 +76,7 @@ protected:
 
     static constexpr const ComponentDescriptor* kComponents[] = {
         &kSurfaceFactoryComponent, &kGraphComponent, &kDrawPluginManagerComponent, &kChipmunkSpriteEngineComponent};
-    ViewServices services_;
+    testsupport::EngineMainSystem services_;
 };
 
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 2)
