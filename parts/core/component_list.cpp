@@ -236,6 +236,8 @@ void CGUIComponentList::Surrender(std::vector<std::int32_t>& numbers, std::vecto
             part->Discard();
             part->Release();
             part = nullptr;
+        } else if (part) {
+            part->LeaveList();
         }
         parts[i] = part;
     }

@@ -116,7 +116,8 @@ public:
     bool Load(fileimage::CFileImageAnalyser& image, CRetiredParts* retired = nullptr);
 
     // Hands every part over to a CRetiredParts, in ascending number order,
-    // leaving the list empty; a part someone else holds too is released.
+    // leaving the list empty; the parts forget the list, and a part someone
+    // else holds too is released.
     void Surrender(std::vector<std::int32_t>& numbers, std::vector<CGUIComponent*>& parts);
     IEventObserver* Observer() const { return observer_; }
     const std::vector<std::int32_t>& Numbers() const { return numbers_; }

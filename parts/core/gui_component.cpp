@@ -874,13 +874,19 @@ void CGUIComponent::PrefetchForLoad(int step) const
     }
 }
 
+void CGUIComponent::LeaveList()
+{
+    list_ = nullptr;
+    viewMaker_ = nullptr;
+    cachedParent_ = nullptr;
+}
+
 void CGUIComponent::Discard()
 {
     if (view_)
         view_->ForgetEngineSprites();
     // Without a list the destructor touches no other part and no clipper.
-    list_ = nullptr;
-    cachedParent_ = nullptr;
+    LeaveList();
 }
 
 bool CGUIComponent::Load(fileimage::CFileImageAnalyser& image, bool dropLinks, bool recycled)

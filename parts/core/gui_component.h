@@ -165,6 +165,9 @@ public:
     // its model and view, which its load (recycled) reads as new, forgetting
     // the view's sprite numbers.
     void Recycle(CGUIComponentList* list, IMakeGUIComponent* viewMaker);
+    // Such a part as it is set aside: it forgets its list and the layer that
+    // made it, both deleted with the layer, until Recycle gives it new ones.
+    void LeaveList();
     // Such a part that no load took, about to be released: it lets go of
     // nothing outside itself (its sprite numbers, links and alpha clipper
     // use belong to the old state).
