@@ -1,5 +1,6 @@
 #include "parts/sprites/part_sprites.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/debug/debug_print.h"
@@ -66,6 +67,12 @@ void CPartsSprite::Show(const SpritePlacement& p, bool visible)
         engine->SetSpriteShow(number, visible && p.shown);
         engine->SetSpriteAlpha(number, p.alpha);
     }
+}
+
+void CPartsSprite::SetClipUnlessNegative(const std::array<int, 4>& rect)
+{
+    if (std::none_of(rect.begin(), rect.end(), [](int v) { return v < 0; }))
+        SetClip(rect);
 }
 
 void CPartsSprite::SetClipEach(const std::array<int, 4>& rect)
@@ -206,6 +213,54 @@ void CTextSprite::DeleteFirstLine()
     dirty = true;
 }
 
+void CTextSprite::SetCharSpriteProperty(const CCharSpriteProperty& s)
+{
+    // Until text is laid out in sprites, marking the change is the rebuild.
+    if (style != s)
+        style = s, dirty = true;
+}
+
+namespace {
+
+template <class Change>
+CCharSpriteProperty Changed(CCharSpriteProperty style, Change change)
+{
+    change(style);
+    return style;
+}
+
+} // namespace
+
+void CTextSprite::SetFont(int fontType)
+{
+    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { s.fontType = fontType; }));
+}
+
+void CTextSprite::SetFontSize(int size)
+{
+    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { s.size = size; }));
+}
+
+void CTextSprite::SetTextColor(int r, int g, int b)
+{
+    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { MakeOpaqueColor(s.textColor, r, g, b); }));
+}
+
+void CTextSprite::SetEdgeColor(int r, int g, int b)
+{
+    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { MakeOpaqueColor(s.edgeColor, r, g, b); }));
+}
+
+void CTextSprite::SetCharWidth(float width)
+{
+    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { s.charWidth = width; }));
+}
+
+void CTextSprite::SetEdgeWidth(float width)
+{
+    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { s.edgeWidth = width; }));
+}
+
 void CTextSprite::Save(fileimage::CFileImageMaker& image) const { WriteText(image, text); }
 
 bool CTextSprite::Load(fileimage::CFileImageAnalyser& image) { return image.ReadString(text); }
@@ -228,6 +283,25 @@ void CGaugeSprite::Save(fileimage::CFileImageMaker& image) const { image.WriteFl
 bool CGaugeSprite::Load(fileimage::CFileImageAnalyser& image)
 {
     return image.ReadFloat(first) && image.ReadFloat(second);
+}
+
+void CNumeralSprite::SetCGStrip(const std::string& name, const std::vector<int>& widths)
+{
+    if (glyphMode == 1 && cgName == name && glyphWidths == widths)
+        return;
+    glyphMode = 1;
+    cgName = name;
+    glyphWidths = widths;
+    Rebuild();
+}
+
+void CNumeralSprite::SetCharSpriteProperty(const CCharSpriteProperty& s)
+{
+    if (glyphMode == 2 && style == s)
+        return;
+    glyphMode = 2;
+    style = s;
+    Rebuild();
 }
 
 void CNumeralSprite::Save(fileimage::CFileImageMaker& image) const
@@ -344,37 +418,160 @@ bool CFlatSprite::SetFlatName(const std::string& flatName, const CFlatEngine& en
     return true;
 }
 
+namespace {
+
+using Word = CConstructionProcess::Word;
+using P = CConstructionProcess;
+
+// The words each step kind's adder fills, in its argument order.
+constexpr Word kStepWords[19][10] = {
+    {P::kWidth, P::kHeight},                                                        // 0 create
+    {P::kWidth, P::kHeight},                                                        // 1 create without alpha
+    {},                                                                             // 2 from a CG
+    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue},            // 3 fill
+    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue, P::kAlpha}, // 4 blend fill
+    {P::kX, P::kY, P::kWidth, P::kHeight, P::kAlpha},                               // 5 alpha only
+    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue, P::kAlpha}, // 6 with alpha
+    {P::kX, P::kY, P::kCharSpace, P::kLineSpace},                                   // 7 text blend
+    {P::kX, P::kY, P::kCharSpace, P::kLineSpace},                                   // 8 text copy
+    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue, P::kEndRed, P::kEndGreen,
+     P::kEndBlue},                                                       // 9 gradation
+    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue}, // 10 rectangle
+    {P::kX, P::kY, P::kWidth, P::kHeight, P::kSourceX, P::kSourceY, P::kSourceWidth, P::kSourceHeight,
+     P::kScaling}, // 11 CG part blend
+    {P::kX, P::kY, P::kWidth, P::kHeight, P::kSourceX, P::kSourceY, P::kSourceWidth, P::kSourceHeight,
+     P::kScaling}, // 12 CG part copy
+    {},            // 13 and 14 have no adder
+    {},
+    {P::kX, P::kY, P::kWidth, P::kHeight},                                   // 15 grayscale
+    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue},     // 16 additive
+    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue},     // 17 multiplicative
+    {P::kX, P::kY, P::kX2, P::kY2, P::kRed, P::kGreen, P::kBlue, P::kAlpha}, // 18 line
+};
+
+bool StartsList(int kind) { return kind >= 0 && kind <= 2; }
+
+} // namespace
+
 void CConstructionSprite::Append(const CConstructionProcess& step)
 {
-    if (step.kind >= 0 && step.kind <= 2)
+    if (StartsList(step.Kind()))
         processes.clear();
     processes.push_back(step);
 }
 
-void CConstructionSprite::AddStep(int kind, std::initializer_list<int> values)
+CConstructionProcess* CConstructionSprite::Add(int kind, std::initializer_list<int> words, const std::string* cgName)
 {
-    CConstructionProcess step;
-    step.kind = kind;
-    step.values[0] = kind;
-    std::copy(values.begin(), values.end(), step.values.begin() + 1);
-    Append(step);
+    // A create step empties the list even when its CG then fails.
+    if (StartsList(kind))
+        processes.clear();
+    if (cgName && !GetPartsSpriteEngine()->ExistsCG(cgName->c_str()))
+        return nullptr;
+    CConstructionProcess& step = processes.emplace_back();
+    step.values[P::kKind] = kind;
+    const Word* word = kStepWords[kind];
+    for (int value : words)
+        step.values[*word++] = value;
+    if (cgName)
+        step.cgName = *cgName;
+    return &step;
 }
 
-bool CConstructionSprite::AddCGStep(int kind, const std::string& cgName, std::initializer_list<int> values)
+bool CConstructionSprite::AddText(int kind, int x, int y, const std::string& text, const CCharSpriteProperty& style,
+                                  int charSpace, int lineSpace)
 {
-    if (!GetPartsSpriteEngine()->ExistsCG(cgName.c_str()))
-        return false;
-    AddStep(kind, values);
-    processes.back().cgName = cgName;
+    CConstructionProcess* step = Add(kind, {x, y, charSpace, lineSpace});
+    step->text = text;
+    step->style = style;
     return true;
 }
 
-void CConstructionSprite::AddTextStep(int kind, int x, int y, const std::string& text, const CCharSpriteProperty& style,
-                                      int charSpace, int lineSpace)
+bool CConstructionSprite::AddCreateProcess(int width, int height) { return Add(0, {width, height}) != nullptr; }
+
+bool CConstructionSprite::AddCreatePixelOnlyProcess(int width, int height)
 {
-    AddStep(kind, {x, y, charSpace, lineSpace});
-    processes.back().text = text;
-    processes.back().style = style;
+    return Add(1, {width, height}) != nullptr;
+}
+
+bool CConstructionSprite::AddCreateFromCGProcess(const std::string& cgName) { return Add(2, {}, &cgName) != nullptr; }
+
+bool CConstructionSprite::AddFillProcess(int x, int y, int width, int height, int r, int g, int b)
+{
+    return Add(3, {x, y, width, height, r, g, b}) != nullptr;
+}
+
+bool CConstructionSprite::AddBlendFillProcess(int x, int y, int width, int height, int r, int g, int b, int a)
+{
+    return Add(4, {x, y, width, height, r, g, b, a}) != nullptr;
+}
+
+bool CConstructionSprite::AddFillAlphaOnlyProcess(int x, int y, int width, int height, int a)
+{
+    return Add(5, {x, y, width, height, a}) != nullptr;
+}
+
+bool CConstructionSprite::AddFillWithAlphaProcess(int x, int y, int width, int height, int r, int g, int b, int a)
+{
+    return Add(6, {x, y, width, height, r, g, b, a}) != nullptr;
+}
+
+bool CConstructionSprite::AddBlendTextProcess(int x, int y, const std::string& text, const CCharSpriteProperty& style,
+                                              int charSpace, int lineSpace)
+{
+    return AddText(7, x, y, text, style, charSpace, lineSpace);
+}
+
+bool CConstructionSprite::AddCopyTextProcess(int x, int y, const std::string& text, const CCharSpriteProperty& style,
+                                             int charSpace, int lineSpace)
+{
+    return AddText(8, x, y, text, style, charSpace, lineSpace);
+}
+
+bool CConstructionSprite::AddGradationProcess(int x, int y, int width, int height, int r, int g, int b, int endR,
+                                              int endG, int endB)
+{
+    return Add(9, {x, y, width, height, r, g, b, endR, endG, endB}) != nullptr;
+}
+
+bool CConstructionSprite::AddRectangleProcess(int x, int y, int width, int height, int r, int g, int b)
+{
+    return Add(10, {x, y, width, height, r, g, b}) != nullptr;
+}
+
+bool CConstructionSprite::AddBlendCGPartProcess(const std::string& cgName, int x, int y, int width, int height,
+                                                int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                                                int scaling)
+{
+    return Add(11, {x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, scaling}, &cgName) != nullptr;
+}
+
+bool CConstructionSprite::AddCopyCGPartProcess(const std::string& cgName, int x, int y, int width, int height,
+                                               int sourceX, int sourceY, int sourceWidth, int sourceHeight, int scaling)
+{
+    return Add(12, {x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, scaling}, &cgName) != nullptr;
+}
+
+bool CConstructionSprite::AddGrayscaleFilterProcess(int x, int y, int width, int height, bool whole)
+{
+    Add(15, {x, y, width, height})->final = whole;
+    return true;
+}
+
+bool CConstructionSprite::AddAddFilterProcess(int x, int y, int width, int height, int r, int g, int b, bool whole)
+{
+    Add(16, {x, y, width, height, r, g, b})->final = whole;
+    return true;
+}
+
+bool CConstructionSprite::AddMultiplyFilterProcess(int x, int y, int width, int height, int r, int g, int b, bool whole)
+{
+    Add(17, {x, y, width, height, r, g, b})->final = whole;
+    return true;
+}
+
+bool CConstructionSprite::AddLineProcess(int x, int y, int x2, int y2, int r, int g, int b, int a)
+{
+    return Add(18, {x, y, x2, y2, r, g, b, a}) != nullptr;
 }
 
 void CMovieSprite::ReleaseSurface()

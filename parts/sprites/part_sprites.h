@@ -102,6 +102,8 @@ public:
     }
     // As SetClip, but a negative value leaves that one as it was.
     void SetClipEach(const std::array<int, 4>& rect);
+    // As SetClip, but one negative value leaves all four as they were.
+    void SetClipUnlessNegative(const std::array<int, 4>& rect);
     // The sprite engine dropped every sprite: the numbers held are forgotten
     // unasked, since they may soon name other sprites.
     void ForgetEngineSprites()
@@ -193,11 +195,17 @@ public:
     void SetText(const std::string& whole);
     // Up to and including the first line feed; nothing without one.
     void DeleteFirstLine();
-    void SetStyle(const CCharSpriteProperty& s)
-    {
-        if (style != s)
-            style = s, dirty = true;
-    }
+    // A style that differs replaces the current one and lays all text out in it anew.
+    void SetCharSpriteProperty(const CCharSpriteProperty& s);
+    // One field of the style each, through SetCharSpriteProperty; colours held to 0..255, alpha 255.
+    void SetFont(int fontType);
+    void SetFontSize(int size);
+    void SetTextColor(int r, int g, int b);
+    void SetEdgeColor(int r, int g, int b);
+    void SetCharWidth(float width);
+    void SetEdgeWidth(float width);
+    // Nothing when a value is negative.
+    void SetClipRect(int x, int y, int width, int height) { SetClipUnlessNegative({x, y, width, height}); }
     void SetHighlight(const CTextHighlight& range) { highlights = {range}, dirty = true; }
     void AddHighlight(const CTextHighlight& range) { highlights.push_back(range), dirty = true; }
     void ClearHighlights() { highlights.clear(), dirty = true; }
@@ -254,6 +262,10 @@ public:
 
     CNumeralSprite() : CPartsSprite(kNumeralSprite) {}
     void Rebuild() { ++rebuilds, dirty = true; }
+    // Glyphs cut from one CG at these widths; rebuilt unless nothing changed.
+    void SetCGStrip(const std::string& name, const std::vector<int>& widths);
+    // Glyphs drawn as text in the style; rebuilt unless nothing changed.
+    void SetCharSpriteProperty(const CCharSpriteProperty& s);
     void Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
@@ -291,25 +303,70 @@ public:
     bool isRectangle = false;
 };
 
-// One construction step (kind -1 when default).
+// One construction step. Its 21 integers are the kind (-1 when default), the
+// scaling mode and the nineteen parameter words, in the order of Word.
 struct CConstructionProcess {
-    int kind = -1;
-    std::array<int, 21> values{};
+    enum Word {
+        kKind,
+        kScaling,
+        kSourceX,
+        kSourceY,
+        kSourceWidth,
+        kSourceHeight,
+        kX,
+        kY,
+        kX2,
+        kY2,
+        kWidth,
+        kHeight,
+        kRed,
+        kGreen,
+        kBlue,
+        kAlpha,
+        kEndRed,
+        kEndGreen,
+        kEndBlue,
+        kCharSpace,
+        kLineSpace,
+        kWordCount,
+    };
+    int Kind() const { return values[kKind]; }
+
+    std::array<int, kWordCount> values{-1, 1};
     CCharSpriteProperty style;
     std::string cgName;
     std::string text;
-    bool final = false;
+    bool final = false; // filters: the whole surface, the rectangle ignored
 };
 
 class CConstructionSprite final : public CPartsSprite {
 public:
     CConstructionSprite() : CPartsSprite(kConstructionSprite) {}
-    // Appends a step of that kind with its integers after the kind; kinds 0-2 start a new list.
-    void AddStep(int kind, std::initializer_list<int> values);
-    // A step that draws a CG: false, and nothing appended, when the CG does not exist.
-    bool AddCGStep(int kind, const std::string& cgName, std::initializer_list<int> values);
-    void AddTextStep(int kind, int x, int y, const std::string& text, const CCharSpriteProperty& style, int charSpace,
-                     int lineSpace);
+    // The step adders: each appends one step with its words in argument
+    // order; the create steps start a new list. Only the CG steps can fail:
+    // false, with nothing added, when the CG does not exist.
+    bool AddCreateProcess(int width, int height);
+    bool AddCreatePixelOnlyProcess(int width, int height);
+    bool AddCreateFromCGProcess(const std::string& cgName);
+    bool AddFillProcess(int x, int y, int width, int height, int r, int g, int b);
+    bool AddBlendFillProcess(int x, int y, int width, int height, int r, int g, int b, int a);
+    bool AddFillAlphaOnlyProcess(int x, int y, int width, int height, int a);
+    bool AddFillWithAlphaProcess(int x, int y, int width, int height, int r, int g, int b, int a);
+    bool AddBlendTextProcess(int x, int y, const std::string& text, const CCharSpriteProperty& style, int charSpace,
+                             int lineSpace);
+    bool AddCopyTextProcess(int x, int y, const std::string& text, const CCharSpriteProperty& style, int charSpace,
+                            int lineSpace);
+    bool AddGradationProcess(int x, int y, int width, int height, int r, int g, int b, int endR, int endG, int endB);
+    bool AddRectangleProcess(int x, int y, int width, int height, int r, int g, int b);
+    bool AddBlendCGPartProcess(const std::string& cgName, int x, int y, int width, int height, int sourceX, int sourceY,
+                               int sourceWidth, int sourceHeight, int scaling);
+    bool AddCopyCGPartProcess(const std::string& cgName, int x, int y, int width, int height, int sourceX, int sourceY,
+                              int sourceWidth, int sourceHeight, int scaling);
+    bool AddGrayscaleFilterProcess(int x, int y, int width, int height, bool whole);
+    bool AddAddFilterProcess(int x, int y, int width, int height, int r, int g, int b, bool whole);
+    bool AddMultiplyFilterProcess(int x, int y, int width, int height, int r, int g, int b, bool whole);
+    bool AddLineProcess(int x, int y, int x2, int y2, int r, int g, int b, int a);
+    // A step as given, unchecked; a create step starts a new list.
     void Append(const CConstructionProcess& step);
     // Runs the list; an empty list succeeds.
     bool Build()
@@ -320,6 +377,13 @@ public:
 
     std::vector<CConstructionProcess> processes;
     int builds = 0;
+
+private:
+    // The step of the kind with the adder's integers in its words; null,
+    // with nothing added, when its CG does not exist.
+    CConstructionProcess* Add(int kind, std::initializer_list<int> words, const std::string* cgName = nullptr);
+    bool AddText(int kind, int x, int y, const std::string& text, const CCharSpriteProperty& style, int charSpace,
+                 int lineSpace);
 };
 
 class CCGDetectionSprite final : public CPartsSprite {

@@ -1049,8 +1049,9 @@ TEST(PartsSprites, ConstructionStepsQueueUntilTheBuild)
     partstest::IntArray ints(std::vector<int>(40, 0));
     ints.values[0] = 32, ints.values[1] = 1, ints.values[2] = 1;
     r.Call(163, &ints, &r.floats, &r.strings);
-    EXPECT_EQ(std::vector<int>(ints.values.begin() + 3, ints.values.begin() + 11),
-              (std::vector<int>{3, 1, 2, 3, 4, 5, 6, 7}));
+    // Kind, scaling mode, source rectangle, x, y, x2, y2, width, height, colour.
+    EXPECT_EQ(std::vector<int>(ints.values.begin() + 3, ints.values.begin() + 18),
+              (std::vector<int>{3, 1, 0, 0, 0, 0, 1, 2, 0, 0, 3, 4, 5, 6, 7}));
     ints.values[1] = 2; // one past the last: a default step
     r.Call(163, &ints, &r.floats, &r.strings);
     EXPECT_EQ(ints.values[3], -1);
@@ -1058,6 +1059,7 @@ TEST(PartsSprites, ConstructionStepsQueueUntilTheBuild)
     EXPECT_EQ(s->processes.size(), 1u);
     Text missing("nothing");
     EXPECT_EQ(Call(321, {32, reinterpret_cast<std::intptr_t>(&missing), 1}), 0);
+    EXPECT_TRUE(s->processes.empty()); // the refused create step still started a new list
     EXPECT_EQ(Call(334, {32, 1}), 1);
     EXPECT_EQ(s->builds, 1);
     Call(337, {32, 1, 2, 3, 4, 1});
@@ -1069,7 +1071,7 @@ TEST(PartsSprites, ConstructionStepsQueueUntilTheBuild)
     add.values[31] = 7;
     r.strings.values[0]->text = "cg";
     r.Call(162, &add, &r.floats, &r.strings);
-    ints.values[1] = 1;
+    ints.values[1] = 0;
     r.strings.values[0]->text = "";
     r.Call(163, &ints, &r.floats, &r.strings);
     EXPECT_EQ(ints.values[3], 3);

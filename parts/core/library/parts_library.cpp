@@ -911,7 +911,7 @@ constexpr PartsFunction kFunctions[] = {
     {270, "PartsSetTextClipRect", "piiiii", 'b', 0,
      [](C& c) {
          if (auto* s = TextSpriteOf(c, 5)) {
-             s->SetClipEach(ClipOf(c)), c.Return(true);
+             s->SetClipRect(c.Int(1), c.Int(2), c.Int(3), c.Int(4)), c.Return(true);
          }
      }},
     {271, "PartsSetTextHighlight", "piiiiii", 'v', 0,
@@ -947,55 +947,43 @@ constexpr PartsFunction kFunctions[] = {
     {276, "PartsSetTextStyle", "piiiiifiiifi", 'b', 0,
      [](C& c) {
          if (auto* s = TextSpriteOf(c, 11)) {
-             s->SetStyle(StyleOf(c, 1)), c.Return(true);
+             s->SetCharSpriteProperty(StyleOf(c, 1)), c.Return(true);
          }
      }},
     {277, "PartsSetTextFont", "pii", 'b', 0,
      [](C& c) {
          if (auto* s = TextSpriteOf(c, 2)) {
-             CCharSpriteProperty style = s->style;
-             style.fontType = c.Int(1);
-             s->SetStyle(style), c.Return(true);
+             s->SetFont(c.Int(1)), c.Return(true);
          }
      }},
     {278, "PartsSetTextFontSize", "pii", 'b', 0,
      [](C& c) {
          if (auto* s = TextSpriteOf(c, 2)) {
-             CCharSpriteProperty style = s->style;
-             style.size = c.Int(1);
-             s->SetStyle(style), c.Return(true);
+             s->SetFontSize(c.Int(1)), c.Return(true);
          }
      }},
     {279, "PartsSetTextColor", "piiii", 'b', 0,
      [](C& c) {
          if (auto* s = TextSpriteOf(c, 4)) {
-             CCharSpriteProperty style = s->style;
-             MakeOpaqueColor(style.textColor, c.Int(1), c.Int(2), c.Int(3));
-             s->SetStyle(style), c.Return(true);
+             s->SetTextColor(c.Int(1), c.Int(2), c.Int(3)), c.Return(true);
          }
      }},
     {280, "PartsSetTextCharWidth", "pfi", 'b', 0,
      [](C& c) {
          if (auto* s = TextSpriteOf(c, 2)) {
-             CCharSpriteProperty style = s->style;
-             style.charWidth = c.Float(1);
-             s->SetStyle(style), c.Return(true);
+             s->SetCharWidth(c.Float(1)), c.Return(true);
          }
      }},
     {281, "PartsSetTextEdgeColor", "piiii", 'b', 0,
      [](C& c) {
          if (auto* s = TextSpriteOf(c, 4)) {
-             CCharSpriteProperty style = s->style;
-             MakeOpaqueColor(style.edgeColor, c.Int(1), c.Int(2), c.Int(3));
-             s->SetStyle(style), c.Return(true);
+             s->SetEdgeColor(c.Int(1), c.Int(2), c.Int(3)), c.Return(true);
          }
      }},
     {282, "PartsSetTextEdgeWidth", "pfi", 'b', 0,
      [](C& c) {
          if (auto* s = TextSpriteOf(c, 2)) {
-             CCharSpriteProperty style = s->style;
-             style.edgeWidth = c.Float(1);
-             s->SetStyle(style), c.Return(true);
+             s->SetEdgeWidth(c.Float(1)), c.Return(true);
          }
      }},
     {283, "PartsSetTextCharSpace", "pii", 'b', 0,
@@ -1065,13 +1053,7 @@ constexpr PartsFunction kFunctions[] = {
          std::vector<int> widths;
          for (int i = 0; i < CNumeralSprite::kGlyphCount; ++i)
              widths.push_back(c.Int(2 + i));
-         const std::string name = c.Text(1);
-         if (n->glyphMode != 1 || n->cgName != name || n->glyphWidths != widths) {
-             n->glyphMode = 1;
-             n->cgName = name;
-             n->glyphWidths = std::move(widths);
-             n->Rebuild();
-         }
+         n->SetCGStrip(c.Text(1), widths);
          c.Return(true);
      }},
     {293, "PartsSetNumeralTextStyle", "piiiiifiiifbi", 'b', 0,
@@ -1079,13 +1061,9 @@ constexpr PartsFunction kFunctions[] = {
          CNumeralSprite* n = NumeralOf(c, 12);
          if (!n)
              return;
-         const CCharSpriteProperty style = StyleOf(c, 1);
-         const bool changed = n->glyphMode != 2 || n->style != style || n->fullWidth != c.Bool(11);
-         n->glyphMode = 2;
-         n->style = style;
-         n->fullWidth = c.Bool(11);
-         if (changed)
-             n->Rebuild();
+         n->SetCharSpriteProperty(StyleOf(c, 1));
+         if (n->fullWidth != c.Bool(11))
+             n->fullWidth = c.Bool(11), n->Rebuild();
          c.Return(true);
      }},
     {294, "PartsSetNumeralValue", "pii", 'b', 0,
@@ -1258,91 +1236,91 @@ constexpr PartsFunction kFunctions[] = {
     {319, "PartsAddConstructionCreate", "piii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 3)) {
-             s->AddStep(0, {c.Int(1), c.Int(2)}), c.Return(true);
+             c.Return(s->AddCreateProcess(c.Int(1), c.Int(2)));
          }
      }},
     {320, "PartsAddConstructionCreatePixelOnly", "piii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 3)) {
-             s->AddStep(1, {c.Int(1), c.Int(2)}), c.Return(true);
+             c.Return(s->AddCreatePixelOnlyProcess(c.Int(1), c.Int(2)));
          }
      }},
     {321, "PartsAddConstructionCreateFromCG", "psi", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 2)) {
-             c.Return(s->AddCGStep(2, c.Text(1), {}));
+             c.Return(s->AddCreateFromCGProcess(c.Text(1)));
          }
      }},
     {322, "PartsAddConstructionFill", "piiiiiiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 8)) {
-             s->AddStep(3, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7)}), c.Return(true);
+             c.Return(s->AddFillProcess(c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7)));
          }
      }},
     {323, "PartsAddConstructionBlendFill", "piiiiiiiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 9)) {
-             s->AddStep(4, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)}), c.Return(true);
+             c.Return(s->AddBlendFillProcess(c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)));
          }
      }},
     {324, "PartsAddConstructionFillAlphaOnly", "piiiiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 6)) {
-             s->AddStep(5, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5)}), c.Return(true);
+             c.Return(s->AddFillAlphaOnlyProcess(c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5)));
          }
      }},
     {325, "PartsAddConstructionFillWithAlpha", "piiiiiiiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 9)) {
-             s->AddStep(6, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)}), c.Return(true);
+             c.Return(s->AddFillWithAlphaProcess(c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)));
          }
      }},
     {326, "PartsAddConstructionGradation", "piiiiiiiiiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 11)) {
-             s->AddStep(9, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8), c.Int(9), c.Int(10)}), c.Return(true);
+             c.Return(s->AddGradationProcess(c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8), c.Int(9), c.Int(10)));
          }
      }},
     {327, "PartsAddConstructionRectangle", "piiiiiiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 8)) {
-             s->AddStep(10, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7)}), c.Return(true);
+             c.Return(s->AddRectangleProcess(c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7)));
          }
      }},
     {328, "PartsAddConstructionBlendCGPart", "psiiiiiiiiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 11)) {
-             c.Return(s->AddCGStep(11, c.Text(1), {c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8), c.Int(9), c.Int(10)}));
+             c.Return(s->AddBlendCGPartProcess(c.Text(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8), c.Int(9), c.Int(10)));
          }
      }},
     {329, "PartsAddConstructionCopyCGPart", "psiiiiiiiiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 11)) {
-             c.Return(s->AddCGStep(12, c.Text(1), {c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8), c.Int(9), c.Int(10)}));
+             c.Return(s->AddCopyCGPartProcess(c.Text(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8), c.Int(9), c.Int(10)));
          }
      }},
     {330, "PartsAddConstructionGrayscaleFilter", "piiiibi", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 6)) {
-             s->AddStep(15, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5)}), c.Return(true);
+             c.Return(s->AddGrayscaleFilterProcess(c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Bool(5)));
          }
      }},
     {331, "PartsAddConstructionAddFilter", "piiiiiiibi", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 9)) {
-             s->AddStep(16, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)}), c.Return(true);
+             c.Return(s->AddAddFilterProcess(c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Bool(8)));
          }
      }},
     {332, "PartsAddConstructionMultiplyFilter", "piiiiiiibi", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 9)) {
-             s->AddStep(17, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)}), c.Return(true);
+             c.Return(s->AddMultiplyFilterProcess(c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Bool(8)));
          }
      }},
     {333, "PartsAddConstructionLine", "piiiiiiiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 9)) {
-             s->AddStep(18, {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)}), c.Return(true);
+             c.Return(s->AddLineProcess(c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5), c.Int(6), c.Int(7), c.Int(8)));
          }
      }},
     {334, "PartsBuildConstruction", "pi", 'b', 0,
@@ -1354,25 +1332,19 @@ constexpr PartsFunction kFunctions[] = {
     {335, "PartsAddConstructionBlendText", "piisiiiiifiiifiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 16)) {
-             s->AddTextStep(7, c.Int(1), c.Int(2), c.Text(3), StyleOf(c, 4), c.Int(14), c.Int(15));
-             c.Return(true);
+             c.Return(s->AddBlendTextProcess(c.Int(1), c.Int(2), c.Text(3), StyleOf(c, 4), c.Int(14), c.Int(15)));
          }
      }},
     {336, "PartsAddConstructionCopyText", "piisiiiiifiiifiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 16)) {
-             s->AddTextStep(8, c.Int(1), c.Int(2), c.Text(3), StyleOf(c, 4), c.Int(14), c.Int(15));
-             c.Return(true);
+             c.Return(s->AddCopyTextProcess(c.Int(1), c.Int(2), c.Text(3), StyleOf(c, 4), c.Int(14), c.Int(15)));
          }
      }},
     {337, "PartsSetConstructionClipRect", "piiiii", 'b', 0,
      [](C& c) {
          if (auto* s = ConstructionOf(c, 5)) {
-             const auto clip = ClipOf(c);
-             // One negative value leaves all four.
-             if (std::none_of(clip.begin(), clip.end(), [](int v) { return v < 0; }))
-                 s->SetClip(clip);
-             c.Return(true);
+             s->SetClipUnlessNegative(ClipOf(c)), c.Return(true);
          }
      }},
     // 3D layer sprites.

@@ -207,7 +207,6 @@ CConstructionProcess ReadStep(R& c, int k)
     CConstructionProcess step;
     for (int i = 0; i < 21; ++i)
         step.values[std::size_t(i)] = c.I(k + i);
-    step.kind = step.values[0];
     step.style = CCharSpriteProperty(c.I(k + 21), c.I(k + 22), c.I(k + 23), c.I(k + 24), c.I(k + 25), c.F(0), c.F(1),
                                      c.I(k + 26), c.I(k + 27), c.I(k + 28));
     step.cgName = TextOf(c.S(0));
@@ -218,8 +217,7 @@ CConstructionProcess ReadStep(R& c, int k)
 
 void WriteStep(R& c, int k, const CConstructionProcess& step)
 {
-    c.I(k) = step.kind;
-    for (int i = 1; i < 21; ++i)
+    for (int i = 0; i < 21; ++i)
         c.I(k + i) = step.values[std::size_t(i)];
     const CCharSpriteProperty& s = step.style;
     c.I(k + 21) = s.fontType, c.I(k + 22) = s.size;
