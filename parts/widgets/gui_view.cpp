@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
 #include "parts/core/parts_controller.h"
 #include "platform/text/sjis.h"
@@ -241,6 +242,41 @@ struct FieldReader {
 
 } // namespace
 
+namespace {
+
+// A fresh model of the widget type.
+std::unique_ptr<CGUIWidgetModel> MakeWidgetModel(int type)
+{
+    std::unique_ptr<CGUIWidgetModel> model;
+    switch (type) {
+    case kButtonView: model = std::make_unique<CGUIButtonModel>(); break;
+    case kCheckBoxView: model = std::make_unique<CGUICheckBoxModel>(); break;
+    case kVScrollbarView: model = std::make_unique<CGUIVScrollbarModel>(); break;
+    case kHScrollbarView: model = std::make_unique<CGUIHScrollbarModel>(); break;
+    case kTextBoxView: model = std::make_unique<CGUITextBoxModel>(); break;
+    case kListBoxView: model = std::make_unique<CGUIListBoxModel>(); break;
+    case kComboBoxView: model = std::make_unique<CGUIComboBoxModel>(); break;
+    case kMultiTextBoxView: model = std::make_unique<CGUIMultiTextBoxModel>(); break;
+    case kLayoutBoxView: model = std::make_unique<CGUILayoutBoxModel>(); break;
+    case kRadioButtonBoxView: model = std::make_unique<CGUIRadioButtonBoxModel>(); break;
+    default: model = std::make_unique<CGUIWidgetModel>(); break;
+    }
+    *model = CGUIWidgetModel::ForType(type);
+    return model;
+}
+
+} // namespace
+
+CGUIWidgetView::CGUIWidgetView(CGUIComponent* component, int type)
+    : CGUIView(component),
+      model_(MakeWidgetModel(type)),
+      model(*model_)
+{
+    model.observer = this;
+}
+
+CGUIWidgetView::~CGUIWidgetView() = default;
+
 bool CGUIWidgetView::Save(fileimage::CFileImageMaker& image) const
 {
     FieldWriter writer{image};
@@ -258,6 +294,7 @@ bool CGUIWidgetView::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
         return false;
     if (dropLinks)
         m.members.clear();
+    m.observer = model.observer;
     model = std::move(m);
     dirty = true;
     return record.Close(true);
@@ -268,88 +305,88 @@ void CGUIWidgetView::OnModelUpdate()
     if (locked_)
         rebuildDue_ = true;
     else
-        dirty = true;
+        Rebuild();
 }
 
 void CGUIWidgetView::UnlockUpdate()
 {
     locked_ = false;
     if (rebuildDue_)
-        rebuildDue_ = false, dirty = true;
+        rebuildDue_ = false, Rebuild();
 }
 
-void CGUIWidgetView::SetSize(int width, int height)
+void CGUIWidgetModel::SetSize(int w, int h)
 {
-    if (model.width == width && model.height == height)
+    if (width == w && height == h)
         return;
-    model.width = width;
-    model.height = height;
-    model.innerHeight = height - model.margin;
-    OnModelUpdate();
+    width = w;
+    height = h;
+    innerHeight = h - margin;
+    Notify();
 }
 
-void CGUIWidgetView::SetTextStyle(const CCharSpriteProperty& style)
+void CGUIWidgetModel::SetCGNameWithSuffixes(const std::string& name, std::initializer_list<const char*> suffixes)
 {
-    if (model.style != style)
-        model.style = style, OnModelUpdate();
-}
-
-void CGUIWidgetView::SetCGName(const std::string& name)
-{
-    if (model.cgName == name)
+    if (cgName == name)
         return;
-    static const std::vector<const char*> kButton = {"／通常", "／オン", "／ダウン", "／無効"};
-    static const std::vector<const char*> kCheckBox = {"／通常",           "／オン",           "／ダウン",
-                                                       "／チェック／通常", "／チェック／オン", "／チェック／ダウン"};
-    static const std::vector<const char*> kVBar = {"／上ボタン", "／下ボタン", "／バー", "／背景"};
-    static const std::vector<const char*> kHBar = {"／左ボタン", "／右ボタン", "／バー", "／背景"};
-    static const std::vector<const char*> kMultiText = {"／横スクロール", "／縦スクロール", "／背景"};
-    static const std::vector<const char*> kNone;
-    const int type = GetType();
-    const auto& suffixes = type == kButtonView ? kButton
-        : type == kCheckBoxView                ? kCheckBox
-        : type == kVScrollbarView              ? kVBar
-        : type == kHScrollbarView              ? kHBar
-        : type == kMultiTextBoxView            ? kMultiText
-                                               : kNone;
-    model.cgName = name;
-    model.partNames.clear();
+    cgName = name;
+    partNames.clear();
     for (const char* suffix : suffixes)
-        model.partNames.push_back(name + platform::text::Sjis(suffix));
-    OnModelUpdate();
+        partNames.push_back(name + platform::text::Sjis(suffix));
+    Notify();
 }
 
-void CGUIWidgetView::SetText(const std::string& text)
+void CGUIButtonModel::SetCGName(const std::string& name)
 {
-    if (model.text != text)
-        model.text = text, OnModelUpdate();
+    SetCGNameWithSuffixes(name, {"／通常", "／オン", "／ダウン", "／無効"});
 }
 
-void CGUIWidgetView::SetLimitedText(const std::string& text)
+void CGUICheckBoxModel::SetCGName(const std::string& name)
 {
-    if (model.text == text)
+    SetCGNameWithSuffixes(
+        name, {"／通常", "／オン", "／ダウン", "／チェック／通常", "／チェック／オン", "／チェック／ダウン"});
+}
+
+void CGUIVScrollbarModel::SetCGName(const std::string& name)
+{
+    SetCGNameWithSuffixes(name, {"／上ボタン", "／下ボタン", "／バー", "／背景"});
+}
+
+void CGUIHScrollbarModel::SetCGName(const std::string& name)
+{
+    SetCGNameWithSuffixes(name, {"／左ボタン", "／右ボタン", "／バー", "／背景"});
+}
+
+void CGUIMultiTextBoxModel::SetCGName(const std::string& name)
+{
+    SetCGNameWithSuffixes(name, {"／横スクロール", "／縦スクロール", "／背景"});
+}
+
+void CGUITextBoxModel::SetTextStyle(const CCharSpriteProperty& s)
+{
+    if (style == s)
         return;
-    model.text = text;
-    TruncateSjisString(model.text, model.maxLength);
-    OnModelUpdate();
+    style = s;
+    innerHeight = height - margin;
+    Notify();
 }
 
-void CGUIWidgetView::SetMaxLength(int length)
+void CGUIWidgetModel::SetLimitedText(const std::string& value)
 {
-    if (model.maxLength == length)
+    if (text == value)
         return;
-    model.maxLength = length;
-    TruncateSjisString(model.text, length);
-    OnModelUpdate();
+    text = value;
+    TruncateSjisString(text, maxLength);
+    Notify();
 }
 
-void CGUIWidgetView::SetChecked(bool checked)
+void CGUIWidgetModel::SetMaxLength(int length)
 {
-    if (model.checked == checked)
+    if (maxLength == length)
         return;
-    model.checked = checked;
-    OnModelUpdate();
-    Subject().Notify(MakeEvent(kCheckChange, checked ? 1 : 0));
+    maxLength = length;
+    TruncateSjisString(text, length);
+    Notify();
 }
 
 namespace {
@@ -364,75 +401,243 @@ float HoldRatio(float ratio)
 
 } // namespace
 
-void CGUIWidgetView::SetRange(int total, int visible)
+void CGUIWidgetModel::SetRange(int newTotal, int newVisible)
 {
-    if (model.total == total && model.visible == visible)
+    if (total == newTotal && visible == newVisible)
         return;
-    model.total = total;
-    model.visible = visible;
+    total = newTotal;
+    visible = newVisible;
     // The position is set again so that it is held to the new range.
-    SetPosition(model.position);
-    OnModelUpdate();
+    SetPosition(position);
+    Notify();
 }
 
-void CGUIWidgetView::SetPosition(int position)
+void CGUIWidgetModel::SetPosition(int requested)
 {
-    const int range = std::max(model.total - model.visible, 0);
-    position = std::min(position, range);
-    if (position < 1)
-        position = 0;
-    const float ratio = range > 0 ? HoldRatio(float(position) / float(range)) : 1.0f;
-    if (position == model.position && ratio == model.ratio)
+    const int range = std::max(total - visible, 0);
+    int p = std::min(requested, range);
+    if (p < 1)
+        p = 0;
+    const float r = range > 0 ? HoldRatio(float(p) / float(range)) : 1.0f;
+    if (p == position && r == ratio)
         return;
-    model.position = position;
-    model.ratio = ratio;
-    OnModelUpdate();
+    position = p;
+    ratio = r;
+    Notify();
 }
 
-void CGUIWidgetView::SetPositionRatio(float ratio)
+void CGUIWidgetModel::SetPositionRatio(float requested)
 {
-    ratio = HoldRatio(ratio);
-    const int range = std::max(model.total - model.visible, 0);
-    int position = std::min(int(float(range) * ratio), range);
-    if (position < 1)
-        position = 0;
-    if (position == model.position && ratio == model.ratio)
+    const float r = HoldRatio(requested);
+    const int range = std::max(total - visible, 0);
+    int p = std::min(int(float(range) * r), range);
+    if (p < 1)
+        p = 0;
+    if (p == position && r == ratio)
         return;
-    model.position = position;
-    model.ratio = ratio;
-    OnModelUpdate();
+    position = p;
+    ratio = r;
+    Notify();
 }
 
-void CGUIWidgetView::SetSelection(int index)
+void CGUIListBoxModel::InsertItem(int index, const std::string& item)
 {
-    const int count = int(model.items.size());
-    model.selection = index < 0 ? -1 : std::min(index, count - 1);
-    OnModelUpdate();
+    index = std::clamp(index, 0, int(items.size()));
+    items.insert(items.begin() + index, item);
+    Notify();
+}
+
+void CGUIListBoxModel::SetItemText(int index, const std::string& item)
+{
+    if (index < 0 || index >= int(items.size()))
+        return;
+    items[std::size_t(index)] = item;
+    Notify();
+}
+
+void CGUIListBoxModel::RemoveItem(int index)
+{
+    if (index < 0 || index >= int(items.size()))
+        return;
+    items.erase(items.begin() + index);
+    Select(index - 1);
+    Notify();
+}
+
+void CGUIListBoxModel::Select(int index)
+{
+    const int s = std::max(std::min(index, int(items.size()) - 1), -1);
+    Set(selection, s);
+}
+
+void CGUIListBoxView::SetSelection(int index)
+{
+    Model().Select(index);
     Subject().Notify(MakeEvent(kSelectChange, index));
 }
 
-void CGUIWidgetView::InsertItem(int index, const std::string& text)
+CGUICheckBoxView::CGUICheckBoxView(CGUIComponent* component) : CGUIWidgetViewOf(component), listeners_(this) {}
+
+bool CGUICheckBoxView::HasListener(IEventObserver* listener) const
 {
-    index = std::clamp(index, 0, int(model.items.size()));
-    model.items.insert(model.items.begin() + index, text);
-    OnModelUpdate();
+    const auto& all = listeners_.Observers();
+    return std::find(all.begin(), all.end(), listener) != all.end();
 }
 
-void CGUIWidgetView::SetItemText(int index, const std::string& text)
+void CGUICheckBoxView::SetChecked(bool checked)
 {
-    if (index < 0 || index >= int(model.items.size()))
+    const bool old = model.checked;
+    if (checked == old)
         return;
-    model.items[std::size_t(index)] = text;
-    OnModelUpdate();
+    model.Set(model.checked, checked);
+    // A listener setting the state back is heard by no one: the change
+    // being told reports what stands at its end.
+    if (telling_)
+        return;
+    const GUIEvent event = MakeEvent(kCheckChange, checked ? 1 : 0);
+    // A listener may make another go while it is told: only those still
+    // listening hear of it.
+    telling_ = true;
+    const std::vector<IEventObserver*> listeners = listeners_.Observers();
+    for (IEventObserver* listener : listeners)
+        if (HasListener(listener))
+            listener->OnEvent(this, event);
+    telling_ = false;
+    if (model.checked != old)
+        Subject().Notify(event);
 }
 
-void CGUIWidgetView::RemoveItem(int index)
+void CGUIRadioButtonBoxModel::RemoveMember(int number)
 {
-    if (index < 0 || index >= int(model.items.size()))
+    const auto it = std::find(members.begin(), members.end(), number);
+    if (it == members.end())
         return;
-    model.items.erase(model.items.begin() + index);
-    model.selection = index - 1;
-    OnModelUpdate();
+    members.erase(it);
+    Notify();
+}
+
+CGUIRadioButtonBoxView::~CGUIRadioButtonBoxView()
+{
+    // Parts are not remade while one goes: a member that is no check box
+    // has no listener to drop.
+    CGUIComponentList* list = GetComponent()->GetList();
+    for (int number : model.members) {
+        CGUIComponent* part = list && number != GetComponent()->GetNumber() ? list->FindComponent(number) : nullptr;
+        if (part && part->GetViewType() == kCheckBoxView)
+            static_cast<CGUICheckBoxView*>(part->GetWidgetView())->RemoveListener(this);
+    }
+}
+
+int CGUIRadioButtonBoxView::OnEvent(IEventSender* sender, const GUIEvent& event)
+{
+    if (event.slot == kCheckChange)
+        OnMemberChecked(sender);
+    return 0;
+}
+
+CGUICheckBoxView* CGUIRadioButtonBoxView::MemberCheckBox(int number)
+{
+    CGUIComponent* own = GetComponent();
+    CGUIComponent* part =
+        own->GetList() && number != own->GetNumber() ? own->GetList()->FindComponent(number) : nullptr;
+    if (!part)
+        return nullptr;
+    if (part->GetViewType() == kRadioButtonBoxView &&
+        static_cast<CGUIRadioButtonBoxView*>(part->GetWidgetView())->working_ > 0)
+        return nullptr;
+    return part->MakeCheckBoxView();
+}
+
+void CGUIRadioButtonBoxView::OnMemberChecked(IEventSender* sender)
+{
+    auto* box = dynamic_cast<CGUICheckBoxView*>(sender);
+    if (!ready_ || !box)
+        return;
+    ready_ = false;
+    ++working_;
+    if (!box->model.checked) {
+        // A checked member stays checked.
+        box->SetChecked(true);
+    } else {
+        const std::vector<int> members = model.members;
+        for (int number : members)
+            if (CGUICheckBoxView* other = MemberCheckBox(number); other && other != box)
+                other->SetChecked(false);
+    }
+    --working_;
+    ready_ = true;
+}
+
+bool CGUIRadioButtonBoxView::AnyMemberChecked()
+{
+    ++working_;
+    bool any = false;
+    const std::vector<int> members = model.members;
+    for (int number : members)
+        if (CGUICheckBoxView* box = MemberCheckBox(number))
+            any = any || box->model.checked;
+    --working_;
+    return any;
+}
+
+void CGUIRadioButtonBoxView::AddMember(int number)
+{
+    CGUIComponent* own = GetComponent();
+    CGUIComponent* part =
+        own->GetList() && number != own->GetNumber() ? own->GetList()->FindComponent(number) : nullptr;
+    if (!part || part->GetViewType() != kCheckBoxView)
+        return;
+    ++working_;
+    auto* box = static_cast<CGUICheckBoxView*>(part->GetWidgetView());
+    if (box->model.checked && AnyMemberChecked())
+        box->SetChecked(false);
+    box->AddListener(this);
+    Model().RemoveMember(number);
+    model.members.push_back(number);
+    model.Notify();
+    --working_;
+}
+
+void CGUIRadioButtonBoxView::ClearMembers()
+{
+    ++working_;
+    const std::vector<int> members = model.members;
+    for (int number : members)
+        if (CGUICheckBoxView* box = MemberCheckBox(number))
+            box->RemoveListener(this);
+    if (!model.members.empty()) {
+        model.members.clear();
+        model.Notify();
+    }
+    --working_;
+}
+
+void CGUIRadioButtonBoxView::RemoveMember(int number)
+{
+    ++working_;
+    if (CGUICheckBoxView* box = MemberCheckBox(number))
+        box->RemoveListener(this);
+    Model().RemoveMember(number);
+    --working_;
+}
+
+void CGUIRadioButtonBoxView::Rebuild()
+{
+    CGUIWidgetView::Rebuild();
+    ++working_;
+    const std::vector<int> members = model.members;
+    for (int number : members)
+        if (CGUICheckBoxView* box = MemberCheckBox(number))
+            box->AddListener(this);
+    --working_;
+}
+
+bool CGUIRadioButtonBoxView::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
+{
+    if (!CGUIWidgetView::Load(image, dropLinks))
+        return false;
+    Rebuild();
+    return true;
 }
 
 CGUIView* MakeGUIView(int type, CGUIComponent* component, CSoundManager* sounds)

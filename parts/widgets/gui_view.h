@@ -173,11 +173,45 @@ private:
     int restartFlags_[4] = {0, 0, 0, 0};
 };
 
-// The values a widget's model keeps until the widgets are built; one layout
-// for every widget type, each type reading the fields it has.
+// The values a widget's model keeps until the widgets are built: one layout
+// for every widget type, so that every widget's record has the same form,
+// each type reading the fields it has. The models of the types below add the
+// operations in which they differ.
 struct CGUIWidgetModel {
+    CGUIWidgetModel() = default;
+    CGUIWidgetModel(const CGUIWidgetModel&) = default;
+    CGUIWidgetModel& operator=(const CGUIWidgetModel&) = default;
+    virtual ~CGUIWidgetModel() = default;
+
     // Defaults of a fresh widget of the type.
     static CGUIWidgetModel ForType(int type);
+
+    // Stores a changed value and tells the observer (notify) or only stores it.
+    template <class T>
+    void Set(T& field, const T& value, bool notify = true)
+    {
+        if (field == value)
+            return;
+        field = value;
+        if (notify)
+            Notify();
+    }
+    void Notify() const
+    {
+        if (observer)
+            observer->OnModelUpdate();
+    }
+    // Both together; the inner height (height less the margin) follows.
+    void SetSize(int width, int height);
+    void SetText(const std::string& text) { Set(this->text, text); }
+    // Text boxes: the text and its limit in Shift-JIS characters.
+    void SetLimitedText(const std::string& text);
+    void SetMaxLength(int length);
+    // Scroll bars and the list box's own bar: the position is held to
+    // 0..max(total - visible, 0); the ratio follows (1 for a zero range).
+    void SetRange(int total, int visible);
+    void SetPosition(int position);
+    void SetPositionRatio(float ratio);
 
     int width = 0;
     int height = 0;
@@ -229,12 +263,86 @@ struct CGUIWidgetModel {
     std::array<int, 4> margins{};
     // Radio-button boxes.
     std::vector<int> members;
+
+    // The view; not saved.
+    IUpdateEvent* observer = nullptr;
+
+protected:
+    // Stores the base name and derives the part names by appending each suffix.
+    void SetCGNameWithSuffixes(const std::string& name, std::initializer_list<const char*> suffixes);
+};
+
+class CGUIButtonModel final : public CGUIWidgetModel {
+public:
+    void SetTextStyle(const CCharSpriteProperty& s) { Set(style, s); }
+    // Normal, on, down and disabled pictures.
+    void SetCGName(const std::string& name);
+};
+
+class CGUICheckBoxModel final : public CGUIWidgetModel {
+public:
+    void SetTextStyle(const CCharSpriteProperty& s) { Set(style, s); }
+    // Normal, on and down pictures, unchecked and checked.
+    void SetCGName(const std::string& name);
+};
+
+class CGUIVScrollbarModel final : public CGUIWidgetModel {
+public:
+    // Up and down buttons, bar and background.
+    void SetCGName(const std::string& name);
+};
+
+class CGUIHScrollbarModel final : public CGUIWidgetModel {
+public:
+    // Left and right buttons, bar and background.
+    void SetCGName(const std::string& name);
+};
+
+class CGUITextBoxModel final : public CGUIWidgetModel {
+public:
+    // The inner height, which the text is drawn in, follows.
+    void SetTextStyle(const CCharSpriteProperty& s);
+};
+
+class CGUIListBoxModel final : public CGUIWidgetModel {
+public:
+    void SetTextStyle(const CCharSpriteProperty& s) { Set(style, s); }
+    // Before the index held to 0..count; the selection stays.
+    void InsertItem(int index, const std::string& text);
+    // Out of range: nothing.
+    void SetItemText(int index, const std::string& text);
+    // Out of range: nothing; else the item before it is selected.
+    void RemoveItem(int index);
+    // min(index, count - 1), -1 when negative.
+    void Select(int index);
+};
+
+class CGUIComboBoxModel final : public CGUIWidgetModel {
+public:
+    void SetTextStyle(const CCharSpriteProperty& s) { Set(style, s); }
+};
+
+class CGUIMultiTextBoxModel final : public CGUIWidgetModel {
+public:
+    void SetTextStyle(const CCharSpriteProperty& s) { Set(style, s); }
+    // The horizontal and vertical scroll bars' base names and the background.
+    void SetCGName(const std::string& name);
+};
+
+class CGUILayoutBoxModel final : public CGUIWidgetModel {};
+
+class CGUIRadioButtonBoxModel final : public CGUIWidgetModel {
+public:
+    // The first occurrence; the observer is told only when one went.
+    void RemoveMember(int number);
 };
 
 // A widget view of types 0-9: keeps its model's values and saves them.
 class CGUIWidgetView : public CGUIView {
 public:
-    CGUIWidgetView(CGUIComponent* component, int type) : CGUIView(component), model(CGUIWidgetModel::ForType(type)) {}
+    // The model is the type's own.
+    CGUIWidgetView(CGUIComponent* component, int type);
+    ~CGUIWidgetView() override;
     bool Save(fileimage::CFileImageMaker& image) const override;
     // While locked, model changes only note that a rebuild is due; unlocking rebuilds once.
     void OnModelUpdate() override;
@@ -243,64 +351,111 @@ public:
     bool IsUpdateLocked() const { return locked_; }
     bool Load(fileimage::CFileImageAnalyser& image, bool dropLinks) override;
 
-    // Setters that store a changed value and tell the view (notify = true) or only store it.
-    template <class T>
-    void Set(T& field, const T& value, bool notify = true)
-    {
-        if (field == value)
-            return;
-        field = value;
-        if (notify)
-            OnModelUpdate();
-    }
-    // Both together; a text box's inner height follows.
-    void SetSize(int width, int height);
-    void SetTextStyle(const CCharSpriteProperty& style);
-    // Stores the base name and derives the part names from it by the type's suffixes.
-    void SetCGName(const std::string& name);
-    void SetText(const std::string& text);
-    // Text boxes: the text and its limit in Shift-JIS characters.
-    void SetLimitedText(const std::string& text);
-    void SetMaxLength(int length);
-    // Check boxes: a change sends event 22.
-    void SetChecked(bool checked);
-    // Scroll bars: held to 0..max(total - visible, 0); the ratio follows (1 for a zero range).
-    void SetRange(int total, int visible);
-    void SetPosition(int position);
-    void SetPositionRatio(float ratio);
     int GetValue() const { return model.position; }
     float GetRate() const { return model.ratio; }
-    // List boxes: selects and sends event 23 with the requested index.
-    void SetSelection(int index);
-    void InsertItem(int index, const std::string& text);
-    void SetItemText(int index, const std::string& text);
-    // Out of range: nothing; else the item before it is selected.
-    void RemoveItem(int index);
+    // Check boxes: CGUICheckBoxView::SetChecked; a widget without a checked state ignores it.
+    virtual void SetChecked(bool) {}
+    // List boxes: CGUIListBoxModel::InsertItem; a widget without items ignores it.
+    virtual void InsertItem(int, const std::string&) {}
 
-    CGUIWidgetModel model;
+private:
+    std::unique_ptr<CGUIWidgetModel> model_;
+
+public:
+    CGUIWidgetModel& model;
+
+protected:
+    // Brings the view up to its model.
+    virtual void Rebuild() { dirty = true; }
 
 private:
     bool locked_ = false;
     bool rebuildDue_ = false;
 };
 
-#define PARTS_WIDGET_VIEW(Name, Type)                                                                                  \
-    class Name final : public CGUIWidgetView {                                                                         \
+// The view of one widget type with that type's model.
+template <class ModelType, int Type>
+class CGUIWidgetViewOf : public CGUIWidgetView {
+public:
+    static constexpr int kType = Type;
+
+    explicit CGUIWidgetViewOf(CGUIComponent* component) : CGUIWidgetView(component, Type) {}
+    int GetType() const override { return Type; }
+    ModelType& Model() { return static_cast<ModelType&>(model); }
+    const ModelType& Model() const { return static_cast<const ModelType&>(model); }
+};
+
+#define PARTS_WIDGET_VIEW(Name, ModelName, Type)                                                                       \
+    class Name final : public CGUIWidgetViewOf<ModelName, Type> {                                                      \
     public:                                                                                                            \
-        explicit Name(CGUIComponent* component) : CGUIWidgetView(component, Type) {}                                   \
-        int GetType() const override { return Type; }                                                                  \
+        using CGUIWidgetViewOf::CGUIWidgetViewOf;                                                                      \
     };
-PARTS_WIDGET_VIEW(CGUIButtonView, kButtonView)
-PARTS_WIDGET_VIEW(CGUICheckBoxView, kCheckBoxView)
-PARTS_WIDGET_VIEW(CGUIVScrollbarView, kVScrollbarView)
-PARTS_WIDGET_VIEW(CGUIHScrollbarView, kHScrollbarView)
-PARTS_WIDGET_VIEW(CGUITextBoxView, kTextBoxView)
-PARTS_WIDGET_VIEW(CGUIListBoxView, kListBoxView)
-PARTS_WIDGET_VIEW(CGUIComboBoxView, kComboBoxView)
-PARTS_WIDGET_VIEW(CGUIMultiTextBoxView, kMultiTextBoxView)
-PARTS_WIDGET_VIEW(CGUILayoutBoxView, kLayoutBoxView)
-PARTS_WIDGET_VIEW(CGUIRadioButtonBoxView, kRadioButtonBoxView)
+PARTS_WIDGET_VIEW(CGUIButtonView, CGUIButtonModel, kButtonView)
+PARTS_WIDGET_VIEW(CGUIVScrollbarView, CGUIVScrollbarModel, kVScrollbarView)
+PARTS_WIDGET_VIEW(CGUIHScrollbarView, CGUIHScrollbarModel, kHScrollbarView)
+PARTS_WIDGET_VIEW(CGUITextBoxView, CGUITextBoxModel, kTextBoxView)
+PARTS_WIDGET_VIEW(CGUIComboBoxView, CGUIComboBoxModel, kComboBoxView)
+PARTS_WIDGET_VIEW(CGUIMultiTextBoxView, CGUIMultiTextBoxModel, kMultiTextBoxView)
+PARTS_WIDGET_VIEW(CGUILayoutBoxView, CGUILayoutBoxModel, kLayoutBoxView)
 #undef PARTS_WIDGET_VIEW
+
+class CGUICheckBoxView final : public CGUIWidgetViewOf<CGUICheckBoxModel, kCheckBoxView> {
+public:
+    explicit CGUICheckBoxView(CGUIComponent* component);
+    // A change is sent as event 22 to the listeners, then to the observers
+    // unless a listener has set the old state back.
+    void SetChecked(bool checked) override;
+    // Told of every change before the observers; null or a listener already there: nothing.
+    void AddListener(IEventObserver* listener) { listeners_.AddObserver(listener); }
+    void RemoveListener(IEventObserver* listener) { listeners_.RemoveObserver(listener); }
+    bool HasListener(IEventObserver* listener) const;
+
+private:
+    CEventSubject listeners_;
+    bool telling_ = false;
+};
+
+class CGUIListBoxView final : public CGUIWidgetViewOf<CGUIListBoxModel, kListBoxView> {
+public:
+    using CGUIWidgetViewOf::CGUIWidgetViewOf;
+    void InsertItem(int index, const std::string& text) override { Model().InsertItem(index, text); }
+    // Selects and sends event 23 with the index as requested.
+    void SetSelection(int index);
+};
+
+// Keeps at most one of its member check boxes checked, as their listener.
+class CGUIRadioButtonBoxView final : public CGUIWidgetViewOf<CGUIRadioButtonBoxModel, kRadioButtonBoxView> {
+public:
+    using CGUIWidgetViewOf::CGUIWidgetViewOf;
+    // No member keeps listening to a box that is gone.
+    ~CGUIRadioButtonBoxView() override;
+    // Only a member's event 22 is taken; the box passes nothing on.
+    int OnEvent(IEventSender* sender, const GUIEvent& event) override;
+    bool Load(fileimage::CFileImageAnalyser& image, bool dropLinks) override;
+
+    // A check box part of the same list other than the box itself, moved to
+    // the end of the members; unchecked when a member is checked already.
+    void AddMember(int number);
+    // Every member that exists stops reporting to the box; the list empties.
+    void ClearMembers();
+    // Also the member's part, which stops reporting to the box.
+    void RemoveMember(int number);
+    bool AnyMemberChecked();
+
+protected:
+    // Listens to every member that exists.
+    void Rebuild() override;
+
+private:
+    void OnMemberChecked(IEventSender* sender);
+    // The member's part made a check box; null for no such part, the box's
+    // own part, or a radio-button box at work (which must not be replaced
+    // under its own call).
+    CGUICheckBoxView* MemberCheckBox(int number);
+
+    bool ready_ = true;
+    int working_ = 0;
+};
 
 // A new view of a type 0-10 for the part; null for another type.
 CGUIView* MakeGUIView(int type, CGUIComponent* component, CSoundManager* sounds);

@@ -365,7 +365,8 @@ TEST(PartsMotion, ALockedWidgetRebuildsOnceWhenUnlocked)
     EXPECT_TRUE(widget->IsUpdateLocked());
     widget->dirty = false;
     for (int size : {10, 12, 14}) {
-        widget->SetTextStyle(CCharSpriteProperty(0, size, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0));
+        static_cast<CGUITextBoxView*>(widget)->Model().SetTextStyle(
+            CCharSpriteProperty(0, size, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0));
     }
     EXPECT_FALSE(widget->dirty);
     Call(111, {8});

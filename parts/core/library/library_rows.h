@@ -72,8 +72,15 @@ void WidgetSet(C& c)
 {
     if (CGUIWidgetView* w = c.Widget(Type)) {
         using T = std::remove_cvref_t<decltype(w->model.*Field)>;
-        w->Set(w->model.*Field, ArgumentAs<T>(c, 1), Notify);
+        w->model.Set(w->model.*Field, ArgumentAs<T>(c, 1), Notify);
     }
+}
+
+// The part of argument 0 made that widget; null without a part.
+template <class View>
+View* WidgetAs(C& c)
+{
+    return static_cast<View*>(c.Widget(View::kType));
 }
 
 template <int Type, int Component>
@@ -88,7 +95,7 @@ template <int Type>
 void WidgetSetColor(C& c)
 {
     if (CGUIWidgetView* w = c.Widget(Type))
-        w->Set(w->model.color, std::array<int, 3>{c.Int(1), c.Int(2), c.Int(3)});
+        w->model.Set(w->model.color, std::array<int, 3>{c.Int(1), c.Int(2), c.Int(3)});
 }
 
 // Width and height together.
@@ -96,14 +103,14 @@ template <int Type>
 void WidgetSetSize(C& c)
 {
     if (CGUIWidgetView* w = c.Widget(Type))
-        w->SetSize(c.Int(1), c.Int(2));
+        w->model.SetSize(c.Int(1), c.Int(2));
 }
 
-template <int Type>
+template <class View>
 void WidgetSetStyle(C& c)
 {
-    if (CGUIWidgetView* w = c.Widget(Type))
-        w->SetTextStyle(StyleOf(c, 1));
+    if (View* w = WidgetAs<View>(c))
+        w->Model().SetTextStyle(StyleOf(c, 1));
 }
 
 template <int Type>
@@ -113,11 +120,11 @@ void WidgetGetStyle(C& c)
         WriteStyle(c, 1, w->model.style);
 }
 
-template <int Type>
+template <class View>
 void WidgetSetCGName(C& c)
 {
-    if (CGUIWidgetView* w = c.Widget(Type))
-        w->SetCGName(c.Text(1));
+    if (View* w = WidgetAs<View>(c))
+        w->Model().SetCGName(c.Text(1));
 }
 
 // A string value to the reference string of argument 1.
@@ -132,7 +139,7 @@ template <int Type, auto Field>
 void WidgetSetText(C& c)
 {
     if (CGUIWidgetView* w = c.Widget(Type))
-        w->Set(w->model.*Field, std::string(c.Text(1)));
+        w->model.Set(w->model.*Field, std::string(c.Text(1)));
 }
 
 // List values A and B together.
@@ -141,7 +148,7 @@ void WidgetSetListValues(C& c)
 {
     CGUIWidgetView* w = c.Widget(Type);
     if (w && (w->model.listValueA != c.Int(1) || w->model.listValueB != c.Int(2)))
-        w->model.listValueA = c.Int(1), w->model.listValueB = c.Int(2), w->OnModelUpdate();
+        w->model.listValueA = c.Int(1), w->model.listValueB = c.Int(2), w->model.Notify();
 }
 
 // The item's text; empty out of range.

@@ -592,13 +592,13 @@ constexpr PartsFunction kFunctions[] = {
     {120, "PartsGetButtonColorR", "p", 'i', 0, WidgetGetColor<kButtonView, 0>},
     {121, "PartsGetButtonColorG", "p", 'i', 0, WidgetGetColor<kButtonView, 1>},
     {122, "PartsGetButtonColorB", "p", 'i', 0, WidgetGetColor<kButtonView, 2>},
-    {123, "PartsSetButtonTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kButtonView>},
+    {123, "PartsSetButtonTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<CGUIButtonView>},
     {124, "PartsGetButtonTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kButtonView>},
     {125, "PartsSetButtonCursorSound", "pi", 'v', 0, WidgetSet<kButtonView, &M::cursorSound>},
     {126, "PartsSetButtonClickSound", "pi", 'v', 0, WidgetSet<kButtonView, &M::clickSound>},
     {127, "PartsGetButtonCursorSound", "p", 'i', 0, WidgetGet<kButtonView, &M::cursorSound>},
     {128, "PartsGetButtonClickSound", "p", 'i', 0, WidgetGet<kButtonView, &M::clickSound>},
-    {129, "PartsSetButtonCGName", "ps", 'v', 0, WidgetSetCGName<kButtonView>},
+    {129, "PartsSetButtonCGName", "ps", 'v', 0, WidgetSetCGName<CGUIButtonView>},
     {130, "PartsGetButtonCGName", "pS", 'v', 0, WidgetGetText<kButtonView, &M::cgName>},
     {131, "PartsSetButtonText", "ps", 'v', 0, WidgetSetText<kButtonView, &M::text>},
     {132, "PartsGetButtonText", "pS", 'v', 0, WidgetGetText<kButtonView, &M::text>},
@@ -616,13 +616,13 @@ constexpr PartsFunction kFunctions[] = {
     {139, "PartsGetCheckBoxColorR", "p", 'i', 0, WidgetGetColor<kCheckBoxView, 0>},
     {140, "PartsGetCheckBoxColorG", "p", 'i', 0, WidgetGetColor<kCheckBoxView, 1>},
     {141, "PartsGetCheckBoxColorB", "p", 'i', 0, WidgetGetColor<kCheckBoxView, 2>},
-    {142, "PartsSetCheckBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kCheckBoxView>},
+    {142, "PartsSetCheckBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<CGUICheckBoxView>},
     {143, "PartsGetCheckBoxTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kCheckBoxView>},
     {144, "PartsSetCheckBoxCursorSound", "pi", 'v', 0, WidgetSet<kCheckBoxView, &M::cursorSound, false>},
     {145, "PartsSetCheckBoxClickSound", "pi", 'v', 0, WidgetSet<kCheckBoxView, &M::clickSound, false>},
     {146, "PartsGetCheckBoxCursorSound", "p", 'i', 0, WidgetGet<kCheckBoxView, &M::cursorSound>},
     {147, "PartsGetCheckBoxClickSound", "p", 'i', 0, WidgetGet<kCheckBoxView, &M::clickSound>},
-    {148, "PartsSetCheckBoxCGName", "ps", 'v', 0, WidgetSetCGName<kCheckBoxView>},
+    {148, "PartsSetCheckBoxCGName", "ps", 'v', 0, WidgetSetCGName<CGUICheckBoxView>},
     {149, "PartsGetCheckBoxCGName", "pS", 'v', 0, WidgetGetText<kCheckBoxView, &M::cgName>},
     {150, "PartsSetCheckBoxText", "ps", 'v', 0, WidgetSetText<kCheckBoxView, &M::text>},
     {151, "PartsGetCheckBoxText", "pS", 'v', 0, WidgetGetText<kCheckBoxView, &M::text>},
@@ -639,22 +639,22 @@ constexpr PartsFunction kFunctions[] = {
     {161, "PartsSetVScrollbarTotal", "pi", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kVScrollbarView))
-             w->SetRange(c.Int(1), w->model.visible);
+             w->model.SetRange(c.Int(1), w->model.visible);
      }},
     {162, "PartsSetVScrollbarVisible", "pi", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kVScrollbarView))
-             w->SetRange(w->model.total, c.Int(1));
+             w->model.SetRange(w->model.total, c.Int(1));
      }},
     {163, "PartsSetVScrollbarPos", "pi", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kVScrollbarView))
-             w->SetPosition(c.Int(1));
+             w->model.SetPosition(c.Int(1));
      }},
     {164, "PartsSetVScrollbarRatio", "pf", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kVScrollbarView))
-             w->SetPositionRatio(c.Float(1));
+             w->model.SetPositionRatio(c.Float(1));
      }},
     {165, "PartsSetVScrollbarStep", "pi", 'v', 0, WidgetSet<kVScrollbarView, &M::step, false>},
     {166, "PartsGetVScrollbarTotal", "p", 'i', 0, WidgetGet<kVScrollbarView, &M::total>},
@@ -662,7 +662,7 @@ constexpr PartsFunction kFunctions[] = {
     {168, "PartsGetVScrollbarPos", "p", 'i', 0, WidgetGet<kVScrollbarView, &M::position>},
     {169, "PartsGetVScrollbarRatio", "p", 'f', 0, WidgetGet<kVScrollbarView, &M::ratio>},
     {170, "PartsGetVScrollbarStep", "p", 'i', 0, WidgetGet<kVScrollbarView, &M::step>},
-    {171, "PartsSetVScrollbarCGName", "ps", 'v', 0, WidgetSetCGName<kVScrollbarView>},
+    {171, "PartsSetVScrollbarCGName", "ps", 'v', 0, WidgetSetCGName<CGUIVScrollbarView>},
     {172, "PartsGetVScrollbarCGName", "pS", 'v', 0, WidgetGetText<kVScrollbarView, &M::cgName>},
     // Horizontal scroll bars.
     {173, "PartsSetHScrollbarX", "pi", 'v', 0, WidgetSet<kHScrollbarView, &M::x, false>},
@@ -677,22 +677,22 @@ constexpr PartsFunction kFunctions[] = {
     {182, "PartsSetHScrollbarTotal", "pi", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kHScrollbarView))
-             w->SetRange(c.Int(1), w->model.visible);
+             w->model.SetRange(c.Int(1), w->model.visible);
      }},
     {183, "PartsSetHScrollbarVisible", "pi", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kHScrollbarView))
-             w->SetRange(w->model.total, c.Int(1));
+             w->model.SetRange(w->model.total, c.Int(1));
      }},
     {184, "PartsSetHScrollbarPos", "pi", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kHScrollbarView))
-             w->SetPosition(c.Int(1));
+             w->model.SetPosition(c.Int(1));
      }},
     {185, "PartsSetHScrollbarRatio", "pf", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kHScrollbarView))
-             w->SetPositionRatio(c.Float(1));
+             w->model.SetPositionRatio(c.Float(1));
      }},
     {186, "PartsSetHScrollbarStep", "pi", 'v', 0, WidgetSet<kHScrollbarView, &M::step, false>},
     {187, "PartsGetHScrollbarTotal", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::total>},
@@ -700,29 +700,29 @@ constexpr PartsFunction kFunctions[] = {
     {189, "PartsGetHScrollbarPos", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::position>},
     {190, "PartsGetHScrollbarRatio", "p", 'f', 0, WidgetGet<kHScrollbarView, &M::ratio>},
     {191, "PartsGetHScrollbarStep", "p", 'i', 0, WidgetGet<kHScrollbarView, &M::step>},
-    {192, "PartsSetHScrollbarCGName", "ps", 'v', 0, WidgetSetCGName<kHScrollbarView>},
+    {192, "PartsSetHScrollbarCGName", "ps", 'v', 0, WidgetSetCGName<CGUIHScrollbarView>},
     {193, "PartsGetHScrollbarCGName", "pS", 'v', 0, WidgetGetText<kHScrollbarView, &M::cgName>},
     // Text boxes.
     {194, "PartsSetTextBoxSize", "pii", 'v', 0, WidgetSetSize<kTextBoxView>},
-    {195, "PartsSetTextBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kTextBoxView>},
+    {195, "PartsSetTextBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<CGUITextBoxView>},
     {196, "PartsGetTextBoxTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kTextBoxView>},
     {197, "PartsSetTextBoxText", "ps", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kTextBoxView))
-             w->SetLimitedText(c.Text(1));
+             w->model.SetLimitedText(c.Text(1));
      }},
     {198, "PartsGetTextBoxText", "pS", 'v', 0, WidgetGetText<kTextBoxView, &M::text>},
     {199, "PartsSetTextBoxMaxLength", "pi", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kTextBoxView))
-             w->SetMaxLength(c.Int(1));
+             w->model.SetMaxLength(c.Int(1));
      }},
     {200, "PartsGetTextBoxMaxLength", "p", 'i', 0, WidgetGet<kTextBoxView, &M::maxLength>},
     {201, "PartsSetTextBoxColor", "piii", 'v', 0, WidgetSetColor<kTextBoxView>},
     {202, "PartsGetTextBoxColorR", "p", 'i', 0, WidgetGetColor<kTextBoxView, 0>},
     {203, "PartsGetTextBoxColorG", "p", 'i', 0, WidgetGetColor<kTextBoxView, 1>},
     {204, "PartsGetTextBoxColorB", "p", 'i', 0, WidgetGetColor<kTextBoxView, 2>},
-    {205, "PartsSetTextBoxCGName", "ps", 'v', 0, WidgetSetCGName<kTextBoxView>},
+    {205, "PartsSetTextBoxCGName", "ps", 'v', 0, WidgetSetText<kTextBoxView, &M::cgName>},
     {206, "PartsGetTextBoxCGName", "pS", 'v', 0, WidgetGetText<kTextBoxView, &M::cgName>},
     {207, "PartsOpenTextBoxIME", "p", 'v', 0,
      [](C& c) {
@@ -739,18 +739,18 @@ constexpr PartsFunction kFunctions[] = {
      [](C& c) {
          CGUIWidgetView* w = c.Widget(kListBoxView);
          if (w && c.Int(1) >= 0 && c.Int(2) >= 0)
-             w->SetSize(c.Int(1), c.Int(2));
+             w->model.SetSize(c.Int(1), c.Int(2));
      }},
     {210, "PartsSetListBoxItemHeight", "pi", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kListBoxView))
-             w->Set(w->model.itemHeight, std::max(c.Int(1), 1));
+             w->model.Set(w->model.itemHeight, std::max(c.Int(1), 1));
      }},
     {211, "PartsGetListBoxItemHeight", "p", 'i', 0, WidgetGet<kListBoxView, &M::itemHeight>},
     {212, "PartsSetListBoxListValues", "pii", 'v', 0, WidgetSetListValues<kListBoxView>},
     {213, "PartsGetListBoxListValueA", "p", 'i', 0, WidgetGet<kListBoxView, &M::listValueA>},
     {214, "PartsGetListBoxListValueB", "p", 'i', 0, WidgetGet<kListBoxView, &M::listValueB>},
-    {215, "PartsSetListBoxCGName", "ps", 'v', 0, WidgetSetCGName<kListBoxView>},
+    {215, "PartsSetListBoxCGName", "ps", 'v', 0, WidgetSetText<kListBoxView, &M::cgName>},
     {216, "PartsGetListBoxCGName", "pS", 'v', 0, WidgetGetText<kListBoxView, &M::cgName>},
     {217, "PartsSetListBoxScrollPos", "pi", 'v', 0,
      [](C& c) {
@@ -758,24 +758,24 @@ constexpr PartsFunction kFunctions[] = {
          if (!w)
              return;
          // The bar holds the position to its range; the list keeps the value as given.
-         w->SetPosition(c.Int(1));
-         w->Set(w->model.scrollPos, c.Int(1));
+         w->model.SetPosition(c.Int(1));
+         w->model.Set(w->model.scrollPos, c.Int(1));
      }},
     {218, "PartsGetListBoxScrollPos", "p", 'i', 0, WidgetGet<kListBoxView, &M::scrollPos>},
     {219, "PartsAddListBoxItem", "ps", 'v', 0,
      [](C& c) {
-         if (CGUIWidgetView* w = c.Widget(kListBoxView))
-             w->InsertItem(int(w->model.items.size()), c.Text(1));
+         if (CGUIListBoxView* w = WidgetAs<CGUIListBoxView>(c))
+             w->Model().InsertItem(int(w->model.items.size()), c.Text(1));
      }},
     {220, "PartsInsertListBoxItem", "pis", 'v', 0,
      [](C& c) {
-         if (CGUIWidgetView* w = c.Widget(kListBoxView))
-             w->InsertItem(c.Int(1), c.Text(2));
+         if (CGUIListBoxView* w = WidgetAs<CGUIListBoxView>(c))
+             w->Model().InsertItem(c.Int(1), c.Text(2));
      }},
     {221, "PartsSetListBoxItemText", "pis", 'v', 0,
      [](C& c) {
-         if (CGUIWidgetView* w = c.Widget(kListBoxView))
-             w->SetItemText(c.Int(1), c.Text(2));
+         if (CGUIListBoxView* w = WidgetAs<CGUIListBoxView>(c))
+             w->Model().SetItemText(c.Int(1), c.Text(2));
      }},
     {222, "PartsGetListBoxItemCount", "p", 'i', 0,
      [](C& c) {
@@ -789,13 +789,13 @@ constexpr PartsFunction kFunctions[] = {
      }},
     {224, "PartsRemoveListBoxItem", "pi", 'v', 0,
      [](C& c) {
-         if (CGUIWidgetView* w = c.Widget(kListBoxView))
-             w->RemoveItem(c.Int(1));
+         if (CGUIListBoxView* w = WidgetAs<CGUIListBoxView>(c))
+             w->Model().RemoveItem(c.Int(1));
      }},
     {225, "PartsClearListBoxItems", "p", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kListBoxView))
-             w->model.items.clear(), w->OnModelUpdate();
+             w->model.items.clear(), w->model.Notify();
      }},
     {226, "PartsGetListBoxCursorIndex", "p", 'i', -1, WidgetGet<kListBoxView, &M::cursorIndex>},
     {227, "PartsGetListBoxCursorItemText", "pS", 'v', 0,
@@ -803,11 +803,11 @@ constexpr PartsFunction kFunctions[] = {
          if (CGUIWidgetView* w = c.Widget(kListBoxView))
              WriteText(c, 1, ItemText(w->model, w->model.cursorIndex));
      }},
-    {228, "PartsSetListBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kListBoxView>},
+    {228, "PartsSetListBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<CGUIListBoxView>},
     {229, "PartsGetListBoxTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kListBoxView>},
     {230, "PartsSetListBoxSelection", "pi", 'v', 0,
      [](C& c) {
-         if (CGUIWidgetView* w = c.Widget(kListBoxView))
+         if (CGUIListBoxView* w = WidgetAs<CGUIListBoxView>(c))
              w->SetSelection(c.Int(1));
      }},
     {231, "PartsGetListBoxSelection", "p", 'i', 0, WidgetGet<kListBoxView, &M::selection>},
@@ -820,29 +820,29 @@ constexpr PartsFunction kFunctions[] = {
     {237, "PartsGetComboBoxName1", "pS", 'v', 0, WidgetGetText<kComboBoxView, &M::cgName>},
     {238, "PartsSetComboBoxName2", "ps", 'v', 0, WidgetSetText<kComboBoxView, &M::text>},
     {239, "PartsGetComboBoxName2", "pS", 'v', 0, WidgetGetText<kComboBoxView, &M::text>},
-    {240, "PartsSetComboBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kComboBoxView>},
+    {240, "PartsSetComboBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<CGUIComboBoxView>},
     {241, "PartsGetComboBoxTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kComboBoxView>},
     // Multi-line text boxes.
     {242, "PartsSetMultiTextBoxSize", "pii", 'v', 0, WidgetSetSize<kMultiTextBoxView>},
-    {243, "PartsSetMultiTextBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<kMultiTextBoxView>},
+    {243, "PartsSetMultiTextBoxTextStyle", "piiiiifiiif", 'v', 0, WidgetSetStyle<CGUIMultiTextBoxView>},
     {244, "PartsGetMultiTextBoxTextStyle", "pIIIIIFIIIF", 'v', 0, WidgetGetStyle<kMultiTextBoxView>},
     {245, "PartsSetMultiTextBoxText", "ps", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kMultiTextBoxView))
-             w->SetLimitedText(c.Text(1));
+             w->model.SetLimitedText(c.Text(1));
      }},
     {246, "PartsGetMultiTextBoxText", "pS", 'v', 0, WidgetGetText<kMultiTextBoxView, &M::text>},
     {247, "PartsSetMultiTextBoxMaxLength", "pi", 'v', 0,
      [](C& c) {
          if (CGUIWidgetView* w = c.Widget(kMultiTextBoxView))
-             w->SetMaxLength(c.Int(1));
+             w->model.SetMaxLength(c.Int(1));
      }},
     {248, "PartsGetMultiTextBoxMaxLength", "p", 'i', 0, WidgetGet<kMultiTextBoxView, &M::maxLength>},
     {249, "PartsSetMultiTextBoxColor", "piii", 'v', 0, WidgetSetColor<kMultiTextBoxView>},
     {250, "PartsGetMultiTextBoxColorR", "p", 'i', 0, WidgetGetColor<kMultiTextBoxView, 0>},
     {251, "PartsGetMultiTextBoxColorG", "p", 'i', 0, WidgetGetColor<kMultiTextBoxView, 1>},
     {252, "PartsGetMultiTextBoxColorB", "p", 'i', 0, WidgetGetColor<kMultiTextBoxView, 2>},
-    {253, "PartsSetMultiTextBoxCGName", "ps", 'v', 0, WidgetSetCGName<kMultiTextBoxView>},
+    {253, "PartsSetMultiTextBoxCGName", "ps", 'v', 0, WidgetSetCGName<CGUIMultiTextBoxView>},
     {254, "PartsGetMultiTextBoxCGName", "pS", 'v', 0, WidgetGetText<kMultiTextBoxView, &M::cgName>},
     // Layout boxes.
     {255, "PartsSetLayoutBoxMode", "pi", 'v', 0, WidgetSet<kLayoutBoxView, &M::layoutMode>},
@@ -851,7 +851,7 @@ constexpr PartsFunction kFunctions[] = {
      [](C& c) {
          CGUIWidgetView* w = c.Widget(kLayoutBoxView);
          if (w && (w->model.wrap != c.Bool(1) || w->model.lengthLimit != c.Int(2)))
-             w->model.wrap = c.Bool(1), w->model.lengthLimit = c.Int(2), w->OnModelUpdate();
+             w->model.wrap = c.Bool(1), w->model.lengthLimit = c.Int(2), w->model.Notify();
      }},
     {258, "PartsIsLayoutBoxWrap", "p", 'b', 0, WidgetGet<kLayoutBoxView, &M::wrap>},
     {259, "PartsGetLayoutBoxLengthLimit", "p", 'i', 0, WidgetGet<kLayoutBoxView, &M::lengthLimit>},

@@ -96,11 +96,17 @@ CGUIWidgetView* WidgetAt(R& c, int type)
     return part ? part->MakeWidgetView(type) : nullptr;
 }
 
+template <class View>
+View* WidgetAs(R& c)
+{
+    return static_cast<View*>(WidgetAt(c, View::kType));
+}
+
 template <int Type, int M::*field>
 void SetWidgetInt(R& c)
 {
     if (CGUIWidgetView* w = WidgetAt(c, Type))
-        w->Set(w->model.*field, c.I(1));
+        w->model.Set(w->model.*field, c.I(1));
 }
 
 template <int Type, int M::*field>
@@ -115,7 +121,7 @@ template <int Type, bool M::*field>
 void SetWidgetFlag(R& c)
 {
     if (CGUIWidgetView* w = WidgetAt(c, Type))
-        w->Set(w->model.*field, c.I(1) == 1);
+        w->model.Set(w->model.*field, c.I(1) == 1);
 }
 
 template <int Type, bool M::*field>
@@ -143,51 +149,6 @@ void GetLayoutBoxMargin(R& c)
 {
     CGUIWidgetView* w = WidgetAt(c, kLayoutBoxView);
     c.I(1) = w ? w->model.margins[I] : 0;
-}
-
-// A member that exists in the box's list is made a check box again; it reports to no box.
-// The box itself is never remade: that would free the view being worked on.
-void ReleaseRadioMember(CGUIComponent* box, int number)
-{
-    CGUIComponent* member = number == box->GetNumber() ? nullptr : box->GetList()->FindComponent(number);
-    if (member)
-        member->MakeWidgetView(kCheckBoxView);
-}
-
-void ClearRadioMembers(CGUIComponent* box, CGUIWidgetView& w)
-{
-    for (int number : w.model.members)
-        ReleaseRadioMember(box, number);
-    w.model.members.clear();
-    w.OnModelUpdate();
-}
-
-// Not the box itself; the part must exist and be a check box. A checked
-// newcomer is unchecked when a member is checked already.
-void AddRadioMember(CGUIComponent* box, CGUIWidgetView& w, int number)
-{
-    auto& members = w.model.members;
-    CGUIComponent* member = number == box->GetNumber() ? nullptr : box->GetList()->FindComponent(number);
-    CGUIWidgetView* check = member && member->GetViewType() == kCheckBoxView ? member->GetWidgetView() : nullptr;
-    if (!check || std::count(members.begin(), members.end(), number))
-        return;
-    const bool anotherChecked = std::any_of(members.begin(), members.end(), [&](int n) {
-        CGUIComponent* other = box->GetList()->FindComponent(n);
-        return other && other->GetViewType() == kCheckBoxView && other->GetWidgetView()->model.checked;
-    });
-    if (check->model.checked && anotherChecked)
-        check->SetChecked(false);
-    members.push_back(number);
-    w.OnModelUpdate();
-}
-
-void RemoveRadioMember(CGUIComponent* box, CGUIWidgetView& w, int number)
-{
-    auto& members = w.model.members;
-    const auto it = std::find(members.begin(), members.end(), number);
-    ReleaseRadioMember(box, number);
-    if (it != members.end())
-        members.erase(it), w.OnModelUpdate();
 }
 
 // The ten style values into I[1]-I[5], F[0], I[6]-I[8], F[1].
@@ -646,7 +607,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {94, "PartsRefSetLayoutBoxMargins", 5, 0, 0,
      [](R& c) {
          if (CGUIWidgetView* w = WidgetAt(c, kLayoutBoxView))
-             w->Set(w->model.margins, std::array<int, 4>{c.I(1), c.I(2), c.I(3), c.I(4)});
+             w->model.Set(w->model.margins, std::array<int, 4>{c.I(1), c.I(2), c.I(3), c.I(4)});
      }},
     {95, "PartsRefGetLayoutBoxMargin1", 2, 0, 0, GetLayoutBoxMargin<0>},
     {96, "PartsRefGetLayoutBoxMargin2", 2, 0, 0, GetLayoutBoxMargin<1>},
@@ -660,18 +621,18 @@ constexpr PartsRefFunction kRefFunctions[] = {
      }},
     {100, "PartsRefClearRadioMembers", 1, 0, 0,
      [](R& c) {
-         if (CGUIWidgetView* w = WidgetAt(c, kRadioButtonBoxView))
-             ClearRadioMembers(Part(c), *w);
+         if (auto* w = WidgetAs<CGUIRadioButtonBoxView>(c))
+             w->ClearMembers();
      }},
     {101, "PartsRefAddRadioMember", 2, 0, 0,
      [](R& c) {
-         if (CGUIWidgetView* w = WidgetAt(c, kRadioButtonBoxView))
-             AddRadioMember(Part(c), *w, c.I(1));
+         if (auto* w = WidgetAs<CGUIRadioButtonBoxView>(c))
+             w->AddMember(c.I(1));
      }},
     {102, "PartsRefRemoveRadioMember", 2, 0, 0,
      [](R& c) {
-         if (CGUIWidgetView* w = WidgetAt(c, kRadioButtonBoxView))
-             RemoveRadioMember(Part(c), *w, c.I(1));
+         if (auto* w = WidgetAs<CGUIRadioButtonBoxView>(c))
+             w->RemoveMember(c.I(1));
      }},
     {103, "PartsRefGetRadioMemberCount", 2, 0, 0,
      [](R& c) {
