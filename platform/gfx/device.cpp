@@ -261,6 +261,7 @@ struct CDevice::Impl {
     std::vector<VertexElement> elements; // the current layout, from the declaration or the FVF code
     bool transformed = false;
     bool samplerDirty[kMaxStages] = {};
+    std::uint32_t windowDraws = 0; // the window layer's draw count when our state was last whole
     std::map<std::string, Program> programs;
     Program* current = nullptr;
     std::uint64_t nextSerial = 1;
@@ -981,8 +982,21 @@ namespace {
 
 GLuint TextureNameOf(const CSurface* s);
 
+void MarkAllDirty(CDevice::Impl& d)
+{
+    d.statesDirty = d.inputDirty = d.programDirty = d.targetDirty = true;
+    d.texturesDirty = 0xFF;
+    for (bool& dirty : d.samplerDirty)
+        dirty = true;
+}
+
 void PrepareTarget(CDevice::Impl& d)
 {
+    // The window layer drew into our context since (the menu strip, a black paint): send it all again.
+    if (!d.offscreen && d.windowDraws != window::ContextDrawCount()) {
+        d.windowDraws = window::ContextDrawCount();
+        MarkAllDirty(d);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
     if (d.targetDirty) {
         d.targetDirty = false;
@@ -1028,6 +1042,12 @@ Result CDevice::Clear(std::uint32_t flags, std::uint32_t color, float z)
 
 namespace {
 
+void ApplyColorWrite(std::uint32_t w)
+{
+    glColorMask(w & 1 ? GL_TRUE : GL_FALSE, w & 2 ? GL_TRUE : GL_FALSE, w & 4 ? GL_TRUE : GL_FALSE,
+                w & 8 ? GL_TRUE : GL_FALSE);
+}
+
 void ApplyStates(CDevice::Impl& d)
 {
     const std::uint32_t* rs = d.rs;
@@ -1057,9 +1077,7 @@ void ApplyStates(CDevice::Impl& d)
                   rs[RS_FILLMODE] == FILL_WIREFRAME   ? GL_LINE
                       : rs[RS_FILLMODE] == FILL_POINT ? GL_POINT
                                                       : GL_FILL);
-    const std::uint32_t w = rs[RS_COLORWRITEENABLE];
-    glColorMask(w & 1 ? GL_TRUE : GL_FALSE, w & 2 ? GL_TRUE : GL_FALSE, w & 4 ? GL_TRUE : GL_FALSE,
-                w & 8 ? GL_TRUE : GL_FALSE);
+    ApplyColorWrite(rs[RS_COLORWRITEENABLE]);
     if (rs[RS_MULTISAMPLEANTIALIAS])
         glEnable(GL_MULTISAMPLE);
     else
@@ -1521,11 +1539,8 @@ Result CDevice::Present()
     (void)drawableH;
     detail::Swap(d.window);
     glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
-    // The menu strip's drawer used the context too: everything is sent again.
-    d.statesDirty = d.inputDirty = d.programDirty = d.targetDirty = true;
-    d.texturesDirty = 0xFF;
-    for (bool& dirty : d.samplerDirty)
-        dirty = true;
+    // The draws' own mask again; a menu strip drawn at the swap is caught by the next draw.
+    ApplyColorWrite(d.rs[RS_COLORWRITEENABLE]);
     return Result::Ok;
 }
 

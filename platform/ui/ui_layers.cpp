@@ -54,10 +54,12 @@ bool Observe(Handle window, const SDL_Event& event)
 
 } // namespace
 
-void DrawWindowChrome(Handle window)
+bool DrawWindowChrome(Handle window)
 {
-    if (IUiLayer* layer = LayerFor(window))
+    IUiLayer* layer = LayerFor(window);
+    if (layer)
         layer->Draw();
+    return layer != nullptr;
 }
 
 bool IsInputEvent(const SDL_Event& event)

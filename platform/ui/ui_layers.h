@@ -21,8 +21,9 @@ public:
 // Installs the observer and the chrome drawer once (main thread).
 void InstallUiHooks();
 
-// The chrome drawer InstallUiHooks installs: draws the window's layer into the current GL frame.
-void DrawWindowChrome(platform::window::Handle window);
+// The chrome drawer InstallUiHooks installs: draws the window's layer into the current GL
+// frame; false when the window has none (the context was left alone).
+bool DrawWindowChrome(platform::window::Handle window);
 
 // A window's layer; null removes it. Layers of destroyed windows are dropped.
 void SetUiLayer(platform::window::Handle window, std::unique_ptr<IUiLayer> layer);

@@ -1,5 +1,6 @@
 #include "platform/window/gl_window.h"
 
+#include <atomic>
 #include <functional>
 
 #include "platform/window/sdl_hooks.h"
@@ -9,7 +10,8 @@ namespace platform::window {
 
 namespace {
 
-std::function<void(Handle)> g_chromeDrawer;
+std::function<bool(Handle)> g_chromeDrawer;
+std::atomic<std::uint32_t> g_contextDraws{0};
 
 // GL entry points through SDL, so that this layer needs no GL loader of its own.
 using ClearColorFn = void (*)(float, float, float, float);
@@ -33,7 +35,7 @@ void ClearToBlack(const CSdlWindow* o)
 
 } // namespace
 
-void SetChromeDrawer(std::function<void(Handle)> drawer) { g_chromeDrawer = std::move(drawer); }
+void SetChromeDrawer(std::function<bool(Handle)> drawer) { g_chromeDrawer = std::move(drawer); }
 
 // Headless windows are no SDL windows: they have no context and nothing to paint.
 
@@ -64,9 +66,11 @@ bool SetSwapInterval(Handle window, int interval)
 
 void DrawChrome(Handle window)
 {
-    if (g_chromeDrawer && SdlWindowOf(window))
-        g_chromeDrawer(window);
+    if (g_chromeDrawer && SdlWindowOf(window) && g_chromeDrawer(window))
+        g_contextDraws.fetch_add(1, std::memory_order_relaxed);
 }
+
+std::uint32_t ContextDrawCount() { return g_contextDraws.load(std::memory_order_relaxed); }
 
 void PaintClientBlack(Handle window)
 {
@@ -83,6 +87,7 @@ void PaintClientBlack(Handle window)
     }
     if (!MakeCurrent(window))
         return;
+    g_contextDraws.fetch_add(1, std::memory_order_relaxed); // the clear sets its viewport
     ClearToBlack(o);
     if (g_chromeDrawer)
         g_chromeDrawer(window);

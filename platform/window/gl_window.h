@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/window/window.h"
 
 // The OpenGL 3.3 core context created with each SDL window, kept for the
@@ -13,6 +15,9 @@ void SwapBuffers(Handle window);
 bool SetSwapInterval(Handle window, int interval);
 // Lets the chrome drawer paint the menu strip over the current frame (before a swap).
 void DrawChrome(Handle window);
+// Goes up each time this layer itself draws into a window's GL context (the chrome,
+// a black paint), which leaves that context's state changed under its other user.
+std::uint32_t ContextDrawCount();
 // Clears the whole window (menu strip included) to black, lets the chrome drawer
 // paint the menu strip, and swaps. Does nothing headless.
 void PaintClientBlack(Handle window);

@@ -13,9 +13,9 @@ namespace platform::window {
 // when it consumed the event (a click in the menu strip, say). Null clears it.
 void SetEventObserver(std::function<bool(Handle, const SDL_Event&)> observer);
 
-// Draws the window's chrome (the menu strip) into the current GL frame; called by
-// PaintClientBlack after clearing and before swapping. Null clears it.
-void SetChromeDrawer(std::function<void(Handle)> drawer);
+// Draws the window's chrome (the menu strip) into the current GL frame before each
+// swap; true when it drew, which changed the context's state. Null clears it.
+void SetChromeDrawer(std::function<bool(Handle)> drawer);
 
 // The menu strip above the client area: attached by the menu layer, its height
 // is constant while attached and 0 otherwise. The client area keeps its size.

@@ -1,13 +1,18 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gl_internal.h"
 #include "platform/ui/display_mode.h"
 #include "platform/window/gl_window.h"
+#include "platform/window/sdl_hooks.h"
 #include "platform/window/sdl_library.h"
 #include "platform/window/window.h"
 
@@ -64,20 +69,31 @@ protected:
         return t;
     }
 
-    // Draws a screen quad [x0, x1) × [y0, y1) in Direct3D pixel coordinates with uv 0..1.
-    void Quad(float x0, float y0, float x1, float y1, std::uint32_t color = 0xFFFFFFFF)
+    // A vertex buffer of the screen quad [x0, x1) × [y0, y1) in Direct3D pixel coordinates with uv 0..1.
+    gfx::CVertexBuffer* QuadBuffer(float x0, float y0, float x1, float y1, std::uint32_t color = 0xFFFFFFFF)
     {
         const Vertex v[4] = {{x0, y0, 0, 1, color, 0, 0},
                              {x1, y0, 0, 1, color, 1, 0},
                              {x0, y1, 0, 1, color, 0, 1},
                              {x1, y1, 0, 1, color, 1, 1}};
         gfx::CVertexBuffer* vb = nullptr;
-        ASSERT_EQ(device_->CreateVertexBuffer(sizeof v, gfx::kUsageWriteOnly, kVertexFvf, gfx::Pool::Default, &vb),
+        EXPECT_EQ(device_->CreateVertexBuffer(sizeof v, gfx::kUsageWriteOnly, kVertexFvf, gfx::Pool::Default, &vb),
                   gfx::Result::Ok);
         void* data = nullptr;
-        ASSERT_EQ(vb->Lock(0, 0, &data, 0), gfx::Result::Ok);
+        if (!vb || vb->Lock(0, 0, &data, 0) != gfx::Result::Ok) {
+            ADD_FAILURE() << "no vertex buffer";
+            return vb;
+        }
         std::memcpy(data, v, sizeof v);
         vb->Unlock();
+        return vb;
+    }
+
+    // Draws that quad.
+    void Quad(float x0, float y0, float x1, float y1, std::uint32_t color = 0xFFFFFFFF)
+    {
+        gfx::CVertexBuffer* vb = QuadBuffer(x0, y0, x1, y1, color);
+        ASSERT_NE(vb, nullptr);
         device_->SetFVF(kVertexFvf);
         device_->SetStreamSource(0, vb, 0, sizeof(Vertex));
         EXPECT_EQ(device_->DrawPrimitive(gfx::PT_TRIANGLESTRIP, 0, 2), gfx::Result::Ok);
@@ -311,6 +327,34 @@ TEST_F(DeviceTest, ObjectsOutlivingTheirDeviceFailQuietly)
     t->Release();
 }
 
+// A window of the X display with a GL context of its own, or null with the reason.
+pw::Handle CreateGlWindow(int width, int height, std::string& whyNot)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        whyNot = "no X display";
+        return nullptr;
+    }
+    ::unsetenv("TOBIN_HEADLESS");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (platform::ui::IsHeadless()) {
+        whyNot = "this process already chose headless windows";
+        return nullptr;
+    }
+    pw::CreateParams p;
+    p.clientWidth = width;
+    p.clientHeight = height;
+    p.procedure = pw::DefaultProcedure;
+    pw::Handle window = pw::Create(p);
+    if (window && !pw::GetGLContext(window)) {
+        pw::Destroy(window);
+        window = nullptr;
+    }
+    if (!window)
+        whyNot = "no window with a GL context";
+    return window;
+}
+
 // The interval each call of the display library's swap-interval setter was given,
 // with whether the window's context was the current one.
 struct SwapIntervalCalls {
@@ -334,20 +378,10 @@ int RecordSwapInterval(int interval)
 // recorded, not its effect.
 TEST(DeviceSmoke, PresentsWaitForTheVerticalBlankOnlyWhenAsked)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    ::unsetenv("TOBIN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (platform::ui::IsHeadless())
-        GTEST_SKIP() << "this process already chose headless windows";
-    pw::CreateParams p;
-    p.clientWidth = 32;
-    p.clientHeight = 16;
-    p.procedure = pw::DefaultProcedure;
-    pw::Handle window = pw::Create(p);
-    ASSERT_NE(window, nullptr);
-    ASSERT_NE(pw::GetGLContext(window), nullptr);
+    std::string whyNot;
+    pw::Handle window = CreateGlWindow(32, 16, whyNot);
+    if (!window)
+        GTEST_SKIP() << whyNot;
 
     g_swapIntervalCalls = {};
     g_swapIntervalCalls.context = pw::GetGLContext(window);
@@ -371,6 +405,131 @@ TEST(DeviceSmoke, PresentsWaitForTheVerticalBlankOnlyWhenAsked)
     void* recorder = nullptr;
     pw::ReplaceSdlFunctionForTesting("SDL_GL_SetSwapInterval", library, &recorder);
     pw::Destroy(window);
+}
+
+// Names of the GL calls that send the device's state again (render states, program,
+// vertex input, samplers, texture bindings), as they are made.
+std::vector<std::string> g_stateSends;
+
+template <auto* Slot>
+struct StateSend;
+template <typename R, typename... A, R (**Slot)(A...)>
+struct StateSend<Slot> {
+    static inline R (*saved)(A...) = nullptr;
+    static inline const char* name = nullptr;
+    static R Call(A... a)
+    {
+        g_stateSends.push_back(name);
+        return saved(a...);
+    }
+    static void Install(const char* n)
+    {
+        name = n;
+        saved = *Slot;
+        *Slot = &Call;
+    }
+    static void Remove() { *Slot = saved; }
+};
+
+namespace gld = gfx::detail;
+using BlendFuncSend = StateSend<&gld::tobin_glBlendFunc>;
+using UseProgramSend = StateSend<&gld::tobin_glUseProgram>;
+using AttributeSend = StateSend<&gld::tobin_glVertexAttribPointer>;
+using SamplerSend = StateSend<&gld::tobin_glSamplerParameteri>;
+using BindTextureSend = StateSend<&gld::tobin_glBindTexture>;
+
+// A device on a window's own context, whose presents go through the window layer. X display only.
+class WindowDeviceTest : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        gfx::ResetTestOverrides();
+        std::string whyNot;
+        window_ = CreateGlWindow(16, 8, whyNot);
+        if (!window_)
+            GTEST_SKIP() << whyNot;
+        d3d_ = gfx::CDirect3D::Create();
+        ASSERT_NE(d3d_, nullptr);
+        ASSERT_EQ(d3d_->CreateDevice(window_, gfx::kCreateHardwareVertexProcessing, {}, &device_), gfx::Result::Ok);
+    }
+    void TearDown() override
+    {
+        pw::SetChromeDrawer(nullptr);
+        DeviceTest::TearDown();
+    }
+};
+
+// Only when the window layer itself drew into the context (the menu strip at a present,
+// a black paint) does the next draw send the device's state again; a plain present
+// keeps it, the colour mask of the draws included.
+TEST_F(WindowDeviceTest, StateIsSentAgainOnlyAfterTheWindowLayerDrewIntoTheContext)
+{
+    gfx::CVertexBuffer* vb = QuadBuffer(-0.5f, -0.5f, 15.5f, 7.5f);
+    ASSERT_NE(vb, nullptr);
+    device_->SetFVF(kVertexFvf);
+    device_->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    device_->SetRenderState(gfx::RS_ZENABLE, 0);
+    device_->SetRenderState(gfx::RS_COLORWRITEENABLE, 1); // red only: white draws red over black
+    device_->SetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG2);
+    device_->Clear(gfx::kClearTarget, 0, 1.0f);
+    const auto draw = [&] {
+        ASSERT_EQ(device_->BeginScene(), gfx::Result::Ok);
+        EXPECT_EQ(device_->DrawPrimitive(gfx::PT_TRIANGLESTRIP, 0, 2), gfx::Result::Ok);
+        device_->EndScene();
+    };
+    draw();
+
+    BlendFuncSend::Install("glBlendFunc");
+    UseProgramSend::Install("glUseProgram");
+    AttributeSend::Install("glVertexAttribPointer");
+    SamplerSend::Install("glSamplerParameteri");
+    BindTextureSend::Install("glBindTexture");
+    const std::vector<std::string> everything{"glBindTexture", "glBlendFunc", "glSamplerParameteri", "glUseProgram",
+                                              "glVertexAttribPointer"};
+    struct Case {
+        const char* between;
+        std::function<void()> act;
+        bool sentAgain;
+    };
+    const Case cases[] = {
+        {"a present without chrome", [&] { device_->Present(); }, false},
+        {"a present whose chrome drawer drew nothing",
+         [&] {
+             pw::SetChromeDrawer([](pw::Handle) { return false; });
+             device_->Present();
+         },
+         false},
+        {"a present with a menu strip drawn",
+         [&] {
+             pw::SetChromeDrawer([](pw::Handle) { return true; });
+             device_->Present();
+         },
+         true},
+        {"a black paint of the window",
+         [&] {
+             pw::SetChromeDrawer(nullptr);
+             pw::PaintClientBlack(window_);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        g_stateSends.clear();
+        draw();
+        std::vector<std::string> sent = g_stateSends;
+        std::sort(sent.begin(), sent.end());
+        sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+        EXPECT_EQ(sent, c.sentAgain ? everything : std::vector<std::string>{}) << c.between;
+    }
+    BlendFuncSend::Remove();
+    UseProgramSend::Remove();
+    AttributeSend::Remove();
+    SamplerSend::Remove();
+    BindTextureSend::Remove();
+    vb->Release();
+
+    for (std::uint32_t pixel : ReadBack())
+        ASSERT_EQ(pixel & 0xFFFFFF, 0xFF0000u) << "a draw after a present wrote past the colour mask";
 }
 
 } // namespace

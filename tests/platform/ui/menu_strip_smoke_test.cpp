@@ -61,6 +61,7 @@ TEST(MenuStripSmoke, StripIsDrawnAboveABlackClientArea)
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         ++shots;
+        return true;
     });
     win::Message message;
     for (int i = 0; i < 3; ++i) {

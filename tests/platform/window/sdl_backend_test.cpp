@@ -101,7 +101,10 @@ TEST_F(SdlBackendTest, MenuStripGrowsTheWindowAndPaintingIsSafe)
     EXPECT_EQ(h, 200);
 
     int drawn = 0;
-    pw::SetChromeDrawer([&](pw::Handle) { ++drawn; });
+    pw::SetChromeDrawer([&](pw::Handle) {
+        ++drawn;
+        return true;
+    });
     pw::PaintClientBlack(window);
     EXPECT_EQ(drawn, pw::GetGLContext(window) ? 1 : 0); // without GL the surface is filled, no chrome
     pw::SetChromeDrawer(nullptr);
