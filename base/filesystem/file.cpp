@@ -9,12 +9,14 @@ namespace filesystem {
 
 CFile::~CFile() { Close(); }
 
-bool CFile::OpenRead(const std::string& name, platform::fs::FileStamp* stamp)
+bool CFile::OpenRead(const std::string& name, platform::fs::FileStamp* stamp, bool* noFile)
 {
+    if (noFile)
+        *noFile = false;
     if (!Close())
         return false;
     int64_t size = 0;
-    const int fd = platform::fs::OpenForRead(name, &size, stamp);
+    const int fd = platform::fs::OpenForRead(name, &size, stamp, noFile);
     if (fd < 0)
         return false;
     if (size < 0 || size > std::numeric_limits<int32_t>::max()) {

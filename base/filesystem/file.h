@@ -17,8 +17,10 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    bool OpenRead(const std::string& name, platform::fs::FileStamp* stamp = nullptr); // position 0, size = file size
-    bool OpenWrite(const std::string& name);                                          // creates or empties; size -1
+    // position 0, size = file size; noFile, when given, tells a failure for
+    // want of a file (nothing of that name, or a folder) from other ones.
+    bool OpenRead(const std::string& name, platform::fs::FileStamp* stamp = nullptr, bool* noFile = nullptr);
+    bool OpenWrite(const std::string& name); // creates or empties; size -1
     bool Close();
 
     bool IsOpen() const { return fd_ >= 0; }

@@ -53,9 +53,11 @@ bool ReadFileToBuffer(const std::string& name, std::vector<unsigned char>& buffe
 ReadResult ReadFileIfPresent(const std::string& name, std::vector<unsigned char>& buffer,
                              platform::fs::FileStamp* stamp)
 {
-    // Opened first: a present file, the usual case, costs no look-up of its own.
+    // Opened first: a present file, the usual case, costs no look-up of its
+    // own, and the open tells an absent one apart without a second.
     CFile file;
-    if (file.OpenRead(name, stamp)) {
+    bool noFile = false;
+    if (file.OpenRead(name, stamp, &noFile)) {
         buffer.resize(static_cast<size_t>(file.GetSize()));
         if (file.Read(buffer.data(), file.GetSize()))
             return ReadResult::Read;
@@ -65,7 +67,7 @@ ReadResult ReadFileIfPresent(const std::string& name, std::vector<unsigned char>
     }
     if (stamp)
         *stamp = {};
-    return FileExists(name) ? ReadResult::Failed : ReadResult::Absent;
+    return noFile ? ReadResult::Absent : ReadResult::Failed;
 }
 
 IMemory* LoadFileToMemory(const std::string& name)

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/fs/plain_file.h"
+
 namespace platform::fs {
 namespace {
 
@@ -147,11 +149,11 @@ bool NameUnnamed(int fd, const TargetParts& t, std::string& temp)
 
 bool HoldsExactly(const std::string& path, const unsigned char* data, std::size_t size)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st {};
+    const int fd = OpenPlainFile(path.c_str(), st, O_NOFOLLOW);
     if (fd < 0)
         return false;
-    struct stat st {};
-    bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size;
+    bool same = static_cast<std::size_t>(st.st_size) == size;
     unsigned char buffer[4096];
     for (std::size_t done = 0; same && done < size;) {
         const ssize_t n = read(fd, buffer, std::min(sizeof(buffer), size - done));

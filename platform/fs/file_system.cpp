@@ -12,6 +12,7 @@
 
 #include "platform/fs/atomic_write.h"
 #include "platform/fs/native_path.h"
+#include "platform/fs/plain_file.h"
 #include "platform/text/sjis.h"
 
 namespace platform::fs {
@@ -91,7 +92,7 @@ bool MakeDirectory(std::string_view gamePath)
     return !native.empty() && mkdir(native.c_str(), 0777) == 0;
 }
 
-int OpenForRead(std::string_view gamePath, std::int64_t* size, FileStamp* stamp)
+int OpenForRead(std::string_view gamePath, std::int64_t* size, FileStamp* stamp, bool* noFile)
 {
     // Read before the open: the file's change time must lie before it.
     struct timespec now {};
@@ -99,30 +100,36 @@ int OpenForRead(std::string_view gamePath, std::int64_t* size, FileStamp* stamp)
         *stamp = {};
         clock_gettime(CLOCK_REALTIME_COARSE, &now);
     }
+    if (noFile)
+        *noFile = false;
+    // Nothing of that name (a folder counts as none), told apart from a file
+    // that cannot be read, so that a caller needs no look-up of its own.
+    const auto fail = [noFile](bool none) {
+        if (noFile)
+            *noFile = none;
+        return -1;
+    };
+    const auto isNone = [] { return errno == ENOENT || errno == ENOTDIR || errno == EISDIR; };
     // The name as written is opened straight away: a present file, the usual
     // case, then costs no look-up. An exact name wins over other letter cases,
     // so only a missing one needs the search.
     std::string native = WrittenNativePath(gamePath);
     if (native.empty())
-        return -1;
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        return fail(true);
+    struct stat st;
+    int fd = OpenPlainFile(native.c_str(), st);
     if (fd < 0 && errno == ENOENT) {
         bool missing = false;
         const std::string resolved = ResolveNativePath(gamePath, missing);
         if (missing || resolved == native)
-            return -1;
-        fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+            return fail(true);
+        fd = OpenPlainFile(resolved.c_str(), st);
     }
     if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
+        return fail(isNone());
     if (size)
         *size = st.st_size;
-    if (stamp && S_ISREG(st.st_mode))
+    if (stamp)
         *stamp = {.device = st.st_dev,
                   .inode = st.st_ino,
                   .size = st.st_size,

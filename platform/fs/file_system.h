@@ -34,10 +34,14 @@ bool ListDirectory(std::string_view gameFolder, std::vector<DirectoryEntry>& ent
 // True only when the folder was created by this call.
 bool MakeDirectory(std::string_view gamePath);
 
-// File descriptors (close with close()), or -1. Folders are never opened.
+// File descriptors (close with close()), or -1. Only plain files are opened
+// for reading: a folder, a pipe or a device is refused.
 // size, when given, receives the file's size from the same look-up.
 // stamp, when given, tells which file was opened (see FileStamp).
-int OpenForRead(std::string_view gamePath, std::int64_t* size = nullptr, FileStamp* stamp = nullptr);
+// noFile, when given, is set on a failure when nothing of that name is there
+// or it is a folder, and cleared when the file is there but cannot be read.
+int OpenForRead(std::string_view gamePath, std::int64_t* size = nullptr, FileStamp* stamp = nullptr,
+                bool* noFile = nullptr);
 int OpenForWrite(std::string_view gamePath); // creates or empties
 bool CloseFile(int fd);
 // Transfers at an offset, retried until done; the count moved (less at the

@@ -310,6 +310,9 @@ std::string ResolveNativePath(std::string_view gamePath, bool& missing, struct s
                 native.resize(folderEnd + 1);
                 return native + found;
             }
+            // Present as written: only a caller that wants its lstat needs one more.
+            if (match == KeptMatch::AsWritten && f + 2 == count && !exact)
+                return native;
         }
         break;
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/fs/native_path.h"
+#include "platform/fs/plain_file.h"
 
 namespace platform::fs {
 namespace {
@@ -56,7 +57,8 @@ std::string ReadSmallFile(const std::string& path)
 {
     constexpr size_t kLimit = 1 << 20;
     std::string text;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    const int fd = OpenPlainFile(path.c_str(), st);
     if (fd < 0)
         return text;
     char buffer[4096];

@@ -57,8 +57,9 @@ TEST_F(TobinRunTest, AScriptEndingWithSystemExitEndsWithZero)
 // The display library (and the ~50 libraries it pulls in) is mapped only when
 // a display is used: what the dynamic loader opens for a headless run says so.
 // Neither the display library nor the HTTP one (each pulls in dozens more) is
-// mapped by a run that does not use it.
-TEST_F(TobinRunTest, AHeadlessRunNeverLoadsTheDisplayOrHttpLibrary)
+// mapped by a run that does not use it, nor the math library by a run that
+// computes nothing with it (the sanitizers' run time maps that one itself).
+TEST_F(TobinRunTest, AHeadlessRunMapsNoLibraryItDoesNotCall)
 {
     WriteGame(kExitProgram);
     TempFolder trace;
@@ -73,6 +74,9 @@ TEST_F(TobinRunTest, AHeadlessRunNeverLoadsTheDisplayOrHttpLibrary)
     EXPECT_NE(opened.find("libc.so"), std::string::npos) << "no loader trace";
     EXPECT_EQ(opened.find("libSDL2"), std::string::npos) << opened;
     EXPECT_EQ(opened.find("libcurl"), std::string::npos) << opened;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(opened.find("libm.so"), std::string::npos) << opened;
+#endif
 }
 
 // Every start that fails ends with 1 after its message: a launcher tells it

@@ -97,6 +97,29 @@ TEST_F(FileOpsTest, WholeFileRoundTrip)
     EXPECT_FALSE(filesystem::ReadFileToBuffer(Game("none"), back));
 }
 
+// A file that may be missing: no file (or a folder) is Absent, one that is
+// there but cannot be read Failed, a pipe among them without waiting for it.
+TEST_F(FileOpsTest, ReadFileIfPresentTellsAbsentFromFailed)
+{
+    tmp_.Write("Some.sav", "abc");
+    std::filesystem::create_directory(tmp_.Join("folder"));
+    ASSERT_EQ(mkfifo(tmp_.Join("pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        filesystem::ReadResult result;
+    } cases[] = {{"SOME.sav", filesystem::ReadResult::Read},
+                 {"none", filesystem::ReadResult::Absent},
+                 {"Folder", filesystem::ReadResult::Absent},
+                 {"pipe", filesystem::ReadResult::Failed}};
+    for (const auto& c : cases) {
+        std::vector<unsigned char> bytes;
+        EXPECT_EQ(filesystem::ReadFileIfPresent(Game(c.name), bytes), c.result) << c.name;
+        if (c.result == filesystem::ReadResult::Read) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abc");
+        }
+    }
+}
+
 TEST_F(FileOpsTest, FindFileWithWildcards)
 {
     for (const char* name : {"save01.dat", "SAVE02.DAT", "save1.dat", "other.txt"})

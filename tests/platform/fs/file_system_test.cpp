@@ -44,7 +44,36 @@ TEST(FileSystemTest, EntryKinds)
     ASSERT_TRUE(fs::GetEntryInfo(game + "\\dirlink", info));
     EXPECT_TRUE(info.directory);
     EXPECT_FALSE(fs::GetEntryInfo(game + "\\plain\\", info));
-    EXPECT_EQ(fs::OpenForRead(game + "\\dir"), -1);
+}
+
+// Only plain files open for reading, and a failed open tells a missing file
+// (or a folder) from one that is there but cannot be read. A pipe with no
+// writer is refused at once instead of holding the open.
+TEST(FileSystemTest, OpenForReadTellsNoFileFromAFileItRefuses)
+{
+    testsupport::TempFolder tmp;
+    tmp.Write("Plain", "12345");
+    std::filesystem::create_directory(tmp.Join("dir"));
+    ASSERT_EQ(mkfifo(tmp.Join("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(tmp.Join("gone"), tmp.Join("broken"));
+    const std::string game = fs::FromNativePath(tmp.Path()) + "\\";
+    const struct {
+        const char* name;
+        bool opens;
+        bool noFile;
+    } cases[] = {{"plain", true, false}, {"missing", false, true}, {"dir", false, true},     {"DIR", false, true},
+                 {"pipe", false, false}, {"broken", false, true},  {"Plain\\x", false, true}};
+    for (const auto& c : cases) {
+        bool noFile = !c.noFile;
+        std::int64_t size = -1;
+        const int fd = fs::OpenForRead(game + c.name, &size, nullptr, &noFile);
+        EXPECT_EQ(fd >= 0, c.opens) << c.name;
+        EXPECT_EQ(noFile, c.noFile) << c.name;
+        if (fd >= 0) {
+            EXPECT_EQ(size, 5) << c.name;
+            fs::CloseFile(fd);
+        }
+    }
 }
 
 TEST(FileSystemTest, ListDirectorySortedAndSkipsNamesWithoutCP932Form)
@@ -101,6 +130,10 @@ TEST(FileSystemTest, UserFolders)
               "Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/文書\"\n");
     EXPECT_EQ(fs::DocumentsFolder(false), fs::FromNativePath(tmp.Join("文書")));
     EXPECT_FALSE(std::filesystem::exists(tmp.Join("文書")));
+    // A pipe in its place is not waited on: the default again.
+    std::filesystem::remove(tmp.Join("cfg/user-dirs.dirs"));
+    ASSERT_EQ(mkfifo(tmp.Join("cfg/user-dirs.dirs").c_str(), 0600), 0);
+    EXPECT_EQ(fs::DocumentsFolder(false), fs::FromNativePath(tmp.Join("Documents")));
 
     EXPECT_EQ(fs::AppDataFolder(true), fs::FromNativePath(tmp.Join(".local/share")));
     EXPECT_TRUE(std::filesystem::is_directory(tmp.Join(".local/share")));
