@@ -17,17 +17,8 @@ bool CByteReader::ReadString(std::string& text)
     return true;
 }
 
-bool CByteReader::ReadStringView(std::string_view& text)
+bool CByteReader::ReadLongStringView(std::size_t near, std::string_view& text)
 {
-    // Most texts are short: their end is looked for here before the library
-    // is asked.
-    const std::size_t near = GetRemaining() < 32 ? GetRemaining() : 32;
-    for (std::size_t i = 0; i < near; ++i)
-        if (cursor_[i] == 0) {
-            text = std::string_view(reinterpret_cast<const char*>(cursor_), i);
-            cursor_ += i + 1;
-            return true;
-        }
     const void* nul = near == GetRemaining() ? nullptr : std::memchr(cursor_ + near, 0, GetRemaining() - near);
     if (!nul) {
         cursor_ = end_;

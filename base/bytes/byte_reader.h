@@ -41,7 +41,19 @@ public:
     // The bytes up to the next NUL; the cursor moves past the NUL.
     bool ReadString(std::string& text);
     // As ReadString, the text left where it lies: valid while the bytes are.
-    bool ReadStringView(std::string_view& text);
+    bool ReadStringView(std::string_view& text)
+    {
+        // Most texts are short: their end is looked for here before the
+        // library is asked.
+        const std::size_t near = GetRemaining() < 32 ? GetRemaining() : 32;
+        for (std::size_t i = 0; i < near; ++i)
+            if (cursor_[i] == 0) {
+                text = std::string_view(reinterpret_cast<const char*>(cursor_), i);
+                cursor_ += i + 1;
+                return true;
+            }
+        return ReadLongStringView(near, text);
+    }
     // n bytes, cut at the first NUL among them; the cursor moves n bytes.
     bool ReadFixedString(std::size_t n, std::string& text);
     // Exactly n bytes, NULs included.
@@ -72,6 +84,9 @@ public:
     std::size_t GetSize() const { return static_cast<std::size_t>(end_ - begin_); }
 
 private:
+    // ReadStringView past the first near bytes, which hold no NUL.
+    bool ReadLongStringView(std::size_t near, std::string_view& text);
+
     template <std::size_t N, class T, class F>
     bool Load(T& value, F load)
     {
@@ -85,6 +100,16 @@ private:
     const unsigned char* begin_;
     const unsigned char* cursor_;
     const unsigned char* end_;
+};
+
+// Reads from bytes known to hold what is read, with the calls of CByteReader:
+// a record's fixed fields checked once for their whole size (Take) are read
+// by the same code as a short record's, field by field.
+struct CSpanReader {
+    const unsigned char* at;
+    bool ReadInt(std::int32_t& v) { return v = LoadI32(at), at += 4, true; }
+    bool ReadFloat(float& v) { return v = LoadF32(at), at += 4, true; }
+    bool ReadBool(bool& v) { return v = *at == 1, at += 1, true; }
 };
 
 } // namespace bytes

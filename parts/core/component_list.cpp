@@ -37,8 +37,7 @@ void CRetiredParts::Add(CGUIComponentList& list)
 
 CGUIComponent* CRetiredParts::Take(int number)
 {
-    for (std::size_t k = 0; k < runs_.size(); ++k) {
-        const std::size_t r = (last_ + k) % runs_.size();
+    for (std::size_t k = 0, r = last_; k < runs_.size(); ++k, r = r + 1 == runs_.size() ? 0 : r + 1) {
         Run& run = runs_[r];
         std::size_t at = run.next;
         if (at >= run.numbers.size() || run.numbers[at] != number) {

@@ -59,12 +59,8 @@ void Transform(const float in[4], const math::Matrix4& m, float out[4])
         out[c] = in[0] * m(0, c) + in[1] * m(1, c) + in[2] * m(2, c) + in[3] * m(3, c);
 }
 
-bool ReadTimes(fileimage::CFileImageAnalyser& image, std::vector<std::int32_t>& out)
+bool ReadTimeValues(fileimage::CFileImageAnalyser& image, std::uint32_t count, std::vector<std::int32_t>& out)
 {
-    out.clear();
-    std::uint32_t count = 0;
-    if (!image.ReadU32(count))
-        return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::int32_t v = 0;
         if (!image.ReadInt(v))
@@ -72,6 +68,14 @@ bool ReadTimes(fileimage::CFileImageAnalyser& image, std::vector<std::int32_t>& 
         out.push_back(v);
     }
     return true;
+}
+
+// Most lists are empty: their count is read here, the values apart.
+inline bool ReadTimes(fileimage::CFileImageAnalyser& image, std::vector<std::int32_t>& out)
+{
+    out.clear();
+    std::uint32_t count = 0;
+    return image.ReadU32(count) && (count == 0 || ReadTimeValues(image, count, out));
 }
 
 void WriteTimes(fileimage::CFileImageMaker& image, const std::vector<std::int32_t>& values)
@@ -384,38 +388,26 @@ void CGUIModel::Save(fileimage::CFileImageMaker& image) const
     WriteTimes(image, savedEndTimes);
 }
 
-namespace {
-
-// Reads from bytes known to hold what is read: the fixed fields of a record
-// checked once for their whole size.
-struct CSpanReader {
-    const unsigned char* at;
-    bool ReadInt(std::int32_t& v) { return v = bytes::LoadI32(at), at += 4, true; }
-    bool ReadFloat(float& v) { return v = bytes::LoadF32(at), at += 4, true; }
-    bool ReadBool(bool& v) { return v = *at == 1, at += 1, true; }
-};
-
-} // namespace
-
 template <class List>
 bool CGUIModel::LoadListRecord(fileimage::CFileImageAnalyser& image, List CGUIMotionLists::*list)
 {
     return (Motions().*list).Load(image);
 }
 
-bool CGUIModel::SkipEmptyLists(fileimage::CFileImageAnalyser& image, std::size_t count)
+template <std::size_t Count>
+bool CGUIModel::SkipEmptyLists(fileimage::CFileImageAnalyser& image)
 {
-    if (motions_.lists || image.GetRemaining() < count * 8)
+    if (motions_.lists || image.GetRemaining() < Count * 8)
         return false;
-    const std::size_t start = image.GetPosition();
-    const unsigned char* at = image.Take(count * 8);
-    // Each count reads as 0: 0, or any count with its top bit set.
-    bool any = false;
-    for (std::size_t i = 0; i < count * 2; ++i)
-        any |= bytes::LoadI32(at + 4 * i) > 0;
-    if (any)
-        image.Seek(start);
-    return !any;
+    const unsigned char* at = image.Take(Count * 8);
+    // Each count reads as 0: 0, or any count with its top bit set. (A sum
+    // the compiler turns into a few vector steps, where an or stays a loop.)
+    int positive = 0;
+    for (std::size_t i = 0; i < Count * 2; ++i)
+        positive += bytes::LoadI32(at + 4 * i) > 0;
+    if (positive != 0)
+        image.Seek(image.GetPosition() - Count * 8);
+    return positive == 0;
 }
 
 template <class Reader>
@@ -447,7 +439,7 @@ bool CGUIModel::Load(fileimage::CFileImageAnalyser& image)
     // that a short image stops where it ends.
     constexpr std::size_t kFixedSize = 129;
     if (const unsigned char* fixed = image.Take(kFixedSize)) {
-        CSpanReader span{fixed};
+        bytes::CSpanReader span{fixed};
         ReadFixedFields(span);
         assert(span.at == fixed + kFixedSize);
     } else {
@@ -462,11 +454,11 @@ bool CGUIModel::Load(fileimage::CFileImageAnalyser& image)
     // Most parts have no motion: their runs of empty lists are passed over
     // at once.
     const bool ok = image.ReadInt(motionTime) && image.ReadInt(motionEndTime) &&
-        (SkipEmptyLists(image, 5) ||
+        (SkipEmptyLists<5>(image) ||
          (LoadList(image, &L::xMotion) && LoadList(image, &L::yMotion) && LoadList(image, &L::alphaMotion) &&
           LoadList(image, &L::shakeXMotion) && LoadList(image, &L::shakeYMotion))) &&
         image.ReadInt(shakeX) && image.ReadInt(shakeY) &&
-        (SkipEmptyLists(image, 11) ||
+        (SkipEmptyLists<11>(image) ||
          (LoadList(image, &L::scaleXMotion) && LoadList(image, &L::scaleYMotion) &&
           LoadList(image, &L::rotateXMotion) && LoadList(image, &L::rotateYMotion) &&
           LoadList(image, &L::rotateZMotion) && LoadList(image, &L::cgMotion) && LoadList(image, &L::hGaugeMotion1) &&

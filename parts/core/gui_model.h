@@ -160,7 +160,8 @@ private:
     bool LoadListRecord(fileimage::CFileImageAnalyser& image, List CGUIMotionLists::*list);
     // Skips that many list records when the model has no lists and every
     // one of them is empty; else reads nothing.
-    bool SkipEmptyLists(fileimage::CFileImageAnalyser& image, std::size_t count);
+    template <std::size_t Count>
+    bool SkipEmptyLists(fileimage::CFileImageAnalyser& image);
 
     // The lists, copied with the model.
     struct MotionBox {

@@ -10,6 +10,7 @@
 #include "base/zlib/deflate.h"
 #include "base/zlib/inflate.h"
 #include "parts/core/gui_engine.h"
+#include "parts/sprites/part_sprites.h"
 
 namespace partsengine {
 namespace {
@@ -205,6 +206,7 @@ bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements, fileimage::I
     Clear();
     fileimage::CFileImageAnalyser image(bytes.data(), bytes.size());
     image.SetWatcher(watcher);
+    CCGFactsScope facts;
     const bool ok = ReadAll(image);
     stack_.ReleaseRetiredParts();
     // Once the old state is all gone, whether or not the read succeeded.

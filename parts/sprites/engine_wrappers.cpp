@@ -51,12 +51,11 @@ int CRecordingSpriteEngine::CreateSprite(int width, int height)
         number = freeNumbers_.back();
         freeNumbers_.pop_back();
     } else {
-        static const Sprite fresh;
         number = end_++;
         if (std::size_t(number) == sprites_.size())
-            sprites_.push_back(fresh);
+            sprites_.emplace_back();
         else
-            sprites_[std::size_t(number)] = fresh;
+            sprites_[std::size_t(number)].Renew();
     }
     Sprite& s = sprites_[std::size_t(number)];
     s.width = width;

@@ -27,6 +27,18 @@ public:
         int alpha = 255;
         std::vector<int> fill; // the last fill: x, y, w, h, r, g, b, a
         bool exists = false;
+        // Back to a new sprite's values, keeping the room of the texts:
+        // numbers are handed out again after every clear.
+        void Renew()
+        {
+            width = height = 0;
+            cg.clear();
+            x = y = z = 0;
+            show = true;
+            alpha = 255;
+            fill.clear();
+            exists = false;
+        }
     };
     struct CG {
         int width = 0;

@@ -28,6 +28,19 @@ bool InBox(const SpritePlacement& p, int w, int h, int x, int y)
     return CRect(left, top, w, h).Contains(x, y);
 }
 
+CCGFactsScope* g_cgFacts = nullptr;
+
+// CG names are short: compared here rather than by a library call.
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 void WriteText(fileimage::CFileImageMaker& image, const std::string& text) { image.WriteString(text.c_str()); }
 
 } // namespace
@@ -82,9 +95,13 @@ void CPartsSprite::SetClipEach(const std::array<int, 4>& rect)
             clip[i] = rect[i], dirty = true;
 }
 
+CCGFactsScope::CCGFactsScope() : outer_(g_cgFacts) { g_cgFacts = this; }
+
+CCGFactsScope::~CCGFactsScope() { g_cgFacts = outer_; }
+
 bool CCGSprite::SetCG(std::string_view name, int transform)
 {
-    if (name == name_ && transform == transform_)
+    if (transform == transform_ && SameName(name, name_))
         return true;
     dirty = true;
     DropEngineSprites();
@@ -97,13 +114,24 @@ bool CCGSprite::SetCG(std::string_view name, int transform)
         return true;
     IPartsSpriteEngine* engine = GetPartsSpriteEngine();
     const char* text = name_.c_str();
-    if (!engine->ExistsCG(text)) {
+    CCGFactsScope* facts = g_cgFacts;
+    if (facts && !(facts->known_ && SameName(facts->name_, name_))) {
+        facts->known_ = false;
+        facts->exists_ = engine->ExistsCG(text);
+        if (facts->exists_) {
+            facts->width_ = engine->GetCGWidth(text);
+            facts->height_ = engine->GetCGHeight(text);
+        }
+        facts->name_ = name_;
+        facts->known_ = true;
+    }
+    if (facts ? !facts->exists_ : !engine->ExistsCG(text)) {
         name_.clear();
         DebugPrint("%s", platform::text::Sjis("ＣＧファイルが存在しませんでした。"));
         return false;
     }
-    const int width = engine->GetCGWidth(text);
-    const int height = engine->GetCGHeight(text);
+    const int width = facts ? facts->width_ : engine->GetCGWidth(text);
+    const int height = facts ? facts->height_ : engine->GetCGHeight(text);
     const int number = engine->CreateSprite(width, height);
     if (number <= 0 || !engine->SetSpriteCG(number, text)) {
         name_.clear();

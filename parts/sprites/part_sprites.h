@@ -140,6 +140,27 @@ private:
     bool* holderLayoutChanged_ = nullptr;
 };
 
+// While one is open, a CG sprite takes the existence and size of its CG from
+// the last sprite made of the same CG instead of asking the sprite engine
+// again: a whole load makes many sprites of few CGs, and nothing can add or
+// remove a CG meanwhile.
+class CCGFactsScope {
+public:
+    CCGFactsScope();
+    ~CCGFactsScope();
+    CCGFactsScope(const CCGFactsScope&) = delete;
+    CCGFactsScope& operator=(const CCGFactsScope&) = delete;
+
+private:
+    friend class CCGSprite;
+    std::string name_;
+    bool known_ = false;
+    bool exists_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    CCGFactsScope* outer_;
+};
+
 class CCGSprite final : public CPartsSprite {
 public:
     CCGSprite() : CPartsSprite(kCGSprite) {}

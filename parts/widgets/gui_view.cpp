@@ -9,11 +9,6 @@
 #include "platform/text/sjis_cursor.h"
 
 namespace partsengine {
-namespace {
-
-bool ReadFlag(fileimage::CFileImageAnalyser& image, bool& flag) { return image.ReadBool(flag); }
-
-} // namespace
 
 CGUIPartsView::CGUIPartsView(CGUIComponent* component, CSoundManager* sounds)
     : CGUIView(component),
@@ -142,15 +137,33 @@ bool CGUIPartsView::Save(fileimage::CFileImageMaker& image) const
     return true;
 }
 
-bool CGUIPartsView::Load(fileimage::CFileImageAnalyser& image, bool)
+template <class Reader>
+bool CGUIPartsView::ReadTail(Reader& image)
 {
-    fileimage::CRecordScope record(image, "view", GetType());
-    bool ok = parts_.Load(image) && ReadFlag(image, button_) && ReadFlag(image, reportClick_) &&
-        ReadFlag(image, passThrough_) && ReadFlag(image, draggable_) && ReadFlag(image, alphaHitTest_);
+    bool ok = image.ReadBool(button_) && image.ReadBool(reportClick_) && image.ReadBool(passThrough_) &&
+        image.ReadBool(draggable_) && image.ReadBool(alphaHitTest_);
     for (int& s : stateSounds_)
         ok = ok && image.ReadInt(s);
     for (int& r : restartFlags_)
         ok = ok && image.ReadInt(r);
+    return ok;
+}
+
+bool CGUIPartsView::Load(fileimage::CFileImageAnalyser& image, bool)
+{
+    fileimage::CRecordScope record(image, "view", GetType());
+    bool ok = parts_.Load(image);
+    // Checked once as a whole when the image holds it all, else field by
+    // field, so that a short image stops where it ends.
+    constexpr std::size_t kTailSize = 5 + 8 * 4;
+    if (ok) {
+        if (const unsigned char* tail = image.Take(kTailSize)) {
+            bytes::CSpanReader span{tail};
+            ReadTail(span);
+        } else {
+            ok = ReadTail(image);
+        }
+    }
     dirty = true;
     return record.Close(ok);
 }

@@ -160,6 +160,9 @@ private:
         if (flag != on)
             flag = on, dirty = true;
     }
+    // The flags and numbers after the holder's record.
+    template <class Reader>
+    bool ReadTail(Reader& image);
 
     CLLParts parts_;
     CPartsController controller_;

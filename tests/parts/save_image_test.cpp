@@ -234,6 +234,47 @@ std::vector<std::int32_t> PartWithViewType(partstest::EngineHarness& h, int type
     return Pack(image.GetBuffer());
 }
 
+// A load asks about each CG once for a run of sprites showing it: the sizes
+// and the missing CG must still be each sprite's own.
+TEST(SaveImage, EachLoadedSpriteTakesItsOwnCGsSizeAndAMissingCGLeavesTheSlotEmpty)
+{
+    const std::vector<std::string> names = {"wide", "tall", "gone", "wide", "wide", "gone", "gone", "tall"};
+    std::vector<std::int32_t> saved;
+    {
+        partstest::EngineHarness h;
+        auto& cgs = GetRecordingSpriteEngine().cgs;
+        cgs["wide"] = {40, 10};
+        cgs["tall"] = {10, 40};
+        cgs["gone"] = {5, 5};
+        for (std::size_t i = 0; i < names.size(); ++i)
+            ASSERT_TRUE(
+                h.stack().FindComponent(int(i) + 1)->MakePartsView()->Parts().GetCGSprite(1)->SetCG(names[i], 0));
+        ASSERT_TRUE(h.engine().SaveAll(SaveMode::All, saved));
+    }
+    partstest::EngineHarness h;
+    CRecordingSpriteEngine& engine = GetRecordingSpriteEngine();
+    engine.cgs["wide"] = {40, 10};
+    engine.cgs["tall"] = {10, 40};
+    ASSERT_TRUE(h.engine().LoadAll(saved));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        CCGSprite* sprite = h.stack().FindComponent(int(i) + 1)->GetPartsView()->Parts().GetCGSprite(1);
+        if (names[i] == "gone") {
+            EXPECT_EQ(sprite->GetCGName(), "") << i;
+            EXPECT_TRUE(sprite->GetSpriteNumbers().empty()) << i;
+            continue;
+        }
+        const int w = names[i] == "wide" ? 40 : 10;
+        ASSERT_EQ(sprite->GetSpriteNumbers().size(), 1u) << i;
+        const auto* made = engine.Find(sprite->GetSpriteNumbers()[0]);
+        ASSERT_NE(made, nullptr) << i;
+        EXPECT_EQ(made->cg, names[i]) << i;
+        EXPECT_EQ(made->width, w) << i;
+        EXPECT_EQ(made->height, 50 - w) << i;
+        EXPECT_EQ(sprite->GetWidth(), w) << i;
+        EXPECT_EQ(sprite->GetHeight(), 50 - w) << i;
+    }
+}
+
 TEST(SaveImage, ViewTypeOutsideTheTenKindsFailsAndThePartKeepsAView)
 {
     partstest::EngineHarness h;
