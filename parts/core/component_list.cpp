@@ -490,6 +490,7 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
     RemoveAll();
     // Re-linking changes nothing when no part read names a parent or a child.
     bool linked = false;
+    bool radios = false;
     std::uint32_t count = 0;
     if (!image.ReadU32(count))
         return false;
@@ -523,9 +524,15 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
         if (!part || !record.Close(part->Load(image, false, recycled)))
             return false;
         linked = linked || part->Model().parent > 0 || !part->Model().children.empty();
+        radios = radios || part->GetViewType() == kRadioButtonBoxView;
     }
     if (linked)
         Relink();
+    // A radio-button box read before its members listens to them now.
+    if (radios)
+        for (int number : numbers_)
+            if (CGUIComponent* part = FindComponent(number); part->GetViewType() == kRadioButtonBoxView)
+                static_cast<CGUIRadioButtonBoxView*>(part->GetWidgetView())->ListenToCheckBoxMembers();
     return true;
 }
 

@@ -168,6 +168,127 @@ bool CGUIPartsView::Load(fileimage::CFileImageAnalyser& image, bool)
     return record.Close(ok);
 }
 
+std::string CGUIPartsView::GetCGName(int state)
+{
+    const CCGSprite* s = parts_.GetCGSprite(state);
+    return s ? s->GetCGName() : std::string();
+}
+
+bool CGUIPartsView::SetCGRect(int state, int x, int y, int width, int height)
+{
+    if (CCGSprite* s = parts_.GetCGSprite(state))
+        s->SetClipEach({x, y, width, height});
+    return true;
+}
+
+void CGUIPartsView::AddTextHighlight(int state, int first, int count, int r, int g, int b)
+{
+    if (CTextSprite* s = parts_.GetTextSprite(state))
+        s->AddHighlight({first, count, r, g, b});
+}
+
+bool CGUIPartsView::SetHGaugeCGName(int state, const std::string& name)
+{
+    CHGaugeSprite* s = parts_.GetHGaugeSprite(state);
+    return s && s->SetCG(name);
+}
+
+bool CGUIPartsView::SetVGaugeCGName(int state, const std::string& name)
+{
+    CVGaugeSprite* s = parts_.GetVGaugeSprite(state);
+    return s && s->SetCG(name);
+}
+
+std::string CGUIPartsView::GetHGaugeCGName(int state)
+{
+    const CHGaugeSprite* s = parts_.GetHGaugeSprite(state);
+    return s ? s->cgName : std::string();
+}
+
+std::string CGUIPartsView::GetVGaugeCGName(int state)
+{
+    const CVGaugeSprite* s = parts_.GetVGaugeSprite(state);
+    return s ? s->cgName : std::string();
+}
+
+bool CGUIPartsView::SetNumeralCGName(int state, const std::string& format)
+{
+    CNumeralSprite* s = parts_.GetNumeralSprite(state);
+    if (!s)
+        return false;
+    if (s->glyphMode == 0 && s->cgName == format)
+        return true;
+    s->glyphMode = 0;
+    s->cgName = format;
+    s->Rebuild();
+    return true;
+}
+
+std::string CGUIPartsView::GetNumeralCGName(int state)
+{
+    const CNumeralSprite* s = parts_.GetNumeralSprite(state);
+    return s ? s->cgName : std::string();
+}
+
+bool CGUIPartsView::SetNumeralRect(int state, int x, int y, int width, int height)
+{
+    CNumeralSprite* s = parts_.GetNumeralSprite(state);
+    if (!s)
+        return false;
+    s->SetClip({x, y, width, height});
+    return true;
+}
+
+std::array<int, 8> CGUIPartsView::GetRectangleDetectionPoints(int state)
+{
+    const CRectangleDetectionSprite* s = parts_.GetRectangleDetectionSprite(state);
+    return s ? s->points : std::array<int, 8>{};
+}
+
+std::string CGUIPartsView::GetCGDetectionName(int state)
+{
+    const CCGDetectionSprite* s = parts_.GetCGDetectionSprite(state);
+    return s ? s->name : std::string();
+}
+
+std::string CGUIPartsView::GetFlatName(int state)
+{
+    const CFlatSprite* s = parts_.GetFlatSprite(state);
+    return s ? s->name : std::string();
+}
+
+bool CGUIPartsView::IsFlatAtEnd(int state)
+{
+    const CFlatSprite* s = parts_.GetFlatSprite(state);
+    return s && s->HasView();
+}
+
+bool CGUIPartsView::SetFlatFrame(int state, int)
+{
+    const CFlatSprite* s = parts_.GetFlatSprite(state);
+    return s && s->HasView();
+}
+
+std::string CGUIPartsView::GetFlatInfoText(int state)
+{
+    parts_.GetFlatSprite(state);
+    return std::string(); // no data, no information
+}
+
+bool CGUIPartsView::AddBlendTextProcess(int state, const CCharSpriteProperty& style, int x, int y,
+                                        const std::string& text, int charSpace, int lineSpace)
+{
+    CConstructionSprite* s = parts_.GetConstructionSprite(state);
+    return s && s->AddBlendTextProcess(x, y, text, style, charSpace, lineSpace);
+}
+
+bool CGUIPartsView::AddCopyTextProcess(int state, const CCharSpriteProperty& style, int x, int y,
+                                       const std::string& text, int charSpace, int lineSpace)
+{
+    CConstructionSprite* s = parts_.GetConstructionSprite(state);
+    return s && s->AddCopyTextProcess(x, y, text, style, charSpace, lineSpace);
+}
+
 CGUIWidgetModel CGUIWidgetModel::ForType(int type)
 {
     CGUIWidgetModel m;
@@ -533,12 +654,9 @@ CGUIRadioButtonBoxView::~CGUIRadioButtonBoxView()
 {
     // Parts are not remade while one goes: a member that is no check box
     // has no listener to drop.
-    CGUIComponentList* list = GetComponent()->GetList();
-    for (int number : model.members) {
-        CGUIComponent* part = list && number != GetComponent()->GetNumber() ? list->FindComponent(number) : nullptr;
-        if (part && part->GetViewType() == kCheckBoxView)
-            static_cast<CGUICheckBoxView*>(part->GetWidgetView())->RemoveListener(this);
-    }
+    for (int number : model.members)
+        if (CGUICheckBoxView* box = ExistingCheckBox(number))
+            box->RemoveListener(this);
 }
 
 int CGUIRadioButtonBoxView::OnEvent(IEventSender* sender, const GUIEvent& event)
@@ -548,11 +666,23 @@ int CGUIRadioButtonBoxView::OnEvent(IEventSender* sender, const GUIEvent& event)
     return 0;
 }
 
-CGUICheckBoxView* CGUIRadioButtonBoxView::MemberCheckBox(int number)
+CGUIComponent* CGUIRadioButtonBoxView::MemberPart(int number) const
 {
     CGUIComponent* own = GetComponent();
-    CGUIComponent* part =
-        own->GetList() && number != own->GetNumber() ? own->GetList()->FindComponent(number) : nullptr;
+    CGUIComponentList* list = own->GetList();
+    return list && number != own->GetNumber() ? list->FindComponent(number) : nullptr;
+}
+
+CGUICheckBoxView* CGUIRadioButtonBoxView::ExistingCheckBox(int number) const
+{
+    CGUIComponent* part = MemberPart(number);
+    return part && part->GetViewType() == kCheckBoxView ? static_cast<CGUICheckBoxView*>(part->GetWidgetView())
+                                                        : nullptr;
+}
+
+CGUICheckBoxView* CGUIRadioButtonBoxView::MemberCheckBox(int number)
+{
+    CGUIComponent* part = MemberPart(number);
     if (!part)
         return nullptr;
     if (part->GetViewType() == kRadioButtonBoxView &&
@@ -595,13 +725,10 @@ bool CGUIRadioButtonBoxView::AnyMemberChecked()
 
 void CGUIRadioButtonBoxView::AddMember(int number)
 {
-    CGUIComponent* own = GetComponent();
-    CGUIComponent* part =
-        own->GetList() && number != own->GetNumber() ? own->GetList()->FindComponent(number) : nullptr;
-    if (!part || part->GetViewType() != kCheckBoxView)
+    CGUICheckBoxView* box = ExistingCheckBox(number);
+    if (!box)
         return;
     ++working_;
-    auto* box = static_cast<CGUICheckBoxView*>(part->GetWidgetView());
     if (box->model.checked && AnyMemberChecked())
         box->SetChecked(false);
     box->AddListener(this);
@@ -643,6 +770,13 @@ void CGUIRadioButtonBoxView::Rebuild()
         if (CGUICheckBoxView* box = MemberCheckBox(number))
             box->AddListener(this);
     --working_;
+}
+
+void CGUIRadioButtonBoxView::ListenToCheckBoxMembers()
+{
+    for (int number : model.members)
+        if (CGUICheckBoxView* box = ExistingCheckBox(number))
+            box->AddListener(this);
 }
 
 bool CGUIRadioButtonBoxView::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)

@@ -145,14 +145,35 @@ public:
     void SetStateSound(int state, int number);
     int GetStateSound(int state) const { return state >= 0 && state < 4 ? stateSounds_[state] : 0; }
 
-    // State-slot helpers.
-    std::string GetCGName(int state) { return parts_.GetCGSprite(state)->GetCGName(); }
-    std::array<int, 8> GetRectangleDetectionPoints(int state)
-    {
-        return parts_.GetRectangleDetectionSprite(state)->points;
-    }
-    std::string GetCGDetectionName(int state) { return parts_.GetCGDetectionSprite(state)->name; }
-    std::string GetFlatName(int state) { return parts_.GetFlatSprite(state)->name; }
+    // State-slot helpers: each first makes the slot's sprite the kind it
+    // names. A slot outside 0-3 changes nothing and answers false or empty.
+    std::string GetCGName(int state);
+    // The CG's clip rectangle; a negative value leaves that one as it was.
+    bool SetCGRect(int state, int x, int y, int width, int height);
+    void AddTextHighlight(int state, int first, int count, int r, int g, int b);
+    // Unchanged: true; a CG that does not load: false.
+    bool SetHGaugeCGName(int state, const std::string& name);
+    bool SetVGaugeCGName(int state, const std::string& name);
+    std::string GetHGaugeCGName(int state);
+    std::string GetVGaugeCGName(int state);
+    // A CG per glyph, named by the format; rebuilt unless nothing changed.
+    bool SetNumeralCGName(int state, const std::string& format);
+    std::string GetNumeralCGName(int state);
+    // The numeral's clip rectangle, all four as given.
+    bool SetNumeralRect(int state, int x, int y, int width, int height);
+    std::array<int, 8> GetRectangleDetectionPoints(int state);
+    std::string GetCGDetectionName(int state);
+    std::string GetFlatName(int state);
+    // An animation without data stands on its end; without one, it does not.
+    bool IsFlatAtEnd(int state);
+    // False without an animation; with one, there is no frame to seek in until its data is read.
+    bool SetFlatFrame(int state, int frame);
+    std::string GetFlatInfoText(int state);
+    // Construction steps 7 (text blended) and 8 (text copied) with a copy of the style.
+    bool AddBlendTextProcess(int state, const CCharSpriteProperty& style, int x, int y, const std::string& text,
+                             int charSpace, int lineSpace);
+    bool AddCopyTextProcess(int state, const CCharSpriteProperty& style, int x, int y, const std::string& text,
+                            int charSpace, int lineSpace);
 
 private:
     void SetFlag(bool& flag, bool on)
@@ -444,6 +465,8 @@ public:
     // Also the member's part, which stops reporting to the box.
     void RemoveMember(int number);
     bool AnyMemberChecked();
+    // Listens to the members that are check boxes, remaking no part.
+    void ListenToCheckBoxMembers();
 
 protected:
     // Listens to every member that exists.
@@ -451,6 +474,10 @@ protected:
 
 private:
     void OnMemberChecked(IEventSender* sender);
+    // The part of that number in the box's list, not the box's own; null for none.
+    CGUIComponent* MemberPart(int number) const;
+    // That part's view when it is a check box, remaking nothing.
+    CGUICheckBoxView* ExistingCheckBox(int number) const;
     // The member's part made a check box; null for no such part, the box's
     // own part, or a radio-button box at work (which must not be replaced
     // under its own call).

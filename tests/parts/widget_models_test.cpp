@@ -272,3 +272,79 @@ TEST(WidgetViews, ARadioButtonBoxAtWorkIsNotRemadeUnderItself)
     EXPECT_TRUE(Check(h, 2)->model.checked);
     EXPECT_EQ(h.Drain(), (std::vector<std::string>{"1:22(1)"}));
 }
+
+TEST(PartsViewSlots, HelpersSetTheSlotsSpritesAndIgnoreSlotsOutsideTheFour)
+{
+    partstest::EngineHarness h;
+    GetRecordingSpriteEngine().cgs["gauge"] = {10, 4};
+    CGUIPartsView* v = h.stack().FindComponent(1)->MakePartsView();
+
+    // A negative value leaves that one of the CG's clip rectangle as it was.
+    EXPECT_TRUE(v->SetCGRect(1, 1, 2, 3, 4));
+    EXPECT_TRUE(v->SetCGRect(1, -1, 5, -1, 6));
+    EXPECT_EQ(v->Parts().GetCGSprite(1)->clip, (std::array<int, 4>{1, 5, 3, 6}));
+
+    // Gauges: a CG that does not load fails; the same name again succeeds.
+    EXPECT_FALSE(v->SetHGaugeCGName(2, "none"));
+    EXPECT_TRUE(v->SetHGaugeCGName(2, "gauge"));
+    EXPECT_TRUE(v->SetHGaugeCGName(2, "gauge"));
+    EXPECT_EQ(v->GetHGaugeCGName(2), "gauge");
+    EXPECT_TRUE(v->SetVGaugeCGName(3, "gauge"));
+    EXPECT_EQ(v->GetVGaugeCGName(3), "gauge");
+    EXPECT_EQ(v->Parts().GetSprite(3)->GetKind(), kVGaugeSprite);
+
+    // Numerals: a glyph name format rebuilds once a change, and back to one CG per glyph.
+    EXPECT_TRUE(v->SetNumeralCGName(0, "n%d"));
+    CNumeralSprite* n = v->Parts().GetNumeralSprite(0);
+    EXPECT_TRUE(v->SetNumeralCGName(0, "n%d"));
+    EXPECT_EQ(n->rebuilds, 1);
+    n->glyphMode = 2;
+    EXPECT_TRUE(v->SetNumeralCGName(0, "n%d"));
+    EXPECT_EQ(std::pair(n->glyphMode, n->rebuilds), std::pair(0, 2));
+    EXPECT_EQ(v->GetNumeralCGName(0), "n%d");
+    EXPECT_TRUE(v->SetNumeralRect(0, -1, 2, 3, 4)); // all four as given
+    EXPECT_EQ(n->clip, (std::array<int, 4>{-1, 2, 3, 4}));
+
+    v->AddTextHighlight(1, 2, 3, 255, 0, 0);
+    EXPECT_EQ(v->Parts().GetTextSprite(1)->highlights, (std::vector<CTextHighlight>{{2, 3, 255, 0, 0}}));
+
+    const CCharSpriteProperty style(0, 12, 1, 2, 3, 0.0f, 0.0f, 0, 0, 0);
+    EXPECT_TRUE(v->AddBlendTextProcess(2, style, 4, 5, "a", 1, 2));
+    EXPECT_TRUE(v->AddCopyTextProcess(2, style, 6, 7, "b", 0, 0));
+    const auto& steps = v->Parts().GetConstructionSprite(2)->processes;
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(std::pair(steps[0].Kind(), steps[1].Kind()), std::pair(7, 8));
+    EXPECT_EQ(std::pair(steps[0].text, steps[0].style), std::pair(std::string("a"), style));
+
+    // A flat sprite without an animation is not at its end and seeks nowhere.
+    EXPECT_FALSE(v->IsFlatAtEnd(3));
+    EXPECT_FALSE(v->SetFlatFrame(3, 5));
+    EXPECT_EQ(v->GetFlatInfoText(3), "");
+
+    for (int state : {-1, 4}) {
+        EXPECT_FALSE(v->SetHGaugeCGName(state, "gauge"));
+        EXPECT_FALSE(v->SetNumeralCGName(state, "n"));
+        EXPECT_FALSE(v->AddCopyTextProcess(state, style, 0, 0, "c", 0, 0));
+        EXPECT_EQ(v->GetCGName(state), "");
+        v->AddTextHighlight(state, 0, 1, 0, 0, 0);
+    }
+}
+
+TEST(WidgetViews, ARadioButtonBoxSavedBeforeItsMembersKeepsThemApartAfterALoad)
+{
+    partstest::EngineHarness h;
+    CGUIRadioButtonBoxView* radio = h.stack().FindComponent(1)->MakeRadioButtonBoxView();
+    Check(h, 2)->SetChecked(true);
+    Check(h, 3);
+    radio->AddMember(2);
+    radio->AddMember(3);
+    std::vector<std::int32_t> saved;
+    ASSERT_TRUE(h.engine().SaveAll(SaveMode::All, saved));
+    h.engine().Clear();
+    h.stack().EnsureRoot();
+    ASSERT_TRUE(h.engine().LoadAll(saved));
+    h.Drain();
+    Check(h, 3)->SetChecked(true);
+    EXPECT_FALSE(Check(h, 2)->model.checked);
+    EXPECT_EQ(h.Drain(), (std::vector<std::string>{"2:22(0)", "3:22(1)"}));
+}

@@ -187,6 +187,15 @@ inline CConstructionSprite* ConstructionOf(C& c, int s)
 }
 inline C3DLayerSprite* Layer3DOf(C& c, int s) { return SpriteOf<C3DLayerSprite, &CLLParts::Get3DLayerSprite>(c, s); }
 
+// The part's plain view, the part first made a plain part; null for no part
+// or a state slot argument outside 0-3.
+inline CGUIPartsView* SlotView(C& c, int stateArgument)
+{
+    const int state = c.Int(stateArgument);
+    CGUIPartsView* view = c.PartsView();
+    return view && state >= 0 && state < 4 ? view : nullptr;
+}
+
 // Arguments 1-4: x, y, width, height.
 inline std::array<int, 4> ClipOf(C& c) { return {c.Int(1), c.Int(2), c.Int(3), c.Int(4)}; }
 // Arguments 1-5: first character, length, r, g, b.

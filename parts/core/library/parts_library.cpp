@@ -866,14 +866,14 @@ constexpr PartsFunction kFunctions[] = {
      }},
     {263, "PartsGetCGName", "pSi", 'v', 0,
      [](C& c) {
-         if (auto* s = CGOf(c, 2)) {
-             WriteText(c, 1, s->GetCGName());
+         if (CGUIPartsView* v = SlotView(c, 2)) {
+             WriteText(c, 1, v->GetCGName(c.Int(2)));
          }
      }},
     {264, "PartsSetCGClipRect", "piiiii", 'b', 0,
      [](C& c) {
-         if (auto* s = CGOf(c, 5)) {
-             s->SetClipEach(ClipOf(c)), c.Return(true);
+         if (CGUIPartsView* v = SlotView(c, 5)) {
+             c.Return(v->SetCGRect(c.Int(5), c.Int(1), c.Int(2), c.Int(3), c.Int(4)));
          }
      }},
     // Loop CG sprites.
@@ -922,8 +922,8 @@ constexpr PartsFunction kFunctions[] = {
      }},
     {272, "PartsAddTextHighlight", "piiiiii", 'v', 0,
      [](C& c) {
-         if (auto* s = TextSpriteOf(c, 6)) {
-             s->AddHighlight(HighlightOf(c));
+         if (CGUIPartsView* v = SlotView(c, 6)) {
+             v->AddTextHighlight(c.Int(6), c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5));
          }
      }},
     {273, "PartsClearTextHighlight", "pi", 'v', 0,
@@ -1001,8 +1001,8 @@ constexpr PartsFunction kFunctions[] = {
     // Gauge sprites.
     {285, "PartsSetHGaugeCG", "psi", 'b', 0,
      [](C& c) {
-         if (auto* s = HGaugeOf(c, 2)) {
-             c.Return(s->SetCG(c.Text(1)));
+         if (CGUIPartsView* v = SlotView(c, 2)) {
+             c.Return(v->SetHGaugeCGName(c.Int(2), c.Text(1)));
          }
      }},
     {286, "PartsSetHGaugeRate", "pffi", 'b', 0,
@@ -1013,8 +1013,8 @@ constexpr PartsFunction kFunctions[] = {
      }},
     {287, "PartsSetVGaugeCG", "psi", 'b', 0,
      [](C& c) {
-         if (auto* s = VGaugeOf(c, 2)) {
-             c.Return(s->SetCG(c.Text(1)));
+         if (CGUIPartsView* v = SlotView(c, 2)) {
+             c.Return(v->SetVGaugeCGName(c.Int(2), c.Text(1)));
          }
      }},
     {288, "PartsSetVGaugeRate", "pffi", 'b', 0,
@@ -1038,11 +1038,8 @@ constexpr PartsFunction kFunctions[] = {
     // Numeral sprites of a state slot.
     {291, "PartsSetNumeralCG", "psi", 'b', 0,
      [](C& c) {
-         if (CNumeralSprite* n = NumeralOf(c, 2)) {
-             n->glyphMode = 0;
-             n->cgName = c.Text(1);
-             n->Rebuild();
-             c.Return(true);
+         if (CGUIPartsView* v = SlotView(c, 2)) {
+             c.Return(v->SetNumeralCGName(c.Int(2), c.Text(1)));
          }
      }},
     {292, "PartsSetNumeralCGStrip", "psiiiiiiiiiiiii", 'b', 0,
@@ -1101,11 +1098,8 @@ constexpr PartsFunction kFunctions[] = {
      }},
     {298, "PartsSetNumeralClipRect", "piiiii", 'b', 0,
      [](C& c) {
-         if (CNumeralSprite* n = NumeralOf(c, 5)) {
-             const std::array<int, 4> clip{c.Int(1), c.Int(2), c.Int(3), c.Int(4)};
-             if (n->clip != clip)
-                 n->clip = clip, n->dirty = true;
-             c.Return(true);
+         if (CGUIPartsView* v = SlotView(c, 5)) {
+             c.Return(v->SetNumeralRect(c.Int(5), c.Int(1), c.Int(2), c.Int(3), c.Int(4)));
          }
      }},
     // Detection sprites.
@@ -1142,8 +1136,8 @@ constexpr PartsFunction kFunctions[] = {
      }},
     {304, "PartsIsFlatEnd", "pi", 'b', 0,
      [](C& c) {
-         if (auto* s = FlatOf(c, 1)) {
-             c.Return(s->HasView()); // a view without data stands on its end
+         if (CGUIPartsView* v = SlotView(c, 1)) {
+             c.Return(v->IsFlatAtEnd(c.Int(1)));
          }
      }},
     {305, "PartsGetFlatCurrentFrame", "pi", 'i', 0,
@@ -1195,8 +1189,8 @@ constexpr PartsFunction kFunctions[] = {
      }},
     {312, "PartsSetFlatFrame", "pii", 'b', 0,
      [](C& c) {
-         if (auto* s = FlatOf(c, 2)) {
-             c.Return(s->HasView());
+         if (CGUIPartsView* v = SlotView(c, 2)) {
+             c.Return(v->SetFlatFrame(c.Int(2), c.Int(1)));
          }
      }},
     {313, "PartsGetFlatEndFrame", "pi", 'i', 0,
@@ -1208,8 +1202,8 @@ constexpr PartsFunction kFunctions[] = {
     {314, "PartsExistsFlat", "s", 'b', 0, [](C& c) { c.Return(c.engine.Flat().Exists(c.Text(0))); }},
     {315, "PartsGetFlatInfoText", "pSi", 'v', 0,
      [](C& c) {
-         if (FlatOf(c, 2)) {
-             WriteText(c, 1, "");
+         if (CGUIPartsView* v = SlotView(c, 2)) {
+             WriteText(c, 1, v->GetFlatInfoText(c.Int(2)));
          }
      }},
     {316, "PartsSetFlatTextureProxy", "pssi", 'v', 0,
@@ -1331,14 +1325,16 @@ constexpr PartsFunction kFunctions[] = {
      }},
     {335, "PartsAddConstructionBlendText", "piisiiiiifiiifiii", 'b', 0,
      [](C& c) {
-         if (auto* s = ConstructionOf(c, 16)) {
-             c.Return(s->AddBlendTextProcess(c.Int(1), c.Int(2), c.Text(3), StyleOf(c, 4), c.Int(14), c.Int(15)));
+         if (CGUIPartsView* v = SlotView(c, 16)) {
+             c.Return(v->AddBlendTextProcess(c.Int(16), StyleOf(c, 4), c.Int(1), c.Int(2), c.Text(3), c.Int(14),
+                                             c.Int(15)));
          }
      }},
     {336, "PartsAddConstructionCopyText", "piisiiiiifiiifiii", 'b', 0,
      [](C& c) {
-         if (auto* s = ConstructionOf(c, 16)) {
-             c.Return(s->AddCopyTextProcess(c.Int(1), c.Int(2), c.Text(3), StyleOf(c, 4), c.Int(14), c.Int(15)));
+         if (CGUIPartsView* v = SlotView(c, 16)) {
+             c.Return(v->AddCopyTextProcess(c.Int(16), StyleOf(c, 4), c.Int(1), c.Int(2), c.Text(3), c.Int(14),
+                                            c.Int(15)));
          }
      }},
     {337, "PartsSetConstructionClipRect", "piiiii", 'b', 0,

@@ -63,6 +63,16 @@ CConstructionSprite* ConstructionAt(R& c, int k)
 }
 CMovieSprite* MovieAt(R& c, int k) { return SpriteAt<CMovieSprite, &CLLParts::GetMovieSprite>(c, k); }
 
+// The part's plain view when I[k] names a state slot 0-3, the part first made
+// a plain part; null otherwise.
+CGUIPartsView* SlotViewAt(R& c, int k)
+{
+    const int state = c.I(k);
+    CGUIComponent* part = Part(c);
+    CGUIPartsView* view = part ? part->MakePartsView() : nullptr;
+    return view && state >= 0 && state < 4 ? view : nullptr;
+}
+
 // The numeral of the state slot I[k].
 CNumeralSprite* NumeralOf(R& c, int k) { return SpriteAt<CNumeralSprite, &CLLParts::GetNumeralSprite>(c, k); }
 
@@ -676,8 +686,8 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {116, "PartsRefGetTextLineSpacing", 3, 0, 0, GetSpriteInt<CTextSprite, &CLLParts::GetTextSprite, &CTextSprite::lineSpace>},
     {117, "PartsGetHGaugeCGName", 2, 0, 1,
      [](R& c) {
-         CHGaugeSprite* s = SpriteAt<CHGaugeSprite, &CLLParts::GetHGaugeSprite>(c, 1);
-         c.S(0)->Set(s ? s->cgName.c_str() : "");
+         CGUIPartsView* v = SlotViewAt(c, 1);
+         c.S(0)->Set(v ? v->GetHGaugeCGName(c.I(1)).c_str() : "");
      }},
     {118, "PartsRefGetHGaugeNumerator", 2, 1, 0,
      [](R& c) {
@@ -692,8 +702,8 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {120, "PartsRefGetHGaugeClipRect", 6, 0, 0, GetClip<CHGaugeSprite, &CLLParts::GetHGaugeSprite>},
     {121, "PartsGetVGaugeCGName", 2, 0, 1,
      [](R& c) {
-         CVGaugeSprite* s = SpriteAt<CVGaugeSprite, &CLLParts::GetVGaugeSprite>(c, 1);
-         c.S(0)->Set(s ? s->cgName.c_str() : "");
+         CGUIPartsView* v = SlotViewAt(c, 1);
+         c.S(0)->Set(v ? v->GetVGaugeCGName(c.I(1)).c_str() : "");
      }},
     {122, "PartsRefGetVGaugeNumerator", 2, 1, 0,
      [](R& c) {
@@ -709,8 +719,8 @@ constexpr PartsRefFunction kRefFunctions[] = {
     // Numeral sprites.
     {125, "PartsGetNumeralCGName", 2, 0, 1,
      [](R& c) {
-         CNumeralSprite* n = NumeralOf(c, 1);
-         c.S(0)->Set(n ? n->cgName.c_str() : "");
+         CGUIPartsView* v = SlotViewAt(c, 1);
+         c.S(0)->Set(v ? v->GetNumeralCGName(c.I(1)).c_str() : "");
      }},
     {126, "PartsRefGetNumeralGlyphWidths", 14, 0, 0,
      [](R& c) {
@@ -789,21 +799,23 @@ constexpr PartsRefFunction kRefFunctions[] = {
      }},
     {142, "PartsRefGetRectangleDetectionPoints", 10, 0, 0,
      [](R& c) {
-         if (auto* s = SpriteAt<CRectangleDetectionSprite, &CLLParts::GetRectangleDetectionSprite>(c, 9))
+         if (CGUIPartsView* v = SlotViewAt(c, 9)) {
+             const std::array<int, 8> points = v->GetRectangleDetectionPoints(c.I(9));
              for (int i = 0; i < 8; ++i)
-                 c.I(1 + i) = s->points[std::size_t(i)];
+                 c.I(1 + i) = points[std::size_t(i)];
+         }
      }},
     {143, "PartsGetCGDetectionCGName", 2, 0, 1,
      [](R& c) {
-         auto* s = SpriteAt<CCGDetectionSprite, &CLLParts::GetCGDetectionSprite>(c, 1);
-         c.S(0)->Set(s ? s->name.c_str() : "");
+         CGUIPartsView* v = SlotViewAt(c, 1);
+         c.S(0)->Set(v ? v->GetCGDetectionName(c.I(1)).c_str() : "");
      }},
     {144, "PartsRefGetCGDetectionClipRect", 6, 0, 0, GetClip<CCGDetectionSprite, &CLLParts::GetCGDetectionSprite>},
     // Flat animation sprites; no animation attaches until flat files are read.
     {145, "PartsGetFlatName", 2, 0, 1,
      [](R& c) {
-         CFlatSprite* s = FlatAt(c, 1);
-         c.S(0)->Set(s ? s->name.c_str() : "");
+         CGUIPartsView* v = SlotViewAt(c, 1);
+         c.S(0)->Set(v ? v->GetFlatName(c.I(1)).c_str() : "");
      }},
     {146, "PartsIsFlatPlaying", 3, 0, 0,
      [](R& c) {
