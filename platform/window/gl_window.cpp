@@ -85,6 +85,11 @@ void PaintClientBlack(Handle window)
         }
         return;
     }
+    // A paint comes between frames, maybe of another window (a drawn dialog):
+    // the context current before it is current again after, so that a device's
+    // next draws still reach its own window.
+    SDL_Window* const previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext const previousContext = SDL_GL_GetCurrentContext();
     if (!MakeCurrent(window))
         return;
     g_contextDraws.fetch_add(1, std::memory_order_relaxed); // the clear sets its viewport
@@ -93,6 +98,8 @@ void PaintClientBlack(Handle window)
         g_chromeDrawer(window);
     if (detail::Live(window))
         SwapBuffers(window);
+    if (previousContext && previousContext != o->Gl())
+        SDL_GL_MakeCurrent(previousWindow, previousContext);
 }
 
 } // namespace platform::window

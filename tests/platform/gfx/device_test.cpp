@@ -532,4 +532,27 @@ TEST_F(WindowDeviceTest, StateIsSentAgainOnlyAfterTheWindowLayerDrewIntoTheConte
         ASSERT_EQ(pixel & 0xFFFFFF, 0xFF0000u) << "a draw after a present wrote past the colour mask";
 }
 
+// A black paint of another window (a drawn dialog) between frames leaves the
+// device's context current: the next frame still reaches the device's window.
+TEST_F(WindowDeviceTest, PaintingAnotherWindowKeepsTheDeviceContextCurrent)
+{
+    std::string whyNot;
+    pw::Handle dialog = CreateGlWindow(8, 8, whyNot);
+    if (!dialog)
+        GTEST_SKIP() << whyNot;
+    device_->Present(); // the device's context is current after a present
+    pw::PaintClientBlack(dialog);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), pw::GetGLContext(window_));
+
+    device_->SetRenderState(gfx::RS_ZENABLE, 0);
+    device_->SetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG2);
+    device_->Clear(gfx::kClearTarget, 0, 1.0f);
+    ASSERT_EQ(device_->BeginScene(), gfx::Result::Ok);
+    Quad(-0.5f, -0.5f, 15.5f, 7.5f);
+    device_->EndScene();
+    for (std::uint32_t pixel : ReadBack())
+        ASSERT_EQ(pixel & 0xFFFFFF, 0xFFFFFFu) << "the draw after the dialog's paint missed the device's window";
+    pw::Destroy(dialog);
+}
+
 } // namespace
