@@ -12,12 +12,14 @@
 #include "base/interfaces/main_system.h"
 #include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
+#include "data/qvk_factory.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/library/parts_library.h"
 #include "render/graph.h"
 #include "render/imaging_supplier.h"
 #include "render/surface_factory.h"
 #include "startup/component_manager.h"
+#include "startup/ini_file.h"
 #include "tools/qinasm/assembler.h"
 #include "vm/image/hll_library_table.h"
 #include "vm/jaffa_vm.h"
@@ -40,9 +42,12 @@ struct Window final : IMainWindow2 {
 struct MainSystem final : IMainSystem {
     void* QueryInterface(const GUID& id) override
     {
+        if (EqualGUID(id, guids::IKelp0Ini2))
+            return static_cast<IKelp0Ini2*>(&settings);
         return EqualGUID(id, guids::IMainWindow2) ? static_cast<IMainWindow2*>(&window) : nullptr;
     }
     Window window;
+    startup::CIniFile settings; // every setting at its default
 };
 
 // The engine with its parts, made once for all runs.
@@ -56,6 +61,7 @@ void EnsureEngine(int parts)
         const ComponentContext context{nullptr, &GetImagingSupplier()};
         kSurfaceFactoryComponent.create(context);
         kGraphComponent.create(context);
+        kQVKFactoryComponent.create(context);
         kPartsEngineComponent.create(context);
         GetPartsEngine()->Init();
         kelp3vm::SetScriptLibraryResolver(&kelp0::CComponentManager::FindScriptLibrary);

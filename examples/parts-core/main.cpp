@@ -15,11 +15,13 @@
 #include "base/interfaces/parts_input.h"
 #include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
+#include "data/qvk_factory.h"
 #include "parts/core/gui_engine.h"
 #include "parts/widgets/gui_view.h"
 #include "render/graph.h"
 #include "render/imaging_supplier.h"
 #include "render/surface_factory.h"
+#include "startup/ini_file.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ class MainSystem final : public IMainSystem, IMainWindow2 {
 public:
     void* QueryInterface(const GUID& id) override
     {
+        if (EqualGUID(id, guids::IKelp0Ini2))
+            return static_cast<IKelp0Ini2*>(&settings_);
         return EqualGUID(id, guids::IMainWindow2) ? static_cast<IMainWindow2*>(this) : nullptr;
     }
     void* GetHWND() override { return nullptr; }
@@ -40,6 +44,9 @@ public:
     int GetViewHeight() override { return 768; }
     int GetBaseClientWidth() override { return 1024; }
     int GetBaseClientHeight() override { return 768; }
+
+private:
+    startup::CIniFile settings_; // every setting at its default
 };
 
 // One frame of the replayed input.
@@ -196,6 +203,7 @@ int main(int argc, char** argv)
     const ComponentContext context{nullptr, &GetImagingSupplier()};
     kSurfaceFactoryComponent.create(context);
     kGraphComponent.create(context);
+    kQVKFactoryComponent.create(context);
     kPartsEngineComponent.create(context);
     int status = 0;
     if (!GetPartsEngine()->Init()) {
@@ -213,6 +221,7 @@ int main(int argc, char** argv)
         }
     }
     kPartsEngineComponent.release();
+    kQVKFactoryComponent.release();
     kGraphComponent.release();
     kSurfaceFactoryComponent.release();
     ReleaseMainSystemRegistry();

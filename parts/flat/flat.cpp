@@ -2,7 +2,178 @@
 
 #include <algorithm>
 
+#include "base/common/path.h"
+#include "base/filesystem/base_folder.h"
+#include "base/filesystem/file_ops.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/main_system.h"
+#include "base/interfaces/main_system_services.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "data/qvk_factory.h"
+#include "platform/text/sjis_cursor.h"
+
 namespace partsengine {
+
+namespace {
+
+void WriteText(fileimage::CFileImageMaker& image, const std::string& text) { image.WriteString(text.c_str()); }
+
+// Reads `count` entries with `read`; false at the first that fails.
+template <class Read>
+bool ReadEach(fileimage::CFileImageAnalyser& image, Read read)
+{
+    std::uint32_t count = 0;
+    if (!image.ReadU32(count))
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!read())
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool CPartsFileAccess::Init()
+{
+    Release();
+    factory_ = GetQVKFactoryComponent();
+    if (!factory_)
+        return false;
+    factory_->AddRef();
+    IMainSystem* mainSystem = GetMainSystemObject();
+    auto* ini = mainSystem ? static_cast<IKelp0Ini2*>(mainSystem->QueryInterface(guids::IKelp0Ini2)) : nullptr;
+    if (!ini) {
+        Release(); // failed: no archive to look in
+        return false;
+    }
+    auto* debugMode = static_cast<IDebugMode*>(mainSystem->QueryInterface(guids::IDebugMode));
+    development_ = debugMode && debugMode->IsDebugMode();
+    const char* codeName = ini->GetCodeName();
+    const std::string baseFolder = common::AddBackslashIfMissing(filesystem::GetBaseFolder());
+    const std::string archiveName = common::RemoveExtension(codeName ? codeName : "") + archiveSuffix_;
+    // An archive that will not open leaves its entries missing, as no archive does.
+    if (filesystem::FileExists(baseFolder + archiveName))
+        factory_->Open(archiveNumber_, archiveName.c_str());
+    folder_ = baseFolder + "Data\\" + folderName_;
+    return true;
+}
+
+void CPartsFileAccess::Release()
+{
+    if (factory_)
+        factory_->Release();
+    factory_ = nullptr;
+    development_ = false;
+    folder_.clear();
+}
+
+bool CPartsFileAccess::Exists(const std::string& name, const char* extension) const
+{
+    if (development_ &&
+        filesystem::FileExists(folder_ + "\\" + common::ToLowerASCII(common::RemoveExtension(name)) + extension))
+        return true;
+    return factory_ && factory_->Get(archiveNumber_)->Exist(name.c_str());
+}
+
+std::string NormalizeFlatName(const std::string& name)
+{
+    std::string normal = name;
+    for (platform::text::CSjisCursor c(normal); !c.AtEnd(); c.Next())
+        if (c.Byte() == '/')
+            normal[c.Offset()] = '\\';
+    return normal;
+}
+
+void CFlatProxyData::SetTextureProxy(const std::string& cgName, const std::string& textureName)
+{
+    textures_[NormalizeFlatName(textureName)] = cgName;
+}
+
+const std::string& CFlatProxyData::GetTextureProxyName(const std::string& textureName) const
+{
+    static const std::string kNone;
+    const auto it = textures_.find(NormalizeFlatName(textureName));
+    return it == textures_.end() ? kNone : it->second;
+}
+
+int CFlatProxyData::GetSoundProxy(const std::string& soundName) const
+{
+    const auto it = sounds_.find(NormalizeFlatName(soundName));
+    return it == sounds_.end() ? 0 : it->second;
+}
+
+void CFlatProxyData::Save(fileimage::CFileImageMaker& image) const
+{
+    image.WriteU32(std::uint32_t(textures_.size()));
+    for (const auto& [texture, cg] : textures_)
+        image.WriteString(texture.c_str()).WriteString(cg.c_str());
+    image.WriteU32(std::uint32_t(sounds_.size()));
+    for (const auto& [sound, number] : sounds_)
+        image.WriteString(sound.c_str()).WriteInt(number);
+    image.WriteFloat(speed);
+}
+
+bool CFlatProxyData::Load(fileimage::CFileImageAnalyser& image)
+{
+    ClearTextureProxies();
+    ClearSoundProxies();
+    return ReadEach(image,
+                    [&] {
+                        std::string texture, cg;
+                        return image.ReadString(texture) && image.ReadString(cg) &&
+                            (SetTextureProxy(cg, texture), true);
+                    }) &&
+        ReadEach(image,
+                 [&] {
+                     std::string sound;
+                     int number = 0;
+                     return image.ReadString(sound) && image.ReadInt(number) && (SetSoundProxy(sound, number), true);
+                 }) &&
+        image.ReadFloat(speed);
+}
+
+void CFlatLayerGraphicView::ReloadTexture(const std::string& name)
+{
+    const auto it = pictures.find(name);
+    if (it != pictures.end())
+        it->second = proxies_->GetTextureProxyName(name);
+}
+
+void CFlatLayerView::ReloadTexture(const std::string& name)
+{
+    for (CFlatLayerGraphicView& layer : graphicLayers)
+        layer.ReloadTexture(name);
+}
+
+void CFlatLayerView::ReloadSound(const std::string& name)
+{
+    const auto it = soundLayers.find(NormalizeFlatName(name));
+    if (it != soundLayers.end())
+        it->second = proxies_->GetSoundProxy(name);
+}
+
+const std::string& CActivityFuncMap::Get(const std::string& name) const
+{
+    static const std::string kNone;
+    const auto it = entries.find(name);
+    return it == entries.end() ? kNone : it->second;
+}
+
+bool CActivityFuncMap::GetAt(int index, std::string& name, std::string& value) const
+{
+    if (index < 0 || std::size_t(index) >= entries.size())
+        return false;
+    const auto it = std::next(entries.begin(), index);
+    name = it->first;
+    value = it->second;
+    return true;
+}
+
+std::string CActivityData::GetPartName(int number) const
+{
+    const auto it = std::find_if(parts_.begin(), parts_.end(), [&](const auto& e) { return e.second == number; });
+    return it == parts_.end() ? std::string() : it->first;
+}
 
 bool CActivityData::HasPartNumber(int number) const
 {
@@ -26,25 +197,6 @@ bool CActivityData::GetPartAt(std::size_t index, std::string& name, int& number)
     return true;
 }
 
-namespace {
-
-void WriteText(fileimage::CFileImageMaker& image, const std::string& text) { image.WriteString(text.c_str()); }
-
-// Reads `count` entries with `read`; false at the first that fails.
-template <class Read>
-bool ReadEach(fileimage::CFileImageAnalyser& image, Read read)
-{
-    std::uint32_t count = 0;
-    if (!image.ReadU32(count))
-        return false;
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (!read())
-            return false;
-    return true;
-}
-
-} // namespace
-
 void CActivityData::Save(fileimage::CFileImageMaker& image) const
 {
     image.WriteU32(std::uint32_t(parts_.size()));
@@ -67,8 +219,8 @@ void CActivityData::Save(fileimage::CFileImageMaker& image) const
     for (const auto& [key, map] : functions) {
         WriteText(image, key.first);
         image.WriteInt(key.second);
-        image.WriteU32(std::uint32_t(map.size()));
-        for (const auto& [function, value] : map)
+        image.WriteU32(std::uint32_t(map.entries.size()));
+        for (const auto& [function, value] : map.entries)
             WriteText(image, function), WriteText(image, value);
     }
     image.WriteU32(std::uint32_t(numbers.size()));
@@ -112,7 +264,7 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& image)
                      std::pair<std::string, int> key;
                      if (!image.ReadString(key.first) || !image.ReadInt(key.second))
                          return false;
-                     auto& map = d.functions[key];
+                     auto& map = d.functions[key].entries;
                      return ReadEach(image, [&] {
                          std::string function, value;
                          return image.ReadString(function) && image.ReadString(value) && (map[function] = value, true);

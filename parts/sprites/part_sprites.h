@@ -9,12 +9,12 @@
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
+#include "parts/flat/flat.h"
 #include "parts/sprites/char_sprite_property.h"
 #include "parts/sprites/geometry.h"
 
 namespace partsengine {
 
-class CFlatEngine;
 class CSound;
 class CSoundManager;
 
@@ -430,12 +430,20 @@ public:
     bool SetFlatName(const std::string& flatName, const CFlatEngine& engine);
     // Whether an animation is attached.
     bool HasView() const { return !name.empty(); }
+    // Back to the start; false without an animation.
+    bool Rewind();
+    // The shown area; nothing when a value is negative.
+    void SetRect(int x, int y, int width, int height) { SetClipUnlessNegative({x, y, width, height}); }
+    // The view's clock grows by the elapsed time times the speed factor, cut to whole milliseconds.
+    void AdvanceTime(int elapsed);
+    // The replacements go and the layers take their library textures or sounds again.
+    void RemoveTextureProxy(const std::string& textureName);
+    void ClearTextureProxies();
+    void ClearSoundProxies();
 
     std::string name;
-    float speed = 1.0f;
-    bool playing = false;
-    std::map<std::string, std::string> textureProxies;
-    std::map<std::string, int> soundProxies;
+    CFlatProxyData proxies;
+    CFlatLayerView view{&proxies};
 };
 
 class C3DLayerSprite final : public CPartsSprite {

@@ -9,6 +9,7 @@
 
 #include "base/interfaces/graph.h"
 #include "base/interfaces/surface.h"
+#include "data/qvk_factory.h"
 #include "parts/widgets/gui_view.h"
 #include "render/graph.h"
 #include "render/imaging_supplier.h"
@@ -446,24 +447,34 @@ TEST(Engine, InitWithoutAServiceShowsItsOneMessageAndMakesNoRoot)
     kGraphComponent.create(context);
     const char* const kFactory = "サーフェスファクトリの初期化に失敗しました";
     const char* const kGraph = "グラフィックライブラリの初期化に失敗しました";
+    // The activity engine needs what the flat engine needs, so it cannot fail once that one is set up.
+    const char* const kFlat = "フラットエンジンの初期化に失敗しました";
     const struct {
         bool supplier;
         bool factory;
         bool graph;
         const char* message; // null: the start succeeds
+        bool archives = true;
+        bool settings = true;
     } cases[] = {
-        {false, false, false, kFactory}, {true, false, false, kFactory}, {true, false, true, kFactory},
-        {true, true, false, kGraph},     {true, true, true, nullptr},
+        {false, false, false, kFactory}, {true, false, false, kFactory},   {true, false, true, kFactory},
+        {true, true, false, kGraph},     {true, true, true, kFlat, false}, {true, true, true, kFlat, true, false},
+        {true, true, true, nullptr},
     };
     for (const auto& c : cases) {
         testsupport::MessageCapture boxes;
         partstest::PartsMainSystem main;
+        main.answersSettings = c.settings;
+        if (c.archives)
+            kQVKFactoryComponent.create(context);
         PartialSupplier supplier(c.factory, c.graph);
         CGUIEngine engine(c.supplier ? &supplier : nullptr);
         const std::string what = c.message ? c.message : "none missing";
         EXPECT_EQ(engine.Init(), c.message == nullptr) << what;
         EXPECT_EQ(boxes.texts, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << what;
         EXPECT_EQ(engine.Stack().GetRoot() != nullptr, c.message == nullptr) << what;
+        if (c.archives)
+            kQVKFactoryComponent.release(); // the engine keeps its own reference
     }
     kGraphComponent.release();
     kSurfaceFactoryComponent.release();

@@ -1,6 +1,7 @@
 #include "tests/support/parts_harness.h"
 
 #include "base/mainsystem/main_system_registry.h"
+#include "data/qvk_factory.h"
 #include "parts/widgets/gui_view.h"
 #include "platform/text/sjis.h"
 #include "render/graph.h"
@@ -24,6 +25,8 @@ void* PartsMainSystem::QueryInterface(const GUID& id)
         return static_cast<IMainWindow2*>(&window_);
     if (EqualGUID(id, guids::IVM))
         return static_cast<IVM*>(&vm_);
+    if (EqualGUID(id, guids::IKelp0Ini2) && answersSettings)
+        return static_cast<IKelp0Ini2*>(&settings);
     return nullptr;
 }
 
@@ -88,6 +91,7 @@ EngineHarness::EngineHarness()
     const ComponentContext context{nullptr, &GetImagingSupplier()};
     kSurfaceFactoryComponent.create(context);
     kGraphComponent.create(context);
+    kQVKFactoryComponent.create(context);
     kPartsEngineComponent.create(context);
     engine_ = GetPartsEngine();
     engine_->Init();
@@ -97,6 +101,7 @@ EngineHarness::EngineHarness()
 EngineHarness::~EngineHarness()
 {
     kPartsEngineComponent.release();
+    kQVKFactoryComponent.release();
     kGraphComponent.release();
     kSurfaceFactoryComponent.release();
 }

@@ -16,6 +16,7 @@
 #include "base/interfaces/vm_array.h"
 #include "base/interfaces/window.h"
 #include "parts/core/gui_engine.h"
+#include "startup/ini_file.h"
 
 namespace partstest {
 
@@ -29,6 +30,8 @@ public:
     int width;
     int height;
     std::vector<std::string> scriptErrors; // UTF-8
+    startup::CIniFile settings;            // the start-up settings, answered while answersSettings
+    bool answersSettings = true;
 
 private:
     struct Window final : IMainWindow2 {
@@ -151,9 +154,9 @@ private:
     bool In(int i) const { return i >= 0 && std::size_t(i) < values.size(); }
 };
 
-// An initialised engine over the real surface factory and Graph components,
-// with the recording sprite engine reset and the fake input and sound
-// channels installed.
+// An initialised engine over the real surface factory, Graph and archive
+// components, with the recording sprite engine reset and the fake input and
+// sound channels installed.
 class EngineHarness {
 public:
     EngineHarness();

@@ -1127,7 +1127,7 @@ constexpr PartsFunction kFunctions[] = {
              s->SetClip(ClipOf(c)), c.Return(true);
          }
      }},
-    // Flat animation sprites: until flat files are read no animation exists, so none attaches a view.
+    // Flat animation sprites: an animation that exists attaches without data until flat files are read.
     {303, "PartsSetFlat", "psi", 'b', 0,
      [](C& c) {
          if (auto* s = FlatOf(c, 2)) {
@@ -1149,19 +1149,19 @@ constexpr PartsFunction kFunctions[] = {
     {306, "PartsRestartFlat", "pi", 'b', 0,
      [](C& c) {
          if (auto* s = FlatOf(c, 1)) {
-             c.Return(s->HasView());
+             c.Return(s->Rewind());
          }
      }},
     {307, "PartsSeekFlatEnd", "pi", 'b', 0,
      [](C& c) {
-         if (FlatOf(c, 1)) {
-             c.Return(false); // no data to seek in
+         if (auto* s = FlatOf(c, 1)) {
+             c.Return(s->HasView() && s->view.SeekToEnd());
          }
      }},
     {308, "PartsSetFlatClipRect", "piiiii", 'b', 0,
      [](C& c) {
          if (auto* s = FlatOf(c, 5)) {
-             s->SetClipEach(ClipOf(c)), c.Return(true);
+             s->SetRect(c.Int(1), c.Int(2), c.Int(3), c.Int(4)), c.Return(true);
          }
      }},
     {309, "PartsSetFlatAndPlay", "psi", 'b', 0,
@@ -1169,21 +1169,21 @@ constexpr PartsFunction kFunctions[] = {
          if (auto* s = FlatOf(c, 2)) {
              const bool ok = s->SetFlatName(c.Text(1), c.engine.Flat());
              if (ok && s->HasView())
-                 s->playing = true;
+                 s->view.playing = true;
              c.Return(ok);
          }
      }},
     {310, "PartsPlayFlat", "pi", 'b', 0,
      [](C& c) {
          if (auto* s = FlatOf(c, 1)) {
-             s->playing = s->playing || s->HasView();
+             s->view.playing = s->view.playing || s->HasView();
              c.Return(s->HasView());
          }
      }},
     {311, "PartsStopFlat", "pi", 'b', 0,
      [](C& c) {
          if (auto* s = FlatOf(c, 1)) {
-             s->playing = s->playing && !s->HasView();
+             s->view.playing = s->view.playing && !s->HasView();
              c.Return(s->HasView());
          }
      }},
@@ -1209,15 +1209,19 @@ constexpr PartsFunction kFunctions[] = {
     {316, "PartsSetFlatTextureProxy", "pssi", 'v', 0,
      [](C& c) {
          if (auto* s = FlatOf(c, 3)) {
-             if (s->HasView())
-                 s->textureProxies[c.Text(1)] = c.Text(2);
+             if (s->HasView()) {
+                 s->proxies.SetTextureProxy(c.Text(2), c.Text(1));
+                 s->view.ReloadTexture(NormalizeFlatName(c.Text(1)));
+             }
          }
      }},
     {317, "PartsSetFlatSoundProxy", "psii", 'v', 0,
      [](C& c) {
          if (auto* s = FlatOf(c, 3)) {
-             if (s->HasView())
-                 s->soundProxies[c.Text(1)] = c.Int(2);
+             if (s->HasView()) {
+                 s->proxies.SetSoundProxy(c.Text(1), c.Int(2));
+                 s->view.ReloadSound(c.Text(1));
+             }
          }
      }},
     // Construction sprites: each adder appends one step; only the build draws.

@@ -213,7 +213,7 @@ const CActivityIntent* IntentOf(R& c)
 
 // The function map of (part name S[1], key I[0]) of the activity S[0], made
 // when missing; null without the activity.
-std::map<std::string, std::string>* FunctionMapOf(R& c)
+CActivityFuncMap* FunctionMapOf(R& c)
 {
     CActivityData* a = Activity(c);
     return a ? &a->functions[{TextOf(c.S(1)), c.I(0)}] : nullptr;
@@ -338,12 +338,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {20, "PartsRefActivityGetPartName", 1, 0, 2,
      [](R& c) {
          CActivityData* a = Activity(c);
-         std::string name, found;
-         int number = 0;
-         for (std::size_t i = 0; a && found.empty() && a->GetPartAt(i, name, number); ++i)
-             if (number == c.I(0))
-                 found = name;
-         c.S(1)->Set(found.c_str());
+         c.S(1)->Set(a ? a->GetPartName(c.I(0)).c_str() : "");
      }},
     // Activity files, intents, function maps and the sets of names and numbers.
     {21, "PartsRefLoadActivityFile", 1, 0, 2,
@@ -393,27 +388,26 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {30, "PartsRefSetFunction", 1, 0, 4,
      [](R& c) {
          if (auto* map = FunctionMapOf(c))
-             (*map)[TextOf(c.S(2))] = TextOf(c.S(3));
+             map->entries[TextOf(c.S(2))] = TextOf(c.S(3));
      }},
     {31, "PartsRefGetFunction", 1, 0, 4,
      [](R& c) {
          auto* map = FunctionMapOf(c);
-         const auto it = map ? map->find(TextOf(c.S(2))) : decltype(map->find("")){};
-         c.S(3)->Set(map && it != map->end() ? it->second.c_str() : "");
+         c.S(3)->Set(map ? map->Get(TextOf(c.S(2))).c_str() : "");
      }},
     {32, "PartsRefGetFunctionCount", 2, 0, 2,
      [](R& c) {
          auto* map = FunctionMapOf(c);
-         c.I(1) = map ? int(map->size()) : 0;
+         c.I(1) = map ? int(map->entries.size()) : 0;
      }},
     {33, "PartsRefGetFunctionAt", 2, 0, 4,
      [](R& c) {
          auto* map = FunctionMapOf(c);
-         const int i = c.I(1);
-         const bool found = map && i >= 0 && std::size_t(i) < map->size();
-         const auto it = found ? std::next(map->begin(), i) : decltype(map->begin()){};
-         c.S(2)->Set(found ? it->first.c_str() : "");
-         c.S(3)->Set(found ? it->second.c_str() : "");
+         std::string name, value;
+         if (map)
+             map->GetAt(c.I(1), name, value);
+         c.S(2)->Set(name.c_str());
+         c.S(3)->Set(value.c_str());
      }},
     {34, "PartsRefAddName", 0, 0, 2,
      [](R& c) {
@@ -811,7 +805,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
          c.S(0)->Set(v ? v->GetCGDetectionName(c.I(1)).c_str() : "");
      }},
     {144, "PartsRefGetCGDetectionClipRect", 6, 0, 0, GetClip<CCGDetectionSprite, &CLLParts::GetCGDetectionSprite>},
-    // Flat animation sprites; no animation attaches until flat files are read.
+    // Flat animation sprites; an attached animation has no data until flat files are read.
     {145, "PartsGetFlatName", 2, 0, 1,
      [](R& c) {
          CGUIPartsView* v = SlotViewAt(c, 1);
@@ -820,7 +814,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {146, "PartsIsFlatPlaying", 3, 0, 0,
      [](R& c) {
          CFlatSprite* s = FlatAt(c, 1);
-         c.I(2) = s && s->HasView() && s->playing ? 1 : 0;
+         c.I(2) = s && s->HasView() && s->view.playing ? 1 : 0;
      }},
     {147, "PartsRefGetRectangleDetectionClipRect", 6, 0, 0, GetClip<CRectangleDetectionSprite, &CLLParts::GetRectangleDetectionSprite>},
     {148, "PartsRefGetFlatTextureCount", 3, 0, 0,
@@ -836,18 +830,17 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {150, "PartsRefGetFlatTextureProxy", 2, 0, 2,
      [](R& c) {
          CFlatSprite* s = FlatAt(c, 1);
-         const auto it = s ? s->textureProxies.find(TextOf(c.S(0))) : decltype(s->textureProxies.find("")){};
-         c.S(1)->Set(s && it != s->textureProxies.end() ? it->second.c_str() : "");
+         c.S(1)->Set(s ? s->proxies.GetTextureProxyName(TextOf(c.S(0))).c_str() : "");
      }},
     {151, "PartsRefRemoveFlatTextureProxy", 2, 0, 1,
      [](R& c) {
          if (CFlatSprite* s = FlatAt(c, 1))
-             s->textureProxies.erase(TextOf(c.S(0)));
+             s->RemoveTextureProxy(TextOf(c.S(0)));
      }},
     {152, "PartsRefClearFlatTextureProxies", 2, 0, 0,
      [](R& c) {
          if (CFlatSprite* s = FlatAt(c, 1))
-             s->textureProxies.clear();
+             s->ClearTextureProxies();
      }},
     {153, "PartsRefGetFlatSoundCount", 3, 0, 0,
      [](R& c) {
@@ -862,28 +855,29 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {155, "PartsRefGetFlatSoundProxy", 3, 0, 1,
      [](R& c) {
          CFlatSprite* s = FlatAt(c, 1);
-         const auto it = s ? s->soundProxies.find(TextOf(c.S(0))) : decltype(s->soundProxies.find("")){};
-         c.I(2) = s && it != s->soundProxies.end() ? it->second : 0;
+         c.I(2) = s ? s->proxies.GetSoundProxy(TextOf(c.S(0))) : 0;
      }},
     {156, "PartsRefRemoveFlatSoundProxy", 2, 0, 1,
      [](R& c) {
-         if (CFlatSprite* s = FlatAt(c, 1); s && s->HasView())
-             s->soundProxies.erase(TextOf(c.S(0)));
+         if (CFlatSprite* s = FlatAt(c, 1); s && s->HasView()) {
+             s->proxies.RemoveSoundProxy(TextOf(c.S(0)));
+             s->view.ReloadSound(TextOf(c.S(0)));
+         }
      }},
     {157, "PartsRefClearFlatSoundProxies", 2, 0, 0,
      [](R& c) {
          if (CFlatSprite* s = FlatAt(c, 1))
-             s->soundProxies.clear();
+             s->ClearSoundProxies();
      }},
     {158, "PartsRefSetFlatSpeed", 2, 1, 0,
      [](R& c) {
          if (CFlatSprite* s = FlatAt(c, 1))
-             s->speed = c.F(0);
+             s->proxies.speed = c.F(0);
      }},
     {159, "PartsRefGetFlatSpeed", 2, 1, 0,
      [](R& c) {
          CFlatSprite* s = FlatAt(c, 1);
-         c.F(0) = s ? s->speed : 1.0f;
+         c.F(0) = s ? s->proxies.speed : 1.0f;
      }},
     {160, "PartsRefGetFlatFrameRate", 3, 0, 0,
      [](R& c) {
