@@ -383,9 +383,11 @@ public:
     virtual void InsertItem(int, const std::string&) {}
 
 private:
+    // Before the reference to it, which is bound after it.
     std::unique_ptr<CGUIWidgetModel> model_;
 
 public:
+    // The values every type shares; each type's view reaches its own model's operations through Model().
     CGUIWidgetModel& model;
 
 protected:
