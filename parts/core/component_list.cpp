@@ -509,6 +509,8 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
         std::int32_t number = 0;
         if (!image.ReadInt(number))
             return false;
+        // Entered under its number after the look-ups below.
+        index_.Prefetch(number);
         fileimage::CRecordScope record(image, "part", number);
         // A part of a replaced state with this number is re-read in place
         // of a new one: the same result, without releasing and remaking it.

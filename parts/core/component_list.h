@@ -144,6 +144,13 @@ private:
         void Clear();
         // Room for that many numbers without growing.
         void Reserve(std::size_t count);
+        // Starts loading the slot where the number's probe begins: the
+        // slots of a large list are seldom all in the cache.
+        void Prefetch(std::int32_t number) const
+        {
+            if (!slots_.empty())
+                __builtin_prefetch(&slots_[Home(number)]);
+        }
 
     private:
         struct Slot {
