@@ -227,8 +227,13 @@ void CGUIComponentList::Surrender(std::vector<std::int32_t>& numbers, std::vecto
     numbers = std::move(numbers_);
     numbers_.clear();
     parts.resize(numbers.size());
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        CGUIComponent* part = index_.Find(numbers[i]);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        parts[i] = index_.Find(numbers[i]);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        // The parts lie far apart in memory: each is loaded some turns ahead.
+        if (i + kPrefetchDistance < parts.size() && parts[i + kPrefetchDistance])
+            parts[i + kPrefetchDistance]->PrefetchLinks();
+        CGUIComponent* part = parts[i];
         // A part someone else still holds goes its own way.
         if (part && part->References() != 1) {
             part->RemoveObserver(observer_);

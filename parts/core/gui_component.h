@@ -142,6 +142,12 @@ public:
         for (int line = 0; line < 4; ++line)
             __builtin_prefetch(reinterpret_cast<const char*>(this) + 64 * line);
     }
+    // Starts loading the count and links that retiring the part rewrites.
+    void PrefetchLinks() const
+    {
+        __builtin_prefetch(&references_, 1);
+        __builtin_prefetch(&viewMaker_, 1);
+    }
     void UpdateMotion(int step, bool fast);
     // Starts loading what a load rewrites, in steps some parts apart: the
     // part itself (0), its view (1), the view's sprites (2).
