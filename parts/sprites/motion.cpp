@@ -3,9 +3,7 @@
 #include <algorithm>
 
 namespace partsengine {
-namespace {
 
-// A count whose top bit is set reads as 0.
 bool ReadCount(fileimage::CFileImageAnalyser& image, std::uint32_t& count)
 {
     if (!image.ReadU32(count))
@@ -14,6 +12,8 @@ bool ReadCount(fileimage::CFileImageAnalyser& image, std::uint32_t& count)
         count = 0;
     return true;
 }
+
+namespace {
 
 template <class T>
 void WriteValue(fileimage::CFileImageMaker& image, T value)

@@ -9,6 +9,9 @@
 
 namespace partsengine {
 
+// A record's u32 count; one whose top bit is set reads as 0.
+bool ReadCount(fileimage::CFileImageAnalyser& image, std::uint32_t& count);
+
 // One motion segment: a value moving from begin to end between two times,
 // straight or along a named curve; int segments may carry a text.
 template <class T>

@@ -7,6 +7,7 @@
 #include "base/debug/debug_print.h"
 #include "parts/flat/flat.h"
 #include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/motion.h"
 #include "parts/sprites/sounds.h"
 #include "platform/text/sjis.h"
 
@@ -480,6 +481,100 @@ constexpr Word kStepWords[19][10] = {
 
 bool StartsList(int kind) { return kind >= 0 && kind <= 2; }
 
+// The integer words of each step kind's record, in record order: the CG
+// steps write their CG name first, the text steps their text and style after
+// x and y, the filters their whole-surface flag last.
+struct StepRecord {
+    std::size_t count;
+    Word words[10];
+};
+constexpr StepRecord kCGPartRecord = {
+    9, {P::kSourceX, P::kSourceY, P::kSourceWidth, P::kSourceHeight, P::kX, P::kY, P::kWidth, P::kHeight, P::kScaling}};
+constexpr StepRecord kStepRecords[19] = {
+    {2, {P::kWidth, P::kHeight}},
+    {2, {P::kWidth, P::kHeight}},
+    {0, {}},
+    {7, {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue}},
+    {8, {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue, P::kAlpha}},
+    {5, {P::kX, P::kY, P::kWidth, P::kHeight, P::kAlpha}},
+    {8, {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue, P::kAlpha}},
+    {2, {P::kX, P::kY}},
+    {2, {P::kX, P::kY}},
+    {10, {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue, P::kEndRed, P::kEndGreen, P::kEndBlue}},
+    {7, {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue}},
+    kCGPartRecord,
+    kCGPartRecord,
+    kCGPartRecord,
+    kCGPartRecord,
+    {4, {P::kX, P::kY, P::kWidth, P::kHeight}},
+    {7, {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue}},
+    {7, {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue}},
+    {8, {P::kX, P::kY, P::kX2, P::kY2, P::kRed, P::kGreen, P::kBlue, P::kAlpha}},
+};
+
+bool HasCGName(int kind) { return kind == 2 || (kind >= 11 && kind <= 14); }
+bool IsTextStep(int kind) { return kind == 7 || kind == 8; }
+bool IsFilter(int kind) { return kind >= 15 && kind <= 17; }
+
+void WriteStep(fileimage::CFileImageMaker& image, const P& step)
+{
+    const int kind = step.Kind();
+    image.WriteInt(kind);
+    if (kind < 0 || kind > 18)
+        return;
+    if (HasCGName(kind))
+        WriteText(image, step.cgName);
+    const StepRecord& record = kStepRecords[kind];
+    for (std::size_t i = 0; i < record.count; ++i)
+        image.WriteInt(step.values[record.words[i]]);
+    if (IsTextStep(kind)) {
+        // The colours' alphas are not kept: a read step's are 255.
+        const CCharSpriteProperty& s = step.style;
+        WriteText(image, step.text);
+        image.WriteInt(s.fontType).WriteInt(s.size).WriteInt(s.textColor[0]).WriteInt(s.textColor[1]);
+        image.WriteInt(s.textColor[2]).WriteFloat(s.charWidth).WriteInt(s.edgeColor[0]).WriteInt(s.edgeColor[1]);
+        image.WriteInt(s.edgeColor[2]).WriteFloat(s.edgeWidth);
+        image.WriteInt(step.values[P::kCharSpace]).WriteInt(step.values[P::kLineSpace]);
+    }
+    if (IsFilter(kind))
+        image.WriteU8(step.final ? 1 : 0);
+}
+
+// A kind outside 0-18 reads as a default step.
+bool ReadStep(fileimage::CFileImageAnalyser& image, P& step)
+{
+    step = P();
+    int kind = -1;
+    if (!image.ReadInt(kind))
+        return false;
+    if (kind < 0 || kind > 18)
+        return true;
+    step.values[P::kKind] = kind;
+    if (HasCGName(kind) && !image.ReadString(step.cgName))
+        return false;
+    const StepRecord& record = kStepRecords[kind];
+    for (std::size_t i = 0; i < record.count; ++i)
+        if (!image.ReadInt(step.values[record.words[i]]))
+            return false;
+    if (IsTextStep(kind)) {
+        int font = 0, size = 0, r = 0, g = 0, b = 0, edgeR = 0, edgeG = 0, edgeB = 0;
+        float charWidth = 0, edgeWidth = 0;
+        if (!image.ReadString(step.text) || !image.ReadInt(font) || !image.ReadInt(size) || !image.ReadInt(r) ||
+            !image.ReadInt(g) || !image.ReadInt(b) || !image.ReadFloat(charWidth) || !image.ReadInt(edgeR) ||
+            !image.ReadInt(edgeG) || !image.ReadInt(edgeB) || !image.ReadFloat(edgeWidth) ||
+            !image.ReadInt(step.values[P::kCharSpace]) || !image.ReadInt(step.values[P::kLineSpace]))
+            return false;
+        step.style = CCharSpriteProperty(font, size, r, g, b, charWidth, edgeWidth, edgeR, edgeG, edgeB);
+    }
+    std::uint8_t whole = 0;
+    if (IsFilter(kind)) {
+        if (!image.ReadU8(whole))
+            return false;
+        step.final = whole == 1;
+    }
+    return true;
+}
+
 } // namespace
 
 void CConstructionSprite::Append(const CConstructionProcess& step)
@@ -595,6 +690,37 @@ bool CConstructionSprite::AddAddFilterProcess(int x, int y, int width, int heigh
 bool CConstructionSprite::AddMultiplyFilterProcess(int x, int y, int width, int height, int r, int g, int b, bool whole)
 {
     Add(17, {x, y, width, height, r, g, b})->final = whole;
+    return true;
+}
+
+void CConstructionSprite::Save(fileimage::CFileImageMaker& image) const
+{
+    image.WriteU32(std::uint32_t(processes.size()));
+    for (const P& step : processes)
+        WriteStep(image, step);
+    for (int v : clip)
+        image.WriteInt(v);
+}
+
+bool CConstructionSprite::Load(fileimage::CFileImageAnalyser& image)
+{
+    processes.clear();
+    std::uint32_t count = 0;
+    // A larger count than the record holds fails at its end: nothing is reserved for it.
+    if (!ReadCount(image, count))
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        P step;
+        if (!ReadStep(image, step))
+            return false;
+        processes.push_back(std::move(step));
+    }
+    std::array<int, 4> rect{};
+    for (int& v : rect)
+        if (!image.ReadInt(v))
+            return false;
+    Build();
+    SetClipUnlessNegative(rect);
     return true;
 }
 

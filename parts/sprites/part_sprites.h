@@ -395,6 +395,9 @@ public:
         ++builds, dirty = true;
         return true;
     }
+    // The steps and the clip rectangle; a load builds the picture anew.
+    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Load(fileimage::CFileImageAnalyser& image) override;
 
     std::vector<CConstructionProcess> processes;
     int builds = 0;

@@ -185,5 +185,52 @@ TEST(ConstructionSprite, AMissingCGAddsNothingThoughACreateStepStillStartsANewLi
     EXPECT_EQ(s.builds, 0); // nothing is drawn before the build
 }
 
+TEST(ConstructionSprite, StepsAndClipSurviveTheRecordAndAShortRecordFails)
+{
+    GetRecordingSpriteEngine().Reset();
+    SetPartsSpriteEngine(nullptr);
+    GetRecordingSpriteEngine().cgs["cg"] = {8, 8};
+    CConstructionSprite s;
+    s.AddCreateProcess(64, 32);
+    CCharSpriteProperty style(1, 20, 1, 2, 3, 1.5f, 2.5f, 4, 5, 6);
+    style.textColor[3] = 7; // alphas are not kept
+    s.AddBlendTextProcess(1, 2, "text", style, 3, 4);
+    s.AddBlendCGPartProcess("cg", 1, 2, 3, 4, 5, 6, 7, 8, 2);
+    s.AddGrayscaleFilterProcess(1, 2, 3, 4, true);
+    s.AddLineProcess(1, 2, 3, 4, 5, 6, 7, 8);
+    s.Append(P()); // a default step
+    s.SetClip({1, 2, 3, 4});
+    fileimage::CFileImageMaker image;
+    s.Save(image);
+
+    CConstructionSprite back;
+    fileimage::CFileImageAnalyser whole(image.GetBuffer().data(), image.GetSize());
+    ASSERT_TRUE(back.Load(whole));
+    style.textColor[3] = 255;
+    ASSERT_EQ(back.processes.size(), s.processes.size());
+    for (std::size_t i = 0; i < s.processes.size(); ++i) {
+        const P& a = s.processes[i];
+        const P& b = back.processes[i];
+        EXPECT_EQ(a.values, b.values) << i;
+        EXPECT_EQ(a.cgName, b.cgName) << i;
+        EXPECT_EQ(a.text, b.text) << i;
+        EXPECT_EQ(a.final, b.final) << i;
+        EXPECT_TRUE(b.style == (i == 1 ? style : CCharSpriteProperty())) << i;
+    }
+    EXPECT_EQ(back.clip, (std::array<int, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(back.builds, 1); // the picture is built anew
+
+    for (std::size_t size : {std::size_t(0), std::size_t(8), image.GetSize() - 1}) {
+        fileimage::CFileImageAnalyser cut(image.GetBuffer().data(), size);
+        EXPECT_FALSE(CConstructionSprite().Load(cut)) << size;
+    }
+    fileimage::CFileImageMaker topBit;
+    topBit.WriteU32(0x80000001u).WriteInt(1).WriteInt(2).WriteInt(-1).WriteInt(4);
+    fileimage::CFileImageAnalyser topBitReader(topBit.GetBuffer().data(), topBit.GetSize());
+    ASSERT_TRUE(back.Load(topBitReader));
+    EXPECT_TRUE(back.processes.empty());
+    EXPECT_EQ(back.clip, (std::array<int, 4>{1, 2, 3, 4})); // a negative width keeps the clip
+}
+
 } // namespace
 } // namespace partsengine
