@@ -176,8 +176,10 @@ std::string CGUIPartsView::GetCGName(int state)
 
 bool CGUIPartsView::SetCGRect(int state, int x, int y, int width, int height)
 {
-    if (CCGSprite* s = parts_.GetCGSprite(state))
-        s->SetClipEach({x, y, width, height});
+    CCGSprite* s = parts_.GetCGSprite(state);
+    if (!s)
+        return false;
+    s->SetClipEach({x, y, width, height});
     return true;
 }
 

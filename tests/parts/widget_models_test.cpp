@@ -324,6 +324,8 @@ TEST(PartsViewSlots, HelpersSetTheSlotsSpritesAndIgnoreSlotsOutsideTheFour)
     for (int state : {-1, 4}) {
         EXPECT_FALSE(v->SetHGaugeCGName(state, "gauge"));
         EXPECT_FALSE(v->SetNumeralCGName(state, "n"));
+        EXPECT_FALSE(v->SetCGRect(state, 0, 0, 1, 1));
+        EXPECT_FALSE(v->SetNumeralRect(state, 0, 0, 1, 1));
         EXPECT_FALSE(v->AddCopyTextProcess(state, style, 0, 0, "c", 0, 0));
         EXPECT_EQ(v->GetCGName(state), "");
         v->AddTextHighlight(state, 0, 1, 0, 0, 0);
