@@ -40,7 +40,9 @@ __attribute__((visibility("hidden"), used)) void* tobin_lazy_resolve(platform::d
 {
     const int savedErrno = errno;
     void* library = platform::dynlib::LoadLazyLibrary(*slot->library);
-    void* target = library ? dlsym(library, slot->name) : nullptr;
+    if (!library)
+        std::abort(); // the load has said why
+    void* target = dlsym(library, slot->name);
     if (!target) {
         std::fprintf(stderr, "TobinRun: the %s gives no %s\n", slot->library->what, slot->name);
         std::abort();

@@ -41,7 +41,7 @@
 namespace {
 
 const char* const kLibraryFiles[] = {"libm.so.6", nullptr};
-platform::dynlib::LazyLibrary g_math{kLibraryFiles, "math library"};
+constinit platform::dynlib::LazyLibrary g_math{kLibraryFiles, "math library"};
 
 } // namespace
 

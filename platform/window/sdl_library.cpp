@@ -104,7 +104,7 @@
 namespace {
 
 const char* const kLibraryFiles[] = {"libSDL2-2.0.so.0", "libSDL2-2.0.so", "libSDL2.so", nullptr};
-platform::dynlib::LazyLibrary g_sdl{kLibraryFiles, "display library"};
+constinit platform::dynlib::LazyLibrary g_sdl{kLibraryFiles, "display library"};
 
 } // namespace
 

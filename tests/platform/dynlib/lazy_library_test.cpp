@@ -16,9 +16,14 @@ namespace dl = platform::dynlib;
 namespace {
 const char* const kMathFiles[] = {"libm.so.6", nullptr};
 dl::LazyLibrary g_testMath{kMathFiles, "math library"};
+const char* const kMissingFiles[] = {"libtobin-no-such-library.so.0", nullptr};
+dl::LazyLibrary g_missing{kMissingFiles, "test library"};
 } // namespace
 TOBIN_LAZY_SLOT(g_testMath, remquo)
 TOBIN_LAZY_ENTRY(remquo)
+extern "C" int tobin_test_absent(int);
+TOBIN_LAZY_SLOT(g_missing, tobin_test_absent)
+TOBIN_LAZY_ENTRY(tobin_test_absent)
 
 namespace {
 
@@ -54,6 +59,14 @@ TEST(LazyLibrary, TheFirstCallArrivesAsMadeAndKeepsErrno)
     EXPECT_EQ(entry(-7.5, 2.0, &quotient),
               LibraryOwn<double(double, double, int*)>("remquo")(-7.5, 2.0, &expectedQuotient));
     EXPECT_EQ(quotient, expectedQuotient);
+}
+
+// An entry whose library does not load has nothing sound to return: the
+// process ends with the load's one message.
+TEST(LazyLibraryDeathTest, AnEntryWithoutItsLibraryEndsTheProcessSayingWhy)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(tobin_test_absent(1), "cannot load the test library");
 }
 
 TEST(LazyLibrary, ALibraryThatDoesNotLoadGivesNull)
