@@ -291,9 +291,96 @@ void CTextSprite::SetEdgeWidth(float width)
     SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { s.edgeWidth = width; }));
 }
 
-void CTextSprite::Save(fileimage::CFileImageMaker& image) const { WriteText(image, text); }
+namespace {
 
-bool CTextSprite::Load(fileimage::CFileImageAnalyser& image) { return image.ReadString(text); }
+// A text style as the text record lays it out: colours blue first, no alpha.
+void WriteTextStyle(fileimage::CFileImageMaker& image, const CCharSpriteProperty& s)
+{
+    image.WriteInt(s.fontType).WriteInt(s.size);
+    image.WriteInt(s.textColor[2]).WriteInt(s.textColor[1]).WriteInt(s.textColor[0]);
+    image.WriteFloat(s.charWidth).WriteFloat(s.edgeWidth);
+    image.WriteInt(s.edgeColor[2]).WriteInt(s.edgeColor[1]).WriteInt(s.edgeColor[0]);
+}
+
+bool ReadTextStyle(fileimage::CFileImageAnalyser& image, CCharSpriteProperty& s)
+{
+    int font = 0, size = 0, r = 0, g = 0, b = 0, edgeR = 0, edgeG = 0, edgeB = 0;
+    float charWidth = 0, edgeWidth = 0;
+    if (!image.ReadInt(font) || !image.ReadInt(size) || !image.ReadInt(b) || !image.ReadInt(g) || !image.ReadInt(r) ||
+        !image.ReadFloat(charWidth) || !image.ReadFloat(edgeWidth) || !image.ReadInt(edgeB) || !image.ReadInt(edgeG) ||
+        !image.ReadInt(edgeR))
+        return false;
+    s = CCharSpriteProperty(font, size, r, g, b, charWidth, edgeWidth, edgeR, edgeG, edgeB);
+    return true;
+}
+
+} // namespace
+
+// The whole text is one decorated text in the sprite's own style.
+void CTextSprite::Save(fileimage::CFileImageMaker& image) const
+{
+    WriteTextStyle(image, style);
+    image.WriteInt(charSpace).WriteInt(lineSpace).WriteU8(spaceAtLineBreak ? 1 : 0);
+    image.WriteInt(text.empty() ? 0 : 1);
+    if (!text.empty()) {
+        WriteTextStyle(image, style);
+        image.WriteInt(charSpace).WriteInt(lineSpace);
+        WriteText(image, text);
+    }
+    for (int v : clip)
+        image.WriteInt(v);
+    image.WriteInt(static_cast<std::int32_t>(highlights.size()));
+    for (const CTextHighlight& h : highlights)
+        for (int v : h)
+            image.WriteInt(v);
+}
+
+// Each field applies as it is read: a short record stops with what came before it applied.
+bool CTextSprite::Load(fileimage::CFileImageAnalyser& image)
+{
+    ClearLines();
+    ClearDecoratedTexts();
+    CCharSpriteProperty own;
+    int space[2] = {};
+    bool atBreak = false;
+    if (!ReadTextStyle(image, own) || !image.ReadInt(space[0]) || !image.ReadInt(space[1]) || !image.ReadBool(atBreak))
+        return false;
+    SetSpaceAtLineBreak(atBreak);
+    int count = 0;
+    if (!image.ReadInt(count))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        CCharSpriteProperty pieceStyle;
+        int pieceSpace[2] = {};
+        std::string piece;
+        if (!ReadTextStyle(image, pieceStyle) || !image.ReadInt(pieceSpace[0]) || !image.ReadInt(pieceSpace[1]) ||
+            !image.ReadString(piece))
+            return false;
+        SetCharSpriteProperty(pieceStyle);
+        SetSpacing(charSpace, pieceSpace[0]);
+        SetSpacing(lineSpace, pieceSpace[1]);
+        AddText(piece);
+    }
+    std::array<int, 4> rect{};
+    int ranges = 0;
+    if (!image.ReadInt(rect[0]) || !image.ReadInt(rect[1]) || !image.ReadInt(rect[2]) || !image.ReadInt(rect[3]) ||
+        !image.ReadInt(ranges))
+        return false;
+    ClearHighlights();
+    for (int i = 0; i < ranges; ++i) {
+        CTextHighlight h{};
+        for (int& v : h)
+            if (!image.ReadInt(v))
+                return false;
+        AddHighlight(h);
+    }
+    SetCharSpriteProperty(own);
+    SetSpacing(charSpace, space[0]);
+    SetSpacing(lineSpace, space[1]);
+    SetClipRect(rect[0], rect[1], rect[2], rect[3]);
+    dirty = true;
+    return true;
+}
 
 bool CGaugeSprite::SetCG(const std::string& name)
 {
