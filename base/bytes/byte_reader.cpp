@@ -6,14 +6,10 @@ namespace bytes {
 
 bool CByteReader::ReadString(std::string& text)
 {
-    const void* nul = AtEnd() ? nullptr : std::memchr(cursor_, 0, GetRemaining());
-    if (!nul) {
-        cursor_ = end_;
+    std::string_view view;
+    if (!ReadStringView(view))
         return false;
-    }
-    const auto* stop = static_cast<const unsigned char*>(nul);
-    text.assign(reinterpret_cast<const char*>(cursor_), reinterpret_cast<const char*>(stop));
-    cursor_ = stop + 1;
+    text.assign(view);
     return true;
 }
 

@@ -43,11 +43,7 @@ bool ListEntries(const std::string& folder, std::vector<std::string>& list, Keep
 
 bool ReadFileToBuffer(const std::string& name, std::vector<unsigned char>& buffer)
 {
-    CFile file;
-    if (!file.OpenRead(name))
-        return false;
-    buffer.resize(static_cast<size_t>(file.GetSize()));
-    return file.Read(buffer.data(), file.GetSize());
+    return ReadFileIfPresent(name, buffer) == ReadResult::Read;
 }
 
 ReadResult ReadFileIfPresent(const std::string& name, std::vector<unsigned char>& buffer,

@@ -145,16 +145,7 @@ private:
     template <class List>
     bool LoadList(fileimage::CFileImageAnalyser& image, List CGUIMotionLists::*list)
     {
-        if (!motions_.lists) {
-            // Two counts that read as 0: 0, or any count with its top bit set.
-            const std::size_t start = image.GetPosition();
-            std::uint32_t segments = 0, saved = 0;
-            if (image.ReadU32(segments) && image.ReadU32(saved) && std::int32_t(segments) <= 0 &&
-                std::int32_t(saved) <= 0)
-                return true;
-            image.Seek(start);
-        }
-        return LoadListRecord(image, list);
+        return SkipEmptyLists<1>(image) || LoadListRecord(image, list);
     }
     template <class List>
     bool LoadListRecord(fileimage::CFileImageAnalyser& image, List CGUIMotionLists::*list);

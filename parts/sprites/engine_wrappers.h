@@ -62,15 +62,8 @@ public:
         // The entry of that name, or null.
         const Entry* Find(const char* name)
         {
-            if (last_ && name) {
-                // Names are short: compared here rather than by a library call.
-                const char* a = last_->first.c_str();
-                const char* b = name;
-                while (*a && *a == *b)
-                    ++a, ++b;
-                if (*a == *b)
-                    return last_;
-            }
+            if (last_ && name && last_->first == name)
+                return last_;
             return Look(name);
         }
 

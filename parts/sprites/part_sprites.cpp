@@ -32,17 +32,6 @@ bool InBox(const SpritePlacement& p, int w, int h, int x, int y)
 
 CCGFactsScope* g_cgFacts = nullptr;
 
-// CG names are short: compared here rather than by a library call.
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
 void WriteText(fileimage::CFileImageMaker& image, const std::string& text) { image.WriteString(text.c_str()); }
 
 } // namespace
@@ -103,7 +92,7 @@ CCGFactsScope::~CCGFactsScope() { g_cgFacts = outer_; }
 
 bool CCGSprite::SetCG(std::string_view name, int transform)
 {
-    if (transform == transform_ && SameName(name, name_))
+    if (transform == transform_ && name == name_)
         return true;
     dirty = true;
     DropEngineSprites();
@@ -117,8 +106,7 @@ bool CCGSprite::SetCG(std::string_view name, int transform)
     IPartsSpriteEngine* engine = GetPartsSpriteEngine();
     const char* text = name_.c_str();
     CCGFactsScope* facts = g_cgFacts;
-    if (facts && !(facts->known_ && SameName(facts->name_, name_))) {
-        facts->known_ = false;
+    if (facts && !(facts->known_ && facts->name_ == name_)) {
         facts->exists_ = engine->ExistsCG(text);
         if (facts->exists_) {
             facts->width_ = engine->GetCGWidth(text);
@@ -400,6 +388,15 @@ void CGaugeSprite::Save(fileimage::CFileImageMaker& image) const { image.WriteFl
 bool CGaugeSprite::Load(fileimage::CFileImageAnalyser& image)
 {
     return image.ReadFloat(first) && image.ReadFloat(second);
+}
+
+void CNumeralSprite::SetCGFormat(const std::string& format)
+{
+    if (glyphMode == 0 && cgName == format)
+        return;
+    glyphMode = 0;
+    cgName = format;
+    Rebuild();
 }
 
 void CNumeralSprite::SetCGStrip(const std::string& name, const std::vector<int>& widths)

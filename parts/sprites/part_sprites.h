@@ -283,6 +283,8 @@ public:
 
     CNumeralSprite() : CPartsSprite(kNumeralSprite) {}
     void Rebuild() { ++rebuilds, dirty = true; }
+    // A CG per glyph, named by the format; rebuilt unless nothing changed.
+    void SetCGFormat(const std::string& format);
     // Glyphs cut from one CG at these widths; rebuilt unless nothing changed.
     void SetCGStrip(const std::string& name, const std::vector<int>& widths);
     // Glyphs drawn as text in the style; rebuilt unless nothing changed.

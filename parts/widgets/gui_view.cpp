@@ -218,11 +218,7 @@ bool CGUIPartsView::SetNumeralCGName(int state, const std::string& format)
     CNumeralSprite* s = parts_.GetNumeralSprite(state);
     if (!s)
         return false;
-    if (s->glyphMode == 0 && s->cgName == format)
-        return true;
-    s->glyphMode = 0;
-    s->cgName = format;
-    s->Rebuild();
+    s->SetCGFormat(format);
     return true;
 }
 
