@@ -1,13 +1,23 @@
 #include "base/debug/cpu_features.h"
 
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(__x86_64__)
+
+// Every x86-64 processor has all three. Asking CPUID would cost a trap to the
+// hypervisor (microseconds each) on a virtual machine, at every start.
+bool HasMMX() { return true; }
+bool HasSSE() { return true; }
+bool HasSSE2() { return true; }
+
+#else
+
+#if defined(__i386__)
 #include <cpuid.h>
 #endif
 
 namespace {
 bool HasLeaf1EdxBit(int bit)
 {
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(__i386__)
     // __get_cpuid_max checks the EFLAGS ID bit on 32-bit processors first.
     if (__get_cpuid_max(0, nullptr) == 0)
         return false;
@@ -25,3 +35,5 @@ bool HasLeaf1EdxBit(int bit)
 bool HasMMX() { return HasLeaf1EdxBit(23); }
 bool HasSSE() { return HasLeaf1EdxBit(25); }
 bool HasSSE2() { return HasLeaf1EdxBit(26); }
+
+#endif
