@@ -100,9 +100,10 @@ bool CWindowSetting::Save(const std::string& folder) const
     if (path.empty())
         return false;
     // The settings folder may not exist yet on a first run. The file lives
-    // only from a clean close to the next start, so after a crash its absence
-    // (the defaults) is the expected outcome: the folder needs no flush.
-    if (!filesystem::WriteBufferToFileMakingFolder(BuildImage(), path, {.syncFolder = false}))
+    // only from a clean close to the next start and its loss means the
+    // defaults, so it is not flushed: every close would otherwise wait for
+    // the disk.
+    if (!filesystem::WriteBufferToFileMakingFolder(BuildImage(), path, {.flush = false}))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
     return true;
 }

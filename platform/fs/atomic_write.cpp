@@ -204,7 +204,7 @@ bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, 
         if (fd < 0)
             return false;
     }
-    if (!WriteAll(fd, static_cast<const unsigned char*>(data), size) || fsync(fd) != 0) {
+    if (!WriteAll(fd, static_cast<const unsigned char*>(data), size) || (options.flush && fsync(fd) != 0)) {
         close(fd);
         if (!temp.empty())
             unlink(temp.c_str());
@@ -226,14 +226,15 @@ bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, 
             return WriteNativeFileAtomically(nativePath, data, size, named);
         }
     }
-    // The data is on disk: a late close error loses nothing.
-    close(fd);
-    if (!temp.empty() && rename(temp.c_str(), nativePath.c_str()) != 0) {
+    // Flushed, the data is on disk and a late close error loses nothing;
+    // unflushed, a close error is the last word on the write.
+    const bool closed = close(fd) == 0 || options.flush;
+    if (!temp.empty() && (!closed || rename(temp.c_str(), nativePath.c_str()) != 0)) {
         unlink(temp.c_str());
         return false;
     }
-    if (!options.syncFolder)
-        return true;
+    if (!options.flush)
+        return closed;
     // Make the link or rename itself durable; a failure here does not undo the write.
     const int dirFd = open(t.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {

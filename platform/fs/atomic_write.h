@@ -34,14 +34,16 @@ struct AtomicWriteOptions {
     // With keepIfSame: the target as last read. When the new bytes are those
     // and one lstat shows the same file, nothing is read again.
     const FileSnapshot* lastRead = nullptr;
-    // false: the folder is not flushed after the link or rename. Only for a
-    // file whose loss in a crash is expected (it then reads as absent); the
-    // file's own flush still keeps a power cut from leaving it empty.
-    bool syncFolder = true;
+    // false: neither the file nor its folder is flushed; the file still
+    // appears whole or not at all to other processes and after a crash of
+    // this one. Only for a file whose loss is expected and harmless (one
+    // deleted at every start): a power cut soon after the write can leave it
+    // absent or empty.
+    bool flush = true;
 };
 
 // The one way a whole file is replaced: the data goes to a temporary file in
-// the target's folder, is flushed to disk and then renamed over the target, so
+// the target's folder, is flushed to disk (unless `flush` is off) and then renamed over the target, so
 // a crash leaves either the old or the new contents. The temporary is unnamed
 // (O_TMPFILE) where the file system offers it: linked straight at an absent
 // target, or given a name for the instant before the rename over an existing

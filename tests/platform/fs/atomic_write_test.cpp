@@ -98,14 +98,14 @@ TEST_P(AtomicWriteTest, RemovesOnlyTemporariesOfTheSameTargetFromEndedProcesses)
     EXPECT_EQ(Entries(tmp.Path()), expected);
 }
 
-// Without the folder's flush the file still lands whole, at an absent
-// target (linked in place) and over an existing one (renamed).
-TEST_P(AtomicWriteTest, WritesWholeWithoutTheFolderFlush)
+// Unflushed, the file still lands whole, at an absent target (linked in
+// place) and over an existing one (renamed).
+TEST_P(AtomicWriteTest, WritesWholeWithoutFlushing)
 {
     testsupport::TempFolder tmp;
     const std::string target = tmp.Join("WindowSetting.sav");
     fs::AtomicWriteOptions options = Options();
-    options.syncFolder = false;
+    options.flush = false;
     const std::string first(50, 'a'), second(50, 'b');
     ASSERT_TRUE(fs::WriteNativeFileAtomically(target, first.data(), first.size(), options));
     EXPECT_EQ(testsupport::ReadWholeFile(target), first);
