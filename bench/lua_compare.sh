@@ -18,6 +18,9 @@ command -v "$LUA" >/dev/null || { echo "lua_compare: $LUA not found (apt-get ins
 [ -x "$RUNNER" ] || { echo "lua_compare: no TobinRun at $RUNNER" >&2; exit 1; }
 [ -x "$TIMER" ] || { echo "lua_compare: no process_timer at $TIMER (configure with -DTOBIN_BENCH=ON)" >&2; exit 1; }
 TIMER=$(cd "$(dirname "$TIMER")" && pwd)/$(basename "$TIMER")
+# Named by its full path, as TobinRun is: a search of PATH at every run would
+# count against Lua.
+LUA_PATH=$(command -v "$LUA")
 RUNNER=$(cd "$(dirname "$RUNNER")" && pwd)/$(basename "$RUNNER") # it runs in each game's folder
 
 # Both run on one processor (CPU=n, the last one by default): processors of one
@@ -85,10 +88,10 @@ local programs = { IntegerLoop = loop, RecursiveFib = fib, StringBuild = strings
 programs[arg[1]](tonumber(arg[2]))
 EOF
 
-# Best of RUNS runs of a command: "cpu wall" in microseconds, where cpu is
-# the process's user and system time (what a busy machine disturbs least) and
-# wall its elapsed time, each the smallest seen. (/usr/bin/time rounds to
-# 10 ms, the size of a whole start-up.)
+# Best of RUNS runs of each of two commands taking turns: "cpu wall" in
+# microseconds for each, where cpu is the process's user and system time
+# (what a busy machine disturbs least) and wall its elapsed time, each the
+# smallest seen. (/usr/bin/time rounds to 10 ms, the size of a whole start-up.)
 best_us() {
     "$TIMER" "$RUNS" "$@" || { echo "lua_compare: $* failed" >&2; exit 1; }
 }
@@ -99,12 +102,12 @@ for item in $SIZES; do
     size=${item#*=}
     case " ${PROGRAMS:-$label} " in *" ${label%%_*} "* | *" $label "*) ;; *) continue ;; esac
     # The settings go in the timer's environment, not through env(1): an
-    # extra exec would count against TobinRun's start-up.
-    vm=$(cd "$WORK/games/$label" && export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/home" \
+    # extra exec would count against TobinRun's start-up. Lua runs in the same
+    # folder and environment, taking turns with TobinRun run by run.
+    both=$(cd "$WORK/games/$label" && export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/home" \
         XDG_CONFIG_HOME="$WORK/home/config" XDG_DATA_HOME="$WORK/home/data" TOBIN_HEADLESS=1 SDL_VIDEODRIVER=dummy &&
-        best_us "$RUNNER")
-    lua=$(best_us "$LUA" "$WORK/programs.lua" "${label%%_*}" "$size")
-    echo "$label $vm $lua" | awk '{
+        best_us "$RUNNER" --and "$LUA_PATH" "$WORK/programs.lua" "${label%%_*}" "$size")
+    echo "$label" $both | awk '{
         printf "%-18s VM %8.1f ms (wall %8.1f)   Lua 5.4 %8.1f ms (wall %8.1f)   speed vs Lua %5.2f (wall %5.2f)\n",
             $1, $2 / 1000, $3 / 1000, $4 / 1000, $5 / 1000, $4 / ($2 > 0 ? $2 : 1), $5 / ($3 > 0 ? $3 : 1) }'
 done
