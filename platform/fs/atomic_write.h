@@ -43,13 +43,14 @@ struct AtomicWriteOptions {
 };
 
 // The one way a whole file is replaced: the data goes to a temporary file in
-// the target's folder, is flushed to disk (unless `flush` is off) and then renamed over the target, so
-// a crash leaves either the old or the new contents. The temporary is unnamed
-// (O_TMPFILE) where the file system offers it: linked straight at an absent
-// target, or given a name for the instant before the rename over an existing
-// one; otherwise it is ".<name>.<pid>.<n>.tmp". Before a process first names
-// a temporary of a target, it removes those of the same target left by
-// processes that no longer run.
+// the target's folder, is flushed to disk (unless `flush` is off) and then
+// renamed over the target, so a crash leaves either the old or the new
+// contents. The temporary is unnamed (O_TMPFILE) where the file system offers
+// it: linked straight at an absent target, or given a name for the instant
+// before the rename over an existing one; otherwise it is
+// ".<name>.<pid>.<n>.tmp". Before a process first names a temporary of a
+// target, it removes those of the same target left by processes that no
+// longer run.
 // True when nativePath is still the file lastRead came from (its lstat
 // matches the stamp) and data equals what was read from it.
 bool StillHolds(const std::string& nativePath, const void* data, std::size_t size, const FileSnapshot& lastRead);
