@@ -19,8 +19,9 @@ command -v "$LUA" >/dev/null || { echo "lua_compare: $LUA not found (apt-get ins
 [ -x "$TIMER" ] || { echo "lua_compare: no process_timer at $TIMER (configure with -DTOBIN_BENCH=ON)" >&2; exit 1; }
 TIMER=$(cd "$(dirname "$TIMER")" && pwd)/$(basename "$TIMER")
 # Named by its full path, as TobinRun is: a search of PATH at every run would
-# count against Lua.
-LUA_PATH=$(command -v "$LUA")
+# count against Lua, and Lua runs in each game's folder.
+LUA_BIN=$(command -v "$LUA")
+case $LUA_BIN in /*) ;; *) LUA_BIN=$PWD/$LUA_BIN ;; esac
 RUNNER=$(cd "$(dirname "$RUNNER")" && pwd)/$(basename "$RUNNER") # it runs in each game's folder
 
 # Both run on one processor (CPU=n, the last one by default): processors of one
@@ -106,7 +107,7 @@ for item in $SIZES; do
     # folder and environment, taking turns with TobinRun run by run.
     both=$(cd "$WORK/games/$label" && export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/home" \
         XDG_CONFIG_HOME="$WORK/home/config" XDG_DATA_HOME="$WORK/home/data" TOBIN_HEADLESS=1 SDL_VIDEODRIVER=dummy &&
-        best_us "$RUNNER" --and "$LUA_PATH" "$WORK/programs.lua" "${label%%_*}" "$size")
+        best_us "$RUNNER" --and "$LUA_BIN" "$WORK/programs.lua" "${label%%_*}" "$size")
     echo "$label" $both | awk '{
         printf "%-18s VM %8.1f ms (wall %8.1f)   Lua 5.4 %8.1f ms (wall %8.1f)   speed vs Lua %5.2f (wall %5.2f)\n",
             $1, $2 / 1000, $3 / 1000, $4 / 1000, $5 / 1000, $4 / ($2 > 0 ? $2 : 1), $5 / ($3 > 0 ? $3 : 1) }'

@@ -75,7 +75,11 @@ int main(int argc, char** argv)
     const int runs = std::atoi(argv[1]);
     std::vector<Command> commands(1);
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--and") == 0 && commands.size() == 1) {
+        if (std::strcmp(argv[i], "--and") == 0) {
+            if (commands.size() == 2) {
+                std::fprintf(stderr, "process_timer: only one --and\n");
+                return 2;
+            }
             commands.back().argv.push_back(nullptr);
             commands.emplace_back();
             continue;

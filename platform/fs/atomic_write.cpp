@@ -233,8 +233,11 @@ bool WriteNativeFileAtomically(const std::string& nativePath, const void* data, 
         unlink(temp.c_str());
         return false;
     }
-    if (!options.flush)
+    if (!options.flush) {
+        if (!closed)
+            unlink(nativePath.c_str()); // linked in place before the close failed
         return closed;
+    }
     // Make the link or rename itself durable; a failure here does not undo the write.
     const int dirFd = open(t.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
