@@ -1,6 +1,7 @@
 #include "parts/sprites/part_sprites.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 
@@ -537,37 +538,12 @@ namespace {
 using Word = CConstructionProcess::Word;
 using P = CConstructionProcess;
 
-// The words each step kind's adder fills, in its argument order.
-constexpr Word kStepWords[19][10] = {
-    {P::kWidth, P::kHeight},                                                        // 0 create
-    {P::kWidth, P::kHeight},                                                        // 1 create without alpha
-    {},                                                                             // 2 from a CG
-    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue},            // 3 fill
-    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue, P::kAlpha}, // 4 blend fill
-    {P::kX, P::kY, P::kWidth, P::kHeight, P::kAlpha},                               // 5 alpha only
-    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue, P::kAlpha}, // 6 with alpha
-    {P::kX, P::kY, P::kCharSpace, P::kLineSpace},                                   // 7 text blend
-    {P::kX, P::kY, P::kCharSpace, P::kLineSpace},                                   // 8 text copy
-    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue, P::kEndRed, P::kEndGreen,
-     P::kEndBlue},                                                       // 9 gradation
-    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue}, // 10 rectangle
-    {P::kX, P::kY, P::kWidth, P::kHeight, P::kSourceX, P::kSourceY, P::kSourceWidth, P::kSourceHeight,
-     P::kScaling}, // 11 CG part blend
-    {P::kX, P::kY, P::kWidth, P::kHeight, P::kSourceX, P::kSourceY, P::kSourceWidth, P::kSourceHeight,
-     P::kScaling}, // 12 CG part copy
-    {},            // 13 and 14 have no adder
-    {},
-    {P::kX, P::kY, P::kWidth, P::kHeight},                                   // 15 grayscale
-    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue},     // 16 additive
-    {P::kX, P::kY, P::kWidth, P::kHeight, P::kRed, P::kGreen, P::kBlue},     // 17 multiplicative
-    {P::kX, P::kY, P::kX2, P::kY2, P::kRed, P::kGreen, P::kBlue, P::kAlpha}, // 18 line
-};
-
 bool StartsList(int kind) { return kind >= 0 && kind <= 2; }
 
 // The integer words of each step kind's record, in record order: the CG
-// steps write their CG name first, the text steps their text and style after
-// x and y, the filters their whole-surface flag last.
+// steps write their CG name first, the text steps their text, style and
+// spacings after x and y, the filters their whole-surface flag last. The
+// adders fill the same words in the same order.
 struct StepRecord {
     std::size_t count;
     Word words[10];
@@ -677,7 +653,9 @@ CConstructionProcess* CConstructionSprite::Add(int kind, std::initializer_list<i
         return nullptr;
     CConstructionProcess& step = processes.emplace_back();
     step.values[P::kKind] = kind;
-    const Word* word = kStepWords[kind];
+    const StepRecord& record = kStepRecords[kind];
+    assert(words.size() == record.count);
+    const Word* word = record.words;
     for (int value : words)
         step.values[*word++] = value;
     if (cgName)
@@ -688,7 +666,9 @@ CConstructionProcess* CConstructionSprite::Add(int kind, std::initializer_list<i
 bool CConstructionSprite::AddText(int kind, int x, int y, const std::string& text, const CCharSpriteProperty& style,
                                   int charSpace, int lineSpace)
 {
-    CConstructionProcess* step = Add(kind, {x, y, charSpace, lineSpace});
+    CConstructionProcess* step = Add(kind, {x, y});
+    step->values[P::kCharSpace] = charSpace;
+    step->values[P::kLineSpace] = lineSpace;
     step->text = text;
     step->style = style;
     return true;
@@ -750,13 +730,13 @@ bool CConstructionSprite::AddBlendCGPartProcess(const std::string& cgName, int x
                                                 int sourceX, int sourceY, int sourceWidth, int sourceHeight,
                                                 int scaling)
 {
-    return Add(11, {x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, scaling}, &cgName) != nullptr;
+    return Add(11, {sourceX, sourceY, sourceWidth, sourceHeight, x, y, width, height, scaling}, &cgName) != nullptr;
 }
 
 bool CConstructionSprite::AddCopyCGPartProcess(const std::string& cgName, int x, int y, int width, int height,
                                                int sourceX, int sourceY, int sourceWidth, int sourceHeight, int scaling)
 {
-    return Add(12, {x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, scaling}, &cgName) != nullptr;
+    return Add(12, {sourceX, sourceY, sourceWidth, sourceHeight, x, y, width, height, scaling}, &cgName) != nullptr;
 }
 
 bool CConstructionSprite::AddGrayscaleFilterProcess(int x, int y, int width, int height, bool whole)
