@@ -50,8 +50,6 @@ enum : std::uint32_t {
     kTimerPeriodMs = 200,
 };
 
-constexpr int kIDYES = 6;
-
 // Asks a yes/no question over the window with the game name as caption.
 bool AskYesNo(pw::Handle owner, const char* text)
 {

@@ -145,7 +145,7 @@ public:
 private:
     std::vector<std::unique_ptr<CDefineData>> definitions_;
     std::unordered_map<std::string, std::int32_t> names_;
-    CDebugOutputWrapper debug_;
+    [[maybe_unused]] CDebugOutputWrapper debug_;
 };
 
 } // namespace exfile

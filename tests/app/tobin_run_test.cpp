@@ -9,14 +9,15 @@
 #include "startup/dual_boot.h"
 #include "tests/support/test_support.h"
 #include "tools/qinasm/assembler.h"
+#include "tests/support/build_paths.h"
 
 using testsupport::RunProcess;
 using testsupport::TempFolder;
 
 namespace {
 
-const std::string kExe = TOBIN_RUN_EXE;
-const std::string kFixtures = TOBIN_FIXTURE_DIR;
+const std::string kExe = testsupport::RunExe();
+const std::string kFixtures = testsupport::FixtureDir();
 
 class TobinRunTest : public ::testing::Test {
 public: // the table of failed starts prepares folders through the fixture
@@ -59,6 +60,14 @@ TEST_F(TobinRunTest, AScriptEndingWithSystemExitEndsWithZero)
 // Neither the display library nor the HTTP one (each pulls in dozens more) is
 // mapped by a run that does not use it, nor the math library by a run that
 // computes nothing with it (the sanitizers' run time maps that one itself).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_F(TobinRunTest, AHeadlessRunMapsNoLibraryItDoesNotCall)
 {
     WriteGame(kExitProgram);
@@ -74,9 +83,8 @@ TEST_F(TobinRunTest, AHeadlessRunMapsNoLibraryItDoesNotCall)
     EXPECT_NE(opened.find("libc.so"), std::string::npos) << "no loader trace";
     EXPECT_EQ(opened.find("libSDL2"), std::string::npos) << opened;
     EXPECT_EQ(opened.find("libcurl"), std::string::npos) << opened;
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_EQ(opened.find("libm.so"), std::string::npos) << opened;
-#endif
+    if (!kSanitized) // the sanitizers' run time maps the math library itself
+        EXPECT_EQ(opened.find("libm.so"), std::string::npos) << opened;
 }
 
 // Every start that fails ends with 1 after its message: a launcher tells it

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -133,7 +134,9 @@ void CollectLinks(const fs::path& root, std::vector<Edge>& edges)
                     folderOf[call[0]] = folder;
         }
     }
-    for (const auto& [folder, text] : files) {
+    for (const auto& file : files) {
+        const std::string& folder = file.first;
+        const std::string& text = file.second;
         auto note = [&](const std::string& target, const std::vector<std::string>& deps, std::size_t first) {
             for (std::size_t i = first; i < deps.size(); ++i) {
                 auto it = folderOf.find(deps[i]);
@@ -214,7 +217,7 @@ std::string Lines(const std::vector<std::string>& lines)
 
 TEST(Layering, TheTreeKeepsItsLayers)
 {
-    const std::vector<std::string> problems = Check(TOBIN_SOURCE_DIR);
+    const std::vector<std::string> problems = Check(testsupport::SourceDir());
     EXPECT_TRUE(problems.empty()) << Lines(problems);
 }
 

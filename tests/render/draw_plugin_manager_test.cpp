@@ -10,6 +10,7 @@
 #include "render/draw_plugin_manager.h"
 #include "startup/main_system_tools.h"
 #include "tests/support/message_capture.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ public:
 struct Library {
     Library()
     {
-        module = platform::dynlib::Open(TOBIN_FIXTURE_DIR "/draw_plugin_library.so");
+        module = platform::dynlib::Open(testsupport::FixtureDir() + "/draw_plugin_library.so");
         creates = Get<int (*)()>("DrawPluginCreates");
         live = Get<int (*)()>("DrawPluginLiveReceivers");
         askedFor = Get<bool (*)(const GUID*)>("DrawPluginAskedFor");
@@ -138,7 +139,7 @@ TEST_F(DrawPluginManagerTest, RefusalsAttachNothing)
     EXPECT_TRUE(messages.texts.empty()) << "a module that is not loaded fails silently";
     EXPECT_EQ(library_.creates(), 0);
 
-    platform::dynlib::Module plain = platform::dynlib::Open(TOBIN_FIXTURE_DIR "/plain_library.so");
+    platform::dynlib::Module plain = platform::dynlib::Open(testsupport::FixtureDir() + "/plain_library.so");
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(app.AttachDrawPlugin("plain_library.dll"));
     ASSERT_EQ(messages.texts.size(), 1u);

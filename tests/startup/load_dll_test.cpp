@@ -8,10 +8,11 @@
 #include "startup/debug_plugin.h"
 #include "startup/load_dll.h"
 #include "tests/support/test_support.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
-const std::string kFixtures = TOBIN_FIXTURE_DIR;
+const std::string kFixtures = testsupport::FixtureDir();
 
 // Message boxes print their text to standard error, in UTF-8, when there is no display.
 std::string CapturedUTF8() { return testing::internal::GetCapturedStderr(); }

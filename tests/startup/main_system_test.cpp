@@ -31,6 +31,7 @@
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 #include "vm/jaffa_vm_module.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ TEST_F(MainSystemTest, FailedRestartEndsLikeAFailedStart)
         game_.Write("TobinStart.ini",
                     "GameName = \"Cycle\"\nBootName = \"MainSystemTest" + std::to_string(::getpid()) +
                         "\"\nLoadDLL = { \"plain_library.so\" }\n");
-        testsupport::CopyFile(std::string(TOBIN_FIXTURE_DIR) + "/plain_library.so", game_.Join("plain_library.so"));
+        testsupport::CopyFile(testsupport::FixtureDir() + "/plain_library.so", game_.Join("plain_library.so"));
         testsupport::MessageCapture messages;
         kelp0::CMainSystem mainSystem;
         ASSERT_TRUE(mainSystem.Init("", nullptr));

@@ -9,6 +9,7 @@
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
 #include "vm/image/debug_file.h"
+#include "tests/support/build_paths.h"
 
 namespace testsupport {
 
@@ -189,7 +190,7 @@ ProcessResult RunScriptProcess(const std::string& source, const TempFolder& game
 {
     const std::vector<unsigned char> image = AssembleScript(source).image;
     game.Write("Game.jab", std::string(image.begin(), image.end()));
-    ProcessResult result = RunProcess(TOBIN_RUN_EXE, {}, game.Path(), HeadlessEnvironment(home));
+    ProcessResult result = RunProcess(testsupport::RunExe(), {}, game.Path(), HeadlessEnvironment(home));
     std::erase(result.standardError, '\r');
     return result;
 }

@@ -10,6 +10,7 @@
 #include "vm/image/hll_library_table.h"
 #include "vm/image/jab_file.h"
 #include "vm/image/message_transform.h"
+#include "tests/support/build_paths.h"
 
 using kelp3vm::CJabFile;
 using qinasm::CImageWriter;
@@ -403,7 +404,7 @@ TEST_F(HllBinding, BindsBuiltInsAndReportsMissingLibrariesAndExports)
         ASSERT_EQ(capture.texts.size(), 1u);
         EXPECT_EQ(capture.texts[0], "以下のHLL関数アドレス取得に失敗しました\n\nmath\n");
     }
-    platform::dynlib::Module module = platform::dynlib::Open(std::string(TOBIN_FIXTURE_DIR) + "/plain_library.so");
+    platform::dynlib::Module module = platform::dynlib::Open(testsupport::FixtureDir() + "/plain_library.so");
     ASSERT_NE(module, nullptr);
     {
         testsupport::MessageCapture capture;

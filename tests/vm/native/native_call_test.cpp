@@ -12,6 +12,7 @@
 #include "vm/heap/page.h"
 #include "vm/image/hll_library_table.h"
 #include "vm/jaffa_vm.h"
+#include "tests/support/build_paths.h"
 
 namespace kelp3vm {
 namespace {
@@ -185,7 +186,7 @@ class PluginCall : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module_ = platform::dynlib::Open(std::string(TOBIN_FIXTURE_DIR) + "/native_library.so");
+        module_ = platform::dynlib::Open(testsupport::FixtureDir() + "/native_library.so");
         ASSERT_NE(module_, nullptr) << platform::dynlib::LastError();
     }
     void TearDown() override { platform::dynlib::Close(module_); }
