@@ -5,7 +5,7 @@
 
 #include "platform/audio/audio_device_state.h"
 #include "platform/clock/clock.h"
-#include "platform/ui/display_mode.h"
+#include "platform/window/headless.h"
 
 // The device's mixer, and the one place that chooses between SDL output
 // (sdl_audio_device.cpp) and the null device (null_audio_device.cpp).
@@ -98,7 +98,7 @@ void DeviceState::MixLocked(std::int16_t* out, int frames)
 
 std::unique_ptr<CAudioDevice> CAudioDevice::OpenDefault()
 {
-    if (!platform::ui::IsHeadless())
+    if (!platform::window::IsHeadless())
         if (auto device = OpenSdl())
             return device;
     return OpenNull(platform::clock::MonotonicMilliseconds);
