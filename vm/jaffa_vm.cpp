@@ -20,7 +20,7 @@
 #include "platform/fs/entry_ops.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
-#include "platform/ui/display_mode.h"
+#include "platform/window/headless.h"
 #include "platform/window/window.h"
 #include "base/debug/debug_print.h"
 #include "base/interfaces/vm_debug.h"
@@ -446,7 +446,7 @@ void CJaffaVM::DebugStepLoop()
     // Nothing executes: without a window or a debugger nobody can close or
     // resume, so a headless run ends, with a failure code after a script error.
     auto idle = [this, &endRequested](std::uint32_t ms) {
-        if (platform::ui::IsHeadless() && trace_->IsDummy() && !endRequested) {
+        if (platform::window::IsHeadless() && trace_->IsDummy() && !endRequested) {
             endRequested = true;
             if (scriptFailed_)
                 platform::window::PostQuitMessage(1);

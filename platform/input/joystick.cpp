@@ -1,6 +1,6 @@
 #include "platform/input/joystick.h"
 
-#include "platform/ui/display_mode.h"
+#include "platform/window/headless.h"
 
 namespace platform::input {
 
@@ -14,7 +14,7 @@ IJoystickSystem& JoystickSystem()
     if (g_testing)
         return *g_testing;
     if (!g_chosen) {
-        IJoystickSystem* sdl = platform::ui::IsHeadless() ? nullptr : SdlJoystickSystem();
+        IJoystickSystem* sdl = platform::window::IsHeadless() ? nullptr : SdlJoystickSystem();
         g_chosen = sdl ? sdl : &HeadlessJoystickSystem();
     }
     return *g_chosen;

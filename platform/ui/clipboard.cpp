@@ -1,7 +1,7 @@
 #include "platform/ui/clipboard.h"
 
 #include "platform/ui/clipboard_backend.h"
-#include "platform/ui/display_mode.h"
+#include "platform/window/headless.h"
 
 namespace platform::ui {
 
@@ -9,7 +9,7 @@ namespace {
 // Asked on every use: the display may start after the first copy.
 IClipboardBackend& Backend()
 {
-    IClipboardBackend* system = IsHeadless() ? nullptr : SdlClipboardBackend();
+    IClipboardBackend* system = window::IsHeadless() ? nullptr : SdlClipboardBackend();
     return system ? *system : HeadlessClipboardBackend();
 }
 } // namespace

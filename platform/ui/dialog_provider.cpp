@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/ui/display_mode.h"
+#include "platform/window/headless.h"
 
 namespace platform::ui {
 
@@ -15,7 +15,7 @@ std::intptr_t RunModalDialog(const DialogTemplate& dialogTemplate, void* owner, 
 {
     IDialogProvider* provider = g_provider.load();
     if (!provider)
-        provider = IsHeadless() ? &HeadlessDialogProvider() : &DrawnDialogProvider();
+        provider = window::IsHeadless() ? &HeadlessDialogProvider() : &DrawnDialogProvider();
     return provider->RunModal(dialogTemplate, owner, procedure, param, defaultResult);
 }
 

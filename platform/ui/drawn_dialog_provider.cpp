@@ -8,11 +8,11 @@
 #include "platform/text/sjis.h"
 #include "platform/ui/dialog_provider.h"
 #include "platform/ui/dialog_units.h"
-#include "platform/ui/display_mode.h"
 #include "platform/ui/imgui_surface.h"
 #include "platform/ui/modal_pump.h"
 #include "platform/ui/ui_layers.h"
 #include "platform/window/gl_window.h"
+#include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
 
 namespace platform::ui {
@@ -180,7 +180,7 @@ public:
     std::intptr_t RunModal(const DialogTemplate& dialogTemplate, void* owner, DialogProcedure procedure,
                            std::intptr_t param, std::intptr_t defaultResult) override
     {
-        if (IsHeadless())
+        if (window::IsHeadless())
             return HeadlessDialogProvider().RunModal(dialogTemplate, owner, procedure, param, defaultResult);
         const DialogBaseUnits base = BaseUnitsFor(dialogTemplate.fontPoints);
         // A damaged template must not ask for a window larger than any screen.

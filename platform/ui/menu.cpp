@@ -7,8 +7,8 @@
 
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
-#include "platform/ui/display_mode.h"
 #include "platform/ui/menu_strip.h"
+#include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
 
 namespace platform::ui {
@@ -31,7 +31,7 @@ using window::Handle;
 
 IMenuPresenter& Presenter()
 {
-    static IMenuPresenter& presenter = IsHeadless() ? HeadlessMenuPresenter() : DrawnMenuPresenter();
+    static IMenuPresenter& presenter = window::IsHeadless() ? HeadlessMenuPresenter() : DrawnMenuPresenter();
     return presenter;
 }
 

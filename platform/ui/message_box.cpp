@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/text/sjis.h"
-#include "platform/ui/display_mode.h"
+#include "platform/window/headless.h"
 
 namespace platform::ui {
 
@@ -23,7 +23,7 @@ MessageAnswer ShowMessageBox(const MessageBoxRequest& request)
         HeadlessMessageBoxBackend().Show(request);
         return provider(request);
     }
-    static IMessageBoxBackend& backend = IsHeadless() ? HeadlessMessageBoxBackend() : SdlMessageBoxBackend();
+    static IMessageBoxBackend& backend = window::IsHeadless() ? HeadlessMessageBoxBackend() : SdlMessageBoxBackend();
     return backend.Show(request);
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/ui/display_mode.h"
+#include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
 #include "platform/window/window_object.h"
 
@@ -39,7 +39,7 @@ namespace detail {
 IWindowBackend& Backend()
 {
     if (!g_backend) {
-        IWindowBackend* display = platform::ui::IsHeadless() ? nullptr : SdlWindowBackend();
+        IWindowBackend* display = IsHeadless() ? nullptr : SdlWindowBackend();
         g_backend = display ? display : &HeadlessWindowBackend();
     }
     return *g_backend;

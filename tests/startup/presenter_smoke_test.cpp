@@ -13,9 +13,9 @@
 #include "base/interfaces/graph_engine.h"
 #include "base/interfaces/window.h"
 #include "platform/fs/fs.h"
-#include "platform/ui/display_mode.h"
 #include "platform/ui/message_box.h"
 #include "platform/window/gl_window.h"
+#include "platform/window/headless.h"
 #include "platform/window/window.h"
 #include "render/graphics/graph_engine.h"
 #include "startup/main_system.h"
@@ -95,7 +95,7 @@ TEST_F(PresenterSmoke, TheWindowShowsTheFrameDirectlyAndScaled)
         GTEST_SKIP() << "no X display (Xvfb is not installed)";
     ::unsetenv("TOBIN_HEADLESS");
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (platform::ui::IsHeadless())
+    if (platform::window::IsHeadless())
         GTEST_SKIP() << "this process already chose headless windows";
 
     // A message box on the display would wait for a click: each one fails the test instead.

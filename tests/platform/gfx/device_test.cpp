@@ -10,8 +10,8 @@
 
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gl_internal.h"
-#include "platform/ui/display_mode.h"
 #include "platform/window/gl_window.h"
+#include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
 #include "platform/window/sdl_library.h"
 #include "platform/window/window.h"
@@ -337,7 +337,7 @@ pw::Handle CreateGlWindow(int width, int height, std::string& whyNot)
     }
     ::unsetenv("TOBIN_HEADLESS");
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (platform::ui::IsHeadless()) {
+    if (platform::window::IsHeadless()) {
         whyNot = "this process already chose headless windows";
         return nullptr;
     }

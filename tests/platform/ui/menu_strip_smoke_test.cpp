@@ -8,10 +8,10 @@
 
 #include "platform/text/sjis.h"
 #include "platform/ui/dialog_provider.h"
-#include "platform/ui/display_mode.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/ui_layers.h"
 #include "platform/window/gl_window.h"
+#include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
 
 namespace ui = platform::ui;
@@ -26,7 +26,7 @@ TEST(MenuStripSmoke, StripIsDrawnAboveABlackClientArea)
         GTEST_SKIP() << "no X display";
     ::unsetenv("TOBIN_HEADLESS");
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (ui::IsHeadless())
+    if (win::IsHeadless())
         GTEST_SKIP() << "this process already chose headless windows";
 
     win::CreateParams params;
@@ -124,7 +124,7 @@ TEST(DrawnDialogSmoke, EscapeReachesTheProcedureAsCancel)
         GTEST_SKIP() << "no X display";
     ::unsetenv("TOBIN_HEADLESS");
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (ui::IsHeadless())
+    if (win::IsHeadless())
         GTEST_SKIP() << "this process already chose headless windows";
 
     ui::DialogTemplate dialog;

@@ -1,9 +1,9 @@
-#include "platform/ui/display_mode.h"
+#include "platform/window/headless.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace platform::ui {
+namespace platform::window {
 
 namespace {
 bool HasValue(const char* name)
@@ -29,4 +29,4 @@ bool IsHeadless()
     return headless;
 }
 
-} // namespace platform::ui
+} // namespace platform::window
