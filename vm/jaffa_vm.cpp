@@ -944,8 +944,10 @@ bool CJaffaVM::ReportWarning(const char* text)
         return false;
     bool continued = false;
     ShowError(message, true, &continued);
-    if (!continued)
+    if (!continued) {
+        scriptFailed_ = true; // stopped like an error: a headless run ends with a failure code
         Halt();
+    }
     return true;
 }
 
@@ -959,8 +961,10 @@ bool CJaffaVM::AskContinue(const char* format, ...)
         return false;
     bool continued = false;
     ShowError(message, true, &continued);
-    if (!continued)
+    if (!continued) {
+        scriptFailed_ = true; // stopped like an error: a headless run ends with a failure code
         Halt();
+    }
     return continued;
 }
 

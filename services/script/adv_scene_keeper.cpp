@@ -37,7 +37,8 @@ bool GetText(IVMStruct* s, int member, std::string& text)
 }
 
 // A member array whose elements are of `element` type: a one-dimensional
-// array of them, or a level of sub-arrays of that array type.
+// array of them, or one never given a rank (-1), an empty list. The view of
+// the latter reports the element type, or the array type on a level of sub-arrays.
 IVMArray* GetArray(IVMStruct* s, int member, int arrayType, int elementType)
 {
     if (s->GetType(member) != arrayType)
@@ -46,7 +47,8 @@ IVMArray* GetArray(IVMStruct* s, int member, int arrayType, int elementType)
     if (!array)
         return nullptr;
     const int type = array->GetType(), rank = array->GetRank();
-    return (type == elementType && rank == 1) || (type == arrayType && rank == -1) ? array : nullptr;
+    const bool accepted = rank == 1 ? type == elementType : rank == -1 && (type == elementType || type == arrayType);
+    return accepted ? array : nullptr;
 }
 
 bool GetIntList(IVMStruct* s, int member, std::vector<std::int32_t>& list)

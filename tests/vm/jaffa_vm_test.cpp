@@ -347,6 +347,7 @@ TEST(VMErrors, ASkippedWarningStaysSkippedOnlyAtItsInstructionAndText)
     EXPECT_TRUE(vm->IsExecuting()); // continued warnings leave the machine running
     EXPECT_TRUE(vm->AskContinue("%d", 5));
     EXPECT_TRUE(shown.back().callStack.empty()); // no debug file: no call stack
+    EXPECT_FALSE(vm->ScriptFailed());            // a continued warning is no failure
 
     EXPECT_FALSE(vm->ReportError("stop here"));
     EXPECT_FALSE(vm->IsExecuting());

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "services/script/anteater_adv_engine.h"
+#include "startup/component_manager.h"
 #include "tests/services/libraries/script_views.h"
+#include "tests/support/script_machine.h"
+#include "vm/image/hll_library_table.h"
+#include "vm/native/page_views.h"
 
 using testviews::FakeIntArray;
 using testviews::FakeString;
@@ -313,6 +318,106 @@ TEST_F(ADVEngineTest, TruncatedSceneImagesKeepTheScenesReadBefore)
     FakeIntArray other({65, 68, 76, 0, 0, 0});
     EXPECT_EQ(Call(LoadScene, {other.Word()}), 0);
     EXPECT_EQ(Call(GetNumofScene), 2); // a wrong header changes nothing
+}
+
+// The scene structs of a script, handed over by the script machine itself:
+// its arrays report their rank only once allocated.
+class ADVEngineScriptTest : public ADVEngineTest {
+protected:
+    void SetUp() override
+    {
+        ADVEngineTest::SetUp();
+        kelp3vm::SetScriptLibraryResolver(&kelp0::CComponentManager::FindScriptLibrary);
+        machine_ = std::make_unique<testsupport::ScriptMachine>(Program());
+    }
+    void TearDown() override
+    {
+        machine_.reset();
+        kelp3vm::SetScriptLibraryResolver(nullptr);
+        ADVEngineTest::TearDown();
+    }
+
+    // Globals 0-3 are scenes: `empty` and `full` are added, `out` takes scene 1
+    // and `again` scene 0. The results stay on the stack.
+    static std::string Program()
+    {
+        std::string element = "struct Element\n";
+        for (int i = 0; i < 20; ++i)
+            element += i == 3 ? "  member string text\n" : "  member int m" + std::to_string(i) + "\n";
+        return "main main\n" + element +
+            "end\n"
+            "struct Message\n  member array_struct:Element elements 1\nend\n"
+            "struct Scene\n  member int number\n  member string text\n  member array_struct:Message messages 1\n"
+            "  member int v3\n  member int v4\n  member int v5\n  member int v6\n  member int v7\n"
+            "  member array_int list8 1\n  member array_int list9 1\nend\n"
+            "global struct:Scene empty\nglobal struct:Scene full\nglobal struct:Scene out\nglobal struct:Scene again\n"
+            "library AnteaterADVEngine\n"
+            "  function void ClearLog\n  function void AddLogText string int\n  function void AddLogLine\n"
+            "  function void AddLogEntry\n  function void AddLogValue int\n  function void SetLogEnabled bool\n"
+            "  function bool IsLogEnabled\n  function int GetNumofLog\n  function int GetNumofLogLine int\n"
+            "  function void GetLogLine int int ref_string\n  function int GetNumofLogValue int\n"
+            "  function int GetLogValue int int\n  function bool SaveLog ref_array_int\n"
+            "  function bool LoadLog array_int\n  function bool AddScene struct:Scene\n"
+            "  function int GetNumofScene\n  function bool GetScene int ref_struct:Scene\nend\n"
+            "func main int\n" +
+            testsupport::Lines("PUSH_GLOBALPAGE; PUSH 0; SR_REF Scene; CALLHLL AnteaterADVEngine AddScene; "
+                               "PUSH_GLOBALPAGE; PUSH 1; SR_REF Scene; CALLHLL AnteaterADVEngine AddScene; "
+                               "CALLHLL AnteaterADVEngine GetNumofScene; "
+                               "PUSH 1; SH_GLOBALREF out; CALLHLL AnteaterADVEngine GetScene; "
+                               "PUSH 0; SH_GLOBALREF again; CALLHLL AnteaterADVEngine GetScene; " +
+                               std::string(testsupport::kSpin) + "; PUSH 0; RETURN") +
+            "end\n";
+    }
+
+    IVMStruct* Scene(int slot) { return kelp3vm::GetStructView(machine_->vm->PageManager(), machine_->Global(slot)); }
+    static std::vector<int> Ints(IVMArray* array)
+    {
+        std::vector<int> values;
+        for (int i = 0; array && i < array->GetNumof(); ++i)
+            values.push_back(*array->GetIntPointer(i));
+        return values;
+    }
+
+    std::unique_ptr<testsupport::ScriptMachine> machine_;
+};
+
+TEST_F(ADVEngineScriptTest, ScenesWithEmptyListsAndFullOnesComeBackWhole)
+{
+    IVMStruct* full = Scene(1);
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(full->SetInt(0, 7) && full->SetString(1, "scene\xE8") && full->SetInt(7, 37));
+    const int one = 1, two = 2;
+    ASSERT_TRUE(full->GetArray(2)->Alloc(&one, 1));
+    IVMStruct* message = full->GetArray(2)->GetStruct(0);
+    ASSERT_TRUE(message && message->GetArray(0)->Alloc(&two, 1));
+    IVMStruct* element = message->GetArray(0)->GetStruct(1);
+    ASSERT_TRUE(element && element->SetInt(0, 5) && element->SetString(3, "\x82\xA0") && element->SetInt(19, -1));
+    ASSERT_TRUE(full->GetArray(8)->Alloc(&two, 1) && full->GetArray(8)->SetInt(0, 3) &&
+                full->GetArray(8)->SetInt(1, -3));
+    // Lists the empty scene must take away.
+    IVMStruct* again = Scene(3);
+    ASSERT_TRUE(again && again->GetArray(2)->Alloc(&one, 1) && again->GetArray(9)->Alloc(&one, 1));
+
+    machine_->RunSteps();
+    EXPECT_EQ(machine_->Stack(), (std::vector<std::int32_t>{1, 1, 2, 1, 1})) << machine_->errors;
+
+    IVMStruct* out = Scene(2);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(*out->GetIntPointer(0), 7);
+    EXPECT_STREQ(out->GetString(1)->Get(), "scene\xE8");
+    EXPECT_EQ(*out->GetIntPointer(7), 37);
+    ASSERT_EQ(out->GetArray(2)->GetNumof(), 1);
+    IVMArray* elements = out->GetArray(2)->GetStruct(0)->GetArray(0);
+    ASSERT_EQ(elements->GetNumof(), 2);
+    EXPECT_EQ(*elements->GetStruct(1)->GetIntPointer(0), 5);
+    EXPECT_STREQ(elements->GetStruct(1)->GetString(3)->Get(), "\x82\xA0");
+    EXPECT_EQ(*elements->GetStruct(1)->GetIntPointer(19), -1);
+    EXPECT_EQ(*elements->GetStruct(0)->GetIntPointer(0), 0);
+    EXPECT_EQ(Ints(out->GetArray(8)), (std::vector<int>{3, -3}));
+    EXPECT_TRUE(Ints(out->GetArray(9)).empty());
+
+    EXPECT_EQ(again->GetArray(2)->GetNumof(), 0);
+    EXPECT_EQ(again->GetArray(9)->GetNumof(), 0);
 }
 
 TEST(ADVEngineLibrary, NumbersOutsideTheTableAreRefused)
