@@ -19,5 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint8_t flag : file.blockFlags)
         flagged += flag != 0;
     picturefuzz::g_sink = unsigned(flagged + file.baseName.size());
-    return picturefuzz::Run(file.picture, file.pictureSize, decodecg::CDecodeQNT::Decode);
+    // Its picture is a QNT, blank at its header's size without streams (see the QNT target).
+    static picturefuzz::CCappedFactory factory(picturefuzz::kMaxBlankPixels);
+    return picturefuzz::Run(file.picture, file.pictureSize, decodecg::CDecodeQNT::Decode, factory);
 }

@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             0 &&
         std::int64_t{width} * height > picturefuzz::kMaxFuzzPixels)
         return 0;
+    // The decoder takes its surfaces from the global factory and fails without one.
+    if (!GetSurfaceFactoryComponent())
+        kSurfaceFactoryComponent.create(ComponentContext{});
     return picturefuzz::Run(data, size,
                             [](const std::uint8_t* d, std::size_t n, decodecg::CCGSurface& picture, ISurfaceFactory*) {
                                 return decodecg::CDecodeJPG::Decode(d, n, picture);

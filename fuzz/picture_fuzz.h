@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the picture decoder targets: each hands the input to one decoder
-// with surfaces capped at a million pixels, so that a header claiming a huge
-// picture costs the fuzzer no time (the decoders' own caps are far larger).
+// with surfaces capped at a million pixels (fewer where a header alone makes
+// a picture), so that a header claiming a huge picture costs the fuzzer no
+// time (the decoders' own caps are far larger).
 #include <cstddef>
 #include <cstdint>
 
@@ -14,9 +15,12 @@ namespace picturefuzz {
 
 inline volatile unsigned g_sink;
 inline constexpr std::int64_t kMaxFuzzPixels = std::int64_t{1} << 20;
+// For formats where a 68-byte header alone makes a whole (blank) picture.
+inline constexpr std::int64_t kMaxBlankPixels = std::int64_t{1} << 16;
 
 class CCappedFactory final : public ISurfaceFactory {
 public:
+    explicit CCappedFactory(std::int64_t maxPixels = kMaxFuzzPixels) : maxPixels_(maxPixels) {}
     int AddRef() override { return 2; }
     int Release() override { return 1; }
     ISurface* CreateSurfaceWithAlpha(int w, int h, int bits) override
@@ -33,20 +37,21 @@ public:
     }
 
 private:
-    static bool Fits(int w, int h) { return std::int64_t{w} * h <= kMaxFuzzPixels; }
+    bool Fits(int w, int h) const { return std::int64_t{w} * h <= maxPixels_; }
     static ISurfaceFactory* Real()
     {
         if (!GetSurfaceFactoryComponent())
             kSurfaceFactoryComponent.create(ComponentContext{});
         return GetSurfaceFactoryComponent();
     }
+    std::int64_t maxPixels_;
 };
 
-// Runs one decoder over the input; a decoded picture has every row readable.
+// Runs one decoder over the input with surfaces from factory; a decoded
+// picture has every row readable.
 template <class Decode>
-int Run(const std::uint8_t* data, std::size_t size, Decode decode)
+int Run(const std::uint8_t* data, std::size_t size, Decode decode, CCappedFactory& factory)
 {
-    static CCappedFactory factory;
     auto* picture = new decodecg::CCGSurface;
     if (decode(data, size, *picture, &factory) && picture->GetSurface()) {
         unsigned sum = 0;
@@ -56,6 +61,13 @@ int Run(const std::uint8_t* data, std::size_t size, Decode decode)
     }
     picture->Release();
     return 0;
+}
+
+template <class Decode>
+int Run(const std::uint8_t* data, std::size_t size, Decode decode)
+{
+    static CCappedFactory factory;
+    return Run(data, size, decode, factory);
 }
 
 } // namespace picturefuzz

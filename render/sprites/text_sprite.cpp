@@ -368,7 +368,9 @@ bool CTextSpriteCreater::MeasureText(const CTextSpriteProperty& property, std::s
 {
     width = 0;
     const int size = property.size;
-    if (size < 1 || size > kMaxTextSize)
+    // Measuring allocates nothing, so size 0 measures (an empty cell); the
+    // upper bound keeps the cell and pack size arithmetic in range.
+    if (size < 0 || size > kMaxTextSize)
         return false;
     const int extra = 2 * std::max(Margin(property.boldWidth, size), Margin(property.edgeWidth, size));
     int cellWidth = 0;

@@ -144,7 +144,7 @@ public:
     ISurface* Create(std::string_view text, const CTextSpriteProperty& property);
     // The text's width in pixels; written in every case. False for a pack
     // glyph that is missing (the width is then the system cell's) and for a
-    // size outside 1 to kMaxTextSize (width 0).
+    // size outside 0 to kMaxTextSize (width 0).
     bool MeasureText(const CTextSpriteProperty& property, std::string_view text, int& width);
     void Reset() override;
 

@@ -1,7 +1,6 @@
 #include "services/sound/sound_data_wav.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "base/bytes/byte_order.h"
@@ -76,9 +75,10 @@ bool CSoundDataWav::Parse()
             // Samples before any format cannot be read as anything.
             if (!haveFormat)
                 return false;
-            // A size that claims more than the file holds reads as what is there.
-            const std::size_t held = std::min<std::size_t>(chunkSize, size - body);
-            dataSize_ = static_cast<int>(std::min<std::size_t>(held, INT_MAX));
+            // Samples the file does not hold would make every whole read come up short.
+            if (std::uint64_t(chunkSize) > size - body)
+                return false;
+            dataSize_ = static_cast<int>(chunkSize);
             dataOffset_ = static_cast<int>(body);
             readOffset_ = dataOffset_;
             return true;

@@ -208,7 +208,9 @@ TEST_F(TextSpriteTest, MeasuredWidths)
         {Style(512, 16), "A", false, 8}, // no such size: the system cell
         {Style(513, 1), "A", false, 1},  // no such font
         {Style(512, 1), "AB", false, 1}, // longer texts find no glyph
-        {Style(0, 0), "A", false, 0},
+        {Style(0, 0), "A", true, 0},     // size 0 measures: an empty cell, margins held to the size
+        {Style(0, 0, 2.0f, 3.0f), "あ", true, 0},
+        {Style(512, 0), "A", false, 0},
         {Style(0, -4), "A", false, 0},
         {Style(0, chipmunk::kMaxTextSize + 1), "A", false, 0},
         {Style(0, INT_MAX), "A", false, 0},

@@ -37,6 +37,10 @@ TEST(SoundDataWav, RefusesDamagedAndUnreadableFiles)
     fmt18.body.resize(18);
     Chunk huge{"LIST", {1, 2, 3, 4}, 0xFFFFFFF8};
     Chunk beyond{"LIST", {1, 2, 3, 4}, 400};
+    Chunk dataOneShort = wavgen::DataChunk(Pcm(1000));
+    dataOneShort.declaredSize = 1001;
+    Chunk dataFarBeyond = wavgen::DataChunk(Pcm(1000));
+    dataFarBeyond.declaredSize = 0xFFFFFFFF;
     const struct {
         const char* name;
         std::vector<unsigned char> bytes;
@@ -48,6 +52,8 @@ TEST(SoundDataWav, RefusesDamagedAndUnreadableFiles)
         {"zero bytes per second", wavgen::Wav(zeroRate, Pcm(64))},
         {"chunk size near 4 GiB", wavgen::Build({wavgen::FormatChunk({}), huge, wavgen::DataChunk(Pcm(64))})},
         {"chunk beyond the file", wavgen::Build({beyond, wavgen::FormatChunk({}), wavgen::DataChunk(Pcm(64))})},
+        {"data one byte beyond the file", wavgen::Build({wavgen::FormatChunk({}), dataOneShort})},
+        {"data size near 4 GiB", wavgen::Build({wavgen::FormatChunk({}), dataFarBeyond})},
         {"truncated chunk header",
          [] {
              auto b = wavgen::Build({wavgen::FormatChunk({})});
@@ -89,11 +95,9 @@ TEST(SoundDataWav, WalksChunksAndReadsByOffset)
     EXPECT_EQ(read, 0);
 }
 
-TEST(SoundDataWav, DataClaimingMoreThanTheFileReadsAsWhatIsThere)
+TEST(SoundDataWav, DataEndsAtItsOwnSizeWhenMoreFollows)
 {
-    Chunk data = wavgen::DataChunk(Pcm(1000));
-    data.declaredSize = 0x7FFFFF00;
-    Opened opened(wavgen::Build({wavgen::FormatChunk({}), data}));
+    Opened opened(wavgen::Build({wavgen::FormatChunk({}), wavgen::DataChunk(Pcm(1000)), {"LIST", {1, 2, 3, 4}}}));
     ASSERT_NE(opened.data, nullptr);
     EXPECT_EQ(opened.data->GetDataSize(), 1000);
     std::vector<unsigned char> out(4000);
