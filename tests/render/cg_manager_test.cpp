@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaces/string.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
 #include "platform/text/sjis.h"
@@ -16,6 +15,7 @@
 #include "tests/data/qvk/qvk_test_archives.h"
 #include "tests/render/picture_test_support.h"
 #include "tests/support/fake_main_system.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/message_capture.h"
 #include "tools/cgconv/picture_writers.h"
 #include "tools/dcfpack/dcf_writer.h"
@@ -264,12 +264,7 @@ TEST_F(CGManagerTest, ScriptLibraryAnswersExistenceAndMetrics)
     Start();
     const ScriptLibrary& library = *kCGManagerComponent.library;
     EXPECT_STREQ(library.name, "CGManager");
-    struct Text final : IString {
-        explicit Text(const char* t) : text(t) {}
-        const char* Get() override { return text; }
-        void Set(const char*) override {}
-        const char* text;
-    } name("face"), missing("none");
+    testsupport::FakeString name("face"), missing("none");
     std::intptr_t result = -1;
     std::intptr_t exist[] = {reinterpret_cast<std::intptr_t>(&name)};
     ASSERT_TRUE(library.Call(0, exist, &result));

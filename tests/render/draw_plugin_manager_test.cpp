@@ -9,8 +9,9 @@
 #include "platform/text/sjis.h"
 #include "render/draw_plugin_manager.h"
 #include "startup/main_system_tools.h"
-#include "tests/support/message_capture.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/fake_main_system.h"
+#include "tests/support/message_capture.h"
 
 namespace {
 
@@ -19,17 +20,6 @@ using drawpluginmanager::CApp;
 constexpr GUID kLow = MakeGUID("00000001-0000-0000-0000-000000000000");
 constexpr GUID kMid = MakeGUID("00000001-0002-0000-0000-000000000000");
 constexpr GUID kHigh = MakeGUID("F0000000-0000-0000-0000-000000000000");
-
-// A main system offering only the finaliser registry, when asked to.
-class CallbackSystem final : public IMainSystem {
-public:
-    void* QueryInterface(const GUID& id) override
-    {
-        return offersCallbacks && id == guids::ISetCallback ? static_cast<ISetCallback*>(&finalizers) : nullptr;
-    }
-    bool offersCallbacks = true;
-    kelp0::CSetCallback finalizers;
-};
 
 // The fixture library, loaded the way the main system loads plug-in libraries.
 struct Library {
@@ -69,13 +59,16 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(library_.module, nullptr) << platform::dynlib::LastError();
+        system_.Provide(guids::ISetCallback, static_cast<ISetCallback*>(&finalizers_));
         CreateMainSystemRegistry();
         RegisterMainSystemObject(&system_);
     }
     void TearDown() override { ReleaseMainSystemRegistry(); }
 
     Library library_;
-    CallbackSystem system_;
+    // The main system offers only the finaliser registry, the main system's own kind.
+    kelp0::CSetCallback finalizers_;
+    testsupport::FakeMainSystem system_;
     int a_ = 0, b_ = 0, c_ = 0; // registered "interfaces"
 };
 
@@ -90,7 +83,7 @@ TEST_F(DrawPluginManagerTest, AttachedLibrariesReceiveEveryInterfaceInGuidOrderA
     EXPECT_EQ(app.Get(nullptr), nullptr);
 
     ASSERT_TRUE(app.AttachDrawPlugin("draw_plugin_library.dll"));
-    EXPECT_EQ(system_.finalizers.Count(), 1u);
+    EXPECT_EQ(finalizers_.Count(), 1u);
     EXPECT_TRUE(library_.askedFor(&guids::DrawPluginReceiver));
     ASSERT_EQ(library_.count(), 2);
     EXPECT_TRUE(library_.ReceivedAt(0, kLow, &a_));
@@ -115,7 +108,7 @@ TEST_F(DrawPluginManagerTest, ANameIsAttachedOnceButAnotherSpellingOfTheModuleAg
     EXPECT_TRUE(app.AttachDrawPlugin("DRAW_PLUGIN_LIBRARY.DLL"));
     EXPECT_EQ(library_.creates(), 2);
     EXPECT_EQ(app.PluginCount(), 2u);
-    EXPECT_EQ(system_.finalizers.Count(), 1u) << "the finaliser is registered once";
+    EXPECT_EQ(finalizers_.Count(), 1u) << "the finaliser is registered once";
 }
 
 TEST_F(DrawPluginManagerTest, RefusalsAttachNothing)
@@ -127,11 +120,11 @@ TEST_F(DrawPluginManagerTest, RefusalsAttachNothing)
         EXPECT_FALSE(app.AttachDrawPlugin("draw_plugin_library.dll")) << "no main system";
         CreateMainSystemRegistry();
         RegisterMainSystemObject(&system_);
-        system_.offersCallbacks = false;
+        system_.Answer(guids::ISetCallback, false);
         EXPECT_FALSE(app.AttachDrawPlugin("draw_plugin_library.dll")) << "no finaliser registry";
         EXPECT_EQ(app.PluginCount(), 0u);
     }
-    system_.offersCallbacks = true;
+    system_.Answer(guids::ISetCallback);
     CApp app;
     EXPECT_FALSE(app.AttachDrawPlugin("not_loaded.dll"));
     EXPECT_FALSE(app.AttachDrawPlugin(""));
@@ -155,7 +148,7 @@ TEST_F(DrawPluginManagerTest, FinaliserCountAndDestructionLetThePluginsGo)
         ASSERT_TRUE(app.AttachDrawPlugin("draw_plugin_library.dll"));
         ASSERT_TRUE(app.AttachDrawPlugin("Draw_Plugin_Library.dll"));
         EXPECT_EQ(library_.live(), 2);
-        system_.finalizers.CallFinalizers();
+        finalizers_.CallFinalizers();
         EXPECT_EQ(library_.live(), 0);
         EXPECT_EQ(app.PluginCount(), 0u);
         EXPECT_FALSE(app.IsDrawPluginAttached("draw_plugin_library.dll"));
@@ -170,7 +163,7 @@ TEST_F(DrawPluginManagerTest, FinaliserCountAndDestructionLetThePluginsGo)
         EXPECT_EQ(library_.live(), 0) << "the count reaching 0 lets the plug-ins go";
         EXPECT_EQ(app.Release(), 0) << "and stays at 0";
         ASSERT_TRUE(app.AttachDrawPlugin("draw_plugin_library.dll"));
-        system_.finalizers.Drop(); // the finaliser of the first attach must not outlive this object
+        finalizers_.Drop(); // the finaliser of the first attach must not outlive this object
     }
     EXPECT_EQ(library_.live(), 0) << "destruction lets them go";
 }

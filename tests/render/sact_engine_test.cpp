@@ -31,7 +31,7 @@
 #include "startup/component_manager.h"
 #include "tests/data/qvk/qvk_test_archives.h"
 #include "tests/render/picture_test_support.h"
-#include "tests/support/engine_main_system.h"
+#include "tests/support/fake_main_system.h"
 #include "tests/support/script_machine.h"
 #include "tools/cgconv/picture_writers.h"
 #include "vm/image/hll_library_table.h"
@@ -49,8 +49,8 @@ class SpriteEngineTest : public ::testing::Test {
 protected:
     SpriteEngineTest()
     {
-        services_.fake.folder = game_.GamePath("");
-        services_.fake.codeName = "game.dat";
+        services_.folder = game_.GamePath("");
+        services_.codeName = "game.dat";
         CreateMainSystemRegistry();
         RegisterMainSystemObject(&services_);
         for (const ComponentDescriptor* c : kComponents)
@@ -100,7 +100,7 @@ protected:
         &kSurfaceFactoryComponent,    &kGraphComponent,     &kQVKFactoryComponent,          &kDecodeCGComponent,
         &kDrawPluginManagerComponent, &kCGManagerComponent, &kChipmunkSpriteEngineComponent};
     qvktest::GameFolder game_;
-    testsupport::EngineMainSystem services_;
+    testsupport::FakeMainSystem services_{testsupport::FakeMainSystem::EngineServices()};
     std::vector<std::uint32_t> sleeps_;
 };
 
@@ -112,11 +112,11 @@ TEST_F(SpriteEngineTest, StartNeedsEachServiceAndRegistersItsFinaliser)
     kDrawPluginManagerComponent.create(ComponentContext{});
     for (const GUID& id :
          {guids::IMainWindow3, guids::ITimer, guids::IKelp0Ini2, guids::IKelpxPath, guids::ISetCallback}) {
-        services_.missing = id;
+        services_.Answer(id, false);
         EXPECT_FALSE(InitChipmunkSpriteEngine());
+        services_.Answer(id);
     }
     EXPECT_TRUE(services_.finalizers.empty());
-    services_.missing = GUID{};
     ASSERT_TRUE(InitChipmunkSpriteEngine());
     ASSERT_EQ(services_.finalizers.size(), 1u);
     // Draw plug-in libraries find the sprite pictures in the registry, in both forms.
@@ -222,15 +222,15 @@ TEST_F(SpriteEngineTest, DrawModeRefusesAnUnknownModeWithoutTouchingTheFrame)
 
 TEST_F(SpriteEngineTest, FrameSkipBuildsEveryTenthCallAndCountsTheOthers)
 {
-    services_.fake.debugMode = true; // built frames measure the working set; skipped ones do not
+    services_.debugMode = true; // built frames measure the working set; skipped ones do not
     CSactEngine& engine = Start();
     Call(23, {1});
     for (int call = 1; call <= 9; ++call) {
-        services_.fake.time += 100;
+        services_.time += 100;
         EXPECT_EQ(Call(0), 1);
         EXPECT_EQ(Call(29), 0) << call;
     }
-    services_.fake.time += 100; // 1000 ms after the start: ten frames counted
+    services_.time += 100; // 1000 ms after the start: ten frames counted
     EXPECT_EQ(Call(0), 1);
     EXPECT_GT(Call(29), 0);
     EXPECT_EQ(Call(30), Call(29));
@@ -257,13 +257,13 @@ TEST_F(SpriteEngineTest, FrameLimiterAdjustsItsDelayEveryThreeSeconds)
     };
     // 300 frames in 3 s is 100 a second: the delay grows by 1 ms.
     frames(300);
-    services_.fake.time = 3000;
+    services_.time = 3000;
     Call(18);
     EXPECT_EQ(sleeps_, (std::vector<std::uint32_t>{1, 1}));
     EXPECT_EQ(engine.GetLimiterDelay(), 1);
     // Within the next three seconds the delay is slept as it stands.
     sleeps_.clear();
-    services_.fake.time = 5999;
+    services_.time = 5999;
     frames(400);
     Call(18);
     EXPECT_EQ(sleeps_, (std::vector<std::uint32_t>{1, 1}));
@@ -275,16 +275,16 @@ TEST_F(SpriteEngineTest, FrameLimiterAdjustsItsDelayEveryThreeSeconds)
     } samples[] = {{0, 6000, 2}, {150, 9000, 1}, {150, 12000, 0}, {150, 15000, 0}, {200, 18000, 0}};
     for (const auto& s : samples) {
         frames(s.frames);
-        services_.fake.time = s.time;
+        services_.time = s.time;
         Call(18);
         EXPECT_EQ(engine.GetLimiterDelay(), s.delay) << s.time;
     }
 
     // Setting the value already stored keeps the sample (from 18000 here).
-    services_.fake.time = 19000;
+    services_.time = 19000;
     Call(19, {1});
     frames(1000);
-    services_.fake.time = 21000;
+    services_.time = 21000;
     Call(18);
     EXPECT_EQ(engine.GetLimiterDelay(), 1);
     // Off, nothing is limited; on again, the sample starts over.
@@ -292,10 +292,10 @@ TEST_F(SpriteEngineTest, FrameLimiterAdjustsItsDelayEveryThreeSeconds)
     sleeps_.clear();
     Call(18);
     EXPECT_EQ(sleeps_, (std::vector<std::uint32_t>{1}));
-    services_.fake.time = 22000;
+    services_.time = 22000;
     Call(19, {1});
     frames(1000);
-    services_.fake.time = 24500;
+    services_.time = 24500;
     Call(18);
     EXPECT_EQ(engine.GetLimiterDelay(), 1) << "less than three seconds since the restart";
 
@@ -698,11 +698,11 @@ TEST_F(SpriteEngineDrawTest, AWholePartsLoadCollectsWhatOnlyTheOldStateHeld)
 
         if (!c.mainSystem)
             CreateMainSystemRegistry();
-        services_.missing = c.graphEngine ? GUID{} : guids::GraphEngine;
+        services_.Answer(guids::GraphEngine, c.graphEngine);
         const int references = engine_->AddRef();
         EXPECT_TRUE(parts.LoadAll(empty)) << c.what;
         EXPECT_EQ(engine_->Release(), references - 1) << c.what << ": the engine's reference went back";
-        services_.missing = GUID{};
+        services_.Answer(guids::GraphEngine);
         RegisterMainSystemObject(&services_);
         if (c.mainSystem && c.graphEngine)
             EXPECT_EQ(engine_->GetUsedMemory(), shown - 8 * 8 * 4) << "the texture's bytes went";

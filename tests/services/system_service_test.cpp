@@ -27,62 +27,46 @@
 #include "platform/fs/native_path.h"
 #include "platform/window/window.h"
 #include "tests/services/input/input_fakes.h"
-#include "tests/services/libraries/script_views.h"
 #include "render/graph.h"
 #include "render/graphics/graph_engine.h"
 #include "render/surface_factory.h"
 #include "startup/component_manager.h"
 #include "tests/render/graphics/engine_fixture.h"
+#include "tests/support/fake_main_system.h"
 #include "tests/support/fake_option.h"
-#include "tests/support/parts_harness.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/script_machine.h"
 #include "vm/image/hll_library_table.h"
 #include "tests/support/test_support.h"
 
-using testviews::FakeString;
-using testviews::FakeStringArray;
+using testsupport::FakeArray;
+using testsupport::FakeString;
 
 namespace {
 
 std::intptr_t Word(void* p) { return reinterpret_cast<std::intptr_t>(p); }
 
-// The main system's services the library reaches, each answering from fields.
-class Services final : public IMainSystem,
-                       public IVolumeValancer,
-                       public IGameVersion,
-                       public IFullScreen,
-                       public IKelp0Ini,
-                       public IKelpxPath,
-                       public IWindowSetting,
-                       public IDisableScreensaver,
-                       public IMainWindow3,
-                       public IOpenWeb,
-                       public IReset2 {
+// The services the library reaches that the fake main system has no fields
+// for, each answering from fields.
+class Services final : public IVolumeValancer, public IFullScreen, public IWindowSetting, public IDisableScreensaver {
 public:
-    void* QueryInterface(const GUID& id) override
+    // Makes `main` the main system as the library finds it: these services and
+    // the fake's own version, settings, folders, game window, web pages and reset.
+    void Offer(testsupport::FakeMainSystem& main)
     {
-        const std::map<GUID, void*, GUIDLess> table{
-            {guids::IVolumeValancer, static_cast<IVolumeValancer*>(this)},
-            {guids::IGameVersion, static_cast<IGameVersion*>(this)},
-            {guids::IFullScreen, static_cast<IFullScreen*>(this)},
-            {guids::IKelp0Ini, static_cast<IKelp0Ini*>(this)},
-            {guids::IKelpxPath, static_cast<IKelpxPath*>(this)},
-            {guids::IWindowSetting, static_cast<IWindowSetting*>(this)},
-            {guids::IMouseCursorConfig, static_cast<IMouseCursorConfig*>(&cursorConfig)},
-            {guids::IDisableScreensaver, static_cast<IDisableScreensaver*>(this)},
-            {guids::IMainWindow3, static_cast<IMainWindow3*>(this)},
-            {guids::IOpenWeb, static_cast<IOpenWeb*>(this)},
-            {guids::IReset2, static_cast<IReset2*>(this)},
-        };
-        ++queries;
-        if (EqualGUID(id, guids::DXOption))
-            return withOptions ? static_cast<IDXOption*>(&options) : nullptr;
-        if (EqualGUID(id, guids::GraphEngine) && graphEngine) {
-            graphEngine->AddRef(); // handed out with a reference of the caller's own
-            return graphEngine;
-        }
-        auto found = table.find(id);
-        return found == table.end() || EqualGUID(id, missing) ? nullptr : found->second;
+        main.Provide(guids::IVolumeValancer, static_cast<IVolumeValancer*>(this));
+        main.Provide(guids::IFullScreen, static_cast<IFullScreen*>(this));
+        main.Provide(guids::IWindowSetting, static_cast<IWindowSetting*>(this));
+        main.Provide(guids::IMouseCursorConfig, static_cast<IMouseCursorConfig*>(&cursorConfig));
+        main.Provide(guids::IDisableScreensaver, static_cast<IDisableScreensaver*>(this));
+        for (const GUID& id : {guids::IGameVersion, guids::IKelp0Ini, guids::IKelpxPath, guids::IMainWindow3,
+                               guids::IOpenWeb, guids::IReset2, guids::DXOption, guids::GraphEngine})
+            main.Answer(id);
+        main.version = 123;
+        main.regName = main.codeName = "";
+        main.folder = "C:\\Game\\";
+        main.viewWidth = main.clientWidth = 800;
+        main.viewHeight = main.clientHeight = 600;
     }
 
     // Volume groups.
@@ -96,19 +80,7 @@ public:
     int GetGroupDefaultVolume(int group) override { return 10 + group; }
     bool IsGroupMuted(int group) override { return muted[group]; }
     void AddChangeVolumeCallback(IChangeVolumeCallback*) override {}
-    // Version, settings, folders.
-    void SetVersion(int) override {}
-    int GetVersion() override { return 123; }
-    int GetIniFileVersion() override { return 1; }
-    const char* GetGameName() override { return "Game Name"; }
-    const char* GetRegName() override { return ""; }
-    const char* GetCodeName() override { return ""; }
-    const char* GetDLL() override { return ""; }
-    const char* GetLoadDLL(int) override { return nullptr; }
-    const char* GetBaseFolder() override { return base.c_str(); }
-    const char* GetGameFolder() override { return base.c_str(); }
-    const char* GetUserDataFolder() override { return base.c_str(); }
-    // Full screen and the window.
+    // Full screen.
     bool IsFullScreen() override { return fullScreen; }
     bool SwitchToFullScreen() override { return fullScreen = true; }
     bool SwitchToWindow() override
@@ -117,16 +89,6 @@ public:
         fullScreen = !switchWorks;
         return switchWorks;
     }
-    void* GetHWND() override { return window; }
-    bool ResetPlacement() override { return ++placements > 0; }
-    bool IsActive() override { return true; }
-    bool Present() override { return ++presents > 0; }
-    int GetViewWidth() override { return 800; }
-    int GetViewHeight() override { return 600; }
-    int GetBaseClientWidth() override { return 800; }
-    int GetBaseClientHeight() override { return 600; }
-    void SetViewFollowsWindow(bool) override {}
-    bool GetViewFollowsWindow() override { return false; }
     // Numbered settings: the main system's own answer is passed through.
     bool Set(int type, int value) override
     {
@@ -152,35 +114,21 @@ public:
         std::map<int, bool> options;
     } cursorConfig;
     testsupport::FakeOption options;
-    bool withOptions = false;
     void Set(bool on) override { screensaverCalls += on; }
     bool InEffect() override { return screensaverCalls > 0; }
-    void OpenAfterConnectionConfirm(const char*) override {}
-    int OpenHtmlDocument(const char* path) override
-    {
-        opened.push_back(path);
-        return 1;
-    }
-    void RequestReset() override {}
-    bool IsResetRequested() override { return resetRequested; }
 
-    GUID missing{};
-    IGraphEngine* graphEngine = nullptr;
-    int queries = 0;
     std::map<int, std::string> names{{0, "BGM"}, {1, ""}};
     std::map<int, int> volumes{{0, 80}}, settings;
     std::map<int, bool> muted;
-    std::string base = "C:\\Game\\";
-    bool fullScreen = false, switchWorks = true, resetRequested = false;
-    void* window = nullptr;
-    int toWindow = 0, placements = 0, presents = 0, screensaverCalls = 0;
-    std::vector<std::string> opened;
+    bool fullScreen = false, switchWorks = true;
+    int toWindow = 0, screensaverCalls = 0;
 };
 
 class SystemServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        services_.Offer(main_);
         CreateMainSystemRegistry();
         ASSERT_TRUE(kSystemServiceComponent.create(ComponentContext{nullptr, nullptr}));
     }
@@ -199,7 +147,8 @@ protected:
         return kSystemServiceComponent.library->Call(number, args.data(), &result) ? result : -1;
     }
 
-    Services main_;
+    testsupport::FakeMainSystem main_;
+    Services services_;
 };
 
 TEST_F(SystemServiceTest, DispatcherServesExactlyTheFunctionNumbers)
@@ -233,17 +182,17 @@ TEST_F(SystemServiceTest, UnavailableServiceAnswers)
 
 TEST_F(SystemServiceTest, InitializeRetriesUntilEveryServiceIsThere)
 {
-    main_.missing = guids::IReset2;
+    main_.Answer(guids::IReset2, false);
     Connect();
     EXPECT_EQ(Call(23), 0);
     EXPECT_EQ(Call(24), 1);
     EXPECT_EQ(Call(0), 0);
-    main_.missing = GUID{};
+    main_.Answer(guids::IReset2);
     EXPECT_EQ(Call(23), 1);
     const int queries = main_.queries;
     EXPECT_EQ(Call(0), 3);
     EXPECT_EQ(main_.queries, queries); // once ready, nothing is asked again
-    EXPECT_EQ(GetSystemService()->GetMainWindow(), static_cast<IMainWindow3*>(&main_));
+    EXPECT_EQ(GetSystemService()->GetMainWindow(), main_.Service<IMainWindow3>(guids::IMainWindow3));
 }
 
 TEST_F(SystemServiceTest, VolumeGroups)
@@ -273,11 +222,11 @@ TEST_F(SystemServiceTest, VolumeGroups)
 
     FakeString voice("Voice");
     EXPECT_EQ(Call(5, {1, voice.Word()}), 1);
-    EXPECT_EQ(main_.names[1], "Voice");
+    EXPECT_EQ(services_.names[1], "Voice");
     EXPECT_EQ(Call(6, {2, 150}), 1);
-    EXPECT_EQ(main_.volumes[2], 150); // the volume manager clamps, not the library
+    EXPECT_EQ(services_.volumes[2], 150); // the volume manager clamps, not the library
     EXPECT_EQ(Call(6, {3, 50}), 0);
-    EXPECT_EQ(main_.volumes.count(3), 0u);
+    EXPECT_EQ(services_.volumes.count(3), 0u);
     EXPECT_EQ(Call(7, {0, 1}), 1);
     EXPECT_EQ(Call(4, {0, Word(&out)}), 1);
     EXPECT_EQ(out, 1);
@@ -301,8 +250,8 @@ TEST_F(SystemServiceTest, NumberedSettingsAreForwardedWithinTheirRange)
         EXPECT_EQ(Call(c.get, {c.type, Word(&out)}), c.result) << c.get << " " << c.type;
         EXPECT_EQ(out, c.result ? 1 : -5) << c.get << " " << c.type;
     }
-    EXPECT_EQ(main_.settings.count(7), 0u);
-    EXPECT_EQ(main_.cursorConfig.options.count(3), 0u);
+    EXPECT_EQ(services_.settings.count(7), 0u);
+    EXPECT_EQ(services_.cursorConfig.options.count(3), 0u);
 }
 
 TEST_F(SystemServiceTest, PresentationOptionsAndGraphicsFiguresComeFromTheMainSystem)
@@ -311,7 +260,7 @@ TEST_F(SystemServiceTest, PresentationOptionsAndGraphicsFiguresComeFromTheMainSy
     // Without the options or the engine: false and 0.
     for (int number : {25, 26, 27, 28, 42, 44})
         EXPECT_EQ(Call(number, {1}), 0) << number;
-    main_.withOptions = true;
+    main_.option = &services_.options;
     const struct {
         int set, get, value;
     } cases[] = {{25, 26, 3}, {27, 28, 1}};
@@ -319,7 +268,7 @@ TEST_F(SystemServiceTest, PresentationOptionsAndGraphicsFiguresComeFromTheMainSy
         EXPECT_EQ(Call(c.set, {c.value}), 1) << c.set;
         EXPECT_EQ(Call(c.get), c.value) << c.get;
     }
-    EXPECT_EQ(main_.options.values[0], 3);
+    EXPECT_EQ(services_.options.values[0], 3);
 
     auto* engine = new graphengine::CGraphEngine(64, 32);
     main_.graphEngine = engine;
@@ -351,14 +300,14 @@ TEST_F(SystemServiceTest, WindowAndScreen)
 
     // Activate: restored from minimised, out of full screen, then fitted.
     platform::window::Show(window.Get(), platform::window::ShowCommand::Minimize);
-    main_.fullScreen = true;
+    services_.fullScreen = true;
     EXPECT_EQ(Call(13), 1);
     EXPECT_FALSE(platform::window::IsMinimized(window.Get()));
-    EXPECT_EQ(main_.toWindow, 2);
+    EXPECT_EQ(services_.toWindow, 2);
     EXPECT_EQ(main_.placements, 1);
     // A failing step stops the later ones, and the answer stays true.
-    main_.fullScreen = true;
-    main_.switchWorks = false;
+    services_.fullScreen = true;
+    services_.switchWorks = false;
     EXPECT_EQ(Call(13), 1);
     EXPECT_EQ(main_.placements, 1);
 
@@ -368,7 +317,7 @@ TEST_F(SystemServiceTest, WindowAndScreen)
     Call(45, {text.Word()});
     EXPECT_EQ(text.text.size(), 23u);
     Call(41);
-    EXPECT_EQ(main_.screensaverCalls, 1);
+    EXPECT_EQ(services_.screensaverCalls, 1);
     main_.resetRequested = true;
     EXPECT_EQ(Call(36), 1);
     main_.resetRequested = false;
@@ -380,7 +329,7 @@ TEST_F(SystemServiceTest, CaptureRefusesBadDivisorsAndNeedsTheGraphicsEngine)
     inputtest::FrontWindow window;
     main_.window = window.Get();
     Connect();
-    FakeStringArray pixels;
+    FakeArray<FakeString> pixels;
     for (int divisor : {0, 3, -2, 6, 1024, 1, 4})
         EXPECT_EQ(Call(20, {pixels.Word(), divisor}), 0) << divisor;
     EXPECT_EQ(Call(19, {pixels.Word()}), 0);
@@ -440,7 +389,7 @@ TEST_F(SystemServiceTest, CaptureCopiesTheFrameAtFullSizeAndReduced)
     CapturingService service(&supplier);
     service.colour = [](int x, int y) { return 0x800000u | std::uint32_t(y & 0xFF) << 8 | std::uint32_t(x & 0xFF); };
 
-    partstest::IntArray pixels({7});
+    FakeArray<int> pixels({7});
     ASSERT_TRUE(service.CaptureScreen(&pixels));
     ASSERT_EQ(pixels.values.size(), 1024u * 768u);
     // Alpha stays 0 in the top byte; red, green and blue below it.
@@ -480,13 +429,13 @@ TEST_F(SystemServiceTest, QueueIsAlwaysEmpty)
 TEST_F(SystemServiceTest, ManualIsTheIndexPageInTheBaseFolder)
 {
     testsupport::TempFolder folder;
-    main_.base = platform::fs::FromNativePath(folder.Join(""));
-    if (main_.base.back() != '\\')
-        main_.base += '\\';
+    main_.folder = platform::fs::FromNativePath(folder.Join(""));
+    if (main_.folder.back() != '\\')
+        main_.folder += '\\';
     Connect();
     FakeString base;
     Call(33, {base.Word()});
-    EXPECT_EQ(base.text, main_.base);
+    EXPECT_EQ(base.text, main_.folder);
 
     EXPECT_EQ(Call(38), 0);
     Call(37);
@@ -498,7 +447,7 @@ TEST_F(SystemServiceTest, ManualIsTheIndexPageInTheBaseFolder)
     EXPECT_EQ(Call(38), 1);
     Call(37);
     ASSERT_EQ(main_.opened.size(), 1u);
-    EXPECT_EQ(main_.opened[0], main_.base + "Manual\\index.html");
+    EXPECT_EQ(main_.opened[0], main_.folder + "Manual\\index.html");
 }
 
 TEST(SystemServiceClock, LocalDateAndTime)
@@ -544,6 +493,7 @@ protected:
         ASSERT_TRUE(kSurfaceFactoryComponent.create(ComponentContext{nullptr, nullptr}));
         ASSERT_TRUE(kGraphComponent.create(ComponentContext{nullptr, nullptr}));
         ASSERT_TRUE(kSystemServiceComponent.create(ComponentContext{nullptr, &supplier_}));
+        services_.Offer(main_);
         main_.window = window_;
         main_.graphEngine = engine_;
         RegisterMainSystemObject(&main_);
@@ -575,7 +525,8 @@ protected:
     }
 
     Supplier supplier_;
-    Services main_;
+    testsupport::FakeMainSystem main_;
+    Services services_;
 };
 
 // Draws one opaque quad over the left half of the frame.

@@ -1,8 +1,12 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/interfaces/error_msg_box.h"
+#include "base/interfaces/graph_engine.h"
 #include "base/interfaces/guid.h"
 #include "base/interfaces/ide_wnd.h"
 #include "base/interfaces/kelp0_ini.h"
@@ -10,6 +14,7 @@
 #include "base/interfaces/main_system.h"
 #include "base/interfaces/main_system_services.h"
 #include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/vm.h"
 #include "base/interfaces/window.h"
 
 namespace testsupport {
@@ -18,13 +23,18 @@ namespace testsupport {
 // it is told to (by GUID; null for the rest, as for a main system that lacks
 // them), answers them from its fields, and counts what was asked of it. Each
 // service is an object of its own, so that services sharing a method name
-// (the game window's and the environment's GetHWND) answer apart.
-class FakeMainSystem final : public IMainSystem, public IInitMainSystem {
+// (the game window's and the environment's GetHWND) answer apart. A service
+// it has no field for is one the test provides.
+class FakeMainSystem : public IMainSystem, public IInitMainSystem {
 public:
     // The member services the script machine looks up for its system calls.
     static std::vector<GUID> ScriptServices();
     // Those and what the machine's start looks up besides: the first settings view and the game version.
     static std::vector<GUID> StartServices();
+    // What the sprite engine and the parts engine ask for: the settings, the
+    // folders, the clock, the debug mode, the game view, the finaliser
+    // registry, the display options and the graphics engine.
+    static std::vector<GUID> EngineServices();
 
     explicit FakeMainSystem(std::vector<GUID> answered = {}) : answered_(std::move(answered)) {}
     FakeMainSystem(const FakeMainSystem&) = delete;
@@ -36,6 +46,10 @@ public:
     // Starts or stops answering a service.
     void Answer(const GUID& id, bool answered = true);
     bool Answers(const GUID& id) const;
+    // Answers a service with an object of the test's own, or with what `service`
+    // gives at each query (a service handed out with a reference).
+    void Provide(const GUID& id, void* service);
+    void Provide(const GUID& id, std::function<void*()> service);
 
     // The service as the code under test gets it, answered or not.
     template <class T>
@@ -54,18 +68,28 @@ public:
     std::function<bool(int pumpNumber)> onPump = [](int) { return true; }; // false: the window closed
     bool running = true;
     bool active = true;
-    unsigned time = 0;
+    std::atomic<unsigned> time{0}; // read by the sound threads too
     bool debugMode = false;
+    bool resetRequested = false;
     void* window = nullptr;    // the game window
     void* ideWindow = nullptr; // the development environment's window
+    int viewWidth = 640, viewHeight = 480;
+    int clientWidth = 640, clientHeight = 480;
+    IGraphEngine* graphEngine = nullptr; // handed out with a reference, as the main system does
+    IDXOption* option = nullptr;
 
     // What was asked of it.
+    int queries = 0;
     int pumps = 0;
     int closes = 0;
     int resets = 0;
+    int placements = 0;
+    int presents = 0;
     int componentInits = 0;
     int version = 0;
-    std::vector<std::string> opened; // addresses given to open
+    std::vector<std::string> opened;       // addresses and documents given to open
+    std::vector<IInterface*> finalizers;   // as registered, never released here
+    std::vector<std::string> scriptErrors; // shown by the script machine's error box, in UTF-8
 
 private:
     void* Lookup(const GUID& id);
@@ -76,12 +100,23 @@ private:
         bool IsRunning() override { return s_.running; }
         FakeMainSystem& s_;
     };
-    struct Window final : IMainWindow {
+    struct Window final : IMainWindow3 {
         explicit Window(FakeMainSystem& s) : s_(s) {}
         void* GetHWND() override { return s_.window; }
-        bool ResetPlacement() override { return true; }
+        bool ResetPlacement() override { return ++s_.placements > 0; }
         bool IsActive() override { return s_.active; }
-        bool Present() override { return true; }
+        bool Present() override { return ++s_.presents > 0; }
+        int GetViewWidth() override { return s_.viewWidth; }
+        int GetViewHeight() override { return s_.viewHeight; }
+        int GetBaseClientWidth() override { return s_.clientWidth; }
+        int GetBaseClientHeight() override { return s_.clientHeight; }
+        void SetViewFollowsWindow(bool) override {}
+        bool GetViewFollowsWindow() override { return false; }
+        FakeMainSystem& s_;
+    };
+    struct ActiveState final : IWindowActiveState {
+        explicit ActiveState(FakeMainSystem& s) : s_(s) {}
+        bool IsActive() override { return s_.active; }
         FakeMainSystem& s_;
     };
     struct Shutdown final : IShutdown {
@@ -89,9 +124,10 @@ private:
         void RequestClose() override { ++s_.closes; }
         FakeMainSystem& s_;
     };
-    struct Reset final : IReset {
+    struct Reset final : IReset2 {
         explicit Reset(FakeMainSystem& s) : s_(s) {}
         void RequestReset() override { ++s_.resets; }
+        bool IsResetRequested() override { return s_.resetRequested; }
         FakeMainSystem& s_;
     };
     struct IDEWnd final : IIDEWnd {
@@ -125,7 +161,11 @@ private:
     struct OpenWeb final : IOpenWeb {
         explicit OpenWeb(FakeMainSystem& s) : s_(s) {}
         void OpenAfterConnectionConfirm(const char* address) override { s_.opened.push_back(address ? address : ""); }
-        int OpenHtmlDocument(const char*) override { return 0; }
+        int OpenHtmlDocument(const char* path) override
+        {
+            s_.opened.push_back(path ? path : "");
+            return 1;
+        }
         FakeMainSystem& s_;
     };
     struct GameVersion final : IGameVersion {
@@ -139,10 +179,33 @@ private:
         bool IsDebugMode() override { return s_.debugMode; }
         FakeMainSystem& s_;
     };
+    struct Finalizers final : ISetCallback {
+        explicit Finalizers(FakeMainSystem& s) : s_(s) {}
+        void AddFinalizer(IInterface* object) override { s_.finalizers.push_back(object); }
+        FakeMainSystem& s_;
+    };
+    // The script machine as components reach it: only its error box.
+    struct ErrorBox final : IErrorMsgBox {
+        explicit ErrorBox(FakeMainSystem& s) : s_(s) {}
+        bool Show(const char* text) override;
+        FakeMainSystem& s_;
+    };
+    struct VM final : IVM {
+        explicit VM(FakeMainSystem& s) : box_(s) {}
+        int AddRef() override { return 1; }
+        int Release() override { return 1; }
+        bool Init(IMainSystem*, IInitMainSystem*) override { return true; }
+        bool Run() override { return true; }
+        void* QueryInterface(const GUID* id) override;
+        int Reserved(int) override { return 0; }
+        ErrorBox box_;
+    };
 
     std::vector<GUID> answered_;
+    std::vector<std::pair<GUID, std::function<void*()>>> provided_;
     Pump pump_{*this};
     Window window_{*this};
+    ActiveState activeState_{*this};
     Shutdown shutdown_{*this};
     Reset reset_{*this};
     IDEWnd ide_{*this};
@@ -152,6 +215,8 @@ private:
     OpenWeb openWeb_{*this};
     GameVersion gameVersion_{*this};
     DebugMode debugMode_{*this};
+    Finalizers finalizers_{*this};
+    VM vm_{*this};
 };
 
 } // namespace testsupport

@@ -3,43 +3,24 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
 #include "parts/widgets/gui_view.h"
-#include "platform/text/sjis.h"
 #include "render/graph.h"
 #include "render/imaging_supplier.h"
 #include "render/surface_factory.h"
 
 namespace partstest {
-namespace {} // namespace
 
-PartsMainSystem::PartsMainSystem(int w, int h) : width(w), height(h)
+PartsMainSystem::PartsMainSystem(int width, int height)
+    : FakeMainSystem({guids::IMainWindow2, guids::IVM, guids::IKelp0Ini2})
 {
+    viewWidth = clientWidth = width;
+    viewHeight = clientHeight = height;
+    gameName = regName = "";
+    codeName = "code.jab";
     CreateMainSystemRegistry();
     RegisterMainSystemObject(this);
 }
 
 PartsMainSystem::~PartsMainSystem() { ReleaseMainSystemRegistry(); }
-
-void* PartsMainSystem::QueryInterface(const GUID& id)
-{
-    if (EqualGUID(id, guids::IMainWindow2))
-        return static_cast<IMainWindow2*>(&window_);
-    if (EqualGUID(id, guids::IVM))
-        return static_cast<IVM*>(&vm_);
-    if (EqualGUID(id, guids::IKelp0Ini2) && answersSettings)
-        return static_cast<IKelp0Ini2*>(&settings);
-    return nullptr;
-}
-
-bool PartsMainSystem::ErrorBox::Show(const char* text)
-{
-    s_.scriptErrors.push_back(platform::text::CP932ToUTF8(text ? text : ""));
-    return true;
-}
-
-void* PartsMainSystem::VM::QueryInterface(const GUID* id)
-{
-    return id && EqualGUID(*id, guids::IErrorMsgBox) ? static_cast<IErrorMsgBox*>(&box_) : nullptr;
-}
 
 FakePartsSoundChannels::FakePartsSoundChannels() { partsengine::SetPartsSoundChannels(this); }
 

@@ -4,13 +4,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <memory>
 
 #include "base/filesystem/find_file.h"
 #include "base/interfaces/memory.h"
-#include "base/interfaces/string.h"
-#include "base/interfaces/vm_array.h"
 #include "platform/fs/native_path.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -135,43 +133,8 @@ TEST_F(FileOpsTest, FindFileWithWildcards)
     EXPECT_FALSE(find.FindFirst(Game("missing") + "\\*", name));
 }
 
-class FakeString : public IString {
-public:
-    const char* Get() override { return text.c_str(); }
-    void Set(const char* t) override { text = t ? t : ""; }
-    std::string text;
-};
-
-class FakeArray : public IVMArray {
-public:
-    int GetType() override { return 12; }
-    const char* GetStructName() override { return nullptr; }
-    int GetNumof() override { return static_cast<int>(items.size()); }
-    int GetRank() override { return 1; }
-    int* GetIntPointer(int) override { return nullptr; }
-    float* GetFloatPointer(int) override { return nullptr; }
-    IString* GetString(int i) override { return i < stringsGiven ? items.at(static_cast<size_t>(i)).get() : nullptr; }
-    IVMStruct* GetStruct(int) override { return nullptr; }
-    IVMArray* GetArray(int) override { return nullptr; }
-    bool SetInt(int, int) override { return false; }
-    bool SetFloat(int, float) override { return false; }
-    bool SetString(int, const char*) override { return false; }
-    bool Alloc(const int* dims, int count) override
-    {
-        if (failAlloc || count != 1)
-            return false;
-        items.clear();
-        for (int i = 0; i < dims[0]; ++i)
-            items.push_back(std::make_unique<FakeString>());
-        return true;
-    }
-    bool Realloc(const int*, int) override { return false; }
-    bool Free() override { return true; }
-
-    std::vector<std::unique_ptr<FakeString>> items;
-    bool failAlloc = false;
-    int stringsGiven = 1000;
-};
+using testsupport::FakeArray;
+using testsupport::FakeString;
 
 TEST_F(FileOpsTest, ListSubfoldersIntoArray)
 {
@@ -179,21 +142,21 @@ TEST_F(FileOpsTest, ListSubfoldersIntoArray)
     std::filesystem::create_directory(tmp_.Join("a"));
     FakeString folder;
     folder.text = Game();
-    FakeArray array;
+    FakeArray<FakeString> array;
     ASSERT_TRUE(filesystem::ListSubfoldersIntoArray(&folder, &array));
-    ASSERT_EQ(array.items.size(), 2u);
-    EXPECT_EQ(array.items[0]->text, "a");
-    EXPECT_EQ(array.items[1]->text, "b");
+    ASSERT_EQ(array.values.size(), 2u);
+    EXPECT_EQ(array.values[0].text, "a");
+    EXPECT_EQ(array.values[1].text, "b");
 
-    array.stringsGiven = 1;
+    array.reachable = 1;
     EXPECT_FALSE(filesystem::ListSubfoldersIntoArray(&folder, &array));
     array.failAlloc = true;
     EXPECT_FALSE(filesystem::ListSubfoldersIntoArray(&folder, &array));
 
-    FakeArray empty;
+    FakeArray<FakeString> empty;
     folder.text = Game("a");
     EXPECT_TRUE(filesystem::ListSubfoldersIntoArray(&folder, &empty));
-    EXPECT_TRUE(empty.items.empty());
+    EXPECT_TRUE(empty.values.empty());
 }
 
 } // namespace

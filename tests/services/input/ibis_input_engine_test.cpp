@@ -12,6 +12,7 @@
 #include "services/input/ibis_input_engine.h"
 #include "services/input/mouse_cursor.h"
 #include "tests/services/input/input_fakes.h"
+#include "tests/support/fake_main_system.h"
 
 namespace {
 
@@ -31,16 +32,9 @@ public:
     float GetAxis(int, int axis) override { return axis == 0 ? -0.5f : 0.0f; }
 };
 
-// The window's input services; each answered only while its flag is on.
-class InputMainSystem final : public IMainSystem,
-                              IInputDevice,
-                              IMouseWheel,
-                              IMouseCursorPos,
-                              IHideMouseCursorByGame,
-                              IWindowActiveState {
+// The window's input services the fake main system has no fields for.
+class InputServices final : IInputDevice, IMouseWheel, IMouseCursorPos, IHideMouseCursorByGame {
 public:
-    bool offerDevice = true, offerActive = true, offerOthers = true;
-    bool active = true;
     int x = 10, y = 20;
     bool inView = true;
     int forward = 3, backward = 4, resets = 0;
@@ -48,27 +42,20 @@ public:
     bool hidden = false;
     FakeJoystick* joystick = new FakeJoystick();
 
-    ~InputMainSystem() override { joystick->Release(); }
+    ~InputServices() override { joystick->Release(); }
 
-    void* QueryInterface(const GUID& id) override
+    // Answers them through `main`, with its window activity besides.
+    void Offer(testsupport::FakeMainSystem& main)
     {
-        if (id == guids::IInputDevice)
-            return offerDevice ? static_cast<IInputDevice*>(this) : nullptr;
-        if (id == guids::IWindowActiveState)
-            return offerActive ? static_cast<IWindowActiveState*>(this) : nullptr;
-        if (!offerOthers)
-            return nullptr;
-        if (id == guids::IJoystick) {
+        main.Provide(guids::IInputDevice, static_cast<IInputDevice*>(this));
+        main.Provide(guids::IJoystick, [this] {
             joystick->AddRef();
             return static_cast<IJoystick*>(joystick);
-        }
-        if (id == guids::IMouseWheel)
-            return static_cast<IMouseWheel*>(this);
-        if (id == guids::IMouseCursorPos)
-            return static_cast<IMouseCursorPos*>(this);
-        if (id == guids::IHideMouseCursorByGame)
-            return static_cast<IHideMouseCursorByGame*>(this);
-        return nullptr;
+        });
+        main.Provide(guids::IMouseWheel, static_cast<IMouseWheel*>(this));
+        main.Provide(guids::IMouseCursorPos, static_cast<IMouseCursorPos*>(this));
+        main.Provide(guids::IHideMouseCursorByGame, static_cast<IHideMouseCursorByGame*>(this));
+        main.Answer(guids::IWindowActiveState);
     }
 
 private:
@@ -88,13 +75,13 @@ private:
     }
     void SetHidden(bool h) override { hidden = h; }
     bool IsHidden() override { return hidden; }
-    bool IsActive() override { return active; }
 };
 
 class IbisInputEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        input_.Offer(main_);
         CreateMainSystemRegistry();
         RegisterMainSystemObject(&main_);
         ASSERT_TRUE(kIbisInputEngineComponent.create(ComponentContext{nullptr, nullptr}));
@@ -115,7 +102,8 @@ protected:
     static float AsFloat(std::intptr_t word) { return std::bit_cast<float>(std::uint32_t(word)); }
     static std::intptr_t Ref(std::int32_t& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
 
-    InputMainSystem main_;
+    InputServices input_;
+    testsupport::FakeMainSystem main_;
     inputtest::FrontWindow window_;
 };
 
@@ -125,13 +113,13 @@ TEST_F(IbisInputEngineTest, MouseWheelAndCursorThroughTheWindowsServices)
     EXPECT_EQ(Call(0, {Ref(x), Ref(y)}), 1);
     EXPECT_EQ(x, 10);
     EXPECT_EQ(y, 20);
-    main_.inView = false;
+    input_.inView = false;
     EXPECT_EQ(Call(0, {Ref(x), Ref(y)}), 0);
 
     EXPECT_EQ(Call(1, {300, 200}), 1);
-    EXPECT_EQ(main_.moves, (std::vector<std::pair<int, int>>{{300, 200}}));
+    EXPECT_EQ(input_.moves, (std::vector<std::pair<int, int>>{{300, 200}}));
     EXPECT_EQ(Call(2, {1}), 1);
-    EXPECT_TRUE(main_.hidden);
+    EXPECT_TRUE(input_.hidden);
     EXPECT_EQ(Call(3), 1);
 
     std::int32_t forward = -1, backward = -1;
@@ -139,35 +127,36 @@ TEST_F(IbisInputEngineTest, MouseWheelAndCursorThroughTheWindowsServices)
     EXPECT_EQ(forward, 3);
     EXPECT_EQ(backward, 4);
     Call(5);
-    EXPECT_EQ(main_.resets, 1);
+    EXPECT_EQ(input_.resets, 1);
     EXPECT_EQ(Call(12), -1);
 }
 
 TEST_F(IbisInputEngineTest, WithoutTheRequiredServicesEveryFunctionAnswersNothing)
 {
-    main_.offerActive = false;
+    main_.Answer(guids::IWindowActiveState, false);
     std::int32_t x = 7, y = 7, forward = 9, backward = 9;
     EXPECT_EQ(Call(0, {Ref(x), Ref(y)}), 0);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(Call(1, {1, 1}), 0);
     EXPECT_EQ(Call(2, {1}), 0);
     Call(5);
-    EXPECT_EQ(main_.resets, 0);
+    EXPECT_EQ(input_.resets, 0);
     Call(6, {Ref(forward), Ref(backward)});
     EXPECT_EQ(forward, 0);
     EXPECT_EQ(backward, 0);
     EXPECT_EQ(Call(7, {'A'}), 0);
     EXPECT_EQ(Call(9), 0);
     EXPECT_EQ(AsFloat(Call(11, {0, 0})), 0.0f);
-    EXPECT_EQ(main_.joystick->polls, 0);
+    EXPECT_EQ(input_.joystick->polls, 0);
     // The joystick reference taken on the failed attempt is not taken twice.
-    main_.offerActive = true;
+    main_.Answer(guids::IWindowActiveState);
     EXPECT_EQ(Call(9), 2);
 }
 
 TEST_F(IbisInputEngineTest, OptionalServicesMissingAnswerFalse)
 {
-    main_.offerOthers = false;
+    for (const GUID& id : {guids::IJoystick, guids::IMouseWheel, guids::IMouseCursorPos, guids::IHideMouseCursorByGame})
+        main_.Answer(id, false);
     std::int32_t forward = 9, backward = 9;
     EXPECT_EQ(Call(1, {1, 1}), 0);
     EXPECT_EQ(Call(2, {1}), 0);
@@ -187,7 +176,7 @@ TEST_F(IbisInputEngineTest, KeysFollowTheQueueAndTheWindowsActivity)
     EXPECT_EQ(Call(7, {'A'}), 1);
     EXPECT_EQ(Call(7, {121}), 0); // F10 to F24 never answer
     EXPECT_EQ(Call(7, {1}), 1);
-    main_.inView = false; // a held button outside the view does not count
+    input_.inView = false; // a held button outside the view does not count
     EXPECT_EQ(Call(7, {1}), 0);
     for (std::intptr_t key : {256, -1, 'A' + 256, 0x7FFFFFFF})
         EXPECT_EQ(Call(7, {key}), 0) << key;
@@ -222,7 +211,7 @@ TEST_F(IbisInputEngineTest, ThePartsEngineReadsTheSameServices)
     main_.active = false;
     EXPECT_FALSE(input->IsWindowActive());
     EXPECT_FALSE(input->IsKeyDown('A'));
-    main_.inView = false;
+    input_.inView = false;
     EXPECT_FALSE(input->GetCursorPos(x, y));
 }
 
@@ -232,21 +221,21 @@ TEST_F(IbisInputEngineTest, ControllersArePolledOncePerFrame)
     EXPECT_EQ(Call(10, {1, 5}), 1);
     EXPECT_EQ(Call(10, {0, 5}), 0);
     EXPECT_EQ(AsFloat(Call(11, {0, 0})), -0.5f);
-    EXPECT_EQ(main_.joystick->polls, 1);
+    EXPECT_EQ(input_.joystick->polls, 1);
     Call(8);
     EXPECT_EQ(Call(10, {1, 5}), 1);
-    EXPECT_EQ(main_.joystick->polls, 2);
+    EXPECT_EQ(input_.joystick->polls, 2);
 
     Call(8);
-    main_.joystick->pollAnswer = false;
+    input_.joystick->pollAnswer = false;
     EXPECT_EQ(Call(10, {1, 5}), 0);
     EXPECT_EQ(AsFloat(Call(11, {0, 0})), 0.0f);
-    EXPECT_EQ(main_.joystick->polls, 4); // after a failed poll every call tries again
+    EXPECT_EQ(input_.joystick->polls, 4); // after a failed poll every call tries again
 }
 
 TEST_F(IbisInputEngineTest, TheRequestHideNeedsNoWindowServices)
 {
-    main_.offerDevice = false;
+    main_.Answer(guids::IInputDevice, false);
     ibis::CMouseCursor* cursor = GetMouseCursor();
     ASSERT_NE(cursor, nullptr);
     EXPECT_EQ(GetMouseCursor(), cursor); // made once

@@ -8,6 +8,8 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "services/input/input_string.h"
 #include "tests/services/input/input_fakes.h"
+#include "tests/support/fake_main_system.h"
+#include "tests/support/fake_script_values.h"
 
 namespace {
 
@@ -40,20 +42,6 @@ struct FakeTextInput final : IInputString {
     bool UpdateCandidateList() override { return candidates; }
 };
 
-struct TextMainSystem final : IMainSystem {
-    FakeTextInput* service = nullptr;
-    void* QueryInterface(const GUID& id) override
-    {
-        return id == guids::InputStringService ? static_cast<IInputString*>(service) : nullptr;
-    }
-};
-
-struct Text final : IString {
-    std::string text;
-    const char* Get() override { return text.c_str(); }
-    void Set(const char* t) override { text = t ? t : ""; }
-};
-
 class InputStringTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,15 +63,17 @@ protected:
         return kInputStringComponent.library->Call(number, args.data(), &result) ? result : -1;
     }
     std::string InputText() { return reinterpret_cast<IString*>(Call(6))->Get(); }
+    // The main system has the text-input service from now on.
+    void OfferService() { main_.Provide(guids::InputStringService, static_cast<IInputString*>(&service_)); }
 
     FakeTextInput service_;
-    TextMainSystem main_;
+    testsupport::FakeMainSystem main_;
     inputtest::FrontWindow window_;
 };
 
 TEST_F(InputStringTest, CollectingTextFromBeginToEnd)
 {
-    main_.service = &service_;
+    OfferService();
     EXPECT_EQ(InputText(), "");
     service_.typed = "before";
     EXPECT_EQ(Call(2), -7);
@@ -100,8 +90,8 @@ TEST_F(InputStringTest, CollectingTextFromBeginToEnd)
 
 TEST_F(InputStringTest, ImeControlAndComposition)
 {
-    main_.service = &service_;
-    Text face;
+    OfferService();
+    testsupport::FakeString face;
     face.text = "Gothic";
     Call(0, {24, reinterpret_cast<std::intptr_t>(&face), 700});
     EXPECT_EQ(service_.face, "Gothic");
@@ -137,7 +127,7 @@ TEST_F(InputStringTest, WithoutTheServiceNothingHappens)
     EXPECT_FALSE(pw::IsIMEOpen(window_.Get()));
 
     // The service is fetched once it exists.
-    main_.service = &service_;
+    OfferService();
     service_.typed = "x";
     EXPECT_EQ(InputText(), "x");
 }

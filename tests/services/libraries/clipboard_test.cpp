@@ -5,10 +5,10 @@
 #include "platform/text/sjis.h"
 #include "platform/ui/clipboard.h"
 #include "services/libraries/clipboard.h"
-#include "tests/services/libraries/script_views.h"
+#include "tests/support/fake_script_values.h"
 
 using platform::text::Sjis;
-using testviews::FakeString;
+using testsupport::FakeString;
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include "platform/ui/message_box.h"
 #include "services/libraries/file_browser.h"
 #include "services/libraries/file_dialog.h"
-#include "tests/services/libraries/script_views.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_support.h"
 
 using filedialog::CFileBrowser;
 using platform::text::Sjis;
-using testviews::FakeString;
-using testviews::FakeStringArray;
+using testsupport::FakeArray;
+using testsupport::FakeString;
 namespace ui = platform::ui;
 
 namespace {
@@ -127,8 +127,8 @@ protected:
     {
         FakeString titleString(title);
         FakeString folderString(folder);
-        FakeStringArray descriptionArray(descriptions);
-        FakeStringArray patternArray(patterns);
+        FakeArray<FakeString> descriptionArray(descriptions);
+        FakeArray<FakeString> patternArray(patterns);
         std::intptr_t args[5] = {path_.Word(), titleString.Word(), folderString.Word(), descriptionArray.Word(),
                                  patternArray.Word()};
         std::intptr_t result = 77;

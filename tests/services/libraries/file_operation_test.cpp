@@ -8,11 +8,11 @@
 
 #include "platform/fs/native_path.h"
 #include "services/libraries/file_operation.h"
-#include "tests/services/libraries/script_views.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/test_support.h"
 
-using testviews::FakeString;
-using testviews::FakeStringArray;
+using testsupport::FakeArray;
+using testsupport::FakeString;
 namespace fs = std::filesystem;
 
 namespace {
@@ -175,7 +175,7 @@ TEST_F(FileOperationTest, ListingsIntoStringArrays)
 {
     fs::create_directories(folder_.Join("tree/Another"));
     folder_.Write("tree/B.txt", "");
-    FakeStringArray names({"stale"});
+    FakeArray<FakeString> names({"stale"});
     EXPECT_TRUE(Call(10, {P("tree")}, {names.Word()}));
     EXPECT_EQ(names.Texts(), (std::vector<std::string>{"B.txt", "a.txt"}));
     EXPECT_TRUE(Call(11, {P("tree")}, {names.Word()}));
@@ -183,7 +183,7 @@ TEST_F(FileOperationTest, ListingsIntoStringArrays)
     EXPECT_TRUE(Call(10, {P("tree\\Another")}, {names.Word()}));
     EXPECT_EQ(names.GetNumof(), 0);
 
-    FakeStringArray refusing;
+    FakeArray<FakeString> refusing;
     refusing.failAlloc = true;
     EXPECT_FALSE(Call(10, {P("tree")}, {refusing.Word()}));
 }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/interfaces/vm_array.h"
 #include "services/libraries/m_rand.h"
+#include "tests/support/fake_script_values.h"
 
 namespace {
 
@@ -155,30 +155,6 @@ TEST_F(MathLibraryTest, NumbersAboveTheTableAreRefused)
     EXPECT_FALSE(kMathLibrary.Call(-1, args, &result));
 }
 
-// An int array view over a vector.
-class IntArray : public IVMArray {
-public:
-    explicit IntArray(std::vector<int> values) : values_(std::move(values)) {}
-    int GetType() override { return 14; }
-    const char* GetStructName() override { return ""; }
-    int GetNumof() override { return static_cast<int>(values_.size()); }
-    int GetRank() override { return 1; }
-    int* GetIntPointer(int i) override { return i >= 0 && i < GetNumof() ? &values_[i] : nullptr; }
-    float* GetFloatPointer(int) override { return nullptr; }
-    IString* GetString(int) override { return nullptr; }
-    IVMStruct* GetStruct(int) override { return nullptr; }
-    IVMArray* GetArray(int) override { return nullptr; }
-    bool SetInt(int, int) override { return false; }
-    bool SetFloat(int, float) override { return false; }
-    bool SetString(int, const char*) override { return false; }
-    bool Alloc(const int*, int) override { return false; }
-    bool Realloc(const int*, int) override { return false; }
-    bool Free() override { return false; }
-
-private:
-    std::vector<int> values_;
-};
-
 TEST_F(MathLibraryTest, BezierPoint)
 {
     struct Case {
@@ -195,13 +171,11 @@ TEST_F(MathLibraryTest, BezierPoint)
         {{1, 2}, {1}, 2, 0.5f, 0, 99, 99}, // too few elements: nothing written
     };
     for (const Case& c : cases) {
-        IntArray xs(c.xs), ys(c.ys);
+        testsupport::FakeArray<int> xs(c.xs), ys(c.ys);
         std::int32_t x = 99, y = 99;
-        const std::intptr_t result =
-            Call(24,
-                 {reinterpret_cast<std::intptr_t>(static_cast<IVMArray*>(&xs)),
-                  reinterpret_cast<std::intptr_t>(static_cast<IVMArray*>(&ys)), c.count, F(c.t),
-                  reinterpret_cast<std::intptr_t>(&x), reinterpret_cast<std::intptr_t>(&y)});
+        const std::intptr_t result = Call(24,
+                                          {xs.Word(), ys.Word(), c.count, F(c.t), reinterpret_cast<std::intptr_t>(&x),
+                                           reinterpret_cast<std::intptr_t>(&y)});
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);

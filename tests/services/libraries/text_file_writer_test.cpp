@@ -6,9 +6,9 @@
 #include "platform/fs/native_path.h"
 #include "services/libraries/text_file_writer.h"
 #include "tests/support/test_support.h"
-#include "tests/services/libraries/script_views.h"
+#include "tests/support/fake_script_values.h"
 
-using testviews::FakeString;
+using testsupport::FakeString;
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "services/libraries/vs_file.h"
-#include "tests/services/libraries/script_views.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/test_support.h"
 
 using platform::text::Sjis;
-using testviews::FakeString;
+using testsupport::FakeString;
 
 namespace {
 

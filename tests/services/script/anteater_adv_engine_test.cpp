@@ -6,15 +6,14 @@
 
 #include "services/script/anteater_adv_engine.h"
 #include "startup/component_manager.h"
-#include "tests/services/libraries/script_views.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/script_machine.h"
 #include "vm/image/hll_library_table.h"
 #include "vm/native/page_views.h"
 
-using testviews::FakeIntArray;
-using testviews::FakeString;
-using testviews::FakeStruct;
-using testviews::FakeStructArray;
+using testsupport::FakeArray;
+using testsupport::FakeString;
+using testsupport::FakeStruct;
 
 namespace {
 
@@ -52,7 +51,7 @@ std::unique_ptr<FakeStruct> MakeElement()
 std::unique_ptr<FakeStruct> MakeMessage()
 {
     auto message = std::make_unique<FakeStruct>();
-    message->Add(17).structs = std::make_unique<FakeStructArray>(MakeElement);
+    message->Add(17).structs = std::make_unique<FakeArray<FakeStruct>>(MakeElement);
     return message;
 }
 
@@ -62,18 +61,18 @@ std::unique_ptr<FakeStruct> MakeScene(int seed = 0, int messages = 0)
     auto scene = std::make_unique<FakeStruct>();
     scene->Add(10).value = seed;
     scene->Add(12).text.Set(("scene\xE8" + std::to_string(seed)).c_str());
-    scene->Add(17).structs = std::make_unique<FakeStructArray>(MakeMessage);
+    scene->Add(17).structs = std::make_unique<FakeArray<FakeStruct>>(MakeMessage);
     for (int i = 3; i < 8; ++i)
         scene->Add(10).value = seed * 10 + i;
     scene->Add(14).ints.values = {seed, -seed};
     scene->Add(14);
-    FakeStructArray& list = *scene->members[2].structs;
+    FakeArray<FakeStruct>& list = *scene->members[2].structs;
     for (int m = 0; m < messages; ++m) {
-        list.elements.push_back(MakeMessage());
-        FakeStructArray& elements = *list.elements.back()->members[0].structs;
+        list.values.push_back(MakeMessage());
+        FakeArray<FakeStruct>& elements = *list.values.back()->members[0].structs;
         for (int e = 0; e <= m; ++e) {
-            elements.elements.push_back(MakeElement());
-            FakeStruct& element = *elements.elements.back();
+            elements.values.push_back(MakeElement());
+            FakeStruct& element = *elements.values.back();
             element.members[0].value = m;
             element.members[3].text.Set("\x82\xA0");
             element.members[19].value = -e;
@@ -107,14 +106,14 @@ protected:
     }
     std::vector<int> SavedLog()
     {
-        FakeIntArray array;
+        FakeArray<int> array;
         EXPECT_EQ(Call(SaveLog, {array.Word()}), 1);
         return array.values;
     }
     bool LoadLogImage(std::vector<int> image)
     {
         image.shrink_to_fit(); // a read past the elements is a heap overflow
-        FakeIntArray array(image);
+        FakeArray<int> array(image);
         return Call(LoadLog, {array.Word()}) == 1;
     }
 };
@@ -215,7 +214,7 @@ TEST_F(ADVEngineTest, DamagedLogImagesAreRefused)
     };
     for (const std::vector<int>& bad : damaged)
         EXPECT_FALSE(LoadLogImage(bad));
-    FakeIntArray missing;
+    FakeArray<int> missing;
     EXPECT_EQ(Call(LoadLog, {0}), 0);
     EXPECT_EQ(Call(LoadLog, {missing.Word()}), 0);
     EXPECT_EQ(SavedLog(), image);
@@ -227,7 +226,7 @@ TEST_F(ADVEngineTest, SceneRoundTripThroughStructsAndImage)
     EXPECT_EQ(Call(AddScene, {scene->Word()}), 1);
     auto empty = MakeScene(4);
     EXPECT_EQ(Call(AddScene, {empty->Word()}), 1);
-    FakeIntArray image;
+    FakeArray<int> image;
     ASSERT_EQ(Call(SaveScene, {image.Word()}), 1);
     EXPECT_EQ(std::vector<int>(image.values.begin(), image.values.begin() + 6),
               (std::vector<int>{65, 68, 83, 0, 3, 2}));
@@ -243,10 +242,10 @@ TEST_F(ADVEngineTest, SceneRoundTripThroughStructsAndImage)
     EXPECT_EQ(out->members[1].text.text,
               "scene\xE8"
               "3");
-    ASSERT_EQ(out->members[2].structs->elements.size(), 2u);
-    FakeStruct& second = *out->members[2].structs->elements[1];
-    ASSERT_EQ(second.members[0].structs->elements.size(), 2u);
-    FakeStruct& element = *second.members[0].structs->elements[1];
+    ASSERT_EQ(out->members[2].structs->values.size(), 2u);
+    FakeStruct& second = *out->members[2].structs->values[1];
+    ASSERT_EQ(second.members[0].structs->values.size(), 2u);
+    FakeStruct& element = *second.members[0].structs->values[1];
     EXPECT_EQ(element.members[0].value, 1);
     EXPECT_EQ(element.members[3].text.text, "\x82\xA0");
     EXPECT_EQ(element.members[19].value, -1);
@@ -255,7 +254,7 @@ TEST_F(ADVEngineTest, SceneRoundTripThroughStructsAndImage)
     EXPECT_TRUE(out->members[9].ints.values.empty());
 
     ASSERT_EQ(Call(GetScene, {1, out->Word()}), 1);
-    EXPECT_TRUE(out->members[2].structs->elements.empty()); // an empty list frees the array
+    EXPECT_TRUE(out->members[2].structs->values.empty()); // an empty list frees the array
     EXPECT_EQ(Call(GetScene, {-1, out->Word()}), 0);
     EXPECT_EQ(Call(GetScene, {2, out->Word()}), 0);
 }
@@ -270,7 +269,7 @@ TEST_F(ADVEngineTest, ScenesOfTheWrongShapeAreNotAdded)
     bad.push_back(MakeScene());
     bad.back()->members.pop_back(); // nine members
     bad.push_back(MakeScene(0, 1));
-    bad.back()->members[2].structs->elements[0]->members[0].structs->elements[0]->members[3].type = 10;
+    bad.back()->members[2].structs->values[0]->members[0].structs->values[0]->members[3].type = 10;
     for (auto& scene : bad)
         EXPECT_EQ(Call(AddScene, {scene->Word()}), 0);
     EXPECT_EQ(Call(AddScene, {0}), 0);
@@ -300,7 +299,7 @@ TEST_F(ADVEngineTest, TruncatedSceneImagesKeepTheScenesReadBefore)
         auto scene = MakeScene(i, 2);
         Call(AddScene, {scene->Word()});
     }
-    FakeIntArray saved;
+    FakeArray<int> saved;
     Call(SaveScene, {saved.Word()});
     const std::vector<int> image = saved.values;
     const std::size_t firstEnd = 6 + (image.size() - 6) / 2; // both scenes are of one size
@@ -308,14 +307,14 @@ TEST_F(ADVEngineTest, TruncatedSceneImagesKeepTheScenesReadBefore)
         SCOPED_TRACE(size);
         std::vector<int> cut(image.begin(), image.begin() + std::ptrdiff_t(size));
         cut.shrink_to_fit();
-        FakeIntArray array(cut);
+        FakeArray<int> array(cut);
         EXPECT_EQ(Call(LoadScene, {array.Word()}), 0);
         if (size > 5) {
             EXPECT_EQ(Call(GetNumofScene), size >= firstEnd ? 1 : 0);
         }
         Call(LoadScene, {saved.Word()});
     }
-    FakeIntArray other({65, 68, 76, 0, 0, 0});
+    FakeArray<int> other({65, 68, 76, 0, 0, 0});
     EXPECT_EQ(Call(LoadScene, {other.Word()}), 0);
     EXPECT_EQ(Call(GetNumofScene), 2); // a wrong header changes nothing
 }

@@ -7,7 +7,7 @@
 
 #include "platform/net/http.h"
 #include "services/script/http_downloader.h"
-#include "tests/services/libraries/script_views.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/services/script/loopback_http_server.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
@@ -15,7 +15,7 @@
 using testhttp::LoopbackServer;
 using testhttp::Request;
 using testhttp::Response;
-using testviews::FakeString;
+using testsupport::FakeString;
 
 namespace {
 

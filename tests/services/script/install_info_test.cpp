@@ -3,7 +3,7 @@
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
 #include "services/script/install_info.h"
-#include "tests/services/libraries/script_views.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -31,7 +31,7 @@ TEST(InstallInfo, AnyKeyOfTheTitleAnswers)
 TEST(InstallInfo, TheDeliveredTableIsEmpty)
 {
     EXPECT_TRUE(installinfo::Products().empty());
-    testviews::FakeString title("Other");
+    testsupport::FakeString title("Other");
     std::intptr_t args[1] = {title.Word()}, result = 77;
     EXPECT_TRUE(kInstallInfoLibrary.library->Call(0, args, &result));
     EXPECT_EQ(result, 0);

@@ -14,13 +14,13 @@
 #include "services/script/common_system_data.h"
 #include "services/script/msg_skip.h"
 #include "services/script/pass_register_manager.h"
-#include "tests/services/libraries/script_views.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/storefile/store_text.h"
 
-using testviews::FakeString;
+using testsupport::FakeString;
 
 namespace {
 

@@ -90,8 +90,8 @@ TEST_F(SoundEngineTest, InitOnceAndNotAfterTheFinaliser)
     ASSERT_TRUE(Create());
     kiwi::CKiwiSoundEngine* engine = GetKiwiSoundEngine();
     EXPECT_TRUE(engine->Init());
-    EXPECT_EQ(system_.finalizers.Count(), 1u);
-    system_.finalizers.CallFinalizers();
+    EXPECT_EQ(system_.callbacks.Count(), 1u);
+    system_.callbacks.CallFinalizers();
     EXPECT_FALSE(engine->Init());
     EXPECT_EQ(engine->GetEffects(), nullptr);
     EXPECT_EQ(Call(20, {1, 1}), 0);

@@ -1,18 +1,15 @@
 #pragma once
-// The main system as the sound engine sees it: a clock the test moves, a game
-// window (with it the engine gets a null audio device on that clock; without
-// it the engine runs silent), the start-up settings, the archive factory over
-// a game folder, an EX table, the finaliser list and the volume groups.
+// The fake main system as the sound engine sees it: a clock the test moves, a
+// game window (with it the engine gets a null audio device on that clock;
+// without it the engine runs silent), the start-up settings, the archive
+// factory over a game folder, an EX table, the finaliser list and the volume
+// groups. It is the program's main system while it lives.
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 
-#include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/main_system_tools.h"
-#include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/ex/ex_file.h"
 #include "data/qvk_factory.h"
@@ -23,6 +20,7 @@
 #include "startup/main_system_tools.h"
 #include "startup/sound_volume_manager.h"
 #include "tests/data/qvk/qvk_test_archives.h"
+#include "tests/support/fake_main_system.h"
 
 namespace soundtest {
 
@@ -37,15 +35,28 @@ inline bool Eventually(const std::function<bool()>& condition)
     return condition();
 }
 
-class SoundSystem final : public IMainSystem {
+class SoundSystem final : public testsupport::FakeMainSystem {
 public:
-    explicit SoundSystem(bool withDevice = true) : withDevice_(withDevice)
+    explicit SoundSystem(bool withDevice = true) : FakeMainSystem({guids::ITimer, guids::IKelp0Ini2})
     {
+        // Not 0: an effect started at clock 0 is not ended by the clock.
+        time = 1000;
+        gameName = regName = "Game";
+        window = this;
+        Answer(guids::IWindow, withDevice);
+        Provide(guids::IQVKFactory, [] { return static_cast<IQVKFactory*>(GetQVKFactoryComponent()); });
+        Provide(guids::EXFile, [this]() -> void* {
+            if (ex_)
+                ex_->AddRef();
+            return static_cast<IEXFile*>(ex_);
+        });
+        Provide(guids::ISetCallback, static_cast<ISetCallback*>(&callbacks));
+        Provide(guids::IVolumeValancer, static_cast<IVolumeValancer*>(&volumes));
         CreateMainSystemRegistry();
         RegisterMainSystemObject(this);
         kQVKFactoryComponent.create({});
         kiwi::SetAudioDeviceFactory(
-            [this] { return platform::audio::CAudioDevice::OpenNull([this] { return std::uint64_t(now.load()); }); });
+            [this] { return platform::audio::CAudioDevice::OpenNull([this] { return std::uint64_t(time.load()); }); });
         volumes.SetGroupCount(8);
         SetParents({-1, -1, -1, -1, -1, -1, -1, -1});
     }
@@ -55,12 +66,9 @@ public:
         kQVKFactoryComponent.release();
         if (ex_)
             ex_->Release();
-        finalizers.Drop();
+        callbacks.Drop();
         ReleaseMainSystemRegistry();
     }
-    SoundSystem(const SoundSystem&) = delete;
-    SoundSystem& operator=(const SoundSystem&) = delete;
-
     // The volume table's parent column, one row per group; "" leaves the game without an EX table.
     void SetParents(const std::vector<int>& parents)
     {
@@ -82,66 +90,19 @@ public:
         // Threads just started take their first look at the clock before it moves.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         for (unsigned done = 0; done < ms; done += step) {
-            now += std::min(step, ms - done);
+            time += std::min(step, ms - done);
             std::this_thread::sleep_for(std::chrono::milliseconds(4));
             if (settle)
                 settle();
         }
     }
 
-    void* QueryInterface(const GUID& id) override
-    {
-        if (id == guids::ITimer)
-            return static_cast<ITimer*>(&timer_);
-        if (id == guids::IWindow)
-            return withDevice_ ? static_cast<IWindow*>(&window_) : nullptr;
-        if (id == guids::IKelp0Ini2)
-            return static_cast<IKelp0Ini2*>(&ini_);
-        if (id == guids::IQVKFactory)
-            return static_cast<IQVKFactory*>(GetQVKFactoryComponent());
-        if (id == guids::EXFile && ex_) {
-            ex_->AddRef();
-            return static_cast<IEXFile*>(ex_);
-        }
-        if (id == guids::ISetCallback)
-            return static_cast<ISetCallback*>(&finalizers);
-        if (id == guids::IVolumeValancer)
-            return static_cast<IVolumeValancer*>(&volumes);
-        return nullptr;
-    }
-
-    // Not 0: an effect started at clock 0 is not ended by the clock.
-    std::atomic<unsigned> now{1000};
     qvktest::GameFolder game;
-    kelp0::CSetCallback finalizers;
+    kelp0::CSetCallback callbacks; // the main system's own finaliser registry
     kelp0::CSoundVolumeManager volumes;
     kelp0::CComponentSupplier supplier;
 
 private:
-    struct Timer final : ITimer {
-        explicit Timer(SoundSystem& s) : s_(s) {}
-        unsigned GetTime() override { return s_.now.load(); }
-        SoundSystem& s_;
-    };
-    struct Window final : IWindow {
-        void* GetHWND() override { return this; }
-        bool ResetPlacement() override { return true; }
-        bool IsActive() override { return true; }
-    };
-    struct Ini final : IKelp0Ini2 {
-        int GetIniFileVersion() override { return 1; }
-        const char* GetGameName() override { return "Game"; }
-        const char* GetRegName() override { return "Game"; }
-        const char* GetCodeName() override { return "Game.jab"; }
-        const char* GetDLL() override { return ""; }
-        const char* GetLoadDLL(int) override { return nullptr; }
-        const char* GetSaveFolder() override { return "SaveData"; }
-    };
-
-    bool withDevice_;
-    Timer timer_{*this};
-    Window window_;
-    Ini ini_;
     exfile::CEXFile* ex_ = nullptr;
 };
 

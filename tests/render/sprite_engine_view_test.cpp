@@ -19,7 +19,7 @@
 #include "render/sact_engine.h"
 #include "render/surface_factory.h"
 #include "tests/render/graphics/engine_fixture.h"
-#include "tests/support/engine_main_system.h"
+#include "tests/support/fake_main_system.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ protected:
 
     static constexpr const ComponentDescriptor* kComponents[] = {
         &kSurfaceFactoryComponent, &kGraphComponent, &kDrawPluginManagerComponent, &kChipmunkSpriteEngineComponent};
-    testsupport::EngineMainSystem services_;
+    testsupport::FakeMainSystem services_{testsupport::FakeMainSystem::EngineServices()};
 };
 
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 2)

@@ -2,27 +2,15 @@
 
 #include <string>
 
-#include "base/interfaces/string.h"
 #include "data/qvk/qvk_file.h"
 #include "data/qvk_factory.h"
 #include "tests/data/qvk/qvk_test_archives.h"
+#include "tests/support/fake_script_values.h"
 
 namespace {
 
 using qvktest::Archive;
-
-class FakeString : public IString {
-public:
-    explicit FakeString(std::string text = {}) : text_(std::move(text)) {}
-    const char* Get() override { return text_.c_str(); }
-    void Set(const char* text) override { text_ = text; }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
-std::intptr_t Word(IString& text) { return reinterpret_cast<std::intptr_t>(&text); }
+using testsupport::FakeString;
 
 class QVKFactoryComponentTest : public ::testing::Test {
 protected:
@@ -46,29 +34,29 @@ TEST_F(QVKFactoryComponentTest, ScriptLibraryServesTheArchives)
     game_.Write("Music.qvk", Archive({{"BGM\\Title.ogg", "t"}, {"bgm\\battle.ogg", "b"}, {"se\\hit.ogg", "h"}}));
     FakeString name("music.dat");
     FakeString missing("sound");
-    EXPECT_EQ(Call(0, {Word(name)}), 1);
-    EXPECT_EQ(Call(0, {Word(missing)}), 0);
-    EXPECT_EQ(Call(1, {5, Word(missing)}), 0);
-    EXPECT_EQ(Call(1, {5, Word(name)}), 1);
+    EXPECT_EQ(Call(0, {name.Word()}), 1);
+    EXPECT_EQ(Call(0, {missing.Word()}), 0);
+    EXPECT_EQ(Call(1, {5, missing.Word()}), 0);
+    EXPECT_EQ(Call(1, {5, name.Word()}), 1);
     EXPECT_EQ(Call(2, {5}), 3);
 
     FakeString out("stale");
-    Call(3, {5, 1, Word(out)});
-    EXPECT_EQ(out.Text(), "bgm\\title");
-    Call(3, {5, 3, Word(out)});
-    EXPECT_EQ(out.Text(), "");
+    Call(3, {5, 1, out.Word()});
+    EXPECT_EQ(out.text, "bgm\\title");
+    Call(3, {5, 3, out.Word()});
+    EXPECT_EQ(out.text, "");
 
     // Functions 4 to 6 all filter by containment.
     FakeString pattern("Bgm/T");
     for (int function : {4, 5, 6})
-        EXPECT_EQ(Call(function, {5, Word(pattern)}), 1) << function;
+        EXPECT_EQ(Call(function, {5, pattern.Word()}), 1) << function;
     FakeString middle("GM\\");
-    EXPECT_EQ(Call(5, {5, Word(middle)}), 2);
+    EXPECT_EQ(Call(5, {5, middle.Word()}), 2);
     EXPECT_EQ(Call(7, {5}), 2);
-    Call(8, {5, 1, Word(out)});
-    EXPECT_EQ(out.Text(), "bgm\\title");
-    Call(8, {5, 2, Word(out)});
-    EXPECT_EQ(out.Text(), "");
+    Call(8, {5, 1, out.Word()});
+    EXPECT_EQ(out.text, "bgm\\title");
+    Call(8, {5, 2, out.Word()});
+    EXPECT_EQ(out.text, "");
 
     // A number never opened is an empty archive.
     EXPECT_EQ(Call(2, {99}), 0);
@@ -85,7 +73,7 @@ TEST_F(QVKFactoryComponentTest, WithoutTheComponentNothingIsServed)
 {
     kQVKFactoryComponent.release();
     FakeString name("CG");
-    std::intptr_t args[4] = {Word(name)};
+    std::intptr_t args[4] = {name.Word()};
     std::intptr_t result = -77;
     EXPECT_FALSE(kQVKFactoryComponent.library->Call(0, args, &result));
     EXPECT_EQ(result, -77);

@@ -464,7 +464,7 @@ TEST(Engine, InitWithoutAServiceShowsItsOneMessageAndMakesNoRoot)
     for (const auto& c : cases) {
         testsupport::MessageCapture boxes;
         partstest::PartsMainSystem main;
-        main.answersSettings = c.settings;
+        main.Answer(guids::IKelp0Ini2, c.settings);
         if (c.archives)
             kQVKFactoryComponent.create(context);
         PartialSupplier supplier(c.factory, c.graph);

@@ -4,6 +4,7 @@
 
 #include "base/zlib/deflate.h"
 #include "parts/widgets/gui_view.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/parts_harness.h"
 
@@ -31,7 +32,7 @@ TEST(Container, SizeFirstThenTheZlibStreamFourBytesToAnElement)
     ASSERT_TRUE(UnpackImageFromIntArray(elements, back));
     EXPECT_EQ(back, bytes);
 
-    partstest::IntArray array({5, 6, 7});
+    testsupport::FakeArray<int> array({5, 6, 7});
     EXPECT_TRUE(PackImageToIntArray(std::vector<unsigned char>{}, &array)); // empty: untouched
     EXPECT_EQ(array.values, (std::vector<int>{5, 6, 7}));
 }
@@ -173,7 +174,7 @@ TEST(SaveImage, SinglePartKeepsItsLinks)
     EXPECT_FALSE(h.engine().SavePart(0, saved));
     EXPECT_FALSE(h.engine().LoadPart(4, std::vector<std::int32_t>{1}));
 
-    partstest::IntArray array;
+    testsupport::FakeArray<int> array;
     ASSERT_TRUE(h.engine().SavePart(3, &array));
     ASSERT_TRUE(h.engine().LoadPart(5, &array));
     EXPECT_EQ(s.FindComponent(5)->Model().tag, 33);
@@ -218,7 +219,7 @@ TEST(SaveImage, AFailingPartIsAbsentInShownOnlySavesOfStackedLayersAndFailsEvery
         std::vector<std::int32_t> kept = {1, 2};
         EXPECT_FALSE(h.engine().SaveAll(inRoot ? SaveMode::ShownOnly : SaveMode::All, kept)) << inRoot;
         EXPECT_EQ(kept, (std::vector<std::int32_t>{1, 2}));
-        partstest::IntArray array({3});
+        testsupport::FakeArray<int> array({3});
         EXPECT_FALSE(h.engine().SaveAll(SaveMode::All, &array));
         EXPECT_EQ(array.values, (std::vector<int>{3}));
     }

@@ -16,6 +16,7 @@
 #include "parts/widgets/gui_view.h"
 #include "platform/text/sjis.h"
 #include "startup/component_manager.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/parts_harness.h"
 #include "tests/support/script_machine.h"
 #include "vm/image/hll_library_table.h"
@@ -23,67 +24,8 @@
 namespace partsengine {
 namespace {
 
-class Text final : public IString {
-public:
-    explicit Text(std::string t = {}) : text(std::move(t)) {}
-    const char* Get() override { return text.c_str(); }
-    void Set(const char* t) override { text = t ? t : ""; }
-    std::string text;
-};
-
-// Float and string arrays over vectors; the int one is the harness's.
-class FloatArray final : public IVMArray {
-public:
-    explicit FloatArray(std::size_t n = 0) : values(n, 0.0f) {}
-    int GetType() override { return 11; }
-    const char* GetStructName() override { return ""; }
-    int GetNumof() override { return int(values.size()); }
-    int GetRank() override { return 1; }
-    int* GetIntPointer(int) override { return nullptr; }
-    float* GetFloatPointer(int i) override
-    {
-        return i >= 0 && std::size_t(i) < values.size() ? &values[std::size_t(i)] : nullptr;
-    }
-    IString* GetString(int) override { return nullptr; }
-    IVMStruct* GetStruct(int) override { return nullptr; }
-    IVMArray* GetArray(int) override { return nullptr; }
-    bool SetInt(int, int) override { return false; }
-    bool SetFloat(int, float) override { return false; }
-    bool SetString(int, const char*) override { return false; }
-    bool Alloc(const int*, int) override { return false; }
-    bool Realloc(const int*, int) override { return false; }
-    bool Free() override { return false; }
-    std::vector<float> values;
-};
-
-class StringArray final : public IVMArray {
-public:
-    explicit StringArray(std::vector<std::string> texts = {})
-    {
-        for (auto& t : texts)
-            values.push_back(std::make_unique<Text>(t));
-    }
-    int GetType() override { return 12; }
-    const char* GetStructName() override { return ""; }
-    int GetNumof() override { return int(values.size()); }
-    int GetRank() override { return 1; }
-    int* GetIntPointer(int) override { return nullptr; }
-    float* GetFloatPointer(int) override { return nullptr; }
-    IString* GetString(int i) override
-    {
-        return i >= 0 && std::size_t(i) < values.size() ? values[std::size_t(i)].get() : nullptr;
-    }
-    IVMStruct* GetStruct(int) override { return nullptr; }
-    IVMArray* GetArray(int) override { return nullptr; }
-    bool SetInt(int, int) override { return false; }
-    bool SetFloat(int, float) override { return false; }
-    bool SetString(int, const char*) override { return false; }
-    bool Alloc(const int*, int) override { return false; }
-    bool Realloc(const int*, int) override { return false; }
-    bool Free() override { return false; }
-    std::string At(std::size_t i) const { return values[i]->text; }
-    std::vector<std::unique_ptr<Text>> values;
-};
+using testsupport::FakeArray;
+using testsupport::FakeString;
 
 // Argument words for a row, every part argument naming `part`.
 struct Words {
@@ -96,7 +38,7 @@ struct Words {
             case 'f': words.push_back(FloatWord(1.0f)); break;
             case 's':
             case 'S':
-                texts.push_back(std::make_unique<Text>("x"));
+                texts.push_back(std::make_unique<FakeString>("x"));
                 words.push_back(reinterpret_cast<std::intptr_t>(texts.back().get()));
                 break;
             case 'I':
@@ -104,15 +46,15 @@ struct Words {
             case 'B': words.push_back(reinterpret_cast<std::intptr_t>(&slots[i])); break;
             case 'a':
             case 'A':
-                arrays.push_back(std::make_unique<partstest::IntArray>(std::vector<int>(16, 0)));
+                arrays.push_back(std::make_unique<FakeArray<int>>(std::vector<int>(16, 0)));
                 words.push_back(reinterpret_cast<std::intptr_t>(arrays.back().get()));
                 break;
             case 'G':
-                arrays.push_back(std::make_unique<FloatArray>(8));
+                arrays.push_back(std::make_unique<FakeArray<float>>(std::vector<float>(8)));
                 words.push_back(reinterpret_cast<std::intptr_t>(arrays.back().get()));
                 break;
             case 'T':
-                arrays.push_back(std::make_unique<StringArray>(std::vector<std::string>(4, "")));
+                arrays.push_back(std::make_unique<FakeArray<FakeString>>(std::vector<std::string>(4, "")));
                 words.push_back(reinterpret_cast<std::intptr_t>(arrays.back().get()));
                 break;
             default: words.push_back(1); break;
@@ -122,7 +64,7 @@ struct Words {
     }
     std::vector<std::intptr_t> words;
     std::int32_t slots[16] = {};
-    std::vector<std::unique_ptr<Text>> texts;
+    std::vector<std::unique_ptr<FakeString>> texts;
     std::vector<std::unique_ptr<IVMArray>> arrays;
 };
 
@@ -212,7 +154,7 @@ TEST(PartsLibraryTable, NumbersOutsideTheTableAreRefusedWithoutTouchingTheResult
         EXPECT_FALSE(CallPartsEngineFunction(number, args, &result)) << number;
         EXPECT_EQ(result, kUntouched);
     }
-    partstest::IntArray array;
+    FakeArray<int> array;
     std::intptr_t load[] = {reinterpret_cast<std::intptr_t>(&array), 0};
     std::intptr_t result = kUntouched;
     EXPECT_TRUE(CallPartsEngineFunction(364, load, &result)); // a failed load is still served
@@ -332,7 +274,7 @@ TEST(PartsProperties, HitTestGoesThroughTheClipperFirst)
 TEST(PartsMotion, SegmentsReachTheirListsInArgumentOrder)
 {
     partstest::EngineHarness h;
-    Text curve("");
+    FakeString curve("");
     const auto c = reinterpret_cast<std::intptr_t>(&curve);
     Call(97, {6, 10, 200, 0, 100, c});
     Call(103, {6, FloatWord(1.0f), FloatWord(3.0f), 0, 100, c});
@@ -347,12 +289,12 @@ TEST(PartsMotion, SegmentsReachTheirListsInArgumentOrder)
     EXPECT_EQ(Call(13, {}), 1);
     Call(12, {});
     EXPECT_EQ(Call(13, {}), 0);
-    Text missing("none%d");
+    FakeString missing("none%d");
     EXPECT_EQ(Call(99, {6, 10}), 1);
     Call(98, {6, reinterpret_cast<std::intptr_t>(&missing), 0, 0, 0, 10, c});
     // A name without a number is one CG for every index: checked once, however many.
     h.MakeCGPart(7, 0, 0, 4, 4);
-    Text one("cg4x4");
+    FakeString one("cg4x4");
     EXPECT_EQ(Call(98, {6, reinterpret_cast<std::intptr_t>(&one), 0, 2000000000, 0, 10, c}), 1);
 }
 
@@ -389,7 +331,7 @@ TEST(PartsEngineWide, AnEmptyQueueAnswersItsDefaults)
     EXPECT_EQ(Call(32, {}), 0);
     EXPECT_EQ(Call(33, {}), 0);
     EXPECT_EQ(Call(35, {3}), 0);
-    Text out("old");
+    FakeString out("old");
     Call(38, {0, reinterpret_cast<std::intptr_t>(&out)});
     EXPECT_EQ(out.text, "");
 }
@@ -417,7 +359,7 @@ TEST(PartsEngineWide, LayersArePushedAbovePoppedWithTheirTagsAndTheLimitStillGiv
     const int second = int(Call(6, {first}));
     EXPECT_EQ(h.stack().GetCurrent()->GetId(), second);
     Call(39, {12, 8});
-    partstest::IntArray tags;
+    FakeArray<int> tags;
     Call(7, {reinterpret_cast<std::intptr_t>(&tags), second});
     EXPECT_EQ(tags.values, std::vector<int>{8});
     EXPECT_EQ(h.stack().GetCurrent()->GetId(), first);
@@ -437,9 +379,9 @@ TEST(PartsEngineWide, SavedStateComesBackThroughTheArrays)
 {
     partstest::EngineHarness h;
     Call(44, {15, FloatWord(3.0f), FloatWord(4.0f)});
-    partstest::IntArray all;
+    FakeArray<int> all;
     EXPECT_EQ(Call(360, {reinterpret_cast<std::intptr_t>(&all)}), 1);
-    partstest::IntArray shown;
+    FakeArray<int> shown;
     EXPECT_EQ(Call(361, {reinterpret_cast<std::intptr_t>(&shown)}), 1);
     EXPECT_EQ(all.values, shown.values);
     Call(44, {15, FloatWord(9.0f), FloatWord(9.0f)});
@@ -450,9 +392,9 @@ TEST(PartsEngineWide, SavedStateComesBackThroughTheArrays)
 // --- Function 0 ---
 
 struct Ref {
-    partstest::IntArray ints{std::vector<int>(16, 0)};
-    FloatArray floats{8};
-    StringArray strings{{"", "", "", ""}};
+    FakeArray<int> ints{std::vector<int>(16, 0)};
+    FakeArray<float> floats{std::vector<float>(8)};
+    FakeArray<FakeString> strings{{"", "", "", ""}};
 
     // Function 0 through the library's dispatch, as a script calls it.
     std::intptr_t Call(int sub, IVMArray* i, IVMArray* f, IVMArray* s)
@@ -520,11 +462,11 @@ TEST(PartsRefDispatch, ShortOrMistypedArraysAreRefusedByNameAndLeftAlone)
         variants.push_back({f.ints, f.floats, f.strings, true});
         for (const Variant& v : variants) {
             h.main.scriptErrors.clear();
-            partstest::IntArray ints(std::vector<int>(std::size_t(v.ints), 3));
-            FloatArray floats(std::size_t(v.floats));
-            StringArray strings(std::vector<std::string>(std::size_t(v.strings), "s"));
+            FakeArray<int> ints(std::vector<int>(std::size_t(v.ints), 3));
+            FakeArray<float> floats(std::vector<float>(std::size_t(v.floats)));
+            FakeArray<FakeString> strings(std::vector<std::string>(std::size_t(v.strings), "s"));
             // The wrong type: a float array where integers are read, else an int array for floats or strings.
-            partstest::IntArray intsForFloats(std::vector<int>(8, 3));
+            FakeArray<int> intsForFloats(std::vector<int>(8, 3));
             IVMArray* i = &ints;
             IVMArray* fl = &floats;
             IVMArray* s = &strings;
@@ -542,8 +484,8 @@ TEST(PartsRefDispatch, ShortOrMistypedArraysAreRefusedByNameAndLeftAlone)
             EXPECT_NE(h.main.scriptErrors[0].find(f.name), std::string::npos);
             EXPECT_EQ(ints.values, std::vector<int>(std::size_t(v.ints), 3)) << f.name;
             EXPECT_EQ(intsForFloats.values, std::vector<int>(8, 3)) << f.name;
-            for (auto& t : strings.values)
-                EXPECT_EQ(t->text, "s") << f.name;
+            for (const FakeString& t : strings.values)
+                EXPECT_EQ(t.text, "s") << f.name;
         }
     }
 }
@@ -558,11 +500,11 @@ TEST(PartsRefDispatch, EverySubFunctionServesItsRowsArrays)
         for (int part : {7, 0}) {
             for (int slot = 0; slot < 5; ++slot) {
                 h.main.scriptErrors.clear();
-                partstest::IntArray ints(std::vector<int>(std::size_t(f.ints), slot));
+                FakeArray<int> ints(std::vector<int>(std::size_t(f.ints), slot));
                 if (f.ints)
                     ints.values[0] = part;
-                FloatArray floats(std::size_t(f.floats));
-                StringArray strings(std::vector<std::string>(std::size_t(f.strings), "a"));
+                FakeArray<float> floats(std::vector<float>(std::size_t(f.floats)));
+                FakeArray<FakeString> strings(std::vector<std::string>(std::size_t(f.strings), "a"));
                 Ref r;
                 EXPECT_EQ(r.Call(f.number, &ints, &floats, &strings), 1) << f.name;
                 for (const std::string& e : h.main.scriptErrors)
@@ -641,21 +583,21 @@ TEST(PartsRefActivities, PartsByNameAndNumber)
 {
     partstest::EngineHarness h;
     Ref r;
-    r.strings.values[0]->text = "menu";
+    r.strings.values[0].text = "menu";
     r.Call(10);
     EXPECT_EQ(r.I(0), 0);
     r.Call(11);
     EXPECT_EQ(r.I(0), 1);
     r.Call(11);
     EXPECT_EQ(r.I(0), 0); // exists already
-    r.strings.values[1]->text = "start";
+    r.strings.values[1].text = "start";
     r.Call(12, {100});
     EXPECT_EQ(r.I(1), 1);
-    r.strings.values[1]->text = "again";
+    r.strings.values[1].text = "again";
     r.Call(12, {100});
     EXPECT_EQ(r.I(1), 0); // the number is taken
     r.Call(20, {100});
-    EXPECT_EQ(r.strings.At(1), "start");
+    EXPECT_EQ(r.strings.values[1].text, "start");
     r.Call(16, {0, 0, 0});
     EXPECT_EQ(r.I(1), 100);
     EXPECT_EQ(r.I(2), 1);
@@ -670,7 +612,7 @@ TEST(PartsRefActivities, PartsByNameAndNumber)
 TEST(PartsNumeral, SettersReachTheSlotsNumeralAndSubFunctionsReadThemBack)
 {
     partstest::EngineHarness h;
-    Text strip("num");
+    FakeString strip("num");
     std::vector<std::intptr_t> args{50, reinterpret_cast<std::intptr_t>(&strip)};
     for (int w = 10; w < 22; ++w)
         args.push_back(w);
@@ -681,7 +623,7 @@ TEST(PartsNumeral, SettersReachTheSlotsNumeralAndSubFunctionsReadThemBack)
     EXPECT_EQ(Call(294, {50, 1, 4}), 0); // no slot 4
     Ref r;
     r.Call(125, {50, 2});
-    EXPECT_EQ(r.strings.At(0), "num");
+    EXPECT_EQ(r.strings.values[0].text, "num");
     r.Call(126, {50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2});
     EXPECT_EQ(std::vector<int>(r.ints.values.begin() + 1, r.ints.values.begin() + 13),
               (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}));
@@ -699,7 +641,7 @@ TEST(PartsNumeral, SettersReachTheSlotsNumeralAndSubFunctionsReadThemBack)
     r.Call(130, {50, 2});
     EXPECT_EQ(r.I(2), 1);
     // The numeral's settings travel with the part's save.
-    partstest::IntArray saved;
+    FakeArray<int> saved;
     EXPECT_EQ(Call(363, {50, reinterpret_cast<std::intptr_t>(&saved)}), 1);
     Call(294, {50, 7, 2});
     EXPECT_EQ(Call(364, {50, reinterpret_cast<std::intptr_t>(&saved)}), 1);
@@ -804,7 +746,7 @@ TEST(PartsWidgets, ValuesArriveInArgumentOrderAndEqualValuesTellNothing)
 TEST(PartsWidgets, CGNamesDeriveTheKindsPartNames)
 {
     partstest::EngineHarness h;
-    Text base("box");
+    FakeString base("box");
     const auto b = reinterpret_cast<std::intptr_t>(&base);
     Call(148, {6, b});
     Call(192, {7, b});
@@ -817,7 +759,7 @@ TEST(PartsWidgets, CGNamesDeriveTheKindsPartNames)
               (std::vector<std::string>{s + platform::text::Sjis("左ボタン"), s + platform::text::Sjis("右ボタン"),
                                         s + platform::text::Sjis("バー"), s + platform::text::Sjis("背景")}));
     EXPECT_EQ(names(8).back(), s + platform::text::Sjis("無効"));
-    Text out("old");
+    FakeString out("old");
     Call(193, {7, reinterpret_cast<std::intptr_t>(&out)});
     EXPECT_EQ(out.text, "box");
     Call(151, {6, reinterpret_cast<std::intptr_t>(&out)});
@@ -904,8 +846,8 @@ TEST(PartsBoxes, TextsAreCutToTheirLengthInCharacters)
 {
     partstest::EngineHarness h;
     const std::string four = platform::text::Sjis("あいうえ");
-    Text text(four);
-    Text out;
+    FakeString text(four);
+    FakeString out;
     const auto t = reinterpret_cast<std::intptr_t>(&text);
     const auto o = reinterpret_cast<std::intptr_t>(&out);
     for (auto [set, setMax, get] : {std::tuple{197, 199, 198}, {245, 247, 246}}) {
@@ -926,8 +868,8 @@ TEST(PartsBoxes, TextsAreCutToTheirLengthInCharacters)
 TEST(PartsBoxes, ListItemsSelectionAndScrollPosition)
 {
     partstest::EngineHarness h;
-    Text a("a"), b("b"), c("c"), out("old");
-    auto word = [](Text& t) { return reinterpret_cast<std::intptr_t>(&t); };
+    FakeString a("a"), b("b"), c("c"), out("old");
+    auto word = [](FakeString& t) { return reinterpret_cast<std::intptr_t>(&t); };
     Call(219, {21, word(b)});
     Call(220, {21, -5, word(a)}); // the index is held to 0..count
     Call(220, {21, 99, word(c)});
@@ -956,7 +898,7 @@ TEST(PartsBoxes, ListItemsSelectionAndScrollPosition)
 TEST(PartsBoxes, ComboNamesAndLayoutSettings)
 {
     partstest::EngineHarness h;
-    Text first("box"), second("label"), out;
+    FakeString first("box"), second("label"), out;
     Call(236, {22, reinterpret_cast<std::intptr_t>(&first)});
     Call(238, {22, reinterpret_cast<std::intptr_t>(&second)});
     Call(237, {22, reinterpret_cast<std::intptr_t>(&out)});
@@ -970,7 +912,7 @@ TEST(PartsBoxes, ComboNamesAndLayoutSettings)
     EXPECT_EQ(Call(259, {23}), 50);
     Call(260, {23, 9});
     EXPECT_EQ(Call(261, {23}), 9);
-    Text base("multi");
+    FakeString base("multi");
     Call(253, {24, reinterpret_cast<std::intptr_t>(&base)});
     EXPECT_EQ(h.stack().FindComponent(24)->GetWidgetView()->model.partNames.back(),
               std::string("multi") + platform::text::Sjis("／背景"));
@@ -982,7 +924,7 @@ TEST(PartsSprites, CGsLoadOnceAndMissingOnesFail)
 {
     partstest::EngineHarness h;
     GetRecordingSpriteEngine().cgs["pic"] = {30, 20};
-    Text pic("pic"), missing("nothing"), out;
+    FakeString pic("pic"), missing("nothing"), out;
     const auto p = reinterpret_cast<std::intptr_t>(&pic);
     EXPECT_EQ(Call(262, {30, p, 0, 1}), 1);
     CGUIPartsView* view = h.stack().FindComponent(30)->GetPartsView();
@@ -1000,7 +942,7 @@ TEST(PartsSprites, CGsLoadOnceAndMissingOnesFail)
     EXPECT_EQ(Call(285, {30, p, 2}), 1);
     // A loop's frames must all exist; a format without a number names one frame for every count.
     GetRecordingSpriteEngine().cgs["f0"] = {8, 8};
-    Text frames("f%d");
+    FakeString frames("f%d");
     EXPECT_EQ(Call(265, {30, reinterpret_cast<std::intptr_t>(&frames), 0, 1, 100, 0}), 1);
     EXPECT_EQ(Call(265, {30, reinterpret_cast<std::intptr_t>(&frames), 0, 2, 100, 0}), 0);
     EXPECT_EQ(Call(265, {30, p, 0, 2000000000, 100, 0}), 1);
@@ -1011,14 +953,14 @@ TEST(PartsSprites, TextSlotsTakeTextStylesAndHighlights)
 {
     partstest::EngineHarness h;
     h.MakeCGPart(31, 0, 0, 10, 10);
-    Text line("one\ntwo"), more("!"), out;
+    FakeString line("one\ntwo"), more("!"), out;
     EXPECT_EQ(Call(267, {31, reinterpret_cast<std::intptr_t>(&line), 1}), 1);
     EXPECT_EQ(h.stack().FindComponent(31)->GetPartsView()->Parts().GetSprite(1)->GetKind(), kTextSprite);
     Call(268, {31, reinterpret_cast<std::intptr_t>(&more), 1});
     Call(269, {31, 1});
     Ref r;
     r.Call(112, {31, 1});
-    EXPECT_EQ(r.strings.At(0), "two!");
+    EXPECT_EQ(r.strings.values[0].text, "two!");
     EXPECT_EQ(Call(279, {31, 300, -1, 128, 1}), 1);
     EXPECT_EQ(Call(277, {31, 1, 1}), 1);
     Call(283, {31, 4, 1});
@@ -1047,7 +989,7 @@ TEST(PartsSprites, ConstructionStepsQueueUntilTheBuild)
     Ref r;
     r.Call(161, {32, 1});
     EXPECT_EQ(r.I(2), 2);
-    partstest::IntArray ints(std::vector<int>(40, 0));
+    FakeArray<int> ints(std::vector<int>(40, 0));
     ints.values[0] = 32, ints.values[1] = 1, ints.values[2] = 1;
     r.Call(163, &ints, &r.floats, &r.strings);
     // Kind, scaling mode, source rectangle, x, y, x2, y2, width, height, colour.
@@ -1058,7 +1000,7 @@ TEST(PartsSprites, ConstructionStepsQueueUntilTheBuild)
     EXPECT_EQ(ints.values[3], -1);
     EXPECT_EQ(Call(320, {32, 8, 8, 1}), 1); // a create step starts a new list
     EXPECT_EQ(s->processes.size(), 1u);
-    Text missing("nothing");
+    FakeString missing("nothing");
     EXPECT_EQ(Call(321, {32, reinterpret_cast<std::intptr_t>(&missing), 1}), 0);
     EXPECT_TRUE(s->processes.empty()); // the refused create step still started a new list
     EXPECT_EQ(Call(334, {32, 1}), 1);
@@ -1067,26 +1009,26 @@ TEST(PartsSprites, ConstructionStepsQueueUntilTheBuild)
     EXPECT_EQ(Call(337, {32, 9, 9, -1, 9, 1}), 1); // one negative value keeps all four
     EXPECT_EQ(s->clip, (std::array<int, 4>{1, 2, 3, 4}));
     // A step added through the arrays comes back through them, colours held to 0..255.
-    partstest::IntArray add(std::vector<int>(40, 0));
+    FakeArray<int> add(std::vector<int>(40, 0));
     add.values[0] = 32, add.values[1] = 1, add.values[2] = 3, add.values[3] = 11, add.values[25] = 400;
     add.values[31] = 7;
-    r.strings.values[0]->text = "cg";
+    r.strings.values[0].text = "cg";
     r.Call(162, &add, &r.floats, &r.strings);
     ints.values[1] = 0;
-    r.strings.values[0]->text = "";
+    r.strings.values[0].text = "";
     r.Call(163, &ints, &r.floats, &r.strings);
     EXPECT_EQ(ints.values[3], 3);
     EXPECT_EQ(ints.values[4], 11);
     EXPECT_EQ(ints.values[26], 255);
     EXPECT_EQ(ints.values[32], 1);
-    EXPECT_EQ(r.strings.At(0), "cg");
+    EXPECT_EQ(r.strings.values[0].text, "cg");
 }
 
 // A slot outside 0-3: nothing done, false or 0, no sprite made.
 TEST(PartsSprites, SlotFourDoesNothing)
 {
     partstest::EngineHarness h;
-    Text name("x");
+    FakeString name("x");
     const auto n = reinterpret_cast<std::intptr_t>(&name);
     const std::vector<std::pair<int, std::vector<std::intptr_t>>> calls = {
         {262, {33, n, 0, 4}}, {264, {33, 1, 1, 1, 1, 4}},
@@ -1124,7 +1066,7 @@ TEST(PartsSprites, GaugesDetectionFlatAnd3DLayers)
     EXPECT_TRUE(h.stack().FindComponent(35)->GetPartsView()->Parts().GetRectangleDetectionSprite(1)->isRectangle);
     r.Call(141, {35, 1, 1, 9, 1, 1, 9, 9, 9, 1});
     EXPECT_FALSE(h.stack().FindComponent(35)->GetPartsView()->Parts().GetRectangleDetectionSprite(1)->isRectangle);
-    Text flat("anim");
+    FakeString flat("anim");
     EXPECT_EQ(Call(314, {reinterpret_cast<std::intptr_t>(&flat)}), 0);
     EXPECT_EQ(Call(303, {36, reinterpret_cast<std::intptr_t>(&flat), 1}), 0); // no such animation
     EXPECT_EQ(Call(310, {36, 1}), 0);                                         // no view to play
@@ -1159,33 +1101,34 @@ TEST(PartsRefActivities, IntentsFunctionMapsNamesAndNumbers)
 {
     partstest::EngineHarness h;
     Ref r;
-    r.strings.values[0]->text = "menu";
+    r.strings.values[0].text = "menu";
     r.Call(11);
-    r.strings.values[1]->text = "go";
-    r.strings.values[2]->text = "first";
+    r.strings.values[1].text = "go";
+    r.strings.values[2].text = "first";
     r.Call(24, {7});
-    r.strings.values[2]->text = "second";
+    r.strings.values[2].text = "second";
     r.Call(25);
     r.Call(27);
     EXPECT_EQ(r.I(0), 2);
     r.Call(28, {-1});
-    EXPECT_EQ(r.strings.At(2), "");
+    EXPECT_EQ(r.strings.values[2].text, "");
     r.Call(28, {1});
-    EXPECT_EQ(r.strings.At(2), "second");
+    EXPECT_EQ(r.strings.values[2].text, "second");
     r.Call(29);
     EXPECT_EQ(r.I(0), 7);
     // Function maps by (part name, key); reading one that is missing makes it empty.
-    r.strings.values[2]->text = "onClick";
-    r.strings.values[3]->text = "start";
+    r.strings.values[2].text = "onClick";
+    r.strings.values[3].text = "start";
     r.Call(30, {3});
     r.Call(32, {3});
     EXPECT_EQ(r.I(1), 1);
     r.Call(32, {4});
     EXPECT_EQ(r.I(1), 0);
     r.Call(33, {3, 0});
-    EXPECT_EQ(std::pair(r.strings.At(2), r.strings.At(3)), std::pair(std::string("onClick"), std::string("start")));
+    EXPECT_EQ(std::pair(r.strings.values[2].text, r.strings.values[3].text),
+              std::pair(std::string("onClick"), std::string("start")));
     r.Call(33, {3, 1});
-    EXPECT_EQ(std::pair(r.strings.At(2), r.strings.At(3)), std::pair(std::string(), std::string()));
+    EXPECT_EQ(std::pair(r.strings.values[2].text, r.strings.values[3].text), std::pair(std::string(), std::string()));
     for (int n : {5, 2, 9})
         r.Call(38, {n});
     r.Call(42, {1});
@@ -1195,7 +1138,7 @@ TEST(PartsRefActivities, IntentsFunctionMapsNamesAndNumbers)
     r.Call(39, {5});
     r.Call(41);
     EXPECT_EQ(r.I(0), 2);
-    r.strings.values[1]->text = "b";
+    r.strings.values[1].text = "b";
     r.Call(34);
     r.Call(37);
     EXPECT_EQ(r.I(0), 1);
@@ -1203,13 +1146,13 @@ TEST(PartsRefActivities, IntentsFunctionMapsNamesAndNumbers)
     r.Call(37);
     EXPECT_EQ(r.I(0), 0);
     // The sets travel with the activity's exported image.
-    partstest::IntArray image;
-    Text menu("menu"), copy("copy");
+    FakeArray<int> image;
+    FakeString menu("menu"), copy("copy");
     EXPECT_EQ(Call(25, {reinterpret_cast<std::intptr_t>(&menu), reinterpret_cast<std::intptr_t>(&image)}), 1);
     EXPECT_EQ(Call(26, {reinterpret_cast<std::intptr_t>(&copy), reinterpret_cast<std::intptr_t>(&image)}), 1);
     EXPECT_EQ(h.engine().FindActivity("copy")->numbers, (std::set<int>{2, 9}));
     // Without the activity nothing is made and outputs are neutral.
-    r.strings.values[0]->text = "none";
+    r.strings.values[0].text = "none";
     r.Call(32, {3});
     EXPECT_EQ(r.I(1), 0);
     r.Call(21);
@@ -1238,7 +1181,7 @@ TEST(PartsRefWidgets, SettingsAndRadioMembers)
     EXPECT_EQ(r.I(1), 3);
     // The check box's size is its normal CG's when that CG exists.
     GetRecordingSpriteEngine().cgs[std::string("cb") + platform::text::Sjis("／通常")] = {30, 12};
-    Text cb("cb");
+    FakeString cb("cb");
     Call(148, {45, reinterpret_cast<std::intptr_t>(&cb)});
     r.Call(72, {45});
     EXPECT_EQ(r.I(1), 30);
