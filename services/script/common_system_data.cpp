@@ -166,12 +166,7 @@ using Args = CLibraryArgs;
 
 // Every function is served; without the component the answer is 0.
 template <bool (*run)(CCommonSystemData& data, const Args& a)>
-bool OnData(const Args& a, std::intptr_t* result)
-{
-    CCommonSystemData* data = g_slot.Get();
-    *result = data && run(*data, a) ? 1 : 0;
-    return true;
-}
+constexpr LibraryHandler OnData = ServeOnObject<g_slot, run, WithoutObject::AnswerZero>;
 
 bool GetIntInto(CCommonSystemData& d, const Args& a)
 {

@@ -97,26 +97,12 @@ namespace {
 
 CComponentSlot<msgskip::CMsgSkip, SlotRelease::Delete> g_slot("MsgSkip");
 
-using Args = CLibraryArgs;
+using msgskip::CMsgSkip;
 
-bool SetMsgRead(const Args& a, std::intptr_t* result)
-{
-    if (msgskip::CMsgSkip* skip = g_slot.Get())
-        skip->SetRead(a.Int(0));
-    *result = 0;
-    return true;
-}
-
-bool IsMsgRead(const Args& a, std::intptr_t* result)
-{
-    msgskip::CMsgSkip* skip = g_slot.Get();
-    *result = skip && skip->IsRead(a.Int(0)) ? 1 : 0;
-    return true;
-}
-
+// Without the component nothing is read.
 constexpr LibraryFunction kFunctions[] = {
-    {0, "SetMsgRead", 1, SetMsgRead},
-    {1, "IsMsgRead", 1, IsMsgRead},
+    SlotFunction<g_slot, &CMsgSkip::SetRead, WithoutObject::AnswerZero>(0, "SetMsgRead"),
+    SlotFunction<g_slot, &CMsgSkip::IsRead, WithoutObject::AnswerZero>(1, "IsMsgRead"),
 };
 
 const ScriptLibrary kLibrary{"MsgSkip", kFunctions};

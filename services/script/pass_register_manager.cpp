@@ -170,12 +170,13 @@ using Args = CLibraryArgs;
 
 // Every function is served on the register of the first argument; without the component the answer is 0.
 template <bool (*run)(CPassRegister& pass, const Args& a)>
-bool OnRegister(const Args& a, std::intptr_t* result)
+bool InRegister(passregister::CManager& manager, const Args& a)
 {
-    passregister::CManager* manager = g_slot.Get();
-    *result = manager && run(manager->Get(a.Int(0)), a) ? 1 : 0;
-    return true;
+    return run(manager.Get(a.Int(0)), a);
 }
+
+template <bool (*run)(CPassRegister& pass, const Args& a)>
+constexpr LibraryHandler OnRegister = ServeOnObject<g_slot, InRegister<run>, WithoutObject::AnswerZero>;
 
 using P = CPassRegister;
 
