@@ -219,54 +219,39 @@ namespace {
 using mainex::CMainEXFile;
 using Args = CLibraryArgs;
 
-// A method's answer as the result word (a bool answers 1 or 0); every
-// function fails while no file object exists.
+// Every function fails while no file object exists.
 template <auto method>
-bool Answer(const Args& a, std::intptr_t* result)
+constexpr LibraryFunction Plain(int number, const char* name)
 {
-    CMainEXFile* ex = g_slot.Get();
-    if (!ex)
-        return false;
-    *result = static_cast<std::intptr_t>(LibraryMethod<method>::Call(*ex, a));
-    return true;
+    return SlotFunction<g_slot, method>(number, name);
 }
 
 // A checked read: the variable follows the arguments of the check. With a
 // variable and a passing check, the getter's answer goes into it (a string
 // getter writes the variable itself) and the result is 1; else 0.
 template <auto exist, auto get>
-bool CheckedRead(const Args& a, std::intptr_t* result)
+bool CheckedRead(CMainEXFile& ex, const Args& a)
 {
-    CMainEXFile* ex = g_slot.Get();
-    if (!ex)
-        return false;
     constexpr int kOut = LibraryMethod<exist>::kArgumentWords;
-    using Value = decltype(LibraryMethod<get>::Call(*ex, a));
+    using Value = decltype(LibraryMethod<get>::Call(ex, a));
     if constexpr (std::is_void_v<Value>) {
-        const bool read = a.Str(kOut) && LibraryMethod<exist>::Call(*ex, a);
+        const bool read = a.Str(kOut) && LibraryMethod<exist>::Call(ex, a);
         if (read)
-            LibraryMethod<get>::Call(*ex, a);
-        *result = read ? 1 : 0;
+            LibraryMethod<get>::Call(ex, a);
+        return read;
     } else {
         Value* out = a.Ptr<Value>(kOut);
-        const bool read = out && LibraryMethod<exist>::Call(*ex, a);
+        const bool read = out && LibraryMethod<exist>::Call(ex, a);
         if (read)
-            *out = LibraryMethod<get>::Call(*ex, a);
-        *result = read ? 1 : 0;
+            *out = LibraryMethod<get>::Call(ex, a);
+        return read;
     }
-    return true;
-}
-
-template <auto method>
-constexpr LibraryFunction Plain(int number, const char* name)
-{
-    return {number, name, LibraryMethod<method>::kArgumentWords, Answer<method>};
 }
 
 template <auto exist, auto get>
 constexpr LibraryFunction Checked(int number, const char* name)
 {
-    return {number, name, LibraryMethod<exist>::kArgumentWords + 1, CheckedRead<exist, get>};
+    return {number, name, LibraryMethod<exist>::kArgumentWords + 1, ServeOnObject<g_slot, CheckedRead<exist, get>>};
 }
 
 using M = CMainEXFile;

@@ -41,19 +41,12 @@ namespace {
 
 CComponentSlot<qvkfactory::CQVKFactory, SlotRelease::Release> g_slot("QVKFactory");
 
-// Every function works on the factory's archive objects and answers a result word.
-template <std::intptr_t (*serve)(qvkfactory::CQVKFactory& factory, const CLibraryArgs& args)>
-bool OnFactory(const CLibraryArgs& args, std::intptr_t* result)
-{
-    qvkfactory::CQVKFactory* factory = g_slot.Get();
-    if (!factory)
-        return false;
-    *result = serve(*factory, args);
-    return true;
-}
-
 using Factory = qvkfactory::CQVKFactory;
 using Args = CLibraryArgs;
+
+// Every function works on the factory's archive objects and fails without it.
+template <auto serve>
+constexpr LibraryHandler OnFactory = ServeOnObject<g_slot, serve>;
 
 std::intptr_t Exist(Factory& f, const Args& a) { return f.Exist(a.Text(0)); }
 std::intptr_t Open(Factory& f, const Args& a) { return f.Open(a.Int(0), a.Text(1)); }
@@ -64,27 +57,23 @@ std::intptr_t GetNumofFound(Factory& f, const Args& a) { return f.Get(a.Int(0))-
 
 // The name functions write into the string variable and leave the result word alone.
 template <const char* (IQVKFile::*name)(int)>
-bool WriteName(const CLibraryArgs& a, std::intptr_t*)
+void WriteName(Factory& f, const Args& a)
 {
-    qvkfactory::CQVKFactory* factory = g_slot.Get();
-    if (!factory)
-        return false;
-    const char* value = (factory->Get(a.Int(0))->*name)(a.Int(1));
+    const char* value = (f.Get(a.Int(0))->*name)(a.Int(1));
     if (IString* out = a.Str(2))
         out->Set(value);
-    return true;
 }
 
 constexpr LibraryFunction kFunctions[] = {
     {0, "Exist", 1, OnFactory<Exist>},
     {1, "Open", 2, OnFactory<Open>},
     {2, "GetNumofFile", 1, OnFactory<GetNumofFile>},
-    {3, "GetFileName", 3, WriteName<&IQVKFile::GetFileName>},
+    {3, "GetFileName", 3, OnFactory<WriteName<&IQVKFile::GetFileName>>},
     {4, "FindFiles", 2, OnFactory<FindFiles>},
     {5, "FindFilesByPrefix", 2, OnFactory<FindFiles>},
     {6, "FindFilesBySuffix", 2, OnFactory<FindFiles>},
     {7, "GetNumofFound", 1, OnFactory<GetNumofFound>},
-    {8, "GetFoundName", 3, WriteName<&IQVKFile::GetFoundName>},
+    {8, "GetFoundName", 3, OnFactory<WriteName<&IQVKFile::GetFoundName>>},
 };
 
 constexpr ScriptLibrary kLibrary{"QVKFactory", kFunctions};

@@ -196,33 +196,28 @@ namespace {
 
 CComponentSlot<cgmanager::CCGManager, SlotRelease::Release> g_slot("CGManager");
 
-bool CGManagerExist(const CLibraryArgs& args, std::intptr_t* result)
-{
-    cgmanager::CCGManager* manager = g_slot.Get();
-    *result = manager && manager->Exist(args.Text(0)) ? 1 : 0;
-    return true;
-}
+using cgmanager::CCGManager;
 
-bool GetCGMetrics(const CLibraryArgs& args, std::intptr_t* result)
+// The picture's width, height, depth and whether it has pixels and alpha,
+// into the variables after its name.
+bool GetCGMetrics(CCGManager& manager, const CLibraryArgs& args)
 {
-    *result = 0;
-    cgmanager::CCGManager* manager = g_slot.Get();
-    ISurface* picture = manager ? manager->GetCG(args.Text(0)) : nullptr;
+    ISurface* picture = manager.GetCG(args.Text(0));
     if (!picture)
-        return true;
+        return false;
     const std::int32_t values[5] = {picture->GetWidth(), picture->GetHeight(), picture->GetBitsPerPixel(),
                                     picture->HasPixel() ? 1 : 0, picture->HasAlpha() ? 1 : 0};
     picture->Release();
     for (int i = 0; i < 5; ++i)
         if (std::int32_t* out = args.IntRef(i + 1))
             *out = values[i];
-    *result = 1;
     return true;
 }
 
+// Without the component every answer is 0.
 constexpr LibraryFunction kFunctions[] = {
-    {0, "CGManagerExist", 1, CGManagerExist},
-    {1, "GetCGMetrics", 6, GetCGMetrics},
+    SlotFunction<g_slot, &CCGManager::Exist, WithoutObject::AnswerZero>(0, "CGManagerExist"),
+    {1, "GetCGMetrics", 6, ServeOnObject<g_slot, GetCGMetrics, WithoutObject::AnswerZero>},
 };
 constexpr ScriptLibrary kLibrary{"CGManager", kFunctions};
 

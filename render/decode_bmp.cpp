@@ -1,14 +1,10 @@
+#include "base/bytes/byte_reader.h"
 #include "render/picture_decoders.h"
 
 namespace decodecg {
 namespace {
 
 constexpr std::size_t kPixelStart = 54;
-
-std::uint32_t U32At(const unsigned char* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 } // namespace
 
@@ -18,10 +14,13 @@ bool CDecodeBMP::Decode(const unsigned char* data, std::size_t size, CCGSurface&
 {
     if (!factory || !data || size < kPixelStart)
         return false;
-    const std::int32_t width = static_cast<std::int32_t>(U32At(data + 18));
-    const std::int32_t height = static_cast<std::int32_t>(U32At(data + 22));
-    const int bits = data[28] | data[29] << 8;
-    const std::uint32_t coloursUsed = U32At(data + 46);
+    std::int32_t width = 0, height = 0;
+    std::uint16_t bits = 0;
+    std::uint32_t coloursUsed = 0;
+    bytes::CByteReader header(data, size);
+    if (!header.Seek(18) || !header.ReadInt(width) || !header.ReadInt(height) || !header.Skip(2) ||
+        !header.ReadU16(bits) || !header.Seek(46) || !header.ReadU32(coloursUsed))
+        return false;
     if ((bits != 8 && bits != 24 && bits != 32) || !PictureSizeAllowed(width, height))
         return false;
     const int bytesPerPixel = bits / 8;

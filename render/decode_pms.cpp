@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/bytes/byte_reader.h"
 #include "render/picture_decoders.h"
 
 namespace decodecg {
@@ -11,12 +12,6 @@ constexpr std::size_t kHeaderSize = 40;
 // bytes fills more than 129 × n pixels: larger headers are refused unread.
 constexpr std::int64_t kMaxPixelsPerByte = 129;
 
-std::int32_t Int32At(const unsigned char* p)
-{
-    return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                                     std::uint32_t(p[3]) << 24);
-}
-
 // Walks a code stream over the rows of a surface. Each Put* call writes up to
 // the end of the current row; a copy from outside the picture, or a stream
 // that ends before the last row, fails.
@@ -26,10 +21,12 @@ public:
         : surface_(surface),
           width_(surface.GetWidth()),
           height_(surface.GetHeight()),
-          data_(data),
-          size_(size),
-          pos_(start)
-    {}
+          in_(data, size)
+    {
+        // A start past the end reads nothing.
+        if (!in_.Seek(start))
+            in_.Seek(size);
+    }
 
     // Moves to the next row when the current one is full; false once every row is done.
     bool NextCode()
@@ -42,9 +39,10 @@ public:
     }
     bool Byte(unsigned& value)
     {
-        if (pos_ >= size_)
+        std::uint8_t byte = 0;
+        if (!in_.ReadU8(byte))
             return false;
-        value = data_[pos_++];
+        value = byte;
         return true;
     }
     int Column() const { return x_; }
@@ -58,9 +56,7 @@ private:
     ISurface& surface_;
     const int width_;
     const int height_;
-    const unsigned char* data_;
-    const std::size_t size_;
-    std::size_t pos_;
+    bytes::CByteReader in_;
     int x_ = 0;
     int y_ = 0;
 };
@@ -218,11 +214,15 @@ bool CDecodePMS::Decode(const unsigned char* data, std::size_t size, CCGSurface&
 {
     if (!factory || !data || size < kHeaderSize || data[0] != 'P' || data[1] != 'M')
         return false;
-    const int depth = data[6];
-    const std::int32_t offsetX = Int32At(data + 16), offsetY = Int32At(data + 20);
-    const std::int32_t width = Int32At(data + 24), height = Int32At(data + 28);
-    const std::int64_t pixelStart = Int32At(data + 32);
-    const std::int64_t alphaStart = depth == 16 ? Int32At(data + 36) : 0;
+    std::uint8_t depth = 0;
+    std::int32_t offsetX = 0, offsetY = 0, width = 0, height = 0, pixelAt = 0, alphaAt = 0;
+    bytes::CByteReader header(data, size);
+    if (!header.Seek(6) || !header.ReadU8(depth) || !header.Seek(16) || !header.ReadInt(offsetX) ||
+        !header.ReadInt(offsetY) || !header.ReadInt(width) || !header.ReadInt(height) || !header.ReadInt(pixelAt) ||
+        !header.ReadInt(alphaAt))
+        return false;
+    const std::int64_t pixelStart = pixelAt;
+    const std::int64_t alphaStart = depth == 16 ? alphaAt : 0;
     if (depth != 8 && depth != 16)
         return false;
     // Offsets outside the file are refused rather than read.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/bytes/byte_reader.h"
 #include "render/picture_decoders.h"
 
 namespace decodecg {
@@ -23,10 +24,13 @@ bool CDecodeTGA::Decode(const unsigned char* data, std::size_t size, CCGSurface&
 {
     if (!factory || !data || size < kMinSize)
         return false;
-    const int type = data[2];
-    const int width = data[12] | data[13] << 8;
-    const int height = data[14] | data[15] << 8;
-    const int depth = data[16];
+    std::uint8_t type = 0, depth = 0;
+    std::uint16_t width16 = 0, height16 = 0;
+    bytes::CByteReader header(data, size);
+    if (!header.Seek(2) || !header.ReadU8(type) || !header.Seek(12) || !header.ReadU16(width16) ||
+        !header.ReadU16(height16) || !header.ReadU8(depth))
+        return false;
+    const int width = width16, height = height16;
     if ((type != 2 && type != 10) || (depth != 24 && depth != 32) || !PictureSizeAllowed(width, height))
         return false;
     const int bpp = depth / 8;
@@ -43,35 +47,36 @@ bool CDecodeTGA::Decode(const unsigned char* data, std::size_t size, CCGSurface&
     if (!surface)
         return false;
     picture.SetSurface(surface);
-    const unsigned char* in = data + kPixelStart;
-    const unsigned char* end = data + size;
+    bytes::CByteReader in(data + kPixelStart, available);
     if (type == 2) {
         for (int y = 0; y < height; ++y) {
             unsigned char* out = surface->GetPixelAddress(0, height - 1 - y);
-            for (int x = 0; x < width; ++x, in += bpp)
-                PutPixel(out + 4 * x, in, bpp);
+            const unsigned char* row = in.Take(std::size_t(width) * std::size_t(bpp));
+            if (!row)
+                return false;
+            for (int x = 0; x < width; ++x)
+                PutPixel(out + 4 * x, row + std::size_t(x) * std::size_t(bpp), bpp);
         }
         return true;
     }
     // Packets run on across rows: the stored rows are one contiguous run of pixels.
     std::size_t done = 0;
     while (done < pixels) {
-        if (in >= end)
+        std::uint8_t packet = 0;
+        if (!in.ReadU8(packet))
             return false;
-        const int header = *in++;
-        const std::size_t count = std::size_t(header & 127) + 1;
-        const bool repeat = header & 128;
-        if (count > pixels - done || std::size_t(end - in) < (repeat ? 1 : count) * bpp)
+        const std::size_t count = std::size_t(packet & 127) + 1;
+        const bool repeat = packet & 128;
+        if (count > pixels - done)
+            return false;
+        const unsigned char* run = in.Take((repeat ? 1 : count) * std::size_t(bpp));
+        if (!run)
             return false;
         for (std::size_t i = 0; i < count; ++i, ++done) {
             const int x = int(done % std::size_t(width));
             const int y = int(done / std::size_t(width));
-            PutPixel(surface->GetPixelAddress(x, height - 1 - y), in, bpp);
-            if (!repeat)
-                in += bpp;
+            PutPixel(surface->GetPixelAddress(x, height - 1 - y), repeat ? run : run + i * std::size_t(bpp), bpp);
         }
-        if (repeat)
-            in += bpp;
     }
     return true;
 }

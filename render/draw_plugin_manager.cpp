@@ -105,15 +105,9 @@ namespace {
 
 CComponentSlot<drawpluginmanager::CApp, SlotRelease::Delete> g_slot("DrawPluginManager");
 
-template <auto member>
-constexpr LibraryFunction Row(int number, const char* name)
-{
-    return SlotFunction<g_slot, member>(number, name);
-}
-
 constexpr LibraryFunction kFunctions[] = {
-    Row<&drawpluginmanager::CApp::AttachDrawPlugin>(0, "AttachDrawPlugin"),
-    Row<&drawpluginmanager::CApp::IsDrawPluginAttached>(1, "IsDrawPluginAttached"),
+    SlotFunction<g_slot, &drawpluginmanager::CApp::AttachDrawPlugin>(0, "AttachDrawPlugin"),
+    SlotFunction<g_slot, &drawpluginmanager::CApp::IsDrawPluginAttached>(1, "IsDrawPluginAttached"),
 };
 
 } // namespace

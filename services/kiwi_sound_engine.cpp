@@ -171,23 +171,9 @@ CComponentSlot<CKiwiSoundEngine, SlotRelease::Delete> g_slot("KiwiSoundEngine");
 
 // Every served function answers the call; without the engine (or its set) the result is 0.
 template <auto method>
-bool Answer(const CLibraryArgs& a, std::intptr_t* result)
-{
-    CKiwiSoundEngine* engine = g_slot.Get();
-    using R = decltype(LibraryMethod<method>::Call(*engine, a));
-    if constexpr (std::is_void_v<R>) {
-        if (engine)
-            LibraryMethod<method>::Call(*engine, a);
-    } else {
-        *result = engine ? static_cast<std::intptr_t>(LibraryMethod<method>::Call(*engine, a)) : 0;
-    }
-    return true;
-}
-
-template <auto method>
 constexpr LibraryFunction Row(int number, const char* name)
 {
-    return {number, name, LibraryMethod<method>::kArgumentWords, Answer<method>};
+    return SlotFunction<g_slot, method, WithoutObject::AnswerZero>(number, name);
 }
 
 template <int value>

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/common/path.h"
-#include "base/filesystem/file_ops.h"
+#include "base/filesystem/save_file.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/kelpx_path.h"
 #include "base/usernotice/message_box.h"
@@ -130,9 +130,8 @@ bool CSoundVolumeManager::Save()
     if (path.empty())
         return false;
     const std::vector<unsigned char> bytes = BuildImage();
-    if (!filesystem::WriteBufferToFileMakingFolder(bytes, path, {.keepIfSame = true, .lastRead = &loaded_}))
-        return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
-    return true;
+    return filesystem::WriteSaveFile(path, bytes,
+                                     {.atomic = {.keepIfSame = true, .lastRead = &loaded_}, .makeFolder = true});
 }
 
 bool CSoundVolumeManager::Load()
@@ -141,12 +140,10 @@ bool CSoundVolumeManager::Load()
     if (path.empty())
         return false;
     std::vector<unsigned char> bytes;
-    const filesystem::ReadResult read = filesystem::ReadFileIfPresent(path, bytes, &loaded_.stamp);
+    const filesystem::ReadResult read = filesystem::ReadSaveFile(path, bytes, {.stamp = &loaded_.stamp});
     loaded_.bytes = bytes;
-    if (read == filesystem::ReadResult::Absent)
-        return true;
-    if (read == filesystem::ReadResult::Failed || bytes.empty())
-        return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"), path.c_str());
+    if (read != filesystem::ReadResult::Read)
+        return read == filesystem::ReadResult::Absent;
     if (!ParseImage(bytes))
         return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの解析に失敗しました"), path.c_str());
     return true;

@@ -5,14 +5,10 @@
 #include "base/common/path.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "base/filesystem/file_ops.h"
-#include "base/usernotice/message_box.h"
+#include "base/filesystem/save_file.h"
 #include "platform/fs/entry_ops.h"
-#include "platform/text/sjis.h"
 
 namespace kelp0 {
-
-using platform::text::Sjis;
 
 namespace {
 bool ReadIntBool(fileimage::CFileImageAnalyser& reader, bool& value)
@@ -86,11 +82,9 @@ bool CWindowSetting::Load(const std::string& folder)
     if (path.empty())
         return true;
     std::vector<unsigned char> bytes;
-    const filesystem::ReadResult read = filesystem::ReadFileIfPresent(path, bytes);
-    if (read == filesystem::ReadResult::Absent)
-        return true;
-    if (read == filesystem::ReadResult::Failed || bytes.empty())
-        return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"), path.c_str());
+    const filesystem::ReadResult read = filesystem::ReadSaveFile(path, bytes);
+    if (read != filesystem::ReadResult::Read)
+        return read == filesystem::ReadResult::Absent;
     return ParseImage(bytes);
 }
 
@@ -103,9 +97,7 @@ bool CWindowSetting::Save(const std::string& folder) const
     // only from a clean close to the next start and its loss means the
     // defaults, so it is not flushed: every close would otherwise wait for
     // the disk.
-    if (!filesystem::WriteBufferToFileMakingFolder(BuildImage(), path, {.flush = false}))
-        return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
-    return true;
+    return filesystem::WriteSaveFile(path, BuildImage(), {.atomic = {.flush = false}, .makeFolder = true});
 }
 
 void CWindowSetting::DeleteFile(const std::string& folder) const

@@ -54,14 +54,7 @@ int LivePageCount(CJaffaVM& vm)
 
 // Every function acts on the current machine and writes a result word.
 template <std::intptr_t (*read)(CJaffaVM& vm, const CLibraryArgs& args)>
-bool OnVM(const CLibraryArgs& args, std::intptr_t* result)
-{
-    CJaffaVM* vm = CurrentVM();
-    if (!vm)
-        return false;
-    *result = read(*vm, args);
-    return true;
-}
+constexpr LibraryHandler OnVM = ServeOnObject<CurrentVM, read>;
 
 constexpr LibraryFunction kFunctions[] = {
     {0, "GetFunctionNames", 1, OnVM<[](CJaffaVM& vm, const CLibraryArgs& a) -> std::intptr_t {

@@ -63,20 +63,37 @@ inline std::intptr_t BoolWord(bool value) { return value ? 1 : 0; }
 template <auto member>
 struct LibraryMethod;
 
-template <class Object, class R, class... P, R (Object::*member)(P...)>
-struct LibraryMethod<member> {
+template <class Object, class R, class... P>
+struct LibraryMethodCall {
     static constexpr int kArgumentWords = static_cast<int>(sizeof...(P));
 
+    template <auto member>
     static R Call(Object& object, const CLibraryArgs& args)
     {
-        return Invoke(object, args, std::index_sequence_for<P...>{});
+        return Invoke<member>(object, args, std::index_sequence_for<P...>{});
     }
 
 private:
-    template <std::size_t... I>
+    template <auto member, std::size_t... I>
     static R Invoke(Object& object, const CLibraryArgs& args, std::index_sequence<I...>)
     {
         return (object.*member)(args.As<std::remove_cvref_t<P>>(static_cast<int>(I))...);
+    }
+};
+
+template <class Object, class R, class... P, R (Object::*member)(P...)>
+struct LibraryMethod<member> : LibraryMethodCall<Object, R, P...> {
+    static R Call(Object& object, const CLibraryArgs& args)
+    {
+        return LibraryMethodCall<Object, R, P...>::template Call<member>(object, args);
+    }
+};
+
+template <class Object, class R, class... P, R (Object::*member)(P...) const>
+struct LibraryMethod<member> : LibraryMethodCall<Object, R, P...> {
+    static R Call(Object& object, const CLibraryArgs& args)
+    {
+        return LibraryMethodCall<Object, R, P...>::template Call<member>(object, args);
     }
 };
 
@@ -109,27 +126,69 @@ std::intptr_t ResultWord(R value)
         return static_cast<std::intptr_t>(value);
 }
 
-// A row served by a method of a component's object (a slot's Get()): the
-// arguments read in order, the answer, if any, written to the result word.
-// Refused while the component has no object.
-template <auto& slot, auto member>
-bool ServeFromSlot(const CLibraryArgs& args, std::intptr_t* result)
+// What a row served on a component's object does while there is none:
+// refuse the call (the script sees a failed call) or answer 0.
+enum class WithoutObject { Refuse, AnswerZero };
+
+// The object a row is served on: a component slot's (its Get()), or what a
+// function answers (the current machine).
+template <auto& source>
+auto* LibraryObject()
 {
-    auto* object = slot.Get();
-    if (!object)
-        return false;
-    using Method = LibraryMethod<member>;
-    if constexpr (std::is_void_v<decltype(Method::Call(*object, args))>)
-        Method::Call(*object, args);
+    if constexpr (std::is_invocable_v<decltype(source)>)
+        return source();
     else
-        *result = ResultWord(Method::Call(*object, args));
+        return source.Get();
+}
+
+// A row's work on the object: a method with its parameters read in order
+// from the argument words, or a function given the object and the words.
+template <auto run, class Object>
+decltype(auto) RunOnObject(Object& object, const CLibraryArgs& args)
+{
+    if constexpr (std::is_member_function_pointer_v<decltype(run)>)
+        return LibraryMethod<run>::Call(object, args);
+    else
+        return run(object, args);
+}
+
+// The handler of every row served on a component's object: finds the
+// object, runs the row on it and writes its answer, if any, as the result word.
+template <auto& source, auto run, WithoutObject without = WithoutObject::Refuse>
+bool ServeOnObject(const CLibraryArgs& args, std::intptr_t* result)
+{
+    auto* object = LibraryObject<source>();
+    if (!object) {
+        if constexpr (without == WithoutObject::Refuse)
+            return false;
+        *result = 0;
+        return true;
+    }
+    if constexpr (std::is_void_v<decltype(RunOnObject<run>(*object, args))>)
+        RunOnObject<run>(*object, args);
+    else
+        *result = ResultWord(RunOnObject<run>(*object, args));
     return true;
 }
 
-template <auto& slot, auto member>
+// A row that is one method of a slot's object: its argument words are the
+// method's parameters.
+template <auto& slot, auto member, WithoutObject without = WithoutObject::Refuse>
 constexpr LibraryFunction SlotFunction(int number, const char* name)
 {
-    return {number, name, LibraryMethod<member>::kArgumentWords, ServeFromSlot<slot, member>};
+    return {number, name, LibraryMethod<member>::kArgumentWords, ServeOnObject<slot, member, without>};
+}
+
+// A row served without an object: run reads the argument words, and its
+// answer, if any, is the result word.
+template <auto run>
+bool ServeFunction(const CLibraryArgs& args, std::intptr_t* result)
+{
+    if constexpr (std::is_void_v<decltype(run(args))>)
+        run(args);
+    else
+        *result = ResultWord(run(args));
+    return true;
 }
 
 // A script library: a name and its functions, ordered by number.

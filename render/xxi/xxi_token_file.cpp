@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/text/sjis.h"
+#include "platform/text/sjis_cursor.h"
 
 namespace xxi {
 namespace {
@@ -10,6 +10,16 @@ namespace {
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsPunctuation(unsigned char c) { return std::strchr(",-=[]{}", c) != nullptr && c != 0; }
+
+// The offset of the first single-byte `stop` at or after `from`, stepping
+// whole Shift-JIS characters; the size when there is none.
+std::size_t FindCharacter(const std::vector<unsigned char>& bytes, std::size_t from, char stop)
+{
+    platform::text::CSjisCursor c({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, from);
+    while (!c.AtEnd() && c.Byte() != stop)
+        c.Next();
+    return c.Offset();
+}
 
 } // namespace
 
@@ -34,11 +44,7 @@ void CTokenFile::SkipBlanks()
                 ++line_;
             ++cursor_;
         } else if (c == '/' && cursor_ + 1 < end && bytes_[cursor_ + 1] == '/') {
-            cursor_ += 2;
-            while (cursor_ < end && bytes_[cursor_] != '\n')
-                cursor_ += platform::text::IsSjisLeadByte(bytes_[cursor_]) ? 2 : 1;
-            if (cursor_ > end)
-                cursor_ = end;
+            cursor_ = FindCharacter(bytes_, cursor_ + 2, '\n');
         } else {
             return;
         }
@@ -80,9 +86,7 @@ bool CTokenFile::Scan(std::string& text, Kind& kind, bool integerMode)
     }
     if (c == '"') {
         kind = Kind::String;
-        std::size_t at = cursor_ + 1;
-        while (at < end && bytes_[at] != '"')
-            at += platform::text::IsSjisLeadByte(bytes_[at]) ? 2 : 1;
+        const std::size_t at = FindCharacter(bytes_, cursor_ + 1, '"');
         if (at >= end || at - (cursor_ + 1) > kMaxToken) {
             limitError_ = true;
             return false;

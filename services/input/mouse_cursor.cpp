@@ -5,15 +5,12 @@
 #include "base/common/path.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "base/filesystem/file_ops.h"
+#include "base/filesystem/save_file.h"
 #include "base/interfaces/main_system_tools.h"
-#include "base/usernotice/message_box.h"
-#include "platform/text/sjis.h"
 
 namespace ibis {
 
 namespace pw = platform::window;
-using platform::text::Sjis;
 
 std::uint32_t CMouseCursor::Now() const { return clock_ ? clock_->GetTime() : 0; }
 
@@ -182,12 +179,10 @@ bool CMouseCursor::Load(const std::string& folder)
         return true;
     const std::string path = common::AddBackslashIfMissing(folder) + kFileName;
     std::vector<unsigned char> bytes;
-    const filesystem::ReadResult read = filesystem::ReadFileIfPresent(path, bytes, &loaded_.stamp);
+    const filesystem::ReadResult read = filesystem::ReadSaveFile(path, bytes, {.stamp = &loaded_.stamp});
     loaded_.bytes = bytes;
-    if (read == filesystem::ReadResult::Absent)
-        return true;
-    if (read == filesystem::ReadResult::Failed || bytes.empty())
-        return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"), path.c_str());
+    if (read != filesystem::ReadResult::Read)
+        return read == filesystem::ReadResult::Absent;
     return ParseImage(bytes.data(), bytes.size());
 }
 
@@ -203,9 +198,8 @@ bool CMouseCursor::Save(const std::string& folder) const
     maker.WriteInt(hideWhenIdle_ ? 1 : 0);
     maker.WriteInt(hideOnKeyOrPad_ ? 1 : 0);
     maker.WriteInt(hideOnRequest_ ? 1 : 0);
-    if (!filesystem::WriteBufferToFileMakingFolder(maker.GetBuffer(), path, {.keepIfSame = true, .lastRead = &loaded_}))
-        return ShowErrorMessage(Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
-    return true;
+    return filesystem::WriteSaveFile(path, maker.GetBuffer(),
+                                     {.atomic = {.keepIfSame = true, .lastRead = &loaded_}, .makeFolder = true});
 }
 
 } // namespace ibis

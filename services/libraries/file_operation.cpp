@@ -100,11 +100,7 @@ bool ListIntoArray(const CLibraryArgs& args, bool folders)
 
 // Every function is served; its result is whether the operation succeeded.
 template <bool (*run)(const CLibraryArgs& a)>
-bool Served(const CLibraryArgs& a, std::intptr_t* result)
-{
-    *result = run(a) ? 1 : 0;
-    return true;
-}
+constexpr LibraryHandler Served = ServeFunction<run>;
 
 using Args = CLibraryArgs;
 using platform::fs::FileTimeKind;

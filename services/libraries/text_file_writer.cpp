@@ -90,24 +90,12 @@ bool Close()
     return true;
 }
 
-bool Write(const char* text)
-{
-    textfilewriter::CTextFileWriter* writer = g_slot.Get();
-    return writer && writer->Write(text);
-}
-
-// Every function is served; its result is whether the operation succeeded.
-template <bool (*run)(const CLibraryArgs& a)>
-bool Served(const CLibraryArgs& a, std::intptr_t* result)
-{
-    *result = run(a) ? 1 : 0;
-    return true;
-}
-
+// Every function is served; its result is whether the operation succeeded
+// (no writer open: 0).
 constexpr LibraryFunction kFunctions[] = {
-    {0, "Open", 1, Served<[](const CLibraryArgs& a) { return Open(a.Text(0)); }>},
-    {1, "Close", 0, Served<[](const CLibraryArgs&) { return Close(); }>},
-    {2, "Write", 1, Served<[](const CLibraryArgs& a) { return Write(a.Text(0)); }>},
+    {0, "Open", 1, ServeFunction<[](const CLibraryArgs& a) { return Open(a.Text(0)); }>},
+    {1, "Close", 0, ServeFunction<[](const CLibraryArgs&) { return Close(); }>},
+    SlotFunction<g_slot, &textfilewriter::CTextFileWriter::Write, WithoutObject::AnswerZero>(2, "Write"),
 };
 
 constexpr ScriptLibrary kLibrary{"TextFileWriter", kFunctions};

@@ -138,12 +138,7 @@ using Args = CLibraryArgs;
 // Every function is served: its result is 1 when the file object exists and
 // the operation succeeds, else 0.
 template <bool (*run)(CVSFile& file, const Args& a)>
-bool OnFile(const Args& a, std::intptr_t* result)
-{
-    CVSFile* file = g_slot.Get();
-    *result = file && run(*file, a) ? 1 : 0;
-    return true;
-}
+constexpr LibraryHandler OnFile = ServeOnObject<g_slot, run, WithoutObject::AnswerZero>;
 
 template <bool (CVSFile::*read)(std::int32_t&)>
 bool ReadInto(CVSFile& file, const Args& a)

@@ -14,12 +14,7 @@ using Args = CLibraryArgs;
 
 // Every function is served; without the component a function does nothing and answers 0.
 template <std::intptr_t (*run)(anteater::CAnteaterADVEngine& engine, const Args& a)>
-bool OnEngine(const Args& a, std::intptr_t* result)
-{
-    anteater::CAnteaterADVEngine* engine = g_slot.Get();
-    *result = engine ? run(*engine, a) : 0;
-    return true;
-}
+constexpr LibraryHandler OnEngine = ServeOnObject<g_slot, run, WithoutObject::AnswerZero>;
 
 std::intptr_t GetLogLine(anteater::CAnteaterADVEngine& e, const Args& a)
 {

@@ -2,10 +2,8 @@
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "base/filesystem/file_ops.h"
+#include "base/filesystem/save_file.h"
 #include "base/interfaces/string.h"
-#include "base/usernotice/message_box.h"
-#include "platform/text/sjis.h"
 #include "services/script/store_file.h"
 
 namespace commonsystemdata {
@@ -69,12 +67,12 @@ bool ParsePayload(const unsigned char* data, std::size_t size, PropertyMap& prop
 
 bool CCommonSystemData::LoadData()
 {
-    if (fileName_.empty() || !filesystem::FileExists(fileName_))
+    if (fileName_.empty())
         return true;
     std::vector<unsigned char> file;
-    if (!filesystem::ReadFileToBuffer(fileName_, file) || file.empty())
-        return ShowErrorMessage(platform::text::Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"),
-                                fileName_.c_str());
+    const filesystem::ReadResult read = filesystem::ReadSaveFile(fileName_, file);
+    if (read != filesystem::ReadResult::Read)
+        return read == filesystem::ReadResult::Absent;
     std::vector<unsigned char> payload;
     switch (storefile::Unpack("CSD", file.data(), file.size(), payload)) {
     case storefile::Unpacked::Refused: return false;
@@ -154,10 +152,7 @@ bool CCommonSystemData::Save()
     std::vector<unsigned char> file;
     if (!storefile::Pack("CSD", MakePayload(properties_), file))
         return false;
-    if (!filesystem::WriteBufferToFile(file, fileName_))
-        return ShowErrorMessage(platform::text::Sjis("セーブファイル【 %s 】\nの保存に失敗しました"),
-                                fileName_.c_str());
-    return true;
+    return filesystem::WriteSaveFile(fileName_, file);
 }
 
 } // namespace commonsystemdata
@@ -171,12 +166,7 @@ using Args = CLibraryArgs;
 
 // Every function is served; without the component the answer is 0.
 template <bool (*run)(CCommonSystemData& data, const Args& a)>
-bool OnData(const Args& a, std::intptr_t* result)
-{
-    CCommonSystemData* data = g_slot.Get();
-    *result = data && run(*data, a) ? 1 : 0;
-    return true;
-}
+constexpr LibraryHandler OnData = ServeOnObject<g_slot, run, WithoutObject::AnswerZero>;
 
 bool GetIntInto(CCommonSystemData& d, const Args& a)
 {

@@ -153,12 +153,7 @@ using Args = CLibraryArgs;
 
 // Every function is served; without the component the answer is 0.
 template <std::intptr_t (*run)(CApp& app, const Args& a)>
-bool OnApp(const Args& a, std::intptr_t* result)
-{
-    CApp* app = g_slot.Get();
-    *result = app ? run(*app, a) : 0;
-    return true;
-}
+constexpr LibraryHandler OnApp = ServeOnObject<g_slot, run, WithoutObject::AnswerZero>;
 
 template <bool (*convert)(IString*)>
 bool Convert(const Args& a, std::intptr_t* result)

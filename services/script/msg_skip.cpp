@@ -5,9 +5,7 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "base/fileimage/save_frame.h"
-#include "base/filesystem/file_ops.h"
-#include "base/usernotice/message_box.h"
-#include "platform/text/sjis.h"
+#include "base/filesystem/save_file.h"
 
 namespace msgskip {
 
@@ -55,12 +53,12 @@ bool CMsgSkip::Initialize(int messageCount, const char* fileName)
 
 bool CMsgSkip::Load()
 {
-    if (flags_.empty() || fileName_.empty() || !filesystem::FileExists(fileName_))
+    if (flags_.empty() || fileName_.empty())
         return true;
     std::vector<unsigned char> data;
-    if (!filesystem::ReadFileToBuffer(fileName_, data) || data.empty())
-        return ShowErrorMessage(platform::text::Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"),
-                                fileName_.c_str());
+    const filesystem::ReadResult read = filesystem::ReadSaveFile(fileName_, data);
+    if (read != filesystem::ReadResult::Read)
+        return read == filesystem::ReadResult::Absent;
     CFlagFile file;
     if (!ParseFlagFile(data.data(), data.size(), file))
         return false;
@@ -79,10 +77,7 @@ bool CMsgSkip::Save()
     if (flags_.empty() || fileName_.empty())
         return true;
     const std::vector<unsigned char> data = MakeFlagFile({carriedText_, messageCount_, flags_});
-    if (!filesystem::WriteBufferToFile(data, fileName_))
-        return ShowErrorMessage(platform::text::Sjis("セーブファイル【 %s 】\nの保存に失敗しました"),
-                                fileName_.c_str());
-    return true;
+    return filesystem::WriteSaveFile(fileName_, data);
 }
 
 void CMsgSkip::SetRead(int message)
@@ -102,26 +97,12 @@ namespace {
 
 CComponentSlot<msgskip::CMsgSkip, SlotRelease::Delete> g_slot("MsgSkip");
 
-using Args = CLibraryArgs;
+using msgskip::CMsgSkip;
 
-bool SetMsgRead(const Args& a, std::intptr_t* result)
-{
-    if (msgskip::CMsgSkip* skip = g_slot.Get())
-        skip->SetRead(a.Int(0));
-    *result = 0;
-    return true;
-}
-
-bool IsMsgRead(const Args& a, std::intptr_t* result)
-{
-    msgskip::CMsgSkip* skip = g_slot.Get();
-    *result = skip && skip->IsRead(a.Int(0)) ? 1 : 0;
-    return true;
-}
-
+// Without the component nothing is read.
 constexpr LibraryFunction kFunctions[] = {
-    {0, "SetMsgRead", 1, SetMsgRead},
-    {1, "IsMsgRead", 1, IsMsgRead},
+    SlotFunction<g_slot, &CMsgSkip::SetRead, WithoutObject::AnswerZero>(0, "SetMsgRead"),
+    SlotFunction<g_slot, &CMsgSkip::IsRead, WithoutObject::AnswerZero>(1, "IsMsgRead"),
 };
 
 const ScriptLibrary kLibrary{"MsgSkip", kFunctions};

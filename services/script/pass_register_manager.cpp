@@ -3,7 +3,7 @@
 #include "base/common/path.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "base/filesystem/file_ops.h"
+#include "base/filesystem/save_file.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/kelpx_path.h"
 #include "base/interfaces/main_system.h"
@@ -72,8 +72,9 @@ bool CPassRegister::Load()
     if (path.empty())
         return false;
     std::vector<unsigned char> file;
-    if (filesystem::FileExists(path) && !filesystem::ReadFileToBuffer(path, file))
-        return ShowErrorMessage(platform::text::Sjis("セーブファイル【 %s 】\nの読み込みに失敗しました"), path.c_str());
+    // An empty file holds nothing yet, like no file.
+    if (filesystem::ReadSaveFile(path, file, {.emptyFails = false}) == filesystem::ReadResult::Failed)
+        return false;
     if (!file.empty()) {
         std::vector<unsigned char> payload;
         switch (storefile::Unpack("PSR", file.data(), file.size(), payload)) {
@@ -97,9 +98,7 @@ bool CPassRegister::Save()
     std::vector<unsigned char> file;
     if (path.empty() || !storefile::Pack("PSR", MakePayload(integers_, texts_), file))
         return false;
-    if (!filesystem::WriteBufferToFile(file, path))
-        return ShowErrorMessage(platform::text::Sjis("セーブファイル【 %s 】\nの保存に失敗しました"), path.c_str());
-    return true;
+    return filesystem::WriteSaveFile(path, file);
 }
 
 bool CPassRegister::Ready()
@@ -171,12 +170,13 @@ using Args = CLibraryArgs;
 
 // Every function is served on the register of the first argument; without the component the answer is 0.
 template <bool (*run)(CPassRegister& pass, const Args& a)>
-bool OnRegister(const Args& a, std::intptr_t* result)
+bool InRegister(passregister::CManager& manager, const Args& a)
 {
-    passregister::CManager* manager = g_slot.Get();
-    *result = manager && run(manager->Get(a.Int(0)), a) ? 1 : 0;
-    return true;
+    return run(manager.Get(a.Int(0)), a);
 }
+
+template <bool (*run)(CPassRegister& pass, const Args& a)>
+constexpr LibraryHandler OnRegister = ServeOnObject<g_slot, InRegister<run>, WithoutObject::AnswerZero>;
 
 using P = CPassRegister;
 

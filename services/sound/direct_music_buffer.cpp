@@ -18,7 +18,14 @@ using platform::text::Sjis;
 CDirectMusicBuffer::CDirectMusicBuffer(bool* errorShown, ITimer* clock, platform::audio::CAudioDevice* device)
     : errorShown_(errorShown),
       device_(device),
-      clock_(clock)
+      clock_(clock),
+      fade_("CDirectMusicBuffer", CVolumeFade<double>::WhenStopped::WhereItWas,
+            {[this] { return current_; },
+             [this](double v) {
+                 current_ = v;
+                 ApplyVolume(v);
+             },
+             [this] { Stop(); }, [this] { return Now(); }})
 {
     if (!stopEvent_.Create())
         DebugPrint("%s", Sjis("CDirectMusicBuffer::\n停止イベントの生成に失敗しました\n"));
@@ -26,7 +33,7 @@ CDirectMusicBuffer::CDirectMusicBuffer(bool* errorShown, ITimer* clock, platform
         DebugPrint("%s", Sjis("CDirectMusicBuffer::\nポーズイベントの生成に失敗しました\n"));
     if (!seekEvent_.Create())
         DebugPrint("%s", Sjis("CDirectMusicBuffer::\nシークイベントの生成に失敗しました\n"));
-    if (!fadeStopEvent_.Create())
+    if (!fade_.CreateEvent())
         DebugPrint("%s", Sjis("CDirectMusicBuffer::\nフェードイベントの生成に失敗しました\n"));
 }
 
@@ -253,59 +260,10 @@ bool CDirectMusicBuffer::ApplyVolume(double fraction)
 
 bool CDirectMusicBuffer::Fade(int ms, int volume, bool stop)
 {
-    if (IsFading())
-        StopFade();
-    fadeTime_ = ms;
-    target_ = volume <= 0 ? 0.0 : volume * 0.01;
-    fadeStop_ = stop;
-    if (ms > 0) {
-        fadeStopEvent_.Reset();
-        return fadeThread_.Start(FadeThreadMain, this);
-    }
-    current_ = target_;
-    ApplyVolume(current_);
-    if (stop)
-        Stop();
-    return true;
+    return fade_.Start(ms, volume <= 0 ? 0.0 : volume * 0.01, stop);
 }
 
-bool CDirectMusicBuffer::StopFade()
-{
-    // The volume stays where the fade brought it; the thread still stops the music when asked to.
-    if (fadeThread_.IsRunning()) {
-        fadeStopEvent_.Set();
-        AwaitSignalledThread(fadeThread_, "CDirectMusicBuffer::StopFade()\nタイムアウト\n",
-                             "CDirectMusicBuffer::StopFade()\nスレッド崩壊\n");
-    }
-    fadeThread_.Wait();
-    fadeStopEvent_.Reset();
-    return true;
-}
-
-unsigned CDirectMusicBuffer::FadeThreadMain(void* self)
-{
-    static_cast<CDirectMusicBuffer*>(self)->FadeLoop();
-    return 0;
-}
-
-void CDirectMusicBuffer::FadeLoop()
-{
-    const double slope = (target_ - current_) / fadeTime_;
-    const double start = current_;
-    const unsigned t0 = Now();
-    while (!fadeStopEvent_.Wait(1)) {
-        const unsigned elapsed = Now() - t0;
-        if (elapsed >= static_cast<unsigned>(fadeTime_)) {
-            current_ = target_;
-            ApplyVolume(current_);
-            break;
-        }
-        current_ = start + elapsed * slope;
-        ApplyVolume(current_);
-    }
-    if (fadeStop_)
-        Stop();
-}
+bool CDirectMusicBuffer::StopFade() { return fade_.Stop(); }
 
 bool CDirectMusicBuffer::FillPart(unsigned char* out, int length, int loopStartBytes, int loopEndBytes)
 {

@@ -8,6 +8,7 @@
 #include "base/thread/thread.h"
 #include "platform/audio/audio_device.h"
 #include "services/sound/sound_buffer.h"
+#include "services/sound/volume_fade.h"
 #include "services/sound/wave_format.h"
 
 class ITimer;
@@ -44,7 +45,7 @@ public:
     bool IsPaused() override { return paused_; }
     bool Seek(int ms) override;
     bool Fade(int ms, int volume, bool stop) override;
-    bool IsFading() override { return fadeThread_.IsRunning(); }
+    bool IsFading() override { return fade_.IsRunning(); }
     bool StopFade() override;
 
     // Turns the stream thread has taken; tests that move a clock wait on it.
@@ -52,9 +53,7 @@ public:
 
 private:
     static unsigned StreamThreadMain(void* self);
-    static unsigned FadeThreadMain(void* self);
     int Stream();
-    void FadeLoop();
     bool CreateStreamBuffer();
     bool FillRegion(int offset, int length, int loopStartBytes, int loopEndBytes);
     bool FillPart(unsigned char* out, int length, int loopStartBytes, int loopEndBytes);
@@ -82,10 +81,7 @@ private:
     unsigned startTime_ = 0;
     unsigned pauseStart_ = 0;
     unsigned pausedFor_ = 0;
-    bool fadeStop_ = false;
-    int fadeTime_ = 0;
     double current_ = 1.0;
-    double target_ = 1.0;
     CWaveFormat format_;
     std::atomic<bool> paused_ = false;
     bool seekPending_ = false;
@@ -94,8 +90,7 @@ private:
     thread::CEvent stopEvent_;
     thread::CEvent pauseEvent_;
     thread::CEvent seekEvent_;
-    thread::CThread fadeThread_;
-    thread::CEvent fadeStopEvent_;
+    CVolumeFade<double> fade_;
     thread::CCriticalSection bufferLock_;
     thread::CCriticalSection positionLock_;
     thread::CCriticalSection decoderLock_;

@@ -26,13 +26,16 @@ int AttenuationOf(int volume)
 CDirectSoundBuffer::CDirectSoundBuffer(bool* errorShown, ITimer* clock, platform::audio::CAudioDevice* device)
     : errorShown_(errorShown),
       clock_(clock),
-      device_(device)
+      device_(device),
+      fade_("CDirectSoundBuffer", CVolumeFade<int>::WhenStopped::AtTarget,
+            {[this] { return volume_.load(); }, [this](int v) { ApplyVolume(v); }, [this] { Stop(); },
+             [this] { return Now(); }})
 {
     if (!stopEvent_.Create())
         DebugPrint("%s", Sjis("CDirectSoundBuffer::\n停止イベントの生成に失敗しました\n"));
     if (!endEvent_.Create())
         DebugPrint("%s", Sjis("CDirectSoundBuffer::\n通知イベントの生成に失敗しました\n"));
-    if (!fadeStopEvent_.Create())
+    if (!fade_.CreateEvent())
         DebugPrint("%s", Sjis("CDirectSoundBuffer::\nフェードイベントの生成に失敗しました\n"));
 }
 
@@ -207,34 +210,10 @@ void CDirectSoundBuffer::ApplyVolume(int volume)
 
 bool CDirectSoundBuffer::Fade(int ms, int volume, bool stop)
 {
-    StopFade();
-    if (volume > 100)
-        volume = 100;
-    fadeTime_ = ms;
-    fadeTarget_ = volume;
-    fadeStop_ = stop;
-    // A fade of no time (or a negative one, which would never reach its end) completes at once.
-    if (ms > 0) {
-        fadeStopEvent_.Reset();
-        return fadeThread_.Start(FadeThreadMain, this);
-    }
-    ApplyVolume(volume);
-    if (stop)
-        Stop();
-    return true;
+    return fade_.Start(ms, volume > 100 ? 100 : volume, stop);
 }
 
-bool CDirectSoundBuffer::StopFade()
-{
-    if (fadeThread_.IsRunning()) {
-        fadeStopEvent_.Set();
-        AwaitSignalledThread(fadeThread_, "CDirectSoundBuffer::StopFade()\nタイムアウト\n",
-                             "CDirectSoundBuffer::StopFade()\nスレッド崩壊\n");
-    }
-    fadeThread_.Wait();
-    fadeStopEvent_.Reset();
-    return true;
-}
+bool CDirectSoundBuffer::StopFade() { return fade_.Stop(); }
 
 unsigned CDirectSoundBuffer::PlayThreadMain(void* self)
 {
@@ -354,30 +333,6 @@ bool CDirectSoundBuffer::StatusFailed()
         startTime_ += now - lostSince_;
     lostSince_ = read ? 0 : now;
     return !read;
-}
-
-unsigned CDirectSoundBuffer::FadeThreadMain(void* self)
-{
-    static_cast<CDirectSoundBuffer*>(self)->FadeLoop();
-    return 0;
-}
-
-void CDirectSoundBuffer::FadeLoop()
-{
-    const int start = volume_;
-    const int target = fadeTarget_;
-    const unsigned t0 = Now();
-    // Waits a millisecond per step rather than polling: a fade does not hold a core.
-    while (!fadeStopEvent_.Wait(1)) {
-        const unsigned elapsed = Now() - t0;
-        if (elapsed >= static_cast<unsigned>(fadeTime_))
-            break;
-        const int v = start == target ? start : start + static_cast<int>(elapsed) * (target - start) / fadeTime_;
-        ApplyVolume(v);
-    }
-    ApplyVolume(target);
-    if (fadeStop_)
-        Stop();
 }
 
 } // namespace kiwi

@@ -8,6 +8,7 @@
 #include "base/thread/thread.h"
 #include "platform/audio/audio_device.h"
 #include "services/sound/sound_buffer.h"
+#include "services/sound/volume_fade.h"
 
 class ITimer;
 
@@ -42,15 +43,13 @@ public:
     bool IsPaused() override { return false; }
     bool Seek(int ms) override;
     bool Fade(int ms, int volume, bool stop) override;
-    bool IsFading() override { return fadeThread_.IsRunning(); }
+    bool IsFading() override { return fade_.IsRunning(); }
     bool StopFade() override;
 
 private:
     static unsigned PlayThreadMain(void* self);
-    static unsigned FadeThreadMain(void* self);
     void PlayEndless();
     void PlayCounted(int passesWanted);
-    void FadeLoop();
     bool CreateFromData(const void* data, int size);
     void ReleaseBuffer();
     void ApplyVolume(int volume);
@@ -67,9 +66,6 @@ private:
     platform::audio::CAudioDevice* device_;
     std::unique_ptr<platform::audio::CSoundBuffer> buffer_;
     std::atomic<int> loopCount_ = 1;
-    int fadeTime_ = 0;
-    int fadeTarget_ = 0;
-    bool fadeStop_ = false;
     std::atomic<unsigned> startTime_ = 0;
     // When the status last failed, 0 while it reads; kept by the play thread.
     unsigned lostSince_ = 0;
@@ -78,8 +74,7 @@ private:
     thread::CThread playThread_;
     thread::CEvent stopEvent_;
     thread::CEvent endEvent_;
-    thread::CThread fadeThread_;
-    thread::CEvent fadeStopEvent_;
+    CVolumeFade<int> fade_;
     thread::CCriticalSection lock_;
     thread::CCriticalSection stopLock_;
     std::string pendingMessage_;

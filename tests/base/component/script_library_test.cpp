@@ -1,6 +1,7 @@
 #include "base/component/script_library.h"
 #include <gtest/gtest.h>
 #include "base/common/string_wrapper.h"
+#include "base/component/component_slot.h"
 
 namespace {
 
@@ -67,4 +68,67 @@ TEST(ScriptLibraryTest, ArgumentsReadByKind)
     common::CStringWrapper text("abc");
     std::intptr_t withText[] = {reinterpret_cast<std::intptr_t>(static_cast<IString*>(&text))};
     EXPECT_STREQ(CLibraryArgs(withText).Text(0), "abc");
+}
+
+namespace {
+
+class CCounter {
+public:
+    std::int32_t Add(std::int32_t n, bool twice) { return total_ += twice ? 2 * n : n; }
+    float Half() const { return total_ / 2.0f; }
+    void Reset() { total_ = 0; }
+    std::int32_t total_ = 0;
+};
+
+CComponentSlot<CCounter, SlotRelease::Delete> g_counter("Counter");
+CCounter* g_current = nullptr;
+CCounter* Current() { return g_current; }
+
+bool AddOne(CCounter& c, const CLibraryArgs&) { return c.Add(1, false) > 0; }
+
+constexpr LibraryFunction kObjectRows[] = {
+    SlotFunction<g_counter, &CCounter::Add>(0, "Add"),
+    SlotFunction<g_counter, &CCounter::Half, WithoutObject::AnswerZero>(1, "Half"),
+    SlotFunction<g_counter, &CCounter::Reset, WithoutObject::AnswerZero>(2, "Reset"),
+    {3, "AddOne", 0, ServeOnObject<Current, AddOne>},
+    {4, "Twice", 1, ServeFunction<[](const CLibraryArgs& a) { return 2 * a.Int(0); }>},
+};
+constexpr ScriptLibrary kObjectLibrary{"Objects", kObjectRows};
+
+} // namespace
+
+// Rows on an object read their arguments by the method's parameters and
+// answer by its result; without the object each refuses or answers 0 as its
+// row says, and a void row leaves the result word alone.
+TEST(ScriptLibraryTest, RowsServedOnAnObject)
+{
+    EXPECT_EQ(kObjectRows[0].argumentWords, 2);
+    std::intptr_t words[] = {5, 1};
+    std::intptr_t result = -1;
+    EXPECT_FALSE(kObjectLibrary.Call(0, words, &result));
+    EXPECT_TRUE(kObjectLibrary.Call(1, nullptr, &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(kObjectLibrary.Call(3, nullptr, &result));
+
+    g_counter.Replace(new CCounter);
+    EXPECT_TRUE(kObjectLibrary.Call(0, words, &result));
+    EXPECT_EQ(result, 10);
+    EXPECT_TRUE(kObjectLibrary.Call(1, nullptr, &result));
+    EXPECT_EQ(result, FloatWord(5.0f));
+    result = -1;
+    EXPECT_TRUE(kObjectLibrary.Call(2, nullptr, &result));
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(g_counter.Get()->total_, 0);
+
+    CCounter current;
+    g_current = &current;
+    EXPECT_TRUE(kObjectLibrary.Call(3, nullptr, &result));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(current.total_, 1);
+    g_current = nullptr;
+    g_counter.Reset();
+
+    std::intptr_t twice[] = {21};
+    EXPECT_TRUE(kObjectLibrary.Call(4, twice, &result));
+    EXPECT_EQ(result, 42);
 }
