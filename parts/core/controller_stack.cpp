@@ -1,5 +1,6 @@
 #include "parts/core/controller_stack.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "parts/sprites/sounds.h"
