@@ -1,4 +1,3 @@
-
 #include "parts/core/gui_component.h"
 
 #include <cstdio>
