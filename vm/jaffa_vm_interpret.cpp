@@ -7,6 +7,16 @@
 // decoded once per image: one byte per code offset says which inline case runs
 // there, so the loop neither re-reads opcodes nor re-checks operands and jump
 // targets that the decoder has already found inside the code block.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [loop state]     the page and the page table the loop keeps in registers
+//   [inline set]     which instructions, and which runs of them, run inline
+//   [decoder]        DecodeCode: one byte per code offset names its case
+//   [loop set-up]    Interpret's registers and its load, save and fetch macros
+//   [single cases]   one instruction each: stack, arithmetic, locals, jumps
+//   [merged cases]   runs of instructions taken as one case
+//   [calls]          CALLFUNC, the delegate loop and RETURN inline
+//   [exits]          the budget spent, the code end, the handler path, the way out
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -25,6 +35,7 @@
 
 namespace kelp3vm {
 
+// [loop state] The page and the page table the loop keeps in registers.
 namespace {
 
 // Words and size of a page the loop reads slots from; none gives no slots.
@@ -90,6 +101,7 @@ struct STable {
 
 } // namespace
 
+// [inline set] Which instructions, and which runs of them, the loop runs itself.
 // The opcodes the loop runs inline; each has a label L_<name> in Interpret.
 // clang-format off
 #define KELP3VM_FAST_INSTRUCTIONS(F) \
@@ -150,6 +162,7 @@ inline unsigned LoadOpcode(const unsigned char* p) { return bytes::LoadU16(p); }
 
 } // namespace
 
+// [decoder] One byte per code offset: the inline case that runs there.
 void CJaffaVM::DecodeCode()
 {
     // Callees first: a CALLFUNC decodes inline only for a function whose entry
@@ -329,6 +342,7 @@ void CJaffaVM::DecodeCode()
     }
 }
 
+// [loop set-up] Interpret's registers and the macros that load, save and fetch.
 template <bool kNested, bool kCounted>
 std::size_t CJaffaVM::Interpret(std::size_t budget)
 {
@@ -423,6 +437,7 @@ std::size_t CJaffaVM::Interpret(std::size_t budget)
         goto out;
     KELP3VM_NEXT();
 
+// [single cases] One instruction each: stack, arithmetic, locals, references, jumps.
 L_PUSH:
 L_F_PUSH:
     KELP3VM_CHECK(sp != limit);
@@ -628,6 +643,7 @@ L_JUMP:
     KELP3VM_FAST_IF_LOCAL(SH_IF_LOCALREF_NE_IMM, !=)
 #undef KELP3VM_FAST_IF_LOCAL
 
+// [merged cases] Runs of instructions taken as one case.
 // SH_LOCALREF slot, PUSH k, then an operation: pushes local op k.
 #define KELP3VM_MERGED_LOCAL_IMM(name, op)                                                                             \
     L_##name:                                                                                                          \
@@ -771,6 +787,7 @@ L_S_PLUSA2_POP : {
     KELP3VM_NEXT();
 }
 
+// [calls] CALLFUNC, the delegate loop and RETURN inline.
 // A call to a function whose frame holds only plain values, and the return
 // from one, run inline; every case the checks refuse runs as the handlers do.
 // Nothing changes before the checks pass, as for the other inline instructions.
@@ -895,6 +912,7 @@ L_RETURN : {
 }
 #undef KELP3VM_CALL_STACKS_ROOM
 
+// [exits] The budget spent, the code end, the handler path and the way out.
 exhausted:
     remaining = 0;
     goto out;

@@ -1,0 +1,286 @@
+#include "parts/widgets/gui_view.h"
+
+#include <algorithm>
+
+#include "parts/core/gui_component.h"
+
+namespace partsengine {
+
+CGUIPartsView::CGUIPartsView(CGUIComponent* component, CSoundManager* sounds)
+    : CGUIView(component),
+      parts_(sounds),
+      controller_(this)
+{
+    controller_.Subject().AddObserver(this);
+}
+
+CGUIPartsView::~CGUIPartsView() = default;
+
+void CGUIPartsView::Reset(bool spritesDropped)
+{
+    parts_.Reset(spritesDropped);
+    controller_.Reset();
+    state_ = 1;
+    button_ = false;
+    reportClick_ = true;
+    passThrough_ = false;
+    draggable_ = false;
+    alphaHitTest_ = false;
+    std::fill(std::begin(stateSounds_), std::end(stateSounds_), 0);
+    std::fill(std::begin(restartFlags_), std::end(restartFlags_), 0);
+    dirty = true;
+}
+
+void CGUIPartsView::Update(int, bool, bool messageWindow)
+{
+    CGUIComponent* part = GetComponent();
+    if (!dirty && !parts_.dirty && !part->IsDirtyInTree())
+        return;
+    SpritePlacement placement;
+    placement.x = part->GetTotalX();
+    placement.y = part->GetTotalY();
+    placement.originMode = part->Model().originMode;
+    placement.shown = part->IsTotalShow(messageWindow);
+    placement.alpha = part->GetTotalAlpha();
+    const int state = !button_ && part->GetParent() ? part->GetDisplayStateForView() : state_;
+    parts_.Update(placement, state);
+}
+
+void CGUIPartsView::ClearChanges()
+{
+    dirty = false;
+    parts_.ClearChanges();
+}
+
+void CGUIPartsView::CollectSpriteNumbers(int slot, std::vector<int>& out)
+{
+    if (CPartsSprite* sprite = parts_.GetSprite(slot))
+        out.insert(out.end(), sprite->GetSpriteNumbers().begin(), sprite->GetSpriteNumbers().end());
+}
+
+void CGUIPartsView::SetDisplayState(int state)
+{
+    if (GetComponent()->Model().stateLock || state == state_)
+        return;
+    state_ = state;
+    dirty = true;
+}
+
+bool CGUIPartsView::HitTest(int x, int y, bool useState)
+{
+    const int state = useState ? state_ : 1;
+    return HitTestState(x, y, state) || (state != 1 && HitTestState(x, y, 1));
+}
+
+bool CGUIPartsView::HitTestState(int x, int y, int state)
+{
+    CGUIComponent* part = GetComponent();
+    SpritePlacement placement;
+    placement.x = part->GetTotalX();
+    placement.y = part->GetTotalY();
+    placement.originMode = part->Model().originMode;
+    CPartsSprite* sprite = parts_.GetSprite(state);
+    return sprite && sprite->HitTest(placement, x, y);
+}
+
+void CGUIPartsView::SetStateRestart(int state, bool on)
+{
+    if (state >= 0 && state < 4)
+        restartFlags_[state] = on ? 1 : 0;
+}
+
+int CGUIPartsView::GetStateWidth(int slot) const
+{
+    const CPartsSprite* sprite = parts_.GetSprite(slot);
+    return sprite ? sprite->GetWidth() : 0;
+}
+
+int CGUIPartsView::GetStateHeight(int slot) const
+{
+    const CPartsSprite* sprite = parts_.GetSprite(slot);
+    return sprite ? sprite->GetHeight() : 0;
+}
+
+bool CGUIPartsView::CanRotate(int slot) const
+{
+    const CPartsSprite* sprite = parts_.GetSprite(slot);
+    return sprite && sprite->TakesRotation();
+}
+
+bool CGUIPartsView::CanScale(int slot) const
+{
+    const CPartsSprite* sprite = parts_.GetSprite(slot);
+    return sprite && sprite->TakesScaling();
+}
+
+void CGUIPartsView::SetStateSound(int state, int number)
+{
+    if (state < 0 || state > 3)
+        return;
+    if (stateSounds_[state] != number)
+        stateSounds_[state] = number, dirty = true;
+    parts_.SetStateSound(state, number);
+}
+
+bool CGUIPartsView::Save(fileimage::CFileImageMaker& image) const
+{
+    parts_.Save(image);
+    image.WriteU8(button_).WriteU8(reportClick_).WriteU8(passThrough_).WriteU8(draggable_).WriteU8(alphaHitTest_);
+    for (int s : stateSounds_)
+        image.WriteInt(s);
+    for (int r : restartFlags_)
+        image.WriteInt(r);
+    return true;
+}
+
+template <class Reader>
+bool CGUIPartsView::ReadTail(Reader& image)
+{
+    bool ok = image.ReadBool(button_) && image.ReadBool(reportClick_) && image.ReadBool(passThrough_) &&
+        image.ReadBool(draggable_) && image.ReadBool(alphaHitTest_);
+    for (int& s : stateSounds_)
+        ok = ok && image.ReadInt(s);
+    for (int& r : restartFlags_)
+        ok = ok && image.ReadInt(r);
+    return ok;
+}
+
+bool CGUIPartsView::Load(fileimage::CFileImageAnalyser& image, bool)
+{
+    fileimage::CRecordScope record(image, "view", GetType());
+    bool ok = parts_.Load(image);
+    // Checked once as a whole when the image holds it all, else field by
+    // field, so that a short image stops where it ends.
+    constexpr std::size_t kTailSize = 5 + 8 * 4;
+    if (ok) {
+        if (const unsigned char* tail = image.Take(kTailSize)) {
+            bytes::CSpanReader span{tail};
+            ReadTail(span);
+        } else {
+            ok = ReadTail(image);
+        }
+    }
+    dirty = true;
+    return record.Close(ok);
+}
+
+std::string CGUIPartsView::GetCGName(int state)
+{
+    const CCGSprite* s = parts_.GetCGSprite(state);
+    return s ? s->GetCGName() : std::string();
+}
+
+bool CGUIPartsView::SetCGRect(int state, int x, int y, int width, int height)
+{
+    CCGSprite* s = parts_.GetCGSprite(state);
+    if (!s)
+        return false;
+    s->SetClipEach({x, y, width, height});
+    return true;
+}
+
+void CGUIPartsView::AddTextHighlight(int state, int first, int count, int r, int g, int b)
+{
+    if (CTextSprite* s = parts_.GetTextSprite(state))
+        s->AddHighlight({first, count, r, g, b});
+}
+
+bool CGUIPartsView::SetHGaugeCGName(int state, const std::string& name)
+{
+    CHGaugeSprite* s = parts_.GetHGaugeSprite(state);
+    return s && s->SetCG(name);
+}
+
+bool CGUIPartsView::SetVGaugeCGName(int state, const std::string& name)
+{
+    CVGaugeSprite* s = parts_.GetVGaugeSprite(state);
+    return s && s->SetCG(name);
+}
+
+std::string CGUIPartsView::GetHGaugeCGName(int state)
+{
+    const CHGaugeSprite* s = parts_.GetHGaugeSprite(state);
+    return s ? s->cgName : std::string();
+}
+
+std::string CGUIPartsView::GetVGaugeCGName(int state)
+{
+    const CVGaugeSprite* s = parts_.GetVGaugeSprite(state);
+    return s ? s->cgName : std::string();
+}
+
+bool CGUIPartsView::SetNumeralCGName(int state, const std::string& format)
+{
+    CNumeralSprite* s = parts_.GetNumeralSprite(state);
+    if (!s)
+        return false;
+    s->SetCGFormat(format);
+    return true;
+}
+
+std::string CGUIPartsView::GetNumeralCGName(int state)
+{
+    const CNumeralSprite* s = parts_.GetNumeralSprite(state);
+    return s ? s->cgName : std::string();
+}
+
+bool CGUIPartsView::SetNumeralRect(int state, int x, int y, int width, int height)
+{
+    CNumeralSprite* s = parts_.GetNumeralSprite(state);
+    if (!s)
+        return false;
+    s->SetClip({x, y, width, height});
+    return true;
+}
+
+std::array<int, 8> CGUIPartsView::GetRectangleDetectionPoints(int state)
+{
+    const CRectangleDetectionSprite* s = parts_.GetRectangleDetectionSprite(state);
+    return s ? s->points : std::array<int, 8>{};
+}
+
+std::string CGUIPartsView::GetCGDetectionName(int state)
+{
+    const CCGDetectionSprite* s = parts_.GetCGDetectionSprite(state);
+    return s ? s->name : std::string();
+}
+
+std::string CGUIPartsView::GetFlatName(int state)
+{
+    const CFlatSprite* s = parts_.GetFlatSprite(state);
+    return s ? s->name : std::string();
+}
+
+bool CGUIPartsView::IsFlatAtEnd(int state)
+{
+    const CFlatSprite* s = parts_.GetFlatSprite(state);
+    return s && s->HasView();
+}
+
+bool CGUIPartsView::SetFlatFrame(int state, int)
+{
+    const CFlatSprite* s = parts_.GetFlatSprite(state);
+    return s && s->HasView();
+}
+
+std::string CGUIPartsView::GetFlatInfoText(int state)
+{
+    parts_.GetFlatSprite(state);
+    return std::string(); // no data, no information
+}
+
+bool CGUIPartsView::AddBlendTextProcess(int state, const CCharSpriteProperty& style, int x, int y,
+                                        const std::string& text, int charSpace, int lineSpace)
+{
+    CConstructionSprite* s = parts_.GetConstructionSprite(state);
+    return s && s->AddBlendTextProcess(x, y, text, style, charSpace, lineSpace);
+}
+
+bool CGUIPartsView::AddCopyTextProcess(int state, const CCharSpriteProperty& style, int x, int y,
+                                       const std::string& text, int charSpace, int lineSpace)
+{
+    CConstructionSprite* s = parts_.GetConstructionSprite(state);
+    return s && s->AddCopyTextProcess(x, y, text, style, charSpace, lineSpace);
+}
+
+} // namespace partsengine

@@ -1,0 +1,145 @@
+#include "parts/widgets/gui_view.h"
+
+#include "parts/core/component_list.h"
+#include "parts/core/gui_component.h"
+
+namespace partsengine {
+
+CGUIRadioButtonBoxView::~CGUIRadioButtonBoxView()
+{
+    // Parts are not remade while one goes: a member that is no check box
+    // has no listener to drop.
+    for (int number : model.members)
+        if (CGUICheckBoxView* box = ExistingCheckBox(number))
+            box->RemoveListener(this);
+}
+
+int CGUIRadioButtonBoxView::OnEvent(IEventSender* sender, const GUIEvent& event)
+{
+    if (event.slot == kCheckChange)
+        OnMemberChecked(sender);
+    return 0;
+}
+
+CGUIComponent* CGUIRadioButtonBoxView::MemberPart(int number) const
+{
+    CGUIComponent* own = GetComponent();
+    CGUIComponentList* list = own->GetList();
+    return list && number != own->GetNumber() ? list->FindComponent(number) : nullptr;
+}
+
+CGUICheckBoxView* CGUIRadioButtonBoxView::ExistingCheckBox(int number) const
+{
+    CGUIComponent* part = MemberPart(number);
+    return part && part->GetViewType() == kCheckBoxView ? static_cast<CGUICheckBoxView*>(part->GetWidgetView())
+                                                        : nullptr;
+}
+
+CGUICheckBoxView* CGUIRadioButtonBoxView::MemberCheckBox(int number)
+{
+    CGUIComponent* part = MemberPart(number);
+    if (!part)
+        return nullptr;
+    if (part->GetViewType() == kRadioButtonBoxView &&
+        static_cast<CGUIRadioButtonBoxView*>(part->GetWidgetView())->working_ > 0)
+        return nullptr;
+    return part->MakeCheckBoxView();
+}
+
+void CGUIRadioButtonBoxView::OnMemberChecked(IEventSender* sender)
+{
+    auto* box = dynamic_cast<CGUICheckBoxView*>(sender);
+    if (!ready_ || !box)
+        return;
+    ready_ = false;
+    ++working_;
+    if (!box->model.checked) {
+        // A checked member stays checked.
+        box->SetChecked(true);
+    } else {
+        const std::vector<int> members = model.members;
+        for (int number : members)
+            if (CGUICheckBoxView* other = MemberCheckBox(number); other && other != box)
+                other->SetChecked(false);
+    }
+    --working_;
+    ready_ = true;
+}
+
+bool CGUIRadioButtonBoxView::AnyMemberChecked()
+{
+    ++working_;
+    bool any = false;
+    const std::vector<int> members = model.members;
+    for (int number : members)
+        if (CGUICheckBoxView* box = MemberCheckBox(number))
+            any = any || box->model.checked;
+    --working_;
+    return any;
+}
+
+void CGUIRadioButtonBoxView::AddMember(int number)
+{
+    CGUICheckBoxView* box = ExistingCheckBox(number);
+    if (!box)
+        return;
+    ++working_;
+    if (box->model.checked && AnyMemberChecked())
+        box->SetChecked(false);
+    box->AddListener(this);
+    Model().RemoveMember(number);
+    model.members.push_back(number);
+    model.Notify();
+    --working_;
+}
+
+void CGUIRadioButtonBoxView::ClearMembers()
+{
+    ++working_;
+    const std::vector<int> members = model.members;
+    for (int number : members)
+        if (CGUICheckBoxView* box = MemberCheckBox(number))
+            box->RemoveListener(this);
+    if (!model.members.empty()) {
+        model.members.clear();
+        model.Notify();
+    }
+    --working_;
+}
+
+void CGUIRadioButtonBoxView::RemoveMember(int number)
+{
+    ++working_;
+    if (CGUICheckBoxView* box = MemberCheckBox(number))
+        box->RemoveListener(this);
+    Model().RemoveMember(number);
+    --working_;
+}
+
+void CGUIRadioButtonBoxView::Rebuild()
+{
+    CGUIWidgetView::Rebuild();
+    ++working_;
+    const std::vector<int> members = model.members;
+    for (int number : members)
+        if (CGUICheckBoxView* box = MemberCheckBox(number))
+            box->AddListener(this);
+    --working_;
+}
+
+void CGUIRadioButtonBoxView::ListenToCheckBoxMembers()
+{
+    for (int number : model.members)
+        if (CGUICheckBoxView* box = ExistingCheckBox(number))
+            box->AddListener(this);
+}
+
+bool CGUIRadioButtonBoxView::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
+{
+    if (!CGUIWidgetView::Load(image, dropLinks))
+        return false;
+    Rebuild();
+    return true;
+}
+
+} // namespace partsengine

@@ -1,0 +1,182 @@
+#include "parts/widgets/gui_view.h"
+
+#include <algorithm>
+
+namespace partsengine {
+
+namespace {
+
+// The model's fields in record order, so that saving and loading cannot drift apart.
+template <class Model, class Visit>
+void VisitFields(Model& m, Visit&& visit)
+{
+    visit(m.width), visit(m.height), visit(m.draggable), visit(m.enabled), visit(m.pixelDetection);
+    for (auto& c : m.color)
+        visit(c);
+    visit(m.style), visit(m.cursorSound), visit(m.clickSound), visit(m.cgName), visit(m.partNames), visit(m.text);
+    visit(m.textAlign), visit(m.charSpacing), visit(m.lineSpacing), visit(m.showLabel), visit(m.checked);
+    visit(m.x), visit(m.y), visit(m.buttonLength1), visit(m.buttonLength2), visit(m.total), visit(m.visible);
+    visit(m.position), visit(m.ratio), visit(m.step);
+    visit(m.margin), visit(m.innerHeight), visit(m.maxLength), visit(m.readOnly), visit(m.scriptValue);
+    visit(m.scriptValue2);
+    visit(m.itemHeight), visit(m.listValueA), visit(m.listValueB), visit(m.scrollPos), visit(m.items);
+    visit(m.selection), visit(m.cursorIndex);
+    visit(m.layoutMode), visit(m.wrap), visit(m.lengthLimit), visit(m.layoutOrigin);
+    for (auto& margin : m.margins)
+        visit(margin);
+    visit(m.members);
+}
+
+struct FieldWriter {
+    fileimage::CFileImageMaker& image;
+    void operator()(int v) { image.WriteInt(v); }
+    void operator()(bool v) { image.WriteU8(v); }
+    void operator()(float v) { image.WriteFloat(v); }
+    void operator()(const std::string& v) { image.WriteString(v.c_str()); }
+    void operator()(const CCharSpriteProperty& v) { WriteCharSpriteProperty(image, v); }
+    template <class T>
+    void operator()(const std::vector<T>& list)
+    {
+        image.WriteU32(std::uint32_t(list.size()));
+        for (const T& v : list)
+            (*this)(v);
+    }
+};
+
+// Stops at the first field that fails; lists grow as their entries are read.
+struct FieldReader {
+    fileimage::CFileImageAnalyser& image;
+    bool ok = true;
+    void operator()(int& v) { ok = ok && image.ReadInt(v); }
+    void operator()(bool& v) { ok = ok && image.ReadBool(v); }
+    void operator()(float& v) { ok = ok && image.ReadFloat(v); }
+    void operator()(std::string& v) { ok = ok && image.ReadString(v); }
+    void operator()(CCharSpriteProperty& v) { ok = ok && ReadCharSpriteProperty(image, v); }
+    template <class T>
+    void operator()(std::vector<T>& list)
+    {
+        std::uint32_t count = 0;
+        ok = ok && image.ReadU32(count);
+        list.clear();
+        for (std::uint32_t i = 0; ok && i < count; ++i) {
+            T v{};
+            (*this)(v);
+            if (ok)
+                list.push_back(std::move(v));
+        }
+    }
+};
+
+} // namespace
+
+namespace {
+
+// A fresh model of the widget type.
+std::unique_ptr<CGUIWidgetModel> MakeWidgetModel(int type)
+{
+    std::unique_ptr<CGUIWidgetModel> model;
+    switch (type) {
+    case kButtonView: model = std::make_unique<CGUIButtonModel>(); break;
+    case kCheckBoxView: model = std::make_unique<CGUICheckBoxModel>(); break;
+    case kVScrollbarView: model = std::make_unique<CGUIVScrollbarModel>(); break;
+    case kHScrollbarView: model = std::make_unique<CGUIHScrollbarModel>(); break;
+    case kTextBoxView: model = std::make_unique<CGUITextBoxModel>(); break;
+    case kListBoxView: model = std::make_unique<CGUIListBoxModel>(); break;
+    case kComboBoxView: model = std::make_unique<CGUIComboBoxModel>(); break;
+    case kMultiTextBoxView: model = std::make_unique<CGUIMultiTextBoxModel>(); break;
+    case kLayoutBoxView: model = std::make_unique<CGUILayoutBoxModel>(); break;
+    case kRadioButtonBoxView: model = std::make_unique<CGUIRadioButtonBoxModel>(); break;
+    default: model = std::make_unique<CGUIWidgetModel>(); break;
+    }
+    *model = CGUIWidgetModel::ForType(type);
+    return model;
+}
+
+} // namespace
+
+CGUIWidgetView::CGUIWidgetView(CGUIComponent* component, int type)
+    : CGUIView(component),
+      model_(MakeWidgetModel(type)),
+      model(*model_)
+{
+    model.observer = this;
+}
+
+CGUIWidgetView::~CGUIWidgetView() = default;
+
+bool CGUIWidgetView::Save(fileimage::CFileImageMaker& image) const
+{
+    FieldWriter writer{image};
+    VisitFields(model, writer);
+    return true;
+}
+
+bool CGUIWidgetView::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
+{
+    fileimage::CRecordScope record(image, "view", GetType());
+    CGUIWidgetModel m;
+    FieldReader reader{image};
+    VisitFields(m, reader);
+    if (!reader.ok)
+        return false;
+    if (dropLinks)
+        m.members.clear();
+    m.observer = model.observer;
+    model = std::move(m);
+    dirty = true;
+    return record.Close(true);
+}
+
+void CGUIWidgetView::OnModelUpdate()
+{
+    if (locked_)
+        rebuildDue_ = true;
+    else
+        Rebuild();
+}
+
+void CGUIWidgetView::UnlockUpdate()
+{
+    locked_ = false;
+    if (rebuildDue_)
+        rebuildDue_ = false, Rebuild();
+}
+
+void CGUIListBoxView::SetSelection(int index)
+{
+    Model().Select(index);
+    Subject().Notify(MakeEvent(kSelectChange, index));
+}
+
+CGUICheckBoxView::CGUICheckBoxView(CGUIComponent* component) : CGUIWidgetViewOf(component), listeners_(this) {}
+
+bool CGUICheckBoxView::HasListener(IEventObserver* listener) const
+{
+    const auto& all = listeners_.Observers();
+    return std::find(all.begin(), all.end(), listener) != all.end();
+}
+
+void CGUICheckBoxView::SetChecked(bool checked)
+{
+    const bool old = model.checked;
+    if (checked == old)
+        return;
+    model.Set(model.checked, checked);
+    // A listener setting the state back is heard by no one: the change
+    // being told reports what stands at its end.
+    if (telling_)
+        return;
+    const GUIEvent event = MakeEvent(kCheckChange, checked ? 1 : 0);
+    // A listener may make another go while it is told: only those still
+    // listening hear of it.
+    telling_ = true;
+    const std::vector<IEventObserver*> listeners = listeners_.Observers();
+    for (IEventObserver* listener : listeners)
+        if (HasListener(listener))
+            listener->OnEvent(this, event);
+    telling_ = false;
+    if (model.checked != old)
+        Subject().Notify(event);
+}
+
+} // namespace partsengine
