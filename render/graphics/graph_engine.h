@@ -9,7 +9,7 @@
 
 namespace graphengine {
 
-class CTexture;
+class CEngineTexture;
 class CRenderTexture;
 class CDepthSurface;
 class CVertexBuffer;
@@ -49,7 +49,7 @@ public:
     CTextureManager& TextureCache() { return *textureCache_; }
     CGraphicsObjectManager<CVertexBuffer>& VertexBuffers() { return vertexBuffers_; }
     CGraphicsObjectManager<CIndexBuffer>& IndexBuffers() { return indexBuffers_; }
-    CGraphicsObjectManager<CTexture>& Textures() { return textures_; }
+    CGraphicsObjectManager<CEngineTexture>& Textures() { return textures_; }
     CGraphicsObjectManager<CRenderTexture>& RenderTextures() { return renderTextures_; }
     CGraphicsObjectManager<CViewport>& Viewports() { return viewports_; }
     CGraphicsObjectManager<CDepthSurface>& DepthSurfaces() { return depthSurfaces_; }
@@ -137,7 +137,7 @@ private:
     std::unique_ptr<CImpl> cache_;
     CGraphicsObjectManager<CVertexBuffer> vertexBuffers_;
     CGraphicsObjectManager<CIndexBuffer> indexBuffers_;
-    CGraphicsObjectManager<CTexture> textures_;
+    CGraphicsObjectManager<CEngineTexture> textures_;
     CGraphicsObjectManager<CRenderTexture> renderTextures_;
     CGraphicsObjectManager<CViewport> viewports_;
     CGraphicsObjectManager<CDepthSurface> depthSurfaces_;
