@@ -18,7 +18,7 @@
 #include "platform/text/sjis.h"
 #include "render/cgmanager/cg_cache.h"
 #include "render/cgmanager/dcf_file.h"
-#include "render/decode_cg.h"
+#include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
 
 namespace cgmanager {

@@ -23,7 +23,7 @@
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/sounds.h"
 #include "render/cg_manager.h"
-#include "render/decode_cg.h"
+#include "render/picture/decode_cg.h"
 #include "render/draw_plugin_manager.h"
 #include "render/graph.h"
 #include "render/sact_engine.h"

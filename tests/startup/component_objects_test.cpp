@@ -21,7 +21,7 @@
 #include "engine3d/core/seal_engine.h"
 #include "parts/core/gui_engine.h"
 #include "render/cg_manager.h"
-#include "render/decode_cg.h"
+#include "render/picture/decode_cg.h"
 #include "render/draw_plugin_manager.h"
 #include "render/graph.h"
 #include "render/sact_engine.h"

@@ -1,4 +1,4 @@
-#include "render/picture_decoders.h"
+#include "render/picture/picture_decoders.h"
 
 namespace decodecg {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/interfaces/decode_cg.h"
-#include "render/cg_surface.h"
+#include "render/picture/cg_surface.h"
 
 namespace decodecg {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/picture_decoders.h"
+#include "render/picture/picture_decoders.h"
 
 namespace decodecg {
 namespace {
