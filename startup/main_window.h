@@ -12,10 +12,10 @@
 #include "base/win32only/window_callback.h"
 #include "platform/ui/menu.h"
 #include "platform/window/window.h"
+#include "render/graphics/surface_updater.h"
 #include "startup/full_screen_menu.h"
 #include "startup/input_string.h"
 #include "startup/reset.h"
-#include "startup/surface_updater.h"
 #include "startup/window_services.h"
 #include "startup/window_setting.h"
 

@@ -19,7 +19,7 @@
 #include "platform/window/window.h"
 #include "render/graphics/graph_engine.h"
 #include "startup/main_system.h"
-#include "tests/startup/presenter_fixtures.h"
+#include "tests/render/graphics/presenter_fixtures.h"
 #include "tests/support/fake_vm.h"
 #include "tests/support/test_support.h"
 
