@@ -1,6 +1,6 @@
 #include "render/fps.h"
 
-#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/i_main_system_tools.h"
 #include "base/thread/timer.h"
 #include "platform/clock/clock.h"
 

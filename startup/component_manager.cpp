@@ -5,8 +5,8 @@
 #include <span>
 
 #include "base/component/component_descriptor.h"
-#include "base/interfaces/debug_plugin.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_debug_plugin.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/main_ex_file.h"
 #include "data/qvk_factory.h"

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/interfaces/i_window.h"
 #include "base/interfaces/interface.h"
-#include "base/interfaces/window.h"
 #include "base/win32only/accelerator.h"
 #include "base/win32only/display_setting.h"
 #include "base/win32only/menu.h"

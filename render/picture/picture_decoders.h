@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/interfaces/decode_cg.h"
+#include "base/interfaces/i_decode_cg.h"
 #include "render/picture/cg_surface.h"
 
 namespace decodecg {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/interfaces/draw_d3d_plugin.h"
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "render/graphics/texture.h"
 
 namespace chipmunk {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "base/interfaces/draw_d3d_plugin.h"
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
 #include "render/sprites/sprite_list.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/common/string_wrapper.h"
-#include "base/interfaces/main_system_tools.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_main_system_tools.h"
+#include "base/interfaces/i_window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
 #include "parts/core/gui_engine.h"

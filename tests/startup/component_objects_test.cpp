@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/component/component_slot.h"
-#include "base/interfaces/debug_plugin.h"
 #include "base/interfaces/draw_d3d_plugin.h"
+#include "base/interfaces/i_debug_plugin.h"
 #include "data/main_ex_file.h"
 #include "data/qvk_factory.h"
 #include "devtools/debugger/crayfish_log_viewer.h"

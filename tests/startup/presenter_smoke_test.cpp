@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/filesystem/base_folder.h"
-#include "base/interfaces/graph_engine.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_graph_engine.h"
+#include "base/interfaces/i_window.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/display_mode.h"
 #include "platform/ui/message_box.h"

@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "base/interfaces/graph_engine.h"
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/main_system_tools.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_graph_engine.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_main_system_tools.h"
+#include "base/interfaces/i_window.h"
 #include "tests/support/fake_main_system.h"
 
 namespace testsupport {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "base/interfaces/error_msg_box.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_window.h"
 #include "base/interfaces/parts_input.h"
 #include "base/interfaces/parts_sound.h"
 #include "base/interfaces/vm.h"
 #include "base/interfaces/vm_array.h"
-#include "base/interfaces/window.h"
 #include "parts/core/gui_engine.h"
 #include "startup/ini_file.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "platform/gfx/gfx.h"
 #include "render/graphics/graph_engine.h"
 #include "render/graphics/view_fit.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_main_system_tools.h"
+#include "base/interfaces/i_window.h"
 #include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/main_system_tools.h"
-#include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/ex/ex_file.h"
 #include "data/qvk_factory.h"
