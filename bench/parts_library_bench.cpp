@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
 #include "parts/core/gui_engine.h"

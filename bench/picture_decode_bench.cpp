@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/decode_cg.h"
+#include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
 #include "tools/cgconv/picture_writers.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/common/path.h"
 #include "base/filesystem/base_folder.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/main_system.h"
 #include "base/interfaces/main_system_services.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/usernotice/message_box.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/component/ref_counted.h"
-#include "base/interfaces/ex_file.h"
+#include "base/interfaces/i_ex_file.h"
 #include "data/ex/ex_file.h"
 
 namespace mainex {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render/cg_surface.h"
-#include "render/decode_cg.h"
-#include "render/picture_decoders.h"
+#include "render/picture/cg_surface.h"
+#include "render/picture/decode_cg.h"
+#include "render/picture/picture_decoders.h"
 #include "render/surface_factory.h"
 
 namespace picturefuzz {

@@ -5,9 +5,9 @@
 #include "base/common/path.h"
 #include "base/filesystem/base_folder.h"
 #include "base/filesystem/file_ops.h"
-#include "base/interfaces/decode_cg.h"
+#include "base/interfaces/i_decode_cg.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/main_system.h"
 #include "base/interfaces/main_system_services.h"
 #include "base/interfaces/surface.h"
 #include "base/mainsystem/main_system_registry.h"
@@ -18,7 +18,7 @@
 #include "platform/text/sjis.h"
 #include "render/cgmanager/cg_cache.h"
 #include "render/cgmanager/dcf_file.h"
-#include "render/decode_cg.h"
+#include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
 
 namespace cgmanager {

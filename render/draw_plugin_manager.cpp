@@ -1,7 +1,7 @@
 #include "render/draw_plugin_manager.h"
 
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_main_system_tools.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/usernotice/message_box.h"
 #include "platform/dynlib/dynlib.h"

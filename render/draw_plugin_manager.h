@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/component/component_descriptor.h"
-#include "base/interfaces/draw_plugin_manager.h"
 #include "base/interfaces/guid.h"
+#include "base/interfaces/i_draw_plugin_manager.h"
 
 namespace drawpluginmanager {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/component/component_descriptor.h"
-#include "base/interfaces/graph.h"
+#include "base/interfaces/i_graph.h"
 
 namespace graph {
 

@@ -4,20 +4,20 @@
 #include <string>
 
 #include "base/debug/working_set.h"
-#include "base/interfaces/decode_cg.h"
-#include "base/interfaces/draw_plugin_manager.h"
-#include "base/interfaces/graph.h"
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_decode_cg.h"
+#include "base/interfaces/i_draw_plugin_manager.h"
+#include "base/interfaces/i_graph.h"
+#include "base/interfaces/i_graph_engine.h"
+#include "base/interfaces/i_kelpx_path.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_main_system_tools.h"
+#include "base/interfaces/i_window.h"
 #include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/kelpx_path.h"
-#include "base/interfaces/main_system.h"
 #include "base/interfaces/main_system_services.h"
-#include "base/interfaces/main_system_tools.h"
 #include "base/interfaces/memory.h"
 #include "base/interfaces/string.h"
 #include "base/interfaces/surface.h"
 #include "base/interfaces/view_transition.h"
-#include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/thread/timer.h"
 #include "base/usernotice/message_box.h"
@@ -26,8 +26,8 @@
 #include "platform/text/sjis.h"
 #include "render/cg_manager.h"
 #include "render/draw_plugin_manager.h"
-#include "render/encode_cg.h"
 #include "render/graph.h"
+#include "render/picture/encode_cg.h"
 #include "render/sprites/scene_renderer_d3d9.h"
 #include "render/surface_factory.h"
 #include "render/transitions/dx_transition.h"
@@ -65,51 +65,6 @@ int CFinalizer::Release()
         engine_ = nullptr;
     }
     return 0;
-}
-
-int CGetSurface::Release()
-{
-    const int left = --refs_;
-    if (left <= 0) {
-        delete this;
-        return 0;
-    }
-    return left;
-}
-
-ISurface* CGetSurface::GetSurface(int spriteNumber)
-{
-    return engine_ ? engine_->GetModel().GetUniqueSurface(spriteNumber) : nullptr;
-}
-
-ISurface* CGetSurface::GetSurfaceNoCopy(int spriteNumber)
-{
-    if (!engine_)
-        return nullptr;
-    const CSprite* sprite = engine_->GetModel().GetCurrentScene().sprites.Find(spriteNumber);
-    return sprite ? sprite->GetSurface() : nullptr;
-}
-
-void CFPS::Start(ITimer* timer)
-{
-    frames_ = 0;
-    fps_ = 0.0f;
-    timer_ = timer;
-    lastSample_ = Now();
-}
-
-std::uint32_t CFPS::Now() const { return timer_ ? timer_->GetTime() : GetTickCountMonotonic(); }
-
-void CFPS::Count()
-{
-    ++frames_;
-    const std::uint32_t now = Now();
-    const std::uint32_t elapsed = now - lastSample_;
-    if (elapsed >= 1000) {
-        fps_ = static_cast<float>(frames_) * 1000.0f / static_cast<float>(elapsed);
-        frames_ = 0;
-        lastSample_ = now;
-    }
 }
 
 CSactEngine::CSactEngine() : sleep_(platform::clock::SleepMilliseconds) {}
@@ -435,7 +390,7 @@ ISurface* CSactEngine::LoadCG(const char* cgName)
     return manager && cgName ? manager->GetCG(cgName) : nullptr;
 }
 
-bool CSactEngine::SetSpriteCG(const char* cgName, int number)
+bool CSactEngine::SetSpriteCGByName(const char* cgName, int number)
 {
     ISurface* cg = LoadCG(cgName);
     if (!cg)
@@ -652,165 +607,3 @@ bool CSactEngine::ExistsCG(const char* cgName)
 }
 
 } // namespace chipmunk
-
-namespace {
-
-using chipmunk::CSactEngine;
-using E = CSactEngine;
-
-CComponentSlot<CSactEngine, SlotRelease::Delete> g_slot("ChipmunkSpriteEngine");
-
-bool Reserved31(const CLibraryArgs&, std::intptr_t* result)
-{
-    *result = 0;
-    return true;
-}
-
-bool DoNothing(const CLibraryArgs&, std::intptr_t*) { return true; }
-
-template <auto member>
-constexpr LibraryFunction Row(int number, const char* name)
-{
-    return SlotFunction<g_slot, member>(number, name);
-}
-
-constexpr LibraryFunction kFunctions[] = {
-    Row<&E::UpdateWithSkip>(0, "ChipmunkUpdateWithSkip"),
-    Row<&E::SetFontType>(1, "ChipmunkSetFontType"),
-    Row<&E::SetFontSize>(2, "ChipmunkSetFontSize"),
-    Row<&E::SetTextSpriteColor>(3, "SetTextSpriteColor"),
-    Row<&E::SetBoldWidth>(4, "ChipmunkSetBoldWidth"),
-    Row<&E::SetEdgeWidth>(5, "ChipmunkSetEdgeWidth"),
-    Row<&E::SetTextSpriteEdgeColor>(6, "SetTextSpriteEdgeColor"),
-    Row<&E::GetTextSize>(7, "ChipmunkGetTextSize"),
-    Row<&E::GetFPS>(8, "ChipmunkGetFPS"),
-    Row<&E::StartTransition>(9, "ChipmunkStartTransition"),
-    Row<&E::Update>(10, "ChipmunkUpdate"),
-    Row<&E::EndTransition>(11, "ChipmunkEndTransition"),
-    Row<&E::SetDrawMode>(12, "ChipmunkSetDrawMode"),
-    Row<&E::GetDrawMode>(13, "ChipmunkGetDrawMode"),
-    Row<&E::SetScreenOffset>(14, "ChipmunkSetScreenOffset"),
-    Row<&E::SetKeepOldScene>(15, "ChipmunkSetKeepOldScene"),
-    Row<&E::GetKeepOldScene>(16, "ChipmunkGetKeepOldScene"),
-    Row<&E::SaveOldScene>(17, "ChipmunkSaveOldScene"),
-    Row<&E::WaitFrame>(18, "ChipmunkWaitFrame"),
-    Row<&E::SetFrameRateLimit>(19, "ChipmunkSetFrameRateLimit"),
-    Row<&E::GetFrameRateLimit>(20, "ChipmunkGetFrameRateLimit"),
-    Row<&E::SetSleepWhenInactive>(21, "ChipmunkSetSleepWhenInactive"),
-    Row<&E::GetSleepWhenInactive>(22, "ChipmunkGetSleepWhenInactive"),
-    Row<&E::SetFrameSkip>(23, "ChipmunkSetFrameSkip"),
-    Row<&E::GetFrameSkip>(24, "ChipmunkGetFrameSkip"),
-    Row<&E::SetFrameSkipAllowed>(25, "ChipmunkSetFrameSkipAllowed"),
-    Row<&E::GetFrameSkipAllowed>(26, "ChipmunkGetFrameSkipAllowed"),
-    Row<&E::SetFrameSkipBlocked>(27, "ChipmunkSetFrameSkipBlocked"),
-    Row<&E::GetFrameSkipBlocked>(28, "ChipmunkGetFrameSkipBlocked"),
-    Row<&E::GetWorkingSetMB>(29, "ChipmunkGetWorkingSetMB"),
-    Row<&E::GetMaxWorkingSetMB>(30, "ChipmunkGetMaxWorkingSetMB"),
-    {31, "ChipmunkReserved31", 0, Reserved31},
-    {32, "ChipmunkReserved32", 0, DoNothing},
-    {33, "ChipmunkReserved33", 0, DoNothing},
-};
-
-template <class F>
-auto WithEngine(F f) -> decltype(f(std::declval<CSactEngine&>()))
-{
-    CSactEngine* engine = g_slot.Get();
-    return engine ? f(*engine) : decltype(f(*engine)){};
-}
-
-const char* NameOf(IString* text) { return text ? text->Get() : nullptr; }
-
-} // namespace
-
-const ScriptLibrary kChipmunkSpriteEngineLibrary{"ChipmunkSpriteEngine", kFunctions};
-
-const ComponentDescriptor kChipmunkSpriteEngineComponent{"ChipmunkSpriteEngine", CreateSlotObject<g_slot>,
-                                                         ReleaseSlotObject<g_slot>, &kChipmunkSpriteEngineLibrary};
-
-CSactEngine* GetChipmunkSpriteEngineComponent() { return g_slot.Get(); }
-
-bool InitChipmunkSpriteEngine()
-{
-    return WithEngine([](CSactEngine& e) { return e.Init(); });
-}
-
-// Only the sprite plug-in binder is served, with a reference for the caller.
-void* ChipmunkQueryDrawD3DPluginManager(const GUID& id)
-{
-    chipmunk::CSactEngine* engine = g_slot.Get();
-    if (!engine || id != guids::DrawD3DPluginManager)
-        return nullptr;
-    IDrawD3DPluginManager& manager = engine->GetDrawD3DPluginManager();
-    manager.AddRef();
-    return &manager;
-}
-
-bool ChipmunkSetSpriteCG(IString* cgName, int number)
-{
-    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCG(NameOf(cgName), number); });
-}
-
-bool ChipmunkSetSpriteCGRect(IString* cgName, int number, int x, int y, int width, int height)
-{
-    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCGRect(NameOf(cgName), number, x, y, width, height); });
-}
-
-bool ChipmunkSetSpriteCGFromFile(IString* path, int number)
-{
-    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCGFromFile(NameOf(path), number); });
-}
-
-bool ChipmunkSaveSpriteCG(IString* fileName, int number)
-{
-    return WithEngine([&](CSactEngine& e) { return e.SaveSpriteCGToFile(NameOf(fileName), number); });
-}
-
-bool ChipmunkCreateSpriteSurface(int number, int width, int height)
-{
-    return WithEngine([&](CSactEngine& e) { return e.CreateSpriteSurface(number, width, height); });
-}
-
-bool ChipmunkCreateFilledSprite(int number, int width, int height, int r, int g, int b, int a)
-{
-    return WithEngine([&](CSactEngine& e) { return e.CreateFilledSprite(number, width, height, r, g, b, a); });
-}
-
-bool ChipmunkSetSpriteText(IString* text, int number)
-{
-    return WithEngine([&](CSactEngine& e) { return e.SetSpriteText(text, number); });
-}
-
-bool ChipmunkSetSpriteDash(int width, int height, int number)
-{
-    return WithEngine([&](CSactEngine& e) { return e.SetSpriteDash(width, height, number); });
-}
-
-bool ChipmunkGetTextSize(IString* text, int* width)
-{
-    return WithEngine([&](CSactEngine& e) { return e.GetTextSize(text, width); });
-}
-
-bool ChipmunkDeleteSprite(int number)
-{
-    return WithEngine([&](CSactEngine& e) { return e.RemoveSprite(number); });
-}
-
-bool ChipmunkCaptureScreen(int number)
-{
-    return WithEngine([&](CSactEngine& e) { return e.CaptureScreenToSprite(number); });
-}
-
-bool ChipmunkGetSpriteList(int* count, const std::int32_t** numbers)
-{
-    if (!count || !numbers)
-        return false;
-    *count = 0;
-    *numbers = nullptr;
-    CSactEngine* engine = g_slot.Get();
-    if (!engine)
-        return false;
-    const std::vector<std::int32_t>& list = engine->RefreshSpriteList();
-    *count = static_cast<int>(list.size());
-    *numbers = list.empty() ? nullptr : list.data();
-    return true;
-}

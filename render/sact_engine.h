@@ -10,6 +10,8 @@
 #include "base/interfaces/interface.h"
 #include "base/interfaces/parts_sprite_engine.h"
 #include "base/interfaces/sprite_picture_target.h"
+#include "render/fps.h"
+#include "render/get_surface.h"
 #include "render/sprites/draw_d3d_plugin_manager.h"
 #include "render/sprites/dx_plugin.h"
 #include "render/sprites/engine_text_sprites.h"
@@ -39,41 +41,6 @@ public:
     void Forget() { engine_ = nullptr; }
 
 private:
-    CSactEngine* engine_;
-};
-
-// Frames per second, sampled once a second or more.
-class CFPS {
-public:
-    void Start(ITimer* timer);
-    void Count();
-    float Get() const { return fps_; }
-
-private:
-    std::uint32_t Now() const;
-
-    int frames_ = 0;
-    std::uint32_t lastSample_ = 0;
-    float fps_ = 0.0f;
-    ITimer* timer_ = nullptr;
-};
-
-// Sprite pictures by number for draw plug-in libraries, registered with the
-// draw plug-in registry. Counted; the engine holds the first reference.
-class CGetSurface final : public IChangeNumToISurface2, public IInterface {
-public:
-    explicit CGetSurface(CSactEngine* engine) : engine_(engine) {}
-    int AddRef() override { return ++refs_; }
-    int Release() override;
-    ISurface* GetSurface(int spriteNumber) override;
-    ISurface* GetSurfaceNoCopy(int spriteNumber) override;
-    // The engine is going: a plug-in still holding the service gets no pictures.
-    void Forget() { engine_ = nullptr; }
-
-private:
-    ~CGetSurface() override = default;
-
-    int refs_ = 1;
     CSactEngine* engine_;
 };
 
@@ -150,7 +117,7 @@ public:
     int GetLimiterDelay() { return limiterDelay_; }
 
     // Direct operations: each makes a picture and sets it as sprite n's.
-    bool SetSpriteCG(const char* cgName, int number);
+    bool SetSpriteCGByName(const char* cgName, int number);
     bool SetSpriteCGRect(const char* cgName, int number, int x, int y, int width, int height);
     bool SetSpriteCGFromFile(const char* path, int number);
     bool SaveSpriteCGToFile(const char* fileName, int number);
@@ -176,7 +143,7 @@ public:
     int GetSpriteWidth(int number) override;
     int GetSpriteHeight(int number) override;
     void FillSprite(int number, int x, int y, int width, int height, int r, int g, int b, int a) override;
-    bool SetSpriteCG(int number, const char* cgName) override { return SetSpriteCG(cgName, number); }
+    bool SetSpriteCG(int number, const char* cgName) override { return SetSpriteCGByName(cgName, number); }
     void SetSpritePos(int number, int x, int y) override;
     void SetSpriteZ(int number, int z) override;
     void SetSpriteShow(int number, bool show) override;

@@ -1,8 +1,8 @@
 #include "services/kiwi_sound_engine.h"
 
-#include "base/interfaces/ex_file.h"
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/i_ex_file.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_main_system_tools.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "platform/text/sjis.h"
 #include "services/sound/direct_sound.h"

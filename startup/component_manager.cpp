@@ -5,8 +5,8 @@
 #include <span>
 
 #include "base/component/component_descriptor.h"
-#include "base/interfaces/debug_plugin.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_debug_plugin.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/main_ex_file.h"
 #include "data/qvk_factory.h"
@@ -23,7 +23,7 @@
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/sounds.h"
 #include "render/cg_manager.h"
-#include "render/decode_cg.h"
+#include "render/picture/decode_cg.h"
 #include "render/draw_plugin_manager.h"
 #include "render/graph.h"
 #include "render/sact_engine.h"

@@ -2,7 +2,7 @@
 
 #include "base/mainsystem/main_system_registry.h"
 #include "engine3d/core/marmot_model_engine.h"
-#include "render/decode_cg.h"
+#include "render/picture/decode_cg.h"
 #include "render/sact_engine.h"
 #include "render/graph.h"
 #include "render/surface_factory.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
 
 namespace kelp0 {
 

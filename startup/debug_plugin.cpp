@@ -1,6 +1,6 @@
 #include "startup/debug_plugin.h"
 
-#include "base/interfaces/debug_plugin.h"
+#include "base/interfaces/i_debug_plugin.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
 #include "startup/component_manager.h"

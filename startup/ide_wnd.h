@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/interfaces/ide_wnd.h"
+#include "base/interfaces/i_ide_wnd.h"
 
 namespace kelp0 {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaces/input_string.h"
+#include "base/interfaces/i_input_string.h"
 #include "platform/window/window.h"
 
 namespace kelp0 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "base/interfaces/kelpx_path.h"
+#include "base/interfaces/i_kelpx_path.h"
 
 namespace kelp0 {
 

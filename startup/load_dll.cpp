@@ -1,7 +1,7 @@
 #include "startup/load_dll.h"
 
 #include "base/common/path.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/usernotice/message_box.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
 #include "startup/component_manager.h"
 #include "startup/debug_mode.h"
 #include "startup/debug_plugin.h"

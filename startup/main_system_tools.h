@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/interfaces/i_main_system_tools.h"
 #include "base/interfaces/interface.h"
-#include "base/interfaces/main_system_tools.h"
 
 namespace kelp0 {
 

@@ -2,16 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-
-#include "base/common/path.h"
-#include "base/filesystem/base_folder.h"
-#include "base/filesystem/file_ops.h"
 #include "base/thread/timer.h"
 #include "base/usernotice/message_box.h"
-#include "platform/text/sjis.h"
 #include "services/kiwi_sound_engine.h"
-#include "platform/ui/message_box.h"
 #include "platform/window/gl_window.h"
 #include "render/graphics/graph_engine.h"
 #include "services/script/common_system_data.h"
@@ -19,47 +12,17 @@
 #include "services/input/joystick.h"
 #include "services/input/mouse_cursor.h"
 #include "services/script/msg_skip.h"
-#include "startup/debug_plugin.h"
 #include "startup/main_system.h"
+#include "startup/main_window_ids.h"
 #include "startup/window_geometry.h"
 
 namespace kelp0 {
 
 namespace pw = platform::window;
-using platform::text::Sjis;
 
 namespace {
 
 CMainWindow* g_mainWindow = nullptr;
-
-enum : std::uint32_t {
-    kMenuBar = 101,
-    kCommandScreenshot = 40001,
-    kCommandReturnToTitle = 40002,
-    kCommandQuit = 40003,
-    kCommandAbout = 40004,
-    kCommandDebugPluginFirst = 40010,
-    kCommandDebugPluginLast = 40019,
-    kCommandManual = 40106,
-    kCommandResetPlacement = 40112,
-    kAccelFullScreen = 40020,
-    kAccelReturnToTitle = 40021,
-    kAccelScreenshot = 40022,
-    kAccelFullScreenF11 = 40212,
-    kTimerId = 1,
-    kTimerPeriodMs = 200,
-};
-
-// Asks a yes/no question over the window with the game name as caption.
-bool AskYesNo(pw::Handle owner, const char* text)
-{
-    platform::ui::MessageBoxRequest request;
-    request.owner = owner;
-    request.caption = platform::text::CP932ToUTF8(usernotice::GetMessageCaption());
-    request.text = platform::text::CP932ToUTF8(text);
-    request.buttons = platform::ui::MessageButtons::YesNo;
-    return platform::ui::ShowMessageBox(request) == platform::ui::MessageAnswer::Yes;
-}
 
 bool IsInputStopMessage(std::uint32_t message)
 {
@@ -150,75 +113,6 @@ bool CMainWindow::Create(const std::string& title, const std::string& settingsFo
     return true;
 }
 
-std::intptr_t CMainWindow::OnCreate()
-{
-    menuBar_ = platform::ui::CreateMenuBar();
-    auto add = [](platform::ui::MenuHandle menu, const char* text, std::uint32_t id) {
-        platform::ui::InsertItem(menu, platform::ui::GetItemCount(menu), Sjis(text), id);
-    };
-    platform::ui::MenuHandle system = platform::ui::CreatePopupMenu();
-    add(system, "画像保存(&S)...                 Alt+S", kCommandScreenshot);
-    platform::ui::InsertSeparator(system, platform::ui::GetItemCount(system));
-    add(system, "タイトル画面に戻る(&R)     Alt+R", kCommandReturnToTitle);
-    platform::ui::InsertSeparator(system, platform::ui::GetItemCount(system));
-    add(system, "ゲームを終了する(&X)        Alt+F4", kCommandQuit);
-    platform::ui::MenuHandle help = platform::ui::CreatePopupMenu();
-    add(help, "ﾌﾟﾚｲﾝｸﾞﾏﾆｭｱﾙ(&M)", kCommandManual);
-    platform::ui::InsertSeparator(help, platform::ui::GetItemCount(help));
-    add(help, "ﾊﾞｰｼﾞｮﾝ情報(&A)", kCommandAbout);
-    platform::ui::InsertSubMenu(menuBar_, 0, Sjis("ｼｽﾃﾑ(&S)"), system);
-    platform::ui::InsertSubMenu(menuBar_, 1, Sjis("ﾍﾙﾌﾟ(&H)"), help);
-    UpdateMenuState(menuBar_);
-    platform::ui::SetWindowMenu(handle_, menuBar_);
-
-    if (platform::ui::MenuHandle systemMenu = platform::ui::GetSystemMenu(handle_)) {
-        platform::ui::InsertItem(systemMenu, 0, Sjis("ｳｨﾝﾄﾞｳの位置とｻｲｽﾞを初期化(&I)"), kCommandResetPlacement);
-        platform::ui::InsertSeparator(systemMenu, 1);
-    }
-    return 0;
-}
-
-void CMainWindow::UpdateMenuState(platform::ui::MenuHandle menu)
-{
-    if (!HasManual())
-        platform::ui::SetItemFlags(menu, kCommandManual, platform::ui::kMenuGrayed | platform::ui::kMenuDisabled);
-    if (mainSystem_)
-        BuildDebugPluginMenu(mainSystem_->GetDebugPlugins());
-}
-
-bool CMainWindow::BuildDebugPluginMenu(CDebugPlugin& plugins)
-{
-    int count = 0;
-    for (int i = 0; i < CDebugPlugin::kSlotCount; ++i)
-        if (plugins.GetSlot(i))
-            count = i + 1;
-    if (count == 0 || !menuBar_)
-        return true;
-    const char* caption = Sjis("ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)");
-    if (debugMenu_.GetHandle() && !platform::ui::GetSubMenu(menuBar_, 2)) {
-        if (!platform::ui::InsertSubMenu(menuBar_, 2, caption, debugMenu_.GetHandle()))
-            return false;
-    } else {
-        if (debugMenu_.GetHandle() && platform::ui::GetSubMenu(menuBar_, 2) == debugMenu_.GetHandle())
-            platform::ui::RemoveItem(menuBar_, 2);
-        if (!debugMenu_.CreatePopup())
-            return false;
-        for (int i = 0; i < count; ++i)
-            if (!debugMenu_.InsertItem(plugins.GetMenuCaption(i), i, std::uint32_t(kCommandDebugPluginFirst + i)))
-                return false;
-        if (!platform::ui::GetSubMenu(menuBar_, 2) &&
-            !platform::ui::InsertSubMenu(menuBar_, 2, caption, debugMenu_.GetHandle()))
-            return false;
-    }
-    platform::ui::RedrawMenuBar(handle_);
-    return true;
-}
-
-int CMainWindow::GetDebugPluginMenuSize() const
-{
-    return debugMenu_.GetHandle() ? platform::ui::GetItemCount(debugMenu_.GetHandle()) : 0;
-}
-
 std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, std::uintptr_t wparam,
                                       std::intptr_t lparam)
 {
@@ -282,47 +176,6 @@ std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, 
     }
 }
 
-std::intptr_t CMainWindow::OnSysCommand(std::uintptr_t wparam, std::intptr_t lparam)
-{
-    const std::uintptr_t command = wparam & 0xFFF0;
-    const bool minimized = pw::IsMinimized(handle_);
-    if (wparam == kCommandResetPlacement) {
-        ResetPlacement();
-        return 0;
-    }
-    switch (command) {
-    case pw::SC_MAXIMIZE:
-    case pw::SC_RESTORE:
-        if (fullScreen_ && minimized) {
-            // Back from the task bar: the display takes the game's mode again.
-            const bool applied = ApplyDisplayMode();
-            pw::Show(handle_, pw::ShowCommand::Restore);
-            if (!applied)
-                SwitchToWindow();
-        } else if (command == pw::SC_MAXIMIZE && !fullScreen_) {
-            if (minimized)
-                pw::Show(handle_, pw::ShowCommand::Restore);
-            SwitchToFullScreen();
-        } else if (command == pw::SC_RESTORE && fullScreen_) {
-            SwitchToWindow();
-        } else if (command == pw::SC_RESTORE) {
-            pw::Show(handle_, pw::ShowCommand::Restore);
-        }
-        return 0;
-    case pw::SC_MINIMIZE:
-        if (fullScreen_)
-            RestoreDisplayMode();
-        break;
-    case pw::SC_SCREENSAVE:
-    case pw::SC_MONITORPOWER:
-        if (screensaver_.InEffect())
-            return 1;
-        break;
-    default: break;
-    }
-    return pw::DefaultProcedure(handle_, pw::WM_SYSCOMMAND, wparam, lparam);
-}
-
 void CMainWindow::OnDestroy()
 {
     fullScreenMenu_.Close();
@@ -340,31 +193,6 @@ void CMainWindow::OnDestroy()
     timer_.Stop();
     pw::PostQuitMessage(0);
     handle_ = nullptr;
-}
-
-void CMainWindow::OnSize(int width, int height)
-{
-    if (height == 0 || (width == clientWidth_ && height == clientHeight_))
-        return;
-    clientWidth_ = width;
-    clientHeight_ = height;
-    presenter_.SetClientSize(width, height);
-    if (viewFollowsWindow_) {
-        baseClientWidth_ = width;
-        baseClientHeight_ = height;
-        presenter_.SetViewSize(width, height);
-    }
-    if (!sizeHandling_ && !(viewFollowsWindow_ && presenter_.HasDevice()))
-        return;
-    if (!presenter_.HasDevice()) {
-        Present();
-        return;
-    }
-    // The back buffer takes the new client size when the device is made again.
-    if (!presenter_.ReleaseDeviceObjects())
-        ShowErrorMessage("%s", Sjis("ウィンドウサイズ変更時のDirect3Dデバイス解放に失敗しました"));
-    else if (!presenter_.RestoreDeviceObjects())
-        ShowErrorMessage("%s", Sjis("ウィンドウサイズ変更時のDirect3Dデバイス再構築に失敗しました"));
 }
 
 void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t)
@@ -400,66 +228,6 @@ void CMainWindow::OnPaint()
         pw::PaintClientBlack(handle_);
 }
 
-void CMainWindow::OnCommand(std::uintptr_t wparam)
-{
-    const std::uint32_t id = pw::LowWord(wparam);
-    const std::uint32_t code = pw::HighWord(wparam);
-    if (code == 0) {
-        switch (id) {
-        case kCommandScreenshot:
-            SaveScreenshot(handle_);
-            // The modal dialog moved the text input's font and position.
-            inputString_.Reapply();
-            return;
-        case kCommandReturnToTitle: ConfirmReturnToTitle(); return;
-        case kCommandQuit: pw::SendMessage(handle_, pw::WM_CLOSE, 0, 0); return;
-        case kCommandManual: OpenManual(); return;
-        case kCommandAbout: ShowAbout(); return;
-        default:
-            if (id >= kCommandDebugPluginFirst && id <= kCommandDebugPluginLast && mainSystem_)
-                mainSystem_->GetDebugPlugins().Open(int(id - kCommandDebugPluginFirst));
-            return;
-        }
-    }
-    if (code == 1) {
-        switch (id) {
-        case kAccelFullScreen:
-        case kAccelFullScreenF11:
-            if (!fullScreenMenu_.IsClosed())
-                return;
-            if (fullScreen_)
-                SwitchToWindow();
-            else
-                SwitchToFullScreen();
-            return;
-        case kAccelReturnToTitle: ConfirmReturnToTitle(); return;
-        case kAccelScreenshot: SaveScreenshot(handle_); return;
-        default: return;
-        }
-    }
-}
-
-void CMainWindow::ConfirmReturnToTitle()
-{
-    if (setting_.confirmReturnToTitle &&
-        !AskYesNo(handle_, Sjis("タイトル画面に戻りますか？\n\n※セーブされていないデータは失われます")))
-        return;
-    if (cursor_) {
-        ShowCursorAgain();
-        cursor_->ResetIdleTimer();
-    }
-    reset_.RequestReset();
-}
-
-std::intptr_t CMainWindow::ConfirmQuit()
-{
-    if (setting_.confirmQuit &&
-        !AskYesNo(handle_, Sjis("ゲームを終了しますか？\n\n※セーブされていないデータは失われます")))
-        return 0;
-    RequestClose();
-    return 0;
-}
-
 void CMainWindow::RequestClose()
 {
     winMsg_.Disable();
@@ -467,41 +235,11 @@ void CMainWindow::RequestClose()
         pw::PostMessage(handle_, kCloseMessage, 0, 0);
 }
 
-void CMainWindow::ShowAbout()
-{
-    const std::string name = mainSystem_ ? mainSystem_->GetGameName() : std::string();
-    const std::string version = mainSystem_ ? mainSystem_->GetVersionText() : std::string();
-    ShowInfoMessage("%s\r\n\r\nVersion %s", name.c_str(), version.c_str());
-}
-
-std::string CMainWindow::GetManualPath() const
-{
-    return common::AddBackslashIfMissing(filesystem::GetBaseFolder()) + "Manual\\index.html";
-}
-
-bool CMainWindow::HasManual() const { return filesystem::FileExists(GetManualPath()); }
-
-void CMainWindow::OpenManual()
-{
-    if (HasManual() && mainSystem_)
-        mainSystem_->GetOpenWeb().OpenHtmlDocument(GetManualPath().c_str());
-}
-
 void CMainWindow::OnMouseWheel(std::uintptr_t wparam)
 {
     int forward = 0, backward = 0;
     ApplyWheelDelta(wheelRemainder_, std::int16_t(pw::HighWord(wparam)), forward, backward);
     wheel_.Add(forward, backward);
-}
-
-std::intptr_t CMainWindow::OnSizing(std::uintptr_t edge, std::intptr_t lparam)
-{
-    auto* rect = reinterpret_cast<pw::Rect*>(lparam);
-    if (fullScreen_ || baseClientWidth_ <= 0 || baseClientHeight_ <= 0 || !rect)
-        return pw::DefaultProcedure(handle_, pw::WM_SIZING, edge, lparam);
-    ApplySizingRule(std::uint32_t(edge), *rect, baseClientWidth_, baseClientHeight_, viewFollowsWindow_,
-                    WindowMetrics::FromPlatform(pw::GetMetrics()));
-    return 1;
 }
 
 void CMainWindow::OnTimer()
@@ -525,37 +263,6 @@ void CMainWindow::UpdateIMETransform()
     if (!presenter_.IsFailed())
         presenter_.GetImageTransform(offsetX, offsetY, scaleX, scaleY);
     inputString_.SetTransform(offsetX, offsetY, scaleX, scaleY);
-}
-
-void CMainWindow::HoverRule(int y)
-{
-    if (!fullScreen_ || pw::GetForegroundWindow() != handle_)
-        return;
-    if (y != 0) {
-        hoverArmed_ = false;
-        return;
-    }
-    const std::uint32_t now = GetTickCountMonotonic();
-    if (!hoverArmed_) {
-        hoverArmed_ = true;
-        hoverStart_ = now;
-    } else if (now - hoverStart_ >= std::uint32_t(kHoverDelayMs)) {
-        hoverArmed_ = false;
-        fullScreenMenu_.Open(handle_, this, menuBar_);
-    }
-}
-
-void CMainWindow::RememberPlacement()
-{
-    if (pw::IsMinimized(handle_) || fullScreen_)
-        return;
-    pw::Rect rect;
-    if (pw::GetWindowRect(handle_, rect)) {
-        setting_.windowLeft = rect.left;
-        setting_.windowTop = rect.top;
-    }
-    setting_.lastClientWidth = clientWidth_;
-    setting_.lastClientHeight = clientHeight_;
 }
 
 void CMainWindow::OnCloseMessage()
@@ -680,37 +387,10 @@ bool CMainWindow::Present()
     return presenter_.Update(instance_, setting_.scalingFilter);
 }
 
-bool CMainWindow::ResetPlacement()
-{
-    if (!handle_)
-        return true;
-    if (pw::IsMinimized(handle_) && !pw::Show(handle_, pw::ShowCommand::Restore))
-        return true;
-    if (fullScreen_ && !SwitchToWindow())
-        return true;
-    FitWindow(true);
-    return true;
-}
-
 bool CMainWindow::IsActiveOrSameProcess() const
 {
     // Every window of this process shares one queue, so any active one of ours counts.
     return active_ || pw::GetActiveWindow() != nullptr;
-}
-
-void CMainWindow::SetViewFollowsWindow(bool follow)
-{
-    if (follow == viewFollowsWindow_)
-        return;
-    viewFollowsWindow_ = follow;
-    if (!follow) {
-        if (fullScreen_)
-            SwitchToWindow();
-        baseClientWidth_ = viewWidth_;
-        baseClientHeight_ = viewHeight_;
-        presenter_.SetViewSize(viewWidth_, viewHeight_);
-        FitWindow(false);
-    }
 }
 
 bool CMainWindow::GetCursorPosInView(int& x, int& y)
@@ -734,21 +414,6 @@ bool CMainWindow::SetCursorPosInView(int x, int y)
     return pw::SetCursorPos(handle_, x, y);
 }
 
-bool CMainWindow::SetDisplayModeSetting(bool keepDesktop)
-{
-    if (setting_.keepDesktopResolution == keepDesktop)
-        return true;
-    setting_.keepDesktopResolution = keepDesktop;
-    displaySetting_.SetMethod(keepDesktop ? win32only::CDisplaySetting::kNoChange
-                                          : win32only::CDisplaySetting::kModeList);
-    if (fullScreen_) {
-        SwitchToWindow();
-        ::usleep(200 * 1000);
-        SwitchToFullScreen();
-    }
-    return true;
-}
-
 bool CMainWindow::SetPresenterAlwaysSetting(bool always)
 {
     if (setting_.presenterAlways == always)
@@ -758,120 +423,6 @@ bool CMainWindow::SetPresenterAlwaysSetting(bool always)
     setting_.presenterAlways = always;
     Present();
     return true;
-}
-
-void CMainWindow::FitWindow(bool centre)
-{
-    if (!handle_)
-        return;
-    const bool placeFresh = centre || !setting_.restorePlacement;
-    int targetWidth = baseClientWidth_, targetHeight = baseClientHeight_;
-    if (fullScreen_) {
-        targetWidth = clientWidth_;
-        targetHeight = clientHeight_;
-    } else if (!placeFresh) {
-        targetWidth = std::max(baseClientWidth_, setting_.lastClientWidth);
-        targetHeight = std::max(baseClientHeight_, setting_.lastClientHeight);
-    }
-    int width = 0, height = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!fullScreen_) {
-            pw::SetClientSize(handle_, targetWidth, targetHeight);
-            pw::Rect rect;
-            pw::GetWindowRect(handle_, rect);
-            int x = setting_.windowLeft, y = setting_.windowTop;
-            int desktopWidth = 0, desktopHeight = 0;
-            if (placeFresh && pw::GetDesktopSize(desktopWidth, desktopHeight)) {
-                x = (desktopWidth - rect.Width()) / 2;
-                y = (desktopHeight - rect.Height()) / 2;
-            }
-            pw::SetWindowPosition(handle_, x, std::max(0, y));
-        }
-        pw::Show(handle_, pw::ShowCommand::Show);
-        if (!pw::GetClientSize(handle_, width, height) || (width == targetWidth && height == targetHeight))
-            break;
-    }
-    if ((width != targetWidth || height != targetHeight) && !setting_.wasFullScreen)
-        ShowErrorMessage("%s",
-                         Sjis("ウィンドウのサイズが画面内に収まりませんでした。\nフルスクリーン化してプレイすること"
-                              "をおすすめします。"));
-    pw::SetFocus(handle_);
-    OnSize(width, height);
-}
-
-bool CMainWindow::ApplyDisplayMode()
-{
-    int width = 0, height = 0;
-    if (!displaySetting_.Change(baseClientWidth_, baseClientHeight_, width, height))
-        return false;
-    clientWidth_ = width;
-    clientHeight_ = height;
-    presenter_.SetClientSize(width, height);
-    return true;
-}
-
-bool CMainWindow::RestoreDisplayMode() { return displaySetting_.Restore(); }
-
-void CMainWindow::SuspendPresenting()
-{
-    sizeHandling_ = false;
-    presenter_.SetSuspended(true);
-    presenter_.ReleasePresenter();
-    devicePaused_ = presenter_.ReleaseDeviceObjects();
-}
-
-bool CMainWindow::ResumePresenting()
-{
-    // A failed switch leaves the window as it was, still presenting.
-    const bool restored = !devicePaused_ || presenter_.RestoreDeviceObjects();
-    devicePaused_ = false;
-    presenter_.SetSuspended(false);
-    sizeHandling_ = true;
-    return restored;
-}
-
-bool CMainWindow::SwitchToFullScreen()
-{
-    if (fullScreen_)
-        return true;
-    if (!handle_)
-        return false;
-    RememberPlacement();
-    SuspendPresenting();
-    if (!ApplyDisplayMode()) {
-        ResumePresenting();
-        return ShowErrorMessage("%s", Sjis("フルスクリーンへの切り替えに失敗しました"));
-    }
-    fullScreen_ = true;
-    // Full screen has no menu bar: the top row of the screen brings the menu down instead.
-    platform::ui::SetWindowMenu(handle_, nullptr);
-    pw::SetFullScreenDesktop(handle_, true);
-    FitWindow(false);
-    setting_.wasFullScreen = true;
-    if (!ResumePresenting())
-        return ShowErrorMessage("%s", Sjis("Direct3Dの再構築に失敗しました"));
-    return true;
-}
-
-bool CMainWindow::SwitchToWindow()
-{
-    if (!fullScreen_)
-        return true;
-    SuspendPresenting();
-    if (!RestoreDisplayMode()) {
-        ResumePresenting();
-        return false;
-    }
-    fullScreen_ = false;
-    pw::SetFullScreenDesktop(handle_, false);
-    if (menuBar_) {
-        platform::ui::SetWindowMenu(handle_, menuBar_);
-        UpdateMenuState(menuBar_);
-        platform::ui::RedrawMenuBar(handle_);
-    }
-    FitWindow(false);
-    setting_.wasFullScreen = false;
-    return ResumePresenting();
 }
 
 } // namespace kelp0

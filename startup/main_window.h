@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/interfaces/i_window.h"
 #include "base/interfaces/interface.h"
-#include "base/interfaces/window.h"
 #include "base/win32only/accelerator.h"
 #include "base/win32only/display_setting.h"
 #include "base/win32only/menu.h"
@@ -12,10 +12,10 @@
 #include "base/win32only/window_callback.h"
 #include "platform/ui/menu.h"
 #include "platform/window/window.h"
+#include "render/graphics/surface_updater.h"
 #include "startup/full_screen_menu.h"
 #include "startup/input_string.h"
 #include "startup/reset.h"
-#include "startup/surface_updater.h"
 #include "startup/window_services.h"
 #include "startup/window_setting.h"
 

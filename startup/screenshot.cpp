@@ -12,17 +12,17 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "base/filesystem/file_ops.h"
+#include "base/interfaces/i_kelpx_path.h"
 #include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/kelpx_path.h"
 #include "base/usernotice/message_box.h"
 #include "base/win32only/save_file_name_dlg.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
+#include "render/graphics/surface_updater.h"
 #include "render/surface_factory.h"
 #include "services/libraries/file_browser.h"
 #include "startup/main_system.h"
 #include "startup/main_window.h"
-#include "startup/surface_updater.h"
 
 namespace kelp0 {
 
@@ -198,17 +198,18 @@ bool ShowSaveFileNameDlg(win32only::CSaveFileNameDlg& dialog)
     return true;
 }
 
-bool CSurfaceUpdater::Capture(const std::string& fileName, int type)
+bool CaptureFrameToFile(CSurfaceUpdater& presenter, const std::string& fileName, int type)
 {
     surfacefactory::CSurfaceFactory* factory = GetSurfaceFactory();
     if (!factory)
         return false;
-    ISurface* surface = factory->CreateSurface(view_.width, view_.height, 32);
+    const PixelSize view = presenter.GetViewSize();
+    ISurface* surface = factory->CreateSurface(view.width, view.height, 32);
     factory->Release();
     if (!surface)
         return false;
     bool saved = false;
-    if (CaptureView(surface)) {
+    if (presenter.CaptureView(surface)) {
         if (type == kScreenshotBMP)
             saved = SaveSurfaceAsBMP(surface, fileName);
         else if (type == kScreenshotJPEG)
@@ -261,7 +262,7 @@ void CMainWindow::SaveScreenshot(platform::window::Handle owner)
         return;
 
     const std::string fileName = dialog.fileName.data();
-    if (!presenter_.Capture(fileName, type)) {
+    if (!CaptureFrameToFile(presenter_, fileName, type)) {
         ShowInfoMessage("%s", Sjis("スクリーンショットの保存に失敗しました"));
         return;
     }

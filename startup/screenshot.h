@@ -52,6 +52,11 @@ public:
     bool Save(ISurface* surface, const std::string& fileName);
 };
 
+class CSurfaceUpdater;
+
+// Saves the presenter's current frame as a BMP (type 0) or JPEG (type 1) file.
+bool CaptureFrameToFile(CSurfaceUpdater& presenter, const std::string& fileName, int type);
+
 // folder\<game>_YYYYMMDD_hhmmss.<extension>, cut on a character boundary to
 // what the dialog's file-name buffer holds.
 std::string ProposeScreenshotFileName(const std::string& folder, const std::string& gameName,

@@ -5,7 +5,7 @@
 #include "base/common/path.h"
 #include "base/filesystem/save_file.h"
 #include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/kelpx_path.h"
+#include "base/interfaces/i_kelpx_path.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
 

@@ -9,9 +9,6 @@ namespace pw = platform::window;
 
 namespace {
 
-// Sizes are screen-sized, but products of two of them need 64 bits.
-int MulDiv(int a, int b, int c) { return static_cast<int>(std::int64_t(a) * b / c); }
-
 void KeepOnVirtualScreen(Rect& rect, const WindowMetrics& metrics)
 {
     if (rect.left < metrics.virtualScreenX) {
@@ -157,52 +154,6 @@ Rect FitWindowRect(const FitWindowInput& input, PixelSize target)
             top = 0;
     }
     return {left, top, left + width, top + height};
-}
-
-PixelSize ComputeFittedSize(PixelSize view, PixelSize client)
-{
-    if (view.width <= 0 || view.height <= 0)
-        return view;
-    const int heightForWidth = MulDiv(client.width, view.height, view.width);
-    if (heightForWidth > client.height) {
-        const int widthForHeight = MulDiv(view.width, client.height, view.height);
-        if (widthForHeight >= view.width)
-            return {widthForHeight, client.height};
-    } else if (heightForWidth >= view.height) {
-        return {client.width, heightForWidth};
-    }
-    return view;
-}
-
-PixelSize FittedImageOffset(const ViewFit& fit)
-{
-    const int x = (fit.client.width - fit.fitted.width) / 2;
-    const int y = (fit.client.height - fit.fitted.height) / 2;
-    return {x < 0 ? 0 : x, y < 0 ? 0 : y};
-}
-
-bool ClientToView(const ViewFit& fit, int x, int y, int& viewX, int& viewY)
-{
-    const PixelSize offset = FittedImageOffset(fit);
-    const std::int64_t dx = std::int64_t(x) - offset.width;
-    const std::int64_t dy = std::int64_t(y) - offset.height;
-    if (dx < 0 || dx >= fit.fitted.width || dy < 0 || dy >= fit.fitted.height)
-        return false;
-    viewX = static_cast<int>(dx * fit.view.width / fit.fitted.width);
-    viewY = static_cast<int>(dy * fit.view.height / fit.fitted.height);
-    return true;
-}
-
-bool ViewToClient(const ViewFit& fit, int x, int y, int& clientX, int& clientY)
-{
-    if (fit.view.width <= 0 || fit.view.height <= 0)
-        return false;
-    const PixelSize offset = FittedImageOffset(fit);
-    const std::int64_t cx = offset.width + std::int64_t(x) * fit.fitted.width / fit.view.width;
-    const std::int64_t cy = offset.height + std::int64_t(y) * fit.fitted.height / fit.view.height;
-    clientX = static_cast<int>(cx);
-    clientY = static_cast<int>(cy);
-    return cx >= 0 && cx < fit.client.width && cy >= 0 && cy < fit.client.height;
 }
 
 } // namespace kelp0

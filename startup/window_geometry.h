@@ -2,16 +2,11 @@
 #include <cstdint>
 
 #include "platform/window/window.h"
+#include "render/graphics/view_fit.h"
 
 // The game window's size arithmetic, free of any window: frame metrics come in
 // as values so the rules hold for any frame (a window manager's frame is 0).
 namespace kelp0 {
-
-struct PixelSize {
-    int width = 0;
-    int height = 0;
-    bool operator==(const PixelSize&) const = default;
-};
 
 struct WindowMetrics {
     int frameX = 0; // one side's sizing border
@@ -55,20 +50,5 @@ struct FitWindowInput {
 PixelSize FitTargetClientSize(const FitWindowInput& input);
 // Screen rectangle that should give the target client size, from the current frame.
 platform::window::Rect FitWindowRect(const FitWindowInput& input, PixelSize target);
-
-// The view image drawn in the client area: scaled up with its aspect kept, never below 1 : 1.
-PixelSize ComputeFittedSize(PixelSize view, PixelSize client);
-
-struct ViewFit {
-    PixelSize view;
-    PixelSize client;
-    PixelSize fitted;
-};
-// Top-left of the centred image in the client area, never negative.
-PixelSize FittedImageOffset(const ViewFit& fit);
-// False for a client point outside the image (in the bars beside it).
-bool ClientToView(const ViewFit& fit, int x, int y, int& viewX, int& viewY);
-// Always gives the point; false when it falls outside the client area.
-bool ViewToClient(const ViewFit& fit, int x, int y, int& clientX, int& clientY);
 
 } // namespace kelp0

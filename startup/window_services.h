@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_window.h"
 #include "base/interfaces/window_input.h"
 
 namespace ibis {

@@ -1,7 +1,7 @@
 // Running: the step, the run loops around the interpreter and the faults they report.
 #include "vm/jaffa_vm.h"
 
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_window.h"
 #include "platform/clock/clock.h"
 #include "platform/text/sjis.h"
 #include "platform/window/headless.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/common/format.h"
-#include "base/interfaces/ide_wnd.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_ide_wnd.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/win32only/file_mapping.h"
 #include "platform/process/ide_link.h"

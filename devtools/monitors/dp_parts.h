@@ -1,7 +1,7 @@
 #pragma once
 #include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
-#include "base/interfaces/debug_plugin.h"
+#include "base/interfaces/i_debug_plugin.h"
 #include "base/interfaces/interface.h"
 
 namespace dpparts {

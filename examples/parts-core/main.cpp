@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_window.h"
 #include "base/interfaces/parts_input.h"
-#include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
 #include "parts/core/gui_engine.h"

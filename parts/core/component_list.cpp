@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "base/interfaces/error_msg_box.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/interfaces/vm.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "parts/core/gui_component.h"

@@ -1,8 +1,8 @@
 #include "parts/core/gui_engine.h"
 #include "parts/core/library/parts_library.h"
 
-#include "base/interfaces/graph.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_graph.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/interfaces/surface.h"
 #include "base/interfaces/vm_array.h"
 #include "base/usernotice/message_box.h"

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "base/bytes/byte_order.h"
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/math/vector_math.h"
 #include "services/libraries/m_rand.h"

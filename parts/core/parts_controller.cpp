@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/interfaces/i_main_system.h"
 #include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/main_system.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "parts/core/gui_component.h"
 #include "parts/widgets/gui_view.h"

@@ -3,8 +3,8 @@
 
 #include "base/bytes/byte_order.h"
 #include "base/fileimage/save_frame.h"
-#include "base/interfaces/graph_engine.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_graph_engine.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/interfaces/vm_array.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/zlib/deflate.h"

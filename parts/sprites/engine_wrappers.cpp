@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "base/interfaces/graph.h"
+#include "base/interfaces/i_graph.h"
 #include "base/interfaces/surface.h"
 
 namespace partsengine {

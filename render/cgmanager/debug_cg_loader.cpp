@@ -6,7 +6,7 @@
 #include "base/common/path.h"
 #include "base/debug/debug_print.h"
 #include "base/filesystem/file_ops.h"
-#include "base/interfaces/decode_cg.h"
+#include "base/interfaces/i_decode_cg.h"
 #include "base/interfaces/surface.h"
 #include "platform/text/sjis.h"
 

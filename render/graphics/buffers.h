@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "platform/gfx/gfx.h"
 #include "render/graphics/graphics_object.h"
 

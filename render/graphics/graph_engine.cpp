@@ -338,7 +338,7 @@ IRenderTexture* CGraphEngine::CreateRenderTexture()
 
 ITexture* CGraphEngine::CreateTexture()
 {
-    return Listed(textures_, [this] { return new CTexture(this); });
+    return Listed(textures_, [this] { return new CEngineTexture(this); });
 }
 
 IVertexBuffer* CGraphEngine::CreateVertexBuffer()
@@ -399,8 +399,8 @@ void CGraphEngine::SetMipmapColoring(bool on)
     if (on == mipmapColoring_)
         return;
     mipmapColoring_ = on;
-    const std::vector<CTexture*> textures = textures_.Objects();
-    for (CTexture* texture : textures) {
+    const std::vector<CEngineTexture*> textures = textures_.Objects();
+    for (CEngineTexture* texture : textures) {
         texture->ReleaseDeviceObjects();
         texture->Restore();
     }

@@ -2,14 +2,14 @@
 #include <memory>
 #include <vector>
 
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "platform/gfx/gfx.h"
 #include "platform/window/window.h"
 #include "render/graphics/graphics_object.h"
 
 namespace graphengine {
 
-class CTexture;
+class CEngineTexture;
 class CRenderTexture;
 class CDepthSurface;
 class CVertexBuffer;
@@ -49,7 +49,7 @@ public:
     CTextureManager& TextureCache() { return *textureCache_; }
     CGraphicsObjectManager<CVertexBuffer>& VertexBuffers() { return vertexBuffers_; }
     CGraphicsObjectManager<CIndexBuffer>& IndexBuffers() { return indexBuffers_; }
-    CGraphicsObjectManager<CTexture>& Textures() { return textures_; }
+    CGraphicsObjectManager<CEngineTexture>& Textures() { return textures_; }
     CGraphicsObjectManager<CRenderTexture>& RenderTextures() { return renderTextures_; }
     CGraphicsObjectManager<CViewport>& Viewports() { return viewports_; }
     CGraphicsObjectManager<CDepthSurface>& DepthSurfaces() { return depthSurfaces_; }
@@ -137,7 +137,7 @@ private:
     std::unique_ptr<CImpl> cache_;
     CGraphicsObjectManager<CVertexBuffer> vertexBuffers_;
     CGraphicsObjectManager<CIndexBuffer> indexBuffers_;
-    CGraphicsObjectManager<CTexture> textures_;
+    CGraphicsObjectManager<CEngineTexture> textures_;
     CGraphicsObjectManager<CRenderTexture> renderTextures_;
     CGraphicsObjectManager<CViewport> viewports_;
     CGraphicsObjectManager<CDepthSurface> depthSurfaces_;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <map>
 
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "render/graphics/shader_archive.h"
 
 namespace graphengine {

@@ -18,18 +18,18 @@ int PowerOfTwo(int value)
     return p;
 }
 
-CTexture::~CTexture() { ReleaseTexture(); }
+CEngineTexture::~CEngineTexture() { ReleaseTexture(); }
 
-void CTexture::OnLastOutsideReference() { engine_->Textures().AddCandidate(this); }
+void CEngineTexture::OnLastOutsideReference() { engine_->Textures().AddCandidate(this); }
 
-void CTexture::ReleaseDeviceObjects()
+void CEngineTexture::ReleaseDeviceObjects()
 {
     if (texture_)
         texture_->Release();
     texture_ = nullptr;
 }
 
-void CTexture::ReleaseTexture()
+void CEngineTexture::ReleaseTexture()
 {
     ReleaseDeviceObjects();
     if (surface_)
@@ -39,7 +39,7 @@ void CTexture::ReleaseTexture()
     memorySize_ = 0;
 }
 
-bool CTexture::Restore()
+bool CEngineTexture::Restore()
 {
     if (!surface_)
         return true;
@@ -50,7 +50,7 @@ bool CTexture::Restore()
     return ok;
 }
 
-bool CTexture::CreateFromSurface(ISurface* surface, bool mipmaps)
+bool CEngineTexture::CreateFromSurface(ISurface* surface, bool mipmaps)
 {
     if (surface)
         surface->AddRef(); // the surface may be the one kept now
@@ -87,7 +87,7 @@ bool CTexture::CreateFromSurface(ISurface* surface, bool mipmaps)
     return !mipmaps || ColorMipmaps();
 }
 
-bool CTexture::UpdateFromSurface()
+bool CEngineTexture::UpdateFromSurface()
 {
     if (!texture_ || !surface_)
         return true;
@@ -100,7 +100,7 @@ bool CTexture::UpdateFromSurface()
 // Converts the surface into level 0: on creation the edges are stretched to the texture's
 // size so that filtering at the border sees the border colour; the first update clears them
 // to transparent black; later updates write the image area only.
-bool CTexture::Fill(bool creation)
+bool CEngineTexture::Fill(bool creation)
 {
     if (surface_->GetBitsPerPixel() != 32 || surface_->GetWidth() != width_ || surface_->GetHeight() != height_)
         return false;
@@ -147,7 +147,7 @@ bool CTexture::Fill(bool creation)
     return true;
 }
 
-bool CTexture::ColorMipmaps()
+bool CEngineTexture::ColorMipmaps()
 {
     if (!engine_->IsMipmapColoring())
         return true;
@@ -167,7 +167,7 @@ bool CTexture::ColorMipmaps()
     return true;
 }
 
-bool CTexture::SetToStage(int stage) { return engine_->Cache().SetTexture(stage, texture_); }
+bool CEngineTexture::SetToStage(int stage) { return engine_->Cache().SetTexture(stage, texture_); }
 
 // ---------------------------------------------------------------------------
 
@@ -185,7 +185,7 @@ int CCachedTexture::Release()
 
 CCachedTexture::~CCachedTexture() { inner_->Release(); }
 
-void CCachedTexture::Replace(CTexture* inner, bool mipmaps)
+void CCachedTexture::Replace(CEngineTexture* inner, bool mipmaps)
 {
     inner_->Release();
     inner_ = inner;
@@ -215,7 +215,7 @@ ITexture* CTextureManager::Get(ISurface* surface, bool mipmaps)
     ITexture* made = engine_->CreateTexture();
     if (!made)
         return nullptr;
-    auto* texture = static_cast<CTexture*>(made);
+    auto* texture = static_cast<CEngineTexture*>(made);
     if (!texture->CreateFromSurface(surface, mipmaps)) {
         texture->Release();
         return nullptr;

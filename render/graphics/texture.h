@@ -2,7 +2,7 @@
 #include <map>
 #include <set>
 
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "platform/gfx/gfx.h"
 #include "render/graphics/graphics_object.h"
 
@@ -10,9 +10,9 @@ namespace graphengine {
 
 // A texture made from a surface; keeps the surface so that it can be made
 // again after a lost device or a change of mipmap colouring.
-class CTexture : public CGraphicsObject<ITexture> {
+class CEngineTexture : public CGraphicsObject<ITexture> {
 public:
-    explicit CTexture(CGraphEngine* engine) : CGraphicsObject(engine) {}
+    explicit CEngineTexture(CGraphEngine* engine) : CGraphicsObject(engine) {}
 
     bool CreateFromSurface(ISurface* surface, bool mipmaps) override;
     void ReleaseTexture() override;
@@ -33,7 +33,7 @@ public:
     bool HasMipmaps() const { return mipmaps_; }
 
 protected:
-    ~CTexture() override;
+    ~CEngineTexture() override;
     void OnLastOutsideReference() override;
 
 private:
@@ -52,7 +52,7 @@ class CTextureManager;
 // The texture cache's proxy of one surface's texture.
 class CCachedTexture : public ITexture {
 public:
-    CCachedTexture(CTextureManager* cache, CTexture* inner, bool mipmaps)
+    CCachedTexture(CTextureManager* cache, CEngineTexture* inner, bool mipmaps)
         : cache_(cache),
           inner_(inner),
           mipmaps_(mipmaps)
@@ -72,13 +72,13 @@ public:
     bool SetToStage(int stage) override { return inner_->SetToStage(stage); }
 
     bool Mipmaps() const { return mipmaps_; }
-    void Replace(CTexture* inner, bool mipmaps); // takes over the caller's reference
+    void Replace(CEngineTexture* inner, bool mipmaps); // takes over the caller's reference
 
 private:
     ~CCachedTexture() override;
     int refs_ = 1;
     CTextureManager* cache_;
-    CTexture* inner_;
+    CEngineTexture* inner_;
     bool mipmaps_;
 };
 

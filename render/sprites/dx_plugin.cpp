@@ -1,6 +1,6 @@
 #include "render/sprites/dx_plugin.h"
 
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 
 namespace chipmunk {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/interfaces/draw_d3d_plugin.h"
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "render/graphics/texture.h"
 
 namespace chipmunk {
@@ -26,7 +26,7 @@ std::uint32_t Argb(std::int32_t a, std::int32_t r, std::int32_t g, std::int32_t 
 
 } // namespace
 
-CTexture::CTexture(ITexture* texture, int pictureWidth, int pictureHeight, bool mipmaps)
+CSpriteTexture::CSpriteTexture(ITexture* texture, int pictureWidth, int pictureHeight, bool mipmaps)
     : texture_(texture),
       textureWidth_(graphengine::PowerOfTwo(pictureWidth)),
       textureHeight_(graphengine::PowerOfTwo(pictureHeight)),
@@ -35,13 +35,13 @@ CTexture::CTexture(ITexture* texture, int pictureWidth, int pictureHeight, bool 
       mipmaps_(mipmaps)
 {}
 
-CTexture::~CTexture()
+CSpriteTexture::~CSpriteTexture()
 {
     if (texture_)
         texture_->Release();
 }
 
-int CTexture::Release()
+int CSpriteTexture::Release()
 {
     const int left = --refs_;
     if (left <= 0)
@@ -87,7 +87,7 @@ bool CDXSprite::Update(IGraphEngine* engine, CSprite* sprite)
             ITexture* made = engine ? engine->GetCachedTexture(picture, mipmaps, 1, &width, &height) : nullptr;
             // Without a texture the sprite is kept and writes no vertices.
             if (made)
-                texture_ = new CTexture(made, w, h, mipmaps);
+                texture_ = new CSpriteTexture(made, w, h, mipmaps);
         }
     }
 

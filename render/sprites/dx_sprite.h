@@ -13,12 +13,12 @@ namespace chipmunk {
 class CTextureFactory {};
 
 // A texture of the graphics engine's cache with the sizes the vertices need.
-class CTexture {
+class CSpriteTexture {
 public:
     // Takes over the caller's reference to the texture.
-    CTexture(ITexture* texture, int pictureWidth, int pictureHeight, bool mipmaps);
-    CTexture(const CTexture&) = delete;
-    CTexture& operator=(const CTexture&) = delete;
+    CSpriteTexture(ITexture* texture, int pictureWidth, int pictureHeight, bool mipmaps);
+    CSpriteTexture(const CSpriteTexture&) = delete;
+    CSpriteTexture& operator=(const CSpriteTexture&) = delete;
 
     int AddRef() { return ++refs_; }
     int Release();
@@ -31,7 +31,7 @@ public:
     bool HasMipmaps() const { return mipmaps_; }
 
 private:
-    ~CTexture();
+    ~CSpriteTexture();
 
     int refs_ = 1;
     ITexture* texture_;
@@ -81,7 +81,7 @@ public:
     std::int32_t GetNumber() const { return sprite_ ? sprite_->GetNumber() : 0; }
     CSprite* GetSprite() const { return sprite_; }
     ISurface* GetPicture() const { return picture_; }
-    CTexture* GetTexture() const { return texture_; }
+    CSpriteTexture* GetTexture() const { return texture_; }
     IDrawD3DPlugin* GetDrawPlugin() const { return plugin_; }
     void ReleaseDrawPlugin(IDrawD3DPlugin* plugin);
     int GetFirstVertex() const { return firstVertex_; }
@@ -108,7 +108,7 @@ private:
 
     CSprite* sprite_ = nullptr;
     ISurface* picture_ = nullptr;
-    CTexture* texture_ = nullptr;
+    CSpriteTexture* texture_ = nullptr;
     IDrawD3DPlugin* plugin_ = nullptr;
     CTextureFactory* factory_;
     std::int32_t multiplyColor_[4] = {255, 255, 255, 255};

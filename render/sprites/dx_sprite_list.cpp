@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "base/interfaces/draw_d3d_plugin.h"
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
 #include "render/sprites/sprite_list.h"
@@ -121,7 +121,7 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
 
 bool CDXSpriteList::SetState(IGraphEngine* engine, const CDXSprite& sprite)
 {
-    CTexture* texture = sprite.GetTexture();
+    CSpriteTexture* texture = sprite.GetTexture();
     if (!texture->Get()->SetToStage(0))
         return false;
     engine->SetTextureFilter(0, sprite.FilterKind(), sprite.Mipmaps());
@@ -132,7 +132,7 @@ bool CDXSpriteList::SetState(IGraphEngine* engine, const CDXSprite& sprite)
         const auto found = sprites_.find(sprite.alphaClipper);
         const CDXSprite* clipper = found == sprites_.end() ? nullptr : found->second.get();
         if (clipper && clipper->GetTexture()) {
-            CTexture* mask = clipper->GetTexture();
+            CSpriteTexture* mask = clipper->GetTexture();
             if (!mask->Get()->SetToStage(1))
                 return false;
             engine->SetTextureFilter(1, 0, mask->HasMipmaps());

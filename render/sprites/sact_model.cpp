@@ -1,6 +1,6 @@
 #include "render/sprites/sact_model.h"
 
-#include "base/interfaces/graph.h"
+#include "base/interfaces/i_graph.h"
 #include "base/interfaces/surface.h"
 
 namespace chipmunk {

@@ -1,6 +1,6 @@
 #include "render/sprites/scene_renderer_d3d9.h"
 
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "base/interfaces/view_transition.h"
 #include "render/sprites/sprite_list.h"
 

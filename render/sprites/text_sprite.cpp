@@ -5,7 +5,7 @@
 #include <cstring>
 #include <tuple>
 
-#include "base/interfaces/graph.h"
+#include "base/interfaces/i_graph.h"
 #include "platform/text/sjis.h"
 
 namespace chipmunk {

@@ -1,6 +1,6 @@
 #include "render/transitions/dx_transition.h"
 
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 
 namespace viewtrans {
 

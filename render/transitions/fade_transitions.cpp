@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "render/transitions/transition_types.h"
 
 namespace viewtrans {

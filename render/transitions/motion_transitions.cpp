@@ -5,7 +5,7 @@
 #include <span>
 #include <array>
 
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "render/transitions/transition_types.h"
 
 namespace viewtrans {

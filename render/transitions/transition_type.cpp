@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "render/transitions/transition_types.h"
 
 namespace viewtrans {

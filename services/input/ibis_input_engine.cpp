@@ -1,8 +1,8 @@
 #include "services/input/ibis_input_engine.h"
 
-#include "base/interfaces/joystick.h"
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_joystick.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_window.h"
 #include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "platform/window/window.h"

@@ -1,8 +1,8 @@
 #include "services/input/input_string.h"
 
 #include "base/common/string_wrapper.h"
-#include "base/interfaces/input_string.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_input_string.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "platform/window/window.h"

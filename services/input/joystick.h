@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/component/ref_counted.h"
-#include "base/interfaces/joystick.h"
+#include "base/interfaces/i_joystick.h"
 #include "platform/input/joystick.h"
 #include "platform/window/window.h"
 

@@ -6,7 +6,7 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "base/filesystem/save_file.h"
-#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/i_main_system_tools.h"
 
 namespace ibis {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_window.h"
 #include "base/interfaces/string.h"
 #include "base/interfaces/vm_array.h"
-#include "base/interfaces/window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "services/libraries/file_browser.h"
 

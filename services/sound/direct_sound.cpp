@@ -1,8 +1,8 @@
 #include "services/sound/direct_sound.h"
 
 #include "base/debug/debug_print.h"
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/debug/debug_print.h"
-#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/i_main_system_tools.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
 #include "services/sound/sound_data.h"

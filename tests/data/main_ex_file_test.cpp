@@ -5,8 +5,8 @@
 
 #include "base/common/string_wrapper.h"
 #include "base/filesystem/base_folder.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/main_system.h"
 #include "base/interfaces/main_system_services.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/ex/ex_text_compile.h"

@@ -13,7 +13,7 @@
 #include "render/cgmanager/cg_cache.h"
 #include "render/cgmanager/dcf_file.h"
 #include "tests/data/qvk/qvk_test_archives.h"
-#include "tests/render/picture_test_support.h"
+#include "tests/render/picture/picture_test_support.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/message_capture.h"

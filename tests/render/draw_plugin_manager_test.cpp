@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/common/string_wrapper.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/text/sjis.h"

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "base/interfaces/draw_d3d_plugin.h"
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/main_system_tools.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_main_system_tools.h"
+#include "base/interfaces/i_window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "render/draw_plugin_manager.h"
-#include "render/encode_cg.h"
 #include "render/graph.h"
+#include "render/picture/encode_cg.h"
 #include "render/sact_engine.h"
 #include "render/surface_factory.h"
 #include "tests/render/graphics/engine_fixture.h"

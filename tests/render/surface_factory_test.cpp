@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "render/cg_surface.h"
+#include "render/picture/cg_surface.h"
 
 namespace {
 

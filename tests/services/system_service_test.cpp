@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaces/graph.h"
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/surface.h"
-#include "base/interfaces/kelpx_path.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_kelpx_path.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/interfaces/main_system_services.h"
-#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/i_main_system_tools.h"
 #include "base/interfaces/volume_valancer.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_window.h"
 #include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "platform/clock/clock.h"

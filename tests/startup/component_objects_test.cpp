@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/component/component_slot.h"
-#include "base/interfaces/debug_plugin.h"
 #include "base/interfaces/draw_d3d_plugin.h"
+#include "base/interfaces/i_debug_plugin.h"
 #include "data/main_ex_file.h"
 #include "data/qvk_factory.h"
 #include "devtools/debugger/crayfish_log_viewer.h"
@@ -21,7 +21,7 @@
 #include "engine3d/core/seal_engine.h"
 #include "parts/core/gui_engine.h"
 #include "render/cg_manager.h"
-#include "render/decode_cg.h"
+#include "render/picture/decode_cg.h"
 #include "render/draw_plugin_manager.h"
 #include "render/graph.h"
 #include "render/sact_engine.h"

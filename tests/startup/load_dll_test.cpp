@@ -1,7 +1,7 @@
 // Plug-in libraries named by the start-up file, and the debugger plug-ins.
 #include <gtest/gtest.h>
 
-#include "base/interfaces/debug_plugin.h"
+#include "base/interfaces/i_debug_plugin.h"
 #include "devtools/debugger/dp_analysis.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/filesystem/base_folder.h"
-#include "base/interfaces/graph_engine.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_graph_engine.h"
+#include "base/interfaces/i_window.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/message_box.h"
 #include "platform/window/gl_window.h"
@@ -19,7 +19,7 @@
 #include "platform/window/window.h"
 #include "render/graphics/graph_engine.h"
 #include "startup/main_system.h"
-#include "tests/startup/presenter_fixtures.h"
+#include "tests/render/graphics/presenter_fixtures.h"
 #include "tests/support/fake_vm.h"
 #include "tests/support/test_support.h"
 

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "base/interfaces/error_msg_box.h"
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "base/interfaces/guid.h"
-#include "base/interfaces/ide_wnd.h"
+#include "base/interfaces/i_ide_wnd.h"
 #include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/kelpx_path.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_kelpx_path.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/interfaces/main_system_services.h"
-#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/i_main_system_tools.h"
 #include "base/interfaces/vm.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_window.h"
 
 namespace testsupport {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
 
 namespace testsupport {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/usernotice/vm_error_dialog.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dialog_provider.h"

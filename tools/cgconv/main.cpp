@@ -7,7 +7,7 @@
 
 #include "base/filesystem/file_ops.h"
 #include "platform/fs/native_path.h"
-#include "render/decode_cg.h"
+#include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
 #include "tools/cgconv/picture_writers.h"
 

@@ -5,9 +5,9 @@
 
 #include <iterator>
 
-#include "render/encode_cg.h"
-#include "render/qjp_key.h"
-#include "render/qnt_format.h"
+#include "render/picture/encode_cg.h"
+#include "render/picture/qjp_key.h"
+#include "render/picture/qnt_format.h"
 
 namespace cgconv {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "tests/support/fake_main_system.h"
 

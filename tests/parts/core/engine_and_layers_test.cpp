@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "base/interfaces/graph.h"
+#include "base/interfaces/i_graph.h"
 #include "base/interfaces/surface.h"
 #include "data/qvk_factory.h"
 #include "parts/widgets/gui_view.h"

@@ -4,9 +4,9 @@
 #include <bit>
 
 #include "base/component/ref_counted.h"
-#include "base/interfaces/joystick.h"
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_joystick.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_window.h"
 #include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "services/input/ibis_input_engine.h"

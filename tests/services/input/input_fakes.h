@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/interfaces/main_system_tools.h"
+#include "base/interfaces/i_main_system_tools.h"
 #include "platform/input/joystick.h"
 #include "platform/window/window.h"
 

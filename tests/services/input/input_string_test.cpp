@@ -1,8 +1,8 @@
 // The InputString library over a stand-in of the window's text-input service.
 #include <gtest/gtest.h>
 
-#include "base/interfaces/input_string.h"
-#include "base/interfaces/main_system.h"
+#include "base/interfaces/i_input_string.h"
+#include "base/interfaces/i_main_system.h"
 #include "base/interfaces/string.h"
 #include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"

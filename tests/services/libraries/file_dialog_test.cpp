@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaces/main_system.h"
-#include "base/interfaces/window.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/native_path.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/bytes/byte_order.h"
+#include "base/interfaces/i_kelpx_path.h"
 #include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/kelpx_path.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/zlib/inflate.h"
 #include "platform/fs/native_path.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
-#include "base/interfaces/decode_cg.h"
+#include "base/interfaces/i_decode_cg.h"
 
 namespace decodecg {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/render/picture_test_support.h"
+#include "tests/render/picture/picture_test_support.h"
 #include "tools/cgconv/picture_writers.h"
 
 namespace {

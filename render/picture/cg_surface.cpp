@@ -1,4 +1,4 @@
-#include "render/cg_surface.h"
+#include "render/picture/cg_surface.h"
 
 namespace decodecg {
 

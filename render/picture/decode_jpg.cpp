@@ -3,7 +3,7 @@
 #include <climits>
 #include <memory>
 
-#include "render/picture_decoders.h"
+#include "render/picture/picture_decoders.h"
 #include "render/surface_factory.h"
 
 namespace decodecg {

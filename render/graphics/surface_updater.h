@@ -1,11 +1,9 @@
 #pragma once
-#include <string>
-
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "base/interfaces/interface.h"
 #include "base/interfaces/surface.h"
 #include "platform/window/window.h"
-#include "startup/window_geometry.h"
+#include "render/graphics/view_fit.h"
 
 namespace graphengine {
 class CGraphEngine;
@@ -123,9 +121,6 @@ public:
     bool ViewToClient(int x, int y, int& clientX, int& clientY) const;
     // Offset of the view's image in the client area and its scale, for the IME.
     void GetImageTransform(int& offsetX, int& offsetY, float& scaleX, float& scaleY) const;
-
-    // Saves the current frame as a BMP (type 0) or JPEG (type 1) file.
-    bool Capture(const std::string& fileName, int type);
 
     // Around a full-screen switch: presenting stops while the device objects are rebuilt.
     void SetSuspended(bool suspended) { suspended_ = suspended; }

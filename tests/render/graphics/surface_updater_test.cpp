@@ -1,6 +1,6 @@
 // The presenter on a headless window: the device draws on the offscreen context
 // and the back buffer is read back pixel by pixel.
-#include "startup/surface_updater.h"
+#include "render/graphics/surface_updater.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "platform/window/window.h"
 #include "render/graphics/graph_engine.h"
 #include "render/surface_factory.h"
-#include "tests/startup/presenter_fixtures.h"
+#include "tests/render/graphics/presenter_fixtures.h"
 
 namespace {
 

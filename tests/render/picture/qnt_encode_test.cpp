@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "base/win32only/dib_surface.h"
-#include "render/encode_cg.h"
-#include "tests/render/picture_test_support.h"
+#include "render/picture/encode_cg.h"
+#include "tests/render/picture/picture_test_support.h"
 #include "tools/cgconv/picture_writers.h"
 
 namespace {

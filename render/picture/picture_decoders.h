@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/interfaces/decode_cg.h"
-#include "render/cg_surface.h"
+#include "base/interfaces/i_decode_cg.h"
+#include "render/picture/cg_surface.h"
 
 namespace decodecg {
 

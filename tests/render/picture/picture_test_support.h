@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/decode_cg.h"
+#include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
 
 namespace picturetest {

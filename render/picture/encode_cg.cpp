@@ -1,4 +1,4 @@
-#include "render/encode_cg.h"
+#include "render/picture/encode_cg.h"
 
 #include <climits>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "base/common/imemory.h"
 #include "base/fileimage/file_image_maker.h"
-#include "render/qnt_format.h"
+#include "render/picture/qnt_format.h"
 #include "base/zlib/zlib_object.h"
 
 namespace encodecg {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/bytes/byte_order.h"
-#include "render/picture_decoders.h"
+#include "render/picture/picture_decoders.h"
 
 namespace decodecg {
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/surface_updater.h"
+#include "render/graphics/surface_updater.h"
 
 #include <cstring>
 

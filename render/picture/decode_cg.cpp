@@ -1,10 +1,10 @@
-#include "render/decode_cg.h"
+#include "render/picture/decode_cg.h"
 
 #include <cstring>
 
 #include "base/component/component_slot.h"
-#include "render/cg_surface.h"
-#include "render/picture_decoders.h"
+#include "render/picture/cg_surface.h"
+#include "render/picture/picture_decoders.h"
 #include "render/surface_factory.h"
 
 namespace decodecg {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "base/bytes/byte_reader.h"
-#include "render/picture_decoders.h"
+#include "render/picture/picture_decoders.h"
 
 namespace decodecg {
 namespace {

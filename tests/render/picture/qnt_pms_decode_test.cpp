@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "render/qnt_format.h"
-#include "tests/render/picture_test_support.h"
+#include "render/picture/qnt_format.h"
+#include "tests/render/picture/picture_test_support.h"
 #include "tools/cgconv/picture_writers.h"
 
 namespace {

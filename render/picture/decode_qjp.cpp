@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "base/fileimage/file_image_analyser.h"
-#include "render/decode_cg.h"
-#include "render/picture_decoders.h"
-#include "render/qjp_key.h"
+#include "render/picture/decode_cg.h"
+#include "render/picture/picture_decoders.h"
+#include "render/picture/qjp_key.h"
 
 namespace decodecg {
 namespace {

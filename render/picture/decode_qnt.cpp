@@ -9,8 +9,8 @@
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/zlib/inflate.h"
-#include "render/picture_decoders.h"
-#include "render/qnt_format.h"
+#include "render/picture/picture_decoders.h"
+#include "render/picture/qnt_format.h"
 
 namespace decodecg {
 namespace {

@@ -6,10 +6,10 @@
 #include <functional>
 #include <vector>
 
-#include "base/interfaces/graph_engine.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "platform/gfx/gfx.h"
 #include "render/graphics/graph_engine.h"
-#include "startup/window_geometry.h"
+#include "render/graphics/view_fit.h"
 
 namespace presentertest {
 

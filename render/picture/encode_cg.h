@@ -1,6 +1,6 @@
 #pragma once
 #include "base/component/shared_ref_counted.h"
-#include "base/interfaces/decode_cg.h"
+#include "base/interfaces/i_decode_cg.h"
 
 namespace encodecg {
 
