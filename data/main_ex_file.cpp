@@ -17,17 +17,16 @@ namespace mainex {
 
 CMainEXFile::~CMainEXFile()
 {
-    if (main_)
-        main_->Release();
-    if (development_)
-        development_->Release();
+    // The main table first.
+    main_.Reset();
+    development_.Reset();
 }
 
 CMainEXFile::Route CMainEXFile::Pick(int handle) const
 {
     if (handle >= kDevelopmentOffset && development_)
-        return {development_, handle - kDevelopmentOffset, true};
-    return {main_, handle, false};
+        return {development_.Get(), handle - kDevelopmentOffset, true};
+    return {main_.Get(), handle, false};
 }
 
 template <class R, class F>
@@ -49,7 +48,7 @@ int CMainEXFile::RoutedHandle(int handle, F query) const
 
 bool CMainEXFile::Reload()
 {
-    for (exfile::CEXFile* file : {main_, development_}) {
+    for (exfile::CEXFile* file : {main_.Get(), development_.Get()}) {
         if (file && !file->Reload())
             ShowErrorMessage("%s", platform::text::Sjis("外部定義ファイル【Data\\Define】の解析に失敗しました。"));
     }
@@ -171,16 +170,12 @@ bool CMainEXFile::LoadMain(bool debug, const char* exPath, const char* textFolde
         return false;
     binaryPath_ = common::ChangeExtension(exPath, ".ex");
     textFolder_ = textFolder;
-    if (main_)
-        main_->Release();
-    main_ = new exfile::CEXFile;
+    main_.Reset(new exfile::CEXFile);
     if (!main_->LoadBinary(binaryPath_.c_str()))
         return false;
     if (!debug)
         return true;
-    if (development_)
-        development_->Release();
-    development_ = new exfile::CEXFile;
+    development_.Reset(new exfile::CEXFile);
     return development_->LoadTextFolder(textFolder_.c_str());
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/component/ref_counted.h"
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_ex_file.h"
 #include "data/ex/ex_file.h"
 
@@ -93,8 +94,8 @@ private:
     template <class F>
     int RoutedHandle(int handle, F query) const;
 
-    exfile::CEXFile* main_ = nullptr;
-    exfile::CEXFile* development_ = nullptr;
+    RefPtr<exfile::CEXFile> main_;
+    RefPtr<exfile::CEXFile> development_;
     std::string binaryPath_;
     std::string textFolder_;
 };

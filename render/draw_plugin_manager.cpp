@@ -17,12 +17,7 @@ int CFinalizer::Release()
     return 1;
 }
 
-CPlugin::~CPlugin()
-{
-    if (receiver_)
-        receiver_->Release();
-    module_ = nullptr;
-}
+CPlugin::~CPlugin() = default;
 
 void* CGUIDManager::Get(const GUID& id) const
 {

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "base/component/component_descriptor.h"
-#include "base/interfaces/guid.h"
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_draw_plugin_manager.h"
+#include "base/interfaces/guid.h"
 
 namespace drawpluginmanager {
 
@@ -32,19 +33,19 @@ public:
     CPlugin(void* module, std::string name, IDrawPluginReceiver* receiver)
         : module_(module),
           name_(std::move(name)),
-          receiver_(receiver)
+          receiver_(RefPtr<IDrawPluginReceiver>::Adopt(receiver))
     {}
     CPlugin(const CPlugin&) = delete;
     CPlugin& operator=(const CPlugin&) = delete;
     ~CPlugin();
 
     const std::string& Name() const { return name_; }
-    IDrawPluginReceiver* Receiver() const { return receiver_; }
+    IDrawPluginReceiver* Receiver() const { return receiver_.Get(); }
 
 private:
-    void* module_;
+    [[maybe_unused]] void* module_;
     std::string name_;
-    IDrawPluginReceiver* receiver_;
+    RefPtr<IDrawPluginReceiver> receiver_;
 };
 
 // Interfaces by GUID in ascending GUID order; no references are held.

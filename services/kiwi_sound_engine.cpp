@@ -19,6 +19,8 @@ int CFinalizer::Release()
     return 0;
 }
 
+CKiwiSoundEngine::CKiwiSoundEngine(IComponentSupplier* supplier) : supplier_(supplier) {}
+
 CKiwiSoundEngine::~CKiwiSoundEngine()
 {
     finalizer_.Forget();
@@ -43,16 +45,16 @@ bool CKiwiSoundEngine::Init()
     auto* clock = static_cast<ITimer*>(mainSystem->QueryInterface(guids::ITimer));
     if (!clock)
         return false;
-    mainEX_ = static_cast<IEXFile*>(mainSystem->QueryInterface(guids::EXFile));
+    mainEX_.Reset(static_cast<IEXFile*>(mainSystem->QueryInterface(guids::EXFile)));
     if (!mainEX_) {
         ReleaseAll();
         return false;
     }
     if (!exWrapperFilled_) {
-        exWrapper_.Fill(mainEX_);
+        exWrapper_.Fill(mainEX_.Get());
         exWrapperFilled_ = true;
     }
-    device_ = new CDirectSound;
+    device_.Reset(new CDirectSound);
     device_->Setup(clock);
     auto* callbacks =
         CreateChannelSets() ? static_cast<ISetCallback*>(mainSystem->QueryInterface(guids::ISetCallback)) : nullptr;
@@ -70,8 +72,8 @@ bool CKiwiSoundEngine::CreateChannelSets()
 {
     effects_ = new CSactSound(1, 2, playInBackground_, windowActive_);
     music_ = new CSactSound(0, 1, playInBackground_, windowActive_);
-    if (!effects_->OpenArchive(device_, &exWrapper_, supplier_) ||
-        !music_->OpenArchive(device_, &exWrapper_, supplier_))
+    if (!effects_->OpenArchive(device_.Get(), &exWrapper_, supplier_) ||
+        !music_->OpenArchive(device_.Get(), &exWrapper_, supplier_))
         return false;
     IMainSystem* mainSystem = GetMainSystemObject();
     auto* volumes =
@@ -104,13 +106,9 @@ void CKiwiSoundEngine::ReleaseAll()
     music_ = nullptr;
     delete effects_;
     effects_ = nullptr;
-    if (device_)
-        device_->Release();
-    device_ = nullptr;
+    device_.Reset();
     exWrapper_.Clear();
-    if (mainEX_)
-        mainEX_->Release();
-    mainEX_ = nullptr;
+    mainEX_.Reset();
     initialised_ = false;
 }
 

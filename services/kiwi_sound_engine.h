@@ -29,7 +29,7 @@ private:
 // engine's sounds play on its effect channels.
 class CKiwiSoundEngine : public partsengine::IPartsSoundChannels {
 public:
-    explicit CKiwiSoundEngine(IComponentSupplier* supplier = nullptr) : supplier_(supplier) {}
+    explicit CKiwiSoundEngine(IComponentSupplier* supplier = nullptr);
     virtual ~CKiwiSoundEngine();
     CKiwiSoundEngine(const CKiwiSoundEngine&) = delete;
     CKiwiSoundEngine& operator=(const CKiwiSoundEngine&) = delete;
@@ -109,10 +109,10 @@ private:
     bool playInBackground_ = true;
     bool windowActive_ = true;
     IComponentSupplier* supplier_;
-    IEXFile* mainEX_ = nullptr;
+    RefPtr<IEXFile> mainEX_;
     CEXFileWrapper exWrapper_;
     bool exWrapperFilled_ = false;
-    CDirectSound* device_ = nullptr;
+    RefPtr<CDirectSound> device_;
     CSactSound* music_ = nullptr;
     CSactSound* effects_ = nullptr;
     CFinalizer finalizer_{this};

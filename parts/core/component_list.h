@@ -5,25 +5,28 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 
+class IGraph;
+class ISurfaceFactory;
+template <class T>
+class RefPtr;
+
 namespace partsengine {
 
 class CAlphaClipperManager;
 class CConstructionSurfaceMaker;
 class CFlatEngine;
-class CGraph;
 class CGUIComponent;
 class CPartsController;
 class CSoundManager;
 class CSpriteEngineWrapper;
-class CSurfaceFactory;
 class IEventObserver;
 class IMakeGUIComponent;
 
 // The services every layer hands on to the parts it makes.
 struct PartsServices {
     CSpriteEngineWrapper* sprites = nullptr;
-    CSurfaceFactory* surfaceFactory = nullptr;
-    CGraph* graph = nullptr;
+    RefPtr<ISurfaceFactory>* surfaceFactory = nullptr;
+    RefPtr<IGraph>* graph = nullptr;
     CSoundManager* sounds = nullptr;
     CFlatEngine* flat = nullptr;
     CConstructionSurfaceMaker* construction = nullptr;

@@ -22,25 +22,24 @@ CGUIEngine::~CGUIEngine()
     Clear();
     soundList.Clear(); // its sounds belong to the sound manager
     sounds_.ReleaseAll();
-    graph_.Release();
-    surfaceFactory_.Release();
+    graph_.Reset();
+    surfaceFactory_.Reset();
 }
 
 bool CGUIEngine::Init()
 {
     using platform::text::Sjis;
-    surfaceFactory_.Release();
+    surfaceFactory_.Reset();
     auto* factory =
         supplier_ ? static_cast<ISurfaceFactory*>(supplier_->QueryInterface(guids::SurfaceFactory)) : nullptr;
     if (!factory)
         return ShowErrorMessage("%s", Sjis("サーフェスファクトリの初期化に失敗しました"));
-    surfaceFactory_.Set(factory);
-    graph_.Release();
+    surfaceFactory_.Reset(factory);
+    graph_.Reset();
     auto* graph = supplier_ ? static_cast<IGraph*>(supplier_->QueryInterface(guids::IGraph)) : nullptr;
     if (!graph)
         return ShowErrorMessage("%s", Sjis("グラフィックライブラリの初期化に失敗しました"));
-    graph->AddRef(); // the supplier hands the Graph component out without one
-    graph_.Set(graph);
+    graph_ = RefPtr<IGraph>::Share(graph); // the supplier hands the Graph component out without a reference
     if (!flat_.Init())
         return ShowErrorMessage("%s", Sjis("フラットエンジンの初期化に失敗しました"));
     if (!activityEngine_.Init())

@@ -123,8 +123,8 @@ private:
     CSpriteEngineWrapper sprites_;
     CFlatEngine flat_;
     CActivityEngine activityEngine_;
-    CSurfaceFactory surfaceFactory_;
-    CGraph graph_;
+    RefPtr<ISurfaceFactory> surfaceFactory_;
+    RefPtr<IGraph> graph_;
     CSoundManager sounds_;
     CActivityDataList activities_;
     CConstructionSurfaceMaker construction_;

@@ -36,10 +36,9 @@ bool ReadEach(fileimage::CFileImageAnalyser& image, Read read)
 bool CPartsFileAccess::Init()
 {
     Release();
-    factory_ = GetQVKFactoryComponent();
+    factory_ = RefPtr<IQVKFactory>::Share(GetQVKFactoryComponent());
     if (!factory_)
         return false;
-    factory_->AddRef();
     IMainSystem* mainSystem = GetMainSystemObject();
     auto* ini = mainSystem ? static_cast<IKelp0Ini2*>(mainSystem->QueryInterface(guids::IKelp0Ini2)) : nullptr;
     if (!ini) {
@@ -60,9 +59,7 @@ bool CPartsFileAccess::Init()
 
 void CPartsFileAccess::Release()
 {
-    if (factory_)
-        factory_->Release();
-    factory_ = nullptr;
+    factory_.Reset();
     development_ = false;
     folder_.clear();
 }

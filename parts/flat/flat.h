@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "data/qvk/qvk_interfaces.h"
@@ -32,13 +33,13 @@ public:
     // The loose file "<folder>\<stem><extension>" (the stem lower-cased,
     // development mode only), else the archive entry of the name as given.
     bool Exists(const std::string& name, const char* extension) const;
-    bool IsReady() const { return factory_ != nullptr; }
+    bool IsReady() const { return bool(factory_); }
 
 private:
     const char* archiveSuffix_;
     int archiveNumber_;
     const char* folderName_;
-    IQVKFactory* factory_ = nullptr;
+    RefPtr<IQVKFactory> factory_;
     bool development_ = false;
     std::string folder_;
 };

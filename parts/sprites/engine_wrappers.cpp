@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "base/interfaces/i_graph.h"
-#include "base/interfaces/surface.h"
-
 namespace partsengine {
 namespace {
 IPartsSpriteEngine* g_engine = nullptr;
@@ -192,46 +189,5 @@ const CRecordingSpriteEngine::CGTable::Entry* CRecordingSpriteEngine::CGTable::L
 }
 
 void CRecordingSpriteEngine::Reset() { *this = CRecordingSpriteEngine(); }
-
-void CSurfaceFactory::Set(ISurfaceFactory* factory)
-{
-    Release();
-    factory_ = factory;
-}
-
-void CSurfaceFactory::Release()
-{
-    if (factory_)
-        factory_->Release();
-    factory_ = nullptr;
-}
-
-ISurface* CSurfaceFactory::CreateSurface(int bpp, int width, int height)
-{
-    return factory_ ? factory_->CreateSurfaceWithAlpha(width, height, bpp) : nullptr;
-}
-
-ISurface* CSurfaceFactory::CreatePixelSurface(int bpp, int width, int height)
-{
-    return factory_ ? factory_->CreateSurface(width, height, bpp) : nullptr;
-}
-
-ISurface* CSurfaceFactory::CreateAlphaSurface(int width, int height)
-{
-    return factory_ ? factory_->CreateAlphaSurface(width, height) : nullptr;
-}
-
-void CGraph::Set(IGraph* graph)
-{
-    Release();
-    graph_ = graph;
-}
-
-void CGraph::Release()
-{
-    if (graph_)
-        graph_->Release();
-    graph_ = nullptr;
-}
 
 } // namespace partsengine

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/parts_sprite_engine.h"
 
 class ISurfaceFactory;
 class IGraph;
-class ISurface;
 
 namespace partsengine {
 
@@ -166,50 +166,23 @@ private:
     int number_ = 0;
 };
 
-// The parts engine's holder of the surface factory interface.
-class CSurfaceFactory {
-public:
-    virtual ~CSurfaceFactory() { Release(); }
-    void Set(ISurfaceFactory* factory);
-    void Release();
-    ISurfaceFactory* Get() const { return factory_; }
-    ISurface* CreateSurface(int bpp, int width, int height);
-    ISurface* CreatePixelSurface(int bpp, int width, int height);
-    ISurface* CreateAlphaSurface(int width, int height);
-
-private:
-    ISurfaceFactory* factory_ = nullptr;
-};
-
-// The parts engine's holder of the Graph component's interface.
-class CGraph {
-public:
-    virtual ~CGraph() { Release(); }
-    void Set(IGraph* graph);
-    void Release();
-    IGraph* Get() const { return graph_; }
-
-private:
-    IGraph* graph_ = nullptr;
-};
-
 // Draws constructed pictures; holds the three wrappers it draws through.
 class CConstructionSurfaceMaker {
 public:
-    CConstructionSurfaceMaker(CSpriteEngineWrapper& sprites, CSurfaceFactory& factory, CGraph& graph)
+    CConstructionSurfaceMaker(CSpriteEngineWrapper& sprites, RefPtr<ISurfaceFactory>& factory, RefPtr<IGraph>& graph)
         : sprites_(sprites),
           factory_(factory),
           graph_(graph)
     {}
     virtual ~CConstructionSurfaceMaker() = default;
     CSpriteEngineWrapper& Sprites() const { return sprites_; }
-    CSurfaceFactory& Factory() const { return factory_; }
-    CGraph& Graph() const { return graph_; }
+    RefPtr<ISurfaceFactory>& Factory() const { return factory_; }
+    RefPtr<IGraph>& Graph() const { return graph_; }
 
 private:
     CSpriteEngineWrapper& sprites_;
-    CSurfaceFactory& factory_;
-    CGraph& graph_;
+    RefPtr<ISurfaceFactory>& factory_;
+    RefPtr<IGraph>& graph_;
 };
 
 } // namespace partsengine

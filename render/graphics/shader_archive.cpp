@@ -31,9 +31,7 @@ void CShaderArchive::Clear()
     path_.clear();
     image_.clear();
     entries_.clear();
-    if (decompressor_)
-        decompressor_->Release();
-    decompressor_ = nullptr;
+    decompressor_.Reset();
 }
 
 // The count word and the entries, from a table of the given size.
@@ -51,8 +49,8 @@ bool CShaderArchive::ParseTable(const unsigned char* data, std::size_t size)
             return false;
         entries_[static_cast<std::int32_t>(id)] = e; // a later entry of the same id wins
     }
-    decompressor_ = CreateZlibDecompressor();
-    return decompressor_ != nullptr;
+    decompressor_.Reset(CreateZlibDecompressor());
+    return bool(decompressor_);
 }
 
 bool CShaderArchive::OpenFile(const std::string& path)
@@ -104,7 +102,7 @@ bool CShaderArchive::Unpack(const Entry& entry, const std::vector<unsigned char>
     }
     if (entry.kind != 1 || entry.unpackedSize == 0 || !decompressor_)
         return false;
-    return nutria::InflateExactly(stored.data(), stored.size(), entry.unpackedSize, kMaxUnpacked, out, decompressor_);
+    return nutria::InflateExactly(stored.data(), stored.size(), entry.unpackedSize, kMaxUnpacked, out, decompressor_.Get());
 }
 
 bool CShaderArchive::ReadEntry(int id, std::vector<unsigned char>& out)

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/interfaces/zlib.h"
+
 class IDecompressor;
 
 namespace graphengine {
@@ -33,7 +36,7 @@ private:
     std::string path_;
     std::vector<unsigned char> image_;
     std::map<std::int32_t, Entry> entries_;
-    IDecompressor* decompressor_ = nullptr;
+    RefPtr<IDecompressor> decompressor_;
 };
 
 } // namespace graphengine

@@ -19,7 +19,7 @@ bool CShaderCore::Create(CGraphEngine* engine, const void* code, int size)
                                                              : device->CreatePixelShader(code, bytes, &shader);
     if (!gfx::Succeeded(r))
         return false;
-    shader_ = shader;
+    shader_.Reset(shader);
     const auto* first = static_cast<const unsigned char*>(code);
     code_.assign(first, first + size);
     return true;
@@ -27,9 +27,7 @@ bool CShaderCore::Create(CGraphEngine* engine, const void* code, int size)
 
 void CShaderCore::ReleaseDeviceObject()
 {
-    if (shader_)
-        shader_->Release();
-    shader_ = nullptr;
+    shader_.Reset();
 }
 
 void CShaderCore::Release()
@@ -52,10 +50,10 @@ bool CShaderCore::SetShader(CGraphEngine* engine)
     CGraphEngine::CImpl& cache = engine->Cache();
     bool ok = true;
     if (stage_ == gfx::ShaderStage::Vertex) {
-        if (cache.VertexShader() != shader_)
-            ok = cache.SetVertexShader(shader_);
-    } else if (cache.PixelShader() != shader_) {
-        ok = cache.SetPixelShader(shader_);
+        if (cache.VertexShader() != shader_.Get())
+            ok = cache.SetVertexShader(shader_.Get());
+    } else if (cache.PixelShader() != shader_.Get()) {
+        ok = cache.SetPixelShader(shader_.Get());
     }
     constants_.clear();
     return ok;

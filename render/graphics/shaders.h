@@ -2,6 +2,7 @@
 #include <map>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "platform/gfx/gfx.h"
 #include "render/graphics/graphics_object.h"
@@ -27,7 +28,7 @@ public:
 
 private:
     platform::gfx::ShaderStage stage_;
-    platform::gfx::CShader* shader_ = nullptr;
+    RefPtr<platform::gfx::CShader> shader_;
     std::vector<unsigned char> code_;
     std::map<int, std::vector<float>> constants_;
 };

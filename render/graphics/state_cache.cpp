@@ -29,11 +29,7 @@ CGraphEngine::CImpl::~CImpl() { Reset(); }
 
 void CGraphEngine::CImpl::SetDevice(gfx::CDevice* device)
 {
-    if (device)
-        device->AddRef();
-    if (device_)
-        device_->Release();
-    device_ = device;
+    device_ = RefPtr<gfx::CDevice>::Share(device);
 }
 
 void CGraphEngine::CImpl::Reset()
@@ -42,9 +38,7 @@ void CGraphEngine::CImpl::Reset()
     for (auto& [kinds, declaration] : declarations_)
         declaration->Release();
     declarations_.clear();
-    if (device_)
-        device_->Release();
-    device_ = nullptr;
+    device_.Reset();
     declaration_ = nullptr;
     vertexShader_ = pixelShader_ = nullptr;
     indices_ = nullptr;

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "platform/gfx/gfx.h"
 #include "render/graphics/graph_engine.h"
 
@@ -19,7 +20,7 @@ public:
     void SetDevice(platform::gfx::CDevice* device); // takes a reference of its own
     // ResetStates, then releases the declarations and the device reference.
     void Reset();
-    platform::gfx::CDevice* Device() const { return device_; }
+    platform::gfx::CDevice* Device() const { return device_.Get(); }
 
     bool SetRenderState(std::uint32_t state, std::uint32_t value);
     bool SetSamplerState(int stage, std::uint32_t state, std::uint32_t value);
@@ -43,7 +44,7 @@ public:
     void SweepDeclarations();
 
 private:
-    platform::gfx::CDevice* device_ = nullptr;
+    RefPtr<platform::gfx::CDevice> device_;
     std::map<std::uint32_t, std::uint32_t> renderStates_;
     std::map<int, std::map<std::uint32_t, std::uint32_t>> samplerStates_;
     std::map<int, std::map<std::uint32_t, std::uint32_t>> stageStates_;

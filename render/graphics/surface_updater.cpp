@@ -1,6 +1,7 @@
 #include "render/graphics/surface_updater.h"
 
 #include <cstring>
+#include <utility>
 
 #include "base/usernotice/message_box.h"
 #include "platform/module/resources.h"
@@ -22,14 +23,6 @@ struct ScreenVertex {
     float u, v;
 };
 static_assert(sizeof(ScreenVertex) == 28);
-
-template <class T>
-void ReleaseObject(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
 
 int PowerOfTwoAtLeast(int size)
 {
@@ -65,6 +58,8 @@ bool CDXOption::Get(int option, int& value)
 // ---------------------------------------------------------------------------
 // The engine's holder.
 
+CDXSystem::CDXSystem(IDXOption& options) : options_(options) {}
+
 CDXSystem::~CDXSystem() { ReleaseEngine(); }
 
 void CDXSystem::SetWindow(platform::window::Handle window, InstanceHandle instance)
@@ -80,33 +75,35 @@ void CDXSystem::SetWindow(platform::window::Handle window, InstanceHandle instan
 graphengine::CGraphEngine* CDXSystem::GetGraphEngine(InstanceHandle instance, int viewWidth, int viewHeight)
 {
     if (!engine_) {
-        engine_ = new graphengine::CGraphEngine(viewWidth, viewHeight);
+        engine_.Reset(new graphengine::CGraphEngine(viewWidth, viewHeight));
         engine_->SetWindow(window_);
         engine_->SetInstance(instance ? instance : instance_);
         engine_->SetOption(&options_);
     }
     engine_->AddRef();
-    return engine_;
+    return engine_.Get();
 }
 
 void CDXSystem::ReleaseEngine()
 {
-    if (!engine_)
-        return;
-    graphengine::CGraphEngine* engine = engine_;
-    engine_ = nullptr;
-    engine->DetachListeners();
-    engine->Release();
+    // Emptied before the engine goes, so that nothing reaches it through the holder.
+    RefPtr<graphengine::CGraphEngine> engine = std::move(engine_);
+    if (engine)
+        engine->DetachListeners();
 }
 
 // ---------------------------------------------------------------------------
 // The presenter's objects.
 
+CSurfaceD3DUpdater::CSurfaceD3DUpdater(CDXSystem& holder) : holder_(holder) {}
+
+CSurfaceD3DUpdater::~CSurfaceD3DUpdater() { Release(); }
+
 bool CSurfaceD3DUpdater::Create(int viewWidth, int viewHeight, bool useRenderTarget, int clientWidth, int clientHeight,
                                 InstanceHandle instance, int shaderMode)
 {
     Release();
-    engine_ = holder_.GetGraphEngine(instance, viewWidth, viewHeight);
+    engine_.Reset(holder_.GetGraphEngine(instance, viewWidth, viewHeight));
     if (!engine_->CreateDevice()) {
         Release();
         return false;
@@ -118,15 +115,15 @@ bool CSurfaceD3DUpdater::Create(int viewWidth, int viewHeight, bool useRenderTar
     scaled_ = viewWidth < clientWidth || viewHeight < clientHeight;
 
     if (useRenderTarget) {
-        renderTexture_ = engine_->CreateRenderTexture();
+        renderTexture_.Reset(engine_->CreateRenderTexture());
         if (!renderTexture_->Create(texture_.width, texture_.height, 1, 1, engine_->GetMultisampleKind(), false))
             return ShowErrorMessage(Sjis("レンダリングターゲットの作成に失敗しました\n(%d x %d)"), texture_.width,
                                     texture_.height);
-        viewport_ = engine_->CreateViewport();
+        viewport_.Reset(engine_->CreateViewport());
         viewport_->SetRect(0, 0, viewWidth, viewHeight, 0.0f, 1.0f);
     }
 
-    vertexBuffer_ = engine_->CreateVertexBuffer();
+    vertexBuffer_.Reset(engine_->CreateVertexBuffer());
     static constexpr std::int32_t kKinds[] = {0, 4, 6};
     if (!vertexBuffer_->Create(4, kKinds, 3, false))
         return ShowErrorMessage("%s", Sjis("頂点バッファの作成に失敗しました"));
@@ -141,14 +138,14 @@ bool CSurfaceD3DUpdater::Create(int viewWidth, int viewHeight, bool useRenderTar
 
 void CSurfaceD3DUpdater::Release()
 {
-    ReleaseObject(pixelShader_);
-    ReleaseObject(vertexBuffer_);
-    ReleaseObject(viewport_);
-    ReleaseObject(renderTexture_);
+    pixelShader_.Reset();
+    vertexBuffer_.Reset();
+    viewport_.Reset();
+    renderTexture_.Reset();
     view_ = {};
     client_ = {};
     fitted_ = {};
-    ReleaseObject(engine_);
+    engine_.Reset();
 }
 
 bool CSurfaceD3DUpdater::FillVertices()
@@ -181,12 +178,10 @@ bool CSurfaceD3DUpdater::LoadShaderResource(InstanceHandle instance)
     platform::module::Resource resource;
     if (!engine_ || !platform::module::FindResource(instance, "PSO", kShaderResource, resource))
         return false;
-    if (pixelShader_)
-        pixelShader_->Release();
-    pixelShader_ = engine_->CreatePixelShader();
+    pixelShader_.Reset();
+    pixelShader_.Reset(engine_->CreatePixelShader());
     if (!pixelShader_->Create(resource.data, int(resource.size))) {
-        pixelShader_->Release();
-        pixelShader_ = nullptr;
+        pixelShader_.Reset();
         return false;
     }
     return true;

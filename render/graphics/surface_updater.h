@@ -1,9 +1,12 @@
 #pragma once
+#include <string>
+
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "base/interfaces/interface.h"
 #include "base/interfaces/surface.h"
 #include "platform/window/window.h"
-#include "render/graphics/view_fit.h"
+#include "startup/window_geometry.h"
 
 namespace graphengine {
 class CGraphEngine;
@@ -30,7 +33,7 @@ private:
 // Holds the graphics engine, made at the first request for the game window.
 class CDXSystem {
 public:
-    explicit CDXSystem(IDXOption& options) : options_(options) {}
+    explicit CDXSystem(IDXOption& options);
     ~CDXSystem();
     CDXSystem(const CDXSystem&) = delete;
     CDXSystem& operator=(const CDXSystem&) = delete;
@@ -39,7 +42,7 @@ public:
     // The engine with a reference for the caller; made on the first request.
     graphengine::CGraphEngine* GetGraphEngine(InstanceHandle instance, int viewWidth, int viewHeight);
     // The engine if it exists, without a reference.
-    graphengine::CGraphEngine* Engine() const { return engine_; }
+    graphengine::CGraphEngine* Engine() const { return engine_.Get(); }
     // Detaches the listeners and lets the engine go (shutdown).
     void ReleaseEngine();
 
@@ -47,7 +50,7 @@ private:
     IDXOption& options_;
     platform::window::Handle window_ = nullptr;
     InstanceHandle instance_ = nullptr;
-    graphengine::CGraphEngine* engine_ = nullptr;
+    RefPtr<graphengine::CGraphEngine> engine_;
 };
 
 // The Direct3D objects of one presenting set-up: the render texture and its
@@ -55,8 +58,8 @@ private:
 // bicubic shader.
 class CSurfaceD3DUpdater {
 public:
-    explicit CSurfaceD3DUpdater(CDXSystem& holder) : holder_(holder) {}
-    ~CSurfaceD3DUpdater() { Release(); }
+    explicit CSurfaceD3DUpdater(CDXSystem& holder);
+    ~CSurfaceD3DUpdater();
     CSurfaceD3DUpdater(const CSurfaceD3DUpdater&) = delete;
     CSurfaceD3DUpdater& operator=(const CSurfaceD3DUpdater&) = delete;
 
@@ -67,10 +70,10 @@ public:
     bool FillVertices();
     bool LoadShaderResource(InstanceHandle instance);
 
-    bool Exists() const { return engine_ != nullptr; }
-    bool HasRenderTarget() const { return renderTexture_ != nullptr; }
+    bool Exists() const { return bool(engine_); }
+    bool HasRenderTarget() const { return bool(renderTexture_); }
     bool HasVertices() const { return vertexBuffer_ && vertexBuffer_->GetVertexCount() > 0; }
-    bool HasShader() const { return pixelShader_ != nullptr; }
+    bool HasShader() const { return bool(pixelShader_); }
     bool IsScaled() const { return scaled_; }
     int GetShaderMode() const { return shaderMode_; }
     PixelSize GetViewSize() const { return view_; }
@@ -84,15 +87,15 @@ private:
     bool SetScaledStates(int mode);
 
     CDXSystem& holder_;
-    graphengine::CGraphEngine* engine_ = nullptr;
-    IRenderTexture* renderTexture_ = nullptr;
-    IViewport* viewport_ = nullptr;
+    RefPtr<graphengine::CGraphEngine> engine_;
+    RefPtr<IRenderTexture> renderTexture_;
+    RefPtr<IViewport> viewport_;
     PixelSize view_;
     PixelSize texture_;
     PixelSize client_;
     PixelSize fitted_;
-    IVertexBuffer* vertexBuffer_ = nullptr;
-    IPixelShader* pixelShader_ = nullptr;
+    RefPtr<IVertexBuffer> vertexBuffer_;
+    RefPtr<IPixelShader> pixelShader_;
     bool scaled_ = false;
     int shaderMode_ = 0;
 };

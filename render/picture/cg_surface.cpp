@@ -2,17 +2,8 @@
 
 namespace decodecg {
 
-CCGSurface::~CCGSurface()
-{
-    if (surface_)
-        surface_->Release();
-}
+CCGSurface::~CCGSurface() = default;
 
-void CCGSurface::SetSurface(ISurface* surface)
-{
-    if (surface_)
-        surface_->Release();
-    surface_ = surface;
-}
+void CCGSurface::SetSurface(ISurface* surface) { surface_.Reset(surface); }
 
 } // namespace decodecg

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/ref_ptr.h"
 #include "base/component/shared_ref_counted.h"
 #include "base/interfaces/surface.h"
 
@@ -13,7 +14,7 @@ public:
     // Takes over the caller's reference; releases a surface set before.
     void SetSurface(ISurface* surface);
     // The inner surface without a reference added, or null before a decoder set one.
-    ISurface* GetSurface() const { return surface_; }
+    ISurface* GetSurface() const { return surface_.Get(); }
     void SetOffset(int x, int y)
     {
         offsetX_ = x;
@@ -36,7 +37,7 @@ public:
 private:
     ~CCGSurface() override;
 
-    ISurface* surface_ = nullptr;
+    RefPtr<ISurface> surface_;
     int offsetX_ = 0;
     int offsetY_ = 0;
 };

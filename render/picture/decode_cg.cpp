@@ -27,13 +27,7 @@ bool TgaFooter(const unsigned char* p, std::size_t size)
 
 } // namespace
 
-LSurfaceFactory::LSurfaceFactory() : factory_(GetSurfaceFactory()) {}
-
-LSurfaceFactory::~LSurfaceFactory()
-{
-    if (factory_)
-        factory_->Release();
-}
+CDecodeCG::CDecodeCG() : factory_(RefPtr<ISurfaceFactory>::Adopt(GetSurfaceFactory())) {}
 
 int CDecodeCG::GetType(const void* data, int size)
 {

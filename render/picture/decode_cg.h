@@ -1,6 +1,7 @@
 #pragma once
 #include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_decode_cg.h"
 
 namespace decodecg {
@@ -17,30 +18,19 @@ enum PictureType {
     kTypeTGA = 6,
 };
 
-// The decoders' shared reference to the global surface factory, taken when
-// the component is made (null when there is no factory yet).
-class LSurfaceFactory {
-public:
-    LSurfaceFactory();
-    ~LSurfaceFactory();
-    LSurfaceFactory(const LSurfaceFactory&) = delete;
-    LSurfaceFactory& operator=(const LSurfaceFactory&) = delete;
-    ISurfaceFactory* Get() const { return factory_; }
-
-private:
-    ISurfaceFactory* factory_ = nullptr;
-};
-
 // The DecodeCG component: detects the type of picture bytes and decodes them.
 class CDecodeCG final : public CRefCounted<IDecodeCG2> {
 public:
+    CDecodeCG();
     ICGSurface* Decode(const void* data, int size) override;
     int GetType(const void* data, int size) override;
     // Answers the two decoder interface GUIDs with itself (reference added).
     void* QueryInterface(const GUID& id);
 
 private:
-    LSurfaceFactory factory_;
+    // The decoders' reference to the global surface factory, taken when the
+    // component is made (null when there is no factory yet).
+    RefPtr<ISurfaceFactory> factory_;
 };
 
 } // namespace decodecg

@@ -27,7 +27,7 @@ std::uint32_t Argb(std::int32_t a, std::int32_t r, std::int32_t g, std::int32_t 
 } // namespace
 
 CSpriteTexture::CSpriteTexture(ITexture* texture, int pictureWidth, int pictureHeight, bool mipmaps)
-    : texture_(texture),
+    : texture_(RefPtr<ITexture>::Adopt(texture)),
       textureWidth_(graphengine::PowerOfTwo(pictureWidth)),
       textureHeight_(graphengine::PowerOfTwo(pictureHeight)),
       width_(pictureWidth),
@@ -35,11 +35,7 @@ CSpriteTexture::CSpriteTexture(ITexture* texture, int pictureWidth, int pictureH
       mipmaps_(mipmaps)
 {}
 
-CSpriteTexture::~CSpriteTexture()
-{
-    if (texture_)
-        texture_->Release();
-}
+CSpriteTexture::~CSpriteTexture() = default;
 
 int CSpriteTexture::Release()
 {
@@ -51,43 +47,31 @@ int CSpriteTexture::Release()
 
 CDXSprite::~CDXSprite()
 {
-    if (texture_)
-        texture_->Release();
-    if (picture_)
-        picture_->Release();
-    if (plugin_)
-        plugin_->Release();
-    if (sprite_)
-        sprite_->Release();
+    // In this order, not the members' reverse order.
+    texture_.Reset();
+    picture_.Reset();
+    plugin_.Reset();
+    sprite_.Reset();
 }
 
 bool CDXSprite::Update(IGraphEngine* engine, CSprite* sprite)
 {
     if (!sprite)
         return false;
-    sprite->AddRef();
-    if (sprite_)
-        sprite_->Release();
-    sprite_ = sprite;
+    sprite_ = RefPtr<CSprite>::Share(sprite);
 
     ISurface* picture = sprite->GetSurface();
     const bool mipmaps = (sprite->textureOption2 & 0xFF) != 0;
-    if (picture != picture_ || !texture_ || texture_->HasMipmaps() != mipmaps) {
-        if (picture)
-            picture->AddRef();
-        if (picture_)
-            picture_->Release();
-        picture_ = picture;
-        if (texture_)
-            texture_->Release();
-        texture_ = nullptr;
+    if (picture != picture_.Get() || !texture_ || texture_->HasMipmaps() != mipmaps) {
+        picture_ = RefPtr<ISurface>::Share(picture);
+        texture_.Reset();
         const int w = picture ? picture->GetWidth() : 0, h = picture ? picture->GetHeight() : 0;
         if (picture && w > 0 && h > 0) {
             int width = w, height = h;
             ITexture* made = engine ? engine->GetCachedTexture(picture, mipmaps, 1, &width, &height) : nullptr;
             // Without a texture the sprite is kept and writes no vertices.
             if (made)
-                texture_ = new CSpriteTexture(made, w, h, mipmaps);
+                texture_.Reset(new CSpriteTexture(made, w, h, mipmaps));
         }
     }
 
@@ -118,21 +102,14 @@ bool CDXSprite::Update(IGraphEngine* engine, CSprite* sprite)
     textureOption2_ = sprite->textureOption2;
     wholePixel_ = IsWhole(x) && IsWhole(y);
 
-    IDrawD3DPlugin* plugin = sprite->GetDrawPlugin();
-    if (plugin)
-        plugin->AddRef();
-    if (plugin_)
-        plugin_->Release();
-    plugin_ = plugin;
+    plugin_ = RefPtr<IDrawD3DPlugin>::Share(sprite->GetDrawPlugin());
     return true;
 }
 
 void CDXSprite::ReleaseDrawPlugin(IDrawD3DPlugin* plugin)
 {
-    if (plugin_ && plugin_ == plugin) {
-        plugin_->Release();
-        plugin_ = nullptr;
-    }
+    if (plugin_ && plugin_.Get() == plugin)
+        plugin_.Reset();
 }
 
 bool CDXSprite::HasVertices() const { return show != 0 && alpha > 0 && picture_ && texture_; }

@@ -23,7 +23,7 @@ public:
     int AddRef() { return ++refs_; }
     int Release();
 
-    ITexture* Get() const { return texture_; }
+    ITexture* Get() const { return texture_.Get(); }
     int GetTextureWidth() const { return textureWidth_; }
     int GetTextureHeight() const { return textureHeight_; }
     int GetWidth() const { return width_; }
@@ -34,7 +34,7 @@ private:
     ~CSpriteTexture();
 
     int refs_ = 1;
-    ITexture* texture_;
+    RefPtr<ITexture> texture_;
     int textureWidth_, textureHeight_; // the picture's size rounded up to powers of two
     int width_, height_;
     bool mipmaps_;
@@ -79,10 +79,10 @@ public:
     bool DrawsAlike(const CDXSprite& other) const;
 
     std::int32_t GetNumber() const { return sprite_ ? sprite_->GetNumber() : 0; }
-    CSprite* GetSprite() const { return sprite_; }
-    ISurface* GetPicture() const { return picture_; }
-    CSpriteTexture* GetTexture() const { return texture_; }
-    IDrawD3DPlugin* GetDrawPlugin() const { return plugin_; }
+    CSprite* GetSprite() const { return sprite_.Get(); }
+    ISurface* GetPicture() const { return picture_.Get(); }
+    CSpriteTexture* GetTexture() const { return texture_.Get(); }
+    IDrawD3DPlugin* GetDrawPlugin() const { return plugin_.Get(); }
     void ReleaseDrawPlugin(IDrawD3DPlugin* plugin);
     int GetFirstVertex() const { return firstVertex_; }
     void SetFirstVertex(int index) { firstVertex_ = index; }
@@ -106,10 +106,10 @@ public:
 private:
     friend class CDXSpriteList;
 
-    CSprite* sprite_ = nullptr;
-    ISurface* picture_ = nullptr;
-    CSpriteTexture* texture_ = nullptr;
-    IDrawD3DPlugin* plugin_ = nullptr;
+    RefPtr<CSprite> sprite_;
+    RefPtr<ISurface> picture_;
+    RefPtr<CSpriteTexture> texture_;
+    RefPtr<IDrawD3DPlugin> plugin_;
     CTextureFactory* factory_;
     std::int32_t multiplyColor_[4] = {255, 255, 255, 255};
     std::int32_t addColor_[4] = {0, 0, 0, 0};

@@ -30,9 +30,7 @@ void CDXSpriteList::Clear()
 {
     drawOrder_.clear();
     sprites_.clear();
-    if (vertices_)
-        vertices_->Release();
-    vertices_ = nullptr;
+    vertices_.Reset();
 }
 
 void CDXSpriteList::ReleasePlugin(IDrawD3DPlugin* plugin)
@@ -91,7 +89,7 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
             return false;
         const int needed = static_cast<int>(drawOrder_.size()) * kVerticesPerSprite;
         if (!vertices_) {
-            vertices_ = engine ? engine->CreateVertexBuffer() : nullptr;
+            vertices_.Reset(engine ? engine->CreateVertexBuffer() : nullptr);
             if (!vertices_)
                 return false;
         }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "render/sprites/dx_sprite.h"
 
 class IGraphEngine;
@@ -46,7 +47,7 @@ private:
 
     std::map<std::int32_t, std::unique_ptr<CDXSprite>> sprites_;
     std::vector<CDXSprite*> drawOrder_;
-    IVertexBuffer* vertices_ = nullptr;
+    RefPtr<IVertexBuffer> vertices_;
     CViewParams view_;
     CTextureFactory* factory_ = nullptr;
     int lastDrawCalls_ = 0;

@@ -79,10 +79,7 @@ void CExternalFontPack::Close()
 {
     fonts_.clear();
     file_.Close();
-    if (decompressor_) {
-        decompressor_->Release();
-        decompressor_ = nullptr;
-    }
+    decompressor_.Reset();
 }
 
 bool CExternalFontPack::Open(const std::string& path)
@@ -90,7 +87,7 @@ bool CExternalFontPack::Open(const std::string& path)
     Close();
     if (!file_.OpenRead(path))
         return false;
-    decompressor_ = CreateZlibDecompressor();
+    decompressor_.Reset(CreateZlibDecompressor());
     if (!decompressor_)
         return false;
     if (!ReadIndex()) {
@@ -187,7 +184,7 @@ bool CExternalFontPack::ReadGlyph(int font, int sizeKey, int code, int& width, s
     std::vector<unsigned char> packed(std::size_t(glyph->length));
     if (!file_.Seek(glyph->offset) || !file_.Read(packed.data(), glyph->length))
         return false;
-    if (!nutria::InflateExactly(packed.data(), packed.size(), std::size_t(size), kMaxGlyphBytes, bitmap, decompressor_))
+    if (!nutria::InflateExactly(packed.data(), packed.size(), std::size_t(size), kMaxGlyphBytes, bitmap, decompressor_.Get()))
         return false;
     width = glyph->width;
     return true;

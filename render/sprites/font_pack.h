@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/filesystem/file.h"
+#include "base/interfaces/zlib.h"
 
 class IDecompressor;
 
@@ -78,7 +80,7 @@ private:
 
     filesystem::CFile file_;
     std::vector<CExternalFont> fonts_;
-    IDecompressor* decompressor_ = nullptr;
+    RefPtr<IDecompressor> decompressor_;
 };
 
 } // namespace chipmunk

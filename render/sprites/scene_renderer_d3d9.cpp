@@ -16,9 +16,7 @@ CSceneRendererD3D9::~CSceneRendererD3D9() { Detach(); }
 
 void CSceneRendererD3D9::ReleaseTransition()
 {
-    if (transition_)
-        transition_->Release();
-    transition_ = nullptr;
+    transition_.Reset();
 }
 
 void CSceneRendererD3D9::Detach()
@@ -32,8 +30,8 @@ void CSceneRendererD3D9::Detach()
 bool CSceneRendererD3D9::Initialise(TransitionMaker make)
 {
     Detach();
-    transition_ = make ? make() : nullptr;
-    return transition_ != nullptr;
+    transition_.Reset(make ? make() : nullptr);
+    return bool(transition_);
 }
 
 bool CSceneRendererD3D9::Build(IGraphEngine* engine, int offsetX, int offsetY, int viewWidth, int viewHeight,

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/ref_ptr.h"
 #include "render/sprites/dx_sprite_list.h"
 
 class IGraphEngine;
@@ -34,7 +35,7 @@ public:
     void Detach();
     void ReleasePlugin(IDrawD3DPlugin* plugin);
 
-    IViewTransitionD3D9* GetTransition() const { return transition_; }
+    IViewTransitionD3D9* GetTransition() const { return transition_.Get(); }
     bool IsBuilt() const { return built_; }
     CDXSpriteList& GetCurrentList() { return current_; }
     CDXSpriteList& GetOldList() { return old_; }
@@ -46,7 +47,7 @@ private:
     CTextureFactory factory_;
     CDXSpriteList current_;
     CDXSpriteList old_;
-    IViewTransitionD3D9* transition_ = nullptr;
+    RefPtr<IViewTransitionD3D9> transition_;
 };
 
 } // namespace chipmunk

@@ -45,30 +45,22 @@ CSprite* CSprite::Clone() const
     copy->textureOption1 = textureOption1;
     copy->textureOption2 = textureOption2;
     copy->clipRect = clipRect;
-    copy->SetSurface(surface_);
-    copy->SetDrawPlugin(plugin_);
+    copy->SetSurface(surface_.Get());
+    copy->SetDrawPlugin(plugin_.Get());
     return copy;
 }
 
 void CSprite::SetSurface(ISurface* surface)
 {
-    // Hold the new one first: it may be the picture already held.
-    if (surface)
-        surface->AddRef();
-    if (surface_)
-        surface_->Release();
-    surface_ = surface;
+    // Holds the new one first: it may be the picture already held.
+    surface_ = RefPtr<ISurface>::Share(surface);
     width_ = surface ? surface->GetWidth() : 0;
     height_ = surface ? surface->GetHeight() : 0;
 }
 
 void CSprite::SetDrawPlugin(IDrawD3DPlugin* plugin)
 {
-    if (plugin)
-        plugin->AddRef();
-    if (plugin_)
-        plugin_->Release();
-    plugin_ = plugin;
+    plugin_ = RefPtr<IDrawD3DPlugin>::Share(plugin);
 }
 
 bool CSprite::GetScreenVertex(int corner, CVertex4& out) const

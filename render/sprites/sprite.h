@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
 
-class ISurface;
-class IDrawD3DPlugin;
+#include "base/component/ref_ptr.h"
+#include "base/interfaces/draw_d3d_plugin.h"
+#include "base/interfaces/surface.h"
 
 namespace chipmunk {
 
@@ -54,11 +55,11 @@ public:
     std::int32_t GetWidth() const { return width_; }
     std::int32_t GetHeight() const { return height_; }
 
-    ISurface* GetSurface() const { return surface_; }
+    ISurface* GetSurface() const { return surface_.Get(); }
     // Drops the held picture and holds this one (null allowed), caching its size.
     void SetSurface(ISurface* surface);
 
-    IDrawD3DPlugin* GetDrawPlugin() const { return plugin_; }
+    IDrawD3DPlugin* GetDrawPlugin() const { return plugin_.Get(); }
     // Drops the held plug-in and holds this one (null allowed).
     void SetDrawPlugin(IDrawD3DPlugin* plugin);
 
@@ -91,8 +92,8 @@ private:
     std::int32_t number_;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
-    ISurface* surface_ = nullptr;
-    IDrawD3DPlugin* plugin_ = nullptr;
+    RefPtr<ISurface> surface_;
+    RefPtr<IDrawD3DPlugin> plugin_;
 };
 
 } // namespace chipmunk

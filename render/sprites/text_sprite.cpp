@@ -190,20 +190,12 @@ CTextPictureMaker::~CTextPictureMaker() { CTextPictureMaker::Reset(); }
 
 void CTextPictureMaker::SetSurfaceFactory(ISurfaceFactory* factory)
 {
-    if (factory)
-        factory->AddRef();
-    if (factory_)
-        factory_->Release();
-    factory_ = factory;
+    factory_ = RefPtr<ISurfaceFactory>::Share(factory);
 }
 
 void CTextPictureMaker::SetGraph(IGraph* graph)
 {
-    if (graph)
-        graph->AddRef();
-    if (graph_)
-        graph_->Release();
-    graph_ = graph;
+    graph_ = RefPtr<IGraph>::Share(graph);
 }
 
 void CTextPictureMaker::Reset()

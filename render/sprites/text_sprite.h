@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/interfaces/graph.h"
 #include "base/interfaces/surface.h"
 #include "base/win32only/dib_surface.h"
 #include "base/win32only/font.h"
 #include "render/sprites/font_pack.h"
-
-class IGraph;
 
 namespace chipmunk {
 
@@ -122,8 +122,8 @@ protected:
     // Steps 4 and 5 of a picture: the result of the cell plus 2 x max(B, E) and its composition.
     ISurface* Compose(const CTextSpriteProperty& property, int cellWidth, int cellHeight, int bold, int edge);
 
-    ISurfaceFactory* factory_ = nullptr;
-    IGraph* graph_ = nullptr;
+    RefPtr<ISurfaceFactory> factory_;
+    RefPtr<IGraph> graph_;
     win32only::CDIBSurface mask_;
     int maskWidth_ = 0;
     int maskHeight_ = 0;

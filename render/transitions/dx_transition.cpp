@@ -9,12 +9,9 @@ IViewTransitionD3D9* CreateDXTransition() { return new CDXTransition; }
 CDXTransition::~CDXTransition()
 {
     End();
-    if (in_)
-        in_->Release();
-    if (out_)
-        out_->Release();
-    if (engine_)
-        engine_->Release();
+    in_.Reset();
+    out_.Reset();
+    engine_.Reset();
 }
 
 int CDXTransition::Release()
@@ -27,11 +24,10 @@ int CDXTransition::Release()
     return left;
 }
 
-bool CDXTransition::MakeTexture(IRenderTexture*& texture)
+bool CDXTransition::MakeTexture(RefPtr<IRenderTexture>& texture)
 {
-    if (texture)
-        texture->Release();
-    texture = engine_->CreateRenderTexture();
+    texture.Reset();
+    texture.Reset(engine_->CreateRenderTexture());
     return texture && texture->Create(width_, height_, 1, 1, engine_->GetMultisampleKind(), true);
 }
 
@@ -45,8 +41,7 @@ bool CDXTransition::Init(IGraphEngine* engine, int width, int height, int extra)
     if (!engine_) {
         if (!engine)
             return false;
-        engine_ = engine;
-        engine_->AddRef();
+        engine_ = RefPtr<IGraphEngine>::Share(engine);
     }
     // Sizes the device cannot hold fail in the texture's own checks.
     if (width <= 0 || height <= 0)
@@ -65,7 +60,7 @@ bool CDXTransition::Start(int type)
     if (running_ || effect_ || !initialised_)
         return false;
     std::unique_ptr<CDXTransitionType> effect = CreateTransitionType(type);
-    if (!effect || !effect->Init(engine_, width_, height_))
+    if (!effect || !effect->Init(engine_.Get(), width_, height_))
         return false;
     effect_ = std::move(effect);
     running_ = true;
@@ -89,9 +84,9 @@ bool CDXTransition::BeginCapture(IGraphEngine* engine, IRenderTexture* texture)
     return engine->ClearTargetAndDepth(0, 1.0f);
 }
 
-bool CDXTransition::BeginCaptureIn(IGraphEngine* engine) { return BeginCapture(engine, in_); }
+bool CDXTransition::BeginCaptureIn(IGraphEngine* engine) { return BeginCapture(engine, in_.Get()); }
 bool CDXTransition::EndCaptureIn() { return running_ && in_ && in_->EndRender(); }
-bool CDXTransition::BeginCaptureOut(IGraphEngine* engine) { return BeginCapture(engine, out_); }
+bool CDXTransition::BeginCaptureOut(IGraphEngine* engine) { return BeginCapture(engine, out_.Get()); }
 bool CDXTransition::EndCaptureOut() { return running_ && out_ && out_->EndRender(); }
 
 void CDXTransition::SetProgress(float progress)
@@ -105,7 +100,7 @@ bool CDXTransition::Draw(IGraphEngine* engine)
     if (!running_ || !effect_ || !engine)
         return false;
     engine->ClearTargetAndDepth(0xFF000000u, 1.0f);
-    const bool drawn = effect_->Draw(engine, in_, out_, progress_);
+    const bool drawn = effect_->Draw(engine, in_.Get(), out_.Get(), progress_);
     // The next frame renders into these textures: none may stay bound for sampling.
     in_->RemoveFromStage(0);
     out_->RemoveFromStage(0);

@@ -34,18 +34,18 @@ protected:
 
 private:
     bool BeginCapture(IGraphEngine* engine, IRenderTexture* texture);
-    bool MakeTexture(IRenderTexture*& texture);
+    bool MakeTexture(RefPtr<IRenderTexture>& texture);
 
     int refs_ = 1;
     bool initialised_ = false;
     int extra_ = 0;
-    IRenderTexture* in_ = nullptr;
-    IRenderTexture* out_ = nullptr;
+    RefPtr<IRenderTexture> in_;
+    RefPtr<IRenderTexture> out_;
     bool running_ = false;
     std::unique_ptr<CDXTransitionType> effect_;
     float progress_ = 0.0f;
     int width_ = 0, height_ = 0;
-    IGraphEngine* engine_ = nullptr;
+    RefPtr<IGraphEngine> engine_;
 };
 
 } // namespace viewtrans

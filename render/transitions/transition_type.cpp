@@ -8,12 +8,15 @@
 
 namespace viewtrans {
 
+CVertexBuffer::CVertexBuffer() = default;
+CVertexBuffer::~CVertexBuffer() { Release(); }
+
 bool CVertexBuffer::Create(IGraphEngine* engine, int count, bool withColor)
 {
     Release();
     if (!engine || count <= 0)
         return false;
-    buffer_ = engine->CreateVertexBuffer();
+    buffer_.Reset(engine->CreateVertexBuffer());
     if (!buffer_)
         return false;
     const std::int32_t withColorKinds[] = {0, 4, 6};
@@ -32,9 +35,7 @@ bool CVertexBuffer::Create(IGraphEngine* engine, int count, bool withColor)
 
 void CVertexBuffer::Release()
 {
-    if (buffer_)
-        buffer_->Release();
-    buffer_ = nullptr;
+    buffer_.Reset();
     count_ = 0;
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+
 class IGraphEngine;
 class IRenderTexture;
 class IVertexBuffer;
@@ -23,10 +25,10 @@ inline constexpr float kParked = -1024.0f;
 // colour) and one pair of texture coordinates.
 class CVertexBuffer {
 public:
-    CVertexBuffer() = default;
+    CVertexBuffer();
     CVertexBuffer(const CVertexBuffer&) = delete;
     CVertexBuffer& operator=(const CVertexBuffer&) = delete;
-    ~CVertexBuffer() { Release(); }
+    ~CVertexBuffer();
 
     bool Create(IGraphEngine* engine, int count, bool withColor);
     void Release();
@@ -40,7 +42,7 @@ public:
     bool DrawList();
 
 private:
-    IVertexBuffer* buffer_ = nullptr;
+    RefPtr<IVertexBuffer> buffer_;
     int count_ = 0;
     bool withColor_ = false;
     float shift_ = 0.0f;

@@ -17,11 +17,8 @@ constexpr int kFirstBlockedKey = 121, kLastBlockedKey = 135; // F10 to F24 belon
 
 CIbisInputEngine::CIbisInputEngine() = default;
 
-CIbisInputEngine::~CIbisInputEngine()
-{
-    if (joystick_)
-        joystick_->Release();
-}
+// The joystick goes before the cursor.
+CIbisInputEngine::~CIbisInputEngine() { joystick_.Reset(); }
 
 bool CIbisInputEngine::Initialize()
 {
@@ -34,7 +31,7 @@ bool CIbisInputEngine::Initialize()
     if (!inputDevice_)
         return false;
     if (!joystick_)
-        joystick_ = static_cast<IJoystick*>(mainSystem->QueryInterface(guids::IJoystick)); // comes with a reference
+        joystick_.Reset(static_cast<IJoystick*>(mainSystem->QueryInterface(guids::IJoystick))); // comes with a reference
     wheel_ = static_cast<IMouseWheel*>(mainSystem->QueryInterface(guids::IMouseWheel));
     cursorPos_ = static_cast<IMouseCursorPos*>(mainSystem->QueryInterface(guids::IMouseCursorPos));
     hideByGame_ = static_cast<IHideMouseCursorByGame*>(mainSystem->QueryInterface(guids::IHideMouseCursorByGame));

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "base/component/component_descriptor.h"
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/interface.h"
 #include "base/interfaces/parts_input.h"
 
@@ -55,7 +56,7 @@ private:
     bool PollOnce();
 
     bool ready_ = false;
-    IJoystick* joystick_ = nullptr; // a reference of our own
+    RefPtr<IJoystick> joystick_;
     IInputDevice* inputDevice_ = nullptr;
     IMouseWheel* wheel_ = nullptr;
     IMouseCursorPos* cursorPos_ = nullptr;

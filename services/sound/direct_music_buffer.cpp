@@ -66,12 +66,11 @@ int CDirectMusicBuffer::BytesToMs(long long bytes) { return static_cast<int>(byt
 bool CDirectMusicBuffer::Load(const void* data, int size)
 {
     Unload();
-    decoder_ = OpenSoundData(data, size, &format_);
+    decoder_.Reset(OpenSoundData(data, size, &format_));
     if (!decoder_)
         return false;
     if (!format_.IsPlayable()) {
-        decoder_->Release();
-        decoder_ = nullptr;
+        decoder_.Reset();
         return false;
     }
     const int decoded = decoder_->GetDataSize();
@@ -96,9 +95,7 @@ bool CDirectMusicBuffer::Unload()
     lengthMs_ = 0;
     {
         thread::CCriticalLock lock(decoderLock_);
-        if (decoder_)
-            decoder_->Release();
-        decoder_ = nullptr;
+        decoder_.Reset();
     }
     {
         thread::CCriticalLock lock(bufferLock_);

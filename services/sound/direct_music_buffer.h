@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/thread/critical_section.h"
 #include "base/thread/event.h"
 #include "base/thread/thread.h"
@@ -70,7 +71,7 @@ private:
     int bufferBytes_ = 1;
     platform::audio::CAudioDevice* device_;
     std::unique_ptr<platform::audio::CSoundBuffer> buffer_;
-    ISoundData* decoder_ = nullptr;
+    RefPtr<ISoundData> decoder_;
     ITimer* clock_;
     std::atomic<int> loopCount_ = 0;
     int passes_ = 0;

@@ -59,22 +59,11 @@ IXXILoader* MakeLoader(IComponentSupplier* supplier, const GUID& form)
 
 } // namespace
 
-CEXFileWrapper::~CEXFileWrapper() { Clear(); }
+CEXFileWrapper::~CEXFileWrapper() = default;
 
-void CEXFileWrapper::Fill(IEXFile* file)
-{
-    Clear();
-    file_ = file;
-    if (file_)
-        file_->AddRef();
-}
+void CEXFileWrapper::Fill(IEXFile* file) { file_ = RefPtr<IEXFile>::Share(file); }
 
-void CEXFileWrapper::Clear()
-{
-    if (file_)
-        file_->Release();
-    file_ = nullptr;
-}
+void CEXFileWrapper::Clear() { file_.Reset(); }
 
 int CEXFileWrapper::GetInt(const char* table, int row, const char* column)
 {
@@ -181,12 +170,9 @@ CSactSound::~CSactSound()
             delete entry.second;
         channels_.clear();
     }
-    if (info_)
-        info_->Release();
-    if (archive_)
-        archive_->Release();
-    if (device_)
-        device_->Release();
+    info_.Reset();
+    archive_.Reset();
+    device_.Reset();
 }
 
 bool CSactSound::OpenArchive(CDirectSound* device, CEXFileWrapper* exTable, IComponentSupplier* supplier)
@@ -198,9 +184,7 @@ bool CSactSound::OpenArchive(CDirectSound* device, CEXFileWrapper* exTable, ICom
     auto* factory = static_cast<IQVKFactory*>(mainSystem->QueryInterface(guids::IQVKFactory));
     if (!ini || !factory)
         return false;
-    device_ = device;
-    if (device_)
-        device_->AddRef();
+    device_ = RefPtr<CDirectSound>::Share(device);
     const std::string prefix = WithoutExtension(ini->GetCodeName());
     const bool effects = kind_ == 1;
 
@@ -211,13 +195,12 @@ bool CSactSound::OpenArchive(CDirectSound* device, CEXFileWrapper* exTable, ICom
             ShowErrorMessage(Sjis("QVKファイル【 %s 】の読み込みに失敗しました"), InBaseFolder(archiveName).c_str());
             return false;
         }
-        archive_ = factory->Get(archiveNumber);
+        archive_ = RefPtr<IQVKFile>::Share(factory->Get(archiveNumber));
         if (!archive_)
             return false;
-        archive_->AddRef();
     }
 
-    info_ = new CSactWAI;
+    info_.Reset(new CSactWAI);
     const std::string tablePath = InBaseFolder(prefix + (effects ? "WA.wai" : "BA.bgi"));
     if (filesystem::FileExists(tablePath) &&
         !(effects ? ReadEffectsTable(tablePath, supplier) : ReadMusicTable(tablePath, supplier)))
@@ -284,7 +267,7 @@ CSoundChannel* CSactSound::GetChannel(int number, bool create)
         : static_cast<ISoundBuffer*>(device_->MusicPool().Get(number, device_->GetClock(), device_->GetDevice()));
     if (!buffer)
         return nullptr;
-    auto* channel = new CSoundChannel(info_, buffer, defaultGroup_, archive_);
+    auto* channel = new CSoundChannel(info_.Get(), buffer, defaultGroup_, archive_.Get());
     channels_[number] = channel;
     return channel;
 }

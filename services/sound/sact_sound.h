@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/volume_valancer.h"
 #include "base/thread/critical_section.h"
 
@@ -22,12 +23,12 @@ public:
     // Keeps the table with an added reference.
     void Fill(IEXFile* file);
     void Clear();
-    bool IsFilled() const { return file_ != nullptr; }
+    bool IsFilled() const { return bool(file_); }
     // The integer cell (row, column name) of the named table; -1 without a table.
     int GetInt(const char* table, int row, const char* column);
 
 private:
-    IEXFile* file_ = nullptr;
+    RefPtr<IEXFile> file_;
 };
 
 // One row of a sound-information table.
@@ -142,9 +143,9 @@ private:
     bool ReadMusicTable(const std::string& path, IComponentSupplier* supplier);
 
     unsigned char kind_;
-    CDirectSound* device_ = nullptr;
-    IQVKFile* archive_ = nullptr;
-    CSactWAI* info_ = nullptr;
+    RefPtr<CDirectSound> device_;
+    RefPtr<IQVKFile> archive_;
+    RefPtr<CSactWAI> info_;
     CEXFileWrapper* exTable_ = nullptr;
     std::map<int, CSoundChannel*> channels_;
     thread::CCriticalSection channelsLock_;

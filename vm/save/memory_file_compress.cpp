@@ -11,26 +11,12 @@
 
 namespace kelp3vm {
 
-void CZlibCompressor::Release()
-{
-    if (compressor_)
-        compressor_->Release();
-    compressor_ = nullptr;
-}
-
-void CZlibDecompressor::Release()
-{
-    if (decompressor_)
-        decompressor_->Release();
-    decompressor_ = nullptr;
-}
-
 bool CMemoryFileCompress::Init()
 {
-    decompressor_.Release();
-    compressor_.Release();
-    decompressor_.Hold(static_cast<IDecompressor*>(CreateZlibObject(guids::ZlibDecompressor)));
-    compressor_.Hold(static_cast<ICompressor*>(CreateZlibObject(guids::ZlibCompressorFast)));
+    decompressor_.Reset();
+    compressor_.Reset();
+    decompressor_.Reset(static_cast<IDecompressor*>(CreateZlibObject(guids::ZlibDecompressor)));
+    compressor_.Reset(static_cast<ICompressor*>(CreateZlibObject(guids::ZlibCompressorFast)));
     return IsReady();
 }
 

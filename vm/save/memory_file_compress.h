@@ -2,51 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/zlib.h"
 
 namespace kelp3vm {
 
 class CReadFile;
-
-// Holds one reference of the engine's zlib compressor.
-class CZlibCompressor {
-public:
-    CZlibCompressor() = default;
-    CZlibCompressor(const CZlibCompressor&) = delete;
-    CZlibCompressor& operator=(const CZlibCompressor&) = delete;
-    virtual ~CZlibCompressor() { Release(); }
-
-    void Hold(ICompressor* compressor)
-    {
-        Release();
-        compressor_ = compressor;
-    }
-    void Release();
-    ICompressor* Get() const { return compressor_; }
-
-private:
-    ICompressor* compressor_ = nullptr;
-};
-
-// Holds one reference of the engine's zlib decompressor.
-class CZlibDecompressor {
-public:
-    CZlibDecompressor() = default;
-    CZlibDecompressor(const CZlibDecompressor&) = delete;
-    CZlibDecompressor& operator=(const CZlibDecompressor&) = delete;
-    virtual ~CZlibDecompressor() { Release(); }
-
-    void Hold(IDecompressor* decompressor)
-    {
-        Release();
-        decompressor_ = decompressor;
-    }
-    void Release();
-    IDecompressor* Get() const { return decompressor_; }
-
-private:
-    IDecompressor* decompressor_ = nullptr;
-};
 
 // Stores a buffer on disk as a "GD" container: "GD", two version bytes,
 // the unpacked size (uint32) and a zlib stream at level 1.
@@ -61,7 +22,7 @@ public:
 
     // False when no compressor or decompressor could be made.
     bool Init();
-    bool IsReady() const { return compressor_.Get() && decompressor_.Get(); }
+    bool IsReady() const { return compressor_ && decompressor_; }
 
     // Compresses the bytes into a container written over the path (temporary file, then rename).
     bool Write(const std::string& path, const void* bytes, int length);
@@ -74,8 +35,8 @@ public:
 
 private:
     unsigned char version_[2] = {1, 1};
-    CZlibDecompressor decompressor_;
-    CZlibCompressor compressor_;
+    RefPtr<IDecompressor> decompressor_;
+    RefPtr<ICompressor> compressor_;
 };
 
 } // namespace kelp3vm
