@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/component/ref_ptr.h"
-#include "base/interfaces/graph.h"
+#include "base/interfaces/i_graph.h"
 #include "base/interfaces/surface.h"
 #include "base/win32only/dib_surface.h"
 #include "base/win32only/font.h"
