@@ -1,12 +1,10 @@
 #pragma once
-#include <string>
-
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "base/interfaces/interface.h"
 #include "base/interfaces/surface.h"
 #include "platform/window/window.h"
-#include "startup/window_geometry.h"
+#include "render/graphics/view_fit.h"
 
 namespace graphengine {
 class CGraphEngine;
