@@ -7,7 +7,7 @@
 #
 # Usage (on an X server of its own, as ctest runs it under xvfb-run):
 #   demo_mouse_play.sh TobinRun demo-game-folder work-folder
-# Needs xdotool and ImageMagick's import, identify and compare.
+# Needs xdotool, xwininfo and ImageMagick's import, identify and compare.
 set -euo pipefail
 
 tobin=$1
