@@ -138,12 +138,19 @@ until_seen "Start's cursor look" 30 cursor 362
 sky "$work/sky0.png"
 xdotool mousedown 1
 until_seen "Start's pressed look" 30 pressed 362
+# The shake is short: the sky is taken as fast as screenshots come from just
+# before the release until well after it, then looked at.
+(for i in $(seq 40); do sky "$work/sky-$i.png"; done) &
+watcher=$!
+sleep 0.2
 xdotool mouseup 1
-# The shake is short: only the sky is watched, as fast as screenshots come.
-end=$((SECONDS + 30))
-until sky_moved; do
-    ((SECONDS < end)) || fail "the screen shaking after Start"
+wait "$watcher"
+shaken=
+for i in $(seq 40); do
+    differ=$(compare -metric AE -fuzz 3% "$work/sky0.png" "$work/sky-$i.png" null: 2>&1) || true
+    ((${differ%%.*} > 40)) && shaken=1 && break
 done
+[ -n "$shaken" ] || fail "the screen shaking after Start"
 until_seen "the screen at rest after the shake" 30 sky_still
 
 # Log: its cursor look (Start back to normal) and its pressed look; after the
