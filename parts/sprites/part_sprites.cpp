@@ -1073,10 +1073,18 @@ void CLLParts::AssignZ(int& counter)
     *layoutChanged_ = false;
 }
 
-void CLLParts::Update(const SpritePlacement& placement, int displayState)
+int CLLParts::ResolveState(int state, bool fallback) const
 {
+    if (!fallback || state < 0 || state > 3 || slots_[state]->IsCreated())
+        return state;
+    return state == 3 && slots_[2]->IsCreated() ? 2 : 1;
+}
+
+void CLLParts::Update(const SpritePlacement& placement, int shownState)
+{
+    // Slot 0 takes no draw order and is never drawn: state 0 hides the part.
     for (int i = 0; i < 4; ++i)
-        slots_[i]->Show(placement, i == displayState);
+        slots_[i]->Show(placement, i != 0 && i == shownState);
 }
 
 void CLLParts::ClearChanges()

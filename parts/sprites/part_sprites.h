@@ -87,6 +87,8 @@ public:
     void AssignZ(int& counter);
     void Show(const SpritePlacement& placement, bool visible);
     virtual bool HitTest(const SpritePlacement&, int, int) const { return false; }
+    // Whether the sprite has something to show: an engine sprite of its own.
+    virtual bool IsCreated() const { return !engineSprites_.empty(); }
     virtual int GetWidth() const { return 0; }
     virtual int GetHeight() const { return 0; }
     // Kinds that take rotation and scaling.
@@ -319,6 +321,8 @@ public:
         dirty = true;
     }
     bool HitTest(const SpritePlacement& p, int x, int y) const override;
+    // An area is there to be hit even though nothing is drawn.
+    bool IsCreated() const override { return true; }
     void Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
@@ -417,6 +421,7 @@ public:
     CCGDetectionSprite() : CPartsSprite(kCGDetectionSprite) {}
     bool SetCG(const std::string& name);
     bool HitTest(const SpritePlacement& p, int x, int y) const override;
+    bool IsCreated() const override { return true; }
     void Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
@@ -539,8 +544,13 @@ public:
     bool SetCGThumbnailMode(bool on);
     // Slots 1-3 take consecutive draw orders from the counter.
     void AssignZ(int& counter);
-    // Shows the slot of the display state and hides the others.
-    void Update(const SpritePlacement& placement, int displayState);
+    // The state that shows for the one selected: with fallback, a state whose
+    // sprite has nothing to show gives way (3 to 2 when 2 has something, else
+    // to 1; any other to 1), so a part given only its normal picture stays
+    // visible under the cursor and while pressed.
+    int ResolveState(int state, bool fallback) const;
+    // Shows the slot of the state (after ResolveState) and hides the others.
+    void Update(const SpritePlacement& placement, int shownState);
     void ClearChanges();
 
     void Save(fileimage::CFileImageMaker& image) const;

@@ -43,7 +43,7 @@ void CGUIPartsView::Update(int, bool, bool messageWindow)
     placement.shown = part->IsTotalShow(messageWindow);
     placement.alpha = part->GetTotalAlpha();
     const int state = !button_ && part->GetParent() ? part->GetDisplayStateForView() : state_;
-    parts_.Update(placement, state);
+    parts_.Update(placement, ShownState(state));
 }
 
 void CGUIPartsView::ClearChanges()
@@ -58,6 +58,13 @@ void CGUIPartsView::CollectSpriteNumbers(int slot, std::vector<int>& out)
         out.insert(out.end(), sprite->GetSpriteNumbers().begin(), sprite->GetSpriteNumbers().end());
 }
 
+int CGUIPartsView::ShownState(int state) const
+{
+    return parts_.ResolveState(state, !GetComponent()->Model().stateLock);
+}
+
+int CGUIPartsView::GetDisplayState() const { return ShownState(state_); }
+
 void CGUIPartsView::SetDisplayState(int state)
 {
     if (GetComponent()->Model().stateLock || state == state_)
@@ -68,8 +75,7 @@ void CGUIPartsView::SetDisplayState(int state)
 
 bool CGUIPartsView::HitTest(int x, int y, bool useState)
 {
-    const int state = useState ? state_ : 1;
-    return HitTestState(x, y, state) || (state != 1 && HitTestState(x, y, 1));
+    return HitTestState(x, y, ShownState(useState ? state_ : 1));
 }
 
 bool CGUIPartsView::HitTestState(int x, int y, int state)

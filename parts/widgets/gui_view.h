@@ -97,7 +97,9 @@ public:
     }
     void CollectInputControllers(std::vector<CPartsController*>& out) override { out.push_back(&controller_); }
     void CollectSpriteNumbers(int slot, std::vector<int>& out) override;
-    int GetDisplayState() const override { return state_; }
+    // The state shown: the one selected, after the holder's fallback, which
+    // the part's state lock turns off.
+    int GetDisplayState() const override;
     void SetDisplayState(int state) override;
     bool HitTest(int x, int y, bool useState) override;
     int GetStateWidth(int slot) const override;
@@ -126,6 +128,9 @@ public:
     // held sound let go before the view is read again (the sprites' numbers
     // only forgotten when the sprite engine has dropped them).
     void Reset(bool spritesDropped = false);
+
+    // The state whose sprite shows when this one is selected.
+    int ShownState(int state) const;
 
     bool IsClickable() const { return button_; }
     bool IsPassCursor() const { return passThrough_; }

@@ -112,7 +112,11 @@ public:
         }
         if (!popupOpen)
             popup_ = nullptr;
-        const bool mouseDown = ImGui::IsAnyMouseDown();
+        // Only a press that ImGui took (one that began on the strip or in a menu)
+        // keeps the strip drawing. One held over the game must not: every paint
+        // would ask for the next and the queue would never run dry, so the game
+        // would stand still until the button came up.
+        const bool mouseDown = ImGui::IsAnyMouseDown() && ImGui::GetIO().WantCaptureMouse;
         surface_->EndFrame();
 
         // Messages go out after the frame: a procedure may change the menus it draws from.

@@ -42,6 +42,25 @@ Handle FromSdl(SDL_Window* window)
     return detail::Live(static_cast<Handle>(SDL_GetWindowData(window, kWindowDataKey)));
 }
 
+// The pointer on the screen. Over a window of ours (or held by it after a
+// press), from SDL's own tracking of that window's pointer events: on X11 the
+// global query answers from a cache that only raw device motion refreshes,
+// which a held button (a drag) and a warp by another program never bring, so
+// a drag would stand still at its press. Elsewhere the global query.
+void CursorOnScreen(int& x, int& y)
+{
+    SDL_Window* focus = SDL_GetMouseFocus();
+    if (!focus) {
+        SDL_GetGlobalMouseState(&x, &y);
+        return;
+    }
+    int windowX = 0, windowY = 0, localX = 0, localY = 0;
+    SDL_GetWindowPosition(focus, &windowX, &windowY);
+    SDL_GetMouseState(&localX, &localY);
+    x = windowX + localX;
+    y = windowY + localY;
+}
+
 SDL_Window* NewSdlWindow(const CreateParams& params, SDL_GLContext& gl)
 {
     const std::string title = platform::text::CP932ToUTF8(params.title);
@@ -123,7 +142,7 @@ public:
             o->ClientSize(context.clientWidth, context.clientHeight);
             context.minimized = o->IsMinimized();
             context.composing = &o->Composing();
-            SDL_GetGlobalMouseState(&context.screenX, &context.screenY);
+            CursorOnScreen(context.screenX, context.screenY);
             TranslateEvent(event, context, out);
         }
     }
@@ -147,7 +166,7 @@ public:
         }
     }
 
-    void CursorScreenPosition(int& x, int& y) override { SDL_GetGlobalMouseState(&x, &y); }
+    void CursorScreenPosition(int& x, int& y) override { CursorOnScreen(x, y); }
     void ReleaseMouseCapture() override { SDL_CaptureMouse(SDL_FALSE); }
     void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 

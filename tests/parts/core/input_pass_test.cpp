@@ -2,6 +2,9 @@
 // sequence gives, frame by frame.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "parts/sprites/engine_wrappers.h"
 #include "parts/widgets/gui_view.h"
 #include "tests/support/parts_harness.h"
 
@@ -278,6 +281,81 @@ TEST_F(InputPass, WheelGoesToTheFocusPart)
     h.Frame(wheel);
     const Log log = h.Drain();
     EXPECT_NE(std::find(log.begin(), log.end(), "10:4(2,0)"), log.end());
+}
+
+// The state slot whose picture is drawn, -1 when none is.
+int DrawnSlot(CGUIComponent* part)
+{
+    int drawn = -1;
+    for (int slot = 0; slot < 4; ++slot) {
+        const std::vector<int>& numbers = part->GetPartsView()->Parts().GetSprite(slot)->GetSpriteNumbers();
+        if (!numbers.empty() && GetRecordingSpriteEngine().Find(numbers[0])->show)
+            drawn = slot;
+    }
+    return drawn;
+}
+
+TEST(StateFallback, AStateWithNothingToShowGivesWayUnlessThePartsStateIsLocked)
+{
+    const struct {
+        std::set<int> pictures; // slots holding a CG
+        int state;
+        bool locked;
+        int shown; // GetDisplayState
+        int drawn;
+    } cases[] = {
+        {{1}, 2, false, 1, 1},       {{1}, 3, false, 1, 1},       {{1, 2}, 3, false, 2, 2},
+        {{1, 3}, 2, false, 1, 1},    {{1, 2, 3}, 3, false, 3, 3}, {{1}, 0, false, 1, 1},
+        {{0, 1}, 0, false, 0, -1}, // slot 0 is never drawn
+        {{1}, 2, true, 2, -1},     // no fallback while the state is locked
+    };
+    for (const auto& c : cases) {
+        partstest::EngineHarness h;
+        CGUIComponent* part = h.MakeCGPart(1, 10, 10, 20, 20);
+        CLLParts& slots = part->GetPartsView()->Parts();
+        slots.GetCGSprite(0)->SetCG(c.pictures.count(0) ? "cg20x20" : "", 0);
+        for (int slot = 1; slot < 4; ++slot)
+            if (!c.pictures.count(slot))
+                slots.GetCGSprite(slot)->SetCG("", 0);
+        part->GetPartsView()->SetDisplayState(c.state);
+        part->Model().stateLock = c.locked;
+        h.Frame({});
+        EXPECT_EQ(part->GetView()->GetDisplayState(), c.shown) << "state " << c.state;
+        EXPECT_EQ(DrawnSlot(part), c.drawn) << "state " << c.state;
+    }
+}
+
+TEST(StateFallback, APartWithOnlyItsNormalPictureIsDrawnUnderTheCursorAndWhileDragged)
+{
+    // A draggable gem and the slot it is dropped on, each with nothing but a
+    // state 1 picture: neither may vanish on hover, press, drag or drop.
+    partstest::EngineHarness h;
+    CGUIComponent* gem = h.MakeCGPart(10, 100, 100, 50, 50, false);
+    CGUIComponent* slot = h.MakeCGPart(20, 300, 100, 60, 60, false);
+    for (CGUIComponent* part : {gem, slot})
+        for (int state = 2; state < 4; ++state)
+            part->GetPartsView()->Parts().GetCGSprite(state)->SetCG("", 0);
+    gem->SetZ(1);
+    gem->GetPartsView()->SetDraggable(true);
+    h.stack().ActivateInput();
+    h.Frame(At(0, 0));
+
+    h.Frame(At(120, 120));
+    h.Frame(At(120, 120, {1}));
+    EXPECT_EQ(DrawnSlot(gem), 1);
+    h.Frame(At(320, 125, {1}));
+    EXPECT_EQ(gem->Model().x, 300.0f);
+    EXPECT_EQ(gem->Model().y, 105.0f);
+    EXPECT_EQ(GetRecordingSpriteEngine().Find(gem->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0])->x,
+              300);
+    EXPECT_EQ(DrawnSlot(gem), 1);
+    EXPECT_EQ(DrawnSlot(slot), 1);
+    h.Drain();
+    h.Frame(At(320, 125));
+    const Log log = h.Drain();
+    EXPECT_NE(std::find(log.begin(), log.end(), "20:12(10,320,125)"), log.end());
+    EXPECT_EQ(DrawnSlot(gem), 1);
+    EXPECT_EQ(DrawnSlot(slot), 1);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -13,6 +16,7 @@
 #include "platform/window/gl_window.h"
 #include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
+#include "platform/window/window.h"
 
 namespace ui = platform::ui;
 namespace win = platform::window;
@@ -84,6 +88,100 @@ TEST(MenuStripSmoke, StripIsDrawnAboveABlackClientArea)
     EXPECT_GT(stripLit, width * strip / 2);
     EXPECT_EQ(clientLit, 0);
 
+    win::Destroy(window);
+    ui::DestroyMenu(bar);
+}
+
+namespace {
+
+std::intptr_t PaintOnRequest(win::Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)
+{
+    if (message == win::WM_PAINT) {
+        win::PaintClientBlack(window);
+        return 0;
+    }
+    return win::DefaultProcedure(window, message, wparam, lparam);
+}
+
+// Takes what the queue holds, as a game's frame does; false when it does not
+// run dry within a bound far above what a few pointer events bring.
+bool DrainQueue()
+{
+    win::Message message;
+    for (int i = 0; i < 500; ++i) {
+        if (!win::PeekMessage(message))
+            return true;
+        win::DispatchMessage(message);
+    }
+    return false;
+}
+
+// A few frames of a game: the queue drained, then the window drawn (which
+// draws the strip too).
+bool DrainFrames(win::Handle window)
+{
+    bool dry = true;
+    for (int i = 0; i < 10; ++i) {
+        dry = DrainQueue() && dry;
+        win::PaintClientBlack(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return dry;
+}
+
+bool Xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
+
+} // namespace
+
+// A drag over the game with a real pointer: the press must neither keep the
+// strip painting (the game's frame would never get the queue back) nor freeze
+// the cursor position the game reads at the press.
+TEST(MenuStripSmoke, APressHeldOverTheClientLeavesTheQueueToTheGameAndTheCursorFollows)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no xdotool";
+    ::unsetenv("TOBIN_HEADLESS");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (ui::IsHeadless())
+        GTEST_SKIP() << "this process already chose headless windows";
+
+    win::CreateParams params;
+    params.title = "drag";
+    params.clientWidth = 320;
+    params.clientHeight = 200;
+    params.procedure = PaintOnRequest;
+    win::Handle window = win::Create(params);
+    ASSERT_NE(window, nullptr);
+    ui::MenuHandle bar = ui::CreateMenuBar();
+    ui::MenuHandle system = ui::CreatePopupMenu();
+    ui::InsertItem(system, 0, Sjis("ゲームを終了する(&X)"), 40003);
+    ui::InsertSubMenu(bar, 0, Sjis("ｼｽﾃﾑ(&S)"), system);
+    ASSERT_TRUE(ui::SetWindowMenu(window, bar));
+    win::Show(window, win::ShowCommand::Show);
+    DrainFrames(window);
+
+    // Placed by the server's own idea of where the window is, not ours.
+    const int strip = win::MenuStripHeight(window);
+    ASSERT_TRUE(Xdotool("search --name '^drag$' mousemove --window %1 100 " + std::to_string(strip + 100)));
+    DrainFrames(window);
+    int pressX = 0, pressY = 0;
+    ASSERT_TRUE(win::GetCursorPos(window, pressX, pressY));
+    EXPECT_EQ(pressX, 100);
+    EXPECT_EQ(pressY, 100);
+
+    ASSERT_TRUE(Xdotool("mousedown 1 mousemove_relative 60 30"));
+    const bool dry = DrainFrames(window);
+    int heldX = 0, heldY = 0;
+    ASSERT_TRUE(win::GetCursorPos(window, heldX, heldY));
+    Xdotool("mouseup 1");
+    DrainFrames(window);
+
+    EXPECT_TRUE(dry);
+    EXPECT_EQ(heldX, 160);
+    EXPECT_EQ(heldY, 130);
     win::Destroy(window);
     ui::DestroyMenu(bar);
 }

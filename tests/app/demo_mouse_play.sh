@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Plays the demo's title with real X pointer events and checks screenshots:
+# the gem follows the cursor while dragged and rests in its slot, whose frame
+# stays drawn; Start, Log and Quit show their cursor and press looks, Start
+# shakes the screen, Quit saves and ends the game, and the next run shows the
+# gem in its slot again.
+#
+# Usage (on an X server of its own, as ctest runs it under xvfb-run):
+#   demo_mouse_play.sh TobinRun demo-game-folder work-folder
+# Needs xdotool, xwininfo and ImageMagick's import, identify and compare.
+set -euo pipefail
+
+tobin=$1
+game=$2
+work=$3
+
+rm -rf "$work"
+mkdir -p "$work/home/data" "$work/home/config"
+cp -r "$game" "$work/game"
+shot=$work/shot.png
+pid=
+win=
+ox=0
+oy=0
+
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    [ -f "$shot" ] && cp "$shot" "$work/failed.png" && echo "last screenshot: $work/failed.png" >&2
+    echo "--- game output" >&2
+    tail -n 20 "$work/TobinRun.log" >&2 || true
+    exit 1
+}
+
+start_game() {
+    (cd "$work/game" && exec env -u TOBIN_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+        HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" \
+        XDG_RUNTIME_DIR="$work/home" "$tobin") >>"$work/TobinRun.log" 2>&1 &
+    pid=$!
+    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^TobinRun Demo$' | head -n 1) ||
+        fail "no game window within 60 s"
+}
+
+# The game's 1024 x 768 view lies at the bottom of the window, below the menu strip.
+locate_view() {
+    local info
+    info=$(xwininfo -id "$win" 2>/dev/null) || return 1
+    ox=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    oy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    local height
+    height=$(sed -n 's/.*Height: *//p' <<<"$info")
+    oy=$((oy + height - 768))
+}
+
+snap() { import -window root "$shot"; }
+
+# Points are in the game's view.
+move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
+
+# is X Y R G B: the pixel is that colour, give or take 12 in each channel.
+is() {
+    local rgb r g b
+    rgb=$(identify -format "%[fx:int(255*p{$((ox + $1)),$((oy + $2))}.r+0.5)] \
+%[fx:int(255*p{$((ox + $1)),$((oy + $2))}.g+0.5)] %[fx:int(255*p{$((ox + $1)),$((oy + $2))}.b+0.5)]" "$shot")
+    read -r r g b <<<"$rgb"
+    ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
+}
+
+# Colours of the demo's pictures.
+gem() { is "$1" "$2" 241 101 131; }
+frame() { is "$1" "$2" 230 210 120; }
+normal() { is 380 "$1" 35 51 121; }
+cursor() { is 380 "$1" 53 97 176; }
+pressed() { is 380 "$1" 27 34 86; }
+framed_slot() { frame 801 640 && frame 830 561 && frame 910 640; }
+home_empty() { ! gem 166 614; }
+
+# until WHAT SECONDS CHECK...: takes screenshots until the check holds.
+until_seen() {
+    local what=$1 end=$((SECONDS + $2))
+    shift 2
+    while :; do
+        snap
+        if "$@"; then
+            return 0
+        fi
+        ((SECONDS < end)) || fail "$what"
+        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $what"
+        sleep 0.1
+    done
+}
+
+title_drawn() { xdotool mousemove 0 0 && locate_view && snap && gem 166 614 && framed_slot && normal 362; }
+gem_at() { gem "$1" "$2" && home_empty && framed_slot; }
+sky() { import -window root -crop 400x250+$((ox + 20))+$((oy + 20)) +repage "$1"; }
+sky_moved() {
+    sky "$work/sky.png"
+    local differ
+    differ=$(compare -metric AE -fuzz 3% "$work/sky0.png" "$work/sky.png" null: 2>&1) || true
+    ((${differ%%.*} > 40))
+}
+sky_still() { ! sky_moved; }
+
+# The title, the gem at home and its slot empty, with the pointer kept off the
+# window (the game may place it when it starts).
+start_game
+until_seen "the title with the gem at home and its empty slot" 120 title_drawn
+
+# Press on the gem and drag it over in steps: it follows the cursor and the
+# slot keeps its frame, also with the gem over it.
+move 166 614
+sleep 0.5
+xdotool mousedown 1
+sleep 0.3
+for x in 366 566 766 850; do
+    move "$x" 614
+    until_seen "the gem following the cursor to $x" 30 gem_at "$x" 614
+done
+
+# Dropped close to the slot, it rests in it; the frame stays drawn with the
+# cursor still over the slot and after it left.
+xdotool mouseup 1
+until_seen "the gem resting in its slot" 30 gem_at 854 614
+move 600 720
+until_seen "the gem in its slot after the cursor left" 30 gem_at 854 614
+
+# Start: the cursor look, the pressed look, then the screen shakes after the
+# click and comes to rest again.
+move 380 362
+until_seen "Start's cursor look" 30 cursor 362
+sky "$work/sky0.png"
+xdotool mousedown 1
+until_seen "Start's pressed look" 30 pressed 362
+# The shake is short: the sky is taken as fast as screenshots come from just
+# before the release until well after it, then looked at.
+(for i in $(seq 40); do sky "$work/sky-$i.png"; done) &
+watcher=$!
+sleep 0.2
+xdotool mouseup 1
+wait "$watcher"
+shaken=
+for i in $(seq 40); do
+    differ=$(compare -metric AE -fuzz 3% "$work/sky0.png" "$work/sky-$i.png" null: 2>&1) || true
+    ((${differ%%.*} > 40)) && shaken=1 && break
+done
+[ -n "$shaken" ] || fail "the screen shaking after Start"
+until_seen "the screen at rest after the shake" 30 sky_still
+
+# Log: its cursor look (Start back to normal) and its pressed look; after the
+# click the cursor look again. The log line it pages is text, which parts do
+# not draw yet.
+move 380 442
+until_seen "Log's cursor look" 30 eval 'cursor 442 && normal 362'
+xdotool mousedown 1
+until_seen "Log's pressed look" 30 pressed 442
+xdotool mouseup 1
+until_seen "Log's cursor look after the click" 30 cursor 442
+
+# Quit: its looks, then the game saves and ends with 0.
+move 380 522
+until_seen "Quit's cursor look" 30 eval 'cursor 522 && normal 442'
+xdotool mousedown 1
+until_seen "Quit's pressed look" 30 pressed 522
+xdotool mouseup 1
+for _ in $(seq 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the game still runs 60 s after Quit"
+code=0
+wait "$pid" || code=$?
+pid=
+((code == 0)) || fail "Quit ended the game with $code"
+
+# The next run loads the save: the gem is in its slot from the start.
+start_game
+until_seen "the saved title with the gem in its slot" 120 eval 'locate_view && snap && gem_at 854 614'
+echo "the demo's title answered a real pointer as it should"
