@@ -145,7 +145,7 @@ TEST(MenuStripSmoke, APressHeldOverTheClientLeavesTheQueueToTheGameAndTheCursorF
         GTEST_SKIP() << "no xdotool";
     ::unsetenv("TOBIN_HEADLESS");
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (ui::IsHeadless())
+    if (win::IsHeadless())
         GTEST_SKIP() << "this process already chose headless windows";
 
     win::CreateParams params;
