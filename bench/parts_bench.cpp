@@ -11,7 +11,7 @@
 #include "base/zlib/inflate.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/parts_controller.h"
-#include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_parts_view.h"
 
 namespace {
 

@@ -9,7 +9,10 @@
 #include "base/interfaces/vm.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "parts/core/gui_component.h"
+#include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 
 namespace partsengine {

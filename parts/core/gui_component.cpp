@@ -5,6 +5,7 @@
 #include "base/usernotice/message_box.h"
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/component_list.h"
+#include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
 #include "platform/text/sjis.h"
 

@@ -1,7 +1,10 @@
 #include "parts/core/gui_component.h"
 
 #include "parts/core/component_list.h"
+#include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_view.h"
 
 namespace partsengine {
 

@@ -5,6 +5,7 @@
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/component_list.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_view.h"
 
 namespace partsengine {
 

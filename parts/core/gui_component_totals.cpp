@@ -10,6 +10,7 @@
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/component_list.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_model.h"
 
 namespace partsengine {
 namespace {

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "parts/core/controller_stack.h"
+#include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_model.h"
 
 namespace partsengine {
 namespace {

@@ -6,7 +6,7 @@
 #include "base/interfaces/surface.h"
 #include "base/interfaces/vm_array.h"
 #include "base/usernotice/message_box.h"
-#include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 
 namespace partsengine {

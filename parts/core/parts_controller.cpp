@@ -7,7 +7,8 @@
 #include "base/interfaces/kelp0_ini.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "parts/core/gui_component.h"
-#include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_widget_model.h"
 
 namespace partsengine {
 namespace {

@@ -1,4 +1,4 @@
-#include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_parts_view.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_radio_button_box_view.h"
 
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"

@@ -1,5 +1,9 @@
 #include "parts/widgets/gui_view.h"
 
+#include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_radio_button_box_view.h"
+#include "parts/widgets/gui_widget_view.h"
+
 namespace partsengine {
 
 CGUIView* MakeGUIView(int type, CGUIComponent* component, CSoundManager* sounds)

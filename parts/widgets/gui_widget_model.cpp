@@ -1,7 +1,8 @@
-#include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_model.h"
 
 #include <algorithm>
 
+#include "parts/widgets/gui_view.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 

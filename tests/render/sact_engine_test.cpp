@@ -18,7 +18,7 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
 #include "parts/core/gui_engine.h"
-#include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_parts_view.h"
 #include "platform/fs/native_path.h"
 #include "render/cg_manager.h"
 #include "render/picture/decode_cg.h"

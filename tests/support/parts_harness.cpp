@@ -2,7 +2,7 @@
 
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
-#include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_parts_view.h"
 #include "render/graph.h"
 #include "render/imaging_supplier.h"
 #include "render/surface_factory.h"

@@ -16,7 +16,9 @@
 #include "base/bytes/byte_order.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "parts/core/gui_engine.h"
+#include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_view.h"
 
 namespace {
 

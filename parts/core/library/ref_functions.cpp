@@ -10,7 +10,11 @@
 #include "parts/core/gui_component.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/library/parts_library.h"
+#include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_model.h"
+#include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 
 namespace partsengine {

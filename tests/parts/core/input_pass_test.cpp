@@ -5,7 +5,9 @@
 #include <set>
 
 #include "parts/sprites/engine_wrappers.h"
+#include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_model.h"
 #include "tests/support/parts_harness.h"
 
 namespace partsengine {

@@ -5,7 +5,11 @@
 
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/gui_component.h"
+#include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_model.h"
+#include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/clipboard.h"
 #include "services/libraries/clipboard.h"

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/zlib/deflate.h"
+#include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_view.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/parts_harness.h"

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_view.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/parts_harness.h"
 

@@ -8,8 +8,9 @@
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/geometry.h"
 #include "parts/sprites/motion.h"
+#include "parts/sprites/part_sprites.h"
 #include "parts/sprites/sounds.h"
-#include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_model.h"
 #include "tests/support/parts_harness.h"
 
 namespace partsengine {

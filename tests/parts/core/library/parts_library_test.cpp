@@ -13,7 +13,10 @@
 
 #include "base/interfaces/string.h"
 #include "parts/core/library/parts_library.h"
+#include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
+#include "parts/widgets/gui_widget_model.h"
+#include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 #include "startup/component_manager.h"
 #include "tests/support/fake_script_values.h"
