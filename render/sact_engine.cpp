@@ -79,10 +79,9 @@ CSactEngine::~CSactEngine()
             pluginRegistry_->Register(&guids::ChangeNumToISurface2, nullptr);
         }
         surfaceService_->Forget();
-        surfaceService_->Release();
+        surfaceService_.Reset();
     }
-    if (pluginRegistry_)
-        pluginRegistry_->Release();
+    pluginRegistry_.Reset();
     ReleaseDirect3DView();
     model_.Clear();
     text_.Release();
@@ -91,14 +90,10 @@ CSactEngine::~CSactEngine()
 
 void CSactEngine::ReleaseServices()
 {
-    if (encoder_)
-        encoder_->Release();
-    encoder_ = nullptr;
+    encoder_.Reset();
     // Graph does not count references; it was taken without one.
     graph_ = nullptr;
-    if (factory_)
-        factory_->Release();
-    factory_ = nullptr;
+    factory_.Reset();
     model_.SetSurfaceFactory(nullptr);
     model_.SetGraph(nullptr);
 }
@@ -112,20 +107,19 @@ bool CSactEngine::Init()
     if (!mainWindow_)
         return false;
     if (!pluginRegistry_) {
-        pluginRegistry_ = GetDrawPluginManagerComponent();
+        pluginRegistry_ = RefPtr<IDrawPluginManager>::Share(GetDrawPluginManagerComponent());
         if (!pluginRegistry_)
             return false;
-        pluginRegistry_->AddRef();
     }
     timer_ = static_cast<ITimer*>(mainSystem->QueryInterface(guids::ITimer));
     auto* ini = static_cast<IKelp0Ini2*>(mainSystem->QueryInterface(guids::IKelp0Ini2));
     if (!timer_ || !ini)
         return false;
     if (!factory_)
-        factory_ = GetSurfaceFactory();
+        factory_ = RefPtr<ISurfaceFactory>::Adopt(GetSurfaceFactory());
     graph_ = GetGraphComponent();
     if (!encoder_)
-        encoder_ = CreateEncodeCGObject(guids::EncodeCG);
+        encoder_ = RefPtr<IEncodeCG>::Adopt(CreateEncodeCGObject(guids::EncodeCG));
     if (!factory_ || !graph_ || !encoder_)
         return false;
     auto* paths = static_cast<IKelpxPath*>(mainSystem->QueryInterface(guids::IKelpxPath));
@@ -136,17 +130,17 @@ bool CSactEngine::Init()
     std::string folder = base ? base : "";
     if (!folder.empty() && folder.back() != '\\')
         folder += '\\';
-    text_.Init(factory_, graph_, folder, codeName ? codeName : "");
-    model_.SetSurfaceFactory(factory_);
+    text_.Init(factory_.Get(), graph_, folder, codeName ? codeName : "");
+    model_.SetSurfaceFactory(factory_.Get());
     model_.SetGraph(graph_);
     model_.SetScreenOffset(0, 0);
     fps_.Start(timer_);
     auto* debugMode = static_cast<IDebugMode*>(mainSystem->QueryInterface(guids::IDebugMode));
     measureMemory_ = debugMode && debugMode->IsDebugMode();
     if (!surfaceService_)
-        surfaceService_ = new CGetSurface(this);
-    pluginRegistry_->Register(&guids::ChangeNumToISurface, static_cast<IChangeNumToISurface*>(surfaceService_));
-    pluginRegistry_->Register(&guids::ChangeNumToISurface2, static_cast<IChangeNumToISurface2*>(surfaceService_));
+        surfaceService_ = RefPtr<CGetSurface>::Adopt(new CGetSurface(this));
+    pluginRegistry_->Register(&guids::ChangeNumToISurface, static_cast<IChangeNumToISurface*>(surfaceService_.Get()));
+    pluginRegistry_->Register(&guids::ChangeNumToISurface2, static_cast<IChangeNumToISurface2*>(surfaceService_.Get()));
     limiterFrames_ = 0;
     limiterSample_ = Now();
     auto* callbacks = static_cast<ISetCallback*>(mainSystem->QueryInterface(guids::ISetCallback));
@@ -309,12 +303,11 @@ int CSactEngine::ClientHeight() const { return mainWindow_ ? mainWindow_->GetBas
 
 bool CSactEngine::CreateDirect3DView()
 {
-    if (listener_)
-        listener_->Release();
-    listener_ = new CDXPlugin(this);
+    // The old listener goes before the new one is made.
+    listener_.Reset();
+    listener_ = RefPtr<CDXPlugin>::Adopt(new CDXPlugin(this));
     if (!listener_->Register()) {
-        listener_->Release();
-        listener_ = nullptr;
+        listener_.Reset();
         return false;
     }
     renderer_ = std::make_unique<CSceneRendererD3D9>();
@@ -335,9 +328,7 @@ void CSactEngine::ReleasePluginFromDirect3DView(IDrawD3DPlugin* plugin)
 void CSactEngine::ReleaseDirect3DView()
 {
     // The listener goes first: its release detaches the renderer it draws.
-    if (listener_)
-        listener_->Release();
-    listener_ = nullptr;
+    listener_.Reset();
     renderer_.reset();
 }
 
@@ -392,17 +383,13 @@ ISurface* CSactEngine::LoadCG(const char* cgName)
 
 bool CSactEngine::SetSpriteCGByName(const char* cgName, int number)
 {
-    ISurface* cg = LoadCG(cgName);
-    if (!cg)
-        return false;
-    const bool set = SetSpritePicture(number, cg);
-    cg->Release();
-    return set;
+    const auto cg = RefPtr<ISurface>::Adopt(LoadCG(cgName));
+    return cg && SetSpritePicture(number, cg.Get());
 }
 
 bool CSactEngine::SetSpriteCGRect(const char* cgName, int number, int x, int y, int width, int height)
 {
-    ISurface* cg = LoadCG(cgName);
+    const auto cg = RefPtr<ISurface>::Adopt(LoadCG(cgName));
     if (!cg)
         return false;
     // Clip to the CG in 64 bits, so that no sum of script values can wrap.
@@ -417,27 +404,20 @@ bool CSactEngine::SetSpriteCGRect(const char* cgName, int number, int x, int y, 
     }
     w = std::min<std::int64_t>(w, std::int64_t(cg->GetWidth()) - left);
     h = std::min<std::int64_t>(h, std::int64_t(cg->GetHeight()) - top);
-    bool set = false;
-    if (w > 0 && h > 0 && factory_ && graph_) {
-        if (ISurface* part = CreateLike(*factory_, *cg, int(w), int(h))) {
-            graph_->CopyPixel(part, 0, 0, cg, int(left), int(top), int(w), int(h));
-            set = SetSpritePicture(number, part);
-            part->Release();
-        }
-    }
-    cg->Release();
-    return set;
+    if (w <= 0 || h <= 0 || !factory_ || !graph_)
+        return false;
+    const auto part = RefPtr<ISurface>::Adopt(CreateLike(*factory_.Get(), *cg.Get(), int(w), int(h)));
+    if (!part)
+        return false;
+    graph_->CopyPixel(part.Get(), 0, 0, cg.Get(), int(left), int(top), int(w), int(h));
+    return SetSpritePicture(number, part.Get());
 }
 
 bool CSactEngine::SetSpriteCGFromFile(const char* path, int number)
 {
     cgmanager::CCGManager* manager = GetCGManagerComponent();
-    ISurface* picture = manager && path ? manager->LoadCGFile(path) : nullptr;
-    if (!picture)
-        return false;
-    const bool set = SetSpritePicture(number, picture);
-    picture->Release();
-    return set;
+    const auto picture = RefPtr<ISurface>::Adopt(manager && path ? manager->LoadCGFile(path) : nullptr);
+    return picture && SetSpritePicture(number, picture.Get());
 }
 
 bool CSactEngine::SaveSpriteCGToFile(const char* fileName, int number)
@@ -445,35 +425,26 @@ bool CSactEngine::SaveSpriteCGToFile(const char* fileName, int number)
     const CSprite* sprite = number >= 1 ? FindSprite(number) : nullptr;
     if (!sprite || !sprite->GetSurface() || !encoder_ || !fileName)
         return false;
-    IMemory* encoded = encoder_->Encode(sprite->GetSurface(), 0);
-    if (!encoded)
-        return false;
-    const bool written =
-        platform::fs::WriteFileAtomically(fileName, encoded->GetData(), std::size_t(std::max(encoded->GetSize(), 0)));
-    encoded->Release();
-    return written;
+    const auto encoded = RefPtr<IMemory>::Adopt(encoder_->Encode(sprite->GetSurface(), 0));
+    return encoded &&
+           platform::fs::WriteFileAtomically(fileName, encoded->GetData(), std::size_t(std::max(encoded->GetSize(), 0)));
 }
 
 bool CSactEngine::CreateSpriteSurface(int number, int width, int height)
 {
-    ISurface* picture = factory_ && ValidSize(width, height) ? factory_->CreateSurface(width, height, 32) : nullptr;
-    if (!picture)
-        return false;
-    const bool set = SetSpritePicture(number, picture);
-    picture->Release();
-    return set;
+    const auto picture = RefPtr<ISurface>::Adopt(
+        factory_ && ValidSize(width, height) ? factory_->CreateSurface(width, height, 32) : nullptr);
+    return picture && SetSpritePicture(number, picture.Get());
 }
 
 bool CSactEngine::CreateFilledSprite(int number, int width, int height, int r, int g, int b, int a)
 {
-    ISurface* picture =
-        factory_ && graph_ && ValidSize(width, height) ? factory_->CreateSurfaceWithAlpha(width, height, 32) : nullptr;
+    const auto picture = RefPtr<ISurface>::Adopt(
+        factory_ && graph_ && ValidSize(width, height) ? factory_->CreateSurfaceWithAlpha(width, height, 32) : nullptr);
     if (!picture)
         return false;
-    graph_->FillPixel(picture, 0, 0, width, height, r, g, b, a);
-    const bool set = SetSpritePicture(number, picture);
-    picture->Release();
-    return set;
+    graph_->FillPixel(picture.Get(), 0, 0, width, height, r, g, b, a);
+    return SetSpritePicture(number, picture.Get());
 }
 
 bool CSactEngine::RemoveSprite(int number)
@@ -494,12 +465,8 @@ bool CSactEngine::CaptureScreenToSprite(int number)
     if (!picture)
         return false;
     BuildFrame();
-    IGraphEngine* engine = QueryGraphEngine();
-    if (!engine)
-        return false;
-    const bool captured = engine->CaptureFrame(picture);
-    engine->Release();
-    return captured;
+    const auto engine = RefPtr<IGraphEngine>::Adopt(QueryGraphEngine());
+    return engine && engine->CaptureFrame(picture);
 }
 
 const std::vector<std::int32_t>& CSactEngine::RefreshSpriteList()
@@ -584,20 +551,14 @@ bool CSactEngine::StretchCopy(int destination, int source)
 
 int CSactEngine::GetCGWidth(const char* cgName)
 {
-    ISurface* cg = LoadCG(cgName);
-    const int width = cg ? cg->GetWidth() : 0;
-    if (cg)
-        cg->Release();
-    return width;
+    const auto cg = RefPtr<ISurface>::Adopt(LoadCG(cgName));
+    return cg ? cg->GetWidth() : 0;
 }
 
 int CSactEngine::GetCGHeight(const char* cgName)
 {
-    ISurface* cg = LoadCG(cgName);
-    const int height = cg ? cg->GetHeight() : 0;
-    if (cg)
-        cg->Release();
-    return height;
+    const auto cg = RefPtr<ISurface>::Adopt(LoadCG(cgName));
+    return cg ? cg->GetHeight() : 0;
 }
 
 bool CSactEngine::ExistsCG(const char* cgName)

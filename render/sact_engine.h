@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/component/component_descriptor.h"
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/change_num_to_surface.h"
 #include "base/interfaces/guid.h"
 #include "base/interfaces/interface.h"
@@ -70,8 +71,8 @@ public:
 
     CSactModel& GetModel() { return model_; }
     IDrawD3DPluginManager& GetDrawD3DPluginManager() { return plugins_; }
-    CDXPlugin* GetListener() { return listener_; }
-    CGetSurface* GetSurfaceService() { return surfaceService_; }
+    CDXPlugin* GetListener() { return listener_.Get(); }
+    CGetSurface* GetSurfaceService() { return surfaceService_.Get(); }
     CEngineTextSprites& GetText() { return text_; }
 
     // Building and pacing frames.
@@ -185,17 +186,17 @@ private:
     CFinalizer finalizer_{this};
     IMainWindow3* mainWindow_ = nullptr;
     IGraph* graph_ = nullptr;
-    ISurfaceFactory* factory_ = nullptr;
-    IEncodeCG* encoder_ = nullptr;
+    RefPtr<ISurfaceFactory> factory_;
+    RefPtr<IEncodeCG> encoder_;
     ITimer* timer_ = nullptr;
-    IDrawPluginManager* pluginRegistry_ = nullptr;
+    RefPtr<IDrawPluginManager> pluginRegistry_;
     CEngineTextSprites text_;
     CSactModel model_;
     CDrawD3DPluginManager plugins_{model_, [this](IDrawD3DPlugin* plugin) { ReleasePluginFromDirect3DView(plugin); }};
     int drawMode_ = 0;
     bool keepOldScene_ = true;
     CFPS fps_;
-    CGetSurface* surfaceService_ = nullptr;
+    RefPtr<CGetSurface> surfaceService_;
     bool measureMemory_ = false;
     int limiterFrames_ = 0;
     std::uint32_t limiterSample_ = 0;
@@ -210,7 +211,8 @@ private:
     int maxWorkingSet_ = 0;
     std::vector<std::int32_t> spriteList_;
     Sleeper sleep_;
-    CDXPlugin* listener_ = nullptr;
+    // Released before the renderer by ReleaseDirect3DView, not in member order.
+    RefPtr<CDXPlugin> listener_;
     std::unique_ptr<CSceneRendererD3D9> renderer_;
 };
 

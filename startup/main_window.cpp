@@ -41,7 +41,7 @@ bool IsInputStopMessage(std::uint32_t message)
 
 } // namespace
 
-CMainWindow::CMainWindow() : joystick_(new ibis::CJoystick())
+CMainWindow::CMainWindow() : joystick_(RefPtr<ibis::CJoystick>::Adopt(new ibis::CJoystick()))
 {
     g_mainWindow = this;
     joystick_->SetScreensaverGuard(&screensaver_);
@@ -321,10 +321,7 @@ void CMainWindow::DetachMouseCursor()
 
 void CMainWindow::ReleaseJoystick()
 {
-    if (joystick_) {
-        joystick_->Release();
-        joystick_ = nullptr;
-    }
+    joystick_.Reset();
 }
 
 void CMainWindow::ResetState()

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_window.h"
 #include "base/interfaces/interface.h"
 #include "base/win32only/accelerator.h"
@@ -95,7 +96,7 @@ public:
     CInputString& GetInputString() { return inputString_; }
     CDisableScreensaver& GetScreensaverGuard() { return screensaver_; }
     // The controllers, owned by the window; null once the window was destroyed.
-    ibis::CJoystick* GetJoystick() const { return joystick_; }
+    ibis::CJoystick* GetJoystick() const { return joystick_.Get(); }
     CMouseCursorConfigProxy& GetCursorConfig() { return cursorConfig_; }
     CHideMouseCursorByGameProxy& GetHideCursor() { return hideCursor_; }
     win32only::CDisplaySetting& GetDisplaySetting() { return displaySetting_; }
@@ -170,7 +171,8 @@ private:
     bool sizeHandling_ = false;
     bool devicePaused_ = false; // the device objects were released for a switch
     CDisableScreensaver screensaver_;
-    ibis::CJoystick* joystick_ = nullptr;
+    // Released by ReleaseJoystick, early in the window's teardown.
+    RefPtr<ibis::CJoystick> joystick_;
     CMouseCursorConfigProxy cursorConfig_;
     CHideMouseCursorByGameProxy hideCursor_;
     win32only::CDisplaySetting displaySetting_;

@@ -198,7 +198,7 @@ void CGUIComponent::PrefetchForLoad(int step) const
         for (std::size_t offset = 0; offset < sizeof(*this); offset += 64)
             __builtin_prefetch(reinterpret_cast<const char*>(this) + offset, 1);
     } else if (viewType_ == kPartsView) {
-        static_cast<const CGUIPartsView*>(view_)->PrefetchForLoad(step == 2);
+        static_cast<const CGUIPartsView*>(view_.Get())->PrefetchForLoad(step == 2);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "parts/core/events.h"
@@ -48,7 +49,7 @@ public:
     int GetNumber() const { return number_; }
     CGUIModel& Model() { return model_; }
     const CGUIModel& Model() const { return model_; }
-    CGUIView* GetView() const { return view_; }
+    CGUIView* GetView() const { return view_.Get(); }
     int GetViewType() const;
     CGUIComponentList* GetList() const { return list_; }
     CGUIComponent* GetOwner() const { return owner_; }
@@ -212,7 +213,8 @@ private:
     float rateSeen_ = 0.0f;
     bool checkSeen_ = false;
     CGUIComponent* cachedParent_ = nullptr;
-    CGUIView* view_ = nullptr;
+    // Released by SetView, after its sinks and this observer are detached.
+    RefPtr<CGUIView> view_;
     CGUIComponentList* list_;
     CGUIComponent* owner_;
     IMakeGUIComponent* viewMaker_;

@@ -13,9 +13,8 @@ void CGUIComponent::SetView(CGUIView* view)
     if (view_) {
         view_->SetChangeSinks(nullptr, nullptr);
         view_->RemoveObserver(this);
-        view_->Release();
     }
-    view_ = view;
+    view_.Reset(view);
     viewType_ = view_ ? view_->GetType() : -1;
     viewChanged_ = drawOrderStale_ = true;
     if (view_) {
@@ -28,7 +27,7 @@ CGUIPartsView* CGUIComponent::MakePartsView()
 {
     if (GetViewType() != kPartsView)
         SetView(MakeGUIView(kPartsView, this, list_ && list_->GetServices() ? list_->GetServices()->sounds : nullptr));
-    return static_cast<CGUIPartsView*>(view_);
+    return static_cast<CGUIPartsView*>(view_.Get());
 }
 
 CGUIWidgetView* CGUIComponent::MakeWidgetView(int type)
@@ -37,7 +36,7 @@ CGUIWidgetView* CGUIComponent::MakeWidgetView(int type)
         return nullptr;
     if (GetViewType() != type)
         SetView(MakeGUIView(type, this, nullptr));
-    return static_cast<CGUIWidgetView*>(view_);
+    return static_cast<CGUIWidgetView*>(view_.Get());
 }
 
 #define PARTS_MAKE_VIEW(Name, Type)                                                                                    \
@@ -56,13 +55,13 @@ PARTS_MAKE_VIEW(RadioButtonBoxView, kRadioButtonBoxView)
 
 CGUIPartsView* CGUIComponent::GetPartsView() const
 {
-    return GetViewType() == kPartsView ? static_cast<CGUIPartsView*>(view_) : nullptr;
+    return GetViewType() == kPartsView ? static_cast<CGUIPartsView*>(view_.Get()) : nullptr;
 }
 
 CGUIWidgetView* CGUIComponent::GetWidgetView() const
 {
     const int type = GetViewType();
-    return type >= kButtonView && type <= kRadioButtonBoxView ? static_cast<CGUIWidgetView*>(view_) : nullptr;
+    return type >= kButtonView && type <= kRadioButtonBoxView ? static_cast<CGUIWidgetView*>(view_.Get()) : nullptr;
 }
 
 void CGUIComponent::SetType(int code, int slot)

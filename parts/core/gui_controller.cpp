@@ -33,7 +33,7 @@ void CGUIController::ReleaseComponentNumber(CGUIComponent* part) { stack_->Relea
 
 void CGUIController::MakeBackground()
 {
-    background_ = new CGUIComponent(nullptr, id_, &parts_, this);
+    background_ = RefPtr<CGUIComponent>::Adopt(new CGUIComponent(nullptr, id_, &parts_, this));
     CGUIPartsView* view = background_->MakePartsView();
     backgroundController_ = &view->Controller();
     background_->SetZ(0);
@@ -50,9 +50,7 @@ void CGUIController::ReleaseBackground()
 {
     captured_ = dropTarget_ = nullptr;
     backgroundController_ = nullptr;
-    if (background_)
-        background_->Release();
-    background_ = nullptr;
+    background_.Reset();
 }
 
 void CGUIController::ClearInputFields()

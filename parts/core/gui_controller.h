@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "parts/core/component_list.h"
@@ -24,7 +25,7 @@ public:
 
     int GetId() const { return id_; }
     CGUIComponentList& Parts() { return parts_; }
-    CGUIComponent* GetBackground() const { return background_; }
+    CGUIComponent* GetBackground() const { return background_.Get(); }
     CPartsController* GetBackgroundController() const { return backgroundController_; }
     int GetClickedPart() const { return clickedPart_; }
     bool IsInputActive() const { return inputActive_; }
@@ -49,7 +50,8 @@ private:
 
     int id_;
     CGUIComponentList parts_;
-    CGUIComponent* background_ = nullptr;
+    // Released before the parts are removed, by ReleaseBackground.
+    RefPtr<CGUIComponent> background_;
     CPartsController* backgroundController_ = nullptr;
     int clickedPart_ = 0;
     int lastCursorX_ = 0, lastCursorY_ = 0;

@@ -49,7 +49,7 @@ bool CVertexBuffer::Create(int vertexCount, const std::int32_t* kinds, int kindC
     int stride = 0;
     std::uint32_t fvf = 0;
     if (std::any_of(list.begin(), list.end(), NeedsDeclaration)) {
-        declaration_ = engine_->Cache().GetDeclaration(list, stride);
+        declaration_.Reset(engine_->Cache().GetDeclaration(list, stride));
         if (!declaration_)
             return false;
     } else {
@@ -64,14 +64,15 @@ bool CVertexBuffer::Create(int vertexCount, const std::int32_t* kinds, int kindC
     if (vertexCount > 0) {
         gfx::CDevice* device = engine_->Device();
         const std::uint64_t bytes = std::uint64_t(vertexCount) * static_cast<std::uint64_t>(stride);
+        gfx::CVertexBuffer* created = nullptr;
         if (!device || bytes == 0 || bytes > std::numeric_limits<std::uint32_t>::max() ||
             !gfx::Succeeded(device->CreateVertexBuffer(static_cast<std::uint32_t>(bytes),
                                                        gfx::kUsageWriteOnly | (dynamic ? gfx::kUsageDynamic : 0), fvf,
-                                                       gfx::Pool::Default, &buffer_))) {
-            buffer_ = nullptr;
+                                                       gfx::Pool::Default, &created))) {
             ReleaseBuffer();
             return false;
         }
+        buffer_.Reset(created);
     }
     kinds_ = std::move(list);
     fvf_ = fvf;
@@ -86,12 +87,8 @@ bool CVertexBuffer::Create(int vertexCount, const std::int32_t* kinds, int kindC
 
 void CVertexBuffer::ReleaseDeviceObjects()
 {
-    if (declaration_)
-        declaration_->Release();
-    declaration_ = nullptr;
-    if (buffer_)
-        buffer_->Release();
-    buffer_ = nullptr;
+    declaration_.Reset();
+    buffer_.Reset();
     filled_ = false;
 }
 
@@ -132,8 +129,8 @@ bool CVertexBuffer::SetStream()
     if (!filled_)
         return false;
     CGraphEngine::CImpl& cache = engine_->Cache();
-    const bool layout = declaration_ ? cache.SetVertexDeclaration(declaration_) : cache.SetFVF(fvf_);
-    return layout && cache.SetStreamSource(buffer_, static_cast<std::uint32_t>(stride_));
+    const bool layout = declaration_ ? cache.SetVertexDeclaration(declaration_.Get()) : cache.SetFVF(fvf_);
+    return layout && cache.SetStreamSource(buffer_.Get(), static_cast<std::uint32_t>(stride_));
 }
 
 bool CVertexBuffer::DrawTriangles(int startVertex, int triangleCount)
@@ -183,13 +180,13 @@ bool CIndexBuffer::Create(int indexCount, bool is32Bit)
     if (indexCount > 0) {
         gfx::CDevice* device = engine_->Device();
         const std::uint64_t bytes = std::uint64_t(indexCount) * (is32Bit ? 4 : 2);
+        gfx::CIndexBuffer* created = nullptr;
         if (!device || bytes > std::numeric_limits<std::uint32_t>::max() ||
             !gfx::Succeeded(device->CreateIndexBuffer(static_cast<std::uint32_t>(bytes), gfx::kUsageWriteOnly,
                                                       is32Bit ? gfx::Format::Index32 : gfx::Format::Index16,
-                                                      gfx::Pool::Default, &buffer_))) {
-            buffer_ = nullptr;
+                                                      gfx::Pool::Default, &created)))
             return false;
-        }
+        buffer_.Reset(created);
     }
     indexCount_ = indexCount;
     is32Bit_ = is32Bit;
@@ -199,9 +196,7 @@ bool CIndexBuffer::Create(int indexCount, bool is32Bit)
 
 void CIndexBuffer::ReleaseDeviceObjects()
 {
-    if (buffer_)
-        buffer_->Release();
-    buffer_ = nullptr;
+    buffer_.Reset();
     filled_ = false;
 }
 
@@ -229,7 +224,7 @@ bool CIndexBuffer::Unlock()
     return true;
 }
 
-bool CIndexBuffer::SetIndices() { return filled_ && engine_->Cache().SetIndices(buffer_); }
+bool CIndexBuffer::SetIndices() { return filled_ && engine_->Cache().SetIndices(buffer_.Get()); }
 
 // ---------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "platform/gfx/gfx.h"
 #include "render/graphics/graphics_object.h"
@@ -15,7 +16,7 @@ public:
 
     bool Create(int vertexCount, const std::int32_t* kinds, int kindCount, bool dynamic) override;
     void ReleaseBuffer() override;
-    bool IsCreated() override { return buffer_ != nullptr; }
+    bool IsCreated() override { return static_cast<bool>(buffer_); }
     void* Lock() override;
     bool Unlock() override;
     int GetVertexCount() override { return vertexCount_; }
@@ -38,8 +39,9 @@ protected:
     void OnLastOutsideReference() override;
 
 private:
-    platform::gfx::CVertexBuffer* buffer_ = nullptr;
-    platform::gfx::CVertexDeclaration* declaration_ = nullptr;
+    // ReleaseDeviceObjects lets the declaration go before the buffer.
+    RefPtr<platform::gfx::CVertexBuffer> buffer_;
+    RefPtr<platform::gfx::CVertexDeclaration> declaration_;
     std::vector<std::int32_t> kinds_;
     std::uint32_t fvf_ = 0;
     int stride_ = 0, vertexCount_ = 0, stripCount_ = 0, lineCount_ = 0;
@@ -69,7 +71,7 @@ protected:
     void OnLastOutsideReference() override;
 
 private:
-    platform::gfx::CIndexBuffer* buffer_ = nullptr;
+    RefPtr<platform::gfx::CIndexBuffer> buffer_;
     int indexCount_ = 0;
     bool is32Bit_ = false, filled_ = false;
 };

@@ -74,8 +74,7 @@ CGraphEngine::~CGraphEngine()
     indexBuffers_.ReleaseAll();
     vertexBuffers_.ReleaseAll();
     cache_->Reset();
-    if (device_)
-        device_->Release();
+    device_.Reset();
     DropDirect3D();
     listeners_.clear();
 }
@@ -94,9 +93,7 @@ int CGraphEngine::Release()
 
 void CGraphEngine::DropDirect3D()
 {
-    if (d3d_)
-        d3d_->Release();
-    d3d_ = nullptr;
+    d3d_.Reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -117,7 +114,7 @@ bool CGraphEngine::MakeDevice()
     if (!window_)
         return false;
     if (!d3d_) {
-        d3d_ = gfx::CDirect3D::Create();
+        d3d_.Reset(gfx::CDirect3D::Create());
         if (!d3d_) {
             ShowMessage("IDirect3D9の作成に失敗しました");
             return false;
@@ -142,7 +139,7 @@ bool CGraphEngine::MakeDevice()
     for (int attempt = 0; attempt < 2 && !device; ++attempt) {
         const int level = OptionValue(option_, 0);
         samples = level >= 1 && level <= 4 ? 1 << level : 0;
-        if (samples && !CheckMultisample(d3d_, samples))
+        if (samples && !CheckMultisample(d3d_.Get(), samples))
             samples = 0;
         gfx::PresentParameters params;
         params.multiSampleCount = samples;
@@ -164,13 +161,12 @@ bool CGraphEngine::MakeDevice()
         DropDirect3D();
         return false;
     }
-    device_ = device;
-    cache_->SetDevice(device_);
+    device_.Reset(device);
+    cache_->SetDevice(device_.Get());
     auto fail = [this](const char* message) {
         ShowMessage(message);
         cache_->Reset();
-        device_->Release();
-        device_ = nullptr;
+        device_.Reset();
         return false;
     };
     if (!SupportsShaderModel2())
@@ -237,9 +233,7 @@ bool CGraphEngine::ReleaseResources()
     ReleaseEach(vertexShaders_);
     ReleaseEach(pixelShaders_);
     cache_->Reset();
-    if (device_)
-        device_->Release();
-    device_ = nullptr;
+    device_.Reset();
     return true;
 }
 
@@ -441,15 +435,13 @@ bool CGraphEngine::CaptureFrame(ISurface* surface)
 {
     if (!surface || !device_ || !BuildListeners())
         return false;
-    IRenderTexture* target = CreateRenderTexture();
+    const auto target = RefPtr<IRenderTexture>::Adopt(CreateRenderTexture());
     if (!target->Create(surface->GetWidth(), surface->GetHeight(), 1, 1, GetMultisampleKind(), true)) {
         ShowMessage("レンダーターゲットの作成に失敗しました");
-        target->Release();
         return false;
     }
     if (!target->BeginRender()) {
         target->EndRender();
-        target->Release();
         return false;
     }
     ClearTargetAndDepth(0, 1.0f);
@@ -457,9 +449,7 @@ bool CGraphEngine::CaptureFrame(ISurface* surface)
     ok = ok && DrawListeners();
     ok = EndScene() && ok;
     ok = target->EndRender() && ok;
-    ok = ok && target->ReadBack(surface);
-    target->Release();
-    return ok;
+    return ok && target->ReadBack(surface);
 }
 
 // ---------------------------------------------------------------------------
@@ -470,12 +460,8 @@ bool CGraphEngine::IsRenderTextureFormatSupported(int formatKind)
     gfx::Format format;
     if (!device_ || !FormatOfKind(formatKind, format))
         return false;
-    gfx::CDirect3D* d3d = device_->GetDirect3D();
-    if (!d3d)
-        return false;
-    const bool ok = gfx::Succeeded(d3d->CheckRenderTargetFormat(format));
-    d3d->Release();
-    return ok;
+    const auto d3d = RefPtr<gfx::CDirect3D>::Adopt(device_->GetDirect3D());
+    return d3d && gfx::Succeeded(d3d->CheckRenderTargetFormat(format));
 }
 
 int CGraphEngine::GetMultisampleKind()
@@ -490,12 +476,8 @@ bool CGraphEngine::IsMultisampleSupported(int kind)
         return true;
     if (kind < 1 || kind > 4 || !device_)
         return false;
-    gfx::CDirect3D* d3d = device_->GetDirect3D();
-    if (!d3d)
-        return false;
-    const bool ok = CheckMultisample(d3d, 1 << kind);
-    d3d->Release();
-    return ok;
+    const auto d3d = RefPtr<gfx::CDirect3D>::Adopt(device_->GetDirect3D());
+    return d3d && CheckMultisample(d3d.Get(), 1 << kind);
 }
 
 bool CGraphEngine::SupportsShaderModel2()

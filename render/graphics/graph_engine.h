@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "platform/gfx/gfx.h"
 #include "platform/window/window.h"
@@ -45,7 +46,7 @@ public:
 
     // For the engine's own objects.
     CImpl& Cache() { return *cache_; }
-    platform::gfx::CDevice* Device() const { return device_; }
+    platform::gfx::CDevice* Device() const { return device_.Get(); }
     CTextureManager& TextureCache() { return *textureCache_; }
     CGraphicsObjectManager<CVertexBuffer>& VertexBuffers() { return vertexBuffers_; }
     CGraphicsObjectManager<CIndexBuffer>& IndexBuffers() { return indexBuffers_; }
@@ -132,8 +133,9 @@ private:
     bool published_ = false;
     platform::window::Handle window_ = nullptr;
     InstanceHandle instance_ = nullptr;
-    platform::gfx::CDirect3D* d3d_ = nullptr;
-    platform::gfx::CDevice* device_ = nullptr;
+    // Both are released by the destructor, the device first, after the graphics objects.
+    RefPtr<platform::gfx::CDirect3D> d3d_;
+    RefPtr<platform::gfx::CDevice> device_;
     std::unique_ptr<CImpl> cache_;
     CGraphicsObjectManager<CVertexBuffer> vertexBuffers_;
     CGraphicsObjectManager<CIndexBuffer> indexBuffers_;

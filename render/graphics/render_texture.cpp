@@ -38,11 +38,11 @@ bool CDepthSurface::Create(int width, int height, int multisampleKind)
     ReleaseSurface();
     int samples = 0;
     gfx::CDevice* device = engine_->Device();
+    gfx::CSurface* surface = nullptr;
     if (!device || !SamplesOfKind(multisampleKind, samples) ||
-        !gfx::Succeeded(device->CreateDepthStencilSurface(width, height, gfx::Format::D16, samples, &surface_))) {
-        surface_ = nullptr;
+        !gfx::Succeeded(device->CreateDepthStencilSurface(width, height, gfx::Format::D16, samples, &surface)))
         return false;
-    }
+    surface_.Reset(surface);
     width_ = width;
     height_ = height;
     multisampleKind_ = multisampleKind;
@@ -54,12 +54,8 @@ bool CDepthSurface::Create(int width, int height, int multisampleKind)
 void CDepthSurface::ReleaseDeviceObjects()
 {
     EndDepth();
-    if (saved_)
-        saved_->Release();
-    saved_ = nullptr;
-    if (surface_)
-        surface_->Release();
-    surface_ = nullptr;
+    saved_.Reset();
+    surface_.Reset();
 }
 
 void CDepthSurface::ReleaseSurface()
@@ -76,11 +72,11 @@ bool CDepthSurface::BeginDepth()
     gfx::CDevice* device = engine_->Device();
     if (bound_ || !device || !surface_)
         return false;
-    device->GetDepthStencilSurface(&saved_); // none set counts as found
-    if (!gfx::Succeeded(device->SetDepthStencilSurface(surface_))) {
-        if (saved_)
-            saved_->Release();
-        saved_ = nullptr;
+    gfx::CSurface* saved = nullptr;
+    device->GetDepthStencilSurface(&saved); // none set counts as found
+    saved_.Reset(saved);
+    if (!gfx::Succeeded(device->SetDepthStencilSurface(surface_.Get()))) {
+        saved_.Reset();
         return false;
     }
     bound_ = true;
@@ -92,10 +88,8 @@ bool CDepthSurface::EndDepth()
     if (!bound_)
         return true;
     if (gfx::CDevice* device = engine_->Device())
-        device->SetDepthStencilSurface(saved_);
-    if (saved_)
-        saved_->Release();
-    saved_ = nullptr;
+        device->SetDepthStencilSurface(saved_.Get());
+    saved_.Reset();
     bound_ = false;
     return true;
 }
@@ -118,14 +112,23 @@ bool CRenderTexture::Create(int width, int height, int levels, int formatKind, i
         ReleaseTexture();
         return false;
     };
-    if (samples && !gfx::Succeeded(device->CreateRenderTarget(width, height, format, samples, &multisampleTarget_)))
+    if (samples) {
+        gfx::CSurface* target = nullptr;
+        if (!gfx::Succeeded(device->CreateRenderTarget(width, height, format, samples, &target)))
+            return fail();
+        multisampleTarget_.Reset(target);
+    }
+    gfx::CTexture* texture = nullptr;
+    if (!gfx::Succeeded(
+            device->CreateTexture(width, height, levels, gfx::kUsageRenderTarget, format, gfx::Pool::Default, &texture)))
         return fail();
-    if (!gfx::Succeeded(device->CreateTexture(width, height, levels, gfx::kUsageRenderTarget, format,
-                                              gfx::Pool::Default, &texture_)) ||
-        !gfx::Succeeded(texture_->GetSurfaceLevel(0, &level0_)))
+    texture_.Reset(texture);
+    gfx::CSurface* level0 = nullptr;
+    if (!gfx::Succeeded(texture_->GetSurfaceLevel(0, &level0)))
         return fail();
+    level0_.Reset(level0);
     if (withDepth) {
-        depth_ = static_cast<CDepthSurface*>(engine_->CreateDepthSurface());
+        depth_.Reset(static_cast<CDepthSurface*>(engine_->CreateDepthSurface()));
         if (!depth_ || !depth_->Create(width, height, multisampleKind))
             return fail();
     }
@@ -144,18 +147,12 @@ void CRenderTexture::ReleaseDeviceObjects()
 {
     if (savedTarget_)
         EndRender();
-    if (depth_)
-        depth_->Release();
-    depth_ = nullptr;
-    for (gfx::CSurface** s : {&multisampleTarget_, &level0_, &savedTarget_, &saver_.depth})
-        if (*s) {
-            (*s)->Release();
-            *s = nullptr;
-        }
+    depth_.Reset();
+    multisampleTarget_.Reset();
+    level0_.Reset();
+    savedTarget_.Reset();
     saver_ = {};
-    if (texture_)
-        texture_->Release();
-    texture_ = nullptr;
+    texture_.Reset();
 }
 
 void CRenderTexture::ReleaseTexture()
@@ -175,17 +172,21 @@ bool CRenderTexture::BeginRender()
     gfx::CDevice* device = engine_->Device();
     if (savedTarget_ || !device || !level0_ || saver_.viewportSaved)
         return false;
-    if (!gfx::Succeeded(device->GetRenderTarget(0, &savedTarget_)))
+    gfx::CSurface* target = nullptr;
+    if (!gfx::Succeeded(device->GetRenderTarget(0, &target)))
         return false;
+    savedTarget_.Reset(target);
     device->GetViewport(saver_.viewport);
     saver_.viewportSaved = true;
-    if (!gfx::Succeeded(device->SetRenderTarget(0, multisampleTarget_ ? multisampleTarget_ : level0_)))
+    if (!gfx::Succeeded(device->SetRenderTarget(0, multisampleTarget_ ? multisampleTarget_.Get() : level0_.Get())))
         return false;
     if (depth_)
         return depth_->BeginDepth();
     if (saver_.depthSaved)
         return false;
-    device->GetDepthStencilSurface(&saver_.depth); // none set counts as found
+    gfx::CSurface* depth = nullptr;
+    device->GetDepthStencilSurface(&depth); // none set counts as found
+    saver_.depth.Reset(depth);
     saver_.depthSaved = true;
     return gfx::Succeeded(device->SetDepthStencilSurface(nullptr));
 }
@@ -197,26 +198,24 @@ bool CRenderTexture::EndRender()
         depth_->EndDepth();
     } else if (saver_.depthSaved) {
         if (device)
-            device->SetDepthStencilSurface(saver_.depth);
-        if (saver_.depth)
-            saver_.depth->Release();
-        saver_.depth = nullptr;
+            device->SetDepthStencilSurface(saver_.depth.Get());
+        saver_.depth.Reset();
         saver_.depthSaved = false;
     }
     if (!savedTarget_)
         return false;
-    bool ok = device && gfx::Succeeded(device->SetRenderTarget(0, savedTarget_));
-    savedTarget_->Release();
-    savedTarget_ = nullptr;
+    bool ok = device && gfx::Succeeded(device->SetRenderTarget(0, savedTarget_.Get()));
+    savedTarget_.Reset();
     if (ok && multisampleTarget_)
-        ok = gfx::Succeeded(device->StretchRect(multisampleTarget_, nullptr, level0_, nullptr, gfx::FILTER_POINT));
+        ok = gfx::Succeeded(
+            device->StretchRect(multisampleTarget_.Get(), nullptr, level0_.Get(), nullptr, gfx::FILTER_POINT));
     if (!saver_.viewportSaved)
         return false;
     saver_.viewportSaved = false;
     return ok && gfx::Succeeded(device->SetViewport(saver_.viewport));
 }
 
-bool CRenderTexture::SetToStage(int stage) { return engine_->Cache().SetTexture(stage, texture_); }
+bool CRenderTexture::SetToStage(int stage) { return engine_->Cache().SetTexture(stage, texture_.Get()); }
 
 bool CRenderTexture::RemoveFromStage(int stage)
 {
@@ -240,7 +239,7 @@ bool CRenderTexture::ReadBack(ISurface* surface)
     gfx::CSurface* level = nullptr;
     gfx::LockedRect locked;
     bool ok = gfx::Succeeded(copy->GetSurfaceLevel(0, &level)) &&
-        gfx::Succeeded(device->GetRenderTargetData(level0_, level)) &&
+        gfx::Succeeded(device->GetRenderTargetData(level0_.Get(), level)) &&
         gfx::Succeeded(level->LockRect(locked, nullptr, gfx::kLockReadOnly));
     if (ok) {
         for (int y = 0; y < height_; ++y) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "platform/gfx/gfx.h"
 #include "render/graphics/graphics_object.h"
@@ -24,8 +25,8 @@ protected:
     void OnLastOutsideReference() override;
 
 private:
-    platform::gfx::CSurface* surface_ = nullptr;
-    platform::gfx::CSurface* saved_ = nullptr;
+    RefPtr<platform::gfx::CSurface> surface_;
+    RefPtr<platform::gfx::CSurface> saved_;
     bool created_ = false, bound_ = false;
     int width_ = 0, height_ = 0, multisampleKind_ = 0, memorySize_ = 0;
 };
@@ -37,7 +38,7 @@ public:
 
     bool Create(int width, int height, int levels, int formatKind, int multisampleKind, bool withDepth) override;
     void ReleaseTexture() override;
-    bool IsCreated() override { return texture_ != nullptr; }
+    bool IsCreated() override { return static_cast<bool>(texture_); }
     bool BeginRender() override;
     bool EndRender() override;
     int GetWidth() override { return width_; }
@@ -59,15 +60,16 @@ private:
     struct TargetSaver {
         platform::gfx::Viewport viewport;
         bool viewportSaved = false;
-        platform::gfx::CSurface* depth = nullptr; // without a depth surface of our own
+        RefPtr<platform::gfx::CSurface> depth; // without a depth surface of our own
         bool depthSaved = false;
     };
+    // ReleaseDeviceObjects lets these go in its own order, not in member order.
     TargetSaver saver_;
-    platform::gfx::CTexture* texture_ = nullptr;
-    platform::gfx::CSurface* level0_ = nullptr;
-    platform::gfx::CSurface* savedTarget_ = nullptr;
-    platform::gfx::CSurface* multisampleTarget_ = nullptr;
-    CDepthSurface* depth_ = nullptr;
+    RefPtr<platform::gfx::CTexture> texture_;
+    RefPtr<platform::gfx::CSurface> level0_;
+    RefPtr<platform::gfx::CSurface> savedTarget_;
+    RefPtr<platform::gfx::CSurface> multisampleTarget_;
+    RefPtr<CDepthSurface> depth_;
     int width_ = 0, height_ = 0, levels_ = 0, formatKind_ = 0, multisampleKind_ = 0;
     bool withDepth_ = false, created_ = false;
     int memorySize_ = 0;

@@ -1,6 +1,7 @@
 #include "render/graphics/texture.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "render/graphics/graph_engine.h"
@@ -24,17 +25,13 @@ void CEngineTexture::OnLastOutsideReference() { engine_->Textures().AddCandidate
 
 void CEngineTexture::ReleaseDeviceObjects()
 {
-    if (texture_)
-        texture_->Release();
-    texture_ = nullptr;
+    texture_.Reset();
 }
 
 void CEngineTexture::ReleaseTexture()
 {
     ReleaseDeviceObjects();
-    if (surface_)
-        surface_->Release();
-    surface_ = nullptr;
+    surface_.Reset();
     created_ = false;
     memorySize_ = 0;
 }
@@ -43,44 +40,37 @@ bool CEngineTexture::Restore()
 {
     if (!surface_)
         return true;
-    ISurface* surface = surface_;
-    surface->AddRef();
-    const bool ok = CreateFromSurface(surface, mipmaps_);
-    surface->Release();
-    return ok;
+    // The kept surface is let go while it is made again.
+    const auto surface = RefPtr<ISurface>::Share(surface_.Get());
+    return CreateFromSurface(surface.Get(), mipmaps_);
 }
 
 bool CEngineTexture::CreateFromSurface(ISurface* surface, bool mipmaps)
 {
-    if (surface)
-        surface->AddRef(); // the surface may be the one kept now
+    auto kept = RefPtr<ISurface>::Share(surface); // the surface may be the one kept now
     ReleaseTexture();
     gfx::CDevice* device = engine_->Device();
-    if (!surface || !device) {
-        if (surface)
-            surface->Release();
+    if (!surface || !device)
         return false;
-    }
     width_ = surface->GetWidth();
     height_ = surface->GetHeight();
     textureWidth_ = PowerOfTwo(width_);
     textureHeight_ = PowerOfTwo(height_);
     // Mip-level colouring fills the levels itself, so the chain is not generated then.
     const bool generate = mipmaps && !engine_->IsMipmapColoring();
+    gfx::CTexture* created = nullptr;
     if (width_ <= 0 || height_ <= 0 ||
         !gfx::Succeeded(device->CreateTexture(textureWidth_, textureHeight_, mipmaps ? 0 : 1,
                                               generate ? gfx::kUsageAutoGenMipmap : 0, gfx::Format::A8R8G8B8,
-                                              gfx::Pool::Managed, &texture_))) {
-        texture_ = nullptr;
-        surface->Release();
+                                              gfx::Pool::Managed, &created)))
         return false;
-    }
+    texture_.Reset(created);
     hasColor_ = surface->HasPixel();
     hasAlpha_ = surface->HasAlpha();
     mipmaps_ = mipmaps;
     created_ = true;
     memorySize_ = textureWidth_ * textureHeight_ * (mipmaps ? 6 : 4);
-    surface_ = surface; // the reference taken above
+    surface_ = std::move(kept);
     borderCleared_ = false;
     if (!Fill(true))
         return false;
@@ -167,7 +157,7 @@ bool CEngineTexture::ColorMipmaps()
     return true;
 }
 
-bool CEngineTexture::SetToStage(int stage) { return engine_->Cache().SetTexture(stage, texture_); }
+bool CEngineTexture::SetToStage(int stage) { return engine_->Cache().SetTexture(stage, texture_.Get()); }
 
 // ---------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include <map>
 #include <set>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "platform/gfx/gfx.h"
 #include "render/graphics/graphics_object.h"
@@ -17,7 +18,7 @@ public:
     bool CreateFromSurface(ISurface* surface, bool mipmaps) override;
     void ReleaseTexture() override;
     bool UpdateFromSurface() override;
-    bool IsCreated() override { return texture_ != nullptr; }
+    bool IsCreated() override { return static_cast<bool>(texture_); }
     bool HasColor() override { return hasColor_; }
     bool HasAlpha() override { return hasAlpha_; }
     int GetTextureWidth() override { return textureWidth_; }
@@ -40,8 +41,8 @@ private:
     bool Fill(bool creation);
     bool ColorMipmaps();
 
-    platform::gfx::CTexture* texture_ = nullptr;
-    ISurface* surface_ = nullptr;
+    RefPtr<platform::gfx::CTexture> texture_;
+    RefPtr<ISurface> surface_;
     int textureWidth_ = 0, textureHeight_ = 0, width_ = 0, height_ = 0;
     bool hasColor_ = false, hasAlpha_ = false, mipmaps_ = false, created_ = false, borderCleared_ = false;
     int memorySize_ = 0;
