@@ -28,6 +28,8 @@ bool CSpriteList::Delete(std::int32_t number)
         return false;
     CSprite* sprite = found->second;
     sprites_.erase(found);
+    if (number < usedRunEnd_)
+        usedRunEnd_ = number;
     sprite->Release();
     return true;
 }
@@ -37,18 +39,22 @@ void CSpriteList::Clear()
     // Emptied before the releases, so that nothing a release runs finds a dying entry.
     std::map<std::int32_t, CSprite*> old;
     old.swap(sprites_);
+    usedRunEnd_ = 1;
     for (auto& [number, sprite] : old)
         sprite->Release();
 }
 
 std::int32_t CSpriteList::GetFreeNumber() const
 {
-    std::int32_t next = 1;
-    for (auto it = sprites_.find(1); it != sprites_.end() && it->first == next; ++it) {
+    // The scan resumes where the last one ended: the numbers below it are
+    // still in use unless a deletion lowered it.
+    std::int32_t next = usedRunEnd_ < 1 ? 1 : usedRunEnd_;
+    for (auto it = sprites_.find(next); it != sprites_.end() && it->first == next; ++it) {
         if (next == std::numeric_limits<std::int32_t>::max())
             break; // every positive number is in use; the caller's creation replaces the last
         ++next;
     }
+    usedRunEnd_ = next;
     return next;
 }
 

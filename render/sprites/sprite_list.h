@@ -44,6 +44,8 @@ public:
 
 private:
     std::map<std::int32_t, CSprite*> sprites_;
+    // Every number from 1 below this one is in use.
+    mutable std::int32_t usedRunEnd_ = 1;
 };
 
 // One scene: its sprites.
