@@ -77,4 +77,28 @@ void QuaternionToMatrix4(Matrix4& out, const Quaternion& q)
             1 - 2 * (x * x + y * y), 0, 0, 0, 0, 1}};
 }
 
+namespace {
+
+// The identity with the 2 x 2 block of rows and columns a, b turned by the angle.
+void Rotation(Matrix4& out, int a, int b, float degrees)
+{
+    const float radians = degrees * 3.1415927f / 180.0f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    out = Matrix4{};
+    for (int i = 0; i < 4; ++i)
+        out(i, i) = 1.0f;
+    out(a, a) = c;
+    out(a, b) = s;
+    out(b, a) = -s;
+    out(b, b) = c;
+}
+
+} // namespace
+
+void MakeRotationXMatrix(Matrix4& out, float degrees) { Rotation(out, 1, 2, degrees); }
+
+void MakeRotationYMatrix(Matrix4& out, float degrees) { Rotation(out, 2, 0, degrees); }
+
+void SetRotationZMatrix(Matrix4& out, float degrees) { Rotation(out, 0, 1, degrees); }
+
 } // namespace math

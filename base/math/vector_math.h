@@ -29,5 +29,9 @@ void InvertMatrix4(Matrix4& out, const Matrix4& in);
 void QuaternionFromAxisAngle(Quaternion& out, const Vector3& axis, float angle);
 // The rotation matrix of a unit quaternion.
 void QuaternionToMatrix4(Matrix4& out, const Quaternion& q);
+// Rotations by an angle in degrees about one axis, for row vectors.
+void MakeRotationXMatrix(Matrix4& out, float degrees);
+void MakeRotationYMatrix(Matrix4& out, float degrees);
+void SetRotationZMatrix(Matrix4& out, float degrees);
 
 } // namespace math

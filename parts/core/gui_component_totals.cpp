@@ -29,16 +29,13 @@ void Multiply(math::Matrix4& m, const math::Matrix4& n) { math::MultiplyMatrix4(
 
 math::Matrix4 Rotation(int axis, float degrees)
 {
-    const float a = degrees * 3.1415927f / 180.0f;
-    const float c = std::cos(a), s = std::sin(a);
-    math::Matrix4 r = Identity();
-    if (axis == 0) { // x
-        r(1, 1) = c, r(1, 2) = s, r(2, 1) = -s, r(2, 2) = c;
-    } else if (axis == 1) { // y
-        r(0, 0) = c, r(0, 2) = -s, r(2, 0) = s, r(2, 2) = c;
-    } else { // z
-        r(0, 0) = c, r(0, 1) = s, r(1, 0) = -s, r(1, 1) = c;
-    }
+    math::Matrix4 r;
+    if (axis == 0)
+        math::MakeRotationXMatrix(r, degrees);
+    else if (axis == 1)
+        math::MakeRotationYMatrix(r, degrees);
+    else
+        math::SetRotationZMatrix(r, degrees);
     return r;
 }
 

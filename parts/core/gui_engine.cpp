@@ -84,7 +84,7 @@ bool CGUIEngine::CaptureScreenToFile(const char* fileName, int divisor)
     GetGameScreenSize(w, h);
     IPartsSpriteEngine* engine = sprites_.Engine();
     // Both temporary sprites go with their holders.
-    CLLSprite screen, reduced;
+    CNumberedSprite screen, reduced;
     if (screen.CreateSurface(w, h)) {
         screen.FillWithAlpha(0, 0, w, h, 0, 0, 0, 0);
         engine->CaptureScreen(screen.GetNumber());
@@ -93,7 +93,7 @@ bool CGUIEngine::CaptureScreenToFile(const char* fileName, int divisor)
         reduced.CreateSurface(w / d, h / d);
     if (screen.GetNumber() > 0 && reduced.GetNumber() > 0 && graph_.Get())
         engine->StretchCopy(reduced.GetNumber(), screen.GetNumber());
-    return reduced.GetNumber() > 0 && sprites_.SaveSpriteCG(reduced.GetNumber(), fileName ? fileName : "");
+    return reduced.GetNumber() > 0 && engine->SaveSpriteCG(reduced.GetNumber(), fileName ? fileName : "");
 }
 
 bool CGUIEngine::RemoveActivity(const std::string& name, IVMArray* array)

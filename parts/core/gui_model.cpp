@@ -53,12 +53,6 @@ const CProjection* ScreenProjection()
     return last;
 }
 
-void Transform(const float in[4], const math::Matrix4& m, float out[4])
-{
-    for (int c = 0; c < 4; ++c)
-        out[c] = in[0] * m(0, c) + in[1] * m(1, c) + in[2] * m(2, c) + in[3] * m(3, c);
-}
-
 bool ReadTimeValues(fileimage::CFileImageAnalyser& image, std::uint32_t count, std::vector<std::int32_t>& out)
 {
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -281,65 +275,16 @@ void CGUIModel::PopMotions()
     ForEachList([](auto& list) { list.Pop(); });
 }
 
-namespace {
-
-// One picture corner (pixels from the pivot) unprojected onto the plane at
-// the projection's distance, turned by m, moved back to that distance and
-// projected: the clip-space corner both twins below start from.
-void ProjectCorner(const CProjection& p, float x, float y, const math::Matrix4& m, float clip[4])
-{
-    const float u = x * p.inverseHalfWidth;
-    const float v = -(y * p.inverseHalfHeight);
-    float plane[4];
-    const float in1[4] = {u, v, p.planeDepth, 1.0f};
-    Transform(in1, p.inverse, plane);
-    if (plane[3] != 1.0f && plane[3] != 0.0f) {
-        plane[0] /= plane[3];
-        plane[1] /= plane[3];
-    }
-    float turned[4];
-    const float in2[4] = {plane[0], plane[1], 0.0f, 1.0f};
-    Transform(in2, m, turned);
-    if (turned[3] == 0.0f) {
-        turned[0] = plane[0];
-        turned[1] = plane[1];
-        turned[2] = 0.0f;
-    } else if (turned[3] != 1.0f) {
-        turned[0] /= turned[3];
-        turned[1] /= turned[3];
-        turned[2] /= turned[3];
-    }
-    turned[2] += p.planeOffset[2];
-    const float in3[4] = {turned[0], turned[1], turned[2], 1.0f};
-    Transform(in3, p.matrix, clip);
-}
-
-} // namespace
-
 void CGUIModel::ProjectSpriteCorners2D(const float (*corners)[2], int count, const math::Matrix4& m, float cx, float cy,
                                        float (*out)[2]) const
 {
-    const CProjection& p = *projection_;
-    for (int i = 0; i < count; ++i) {
-        float clip[4];
-        ProjectCorner(p, corners[i][0], corners[i][1], m, clip);
-        out[i][0] = cx + (clip[0] / clip[3]) * p.halfWidth;
-        out[i][1] = cy - (clip[1] / clip[3]) * p.halfHeight;
-    }
+    partsengine::ProjectSpriteCorners2D(m, corners, count, cx, cy, *projection_, out);
 }
 
 void CGUIModel::ProjectSpriteCorners(const float (*corners)[2], int count, const math::Matrix4& m, float cx, float cy,
                                      float (*out)[4]) const
 {
-    const CProjection& p = *projection_;
-    for (int i = 0; i < count; ++i) {
-        float clip[4];
-        ProjectCorner(p, corners[i][0], corners[i][1], m, clip);
-        out[i][0] = clip[0] + clip[3] * cx * p.inverseHalfWidth;
-        out[i][1] = clip[1] - clip[3] * cy * p.inverseHalfHeight;
-        out[i][2] = clip[2];
-        out[i][3] = clip[3];
-    }
+    partsengine::ProjectSpriteCorners(m, corners, count, cx, cy, *projection_, out);
 }
 
 void CGUIModel::Save(fileimage::CFileImageMaker& image) const

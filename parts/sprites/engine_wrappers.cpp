@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/common/string_wrapper.h"
+#include "base/interfaces/i_graph.h"
+#include "base/interfaces/i_kelpx_path.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/surface.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "render/cg_manager.h"
+#include "render/sact_engine.h"
+
 namespace partsengine {
 namespace {
 IPartsSpriteEngine* g_engine = nullptr;
@@ -18,7 +27,7 @@ IPartsSpriteEngine* GetPartsSpriteEngine() { return g_engine ? g_engine : &GetRe
 
 void SetPartsSpriteEngine(IPartsSpriteEngine* engine) { g_engine = engine; }
 
-bool CLLSprite::CreateSurface(int width, int height)
+bool CNumberedSprite::CreateSurface(int width, int height)
 {
     Release();
     const int number = GetPartsSpriteEngine()->CreateSprite(width, height);
@@ -26,16 +35,199 @@ bool CLLSprite::CreateSurface(int width, int height)
     return number_ > 0;
 }
 
-void CLLSprite::FillWithAlpha(int x, int y, int width, int height, int r, int g, int b, int a)
+void CNumberedSprite::FillWithAlpha(int x, int y, int width, int height, int r, int g, int b, int a)
 {
     if (number_ > 0)
         GetPartsSpriteEngine()->FillSprite(number_, x, y, width, height, r, g, b, a);
 }
 
-void CLLSprite::Release()
+void CNumberedSprite::Release()
 {
-    CSpriteEngineWrapper().DeleteSprite(number_);
+    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    if (number_ > 0 && engine->ExistsSprite(number_))
+        engine->DeleteSprite(number_);
     number_ = 0;
+}
+
+namespace {
+
+chipmunk::CSactEngine* SpriteEngine() { return GetChipmunkSpriteEngineComponent(); }
+
+// The current scene's sprite n, never made here.
+chipmunk::CSprite* FindSprite(int number)
+{
+    chipmunk::CSactEngine* engine = SpriteEngine();
+    return engine ? engine->GetModel().GetCurrentScene().sprites.Find(number) : nullptr;
+}
+
+ISurface* LoadCG(const std::string& cgName)
+{
+    cgmanager::CCGManager* manager = GetCGManagerComponent();
+    return manager ? manager->GetCG(cgName.c_str()) : nullptr;
+}
+
+} // namespace
+
+bool CSpriteEngineWrapper::SetSpriteCG(int number, const std::string& cgName)
+{
+    common::CStringWrapper name(cgName.c_str());
+    return ChipmunkSetSpriteCG(&name, number);
+}
+
+bool CSpriteEngineWrapper::SetSpriteCGRect(int number, const std::string& cgName, int x, int y, int width, int height)
+{
+    common::CStringWrapper name(cgName.c_str());
+    return ChipmunkSetSpriteCGRect(&name, number, x, y, width, height);
+}
+
+bool CSpriteEngineWrapper::SetSpriteCGFromFile(int number, const std::string& path)
+{
+    common::CStringWrapper name(path.c_str());
+    return ChipmunkSetSpriteCGFromFile(&name, number);
+}
+
+bool CSpriteEngineWrapper::SetSpriteText(int number, const std::string& text)
+{
+    common::CStringWrapper string(text.c_str());
+    return ChipmunkSetSpriteText(&string, number);
+}
+
+bool CSpriteEngineWrapper::SaveSpriteCG(int number, const std::string& fileName)
+{
+    common::CStringWrapper name(fileName.c_str());
+    return ChipmunkSaveSpriteCG(&name, number);
+}
+
+bool CSpriteEngineWrapper::DeleteSprite(int number) { return FindSprite(number) && ChipmunkDeleteSprite(number); }
+
+ISurface* CSpriteEngineWrapper::GetSpriteSurface(int number)
+{
+    const chipmunk::CSprite* sprite = FindSprite(number);
+    return sprite ? sprite->GetSurface() : nullptr;
+}
+
+bool CSpriteEngineWrapper::SetSpriteSurface(int number, ISurface* surface)
+{
+    chipmunk::CSprite* sprite = GetSprite(number);
+    if (!sprite)
+        return false;
+    sprite->SetSurface(surface);
+    return true;
+}
+
+int CSpriteEngineWrapper::GetTextSize(const std::string& text)
+{
+    common::CStringWrapper string(text.c_str());
+    int width = 0;
+    return ChipmunkGetTextSize(&string, &width) ? width : 0;
+}
+
+int CSpriteEngineWrapper::GetCGWidth(const std::string& cgName)
+{
+    const auto cg = RefPtr<ISurface>::Adopt(LoadCG(cgName));
+    return cg ? cg->GetWidth() : 0;
+}
+
+int CSpriteEngineWrapper::GetCGHeight(const std::string& cgName)
+{
+    const auto cg = RefPtr<ISurface>::Adopt(LoadCG(cgName));
+    return cg ? cg->GetHeight() : 0;
+}
+
+chipmunk::CSprite* CSpriteEngineWrapper::GetSprite(int number)
+{
+    chipmunk::CSactEngine* engine = SpriteEngine();
+    return engine ? engine->GetModel().GetSprite(number) : nullptr;
+}
+
+ISurface* CSpriteEngineWrapper::GetUniqueSurface(int number)
+{
+    chipmunk::CSactEngine* engine = SpriteEngine();
+    return engine ? engine->GetModel().GetUniqueSurface(number) : nullptr;
+}
+
+int CSpriteEngineWrapper::GetFreeNumber()
+{
+    chipmunk::CSactEngine* engine = SpriteEngine();
+    return engine ? engine->GetModel().GetCurrentScene().sprites.GetFreeNumber() : 0;
+}
+
+bool CSpriteEngineWrapper::CreateFilledSprite(int number, int width, int height, int r, int g, int b, int a)
+{
+    return ChipmunkCreateFilledSprite(number, width, height, r, g, b, a);
+}
+
+bool CSpriteEngineWrapper::CreateSpriteSurface(int number, int width, int height)
+{
+    return ChipmunkCreateSpriteSurface(number, width, height);
+}
+
+bool CSpriteEngineWrapper::SetSpriteDash(int number, int width, int height)
+{
+    return ChipmunkSetSpriteDash(width, height, number);
+}
+
+chipmunk::CTextSpriteProperty* CSpriteEngineWrapper::GetTextProperty()
+{
+    chipmunk::CSactEngine* engine = SpriteEngine();
+    return engine ? &engine->GetText().GetProperty() : nullptr;
+}
+
+bool CSpriteEngineWrapper::MeasureText(const chipmunk::CTextSpriteProperty& property, std::string_view text,
+                                       int& width)
+{
+    chipmunk::CSactEngine* engine = SpriteEngine();
+    return engine && engine->GetText().GetManager().GetCreater().MeasureText(property, text, width);
+}
+
+bool CSpriteEngineWrapper::ExistsCG(const std::string& cgName)
+{
+    cgmanager::CCGManager* manager = GetCGManagerComponent();
+    return SpriteEngine() && manager && manager->Exist(cgName.c_str());
+}
+
+void CSurfaceFactory::Set(ISurfaceFactory* factory) { factory_ = RefPtr<ISurfaceFactory>::Share(factory); }
+
+// The factory takes width, height and depth in that order.
+ISurface* CSurfaceFactory::CreateSurface(int bitsPerPixel, int width, int height)
+{
+    return factory_ ? factory_->CreateSurfaceWithAlpha(width, height, bitsPerPixel) : nullptr;
+}
+
+ISurface* CSurfaceFactory::CreatePixelSurface(int bitsPerPixel, int width, int height)
+{
+    return factory_ ? factory_->CreateSurface(width, height, bitsPerPixel) : nullptr;
+}
+
+ISurface* CSurfaceFactory::CreateAlphaSurface(int width, int height)
+{
+    return factory_ ? factory_->CreateAlphaSurface(width, height) : nullptr;
+}
+
+void CGraph::Set(IGraph* graph) { graph_ = RefPtr<IGraph>::Share(graph); }
+
+void CGraph::GraphFlipLeftRightCopy(ISurface* target, ISurface* source, int width, int height)
+{
+    if (!graph_)
+        return;
+    graph_->CopyColorMirrorX(target, 0, 0, source, 0, 0, width, height);
+    graph_->CopyAlphaMirrorX(target, 0, 0, source, 0, 0, width, height);
+}
+
+void CGraph::GraphFlipUpDownCopy(ISurface* target, ISurface* source, int width, int height)
+{
+    if (!graph_)
+        return;
+    graph_->CopyColorMirrorY(target, 0, 0, source, 0, 0, width, height);
+    graph_->CopyAlphaMirrorY(target, 0, 0, source, 0, 0, width, height);
+}
+
+std::string CKelpxPath::GetUserDataFolder() const
+{
+    IMainSystem* mainSystem = GetMainSystemObject();
+    auto* paths = mainSystem ? static_cast<IKelpxPath*>(mainSystem->QueryInterface(guids::IKelpxPath)) : nullptr;
+    const char* folder = paths ? paths->GetUserDataFolder() : nullptr;
+    return folder ? folder : "";
 }
 
 int CRecordingSpriteEngine::CreateSprite(int width, int height)

@@ -7,8 +7,14 @@
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/parts_sprite_engine.h"
 
+class ISurface;
 class ISurfaceFactory;
 class IGraph;
+
+namespace chipmunk {
+class CSprite;
+struct CTextSpriteProperty;
+} // namespace chipmunk
 
 namespace partsengine {
 
@@ -132,28 +138,92 @@ void SetPartsSpriteEngine(IPartsSpriteEngine* engine);
 // The process's recording engine.
 CRecordingSpriteEngine& GetRecordingSpriteEngine();
 
-// The parts engine's access to the sprite engine by sprite number.
+// The parts engine's way to the sprite engine: each operation goes through
+// the sprite engine component and fails (false, null or 0) without it.
 class CSpriteEngineWrapper {
 public:
     virtual ~CSpriteEngineWrapper() = default;
+    // The number-based engine that the screen capture still draws through.
     IPartsSpriteEngine* Engine() const { return GetPartsSpriteEngine(); }
-    bool SaveSpriteCG(int number, const char* fileName) { return Engine()->SaveSpriteCG(number, fileName); }
-    void DeleteSprite(int number)
-    {
-        if (number > 0 && Engine()->ExistsSprite(number))
-            Engine()->DeleteSprite(number);
-    }
-    int GetCGWidth(const char* name) { return Engine()->GetCGWidth(name); }
-    int GetCGHeight(const char* name) { return Engine()->GetCGHeight(name); }
+
+    // Pictures by name, each becoming sprite n's (made when absent).
+    bool SetSpriteCG(int number, const std::string& cgName);
+    bool SetSpriteCGRect(int number, const std::string& cgName, int x, int y, int width, int height);
+    bool SetSpriteCGFromFile(int number, const std::string& path);
+    bool SetSpriteText(int number, const std::string& text);
+    bool SaveSpriteCG(int number, const std::string& fileName);
+    // False, without asking the engine to delete, for a number it does not hold.
+    bool DeleteSprite(int number);
+    // Sprite n's picture without a reference added, or null.
+    ISurface* GetSpriteSurface(int number);
+    // False only when no sprite n could be had.
+    bool SetSpriteSurface(int number, ISurface* surface);
+    // Width in pixels in the current text property.
+    int GetTextSize(const std::string& text);
+    // 0 for a name that names no CG.
+    int GetCGWidth(const std::string& cgName);
+    int GetCGHeight(const std::string& cgName);
+
+    // What the low-level sprite needs besides.
+    // Sprite n, made when absent; no reference added.
+    chipmunk::CSprite* GetSprite(int number);
+    // Sprite n's picture made unshared for writing; no reference added.
+    ISurface* GetUniqueSurface(int number);
+    int GetFreeNumber();
+    bool CreateFilledSprite(int number, int width, int height, int r, int g, int b, int a);
+    bool CreateSpriteSurface(int number, int width, int height);
+    bool SetSpriteDash(int number, int width, int height);
+    // The engine's current text property, which text styles write directly.
+    chipmunk::CTextSpriteProperty* GetTextProperty();
+    bool MeasureText(const chipmunk::CTextSpriteProperty& property, std::string_view text, int& width);
+    bool ExistsCG(const std::string& cgName);
 };
 
-// Holds one engine sprite; the holder's end deletes it from the sprite engine.
-class CLLSprite {
+// The surface factory component as the part sprites use it.
+class CSurfaceFactory {
 public:
-    CLLSprite() = default;
-    virtual ~CLLSprite() { Release(); }
-    CLLSprite(const CLLSprite&) = delete;
-    CLLSprite& operator=(const CLLSprite&) = delete;
+    virtual ~CSurfaceFactory() = default;
+    void Set(ISurfaceFactory* factory);
+    ISurfaceFactory* Get() const { return factory_.Get(); }
+    // Each answers a surface with one reference for the caller, or null:
+    // pixels and alpha, pixels only, alpha only.
+    ISurface* CreateSurface(int bitsPerPixel, int width, int height);
+    ISurface* CreatePixelSurface(int bitsPerPixel, int width, int height);
+    ISurface* CreateAlphaSurface(int width, int height);
+
+private:
+    RefPtr<ISurfaceFactory> factory_;
+};
+
+// The Graph component as the part sprites use it.
+class CGraph {
+public:
+    virtual ~CGraph() = default;
+    void Set(IGraph* graph);
+    IGraph* Get() const { return graph_.Get(); }
+    // Colour, then alpha, mirrored into the target from (0, 0).
+    void GraphFlipLeftRightCopy(ISurface* target, ISurface* source, int width, int height);
+    void GraphFlipUpDownCopy(ISurface* target, ISurface* source, int width, int height);
+
+private:
+    RefPtr<IGraph> graph_;
+};
+
+// The run-time's folders.
+class CKelpxPath {
+public:
+    virtual ~CKelpxPath() = default;
+    // Empty without the main system or its path service.
+    std::string GetUserDataFolder() const;
+};
+
+// Holds one sprite of the number-based engine; the holder's end deletes it.
+class CNumberedSprite {
+public:
+    CNumberedSprite() = default;
+    virtual ~CNumberedSprite() { Release(); }
+    CNumberedSprite(const CNumberedSprite&) = delete;
+    CNumberedSprite& operator=(const CNumberedSprite&) = delete;
 
     // A new engine sprite with a w x h surface in place of the held one; false when none could be made.
     bool CreateSurface(int width, int height);

@@ -60,6 +60,15 @@ public:
     int height = 0;
 };
 
+// Picture corners (pixels from the pivot at origin x, y) turned by m and
+// projected, as homogeneous points (x, y, z, w) for an engine sprite's
+// four-corner placement.
+void ProjectSpriteCorners(const math::Matrix4& m, const float (*corners)[2], int count, float originX, float originY,
+                          const CProjection& projection, float (*out)[4]);
+// The same corners as screen points.
+void ProjectSpriteCorners2D(const math::Matrix4& m, const float (*corners)[2], int count, float originX, float originY,
+                            const CProjection& projection, float (*out)[2]);
+
 // The visible rectangle of a picture under a clip rectangle.
 CRect ClipSizeToRect(const CRect& clip, int pictureWidth, int pictureHeight);
 CRect ClipSizeToRectTwin(const CRect& clip, int pictureWidth, int pictureHeight);

@@ -34,6 +34,8 @@ public:
     void SetEdgeWidth(float width) { property_.edgeWidth = width; }
     void SetEdgeColor(int r, int g, int b);
     const CTextSpriteProperty& GetProperty() const { return property_; }
+    // The parts engine writes a text style's fields here directly before it draws or measures.
+    CTextSpriteProperty& GetProperty() { return property_; }
 
     // The text in the current property becomes the sprite's picture; false for
     // a null string or when no picture can be made.

@@ -218,7 +218,7 @@ TEST(SpriteHolder, HoldsOneEngineSpriteUntilItGoes)
     CRecordingSpriteEngine& engine = GetRecordingSpriteEngine();
     engine.Reset();
     {
-        CLLSprite sprite;
+        CNumberedSprite sprite;
         EXPECT_EQ(sprite.GetNumber(), 0);
         sprite.FillWithAlpha(0, 0, 1, 1, 1, 2, 3, 4); // nothing held: nothing filled
         ASSERT_TRUE(sprite.CreateSurface(8, 6));
