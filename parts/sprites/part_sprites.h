@@ -394,7 +394,25 @@ public:
     bool showLeadingZeros = true;
 };
 
-class CRectangleDetectionSprite final : public CSprite {
+// A hit area with nothing drawn: nothing to place or number, and always
+// there to be hit.
+class CDetectionSprite : public CSprite {
+public:
+    void Update(const CSpritePlacement&) override {}
+    void SetZ(int) override {}
+    void SetShow(bool) override {}
+    void SetAlpha(int) override {}
+    void SetDrawType(int) override {}
+    void SetAlphaClipper(int) override {}
+    void SetAddColor(int, int, int) override {}
+    void SetMultiplyColor(int, int, int) override {}
+    void SetTextureOptions(int, bool) override {}
+    bool IsCreated() const override { return true; }
+    int GetSpriteNumber() const override { return -1; }
+    void CollectSpriteNumbers(std::vector<int>&) const override {}
+};
+
+class CRectangleDetectionSprite final : public CDetectionSprite {
 public:
     int GetType() const override { return kRectangleDetectionSprite; }
     bool CanRotate() const override { return true; }
@@ -409,22 +427,9 @@ public:
         dirty = true;
     }
     bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest) override;
-    // An area with nothing drawn: nothing to place, number or mark dirty,
-    // yet always there to be hit.
+    // The area is no setting to push: never dirty.
     bool IsDirty() const override { return false; }
     void ClearDirty() override {}
-    void Update(const CSpritePlacement&) override {}
-    void SetZ(int) override {}
-    void SetShow(bool) override {}
-    void SetAlpha(int) override {}
-    void SetDrawType(int) override {}
-    void SetAlphaClipper(int) override {}
-    void SetAddColor(int, int, int) override {}
-    void SetMultiplyColor(int, int, int) override {}
-    void SetTextureOptions(int, bool) override {}
-    bool IsCreated() const override { return true; }
-    int GetSpriteNumber() const override { return -1; }
-    void CollectSpriteNumbers(std::vector<int>&) const override {}
     bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
@@ -520,26 +525,13 @@ private:
                  int lineSpace);
 };
 
-class CCGDetectionSprite final : public CSprite {
+class CCGDetectionSprite final : public CDetectionSprite {
 public:
     int GetType() const override { return kCGDetectionSprite; }
     bool CanRotate() const override { return true; }
     bool CanScale() const override { return true; }
     bool SetCG(const std::string& name);
     bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest) override;
-    // A hit area with nothing drawn: nothing to place or number, always there to be hit.
-    void Update(const CSpritePlacement&) override {}
-    void SetZ(int) override {}
-    void SetShow(bool) override {}
-    void SetAlpha(int) override {}
-    void SetDrawType(int) override {}
-    void SetAlphaClipper(int) override {}
-    void SetAddColor(int, int, int) override {}
-    void SetMultiplyColor(int, int, int) override {}
-    void SetTextureOptions(int, bool) override {}
-    bool IsCreated() const override { return true; }
-    int GetSpriteNumber() const override { return -1; }
-    void CollectSpriteNumbers(std::vector<int>&) const override {}
     int GetWidth() const override { return width; }
     int GetHeight() const override { return height; }
     bool Save(fileimage::CFileImageMaker& image) const override;
