@@ -679,8 +679,9 @@ public:
     // Time-driven slots 1-3 move on.
     void AdvanceTime(int elapsed);
     // Whether a slot shown in turn moves with time, so that the part is
-    // updated every frame.
-    bool IsTimed() const;
+    // updated every frame. Kept as the slots change: every part is asked
+    // every frame, and its sprites lie apart.
+    bool IsTimed() const { return timed_; }
     // Whether a sprite shown in turn changed since it was last brought up to date.
     bool IsSpriteDirty() const;
     // The state that shows for the one selected: with fallback, a state whose
@@ -726,6 +727,7 @@ private:
     void Install(int index, CSprite* sprite);
     // Lets go of the sprite: it no longer raises this holder's marks.
     void Unhook(CSprite* sprite);
+    void NoteTimed();
     std::array<CSprite*, 4> slots_{};
     // The draw orders written last; while no slot's engine sprites changed,
     // the same first draw order means nothing needs writing. The change mark
@@ -736,6 +738,7 @@ private:
     bool* layoutChanged_ = &ownLayoutChanged_;
     // The owner's mark of any change, or null.
     bool* changed_ = nullptr;
+    bool timed_ = false;
     std::array<int, 4> soundNumbers_{};
     std::array<CSound*, 4> sounds_{};
     CSoundManager* soundManager_;
