@@ -1,5 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -265,7 +268,11 @@ public:
     bool CanRotate() const override { return true; }
     bool CanScale() const override { return true; }
     bool SetCG(const std::string& format, int first, int count, int period);
-    void AdvanceTime(int elapsed) override { time += elapsed; }
+    void AdvanceTime(int elapsed) override
+    {
+        // Held to an int rather than wrapping over a long run.
+        time = int(std::clamp<std::int64_t>(std::int64_t(time) + elapsed, INT_MIN, INT_MAX));
+    }
     void ResetTime() override { time = 0; }
     bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
