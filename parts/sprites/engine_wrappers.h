@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <string_view>
+
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/parts_sprite_engine.h"
 
