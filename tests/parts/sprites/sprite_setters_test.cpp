@@ -5,6 +5,7 @@
 
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/part_sprites.h"
+#include "tests/support/recording_sprite_engine.h"
 
 namespace partsengine {
 namespace {
