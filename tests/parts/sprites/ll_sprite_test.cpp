@@ -280,6 +280,18 @@ TEST_F(LLSpriteTest, DrawingCopiesASharedPictureFirst)
     ExpectPixels(Picture(b), Pattern, "the other sprite");
 }
 
+TEST_F(LLSpriteTest, ListColoursReachEveryHeldSprite)
+{
+    CLLSpriteList list;
+    list.sprites = {new CLLSprite(&sprites_), new CLLSprite(&sprites_)};
+    ASSERT_TRUE(list.sprites[0]->SetCG("pic"));
+    list.SetAddColor(300, -1, 7);
+    list.SetMultiplyColor(1, 2, 999);
+    const chipmunk::CSprite* sprite = list.sprites[0]->GetSprite();
+    EXPECT_EQ(std::vector<int>(sprite->addColor, sprite->addColor + 4), (std::vector<int>{255, 0, 7, 0}));
+    EXPECT_EQ(std::vector<int>(sprite->multiplyColor, sprite->multiplyColor + 4), (std::vector<int>{1, 2, 255, 255}));
+}
+
 TEST_F(LLSpriteTest, Transforms)
 {
     const struct {
