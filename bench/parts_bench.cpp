@@ -11,8 +11,10 @@
 #include "base/zlib/inflate.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/parts_controller.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
-#include "tests/support/recording_sprite_engine.h"
+#include "render/sprites/sprite.h"
+#include "tests/support/sprite_engine_fixture.h"
 
 namespace {
 
@@ -30,13 +32,19 @@ struct Spread {
     }
 };
 
+// The real sprite engine over an archive of one 32 x 32 CG, for the whole run.
+testsupport::SpriteEngineFixture& Sprites()
+{
+    static testsupport::SpriteEngineFixture fixture({{"cg", 32, 32}});
+    return fixture;
+}
+
 // parts parts over four stacked layers, every tenth one moving; each shows a
 // 32 x 32 CG in its three state slots.
 struct Scene {
     explicit Scene(int parts)
     {
-        GetRecordingSpriteEngine().Reset();
-        GetRecordingSpriteEngine().cgs["cg"] = {32, 32};
+        Sprites();
         engine.Stack().EnsureRoot();
         Spread spread;
         for (int l = 0; l < kLayers; ++l)
@@ -118,12 +126,13 @@ void BareLoop(benchmark::State& state)
         int z;
         float y;
         float x;
-        int sprites[3];
+        chipmunk::CSprite* sprites[3];
         bool moving;
     };
     const int parts = int(state.range(0));
-    GetRecordingSpriteEngine().Reset();
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    Sprites();
+    CSpriteEngineWrapper engine;
+    std::vector<std::unique_ptr<CLLSprite>> holders;
     std::vector<std::vector<Record>> layers(kLayers);
     Spread spread;
     for (int i = 0; i < parts; ++i) {
@@ -131,8 +140,11 @@ void BareLoop(benchmark::State& state)
         r.x = float(spread.Next(1024));
         r.y = float(spread.Next(768));
         r.z = spread.Next(10);
-        for (int& s : r.sprites)
-            s = engine->CreateSprite(32, 32);
+        for (chipmunk::CSprite*& s : r.sprites) {
+            holders.push_back(std::make_unique<CLLSprite>(&engine));
+            holders.back()->CreateSurface(32, 32);
+            s = holders.back()->GetSprite();
+        }
         r.moving = i % 10 == 0;
         layers[std::size_t(i % kLayers)].push_back(r);
     }
@@ -151,11 +163,11 @@ void BareLoop(benchmark::State& state)
             for (Record& r : layer) {
                 if (r.moving) {
                     r.x = float((int(r.x) + frame) % 1024);
-                    for (int s : r.sprites)
-                        engine->SetSpritePos(s, int(r.x), int(r.y));
+                    for (chipmunk::CSprite* s : r.sprites)
+                        s->x = r.x, s->y = r.y;
                 }
-                for (int s : r.sprites)
-                    engine->SetSpriteZ(s, order++);
+                for (chipmunk::CSprite* s : r.sprites)
+                    s->z = order++;
             }
         }
         benchmark::DoNotOptimize(order);

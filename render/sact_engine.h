@@ -9,7 +9,6 @@
 #include "base/interfaces/change_num_to_surface.h"
 #include "base/interfaces/guid.h"
 #include "base/interfaces/interface.h"
-#include "base/interfaces/parts_sprite_engine.h"
 #include "base/interfaces/sprite_picture_target.h"
 #include "render/fps.h"
 #include "render/get_surface.h"
@@ -48,9 +47,7 @@ private:
 // The sprite engine: the numbered sprites of two scenes, the text style their
 // text and dash pictures are made in, the frame building and pacing of the
 // script's frame loop, and the direct operations of the parts engine.
-class CSactEngine final : public partsengine::IPartsSpriteEngine,
-                          public ISpritePictureTarget,
-                          public CDXPlugin::IOwner {
+class CSactEngine final : public ISpritePictureTarget, public CDXPlugin::IOwner {
 public:
     // How the frame pacing sleeps; tests replace it.
     using Sleeper = std::function<void(std::uint32_t milliseconds)>;
@@ -98,6 +95,8 @@ public:
     bool GetTextSize(IString* text, std::int32_t* width) { return text_.GetTextSize(text, width); }
 
     // Scenes.
+    // Where the whole scene is drawn.
+    void SetScreenOffset(int x, int y) { model_.SetScreenOffset(x, y); }
     bool SetKeepOldScene(bool keep);
     bool GetKeepOldScene() { return keepOldScene_; }
     bool SaveOldScene();
@@ -136,27 +135,6 @@ public:
 
     // CDXPlugin::IOwner: null unless the draw mode is 1.
     CSceneRendererD3D9* GetSceneRenderer() override { return renderer_.get(); }
-
-    // partsengine::IPartsSpriteEngine
-    int CreateSprite(int width, int height) override;
-    void DeleteSprite(int number) override { RemoveSprite(number); }
-    bool ExistsSprite(int number) override;
-    int GetSpriteWidth(int number) override;
-    int GetSpriteHeight(int number) override;
-    void FillSprite(int number, int x, int y, int width, int height, int r, int g, int b, int a) override;
-    bool SetSpriteCG(int number, const char* cgName) override { return SetSpriteCGByName(cgName, number); }
-    void SetSpritePos(int number, int x, int y) override;
-    void SetSpriteZ(int number, int z) override;
-    void SetSpriteShow(int number, bool show) override;
-    void SetSpriteAlpha(int number, int alpha) override;
-    void SetScreenOffset(int x, int y) override { model_.SetScreenOffset(x, y); }
-    bool CaptureScreen(int number) override { return CaptureScreenToSprite(number); }
-    bool StretchCopy(int destination, int source) override;
-    bool SaveSpriteCG(int number, const char* fileName) override { return SaveSpriteCGToFile(fileName, number); }
-    void ClearSprites() override { model_.GetCurrentScene().sprites.Clear(); }
-    int GetCGWidth(const char* cgName) override;
-    int GetCGHeight(const char* cgName) override;
-    bool ExistsCG(const char* cgName) override;
 
 private:
     std::uint32_t Now() const;

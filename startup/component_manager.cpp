@@ -124,8 +124,7 @@ bool CComponentManager::CreateComponents(InstanceHandle instance, IComponentSupp
 
 void CComponentManager::ReleaseComponents()
 {
-    // The sprite, input and sound engines go before the parts engine could reach them again.
-    partsengine::SetPartsSpriteEngine(nullptr);
+    // The input and sound engines go before the parts engine could reach them again.
     partsengine::CIbisInputWrapper::SetInput(nullptr);
     partsengine::SetPartsSoundChannels(nullptr);
     for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)

@@ -183,10 +183,9 @@ bool CMainSystem::InitComponents()
         return ShowErrorMessage("%s", Sjis("ＣＧマネージャの初期化に失敗しました。"));
     if (!InitChipmunkSpriteEngine())
         return ShowErrorMessage("%s", Sjis("スプライトエンジンの初期化に失敗しました。"));
-    // The parts engine's sprites live in the sprite engine from now on; its
-    // input comes from the input engine and its sounds play on the sound
-    // engine's effect channels.
-    partsengine::SetPartsSpriteEngine(GetChipmunkSpriteEngineComponent());
+    // The parts engine's input comes from the input engine and its sounds
+    // play on the sound engine's effect channels; its sprites reach the
+    // sprite engine component themselves.
     partsengine::CIbisInputWrapper::SetInput(GetIbisInputEngine());
     partsengine::SetPartsSoundChannels(GetKiwiSoundEngine());
 

@@ -17,38 +17,18 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
 #include "parts/core/gui_engine.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "render/graph.h"
 #include "render/imaging_supplier.h"
 #include "render/surface_factory.h"
-#include "startup/ini_file.h"
-#include "tests/support/recording_sprite_engine.h"
+#include "render/sact_engine.h"
+#include "tests/support/fake_main_system.h"
+#include "tests/support/sprite_engine_fixture.h"
 
 namespace {
 
 using namespace partsengine;
-
-// The game view the parts see: 1024 x 768.
-class MainSystem final : public IMainSystem, IMainWindow2 {
-public:
-    void* QueryInterface(const GUID& id) override
-    {
-        if (EqualGUID(id, guids::IKelp0Ini2))
-            return static_cast<IKelp0Ini2*>(&settings_);
-        return EqualGUID(id, guids::IMainWindow2) ? static_cast<IMainWindow2*>(this) : nullptr;
-    }
-    void* GetHWND() override { return nullptr; }
-    bool ResetPlacement() override { return true; }
-    bool IsActive() override { return true; }
-    bool Present() override { return true; }
-    int GetViewWidth() override { return 1024; }
-    int GetViewHeight() override { return 768; }
-    int GetBaseClientWidth() override { return 1024; }
-    int GetBaseClientHeight() override { return 768; }
-
-private:
-    startup::CIniFile settings_; // every setting at its default
-};
 
 // One frame of the replayed input.
 struct Step {
@@ -112,9 +92,12 @@ const Step kSteps[] = {
     {700, 500, "", ""},        //
 };
 
-CGUIComponent* MakeCGPart(CGUIComponentList& list, int number, const char* cg, float x, float y, int w, int h)
+// The CGs of the example, written into the sprite engine's archive at start.
+const testsupport::SpriteEngineFixture::CG kCGs[] = {
+    {"title", 1024, 32}, {"card", 100, 100}, {"slot", 120, 120}, {"button", 200, 50}};
+
+CGUIComponent* MakeCGPart(CGUIComponentList& list, int number, const char* cg, float x, float y)
 {
-    GetRecordingSpriteEngine().cgs[cg] = {w, h};
     CGUIComponent* part = list.GetComponent(number);
     part->Model().x = x;
     part->Model().y = y;
@@ -148,18 +131,18 @@ std::string Run()
     CIbisInputWrapper::SetInput(&input);
 
     // The root layer: a title bar, always in front.
-    MakeCGPart(stack.GetRoot()->Parts(), 1, "title", 0, 0, 1024, 32)->Model().tag = 1;
+    MakeCGPart(stack.GetRoot()->Parts(), 1, "title", 0, 0)->Model().tag = 1;
     // Layer A: a draggable card and a slot to drop it on.
     stack.PushLayer(stack.AllocateNumber(), -1);
     CGUIController* layerA = stack.GetCurrent();
-    CGUIComponent* card = MakeCGPart(layerA->Parts(), 10, "card", 100, 100, 100, 100);
+    CGUIComponent* card = MakeCGPart(layerA->Parts(), 10, "card", 100, 100);
     card->GetPartsView()->SetDraggable(true);
     card->Model().tag = 10;
-    MakeCGPart(layerA->Parts(), 20, "slot", 400, 100, 120, 120)->Model().tag = 20;
+    MakeCGPart(layerA->Parts(), 20, "slot", 400, 100)->Model().tag = 20;
     // Layer B: a button.
     stack.PushLayer(stack.AllocateNumber(), -1);
     CGUIController* layerB = stack.GetCurrent();
-    MakeCGPart(layerB->Parts(), 30, "button", 100, 400, 200, 50)->Model().tag = 30;
+    MakeCGPart(layerB->Parts(), 30, "button", 100, 400)->Model().tag = 30;
     stack.ActivateInput();
 
     int frame = 0;
@@ -181,8 +164,8 @@ std::string Run()
             log << " " << action;
         log << "\n" << Describe(engine.Messages());
         if (engine.playing) {
-            const CRecordingSpriteEngine* sprites = &GetRecordingSpriteEngine();
-            log << "  screen offset (" << sprites->offsetX << ", " << sprites->offsetY << ")\n";
+            const chipmunk::CSactModel& sprites = GetChipmunkSpriteEngineComponent()->GetModel();
+            log << "  screen offset (" << sprites.GetScreenOffsetX() << ", " << sprites.GetScreenOffsetY() << ")\n";
             if (!engine.IsMotionPlaying()) {
                 engine.EndMotion();
                 log << "  shake ended\n";
@@ -198,33 +181,34 @@ std::string Run()
 
 int main(int argc, char** argv)
 {
-    MainSystem mainSystem;
+    // The game view the parts see: 1024 x 768; every setting at its default.
+    testsupport::FakeMainSystem mainSystem({guids::IMainWindow2, guids::IKelp0Ini2});
+    mainSystem.viewWidth = mainSystem.clientWidth = 1024;
+    mainSystem.viewHeight = mainSystem.clientHeight = 768;
     CreateMainSystemRegistry();
     RegisterMainSystemObject(&mainSystem);
-    const ComponentContext context{nullptr, &GetImagingSupplier()};
-    kSurfaceFactoryComponent.create(context);
-    kGraphComponent.create(context);
-    kQVKFactoryComponent.create(context);
-    kPartsEngineComponent.create(context);
     int status = 0;
-    if (!GetPartsEngine()->Init()) {
-        status = 1;
-    } else {
-        const std::string log = Run();
-        std::fputs(log.c_str(), stdout);
-        if (argc == 3 && std::string(argv[1]) == "--check") {
-            std::ifstream in(argv[2], std::ios::binary);
-            const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (golden != log) {
-                std::fprintf(stderr, "parts-core: the log differs from %s\n", argv[2]);
-                status = 1;
+    {
+        testsupport::SpriteEngineFixture sprites(mainSystem);
+        for (const auto& cg : kCGs)
+            sprites.AddCG(cg);
+        kPartsEngineComponent.create(ComponentContext{nullptr, &GetImagingSupplier()});
+        if (!sprites.Start() || !GetPartsEngine()->Init()) {
+            status = 1;
+        } else {
+            const std::string log = Run();
+            std::fputs(log.c_str(), stdout);
+            if (argc == 3 && std::string(argv[1]) == "--check") {
+                std::ifstream in(argv[2], std::ios::binary);
+                const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (golden != log) {
+                    std::fprintf(stderr, "parts-core: the log differs from %s\n", argv[2]);
+                    status = 1;
+                }
             }
         }
+        kPartsEngineComponent.release();
     }
-    kPartsEngineComponent.release();
-    kQVKFactoryComponent.release();
-    kGraphComponent.release();
-    kSurfaceFactoryComponent.release();
     ReleaseMainSystemRegistry();
     return status;
 }

@@ -302,8 +302,11 @@ private:
     }
     void Place(int number, int x, int y, int z)
     {
-        engine_.SetSpritePos(number, x, y);
-        engine_.SetSpriteZ(number, z);
+        if (chipmunk::CSprite* sprite = engine_.GetModel().GetCurrentScene().sprites.Find(number)) {
+            sprite->x = float(x);
+            sprite->y = float(y);
+            sprite->z = z;
+        }
     }
     // One sprite per character, laid out by the measured widths.
     int Text(int first, const char* text, int x, int y)
@@ -355,10 +358,9 @@ private:
     // The frame as the parts engine's capture reads it, written or shown.
     void Frame(const std::string& name)
     {
-        if (!engine_.ExistsSprite(kCaptureSprite)) {
-            ChipmunkCreateSpriteSurface(kCaptureSprite, kWidth, kHeight);
-            engine_.SetSpriteShow(kCaptureSprite, false);
-        }
+        chipmunk::CSpriteList& sprites = engine_.GetModel().GetCurrentScene().sprites;
+        if (!sprites.Find(kCaptureSprite) && ChipmunkCreateSpriteSurface(kCaptureSprite, kWidth, kHeight))
+            sprites.Find(kCaptureSprite)->show = 0;
         if (!ChipmunkCaptureScreen(kCaptureSprite)) {
             Fail(("frame " + name + " cannot be captured").c_str());
             ++failures_;

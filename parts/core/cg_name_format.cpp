@@ -42,13 +42,13 @@ std::string FormatCGName(const std::string& format, int index)
 
 bool AllCGsExist(const std::string& format, int first, int count)
 {
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    CSpriteEngineWrapper engine;
     std::string previous;
     for (int i = 0; i < count; ++i) {
         const std::string name = FormatCGName(format, int(std::int64_t(first) + i));
         if (i > 0 && name == previous)
             return true;
-        if (!engine || !engine->ExistsCG(name.c_str()))
+        if (!engine.ExistsCG(name))
             return false;
         previous = name;
     }

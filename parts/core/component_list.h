@@ -14,10 +14,12 @@ namespace partsengine {
 class CAlphaClipperManager;
 class CConstructionSurfaceMaker;
 class CFlatEngine;
+class CGraph;
 class CGUIComponent;
 class CPartsController;
 class CSoundManager;
 class CSpriteEngineWrapper;
+class CSurfaceFactory;
 class IEventObserver;
 class IMakeGUIComponent;
 
@@ -26,6 +28,9 @@ struct PartsServices {
     CSpriteEngineWrapper* sprites = nullptr;
     RefPtr<ISurfaceFactory>* surfaceFactory = nullptr;
     RefPtr<IGraph>* graph = nullptr;
+    // The same for the part sprites.
+    CSurfaceFactory* spriteSurfaces = nullptr;
+    CGraph* spriteGraph = nullptr;
     CSoundManager* sounds = nullptr;
     CFlatEngine* flat = nullptr;
     CConstructionSurfaceMaker* construction = nullptr;

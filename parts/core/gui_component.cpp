@@ -244,7 +244,7 @@ bool CGUIComponent::Load(fileimage::CFileImageAnalyser& image, bool dropLinks, b
         } else {
             if (recycled && plain)
                 plain->ForgetEngineSprites();
-            SetView(MakeGUIView(type, this, list_ && list_->GetServices() ? list_->GetServices()->sounds : nullptr));
+            SetView(MakeGUIView(type, this, list_ ? list_->GetServices() : nullptr));
         }
         ok = view_->Load(image, dropLinks);
     } else if (plain) {

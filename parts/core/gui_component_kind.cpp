@@ -26,7 +26,7 @@ void CGUIComponent::SetView(CGUIView* view)
 CGUIPartsView* CGUIComponent::MakePartsView()
 {
     if (GetViewType() != kPartsView)
-        SetView(MakeGUIView(kPartsView, this, list_ && list_->GetServices() ? list_->GetServices()->sounds : nullptr));
+        SetView(MakeGUIView(kPartsView, this, list_ ? list_->GetServices() : nullptr));
     return static_cast<CGUIPartsView*>(view_.Get());
 }
 

@@ -6,6 +6,7 @@
 #include "base/interfaces/surface.h"
 #include "base/interfaces/vm_array.h"
 #include "base/usernotice/message_box.h"
+#include "parts/sprites/ll_sprite.h"
 #include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 
@@ -40,6 +41,8 @@ bool CGUIEngine::Init()
     if (!graph)
         return ShowErrorMessage("%s", Sjis("グラフィックライブラリの初期化に失敗しました"));
     graph_ = RefPtr<IGraph>::Share(graph); // the supplier hands the Graph component out without a reference
+    spriteSurfaces_.Set(factory);
+    spriteGraph_.Set(graph);
     if (!flat_.Init())
         return ShowErrorMessage("%s", Sjis("フラットエンジンの初期化に失敗しました"));
     if (!activityEngine_.Init())
@@ -49,6 +52,8 @@ bool CGUIEngine::Init()
     services.sprites = &sprites_;
     services.surfaceFactory = &surfaceFactory_;
     services.graph = &graph_;
+    services.spriteSurfaces = &spriteSurfaces_;
+    services.spriteGraph = &spriteGraph_;
     services.sounds = &sounds_;
     services.flat = &flat_;
     services.construction = &construction_;
@@ -82,18 +87,21 @@ bool CGUIEngine::CaptureScreenToFile(const char* fileName, int divisor)
     const int d = divisor <= 0 ? 1 : divisor;
     int w = 0, h = 0;
     GetGameScreenSize(w, h);
-    IPartsSpriteEngine* engine = sprites_.Engine();
     // Both temporary sprites go with their holders.
-    CNumberedSprite screen, reduced;
+    CLLSprite screen(&sprites_, &spriteSurfaces_, &spriteGraph_);
+    CLLSprite reduced(&sprites_, &spriteSurfaces_, &spriteGraph_);
     if (screen.CreateSurface(w, h)) {
         screen.FillWithAlpha(0, 0, w, h, 0, 0, 0, 0);
-        engine->CaptureScreen(screen.GetNumber());
+        sprites_.CaptureScreen(screen.GetNumber());
     }
     if (w / d > 0)
         reduced.CreateSurface(w / d, h / d);
-    if (screen.GetNumber() > 0 && reduced.GetNumber() > 0 && graph_.Get())
-        engine->StretchCopy(reduced.GetNumber(), screen.GetNumber());
-    return reduced.GetNumber() > 0 && engine->SaveSpriteCG(reduced.GetNumber(), fileName ? fileName : "");
+    ISurface* picture = screen.GetSurface();
+    ISurface* target = picture && graph_ ? reduced.GetUniqueSurface() : nullptr;
+    if (target)
+        graph_->StretchBilinear(target, 0.0f, 0.0f, float(target->GetWidth()), float(target->GetHeight()), picture,
+                                0.0f, 0.0f, float(picture->GetWidth()), float(picture->GetHeight()));
+    return reduced.GetNumber() > 0 && sprites_.SaveSpriteCG(reduced.GetNumber(), fileName ? fileName : "");
 }
 
 bool CGUIEngine::RemoveActivity(const std::string& name, IVMArray* array)

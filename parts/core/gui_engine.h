@@ -119,6 +119,10 @@ private:
     std::vector<unsigned char> loadBuffer_;
     CGUIMessageList messages_;
     std::string name_;
+    // The part sprites' ways to the surface factory and the Graph component;
+    // before the stack, whose parts' sprites hold them.
+    CSurfaceFactory spriteSurfaces_;
+    CGraph spriteGraph_;
     CGUIControllerStack stack_;
     CSpriteEngineWrapper sprites_;
     CFlatEngine flat_;

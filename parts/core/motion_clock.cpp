@@ -45,8 +45,7 @@ void CGUIEngine::ClearEngineMotion()
 {
     shakeX.EraseAll();
     shakeY.EraseAll();
-    if (IPartsSpriteEngine* engine = sprites_.Engine())
-        engine->SetScreenOffset(0, 0);
+    sprites_.SetScreenOffset(0, 0);
     soundList.Clear();
     soundEntries.EraseAll();
 }
@@ -115,8 +114,7 @@ void CGUIEngine::SuspendMotion(bool suspend)
         soundEntries.Pop();
         stack_.PushPopMotions(false);
     }
-    if (IPartsSpriteEngine* engine = sprites_.Engine())
-        engine->SetScreenOffset(0, 0);
+    sprites_.SetScreenOffset(0, 0);
 }
 
 void CGUIEngine::UpdateMotionClock(int clockStep, bool clockFast)
@@ -124,8 +122,7 @@ void CGUIEngine::UpdateMotionClock(int clockStep, bool clockFast)
     time = int(std::int64_t(time) + std::int64_t(clockStep) * (clockFast ? fastMultiplier : 1));
     const int sx = GetShakeOffset(time, shakeX, GetNoiseTableX());
     const int sy = GetShakeOffset(time, shakeY, GetNoiseTableY());
-    if (IPartsSpriteEngine* engine = sprites_.Engine())
-        engine->SetScreenOffset(sx, sy);
+    sprites_.SetScreenOffset(sx, sy);
     soundList.Update(time);
 }
 

@@ -199,8 +199,7 @@ bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements, fileimage::I
     if (!UnpackIntoBuffer(elements, bytes))
         return false;
     // Every engine sprite goes at once; the parts forget theirs.
-    if (IPartsSpriteEngine* engine = sprites_.Engine())
-        engine->ClearSprites();
+    sprites_.ClearSprites();
     // The parts are set aside rather than released: the load re-reads a part
     // of the same number in place, which spares releasing every part and
     // making it anew with its view and sprites, for the same result.
@@ -208,7 +207,6 @@ bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements, fileimage::I
     Clear();
     fileimage::CFileImageAnalyser image(bytes.data(), bytes.size());
     image.SetWatcher(watcher);
-    CCGFactsScope facts;
     const bool ok = ReadAll(image);
     stack_.ReleaseRetiredParts();
     // Once the old state is all gone, whether or not the read succeeded.

@@ -1,5 +1,8 @@
 #include "parts/sprites/engine_wrappers.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "base/common/string_wrapper.h"
 #include "base/interfaces/i_graph.h"
 #include "base/interfaces/i_kelpx_path.h"
@@ -10,36 +13,6 @@
 #include "render/sact_engine.h"
 
 namespace partsengine {
-namespace {
-IPartsSpriteEngine* g_engine = nullptr;
-} // namespace
-
-IPartsSpriteEngine* GetPartsSpriteEngine() { return g_engine; }
-
-void SetPartsSpriteEngine(IPartsSpriteEngine* engine) { g_engine = engine; }
-
-bool CNumberedSprite::CreateSurface(int width, int height)
-{
-    Release();
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    const int number = engine ? engine->CreateSprite(width, height) : 0;
-    number_ = number > 0 ? number : 0;
-    return number_ > 0;
-}
-
-void CNumberedSprite::FillWithAlpha(int x, int y, int width, int height, int r, int g, int b, int a)
-{
-    if (IPartsSpriteEngine* engine = GetPartsSpriteEngine(); engine && number_ > 0)
-        engine->FillSprite(number_, x, y, width, height, r, g, b, a);
-}
-
-void CNumberedSprite::Release()
-{
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    if (engine && number_ > 0 && engine->ExistsSprite(number_))
-        engine->DeleteSprite(number_);
-    number_ = 0;
-}
 
 namespace {
 
@@ -177,6 +150,20 @@ bool CSpriteEngineWrapper::ExistsCG(const std::string& cgName)
     cgmanager::CCGManager* manager = GetCGManagerComponent();
     return SpriteEngine() && manager && manager->Exist(cgName.c_str());
 }
+
+void CSpriteEngineWrapper::SetScreenOffset(int x, int y)
+{
+    if (chipmunk::CSactEngine* engine = SpriteEngine())
+        engine->GetModel().SetScreenOffset(x, y);
+}
+
+void CSpriteEngineWrapper::ClearSprites()
+{
+    if (chipmunk::CSactEngine* engine = SpriteEngine())
+        engine->GetModel().GetCurrentScene().sprites.Clear();
+}
+
+bool CSpriteEngineWrapper::CaptureScreen(int number) { return ChipmunkCaptureScreen(number); }
 
 void CSurfaceFactory::Set(ISurfaceFactory* factory) { factory_ = RefPtr<ISurfaceFactory>::Share(factory); }
 

@@ -1,9 +1,10 @@
 #pragma once
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/component/ref_ptr.h"
-#include "base/interfaces/parts_sprite_engine.h"
 
 class ISurface;
 class ISurfaceFactory;
@@ -16,19 +17,11 @@ struct CTextSpriteProperty;
 
 namespace partsengine {
 
-// The sprite engine the parts engine uses: the one the main system set, or
-// null while none is set (every caller copes).
-IPartsSpriteEngine* GetPartsSpriteEngine();
-// Sets it; null for none.
-void SetPartsSpriteEngine(IPartsSpriteEngine* engine);
-
 // The parts engine's way to the sprite engine: each operation goes through
 // the sprite engine component and fails (false, null or 0) without it.
 class CSpriteEngineWrapper {
 public:
     virtual ~CSpriteEngineWrapper() = default;
-    // The number-based engine that the screen capture still draws through.
-    IPartsSpriteEngine* Engine() const { return GetPartsSpriteEngine(); }
 
     // Pictures by name, each becoming sprite n's (made when absent).
     bool SetSpriteCG(int number, const std::string& cgName);
@@ -61,6 +54,12 @@ public:
     chipmunk::CTextSpriteProperty* GetTextProperty();
     bool MeasureText(const chipmunk::CTextSpriteProperty& property, std::string_view text, int& width);
     bool ExistsCG(const std::string& cgName);
+    // Where the whole scene is drawn: the whole-screen shake.
+    void SetScreenOffset(int x, int y);
+    // Every sprite of the current scene goes.
+    void ClearSprites();
+    // The current screen drawn into sprite n's picture.
+    bool CaptureScreen(int number);
 };
 
 // The surface factory component as the part sprites use it.
@@ -99,25 +98,6 @@ public:
     virtual ~CKelpxPath() = default;
     // Empty without the main system or its path service.
     std::string GetUserDataFolder() const;
-};
-
-// Holds one sprite of the number-based engine; the holder's end deletes it.
-class CNumberedSprite {
-public:
-    CNumberedSprite() = default;
-    virtual ~CNumberedSprite() { Release(); }
-    CNumberedSprite(const CNumberedSprite&) = delete;
-    CNumberedSprite& operator=(const CNumberedSprite&) = delete;
-
-    // A new engine sprite with a w x h surface in place of the held one; false when none could be made.
-    bool CreateSurface(int width, int height);
-    void FillWithAlpha(int x, int y, int width, int height, int r, int g, int b, int a);
-    // The sprite number, 0 while none is held.
-    int GetNumber() const { return number_; }
-    void Release();
-
-private:
-    int number_ = 0;
 };
 
 // Draws constructed pictures; holds the three wrappers it draws through.

@@ -6,11 +6,14 @@
 #include <cmath>
 
 #include "base/debug/debug_print.h"
+#include "parts/core/component_list.h"
 #include "parts/flat/flat.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/motion.h"
 #include "parts/sprites/sounds.h"
 #include "platform/text/sjis.h"
+#include "render/sprites/sprite.h"
 
 namespace partsengine {
 namespace {
@@ -33,21 +36,93 @@ bool InBox(const CSpritePlacement& p, int w, int h, int x, int y)
 
 int ClampColor(int v) { return std::clamp(v, 0, 255); }
 
-CCGFactsScope* g_cgFacts = nullptr;
+// Unscaled, and each angle a whole number of turns: nothing to project.
+bool IsPlain(const CSpritePlacement& p)
+{
+    const auto whole = [](float a) { return std::fmod(a, 360.0f) == 0.0f; };
+    return p.scaleX == 1.0f && p.scaleY == 1.0f && whole(p.angleX) && whole(p.angleY) && whole(p.angleZ);
+}
+
+// A screen coordinate beyond any screen (one read from a save) is held where
+// whole-pixel arithmetic on it still holds.
+float HoldOnScreen(float v)
+{
+    constexpr float kLimit = 1.0e9f;
+    return v >= kLimit ? kLimit : v <= -kLimit ? -kLimit : v == v ? v : 0.0f;
+}
+
+void Turn(math::Matrix4& m, void (*rotation)(math::Matrix4&, float), float degrees)
+{
+    if (degrees == 0.0f)
+        return;
+    math::Matrix4 r;
+    rotation(r, -degrees);
+    math::MultiplyMatrix4(m, r);
+}
 
 void WriteText(fileimage::CFileImageMaker& image, const std::string& text) { image.WriteString(text.c_str()); }
 
 } // namespace
 
-CSprite::~CSprite() { DropEngineSprites(); }
+void PlaceSprite(CLLSprite& sprite, const CRect& visible, const CSpritePlacement& p)
+{
+    chipmunk::CSprite* s = sprite.GetSprite();
+    if (!s)
+        return;
+    const int w = visible.width, h = visible.height;
+    const float ox = float(COriginPosMode::GetOffsetX(p.originMode, w));
+    const float oy = float(COriginPosMode::GetOffsetY(p.originMode, h));
+    if (IsPlain(p)) {
+        s->transformed = 0;
+        s->x = HoldOnScreen(p.x + ox);
+        s->y = HoldOnScreen(p.y + oy);
+        return;
+    }
+    if (w < 1 || h < 1)
+        return;
+    math::Matrix4 m{};
+    m(0, 0) = p.scaleX;
+    m(1, 1) = p.scaleY;
+    m(2, 2) = 1.0f;
+    m(3, 3) = 1.0f;
+    Turn(m, math::MakeRotationYMatrix, p.angleY);
+    Turn(m, math::MakeRotationXMatrix, p.angleX);
+    Turn(m, math::SetRotationZMatrix, p.angleZ);
+    const float fw = float(w), fh = float(h), rx = float(visible.x), ry = float(visible.y);
+    const float corners[4][2] = {{ox, oy}, {ox + fw, oy}, {ox, oy + fh}, {ox + fw, oy + fh}};
+    const float sources[4][2] = {{rx, ry}, {rx + fw, ry}, {rx, ry + fh}, {rx + fw, ry + fh}};
+    sprite.SetProjection(corners, HoldOnScreen(p.x), HoldOnScreen(p.y), m, sources, p.projection);
+}
+
+CSprite::~CSprite() = default;
 
 void CSprite::DropEngineSprites()
 {
-    if (IPartsSpriteEngine* engine = GetPartsSpriteEngine())
-        for (int number : engineSprites_)
-            engine->DeleteSprite(number);
     engineSprites_.clear();
     ForgetDrawOrder();
+}
+
+void CSprite::NoteEngineSprite(const CLLSprite& sprite)
+{
+    chipmunk::CSprite* s = sprite.GetSprite();
+    const int number = s ? s->GetNumber() : -1;
+    if (engineSprites_.size() == 1 && engineSprites_.front() == number)
+        return;
+    engineSprites_.clear();
+    if (s)
+        engineSprites_.push_back(number);
+    ForgetDrawOrder();
+    if (!s)
+        return;
+    const Settings& k = settings_;
+    s->show = k.shown ? 1 : 0;
+    s->alpha = k.alpha;
+    s->drawType = k.drawType;
+    s->alphaClipper = k.alphaClipper;
+    std::copy(k.addColor.begin(), k.addColor.end(), s->addColor);
+    std::copy(k.multiplyColor.begin(), k.multiplyColor.end(), s->multiplyColor);
+    s->textureOption1 = k.textureOption;
+    s->textureOption2 = k.textureFlag ? 1 : 0;
 }
 
 void CSprite::ResetSettings()
@@ -60,21 +135,9 @@ void CSprite::ResetSettings()
 
 void CSprite::Update(const CSpritePlacement& p)
 {
-    // Scale, angles and projection wait for the engine sprites' quads; the
-    // picture is placed plainly meanwhile.
+    // The least kinds keep the transform for the day they draw.
     Keep(settings_.transform, {p.scaleX, p.scaleY, p.angleX, p.angleY, p.angleZ});
     settings_.projection = &p.projection;
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    if (!engine)
-        return;
-    // The size moves the sprite only for origins off the top-left corner.
-    const bool sized = p.originMode >= 2 && p.originMode <= 9;
-    for (int number : engineSprites_) {
-        const int w = sized ? engine->GetSpriteWidth(number) : 0;
-        const int h = sized ? engine->GetSpriteHeight(number) : 0;
-        engine->SetSpritePos(number, ToPixel(p.x) + COriginPosMode::GetOffsetX(p.originMode, w),
-                             ToPixel(p.y) + COriginPosMode::GetOffsetY(p.originMode, h));
-    }
 }
 
 void CSprite::SetZ(int z)
@@ -83,41 +146,60 @@ void CSprite::SetZ(int z)
         return;
     Keep(settings_.z, z);
     zWritten_ = true;
-    if (IPartsSpriteEngine* engine = GetPartsSpriteEngine())
-        for (int number : engineSprites_)
-            engine->SetSpriteZ(number, z);
+    if (chipmunk::CSprite* s = GetEngineSprite())
+        s->z = z;
 }
 
 void CSprite::SetShow(bool shown)
 {
     Keep(settings_.shown, shown);
-    if (IPartsSpriteEngine* engine = GetPartsSpriteEngine())
-        for (int number : engineSprites_)
-            engine->SetSpriteShow(number, shown);
+    if (chipmunk::CSprite* s = GetEngineSprite())
+        s->show = shown ? 1 : 0;
 }
 
 void CSprite::SetAlpha(int alpha)
 {
     Keep(settings_.alpha, alpha);
-    if (IPartsSpriteEngine* engine = GetPartsSpriteEngine())
-        for (int number : engineSprites_)
-            engine->SetSpriteAlpha(number, alpha);
+    if (chipmunk::CSprite* s = GetEngineSprite())
+        s->alpha = alpha;
+}
+
+void CSprite::SetDrawType(int type)
+{
+    Keep(settings_.drawType, type);
+    if (chipmunk::CSprite* s = GetEngineSprite())
+        s->drawType = type;
+}
+
+void CSprite::SetAlphaClipper(int spriteNumber)
+{
+    Keep(settings_.alphaClipper, spriteNumber);
+    if (chipmunk::CSprite* s = GetEngineSprite())
+        s->alphaClipper = spriteNumber;
 }
 
 void CSprite::SetAddColor(int r, int g, int b)
 {
     Keep(settings_.addColor, {ClampColor(r), ClampColor(g), ClampColor(b), 0});
+    if (chipmunk::CSprite* s = GetEngineSprite())
+        std::copy(settings_.addColor.begin(), settings_.addColor.end(), s->addColor);
 }
 
 void CSprite::SetMultiplyColor(int r, int g, int b)
 {
     Keep(settings_.multiplyColor, {ClampColor(r), ClampColor(g), ClampColor(b), 255});
+    if (chipmunk::CSprite* s = GetEngineSprite())
+        std::copy(settings_.multiplyColor.begin(), settings_.multiplyColor.end(), s->multiplyColor);
 }
 
 void CSprite::SetTextureOptions(int option, bool flag)
 {
     Keep(settings_.textureOption, option);
     Keep(settings_.textureFlag, flag);
+    if (chipmunk::CSprite* s = GetEngineSprite()) {
+        s->textureOption1 = option;
+        s->textureOption2 = flag ? 1 : 0;
+    }
 }
 
 bool CSprite::HitTest(int x, int y, const CSpritePlacement& p, bool)
@@ -149,134 +231,11 @@ void CSprite::SetClipEach(const std::array<int, 4>& rect)
             clip[i] = rect[i], dirty = true;
 }
 
-CCGFactsScope::CCGFactsScope() : outer_(g_cgFacts) { g_cgFacts = this; }
-
-CCGFactsScope::~CCGFactsScope() { g_cgFacts = outer_; }
-
-bool CCGSprite::SetCG(std::string_view name, int transform)
-{
-    if (transform == transform_ && name == name_)
-        return true;
-    dirty = true;
-    DropEngineSprites();
-    transform_ = transform;
-    width_ = height_ = 0;
-    // The name is kept from here on for its terminated text; it stays only
-    // when the sprite is made.
-    name_.assign(name);
-    if (name.empty())
-        return true;
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    if (!engine) {
-        name_.clear();
-        return false;
-    }
-    const char* text = name_.c_str();
-    CCGFactsScope* facts = g_cgFacts;
-    if (facts && !(facts->known_ && facts->name_ == name_)) {
-        facts->exists_ = engine->ExistsCG(text);
-        if (facts->exists_) {
-            facts->width_ = engine->GetCGWidth(text);
-            facts->height_ = engine->GetCGHeight(text);
-        }
-        facts->name_ = name_;
-        facts->known_ = true;
-    }
-    if (facts ? !facts->exists_ : !engine->ExistsCG(text)) {
-        name_.clear();
-        DebugPrint("%s", platform::text::Sjis("ＣＧファイルが存在しませんでした。"));
-        return false;
-    }
-    const int width = facts ? facts->width_ : engine->GetCGWidth(text);
-    const int height = facts ? facts->height_ : engine->GetCGHeight(text);
-    const int number = engine->CreateSprite(width, height);
-    if (number <= 0 || !engine->SetSpriteCG(number, text)) {
-        name_.clear();
-        if (number > 0)
-            engine->DeleteSprite(number);
-        return false;
-    }
-    engineSprites_.push_back(number);
-    ForgetDrawOrder();
-    // A sprite showing a CG takes the CG's size: not asked again.
-    width_ = width;
-    height_ = height;
-    return true;
-}
-
-void CCGSprite::Reset()
-{
-    ResetSettings();
-    name_.clear();
-    transform_ = 0;
-    width_ = height_ = 0;
-    reductionSize = 0;
-    thumbnailMode = false;
-}
-
-bool CCGSprite::SetReductionSize(int size)
-{
-    reductionSize = size;
-    dirty = true;
-    return true;
-}
-
-bool CCGSprite::SetThumbnailMode(bool on)
-{
-    thumbnailMode = on;
-    dirty = true;
-    return true;
-}
-
-bool CCGSprite::HitTest(int x, int y, const CSpritePlacement& p, bool)
-{
-    Update(p);
-    return !engineSprites_.empty() && InBox(p, width_, height_, x, y);
-}
-
-namespace {
-
-CRect VisibleRect(const std::array<int, 4>& clip, int width, int height)
-{
-    return ClipSizeToRect(CRect(clip[0], clip[1], clip[2], clip[3]), width, height);
-}
-
-} // namespace
-
-float CCGSprite::GetLeft(const CSpritePlacement& p)
-{
-    return p.x + float(COriginPosMode::GetOffsetX(p.originMode, VisibleRect(clip, width_, height_).width));
-}
-
-float CCGSprite::GetTop(const CSpritePlacement& p)
-{
-    return p.y + float(COriginPosMode::GetOffsetY(p.originMode, VisibleRect(clip, width_, height_).height));
-}
-
-void CCGSprite::CollectSpriteNumbers(std::vector<int>& out) const { out.push_back(GetSpriteNumber()); }
-
 void CGaugeSprite::CollectSpriteNumbers(std::vector<int>& out) const
 {
     if (engineSprites_.empty())
         out.push_back(-1);
     CSprite::CollectSpriteNumbers(out);
-}
-
-bool CCGSprite::Save(fileimage::CFileImageMaker& image) const
-{
-    WriteText(image, name_);
-    image.WriteInt(transform_);
-    return true;
-}
-
-bool CCGSprite::Load(fileimage::CFileImageAnalyser& image)
-{
-    std::string_view name;
-    int transform = 0;
-    if (!image.ReadStringView(name) || !image.ReadInt(transform))
-        return false;
-    SetCG(name, transform); // a CG gone since the save leaves the slot empty
-    return true;
 }
 
 bool CLoopCGSprite::SetCG(const std::string& f, int firstNumber, int frameCount, int framePeriod)
@@ -472,8 +431,7 @@ bool CGaugeSprite::SetCG(const std::string& name)
     if (name == cgName)
         return true;
     dirty = true;
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    if (!name.empty() && !(engine && engine->ExistsCG(name.c_str()))) {
+    if (!name.empty() && !CSpriteEngineWrapper().ExistsCG(name)) {
         cgName.clear();
         return false;
     }
@@ -599,11 +557,11 @@ bool CCGDetectionSprite::SetCG(const std::string& cgName)
     if (cgName == name)
         return true;
     name = cgName;
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    width = engine ? engine->GetCGWidth(name.c_str()) : 0;
-    height = engine ? engine->GetCGHeight(name.c_str()) : 0;
+    CSpriteEngineWrapper engine;
+    width = engine.GetCGWidth(name);
+    height = engine.GetCGHeight(name);
     dirty = true;
-    return name.empty() || (engine && engine->ExistsCG(name.c_str()));
+    return name.empty() || engine.ExistsCG(name);
 }
 
 bool CCGDetectionSprite::HitTest(int x, int y, const CSpritePlacement& p, bool)
@@ -759,8 +717,7 @@ CConstructionProcess* CConstructionSprite::Add(int kind, std::initializer_list<i
     // A create step empties the list even when its CG then fails.
     if (StartsList(kind))
         processes.clear();
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    if (cgName && !(engine && engine->ExistsCG(cgName->c_str())))
+    if (cgName && !CSpriteEngineWrapper().ExistsCG(*cgName))
         return nullptr;
     CConstructionProcess& step = processes.emplace_back();
     step.values[P::kKind] = kind;
@@ -905,14 +862,6 @@ bool CConstructionSprite::AddLineProcess(int x, int y, int x2, int y2, int r, in
     return Add(18, {x, y, x2, y2, r, g, b, a}) != nullptr;
 }
 
-void CMovieSprite::ReleaseSurface()
-{
-    DropEngineSprites();
-    width = height = 0;
-    color = {};
-    dirty = true;
-}
-
 bool CFlatSprite::Rewind()
 {
     if (!HasView())
@@ -982,26 +931,49 @@ bool CFlatSprite::Load(fileimage::CFileImageAnalyser& image)
     return true;
 }
 
+CMovieSprite::CMovieSprite(const PartsServices* services)
+    : sprite_(services ? services->sprites : nullptr, services ? services->spriteSurfaces : nullptr,
+              services ? services->spriteGraph : nullptr)
+{}
+
+void CMovieSprite::Update(const CSpritePlacement& p)
+{
+    CSprite::Update(p);
+    const CSpritePlacement plain{p.x, p.y, p.originMode, 1, 1, 0, 0, 0, p.projection};
+    PlaceSprite(sprite_, CRect(0, 0, width, height), plain);
+}
+
+void CMovieSprite::ForgetEngineSprites()
+{
+    sprite_.Forget();
+    CSprite::ForgetEngineSprites();
+}
+
 bool CMovieSprite::CreateFilledSurface(int width, int height, int r, int g, int b)
 {
-    DropEngineSprites();
     dirty = true;
-    if (width <= 0 || height <= 0)
+    const bool made = width > 0 && height > 0 && sprite_.CreateFilledSurface(width, height, r, g, b, 255);
+    if (!made)
+        sprite_.Release();
+    NoteEngineSprite(sprite_);
+    if (!made)
         return false;
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    const int number = engine ? engine->CreateSprite(width, height) : 0;
-    if (number <= 0)
-        return false;
-    engine->FillSprite(number, 0, 0, width, height, r, g, b, 255);
-    engineSprites_.push_back(number);
     this->width = width;
     this->height = height;
     color = {r, g, b};
-    ForgetDrawOrder();
     return true;
 }
 
-CSprite* MakePartsSprite(int kind)
+void CMovieSprite::ReleaseSurface()
+{
+    sprite_.Release();
+    NoteEngineSprite(sprite_);
+    width = height = 0;
+    color = {};
+    dirty = true;
+}
+
+CSprite* MakePartsSprite(int kind, const PartsServices* services)
 {
     switch (kind) {
     case kLoopCGSprite: return new CLoopCGSprite();
@@ -1014,16 +986,20 @@ CSprite* MakePartsSprite(int kind)
     case kCGDetectionSprite: return new CCGDetectionSprite();
     case kFlatSprite: return new CFlatSprite();
     case k3DLayerSprite: return new C3DLayerSprite();
-    case kMovieSprite: return new CMovieSprite();
-    default: return new CCGSprite();
+    case kMovieSprite: return new CMovieSprite(services);
+    default: return new CCGSprite(services);
     }
 }
 
-CLLParts::CLLParts(CSoundManager* sounds) : soundManager_(sounds)
+CLLParts::CLLParts(const PartsServices* services)
+    : services_(services),
+      soundManager_(services ? services->sounds : nullptr)
 {
     for (int i = 0; i < 4; ++i)
-        Install(i, new CCGSprite());
+        Install(i, new CCGSprite(services_));
 }
+
+CCGSprite* CLLParts::GetCGSprite(int i) { return GetSpriteAs<CCGSprite, kCGSprite>(i); }
 
 CLLParts::~CLLParts()
 {
@@ -1077,7 +1053,7 @@ CSprite* CLLParts::SetSpriteType(int kind, int index)
     if (kind < kCGSprite || kind > kMovieSprite)
         kind = kCGSprite;
     if (slots_[index]->GetType() != kind) {
-        Install(index, MakePartsSprite(kind));
+        Install(index, MakePartsSprite(kind, services_));
         dirty = true;
     }
     return slots_[index];
@@ -1136,7 +1112,7 @@ void CLLParts::Reset(bool spritesDropped)
         if (slot->GetType() == kCGSprite)
             static_cast<CCGSprite*>(slot)->Reset();
         else
-            Install(i, new CCGSprite());
+            Install(i, new CCGSprite(services_));
     }
     firstDrawOrder_ = -1;
     drawOrderCount_ = 0;
@@ -1280,7 +1256,7 @@ bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
             return false;
         SetStateSound(i, sound);
         if (slots_[i]->GetType() != kind || !slots_[i]->GetSpriteNumbers().empty())
-            Install(i, MakePartsSprite(kind));
+            Install(i, MakePartsSprite(kind, services_));
         if (!slots_[i]->Load(image))
             return false;
     }

@@ -15,11 +15,14 @@
 #include "parts/flat/flat.h"
 #include "parts/sprites/char_sprite_property.h"
 #include "parts/sprites/geometry.h"
+#include "parts/sprites/ll_sprite.h"
 
 namespace partsengine {
 
+class CCGSprite;
 class CSound;
 class CSoundManager;
+struct PartsServices;
 
 // Sprite kinds of a plain part's state slots.
 enum SpriteKind {
@@ -79,10 +82,14 @@ struct CSpritePlacement {
     const CProjection& projection;
 };
 
+// Places an engine sprite that shows the visible rectangle of its picture
+// (its origin in the picture and its size): plainly when the placement is
+// neither scaled nor partly turned, else as a quad through the projection.
+void PlaceSprite(CLLSprite& sprite, const CRect& visible, const CSpritePlacement& p);
+
 // One state slot's sprite. It starts with one reference and deletes itself
-// when the last one goes; its holder keeps exactly one. Until the kinds draw
-// on the sprite engine, a sprite writes position, draw order, visibility and
-// alpha into its engine sprites and keeps the other settings for them.
+// when the last one goes; its holder keeps exactly one. It keeps the settings
+// it is given and writes them into its engine sprite when it has one.
 class CSprite {
 public:
     // The settings given last; those the engine sprites cannot take yet wait here.
@@ -121,8 +128,8 @@ public:
     virtual void SetZ(int z);
     virtual void SetShow(bool shown);
     virtual void SetAlpha(int alpha);
-    virtual void SetDrawType(int type) { Keep(settings_.drawType, type); }
-    virtual void SetAlphaClipper(int spriteNumber) { Keep(settings_.alphaClipper, spriteNumber); }
+    virtual void SetDrawType(int type);
+    virtual void SetAlphaClipper(int spriteNumber);
     // Each component held to 0..255.
     virtual void SetAddColor(int r, int g, int b);
     virtual void SetMultiplyColor(int r, int g, int b);
@@ -165,7 +172,7 @@ public:
     void SetClipUnlessNegative(const std::array<int, 4>& rect);
     // The sprite engine dropped every sprite: the numbers held are forgotten
     // unasked, since they may soon name other sprites.
-    void ForgetEngineSprites()
+    virtual void ForgetEngineSprites()
     {
         engineSprites_.clear();
         ForgetDrawOrder();
@@ -187,6 +194,11 @@ protected:
     // Back to a new sprite's settings, its engine sprites gone.
     void ResetSettings();
     void DropEngineSprites();
+    // The engine sprite the settings are written into, or null.
+    virtual chipmunk::CSprite* GetEngineSprite() const { return nullptr; }
+    // The engine sprite held changed: its number is noted and a new one
+    // takes the settings given so far.
+    void NoteEngineSprite(const CLLSprite& sprite);
     // Engine sprites change: the next draw order is written whatever it is,
     // and the holder may no longer skip its slots.
     void ForgetDrawOrder()
@@ -206,60 +218,6 @@ private:
     bool zWritten_ = false;
     // The holder's mark of a change to its slots' engine sprites, or null.
     bool* holderLayoutChanged_ = nullptr;
-};
-
-// While one is open, a CG sprite takes the existence and size of its CG from
-// the last sprite made of the same CG instead of asking the sprite engine
-// again: a whole load makes many sprites of few CGs, and nothing can add or
-// remove a CG meanwhile.
-class CCGFactsScope {
-public:
-    CCGFactsScope();
-    ~CCGFactsScope();
-    CCGFactsScope(const CCGFactsScope&) = delete;
-    CCGFactsScope& operator=(const CCGFactsScope&) = delete;
-
-private:
-    friend class CCGSprite;
-    std::string name_;
-    bool known_ = false;
-    bool exists_ = false;
-    int width_ = 0;
-    int height_ = 0;
-    CCGFactsScope* outer_;
-};
-
-class CCGSprite final : public CSprite {
-public:
-    int GetType() const override { return kCGSprite; }
-    bool CanRotate() const override { return true; }
-    bool CanScale() const override { return true; }
-    // Back to a new CG sprite's state; its engine sprite goes.
-    void Reset();
-    // Unchanged: true; empty: releases the engine sprite; a missing CG: false.
-    bool SetCG(std::string_view name, int transform);
-    bool SetReductionSize(int size);
-    bool SetThumbnailMode(bool on);
-    const std::string& GetCGName() const { return name_; }
-    int GetTransform() const { return transform_; }
-    // Appends -1 without an engine sprite.
-    void CollectSpriteNumbers(std::vector<int>& out) const override;
-    bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest) override;
-    float GetLeft(const CSpritePlacement& p) override;
-    float GetTop(const CSpritePlacement& p) override;
-    int GetWidth() const override { return width_; }
-    int GetHeight() const override { return height_; }
-    bool Save(fileimage::CFileImageMaker& image) const override;
-    bool Load(fileimage::CFileImageAnalyser& image) override;
-
-    int reductionSize = 0;
-    bool thumbnailMode = false;
-
-private:
-    std::string name_;
-    int transform_ = 0;
-    int width_ = 0;
-    int height_ = 0;
 };
 
 class CLoopCGSprite final : public CSprite {
@@ -599,9 +557,13 @@ public:
 
 class CMovieSprite final : public CSprite {
 public:
+    explicit CMovieSprite(const PartsServices* services = nullptr);
     int GetType() const override { return kMovieSprite; }
     bool CanRotate() const override { return false; }
     bool CanScale() const override { return false; }
+    // Until the movie plays, the picture is placed plainly.
+    void Update(const CSpritePlacement& p) override;
+    void ForgetEngineSprites() override;
     bool CreateFilledSurface(int width, int height, int r, int g, int b);
     int GetWidth() const override { return width; }
     int GetHeight() const override { return height; }
@@ -610,11 +572,15 @@ public:
     int width = 0;
     int height = 0;
     std::array<int, 3> color{};
+
+private:
+    chipmunk::CSprite* GetEngineSprite() const override { return sprite_.GetSprite(); }
+    CLLSprite sprite_;
 };
 
 // A fresh sprite of a kind, with its one reference (any code outside 11-22
-// gives a CG sprite).
-CSprite* MakePartsSprite(int kind);
+// gives a CG sprite); its engine sprites reach the engine through the services.
+CSprite* MakePartsSprite(int kind, const PartsServices* services = nullptr);
 
 // What a part pushes into its shown sprite besides the placement: its total
 // alpha, draw type, total add and multiply colours and texture settings.
@@ -630,7 +596,9 @@ struct CSpriteLook {
 // The sprite holder of a plain part: four state slots and the state sounds.
 class CLLParts {
 public:
-    explicit CLLParts(CSoundManager* sounds = nullptr);
+    // The sprites reach the engine, and the state sounds the sound manager,
+    // through the services (none: the sprite engine alone, no sounds).
+    explicit CLLParts(const PartsServices* services = nullptr);
     virtual ~CLLParts();
     CLLParts(const CLLParts&) = delete;
     CLLParts& operator=(const CLLParts&) = delete;
@@ -649,7 +617,7 @@ public:
             SetSpriteType(Kind, index);
         return static_cast<Sprite*>(slots_[index]);
     }
-    CCGSprite* GetCGSprite(int i) { return GetSpriteAs<CCGSprite, kCGSprite>(i); }
+    CCGSprite* GetCGSprite(int i);
     CLoopCGSprite* GetLoopCGSprite(int i) { return GetSpriteAs<CLoopCGSprite, kLoopCGSprite>(i); }
     CTextSprite* GetTextSprite(int i) { return GetSpriteAs<CTextSprite, kTextSprite>(i); }
     CHGaugeSprite* GetHGaugeSprite(int i) { return GetSpriteAs<CHGaugeSprite, kHGaugeSprite>(i); }
@@ -748,6 +716,7 @@ private:
     bool timed_ = false;
     std::array<int, 4> soundNumbers_{};
     std::array<CSound*, 4> sounds_{};
+    const PartsServices* services_;
     CSoundManager* soundManager_;
 };
 

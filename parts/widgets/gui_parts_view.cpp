@@ -1,3 +1,4 @@
+#include "parts/sprites/cg_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 
 #include <algorithm>
@@ -9,9 +10,9 @@
 
 namespace partsengine {
 
-CGUIPartsView::CGUIPartsView(CGUIComponent* component, CSoundManager* sounds)
+CGUIPartsView::CGUIPartsView(CGUIComponent* component, const PartsServices* services)
     : CGUIView(component),
-      parts_(sounds),
+      parts_(services),
       controller_(this)
 {
     controller_.Subject().AddObserver(this);

@@ -13,7 +13,7 @@ namespace partsengine {
 // The view of a plain part: four state sprites and the part's input controller.
 class CGUIPartsView final : public CGUIView {
 public:
-    CGUIPartsView(CGUIComponent* component, CSoundManager* sounds);
+    CGUIPartsView(CGUIComponent* component, const PartsServices* services);
     ~CGUIPartsView() override;
 
     int GetType() const override { return kPartsView; }

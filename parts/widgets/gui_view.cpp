@@ -6,7 +6,7 @@
 
 namespace partsengine {
 
-CGUIView* MakeGUIView(int type, CGUIComponent* component, CSoundManager* sounds)
+CGUIView* MakeGUIView(int type, CGUIComponent* component, const PartsServices* services)
 {
     switch (type) {
     case kButtonView: return new CGUIButtonView(component);
@@ -19,7 +19,7 @@ CGUIView* MakeGUIView(int type, CGUIComponent* component, CSoundManager* sounds)
     case kMultiTextBoxView: return new CGUIMultiTextBoxView(component);
     case kLayoutBoxView: return new CGUILayoutBoxView(component);
     case kRadioButtonBoxView: return new CGUIRadioButtonBoxView(component);
-    case kPartsView: return new CGUIPartsView(component, sounds);
+    case kPartsView: return new CGUIPartsView(component, services);
     default: return nullptr;
     }
 }

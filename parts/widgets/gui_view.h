@@ -76,6 +76,6 @@ private:
 };
 
 // A new view of a type 0-10 for the part; null for another type.
-CGUIView* MakeGUIView(int type, CGUIComponent* component, CSoundManager* sounds);
+CGUIView* MakeGUIView(int type, CGUIComponent* component, const PartsServices* services);
 
 } // namespace partsengine

@@ -18,6 +18,9 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
 #include "parts/core/gui_engine.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/ll_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
@@ -492,64 +495,59 @@ TEST_F(SpriteEngineTest, OldSceneIsACopyKeptOnlyWhileAsked)
     EXPECT_EQ(old.Numbers(), (std::vector<std::int32_t>{2}));
 }
 
+// The parts engine's way to this engine: engine sprites by number through
+// the wrapper and the low-level sprite.
 TEST_F(SpriteEngineTest, PartsEngineOperations)
 {
     WriteArchive({{"cg.qnt", Picture(6, 3, picturetest::Pattern)}});
     CSactEngine& engine = Start();
-    partsengine::IPartsSpriteEngine& parts = engine;
-    EXPECT_EQ(parts.CreateSprite(4, 4), 1);
-    EXPECT_EQ(parts.CreateSprite(2, 2), 2);
-    EXPECT_EQ(parts.CreateSprite(0, 2), 0);
-    EXPECT_EQ(parts.CreateSprite(2, INT_MAX), 0);
-    parts.DeleteSprite(1);
-    EXPECT_FALSE(parts.ExistsSprite(1));
-    EXPECT_EQ(parts.CreateSprite(3, 3), 1) << "the lowest free number";
+    partsengine::CSpriteEngineWrapper parts;
+    partsengine::CGraph graph;
+    graph.Set(GetGraphComponent());
+    partsengine::CLLSprite first(&parts, nullptr, &graph), second(&parts, nullptr, &graph);
+    EXPECT_TRUE(first.CreateSurface(4, 4));
+    EXPECT_TRUE(second.CreateSurface(2, 2));
+    EXPECT_EQ(std::pair(first.GetNumber(), second.GetNumber()), std::pair(1, 2));
+    partsengine::CLLSprite refused(&parts, nullptr, &graph);
+    EXPECT_FALSE(refused.CreateSurface(0, 2));
+    EXPECT_FALSE(refused.CreateSurface(2, INT_MAX));
+    first.Release();
+    EXPECT_EQ(Sprite(1), nullptr);
+    EXPECT_TRUE(first.CreateSurface(3, 3));
+    EXPECT_EQ(first.GetNumber(), 1) << "the lowest free number";
     EXPECT_TRUE(picturetest::SamePixels(*Sprite(1)->GetSurface(), 3, 3, [](int, int) { return Pixel{0, 0, 0, 0}; }));
 
     // Fills are clipped to the picture, however far the rectangle reaches.
-    parts.FillSprite(1, 1, -5, INT_MAX, 7, 9, 8, 7, 6);
+    EXPECT_TRUE(first.FillWithAlpha(1, -5, INT_MAX, 7, 9, 8, 7, 6));
     EXPECT_TRUE(picturetest::SamePixels(*Sprite(1)->GetSurface(), 3, 3, [](int x, int y) {
         return x >= 1 && y <= 1 ? Pixel{7, 8, 9, 6} : Pixel{0, 0, 0, 0};
     }));
-    parts.FillSprite(1, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1, 1, 1, 1);
-    parts.FillSprite(42, 0, 0, 1, 1, 1, 1, 1, 1);
-
-    parts.SetSpritePos(2, -3, 7);
-    parts.SetSpriteZ(2, 12);
-    parts.SetSpriteShow(2, false);
-    parts.SetSpriteAlpha(2, 300);
-    EXPECT_EQ(Sprite(2)->x, -3.0f);
-    EXPECT_EQ(Sprite(2)->y, 7.0f);
-    EXPECT_EQ(Sprite(2)->z, 12);
-    EXPECT_EQ(Sprite(2)->show, 0);
-    EXPECT_EQ(Sprite(2)->alpha, 255);
-    parts.SetSpritePos(77, 1, 1);
-    EXPECT_FALSE(parts.ExistsSprite(77)) << "settings never make a sprite";
+    first.FillWithAlpha(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1, 1, 1, 1);
 
     EXPECT_TRUE(parts.ExistsCG("cg"));
     EXPECT_FALSE(parts.ExistsCG("none"));
-    EXPECT_FALSE(parts.ExistsCG(nullptr));
     EXPECT_EQ(parts.GetCGWidth("cg"), 6);
     EXPECT_EQ(parts.GetCGHeight("cg"), 3);
     EXPECT_EQ(parts.GetCGWidth("none"), 0);
-    ASSERT_TRUE(parts.SetSpriteCG(2, "cg"));
-    EXPECT_EQ(parts.GetSpriteWidth(2), 6);
-    EXPECT_EQ(parts.GetSpriteHeight(2), 3);
+    ASSERT_TRUE(second.SetCG("cg"));
+    EXPECT_EQ(Sprite(2)->GetWidth(), 6);
+    EXPECT_EQ(Sprite(2)->GetHeight(), 3);
 
-    // A stretch copy writes into a picture of its own, never into the CG cache's.
+    // A fill writes into a picture of its own, never into the CG cache's.
     ISurface* cached = GetCGManagerComponent()->GetCG("cg");
-    EXPECT_TRUE(parts.StretchCopy(2, 1));
+    EXPECT_TRUE(second.FillWithAlpha(0, 0, 6, 3, 1, 2, 3, 4));
     EXPECT_NE(Sprite(2)->GetSurface(), cached);
     EXPECT_TRUE(picturetest::SamePixels(*cached, 6, 3, picturetest::Pattern));
     cached->Release();
-    EXPECT_FALSE(parts.StretchCopy(2, 99));
-    EXPECT_FALSE(parts.StretchCopy(99, 2));
 
     parts.SetScreenOffset(5, 6);
     EXPECT_EQ(engine.GetModel().GetScreenOffsetX(), 5);
+    EXPECT_FALSE(parts.CaptureScreen(99)) << "no sprite";
     parts.ClearSprites();
     EXPECT_EQ(engine.GetModel().GetCurrentScene().sprites.Count(), 0u);
-    EXPECT_FALSE(parts.CaptureScreen(1)) << "no sprite";
+    // The holders let their sprites go without their numbers.
+    first.Forget();
+    second.Forget();
 }
 
 // Draw mode 1 on the offscreen GL context: the main system's graphics engine
@@ -585,14 +583,15 @@ protected:
     void Solid(int number, int x, int y, int w, int h, Pixel colour)
     {
         ASSERT_TRUE(ChipmunkCreateFilledSprite(number, w, h, colour.r, colour.g, colour.b, colour.a));
-        Engine().SetSpritePos(number, x, y);
+        Sprite(number)->x = float(x);
+        Sprite(number)->y = float(y);
     }
     // The screen as the capture sprite 100 (hidden, so it is not drawn itself) reads it.
     Pixel Screen(int x, int y)
     {
         if (!Sprite(100)) {
             EXPECT_TRUE(ChipmunkCreateSpriteSurface(100, kWidth, kHeight));
-            Engine().SetSpriteShow(100, false);
+            Sprite(100)->show = 0;
         }
         EXPECT_TRUE(ChipmunkCaptureScreen(100));
         return picturetest::At(*Sprite(100)->GetSurface(), x, y);
@@ -688,18 +687,11 @@ TEST_F(SpriteEngineDrawTest, AWholePartsLoadCollectsWhatOnlyTheOldStateHeld)
     WriteArchive({{"cg.qnt", Picture(8, 8, picturetest::Pattern)}});
     ASSERT_TRUE(GetCGManagerComponent()->Init()); // opens the archive written now
     ASSERT_EQ(Call(12, {1}), 1);
-    struct PartsOverThisEngine {
-        explicit PartsOverThisEngine(CSactEngine& sprites)
-        {
-            kPartsEngineComponent.create(ComponentContext{nullptr, &GetImagingSupplier()});
-            partsengine::SetPartsSpriteEngine(&sprites);
-        }
-        ~PartsOverThisEngine()
-        {
-            kPartsEngineComponent.release();
-            partsengine::SetPartsSpriteEngine(nullptr);
-        }
-    } over(Engine());
+    // The parts reach this engine through its component.
+    struct PartsEngine {
+        PartsEngine() { kPartsEngineComponent.create(ComponentContext{nullptr, &GetImagingSupplier()}); }
+        ~PartsEngine() { kPartsEngineComponent.release(); }
+    } over;
     partsengine::CGUIEngine& parts = *GetPartsEngine();
     ASSERT_TRUE(parts.Init());
     parts.Stack().EnsureRoot();

@@ -92,8 +92,9 @@ TEST_F(SpriteEngineViewTest, FramesBuiltByTheScriptAreDrawnByTheEnginesListener)
     CSactEngine& e = Engine();
     ASSERT_TRUE(e.CreateFilledSprite(1, kViewWidth, kViewHeight, 0x20, 0x40, 0x60, 255));
     ASSERT_TRUE(e.CreateFilledSprite(2, 8, 8, 255, 0, 0, 255));
-    e.SetSpritePos(2, 4, 4);
-    e.SetSpriteZ(2, 1);
+    chipmunk::CSprite* square = e.GetModel().GetCurrentScene().sprites.Find(2);
+    square->x = square->y = 4.0f;
+    square->z = 1;
     ASSERT_EQ(Call(0), 1);
     auto pixels = Present();
     EXPECT_TRUE(Near(At(pixels, 4, 4), 0xFFFF0000));

@@ -2,6 +2,7 @@
 
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "render/graph.h"
 #include "render/imaging_supplier.h"
@@ -67,25 +68,14 @@ std::uint32_t FakePartsSoundChannels::SteppingClock()
 
 EngineHarness::EngineHarness()
 {
-    partsengine::GetRecordingSpriteEngine().Reset();
-    partsengine::SetPartsSpriteEngine(&partsengine::GetRecordingSpriteEngine());
-    const ComponentContext context{nullptr, &GetImagingSupplier()};
-    kSurfaceFactoryComponent.create(context);
-    kGraphComponent.create(context);
-    kQVKFactoryComponent.create(context);
-    kPartsEngineComponent.create(context);
+    sprites.Start();
+    kPartsEngineComponent.create(ComponentContext{nullptr, &GetImagingSupplier()});
     engine_ = GetPartsEngine();
     engine_->Init();
     engine_->Sounds().SetClock(&FakePartsSoundChannels::SteppingClock);
 }
 
-EngineHarness::~EngineHarness()
-{
-    kPartsEngineComponent.release();
-    kQVKFactoryComponent.release();
-    kGraphComponent.release();
-    kSurfaceFactoryComponent.release();
-}
+EngineHarness::~EngineHarness() { kPartsEngineComponent.release(); }
 
 void EngineHarness::Frame(const InputFrame& frame, int elapsed, bool messageWindow)
 {
@@ -116,7 +106,7 @@ std::vector<std::string> EngineHarness::Drain()
 partsengine::CGUIComponent* EngineHarness::MakeCGPart(int number, float x, float y, int w, int h, bool clickable)
 {
     const std::string cg = "cg" + std::to_string(w) + "x" + std::to_string(h);
-    partsengine::GetRecordingSpriteEngine().cgs[cg] = {w, h};
+    AddCG(cg, w, h);
     partsengine::CGUIComponent* part = engine_->Stack().FindComponent(number);
     part->Model().x = x;
     part->Model().y = y;
@@ -125,6 +115,22 @@ partsengine::CGUIComponent* EngineHarness::MakeCGPart(int number, float x, float
         view->Parts().GetCGSprite(slot)->SetCG(cg, 0);
     view->SetClickable(clickable);
     return part;
+}
+
+void EngineHarness::AddCG(const std::string& name, int w, int h)
+{
+    testsupport::SpriteEngineFixture::CG cg;
+    cg.name = name;
+    cg.width = w;
+    cg.height = h;
+    sprites.AddCG(cg);
+}
+
+chipmunk::CSprite* EngineHarness::SlotSprite(partsengine::CGUIComponent* part, int slot)
+{
+    partsengine::CGUIPartsView* view = part ? part->GetPartsView() : nullptr;
+    partsengine::CSprite* sprite = view ? view->Parts().GetSprite(slot) : nullptr;
+    return sprite ? Sprite(sprite->GetSpriteNumber()) : nullptr;
 }
 
 } // namespace partstest

@@ -11,7 +11,7 @@
 #include "base/interfaces/parts_sound.h"
 #include "parts/core/gui_engine.h"
 #include "tests/support/fake_main_system.h"
-#include "tests/support/recording_sprite_engine.h"
+#include "tests/support/sprite_engine_fixture.h"
 
 namespace partstest {
 
@@ -77,13 +77,15 @@ public:
     static std::uint32_t SteppingClock();
 };
 
-// An initialised engine over the real surface factory, Graph and archive
-// components, with the recording sprite engine reset and the fake input and
-// sound channels installed.
+// An initialised engine over the real surface factory, Graph, archive, CG
+// manager and sprite engine components, with the fake input and sound
+// channels installed.
 class EngineHarness {
 public:
     EngineHarness();
     ~EngineHarness();
+    EngineHarness(const EngineHarness&) = delete;
+    EngineHarness& operator=(const EngineHarness&) = delete;
     partsengine::CGUIEngine& engine() { return *engine_; }
     partsengine::CGUIControllerStack& stack() { return engine_->Stack(); }
     // Runs one frame with this input.
@@ -92,8 +94,15 @@ public:
     std::vector<std::string> Drain();
     // A plain part with a CG of w x h at (x, y), clickable unless said otherwise.
     partsengine::CGUIComponent* MakeCGPart(int number, float x, float y, int w, int h, bool clickable = true);
+    // A CG of the archive from now on.
+    void AddCG(const std::string& name, int w, int h);
+    // The engine sprite of a number, or null.
+    chipmunk::CSprite* Sprite(int number) { return sprites.Sprite(number); }
+    // The engine sprite of a plain part's slot, or null.
+    chipmunk::CSprite* SlotSprite(partsengine::CGUIComponent* part, int slot);
 
     PartsMainSystem main;
+    testsupport::SpriteEngineFixture sprites{main};
     FakePartsInput input;
     FakePartsSoundChannels sounds;
 

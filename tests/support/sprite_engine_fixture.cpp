@@ -1,10 +1,13 @@
 #include "tests/support/sprite_engine_fixture.h"
 
+#include <algorithm>
 #include <iterator>
 
+#include "base/common/path.h"
 #include "base/filesystem/base_folder.h"
 #include "base/interfaces/surface.h"
 #include "base/mainsystem/main_system_registry.h"
+#include "data/qvk/qvk_file.h"
 #include "data/qvk_factory.h"
 #include "platform/fs/native_path.h"
 #include "render/cg_manager.h"
@@ -50,19 +53,35 @@ std::vector<unsigned char> EncodeCG(const SpriteEngineFixture::CG& cg)
 struct SpriteEngineFixture::State {
     TempFolder folder;
     std::string previousBase = filesystem::GetBaseFolder();
-    FakeMainSystem services{FakeMainSystem::EngineServices()};
+    // Null when the main system is the test's.
+    std::unique_ptr<FakeMainSystem> own;
+    FakeMainSystem* services = nullptr;
     std::vector<CG> cgs;
     bool started = false;
 };
 
 SpriteEngineFixture::SpriteEngineFixture() : state_(std::make_unique<State>())
 {
+    state_->own = std::make_unique<FakeMainSystem>(FakeMainSystem::EngineServices());
+    state_->own->codeName = "game.dat";
+    CreateMainSystemRegistry();
+    RegisterMainSystemObject(state_->own.get());
+    Open(*state_->own);
+}
+
+SpriteEngineFixture::SpriteEngineFixture(FakeMainSystem& mainSystem) : state_(std::make_unique<State>())
+{
+    for (const GUID& id : FakeMainSystem::EngineServices())
+        mainSystem.Answer(id);
+    Open(mainSystem);
+}
+
+void SpriteEngineFixture::Open(FakeMainSystem& mainSystem)
+{
+    state_->services = &mainSystem;
     const std::string folder = platform::fs::FromNativePath(state_->folder.Join(""));
     filesystem::SetBaseFolder(folder);
-    state_->services.folder = folder;
-    state_->services.codeName = "game.dat";
-    CreateMainSystemRegistry();
-    RegisterMainSystemObject(&state_->services);
+    mainSystem.folder = folder;
     for (const ComponentDescriptor* c : kComponents)
         c->create(ComponentContext{});
 }
@@ -78,20 +97,31 @@ SpriteEngineFixture::~SpriteEngineFixture()
 {
     for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
         (*it)->release();
-    ReleaseMainSystemRegistry();
+    if (state_->own)
+        ReleaseMainSystemRegistry();
     filesystem::SetBaseFolder(state_->previousBase);
 }
 
 SpriteEngineFixture& SpriteEngineFixture::AddCG(const CG& cg)
 {
+    const auto same = [&](const CG& held) {
+        return held.name == cg.name && held.width == cg.width && held.height == cg.height && held.filled == cg.filled &&
+            held.r == cg.r && held.g == cg.g && held.b == cg.b && held.alpha == cg.alpha;
+    };
+    // A CG already there as it is asks for no new archive.
+    if (std::any_of(state_->cgs.begin(), state_->cgs.end(), same))
+        return *this;
+    std::erase_if(state_->cgs, [&](const CG& held) { return held.name == cg.name; });
     state_->cgs.push_back(cg);
+    // The archive factory reads a name once: the rewritten file is read again by its path.
+    if (state_->started && WriteArchive())
+        GetQVKFactoryComponent()->GetFile(qvkfactory::kCGArchive)->Open(ArchivePath()) &&
+            GetCGManagerComponent()->Init();
     return *this;
 }
 
-bool SpriteEngineFixture::Start()
+bool SpriteEngineFixture::WriteArchive()
 {
-    if (state_->started)
-        return true;
     qvkpack::CArchiveWriter writer;
     writer.SetRebuilt(true);
     for (const CG& cg : state_->cgs)
@@ -100,8 +130,25 @@ bool SpriteEngineFixture::Start()
     std::string error;
     if (!writer.Build(image, error))
         return false;
-    state_->folder.Write("gameCG.qvk", image);
-    state_->started = GetCGManagerComponent()->Init() && InitChipmunkSpriteEngine();
+    state_->folder.Write(ArchiveName(), image);
+    return true;
+}
+
+std::string SpriteEngineFixture::ArchiveName() const
+{
+    return common::RemoveExtension(state_->services->codeName) + "CG.qvk";
+}
+
+std::string SpriteEngineFixture::ArchivePath() const
+{
+    return common::AddBackslashIfMissing(filesystem::GetBaseFolder()) + ArchiveName();
+}
+
+bool SpriteEngineFixture::Start()
+{
+    if (state_->started)
+        return true;
+    state_->started = WriteArchive() && GetCGManagerComponent()->Init() && InitChipmunkSpriteEngine();
     return state_->started;
 }
 
@@ -112,7 +159,7 @@ chipmunk::CSprite* SpriteEngineFixture::Sprite(int number)
     return Engine().GetModel().GetCurrentScene().sprites.Find(number);
 }
 
-std::string SpriteEngineFixture::UserDataFolder() const { return state_->services.folder; }
+std::string SpriteEngineFixture::UserDataFolder() const { return state_->services->folder; }
 
 std::string SpriteEngineFixture::GamePath(const std::string& name) const
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The real sprite engine for parts tests: a main system with the fake
-// services, the components the engine needs, and a CG archive written once
-// from a table of CGs.
+// services, the components the engine needs, and a CG archive written from a
+// table of CGs.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +13,8 @@ class CSprite;
 } // namespace chipmunk
 
 namespace testsupport {
+
+class FakeMainSystem;
 
 class SpriteEngineFixture {
 public:
@@ -30,11 +32,16 @@ public:
     SpriteEngineFixture();
     // Adds the CGs and starts at once.
     explicit SpriteEngineFixture(const std::vector<CG>& cgs);
+    // Over a main system that is already the program's: it answers the
+    // engine's services and takes the fixture's folder; the archive is named
+    // after its code name.
+    explicit SpriteEngineFixture(FakeMainSystem& mainSystem);
     ~SpriteEngineFixture();
     SpriteEngineFixture(const SpriteEngineFixture&) = delete;
     SpriteEngineFixture& operator=(const SpriteEngineFixture&) = delete;
 
-    // Before Start only: the archive is written once.
+    // After Start the archive is written anew and the CG manager reopens it
+    // (one already there of that name is replaced).
     SpriteEngineFixture& AddCG(const CG& cg);
     // Writes the archive and starts the CG manager and the sprite engine; false when one fails.
     bool Start();
@@ -50,6 +57,11 @@ public:
     void WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) const;
 
 private:
+    void Open(FakeMainSystem& mainSystem);
+    bool WriteArchive();
+    std::string ArchiveName() const;
+    std::string ArchivePath() const;
+
     struct State;
     std::unique_ptr<State> state_;
 };

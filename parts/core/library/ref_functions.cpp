@@ -10,6 +10,7 @@
 #include "parts/core/gui_component.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/library/parts_library.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_view.h"
@@ -146,7 +147,7 @@ void GetWidgetFlag(R& c)
 }
 
 // The check box as shown: its normal CG's size when the CG has one, else its own.
-template <int M::*field, int (IPartsSpriteEngine::*size)(const char*)>
+template <int M::*field, int (CSpriteEngineWrapper::*size)(const std::string&)>
 void GetCheckBoxSize(R& c)
 {
     CGUIWidgetView* w = WidgetAt(c, kCheckBoxView);
@@ -154,8 +155,7 @@ void GetCheckBoxSize(R& c)
         c.I(1) = 0;
         return;
     }
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    const int shown = w->model.partNames.empty() || !engine ? 0 : (engine->*size)(w->model.partNames[0].c_str());
+    const int shown = w->model.partNames.empty() ? 0 : (c.engine.Sprites().*size)(w->model.partNames[0]);
     c.I(1) = shown != 0 ? shown : w->model.*field;
 }
 
@@ -259,8 +259,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {6, "PartsRefSuspendMotion", 1, 0, 0,
      [](R& c) {
          c.engine.SuspendMotion(c.I(0) != 0);
-         if (IPartsSpriteEngine* sprites = c.engine.Sprites().Engine())
-             sprites->SetScreenOffset(0, 0); // also when the flag changed nothing
+         c.engine.Sprites().SetScreenOffset(0, 0); // also when the flag changed nothing
      }},
     {7, "PartsRefSetSaveFlag", 2, 0, 0,
      [](R& c) {
@@ -591,8 +590,8 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {69, "PartsRefGetButtonCharSpacing", 2, 0, 0, GetWidgetInt<kButtonView, &M::charSpacing>},
     {70, "PartsRefSetButtonLineSpacing", 2, 0, 0, SetWidgetInt<kButtonView, &M::lineSpacing>},
     {71, "PartsRefGetButtonLineSpacing", 2, 0, 0, GetWidgetInt<kButtonView, &M::lineSpacing>},
-    {72, "PartsRefGetCheckBoxWidth", 2, 0, 0, GetCheckBoxSize<&M::width, &IPartsSpriteEngine::GetCGWidth>},
-    {73, "PartsRefGetCheckBoxHeight", 2, 0, 0, GetCheckBoxSize<&M::height, &IPartsSpriteEngine::GetCGHeight>},
+    {72, "PartsRefGetCheckBoxWidth", 2, 0, 0, GetCheckBoxSize<&M::width, &CSpriteEngineWrapper::GetCGWidth>},
+    {73, "PartsRefGetCheckBoxHeight", 2, 0, 0, GetCheckBoxSize<&M::height, &CSpriteEngineWrapper::GetCGHeight>},
     {74, "PartsRefSetCheckBoxTextAlign", 2, 0, 0, SetWidgetInt<kCheckBoxView, &M::textAlign>},
     {75, "PartsRefGetCheckBoxTextAlign", 2, 0, 0, GetWidgetInt<kCheckBoxView, &M::textAlign>},
     {76, "PartsRefSetCheckBoxShowLabel", 2, 0, 0, SetWidgetFlag<kCheckBoxView, &M::showLabel>},

@@ -10,11 +10,15 @@
 #include "base/interfaces/i_graph.h"
 #include "base/interfaces/surface.h"
 #include "data/qvk_factory.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
 #include "parts/widgets/gui_widget_view.h"
 #include "render/graph.h"
+#include "render/cg_manager.h"
 #include "render/imaging_supplier.h"
+#include "render/sact_engine.h"
+#include "render/sprites/sprite.h"
 #include "render/surface_factory.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/parts_harness.h"
@@ -259,10 +263,7 @@ TEST(DrawOrder, ZThenYThenXWithParentsAndHiddenPartsTakingNone)
     const std::vector<int> sorted = {8, 9, 5, 2, 1, 3, 4, 6, 7};
     EXPECT_EQ(order, sorted);
 
-    auto z = [&](int number) {
-        const int sprite = s.FindComponent(number)->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0];
-        return GetRecordingSpriteEngine().Find(sprite)->z;
-    };
+    auto z = [&](int number) { return h.SlotSprite(s.FindComponent(number), 1)->z; };
     // Each shown part takes three draw orders (slots 1 to 3) in draw order.
     EXPECT_EQ(z(5), 1);
     EXPECT_EQ(z(2), 4);
@@ -278,7 +279,7 @@ TEST(DrawOrder, ZThenYThenXWithParentsAndHiddenPartsTakingNone)
 
     // A slot given a new engine sprite takes its draw order at the next frame
     // though the part's place in the order stays.
-    GetRecordingSpriteEngine().cgs["other"] = {4, 4};
+    h.AddCG("other", 4, 4);
     s.FindComponent(2)->GetPartsView()->Parts().GetCGSprite(1)->SetCG("other", 0);
     h.Frame({});
     EXPECT_EQ(z(2), 1);
@@ -349,10 +350,7 @@ TEST(DrawOrder, APartLeftAloneForFramesStillTakesEveryChange)
     // must still reach the sprites in the next frame.
     partstest::EngineHarness h;
     CGUIComponent* part = h.MakeCGPart(1, 0, 0, 4, 4);
-    CRecordingSpriteEngine& sprites = GetRecordingSpriteEngine();
-    auto sprite = [&](CGUIComponent* p, int slot) {
-        return sprites.Find(p->GetPartsView()->Parts().GetSprite(slot)->GetSpriteNumbers()[0]);
-    };
+    auto sprite = [&](CGUIComponent* p, int slot) { return h.SlotSprite(p, slot); };
     for (int i = 0; i < 3; ++i)
         h.Frame({});
     EXPECT_TRUE(part->IsQuiet());
@@ -389,9 +387,8 @@ TEST(DrawOrder, APositionBeyondAnyScreenIsHeldInRange)
     partstest::EngineHarness h;
     CGUIComponent* part = h.MakeCGPart(1, 1.0e30f, -1.0e30f, 4, 4);
     h.Frame({});
-    const int sprite = part->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0];
-    EXPECT_EQ(GetRecordingSpriteEngine().Find(sprite)->x, 1000000000);
-    EXPECT_EQ(GetRecordingSpriteEngine().Find(sprite)->y, -1000000000);
+    EXPECT_EQ(h.SlotSprite(part, 1)->x, 1.0e9f);
+    EXPECT_EQ(h.SlotSprite(part, 1)->y, -1.0e9f);
     EXPECT_FALSE(part->GetPartsView()->HitTest(0, 0, false));
 }
 
@@ -402,26 +399,32 @@ TEST(DrawOrder, RootLayerIsUpdatedLastAndDrawnInFront)
     h.MakeCGPart(1, 0, 0, 4, 4);
     h.stack().GetRoot()->Parts().GetComponent(2);
     CGUIComponent* rootPart = s.GetRoot()->Parts().FindComponent(2);
-    GetRecordingSpriteEngine().cgs["r"] = {2, 2};
+    h.AddCG("r", 2, 2);
     rootPart->MakePartsView()->Parts().GetCGSprite(1)->SetCG("r", 0);
     h.Frame({});
-    CRecordingSpriteEngine& sprites = GetRecordingSpriteEngine();
-    const int stacked =
-        sprites.Find(s.FindComponent(1)->GetPartsView()->Parts().GetSprite(3)->GetSpriteNumbers()[0])->z;
-    const int root = sprites.Find(rootPart->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0])->z;
+    const int stacked = h.SlotSprite(s.FindComponent(1), 3)->z;
+    const int root = h.SlotSprite(rootPart, 1)->z;
     EXPECT_GT(root, stacked);
 }
 
 TEST(Engine, CaptureWritesTheScreenReducedByTheDivisor)
 {
     partstest::EngineHarness h;
-    auto& log = GetRecordingSpriteEngine().log;
-    EXPECT_TRUE(h.engine().CaptureScreenToFile("shot.png", 2));
-    EXPECT_EQ(log, (std::vector<std::string>{"capture 1024x768", "copy 1024x768 to 512x384", "save shot.png 512x384"}));
-    log.clear();
-    EXPECT_TRUE(h.engine().CaptureScreenToFile("full.png", 0));
-    EXPECT_EQ(log.back(), "save full.png 1024x768");
-    EXPECT_EQ(GetRecordingSpriteEngine().Count(), 0u); // both temporary sprites are gone
+    // The size of the picture a capture wrote, 0 x 0 without one.
+    auto saved = [&](const char* name) {
+        const std::string path = h.sprites.GamePath(name);
+        ISurface* picture = GetCGManagerComponent()->LoadCGFile(path.c_str());
+        const std::pair<int, int> size =
+            picture ? std::pair{picture->GetWidth(), picture->GetHeight()} : std::pair{0, 0};
+        if (picture)
+            picture->Release();
+        return size;
+    };
+    EXPECT_TRUE(h.engine().CaptureScreenToFile(h.sprites.GamePath("shot.png").c_str(), 2));
+    EXPECT_EQ(saved("shot.png"), (std::pair{512, 384}));
+    EXPECT_TRUE(h.engine().CaptureScreenToFile(h.sprites.GamePath("full.png").c_str(), 0));
+    EXPECT_EQ(saved("full.png"), (std::pair{1024, 768}));
+    EXPECT_EQ(h.sprites.Engine().GetModel().GetCurrentScene().sprites.Count(), 0u); // both temporary sprites are gone
 }
 
 // Hands out the imaging components it is allowed to, nothing else.

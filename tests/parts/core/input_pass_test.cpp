@@ -4,10 +4,13 @@
 
 #include <set>
 
+#include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
 #include "parts/widgets/gui_widget_model.h"
+#include "render/sact_engine.h"
+#include "render/sprites/sprite.h"
 #include "tests/support/parts_harness.h"
 
 namespace partsengine {
@@ -290,8 +293,10 @@ int DrawnSlot(CGUIComponent* part)
 {
     int drawn = -1;
     for (int slot = 0; slot < 4; ++slot) {
-        const std::vector<int>& numbers = part->GetPartsView()->Parts().GetSprite(slot)->GetSpriteNumbers();
-        if (!numbers.empty() && GetRecordingSpriteEngine().Find(numbers[0])->show)
+        const int number = part->GetPartsView()->Parts().GetSprite(slot)->GetSpriteNumber();
+        const chipmunk::CSprite* sprite =
+            GetChipmunkSpriteEngineComponent()->GetModel().GetCurrentScene().sprites.Find(number);
+        if (sprite && sprite->show)
             drawn = slot;
     }
     return drawn;
@@ -348,8 +353,7 @@ TEST(StateFallback, APartWithOnlyItsNormalPictureIsDrawnUnderTheCursorAndWhileDr
     h.Frame(At(320, 125, {1}));
     EXPECT_EQ(gem->Model().x, 300.0f);
     EXPECT_EQ(gem->Model().y, 105.0f);
-    EXPECT_EQ(GetRecordingSpriteEngine().Find(gem->GetPartsView()->Parts().GetSprite(1)->GetSpriteNumbers()[0])->x,
-              300);
+    EXPECT_EQ(h.SlotSprite(gem, 1)->x, 300);
     EXPECT_EQ(DrawnSlot(gem), 1);
     EXPECT_EQ(DrawnSlot(slot), 1);
     h.Drain();

@@ -1,12 +1,14 @@
 // The whole-screen motion clock: steps, shake, sounds, suspended sets.
 #include <gtest/gtest.h>
 
+#include "render/sact_engine.h"
 #include "tests/support/parts_harness.h"
 
 namespace partsengine {
 namespace {
 
-int OffsetX() { return GetRecordingSpriteEngine().offsetX; }
+int OffsetX() { return GetChipmunkSpriteEngineComponent()->GetModel().GetScreenOffsetX(); }
+int OffsetY() { return GetChipmunkSpriteEngineComponent()->GetModel().GetScreenOffsetY(); }
 
 TEST(MotionClock, FastStepIsThreeTimesTheStep)
 {
@@ -34,7 +36,7 @@ TEST(MotionClock, ShakeStaysWithinHalfTheAmplitudeAndEndsAtZero)
         h.Frame({});
         const int limit = t >= 1000 ? 0 : (20 * (1000 - t) / 1000 + 1) / 2 + 1;
         EXPECT_LE(std::abs(OffsetX()), limit) << "t=" << t;
-        EXPECT_LE(std::abs(GetRecordingSpriteEngine().offsetY), limit) << "t=" << t;
+        EXPECT_LE(std::abs(OffsetY()), limit) << "t=" << t;
         moved = moved || OffsetX() != 0;
     }
     EXPECT_TRUE(moved);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/zlib/deflate.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
 #include "parts/widgets/gui_widget_view.h"
+#include "render/sprites/sprite.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/parts_harness.h"
@@ -245,19 +247,17 @@ TEST(SaveImage, EachLoadedSpriteTakesItsOwnCGsSizeAndAMissingCGLeavesTheSlotEmpt
     std::vector<std::int32_t> saved;
     {
         partstest::EngineHarness h;
-        auto& cgs = GetRecordingSpriteEngine().cgs;
-        cgs["wide"] = {40, 10};
-        cgs["tall"] = {10, 40};
-        cgs["gone"] = {5, 5};
+        h.AddCG("wide", 40, 10);
+        h.AddCG("tall", 10, 40);
+        h.AddCG("gone", 5, 5);
         for (std::size_t i = 0; i < names.size(); ++i)
             ASSERT_TRUE(
                 h.stack().FindComponent(int(i) + 1)->MakePartsView()->Parts().GetCGSprite(1)->SetCG(names[i], 0));
         ASSERT_TRUE(h.engine().SaveAll(SaveMode::All, saved));
     }
     partstest::EngineHarness h;
-    CRecordingSpriteEngine& engine = GetRecordingSpriteEngine();
-    engine.cgs["wide"] = {40, 10};
-    engine.cgs["tall"] = {10, 40};
+    h.AddCG("wide", 40, 10);
+    h.AddCG("tall", 10, 40);
     ASSERT_TRUE(h.engine().LoadAll(saved));
     for (std::size_t i = 0; i < names.size(); ++i) {
         CCGSprite* sprite = h.stack().FindComponent(int(i) + 1)->GetPartsView()->Parts().GetCGSprite(1);
@@ -268,11 +268,10 @@ TEST(SaveImage, EachLoadedSpriteTakesItsOwnCGsSizeAndAMissingCGLeavesTheSlotEmpt
         }
         const int w = names[i] == "wide" ? 40 : 10;
         ASSERT_EQ(sprite->GetSpriteNumbers().size(), 1u) << i;
-        const auto* made = engine.Find(sprite->GetSpriteNumbers()[0]);
+        const chipmunk::CSprite* made = h.Sprite(sprite->GetSpriteNumbers()[0]);
         ASSERT_NE(made, nullptr) << i;
-        EXPECT_EQ(made->cg, names[i]) << i;
-        EXPECT_EQ(made->width, w) << i;
-        EXPECT_EQ(made->height, 50 - w) << i;
+        EXPECT_EQ(made->GetWidth(), w) << i;
+        EXPECT_EQ(made->GetHeight(), 50 - w) << i;
         EXPECT_EQ(sprite->GetWidth(), w) << i;
         EXPECT_EQ(sprite->GetHeight(), 50 - w) << i;
     }

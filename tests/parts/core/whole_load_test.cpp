@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "parts/sprites/cg_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
 #include "parts/widgets/gui_widget_view.h"
+#include "render/sact_engine.h"
+#include "render/sprites/sprite.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/parts_harness.h"
 
@@ -141,25 +144,24 @@ std::vector<std::string> Slots(partstest::EngineHarness& h)
     return out;
 }
 
-void AddCGs()
+void AddCGs(partstest::EngineHarness& h)
 {
-    GetRecordingSpriteEngine().cgs["a"] = {16, 16};
-    GetRecordingSpriteEngine().cgs["b"] = {8, 4};
-    GetRecordingSpriteEngine().cgs["c"] = {4, 4};
+    h.AddCG("a", 16, 16);
+    h.AddCG("b", 8, 4);
+    h.AddCG("c", 4, 4);
 }
 
-std::vector<std::string> Sprites()
+// The engine sprites, by number; the CGs are told apart by their sizes.
+std::vector<std::string> Sprites(partstest::EngineHarness& h)
 {
-    CRecordingSpriteEngine& engine = GetRecordingSpriteEngine();
     std::vector<std::string> out;
-    for (int n = 1, seen = 0; std::size_t(seen) < engine.Count(); ++n)
-        if (const auto* s = engine.Find(n)) {
-            ++seen;
-            out.push_back(std::to_string(n) + " " + s->cg + " " + std::to_string(s->width) + "x" +
-                          std::to_string(s->height) + " at " + std::to_string(s->x) + "," + std::to_string(s->y) +
-                          " z" + std::to_string(s->z) + (s->show ? " shown" : " hidden") + " a" +
-                          std::to_string(s->alpha));
-        }
+    for (int n : h.sprites.Engine().RefreshSpriteList()) {
+        const chipmunk::CSprite* s = h.Sprite(n);
+        out.push_back(std::to_string(n) + " " + std::to_string(s->GetWidth()) + "x" + std::to_string(s->GetHeight()) +
+                      " at " + std::to_string(s->x) + "," + std::to_string(s->y) + " z" + std::to_string(s->z) +
+                      (s->show ? " shown" : " hidden") + " a" + std::to_string(s->alpha) +
+                      (s->transformed ? " projected" : ""));
+    }
     return out;
 }
 
@@ -168,7 +170,7 @@ Snapshot Take(partstest::EngineHarness& h, bool loaded)
     Snapshot shot;
     shot.loaded = loaded;
     EXPECT_TRUE(h.engine().SaveAll(SaveMode::All, shot.image));
-    shot.sprites = Sprites();
+    shot.sprites = Sprites(h);
     shot.slots = Slots(h);
     shot.channels = h.sounds.loaded;
     // Input over the first layer's big part: hover, press, drag, release.
@@ -180,7 +182,7 @@ Snapshot Take(partstest::EngineHarness& h, bool loaded)
     h.engine().Stack().ActivateInput();
     h.Frame(At(410, 305));
     shot.messages = h.Drain();
-    shot.spritesAfterFrames = Sprites();
+    shot.spritesAfterFrames = Sprites(h);
     shot.slotsAfterFrames = Slots(h);
     for (int i = 0; i < 3; ++i)
         shot.numbers.push_back(h.engine().Stack().AllocateNumber());
@@ -191,11 +193,11 @@ Snapshot Take(partstest::EngineHarness& h, bool loaded)
 Snapshot LoadAfter(const Builder& prior, const std::vector<std::int32_t>& saved, bool releaseFirst = false)
 {
     partstest::EngineHarness h;
-    AddCGs();
+    AddCGs(h);
     if (prior)
         prior(h);
     if (releaseFirst) {
-        GetRecordingSpriteEngine().ClearSprites();
+        h.engine().Sprites().ClearSprites();
         h.engine().Clear();
     }
     const bool loaded = h.engine().LoadAll(saved);
@@ -205,7 +207,7 @@ Snapshot LoadAfter(const Builder& prior, const std::vector<std::int32_t>& saved,
 std::vector<std::int32_t> SavedScene()
 {
     partstest::EngineHarness h;
-    AddCGs();
+    AddCGs(h);
     BuildScene(h);
     std::vector<std::int32_t> saved;
     EXPECT_TRUE(h.engine().SaveAll(SaveMode::All, saved));

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 
+#include "base/interfaces/surface.h"
 #include "parts/flat/flat.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/char_sprite_property.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/geometry.h"
@@ -12,7 +14,11 @@
 #include "parts/sprites/part_sprites.h"
 #include "parts/sprites/sounds.h"
 #include "parts/widgets/gui_widget_model.h"
+#include "render/graph.h"
+#include "render/sact_engine.h"
+#include "render/sprites/sprite.h"
 #include "tests/support/parts_harness.h"
+#include "tests/support/sprite_engine_fixture.h"
 
 namespace partsengine {
 namespace {
@@ -213,44 +219,51 @@ TEST(Geometry, ProjectionOriginModesClipRectanglesAndTurns)
     EXPECT_TRUE(IsPartialTurn(90));
 }
 
+std::size_t EngineSpriteCount(testsupport::SpriteEngineFixture& engine)
+{
+    return engine.Engine().GetModel().GetCurrentScene().sprites.Count();
+}
+
 TEST(SpriteHolder, HoldsOneEngineSpriteUntilItGoes)
 {
-    CRecordingSpriteEngine& engine = GetRecordingSpriteEngine();
-    engine.Reset();
+    testsupport::SpriteEngineFixture engine;
+    ASSERT_TRUE(engine.Start());
+    CSpriteEngineWrapper sprites;
+    CGraph graph;
+    graph.Set(GetGraphComponent());
     {
-        CNumberedSprite sprite;
+        CLLSprite sprite(&sprites, nullptr, &graph);
         EXPECT_EQ(sprite.GetNumber(), 0);
-        sprite.FillWithAlpha(0, 0, 1, 1, 1, 2, 3, 4); // nothing held: nothing filled
+        EXPECT_FALSE(sprite.FillWithAlpha(0, 0, 1, 1, 1, 2, 3, 4)); // nothing held: nothing filled
         ASSERT_TRUE(sprite.CreateSurface(8, 6));
-        ASSERT_TRUE(sprite.CreateSurface(4, 2)); // the first one goes
-        EXPECT_EQ(engine.Count(), 1u);
-        sprite.FillWithAlpha(1, 0, 2, 2, 10, 20, 30, 0);
-        const CRecordingSpriteEngine::Sprite* held = engine.Find(sprite.GetNumber());
+        ASSERT_TRUE(sprite.CreateSurface(4, 2)); // the same engine sprite, a new picture
+        EXPECT_EQ(EngineSpriteCount(engine), 1u);
+        EXPECT_TRUE(sprite.FillWithAlpha(1, 0, 2, 2, 10, 20, 30, 0));
+        const chipmunk::CSprite* held = engine.Sprite(sprite.GetNumber());
         ASSERT_NE(held, nullptr);
-        EXPECT_EQ(held->width, 4);
-        EXPECT_EQ(held->fill, (std::vector<int>{1, 0, 2, 2, 10, 20, 30, 0}));
+        EXPECT_EQ(held->GetWidth(), 4);
+        const unsigned char* filled = held->GetSurface()->GetPixelAddress(2, 1);
+        EXPECT_EQ(std::vector<int>(filled, filled + 4), (std::vector<int>{30, 20, 10, 0}));
     }
-    EXPECT_EQ(engine.Count(), 0u);
+    EXPECT_EQ(EngineSpriteCount(engine), 0u);
 }
 
 TEST(SpriteHolder, AStateSlotsCGSpriteGoesWithItsEngineSpriteAndReturnsNew)
 {
-    CRecordingSpriteEngine& engine = GetRecordingSpriteEngine();
-    engine.Reset();
-    engine.cgs["pic"] = {6, 4};
+    testsupport::SpriteEngineFixture engine({{"pic", 6, 4}});
     {
         CLLParts parts;
         ASSERT_TRUE(parts.GetCGSprite(1)->SetCG("pic", 0));
         parts.GetCGSprite(1)->SetReductionSize(3);
-        EXPECT_EQ(engine.Count(), 1u);
+        EXPECT_EQ(EngineSpriteCount(engine), 1u);
         // Another kind in the slot: the CG sprite and its engine sprite go,
         // and a CG sprite asked for again is a new one.
         parts.SetSpriteType(kTextSprite, 1);
-        EXPECT_EQ(engine.Count(), 0u);
+        EXPECT_EQ(EngineSpriteCount(engine), 0u);
         CCGSprite* back = parts.GetCGSprite(1);
         EXPECT_EQ(back->GetCGName(), "");
         EXPECT_TRUE(back->GetSpriteNumbers().empty());
-        EXPECT_EQ(back->reductionSize, 0);
+        EXPECT_EQ(back->GetReductionSize(), 0);
         EXPECT_EQ(back->GetWidth(), 0);
         ASSERT_TRUE(back->SetCG("pic", 0));
         EXPECT_EQ(back->GetWidth(), 6);
@@ -263,11 +276,11 @@ TEST(SpriteHolder, AStateSlotsCGSpriteGoesWithItsEngineSpriteAndReturnsNew)
         parts.Save(saved);
         fileimage::CFileImageAnalyser image(saved.GetBuffer().data(), saved.GetBuffer().size());
         ASSERT_TRUE(parts.Load(image));
-        EXPECT_EQ(engine.Count(), 2u);
+        EXPECT_EQ(EngineSpriteCount(engine), 2u);
         EXPECT_EQ(static_cast<CCGSprite*>(parts.GetSprite(1))->GetCGName(), "pic");
         EXPECT_EQ(static_cast<CCGSprite*>(parts.GetSprite(2))->GetCGName(), "pic");
     }
-    EXPECT_EQ(engine.Count(), 0u);
+    EXPECT_EQ(EngineSpriteCount(engine), 0u);
 }
 
 TEST(TextStyle, ClampsComparesEveryFieldAndSizesCells)

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "parts/core/gui_component.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/part_sprites.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "render/sact_engine.h"
+#include "render/sprites/sprite.h"
 #include "tests/support/parts_harness.h"
-#include "tests/support/recording_sprite_engine.h"
+#include "tests/support/sprite_engine_fixture.h"
 
 namespace partsengine {
 namespace {
@@ -39,13 +42,12 @@ TEST(SpriteInterface, EachKindAnswersItsTypeDrawOrdersRotationAndScale)
     }
     CSprite* odd = MakePartsSprite(10);
     EXPECT_EQ(odd->GetType(), kCGSprite);
-    EXPECT_EQ(static_cast<CCGSprite*>(odd)->reductionSize, 0);
+    EXPECT_EQ(static_cast<CCGSprite*>(odd)->GetReductionSize(), 0);
     odd->Release();
 }
 
 TEST(SpriteInterface, DetectionKindsTakeNoSettingsAndAreAlwaysThereToBeHit)
 {
-    GetRecordingSpriteEngine().Reset();
     const CProjection projection(1024, 768);
     for (int kind : {kRectangleDetectionSprite, kCGDetectionSprite}) {
         CSprite* sprite = MakePartsSprite(kind);
@@ -110,36 +112,30 @@ TEST(SpriteInterface, SettersClampColoursAndMarkOnlyAChange)
 
 TEST(SpriteInterface, ASpriteHeldElsewhereOutlivesItsSlot)
 {
-    CRecordingSpriteEngine& engine = GetRecordingSpriteEngine();
-    engine.Reset();
-    engine.cgs["pic"] = {6, 4};
+    testsupport::SpriteEngineFixture engine({{"pic", 6, 4}});
+    const auto count = [&] { return engine.Engine().GetModel().GetCurrentScene().sprites.Count(); };
     CLLParts parts;
     CCGSprite* kept = parts.GetCGSprite(1);
     ASSERT_TRUE(kept->SetCG("pic", 0));
     EXPECT_EQ(kept->AddRef(), 2);
     parts.SetSpriteType(kTextSprite, 1);
     // The slot let go; the other holder's reference keeps the sprite and its picture.
-    EXPECT_EQ(engine.Count(), 1u);
+    EXPECT_EQ(count(), 1u);
     EXPECT_EQ(kept->GetCGName(), "pic");
     EXPECT_NE(parts.GetCGSprite(1), nullptr);
     EXPECT_EQ(kept->Release(), 0);
-    EXPECT_EQ(engine.Count(), 0u);
+    EXPECT_EQ(count(), 0u);
 }
 
 // Three CG sprites in slots 1-3, all shown pictures of 10 x 10.
 struct Holder {
     Holder()
     {
-        engine.Reset();
-        engine.cgs["pic"] = {10, 10};
         for (int slot = 0; slot < 4; ++slot)
             parts.GetCGSprite(slot)->SetCG("pic", 0);
     }
-    const CRecordingSpriteEngine::Sprite& Drawn(int slot)
-    {
-        return *engine.Find(parts.GetSprite(slot)->GetSpriteNumbers().at(0));
-    }
-    CRecordingSpriteEngine& engine = GetRecordingSpriteEngine();
+    const chipmunk::CSprite& Drawn(int slot) { return *engine.Sprite(parts.GetSprite(slot)->GetSpriteNumber()); }
+    testsupport::SpriteEngineFixture engine{{{"pic", 10, 10}}};
     CLLParts parts;
     CProjection projection{1024, 768};
 };
@@ -156,7 +152,7 @@ TEST(SpriteHolder, ShowsEveryStatePlacesTheShownOneWhenDirtyAndClearsThemAll)
     look.textureFlag = true;
     h.parts.Update({10, 20, 1, 1, 1, 0, 0, 0, h.projection}, look, 2, true, true);
     for (int slot = 0; slot < 4; ++slot)
-        EXPECT_EQ(h.Drawn(slot).show, slot == 2) << slot;
+        EXPECT_EQ(h.Drawn(slot).show, slot == 2 ? 1 : 0) << slot;
     for (int slot = 1; slot < 4; ++slot)
         EXPECT_FALSE(h.parts.GetSprite(slot)->IsDirty()) << slot;
     EXPECT_EQ(h.Drawn(2).x, 10);
@@ -240,10 +236,12 @@ TEST(PlainPartsView, PassesThePartsTotalsToTheShownSprite)
     EXPECT_EQ(got.multiplyColor, (std::array<int, 4>{255, 64, 255, 255}));
     EXPECT_EQ(got.textureOption, 3);
     EXPECT_TRUE(got.textureFlag);
-    // Origin mode 5 puts the picture's centre on the part's total position.
-    const auto* drawn = GetRecordingSpriteEngine().Find(sprite->GetSpriteNumbers().at(0));
-    EXPECT_EQ(drawn->x, 105 - 10);
-    EXPECT_EQ(drawn->y, 56 - 5);
+    // Scaled and turned, the engine sprite is drawn through the projection;
+    // origin mode 5 puts the picture's centre on the part's total position.
+    EXPECT_EQ(h.SlotSprite(part, 1)->transformed, 1);
+    const CSpritePlacement placed{105, 56, 5, 3, 0, 30, 45, 90, part->Model().Projection()};
+    EXPECT_EQ(part->GetPartsView()->Parts().GetSprite(1)->GetLeft(placed), 105 - 10);
+    EXPECT_EQ(part->GetPartsView()->Parts().GetSprite(1)->GetTop(placed), 56 - 5);
 }
 
 TEST(PlainPartsView, TheAlphaClipperIsTheClipperPartsStateOneSprite)

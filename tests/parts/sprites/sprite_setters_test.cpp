@@ -5,7 +5,7 @@
 
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/part_sprites.h"
-#include "tests/support/recording_sprite_engine.h"
+#include "tests/support/sprite_engine_fixture.h"
 
 namespace partsengine {
 namespace {
@@ -86,9 +86,7 @@ using P = CConstructionProcess;
 
 TEST(ConstructionSprite, EachAdderFillsItsStepsWords)
 {
-    GetRecordingSpriteEngine().Reset();
-    SetPartsSpriteEngine(nullptr);
-    GetRecordingSpriteEngine().cgs["cg"] = {8, 8};
+    testsupport::SpriteEngineFixture engine({{"cg", 8, 8}});
     const CCharSpriteProperty style(1, 20, 1, 2, 3, 0, 0, 4, 5, 6);
     const struct {
         std::function<bool(CConstructionSprite&)> add;
@@ -173,8 +171,8 @@ TEST(ConstructionSprite, EachAdderFillsItsStepsWords)
 
 TEST(ConstructionSprite, AMissingCGAddsNothingThoughACreateStepStillStartsANewList)
 {
-    GetRecordingSpriteEngine().Reset();
-    SetPartsSpriteEngine(nullptr);
+    testsupport::SpriteEngineFixture engine;
+    ASSERT_TRUE(engine.Start());
     CConstructionSprite s;
     EXPECT_EQ(P().values[P::kKind], -1);
     EXPECT_EQ(P().values[P::kScaling], 1);
@@ -238,9 +236,7 @@ TEST(TextSprite, EverythingItKeepsSurvivesTheRecordAndAShortRecordFails)
 
 TEST(ConstructionSprite, StepsAndClipSurviveTheRecordAndAShortRecordFails)
 {
-    GetRecordingSpriteEngine().Reset();
-    SetPartsSpriteEngine(nullptr);
-    GetRecordingSpriteEngine().cgs["cg"] = {8, 8};
+    testsupport::SpriteEngineFixture engine({{"cg", 8, 8}});
     CConstructionSprite s;
     s.AddCreateProcess(64, 32);
     CCharSpriteProperty style(1, 20, 1, 2, 3, 1.5f, 2.5f, 4, 5, 6);

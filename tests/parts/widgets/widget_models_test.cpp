@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parts/core/gui_component.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_view.h"
@@ -280,7 +281,7 @@ TEST(WidgetViews, ARadioButtonBoxAtWorkIsNotRemadeUnderItself)
 TEST(PartsViewSlots, HelpersSetTheSlotsSpritesAndIgnoreSlotsOutsideTheFour)
 {
     partstest::EngineHarness h;
-    GetRecordingSpriteEngine().cgs["gauge"] = {10, 4};
+    h.AddCG("gauge", 10, 4);
     CGUIPartsView* v = h.stack().FindComponent(1)->MakePartsView();
 
     // A negative value leaves that one of the CG's clip rectangle as it was.

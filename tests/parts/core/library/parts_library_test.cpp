@@ -941,7 +941,7 @@ TEST(PartsBoxes, ComboNamesAndLayoutSettings)
 TEST(PartsSprites, CGsLoadOnceAndMissingOnesFail)
 {
     partstest::EngineHarness h;
-    GetRecordingSpriteEngine().cgs["pic"] = {30, 20};
+    h.AddCG("pic", 30, 20);
     FakeString pic("pic"), missing("nothing"), out;
     const auto p = reinterpret_cast<std::intptr_t>(&pic);
     EXPECT_EQ(Call(262, {30, p, 0, 1}), 1);
@@ -959,7 +959,7 @@ TEST(PartsSprites, CGsLoadOnceAndMissingOnesFail)
     EXPECT_EQ(std::vector<int>(r.ints.values.begin() + 1, r.ints.values.begin() + 5), (std::vector<int>{1, 0, 3, 4}));
     EXPECT_EQ(Call(285, {30, p, 2}), 1);
     // A loop's frames must all exist; a format without a number names one frame for every count.
-    GetRecordingSpriteEngine().cgs["f0"] = {8, 8};
+    h.AddCG("f0", 8, 8);
     FakeString frames("f%d");
     EXPECT_EQ(Call(265, {30, reinterpret_cast<std::intptr_t>(&frames), 0, 1, 100, 0}), 1);
     EXPECT_EQ(Call(265, {30, reinterpret_cast<std::intptr_t>(&frames), 0, 2, 100, 0}), 0);
@@ -1198,7 +1198,7 @@ TEST(PartsRefWidgets, SettingsAndRadioMembers)
     r.Call(97, {44});
     EXPECT_EQ(r.I(1), 3);
     // The check box's size is its normal CG's when that CG exists.
-    GetRecordingSpriteEngine().cgs[std::string("cb") + platform::text::Sjis("／通常")] = {30, 12};
+    h.AddCG(std::string("cb") + platform::text::Sjis("／通常"), 30, 12);
     FakeString cb("cb");
     Call(148, {45, reinterpret_cast<std::intptr_t>(&cb)});
     r.Call(72, {45});
