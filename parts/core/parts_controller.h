@@ -45,12 +45,6 @@ public:
     std::string GetSaveFolder() const;
 };
 
-// Base of a text sprite's highlight ranges.
-class CTextHighlightModel {
-public:
-    virtual ~CTextHighlightModel() = default;
-};
-
 // The input state of one plain part, as a new part starts it.
 struct CPartsInputState {
     static constexpr int kWatchedKeyCount = 80;

@@ -1,6 +1,7 @@
 #include "parts/sprites/char_sprite_property.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace partsengine {
@@ -21,6 +22,15 @@ CCharSpriteProperty::CCharSpriteProperty(int fontType, int size, int r, int g, i
       charWidth(charWidth),
       edgeWidth(edgeWidth),
       edgeColor{Clamp255(edgeR), Clamp255(edgeG), Clamp255(edgeB), 255}
+{}
+
+CCharSpriteProperty::CCharSpriteProperty(const std::array<std::int32_t, kStepWordCount>& w)
+    : fontType(w[0]),
+      size(w[1]),
+      textColor{w[2], w[3], w[4], w[5]},
+      charWidth(std::bit_cast<float>(w[6])),
+      edgeWidth(std::bit_cast<float>(w[7])),
+      edgeColor{w[8], w[9], w[10], w[11]}
 {}
 
 bool ColorDiffers(const int a[4], const int b[4])

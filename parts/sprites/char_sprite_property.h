@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
@@ -12,6 +14,11 @@ public:
     // Colour components are held to 0..255; both alphas are 255.
     CCharSpriteProperty(int fontType, int size, int r, int g, int b, float charWidth, float edgeWidth, int edgeR,
                         int edgeG, int edgeB);
+    // The twelve style words a construction step embeds, in order: font type,
+    // size, text R, G, B, A, character width, edge width (each float as its
+    // bits), edge R, G, B, A; copied as they are.
+    static constexpr std::size_t kStepWordCount = 12;
+    explicit CCharSpriteProperty(const std::array<std::int32_t, kStepWordCount>& stepWords);
     virtual ~CCharSpriteProperty() = default;
 
     bool operator==(const CCharSpriteProperty& other) const;

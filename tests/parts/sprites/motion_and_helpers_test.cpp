@@ -1,6 +1,7 @@
 // Motion lists, motion sounds and the small value helpers the parts share.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 #include "parts/flat/flat.h"
@@ -291,6 +292,22 @@ TEST(TextStyle, ClampsComparesEveryFieldAndSizesCells)
     EXPECT_EQ(s.GetCharCellSize(), 20);
     s.size = 16, s.charWidth = 0, s.edgeWidth = 40;
     EXPECT_EQ(s.GetCharCellSize(), 48);
+}
+
+TEST(TextStyle, TakesAStepsTwelveWordsInOrderAsTheyAre)
+{
+    // Colours outside 0..255 and alphas below 255 are copied, not held: the
+    // words are a step's, already a style.
+    const CCharSpriteProperty s({512, 24, 300, -1, 7, 128, std::bit_cast<std::int32_t>(1.5f),
+                                 std::bit_cast<std::int32_t>(2.25f), 1, 2, 3, 0});
+    EXPECT_EQ(s.fontType, 512);
+    EXPECT_EQ(s.size, 24);
+    EXPECT_EQ(std::vector<int>(s.textColor, s.textColor + 4), (std::vector<int>{300, -1, 7, 128}));
+    EXPECT_EQ(s.charWidth, 1.5f);
+    EXPECT_EQ(s.edgeWidth, 2.25f);
+    EXPECT_EQ(std::vector<int>(s.edgeColor, s.edgeColor + 4), (std::vector<int>{1, 2, 3, 0}));
+    const CCharSpriteProperty plain({0, 16, 255, 255, 255, 255, 0, 0, 0, 0, 0, 255});
+    EXPECT_EQ(plain, CCharSpriteProperty(0, 16, 255, 255, 255, 0, 0, 0, 0, 0));
 }
 
 TEST(Text, TruncateCountsShiftJisCharactersAndKeepsALoneLeadByte)
