@@ -6,6 +6,7 @@
 #include "base/interfaces/surface.h"
 #include "base/interfaces/vm_array.h"
 #include "base/usernotice/message_box.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 
@@ -22,6 +23,8 @@ CGUIEngine::~CGUIEngine()
     Clear();
     soundList.Clear(); // its sounds belong to the sound manager
     sounds_.ReleaseAll();
+    CTextSprite::ReleaseDefaultWrappers(&sprites_, &graphWrapper_);
+    graphWrapper_.Set(nullptr);
     graph_.Reset();
     surfaceFactory_.Reset();
 }
@@ -40,6 +43,8 @@ bool CGUIEngine::Init()
     if (!graph)
         return ShowErrorMessage("%s", Sjis("グラフィックライブラリの初期化に失敗しました"));
     graph_ = RefPtr<IGraph>::Share(graph); // the supplier hands the Graph component out without a reference
+    graphWrapper_.Set(graph);
+    CTextSprite::SetDefaultWrappers(&sprites_, &graphWrapper_);
     if (!flat_.Init())
         return ShowErrorMessage("%s", Sjis("フラットエンジンの初期化に失敗しました"));
     if (!activityEngine_.Init())

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parts/core/gui_component.h"
+#include "parts/sprites/text_sprite.h"
 
 namespace partsengine {
 
@@ -188,7 +189,7 @@ bool CGUIPartsView::SetCGRect(int state, int x, int y, int width, int height)
 void CGUIPartsView::AddTextHighlight(int state, int first, int count, int r, int g, int b)
 {
     if (CTextSprite* s = parts_.GetTextSprite(state))
-        s->AddHighlight({first, count, r, g, b});
+        s->AddHighlight(first, count, r, g, b);
 }
 
 bool CGUIPartsView::SetHGaugeCGName(int state, const std::string& name)

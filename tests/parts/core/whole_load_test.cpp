@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
 #include "parts/widgets/gui_widget_view.h"
