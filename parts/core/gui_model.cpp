@@ -331,6 +331,7 @@ void CGUIModel::Save(fileimage::CFileImageMaker& image) const
     m.numeralMotion.Save(image);
     WriteTimes(image, savedMotionTimes);
     WriteTimes(image, savedEndTimes);
+    image.WriteInt(marginTop).WriteInt(marginBottom).WriteInt(marginLeft).WriteInt(marginRight);
 }
 
 template <class List>
@@ -409,7 +410,9 @@ bool CGUIModel::Load(fileimage::CFileImageAnalyser& image)
           LoadList(image, &L::rotateZMotion) && LoadList(image, &L::cgMotion) && LoadList(image, &L::hGaugeMotion1) &&
           LoadList(image, &L::hGaugeMotion2) && LoadList(image, &L::vGaugeMotion1) &&
           LoadList(image, &L::vGaugeMotion2) && LoadList(image, &L::numeralMotion)));
-    return record.Close(ok && ReadTimes(image, savedMotionTimes) && ReadTimes(image, savedEndTimes));
+    return record.Close(ok && ReadTimes(image, savedMotionTimes) && ReadTimes(image, savedEndTimes) &&
+                        image.ReadInt(marginTop) && image.ReadInt(marginBottom) && image.ReadInt(marginLeft) &&
+                        image.ReadInt(marginRight));
 }
 
 bool CGUIModel::LoadAsNew(fileimage::CFileImageAnalyser& image)

@@ -120,6 +120,8 @@ public:
     std::int32_t motionEndTime = 0;
     std::vector<std::int32_t> savedMotionTimes;
     std::vector<std::int32_t> savedEndTimes;
+    // The room a layout box leaves around this part; saved after the rest.
+    std::int32_t marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
 
     // The motion lists, made at the first use: most parts never move, and
     // a part without them has every list empty.

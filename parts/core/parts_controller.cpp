@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/interfaces/i_input_string.h"
 #include "base/interfaces/i_main_system.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "parts/core/gui_component.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_widget_model.h"
+#include "platform/window/window.h"
+#include "services/input/input_string.h"
 
 namespace partsengine {
 namespace {
@@ -37,6 +40,56 @@ void CIbisInputWrapper::GetWheel(int& first, int& second) const
     first = second = 0;
     if (IsReady())
         g_input->GetWheel(first, second);
+}
+
+void CInputStringWrapper::SetFont(int size, const std::string& face)
+{
+    if (IInputString* input = inputstring::FindTextInputService())
+        input->SetCompositionFont(face, size, 0);
+}
+
+void CInputStringWrapper::BeginTextInput()
+{
+    if (IInputString* input = inputstring::FindTextInputService()) {
+        input->SetCollecting(true);
+        input->GetTyped().clear();
+    }
+}
+
+void CInputStringWrapper::EndInput()
+{
+    if (IInputString* input = inputstring::FindTextInputService())
+        input->SetCollecting(false);
+}
+
+std::string CInputStringWrapper::GetText()
+{
+    IInputString* input = inputstring::FindTextInputService();
+    return input ? input->GetTyped() : std::string();
+}
+
+void CInputStringWrapper::ClearInputText()
+{
+    if (IInputString* input = inputstring::FindTextInputService())
+        input->GetTyped().clear();
+}
+
+void CInputStringWrapper::OpenIME()
+{
+    if (IInputString* input = inputstring::FindTextInputService())
+        platform::window::SetIMEOpen(input->GetWindow(), true);
+}
+
+void CInputStringWrapper::CloseIME()
+{
+    if (IInputString* input = inputstring::FindTextInputService())
+        platform::window::SetIMEOpen(input->GetWindow(), false);
+}
+
+bool CInputStringWrapper::IsIMEComposing()
+{
+    IInputString* input = inputstring::FindTextInputService();
+    return input && input->IsComposing();
 }
 
 std::string CKelp0Ini::GetSaveFolder() const

@@ -30,13 +30,21 @@ public:
     void GetWheel(int& first, int& second) const;
 };
 
-// The text boxes' access to the IME text input (nothing until it is built).
+// The text boxes' access to the main system's text-input object, asked for
+// at each use; without the object nothing happens and nothing is collected.
 class CInputStringWrapper {
 public:
-    void SetFont(int, const std::string&) {}
-    void BeginInput() {}
-    void EndInput() {}
-    std::string GetText() { return {}; }
+    // The IME composition font (weight 0); the object skips an unchanged font.
+    void SetFont(int size, const std::string& face);
+    // Collects from now on, from an empty text.
+    void BeginTextInput();
+    // Stops collecting; the text stays.
+    void EndInput();
+    std::string GetText();
+    void ClearInputText();
+    void OpenIME();
+    void CloseIME();
+    bool IsIMEComposing();
 };
 
 // The start-up settings the CG sprites read.

@@ -268,34 +268,30 @@ void CLLSprite::ClampPoint(int& x, int& y)
 bool CLLSprite::ClipLine(int& x1, int& y1, int& x2, int& y2)
 {
     const int w = SurfaceWidth(), h = SurfaceHeight();
-    if ((x1 < 0 && x2 < 0) || (x1 >= w && x2 >= w) || (y1 < 0 && y2 < 0) || (y1 >= h && y2 >= h))
+    if (w <= 0 || h <= 0 || (x1 < 0 && x2 < 0) || (x1 >= w && x2 >= w) || (y1 < 0 && y2 < 0) ||
+        (y1 >= h && y2 >= h))
         return false;
-    // Moves end a onto the line `to` of its axis, carrying its other coordinate along the segment to b.
-    auto move = [](int& a, int& aOther, int b, int bOther, int to) {
-        aOther = Clamp(aOther + (std::int64_t(to) - a) * (std::int64_t(bOther) - aOther) / (std::int64_t(b) - a),
-                       INT32_MIN, INT32_MAX);
-        a = to;
+    // Moves both ends into 0..size-1 on one axis, carrying the other
+    // coordinate along the segment; a segment across that axis stays.
+    auto clip = [](int& a1, int& other1, int& a2, int& other2, int size) {
+        if (a1 == a2)
+            return;
+        auto move = [](int& a, int& aOther, int b, int bOther, int to) {
+            aOther = Clamp(aOther + (std::int64_t(to) - a) * (std::int64_t(bOther) - aOther) / (std::int64_t(b) - a),
+                           INT32_MIN, INT32_MAX);
+            a = to;
+        };
+        if (a1 < 0)
+            move(a1, other1, a2, other2, 0);
+        else if (a1 >= size)
+            move(a1, other1, a2, other2, size - 1);
+        if (a2 < 0)
+            move(a2, other2, a1, other1, 0);
+        else if (a2 >= size)
+            move(a2, other2, a1, other1, size - 1);
     };
-    if (x1 != x2) {
-        if (x1 < 0)
-            move(x1, y1, x2, y2, 0);
-        else if (x1 >= w)
-            move(x1, y1, x2, y2, w - 1);
-        if (x2 < 0)
-            move(x2, y2, x1, y1, 0);
-        else if (x2 >= w)
-            move(x2, y2, x1, y1, w - 1);
-    }
-    if (y1 != y2) {
-        if (y1 < 0)
-            move(y1, x1, y2, x2, 0);
-        else if (y1 >= h)
-            move(y1, x1, y2, x2, h - 1);
-        if (y2 < 0)
-            move(y2, x2, y1, x1, 0);
-        else if (y2 >= h)
-            move(y2, x2, y1, x1, h - 1);
-    }
+    clip(x1, y1, x2, y2, w);
+    clip(y1, x1, y2, x2, h);
     auto inside = [&](int x, int y) { return x >= 0 && x < w && y >= 0 && y < h; };
     return inside(x1, y1) && inside(x2, y2);
 }

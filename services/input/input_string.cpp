@@ -14,11 +14,18 @@ common::CStringWrapper g_inputText;
 
 namespace inputstring {
 
+IInputString* FindTextInputService()
+{
+    if (!GetMainSystemRegistry())
+        return nullptr;
+    IMainSystem* mainSystem = GetMainSystemObject();
+    return mainSystem ? static_cast<IInputString*>(mainSystem->QueryInterface(guids::InputStringService)) : nullptr;
+}
+
 IInputString* CApp::GetService()
 {
-    if (!service_ && GetMainSystemRegistry())
-        if (IMainSystem* mainSystem = GetMainSystemObject())
-            service_ = static_cast<IInputString*>(mainSystem->QueryInterface(guids::InputStringService));
+    if (!service_)
+        service_ = FindTextInputService();
     return service_;
 }
 

@@ -32,6 +32,10 @@ private:
     IInputString* service_ = nullptr; // the window's, kept without a reference
 };
 
+// The main system's text-input object, asked for now; null while the
+// main-system registry does not exist or the main system offers none.
+IInputString* FindTextInputService();
+
 } // namespace inputstring
 
 // The InputString component as the main system lists it, with its script library "InputString".

@@ -20,6 +20,7 @@
 #include "parts/core/gui_engine.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "platform/fs/native_path.h"
+#include "platform/text/sjis.h"
 #include "render/cg_manager.h"
 #include "render/picture/decode_cg.h"
 #include "render/draw_plugin_manager.h"
@@ -418,6 +419,31 @@ TEST_F(SpriteEngineTest, SavedPicturesDecodeBack)
     // A sprite without picture has nothing to save.
     ASSERT_NE(Engine().GetModel().GetSprite(8), nullptr);
     EXPECT_FALSE(ChipmunkSaveSpriteCG(&name, 8));
+}
+
+// The CG sprite's two other sources, made by the project's writers: a
+// thumbnail CG under its Shift-JIS name in the CG archive, and a picture
+// file in the save folder under the user-data folder.
+TEST_F(SpriteEngineTest, ThumbnailNamesAndSaveFolderPicturesLoad)
+{
+    const std::string thumbnail = platform::text::Sjis("サムネ／gem");
+    const auto small = [](int x, int) { return Pixel{std::uint8_t(x ? 255 : 0), 9, 9, 255}; };
+    WriteArchive({{"gem.qnt", Picture(8, 6, picturetest::Pattern)}, {thumbnail + ".qnt", Picture(2, 1, small)}});
+    ISurfaceFactory* factory = GetSurfaceFactoryComponent();
+    Surface shot(factory->CreateSurfaceWithAlpha(3, 2, 32));
+    picturetest::Fill(*shot, picturetest::Pattern);
+    const cgconv::Bytes png = cgconv::EncodePNG(*shot);
+    game_.Write(services_.saveFolder + "/shot.png", {png.begin(), png.end()});
+    Start();
+
+    EXPECT_TRUE(GetCGManagerComponent()->Exist(thumbnail.c_str()));
+    common::CStringWrapper name(thumbnail.c_str());
+    ASSERT_TRUE(ChipmunkSetSpriteCG(&name, 1));
+    EXPECT_TRUE(picturetest::SamePixels(*Sprite(1)->GetSurface(), 2, 1, small));
+    const std::string path = game_.GamePath(services_.saveFolder + "\\shot.png");
+    common::CStringWrapper file(path.c_str());
+    ASSERT_TRUE(ChipmunkSetSpriteCGFromFile(&file, 2));
+    EXPECT_TRUE(picturetest::SamePixels(*Sprite(2)->GetSurface(), 3, 2, picturetest::Pattern));
 }
 
 TEST_F(SpriteEngineTest, TheSurfaceServiceCopiesASharedPictureBeforeHandingItOut)

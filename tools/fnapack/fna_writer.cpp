@@ -80,4 +80,48 @@ std::vector<unsigned char> WriteFontPack(const Pack& pack)
     return bytes;
 }
 
+std::vector<int> FixedWidthCodes()
+{
+    std::vector<int> codes{' '};
+    for (int c = '0'; c <= '9'; ++c)
+        codes.push_back(c);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        codes.push_back(c), codes.push_back(c - 'A' + 'a');
+    for (int c : {0x8140, 0x815C, 0x8260, 0x82A0})
+        codes.push_back(c);
+    return codes;
+}
+
+int FixedWidthAdvance(int code, int size) { return code > 0xFF ? size : (size + 1) / 2; }
+
+bool FixedWidthInk(int code, int size, int x, int y)
+{
+    if (code == ' ' || code == 0x8140)
+        return false;
+    return x >= 0 && x < FixedWidthAdvance(code, size) / 2 && y >= size / 2 && y < size;
+}
+
+Font MakeFixedWidthFont(const std::vector<int>& sizes)
+{
+    const int scale = chipmunk::kFontPackScale;
+    Font font;
+    for (int size : sizes) {
+        Size packed;
+        packed.sizeKey = scale * size;
+        for (int code : FixedWidthCodes()) {
+            Glyph glyph;
+            glyph.code = code;
+            glyph.width = scale * FixedWidthAdvance(code, size);
+            glyph.ink.resize(std::size_t(glyph.width) * std::size_t(packed.sizeKey));
+            for (int y = 0; y < packed.sizeKey; ++y)
+                for (int x = 0; x < glyph.width; ++x)
+                    glyph.ink[std::size_t(y) * std::size_t(glyph.width) + std::size_t(x)] =
+                        FixedWidthInk(code, size, x / scale, y / scale);
+            packed.glyphs.push_back(std::move(glyph));
+        }
+        font.sizes.push_back(std::move(packed));
+    }
+    return font;
+}
+
 } // namespace fnapack

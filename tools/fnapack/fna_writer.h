@@ -38,4 +38,16 @@ std::vector<unsigned char> PackGlyphBitmap(int width, int rows, const std::vecto
 // The pack's bytes. A code without a slot is left out; unused slots are 0.
 std::vector<unsigned char> WriteFontPack(const Pack& pack);
 
+// A fixed-width font for exact layout tests, the same on every machine. A
+// one-byte character is (size + 1) / 2 pixels wide and a two-byte one size
+// pixels, as the sprite engine's system cells; every glyph but the spaces has
+// ink exactly in the lower-left quarter of its cell (FixedWidthInk).
+// Characters: ASCII letters, digits and space; the full-width space
+// (0x8140), dash (0x815C), letter A (0x8260) and hiragana a (0x82A0).
+std::vector<int> FixedWidthCodes();
+int FixedWidthAdvance(int code, int size);
+// Whether the glyph of the code has ink at nominal pixel (x, y), top row 0.
+bool FixedWidthInk(int code, int size, int x, int y);
+Font MakeFixedWidthFont(const std::vector<int>& sizes);
+
 } // namespace fnapack

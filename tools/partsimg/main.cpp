@@ -155,6 +155,8 @@ int Sample(const char* path, bool onePart)
     stack.GetRoot()->Parts().GetComponent(1)->Model().tag = 10;
     partsengine::CGUIComponent* part = stack.FindComponent(5);
     part->Model().tag = 50;
+    part->Model().marginLeft = 4;
+    part->Model().marginBottom = 2;
     part->Model().AddMoveMotion(0, 0, 10, 20, 0, 100, "");
     stack.FindComponent(6)->MakeWidgetView(partsengine::kListBoxView)->InsertItem(0, "item");
     part->SetParent(6);

@@ -102,13 +102,13 @@ void PartsSetTextBoxMaxLength(C& c)
 void PartsOpenTextBoxIME(C& c)
 {
     if (c.Widget(kTextBoxView))
-        CInputStringWrapper().BeginInput();
+        CInputStringWrapper().OpenIME();
 }
 
 void PartsCloseTextBoxIME(C& c)
 {
     if (c.Widget(kTextBoxView))
-        CInputStringWrapper().EndInput();
+        CInputStringWrapper().CloseIME();
 }
 
 // List boxes.

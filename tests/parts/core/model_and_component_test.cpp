@@ -148,8 +148,13 @@ TEST(Model, RecordRoundTripsChildrenStacksAndMotions)
     m.savedMotionTimes = {5, 6};
     m.savedEndTimes = {7, 8};
     m.Motions().cgMotion.Add(CMotionDataInt(0, 3, 0, 30, {}, "cg%02d"));
+    m.marginTop = 1, m.marginBottom = -2, m.marginLeft = 3, m.marginRight = 2000000000;
     fileimage::CFileImageMaker image;
     m.Save(image);
+    // The margins close the record: without its last word it is short.
+    CGUIModel cut;
+    fileimage::CFileImageAnalyser shortReader(image.GetBuffer().data(), image.GetSize() - 4);
+    EXPECT_FALSE(cut.Load(shortReader));
     CGUIModel back;
     fileimage::CFileImageAnalyser reader(image.GetBuffer().data(), image.GetSize());
     ASSERT_TRUE(back.Load(reader));
@@ -161,6 +166,8 @@ TEST(Model, RecordRoundTripsChildrenStacksAndMotions)
     EXPECT_EQ(back.savedEndTimes, m.savedEndTimes);
     EXPECT_EQ(back.Motions().shakeXMotion.Segments().size(), 1u);
     EXPECT_EQ(back.Motions().cgMotion.Segments()[0].stringValue, "cg%02d");
+    EXPECT_EQ((std::vector<int>{back.marginTop, back.marginBottom, back.marginLeft, back.marginRight}),
+              (std::vector<int>{1, -2, 3, 2000000000}));
 }
 
 TEST(Model, SpriteCornersComeBackHomogeneousAndAgreeWithTheScreenPoints)

@@ -50,6 +50,8 @@ void BuildScene(partstest::EngineHarness& h)
     CGUIComponentList& root = s.GetRoot()->Parts();
     CGPart(root, 1, 10, 10, "a")->SetStateSound(2, 7);
     root.GetComponent(2)->SetParent(1);
+    root.GetComponent(2)->Model().marginLeft = 6;
+    root.GetComponent(2)->Model().marginBottom = -3;
     root.GetComponent(2)->MakePartsView()->Parts().GetTextSprite(1)->SetText("text");
     s.PushLayer(s.AllocateNumber(), -1);
     CGUIComponentList& low = s.Layers().back()->Parts();
@@ -204,6 +206,8 @@ std::vector<std::pair<const char*, Builder>> PriorStates(const std::vector<std::
              root.GetComponent(7)->MakePartsView()->Parts().GetTextSprite(2)->SetText("old");
              root.GetComponent(7)->MakePartsView()->SetStateRestart(1, true);
              root.GetComponent(8)->Model().AddShakeMotion(4, 4, 0, 100);
+             root.GetComponent(1)->Model().marginTop = 9;
+             root.GetComponent(2)->Model().marginRight = 5;
              root.GetComponent(8)->Model().PushMotions();
              s.PushLayer(s.AllocateNumber(), -1);
              CGPart(s.Layers().back()->Parts(), 2, 50, 50, "c")->SetStateSound(3, 7);

@@ -6,9 +6,14 @@
 
 #include "base/common/string_wrapper.h"
 #include "base/interfaces/sprite_picture_target.h"
+#include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "render/graph.h"
+#include "render/sprites/font_pack.h"
 #include "render/surface_factory.h"
+#include "tests/support/fixed_font.h"
+#include "tests/support/test_support.h"
+#include "tools/fnapack/fna_writer.h"
 
 namespace {
 
@@ -131,6 +136,44 @@ TEST_F(EngineTextSpritesTest, MeasuringText)
     text_.SetFontType(512);
     EXPECT_FALSE(text_.GetTextSize(&full, &width));
     EXPECT_EQ(width, 20);
+}
+
+TEST_F(EngineTextSpritesTest, TheFixedWidthTestFontMeasuresAndDrawsAsItsShapeSays)
+{
+    testsupport::TempFolder folder;
+    testsupport::WriteFixedFontPack(folder.Path(), "game.dat");
+    text_.Init(GetSurfaceFactoryComponent(), &graph_, platform::fs::FromNativePath(folder.Path()) + "\\", "game.dat");
+    text_.SetFontType(testsupport::kFixedFontType);
+    FakeSprites sprites;
+    for (int size : {16, 24}) {
+        text_.SetFontSize(size);
+        // Each character is measured from its glyph, so "AB" is twice "A".
+        int a = -1, b = -1;
+        common::CStringWrapper first("A"), second("B");
+        ASSERT_TRUE(text_.GetTextSize(&first, &a));
+        ASSERT_TRUE(text_.GetTextSize(&second, &b));
+        EXPECT_EQ(a, size / 2);
+        EXPECT_EQ(a + b, 2 * a);
+        for (const char* full : {"\x81\x5C", "\x82\xA0", "\x81\x40"}) {
+            common::CStringWrapper text(full);
+            int width = -1;
+            EXPECT_TRUE(text_.GetTextSize(&text, &width));
+            EXPECT_EQ(width, size);
+        }
+        for (const char* glyph : {"A", "\x81\x5C", " "}) {
+            common::CStringWrapper text(glyph);
+            ASSERT_TRUE(text_.SetSpriteText(sprites, &text, 1));
+            ISurface* picture = sprites.pictures[1];
+            const int code = chipmunk::GetFontPackCharacterCode(glyph);
+            ASSERT_EQ(picture->GetWidth(), fnapack::FixedWidthAdvance(code, size));
+            ASSERT_EQ(picture->GetHeight(), size);
+            int wrong = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < picture->GetWidth(); ++x)
+                    wrong += picture->GetPixelAddress(x, y)[3] != (fnapack::FixedWidthInk(code, size, x, y) ? 255 : 0);
+            EXPECT_EQ(wrong, 0) << glyph << " at size " << size;
+        }
+    }
 }
 
 } // namespace

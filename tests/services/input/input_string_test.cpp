@@ -1,7 +1,6 @@
 // The InputString library over a stand-in of the window's text-input service.
 #include <gtest/gtest.h>
 
-#include "base/interfaces/i_input_string.h"
 #include "base/interfaces/i_main_system.h"
 #include "base/interfaces/string.h"
 #include "base/interfaces/window_input.h"
@@ -10,37 +9,13 @@
 #include "tests/services/input/input_fakes.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/fake_script_values.h"
+#include "tests/support/fake_text_input.h"
 
 namespace {
 
 namespace pw = platform::window;
 
-struct FakeTextInput final : IInputString {
-    pw::Handle window = nullptr;
-    std::string typed;
-    bool collecting = false, composing = false;
-    std::string face;
-    int size = 0, weight = 0, x = 0, y = 0;
-    bool candidates = false;
-
-    pw::Handle GetWindow() override { return window; }
-    std::string& GetTyped() override { return typed; }
-    bool IsCollecting() override { return collecting; }
-    void SetCollecting(bool on) override { collecting = on; }
-    bool IsComposing() override { return composing; }
-    void SetCompositionFont(const std::string& f, int s, int w) override
-    {
-        face = f;
-        size = s;
-        weight = w;
-    }
-    void SetCompositionPos(int px, int py) override
-    {
-        x = px;
-        y = py;
-    }
-    bool UpdateCandidateList() override { return candidates; }
-};
+using testsupport::FakeTextInput;
 
 class InputStringTest : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "base/interfaces/string.h"
+#include "base/interfaces/window_input.h"
 #include "parts/core/library/parts_library.h"
 #include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
@@ -21,6 +22,7 @@
 #include "platform/text/sjis.h"
 #include "startup/component_manager.h"
 #include "tests/support/fake_script_values.h"
+#include "tests/support/fake_text_input.h"
 #include "tests/support/parts_harness.h"
 #include "tests/support/script_machine.h"
 #include "vm/image/hll_library_table.h"
@@ -844,6 +846,19 @@ TEST(PartsBoxes, GettersMakeTheBoxAndAnswerItsDefaults)
     }
     Call(194, {400, 100, 40});
     EXPECT_EQ(h.stack().FindComponent(400)->GetWidgetView()->model.innerHeight, 34); // height less the margin
+}
+
+TEST(PartsBoxes, OpeningAndClosingATextBoxsIMELeavesTheCollectedText)
+{
+    partstest::EngineHarness h;
+    testsupport::FakeTextInput input;
+    input.typed = "typed";
+    h.main.Provide(guids::InputStringService, static_cast<IInputString*>(&input));
+    Call(207, {400});
+    EXPECT_EQ(h.stack().FindComponent(400)->GetViewType(), kTextBoxView);
+    Call(208, {400});
+    EXPECT_FALSE(input.collecting);
+    EXPECT_EQ(input.typed, "typed");
 }
 
 TEST(PartsBoxes, TextsAreCutToTheirLengthInCharacters)
