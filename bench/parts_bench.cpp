@@ -12,6 +12,7 @@
 #include "parts/core/gui_engine.h"
 #include "parts/core/parts_controller.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "tests/support/recording_sprite_engine.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "render/imaging_supplier.h"
 #include "render/surface_factory.h"
 #include "startup/ini_file.h"
+#include "tests/support/recording_sprite_engine.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ const Step kSteps[] = {
 
 CGUIComponent* MakeCGPart(CGUIComponentList& list, int number, const char* cg, float x, float y, int w, int h)
 {
-    static_cast<CRecordingSpriteEngine*>(GetPartsSpriteEngine())->cgs[cg] = {w, h};
+    GetRecordingSpriteEngine().cgs[cg] = {w, h};
     CGUIComponent* part = list.GetComponent(number);
     part->Model().x = x;
     part->Model().y = y;
@@ -180,7 +181,7 @@ std::string Run()
             log << " " << action;
         log << "\n" << Describe(engine.Messages());
         if (engine.playing) {
-            const auto* sprites = static_cast<CRecordingSpriteEngine*>(GetPartsSpriteEngine());
+            const CRecordingSpriteEngine* sprites = &GetRecordingSpriteEngine();
             log << "  screen offset (" << sprites->offsetX << ", " << sprites->offsetY << ")\n";
             if (!engine.IsMotionPlaying()) {
                 engine.EndMotion();

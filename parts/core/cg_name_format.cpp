@@ -48,7 +48,7 @@ bool AllCGsExist(const std::string& format, int first, int count)
         const std::string name = FormatCGName(format, int(std::int64_t(first) + i));
         if (i > 0 && name == previous)
             return true;
-        if (!engine->ExistsCG(name.c_str()))
+        if (!engine || !engine->ExistsCG(name.c_str()))
             return false;
         previous = name;
     }

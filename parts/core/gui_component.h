@@ -130,6 +130,8 @@ public:
     // links, nothing marked changed. Its draw orders stand while its first
     // one does: GetDrawOrderCache gives the first and how many, or false.
     bool IsQuiet() const;
+    // A plain part whose shown sprites move with time.
+    bool IsTimed() const;
     bool GetDrawOrderCache(int& first, int& count) const
     {
         first = firstDrawOrder_;

@@ -45,16 +45,22 @@ void CGUIComponent::UpdateSelf(int elapsed, bool fast, bool messageWindow)
     if (check && !checkSeen_)
         model_.dirty = true;
     checkSeen_ = check;
-    // A plain view updates only when it, its sprites or the model up the tree changed.
-    if (view_ && (viewType_ != kPartsView || viewChanged_ || IsDirtyInTree()))
+    // A plain view updates only when it, its sprites or the model up the
+    // tree changed, or when its sprites move with time.
+    if (view_ && (viewType_ != kPartsView || viewChanged_ || IsDirtyInTree() || IsTimed()))
         view_->Update(elapsed, fast, messageWindow);
+}
+
+bool CGUIComponent::IsTimed() const
+{
+    return viewType_ == kPartsView && view_ && static_cast<const CGUIPartsView*>(view_.Get())->IsTimed();
 }
 
 bool CGUIComponent::IsQuiet() const
 {
     // Everything UpdateSelf reads, at the values for which it changes nothing.
     const CGUIModel& m = model_;
-    return viewType_ == kPartsView && !viewChanged_ && !m.dirty && m.parent < 1 && m.children.empty() &&
+    return viewType_ == kPartsView && !viewChanged_ && !IsTimed() && !m.dirty && m.parent < 1 && m.children.empty() &&
         m.cursorLinkPart == 0 && m.fadeRate == 1.0f && !m.messageWindowLink && m.hScrollLink < 1 && m.vScrollLink < 1 &&
         m.rateScrollLink < 1 && m.checkBoxLink < 1 && hScrollSeen_ == 0 && vScrollSeen_ == 0 && rateSeen_ == 1.0f &&
         checkSeen_;
@@ -147,9 +153,9 @@ void CGUIComponent::UpdateMotion(int step, bool fast)
     if (model_.GetCGMotionName(name)) {
         CGUIPartsView* view = MakePartsView();
         const int slot = view->GetDisplayState();
-        CPartsSprite* sprite = view->Parts().GetSprite(slot);
+        CSprite* sprite = view->Parts().GetSprite(slot);
         const int transform =
-            sprite && sprite->GetKind() == kCGSprite ? static_cast<CCGSprite*>(sprite)->GetTransform() : 0;
+            sprite && sprite->GetType() == kCGSprite ? static_cast<CCGSprite*>(sprite)->GetTransform() : 0;
         if (CCGSprite* cg = view->Parts().GetCGSprite(slot))
             cg->SetCG(name, transform);
     }

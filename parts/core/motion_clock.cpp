@@ -45,7 +45,8 @@ void CGUIEngine::ClearEngineMotion()
 {
     shakeX.EraseAll();
     shakeY.EraseAll();
-    sprites_.Engine()->SetScreenOffset(0, 0);
+    if (IPartsSpriteEngine* engine = sprites_.Engine())
+        engine->SetScreenOffset(0, 0);
     soundList.Clear();
     soundEntries.EraseAll();
 }
@@ -114,7 +115,8 @@ void CGUIEngine::SuspendMotion(bool suspend)
         soundEntries.Pop();
         stack_.PushPopMotions(false);
     }
-    sprites_.Engine()->SetScreenOffset(0, 0);
+    if (IPartsSpriteEngine* engine = sprites_.Engine())
+        engine->SetScreenOffset(0, 0);
 }
 
 void CGUIEngine::UpdateMotionClock(int clockStep, bool clockFast)
@@ -122,7 +124,8 @@ void CGUIEngine::UpdateMotionClock(int clockStep, bool clockFast)
     time = int(std::int64_t(time) + std::int64_t(clockStep) * (clockFast ? fastMultiplier : 1));
     const int sx = GetShakeOffset(time, shakeX, GetNoiseTableX());
     const int sy = GetShakeOffset(time, shakeY, GetNoiseTableY());
-    sprites_.Engine()->SetScreenOffset(sx, sy);
+    if (IPartsSpriteEngine* engine = sprites_.Engine())
+        engine->SetScreenOffset(sx, sy);
     soundList.Update(time);
 }
 

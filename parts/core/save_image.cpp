@@ -198,7 +198,8 @@ bool CGUIEngine::LoadAll(const std::vector<std::int32_t>& elements, fileimage::I
     if (!UnpackIntoBuffer(elements, bytes))
         return false;
     // Every engine sprite goes at once; the parts forget theirs.
-    sprites_.Engine()->ClearSprites();
+    if (IPartsSpriteEngine* engine = sprites_.Engine())
+        engine->ClearSprites();
     // The parts are set aside rather than released: the load re-reads a part
     // of the same number in place, which spares releasing every part and
     // making it anew with its view and sprites, for the same result.

@@ -42,6 +42,8 @@ void CLLSprite::Release()
         engine_->DeleteSprite(number);
 }
 
+void CLLSprite::Forget() { sprite_.Reset(); }
+
 void CLLSprite::Attach(chipmunk::CSprite* sprite)
 {
     if (sprite == sprite_.Get())

@@ -25,12 +25,14 @@ int ToPixel(float v)
     return floor >= kLimit ? int(kLimit) : floor <= -kLimit ? -int(kLimit) : floor == floor ? int(floor) : 0;
 }
 
-bool InBox(const SpritePlacement& p, int w, int h, int x, int y)
+bool InBox(const CSpritePlacement& p, int w, int h, int x, int y)
 {
     const int left = ToPixel(p.x) + COriginPosMode::GetOffsetX(p.originMode, w);
     const int top = ToPixel(p.y) + COriginPosMode::GetOffsetY(p.originMode, h);
     return CRect(left, top, w, h).Contains(x, y);
 }
+
+int ClampColor(int v) { return std::clamp(v, 0, 255); }
 
 CCGFactsScope* g_cgFacts = nullptr;
 
@@ -38,31 +40,34 @@ void WriteText(fileimage::CFileImageMaker& image, const std::string& text) { ima
 
 } // namespace
 
-CPartsSprite::~CPartsSprite() { DropEngineSprites(); }
+CSprite::~CSprite() { DropEngineSprites(); }
 
-void CPartsSprite::DropEngineSprites()
+void CSprite::DropEngineSprites()
 {
-    for (int number : engineSprites_)
-        GetPartsSpriteEngine()->DeleteSprite(number);
+    if (IPartsSpriteEngine* engine = GetPartsSpriteEngine())
+        for (int number : engineSprites_)
+            engine->DeleteSprite(number);
     engineSprites_.clear();
     ForgetDrawOrder();
 }
 
-void CPartsSprite::AssignZ(int& counter)
+void CSprite::ResetSettings()
 {
-    if (counter == firstDrawOrder_) {
-        counter += int(engineSprites_.size());
-        return;
-    }
-    firstDrawOrder_ = counter;
-    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    for (int number : engineSprites_)
-        engine->SetSpriteZ(number, counter++);
+    DropEngineSprites();
+    settings_ = Settings();
+    clip = {};
+    dirty = true;
 }
 
-void CPartsSprite::Show(const SpritePlacement& p, bool visible)
+void CSprite::Update(const CSpritePlacement& p)
 {
+    // Scale, angles and projection wait for the engine sprites' quads; the
+    // picture is placed plainly meanwhile.
+    Keep(settings_.transform, {p.scaleX, p.scaleY, p.angleX, p.angleY, p.angleZ});
+    settings_.projection = &p.projection;
     IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    if (!engine)
+        return;
     // The size moves the sprite only for origins off the top-left corner.
     const bool sized = p.originMode >= 2 && p.originMode <= 9;
     for (int number : engineSprites_) {
@@ -70,18 +75,75 @@ void CPartsSprite::Show(const SpritePlacement& p, bool visible)
         const int h = sized ? engine->GetSpriteHeight(number) : 0;
         engine->SetSpritePos(number, ToPixel(p.x) + COriginPosMode::GetOffsetX(p.originMode, w),
                              ToPixel(p.y) + COriginPosMode::GetOffsetY(p.originMode, h));
-        engine->SetSpriteShow(number, visible && p.shown);
-        engine->SetSpriteAlpha(number, p.alpha);
     }
 }
 
-void CPartsSprite::SetClipUnlessNegative(const std::array<int, 4>& rect)
+void CSprite::SetZ(int z)
+{
+    if (zWritten_ && z == settings_.z)
+        return;
+    Keep(settings_.z, z);
+    zWritten_ = true;
+    if (IPartsSpriteEngine* engine = GetPartsSpriteEngine())
+        for (int number : engineSprites_)
+            engine->SetSpriteZ(number, z);
+}
+
+void CSprite::SetShow(bool shown)
+{
+    Keep(settings_.shown, shown);
+    if (IPartsSpriteEngine* engine = GetPartsSpriteEngine())
+        for (int number : engineSprites_)
+            engine->SetSpriteShow(number, shown);
+}
+
+void CSprite::SetAlpha(int alpha)
+{
+    Keep(settings_.alpha, alpha);
+    if (IPartsSpriteEngine* engine = GetPartsSpriteEngine())
+        for (int number : engineSprites_)
+            engine->SetSpriteAlpha(number, alpha);
+}
+
+void CSprite::SetAddColor(int r, int g, int b)
+{
+    Keep(settings_.addColor, {ClampColor(r), ClampColor(g), ClampColor(b), 0});
+}
+
+void CSprite::SetMultiplyColor(int r, int g, int b)
+{
+    Keep(settings_.multiplyColor, {ClampColor(r), ClampColor(g), ClampColor(b), 255});
+}
+
+void CSprite::SetTextureOptions(int option, bool flag)
+{
+    Keep(settings_.textureOption, option);
+    Keep(settings_.textureFlag, flag);
+}
+
+bool CSprite::HitTest(int x, int y, const CSpritePlacement& p, bool)
+{
+    Update(p);
+    return IsCreated() && InBox(p, GetWidth(), GetHeight(), x, y);
+}
+
+float CSprite::GetLeft(const CSpritePlacement& p)
+{
+    return p.x + float(COriginPosMode::GetOffsetX(p.originMode, GetWidth()));
+}
+
+float CSprite::GetTop(const CSpritePlacement& p)
+{
+    return p.y + float(COriginPosMode::GetOffsetY(p.originMode, GetHeight()));
+}
+
+void CSprite::SetClipUnlessNegative(const std::array<int, 4>& rect)
 {
     if (std::none_of(rect.begin(), rect.end(), [](int v) { return v < 0; }))
         SetClip(rect);
 }
 
-void CPartsSprite::SetClipEach(const std::array<int, 4>& rect)
+void CSprite::SetClipEach(const std::array<int, 4>& rect)
 {
     for (std::size_t i = 0; i < 4; ++i)
         if (rect[i] >= 0 && clip[i] != rect[i])
@@ -106,6 +168,10 @@ bool CCGSprite::SetCG(std::string_view name, int transform)
     if (name.empty())
         return true;
     IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    if (!engine) {
+        name_.clear();
+        return false;
+    }
     const char* text = name_.c_str();
     CCGFactsScope* facts = g_cgFacts;
     if (facts && !(facts->known_ && facts->name_ == name_)) {
@@ -141,14 +207,12 @@ bool CCGSprite::SetCG(std::string_view name, int transform)
 
 void CCGSprite::Reset()
 {
-    DropEngineSprites();
+    ResetSettings();
     name_.clear();
     transform_ = 0;
     width_ = height_ = 0;
-    reductionSize = 1;
+    reductionSize = 0;
     thumbnailMode = false;
-    clip = {};
-    dirty = true;
 }
 
 bool CCGSprite::SetReductionSize(int size)
@@ -165,15 +229,45 @@ bool CCGSprite::SetThumbnailMode(bool on)
     return true;
 }
 
-bool CCGSprite::HitTest(const SpritePlacement& p, int x, int y) const
+bool CCGSprite::HitTest(int x, int y, const CSpritePlacement& p, bool)
 {
+    Update(p);
     return !engineSprites_.empty() && InBox(p, width_, height_, x, y);
 }
 
-void CCGSprite::Save(fileimage::CFileImageMaker& image) const
+namespace {
+
+CRect VisibleRect(const std::array<int, 4>& clip, int width, int height)
+{
+    return ClipSizeToRect(CRect(clip[0], clip[1], clip[2], clip[3]), width, height);
+}
+
+} // namespace
+
+float CCGSprite::GetLeft(const CSpritePlacement& p)
+{
+    return p.x + float(COriginPosMode::GetOffsetX(p.originMode, VisibleRect(clip, width_, height_).width));
+}
+
+float CCGSprite::GetTop(const CSpritePlacement& p)
+{
+    return p.y + float(COriginPosMode::GetOffsetY(p.originMode, VisibleRect(clip, width_, height_).height));
+}
+
+void CCGSprite::CollectSpriteNumbers(std::vector<int>& out) const { out.push_back(GetSpriteNumber()); }
+
+void CGaugeSprite::CollectSpriteNumbers(std::vector<int>& out) const
+{
+    if (engineSprites_.empty())
+        out.push_back(-1);
+    CSprite::CollectSpriteNumbers(out);
+}
+
+bool CCGSprite::Save(fileimage::CFileImageMaker& image) const
 {
     WriteText(image, name_);
     image.WriteInt(transform_);
+    return true;
 }
 
 bool CCGSprite::Load(fileimage::CFileImageAnalyser& image)
@@ -198,10 +292,11 @@ bool CLoopCGSprite::SetCG(const std::string& f, int firstNumber, int frameCount,
     return true;
 }
 
-void CLoopCGSprite::Save(fileimage::CFileImageMaker& image) const
+bool CLoopCGSprite::Save(fileimage::CFileImageMaker& image) const
 {
     WriteText(image, format);
     image.WriteInt(first).WriteInt(count).WriteInt(period);
+    return true;
 }
 
 bool CLoopCGSprite::Load(fileimage::CFileImageAnalyser& image)
@@ -214,7 +309,8 @@ bool CGaugeSprite::SetCG(const std::string& name)
     if (name == cgName)
         return true;
     dirty = true;
-    if (!name.empty() && !GetPartsSpriteEngine()->ExistsCG(name.c_str())) {
+    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    if (!name.empty() && !(engine && engine->ExistsCG(name.c_str()))) {
         cgName.clear();
         return false;
     }
@@ -222,7 +318,11 @@ bool CGaugeSprite::SetCG(const std::string& name)
     return true;
 }
 
-void CGaugeSprite::Save(fileimage::CFileImageMaker& image) const { image.WriteFloat(first).WriteFloat(second); }
+bool CGaugeSprite::Save(fileimage::CFileImageMaker& image) const
+{
+    image.WriteFloat(first).WriteFloat(second);
+    return true;
+}
 
 bool CGaugeSprite::Load(fileimage::CFileImageAnalyser& image)
 {
@@ -257,7 +357,7 @@ void CNumeralSprite::SetCharSpriteProperty(const CCharSpriteProperty& s)
     Rebuild();
 }
 
-void CNumeralSprite::Save(fileimage::CFileImageMaker& image) const
+bool CNumeralSprite::Save(fileimage::CFileImageMaker& image) const
 {
     image.WriteInt(value).WriteInt(glyphMode).WriteString(cgName.c_str());
     image.WriteU32(std::uint32_t(glyphWidths.size()));
@@ -267,6 +367,7 @@ void CNumeralSprite::Save(fileimage::CFileImageMaker& image) const
     image.WriteU8(fullWidth).WriteU8(showComma).WriteInt(spacing).WriteInt(minDigits);
     for (int v : clip)
         image.WriteInt(v);
+    return true;
 }
 
 bool CNumeralSprite::Load(fileimage::CFileImageAnalyser& image)
@@ -300,7 +401,7 @@ bool CNumeralSprite::Load(fileimage::CFileImageAnalyser& image)
     return true;
 }
 
-bool CRectangleDetectionSprite::HitTest(const SpritePlacement& p, int x, int y) const
+bool CRectangleDetectionSprite::HitTest(int x, int y, const CSpritePlacement& p, bool)
 {
     // The box around the four corners.
     int left = points[0], right = points[0], top = points[1], bottom = points[1];
@@ -315,10 +416,11 @@ bool CRectangleDetectionSprite::HitTest(const SpritePlacement& p, int x, int y) 
     return px >= float(left) && px < float(right) && py >= float(top) && py < float(bottom);
 }
 
-void CRectangleDetectionSprite::Save(fileimage::CFileImageMaker& image) const
+bool CRectangleDetectionSprite::Save(fileimage::CFileImageMaker& image) const
 {
     for (int v : points)
         image.WriteInt(v);
+    return true;
 }
 
 bool CRectangleDetectionSprite::Load(fileimage::CFileImageAnalyser& image)
@@ -335,15 +437,22 @@ bool CCGDetectionSprite::SetCG(const std::string& cgName)
         return true;
     name = cgName;
     IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    width = engine->GetCGWidth(name.c_str());
-    height = engine->GetCGHeight(name.c_str());
+    width = engine ? engine->GetCGWidth(name.c_str()) : 0;
+    height = engine ? engine->GetCGHeight(name.c_str()) : 0;
     dirty = true;
-    return name.empty() || engine->ExistsCG(name.c_str());
+    return name.empty() || (engine && engine->ExistsCG(name.c_str()));
 }
 
-bool CCGDetectionSprite::HitTest(const SpritePlacement& p, int x, int y) const { return InBox(p, width, height, x, y); }
+bool CCGDetectionSprite::HitTest(int x, int y, const CSpritePlacement& p, bool)
+{
+    return InBox(p, width, height, x, y);
+}
 
-void CCGDetectionSprite::Save(fileimage::CFileImageMaker& image) const { WriteText(image, name); }
+bool CCGDetectionSprite::Save(fileimage::CFileImageMaker& image) const
+{
+    WriteText(image, name);
+    return true;
+}
 
 bool CCGDetectionSprite::Load(fileimage::CFileImageAnalyser& image)
 {
@@ -487,7 +596,8 @@ CConstructionProcess* CConstructionSprite::Add(int kind, std::initializer_list<i
     // A create step empties the list even when its CG then fails.
     if (StartsList(kind))
         processes.clear();
-    if (cgName && !GetPartsSpriteEngine()->ExistsCG(cgName->c_str()))
+    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    if (cgName && !(engine && engine->ExistsCG(cgName->c_str())))
         return nullptr;
     CConstructionProcess& step = processes.emplace_back();
     step.values[P::kKind] = kind;
@@ -595,13 +705,14 @@ bool CConstructionSprite::AddMultiplyFilterProcess(int x, int y, int width, int 
     return true;
 }
 
-void CConstructionSprite::Save(fileimage::CFileImageMaker& image) const
+bool CConstructionSprite::Save(fileimage::CFileImageMaker& image) const
 {
     image.WriteU32(std::uint32_t(processes.size()));
     for (const P& step : processes)
         WriteStep(image, step);
     for (int v : clip)
         image.WriteInt(v);
+    return true;
 }
 
 bool CConstructionSprite::Load(fileimage::CFileImageAnalyser& image)
@@ -682,12 +793,13 @@ void CFlatSprite::ClearSoundProxies()
         view.ReloadSound(sound);
 }
 
-void CFlatSprite::Save(fileimage::CFileImageMaker& image) const
+bool CFlatSprite::Save(fileimage::CFileImageMaker& image) const
 {
     WriteText(image, name);
     for (int v : clip)
         image.WriteInt(v);
     proxies.Save(image);
+    return true;
 }
 
 bool CFlatSprite::Load(fileimage::CFileImageAnalyser& image)
@@ -714,7 +826,7 @@ bool CMovieSprite::CreateFilledSurface(int width, int height, int r, int g, int 
     if (width <= 0 || height <= 0)
         return false;
     IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    const int number = engine->CreateSprite(width, height);
+    const int number = engine ? engine->CreateSprite(width, height) : 0;
     if (number <= 0)
         return false;
     engine->FillSprite(number, 0, 0, width, height, r, g, b, 255);
@@ -726,84 +838,85 @@ bool CMovieSprite::CreateFilledSurface(int width, int height, int r, int g, int 
     return true;
 }
 
-std::unique_ptr<CPartsSprite> MakePartsSprite(int kind)
+CSprite* MakePartsSprite(int kind)
 {
     switch (kind) {
-    case kLoopCGSprite: return std::make_unique<CLoopCGSprite>();
-    case kTextSprite: return std::make_unique<CTextSprite>();
-    case kHGaugeSprite: return std::make_unique<CHGaugeSprite>();
-    case kVGaugeSprite: return std::make_unique<CVGaugeSprite>();
-    case kNumeralSprite: return std::make_unique<CNumeralSprite>();
-    case kRectangleDetectionSprite: return std::make_unique<CRectangleDetectionSprite>();
-    case kConstructionSprite: return std::make_unique<CConstructionSprite>();
-    case kCGDetectionSprite: return std::make_unique<CCGDetectionSprite>();
-    case kFlatSprite: return std::make_unique<CFlatSprite>();
-    case k3DLayerSprite: return std::make_unique<C3DLayerSprite>();
-    case kMovieSprite: return std::make_unique<CMovieSprite>();
-    default: return std::make_unique<CCGSprite>();
+    case kLoopCGSprite: return new CLoopCGSprite();
+    case kTextSprite: return new CTextSprite();
+    case kHGaugeSprite: return new CHGaugeSprite();
+    case kVGaugeSprite: return new CVGaugeSprite();
+    case kNumeralSprite: return new CNumeralSprite();
+    case kRectangleDetectionSprite: return new CRectangleDetectionSprite();
+    case kConstructionSprite: return new CConstructionSprite();
+    case kCGDetectionSprite: return new CCGDetectionSprite();
+    case kFlatSprite: return new CFlatSprite();
+    case k3DLayerSprite: return new C3DLayerSprite();
+    case kMovieSprite: return new CMovieSprite();
+    default: return new CCGSprite();
     }
-}
-
-void SlotRelease::operator()(CPartsSprite* sprite) const
-{
-    if (sprite && sprite->heldInPlace_)
-        static_cast<CCGSprite*>(sprite)->Reset();
-    else
-        delete sprite;
 }
 
 CLLParts::CLLParts(CSoundManager* sounds) : soundManager_(sounds)
 {
-    for (int i = 0; i < 4; ++i) {
-        own_[std::size_t(i)].heldInPlace_ = true;
-        Install(i, MakeSlot(i, kCGSprite));
-    }
-}
-
-CLLParts::Slot CLLParts::MakeSlot(int index, int kind)
-{
-    CCGSprite& own = own_[std::size_t(index)];
-    if ((kind < kLoopCGSprite || kind > kMovieSprite) && slots_[std::size_t(index)].get() != &own)
-        return Slot(&own);
-    return Slot(MakePartsSprite(kind).release());
+    for (int i = 0; i < 4; ++i)
+        Install(i, new CCGSprite());
 }
 
 CLLParts::~CLLParts()
 {
     DropSound(2);
     DropSound(3);
-    for (auto& slot : slots_)
-        slot->holderLayoutChanged_ = nullptr;
-    for (auto& own : own_)
-        own.holderLayoutChanged_ = nullptr;
+    for (CSprite*& slot : slots_) {
+        Unhook(slot);
+        slot->Release();
+        slot = nullptr;
+    }
 }
 
-void CLLParts::Install(int index, Slot sprite)
+void CLLParts::Unhook(CSprite* sprite)
+{
+    sprite->holderLayoutChanged_ = nullptr;
+    sprite->dirty.SetSink(nullptr);
+}
+
+void CLLParts::Install(int index, CSprite* sprite)
 {
     sprite->holderLayoutChanged_ = layoutChanged_;
-    slots_[std::size_t(index)] = std::move(sprite); // the old sprite's engine sprites go, marking the change
+    sprite->dirty.SetSink(changed_);
+    CSprite*& slot = slots_[std::size_t(index)];
+    if (CSprite* old = slot) {
+        Unhook(old);
+        slot = sprite;
+        old->Release(); // its engine sprites go
+    } else {
+        slot = sprite;
+    }
     *layoutChanged_ = true;
 }
 
 void CLLParts::SetChangeSinks(bool* changed, bool* layoutChanged)
 {
     dirty.SetSink(changed);
+    changed_ = changed;
     layoutChanged_ = layoutChanged ? layoutChanged : &ownLayoutChanged_;
-    for (auto& slot : slots_)
+    for (CSprite* slot : slots_) {
         slot->holderLayoutChanged_ = layoutChanged_;
+        slot->dirty.SetSink(changed);
+    }
     *layoutChanged_ = true;
 }
 
-void CLLParts::SetSpriteType(int kind, int index)
+CSprite* CLLParts::SetSpriteType(int kind, int index)
 {
     if (index < 0 || index > 3)
-        return;
+        return nullptr;
     if (kind < kCGSprite || kind > kMovieSprite)
         kind = kCGSprite;
-    if (slots_[index]->GetKind() == kind)
-        return;
-    Install(index, MakeSlot(index, kind));
-    dirty = true;
+    if (slots_[index]->GetType() != kind) {
+        Install(index, MakePartsSprite(kind));
+        dirty = true;
+    }
+    return slots_[index];
 }
 
 void CLLParts::DropSound(int state)
@@ -853,13 +966,13 @@ void CLLParts::Reset(bool spritesDropped)
     // Every engine sprite goes before any is made again, as when the
     // holder is replaced (no slot made here has one).
     for (int i = 0; i < 4; ++i) {
-        CPartsSprite* slot = slots_[std::size_t(i)].get();
+        CSprite* slot = slots_[std::size_t(i)];
         if (spritesDropped)
             slot->ForgetEngineSprites();
-        if (slot->GetKind() == kCGSprite)
+        if (slot->GetType() == kCGSprite)
             static_cast<CCGSprite*>(slot)->Reset();
         else
-            Install(i, MakeSlot(i, kCGSprite));
+            Install(i, new CCGSprite());
     }
     firstDrawOrder_ = -1;
     drawOrderCount_ = 0;
@@ -869,7 +982,7 @@ void CLLParts::Reset(bool spritesDropped)
 
 void CLLParts::ForgetEngineSprites()
 {
-    for (auto& slot : slots_)
+    for (CSprite* slot : slots_)
         slot->ForgetEngineSprites();
 }
 
@@ -882,8 +995,8 @@ void CLLParts::DropHeldSounds()
 bool CLLParts::SetCGReductionSize(int size)
 {
     dirty = true;
-    for (auto& slot : slots_)
-        if (slot->GetKind() == kCGSprite && !static_cast<CCGSprite*>(slot.get())->SetReductionSize(size))
+    for (CSprite* slot : slots_)
+        if (slot->GetType() == kCGSprite && !static_cast<CCGSprite*>(slot)->SetReductionSize(size))
             return false;
     return true;
 }
@@ -891,8 +1004,8 @@ bool CLLParts::SetCGReductionSize(int size)
 bool CLLParts::SetCGThumbnailMode(bool on)
 {
     dirty = true;
-    for (auto& slot : slots_)
-        if (slot->GetKind() == kCGSprite && !static_cast<CCGSprite*>(slot.get())->SetThumbnailMode(on))
+    for (CSprite* slot : slots_)
+        if (slot->GetType() == kCGSprite && !static_cast<CCGSprite*>(slot)->SetThumbnailMode(on))
             return false;
     return true;
 }
@@ -906,11 +1019,38 @@ void CLLParts::AssignZ(int& counter)
         return;
     }
     const int first = counter;
-    for (int i = 1; i < 4; ++i)
-        slots_[i]->AssignZ(counter);
+    for (int i = 1; i < 4; ++i) {
+        slots_[i]->SetZ(counter);
+        counter += slots_[i]->GetDrawOrderCount();
+    }
     firstDrawOrder_ = first;
     drawOrderCount_ = counter - first;
     *layoutChanged_ = false;
+}
+
+void CLLParts::SetAlphaClipper(int spriteNumber)
+{
+    for (int i = 1; i < 4; ++i)
+        slots_[i]->SetAlphaClipper(spriteNumber);
+}
+
+void CLLParts::AdvanceTime(int elapsed)
+{
+    for (int i = 1; i < 4; ++i)
+        slots_[i]->AdvanceTime(elapsed);
+}
+
+bool CLLParts::IsTimed() const
+{
+    for (int i = 1; i < 4; ++i)
+        if (const int kind = slots_[i]->GetType(); kind == kLoopCGSprite || kind == kFlatSprite)
+            return true;
+    return false;
+}
+
+bool CLLParts::IsSpriteDirty() const
+{
+    return slots_[1]->IsDirty() || slots_[2]->IsDirty() || slots_[3]->IsDirty();
 }
 
 int CLLParts::ResolveState(int state, bool fallback) const
@@ -920,11 +1060,32 @@ int CLLParts::ResolveState(int state, bool fallback) const
     return state == 3 && slots_[2]->IsCreated() ? 2 : 1;
 }
 
-void CLLParts::Update(const SpritePlacement& placement, int shownState)
+void CLLParts::Update(const CSpritePlacement& placement, const CSpriteLook& look, int shownState, bool shown,
+                      bool partChanged)
 {
-    // Slot 0 takes no draw order and is never drawn: state 0 hides the part.
-    for (int i = 0; i < 4; ++i)
-        slots_[i]->Show(placement, i != 0 && i == shownState);
+    // Slot 0 takes no draw order and is never drawn: state 0 hides the
+    // part. Its engine sprite is hidden too, since a new one may start shown.
+    slots_[0]->SetShow(false);
+    for (int i = 1; i < 4; ++i)
+        slots_[i]->SetShow(shown && i == shownState);
+    if (shown && shownState >= 1 && shownState <= 3 && (partChanged || dirty || slots_[shownState]->IsDirty()))
+        ApplyModel(shownState, placement, look);
+    for (int i = 1; i < 4; ++i)
+        slots_[i]->ClearDirty();
+}
+
+void CLLParts::ApplyModel(int index, const CSpritePlacement& placement, const CSpriteLook& look)
+{
+    if (index < 0 || index > 3)
+        return;
+    CSprite* sprite = slots_[std::size_t(index)];
+    sprite->Update(placement);
+    sprite->SetAlpha(look.alpha);
+    sprite->SetDrawType(look.drawType);
+    sprite->SetAddColor(look.addColor[0], look.addColor[1], look.addColor[2]);
+    sprite->SetMultiplyColor(look.multiplyColor[0], look.multiplyColor[1], look.multiplyColor[2]);
+    sprite->SetTextureOptions(look.textureOption, look.textureFlag);
+    sprite->ClearDirty();
 }
 
 void CLLParts::ClearChanges()
@@ -932,17 +1093,19 @@ void CLLParts::ClearChanges()
     if (!dirty)
         return;
     dirty = false;
-    for (auto& slot : slots_)
-        slot->dirty = false;
+    for (CSprite* slot : slots_)
+        slot->ClearDirty();
 }
 
-void CLLParts::Save(fileimage::CFileImageMaker& image) const
+bool CLLParts::Save(fileimage::CFileImageMaker& image) const
 {
     for (int i = 0; i < 4; ++i) {
         image.WriteInt(soundNumbers_[i]);
-        image.WriteInt(slots_[i]->GetKind());
-        slots_[i]->Save(image);
+        image.WriteInt(slots_[i]->GetType());
+        if (!slots_[i]->Save(image))
+            return false;
     }
+    return true;
 }
 
 bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
@@ -954,8 +1117,8 @@ bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
         if (kind < kCGSprite || kind > kMovieSprite)
             return false;
         SetStateSound(i, sound);
-        if (slots_[i]->GetKind() != kind || !slots_[i]->GetSpriteNumbers().empty())
-            Install(i, MakeSlot(i, kind));
+        if (slots_[i]->GetType() != kind || !slots_[i]->GetSpriteNumbers().empty())
+            Install(i, MakePartsSprite(kind));
         if (!slots_[i]->Load(image))
             return false;
     }

@@ -63,40 +63,94 @@ private:
     bool* sink_ = nullptr;
 };
 
-// Where the part puts its sprites this frame.
-struct SpritePlacement {
+// Where a part places its sprite: its total position, the point of the
+// picture that lies there, its total scale and angles, and its projection.
+struct CSpritePlacement {
     float x = 0;
     float y = 0;
     int originMode = 1;
-    bool shown = true;
-    int alpha = 255;
+    float scaleX = 1;
+    float scaleY = 1;
+    float angleX = 0;
+    float angleY = 0;
+    float angleZ = 0;
+    const CProjection& projection;
 };
 
-// One state slot's sprite. The kinds keep what they are given; until their
-// drawing is built only the CG sprite shows its CG (plainly) and the two
-// detection kinds hit-test their areas.
-class CPartsSprite {
+// One state slot's sprite. It starts with one reference and deletes itself
+// when the last one goes; its holder keeps exactly one. Until the kinds draw
+// on the sprite engine, a sprite writes position, draw order, visibility and
+// alpha into its engine sprites and keeps the other settings for them.
+class CSprite {
 public:
-    explicit CPartsSprite(int kind) : kind_(kind) {}
-    virtual ~CPartsSprite();
-    CPartsSprite(const CPartsSprite&) = delete;
-    CPartsSprite& operator=(const CPartsSprite&) = delete;
+    // The settings given last; those the engine sprites cannot take yet wait here.
+    struct Settings {
+        int z = 0;
+        bool shown = false;
+        int alpha = 255;
+        int drawType = 0;
+        int alphaClipper = -1;
+        std::array<int, 4> addColor{0, 0, 0, 0};
+        std::array<int, 4> multiplyColor{255, 255, 255, 255};
+        int textureOption = 0;
+        bool textureFlag = false;
+        // The placement's scale and angles: x and y scale, angles about x, y, z.
+        std::array<float, 5> transform{1, 1, 0, 0, 0};
+        const CProjection* projection = nullptr;
+    };
 
-    int GetKind() const { return kind_; }
-    // The engine sprites this sprite owns.
-    const std::vector<int>& GetSpriteNumbers() const { return engineSprites_; }
-    void AssignZ(int& counter);
-    void Show(const SpritePlacement& placement, bool visible);
-    virtual bool HitTest(const SpritePlacement&, int, int) const { return false; }
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    virtual int AddRef() { return ++refCount_; }
+    virtual int Release()
+    {
+        if (--refCount_ > 0)
+            return refCount_;
+        delete this;
+        return 0;
+    }
+    virtual int GetType() const = 0;
+    // Draw orders the sprite takes from SetZ on.
+    virtual int GetDrawOrderCount() const { return 1; }
+    virtual bool IsDirty() const { return dirty; }
+    virtual void ClearDirty() { dirty = false; }
+    virtual void Update(const CSpritePlacement& p);
+    virtual void SetZ(int z);
+    virtual void SetShow(bool shown);
+    virtual void SetAlpha(int alpha);
+    virtual void SetDrawType(int type) { Keep(settings_.drawType, type); }
+    virtual void SetAlphaClipper(int spriteNumber) { Keep(settings_.alphaClipper, spriteNumber); }
+    // Each component held to 0..255.
+    virtual void SetAddColor(int r, int g, int b);
+    virtual void SetMultiplyColor(int r, int g, int b);
+    virtual void SetTextureOptions(int option, bool flag);
     // Whether the sprite has something to show: an engine sprite of its own.
     virtual bool IsCreated() const { return !engineSprites_.empty(); }
+    // The engine sprite another part's sprite is clipped by, -1 without one.
+    virtual int GetSpriteNumber() const { return engineSprites_.empty() ? -1 : engineSprites_.front(); }
+    virtual void CollectSpriteNumbers(std::vector<int>& out) const
+    {
+        out.insert(out.end(), engineSprites_.begin(), engineSprites_.end());
+    }
+    // Placed as by Update first, as a hit test follows a move in the same frame.
+    virtual bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest);
+    // The screen edges of what is shown at that placement.
+    virtual float GetLeft(const CSpritePlacement& p);
+    virtual float GetTop(const CSpritePlacement& p);
     virtual int GetWidth() const { return 0; }
     virtual int GetHeight() const { return 0; }
-    // Kinds that take rotation and scaling.
-    virtual bool TakesRotation() const { return false; }
-    virtual bool TakesScaling() const { return false; }
-    virtual void Save(fileimage::CFileImageMaker&) const {}
+    virtual void AdvanceTime(int) {}
+    virtual void ResetTime() {}
+    // Whether the part's rotation and scale apply to its corner points.
+    virtual bool CanRotate() const = 0;
+    virtual bool CanScale() const = 0;
+    virtual bool Save(fileimage::CFileImageMaker&) const { return true; }
     virtual bool Load(fileimage::CFileImageAnalyser&) { return true; }
+
+    const Settings& GetSettings() const { return settings_; }
+    // The engine sprites this sprite owns.
+    const std::vector<int>& GetSpriteNumbers() const { return engineSprites_; }
     // The clip rectangle x, y, width, height: all four stored, dirty when one changed.
     void SetClip(const std::array<int, 4>& rect)
     {
@@ -109,36 +163,45 @@ public:
     void SetClipUnlessNegative(const std::array<int, 4>& rect);
     // The sprite engine dropped every sprite: the numbers held are forgotten
     // unasked, since they may soon name other sprites.
-    void ForgetEngineSprites()
+    virtual void ForgetEngineSprites()
     {
         engineSprites_.clear();
         ForgetDrawOrder();
     }
 
-    bool dirty = true;
+    // A new sprite is dirty; the holder's mark is raised with it.
+    CChangeFlag dirty = true;
     std::array<int, 4> clip{};
 
 protected:
+    CSprite() = default;
+    virtual ~CSprite();
+    template <class T>
+    void Keep(T& field, const T& value)
+    {
+        if (field != value)
+            field = value, dirty = true;
+    }
+    // Back to a new sprite's settings, its engine sprites gone.
+    void ResetSettings();
     void DropEngineSprites();
     // Engine sprites change: the next draw order is written whatever it is,
     // and the holder may no longer skip its slots.
     void ForgetDrawOrder()
     {
-        firstDrawOrder_ = -1;
+        zWritten_ = false;
         if (holderLayoutChanged_)
             *holderLayoutChanged_ = true;
     }
     std::vector<int> engineSprites_;
-    // The first draw order last written; the engine keeps it, so an unchanged
-    // order is not written again.
-    int firstDrawOrder_ = -1;
+    Settings settings_;
 
 private:
     friend class CLLParts;
-    friend struct SlotRelease;
-    int kind_;
-    // One of the CG sprites a holder keeps inside itself.
-    bool heldInPlace_ = false;
+    int refCount_ = 1;
+    // Whether settings_.z is what the engine sprites have; an unchanged
+    // draw order is not written again.
+    bool zWritten_ = false;
     // The holder's mark of a change to its slots' engine sprites, or null.
     bool* holderLayoutChanged_ = nullptr;
 };
@@ -164,9 +227,11 @@ private:
     CCGFactsScope* outer_;
 };
 
-class CCGSprite final : public CPartsSprite {
+class CCGSprite final : public CSprite {
 public:
-    CCGSprite() : CPartsSprite(kCGSprite) {}
+    int GetType() const override { return kCGSprite; }
+    bool CanRotate() const override { return true; }
+    bool CanScale() const override { return true; }
     // Back to a new CG sprite's state; its engine sprite goes.
     void Reset();
     // Unchanged: true; empty: releases the engine sprite; a missing CG: false.
@@ -175,15 +240,17 @@ public:
     bool SetThumbnailMode(bool on);
     const std::string& GetCGName() const { return name_; }
     int GetTransform() const { return transform_; }
-    bool HitTest(const SpritePlacement& p, int x, int y) const override;
+    // Appends -1 without an engine sprite.
+    void CollectSpriteNumbers(std::vector<int>& out) const override;
+    bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest) override;
+    float GetLeft(const CSpritePlacement& p) override;
+    float GetTop(const CSpritePlacement& p) override;
     int GetWidth() const override { return width_; }
     int GetHeight() const override { return height_; }
-    bool TakesRotation() const override { return true; }
-    bool TakesScaling() const override { return true; }
-    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
-    int reductionSize = 1;
+    int reductionSize = 0;
     bool thumbnailMode = false;
 
 private:
@@ -193,22 +260,29 @@ private:
     int height_ = 0;
 };
 
-class CLoopCGSprite final : public CPartsSprite {
+class CLoopCGSprite final : public CSprite {
 public:
-    CLoopCGSprite() : CPartsSprite(kLoopCGSprite) {}
+    int GetType() const override { return kLoopCGSprite; }
+    bool CanRotate() const override { return true; }
+    bool CanScale() const override { return true; }
     bool SetCG(const std::string& format, int first, int count, int period);
-    void Save(fileimage::CFileImageMaker& image) const override;
+    void AdvanceTime(int elapsed) override { time += elapsed; }
+    void ResetTime() override { time = 0; }
+    bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
     std::string format;
     int first = 0;
     int count = 0;
     int period = 0;
+    // Milliseconds since the cycle started.
+    int time = 0;
 };
 
-class CGaugeSprite : public CPartsSprite {
+class CGaugeSprite : public CSprite {
 public:
-    using CPartsSprite::CPartsSprite;
+    // Appends -1 while no CG is shown.
+    void CollectSpriteNumbers(std::vector<int>& out) const override;
     void SetValues(float a, float b) { first = a, second = b, dirty = true; }
     void SetRate(float numerator, float denominator)
     {
@@ -219,7 +293,7 @@ public:
     bool SetCG(const std::string& name);
 
     std::string cgName;
-    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
     float first = 100.0f;
@@ -228,19 +302,27 @@ public:
 
 class CHGaugeSprite final : public CGaugeSprite {
 public:
-    CHGaugeSprite() : CGaugeSprite(kHGaugeSprite) {}
+    int GetType() const override { return kHGaugeSprite; }
+    bool CanRotate() const override { return true; }
+    bool CanScale() const override { return true; }
 };
 
 class CVGaugeSprite final : public CGaugeSprite {
 public:
-    CVGaugeSprite() : CGaugeSprite(kVGaugeSprite) {}
+    int GetType() const override { return kVGaugeSprite; }
+    bool CanRotate() const override { return true; }
+    bool CanScale() const override { return true; }
 };
 
-class CNumeralSprite final : public CPartsSprite {
+class CNumeralSprite final : public CSprite {
 public:
     static constexpr int kGlyphCount = 12; // digits, minus sign, comma
 
-    CNumeralSprite() : CPartsSprite(kNumeralSprite) {}
+    int GetType() const override { return kNumeralSprite; }
+    // Drawn by several engine sprites, none of which stands for the whole.
+    int GetSpriteNumber() const override { return -1; }
+    bool CanRotate() const override { return false; }
+    bool CanScale() const override { return false; }
     void Rebuild() { ++rebuilds, dirty = true; }
     // A CG per glyph, named by the format; rebuilt unless nothing changed.
     void SetCGFormat(const std::string& format);
@@ -248,7 +330,7 @@ public:
     void SetCGStrip(const std::string& name, const std::vector<int>& widths);
     // Glyphs drawn as text in the style; rebuilt unless nothing changed.
     void SetCharSpriteProperty(const CCharSpriteProperty& s);
-    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
     int value = 0;
@@ -265,9 +347,11 @@ public:
     bool showLeadingZeros = true;
 };
 
-class CRectangleDetectionSprite final : public CPartsSprite {
+class CRectangleDetectionSprite final : public CSprite {
 public:
-    CRectangleDetectionSprite() : CPartsSprite(kRectangleDetectionSprite) {}
+    int GetType() const override { return kRectangleDetectionSprite; }
+    bool CanRotate() const override { return true; }
+    bool CanScale() const override { return true; }
     // Corners top-left, top-right, bottom-left, bottom-right, relative to the part's position.
     void SetPoints(const std::array<int, 8>& corners) { points = corners, isRectangle = false, dirty = true; }
     // The rectangle (0, 0)-(width, height), hit-tested at the part's placement.
@@ -277,10 +361,24 @@ public:
         isRectangle = true;
         dirty = true;
     }
-    bool HitTest(const SpritePlacement& p, int x, int y) const override;
-    // An area is there to be hit even though nothing is drawn.
+    bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest) override;
+    // An area with nothing drawn: nothing to place, number or mark dirty,
+    // yet always there to be hit.
+    bool IsDirty() const override { return false; }
+    void ClearDirty() override {}
+    void Update(const CSpritePlacement&) override {}
+    void SetZ(int) override {}
+    void SetShow(bool) override {}
+    void SetAlpha(int) override {}
+    void SetDrawType(int) override {}
+    void SetAlphaClipper(int) override {}
+    void SetAddColor(int, int, int) override {}
+    void SetMultiplyColor(int, int, int) override {}
+    void SetTextureOptions(int, bool) override {}
     bool IsCreated() const override { return true; }
-    void Save(fileimage::CFileImageMaker& image) const override;
+    int GetSpriteNumber() const override { return -1; }
+    void CollectSpriteNumbers(std::vector<int>&) const override {}
+    bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
     std::array<int, 8> points{};
@@ -323,9 +421,11 @@ struct CConstructionProcess {
     bool final = false; // filters: the whole surface, the rectangle ignored
 };
 
-class CConstructionSprite final : public CPartsSprite {
+class CConstructionSprite final : public CSprite {
 public:
-    CConstructionSprite() : CPartsSprite(kConstructionSprite) {}
+    int GetType() const override { return kConstructionSprite; }
+    bool CanRotate() const override { return true; }
+    bool CanScale() const override { return true; }
     // The step adders: each appends one step with its words in argument
     // order; the create steps start a new list. Only the CG steps can fail:
     // false, with nothing added, when the CG does not exist.
@@ -359,7 +459,7 @@ public:
         return true;
     }
     // The steps and the clip rectangle; a load builds the picture anew.
-    void Save(fileimage::CFileImageMaker& image) const override;
+    bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
     std::vector<CConstructionProcess> processes;
@@ -373,13 +473,29 @@ private:
                  int lineSpace);
 };
 
-class CCGDetectionSprite final : public CPartsSprite {
+class CCGDetectionSprite final : public CSprite {
 public:
-    CCGDetectionSprite() : CPartsSprite(kCGDetectionSprite) {}
+    int GetType() const override { return kCGDetectionSprite; }
+    bool CanRotate() const override { return true; }
+    bool CanScale() const override { return true; }
     bool SetCG(const std::string& name);
-    bool HitTest(const SpritePlacement& p, int x, int y) const override;
+    bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest) override;
+    // A hit area with nothing drawn: nothing to place or number, always there to be hit.
+    void Update(const CSpritePlacement&) override {}
+    void SetZ(int) override {}
+    void SetShow(bool) override {}
+    void SetAlpha(int) override {}
+    void SetDrawType(int) override {}
+    void SetAlphaClipper(int) override {}
+    void SetAddColor(int, int, int) override {}
+    void SetMultiplyColor(int, int, int) override {}
+    void SetTextureOptions(int, bool) override {}
     bool IsCreated() const override { return true; }
-    void Save(fileimage::CFileImageMaker& image) const override;
+    int GetSpriteNumber() const override { return -1; }
+    void CollectSpriteNumbers(std::vector<int>&) const override {}
+    int GetWidth() const override { return width; }
+    int GetHeight() const override { return height; }
+    bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
     std::string name;
@@ -387,10 +503,14 @@ public:
     int height = 0;
 };
 
-class CFlatSprite final : public CPartsSprite {
+class CFlatSprite final : public CSprite {
 public:
-    CFlatSprite() : CPartsSprite(kFlatSprite) {}
-    void Save(fileimage::CFileImageMaker& image) const override;
+    int GetType() const override { return kFlatSprite; }
+    // Drawn by several engine sprites, none of which stands for the whole.
+    int GetSpriteNumber() const override { return -1; }
+    bool CanRotate() const override { return true; }
+    bool CanScale() const override { return true; }
+    bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
     // The same name: true; empty: released; else attached when the engine has the animation.
@@ -402,7 +522,8 @@ public:
     // The shown area; nothing when a value is negative.
     void SetRect(int x, int y, int width, int height) { SetClipUnlessNegative({x, y, width, height}); }
     // The view's clock grows by the elapsed time times the speed factor, cut to whole milliseconds.
-    void AdvanceTime(int elapsed);
+    void AdvanceTime(int elapsed) override;
+    void ResetTime() override { view.time = 0; }
     // The replacements go and the layers take their library textures or sounds again.
     void RemoveTextureProxy(const std::string& textureName);
     void ClearTextureProxies();
@@ -413,9 +534,13 @@ public:
     CFlatLayerView view{&proxies};
 };
 
-class C3DLayerSprite final : public CPartsSprite {
+class C3DLayerSprite final : public CSprite {
 public:
-    C3DLayerSprite() : CPartsSprite(k3DLayerSprite) {}
+    int GetType() const override { return k3DLayerSprite; }
+    int GetWidth() const override { return 0; }
+    int GetHeight() const override { return 0; }
+    bool CanRotate() const override { return false; }
+    bool CanScale() const override { return false; }
     // Needs the 3D engine's draw plug-ins, which the parts engine cannot reach yet: releases the old layer and fails.
     bool CreateLayer()
     {
@@ -426,12 +551,14 @@ public:
     int pluginNumber = -1;
 };
 
-class CMovieSprite final : public CPartsSprite {
+class CMovieSprite final : public CSprite {
 public:
-    CMovieSprite() : CPartsSprite(kMovieSprite) {}
+    int GetType() const override { return kMovieSprite; }
+    bool CanRotate() const override { return false; }
+    bool CanScale() const override { return false; }
     bool CreateFilledSurface(int width, int height, int r, int g, int b);
-    // The engine sprite, -1 without a surface.
-    int GetSpriteNumber() const { return engineSprites_.empty() ? -1 : engineSprites_.front(); }
+    int GetWidth() const override { return width; }
+    int GetHeight() const override { return height; }
     void ReleaseSurface();
 
     int width = 0;
@@ -439,13 +566,19 @@ public:
     std::array<int, 3> color{};
 };
 
-// A fresh sprite of a kind (any code outside 11-22 gives a CG sprite).
-std::unique_ptr<CPartsSprite> MakePartsSprite(int kind);
+// A fresh sprite of a kind, with its one reference (any code outside 11-22
+// gives a CG sprite).
+CSprite* MakePartsSprite(int kind);
 
-// Ends a slot's sprite: a holder's own CG sprite is reset in place (its
-// engine sprites go all the same), any other deleted.
-struct SlotRelease {
-    void operator()(CPartsSprite* sprite) const;
+// What a part pushes into its shown sprite besides the placement: its total
+// alpha, draw type, total add and multiply colours and texture settings.
+struct CSpriteLook {
+    int alpha = 255;
+    int drawType = 0;
+    std::array<int, 3> addColor{0, 0, 0};
+    std::array<int, 3> multiplyColor{255, 255, 255};
+    int textureOption = 0;
+    bool textureFlag = false;
 };
 
 // The sprite holder of a plain part: four state slots and the state sounds.
@@ -456,18 +589,19 @@ public:
     CLLParts(const CLLParts&) = delete;
     CLLParts& operator=(const CLLParts&) = delete;
 
-    // Slot 0-3 holds a sprite of the kind; an index above 3 does nothing.
-    void SetSpriteType(int kind, int index);
-    CPartsSprite* GetSprite(int index) const { return index >= 0 && index < 4 ? slots_[index].get() : nullptr; }
+    // Slot 0-3 holds a sprite of the kind and is returned; an index above 3 does nothing (null).
+    CSprite* SetSpriteType(int kind, int index);
+    // Without a new reference.
+    CSprite* GetSprite(int index) const { return index >= 0 && index < 4 ? slots_[index] : nullptr; }
     // The slot's sprite, first made the named kind when it holds another.
     template <class Sprite, int Kind>
     Sprite* GetSpriteAs(int index)
     {
         if (index < 0 || index > 3)
             return nullptr;
-        if (slots_[index]->GetKind() != Kind)
+        if (slots_[index]->GetType() != Kind)
             SetSpriteType(Kind, index);
-        return static_cast<Sprite*>(slots_[index].get());
+        return static_cast<Sprite*>(slots_[index]);
     }
     CCGSprite* GetCGSprite(int i) { return GetSpriteAs<CCGSprite, kCGSprite>(i); }
     CLoopCGSprite* GetLoopCGSprite(int i) { return GetSpriteAs<CLoopCGSprite, kLoopCGSprite>(i); }
@@ -499,18 +633,32 @@ public:
 
     bool SetCGReductionSize(int size);
     bool SetCGThumbnailMode(bool on);
-    // Slots 1-3 take consecutive draw orders from the counter.
+    // Slots 1-3 take their draw orders from the counter, in turn.
     void AssignZ(int& counter);
+    // The engine sprite that clips slots 1-3, -1 for none.
+    void SetAlphaClipper(int spriteNumber);
+    // Time-driven slots 1-3 move on.
+    void AdvanceTime(int elapsed);
+    // Whether a slot shown in turn moves with time, so that the part is
+    // updated every frame.
+    bool IsTimed() const;
+    // Whether a sprite shown in turn changed since it was last brought up to date.
+    bool IsSpriteDirty() const;
     // The state that shows for the one selected: with fallback, a state whose
     // sprite has nothing to show gives way (3 to 2 when 2 has something, else
     // to 1; any other to 1), so a part given only its normal picture stays
     // visible under the cursor and while pressed.
     int ResolveState(int state, bool fallback) const;
-    // Shows the slot of the state (after ResolveState) and hides the others.
-    void Update(const SpritePlacement& placement, int shownState);
+    // Shows the slot of the state (after ResolveState) when the part is
+    // shown and hides the others; a shown slot that is dirty, or whose part
+    // changed, takes the placement and the look.
+    void Update(const CSpritePlacement& placement, const CSpriteLook& look, int shownState, bool shown,
+                bool partChanged);
+    // Pushes the placement and the look into the slot's sprite.
+    void ApplyModel(int index, const CSpritePlacement& placement, const CSpriteLook& look);
     void ClearChanges();
 
-    void Save(fileimage::CFileImageMaker& image) const;
+    bool Save(fileimage::CFileImageMaker& image) const;
     bool Load(fileimage::CFileImageAnalyser& image);
 
     // Back to a new holder's state (four empty CG sprites, no sounds); CG
@@ -521,11 +669,7 @@ public:
     void DropHeldSounds();
     void PrefetchSprites() const
     {
-        // Only the sprites made apart: the own ones lie in the holder.
-        for (std::size_t i = 0; i < slots_.size(); ++i) {
-            const CPartsSprite* slot = slots_[i].get();
-            if (slot == &own_[i])
-                continue;
+        for (const CSprite* slot : slots_) {
             __builtin_prefetch(slot, 1);
             __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64, 1);
         }
@@ -539,16 +683,11 @@ public:
 
 private:
     void DropSound(int state);
-    using Slot = std::unique_ptr<CPartsSprite, SlotRelease>;
-    void Install(int index, Slot sprite);
-    // A fresh sprite of the kind for a slot: the slot's own CG sprite when
-    // that one is free.
-    Slot MakeSlot(int index, int kind);
-    // Each slot's CG sprite lives here rather than apart, so that re-reading
-    // a part touches the lines of its view and no scattered allocation.
-    // Before slots_, which may hold them, so they outlive it.
-    std::array<CCGSprite, 4> own_;
-    std::array<Slot, 4> slots_;
+    // The slot takes the sprite's reference and releases the one it held.
+    void Install(int index, CSprite* sprite);
+    // Lets go of the sprite: it no longer raises this holder's marks.
+    void Unhook(CSprite* sprite);
+    std::array<CSprite*, 4> slots_{};
     // The draw orders written last; while no slot's engine sprites changed,
     // the same first draw order means nothing needs writing. The change mark
     // is the owner's when there is one.
@@ -556,6 +695,8 @@ private:
     int drawOrderCount_ = 0;
     bool ownLayoutChanged_ = true;
     bool* layoutChanged_ = &ownLayoutChanged_;
+    // The owner's mark of any change, or null.
+    bool* changed_ = nullptr;
     std::array<int, 4> soundNumbers_{};
     std::array<CSound*, 4> sounds_{};
     CSoundManager* soundManager_;

@@ -325,4 +325,11 @@ bool CTextLineSprite::HitTest(int x, int y, bool alphaTest) const
 
 void CTextLineSprite::ClearCharSprites() { chars_.clear(); }
 
+void CTextLineSprite::ForgetEngineSprites()
+{
+    for (const auto& c : chars_)
+        c->sprite.Forget();
+    highlight_.Forget();
+}
+
 } // namespace partsengine

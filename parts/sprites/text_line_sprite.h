@@ -58,6 +58,8 @@ public:
     void CollectSpriteNumbers(std::vector<int>& numbers) const;
     bool HitTest(int x, int y, bool alphaTest) const;
     void ClearCharSprites();
+    // The sprite engine dropped every sprite: each is let go unasked.
+    void ForgetEngineSprites();
 
     // The text sprite's settings of every engine sprite: the characters take
     // z + 1 over a highlight sprite at z; a character the window left out

@@ -67,8 +67,7 @@ CGraph* g_defaultGraph = nullptr;
 } // namespace
 
 CTextSprite::CTextSprite(CSpriteEngineWrapper* sprites, CGraph* graph)
-    : CPartsSprite(kTextSprite),
-      sprites_(sprites ? sprites : g_defaultSprites),
+    : sprites_(sprites ? sprites : g_defaultSprites),
       graph_(graph ? graph : g_defaultGraph)
 {}
 
@@ -115,12 +114,16 @@ void CTextSprite::AddLines(const std::string& text, const CTextDecoration& decor
         line->SetText(segment);
         lines_.push_back(std::move(line));
     }
+    LinesChanged();
 }
+
+void CTextSprite::LinesChanged() { ForgetDrawOrder(); }
 
 void CTextSprite::DeleteAll()
 {
     lines_.clear();
     texts_.clear();
+    LinesChanged();
 }
 
 void CTextSprite::AddText(const std::string& text)
@@ -167,6 +170,7 @@ void CTextSprite::DeleteFirstLine()
         break;
     }
     lines_.clear();
+    LinesChanged();
     // The whole text loses the line too, or the next rebuild would bring it back.
     whole_.clear();
     for (const CDecoratedText& t : texts_) {
@@ -332,8 +336,15 @@ void CTextSprite::DistributeHighlights()
 
 void CTextSprite::ApplySettings(CTextLineSprite& line) const
 {
-    line.SetZ(z_);
-    line.SetAlphaClipper(alphaClipper_);
+    const Settings& set = settings_;
+    line.SetZ(set.z);
+    line.SetShow(set.shown);
+    line.SetAlpha(set.alpha);
+    line.SetDrawType(set.drawType);
+    line.SetAlphaClipper(set.alphaClipper);
+    line.SetAddColor(set.addColor[0], set.addColor[1], set.addColor[2]);
+    line.SetMultiplyColor(set.multiplyColor[0], set.multiplyColor[1], set.multiplyColor[2]);
+    line.SetTextureOptions(set.textureOption, set.textureFlag);
 }
 
 void CTextSprite::Place(float x, float y, int originMode)
@@ -349,7 +360,6 @@ void CTextSprite::Place(float x, float y, int originMode)
     float penY = top;
     int rowHeight = 0;
     for (const auto& line : lines_) {
-        line->SetShow(shown_);
         int width = 0, height = 0;
         line->Place(penX, penY, decoration_.charSpace, width, height);
         rowHeight = std::max(rowHeight, height);
@@ -379,51 +389,57 @@ void CTextSprite::Place(float x, float y, int originMode)
 
 void CTextSprite::SetZ(int z)
 {
-    z_ = z;
+    Keep(settings_.z, z);
     for (const auto& line : lines_)
         line->SetZ(z);
 }
 
+// Written each time, as a hidden part's new characters must hide too.
 void CTextSprite::SetShow(bool shown)
 {
-    shown_ = shown;
+    Keep(settings_.shown, shown);
     for (const auto& line : lines_)
         line->SetShow(shown);
 }
 
 void CTextSprite::SetAlpha(int alpha)
 {
+    Keep(settings_.alpha, alpha);
     for (const auto& line : lines_)
         line->SetAlpha(alpha);
 }
 
 void CTextSprite::SetDrawType(int type)
 {
+    Keep(settings_.drawType, type);
     for (const auto& line : lines_)
         line->SetDrawType(type);
 }
 
-void CTextSprite::SetAlphaClipper(int number)
+void CTextSprite::SetAlphaClipper(int spriteNumber)
 {
-    alphaClipper_ = number;
+    Keep(settings_.alphaClipper, spriteNumber);
     for (const auto& line : lines_)
-        line->SetAlphaClipper(number);
+        line->SetAlphaClipper(spriteNumber);
 }
 
 void CTextSprite::SetAddColor(int r, int g, int b)
 {
+    CSprite::SetAddColor(r, g, b);
     for (const auto& line : lines_)
         line->SetAddColor(r, g, b);
 }
 
 void CTextSprite::SetMultiplyColor(int r, int g, int b)
 {
+    CSprite::SetMultiplyColor(r, g, b);
     for (const auto& line : lines_)
         line->SetMultiplyColor(r, g, b);
 }
 
 void CTextSprite::SetTextureOptions(int option, bool flag)
 {
+    CSprite::SetTextureOptions(option, flag);
     for (const auto& line : lines_)
         line->SetTextureOptions(option, flag);
 }
@@ -434,27 +450,34 @@ void CTextSprite::CollectSpriteNumbers(std::vector<int>& numbers) const
         line->CollectSpriteNumbers(numbers);
 }
 
-bool CTextSprite::HitTest(int px, int py, float x, float y, int originMode, bool alphaTest)
+bool CTextSprite::HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest)
 {
-    Place(x, y, originMode);
+    Update(p);
     if (!alphaTest)
-        return drawn_.Contains(px, py);
-    return std::any_of(lines_.begin(), lines_.end(), [&](const auto& line) { return line->HitTest(px, py, true); });
+        return drawn_.Contains(x, y);
+    return std::any_of(lines_.begin(), lines_.end(), [&](const auto& line) { return line->HitTest(x, y, true); });
 }
 
-float CTextSprite::GetLeft(float x, float y, int originMode)
+float CTextSprite::GetLeft(const CSpritePlacement& p)
 {
-    Place(x, y, originMode);
-    return x + float(COriginPosMode::GetOffsetX(originMode, drawn_.width));
+    Update(p);
+    return p.x + float(COriginPosMode::GetOffsetX(p.originMode, drawn_.width));
 }
 
-float CTextSprite::GetTop(float x, float y, int originMode)
+float CTextSprite::GetTop(const CSpritePlacement& p)
 {
-    Place(x, y, originMode);
-    return y + float(COriginPosMode::GetOffsetY(originMode, drawn_.height));
+    Update(p);
+    return p.y + float(COriginPosMode::GetOffsetY(p.originMode, drawn_.height));
 }
 
-void CTextSprite::Save(fileimage::CFileImageMaker& image) const
+void CTextSprite::ForgetEngineSprites()
+{
+    for (const auto& line : lines_)
+        line->ForgetEngineSprites();
+    ForgetDrawOrder();
+}
+
+bool CTextSprite::Save(fileimage::CFileImageMaker& image) const
 {
     WriteTextStyle(image, decoration_.style);
     image.WriteInt(decoration_.charSpace).WriteInt(decoration_.lineSpace).WriteU8(spaceAtLineBreak_ ? 1 : 0);
@@ -470,6 +493,7 @@ void CTextSprite::Save(fileimage::CFileImageMaker& image) const
     image.WriteInt(static_cast<std::int32_t>(highlights_.size()));
     for (const CTextHighlightModel& h : highlights_)
         image.WriteInt(h.first).WriteInt(h.length).WriteInt(h.r).WriteInt(h.g).WriteInt(h.b);
+    return true;
 }
 
 // Each field applies as it is read: a short record stops with what came

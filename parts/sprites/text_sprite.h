@@ -39,7 +39,7 @@ public:
 // text line sprite drawing its characters one engine sprite apiece, with
 // highlighted character ranges behind them and a window (the clip
 // rectangle) of what shows. Only the position and the origin mode place it.
-class CTextSprite final : public CPartsSprite {
+class CTextSprite final : public CSprite {
 public:
     // Without wrappers, those the parts engine set as the defaults.
     explicit CTextSprite(CSpriteEngineWrapper* sprites = nullptr, CGraph* graph = nullptr);
@@ -83,29 +83,39 @@ public:
     // The segments of one piece, as AddText cuts it.
     std::vector<std::string> SplitLines(const std::string& text) const;
 
+    int GetType() const override { return kTextSprite; }
+    // Scale, angles and projection are ignored: text is placed plainly.
+    void Update(const CSpritePlacement& p) override { Place(p.x, p.y, p.originMode); }
+    // Characters one above their highlight sprite.
+    void SetZ(int z) override;
+    void SetShow(bool shown) override;
+    void SetAlpha(int alpha) override;
+    void SetDrawType(int type) override;
+    void SetAlphaClipper(int spriteNumber) override;
+    void SetAddColor(int r, int g, int b) override;
+    void SetMultiplyColor(int r, int g, int b) override;
+    void SetTextureOptions(int option, bool flag) override;
+    bool IsCreated() const override { return !lines_.empty(); }
+    // Drawn by many engine sprites, none of which stands for the whole.
+    int GetSpriteNumber() const override { return -1; }
+    void CollectSpriteNumbers(std::vector<int>& numbers) const override;
+    // With the alpha test, a character's picture decides; without, the drawn rectangle.
+    bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest) override;
+    float GetLeft(const CSpritePlacement& p) override;
+    float GetTop(const CSpritePlacement& p) override;
+    // The text's extent, cut to the clip rectangle while it is in force.
+    int GetWidth() const override;
+    int GetHeight() const override;
+    bool CanRotate() const override { return false; }
+    bool CanScale() const override { return false; }
+    void ForgetEngineSprites() override;
+    bool Save(fileimage::CFileImageMaker& image) const override;
+    bool Load(fileimage::CFileImageAnalyser& image) override;
+
     // Places every character at the part's position and origin mode.
     void Place(float x, float y, int originMode);
     // The laid-out text's width and height, without the clip rectangle.
     void GetTextExtent(int& width, int& height) const;
-    int GetWidth() const override;
-    int GetHeight() const override;
-    void SetZ(int z);
-    void SetShow(bool shown);
-    void SetAlpha(int alpha);
-    void SetDrawType(int type);
-    void SetAlphaClipper(int number);
-    void SetAddColor(int r, int g, int b);
-    void SetMultiplyColor(int r, int g, int b);
-    void SetTextureOptions(int option, bool flag);
-    bool IsCreated() const override { return !lines_.empty(); }
-    void CollectSpriteNumbers(std::vector<int>& numbers) const;
-    using CPartsSprite::HitTest;
-    bool HitTest(int px, int py, float x, float y, int originMode, bool alphaTest);
-    float GetLeft(float x, float y, int originMode);
-    float GetTop(float x, float y, int originMode);
-    void ForgetEngineSprites();
-    void Save(fileimage::CFileImageMaker& image) const override;
-    bool Load(fileimage::CFileImageAnalyser& image) override;
 
     const std::string& GetText() const { return whole_; }
     const CCharSpriteProperty& GetStyle() const { return decoration_.style; }
@@ -124,9 +134,11 @@ private:
     void AddLines(const std::string& text, const CTextDecoration& decoration);
     void DeleteAll();
     void DistributeHighlights();
-    // The settings the holder pushed, written again into engine sprites that
-    // a new layout made since.
+    // The settings given last, written into every engine sprite of the line:
+    // a new layout makes engine sprites that have none of them.
     void ApplySettings(CTextLineSprite& line) const;
+    // New segments: new engine sprites that need their draw order.
+    void LinesChanged();
 
     CTextDecoration decoration_;
     std::vector<CDecoratedText> texts_;
@@ -137,12 +149,6 @@ private:
     CGraph* graph_;
     bool spaceAtLineBreak_ = false;
     std::string whole_;
-
-    int z_ = 0;
-    bool shown_ = true;
-    int alpha_ = 255;
-    int drawType_ = 0;
-    int alphaClipper_ = -1;
 };
 
 } // namespace partsengine

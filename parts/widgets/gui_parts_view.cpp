@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
 #include "parts/sprites/text_sprite.h"
 
@@ -32,19 +33,60 @@ void CGUIPartsView::Reset(bool spritesDropped)
     dirty = true;
 }
 
-void CGUIPartsView::Update(int, bool, bool messageWindow)
+namespace {
+
+CSpritePlacement PlacementOf(CGUIComponent* part)
+{
+    // A scale below 0 would mirror the picture: it is flattened instead.
+    return {part->GetTotalX(),
+            part->GetTotalY(),
+            part->Model().originMode,
+            std::max(part->GetTotalScaleX(), 0.0f),
+            std::max(part->GetTotalScaleY(), 0.0f),
+            part->GetTotalRotateX(),
+            part->GetTotalRotateY(),
+            part->GetTotalRotateZ(),
+            part->Model().Projection()};
+}
+
+} // namespace
+
+void CGUIPartsView::Update(int elapsed, bool fast, bool messageWindow)
 {
     CGUIComponent* part = GetComponent();
-    if (!dirty && !parts_.dirty && !part->IsDirtyInTree())
+    parts_.AdvanceTime(fast ? elapsed * part->Model().fastMultiplier : elapsed);
+    const bool partChanged = dirty || parts_.dirty || part->IsDirtyInTree();
+    if (!partChanged && !parts_.IsSpriteDirty())
         return;
-    SpritePlacement placement;
-    placement.x = part->GetTotalX();
-    placement.y = part->GetTotalY();
-    placement.originMode = part->Model().originMode;
-    placement.shown = part->IsTotalShow(messageWindow);
-    placement.alpha = part->GetTotalAlpha();
+    UpdateAlphaClipper();
+    const CGUIModel& m = part->Model();
+    CSpriteLook look;
+    look.alpha = part->GetTotalAlpha();
+    look.drawType = m.blendMode;
+    look.addColor = {part->GetTotalAddColorR(), part->GetTotalAddColorG(), part->GetTotalAddColorB()};
+    look.multiplyColor = {part->GetTotalMultiplyColorR(), part->GetTotalMultiplyColorG(),
+                          part->GetTotalMultiplyColorB()};
+    look.textureOption = m.textureOption;
+    look.textureFlag = m.textureFlag;
     const int state = !button_ && part->GetParent() ? part->GetDisplayStateForView() : state_;
-    parts_.Update(placement, ShownState(state));
+    parts_.Update(PlacementOf(part), look, ShownState(state), part->IsTotalShow(messageWindow), partChanged);
+}
+
+void CGUIPartsView::UpdateAlphaClipper()
+{
+    CGUIComponent* part = GetComponent();
+    const int number = part->GetAlphaClipperNumber();
+    CGUIComponentList* list = part->GetList();
+    CGUIComponent* clipper = number != 0 && list ? list->FindComponent(number) : nullptr;
+    if (!clipper) {
+        parts_.SetAlphaClipper(-1);
+        return;
+    }
+    // Only a CG or a constructed picture clips; another kind leaves the clipper as it was.
+    CGUIPartsView* view = clipper->GetPartsView();
+    const int kind = view ? view->Parts().GetSprite(1)->GetType() : 0;
+    if (kind == kCGSprite || kind == kConstructionSprite)
+        parts_.SetAlphaClipper(view->Parts().GetSprite(1)->GetSpriteNumber());
 }
 
 void CGUIPartsView::ClearChanges()
@@ -55,8 +97,8 @@ void CGUIPartsView::ClearChanges()
 
 void CGUIPartsView::CollectSpriteNumbers(int slot, std::vector<int>& out)
 {
-    if (CPartsSprite* sprite = parts_.GetSprite(slot))
-        out.insert(out.end(), sprite->GetSpriteNumbers().begin(), sprite->GetSpriteNumbers().end());
+    if (CSprite* sprite = parts_.GetSprite(slot))
+        sprite->CollectSpriteNumbers(out);
 }
 
 int CGUIPartsView::ShownState(int state) const
@@ -81,13 +123,8 @@ bool CGUIPartsView::HitTest(int x, int y, bool useState)
 
 bool CGUIPartsView::HitTestState(int x, int y, int state)
 {
-    CGUIComponent* part = GetComponent();
-    SpritePlacement placement;
-    placement.x = part->GetTotalX();
-    placement.y = part->GetTotalY();
-    placement.originMode = part->Model().originMode;
-    CPartsSprite* sprite = parts_.GetSprite(state);
-    return sprite && sprite->HitTest(placement, x, y);
+    CSprite* sprite = parts_.GetSprite(state);
+    return sprite && sprite->HitTest(x, y, PlacementOf(GetComponent()), alphaHitTest_);
 }
 
 void CGUIPartsView::SetStateRestart(int state, bool on)
@@ -98,26 +135,26 @@ void CGUIPartsView::SetStateRestart(int state, bool on)
 
 int CGUIPartsView::GetStateWidth(int slot) const
 {
-    const CPartsSprite* sprite = parts_.GetSprite(slot);
+    const CSprite* sprite = parts_.GetSprite(slot);
     return sprite ? sprite->GetWidth() : 0;
 }
 
 int CGUIPartsView::GetStateHeight(int slot) const
 {
-    const CPartsSprite* sprite = parts_.GetSprite(slot);
+    const CSprite* sprite = parts_.GetSprite(slot);
     return sprite ? sprite->GetHeight() : 0;
 }
 
 bool CGUIPartsView::CanRotate(int slot) const
 {
-    const CPartsSprite* sprite = parts_.GetSprite(slot);
-    return sprite && sprite->TakesRotation();
+    const CSprite* sprite = parts_.GetSprite(slot);
+    return sprite && sprite->CanRotate();
 }
 
 bool CGUIPartsView::CanScale(int slot) const
 {
-    const CPartsSprite* sprite = parts_.GetSprite(slot);
-    return sprite && sprite->TakesScaling();
+    const CSprite* sprite = parts_.GetSprite(slot);
+    return sprite && sprite->CanScale();
 }
 
 void CGUIPartsView::SetStateSound(int state, int number)
@@ -131,7 +168,8 @@ void CGUIPartsView::SetStateSound(int state, int number)
 
 bool CGUIPartsView::Save(fileimage::CFileImageMaker& image) const
 {
-    parts_.Save(image);
+    if (!parts_.Save(image))
+        return false;
     image.WriteU8(button_).WriteU8(reportClick_).WriteU8(passThrough_).WriteU8(draggable_).WriteU8(alphaHitTest_);
     for (int s : stateSounds_)
         image.WriteInt(s);

@@ -61,6 +61,8 @@ public:
 
     // The state whose sprite shows when this one is selected.
     int ShownState(int state) const;
+    // Whether the part must be updated in a frame where nothing of it changed.
+    bool IsTimed() const { return parts_.IsTimed(); }
 
     bool IsClickable() const { return button_; }
     bool IsPassCursor() const { return passThrough_; }
@@ -111,6 +113,8 @@ public:
                             int charSpace, int lineSpace);
 
 private:
+    // Slots 1-3 are clipped by the state 1 sprite of the part's alpha clipper.
+    void UpdateAlphaClipper();
     void SetFlag(bool& flag, bool on)
     {
         if (flag != on)

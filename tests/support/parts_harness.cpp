@@ -68,7 +68,7 @@ std::uint32_t FakePartsSoundChannels::SteppingClock()
 EngineHarness::EngineHarness()
 {
     partsengine::GetRecordingSpriteEngine().Reset();
-    partsengine::SetPartsSpriteEngine(nullptr);
+    partsengine::SetPartsSpriteEngine(&partsengine::GetRecordingSpriteEngine());
     const ComponentContext context{nullptr, &GetImagingSupplier()};
     kSurfaceFactoryComponent.create(context);
     kGraphComponent.create(context);

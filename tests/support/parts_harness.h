@@ -11,6 +11,7 @@
 #include "base/interfaces/parts_sound.h"
 #include "parts/core/gui_engine.h"
 #include "tests/support/fake_main_system.h"
+#include "tests/support/recording_sprite_engine.h"
 
 namespace partstest {
 

@@ -87,8 +87,8 @@ void PartsGetType(C& c)
     if (!part)
         return;
     if (CGUIPartsView* view = part->GetPartsView()) {
-        const CPartsSprite* sprite = view->Parts().GetSprite(c.Int(1));
-        c.Return(sprite ? sprite->GetKind() : 0);
+        const CSprite* sprite = view->Parts().GetSprite(c.Int(1));
+        c.Return(sprite ? sprite->GetType() : 0);
     } else {
         c.Return(part->GetViewType());
     }

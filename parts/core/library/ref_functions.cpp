@@ -155,7 +155,8 @@ void GetCheckBoxSize(R& c)
         c.I(1) = 0;
         return;
     }
-    const int shown = w->model.partNames.empty() ? 0 : (GetPartsSpriteEngine()->*size)(w->model.partNames[0].c_str());
+    IPartsSpriteEngine* engine = GetPartsSpriteEngine();
+    const int shown = w->model.partNames.empty() || !engine ? 0 : (engine->*size)(w->model.partNames[0].c_str());
     c.I(1) = shown != 0 ? shown : w->model.*field;
 }
 

@@ -327,14 +327,14 @@ TEST(Component, SetTypeSwitchesBetweenWidgetsAndSpriteKinds)
     partstest::EngineHarness h;
     CGUIComponent* part = h.stack().FindComponent(1);
     part->SetType(kLoopCGSprite, 1);
-    EXPECT_EQ(part->GetPartsView()->Parts().GetSprite(1)->GetKind(), kLoopCGSprite);
+    EXPECT_EQ(part->GetPartsView()->Parts().GetSprite(1)->GetType(), kLoopCGSprite);
     part->SetType(5, 0);
     EXPECT_EQ(part->GetViewType(), kListBoxView);
     EXPECT_EQ(part->GetPartsView(), nullptr);
     part->SetType(11, 2);
     ASSERT_NE(part->GetPartsView(), nullptr);
-    EXPECT_EQ(part->GetPartsView()->Parts().GetSprite(2)->GetKind(), kCGSprite);
-    EXPECT_EQ(part->GetPartsView()->Parts().GetSprite(1)->GetKind(), kCGSprite); // the old sprites are gone
+    EXPECT_EQ(part->GetPartsView()->Parts().GetSprite(2)->GetType(), kCGSprite);
+    EXPECT_EQ(part->GetPartsView()->Parts().GetSprite(1)->GetType(), kCGSprite); // the old sprites are gone
     part->SetType(-1, 0);
     EXPECT_EQ(part->GetViewType(), kPartsView);
 }

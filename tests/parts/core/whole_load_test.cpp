@@ -70,6 +70,14 @@ void BuildScene(partstest::EngineHarness& h)
     CGPart(top, 5, 400, 300, "b");
     CGUIComponent* automatic = top.GetComponent(s.AllocateNumber());
     automatic->Model().tag = 42;
+    // A part of every sprite kind, each with its own look.
+    for (int kind = kCGSprite; kind <= kMovieSprite; ++kind) {
+        CGUIComponent* part = top.GetComponent(kind + 20);
+        part->Model().x = float(kind * 10);
+        part->Model().blendMode = kind;
+        part->Model().addColor[0] = kind;
+        part->MakePartsView()->Parts().SetSpriteType(kind, 1 + kind % 3);
+    }
     s.SelectCurrentLayer(s.Layers().front()->GetId());
     s.ActivateInput();
     h.Frame({});
@@ -86,6 +94,8 @@ struct Snapshot {
     std::vector<std::string> messages;
     std::vector<std::string> spritesAfterFrames;
     std::vector<int> numbers;
+    std::vector<std::string> slots;
+    std::vector<std::string> slotsAfterFrames;
 };
 
 void ExpectSame(const Snapshot& got, const Snapshot& expected, const std::string& what)
@@ -97,6 +107,39 @@ void ExpectSame(const Snapshot& got, const Snapshot& expected, const std::string
     EXPECT_EQ(got.messages, expected.messages) << what;
     EXPECT_EQ(got.spritesAfterFrames, expected.spritesAfterFrames) << what;
     EXPECT_EQ(got.numbers, expected.numbers) << what;
+    EXPECT_EQ(got.slots, expected.slots) << what;
+    EXPECT_EQ(got.slotsAfterFrames, expected.slotsAfterFrames) << what;
+}
+
+// Every plain part's state sprites: kind and the settings they were given.
+std::vector<std::string> Slots(partstest::EngineHarness& h)
+{
+    std::vector<CGUIController*> layers{h.stack().GetRoot()};
+    layers.insert(layers.end(), h.stack().Layers().begin(), h.stack().Layers().end());
+    std::vector<std::string> out;
+    for (CGUIController* layer : layers)
+        for (CGUIComponent* part : layer->Parts().DrawOrder()) {
+            CGUIPartsView* view = part->GetPartsView();
+            if (!view)
+                continue;
+            for (int slot = 0; slot < 4; ++slot) {
+                const CSprite* sprite = view->Parts().GetSprite(slot);
+                const CSprite::Settings& c = sprite->GetSettings();
+                std::string line = std::to_string(part->GetNumber()) + "/" + std::to_string(slot) + " kind " +
+                    std::to_string(sprite->GetType()) + (sprite->IsDirty() ? " dirty" : "") + " z" +
+                    std::to_string(c.z) + (c.shown ? " shown" : "") + " a" + std::to_string(c.alpha) + " type" +
+                    std::to_string(c.drawType) + " clip" + std::to_string(c.alphaClipper) + " tex" +
+                    std::to_string(c.textureOption) + (c.textureFlag ? "+" : "");
+                for (int v : c.addColor)
+                    line += " " + std::to_string(v);
+                for (int v : c.multiplyColor)
+                    line += " " + std::to_string(v);
+                for (float v : c.transform)
+                    line += " " + std::to_string(v);
+                out.push_back(line);
+            }
+        }
+    return out;
 }
 
 void AddCGs()
@@ -127,6 +170,7 @@ Snapshot Take(partstest::EngineHarness& h, bool loaded)
     shot.loaded = loaded;
     EXPECT_TRUE(h.engine().SaveAll(SaveMode::All, shot.image));
     shot.sprites = Sprites();
+    shot.slots = Slots(h);
     shot.channels = h.sounds.loaded;
     // Input over the first layer's big part: hover, press, drag, release.
     h.Frame({});
@@ -138,6 +182,7 @@ Snapshot Take(partstest::EngineHarness& h, bool loaded)
     h.Frame(At(410, 305));
     shot.messages = h.Drain();
     shot.spritesAfterFrames = Sprites();
+    shot.slotsAfterFrames = Slots(h);
     for (int i = 0; i < 3; ++i)
         shot.numbers.push_back(h.engine().Stack().AllocateNumber());
     return shot;
@@ -213,6 +258,22 @@ std::vector<std::pair<const char*, Builder>> PriorStates(const std::vector<std::
              CGPart(s.Layers().back()->Parts(), 2, 50, 50, "c")->SetStateSound(3, 7);
              s.Layers().back()->Parts().GetComponent(9)->MakeWidgetView(kVScrollbarView);
              s.Layers().back()->Parts().GetComponent(1)->SetAlphaClipperNumber(2);
+             // The kinds' parts in other kinds, their sprites given other settings.
+             s.PushLayer(s.AllocateNumber(), -1);
+             for (int kind = kCGSprite; kind <= kMovieSprite; ++kind) {
+                 CGUIPartsView* view = CGPart(s.Layers().back()->Parts(), kind + 20, 5, 5, "c");
+                 for (int slot = 0; slot < 4; ++slot) {
+                     CSprite* sprite = view->Parts().SetSpriteType(kCGSprite + (kind + slot) % 12, slot);
+                     sprite->SetDrawType(7);
+                     sprite->SetAlphaClipper(3);
+                     sprite->SetAddColor(9, 9, 9);
+                     sprite->SetMultiplyColor(1, 2, 3);
+                     sprite->SetTextureOptions(5, true);
+                     sprite->SetZ(77);
+                     sprite->AdvanceTime(500);
+                 }
+             }
+             h.Frame({});
          }},
         {"more parts and layers",
          [](partstest::EngineHarness& h) {

@@ -250,7 +250,7 @@ TEST(SpriteHolder, AStateSlotsCGSpriteGoesWithItsEngineSpriteAndReturnsNew)
         CCGSprite* back = parts.GetCGSprite(1);
         EXPECT_EQ(back->GetCGName(), "");
         EXPECT_TRUE(back->GetSpriteNumbers().empty());
-        EXPECT_EQ(back->reductionSize, 1);
+        EXPECT_EQ(back->reductionSize, 0);
         EXPECT_EQ(back->GetWidth(), 0);
         ASSERT_TRUE(back->SetCG("pic", 0));
         EXPECT_EQ(back->GetWidth(), 6);

@@ -6,6 +6,7 @@
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/part_sprites.h"
 #include "parts/sprites/text_sprite.h"
+#include "tests/support/recording_sprite_engine.h"
 
 namespace partsengine {
 namespace {

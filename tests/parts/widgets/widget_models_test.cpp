@@ -296,7 +296,7 @@ TEST(PartsViewSlots, HelpersSetTheSlotsSpritesAndIgnoreSlotsOutsideTheFour)
     EXPECT_EQ(v->GetHGaugeCGName(2), "gauge");
     EXPECT_TRUE(v->SetVGaugeCGName(3, "gauge"));
     EXPECT_EQ(v->GetVGaugeCGName(3), "gauge");
-    EXPECT_EQ(v->Parts().GetSprite(3)->GetKind(), kVGaugeSprite);
+    EXPECT_EQ(v->Parts().GetSprite(3)->GetType(), kVGaugeSprite);
 
     // Numerals: a glyph name format rebuilds once a change, and back to one CG per glyph.
     EXPECT_TRUE(v->SetNumeralCGName(0, "n%d"));

@@ -974,7 +974,7 @@ TEST(PartsSprites, TextSlotsTakeTextStylesAndHighlights)
     h.MakeCGPart(31, 0, 0, 10, 10);
     FakeString line("one\ntwo"), more("!"), out;
     EXPECT_EQ(Call(267, {31, reinterpret_cast<std::intptr_t>(&line), 1}), 1);
-    EXPECT_EQ(h.stack().FindComponent(31)->GetPartsView()->Parts().GetSprite(1)->GetKind(), kTextSprite);
+    EXPECT_EQ(h.stack().FindComponent(31)->GetPartsView()->Parts().GetSprite(1)->GetType(), kTextSprite);
     Call(268, {31, reinterpret_cast<std::intptr_t>(&more), 1});
     Call(269, {31, 1});
     Ref r;
@@ -1061,7 +1061,7 @@ TEST(PartsSprites, SlotFourDoesNothing)
     for (const auto& [function, args] : calls)
         EXPECT_EQ(Call(function, args), 0) << function;
     for (int slot = 0; slot < 4; ++slot)
-        EXPECT_EQ(h.stack().FindComponent(33)->GetPartsView()->Parts().GetSprite(slot)->GetKind(), kCGSprite);
+        EXPECT_EQ(h.stack().FindComponent(33)->GetPartsView()->Parts().GetSprite(slot)->GetType(), kCGSprite);
 }
 
 TEST(PartsSprites, GaugesDetectionFlatAnd3DLayers)
@@ -1071,7 +1071,7 @@ TEST(PartsSprites, GaugesDetectionFlatAnd3DLayers)
     h.MakeCGPart(34, 0, 0, 10, 10);
     r.Call(118, {34, 1}); // a CG slot read as a gauge becomes a new gauge
     EXPECT_EQ(r.floats.values[0], 100.0f);
-    EXPECT_EQ(h.stack().FindComponent(34)->GetPartsView()->Parts().GetSprite(1)->GetKind(), kHGaugeSprite);
+    EXPECT_EQ(h.stack().FindComponent(34)->GetPartsView()->Parts().GetSprite(1)->GetType(), kHGaugeSprite);
     Call(286, {34, FloatWord(30.0f), FloatWord(60.0f), 1});
     r.Call(119, {34, 1});
     EXPECT_EQ(r.floats.values[0], 60.0f);
@@ -1274,7 +1274,7 @@ TEST_F(PartsScript, WidgetAndSpriteFunctionsTakeTheirArgumentsInScriptOrder)
     testsupport::Outcome outcome = testsupport::RunProgram(testsupport::MainProgram(body, PartsEngineDeclaration()));
     EXPECT_EQ(outcome.stack, (std::vector<std::int32_t>{9, 2, 1, 1, 0})) << outcome.errors;
     EXPECT_EQ(h.stack().FindComponent(8)->GetWidgetView()->model.items, (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(h.stack().FindComponent(9)->GetPartsView()->Parts().GetSprite(1)->GetKind(), kNumeralSprite);
+    EXPECT_EQ(h.stack().FindComponent(9)->GetPartsView()->Parts().GetSprite(1)->GetType(), kNumeralSprite);
 }
 
 } // namespace
