@@ -33,6 +33,14 @@ void WriteTextProperty(chipmunk::CTextSpriteProperty& p, const CCharSpriteProper
     p.edgeWidth = s.edgeWidth;
 }
 
+void WriteColor(std::int32_t (&color)[4], int r, int g, int b, int fourth)
+{
+    color[0] = std::clamp(r, 0, 255);
+    color[1] = std::clamp(g, 0, 255);
+    color[2] = std::clamp(b, 0, 255);
+    color[3] = fourth;
+}
+
 // A character to draw, or a run of count dashes drawn as one box.
 struct Piece {
     std::string_view text;
@@ -252,22 +260,12 @@ void CTextLineSprite::ForEachEngineSprite(Apply apply)
 
 void CTextLineSprite::SetAddColor(int r, int g, int b)
 {
-    ForEachEngineSprite([&](chipmunk::CSprite& s, bool) {
-        s.addColor[0] = std::clamp(r, 0, 255);
-        s.addColor[1] = std::clamp(g, 0, 255);
-        s.addColor[2] = std::clamp(b, 0, 255);
-        s.addColor[3] = 0;
-    });
+    ForEachEngineSprite([&](chipmunk::CSprite& s, bool) { WriteColor(s.addColor, r, g, b, 0); });
 }
 
 void CTextLineSprite::SetMultiplyColor(int r, int g, int b)
 {
-    ForEachEngineSprite([&](chipmunk::CSprite& s, bool) {
-        s.multiplyColor[0] = std::clamp(r, 0, 255);
-        s.multiplyColor[1] = std::clamp(g, 0, 255);
-        s.multiplyColor[2] = std::clamp(b, 0, 255);
-        s.multiplyColor[3] = 255;
-    });
+    ForEachEngineSprite([&](chipmunk::CSprite& s, bool) { WriteColor(s.multiplyColor, r, g, b, 255); });
 }
 
 void CTextLineSprite::SetTextureOptions(int option, bool flag)

@@ -390,58 +390,50 @@ void CTextSprite::Place(float x, float y, int originMode)
 void CTextSprite::SetZ(int z)
 {
     Keep(settings_.z, z);
-    for (const auto& line : lines_)
-        line->SetZ(z);
+    ForLines(&CTextLineSprite::SetZ, z);
 }
 
 // Written each time, as a hidden part's new characters must hide too.
 void CTextSprite::SetShow(bool shown)
 {
     Keep(settings_.shown, shown);
-    for (const auto& line : lines_)
-        line->SetShow(shown);
+    ForLines(&CTextLineSprite::SetShow, shown);
 }
 
 void CTextSprite::SetAlpha(int alpha)
 {
     Keep(settings_.alpha, alpha);
-    for (const auto& line : lines_)
-        line->SetAlpha(alpha);
+    ForLines(&CTextLineSprite::SetAlpha, alpha);
 }
 
 void CTextSprite::SetDrawType(int type)
 {
     Keep(settings_.drawType, type);
-    for (const auto& line : lines_)
-        line->SetDrawType(type);
+    ForLines(&CTextLineSprite::SetDrawType, type);
 }
 
 void CTextSprite::SetAlphaClipper(int spriteNumber)
 {
     Keep(settings_.alphaClipper, spriteNumber);
-    for (const auto& line : lines_)
-        line->SetAlphaClipper(spriteNumber);
+    ForLines(&CTextLineSprite::SetAlphaClipper, spriteNumber);
 }
 
 void CTextSprite::SetAddColor(int r, int g, int b)
 {
     CSprite::SetAddColor(r, g, b);
-    for (const auto& line : lines_)
-        line->SetAddColor(r, g, b);
+    ForLines(&CTextLineSprite::SetAddColor, r, g, b);
 }
 
 void CTextSprite::SetMultiplyColor(int r, int g, int b)
 {
     CSprite::SetMultiplyColor(r, g, b);
-    for (const auto& line : lines_)
-        line->SetMultiplyColor(r, g, b);
+    ForLines(&CTextLineSprite::SetMultiplyColor, r, g, b);
 }
 
 void CTextSprite::SetTextureOptions(int option, bool flag)
 {
     CSprite::SetTextureOptions(option, flag);
-    for (const auto& line : lines_)
-        line->SetTextureOptions(option, flag);
+    ForLines(&CTextLineSprite::SetTextureOptions, option, flag);
 }
 
 void CTextSprite::CollectSpriteNumbers(std::vector<int>& numbers) const

@@ -139,6 +139,12 @@ private:
     void ApplySettings(CTextLineSprite& line) const;
     // New segments: new engine sprites that need their draw order.
     void LinesChanged();
+    template <class... Args>
+    void ForLines(void (CTextLineSprite::*set)(Args...), Args... args)
+    {
+        for (const auto& line : lines_)
+            ((*line).*set)(args...);
+    }
 
     CTextDecoration decoration_;
     std::vector<CDecoratedText> texts_;

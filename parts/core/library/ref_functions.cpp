@@ -98,6 +98,14 @@ void GetSpriteInt(R& c)
     c.I(2) = s ? s->*field : 0;
 }
 
+// A text sprite's spacing into I[2], the state slot in I[1]; 0 without the sprite.
+template <int (CTextSprite::*get)() const>
+void GetTextSpacing(R& c)
+{
+    CTextSprite* s = SpriteAt<CTextSprite, &CLLParts::GetTextSprite>(c, 1);
+    c.I(2) = s ? (s->*get)() : 0;
+}
+
 template <int CNumeralSprite::*field>
 void GetNumeralInt(R& c)
 {
@@ -682,16 +690,8 @@ constexpr PartsRefFunction kRefFunctions[] = {
          if (CTextSprite* s = TextAt(c, 9))
              WriteStyle(c, s->GetStyle());
      }},
-    {115, "PartsRefGetTextCharSpacing", 3, 0, 0,
-     [](R& c) {
-         CTextSprite* s = TextAt(c, 1);
-         c.I(2) = s ? s->GetCharSpace() : 0;
-     }},
-    {116, "PartsRefGetTextLineSpacing", 3, 0, 0,
-     [](R& c) {
-         CTextSprite* s = TextAt(c, 1);
-         c.I(2) = s ? s->GetLineSpace() : 0;
-     }},
+    {115, "PartsRefGetTextCharSpacing", 3, 0, 0, GetTextSpacing<&CTextSprite::GetCharSpace>},
+    {116, "PartsRefGetTextLineSpacing", 3, 0, 0, GetTextSpacing<&CTextSprite::GetLineSpace>},
     {117, "PartsGetHGaugeCGName", 2, 0, 1,
      [](R& c) {
          CGUIPartsView* v = SlotViewAt(c, 1);
