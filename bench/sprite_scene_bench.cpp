@@ -255,4 +255,32 @@ void Shapes(benchmark::internal::Benchmark* b)
 BENCHMARK(Scene)->Apply(Shapes);
 BENCHMARK(Direct)->Apply(Shapes);
 
+// Numbering a scene's sprites as the parts engine does (each new sprite takes
+// the lowest free number, every tenth is deleted again so the scan meets
+// holes) against creating them under numbers already known.
+void Numbering(benchmark::State& state, bool scan)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        chipmunk::CSpriteList list;
+        int known = 0;
+        for (int i = 0; i < count; ++i) {
+            const int number = scan ? list.GetFreeNumber() : ++known;
+            list.Create(number);
+            if (i % 10 == 9)
+                list.Delete(number - 5);
+        }
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void NumberingShapes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("sprites")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(Numbering, free_number, true)->Apply(NumberingShapes);
+BENCHMARK_CAPTURE(Numbering, known_number, false)->Apply(NumberingShapes);
+
 } // namespace

@@ -24,15 +24,6 @@
 namespace cgmanager {
 namespace {
 
-template <class T>
-void ReleaseHeld(T*& object)
-{
-    if (T* held = object) {
-        object = nullptr;
-        held->Release();
-    }
-}
-
 // Copies every block flagged non-zero from the base picture into the new
 // one; false, touching nothing, when the two do not match block for block.
 bool MergeBlocks(ISurface* picture, ISurface* base, const std::vector<std::uint8_t>& flags)
@@ -63,10 +54,10 @@ CCGManager::~CCGManager() { ReleaseServices(); }
 
 void CCGManager::ReleaseServices()
 {
-    ReleaseHeld(cache_);
-    ReleaseHeld(decoder_);
-    ReleaseHeld(surfaces_);
-    ReleaseHeld(archives_);
+    cache_.Reset();
+    decoder_.Reset();
+    surfaces_.Reset();
+    archives_.Reset();
     debugLoader_.Clear();
 }
 
@@ -77,12 +68,9 @@ bool CCGManager::Init()
     if (!mainSystem)
         return false;
     if (decodecg::CDecodeCG* decoder = GetDecodeCGComponent())
-        decoder_ = static_cast<IDecodeCG2*>(decoder->QueryInterface(guids::DecodeCG2));
-    surfaces_ = GetSurfaceFactory();
-    if (qvkfactory::CQVKFactory* archives = GetQVKFactoryComponent()) {
-        archives_ = archives;
-        archives_->AddRef();
-    }
+        decoder_.Reset(static_cast<IDecodeCG2*>(decoder->QueryInterface(guids::DecodeCG2)));
+    surfaces_.Reset(GetSurfaceFactory());
+    archives_ = RefPtr<IQVKFactory>::Share(GetQVKFactoryComponent());
     auto* ini = static_cast<IKelp0Ini2*>(mainSystem->QueryInterface(guids::IKelp0Ini2));
     if (!decoder_ || !surfaces_ || !archives_ || !ini)
         return false;
@@ -96,7 +84,7 @@ bool CCGManager::Init()
     if (filesystem::FileExists(archivePath) && !archives_->Open(qvkfactory::kCGArchive, archiveName.c_str()))
         ShowErrorMessage(platform::text::Sjis("CGQVKファイル【 %s 】の読み込みに失敗しました"), archivePath.c_str());
 
-    cache_ = new CCGCache(budget_);
+    cache_.Reset(new CCGCache(budget_));
     return debugLoader_.Init(debugMode_, baseFolder);
 }
 
@@ -106,18 +94,14 @@ ISurface* CCGManager::GetCG(const char* name)
         return nullptr;
     if (ISurface* cached = cache_->Find(name))
         return cached;
-    ISurface* picture = debugLoader_.Load(name, decoder_, surfaces_);
+    auto picture = RefPtr<ISurface>::Adopt(debugLoader_.Load(name, decoder_.Get(), surfaces_.Get()));
     if (!picture)
-        picture = LoadFromArchive(name);
-    if (!picture)
-        return nullptr;
+        picture.Reset(LoadFromArchive(name));
     // Present only when rebuilding the picture loaded its own name.
-    if (cache_->Contains(name)) {
-        picture->Release();
+    if (!picture || cache_->Contains(name))
         return nullptr;
-    }
-    cache_->Add(name, picture);
-    return picture;
+    cache_->Add(name, picture.Get());
+    return picture.Release();
 }
 
 ISurface* CCGManager::LoadFromArchive(const std::string& name)
@@ -125,7 +109,7 @@ ISurface* CCGManager::LoadFromArchive(const std::string& name)
     IQVKFile* archive = archives_ ? archives_->Get(qvkfactory::kCGArchive) : nullptr;
     if (!archive || !archive->Exist(name.c_str()))
         return nullptr;
-    IMemory* entry = archive->Load(name.c_str());
+    auto entry = RefPtr<IMemory>::Adopt(archive->Load(name.c_str()));
     if (!entry)
         return nullptr;
     ISurface* picture = nullptr;
@@ -146,31 +130,24 @@ ISurface* CCGManager::LoadFromArchive(const std::string& name)
             picture = decoder_->Decode(data, size);
         }
     }
-    entry->Release();
     return picture;
 }
 
 ISurface* CCGManager::DecodeDCF(const unsigned char* data, std::size_t size)
 {
-    IDecompressor* decompressor = CreateZlibDecompressor();
+    auto decompressor = RefPtr<IDecompressor>::Adopt(CreateZlibDecompressor());
     DCFFile file;
-    const bool parsed = ParseDCF(data, size, decompressor, file);
-    if (decompressor)
-        decompressor->Release();
+    const bool parsed = ParseDCF(data, size, decompressor.Get(), file);
+    decompressor.Reset();
     if (!parsed || file.pictureSize > std::size_t(INT32_MAX))
         return nullptr;
-    ISurface* picture = decoder_->Decode(file.picture, int(file.pictureSize));
+    auto picture = RefPtr<ISurface>::Adopt(decoder_->Decode(file.picture, int(file.pictureSize)));
     if (!picture)
         return nullptr;
-    ISurface* base = GetCG(file.baseName.c_str());
-    const bool merged = base && MergeBlocks(picture, base, file.blockFlags);
-    if (base)
-        base->Release();
-    if (!merged) {
-        picture->Release();
-        return nullptr;
-    }
-    return picture;
+    auto base = RefPtr<ISurface>::Adopt(GetCG(file.baseName.c_str()));
+    const bool merged = base && MergeBlocks(picture.Get(), base.Get(), file.blockFlags);
+    base.Reset(); // before the picture
+    return merged ? picture.Release() : nullptr;
 }
 
 bool CCGManager::Exist(const char* name)
@@ -202,12 +179,12 @@ using cgmanager::CCGManager;
 // into the variables after its name.
 bool GetCGMetrics(CCGManager& manager, const CLibraryArgs& args)
 {
-    ISurface* picture = manager.GetCG(args.Text(0));
+    auto picture = RefPtr<ISurface>::Adopt(manager.GetCG(args.Text(0)));
     if (!picture)
         return false;
     const std::int32_t values[5] = {picture->GetWidth(), picture->GetHeight(), picture->GetBitsPerPixel(),
                                     picture->HasPixel() ? 1 : 0, picture->HasAlpha() ? 1 : 0};
-    picture->Release();
+    picture.Reset();
     for (int i = 0; i < 5; ++i)
         if (std::int32_t* out = args.IntRef(i + 1))
             *out = values[i];

@@ -5,6 +5,7 @@
 
 #include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/interface.h"
 #include "render/cgmanager/debug_cg_loader.h"
 
@@ -47,10 +48,10 @@ private:
 
     std::int64_t budget_ = kCacheBudget;
     bool debugMode_ = false;
-    IQVKFactory* archives_ = nullptr;
-    IDecodeCG* decoder_ = nullptr;
-    ISurfaceFactory* surfaces_ = nullptr;
-    CCGCache* cache_ = nullptr;
+    RefPtr<IQVKFactory> archives_;
+    RefPtr<IDecodeCG> decoder_;
+    RefPtr<ISurfaceFactory> surfaces_;
+    RefPtr<CCGCache> cache_;
     CDebugCGLoader debugLoader_;
     // Archive names of the difference pictures being rebuilt, outermost first.
     std::vector<std::string> rebuilding_;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/component/component_slot.h"
+#include "base/component/ref_ptr.h"
 
 namespace surfacefactory {
 namespace {
@@ -26,14 +27,12 @@ CSurface* CSurface::Create(int width, int height, bool hasPixel, bool hasAlpha)
     // Every offset a caller computes (y × pitch + x × 4) then stays inside an int.
     if (bytes > INT_MAX)
         return nullptr;
-    CSurface* surface = new (std::nothrow) CSurface;
+    auto surface = RefPtr<CSurface>::Adopt(new (std::nothrow) CSurface);
     if (!surface)
         return nullptr;
     surface->buffer_.reset(static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(bytes), 1)));
-    if (!surface->buffer_) {
-        surface->Release();
+    if (!surface->buffer_)
         return nullptr;
-    }
     surface->width_ = width;
     surface->height_ = height;
     surface->pitch_ = static_cast<int>(pitch);
@@ -42,7 +41,7 @@ CSurface* CSurface::Create(int width, int height, bool hasPixel, bool hasAlpha)
     const auto start = reinterpret_cast<std::uintptr_t>(surface->buffer_.get());
     const std::uintptr_t aligned = (start + kFirstPixelAlign - 1) & ~(kFirstPixelAlign - 1);
     surface->first_ = surface->buffer_.get() + (aligned - start);
-    return surface;
+    return surface.Release();
 }
 
 ISurface* CSurfaceFactory::CreateSurfaceWithAlpha(int width, int height, int bitsPerPixel)

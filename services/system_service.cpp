@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "base/component/ref_ptr.h"
 #include "base/component/script_library.h"
 #include "base/filesystem/file_ops.h"
 #include "base/interfaces/i_graph.h"
@@ -194,28 +195,21 @@ bool CApp::CaptureScreenReduced(IVMArray* pixels, int divisor)
     if (!pw::GetClientSize(static_cast<pw::Handle>(mainWindow_->GetHWND()), width, height) || width <= 0 ||
         height <= 0 || !supplier_)
         return false;
-    auto* factory = static_cast<ISurfaceFactory*>(supplier_->QueryInterface(guids::SurfaceFactory));
+    auto factory =
+        RefPtr<ISurfaceFactory>::Adopt(static_cast<ISurfaceFactory*>(supplier_->QueryInterface(guids::SurfaceFactory)));
     if (!factory)
         return false;
-    ISurface* full = factory->CreateSurface(width, height, 32);
-    factory->Release();
-    if (!full)
-        return false;
-    const bool captured = CaptureFrame(full) && CopyCapture(full, divisor, pixels);
-    full->Release();
-    return captured;
+    auto full = RefPtr<ISurface>::Adopt(factory->CreateSurface(width, height, 32));
+    factory.Reset();
+    return full && CaptureFrame(full.Get()) && CopyCapture(full.Get(), divisor, pixels);
 }
 
 // The main system's graphics engine renders the current frame into the
 // surface; it comes with a reference of its own, given back at once.
 bool CApp::CaptureFrame(ISurface* target)
 {
-    auto* engine = Ask<IGraphEngine>(guids::GraphEngine);
-    if (!engine)
-        return false;
-    const bool captured = engine->CaptureFrame(target);
-    engine->Release();
-    return captured;
+    auto engine = RefPtr<IGraphEngine>::Adopt(Ask<IGraphEngine>(guids::GraphEngine));
+    return engine && engine->CaptureFrame(target);
 }
 
 // Reduces the captured frame by the divisor and copies it into the array,
@@ -227,21 +221,19 @@ bool CApp::CopyCapture(ISurface* full, int divisor, IVMArray* pixels)
     if (width <= 0 || height <= 0 || std::int64_t(width) * height > INT_MAX)
         return false;
     ISurface* source = full;
-    ISurface* reduced = nullptr;
+    RefPtr<ISurface> reduced;
     if (divisor != 1) {
-        auto* factory = static_cast<ISurfaceFactory*>(supplier_->QueryInterface(guids::SurfaceFactory));
+        auto factory = RefPtr<ISurfaceFactory>::Adopt(
+            static_cast<ISurfaceFactory*>(supplier_->QueryInterface(guids::SurfaceFactory)));
         auto* graph = static_cast<IGraph*>(supplier_->QueryInterface(guids::IGraph));
-        reduced = factory ? factory->CreateSurface(width, height, 32) : nullptr;
         if (factory)
-            factory->Release();
-        if (!reduced || !graph) {
-            if (reduced)
-                reduced->Release();
+            reduced.Reset(factory->CreateSurface(width, height, 32));
+        factory.Reset();
+        if (!reduced || !graph)
             return false;
-        }
-        graph->StretchBilinear(reduced, 0.0f, 0.0f, float(width), float(height), full, 0.0f, 0.0f,
+        graph->StretchBilinear(reduced.Get(), 0.0f, 0.0f, float(width), float(height), full, 0.0f, 0.0f,
                                float(full->GetWidth()), float(full->GetHeight()));
-        source = reduced;
+        source = reduced.Get();
     }
     const int count = width * height;
     bool copied = pixels->Alloc(&count, 1);
@@ -254,8 +246,6 @@ bool CApp::CopyCapture(ISurface* full, int divisor, IVMArray* pixels)
             copied = pixels->SetInt(y * width + x, static_cast<std::int32_t>(value));
         }
     }
-    if (reduced)
-        reduced->Release();
     return copied;
 }
 
@@ -387,30 +377,20 @@ void CApp::DisableScreensaver()
 // The engine comes with a reference of ours for each call.
 int CApp::GetGraphicsMemorySize()
 {
-    IGraphEngine* engine = Ask<IGraphEngine>(guids::GraphEngine);
-    if (!engine)
-        return 0;
-    const int used = engine->GetUsedMemory();
-    engine->Release();
-    return used;
+    auto engine = RefPtr<IGraphEngine>::Adopt(Ask<IGraphEngine>(guids::GraphEngine));
+    return engine ? engine->GetUsedMemory() : 0;
 }
 
 void CApp::SetMipmapColorMode(bool on)
 {
-    if (IGraphEngine* engine = Ask<IGraphEngine>(guids::GraphEngine)) {
+    if (auto engine = RefPtr<IGraphEngine>::Adopt(Ask<IGraphEngine>(guids::GraphEngine)))
         engine->SetMipmapColoring(on);
-        engine->Release();
-    }
 }
 
 bool CApp::GetMipmapColorMode()
 {
-    IGraphEngine* engine = Ask<IGraphEngine>(guids::GraphEngine);
-    if (!engine)
-        return false;
-    const bool on = engine->IsMipmapColoring();
-    engine->Release();
-    return on;
+    auto engine = RefPtr<IGraphEngine>::Adopt(Ask<IGraphEngine>(guids::GraphEngine));
+    return engine && engine->IsMipmapColoring();
 }
 
 void CApp::GetFixedText(IString* text)

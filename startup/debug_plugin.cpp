@@ -1,11 +1,16 @@
 #include "startup/debug_plugin.h"
 
+#include <utility>
+
 #include "base/interfaces/i_debug_plugin.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
 #include "startup/component_manager.h"
 
 namespace kelp0 {
+
+CDebugPlugin::CDebugPlugin() = default;
+CDebugPlugin::~CDebugPlugin() { UnloadAll(); }
 
 bool CDebugPlugin::LoadAll()
 {
@@ -30,8 +35,7 @@ bool CDebugPlugin::Load(const char* name)
         return ShowErrorMessage(Sjis("【 %s 】不明なデバッグプラグインです"), name);
     if (!plugin)
         return ShowErrorMessage(Sjis("【 %s 】のCreatePlugin関数が失敗しました"), name);
-    plugin->AddRef();
-    slots_[slot] = plugin;
+    slots_[slot] = RefPtr<IJaffaDebugPlugin>::Share(plugin);
     // A plug-in that fails keeps its slot: the menu still reaches it and unloading closes it.
     if (!plugin->Init())
         return ShowErrorMessage(Sjis("【 %s 】の初期化に失敗しました"), name);
@@ -40,14 +44,10 @@ bool CDebugPlugin::Load(const char* name)
 
 void CDebugPlugin::UnloadAll()
 {
-    for (IJaffaDebugPlugin*& plugin : slots_) {
-        if (!plugin)
-            continue;
-        IJaffaDebugPlugin* p = plugin;
-        plugin = nullptr;
-        p->Close();
-        p->Release();
-    }
+    // Each slot is emptied before its plug-in closes and goes.
+    for (RefPtr<IJaffaDebugPlugin>& slot : slots_)
+        if (RefPtr<IJaffaDebugPlugin> plugin = std::move(slot))
+            plugin->Close();
 }
 
 std::string CDebugPlugin::GetMenuCaption(int index) const
@@ -68,7 +68,7 @@ void CDebugPlugin::Open(int index)
 
 IJaffaDebugPlugin* CDebugPlugin::GetSlot(int index) const
 {
-    return index >= 0 && index < kSlotCount ? slots_[index] : nullptr;
+    return index >= 0 && index < kSlotCount ? slots_[index].Get() : nullptr;
 }
 
 } // namespace kelp0

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "base/component/ref_ptr.h"
+
 class IJaffaDebugPlugin;
 
 namespace kelp0 {
@@ -11,10 +13,10 @@ class CDebugPlugin {
 public:
     static constexpr int kSlotCount = 10;
 
-    CDebugPlugin() = default;
+    CDebugPlugin();
     CDebugPlugin(const CDebugPlugin&) = delete;
     CDebugPlugin& operator=(const CDebugPlugin&) = delete;
-    ~CDebugPlugin() { UnloadAll(); }
+    ~CDebugPlugin();
 
     bool LoadAll();
     bool Load(const char* name);
@@ -28,7 +30,7 @@ public:
     IJaffaDebugPlugin* GetSlot(int index) const;
 
 private:
-    IJaffaDebugPlugin* slots_[kSlotCount] = {};
+    RefPtr<IJaffaDebugPlugin> slots_[kSlotCount];
     int count_ = 0;
 };
 

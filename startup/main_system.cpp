@@ -57,7 +57,7 @@ CMainSystem::~CMainSystem()
     // The remaining members go in reverse declaration order, the single-instance guard last.
 }
 
-IComponentSupplier* CMainSystem::GetSupplier() const { return supplier_; }
+IComponentSupplier* CMainSystem::GetSupplier() const { return supplier_.Get(); }
 
 void CMainSystem::ParseCommandLine(const std::string& commandLine)
 {
@@ -162,18 +162,15 @@ bool CMainSystem::SetUpComponents()
     loadDLL_.FreeAll();
     ReleaseSupplier();
     components_.ReleaseComponents();
-    supplier_ = new CComponentSupplier;
-    if (!components_.CreateComponents(instance_, supplier_, this))
+    supplier_.Reset(new CComponentSupplier);
+    if (!components_.CreateComponents(instance_, supplier_.Get(), this))
         return false;
-    return loadDLL_.LoadAll(dllFolder_, paths_.GetBaseFolder(), supplier_, ini_.GetLoadDLLList(), dllText_);
+    return loadDLL_.LoadAll(dllFolder_, paths_.GetBaseFolder(), supplier_.Get(), ini_.GetLoadDLLList(), dllText_);
 }
 
 void CMainSystem::ReleaseSupplier()
 {
-    if (CComponentSupplier* supplier = supplier_) {
-        supplier_ = nullptr;
-        supplier->Release();
-    }
+    supplier_.Reset();
 }
 
 bool CMainSystem::InitComponents()

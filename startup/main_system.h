@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_main_system.h"
 #include "startup/component_manager.h"
 #include "startup/debug_mode.h"
@@ -88,7 +89,7 @@ private:
     std::string dllFolder_;
     CEXFile exFile_;
     CComponentManager components_;
-    CComponentSupplier* supplier_ = nullptr;
+    RefPtr<CComponentSupplier> supplier_;
     CVM vm_;
     CSetCallback finalisers_;
     CGameVersion gameVersion_;

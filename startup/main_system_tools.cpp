@@ -20,15 +20,23 @@ using platform::text::Sjis;
 void CSetCallback::AddFinalizer(IInterface* object)
 {
     if (object)
-        finalizers_.push_back(object);
+        finalizers_.push_back(RefPtr<IInterface>::Adopt(object));
 }
 
 void CSetCallback::CallFinalizers()
 {
-    std::vector<IInterface*> finalizers;
+    std::vector<RefPtr<IInterface>> finalizers;
     finalizers.swap(finalizers_);
-    for (IInterface* object : finalizers)
-        object->Release();
+    for (RefPtr<IInterface>& object : finalizers)
+        object.Reset(); // in list order
+}
+
+void CSetCallback::Drop()
+{
+    // Handed back unreleased on purpose: no clean-up runs.
+    for (RefPtr<IInterface>& object : finalizers_)
+        static_cast<void>(object.Release());
+    finalizers_.clear();
 }
 
 unsigned LTimer::GetTime() { return GetTickCountMonotonic() - start_; }

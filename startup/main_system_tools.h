@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/interfaces/interface.h"
 
@@ -18,11 +19,11 @@ public:
     // Releases every object in list order, then empties the list.
     void CallFinalizers();
     // Forgets the objects without releasing them (the main system's destruction).
-    void Drop() { finalizers_.clear(); }
+    void Drop();
     std::size_t Count() const { return finalizers_.size(); }
 
 private:
-    std::vector<IInterface*> finalizers_;
+    std::vector<RefPtr<IInterface>> finalizers_;
 };
 
 // Milliseconds since the start time the main system takes at start-up.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/common/path.h"
+#include "base/component/ref_ptr.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "base/filesystem/file_ops.h"
@@ -200,23 +201,19 @@ bool ShowSaveFileNameDlg(win32only::CSaveFileNameDlg& dialog)
 
 bool CaptureFrameToFile(CSurfaceUpdater& presenter, const std::string& fileName, int type)
 {
-    surfacefactory::CSurfaceFactory* factory = GetSurfaceFactory();
+    auto factory = RefPtr<surfacefactory::CSurfaceFactory>::Adopt(GetSurfaceFactory());
     if (!factory)
         return false;
     const PixelSize view = presenter.GetViewSize();
-    ISurface* surface = factory->CreateSurface(view.width, view.height, 32);
-    factory->Release();
-    if (!surface)
+    auto surface = RefPtr<ISurface>::Adopt(factory->CreateSurface(view.width, view.height, 32));
+    factory.Reset();
+    if (!surface || !presenter.CaptureView(surface.Get()))
         return false;
-    bool saved = false;
-    if (presenter.CaptureView(surface)) {
-        if (type == kScreenshotBMP)
-            saved = SaveSurfaceAsBMP(surface, fileName);
-        else if (type == kScreenshotJPEG)
-            saved = CJPEGSaver().Save(surface, fileName);
-    }
-    surface->Release();
-    return saved;
+    if (type == kScreenshotBMP)
+        return SaveSurfaceAsBMP(surface.Get(), fileName);
+    if (type == kScreenshotJPEG)
+        return CJPEGSaver().Save(surface.Get(), fileName);
+    return false;
 }
 
 void CMainWindow::SaveScreenshot(platform::window::Handle owner)

@@ -9,6 +9,8 @@
 
 namespace kelp0 {
 
+CVM::~CVM() { Drop(); }
+
 bool CVM::Create(InstanceHandle instance)
 {
     Drop();
@@ -16,20 +18,16 @@ bool CVM::Create(InstanceHandle instance)
     kelp3vm::SetScriptLibraryResolver(&CComponentManager::FindScriptLibrary);
     if (!CreateJaffaVM(instance))
         return false;
-    vm_ = GetJaffaVM();
+    vm_ = RefPtr<IVM>::Share(GetJaffaVM());
     if (!vm_)
         return ShowErrorMessage("%s", platform::text::Sjis("VMの作成に失敗しました"));
-    vm_->AddRef();
     return true;
 }
 
 void CVM::Drop()
 {
     debugMode_ = nullptr;
-    if (IVM* vm = vm_) {
-        vm_ = nullptr;
-        vm->Release();
-    }
+    vm_.Reset();
     ReleaseJaffaVM();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/interface.h"
 
 class IVM;
@@ -13,16 +14,16 @@ public:
     CVM() = default;
     CVM(const CVM&) = delete;
     CVM& operator=(const CVM&) = delete;
-    ~CVM() { Drop(); }
+    ~CVM();
 
     bool Create(InstanceHandle instance);
     // Forgets the cached view, then lets go of both references to the machine.
     void Drop();
     bool IsDebugMode();
-    IVM* Get() const { return vm_; }
+    IVM* Get() const { return vm_.Get(); }
 
 private:
-    IVM* vm_ = nullptr;
+    RefPtr<IVM> vm_;
     IVMDebugMode* debugMode_ = nullptr;
 };
 

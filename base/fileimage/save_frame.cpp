@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "base/component/ref_ptr.h"
 #include "base/zlib/inflate.h"
 
 namespace fileimage {
@@ -19,7 +20,7 @@ bool WritePackedPayload(CFileImageMaker& image, ICompressor& compressor, const v
 {
     if (size > static_cast<std::size_t>(INT_MAX))
         return false;
-    IMemory* packed = compressor.Compress(payload, static_cast<int>(size));
+    auto packed = RefPtr<IMemory>::Adopt(compressor.Compress(payload, static_cast<int>(size)));
     if (!packed)
         return false;
     image.WriteInt(static_cast<int>(size));
@@ -28,7 +29,6 @@ bool WritePackedPayload(CFileImageMaker& image, ICompressor& compressor, const v
         auto& buffer = image.GetBuffer();
         buffer.insert(buffer.end(), packed->GetData(), packed->GetData() + packed->GetSize());
     }
-    packed->Release();
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/common/imemory.h"
 #include "base/common/path.h"
+#include "base/component/ref_ptr.h"
 #include "base/filesystem/file.h"
 #include "base/filesystem/find_file.h"
 #include "base/interfaces/string.h"
@@ -71,12 +72,10 @@ IMemory* LoadFileToMemory(const std::string& name)
     CFile file;
     if (!file.OpenRead(name))
         return nullptr;
-    IMemory* memory = new common::CIMemory;
-    if (file.GetSize() > 0 && (!memory->Alloc(file.GetSize()) || !file.Read(memory->GetData(), file.GetSize()))) {
-        memory->Release();
+    auto memory = RefPtr<IMemory>::Adopt(new common::CIMemory);
+    if (file.GetSize() > 0 && (!memory->Alloc(file.GetSize()) || !file.Read(memory->GetData(), file.GetSize())))
         return nullptr;
-    }
-    return memory;
+    return memory.Release();
 }
 
 bool WriteBufferToFile(const std::vector<unsigned char>& buffer, const std::string& name)

@@ -1,5 +1,7 @@
 #include "base/thread/worker_thread_manager.h"
 
+#include <utility>
+
 #include "platform/clock/clock.h"
 
 namespace thread {
@@ -22,7 +24,7 @@ void CWorkerThreadManager::Post(IWorkerThread* job)
         return;
     {
         CCriticalLock lock(section_);
-        queue_.push_back(job);
+        queue_.push_back(RefPtr<IWorkerThread>::Adopt(job));
         ++count_;
     }
     job_.Set();
@@ -53,8 +55,8 @@ void CWorkerThreadManager::Shutdown()
 {
     Stop();
     CCriticalLock lock(section_);
-    for (IWorkerThread* job : queue_)
-        job->Release();
+    for (RefPtr<IWorkerThread>& job : queue_)
+        job.Reset(); // in posting order
     queue_.clear();
     count_ = 0;
 }
@@ -83,18 +85,18 @@ void CWorkerThreadManager::Run()
             continue;
         }
 
-        IWorkerThread* job;
+        RefPtr<IWorkerThread> job;
         {
             CCriticalLock lock(section_);
             if (queue_.empty())
                 continue;
-            job = queue_.front();
+            job = std::move(queue_.front());
             queue_.pop_front();
             --count_;
             running_ = true;
         }
         job->Run();
-        job->Release();
+        job.Reset();
         CCriticalLock lock(section_);
         running_ = false;
     }

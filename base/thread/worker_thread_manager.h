@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/worker_thread.h"
 #include "base/thread/critical_section.h"
 #include "base/thread/event.h"
@@ -32,7 +33,7 @@ private:
     void Run();
 
     CCriticalSection section_;
-    std::deque<IWorkerThread*> queue_;
+    std::deque<RefPtr<IWorkerThread>> queue_;
     int count_ = 0;
     CEvent quit_;
     CEvent job_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/common/imemory.h"
+#include "base/component/ref_ptr.h"
 #include "base/zlib/deflate.h"
 
 namespace nutria {
@@ -16,16 +17,14 @@ IMemory* CZlibCompressor::Compress(const void* data, int length)
     if (room > INT_MAX)
         return nullptr;
 
-    IMemory* out = new common::CIMemory;
+    auto out = RefPtr<IMemory>::Adopt(new common::CIMemory);
     std::size_t produced = 0;
     if (!out->Resize(int(room)) ||
         !DeflateStream(data, static_cast<std::size_t>(length), level_, out->GetData(), static_cast<std::size_t>(room),
                        produced) ||
-        !out->Resize(static_cast<int>(produced))) {
-        out->Release();
+        !out->Resize(static_cast<int>(produced)))
         return nullptr;
-    }
-    return out;
+    return out.Release();
 }
 
 } // namespace nutria

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/common/string_wrapper.h"
+#include "base/component/ref_ptr.h"
 #include "base/filesystem/base_folder.h"
 #include "base/interfaces/draw_d3d_plugin.h"
 #include "base/interfaces/i_kelpx_path.h"
@@ -71,8 +72,8 @@ public:
         if (EqualGUID(id, guids::ISetCallback))
             return static_cast<ISetCallback*>(this);
         if (EqualGUID(id, guids::GraphEngine) && engine) {
-            engine->AddRef();
-            return static_cast<IGraphEngine*>(engine);
+            engine->AddRef(); // the caller's
+            return static_cast<IGraphEngine*>(engine.Get());
         }
         return nullptr;
     }
@@ -99,18 +100,18 @@ public:
     const char* GetBaseFolder() override { return folder_.c_str(); }
     const char* GetGameFolder() override { return folder_.c_str(); }
     const char* GetUserDataFolder() override { return folder_.c_str(); }
-    void AddFinalizer(IInterface* object) override { finalizers.push_back(object); }
+    void AddFinalizer(IInterface* object) override { finalizers.push_back(RefPtr<IInterface>::Adopt(object)); }
 
     void RunFinalizers()
     {
-        for (IInterface* finalizer : finalizers)
-            finalizer->Release();
+        for (RefPtr<IInterface>& finalizer : finalizers)
+            finalizer.Reset(); // in the order they came
         finalizers.clear();
     }
 
-    graphengine::CGraphEngine* engine = nullptr;
+    RefPtr<graphengine::CGraphEngine> engine;
     platform::window::Handle window = nullptr;
-    std::vector<IInterface*> finalizers;
+    std::vector<RefPtr<IInterface>> finalizers;
 
 private:
     std::string folder_;
@@ -177,17 +178,15 @@ private:
 std::vector<unsigned char> Picture(int width, int height, bool alpha, Colour (*paint)(int x, int y))
 {
     ISurfaceFactory* factory = GetSurfaceFactoryComponent();
-    ISurface* surface =
-        alpha ? factory->CreateSurfaceWithAlpha(width, height, 32) : factory->CreateSurface(width, height, 32);
+    auto surface = RefPtr<ISurface>::Adopt(alpha ? factory->CreateSurfaceWithAlpha(width, height, 32)
+                                                  : factory->CreateSurface(width, height, 32));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const Colour c = paint(x, y);
             unsigned char* p = surface->GetPixelAddress(x, y);
             p[0] = std::uint8_t(c.b), p[1] = std::uint8_t(c.g), p[2] = std::uint8_t(c.r), p[3] = std::uint8_t(c.a);
         }
-    std::vector<unsigned char> bytes = cgconv::EncodeQNT(*surface);
-    surface->Release();
-    return bytes;
+    return cgconv::EncodeQNT(*surface.Get());
 }
 
 Colour Background(int, int y) { return {40, 40 + y * 160 / kHeight, 120, 255}; }
@@ -254,19 +253,18 @@ public:
         Expect("white box", 30, 160, {255, 255, 255, 255});
 
         // A draw plug-in bound to a sprite draws in its place in the draw order.
-        auto* binder =
-            static_cast<IDrawD3DPluginManager*>(ChipmunkQueryDrawD3DPluginManager(guids::DrawD3DPluginManager));
+        auto binder = RefPtr<IDrawD3DPluginManager>::Adopt(
+            static_cast<IDrawD3DPluginManager*>(ChipmunkQueryDrawD3DPluginManager(guids::DrawD3DPluginManager)));
         if (!binder)
             return Fail("the sprite engine has no plug-in binder");
-        auto* plugin = new GradientPlugin(system_.engine, 200.0f, 20.0f, 80.0f, 60.0f);
+        auto plugin =
+            RefPtr<GradientPlugin>::Adopt(new GradientPlugin(system_.engine.Get(), 200.0f, 20.0f, 80.0f, 60.0f));
         ChipmunkCreateFilledSprite(40, 1, 1, 0, 0, 0, 255);
         Place(40, 0, 0, 40);
-        const bool bound = binder->Bind(40, plugin);
-        binder->Release();
-        if (!bound) {
-            plugin->Release();
+        const bool bound = binder->Bind(40, plugin.Get());
+        binder.Reset();
+        if (!bound)
             return Fail("the plug-in cannot be bound");
-        }
         if (!engine_.UpdateWithSkip())
             return Fail("the plug-in's frame does not build");
         Frame("plugin");
@@ -275,7 +273,6 @@ public:
         Expect("plug-in corner", 201, 21, {255, 0, 0, 255}, 16);
         if (check_ && plugin->builds == 0)
             Fail("the plug-in was never built"), ++failures_;
-        plugin->Release();
         return failures_ == 0 ? 0 : 1;
     }
 
@@ -394,7 +391,7 @@ private:
     // Presents the built frame in the window for a second.
     void Show()
     {
-        graphengine::CGraphEngine& engine = *system_.engine;
+        graphengine::CGraphEngine& engine = *system_.engine.Get();
         const std::uint64_t until = platform::clock::MonotonicMilliseconds() + 1000;
         while (platform::clock::MonotonicMilliseconds() < until) {
             platform::window::Message message;
@@ -461,7 +458,7 @@ int main(int argc, char** argv)
     system.window = platform::window::Create(params);
     if (window)
         platform::window::Show(system.window, platform::window::ShowCommand::Show);
-    system.engine = new graphengine::CGraphEngine(kWidth, kHeight);
+    system.engine.Reset(new graphengine::CGraphEngine(kWidth, kHeight));
     system.engine->SetWindow(system.window);
 
     int result = 1;
@@ -477,7 +474,7 @@ int main(int argc, char** argv)
     system.engine->DetachListeners();
     for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
         (*it)->release();
-    system.engine->Release();
+    system.engine.Reset();
     platform::window::Destroy(system.window);
     ReleaseMainSystemRegistry();
     return result;

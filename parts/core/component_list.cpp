@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <utility>
 
 #include "base/interfaces/error_msg_box.h"
 #include "base/interfaces/i_main_system.h"
@@ -38,7 +39,9 @@ void CRetiredParts::Add(CGUIComponentList& list)
     runs_.push_back(std::move(run));
 }
 
-CGUIComponent* CRetiredParts::Take(int number)
+CRetiredParts::~CRetiredParts() { ReleaseAll(); }
+
+RefPtr<CGUIComponent> CRetiredParts::Take(int number)
 {
     for (std::size_t k = 0, r = last_; k < runs_.size(); ++k, r = r + 1 == runs_.size() ? 0 : r + 1) {
         Run& run = runs_[r];
@@ -48,10 +51,9 @@ CGUIComponent* CRetiredParts::Take(int number)
             if (at == run.numbers.size() || run.numbers[at] != number)
                 continue;
         }
-        CGUIComponent* part = run.parts[at];
-        if (!part)
+        if (!run.parts[at])
             continue;
-        run.parts[at] = nullptr;
+        RefPtr<CGUIComponent> part = std::move(run.parts[at]);
         run.next = at + 1;
         last_ = r;
         Prefetch(run, at + 1);
@@ -65,7 +67,7 @@ void CRetiredParts::Prefetch(const Run& run, std::size_t at) const
     // The parts lie far apart in memory and are all rewritten: the ones a
     // few takes ahead are loaded meanwhile, each step once the one before
     // has brought in the pointers it follows.
-    auto ahead = [&](std::size_t n) { return at + n < run.parts.size() ? run.parts[at + n] : nullptr; };
+    auto ahead = [&](std::size_t n) { return at + n < run.parts.size() ? run.parts[at + n].Get() : nullptr; };
     if (CGUIComponent* part = ahead(4))
         part->PrefetchForLoad(0);
     if (CGUIComponent* part = ahead(3))
@@ -77,11 +79,11 @@ void CRetiredParts::Prefetch(const Run& run, std::size_t at) const
 void CRetiredParts::ReleaseAll()
 {
     for (Run& run : runs_)
-        for (CGUIComponent* part : run.parts)
+        for (RefPtr<CGUIComponent>& part : run.parts)
             if (part) {
                 part->RemoveObserver(run.observer);
                 part->Discard();
-                part->Release();
+                part.Reset();
             }
     runs_.clear();
     last_ = 0;
@@ -107,13 +109,13 @@ CGUIComponent* CGUIComponentList::NumberIndex::Find(std::int32_t number) const
     for (std::size_t i = Home(number);; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
         if (slot.number == number)
-            return slot.part;
+            return slot.part.Get();
         if (slot.number == 0)
             return nullptr;
     }
 }
 
-void CGUIComponentList::NumberIndex::Insert(std::int32_t number, CGUIComponent* part)
+void CGUIComponentList::NumberIndex::Insert(std::int32_t number, RefPtr<CGUIComponent> part)
 {
     // At most half full, so that probes stay short and always meet an empty slot.
     if ((count_ + 1) * 2 > slots_.size())
@@ -122,32 +124,48 @@ void CGUIComponentList::NumberIndex::Insert(std::int32_t number, CGUIComponent* 
     std::size_t i = Home(number);
     while (slots_[i].number != 0)
         i = (i + 1) & mask;
-    slots_[i] = Slot{number, part};
+    slots_[i] = Slot{number, std::move(part)};
     ++count_;
 }
 
-void CGUIComponentList::NumberIndex::Erase(std::int32_t number)
+RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Erase(std::int32_t number)
 {
     if (slots_.empty() || number < 1)
-        return;
+        return nullptr;
     const std::size_t mask = slots_.size() - 1;
     std::size_t hole = Home(number);
     while (slots_[hole].number != number) {
         if (slots_[hole].number == 0)
-            return;
+            return nullptr;
         hole = (hole + 1) & mask;
     }
+    RefPtr<CGUIComponent> part = std::move(slots_[hole].part);
     // Shifts back the entries of the run after the hole that may stand in it,
     // so that no later lookup stops short at the emptied slot.
     for (std::size_t j = (hole + 1) & mask; slots_[j].number != 0; j = (j + 1) & mask) {
         const std::size_t home = Home(slots_[j].number);
         if (((j - home) & mask) >= ((j - hole) & mask)) {
-            slots_[hole] = slots_[j];
+            slots_[hole] = std::move(slots_[j]);
             hole = j;
         }
     }
     slots_[hole] = Slot{};
     --count_;
+    return part;
+}
+
+RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Detach(std::int32_t number)
+{
+    if (slots_.empty() || number < 1)
+        return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Home(number);; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.number == number)
+            return std::move(slot.part);
+        if (slot.number == 0)
+            return nullptr;
+    }
 }
 
 void CGUIComponentList::NumberIndex::Clear()
@@ -171,12 +189,12 @@ void CGUIComponentList::NumberIndex::Reserve(std::size_t count)
 void CGUIComponentList::NumberIndex::Rehash(std::size_t size)
 {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(size, Slot{});
+    slots_ = std::vector<Slot>(size);
     shift_ = 32 - unsigned(std::countr_zero(size));
     count_ = 0;
-    for (const Slot& slot : old)
+    for (Slot& slot : old)
         if (slot.number != 0)
-            Insert(slot.number, slot.part);
+            Insert(slot.number, std::move(slot.part));
 }
 
 bool CGUIComponentList::IsComponentExists(int number) const { return index_.Find(number) != nullptr; }
@@ -195,15 +213,15 @@ CGUIComponent* CGUIComponentList::GetComponent(int number)
         return part;
     auto* part = new CGUIComponent(nullptr, number, this, viewMaker_);
     part->AddObserver(observer_);
-    Enter(part);
+    Enter(RefPtr<CGUIComponent>::Adopt(part));
     return part;
 }
 
-void CGUIComponentList::Enter(CGUIComponent* part)
+void CGUIComponentList::Enter(RefPtr<CGUIComponent> part)
 {
     const int number = part->GetNumber();
-    drawOrder_.push_back(part);
-    index_.Insert(number, part);
+    drawOrder_.push_back(part.Get());
+    index_.Insert(number, std::move(part));
     // Loads enter parts in ascending order.
     if (numbers_.empty() || numbers_.back() < number)
         numbers_.push_back(number);
@@ -211,8 +229,9 @@ void CGUIComponentList::Enter(CGUIComponent* part)
         numbers_.insert(std::upper_bound(numbers_.begin(), numbers_.end(), number), number);
 }
 
-CGUIComponent* CGUIComponentList::Adopt(CGUIComponent* part)
+CGUIComponent* CGUIComponentList::Adopt(RefPtr<CGUIComponent> held)
 {
+    CGUIComponent* part = held.Get();
     part->Recycle(this, viewMaker_);
     // A list part has one observer, the stack's message list, which every
     // list of the stack gives it: it stays. (Its observer list is not read:
@@ -221,32 +240,30 @@ CGUIComponent* CGUIComponentList::Adopt(CGUIComponent* part)
         part->Subject().ClearObservers();
         part->AddObserver(observer_);
     }
-    Enter(part);
+    Enter(std::move(held));
     return part;
 }
 
-void CGUIComponentList::Surrender(std::vector<std::int32_t>& numbers, std::vector<CGUIComponent*>& parts)
+void CGUIComponentList::Surrender(std::vector<std::int32_t>& numbers, std::vector<RefPtr<CGUIComponent>>& parts)
 {
     numbers = std::move(numbers_);
     numbers_.clear();
     parts.resize(numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i)
-        parts[i] = index_.Find(numbers[i]);
+        parts[i] = index_.Detach(numbers[i]);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         // The parts lie far apart in memory: each is loaded some turns ahead.
         if (i + kPrefetchDistance < parts.size() && parts[i + kPrefetchDistance])
             parts[i + kPrefetchDistance]->PrefetchLinks();
-        CGUIComponent* part = parts[i];
+        RefPtr<CGUIComponent>& part = parts[i];
         // A part someone else still holds goes its own way.
         if (part && part->References() != 1) {
             part->RemoveObserver(observer_);
             part->Discard();
-            part->Release();
-            part = nullptr;
+            part.Reset();
         } else if (part) {
             part->LeaveList();
         }
-        parts[i] = part;
     }
     drawOrder_.clear();
     index_.Clear();
@@ -260,10 +277,9 @@ void CGUIComponentList::RemoveComponent(int number)
     if (numberRelease_)
         numberRelease_->ReleaseComponentNumber(part);
     drawOrder_.erase(std::find(drawOrder_.begin(), drawOrder_.end(), part));
-    index_.Erase(number);
+    const RefPtr<CGUIComponent> held = index_.Erase(number);
     numbers_.erase(std::lower_bound(numbers_.begin(), numbers_.end(), number));
     part->RemoveObserver(observer_);
-    part->Release();
 }
 
 void CGUIComponentList::RemoveComponentsUpTo(int highest, std::vector<std::int32_t>& tags)
@@ -287,9 +303,8 @@ void CGUIComponentList::RemoveComponentsUpTo(int highest, std::vector<std::int32
             numberRelease_->ReleaseComponentNumber(part);
         // Lookups made while the part goes find it no longer, and find the
         // parts still to go.
-        index_.Erase(numbers_[i]);
+        const RefPtr<CGUIComponent> held = index_.Erase(numbers_[i]);
         part->RemoveObserver(observer_);
-        part->Release();
     }
     numbers_.erase(numbers_.begin(), numbers_.begin() + std::ptrdiff_t(count));
 }
@@ -300,15 +315,13 @@ void CGUIComponentList::RemoveAll()
     // the vectors once per part.
     // Nothing adds parts while parts are released.
     for (int number : numbers_) {
-        CGUIComponent* part = index_.Find(number);
+        // Lookups made while the part goes find it no longer.
+        const RefPtr<CGUIComponent> part = index_.Erase(number);
         if (!part)
             continue;
-        // Lookups made while the part goes find it no longer.
-        index_.Erase(number);
         if (numberRelease_)
-            numberRelease_->ReleaseComponentNumber(part);
+            numberRelease_->ReleaseComponentNumber(part.Get());
         part->RemoveObserver(observer_);
-        part->Release();
     }
     drawOrder_.clear();
     numbers_.clear();
@@ -527,8 +540,8 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
         CGUIComponent* part = numbers_.empty() || number > numbers_.back() ? nullptr : FindComponent(number);
         bool recycled = false;
         if (!part && retired && number >= 1)
-            if (CGUIComponent* old = retired->Take(number))
-                part = Adopt(old), recycled = true;
+            if (RefPtr<CGUIComponent> old = retired->Take(number))
+                part = Adopt(std::move(old)), recycled = true;
         if (!part)
             part = GetComponent(number);
         if (!part || !record.Close(part->Load(image, false, recycled)))

@@ -2,13 +2,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 
 class IGraph;
 class ISurfaceFactory;
-template <class T>
-class RefPtr;
 
 namespace partsengine {
 
@@ -42,7 +41,7 @@ class CGUIComponentList;
 class CRetiredParts {
 public:
     CRetiredParts() = default;
-    ~CRetiredParts() { ReleaseAll(); }
+    ~CRetiredParts();
     CRetiredParts(const CRetiredParts&) = delete;
     CRetiredParts& operator=(const CRetiredParts&) = delete;
 
@@ -50,15 +49,15 @@ public:
     void Add(CGUIComponentList& list);
     bool Empty() const { return runs_.empty(); }
     // A part of that number, out of the retired ones, or null.
-    CGUIComponent* Take(int number);
+    RefPtr<CGUIComponent> Take(int number);
     // Calls f on each part not taken.
     template <class F>
     void ForEach(F f) const
     {
         for (const Run& run : runs_)
-            for (CGUIComponent* part : run.parts)
+            for (const RefPtr<CGUIComponent>& part : run.parts)
                 if (part)
-                    f(part);
+                    f(part.Get());
     }
     // Releases the parts no load took. Their numbers went when they were
     // retired; the sprite engine has dropped their sprites, and what they
@@ -70,7 +69,7 @@ private:
     // One list's parts by ascending number; a taken part's place is null.
     struct Run {
         std::vector<std::int32_t> numbers;
-        std::vector<CGUIComponent*> parts;
+        std::vector<RefPtr<CGUIComponent>> parts;
         IEventObserver* observer = nullptr;
         // A load reads a list's parts in ascending order: the place after
         // the last one taken is looked at first.
@@ -121,7 +120,7 @@ public:
     // Hands every part over to a CRetiredParts, in ascending number order,
     // leaving the list empty; the parts forget the list, and a part someone
     // else holds too is released.
-    void Surrender(std::vector<std::int32_t>& numbers, std::vector<CGUIComponent*>& parts);
+    void Surrender(std::vector<std::int32_t>& numbers, std::vector<RefPtr<CGUIComponent>>& parts);
     IEventObserver* Observer() const { return observer_; }
     const std::vector<std::int32_t>& Numbers() const { return numbers_; }
 
@@ -142,8 +141,12 @@ private:
     public:
         CGUIComponent* Find(std::int32_t number) const;
         // The number is not in the index yet.
-        void Insert(std::int32_t number, CGUIComponent* part);
-        void Erase(std::int32_t number);
+        void Insert(std::int32_t number, RefPtr<CGUIComponent> part);
+        // Hands out the part's reference with the entry; null for an unknown number.
+        RefPtr<CGUIComponent> Erase(std::int32_t number);
+        // Hands out the part's reference and leaves the entry without it, for
+        // a Clear to follow.
+        RefPtr<CGUIComponent> Detach(std::int32_t number);
         void Clear();
         // Room for that many numbers without growing.
         void Reserve(std::size_t count);
@@ -158,7 +161,7 @@ private:
     private:
         struct Slot {
             std::int32_t number = 0; // 0: empty (parts are numbered from 1)
-            CGUIComponent* part = nullptr;
+            RefPtr<CGUIComponent> part;
         };
         std::size_t Home(std::int32_t number) const
         {
@@ -173,15 +176,15 @@ private:
     };
 
     void Relink();
-    // Enters a part new to the list.
-    void Enter(CGUIComponent* part);
+    // Enters a part new to the list, with the list's reference.
+    void Enter(RefPtr<CGUIComponent> part);
     // A retired part made as new for this list, then entered.
-    CGUIComponent* Adopt(CGUIComponent* part);
+    CGUIComponent* Adopt(RefPtr<CGUIComponent> part);
 
     IEventObserver* observer_;
     IMakeGUIComponent* numberRelease_;
-    // The parts (one reference each), by number in the index and in the
-    // ascending numbers, and in draw order.
+    // The parts, by number in the index (which holds one reference to
+    // each) and in the ascending numbers, and in draw order.
     std::vector<CGUIComponent*> drawOrder_;
     std::vector<std::int32_t> numbers_; // ascending
     NumberIndex index_;

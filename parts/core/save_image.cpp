@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "base/bytes/byte_order.h"
+#include "base/component/ref_ptr.h"
 #include "base/fileimage/save_frame.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "base/interfaces/i_main_system.h"
@@ -74,11 +75,11 @@ bool WriteElements(const std::vector<std::int32_t>& elements, IVMArray* array)
 void CollectGraphicsGarbage()
 {
     IMainSystem* system = GetMainSystemObject();
-    auto* engine = system ? static_cast<IGraphEngine*>(system->QueryInterface(guids::GraphEngine)) : nullptr;
-    if (!engine)
-        return;
-    engine->CollectGarbage();
-    engine->Release(); // handed out with a reference of ours
+    // Handed out with a reference of ours.
+    auto engine = RefPtr<IGraphEngine>::Adopt(
+        system ? static_cast<IGraphEngine*>(system->QueryInterface(guids::GraphEngine)) : nullptr);
+    if (engine)
+        engine->CollectGarbage();
 }
 
 } // namespace

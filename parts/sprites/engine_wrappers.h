@@ -69,8 +69,8 @@ public:
     virtual ~CSurfaceFactory() = default;
     void Set(ISurfaceFactory* factory);
     ISurfaceFactory* Get() const { return factory_.Get(); }
-    // Each answers a surface with one reference for the caller, or null.
-    // Pixels and alpha.
+    // Each answers a surface with one reference for the caller, or null:
+    // pixels and alpha, pixels only, alpha only.
     ISurface* CreateSurface(int bitsPerPixel, int width, int height);
     ISurface* CreatePixelSurface(int bitsPerPixel, int width, int height);
     ISurface* CreateAlphaSurface(int width, int height);

@@ -9,7 +9,7 @@ namespace cgmanager {
 CCGCache::~CCGCache()
 {
     for (Entry& entry : entries_)
-        entry.picture->Release();
+        entry.picture.Reset(); // most recently used first
 }
 
 std::int64_t CCGCache::Cost(ISurface* picture)
@@ -23,8 +23,8 @@ ISurface* CCGCache::Find(const std::string& name)
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
         if (it->name == name) {
             entries_.splice(entries_.begin(), entries_, it);
-            it->picture->AddRef();
-            return it->picture;
+            it->picture->AddRef(); // the caller's
+            return it->picture.Get();
         }
     return nullptr;
 }
@@ -39,14 +39,12 @@ bool CCGCache::Contains(const std::string& name) const
 
 void CCGCache::Add(const std::string& name, ISurface* picture)
 {
-    picture->AddRef();
     const std::int64_t cost = Cost(picture);
-    entries_.push_front({name, picture, cost});
+    entries_.push_front({name, RefPtr<ISurface>::Share(picture), cost});
     total_ += cost;
     while (total_ > budget_ && entries_.size() > 1) {
         Entry& last = entries_.back();
         total_ -= last.cost;
-        last.picture->Release();
         entries_.pop_back();
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/component/ref_counted.h"
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/interface.h"
 
 class ISurface;
@@ -33,7 +34,7 @@ private:
 
     struct Entry {
         std::string name;
-        ISurface* picture;
+        RefPtr<ISurface> picture;
         std::int64_t cost;
     };
     std::list<Entry> entries_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/common/path.h"
+#include "base/component/ref_ptr.h"
 #include "base/debug/debug_print.h"
 #include "base/filesystem/file_ops.h"
 #include "base/interfaces/i_decode_cg.h"
@@ -94,17 +95,15 @@ ISurface* CDebugCGLoader::Load(const std::string& name, IDecodeCG* decoder, ISur
     const auto it = files_.find(KeyOf(name));
     if (it == files_.end())
         return nullptr;
-    ISurface* picture = DecodeFile(it->second, decoder);
+    auto picture = RefPtr<ISurface>::Adopt(DecodeFile(it->second, decoder));
     if (!picture)
         return nullptr;
     const std::string companionPath = common::GetFolderPart(it->second) + "SP\\" + common::ToLowerASCII(name) + ".bmp";
     if (!filesystem::FileExists(companionPath))
-        return picture;
-    ISurface* companion = DecodeFile(companionPath, decoder);
-    ISurface* merged = companion ? MergeAlpha(picture, companion, factory) : nullptr;
-    if (companion)
-        companion->Release();
-    picture->Release();
+        return picture.Release();
+    auto companion = RefPtr<ISurface>::Adopt(DecodeFile(companionPath, decoder));
+    ISurface* merged = companion ? MergeAlpha(picture.Get(), companion.Get(), factory) : nullptr;
+    companion.Reset(); // before the picture
     return merged;
 }
 

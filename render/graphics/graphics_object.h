@@ -1,6 +1,9 @@
 #pragma once
 #include <set>
+#include <utility>
 #include <vector>
+
+#include "base/component/ref_ptr.h"
 
 namespace graphengine {
 
@@ -14,9 +17,18 @@ class CGraphicsObjectManager {
 public:
     virtual ~CGraphicsObjectManager() { ReleaseAll(); }
 
-    void Add(T* object) { objects_.push_back(object); }
+    // Takes over the caller's reference.
+    void Add(T* object) { objects_.push_back(RefPtr<T>::Adopt(object)); }
     void AddCandidate(T* object) { candidates_.insert(object); }
-    const std::vector<T*>& Objects() const { return objects_; }
+    // The listed objects as they are now, oldest first.
+    std::vector<T*> Objects() const
+    {
+        std::vector<T*> objects;
+        objects.reserve(objects_.size());
+        for (const RefPtr<T>& object : objects_)
+            objects.push_back(object.Get());
+        return objects;
+    }
 
     // Frees the candidates that only the list still holds.
     void Collect()
@@ -28,9 +40,9 @@ public:
             if (object->Release() != 1)
                 continue;
             for (auto it = objects_.begin(); it != objects_.end(); ++it)
-                if (*it == object) {
+                if (it->Get() == object) {
+                    RefPtr<T> held = std::move(*it); // let go of once out of the list
                     objects_.erase(it);
-                    object->Release();
                     break;
                 }
         }
@@ -40,16 +52,16 @@ public:
     // Releases every listed object, newest first, and forgets the candidates.
     void ReleaseAll()
     {
-        std::vector<T*> objects;
+        std::vector<RefPtr<T>> objects;
         objects.swap(objects_);
         candidates_.clear();
         for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-            (*it)->Release();
+            it->Reset();
         candidates_.clear(); // objects still held elsewhere report themselves while released
     }
 
 private:
-    std::vector<T*> objects_;
+    std::vector<RefPtr<T>> objects_;
     std::set<T*> candidates_;
 };
 

@@ -232,14 +232,17 @@ bool CRenderTexture::ReadBack(ISurface* surface)
     const int step = surface->GetBitsPerPixel() / 8;
     if (step < 3)
         return false;
-    gfx::CTexture* copy = nullptr;
+    gfx::CTexture* created = nullptr;
     if (!gfx::Succeeded(
-            device->CreateTexture(width_, height_, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::SystemMem, &copy)))
+            device->CreateTexture(width_, height_, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::SystemMem, &created)))
         return false;
-    gfx::CSurface* level = nullptr;
+    // Declared after the copy, so that the level goes first.
+    auto copy = RefPtr<gfx::CTexture>::Adopt(created);
+    gfx::CSurface* levelOut = nullptr;
+    const bool leveled = gfx::Succeeded(copy->GetSurfaceLevel(0, &levelOut));
+    auto level = RefPtr<gfx::CSurface>::Adopt(levelOut);
     gfx::LockedRect locked;
-    bool ok = gfx::Succeeded(copy->GetSurfaceLevel(0, &level)) &&
-        gfx::Succeeded(device->GetRenderTargetData(level0_.Get(), level)) &&
+    bool ok = leveled && gfx::Succeeded(device->GetRenderTargetData(level0_.Get(), level.Get())) &&
         gfx::Succeeded(level->LockRect(locked, nullptr, gfx::kLockReadOnly));
     if (ok) {
         for (int y = 0; y < height_; ++y) {
@@ -254,9 +257,6 @@ bool CRenderTexture::ReadBack(ISurface* surface)
         }
         level->UnlockRect();
     }
-    if (level)
-        level->Release();
-    copy->Release();
     return ok;
 }
 

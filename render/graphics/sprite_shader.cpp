@@ -1,5 +1,6 @@
 #include "render/graphics/sprite_shader.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/module/resources.h"
@@ -20,10 +21,11 @@ CSpriteShader::~CSpriteShader() { Clear(); }
 
 void CSpriteShader::Clear()
 {
+    // Vertex shaders first, each map in id order.
     for (auto& [id, shader] : vertexShaders_)
-        shader->Release();
+        shader.Reset();
     for (auto& [id, shader] : pixelShaders_)
-        shader->Release();
+        shader.Reset();
     vertexShaders_.clear();
     pixelShaders_.clear();
     archive_.Clear();
@@ -76,24 +78,19 @@ namespace {
 
 // A shader of the archive, created on first use and kept in the map.
 template <class Shader>
-Shader* Load(std::map<int, Shader*>& made, int id, CShaderArchive& archive, CGraphEngine* engine,
+Shader* Load(std::map<int, RefPtr<Shader>>& made, int id, CShaderArchive& archive, CGraphEngine* engine,
              Shader* (CGraphEngine::*create)())
 {
     const auto found = made.find(id);
     if (found != made.end())
-        return found->second;
+        return found->second.Get();
     std::vector<unsigned char> code;
     if (!engine || !archive.ReadEntry(id, code))
         return nullptr;
-    Shader* shader = (engine->*create)();
-    if (!shader)
+    auto shader = RefPtr<Shader>::Adopt((engine->*create)());
+    if (!shader || !shader->Create(code.data(), static_cast<int>(code.size())))
         return nullptr;
-    if (!shader->Create(code.data(), static_cast<int>(code.size()))) {
-        shader->Release();
-        return nullptr;
-    }
-    made[id] = shader;
-    return shader;
+    return (made[id] = std::move(shader)).Get();
 }
 
 } // namespace

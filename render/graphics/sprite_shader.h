@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "render/graphics/shader_archive.h"
 
@@ -34,8 +35,8 @@ private:
 
     CGraphEngine* engine_ = nullptr;
     CShaderArchive archive_;
-    std::map<int, IVertexShader*> vertexShaders_;
-    std::map<int, IPixelShader*> pixelShaders_;
+    std::map<int, RefPtr<IVertexShader>> vertexShaders_;
+    std::map<int, RefPtr<IPixelShader>> pixelShaders_;
 };
 
 } // namespace graphengine

@@ -36,7 +36,7 @@ void CGraphEngine::CImpl::Reset()
 {
     ResetStates();
     for (auto& [kinds, declaration] : declarations_)
-        declaration->Release();
+        declaration.Reset(); // in key order, before the device
     declarations_.clear();
     device_.Reset();
     declaration_ = nullptr;
@@ -240,8 +240,8 @@ gfx::CVertexDeclaration* CGraphEngine::CImpl::GetDeclaration(const std::vector<s
     }
     const auto found = declarations_.find(kinds);
     if (found != declarations_.end()) {
-        found->second->AddRef();
-        return found->second;
+        found->second->AddRef(); // the caller's
+        return found->second.Get();
     }
     if (!device_)
         return nullptr;
@@ -255,21 +255,19 @@ gfx::CVertexDeclaration* CGraphEngine::CImpl::GetDeclaration(const std::vector<s
     gfx::CVertexDeclaration* declaration = nullptr;
     if (!gfx::Succeeded(device_->CreateVertexDeclaration(elements, &declaration)))
         return nullptr;
-    declarations_[kinds] = declaration;
-    declaration->AddRef();
-    return declaration;
+    declarations_[kinds] = RefPtr<gfx::CVertexDeclaration>::Share(declaration);
+    return declaration; // with the creation reference
 }
 
 void CGraphEngine::CImpl::SweepDeclarations()
 {
     for (auto it = declarations_.begin(); it != declarations_.end();) {
+        // A probe of the count: 1 is the cache's own reference.
         it->second->AddRef();
-        if (it->second->Release() == 1) {
-            it->second->Release();
+        if (it->second->Release() == 1)
             it = declarations_.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
 }
 

@@ -55,7 +55,7 @@ private:
     std::uint32_t fvf_ = 0;
     bool fvfSet_ = false;
     platform::gfx::CVertexDeclaration* declaration_ = nullptr;
-    std::map<std::vector<std::int32_t>, platform::gfx::CVertexDeclaration*> declarations_;
+    std::map<std::vector<std::int32_t>, RefPtr<platform::gfx::CVertexDeclaration>> declarations_;
     platform::gfx::CIndexBuffer* indices_ = nullptr;
     platform::gfx::CShader* vertexShader_ = nullptr;
     platform::gfx::CShader* pixelShader_ = nullptr;

@@ -173,12 +173,11 @@ int CCachedTexture::Release()
     return left;
 }
 
-CCachedTexture::~CCachedTexture() { inner_->Release(); }
+CCachedTexture::~CCachedTexture() = default;
 
-void CCachedTexture::Replace(CEngineTexture* inner, bool mipmaps)
+void CCachedTexture::Replace(RefPtr<CEngineTexture> inner, bool mipmaps)
 {
-    inner_->Release();
-    inner_ = inner;
+    inner_ = std::move(inner);
     mipmaps_ = mipmaps;
 }
 
@@ -186,9 +185,9 @@ CTextureManager::~CTextureManager()
 {
     auto entries = std::move(entries_);
     candidates_.clear();
-    for (auto& [surface, texture] : entries) {
-        surface->Release();
-        texture->Release();
+    for (auto& [key, entry] : entries) {
+        entry.surface.Reset();
+        entry.texture.Reset();
     }
     candidates_.clear();
 }
@@ -198,30 +197,23 @@ ITexture* CTextureManager::Get(ISurface* surface, bool mipmaps)
     if (!surface)
         return nullptr;
     const auto found = entries_.find(surface);
-    if (found != entries_.end() && (found->second->Mipmaps() || found->second->Mipmaps() == mipmaps)) {
-        found->second->AddRef();
-        return found->second;
+    if (found != entries_.end() &&
+        (found->second.texture->Mipmaps() || found->second.texture->Mipmaps() == mipmaps)) {
+        found->second.texture->AddRef(); // the caller's
+        return found->second.texture.Get();
     }
-    ITexture* made = engine_->CreateTexture();
-    if (!made)
+    auto texture = RefPtr<CEngineTexture>::Adopt(static_cast<CEngineTexture*>(engine_->CreateTexture()));
+    if (!texture || !texture->CreateFromSurface(surface, mipmaps))
         return nullptr;
-    auto* texture = static_cast<CEngineTexture*>(made);
-    if (!texture->CreateFromSurface(surface, mipmaps)) {
-        texture->Release();
-        return nullptr;
-    }
-    texture->AddRef(); // the cached texture's
     CCachedTexture* cached = nullptr;
     if (found == entries_.end()) {
-        cached = new CCachedTexture(this, texture, mipmaps);
-        entries_[surface] = cached;
-        surface->AddRef();
+        cached = new CCachedTexture(this, RefPtr<CEngineTexture>::Share(texture.Get()), mipmaps);
+        entries_.emplace(surface, Entry{RefPtr<CCachedTexture>::Adopt(cached), RefPtr<ISurface>::Share(surface)});
     } else {
-        cached = found->second;
-        cached->Replace(texture, mipmaps);
+        cached = found->second.texture.Get();
+        cached->Replace(RefPtr<CEngineTexture>::Share(texture.Get()), mipmaps);
     }
-    cached->AddRef();
-    texture->Release(); // the creation reference
+    cached->AddRef(); // the caller's
     return cached;
 }
 
@@ -233,11 +225,10 @@ void CTextureManager::Collect()
         if (candidate->Release() != 1)
             continue;
         for (auto it = entries_.begin(); it != entries_.end(); ++it)
-            if (it->second == candidate) {
-                ISurface* surface = it->first;
+            if (it->second.texture.Get() == candidate) {
+                // Out of the map first; then the surface goes, then the texture.
+                Entry entry = std::move(it->second);
                 entries_.erase(it);
-                surface->Release();
-                candidate->Release();
                 break;
             }
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <set>
+#include <utility>
 
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
@@ -53,9 +54,9 @@ class CTextureManager;
 // The texture cache's proxy of one surface's texture.
 class CCachedTexture : public ITexture {
 public:
-    CCachedTexture(CTextureManager* cache, CEngineTexture* inner, bool mipmaps)
+    CCachedTexture(CTextureManager* cache, RefPtr<CEngineTexture> inner, bool mipmaps)
         : cache_(cache),
-          inner_(inner),
+          inner_(std::move(inner)),
           mipmaps_(mipmaps)
     {}
     int AddRef() override { return ++refs_; }
@@ -73,13 +74,13 @@ public:
     bool SetToStage(int stage) override { return inner_->SetToStage(stage); }
 
     bool Mipmaps() const { return mipmaps_; }
-    void Replace(CEngineTexture* inner, bool mipmaps); // takes over the caller's reference
+    void Replace(RefPtr<CEngineTexture> inner, bool mipmaps);
 
 private:
     ~CCachedTexture() override;
     int refs_ = 1;
     CTextureManager* cache_;
-    CEngineTexture* inner_;
+    RefPtr<CEngineTexture> inner_;
     bool mipmaps_;
 };
 
@@ -95,7 +96,12 @@ public:
 
 private:
     CGraphEngine* engine_;
-    std::map<ISurface*, CCachedTexture*> entries_;
+    // One reference to the surface and one to its proxy; the surface goes first.
+    struct Entry {
+        RefPtr<CCachedTexture> texture;
+        RefPtr<ISurface> surface;
+    };
+    std::map<ISurface*, Entry> entries_;
     std::set<CCachedTexture*> candidates_;
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/component/component_slot.h"
+#include "base/component/ref_ptr.h"
 #include "render/picture/cg_surface.h"
 #include "render/picture/picture_decoders.h"
 #include "render/surface_factory.h"
@@ -56,27 +57,26 @@ ICGSurface* CDecodeCG::Decode(const void* data, int size)
 {
     if (!data || size <= 0)
         return nullptr;
-    auto* picture = new CCGSurface;
+    auto holder = RefPtr<CCGSurface>::Adopt(new CCGSurface);
+    CCGSurface& picture = *holder.Get();
     const auto* p = static_cast<const unsigned char*>(data);
     const auto n = static_cast<std::size_t>(size);
     ISurfaceFactory* factory = factory_.Get();
     bool decoded = false;
     switch (GetType(data, size)) {
-    case kTypePMS: decoded = CDecodePMS::Decode(p, n, *picture, factory); break;
-    case kTypeBMP: decoded = CDecodeBMP::Decode(p, n, *picture, factory); break;
-    case kTypeQNT: decoded = CDecodeQNT::Decode(p, n, *picture, factory); break;
-    case kTypeJPEG: decoded = CDecodeJPG::Decode(p, n, *picture); break;
-    case kTypeQJP: decoded = CDecodeQJP::Decode(p, n, *picture, factory, *this); break;
-    case kTypePNG: decoded = CDecodePNG::Decode(p, n, *picture, factory); break;
-    case kTypeTGA: decoded = CDecodeTGA::Decode(p, n, *picture, factory); break;
+    case kTypePMS: decoded = CDecodePMS::Decode(p, n, picture, factory); break;
+    case kTypeBMP: decoded = CDecodeBMP::Decode(p, n, picture, factory); break;
+    case kTypeQNT: decoded = CDecodeQNT::Decode(p, n, picture, factory); break;
+    case kTypeJPEG: decoded = CDecodeJPG::Decode(p, n, picture); break;
+    case kTypeQJP: decoded = CDecodeQJP::Decode(p, n, picture, factory, *this); break;
+    case kTypePNG: decoded = CDecodePNG::Decode(p, n, picture, factory); break;
+    case kTypeTGA: decoded = CDecodeTGA::Decode(p, n, picture, factory); break;
     default: break;
     }
     // A picture is handed out only with its surface.
-    if (!decoded || !picture->GetSurface()) {
-        picture->Release();
+    if (!decoded || !picture.GetSurface())
         return nullptr;
-    }
-    return picture;
+    return holder.Release();
 }
 
 void* CDecodeCG::QueryInterface(const GUID& id)

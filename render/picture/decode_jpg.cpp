@@ -3,6 +3,7 @@
 #include <climits>
 #include <memory>
 
+#include "base/component/ref_ptr.h"
 #include "render/picture/picture_decoders.h"
 #include "render/surface_factory.h"
 
@@ -37,22 +38,20 @@ ISurface* DecodeJPEGWithIJL(const void* data, int size, int width, int height)
         return nullptr;
     if (!PictureSizeAllowed(streamWidth, streamHeight))
         return nullptr;
-    surfacefactory::CSurfaceFactory* factory = GetSurfaceFactory();
+    auto factory = RefPtr<surfacefactory::CSurfaceFactory>::Adopt(GetSurfaceFactory());
     if (!factory)
         return nullptr;
-    ISurface* surface = factory->CreateSurface(streamWidth, streamHeight, 32);
-    factory->Release();
+    auto surface = RefPtr<ISurface>::Adopt(factory->CreateSurface(streamWidth, streamHeight, 32));
+    factory.Reset();
     if (!surface)
         return nullptr;
     // Decoded straight into the surface; the fourth byte of each pixel comes out 255.
     // A warning (such as a stream that ends early) still leaves every pixel written.
     if (tjDecompress2(tj, bytes, static_cast<unsigned long>(size), surface->GetPixelAddress(0, 0), streamWidth,
                       surface->GetPitch(), streamHeight, TJPF_BGRA, 0) != 0 &&
-        tjGetErrorCode(tj) != TJERR_WARNING) {
-        surface->Release();
+        tjGetErrorCode(tj) != TJERR_WARNING)
         return nullptr;
-    }
-    return surface;
+    return surface.Release();
 }
 
 bool CDecodeJPG::Decode(const unsigned char* data, std::size_t size, CCGSurface& picture)

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "render/picture/decode_cg.h"
 #include "render/picture/picture_decoders.h"
@@ -53,33 +54,29 @@ bool CDecodeQJP::Decode(const unsigned char* data, std::size_t size, CCGSurface&
         return false;
 
     std::vector<unsigned char> bytes;
-    ISurface* colour = nullptr;
+    RefPtr<ISurface> colour;
     if (jpeg.present) {
         if (!Unscramble(data, jpeg, bytes))
             return false;
-        colour = DecodeJPEGWithIJL(bytes.data(), int(bytes.size()), width, height);
+        colour.Reset(DecodeJPEGWithIJL(bytes.data(), int(bytes.size()), width, height));
         if (!colour)
             return false;
         if (!alpha.present) {
-            picture.SetSurface(colour);
+            picture.SetSurface(colour.Release());
             return true;
         }
     }
 
-    ICGSurface* mask = nullptr;
+    // Declared after the colour, so that it is let go of first.
+    RefPtr<ICGSurface> mask;
     if (Unscramble(data, alpha, bytes)) {
         // A QJP inside a QJP could nest without end; the mask is any other picture.
         if (dispatch.GetType(bytes.data(), int(bytes.size())) != kTypeQJP)
-            mask = dispatch.Decode(bytes.data(), int(bytes.size()));
+            mask.Reset(dispatch.Decode(bytes.data(), int(bytes.size())));
     }
     // The mask must cover the header's size; the copy below reads that much of it.
-    if (!mask || mask->GetWidth() < width || mask->GetHeight() < height) {
-        if (mask)
-            mask->Release();
-        if (colour)
-            colour->Release();
+    if (!mask || mask->GetWidth() < width || mask->GetHeight() < height)
         return false;
-    }
     ISurface* merged =
         colour ? factory->CreateSurfaceWithAlpha(width, height, 32) : factory->CreateAlphaSurface(width, height);
     if (merged) {
@@ -93,9 +90,6 @@ bool CDecodeQJP::Decode(const unsigned char* data, std::size_t size, CCGSurface&
         }
         picture.SetSurface(merged);
     }
-    mask->Release();
-    if (colour)
-        colour->Release();
     return merged != nullptr;
 }
 

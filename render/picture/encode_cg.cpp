@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/common/imemory.h"
+#include "base/component/ref_ptr.h"
 #include "base/fileimage/file_image_maker.h"
 #include "render/picture/qnt_format.h"
 #include "base/zlib/zlib_object.h"
@@ -40,12 +41,8 @@ void Filter(int width, int height, int w, Value value, Byte* out, int step)
 
 IMemory* Deflate(const Byte* data, std::size_t size)
 {
-    auto* compressor = static_cast<ICompressor*>(CreateZlibObject(guids::ZlibCompressorBest));
-    if (!compressor)
-        return nullptr;
-    IMemory* packed = compressor->Compress(data, int(size));
-    compressor->Release();
-    return packed;
+    auto compressor = RefPtr<ICompressor>::Adopt(static_cast<ICompressor*>(CreateZlibObject(guids::ZlibCompressorBest)));
+    return compressor ? compressor->Compress(data, int(size)) : nullptr;
 }
 
 std::unique_ptr<Byte[]> Zeroed(std::size_t n) { return std::unique_ptr<Byte[]>(new (std::nothrow) Byte[n]()); }
@@ -81,22 +78,16 @@ IMemory* CApp::Encode(ISurface* surface, int)
     if (plane * 3 > std::size_t(INT_MAX / 4))
         return nullptr;
 
-    IMemory* colour = nullptr;
-    IMemory* alpha = nullptr;
-    auto fail = [&]() -> IMemory* {
-        if (colour)
-            colour->Release();
-        if (alpha)
-            alpha->Release();
-        return nullptr;
-    };
+    // Declared alpha first, so that the colour plane is let go of first.
+    RefPtr<IMemory> alpha;
+    RefPtr<IMemory> colour;
     if (info.hasPixel) {
         if ((info.bitsPerPixel != 24 && info.bitsPerPixel != 32) || !info.pixels)
-            return fail();
+            return nullptr;
         auto filtered = Zeroed(plane * 3);
         auto planes = Zeroed(plane * 3);
         if (!filtered || !planes)
-            return fail();
+            return nullptr;
         for (int c = 0; c < 3; ++c) {
             Filter(
                 info.width, info.height, w,
@@ -109,17 +100,17 @@ IMemory* CApp::Encode(ISurface* surface, int)
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c)
                     planes[plane * c + qnt::BlockIndex(x, y, w)] = filtered[(std::size_t(y) * w + x) * 3 + c];
-        colour = Deflate(planes.get(), plane * 3);
+        colour.Reset(Deflate(planes.get(), plane * 3));
         if (!colour)
-            return fail();
+            return nullptr;
     }
     if (info.hasAlpha) {
         const bool inPixels = info.bitsPerPixel == 32;
         if (inPixels ? !info.pixels : !info.alpha)
-            return fail();
+            return nullptr;
         auto filtered = Zeroed(plane);
         if (!filtered)
-            return fail();
+            return nullptr;
         Filter(
             info.width, info.height, w,
             [&](int x, int y) {
@@ -127,9 +118,9 @@ IMemory* CApp::Encode(ISurface* surface, int)
                                 : info.alpha[std::size_t(y) * info.alphaPitch + std::size_t(x)];
             },
             filtered.get(), 1);
-        alpha = Deflate(filtered.get(), plane);
+        alpha.Reset(Deflate(filtered.get(), plane));
         if (!alpha)
-            return fail();
+            return nullptr;
     }
 
     const int colourSize = colour ? colour->GetSize() : 0;
@@ -139,19 +130,16 @@ IMemory* CApp::Encode(ISurface* surface, int)
     for (const std::int32_t v : {qnt::kWrittenVersion, qnt::kWrittenHeaderSize, 0, 0, info.width, info.height,
                                  qnt::kBitsPerPixel, qnt::kWrittenReserved, colourSize, alphaSize, 0, 0, 0, 0, 0, 0})
         header.WriteInt(v);
-    auto* out = new common::CIMemory;
-    if (!out->Alloc(qnt::kWrittenHeaderSize + colourSize + alphaSize)) {
-        out->Release();
-        return fail();
-    }
+    auto out = RefPtr<IMemory>::Adopt(new common::CIMemory);
+    if (!out->Alloc(qnt::kWrittenHeaderSize + colourSize + alphaSize))
+        return nullptr;
     Byte* p = out->GetData();
     std::memcpy(p, header.GetBuffer().data(), qnt::kWrittenHeaderSize);
     if (colour)
         std::memcpy(p + qnt::kWrittenHeaderSize, colour->GetData(), std::size_t(colourSize));
     if (alpha)
         std::memcpy(p + qnt::kWrittenHeaderSize + colourSize, alpha->GetData(), std::size_t(alphaSize));
-    fail();
-    return out;
+    return out.Release();
 }
 
 } // namespace encodecg

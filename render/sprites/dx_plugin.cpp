@@ -1,5 +1,7 @@
 #include "render/sprites/dx_plugin.h"
 
+#include <utility>
+
 #include "base/interfaces/i_main_system.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/usernotice/message_box.h"
@@ -13,7 +15,7 @@ bool CDXPlugin::Register()
     if (!engine_) {
         // The main system hands the engine out with a reference, which becomes the one held here.
         IMainSystem* system = GetMainSystemObject();
-        engine_ = system ? static_cast<IGraphEngine*>(system->QueryInterface(guids::GraphEngine)) : nullptr;
+        engine_.Reset(system ? static_cast<IGraphEngine*>(system->QueryInterface(guids::GraphEngine)) : nullptr);
         if (!engine_)
             return false;
     }
@@ -24,10 +26,8 @@ bool CDXPlugin::Register(IGraphEngine* engine)
 {
     if (!engine)
         return false;
-    if (!engine_) {
-        engine->AddRef();
-        engine_ = engine;
-    }
+    if (!engine_)
+        engine_ = RefPtr<IGraphEngine>::Share(engine);
     return engine_->CreateDevice() && engine_->AddListener(this);
 }
 
@@ -47,7 +47,7 @@ bool CDXPlugin::Draw()
     CSceneRendererD3D9* renderer = owner_ ? owner_->GetSceneRenderer() : nullptr;
     if (!renderer || !engine_)
         return true;
-    if (!renderer->Draw(engine_))
+    if (!renderer->Draw(engine_.Get()))
         return ShowErrorMessage("%s", platform::text::Sjis("Direct3Dビューの描画に失敗しました"));
     return true;
 }
@@ -56,12 +56,9 @@ void CDXPlugin::Detach()
 {
     if (CSceneRendererD3D9* renderer = owner_ ? owner_->GetSceneRenderer() : nullptr)
         renderer->Detach();
-    if (engine_) {
-        IGraphEngine* engine = engine_;
-        engine_ = nullptr;
+    // Emptied first; the engine goes once this listener is off its list.
+    if (RefPtr<IGraphEngine> engine = std::move(engine_))
         engine->RemoveListener(this);
-        engine->Release();
-    }
 }
 
 } // namespace chipmunk

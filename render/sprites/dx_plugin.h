@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 
 namespace chipmunk {
@@ -26,7 +27,7 @@ public:
     bool Register();
     // The same with an engine given, held with a reference of its own.
     bool Register(IGraphEngine* engine);
-    IGraphEngine* GetGraphEngine() const { return engine_; }
+    IGraphEngine* GetGraphEngine() const { return engine_.Get(); }
 
     int AddRef() override { return ++refs_; }
     int Release() override;
@@ -40,7 +41,7 @@ private:
 
     int refs_ = 1;
     IOwner* owner_;
-    IGraphEngine* engine_ = nullptr;
+    RefPtr<IGraphEngine> engine_;
 };
 
 } // namespace chipmunk

@@ -59,11 +59,11 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
             continue;
         auto& slot = sprites_[number];
         if (slot) {
-            if (!slot->Update(engine, sprite))
+            if (!slot->Update(engine, sprite.Get()))
                 return Fail("Direct3Dスプライトの再構築に失敗しました");
         } else {
             slot = std::make_unique<CDXSprite>(factory_);
-            if (!slot->Update(engine, sprite)) {
+            if (!slot->Update(engine, sprite.Get())) {
                 sprites_.erase(number);
                 return Fail("Direct3Dスプライトの作成に失敗しました");
             }

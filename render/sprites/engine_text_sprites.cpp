@@ -1,5 +1,6 @@
 #include "render/sprites/engine_text_sprites.h"
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/sprite_picture_target.h"
 #include "base/interfaces/string.h"
 
@@ -44,22 +45,14 @@ bool CEngineTextSprites::SetSpriteText(ISpritePictureTarget& sprites, IString* t
     const char* chars = text ? text->Get() : nullptr;
     if (!chars)
         return false;
-    ISurface* picture = manager_.GetTextSurface(chars, property_);
-    if (!picture)
-        return false;
-    const bool set = sprites.SetSpritePicture(spriteNumber, picture);
-    picture->Release();
-    return set;
+    auto picture = RefPtr<ISurface>::Adopt(manager_.GetTextSurface(chars, property_));
+    return picture && sprites.SetSpritePicture(spriteNumber, picture.Get());
 }
 
 bool CEngineTextSprites::SetSpriteDash(ISpritePictureTarget& sprites, int width, int height, int spriteNumber)
 {
-    ISurface* picture = dash_.Create(property_, width, height);
-    if (!picture)
-        return false;
-    const bool set = sprites.SetSpritePicture(spriteNumber, picture);
-    picture->Release();
-    return set;
+    auto picture = RefPtr<ISurface>::Adopt(dash_.Create(property_, width, height));
+    return picture && sprites.SetSpritePicture(spriteNumber, picture.Get());
 }
 
 bool CEngineTextSprites::GetTextSize(IString* text, int* width)

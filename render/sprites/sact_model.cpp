@@ -1,5 +1,6 @@
 #include "render/sprites/sact_model.h"
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph.h"
 #include "base/interfaces/surface.h"
 
@@ -26,24 +27,19 @@ ISurface* CSactModel::GetUniqueSurface(std::int32_t number)
     if (!factory_ || !graph_)
         return nullptr;
     const int width = source->GetWidth(), height = source->GetHeight();
-    ISurface* copy = nullptr;
+    RefPtr<ISurface> copy;
     if (source->HasPixel() && source->HasAlpha())
-        copy = factory_->CreateSurfaceWithAlpha(width, height, 32);
+        copy.Reset(factory_->CreateSurfaceWithAlpha(width, height, 32));
     else if (source->HasPixel())
-        copy = factory_->CreateSurface(width, height, 32);
+        copy.Reset(factory_->CreateSurface(width, height, 32));
     else if (source->HasAlpha())
-        copy = factory_->CreateAlphaSurface(width, height);
-    if (!copy)
-        return nullptr;
+        copy.Reset(factory_->CreateAlphaSurface(width, height));
     // A factory surface of another size would be written past its end.
-    if (copy->GetWidth() != width || copy->GetHeight() != height) {
-        copy->Release();
+    if (!copy || copy->GetWidth() != width || copy->GetHeight() != height)
         return nullptr;
-    }
-    graph_->CopyPixel(copy, 0, 0, source, 0, 0, width, height);
-    sprite->SetSurface(copy);
-    copy->Release();
-    return copy;
+    graph_->CopyPixel(copy.Get(), 0, 0, source, 0, 0, width, height);
+    sprite->SetSurface(copy.Get());
+    return copy.Get(); // the sprite's reference keeps it
 }
 
 bool CSactModel::SetSpriteSurface(std::int32_t number, ISurface* surface)

@@ -2,13 +2,14 @@
 
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace chipmunk {
 
 CSprite* CSpriteList::Find(std::int32_t number) const
 {
     const auto found = sprites_.find(number);
-    return found == sprites_.end() ? nullptr : found->second;
+    return found == sprites_.end() ? nullptr : found->second.Get();
 }
 
 CSprite* CSpriteList::Create(std::int32_t number)
@@ -17,7 +18,7 @@ CSprite* CSpriteList::Create(std::int32_t number)
     auto* sprite = new (std::nothrow) CSprite(number);
     if (!sprite)
         return nullptr;
-    sprites_.emplace(number, sprite);
+    sprites_.emplace(number, RefPtr<CSprite>::Adopt(sprite));
     return sprite;
 }
 
@@ -26,29 +27,34 @@ bool CSpriteList::Delete(std::int32_t number)
     const auto found = sprites_.find(number);
     if (found == sprites_.end())
         return false;
-    CSprite* sprite = found->second;
+    RefPtr<CSprite> sprite = std::move(found->second);
     sprites_.erase(found);
-    sprite->Release();
-    return true;
+    if (number < usedRunEnd_)
+        usedRunEnd_ = number;
+    return true; // the sprite goes after its entry
 }
 
 void CSpriteList::Clear()
 {
     // Emptied before the releases, so that nothing a release runs finds a dying entry.
-    std::map<std::int32_t, CSprite*> old;
+    std::map<std::int32_t, RefPtr<CSprite>> old;
     old.swap(sprites_);
+    usedRunEnd_ = 1;
     for (auto& [number, sprite] : old)
-        sprite->Release();
+        sprite.Reset(); // in ascending number
 }
 
 std::int32_t CSpriteList::GetFreeNumber() const
 {
-    std::int32_t next = 1;
-    for (auto it = sprites_.find(1); it != sprites_.end() && it->first == next; ++it) {
+    // The scan resumes where the last one ended: the numbers below it are
+    // still in use unless a deletion lowered it.
+    std::int32_t next = usedRunEnd_ < 1 ? 1 : usedRunEnd_;
+    for (auto it = sprites_.find(next); it != sprites_.end() && it->first == next; ++it) {
         if (next == std::numeric_limits<std::int32_t>::max())
             break; // every positive number is in use; the caller's creation replaces the last
         ++next;
     }
+    usedRunEnd_ = next;
     return next;
 }
 
@@ -58,10 +64,10 @@ bool CSpriteList::CopyFrom(const CSpriteList& source)
         return true;
     Clear();
     for (const auto& [number, sprite] : source.sprites_) {
-        CSprite* copy = sprite->Clone();
+        auto copy = RefPtr<CSprite>::Adopt(sprite->Clone());
         if (!copy)
             return false;
-        sprites_.emplace(number, copy);
+        sprites_.emplace(number, std::move(copy));
     }
     return true;
 }

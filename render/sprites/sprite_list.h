@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "render/sprites/sprite.h"
 
 namespace chipmunk {
@@ -37,13 +38,15 @@ public:
     // Drops this plug-in from every sprite that holds exactly it.
     void ReleasePlugin(IDrawD3DPlugin* plugin);
 
-    const std::map<std::int32_t, CSprite*>& Sprites() const { return sprites_; }
+    const std::map<std::int32_t, RefPtr<CSprite>>& Sprites() const { return sprites_; }
     std::size_t Count() const { return sprites_.size(); }
     // The numbers in ascending order.
     std::vector<std::int32_t> Numbers() const;
 
 private:
-    std::map<std::int32_t, CSprite*> sprites_;
+    std::map<std::int32_t, RefPtr<CSprite>> sprites_;
+    // Every number from 1 below this one is in use.
+    mutable std::int32_t usedRunEnd_ = 1;
 };
 
 // One scene: its sprites.

@@ -241,33 +241,31 @@ ISurface* CTextPictureMaker::Compose(const CTextSpriteProperty& property, int ce
     const int margin = std::max(bold, edge);
     const int width = cellWidth + 2 * margin;
     const int height = cellHeight + 2 * margin;
-    ISurface* result = factory_->CreateSurfaceWithAlpha(width, height, 32);
-    if (!result)
+    auto held = RefPtr<ISurface>::Adopt(factory_->CreateSurfaceWithAlpha(width, height, 32));
+    if (!held)
         return nullptr;
+    ISurface* result = held.Get();
     const std::uint8_t* t = property.textColor;
     const std::uint8_t* e = property.edgeColor;
     if (edge < 1 || bold >= edge) {
         graph_->FillPixel(result, 0, 0, width, height, t[0], t[1], t[2], 0);
         ReduceAlpha(bold >= 1 ? boldBuf_.View() : Mask(), result, 0, 0, width, height);
-        return result;
+        return held.Release();
     }
     // An edge wider than the bold: the edge colour under the text colour's shape.
     graph_->FillPixel(result, 0, 0, width, height, e[0], e[1], e[2], 0);
     const int innerWidth = bold >= 1 ? cellWidth + 2 * bold : cellWidth;
     const int innerHeight = bold >= 1 ? cellHeight + 2 * bold : cellHeight;
     if (innerWidth > 0 && innerHeight > 0) {
-        ISurface* inner = factory_->CreateSurfaceWithAlpha(innerWidth, innerHeight, 32);
-        if (!inner) {
-            result->Release();
+        auto inner = RefPtr<ISurface>::Adopt(factory_->CreateSurfaceWithAlpha(innerWidth, innerHeight, 32));
+        if (!inner)
             return nullptr;
-        }
-        ReduceAlpha(bold >= 1 ? boldBuf_.View() : Mask(), inner, 0, 0, innerWidth, innerHeight);
-        graph_->PaintColorByAlpha(result, edge - bold, edge - bold, inner, 0, 0, innerWidth, innerHeight, t[0], t[1],
-                                  t[2]);
-        inner->Release();
+        ReduceAlpha(bold >= 1 ? boldBuf_.View() : Mask(), inner.Get(), 0, 0, innerWidth, innerHeight);
+        graph_->PaintColorByAlpha(result, edge - bold, edge - bold, inner.Get(), 0, 0, innerWidth, innerHeight, t[0],
+                                  t[1], t[2]);
     }
     ReduceAlpha(edgeBuf_.View(), result, 0, 0, width, height);
-    return result;
+    return held.Release();
 }
 
 // CTextSpriteCreater
@@ -436,7 +434,7 @@ CTextSpriteManager::~CTextSpriteManager() { ClearCache(); }
 void CTextSpriteManager::ClearCache()
 {
     for (auto& [key, entry] : cache_)
-        entry.surface->Release();
+        entry.surface.Reset(); // in key order
     cache_.clear();
     total_ = 0;
 }
@@ -451,9 +449,8 @@ void CTextSpriteManager::Trim()
     while (total_ >= kTrimTarget && !entries.empty()) {
         auto oldest = entries.back();
         entries.pop_back();
-        ISurface* surface = oldest->second.surface;
+        ISurface* surface = oldest->second.surface.Get();
         total_ -= std::int64_t(surface->GetHeight()) * surface->GetWidth() * 4;
-        surface->Release();
         cache_.erase(oldest);
     }
 }
@@ -465,14 +462,13 @@ ISurface* CTextSpriteManager::GetTextSurface(std::string_view text, const CTextS
     CTextSpriteCacheProperty key{property, std::string(text)};
     if (auto found = cache_.find(key); found != cache_.end()) {
         found->second.stamp = ++counter_;
-        found->second.surface->AddRef();
-        return found->second.surface;
+        found->second.surface->AddRef(); // the caller's
+        return found->second.surface.Get();
     }
     ISurface* surface = creater_.Create(text, property);
     if (!surface)
         return nullptr;
-    surface->AddRef();
-    cache_.emplace(std::move(key), CTextSpriteCache{surface, ++counter_});
+    cache_.emplace(std::move(key), CTextSpriteCache{RefPtr<ISurface>::Share(surface), ++counter_});
     total_ += std::int64_t(surface->GetHeight()) * surface->GetWidth() * 4;
     return surface;
 }

@@ -177,8 +177,8 @@ struct CTextSpriteCacheProperty {
 };
 
 struct CTextSpriteCache {
-    ISurface* surface = nullptr; // one reference held by the cache
-    std::uint64_t stamp = 0;     // the use counter when last handed out
+    RefPtr<ISurface> surface; // the cache's reference
+    std::uint64_t stamp = 0;  // the use counter when last handed out
 };
 
 // Finished text pictures, shared by every sprite that shows the same character in the same style.

@@ -1,5 +1,6 @@
 #include "services/script/store_file.h"
 
+#include "base/component/ref_ptr.h"
 #include "base/fileimage/save_frame.h"
 #include "base/zlib/zlib_object.h"
 
@@ -7,13 +8,13 @@ namespace storefile {
 
 bool Pack(const char* tag, const std::vector<unsigned char>& payload, std::vector<unsigned char>& file)
 {
-    auto* compressor = static_cast<ICompressor*>(CreateZlibObject(guids::ZlibCompressorBest));
+    auto compressor = RefPtr<ICompressor>::Adopt(static_cast<ICompressor*>(CreateZlibObject(guids::ZlibCompressorBest)));
     if (!compressor)
         return false;
     fileimage::CFileImageMaker image;
     fileimage::WriteFrameHeader(image, tag, 0);
-    const bool packed = fileimage::WritePackedPayload(image, *compressor, payload.data(), payload.size());
-    compressor->Release();
+    const bool packed = fileimage::WritePackedPayload(image, *compressor.Get(), payload.data(), payload.size());
+    compressor.Reset();
     if (packed)
         file = std::move(image.GetBuffer());
     return packed;
@@ -32,12 +33,10 @@ Unpacked Unpack(const char* tag, const unsigned char* data, std::size_t size, st
     if (unpacked == 0 || packed == 0)
         return Unpacked::Empty;
     reader.Seek(sizes);
-    IDecompressor* decompressor = CreateZlibDecompressor();
+    auto decompressor = RefPtr<IDecompressor>::Adopt(CreateZlibDecompressor());
     if (!decompressor)
         return Unpacked::Refused;
-    const bool read = fileimage::ReadPackedPayload(reader, *decompressor, payload);
-    decompressor->Release();
-    return read ? Unpacked::Payload : Unpacked::Refused;
+    return fileimage::ReadPackedPayload(reader, *decompressor.Get(), payload) ? Unpacked::Payload : Unpacked::Refused;
 }
 
 } // namespace storefile

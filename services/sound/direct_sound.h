@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "base/component/ref_ptr.h"
 #include "base/thread/critical_section.h"
 #include "platform/audio/audio_device.h"
 
@@ -29,10 +30,10 @@ public:
         if (number < 1)
             return nullptr;
         thread::CCriticalLock lock(lock_);
-        Buffer*& buffer = buffers_[number];
+        RefPtr<Buffer>& buffer = buffers_[number];
         if (!buffer)
-            buffer = new Buffer(&errorShown_, clock, device);
-        return buffer;
+            buffer.Reset(new Buffer(&errorShown_, clock, device));
+        return buffer.Get();
     }
     void Release(int number)
     {
@@ -40,19 +41,18 @@ public:
         const auto it = buffers_.find(number);
         if (it == buffers_.end())
             return;
-        it->second->Release();
         buffers_.erase(it);
     }
     void Clear()
     {
         thread::CCriticalLock lock(lock_);
         for (auto& entry : buffers_)
-            entry.second->Release();
+            entry.second.Reset(); // in number order
         buffers_.clear();
     }
 
 private:
-    std::map<int, Buffer*> buffers_;
+    std::map<int, RefPtr<Buffer>> buffers_;
     thread::CCriticalSection lock_;
     bool errorShown_ = false;
 };

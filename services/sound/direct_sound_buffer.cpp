@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/debug/debug_print.h"
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/usernotice/message_box.h"
@@ -90,19 +91,17 @@ bool CDirectSoundBuffer::Unload()
 bool CDirectSoundBuffer::CreateFromData(const void* data, int size)
 {
     CWaveFormat format;
-    ISoundData* sound = OpenSoundData(data, size, &format);
+    auto sound = RefPtr<ISoundData>::Adopt(OpenSoundData(data, size, &format));
     if (!sound)
         return false;
     // Unplayable formats and a byte rate of 0 (which would divide the length) are refused before decoding.
-    if (!format.IsPlayable() || format.GetAvgBytesPerSec() <= 0) {
-        sound->Release();
+    if (!format.IsPlayable() || format.GetAvgBytesPerSec() <= 0)
         return false;
-    }
     const int dataSize = sound->GetDataSize();
     std::vector<unsigned char> pcm(static_cast<std::size_t>(dataSize > 0 ? dataSize : 0));
     int read = 0;
     const bool ok = dataSize > 0 && sound->Read(pcm.data(), dataSize, &read) && read == dataSize;
-    sound->Release();
+    sound.Reset();
     if (!ok)
         return false;
     sampleRate_ = format.GetSamplesPerSec();

@@ -110,35 +110,28 @@ int CSactWAI::GetVolume(int number) const
 }
 
 CSoundChannel::CSoundChannel(CSactWAI* info_, ISoundBuffer* buffer_, int defaultGroup_, IQVKFile* archive_)
-    : info(info_),
+    : info(RefPtr<CSactWAI>::Share(info_)),
       buffer(buffer_),
       defaultGroup(defaultGroup_),
       group(defaultGroup_),
-      archive(archive_)
-{
-    if (info)
-        info->AddRef();
-    if (archive)
-        archive->AddRef();
-}
+      archive(RefPtr<IQVKFile>::Share(archive_))
+{}
 
 CSoundChannel::~CSoundChannel()
 {
-    if (info)
-        info->Release();
-    if (archive)
-        archive->Release();
+    info.Reset(); // the table before the archive
+    archive.Reset();
 }
 
 bool CSoundChannel::LoadNumbered(int number)
 {
     if (!archive || !buffer)
         return false;
-    IMemory* block = archive->Load(EntryName(number).c_str());
+    auto block = RefPtr<IMemory>::Adopt(archive->Load(EntryName(number).c_str()));
     if (!block)
         return false;
     const bool loaded = buffer->Load(block->GetData(), static_cast<int>(block->GetSize()));
-    block->Release();
+    block.Reset();
     if (!loaded)
         return false;
     const CWAIInfo* row = info ? info->Find(number) : nullptr;
@@ -212,7 +205,7 @@ bool CSactSound::OpenArchive(CDirectSound* device, CEXFileWrapper* exTable, ICom
 
 bool CSactSound::ReadEffectsTable(const std::string& path, IComponentSupplier* supplier)
 {
-    IXXILoader* loader = MakeLoader(supplier, guids::XXIBinaryLoader);
+    auto loader = RefPtr<IXXILoader>::Adopt(MakeLoader(supplier, guids::XXIBinaryLoader));
     if (!loader)
         return false;
     const int columns = loader->Load(path.c_str()) ? loader->GetNumofDWORD() : 0;
@@ -228,13 +221,12 @@ bool CSactSound::ReadEffectsTable(const std::string& path, IComponentSupplier* s
             info_->Set(i, row);
         }
     }
-    loader->Release();
     return ok;
 }
 
 bool CSactSound::ReadMusicTable(const std::string& path, IComponentSupplier* supplier)
 {
-    IXXILoader* loader = MakeLoader(supplier, guids::XXITextLoader);
+    auto loader = RefPtr<IXXILoader>::Adopt(MakeLoader(supplier, guids::XXITextLoader));
     if (!loader)
         return false;
     const bool ok = loader->Load(path.c_str()) && loader->GetVersion() <= 1;
@@ -250,7 +242,6 @@ bool CSactSound::ReadMusicTable(const std::string& path, IComponentSupplier* sup
             info_->Set(i, row);
         }
     }
-    loader->Release();
     return ok;
 }
 
@@ -444,16 +435,16 @@ bool CSactSound::ExistsSound(int soundNumber) { return archive_ && archive_->Exi
 
 int CSactSound::GetSoundLength(int soundNumber)
 {
-    IMemory* block = archive_ ? archive_->Load(EntryName(soundNumber).c_str()) : nullptr;
+    auto block = RefPtr<IMemory>::Adopt(archive_ ? archive_->Load(EntryName(soundNumber).c_str()) : nullptr);
     if (!block)
         return 0;
     CWaveFormat format;
-    ISoundData* sound = OpenSoundData(block->GetData(), static_cast<int>(block->GetSize()), &format);
-    block->Release();
+    auto sound = RefPtr<ISoundData>::Adopt(OpenSoundData(block->GetData(), static_cast<int>(block->GetSize()), &format));
+    block.Reset();
     if (!sound)
         return 0;
     const long long size = sound->GetDataSize();
-    sound->Release();
+    sound.Reset();
     // The readers refuse a byte rate of 0; a length is never divided by it.
     if (format.GetAvgBytesPerSec() <= 0)
         return 0;

@@ -74,13 +74,13 @@ public:
 
     bool LoadNumbered(int number);
 
-    CSactWAI* info;
+    RefPtr<CSactWAI> info;
     ISoundBuffer* buffer;
     int defaultGroup;
     int group;
     int requestedVolume = 100;
     int ownVolume = 100;
-    IQVKFile* archive;
+    RefPtr<IQVKFile> archive;
     int soundNumber = -1;
 };
 

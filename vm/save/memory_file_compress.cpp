@@ -25,7 +25,7 @@ bool CMemoryFileCompress::Pack(const void* bytes, int length, std::vector<unsign
     ICompressor* compressor = compressor_.Get();
     if (!compressor || length < 0)
         return false;
-    IMemory* packed = compressor->Compress(bytes, length);
+    auto packed = RefPtr<IMemory>::Adopt(compressor->Compress(bytes, length));
     if (!packed)
         return false;
     const int packedSize = packed->GetSize();
@@ -33,7 +33,6 @@ bool CMemoryFileCompress::Pack(const void* bytes, int length, std::vector<unsign
     bytes::StoreU32(container.data() + 4, static_cast<std::uint32_t>(length));
     if (packedSize > 0)
         container.insert(container.end(), packed->GetData(), packed->GetData() + packedSize);
-    packed->Release();
     return true;
 }
 

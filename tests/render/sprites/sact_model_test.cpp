@@ -49,6 +49,28 @@ TEST(SpriteListTest, FreeNumberIsOnePastTheRunFromOne)
     }
 }
 
+// Each scan resumes where the last ended; deletions and clears must reach it.
+TEST(SpriteListTest, FreeNumberFollowsDeletionsBetweenScans)
+{
+    CSpriteList list;
+    for (int n = 1; n <= 5; ++n)
+        ASSERT_NE(list.Create(list.GetFreeNumber()), nullptr);
+    EXPECT_EQ(list.GetFreeNumber(), 6);
+    ASSERT_TRUE(list.Delete(3));
+    EXPECT_EQ(list.GetFreeNumber(), 3);
+    ASSERT_NE(list.Create(3), nullptr);
+    EXPECT_EQ(list.GetFreeNumber(), 6);
+    ASSERT_NE(list.Create(1), nullptr) << "replacing a number keeps it in use";
+    EXPECT_EQ(list.GetFreeNumber(), 6);
+    CSpriteList other;
+    ASSERT_TRUE(list.CopyFrom(other));
+    EXPECT_EQ(list.GetFreeNumber(), 1);
+    ASSERT_NE(list.Create(2), nullptr);
+    EXPECT_EQ(list.GetFreeNumber(), 1);
+    list.Clear();
+    EXPECT_EQ(list.GetFreeNumber(), 1);
+}
+
 TEST(SpriteListTest, CreateReplacesAndDeleteDropsOnlyTheListsReference)
 {
     CSpriteList list;
