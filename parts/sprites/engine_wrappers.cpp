@@ -1,8 +1,5 @@
 #include "parts/sprites/engine_wrappers.h"
 
-#include <algorithm>
-#include <functional>
-
 #include "base/common/string_wrapper.h"
 #include "base/interfaces/i_graph.h"
 #include "base/interfaces/i_kelpx_path.h"
@@ -39,7 +36,7 @@ void CNumberedSprite::FillWithAlpha(int x, int y, int width, int height, int r, 
 void CNumberedSprite::Release()
 {
     IPartsSpriteEngine* engine = GetPartsSpriteEngine();
-    if (number_ > 0 && engine->ExistsSprite(number_))
+    if (engine && number_ > 0 && engine->ExistsSprite(number_))
         engine->DeleteSprite(number_);
     number_ = 0;
 }

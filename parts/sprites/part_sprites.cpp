@@ -891,6 +891,7 @@ void CLLParts::Install(int index, CSprite* sprite)
     } else {
         slot = sprite;
     }
+    NoteTimed();
     *layoutChanged_ = true;
 }
 
@@ -1040,12 +1041,12 @@ void CLLParts::AdvanceTime(int elapsed)
         slots_[i]->AdvanceTime(elapsed);
 }
 
-bool CLLParts::IsTimed() const
+void CLLParts::NoteTimed()
 {
+    timed_ = false;
     for (int i = 1; i < 4; ++i)
-        if (const int kind = slots_[i]->GetType(); kind == kLoopCGSprite || kind == kFlatSprite)
-            return true;
-    return false;
+        if (const CSprite* slot = slots_[i]; slot && (slot->GetType() == kLoopCGSprite || slot->GetType() == kFlatSprite))
+            timed_ = true;
 }
 
 bool CLLParts::IsSpriteDirty() const

@@ -1,5 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -266,7 +269,11 @@ public:
     bool CanRotate() const override { return true; }
     bool CanScale() const override { return true; }
     bool SetCG(const std::string& format, int first, int count, int period);
-    void AdvanceTime(int elapsed) override { time += elapsed; }
+    void AdvanceTime(int elapsed) override
+    {
+        // Held to an int rather than wrapping over a long run.
+        time = int(std::clamp<std::int64_t>(std::int64_t(time) + elapsed, INT_MIN, INT_MAX));
+    }
     void ResetTime() override { time = 0; }
     bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
@@ -347,7 +354,25 @@ public:
     bool showLeadingZeros = true;
 };
 
-class CRectangleDetectionSprite final : public CSprite {
+// A hit area with nothing drawn: nothing to place or number, and always
+// there to be hit.
+class CDetectionSprite : public CSprite {
+public:
+    void Update(const CSpritePlacement&) override {}
+    void SetZ(int) override {}
+    void SetShow(bool) override {}
+    void SetAlpha(int) override {}
+    void SetDrawType(int) override {}
+    void SetAlphaClipper(int) override {}
+    void SetAddColor(int, int, int) override {}
+    void SetMultiplyColor(int, int, int) override {}
+    void SetTextureOptions(int, bool) override {}
+    bool IsCreated() const override { return true; }
+    int GetSpriteNumber() const override { return -1; }
+    void CollectSpriteNumbers(std::vector<int>&) const override {}
+};
+
+class CRectangleDetectionSprite final : public CDetectionSprite {
 public:
     int GetType() const override { return kRectangleDetectionSprite; }
     bool CanRotate() const override { return true; }
@@ -362,22 +387,9 @@ public:
         dirty = true;
     }
     bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest) override;
-    // An area with nothing drawn: nothing to place, number or mark dirty,
-    // yet always there to be hit.
+    // The area is no setting to push: never dirty.
     bool IsDirty() const override { return false; }
     void ClearDirty() override {}
-    void Update(const CSpritePlacement&) override {}
-    void SetZ(int) override {}
-    void SetShow(bool) override {}
-    void SetAlpha(int) override {}
-    void SetDrawType(int) override {}
-    void SetAlphaClipper(int) override {}
-    void SetAddColor(int, int, int) override {}
-    void SetMultiplyColor(int, int, int) override {}
-    void SetTextureOptions(int, bool) override {}
-    bool IsCreated() const override { return true; }
-    int GetSpriteNumber() const override { return -1; }
-    void CollectSpriteNumbers(std::vector<int>&) const override {}
     bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
@@ -473,26 +485,13 @@ private:
                  int lineSpace);
 };
 
-class CCGDetectionSprite final : public CSprite {
+class CCGDetectionSprite final : public CDetectionSprite {
 public:
     int GetType() const override { return kCGDetectionSprite; }
     bool CanRotate() const override { return true; }
     bool CanScale() const override { return true; }
     bool SetCG(const std::string& name);
     bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest) override;
-    // A hit area with nothing drawn: nothing to place or number, always there to be hit.
-    void Update(const CSpritePlacement&) override {}
-    void SetZ(int) override {}
-    void SetShow(bool) override {}
-    void SetAlpha(int) override {}
-    void SetDrawType(int) override {}
-    void SetAlphaClipper(int) override {}
-    void SetAddColor(int, int, int) override {}
-    void SetMultiplyColor(int, int, int) override {}
-    void SetTextureOptions(int, bool) override {}
-    bool IsCreated() const override { return true; }
-    int GetSpriteNumber() const override { return -1; }
-    void CollectSpriteNumbers(std::vector<int>&) const override {}
     int GetWidth() const override { return width; }
     int GetHeight() const override { return height; }
     bool Save(fileimage::CFileImageMaker& image) const override;
@@ -640,8 +639,9 @@ public:
     // Time-driven slots 1-3 move on.
     void AdvanceTime(int elapsed);
     // Whether a slot shown in turn moves with time, so that the part is
-    // updated every frame.
-    bool IsTimed() const;
+    // updated every frame. Kept as the slots change: every part is asked
+    // every frame, and its sprites lie apart.
+    bool IsTimed() const { return timed_; }
     // Whether a sprite shown in turn changed since it was last brought up to date.
     bool IsSpriteDirty() const;
     // The state that shows for the one selected: with fallback, a state whose
@@ -687,6 +687,7 @@ private:
     void Install(int index, CSprite* sprite);
     // Lets go of the sprite: it no longer raises this holder's marks.
     void Unhook(CSprite* sprite);
+    void NoteTimed();
     std::array<CSprite*, 4> slots_{};
     // The draw orders written last; while no slot's engine sprites changed,
     // the same first draw order means nothing needs writing. The change mark
@@ -697,6 +698,7 @@ private:
     bool* layoutChanged_ = &ownLayoutChanged_;
     // The owner's mark of any change, or null.
     bool* changed_ = nullptr;
+    bool timed_ = false;
     std::array<int, 4> soundNumbers_{};
     std::array<CSound*, 4> sounds_{};
     CSoundManager* soundManager_;

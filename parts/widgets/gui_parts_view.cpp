@@ -1,6 +1,8 @@
 #include "parts/widgets/gui_parts_view.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
@@ -54,7 +56,9 @@ CSpritePlacement PlacementOf(CGUIComponent* part)
 void CGUIPartsView::Update(int elapsed, bool fast, bool messageWindow)
 {
     CGUIComponent* part = GetComponent();
-    parts_.AdvanceTime(fast ? elapsed * part->Model().fastMultiplier : elapsed);
+    // A multiplier read from a save may be anything: the step is held to an int.
+    const std::int64_t step = fast ? std::int64_t(elapsed) * part->Model().fastMultiplier : elapsed;
+    parts_.AdvanceTime(int(std::clamp<std::int64_t>(step, INT_MIN, INT_MAX)));
     const bool partChanged = dirty || parts_.dirty || part->IsDirtyInTree();
     if (!partChanged && !parts_.IsSpriteDirty())
         return;
