@@ -129,6 +129,8 @@ private:
     CActivityEngine activityEngine_;
     RefPtr<ISurfaceFactory> surfaceFactory_;
     RefPtr<IGraph> graph_;
+    // The Graph component as the text sprites draw their highlights through it.
+    CGraph graphWrapper_;
     CSoundManager sounds_;
     CActivityDataList activities_;
     CConstructionSurfaceMaker construction_;

@@ -80,8 +80,9 @@ CRect ClipBoth(const CRect& clip, int pw, int ph)
     CRect r;
     r.x = clip.x > 0 ? clip.x : 0;
     r.y = clip.y > 0 ? clip.y : 0;
-    r.width = pw < clip.width + r.x ? pw - r.x : clip.width;
-    r.height = ph < clip.height + r.y ? ph - r.y : clip.height;
+    // Clip rectangles come from saves: the sums are taken wide.
+    r.width = pw < 1LL * clip.width + r.x ? pw - r.x : clip.width;
+    r.height = ph < 1LL * clip.height + r.y ? ph - r.y : clip.height;
     return r;
 }
 } // namespace
