@@ -2,11 +2,14 @@
 ;
 ; The title screen is made of parts: the background in the root layer, and in
 ; a pushed layer a menu of three CG buttons (normal, cursor and press states,
-; each state change with a sound), a gem that can be dragged onto its slot,
-; and a line of the message log. "Start" shakes the whole screen, "Log" pages
-; the message log back one entry, "Quit" ends the game. Each run counts its
-; visits in a setting of "Demo.csd"; the parts and the log go into a group
-; save and come back from it.
+; each state change with a sound) with text captions, a gem that can be
+; dragged onto its slot, a line of the message log, a message window, a card
+; that turns about Y when clicked, a screenshot of the title taken into the
+; save folder and shown from there, and a postcard shown as its thumbnail.
+; "Start" shakes the whole screen, "Log" pages the message log back one
+; entry, "Quit" ends the game. Each run counts its visits in a setting of
+; "Demo.csd"; the parts and the log go into a group save and come back from
+; it. Text is drawn in the game's font pack (font type 512).
 ;
 ; When the game folder holds a file "ScriptedRun" (the headless test run's
 ; copy of the game, where nobody can press anything), the script plays a
@@ -184,6 +187,67 @@ func picture void
   RETURN
 end
 
+; A text part's style in the game's font pack: font type 512, no bold, an
+; edge of the given width in deep blue; its text goes into state 1.
+func textStyle void
+  arg int part
+  arg int size
+  arg int r
+  arg int g
+  arg int b
+  arg float edge
+  SH_LOCALREF part
+  PUSH 512
+  SH_LOCALREF size
+  SH_LOCALREF r
+  SH_LOCALREF g
+  SH_LOCALREF b
+  F_PUSH 0.0
+  PUSH 20
+  PUSH 24
+  PUSH 70
+  SH_LOCALREF edge
+  PUSH 1
+  CALLHLL PartsEngine PartsSetTextStyle
+  POP
+  RETURN
+end
+
+; A menu button's caption: a text part of its own centred over the button.
+func caption void
+  arg int part
+  arg string text
+  arg int y
+  SH_LOCALREF part
+  PUSH 24
+  PUSH 255
+  PUSH 244
+  PUSH 200
+  F_PUSH 2.0
+  CALLFUNC textStyle
+  SH_LOCALREF part
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  PUSH 1
+  CALLHLL PartsEngine PartsSetText
+  POP
+  SH_LOCALREF part
+  PUSH 5
+  CALLHLL PartsEngine PartsSetOriginMode
+  SH_LOCALREF part
+  F_PUSH 512.0
+  SH_LOCALREF y
+  PUSH 32
+  ADD
+  ITOF
+  CALLHLL PartsEngine PartsSetPos
+  SH_LOCALREF part
+  PUSH 110
+  CALLHLL PartsEngine PartsSetZ
+  RETURN
+end
+
 ; A menu button: a CG for each of the normal, cursor and press states, and
 ; the effect sound when the cursor enters it and when it is pressed.
 func button void
@@ -335,6 +399,169 @@ func countVisit int
   RETURN
 end
 
+; The message window: lines in their own spacing, a highlight behind a word,
+; a run of full-width dashes and a clip window that shows the first seven
+; lines of the text.
+func messageWindow void
+  PUSH 51
+  S_PUSH "message_window"
+  PUSH 24
+  PUSH 288
+  PUSH 100
+  CALLFUNC picture
+  PUSH 50
+  PUSH 16
+  PUSH 225
+  PUSH 232
+  PUSH 255
+  F_PUSH 0.0
+  CALLFUNC textStyle
+  PUSH 50
+  PUSH 1
+  PUSH 1
+  CALLHLL PartsEngine PartsSetTextCharSpace
+  POP
+  PUSH 50
+  PUSH 6
+  PUSH 1
+  CALLHLL PartsEngine PartsSetTextLineSpace
+  POP
+  PUSH 50
+  S_PUSH "Welcome to the demo.\nDrag the gem into its slot,\nclick the card to see it turn\nor press Start to shake it all.\n――――――――\nLog pages back through what\nhappened on the title."
+  PUSH 1
+  CALLHLL PartsEngine PartsSetText
+  POP
+  PUSH 50
+  S_PUSH "\nQuit keeps it for next time.\nThese last lines lie past\nthe window's clip."
+  PUSH 1
+  CALLHLL PartsEngine PartsAddText
+  POP
+  ; "demo" in the first line.
+  PUSH 50
+  PUSH 15
+  PUSH 4
+  PUSH 150
+  PUSH 50
+  PUSH 90
+  PUSH 1
+  CALLHLL PartsEngine PartsAddTextHighlight
+  ; Seven lines of 16 pixels, 6 apart.
+  PUSH 50
+  PUSH 0
+  PUSH 0
+  PUSH 296
+  PUSH 150
+  PUSH 1
+  CALLHLL PartsEngine PartsSetTextClipRect
+  POP
+  PUSH 50
+  F_PUSH 40.0
+  F_PUSH 304.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 50
+  PUSH 110
+  CALLHLL PartsEngine PartsSetZ
+  RETURN
+end
+
+; A card standing on its centre; a click turns it once about Y.
+func makeCard void
+  PUSH 40
+  S_PUSH "card"
+  PUSH 872
+  PUSH 380
+  PUSH 100
+  CALLFUNC picture
+  PUSH 40
+  S_PUSH "card"
+  PUSH 0
+  PUSH 2
+  CALLHLL PartsEngine PartsSetCG
+  POP
+  PUSH 40
+  S_PUSH "card"
+  PUSH 0
+  PUSH 3
+  CALLHLL PartsEngine PartsSetCG
+  POP
+  PUSH 40
+  PUSH 5
+  CALLHLL PartsEngine PartsSetOriginMode
+  PUSH 40
+  PUSH 1
+  CALLHLL PartsEngine PartsSetClickable
+  RETURN
+end
+
+func turnCard void
+  PUSH 40
+  F_PUSH 0.0
+  F_PUSH 360.0
+  PUSH 0
+  PUSH 1500
+  S_PUSH ""
+  CALLHLL PartsEngine PartsAddMotionRotateY
+  CALLHLL PartsEngine PartsBeginMotion
+  RETURN
+end
+
+; The title as it looks now, a quarter of its size, saved into the save
+; folder and shown from there.
+func showShot bool
+  CALLSYS 12
+  S_PUSH "\\TitleShot.qnt"
+  S_ADD
+  PUSH 4
+  CALLFUNC capture
+  JUMP_IF_ZERO shotFailed
+  PUSH 42
+  S_PUSH "<save>TitleShot.qnt"
+  PUSH 720
+  PUSH 24
+  PUSH 100
+  CALLFUNC picture
+  PUSH 42
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 0
+  GT
+  RETURN
+shotFailed:
+  PUSH 0
+  RETURN
+end
+
+; The postcard as its thumbnail, the card and the screenshot; made after the
+; title is loaded, since a load brings thumbnails back as their CGs.
+; Thumbnail mode takes every CG part there is when it is switched on: those
+; without a thumbnail keep their CG, placed plainly on the 4-pixel grid the
+; title's positions lie on. The card is made afterwards, so it still turns
+; through its projection.
+func dress bool
+  PUSH 40
+  CALLHLL PartsEngine PartsRelease
+  PUSH 41
+  CALLHLL PartsEngine PartsRelease
+  PUSH 42
+  CALLHLL PartsEngine PartsRelease
+  PUSH 41
+  S_PUSH "postcard"
+  PUSH 600
+  PUSH 24
+  PUSH 100
+  CALLFUNC picture
+  PUSH 4
+  CALLHLL PartsEngine PartsSetThumbnailSize
+  POP
+  PUSH 1
+  CALLHLL PartsEngine PartsSetThumbnailMode
+  POP
+  CALLFUNC makeCard
+  PUSH 3
+  CALLFUNC frames
+  CALLFUNC showShot
+  RETURN
+end
+
 func makeTitle void
   PUSH 1
   S_PUSH "title_bg"
@@ -349,14 +576,27 @@ func makeTitle void
   ASSIGN
   POP
   PUSH 20
-  PUSH 330
+  PUSH 328
   CALLFUNC button
   PUSH 21
-  PUSH 410
+  PUSH 408
   CALLFUNC button
   PUSH 22
-  PUSH 490
+  PUSH 488
   CALLFUNC button
+  PUSH 23
+  S_PUSH "Start"
+  PUSH 328
+  CALLFUNC caption
+  PUSH 24
+  S_PUSH "Log"
+  PUSH 408
+  CALLFUNC caption
+  PUSH 25
+  S_PUSH "Quit"
+  PUSH 488
+  CALLFUNC caption
+  CALLFUNC messageWindow
   PUSH 2
   S_PUSH "gem_slot"
   PUSH 800
@@ -405,6 +645,13 @@ func logLine void
   arg int x
   arg int y
   arg int z
+  SH_LOCALREF part
+  PUSH 20
+  PUSH 250
+  PUSH 250
+  PUSH 250
+  F_PUSH 1.0
+  CALLFUNC textStyle
   SH_LOCALREF part
   SH_LOCALREF x
   ITOF
@@ -455,11 +702,20 @@ failed:
   RETURN
 end
 
-; Writes the frame as a picture through the parts engine's capture.
+; Writes the frame as a picture file, reduced by the divisor, through the
+; parts engine's capture.
 func capture bool
+  arg string file
+  arg int divisor
   PUSH_GLOBALPAGE
   PUSH 2
-  PUSH 1
+  A_FREE
+  PUSH_GLOBALPAGE
+  PUSH 4
+  A_FREE
+  PUSH_GLOBALPAGE
+  PUSH 2
+  SH_LOCALREF divisor
   A_PUSHBACK
   PUSH_GLOBALPAGE
   PUSH 2
@@ -467,7 +723,9 @@ func capture bool
   A_PUSHBACK
   PUSH_GLOBALPAGE
   PUSH 4
-  S_PUSH "DemoTitle.qnt"
+  PUSH_LOCALPAGE
+  PUSH 0
+  S_REF
   A_PUSHBACK
   PUSH 9
   SH_GLOBALREF refInts
@@ -491,8 +749,27 @@ func fail void
 end
 
 ; The path a headless run plays through the title.
+; A check that a part draws something: it is wider than nothing.
+func drawn void
+  arg int part
+  arg string what
+  SH_LOCALREF part
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 0
+  GT
+  JUMP_IF_NOT_ZERO isDrawn
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  CALLFUNC fail
+isDrawn:
+  RETURN
+end
+
 func scriptedPath void
   local int i
+  ; The title is captured with the card partway through its turn.
+  CALLFUNC turnCard
   PUSH 10
   CALLFUNC frames
   ; The cursor enters "Start", which is pressed and released.
@@ -504,11 +781,45 @@ func scriptedPath void
   POP
   PUSH 4
   CALLFUNC frames
+  S_PUSH "DemoTitle.qnt"
+  PUSH 1
   CALLFUNC capture
   JUMP_IF_NOT_ZERO captured
   S_PUSH "the title was not captured"
   CALLFUNC fail
 captured:
+  PUSH 40
+  CALLHLL PartsEngine PartsGetRotateY
+  F_PUSH 10.0
+  F_LT
+  PUSH 40
+  CALLHLL PartsEngine PartsGetRotateY
+  F_PUSH 350.0
+  F_GT
+  OR
+  JUMP_IF_ZERO turning
+  S_PUSH "the card was not turning"
+  CALLFUNC fail
+turning:
+  CALLFUNC frame
+  CALLHLL PartsEngine PartsIsMotionPlaying
+  JUMP_IF_NOT_ZERO turning
+  CALLHLL PartsEngine PartsEndMotion
+  PUSH 23
+  S_PUSH "Start's caption shows no text"
+  CALLFUNC drawn
+  PUSH 50
+  S_PUSH "the message window shows no text"
+  CALLFUNC drawn
+  ; The postcard shows its 24 x 32 thumbnail four times enlarged.
+  PUSH 41
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 96
+  EQ
+  JUMP_IF_NOT_ZERO thumbnailShown
+  S_PUSH "the postcard does not show its thumbnail"
+  CALLFUNC fail
+thumbnailShown:
   PUSH 20
   PUSH 3
   CALLHLL PartsEngine PartsSetState
@@ -609,6 +920,10 @@ func playerLoop void
   local int part
 playerFrame:
   CALLFUNC frame
+  ; A finished motion is ended, so the next shake or turn can begin.
+  CALLHLL PartsEngine PartsIsMotionPlaying
+  JUMP_IF_NOT_ZERO messages
+  CALLHLL PartsEngine PartsEndMotion
 messages:
   PUSH_LOCALPAGE
   PUSH 0
@@ -636,6 +951,12 @@ notStart:
   JUMP_IF_ZERO notLog
   CALLFUNC pageBack
 notLog:
+  DUP
+  PUSH 40
+  EQ
+  JUMP_IF_ZERO notCard
+  CALLFUNC turnCard
+notCard:
   DUP
   PUSH 22
   EQ
@@ -680,6 +1001,8 @@ func main void
   JUMP_IF_NOT_ZERO headless
   CALLFUNC loadTitle
   POP
+  CALLFUNC dress
+  POP
   CALLFUNC playerLoop
   CALLFUNC saveTitle
   POP
@@ -687,6 +1010,11 @@ func main void
   CALLSYS 0
   RETURN
 headless:
+  CALLFUNC dress
+  JUMP_IF_NOT_ZERO dressed
+  S_PUSH "the screenshot was not shown from the save folder"
+  CALLFUNC fail
+dressed:
   CALLFUNC scriptedPath
   PUSH 0
   CALLSYS 0

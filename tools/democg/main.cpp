@@ -1,6 +1,7 @@
 // democg: draws the demo game's title pictures (background, menu buttons in
-// their normal, hover and pressed states, a draggable gem and its slot) and
-// writes them as QNT files into a folder, for the demo's CG archive.
+// their normal, hover and pressed states, a draggable gem and its slot, a
+// card, the message window, a postcard and its small thumbnail) and writes
+// them as QNT files into a folder, for the demo's CG archive.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -77,11 +78,6 @@ Painter Button(Colour face, int sink)
         const int shade = (y - sink) * 40 / h;
         if (rim)
             return Colour{face.r + 60, face.g + 60, face.b + 60, 255};
-        // Three bars stand for the caption.
-        const bool caption =
-            y > 26 + sink && y < 38 + sink && ((x > 100 && x < 150) || (x > 160 && x < 200) || (x > 210 && x < 222));
-        if (caption)
-            return Colour{250, 250, 250, 255};
         return Colour{face.r - shade, face.g - shade, face.b - shade, 235};
     };
 }
@@ -102,6 +98,42 @@ Colour Slot(int x, int y)
     return edge ? Colour{230, 210, 120, 255} : Colour{0, 0, 0, 96};
 }
 
+// A card with a gold border and a gem sign left of its middle, so its turn
+// shows which face is near.
+Colour Card(int x, int y)
+{
+    const int w = 128, h = 176;
+    if (x < 4 || y < 4 || x >= w - 4 || y >= h - 4)
+        return {230, 210, 120, 255};
+    const float dx = x - 48.0f, dy = y - 88.0f;
+    if (std::fabs(dx) + std::fabs(dy) < 30)
+        return {220, 70, 100, 255};
+    return {245 - y / 8, 240 - y / 8, 225, 255};
+}
+
+// The message window: a translucent panel with a light rim.
+Colour Window(int x, int y)
+{
+    const int w = 320, h = 200;
+    if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)
+        return {200, 210, 240, 255};
+    return {10, 16, 48, 200};
+}
+
+// A postcard: a sun over the sea, drawn to a width (its thumbnail is the
+// same picture, small).
+Painter Postcard(int width)
+{
+    return [width](int x, int y) {
+        const float u = x * 96.0f / width, v = y * 96.0f / width;
+        if (std::hypot(u - 48, v - 48) < 22)
+            return Colour{250, 200, 60, 255};
+        if (v > 80)
+            return Colour{30, 90, 170, 255};
+        return Colour{120, int(160 + v / 2), 230, 255};
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,6 +150,10 @@ int main(int argc, char** argv)
     ok = ok && Write(folder, "menu_press", 320, 64, Button({40, 50, 100, 0}, 2));
     ok = ok && Write(folder, "gem", 96, 96, Gem);
     ok = ok && Write(folder, "gem_slot", 112, 112, Slot);
+    ok = ok && Write(folder, "card", 128, 176, Card);
+    ok = ok && Write(folder, "message_window", 320, 200, Window);
+    ok = ok && Write(folder, "postcard", 120, 160, Postcard(120));
+    ok = ok && Write(folder, "サムネ／postcard", 24, 32, Postcard(24));
     kSurfaceFactoryComponent.release();
     return ok ? 0 : 1;
 }
