@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Plays the demo's title with real X pointer events and checks screenshots:
-# the gem follows the cursor while dragged and rests in its slot, whose frame
-# stays drawn; Start, Log and Quit show their cursor and press looks, Start
-# shakes the screen, Quit saves and ends the game, and the next run shows the
-# gem in its slot again.
+# the captions, the message window (its highlight and clip), the screenshot
+# from the save folder and the postcard's thumbnail are drawn; the gem follows
+# the cursor while dragged and rests in its slot, whose frame stays drawn;
+# Start, Log and Quit show their cursor and press looks, Start shakes the
+# screen, Log draws another line of the log, a click turns the card, Quit
+# saves and ends the game, and the next run shows the gem in its slot again.
 #
 # Usage (on an X server of its own, as ctest runs it under xvfb-run):
 #   demo_mouse_play.sh TobinRun demo-game-folder work-folder
-# Needs xdotool, xwininfo and ImageMagick's import, identify and compare.
+# Needs xdotool, xwininfo and ImageMagick's import, identify, convert and compare.
 set -euo pipefail
 
 tobin=$1
@@ -73,7 +75,14 @@ is() {
     ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
 }
 
-# Colours of the demo's pictures.
+# ink X Y W H R G B: how many pixels of the rectangle of the last screenshot
+# have that colour, give or take 6%.
+ink() {
+    convert "$shot" -crop "$3x$4+$((ox + $1))+$((oy + $2))" +repage -fuzz 6% -fill black +opaque "rgb($5,$6,$7)" \
+        -fill white -opaque "rgb($5,$6,$7)" -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+
+# Colours of the demo's pictures and texts.
 gem() { is "$1" "$2" 241 101 131; }
 frame() { is "$1" "$2" 230 210 120; }
 normal() { is 380 "$1" 35 51 121; }
@@ -99,6 +108,24 @@ until_seen() {
 
 title_drawn() { xdotool mousemove 0 0 && locate_view && snap && gem 166 614 && framed_slot && normal 362; }
 gem_at() { gem "$1" "$2" && home_empty && framed_slot; }
+# The Start caption; the message window's text, its highlighted word and the
+# line below its clip; the screenshot's ground and the thumbnail's sun.
+texts_drawn() {
+    (($(ink 462 345 100 30 255 244 200) >= 40)) && (($(ink 40 304 290 150 225 232 255) >= 300)) &&
+        (($(ink 170 302 60 20 150 50 90) >= 100)) && (($(ink 40 458 290 28 225 232 255) == 0)) &&
+        is 800 210 40 30 50 && is 648 72 250 200 60
+}
+log_ink() { ink 190 115 440 30 250 250 250; }
+# differs BEFORE AFTER: the number of pixels the two pictures differ in.
+differs() {
+    local differ
+    differ=$(compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1) || true
+    echo "${differ%%.*}"
+}
+log_line() { import -window root -crop 440x30+$((ox + 190))+$((oy + 115)) +repage "$1"; }
+log_paged() { snap && (($(log_ink) >= 100)) && log_line "$work/log.png" && (($(differs "$work/log0.png" "$work/log.png") > 100)); }
+card() { import -window root -crop 140x190+$((ox + 802))+$((oy + 285)) +repage "$1"; }
+card_still() { card "$work/card.png" && (($(differs "$work/card0.png" "$work/card.png") <= 40)); }
 sky() { import -window root -crop 400x250+$((ox + 20))+$((oy + 20)) +repage "$1"; }
 sky_moved() {
     sky "$work/sky.png"
@@ -112,6 +139,7 @@ sky_still() { ! sky_moved; }
 # window (the game may place it when it starts).
 start_game
 until_seen "the title with the gem at home and its empty slot" 120 title_drawn
+until_seen "the texts, the screenshot and the thumbnail" 30 texts_drawn
 
 # Press on the gem and drag it over in steps: it follows the cursor and the
 # slot keeps its frame, also with the gem over it.
@@ -155,13 +183,31 @@ done
 until_seen "the screen at rest after the shake" 30 sky_still
 
 # Log: its cursor look (Start back to normal) and its pressed look; after the
-# click the cursor look again.
+# click the cursor look again, and the log line shows the entry before.
 move 380 442
 until_seen "Log's cursor look" 30 eval 'cursor 442 && normal 362'
+log_line "$work/log0.png"
 xdotool mousedown 1
 until_seen "Log's pressed look" 30 pressed 442
 xdotool mouseup 1
 until_seen "Log's cursor look after the click" 30 cursor 442
+until_seen "another log line drawn after Log" 30 log_paged
+
+# The card turns once when clicked (1.5 s, taken as the shake is) and comes
+# back to rest as it was.
+move 872 380
+sleep 0.3
+card "$work/card0.png"
+(for i in $(seq 30); do card "$work/card-$i.png"; done) &
+watcher=$!
+xdotool click 1
+wait "$watcher"
+turned=
+for i in $(seq 30); do
+    (($(differs "$work/card0.png" "$work/card-$i.png") > 400)) && turned=1 && break
+done
+[ -n "$turned" ] || fail "the card turning after its click"
+until_seen "the card at rest after its turn" 30 card_still
 
 # Quit: its looks, then the game saves and ends with 0.
 move 380 522
