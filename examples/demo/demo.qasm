@@ -269,7 +269,7 @@ func shake void
   PUSH 16
   PUSH 12
   PUSH 0
-  PUSH 480
+  PUSH 1200
   CALLHLL PartsEngine PartsAddScreenShake
   CALLHLL PartsEngine PartsBeginMotion
   RETURN

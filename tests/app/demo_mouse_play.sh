@@ -138,8 +138,9 @@ until_seen "Start's cursor look" 30 cursor 362
 sky "$work/sky0.png"
 xdotool mousedown 1
 until_seen "Start's pressed look" 30 pressed 362
-# The shake is short: the sky is taken as fast as screenshots come from just
-# before the release until well after it, then looked at.
+# The shake lasts 1.2 s: the sky is taken as fast as screenshots come from
+# just before the release until well after it, then looked at (a loaded
+# machine takes few screenshots a second).
 (for i in $(seq 40); do sky "$work/sky-$i.png"; done) &
 watcher=$!
 sleep 0.2
