@@ -574,6 +574,15 @@ loaded:
   S_PUSH "the load did not bring the gem back"
   CALLFUNC fail
 restored:
+  ; The log line shows its entry as text.
+  PUSH 30
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 0
+  GT
+  JUMP_IF_NOT_ZERO logShown
+  S_PUSH "the log line shows no text"
+  CALLFUNC fail
+logShown:
   ; The log is paged back through every entry it holds.
   SH_LOCALASSIGN i 0
   CALLHLL AnteaterADVEngine GetNumofLog

@@ -119,10 +119,11 @@ private:
     std::vector<unsigned char> loadBuffer_;
     CGUIMessageList messages_;
     std::string name_;
-    // The part sprites' ways to the surface factory and the Graph component;
-    // before the stack, whose parts' sprites hold them.
+    // The part sprites' ways to the surface factory and the Graph component
+    // (the text sprites draw their highlights through the latter); before
+    // the stack, whose parts' sprites hold them.
     CSurfaceFactory spriteSurfaces_;
-    CGraph spriteGraph_;
+    CGraph graphWrapper_;
     CGUIControllerStack stack_;
     CSpriteEngineWrapper sprites_;
     CFlatEngine flat_;

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace partsengine {
 namespace {
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
-int CeilLimited(float width, int size)
+// A width from a save may be anything: below int's range (or NaN) it counts as int's least.
+long long CeilLimited(float width, int size)
 {
     const double c = std::ceil(double(width));
-    return c > size ? size : int(c);
+    constexpr double kLeast = std::numeric_limits<int>::min();
+    return c > size ? size : c >= kLeast ? static_cast<long long>(c) : static_cast<long long>(kLeast);
 }
 } // namespace
 
@@ -46,10 +49,11 @@ bool CCharSpriteProperty::operator==(const CCharSpriteProperty& o) const
 
 int CCharSpriteProperty::GetCharCellSize() const
 {
-    const int s = size + (size % 2 != 0 ? 1 : 0);
-    const int e = CeilLimited(edgeWidth, size);
-    const int c = CeilLimited(charWidth, size);
-    return s + 2 * std::max(e, c);
+    const long long s = size + (size % 2 != 0 ? 1LL : 0LL);
+    const long long e = CeilLimited(edgeWidth, size);
+    const long long c = CeilLimited(charWidth, size);
+    const long long cell = s + 2 * std::max(e, c);
+    return int(std::clamp<long long>(cell, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void WriteCharSpriteProperty(fileimage::CFileImageMaker& image, const CCharSpriteProperty& s)

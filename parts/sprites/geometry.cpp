@@ -1,7 +1,6 @@
 #include "parts/sprites/geometry.h"
 
 #include <cmath>
-#include <cstdint>
 
 namespace partsengine {
 
@@ -81,9 +80,9 @@ CRect ClipBoth(const CRect& clip, int pw, int ph)
     CRect r;
     r.x = clip.x > 0 ? clip.x : 0;
     r.y = clip.y > 0 ? clip.y : 0;
-    // A script's rectangle may reach past the int range.
-    r.width = pw < std::int64_t(clip.width) + r.x ? pw - r.x : clip.width;
-    r.height = ph < std::int64_t(clip.height) + r.y ? ph - r.y : clip.height;
+    // Clip rectangles come from saves: the sums are taken wide.
+    r.width = pw < 1LL * clip.width + r.x ? pw - r.x : clip.width;
+    r.height = ph < 1LL * clip.height + r.y ? ph - r.y : clip.height;
     return r;
 }
 } // namespace

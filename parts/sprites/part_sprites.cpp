@@ -12,6 +12,7 @@
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/motion.h"
 #include "parts/sprites/sounds.h"
+#include "parts/sprites/text_sprite.h"
 #include "platform/text/sjis.h"
 #include "render/sprites/sprite.h"
 
@@ -260,170 +261,6 @@ bool CLoopCGSprite::Save(fileimage::CFileImageMaker& image) const
 bool CLoopCGSprite::Load(fileimage::CFileImageAnalyser& image)
 {
     return image.ReadString(format) && image.ReadInt(first) && image.ReadInt(count) && image.ReadInt(period);
-}
-
-void CTextSprite::AddText(const std::string& piece)
-{
-    text += piece;
-    dirty = true;
-}
-
-void CTextSprite::SetText(const std::string& whole)
-{
-    if (whole == text)
-        return;
-    ClearLines();
-    ClearDecoratedTexts();
-    AddText(whole);
-}
-
-void CTextSprite::DeleteFirstLine()
-{
-    const std::size_t feed = text.find('\n');
-    if (feed == std::string::npos)
-        return;
-    text.erase(0, feed + 1);
-    dirty = true;
-}
-
-void CTextSprite::SetCharSpriteProperty(const CCharSpriteProperty& s)
-{
-    // Until text is laid out in sprites, marking the change is the rebuild.
-    if (style != s)
-        style = s, dirty = true;
-}
-
-namespace {
-
-template <class Change>
-CCharSpriteProperty Changed(CCharSpriteProperty style, Change change)
-{
-    change(style);
-    return style;
-}
-
-} // namespace
-
-void CTextSprite::SetFont(int fontType)
-{
-    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { s.fontType = fontType; }));
-}
-
-void CTextSprite::SetFontSize(int size)
-{
-    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { s.size = size; }));
-}
-
-void CTextSprite::SetTextColor(int r, int g, int b)
-{
-    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { MakeOpaqueColor(s.textColor, r, g, b); }));
-}
-
-void CTextSprite::SetEdgeColor(int r, int g, int b)
-{
-    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { MakeOpaqueColor(s.edgeColor, r, g, b); }));
-}
-
-void CTextSprite::SetCharWidth(float width)
-{
-    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { s.charWidth = width; }));
-}
-
-void CTextSprite::SetEdgeWidth(float width)
-{
-    SetCharSpriteProperty(Changed(style, [&](CCharSpriteProperty& s) { s.edgeWidth = width; }));
-}
-
-namespace {
-
-// A text style as the text record lays it out: colours blue first, no alpha.
-void WriteTextStyle(fileimage::CFileImageMaker& image, const CCharSpriteProperty& s)
-{
-    image.WriteInt(s.fontType).WriteInt(s.size);
-    image.WriteInt(s.textColor[2]).WriteInt(s.textColor[1]).WriteInt(s.textColor[0]);
-    image.WriteFloat(s.charWidth).WriteFloat(s.edgeWidth);
-    image.WriteInt(s.edgeColor[2]).WriteInt(s.edgeColor[1]).WriteInt(s.edgeColor[0]);
-}
-
-bool ReadTextStyle(fileimage::CFileImageAnalyser& image, CCharSpriteProperty& s)
-{
-    int font = 0, size = 0, r = 0, g = 0, b = 0, edgeR = 0, edgeG = 0, edgeB = 0;
-    float charWidth = 0, edgeWidth = 0;
-    if (!image.ReadInt(font) || !image.ReadInt(size) || !image.ReadInt(b) || !image.ReadInt(g) || !image.ReadInt(r) ||
-        !image.ReadFloat(charWidth) || !image.ReadFloat(edgeWidth) || !image.ReadInt(edgeB) || !image.ReadInt(edgeG) ||
-        !image.ReadInt(edgeR))
-        return false;
-    s = CCharSpriteProperty(font, size, r, g, b, charWidth, edgeWidth, edgeR, edgeG, edgeB);
-    return true;
-}
-
-} // namespace
-
-// The whole text is one decorated text in the sprite's own style.
-bool CTextSprite::Save(fileimage::CFileImageMaker& image) const
-{
-    WriteTextStyle(image, style);
-    image.WriteInt(charSpace).WriteInt(lineSpace).WriteU8(spaceAtLineBreak ? 1 : 0);
-    image.WriteInt(text.empty() ? 0 : 1);
-    if (!text.empty()) {
-        WriteTextStyle(image, style);
-        image.WriteInt(charSpace).WriteInt(lineSpace);
-        WriteText(image, text);
-    }
-    for (int v : clip)
-        image.WriteInt(v);
-    image.WriteInt(static_cast<std::int32_t>(highlights.size()));
-    for (const CTextHighlight& h : highlights)
-        for (int v : h)
-            image.WriteInt(v);
-    return true;
-}
-
-// Each field applies as it is read: a short record stops with what came before it applied.
-bool CTextSprite::Load(fileimage::CFileImageAnalyser& image)
-{
-    ClearLines();
-    ClearDecoratedTexts();
-    CCharSpriteProperty own;
-    int space[2] = {};
-    bool atBreak = false;
-    if (!ReadTextStyle(image, own) || !image.ReadInt(space[0]) || !image.ReadInt(space[1]) || !image.ReadBool(atBreak))
-        return false;
-    SetSpaceAtLineBreak(atBreak);
-    int count = 0;
-    if (!image.ReadInt(count))
-        return false;
-    for (int i = 0; i < count; ++i) {
-        CCharSpriteProperty pieceStyle;
-        int pieceSpace[2] = {};
-        std::string piece;
-        if (!ReadTextStyle(image, pieceStyle) || !image.ReadInt(pieceSpace[0]) || !image.ReadInt(pieceSpace[1]) ||
-            !image.ReadString(piece))
-            return false;
-        SetCharSpriteProperty(pieceStyle);
-        SetSpacing(charSpace, pieceSpace[0]);
-        SetSpacing(lineSpace, pieceSpace[1]);
-        AddText(piece);
-    }
-    std::array<int, 4> rect{};
-    int ranges = 0;
-    if (!image.ReadInt(rect[0]) || !image.ReadInt(rect[1]) || !image.ReadInt(rect[2]) || !image.ReadInt(rect[3]) ||
-        !image.ReadInt(ranges))
-        return false;
-    ClearHighlights();
-    for (int i = 0; i < ranges; ++i) {
-        CTextHighlight h{};
-        for (int& v : h)
-            if (!image.ReadInt(v))
-                return false;
-        AddHighlight(h);
-    }
-    SetCharSpriteProperty(own);
-    SetSpacing(charSpace, space[0]);
-    SetSpacing(lineSpace, space[1]);
-    SetClipRect(rect[0], rect[1], rect[2], rect[3]);
-    dirty = true;
-    return true;
 }
 
 bool CGaugeSprite::SetCG(const std::string& name)
@@ -1149,6 +986,8 @@ bool CLLParts::SetCGThumbnailMode(bool on)
             return false;
     return true;
 }
+
+CTextSprite* CLLParts::GetTextSprite(int i) { return GetSpriteAs<CTextSprite, kTextSprite>(i); }
 
 void CLLParts::AssignZ(int& counter)
 {

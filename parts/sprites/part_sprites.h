@@ -21,6 +21,7 @@ namespace partsengine {
 
 class CCGSprite;
 class CSound;
+class CTextSprite;
 class CSoundManager;
 struct PartsServices;
 
@@ -241,54 +242,6 @@ public:
     int period = 0;
     // Milliseconds since the cycle started.
     int time = 0;
-};
-
-// A highlight range: first character, length, r, g, b.
-using CTextHighlight = std::array<int, 5>;
-
-class CTextSprite final : public CSprite {
-public:
-    int GetType() const override { return kTextSprite; }
-    // Drawn by several engine sprites, none of which stands for the whole.
-    int GetSpriteNumber() const override { return -1; }
-    bool CanRotate() const override { return false; }
-    bool CanScale() const override { return false; }
-    void AddText(const std::string& piece);
-    void ClearLines() { text.clear(), dirty = true; }
-    void ClearDecoratedTexts() { dirty = true; }
-    // Anew only when the whole text differs.
-    void SetText(const std::string& whole);
-    // Up to and including the first line feed; nothing without one.
-    void DeleteFirstLine();
-    // A style that differs replaces the current one and lays all text out in it anew.
-    void SetCharSpriteProperty(const CCharSpriteProperty& s);
-    // One field of the style each, through SetCharSpriteProperty; colours held to 0..255, alpha 255.
-    void SetFont(int fontType);
-    void SetFontSize(int size);
-    void SetTextColor(int r, int g, int b);
-    void SetEdgeColor(int r, int g, int b);
-    void SetCharWidth(float width);
-    void SetEdgeWidth(float width);
-    // Nothing when a value is negative.
-    void SetClipRect(int x, int y, int width, int height) { SetClipUnlessNegative({x, y, width, height}); }
-    void SetHighlight(const CTextHighlight& range) { highlights = {range}, dirty = true; }
-    void AddHighlight(const CTextHighlight& range) { highlights.push_back(range), dirty = true; }
-    void ClearHighlights() { highlights.clear(), dirty = true; }
-    void SetSpaceAtLineBreak(bool on) { spaceAtLineBreak = on, dirty = true; }
-    void SetSpacing(int& field, int value)
-    {
-        if (field != value)
-            field = value, dirty = true;
-    }
-    bool Save(fileimage::CFileImageMaker& image) const override;
-    bool Load(fileimage::CFileImageAnalyser& image) override;
-
-    std::string text;
-    CCharSpriteProperty style;
-    std::vector<CTextHighlight> highlights;
-    bool spaceAtLineBreak = false;
-    int charSpace = 0;
-    int lineSpace = 0;
 };
 
 class CGaugeSprite : public CSprite {
@@ -619,7 +572,7 @@ public:
     }
     CCGSprite* GetCGSprite(int i);
     CLoopCGSprite* GetLoopCGSprite(int i) { return GetSpriteAs<CLoopCGSprite, kLoopCGSprite>(i); }
-    CTextSprite* GetTextSprite(int i) { return GetSpriteAs<CTextSprite, kTextSprite>(i); }
+    CTextSprite* GetTextSprite(int i);
     CHGaugeSprite* GetHGaugeSprite(int i) { return GetSpriteAs<CHGaugeSprite, kHGaugeSprite>(i); }
     CVGaugeSprite* GetVGaugeSprite(int i) { return GetSpriteAs<CVGaugeSprite, kVGaugeSprite>(i); }
     CNumeralSprite* GetNumeralSprite(int i) { return GetSpriteAs<CNumeralSprite, kNumeralSprite>(i); }

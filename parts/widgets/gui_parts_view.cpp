@@ -7,6 +7,7 @@
 
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
+#include "parts/sprites/text_sprite.h"
 
 namespace partsengine {
 
@@ -231,7 +232,7 @@ bool CGUIPartsView::SetCGRect(int state, int x, int y, int width, int height)
 void CGUIPartsView::AddTextHighlight(int state, int first, int count, int r, int g, int b)
 {
     if (CTextSprite* s = parts_.GetTextSprite(state))
-        s->AddHighlight({first, count, r, g, b});
+        s->AddHighlight(first, count, r, g, b);
 }
 
 bool CGUIPartsView::SetHGaugeCGName(int state, const std::string& name)

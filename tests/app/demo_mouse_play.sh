@@ -155,8 +155,7 @@ done
 until_seen "the screen at rest after the shake" 30 sky_still
 
 # Log: its cursor look (Start back to normal) and its pressed look; after the
-# click the cursor look again. The log line it pages is text, which parts do
-# not draw yet.
+# click the cursor look again.
 move 380 442
 until_seen "Log's cursor look" 30 eval 'cursor 442 && normal 362'
 xdotool mousedown 1

@@ -201,7 +201,5 @@ inline CGUIPartsView* SlotView(C& c, int stateArgument)
 
 // Arguments 1-4: x, y, width, height.
 inline std::array<int, 4> ClipOf(C& c) { return {c.Int(1), c.Int(2), c.Int(3), c.Int(4)}; }
-// Arguments 1-5: first character, length, r, g, b.
-inline CTextHighlight HighlightOf(C& c) { return {c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5)}; }
 
 } // namespace partsengine::rows

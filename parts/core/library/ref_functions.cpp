@@ -11,6 +11,7 @@
 #include "parts/core/gui_engine.h"
 #include "parts/core/library/parts_library.h"
 #include "parts/sprites/cg_sprite.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_view.h"
@@ -96,6 +97,14 @@ void GetSpriteInt(R& c)
 {
     S* s = SpriteAt<S, Get>(c, 1);
     c.I(2) = s ? s->*field : 0;
+}
+
+// A text sprite's spacing into I[2], the state slot in I[1]; 0 without the sprite.
+template <int (CTextSprite::*get)() const>
+void GetTextSpacing(R& c)
+{
+    CTextSprite* s = SpriteAt<CTextSprite, &CLLParts::GetTextSprite>(c, 1);
+    c.I(2) = s ? (s->*get)() : 0;
 }
 
 template <int CNumeralSprite::*field>
@@ -672,16 +681,16 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {112, "PartsRefGetText", 2, 0, 1,
      [](R& c) {
          CTextSprite* s = TextAt(c, 1);
-         c.S(0)->Set(s ? s->text.c_str() : "");
+         c.S(0)->Set(s ? s->GetText().c_str() : "");
      }},
     {113, "PartsRefGetTextClipRect", 6, 0, 0, GetClip<CTextSprite, &CLLParts::GetTextSprite>},
     {114, "PartsRefGetTextStyle", 10, 2, 0,
      [](R& c) {
          if (CTextSprite* s = TextAt(c, 9))
-             WriteStyle(c, s->style);
+             WriteStyle(c, s->GetStyle());
      }},
-    {115, "PartsRefGetTextCharSpacing", 3, 0, 0, GetSpriteInt<CTextSprite, &CLLParts::GetTextSprite, &CTextSprite::charSpace>},
-    {116, "PartsRefGetTextLineSpacing", 3, 0, 0, GetSpriteInt<CTextSprite, &CLLParts::GetTextSprite, &CTextSprite::lineSpace>},
+    {115, "PartsRefGetTextCharSpacing", 3, 0, 0, GetTextSpacing<&CTextSprite::GetCharSpace>},
+    {116, "PartsRefGetTextLineSpacing", 3, 0, 0, GetTextSpacing<&CTextSprite::GetLineSpace>},
     {117, "PartsGetHGaugeCGName", 2, 0, 1,
      [](R& c) {
          CGUIPartsView* v = SlotViewAt(c, 1);

@@ -4,6 +4,7 @@
 
 #include "parts/core/gui_engine.h"
 #include "parts/core/library/library_rows.h"
+#include "parts/sprites/text_sprite.h"
 
 namespace partsengine::rows {
 
@@ -89,7 +90,7 @@ void PartsSetTextClipRect(C& c)
 void PartsSetTextHighlight(C& c)
 {
     if (auto* s = TextSpriteOf(c, 6)) {
-        s->SetHighlight(HighlightOf(c));
+        s->SetHighlight(c.Int(1), c.Int(2), c.Int(3), c.Int(4), c.Int(5));
     }
 }
 
@@ -117,7 +118,7 @@ void PartsSetTextSpaceAtLineBreak(C& c)
 void PartsIsTextSpaceAtLineBreak(C& c)
 {
     if (auto* s = TextSpriteOf(c, 1)) {
-        c.Return(s->spaceAtLineBreak);
+        c.Return(s->IsSpaceAtLineBreak());
     }
 }
 
@@ -173,14 +174,14 @@ void PartsSetTextEdgeWidth(C& c)
 void PartsSetTextCharSpace(C& c)
 {
     if (auto* s = TextSpriteOf(c, 2)) {
-        s->SetSpacing(s->charSpace, c.Int(1)), c.Return(true);
+        s->SetCharSpace(c.Int(1)), c.Return(true);
     }
 }
 
 void PartsSetTextLineSpace(C& c)
 {
     if (auto* s = TextSpriteOf(c, 2)) {
-        s->SetSpacing(s->lineSpace, c.Int(1)), c.Return(true);
+        s->SetLineSpace(c.Int(1)), c.Return(true);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "parts/sprites/cg_sprite.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
 #include "parts/widgets/gui_widget_view.h"

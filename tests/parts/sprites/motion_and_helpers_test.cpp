@@ -211,6 +211,8 @@ TEST(Geometry, ProjectionOriginModesClipRectanglesAndTurns)
     EXPECT_EQ(ClipSizeToRect(CRect(0, 0, 0, 10), 100, 50), CRect(0, 0, 100, 50));
     EXPECT_EQ(ClipSizeToRectTwin(CRect(0, 0, 0, 10), 100, 50).width, 0);
     EXPECT_EQ(ClipSizeToRect(CRect(-10, 5, 200, 20), 100, 50), CRect(0, 5, 100, 20));
+    // A saved rectangle far out: its far edge lies past the picture, not wrapped round.
+    EXPECT_EQ(ClipSizeToRectTwin(CRect(2000000000, 0, 2000000000, 10), 100, 50).width, 100 - 2000000000);
     EXPECT_TRUE(CRect(0, 0, 10, 10).Contains(9, 9));
     EXPECT_FALSE(CRect(0, 0, 10, 10).Contains(10, 0));
 

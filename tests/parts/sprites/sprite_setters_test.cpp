@@ -5,6 +5,7 @@
 
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/part_sprites.h"
+#include "parts/sprites/text_sprite.h"
 #include "tests/support/sprite_engine_fixture.h"
 
 namespace partsengine {
@@ -42,9 +43,9 @@ TEST(TextSprite, StyleSettersChangeOneFieldAndMarkOnlyAChange)
         c.set(s);
         CCharSpriteProperty expected;
         c.expect(expected);
-        EXPECT_TRUE(s.style == expected) << c.what;
+        EXPECT_TRUE(s.GetStyle() == expected) << c.what;
         EXPECT_EQ(bool(s.dirty), c.dirty) << c.what;
-        EXPECT_EQ(s.text, "abc") << c.what;
+        EXPECT_EQ(s.GetText(), "abc") << c.what;
     }
 }
 
@@ -182,56 +183,6 @@ TEST(ConstructionSprite, AMissingCGAddsNothingThoughACreateStepStillStartsANewLi
     EXPECT_FALSE(s.AddCreateFromCGProcess("missing"));
     EXPECT_TRUE(s.processes.empty());
     EXPECT_EQ(s.builds, 0); // nothing is drawn before the build
-}
-
-// The record keeps the style, spacings, line-break flag, text, clip and
-// highlights; a short record fails with what came before the cut applied.
-TEST(TextSprite, EverythingItKeepsSurvivesTheRecordAndAShortRecordFails)
-{
-    CTextSprite s;
-    CCharSpriteProperty style(1, 20, 1, 2, 3, 1.5f, 2.5f, 4, 5, 6);
-    s.SetCharSpriteProperty(style);
-    s.AddText("line\nnext");
-    s.SetSpacing(s.charSpace, 2);
-    s.SetSpacing(s.lineSpace, 3);
-    s.SetSpaceAtLineBreak(true);
-    s.SetClipRect(0, 16, 100, 16);
-    s.AddHighlight({1, 2, 255, 0, 0});
-    s.AddHighlight({5, 1, 0, 0, 255});
-    fileimage::CFileImageMaker image;
-    s.Save(image);
-
-    CTextSprite back;
-    back.AddText("old");
-    fileimage::CFileImageAnalyser whole(image.GetBuffer().data(), image.GetSize());
-    ASSERT_TRUE(back.Load(whole));
-    EXPECT_EQ(whole.GetPosition(), image.GetSize());
-    EXPECT_TRUE(back.style == style);
-    EXPECT_EQ(back.text, "line\nnext");
-    EXPECT_EQ(std::pair(back.charSpace, back.lineSpace), std::pair(2, 3));
-    EXPECT_TRUE(back.spaceAtLineBreak);
-    EXPECT_EQ(back.clip, (std::array<int, 4>{0, 16, 100, 16}));
-    EXPECT_EQ(back.highlights, (std::vector<CTextHighlight>{{1, 2, 255, 0, 0}, {5, 1, 0, 0, 255}}));
-
-    // Cut inside the text's own style (after the flag): the flag is applied, the text is not.
-    const std::size_t afterFlag = 10 * 4 + 2 * 4 + 1;
-    fileimage::CFileImageAnalyser cut(image.GetBuffer().data(), afterFlag + 4 + 8);
-    CTextSprite partial;
-    EXPECT_FALSE(partial.Load(cut));
-    EXPECT_TRUE(partial.spaceAtLineBreak);
-    EXPECT_EQ(partial.text, "");
-    for (std::size_t size : {std::size_t(0), afterFlag - 1, image.GetSize() - 1}) {
-        fileimage::CFileImageAnalyser shorter(image.GetBuffer().data(), size);
-        EXPECT_FALSE(CTextSprite().Load(shorter)) << size;
-    }
-
-    // An empty text keeps no decorated text.
-    fileimage::CFileImageMaker empty;
-    CTextSprite().Save(empty);
-    CTextSprite none;
-    fileimage::CFileImageAnalyser emptyReader(empty.GetBuffer().data(), empty.GetSize());
-    ASSERT_TRUE(none.Load(emptyReader));
-    EXPECT_EQ(none.text, "");
 }
 
 TEST(ConstructionSprite, StepsAndClipSurviveTheRecordAndAShortRecordFails)

@@ -8,6 +8,7 @@
 
 #include "parts/core/gui_component.h"
 #include "parts/sprites/cg_sprite.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_view.h"
@@ -311,7 +312,10 @@ TEST(PartsViewSlots, HelpersSetTheSlotsSpritesAndIgnoreSlotsOutsideTheFour)
     EXPECT_EQ(n->clip, (std::array<int, 4>{-1, 2, 3, 4}));
 
     v->AddTextHighlight(1, 2, 3, 255, 0, 0);
-    EXPECT_EQ(v->Parts().GetTextSprite(1)->highlights, (std::vector<CTextHighlight>{{2, 3, 255, 0, 0}}));
+    const std::vector<CTextHighlightModel>& ranges = v->Parts().GetTextSprite(1)->GetHighlights();
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(std::vector<int>({ranges[0].first, ranges[0].length, ranges[0].r, ranges[0].g, ranges[0].b}),
+              std::vector<int>({2, 3, 255, 0, 0}));
 
     const CCharSpriteProperty style(0, 12, 1, 2, 3, 0.0f, 0.0f, 0, 0, 0);
     EXPECT_TRUE(v->AddBlendTextProcess(2, style, 4, 5, "a", 1, 2));

@@ -14,6 +14,7 @@
 #include "base/interfaces/string.h"
 #include "base/interfaces/window_input.h"
 #include "parts/core/library/parts_library.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
 #include "parts/widgets/gui_widget_model.h"
@@ -990,9 +991,9 @@ TEST(PartsSprites, TextSlotsTakeTextStylesAndHighlights)
     Call(271, {31, 0, 2, 1, 2, 3, 1});
     Call(272, {31, 3, 1, 4, 5, 6, 1});
     CTextSprite* text = h.stack().FindComponent(31)->GetPartsView()->Parts().GetTextSprite(1);
-    EXPECT_EQ(text->highlights.size(), 2u);
+    EXPECT_EQ(text->GetHighlights().size(), 2u);
     Call(273, {31, 1});
-    EXPECT_TRUE(text->highlights.empty());
+    EXPECT_TRUE(text->GetHighlights().empty());
     Call(274, {31, 1, 1});
     EXPECT_EQ(Call(275, {31, 1}), 1);
 }
