@@ -45,7 +45,6 @@ bool CGUIEngine::Init()
         return ShowErrorMessage("%s", Sjis("グラフィックライブラリの初期化に失敗しました"));
     graph_ = RefPtr<IGraph>::Share(graph); // the supplier hands the Graph component out without a reference
     spriteSurfaces_.Set(factory);
-    spriteGraph_.Set(graph);
     graphWrapper_.Set(graph);
     CTextSprite::SetDefaultWrappers(&sprites_, &graphWrapper_);
     if (!flat_.Init())
@@ -58,7 +57,7 @@ bool CGUIEngine::Init()
     services.surfaceFactory = &surfaceFactory_;
     services.graph = &graph_;
     services.spriteSurfaces = &spriteSurfaces_;
-    services.spriteGraph = &spriteGraph_;
+    services.spriteGraph = &graphWrapper_;
     services.sounds = &sounds_;
     services.flat = &flat_;
     services.construction = &construction_;
@@ -93,8 +92,8 @@ bool CGUIEngine::CaptureScreenToFile(const char* fileName, int divisor)
     int w = 0, h = 0;
     GetGameScreenSize(w, h);
     // Both temporary sprites go with their holders.
-    CLLSprite screen(&sprites_, &spriteSurfaces_, &spriteGraph_);
-    CLLSprite reduced(&sprites_, &spriteSurfaces_, &spriteGraph_);
+    CLLSprite screen(&sprites_, &spriteSurfaces_, &graphWrapper_);
+    CLLSprite reduced(&sprites_, &spriteSurfaces_, &graphWrapper_);
     if (screen.CreateSurface(w, h)) {
         screen.FillWithAlpha(0, 0, w, h, 0, 0, 0, 0);
         sprites_.CaptureScreen(screen.GetNumber());

@@ -119,18 +119,17 @@ private:
     std::vector<unsigned char> loadBuffer_;
     CGUIMessageList messages_;
     std::string name_;
-    // The part sprites' ways to the surface factory and the Graph component;
-    // before the stack, whose parts' sprites hold them.
+    // The part sprites' ways to the surface factory and the Graph component
+    // (the text sprites draw their highlights through the latter); before
+    // the stack, whose parts' sprites hold them.
     CSurfaceFactory spriteSurfaces_;
-    CGraph spriteGraph_;
+    CGraph graphWrapper_;
     CGUIControllerStack stack_;
     CSpriteEngineWrapper sprites_;
     CFlatEngine flat_;
     CActivityEngine activityEngine_;
     RefPtr<ISurfaceFactory> surfaceFactory_;
     RefPtr<IGraph> graph_;
-    // The Graph component as the text sprites draw their highlights through it.
-    CGraph graphWrapper_;
     CSoundManager sounds_;
     CActivityDataList activities_;
     CConstructionSurfaceMaker construction_;

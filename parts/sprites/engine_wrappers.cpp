@@ -1,8 +1,5 @@
 #include "parts/sprites/engine_wrappers.h"
 
-#include <algorithm>
-#include <functional>
-
 #include "base/common/string_wrapper.h"
 #include "base/interfaces/i_graph.h"
 #include "base/interfaces/i_kelpx_path.h"

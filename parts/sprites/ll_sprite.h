@@ -36,8 +36,8 @@ public:
     int GetNumber() const;
     // Drops the engine sprite and deletes its number from the sprite engine.
     void Release();
-    // Drops the engine sprite but leaves its number alone: the sprite engine
-    // dropped every sprite, and the number may already name another.
+    // Drops the engine sprite without deleting its number: the sprite engine
+    // dropped every sprite, and the number may soon name another.
     void Forget();
 
     // Pictures. An empty CG name lets the engine sprite go and answers true.

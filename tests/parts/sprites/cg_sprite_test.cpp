@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,9 @@ TEST_F(CGSpriteTest, ClipRectangle)
     EXPECT_EQ(s.GetLeft(At(100, 100, 9)), 0) << "a width of 0 shows the whole CG";
     EXPECT_EQ(s.GetTop(At(100, 100, 9)), 20);
     EXPECT_EQ(s.GetWidth(), 100) << "the full size, unclipped";
+    s.SetClipRect(5, 70, INT_MAX, INT_MAX);
+    EXPECT_EQ(s.GetLeft(At(100, 100, 9)), 5) << "cut to the picture, however far it reaches";
+    EXPECT_EQ(s.GetTop(At(100, 100, 9)), 90);
 }
 
 TEST_F(CGSpriteTest, PlainAndProjectedPlacement)
