@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -201,8 +202,8 @@ std::vector<Point> ExpectedCorners(float x, float y, float ox, float oy, float w
                                    float angleZ, float angleY)
 {
     const double halfWidth = kWidth / 2.0;
-    const double t = std::tan(15.0 * M_PI / 180.0);
-    const double z = angleZ * M_PI / 180.0, a = angleY * M_PI / 180.0;
+    const double t = std::tan(15.0 * std::numbers::pi / 180.0);
+    const double z = angleZ * std::numbers::pi / 180.0, a = angleY * std::numbers::pi / 180.0;
     std::vector<Point> out;
     for (const auto& [cx, cy] : {std::pair{ox, oy}, {ox + w, oy}, {ox, oy + h}, {ox + w, oy + h}}) {
         // Scaled and turned about z on the screen (y down).
@@ -261,7 +262,8 @@ TEST_F(PartsGoldenTest, CGParts)
                     ASSERT_EQ(frame.At(x, y), want) << x << ", " << y;
                 }
         } else {
-            const std::vector<Point> want = ExpectedCorners(c.x, c.y, ox, oy, w, h, c.scaleX, c.scaleY, c.angleZ, c.angleY);
+            const std::vector<Point> want =
+                ExpectedCorners(c.x, c.y, ox, oy, w, h, c.scaleX, c.scaleY, c.angleZ, c.angleY);
             Point centre{0, 0};
             for (int i = 0; i < 4; ++i) {
                 chipmunk::CVertex4 v;
