@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "parts/core/library/sprite_rows.h"
 #include "parts/core/parts_controller.h"
 #include "platform/fs/native_path.h"
+#include "render/imaging_supplier.h"
 #include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
 #include "tests/support/fake_script_values.h"
@@ -76,7 +78,10 @@ struct PartsScreen {
     PartsScreen()
     {
         Sprites();
-        engine = std::make_unique<CGUIEngine>();
+        // Initialised as the program does, so that flips and texts have their factory and Graph.
+        engine = std::make_unique<CGUIEngine>(&GetImagingSupplier());
+        if (!engine->Init())
+            std::abort();
         engine->Stack().EnsureRoot();
         engine->Stack().PushLayer(engine->Stack().AllocateNumber(), -1);
         for (int i = 0; i < kCGs; ++i)
@@ -321,6 +326,7 @@ void SceneParts(benchmark::State& state)
         screen.Frame();
     }
     state.SetItemsProcessed(state.iterations() * (n + kTextParts));
+    state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
 }
 BENCHMARK(SceneParts)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
@@ -371,6 +377,7 @@ void SceneDirect(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * (n + kTextParts));
+    state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
 }
 BENCHMARK(SceneDirect)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
