@@ -1013,6 +1013,9 @@ void CLLParts::SetAlphaClipper(int spriteNumber)
 
 void CLLParts::AdvanceTime(int elapsed)
 {
+    // Only the timed kinds keep a clock: the others need not be visited each frame.
+    if (!timed_)
+        return;
     for (int i = 1; i < 4; ++i)
         slots_[i]->AdvanceTime(elapsed);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <unordered_map>
 
 #include "base/component/ref_counted.h"
 #include "base/component/ref_ptr.h"
@@ -38,6 +39,9 @@ private:
         std::int64_t cost;
     };
     std::list<Entry> entries_;
+    // The entries by name: every parts CG setter asks by name, and a scan of
+    // the list compared each name held.
+    std::unordered_map<std::string, std::list<Entry>::iterator> byName_;
     std::int64_t total_ = 0;
     std::int64_t budget_;
 };

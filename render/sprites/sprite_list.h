@@ -44,7 +44,14 @@ public:
     std::vector<std::int32_t> Numbers() const;
 
 private:
+    // Notes the sprite under its number in the index, growing the index to
+    // it when the number is near the ones in use.
+    void Index(std::int32_t number, CSprite* sprite);
+
     std::map<std::int32_t, RefPtr<CSprite>> sprites_;
+    // The sprites by number below its size (null where none): the dense
+    // numbers the engine hands out are found without walking the tree.
+    std::vector<CSprite*> index_;
     // Every number from 1 below this one is in use.
     mutable std::int32_t usedRunEnd_ = 1;
 };

@@ -154,6 +154,7 @@ TEST_F(CGManagerTest, CacheKeepsWithinItsBudgetByLeastRecentUse)
     EXPECT_EQ(a.get(), pictures[0].get());
     cache->Add("d", pictures[3].get());
     EXPECT_FALSE(cache->Contains("b")) << "b was the least recently used";
+    EXPECT_EQ(cache->Find("b"), nullptr);
     EXPECT_TRUE(cache->Contains("a") && cache->Contains("c") && cache->Contains("d"));
     EXPECT_EQ(cache->GetTotalCost(), 3 * 256);
 

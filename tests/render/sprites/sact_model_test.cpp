@@ -71,6 +71,36 @@ TEST(SpriteListTest, FreeNumberFollowsDeletionsBetweenScans)
     EXPECT_EQ(list.GetFreeNumber(), 1);
 }
 
+// Near numbers are found through an index that grows over numbers made
+// before it reached them; far ones through the tree alone.
+TEST(SpriteListTest, FindSeesEveryNumberNearOrFar)
+{
+    const std::vector<int> numbers = {5000, 3, 2000000000, -7, 0, 1, 70, 200000, 2, 4999};
+    CSpriteList list;
+    for (int n : numbers)
+        ASSERT_NE(list.Create(n), nullptr);
+    for (int n = 1; n <= 3000; ++n)
+        if (!list.Find(n))
+            ASSERT_NE(list.Create(n), nullptr);
+    for (int n : numbers)
+        ASSERT_NE(list.Find(n), nullptr) << n;
+    EXPECT_EQ(list.Find(3001), nullptr);
+    EXPECT_EQ(list.GetFreeNumber(), 3001);
+    ASSERT_TRUE(list.Delete(4999));
+    ASSERT_TRUE(list.Delete(70));
+    EXPECT_EQ(list.Find(4999), nullptr);
+    EXPECT_EQ(list.Find(70), nullptr);
+    EXPECT_EQ(list.GetFreeNumber(), 70);
+    CSpriteList copy;
+    ASSERT_TRUE(copy.CopyFrom(list));
+    for (int n : {5000, 3, 2000000000, -7, 0, 2999, 200000})
+        EXPECT_EQ(copy.Find(n)->GetNumber(), n);
+    EXPECT_EQ(copy.Find(70), nullptr);
+    list.Clear();
+    for (int n : numbers)
+        EXPECT_EQ(list.Find(n), nullptr) << n;
+}
+
 TEST(SpriteListTest, CreateReplacesAndDeleteDropsOnlyTheListsReference)
 {
     CSpriteList list;

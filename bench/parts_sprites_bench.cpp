@@ -1,0 +1,384 @@
+// The parts engine's sprites on the real sprite engine, each beside the same
+// work done on engine sprites directly: building a screen of CG parts,
+// swapping CGs, the per-frame update, and a frame of CG and text parts.
+// Parts are made and set by number through the library's own functions.
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/common/string_wrapper.h"
+#include "parts/core/gui_engine.h"
+#include "parts/core/library/part_rows.h"
+#include "parts/core/library/parts_library.h"
+#include "parts/core/library/sprite_rows.h"
+#include "parts/core/parts_controller.h"
+#include "platform/fs/native_path.h"
+#include "render/imaging_supplier.h"
+#include "render/sact_engine.h"
+#include "render/sprites/sprite.h"
+#include "tests/support/fake_script_values.h"
+#include "tests/support/fixed_font.h"
+#include "tests/support/sprite_engine_fixture.h"
+
+namespace {
+
+using namespace partsengine;
+using testsupport::FakeString;
+
+constexpr int kCGs = 36;
+constexpr int kScreenW = 1024, kScreenH = 768;
+
+std::string CGName(int i) { return "cg" + std::to_string(i % kCGs); }
+
+// The real sprite engine over an archive of CGs from 16 to 256 pixels a
+// side, with the fixed-width font pack, for the whole run.
+testsupport::SpriteEngineFixture& Sprites()
+{
+    static testsupport::SpriteEngineFixture* fixture = [] {
+        std::vector<testsupport::SpriteEngineFixture::CG> cgs;
+        for (int i = 0; i < kCGs; ++i)
+            cgs.push_back({CGName(i), 16 + (i * 37) % 241, 16 + (i * 53) % 241});
+        auto* f = new testsupport::SpriteEngineFixture(cgs);
+        testsupport::WriteFixedFontPack(platform::fs::ToNativePath(f->UserDataFolder()), "game.dat");
+        return f;
+    }();
+    return *fixture;
+}
+
+// A deterministic spread of positions.
+struct Spread {
+    unsigned state = 12345;
+    int Next(int range)
+    {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % unsigned(range));
+    }
+};
+
+std::intptr_t FloatArg(float v) { return std::intptr_t(std::bit_cast<std::uint32_t>(v)); }
+
+// One library call with these argument words.
+void Call(CGUIEngine& engine, void (*handler)(CPartsCall&), std::vector<std::intptr_t> words)
+{
+    words.push_back(0);
+    CLibraryArgs args(words.data());
+    std::intptr_t result = 0;
+    CPartsCall call(engine, args, &result);
+    handler(call);
+}
+
+// A parts engine over the fixture's sprite engine, with its strings for the calls.
+struct PartsScreen {
+    PartsScreen()
+    {
+        Sprites();
+        // Initialised as the program does, so that flips and texts have their factory and Graph.
+        engine = std::make_unique<CGUIEngine>(&GetImagingSupplier());
+        if (!engine->Init())
+            std::abort();
+        engine->Stack().EnsureRoot();
+        engine->Stack().PushLayer(engine->Stack().AllocateNumber(), -1);
+        for (int i = 0; i < kCGs; ++i)
+            names.push_back(std::make_unique<FakeString>(CGName(i)));
+    }
+    ~PartsScreen()
+    {
+        engine.reset();
+        Sprites().Engine().GetModel().GetCurrentScene().sprites.Clear();
+    }
+    void SetCG(int part, int cg)
+    {
+        Call(*engine, rows::PartsSetCG, {part, names[std::size_t(cg % kCGs)]->Word(), 0, 1});
+    }
+    void SetPos(int part, float x, float y) { Call(*engine, rows::PartsSetPos, {part, FloatArg(x), FloatArg(y)}); }
+    void AddCGPart(int part, Spread& spread)
+    {
+        SetCG(part, part);
+        SetPos(part, float(spread.Next(kScreenW)), float(spread.Next(kScreenH)));
+        Call(*engine, rows::PartsSetZ, {part, spread.Next(10)});
+        Call(*engine, rows::PartsSetShow, {part, 1});
+    }
+    void AddTextPart(int part, Spread& spread, FakeString& text)
+    {
+        Call(*engine, rows::PartsSetTextStyle,
+             {part, testsupport::kFixedFontType, 16, 255, 255, 255, FloatArg(0), 0, 0, 0, FloatArg(0), 1});
+        Call(*engine, rows::PartsSetText, {part, text.Word(), 1});
+        SetPos(part, float(spread.Next(kScreenW)), float(spread.Next(kScreenH)));
+        Call(*engine, rows::PartsSetShow, {part, 1});
+    }
+    void Frame() { engine->Update(16, false, false); }
+
+    std::unique_ptr<CGUIEngine> engine;
+    std::vector<std::unique_ptr<FakeString>> names;
+};
+
+// Engine sprites made and set directly, the way the parts end up.
+struct DirectScreen {
+    DirectScreen()
+    {
+        Sprites();
+        for (int i = 0; i < kCGs; ++i)
+            names.push_back(std::make_unique<common::CStringWrapper>(CGName(i).c_str()));
+    }
+    ~DirectScreen() { Model().GetCurrentScene().sprites.Clear(); }
+    static chipmunk::CSactModel& Model() { return Sprites().Engine().GetModel(); }
+    chipmunk::CSprite* SetCG(int number, int cg)
+    {
+        if (!ChipmunkSetSpriteCG(names[std::size_t(cg % kCGs)].get(), number))
+            return nullptr;
+        return Model().GetCurrentScene().sprites.Find(number);
+    }
+    chipmunk::CSprite* AddCGSprite(int number, Spread& spread)
+    {
+        chipmunk::CSprite* s = SetCG(number, number);
+        const int x = spread.Next(kScreenW), y = spread.Next(kScreenH), z = spread.Next(10);
+        if (s) {
+            s->x = float(x);
+            s->y = float(y);
+            s->z = z;
+            s->show = 1;
+        }
+        return s;
+    }
+    std::vector<std::unique_ptr<common::CStringWrapper>> names;
+};
+
+// Turns a sprite by an angle about its top-left corner, as a quad.
+void Rotate(chipmunk::CSprite& s, float x, float y, float degrees)
+{
+    const float r = degrees * 3.14159265f / 180.0f, c = std::cos(r), n = std::sin(r);
+    const float w = float(s.GetWidth()), h = float(s.GetHeight());
+    const float px[4] = {0, w, 0, w}, py[4] = {0, 0, h, h};
+    for (int k = 0; k < 4; ++k) {
+        s.corners[k] = {x + px[k] * c - py[k] * n, y + px[k] * n + py[k] * c, 0, 1};
+        s.cornerTexels[k] = {px[k] / w, py[k] / h};
+    }
+    s.transformed = 1;
+}
+
+// Building: N CG parts from nothing to their first frame.
+void BuildParts(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto screen = std::make_unique<PartsScreen>();
+        Spread spread;
+        state.ResumeTiming();
+        for (int i = 1; i <= n; ++i)
+            screen->AddCGPart(i, spread);
+        screen->Frame();
+        state.PauseTiming();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BuildParts)->Arg(1250)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BuildDirect(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto screen = std::make_unique<DirectScreen>();
+        Spread spread;
+        state.ResumeTiming();
+        for (int i = 1; i <= n; ++i)
+            benchmark::DoNotOptimize(screen->AddCGSprite(i, spread));
+        state.PauseTiming();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BuildDirect)->Arg(1250)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+constexpr int kSwaps = 100;
+
+// Swapping: the CGs of 100 parts a frame, the parts spread over the screen.
+void SwapParts(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    PartsScreen screen;
+    Spread spread;
+    for (int i = 1; i <= n; ++i)
+        screen.AddCGPart(i, spread);
+    screen.Frame();
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int k = 0; k < kSwaps; ++k)
+            screen.SetCG(1 + (k * n / kSwaps + frame) % n, k + frame);
+    }
+    state.SetItemsProcessed(state.iterations() * kSwaps);
+}
+BENCHMARK(SwapParts)->Arg(1250)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void SwapDirect(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    DirectScreen screen;
+    Spread spread;
+    for (int i = 1; i <= n; ++i)
+        screen.AddCGSprite(i, spread);
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int k = 0; k < kSwaps; ++k)
+            benchmark::DoNotOptimize(screen.SetCG(1 + (k * n / kSwaps + frame) % n, k + frame));
+    }
+    state.SetItemsProcessed(state.iterations() * kSwaps);
+}
+BENCHMARK(SwapDirect)->Arg(1250)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The per-frame update: second argument 0 nothing changes, 1 every tenth
+// part moves.
+void UpdateParts(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool moving = state.range(1) != 0;
+    PartsScreen screen;
+    Spread spread;
+    std::vector<float> xs(std::size_t(n) + 1), ys(std::size_t(n) + 1);
+    for (int i = 1; i <= n; ++i) {
+        screen.AddCGPart(i, spread);
+        CGUIModel& m = screen.engine->Stack().FindComponent(i)->Model();
+        xs[std::size_t(i)] = m.x;
+        ys[std::size_t(i)] = m.y;
+    }
+    screen.Frame();
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        if (moving)
+            for (int i = 1; i <= n; i += 10)
+                screen.SetPos(i, float((int(xs[std::size_t(i)]) + frame) % kScreenW), ys[std::size_t(i)]);
+        screen.Frame();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(UpdateParts)->ArgsProduct({{1250, 5000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+void UpdateDirect(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool moving = state.range(1) != 0;
+    DirectScreen screen;
+    Spread spread;
+    std::vector<chipmunk::CSprite*> sprites;
+    std::vector<float> xs, ys;
+    for (int i = 1; i <= n; ++i) {
+        sprites.push_back(screen.AddCGSprite(i, spread));
+        xs.push_back(sprites.back()->x);
+        ys.push_back(sprites.back()->y);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            const bool moves = moving && i % 10 == 0;
+            sprites[i]->x = moves ? float((int(xs[i]) + frame) % kScreenW) : xs[i];
+            sprites[i]->y = ys[i];
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(UpdateDirect)->ArgsProduct({{1250, 5000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+constexpr int kTextParts = 200;
+const std::string kFortyChars = "The quick brown fox jumps over a lazy do";
+
+// A frame of CG parts (every other one turned) and 200 texts of 40
+// characters, everything moving.
+void SceneParts(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    PartsScreen screen;
+    FakeString text(kFortyChars);
+    Spread spread;
+    std::vector<float> xs, ys;
+    for (int i = 1; i <= n + kTextParts; ++i) {
+        if (i <= n) {
+            screen.AddCGPart(i, spread);
+            if (i % 2 == 0)
+                Call(*screen.engine, rows::PartsSetRotateZ, {i, FloatArg(30.0f)});
+        } else {
+            screen.AddTextPart(i, spread, text);
+        }
+        CGUIModel& m = screen.engine->Stack().FindComponent(i)->Model();
+        xs.push_back(m.x);
+        ys.push_back(m.y);
+    }
+    screen.Frame();
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int i = 1; i <= n + kTextParts; ++i)
+            screen.SetPos(i, float((int(xs[std::size_t(i - 1)]) + frame) % kScreenW), ys[std::size_t(i - 1)]);
+        screen.Frame();
+    }
+    state.SetItemsProcessed(state.iterations() * (n + kTextParts));
+    state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
+}
+BENCHMARK(SceneParts)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void SceneDirect(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    DirectScreen screen;
+    Spread spread;
+    struct Item {
+        std::vector<chipmunk::CSprite*> sprites; // a CG, or a text's characters
+        float x, y;
+        bool turned;
+    };
+    std::vector<Item> items;
+    for (int i = 1; i <= n; ++i) {
+        chipmunk::CSprite* s = screen.AddCGSprite(i, spread);
+        items.push_back({{s}, s->x, s->y, i % 2 == 0});
+    }
+    // Each character its own sprite, as the text parts draw them.
+    int number = n + 1;
+    for (int t = 0; t < kTextParts; ++t) {
+        Item item{{}, float(spread.Next(kScreenW)), float(spread.Next(kScreenH)), false};
+        for (char ch : kFortyChars) {
+            common::CStringWrapper one(std::string(1, ch).c_str());
+            ChipmunkSetSpriteText(&one, number);
+            item.sprites.push_back(DirectScreen::Model().GetCurrentScene().sprites.Find(number++));
+        }
+        items.push_back(item);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (Item& item : items) {
+            const float x = float((int(item.x) + frame) % kScreenW);
+            if (item.turned) {
+                Rotate(*item.sprites[0], x, item.y, 30.0f);
+                continue;
+            }
+            float left = x;
+            for (chipmunk::CSprite* s : item.sprites) {
+                if (!s)
+                    continue;
+                s->x = left;
+                s->y = item.y;
+                left += float(s->GetWidth());
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (n + kTextParts));
+    state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
+}
+BENCHMARK(SceneDirect)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
