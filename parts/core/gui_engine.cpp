@@ -7,7 +7,6 @@
 #include "base/interfaces/vm_array.h"
 #include "base/usernotice/message_box.h"
 #include "parts/sprites/ll_sprite.h"
-#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 
@@ -24,7 +23,6 @@ CGUIEngine::~CGUIEngine()
     Clear();
     soundList.Clear(); // its sounds belong to the sound manager
     sounds_.ReleaseAll();
-    CTextSprite::ReleaseDefaultWrappers(&sprites_, &graphWrapper_);
     graphWrapper_.Set(nullptr);
     graph_.Reset();
     surfaceFactory_.Reset();
@@ -46,7 +44,6 @@ bool CGUIEngine::Init()
     graph_ = RefPtr<IGraph>::Share(graph); // the supplier hands the Graph component out without a reference
     spriteSurfaces_.Set(factory);
     graphWrapper_.Set(graph);
-    CTextSprite::SetDefaultWrappers(&sprites_, &graphWrapper_);
     if (!flat_.Init())
         return ShowErrorMessage("%s", Sjis("フラットエンジンの初期化に失敗しました"));
     if (!activityEngine_.Init())

@@ -1,5 +1,6 @@
 #include "parts/sprites/cg_sprite.h"
 
+#include <array>
 #include <climits>
 #include <cstdint>
 
@@ -240,6 +241,8 @@ bool CCGSprite::Save(fileimage::CFileImageMaker& image) const
 {
     image.WriteString(name_.c_str());
     image.WriteInt(transform_);
+    for (int v : clip)
+        image.WriteInt(v);
     return true;
 }
 
@@ -247,15 +250,22 @@ bool CCGSprite::Load(fileimage::CFileImageAnalyser& image)
 {
     std::string_view name;
     int transform = 0;
+    std::array<int, 4> rect{};
     if (!image.ReadStringView(name) || !image.ReadInt(transform))
         return false;
+    for (int& v : rect)
+        if (!image.ReadInt(v))
+            return false;
     // A record saved in thumbnail mode comes back as the ordinary CG.
     if (thumbnailMode_) {
         thumbnailMode_ = false;
         name_.clear();
     }
-    // A CG gone since the save leaves the slot empty rather than failing the load.
-    if (!SetCG(name, transform))
+    // A CG gone since the save leaves the slot empty rather than failing the
+    // load; its rectangle belonged to that picture and is not taken.
+    if (SetCG(name, transform))
+        SetClipRect(rect[0], rect[1], rect[2], rect[3]);
+    else
         SetCG("", 0);
     dirty = true;
     return true;

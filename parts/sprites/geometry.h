@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "base/math/vector_math.h"
 
 namespace partsengine {
@@ -52,7 +54,11 @@ public:
     CRect(int x, int y, int width, int height) : x(x), y(y), width(width), height(height) {}
     virtual ~CRect() = default;
     bool operator==(const CRect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
-    bool Contains(int px, int py) const { return x <= px && px < x + width && y <= py && py < y + height; }
+    // In 64 bits: a rectangle read from a save may reach past int's range.
+    bool Contains(int px, int py) const
+    {
+        return x <= px && px < std::int64_t(x) + width && y <= py && py < std::int64_t(y) + height;
+    }
 
     int x = 0;
     int y = 0;

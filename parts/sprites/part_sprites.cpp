@@ -814,7 +814,7 @@ CSprite* MakePartsSprite(int kind, const PartsServices* services)
 {
     switch (kind) {
     case kLoopCGSprite: return new CLoopCGSprite();
-    case kTextSprite: return new CTextSprite();
+    case kTextSprite: return new CTextSprite(services);
     case kHGaugeSprite: return new CHGaugeSprite();
     case kVGaugeSprite: return new CVGaugeSprite();
     case kNumeralSprite: return new CNumeralSprite();

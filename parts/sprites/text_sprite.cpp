@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "parts/core/component_list.h"
 #include "parts/flat/flat.h"
 #include "parts/sprites/text_line_sprite.h"
 #include "platform/text/sjis_cursor.h"
@@ -61,27 +62,13 @@ std::size_t FindLineFeed(const std::string& text)
     return std::string::npos;
 }
 
-CSpriteEngineWrapper* g_defaultSprites = nullptr;
-CGraph* g_defaultGraph = nullptr;
-
 } // namespace
 
-CTextSprite::CTextSprite(CSpriteEngineWrapper* sprites, CGraph* graph)
-    : sprites_(sprites ? sprites : g_defaultSprites),
-      graph_(graph ? graph : g_defaultGraph)
+CTextSprite::CTextSprite(const PartsServices* services)
+    : CTextSprite(services ? services->sprites : nullptr, services ? services->spriteGraph : nullptr)
 {}
 
-void CTextSprite::SetDefaultWrappers(CSpriteEngineWrapper* sprites, CGraph* graph)
-{
-    g_defaultSprites = sprites;
-    g_defaultGraph = graph;
-}
-
-void CTextSprite::ReleaseDefaultWrappers(CSpriteEngineWrapper* sprites, CGraph* graph)
-{
-    if (g_defaultSprites == sprites && g_defaultGraph == graph)
-        SetDefaultWrappers(nullptr, nullptr);
-}
+CTextSprite::CTextSprite(CSpriteEngineWrapper* sprites, CGraph* graph) : sprites_(sprites), graph_(graph) {}
 
 CTextSprite::~CTextSprite() = default;
 

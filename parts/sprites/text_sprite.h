@@ -41,14 +41,10 @@ public:
 // rectangle) of what shows. Only the position and the origin mode place it.
 class CTextSprite final : public CSprite {
 public:
-    // Without wrappers, those the parts engine set as the defaults.
-    explicit CTextSprite(CSpriteEngineWrapper* sprites = nullptr, CGraph* graph = nullptr);
+    // The wrappers come from the services; without them nothing is drawn.
+    explicit CTextSprite(const PartsServices* services = nullptr);
+    CTextSprite(CSpriteEngineWrapper* sprites, CGraph* graph);
     ~CTextSprite() override;
-    // The wrappers of text sprites made without them (null: none), set by
-    // the parts engine for the sprites its parts make.
-    static void SetDefaultWrappers(CSpriteEngineWrapper* sprites, CGraph* graph);
-    // Clears the defaults when they are these.
-    static void ReleaseDefaultWrappers(CSpriteEngineWrapper* sprites, CGraph* graph);
 
     // Appends a piece in the current decoration.
     void AddText(const std::string& text);

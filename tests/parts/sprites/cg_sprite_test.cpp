@@ -332,6 +332,41 @@ TEST_F(CGSpriteTest, RecordSavedInThumbnailModeLoadsTheOrdinaryCG)
     }
 }
 
+// The record is name, transform, then the clip rectangle; the rectangle is
+// taken only with a CG that loads, and under the setter's rule.
+TEST_F(CGSpriteTest, RecordCarriesTheClipRectangleOfALoadedCG)
+{
+    CCGSprite s(&services_);
+    ASSERT_TRUE(s.SetCG("cg", 2));
+    s.SetClipRect(1, 2, 30, 40);
+    fileimage::CFileImageMaker saved;
+    ASSERT_TRUE(s.Save(saved));
+    fileimage::CFileImageMaker want;
+    want.WriteString("cg").WriteInt(2).WriteInt(1).WriteInt(2).WriteInt(30).WriteInt(40);
+    EXPECT_EQ(saved.GetBuffer(), want.GetBuffer());
+
+    struct Case {
+        const char* name;
+        std::array<int, 4> rect;
+        const char* loadedName;
+        std::array<int, 4> loadedClip;
+    };
+    for (const Case& c : {Case{"cg", {1, 2, 30, 40}, "cg", {1, 2, 30, 40}},
+                          Case{"cg", {-1, 2, 30, 40}, "cg", {0, 0, 0, 0}},
+                          Case{"gone", {1, 2, 3, 4}, "", {0, 0, 0, 0}}}) {
+        fileimage::CFileImageMaker record;
+        record.WriteString(c.name).WriteInt(0);
+        for (int v : c.rect)
+            record.WriteInt(v);
+        CCGSprite loaded(&services_);
+        fileimage::CFileImageAnalyser reader(record.GetBuffer().data(), record.GetBuffer().size());
+        ASSERT_TRUE(loaded.Load(reader)) << c.name;
+        EXPECT_EQ(loaded.GetCGName(), c.loadedName) << c.name;
+        EXPECT_EQ(loaded.clip, c.loadedClip) << c.name << " " << c.rect[0];
+        EXPECT_EQ(loaded.GetSpriteNumbers().empty(), *c.loadedName == '\0') << c.name;
+    }
+}
+
 // A part's CG slots go through its save record: name, transform and picture
 // come back in another part; a thumbnail comes back as the ordinary CG.
 TEST(CGSpritePart, SavedAndLoadedThroughThePart)
