@@ -49,8 +49,9 @@ public:
     bool IsFading() override { return fade_.IsRunning(); }
     bool StopFade() override;
 
-    // Turns the stream thread has taken; tests that move a clock wait on it.
+    // Turns the stream and fade threads have taken; tests that move a clock wait on them.
     unsigned GetStreamTurns() const { return turns_; }
+    unsigned GetFadeTurns() const { return fade_.Turns(); }
 
 private:
     static unsigned StreamThreadMain(void* self);

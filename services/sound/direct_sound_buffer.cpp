@@ -251,8 +251,10 @@ void CDirectSoundBuffer::PlayEndless()
         if (buffer_)
             buffer_->Play(true);
     }
-    while (!stopEvent_.Wait(1))
+    while (!stopEvent_.Wait(1)) {
+        ++turns_;
         StatusFailed();
+    }
     StopBufferAtStart();
 }
 
@@ -285,6 +287,7 @@ void CDirectSoundBuffer::PlayCounted(int passesWanted)
     // An end signalled while the device was lost is not the end of a pass.
     bool skipNext = false;
     for (;;) {
+        ++turns_;
         const int woken = thread::CEvent::WaitEither(stopEvent_, endEvent_, 1);
         if (woken == 0)
             break;

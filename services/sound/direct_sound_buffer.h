@@ -46,6 +46,10 @@ public:
     bool IsFading() override { return fade_.IsRunning(); }
     bool StopFade() override;
 
+    // Turns the play and fade threads have taken; tests that move a clock wait on them.
+    unsigned GetPlayTurns() const { return turns_; }
+    unsigned GetFadeTurns() const { return fade_.Turns(); }
+
 private:
     static unsigned PlayThreadMain(void* self);
     void PlayEndless();
@@ -82,6 +86,7 @@ private:
     int blockAlign_ = 0;
     int bitsPerSample_ = 0;
     int channels_ = 0;
+    std::atomic<unsigned> turns_ = 0;
 };
 
 } // namespace kiwi

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -74,6 +75,8 @@ public:
     }
 
     bool IsRunning() const { return thread_.IsRunning(); }
+    // Steps the ramp has taken; tests that move a clock wait on them.
+    unsigned Turns() const { return turns_; }
 
     // The volume elapsed ms into a ramp of time ms, in the buffer's own
     // arithmetic: percentages in 32-bit integers truncating, fractions by a
@@ -99,6 +102,7 @@ private:
         const unsigned t0 = buffer_.now();
         bool reached = false;
         while (!stopEvent_.Wait(1)) {
+            ++turns_;
             const unsigned elapsed = buffer_.now() - t0;
             if (elapsed >= static_cast<unsigned>(time_)) {
                 reached = true;
@@ -120,6 +124,7 @@ private:
     bool stopSound_ = false;
     thread::CThread thread_;
     thread::CEvent stopEvent_;
+    std::atomic<unsigned> turns_ = 0;
 };
 
 } // namespace kiwi

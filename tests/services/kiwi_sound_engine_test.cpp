@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/text/sjis.h"
 #include "services/kiwi_sound_engine.h"
 #include "services/sound/direct_music_buffer.h"
 #include "services/sound/direct_sound.h"
+#include "services/sound/direct_sound_buffer.h"
 #include "tests/services/sound/sound_system.h"
 #include "tools/wavgen/wav_writer.h"
 #include "tools/xxipack/xxi_writer.h"
@@ -57,10 +56,13 @@ TEST_F(SilentEngineTest, EffectsKeepTheirTimingWithoutADevice)
     EXPECT_EQ(Call(29, {1}), 1500); // SoundGetLength
     EXPECT_EQ(Call(32, {1}), 1500); // SoundGetLengthOfNumber
     EXPECT_EQ(Call(22, {1}), 1);    // SoundPlay
-    system_.Advance(1400);
+    auto* effect =
+        dynamic_cast<kiwi::CDirectSoundBuffer*>(GetKiwiSoundEngine()->GetEffects()->GetChannel(1, false)->buffer);
+    ASSERT_NE(effect, nullptr);
+    system_.Advance(1400, effect);
     EXPECT_EQ(Call(24, {1}), 1); // SoundIsPlaying
-    system_.Advance(200);
-    EXPECT_TRUE(Eventually([] { return Call(24, {1}) == 0; }));
+    system_.Advance(200, effect);
+    EXPECT_EQ(Call(24, {1}), 0);
     EXPECT_EQ(Call(1, {1}), 0); // no music archive
 }
 
@@ -184,12 +186,8 @@ TEST_F(SoundEngineTest, ArchivesAndInformationTablesShapeLoadedSounds)
     auto* music =
         dynamic_cast<kiwi::CDirectMusicBuffer*>(GetKiwiSoundEngine()->GetMusic()->GetChannel(1, false)->buffer);
     ASSERT_NE(music, nullptr);
-    system_.Advance(700, 20, [music] {
-        const unsigned turns = music->GetStreamTurns();
-        Eventually([&] { return music->GetStreamTurns() >= turns + 2; });
-    });
-    // The row loops over the first half second.
-    EXPECT_TRUE(Eventually([] { return std::abs(Call(15, {1}) - 200) <= 60; })) << Call(15, {1});
+    system_.Advance(700, music);
+    EXPECT_NEAR(Call(15, {1}), 200, 60); // the row loops over the first half second
 }
 
 TEST_F(SoundEngineTest, AnEffectsTableOfFiveColumnsKeepsTheSetClosed)

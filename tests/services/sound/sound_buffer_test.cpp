@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "services/sound/direct_music_buffer.h"
 #include "services/sound/direct_sound.h"
 #include "services/sound/direct_sound_buffer.h"
@@ -49,17 +47,17 @@ TEST_P(EffectTimingTest, PlaysItsLengthTheCountedNumberOfTimes)
     EXPECT_EQ(effect->GetLength(), 1500);
     effect->SetLoopCount(3);
     ASSERT_TRUE(effect->Play());
-    system_.Advance(1000);
+    system_.Advance(1000, effect);
     EXPECT_TRUE(effect->IsPlaying());
     EXPECT_NEAR(effect->GetPosition(), 1000, 30);
     // Play on a playing sound does not restart it.
     EXPECT_TRUE(effect->Play());
     EXPECT_NEAR(effect->GetPosition(), 1000, 30);
-    system_.Advance(3300); // the third pass is under way
+    system_.Advance(3300, effect); // the third pass is under way
     EXPECT_TRUE(effect->IsPlaying());
     EXPECT_LT(effect->GetPosition(), 1500);
-    system_.Advance(300);
-    EXPECT_TRUE(Eventually([&] { return !effect->IsPlaying(); }));
+    system_.Advance(300, effect);
+    EXPECT_FALSE(effect->IsPlaying());
     EXPECT_EQ(effect->GetPosition(), 0);
 }
 
@@ -69,7 +67,7 @@ TEST_P(EffectTimingTest, EndlessPlayLastsUntilStopped)
     ASSERT_TRUE(Load(effect, ToneWav(200)));
     effect->SetLoopCount(0);
     ASSERT_TRUE(effect->Play());
-    system_.Advance(1000);
+    system_.Advance(1000, effect);
     EXPECT_TRUE(effect->IsPlaying());
     EXPECT_TRUE(effect->Stop());
     EXPECT_FALSE(effect->IsPlaying());
@@ -85,16 +83,16 @@ TEST_F(SoundBufferTest, TimeWhileTheDeviceIsLostIsNotPlayed)
     ASSERT_TRUE(Load(effect, ToneWav(1000)));
     effect->SetLoopCount(1);
     ASSERT_TRUE(effect->Play());
-    system_.Advance(200);
+    system_.Advance(200, effect);
     holder_.GetDevice()->SetStatusFails(true);
-    system_.Advance(300);
+    system_.Advance(300, effect);
     EXPECT_NEAR(effect->GetPosition(), 200, 30);
     holder_.GetDevice()->SetStatusFails(false);
-    system_.Advance(700); // the buffer itself ended at 1000 ms of clock
+    system_.Advance(700, effect); // the buffer itself ended at 1000 ms of clock
     EXPECT_TRUE(effect->IsPlaying());
     EXPECT_NEAR(effect->GetPosition(), 900, 30);
-    system_.Advance(300); // 100 ms past the data's length, counted without the lost time
-    EXPECT_TRUE(Eventually([&] { return !effect->IsPlaying(); }));
+    system_.Advance(300, effect); // 100 ms past the data's length, counted without the lost time
+    EXPECT_FALSE(effect->IsPlaying());
 }
 
 TEST_F(SoundBufferTest, EffectFadesRampWaitAndStop)
@@ -103,10 +101,9 @@ TEST_F(SoundBufferTest, EffectFadesRampWaitAndStop)
     ASSERT_TRUE(Load(effect, ToneWav(5000)));
     ASSERT_TRUE(effect->Play());
     ASSERT_TRUE(effect->Fade(1000, 0, true));
-    system_.Advance(500);
+    system_.Advance(500, effect);
     EXPECT_TRUE(effect->IsFading());
-    // The thread may have read the clock a step late.
-    EXPECT_TRUE(Eventually([&] { return effect->GetVolume() <= 55; }));
+    EXPECT_LE(effect->GetVolume(), 55);
     EXPECT_GE(effect->GetVolume(), 40);
     // Stopping the fade jumps to its target and stops the sound.
     EXPECT_TRUE(effect->StopFade());
@@ -158,21 +155,7 @@ protected:
         music_ = Music();
         ASSERT_TRUE(Load(music_, ToneWav(3000)));
     }
-    // Moves the clock, letting the stream thread take two turns after each step, however busy the machine.
-    void Advance(unsigned ms, unsigned step = 20)
-    {
-        system_.Advance(ms, step, [this] { Settle(music_); });
-    }
-    static void Settle(kiwi::CDirectMusicBuffer* music)
-    {
-        const unsigned turns = music->GetStreamTurns();
-        Eventually([&] { return !music->IsPlaying() || music->GetStreamTurns() >= turns + 2; });
-    }
-    // The stream thread computes the position on its turns; the clock stands still meanwhile.
-    bool PositionNear(int ms, int tolerance)
-    {
-        return Eventually([&] { return std::abs(music_->GetPosition() - ms) <= tolerance; });
-    }
+    void Advance(unsigned ms, unsigned step = 20) { system_.Advance(ms, music_, step); }
     kiwi::CDirectMusicBuffer* music_ = nullptr;
 };
 
@@ -183,11 +166,11 @@ TEST_F(MusicTest, EndlessLoopWrapsBetweenItsPoints)
     ASSERT_TRUE(music_->Play());
     EXPECT_EQ(music_->GetLength(), 3000);
     Advance(1800);
-    EXPECT_TRUE(PositionNear(1800, 60)) << music_->GetPosition();
+    EXPECT_NEAR(music_->GetPosition(), 1800, 60);
     Advance(500); // past the loop end: back at 1.3 s
-    EXPECT_TRUE(PositionNear(1300, 60)) << music_->GetPosition();
+    EXPECT_NEAR(music_->GetPosition(), 1300, 60);
     Advance(1000);
-    EXPECT_TRUE(PositionNear(1300, 60)) << music_->GetPosition();
+    EXPECT_NEAR(music_->GetPosition(), 1300, 60);
     EXPECT_TRUE(music_->IsPlaying());
 }
 
@@ -206,7 +189,7 @@ TEST_F(MusicTest, PauseAndResumeContinueWhereItPaused)
     ASSERT_TRUE(music_->Resume());
     EXPECT_FALSE(music_->Resume());
     Advance(200);
-    EXPECT_TRUE(PositionNear(paused + 200, 60)) << music_->GetPosition();
+    EXPECT_NEAR(music_->GetPosition(), paused + 200, 60);
 }
 
 TEST_F(MusicTest, SeekAnswersItsTargetUntilTheSoughtBytesPlay)
@@ -220,7 +203,7 @@ TEST_F(MusicTest, SeekAnswersItsTargetUntilTheSoughtBytesPlay)
     EXPECT_EQ(music_->GetPosition(), 1500);
     // The second already in the buffer plays out; the sought bytes follow it.
     Advance(1100);
-    EXPECT_TRUE(PositionNear(2300, 60)) << music_->GetPosition();
+    EXPECT_NEAR(music_->GetPosition(), 2300, 60);
 }
 
 TEST_F(MusicTest, CountedPassesEndTheStream)
@@ -232,7 +215,7 @@ TEST_F(MusicTest, CountedPassesEndTheStream)
     Advance(150);
     EXPECT_TRUE(music_->IsPlaying()); // the last half second is heard
     Advance(200);
-    EXPECT_TRUE(Eventually([&] { return !music_->IsPlaying(); }));
+    EXPECT_FALSE(music_->IsPlaying());
     EXPECT_EQ(music_->GetPosition(), 0);
 }
 
@@ -248,7 +231,7 @@ TEST_F(MusicTest, FadeStopsWhereItWasStopped)
     ASSERT_TRUE(music_->Play());
     ASSERT_TRUE(music_->Fade(1000, 0, true));
     Advance(500);
-    EXPECT_TRUE(Eventually([&] { return music_->GetVolume() <= 52; }));
+    EXPECT_LE(music_->GetVolume(), 52);
     EXPECT_TRUE(music_->StopFade());
     EXPECT_NEAR(music_->GetVolume(), 50, 6);
     EXPECT_FALSE(music_->IsPlaying());
@@ -268,7 +251,7 @@ TEST(MusicSilent, StreamsWithoutADeviceAndNeverEndsByItself)
     ASSERT_TRUE(music->Load(bytes.data(), int(bytes.size())));
     music->SetLoopCount(1);
     ASSERT_TRUE(music->Play());
-    system.Advance(2000, 200);
+    system.Advance(2000, music, 200);
     EXPECT_TRUE(music->IsPlaying());
     EXPECT_EQ(music->GetPosition(), 0);
     EXPECT_TRUE(music->Stop());

@@ -10,12 +10,16 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "base/mainsystem/main_system_registry.h"
 #include "data/ex/ex_file.h"
 #include "data/qvk_factory.h"
 #include "platform/audio/audio_device.h"
 #include "platform/text/sjis.h"
+#include "services/sound/direct_music_buffer.h"
 #include "services/sound/direct_sound.h"
+#include "services/sound/direct_sound_buffer.h"
 #include "startup/component_supplier.h"
 #include "startup/main_system_tools.h"
 #include "startup/sound_volume_manager.h"
@@ -33,6 +37,39 @@ inline bool Eventually(const std::function<bool()>& condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return condition();
+}
+
+// Whether a thread has ended or has begun at least turns more turns than it
+// had: its counter goes up as each turn begins, so all but the last of them
+// ran wholly after the clock moved.
+inline bool TookTurns(bool running, unsigned now, unsigned before, unsigned turns)
+{
+    return !running || now - before >= turns;
+}
+
+// Waits until every thread of the buffer has acted on the clock as it stands;
+// false when one took no turn for two seconds. A fade acts on the turn that
+// reads the clock; the play thread notices an end on one turn and restarts or
+// stops on the next.
+inline bool Settle(kiwi::CDirectSoundBuffer* effect)
+{
+    const unsigned play = effect->GetPlayTurns();
+    const unsigned fade = effect->GetFadeTurns();
+    return Eventually([&] {
+        return TookTurns(effect->IsPlaying(), effect->GetPlayTurns(), play, 3) &&
+            TookTurns(effect->IsFading(), effect->GetFadeTurns(), fade, 2);
+    });
+}
+
+// The stream thread acts on the clock on the turn that reads it, paused or not.
+inline bool Settle(kiwi::CDirectMusicBuffer* music)
+{
+    const unsigned stream = music->GetStreamTurns();
+    const unsigned fade = music->GetFadeTurns();
+    return Eventually([&] {
+        return TookTurns(music->IsPlaying() || music->IsPaused(), music->GetStreamTurns(), stream, 2) &&
+            TookTurns(music->IsFading(), music->GetFadeTurns(), fade, 2);
+    });
 }
 
 class SoundSystem final : public testsupport::FakeMainSystem {
@@ -83,17 +120,20 @@ public:
         ex_->LoadTextFromMemory(sjis.data(), static_cast<int>(sjis.size()));
     }
 
-    // Moves the clock in steps, giving the threads real time to take their turns.
-    // With a settle step, each move also waits for it (a stream thread's turns).
-    void Advance(unsigned ms, unsigned step = 20, const std::function<void()>& settle = {})
+    // Moves the clock in steps, and after each (and before the first, for
+    // threads just started) waits until the buffer's threads have acted on it:
+    // each step is seen, however busy the machine.
+    template <class Buffer>
+    void Advance(unsigned ms, Buffer* buffer, unsigned step = 20)
     {
-        // Threads just started take their first look at the clock before it moves.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        for (unsigned done = 0; done < ms; done += step) {
+        for (unsigned done = 0;; done += step) {
+            if (!Settle(buffer)) {
+                ADD_FAILURE() << "the sound's threads took no turn at clock " << time.load();
+                return;
+            }
+            if (done >= ms)
+                return;
             time += std::min(step, ms - done);
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-            if (settle)
-                settle();
         }
     }
 
