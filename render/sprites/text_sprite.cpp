@@ -113,7 +113,6 @@ void CTextBoldBuf::BuildBrush(int size, float radius)
         return;
     const int centre = (size - 1) / 2;
     const double reach = 4.0 * double(radius);
-    brush_.assign(std::size_t(size) * std::size_t(size), 0);
     brushFirst_.assign(std::size_t(size), size);
     brushLast_.assign(std::size_t(size), -1);
     for (int i = 0; i < size; ++i) {
@@ -121,7 +120,6 @@ void CTextBoldBuf::BuildBrush(int size, float radius)
             const double di = i - centre;
             const double dj = j - centre;
             if (reach >= std::sqrt(di * di + dj * dj)) {
-                brush_[std::size_t(i) * std::size_t(size) + std::size_t(j)] = 255;
                 brushFirst_[std::size_t(i)] = std::min(brushFirst_[std::size_t(i)], j);
                 brushLast_[std::size_t(i)] = std::max(brushLast_[std::size_t(i)], j);
             }
@@ -139,7 +137,12 @@ void CTextBoldBuf::Dilate(const CMaskView& mask, float radius)
     BuildBrush(2 * kScale * reach + 1, radius);
     // The brush is a disc, so each of its rows inks one run of columns: a run
     // of inked mask pixels widens by that run in each brush row, which ORs the
-    // same bytes as stamping the brush at every pixel.
+    // same bytes as stamping the brush at every pixel. Each buffer row counts
+    // the widened runs that cover its columns (a start and an end mark per
+    // run, then one running sum), so a wide brush costs a mark per run and
+    // brush row rather than a fill of its width.
+    runStarts_.assign(std::size_t(mask.height) + 1, 0);
+    runs_.clear();
     for (int y = 0; y < mask.height; ++y) {
         const unsigned char* row = mask.bits + std::ptrdiff_t(y) * mask.pitch;
         for (int x = 0; x < mask.width;) {
@@ -150,18 +153,41 @@ void CTextBoldBuf::Dilate(const CMaskView& mask, float radius)
             const int runStart = x;
             while (x < mask.width && row[x] != 0)
                 ++x;
-            const int runEnd = x - 1;
-            for (int i = 0; i < brushSize_; ++i) {
-                const int first = brushFirst_[std::size_t(i)];
-                const int last = brushLast_[std::size_t(i)];
-                const int targetY = y + i;
-                if (first > last || targetY >= height_)
+            runs_.push_back({runStart, x - 1});
+        }
+        runStarts_[std::size_t(y) + 1] = runs_.size();
+    }
+    cover_.resize(std::size_t(width_) + 1);
+    for (int targetY = 0; targetY < height_; ++targetY) {
+        std::fill(cover_.begin(), cover_.end(), 0);
+        bool any = false;
+        // Brush row i lies on this row for the mask row targetY - i.
+        const int firstRow = std::max(0, targetY - mask.height + 1);
+        const int lastRow = std::min(brushSize_ - 1, targetY);
+        for (int i = firstRow; i <= lastRow; ++i) {
+            const int first = brushFirst_[std::size_t(i)];
+            const int last = brushLast_[std::size_t(i)];
+            if (first > last)
+                continue;
+            const std::size_t y = std::size_t(targetY - i);
+            for (std::size_t r = runStarts_[y]; r < runStarts_[y + 1]; ++r) {
+                const int from = runs_[r].first + first;
+                const int to = std::min(runs_[r].last + last, width_ - 1);
+                if (from > to || from >= width_)
                     continue;
-                const int from = runStart + first;
-                const int to = std::min(runEnd + last, width_ - 1);
-                if (from <= to)
-                    std::memset(buffer_.GetPixelAddress(from, targetY), 255, std::size_t(to - from + 1));
+                ++cover_[std::size_t(from)];
+                --cover_[std::size_t(to) + 1];
+                any = true;
             }
+        }
+        if (!any)
+            continue;
+        unsigned char* out = buffer_.GetPixelAddress(0, targetY);
+        int covered = 0;
+        for (int x = 0; x < width_; ++x) {
+            covered += cover_[std::size_t(x)];
+            if (covered > 0)
+                out[x] = 255;
         }
     }
 }
@@ -177,9 +203,11 @@ void CTextBoldBuf::Free()
 {
     buffer_.Free();
     width_ = height_ = margin_ = 0;
-    brush_.clear();
     brushFirst_.clear();
     brushLast_.clear();
+    runs_ = {};
+    runStarts_ = {};
+    cover_ = {};
     brushSize_ = 0;
     brushWidth_ = -1.0f;
 }

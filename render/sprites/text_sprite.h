@@ -92,9 +92,17 @@ private:
     int height_ = 0;
     int margin_ = 0;
     static constexpr int kScale = 4;
-    std::vector<unsigned char> brush_; // size_ x size_ bytes, 255 inside the circle
     std::vector<int> brushFirst_;      // per brush row: first and last inked column (first > last: none)
     std::vector<int> brushLast_;
+    // Dilation scratch: the inked runs of the mask by row, and one buffer
+    // row's coverage marks.
+    struct Run {
+        int first;
+        int last;
+    };
+    std::vector<Run> runs_;
+    std::vector<std::size_t> runStarts_;
+    std::vector<int> cover_;
     int brushSize_ = 0;
     float brushWidth_ = -1.0f;
 };
