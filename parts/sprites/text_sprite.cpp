@@ -337,14 +337,27 @@ void CTextSprite::DistributeHighlights()
 void CTextSprite::ApplySettings(CTextLineSprite& line) const
 {
     const Settings& set = settings_;
-    line.SetZ(set.z);
-    line.SetShow(set.shown);
-    line.SetAlpha(set.alpha);
-    line.SetDrawType(set.drawType);
-    line.SetAlphaClipper(set.alphaClipper);
-    line.SetAddColor(set.addColor[0], set.addColor[1], set.addColor[2]);
-    line.SetMultiplyColor(set.multiplyColor[0], set.multiplyColor[1], set.multiplyColor[2]);
-    line.SetTextureOptions(set.textureOption, set.textureFlag);
+    line.ApplySettings({set.z,
+                        set.shown,
+                        set.alpha,
+                        set.drawType,
+                        set.alphaClipper,
+                        {set.addColor[0], set.addColor[1], set.addColor[2]},
+                        {set.multiplyColor[0], set.multiplyColor[1], set.multiplyColor[2]},
+                        set.textureOption,
+                        set.textureFlag});
+}
+
+// The look is only kept here: the placement writes every setting into every
+// engine sprite in one pass.
+void CTextSprite::Apply(const CSpritePlacement& p, const CSpriteLook& look)
+{
+    CSprite::SetAlpha(look.alpha);
+    CSprite::SetDrawType(look.drawType);
+    CSprite::SetAddColor(look.addColor[0], look.addColor[1], look.addColor[2]);
+    CSprite::SetMultiplyColor(look.multiplyColor[0], look.multiplyColor[1], look.multiplyColor[2]);
+    CSprite::SetTextureOptions(look.textureOption, look.textureFlag);
+    Update(p);
 }
 
 void CTextSprite::Place(float x, float y, int originMode)

@@ -86,6 +86,7 @@ public:
     int GetType() const override { return kTextSprite; }
     // Scale, angles and projection are ignored: text is placed plainly.
     void Update(const CSpritePlacement& p) override { Place(p.x, p.y, p.originMode); }
+    void Apply(const CSpritePlacement& p, const CSpriteLook& look) override;
     // Characters one above their highlight sprite.
     void SetZ(int z) override;
     void SetShow(bool shown) override;

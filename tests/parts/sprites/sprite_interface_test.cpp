@@ -200,6 +200,15 @@ TEST(SpriteHolder, DrawOrdersGoOnePerStateAndTheClipperToStatesOneToThree)
     h.parts.SetAlphaClipper(12);
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_EQ(h.parts.GetSprite(slot)->GetSettings().alphaClipper, slot == 0 ? -1 : 12) << slot;
+    // The same clipper each frame is pushed once, but a replaced or reset
+    // sprite, which starts without one, takes it again.
+    h.parts.SetSpriteType(kCGSprite, 2);
+    h.parts.SetAlphaClipper(12);
+    EXPECT_EQ(h.parts.GetSprite(2)->GetSettings().alphaClipper, 12);
+    h.parts.Reset();
+    h.parts.SetAlphaClipper(12);
+    for (int slot = 1; slot < 4; ++slot)
+        EXPECT_EQ(h.parts.GetSprite(slot)->GetSettings().alphaClipper, 12) << slot;
 }
 
 TEST(PlainPartsView, PassesThePartsTotalsToTheShownSprite)
