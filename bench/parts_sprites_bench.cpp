@@ -30,6 +30,7 @@
 #include "render/graphics/graph_engine.h"
 #include "render/imaging_supplier.h"
 #include "render/sact_engine.h"
+#include "render/sprites/scene_renderer_d3d9.h"
 #include "render/sprites/sprite.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/fake_script_values.h"
@@ -410,6 +411,8 @@ void SceneParts(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * (n + kTextParts));
     state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
+    if (draws)
+        state.counters["draw calls"] = double(Sprites().Engine().GetSceneRenderer()->GetCurrentList().LastDrawCalls());
 }
 BENCHMARK(SceneParts)->ArgsProduct({{500, 2000}, {0, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
 
@@ -467,6 +470,8 @@ void SceneDirect(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * (n + kTextParts));
     state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
+    if (draws)
+        state.counters["draw calls"] = double(Sprites().Engine().GetSceneRenderer()->GetCurrentList().LastDrawCalls());
 }
 BENCHMARK(SceneDirect)->ArgsProduct({{500, 2000}, {0, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
 
