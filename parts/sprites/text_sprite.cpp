@@ -117,7 +117,11 @@ void CTextSprite::AddLines(const std::string& text, const CTextDecoration& decor
     LinesChanged();
 }
 
-void CTextSprite::LinesChanged() { ForgetDrawOrder(); }
+void CTextSprite::LinesChanged()
+{
+    showWritten_ = false;
+    ForgetDrawOrder();
+}
 
 void CTextSprite::DeleteAll()
 {
@@ -397,6 +401,7 @@ void CTextSprite::Place(float x, float y, int originMode)
     // A new layout may have made engine sprites since the last SetZ.
     for (const auto& line : lines_)
         ApplySettings(*line);
+    showWritten_ = true;
     drawn_ = CRect(TruncatePixel(left), TruncatePixel(top), textWidth, textHeight);
 }
 
@@ -406,11 +411,16 @@ void CTextSprite::SetZ(int z)
     ForLines(&CTextLineSprite::SetZ, z);
 }
 
-// Written each time, as a hidden part's new characters must hide too.
+// The holder calls this every frame: the walk is needed only when the
+// setting changed or new segments' characters have not been told (a hidden
+// part's new characters must hide too).
 void CTextSprite::SetShow(bool shown)
 {
+    if (showWritten_ && shown == settings_.shown)
+        return;
     Keep(settings_.shown, shown);
     ForLines(&CTextLineSprite::SetShow, shown);
+    showWritten_ = true;
 }
 
 void CTextSprite::SetAlpha(int alpha)
@@ -479,6 +489,7 @@ void CTextSprite::ForgetEngineSprites()
 {
     for (const auto& line : lines_)
         line->ForgetEngineSprites();
+    showWritten_ = false;
     ForgetDrawOrder();
 }
 

@@ -155,6 +155,9 @@ private:
     CSpriteEngineWrapper* sprites_;
     CGraph* graph_;
     bool spaceAtLineBreak_ = false;
+    // Every engine sprite shows as settings_.shown says: true after a
+    // placement or a SetShow, false once segments (new engine sprites) come.
+    bool showWritten_ = false;
     std::string whole_;
 };
 

@@ -425,6 +425,23 @@ TEST_F(TextOnEngine, ACharacterTheWindowMissesStaysHiddenThroughSetShowUntilPlac
     EXPECT_EQ(a->clipRect.width, 0);
 }
 
+// The holder hides a hidden part's sprites every frame without looking at
+// what changed: characters added since must hide too, before any placement.
+TEST_F(TextOnEngine, AHiddenTextsNewCharactersHideAtTheNextSetShow)
+{
+    auto s = Text("A");
+    s->Update(At(0, 0));
+    s->SetShow(false);
+    s->SetShow(false);
+    s->AddText("B\nC");
+    s->SetShow(false);
+    for (const chipmunk::CSprite* ch : Chars(*s))
+        EXPECT_EQ(ch->show, 0);
+    s->SetShow(true);
+    for (const chipmunk::CSprite* ch : Chars(*s))
+        EXPECT_EQ(ch->show, 1);
+}
+
 TEST_F(TextOnEngine, RowsStackWithTheLineSpacingAndMeasureAsTheyAreLaidOut)
 {
     const struct {
