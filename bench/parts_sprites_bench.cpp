@@ -2,7 +2,13 @@
 // work done on engine sprites directly: building a screen of CG parts,
 // swapping CGs, the per-frame update, and a frame of CG and text parts.
 // Parts are made and set by number through the library's own functions.
+// The frame benchmarks also build and draw the frame as a game does (the
+// sprite engine's frame build, then the graphics engine's listeners drawn and
+// presented, waiting for the frame to finish); run them headless and pinned:
+//   TOBIN_HEADLESS=1 taskset -c N parts_sprites_bench --benchmark_filter=Scene
 #include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
 
 #include <bit>
 #include <cmath>
@@ -13,15 +19,20 @@
 #include <vector>
 
 #include "base/common/string_wrapper.h"
+#include "base/mainsystem/main_system_registry.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/library/part_rows.h"
 #include "parts/core/library/parts_library.h"
 #include "parts/core/library/sprite_rows.h"
 #include "parts/core/parts_controller.h"
 #include "platform/fs/native_path.h"
+#include "platform/window/window.h"
+#include "render/graphics/graph_engine.h"
 #include "render/imaging_supplier.h"
 #include "render/sact_engine.h"
+#include "render/sprites/scene_renderer_d3d9.h"
 #include "render/sprites/sprite.h"
+#include "tests/support/fake_main_system.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/fixed_font.h"
 #include "tests/support/sprite_engine_fixture.h"
@@ -37,19 +48,68 @@ constexpr int kScreenW = 1024, kScreenH = 768;
 std::string CGName(int i) { return "cg" + std::to_string(i % kCGs); }
 
 // The real sprite engine over an archive of CGs from 16 to 256 pixels a
-// side, with the fixed-width font pack, for the whole run.
-testsupport::SpriteEngineFixture& Sprites()
-{
-    static testsupport::SpriteEngineFixture* fixture = [] {
-        std::vector<testsupport::SpriteEngineFixture::CG> cgs;
+// side, with the fixed-width font pack, drawing in draw mode 1 on the
+// graphics engine, for the whole run.
+struct Stage {
+    Stage()
+    {
+        main.codeName = "game.dat";
+        main.viewWidth = main.clientWidth = kScreenW;
+        main.viewHeight = main.clientHeight = kScreenH;
+        CreateMainSystemRegistry();
+        RegisterMainSystemObject(&main);
+        platform::window::CreateParams p;
+        p.clientWidth = kScreenW;
+        p.clientHeight = kScreenH;
+        p.procedure = platform::window::DefaultProcedure;
+        window = platform::window::Create(p);
+        graphics = new graphengine::CGraphEngine(kScreenW, kScreenH);
+        graphics->SetWindow(window);
+        main.graphEngine = graphics;
+        void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+        using GetProc = void* (*)(const char*);
+        auto get = egl ? reinterpret_cast<GetProc>(dlsym(egl, "eglGetProcAddress")) : nullptr;
+        finish = get ? reinterpret_cast<void (*)()>(get("glFinish")) : nullptr;
+        sprites = std::make_unique<testsupport::SpriteEngineFixture>(main);
         for (int i = 0; i < kCGs; ++i)
-            cgs.push_back({CGName(i), 16 + (i * 37) % 241, 16 + (i * 53) % 241});
-        auto* f = new testsupport::SpriteEngineFixture(cgs);
-        testsupport::WriteFixedFontPack(platform::fs::ToNativePath(f->UserDataFolder()), "game.dat");
-        return f;
-    }();
-    return *fixture;
+            sprites->AddCG({CGName(i), 16 + (i * 37) % 241, 16 + (i * 53) % 241});
+        if (!sprites->Start())
+            std::abort();
+        testsupport::WriteFixedFontPack(platform::fs::ToNativePath(sprites->UserDataFolder()), main.codeName);
+        drawing = window && finish && sprites->Engine().SetDrawMode(1);
+    }
+
+    // The frame as the game's loop has it: the sprite engine builds its
+    // view, then the window draws the graphics engine's listeners.
+    bool DrawFrame()
+    {
+        if (!sprites->Engine().UpdateWithSkip() || !graphics->BuildListeners())
+            return false;
+        graphics->ResetStates();
+        if (!graphics->BeginScene())
+            return false;
+        const bool drawn = graphics->DrawListeners();
+        const bool ended = graphics->EndScene();
+        const bool presented = graphics->Present();
+        finish();
+        return drawn && ended && presented;
+    }
+
+    testsupport::FakeMainSystem main{testsupport::FakeMainSystem::EngineServices()};
+    platform::window::Handle window = nullptr;
+    graphengine::CGraphEngine* graphics = nullptr;
+    void (*finish)() = nullptr;
+    std::unique_ptr<testsupport::SpriteEngineFixture> sprites;
+    bool drawing = false;
+};
+
+Stage& TheStage()
+{
+    static Stage* stage = new Stage;
+    return *stage;
 }
+
+testsupport::SpriteEngineFixture& Sprites() { return *TheStage().sprites; }
 
 // A deterministic spread of positions.
 struct Spread {
@@ -296,11 +356,32 @@ BENCHMARK(UpdateDirect)->ArgsProduct({{1250, 5000}, {0, 1}})->Unit(benchmark::kM
 constexpr int kTextParts = 200;
 const std::string kFortyChars = "The quick brown fox jumps over a lazy do";
 
+// Whether a frame benchmark draws its frames; skipped when it should but cannot.
+bool DrawsFrames(benchmark::State& state)
+{
+    const bool draws = state.range(1) != 0;
+    if (draws && !TheStage().drawing)
+        state.SkipWithError("no graphics device");
+    return draws;
+}
+
+// The first frames drawn compile the shader variants and make the textures: not measured.
+void WarmUp(bool draws)
+{
+    if (draws)
+        for (int i = 0; i < 3; ++i)
+            TheStage().DrawFrame();
+}
+
 // A frame of CG parts (every other one turned) and 200 texts of 40
-// characters, everything moving.
+// characters, everything moving: the setting alone (second argument 0) or
+// with the frame built and drawn (1).
 void SceneParts(benchmark::State& state)
 {
     const int n = int(state.range(0));
+    const bool draws = DrawsFrames(state);
+    if (draws && !TheStage().drawing)
+        return;
     PartsScreen screen;
     FakeString text(kFortyChars);
     Spread spread;
@@ -318,21 +399,29 @@ void SceneParts(benchmark::State& state)
         ys.push_back(m.y);
     }
     screen.Frame();
+    WarmUp(draws);
     int frame = 0;
     for (auto _ : state) {
         ++frame;
         for (int i = 1; i <= n + kTextParts; ++i)
             screen.SetPos(i, float((int(xs[std::size_t(i - 1)]) + frame) % kScreenW), ys[std::size_t(i - 1)]);
         screen.Frame();
+        if (draws)
+            TheStage().DrawFrame();
     }
     state.SetItemsProcessed(state.iterations() * (n + kTextParts));
     state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
+    if (draws)
+        state.counters["draw calls"] = double(Sprites().Engine().GetSceneRenderer()->GetCurrentList().LastDrawCalls());
 }
-BENCHMARK(SceneParts)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneParts)->ArgsProduct({{500, 2000}, {0, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
 
 void SceneDirect(benchmark::State& state)
 {
     const int n = int(state.range(0));
+    const bool draws = DrawsFrames(state);
+    if (draws && !TheStage().drawing)
+        return;
     DirectScreen screen;
     Spread spread;
     struct Item {
@@ -356,6 +445,7 @@ void SceneDirect(benchmark::State& state)
         }
         items.push_back(item);
     }
+    WarmUp(draws);
     int frame = 0;
     for (auto _ : state) {
         ++frame;
@@ -375,10 +465,14 @@ void SceneDirect(benchmark::State& state)
             }
         }
         benchmark::ClobberMemory();
+        if (draws)
+            TheStage().DrawFrame();
     }
     state.SetItemsProcessed(state.iterations() * (n + kTextParts));
     state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
+    if (draws)
+        state.counters["draw calls"] = double(Sprites().Engine().GetSceneRenderer()->GetCurrentList().LastDrawCalls());
 }
-BENCHMARK(SceneDirect)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneDirect)->ArgsProduct({{500, 2000}, {0, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -154,6 +154,9 @@ bool CCGManager::Exist(const char* name)
 {
     if (!name)
         return false;
+    // A picture the cache holds was found once: no archive look-up is needed.
+    if (cache_ && cache_->Contains(name))
+        return true;
     if (archives_ && archives_->Get(qvkfactory::kCGArchive)->Exist(name))
         return true;
     return debugLoader_.Exist(name);

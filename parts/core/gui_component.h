@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,17 @@ public:
     // The three draw-order keys in one walk up the tree.
     void GetTotalPosition(int& z, float& y, float& x);
     int GetMaxTotalZInTree();
+    // What a drawn part pushes into its sprite each frame, in one walk up
+    // the tree: each figure as its own GetTotal function gives it.
+    struct DrawTotals {
+        float x = 0, y = 0;
+        float scaleX = 1, scaleY = 1;
+        float rotateX = 0, rotateY = 0, rotateZ = 0;
+        int alpha = 255;
+        std::array<int, 3> addColor{0, 0, 0};
+        std::array<int, 3> multiplyColor{255, 255, 255};
+    };
+    DrawTotals GetDrawTotals();
     bool IsTotalShow(bool messageWindow);
     int GetTotalAlpha();
     int GetTotalAddColorR() { return GetTotalAddColor(0); }

@@ -134,6 +134,29 @@ int CGUIComponent::GetMaxTotalZInTree()
     return best;
 }
 
+CGUIComponent::DrawTotals CGUIComponent::GetDrawTotals()
+{
+    DrawTotals t;
+    ForChainFromRoot([&](CGUIComponent* p) {
+        const CGUIModel& m = p->model_;
+        t.x = t.x + float(m.shakeX) + m.x - float(p->GetLinkedScrollValue(m.hScrollLink));
+        t.y = t.y + float(m.shakeY) + m.y - float(p->GetLinkedScrollValue(m.vScrollLink));
+        t.scaleX *= m.scaleX;
+        t.scaleY *= m.scaleY;
+        t.rotateX += m.rotateX;
+        t.rotateY += m.rotateY;
+        t.rotateZ += m.rotateZ;
+        const float product = p->GetLinkedScrollRate(m.rateScrollLink) * m.fadeRate * float(m.alpha);
+        const int own = product >= 255.0f ? 255 : product > 0.0f ? int(product) : 0;
+        t.alpha = int(std::int64_t(t.alpha) * own / 255);
+        for (std::size_t c = 0; c < 3; ++c) {
+            t.addColor[c] = std::min(t.addColor[c] + std::clamp(m.addColor[c], 0, 255), 255);
+            t.multiplyColor[c] = t.multiplyColor[c] * std::clamp(m.multiplyColor[c], 0, 255) / 255;
+        }
+    });
+    return t;
+}
+
 bool CGUIComponent::IsTotalShow(bool messageWindow)
 {
     bool shown = true;

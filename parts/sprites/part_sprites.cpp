@@ -151,6 +151,16 @@ void CSprite::SetZ(int z)
         s->z = z;
 }
 
+void CSprite::Apply(const CSpritePlacement& p, const CSpriteLook& look)
+{
+    Update(p);
+    SetAlpha(look.alpha);
+    SetDrawType(look.drawType);
+    SetAddColor(look.addColor[0], look.addColor[1], look.addColor[2]);
+    SetMultiplyColor(look.multiplyColor[0], look.multiplyColor[1], look.multiplyColor[2]);
+    SetTextureOptions(look.textureOption, look.textureFlag);
+}
+
 void CSprite::SetShow(bool shown)
 {
     Keep(settings_.shown, shown);
@@ -867,6 +877,7 @@ void CLLParts::Install(int index, CSprite* sprite)
     } else {
         slot = sprite;
     }
+    pushedClipper_ = kNoClipperPushed;
     NoteTimed();
     *layoutChanged_ = true;
 }
@@ -953,6 +964,7 @@ void CLLParts::Reset(bool spritesDropped)
     }
     firstDrawOrder_ = -1;
     drawOrderCount_ = 0;
+    pushedClipper_ = kNoClipperPushed;
     *layoutChanged_ = true;
     dirty = true;
 }
@@ -1007,6 +1019,9 @@ void CLLParts::AssignZ(int& counter)
 
 void CLLParts::SetAlphaClipper(int spriteNumber)
 {
+    if (spriteNumber == pushedClipper_)
+        return;
+    pushedClipper_ = spriteNumber;
     for (int i = 1; i < 4; ++i)
         slots_[i]->SetAlphaClipper(spriteNumber);
 }
@@ -1059,12 +1074,7 @@ void CLLParts::ApplyModel(int index, const CSpritePlacement& placement, const CS
     if (index < 0 || index > 3)
         return;
     CSprite* sprite = slots_[std::size_t(index)];
-    sprite->Update(placement);
-    sprite->SetAlpha(look.alpha);
-    sprite->SetDrawType(look.drawType);
-    sprite->SetAddColor(look.addColor[0], look.addColor[1], look.addColor[2]);
-    sprite->SetMultiplyColor(look.multiplyColor[0], look.multiplyColor[1], look.multiplyColor[2]);
-    sprite->SetTextureOptions(look.textureOption, look.textureFlag);
+    sprite->Apply(placement, look);
     sprite->ClearDirty();
 }
 
@@ -1090,6 +1100,7 @@ bool CLLParts::Save(fileimage::CFileImageMaker& image) const
 
 bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
 {
+    pushedClipper_ = kNoClipperPushed;
     for (int i = 0; i < 4; ++i) {
         int sound = 0, kind = 0;
         if (!image.ReadInt(sound) || !image.ReadInt(kind))

@@ -83,6 +83,17 @@ struct CSpritePlacement {
     const CProjection& projection;
 };
 
+// What a part pushes into its shown sprite besides the placement: its total
+// alpha, draw type, total add and multiply colours and texture settings.
+struct CSpriteLook {
+    int alpha = 255;
+    int drawType = 0;
+    std::array<int, 3> addColor{0, 0, 0};
+    std::array<int, 3> multiplyColor{255, 255, 255};
+    int textureOption = 0;
+    bool textureFlag = false;
+};
+
 // Places an engine sprite that shows the visible rectangle of its picture
 // (its origin in the picture and its size): plainly when the placement is
 // neither scaled nor partly turned, else as a quad through the projection.
@@ -126,6 +137,10 @@ public:
     virtual bool IsDirty() const { return dirty; }
     virtual void ClearDirty() { dirty = false; }
     virtual void Update(const CSpritePlacement& p);
+    // The placement and the look together, as the holder pushes them each
+    // frame: Update and the look's setters, which a sprite of many engine
+    // sprites may write in one pass.
+    virtual void Apply(const CSpritePlacement& p, const CSpriteLook& look);
     virtual void SetZ(int z);
     virtual void SetShow(bool shown);
     virtual void SetAlpha(int alpha);
@@ -535,17 +550,6 @@ private:
 // gives a CG sprite); its engine sprites reach the engine through the services.
 CSprite* MakePartsSprite(int kind, const PartsServices* services = nullptr);
 
-// What a part pushes into its shown sprite besides the placement: its total
-// alpha, draw type, total add and multiply colours and texture settings.
-struct CSpriteLook {
-    int alpha = 255;
-    int drawType = 0;
-    std::array<int, 3> addColor{0, 0, 0};
-    std::array<int, 3> multiplyColor{255, 255, 255};
-    int textureOption = 0;
-    bool textureFlag = false;
-};
-
 // The sprite holder of a plain part: four state slots and the state sounds.
 class CLLParts {
 public:
@@ -667,6 +671,11 @@ private:
     // The owner's mark of any change, or null.
     bool* changed_ = nullptr;
     bool timed_ = false;
+    // The alpha clipper given to every slot last, pushed again only when it
+    // changes: the slots keep it and write it into their new engine sprites.
+    // Forgotten whenever a slot is replaced, reset or loaded.
+    static constexpr int kNoClipperPushed = INT_MIN;
+    int pushedClipper_ = kNoClipperPushed;
     std::array<int, 4> soundNumbers_{};
     std::array<CSound*, 4> sounds_{};
     const PartsServices* services_;

@@ -307,6 +307,29 @@ void CTextLineSprite::SetAlphaClipper(int number)
     ForEachEngineSprite([&](chipmunk::CSprite& s, bool) { s.alphaClipper = number; });
 }
 
+void CTextLineSprite::ApplySettings(const CTextLineSettings& set)
+{
+    shown_ = set.shown;
+    const bool behind = EngineOf(highlight_) != nullptr;
+    const int charZ = behind && set.z < std::numeric_limits<int>::max() ? set.z + 1 : set.z;
+    const auto write = [&](chipmunk::CSprite& s, int z, bool outside) {
+        s.z = z;
+        s.show = set.shown && !outside ? 1 : 0;
+        s.alpha = set.alpha;
+        s.drawType = set.drawType;
+        s.alphaClipper = set.alphaClipper;
+        WriteColor(s.addColor, set.addColor[0], set.addColor[1], set.addColor[2], 0);
+        WriteColor(s.multiplyColor, set.multiplyColor[0], set.multiplyColor[1], set.multiplyColor[2], 255);
+        s.textureOption1 = set.textureOption;
+        s.textureOption2 = set.textureFlag ? 1 : 0;
+    };
+    for (const auto& c : chars_)
+        if (chipmunk::CSprite* engine = EngineOf(c->sprite))
+            write(*engine, charZ, c->outside);
+    if (chipmunk::CSprite* engine = EngineOf(highlight_))
+        write(*engine, set.z, highlightOutside_);
+}
+
 void CTextLineSprite::CollectSpriteNumbers(std::vector<int>& numbers) const
 {
     for (const auto& c : chars_)

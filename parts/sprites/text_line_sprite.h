@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,19 @@ class CGraph;
 // that later pixel arithmetic survives (NaN gives 0).
 int SaturateToInt(long long value);
 int TruncatePixel(float value);
+
+// What a text sprite writes into every engine sprite of its segments.
+struct CTextLineSettings {
+    int z = 0;
+    bool shown = false;
+    int alpha = 255;
+    int drawType = 0;
+    int alphaClipper = -1;
+    std::array<int, 3> addColor{0, 0, 0};
+    std::array<int, 3> multiplyColor{255, 255, 255};
+    int textureOption = 0;
+    bool textureFlag = false;
+};
 
 // One segment of a text sprite: a run of characters in one style, each drawn
 // by an engine sprite of its own (a run of dashes by one stretched dash box),
@@ -69,6 +83,8 @@ public:
     void SetAlpha(int alpha);
     void SetDrawType(int type);
     void SetAlphaClipper(int number);
+    // All of a text sprite's settings in one pass over the engine sprites.
+    void ApplySettings(const CTextLineSettings& set);
 
     bool IsLineFeed() const { return text_ == "\n"; }
     const std::string& GetText() const { return text_; }

@@ -104,7 +104,11 @@ void CTextSprite::AddLines(const std::string& text, const CTextDecoration& decor
     LinesChanged();
 }
 
-void CTextSprite::LinesChanged() { ForgetDrawOrder(); }
+void CTextSprite::LinesChanged()
+{
+    showWritten_ = false;
+    ForgetDrawOrder();
+}
 
 void CTextSprite::DeleteAll()
 {
@@ -324,14 +328,27 @@ void CTextSprite::DistributeHighlights()
 void CTextSprite::ApplySettings(CTextLineSprite& line) const
 {
     const Settings& set = settings_;
-    line.SetZ(set.z);
-    line.SetShow(set.shown);
-    line.SetAlpha(set.alpha);
-    line.SetDrawType(set.drawType);
-    line.SetAlphaClipper(set.alphaClipper);
-    line.SetAddColor(set.addColor[0], set.addColor[1], set.addColor[2]);
-    line.SetMultiplyColor(set.multiplyColor[0], set.multiplyColor[1], set.multiplyColor[2]);
-    line.SetTextureOptions(set.textureOption, set.textureFlag);
+    line.ApplySettings({set.z,
+                        set.shown,
+                        set.alpha,
+                        set.drawType,
+                        set.alphaClipper,
+                        {set.addColor[0], set.addColor[1], set.addColor[2]},
+                        {set.multiplyColor[0], set.multiplyColor[1], set.multiplyColor[2]},
+                        set.textureOption,
+                        set.textureFlag});
+}
+
+// The look is only kept here: the placement writes every setting into every
+// engine sprite in one pass.
+void CTextSprite::Apply(const CSpritePlacement& p, const CSpriteLook& look)
+{
+    CSprite::SetAlpha(look.alpha);
+    CSprite::SetDrawType(look.drawType);
+    CSprite::SetAddColor(look.addColor[0], look.addColor[1], look.addColor[2]);
+    CSprite::SetMultiplyColor(look.multiplyColor[0], look.multiplyColor[1], look.multiplyColor[2]);
+    CSprite::SetTextureOptions(look.textureOption, look.textureFlag);
+    Update(p);
 }
 
 void CTextSprite::Place(float x, float y, int originMode)
@@ -371,6 +388,7 @@ void CTextSprite::Place(float x, float y, int originMode)
     // A new layout may have made engine sprites since the last SetZ.
     for (const auto& line : lines_)
         ApplySettings(*line);
+    showWritten_ = true;
     drawn_ = CRect(TruncatePixel(left), TruncatePixel(top), textWidth, textHeight);
 }
 
@@ -380,11 +398,16 @@ void CTextSprite::SetZ(int z)
     ForLines(&CTextLineSprite::SetZ, z);
 }
 
-// Written each time, as a hidden part's new characters must hide too.
+// The holder calls this every frame: the walk is needed only when the
+// setting changed or new segments' characters have not been told (a hidden
+// part's new characters must hide too).
 void CTextSprite::SetShow(bool shown)
 {
+    if (showWritten_ && shown == settings_.shown)
+        return;
     Keep(settings_.shown, shown);
     ForLines(&CTextLineSprite::SetShow, shown);
+    showWritten_ = true;
 }
 
 void CTextSprite::SetAlpha(int alpha)
@@ -453,6 +476,7 @@ void CTextSprite::ForgetEngineSprites()
 {
     for (const auto& line : lines_)
         line->ForgetEngineSprites();
+    showWritten_ = false;
     ForgetDrawOrder();
 }
 

@@ -82,6 +82,7 @@ public:
     int GetType() const override { return kTextSprite; }
     // Scale, angles and projection are ignored: text is placed plainly.
     void Update(const CSpritePlacement& p) override { Place(p.x, p.y, p.originMode); }
+    void Apply(const CSpritePlacement& p, const CSpriteLook& look) override;
     // Characters one above their highlight sprite.
     void SetZ(int z) override;
     void SetShow(bool shown) override;
@@ -150,6 +151,9 @@ private:
     CSpriteEngineWrapper* sprites_;
     CGraph* graph_;
     bool spaceAtLineBreak_ = false;
+    // Every engine sprite shows as settings_.shown says: true after a
+    // placement or a SetShow, false once segments (new engine sprites) come.
+    bool showWritten_ = false;
     std::string whole_;
 };
 

@@ -38,19 +38,21 @@ void CGUIPartsView::Reset(bool spritesDropped)
 
 namespace {
 
-CSpritePlacement PlacementOf(CGUIComponent* part)
+CSpritePlacement PlacementOf(CGUIComponent* part, const CGUIComponent::DrawTotals& t)
 {
     // A scale below 0 would mirror the picture: it is flattened instead.
-    return {part->GetTotalX(),
-            part->GetTotalY(),
+    return {t.x,
+            t.y,
             part->Model().originMode,
-            std::max(part->GetTotalScaleX(), 0.0f),
-            std::max(part->GetTotalScaleY(), 0.0f),
-            part->GetTotalRotateX(),
-            part->GetTotalRotateY(),
-            part->GetTotalRotateZ(),
+            std::max(t.scaleX, 0.0f),
+            std::max(t.scaleY, 0.0f),
+            t.rotateX,
+            t.rotateY,
+            t.rotateZ,
             part->Model().Projection()};
 }
+
+CSpritePlacement PlacementOf(CGUIComponent* part) { return PlacementOf(part, part->GetDrawTotals()); }
 
 } // namespace
 
@@ -65,16 +67,16 @@ void CGUIPartsView::Update(int elapsed, bool fast, bool messageWindow)
         return;
     UpdateAlphaClipper();
     const CGUIModel& m = part->Model();
+    const CGUIComponent::DrawTotals totals = part->GetDrawTotals();
     CSpriteLook look;
-    look.alpha = part->GetTotalAlpha();
+    look.alpha = totals.alpha;
     look.drawType = m.blendMode;
-    look.addColor = {part->GetTotalAddColorR(), part->GetTotalAddColorG(), part->GetTotalAddColorB()};
-    look.multiplyColor = {part->GetTotalMultiplyColorR(), part->GetTotalMultiplyColorG(),
-                          part->GetTotalMultiplyColorB()};
+    look.addColor = totals.addColor;
+    look.multiplyColor = totals.multiplyColor;
     look.textureOption = m.textureOption;
     look.textureFlag = m.textureFlag;
     const int state = !button_ && part->GetParent() ? part->GetDisplayStateForView() : state_;
-    parts_.Update(PlacementOf(part), look, ShownState(state), part->IsTotalShow(messageWindow), partChanged);
+    parts_.Update(PlacementOf(part, totals), look, ShownState(state), part->IsTotalShow(messageWindow), partChanged);
 }
 
 void CGUIPartsView::UpdateAlphaClipper()

@@ -2,6 +2,8 @@
 // count, and the order in which the holder brings its slots up to date.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <tuple>
 #include <vector>
 
 #include "parts/core/gui_component.h"
@@ -200,6 +202,15 @@ TEST(SpriteHolder, DrawOrdersGoOnePerStateAndTheClipperToStatesOneToThree)
     h.parts.SetAlphaClipper(12);
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_EQ(h.parts.GetSprite(slot)->GetSettings().alphaClipper, slot == 0 ? -1 : 12) << slot;
+    // The same clipper each frame is pushed once, but a replaced or reset
+    // sprite, which starts without one, takes it again.
+    h.parts.SetSpriteType(kCGSprite, 2);
+    h.parts.SetAlphaClipper(12);
+    EXPECT_EQ(h.parts.GetSprite(2)->GetSettings().alphaClipper, 12);
+    h.parts.Reset();
+    h.parts.SetAlphaClipper(12);
+    for (int slot = 1; slot < 4; ++slot)
+        EXPECT_EQ(h.parts.GetSprite(slot)->GetSettings().alphaClipper, 12) << slot;
 }
 
 TEST(PlainPartsView, PassesThePartsTotalsToTheShownSprite)
@@ -242,6 +253,43 @@ TEST(PlainPartsView, PassesThePartsTotalsToTheShownSprite)
     const CSpritePlacement placed{105, 56, 5, 3, 0, 30, 45, 90, part->Model().Projection()};
     EXPECT_EQ(part->GetPartsView()->Parts().GetSprite(1)->GetLeft(placed), 105 - 10);
     EXPECT_EQ(part->GetPartsView()->Parts().GetSprite(1)->GetTop(placed), 56 - 5);
+}
+
+// The one-walk totals must give what each total's own walk gives, down a
+// chain with odd values (colours out of range, a fade, negative scale).
+TEST(PlainPartsView, DrawTotalsInOneWalkMatchEachTotal)
+{
+    partstest::EngineHarness h;
+    CGUIComponent* top = h.MakeCGPart(1, 10, 20, 20, 10);
+    CGUIComponent* mid = h.MakeCGPart(2, 3.5f, -4, 20, 10);
+    CGUIComponent* leaf = h.MakeCGPart(3, 1, 2, 20, 10);
+    mid->SetParent(1);
+    leaf->SetParent(2);
+    top->Model().fadeRate = 0.5f;
+    top->Model().alpha = 200;
+    mid->Model().addColor[0] = 300;
+    mid->Model().addColor[2] = -7;
+    leaf->Model().addColor[0] = 40;
+    leaf->Model().multiplyColor[1] = 100;
+    mid->Model().multiplyColor[1] = 999;
+    top->Model().scaleX = -2;
+    mid->Model().scaleY = 1.5f;
+    leaf->Model().rotateZ = 370;
+    top->Model().rotateY = 15;
+    for (CGUIComponent* part : {top, mid, leaf}) {
+        const CGUIComponent::DrawTotals t = part->GetDrawTotals();
+        EXPECT_EQ(std::tuple(t.x, t.y, t.scaleX, t.scaleY, t.rotateX, t.rotateY, t.rotateZ),
+                  std::tuple(part->GetTotalX(), part->GetTotalY(), part->GetTotalScaleX(), part->GetTotalScaleY(),
+                             part->GetTotalRotateX(), part->GetTotalRotateY(), part->GetTotalRotateZ()));
+        EXPECT_EQ(t.alpha, part->GetTotalAlpha());
+        EXPECT_EQ(t.addColor, (std::array<int, 3>{part->GetTotalAddColorR(), part->GetTotalAddColorG(),
+                                                  part->GetTotalAddColorB()}));
+        EXPECT_EQ(t.multiplyColor, (std::array<int, 3>{part->GetTotalMultiplyColorR(),
+                                                       part->GetTotalMultiplyColorG(),
+                                                       part->GetTotalMultiplyColorB()}));
+    }
+    EXPECT_EQ(leaf->GetDrawTotals().alpha, 100);
+    EXPECT_EQ(leaf->GetDrawTotals().addColor[0], 255);
 }
 
 TEST(PlainPartsView, TheAlphaClipperIsTheClipperPartsStateOneSprite)

@@ -2,8 +2,10 @@
 // record; laid out on the real sprite engine in the fixed-width test font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/interfaces/surface.h"
@@ -423,6 +425,23 @@ TEST_F(TextOnEngine, ACharacterTheWindowMissesStaysHiddenThroughSetShowUntilPlac
     EXPECT_EQ(a->clipRect.width, 0);
 }
 
+// The holder hides a hidden part's sprites every frame without looking at
+// what changed: characters added since must hide too, before any placement.
+TEST_F(TextOnEngine, AHiddenTextsNewCharactersHideAtTheNextSetShow)
+{
+    auto s = Text("A");
+    s->Update(At(0, 0));
+    s->SetShow(false);
+    s->SetShow(false);
+    s->AddText("B\nC");
+    s->SetShow(false);
+    for (const chipmunk::CSprite* ch : Chars(*s))
+        EXPECT_EQ(ch->show, 0);
+    s->SetShow(true);
+    for (const chipmunk::CSprite* ch : Chars(*s))
+        EXPECT_EQ(ch->show, 1);
+}
+
 TEST_F(TextOnEngine, RowsStackWithTheLineSpacingAndMeasureAsTheyAreLaidOut)
 {
     const struct {
@@ -500,6 +519,65 @@ TEST_F(TextOnEngine, HighlightsSpreadOverTheSegmentsBehindTheirCharacters)
     EXPECT_EQ(std::pair(first->z, second->z), std::pair(10, 10));
     for (const chipmunk::CSprite* ch : Chars(*s))
         EXPECT_EQ(ch->z, 11);
+}
+
+// The holder pushes a part's look in one pass: every engine sprite (the
+// characters, the highlight behind them, a character the window leaves out)
+// must end as the setters called one by one leave it, colours clamped.
+TEST_F(TextOnEngine, TheLookPushedTogetherWritesWhatTheSettersWriteOneByOne)
+{
+    CSpriteLook look;
+    look.alpha = 128;
+    look.drawType = 2;
+    look.addColor = {300, -5, 7};
+    look.multiplyColor = {10, 20, 400};
+    look.textureOption = 3;
+    look.textureFlag = true;
+    const auto make = [&] {
+        auto s = Text("AB\nCD");
+        s->AddHighlight(1, 2, 10, 20, 30);
+        s->SetClipRect(0, kHigh, kHalf + kHalf / 2, kHigh);
+        s->SetZ(5);
+        s->SetAlphaClipper(42);
+        return s;
+    };
+    auto single = make(), together = make();
+    single->Update(At(20, 30));
+    single->SetAlpha(look.alpha);
+    single->SetDrawType(look.drawType);
+    single->SetAddColor(look.addColor[0], look.addColor[1], look.addColor[2]);
+    single->SetMultiplyColor(look.multiplyColor[0], look.multiplyColor[1], look.multiplyColor[2]);
+    single->SetTextureOptions(look.textureOption, look.textureFlag);
+    together->Apply(At(20, 30), look);
+    EXPECT_EQ(together->GetSettings().alpha, 128);
+    EXPECT_EQ(together->GetSettings().addColor, (std::array<int, 4>{255, 0, 7, 0}));
+    const auto sprites = [](const CTextSprite& s) {
+        std::vector<const chipmunk::CSprite*> out;
+        for (const auto& line : s.GetLines()) {
+            for (int i = 0; i < line->GetCharSpriteCount(); ++i)
+                out.push_back(line->GetCharSprite(i).GetSprite());
+            out.push_back(line->GetHighlightSprite().GetSprite());
+        }
+        return out;
+    };
+    const auto a = sprites(*single), b = sprites(*together);
+    ASSERT_EQ(a.size(), b.size());
+    int hidden = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(a[i] == nullptr, b[i] == nullptr);
+        if (!a[i])
+            continue;
+        const chipmunk::CSprite &x = *a[i], &y = *b[i];
+        hidden += y.show == 0;
+        EXPECT_EQ(std::tuple(x.z, x.show, x.alpha, x.drawType, x.alphaClipper, x.textureOption1, x.textureOption2),
+                  std::tuple(y.z, y.show, y.alpha, y.drawType, y.alphaClipper, y.textureOption1, y.textureOption2));
+        EXPECT_TRUE(std::equal(x.addColor, x.addColor + 4, y.addColor));
+        EXPECT_TRUE(std::equal(x.multiplyColor, x.multiplyColor + 4, y.multiplyColor));
+        EXPECT_EQ(std::tuple(x.x, x.y, x.clipRect.width), std::tuple(y.x, y.y, y.clipRect.width));
+        EXPECT_EQ(y.alpha, 128);
+    }
+    EXPECT_GT(hidden, 0); // the window left characters out
 }
 
 TEST_F(TextOnEngine, AnAlphaHitTestAsksTheCharactersPicturesAndAPlainOneTheDrawnRectangle)
