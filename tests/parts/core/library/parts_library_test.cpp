@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <filesystem>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -23,6 +24,7 @@
 #include "startup/component_manager.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/fake_text_input.h"
+#include "tests/support/test_support.h"
 #include "tests/support/parts_harness.h"
 #include "tests/support/script_machine.h"
 #include "vm/image/hll_library_table.h"
@@ -501,6 +503,14 @@ TEST(PartsRefDispatch, ShortOrMistypedArraysAreRefusedByNameAndLeftAlone)
 // invalid part number.
 TEST(PartsRefDispatch, EverySubFunctionServesItsRowsArrays)
 {
+    // Sub-functions that write a file write it under the name "a", here.
+    const testsupport::TempFolder folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    struct Back {
+        std::filesystem::path path;
+        ~Back() { std::filesystem::current_path(path); }
+    } back{before};
     partstest::EngineHarness h;
     for (const PartsRefFunction& f : PartsRefFunctions()) {
         for (int part : {7, 0}) {
