@@ -246,6 +246,14 @@ bool CCGSprite::Save(fileimage::CFileImageMaker& image) const
     return true;
 }
 
+void CCGSprite::SaveEmpty(fileimage::CFileImageMaker& image)
+{
+    image.WriteString("");
+    image.WriteInt(0);
+    for (int i = 0; i < 4; ++i)
+        image.WriteInt(0);
+}
+
 bool CCGSprite::Load(fileimage::CFileImageAnalyser& image)
 {
     std::string_view name;

@@ -30,6 +30,8 @@ public:
     void ForgetEngineSprites() override;
     bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
+    // The record of a new CG sprite, for a slot whose sprite is not made yet.
+    static void SaveEmpty(fileimage::CFileImageMaker& image);
 
     // The same name and transform: true, nothing done; empty: the engine
     // sprite goes; else false, nothing stored, when the CG or the file is

@@ -842,8 +842,28 @@ CLLParts::CLLParts(const PartsServices* services)
     : services_(services),
       soundManager_(services ? services->sounds : nullptr)
 {
-    for (int i = 0; i < 4; ++i)
-        Install(i, new CCGSprite(services_));
+    NoteTimed();
+}
+
+CSprite* CLLParts::Materialize(int index) const
+{
+    const EmptySlot& e = empty_[std::size_t(index)];
+    CSprite* sprite = new CCGSprite(services_);
+    sprite->settings_.z = e.z;
+    sprite->zWritten_ = e.zWritten;
+    sprite->settings_.shown = e.shown;
+    sprite->settings_.alphaClipper = e.alphaClipper;
+    sprite->holderLayoutChanged_ = layoutChanged_;
+    sprite->dirty.Adopt(changed_, e.dirty);
+    slots_[std::size_t(index)] = sprite;
+    return sprite;
+}
+
+void CLLParts::RaiseEmpty(EmptySlot& e) const
+{
+    e.dirty = true;
+    if (changed_)
+        *changed_ = true;
 }
 
 CCGSprite* CLLParts::GetCGSprite(int i) { return GetSpriteAs<CCGSprite, kCGSprite>(i); }
@@ -853,6 +873,8 @@ CLLParts::~CLLParts()
     DropSound(2);
     DropSound(3);
     for (CSprite*& slot : slots_) {
+        if (!slot)
+            continue;
         Unhook(slot);
         slot->Release();
         slot = nullptr;
@@ -887,9 +909,13 @@ void CLLParts::SetChangeSinks(bool* changed, bool* layoutChanged)
     dirty.SetSink(changed);
     changed_ = changed;
     layoutChanged_ = layoutChanged ? layoutChanged : &ownLayoutChanged_;
-    for (CSprite* slot : slots_) {
-        slot->holderLayoutChanged_ = layoutChanged_;
-        slot->dirty.SetSink(changed);
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (CSprite* slot = slots_[i]) {
+            slot->holderLayoutChanged_ = layoutChanged_;
+            slot->dirty.SetSink(changed);
+        } else if (empty_[i].dirty && changed) {
+            *changed = true;
+        }
     }
     *layoutChanged_ = true;
 }
@@ -900,11 +926,11 @@ CSprite* CLLParts::SetSpriteType(int kind, int index)
         return nullptr;
     if (kind < kCGSprite || kind > kMovieSprite)
         kind = kCGSprite;
-    if (slots_[index]->GetType() != kind) {
+    if (SlotType(index) != kind) {
         Install(index, MakePartsSprite(kind, services_));
         dirty = true;
     }
-    return slots_[index];
+    return Slot(index);
 }
 
 void CLLParts::DropSound(int state)
@@ -955,13 +981,22 @@ void CLLParts::Reset(bool spritesDropped)
     // holder is replaced (no slot made here has one).
     for (int i = 0; i < 4; ++i) {
         CSprite* slot = slots_[std::size_t(i)];
+        empty_[std::size_t(i)] = EmptySlot();
+        if (!slot)
+            continue;
         if (spritesDropped)
             slot->ForgetEngineSprites();
-        if (slot->GetType() == kCGSprite)
+        if (slot->GetType() == kCGSprite) {
             static_cast<CCGSprite*>(slot)->Reset();
-        else
-            Install(i, new CCGSprite(services_));
+        } else {
+            Unhook(slot);
+            slots_[std::size_t(i)] = nullptr;
+            slot->Release();
+        }
     }
+    NoteTimed();
+    if (changed_)
+        *changed_ = true;
     firstDrawOrder_ = -1;
     drawOrderCount_ = 0;
     pushedClipper_ = kNoClipperPushed;
@@ -971,8 +1006,12 @@ void CLLParts::Reset(bool spritesDropped)
 
 void CLLParts::ForgetEngineSprites()
 {
-    for (CSprite* slot : slots_)
-        slot->ForgetEngineSprites();
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (slots_[i])
+            slots_[i]->ForgetEngineSprites();
+        else
+            empty_[i].zWritten = false, *layoutChanged_ = true;
+    }
 }
 
 void CLLParts::DropHeldSounds()
@@ -984,8 +1023,9 @@ void CLLParts::DropHeldSounds()
 bool CLLParts::SetCGReductionSize(int size)
 {
     dirty = true;
-    for (CSprite* slot : slots_)
-        if (slot->GetType() == kCGSprite && !static_cast<CCGSprite*>(slot)->SetReductionSize(size))
+    for (int i = 0; i < 4; ++i)
+        if (CSprite* slot = Slot(i);
+            slot->GetType() == kCGSprite && !static_cast<CCGSprite*>(slot)->SetReductionSize(size))
             return false;
     return true;
 }
@@ -993,8 +1033,8 @@ bool CLLParts::SetCGReductionSize(int size)
 bool CLLParts::SetCGThumbnailMode(bool on)
 {
     dirty = true;
-    for (CSprite* slot : slots_)
-        if (slot->GetType() == kCGSprite && !static_cast<CCGSprite*>(slot)->SetThumbnailMode(on))
+    for (int i = 0; i < 4; ++i)
+        if (CSprite* slot = Slot(i); slot->GetType() == kCGSprite && !static_cast<CCGSprite*>(slot)->SetThumbnailMode(on))
             return false;
     return true;
 }
@@ -1008,9 +1048,17 @@ void CLLParts::AssignZ(int& counter)
         return;
     }
     const int first = counter;
-    for (int i = 1; i < 4; ++i) {
-        slots_[i]->SetZ(counter);
-        counter += slots_[i]->GetDrawOrderCount();
+    for (std::size_t i = 1; i < 4; ++i) {
+        if (CSprite* slot = slots_[i]) {
+            slot->SetZ(counter);
+            counter += slot->GetDrawOrderCount();
+            continue;
+        }
+        EmptySlot& e = empty_[i];
+        if (e.z != counter)
+            e.z = counter, RaiseEmpty(e);
+        e.zWritten = true;
+        ++counter;
     }
     firstDrawOrder_ = first;
     drawOrderCount_ = counter - first;
@@ -1022,8 +1070,12 @@ void CLLParts::SetAlphaClipper(int spriteNumber)
     if (spriteNumber == pushedClipper_)
         return;
     pushedClipper_ = spriteNumber;
-    for (int i = 1; i < 4; ++i)
-        slots_[i]->SetAlphaClipper(spriteNumber);
+    for (std::size_t i = 1; i < 4; ++i)
+        if (CSprite* slot = slots_[i])
+            slot->SetAlphaClipper(spriteNumber);
+        else
+            if (empty_[i].alphaClipper != spriteNumber)
+                empty_[i].alphaClipper = spriteNumber, RaiseEmpty(empty_[i]);
 }
 
 void CLLParts::AdvanceTime(int elapsed)
@@ -1032,7 +1084,8 @@ void CLLParts::AdvanceTime(int elapsed)
     if (!timed_)
         return;
     for (int i = 1; i < 4; ++i)
-        slots_[i]->AdvanceTime(elapsed);
+        if (slots_[i])
+            slots_[i]->AdvanceTime(elapsed);
 }
 
 void CLLParts::NoteTimed()
@@ -1045,14 +1098,18 @@ void CLLParts::NoteTimed()
 
 bool CLLParts::IsSpriteDirty() const
 {
-    return slots_[1]->IsDirty() || slots_[2]->IsDirty() || slots_[3]->IsDirty();
+    for (std::size_t i = 1; i < 4; ++i)
+        if (slots_[i] ? slots_[i]->IsDirty() : empty_[i].dirty)
+            return true;
+    return false;
 }
 
 int CLLParts::ResolveState(int state, bool fallback) const
 {
-    if (!fallback || state < 0 || state > 3 || slots_[state]->IsCreated())
+    const auto created = [this](int i) { return slots_[std::size_t(i)] && slots_[std::size_t(i)]->IsCreated(); };
+    if (!fallback || state < 0 || state > 3 || created(state))
         return state;
-    return state == 3 && slots_[2]->IsCreated() ? 2 : 1;
+    return state == 3 && created(2) ? 2 : 1;
 }
 
 void CLLParts::Update(const CSpritePlacement& placement, const CSpriteLook& look, int shownState, bool shown,
@@ -1060,20 +1117,31 @@ void CLLParts::Update(const CSpritePlacement& placement, const CSpriteLook& look
 {
     // Slot 0 takes no draw order and is never drawn: state 0 hides the
     // part. Its engine sprite is hidden too, since a new one may start shown.
-    slots_[0]->SetShow(false);
-    for (int i = 1; i < 4; ++i)
-        slots_[i]->SetShow(shown && i == shownState);
-    if (shown && shownState >= 1 && shownState <= 3 && (partChanged || dirty || slots_[shownState]->IsDirty()))
+    for (std::size_t i = 0; i < 4; ++i) {
+        const bool show = shown && i != 0 && int(i) == shownState;
+        if (slots_[i]) {
+            slots_[i]->SetShow(show);
+        } else if (empty_[i].shown != show) {
+            empty_[i].shown = show;
+            RaiseEmpty(empty_[i]);
+        }
+    }
+    if (shown && shownState >= 1 && shownState <= 3 &&
+        (partChanged || dirty || (slots_[std::size_t(shownState)] ? slots_[std::size_t(shownState)]->IsDirty()
+                                                                    : empty_[std::size_t(shownState)].dirty)))
         ApplyModel(shownState, placement, look);
-    for (int i = 1; i < 4; ++i)
-        slots_[i]->ClearDirty();
+    for (std::size_t i = 1; i < 4; ++i)
+        if (slots_[i])
+            slots_[i]->ClearDirty();
+        else
+            empty_[i].dirty = false;
 }
 
 void CLLParts::ApplyModel(int index, const CSpritePlacement& placement, const CSpriteLook& look)
 {
     if (index < 0 || index > 3)
         return;
-    CSprite* sprite = slots_[std::size_t(index)];
+    CSprite* sprite = Slot(index);
     sprite->Apply(placement, look);
     sprite->ClearDirty();
 }
@@ -1083,16 +1151,21 @@ void CLLParts::ClearChanges()
     if (!dirty)
         return;
     dirty = false;
-    for (CSprite* slot : slots_)
-        slot->ClearDirty();
+    for (std::size_t i = 0; i < 4; ++i)
+        if (slots_[i])
+            slots_[i]->ClearDirty();
+        else
+            empty_[i].dirty = false;
 }
 
 bool CLLParts::Save(fileimage::CFileImageMaker& image) const
 {
     for (int i = 0; i < 4; ++i) {
         image.WriteInt(soundNumbers_[i]);
-        image.WriteInt(slots_[i]->GetType());
-        if (!slots_[i]->Save(image))
+        image.WriteInt(SlotType(i));
+        if (!slots_[std::size_t(i)])
+            CCGSprite::SaveEmpty(image);
+        else if (!slots_[std::size_t(i)]->Save(image))
             return false;
     }
     return true;
@@ -1108,9 +1181,9 @@ bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
         if (kind < kCGSprite || kind > kMovieSprite)
             return false;
         SetStateSound(i, sound);
-        if (slots_[i]->GetType() != kind || !slots_[i]->GetSpriteNumbers().empty())
+        if (SlotType(i) != kind || !Slot(i)->GetSpriteNumbers().empty())
             Install(i, MakePartsSprite(kind, services_));
-        if (!slots_[i]->Load(image))
+        if (!Slot(i)->Load(image))
             return false;
     }
     dirty = true;

@@ -63,6 +63,12 @@ public:
         if (value_ && sink_)
             *sink_ = true;
     }
+    // The owner already saw this value: it is not raised again.
+    void Adopt(bool* sink, bool value)
+    {
+        sink_ = sink;
+        value_ = value;
+    }
 
 private:
     bool value_;
@@ -562,17 +568,17 @@ public:
 
     // Slot 0-3 holds a sprite of the kind and is returned; an index above 3 does nothing (null).
     CSprite* SetSpriteType(int kind, int index);
-    // Without a new reference.
-    CSprite* GetSprite(int index) const { return index >= 0 && index < 4 ? slots_[index] : nullptr; }
+    // Without a new reference. An empty slot gets its CG sprite here.
+    CSprite* GetSprite(int index) const { return index >= 0 && index < 4 ? Slot(index) : nullptr; }
     // The slot's sprite, first made the named kind when it holds another.
     template <class Sprite, int Kind>
     Sprite* GetSpriteAs(int index)
     {
         if (index < 0 || index > 3)
             return nullptr;
-        if (slots_[index]->GetType() != Kind)
+        if (SlotType(index) != Kind)
             SetSpriteType(Kind, index);
-        return static_cast<Sprite*>(slots_[index]);
+        return static_cast<Sprite*>(Slot(index));
     }
     CCGSprite* GetCGSprite(int i);
     CLoopCGSprite* GetLoopCGSprite(int i) { return GetSpriteAs<CLoopCGSprite, kLoopCGSprite>(i); }
@@ -642,6 +648,8 @@ public:
     void PrefetchSprites() const
     {
         for (const CSprite* slot : slots_) {
+            if (!slot)
+                continue;
             __builtin_prefetch(slot, 1);
             __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64, 1);
         }
@@ -660,7 +668,25 @@ private:
     // Lets go of the sprite: it no longer raises this holder's marks.
     void Unhook(CSprite* sprite);
     void NoteTimed();
-    std::array<CSprite*, 4> slots_{};
+    int SlotType(int index) const { return slots_[std::size_t(index)] ? slots_[std::size_t(index)]->GetType() : kCGSprite; }
+    // The slot's sprite, an empty one made a CG sprite with the settings it was given.
+    CSprite* Slot(int index) const { return slots_[std::size_t(index)] ? slots_[std::size_t(index)] : Materialize(index); }
+    CSprite* Materialize(int index) const;
+    // An empty slot's part of the settings the holder gives every slot, kept
+    // as a new CG sprite would keep them until it is made (most parts use
+    // one slot, and a CG sprite without a CG shows nothing).
+    struct EmptySlot {
+        int z = 0;
+        bool zWritten = false;
+        bool shown = false;
+        int alphaClipper = -1;
+        bool dirty = true;
+    };
+    // A setting of an empty slot changed: it is dirty, as a sprite would be.
+    void RaiseEmpty(EmptySlot& e) const;
+    // Null: empty, as a new CG sprite.
+    mutable std::array<CSprite*, 4> slots_{};
+    mutable std::array<EmptySlot, 4> empty_{};
     // The draw orders written last; while no slot's engine sprites changed,
     // the same first draw order means nothing needs writing. The change mark
     // is the owner's when there is one.
