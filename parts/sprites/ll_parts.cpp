@@ -4,7 +4,7 @@
 
 #include "parts/core/component_list.h"
 #include "parts/sprites/cg_sprite.h"
-#include "parts/sprites/part_sprites.h"
+#include "parts/sprites/ll_parts.h"
 #include "parts/sprites/sounds.h"
 #include "parts/sprites/text_sprite.h"
 
@@ -359,6 +359,24 @@ bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
     }
     dirty = true;
     return true;
+}
+
+CSprite* MakePartsSprite(int kind, const PartsServices* services)
+{
+    switch (kind) {
+    case kLoopCGSprite: return new CLoopCGSprite();
+    case kTextSprite: return new CTextSprite(services);
+    case kHGaugeSprite: return new CHGaugeSprite();
+    case kVGaugeSprite: return new CVGaugeSprite();
+    case kNumeralSprite: return new CNumeralSprite();
+    case kRectangleDetectionSprite: return new CRectangleDetectionSprite();
+    case kConstructionSprite: return new CConstructionSprite();
+    case kCGDetectionSprite: return new CCGDetectionSprite();
+    case kFlatSprite: return new CFlatSprite();
+    case k3DLayerSprite: return new C3DLayerSprite();
+    case kMovieSprite: return new CMovieSprite(services);
+    default: return new CCGSprite(services);
+    }
 }
 
 } // namespace partsengine

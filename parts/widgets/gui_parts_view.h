@@ -5,7 +5,7 @@
 
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/char_sprite_property.h"
-#include "parts/sprites/part_sprites.h"
+#include "parts/sprites/ll_parts.h"
 #include "parts/widgets/gui_view.h"
 
 namespace partsengine {

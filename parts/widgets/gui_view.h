@@ -4,7 +4,7 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "parts/core/events.h"
-#include "parts/sprites/part_sprites.h"
+#include "parts/sprites/ll_parts.h"
 
 namespace partsengine {
 

@@ -8,7 +8,7 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
 #include "parts/flat/flat.h"
-#include "parts/sprites/part_sprites.h"
+#include "parts/sprites/ll_parts.h"
 #include "tests/data/qvk/qvk_test_archives.h"
 #include "tests/support/fake_main_system.h"
 

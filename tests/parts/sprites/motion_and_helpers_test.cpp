@@ -11,7 +11,7 @@
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/geometry.h"
 #include "parts/sprites/motion.h"
-#include "parts/sprites/part_sprites.h"
+#include "parts/sprites/ll_parts.h"
 #include "parts/sprites/sounds.h"
 #include "parts/widgets/gui_widget_model.h"
 #include "render/graph.h"

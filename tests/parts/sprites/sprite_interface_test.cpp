@@ -9,7 +9,7 @@
 #include "parts/core/gui_component.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
-#include "parts/sprites/part_sprites.h"
+#include "parts/sprites/ll_parts.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "render/sact_engine.h"
 #include "render/sprites/sprite.h"

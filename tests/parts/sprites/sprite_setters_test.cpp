@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "parts/sprites/engine_wrappers.h"
-#include "parts/sprites/part_sprites.h"
+#include "parts/sprites/ll_parts.h"
 #include "parts/sprites/text_sprite.h"
 #include "tests/support/sprite_engine_fixture.h"
 

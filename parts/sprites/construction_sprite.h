@@ -1,0 +1,99 @@
+#pragma once
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <vector>
+#include "parts/sprites/char_sprite_property.h"
+#include "parts/sprites/sprite.h"
+
+namespace partsengine {
+
+// One construction step. Its 21 integers are the kind (-1 when default), the
+// scaling mode and the nineteen parameter words, in the order of Word.
+struct CConstructionProcess {
+    enum Word {
+        kKind,
+        kScaling,
+        kSourceX,
+        kSourceY,
+        kSourceWidth,
+        kSourceHeight,
+        kX,
+        kY,
+        kX2,
+        kY2,
+        kWidth,
+        kHeight,
+        kRed,
+        kGreen,
+        kBlue,
+        kAlpha,
+        kEndRed,
+        kEndGreen,
+        kEndBlue,
+        kCharSpace,
+        kLineSpace,
+        kWordCount,
+    };
+    int Kind() const { return values[kKind]; }
+
+    std::array<int, kWordCount> values{-1, 1};
+    CCharSpriteProperty style;
+    std::string cgName;
+    std::string text;
+    bool final = false; // filters: the whole surface, the rectangle ignored
+};
+
+class CConstructionSprite final : public CSprite {
+public:
+    int GetType() const override { return kConstructionSprite; }
+    bool CanRotate() const override { return true; }
+    bool CanScale() const override { return true; }
+    // The step adders: each appends one step with its words in argument
+    // order; the create steps start a new list. Only the CG steps can fail:
+    // false, with nothing added, when the CG does not exist.
+    bool AddCreateProcess(int width, int height);
+    bool AddCreatePixelOnlyProcess(int width, int height);
+    bool AddCreateFromCGProcess(const std::string& cgName);
+    bool AddFillProcess(int x, int y, int width, int height, int r, int g, int b);
+    bool AddBlendFillProcess(int x, int y, int width, int height, int r, int g, int b, int a);
+    bool AddFillAlphaOnlyProcess(int x, int y, int width, int height, int a);
+    bool AddFillWithAlphaProcess(int x, int y, int width, int height, int r, int g, int b, int a);
+    bool AddBlendTextProcess(int x, int y, const std::string& text, const CCharSpriteProperty& style, int charSpace,
+                             int lineSpace);
+    bool AddCopyTextProcess(int x, int y, const std::string& text, const CCharSpriteProperty& style, int charSpace,
+                            int lineSpace);
+    bool AddGradationProcess(int x, int y, int width, int height, int r, int g, int b, int endR, int endG, int endB);
+    bool AddRectangleProcess(int x, int y, int width, int height, int r, int g, int b);
+    bool AddBlendCGPartProcess(const std::string& cgName, int x, int y, int width, int height, int sourceX, int sourceY,
+                               int sourceWidth, int sourceHeight, int scaling);
+    bool AddCopyCGPartProcess(const std::string& cgName, int x, int y, int width, int height, int sourceX, int sourceY,
+                              int sourceWidth, int sourceHeight, int scaling);
+    bool AddGrayscaleFilterProcess(int x, int y, int width, int height, bool whole);
+    bool AddAddFilterProcess(int x, int y, int width, int height, int r, int g, int b, bool whole);
+    bool AddMultiplyFilterProcess(int x, int y, int width, int height, int r, int g, int b, bool whole);
+    bool AddLineProcess(int x, int y, int x2, int y2, int r, int g, int b, int a);
+    // A step as given, unchecked; a create step starts a new list.
+    void Append(const CConstructionProcess& step);
+    // Runs the list; an empty list succeeds.
+    bool Build()
+    {
+        ++builds, dirty = true;
+        return true;
+    }
+    // The steps and the clip rectangle; a load builds the picture anew.
+    bool Save(fileimage::CFileImageMaker& image) const override;
+    bool Load(fileimage::CFileImageAnalyser& image) override;
+
+    std::vector<CConstructionProcess> processes;
+    int builds = 0;
+
+private:
+    // The step of the kind with the adder's integers in its words; null,
+    // with nothing added, when its CG does not exist.
+    CConstructionProcess* Add(int kind, std::initializer_list<int> words, const std::string* cgName = nullptr);
+    bool AddText(int kind, int x, int y, const std::string& text, const CCharSpriteProperty& style, int charSpace,
+                 int lineSpace);
+};
+
+} // namespace partsengine
