@@ -10,10 +10,13 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,9 +127,11 @@ struct Spread {
 std::intptr_t FloatArg(float v) { return std::intptr_t(std::bit_cast<std::uint32_t>(v)); }
 
 // One library call with these argument words.
-void Call(CGUIEngine& engine, void (*handler)(CPartsCall&), std::vector<std::intptr_t> words)
+// The words lie on the stack, as the script machine passes them.
+void Call(CGUIEngine& engine, void (*handler)(CPartsCall&), std::initializer_list<std::intptr_t> given)
 {
-    words.push_back(0);
+    std::array<std::intptr_t, 16> words{};
+    std::copy(given.begin(), given.end(), words.begin());
     CLibraryArgs args(words.data());
     std::intptr_t result = 0;
     CPartsCall call(engine, args, &result);

@@ -353,6 +353,7 @@ void CGUIComponentList::SortDrawOrder()
     keys.clear();
     treeChangesAtSort_ = treeChanges_;
     const std::size_t count = drawOrder_.size();
+    keys.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kPrefetchDistance < count)
             drawOrder_[i + kPrefetchDistance]->PrefetchModel();
