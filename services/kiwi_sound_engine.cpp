@@ -1,5 +1,7 @@
 #include "services/kiwi_sound_engine.h"
 
+#include <climits>
+
 #include "base/interfaces/i_ex_file.h"
 #include "base/interfaces/i_main_system.h"
 #include "base/interfaces/i_main_system_tools.h"
@@ -140,6 +142,12 @@ void CKiwiSoundEngine::SetWindowActive(bool active)
 }
 
 int CKiwiSoundEngine::MulDiv1000(int a, int b) { return static_cast<int>(static_cast<long long>(a) * b / 1000); }
+
+bool CKiwiSoundEngine::LoadFromMemory(int channel, const void* data, std::size_t size)
+{
+    // The set reads int sizes; a larger block is refused rather than cut.
+    return effects_ && size <= std::size_t(INT_MAX) && effects_->LoadFromMemory(channel, data, int(size));
+}
 
 void CKiwiSoundEngine::DeleteChannel(int channel)
 {

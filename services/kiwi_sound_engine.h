@@ -94,6 +94,7 @@ public:
     {
         return effects_ && effects_->LoadNumbered(channel, soundNumber);
     }
+    bool LoadFromMemory(int channel, const void* data, std::size_t size) override;
     bool Play(int channel) override { return effects_ && effects_->Play(channel); }
     bool IsPlaying(int channel) override { return effects_ && effects_->IsPlaying(channel); }
     bool Stop(int channel) override { return effects_ && effects_->Stop(channel); }

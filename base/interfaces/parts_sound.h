@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 
 namespace partsengine {
 
@@ -9,6 +10,10 @@ public:
     // Loads the numbered sound into the channel, making the channel when it
     // is missing, and sets its volume at once; false when either fails.
     virtual bool LoadSound(int channel, int soundNumber) = 0;
+    // Loads a sound file held in memory (decoded at once; the block need not
+    // outlive the call) into the channel, making it when it is missing, and
+    // sets its volume at once; false when the channel or the data fails.
+    virtual bool LoadFromMemory(int channel, const void* data, std::size_t size) = 0;
     virtual bool Play(int channel) = 0;
     virtual bool IsPlaying(int channel) = 0;
     // False when the channel is missing or does not stop.

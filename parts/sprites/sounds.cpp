@@ -1,5 +1,7 @@
 #include "parts/sprites/sounds.h"
 
+#include <climits>
+
 #include "base/thread/timer.h"
 
 namespace partsengine {
@@ -34,16 +36,22 @@ int CSound::Release()
 bool CSound::Play()
 {
     const std::uint32_t now = manager_.Now();
-    if (now - lastPlay_ < kMinimumInterval)
+    if (everPlayed_ && now - lastPlay_ < kMinimumInterval)
         return true;
-    lastPlay_ = now;
     IPartsSoundChannels* channels = g_channels;
     if (!channels)
         return false;
     for (int offset : claimed_) {
         const int channel = CSoundManager::kFirstChannel + offset;
-        if (!channels->IsPlaying(channel))
-            return channels->Play(channel);
+        if (channels->IsPlaying(channel))
+            continue;
+        // Only a play that sounded starts the interval: a cue refused for busy
+        // channels must sound when it is tried again at the next frame.
+        if (!channels->Play(channel))
+            return false;
+        lastPlay_ = now;
+        everPlayed_ = true;
+        return true;
     }
     return false;
 }
@@ -76,33 +84,49 @@ bool CSound::LoadChannel(int offset, int number) const
     return channels && channels->LoadSound(CSoundManager::kFirstChannel + offset, number);
 }
 
+int CSound::Claim()
+{
+    const int offset = channelBase_ + int(claimed_.size());
+    claimed_.push_back(offset);
+    return offset;
+}
+
 bool CSound::LoadSound(int number)
 {
     if (number != number_) {
         // A channel that will not take the new sound leaves the old number in force.
         for (int offset : claimed_)
             if (!LoadChannel(offset, number))
-                return true;
+                return false;
     }
     number_ = number;
     if (int(claimed_.size()) >= channelLimit_)
         return true;
-    const int offset = channelBase_ + int(claimed_.size());
-    claimed_.push_back(offset);
-    return LoadChannel(offset, number);
+    // A failed load keeps the offset claimed: the channel may exist already.
+    return LoadChannel(Claim(), number);
+}
+
+bool CSound::LoadFromMemory(const void* data, std::size_t size)
+{
+    number_ = 0;
+    if (int(claimed_.size()) >= channelLimit_)
+        return true;
+    const int offset = Claim();
+    IPartsSoundChannels* channels = g_channels;
+    return channels && channels->LoadFromMemory(CSoundManager::kFirstChannel + offset, data, size);
 }
 
 std::uint32_t CSoundManager::Now() const { return clock_ ? clock_() : GetTickCountMonotonic(); }
 
-CSound* CSoundManager::FindSound(int number)
+CSound* CSoundManager::FindSound(SoundPool pool, int number)
 {
     PurgeReleased();
-    return FindPooled(number);
+    return FindPooled(pool, number);
 }
 
-CSound* CSoundManager::FindPooled(int number)
+CSound* CSoundManager::FindPooled(SoundPool pool, int number)
 {
-    for (CSound* sound : pool_)
+    for (CSound* sound : Pool(pool))
         if (sound && sound->GetNumber() == number) {
             sound->AddRef();
             return sound;
@@ -110,21 +134,28 @@ CSound* CSoundManager::FindPooled(int number)
     return nullptr;
 }
 
-CSound* CSoundManager::NewSound()
+CSound* CSoundManager::NewSound(SoundPool pool)
 {
     PurgeReleased();
-    return AddToPool();
+    return AddToPool(pool);
 }
 
-CSound* CSoundManager::AddToPool()
+CSound* CSoundManager::AddToPool(SoundPool pool)
 {
+    std::vector<CSound*>& slots = Pool(pool);
     std::size_t index = 0;
-    while (index < pool_.size() && pool_[index])
+    while (index < slots.size() && slots[index])
         ++index;
-    if (index == pool_.size())
-        pool_.push_back(nullptr);
-    auto* sound = new CSound(*this, int(index) * kChannelsPerSound, kChannelsPerSound);
-    pool_[index] = sound;
+    // Each index takes a block of five channels in each pool; past int's
+    // range channel numbers would wrap onto others.
+    constexpr std::size_t kBlock = 2 * kChannelsPerSound;
+    if (index >= std::size_t(INT_MAX - kFirstChannel) / kBlock)
+        return nullptr;
+    if (index == slots.size())
+        slots.push_back(nullptr);
+    const int base = int(index * kBlock) + (pool == SoundPool::Memory ? kChannelsPerSound : 0);
+    auto* sound = new CSound(*this, base, kChannelsPerSound);
+    slots[index] = sound;
     sound->AddRef(); // the caller's; the pool keeps the first
     return sound;
 }
@@ -136,19 +167,30 @@ CSound* CSoundManager::CreateSound(int number)
         return nullptr;
     // One purge serves both the look-up and the new slot.
     PurgeReleased();
-    CSound* sound = FindPooled(number);
+    CSound* sound = FindPooled(SoundPool::Numbered, number);
     if (!sound)
-        sound = AddToPool();
-    if (!sound->LoadSound(number)) {
+        sound = AddToPool(SoundPool::Numbered);
+    if (sound && !sound->LoadSound(number)) {
         sound->Release();
         return nullptr;
     }
     return sound;
 }
 
-void CSoundManager::PurgeReleased()
+CSound* CSoundManager::CreateSoundFromMemory(const void* data, std::size_t size)
 {
-    for (CSound*& sound : pool_)
+    CSound* sound = NewSound(SoundPool::Memory);
+    if (sound && !sound->LoadFromMemory(data, size)) {
+        // The pool's reference goes at the next purge, with the channel.
+        sound->Release();
+        return nullptr;
+    }
+    return sound;
+}
+
+void CSoundManager::Purge(std::vector<CSound*>& pool)
+{
+    for (CSound*& sound : pool)
         if (sound && sound->References() == 1 && !sound->IsPlaying()) {
             CSound* gone = sound;
             sound = nullptr;
@@ -156,15 +198,22 @@ void CSoundManager::PurgeReleased()
         }
 }
 
+void CSoundManager::PurgeReleased()
+{
+    Purge(numbered_);
+    Purge(memory_);
+}
+
 void CSoundManager::ReleaseAll()
 {
-    // Drop the pool's references; sounds still held elsewhere live on outside the pool.
-    for (CSound*& sound : pool_) {
-        CSound* gone = sound;
-        sound = nullptr;
-        if (gone)
-            gone->Release();
-    }
+    // Drop the pools' references; sounds still held elsewhere live on outside the pools.
+    for (std::vector<CSound*>* pool : {&numbered_, &memory_})
+        for (CSound*& sound : *pool) {
+            CSound* gone = sound;
+            sound = nullptr;
+            if (gone)
+                gone->Release();
+        }
 }
 
 CMotionSound::CMotionSound(int time, int soundNumber, CSoundManager& manager) : soundNumber(soundNumber), time(time)

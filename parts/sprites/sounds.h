@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,8 @@ class CSoundManager;
 // The effect channels the parts sounds play on; null: none (nothing loads).
 void SetPartsSoundChannels(IPartsSoundChannels* channels);
 IPartsSoundChannels* GetPartsSoundChannels();
+
+enum class SoundPool { Numbered, Memory };
 
 // One shared parts sound, counted by reference. It claims up to five effect
 // channels, one per user, so that it can overlap itself.
@@ -28,18 +31,24 @@ public:
     int Release();
     int References() const { return references_; }
     // Plays on the first claimed channel that is idle. A play within the
-    // minimum interval of the last one does nothing and answers true.
+    // minimum interval of the last one that sounded does nothing and answers true.
     bool Play();
     bool IsPlaying() const;
     bool Stop();
     // Loads sound n into every claimed channel when it is another, then
-    // claims one more channel (up to the limit) and loads n there.
+    // claims one more channel (up to the limit) and loads n there. False when
+    // a channel will not take it (the old number then stays).
     bool LoadSound(int number);
+    // Claims one more channel (up to the limit) and loads the block into it;
+    // the sound then has number 0. The block is decoded at once, not kept.
+    bool LoadFromMemory(const void* data, std::size_t size);
     int GetNumber() const { return number_; }
     const std::vector<int>& ClaimedChannels() const { return claimed_; }
 
 private:
     bool LoadChannel(int offset, int number) const;
+    // The next offset, appended to the claimed ones.
+    int Claim();
 
     CSoundManager& manager_;
     int channelBase_;
@@ -48,10 +57,15 @@ private:
     std::vector<int> claimed_; // offsets above the manager's first channel, in claim order
     int number_ = 0;
     std::uint32_t lastPlay_ = 0;
+    bool everPlayed_ = false; // until then no interval holds a play back
 };
 
-// The parts sound pool; its sounds use effect channels from 1000, at most 5
-// per sound: the sound at pool index n has 1000 + 5n to 1000 + 5n + 4.
+// The parts sound pools: sounds loaded by number, shared by number, and
+// sounds loaded from memory blocks, one per block. Their sounds use effect
+// channels from 1000, at most 5 per sound; the two pools take turns in blocks
+// of five so that they never share a channel: the sound at index n has
+// 1000 + 10n to 1000 + 10n + 4 in the numbered pool and 1000 + 10n + 5 to
+// 1000 + 10n + 9 in the memory pool.
 class CSoundManager {
 public:
     static constexpr int kFirstChannel = 1000;
@@ -62,17 +76,23 @@ public:
     CSoundManager(const CSoundManager&) = delete;
     CSoundManager& operator=(const CSoundManager&) = delete;
 
-    // The pooled sound of that number with a reference added, or null.
-    CSound* FindSound(int number);
-    // A new empty pooled sound (one reference for the caller).
-    CSound* NewSound();
+    // After a purge, the first sound of the pool with that number, with a
+    // reference added, or null.
+    CSound* FindSound(SoundPool pool, int number);
+    // After a purge, a new empty sound in the pool (one reference for the
+    // caller, the pool keeps another); null only when no channel numbers are left.
+    CSound* NewSound(SoundPool pool);
     // The shared sound of that number, loaded or given one more channel,
     // with a reference for the caller; null when it does not load.
     CSound* CreateSound(int number);
-    // Drops the pool's reference of every sound nobody else holds and that is not playing.
+    // A new sound loaded from the block (which need not outlive the call),
+    // with a reference for the caller; null when the block does not load.
+    CSound* CreateSoundFromMemory(const void* data, std::size_t size);
+    // Drops the pool's reference of every sound nobody else holds and that
+    // is not playing, in both pools; slots keep their places.
     void PurgeReleased();
     void ReleaseAll();
-    std::size_t PoolSize() const { return pool_.size(); }
+    std::size_t PoolSize(SoundPool pool) const { return Pool(pool).size(); }
     // How many sounds the plain parts' state slots hold, as they note them.
     int HeldByParts() const { return heldByParts_; }
     void NoteHeldByParts(int change) { heldByParts_ += change; }
@@ -83,11 +103,15 @@ public:
     std::uint32_t Now() const;
 
 private:
+    std::vector<CSound*>& Pool(SoundPool pool) { return pool == SoundPool::Memory ? memory_ : numbered_; }
+    const std::vector<CSound*>& Pool(SoundPool pool) const { return pool == SoundPool::Memory ? memory_ : numbered_; }
+    static void Purge(std::vector<CSound*>& pool);
     // FindSound and NewSound without their purge.
-    CSound* FindPooled(int number);
-    CSound* AddToPool();
+    CSound* FindPooled(SoundPool pool, int number);
+    CSound* AddToPool(SoundPool pool);
 
-    std::vector<CSound*> pool_; // slots keep their places; null when free
+    std::vector<CSound*> numbered_; // slots keep their places; null when free
+    std::vector<CSound*> memory_;
     Clock clock_ = nullptr;
     int heldByParts_ = 0;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "parts/sprites/sounds.h"
 #include "platform/text/sjis.h"
 #include "services/kiwi_sound_engine.h"
 #include "services/sound/direct_music_buffer.h"
@@ -201,6 +204,56 @@ TEST_F(SoundEngineTest, AnEffectsTableOfFiveColumnsKeepsTheSetClosed)
     EXPECT_EQ(Call(20, {1, 1}), 0);
     // The main system's creator goes on regardless.
     EXPECT_TRUE(kKiwiSoundEngineComponent.create({nullptr, &system_.supplier}));
+}
+
+std::uint32_t StillClock() { return 5000; }
+
+// The parts sounds through the engine's effect channels: numbered and memory
+// sounds in channels of their own, at the group's volume, gone with their
+// last reference. The audio clock stands still, so a started sound plays on.
+TEST_F(SoundEngineTest, PartsSoundsLoadByNumberAndFromMemoryIntoChannelsOfTheirOwn)
+{
+    system_.game.Write("GameWA.qvk", qvktest::Archive({{"00001.wav", ToneWav(200)}}));
+    ASSERT_TRUE(Create());
+    kiwi::CKiwiSoundEngine* engine = GetKiwiSoundEngine();
+    kiwi::CSactSound* effects = engine->GetEffects();
+    system_.volumes.SetGroupVolume(2, 60);
+    partsengine::SetPartsSoundChannels(engine);
+    {
+        partsengine::CSoundManager sounds;
+        sounds.SetClock(&StillClock);
+        const std::string wav = ToneWav(500);
+        partsengine::CSound* numbered = sounds.CreateSound(1);
+        partsengine::CSound* memory = sounds.CreateSoundFromMemory(wav.data(), wav.size());
+        ASSERT_TRUE(numbered && memory);
+        EXPECT_EQ(effects->GetSoundNumber(1000), 1);
+        EXPECT_EQ(effects->GetLength(1000), 200);
+        EXPECT_EQ(effects->GetSoundNumber(1005), -1);
+        EXPECT_EQ(effects->GetLength(1005), 500);
+        EXPECT_EQ(effects->GetVolume(1005), 60);
+
+        // Bytes that are no sound, or more than the set can read, do not load.
+        const std::string junk = "no sound at all";
+        EXPECT_EQ(sounds.CreateSoundFromMemory(junk.data(), junk.size()), nullptr);
+        EXPECT_FALSE(engine->LoadFromMemory(1100, wav.data(), std::size_t(INT_MAX) + 1));
+        EXPECT_EQ(effects->GetChannel(1100, false), nullptr);
+
+        EXPECT_TRUE(memory->Play());
+        EXPECT_TRUE(memory->IsPlaying());
+        EXPECT_FALSE(numbered->IsPlaying());
+        EXPECT_TRUE(memory->Play()); // 0 ms later: held back, not refused
+        numbered->Release();
+        memory->Release();
+        sounds.ReleaseAll();
+        std::vector<int> left;
+        effects->GetChannelNumbers(left);
+        EXPECT_TRUE(left.empty());
+    }
+    partsengine::SetPartsSoundChannels(nullptr);
+    // Without the effect channel set nothing loads.
+    engine->ReleaseAll();
+    const std::string wav = ToneWav(50);
+    EXPECT_FALSE(engine->LoadFromMemory(1005, wav.data(), wav.size()));
 }
 
 } // namespace

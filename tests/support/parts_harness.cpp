@@ -36,6 +36,15 @@ bool FakePartsSoundChannels::LoadSound(int channel, int soundNumber)
     return true;
 }
 
+bool FakePartsSoundChannels::LoadFromMemory(int channel, const void* data, std::size_t size)
+{
+    if (!data || size == 0)
+        return false;
+    loaded[channel] = -1;
+    playing.erase(channel);
+    return true;
+}
+
 bool FakePartsSoundChannels::Play(int channel)
 {
     const auto it = loaded.find(channel);

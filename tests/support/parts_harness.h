@@ -64,6 +64,8 @@ public:
     FakePartsSoundChannels();
     ~FakePartsSoundChannels();
     bool LoadSound(int channel, int soundNumber) override;
+    // Memory sounds read as number -1; an empty block does not load.
+    bool LoadFromMemory(int channel, const void* data, std::size_t size) override;
     bool Play(int channel) override;
     bool IsPlaying(int channel) override { return playing.count(channel) != 0; }
     bool Stop(int channel) override;

@@ -139,10 +139,10 @@ TEST(PartsSounds, UsersOfOneNumberShareASoundThatClaimsAChannelEach)
     // Channels 1000 to 1004 in claim order; the sixth user claims none.
     EXPECT_EQ(users[0]->ClaimedChannels(), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(channels.loaded, (std::map<int, int>{{1000, 12}, {1001, 12}, {1002, 12}, {1003, 12}, {1004, 12}}));
-    // The next number takes the next five channels.
+    // The next number takes the next block of the numbered pool.
     CSound* other = sounds.CreateSound(13);
-    EXPECT_EQ(other->ClaimedChannels(), (std::vector<int>{5}));
-    EXPECT_EQ(channels.loaded[1005], 13);
+    EXPECT_EQ(other->ClaimedChannels(), (std::vector<int>{10}));
+    EXPECT_EQ(channels.loaded[1010], 13);
 
     // A number that does not load gives no sound; neither does one below 1.
     channels.refused.insert(99);
@@ -179,14 +179,14 @@ TEST(PartsSounds, PlaysKeepAnIntervalAndTakeAnIdleChannel)
     // Dropped by its user while playing, it stays in the pool; once it has
     // stopped, the next lookup lets it go with its channel.
     sound->Release();
-    EXPECT_EQ(sounds.FindSound(99), nullptr);
+    EXPECT_EQ(sounds.FindSound(SoundPool::Numbered, 99), nullptr);
     EXPECT_TRUE(channels.loaded.count(1000));
     channels.playing.clear();
-    EXPECT_EQ(sounds.FindSound(4), nullptr);
+    EXPECT_EQ(sounds.FindSound(SoundPool::Numbered, 4), nullptr);
     EXPECT_FALSE(channels.loaded.count(1000));
 
     // A sound without channels stops at once.
-    CSound* empty = sounds.NewSound();
+    CSound* empty = sounds.NewSound(SoundPool::Numbered);
     EXPECT_TRUE(empty->Stop());
     EXPECT_FALSE(empty->Play());
     empty->Release();
