@@ -57,9 +57,9 @@ std::string FirstDifference(TestSurface& actual, TestSurface& expected)
             if (actual.Get(x, y) != expected.Get(x, y)) {
                 const Px a = actual.Get(x, y), e = expected.Get(x, y);
                 return "at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(a[0]) + " " +
-                       std::to_string(a[1]) + " " + std::to_string(a[2]) + " " + std::to_string(a[3]) +
-                       ", expected " + std::to_string(e[0]) + " " + std::to_string(e[1]) + " " +
-                       std::to_string(e[2]) + " " + std::to_string(e[3]);
+                    std::to_string(a[1]) + " " + std::to_string(a[2]) + " " + std::to_string(a[3]) + ", expected " +
+                    std::to_string(e[0]) + " " + std::to_string(e[1]) + " " + std::to_string(e[2]) + " " +
+                    std::to_string(e[3]);
             }
     return "in the row padding";
 }
@@ -98,17 +98,20 @@ std::vector<PixelCase> PixelCases()
     };
     for (bool alpha : {true, false}) {
         const std::string onto = alpha ? " onto alpha" : " onto opaque";
-        add("CopyColor" + onto, alpha, Walk::Same,
+        add(
+            "CopyColor" + onto, alpha, Walk::Same,
             [](G& g, ISurface* d, ISurface* s, const Rect& r) { g.CopyColor(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h); },
             [alpha](const G& g, Px d, Px s) {
                 return Px{s[0], s[1], s[2], !alpha && g.UsesSSE2() ? s[3] : d[3]};
             });
-        add("FillColor" + onto, alpha, Walk::Same,
+        add(
+            "FillColor" + onto, alpha, Walk::Same,
             [](G& g, ISurface* d, ISurface*, const Rect& r) { g.FillColor(d, r.dx, r.dy, r.w, r.h, 7, 128, 255); },
             [alpha](const G& g, Px d, Px) {
                 return Px{255, 128, 7, !alpha && g.UsesSSE2() ? std::uint8_t(255) : d[3]};
             });
-        add("AlphaBlend" + onto, alpha, Walk::Same,
+        add(
+            "AlphaBlend" + onto, alpha, Walk::Same,
             [](G& g, ISurface* d, ISurface* s, const Rect& r) { g.AlphaBlend(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h); },
             [alpha](const G& g, Px d, Px s) {
                 if (alpha || !FastBlend(g))
@@ -119,18 +122,23 @@ std::vector<PixelCase> PixelCases()
                 return out;
             });
     }
-    add("CopyAlpha", true, Walk::Same,
+    add(
+        "CopyAlpha", true, Walk::Same,
         [](G& g, ISurface* d, ISurface* s, const Rect& r) { g.CopyAlpha(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h); },
-        [](const G&, Px d, Px s) { return Px{d[0], d[1], d[2], s[3]}; });
+        [](const G&, Px d, Px s) {
+            return Px{d[0], d[1], d[2], s[3]};
+        });
     for (int rate : {0, 1, 100, 128, 254, 255}) {
-        add("BlendByRate " + std::to_string(rate), true, Walk::Same,
+        add(
+            "BlendByRate " + std::to_string(rate), true, Walk::Same,
             [rate](G& g, ISurface* d, ISurface* s, const Rect& r) {
                 g.BlendByRate(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h, rate);
             },
             [rate](const G&, Px d, Px s) {
                 return Channels(d, [&](int c, int v) { return T(rate, s[std::size_t(c)]) + T(255 - rate, v); });
             });
-        add("BlendColorByRate " + std::to_string(rate), true, Walk::Same,
+        add(
+            "BlendColorByRate " + std::to_string(rate), true, Walk::Same,
             [rate](G& g, ISurface* d, ISurface*, const Rect& r) {
                 g.BlendColorByRate(d, r.dx, r.dy, r.w, r.h, 255, 1, 128, rate);
             },
@@ -139,12 +147,14 @@ std::vector<PixelCase> PixelCases()
                 return Channels(d, [&](int c, int v) { return T(rate, colour[c]) + T(255 - rate, v); });
             });
     }
-    add("AddSaturate", true, Walk::Same,
+    add(
+        "AddSaturate", true, Walk::Same,
         [](G& g, ISurface* d, ISurface* s, const Rect& r) { g.AddSaturate(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h); },
         [](const G&, Px d, Px s) {
             return Channels(d, [&](int c, int v) { return std::min(255, v + s[std::size_t(c)]); });
         });
-    add("PaintColorByAlpha", true, Walk::Same,
+    add(
+        "PaintColorByAlpha", true, Walk::Same,
         [](G& g, ISurface* d, ISurface* s, const Rect& r) {
             g.PaintColorByAlpha(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h, 255, 0, 129);
         },
@@ -155,36 +165,50 @@ std::vector<PixelCase> PixelCases()
                 return d;
             return Channels(d, [&](int c, int v) { return a == 255 ? colour[c] : T(255 - a, v) + T(colour[c], a); });
         });
-    add("Multiply", true, Walk::Same,
+    add(
+        "Multiply", true, Walk::Same,
         [](G& g, ISurface* d, ISurface* s, const Rect& r) { g.Multiply(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h); },
         [](const G&, Px d, Px s) { return Channels(d, [&](int c, int v) { return T(v, s[std::size_t(c)]); }); });
-    add("FillAlpha", true, Walk::Same,
+    add(
+        "FillAlpha", true, Walk::Same,
         [](G& g, ISurface* d, ISurface*, const Rect& r) { g.FillAlpha(d, r.dx, r.dy, r.w, r.h, 201); },
-        [](const G&, Px d, Px) { return Px{d[0], d[1], d[2], 201}; });
-    add("CopyPixel", true, Walk::Same,
+        [](const G&, Px d, Px) {
+            return Px{d[0], d[1], d[2], 201};
+        });
+    add(
+        "CopyPixel", true, Walk::Same,
         [](G& g, ISurface* d, ISurface* s, const Rect& r) { g.CopyPixel(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h); },
         [](const G&, Px, Px s) { return s; });
-    add("FillPixel", true, Walk::Same,
+    add(
+        "FillPixel", true, Walk::Same,
         [](G& g, ISurface* d, ISurface*, const Rect& r) { g.FillPixel(d, r.dx, r.dy, r.w, r.h, 1, 2, 3, 4); },
-        [](const G&, Px, Px) { return Px{3, 2, 1, 4}; });
+        [](const G&, Px, Px) {
+            return Px{3, 2, 1, 4};
+        });
     for (const Walk walk : {Walk::MirrorX, Walk::MirrorY}) {
         const char* axis = walk == Walk::MirrorX ? "X" : "Y";
-        add(std::string("CopyColorMirror") + axis, true, walk,
+        add(
+            std::string("CopyColorMirror") + axis, true, walk,
             [walk](G& g, ISurface* d, ISurface* s, const Rect& r) {
                 if (walk == Walk::MirrorX)
                     g.CopyColorMirrorX(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h);
                 else
                     g.CopyColorMirrorY(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h);
             },
-            [](const G&, Px d, Px s) { return Px{s[0], s[1], s[2], d[3]}; });
-        add(std::string("CopyAlphaMirror") + axis, true, walk,
+            [](const G&, Px d, Px s) {
+                return Px{s[0], s[1], s[2], d[3]};
+            });
+        add(
+            std::string("CopyAlphaMirror") + axis, true, walk,
             [walk](G& g, ISurface* d, ISurface* s, const Rect& r) {
                 if (walk == Walk::MirrorX)
                     g.CopyAlphaMirrorX(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h);
                 else
                     g.CopyAlphaMirrorY(d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h);
             },
-            [](const G&, Px d, Px s) { return Px{d[0], d[1], d[2], s[3]}; });
+            [](const G&, Px d, Px s) {
+                return Px{d[0], d[1], d[2], s[3]};
+            });
     }
     return cases;
 }
@@ -236,7 +260,7 @@ void NearestReference(TestSurface& dst, int dx, int dy, int w, int h, TestSurfac
 {
     const int srcW = src.GetWidth(), srcH = src.GetHeight();
     const bool blocks = wholePixel && int(sx) == 0 && int(sy) == 0 && sw == float(srcW) && sh == float(srcH) &&
-                        w > srcW && h > srcH && w % srcW == 0 && h % srcH == 0;
+        w > srcW && h > srcH && w % srcW == 0 && h % srcH == 0;
     for (int i = 0; i < h; ++i)
         for (int j = 0; j < w; ++j) {
             int row, column;
@@ -262,12 +286,12 @@ TEST(GraphExact, NearestScalingMatchesTheReference)
         float sx, sy, sw, sh;
     };
     const Case cases[] = {
-        {8, 6, 16, 12, 0.f, 0.f, 4.f, 3.f},      // half the source, twice the size
-        {8, 6, 17, 13, 0.5f, 1.25f, 7.f, 4.5f},  // odd sizes, fractional start
-        {9, 7, 5, 3, 1.f, 0.f, 8.f, 7.f},        // a reduction
-        {3, 2, 9, 6, 0.f, 0.f, 3.f, 2.f},        // an exact enlargement by blocks of 3 x 3
-        {3, 2, 7, 3, 0.f, 0.f, 3.f, 2.f},        // not a whole multiple
-        {4, 4, 11, 5, 2.f, 2.f, 9.f, 9.f},       // past the source: held at its last row and column
+        {8, 6, 16, 12, 0.f, 0.f, 4.f, 3.f},     // half the source, twice the size
+        {8, 6, 17, 13, 0.5f, 1.25f, 7.f, 4.5f}, // odd sizes, fractional start
+        {9, 7, 5, 3, 1.f, 0.f, 8.f, 7.f},       // a reduction
+        {3, 2, 9, 6, 0.f, 0.f, 3.f, 2.f},       // an exact enlargement by blocks of 3 x 3
+        {3, 2, 7, 3, 0.f, 0.f, 3.f, 2.f},       // not a whole multiple
+        {4, 4, 11, 5, 2.f, 2.f, 9.f, 9.f},      // past the source: held at its last row and column
     };
     for (bool simd : {true, false})
         for (bool whole : {true, false})
@@ -282,8 +306,9 @@ TEST(GraphExact, NearestScalingMatchesTheReference)
                     g.StretchCopyPixel(&dst, 2, 1, c.w, c.h, &src, c.sx, c.sy, c.sw, c.sh);
                 else
                     g.StretchCopyColor(&dst, 2, 1, c.w, c.h, &src, c.sx, c.sy, c.sw, c.sh);
-                EXPECT_TRUE(dst.SameBytes(expected)) << (whole ? "pixel " : "colour ") << c.w << "x" << c.h
-                                                     << (simd ? " vector " : " scalar ") << FirstDifference(dst, expected);
+                EXPECT_TRUE(dst.SameBytes(expected))
+                    << (whole ? "pixel " : "colour ") << c.w << "x" << c.h << (simd ? " vector " : " scalar ")
+                    << FirstDifference(dst, expected);
             }
 }
 
@@ -324,11 +349,11 @@ TEST(GraphExact, BilinearScalingMatchesTheReference)
         float dx, dy, dw, dh, sx, sy, sw, sh;
     };
     const Case cases[] = {
-        {8, 6, 1.f, 2.f, 16.f, 12.f, 0.5f, 0.5f, 4.f, 3.f},       // twice the size from a half-pixel start
-        {8, 6, 0.f, 0.f, 17.9f, 13.2f, 1.75f, 0.3f, 6.5f, 5.9f},  // odd sizes, truncated
-        {16, 9, 2.f, 1.f, 5.f, 3.f, 0.f, 0.f, 16.f, 9.f},         // a reduction
-        {5, 4, 0.f, 0.f, 7.f, 1.f, 0.f, 0.f, 1.f, 4.f},           // one source column
-        {6, 5, 0.f, 0.f, 9.f, 7.f, 0.f, 0.f, 6.f, 5.f},           // the whole source, last line held
+        {8, 6, 1.f, 2.f, 16.f, 12.f, 0.5f, 0.5f, 4.f, 3.f},      // twice the size from a half-pixel start
+        {8, 6, 0.f, 0.f, 17.9f, 13.2f, 1.75f, 0.3f, 6.5f, 5.9f}, // odd sizes, truncated
+        {16, 9, 2.f, 1.f, 5.f, 3.f, 0.f, 0.f, 16.f, 9.f},        // a reduction
+        {5, 4, 0.f, 0.f, 7.f, 1.f, 0.f, 0.f, 1.f, 4.f},          // one source column
+        {6, 5, 0.f, 0.f, 9.f, 7.f, 0.f, 0.f, 6.f, 5.f},          // the whole source, last line held
     };
     for (bool simd : {true, false})
         for (const Case& c : cases) {
@@ -383,7 +408,7 @@ TEST(GraphExact, BoxBlursMatchTheReference)
         int w, h, radius;
     };
     // Radii up to the 16-bit sums' limit (128) and past it, windows cut down to the line.
-    const Case cases[] = {{1, 3, 1}, {2, 5, 1}, {3, 3, 0},   {5, 4, 1},     {9, 7, 2},     {13, 11, 4},
+    const Case cases[] = {{1, 3, 1},  {2, 5, 1},  {3, 3, 0},     {5, 4, 1},     {9, 7, 2},     {13, 11, 4},
                           {17, 9, 3}, {40, 6, 7}, {300, 3, 128}, {300, 2, 129}, {9, 300, 140}, {7, 5, 50}};
     for (bool simd : {true, false})
         for (bool rows : {true, false})
@@ -399,9 +424,9 @@ TEST(GraphExact, BoxBlursMatchTheReference)
                     g.BlurX(&dst, 1, 2, &src, 2, 1, w, h, c.radius);
                 else
                     g.BlurY(&dst, 1, 2, &src, 2, 1, w, h, c.radius);
-                EXPECT_TRUE(dst.SameBytes(expected)) << (rows ? "BlurX " : "BlurY ") << w << "x" << h << " radius "
-                                                     << c.radius << (simd ? " vector " : " scalar ")
-                                                     << FirstDifference(dst, expected);
+                EXPECT_TRUE(dst.SameBytes(expected))
+                    << (rows ? "BlurX " : "BlurY ") << w << "x" << h << " radius " << c.radius
+                    << (simd ? " vector " : " scalar ") << FirstDifference(dst, expected);
             }
 }
 
