@@ -372,21 +372,28 @@ private:
 // The running sums of a window of up to 257 bytes fit 16-bit lanes (257 x 255 = 65535).
 constexpr int kWidestWindow16 = 257;
 
-// Rows: one pixel's four sums in the low lanes, stepping along the row.
-void BlurRow16(std::uint8_t* d, const std::uint8_t* s, int length, int r)
+// Rows: two rows side by side, each pixel's four sums in one half of the
+// register, stepping along the rows. An odd last row goes as both rows.
+void BlurRowPair16(std::uint8_t* d0, std::uint8_t* d1, const std::uint8_t* s0, const std::uint8_t* s1, int length,
+                   int r)
 {
     const Quotient16 quotient(2 * r + 1);
-    auto at = [&](int k) { return Low(LoadPixel(s + 4 * std::ptrdiff_t(std::clamp(k, 0, length - 1)))); };
+    auto pair = [](const std::uint8_t* a, const std::uint8_t* b) {
+        return _mm_unpacklo_epi32(LoadPixel(a), LoadPixel(b));
+    };
+    auto at = [&](int k) {
+        const std::ptrdiff_t offset = 4 * std::ptrdiff_t(std::clamp(k, 0, length - 1));
+        return Low(pair(s0 + offset, s1 + offset));
+    };
     __m128i sum = _mm_mullo_epi16(at(0), _mm_set1_epi16(short(r + 1)));
     for (int k = 1; k <= r; ++k)
         sum = _mm_add_epi16(sum, at(k));
     for (int k = 0; k < length; ++k) {
         const __m128i q = quotient(sum);
-        std::int32_t value;
-        std::memcpy(&value, d + 4 * k, 4);
-        const __m128i merged = MergeAlpha(_mm_packus_epi16(q, q), _mm_cvtsi32_si128(value));
-        value = _mm_cvtsi128_si32(merged);
-        std::memcpy(d + 4 * k, &value, 4);
+        const __m128i merged = MergeAlpha(_mm_packus_epi16(q, q), pair(d0 + 4 * k, d1 + 4 * k));
+        const std::int32_t first = _mm_cvtsi128_si32(merged), second = _mm_cvtsi128_si32(_mm_srli_si128(merged, 4));
+        std::memcpy(d0 + 4 * k, &first, 4);
+        std::memcpy(d1 + 4 * k, &second, 4);
         sum = _mm_sub_epi16(_mm_add_epi16(sum, at(k + r + 1)), at(k - r));
     }
 }
@@ -471,8 +478,11 @@ void CGraph::Blur(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, 
 #if defined(__SSE2__)
     if (useSSE2_ && 2 * r + 1 <= kWidestWindow16) {
         if (rows)
-            for (int line = 0; line < lines; ++line)
-                BlurRow16(dstBase + line * dstPitch, srcBase + line * srcPitch, length, r);
+            for (int line = 0; line < lines; line += 2) {
+                const int next = std::min(line + 1, lines - 1);
+                BlurRowPair16(dstBase + line * dstPitch, dstBase + next * dstPitch, srcBase + line * srcPitch,
+                              srcBase + next * srcPitch, length, r);
+            }
         else
             BlurColumns16(dstBase, dstPitch, srcBase, srcPitch, w, length, r);
         return;
