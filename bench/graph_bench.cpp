@@ -201,39 +201,43 @@ void LoopCopyColorMirrorX(Surface& d, Surface& s, int w, int h)
     }
 }
 
-// Nearest neighbour from the top-left quarter: source (j / 2, i / 2) in 16.16 steps.
-void LoopStretchHalf(Surface& d, Surface& s, int w, int h)
+// Nearest neighbour of srcW x srcH source pixels onto outW x outH in 16.16 steps
+// (sizes whose ratio is exact in binary).
+void LoopStretch(Surface& d, Surface& s, int outW, int outH, int srcW, int srcH)
 {
+    const std::int64_t stepX = std::int64_t(srcW) * 65536 / outW, stepY = std::int64_t(srcH) * 65536 / outH;
     static std::vector<int> columns;
-    columns.resize(std::size_t(w));
-    for (int j = 0; j < w; ++j)
-        columns[std::size_t(j)] = int((std::int64_t(j) * 32768) >> 16);
-    for (int y = 0; y < h; ++y) {
-        const auto* sr = reinterpret_cast<const std::int32_t*>(s.Get()->GetPixelAddress(0, int((y * 32768) >> 16)));
+    columns.resize(std::size_t(outW));
+    for (int j = 0; j < outW; ++j)
+        columns[std::size_t(j)] = int((j * stepX) >> 16);
+    for (int y = 0; y < outH; ++y) {
+        const auto* sr = reinterpret_cast<const std::int32_t*>(s.Get()->GetPixelAddress(0, int((y * stepY) >> 16)));
         std::uint8_t* dr = d.Get()->GetPixelAddress(0, y);
-        for (int x = 0; x < w; x += 4) {
+        for (int x = 0; x < outW; x += 4) {
             const int* c = &columns[std::size_t(x)];
             Store(dr + 4 * x, _mm_setr_epi32(sr[c[0]], sr[c[1]], sr[c[2]], sr[c[3]]));
         }
     }
 }
+void LoopStretchHalf(Surface& d, Surface& s, int w, int h) { LoopStretch(d, s, w, h, w / 2, h / 2); }
+void LoopStretchDouble(Surface& d, Surface& s, int w, int h) { LoopStretch(d, s, w / 2, h / 2, w, h); }
 
-// Bilinear from (0.5, 0.5), w / 2 x h / 2 source pixels onto w x h: four taps per
-// output pixel, two pixels per vector.
-void LoopBilinearHalf(Surface& d, Surface& s, int w, int h)
+// Bilinear of srcW x srcH source pixels from (start / 256, start / 256) onto
+// outW x outH: four taps per output pixel, two pixels per vector.
+void LoopBilinear(Surface& d, Surface& s, int outW, int outH, int srcW, int srcH, int start)
 {
     struct Tap {
         int first, second, fraction;
     };
-    auto tap = [](int i, int length, int out) {
-        const std::int64_t p = std::int64_t(i) * length * 256 / out + 128;
+    auto tap = [start](int i, int length, int out) {
+        const std::int64_t p = std::int64_t(i) * length * 256 / out + start;
         const int line = int(p >> 8), f = int(p & 255);
         return line >= length - 1 ? Tap{length - 1, length - 1, f} : Tap{line, line + 1, f};
     };
     static std::vector<Tap> columns;
-    columns.resize(std::size_t(w));
-    for (int j = 0; j < w; ++j)
-        columns[std::size_t(j)] = tap(j, w / 2, w);
+    columns.resize(std::size_t(outW));
+    for (int j = 0; j < outW; ++j)
+        columns[std::size_t(j)] = tap(j, srcW, outW);
     auto pixel = [](const std::uint8_t* row, int x) {
         return _mm_cvtsi32_si128(*reinterpret_cast<const int*>(row + 4 * x));
     };
@@ -241,13 +245,13 @@ void LoopBilinearHalf(Surface& d, Surface& s, int w, int h)
         return _mm_srli_epi16(
             _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), f)), _mm_mullo_epi16(b, f)), 8);
     };
-    for (int y = 0; y < h; ++y) {
-        const Tap r = tap(y, h / 2, h);
+    for (int y = 0; y < outH; ++y) {
+        const Tap r = tap(y, srcH, outH);
         const std::uint8_t* upper = s.Get()->GetPixelAddress(0, r.first);
         const std::uint8_t* lower = s.Get()->GetPixelAddress(0, r.second);
         const __m128i fy = _mm_set1_epi16(short(r.fraction));
         std::uint8_t* dr = d.Get()->GetPixelAddress(0, y);
-        for (int x = 0; x < w; x += 2) {
+        for (int x = 0; x < outW; x += 2) {
             const Tap& a = columns[std::size_t(x)];
             const Tap& b = columns[std::size_t(x + 1)];
             auto two = [&](const std::uint8_t* row, int ca, int cb) {
@@ -261,6 +265,20 @@ void LoopBilinearHalf(Surface& d, Surface& s, int w, int h)
             const __m128i out = lerp(top, bottom, fy);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(dr + 4 * x), _mm_packus_epi16(out, out));
         }
+    }
+}
+void LoopBilinearHalf(Surface& d, Surface& s, int w, int h) { LoopBilinear(d, s, w, h, w / 2, h / 2, 128); }
+void LoopBilinearDouble(Surface& d, Surface& s, int w, int h) { LoopBilinear(d, s, w / 2, h / 2, w, h, 0); }
+
+// A gradation: each row one FillColor call of its own colour.
+std::uint32_t RowColour(int y) { return std::uint32_t(y & 255) | std::uint32_t((255 - (y & 255)) << 16); }
+void LoopGradation(Surface& d, Surface&, int w, int h)
+{
+    for (int y = 0; y < h; ++y) {
+        const __m128i colour = _mm_set1_epi32(int(RowColour(y)));
+        std::uint8_t* row = d.Get()->GetPixelAddress(0, y);
+        for (int x = 0; x < 4 * w; x += 16)
+            Store(row + x, Keep(colour, Load(row + x)));
     }
 }
 
@@ -387,6 +405,18 @@ GRAPH_PAIR(StretchCopyPixelHalfSource, true, LoopStretchHalf);
 GRAPH_CALL(StretchBilinearHalfSource,
            g.StretchBilinear(d.Get(), 0.f, 0.f, float(w), float(h), s.Get(), 0.5f, 0.5f, float(w / 2), float(h / 2)))
 GRAPH_PAIR(StretchBilinearHalfSource, true, LoopBilinearHalf);
+GRAPH_CALL(StretchCopyPixelDoubleSource,
+           g.StretchCopyPixel(d.Get(), 0, 0, w / 2, h / 2, s.Get(), 0.f, 0.f, float(w), float(h)))
+GRAPH_PAIR(StretchCopyPixelDoubleSource, true, LoopStretchDouble);
+GRAPH_CALL(StretchBilinearDoubleSource,
+           g.StretchBilinear(d.Get(), 0.f, 0.f, float(w / 2), float(h / 2), s.Get(), 0.f, 0.f, float(w), float(h)))
+GRAPH_PAIR(StretchBilinearDoubleSource, true, LoopBilinearDouble);
+GRAPH_CALL(
+    GradationRows, for (int y = 0; y < h; ++y) {
+        const std::uint32_t c = RowColour(y);
+        g.FillColor(d.Get(), 0, y, w, 1, int(c >> 16), int((c >> 8) & 255), int(c & 255));
+    })
+GRAPH_PAIR(GradationRows, true, LoopGradation);
 GRAPH_CALL(BlurXRadius4, g.BlurX(d.Get(), 0, 0, s.Get(), 0, 0, w, h, 4))
 GRAPH_PAIR(BlurXRadius4, true, LoopBlurX);
 GRAPH_CALL(BlurYRadius4, g.BlurY(d.Get(), 0, 0, s.Get(), 0, 0, w, h, 4))

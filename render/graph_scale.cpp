@@ -236,6 +236,7 @@ public:
             }
     }
 
+    // out = the row s taken at every output column.
     void Row(std::uint8_t* out, const std::uint8_t* s, bool vectors) const
     {
         const int w = int(taps_.size());
@@ -243,29 +244,61 @@ public:
 #if defined(__SSE2__)
         if (vectors)
             for (const int pairs = w & ~1; j < pairs; j += 2) {
-                const Tap& a = taps_[std::size_t(j)];
-                const Tap& b = taps_[std::size_t(j + 1)];
-                const __m128i zero = _mm_setzero_si128();
-                const __m128i first =
-                    _mm_unpacklo_epi8(_mm_unpacklo_epi32(LoadPixel(s + 4 * a.first), LoadPixel(s + 4 * b.first)), zero);
-                const __m128i second = _mm_unpacklo_epi8(
-                    _mm_unpacklo_epi32(LoadPixel(s + 4 * a.second), LoadPixel(s + 4 * b.second)), zero);
-                const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&keep_[4 * std::size_t(j)]));
-                const __m128i take = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&take_[4 * std::size_t(j)]));
-                const __m128i lerped = Lerp16(first, keep, second, take);
+                const __m128i lerped = Pair(s, j);
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * j), _mm_packus_epi16(lerped, lerped));
             }
 #else
         (void)vectors;
 #endif
-        for (; j < w; ++j) {
-            const Tap& t = taps_[std::size_t(j)];
+        for (; j < w; ++j)
             for (int k = 0; k < 4; ++k)
-                out[4 * j + k] = std::uint8_t(Lerp(s[4 * t.first + k], s[4 * t.second + k], t.fraction));
+                out[4 * j + k] = std::uint8_t(At(s, j, k));
+    }
+
+    // out = both passes at once, from the rows upper and lower with vertical
+    // fraction f: for output rows that share no source row with another.
+    void Both(std::uint8_t* out, const std::uint8_t* upper, const std::uint8_t* lower, int f, bool vectors) const
+    {
+        const int w = int(taps_.size());
+        int j = 0;
+#if defined(__SSE2__)
+        if (vectors) {
+            const __m128i keep = _mm_set1_epi16(short(256 - f)), take = _mm_set1_epi16(short(f));
+            for (const int pairs = w & ~1; j < pairs; j += 2) {
+                const __m128i lerped = Lerp16(Pair(upper, j), keep, Pair(lower, j), take);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * j), _mm_packus_epi16(lerped, lerped));
+            }
         }
+#else
+        (void)vectors;
+#endif
+        for (; j < w; ++j)
+            for (int k = 0; k < 4; ++k)
+                out[4 * j + k] = std::uint8_t(Lerp(At(upper, j, k), At(lower, j, k), f));
     }
 
 private:
+    // Byte k of output column j from row s.
+    int At(const std::uint8_t* s, int j, int k) const
+    {
+        const Tap& t = taps_[std::size_t(j)];
+        return Lerp(s[4 * t.first + k], s[4 * t.second + k], t.fraction);
+    }
+
+#if defined(__SSE2__)
+    // Output columns j and j + 1 from row s, in 16-bit lanes.
+    __m128i Pair(const std::uint8_t* s, int j) const
+    {
+        const Tap& a = taps_[std::size_t(j)];
+        const Tap& b = taps_[std::size_t(j + 1)];
+        const __m128i first = Low(_mm_unpacklo_epi32(LoadPixel(s + 4 * a.first), LoadPixel(s + 4 * b.first)));
+        const __m128i second = Low(_mm_unpacklo_epi32(LoadPixel(s + 4 * a.second), LoadPixel(s + 4 * b.second)));
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&keep_[4 * std::size_t(j)]));
+        const __m128i take = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&take_[4 * std::size_t(j)]));
+        return Lerp16(first, keep, second, take);
+    }
+#endif
+
     const std::vector<Tap>& taps_;
     std::vector<std::int16_t> keep_, take_;
 };
@@ -327,12 +360,21 @@ void CGraph::StretchBilinear(ISurface* dst, float dx, float dy, float dw, float 
         columns.Row(spare.bytes.data(), src->GetPixelAddress(baseX, baseY + row), useSSE2_);
         return spare.bytes.data();
     };
+    auto cached = [&](int row) { return lines[0].row == row || lines[1].row == row; };
     for (int i = 0; i < outH; ++i) {
         const Tap row = BilinearTap(i, srcH, outH, fy0);
+        std::uint8_t* d = dst->GetPixelAddress(left, top + i);
+        // Rows of a reduction usually share nothing: both passes in one go.
+        const bool nextShares = i + 1 < outH && BilinearTap(i + 1, srcH, outH, fy0).first <= row.second;
+        if (!nextShares && !cached(row.first) && !cached(row.second)) {
+            columns.Both(d, src->GetPixelAddress(baseX, baseY + row.first),
+                         src->GetPixelAddress(baseX, baseY + row.second), row.fraction, useSSE2_);
+            continue;
+        }
         const std::uint8_t* upper = lineOf(row.first, nullptr);
         const Line* upperLine = upper == lines[0].bytes.data() ? &lines[0] : &lines[1];
         const std::uint8_t* lower = lineOf(row.second, upperLine);
-        LerpRows(dst->GetPixelAddress(left, top + i), upper, lower, outW, row.fraction, useSSE2_);
+        LerpRows(d, upper, lower, outW, row.fraction, useSSE2_);
     }
 }
 

@@ -352,6 +352,7 @@ TEST(GraphExact, BilinearScalingMatchesTheReference)
         {8, 6, 1.f, 2.f, 16.f, 12.f, 0.5f, 0.5f, 4.f, 3.f},      // twice the size from a half-pixel start
         {8, 6, 0.f, 0.f, 17.9f, 13.2f, 1.75f, 0.3f, 6.5f, 5.9f}, // odd sizes, truncated
         {16, 9, 2.f, 1.f, 5.f, 3.f, 0.f, 0.f, 16.f, 9.f},        // a reduction
+        {12, 10, 0.f, 0.f, 9.f, 6.f, 0.25f, 0.75f, 12.f, 9.f},   // by two thirds: some rows share a source row
         {5, 4, 0.f, 0.f, 7.f, 1.f, 0.f, 0.f, 1.f, 4.f},          // one source column
         {6, 5, 0.f, 0.f, 9.f, 7.f, 0.f, 0.f, 6.f, 5.f},          // the whole source, last line held
     };
