@@ -1,11 +1,16 @@
-// Graph's pixel operations on whole surfaces, in megapixels per second, each
-// next to a plain SSE2 loop written here that computes the same bytes (Name/Graph
-// and Name/Loop, side by side). Sizes 512 x 384 and 1024 x 768 (the engine's
-// view): the time should grow with the pixel count. Run pinned, a Release
-// build: taskset -c N graph_bench.
+// Graph's pixel operations on whole surfaces, each next to a plain SSE2 loop
+// written here that computes the same bytes (Name/Graph and Name/Loop, side by
+// side; the loop checks its bytes against Graph's before it is timed). MPix/s
+// counts the surface's pixels (for the reductions, the source's). Sizes
+// 512 x 384 and 1024 x 768 (the engine's view): the time should grow with the
+// pixel count. Run a Release build pinned, with the pairs interleaved:
+// taskset -c N graph_bench --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -44,7 +49,7 @@ void Run(benchmark::State& state, bool dstAlpha, const Op& op)
 using Loop = void (*)(Surface& dst, Surface& src, int w, int h);
 
 // The loop, after a check that it writes the bytes that Graph's operation writes.
-void RunLoop(benchmark::State& state, bool dstAlpha, const Op& op, Loop loop)
+[[maybe_unused]] void RunLoop(benchmark::State& state, bool dstAlpha, const Op& op, Loop loop)
 {
     const int w = int(state.range(0)), h = w * 3 / 4;
     graph::CGraph graph;
@@ -78,6 +83,10 @@ void Memcpy(benchmark::State& state)
 }
 BENCHMARK(Memcpy)->Arg(512)->Arg(1024);
 
+// A gradation: each row one FillColor call of its own colour.
+std::uint32_t RowColour(int y) { return std::uint32_t(y & 255) | std::uint32_t((255 - (y & 255)) << 16); }
+
+#if defined(__SSE2__)
 // --- The SSE2 loops: whole rows of 4-pixel vectors, the formulas written out. ---
 
 __m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -271,7 +280,6 @@ void LoopBilinearHalf(Surface& d, Surface& s, int w, int h) { LoopBilinear(d, s,
 void LoopBilinearDouble(Surface& d, Surface& s, int w, int h) { LoopBilinear(d, s, w / 2, h / 2, w, h, 0); }
 
 // A gradation: each row one FillColor call of its own colour.
-std::uint32_t RowColour(int y) { return std::uint32_t(y & 255) | std::uint32_t((255 - (y & 255)) << 16); }
 void LoopGradation(Surface& d, Surface&, int w, int h)
 {
     for (int y = 0; y < h; ++y) {
@@ -364,10 +372,16 @@ void LoopBlurY(Surface& d, Surface& s, int w, int h)
     void name##Loop(benchmark::State& state) { RunLoop(state, alpha, name##Call, loop); }                              \
     BENCHMARK(name##Graph)->Name(#name "/Graph")->Arg(512)->Arg(1024);                                                 \
     BENCHMARK(name##Loop)->Name(#name "/Loop")->Arg(512)->Arg(1024)
+#else
+// Without SSE2 only Graph's side runs.
+#define GRAPH_PAIR(name, alpha, loop)                                                                                  \
+    void name##Graph(benchmark::State& state) { Run(state, alpha, name##Call); }                                       \
+    BENCHMARK(name##Graph)->Name(#name "/Graph")->Arg(512)->Arg(1024)
+#endif
 #define GRAPH_CALL(name, call)                                                                                         \
     void name##Call(graph::CGraph& g, Surface& d, [[maybe_unused]] Surface& s, int w, int h) { call; }
 
-void LoopCopyPixel(Surface& d, Surface& s, int, int) { std::memcpy(d.Bytes(), s.Bytes(), d.Size()); }
+[[maybe_unused]] void LoopCopyPixel(Surface& d, Surface& s, int, int) { std::memcpy(d.Bytes(), s.Bytes(), d.Size()); }
 
 GRAPH_CALL(CopyPixel, g.CopyPixel(d.Get(), 0, 0, s.Get(), 0, 0, w, h))
 GRAPH_PAIR(CopyPixel, true, LoopCopyPixel);

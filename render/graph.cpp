@@ -1,6 +1,5 @@
 #include "render/graph.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 

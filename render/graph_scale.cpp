@@ -225,7 +225,7 @@ __m128i LoadPixel(const std::uint8_t* p)
 // output column. Output rows that share a source row share this pass.
 class BilinearColumns {
 public:
-    BilinearColumns(const std::vector<Tap>& taps) : taps_(taps)
+    explicit BilinearColumns(const std::vector<Tap>& taps) : taps_(taps)
     {
         keep_.resize(taps.size() * 4 + 4);
         take_.resize(taps.size() * 4 + 4);
