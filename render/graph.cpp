@@ -1,12 +1,7 @@
 #include "render/graph.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/component/component_slot.h"
 #include "base/debug/cpu_features.h"
@@ -15,12 +10,7 @@
 
 namespace graph {
 
-CGraph::CGraph()
-{
-    for (int k = 0; k < 511; ++k)
-        saturate_[k] = static_cast<unsigned char>(std::min(k, 255));
-    EnableSIMD(true);
-}
+CGraph::CGraph() { EnableSIMD(true); }
 
 const CArray2D<unsigned char>& CGraph::Products() const
 {
@@ -48,86 +38,43 @@ void CGraph::CopyColor(ISurface* dst, int dx, int dy, ISurface* src, int sx, int
 {
     if (!Usable(dst, src, w, h))
         return;
-    const bool whole = useSSE2_ && !dst->HasAlpha();
-    ForEachRow(dst, dx, dy, src, sx, sy, h, [&](std::uint8_t* d, const std::uint8_t* s) {
-        if (whole) {
-            std::memmove(d, s, std::size_t(w) * 4);
-            return;
-        }
-        for (int x = 0; x < w; ++x, d += 4, s += 4) {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-        }
-    });
+    if (useSSE2_ && !dst->HasAlpha()) {
+        ForEachRow(dst, dx, dy, src, sx, sy, h,
+                   [&](std::uint8_t* d, const std::uint8_t* s) { std::memmove(d, s, std::size_t(w) * 4); });
+        return;
+    }
+    CombineRows(dst, dx, dy, src, sx, sy, w, h, useSSE2_, CopyColourPixel{});
 }
 
 void CGraph::CopyAlpha(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h)
 {
     if (!Usable(dst, src, w, h))
         return;
-    ForEachRow(dst, dx, dy, src, sx, sy, h, [&](std::uint8_t* d, const std::uint8_t* s) {
-        for (int x = 0; x < w; ++x)
-            d[4 * x + 3] = s[4 * x + 3];
-    });
+    CombineRows(dst, dx, dy, src, sx, sy, w, h, useSSE2_, CopyAlphaPixel{});
 }
 
 void CGraph::BlendByRate(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h, int rate)
 {
     if (!Usable(dst, src, w, h))
         return;
-    rate = ClampByte(rate);
-    const unsigned char* keep = Products()[std::size_t(255 - rate)];
-    const unsigned char* take = Products()[std::size_t(rate)];
-    ForEachRow(dst, dx, dy, src, sx, sy, h, [&](std::uint8_t* d, const std::uint8_t* s) {
-        for (int x = 0; x < w; ++x, d += 4, s += 4)
-            for (int c = 0; c < 3; ++c)
-                d[c] = static_cast<std::uint8_t>(take[s[c]] + keep[d[c]]);
-    });
+    CombineRows(dst, dx, dy, src, sx, sy, w, h, useSSE2_, BlendByRatePixel{ClampByte(rate)});
 }
 
 void CGraph::AddSaturate(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h)
 {
     if (!Usable(dst, src, w, h))
         return;
-    ForEachRow(dst, dx, dy, src, sx, sy, h, [&](std::uint8_t* d, const std::uint8_t* s) {
-        for (int x = 0; x < w; ++x, d += 4, s += 4)
-            for (int c = 0; c < 3; ++c)
-                d[c] = saturate_[d[c] + s[c]];
-    });
+    CombineRows(dst, dx, dy, src, sx, sy, w, h, useSSE2_, AddSaturatePixel{});
 }
 
 void CGraph::AlphaBlend(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h)
 {
     if (!Usable(dst, src, w, h))
         return;
-    if (dst->HasAlpha() || (!useSSE2_ && !useMMX_)) {
-        ForEachRow(dst, dx, dy, src, sx, sy, h, [&](std::uint8_t* d, const std::uint8_t* s) {
-            for (int x = 0; x < w; ++x, d += 4, s += 4) {
-                const int a = s[3];
-                for (int c = 0; c < 3; ++c)
-                    d[c] = static_cast<std::uint8_t>(d[c] + (((s[c] - d[c]) * a) >> 8));
-            }
-        });
-        return;
-    }
-    // Without destination alpha: half the alpha over 128, four pixels at a time.
-    const bool sse2 = useSSE2_;
-    ForEachRow(dst, dx, dy, src, sx, sy, h, [&](std::uint8_t* d, const std::uint8_t* s) {
-        int x = 0;
-#if defined(__SSE2__)
-        if (sse2)
-            x = BlendHalfAlphaSSE2(d, s, w);
-#endif
-        for (; x < w; ++x) {
-            std::uint8_t* dp = d + 4 * x;
-            const std::uint8_t* sp = s + 4 * x;
-            const int a = sp[3] >> 1;
-            for (int c = 0; c < 3; ++c)
-                dp[c] = static_cast<std::uint8_t>(dp[c] + (((sp[c] - dp[c]) * a) >> 7));
-            dp[3] = sse2 ? 0 : static_cast<std::uint8_t>(dp[3] + (((sp[3] - dp[3]) * a) >> 7));
-        }
-    });
+    if (dst->HasAlpha() || (!useSSE2_ && !useMMX_))
+        CombineRows(dst, dx, dy, src, sx, sy, w, h, useSSE2_, AlphaBlendPixel{});
+    else
+        CombineRows(dst, dx, dy, src, sx, sy, w, h, useSSE2_, HalfAlphaBlendPixel{!useSSE2_});
 }
 
 void CGraph::PaintColorByAlpha(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h, int r, int g,
@@ -135,68 +82,43 @@ void CGraph::PaintColorByAlpha(ISurface* dst, int dx, int dy, ISurface* src, int
 {
     if (!Usable(dst, src, w, h))
         return;
-    const int colour[3] = {ClampByte(b), ClampByte(g), ClampByte(r)};
-    ForEachRow(dst, dx, dy, src, sx, sy, h, [&](std::uint8_t* d, const std::uint8_t* s) {
-        for (int x = 0; x < w; ++x, d += 4, s += 4) {
-            const int a = s[3];
-            if (a == 0)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                d[c] = a == 255 ? static_cast<std::uint8_t>(colour[c])
-                                : static_cast<std::uint8_t>(Product(255 - a, d[c]) + Product(colour[c], a));
-        }
-    });
+    const PaintByAlphaPixel paint{{std::uint8_t(ClampByte(b)), std::uint8_t(ClampByte(g)), std::uint8_t(ClampByte(r))}};
+    CombineRows(dst, dx, dy, src, sx, sy, w, h, useSSE2_, paint);
 }
 
 void CGraph::Multiply(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h)
 {
     if (!Usable(dst, src, w, h))
         return;
-    ForEachRow(dst, dx, dy, src, sx, sy, h, [&](std::uint8_t* d, const std::uint8_t* s) {
-        for (int x = 0; x < w; ++x, d += 4, s += 4)
-            for (int c = 0; c < 3; ++c)
-                d[c] = Product(d[c], s[c]);
-    });
+    CombineRows(dst, dx, dy, src, sx, sy, w, h, useSSE2_, MultiplyPixel{});
 }
 
 void CGraph::FillColor(ISurface* dst, int x, int y, int w, int h, int r, int g, int b)
 {
     if (!Usable(dst, dst, w, h))
         return;
-    const std::uint8_t colour[3] = {std::uint8_t(ClampByte(b)), std::uint8_t(ClampByte(g)), std::uint8_t(ClampByte(r))};
+    const std::uint32_t colour = PackPixel(ClampByte(b), ClampByte(g), ClampByte(r), 255);
     if (useSSE2_ && !dst->HasAlpha()) {
-        FillRows(dst, x, y, w, h, PackPixel(colour[0], colour[1], colour[2], 255));
+        FillRows(dst, x, y, w, h, colour);
         return;
     }
-    ForEachRow(dst, x, y, h, [&](std::uint8_t* d) {
-        for (int i = 0; i < w; ++i, d += 4)
-            std::memcpy(d, colour, 3);
-    });
+    UpdateRows(dst, x, y, w, h, useSSE2_, FillColourPixel{colour});
 }
 
 void CGraph::FillAlpha(ISurface* dst, int x, int y, int w, int h, int a)
 {
     if (!Usable(dst, dst, w, h))
         return;
-    const auto alpha = static_cast<std::uint8_t>(ClampByte(a));
-    ForEachRow(dst, x, y, h, [&](std::uint8_t* d) {
-        for (int i = 0; i < w; ++i)
-            d[4 * i + 3] = alpha;
-    });
+    UpdateRows(dst, x, y, w, h, useSSE2_, FillAlphaPixel{std::uint8_t(ClampByte(a))});
 }
 
 void CGraph::BlendColorByRate(ISurface* dst, int x, int y, int w, int h, int r, int g, int b, int rate)
 {
     if (!Usable(dst, dst, w, h))
         return;
-    rate = ClampByte(rate);
-    const unsigned char* keep = Products()[std::size_t(255 - rate)];
-    const int colour[3] = {Product(rate, ClampByte(b)), Product(rate, ClampByte(g)), Product(rate, ClampByte(r))};
-    ForEachRow(dst, x, y, h, [&](std::uint8_t* d) {
-        for (int i = 0; i < w; ++i, d += 4)
-            for (int c = 0; c < 3; ++c)
-                d[c] = static_cast<std::uint8_t>(colour[c] + keep[d[c]]);
-    });
+    const std::uint8_t colour[3] = {std::uint8_t(ClampByte(b)), std::uint8_t(ClampByte(g)), std::uint8_t(ClampByte(r))};
+    const BlendColourPixel blend(ClampByte(rate), colour);
+    UpdateRows(dst, x, y, w, h, useSSE2_, blend);
 }
 
 void CGraph::CopyColorMirrorX(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h)
@@ -204,8 +126,7 @@ void CGraph::CopyColorMirrorX(ISurface* dst, int dx, int dy, ISurface* src, int 
     if (!Usable(dst, src, w, h))
         return;
     ForEachRow(dst, dx, dy, src, sx, sy, h, [&](std::uint8_t* d, const std::uint8_t* s) {
-        for (int x = 0; x < w; ++x)
-            std::memcpy(d + 4 * x, s + 4 * (w - 1 - x), 3);
+        CombineRowMirrored(d, s, w, useSSE2_, CopyColourPixel{});
     });
 }
 
@@ -213,12 +134,8 @@ void CGraph::CopyColorMirrorY(ISurface* dst, int dx, int dy, ISurface* src, int 
 {
     if (!Usable(dst, src, w, h))
         return;
-    for (int i = 0; i < h; ++i) {
-        std::uint8_t* d = dst->GetPixelAddress(dx, dy + i);
-        const std::uint8_t* s = src->GetPixelAddress(sx, sy + h - 1 - i);
-        for (int x = 0; x < w; ++x)
-            std::memcpy(d + 4 * x, s + 4 * x, 3);
-    }
+    for (int i = 0; i < h; ++i)
+        CombineRows(dst, dx, dy + i, src, sx, sy + h - 1 - i, w, 1, useSSE2_, CopyColourPixel{});
 }
 
 void CGraph::CopyAlphaMirrorX(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h)
@@ -226,8 +143,7 @@ void CGraph::CopyAlphaMirrorX(ISurface* dst, int dx, int dy, ISurface* src, int 
     if (!Usable(dst, src, w, h))
         return;
     ForEachRow(dst, dx, dy, src, sx, sy, h, [&](std::uint8_t* d, const std::uint8_t* s) {
-        for (int x = 0; x < w; ++x)
-            d[4 * x + 3] = s[4 * (w - 1 - x) + 3];
+        CombineRowMirrored(d, s, w, useSSE2_, CopyAlphaPixel{});
     });
 }
 
@@ -235,12 +151,8 @@ void CGraph::CopyAlphaMirrorY(ISurface* dst, int dx, int dy, ISurface* src, int 
 {
     if (!Usable(dst, src, w, h))
         return;
-    for (int i = 0; i < h; ++i) {
-        std::uint8_t* d = dst->GetPixelAddress(dx, dy + i);
-        const std::uint8_t* s = src->GetPixelAddress(sx, sy + h - 1 - i);
-        for (int x = 0; x < w; ++x)
-            d[4 * x + 3] = s[4 * x + 3];
-    }
+    for (int i = 0; i < h; ++i)
+        CombineRows(dst, dx, dy + i, src, sx, sy + h - 1 - i, w, 1, useSSE2_, CopyAlphaPixel{});
 }
 
 void CGraph::CopyPixel(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h)

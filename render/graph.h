@@ -85,12 +85,12 @@ private:
                 bool withAlpha);
     void Blur(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h, int radius, bool rows);
 
-    // Built at the first blend: a run that never blends never pays for it.
+    // Built at the first question: the operations compute ⌊a x b / 255⌋ directly,
+    // which gives the same bytes and runs on vectors.
     const CArray2D<unsigned char>& Products() const;
 
     mutable std::once_flag productOnce_;
     mutable CArray2D<unsigned char> product_;
-    unsigned char saturate_[511];
     bool hasMMX_ = false;
     bool useMMX_ = false;
     bool useSSE2_ = false;
