@@ -15,7 +15,7 @@ namespace partsengine {
 CGUIEngine::CGUIEngine(IComponentSupplier* supplier)
     : supplier_(supplier),
       stack_(&messages_),
-      construction_(sprites_, surfaceFactory_, graph_)
+      construction_(&sprites_, &spriteSurfaces_, &graphWrapper_)
 {}
 
 CGUIEngine::~CGUIEngine()

@@ -8,6 +8,7 @@
 #include "parts/core/controller_stack.h"
 #include "parts/core/gui_message.h"
 #include "parts/flat/flat.h"
+#include "parts/sprites/construction_surface_maker.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/motion.h"
 #include "parts/sprites/sounds.h"

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "parts/sprites/construction_sprite.h"
+
 namespace partsengine {
 namespace {
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
@@ -34,6 +36,15 @@ CCharSpriteProperty::CCharSpriteProperty(const std::array<std::int32_t, kStepWor
       charWidth(std::bit_cast<float>(w[6])),
       edgeWidth(std::bit_cast<float>(w[7])),
       edgeColor{w[8], w[9], w[10], w[11]}
+{}
+
+CCharSpriteProperty::CCharSpriteProperty(const CConstructionProcess& step)
+    : fontType(step.style.fontType),
+      size(step.style.size),
+      textColor{step.style.textColor[0], step.style.textColor[1], step.style.textColor[2], step.style.textColor[3]},
+      charWidth(step.style.charWidth),
+      edgeWidth(step.style.edgeWidth),
+      edgeColor{step.style.edgeColor[0], step.style.edgeColor[1], step.style.edgeColor[2], step.style.edgeColor[3]}
 {}
 
 bool ColorDiffers(const int a[4], const int b[4])

@@ -7,6 +7,8 @@
 
 namespace partsengine {
 
+struct CConstructionProcess;
+
 // The text style of the parts engine: font, size, colours and the two stroke widths.
 class CCharSpriteProperty {
 public:
@@ -19,6 +21,8 @@ public:
     // bits), edge R, G, B, A; copied as they are.
     static constexpr std::size_t kStepWordCount = 12;
     explicit CCharSpriteProperty(const std::array<std::int32_t, kStepWordCount>& stepWords);
+    // The style a text construction step embeds, its twelve words as they are.
+    explicit CCharSpriteProperty(const CConstructionProcess& step);
     virtual ~CCharSpriteProperty() = default;
 
     bool operator==(const CCharSpriteProperty& other) const;

@@ -1,9 +1,13 @@
 #include "parts/sprites/construction_sprite.h"
 
+#include <algorithm>
 #include <cassert>
 
+#include "parts/core/component_list.h"
+#include "parts/sprites/construction_surface_maker.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/motion.h"
+#include "render/sprites/sprite.h"
 
 namespace partsengine {
 
@@ -109,7 +113,89 @@ bool ReadStep(fileimage::CFileImageAnalyser& image, P& step)
     return true;
 }
 
+CSpriteEngineWrapper g_defaultEngine;
+
 } // namespace
+
+CConstructionSprite::CConstructionSprite(const PartsServices* services)
+    : engine_(services && services->sprites ? services->sprites : &g_defaultEngine),
+      maker_(services ? services->construction : nullptr),
+      sprite_(engine_, services ? services->spriteSurfaces : nullptr, services ? services->spriteGraph : nullptr)
+{}
+
+void CConstructionSprite::ForgetEngineSprites()
+{
+    sprite_.Forget();
+    CSprite::ForgetEngineSprites();
+}
+
+bool CConstructionSprite::Build()
+{
+    if (processes.empty())
+        return true;
+    sprite_.Release();
+    NoteEngineSprite(sprite_);
+    dirty = true;
+    if (!maker_)
+        return false;
+    bool failed = false;
+    const auto surface = RefPtr<ISurface>::Adopt(maker_->Make(processes, failed));
+    if (!surface || failed)
+        return false;
+    const bool shown = sprite_.SetSurface(surface.Get());
+    NoteEngineSprite(sprite_);
+    return shown;
+}
+
+CConstructionProcess CConstructionSprite::GetProcess(int index) const
+{
+    return index >= 0 && std::size_t(index) < processes.size() ? processes[std::size_t(index)] : P();
+}
+
+CRect CConstructionSprite::Visible() const
+{
+    const chipmunk::CSprite* s = sprite_.GetSprite();
+    return s ? ClipSizeToRectTwin(CRect(clip[0], clip[1], clip[2], clip[3]), s->GetWidth(), s->GetHeight()) : CRect();
+}
+
+void CConstructionSprite::Update(const CSpritePlacement& p)
+{
+    CSprite::Update(p);
+    if (!sprite_.GetSprite())
+        return;
+    sprite_.SetClipRect(CRect(clip[0], clip[1], clip[2], clip[3]));
+    PlaceSprite(sprite_, Visible(), p);
+}
+
+bool CConstructionSprite::HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest)
+{
+    if (!sprite_.GetSprite())
+        return false;
+    Update(p);
+    return sprite_.HitTest(x, y, alphaTest);
+}
+
+float CConstructionSprite::GetLeft(const CSpritePlacement& p)
+{
+    return p.x + float(COriginPosMode::GetOffsetX(p.originMode, Visible().width));
+}
+
+float CConstructionSprite::GetTop(const CSpritePlacement& p)
+{
+    return p.y + float(COriginPosMode::GetOffsetY(p.originMode, Visible().height));
+}
+
+int CConstructionSprite::GetWidth() const
+{
+    const chipmunk::CSprite* s = sprite_.GetSprite();
+    return s ? s->GetWidth() : 0;
+}
+
+int CConstructionSprite::GetHeight() const
+{
+    const chipmunk::CSprite* s = sprite_.GetSprite();
+    return s ? s->GetHeight() : 0;
+}
 
 void CConstructionSprite::Append(const CConstructionProcess& step)
 {
@@ -123,7 +209,7 @@ CConstructionProcess* CConstructionSprite::Add(int kind, std::initializer_list<i
     // A create step empties the list even when its CG then fails.
     if (StartsList(kind))
         processes.clear();
-    if (cgName && !CSpriteEngineWrapper().ExistsCG(*cgName))
+    if (cgName && !engine_->ExistsCG(*cgName))
         return nullptr;
     CConstructionProcess& step = processes.emplace_back();
     step.values[P::kKind] = kind;
@@ -259,7 +345,10 @@ bool CConstructionSprite::Load(fileimage::CFileImageAnalyser& image)
         if (!image.ReadInt(v))
             return false;
     Build();
-    SetClipUnlessNegative(rect);
+    if (std::none_of(rect.begin(), rect.end(), [](int v) { return v < 0; })) {
+        clip = rect;
+        dirty = true;
+    }
     return true;
 }
 

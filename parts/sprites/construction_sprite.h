@@ -35,7 +35,11 @@ struct CConstructionProcess {
         kLineSpace,
         kWordCount,
     };
+    // Declared so that a braced list of words is never read as a step.
+    CConstructionProcess() = default;
     int Kind() const { return values[kKind]; }
+    // Every field takes part, those the step's kind does not use too.
+    bool operator==(const CConstructionProcess& other) const = default;
 
     std::array<int, kWordCount> values{-1, 1};
     CCharSpriteProperty style;
@@ -44,11 +48,34 @@ struct CConstructionProcess {
     bool final = false; // filters: the whole surface, the rectangle ignored
 };
 
+// Steps run first to last; two lists are equal when their steps are, in order.
+using CConstructionProcessList = std::vector<CConstructionProcess>;
+
+class CConstructionSurfaceMaker;
+
+// A picture described by construction steps: the adders queue steps, and
+// Build has the parts engine's surface maker run them into the picture.
 class CConstructionSprite final : public CSprite {
 public:
+    // The services give the sprite engine wrapper and the surface maker;
+    // without a maker nothing builds.
+    explicit CConstructionSprite(const PartsServices* services = nullptr);
+
     int GetType() const override { return kConstructionSprite; }
     bool CanRotate() const override { return true; }
     bool CanScale() const override { return true; }
+    // Nothing without a picture; else the clip rectangle and the placement.
+    void Update(const CSpritePlacement& p) override;
+    // Exactly one number: the picture's engine sprite, or -1.
+    void CollectSpriteNumbers(std::vector<int>& out) const override { out.push_back(GetSpriteNumber()); }
+    bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest) override;
+    // The edges of the clipped picture.
+    float GetLeft(const CSpritePlacement& p) override;
+    float GetTop(const CSpritePlacement& p) override;
+    // The whole built picture, unclipped.
+    int GetWidth() const override;
+    int GetHeight() const override;
+    void ForgetEngineSprites() override;
     // The step adders: each appends one step with its words in argument
     // order; the create steps start a new list. Only the CG steps can fail:
     // false, with nothing added, when the CG does not exist.
@@ -75,25 +102,32 @@ public:
     bool AddLineProcess(int x, int y, int x2, int y2, int r, int g, int b, int a);
     // A step as given, unchecked; a create step starts a new list.
     void Append(const CConstructionProcess& step);
-    // Runs the list; an empty list succeeds.
-    bool Build()
-    {
-        ++builds, dirty = true;
-        return true;
-    }
+    // Builds the picture from the list. An empty list answers true and keeps
+    // the picture; otherwise the old picture goes first, and a failed step
+    // leaves the sprite showing nothing.
+    bool Build();
+    // A copy of the step at the index, or a default step (kind -1).
+    CConstructionProcess GetProcess(int index) const;
     // The steps and the clip rectangle; a load builds the picture anew.
     bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image) override;
 
-    std::vector<CConstructionProcess> processes;
-    int builds = 0;
+    CConstructionProcessList processes;
 
 private:
+    chipmunk::CSprite* GetEngineSprite() const override { return sprite_.GetSprite(); }
+    // The picture's rectangle that the clip rectangle leaves.
+    CRect Visible() const;
+
     // The step of the kind with the adder's integers in its words; null,
     // with nothing added, when its CG does not exist.
     CConstructionProcess* Add(int kind, std::initializer_list<int> words, const std::string* cgName = nullptr);
     bool AddText(int kind, int x, int y, const std::string& text, const CCharSpriteProperty& style, int charSpace,
                  int lineSpace);
+
+    CSpriteEngineWrapper* engine_;
+    CConstructionSurfaceMaker* maker_;
+    CLLSprite sprite_;
 };
 
 } // namespace partsengine

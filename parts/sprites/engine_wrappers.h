@@ -98,23 +98,4 @@ public:
     std::string GetUserDataFolder() const;
 };
 
-// Draws constructed pictures; holds the three wrappers it draws through.
-class CConstructionSurfaceMaker {
-public:
-    CConstructionSurfaceMaker(CSpriteEngineWrapper& sprites, RefPtr<ISurfaceFactory>& factory, RefPtr<IGraph>& graph)
-        : sprites_(sprites),
-          factory_(factory),
-          graph_(graph)
-    {}
-    virtual ~CConstructionSurfaceMaker() = default;
-    CSpriteEngineWrapper& Sprites() const { return sprites_; }
-    RefPtr<ISurfaceFactory>& Factory() const { return factory_; }
-    RefPtr<IGraph>& Graph() const { return graph_; }
-
-private:
-    CSpriteEngineWrapper& sprites_;
-    RefPtr<ISurfaceFactory>& factory_;
-    RefPtr<IGraph>& graph_;
-};
-
 } // namespace partsengine

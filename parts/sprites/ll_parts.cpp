@@ -370,7 +370,7 @@ CSprite* MakePartsSprite(int kind, const PartsServices* services)
     case kVGaugeSprite: return new CVGaugeSprite();
     case kNumeralSprite: return new CNumeralSprite();
     case kRectangleDetectionSprite: return new CRectangleDetectionSprite();
-    case kConstructionSprite: return new CConstructionSprite();
+    case kConstructionSprite: return new CConstructionSprite(services);
     case kCGDetectionSprite: return new CCGDetectionSprite();
     case kFlatSprite: return new CFlatSprite();
     case k3DLayerSprite: return new C3DLayerSprite();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "parts/sprites/cg_sprite.h"
+#include "parts/sprites/construction_sprite.h"
 #include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"
@@ -81,6 +82,14 @@ void BuildScene(partstest::EngineHarness& h)
         part->Model().addColor[0] = kind;
         part->MakePartsView()->Parts().SetSpriteType(kind, 1 + kind % 3);
     }
+    // A constructed picture, built again from its steps by the load.
+    CConstructionSprite* built = top.GetComponent(kConstructionSprite + 20)
+                                     ->GetPartsView()
+                                     ->Parts()
+                                     .GetConstructionSprite(1 + kConstructionSprite % 3);
+    built->AddCreateProcess(12, 8);
+    built->AddRectangleProcess(0, 0, 12, 8, 255, 0, 0);
+    built->Build();
     s.SelectCurrentLayer(s.Layers().front()->GetId());
     s.ActivateInput();
     h.Frame({});

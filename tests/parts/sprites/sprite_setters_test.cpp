@@ -182,7 +182,7 @@ TEST(ConstructionSprite, AMissingCGAddsNothingThoughACreateStepStillStartsANewLi
     EXPECT_EQ(s.processes.size(), 1u);
     EXPECT_FALSE(s.AddCreateFromCGProcess("missing"));
     EXPECT_TRUE(s.processes.empty());
-    EXPECT_EQ(s.builds, 0); // nothing is drawn before the build
+    EXPECT_FALSE(s.IsCreated()); // nothing is drawn before the build
 }
 
 TEST(ConstructionSprite, StepsAndClipSurviveTheRecordAndAShortRecordFails)
@@ -216,7 +216,6 @@ TEST(ConstructionSprite, StepsAndClipSurviveTheRecordAndAShortRecordFails)
         EXPECT_TRUE(b.style == (i == 1 ? style : CCharSpriteProperty())) << i;
     }
     EXPECT_EQ(back.clip, (std::array<int, 4>{1, 2, 3, 4}));
-    EXPECT_EQ(back.builds, 1); // the picture is built anew
 
     for (std::size_t size : {std::size_t(0), std::size_t(8), image.GetSize() - 1}) {
         fileimage::CFileImageAnalyser cut(image.GetBuffer().data(), size);

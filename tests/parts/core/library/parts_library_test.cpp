@@ -1014,7 +1014,7 @@ TEST(PartsSprites, ConstructionStepsQueueUntilTheBuild)
     EXPECT_EQ(Call(319, {32, 64, 32, 1}), 1);
     EXPECT_EQ(Call(322, {32, 1, 2, 3, 4, 5, 6, 7, 1}), 1);
     CConstructionSprite* s = h.stack().FindComponent(32)->GetPartsView()->Parts().GetConstructionSprite(1);
-    EXPECT_EQ(s->builds, 0);
+    EXPECT_FALSE(s->IsCreated());
     Ref r;
     r.Call(161, {32, 1});
     EXPECT_EQ(r.I(2), 2);
@@ -1032,8 +1032,8 @@ TEST(PartsSprites, ConstructionStepsQueueUntilTheBuild)
     FakeString missing("nothing");
     EXPECT_EQ(Call(321, {32, reinterpret_cast<std::intptr_t>(&missing), 1}), 0);
     EXPECT_TRUE(s->processes.empty()); // the refused create step still started a new list
-    EXPECT_EQ(Call(334, {32, 1}), 1);
-    EXPECT_EQ(s->builds, 1);
+    EXPECT_EQ(Call(334, {32, 1}), 1); // nothing to build
+    EXPECT_FALSE(s->IsCreated());
     Call(337, {32, 1, 2, 3, 4, 1});
     EXPECT_EQ(Call(337, {32, 9, 9, -1, 9, 1}), 1); // one negative value keeps all four
     EXPECT_EQ(s->clip, (std::array<int, 4>{1, 2, 3, 4}));
