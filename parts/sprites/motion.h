@@ -12,6 +12,13 @@ namespace partsengine {
 // A record's u32 count; one whose top bit is set reads as 0.
 bool ReadCount(fileimage::CFileImageAnalyser& image, std::uint32_t& count);
 
+// A control point of a motion curve; only y shapes the value, x the piece weights.
+struct CMotionCurvePoint {
+    float x = 0;
+    float y = 0;
+    bool operator==(const CMotionCurvePoint&) const = default;
+};
+
 // One motion segment: a value moving from begin to end between two times,
 // straight or along a named curve; int segments may carry a text.
 template <class T>
@@ -36,16 +43,26 @@ struct CMotionData {
     int endTime = 0;
     std::string stringValue;
     std::string curveName;
-    // Curve cache: looked up once, cleared by a load.
+    // Curve cache: looked up once (found or not), cleared by a load; a copy keeps it.
     bool curveLoaded = false;
+    std::vector<CMotionCurvePoint> curvePoints;
+    // Each cubic piece's share of the segment's time.
+    std::vector<float> pieceWeights;
 };
 
 using CMotionDataFloat = CMotionData<float>;
 using CMotionDataInt = CMotionData<std::int32_t>;
 
-// The interpolation factor 0..1 of time t inside the segment (t lies in its span).
+// The interpolation factor of time t inside the segment (t lies in its span):
+// straight 0..1, or along the segment's curve, which is loaded at first use.
+// A curve that cannot place t (a piece under 1 ms, a broken table) gives 1.0.
 template <class T>
 float GetMotionCurveFactor(int t, CMotionData<T>& segment);
+
+// Fills the segment's curve cache from the table of that name in the main EX
+// file, once: a missing table leaves it empty (the factor is then 1.0).
+template <class T>
+void LoadMotionCurve(CMotionData<T>& segment, const std::string& name);
 
 // A list of segments evaluated in order (ascending begin time), with a stack
 // of pushed segment sets.
