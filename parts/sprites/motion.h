@@ -1,6 +1,7 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,35 +20,66 @@ struct CMotionCurvePoint {
     bool operator==(const CMotionCurvePoint&) const = default;
 };
 
+// A curve as read from its table: 3k + 1 control points from (0, 0) to
+// (1, 1), and each cubic piece's share of a segment's time. Segments that
+// read equal tables share one.
+struct CMotionCurve {
+    std::vector<CMotionCurvePoint> points;
+    std::vector<float> weights;
+    bool operator==(const CMotionCurve&) const = default;
+};
+
+// What a segment holds besides its values and times.
+struct CMotionDataDetail {
+    std::string stringValue;
+    std::string curveName;
+    // Owns the segment's curve when the table was found.
+    std::shared_ptr<const CMotionCurve> curve;
+};
+
+template <class T>
+struct CMotionData;
+template <class T>
+void LoadMotionCurve(CMotionData<T>& segment, const std::string& name);
+
 // One motion segment: a value moving from begin to end between two times,
-// straight or along a named curve; int segments may carry a text.
+// straight or along a named curve; int segments may carry a text. The walk
+// over a list reads only the values, the times and the curve, which come
+// first; the texts live apart, so that a frame's walks stay in few cache lines.
 template <class T>
 struct CMotionData {
     CMotionData() = default;
     CMotionData(T beginValue, T endValue, int beginTime, int endTime, std::string curveName = {},
-                std::string stringValue = {})
-        : beginValue(beginValue),
-          endValue(endValue),
-          beginTime(beginTime),
-          endTime(endTime),
-          stringValue(std::move(stringValue)),
-          curveName(std::move(curveName))
-    {}
+                std::string stringValue = {});
+    CMotionData(const CMotionData& other);
+    CMotionData& operator=(const CMotionData& other);
+    CMotionData(CMotionData&&) noexcept = default;
+    CMotionData& operator=(CMotionData&&) noexcept = default;
 
     void Save(fileimage::CFileImageMaker& image) const;
     bool Load(fileimage::CFileImageAnalyser& image);
+
+    const std::string& StringValue() const { return detail_ ? detail_->stringValue : Empty(); }
+    const std::string& CurveName() const { return detail_ ? detail_->curveName : Empty(); }
+    // The curve cache: looked up once (found or not), cleared by a load; a copy keeps it.
+    bool CurveLoaded() const { return curve_ != nullptr; }
+    // The curve looked up: empty for a name the table lacks, or before the look-up.
+    const CMotionCurve& Curve() const;
+    // The same, null before the look-up.
+    const CMotionCurve* LoadedCurve() const { return curve_; }
 
     T beginValue{};
     T endValue{};
     int beginTime = 0;
     int endTime = 0;
-    std::string stringValue;
-    std::string curveName;
-    // Curve cache: looked up once (found or not), cleared by a load; a copy keeps it.
-    bool curveLoaded = false;
-    std::vector<CMotionCurvePoint> curvePoints;
-    // Each cubic piece's share of the segment's time.
-    std::vector<float> pieceWeights;
+
+private:
+    friend void LoadMotionCurve<T>(CMotionData<T>& segment, const std::string& name);
+    static const std::string& Empty();
+
+    // The curve once looked up: a shared one, or an empty one for a name the table lacks.
+    const CMotionCurve* curve_ = nullptr;
+    std::unique_ptr<CMotionDataDetail> detail_;
 };
 
 using CMotionDataFloat = CMotionData<float>;
@@ -70,6 +102,13 @@ template <class T>
 class CMotionDataList {
 public:
     using Segment = CMotionData<T>;
+    using SavedStack = std::vector<std::vector<Segment>>;
+
+    CMotionDataList() = default;
+    CMotionDataList(const CMotionDataList& other);
+    CMotionDataList& operator=(const CMotionDataList& other);
+    CMotionDataList(CMotionDataList&&) noexcept = default;
+    CMotionDataList& operator=(CMotionDataList&&) noexcept = default;
 
     // 0 when empty; before a segment the previous segment's end value (the first begin value before all).
     T GetValue(int t);
@@ -87,11 +126,12 @@ public:
 
     std::vector<Segment>& Segments() { return segments_; }
     const std::vector<Segment>& Segments() const { return segments_; }
-    const std::vector<std::vector<Segment>>& SavedLists() const { return saved_; }
+    const SavedStack& SavedLists() const;
 
 protected:
     std::vector<Segment> segments_;
-    std::vector<std::vector<Segment>> saved_;
+    // Made at the first push: a frame's walks read the lists' heads, which stay small.
+    std::unique_ptr<SavedStack> saved_;
 };
 
 class CMotionDataFloatList : public CMotionDataList<float> {};

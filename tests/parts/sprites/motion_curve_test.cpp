@@ -80,8 +80,8 @@ TEST_F(MotionCurveTest, FiveRowsMakeSevenPointsInTwoPiecesAndShapeTheValue)
     for (const auto& q : quarters)
         EXPECT_FLOAT_EQ(f.GetValue(q.t), q.value) << "t=" << q.t;
     const CMotionDataFloat& s = f.Segments()[0];
-    EXPECT_EQ(s.curvePoints, (Points{{0, 0}, {0, 0.5f}, {0, 1.5f}, {0, 1}, {0.5f, 0.5f}, {1, 1}, {1, 1}}));
-    EXPECT_EQ(s.pieceWeights, (std::vector<float>{0.5f, 0.5f}));
+    EXPECT_EQ(s.Curve().points, (Points{{0, 0}, {0, 0.5f}, {0, 1.5f}, {0, 1}, {0.5f, 0.5f}, {1, 1}, {1, 1}}));
+    EXPECT_EQ(s.Curve().weights, (std::vector<float>{0.5f, 0.5f}));
 
     CMotionDataIntList i;
     i.Add(CMotionDataInt(0, 10, 0, 1000, "Ease"));
@@ -92,9 +92,9 @@ TEST_F(MotionCurveTest, FiveRowsMakeSevenPointsInTwoPiecesAndShapeTheValue)
     // Two rows: padded with (1, 1) to one piece, then its ends pinned.
     CMotionDataFloat two(0, 1, 0, 100, "Two");
     GetMotionCurveFactor(50, two);
-    EXPECT_EQ(two.curvePoints, (Points{{0, 0}, {0.4f, 0.6f}, {1, 1}, {1, 1}}));
-    ASSERT_EQ(two.pieceWeights.size(), 1u);
-    EXPECT_FLOAT_EQ(two.pieceWeights[0], 1.0f);
+    EXPECT_EQ(two.Curve().points, (Points{{0, 0}, {0.4f, 0.6f}, {1, 1}, {1, 1}}));
+    ASSERT_EQ(two.Curve().weights.size(), 1u);
+    EXPECT_FLOAT_EQ(two.Curve().weights[0], 1.0f);
 }
 
 // Each segment looks its curve up once, found or not; a load looks again.
@@ -104,8 +104,8 @@ TEST_F(MotionCurveTest, MissingCurveJumpsToTheEndAndIsLookedUpAgainOnlyAfterALoa
     f.Add(CMotionDataFloat(0, 100, 0, 1000, "Later"));
     EXPECT_EQ(f.GetValue(0), 100.0f);
     EXPECT_EQ(f.GetValue(250), 100.0f);
-    EXPECT_TRUE(f.Segments()[0].curveLoaded);
-    EXPECT_TRUE(f.Segments()[0].curvePoints.empty());
+    EXPECT_TRUE(f.Segments()[0].CurveLoaded());
+    EXPECT_TRUE(f.Segments()[0].Curve().points.empty());
 
     WriteTables(std::string(kTables) +
                 "Later(float x, float y) { 0.0, 0.0; 0.0, 0.5; 0.0, 1.5; 0.0, 1.0; 0.5, 0.5; }\n");
@@ -116,17 +116,37 @@ TEST_F(MotionCurveTest, MissingCurveJumpsToTheEndAndIsLookedUpAgainOnlyAfterALoa
     CMotionDataFloatList back;
     fileimage::CFileImageAnalyser reader(image.GetBuffer().data(), image.GetSize());
     ASSERT_TRUE(back.Load(reader));
-    EXPECT_FALSE(back.Segments()[0].curveLoaded);
+    EXPECT_FALSE(back.Segments()[0].CurveLoaded());
     EXPECT_FLOAT_EQ(back.GetValue(250), 87.5f);
 
     // A segment read over one with a cache starts without it.
     CMotionDataFloat over(0, 1, 0, 10, "Ease");
     GetMotionCurveFactor(5, over);
-    ASSERT_FALSE(over.curvePoints.empty());
+    ASSERT_TRUE(over.CurveLoaded());
     fileimage::CFileImageAnalyser again(image.GetBuffer().data() + 4, image.GetSize() - 4);
     ASSERT_TRUE(over.Load(again));
-    EXPECT_TRUE(over.curvePoints.empty());
-    EXPECT_TRUE(over.pieceWeights.empty());
+    EXPECT_FALSE(over.CurveLoaded());
+    EXPECT_EQ(over.CurveName(), "Later");
+}
+
+// Segments that read the same table share one curve; a copy keeps its
+// segment's; a changed table read later gives a curve of its own.
+TEST_F(MotionCurveTest, SegmentsShareEqualCurvesAndKeepTheirsAcrossTableChanges)
+{
+    CMotionDataFloat a(0, 1, 0, 10, "Ease"), b(5, 6, 0, 20, "Ease");
+    GetMotionCurveFactor(1, a);
+    GetMotionCurveFactor(1, b);
+    EXPECT_EQ(a.LoadedCurve(), b.LoadedCurve());
+    const CMotionDataFloat copy = a;
+    EXPECT_EQ(copy.LoadedCurve(), a.LoadedCurve());
+
+    WriteTables("Ease(float x, float y) { 0.0, 0.0; 0.0, 0.0; 1.0, 1.0; 1.0, 1.0; }\n");
+    CMotionDataFloat changed(0, 1, 0, 10, "Ease");
+    GetMotionCurveFactor(1, changed);
+    EXPECT_NE(changed.LoadedCurve(), a.LoadedCurve());
+    EXPECT_EQ(changed.Curve().points, (Points{{0, 0}, {0, 0}, {1, 1}, {1, 1}}));
+    EXPECT_EQ(a.Curve().points.size(), 7u);
+    EXPECT_EQ(copy.Curve().points.size(), 7u);
 }
 
 // Tables the curve reader cannot use as given still give a curve from 0 to 1,
@@ -144,7 +164,7 @@ TEST_F(MotionCurveTest, OddTablesAndShortPiecesGiveUsableValues)
     for (const auto& c : odd) {
         CMotionDataFloat s(0, 1, 0, 100, c.name);
         const float f = GetMotionCurveFactor(0, s);
-        EXPECT_EQ(s.curvePoints, c.points) << c.name;
+        EXPECT_EQ(s.Curve().points, c.points) << c.name;
         EXPECT_EQ(f, 0.0f) << c.name;
         EXPECT_GT(GetMotionCurveFactor(99, s), 0.9f) << c.name;
     }
