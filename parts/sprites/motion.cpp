@@ -70,7 +70,10 @@ bool ReadSegments(fileimage::CFileImageAnalyser& image, std::vector<CMotionData<
 template <class T>
 CMotionData<T>::CMotionData(T beginValue, T endValue, int beginTime, int endTime, std::string curveName,
                             std::string stringValue)
-    : beginValue(beginValue), endValue(endValue), beginTime(beginTime), endTime(endTime)
+    : beginValue(beginValue),
+      endValue(endValue),
+      beginTime(beginTime),
+      endTime(endTime)
 {
     if (!curveName.empty() || !stringValue.empty())
         detail_.reset(new CMotionDataDetail{std::move(stringValue), std::move(curveName), nullptr});
@@ -225,34 +228,6 @@ float CurveFactor(const CMotionCurve& curve, float u, float span)
     return 1.0f;
 }
 
-// A product truncated toward zero and held to the 32-bit range; NaN counts as 0.
-std::int64_t TruncHeld(float v)
-{
-    if (!(v > -2147483648.0f))
-        return v != v ? 0 : INT32_MIN;
-    if (!(v < 2147483648.0f))
-        return INT32_MAX;
-    return std::int64_t(v);
-}
-
-std::int32_t Held(std::int64_t v) { return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-// The factor inside a segment, as GetMotionCurveFactor, inlined into the walks.
-template <class T>
-inline __attribute__((always_inline)) float Factor(int t, CMotionData<T>& segment)
-{
-    const float span = float(std::int64_t(segment.endTime) - segment.beginTime);
-    const float u = float(std::int64_t(t) - segment.beginTime) / span;
-    const CMotionCurve* curve = segment.LoadedCurve();
-    if (!curve) {
-        if (segment.CurveName().empty())
-            return u;
-        LoadMotionCurve(segment, segment.CurveName());
-        curve = segment.LoadedCurve();
-    }
-    return CurveFactor(*curve, u, span);
-}
-
 } // namespace
 
 template <class T>
@@ -273,32 +248,18 @@ void LoadMotionCurve(CMotionData<T>& segment, const std::string& name)
 }
 
 template <class T>
-float GetMotionCurveFactor(int t, CMotionData<T>& segment)
+float motiondetail::CurvedFactor(int t, CMotionData<T>& segment)
 {
-    return Factor(t, segment);
+    if (!segment.LoadedCurve())
+        LoadMotionCurve(segment, segment.CurveName());
+    const float span = float(std::int64_t(segment.endTime) - segment.beginTime);
+    return CurveFactor(*segment.LoadedCurve(), float(std::int64_t(t) - segment.beginTime) / span, span);
 }
 
 template <class T>
-T CMotionDataList<T>::GetValue(int t)
+float GetMotionCurveFactor(int t, CMotionData<T>& segment)
 {
-    if (segments_.empty())
-        return T{};
-    T carried = segments_.front().beginValue;
-    for (Segment& s : segments_) {
-        if (t < s.beginTime)
-            return carried;
-        if (t == s.endTime)
-            return s.endValue;
-        if (t < s.endTime) {
-            const float f = Factor(t, s);
-            if constexpr (std::is_same_v<T, float>)
-                return s.beginValue + (s.endValue - s.beginValue) * f;
-            else
-                return Held(std::int64_t(s.beginValue) + TruncHeld(float(std::int64_t(s.endValue) - s.beginValue) * f));
-        }
-        carried = s.endValue;
-    }
-    return carried;
+    return motiondetail::Factor(t, segment);
 }
 
 template <class T>
@@ -319,7 +280,8 @@ int CMotionDataList<T>::GetLatestEndTime() const
 
 template <class T>
 CMotionDataList<T>::CMotionDataList(const CMotionDataList& other)
-    : segments_(other.segments_), saved_(other.saved_ ? new SavedStack(*other.saved_) : nullptr)
+    : segments_(other.segments_),
+      saved_(other.saved_ ? new SavedStack(*other.saved_) : nullptr)
 {}
 
 template <class T>
@@ -403,7 +365,7 @@ float CMotionDataIntList::GetValueAsFloat(int t)
         if (t == s.endTime)
             return float(s.endValue);
         if (t < s.endTime)
-            return float(std::int64_t(s.endValue) - s.beginValue) * Factor(t, s) + float(s.beginValue);
+            return float(std::int64_t(s.endValue) - s.beginValue) * motiondetail::Factor(t, s) + float(s.beginValue);
         carried = float(s.endValue);
     }
     return carried;
@@ -418,8 +380,8 @@ std::int32_t CMotionDataIntList::GetIndexValue(int t)
         if (t < s.beginTime)
             return carried;
         if (t < s.endTime)
-            return std::int32_t(TruncHeld(float(std::int64_t(s.endValue) - s.beginValue) * Factor(t, s) +
-                                          float(s.beginValue)));
+            return std::int32_t(motiondetail::TruncHeld(
+                float(std::int64_t(s.endValue) - s.beginValue) * motiondetail::Factor(t, s) + float(s.beginValue)));
         carried = std::int32_t(std::int64_t(s.endValue) - 1);
     }
     return carried;
@@ -444,6 +406,8 @@ template class CMotionDataList<float>;
 template class CMotionDataList<std::int32_t>;
 template float GetMotionCurveFactor(int, CMotionData<float>&);
 template float GetMotionCurveFactor(int, CMotionData<std::int32_t>&);
+template float motiondetail::CurvedFactor(int, CMotionData<float>&);
+template float motiondetail::CurvedFactor(int, CMotionData<std::int32_t>&);
 template void LoadMotionCurve(CMotionData<float>&, const std::string&);
 template void LoadMotionCurve(CMotionData<std::int32_t>&, const std::string&);
 

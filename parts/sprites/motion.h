@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/fileimage/file_image_analyser.h"
@@ -67,6 +68,8 @@ struct CMotionData {
     const CMotionCurve& Curve() const;
     // The same, null before the look-up.
     const CMotionCurve* LoadedCurve() const { return curve_; }
+    // No curve name: the value moves in a straight line.
+    bool Straight() const { return !curve_ && (!detail_ || detail_->curveName.empty()); }
 
     T beginValue{};
     T endValue{};
@@ -95,6 +98,37 @@ float GetMotionCurveFactor(int t, CMotionData<T>& segment);
 // file, once: a missing table leaves it empty (the factor is then 1.0).
 template <class T>
 void LoadMotionCurve(CMotionData<T>& segment, const std::string& name);
+
+namespace motiondetail {
+
+// The factor of a segment with a curve name, the curve looked up at first use.
+template <class T>
+float CurvedFactor(int t, CMotionData<T>& segment);
+
+// A product truncated toward zero and held to the 32-bit range; NaN counts as 0.
+inline std::int64_t TruncHeld(float v)
+{
+    if (!(v > -2147483648.0f))
+        return v != v ? 0 : INT32_MIN;
+    if (!(v < 2147483648.0f))
+        return INT32_MAX;
+    return std::int64_t(v);
+}
+
+inline std::int32_t Held(std::int64_t v)
+{
+    return std::int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+
+template <class T>
+inline float Factor(int t, CMotionData<T>& segment)
+{
+    if (!segment.Straight())
+        return CurvedFactor(t, segment);
+    return float(std::int64_t(t) - segment.beginTime) / float(std::int64_t(segment.endTime) - segment.beginTime);
+}
+
+} // namespace motiondetail
 
 // A list of segments evaluated in order (ascending begin time), with a stack
 // of pushed segment sets.
@@ -133,6 +167,31 @@ protected:
     // Made at the first push: a frame's walks read the lists' heads, which stay small.
     std::unique_ptr<SavedStack> saved_;
 };
+
+// Every part's lists are walked each frame: the walk is inline, the curves are not.
+template <class T>
+inline T CMotionDataList<T>::GetValue(int t)
+{
+    if (segments_.empty())
+        return T{};
+    T carried = segments_.front().beginValue;
+    for (Segment& s : segments_) {
+        if (t < s.beginTime)
+            return carried;
+        if (t == s.endTime)
+            return s.endValue;
+        if (t < s.endTime) {
+            const float f = motiondetail::Factor(t, s);
+            if constexpr (std::is_same_v<T, float>)
+                return s.beginValue + (s.endValue - s.beginValue) * f;
+            else
+                return motiondetail::Held(std::int64_t(s.beginValue) +
+                                          motiondetail::TruncHeld(float(std::int64_t(s.endValue) - s.beginValue) * f));
+        }
+        carried = s.endValue;
+    }
+    return carried;
+}
 
 class CMotionDataFloatList : public CMotionDataList<float> {};
 
