@@ -165,7 +165,7 @@ TEST(Model, RecordRoundTripsChildrenStacksAndMotions)
     EXPECT_EQ(back.savedMotionTimes, m.savedMotionTimes);
     EXPECT_EQ(back.savedEndTimes, m.savedEndTimes);
     EXPECT_EQ(back.Motions().shakeXMotion.Segments().size(), 1u);
-    EXPECT_EQ(back.Motions().cgMotion.Segments()[0].stringValue, "cg%02d");
+    EXPECT_EQ(back.Motions().cgMotion.Segments()[0].StringValue(), "cg%02d");
     EXPECT_EQ((std::vector<int>{back.marginTop, back.marginBottom, back.marginLeft, back.marginRight}),
               (std::vector<int>{1, -2, 3, 2000000000}));
 }

@@ -75,8 +75,8 @@ TEST(MotionList, RecordRoundTripsWithPushedSetsAndRefusesShortImages)
     ASSERT_EQ(back.Segments().size(), 1u);
     EXPECT_EQ(back.Segments()[0].beginValue, -7);
     ASSERT_EQ(back.SavedLists().size(), 1u);
-    EXPECT_EQ(back.SavedLists()[0][0].stringValue, "text");
-    EXPECT_EQ(back.SavedLists()[0][0].curveName, "curve");
+    EXPECT_EQ(back.SavedLists()[0][0].StringValue(), "text");
+    EXPECT_EQ(back.SavedLists()[0][0].CurveName(), "curve");
 
     for (std::size_t cut = 0; cut < image.GetSize(); ++cut) {
         fileimage::CFileImageAnalyser shortReader(image.GetBuffer().data(), cut);
