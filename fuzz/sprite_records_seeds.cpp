@@ -9,6 +9,7 @@
 #include "base/fileimage/file_image_maker.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/char_sprite_property.h"
+#include "parts/sprites/layer_3d_sprite.h"
 #include "parts/sprites/ll_parts.h"
 #include "parts/sprites/text_sprite.h"
 #include "tests/support/fixed_font.h"
@@ -58,7 +59,9 @@ void SetUp(CSprite& s)
         break;
     }
     case kCGDetectionSprite: static_cast<CCGDetectionSprite&>(s).SetCG("cg"); break;
-    default: break; // the flat, 3D layer and movie kinds save what a new one holds
+    case k3DLayerSprite: static_cast<C3DLayerSprite&>(s).CreateLayer(); break;
+    case kMovieSprite: static_cast<CMovieSprite&>(s).CreateFilledSurface(6, 4, 10, 20, 30); break;
+    default: break; // the flat kind saves what a new one holds
     }
 }
 

@@ -21,6 +21,7 @@
 #include "parts/core/gui_engine.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/layer_3d_sprite.h"
 #include "parts/sprites/sounds.h"
 #include "render/cg_manager.h"
 #include "render/picture/decode_cg.h"
@@ -127,8 +128,13 @@ void CComponentManager::ReleaseComponents()
     // The input and sound engines go before the parts engine could reach them again.
     partsengine::CIbisInputWrapper::SetInput(nullptr);
     partsengine::SetPartsSoundChannels(nullptr);
-    for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
+    for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it) {
+        // The parts engine, released before the 3D engine, removed its layers'
+        // plug-ins through this list while it went.
+        if (*it == &kSealEngineComponent)
+            partsengine::C3DLayerSprite::SetPlugins(nullptr);
         (*it)->release();
+    }
     ReleaseMainSystemRegistry();
 }
 

@@ -17,11 +17,13 @@
 #include "base/usernotice/message_box.h"
 #include "data/main_ex_file.h"
 #include "data/qvk_factory.h"
+#include "engine3d/core/seal_engine.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/layer_3d_sprite.h"
 #include "parts/sprites/sounds.h"
 #include "render/cg_manager.h"
 #include "render/graphics/graph_engine.h"
@@ -188,6 +190,9 @@ bool CMainSystem::InitComponents()
     // sprite engine component themselves.
     partsengine::CIbisInputWrapper::SetInput(GetIbisInputEngine());
     partsengine::SetPartsSoundChannels(GetKiwiSoundEngine());
+    // The 3D layer parts bind their scenes through the 3D engine's plug-in list.
+    sealengine::CApp* app = GetSealEngineComponent();
+    partsengine::C3DLayerSprite::SetPlugins(app ? &app->Plugins() : nullptr);
 
     IVM* vm = vm_.Get();
     auto* gameMsg = vm ? static_cast<IVMGameMsg*>(vm->QueryInterface(&guids::IVMGameMsg)) : nullptr;

@@ -15,12 +15,29 @@ void NormalizeVector3(Vector3& v)
     v.z *= scale;
 }
 
+void MultiplyMatrix(const Matrix4& first, const Matrix4& second, Matrix4& out)
+{
+    const Matrix4& a = second;
+    const Matrix4& b = first;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out(r, c) = a(r, 0) * b(0, c) + a(r, 1) * b(1, c) + a(r, 2) * b(2, c) + a(r, 3) * b(3, c);
+}
+
 void MultiplyMatrix4(Matrix4& m, const Matrix4& n)
 {
     const Matrix4 a = m;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            m(r, c) = a(r, 0) * n(0, c) + a(r, 1) * n(1, c) + a(r, 2) * n(2, c) + a(r, 3) * n(3, c);
+    MultiplyMatrix(n, a, m);
+}
+
+Vector3 TransformCoord(const Matrix4& m, const Vector3& p)
+{
+    float v[4];
+    for (int c = 0; c < 4; ++c)
+        v[c] = p.x * m(0, c) + p.y * m(1, c) + p.z * m(2, c) + m(3, c);
+    if (v[3] == 0.0f || v[3] == 1.0f)
+        return {v[0], v[1], v[2]};
+    return {v[0] / v[3], v[1] / v[3], v[2] / v[3]};
 }
 
 namespace {

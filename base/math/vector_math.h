@@ -21,8 +21,14 @@ struct Matrix4 {
 
 // Scales v to length 1; a zero vector stays as it is.
 void NormalizeVector3(Vector3& v);
+// out = second·first: with row vectors, second applies before first. out
+// must be another matrix than either input.
+void MultiplyMatrix(const Matrix4& first, const Matrix4& second, Matrix4& out);
 // m = m·n; n must be another matrix than m.
 void MultiplyMatrix4(Matrix4& m, const Matrix4& n);
+// The point as a row vector times m, with x, y and z divided by w unless w
+// is 0 or 1.
+Vector3 TransformCoord(const Matrix4& m, const Vector3& p);
 // out = inverse of in (no test for a zero determinant); out must be another matrix than in.
 void InvertMatrix4(Matrix4& out, const Matrix4& in);
 // Rotation by angle radians about axis; a zero axis gives (0, 0, 0, 0).

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
+#include "engine3d/core/plugin.h"
 
 class IComponentSupplier;
 
@@ -12,9 +13,12 @@ public:
     // Keeps the supplier without a reference: it outlives every component.
     explicit CApp(IComponentSupplier* supplier) : supplier_(supplier) {}
     IComponentSupplier* Supplier() const { return supplier_; }
+    // The draw plug-ins, one per 3D layer.
+    CPluginList& Plugins() { return plugins_; }
 
 private:
     IComponentSupplier* supplier_;
+    CPluginList plugins_;
 };
 
 } // namespace sealengine

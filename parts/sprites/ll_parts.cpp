@@ -373,7 +373,7 @@ CSprite* MakePartsSprite(int kind, const PartsServices* services)
     case kConstructionSprite: return new CConstructionSprite(services);
     case kCGDetectionSprite: return new CCGDetectionSprite();
     case kFlatSprite: return new CFlatSprite();
-    case k3DLayerSprite: return new C3DLayerSprite();
+    case k3DLayerSprite: return new C3DLayerSprite(services);
     case kMovieSprite: return new CMovieSprite(services);
     default: return new CCGSprite(services);
     }

@@ -110,4 +110,20 @@ TEST_F(ScriptRunTest, AWarningThatStopsTheRunFailsIt)
     }
 }
 
+// The main system hands the 3D engine's plug-ins to the parts engine: a 3D
+// layer part is made with plug-in 0. Their sum names part 1, whose show flag
+// is then set; a sum below 1 (no layer, no plug-in) is an invalid part
+// number, which stops the run.
+TEST_F(ScriptRunTest, AThreeDLayerPartGetsAPluginOfThe3DEngine)
+{
+    const auto result =
+        RunScript("main main\n" + partsengine::PartsEngineDeclaration() + "func main void\n" +
+                  testsupport::Lines("PUSH 5; PUSH 1; CALLHLL PartsEngine PartsCreate3DLayer; "
+                                     "PUSH 5; PUSH 1; CALLHLL PartsEngine PartsGet3DLayerPluginNumber; ADD; "
+                                     "PUSH 1; CALLHLL PartsEngine PartsSetShow; PUSH 0; CALLSYS 0; RETURN") +
+                  "end\n");
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError.find("無効なパーツ番号"), std::string::npos) << result.standardError;
+}
+
 } // namespace

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "engine3d/core/plugin.h"
 #include "parts/core/component_list.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/geometry.h"
+#include "parts/sprites/layer_3d_sprite.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "render/graph.h"
@@ -21,6 +23,7 @@ struct SpriteRecordRig::State {
     partsengine::CGraph graph;
     partsengine::PartsServices services;
     partsengine::CProjection projection{1024, 768};
+    sealengine::CPluginList plugins;
     bool started = false;
 };
 
@@ -39,9 +42,10 @@ SpriteRecordRig::SpriteRecordRig() : state_(std::make_unique<State>())
     state_->services.sprites = &state_->sprites;
     state_->services.spriteSurfaces = &state_->surfaces;
     state_->services.spriteGraph = &state_->graph;
+    partsengine::C3DLayerSprite::SetPlugins(&state_->plugins);
 }
 
-SpriteRecordRig::~SpriteRecordRig() = default;
+SpriteRecordRig::~SpriteRecordRig() { partsengine::C3DLayerSprite::SetPlugins(nullptr); }
 
 bool SpriteRecordRig::Started() const { return state_->started; }
 

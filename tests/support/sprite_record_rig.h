@@ -14,7 +14,8 @@ namespace testsupport {
 class SpriteRecordRig {
 public:
     // The CGs: "cg" 16 x 12 with its thumbnail, "frame1" to "frame3", "gauge",
-    // "num0" to "num9". The font is the fixed test font.
+    // "num0" to "num9". The font is the fixed test font. The 3D layers bind
+    // through the 3D engine's stand-in plug-ins while the rig lives.
     SpriteRecordRig();
     ~SpriteRecordRig();
     SpriteRecordRig(const SpriteRecordRig&) = delete;

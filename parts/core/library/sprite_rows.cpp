@@ -610,7 +610,7 @@ void PartsGet3DLayerPluginNumber(C& c)
 void PartsRelease3DLayer(C& c)
 {
     if (auto* s = Layer3DOf(c, 1)) {
-        s->ReleaseLayer(), c.Return(true);
+        c.Return(s->ReleaseLayer());
     }
 }
 

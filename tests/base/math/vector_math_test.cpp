@@ -40,6 +40,48 @@ TEST(VectorMathTest, MultiplyAppliesTheLeftMatrixFirst)
     EXPECT_FLOAT_EQ(m(0, 0), 2.0f);
 }
 
+TEST(VectorMathTest, MultiplyMatrixPutsTheSecondFirst)
+{
+    Matrix4 translate = Identity();
+    translate(3, 0) = 5;
+    Matrix4 scale = Identity();
+    scale(0, 0) = 2;
+    Matrix4 out{};
+    MultiplyMatrix(scale, translate, out); // out = translate x scale: translate applies first
+    EXPECT_FLOAT_EQ(out(3, 0), 10.0f);
+    MultiplyMatrix(translate, scale, out); // scale first: x' = 2x + 5
+    EXPECT_FLOAT_EQ(out(3, 0), 5.0f);
+    EXPECT_FLOAT_EQ(TransformCoord(out, {1, 0, 0}).x, 7.0f);
+    // The in-place form is the same product.
+    const Matrix4 general{{2, 1, 0, 0, 1, 3, 1, 0, 0, 1, 4, 1, 1, 0, 0, 1}};
+    MultiplyMatrix(translate, general, out);
+    Matrix4 m = general;
+    MultiplyMatrix4(m, translate);
+    ExpectNear(m, out);
+}
+
+TEST(VectorMathTest, TransformCoordDividesByWUnlessItIsZeroOrOne)
+{
+    const struct {
+        float w; // the product's w for the point (1, 2, 3)
+        Vector3 want;
+    } cases[] = {{1, {2, 4, 6}}, {0, {2, 4, 6}}, {2, {1, 2, 3}}, {-4, {-0.5f, -1, -1.5f}}};
+    for (const auto& c : cases) {
+        Matrix4 m{};
+        m(0, 0) = m(1, 1) = m(2, 2) = 2; // doubles the point
+        m(3, 3) = c.w;                   // w comes from the last row alone
+        const Vector3 got = TransformCoord(m, {1, 2, 3});
+        EXPECT_FLOAT_EQ(got.x, c.want.x) << c.w;
+        EXPECT_FLOAT_EQ(got.y, c.want.y) << c.w;
+        EXPECT_FLOAT_EQ(got.z, c.want.z) << c.w;
+    }
+    Matrix4 translate = Identity();
+    translate(3, 0) = 1, translate(3, 1) = 2, translate(3, 2) = 3;
+    const Vector3 moved = TransformCoord(translate, {1, 1, 1});
+    EXPECT_FLOAT_EQ(moved.x, 2.0f);
+    EXPECT_FLOAT_EQ(moved.z, 4.0f);
+}
+
 TEST(VectorMathTest, InvertUndoesTheMatrix)
 {
     Matrix4 out{};

@@ -166,6 +166,21 @@ TEST_F(ScenePluginsAndTransitionsTest, ALayerDrawsInItsSpritesPlaceInTheDrawOrde
     EXPECT_EQ(view.draws, 2);
 }
 
+TEST_F(ScenePluginsAndTransitionsTest, TheStandInSceneFillsTheLayersPlaceWithItsColour)
+{
+    Solid(1, 0, 0, 0, kViewWidth, kViewHeight, kRed);
+    Solid(2, 1, 0, 0, 1, 1, kWhite);
+    Solid(3, 2, 20, 8, 8, 8, kBlue);
+    sealengine::CStandInScene scene(engine_);
+    auto* layer = new sealengine::CPlugin(&scene);
+    ASSERT_TRUE(layer->Bind(&plugins_, 2));
+    layer->Release();
+    const auto p = Frame();
+    EXPECT_EQ(At(p, 2, 2), sealengine::CStandInScene::kColor) << "over everything below the layer";
+    EXPECT_EQ(At(p, 40, 30), sealengine::CStandInScene::kColor);
+    EXPECT_EQ(At(p, 22, 10), kBlue) << "under the sprite above it";
+}
+
 TEST_F(ScenePluginsAndTransitionsTest, ATransitionBlendsTheOldSceneIntoTheCurrentOne)
 {
     Solid(1, 0, 0, 0, kViewWidth, kViewHeight, kRed);
