@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 
 #include "parts/core/component_list.h"
@@ -208,7 +209,8 @@ void CNumeralSprite::Rebuild()
     }
     if (!indices_.empty())
         total += (static_cast<long long>(indices_.size()) - 1) * spacing;
-    totalWidth_ = SaturateToInt(total);
+    // A spacing far below 0 gives a width below 0; the origin offsets negate it.
+    totalWidth_ = std::max(SaturateToInt(total), -INT_MAX);
     height_ = tallest;
     ShowGlyphs(settings_.shown);
     showWritten_ = true;

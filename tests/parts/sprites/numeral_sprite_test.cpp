@@ -174,6 +174,16 @@ TEST_F(NumeralTest, TheClipWindowCutsTheRowAndItsLeftEdgeLandsAtThePosition)
     EXPECT_TRUE(n->HitTest(100, 50, At(100, 50), false));  // the second glyph's first column
     EXPECT_FALSE(n->HitTest(115, 50, At(100, 50), false)); // the gap the window leaves out
     EXPECT_EQ(n->GetLeft(At(100, 50, 3)), 85);
+
+    // A spacing far below 0 (from a save) makes a width below 0 that the
+    // window and the origin modes still take.
+    auto odd = Numeral(123, INT_MIN);
+    EXPECT_EQ(odd->GetWidth(), -INT_MAX);
+    for (const std::array<int, 4>& window : {std::array<int, 4>{0, 0, 0, 0}, std::array<int, 4>{65280, 0, 10, 12}}) {
+        odd->SetClipRect(window[0], window[1], window[2], window[3]);
+        odd->Update(At(0, 0, 9));
+        EXPECT_GE(odd->GetLeft(At(0, 0, 3)), 0.0f);
+    }
 }
 
 TEST_F(NumeralTest, LeadingZerosAndSeparatorsHideWithoutTheFlagButTheLastGlyphShows)
