@@ -182,9 +182,14 @@ void CGUIComponent::UpdateMotion(int step, bool fast)
     }
     if (!m->numeralMotion.IsEmpty()) {
         if (CNumeralSprite* numeral = view->Parts().GetNumeralSprite(slot)) {
-            numeral->value = m->numeralMotion.GetValue(t);
+            const int value = m->numeralMotion.GetValue(t);
             model_.dirty = true;
-            numeral->Rebuild();
+            // Only a new value is built: a motion keeps its last value after
+            // its end, and every build makes each glyph's engine sprite anew.
+            if (value != numeral->value || !numeral->IsCreated()) {
+                numeral->value = value;
+                numeral->Rebuild();
+            }
         }
     }
 }

@@ -381,5 +381,31 @@ TEST(NumeralPart, EveryGlyphFollowsThePartAndComesBackThroughLoadPart)
         EXPECT_EQ(copied[i].substr(0, copied[i].find(" z")), second[i].substr(0, second[i].find(" z"))) << i;
 }
 
+// A numeral motion builds the glyphs when its value moves, not at every frame
+// it holds its last value.
+TEST(NumeralPart, AMotionBuildsOnlyANewValue)
+{
+    partstest::EngineHarness h;
+    for (int i = 0; i < 10; ++i)
+        h.AddCG("n" + std::to_string(i), 8, 10);
+    CGUIComponent* part = h.stack().FindComponent(1);
+    CNumeralSprite* n = part->MakePartsView()->Parts().GetNumeralSprite(1);
+    n->SetCGFormat("n%d");
+    part->Model().Motions().numeralMotion.Add({10, 40, 0, 100, ""});
+    part->Model().StartMotions();
+    for (int i = 0; i < 8; ++i)
+        part->UpdateMotion(20, false), h.Frame({});
+    EXPECT_EQ(n->value, 40);
+    const int rebuilds = n->rebuilds;
+    std::vector<int> numbers;
+    part->CollectSpriteNumbers(1, numbers);
+    for (int i = 0; i < 3; ++i)
+        part->UpdateMotion(20, false), h.Frame({});
+    EXPECT_EQ(n->rebuilds, rebuilds);
+    std::vector<int> later;
+    part->CollectSpriteNumbers(1, later);
+    EXPECT_EQ(later, numbers);
+}
+
 } // namespace
 } // namespace partsengine
