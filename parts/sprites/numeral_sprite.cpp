@@ -193,10 +193,20 @@ void CNumeralSprite::Rebuild()
     indices_ = GetGlyphIndices();
     long long total = 0;
     int tallest = 0;
+    // Text is drawn once per glyph index and its picture shared by the
+    // glyphs that repeat it: a row may hold hundreds of glyphs, but only
+    // twelve pictures, and drawing text is the costly part.
+    std::array<const CLLSprite*, kGlyphCount> drawn{};
     glyphs_.sprites.reserve(indices_.size());
     for (int index : indices_) {
         CLLSprite* glyph = glyphs_.sprites.emplace_back(new CLLSprite(engine_));
-        Draw(*glyph, index);
+        const CLLSprite*& first = drawn[std::size_t(index)];
+        if (glyphMode != 2 || !first)
+            Draw(*glyph, index);
+        else if (ISurface* picture = first->GetSprite() ? first->GetSprite()->GetSurface() : nullptr)
+            glyph->SetSurface(picture);
+        if (!first)
+            first = glyph;
         chipmunk::CSprite* s = glyph->GetSprite();
         if (!s)
             continue;

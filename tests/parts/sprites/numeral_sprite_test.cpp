@@ -242,6 +242,16 @@ TEST_F(NumeralTest, EachModeGivesTheGlyphsTheirPictures)
     EXPECT_EQ(text.GetHeight(), 16);
     text.SetCharSpriteProperty(Style()); // the same style: nothing made anew
     EXPECT_EQ(text.rebuilds, 2);
+    // A repeated glyph shows the picture drawn for its first.
+    text.value = 1211;
+    text.Rebuild();
+    const std::vector<CLLSprite*>& glyphs = text.GetGlyphs();
+    ASSERT_EQ(glyphs.size(), 4u);
+    EXPECT_NE(glyphs[0]->GetNumber(), glyphs[2]->GetNumber());
+    EXPECT_EQ(glyphs[0]->GetSurface(), glyphs[2]->GetSurface());
+    EXPECT_EQ(glyphs[0]->GetSurface(), glyphs[3]->GetSurface());
+    EXPECT_NE(glyphs[0]->GetSurface(), glyphs[1]->GetSurface());
+    EXPECT_EQ(text.GetWidth(), 4 * 16);
 
     // A format with no CG for a glyph leaves that glyph without a picture.
     CNumeralSprite format(&services_);
