@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/fileimage/file_image_maker.h"
 #include "parts/sprites/cg_sprite.h"
@@ -47,9 +49,20 @@ void SetUp(CSprite& s)
         auto& gauge = static_cast<CGaugeSprite&>(s);
         gauge.SetCG("gauge");
         gauge.SetRate(1, 3);
+        gauge.SetClipRect(2, 0, 16, 4);
         break;
     }
-    case kNumeralSprite: static_cast<CNumeralSprite&>(s).SetCGFormat("num%d"); break;
+    case kNumeralSprite: {
+        auto& numeral = static_cast<CNumeralSprite&>(s);
+        numeral.value = -12345;
+        numeral.showComma = true;
+        numeral.spacing = 1;
+        numeral.showLeadingZeros = false;
+        numeral.SetMinDigits(7);
+        numeral.SetClipRect(0, 0, 40, 7);
+        numeral.SetCGFormat("num%d");
+        break;
+    }
     case kRectangleDetectionSprite: static_cast<CRectangleDetectionSprite&>(s).SetRectangle(10, 8); break;
     case kConstructionSprite: {
         auto& c = static_cast<CConstructionSprite&>(s);
@@ -78,14 +91,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sprite_records_seeds: the sprite engine does not start\n");
         return 1;
     }
-    for (int kind = kCGSprite; kind <= kMovieSprite; ++kind) {
+    // Every kind, then the numeral's strip and text modes.
+    const std::vector<std::pair<int, std::string>> seeds = [] {
+        std::vector<std::pair<int, std::string>> all;
+        for (int kind = kCGSprite; kind <= kMovieSprite; ++kind)
+            all.emplace_back(kind, "kind" + std::to_string(kind));
+        all.emplace_back(kNumeralSprite, "kind16_strip");
+        all.emplace_back(kNumeralSprite, "kind16_text");
+        return all;
+    }();
+    for (const auto& [kind, name] : seeds) {
         CSprite* s = MakePartsSprite(kind, &rig.Services());
         SetUp(*s);
+        if (name == "kind16_strip") {
+            static_cast<CNumeralSprite*>(s)->SetCGStrip("cg", {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 1});
+        } else if (name == "kind16_text") {
+            CCharSpriteProperty style;
+            style.fontType = testsupport::kFixedFontType;
+            static_cast<CNumeralSprite*>(s)->SetCharSpriteProperty(style);
+            static_cast<CNumeralSprite*>(s)->fullWidth = true;
+            static_cast<CNumeralSprite*>(s)->Rebuild();
+        }
         fileimage::CFileImageMaker image;
         image.WriteU8(static_cast<unsigned char>(kind));
         const bool saved = s->Save(image);
         s->Release();
-        const std::string path = std::string(argv[1]) + "/kind" + std::to_string(kind);
+        const std::string path = std::string(argv[1]) + "/" + name;
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(image.GetBuffer().data()), std::streamsize(image.GetBuffer().size()));
         if (!saved || !out) {

@@ -171,22 +171,25 @@ void CGUIComponent::UpdateMotion(int step, bool fast)
     if (!m->hGaugeMotion1.IsEmpty() && !m->hGaugeMotion2.IsEmpty()) {
         const float a = m->hGaugeMotion1.GetValue(t), b = m->hGaugeMotion2.GetValue(t);
         model_.dirty = true;
-        if (CHGaugeSprite* gauge = view->Parts().GetHGaugeSprite(slot);
-            gauge && (gauge->first != a || gauge->second != b))
-            gauge->SetValues(a, b);
+        if (CHGaugeSprite* gauge = view->Parts().GetHGaugeSprite(slot))
+            gauge->SetRate(a, b);
     }
     if (!m->vGaugeMotion1.IsEmpty() && !m->vGaugeMotion2.IsEmpty()) {
         const float a = m->vGaugeMotion1.GetValue(t), b = m->vGaugeMotion2.GetValue(t);
         model_.dirty = true;
-        if (CVGaugeSprite* gauge = view->Parts().GetVGaugeSprite(slot);
-            gauge && (gauge->first != a || gauge->second != b))
-            gauge->SetValues(a, b);
+        if (CVGaugeSprite* gauge = view->Parts().GetVGaugeSprite(slot))
+            gauge->SetRate(a, b);
     }
     if (!m->numeralMotion.IsEmpty()) {
         if (CNumeralSprite* numeral = view->Parts().GetNumeralSprite(slot)) {
-            numeral->value = m->numeralMotion.GetValue(t);
+            const int value = m->numeralMotion.GetValue(t);
             model_.dirty = true;
-            numeral->Rebuild();
+            // Only a new value is built: a motion keeps its last value after
+            // its end, and every build makes each glyph's engine sprite anew.
+            if (value != numeral->value || !numeral->IsCreated()) {
+                numeral->value = value;
+                numeral->Rebuild();
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "parts/sprites/geometry.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace partsengine {
@@ -80,9 +82,12 @@ CRect ClipBoth(const CRect& clip, int pw, int ph)
     CRect r;
     r.x = clip.x > 0 ? clip.x : 0;
     r.y = clip.y > 0 ? clip.y : 0;
-    // Clip rectangles come from saves: the sums are taken wide.
-    r.width = pw < 1LL * clip.width + r.x ? pw - r.x : clip.width;
-    r.height = ph < 1LL * clip.height + r.y ? ph - r.y : clip.height;
+    // Clip rectangles come from saves, and a numeral's width may be far
+    // below 0: the sums are taken wide, and a remainder is held where the
+    // origin offsets can still negate it.
+    const auto rest = [](int size, int from) { return int(std::max<long long>(1LL * size - from, -INT_MAX)); };
+    r.width = pw < 1LL * clip.width + r.x ? rest(pw, r.x) : clip.width;
+    r.height = ph < 1LL * clip.height + r.y ? rest(ph, r.y) : clip.height;
     return r;
 }
 } // namespace

@@ -366,9 +366,9 @@ CSprite* MakePartsSprite(int kind, const PartsServices* services)
     switch (kind) {
     case kLoopCGSprite: return new CLoopCGSprite();
     case kTextSprite: return new CTextSprite(services);
-    case kHGaugeSprite: return new CHGaugeSprite();
-    case kVGaugeSprite: return new CVGaugeSprite();
-    case kNumeralSprite: return new CNumeralSprite();
+    case kHGaugeSprite: return new CHGaugeSprite(services);
+    case kVGaugeSprite: return new CVGaugeSprite(services);
+    case kNumeralSprite: return new CNumeralSprite(services);
     case kRectangleDetectionSprite: return new CRectangleDetectionSprite();
     case kConstructionSprite: return new CConstructionSprite(services);
     case kCGDetectionSprite: return new CCGDetectionSprite();

@@ -55,12 +55,17 @@ bool InPlacedBox(const CSpritePlacement& p, int w, int h, int x, int y)
 
 void PlaceSprite(CLLSprite& sprite, const CRect& visible, const CSpritePlacement& p)
 {
+    PlaceSpritePart(sprite, visible, CRect(0, 0, visible.width, visible.height), p);
+}
+
+void PlaceSpritePart(CLLSprite& sprite, const CRect& visible, const CRect& drawn, const CSpritePlacement& p)
+{
     chipmunk::CSprite* s = sprite.GetSprite();
     if (!s)
         return;
     const int w = visible.width, h = visible.height;
-    const float ox = float(COriginPosMode::GetOffsetX(p.originMode, w));
-    const float oy = float(COriginPosMode::GetOffsetY(p.originMode, h));
+    const float ox = float(COriginPosMode::GetOffsetX(p.originMode, w)) + float(drawn.x);
+    const float oy = float(COriginPosMode::GetOffsetY(p.originMode, h)) + float(drawn.y);
     if (IsPlain(p)) {
         s->transformed = 0;
         s->x = HoldOnScreen(p.x + ox);
@@ -77,7 +82,8 @@ void PlaceSprite(CLLSprite& sprite, const CRect& visible, const CSpritePlacement
     Turn(m, math::MakeRotationYMatrix, p.angleY);
     Turn(m, math::MakeRotationXMatrix, p.angleX);
     Turn(m, math::SetRotationZMatrix, p.angleZ);
-    const float fw = float(w), fh = float(h), rx = float(visible.x), ry = float(visible.y);
+    const float fw = float(drawn.width), fh = float(drawn.height);
+    const float rx = float(visible.x) + float(drawn.x), ry = float(visible.y) + float(drawn.y);
     const float corners[4][2] = {{ox, oy}, {ox + fw, oy}, {ox, oy + fh}, {ox + fw, oy + fh}};
     const float sources[4][2] = {{rx, ry}, {rx + fw, ry}, {rx, ry + fh}, {rx + fw, ry + fh}};
     sprite.SetProjection(corners, HoldOnScreen(p.x), HoldOnScreen(p.y), m, sources, p.projection);

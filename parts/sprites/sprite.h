@@ -96,6 +96,14 @@ struct CSpriteLook {
 // (its origin in the picture and its size): plainly when the placement is
 // neither scaled nor partly turned, else as a quad through the projection.
 void PlaceSprite(CLLSprite& sprite, const CRect& visible, const CSpritePlacement& p);
+// As PlaceSprite, drawing only the part of the visible rectangle given
+// relative to its origin, where that part lies in the whole; the origin
+// mode still places the whole visible rectangle (a gauge's cut picture).
+void PlaceSpritePart(CLLSprite& sprite, const CRect& visible, const CRect& drawn, const CSpritePlacement& p);
+// The engine sprite's clip rectangle that shows the rectangle given, an empty
+// one too: the sprite engine reads a clip of no width and no height as none
+// and would draw the whole picture.
+inline CRect EngineClip(const CRect& r) { return r.width <= 0 && r.height <= 0 ? CRect(r.x, r.y, 0, 1) : r; }
 
 // Whether the point lies in a w × h box placed plainly at the placement's
 // position and origin mode.

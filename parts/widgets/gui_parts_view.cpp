@@ -252,13 +252,13 @@ bool CGUIPartsView::SetVGaugeCGName(int state, const std::string& name)
 std::string CGUIPartsView::GetHGaugeCGName(int state)
 {
     const CHGaugeSprite* s = parts_.GetHGaugeSprite(state);
-    return s ? s->cgName : std::string();
+    return s ? s->GetCGName() : std::string();
 }
 
 std::string CGUIPartsView::GetVGaugeCGName(int state)
 {
     const CVGaugeSprite* s = parts_.GetVGaugeSprite(state);
-    return s ? s->cgName : std::string();
+    return s ? s->GetCGName() : std::string();
 }
 
 bool CGUIPartsView::SetNumeralCGName(int state, const std::string& format)

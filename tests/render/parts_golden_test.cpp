@@ -16,12 +16,15 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/interfaces/surface.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/gauge_sprite.h"
 #include "parts/sprites/geometry.h"
+#include "parts/sprites/numeral_sprite.h"
 #include "parts/sprites/text_sprite.h"
 #include "platform/fs/native_path.h"
 #include "platform/window/window.h"
@@ -333,6 +336,55 @@ TEST_F(PartsGoldenTest, TextPartWithHighlightAndClipWindow)
                 EXPECT_EQ(frame.At(x, y), expected(tx, ty)) << x << ", " << y;
         }
     ExpectGolden(frame, "text_highlight_clip.png", 0);
+}
+
+// A quarter of a horizontal gauge, half of a vertical one, and a numeral whose
+// glyphs are cut from the pattern CG (glyph g is columns 2g and 2g + 1) under
+// a clip window that starts inside the row. Every pixel is worked out here
+// from the pattern.
+TEST_F(PartsGoldenTest, GaugesAndNumeral)
+{
+    CHGaugeSprite hGauge(&services_);
+    ASSERT_TRUE(hGauge.SetCG("pattern"));
+    hGauge.SetRate(25, 100);
+    CVGaugeSprite vGauge(&services_);
+    ASSERT_TRUE(vGauge.SetCG("pattern"));
+    vGauge.SetRate(50, 100);
+    CNumeralSprite numeral(&services_);
+    numeral.value = -1234;
+    numeral.showComma = true;
+    numeral.spacing = 1;
+    numeral.SetCGStrip("pattern", std::vector<int>(CNumeralSprite::kGlyphCount, 2));
+    constexpr int kWindowX = 3, kWindowW = 12;
+    numeral.SetClipRect(kWindowX, 0, kWindowW, kPatternHeight);
+    constexpr float kHX = 4, kHY = 4, kVX = 44, kVY = 4, kNX = 84, kNY = 40;
+    for (auto [sprite, x, y] : {std::tuple<CSprite*, float, float>{&hGauge, kHX, kHY}, {&vGauge, kVX, kVY},
+                                {&numeral, kNX, kNY}}) {
+        sprite->SetShow(true);
+        sprite->Update(CSpritePlacement{x, y, 1, 1, 1, 0, 0, 0, projection_});
+    }
+    const Frame frame = Screen();
+
+    const std::vector<int> glyphs{CNumeralSprite::kMinusGlyph, 1, CNumeralSprite::kSeparatorGlyph, 2, 3, 4};
+    auto expected = [&](int x, int y) -> Rgb {
+        const auto pattern = [](int px, int py) { return Rgb{128, py, px}; };
+        if (x >= kHX && x < kHX + kPatternWidth / 4 && y >= kHY && y < kHY + kPatternHeight)
+            return pattern(x - int(kHX), y - int(kHY));
+        // The vertical gauge's bottom half, where the full gauge's bottom half is.
+        if (x >= kVX && x < kVX + kPatternWidth && y >= kVY + kPatternHeight / 2 && y < kVY + kPatternHeight)
+            return pattern(x - int(kVX), y - int(kVY));
+        if (x >= kNX && x < kNX + kWindowW && y >= kNY && y < kNY + kPatternHeight) {
+            const int row = x - int(kNX) + kWindowX; // where in the row of glyphs, 3 apart
+            const std::size_t i = std::size_t(row / 3);
+            if (row % 3 < 2 && i < glyphs.size())
+                return pattern(2 * glyphs[i] + row % 3, y - int(kNY));
+        }
+        return kBackground;
+    };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(frame.At(x, y), expected(x, y)) << x << ", " << y;
+    ExpectGolden(frame, "gauges_numeral.png", 0);
 }
 
 } // namespace

@@ -699,12 +699,12 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {118, "PartsRefGetHGaugeNumerator", 2, 1, 0,
      [](R& c) {
          CHGaugeSprite* s = SpriteAt<CHGaugeSprite, &CLLParts::GetHGaugeSprite>(c, 1);
-         c.F(0) = s ? s->first : 0.0f;
+         c.F(0) = s ? s->GetValue() : 0.0f;
      }},
     {119, "PartsRefGetHGaugeDenominator", 2, 1, 0,
      [](R& c) {
          CHGaugeSprite* s = SpriteAt<CHGaugeSprite, &CLLParts::GetHGaugeSprite>(c, 1);
-         c.F(0) = s ? s->second : 0.0f;
+         c.F(0) = s ? s->GetMaximum() : 0.0f;
      }},
     {120, "PartsRefGetHGaugeClipRect", 6, 0, 0, GetClip<CHGaugeSprite, &CLLParts::GetHGaugeSprite>},
     {121, "PartsGetVGaugeCGName", 2, 0, 1,
@@ -715,12 +715,12 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {122, "PartsRefGetVGaugeNumerator", 2, 1, 0,
      [](R& c) {
          CVGaugeSprite* s = SpriteAt<CVGaugeSprite, &CLLParts::GetVGaugeSprite>(c, 1);
-         c.F(0) = s ? s->first : 0.0f;
+         c.F(0) = s ? s->GetValue() : 0.0f;
      }},
     {123, "PartsRefGetVGaugeDenominator", 2, 1, 0,
      [](R& c) {
          CVGaugeSprite* s = SpriteAt<CVGaugeSprite, &CLLParts::GetVGaugeSprite>(c, 1);
-         c.F(0) = s ? s->second : 0.0f;
+         c.F(0) = s ? s->GetMaximum() : 0.0f;
      }},
     {124, "PartsRefGetVGaugeClipRect", 6, 0, 0, GetClip<CVGaugeSprite, &CLLParts::GetVGaugeSprite>},
     // Numeral sprites.

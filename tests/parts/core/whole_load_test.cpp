@@ -90,6 +90,18 @@ void BuildScene(partstest::EngineHarness& h)
     built->AddCreateProcess(12, 8);
     built->AddRectangleProcess(0, 0, 12, 8, 255, 0, 0);
     built->Build();
+    // A gauge and a numeral of many glyphs that draw.
+    CHGaugeSprite* gauge = top.GetComponent(kHGaugeSprite + 20)->GetPartsView()->Parts().GetHGaugeSprite(1);
+    gauge->SetCG("a");
+    gauge->SetRate(1, 4);
+    gauge->SetClipRect(1, 1, 12, 12);
+    CNumeralSprite* numeral = top.GetComponent(kNumeralSprite + 20)->GetPartsView()->Parts().GetNumeralSprite(1);
+    numeral->value = -12345;
+    numeral->showComma = true;
+    numeral->spacing = 1;
+    numeral->showLeadingZeros = false;
+    numeral->SetMinDigits(7);
+    numeral->SetCGStrip("a", {2, 3, 1, 2, 2, 2, 2, 2, 2, 2, 1, 1});
     s.SelectCurrentLayer(s.Layers().front()->GetId());
     s.ActivateInput();
     h.Frame({});
@@ -297,6 +309,15 @@ std::vector<std::pair<const char*, Builder>> PriorStates(const std::vector<std::
              s.CreateComponent();
          }},
         {"fewer parts", [](partstest::EngineHarness& h) { CGPart(h.stack().GetRoot()->Parts(), 5, 0, 0, "a"); }},
+        {"a numeral's and a gauge's engine sprites under the first numbers",
+         [](partstest::EngineHarness& h) {
+             CGUIComponentList& root = h.stack().GetRoot()->Parts();
+             CNumeralSprite* n = root.GetComponent(kNumeralSprite + 20)->MakePartsView()->Parts().GetNumeralSprite(1);
+             n->value = 987654321;
+             n->SetCGStrip("b", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+             root.GetComponent(kHGaugeSprite + 20)->MakePartsView()->Parts().GetHGaugeSprite(2)->SetCG("c");
+             h.Frame({});
+         }},
         {"a load that failed midway",
          [saved](partstest::EngineHarness& h) {
              BuildScene(h);
