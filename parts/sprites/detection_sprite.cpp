@@ -266,8 +266,7 @@ bool CCGDetectionSprite::HitTest(int x, int y, const CSpritePlacement& p, bool)
     bool perspective = false;
     for (int i = 1; i < 4; ++i)
         perspective = perspective || std::fabs(c[0][2] - c[i][2]) >= 0.0001f;
-    const bool aligned =
-        Cut(x2) == Cut(x0) && Cut(x3) == Cut(x1) && Cut(y1) == Cut(y0) && Cut(y3) == Cut(y2);
+    const bool aligned = Cut(x2) == Cut(x0) && Cut(x3) == Cut(x1) && Cut(y1) == Cut(y0) && Cut(y3) == Cut(y2);
     // Twice the signed areas of P0, P1, P2 and P1, P3, P2: a back turned to
     // the viewer, or an edge, never hits (NaN neither).
     const float a1 = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);

@@ -33,8 +33,7 @@ chipmunk::CSprite* CLoopCGSprite::Frame(int i) const
 CRect CLoopCGSprite::VisibleOf(int i) const
 {
     const chipmunk::CSprite* s = Frame(i);
-    return ClipSizeToRectTwin(CRect(clip[0], clip[1], clip[2], clip[3]), s ? s->GetWidth() : 0,
-                              s ? s->GetHeight() : 0);
+    return ClipSizeToRectTwin(CRect(clip[0], clip[1], clip[2], clip[3]), s ? s->GetWidth() : 0, s ? s->GetHeight() : 0);
 }
 
 template <class Write>
@@ -70,38 +69,46 @@ void CLoopCGSprite::TakeSettings(int i)
     s->textureOption2 = k.textureFlag ? 1 : 0;
 }
 
+bool CLoopCGSprite::LoadFrames(const std::string& f, int firstNumber, int frameCount)
+{
+    DropFrames();
+    if (frameCount > kMaxFrames)
+        return false;
+    for (int i = 0; i < frameCount; ++i) {
+        auto frame = std::make_unique<CLLSprite>(sprites_);
+        if (!frame->SetCG(FormatCGName(f, FrameNumber(firstNumber, i)))) {
+            DropFrames();
+            return false;
+        }
+        frames_.push_back(std::move(frame));
+    }
+    current_ = 0;
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        TakeSettings(int(i));
+        if (const chipmunk::CSprite* s = frames_[i]->GetSprite())
+            engineSprites_.push_back(s->GetNumber());
+    }
+    ForgetDrawOrder();
+    return true;
+}
+
 bool CLoopCGSprite::SetCG(const std::string& f, int firstNumber, int frameCount, int framePeriod)
 {
     const bool loaded = frames_.size() == std::size_t(std::max(count, 0));
-    if (!(loaded && f == format && firstNumber == first && frameCount == count && framePeriod == period)) {
-        DropFrames();
-        bool ok = frameCount <= kMaxFrames;
-        for (int i = 0; ok && i < frameCount; ++i) {
-            auto frame = std::make_unique<CLLSprite>(sprites_);
-            ok = frame->SetCG(FormatCGName(f, FrameNumber(firstNumber, i)));
-            if (ok)
-                frames_.push_back(std::move(frame));
-        }
-        // What loaded before the failure goes with the series before it, so
-        // that no frames of another series remain and the next try loads.
-        if (!ok)
-            DropFrames();
-        format = ok ? f : std::string();
-        first = ok ? firstNumber : 0;
-        count = ok ? frameCount : 0;
-        period = ok ? framePeriod : 0;
-        current_ = 0;
-        engineSprites_.clear();
-        for (std::size_t i = 0; i < frames_.size(); ++i) {
-            TakeSettings(int(i));
-            if (const chipmunk::CSprite* s = frames_[i]->GetSprite())
-                engineSprites_.push_back(s->GetNumber());
-        }
-        ForgetDrawOrder();
-        if (!ok) {
+    if (!loaded || f != format || firstNumber != first || frameCount != count || framePeriod != period) {
+        if (!LoadFrames(f, firstNumber, frameCount)) {
+            // The series set before goes with the frames: what shows and
+            // what is named stay one, and setting it again loads it.
+            format.clear();
+            first = count = period = 0;
+            current_ = 0;
             ResetTime();
             return false;
         }
+        format = f;
+        first = firstNumber;
+        count = frameCount;
+        period = framePeriod;
     }
     if (current_ != 0) {
         current_ = 0;
@@ -164,9 +171,8 @@ void CLoopCGSprite::SetAlphaClipper(int spriteNumber)
 void CLoopCGSprite::SetAddColor(int r, int g, int b)
 {
     CSprite::SetAddColor(r, g, b);
-    ForFrames([this](chipmunk::CSprite& s) {
-        std::copy(settings_.addColor.begin(), settings_.addColor.end(), s.addColor);
-    });
+    ForFrames(
+        [this](chipmunk::CSprite& s) { std::copy(settings_.addColor.begin(), settings_.addColor.end(), s.addColor); });
 }
 
 void CLoopCGSprite::SetMultiplyColor(int r, int g, int b)

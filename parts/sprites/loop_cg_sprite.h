@@ -76,6 +76,8 @@ private:
     CRect VisibleOf(int i) const;
     // Drops every frame and its engine sprite.
     void DropFrames();
+    // Every frame of the series anew, or none when one does not load.
+    bool LoadFrames(const std::string& format, int first, int count);
     // The settings given so far, into one frame's new engine sprite.
     void TakeSettings(int i);
     // Writes into every frame's engine sprite.

@@ -159,7 +159,8 @@ TEST(RectangleDetection, RectanglesAndQuadrilateralsHitAsPlaced)
 TEST(RectangleDetection, RecordRoundTripsThroughAPart)
 {
     partstest::EngineHarness h;
-    CRectangleDetectionSprite* area = h.stack().FindComponent(1)->MakePartsView()->Parts().GetRectangleDetectionSprite(1);
+    CRectangleDetectionSprite* area =
+        h.stack().FindComponent(1)->MakePartsView()->Parts().GetRectangleDetectionSprite(1);
     area->SetPoints({0.5f, 0, 10, 0, 0, 10, 10, 10.25f});
     area->SetClipRect(-1, 2, 3, 4);
     fileimage::CFileImageMaker record;

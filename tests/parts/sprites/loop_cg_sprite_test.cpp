@@ -64,7 +64,7 @@ TEST_F(LoopCGTest, FramesComeDueWithTheTimePassed)
         {250, 2, 50},  // 50 + 250: two frames on
         {60, 0, 10},   // 2 + 1 wraps
         {1000, 1, 10}, // whole cycles are skipped
-        {0, 1, 10},
+        {0, 1, 10},    // nothing passed
         {-500, 1, 10}, // never backwards
     };
     for (const auto& k : steps) {
@@ -315,19 +315,22 @@ TEST(LoopCGPart, AWholeLoadShowsWhatALoadIntoANewEngineShows)
     const std::vector<std::string> fresh = ShownAfterLoad(nullptr, saved);
     ASSERT_EQ(fresh.size(), 5u * 7u) << "six frames and one CG each time";
     const std::pair<const char*, std::function<void(partstest::EngineHarness&)>> priors[] = {
-        {"the same loops, run on", [](partstest::EngineHarness& h) {
+        {"the same loops, run on",
+         [](partstest::EngineHarness& h) {
              BuildLoops(h);
              for (int i = 0; i < 7; ++i)
                  h.Frame({}, 70);
          }},
-        {"other series in the same parts and slots", [](partstest::EngineHarness& h) {
+        {"other series in the same parts and slots",
+         [](partstest::EngineHarness& h) {
              LoopPart(h, 1, 0, "g%d");
              LoopPart(h, 2, 0, "f%d");
              LoopPart(h, 3, 0, "f%d");
              h.Frame({}, 70);
              h.Frame({}, 70);
          }},
-        {"loops in other slots, one failed", [](partstest::EngineHarness& h) {
+        {"loops in other slots, one failed",
+         [](partstest::EngineHarness& h) {
              LoopPart(h, 1, 0, "f%d", 2);
              LoopPart(h, 2, 0, "x%d", 1);
              LoopPart(h, 3, 0, "g%d", 3);
