@@ -33,7 +33,14 @@ chipmunk::CSprite* CLoopCGSprite::Frame(int i) const
 CRect CLoopCGSprite::VisibleOf(int i) const
 {
     const chipmunk::CSprite* s = Frame(i);
-    return ClipSizeToRectTwin(CRect(clip[0], clip[1], clip[2], clip[3]), s ? s->GetWidth() : 0, s ? s->GetHeight() : 0);
+    CRect r =
+        ClipSizeToRectTwin(CRect(clip[0], clip[1], clip[2], clip[3]), s ? s->GetWidth() : 0, s ? s->GetHeight() : 0);
+    // A clip size read from a save may be anything: it is held where the
+    // origin offsets can still negate it.
+    constexpr int kHold = 1000000000;
+    r.width = std::clamp(r.width, -kHold, kHold);
+    r.height = std::clamp(r.height, -kHold, kHold);
+    return r;
 }
 
 template <class Write>

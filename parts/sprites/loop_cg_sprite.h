@@ -16,7 +16,7 @@ class CLoopCGSprite final : public CSprite {
 public:
     // Longer series are refused, as a series that does not load: each frame
     // is an engine sprite.
-    static constexpr int kMaxFrames = 4096;
+    static constexpr int kMaxFrames = 1024;
 
     // Without services only the default sprite engine wrapper is used.
     explicit CLoopCGSprite(const PartsServices* services = nullptr);

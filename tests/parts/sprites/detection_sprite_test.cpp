@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -252,6 +253,10 @@ TEST_F(CGDetectionTest, UnturnedPointsTestTheirPixelOfTheCG)
     EXPECT_EQ(clipped.GetLeft(At({100, 50, 5, 1, 1, 0, 0, 0})), 90.0f) << "placed by the clipped size";
     EXPECT_EQ(clipped.GetTop(At({100, 50, 5, 1, 1, 0, 0, 0})), 45.0f);
     EXPECT_EQ(clipped.GetWidth(), 40);
+    // A clip size from a save beyond any picture places without overflow.
+    clipped.SetClip({0, 0, INT_MIN, 1});
+    EXPECT_FALSE(clipped.HitTest(0, 0, At({0, 0, 9, 1, 1, 0, 0, 0}), false));
+    EXPECT_EQ(clipped.GetLeft(At({0, 0, 9, 1, 1, 0, 0, 0})), 1.0e9f);
 }
 
 // Each block's centre, placed through the part's scale, turns and projection,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -182,6 +183,10 @@ TEST_F(LoopCGTest, SettingsAndPlacementReachEveryFrame)
     s.Update({100, 50, 1, 2, 2, 0, 0, 30, projection_});
     for (int n : numbers)
         EXPECT_TRUE(fixture_.Sprite(n)->transformed) << n;
+    // A clip size from a save beyond any picture places without overflow.
+    s.SetClipRect(0, 0, INT_MIN, 1);
+    EXPECT_EQ(s.GetLeft({100, 50, 9, 1, 1, 0, 0, 0, projection_}), 100.0f + 1.0e9f);
+    s.Update({100, 50, 9, 1, 1, 0, 0, 0, projection_});
     // Gone with the sprite.
     s.SetCG("", 0, 0, 0);
     EXPECT_EQ(EngineSprites(), 0u);
