@@ -1,6 +1,6 @@
 // Feeds arbitrary records to the part sprites on the real sprite engine: the
 // first byte is the kind (11..22), the rest that kind's save record, loaded,
-// then placed, saved and hit-tested whether the load held or not.
+// then placed, run on, saved and hit-tested whether the load held or not.
 // fuzz-runs: 4000
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const partsengine::CSpritePlacement plain{10, 20, 1, 1, 1, 0, 0, 0, rig.Projection()};
     const partsengine::CSpritePlacement turned{-5, 7, 5, 1.5f, 0.5f, 0, 20, 30, rig.Projection()};
     for (const partsengine::CSpritePlacement* p : {&plain, &turned}) {
+        sprite->AdvanceTime(150);
         sprite->Update(*p);
+        sprite->SetShow(true);
         sprite->HitTest(12, 22, *p, true);
         sprite->HitTest(12, 22, *p, false);
+        sprite->GetLeft(*p);
+        sprite->GetTop(*p);
     }
     fileimage::CFileImageMaker saved;
     sprite->Save(saved);

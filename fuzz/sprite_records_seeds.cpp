@@ -31,7 +31,12 @@ void SetUp(CSprite& s)
         cg.SetClipRect(2, 1, 8, 6);
         break;
     }
-    case kLoopCGSprite: static_cast<CLoopCGSprite&>(s).SetCG("frame%d", 1, 3, 100); break;
+    case kLoopCGSprite: {
+        auto& loop = static_cast<CLoopCGSprite&>(s);
+        loop.SetCG("frame%d", 1, 3, 100);
+        loop.SetClipRect(1, 1, 4, 4);
+        break;
+    }
     case kTextSprite: {
         auto& text = static_cast<CTextSprite&>(s);
         CCharSpriteProperty style;
@@ -63,7 +68,12 @@ void SetUp(CSprite& s)
         numeral.SetCGFormat("num%d");
         break;
     }
-    case kRectangleDetectionSprite: static_cast<CRectangleDetectionSprite&>(s).SetRectangle(10, 8); break;
+    case kRectangleDetectionSprite: {
+        auto& area = static_cast<CRectangleDetectionSprite&>(s);
+        area.SetRectangle(10, 8);
+        area.SetClipRect(1, 1, 6, 5);
+        break;
+    }
     case kConstructionSprite: {
         auto& c = static_cast<CConstructionSprite&>(s);
         c.AddCreateProcess(8, 8);
@@ -71,7 +81,12 @@ void SetUp(CSprite& s)
         c.AddCopyCGPartProcess("cg", 1, 1, 4, 4, 0, 0, 4, 4, 0);
         break;
     }
-    case kCGDetectionSprite: static_cast<CCGDetectionSprite&>(s).SetCG("cg"); break;
+    case kCGDetectionSprite: {
+        auto& area = static_cast<CCGDetectionSprite&>(s);
+        area.SetCG("cg");
+        area.SetClip({1, 2, 8, 6});
+        break;
+    }
     case k3DLayerSprite: static_cast<C3DLayerSprite&>(s).CreateLayer(); break;
     case kMovieSprite: static_cast<CMovieSprite&>(s).CreateFilledSurface(6, 4, 10, 20, 30); break;
     default: break; // the flat kind saves what a new one holds

@@ -41,7 +41,8 @@ void CGUIController::MakeBackground()
     view->SetClickable(true);
     int w = 0, h = 0;
     GetGameScreenSize(w, h);
-    view->Parts().GetRectangleDetectionSprite(1)->SetPoints({0, 0, w, 0, 0, h, w, h});
+    const float fw = float(w), fh = float(h);
+    view->Parts().GetRectangleDetectionSprite(1)->SetPoints({0, 0, fw, 0, 0, fh, fw, fh});
     background_->Update(0, false, false);
     captured_ = dropTarget_ = backgroundController_;
 }

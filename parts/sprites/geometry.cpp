@@ -116,20 +116,26 @@ void Transform(const float in[4], const math::Matrix4& m, float out[4])
         out[c] = in[0] * m(0, c) + in[1] * m(1, c) + in[2] * m(2, c) + in[3] * m(3, c);
 }
 
+// A screen offset in pixels carried back onto the sprite plane.
+void BackMap(const CProjection& p, float x, float y, float plane[4])
+{
+    const float u = x * p.inverseHalfWidth;
+    const float v = -(y * p.inverseHalfHeight);
+    const float in[4] = {u, v, p.planeDepth, 1.0f};
+    Transform(in, p.inverse, plane);
+    if (plane[3] != 1.0f && plane[3] != 0.0f) {
+        plane[0] /= plane[3];
+        plane[1] /= plane[3];
+    }
+}
+
 // One picture corner (pixels from the pivot) unprojected onto the plane at
 // the projection's distance, turned by m, moved back to that distance and
 // projected: the clip-space corner both forms start from.
 void ProjectCorner(const CProjection& p, float x, float y, const math::Matrix4& m, float clip[4])
 {
-    const float u = x * p.inverseHalfWidth;
-    const float v = -(y * p.inverseHalfHeight);
     float plane[4];
-    const float in1[4] = {u, v, p.planeDepth, 1.0f};
-    Transform(in1, p.inverse, plane);
-    if (plane[3] != 1.0f && plane[3] != 0.0f) {
-        plane[0] /= plane[3];
-        plane[1] /= plane[3];
-    }
+    BackMap(p, x, y, plane);
     float turned[4];
     const float in2[4] = {plane[0], plane[1], 0.0f, 1.0f};
     Transform(in2, m, turned);
@@ -147,7 +153,69 @@ void ProjectCorner(const CProjection& p, float x, float y, const math::Matrix4& 
     Transform(in3, p.matrix, clip);
 }
 
+// A rotation by degrees in the plane of axes a, b, for row vectors.
+math::Matrix4 Rotation(int a, int b, float degrees)
+{
+    const float radians = degrees * 3.1415927f * 0.0055555557f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    math::Matrix4 r{};
+    for (int i = 0; i < 4; ++i)
+        r(i, i) = 1.0f;
+    r(a, a) = c;
+    r(a, b) = s;
+    r(b, a) = -s;
+    r(b, b) = c;
+    return r;
+}
+
 } // namespace
+
+std::array<float, 4> ProjectScreenPoint(const CProjection* projection, const math::Matrix4& m, float x, float y)
+{
+    if (!projection)
+        return {0, 0, 0, 0};
+    const CProjection& p = *projection;
+    float s[4];
+    ProjectCorner(p, x, y, m, s);
+    const float w = s[3];
+    const float sx = w == 0.0f ? s[0] : s[0] / w;
+    const float sy = w == 0.0f ? s[1] : s[1] / w;
+    const float sz = w == 0.0f ? s[2] : s[2] / w;
+    return {sx * p.halfWidth, -sy * p.halfHeight, sz, w};
+}
+
+math::Matrix4 MakeSpriteMatrix(float scaleX, float scaleY, float angleX, float angleY, float angleZ)
+{
+    math::Matrix4 m{};
+    m(0, 0) = scaleX;
+    m(1, 1) = scaleY;
+    m(2, 2) = 1.0f;
+    m(3, 3) = 1.0f;
+    if (angleY != 0.0f)
+        math::MultiplyMatrix4(m, Rotation(2, 0, -angleY));
+    if (angleX != 0.0f)
+        math::MultiplyMatrix4(m, Rotation(1, 2, -angleX));
+    if (angleZ != 0.0f)
+        math::MultiplyMatrix4(m, Rotation(0, 1, -angleZ));
+    return m;
+}
+
+math::Matrix4 MakeProjectedSpriteMatrix(const CProjection* projection, float screenX, float screenY, float scaleX,
+                                        float scaleY, float angleX, float angleY, float angleZ)
+{
+    math::Matrix4 m{};
+    if (!projection) {
+        for (int i = 0; i < 4; ++i)
+            m(i, i) = 1.0f;
+        return m;
+    }
+    float plane[4];
+    BackMap(*projection, screenX, screenY, plane);
+    m = MakeSpriteMatrix(scaleX, scaleY, angleX, angleY, angleZ);
+    m(3, 0) = plane[0];
+    m(3, 1) = plane[1];
+    return m;
+}
 
 void ProjectSpriteCorners(const math::Matrix4& m, const float (*corners)[2], int count, float originX, float originY,
                           const CProjection& p, float (*out)[4])

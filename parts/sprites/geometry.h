@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "base/math/vector_math.h"
@@ -74,6 +75,19 @@ void ProjectSpriteCorners(const math::Matrix4& m, const float (*corners)[2], int
 // The same corners as screen points.
 void ProjectSpriteCorners2D(const math::Matrix4& m, const float (*corners)[2], int count, float originX, float originY,
                             const CProjection& projection, float (*out)[2]);
+
+// A point in pixels from a part's origin, carried onto the projection's
+// sprite plane, moved by m and projected back: the screen offset from the
+// part's position (x, y), the depth and w. Without a projection all zeros.
+std::array<float, 4> ProjectScreenPoint(const CProjection* projection, const math::Matrix4& m, float x, float y);
+// The scale and the turns (degrees) of a sprite: diagonal (scale x, scale y,
+// 1, 1), then about Y, X and Z by the negated angles, an angle of exactly 0
+// skipped.
+math::Matrix4 MakeSpriteMatrix(float scaleX, float scaleY, float angleX, float angleY, float angleZ);
+// That matrix with its translation row moved to the sprite plane point under
+// the screen point; the identity without a projection.
+math::Matrix4 MakeProjectedSpriteMatrix(const CProjection* projection, float screenX, float screenY, float scaleX,
+                                        float scaleY, float angleX, float angleY, float angleZ);
 
 // The visible rectangle of a picture under a clip rectangle.
 CRect ClipSizeToRect(const CRect& clip, int pictureWidth, int pictureHeight);

@@ -364,14 +364,14 @@ bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
 CSprite* MakePartsSprite(int kind, const PartsServices* services)
 {
     switch (kind) {
-    case kLoopCGSprite: return new CLoopCGSprite();
+    case kLoopCGSprite: return new CLoopCGSprite(services);
     case kTextSprite: return new CTextSprite(services);
     case kHGaugeSprite: return new CHGaugeSprite(services);
     case kVGaugeSprite: return new CVGaugeSprite(services);
     case kNumeralSprite: return new CNumeralSprite(services);
     case kRectangleDetectionSprite: return new CRectangleDetectionSprite();
     case kConstructionSprite: return new CConstructionSprite(services);
-    case kCGDetectionSprite: return new CCGDetectionSprite();
+    case kCGDetectionSprite: return new CCGDetectionSprite(services);
     case kFlatSprite: return new CFlatSprite();
     case k3DLayerSprite: return new C3DLayerSprite(services);
     case kMovieSprite: return new CMovieSprite(services);

@@ -288,13 +288,13 @@ bool CGUIPartsView::SetNumeralRect(int state, int x, int y, int width, int heigh
 std::array<int, 8> CGUIPartsView::GetRectangleDetectionPoints(int state)
 {
     const CRectangleDetectionSprite* s = parts_.GetRectangleDetectionSprite(state);
-    return s ? s->points : std::array<int, 8>{};
+    return s ? s->GetWholePoints() : std::array<int, 8>{};
 }
 
 std::string CGUIPartsView::GetCGDetectionName(int state)
 {
     const CCGDetectionSprite* s = parts_.GetCGDetectionSprite(state);
-    return s ? s->name : std::string();
+    return s ? s->GetCGName() : std::string();
 }
 
 std::string CGUIPartsView::GetFlatName(int state)

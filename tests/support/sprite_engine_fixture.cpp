@@ -31,7 +31,7 @@ constexpr const ComponentDescriptor* kComponents[] = {
 std::vector<unsigned char> EncodeCG(const SpriteEngineFixture::CG& cg)
 {
     ISurfaceFactory* factory = GetSurfaceFactoryComponent();
-    ISurface* surface = cg.alpha >= 0 ? factory->CreateSurfaceWithAlpha(cg.width, cg.height, 32)
+    ISurface* surface = cg.alpha >= 0 || !cg.alphaMap.empty() ? factory->CreateSurfaceWithAlpha(cg.width, cg.height, 32)
                                       : factory->CreateSurface(cg.width, cg.height, 32);
     if (!surface)
         return {};
@@ -41,7 +41,8 @@ std::vector<unsigned char> EncodeCG(const SpriteEngineFixture::CG& cg)
             p[0] = cg.filled ? cg.b : static_cast<unsigned char>(x);
             p[1] = cg.filled ? cg.g : static_cast<unsigned char>(y);
             p[2] = cg.filled ? cg.r : 128;
-            p[3] = static_cast<unsigned char>(cg.alpha >= 0 ? cg.alpha : 0);
+            const std::size_t at = std::size_t(y) * std::size_t(cg.width) + std::size_t(x);
+            p[3] = at < cg.alphaMap.size() ? cg.alphaMap[at] : static_cast<unsigned char>(cg.alpha >= 0 ? cg.alpha : 0);
         }
     std::vector<unsigned char> bytes = cgconv::EncodeQNT(*surface);
     surface->Release();
@@ -106,7 +107,7 @@ SpriteEngineFixture& SpriteEngineFixture::AddCG(const CG& cg)
 {
     const auto same = [&](const CG& held) {
         return held.name == cg.name && held.width == cg.width && held.height == cg.height && held.filled == cg.filled &&
-            held.r == cg.r && held.g == cg.g && held.b == cg.b && held.alpha == cg.alpha;
+            held.r == cg.r && held.g == cg.g && held.b == cg.b && held.alpha == cg.alpha && held.alphaMap == cg.alphaMap;
     };
     // A CG already there as it is asks for no new archive.
     if (std::any_of(state_->cgs.begin(), state_->cgs.end(), same))

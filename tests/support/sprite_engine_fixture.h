@@ -27,6 +27,9 @@ public:
         bool filled = false;
         std::uint8_t r = 0, g = 0, b = 0;
         int alpha = 255;
+        // When not empty: the alpha of each pixel, width x height bytes row
+        // after row, in place of alpha.
+        std::vector<std::uint8_t> alphaMap{};
     };
 
     SpriteEngineFixture();

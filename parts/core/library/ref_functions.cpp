@@ -802,7 +802,8 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {141, "PartsRefSetRectangleDetectionPoints", 10, 0, 0,
      [](R& c) {
          if (auto* s = SpriteAt<CRectangleDetectionSprite, &CLLParts::GetRectangleDetectionSprite>(c, 9))
-             s->SetPoints({c.I(1), c.I(2), c.I(3), c.I(4), c.I(5), c.I(6), c.I(7), c.I(8)});
+             s->SetPoints({float(c.I(1)), float(c.I(2)), float(c.I(3)), float(c.I(4)), float(c.I(5)), float(c.I(6)),
+                           float(c.I(7)), float(c.I(8))});
      }},
     {142, "PartsRefGetRectangleDetectionPoints", 10, 0, 0,
      [](R& c) {

@@ -47,7 +47,7 @@ void PartsSetCGClipRect(C& c)
 void PartsSetLoopCG(C& c)
 {
     if (auto* s = LoopCGOf(c, 5)) {
-        c.Return(s->SetCG(c.Text(1), c.Int(2), c.Int(3), c.Int(4)) && AllCGsExist(s->format, s->first, s->count));
+        c.Return(s->SetCG(c.Text(1), c.Int(2), c.Int(3), c.Int(4)));
     }
 }
 

@@ -314,16 +314,19 @@ TEST(PlainPartsView, TheAlphaClipperIsTheClipperPartsStateOneSprite)
 TEST(PlainPartsView, TimeDrivenSpritesMoveEveryFrameEvenWhenThePartIsQuiet)
 {
     partstest::EngineHarness h;
+    h.AddCG("f", 2, 2);
     CGUIComponent* part = h.stack().FindComponent(1);
     CLoopCGSprite* loop = part->MakePartsView()->Parts().GetLoopCGSprite(1);
+    ASSERT_TRUE(loop->SetCG("f", 0, 2, 1000));
     part->Model().fastMultiplier = 4;
+    h.Frame({}, 16); // ends the restart
     h.Frame({}, 16);
     h.Frame({}, 16);
-    EXPECT_EQ(loop->time, 32);
+    EXPECT_EQ(loop->GetElapsed(), 32);
     h.engine().Update(10, true, true);
-    EXPECT_EQ(loop->time, 72);
+    EXPECT_EQ(loop->GetElapsed(), 72);
     part->GetPartsView()->Parts().GetSprite(1)->ResetTime();
-    EXPECT_EQ(loop->time, 0);
+    EXPECT_EQ(loop->GetElapsed(), 0);
 }
 
 } // namespace

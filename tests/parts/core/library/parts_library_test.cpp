@@ -969,12 +969,14 @@ TEST(PartsSprites, CGsLoadOnceAndMissingOnesFail)
     r.Call(106, {30, 0, 0, 0, 0, 1});
     EXPECT_EQ(std::vector<int>(r.ints.values.begin() + 1, r.ints.values.begin() + 5), (std::vector<int>{1, 0, 3, 4}));
     EXPECT_EQ(Call(285, {30, p, 2}), 1);
-    // A loop's frames must all exist; a format without a number names one frame for every count.
+    // A loop's frames must all exist; a format without a number names one
+    // frame for every count, each an engine sprite, so a huge count fails.
     h.AddCG("f0", 8, 8);
     FakeString frames("f%d");
     EXPECT_EQ(Call(265, {30, reinterpret_cast<std::intptr_t>(&frames), 0, 1, 100, 0}), 1);
     EXPECT_EQ(Call(265, {30, reinterpret_cast<std::intptr_t>(&frames), 0, 2, 100, 0}), 0);
-    EXPECT_EQ(Call(265, {30, p, 0, 2000000000, 100, 0}), 1);
+    EXPECT_EQ(Call(265, {30, p, 0, 3, 100, 0}), 1);
+    EXPECT_EQ(Call(265, {30, p, 0, 2000000000, 100, 0}), 0);
     EXPECT_EQ(Call(287, {30, reinterpret_cast<std::intptr_t>(&missing), 3}), 0);
 }
 
