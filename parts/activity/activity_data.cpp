@@ -76,6 +76,8 @@ std::map<std::int32_t, const std::string*> NamesByNumber(const std::map<std::str
 
 // What a part record names, kept until every part of the image exists.
 struct PartLinks {
+    std::string name;
+    std::int32_t number = 0; // as registered
     std::vector<std::string> children;
     std::array<std::optional<std::string>, CActivityData::kReferenceKinds> references;
     bool radio = false;
@@ -253,7 +255,8 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& image, CGUIControllerSta
     std::int32_t count = 0;
     if (!image.ReadInt(d.version) || !image.ReadInt(count))
         return fail();
-    std::map<std::string, PartLinks> links;
+    // In the order read; `order` then walks them in name order.
+    std::vector<PartLinks> links;
     for (std::int32_t i = 0; i < count; ++i) {
         taken.push_back(engine->AllocateNumber());
         std::string name;
@@ -275,41 +278,56 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& image, CGUIControllerSta
         record.radio = part->GetViewType() == kRadioButtonBoxView;
         if (record.radio && !ReadNameList(image, record.members))
             return fail();
-        if (!d.AddPart(taken.back(), name))
+        // The number is new, so only the name can be taken already (AddPart
+        // would also search the numbers, once per part). Images are written
+        // in name order, where the name goes last without a search.
+        const auto last = d.partNumbers.empty() ? d.partNumbers.end() : std::prev(d.partNumbers.end());
+        if (last != d.partNumbers.end() && last->first < name)
+            d.partNumbers.emplace_hint(d.partNumbers.end(), name, taken.back());
+        else if (!d.partNumbers.emplace(name, taken.back()).second)
             return fail();
-        links.emplace(std::move(name), std::move(record));
+        record.number = taken.back();
+        record.name = std::move(name);
+        links.push_back(std::move(record));
     }
+    std::vector<std::size_t> order(links.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto byName = [&](std::size_t a, std::size_t b) { return links[a].name < links[b].name; };
+    if (!std::is_sorted(order.begin(), order.end(), byName))
+        std::sort(order.begin(), order.end(), byName);
 
-    for (const auto& [name, record] : links) {
-        const int parentNumber = number(name);
-        CGUIComponent* parent = parentNumber ? Existing(*engine, parentNumber) : nullptr;
+    // Each record's part is registered under its own number (read above).
+    for (std::size_t index : order) {
+        const PartLinks& record = links[index];
+        CGUIComponent* parent = record.number ? Existing(*engine, record.number) : nullptr;
         if (!parent)
             return fail();
         parent->DetachChildren();
         for (const std::string& childName : record.children)
             if (const int childNumber = number(childName))
                 if (CGUIComponent* child = Existing(*engine, childNumber))
-                    child->SetParent(parentNumber); // puts it last among the children
+                    child->SetParent(record.number); // puts it last among the children
     }
     for (int kind = 0; kind < kReferenceKinds; ++kind)
-        for (const auto& [name, record] : links) {
-            const int partNumber = number(name);
-            if (!partNumber)
+        for (std::size_t index : order) {
+            const PartLinks& record = links[index];
+            if (!record.number)
                 return fail();
             const auto& target = record.references[std::size_t(kind)];
             const int targetNumber = target ? number(*target) : 0;
             if (!targetNumber)
                 continue;
-            CGUIComponent* part = Existing(*engine, partNumber);
+            CGUIComponent* part = Existing(*engine, record.number);
             if (!part)
                 return fail();
             SetReference(*part, kind, targetNumber);
         }
-    for (const auto& [name, record] : links) {
+    for (std::size_t index : order) {
+        const PartLinks& record = links[index];
         if (!record.radio)
             continue;
-        const int partNumber = number(name);
-        CGUIComponent* part = partNumber ? Existing(*engine, partNumber) : nullptr;
+        CGUIComponent* part = record.number ? Existing(*engine, record.number) : nullptr;
         if (!part)
             return fail();
         if (part->GetViewType() != kRadioButtonBoxView)

@@ -45,10 +45,10 @@ bool CActivityDataList::ReadActivity(const std::string& name, fileimage::CFileIm
 bool CActivityDataList::LoadActivityFile(const std::string& name, const std::string& fileName,
                                          CGUIControllerStack* parts)
 {
-    std::vector<unsigned char> file, image;
-    if (!engine_ || activities_.count(name) || !engine_->ReadFile(fileName, file) || !UnpackActivityFile(file, image))
+    if (!engine_ || activities_.count(name) || !engine_->ReadFile(fileName, fileBuffer_) ||
+        !UnpackActivityFileInto(fileBuffer_, imageBuffer_))
         return false;
-    fileimage::CFileImageAnalyser reader(image.data(), image.size());
+    fileimage::CFileImageAnalyser reader(imageBuffer_.data(), imageBuffer_.size());
     return ReadActivity(name, reader, parts);
 }
 

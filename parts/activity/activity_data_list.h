@@ -43,6 +43,9 @@ public:
 private:
     CActivityEngine* engine_ = nullptr;
     std::map<std::string, CActivityData> activities_;
+    // The last activity file read and its image, kept for the next read.
+    std::vector<unsigned char> fileBuffer_;
+    std::vector<unsigned char> imageBuffer_;
 };
 
 } // namespace partsengine

@@ -29,12 +29,26 @@ bool PackActivityFile(const std::vector<unsigned char>& image, std::vector<unsig
     return true;
 }
 
-bool UnpackActivityFile(const std::vector<unsigned char>& file, std::vector<unsigned char>& image)
+bool UnpackActivityFileInto(const std::vector<unsigned char>& file, std::vector<unsigned char>& buffer)
 {
     if (file.size() <= 4)
         return false;
-    const std::uint32_t size = bytes::LoadU32(file.data());
-    return nutria::InflateExactly(file.data() + 4, file.size() - 4, size, kMaxActivityImageSize, image);
+    const std::size_t size = bytes::LoadU32(file.data());
+    const std::size_t streamSize = file.size() - 4;
+    // Before anything of the stated size is allocated.
+    if (!nutria::IsPlausibleInflatedSize(size, streamSize, kMaxActivityImageSize))
+        return false;
+    buffer.resize(size);
+    return nutria::InflateExactly(file.data() + 4, streamSize, buffer.data(), size);
+}
+
+bool UnpackActivityFile(const std::vector<unsigned char>& file, std::vector<unsigned char>& image)
+{
+    std::vector<unsigned char> unpacked;
+    if (!UnpackActivityFileInto(file, unpacked))
+        return false;
+    image = std::move(unpacked);
+    return true;
 }
 
 } // namespace partsengine

@@ -16,5 +16,9 @@ bool PackActivityFile(const std::vector<unsigned char>& image, std::vector<unsig
 // the stream could hold, or a stream that does not inflate to exactly that
 // size; image is changed only on success.
 bool UnpackActivityFile(const std::vector<unsigned char>& file, std::vector<unsigned char>& image);
+// The same into a buffer kept from one read to the next, so that a read of
+// the size of the last allocates and clears nothing; on failure the buffer
+// holds anything.
+bool UnpackActivityFileInto(const std::vector<unsigned char>& file, std::vector<unsigned char>& buffer);
 
 } // namespace partsengine

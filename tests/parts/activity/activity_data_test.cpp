@@ -161,15 +161,17 @@ TEST(ActivityData, RoundTripRebuildsPartsAndLinksUnderNewNumbers)
     EXPECT_EQ(copy.intSet, (std::set<std::int32_t>{-1, 4, 100}));
 }
 
+// Records out of name order (the engine writes them in order) read the same.
 TEST(ActivityData, AChildLinkWrittenByTheToolIsRestored)
 {
     Engine from;
     pactfile::ActivityImage a;
-    a.parts = {pactfile::Part("a", PartRecord(from, 1), {"b"}), pactfile::Part("b", PartRecord(from, 2))};
+    a.parts = {pactfile::Part("b", PartRecord(from, 2)), pactfile::Part("a", PartRecord(from, 1), {"b"})};
     Engine to;
     CActivityData copy;
     ASSERT_TRUE(Load(copy, pactfile::WriteImage(a), to.stack()));
     EXPECT_EQ(to.part(copy.partNumbers.at("b"))->GetParent(), to.part(copy.partNumbers.at("a")));
+    EXPECT_LT(copy.partNumbers.at("b"), copy.partNumbers.at("a")); // numbered in the order read
 }
 
 TEST(ActivityData, HighCountsReadAsEmptyAndTheReadGoesOn)
