@@ -232,8 +232,9 @@ int Sample(const char* path, bool empty)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: pact pack <image> <pact> | unpack <pact> <image> | dump <pact> | sample <image> [empty] | "
-                         "damage <kind> <pact> <out>\n");
+    std::fprintf(stderr,
+                 "usage: pact pack <image> <pact> | unpack <pact> <image> | dump <pact> | sample <image> [empty] | "
+                 "damage <kind> <pact> <out>\n");
     return 2;
 }
 

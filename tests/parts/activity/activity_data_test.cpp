@@ -22,7 +22,10 @@ using Bytes = std::vector<unsigned char>;
 struct Engine {
     Engine() { e.Stack().EnsureRoot(); }
     CGUIControllerStack& stack() { return e.Stack(); }
-    CGUIComponent* part(int number) { return stack().IsComponentExists(number) ? stack().FindComponent(number) : nullptr; }
+    CGUIComponent* part(int number)
+    {
+        return stack().IsComponentExists(number) ? stack().FindComponent(number) : nullptr;
+    }
     std::vector<std::int32_t> numbers()
     {
         std::vector<std::int32_t> all;

@@ -188,8 +188,8 @@ TEST_F(ActivityFilesTest, WritesStayInsideTheActivityFolder)
 {
     List(true);
     const Bytes bytes{1, 2, 3, 4, 5};
-    for (const char* name : {"..\\escape.pact", "sub\\x.pact", "../escape.pact", "a/b.pact", "C:x.pact", "..", ".pact",
-                             "\\root.pact"}) {
+    for (const char* name :
+         {"..\\escape.pact", "sub\\x.pact", "../escape.pact", "a/b.pact", "C:x.pact", "..", ".pact", "\\root.pact"}) {
         EXPECT_FALSE(files_.WriteFile(name, bytes)) << name;
     }
     EXPECT_FALSE(OnDisk("Data/escape.pact"));
