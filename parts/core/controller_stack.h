@@ -28,6 +28,8 @@ public:
     virtual CGUIComponent* CreateComponent();
     int AllocateNumber();
     bool IsNumberInUse(int number) const;
+    // Gives back an automatic number whose part is gone or was never made.
+    void FreeNumber(int number) { ReleaseNumber(number); }
 
     void Init(const PartsServices& services);
     const PartsServices& Services() const { return services_; }

@@ -107,18 +107,16 @@ bool CGUIEngine::CaptureScreenToFile(const char* fileName, int divisor)
 
 bool CGUIEngine::RemoveActivity(const std::string& name, IVMArray* array)
 {
-    std::vector<int> numbers;
-    if (!activities_.Remove(name, numbers))
+    std::vector<std::int32_t> tags;
+    if (!activities_.Remove(name, &stack_, tags))
         return false;
-    for (int number : numbers)
-        stack_.RemoveComponent(number);
     if (array) {
-        const int dims[1] = {int(numbers.size())};
-        if (numbers.empty())
+        const int dims[1] = {int(tags.size())};
+        if (tags.empty())
             array->Free();
         else if (array->Alloc(dims, 1))
-            for (std::size_t i = 0; i < numbers.size(); ++i)
-                array->SetInt(int(i), numbers[i]);
+            for (std::size_t i = 0; i < tags.size(); ++i)
+                array->SetInt(int(i), tags[i]);
     }
     return true;
 }
@@ -126,7 +124,7 @@ bool CGUIEngine::RemoveActivity(const std::string& name, IVMArray* array)
 bool CGUIEngine::ExportActivity(const std::string& name, IVMArray* array)
 {
     fileimage::CFileImageMaker image;
-    return activities_.WriteActivity(name, image) && PackImageToIntArray(image.GetBuffer(), array);
+    return activities_.WriteActivity(name, image, &stack_) && PackImageToIntArray(image.GetBuffer(), array);
 }
 
 bool CGUIEngine::ImportActivity(IVMArray* array, const std::string& name)
@@ -135,7 +133,7 @@ bool CGUIEngine::ImportActivity(IVMArray* array, const std::string& name)
     if (!array || !UnpackImageFromIntArray(array, bytes))
         return false;
     fileimage::CFileImageAnalyser image(bytes.data(), bytes.size());
-    return activities_.ReadActivity(name, image);
+    return activities_.ReadActivity(name, image, &stack_);
 }
 
 CGUIWidgetView* CGUIEngine::GetWidgetView(int number, int type)

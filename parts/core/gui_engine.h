@@ -5,6 +5,8 @@
 
 #include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
+#include "parts/activity/activity_data_list.h"
+#include "parts/activity/activity_engine.h"
 #include "parts/core/controller_stack.h"
 #include "parts/core/gui_message.h"
 #include "parts/flat/flat.h"

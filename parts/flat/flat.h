@@ -34,6 +34,11 @@ public:
     // development mode only), else the archive entry of the name as given.
     bool Exists(const std::string& name, const char* extension) const;
     bool IsReady() const { return bool(factory_); }
+    bool IsDevelopment() const { return development_; }
+    // The loose folder, without a trailing backslash.
+    const std::string& Folder() const { return folder_; }
+    // The archive when the game has one and it was opened; else null.
+    IQVKFile* Archive() const { return factory_ && archiveOpen_ ? factory_->Get(archiveNumber_) : nullptr; }
 
 private:
     const char* archiveSuffix_;
@@ -41,6 +46,7 @@ private:
     const char* folderName_;
     RefPtr<IQVKFactory> factory_;
     bool development_ = false;
+    bool archiveOpen_ = false;
     std::string folder_;
 };
 
@@ -54,18 +60,6 @@ public:
 
 private:
     CPartsFileAccess files_{"Flat.qvk", qvkfactory::kFlatArchive, "Flat"};
-};
-
-// The activity file access; until it reads activity files it loads none.
-class CActivityEngine {
-public:
-    virtual ~CActivityEngine() = default;
-    bool Init() { return files_.Init(); }
-    bool IsReady() const { return files_.IsReady(); }
-    bool Exists(const std::string& name) const { return files_.Exists(name, ".pact"); }
-
-private:
-    CPartsFileAccess files_{"Pact.qvk", qvkfactory::kActivityArchive, "Activity"};
 };
 
 // A name as the flat library looks it up: '/' read as '\', letter case kept.
@@ -145,76 +139,6 @@ public:
 
 private:
     const CFlatProxyData* proxies_;
-};
-
-// An intent of an activity: its strings and one value.
-struct CActivityIntent {
-    std::vector<std::string> strings;
-    int value = 0;
-};
-
-// An activity's table of function names to values, in name order.
-class CActivityFuncMap {
-public:
-    virtual ~CActivityFuncMap() = default;
-    // The value, or "" when the name is absent.
-    const std::string& Get(const std::string& name) const;
-    // The entry at the index in name order; false outside 0..count-1.
-    bool GetAt(int index, std::string& name, std::string& value) const;
-
-    std::map<std::string, std::string> entries;
-};
-
-// One activity: its parts by name, a set of names, intents, function maps by
-// (part name, key) and a set of numbers, all in name (byte) order.
-class CActivityData {
-public:
-    virtual ~CActivityData() = default;
-    bool HasPartName(const std::string& name) const { return parts_.count(name) != 0; }
-    bool HasPartNumber(int number) const;
-    // The first name in name order of the part of that number; "" for none.
-    std::string GetPartName(int number) const;
-    void AddPart(const std::string& name, int number) { parts_[name] = number; }
-    bool GetPartAt(std::size_t index, std::string& name, int& number) const;
-    // Appends the numbers of all parts in name order.
-    void CollectPartNumbers(std::vector<int>& numbers) const;
-    void RemovePartName(const std::string& name) { parts_.erase(name); }
-    std::size_t PartCount() const { return parts_.size(); }
-
-    void Save(fileimage::CFileImageMaker& image) const;
-    bool Load(fileimage::CFileImageAnalyser& image);
-
-    std::set<std::string> names;
-    std::map<std::string, CActivityIntent> intents;
-    std::map<std::pair<std::string, int>, CActivityFuncMap> functions;
-    std::set<int> numbers;
-
-private:
-    std::map<std::string, int> parts_;
-};
-
-class CActivityDataList {
-public:
-    virtual ~CActivityDataList() = default;
-    void SetEngine(CActivityEngine* engine) { engine_ = engine; }
-    CActivityData* Find(const std::string& name);
-    bool Add(const std::string& name);
-    // Reports the numbers of the activity's parts and removes it.
-    bool Remove(const std::string& name, std::vector<int>& numbers);
-    bool WriteActivity(const std::string& name, fileimage::CFileImageMaker& image) const;
-    bool ReadActivity(const std::string& name, fileimage::CFileImageAnalyser& image);
-    // Activity files go through the activity engine, which knows none yet.
-    bool LoadActivityFile(const std::string& name, const std::string& fileName);
-    bool SaveActivityFile(const std::string& name, const std::string& fileName);
-    void Clear() { activities_.clear(); }
-    void SaveNames(fileimage::CFileImageMaker& image) const;
-    // Stores an empty activity under each name read.
-    bool LoadNames(fileimage::CFileImageAnalyser& image);
-    std::vector<std::string> Names() const;
-
-private:
-    CActivityEngine* engine_ = nullptr;
-    std::map<std::string, CActivityData> activities_;
 };
 
 // r, g, b each held to 0..255, alpha 255.

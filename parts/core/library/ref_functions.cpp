@@ -216,7 +216,7 @@ void WriteStep(R& c, int k, const CConstructionProcess& step)
 }
 
 // The intent S[1] of the activity S[0]; null when either is missing.
-const CActivityIntent* IntentOf(R& c)
+const CIntentData* IntentOf(R& c)
 {
     CActivityData* a = Activity(c);
     if (!a)
@@ -230,7 +230,7 @@ const CActivityIntent* IntentOf(R& c)
 CActivityFuncMap* FunctionMapOf(R& c)
 {
     CActivityData* a = Activity(c);
-    return a ? &a->functions[{TextOf(c.S(1)), c.I(0)}] : nullptr;
+    return a ? &a->funcMaps[TextOf(c.S(1))][c.I(0)] : nullptr;
 }
 
 // Element counts: the leading integers, floats and strings a row reads or writes.
@@ -288,11 +288,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {12, "PartsRefActivityAddPart", 2, 0, 2,
      [](R& c) {
          CActivityData* a = Activity(c);
-         const std::string name = TextOf(c.S(1));
-         const bool added = a && !a->HasPartName(name) && !a->HasPartNumber(c.I(0));
-         if (added)
-             a->AddPart(name, c.I(0));
-         c.I(1) = added ? 1 : 0;
+         c.I(1) = a && a->AddPart(c.I(0), TextOf(c.S(1))) ? 1 : 0;
      }},
     {13, "PartsRefActivityRemovePart", 1, 0, 2,
      [](R& c) {
@@ -304,10 +300,8 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {14, "PartsRefActivityClearParts", 1, 0, 1,
      [](R& c) {
          CActivityData* a = Activity(c);
-         std::string name;
-         int number = 0;
-         while (a && a->GetPartAt(0, name, number))
-             a->RemovePartName(name);
+         if (a)
+             a->partNumbers.clear();
          c.I(0) = a ? 1 : 0;
      }},
     {15, "PartsRefActivityGetPartCount", 1, 0, 1,
@@ -320,7 +314,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
          CActivityData* a = Activity(c);
          std::string name;
          int number = 0;
-         const bool found = a && c.I(0) >= 0 && a->GetPartAt(std::size_t(c.I(0)), name, number);
+         const bool found = a && a->GetPartAt(c.I(0), name, number);
          if (found) {
              c.S(1)->Set(name.c_str());
              c.I(1) = number;
@@ -340,13 +334,10 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {19, "PartsRefActivityGetPartNumber", 1, 0, 2,
      [](R& c) {
          CActivityData* a = Activity(c);
-         const std::string wanted = TextOf(c.S(1));
-         std::string name;
-         int number = 0;
          c.I(0) = 0;
-         for (std::size_t i = 0; a && a->GetPartAt(i, name, number); ++i)
-             if (name == wanted)
-                 c.I(0) = number;
+         if (a)
+             if (const auto it = a->partNumbers.find(TextOf(c.S(1))); it != a->partNumbers.end())
+                 c.I(0) = it->second;
      }},
     {20, "PartsRefActivityGetPartName", 1, 0, 2,
      [](R& c) {
@@ -356,11 +347,11 @@ constexpr PartsRefFunction kRefFunctions[] = {
     // Activity files, intents, function maps and the sets of names and numbers.
     {21, "PartsRefLoadActivityFile", 1, 0, 2,
      [](R& c) {
-         c.I(0) = c.engine.Activities().LoadActivityFile(TextOf(c.S(0)), TextOf(c.S(1))) ? 1 : 0;
+         c.I(0) = c.engine.Activities().LoadActivityFile(TextOf(c.S(0)), TextOf(c.S(1)), &c.engine.Stack()) ? 1 : 0;
      }},
     {22, "PartsRefSaveActivityFile", 1, 0, 2,
      [](R& c) {
-         c.I(0) = c.engine.Activities().SaveActivityFile(TextOf(c.S(0)), TextOf(c.S(1))) ? 1 : 0;
+         c.I(0) = c.engine.Activities().SaveActivityFile(TextOf(c.S(0)), TextOf(c.S(1)), &c.engine.Stack()) ? 1 : 0;
      }},
     {23, "PartsRefActivityFileExists", 1, 0, 1,
      [](R& c) {
@@ -369,7 +360,11 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {24, "PartsRefSetIntent", 1, 0, 3,
      [](R& c) {
          if (CActivityData* a = Activity(c))
-             a->intents[TextOf(c.S(1))] = {{TextOf(c.S(2))}, c.I(0)};
+             {
+                 CIntentData& intent = a->intents[TextOf(c.S(1))];
+                 intent.strings = {TextOf(c.S(2))};
+                 intent.value = c.I(0);
+             }
      }},
     {25, "PartsRefAddIntentString", 0, 0, 3,
      [](R& c) {
@@ -379,23 +374,23 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {26, "PartsRefHasIntent", 1, 0, 2,
      [](R& c) {
          CActivityData* a = Activity(c);
-         c.I(0) = a && a->intents.count(TextOf(c.S(1))) ? 1 : 0;
+         c.I(0) = a && a->HasIntent(TextOf(c.S(1))) ? 1 : 0;
      }},
     {27, "PartsRefGetIntentStringCount", 1, 0, 2,
      [](R& c) {
-         const CActivityIntent* intent = IntentOf(c);
+         const CIntentData* intent = IntentOf(c);
          c.I(0) = intent ? int(intent->strings.size()) : 0;
      }},
     {28, "PartsRefGetIntentString", 1, 0, 3,
      [](R& c) {
-         const CActivityIntent* intent = IntentOf(c);
+         const CIntentData* intent = IntentOf(c);
          const int i = c.I(0);
          c.S(2)->Set(intent && i >= 0 && std::size_t(i) < intent->strings.size() ? intent->strings[std::size_t(i)].c_str()
                                                                                  : "");
      }},
     {29, "PartsRefGetIntentValue", 1, 0, 2,
      [](R& c) {
-         const CActivityIntent* intent = IntentOf(c);
+         const CIntentData* intent = IntentOf(c);
          c.I(0) = intent ? intent->value : 0;
      }},
     {30, "PartsRefSetFunction", 1, 0, 4,
@@ -425,48 +420,48 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {34, "PartsRefAddName", 0, 0, 2,
      [](R& c) {
          if (CActivityData* a = Activity(c))
-             a->names.insert(TextOf(c.S(1)));
+             a->nameSet.insert(TextOf(c.S(1)));
      }},
     {35, "PartsRefRemoveName", 0, 0, 2,
      [](R& c) {
          if (CActivityData* a = Activity(c))
-             a->names.erase(TextOf(c.S(1)));
+             a->RemoveName(TextOf(c.S(1)));
      }},
     {36, "PartsRefClearNames", 0, 0, 1,
      [](R& c) {
          if (CActivityData* a = Activity(c))
-             a->names.clear();
+             a->nameSet.clear();
      }},
     {37, "PartsRefHasName", 1, 0, 2,
      [](R& c) {
          CActivityData* a = Activity(c);
-         c.I(0) = a && a->names.count(TextOf(c.S(1))) ? 1 : 0;
+         c.I(0) = a && a->HasName(TextOf(c.S(1))) ? 1 : 0;
      }},
     {38, "PartsRefAddNumber", 1, 0, 1,
      [](R& c) {
          if (CActivityData* a = Activity(c))
-             a->numbers.insert(c.I(0));
+             a->intSet.insert(c.I(0));
      }},
     {39, "PartsRefRemoveNumber", 1, 0, 1,
      [](R& c) {
          if (CActivityData* a = Activity(c))
-             a->numbers.erase(c.I(0));
+             a->intSet.erase(c.I(0));
      }},
     {40, "PartsRefHasNumber", 2, 0, 1,
      [](R& c) {
          CActivityData* a = Activity(c);
-         c.I(1) = a && a->numbers.count(c.I(0)) ? 1 : 0;
+         c.I(1) = a && a->intSet.count(c.I(0)) ? 1 : 0;
      }},
     {41, "PartsRefGetNumberCount", 1, 0, 1,
      [](R& c) {
          CActivityData* a = Activity(c);
-         c.I(0) = a ? int(a->numbers.size()) : 0;
+         c.I(0) = a ? int(a->intSet.size()) : 0;
      }},
     {42, "PartsRefGetNumberAt", 2, 0, 1,
      [](R& c) {
          CActivityData* a = Activity(c);
          const int i = c.I(0);
-         c.I(1) = a && i >= 0 && std::size_t(i) < a->numbers.size() ? *std::next(a->numbers.begin(), i) : 0;
+         c.I(1) = a && i >= 0 && std::size_t(i) < a->intSet.size() ? *std::next(a->intSet.begin(), i) : 0;
      }},
     // Totals, corners and links of one part.
     {43, "PartsRefGetTotalX", 1, 1, 0,

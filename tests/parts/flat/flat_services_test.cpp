@@ -1,5 +1,5 @@
-// What the flat sprite, its replacements and views, the flat and activity
-// file access and the activity tables keep of what they are given.
+// What the flat sprite, its replacements and views and the flat and activity
+// file access keep of what they are given.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
+#include "parts/activity/activity_engine.h"
 #include "parts/flat/flat.h"
 #include "parts/sprites/ll_parts.h"
 #include "tests/data/qvk/qvk_test_archives.h"
@@ -112,27 +113,6 @@ TEST(FlatSprite, RemovingReplacementsGivesTheLayersTheirLibraryTexturesAndSounds
     EXPECT_EQ(pictures["t2"], "");
     s.ClearSoundProxies();
     EXPECT_EQ(s.view.soundLayers["s1"], 0);
-}
-
-TEST(ActivityData, FunctionMapAndPartNameLookUps)
-{
-    CActivityFuncMap map;
-    map.entries = {{"b", "2"}, {"a", "1"}};
-    EXPECT_EQ(map.Get("a"), "1");
-    EXPECT_EQ(map.Get("x"), "");
-    std::string name = "keep", value = "keep";
-    EXPECT_TRUE(map.GetAt(1, name, value));
-    EXPECT_EQ(name + value, "b2");
-    for (int index : {-1, 2})
-        EXPECT_FALSE(map.GetAt(index, name, value)) << index;
-
-    CActivityData a;
-    a.AddPart("zeta", 5);
-    a.AddPart("alpha", 5);
-    a.AddPart("mid", 6);
-    EXPECT_EQ(a.GetPartName(5), "alpha"); // the first in name order
-    EXPECT_EQ(a.GetPartName(6), "mid");
-    EXPECT_EQ(a.GetPartName(7), "");
 }
 
 // The flat and activity file access: the archive beside the game, and in

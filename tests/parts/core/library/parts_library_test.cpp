@@ -1181,7 +1181,7 @@ TEST(PartsRefActivities, IntentsFunctionMapsNamesAndNumbers)
     FakeString menu("menu"), copy("copy");
     EXPECT_EQ(Call(25, {reinterpret_cast<std::intptr_t>(&menu), reinterpret_cast<std::intptr_t>(&image)}), 1);
     EXPECT_EQ(Call(26, {reinterpret_cast<std::intptr_t>(&copy), reinterpret_cast<std::intptr_t>(&image)}), 1);
-    EXPECT_EQ(h.engine().FindActivity("copy")->numbers, (std::set<int>{2, 9}));
+    EXPECT_EQ(h.engine().FindActivity("copy")->intSet, (std::set<int>{2, 9}));
     // Without the activity nothing is made and outputs are neutral.
     r.strings.values[0].text = "none";
     r.Call(32, {3});
