@@ -148,6 +148,16 @@ TEST_F(FlatFileTest, GraphicKeysOfEveryDataVersion)
         EXPECT_FALSE(k.flipH) << "only exactly 1 flips";
         EXPECT_EQ(Data().GetMainTimeLine()->GetEndFrame(), 5);
     }
+    // A key's values before reading are those that leave an enclosing key unchanged when composed.
+    auto fresh = RefPtr<CFlatKeyDataGraphic>::Adopt(new CFlatKeyDataGraphic);
+    EXPECT_EQ(fresh->scaleX, 1.0f);
+    EXPECT_EQ(fresh->mulColor[1], 255);
+    EXPECT_EQ(fresh->addColor[1], 0);
+    EXPECT_EQ(fresh->alpha, 255);
+    EXPECT_EQ(fresh->blend, 0);
+    EXPECT_EQ(fresh->textureOption, 1);
+    EXPECT_EQ(fresh->originMode, 1);
+    EXPECT_FALSE(fresh->flipH);
     // Positions are floats from version 5; below it they are whole numbers.
     ASSERT_TRUE(Load("header short version 5\ntimeline\n layer \"g\" \"\" kind 3\n  key pos 1.5 -0.25\nend"));
     EXPECT_EQ(MainLayer(0).graphicKeys[0]->posX, 1.5f);
