@@ -79,7 +79,7 @@ bool SplitLines(std::string_view text, std::vector<Line>& lines, std::string& er
                         continue;
                     }
                     const char e = raw[i++];
-                    if (e == 'x' && i + 1 < raw.size() + 1 && i + 2 <= raw.size() && HexValue(raw[i]) >= 0 &&
+                    if (e == 'x' && i + 2 <= raw.size() && HexValue(raw[i]) >= 0 &&
                         HexValue(raw[i + 1]) >= 0) {
                         t.text += char(HexValue(raw[i]) * 16 + HexValue(raw[i + 1]));
                         i += 2;
@@ -279,6 +279,11 @@ private:
                 }
                 extra.resize(extra.size() + std::size_t(n < 0 ? 0 : n), 0);
                 w.WriteBytes(extra.data(), extra.size());
+            } else if (word == "version") {
+                std::int64_t v = 0;
+                if (!Int(line, 1, v))
+                    return false;
+                version_ = int(v);
             } else if (word == "truncate") {
                 std::int64_t n = 0;
                 if (!Int(line, 1, n) || n < 0)
@@ -711,17 +716,32 @@ private:
 
 // ---------------------------------------------------------------- bytes to text
 
+// Bytes that are not whole Shift-JIS characters are written escaped, so the
+// text survives conversion to UTF-8 and back.
 std::string Quote(std::string_view s)
 {
     std::string q = "\"";
-    for (unsigned char c : s) {
+    auto escape = [&](unsigned char c) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02x", c);
+        q += buf;
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && i + 1 < s.size()) {
+            const auto t = static_cast<unsigned char>(s[i + 1]);
+            if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) {
+                q += s.substr(i, 2);
+                ++i;
+                continue;
+            }
+        }
         if (c == '"' || c == '\\') {
             q += '\\';
             q += char(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            q += buf;
+        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !(c >= 0xA1 && c <= 0xDF))) {
+            escape(c);
         } else {
             q += char(c);
         }
@@ -740,7 +760,22 @@ std::string HexText(const unsigned char* p, std::size_t n)
     return s + "\"";
 }
 
-std::string TagText(const unsigned char* p) { return Quote(std::string_view(reinterpret_cast<const char*>(p), 4)); }
+// Tags are ASCII: any other byte is written escaped.
+std::string TagText(const unsigned char* p)
+{
+    std::string q = "\"";
+    for (int i = 0; i < 4; ++i) {
+        char buf[8];
+        const bool plain = p[i] >= 0x20 && p[i] < 0x7F && p[i] != '"' && p[i] != '\\';
+        std::snprintf(buf, sizeof buf, plain ? "%c" : "\\x%02x", p[i]);
+        q += buf;
+    }
+    return q + "\"";
+}
+
+// Whether %.9g and back gives the same bytes: not for NaN payloads, and a
+// zero's sign is lost where zero is the default left out.
+bool Exact(float f) { return !std::isnan(f) && !(f == 0 && std::signbit(f)); }
 
 std::string FloatText(float f)
 {
@@ -813,12 +848,14 @@ private:
         else
             r.ReadInt(order);
         version_ = v;
-        // Reserved bytes other than zeros cannot be written back.
-        for (std::size_t i = 36; size == 64 && i < 64; ++i)
-            if (payload[i] != 0) {
-                out_ += "chunk \"FLAT\" hex " + HexText(payload, size) + "\n";
-                return;
-            }
+        // Reserved bytes other than zeros, or floats that do not come back, are written as they are.
+        bool exact = Exact(camera) && Exact(metres);
+        for (std::size_t i = 36; size == 64 && i < size; ++i)
+            exact = exact && payload[i] == 0;
+        if (!exact) {
+            out_ += "chunk \"FLAT\" hex " + HexText(payload, size) + "\nversion " + std::to_string(v) + "\n";
+            return;
+        }
         char buf[256];
         std::snprintf(buf, sizeof buf, "header %s version %d fps %d stage %d %d camera %s metres %s part %d %d",
                       size == 32 ? "short" : "long", v, fps, w, h, FloatText(camera).c_str(),
@@ -864,8 +901,10 @@ private:
                 if (!Layer(r, body, indent + "  "))
                     return false;
         }
-        if (!r.AtEnd())
+        if (!r.AtEnd() || lossy_) {
+            lossy_ = false;
             return false;
+        }
         out_ += indent + opening + options + "\n" + body + indent + "end\n";
         return true;
     }
@@ -943,7 +982,7 @@ private:
     }
 
     // The non-default fields of one graphic key record.
-    std::string Key(const unsigned char* p) const
+    std::string Key(const unsigned char* p)
     {
         bytes::CByteReader r(p, 100);
         std::vector<double> f;
@@ -955,6 +994,7 @@ private:
         auto flt = [&] {
             float v = 0;
             r.ReadFloat(v);
+            lossy_ = lossy_ || !Exact(v);
             f.push_back(v);
         };
         std::map<std::string, std::vector<double>> v;
@@ -1076,7 +1116,7 @@ private:
             double v = 0;
             if (f.type == FieldType::Float) {
                 float x = 0;
-                if (!r.ReadFloat(x))
+                if (!r.ReadFloat(x) || std::isnan(x))
                     return false;
                 v = x;
                 value = FloatText(x);
@@ -1099,6 +1139,7 @@ private:
 
     std::string out_;
     int version_ = 0;
+    bool lossy_ = false; // a key float that would not come back as its bytes
 };
 
 } // namespace

@@ -37,6 +37,18 @@ TEST(Flatc, TextAndBytesRoundTripInEveryDataVersion)
     }
 }
 
+TEST(Flatc, BytesTheTextCannotSpellComeBackAsTheyAre)
+{
+    // A key whose scale is a NaN with a payload, in a layer whose name ends
+    // in half a character, and a chunk whose tag is no text.
+    const std::string key = "00000000" "00000000" "0100c07f" "0000803f" + std::string(152, '0');
+    const std::vector<unsigned char> file =
+        Compile("header short\nchunk \"MTLC\" hex \"01000000" "0200000061ff0000" "00000000" "03000000" "00000000"
+                "01000000" + key + "\"\nchunk \"\\xff\\x01\\\"z\"\n");
+    const std::string text = flatc::DecompileFlat(file.data(), file.size());
+    EXPECT_EQ(Compile(text), file) << text;
+}
+
 TEST(Flatc, MalformedFilesOnRequest)
 {
     const std::vector<unsigned char> header = Compile("header short");
