@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "parts/flat/flat.h"
+#include "parts/flat/parts_file_access.h"
 
 namespace partsengine {
 

@@ -9,9 +9,13 @@
 #include "data/qvk_factory.h"
 #include "parts/activity/activity_engine.h"
 #include "parts/flat/flat.h"
+#include "parts/flat/flat_sprite.h"
 #include "parts/sprites/ll_parts.h"
+#include "render/picture/decode_cg.h"
+#include "render/surface_factory.h"
 #include "tests/data/qvk/qvk_test_archives.h"
 #include "tests/support/fake_main_system.h"
+#include "tools/flatc/flat_text.h"
 
 namespace partsengine {
 namespace {
@@ -47,6 +51,14 @@ TEST(FlatProxyData, ReplacementsByLookUpNameAndTheirRecord)
     EXPECT_EQ(q.speed, 0.5f);
     fileimage::CFileImageAnalyser cut(image.GetBuffer().data(), image.GetSize() - 1);
     EXPECT_FALSE(CFlatProxyData().Load(cut));
+
+    // A count with its top bit set reads as no entries.
+    fileimage::CFileImageMaker flagged;
+    flagged.WriteU32(0x80000000u).WriteU32(0xFFFFFFFFu).WriteFloat(2.0f);
+    fileimage::CFileImageAnalyser none(flagged.GetBuffer().data(), flagged.GetSize());
+    ASSERT_TRUE(q.Load(none));
+    EXPECT_EQ(q.GetTextureProxyName("a"), "");
+    EXPECT_EQ(q.speed, 2.0f);
 }
 
 TEST(FlatSprite, RectRewindAndTheClockAtItsSpeed)
@@ -84,14 +96,18 @@ TEST(FlatSprite, RectRewindAndTheClockAtItsSpeed)
 
 TEST(FlatSprite, RemovingReplacementsGivesTheLayersTheirLibraryTexturesAndSounds)
 {
+    kSurfaceFactoryComponent.create(ComponentContext{});
+    kDecodeCGComponent.create(ComponentContext{});
+    std::vector<unsigned char> file;
+    std::string error;
+    ASSERT_TRUE(flatc::CompileFlat("header short\nlibrary\n picture \"t2\" png 1 1\n picture \"t1\" png 1 1\n"
+                                   " sound \"s1\" bytes 1\nend",
+                                   file, error))
+        << error;
+    auto data = RefPtr<CFlatData>::Adopt(new CFlatData);
+    ASSERT_TRUE(data->Load(file.data(), std::int64_t(file.size())));
     CFlatSprite s;
-    CFlatData data;
-    data.textures = {"t2", "t1"};
-    data.sounds = {"s1"};
-    std::vector<std::string> names{"stale"};
-    data.GetTextureNames(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"t1", "t2"}));
-    s.view.data = &data;
+    s.view.data = data.Get();
     EXPECT_TRUE(s.view.SeekToEnd());
     s.view.graphicLayers.emplace_back(&s.proxies);
     s.view.graphicLayers.back().pictures = {{"t1", ""}, {"t2", ""}};
@@ -113,6 +129,9 @@ TEST(FlatSprite, RemovingReplacementsGivesTheLayersTheirLibraryTexturesAndSounds
     EXPECT_EQ(pictures["t2"], "");
     s.ClearSoundProxies();
     EXPECT_EQ(s.view.soundLayers["s1"], 0);
+    data.Reset();
+    kDecodeCGComponent.release();
+    kSurfaceFactoryComponent.release();
 }
 
 // The flat and activity file access: the archive beside the game, and in

@@ -1,0 +1,1157 @@
+#include "tools/flatc/flat_text.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "base/bytes/byte_reader.h"
+#include "base/bytes/byte_writer.h"
+#include "base/zlib/deflate.h"
+#include "base/zlib/inflate.h"
+#include "render/surface_factory.h"
+#include "tools/cgconv/picture_writers.h"
+#include "tools/flatc/flat_emitter_fields.h"
+
+namespace flatc {
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// ---------------------------------------------------------------- text to tokens
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+struct Line {
+    int number = 0;
+    std::vector<Token> tokens;
+};
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool SplitLines(std::string_view text, std::vector<Line>& lines, std::string& error)
+{
+    int number = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view raw = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        Line line{number, {}};
+        for (std::size_t i = 0; i < raw.size();) {
+            const char c = raw[i];
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++i;
+            } else if (c == '#') {
+                break;
+            } else if (c == '"') {
+                Token t{"", true};
+                ++i;
+                bool closed = false;
+                while (i < raw.size()) {
+                    const char d = raw[i++];
+                    if (d == '"') {
+                        closed = true;
+                        break;
+                    }
+                    if (d != '\\' || i >= raw.size()) {
+                        t.text += d;
+                        continue;
+                    }
+                    const char e = raw[i++];
+                    if (e == 'x' && i + 2 <= raw.size() && HexValue(raw[i]) >= 0 &&
+                        HexValue(raw[i + 1]) >= 0) {
+                        t.text += char(HexValue(raw[i]) * 16 + HexValue(raw[i + 1]));
+                        i += 2;
+                    } else {
+                        t.text += e;
+                    }
+                }
+                if (!closed) {
+                    error = "line " + std::to_string(number) + ": unclosed quote";
+                    return false;
+                }
+                line.tokens.push_back(std::move(t));
+            } else {
+                std::size_t j = i;
+                while (j < raw.size() && raw[j] != ' ' && raw[j] != '\t' && raw[j] != '\r' && raw[j] != '#')
+                    ++j;
+                line.tokens.push_back({std::string(raw.substr(i, j - i)), false});
+                i = j;
+            }
+        }
+        if (!line.tokens.empty())
+            lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- writing helpers
+
+void PutName(bytes::CByteWriter& w, const std::string& name)
+{
+    w.WriteU32(std::uint32_t(name.size()));
+    w.WriteRawString(name);
+    for (std::size_t i = name.size(); i % 4 != 0; ++i)
+        w.WriteU8(0);
+}
+
+void PutTag(bytes::CByteWriter& w, const std::string& tag)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        w.WriteU8(i < tag.size() ? std::uint8_t(tag[i]) : std::uint8_t(' '));
+}
+
+// Key fields of a graphic key: option name, value count, defaults.
+struct KeyOption {
+    const char* name;
+    int count;
+    double defaults[4];
+};
+const KeyOption kKeyOptions[] = {
+    {"pos", 2, {0, 0}},           {"scale", 2, {1, 1}},      {"rot", 3, {0, 0, 0}}, {"add", 3, {0, 0, 0}},
+    {"mul", 3, {255, 255, 255}}, {"alpha", 1, {255}},       {"src", 4, {0, 0, 0, 0}}, {"blend", 1, {0}},
+    {"texopt", 1, {1}},           {"pivot", 2, {0, 0}},      {"origin", 1, {1}},    {"flip", 2, {0, 0}},
+};
+
+class Compiler {
+public:
+    explicit Compiler(std::vector<Line> lines) : lines_(std::move(lines)) {}
+
+    bool Run(Bytes& file, std::string& error)
+    {
+        Bytes out;
+        if (!Chunks(out, false)) {
+            error = error_;
+            return false;
+        }
+        if (truncate_ > out.size()) {
+            error = "truncate: more than the file";
+            return false;
+        }
+        out.resize(out.size() - truncate_);
+        file.swap(out);
+        return true;
+    }
+
+private:
+    bool Fail(const Line& line, const std::string& why)
+    {
+        error_ = "line " + std::to_string(line.number) + ": " + why;
+        return false;
+    }
+    const Token* Arg(const Line& line, std::size_t i) const
+    {
+        return i < line.tokens.size() ? &line.tokens[i] : nullptr;
+    }
+    bool Int(const Line& line, std::size_t i, std::int64_t& v)
+    {
+        const Token* t = Arg(line, i);
+        if (!t || t->quoted)
+            return Fail(line, "number expected");
+        char* end = nullptr;
+        v = std::strtoll(t->text.c_str(), &end, 0);
+        if (end == t->text.c_str() || *end) {
+            // Also 0x80000000 and above, written unsigned.
+            v = std::int64_t(std::strtoull(t->text.c_str(), &end, 0));
+            if (end == t->text.c_str() || *end)
+                return Fail(line, "not a number: " + t->text);
+        }
+        return true;
+    }
+    bool Float(const Line& line, std::size_t i, double& v)
+    {
+        const Token* t = Arg(line, i);
+        if (!t || t->quoted)
+            return Fail(line, "number expected");
+        char* end = nullptr;
+        v = std::strtod(t->text.c_str(), &end);
+        if (end == t->text.c_str() || *end)
+            return Fail(line, "not a number: " + t->text);
+        return true;
+    }
+    bool Text(const Line& line, std::size_t i, std::string& v)
+    {
+        const Token* t = Arg(line, i);
+        if (!t)
+            return Fail(line, "text expected");
+        v = t->text;
+        return true;
+    }
+    bool Hex(const Line& line, std::size_t i, Bytes& out)
+    {
+        std::string digits;
+        if (!Text(line, i, digits))
+            return false;
+        if (digits.size() % 2)
+            return Fail(line, "odd number of hex digits");
+        for (std::size_t k = 0; k < digits.size(); k += 2) {
+            const int hi = HexValue(digits[k]), lo = HexValue(digits[k + 1]);
+            if (hi < 0 || lo < 0)
+                return Fail(line, "not a hex digit");
+            out.push_back(std::uint8_t(hi * 16 + lo));
+        }
+        return true;
+    }
+    // Options after position start: name -> the index of its first value.
+    bool Options(const Line& line, std::size_t start, const std::map<std::string, int>& arity,
+                 std::map<std::string, std::size_t>& found)
+    {
+        for (std::size_t i = start; i < line.tokens.size();) {
+            const auto it = arity.find(line.tokens[i].text);
+            if (line.tokens[i].quoted || it == arity.end())
+                return Fail(line, "unknown option: " + line.tokens[i].text);
+            found[it->first] = i + 1;
+            i += 1 + std::size_t(it->second);
+            if (i > line.tokens.size())
+                return Fail(line, "option " + it->first + " needs values");
+        }
+        return true;
+    }
+    bool IsEnd(const Line& line) const { return line.tokens[0].text == "end" && !line.tokens[0].quoted; }
+
+    // Directives of the chunk level, up to "end" when nested.
+    bool Chunks(Bytes& out, bool nested)
+    {
+        while (at_ < lines_.size()) {
+            const Line& line = lines_[at_++];
+            const std::string& word = line.tokens[0].text;
+            bytes::CByteWriter w;
+            if (IsEnd(line)) {
+                if (nested)
+                    return true;
+                return Fail(line, "end without a block");
+            } else if (word == "header") {
+                if (!Header(line, w))
+                    return false;
+            } else if (word == "timeline") {
+                Bytes data;
+                if (!Timeline(line, 1, data))
+                    return false;
+                PutTag(w, "MTLC");
+                w.WriteU32(std::uint32_t(data.size())).WriteBytes(data.data(), data.size());
+            } else if (word == "library") {
+                if (!Library(line, w))
+                    return false;
+            } else if (word == "chunk" || word == "wrap") {
+                std::string tag;
+                std::map<std::string, std::size_t> o;
+                Bytes payload;
+                if (!Text(line, 1, tag) || !Options(line, 2, {{"size", 1}, {"hex", 1}}, o))
+                    return false;
+                if (o.count("hex") && !Hex(line, o["hex"], payload))
+                    return false;
+                if (word == "wrap" && !Chunks(payload, true))
+                    return false;
+                std::int64_t size = std::int64_t(payload.size());
+                if (o.count("size") && !Int(line, o["size"], size))
+                    return false;
+                PutTag(w, tag);
+                w.WriteU32(std::uint32_t(size)).WriteBytes(payload.data(), payload.size());
+            } else if (word == "trailing") {
+                Bytes extra;
+                std::int64_t n = 0;
+                if (Arg(line, 1) && Arg(line, 1)->text == "hex") {
+                    if (!Hex(line, 2, extra))
+                        return false;
+                } else if (!Int(line, 1, n)) {
+                    return false;
+                }
+                extra.resize(extra.size() + std::size_t(n < 0 ? 0 : n), 0);
+                w.WriteBytes(extra.data(), extra.size());
+            } else if (word == "version") {
+                std::int64_t v = 0;
+                if (!Int(line, 1, v))
+                    return false;
+                version_ = int(v);
+            } else if (word == "truncate") {
+                std::int64_t n = 0;
+                if (!Int(line, 1, n) || n < 0)
+                    return Fail(line, "truncate needs a count");
+                truncate_ = std::size_t(n);
+            } else {
+                return Fail(line, "unknown directive: " + word);
+            }
+            out.insert(out.end(), w.GetBuffer().begin(), w.GetBuffer().end());
+        }
+        if (nested)
+            return Fail(lines_.back(), "block without end");
+        return true;
+    }
+
+    bool Header(const Line& line, bytes::CByteWriter& w)
+    {
+        std::string form;
+        std::map<std::string, std::size_t> o;
+        if (!Text(line, 1, form) || (form != "short" && form != "long"))
+            return Fail(line, "header short or long");
+        if (!Options(line, 2,
+                     {{"version", 1}, {"fps", 1}, {"stage", 2}, {"camera", 1}, {"metres", 1}, {"part", 2},
+                      {"draworder", 1}},
+                     o))
+            return false;
+        std::int64_t v[9] = {0, 30, 640, 480, 0, 0, 640, 480, 1}; // version fps w h - - pw ph draworder
+        double camera = 10, metres = 6.4;
+        auto intOption = [&](const char* name, int index, int count) {
+            if (!o.count(name))
+                return true;
+            for (int k = 0; k < count; ++k)
+                if (!Int(line, o[name] + std::size_t(k), v[index + k]))
+                    return false;
+            return true;
+        };
+        if (!intOption("version", 0, 1) || !intOption("fps", 1, 1) || !intOption("stage", 2, 2) ||
+            !intOption("part", 6, 2) || !intOption("draworder", 8, 1))
+            return false;
+        if ((o.count("camera") && !Float(line, o["camera"], camera)) ||
+            (o.count("metres") && !Float(line, o["metres"], metres)))
+            return false;
+        version_ = int(v[0]);
+        PutTag(w, "FLAT");
+        if (form == "short") {
+            w.WriteU32(32).WriteInt(int(v[1])).WriteInt(int(v[2])).WriteInt(int(v[3]));
+            w.WriteFloat(float(camera)).WriteFloat(float(metres)).WriteInt(int(v[6])).WriteInt(int(v[7]));
+            w.WriteInt(int(v[0]));
+        } else {
+            w.WriteU32(64).WriteInt(int(v[0])).WriteInt(int(v[1])).WriteInt(int(v[2])).WriteInt(int(v[3]));
+            w.WriteFloat(float(camera)).WriteFloat(float(metres)).WriteInt(int(v[6])).WriteInt(int(v[7]));
+            w.WriteInt(int(v[8]));
+            for (int k = 0; k < 7; ++k)
+                w.WriteInt(0);
+        }
+        return true;
+    }
+
+    // A timeline block whose options start at position start: its payload
+    // (packed from data version 4 unless "plain"), up to its "end".
+    bool Timeline(const Line& line, std::size_t start, Bytes& payload)
+    {
+        std::map<std::string, std::size_t> o;
+        if (!Options(line, start,
+                     {{"plain", 0}, {"packed", 0}, {"unpacked", 1}, {"count", 1}, {"size", 1}, {"nopad", 0}, {"cut", 1}},
+                     o))
+            return false;
+        bytes::CByteWriter data;
+        std::size_t countAt = data.GetSize();
+        data.WriteU32(0);
+        std::uint32_t layers = 0;
+        struct Layer {
+            bytes::CByteWriter head;
+            std::int32_t kind = 0;
+            std::optional<std::int64_t> frames;
+            std::optional<std::int64_t> keyCount;
+            int graphicKeys = 0;
+            bytes::CByteWriter keys;
+            std::vector<std::int32_t> sounds;
+            int scriptKeys = 0;
+            Bytes raw;
+        };
+        std::vector<Layer> list;
+        while (true) {
+            if (at_ >= lines_.size())
+                return Fail(line, "timeline without end");
+            const Line& l = lines_[at_++];
+            const std::string& word = l.tokens[0].text;
+            if (IsEnd(l))
+                break;
+            if (word == "layer") {
+                Layer layer;
+                std::string name, ref;
+                std::map<std::string, std::size_t> lo;
+                if (!Text(l, 1, name) || !Text(l, 2, ref) ||
+                    !Options(l, 3, {{"kind", 1}, {"first", 1}, {"frames", 1}}, lo))
+                    return false;
+                std::int64_t kind = 0, first = 0, frames = 0;
+                if ((lo.count("kind") && !Int(l, lo["kind"], kind)) || (lo.count("first") && !Int(l, lo["first"], first)))
+                    return false;
+                if (lo.count("frames")) {
+                    if (!Int(l, lo["frames"], frames))
+                        return false;
+                    layer.frames = frames;
+                }
+                PutName(layer.head, name);
+                PutName(layer.head, ref);
+                layer.kind = std::int32_t(kind);
+                layer.head.WriteInt(std::int32_t(kind)).WriteInt(std::int32_t(first));
+                list.push_back(std::move(layer));
+                continue;
+            }
+            if (list.empty())
+                return Fail(l, word + " outside a layer");
+            Layer& layer = list.back();
+            if (word == "key") {
+                if (!Key(l, layer.keys, layer.graphicKeys))
+                    return false;
+            } else if (word == "sound") {
+                for (std::size_t i = 1; i < l.tokens.size(); ++i) {
+                    std::int64_t f = 0;
+                    if (!Int(l, i, f))
+                        return false;
+                    layer.sounds.push_back(std::int32_t(f));
+                }
+            } else if (word == "script") {
+                for (std::size_t i = 1; i < l.tokens.size(); ++i) {
+                    std::int64_t v = 0;
+                    if (!Int(l, i, v))
+                        return false;
+                    layer.keys.WriteInt(std::int32_t(v));
+                }
+                layer.keys.WriteInt(0);
+                ++layer.scriptKeys;
+            } else if (word == "keycount") {
+                std::int64_t n = 0;
+                if (!Int(l, 1, n))
+                    return false;
+                layer.keyCount = n;
+            } else if (word == "raw") {
+                if (!Hex(l, 1, layer.raw))
+                    return false;
+            } else {
+                return Fail(l, "unknown layer line: " + word);
+            }
+        }
+        for (Layer& layer : list) {
+            const std::int64_t frames = layer.frames ? *layer.frames : layer.kind == 3 ? layer.graphicKeys : 0;
+            layer.head.WriteInt(std::int32_t(frames));
+            data.WriteBytes(layer.head.GetBuffer().data(), layer.head.GetSize());
+            if (layer.kind == 4) {
+                data.WriteU32(std::uint32_t(layer.keyCount ? *layer.keyCount : std::int64_t(layer.sounds.size())));
+                for (std::int32_t f : layer.sounds)
+                    data.WriteInt(f);
+            } else if (layer.kind == 5) {
+                data.WriteU32(std::uint32_t(layer.keyCount ? *layer.keyCount : layer.scriptKeys));
+            }
+            data.WriteBytes(layer.keys.GetBuffer().data(), layer.keys.GetSize());
+            data.WriteBytes(layer.raw.data(), layer.raw.size());
+            ++layers;
+        }
+        std::int64_t count = layers;
+        if (o.count("count") && !Int(line, o["count"], count))
+            return false;
+        data.PatchInt(countAt, std::int32_t(std::uint32_t(count)));
+
+        const bool packed = o.count("packed") || (version_ >= 4 && !o.count("plain"));
+        if (!packed) {
+            payload = data.GetBuffer();
+            return true;
+        }
+        std::int64_t unpacked = std::int64_t(data.GetSize());
+        if (o.count("unpacked") && !Int(line, o["unpacked"], unpacked))
+            return false;
+        Bytes stream;
+        if (!nutria::Deflate(data.GetBuffer().data(), data.GetSize(), -1, stream))
+            return Fail(line, "deflate failed");
+        bytes::CByteWriter w;
+        w.WriteU32(std::uint32_t(unpacked)).WriteBytes(stream.data(), stream.size());
+        payload = w.GetBuffer();
+        return true;
+    }
+
+    bool Key(const Line& l, bytes::CByteWriter& keys, int& count)
+    {
+        std::map<std::string, int> arity;
+        for (const KeyOption& k : kKeyOptions)
+            arity[k.name] = k.count;
+        arity["repeat"] = 1;
+        std::map<std::string, std::size_t> o;
+        if (!Options(l, 1, arity, o))
+            return false;
+        std::map<std::string, std::vector<double>> v;
+        for (const KeyOption& k : kKeyOptions) {
+            v[k.name].assign(k.defaults, k.defaults + k.count);
+            if (o.count(k.name))
+                for (int i = 0; i < k.count; ++i)
+                    if (!Float(l, o[k.name] + std::size_t(i), v[k.name][std::size_t(i)]))
+                        return false;
+        }
+        std::int64_t repeat = 1;
+        if (o.count("repeat") && (!Int(l, o["repeat"], repeat) || repeat < 0))
+            return Fail(l, "repeat needs a count");
+        bytes::CByteWriter one;
+        auto i32 = [&](double d) { one.WriteInt(std::int32_t(std::int64_t(d))); };
+        for (double p : v["pos"]) {
+            if (version_ >= 5)
+                one.WriteFloat(float(p));
+            else
+                i32(p);
+        }
+        for (const char* name : {"scale", "rot"})
+            for (double d : v[name])
+                one.WriteFloat(float(d));
+        for (const char* name : {"add", "mul", "alpha", "src", "blend"})
+            for (double d : v[name])
+                i32(d);
+        if (version_ >= 9)
+            i32(v["texopt"][0]);
+        for (double d : v["pivot"])
+            i32(d);
+        if (version_ >= 8)
+            i32(v["origin"][0]);
+        i32(v["flip"][0]);
+        i32(v["flip"][1]);
+        for (std::int64_t r = 0; r < repeat; ++r)
+            keys.WriteBytes(one.GetBuffer().data(), one.GetSize());
+        count += int(repeat);
+        return true;
+    }
+
+    bool Library(const Line& line, bytes::CByteWriter& w)
+    {
+        std::map<std::string, std::size_t> o;
+        if (!Options(line, 1, {{"count", 1}}, o))
+            return false;
+        bytes::CByteWriter body;
+        std::int64_t records = 0;
+        while (true) {
+            if (at_ >= lines_.size())
+                return Fail(line, "library without end");
+            const Line& l = lines_[at_++];
+            if (IsEnd(l))
+                break;
+            const std::string& word = l.tokens[0].text;
+            std::string name;
+            if (!Text(l, 1, name))
+                return false;
+            Bytes data;
+            std::int64_t kind = 0;
+            std::size_t optionsAt = 2;
+            std::map<std::string, int> arity{{"size", 1}, {"nopad", 0}, {"cut", 1}};
+            if (word == "picture") {
+                kind = 2;
+                arity.insert({{"mip", 1}, {"png", 2}, {"alpha", 0}, {"hex", 1}});
+            } else if (word == "sound") {
+                kind = 4;
+                arity.insert({{"hex", 1}, {"bytes", 1}});
+            } else if (word == "timeline") {
+                kind = 5;
+                arity.insert({{"plain", 0}, {"packed", 0}, {"unpacked", 1}, {"count", 1}});
+            } else if (word == "stopmotion") {
+                kind = 6;
+                arity.insert({{"first", 1}, {"fpp", 1}, {"loop", 1}});
+            } else if (word == "emitter") {
+                kind = 7;
+            } else if (word == "record") {
+                arity.insert({{"kind", 1}, {"hex", 1}});
+            } else {
+                return Fail(l, "unknown library record: " + word);
+            }
+            std::map<std::string, std::size_t> ro;
+            if (!Options(l, optionsAt, arity, ro))
+                return false;
+            if (word == "picture") {
+                if (version_ >= 1) {
+                    std::int64_t mip = 0;
+                    if (ro.count("mip") && !Int(l, ro["mip"], mip))
+                        return false;
+                    bytes::CByteWriter m;
+                    m.WriteInt(std::int32_t(mip));
+                    data = m.GetBuffer();
+                }
+                if (ro.count("png")) {
+                    std::int64_t width = 0, height = 0;
+                    if (!Int(l, ro["png"], width) || !Int(l, ro["png"] + 1, height))
+                        return false;
+                    const Bytes png = Png(int(width), int(height), ro.count("alpha") != 0);
+                    if (png.empty())
+                        return Fail(l, "cannot make the picture");
+                    data.insert(data.end(), png.begin(), png.end());
+                } else if (ro.count("hex") && !Hex(l, ro["hex"], data)) {
+                    return false;
+                }
+            } else if (word == "sound") {
+                if (ro.count("hex") && !Hex(l, ro["hex"], data))
+                    return false;
+                std::int64_t n = 0;
+                if (ro.count("bytes") && !Int(l, ro["bytes"], n))
+                    return false;
+                for (std::int64_t k = 0; k < n; ++k)
+                    data.push_back(std::uint8_t(k * 7 + 1));
+            } else if (word == "timeline") {
+                // Its own options are read again by the block, which skips the record's.
+                if (!Timeline(TimelineLine(l, ro), 0, data))
+                    return false;
+            } else if (word == "stopmotion") {
+                std::string first;
+                std::int64_t fpp = 1, loop = 0;
+                if ((ro.count("first") && !Text(l, ro["first"], first)) || (ro.count("fpp") && !Int(l, ro["fpp"], fpp)) ||
+                    (ro.count("loop") && !Int(l, ro["loop"], loop)))
+                    return false;
+                bytes::CByteWriter s;
+                PutName(s, first);
+                s.WriteInt(std::int32_t(fpp)).WriteInt(std::int32_t(loop));
+                data = s.GetBuffer();
+            } else if (word == "emitter") {
+                if (!Emitter(l, data))
+                    return false;
+            } else {
+                if ((ro.count("kind") && !Int(l, ro["kind"], kind)) || (ro.count("hex") && !Hex(l, ro["hex"], data)))
+                    return false;
+            }
+            std::int64_t cut = 0;
+            if (ro.count("cut") && (!Int(l, ro["cut"], cut) || cut < 0 || std::size_t(cut) > data.size()))
+                return Fail(l, "cut needs a count within the data");
+            data.resize(data.size() - std::size_t(cut));
+            std::int64_t size = std::int64_t(data.size());
+            if (ro.count("size") && !Int(l, ro["size"], size))
+                return false;
+            PutName(body, name);
+            body.WriteInt(std::int32_t(kind)).WriteInt(std::int32_t(size));
+            body.WriteBytes(data.data(), data.size());
+            if (!ro.count("nopad"))
+                for (std::size_t k = data.size(); k % 4 != 0; ++k)
+                    body.WriteU8(0);
+            ++records;
+        }
+        if (o.count("count") && !Int(line, o["count"], records))
+            return false;
+        PutTag(w, "LIBL");
+        w.WriteU32(std::uint32_t(body.GetSize() + 4)).WriteU32(std::uint32_t(records));
+        w.WriteBytes(body.GetBuffer().data(), body.GetSize());
+        return true;
+    }
+
+    // The timeline options of a library record, as a line of their own.
+    static Line TimelineLine(const Line& l, const std::map<std::string, std::size_t>& ro)
+    {
+        Line t{l.number, {}};
+        for (const char* name : {"plain", "packed"})
+            if (ro.count(name))
+                t.tokens.push_back({name, false});
+        for (const char* name : {"unpacked", "count"})
+            if (ro.count(name)) {
+                t.tokens.push_back({name, false});
+                t.tokens.push_back(l.tokens[ro.at(name)]);
+            }
+        return t;
+    }
+
+    static Bytes Png(int width, int height, bool alpha)
+    {
+        surfacefactory::CSurface* s = surfacefactory::CSurface::Create(width, height, true, alpha);
+        if (!s)
+            return {};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                unsigned char* p = s->GetPixelAddress(x, y);
+                p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = 128, p[3] = alpha ? std::uint8_t(x + y) : 255;
+            }
+        Bytes png = cgconv::EncodePNG(*s);
+        s->Release();
+        return png;
+    }
+
+    // An emitter block: one "field value" line each, up to "end"; the fields
+    // the data version holds are written, absent ones with their defaults.
+    bool Emitter(const Line& line, Bytes& data)
+    {
+        std::map<std::string, const Token*> given;
+        while (true) {
+            if (at_ >= lines_.size())
+                return Fail(line, "emitter without end");
+            const Line& l = lines_[at_++];
+            if (IsEnd(l))
+                break;
+            if (l.tokens.size() != 2)
+                return Fail(l, "emitter lines are: field value");
+            given[l.tokens[0].text] = &l.tokens[1];
+            bool known = false;
+            for (std::size_t k = 0; k < kEmitterFieldCount; ++k)
+                known = known || l.tokens[0].text == kEmitterFields[k].name;
+            if (!known)
+                return Fail(l, "unknown emitter field: " + l.tokens[0].text);
+        }
+        bytes::CByteWriter w;
+        for (std::size_t k = 0; k < kEmitterFieldCount; ++k) {
+            const EmitterField& f = kEmitterFields[k];
+            if (f.fromVersion > version_)
+                continue;
+            const auto it = given.find(f.name);
+            const std::string text = it == given.end() ? std::string() : it->second->text;
+            if (f.type == FieldType::Text) {
+                PutName(w, text);
+                continue;
+            }
+            double v = f.defaultValue;
+            if (it != given.end()) {
+                char* end = nullptr;
+                v = f.type == FieldType::Float ? std::strtod(text.c_str(), &end) : double(std::strtoll(text.c_str(), &end, 0));
+                if (end == text.c_str() || *end)
+                    return Fail(line, std::string("emitter field ") + f.name + " is no number");
+            }
+            if (f.type == FieldType::Float)
+                w.WriteFloat(float(v));
+            else
+                w.WriteInt(std::int32_t(std::int64_t(v)));
+        }
+        data = w.GetBuffer();
+        return true;
+    }
+
+    std::vector<Line> lines_;
+    std::size_t at_ = 0;
+    int version_ = 0;
+    std::size_t truncate_ = 0;
+    std::string error_;
+};
+
+// ---------------------------------------------------------------- bytes to text
+
+// Bytes that are not whole Shift-JIS characters are written escaped, so the
+// text survives conversion to UTF-8 and back.
+std::string Quote(std::string_view s)
+{
+    std::string q = "\"";
+    auto escape = [&](unsigned char c) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02x", c);
+        q += buf;
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && i + 1 < s.size()) {
+            const auto t = static_cast<unsigned char>(s[i + 1]);
+            if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) {
+                q += s.substr(i, 2);
+                ++i;
+                continue;
+            }
+        }
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += char(c);
+        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !(c >= 0xA1 && c <= 0xDF))) {
+            escape(c);
+        } else {
+            q += char(c);
+        }
+    }
+    return q + "\"";
+}
+
+std::string HexText(const unsigned char* p, std::size_t n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s = "\"";
+    for (std::size_t i = 0; i < n; ++i) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 15];
+    }
+    return s + "\"";
+}
+
+// Tags are ASCII: any other byte is written escaped.
+std::string TagText(const unsigned char* p)
+{
+    std::string q = "\"";
+    for (int i = 0; i < 4; ++i) {
+        char buf[8];
+        const bool plain = p[i] >= 0x20 && p[i] < 0x7F && p[i] != '"' && p[i] != '\\';
+        std::snprintf(buf, sizeof buf, plain ? "%c" : "\\x%02x", p[i]);
+        q += buf;
+    }
+    return q + "\"";
+}
+
+// Whether %.9g and back gives the same bytes: not for NaN payloads, and a
+// zero's sign is lost where zero is the default left out.
+bool Exact(float f) { return !std::isnan(f) && !(f == 0 && std::signbit(f)); }
+
+std::string FloatText(float f)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.9g", double(f));
+    return buf;
+}
+
+// A padded name that reads back to the same bytes: its padding all zeros.
+bool ReadName(bytes::CByteReader& r, std::string& name)
+{
+    std::uint32_t length = 0;
+    if (!r.ReadU32(length))
+        return false;
+    const std::uint64_t area = (std::uint64_t(length) + 3) & ~std::uint64_t(3);
+    if (area > r.GetRemaining())
+        return false;
+    const unsigned char* p = r.Take(std::size_t(area));
+    name.assign(reinterpret_cast<const char*>(p), length);
+    for (std::uint64_t i = length; i < area; ++i)
+        if (p[i] != 0)
+            return false;
+    return true;
+}
+
+class Decompiler {
+public:
+    std::string Run(const unsigned char* data, std::size_t size)
+    {
+        bytes::CByteReader r(data, size);
+        while (!r.AtEnd()) {
+            if (r.GetRemaining() < 8) {
+                const std::size_t n = r.GetRemaining();
+                out_ += "trailing hex " + HexText(r.Take(n), n) + "\n";
+                break;
+            }
+            const unsigned char* tag = r.Take(4);
+            std::uint32_t p = 0;
+            r.ReadU32(p);
+            if (p > r.GetRemaining()) {
+                const std::size_t n = r.GetRemaining();
+                out_ += "chunk " + TagText(tag) + " size " + std::to_string(p) + " hex " + HexText(r.Take(n), n) + "\n";
+                break;
+            }
+            const unsigned char* payload = r.Take(p);
+            const std::string t(reinterpret_cast<const char*>(tag), 4);
+            if (t == "FLAT" && (p == 32 || p == 64)) {
+                Header(payload, p);
+            } else if (t == "MTLC" && Timeline(payload, p, "timeline", "")) {
+            } else if (t == "LIBL" && Library(payload, p)) {
+            } else {
+                out_ += "chunk " + TagText(tag) + " hex " + HexText(payload, p) + "\n";
+            }
+        }
+        return out_;
+    }
+
+private:
+    void Header(const unsigned char* payload, std::size_t size)
+    {
+        bytes::CByteReader r(payload, size);
+        std::int32_t v = 0, fps = 0, w = 0, h = 0, pw = 0, ph = 0, order = 1;
+        float camera = 0, metres = 0;
+        if (size == 64)
+            r.ReadInt(v);
+        r.ReadInt(fps), r.ReadInt(w), r.ReadInt(h), r.ReadFloat(camera), r.ReadFloat(metres), r.ReadInt(pw),
+            r.ReadInt(ph);
+        if (size == 32)
+            r.ReadInt(v);
+        else
+            r.ReadInt(order);
+        version_ = v;
+        // Reserved bytes other than zeros, or floats that do not come back, are written as they are.
+        bool exact = Exact(camera) && Exact(metres);
+        for (std::size_t i = 36; size == 64 && i < size; ++i)
+            exact = exact && payload[i] == 0;
+        if (!exact) {
+            out_ += "chunk \"FLAT\" hex " + HexText(payload, size) + "\nversion " + std::to_string(v) + "\n";
+            return;
+        }
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "header %s version %d fps %d stage %d %d camera %s metres %s part %d %d",
+                      size == 32 ? "short" : "long", v, fps, w, h, FloatText(camera).c_str(),
+                      FloatText(metres).c_str(), pw, ph);
+        out_ += buf;
+        if (size == 64)
+            out_ += " draworder " + std::to_string(order);
+        out_ += "\n";
+    }
+
+    // The lines of a timeline block opened with opening; false (nothing
+    // written) when the bytes do not read back as one.
+    bool Timeline(const unsigned char* payload, std::size_t size, const std::string& opening,
+                  const std::string& indent)
+    {
+        Bytes unpacked;
+        const unsigned char* data = payload;
+        std::size_t n = size;
+        std::string options;
+        if (version_ >= 4) {
+            bytes::CByteReader r(payload, size);
+            std::uint32_t u = 0;
+            if (!r.ReadU32(u) || !nutria::InflateExactly(payload + 4, size - 4, u, std::size_t(1) << 30, unpacked))
+                return false;
+            // Only a stream our own deflate writes comes back as the same bytes.
+            Bytes again;
+            if (!nutria::Deflate(unpacked.data(), unpacked.size(), -1, again) || again.size() != size - 4 ||
+                std::memcmp(again.data(), payload + 4, again.size()) != 0)
+                return false;
+            data = unpacked.data();
+            n = unpacked.size();
+        }
+        bytes::CByteReader r(data, n);
+        std::uint32_t count = 0;
+        if (!r.ReadU32(count))
+            return false;
+        std::string body;
+        if (count == 0 || (count & 0x80000000u)) {
+            if (count != 0)
+                options += " count " + std::to_string(count);
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (!Layer(r, body, indent + "  "))
+                    return false;
+        }
+        if (!r.AtEnd() || lossy_) {
+            lossy_ = false;
+            return false;
+        }
+        out_ += indent + opening + options + "\n" + body + indent + "end\n";
+        return true;
+    }
+
+    bool Layer(bytes::CByteReader& r, std::string& body, const std::string& indent)
+    {
+        std::string name, ref;
+        std::int32_t kind = 0, first = 0, frames = 0;
+        if (!ReadName(r, name) || !ReadName(r, ref) || !r.ReadInt(kind) || !r.ReadInt(first) || !r.ReadInt(frames))
+            return false;
+        body += indent + "layer " + Quote(name) + " " + Quote(ref) + " kind " + std::to_string(kind) + " first " +
+            std::to_string(first) + " frames " + std::to_string(frames) + "\n";
+        const std::string in = indent + "  ";
+        if (kind == 3) {
+            if (frames < 0)
+                return false;
+            const std::size_t keySize = version_ < 8 ? 92 : version_ == 8 ? 96 : 100;
+            std::string last;
+            int repeat = 0;
+            auto flush = [&] {
+                if (repeat > 0)
+                    body += in + "key" + last + (repeat > 1 ? " repeat " + std::to_string(repeat) : "") + "\n";
+            };
+            for (std::int32_t k = 0; k < frames; ++k) {
+                const unsigned char* p = r.Take(keySize);
+                if (!p)
+                    return false;
+                const std::string key = Key(p);
+                if (repeat > 0 && key == last) {
+                    ++repeat;
+                    continue;
+                }
+                flush();
+                last = key;
+                repeat = 1;
+            }
+            flush();
+        } else if (kind == 4 || kind == 5) {
+            std::uint32_t n = 0;
+            if (!r.ReadU32(n))
+                return false;
+            if (n & 0x80000000u) {
+                body += in + "keycount " + std::to_string(n) + "\n";
+                return true;
+            }
+            if (kind == 4) {
+                std::string line = in + "sound";
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    std::int32_t f = 0;
+                    if (!r.ReadInt(f))
+                        return false;
+                    line += " " + std::to_string(f);
+                }
+                if (n > 0)
+                    body += line + "\n";
+            } else {
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    std::string line = in + "script";
+                    std::int32_t word = 0;
+                    if (!r.ReadInt(word))
+                        return false;
+                    line += " " + std::to_string(word);
+                    while (true) {
+                        if (!r.ReadInt(word))
+                            return false;
+                        if (word == 0)
+                            break;
+                        line += " " + std::to_string(word);
+                    }
+                    body += line + "\n";
+                }
+            }
+        }
+        return true;
+    }
+
+    // The non-default fields of one graphic key record.
+    std::string Key(const unsigned char* p)
+    {
+        bytes::CByteReader r(p, 100);
+        std::vector<double> f;
+        auto i32 = [&] {
+            std::int32_t v = 0;
+            r.ReadInt(v);
+            f.push_back(v);
+        };
+        auto flt = [&] {
+            float v = 0;
+            r.ReadFloat(v);
+            lossy_ = lossy_ || !Exact(v);
+            f.push_back(v);
+        };
+        std::map<std::string, std::vector<double>> v;
+        version_ >= 5 ? (flt(), flt()) : (i32(), i32());
+        v["pos"] = f, f.clear();
+        flt(), flt(), v["scale"] = f, f.clear();
+        flt(), flt(), flt(), v["rot"] = f, f.clear();
+        i32(), i32(), i32(), v["add"] = f, f.clear();
+        i32(), i32(), i32(), v["mul"] = f, f.clear();
+        i32(), v["alpha"] = f, f.clear();
+        i32(), i32(), i32(), i32(), v["src"] = f, f.clear();
+        i32(), v["blend"] = f, f.clear();
+        if (version_ >= 9)
+            i32(), v["texopt"] = f, f.clear();
+        i32(), i32(), v["pivot"] = f, f.clear();
+        if (version_ >= 8)
+            i32(), v["origin"] = f, f.clear();
+        i32(), i32(), v["flip"] = f, f.clear();
+        std::string text;
+        for (const KeyOption& k : kKeyOptions) {
+            const auto it = v.find(k.name);
+            if (it == v.end() || std::equal(it->second.begin(), it->second.end(), k.defaults))
+                continue;
+            text += std::string(" ") + k.name;
+            for (double d : it->second)
+                text += " " + (IsFloatOption(k.name) ? FloatText(float(d)) : std::to_string(std::int64_t(d)));
+        }
+        return text;
+    }
+
+    bool IsFloatOption(const std::string& name) const
+    {
+        return name == "scale" || name == "rot" || (name == "pos" && version_ >= 5);
+    }
+
+    bool Library(const unsigned char* payload, std::size_t size)
+    {
+        bytes::CByteReader r(payload, size);
+        std::uint32_t count = 0;
+        if (!r.ReadU32(count))
+            return false;
+        const std::string saved = out_;
+        out_ += "library\n";
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::string name;
+            std::int32_t kind = 0, d = 0;
+            if (!ReadName(r, name) || !r.ReadInt(kind) || !r.ReadInt(d) || d < 1 || std::size_t(d) > r.GetRemaining()) {
+                out_ = saved;
+                return false;
+            }
+            const unsigned char* data = r.Take(std::size_t(d));
+            for (std::int32_t k = d; k % 4 != 0; ++k) {
+                std::uint8_t pad = 1;
+                if (!r.ReadU8(pad) || pad != 0) {
+                    out_ = saved;
+                    return false;
+                }
+            }
+            Record(name, kind, data, std::size_t(d));
+        }
+        if (!r.AtEnd()) {
+            out_ = saved;
+            return false;
+        }
+        out_ += "end\n";
+        return true;
+    }
+
+    void Record(const std::string& name, std::int32_t kind, const unsigned char* data, std::size_t d)
+    {
+        const std::string q = Quote(name);
+        bytes::CByteReader r(data, d);
+        if (kind == 2 && (version_ < 1 || d >= 4)) {
+            std::int32_t mip = 0;
+            if (version_ >= 1)
+                r.ReadInt(mip);
+            const std::size_t n = r.GetRemaining();
+            out_ += "  picture " + q + (version_ >= 1 ? " mip " + std::to_string(mip) : "") + " hex " +
+                HexText(r.Take(n), n) + "\n";
+            return;
+        }
+        if (kind == 4) {
+            out_ += "  sound " + q + " hex " + HexText(data, d) + "\n";
+            return;
+        }
+        if (kind == 5 && Timeline(data, d, "timeline " + q, "  "))
+            return;
+        if (kind == 6) {
+            std::string first;
+            std::int32_t fpp = 0, loop = 0;
+            if (ReadName(r, first) && r.ReadInt(fpp) && r.ReadInt(loop) && r.AtEnd()) {
+                out_ += "  stopmotion " + q + " first " + Quote(first) + " fpp " + std::to_string(fpp) + " loop " +
+                    std::to_string(loop) + "\n";
+                return;
+            }
+        }
+        if (kind == 7 && Emitter(q, data, d))
+            return;
+        out_ += "  record " + q + " kind " + std::to_string(kind) + " hex " + HexText(data, d) + "\n";
+    }
+
+    bool Emitter(const std::string& q, const unsigned char* data, std::size_t d)
+    {
+        bytes::CByteReader r(data, d);
+        std::string body;
+        for (std::size_t k = 0; k < kEmitterFieldCount; ++k) {
+            const EmitterField& f = kEmitterFields[k];
+            if (f.fromVersion > version_)
+                continue;
+            std::string value;
+            if (f.type == FieldType::Text) {
+                std::string text;
+                if (!ReadName(r, text))
+                    return false;
+                if (!text.empty())
+                    body += std::string("    ") + f.name + " " + Quote(text) + "\n";
+                continue;
+            }
+            double v = 0;
+            if (f.type == FieldType::Float) {
+                float x = 0;
+                if (!r.ReadFloat(x) || std::isnan(x))
+                    return false;
+                v = x;
+                value = FloatText(x);
+            } else {
+                std::int32_t x = 0;
+                if (!r.ReadInt(x))
+                    return false;
+                v = x;
+                value = std::to_string(x);
+            }
+            // A float's sign of zero counts as its bytes do.
+            if (v != f.defaultValue || (f.type == FieldType::Float && std::signbit(v)))
+                body += std::string("    ") + f.name + " " + value + "\n";
+        }
+        if (!r.AtEnd())
+            return false;
+        out_ += "  emitter " + q + "\n" + body + "  end\n";
+        return true;
+    }
+
+    std::string out_;
+    int version_ = 0;
+    bool lossy_ = false; // a key float that would not come back as its bytes
+};
+
+} // namespace
+
+bool CompileFlat(std::string_view text, std::vector<unsigned char>& file, std::string& error)
+{
+    std::vector<Line> lines;
+    if (!SplitLines(text, lines, error))
+        return false;
+    return Compiler(std::move(lines)).Run(file, error);
+}
+
+std::string DecompileFlat(const unsigned char* data, std::size_t size) { return Decompiler().Run(data, size); }
+
+} // namespace flatc
