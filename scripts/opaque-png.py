@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Makes the README's title picture from the frame the demo's scripted run
 # captures: cgconv turns "DemoTitle.qnt" into a PNG, and this drops its alpha,
-# which the capture leaves at 0, as the screenshot writers do.
+# which the capture leaves at 0, as the screenshot writers do (a PNG without
+# alpha is copied as it is).
 #   build/tests/tools/cgconv/cgconv topng build/tests/examples/demo_scripted/DemoTitle.qnt /tmp/t.png
 #   python3 scripts/opaque-png.py /tmp/t.png docs/demo-title.png
 import zlib,struct,sys
@@ -13,6 +14,7 @@ while i<len(d):
   if t==b'IDAT': idat+=d[i+8:i+8+l]
   i+=12+l
 w,h=struct.unpack('>II',hdr[:8])
+if hdr[8:10]==b'\x08\x02': open(sys.argv[2],'wb').write(d); sys.exit()
 r=bytearray(zlib.decompress(idat)); stride=w*4+1
 out=bytearray(); prev=bytearray(w*4)
 for y in range(h):

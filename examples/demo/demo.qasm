@@ -1,11 +1,17 @@
 ; The demo game's script. The build puts the PartsEngine declaration in front.
 ;
-; The title screen is made of parts: the background in the root layer, and in
-; a pushed layer a menu of three CG buttons (normal, cursor and press states,
-; each state change with a sound) with text captions, a gem that can be
-; dragged onto its slot, a line of the message log, a message window, a card
-; that turns about Y when clicked, a screenshot of the title taken into the
-; save folder and shown from there, and a postcard shown as its thumbnail.
+; The title screen is made of parts: the background and the 3D layer beneath
+; it in the root layer, and in a pushed layer a menu of three CG buttons
+; (normal, cursor and press states, each state change with a sound) with text
+; captions, a gem that can be dragged onto its slot, a line of the message
+; log, a message window, a card that turns about Y when clicked (a sound cue
+; in its motion as it shows its edge), a screenshot of the title taken into
+; the save folder and shown from there, a postcard shown as its thumbnail, a
+; campfire whose flame loops through its frames, a status panel built from
+; drawing steps (a gradation, a frame and its labels) with an HP gauge and a
+; score with separators that fill along curves of the data table, and the
+; caption of a framed window left clear in the background, through which the
+; 3D layer shows.
 ; "Start" shakes the whole screen, "Log" pages the message log back one
 ; entry, "Quit" ends the game. Each run counts its visits in a setting of
 ; "Demo.csd"; the parts and the log go into a group save and come back from
@@ -13,9 +19,9 @@
 ;
 ; When the game folder holds a file "ScriptedRun" (the headless test run's
 ; copy of the game, where nobody can press anything), the script plays a
-; fixed path through the same scene,
-; writes the title as "DemoTitle.qnt" into the game folder and ends; a check
-; that fails on the way ends it with a script error.
+; fixed path through the same scene (the panel's fill first, played to its
+; end), writes the title as "DemoTitle.qnt" into the game folder and ends; a
+; check that fails on the way ends it with a script error.
 main main
 gameversion 100
 group Title
@@ -27,6 +33,7 @@ global array_float refFloats
 global array_string refTexts
 global int layer
 global int logEntry
+global int layerPlugin
 
 ; Declared in the library's order up to the last function used.
 library KiwiSoundEngine
@@ -493,6 +500,7 @@ func makeCard void
   RETURN
 end
 
+; The turn's sound (effect 2) sounds as the card shows its edge.
 func turnCard void
   PUSH 40
   F_PUSH 0.0
@@ -501,7 +509,265 @@ func turnCard void
   PUSH 1500
   S_PUSH ""
   CALLHLL PartsEngine PartsAddMotionRotateY
+  PUSH 2
+  PUSH 375
+  CALLHLL PartsEngine PartsAddMotionSound
   CALLHLL PartsEngine PartsBeginMotion
+  RETURN
+end
+
+; A text of a construction step in the game's font, 16 pixels, in the
+; captions' colour with a thin edge; on state 1.
+func panelText void
+  arg int part
+  arg int x
+  arg int y
+  arg string text
+  SH_LOCALREF part
+  SH_LOCALREF x
+  SH_LOCALREF y
+  PUSH_LOCALPAGE
+  PUSH 3
+  S_REF
+  PUSH 512
+  PUSH 16
+  PUSH 255
+  PUSH 244
+  PUSH 200
+  F_PUSH 0.0
+  PUSH 20
+  PUSH 24
+  PUSH 70
+  F_PUSH 1.0
+  PUSH 1
+  PUSH 0
+  PUSH 1
+  CALLHLL PartsEngine PartsAddConstructionBlendText
+  POP
+  RETURN
+end
+
+; The status panel, its picture built from drawing steps: a ground shading
+; from blue to violet, a frame of two lines, the labels and a trough for the
+; gauge. Over it the HP gauge (empty until it fills) and the score, drawn
+; from a strip of digit glyphs with a separator every three digits.
+func makeHud void
+  PUSH 60
+  PUSH 336
+  PUSH 84
+  PUSH 1
+  CALLHLL PartsEngine PartsAddConstructionCreate
+  POP
+  PUSH 60
+  PUSH 0
+  PUSH 0
+  PUSH 336
+  PUSH 84
+  PUSH 24
+  PUSH 34
+  PUSH 84
+  PUSH 64
+  PUSH 36
+  PUSH 104
+  PUSH 1
+  CALLHLL PartsEngine PartsAddConstructionGradation
+  POP
+  PUSH 60
+  PUSH 0
+  PUSH 0
+  PUSH 336
+  PUSH 84
+  PUSH 230
+  PUSH 210
+  PUSH 120
+  PUSH 1
+  CALLHLL PartsEngine PartsAddConstructionRectangle
+  POP
+  PUSH 60
+  PUSH 1
+  PUSH 1
+  PUSH 334
+  PUSH 82
+  PUSH 230
+  PUSH 210
+  PUSH 120
+  PUSH 1
+  CALLHLL PartsEngine PartsAddConstructionRectangle
+  POP
+  PUSH 60
+  PUSH 56
+  PUSH 12
+  PUSH 248
+  PUSH 20
+  PUSH 10
+  PUSH 16
+  PUSH 48
+  PUSH 1
+  CALLHLL PartsEngine PartsAddConstructionFill
+  POP
+  PUSH 60
+  PUSH 14
+  PUSH 14
+  S_PUSH "HP"
+  CALLFUNC panelText
+  PUSH 60
+  PUSH 14
+  PUSH 52
+  S_PUSH "Score"
+  CALLFUNC panelText
+  PUSH 60
+  PUSH 1
+  CALLHLL PartsEngine PartsBuildConstruction
+  POP
+  PUSH 60
+  F_PUSH 24.0
+  F_PUSH 24.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 60
+  PUSH 100
+  CALLHLL PartsEngine PartsSetZ
+  ; The gauge in the trough.
+  PUSH 61
+  S_PUSH "hp_gauge"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetHGaugeCG
+  POP
+  PUSH 61
+  F_PUSH 0.0
+  F_PUSH 100.0
+  PUSH 1
+  CALLHLL PartsEngine PartsSetHGaugeRate
+  POP
+  PUSH 61
+  F_PUSH 84.0
+  F_PUSH 40.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 61
+  PUSH 105
+  CALLHLL PartsEngine PartsSetZ
+  ; The score: digits and minus 14 pixels wide, the separator 8.
+  PUSH 62
+  S_PUSH "score_digits"
+  PUSH 14
+  PUSH 14
+  PUSH 14
+  PUSH 14
+  PUSH 14
+  PUSH 14
+  PUSH 14
+  PUSH 14
+  PUSH 14
+  PUSH 14
+  PUSH 14
+  PUSH 8
+  PUSH 1
+  CALLHLL PartsEngine PartsSetNumeralCGStrip
+  POP
+  PUSH 62
+  PUSH 1
+  PUSH 1
+  CALLHLL PartsEngine PartsSetNumeralShowComma
+  POP
+  PUSH 62
+  PUSH 1
+  PUSH 1
+  CALLHLL PartsEngine PartsSetNumeralSpacing
+  POP
+  PUSH 62
+  PUSH 0
+  PUSH 1
+  CALLHLL PartsEngine PartsSetNumeralValue
+  POP
+  PUSH 62
+  F_PUSH 108.0
+  F_PUSH 72.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 62
+  PUSH 105
+  CALLHLL PartsEngine PartsSetZ
+  RETURN
+end
+
+; The gauge fills to 80 of 100 and the score counts up to 12,345, each along
+; its curve of the data table.
+func fillHud void
+  PUSH 61
+  F_PUSH 0.0
+  F_PUSH 100.0
+  F_PUSH 80.0
+  F_PUSH 100.0
+  PUSH 0
+  PUSH 1200
+  S_PUSH "HudEaseOut"
+  CALLHLL PartsEngine PartsAddMotionHGaugeRate
+  PUSH 62
+  PUSH 0
+  PUSH 12345
+  PUSH 0
+  PUSH 1500
+  S_PUSH "HudEaseInOut"
+  CALLHLL PartsEngine PartsAddMotionNumeral
+  CALLHLL PartsEngine PartsBeginMotion
+  RETURN
+end
+
+; A campfire on the ground, four frames of 120 ms each, round and round.
+func makeFlame void
+  PUSH 64
+  S_PUSH "flame%d"
+  PUSH 0
+  PUSH 4
+  PUSH 120
+  PUSH 1
+  CALLHLL PartsEngine PartsSetLoopCG
+  POP
+  PUSH 64
+  F_PUSH 40.0
+  F_PUSH 656.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 64
+  PUSH 70
+  CALLHLL PartsEngine PartsSetZ
+  RETURN
+end
+
+; The 3D layer lies below the background, whose framed window is left clear,
+; so the scene shows there alone; its caption sits over the window.
+func make3DView void
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsCreate3DLayer
+  POP
+  PUSH 63
+  F_PUSH 372.0
+  F_PUSH 24.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 63
+  PUSH -1
+  CALLHLL PartsEngine PartsSetZ
+  RETURN
+end
+
+func view3DCaption void
+  PUSH 65
+  PUSH 16
+  PUSH 255
+  PUSH 244
+  PUSH 200
+  F_PUSH 1.0
+  CALLFUNC textStyle
+  PUSH 65
+  S_PUSH "3D view"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetText
+  POP
+  PUSH 65
+  F_PUSH 380.0
+  F_PUSH 30.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 65
+  PUSH 110
+  CALLHLL PartsEngine PartsSetZ
   RETURN
 end
 
@@ -569,6 +835,7 @@ func makeTitle void
   PUSH 0
   PUSH 0
   CALLFUNC picture
+  CALLFUNC make3DView
   PUSH_GLOBALPAGE
   PUSH 5
   PUSH 0
@@ -597,6 +864,9 @@ func makeTitle void
   PUSH 488
   CALLFUNC caption
   CALLFUNC messageWindow
+  CALLFUNC makeHud
+  CALLFUNC makeFlame
+  CALLFUNC view3DCaption
   PUSH 2
   S_PUSH "gem_slot"
   PUSH 800
@@ -766,8 +1036,177 @@ isDrawn:
   RETURN
 end
 
+; An int answer of the array dispatcher's function `code` for state 1 of
+; the part: I[0] the part, I[1] the state, the answer into I[2].
+func refInt int
+  arg int code
+  arg int part
+  PUSH_GLOBALPAGE
+  PUSH 2
+  A_FREE
+  PUSH_GLOBALPAGE
+  PUSH 2
+  SH_LOCALREF part
+  A_PUSHBACK
+  PUSH_GLOBALPAGE
+  PUSH 2
+  PUSH 1
+  A_PUSHBACK
+  PUSH_GLOBALPAGE
+  PUSH 2
+  PUSH 0
+  A_PUSHBACK
+  SH_LOCALREF code
+  SH_GLOBALREF refInts
+  SH_GLOBALREF refFloats
+  SH_GLOBALREF refTexts
+  CALLHLL PartsEngine PartsRefDispatch
+  POP
+  SH_GLOBALREF refInts
+  PUSH 2
+  REF
+  RETURN
+end
+
+; The same for a float answer, which comes in F[0].
+func refFloat float
+  arg int code
+  arg int part
+  PUSH_GLOBALPAGE
+  PUSH 2
+  A_FREE
+  PUSH_GLOBALPAGE
+  PUSH 3
+  A_FREE
+  PUSH_GLOBALPAGE
+  PUSH 2
+  SH_LOCALREF part
+  A_PUSHBACK
+  PUSH_GLOBALPAGE
+  PUSH 2
+  PUSH 1
+  A_PUSHBACK
+  PUSH_GLOBALPAGE
+  PUSH 3
+  F_PUSH 0.0
+  A_PUSHBACK
+  SH_LOCALREF code
+  SH_GLOBALREF refInts
+  SH_GLOBALREF refFloats
+  SH_GLOBALREF refTexts
+  CALLHLL PartsEngine PartsRefDispatch
+  POP
+  SH_GLOBALREF refFloats
+  PUSH 0
+  REF
+  RETURN
+end
+
+; The status panel after its fill: the gauge at 80 of 100, the score at
+; 12,345 and drawn as five digits and a separator, a pixel apart.
+func checkHud void
+  PUSH 118
+  PUSH 61
+  CALLFUNC refFloat
+  F_PUSH 80.0
+  F_EQ
+  JUMP_IF_NOT_ZERO hudValue
+  S_PUSH "the HP gauge does not stand at 80"
+  CALLFUNC fail
+hudValue:
+  PUSH 119
+  PUSH 61
+  CALLFUNC refFloat
+  F_PUSH 100.0
+  F_EQ
+  JUMP_IF_NOT_ZERO hudMaximum
+  S_PUSH "the HP gauge's maximum is not 100"
+  CALLFUNC fail
+hudMaximum:
+  PUSH 131
+  PUSH 62
+  CALLFUNC refInt
+  PUSH 12345
+  EQ
+  JUMP_IF_NOT_ZERO hudScore
+  S_PUSH "the score does not stand at 12345"
+  CALLFUNC fail
+hudScore:
+  PUSH 62
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 83
+  EQ
+  JUMP_IF_NOT_ZERO hudGlyphs
+  S_PUSH "the score is not drawn as 12,345"
+  CALLFUNC fail
+hudGlyphs:
+  RETURN
+end
+
+; The new sprite kinds as made: the panel has the size of its first step,
+; the flame the size of its frames, the 3D layer a plug-in, and the card's
+; sound cue a sound in the archive; then the gauge and score fill.
+func checkKinds void
+  PUSH 60
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 336
+  EQ
+  PUSH 60
+  CALLHLL PartsEngine PartsGetHeight
+  PUSH 84
+  EQ
+  AND
+  JUMP_IF_NOT_ZERO panelBuilt
+  S_PUSH "the status panel was not built at 336 x 84"
+  CALLFUNC fail
+panelBuilt:
+  PUSH 64
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 48
+  EQ
+  JUMP_IF_NOT_ZERO flameShown
+  S_PUSH "the flame shows no frame"
+  CALLFUNC fail
+flameShown:
+  PUSH_GLOBALPAGE
+  PUSH 7
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  ASSIGN
+  PUSH 0
+  GTE
+  JUMP_IF_NOT_ZERO layerMade
+  S_PUSH "the 3D layer has no plug-in"
+  CALLFUNC fail
+layerMade:
+  PUSH 2
+  CALLHLL KiwiSoundEngine SoundExists
+  JUMP_IF_NOT_ZERO cueSound
+  S_PUSH "the card's turn has no sound"
+  CALLFUNC fail
+cueSound:
+  PUSH 62
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 14
+  EQ
+  JUMP_IF_NOT_ZERO hudEmpty
+  S_PUSH "the score does not start at one digit"
+  CALLFUNC fail
+hudEmpty:
+  CALLFUNC fillHud
+filling:
+  CALLFUNC frame
+  CALLHLL PartsEngine PartsIsMotionPlaying
+  JUMP_IF_NOT_ZERO filling
+  CALLHLL PartsEngine PartsEndMotion
+  CALLFUNC checkHud
+  RETURN
+end
+
 func scriptedPath void
   local int i
+  CALLFUNC checkKinds
   ; The title is captured with the card partway through its turn.
   CALLFUNC turnCard
   PUSH 10
@@ -885,6 +1324,23 @@ loaded:
   S_PUSH "the load did not bring the gem back"
   CALLFUNC fail
 restored:
+  ; The loaded panel stands as saved; the 3D layer was made anew, so its
+  ; plug-in has a new number.
+  CALLFUNC checkHud
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  DUP
+  PUSH 0
+  GTE
+  SWAP
+  SH_GLOBALREF layerPlugin
+  NE
+  AND
+  JUMP_IF_NOT_ZERO layerLoaded
+  S_PUSH "the load did not make the 3D layer anew"
+  CALLFUNC fail
+layerLoaded:
   ; The log line shows its entry as text.
   PUSH 30
   CALLHLL PartsEngine PartsGetWidth
@@ -1003,6 +1459,7 @@ func main void
   POP
   CALLFUNC dress
   POP
+  CALLFUNC fillHud
   CALLFUNC playerLoop
   CALLFUNC saveTitle
   POP

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the demo's title with real X pointer events and checks screenshots:
 # the captions, the message window (its highlight and clip), the screenshot
-# from the save folder and the postcard's thumbnail are drawn; the gem follows
+# from the save folder, the postcard's thumbnail and the frame of the status
+# panel's built picture are drawn; the gem follows
 # the cursor while dragged and rests in its slot, whose frame stays drawn;
 # Start, Log and Quit show their cursor and press looks, Start shakes the
 # screen, Log draws another line of the log, a click turns the card, Quit
@@ -109,11 +110,12 @@ until_seen() {
 title_drawn() { xdotool mousemove 0 0 && locate_view && snap && gem 166 614 && framed_slot && normal 362; }
 gem_at() { gem "$1" "$2" && home_empty && framed_slot; }
 # The Start caption; the message window's text, its highlighted word and the
-# line below its clip; the screenshot's ground and the thumbnail's sun.
+# line below its clip; the screenshot's ground and the thumbnail's sun; the
+# status panel's two-line frame (2 x 2 x (336 + 84) pixels, less corners).
 texts_drawn() {
     (($(ink 462 345 100 30 255 244 200) >= 40)) && (($(ink 40 304 290 150 225 232 255) >= 300)) &&
         (($(ink 170 302 60 20 150 50 90) >= 100)) && (($(ink 40 458 290 28 225 232 255) == 0)) &&
-        is 800 210 40 30 50 && is 648 72 250 200 60
+        is 800 210 40 30 50 && is 648 72 250 200 60 && (($(ink 24 24 336 84 230 210 120) >= 1500))
 }
 log_ink() { ink 190 115 440 30 250 250 250; }
 # differs BEFORE AFTER: the number of pixels the two pictures differ in.

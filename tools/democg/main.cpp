@@ -1,7 +1,9 @@
-// democg: draws the demo game's title pictures (background, menu buttons in
-// their normal, hover and pressed states, a draggable gem and its slot, a
-// card, the message window, a postcard and its small thumbnail) and writes
-// them as QNT files into a folder, for the demo's CG archive.
+// democg: draws the demo game's title pictures (background with a framed
+// window for the 3D view, menu buttons in their normal, hover and pressed
+// states, a draggable gem and its slot, a card, the message window, a
+// postcard and its small thumbnail, the HP gauge, a strip of score digits
+// and the frames of a flame) and writes them as QNT files into a folder, for
+// the demo's CG archive.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -49,9 +51,15 @@ bool Write(const std::string& folder, const char* name, int width, int height, c
     return true;
 }
 
-// Night sky to dusk, with a band of light where the menu sits.
+// Night sky to dusk, with a band of light where the menu sits and a framed
+// window left clear, through which the 3D layer below shows.
 Colour Background(int x, int y)
 {
+    if (x >= 368 && x < 584 && y >= 20 && y < 112) {
+        if (x >= 372 && x < 580 && y >= 24 && y < 108)
+            return {0, 0, 0, 0};
+        return {230, 210, 120, 255};
+    }
     const float t = y / 767.0f;
     Colour c{int(20 + 90 * t), int(24 + 40 * t), int(70 + 60 * t), 255};
     if ((unsigned(x) * 73856093u ^ unsigned(y) * 19349663u) % 1400u == 0 && y < 400)
@@ -134,6 +142,70 @@ Painter Postcard(int width)
     };
 }
 
+// The HP gauge at full: red on the left to green on the right, with a light
+// line along its top.
+Colour Gauge(int x, int y)
+{
+    const float t = x / 239.0f;
+    Colour c{int(230 - 170 * t), int(60 + 160 * t), 60, 255};
+    if (y < 3)
+        c.r += 25, c.g += 25, c.b += 40;
+    return c;
+}
+
+// The score's glyphs side by side as seven-segment figures: 0-9 and the minus
+// sign 14 pixels wide each, then the separator 8 wide; all 22 high.
+constexpr int kDigitWidth = 14, kCommaWidth = 8, kDigitHeight = 22;
+
+Colour Digits(int x, int y)
+{
+    constexpr Colour ink{250, 240, 200, 255}, none{0, 0, 0, 0};
+    const int glyph = x / kDigitWidth, u = x % kDigitWidth;
+    if (glyph >= 11) {
+        // A dot with a tail down to the left.
+        const int v = x - 11 * kDigitWidth;
+        const bool lit = (v >= 3 && v < 6 && y >= 15 && y < 19) || (v >= 2 && v < 5 && y >= 19 && y < 21) ||
+                         (v >= 1 && v < 3 && y >= 21);
+        return lit ? ink : none;
+    }
+    // Segments a-g as bits 0-6; the minus sign lights g alone.
+    static constexpr int kSegments[11] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F, 0x40};
+    const int on = kSegments[glyph];
+    const bool left = u >= 1 && u < 4, right = u >= 10 && u < 13, across = u >= 2 && u < 12;
+    const bool upper = y >= 2 && y < 11, lower = y >= 11 && y < 20;
+    const bool lit = (on & 1 && across && y < 3) || (on & 2 && right && upper) || (on & 4 && right && lower) ||
+                     (on & 8 && across && y >= 19 && y < 22) || (on & 16 && left && lower) ||
+                     (on & 32 && left && upper) || (on & 64 && across && y >= 10 && y < 13);
+    return lit ? ink : none;
+}
+
+// One frame of a campfire, 48 x 64: a tongue of flame whose tip sways and
+// whose width breathes with the frame, yellow at its heart and orange at its
+// rim, over two crossed logs.
+Painter Flame(int frame)
+{
+    return [frame](int x, int y) {
+        const float u = x - 23.5f;
+        if (y >= 52) {
+            // Each log is a band 6 pixels thick about a line from one lower
+            // corner to the opposite upper one.
+            const float t = (y - 58.0f) / 20.0f;
+            if (std::fabs(u) < 22.0f && (std::fabs(u * 0.25f - t * 20.0f) < 3.0f || std::fabs(u * 0.25f + t * 20.0f) < 3.0f))
+                return Colour{110, 70, 40, 255};
+            return Colour{0, 0, 0, 0};
+        }
+        const float v = y / 56.0f; // 0 at the tip, 1 at the base
+        const float sway = std::sin(frame * 1.5708f) * 5.0f * (1.0f - v);
+        const float lick = 1.0f + 0.12f * std::sin(y * 0.45f + frame * 1.5708f);
+        const float half = 18.0f * std::sqrt(v) * (1.0f - 0.3f * v * v) * (frame % 2 ? 0.9f : 1.0f) * lick;
+        const float d = std::fabs(u - sway);
+        if (d >= half)
+            return Colour{0, 0, 0, 0};
+        const float core = 1.0f - d / half;
+        return Colour{250, int(110 + 130 * core * v), int(30 + 100 * core * core * v), 255};
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,6 +226,11 @@ int main(int argc, char** argv)
     ok = ok && Write(folder, "message_window", 320, 200, Window);
     ok = ok && Write(folder, "postcard", 120, 160, Postcard(120));
     ok = ok && Write(folder, "サムネ／postcard", 24, 32, Postcard(24));
+    ok = ok && Write(folder, "hp_gauge", 240, 12, Gauge);
+    ok = ok && Write(folder, "score_digits", 11 * kDigitWidth + kCommaWidth, kDigitHeight, Digits);
+    const char* flames[] = {"flame0", "flame1", "flame2", "flame3"};
+    for (int i = 0; i < 4; ++i)
+        ok = ok && Write(folder, flames[i], 48, 64, Flame(i));
     kSurfaceFactoryComponent.release();
     return ok ? 0 : 1;
 }
