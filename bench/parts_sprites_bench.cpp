@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -56,6 +57,10 @@ std::string CGName(int i) { return "cg" + std::to_string(i % kCGs); }
 struct Stage {
     Stage()
     {
+        // Freed memory stays with the process, as in a game that has run a
+        // while: a build reuses it rather than faulting in fresh pages.
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
         main.codeName = "game.dat";
         main.viewWidth = main.clientWidth = kScreenW;
         main.viewHeight = main.clientHeight = kScreenH;
