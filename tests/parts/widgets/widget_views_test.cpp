@@ -1,0 +1,287 @@
+// Widget views on the engine: the inner parts that draw them, the events
+// they report under their own part, their plain looks and their records.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/fileimage/file_image_analyser.h"
+#include "base/fileimage/file_image_maker.h"
+#include "parts/core/gui_component.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_plain_cg.h"
+#include "parts/widgets/gui_widget_view.h"
+#include "platform/text/sjis.h"
+#include "tests/support/parts_harness.h"
+
+namespace partsengine {
+namespace {
+
+using partstest::InputFrame;
+using Log = std::vector<std::string>;
+using Words = std::vector<int>;
+
+InputFrame At(int x, int y, std::set<int> keys = {}) { return InputFrame{x, y, true, std::move(keys), 0, 0}; }
+
+CConstructionSprite* StateSprite(CGUIWidgetView* view, int state, std::size_t inner = 0)
+{
+    return view->InnerParts()[inner]->GetPartsView()->Parts().GetConstructionSprite(state);
+}
+
+// The step's kind and the words that follow, up to the count.
+Words Step(const CConstructionProcess& step, std::initializer_list<CConstructionProcess::Word> words)
+{
+    Words out{step.Kind()};
+    for (auto w : words)
+        out.push_back(step.values[w]);
+    return out;
+}
+
+// Button 10 at (100, 100), 200 x 30, input active, its first frame seen.
+struct ButtonScenario : ::testing::Test {
+    ButtonScenario()
+    {
+        part = h.stack().FindComponent(10);
+        part->Model().x = 100;
+        part->Model().y = 100;
+        button = part->MakeButtonView();
+        h.stack().ActivateInput();
+        h.Frame(At(0, 0));
+        first = h.Drain();
+        MakeHittable();
+    }
+    // The construction sprites do not draw yet, so nothing of them is hit:
+    // the inner part's states show a CG of the button's size instead.
+    void MakeHittable()
+    {
+        h.AddCG("cg200x30", 200, 30);
+        CLLParts& parts = button->InnerParts()[0]->GetPartsView()->Parts();
+        for (int state = 1; state <= 3; ++state)
+            static_cast<CCGSprite*>(parts.SetSpriteType(kCGSprite, state))->SetCG("cg200x30", 0);
+    }
+    partstest::EngineHarness h;
+    CGUIComponent* part = nullptr;
+    CGUIButtonView* button = nullptr;
+    Log first;
+};
+
+TEST_F(ButtonScenario, AClickReachesTheScriptUnderTheButtonsNumber)
+{
+    EXPECT_EQ(first, (Log{"10:23()"})); // event 0, once
+    h.Frame(At(150, 110));
+    EXPECT_EQ(h.Drain(), (Log{"10:1(150,110)", "10:6(150,110,0)", "10:2(150,110)"}));
+    EXPECT_EQ(button->GetDisplayState(), 2);
+    h.Frame(At(150, 110, {1}));
+    EXPECT_EQ(h.Drain(), (Log{"10:18()", "10:6(150,110,16)", "10:14(1)", "10:16(1)"}));
+    EXPECT_EQ(button->InnerParts()[0]->GetView()->GetDisplayState(), 3);
+    h.Frame(At(150, 110));
+    EXPECT_EQ(h.Drain(), (Log{"10:6(150,110,32)", "10:5(150,110,1)", "10:17(1)"}));
+    // A button is never the layer's last clicked part.
+    EXPECT_EQ(h.stack().GetInputLayer()->GetClickedPart(), 0);
+    h.Frame(At(500, 500));
+    EXPECT_EQ(h.Drain(), (Log{"10:3(500,500)"}));
+    EXPECT_EQ(button->GetDisplayState(), 1);
+}
+
+TEST_F(ButtonScenario, ADisabledButtonSwallowsTheClickOnly)
+{
+    button->Model().Set(button->Model().enabled, false);
+    MakeHittable();
+    h.Frame(At(150, 110));
+    h.Frame(At(150, 110, {1}));
+    h.Drain();
+    h.Frame(At(150, 110));
+    EXPECT_EQ(h.Drain(), (Log{"10:6(150,110,32)", "10:17(1)"}));
+    h.Frame(At(500, 500));
+    EXPECT_EQ(h.Drain(), (Log{"10:3(500,500)"}));
+}
+
+TEST_F(ButtonScenario, TheInnerPartFollowsTheOuterPart)
+{
+    CGUIComponent* parent = h.stack().FindComponent(11);
+    parent->Model().x = 7;
+    parent->Model().alpha = 128;
+    parent->Model().addColor[0] = 200;
+    part->SetParent(11);
+    part->Model().originMode = 5;
+    part->Model().addColor[0] = 100;
+    part->Model().multiplyColor[1] = 128;
+    h.Frame(At(0, 0));
+    const CGUIModel& inner = button->InnerParts()[0]->Model();
+    EXPECT_EQ(inner.x, 107.0f - 100); // the centre on the part's position
+    EXPECT_EQ(inner.y, 100.0f - 15);
+    EXPECT_EQ(inner.alpha, 128);
+    EXPECT_EQ(inner.addColor[0], 255);
+    EXPECT_EQ(inner.multiplyColor[1], 128);
+    EXPECT_EQ(button->GetLeft(1), 7.0f);
+    part->Model().show = false;
+    h.Frame(At(0, 0));
+    EXPECT_FALSE(inner.show);
+    EXPECT_EQ(h.Drain(), Log{}); // no second event 0
+}
+
+TEST_F(ButtonScenario, ChangesBetweenBeginAndEndUpdateRebuildOnce)
+{
+    CConstructionSprite* normal = StateSprite(button, 1);
+    const int builds = normal->builds;
+    button->BeginUpdate();
+    button->Model().SetText("a");
+    button->Model().SetText("b");
+    EXPECT_EQ(normal->builds, builds);
+    button->EndUpdate();
+    EXPECT_EQ(normal->builds, builds + 1);
+    button->BeginUpdate();
+    button->Model().SetText("b"); // unchanged
+    button->EndUpdate();
+    EXPECT_EQ(normal->builds, builds + 1);
+}
+
+TEST_F(ButtonScenario, PlainLooksOfTheModelsSizeWithThePressedLabelMoved)
+{
+    button->Model().SetText("ab");
+    for (int state = 1; state <= 3; ++state) {
+        const std::vector<CConstructionProcess>& steps = StateSprite(button, state)->processes;
+        ASSERT_GE(steps.size(), 3u) << state;
+        EXPECT_EQ(Step(steps.front(), {CConstructionProcess::kWidth, CConstructionProcess::kHeight}),
+                  (Words{1, 200, 30}));
+        EXPECT_EQ(steps[1].Kind(), 9) << state; // the gradation of the look
+        const CConstructionProcess& text = steps.back();
+        EXPECT_EQ(text.Kind(), 7);
+        EXPECT_EQ(text.text, "ab");
+        // Two characters of the fixed-width font, centred in the 3-pixel margin.
+        const int shift = state == 3 ? 1 : 0;
+        EXPECT_EQ(text.values[CConstructionProcess::kX], StateSprite(button, 1)->processes.back().values[CConstructionProcess::kX] + shift);
+        EXPECT_EQ(text.values[CConstructionProcess::kY], StateSprite(button, 1)->processes.back().values[CConstructionProcess::kY] + shift);
+    }
+    EXPECT_EQ(button->GetStateWidth(1), 200);
+    EXPECT_EQ(button->GetStateHeight(1), 30);
+}
+
+TEST_F(ButtonScenario, ANormalCGAloneGivesStateOneAndTheSize)
+{
+    h.AddCG(std::string("b") + platform::text::Sjis("／通常"), 40, 20);
+    static_cast<CGUIButtonModel&>(button->Model()).SetCGName("b");
+    EXPECT_EQ(StateSprite(button, 1)->processes.front().Kind(), 2);
+    EXPECT_EQ(StateSprite(button, 2)->processes.front().Kind(), 1);
+    EXPECT_EQ(button->GetStateWidth(1), 40);
+    EXPECT_EQ(button->GetStateHeight(1), 20);
+    // The same base name again rebuilds nothing.
+    const int builds = StateSprite(button, 1)->builds;
+    static_cast<CGUIButtonModel&>(button->Model()).SetCGName("b");
+    EXPECT_EQ(StateSprite(button, 1)->builds, builds);
+}
+
+TEST_F(ButtonScenario, TheRecordRoundTripsAndEveryShortRecordFails)
+{
+    CGUIButtonModel& m = static_cast<CGUIButtonModel&>(button->Model());
+    m.SetSize(50, 20);
+    m.Set(m.draggable, true);
+    m.Set(m.enabled, false);
+    m.Set(m.color, std::array<int, 3>{1, 2, 3});
+    m.SetTextStyle(CCharSpriteProperty(512, 24, 10, 20, 30, 1.5f, 2.0f, 40, 50, 60));
+    m.Set(m.cursorSound, 7);
+    m.Set(m.clickSound, 8);
+    m.SetCGName("pic");
+    m.SetText("label");
+    m.Set(m.textAlign, 9);
+    m.Set(m.charSpacing, -2);
+    m.Set(m.lineSpacing, 4);
+    fileimage::CFileImageMaker image;
+    ASSERT_TRUE(button->Save(image));
+    const std::vector<unsigned char>& bytes = image.GetBuffer();
+    // The text colour goes blue first.
+    EXPECT_EQ(bytes[2 * 4 + 3 + 5 * 4], 30);
+
+    CGUIButtonView* other = h.stack().FindComponent(12)->MakeButtonView();
+    fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+    ASSERT_TRUE(other->Load(reader, false));
+    const CGUIWidgetModel& got = other->Model();
+    EXPECT_EQ(std::tuple(got.width, got.height, got.draggable, got.enabled, got.color),
+              std::tuple(50, 20, true, false, std::array<int, 3>{1, 2, 3}));
+    EXPECT_EQ(got.style, m.style);
+    EXPECT_EQ(std::tuple(got.cursorSound, got.clickSound, got.cgName, got.text, got.textAlign, got.charSpacing,
+                         got.lineSpacing),
+              std::tuple(7, 8, std::string("pic"), std::string("label"), 9, -2, 4));
+    EXPECT_EQ(got.partNames, m.partNames);
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        fileimage::CFileImageAnalyser cut(bytes.data(), size);
+        EXPECT_FALSE(other->Load(cut, false)) << size;
+    }
+}
+
+TEST(WidgetText, PlacedByAlignmentInsideTheMarginAndHeldToInt)
+{
+    const struct {
+        int alignment, w, h, tw, th, x, y;
+    } cases[] = {
+        {5, 200, 30, 20, 16, 3 + 174 / 2, 3 + 8 / 2}, {1, 200, 30, 20, 16, 3, 3},
+        {9, 200, 30, 20, 16, 177, 11},                 {5, 0, 0, 11, 11, -5, -5}, // -17 / 2 rounds toward zero
+        {0, 200, 30, 20, 16, 0, 0},                   {3, 1025, 30, INT32_MIN, 16, INT32_MAX, 3},
+    };
+    for (const auto& c : cases) {
+        int x = -1, y = -1;
+        PlaceWidgetText(c.alignment, c.w, c.h, c.tw, c.th, x, y);
+        EXPECT_EQ(std::pair(x, y), std::pair(c.x, c.y)) << c.alignment;
+    }
+}
+
+TEST(PlainLook, BackgroundsBordersAndGlyphsAsSteps)
+{
+    partstest::EngineHarness h;
+    CLLParts& parts = h.stack().FindComponent(1)->MakePartsView()->Parts();
+    const auto steps = [&](CGUIPlainCG::Background background, CGUIPlainCG::Glyph glyph, int w, int hh,
+                           int base = 200) {
+        CGUIPlainCG look(base, base, base);
+        look.Choose(background, glyph);
+        EXPECT_TRUE(look.IsPending());
+        parts.GetConstructionSprite(1)->AddCreatePixelOnlyProcess(w, hh);
+        look.AddProcess(parts, w, hh, 1);
+        EXPECT_FALSE(look.IsPending());
+        std::vector<CConstructionProcess> out = parts.GetConstructionSprite(1)->processes;
+        out.erase(out.begin());
+        return out;
+    };
+    using P = CConstructionProcess;
+    const auto colour = [](const P& s) { return Words{s.values[P::kRed], s.values[P::kGreen], s.values[P::kBlue]}; };
+    std::vector<P> normal = steps(CGUIPlainCG::kNormal, CGUIPlainCG::kNoGlyph, 16, 16);
+    ASSERT_EQ(normal.size(), 7u);
+    EXPECT_EQ(Step(normal[0], {P::kWidth, P::kHeight, P::kRed, P::kEndRed}), (Words{9, 16, 16, 210, 190}));
+    EXPECT_EQ(Step(normal[1], {P::kY, P::kHeight, P::kRed}), (Words{10, 0, 2, 240}));
+    EXPECT_EQ(Step(normal[2], {P::kY, P::kHeight, P::kRed}), (Words{10, 14, 2, 110}));
+    EXPECT_EQ(Step(normal[6], {P::kX, P::kY, P::kX2, P::kY2, P::kRed, P::kAlpha}), (Words{18, 15, 1, 15, 13, 110, 255}));
+    // Pressed, the light and dark bands change places.
+    std::vector<P> down = steps(CGUIPlainCG::kDown, CGUIPlainCG::kNoGlyph, 16, 16);
+    EXPECT_EQ(colour(down[1]), (Words{150, 150, 150}));
+    EXPECT_EQ(colour(down[2]), (Words{240, 240, 240}));
+    // Disabled: two panels, the second in the base colour.
+    std::vector<P> disabled = steps(CGUIPlainCG::kDisabled, CGUIPlainCG::kNoGlyph, 16, 16);
+    ASSERT_EQ(disabled.size(), 14u);
+    EXPECT_EQ(Step(disabled[7], {P::kRed, P::kEndRed}), (Words{9, 240, 230}));
+    // Below 8 pixels no border; a base near the end is left to clamp when drawn.
+    EXPECT_EQ(steps(CGUIPlainCG::kNormal, CGUIPlainCG::kNoGlyph, 7, 16).size(), 1u);
+    EXPECT_EQ(colour(steps(CGUIPlainCG::kOn, CGUIPlainCG::kNoGlyph, 16, 16, 240)[1]), (Words{280, 280, 280}));
+
+    // An up arrow of 10 x 10: four rows of lines from the point down.
+    std::vector<P> up = steps(CGUIPlainCG::kNormal, CGUIPlainCG::kUpArrow, 10, 10);
+    ASSERT_EQ(up.size(), 7u + 4u);
+    EXPECT_EQ(Step(up[7], {P::kX, P::kY, P::kX2, P::kY2, P::kRed}), (Words{18, 5, 3, 5, 3, 0}));
+    EXPECT_EQ(Step(up[10], {P::kX, P::kY, P::kX2, P::kY2}), (Words{18, 7, 6, 3, 6}));
+    // An arrow of glyph height 0 adds nothing.
+    EXPECT_EQ(steps(CGUIPlainCG::kNormal, CGUIPlainCG::kUpArrow, 16, 0).size(), 1u);
+    // The check mark: two columns down, then six rising, shifted when pressed.
+    std::vector<P> check = steps(CGUIPlainCG::kNormal, CGUIPlainCG::kCheck, 16, 16);
+    ASSERT_EQ(check.size(), 7u + 2u + 6u);
+    EXPECT_EQ(Step(check[7], {P::kX, P::kY, P::kX2, P::kY2}), (Words{18, 3, 8, 3, 9}));
+    std::vector<P> pressed = steps(CGUIPlainCG::kDown, CGUIPlainCG::kCheck, 16, 16);
+    EXPECT_EQ(pressed[7].values[P::kX], 4);
+    // No routine: nothing, and no longer pending.
+    CGUIPlainCG none(1, 2, 3);
+    none.AddProcess(parts, 16, 16, 1);
+    EXPECT_FALSE(none.IsPending());
+}
+
+} // namespace
+} // namespace partsengine
