@@ -166,7 +166,7 @@ void Copy(CGUIModel& m, T& field, const T& value)
 
 } // namespace
 
-void CGUIWidgetView::SyncInnerPart(CGUIComponent* inner, bool messageWindow)
+void CGUIWidgetView::SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier)
 {
     CGUIComponent* outer = GetComponent();
     CGUIModel& m = inner->Model();
@@ -184,7 +184,8 @@ void CGUIWidgetView::SyncInnerPart(CGUIComponent* inner, bool messageWindow)
     Copy(m, m.blendMode, o.blendMode);
     Copy(m, m.textureOption, o.textureOption);
     Copy(m, m.textureFlag, o.textureFlag);
-    Copy(m, m.fastMultiplier, o.fastMultiplier);
+    if (takeFastMultiplier)
+        Copy(m, m.fastMultiplier, o.fastMultiplier);
     Copy(m, m.alpha, std::clamp(t.alpha, 0, 255));
     for (int i = 0; i < 3; ++i) {
         Copy(m, m.addColor[i], t.addColor[std::size_t(i)]);
@@ -201,10 +202,15 @@ void CGUIWidgetView::Update(int elapsed, bool fast, bool messageWindow)
     }
     for (CGUIComponent* inner : inner_)
         inner->Update(elapsed, fast, messageWindow);
-    if (!firstUpdateDone_) {
-        firstUpdateDone_ = true;
-        Subject().Notify(MakeEvent(kEvent0));
-    }
+    SendFirstUpdateEvent();
+}
+
+void CGUIWidgetView::SendFirstUpdateEvent()
+{
+    if (firstUpdateDone_)
+        return;
+    firstUpdateDone_ = true;
+    Subject().Notify(MakeEvent(kEvent0));
 }
 
 void CGUIWidgetView::AssignZ(int& counter)
@@ -289,37 +295,6 @@ void CGUIListBoxView::SetSelection(int index)
 {
     Model().Select(index);
     Subject().Notify(MakeEvent(kSelectChange, index));
-}
-
-CGUICheckBoxView::CGUICheckBoxView(CGUIComponent* component) : CGUIWidgetViewOf(component), listeners_(this) {}
-
-bool CGUICheckBoxView::HasListener(IEventObserver* listener) const
-{
-    const auto& all = listeners_.Observers();
-    return std::find(all.begin(), all.end(), listener) != all.end();
-}
-
-void CGUICheckBoxView::SetChecked(bool checked)
-{
-    const bool old = model.checked;
-    if (checked == old)
-        return;
-    model.Set(model.checked, checked);
-    // A listener setting the state back is heard by no one: the change
-    // being told reports what stands at its end.
-    if (telling_)
-        return;
-    const GUIEvent event = MakeEvent(kCheckChange, checked ? 1 : 0);
-    // A listener may make another go while it is told: only those still
-    // listening hear of it.
-    telling_ = true;
-    const std::vector<IEventObserver*> listeners = listeners_.Observers();
-    for (IEventObserver* listener : listeners)
-        if (HasListener(listener))
-            listener->OnEvent(this, event);
-    telling_ = false;
-    if (model.checked != old)
-        Subject().Notify(event);
 }
 
 } // namespace partsengine

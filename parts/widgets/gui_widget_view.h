@@ -63,9 +63,11 @@ protected:
     CGUIComponent* AddInnerPart();
     // The inner part takes the outer part's place and look (shown, position,
     // alpha, colours, draw settings).
-    void SyncInnerPart(CGUIComponent* inner, bool messageWindow);
+    void SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier = true);
     // A widget's own additions after each inner part is brought up.
     virtual void AfterSync(CGUIComponent*) {}
+    // Event 0 at the first frame only.
+    void SendFirstUpdateEvent();
     // Whether the view passes the event of an inner part on.
     virtual bool Passes(int slot) const { return slot >= kCursorEnter && slot <= kFocusLose; }
 
@@ -105,22 +107,6 @@ PARTS_WIDGET_VIEW(CGUIMultiTextBoxView, CGUIMultiTextBoxModel, kMultiTextBoxView
 PARTS_WIDGET_VIEW(CGUILayoutBoxView, CGUILayoutBoxModel, kLayoutBoxView)
 #undef PARTS_WIDGET_VIEW
 
-class CGUICheckBoxView final : public CGUIWidgetViewOf<CGUICheckBoxModel, kCheckBoxView> {
-public:
-    explicit CGUICheckBoxView(CGUIComponent* component);
-    // A change is sent as event 22 to the listeners, then to the observers
-    // unless a listener has set the old state back.
-    void SetChecked(bool checked) override;
-    // Told of every change before the observers; null or a listener already there: nothing.
-    void AddListener(IEventObserver* listener) { listeners_.AddObserver(listener); }
-    void RemoveListener(IEventObserver* listener) { listeners_.RemoveObserver(listener); }
-    bool HasListener(IEventObserver* listener) const;
-
-private:
-    CEventSubject listeners_;
-    bool telling_ = false;
-};
-
 class CGUIListBoxView final : public CGUIWidgetViewOf<CGUIListBoxModel, kListBoxView> {
 public:
     using CGUIWidgetViewOf::CGUIWidgetViewOf;
@@ -133,3 +119,4 @@ public:
 
 // The widget kinds that have files of their own.
 #include "parts/widgets/gui_button_view.h"
+#include "parts/widgets/gui_check_box_view.h"

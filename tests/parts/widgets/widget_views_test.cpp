@@ -285,3 +285,128 @@ TEST(PlainLook, BackgroundsBordersAndGlyphsAsSteps)
 
 } // namespace
 } // namespace partsengine
+
+namespace partsengine {
+namespace {
+
+// Check box 10 at (100, 100), input active, its first frame seen.
+struct CheckBoxScenario : ::testing::Test {
+    CheckBoxScenario()
+    {
+        part = h.stack().FindComponent(10);
+        part->Model().x = 100;
+        part->Model().y = 100;
+        box = part->MakeCheckBoxView();
+        h.stack().ActivateInput();
+        h.Frame(At(0, 0));
+        first = h.Drain();
+        // The construction sprites do not draw yet: the box shows a CG of its size.
+        h.AddCG("cg16x16", 16, 16);
+        CLLParts& parts = box->InnerParts()[0]->GetPartsView()->Parts();
+        for (int state = 1; state <= 3; ++state)
+            static_cast<CCGSprite*>(parts.SetSpriteType(kCGSprite, state))->SetCG("cg16x16", 0);
+    }
+    CGUICheckBoxModel& M() { return box->Model(); }
+    partstest::EngineHarness h;
+    CGUIComponent* part = nullptr;
+    CGUICheckBoxView* box = nullptr;
+    Log first;
+};
+
+TEST_F(CheckBoxScenario, AClickTogglesAndReportsAsOnePart)
+{
+    EXPECT_EQ(first, (Log{"10:23()"}));
+    h.Frame(At(105, 105));
+    EXPECT_EQ(h.Drain(), (Log{"10:2(105,105)", "10:1(105,105)", "10:6(105,105,0)"}));
+    EXPECT_EQ(box->GetDisplayState(), 1); // the first hover time is 0
+    h.Frame(At(105, 105, {1}));
+    h.Drain();
+    h.Frame(At(105, 105));
+    EXPECT_EQ(h.Drain(), (Log{"10:5(105,105,1)", "10:17(1)", "10:22(1)", "10:5(5,5,1)", "10:6(105,105,32)"}));
+    EXPECT_TRUE(M().checked);
+    h.Frame(At(500, 500));
+    EXPECT_EQ(h.Drain(), (Log{"10:3(500,500)"}));
+    // The script setting the state it has sends nothing.
+    box->SetChecked(true);
+    EXPECT_EQ(h.Drain(), Log{});
+}
+
+TEST_F(CheckBoxScenario, ALabelBesideTheBoxCentredAgainstIt)
+{
+    EXPECT_EQ(box->GetStateWidth(1), 16);
+    EXPECT_FALSE(box->InnerParts()[1]->Model().show);
+    M().SetText("abc");
+    int tw = 0, th = 0;
+    MeasureWidgetText("abc", M().style, 0, 0, tw, th);
+    ASSERT_GT(tw, 0);
+    EXPECT_EQ(box->GetStateWidth(1), 16 + 10 + tw);
+    EXPECT_EQ(box->GetStateHeight(1), std::max(16, th));
+    h.Frame(At(0, 0));
+    const CGUIModel& label = box->InnerParts()[1]->Model();
+    EXPECT_TRUE(label.show);
+    EXPECT_EQ(label.x, 100.0f + 16 + 10);
+    EXPECT_EQ(label.y, 100.0f + std::max(16, th) / 2 - th / 2);
+    EXPECT_EQ(box->InnerParts()[0]->Model().y, 100.0f + std::max(16, th) / 2 - 8);
+}
+
+TEST_F(CheckBoxScenario, TextInBoxCheckedLooksPressedInEveryState)
+{
+    M().SetText("x");
+    M().Set(M().showLabel, true);
+    box->SetChecked(true);
+    for (int state = 1; state <= 3; ++state) {
+        const auto& steps = StateSprite(box, state)->processes;
+        ASSERT_GE(steps.size(), 3u);
+        EXPECT_EQ(steps[1].values[CConstructionProcess::kRed], 200) << state; // down: c -> c - 20
+        EXPECT_EQ(steps[1].values[CConstructionProcess::kEndRed], 180) << state;
+        EXPECT_EQ(steps.back().Kind(), 7) << state;
+    }
+    h.Frame(At(0, 0));
+    EXPECT_FALSE(box->InnerParts()[1]->Model().show);
+    // Check mark mode: the check mark on the normal panel.
+    M().Set(M().showLabel, false);
+    EXPECT_EQ(StateSprite(box, 1)->processes[1].values[CConstructionProcess::kRed], 210);
+    EXPECT_EQ(StateSprite(box, 1)->processes.size(), 1u + 7u + 2u + 6u);
+}
+
+TEST_F(CheckBoxScenario, TheUncheckedNormalCGSetsTheBoxSize)
+{
+    h.AddCG(std::string("c") + platform::text::Sjis("／通常"), 20, 12);
+    M().SetCGName("c");
+    EXPECT_EQ(std::pair(M().width, M().height), std::pair(20, 12));
+    EXPECT_EQ(box->InnerParts()[0]->GetPartsView()->Parts().GetSprite(1)->GetType(), kCGSprite);
+    EXPECT_EQ(box->InnerParts()[0]->GetPartsView()->Parts().GetSprite(2)->GetType(), kConstructionSprite);
+}
+
+TEST_F(CheckBoxScenario, TheRecordRoundTripsAndEveryShortRecordFails)
+{
+    M().SetSize(20, 18);
+    M().Set(M().draggable, true);
+    box->SetChecked(true);
+    M().SetTextStyle(CCharSpriteProperty(512, 24, 10, 20, 30, 1.5f, 2.0f, 40, 50, 60));
+    M().Set(M().clickSound, 8, false);
+    M().SetCGName("pic");
+    M().SetText("label");
+    M().Set(M().textAlign, 6);
+    M().Set(M().showLabel, true);
+    M().Set(M().lineSpacing, 3);
+    fileimage::CFileImageMaker image;
+    ASSERT_TRUE(box->Save(image));
+    const std::vector<unsigned char>& bytes = image.GetBuffer();
+    CGUICheckBoxView* other = h.stack().FindComponent(12)->MakeCheckBoxView();
+    fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+    ASSERT_TRUE(other->Load(reader, false));
+    const CGUIWidgetModel& got = other->Model();
+    EXPECT_EQ(std::tuple(got.width, got.height, got.draggable, got.checked, got.clickSound, got.cgName, got.text,
+                         got.textAlign, got.showLabel, got.lineSpacing),
+              std::tuple(20, 18, true, true, 8, std::string("pic"), std::string("label"), 6, true, 3));
+    EXPECT_EQ(got.style, M().style);
+    EXPECT_EQ(got.partNames.size(), 6u);
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        fileimage::CFileImageAnalyser cut(bytes.data(), size);
+        EXPECT_FALSE(other->Load(cut, false)) << size;
+    }
+}
+
+} // namespace
+} // namespace partsengine
