@@ -13,6 +13,7 @@
 #include "parts/sprites/construction_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_plain_cg.h"
+#include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 #include "tests/support/parts_harness.h"
@@ -406,6 +407,87 @@ TEST_F(CheckBoxScenario, TheRecordRoundTripsAndEveryShortRecordFails)
         fileimage::CFileImageAnalyser cut(bytes.data(), size);
         EXPECT_FALSE(other->Load(cut, false)) << size;
     }
+}
+
+} // namespace
+} // namespace partsengine
+
+namespace partsengine {
+namespace {
+
+// The construction sprites do not draw yet: the box shows a CG of its size.
+void MakeBoxHittable(partstest::EngineHarness& h, CGUICheckBoxView* box)
+{
+    h.AddCG("cg16x16", 16, 16);
+    CLLParts& parts = box->InnerParts()[0]->GetPartsView()->Parts();
+    for (int state = 1; state <= 3; ++state)
+        static_cast<CCGSprite*>(parts.SetSpriteType(kCGSprite, state))->SetCG("cg16x16", 0);
+}
+
+TEST(RadioButtonBox, ClickingAMemberChecksItAloneAndTheCheckedOneStays)
+{
+    partstest::EngineHarness h;
+    CGUICheckBoxView* boxes[2];
+    for (int i = 0; i < 2; ++i) {
+        CGUIComponent* part = h.stack().FindComponent(10 + 10 * i);
+        part->Model().x = 100.0f + 200 * i;
+        part->Model().y = 100;
+        boxes[i] = part->MakeCheckBoxView();
+    }
+    CGUIRadioButtonBoxView* radio = h.stack().FindComponent(30)->MakeRadioButtonBoxView();
+    boxes[0]->SetChecked(true);
+    radio->AddMember(10);
+    radio->AddMember(20);
+    h.stack().ActivateInput();
+    h.Frame(At(0, 0));
+    h.Drain();
+    const auto click = [&](int x) {
+        MakeBoxHittable(h, boxes[x == 105 ? 0 : 1]);
+        h.Frame(At(x, 105));
+        h.Frame(At(x, 105, {1}));
+        h.Drain();
+        h.Frame(At(x, 105));
+        Log checks;
+        for (const std::string& line : h.Drain())
+            if (line.find(":22(") != std::string::npos)
+                checks.push_back(line);
+        h.Frame(At(0, 0));
+        return checks;
+    };
+    EXPECT_EQ(click(305), (Log{"10:22(0)", "20:22(1)"}));
+    EXPECT_FALSE(boxes[0]->Model().checked);
+    EXPECT_TRUE(boxes[1]->Model().checked);
+    // The checked member clicked again stays checked, and the script hears nothing.
+    EXPECT_EQ(click(305), Log{});
+    EXPECT_TRUE(boxes[1]->Model().checked);
+}
+
+TEST(RadioButtonBox, TheRecordIsTheMemberNumbers)
+{
+    partstest::EngineHarness h;
+    CGUIRadioButtonBoxView* radio = h.stack().FindComponent(30)->MakeRadioButtonBoxView();
+    const auto load = [&](std::vector<int> words, bool dropLinks, bool& ok) {
+        fileimage::CFileImageMaker image;
+        for (int w : words)
+            image.WriteInt(w);
+        fileimage::CFileImageAnalyser reader(image.GetBuffer().data(), image.GetBuffer().size());
+        ok = radio->Load(reader, dropLinks);
+        return radio->Model().members;
+    };
+    bool ok = false;
+    EXPECT_EQ(load({3, 5, 6, 5}, false, ok), (std::vector<int>{6, 5}));
+    EXPECT_TRUE(ok);
+    fileimage::CFileImageMaker saved;
+    radio->Save(saved);
+    EXPECT_EQ(saved.GetBuffer().size(), 12u);
+    EXPECT_EQ(load({-4}, false, ok), std::vector<int>{});
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(load({2, 5, 6}, true, ok), std::vector<int>{});
+    EXPECT_TRUE(ok);
+    load({3, 5, 6}, false, ok);
+    EXPECT_FALSE(ok);
+    load({}, false, ok);
+    EXPECT_FALSE(ok);
 }
 
 } // namespace
