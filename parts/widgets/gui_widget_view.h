@@ -104,7 +104,6 @@ PARTS_WIDGET_VIEW(CGUIHScrollbarView, CGUIHScrollbarModel, kHScrollbarView)
 PARTS_WIDGET_VIEW(CGUITextBoxView, CGUITextBoxModel, kTextBoxView)
 PARTS_WIDGET_VIEW(CGUIComboBoxView, CGUIComboBoxModel, kComboBoxView)
 PARTS_WIDGET_VIEW(CGUIMultiTextBoxView, CGUIMultiTextBoxModel, kMultiTextBoxView)
-PARTS_WIDGET_VIEW(CGUILayoutBoxView, CGUILayoutBoxModel, kLayoutBoxView)
 #undef PARTS_WIDGET_VIEW
 
 class CGUIListBoxView final : public CGUIWidgetViewOf<CGUIListBoxModel, kListBoxView> {
@@ -120,3 +119,4 @@ public:
 // The widget kinds that have files of their own.
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_check_box_view.h"
+#include "parts/widgets/gui_layout_box_view.h"

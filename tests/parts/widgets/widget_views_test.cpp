@@ -12,6 +12,7 @@
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_layout_box_view.h"
 #include "parts/widgets/gui_plain_cg.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_widget_view.h"
@@ -488,6 +489,107 @@ TEST(RadioButtonBox, TheRecordIsTheMemberNumbers)
     EXPECT_FALSE(ok);
     load({}, false, ok);
     EXPECT_FALSE(ok);
+}
+
+} // namespace
+} // namespace partsengine
+
+namespace partsengine {
+namespace {
+
+// Layout box 5 at (0, 0) with three children of 10 x 20.
+struct LayoutBox : ::testing::Test {
+    LayoutBox()
+    {
+        layout = h.stack().FindComponent(5)->MakeLayoutBoxView();
+        for (int i = 1; i <= 3; ++i) {
+            children.push_back(h.MakeCGPart(i, 500, 500, 10, 20));
+            children.back()->SetParent(5);
+        }
+    }
+    std::vector<std::pair<float, float>> Placed()
+    {
+        h.Frame({});
+        std::vector<std::pair<float, float>> out;
+        for (CGUIComponent* child : children)
+            out.emplace_back(child->Model().x, child->Model().y);
+        return out;
+    }
+    std::pair<int, int> Size() { return {layout->GetStateWidth(1), layout->GetStateHeight(1)}; }
+    CGUILayoutBoxModel& M() { return layout->Model(); }
+    partstest::EngineHarness h;
+    CGUILayoutBoxView* layout = nullptr;
+    std::vector<CGUIComponent*> children;
+    using Points = std::vector<std::pair<float, float>>;
+};
+
+TEST_F(LayoutBox, ColumnsWrapRowsAndTheirSizes)
+{
+    EXPECT_EQ(Placed(), (Points{{0, 0}, {0, 20}, {0, 40}}));
+    EXPECT_EQ(Size(), std::pair(10, 60));
+    M().Set(M().wrap, true);
+    M().Set(M().lengthLimit, 50);
+    EXPECT_EQ(Placed(), (Points{{0, 0}, {0, 20}, {10, 0}}));
+    EXPECT_EQ(Size(), std::pair(20, 40));
+    M().Set(M().layoutMode, 2);
+    EXPECT_EQ(Placed(), (Points{{0, 0}, {10, 0}, {20, 0}}));
+    EXPECT_EQ(Size(), std::pair(30, 20));
+    // A cell alone longer than the wrap length still takes a line of its own.
+    M().Set(M().lengthLimit, 5);
+    EXPECT_EQ(Placed(), (Points{{0, 0}, {0, 20}, {0, 40}}));
+    // Another mode leaves the children and measures nothing.
+    children[0]->Model().x = 77;
+    M().Set(M().layoutMode, 3);
+    EXPECT_EQ(Placed()[0].first, 77.0f);
+    EXPECT_EQ(Size(), std::pair(0, 0));
+}
+
+TEST_F(LayoutBox, MarginsAndTheCornerTheChildrenStartFrom)
+{
+    M().Set(M().margins, std::array<int, 4>{1, 2, 3, 4});
+    children[1]->Model().marginTop = 5;
+    children[1]->Model().marginLeft = 6;
+    EXPECT_EQ(Placed(), (Points{{3, 1}, {9, 26}, {3, 46}}));
+    EXPECT_EQ(Size(), std::pair(16 + 3 + 4, 65 + 1 + 2));
+    children[1]->Model().marginTop = children[1]->Model().marginLeft = 0;
+    M().Set(M().margins, std::array<int, 4>{});
+    M().Set(M().layoutOrigin, 9);
+    EXPECT_EQ(Placed(), (Points{{10, 60}, {10, 40}, {10, 20}}));
+    EXPECT_EQ(children[0]->Model().originMode, 9);
+}
+
+TEST_F(LayoutBox, AnEmptyBoxIsItsMarginsAndAHiddenClipperStillArranges)
+{
+    CGUILayoutBoxView* empty = h.stack().FindComponent(7)->MakeLayoutBoxView();
+    empty->Model().Set(empty->Model().margins, std::array<int, 4>{1, 2, 3, 4});
+    EXPECT_EQ(std::pair(empty->GetStateWidth(1), empty->GetStateHeight(1)), std::pair(7, 3));
+    h.stack().FindComponent(5)->Model().show = false;
+    EXPECT_EQ(Placed()[2], (std::pair(500.0f, 500.0f)));
+    h.stack().FindComponent(9)->SetAlphaClipperNumber(5);
+    EXPECT_EQ(Placed()[2], (std::pair(0.0f, 40.0f)));
+}
+
+TEST_F(LayoutBox, TheRecordRoundTripsAndEveryShortRecordFails)
+{
+    M().Set(M().layoutMode, 2);
+    M().Set(M().wrap, true);
+    M().Set(M().lengthLimit, 33);
+    M().Set(M().layoutOrigin, 5);
+    M().Set(M().margins, std::array<int, 4>{1, 2, 3, 4});
+    fileimage::CFileImageMaker image;
+    ASSERT_TRUE(layout->Save(image));
+    const std::vector<unsigned char>& bytes = image.GetBuffer();
+    EXPECT_EQ(bytes.size(), 4u * 7 + 1);
+    CGUILayoutBoxView* other = h.stack().FindComponent(8)->MakeLayoutBoxView();
+    fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+    ASSERT_TRUE(other->Load(reader, false));
+    const CGUIWidgetModel& got = other->Model();
+    EXPECT_EQ(std::tuple(got.layoutMode, got.wrap, got.lengthLimit, got.layoutOrigin, got.margins),
+              std::tuple(2, true, 33, 5, std::array<int, 4>{1, 2, 3, 4}));
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        fileimage::CFileImageAnalyser cut(bytes.data(), size);
+        EXPECT_FALSE(other->Load(cut, false)) << size;
+    }
 }
 
 } // namespace
