@@ -186,5 +186,20 @@ TEST(PartSpriteHolder, HitTestAndPositionFollowThePartThroughItsParent)
     EXPECT_TRUE(parts.HitTest(part, 10, 60, 1, false));
 }
 
+TEST(PartSpriteHolder, OnlyStatesTwoAndThreeHoldTheirSounds)
+{
+    partstest::EngineHarness h;
+    CLLParts& parts = h.stack().FindComponent(1)->MakePartsView()->Parts();
+    parts.SetStateSound(1, 5);
+    EXPECT_EQ(parts.GetStateSoundNumber(1), 5);
+    EXPECT_EQ(parts.GetHeldSoundNumber(1), 0);
+    parts.SetStateSound(2, 5);
+    EXPECT_EQ(parts.GetHeldSoundNumber(2), 5);
+    parts.SetStateSound(2, 0);
+    EXPECT_EQ(parts.GetHeldSoundNumber(2), 0);
+    parts.SetStateSound(4, 5);
+    EXPECT_EQ(parts.GetStateSoundNumber(4), 0);
+}
+
 } // namespace
 } // namespace partsengine

@@ -119,6 +119,13 @@ TEST_F(ButtonScenario, TheInnerPartFollowsTheOuterPart)
     EXPECT_EQ(inner.addColor[0], 255);
     EXPECT_EQ(inner.multiplyColor[1], 128);
     EXPECT_EQ(button->GetLeft(1), 7.0f);
+    // The inner part plays the button's sounds and acts as a plain button.
+    const CGUIPartsView* innerView = button->InnerParts()[0]->GetPartsView();
+    EXPECT_TRUE(innerView->IsClickable());
+    EXPECT_FALSE(innerView->IsReportClick());
+    button->Model().Set(button->Model().cursorSound, 7, false);
+    h.Frame(At(0, 0));
+    EXPECT_EQ(innerView->GetStateSound(2), 7);
     part->Model().show = false;
     h.Frame(At(0, 0));
     EXPECT_FALSE(inner.show);
