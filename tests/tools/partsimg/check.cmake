@@ -28,5 +28,5 @@ partsimg(0 "" unpack ${WORK}/sample.arr ${WORK}/sample.img)
 partsimg(0 "" poke ${WORK}/sample.img 955 99)
 partsimg(0 "" pack ${WORK}/sample.img ${WORK}/damaged.arr)
 partsimg(1 damaged.dump dump ${WORK}/damaged.arr)
-# An offset past the end (the image is 2273 bytes) is refused and changes nothing.
-partsimg(1 "" poke ${WORK}/sample.img 2273 0)
+# An offset past the end (the image is 3755 bytes) is refused and changes nothing.
+partsimg(1 "" poke ${WORK}/sample.img 3755 0)
