@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parts/core/component_list.h"
+#include "parts/core/gui_component.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/ll_parts.h"
 #include "parts/sprites/sounds.h"
@@ -95,9 +96,8 @@ CSprite* CLLParts::SetSpriteType(int kind, int index)
 {
     if (index < 0 || index > 3)
         return nullptr;
-    if (kind < kCGSprite || kind > kMovieSprite)
-        kind = kCGSprite;
-    if (SlotType(index) != kind) {
+    // A kind outside the known ones matches no sprite: a fresh CG sprite each time.
+    if (kind < kCGSprite || kind > kMovieSprite || SlotType(index) != kind) {
         Install(index, MakePartsSprite(kind, services_));
         dirty = true;
     }
@@ -115,7 +115,7 @@ void CLLParts::DropSound(int state)
 
 void CLLParts::SetStateSound(int state, int number)
 {
-    if (state < 0 || state > 3)
+    if (state < 0 || state > 3 || soundNumbers_[state] == number)
         return;
     soundNumbers_[state] = number;
     if (state == 2 || state == 3)
@@ -172,6 +172,8 @@ void CLLParts::Reset(bool spritesDropped)
     drawOrderCount_ = 0;
     pushedClipper_ = kNoClipperPushed;
     *layoutChanged_ = true;
+    shownState = 1;
+    fallback = true;
     dirty = true;
 }
 
@@ -193,20 +195,20 @@ void CLLParts::DropHeldSounds()
 
 bool CLLParts::SetCGReductionSize(int size)
 {
-    dirty = true;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 1; i < 4; ++i)
         if (CSprite* slot = Slot(i);
             slot->GetType() == kCGSprite && !static_cast<CCGSprite*>(slot)->SetReductionSize(size))
             return false;
+    dirty = true;
     return true;
 }
 
 bool CLLParts::SetCGThumbnailMode(bool on)
 {
-    dirty = true;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 1; i < 4; ++i)
         if (CSprite* slot = Slot(i); slot->GetType() == kCGSprite && !static_cast<CCGSprite*>(slot)->SetThumbnailMode(on))
             return false;
+    dirty = true;
     return true;
 }
 
@@ -249,6 +251,11 @@ void CLLParts::SetAlphaClipper(int spriteNumber)
                 empty_[i].alphaClipper = spriteNumber, RaiseEmpty(empty_[i]);
 }
 
+void CLLParts::SetAlphaClipper(CLLParts* clipper)
+{
+    SetAlphaClipper(clipper ? clipper->Slot(1)->GetSpriteNumber() : -1);
+}
+
 void CLLParts::AdvanceTime(int elapsed)
 {
     // Only the timed kinds keep a clock: the others need not be visited each frame.
@@ -275,21 +282,107 @@ bool CLLParts::IsSpriteDirty() const
     return false;
 }
 
-int CLLParts::ResolveState(int state, bool fallback) const
+int CLLParts::ResolveState(int state) const
 {
-    const auto created = [this](int i) { return slots_[std::size_t(i)] && slots_[std::size_t(i)]->IsCreated(); };
-    if (!fallback || state < 0 || state > 3 || created(state))
+    if (!fallback || state < 0 || state > 3 || SlotCreated(state))
         return state;
-    return state == 3 && created(2) ? 2 : 1;
+    return state == 3 && SlotCreated(2) ? 2 : 1;
 }
 
-void CLLParts::Update(const CSpritePlacement& placement, const CSpriteLook& look, int shownState, bool shown,
+void CLLParts::SetState(int state, bool resetTime)
+{
+    if (state < 0 || state > 3)
+        return;
+    state = ResolveState(state);
+    if (state == shownState)
+        return;
+    if (resetTime)
+        Slot(state)->ResetTime();
+    shownState = state;
+    dirty = true;
+}
+
+CSpritePlacement CLLParts::PlacementOf(CGUIComponent* part)
+{
+    const CGUIComponent::DrawTotals t = part->GetDrawTotals();
+    // A scale below 0 would mirror the picture: it is flattened instead.
+    return {t.x,
+            t.y,
+            part->Model().originMode,
+            std::max(t.scaleX, 0.0f),
+            std::max(t.scaleY, 0.0f),
+            t.rotateX,
+            t.rotateY,
+            t.rotateZ,
+            part->Model().Projection()};
+}
+
+CSpriteLook CLLParts::LookOf(CGUIComponent* part)
+{
+    const CGUIComponent::DrawTotals t = part->GetDrawTotals();
+    const CGUIModel& m = part->Model();
+    CSpriteLook look;
+    look.alpha = t.alpha;
+    look.drawType = m.blendMode;
+    look.addColor = t.addColor;
+    look.multiplyColor = t.multiplyColor;
+    look.textureOption = m.textureOption;
+    look.textureFlag = m.textureFlag;
+    return look;
+}
+
+bool CLLParts::HitTest(CGUIComponent* part, int x, int y, int state, bool alphaTest)
+{
+    if (state < 0 || state > 3 || !part)
+        return false;
+    return Slot(ResolveState(state))->HitTest(x, y, PlacementOf(part), alphaTest);
+}
+
+float CLLParts::GetLeft(int state, CGUIComponent* part)
+{
+    if (state < 0 || state > 3 || !part)
+        return 0.0f;
+    return SlotCreated(state) ? slots_[std::size_t(state)]->GetLeft(PlacementOf(part)) : part->GetTotalX();
+}
+
+float CLLParts::GetTop(int state, CGUIComponent* part)
+{
+    if (state < 0 || state > 3 || !part)
+        return 0.0f;
+    return SlotCreated(state) ? slots_[std::size_t(state)]->GetTop(PlacementOf(part)) : part->GetTotalY();
+}
+
+void CLLParts::Update(CGUIComponent* part, bool messageWindow, bool force, bool partChanged)
+{
+    const CGUIComponent::DrawTotals t = part->GetDrawTotals();
+    const CGUIModel& m = part->Model();
+    const CSpritePlacement placement{t.x,
+                                     t.y,
+                                     m.originMode,
+                                     std::max(t.scaleX, 0.0f),
+                                     std::max(t.scaleY, 0.0f),
+                                     t.rotateX,
+                                     t.rotateY,
+                                     t.rotateZ,
+                                     m.Projection()};
+    CSpriteLook look;
+    look.alpha = t.alpha;
+    look.drawType = m.blendMode;
+    look.addColor = t.addColor;
+    look.multiplyColor = t.multiplyColor;
+    look.textureOption = m.textureOption;
+    look.textureFlag = m.textureFlag;
+    Update(placement, look, part->IsTotalShow(messageWindow), force, partChanged);
+}
+
+void CLLParts::Update(const CSpritePlacement& placement, const CSpriteLook& look, bool shown, bool force,
                       bool partChanged)
 {
+    const int current = GetCurrentState();
     // Slot 0 takes no draw order and is never drawn: state 0 hides the
     // part. Its engine sprite is hidden too, since a new one may start shown.
     for (std::size_t i = 0; i < 4; ++i) {
-        const bool show = shown && i != 0 && int(i) == shownState;
+        const bool show = shown && i != 0 && int(i) == current;
         if (slots_[i]) {
             slots_[i]->SetShow(show);
         } else if (empty_[i].shown != show) {
@@ -297,15 +390,24 @@ void CLLParts::Update(const CSpritePlacement& placement, const CSpriteLook& look
             RaiseEmpty(empty_[i]);
         }
     }
-    if (shown && shownState >= 1 && shownState <= 3 &&
-        (partChanged || dirty || (slots_[std::size_t(shownState)] ? slots_[std::size_t(shownState)]->IsDirty()
-                                                                    : empty_[std::size_t(shownState)].dirty)))
-        ApplyModel(shownState, placement, look);
+    // Another part's clipper is the state 1 picture, hidden or not.
+    if (force)
+        ApplyModel(1, placement, look);
+    if ((shown || force) && current >= 1 && current <= 3 &&
+        (partChanged || dirty || (slots_[std::size_t(current)] ? slots_[std::size_t(current)]->IsDirty()
+                                                                 : empty_[std::size_t(current)].dirty)))
+        ApplyModel(current, placement, look);
     for (std::size_t i = 1; i < 4; ++i)
         if (slots_[i])
             slots_[i]->ClearDirty();
         else
             empty_[i].dirty = false;
+}
+
+void CLLParts::ApplyModel(int index, CGUIComponent* part)
+{
+    if (part)
+        ApplyModel(index, PlacementOf(part), LookOf(part));
 }
 
 void CLLParts::ApplyModel(int index, const CSpritePlacement& placement, const CSpriteLook& look)
@@ -331,8 +433,9 @@ void CLLParts::ClearChanges()
 
 bool CLLParts::Save(fileimage::CFileImageMaker& image) const
 {
+    image.WriteU8(fallback ? 1 : 0);
+    image.WriteInt(4);
     for (int i = 0; i < 4; ++i) {
-        image.WriteInt(soundNumbers_[i]);
         image.WriteInt(SlotType(i));
         if (!slots_[std::size_t(i)])
             CCGSprite::SaveEmpty(image);
@@ -345,14 +448,19 @@ bool CLLParts::Save(fileimage::CFileImageMaker& image) const
 bool CLLParts::Load(fileimage::CFileImageAnalyser& image)
 {
     pushedClipper_ = kNoClipperPushed;
-    for (int i = 0; i < 4; ++i) {
-        int sound = 0, kind = 0;
-        if (!image.ReadInt(sound) || !image.ReadInt(kind))
+    std::uint8_t flag = 0;
+    int count = 0;
+    if (!image.ReadU8(flag) || !image.ReadInt(count))
+        return false;
+    fallback = flag == 1;
+    for (int i = 0; i < count; ++i) {
+        int kind = 0;
+        // No slot past the fourth.
+        if (i > 3 || !image.ReadInt(kind))
             return false;
-        if (kind < kCGSprite || kind > kMovieSprite)
-            return false;
-        SetStateSound(i, sound);
-        if (SlotType(i) != kind || !Slot(i)->GetSpriteNumbers().empty())
+        // A slot read anew starts as a new sprite; one that already shows
+        // something is replaced, so that nothing of it stays.
+        if (kind < kCGSprite || kind > kMovieSprite || SlotType(i) != kind || !Slot(i)->GetSpriteNumbers().empty())
             Install(i, MakePartsSprite(kind, services_));
         if (!Slot(i)->Load(image))
             return false;

@@ -16,6 +16,7 @@
 namespace partsengine {
 
 class CCGSprite;
+class CGUIComponent;
 class CSound;
 class CSoundManager;
 class CTextSprite;
@@ -73,12 +74,15 @@ public:
     // Plays the sound of state 2 or 3 when its number is not 0 and it is loaded.
     void PlayStateSound(int state);
 
+    // Each CG sprite of states 1-3 in turn; the first refusal stops and is answered.
     bool SetCGReductionSize(int size);
     bool SetCGThumbnailMode(bool on);
     // Slots 1-3 take their draw orders from the counter, in turn.
     void AssignZ(int& counter);
     // The engine sprite that clips slots 1-3, -1 for none.
     void SetAlphaClipper(int spriteNumber);
+    // Slots 1-3 are clipped by the other holder's state 1 sprite; none: no clipper.
+    void SetAlphaClipper(CLLParts* clipper);
     // Time-driven slots 1-3 move on.
     void AdvanceTime(int elapsed);
     // Whether a slot shown in turn moves with time, so that the part is
@@ -91,14 +95,30 @@ public:
     // sprite has nothing to show gives way (3 to 2 when 2 has something, else
     // to 1; any other to 1), so a part given only its normal picture stays
     // visible under the cursor and while pressed.
-    int ResolveState(int state, bool fallback) const;
-    // Shows the slot of the state (after ResolveState) when the part is
-    // shown and hides the others; a shown slot that is dirty, or whose part
-    // changed, takes the placement and the look.
-    void Update(const CSpritePlacement& placement, const CSpriteLook& look, int shownState, bool shown,
-                bool partChanged);
-    // Pushes the placement and the look into the slot's sprite.
+    int ResolveState(int state) const;
+    // Selects the shown state (after fallback); a new state's sprite starts
+    // its time again when asked. An index outside 0-3 does nothing.
+    void SetState(int state, bool resetTime);
+    // The state that shows now: the selected one resolved again, since its
+    // sprites may have changed since it was selected.
+    int GetCurrentState() const { return ResolveState(shownState); }
+    // Whether the point hits the state's sprite (after fallback) placed as the part.
+    bool HitTest(CGUIComponent* part, int x, int y, int state, bool alphaTest);
+    // The state's left or top placed as the part; the part's own total
+    // position when the sprite has nothing to show, 0 outside 0-3.
+    float GetLeft(int state, CGUIComponent* part);
+    float GetTop(int state, CGUIComponent* part);
+    // The per-frame update from the part: shows the current state when the
+    // part is shown (hides the others) and, when it or the part changed,
+    // pushes the part's placement and look into it. Force (the part clips
+    // another) places state 1 even while hidden.
+    void Update(CGUIComponent* part, bool messageWindow, bool force, bool partChanged);
+    void Update(const CSpritePlacement& placement, const CSpriteLook& look, bool shown, bool force, bool partChanged);
+    // Pushes the part's placement and look (totals along its parent chain) into the slot's sprite.
+    void ApplyModel(int index, CGUIComponent* part);
     void ApplyModel(int index, const CSpritePlacement& placement, const CSpriteLook& look);
+    static CSpritePlacement PlacementOf(CGUIComponent* part);
+    static CSpriteLook LookOf(CGUIComponent* part);
     void ClearChanges();
 
     bool Save(fileimage::CFileImageMaker& image) const;
@@ -125,8 +145,13 @@ public:
     void SetChangeSinks(bool* changed, bool* layoutChanged);
 
     CChangeFlag dirty = true;
+    // The selected state, stored after fallback; fallback is off while the
+    // part's state is locked.
+    int shownState = 1;
+    bool fallback = true;
 
 private:
+    bool SlotCreated(int index) const { return slots_[std::size_t(index)] && slots_[std::size_t(index)]->IsCreated(); }
     void DropSound(int state);
     // The slot takes the sprite's reference and releases the one it held.
     void Install(int index, CSprite* sprite);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "parts/core/alpha_clipper.h"
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
 #include "parts/sprites/text_sprite.h"
@@ -25,7 +26,6 @@ void CGUIPartsView::Reset(bool spritesDropped)
 {
     parts_.Reset(spritesDropped);
     controller_.Reset();
-    state_ = 1;
     button_ = false;
     reportClick_ = true;
     passThrough_ = false;
@@ -36,29 +36,13 @@ void CGUIPartsView::Reset(bool spritesDropped)
     dirty = true;
 }
 
-namespace {
-
-CSpritePlacement PlacementOf(CGUIComponent* part, const CGUIComponent::DrawTotals& t)
-{
-    // A scale below 0 would mirror the picture: it is flattened instead.
-    return {t.x,
-            t.y,
-            part->Model().originMode,
-            std::max(t.scaleX, 0.0f),
-            std::max(t.scaleY, 0.0f),
-            t.rotateX,
-            t.rotateY,
-            t.rotateZ,
-            part->Model().Projection()};
-}
-
-CSpritePlacement PlacementOf(CGUIComponent* part) { return PlacementOf(part, part->GetDrawTotals()); }
-
-} // namespace
-
 void CGUIPartsView::Update(int elapsed, bool fast, bool messageWindow)
 {
     CGUIComponent* part = GetComponent();
+    // A part that is no button shows the state its parent shows.
+    if (!button_ && part->GetParent())
+        SetDisplayState(part->GetDisplayStateForView());
+    parts_.fallback = !part->Model().stateLock;
     // A multiplier read from a save may be anything: the step is held to an int.
     const std::int64_t step = fast ? std::int64_t(elapsed) * part->Model().fastMultiplier : elapsed;
     parts_.AdvanceTime(int(std::clamp<std::int64_t>(step, INT_MIN, INT_MAX)));
@@ -66,17 +50,10 @@ void CGUIPartsView::Update(int elapsed, bool fast, bool messageWindow)
     if (!partChanged && !parts_.IsSpriteDirty())
         return;
     UpdateAlphaClipper();
-    const CGUIModel& m = part->Model();
-    const CGUIComponent::DrawTotals totals = part->GetDrawTotals();
-    CSpriteLook look;
-    look.alpha = totals.alpha;
-    look.drawType = m.blendMode;
-    look.addColor = totals.addColor;
-    look.multiplyColor = totals.multiplyColor;
-    look.textureOption = m.textureOption;
-    look.textureFlag = m.textureFlag;
-    const int state = !button_ && part->GetParent() ? part->GetDisplayStateForView() : state_;
-    parts_.Update(PlacementOf(part, totals), look, ShownState(state), part->IsTotalShow(messageWindow), partChanged);
+    CGUIComponentList* list = part->GetList();
+    const CAlphaClipperManager* clippers = list ? list->GetAlphaClippers() : nullptr;
+    const bool force = clippers && clippers->Has(part->GetNumber());
+    parts_.Update(part, messageWindow, force, partChanged);
 }
 
 void CGUIPartsView::UpdateAlphaClipper()
@@ -93,7 +70,7 @@ void CGUIPartsView::UpdateAlphaClipper()
     CGUIPartsView* view = clipper->GetPartsView();
     const int kind = view ? view->Parts().GetSprite(1)->GetType() : 0;
     if (kind == kCGSprite || kind == kConstructionSprite)
-        parts_.SetAlphaClipper(view->Parts().GetSprite(1)->GetSpriteNumber());
+        parts_.SetAlphaClipper(&view->Parts());
 }
 
 void CGUIPartsView::ClearChanges()
@@ -110,28 +87,41 @@ void CGUIPartsView::CollectSpriteNumbers(int slot, std::vector<int>& out)
 
 int CGUIPartsView::ShownState(int state) const
 {
-    return parts_.ResolveState(state, !GetComponent()->Model().stateLock);
+    if (GetComponent()->Model().stateLock || state < 0 || state > 3)
+        return state;
+    return parts_.ResolveState(state);
 }
 
-int CGUIPartsView::GetDisplayState() const { return ShownState(state_); }
+int CGUIPartsView::GetDisplayState() const { return ShownState(parts_.shownState); }
 
 void CGUIPartsView::SetDisplayState(int state)
 {
-    if (GetComponent()->Model().stateLock || state == state_)
+    if (GetComponent()->Model().stateLock)
         return;
-    state_ = state;
-    dirty = true;
+    parts_.SetState(state, IsStateRestart(state));
 }
 
 bool CGUIPartsView::HitTest(int x, int y, bool useState)
 {
-    return HitTestState(x, y, ShownState(useState ? state_ : 1));
+    CGUIComponent* part = GetComponent();
+    // A clipped part is hit only where its clipper's picture is.
+    const int number = part->GetAlphaClipperNumber();
+    CGUIComponentList* list = part->GetList();
+    if (CGUIComponent* clipper = number != 0 && list ? list->FindComponent(number) : nullptr) {
+        CGUIPartsView* view = clipper->MakePartsView();
+        if (!view || !view->Parts().HitTest(clipper, x, y, 1, alphaHitTest_))
+            return false;
+    }
+    // The lock turns the fallback off for the hit test as for the picture.
+    return useState && part->Model().stateLock ? HitTestState(x, y, parts_.shownState)
+                                               : parts_.HitTest(part, x, y, useState ? parts_.shownState : 1,
+                                                                alphaHitTest_);
 }
 
 bool CGUIPartsView::HitTestState(int x, int y, int state)
 {
     CSprite* sprite = parts_.GetSprite(state);
-    return sprite && sprite->HitTest(x, y, PlacementOf(GetComponent()), alphaHitTest_);
+    return sprite && sprite->HitTest(x, y, CLLParts::PlacementOf(GetComponent()), alphaHitTest_);
 }
 
 void CGUIPartsView::SetStateRestart(int state, bool on)
@@ -212,6 +202,10 @@ bool CGUIPartsView::Load(fileimage::CFileImageAnalyser& image, bool)
             ok = ReadTail(image);
         }
     }
+    // The holder plays the sounds of the states the model names.
+    if (ok)
+        for (int state = 1; state < 4; ++state)
+            parts_.SetStateSound(state, stateSounds_[state]);
     dirty = true;
     return record.Close(ok);
 }

@@ -126,7 +126,6 @@ private:
 
     CLLParts parts_;
     CPartsController controller_;
-    int state_ = 1;
     bool button_ = false;
     bool reportClick_ = true;
     bool passThrough_ = false;

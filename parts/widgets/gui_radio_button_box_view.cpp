@@ -1,5 +1,8 @@
 #include "parts/widgets/gui_radio_button_box_view.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
 
@@ -134,12 +137,40 @@ void CGUIRadioButtonBoxView::ListenToCheckBoxMembers()
             box->AddListener(this);
 }
 
+bool CGUIRadioButtonBoxView::Save(fileimage::CFileImageMaker& image) const
+{
+    image.WriteInt(int(model.members.size()));
+    for (int number : model.members)
+        image.WriteInt(number);
+    return true;
+}
+
 bool CGUIRadioButtonBoxView::Load(fileimage::CFileImageAnalyser& image, bool dropLinks)
 {
-    if (!CGUIWidgetView::Load(image, dropLinks))
-        return false;
+    fileimage::CRecordScope record(image, "view", GetType());
+    int count = 0;
+    if (!image.ReadInt(count))
+        return record.Close(false);
+    // The list grows as numbers are read.
+    std::vector<int> read;
+    for (int i = 0; i < count; ++i) {
+        int number = 0;
+        if (!image.ReadInt(number))
+            return record.Close(false);
+        read.push_back(number);
+    }
+    // A number read twice keeps its last place, in one pass however long the list.
+    std::vector<int> members;
+    std::unordered_set<int> seen;
+    for (auto it = read.rbegin(); it != read.rend(); ++it)
+        if (seen.insert(*it).second)
+            members.push_back(*it);
+    std::reverse(members.begin(), members.end());
+    if (dropLinks)
+        members.clear();
+    model.members = std::move(members);
     Rebuild();
-    return true;
+    return record.Close(true);
 }
 
 } // namespace partsengine

@@ -11,6 +11,8 @@ public:
     ~CGUIRadioButtonBoxView() override;
     // Only a member's event 22 is taken; the box passes nothing on.
     int OnEvent(IEventSender* sender, const GUIEvent& event) override;
+    // The member count, then each member's number.
+    bool Save(fileimage::CFileImageMaker& image) const override;
     bool Load(fileimage::CFileImageAnalyser& image, bool dropLinks) override;
 
     // A check box part of the same list other than the box itself, moved to

@@ -1,6 +1,7 @@
 #include "parts/widgets/gui_view.h"
 
 #include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_widget_view.h"
 

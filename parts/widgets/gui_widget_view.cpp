@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "parts/core/gui_component.h"
+#include "parts/widgets/gui_parts_view.h"
+
 namespace partsengine {
 
 namespace {
@@ -102,7 +105,153 @@ CGUIWidgetView::CGUIWidgetView(CGUIComponent* component, int type)
     model.observer = this;
 }
 
-CGUIWidgetView::~CGUIWidgetView() = default;
+CGUIWidgetView::~CGUIWidgetView()
+{
+    for (CGUIComponent* inner : inner_) {
+        inner->RemoveObserver(this);
+        // Its clipper number is a copy: the outer part holds the use.
+        inner->Model().alphaClipper = 0;
+        inner->Release();
+    }
+}
+
+CGUIComponent* CGUIWidgetView::AddInnerPart()
+{
+    CGUIComponent* outer = GetComponent();
+    auto* inner = new CGUIComponent(outer, int(inner_.size()) + 1, outer ? outer->GetList() : nullptr,
+                                    outer ? outer->GetViewMaker() : nullptr);
+    inner->AddObserver(this);
+    inner_.push_back(inner);
+    return inner;
+}
+
+int OriginOffsetX(int mode, int width)
+{
+    switch (mode) {
+    case 2: case 5: case 8: return -(width / 2);
+    case 3: case 6: case 9: return -width;
+    default: return 0;
+    }
+}
+
+int OriginOffsetY(int mode, int height)
+{
+    switch (mode) {
+    case 4: case 5: case 6: return -(height / 2);
+    case 7: case 8: case 9: return -height;
+    default: return 0;
+    }
+}
+
+float CGUIWidgetView::GetLeft(int)
+{
+    CGUIComponent* outer = GetComponent();
+    return outer->GetTotalX() + float(OriginOffsetX(outer->Model().originMode, GetStateWidth(1)));
+}
+
+float CGUIWidgetView::GetTop(int)
+{
+    CGUIComponent* outer = GetComponent();
+    return outer->GetTotalY() + float(OriginOffsetY(outer->Model().originMode, GetStateHeight(1)));
+}
+
+namespace {
+
+template <class T>
+void Copy(CGUIModel& m, T& field, const T& value)
+{
+    if (field != value)
+        field = value, m.dirty = true;
+}
+
+} // namespace
+
+void CGUIWidgetView::SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier)
+{
+    CGUIComponent* outer = GetComponent();
+    CGUIModel& m = inner->Model();
+    const bool shown = outer->IsTotalShow(messageWindow);
+    Copy(m, m.show, shown);
+    if (!shown)
+        return;
+    inner->MakePartsView();
+    const CGUIModel& o = outer->Model();
+    const CGUIComponent::DrawTotals t = outer->GetDrawTotals();
+    Copy(m, m.x, t.x + float(OriginOffsetX(o.originMode, GetStateWidth(1))));
+    Copy(m, m.y, t.y + float(OriginOffsetY(o.originMode, GetStateHeight(1))));
+    Copy(m, m.messageWindowLink, o.messageWindowLink);
+    Copy(m, m.alphaClipper, outer->GetAlphaClipperNumber());
+    Copy(m, m.blendMode, o.blendMode);
+    Copy(m, m.textureOption, o.textureOption);
+    Copy(m, m.textureFlag, o.textureFlag);
+    if (takeFastMultiplier)
+        Copy(m, m.fastMultiplier, o.fastMultiplier);
+    Copy(m, m.alpha, std::clamp(t.alpha, 0, 255));
+    for (int i = 0; i < 3; ++i) {
+        Copy(m, m.addColor[i], t.addColor[std::size_t(i)]);
+        Copy(m, m.multiplyColor[i], t.multiplyColor[std::size_t(i)]);
+    }
+}
+
+void CGUIWidgetView::Update(int elapsed, bool fast, bool messageWindow)
+{
+    for (CGUIComponent* inner : inner_) {
+        SyncInnerPart(inner, messageWindow);
+        if (inner->Model().show)
+            AfterSync(inner);
+    }
+    for (CGUIComponent* inner : inner_)
+        inner->Update(elapsed, fast, messageWindow);
+    SendFirstUpdateEvent();
+}
+
+void CGUIWidgetView::SendFirstUpdateEvent()
+{
+    if (firstUpdateDone_)
+        return;
+    firstUpdateDone_ = true;
+    Subject().Notify(MakeEvent(kEvent0));
+}
+
+void CGUIWidgetView::AssignZ(int& counter)
+{
+    for (CGUIComponent* inner : inner_)
+        if (inner->Model().show && inner->Model().alpha != 0)
+            inner->AssignZ(counter);
+}
+
+void CGUIWidgetView::ClearChanges()
+{
+    dirty = false;
+    for (CGUIComponent* inner : inner_)
+        inner->ClearChanges();
+}
+
+void CGUIWidgetView::CollectInputControllers(std::vector<CPartsController*>& out)
+{
+    for (CGUIComponent* inner : inner_)
+        if (inner->Model().show && inner->Model().alpha != 0 && inner->GetView())
+            inner->GetView()->CollectInputControllers(out);
+}
+
+void CGUIWidgetView::ForgetEngineSprites()
+{
+    for (CGUIComponent* inner : inner_)
+        if (inner->GetView())
+            inner->GetView()->ForgetEngineSprites();
+}
+
+void CGUIWidgetView::DropHeldSounds()
+{
+    for (CGUIComponent* inner : inner_)
+        if (inner->GetView())
+            inner->GetView()->DropHeldSounds();
+}
+
+int CGUIWidgetView::OnEvent(IEventSender* sender, const GUIEvent& event)
+{
+    return Passes(event.slot) ? CGUIView::OnEvent(sender, event) : 0;
+}
 
 bool CGUIWidgetView::Save(fileimage::CFileImageMaker& image) const
 {
@@ -146,37 +295,6 @@ void CGUIListBoxView::SetSelection(int index)
 {
     Model().Select(index);
     Subject().Notify(MakeEvent(kSelectChange, index));
-}
-
-CGUICheckBoxView::CGUICheckBoxView(CGUIComponent* component) : CGUIWidgetViewOf(component), listeners_(this) {}
-
-bool CGUICheckBoxView::HasListener(IEventObserver* listener) const
-{
-    const auto& all = listeners_.Observers();
-    return std::find(all.begin(), all.end(), listener) != all.end();
-}
-
-void CGUICheckBoxView::SetChecked(bool checked)
-{
-    const bool old = model.checked;
-    if (checked == old)
-        return;
-    model.Set(model.checked, checked);
-    // A listener setting the state back is heard by no one: the change
-    // being told reports what stands at its end.
-    if (telling_)
-        return;
-    const GUIEvent event = MakeEvent(kCheckChange, checked ? 1 : 0);
-    // A listener may make another go while it is told: only those still
-    // listening hear of it.
-    telling_ = true;
-    const std::vector<IEventObserver*> listeners = listeners_.Observers();
-    for (IEventObserver* listener : listeners)
-        if (HasListener(listener))
-            listener->OnEvent(this, event);
-    telling_ = false;
-    if (model.checked != old)
-        Subject().Notify(event);
 }
 
 } // namespace partsengine

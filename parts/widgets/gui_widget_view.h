@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "parts/core/events.h"
 #include "parts/widgets/gui_view.h"
@@ -17,8 +18,25 @@ public:
     bool Save(fileimage::CFileImageMaker& image) const override;
     // While locked, model changes only note that a rebuild is due; unlocking rebuilds once.
     void OnModelUpdate() override;
-    void LockUpdate() { locked_ = true; }
+    void LockUpdate() { locked_ = true, rebuildDue_ = false; }
     void UnlockUpdate();
+    void BeginUpdate() { LockUpdate(); }
+    void EndUpdate() { UnlockUpdate(); }
+
+    // Brings the inner parts up to the outer part, updates them and, at
+    // the first frame, tells the observers (event 0).
+    void Update(int elapsed, bool fast, bool messageWindow) override;
+    void AssignZ(int& counter) override;
+    void ClearChanges() override;
+    void CollectInputControllers(std::vector<CPartsController*>& out) override;
+    void ForgetEngineSprites() override;
+    void DropHeldSounds() override;
+    // The outer part's total position moved by its origin mode for the size of state 1.
+    float GetLeft(int state);
+    float GetTop(int state);
+    // Events the view swallows; the others go on to the outer part.
+    int OnEvent(IEventSender* sender, const GUIEvent& event) override;
+    const std::vector<CGUIComponent*>& InnerParts() const { return inner_; }
     bool IsUpdateLocked() const { return locked_; }
     bool Load(fileimage::CFileImageAnalyser& image, bool dropLinks) override;
 
@@ -40,11 +58,29 @@ public:
 protected:
     // Brings the view up to its model.
     virtual void Rebuild() { dirty = true; }
+    // A new inner part, numbered after the others, owned by the outer part
+    // and heard by this view.
+    CGUIComponent* AddInnerPart();
+    // The inner part takes the outer part's place and look (shown, position,
+    // alpha, colours, draw settings).
+    void SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier = true);
+    // A widget's own additions after each inner part is brought up.
+    virtual void AfterSync(CGUIComponent*) {}
+    // Event 0 at the first frame only.
+    void SendFirstUpdateEvent();
+    // Whether the view passes the event of an inner part on.
+    virtual bool Passes(int slot) const { return slot >= kCursorEnter && slot <= kFocusLose; }
 
 private:
     bool locked_ = false;
     bool rebuildDue_ = false;
+    bool firstUpdateDone_ = false;
+    std::vector<CGUIComponent*> inner_;
 };
+
+// The x (y) offset an origin mode 1-9 gives a picture of that width (height).
+int OriginOffsetX(int mode, int width);
+int OriginOffsetY(int mode, int height);
 
 // The view of one widget type with that type's model.
 template <class ModelType, int Type>
@@ -63,30 +99,12 @@ public:
     public:                                                                                                            \
         using CGUIWidgetViewOf::CGUIWidgetViewOf;                                                                      \
     };
-PARTS_WIDGET_VIEW(CGUIButtonView, CGUIButtonModel, kButtonView)
 PARTS_WIDGET_VIEW(CGUIVScrollbarView, CGUIVScrollbarModel, kVScrollbarView)
 PARTS_WIDGET_VIEW(CGUIHScrollbarView, CGUIHScrollbarModel, kHScrollbarView)
 PARTS_WIDGET_VIEW(CGUITextBoxView, CGUITextBoxModel, kTextBoxView)
 PARTS_WIDGET_VIEW(CGUIComboBoxView, CGUIComboBoxModel, kComboBoxView)
 PARTS_WIDGET_VIEW(CGUIMultiTextBoxView, CGUIMultiTextBoxModel, kMultiTextBoxView)
-PARTS_WIDGET_VIEW(CGUILayoutBoxView, CGUILayoutBoxModel, kLayoutBoxView)
 #undef PARTS_WIDGET_VIEW
-
-class CGUICheckBoxView final : public CGUIWidgetViewOf<CGUICheckBoxModel, kCheckBoxView> {
-public:
-    explicit CGUICheckBoxView(CGUIComponent* component);
-    // A change is sent as event 22 to the listeners, then to the observers
-    // unless a listener has set the old state back.
-    void SetChecked(bool checked) override;
-    // Told of every change before the observers; null or a listener already there: nothing.
-    void AddListener(IEventObserver* listener) { listeners_.AddObserver(listener); }
-    void RemoveListener(IEventObserver* listener) { listeners_.RemoveObserver(listener); }
-    bool HasListener(IEventObserver* listener) const;
-
-private:
-    CEventSubject listeners_;
-    bool telling_ = false;
-};
 
 class CGUIListBoxView final : public CGUIWidgetViewOf<CGUIListBoxModel, kListBoxView> {
 public:
@@ -97,3 +115,8 @@ public:
 };
 
 } // namespace partsengine
+
+// The widget kinds that have files of their own.
+#include "parts/widgets/gui_button_view.h"
+#include "parts/widgets/gui_check_box_view.h"
+#include "parts/widgets/gui_layout_box_view.h"

@@ -18,6 +18,7 @@
 #include "parts/core/gui_engine.h"
 #include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_view.h"
 #include "parts/widgets/gui_widget_view.h"
 
@@ -161,6 +162,13 @@ int Sample(const char* path, bool onePart)
     stack.FindComponent(6)->MakeWidgetView(partsengine::kListBoxView)->InsertItem(0, "item");
     part->SetParent(6);
     part->GetPartsView()->Parts().GetTextSprite(1)->AddText("text");
+    // A widget of each kind with a record of its own.
+    stack.FindComponent(7)->MakeWidgetView(partsengine::kButtonView)->model.SetText("ok");
+    stack.FindComponent(8)->MakeWidgetView(partsengine::kCheckBoxView)->SetChecked(true);
+    stack.FindComponent(9)->MakeWidgetView(partsengine::kLayoutBoxView);
+    static_cast<partsengine::CGUIRadioButtonBoxView*>(
+        stack.FindComponent(10)->MakeWidgetView(partsengine::kRadioButtonBoxView))
+        ->AddMember(8);
     stack.PushLayer(stack.AllocateNumber(), -1);
     stack.CreateComponent()->SetAlphaClipperNumber(5);
     part->OnEvent(nullptr, partsengine::MakeEvent(partsengine::kClick, 1, 2, 1));

@@ -321,10 +321,12 @@ TEST(StateFallback, AStateWithNothingToShowGivesWayUnlessThePartsStateIsLocked)
         CGUIComponent* part = h.MakeCGPart(1, 10, 10, 20, 20);
         CLLParts& slots = part->GetPartsView()->Parts();
         slots.GetCGSprite(0)->SetCG(c.pictures.count(0) ? "cg20x20" : "", 0);
+        // Selected while it has a picture: the state is resolved again
+        // when its picture goes.
+        part->GetPartsView()->SetDisplayState(c.state);
         for (int slot = 1; slot < 4; ++slot)
             if (!c.pictures.count(slot))
                 slots.GetCGSprite(slot)->SetCG("", 0);
-        part->GetPartsView()->SetDisplayState(c.state);
         part->Model().stateLock = c.locked;
         h.Frame({});
         EXPECT_EQ(part->GetView()->GetDisplayState(), c.shown) << "state " << c.state;

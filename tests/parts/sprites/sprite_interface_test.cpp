@@ -152,7 +152,8 @@ TEST(SpriteHolder, ShowsEveryStatePlacesTheShownOneWhenDirtyAndClearsThemAll)
     look.multiplyColor = {1, 2, 3};
     look.textureOption = 2;
     look.textureFlag = true;
-    h.parts.Update({10, 20, 1, 1, 1, 0, 0, 0, h.projection}, look, 2, true, true);
+    h.parts.SetState(2, false);
+    h.parts.Update({10, 20, 1, 1, 1, 0, 0, 0, h.projection}, look, true, false, true);
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_EQ(h.Drawn(slot).show, slot == 2 ? 1 : 0) << slot;
     for (int slot = 1; slot < 4; ++slot)
@@ -172,17 +173,17 @@ TEST(SpriteHolder, ShowsEveryStatePlacesTheShownOneWhenDirtyAndClearsThemAll)
 
     // Nothing changed: the shown sprite keeps its place.
     h.parts.ClearChanges();
-    h.parts.Update({50, 60, 1, 1, 1, 0, 0, 0, h.projection}, look, 2, true, false);
+    h.parts.Update({50, 60, 1, 1, 1, 0, 0, 0, h.projection}, look, true, false, false);
     EXPECT_EQ(h.Drawn(2).x, 10);
     // The sprite itself changed: placed again.
     h.parts.GetCGSprite(2)->SetClip({0, 0, 5, 5});
-    h.parts.Update({50, 60, 1, 1, 1, 0, 0, 0, h.projection}, look, 2, true, false);
+    h.parts.Update({50, 60, 1, 1, 1, 0, 0, 0, h.projection}, look, true, false, false);
     EXPECT_EQ(h.Drawn(2).x, 50);
     EXPECT_FALSE(h.parts.GetSprite(2)->IsDirty());
 
     // A hidden part hides every state and places none, its marks cleared.
     h.parts.GetCGSprite(2)->SetClip({0, 0, 6, 6});
-    h.parts.Update({70, 80, 1, 1, 1, 0, 0, 0, h.projection}, look, 2, false, true);
+    h.parts.Update({70, 80, 1, 1, 1, 0, 0, 0, h.projection}, look, false, false, true);
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_FALSE(h.Drawn(slot).show) << slot;
     EXPECT_EQ(h.Drawn(2).x, 50);

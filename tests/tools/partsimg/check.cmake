@@ -24,9 +24,9 @@ endfunction()
 partsimg(0 "" sample ${WORK}/sample.arr)
 partsimg(0 sample.dump dump ${WORK}/sample.arr)
 partsimg(0 "" unpack ${WORK}/sample.arr ${WORK}/sample.img)
-# Part 5's view record begins at 970 (sample.dump); its view type is the int32 before it.
-partsimg(0 "" poke ${WORK}/sample.img 966 99)
+# Part 5's view record begins at 959 (sample.dump); its view type is the int32 before it.
+partsimg(0 "" poke ${WORK}/sample.img 955 99)
 partsimg(0 "" pack ${WORK}/sample.img ${WORK}/damaged.arr)
 partsimg(1 damaged.dump dump ${WORK}/damaged.arr)
-# An offset past the end (the image is 2306 bytes) is refused and changes nothing.
-partsimg(1 "" poke ${WORK}/sample.img 2306 0)
+# An offset past the end (the image is 3755 bytes) is refused and changes nothing.
+partsimg(1 "" poke ${WORK}/sample.img 3755 0)
