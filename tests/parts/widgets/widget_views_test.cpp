@@ -134,18 +134,25 @@ TEST_F(ButtonScenario, TheInnerPartFollowsTheOuterPart)
 
 TEST_F(ButtonScenario, ChangesBetweenBeginAndEndUpdateRebuildOnce)
 {
+    // A build marks the sprite changed: nothing is built while updates are
+    // held, the last values once at the end, nothing for an unchanged model.
     CConstructionSprite* normal = StateSprite(button, 1);
-    const int builds = normal->builds;
+    button->Model().SetText("x");
+    normal->ClearDirty();
     button->BeginUpdate();
     button->Model().SetText("a");
     button->Model().SetText("b");
-    EXPECT_EQ(normal->builds, builds);
+    EXPECT_FALSE(normal->IsDirty());
+    ASSERT_FALSE(normal->processes.empty());
+    EXPECT_EQ(normal->processes.back().text, "x");
     button->EndUpdate();
-    EXPECT_EQ(normal->builds, builds + 1);
+    EXPECT_TRUE(normal->IsDirty());
+    EXPECT_EQ(normal->processes.back().text, "b");
+    normal->ClearDirty();
     button->BeginUpdate();
     button->Model().SetText("b"); // unchanged
     button->EndUpdate();
-    EXPECT_EQ(normal->builds, builds + 1);
+    EXPECT_FALSE(normal->IsDirty());
 }
 
 TEST_F(ButtonScenario, PlainLooksOfTheModelsSizeWithThePressedLabelMoved)
@@ -178,9 +185,9 @@ TEST_F(ButtonScenario, ANormalCGAloneGivesStateOneAndTheSize)
     EXPECT_EQ(button->GetStateWidth(1), 40);
     EXPECT_EQ(button->GetStateHeight(1), 20);
     // The same base name again rebuilds nothing.
-    const int builds = StateSprite(button, 1)->builds;
+    StateSprite(button, 1)->ClearDirty();
     static_cast<CGUIButtonModel&>(button->Model()).SetCGName("b");
-    EXPECT_EQ(StateSprite(button, 1)->builds, builds);
+    EXPECT_FALSE(StateSprite(button, 1)->IsDirty());
 }
 
 TEST_F(ButtonScenario, TheRecordRoundTripsAndEveryShortRecordFails)
