@@ -20,6 +20,8 @@ public:
     void SetTextureProxy(const std::string& cgName, const std::string& textureName);
     // The replacing CG, or "" when there is none.
     const std::string& GetTextureProxyName(const std::string& textureName) const;
+    // The replacing picture, no reference added; null while replacements hold no pictures.
+    ISurface* GetTextureProxySurface(const std::string&) const { return nullptr; }
     void RemoveTextureProxy(const std::string& textureName) { textures_.erase(NormalizeFlatName(textureName)); }
     void ClearTextureProxies() { textures_.clear(); }
     void SetSoundProxy(const std::string& soundName, int number) { sounds_[NormalizeFlatName(soundName)] = number; }
