@@ -86,24 +86,4 @@ bool CFlatProxyData::Load(fileimage::CFileImageAnalyser& image)
         image.ReadFloat(speed);
 }
 
-void CFlatLayerGraphicView::ReloadTexture(const std::string& name)
-{
-    const auto it = pictures.find(name);
-    if (it != pictures.end())
-        it->second = proxies_->GetTextureProxyName(name);
-}
-
-void CFlatLayerView::ReloadTexture(const std::string& name)
-{
-    for (CFlatLayerGraphicView& layer : graphicLayers)
-        layer.ReloadTexture(name);
-}
-
-void CFlatLayerView::ReloadSound(const std::string& name)
-{
-    const auto it = soundLayers.find(NormalizeFlatName(name));
-    if (it != soundLayers.end())
-        it->second = proxies_->GetSoundProxy(name);
-}
-
 } // namespace partsengine

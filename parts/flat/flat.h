@@ -12,6 +12,8 @@
 
 namespace partsengine {
 
+class CSound;
+
 // A flat sprite's replacements of library textures by CGs and of library
 // sounds by parts sound numbers, by look-up name, and its speed factor.
 class CFlatProxyData {
@@ -29,6 +31,8 @@ public:
     int GetSoundProxy(const std::string& soundName) const;
     void RemoveSoundProxy(const std::string& soundName) { sounds_.erase(NormalizeFlatName(soundName)); }
     void ClearSoundProxies() { sounds_.clear(); }
+    // The replacing sound, no reference added; null while replacements hold no sounds.
+    CSound* GetSoundProxySound(const std::string&) const { return nullptr; }
 
     void Save(fileimage::CFileImageMaker& image) const;
     // Both maps are emptied first; false when the record ends early.
@@ -39,42 +43,6 @@ public:
 private:
     std::map<std::string, std::string> textures_;
     std::map<std::string, int> sounds_;
-};
-
-// A graphic layer of a playing animation: the pictures it shows by texture
-// name, each with the CG in its place ("" for the library texture).
-class CFlatLayerGraphicView {
-public:
-    explicit CFlatLayerGraphicView(const CFlatProxyData* proxies) : proxies_(proxies) {}
-    // Its picture of that name takes the replacement now set, or its library texture again.
-    void ReloadTexture(const std::string& name);
-
-    std::map<std::string, std::string> pictures;
-
-private:
-    const CFlatProxyData* proxies_;
-};
-
-// The root layer view of a flat sprite: its clock and playing flag, its
-// graphic layers and its sound layers.
-class CFlatLayerView {
-public:
-    explicit CFlatLayerView(const CFlatProxyData* proxies) : proxies_(proxies) {}
-    // False without data; the data holds no timeline yet, so there is no
-    // other frame to stand on.
-    bool SeekToEnd() const { return data != nullptr; }
-    void ReloadTexture(const std::string& name);
-    // Its sound layers of that name take the replacement now set, or their library sound again (0).
-    void ReloadSound(const std::string& name);
-
-    const CFlatData* data = nullptr;
-    bool playing = false;
-    int time = 0; // milliseconds
-    std::vector<CFlatLayerGraphicView> graphicLayers;
-    std::map<std::string, int> soundLayers; // sound name -> the sound number in force
-
-private:
-    const CFlatProxyData* proxies_;
 };
 
 } // namespace partsengine

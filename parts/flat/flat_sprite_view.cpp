@@ -139,6 +139,12 @@ void CFlatSpriteView::SetZ(int z)
             s->z = z;
 }
 
+void CFlatSpriteView::ForgetEngineSprites()
+{
+    for (const auto& p : pictures_)
+        p->Forget();
+}
+
 void CFlatSpriteView::ReloadTexture(const std::string& name)
 {
     if (!data_)

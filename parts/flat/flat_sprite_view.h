@@ -42,6 +42,8 @@ public:
     void CollectSpriteNumbers(std::vector<int>& out) const;
     // Every picture's engine sprite takes that draw order.
     void SetZ(int z);
+    // The engine dropped every sprite: the pictures let their numbers go unasked.
+    void ForgetEngineSprites();
 
     std::size_t GetPictureCount() const { return pictures_.size(); }
     const std::string& GetPictureName(std::size_t i) const { return names_.at(i); }
