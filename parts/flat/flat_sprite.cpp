@@ -11,7 +11,11 @@
 
 namespace partsengine {
 
-CFlatSprite::CFlatSprite(const PartsServices* services) : services_(services) { MakeView(); }
+CFlatSprite::CFlatSprite(const PartsServices* services)
+    : proxies(services ? services->sounds : nullptr), services_(services)
+{
+    MakeView();
+}
 
 CFlatSprite::~CFlatSprite() { view_.Reset(); }
 

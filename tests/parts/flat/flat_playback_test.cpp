@@ -16,11 +16,14 @@
 #include "parts/flat/flat_graphic_layer_view.h"
 #include "parts/flat/flat_key_matrix.h"
 #include "parts/flat/flat_sprite_view.h"
+#include "parts/flat/flat_sprite.h"
 #include "parts/flat/flat_view.h"
+#include "parts/core/component_list.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/geometry.h"
 #include "render/sprites/sprite.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/parts_harness.h"
 #include "tests/support/sprite_engine_fixture.h"
 #include "tools/flatc/flat_text.h"
 
@@ -409,6 +412,74 @@ TEST_F(FlatEmitterTest, ComputedValuesOutOfRangeDrawNothingWorse)
             At(t);
         EXPECT_LE(Emitter()->GetPoolSize(), std::size_t(CFlatEmitterView::kMaxParticles)) << f;
     }
+}
+
+TEST_F(FlatStepTest, SoundKeysPlayTheLibrarySoundOrItsReplacement)
+{
+    partstest::FakePartsSoundChannels channels;
+    CSoundManager sounds;
+    sounds.SetClock(partstest::FakePartsSoundChannels::SteppingClock);
+    CFlatProxyData proxies(&sounds);
+    Load("header short fps 30\ntimeline\n layer \"p\" \"pic\" kind 3\n  key repeat 10\n"
+         " layer \"se\" \"se\" kind 4 frames 10\n  sound 2 3 6\nend\n"
+         "library\n picture \"pic\" png 8 8\n sound \"se\" bytes 4\nend");
+    view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, &sounds, &proxies));
+    view_->SetData(data_.Get());
+    const auto run = [&](int from, int to) {
+        for (int t = from; t <= to; ++t) {
+            At(t);
+            channels.playing.clear(); // each sound over before the next frame
+        }
+    };
+    // Frames 2 and 3 hold keys of their own, so both play.
+    run(0, 4);
+    EXPECT_EQ(channels.played, (std::vector<int>{-1, -1}));
+    view_->shown = false;
+    run(5, 7);
+    EXPECT_EQ(channels.played.size(), 2u); // a hidden animation is silent
+
+    view_->shown = true;
+    proxies.SetSoundProxy("se", 7);
+    view_->GetRootView()->ReloadSound("se");
+    view_->GetRootView()->Seek(1);
+    run(8, 10); // frames 1, 2, 3
+    EXPECT_EQ(channels.played, (std::vector<int>{-1, -1, 7, 7}));
+    proxies.RemoveSoundProxy("se");
+    view_->GetRootView()->ReloadSound("se");
+    view_->GetRootView()->Seek(5);
+    run(11, 12); // frames 5, 6
+    EXPECT_EQ(channels.played, (std::vector<int>{-1, -1, 7, 7, -1}));
+    view_.Reset();
+}
+
+TEST_F(FlatPlayTest, TextureReplacementsComeAndGo)
+{
+    fixture_.AddCG({"big", 20, 10});
+    CFlatProxyData proxies;
+    proxies.SetTextureProxy("big", "pic");
+    proxies.SetTextureProxy("nothing", "pic2");
+    EXPECT_EQ(proxies.GetTextureProxySurface("pic")->GetWidth(), 20);
+    EXPECT_TRUE(proxies.HasTextureProxy("pic2"));
+    EXPECT_EQ(proxies.GetTextureProxySurface("pic2"), nullptr); // a CG that does not load
+    int w = -1, h = -1;
+    proxies.GetTextureProxySize("pic2", w, h);
+    EXPECT_EQ(w, -1);
+
+    // Set before the animation: its layers are built with the replacement.
+    CFlatData& data = Load("header short\ntimeline\n layer \"p\" \"pic\" kind 3\n  key\n"
+                           " layer \"q\" \"pic2\" kind 3\n  key\nend\n"
+                           "library\n picture \"pic\" png 8 8\n picture \"pic2\" png 6 6\nend");
+    CFlatViewContext context{&sprites_, nullptr, nullptr, &projection_, nullptr, &proxies};
+    auto root = RefPtr<CFlatLayerView>::Adopt(new CFlatLayerView(context));
+    root->SetData(&data, data.GetMainTimeLine());
+    const auto width = [&](int layer) {
+        return root->GraphicLayers().at(std::size_t(layer))->GetSpriteView()->GetPicture(0)->GetSprite()->GetWidth();
+    };
+    EXPECT_EQ(width(0), 20);
+    EXPECT_EQ(width(1), 6); // falls back to the library texture
+    proxies.RemoveTextureProxy("pic");
+    root->ReloadTexture("pic");
+    EXPECT_EQ(width(0), 8);
 }
 
 } // namespace
