@@ -261,6 +261,35 @@ TEST_F(FlatStepTest, TheClockSeekingAndFrameRequests)
     EXPECT_FALSE(view_->frameRequest);
 }
 
+TEST_F(FlatStepTest, LayersShowOnTheirFramesAndNestedTimelinesRestart)
+{
+    Load("header short fps 30\ntimeline\n layer \"p\" \"pic\" kind 3 first 10\n  key repeat 5\n"
+         " layer \"n\" \"inner\" kind 3 first 2\n  key repeat 2\n layer \"s\" \"\" kind 5 frames 20\nend\n"
+         "library\n picture \"pic\" png 8 8\n timeline \"inner\"\n  layer \"c\" \"pic\" kind 3\n   key repeat 9\n"
+         " end\nend");
+    view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
+    view_->SetData(data_.Get());
+    CFlatLayerView& root = *view_->GetRootView();
+    CFlatLayerGraphicView& picture = *root.GraphicLayers().at(0).Get();
+    CFlatLayerGraphicView& nest = *root.GraphicLayers().at(1).Get();
+    const auto shown = [&] { return picture.GetSpriteView()->GetPicture(0)->GetSprite()->show; };
+    const auto nested = [&] { return nest.GetNestedView() ? nest.GetNestedView()->GetCurrentFrame() : -1; };
+    std::vector<int> pictures, inner;
+    for (int t = 0; t <= 16; ++t) {
+        At(t);
+        pictures.push_back(shown());
+        inner.push_back(nested());
+    }
+    EXPECT_EQ(pictures, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(inner, (std::vector<int>{-1, -1, 0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+    // Entering the layer again starts its timeline from frame 0.
+    root.Seek(0);
+    for (int t = 17; t <= 19; ++t)
+        At(t);
+    EXPECT_EQ(root.GetCurrentFrame(), 2);
+    EXPECT_EQ(nested(), 0);
+}
+
 TEST_F(FlatStepTest, AFrameRateOfZeroNeverTicks)
 {
     Load("header short fps 0\ntimeline\n layer \"p\" \"pic\" kind 3\n  key repeat 3\nend");
