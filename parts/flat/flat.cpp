@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "render/cg_manager.h"
+
 
 namespace partsengine {
 
@@ -40,30 +42,65 @@ bool ReadFlatCount(fileimage::CFileImageAnalyser& image, Read read)
 
 void CFlatProxyData::SetTextureProxy(const std::string& cgName, const std::string& textureName)
 {
-    textures_[NormalizeFlatName(textureName)] = cgName;
+    cgmanager::CCGManager* manager = GetCGManagerComponent();
+    TextureProxy& proxy = textures_[NormalizeFlatName(textureName)];
+    proxy.cgName = cgName;
+    proxy.surface = RefPtr<ISurface>::Adopt(manager ? manager->GetCG(cgName.c_str()) : nullptr);
 }
 
 const std::string& CFlatProxyData::GetTextureProxyName(const std::string& textureName) const
 {
     static const std::string kNone;
     const auto it = textures_.find(NormalizeFlatName(textureName));
-    return it == textures_.end() ? kNone : it->second;
+    return it == textures_.end() ? kNone : it->second.cgName;
+}
+
+ISurface* CFlatProxyData::GetTextureProxySurface(const std::string& textureName) const
+{
+    const auto it = textures_.find(NormalizeFlatName(textureName));
+    return it == textures_.end() ? nullptr : it->second.surface.Get();
+}
+
+void CFlatProxyData::GetTextureProxySize(const std::string& textureName, int& width, int& height) const
+{
+    if (ISurface* s = GetTextureProxySurface(textureName)) {
+        width = s->GetWidth();
+        height = s->GetHeight();
+    }
+}
+
+bool CFlatProxyData::HasTextureProxy(const std::string& textureName) const
+{
+    return textures_.count(NormalizeFlatName(textureName)) != 0;
+}
+
+void CFlatProxyData::SetSoundProxy(const std::string& soundName, int number)
+{
+    SoundProxy& proxy = sounds_[NormalizeFlatName(soundName)];
+    proxy.number = number;
+    proxy.sound = RefPtr<CSound>::Adopt(soundManager_ ? soundManager_->CreateSound(number) : nullptr);
 }
 
 int CFlatProxyData::GetSoundProxy(const std::string& soundName) const
 {
     const auto it = sounds_.find(NormalizeFlatName(soundName));
-    return it == sounds_.end() ? 0 : it->second;
+    return it == sounds_.end() ? 0 : it->second.number;
+}
+
+CSound* CFlatProxyData::GetSoundProxySound(const std::string& soundName) const
+{
+    const auto it = sounds_.find(NormalizeFlatName(soundName));
+    return it == sounds_.end() ? nullptr : it->second.sound.Get();
 }
 
 void CFlatProxyData::Save(fileimage::CFileImageMaker& image) const
 {
     image.WriteU32(std::uint32_t(textures_.size()));
-    for (const auto& [texture, cg] : textures_)
-        image.WriteString(texture.c_str()).WriteString(cg.c_str());
+    for (const auto& [texture, proxy] : textures_)
+        image.WriteString(texture.c_str()).WriteString(proxy.cgName.c_str());
     image.WriteU32(std::uint32_t(sounds_.size()));
-    for (const auto& [sound, number] : sounds_)
-        image.WriteString(sound.c_str()).WriteInt(number);
+    for (const auto& [sound, proxy] : sounds_)
+        image.WriteString(sound.c_str()).WriteInt(proxy.number);
     image.WriteFloat(speed);
 }
 
@@ -84,26 +121,6 @@ bool CFlatProxyData::Load(fileimage::CFileImageAnalyser& image)
                      return image.ReadString(sound) && image.ReadInt(number) && (SetSoundProxy(sound, number), true);
                  }) &&
         image.ReadFloat(speed);
-}
-
-void CFlatLayerGraphicView::ReloadTexture(const std::string& name)
-{
-    const auto it = pictures.find(name);
-    if (it != pictures.end())
-        it->second = proxies_->GetTextureProxyName(name);
-}
-
-void CFlatLayerView::ReloadTexture(const std::string& name)
-{
-    for (CFlatLayerGraphicView& layer : graphicLayers)
-        layer.ReloadTexture(name);
-}
-
-void CFlatLayerView::ReloadSound(const std::string& name)
-{
-    const auto it = soundLayers.find(NormalizeFlatName(name));
-    if (it != soundLayers.end())
-        it->second = proxies_->GetSoundProxy(name);
 }
 
 } // namespace partsengine

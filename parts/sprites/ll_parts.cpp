@@ -480,7 +480,7 @@ CSprite* MakePartsSprite(int kind, const PartsServices* services)
     case kRectangleDetectionSprite: return new CRectangleDetectionSprite();
     case kConstructionSprite: return new CConstructionSprite(services);
     case kCGDetectionSprite: return new CCGDetectionSprite(services);
-    case kFlatSprite: return new CFlatSprite();
+    case kFlatSprite: return new CFlatSprite(services);
     case k3DLayerSprite: return new C3DLayerSprite(services);
     case kMovieSprite: return new CMovieSprite(services);
     default: return new CCGSprite(services);

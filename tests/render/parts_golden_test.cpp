@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "base/interfaces/surface.h"
+#include "parts/flat/flat_data.h"
+#include "parts/flat/flat_view.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/gauge_sprite.h"
@@ -38,6 +40,7 @@
 #include "tests/support/fixed_font.h"
 #include "tests/support/parts_harness.h"
 #include "tests/support/sprite_engine_fixture.h"
+#include "tools/flatc/flat_text.h"
 #include "tools/cgconv/picture_writers.h"
 
 namespace {
@@ -387,4 +390,28 @@ TEST_F(PartsGoldenTest, GaugesAndNumeral)
     ExpectGolden(frame, "gauges_numeral.png", 0);
 }
 
-} // namespace
+} // namespace// One frame of a flat animation on a stage the size of the screen: a
+// tinted picture, a turned and faded one centred on its key, and a nested
+// timeline moved and mirrored by its layer's key.
+TEST_F(PartsGoldenTest, FlatAnimationFrame)
+{
+    std::vector<unsigned char> file;
+    std::string error;
+    ASSERT_TRUE(flatc::CompileFlat(
+        "header short fps 30 stage 128 96 camera 10 metres 4\ntimeline\n"
+        " layer \"tint\" \"p\" kind 3\n  key pos 8 8 mul 255 128 64\n"
+        " layer \"turn\" \"p\" kind 3\n  key pos 64 48 rot 0 0 30 origin 5 alpha 160 scale 1.5 1.5\n"
+        " layer \"nest\" \"inner\" kind 3\n  key pos 90 60 flip 0 1\nend\n"
+        "library\n picture \"p\" png 24 16\n timeline \"inner\"\n  layer \"c\" \"p\" kind 3\n"
+        "   key pos 0 0 add 0 80 0\n end\nend",
+        file, error))
+        << error;
+    auto data = RefPtr<partsengine::CFlatData>::Adopt(new partsengine::CFlatData);
+    ASSERT_TRUE(data->Load(file.data(), static_cast<std::int64_t>(file.size())));
+    auto view = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, &surfaces_, &graph_, nullptr, nullptr));
+    view->SetData(data.Get());
+    view->Update();
+    ExpectGolden(Screen(), "flat_frame.png", 1);
+}
+
+

@@ -823,7 +823,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {146, "PartsIsFlatPlaying", 3, 0, 0,
      [](R& c) {
          CFlatSprite* s = FlatAt(c, 1);
-         c.I(2) = s && s->HasView() && s->view.playing ? 1 : 0;
+         c.I(2) = s && s->HasView() && s->playing ? 1 : 0;
      }},
     {147, "PartsRefGetRectangleDetectionClipRect", 6, 0, 0, GetClip<CRectangleDetectionSprite, &CLLParts::GetRectangleDetectionSprite>},
     {148, "PartsRefGetFlatTextureCount", 3, 0, 0,
@@ -870,7 +870,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
      [](R& c) {
          if (CFlatSprite* s = FlatAt(c, 1); s && s->HasView()) {
              s->proxies.RemoveSoundProxy(TextOf(c.S(0)));
-             s->view.ReloadSound(TextOf(c.S(0)));
+             s->ReloadSound(TextOf(c.S(0)));
          }
      }},
     {157, "PartsRefClearFlatSoundProxies", 2, 0, 0,

@@ -336,7 +336,7 @@ void PartsSetCGDetectionClipRect(C& c)
 void PartsSetFlat(C& c)
 {
     if (auto* s = FlatOf(c, 2)) {
-        c.Return(s->SetFlatName(c.Text(1), c.engine.Flat()));
+        c.Return(s->SetFlatName(c.Text(1), &c.engine.Flat()));
     }
 }
 
@@ -364,7 +364,7 @@ void PartsRestartFlat(C& c)
 void PartsSeekFlatEnd(C& c)
 {
     if (auto* s = FlatOf(c, 1)) {
-        c.Return(s->HasView() && s->view.SeekToEnd());
+        c.Return(s->HasView() && s->SeekToEnd());
     }
 }
 
@@ -378,9 +378,9 @@ void PartsSetFlatClipRect(C& c)
 void PartsSetFlatAndPlay(C& c)
 {
     if (auto* s = FlatOf(c, 2)) {
-        const bool ok = s->SetFlatName(c.Text(1), c.engine.Flat());
+        const bool ok = s->SetFlatName(c.Text(1), &c.engine.Flat());
         if (ok && s->HasView())
-            s->view.playing = true;
+            s->playing = true;
         c.Return(ok);
     }
 }
@@ -388,7 +388,7 @@ void PartsSetFlatAndPlay(C& c)
 void PartsPlayFlat(C& c)
 {
     if (auto* s = FlatOf(c, 1)) {
-        s->view.playing = s->view.playing || s->HasView();
+        s->playing = s->playing || s->HasView();
         c.Return(s->HasView());
     }
 }
@@ -396,7 +396,7 @@ void PartsPlayFlat(C& c)
 void PartsStopFlat(C& c)
 {
     if (auto* s = FlatOf(c, 1)) {
-        s->view.playing = s->view.playing && !s->HasView();
+        s->playing = s->playing && !s->HasView();
         c.Return(s->HasView());
     }
 }
@@ -429,7 +429,7 @@ void PartsSetFlatTextureProxy(C& c)
     if (auto* s = FlatOf(c, 3)) {
         if (s->HasView()) {
             s->proxies.SetTextureProxy(c.Text(2), c.Text(1));
-            s->view.ReloadTexture(NormalizeFlatName(c.Text(1)));
+            s->ReloadTexture(NormalizeFlatName(c.Text(1)));
         }
     }
 }
@@ -439,7 +439,7 @@ void PartsSetFlatSoundProxy(C& c)
     if (auto* s = FlatOf(c, 3)) {
         if (s->HasView()) {
             s->proxies.SetSoundProxy(c.Text(1), c.Int(2));
-            s->view.ReloadSound(c.Text(1));
+            s->ReloadSound(c.Text(1));
         }
     }
 }

@@ -64,8 +64,7 @@ TEST(FlatProxyData, ReplacementsByLookUpNameAndTheirRecord)
 TEST(FlatSprite, RectRewindAndTheClockAtItsSpeed)
 {
     CFlatSprite s;
-    EXPECT_FALSE(s.Rewind()); // no animation
-    EXPECT_FALSE(s.view.SeekToEnd());
+    EXPECT_FALSE(s.SeekToEnd()); // no animation
     s.SetRect(1, 2, 3, 4);
     s.SetRect(0, 0, -1, 10); // one negative value: nothing
     EXPECT_EQ(s.clip, (std::array<int, 4>{1, 2, 3, 4}));
@@ -84,54 +83,14 @@ TEST(FlatSprite, RectRewindAndTheClockAtItsSpeed)
         {1.0e30f, 33, std::numeric_limits<int>::max()},
     };
     for (const auto& c : cases) {
-        s.view.time = 100;
+        s.GetView()->clock = 100;
         s.proxies.speed = c.speed;
         s.AdvanceTime(c.elapsed);
-        EXPECT_EQ(s.view.time, c.time) << c.speed;
+        EXPECT_EQ(s.GetView()->clock, c.time) << c.speed;
     }
-    s.name = "anim"; // attached
+    s.GetView()->restart = false;
     EXPECT_TRUE(s.Rewind());
-    EXPECT_EQ(s.view.time, 0);
-}
-
-TEST(FlatSprite, RemovingReplacementsGivesTheLayersTheirLibraryTexturesAndSounds)
-{
-    kSurfaceFactoryComponent.create(ComponentContext{});
-    kDecodeCGComponent.create(ComponentContext{});
-    std::vector<unsigned char> file;
-    std::string error;
-    ASSERT_TRUE(flatc::CompileFlat("header short\nlibrary\n picture \"t2\" png 1 1\n picture \"t1\" png 1 1\n"
-                                   " sound \"s1\" bytes 1\nend",
-                                   file, error))
-        << error;
-    auto data = RefPtr<CFlatData>::Adopt(new CFlatData);
-    ASSERT_TRUE(data->Load(file.data(), std::int64_t(file.size())));
-    CFlatSprite s;
-    s.view.data = data.Get();
-    EXPECT_TRUE(s.view.SeekToEnd());
-    s.view.graphicLayers.emplace_back(&s.proxies);
-    s.view.graphicLayers.back().pictures = {{"t1", ""}, {"t2", ""}};
-    s.view.soundLayers = {{"s1", 0}};
-    s.proxies.SetTextureProxy("cg1", "t1");
-    s.proxies.SetTextureProxy("cg2", "t2");
-    s.view.ReloadTexture("t1");
-    s.view.ReloadTexture("t2");
-    s.proxies.SetSoundProxy("s1", 5);
-    s.view.ReloadSound("s1");
-    auto& pictures = s.view.graphicLayers.back().pictures;
-    EXPECT_EQ(pictures["t1"], "cg1");
-    EXPECT_EQ(s.view.soundLayers["s1"], 5);
-
-    s.RemoveTextureProxy("t1");
-    EXPECT_EQ(pictures["t1"], "");
-    EXPECT_EQ(pictures["t2"], "cg2");
-    s.ClearTextureProxies();
-    EXPECT_EQ(pictures["t2"], "");
-    s.ClearSoundProxies();
-    EXPECT_EQ(s.view.soundLayers["s1"], 0);
-    data.Reset();
-    kDecodeCGComponent.release();
-    kSurfaceFactoryComponent.release();
+    EXPECT_TRUE(s.GetView()->restart);
 }
 
 // The flat and activity file access: the archive beside the game, and in

@@ -36,7 +36,8 @@ TEST(SpriteInterface, EachKindAnswersItsTypeDrawOrdersRotationAndScale)
     for (const auto& c : cases) {
         CSprite* sprite = MakePartsSprite(c.kind);
         EXPECT_EQ(sprite->GetType(), c.kind);
-        EXPECT_EQ(sprite->GetDrawOrderCount(), 1) << c.kind;
+        // A flat sprite takes its animation's draw orders, none before it has one.
+        EXPECT_EQ(sprite->GetDrawOrderCount(), c.kind == kFlatSprite ? 0 : 1) << c.kind;
         EXPECT_EQ(sprite->CanRotate(), c.rotatesAndScales) << c.kind;
         EXPECT_EQ(sprite->CanScale(), c.rotatesAndScales) << c.kind;
         EXPECT_EQ(sprite->GetSpriteNumber(), c.spriteNumber) << c.kind;

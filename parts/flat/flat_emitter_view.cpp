@@ -1,0 +1,552 @@
+#include "parts/flat/flat_emitter_view.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "base/interfaces/surface.h"
+#include "base/math/vector_math.h"
+#include "parts/flat/bezier_table.h"
+#include "parts/flat/flat.h"
+#include "parts/flat/flat_key_matrix.h"
+#include "parts/flat/flat_sprite_view.h"
+#include "services/libraries/m_rand.h"
+
+namespace partsengine {
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kDegree = 0.0055555557f; // 1 / 180
+constexpr float kGravity = 9.80665f;
+// Parents walked up from an emitter at most; the chain ends at the stage long before.
+constexpr int kMaxChain = 1024;
+
+// Truncation of a computed value: NaN reads 0, values past int's range stop at its ends.
+int TruncInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::clamp(std::trunc(v), double(INT_MIN), double(INT_MAX)));
+}
+
+float Lerp(float a, float b, float t) { return (b - a) * t + a; }
+
+math::Vector3 Normalized(math::Vector3 v)
+{
+    math::NormalizeVector3(v);
+    return v;
+}
+
+math::Vector3 Scaled(const math::Vector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+
+RefPtr<CFlatKeyDataGraphic> NewKey()
+{
+    return RefPtr<CFlatKeyDataGraphic>::Adopt(new CFlatKeyDataGraphic);
+}
+
+// The alpha of a picture's pixel: its alpha plane, else the fourth byte of 32-bit pixels; others are opaque.
+int AlphaAt(ISurface& s, int x, int y)
+{
+    if (const unsigned char* a = s.GetAlphaAddress(x, y))
+        return *a;
+    if (s.GetBitsPerPixel() == 32)
+        if (const unsigned char* p = s.GetPixelAddress(x, y))
+            return p[3];
+    return 255;
+}
+
+} // namespace
+
+int CFlatEmitterView::Release()
+{
+    const int left = --refs_;
+    if (left <= 0) {
+        delete this;
+        return 0;
+    }
+    return left;
+}
+
+CFlatEmitterView::CFlatEmitterView(const CFlatViewContext& context) : context_(context) {}
+
+CFlatEmitterView::~CFlatEmitterView() { Clear(); }
+
+void CFlatEmitterView::SetData(CFlatData* data, CFlatEmitterData* emitter)
+{
+    if (!data || !emitter)
+        return;
+    Clear();
+    data->AddRef();
+    data_.Reset(data);
+    emitter->AddRef();
+    emitter_.Reset(emitter);
+}
+
+void CFlatEmitterView::Clear()
+{
+    lastFrame_ = -1;
+    pool_.clear();
+    history_.clear();
+    emitter_.Reset();
+    data_.Reset();
+}
+
+void CFlatEmitterView::Hide()
+{
+    for (const auto& v : pool_)
+        v->HideAll();
+}
+
+void CFlatEmitterView::AssignZ(int& z)
+{
+    for (const auto& v : pool_)
+        v->SetZ(z);
+    ++z;
+}
+
+void CFlatEmitterView::CollectSpriteNumbers(std::vector<int>& out) const
+{
+    for (const auto& v : pool_)
+        v->CollectSpriteNumbers(out);
+}
+
+bool CFlatEmitterView::Hit(int x, int y, bool alphaTest) const
+{
+    for (const auto& v : pool_) {
+        CLLSprite* p = v->SelectPicture(v->GetLastFrame());
+        if (p && p->GetSprite() && p->HitTest(x, y, alphaTest))
+            return true;
+    }
+    return false;
+}
+
+bool CFlatEmitterView::HasSprites() const
+{
+    return std::any_of(pool_.begin(), pool_.end(), [](const auto& v) { return v->GetPictureCount() > 0; });
+}
+
+void CFlatEmitterView::ReloadTexture(const std::string& name)
+{
+    for (const auto& v : pool_)
+        v->ReloadTexture(name);
+}
+
+void CFlatEmitterView::ForgetEngineSprites()
+{
+    for (const auto& v : pool_)
+        v->ForgetEngineSprites();
+}
+
+int CFlatEmitterView::SpawnCount(std::int64_t index, std::int64_t frames, int total)
+{
+    // No particles asked for: none on any frame.
+    if (total < 1 || frames < 1 || index < 0 || index >= frames)
+        return 0;
+    if (frames == 1)
+        return total;
+    if (frames == total)
+        return 1;
+    if (frames > total) {
+        if (index == 0)
+            return 1;
+        const float s = float(total - 1) / float(frames - 1);
+        return TruncInt(float(index) * s) - TruncInt(float(index - 1) * s);
+    }
+    const float s = float(total) / float(frames);
+    return TruncInt(float(index + 1) * s) - TruncInt(float(index) * s);
+}
+
+ISurface* CFlatEmitterView::SurfaceOf(const std::string& name) const
+{
+    ISurface* proxy = context_.proxies ? context_.proxies->GetTextureProxySurface(name) : nullptr;
+    return proxy ? proxy : data_->GetTexture(name);
+}
+
+CFlatEmitterView::Picture CFlatEmitterView::ParticlePicture() const
+{
+    Picture p;
+    const CFlatEmitterData& e = *emitter_.Get();
+    if (const CFlatStopMotionData* series = data_->GetStopMotion(e.pictureName)) {
+        p.loopMode = series->loopMode;
+        p.name = series->firstPictureName;
+        p.framesPerPicture = series->framesPerPicture;
+    } else {
+        p.name = e.pictureName;
+    }
+    // A picture found nowhere has the size 0 x 0, so its origin is (0, 0).
+    int w = 0, h = 0;
+    if (ISurface* proxy = context_.proxies ? context_.proxies->GetTextureProxySurface(e.pictureName) : nullptr) {
+        w = proxy->GetWidth();
+        h = proxy->GetHeight();
+    } else {
+        data_->GetTextureSize(e.pictureName, w, h);
+    }
+    if (e.pictureOrigin >= 1 && e.pictureOrigin <= 9) {
+        const int column = (e.pictureOrigin - 1) % 3, row = (e.pictureOrigin - 1) / 3;
+        p.originX = float(column == 0 ? 0 : column == 1 ? w / 2 : w);
+        p.originY = float(row == 0 ? 0 : row == 1 ? h / 2 : h);
+    }
+    return p;
+}
+
+bool CFlatEmitterView::RecordKeys()
+{
+    const CFlatEmitterData& e = *emitter_.Get();
+    if (e.keyFollowMode == 1)
+        history_.clear();
+    else if (!history_.empty() && std::int64_t(history_.size()) >= e.lifeFrames)
+        history_.erase(history_.begin());
+    std::vector<CFlatKeyDataGraphic*> keys;
+    IFlatGraphicLayer* layer = followed_;
+    for (int depth = 0; layer && depth < kMaxChain; ++depth, layer = layer->GetParent()) {
+        CFlatKeyDataGraphic* key = layer->GetKey(layer->GetCurrentFrame());
+        if (!key)
+            return false;
+        keys.push_back(key);
+    }
+    Chain chain;
+    if (e.keyFollowMode == 1 || e.keyFollowMode == 2) {
+        for (CFlatKeyDataGraphic* k : keys) {
+            k->AddRef();
+            chain.push_back(RefPtr<CFlatKeyDataGraphic>::Adopt(k));
+        }
+        history_.push_back(std::move(chain));
+        return true;
+    }
+    for (const CFlatKeyDataGraphic* k : keys) {
+        RefPtr<CFlatKeyDataGraphic> n = NewKey();
+        if (e.inheritPosition != 0) {
+            n->posX = k->posX;
+            n->posY = k->posY;
+        }
+        if (e.inheritScale != 0) {
+            n->scaleX = k->scaleX;
+            n->scaleY = k->scaleY;
+        }
+        if (e.inheritRotation != 0) {
+            n->rotX = k->rotX;
+            n->rotY = k->rotY;
+            n->rotZ = k->rotZ;
+        }
+        n->flipH = e.inheritFlipX != 0 && k->flipH;
+        n->flipV = e.inheritFlipY != 0 && k->flipV;
+        for (int c = 0; c < 3; ++c) {
+            n->addColor[c] = e.inheritAddColor != 0 ? k->addColor[c] : 0;
+            n->mulColor[c] = e.inheritMulColor != 0 ? k->mulColor[c] : 255;
+        }
+        n->blend = e.inheritBlend != 0 ? k->blend : 0;
+        n->textureOption = k->textureOption;
+        n->alpha = e.inheritAlpha != 0 ? k->alpha : 255;
+        chain.push_back(std::move(n));
+    }
+    // Properties inherited as 1 follow the emitter: older chains take the new values.
+    for (Chain& old : history_) {
+        for (std::size_t i = 0; i < old.size() && i < chain.size(); ++i) {
+            CFlatKeyDataGraphic& o = *old[i].Get();
+            const CFlatKeyDataGraphic& n = *chain[i].Get();
+            if (e.inheritPosition == 1) {
+                o.posX = n.posX;
+                o.posY = n.posY;
+            }
+            if (e.inheritScale == 1) {
+                o.scaleX = n.scaleX;
+                o.scaleY = n.scaleY;
+            }
+            if (e.inheritRotation == 1) {
+                o.rotX = n.rotX;
+                o.rotY = n.rotY;
+                o.rotZ = n.rotZ;
+            }
+            if (e.inheritFlipX == 1)
+                o.flipH = n.flipH;
+            if (e.inheritFlipY == 1)
+                o.flipV = n.flipV;
+            for (int c = 0; c < 3; ++c) {
+                if (e.inheritAddColor == 1)
+                    o.addColor[c] = n.addColor[c];
+                if (e.inheritMulColor == 1)
+                    o.mulColor[c] = n.mulColor[c];
+            }
+            if (e.inheritBlend == 1)
+                o.blend = n.blend;
+            if (e.inheritAlpha == 1)
+                o.alpha = n.alpha;
+            o.pivotX = o.pivotY = 0;
+            o.srcX = o.srcY = o.srcWidth = o.srcHeight = 0;
+            o.originMode = 1;
+        }
+    }
+    history_.push_back(std::move(chain));
+    return true;
+}
+
+void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int alphaClipper, bool hasMatrix)
+{
+    if (!emitter_ || !data_ || !layer)
+        return;
+    if (!shown) {
+        Hide();
+        return;
+    }
+    if (a < layer->GetStartFrame())
+        return;
+    followed_ = layer;
+    if (a == lastFrame_)
+        return;
+    lastFrame_ = a;
+    if (!RecordKeys() || !hasMatrix)
+        return;
+    const CFlatEmitterData& e = *emitter_.Get();
+    const std::int64_t life = e.lifeFrames;
+    const std::int64_t s0 = layer->GetStartFrame();
+    const std::int64_t f = layer->GetFrameCount();
+    const std::int64_t spawnFrames = std::max<std::int64_t>(f + 1 - life, 0);
+    if (spawnFrames == 0)
+        return;
+    const std::int64_t lastSpawn = s0 + f - life;
+    const Picture picture = ParticlePicture();
+    const std::int64_t firstBirth = std::max<std::int64_t>(s0, std::int64_t(a) - life + 1);
+    const CFlatKeyDataGraphic* current = layer->GetKey(a);
+    Hide();
+    std::size_t poolIndex = 0;
+    for (std::int64_t i = firstBirth; i <= a && i <= lastSpawn; ++i)
+        BirthFrame(int(i), int(a - i), *layer, current, picture, shown, alphaClipper, poolIndex);
+}
+
+void CFlatEmitterView::BirthFrame(int birth, int age, IFlatGraphicLayer& layer, const CFlatKeyDataGraphic* current,
+                                  const Picture& picture, bool shown, int alphaClipper, std::size_t& poolIndex)
+{
+    const CFlatEmitterData& e = *emitter_.Get();
+    const CFlatKeyDataGraphic* key = layer.GetKey(birth);
+    if (!key)
+        return;
+    const float S = data_->pixelsPerMetre;
+    const float Tf = data_->frameTime;
+    const std::int64_t s0 = layer.GetStartFrame();
+
+    math::Vector3 emitDir{0, 0, 0};
+    if (const CFlatKeyDataGraphic* prev = birth > INT_MIN ? layer.GetKey(birth - 1) : nullptr)
+        emitDir = {key->posX - prev->posX, key->posY - prev->posY, 0};
+    else if (const CFlatKeyDataGraphic* next = birth < INT_MAX ? layer.GetKey(birth + 1) : nullptr)
+        emitDir = {next->posX - key->posX, next->posY - key->posY, 0};
+    emitDir = Normalized(emitDir);
+
+    math::CMRand rng;
+    rng.Seed(std::int32_t(std::uint32_t(e.randomSeed) * std::uint32_t(birth - s0 + 1)));
+    auto u = [&] { return float(rng.NextDouble()); };
+
+    const std::int64_t spawnFrames = std::max<std::int64_t>(std::int64_t(layer.GetFrameCount()) + 1 - e.lifeFrames, 0);
+    const int n = SpawnCount(birth - s0, spawnFrames, e.particleCount);
+    if (n <= 0)
+        return;
+
+    int fade = 255;
+    if (age < e.fadeInFrames)
+        fade = TruncInt(float(age) * 255.0f * e.fadeInFramesReciprocal);
+    else if (std::int64_t(age) > std::int64_t(e.lifeFrames) - e.fadeOutFrames)
+        fade = TruncInt(float(std::int64_t(e.lifeFrames) - age) * 255.0f * e.fadeOutFramesReciprocal);
+
+    float gy = 0;
+    if (e.gravityOn) {
+        const float t = Tf * float(age);
+        if (e.mass == 0 || e.airResistance == 0)
+            gy = t * t * kGravity * 0.5f;
+        else
+            gy = (t - (1 - std::exp(-e.massReciprocal * e.airResistance * t)) * (e.airResistanceReciprocal * e.mass)) *
+                (e.mass * kGravity * e.airResistanceReciprocal);
+    }
+
+    CFlatKeyDataGraphicMatrix base(context_.projection);
+    {
+        RefPtr<CFlatKeyDataGraphic> drop = NewKey();
+        drop->posY = gy * S;
+        base.Compose(*drop.Get());
+    }
+    const std::int64_t h = std::int64_t(history_.size());
+    const std::int64_t j = std::max<std::int64_t>(h - 1 - age, 0);
+    if (j < h)
+        for (auto it = history_[std::size_t(j)].rbegin(); it != history_[std::size_t(j)].rend(); ++it)
+            base.Compose(*it->Get());
+
+    math::Vector3 k{0, 0, 0};
+    if (e.inheritPosition == 1 && current)
+        k = {current->posX, current->posY, 0};
+    else if (e.inheritPosition == 2)
+        k = {key->posX, key->posY, 0};
+
+    const float lifeRecip = e.lifeFramesReciprocal;
+    for (int p = 0; p < n; ++p) {
+        if (poolIndex >= std::size_t(kMaxParticles))
+            return;
+        // Scale.
+        float d[6];
+        const float scaleRandom[6] = {e.scaleStartRandom,  e.scaleEndRandom,  e.scaleXStartRandom,
+                                      e.scaleXEndRandom,   e.scaleYStartRandom, e.scaleYEndRandom};
+        for (int i = 0; i < 6; ++i)
+            d[i] = scaleRandom[i] * (u() - 0.5f);
+        if (e.scaleSameRandom)
+            d[1] = d[0], d[3] = d[2], d[5] = d[4];
+        const float t = float(age) * lifeRecip;
+        const float s = Lerp(e.scaleStart + d[0], e.scaleEnd + d[1], t);
+        const float scaleX = Lerp(e.scaleXStart + d[2], e.scaleXEnd + d[3], t) * s;
+        const float scaleY = Lerp(e.scaleYStart + d[4], e.scaleYEnd + d[5], t) * s;
+
+        // Birth offset, metres.
+        math::Vector3 b{0, 0, 0};
+        if (e.emitShape == 3) {
+            const float bx = e.shapeSizeA * (u() - 0.5f);
+            const float by = e.shapeSizeB * (u() - 0.5f);
+            b = {bx, by, 0};
+        } else if (e.emitShape == 1 || e.emitShape == 2) {
+            math::Vector3 v{u() - 0.5f, u() - 0.5f, 0};
+            if (e.emitShape == 1)
+                v.z = u() - 0.5f;
+            v = Normalized(v);
+            const float r = e.shapeSizeB + u() * (e.shapeSizeA - e.shapeSizeB);
+            b = Scaled(v, r);
+        } else {
+            u();
+        }
+
+        // Rotation, degrees.
+        const float rotRandom[6] = {e.rotationXStartRandom, e.rotationXEndRandom, e.rotationYStartRandom,
+                                    e.rotationYEndRandom,   e.rotationZStartRandom, e.rotationZEndRandom};
+        for (int i = 0; i < 6; ++i)
+            d[i] = rotRandom[i] * (u() - 0.5f);
+        if (e.rotationSameRandom)
+            d[1] = d[0], d[3] = d[2], d[5] = d[4];
+        const float rx = Lerp(e.rotationXStart + d[0], e.rotationXEnd + d[1], t);
+        const float ry = Lerp(e.rotationYStart + d[2], e.rotationYEnd + d[3], t);
+        float rz = Lerp(e.rotationZStart + d[4], e.rotationZEnd + d[5], t);
+
+        // Direction.
+        math::Vector3 dir{0, 0, 0};
+        switch (e.directionMode) {
+        case 0: {
+            const float x = u() - 0.5f, y = u() - 0.5f, z = u() - 0.5f;
+            dir = {x, y, z};
+            break;
+        }
+        case 1: dir = {e.directionX, e.directionY, e.directionZ}; break;
+        case 2: dir = emitDir; break;
+        case 3: dir = {-emitDir.x, -emitDir.y, -emitDir.z}; break;
+        case 4: {
+            const math::Vector3 axis{e.directionX, e.directionY, e.directionZ};
+            const math::Vector3 w{axis.y * (axis.z + 10) - axis.z * (axis.y + 10),
+                                  axis.z * (axis.x + 10) - axis.x * (axis.z + 10),
+                                  axis.x * (axis.y + 10) - axis.y * (axis.x + 10)};
+            const float angle = float(rng.NextUInt() % 360) * kPi * kDegree;
+            math::Quaternion q{};
+            math::QuaternionFromAxisAngle(q, axis, angle);
+            math::Matrix4 m{};
+            math::QuaternionToMatrix4(m, q);
+            dir = math::TransformCoord(m, w);
+            break;
+        }
+        case 5: dir = b; break;
+        default: break;
+        }
+        if (e.directionMode != 0 && e.directionMode != 5) {
+            dir = Normalized(dir);
+            const float half = e.spreadAngle * u() * kPi * kDegree * 0.5f;
+            if (half > 0) {
+                const float c = std::cos(half);
+                for (int tries = 0; tries < 1000; ++tries) {
+                    const float q1 = u(), q2 = u(), q3 = u(), q4 = u(), q5 = u(), q6 = u();
+                    const math::Vector3 q = Normalized({q1 - q2, q3 - q4, q5 - q6});
+                    if (dir.x * q.x + dir.y * q.y + dir.z * q.z >= c) {
+                        dir = q;
+                        break;
+                    }
+                }
+            }
+        }
+        dir = Normalized(dir);
+        if (e.alignToDirection && (dir.x != 0 || dir.y != 0 || dir.z != 0))
+            rz += std::atan2(dir.y, dir.x) * 180.0f * 0.31830987f + 90.0f;
+
+        const float speedFactor = 1 - (e.speedRandomPercent * (u() - 0.5f)) * 0.01f;
+
+        // Offset from the birth point, metres.
+        auto travel = [&](float tau) {
+            float time = Tf * tau;
+            const float sp = e.speed * speedFactor, acc = e.acceleration * speedFactor;
+            const float ce = e.curveDistance * speedFactor, pw = e.curveExponent * speedFactor;
+            const float x = tau * lifeRecip;
+            if (acc < 0 && time > -(sp / acc))
+                time = -(sp / acc);
+            const float dist = acc * time * time * 0.5f + sp * time;
+            if (ce == 0)
+                return dist;
+            if (pw > 1)
+                return std::pow(x, pw) * ce + dist;
+            if (pw < -1)
+                return (1 - std::pow(1 - x, -pw)) * ce + dist;
+            return ce * x + dist;
+        };
+        math::Vector3 offset{0, 0, 0};
+        if (e.pathMode == 0) {
+            offset = Scaled(dir, travel(float(age)));
+        } else {
+            const math::Vector3 v = Scaled(dir, travel(float(e.lifeFrames)));
+            math::Vector3 g{e.targetX, e.targetY, e.targetZ};
+            if (e.pathMode == 2)
+                if (ISurface* target = SurfaceOf(e.targetPictureName)) {
+                    const int w = target->GetWidth(), ht = target->GetHeight();
+                    for (int tries = 0; w > 0 && ht > 0 && tries < 100; ++tries) {
+                        // A draw of exactly 1 reads the last column or row.
+                        const int px = std::min(TruncInt(u() * float(w)), w - 1);
+                        const int py = std::min(TruncInt(u() * float(ht)), ht - 1);
+                        if (AlphaAt(*target, px, py) != 0) {
+                            g.x += float(px) * (1 / S);
+                            g.y += float(py) * (1 / S);
+                            break;
+                        }
+                    }
+                }
+            const float acc = e.acceleration * speedFactor;
+            const float T = float(e.lifeFrames) * Tf, tt = float(age) * Tf;
+            float q = float(age) * lifeRecip;
+            if (acc > 0)
+                q = (tt * tt * acc * 0.5f) / (T * T * acc * 0.5f);
+            else if (acc < 0)
+                q = 1 - ((T - tt) * (T - tt) * acc * 0.5f) / (T * T * acc * 0.5f);
+            const math::Vector3 bs = Scaled(b, S), vs = Scaled(v, S);
+            const CBezierPoint p0{k.x + bs.x, k.y + bs.y, k.z + bs.z};
+            const CBezierPoint p1{p0.x + vs.x, p0.y + vs.y, p0.z + vs.z};
+            CBezierPoint p2{g.x, g.y, g.z};
+            if (e.inheritPosition == 1)
+                p2 = {g.x + k.x, g.y + k.y, g.z + k.z};
+            const int index = std::clamp(TruncInt(q * 1024.0f), 0, 1025);
+            const CBezierPoint r = SampleQuadraticBezier(p0, p1, p2, index);
+            offset = Scaled({r.x - bs.x - k.x, r.y - bs.y - k.y, r.z - bs.z - k.z}, 1 / S);
+        }
+
+        RefPtr<CFlatKeyDataGraphic> particle = NewKey();
+        particle->posX = (b.x + offset.x) * S;
+        particle->posY = (b.y + offset.y) * S;
+        particle->scaleX = scaleX;
+        particle->scaleY = scaleY;
+        particle->rotX = rx;
+        particle->rotY = ry;
+        particle->rotZ = rz;
+        particle->pivotX = TruncInt(picture.originX);
+        particle->pivotY = TruncInt(picture.originY);
+        particle->blend = e.blendMode;
+        particle->alpha = fade;
+
+        if (poolIndex >= pool_.size()) {
+            auto view = RefPtr<CFlatSpriteView>::Adopt(new CFlatSpriteView(
+                context_.sprites, context_.factory, context_.graph, context_.projection, context_.proxies));
+            view->SetUp(picture.loopMode, data_.Get(), picture.name, picture.framesPerPicture);
+            pool_.push_back(std::move(view));
+        }
+        CFlatKeyDataGraphicMatrix m = base;
+        m.Compose(*particle.Get());
+        pool_[poolIndex]->SetFrame(age, shown, alphaClipper, m);
+        ++poolIndex;
+    }
+}
+
+} // namespace partsengine

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+
+#include "base/math/vector_math.h"
+
+namespace partsengine {
+
+class CProjection;
+class CFlatKeyDataGraphic;
+
+// The graphic keys from the stage down to one picture, combined: colours,
+// alpha, flips, blend value and the placement matrix (row vectors on the left).
+class CFlatKeyDataGraphicMatrix {
+public:
+    explicit CFlatKeyDataGraphicMatrix(const CProjection* projection);
+    virtual ~CFlatKeyDataGraphicMatrix() = default;
+    CFlatKeyDataGraphicMatrix(const CFlatKeyDataGraphicMatrix&) = default;
+    CFlatKeyDataGraphicMatrix& operator=(const CFlatKeyDataGraphicMatrix&) = default;
+
+    // Adds the key below the ones composed so far: its own transform applies
+    // first, then theirs.
+    void Compose(const CFlatKeyDataGraphic& key);
+
+    const CProjection* projection;
+    math::Matrix4 matrix;
+    std::int32_t srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
+    std::int32_t originMode = 1;
+    bool flipV = false, flipH = false;
+    std::int32_t mulColor[3] = {255, 255, 255};
+    std::int32_t addColor[3] = {0, 0, 0};
+    std::int32_t blend = 0;
+    std::int32_t textureOption = 1;
+    std::int32_t alpha = 255;
+};
+
+} // namespace partsengine

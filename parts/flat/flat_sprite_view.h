@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/component/ref_ptr.h"
+#include "parts/flat/flat_data.h"
+#include "parts/flat/flat_ref_counted.h"
+#include "parts/sprites/ll_sprite.h"
+
+class ISurface;
+
+namespace partsengine {
+
+class CFlatKeyDataGraphicMatrix;
+class CFlatProxyData;
+class CProjection;
+class CSpriteEngineWrapper;
+class CSurfaceFactory;
+class CGraph;
+
+// The engine sprites of one picture or stop-motion series of a flat
+// animation: one per picture, made at set-up; a frame hides them all and
+// draws the one it picks.
+class CFlatSpriteView final : public CFlatRefCounted {
+public:
+    CFlatSpriteView(CSpriteEngineWrapper* sprites, CSurfaceFactory* factory, CGraph* graph,
+                    const CProjection* projection, const CFlatProxyData* proxies);
+
+    // Loop mode 3 is the one picture of that name; other modes look for the
+    // series name_01.ext, name_02.ext ... after it.
+    void SetUp(int loopMode, CFlatData* data, const std::string& name, int framesPerPicture);
+    void Clear();
+    // The picture shown on a layer frame, or null.
+    CLLSprite* SelectPicture(int frame) const;
+    void SetFrame(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key);
+    void HideAll();
+    // Pictures of exactly that name take the replacement now set, or the library texture again.
+    void ReloadTexture(const std::string& name);
+    // -1 for a picture without an engine sprite.
+    void CollectSpriteNumbers(std::vector<int>& out) const;
+    // Every picture's engine sprite takes that draw order.
+    void SetZ(int z);
+    // The engine dropped every sprite: the pictures let their numbers go unasked.
+    void ForgetEngineSprites();
+
+    std::size_t GetPictureCount() const { return pictures_.size(); }
+    const std::string& GetPictureName(std::size_t i) const { return names_.at(i); }
+    CLLSprite* GetPicture(std::size_t i) const { return pictures_.at(i).get(); }
+    int GetLastFrame() const { return lastFrame_; }
+    int GetLoopMode() const { return loopMode_; }
+
+private:
+    ~CFlatSpriteView() override;
+    ISurface* SurfaceOf(const std::string& name) const;
+    void AddPicture(const std::string& name);
+    void Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key);
+
+    CSpriteEngineWrapper* sprites_;
+    CSurfaceFactory* factory_;
+    CGraph* graph_;
+    const CProjection* projection_;
+    RefPtr<CFlatData> data_;
+    const CFlatProxyData* proxies_;
+    std::vector<std::unique_ptr<CLLSprite>> pictures_;
+    std::vector<std::string> names_;
+    int framesPerPicture_ = 1;
+    int lastFrame_ = 0;
+    int loopMode_ = CFlatStopMotionData::kSingle;
+};
+
+} // namespace partsengine

@@ -1,0 +1,515 @@
+// Flat animations played on the real sprite engine: key composition, the
+// pictures of stop-motion series, and the layer views' stepping.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "parts/flat/flat.h"
+#include "parts/flat/flat_data.h"
+#include "parts/flat/flat_emitter_view.h"
+#include "parts/flat/flat_graphic_layer_view.h"
+#include "parts/flat/flat_key_matrix.h"
+#include "parts/flat/flat_sprite_view.h"
+#include "parts/flat/flat_sprite.h"
+#include "parts/flat/flat_view.h"
+#include "parts/core/component_list.h"
+#include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/geometry.h"
+#include "render/sprites/sprite.h"
+#include "tests/support/build_paths.h"
+#include "tests/support/parts_harness.h"
+#include "tests/support/sprite_engine_fixture.h"
+#include "tools/flatc/flat_text.h"
+
+namespace partsengine {
+namespace {
+
+class FlatPlayTest : public ::testing::Test {
+protected:
+    FlatPlayTest() : fixture_(std::vector<testsupport::SpriteEngineFixture::CG>{}) {}
+    ~FlatPlayTest() override { data_.Reset(); }
+
+    CFlatData& Load(const std::string& text)
+    {
+        std::vector<unsigned char> file;
+        std::string error;
+        EXPECT_TRUE(flatc::CompileFlat(text, file, error)) << error;
+        data_ = RefPtr<CFlatData>::Adopt(new CFlatData);
+        EXPECT_TRUE(data_->Load(file.data(), std::int64_t(file.size())));
+        return *data_.Get();
+    }
+    RefPtr<CFlatSpriteView> NewSpriteView()
+    {
+        return RefPtr<CFlatSpriteView>::Adopt(new CFlatSpriteView(&sprites_, nullptr, nullptr, &projection_, nullptr));
+    }
+    // The index of the picture a frame shows, -1 for none.
+    static int Picked(const CFlatSpriteView& v, int frame)
+    {
+        const CLLSprite* p = v.SelectPicture(frame);
+        for (std::size_t i = 0; i < v.GetPictureCount(); ++i)
+            if (v.GetPicture(i) == p)
+                return int(i);
+        return -1;
+    }
+
+    testsupport::SpriteEngineFixture fixture_;
+    CSpriteEngineWrapper sprites_;
+    CProjection projection_{1024, 768};
+    RefPtr<CFlatData> data_;
+};
+
+TEST_F(FlatPlayTest, StopMotionPicturesByLoopMode)
+{
+    CFlatData& data = Load("header short\nlibrary\n picture \"fire.png\" png 4 4\n picture \"fire_01.png\" png 4 4\n"
+                           " picture \"fire_02.png\" png 4 4\nend");
+    const struct {
+        int loopMode;
+        std::vector<int> pictures; // on frames 0, 1, 2 ...
+    } cases[] = {
+        {2, {0, 0, 1, 1, 2, 2, 1, 1, 0, 0, 1, 1}},
+        {0, {0, 0, 1, 1, 2, 2, 2, 2, 2, 2}},
+        {1, {0, 0, 1, 1, 2, 2, 0, 0, 1, 1}},
+        {7, {0, 0, 1, 1, 2, 2, 2, 2, 2, 2}}, // outside the format: played once
+        {-1, {0, 0, 1, 1, 2, 2, 2, 2}},
+        {3, {0, 0, 0, 0}}, // a single picture
+    };
+    for (const auto& c : cases) {
+        auto v = NewSpriteView();
+        v->SetUp(c.loopMode, &data, "fire.png", 2);
+        ASSERT_EQ(v->GetPictureCount(), c.loopMode == 3 ? 1u : 3u) << c.loopMode;
+        for (std::size_t f = 0; f < c.pictures.size(); ++f)
+            EXPECT_EQ(Picked(*v.Get(), int(f)), c.pictures[f]) << "mode " << c.loopMode << " frame " << f;
+    }
+}
+
+TEST_F(FlatPlayTest, SeriesNamesKeepTheBaseAndLowerTheExtension)
+{
+    CFlatData& data = Load("header short\nlibrary\n picture \"Fire_01.png\" png 4 4\n picture \"Fire_02.PNG\" png 4 4\n"
+                           " picture \"bare_01.\" png 4 4\nend");
+    auto v = NewSpriteView();
+    v->SetUp(1, &data, "Fire.PNG", 1); // no first picture: the series starts with the second
+    ASSERT_EQ(v->GetPictureCount(), 1u);
+    EXPECT_EQ(v->GetPictureName(0), "Fire_01.png");
+    v->SetUp(1, &data, "bare", 1);
+    ASSERT_EQ(v->GetPictureCount(), 1u);
+    EXPECT_EQ(v->GetPictureName(0), "bare_01.");
+    v->SetUp(1, &data, "fire.png", 0); // no frames per picture: no pictures
+    EXPECT_EQ(v->GetPictureCount(), 0u);
+    EXPECT_EQ(v->SelectPicture(0), nullptr);
+}
+
+TEST_F(FlatPlayTest, KeysCombineDownTheChain)
+{
+    CFlatData& data = Load("header short version 9\ntimeline\n layer \"a\" \"pic\" kind 3\n"
+                           "  key mul 128 128 128 alpha 255 add 200 0 0 texopt 1\n"
+                           "  key mul 128 128 128 alpha 128 add 100 0 0 blend 2 texopt 1 src 10 0 500 20 flip 0 1\n"
+                           "  key pos 100 100 origin 5 texopt 1\n"
+                           "  key src 64 0 10 10 texopt 0\n"
+                           "end\nlibrary\n picture \"pic\" png 64 64\n picture \"half\" png 64 32\nend");
+    const auto& keys = data.GetMainTimeLine()->Layers().at(0)->graphicKeys;
+    CFlatKeyDataGraphicMatrix m(&projection_);
+    m.Compose(*keys[0].Get());
+    m.Compose(*keys[1].Get());
+    EXPECT_EQ(m.mulColor[0], 64);
+    EXPECT_EQ(m.alpha, 128);
+    EXPECT_EQ(m.addColor[0], 300);
+    EXPECT_EQ(m.blend, 2);
+    EXPECT_TRUE(m.flipH);
+    EXPECT_EQ(m.srcX, 10);
+    CFlatKeyDataGraphicMatrix twice = m;
+    twice.Compose(*keys[1].Get()); // flips invert again; a blend of 0 would keep 2
+    EXPECT_FALSE(twice.flipH);
+
+    auto v = NewSpriteView();
+    v->SetUp(3, &data, "pic", 0);
+    v->SetFrame(0, true, -1, m);
+    chipmunk::CSprite* s = v->GetPicture(0)->GetSprite();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->addColor[0], 255); // 300 drawn as 255
+    EXPECT_EQ(s->multiplyColor[0], 64);
+    EXPECT_EQ(s->alpha, 128);
+    EXPECT_EQ(s->drawType, 2);
+    EXPECT_EQ(s->show, 1);
+    // x 10 to 64, y 0 to 20, mirrored: the left corner reads x 64.
+    EXPECT_FLOAT_EQ(s->cornerTexels[chipmunk::CSprite::kLeftTop].u, 64);
+    EXPECT_FLOAT_EQ(s->cornerTexels[chipmunk::CSprite::kRightBottom].u, 10);
+    EXPECT_FLOAT_EQ(s->cornerTexels[chipmunk::CSprite::kRightBottom].v, 20);
+
+    // Origin mode 5 centres a 64 x 32 picture on the key's position.
+    auto half = NewSpriteView();
+    half->SetUp(3, &data, "half", 0);
+    CFlatKeyDataGraphicMatrix centred(&projection_);
+    centred.Compose(*keys[2].Get());
+    half->SetFrame(0, true, -1, centred);
+    chipmunk::CVertex4 lt, rb;
+    ASSERT_TRUE(half->GetPicture(0)->GetSprite()->GetScreenVertex(chipmunk::CSprite::kLeftTop, lt));
+    ASSERT_TRUE(half->GetPicture(0)->GetSprite()->GetScreenVertex(chipmunk::CSprite::kRightBottom, rb));
+    EXPECT_NEAR(lt.x, 68, 0.01);
+    EXPECT_NEAR(lt.y, 84, 0.01);
+    EXPECT_NEAR(rb.x, 132, 0.01);
+    EXPECT_NEAR(rb.y, 116, 0.01);
+
+    // A source rectangle starting at the picture's width shows the whole picture.
+    CFlatKeyDataGraphicMatrix whole(&projection_);
+    whole.Compose(*keys[3].Get());
+    EXPECT_EQ(whole.textureOption, 0);
+    v->SetFrame(1, false, 7, whole);
+    EXPECT_FLOAT_EQ(s->cornerTexels[chipmunk::CSprite::kRightBottom].u, 64);
+    EXPECT_EQ(s->show, 0);
+    EXPECT_EQ(s->alphaClipper, 7);
+    EXPECT_EQ(s->textureOption1, 0);
+}
+
+TEST_F(FlatPlayTest, ColourProductsOfHugeKeysStayInRange)
+{
+    CFlatData& data = Load("header short\ntimeline\n layer \"a\" \"pic\" kind 3\n"
+                           "  key mul 2147483647 -2147483647 0 alpha 2147483647 add 2147483647 0 0\nend");
+    const auto& key = *data.GetMainTimeLine()->Layers().at(0)->graphicKeys[0].Get();
+    CFlatKeyDataGraphicMatrix m(&projection_);
+    for (int i = 0; i < 3; ++i)
+        m.Compose(key);
+    EXPECT_GE(m.mulColor[0], 0);
+    EXPECT_LE(m.mulColor[1], 0);
+    EXPECT_EQ(m.addColor[0], 2147483647);
+}
+
+// A view playing a main timeline of ten frames (0 to 9) of one picture, with
+// the script keys given, at 30 frames a second.
+class FlatStepTest : public FlatPlayTest {
+protected:
+    CFlatView& Play(const std::string& scripts, const std::string& extra = "")
+    {
+        Load("header short fps 30\ntimeline\n layer \"p\" \"pic\" kind 3\n  key repeat 10\n" + scripts + extra +
+             "end\nlibrary\n picture \"pic\" png 8 8\nend");
+        view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
+        view_->SetData(data_.Get());
+        return *view_.Get();
+    }
+    // The frame shown after an update at that tick.
+    int At(int tick)
+    {
+        view_->clock = (tick * 1000 + 29) / 30;
+        view_->Update();
+        return view_->GetRootView()->GetCurrentFrame();
+    }
+    std::vector<int> Ticks(int from, int to)
+    {
+        std::vector<int> frames;
+        for (int t = from; t <= to; ++t)
+            frames.push_back(At(t));
+        return frames;
+    }
+    RefPtr<CFlatView> view_;
+};
+
+TEST_F(FlatStepTest, StepsJumpsAndStops)
+{
+    const struct {
+        const char* name;
+        std::string scripts;
+        std::vector<int> frames; // at ticks 0 to 12
+    } cases[] = {
+        {"no loop", "", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9}},
+        {"jump 9 to 0", " layer \"s\" \"\" kind 5 frames 10\n  script 9 1 0\n", {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3}},
+        {"a jump to its own frame, once", " layer \"s\" \"\" kind 5 frames 10\n  script 4 1 4\n",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9}},
+        {"stop", " layer \"s\" \"\" kind 5 frames 10\n  script 3 2\n", {0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}},
+        {"the later layer's jump wins",
+         " layer \"s\" \"\" kind 5 frames 10\n  script 5 1 1\n layer \"t\" \"\" kind 5 frames 10\n  script 5 1 7\n",
+         {0, 1, 2, 3, 4, 7, 8, 9, 9, 9, 9, 9, 9}},
+    };
+    for (const auto& c : cases) {
+        Play(c.scripts);
+        EXPECT_EQ(Ticks(0, 12), c.frames) << c.name;
+    }
+}
+
+TEST_F(FlatStepTest, TheClockSeekingAndFrameRequests)
+{
+    // Ten seconds at once: 299 silent steps, then one drawn.
+    Play("", " layer \"long\" \"\" kind 5 frames 400\n");
+    EXPECT_EQ(At(0), 0);
+    EXPECT_EQ(At(300), 300);
+    EXPECT_EQ(At(300), 300); // the same tick only redraws
+    view_->paused = true;
+    EXPECT_EQ(At(310), 300);
+    view_->paused = false;
+    EXPECT_EQ(At(311), 301); // updates while paused took the ticks along
+
+    CFlatLayerView& root = *view_->GetRootView();
+    root.Seek(1000);
+    EXPECT_EQ(root.GetCurrentFrame(), 399);
+    root.Seek(-5);
+    EXPECT_EQ(root.GetCurrentFrame(), 0);
+
+    // A request moves its frames whatever the clock says; 0 only redraws.
+    view_->frameRequest = true;
+    view_->requestedFrames = 1;
+    EXPECT_EQ(At(311), 0); // the seek holds the first step
+    view_->frameRequest = true;
+    view_->requestedFrames = 5;
+    EXPECT_EQ(At(311), 5);
+    view_->frameRequest = true;
+    view_->requestedFrames = 0;
+    EXPECT_EQ(At(500), 5);
+    EXPECT_FALSE(view_->frameRequest);
+}
+
+TEST_F(FlatStepTest, LayersShowOnTheirFramesAndNestedTimelinesRestart)
+{
+    Load("header short fps 30\ntimeline\n layer \"p\" \"pic\" kind 3 first 10\n  key repeat 5\n"
+         " layer \"n\" \"inner\" kind 3 first 2\n  key repeat 2\n layer \"s\" \"\" kind 5 frames 20\nend\n"
+         "library\n picture \"pic\" png 8 8\n timeline \"inner\"\n  layer \"c\" \"pic\" kind 3\n   key repeat 9\n"
+         " end\nend");
+    view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
+    view_->SetData(data_.Get());
+    CFlatLayerView& root = *view_->GetRootView();
+    CFlatLayerGraphicView& picture = *root.GraphicLayers().at(0).Get();
+    CFlatLayerGraphicView& nest = *root.GraphicLayers().at(1).Get();
+    const auto shown = [&] { return picture.GetSpriteView()->GetPicture(0)->GetSprite()->show; };
+    const auto nested = [&] { return nest.GetNestedView() ? nest.GetNestedView()->GetCurrentFrame() : -1; };
+    std::vector<int> pictures, inner;
+    for (int t = 0; t <= 16; ++t) {
+        At(t);
+        pictures.push_back(shown());
+        inner.push_back(nested());
+    }
+    EXPECT_EQ(pictures, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(inner, (std::vector<int>{-1, -1, 0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+    // Entering the layer again starts its timeline from frame 0.
+    root.Seek(0);
+    for (int t = 17; t <= 19; ++t)
+        At(t);
+    EXPECT_EQ(root.GetCurrentFrame(), 2);
+    EXPECT_EQ(nested(), 0);
+}
+
+TEST_F(FlatStepTest, AFrameRateOfZeroNeverTicks)
+{
+    Load("header short fps 0\ntimeline\n layer \"p\" \"pic\" kind 3\n  key repeat 3\nend");
+    view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
+    view_->SetData(data_.Get());
+    for (int clock : {0, 1000, 100000, INT_MAX}) {
+        view_->clock = clock;
+        view_->Update();
+        EXPECT_EQ(view_->lastTick, 0);
+        EXPECT_EQ(view_->GetRootView()->GetCurrentFrame(), 0);
+    }
+}
+
+TEST(FlatEmitterView, SpawnCountsOverTheSpawnFrames)
+{
+    const struct {
+        int total;
+        int frames;
+        std::vector<int> counts;
+    } cases[] = {
+        {10, 4, {2, 3, 2, 3}}, {3, 5, {1, 0, 1, 0, 1}}, {1, 4, {1, 0, 0, 0}}, {4, 4, {1, 1, 1, 1}},
+        {7, 1, {7}},           {0, 3, {0, 0, 0}},       {-5, 2, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> counts;
+        for (int i = 0; i < c.frames; ++i)
+            counts.push_back(CFlatEmitterView::SpawnCount(i, c.frames, c.total));
+        EXPECT_EQ(counts, c.counts) << c.total << " over " << c.frames;
+        EXPECT_EQ(CFlatEmitterView::SpawnCount(c.frames, c.frames, c.total), 0);
+    }
+}
+
+// An emitter layer of eight frames on a stage of 100 pixels a metre.
+class FlatEmitterTest : public FlatStepTest {
+protected:
+    CFlatView& PlayEmitter(const std::string& fields, const std::string& keys = "key pos 300 200 repeat 8")
+    {
+        Load("header short fps 30 stage 1024 768 metres 10.24\ntimeline\n layer \"em\" \"e\" kind 3\n  " + keys +
+             "\nend\nlibrary\n picture \"dot\" png 4 4\n emitter \"e\"\n  pictureName \"dot\"\n" + fields +
+             " end\nend");
+        view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
+        view_->SetData(data_.Get());
+        return *view_.Get();
+    }
+    CFlatEmitterView* Emitter()
+    {
+        return view_->GetRootView()->GraphicLayers().at(0)->GetEmitterView();
+    }
+    // The top-left corner of every particle shown, in pool order.
+    std::vector<std::pair<float, float>> Particles()
+    {
+        std::vector<std::pair<float, float>> out;
+        CFlatEmitterView* e = Emitter();
+        for (std::size_t i = 0; e && i < e->GetPoolSize(); ++i)
+            for (std::size_t p = 0; p < e->GetPoolView(i)->GetPictureCount(); ++p)
+                if (const chipmunk::CSprite* s = e->GetPoolView(i)->GetPicture(p)->GetSprite(); s && s->show) {
+                    chipmunk::CVertex4 v;
+                    s->GetScreenVertex(chipmunk::CSprite::kLeftTop, v);
+                    out.emplace_back(v.x, v.y);
+                }
+        return out;
+    }
+};
+
+const char kSpray[] = "  particleCount 10\n  lifeFrames 5\n  scaleStart 1\n  scaleEnd 0.5\n  scaleXStart 1\n"
+                      "  scaleXEnd 1\n  scaleYStart 1\n  scaleYEnd 1\n  emitShape 3\n  shapeSizeA 0.5\n"
+                      "  shapeSizeB 0.2\n  directionMode 1\n  directionX 1\n  spreadAngle 60\n  speed 3\n"
+                      "  speedRandomPercent 20\n  gravityOn 1\n  fadeInFrames 2\n  fadeOutFrames 2\n"
+                      "  randomSeed 1234\n";
+
+TEST_F(FlatEmitterTest, ParticlesAreBornAndReplayedAlike)
+{
+    PlayEmitter(kSpray);
+    // Four spawn frames (8 + 1 - 5) of 2, 3, 2 and 3 particles, each living five frames.
+    std::vector<std::size_t> shown;
+    std::vector<std::vector<std::pair<float, float>>> frames;
+    for (int t = 0; t <= 7; ++t) {
+        EXPECT_EQ(At(t), t);
+        frames.push_back(Particles());
+        shown.push_back(frames.back().size());
+    }
+    EXPECT_EQ(shown, (std::vector<std::size_t>{2, 5, 7, 10, 10, 8, 5, 3}));
+    EXPECT_EQ(Emitter()->GetPoolSize(), 10u);
+
+    // Back to frame 2: the same particles, though the key history moved on.
+    view_->GetRootView()->Seek(2);
+    view_->frameRequest = true;
+    view_->requestedFrames = 1;
+    view_->Update();
+    EXPECT_EQ(Particles(), frames[2]);
+
+    // The positions are kept in a table, written anew only on purpose.
+    std::ostringstream table;
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        for (const auto& [x, y] : frames[f]) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%zu %.2f %.2f\n", f, x, y);
+            table << line;
+        }
+    const std::string path = testsupport::SourceDir() + "/tests/parts/flat/emitter_positions.txt";
+    if (std::getenv("TOBIN_WRITE_PARTICLES")) {
+        std::ofstream(path) << table.str();
+        GTEST_SKIP() << "wrote " << path;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::ostringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(table.str(), kept.str());
+}
+
+TEST_F(FlatEmitterTest, EmittersThatShowNothing)
+{
+    const struct {
+        const char* name;
+        std::string fields;
+        std::string keys;
+    } cases[] = {
+        {"no particles", "  particleCount 0\n  lifeFrames 2\n", "key repeat 8"},
+        {"fewer than none", "  particleCount -3\n  lifeFrames 2\n", "key repeat 8"},
+        {"no life", "  particleCount 5\n  lifeFrames 0\n", "key repeat 8"},
+        {"a life longer than the layer", "  particleCount 5\n  lifeFrames 10\n", "key repeat 8"},
+    };
+    for (const auto& c : cases) {
+        PlayEmitter(c.fields, c.keys);
+        std::size_t shown = 0;
+        for (int t = 0; t <= 7; ++t) {
+            At(t);
+            shown += Particles().size();
+        }
+        EXPECT_EQ(shown, 0u) << c.name;
+    }
+}
+
+TEST_F(FlatEmitterTest, ComputedValuesOutOfRangeDrawNothingWorse)
+{
+    // Run under the sanitizers: no conversion of NaN or of a huge float to int.
+    const char* faults[] = {
+        "  particleCount 3\n  lifeFrames 3\n  fadeInFrames 0\n  fadeOutFrames 0\n  speed nan\n  scaleStart inf\n",
+        "  particleCount 3\n  lifeFrames 3\n  pathMode 1\n  speed 1e38\n  acceleration -1e38\n  targetX nan\n",
+        "  particleCount 3\n  lifeFrames 3\n  pathMode 2\n  targetPictureName \"dot\"\n  acceleration 1\n",
+        "  particleCount 2000000000\n  lifeFrames 1\n  pictureOrigin 9\n  pictureName \"missing\"\n",
+        ("  particleCount 3\n  lifeFrames 3\n  directionMode 4\n  directionZ 1\n  alignToDirection 1\n"
+         "  gravityOn 1\n  mass 2\n  airResistance 0.5\n  keyFollowMode 0\n  inheritPosition 1\n"),
+    };
+    for (const char* f : faults) {
+        PlayEmitter(f);
+        for (int t = 0; t <= 7; ++t)
+            At(t);
+        EXPECT_LE(Emitter()->GetPoolSize(), std::size_t(CFlatEmitterView::kMaxParticles)) << f;
+    }
+}
+
+TEST_F(FlatStepTest, SoundKeysPlayTheLibrarySoundOrItsReplacement)
+{
+    partstest::FakePartsSoundChannels channels;
+    CSoundManager sounds;
+    sounds.SetClock(partstest::FakePartsSoundChannels::SteppingClock);
+    CFlatProxyData proxies(&sounds);
+    Load("header short fps 30\ntimeline\n layer \"p\" \"pic\" kind 3\n  key repeat 10\n"
+         " layer \"se\" \"se\" kind 4 frames 10\n  sound 2 3 6\nend\n"
+         "library\n picture \"pic\" png 8 8\n sound \"se\" bytes 4\nend");
+    view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, &sounds, &proxies));
+    view_->SetData(data_.Get());
+    const auto run = [&](int from, int to) {
+        for (int t = from; t <= to; ++t) {
+            At(t);
+            channels.playing.clear(); // each sound over before the next frame
+        }
+    };
+    // Frames 2 and 3 hold keys of their own, so both play.
+    run(0, 4);
+    EXPECT_EQ(channels.played, (std::vector<int>{-1, -1}));
+    view_->shown = false;
+    run(5, 7);
+    EXPECT_EQ(channels.played.size(), 2u); // a hidden animation is silent
+
+    view_->shown = true;
+    proxies.SetSoundProxy("se", 7);
+    view_->GetRootView()->ReloadSound("se");
+    view_->GetRootView()->Seek(1);
+    run(8, 10); // frames 1, 2, 3
+    EXPECT_EQ(channels.played, (std::vector<int>{-1, -1, 7, 7}));
+    proxies.RemoveSoundProxy("se");
+    view_->GetRootView()->ReloadSound("se");
+    view_->GetRootView()->Seek(5);
+    run(11, 12); // frames 5, 6
+    EXPECT_EQ(channels.played, (std::vector<int>{-1, -1, 7, 7, -1}));
+    view_.Reset();
+}
+
+TEST_F(FlatPlayTest, TextureReplacementsComeAndGo)
+{
+    fixture_.AddCG({"big", 20, 10});
+    CFlatProxyData proxies;
+    proxies.SetTextureProxy("big", "pic");
+    proxies.SetTextureProxy("nothing", "pic2");
+    EXPECT_EQ(proxies.GetTextureProxySurface("pic")->GetWidth(), 20);
+    EXPECT_TRUE(proxies.HasTextureProxy("pic2"));
+    EXPECT_EQ(proxies.GetTextureProxySurface("pic2"), nullptr); // a CG that does not load
+    int w = -1, h = -1;
+    proxies.GetTextureProxySize("pic2", w, h);
+    EXPECT_EQ(w, -1);
+
+    // Set before the animation: its layers are built with the replacement.
+    CFlatData& data = Load("header short\ntimeline\n layer \"p\" \"pic\" kind 3\n  key\n"
+                           " layer \"q\" \"pic2\" kind 3\n  key\nend\n"
+                           "library\n picture \"pic\" png 8 8\n picture \"pic2\" png 6 6\nend");
+    CFlatViewContext context{&sprites_, nullptr, nullptr, &projection_, nullptr, &proxies};
+    auto root = RefPtr<CFlatLayerView>::Adopt(new CFlatLayerView(context));
+    root->SetData(&data, data.GetMainTimeLine());
+    const auto width = [&](int layer) {
+        return root->GraphicLayers().at(std::size_t(layer))->GetSpriteView()->GetPicture(0)->GetSprite()->GetWidth();
+    };
+    EXPECT_EQ(width(0), 20);
+    EXPECT_EQ(width(1), 6); // falls back to the library texture
+    proxies.RemoveTextureProxy("pic");
+    root->ReloadTexture("pic");
+    EXPECT_EQ(width(0), 8);
+}
+
+} // namespace
+} // namespace partsengine
