@@ -15,6 +15,7 @@ public:
         }
         return left;
     }
+    int GetRefCount() const { return refs_; }
 
 protected:
     ~CRefCounted() override = default;

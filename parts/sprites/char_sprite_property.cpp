@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "parts/sprites/construction_sprite.h"
+#include "render/sprites/text_sprite.h"
 
 namespace partsengine {
 namespace {
@@ -86,6 +87,40 @@ bool ReadCharSpriteProperty(fileimage::CFileImageAnalyser& image, CCharSpritePro
     for (int& c : s.edgeColor)
         ok = ok && image.ReadInt(c);
     return ok;
+}
+
+void WriteTextStyleRecord(fileimage::CFileImageMaker& image, const CCharSpriteProperty& s)
+{
+    image.WriteInt(s.fontType).WriteInt(s.size);
+    image.WriteInt(s.textColor[2]).WriteInt(s.textColor[1]).WriteInt(s.textColor[0]);
+    image.WriteFloat(s.charWidth).WriteFloat(s.edgeWidth);
+    image.WriteInt(s.edgeColor[2]).WriteInt(s.edgeColor[1]).WriteInt(s.edgeColor[0]);
+}
+
+bool ReadTextStyleRecord(fileimage::CFileImageAnalyser& image, CCharSpriteProperty& s)
+{
+    int font = 0, size = 0, r = 0, g = 0, b = 0, edgeR = 0, edgeG = 0, edgeB = 0;
+    float charWidth = 0, edgeWidth = 0;
+    if (!image.ReadInt(font) || !image.ReadInt(size) || !image.ReadInt(b) || !image.ReadInt(g) || !image.ReadInt(r) ||
+        !image.ReadFloat(charWidth) || !image.ReadFloat(edgeWidth) || !image.ReadInt(edgeB) || !image.ReadInt(edgeG) ||
+        !image.ReadInt(edgeR))
+        return false;
+    s = CCharSpriteProperty(font, size, r, g, b, charWidth, edgeWidth, edgeR, edgeG, edgeB);
+    return true;
+}
+
+void WriteTextProperty(chipmunk::CTextSpriteProperty& p, const CCharSpriteProperty& s)
+{
+    p.fontType = s.fontType;
+    p.size = s.size;
+    for (int i = 0; i < 3; ++i) {
+        p.textColor[i] = static_cast<std::uint8_t>(s.textColor[i]);
+        p.edgeColor[i] = static_cast<std::uint8_t>(s.edgeColor[i]);
+    }
+    p.textColor[3] = 255;
+    p.edgeColor[3] = 255;
+    p.boldWidth = s.charWidth;
+    p.edgeWidth = s.edgeWidth;
 }
 
 } // namespace partsengine

@@ -5,6 +5,10 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 
+namespace chipmunk {
+struct CTextSpriteProperty;
+}
+
 namespace partsengine {
 
 struct CConstructionProcess;
@@ -42,5 +46,15 @@ bool ColorDiffers(const int a[4], const int b[4]);
 
 void WriteCharSpriteProperty(fileimage::CFileImageMaker& image, const CCharSpriteProperty& style);
 bool ReadCharSpriteProperty(fileimage::CFileImageAnalyser& image, CCharSpriteProperty& style);
+
+// The style as the text and numeral records lay it out: font type, size,
+// text colour blue first, the two widths, edge colour blue first; no alphas.
+void WriteTextStyleRecord(fileimage::CFileImageMaker& image, const CCharSpriteProperty& style);
+// Colours held to 0..255, both alphas 255.
+bool ReadTextStyleRecord(fileimage::CFileImageAnalyser& image, CCharSpriteProperty& style);
+
+// The style as the sprite engine draws with it: the low bytes of each
+// colour, both alphas 255.
+void WriteTextProperty(chipmunk::CTextSpriteProperty& property, const CCharSpriteProperty& style);
 
 } // namespace partsengine

@@ -44,21 +44,6 @@ bool HasAlphaMap(CLLSprite& s)
     return surface && surface->HasAlpha();
 }
 
-// The style as the sprite engine renders with it: the low bytes of each
-// colour, both alphas 255.
-void WriteTextProperty(chipmunk::CTextSpriteProperty& p, const CCharSpriteProperty& s)
-{
-    p.fontType = s.fontType;
-    p.size = s.size;
-    for (int i = 0; i < 3; ++i) {
-        p.textColor[i] = static_cast<std::uint8_t>(s.textColor[i]);
-        p.edgeColor[i] = static_cast<std::uint8_t>(s.edgeColor[i]);
-    }
-    p.textColor[3] = 255;
-    p.edgeColor[3] = 255;
-    p.boldWidth = s.charWidth;
-    p.edgeWidth = s.edgeWidth;
-}
 
 } // namespace
 

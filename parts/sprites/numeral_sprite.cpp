@@ -32,41 +32,7 @@ float HoldOnScreen(float v)
     return v >= kLimit ? kLimit : v <= -kLimit ? -kLimit : v == v ? v : 0.0f;
 }
 
-void WriteTextProperty(chipmunk::CTextSpriteProperty& p, const CCharSpriteProperty& s)
-{
-    p.fontType = s.fontType;
-    p.size = s.size;
-    for (int i = 0; i < 3; ++i) {
-        p.textColor[i] = static_cast<std::uint8_t>(s.textColor[i]);
-        p.edgeColor[i] = static_cast<std::uint8_t>(s.edgeColor[i]);
-    }
-    p.textColor[3] = 255;
-    p.edgeColor[3] = 255;
-    p.boldWidth = s.charWidth;
-    p.edgeWidth = s.edgeWidth;
-}
 
-// A text style as the numeral's record lays it out: colours blue first, no alpha.
-void WriteStyle(fileimage::CFileImageMaker& image, const CCharSpriteProperty& s)
-{
-    image.WriteInt(s.fontType).WriteInt(s.size);
-    image.WriteInt(s.textColor[2]).WriteInt(s.textColor[1]).WriteInt(s.textColor[0]);
-    image.WriteFloat(s.charWidth).WriteFloat(s.edgeWidth);
-    image.WriteInt(s.edgeColor[2]).WriteInt(s.edgeColor[1]).WriteInt(s.edgeColor[0]);
-}
-
-// Colours held to 0..255, both alphas 255.
-bool ReadStyle(fileimage::CFileImageAnalyser& image, CCharSpriteProperty& s)
-{
-    int font = 0, size = 0, r = 0, g = 0, b = 0, edgeR = 0, edgeG = 0, edgeB = 0;
-    float charWidth = 0, edgeWidth = 0;
-    if (!image.ReadInt(font) || !image.ReadInt(size) || !image.ReadInt(b) || !image.ReadInt(g) || !image.ReadInt(r) ||
-        !image.ReadFloat(charWidth) || !image.ReadFloat(edgeWidth) || !image.ReadInt(edgeB) || !image.ReadInt(edgeG) ||
-        !image.ReadInt(edgeR))
-        return false;
-    s = CCharSpriteProperty(font, size, r, g, b, charWidth, edgeWidth, edgeR, edgeG, edgeB);
-    return true;
-}
 
 } // namespace
 
@@ -367,7 +333,7 @@ bool CNumeralSprite::Save(fileimage::CFileImageMaker& image) const
     for (int w : glyphWidths)
         image.WriteInt(w);
     image.WriteInt(value).WriteU8(showComma ? 1 : 0).WriteInt(spacing);
-    WriteStyle(image, style);
+    WriteTextStyleRecord(image, style);
     image.WriteU8(fullWidth ? 1 : 0).WriteInt(minDigits).WriteU8(showLeadingZeros ? 1 : 0);
     for (int v : clip)
         image.WriteInt(v);
@@ -393,7 +359,7 @@ bool CNumeralSprite::Load(fileimage::CFileImageAnalyser& image)
     bool separators = false, wide = false, leadingZeros = false;
     std::array<int, 4> rect{};
     if (!image.ReadInt(loadedValue) || !image.ReadBool(separators) || !image.ReadInt(loadedSpacing) ||
-        !ReadStyle(image, loadedStyle) || !image.ReadBool(wide) || !image.ReadInt(digits) ||
+        !ReadTextStyleRecord(image, loadedStyle) || !image.ReadBool(wide) || !image.ReadInt(digits) ||
         !image.ReadBool(leadingZeros))
         return false;
     for (int& v : rect)

@@ -18,20 +18,6 @@ chipmunk::CSprite* EngineOf(const CLLSprite& sprite) { return sprite.GetSprite()
 
 int NumberOf(const CLLSprite& sprite) { return sprite.GetSprite() ? sprite.GetNumber() : -1; }
 
-// The text style as the sprite engine draws with it; both alphas are 255.
-void WriteTextProperty(chipmunk::CTextSpriteProperty& p, const CCharSpriteProperty& s)
-{
-    p.fontType = s.fontType;
-    p.size = s.size;
-    for (int i = 0; i < 3; ++i) {
-        p.textColor[i] = static_cast<std::uint8_t>(s.textColor[i]);
-        p.edgeColor[i] = static_cast<std::uint8_t>(s.edgeColor[i]);
-    }
-    p.textColor[3] = 255;
-    p.edgeColor[3] = 255;
-    p.boldWidth = s.charWidth;
-    p.edgeWidth = s.edgeWidth;
-}
 
 void WriteColor(std::int32_t (&color)[4], int r, int g, int b, int fourth)
 {

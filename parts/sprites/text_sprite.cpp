@@ -11,26 +11,6 @@
 namespace partsengine {
 namespace {
 
-// A text style as the text record lays it out: colours blue first, no alpha.
-void WriteTextStyle(fileimage::CFileImageMaker& image, const CCharSpriteProperty& s)
-{
-    image.WriteInt(s.fontType).WriteInt(s.size);
-    image.WriteInt(s.textColor[2]).WriteInt(s.textColor[1]).WriteInt(s.textColor[0]);
-    image.WriteFloat(s.charWidth).WriteFloat(s.edgeWidth);
-    image.WriteInt(s.edgeColor[2]).WriteInt(s.edgeColor[1]).WriteInt(s.edgeColor[0]);
-}
-
-bool ReadTextStyle(fileimage::CFileImageAnalyser& image, CCharSpriteProperty& s)
-{
-    int font = 0, size = 0, r = 0, g = 0, b = 0, edgeR = 0, edgeG = 0, edgeB = 0;
-    float charWidth = 0, edgeWidth = 0;
-    if (!image.ReadInt(font) || !image.ReadInt(size) || !image.ReadInt(b) || !image.ReadInt(g) || !image.ReadInt(r) ||
-        !image.ReadFloat(charWidth) || !image.ReadFloat(edgeWidth) || !image.ReadInt(edgeB) || !image.ReadInt(edgeG) ||
-        !image.ReadInt(edgeR))
-        return false;
-    s = CCharSpriteProperty(font, size, r, g, b, charWidth, edgeWidth, edgeR, edgeG, edgeB);
-    return true;
-}
 
 template <class Change>
 CCharSpriteProperty Changed(CCharSpriteProperty style, Change change)
@@ -482,11 +462,11 @@ void CTextSprite::ForgetEngineSprites()
 
 bool CTextSprite::Save(fileimage::CFileImageMaker& image) const
 {
-    WriteTextStyle(image, decoration_.style);
+    WriteTextStyleRecord(image, decoration_.style);
     image.WriteInt(decoration_.charSpace).WriteInt(decoration_.lineSpace).WriteU8(spaceAtLineBreak_ ? 1 : 0);
     image.WriteInt(static_cast<std::int32_t>(texts_.size()));
     for (const CDecoratedText& t : texts_) {
-        WriteTextStyle(image, t.decoration.style);
+        WriteTextStyleRecord(image, t.decoration.style);
         // The sprite's spacings, not the piece's own.
         image.WriteInt(decoration_.charSpace).WriteInt(decoration_.lineSpace);
         image.WriteString(t.text.c_str());
@@ -509,7 +489,7 @@ bool CTextSprite::Load(fileimage::CFileImageAnalyser& image)
     CCharSpriteProperty own;
     int charSpace = 0, lineSpace = 0;
     bool atBreak = false;
-    if (!ReadTextStyle(image, own) || !image.ReadInt(charSpace) || !image.ReadInt(lineSpace) ||
+    if (!ReadTextStyleRecord(image, own) || !image.ReadInt(charSpace) || !image.ReadInt(lineSpace) ||
         !image.ReadBool(atBreak))
         return false;
     SetSpaceAtLineBreak(atBreak);
@@ -520,7 +500,7 @@ bool CTextSprite::Load(fileimage::CFileImageAnalyser& image)
         CCharSpriteProperty style;
         int pieceCharSpace = 0, pieceLineSpace = 0;
         std::string text;
-        if (!ReadTextStyle(image, style) || !image.ReadInt(pieceCharSpace) || !image.ReadInt(pieceLineSpace) ||
+        if (!ReadTextStyleRecord(image, style) || !image.ReadInt(pieceCharSpace) || !image.ReadInt(pieceLineSpace) ||
             !image.ReadString(text))
             return false;
         SetCharSpriteProperty(style);
