@@ -731,6 +731,49 @@ func makeFlame void
   RETURN
 end
 
+; A hearth on the ground, a flat animation looping every two seconds: its
+; fire's frames are the game's flame pictures and its crackle the card's sound.
+func makeHearth void
+  PUSH 66
+  S_PUSH "Sparks"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatAndPlay
+  POP
+  PUSH 66
+  S_PUSH "fire.png"
+  S_PUSH "flame0"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatTextureProxy
+  PUSH 66
+  S_PUSH "fire_01.png"
+  S_PUSH "flame1"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatTextureProxy
+  PUSH 66
+  S_PUSH "fire_02.png"
+  S_PUSH "flame2"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatTextureProxy
+  PUSH 66
+  S_PUSH "fire_03.png"
+  S_PUSH "flame3"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatTextureProxy
+  PUSH 66
+  S_PUSH "crackle"
+  PUSH 2
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatSoundProxy
+  PUSH 66
+  F_PUSH 420.0
+  F_PUSH 672.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 66
+  PUSH 55
+  CALLHLL PartsEngine PartsSetZ
+  RETURN
+end
+
 ; The 3D layer lies below the background, whose framed window is left clear,
 ; so the scene shows there alone; its caption sits over the window.
 func make3DView void
@@ -866,6 +909,7 @@ func makeTitle void
   CALLFUNC messageWindow
   CALLFUNC makeHud
   CALLFUNC makeFlame
+  CALLFUNC makeHearth
   CALLFUNC view3DCaption
   PUSH 2
   S_PUSH "gem_slot"
@@ -1204,9 +1248,61 @@ filling:
   RETURN
 end
 
+; The hearth: its animation has the part's size of 160 x 96, plays, and
+; moves on from its frame within a second.
+func checkHearth void
+  local int first
+  local int waited
+  PUSH 66
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 160
+  EQ
+  PUSH 66
+  CALLHLL PartsEngine PartsGetHeight
+  PUSH 96
+  EQ
+  AND
+  JUMP_IF_NOT_ZERO hearthLoaded
+  S_PUSH "the hearth's animation was not loaded at 160 x 96"
+  CALLFUNC fail
+hearthLoaded:
+  PUSH 146
+  PUSH 66
+  CALLFUNC refInt
+  JUMP_IF_NOT_ZERO hearthPlaying
+  S_PUSH "the hearth's animation is not playing"
+  CALLFUNC fail
+hearthPlaying:
+  PUSH_LOCALPAGE
+  PUSH 0
+  PUSH 66
+  PUSH 1
+  CALLHLL PartsEngine PartsGetFlatCurrentFrame
+  ASSIGN
+  POP
+hearthWait:
+  CALLFUNC frame
+  SH_LOCALINC waited
+  PUSH 66
+  PUSH 1
+  CALLHLL PartsEngine PartsGetFlatCurrentFrame
+  SH_LOCALREF first
+  NE
+  JUMP_IF_NOT_ZERO hearthMoved
+  SH_LOCALREF waited
+  PUSH 60
+  LT
+  JUMP_IF_NOT_ZERO hearthWait
+  S_PUSH "the hearth's frame does not move on"
+  CALLFUNC fail
+hearthMoved:
+  RETURN
+end
+
 func scriptedPath void
   local int i
   CALLFUNC checkKinds
+  CALLFUNC checkHearth
   ; The title is captured with the card partway through its turn.
   CALLFUNC turnCard
   PUSH 10
