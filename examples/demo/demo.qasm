@@ -7,7 +7,9 @@
 ; log, a message window, a card that turns about Y when clicked (a sound cue
 ; in its motion as it shows its edge), a screenshot of the title taken into
 ; the save folder and shown from there, a postcard shown as its thumbnail, a
-; campfire whose flame loops through its frames, a status panel built from
+; campfire whose flame loops through its frames, a hearth played as a flat
+; animation from "demoFlat.qvk" (its fire's frames shown in the flame's
+; pictures, its crackle as the card's sound), a status panel built from
 ; drawing steps (a gradation, a frame and its labels) with an HP gauge and a
 ; score with separators that fill along curves of the data table, and the
 ; caption of a framed window left clear in the background, through which the
@@ -20,8 +22,9 @@
 ; When the game folder holds a file "ScriptedRun" (the headless test run's
 ; copy of the game, where nobody can press anything), the script plays a
 ; fixed path through the same scene (the panel's fill first, played to its
-; end), writes the title as "DemoTitle.qnt" into the game folder and ends; a
-; check that fails on the way ends it with a script error.
+; end, then the hearth checked to be playing and moving on), writes the title
+; as "DemoTitle.qnt" into the game folder and ends; a check that fails on the
+; way ends it with a script error.
 main main
 gameversion 100
 group Title
