@@ -7,7 +7,9 @@
 ; log, a message window, a card that turns about Y when clicked (a sound cue
 ; in its motion as it shows its edge), a screenshot of the title taken into
 ; the save folder and shown from there, a postcard shown as its thumbnail, a
-; campfire whose flame loops through its frames, a status panel built from
+; campfire whose flame loops through its frames, a hearth played as a flat
+; animation from "demoFlat.qvk" (its fire's frames shown in the flame's
+; pictures, its crackle as the card's sound), a status panel built from
 ; drawing steps (a gradation, a frame and its labels) with an HP gauge and a
 ; score with separators that fill along curves of the data table, and the
 ; caption of a framed window left clear in the background, through which the
@@ -20,8 +22,9 @@
 ; When the game folder holds a file "ScriptedRun" (the headless test run's
 ; copy of the game, where nobody can press anything), the script plays a
 ; fixed path through the same scene (the panel's fill first, played to its
-; end), writes the title as "DemoTitle.qnt" into the game folder and ends; a
-; check that fails on the way ends it with a script error.
+; end, then the hearth checked to be playing and moving on), writes the title
+; as "DemoTitle.qnt" into the game folder and ends; a check that fails on the
+; way ends it with a script error.
 main main
 gameversion 100
 group Title
@@ -731,6 +734,49 @@ func makeFlame void
   RETURN
 end
 
+; A hearth on the ground, a flat animation looping every two seconds: its
+; fire's frames are the game's flame pictures and its crackle the card's sound.
+func makeHearth void
+  PUSH 66
+  S_PUSH "Sparks"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatAndPlay
+  POP
+  PUSH 66
+  S_PUSH "fire.png"
+  S_PUSH "flame0"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatTextureProxy
+  PUSH 66
+  S_PUSH "fire_01.png"
+  S_PUSH "flame1"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatTextureProxy
+  PUSH 66
+  S_PUSH "fire_02.png"
+  S_PUSH "flame2"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatTextureProxy
+  PUSH 66
+  S_PUSH "fire_03.png"
+  S_PUSH "flame3"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatTextureProxy
+  PUSH 66
+  S_PUSH "crackle"
+  PUSH 2
+  PUSH 1
+  CALLHLL PartsEngine PartsSetFlatSoundProxy
+  PUSH 66
+  F_PUSH 420.0
+  F_PUSH 672.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 66
+  PUSH 55
+  CALLHLL PartsEngine PartsSetZ
+  RETURN
+end
+
 ; The 3D layer lies below the background, whose framed window is left clear,
 ; so the scene shows there alone; its caption sits over the window.
 func make3DView void
@@ -866,6 +912,7 @@ func makeTitle void
   CALLFUNC messageWindow
   CALLFUNC makeHud
   CALLFUNC makeFlame
+  CALLFUNC makeHearth
   CALLFUNC view3DCaption
   PUSH 2
   S_PUSH "gem_slot"
@@ -1204,9 +1251,61 @@ filling:
   RETURN
 end
 
+; The hearth: its animation has the part's size of 160 x 96, plays, and
+; moves on from its frame within a second.
+func checkHearth void
+  local int first
+  local int waited
+  PUSH 66
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 160
+  EQ
+  PUSH 66
+  CALLHLL PartsEngine PartsGetHeight
+  PUSH 96
+  EQ
+  AND
+  JUMP_IF_NOT_ZERO hearthLoaded
+  S_PUSH "the hearth's animation was not loaded at 160 x 96"
+  CALLFUNC fail
+hearthLoaded:
+  PUSH 146
+  PUSH 66
+  CALLFUNC refInt
+  JUMP_IF_NOT_ZERO hearthPlaying
+  S_PUSH "the hearth's animation is not playing"
+  CALLFUNC fail
+hearthPlaying:
+  PUSH_LOCALPAGE
+  PUSH 0
+  PUSH 66
+  PUSH 1
+  CALLHLL PartsEngine PartsGetFlatCurrentFrame
+  ASSIGN
+  POP
+hearthWait:
+  CALLFUNC frame
+  SH_LOCALINC waited
+  PUSH 66
+  PUSH 1
+  CALLHLL PartsEngine PartsGetFlatCurrentFrame
+  SH_LOCALREF first
+  NE
+  JUMP_IF_NOT_ZERO hearthMoved
+  SH_LOCALREF waited
+  PUSH 60
+  LT
+  JUMP_IF_NOT_ZERO hearthWait
+  S_PUSH "the hearth's frame does not move on"
+  CALLFUNC fail
+hearthMoved:
+  RETURN
+end
+
 func scriptedPath void
   local int i
   CALLFUNC checkKinds
+  CALLFUNC checkHearth
   ; The title is captured with the card partway through its turn.
   CALLFUNC turnCard
   PUSH 10

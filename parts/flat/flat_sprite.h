@@ -21,6 +21,8 @@ public:
     int GetType() const override { return kFlatSprite; }
     // The animation's draw-order count; 0 without one.
     int GetDrawOrderCount() const override;
+    // Time passed is a change: a part nothing else changes still steps its animation.
+    bool IsDirty() const override { return dirty || timePassed_; }
     // Steps the animation: the holder clears every slot's mark each frame.
     void ClearDirty() override;
     void Update(const CSpritePlacement& p) override;

@@ -349,8 +349,9 @@ void PartsIsFlatEnd(C& c)
 
 void PartsGetFlatCurrentFrame(C& c)
 {
-    if (FlatOf(c, 1)) {
-        c.Return(0);
+    if (auto* s = FlatOf(c, 1)) {
+        const CFlatView* v = s->HasView() ? s->GetView() : nullptr;
+        c.Return(v && v->GetRootView() ? v->GetRootView()->GetCurrentFrame() : 0);
     }
 }
 

@@ -22,6 +22,8 @@
 #include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 #include "startup/component_manager.h"
+#include "tools/flatc/flat_text.h"
+#include "tests/data/qvk/qvk_test_archives.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/fake_text_input.h"
 #include "tests/support/test_support.h"
@@ -1107,6 +1109,32 @@ TEST(PartsSprites, GaugesDetectionFlatAnd3DLayers)
     r.Call(158, {36, 1});
     EXPECT_EQ(Call(338, {37, 1}), 0); // no 3D engine to give a plug-in
     EXPECT_EQ(Call(339, {37, 1}), -1);
+}
+
+// The current frame a script reads is the one the playing animation stands
+// on; the part changes in nothing else, so only time moves it.
+TEST(PartsSprites, FlatCurrentFrameFollowsPlayback)
+{
+    partstest::EngineHarness h;
+    std::vector<unsigned char> file;
+    std::string error;
+    ASSERT_TRUE(flatc::CompileFlat("header short fps 30\ntimeline\n layer \"p\" \"pic\" kind 3\n  key repeat 20\n"
+                                   "end\nlibrary\n picture \"pic\" png 8 8\nend",
+                                   file, error))
+        << error;
+    const std::string archive = qvktest::Archive({{"anim", std::string(file.begin(), file.end())}});
+    h.sprites.WriteFile("codeFlat.qvk", std::vector<unsigned char>(archive.begin(), archive.end()));
+    h.engine().Flat().Init();
+    FakeString flat("anim");
+    EXPECT_EQ(Call(305, {36, 1}), 0); // no view yet
+    ASSERT_EQ(Call(309, {36, reinterpret_cast<std::intptr_t>(&flat), 1}), 1);
+    h.Frame({});
+    const std::intptr_t first = Call(305, {36, 1});
+    h.Frame({}, 100); // three frames of 33 ms
+    EXPECT_EQ(Call(305, {36, 1}), first + 3);
+    EXPECT_EQ(Call(311, {36, 1}), 1);
+    h.Frame({}, 100);
+    EXPECT_EQ(Call(305, {36, 1}), first + 3); // stopped: it stays
 }
 
 TEST(PartsSprites, NumeralModesAndLeadingZeros)
