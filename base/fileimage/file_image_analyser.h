@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "base/bytes/byte_reader.h"
 
@@ -17,6 +18,17 @@ public:
 protected:
     ~IRecordWatcher() = default;
 };
+
+// A record's u32 count of entries; one whose top bit is set reads as 0, as
+// every count of the engine's records does.
+inline bool ReadRecordCount(bytes::CByteReader& reader, std::uint32_t& count)
+{
+    if (!reader.ReadU32(count))
+        return false;
+    if (count & 0x80000000u)
+        count = 0;
+    return true;
+}
 
 // Reads settings and save images: the engine's bounded little-endian reader
 // (ReadChar, ReadBool, ReadShort, ReadInt, ReadFloat, ReadString,

@@ -43,20 +43,10 @@ void WriteNameList(fileimage::CFileImageMaker& image, const std::vector<std::str
         image.WriteString(name.c_str());
 }
 
-// A table's count: 0 and values of 2^31 and above read as an empty table.
-bool ReadTableCount(fileimage::CFileImageAnalyser& image, std::uint32_t& count)
-{
-    if (!image.ReadU32(count))
-        return false;
-    if (count >= 0x80000000u)
-        count = 0;
-    return true;
-}
-
 bool ReadNameList(fileimage::CFileImageAnalyser& image, std::vector<std::string>& names)
 {
     std::uint32_t count = 0;
-    if (!ReadTableCount(image, count))
+    if (!fileimage::ReadRecordCount(image, count))
         return false;
     names.clear();
     for (std::uint32_t i = 0; i < count; ++i)
@@ -341,7 +331,7 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& image, CGUIControllerSta
 
     std::uint32_t n = 0;
     d.nameSet.clear();
-    if (!ReadTableCount(image, n))
+    if (!fileimage::ReadRecordCount(image, n))
         return fail();
     for (std::uint32_t i = 0; i < n; ++i) {
         std::string name;
@@ -350,7 +340,7 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& image, CGUIControllerSta
         d.nameSet.insert(std::move(name));
     }
     d.intents.clear();
-    if (!ReadTableCount(image, n))
+    if (!fileimage::ReadRecordCount(image, n))
         return fail();
     for (std::uint32_t i = 0; i < n; ++i) {
         std::string name;
@@ -360,18 +350,18 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& image, CGUIControllerSta
         d.intents[name] = std::move(intent);
     }
     d.funcMaps.clear();
-    if (!ReadTableCount(image, n))
+    if (!fileimage::ReadRecordCount(image, n))
         return fail();
     for (std::uint32_t i = 0; i < n; ++i) {
         std::string name;
         std::uint32_t keys = 0;
-        if (!image.ReadString(name) || !ReadTableCount(image, keys))
+        if (!image.ReadString(name) || !fileimage::ReadRecordCount(image, keys))
             return fail();
         auto& tables = d.funcMaps[name];
         for (std::uint32_t k = 0; k < keys; ++k) {
             std::int32_t key = 0;
             std::uint32_t pairs = 0;
-            if (!image.ReadInt(key) || !ReadTableCount(image, pairs))
+            if (!image.ReadInt(key) || !fileimage::ReadRecordCount(image, pairs))
                 return fail();
             auto& entries = tables[key].entries;
             for (std::uint32_t p = 0; p < pairs; ++p) {
@@ -383,7 +373,7 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& image, CGUIControllerSta
             }
         }
     }
-    if (!ReadTableCount(image, n))
+    if (!fileimage::ReadRecordCount(image, n))
         return fail();
     for (std::uint32_t i = 0; i < n; ++i) {
         std::int32_t value = 0;

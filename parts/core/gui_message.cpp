@@ -91,10 +91,8 @@ bool CGUIMessageList::Load(fileimage::CFileImageAnalyser& image)
 {
     messages_.clear();
     std::uint32_t count = 0;
-    if (!image.ReadU32(count))
+    if (!fileimage::ReadRecordCount(image, count))
         return false;
-    if (count & 0x80000000u)
-        count = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         CGUIMessage m;
         std::uint32_t arguments = 0;

@@ -28,10 +28,8 @@ template <class Read>
 bool ReadFlatCount(fileimage::CFileImageAnalyser& image, Read read)
 {
     std::uint32_t count = 0;
-    if (!image.ReadU32(count))
+    if (!fileimage::ReadRecordCount(image, count))
         return false;
-    if (count & 0x80000000u)
-        return true;
     for (std::uint32_t i = 0; i < count; ++i)
         if (!read())
             return false;

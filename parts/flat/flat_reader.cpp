@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/bytes/byte_order.h"
+#include "base/fileimage/file_image_analyser.h"
 #include "base/interfaces/i_decode_cg.h"
 #include "base/zlib/inflate.h"
 #include "render/picture/decode_cg.h"
@@ -129,10 +130,8 @@ bool CFlatLayerData::ReadGraphicKeys(bytes::CByteReader& reader, int version)
 bool CFlatLayerData::ReadSoundKeys(bytes::CByteReader& reader)
 {
     std::uint32_t count = 0;
-    if (!reader.ReadU32(count))
+    if (!fileimage::ReadRecordCount(reader, count))
         return false;
-    if (count & 0x80000000u)
-        return true;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::int32_t frame = 0;
         if (!reader.ReadInt(frame) ||
@@ -145,10 +144,8 @@ bool CFlatLayerData::ReadSoundKeys(bytes::CByteReader& reader)
 bool CFlatLayerData::ReadScriptKeys(bytes::CByteReader& reader)
 {
     std::uint32_t count = 0;
-    if (!reader.ReadU32(count))
+    if (!fileimage::ReadRecordCount(reader, count))
         return false;
-    if (count & 0x80000000u)
-        return true;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::int32_t frame = 0;
         if (!reader.ReadInt(frame) || scriptKeys.count(frame))
@@ -165,10 +162,8 @@ bool CFlatTimeLineData::Read(bytes::CByteReader& reader, int version)
 {
     Clear();
     std::uint32_t count = 0;
-    if (!reader.ReadU32(count))
+    if (!fileimage::ReadRecordCount(reader, count))
         return false;
-    if (count & 0x80000000u)
-        return true;
     // No room is made for the count: each layer must be read to be kept.
     for (std::uint32_t i = 0; i < count; ++i) {
         auto layer = RefPtr<CFlatLayerData>::Adopt(new CFlatLayerData);

@@ -332,7 +332,7 @@ bool CConstructionSprite::Load(fileimage::CFileImageAnalyser& image)
     processes.clear();
     std::uint32_t count = 0;
     // A larger count than the record holds fails at its end: nothing is reserved for it.
-    if (!ReadCount(image, count))
+    if (!fileimage::ReadRecordCount(image, count))
         return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         P step;

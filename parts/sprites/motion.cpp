@@ -10,15 +10,6 @@
 
 namespace partsengine {
 
-bool ReadCount(fileimage::CFileImageAnalyser& image, std::uint32_t& count)
-{
-    if (!image.ReadU32(count))
-        return false;
-    if (count & 0x80000000u)
-        count = 0;
-    return true;
-}
-
 namespace {
 
 template <class T>
@@ -45,7 +36,7 @@ template <class T>
 bool ReadSegments(fileimage::CFileImageAnalyser& image, std::vector<CMotionData<T>>& out)
 {
     std::uint32_t count = 0;
-    if (!ReadCount(image, count))
+    if (!fileimage::ReadRecordCount(image, count))
         return false;
     // Most lists of most parts are empty.
     if (count == 0) {
@@ -338,7 +329,7 @@ bool CMotionDataList<T>::Load(fileimage::CFileImageAnalyser& image)
     if (!ReadSegments(image, segments_))
         return false;
     std::uint32_t count = 0;
-    if (!ReadCount(image, count))
+    if (!fileimage::ReadRecordCount(image, count))
         return false;
     if (count == 0) {
         saved_.reset();

@@ -11,9 +11,6 @@
 
 namespace partsengine {
 
-// A record's u32 count; one whose top bit is set reads as 0.
-bool ReadCount(fileimage::CFileImageAnalyser& image, std::uint32_t& count);
-
 // A control point of a motion curve; only y shapes the value, x the piece weights.
 struct CMotionCurvePoint {
     float x = 0;

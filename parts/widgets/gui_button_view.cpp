@@ -193,14 +193,10 @@ int CGUIButtonView::OnEvent(IEventSender* sender, const GUIEvent& event)
 bool CGUIButtonView::Save(fileimage::CFileImageMaker& image) const
 {
     const CGUIButtonModel& m = Model();
-    const CCharSpriteProperty& s = m.style;
     image.WriteInt(m.width).WriteInt(m.height);
     image.WriteU8(m.draggable).WriteU8(m.enabled).WriteU8(m.pixelDetection);
     image.WriteInt(m.color[0]).WriteInt(m.color[1]).WriteInt(m.color[2]);
-    image.WriteInt(s.fontType).WriteInt(s.size);
-    image.WriteInt(s.textColor[2]).WriteInt(s.textColor[1]).WriteInt(s.textColor[0]);
-    image.WriteFloat(s.charWidth).WriteFloat(s.edgeWidth);
-    image.WriteInt(s.edgeColor[2]).WriteInt(s.edgeColor[1]).WriteInt(s.edgeColor[0]);
+    WriteTextStyleRecord(image, m.style);
     image.WriteInt(m.cursorSound).WriteInt(m.clickSound);
     image.WriteString(m.cgName.c_str());
     image.WriteString(m.text.c_str());
@@ -213,21 +209,15 @@ bool CGUIButtonView::Load(fileimage::CFileImageAnalyser& image, bool)
     fileimage::CRecordScope record(image, "view", GetType());
     CGUIButtonModel m;
     static_cast<CGUIWidgetModel&>(m) = CGUIWidgetModel::ForType(kButtonView);
-    int font = 0, size = 0, text[3] = {}, edge[3] = {};
-    float charWidth = 0, edgeWidth = 0;
     std::string cgName;
     bool ok = image.ReadInt(m.width) && image.ReadInt(m.height) && image.ReadBool(m.draggable) &&
         image.ReadBool(m.enabled) && image.ReadBool(m.pixelDetection) && image.ReadInt(m.color[0]) &&
-        image.ReadInt(m.color[1]) && image.ReadInt(m.color[2]) && image.ReadInt(font) && image.ReadInt(size) &&
-        image.ReadInt(text[2]) && image.ReadInt(text[1]) && image.ReadInt(text[0]) && image.ReadFloat(charWidth) &&
-        image.ReadFloat(edgeWidth) && image.ReadInt(edge[2]) && image.ReadInt(edge[1]) && image.ReadInt(edge[0]) &&
+        image.ReadInt(m.color[1]) && image.ReadInt(m.color[2]) && ReadTextStyleRecord(image, m.style) &&
         image.ReadInt(m.cursorSound) && image.ReadInt(m.clickSound) && image.ReadString(cgName) &&
         image.ReadString(m.text) && image.ReadInt(m.textAlign) && image.ReadInt(m.charSpacing) &&
         image.ReadInt(m.lineSpacing);
     if (!ok)
         return record.Close(false);
-    m.style = CCharSpriteProperty(font, size, text[0], text[1], text[2], charWidth, edgeWidth, edge[0], edge[1],
-                                  edge[2]);
     m.SetCGName(cgName);
     m.observer = this;
     static_cast<CGUIWidgetModel&>(Model()) = m;

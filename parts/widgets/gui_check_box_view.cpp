@@ -206,7 +206,8 @@ int CGUICheckBoxView::OnEvent(IEventSender* sender, const GUIEvent& event)
             const auto relative = [](int c, float total) {
                 return Held(0LL + c - static_cast<long long>(std::ceil(std::clamp(total, -1e9f, 1e9f))));
             };
-            Subject().Notify(MakeEvent(kClick, relative(cx, outer->GetTotalX()), relative(cy, outer->GetTotalY()), key));
+            Subject().Notify(
+                MakeEvent(kClick, relative(cx, outer->GetTotalX()), relative(cy, outer->GetTotalY()), key));
         }
         return result;
     }
@@ -257,8 +258,9 @@ void CGUICheckBoxView::BuildBoxState(int state)
     s->processes.clear();
     s->AddCreatePixelOnlyProcess(w, h);
     CGUIPlainCG look(model.color[0], model.color[1], model.color[2]);
-    const CGUIPlainCG::Background background =
-        state == 1 ? CGUIPlainCG::kNormal : state == 2 ? CGUIPlainCG::kOn : CGUIPlainCG::kDown;
+    const CGUIPlainCG::Background background = state == 1 ? CGUIPlainCG::kNormal
+        : state == 2                                      ? CGUIPlainCG::kOn
+                                                          : CGUIPlainCG::kDown;
     if (!model.checked)
         look.Choose(background);
     else if (model.showLabel)
@@ -292,14 +294,10 @@ void CGUICheckBoxView::BuildLabel()
 
 bool CGUICheckBoxView::Save(fileimage::CFileImageMaker& image) const
 {
-    const CCharSpriteProperty& s = model.style;
     image.WriteInt(model.width).WriteInt(model.height);
     image.WriteU8(model.draggable).WriteU8(model.checked);
     image.WriteInt(model.color[0]).WriteInt(model.color[1]).WriteInt(model.color[2]);
-    image.WriteInt(s.fontType).WriteInt(s.size);
-    image.WriteInt(s.textColor[2]).WriteInt(s.textColor[1]).WriteInt(s.textColor[0]);
-    image.WriteFloat(s.charWidth).WriteFloat(s.edgeWidth);
-    image.WriteInt(s.edgeColor[2]).WriteInt(s.edgeColor[1]).WriteInt(s.edgeColor[0]);
+    WriteTextStyleRecord(image, model.style);
     image.WriteInt(model.cursorSound).WriteInt(model.clickSound);
     image.WriteString(model.cgName.c_str());
     image.WriteString(model.text.c_str());
@@ -314,21 +312,15 @@ bool CGUICheckBoxView::Load(fileimage::CFileImageAnalyser& image, bool)
     fileimage::CRecordScope record(image, "view", GetType());
     CGUICheckBoxModel m;
     static_cast<CGUIWidgetModel&>(m) = CGUIWidgetModel::ForType(kCheckBoxView);
-    int font = 0, size = 0, text[3] = {}, edge[3] = {};
-    float charWidth = 0, edgeWidth = 0;
     std::string cgName;
     const bool ok = image.ReadInt(m.width) && image.ReadInt(m.height) && image.ReadBool(m.draggable) &&
         image.ReadBool(m.checked) && image.ReadInt(m.color[0]) && image.ReadInt(m.color[1]) &&
-        image.ReadInt(m.color[2]) && image.ReadInt(font) && image.ReadInt(size) && image.ReadInt(text[2]) &&
-        image.ReadInt(text[1]) && image.ReadInt(text[0]) && image.ReadFloat(charWidth) && image.ReadFloat(edgeWidth) &&
-        image.ReadInt(edge[2]) && image.ReadInt(edge[1]) && image.ReadInt(edge[0]) && image.ReadInt(m.cursorSound) &&
+        image.ReadInt(m.color[2]) && ReadTextStyleRecord(image, m.style) && image.ReadInt(m.cursorSound) &&
         image.ReadInt(m.clickSound) && image.ReadString(cgName) && image.ReadString(m.text) &&
         image.ReadInt(m.textAlign) && image.ReadBool(m.showLabel) && image.ReadInt(m.charSpacing) &&
         image.ReadInt(m.lineSpacing);
     if (!ok)
         return record.Close(false);
-    m.style = CCharSpriteProperty(font, size, text[0], text[1], text[2], charWidth, edgeWidth, edge[0], edge[1],
-                                  edge[2]);
     m.SetCGName(cgName);
     m.observer = this;
     static_cast<CGUIWidgetModel&>(Model()) = m;

@@ -6,34 +6,29 @@
 //   pact damage <kind> <pact> <out>        a damaged copy: size-word-only, cut-stream, size-one-more,
 //                                          size-one-less, size-huge, flipped-byte
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/filesystem/file_ops.h"
 #include "parts/activity/activity_data.h"
 #include "parts/activity/activity_file.h"
 #include "parts/core/gui_engine.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_view.h"
+#include "platform/fs/native_path.h"
 #include "tools/pact/pact_writer.h"
 
 namespace {
 
+// Paths as the host gives them.
 bool ReadHostFile(const char* path, std::vector<unsigned char>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    return filesystem::ReadFileToBuffer(platform::fs::FromNativePath(path), bytes);
 }
 
 bool WriteHostFile(const char* path, const std::vector<unsigned char>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    return filesystem::WriteBufferToFile(bytes, platform::fs::FromNativePath(path));
 }
 
 // Walks an activity image as the engine's reader does and prints what it finds.
