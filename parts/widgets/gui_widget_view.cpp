@@ -179,6 +179,14 @@ void CGUIWidgetView::SyncInnerPart(CGUIComponent* inner, bool messageWindow, boo
     const CGUIComponent::DrawTotals t = outer->GetDrawTotals();
     Copy(m, m.x, t.x + float(OriginOffsetX(o.originMode, GetStateWidth(1))));
     Copy(m, m.y, t.y + float(OriginOffsetY(o.originMode, GetStateHeight(1))));
+    CopyOuterLook(inner, t, takeFastMultiplier);
+}
+
+void CGUIWidgetView::CopyOuterLook(CGUIComponent* inner, const CGUIComponent::DrawTotals& t, bool takeFastMultiplier)
+{
+    CGUIComponent* outer = GetComponent();
+    CGUIModel& m = inner->Model();
+    const CGUIModel& o = outer->Model();
     Copy(m, m.messageWindowLink, o.messageWindowLink);
     Copy(m, m.alphaClipper, outer->GetAlphaClipperNumber());
     Copy(m, m.blendMode, o.blendMode);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "parts/core/events.h"
+#include "parts/core/gui_component.h"
 #include "parts/widgets/gui_view.h"
 #include "parts/widgets/gui_widget_model.h"
 
@@ -64,6 +65,8 @@ protected:
     // The inner part takes the outer part's place and look (shown, position,
     // alpha, colours, draw settings).
     void SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier = true);
+    // The look part of that: draw settings, alpha and colours from the outer part's totals.
+    void CopyOuterLook(CGUIComponent* inner, const CGUIComponent::DrawTotals& totals, bool takeFastMultiplier = true);
     // A widget's own additions after each inner part is brought up.
     virtual void AfterSync(CGUIComponent*) {}
     // Event 0 at the first frame only.
@@ -99,8 +102,6 @@ public:
     public:                                                                                                            \
         using CGUIWidgetViewOf::CGUIWidgetViewOf;                                                                      \
     };
-PARTS_WIDGET_VIEW(CGUIVScrollbarView, CGUIVScrollbarModel, kVScrollbarView)
-PARTS_WIDGET_VIEW(CGUIHScrollbarView, CGUIHScrollbarModel, kHScrollbarView)
 PARTS_WIDGET_VIEW(CGUITextBoxView, CGUITextBoxModel, kTextBoxView)
 PARTS_WIDGET_VIEW(CGUIComboBoxView, CGUIComboBoxModel, kComboBoxView)
 PARTS_WIDGET_VIEW(CGUIMultiTextBoxView, CGUIMultiTextBoxModel, kMultiTextBoxView)
@@ -119,4 +120,7 @@ public:
 // The widget kinds that have files of their own.
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_check_box_view.h"
+#include "parts/widgets/gui_hscrollbar_view.h"
 #include "parts/widgets/gui_layout_box_view.h"
+#include "parts/widgets/gui_scrollbar_view.h"
+#include "parts/widgets/gui_vscrollbar_view.h"

@@ -1,0 +1,10 @@
+#include "parts/widgets/gui_hscrollbar_view.h"
+
+namespace partsengine {
+
+CGUIHScrollbarView::CGUIHScrollbarView(CGUIComponent* component)
+    : CGUIScrollbarView(component, kHScrollbarView, false, CGUIPlainCG::kLeftArrow, CGUIPlainCG::kRightArrow)
+{
+}
+
+} // namespace partsengine

@@ -1,0 +1,10 @@
+#include "parts/widgets/gui_vscrollbar_view.h"
+
+namespace partsengine {
+
+CGUIVScrollbarView::CGUIVScrollbarView(CGUIComponent* component)
+    : CGUIScrollbarView(component, kVScrollbarView, true, CGUIPlainCG::kUpArrow, CGUIPlainCG::kDownArrow)
+{
+}
+
+} // namespace partsengine
