@@ -109,8 +109,9 @@ int CGUIScrollbarView::MeasureBar() const
         platform::text::Sjis("／通常");
     if (engine.ExistsCG(barCG))
         return vertical_ ? engine.GetCGHeight(barCG) : engine.GetCGWidth(barCG);
-    const int length = Truncated(
-        Divided(float(Held(FreeLength(false))), float(model.total)) * float(model.visible));
+    const int track = Held(FreeLength(false));
+    // A total of 0 or less gives no share: the bar is held to the track.
+    const int length = std::min(Truncated(Divided(float(track), float(model.total)) * float(model.visible)), track);
     return std::max(length, minimumBarLength_);
 }
 

@@ -1,6 +1,7 @@
 #include "parts/widgets/gui_widget_model.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "parts/widgets/gui_view.h"
 #include "platform/text/sjis.h"
@@ -114,6 +115,12 @@ float HoldRatio(float ratio)
     return ratio > 0.0f ? ratio : 0.0f;
 }
 
+// max(total - visible, 0), worked out wide: the two come from the script.
+int ScrollRange(int total, int visible)
+{
+    return int(std::clamp(std::int64_t(total) - visible, std::int64_t(0), std::int64_t(INT32_MAX)));
+}
+
 } // namespace
 
 void CGUIWidgetModel::SetRange(int newTotal, int newVisible)
@@ -129,7 +136,7 @@ void CGUIWidgetModel::SetRange(int newTotal, int newVisible)
 
 void CGUIWidgetModel::SetPosition(int requested)
 {
-    const int range = std::max(total - visible, 0);
+    const int range = ScrollRange(total, visible);
     int p = std::min(requested, range);
     if (p < 1)
         p = 0;
@@ -144,8 +151,10 @@ void CGUIWidgetModel::SetPosition(int requested)
 void CGUIWidgetModel::SetPositionRatio(float requested)
 {
     const float r = HoldRatio(requested);
-    const int range = std::max(total - visible, 0);
-    int p = std::min(int(float(range) * r), range);
+    const int range = ScrollRange(total, visible);
+    // At the top of int the product rounds up past the range: held before the conversion.
+    const float scaled = float(range) * r;
+    int p = scaled < float(range) ? int(scaled) : range;
     if (p < 1)
         p = 0;
     if (p == position && r == ratio)

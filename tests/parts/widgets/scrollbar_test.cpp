@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -94,6 +95,8 @@ TEST_F(HScrollbar, EveryChangeOfTheValueIsReportedOnceAsEvent20)
                                                                      m.SetRange(50, 10); },
          40, 1.0f, {"10:20(40,40)"}},
         {"no range", [](CGUIWidgetModel& m) { m.SetRange(10, 10); }, 0, 1.0f, {"10:20(0,0)"}},
+        {"the widest range", [](CGUIWidgetModel& m) { m.SetRange(INT32_MAX, -1), m.SetPositionRatio(1.0f); },
+         INT32_MAX, 1.0f, {"10:20(2147483647,2147483647)"}},
     };
     for (const auto& c : cases) {
         c.change(M());
@@ -115,6 +118,9 @@ TEST_F(HScrollbar, TheBarsLengthFollowsTheShareShownAndTheSizeGuardWidens)
     EXPECT_EQ(Words(Steps(bar->Bar(), 3)[2], {P::kRed, P::kEndRed}), (std::vector<int>{9, 120, 140}));
     EXPECT_EQ(Words(Steps(bar->Track(), 1)[0], {P::kWidth, P::kHeight}), (std::vector<int>{1, 208, 24}));
 
+    M().SetRange(-1, -10000); // no share to show: held to the track, not 2080000
+    EXPECT_EQ(bar->GetBarLength(), 208);
+    EXPECT_EQ(M().width, 256);
     M().SetRange(1000, 10);
     EXPECT_EQ(bar->GetBarLength(), 16); // 2.08 raised to the least length
 
