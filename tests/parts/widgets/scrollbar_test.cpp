@@ -124,8 +124,15 @@ TEST_F(HScrollbar, TheBarsLengthFollowsTheShareShownAndTheSizeGuardWidens)
     M().SetRange(1000, 10);
     EXPECT_EQ(bar->GetBarLength(), 16); // 2.08 raised to the least length
 
+    // Sounds and the step are stored without a rebuild; the sounds reach
+    // the arrows and the bar at the next one.
+    M().Set(M().cursorSound, 5, false);
+    M().Set(M().step, 4, false);
+    EXPECT_EQ(bar->Bar()->GetPartsView()->GetStateSound(2), 0);
     // Narrower than both buttons and the bar: the model is widened.
     M().SetSize(40, 24);
+    EXPECT_EQ(bar->Bar()->GetPartsView()->GetStateSound(2), 5);
+    EXPECT_EQ(bar->SecondButton()->GetWidgetView()->model.cursorSound, 5);
     EXPECT_EQ(M().width, 24 + 24 + 16);
     EXPECT_EQ(bar->GetStateWidth(1), 64);
     EXPECT_EQ(Words(Steps(bar->Track(), 1)[0], {P::kWidth, P::kHeight}), (std::vector<int>{1, 16, 24}));
