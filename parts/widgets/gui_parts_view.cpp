@@ -33,6 +33,7 @@ void CGUIPartsView::Reset(bool spritesDropped)
     alphaHitTest_ = false;
     std::fill(std::begin(stateSounds_), std::end(stateSounds_), 0);
     std::fill(std::begin(restartFlags_), std::end(restartFlags_), 0);
+    lastCondition_ = true;
     dirty = true;
 }
 
