@@ -116,7 +116,8 @@ public:
     std::array<int, 8> GetRectangleDetectionPoints(int state);
     std::string GetCGDetectionName(int state);
     std::string GetFlatName(int state);
-    // Without an animation: false; one without a timeline to play stands on its end.
+    // A sprite whose animation was let go: false; one with nothing to play
+    // yet stands at its end; else whether its timeline is on its end frame.
     bool IsFlatAtEnd(int state);
     // An earlier frame is sought at once and the animation restarts there; a
     // later one is played to at the next update. False without an animation.

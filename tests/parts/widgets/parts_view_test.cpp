@@ -8,7 +8,6 @@
 
 #include "parts/core/gui_component.h"
 #include "parts/flat/flat_sprite.h"
-#include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
