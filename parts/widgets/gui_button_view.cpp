@@ -176,15 +176,8 @@ int CGUIButtonView::OnEvent(IEventSender* sender, const GUIEvent& event)
         if (!Model().enabled)
             return 0;
         break;
-    case kDragStep: {
-        // The button goes where its inner part was dragged.
-        CGUIComponent* outer = GetComponent();
-        const CGUIModel& im = InnerParts().front()->Model();
-        CGUIModel& om = outer->Model();
-        if (om.x != im.x || om.y != im.y)
-            om.x = im.x, om.y = im.y, om.dirty = true;
-        break;
-    }
+    case kDragBegin: drag_.Begin(GetComponent()->Model()); break;
+    case kDragStep: drag_.Step(GetComponent()->Model(), event); break;
     default: break;
     }
     return CGUIWidgetView::OnEvent(sender, event);

@@ -48,6 +48,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool hover_ = false;
+    CDragOrigin drag_;
 };
 
 } // namespace partsengine

@@ -175,17 +175,17 @@ int CGUICheckBoxView::OnEvent(IEventSender* sender, const GUIEvent& event)
             labelHover_ = event.args[2];
         return 0;
     case kDragBegin:
-    case kDragEnd: return fromLabel ? CGUIWidgetView::OnEvent(sender, event) : 0;
-    case kDragStep: {
         if (!fromLabel)
             return 0;
-        // The check box goes where its label was dragged.
-        CGUIModel& om = GetComponent()->Model();
-        const CGUIModel& lm = Label()->Model();
-        if (om.x != lm.x || om.y != lm.y)
-            om.x = lm.x, om.y = lm.y, om.dirty = true;
+        drag_.Begin(GetComponent()->Model());
         return CGUIWidgetView::OnEvent(sender, event);
-    }
+    case kDragEnd: return fromLabel ? CGUIWidgetView::OnEvent(sender, event) : 0;
+    case kDragStep:
+        // The check box moves with its label, which stays beside it.
+        if (!fromLabel)
+            return 0;
+        drag_.Step(GetComponent()->Model(), event);
+        return CGUIWidgetView::OnEvent(sender, event);
     case kKeyHold:
         if (event.args[0] == 1 && CursorOver()) {
             SetBothStates(3);

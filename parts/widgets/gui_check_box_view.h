@@ -53,6 +53,7 @@ private:
     int boxHeight_ = 0;
     int labelWidth_ = 0;
     int labelHeight_ = 0;
+    CDragOrigin drag_;
 };
 
 } // namespace partsengine

@@ -33,11 +33,13 @@ void CGUIPartsView::Reset(bool spritesDropped)
     alphaHitTest_ = false;
     std::fill(std::begin(stateSounds_), std::end(stateSounds_), 0);
     std::fill(std::begin(restartFlags_), std::end(restartFlags_), 0);
+    lastCondition_ = true;
     dirty = true;
 }
 
 void CGUIPartsView::Update(int elapsed, bool fast, bool messageWindow)
 {
+    lastCondition_ = messageWindow;
     CGUIComponent* part = GetComponent();
     // A part that is no button shows the state its parent shows.
     if (!button_ && part->GetParent())
@@ -68,7 +70,7 @@ void CGUIPartsView::UpdateAlphaClipper()
     }
     // Only a CG or a constructed picture clips; another kind leaves the clipper as it was.
     CGUIPartsView* view = clipper->GetPartsView();
-    const int kind = view ? view->Parts().GetSprite(1)->GetType() : 0;
+    const int kind = view ? view->GetStateType(1) : 0;
     if (kind == kCGSprite || kind == kConstructionSprite)
         parts_.SetAlphaClipper(&view->Parts());
 }
@@ -83,6 +85,24 @@ void CGUIPartsView::CollectSpriteNumbers(int slot, std::vector<int>& out)
 {
     if (CSprite* sprite = parts_.GetSprite(slot))
         sprite->CollectSpriteNumbers(out);
+}
+
+int CGUIPartsView::GetStateType(int state) const
+{
+    const CSprite* sprite = parts_.GetSprite(state);
+    return sprite ? sprite->GetType() : 0;
+}
+
+float CGUIPartsView::GetLeft(int state)
+{
+    Update(0, false, lastCondition_);
+    return parts_.GetLeft(state, GetComponent());
+}
+
+float CGUIPartsView::GetTop(int state)
+{
+    Update(0, false, lastCondition_);
+    return parts_.GetTop(state, GetComponent());
 }
 
 int CGUIPartsView::ShownState(int state) const
@@ -225,6 +245,21 @@ bool CGUIPartsView::SetCGRect(int state, int x, int y, int width, int height)
     return true;
 }
 
+bool CGUIPartsView::SetText(int state, const std::string& text)
+{
+    CTextSprite* s = parts_.GetTextSprite(state);
+    if (!s)
+        return false;
+    s->SetText(text);
+    return true;
+}
+
+void CGUIPartsView::ClearTextHighlights(int state)
+{
+    if (CTextSprite* s = parts_.GetTextSprite(state))
+        s->ClearHighlights();
+}
+
 void CGUIPartsView::AddTextHighlight(int state, int first, int count, int r, int g, int b)
 {
     if (CTextSprite* s = parts_.GetTextSprite(state))
@@ -300,19 +335,54 @@ std::string CGUIPartsView::GetFlatName(int state)
 bool CGUIPartsView::IsFlatAtEnd(int state)
 {
     const CFlatSprite* s = parts_.GetFlatSprite(state);
-    return s && s->HasView();
+    const CFlatView* view = s ? s->GetView() : nullptr;
+    if (!view)
+        return false;
+    const CFlatLayerView* root = view->GetRootView();
+    if (!root || !view->GetData())
+        return true;
+    const CFlatTimeLineData* main = root->GetTimeLine();
+    return root->GetCurrentFrame() == (main ? main->GetEndFrame() : -1);
 }
 
-bool CGUIPartsView::SetFlatFrame(int state, int)
+bool CGUIPartsView::SetFlatFrame(int state, int frame)
 {
     const CFlatSprite* s = parts_.GetFlatSprite(state);
-    return s && s->HasView();
+    CFlatView* view = s ? s->GetView() : nullptr;
+    CFlatLayerView* root = view ? view->GetRootView() : nullptr;
+    if (!root)
+        return false;
+    const int current = root->GetCurrentFrame();
+    if (frame < current) {
+        root->Seek(frame);
+        view->restart = true;
+    } else {
+        // The update steps at most its silent limit, so a far frame needs no wider count.
+        view->frameRequest = true;
+        view->requestedFrames = int(std::min<std::int64_t>(std::int64_t(frame) - current, INT_MAX));
+    }
+    return true;
 }
 
 std::string CGUIPartsView::GetFlatInfoText(int state)
 {
-    parts_.GetFlatSprite(state);
-    return std::string(); // no data, no information
+    const CFlatSprite* s = parts_.GetFlatSprite(state);
+    return s ? s->GetInfoText() : std::string();
+}
+
+bool CGUIPartsView::AddGradationProcess(int state, int x, int y, int width, int height, int r, int g, int b, int endR,
+                                        int endG, int endB)
+{
+    CConstructionSprite* s = parts_.GetConstructionSprite(state);
+    return s && s->AddGradationProcess(x, y, width, height, r, g, b, endR, endG, endB);
+}
+
+bool CGUIPartsView::AddCopyCGPartProcess(int state, const std::string& cgName, int x, int y, int width, int height,
+                                         int sourceX, int sourceY, int sourceWidth, int sourceHeight, int scaling)
+{
+    CConstructionSprite* s = parts_.GetConstructionSprite(state);
+    return s && s->AddCopyCGPartProcess(cgName, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight,
+                                        scaling);
 }
 
 bool CGUIPartsView::AddBlendTextProcess(int state, const CCharSpriteProperty& style, int x, int y,

@@ -54,6 +54,18 @@ public:
 
     CLLParts& Parts() { return parts_; }
     CPartsController& Controller() { return controller_; }
+    // The kind of the slot's sprite (a CG for a slot never set); 0 outside 0-3.
+    int GetStateType(int state) const;
+    bool HasFocus() const { return controller_.hasFocus; }
+    // Event 18, then focused; the part that held the focus is not told.
+    void SetFocus() { controller_.SetFocus(); }
+    // The view rebuilds nothing on a model change: these only pair with the widgets'.
+    void BeginUpdate() {}
+    void EndUpdate() {}
+    // The state's picture edge placed as the part, after its sprites are
+    // brought up to date; 0 outside 0-3.
+    float GetLeft(int state);
+    float GetTop(int state);
     // Back to a new view's state, its objects kept: every engine sprite and
     // held sound let go before the view is read again (the sprites' numbers
     // only forgotten when the sprite engine has dropped them).
@@ -87,7 +99,10 @@ public:
     std::string GetCGName(int state);
     // The CG's clip rectangle; a negative value leaves that one as it was.
     bool SetCGRect(int state, int x, int y, int width, int height);
+    // The same text: true and nothing rebuilt; else the text sprite's text is replaced.
+    bool SetText(int state, const std::string& text);
     void AddTextHighlight(int state, int first, int count, int r, int g, int b);
+    void ClearTextHighlights(int state);
     // Unchanged: true; a CG that does not load: false.
     bool SetHGaugeCGName(int state, const std::string& name);
     bool SetVGaugeCGName(int state, const std::string& name);
@@ -101,11 +116,19 @@ public:
     std::array<int, 8> GetRectangleDetectionPoints(int state);
     std::string GetCGDetectionName(int state);
     std::string GetFlatName(int state);
-    // An animation without data stands on its end; without one, it does not.
+    // A sprite whose animation was let go: false; one with nothing to play
+    // yet stands at its end; else whether its timeline is on its end frame.
     bool IsFlatAtEnd(int state);
-    // False without an animation; with one, there is no frame to seek in until its data is read.
+    // An earlier frame is sought at once and the animation restarts there; a
+    // later one is played to at the next update. False without an animation.
     bool SetFlatFrame(int state, int frame);
     std::string GetFlatInfoText(int state);
+    // Construction steps 9 (gradation) and 12 (a CG's part copied); a CG
+    // that does not exist adds nothing and answers false.
+    bool AddGradationProcess(int state, int x, int y, int width, int height, int r, int g, int b, int endR, int endG,
+                             int endB);
+    bool AddCopyCGPartProcess(int state, const std::string& cgName, int x, int y, int width, int height, int sourceX,
+                              int sourceY, int sourceWidth, int sourceHeight, int scaling);
     // Construction steps 7 (text blended) and 8 (text copied) with a copy of the style.
     bool AddBlendTextProcess(int state, const CCharSpriteProperty& style, int x, int y, const std::string& text,
                              int charSpace, int lineSpace);
@@ -126,6 +149,9 @@ private:
 
     CLLParts parts_;
     CPartsController controller_;
+    // The condition of the last frame's update, which the edge getters
+    // update with so as not to show a part its condition hides.
+    bool lastCondition_ = true;
     bool button_ = false;
     bool reportClick_ = true;
     bool passThrough_ = false;

@@ -1,6 +1,7 @@
 #include "parts/widgets/gui_widget_view.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "parts/core/gui_component.h"
 #include "parts/widgets/gui_parts_view.h"
@@ -303,6 +304,23 @@ void CGUIListBoxView::SetSelection(int index)
 {
     Model().Select(index);
     Subject().Notify(MakeEvent(kSelectChange, index));
+}
+
+void CDragOrigin::Begin(const CGUIModel& outer)
+{
+    x = outer.x;
+    y = outer.y;
+    begun = true;
+}
+
+void CDragOrigin::Step(CGUIModel& outer, const GUIEvent& step)
+{
+    if (!begun)
+        Begin(outer);
+    const float nx = x + float(std::int64_t(step.args[2]) - step.args[0]);
+    const float ny = y + float(std::int64_t(step.args[3]) - step.args[1]);
+    if (outer.x != nx || outer.y != ny)
+        outer.x = nx, outer.y = ny, outer.dirty = true;
 }
 
 } // namespace partsengine

@@ -10,6 +10,8 @@
 
 namespace partsengine {
 
+class CGUIModel;
+
 // A widget view of types 0-9: keeps its model's values and saves them.
 class CGUIWidgetView : public CGUIView {
 public:
@@ -79,6 +81,17 @@ private:
     bool rebuildDue_ = false;
     bool firstUpdateDone_ = false;
     std::vector<CGUIComponent*> inner_;
+};
+
+// Where a widget dragged by one of its inner parts goes: its own position
+// at the drag's start moved as far as the cursor, since the inner part may
+// sit apart from it (beside it, or shifted by the origin mode or a parent).
+struct CDragOrigin {
+    void Begin(const CGUIModel& outer);
+    // Event 8's start and current cursor; the outer part is marked dirty on a change.
+    void Step(CGUIModel& outer, const GUIEvent& step);
+    float x = 0, y = 0;
+    bool begun = false;
 };
 
 // The x (y) offset an origin mode 1-9 gives a picture of that width (height).

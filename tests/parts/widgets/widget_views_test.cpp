@@ -8,8 +8,8 @@
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
+#include "base/interfaces/surface.h"
 #include "parts/core/gui_component.h"
-#include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_layout_box_view.h"
@@ -17,6 +17,7 @@
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
+#include "render/sprites/sprite.h"
 #include "tests/support/parts_harness.h"
 
 namespace partsengine {
@@ -53,16 +54,6 @@ struct ButtonScenario : ::testing::Test {
         h.stack().ActivateInput();
         h.Frame(At(0, 0));
         first = h.Drain();
-        MakeHittable();
-    }
-    // The construction sprites do not draw yet, so nothing of them is hit:
-    // the inner part's states show a CG of the button's size instead.
-    void MakeHittable()
-    {
-        h.AddCG("cg200x30", 200, 30);
-        CLLParts& parts = button->InnerParts()[0]->GetPartsView()->Parts();
-        for (int state = 1; state <= 3; ++state)
-            static_cast<CCGSprite*>(parts.SetSpriteType(kCGSprite, state))->SetCG("cg200x30", 0);
     }
     partstest::EngineHarness h;
     CGUIComponent* part = nullptr;
@@ -91,7 +82,6 @@ TEST_F(ButtonScenario, AClickReachesTheScriptUnderTheButtonsNumber)
 TEST_F(ButtonScenario, ADisabledButtonSwallowsTheClickOnly)
 {
     button->Model().Set(button->Model().enabled, false);
-    MakeHittable();
     h.Frame(At(150, 110));
     h.Frame(At(150, 110, {1}));
     h.Drain();
@@ -316,11 +306,6 @@ struct CheckBoxScenario : ::testing::Test {
         h.stack().ActivateInput();
         h.Frame(At(0, 0));
         first = h.Drain();
-        // The construction sprites do not draw yet: the box shows a CG of its size.
-        h.AddCG("cg16x16", 16, 16);
-        CLLParts& parts = box->InnerParts()[0]->GetPartsView()->Parts();
-        for (int state = 1; state <= 3; ++state)
-            static_cast<CCGSprite*>(parts.SetSpriteType(kCGSprite, state))->SetCG("cg16x16", 0);
     }
     CGUICheckBoxModel& M() { return box->Model(); }
     partstest::EngineHarness h;
@@ -430,15 +415,6 @@ TEST_F(CheckBoxScenario, TheRecordRoundTripsAndEveryShortRecordFails)
 namespace partsengine {
 namespace {
 
-// The construction sprites do not draw yet: the box shows a CG of its size.
-void MakeBoxHittable(partstest::EngineHarness& h, CGUICheckBoxView* box)
-{
-    h.AddCG("cg16x16", 16, 16);
-    CLLParts& parts = box->InnerParts()[0]->GetPartsView()->Parts();
-    for (int state = 1; state <= 3; ++state)
-        static_cast<CCGSprite*>(parts.SetSpriteType(kCGSprite, state))->SetCG("cg16x16", 0);
-}
-
 TEST(RadioButtonBox, ClickingAMemberChecksItAloneAndTheCheckedOneStays)
 {
     partstest::EngineHarness h;
@@ -457,7 +433,6 @@ TEST(RadioButtonBox, ClickingAMemberChecksItAloneAndTheCheckedOneStays)
     h.Frame(At(0, 0));
     h.Drain();
     const auto click = [&](int x) {
-        MakeBoxHittable(h, boxes[x == 105 ? 0 : 1]);
         h.Frame(At(x, 105));
         h.Frame(At(x, 105, {1}));
         h.Drain();
@@ -604,6 +579,231 @@ TEST_F(LayoutBox, TheRecordRoundTripsAndEveryShortRecordFails)
         fileimage::CFileImageAnalyser cut(bytes.data(), size);
         EXPECT_FALSE(other->Load(cut, false)) << size;
     }
+}
+
+} // namespace
+} // namespace partsengine
+
+namespace partsengine {
+namespace {
+
+// One colour of a grey pixel, or -1 when the pixel is not grey and opaque.
+int Grey(const chipmunk::CSprite* sprite, int x, int y)
+{
+    if (!sprite || !sprite->GetSurface())
+        return -2;
+    const unsigned char* p = sprite->GetSurface()->GetPixelAddress(x, y);
+    return p[0] == p[1] && p[1] == p[2] && p[3] == 255 ? p[0] : -1;
+}
+
+struct Probe {
+    int x, y, grey;
+};
+
+TEST(PlainLookPixels, PanelsBandsArrowsAndCheckMarksAsDrawn)
+{
+    using L = CGUIPlainCG;
+    const struct {
+        const char* what;
+        L::Background background;
+        L::Glyph glyph;
+        int w, h, base;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"normal: 210 fading to 190 between a light top and a dark bottom band", L::kNormal, L::kNoGlyph, 16, 16, 200,
+         {{8, 0, 240}, {8, 1, 240}, {8, 2, 208}, {8, 8, 200}, {8, 13, 194}, {8, 14, 110}, {8, 15, 110},
+          // Two light columns at the left, two dark at the right; the outer
+          // dark one starts a row higher, the outer light one ends a row lower.
+          {0, 8, 240}, {1, 8, 240}, {14, 8, 110}, {15, 8, 110}, {15, 1, 110}, {14, 1, 240}, {0, 14, 240},
+          {1, 14, 110}}},
+        {"on, near white: the light band and the face clamp to 255", L::kOn, L::kNoGlyph, 16, 16, 240,
+         {{8, 0, 255}, {8, 8, 255}, {8, 15, 150}}},
+        {"down: the dark band on top and the light one below", L::kDown, L::kNoGlyph, 16, 16, 200,
+         {{8, 0, 150}, {8, 2, 198}, {8, 15, 240}, {0, 8, 150}, {15, 8, 240}}},
+        {"disabled: the second panel in the base colour lies over the first", L::kDisabled, L::kNoGlyph, 16, 16, 200,
+         {{8, 0, 230}, {8, 8, 235}, {8, 15, 240}}},
+        {"seven wide: no border, the face alone", L::kNormal, L::kNoGlyph, 7, 16, 200,
+         {{0, 0, 210}, {3, 8, 200}, {6, 15, 192}}},
+        {"check mark: a short stroke down, then the long one up", L::kNormal, L::kCheck, 16, 16, 200,
+         {{3, 8, 0}, {3, 9, 0}, {3, 7, 202}, {4, 10, 0}, {5, 10, 0}, {5, 11, 0}, {10, 5, 0}, {10, 6, 0}, {10, 4, 205}}},
+        {"check mark pressed: a pixel lower and further right", L::kDown, L::kCheck, 16, 16, 200,
+         {{4, 9, 0}, {4, 10, 0}, {3, 8, 190}}},
+        {"up arrow: the point at the top", L::kNormal, L::kUpArrow, 10, 10, 200,
+         {{5, 3, 0}, {4, 3, 204}, {3, 6, 0}, {7, 6, 0}, {2, 6, 198}}},
+        {"down arrow: the point at the bottom", L::kNormal, L::kDownArrow, 10, 10, 200,
+         {{5, 7, 0}, {4, 7, 196}, {3, 4, 0}, {7, 4, 0}}},
+        {"left arrow: the point at the left", L::kNormal, L::kLeftArrow, 10, 10, 200,
+         {{3, 5, 0}, {3, 4, 202}, {6, 3, 0}, {6, 7, 0}}},
+        {"right arrow: the point at the right", L::kNormal, L::kRightArrow, 10, 10, 200,
+         {{7, 5, 0}, {7, 4, 202}, {4, 3, 0}, {4, 7, 0}}},
+        {"disabled arrow: grey on the pale panel", L::kDisabled, L::kUpArrow, 10, 10, 200, {{5, 3, 180}, {4, 3, 237}}},
+    };
+    partstest::EngineHarness h;
+    int number = 1;
+    for (const auto& c : cases) {
+        CGUIComponent* part = h.stack().FindComponent(number++);
+        CLLParts& parts = part->MakePartsView()->Parts();
+        CConstructionSprite* s = parts.GetConstructionSprite(1);
+        s->AddCreatePixelOnlyProcess(c.w, c.h);
+        L look(c.base, c.base, c.base);
+        look.Choose(c.background, c.glyph);
+        look.AddProcess(parts, c.w, c.h, 1);
+        ASSERT_TRUE(s->Build()) << c.what;
+        const chipmunk::CSprite* drawn = h.SlotSprite(part, 1);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(Grey(drawn, p.x, p.y), p.grey) << c.what << " at " << p.x << ", " << p.y;
+    }
+}
+
+TEST_F(ButtonScenario, TheButtonsPlainLooksAsDrawn)
+{
+    // Away from the label: the face at the left, the bands at the middle.
+    h.Frame(At(0, 0));
+    CGUIComponent* inner = button->InnerParts()[0];
+    const struct {
+        int state;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {1, {{100, 0, 240}, {100, 29, 110}, {5, 2, 209}, {5, 15, 200}, {199, 15, 110}}},
+        {2, {{100, 0, 240}, {100, 29, 110}, {5, 2, 239}, {5, 15, 230}}},
+        {3, {{100, 0, 150}, {100, 29, 240}, {5, 2, 199}, {5, 15, 190}, {0, 15, 150}}},
+    };
+    for (const auto& c : cases)
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(Grey(h.SlotSprite(inner, c.state), p.x, p.y), p.grey)
+                << "state " << c.state << " at " << p.x << ", " << p.y;
+    // Disabled, every state shows the pale panel.
+    button->Model().Set(button->Model().enabled, false);
+    for (int state = 1; state <= 3; ++state)
+        EXPECT_EQ(Grey(h.SlotSprite(inner, state), 100, 0), 230) << state;
+}
+
+TEST_F(CheckBoxScenario, TheCheckedBoxShowsItsCheckMark)
+{
+    h.Frame(At(0, 0));
+    CGUIComponent* inner = box->InnerParts()[0];
+    EXPECT_EQ(Grey(h.SlotSprite(inner, 1), 3, 8), 200); // no mark yet
+    box->SetChecked(true);
+    EXPECT_EQ(Grey(h.SlotSprite(inner, 1), 3, 8), 0);
+    EXPECT_EQ(Grey(h.SlotSprite(inner, 1), 5, 11), 0);
+    EXPECT_EQ(Grey(h.SlotSprite(inner, 1), 8, 0), 240);
+    EXPECT_EQ(Grey(h.SlotSprite(inner, 3), 4, 9), 0);
+}
+
+} // namespace
+} // namespace partsengine
+
+namespace partsengine {
+namespace {
+
+// The events of a log that concern dragging (7-13).
+Log DragEvents(const Log& log)
+{
+    Log out;
+    for (const std::string& line : log) {
+        const int type = std::stoi(line.substr(line.find(':') + 1));
+        if (type >= 7 && type <= 13)
+            out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(ButtonScenario, ADraggableButtonFollowsTheMouseAndDropsUnderItsOwnNumber)
+{
+    h.MakeCGPart(20, 400, 100, 100, 100, false);
+    button->Model().Set(button->Model().draggable, true);
+    h.Frame(At(150, 110));
+    h.Frame(At(150, 110, {1}));
+    h.Drain();
+    h.Frame(At(170, 130, {1}));
+    EXPECT_EQ(DragEvents(h.Drain()), (Log{"10:7()", "10:8(150,110,170,130)"}));
+    EXPECT_EQ(std::pair(part->Model().x, part->Model().y), std::pair(120.0f, 120.0f));
+    // Over the target: it hears the button's number, never the inner part's.
+    h.Frame(At(420, 150, {1}));
+    EXPECT_EQ(DragEvents(h.Drain()), (Log{"10:8(150,110,420,150)", "20:10(10)"}));
+    h.Frame(At(421, 150, {1}));
+    EXPECT_EQ(DragEvents(h.Drain()), (Log{"10:8(150,110,421,150)", "20:11(10,421,150)"}));
+    h.Frame(At(421, 150));
+    EXPECT_EQ(DragEvents(h.Drain()), (Log{"10:9()", "20:12(10,421,150)", "20:13(10)"}));
+    // The dropped button stays where it was let go, and is drawn there.
+    h.Frame(At(421, 150));
+    EXPECT_EQ(std::pair(part->Model().x, part->Model().y), std::pair(371.0f, 140.0f));
+    EXPECT_EQ(button->GetLeft(1), 371.0f);
+    const int shown = button->InnerParts()[0]->GetView()->GetDisplayState();
+    ASSERT_NE(h.SlotSprite(button->InnerParts()[0], shown), nullptr);
+    EXPECT_EQ(h.SlotSprite(button->InnerParts()[0], shown)->x, 371);
+    EXPECT_EQ(h.SlotSprite(button->InnerParts()[0], shown)->y, 140);
+}
+
+TEST_F(ButtonScenario, AButtonThatIsNotDraggableStaysAndReportsNoDrag)
+{
+    h.Frame(At(150, 110));
+    h.Frame(At(150, 110, {1}));
+    h.Frame(At(170, 130, {1}));
+    h.Frame(At(170, 130));
+    h.Frame(At(170, 130));
+    EXPECT_EQ(DragEvents(h.Drain()), Log{});
+    EXPECT_EQ(std::pair(part->Model().x, part->Model().y), std::pair(100.0f, 100.0f));
+    EXPECT_EQ(button->InnerParts()[0]->Model().x, 100.0f);
+}
+
+TEST_F(CheckBoxScenario, OnlyADragOfTheLabelMovesTheCheckBox)
+{
+    M().SetText("abc");
+    M().Set(M().draggable, true);
+    h.Frame(At(0, 0));
+    h.Drain();
+    // The box itself: nothing reaches the script and the check box stays.
+    h.Frame(At(105, 105));
+    h.Frame(At(105, 105, {1}));
+    h.Frame(At(115, 115, {1}));
+    h.Frame(At(115, 115));
+    h.Frame(At(0, 0));
+    EXPECT_EQ(DragEvents(h.Drain()), Log{});
+    EXPECT_EQ(std::pair(part->Model().x, part->Model().y), std::pair(100.0f, 100.0f));
+    EXPECT_EQ(box->InnerParts()[0]->Model().x, 100.0f);
+
+    const CGUIModel& label = box->InnerParts()[1]->Model();
+    const int x = int(label.x) + 1, y = int(label.y) + 1;
+    h.Frame(At(x, y));
+    h.Frame(At(x, y, {1}));
+    h.Drain();
+    h.Frame(At(x + 10, y + 5, {1}));
+    EXPECT_EQ(DragEvents(h.Drain()),
+              (Log{"10:7()", "10:8(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 10) +
+                   "," + std::to_string(y + 5) + ")"}));
+    // The check box moves as far as the cursor, its label kept beside it.
+    EXPECT_EQ(std::pair(part->Model().x, part->Model().y), std::pair(110.0f, 105.0f));
+    h.Frame(At(x + 10, y + 5));
+    EXPECT_EQ(DragEvents(h.Drain()), (Log{"10:9()"}));
+    h.Frame(At(x + 10, y + 5));
+    EXPECT_EQ(std::pair(label.x, label.y), std::pair(110.0f + 16 + 10, 105.0f));
+    EXPECT_EQ(box->InnerParts()[0]->Model().x, 110.0f);
+}
+
+TEST_F(ButtonScenario, ADraggedButtonMovesAsFarAsTheCursorWhereverItsPictureSits)
+{
+    // Centred on its position under a parent: the picture sits apart from
+    // the part's own position, which still moves by the cursor's way alone.
+    h.stack().FindComponent(11)->Model().x = 50;
+    part->SetParent(11);
+    part->Model().originMode = 5;
+    button->Model().Set(button->Model().draggable, true);
+    h.Frame(At(0, 0));
+    // The picture: 50 + 100 - 100 = 50 to 250 across, 85 to 115 down.
+    h.Frame(At(60, 90));
+    h.Frame(At(60, 90, {1}));
+    h.Frame(At(75, 95, {1}));
+    EXPECT_EQ(std::pair(part->Model().x, part->Model().y), std::pair(115.0f, 105.0f));
+    h.Frame(At(75, 95));
+    h.Frame(At(75, 95));
+    EXPECT_EQ(std::pair(part->Model().x, part->Model().y), std::pair(115.0f, 105.0f));
+    EXPECT_EQ(button->InnerParts()[0]->Model().x, 50.0f + 115 - 100);
+    // The right button puts it back where the drag began.
+    h.Frame(At(75, 95, {1}));
+    h.Frame(At(90, 99, {1}));
+    h.Frame(At(90, 99, {1, 2}));
+    EXPECT_EQ(std::pair(part->Model().x, part->Model().y), std::pair(115.0f, 105.0f));
 }
 
 } // namespace
