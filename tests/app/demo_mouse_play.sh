@@ -24,7 +24,11 @@ work=$3
 rm -rf "$work"
 mkdir -p "$work/home/data" "$work/home/config"
 cp -r "$game" "$work/game"
-shot=$work/shot.png
+# The last screenshot of the whole screen as raw RGB bytes: a pixel is read
+# with od, far quicker than an ImageMagick process per pixel.
+shot=$work/shot.rgb
+root_w=$(xwininfo -root | sed -n 's/.*Width: *//p')
+root_h=$(xwininfo -root | sed -n 's/.*Height: *//p')
 pid=
 win=
 ox=0
@@ -40,7 +44,8 @@ trap cleanup EXIT
 
 fail() {
     echo "FAILED: $*" >&2
-    [ -f "$shot" ] && cp "$shot" "$work/failed.png" && echo "last screenshot: $work/failed.png" >&2
+    [ -f "$shot" ] && convert -size "${root_w}x$root_h" -depth 8 "rgb:$shot" "$work/failed.png" &&
+        echo "last screenshot: $work/failed.png" >&2
     echo "--- game output" >&2
     tail -n 20 "$work/TobinRun.log" >&2 || true
     exit 1
@@ -66,25 +71,23 @@ locate_view() {
     oy=$((oy + height - 768))
 }
 
-snap() { import -window root "$shot"; }
+snap() { import -window root -depth 8 "rgb:$shot"; }
 
 # Points are in the game's view.
 move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
 
 # is X Y R G B: the pixel is that colour, give or take 12 in each channel.
 is() {
-    local rgb r g b
-    rgb=$(identify -format "%[fx:int(255*p{$((ox + $1)),$((oy + $2))}.r+0.5)] \
-%[fx:int(255*p{$((ox + $1)),$((oy + $2))}.g+0.5)] %[fx:int(255*p{$((ox + $1)),$((oy + $2))}.b+0.5)]" "$shot")
-    read -r r g b <<<"$rgb"
+    local r g b
+    read -r r g b < <(od -An -tu1 -v -j $((((oy + $2) * root_w + ox + $1) * 3)) -N 3 "$shot") || return 1
     ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
 }
 
 # ink X Y W H R G B: how many pixels of the rectangle of the last screenshot
 # have that colour, give or take 6%.
 ink() {
-    convert "$shot" -crop "$3x$4+$((ox + $1))+$((oy + $2))" +repage -fuzz 6% -fill black +opaque "rgb($5,$6,$7)" \
-        -fill white -opaque "rgb($5,$6,$7)" -format "%[fx:int(mean*w*h+0.5)]" info:
+    convert -size "${root_w}x$root_h" -depth 8 "rgb:$shot" -crop "$3x$4+$((ox + $1))+$((oy + $2))" +repage \
+        -fuzz 6% -fill black +opaque "rgb($5,$6,$7)" -fill white -opaque "rgb($5,$6,$7)" -format "%[fx:int(mean*w*h+0.5)]" info:
 }
 
 # Colours of the demo's pictures and texts.
