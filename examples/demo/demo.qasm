@@ -1,30 +1,42 @@
 ; The demo game's script. The build puts the PartsEngine declaration in front.
 ;
 ; The title screen is made of parts: the background and the 3D layer beneath
-; it in the root layer, and in a pushed layer a menu of three CG buttons
-; (normal, cursor and press states, each state change with a sound) with text
-; captions, a gem that can be dragged onto its slot, a line of the message
-; log, a message window, a card that turns about Y when clicked (a sound cue
-; in its motion as it shows its edge), a screenshot of the title taken into
-; the save folder and shown from there, a postcard shown as its thumbnail, a
-; campfire whose flame loops through its frames, a hearth played as a flat
-; animation from "demoFlat.qvk" (its fire's frames shown in the flame's
-; pictures, its crackle as the card's sound), a status panel built from
-; drawing steps (a gradation, a frame and its labels) with an HP gauge and a
-; score with separators that fill along curves of the data table, and the
-; caption of a framed window left clear in the background, through which the
-; 3D layer shows.
-; "Start" shakes the whole screen, "Log" pages the message log back one
-; entry, "Quit" ends the game. Each run counts its visits in a setting of
-; "Demo.csd"; the parts and the log go into a group save and come back from
-; it. Text is drawn in the game's font pack (font type 512).
+; it in the root layer, and in a pushed layer a menu of widgets held in a
+; layout box (three buttons with CG looks, a button with the plain look, a
+; check box and two check boxes grouped as radio buttons; each button sounds
+; when the cursor enters it and when it is pressed), a gem that can be dragged
+; onto its slot, a line of the message log, a message window, a card that
+; turns about Y when clicked (a sound cue in its motion as it shows its edge),
+; a screenshot of the title taken into the save folder and shown from there,
+; a postcard shown as its thumbnail, a campfire whose flame loops through its
+; frames, a hearth played as a flat animation from "demoFlat.qvk" (its fire's
+; frames shown in the flame's pictures, its crackle as the card's sound), a
+; status panel built from drawing steps (a gradation, a frame and its labels)
+; with an HP gauge and a score with separators that fill along curves of the
+; data table, and the caption of a framed window left clear in the
+; background, through which the 3D layer shows.
+; "Start" shakes the whole screen (softly or hard, as the radio buttons say),
+; "Log" pages the message log back one entry, "Reset gem" puts the gem back
+; home and "Quit" ends the game, each of the last two after a confirm dialog;
+; "Status panel" shows or hides the panel. Each run counts its visits in a
+; setting of "Demo.csd"; the parts and the log go into a group save and come
+; back from it. Text is drawn in the game's font pack (font type 512).
+;
+; The confirm dialog (a frame, its caption and two buttons) is an activity:
+; it is built once and saved as "confirm.pact", which only development mode
+; (the debug file beside the script) allows, into the development folder
+; "Data\Activity". The build does that in a copy of the game holding a file
+; "WriteActivity", which ends right after, and packs the file into
+; "demoPact.qvk". Each use loads the dialog anew from that activity, sets its
+; caption, and releases its parts when it closes.
 ;
 ; When the game folder holds a file "ScriptedRun" (the headless test run's
 ; copy of the game, where nobody can press anything), the script plays a
 ; fixed path through the same scene (the panel's fill first, played to its
-; end, then the hearth checked to be playing and moving on), writes the title
-; as "DemoTitle.qnt" into the game folder and ends; a check that fails on the
-; way ends it with a script error.
+; end, then the hearth checked to be playing and moving on, the menu's
+; widgets and the dialog checked), writes the title as "DemoTitle.qnt" into
+; the game folder and ends; a check that fails on the way ends it with a
+; script error.
 main main
 gameversion 100
 group Title
@@ -37,6 +49,10 @@ global array_string refTexts
 global int layer
 global int logEntry
 global int layerPlugin
+global int shakeSize
+global int dlgYes
+global int dlgNo
+global int dlgKind
 
 ; Declared in the library's order up to the last function used.
 library KiwiSoundEngine
@@ -223,75 +239,553 @@ func textStyle void
   RETURN
 end
 
-; A menu button's caption: a text part of its own centred over the button.
-func caption void
+; One function of the parts engine's array dispatcher: I[0] and I[1] and
+; three zeros in, S[0] and S[1]; the answers stay in refInts and refTexts.
+func refCall void
+  arg int code
+  arg int a
+  arg int b
+  arg string s0
+  arg string s1
+  PUSH_GLOBALPAGE
+  PUSH 2
+  A_FREE
+  PUSH_GLOBALPAGE
+  PUSH 4
+  A_FREE
+  PUSH_GLOBALPAGE
+  PUSH 2
+  SH_LOCALREF a
+  A_PUSHBACK
+  PUSH_GLOBALPAGE
+  PUSH 2
+  SH_LOCALREF b
+  A_PUSHBACK
+  PUSH_GLOBALPAGE
+  PUSH 2
+  PUSH 0
+  A_PUSHBACK
+  PUSH_GLOBALPAGE
+  PUSH 2
+  PUSH 0
+  A_PUSHBACK
+  PUSH_GLOBALPAGE
+  PUSH 2
+  PUSH 0
+  A_PUSHBACK
+  PUSH_GLOBALPAGE
+  PUSH 4
+  PUSH_LOCALPAGE
+  PUSH 3
+  S_REF
+  A_PUSHBACK
+  PUSH_GLOBALPAGE
+  PUSH 4
+  PUSH_LOCALPAGE
+  PUSH 4
+  S_REF
+  A_PUSHBACK
+  SH_LOCALREF code
+  SH_GLOBALREF refInts
+  SH_GLOBALREF refFloats
+  SH_GLOBALREF refTexts
+  CALLHLL PartsEngine PartsRefDispatch
+  POP
+  RETURN
+end
+
+; The number of the activity's part of that name; 0 when there is none.
+func activityPart int
+  arg string activity
+  arg string name
+  PUSH 19
+  PUSH 0
+  PUSH 0
+  PUSH_LOCALPAGE
+  PUSH 0
+  S_REF
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  CALLFUNC refCall
+  SH_GLOBALREF refInts
+  PUSH 0
+  REF
+  RETURN
+end
+
+; A button's label in the game's font pack, in the captions' colour with a
+; deep blue edge; the effect sound when the cursor enters and when pressed.
+func buttonLabel void
   arg int part
   arg string text
-  arg int y
+  arg int size
   SH_LOCALREF part
+  PUSH 512
+  SH_LOCALREF size
+  PUSH 255
+  PUSH 244
+  PUSH 200
+  F_PUSH 0.0
+  PUSH 20
+  PUSH 24
+  PUSH 70
+  F_PUSH 2.0
+  CALLHLL PartsEngine PartsSetButtonTextStyle
+  SH_LOCALREF part
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  CALLHLL PartsEngine PartsSetButtonText
+  SH_LOCALREF part
+  PUSH 1
+  CALLHLL PartsEngine PartsSetButtonCursorSound
+  SH_LOCALREF part
+  PUSH 1
+  CALLHLL PartsEngine PartsSetButtonClickSound
+  RETURN
+end
+
+; A menu button with CG looks: "menu／通常", "menu／オン" and "menu／ダウン"
+; for the normal, cursor and press states.
+func menuButton void
+  arg int part
+  arg string text
+  SH_LOCALREF part
+  S_PUSH "menu"
+  CALLHLL PartsEngine PartsSetButtonCGName
+  SH_LOCALREF part
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  PUSH 24
+  CALLFUNC buttonLabel
+  RETURN
+end
+
+; A button with the plain look of the given size and colour.
+func plainButton void
+  arg int part
+  arg string text
+  arg int width
+  arg int height
+  arg int r
+  arg int g
+  arg int b
+  SH_LOCALREF part
+  SH_LOCALREF width
+  SH_LOCALREF height
+  CALLHLL PartsEngine PartsSetButtonSize
+  SH_LOCALREF part
+  SH_LOCALREF r
+  SH_LOCALREF g
+  SH_LOCALREF b
+  CALLHLL PartsEngine PartsSetButtonColor
+  SH_LOCALREF part
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  PUSH 20
+  CALLFUNC buttonLabel
+  RETURN
+end
+
+; A check box with the plain look and its label to the right.
+func checkBox void
+  arg int part
+  arg string text
+  SH_LOCALREF part
+  PUSH 512
+  PUSH 20
+  PUSH 255
+  PUSH 244
+  PUSH 200
+  F_PUSH 0.0
+  PUSH 20
+  PUSH 24
+  PUSH 70
+  F_PUSH 1.0
+  CALLHLL PartsEngine PartsSetCheckBoxTextStyle
+  SH_LOCALREF part
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  CALLHLL PartsEngine PartsSetCheckBoxText
+  SH_LOCALREF part
+  PUSH 1
+  CALLHLL PartsEngine PartsSetCheckBoxCursorSound
+  SH_LOCALREF part
+  PUSH 19
+  CALLHLL PartsEngine PartsSetParent
+  SH_LOCALREF part
+  PUSH 100
+  CALLHLL PartsEngine PartsSetZ
+  RETURN
+end
+
+func menuChild void
+  arg int part
+  SH_LOCALREF part
+  PUSH 19
+  CALLHLL PartsEngine PartsSetParent
+  SH_LOCALREF part
+  PUSH 100
+  CALLHLL PartsEngine PartsSetZ
+  RETURN
+end
+
+; The menu: a layout box (19) stacks its children in one column from its
+; top-left corner: Start (20), Log (21), Quit (22), Reset gem (26), the
+; panel's check box (27) and the shake's radio buttons (32, 33), which the
+; radio-button box 28 groups.
+func makeMenu void
+  PUSH 19
+  PUSH 1
+  CALLHLL PartsEngine PartsSetLayoutBoxMode
+  PUSH 19
+  F_PUSH 352.0
+  F_PUSH 312.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 20
+  S_PUSH "Start"
+  CALLFUNC menuButton
+  PUSH 21
+  S_PUSH "Log"
+  CALLFUNC menuButton
+  PUSH 22
+  S_PUSH "Quit"
+  CALLFUNC menuButton
+  PUSH 26
+  S_PUSH "Reset gem"
+  PUSH 320
+  PUSH 40
+  PUSH 90
+  PUSH 110
+  PUSH 170
+  CALLFUNC plainButton
+  PUSH 20
+  CALLFUNC menuChild
+  PUSH 21
+  CALLFUNC menuChild
+  PUSH 22
+  CALLFUNC menuChild
+  PUSH 26
+  CALLFUNC menuChild
+  PUSH 27
+  S_PUSH "Status panel"
+  CALLFUNC checkBox
+  PUSH 27
+  PUSH 1
+  CALLHLL PartsEngine PartsSetCheckBoxChecked
+  PUSH 32
+  S_PUSH "Soft shake"
+  CALLFUNC checkBox
+  PUSH 32
+  PUSH 1
+  CALLHLL PartsEngine PartsSetCheckBoxChecked
+  PUSH 33
+  S_PUSH "Hard shake"
+  CALLFUNC checkBox
+  PUSH 101
+  PUSH 28
+  PUSH 32
+  S_PUSH ""
+  S_PUSH ""
+  CALLFUNC refCall
+  PUSH 101
+  PUSH 28
+  PUSH 33
+  S_PUSH ""
+  S_PUSH ""
+  CALLFUNC refCall
+  PUSH_GLOBALPAGE
+  PUSH 8
+  PUSH 1
+  ASSIGN
+  POP
+  RETURN
+end
+
+; The options as the check boxes stand: the panel shown or hidden, the shake
+; soft or hard.
+func syncOptions void
+  PUSH 60
+  PUSH 27
+  CALLHLL PartsEngine PartsIsCheckBoxChecked
+  CALLHLL PartsEngine PartsSetShow
+  PUSH 61
+  PUSH 27
+  CALLHLL PartsEngine PartsIsCheckBoxChecked
+  CALLHLL PartsEngine PartsSetShow
+  PUSH 62
+  PUSH 27
+  CALLHLL PartsEngine PartsIsCheckBoxChecked
+  CALLHLL PartsEngine PartsSetShow
+  PUSH_GLOBALPAGE
+  PUSH 8
+  PUSH 33
+  CALLHLL PartsEngine PartsIsCheckBoxChecked
+  PUSH 1
+  ADD
+  ASSIGN
+  POP
+  RETURN
+end
+
+; Builds the confirm dialog from parts 200-203 (a frame holding its caption
+; and a Yes and a No button), keeps it as the activity "Confirm" under the
+; names frame, caption, yes and no, writes it as "confirm.pact" and releases
+; its parts. The write succeeds only in development mode.
+func buildDialog bool
+  local int written
+  PUSH 200
+  PUSH 400
+  PUSH 168
+  PUSH 1
+  CALLHLL PartsEngine PartsAddConstructionCreate
+  POP
+  PUSH 200
+  PUSH 0
+  PUSH 0
+  PUSH 400
+  PUSH 168
+  PUSH 24
+  PUSH 34
+  PUSH 84
+  PUSH 64
+  PUSH 36
+  PUSH 104
+  PUSH 1
+  CALLHLL PartsEngine PartsAddConstructionGradation
+  POP
+  PUSH 200
+  PUSH 0
+  PUSH 0
+  PUSH 400
+  PUSH 168
+  PUSH 230
+  PUSH 210
+  PUSH 120
+  PUSH 1
+  CALLHLL PartsEngine PartsAddConstructionRectangle
+  POP
+  PUSH 200
+  PUSH 1
+  PUSH 1
+  PUSH 398
+  PUSH 166
+  PUSH 230
+  PUSH 210
+  PUSH 120
+  PUSH 1
+  CALLHLL PartsEngine PartsAddConstructionRectangle
+  POP
+  PUSH 200
+  PUSH 1
+  CALLHLL PartsEngine PartsBuildConstruction
+  POP
+  PUSH 200
+  F_PUSH 312.0
+  F_PUSH 300.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 200
+  PUSH 300
+  CALLHLL PartsEngine PartsSetZ
+  PUSH 201
   PUSH 24
   PUSH 255
   PUSH 244
   PUSH 200
   F_PUSH 2.0
   CALLFUNC textStyle
-  SH_LOCALREF part
+  PUSH 201
+  S_PUSH "?"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetText
+  POP
+  PUSH 201
+  F_PUSH 24.0
+  F_PUSH 32.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 202
+  S_PUSH "Yes"
+  PUSH 140
+  PUSH 44
+  PUSH 60
+  PUSH 150
+  PUSH 80
+  CALLFUNC plainButton
+  PUSH 202
+  F_PUSH 40.0
+  F_PUSH 100.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 203
+  S_PUSH "No"
+  PUSH 140
+  PUSH 44
+  PUSH 170
+  PUSH 70
+  PUSH 70
+  CALLFUNC plainButton
+  PUSH 203
+  F_PUSH 220.0
+  F_PUSH 100.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 201
+  PUSH 310
+  CALLHLL PartsEngine PartsSetZ
+  PUSH 202
+  PUSH 310
+  CALLHLL PartsEngine PartsSetZ
+  PUSH 203
+  PUSH 310
+  CALLHLL PartsEngine PartsSetZ
+  PUSH 201
+  PUSH 200
+  CALLHLL PartsEngine PartsSetParent
+  PUSH 202
+  PUSH 200
+  CALLHLL PartsEngine PartsSetParent
+  PUSH 203
+  PUSH 200
+  CALLHLL PartsEngine PartsSetParent
+  PUSH 11
+  PUSH 0
+  PUSH 0
+  S_PUSH "Confirm"
+  S_PUSH ""
+  CALLFUNC refCall
+  PUSH 12
+  PUSH 200
+  PUSH 0
+  S_PUSH "Confirm"
+  S_PUSH "frame"
+  CALLFUNC refCall
+  PUSH 12
+  PUSH 201
+  PUSH 0
+  S_PUSH "Confirm"
+  S_PUSH "caption"
+  CALLFUNC refCall
+  PUSH 12
+  PUSH 202
+  PUSH 0
+  S_PUSH "Confirm"
+  S_PUSH "yes"
+  CALLFUNC refCall
+  PUSH 12
+  PUSH 203
+  PUSH 0
+  S_PUSH "Confirm"
+  S_PUSH "no"
+  CALLFUNC refCall
+  PUSH 22
+  PUSH 0
+  PUSH 0
+  S_PUSH "Confirm"
+  S_PUSH "confirm.pact"
+  CALLFUNC refCall
+  PUSH_LOCALPAGE
+  PUSH 0
+  SH_GLOBALREF refInts
+  PUSH 0
+  REF
+  ASSIGN
+  POP
+  S_PUSH "Confirm"
+  SH_GLOBALREF refInts
+  CALLHLL PartsEngine PartsReleaseActivity
+  POP
+  SH_LOCALREF written
+  RETURN
+end
+
+; The dialog's activity file is there (in the game's activity archive, or
+; in development mode loose in "Data\Activity"), or is written now.
+func dialogFile bool
+  PUSH 23
+  PUSH 0
+  PUSH 0
+  S_PUSH "confirm.pact"
+  S_PUSH ""
+  CALLFUNC refCall
+  SH_GLOBALREF refInts
+  PUSH 0
+  REF
+  JUMP_IF_ZERO dialogMissing
+  PUSH 1
+  RETURN
+dialogMissing:
+  CALLFUNC buildDialog
+  RETURN
+end
+
+; Re-creates the dialog from its activity file with the caption given; kind
+; says what Yes does (1 quit, 2 the gem home).
+func openDialog bool
+  arg int kind
+  arg string text
+  PUSH 21
+  PUSH 0
+  PUSH 0
+  S_PUSH "Confirm"
+  S_PUSH "confirm.pact"
+  CALLFUNC refCall
+  SH_GLOBALREF refInts
+  PUSH 0
+  REF
+  JUMP_IF_NOT_ZERO dialogLoaded
+  PUSH 0
+  RETURN
+dialogLoaded:
+  S_PUSH "Confirm"
+  S_PUSH "caption"
+  CALLFUNC activityPart
   PUSH_LOCALPAGE
   PUSH 1
   S_REF
   PUSH 1
   CALLHLL PartsEngine PartsSetText
   POP
-  SH_LOCALREF part
-  PUSH 5
-  CALLHLL PartsEngine PartsSetOriginMode
-  SH_LOCALREF part
-  F_PUSH 512.0
-  SH_LOCALREF y
-  PUSH 32
-  ADD
-  ITOF
-  CALLHLL PartsEngine PartsSetPos
-  SH_LOCALREF part
-  PUSH 110
-  CALLHLL PartsEngine PartsSetZ
+  PUSH_GLOBALPAGE
+  PUSH 9
+  S_PUSH "Confirm"
+  S_PUSH "yes"
+  CALLFUNC activityPart
+  ASSIGN
+  POP
+  PUSH_GLOBALPAGE
+  PUSH 10
+  S_PUSH "Confirm"
+  S_PUSH "no"
+  CALLFUNC activityPart
+  ASSIGN
+  POP
+  PUSH_GLOBALPAGE
+  PUSH 11
+  SH_LOCALREF kind
+  ASSIGN
+  POP
+  PUSH 1
   RETURN
 end
 
-; A menu button: a CG for each of the normal, cursor and press states, and
-; the effect sound when the cursor enters it and when it is pressed.
-func button void
-  arg int part
-  arg int y
-  SH_LOCALREF part
-  S_PUSH "menu_normal"
-  PUSH 352
-  SH_LOCALREF y
-  PUSH 100
-  CALLFUNC picture
-  SH_LOCALREF part
-  S_PUSH "menu_hover"
-  PUSH 0
-  PUSH 2
-  CALLHLL PartsEngine PartsSetCG
+; Releases the dialog's parts and its activity.
+func closeDialog void
+  S_PUSH "Confirm"
+  SH_GLOBALREF refInts
+  CALLHLL PartsEngine PartsReleaseActivity
   POP
-  SH_LOCALREF part
-  S_PUSH "menu_press"
+  PUSH_GLOBALPAGE
+  PUSH 9
   PUSH 0
-  PUSH 3
-  CALLHLL PartsEngine PartsSetCG
+  ASSIGN
   POP
-  SH_LOCALREF part
-  PUSH 1
-  CALLHLL PartsEngine PartsSetClickable
-  SH_LOCALREF part
-  PUSH 1
-  PUSH 2
-  CALLHLL PartsEngine PartsSetStateSound
-  SH_LOCALREF part
-  PUSH 1
-  PUSH 3
-  CALLHLL PartsEngine PartsSetStateSound
+  PUSH_GLOBALPAGE
+  PUSH 10
+  PUSH 0
+  ASSIGN
+  POP
   RETURN
 end
 
@@ -340,8 +834,12 @@ show:
 end
 
 func shake void
+  SH_GLOBALREF shakeSize
   PUSH 16
+  MUL
+  SH_GLOBALREF shakeSize
   PUSH 12
+  MUL
   PUSH 0
   PUSH 1200
   CALLHLL PartsEngine PartsAddScreenShake
@@ -888,27 +1386,7 @@ func makeTitle void
   CALLHLL PartsEngine PartsPushLayer
   ASSIGN
   POP
-  PUSH 20
-  PUSH 328
-  CALLFUNC button
-  PUSH 21
-  PUSH 408
-  CALLFUNC button
-  PUSH 22
-  PUSH 488
-  CALLFUNC button
-  PUSH 23
-  S_PUSH "Start"
-  PUSH 328
-  CALLFUNC caption
-  PUSH 24
-  S_PUSH "Log"
-  PUSH 408
-  CALLFUNC caption
-  PUSH 25
-  S_PUSH "Quit"
-  PUSH 488
-  CALLFUNC caption
+  CALLFUNC makeMenu
   CALLFUNC messageWindow
   CALLFUNC makeHud
   CALLFUNC makeFlame
@@ -1302,6 +1780,123 @@ hearthMoved:
   RETURN
 end
 
+; The menu's widgets as made: Start shows its 320 x 64 CG look, Reset gem
+; its 320 x 40 plain look, the check box its label beside the box, and the
+; layout box holds them all in one column. Checking the second radio button
+; unchecks the first; the panel's check box hides the panel. The dialog is
+; re-created from its activity for both of its uses and released again.
+func checkMenu void
+  local int yes
+  PUSH 20
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 320
+  EQ
+  PUSH 20
+  CALLHLL PartsEngine PartsGetHeight
+  PUSH 64
+  EQ
+  AND
+  JUMP_IF_NOT_ZERO startLook
+  S_PUSH "Start does not show its CG look"
+  CALLFUNC fail
+startLook:
+  PUSH 26
+  CALLHLL PartsEngine PartsGetHeight
+  PUSH 40
+  EQ
+  JUMP_IF_NOT_ZERO resetLook
+  S_PUSH "Reset gem does not show its plain look"
+  CALLFUNC fail
+resetLook:
+  PUSH 27
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 26
+  GT
+  JUMP_IF_NOT_ZERO boxLabel
+  S_PUSH "the panel's check box shows no label"
+  CALLFUNC fail
+boxLabel:
+  PUSH 19
+  CALLHLL PartsEngine PartsGetHeight
+  PUSH 27
+  CALLHLL PartsEngine PartsGetHeight
+  PUSH 3
+  MUL
+  PUSH 232
+  ADD
+  EQ
+  JUMP_IF_NOT_ZERO column
+  S_PUSH "the layout box does not hold the menu in one column"
+  CALLFUNC fail
+column:
+  PUSH 33
+  PUSH 1
+  CALLHLL PartsEngine PartsSetCheckBoxChecked
+  PUSH 32
+  CALLHLL PartsEngine PartsIsCheckBoxChecked
+  JUMP_IF_ZERO radio
+  S_PUSH "both radio buttons are checked"
+  CALLFUNC fail
+radio:
+  PUSH 32
+  PUSH 1
+  CALLHLL PartsEngine PartsSetCheckBoxChecked
+  PUSH 27
+  PUSH 0
+  CALLHLL PartsEngine PartsSetCheckBoxChecked
+  CALLFUNC syncOptions
+  PUSH 60
+  CALLHLL PartsEngine PartsIsShow
+  JUMP_IF_ZERO hidden
+  S_PUSH "the panel is shown with its check box unchecked"
+  CALLFUNC fail
+hidden:
+  PUSH 27
+  PUSH 1
+  CALLHLL PartsEngine PartsSetCheckBoxChecked
+  CALLFUNC syncOptions
+  PUSH 2
+  S_PUSH "Put the gem back home?"
+  CALLFUNC openDialog
+  JUMP_IF_NOT_ZERO opened
+  S_PUSH "the dialog was not loaded from its activity"
+  CALLFUNC fail
+opened:
+  PUSH 2
+  CALLFUNC frames
+  SH_GLOBALREF dlgYes
+  CALLHLL PartsEngine PartsGetWidth
+  PUSH 140
+  EQ
+  JUMP_IF_NOT_ZERO dialogShown
+  S_PUSH "the dialog's Yes button is not shown"
+  CALLFUNC fail
+dialogShown:
+  PUSH_LOCALPAGE
+  PUSH 0
+  SH_GLOBALREF dlgYes
+  ASSIGN
+  POP
+  CALLFUNC closeDialog
+  SH_LOCALREF yes
+  CALLHLL PartsEngine PartsExists
+  JUMP_IF_ZERO released
+  S_PUSH "the dialog's parts outlived it"
+  CALLFUNC fail
+released:
+  PUSH 1
+  S_PUSH "Quit the demo?"
+  CALLFUNC openDialog
+  JUMP_IF_NOT_ZERO reopened
+  S_PUSH "the dialog was not loaded again"
+  CALLFUNC fail
+reopened:
+  PUSH 2
+  CALLFUNC frames
+  CALLFUNC closeDialog
+  RETURN
+end
+
 func scriptedPath void
   local int i
   CALLFUNC checkKinds
@@ -1310,10 +1905,7 @@ func scriptedPath void
   CALLFUNC turnCard
   PUSH 10
   CALLFUNC frames
-  ; The cursor enters "Start", which is pressed and released.
-  PUSH 20
-  PUSH 2
-  CALLHLL PartsEngine PartsSetState
+  ; Start's sound, as a click plays it.
   PUSH 1
   CALLHLL KiwiSoundEngine SoundPlay
   POP
@@ -1343,9 +1935,7 @@ turning:
   CALLHLL PartsEngine PartsIsMotionPlaying
   JUMP_IF_NOT_ZERO turning
   CALLHLL PartsEngine PartsEndMotion
-  PUSH 23
-  S_PUSH "Start's caption shows no text"
-  CALLFUNC drawn
+  CALLFUNC checkMenu
   PUSH 50
   S_PUSH "the message window shows no text"
   CALLFUNC drawn
@@ -1358,17 +1948,6 @@ turning:
   S_PUSH "the postcard does not show its thumbnail"
   CALLFUNC fail
 thumbnailShown:
-  PUSH 20
-  PUSH 3
-  CALLHLL PartsEngine PartsSetState
-  PUSH 1
-  CALLHLL KiwiSoundEngine SoundPlay
-  POP
-  PUSH 4
-  CALLFUNC frames
-  PUSH 20
-  PUSH 1
-  CALLHLL PartsEngine PartsSetState
   CALLFUNC shake
 shaking:
   CALLFUNC frame
@@ -1469,7 +2048,8 @@ paging:
   RETURN
 end
 
-; A player's title: buttons answer clicks, the gem answers its drop.
+; A player's title: buttons answer clicks, the check boxes their changes,
+; the gem its drop. While the confirm dialog is open only its buttons count.
 func playerLoop void
   local int type
   local int part
@@ -1489,38 +2069,91 @@ messages:
   PUSH 1
   CALLHLL PartsEngine PartsGetMessagePartsNumber
   ASSIGN
+  POP
   CALLHLL PartsEngine PartsPopMessage
+  SH_GLOBALREF dlgYes
+  JUMP_IF_ZERO menu
+  SH_LOCALREF type
+  PUSH 5
+  EQ
+  JUMP_IF_ZERO messages
+  SH_LOCALREF part
+  SH_GLOBALREF dlgNo
+  EQ
+  JUMP_IF_ZERO notNo
+  CALLFUNC closeDialog
+  JUMP messages
+notNo:
+  SH_LOCALREF part
+  SH_GLOBALREF dlgYes
+  EQ
+  JUMP_IF_ZERO messages
+  CALLFUNC closeDialog
+  SH_GLOBALREF dlgKind
+  PUSH 1
+  EQ
+  JUMP_IF_ZERO resetGem
+  RETURN
+resetGem:
+  PUSH 3
+  F_PUSH 120.0
+  F_PUSH 568.0
+  CALLHLL PartsEngine PartsSetPos
+  S_PUSH "The gem went back home."
+  PUSH 0
+  CALLHLL AnteaterADVEngine AddLogText
+  CALLHLL AnteaterADVEngine AddLogEntry
+  JUMP messages
+menu:
+  SH_LOCALREF type
+  PUSH 22
+  EQ
+  JUMP_IF_ZERO notChecked
+  CALLFUNC syncOptions
+  JUMP messages
+notChecked:
   SH_LOCALREF type
   PUSH 5
   EQ
   JUMP_IF_ZERO notClick
-  DUP
+  SH_LOCALREF part
   PUSH 20
   EQ
   JUMP_IF_ZERO notStart
   CALLFUNC shake
 notStart:
-  DUP
+  SH_LOCALREF part
   PUSH 21
   EQ
   JUMP_IF_ZERO notLog
   CALLFUNC pageBack
 notLog:
-  DUP
+  SH_LOCALREF part
   PUSH 40
   EQ
   JUMP_IF_ZERO notCard
   CALLFUNC turnCard
 notCard:
-  DUP
+  SH_LOCALREF part
+  PUSH 26
+  EQ
+  JUMP_IF_ZERO notReset
+  PUSH 2
+  S_PUSH "Put the gem back home?"
+  CALLFUNC openDialog
+  POP
+notReset:
+  SH_LOCALREF part
   PUSH 22
   EQ
-  JUMP_IF_ZERO notQuit
-  POP
+  JUMP_IF_ZERO messages
+  ; Without its activity the dialog cannot be shown: Quit ends at once.
+  PUSH 1
+  S_PUSH "Quit the demo?"
+  CALLFUNC openDialog
+  JUMP_IF_NOT_ZERO messages
   RETURN
-notQuit:
 notClick:
-  POP
   SH_LOCALREF type
   PUSH 9
   EQ
@@ -1548,6 +2181,21 @@ func main void
   PUSH 1
   CALLHLL ChipmunkSpriteEngine ChipmunkSetDrawMode
   POP
+  ; The build's run in development mode: the dialog's activity file only.
+  S_PUSH "WriteActivity"
+  CALLSYS 10
+  JUMP_IF_ZERO play
+  CALLFUNC dialogFile
+  JUMP_IF_NOT_ZERO written
+  S_PUSH "the dialog's activity file was not written"
+  CALLFUNC fail
+written:
+  PUSH 0
+  CALLSYS 0
+  RETURN
+play:
+  CALLFUNC dialogFile
+  POP
   CALLFUNC countVisit
   POP
   CALLFUNC makeTitle
@@ -1556,6 +2204,7 @@ func main void
   JUMP_IF_NOT_ZERO headless
   CALLFUNC loadTitle
   POP
+  CALLFUNC syncOptions
   CALLFUNC dress
   POP
   CALLFUNC fillHud

@@ -4,9 +4,13 @@
 # from the save folder, the postcard's thumbnail and the frame of the status
 # panel's built picture are drawn; the gem follows
 # the cursor while dragged and rests in its slot, whose frame stays drawn;
-# Start, Log and Quit show their cursor and press looks, Start shakes the
-# screen, Log draws another line of the log, a click turns the card, Quit
-# saves and ends the game, and the next run shows the gem in its slot again.
+# the menu's buttons Start, Log and Quit show their cursor and press looks,
+# Start shakes the screen, Log draws another line of the log, a click turns
+# the card; the "Status panel" check box hides the panel, "Hard shake" takes
+# the radio buttons' check from "Soft shake"; "Reset gem" opens the confirm
+# dialog, whose No closes it with the gem left in place; Quit opens it again
+# and its Yes saves and ends the game; the next run shows the gem in its
+# slot, the panel hidden and "Hard shake" checked again.
 #
 # Usage (on an X server of its own, as ctest runs it under xvfb-run):
 #   demo_mouse_play.sh TobinRun demo-game-folder work-folder
@@ -20,7 +24,11 @@ work=$3
 rm -rf "$work"
 mkdir -p "$work/home/data" "$work/home/config"
 cp -r "$game" "$work/game"
-shot=$work/shot.png
+# The last screenshot of the whole screen as raw RGB bytes: a pixel is read
+# with od, far quicker than an ImageMagick process per pixel.
+shot=$work/shot.rgb
+root_w=$(xwininfo -root | sed -n 's/.*Width: *//p')
+root_h=$(xwininfo -root | sed -n 's/.*Height: *//p')
 pid=
 win=
 ox=0
@@ -36,7 +44,8 @@ trap cleanup EXIT
 
 fail() {
     echo "FAILED: $*" >&2
-    [ -f "$shot" ] && cp "$shot" "$work/failed.png" && echo "last screenshot: $work/failed.png" >&2
+    [ -f "$shot" ] && convert -size "${root_w}x$root_h" -depth 8 "rgb:$shot" "$work/failed.png" &&
+        echo "last screenshot: $work/failed.png" >&2
     echo "--- game output" >&2
     tail -n 20 "$work/TobinRun.log" >&2 || true
     exit 1
@@ -62,25 +71,23 @@ locate_view() {
     oy=$((oy + height - 768))
 }
 
-snap() { import -window root "$shot"; }
+snap() { import -window root -depth 8 "rgb:$shot"; }
 
 # Points are in the game's view.
 move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
 
 # is X Y R G B: the pixel is that colour, give or take 12 in each channel.
 is() {
-    local rgb r g b
-    rgb=$(identify -format "%[fx:int(255*p{$((ox + $1)),$((oy + $2))}.r+0.5)] \
-%[fx:int(255*p{$((ox + $1)),$((oy + $2))}.g+0.5)] %[fx:int(255*p{$((ox + $1)),$((oy + $2))}.b+0.5)]" "$shot")
-    read -r r g b <<<"$rgb"
+    local r g b
+    read -r r g b < <(od -An -tu1 -v -j $((((oy + $2) * root_w + ox + $1) * 3)) -N 3 "$shot") || return 1
     ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
 }
 
 # ink X Y W H R G B: how many pixels of the rectangle of the last screenshot
 # have that colour, give or take 6%.
 ink() {
-    convert "$shot" -crop "$3x$4+$((ox + $1))+$((oy + $2))" +repage -fuzz 6% -fill black +opaque "rgb($5,$6,$7)" \
-        -fill white -opaque "rgb($5,$6,$7)" -format "%[fx:int(mean*w*h+0.5)]" info:
+    convert -size "${root_w}x$root_h" -depth 8 "rgb:$shot" -crop "$3x$4+$((ox + $1))+$((oy + $2))" +repage \
+        -fuzz 6% -fill black +opaque "rgb($5,$6,$7)" -fill white -opaque "rgb($5,$6,$7)" -format "%[fx:int(mean*w*h+0.5)]" info:
 }
 
 # Colours of the demo's pictures and texts.
@@ -90,6 +97,19 @@ normal() { is 380 "$1" 35 51 121; }
 cursor() { is 380 "$1" 53 97 176; }
 pressed() { is 380 "$1" 27 34 86; }
 framed_slot() { frame 801 640 && frame 830 561 && frame 910 640; }
+# The menu's check boxes, their boxes 16 pixels wide at the column's left, by
+# their tops: checked shows the mark's black, hovered the lighter box.
+panel_box=547
+soft_box=569
+hard_box=591
+checked() { is 360 $(($1 + 8)) 0 0 0; }
+box_hovered() { is 355 $(($1 + 3)) 237 237 237; }
+panel_shown() { frame 24 24 && frame 359 107; }
+panel_hidden() { ! frame 24 24 && ! frame 359 107; }
+# The confirm dialog's frame corners, its Yes and No buttons; a button under
+# the cursor shows its lighter look.
+dialog_shown() { frame 312 300 && frame 711 467 && is 430 410 66 156 86 && is 610 410 176 76 76; }
+dialog_gone() { ! frame 312 300 && ! frame 711 467; }
 home_empty() { ! gem 166 614; }
 
 # until WHAT SECONDS CHECK...: takes screenshots until the check holds.
@@ -107,13 +127,13 @@ until_seen() {
     done
 }
 
-title_drawn() { xdotool mousemove 0 0 && locate_view && snap && gem 166 614 && framed_slot && normal 362; }
+title_drawn() { xdotool mousemove 0 0 && locate_view && snap && gem 166 614 && framed_slot && normal 346; }
 gem_at() { gem "$1" "$2" && home_empty && framed_slot; }
 # The Start caption; the message window's text, its highlighted word and the
 # line below its clip; the screenshot's ground and the thumbnail's sun; the
 # status panel's two-line frame (2 x 2 x (336 + 84) pixels, less corners).
 texts_drawn() {
-    (($(ink 462 345 100 30 255 244 200) >= 40)) && (($(ink 40 304 290 150 225 232 255) >= 300)) &&
+    (($(ink 462 329 100 30 255 244 200) >= 40)) && (($(ink 40 304 290 150 225 232 255) >= 300)) &&
         (($(ink 170 302 60 20 150 50 90) >= 100)) && (($(ink 40 458 290 28 225 232 255) == 0)) &&
         is 800 210 40 30 50 && is 648 72 250 200 60 && (($(ink 24 24 336 84 230 210 120) >= 1500))
 }
@@ -163,11 +183,11 @@ until_seen "the gem in its slot after the cursor left" 30 gem_at 854 614
 
 # Start: the cursor look, the pressed look, then the screen shakes after the
 # click and comes to rest again.
-move 380 362
-until_seen "Start's cursor look" 30 cursor 362
+move 380 346
+until_seen "Start's cursor look" 30 cursor 346
 sky "$work/sky0.png"
 xdotool mousedown 1
-until_seen "Start's pressed look" 30 pressed 362
+until_seen "Start's pressed look" 30 pressed 346
 # The shake lasts 1.2 s: the sky is taken as fast as screenshots come from
 # just before the release until well after it, then looked at (a loaded
 # machine takes few screenshots a second).
@@ -186,13 +206,13 @@ until_seen "the screen at rest after the shake" 30 sky_still
 
 # Log: its cursor look (Start back to normal) and its pressed look; after the
 # click the cursor look again, and the log line shows the entry before.
-move 380 442
-until_seen "Log's cursor look" 30 eval 'cursor 442 && normal 362'
+move 380 410
+until_seen "Log's cursor look" 30 eval 'cursor 410 && normal 346'
 log_line "$work/log0.png"
 xdotool mousedown 1
-until_seen "Log's pressed look" 30 pressed 442
+until_seen "Log's pressed look" 30 pressed 410
 xdotool mouseup 1
-until_seen "Log's cursor look after the click" 30 cursor 442
+until_seen "Log's cursor look after the click" 30 cursor 410
 until_seen "another log line drawn after Log" 30 log_paged
 
 # The card turns once when clicked (1.5 s, taken as the shake is) and comes
@@ -211,12 +231,42 @@ done
 [ -n "$turned" ] || fail "the card turning after its click"
 until_seen "the card at rest after its turn" 30 card_still
 
-# Quit: its looks, then the game saves and ends with 0.
-move 380 522
-until_seen "Quit's cursor look" 30 eval 'cursor 522 && normal 442'
+# The panel's check box: the cursor over it, a click takes its mark away and
+# hides the status panel.
+until_seen "the panel's check box checked" 30 eval 'checked $panel_box && panel_shown'
+move 400 $((panel_box + 8))
+until_seen "the panel's check box under the cursor" 30 box_hovered $panel_box
+xdotool click 1
+until_seen "the panel hidden after its check box" 30 eval '! checked $panel_box && panel_hidden'
+
+# The radio buttons: "Hard shake" takes the check from "Soft shake".
+until_seen "Soft shake checked" 30 eval 'checked $soft_box && ! checked $hard_box'
+move 400 $((hard_box + 8))
+until_seen "Hard shake under the cursor" 30 box_hovered $hard_box
+xdotool click 1
+until_seen "Hard shake checked in place of Soft shake" 30 eval 'checked $hard_box && ! checked $soft_box'
+
+# Reset gem opens the confirm dialog; its No closes it and the gem stays.
+move 380 524
+until_seen "Reset gem's cursor look" 30 is 380 524 120 140 200
+xdotool click 1
+until_seen "the confirm dialog after Reset gem" 30 dialog_shown
+move 602 422
+until_seen "No under the cursor" 30 eval '! is 610 410 176 76 76'
+xdotool click 1
+until_seen "the dialog closed by No" 30 eval 'dialog_gone && gem_at 854 614'
+
+# Quit: its looks, then the same dialog again, and its Yes saves and ends the
+# game with 0.
+move 380 474
+until_seen "Quit's cursor look" 30 eval 'cursor 474 && normal 410'
 xdotool mousedown 1
-until_seen "Quit's pressed look" 30 pressed 522
+until_seen "Quit's pressed look" 30 pressed 474
 xdotool mouseup 1
+until_seen "the confirm dialog after Quit" 30 dialog_shown
+move 422 422
+until_seen "Yes under the cursor" 30 eval '! is 430 410 66 156 86'
+xdotool click 1
 for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -229,5 +279,6 @@ pid=
 
 # The next run loads the save: the gem is in its slot from the start.
 start_game
-until_seen "the saved title with the gem in its slot" 120 eval 'locate_view && snap && gem_at 854 614'
+until_seen "the saved title with the gem in its slot, the panel hidden and Hard shake checked" 120 \
+    eval 'locate_view && snap && gem_at 854 614 && panel_hidden && checked $hard_box && ! checked $soft_box'
 echo "the demo's title answered a real pointer as it should"
