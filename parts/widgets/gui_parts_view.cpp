@@ -300,13 +300,13 @@ std::string CGUIPartsView::GetFlatName(int state)
 bool CGUIPartsView::IsFlatAtEnd(int state)
 {
     const CFlatSprite* s = parts_.GetFlatSprite(state);
-    return s && s->HasView();
+    return s && s->IsAtEnd();
 }
 
-bool CGUIPartsView::SetFlatFrame(int state, int)
+bool CGUIPartsView::SetFlatFrame(int state, int frame)
 {
-    const CFlatSprite* s = parts_.GetFlatSprite(state);
-    return s && s->HasView();
+    CFlatSprite* s = parts_.GetFlatSprite(state);
+    return s && s->SetFrame(frame);
 }
 
 std::string CGUIPartsView::GetFlatInfoText(int state)

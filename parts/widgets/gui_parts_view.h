@@ -103,7 +103,7 @@ public:
     std::string GetFlatName(int state);
     // An animation without data stands on its end; without one, it does not.
     bool IsFlatAtEnd(int state);
-    // False without an animation; with one, there is no frame to seek in until its data is read.
+    // False until the animation's data is read; an earlier frame is sought at once, a later one stepped to.
     bool SetFlatFrame(int state, int frame);
     std::string GetFlatInfoText(int state);
     // Construction steps 7 (text blended) and 8 (text copied) with a copy of the style.
