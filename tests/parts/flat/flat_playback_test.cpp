@@ -587,8 +587,8 @@ TEST_F(FlatEmitterTest, VariantsDrawAsKept)
     for (const auto& c : cases) {
         PlayEmitter(base + c.fields, moving, " picture \"goal\" png 6 5 alpha\n", kVersion9);
         table << c.name << "\n";
-        // Forward, a frame again, and back.
-        for (int t : {0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 3, 4}) {
+        // Forward, a frame again, back, and jumps past and into the lives shown.
+        for (int t : {0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 3, 4, 9, 2, 5, 7}) {
             if (t < view_->GetRootView()->GetCurrentFrame()) {
                 view_->GetRootView()->Seek(t);
                 view_->frameRequest = true;
