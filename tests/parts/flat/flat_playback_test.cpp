@@ -545,6 +545,39 @@ TEST_F(FlatEmitterTest, CurvedFlightToTheTargetOrAnOpaquePixelOfItsPicture)
     }
 }
 
+// A target picture replaced while particles fly moves their targets: the
+// particles then stand where a view that had the replacement from the start
+// shows them.
+TEST_F(FlatEmitterTest, AReplacedTargetPictureRetargetsLiveParticles)
+{
+    fixture_.AddCG({"goalcg", 40, 30});
+    const std::string fields = std::string(kStill) + "  particleCount 20\n  randomSeed 5\n  pathMode 2\n"
+                                                     "  targetX 100\n  targetY 50\n  targetPictureName \"goal\"\n";
+    const std::string header = "header short version 9 fps 30 stage 1024 768 metres 1024";
+    const auto play = [&](CFlatProxyData& proxies, bool replaceFirst) {
+        PlayEmitter(fields, "key pos 300 200 repeat 8", " picture \"goal\" png 1 1 alpha\n", header);
+        view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, &proxies));
+        view_->SetData(data_.Get());
+        if (replaceFirst)
+            proxies.SetTextureProxy("goalcg", "goal");
+        for (int t = 0; t <= 4; ++t)
+            At(t);
+        const auto before = Particles();
+        if (!replaceFirst) {
+            proxies.SetTextureProxy("goalcg", "goal");
+            view_->GetRootView()->ReloadTexture("goal");
+        }
+        At(5);
+        return std::pair(before, Particles());
+    };
+    CFlatProxyData early, late;
+    const auto [withReplacement, replacedAtFive] = play(early, true);
+    const auto [withoutReplacement, reloaded] = play(late, false);
+    EXPECT_NE(withReplacement, withoutReplacement);
+    EXPECT_EQ(reloaded, replacedAtFive);
+    view_.Reset();
+}
+
 // Every path through the particle maker at once, written down so that a
 // faster maker must draw exactly the same: shapes, directions, paths, follow
 // modes, inheritance and the random ranges.
