@@ -35,9 +35,9 @@ private:
 
     CBezierPoint start_, control_, end_;
     bool measured_ = false;
-    float unit_ = 0;       // the table's length / 1024
-    int segment_ = 0;      // every segment before it ends short of the last target
-    float reached_ = 0;    // the length before that segment
+    float unit_ = 0;    // the table's length / 1024
+    int segment_ = 0;   // every segment before it ends short of the last target
+    float reached_ = 0; // the length before that segment
     float lastTarget_ = 0;
 };
 

@@ -404,7 +404,7 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
         return nullptr;
 
     Birth made{birthFrame, key->posX, key->posY, {}};
-    // No frame draws more than the pool's limit of one birth.
+    // A frame never draws more of one birth than the pool holds.
     made.particles.resize(std::size_t(std::min(n, kMaxParticles)));
     for (Particle& p : made.particles) {
         // Scale.
