@@ -19,4 +19,26 @@ void BuildQuadraticBezierTable(const CBezierPoint& start, const CBezierPoint& co
 CBezierPoint SampleQuadraticBezier(const CBezierPoint& start, const CBezierPoint& control, const CBezierPoint& end,
                                    int index);
 
+// One curve sampled at indexes that mostly grow, as a particle flies it:
+// each sample walks on from where the last one stopped instead of summing
+// the table from its start, and answers exactly as SampleQuadraticBezier.
+class CQuadraticBezierWalk {
+public:
+    // Whether the walk is over exactly this curve.
+    bool Follows(const CBezierPoint& start, const CBezierPoint& control, const CBezierPoint& end) const;
+    // Measures the curve and starts at its beginning.
+    void Reset(const CBezierPoint& start, const CBezierPoint& control, const CBezierPoint& end);
+    CBezierPoint Sample(int index);
+
+private:
+    CBezierPoint Point(int i) const;
+
+    CBezierPoint start_, control_, end_;
+    bool measured_ = false;
+    float unit_ = 0;    // the table's length / 1024
+    int segment_ = 0;   // every segment before it ends short of the last target
+    float reached_ = 0; // the length before that segment
+    float lastTarget_ = 0;
+};
+
 } // namespace partsengine

@@ -56,6 +56,26 @@ int AlphaAt(ISurface& s, int x, int y)
     return 255;
 }
 
+// The distance flown after tau frames (the speed, acceleration and easing
+// curve scaled by the particle's speed factor), metres.
+float TravelDistance(const CFlatEmitterData& e, float speedFactor, float tau, float frameTime)
+{
+    float time = frameTime * tau;
+    const float sp = e.speed * speedFactor, acc = e.acceleration * speedFactor;
+    const float ce = e.curveDistance * speedFactor, pw = e.curveExponent * speedFactor;
+    const float x = tau * e.lifeFramesReciprocal;
+    if (acc < 0 && time > -(sp / acc))
+        time = -(sp / acc);
+    const float dist = acc * time * time * 0.5f + sp * time;
+    if (ce == 0)
+        return dist;
+    if (pw > 1)
+        return std::pow(x, pw) * ce + dist;
+    if (pw < -1)
+        return (1 - std::pow(1 - x, -pw)) * ce + dist;
+    return ce * x + dist;
+}
+
 } // namespace
 
 int CFlatEmitterView::Release()
@@ -88,8 +108,17 @@ void CFlatEmitterView::Clear()
     lastFrame_ = -1;
     pool_.clear();
     history_.clear();
+    ForgetBirths();
     emitter_.Reset();
     data_.Reset();
+}
+
+void CFlatEmitterView::ForgetBirths()
+{
+    births_.clear();
+    birthLayer_ = nullptr;
+    madeFrom_ = 0;
+    madeTo_ = -1;
 }
 
 void CFlatEmitterView::Hide()
@@ -130,6 +159,8 @@ void CFlatEmitterView::ReloadTexture(const std::string& name)
 {
     for (const auto& v : pool_)
         v->ReloadTexture(name);
+    // A replaced target picture changes where particles fly, and the draws after it.
+    ForgetBirths();
 }
 
 void CFlatEmitterView::ForgetEngineSprites()
@@ -281,6 +312,15 @@ bool CFlatEmitterView::RecordKeys()
     return true;
 }
 
+struct CFlatEmitterView::FrameSettings {
+    std::int64_t frame;
+    IFlatGraphicLayer* layer;
+    const CFlatKeyDataGraphic* current;
+    Picture picture;
+    bool shown;
+    int alphaClipper;
+};
+
 void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int alphaClipper, bool hasMatrix)
 {
     if (!emitter_ || !data_ || !layer)
@@ -305,24 +345,47 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
     if (spawnFrames == 0)
         return;
     const std::int64_t lastSpawn = s0 + f - life;
-    const Picture picture = ParticlePicture();
+    const FrameSettings frame{a, layer, layer->GetKey(a), ParticlePicture(), shown, alphaClipper};
     const std::int64_t firstBirth = std::max<std::int64_t>(s0, std::int64_t(a) - life + 1);
-    const CFlatKeyDataGraphic* current = layer->GetKey(a);
+    const std::int64_t lastBirth = std::min<std::int64_t>(a, lastSpawn);
     Hide();
+
+    // Births that died are dropped; going back before the kept ones starts anew.
+    if (layer != birthLayer_ || firstBirth < madeFrom_ || firstBirth > madeTo_ + 1) {
+        ForgetBirths();
+        birthLayer_ = layer;
+        madeTo_ = firstBirth - 1;
+    }
+    madeFrom_ = firstBirth;
+    while (!births_.empty() && births_.front().frame < firstBirth)
+        births_.pop_front();
+    while (!births_.empty() && births_.back().frame > lastBirth)
+        births_.pop_back();
+    madeTo_ = std::min(madeTo_, lastBirth);
+
     std::size_t poolIndex = 0;
-    for (std::int64_t i = firstBirth; i <= a && i <= lastSpawn; ++i)
-        BirthFrame(int(i), int(a - i), *layer, current, picture, shown, alphaClipper, poolIndex);
+    for (Birth& b : births_) {
+        if (poolIndex >= std::size_t(kMaxParticles))
+            return;
+        DrawBirth(b, frame, poolIndex);
+    }
+    // New births are made only as far as particles are drawn.
+    while (madeTo_ < lastBirth && poolIndex < std::size_t(kMaxParticles)) {
+        ++madeTo_;
+        if (Birth* b = MakeBirth(madeTo_, *layer, spawnFrames))
+            DrawBirth(*b, frame, poolIndex);
+    }
 }
 
-void CFlatEmitterView::BirthFrame(int birth, int age, IFlatGraphicLayer& layer, const CFlatKeyDataGraphic* current,
-                                  const Picture& picture, bool shown, int alphaClipper, std::size_t& poolIndex)
+CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IFlatGraphicLayer& layer,
+                                                     std::int64_t spawnFrames)
 {
     const CFlatEmitterData& e = *emitter_.Get();
+    const int birth = int(birthFrame);
     const CFlatKeyDataGraphic* key = layer.GetKey(birth);
     if (!key)
-        return;
+        return nullptr;
     const float S = data_->pixelsPerMetre;
-    const float Tf = data_->frameTime;
     const std::int64_t s0 = layer.GetStartFrame();
 
     math::Vector3 emitDir{0, 0, 0};
@@ -336,49 +399,14 @@ void CFlatEmitterView::BirthFrame(int birth, int age, IFlatGraphicLayer& layer, 
     rng.Seed(std::int32_t(std::uint32_t(e.randomSeed) * std::uint32_t(birth - s0 + 1)));
     auto u = [&] { return float(rng.NextDouble()); };
 
-    const std::int64_t spawnFrames = std::max<std::int64_t>(std::int64_t(layer.GetFrameCount()) + 1 - e.lifeFrames, 0);
     const int n = SpawnCount(birth - s0, spawnFrames, e.particleCount);
     if (n <= 0)
-        return;
+        return nullptr;
 
-    int fade = 255;
-    if (age < e.fadeInFrames)
-        fade = TruncInt(float(age) * 255.0f * e.fadeInFramesReciprocal);
-    else if (std::int64_t(age) > std::int64_t(e.lifeFrames) - e.fadeOutFrames)
-        fade = TruncInt(float(std::int64_t(e.lifeFrames) - age) * 255.0f * e.fadeOutFramesReciprocal);
-
-    float gy = 0;
-    if (e.gravityOn) {
-        const float t = Tf * float(age);
-        if (e.mass == 0 || e.airResistance == 0)
-            gy = t * t * kGravity * 0.5f;
-        else
-            gy = (t - (1 - std::exp(-e.massReciprocal * e.airResistance * t)) * (e.airResistanceReciprocal * e.mass)) *
-                (e.mass * kGravity * e.airResistanceReciprocal);
-    }
-
-    CFlatKeyDataGraphicMatrix base(context_.projection);
-    {
-        RefPtr<CFlatKeyDataGraphic> drop = NewKey();
-        drop->posY = gy * S;
-        base.Compose(*drop.Get());
-    }
-    const std::int64_t h = std::int64_t(history_.size());
-    const std::int64_t j = std::max<std::int64_t>(h - 1 - age, 0);
-    if (j < h)
-        for (auto it = history_[std::size_t(j)].rbegin(); it != history_[std::size_t(j)].rend(); ++it)
-            base.Compose(*it->Get());
-
-    math::Vector3 k{0, 0, 0};
-    if (e.inheritPosition == 1 && current)
-        k = {current->posX, current->posY, 0};
-    else if (e.inheritPosition == 2)
-        k = {key->posX, key->posY, 0};
-
-    const float lifeRecip = e.lifeFramesReciprocal;
-    for (int p = 0; p < n; ++p) {
-        if (poolIndex >= std::size_t(kMaxParticles))
-            return;
+    Birth made{birthFrame, key->posX, key->posY, {}};
+    // A frame never draws more of one birth than the pool holds.
+    made.particles.resize(std::size_t(std::min(n, kMaxParticles)));
+    for (Particle& p : made.particles) {
         // Scale.
         float d[6];
         const float scaleRandom[6] = {e.scaleStartRandom,  e.scaleEndRandom,  e.scaleXStartRandom,
@@ -387,10 +415,12 @@ void CFlatEmitterView::BirthFrame(int birth, int age, IFlatGraphicLayer& layer, 
             d[i] = scaleRandom[i] * (u() - 0.5f);
         if (e.scaleSameRandom)
             d[1] = d[0], d[3] = d[2], d[5] = d[4];
-        const float t = float(age) * lifeRecip;
-        const float s = Lerp(e.scaleStart + d[0], e.scaleEnd + d[1], t);
-        const float scaleX = Lerp(e.scaleXStart + d[2], e.scaleXEnd + d[3], t) * s;
-        const float scaleY = Lerp(e.scaleYStart + d[4], e.scaleYEnd + d[5], t) * s;
+        p.scaleFrom[0] = e.scaleStart + d[0];
+        p.scaleTo[0] = e.scaleEnd + d[1];
+        p.scaleFrom[1] = e.scaleXStart + d[2];
+        p.scaleTo[1] = e.scaleXEnd + d[3];
+        p.scaleFrom[2] = e.scaleYStart + d[4];
+        p.scaleTo[2] = e.scaleYEnd + d[5];
 
         // Birth offset, metres.
         math::Vector3 b{0, 0, 0};
@@ -408,6 +438,7 @@ void CFlatEmitterView::BirthFrame(int birth, int age, IFlatGraphicLayer& layer, 
         } else {
             u();
         }
+        p.birth = b;
 
         // Rotation, degrees.
         const float rotRandom[6] = {e.rotationXStartRandom, e.rotationXEndRandom, e.rotationYStartRandom,
@@ -416,9 +447,12 @@ void CFlatEmitterView::BirthFrame(int birth, int age, IFlatGraphicLayer& layer, 
             d[i] = rotRandom[i] * (u() - 0.5f);
         if (e.rotationSameRandom)
             d[1] = d[0], d[3] = d[2], d[5] = d[4];
-        const float rx = Lerp(e.rotationXStart + d[0], e.rotationXEnd + d[1], t);
-        const float ry = Lerp(e.rotationYStart + d[2], e.rotationYEnd + d[3], t);
-        float rz = Lerp(e.rotationZStart + d[4], e.rotationZEnd + d[5], t);
+        p.rotationFrom[0] = e.rotationXStart + d[0];
+        p.rotationTo[0] = e.rotationXEnd + d[1];
+        p.rotationFrom[1] = e.rotationYStart + d[2];
+        p.rotationTo[1] = e.rotationYEnd + d[3];
+        p.rotationFrom[2] = e.rotationZStart + d[4];
+        p.rotationTo[2] = e.rotationZEnd + d[5];
 
         // Direction.
         math::Vector3 dir{0, 0, 0};
@@ -448,6 +482,9 @@ void CFlatEmitterView::BirthFrame(int birth, int age, IFlatGraphicLayer& layer, 
         default: break;
         }
         if (e.directionMode != 0 && e.directionMode != 5) {
+            // Rejection: the random vectors are not spread evenly over the
+            // sphere, so no direct draw gives the same directions, and every
+            // later draw depends on how many this one took.
             dir = Normalized(dir);
             const float half = e.spreadAngle * u() * kPi * kDegree * 0.5f;
             if (half > 0) {
@@ -463,33 +500,15 @@ void CFlatEmitterView::BirthFrame(int birth, int age, IFlatGraphicLayer& layer, 
             }
         }
         dir = Normalized(dir);
-        if (e.alignToDirection && (dir.x != 0 || dir.y != 0 || dir.z != 0))
-            rz += std::atan2(dir.y, dir.x) * 180.0f * 0.31830987f + 90.0f;
+        p.direction = dir;
+        p.turns = e.alignToDirection && (dir.x != 0 || dir.y != 0 || dir.z != 0);
+        p.turn = p.turns ? std::atan2(dir.y, dir.x) * 180.0f * 0.31830987f + 90.0f : 0.0f;
 
-        const float speedFactor = 1 - (e.speedRandomPercent * (u() - 0.5f)) * 0.01f;
+        p.speedFactor = 1 - (e.speedRandomPercent * (u() - 0.5f)) * 0.01f;
 
-        // Offset from the birth point, metres.
-        auto travel = [&](float tau) {
-            float time = Tf * tau;
-            const float sp = e.speed * speedFactor, acc = e.acceleration * speedFactor;
-            const float ce = e.curveDistance * speedFactor, pw = e.curveExponent * speedFactor;
-            const float x = tau * lifeRecip;
-            if (acc < 0 && time > -(sp / acc))
-                time = -(sp / acc);
-            const float dist = acc * time * time * 0.5f + sp * time;
-            if (ce == 0)
-                return dist;
-            if (pw > 1)
-                return std::pow(x, pw) * ce + dist;
-            if (pw < -1)
-                return (1 - std::pow(1 - x, -pw)) * ce + dist;
-            return ce * x + dist;
-        };
-        math::Vector3 offset{0, 0, 0};
-        if (e.pathMode == 0) {
-            offset = Scaled(dir, travel(float(age)));
-        } else {
-            const math::Vector3 v = Scaled(dir, travel(float(e.lifeFrames)));
+        p.flight = p.target = {0, 0, 0};
+        if (e.pathMode != 0) {
+            p.flight = Scaled(dir, TravelDistance(e, p.speedFactor, float(e.lifeFrames), data_->frameTime));
             math::Vector3 g{e.targetX, e.targetY, e.targetZ};
             if (e.pathMode == 2)
                 if (ISurface* target = SurfaceOf(e.targetPictureName)) {
@@ -505,46 +524,124 @@ void CFlatEmitterView::BirthFrame(int birth, int age, IFlatGraphicLayer& layer, 
                         }
                     }
                 }
-            const float acc = e.acceleration * speedFactor;
+            p.target = g;
+        }
+    }
+    births_.push_back(std::move(made));
+    return &births_.back();
+}
+
+void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::size_t& poolIndex)
+{
+    const CFlatEmitterData& e = *emitter_.Get();
+    const float S = data_->pixelsPerMetre;
+    const float Tf = data_->frameTime;
+    const int age = int(frame.frame - birth.frame);
+
+    int fade = 255;
+    if (age < e.fadeInFrames)
+        fade = TruncInt(float(age) * 255.0f * e.fadeInFramesReciprocal);
+    else if (std::int64_t(age) > std::int64_t(e.lifeFrames) - e.fadeOutFrames)
+        fade = TruncInt(float(std::int64_t(e.lifeFrames) - age) * 255.0f * e.fadeOutFramesReciprocal);
+
+    float gy = 0;
+    if (e.gravityOn) {
+        const float t = Tf * float(age);
+        if (e.mass == 0 || e.airResistance == 0)
+            gy = t * t * kGravity * 0.5f;
+        else
+            gy = (t - (1 - std::exp(-e.massReciprocal * e.airResistance * t)) * (e.airResistanceReciprocal * e.mass)) *
+                (e.mass * kGravity * e.airResistanceReciprocal);
+    }
+
+    if (!particleKey_)
+        particleKey_ = NewKey();
+    CFlatKeyDataGraphic& particle = *particleKey_.Get();
+    CFlatKeyDataGraphicMatrix base(context_.projection);
+    {
+        particle.posX = 0;
+        particle.posY = gy * S;
+        particle.scaleX = particle.scaleY = 1;
+        particle.rotX = particle.rotY = particle.rotZ = 0;
+        particle.pivotX = particle.pivotY = 0;
+        particle.blend = 0;
+        particle.alpha = 255;
+        base.Compose(particle);
+    }
+    const std::int64_t h = std::int64_t(history_.size());
+    const std::int64_t j = std::max<std::int64_t>(h - 1 - age, 0);
+    if (j < h)
+        for (auto it = history_[std::size_t(j)].rbegin(); it != history_[std::size_t(j)].rend(); ++it)
+            base.Compose(*it->Get());
+
+    math::Vector3 k{0, 0, 0};
+    if (e.inheritPosition == 1 && frame.current)
+        k = {frame.current->posX, frame.current->posY, 0};
+    else if (e.inheritPosition == 2)
+        k = {birth.keyX, birth.keyY, 0};
+
+    const float t = float(age) * e.lifeFramesReciprocal;
+    const float lifeRecip = e.lifeFramesReciprocal;
+    for (Particle& p : birth.particles) {
+        if (poolIndex >= std::size_t(kMaxParticles))
+            return;
+        const float s = Lerp(p.scaleFrom[0], p.scaleTo[0], t);
+        const float scaleX = Lerp(p.scaleFrom[1], p.scaleTo[1], t) * s;
+        const float scaleY = Lerp(p.scaleFrom[2], p.scaleTo[2], t) * s;
+        const float rx = Lerp(p.rotationFrom[0], p.rotationTo[0], t);
+        const float ry = Lerp(p.rotationFrom[1], p.rotationTo[1], t);
+        float rz = Lerp(p.rotationFrom[2], p.rotationTo[2], t);
+        if (p.turns)
+            rz += p.turn;
+
+        // Offset from the birth point, metres.
+        math::Vector3 offset{0, 0, 0};
+        if (e.pathMode == 0) {
+            offset = Scaled(p.direction, TravelDistance(e, p.speedFactor, float(age), Tf));
+        } else {
+            const float acc = e.acceleration * p.speedFactor;
             const float T = float(e.lifeFrames) * Tf, tt = float(age) * Tf;
             float q = float(age) * lifeRecip;
             if (acc > 0)
                 q = (tt * tt * acc * 0.5f) / (T * T * acc * 0.5f);
             else if (acc < 0)
                 q = 1 - ((T - tt) * (T - tt) * acc * 0.5f) / (T * T * acc * 0.5f);
-            const math::Vector3 bs = Scaled(b, S), vs = Scaled(v, S);
+            const math::Vector3 bs = Scaled(p.birth, S), vs = Scaled(p.flight, S);
+            const math::Vector3& g = p.target;
             const CBezierPoint p0{k.x + bs.x, k.y + bs.y, k.z + bs.z};
             const CBezierPoint p1{p0.x + vs.x, p0.y + vs.y, p0.z + vs.z};
             CBezierPoint p2{g.x, g.y, g.z};
             if (e.inheritPosition == 1)
                 p2 = {g.x + k.x, g.y + k.y, g.z + k.z};
             const int index = std::clamp(TruncInt(q * 1024.0f), 0, 1025);
-            const CBezierPoint r = SampleQuadraticBezier(p0, p1, p2, index);
+            // The curve moves only with the current key (position inherited as 1).
+            if (!p.walk.Follows(p0, p1, p2))
+                p.walk.Reset(p0, p1, p2);
+            const CBezierPoint r = p.walk.Sample(index);
             offset = Scaled({r.x - bs.x - k.x, r.y - bs.y - k.y, r.z - bs.z - k.z}, 1 / S);
         }
 
-        RefPtr<CFlatKeyDataGraphic> particle = NewKey();
-        particle->posX = (b.x + offset.x) * S;
-        particle->posY = (b.y + offset.y) * S;
-        particle->scaleX = scaleX;
-        particle->scaleY = scaleY;
-        particle->rotX = rx;
-        particle->rotY = ry;
-        particle->rotZ = rz;
-        particle->pivotX = TruncInt(picture.originX);
-        particle->pivotY = TruncInt(picture.originY);
-        particle->blend = e.blendMode;
-        particle->alpha = fade;
+        particle.posX = (p.birth.x + offset.x) * S;
+        particle.posY = (p.birth.y + offset.y) * S;
+        particle.scaleX = scaleX;
+        particle.scaleY = scaleY;
+        particle.rotX = rx;
+        particle.rotY = ry;
+        particle.rotZ = rz;
+        particle.pivotX = TruncInt(frame.picture.originX);
+        particle.pivotY = TruncInt(frame.picture.originY);
+        particle.blend = e.blendMode;
+        particle.alpha = fade;
 
         if (poolIndex >= pool_.size()) {
             auto view = RefPtr<CFlatSpriteView>::Adopt(new CFlatSpriteView(
                 context_.sprites, context_.factory, context_.graph, context_.projection, context_.proxies));
-            view->SetUp(picture.loopMode, data_.Get(), picture.name, picture.framesPerPicture);
+            view->SetUp(frame.picture.loopMode, data_.Get(), frame.picture.name, frame.picture.framesPerPicture);
             pool_.push_back(std::move(view));
         }
         CFlatKeyDataGraphicMatrix m = base;
-        m.Compose(*particle.Get());
-        pool_[poolIndex]->SetFrame(age, shown, alphaClipper, m);
+        m.Compose(particle);
+        pool_[poolIndex]->SetFrame(age, frame.shown, frame.alphaClipper, m);
         ++poolIndex;
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "base/component/ref_ptr.h"
+#include "base/math/vector_math.h"
+#include "parts/flat/bezier_table.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_graphic_layer.h"
@@ -12,10 +15,13 @@ namespace partsengine {
 
 class CFlatSpriteView;
 
-// The particles of one emitter layer. No particle is kept between frames:
-// each frame makes every live particle anew from its birth frame with a
-// generator seeded by that frame, so a frame always shows the same
-// particles. Only the recent keys of the layer and its parents are kept.
+// The particles of one emitter layer. Every random draw of a particle is
+// made once, when its birth frame is first shown, from a generator seeded by
+// that frame, and kept with the particle; each frame then places the live
+// particles from what they keep and their age, so a frame always shows the
+// same particles and costs in proportion to them. Going back before the kept
+// births makes them anew. The recent keys of the layer and its parents are
+// kept for the particles that stay where they were born.
 class CFlatEmitterView final : public IFlatGraphicLayer {
 public:
     // Particles drawn at once at most; an emitter asking for more shows the first ones.
@@ -59,13 +65,35 @@ private:
         float originX = 0, originY = 0;
     };
 
+    // What one particle drew at its birth.
+    struct Particle {
+        float scaleFrom[3], scaleTo[3]; // overall, x, y at birth and at death
+        float rotationFrom[3], rotationTo[3];
+        math::Vector3 birth; // offset from the emitter, metres
+        math::Vector3 direction;
+        float speedFactor;
+        bool turns; // along its direction of flight
+        float turn;
+        math::Vector3 flight, target; // curved paths: the whole flight and the end point
+        CQuadraticBezierWalk walk;
+    };
+    // The particles of one birth frame, with the birth key's position.
+    struct Birth {
+        std::int64_t frame;
+        float keyX, keyY;
+        std::vector<Particle> particles;
+    };
+    struct FrameSettings;
+
     ~CFlatEmitterView() override;
     bool Hit(int x, int y, bool alphaTest) const;
     bool RecordKeys();
     Picture ParticlePicture() const;
     ISurface* SurfaceOf(const std::string& name) const;
-    void BirthFrame(int birth, int age, IFlatGraphicLayer& layer, const CFlatKeyDataGraphic* current,
-                    const Picture& picture, bool shown, int alphaClipper, std::size_t& poolIndex);
+    void ForgetBirths();
+    // The particles of birth frame `birth`; null for a frame that has none.
+    Birth* MakeBirth(std::int64_t birth, IFlatGraphicLayer& layer, std::int64_t spawnFrames);
+    void DrawBirth(Birth& birth, const FrameSettings& frame, std::size_t& poolIndex);
 
     int refs_ = 1;
     CFlatViewContext context_;
@@ -75,6 +103,12 @@ private:
     int lastFrame_ = 0;
     IFlatGraphicLayer* followed_ = nullptr;
     std::vector<Chain> history_;
+    // Births made, oldest first; every frame from madeFrom_ to madeTo_ was
+    // looked at (those without particles are not kept).
+    std::deque<Birth> births_;
+    const IFlatGraphicLayer* birthLayer_ = nullptr;
+    std::int64_t madeFrom_ = 0, madeTo_ = -1;
+    RefPtr<CFlatKeyDataGraphic> particleKey_;
 };
 
 } // namespace partsengine

@@ -226,6 +226,43 @@ bool CFlatSprite::SetFlatName(const std::string& flatName, CFlatEngine* engine)
     return true;
 }
 
+bool CFlatSprite::IsAtEnd() const
+{
+    if (!view_)
+        return false;
+    const CFlatLayerView* root = view_->GetRootView();
+    if (!root || !view_->GetData())
+        return true;
+    const CFlatTimeLineData* timeLine = root->GetTimeLine();
+    return root->GetCurrentFrame() == (timeLine ? timeLine->GetEndFrame() : -1);
+}
+
+bool CFlatSprite::SetFrame(int frame)
+{
+    CFlatLayerView* root = view_ ? view_->GetRootView() : nullptr;
+    if (!root)
+        return false;
+    const int current = root->GetCurrentFrame();
+    if (frame < current) {
+        root->Seek(frame);
+        view_->restart = true;
+    } else {
+        view_->frameRequest = true;
+        view_->requestedFrames = frame - current; // current is never negative
+    }
+    dirty = true;
+    return true;
+}
+
+int CFlatSprite::GetEndFrame() const
+{
+    if (!view_)
+        return 0;
+    const CFlatLayerView* root = view_->GetRootView();
+    const CFlatTimeLineData* timeLine = root && view_->GetData() ? root->GetTimeLine() : nullptr;
+    return timeLine ? timeLine->GetEndFrame() : -1;
+}
+
 bool CFlatSprite::Rewind()
 {
     if (!view_)

@@ -58,6 +58,14 @@ public:
     bool HasView() const { return view_ && view_->GetData(); }
     bool Rewind();
     bool SeekToEnd() { return view_ && view_->GetRootView() && view_->GetRootView()->SeekToEnd(); }
+    // Whether the main timeline stands on its end frame: false without a view,
+    // true while it has no animation.
+    bool IsAtEnd() const;
+    // A frame before the current one is sought at once and shown from there;
+    // a later one is stepped to at the next update. False without an animation.
+    bool SetFrame(int frame);
+    // The main timeline's end frame: 0 without a view, -1 without an animation.
+    int GetEndFrame() const;
     // The shown area; nothing when a value is negative.
     void SetRect(int x, int y, int width, int height);
     void ReloadTexture(const std::string& name);

@@ -335,33 +335,13 @@ std::string CGUIPartsView::GetFlatName(int state)
 bool CGUIPartsView::IsFlatAtEnd(int state)
 {
     const CFlatSprite* s = parts_.GetFlatSprite(state);
-    const CFlatView* view = s ? s->GetView() : nullptr;
-    if (!view)
-        return false;
-    const CFlatLayerView* root = view->GetRootView();
-    if (!root || !view->GetData())
-        return true;
-    const CFlatTimeLineData* main = root->GetTimeLine();
-    return root->GetCurrentFrame() == (main ? main->GetEndFrame() : -1);
+    return s && s->IsAtEnd();
 }
 
 bool CGUIPartsView::SetFlatFrame(int state, int frame)
 {
-    const CFlatSprite* s = parts_.GetFlatSprite(state);
-    CFlatView* view = s ? s->GetView() : nullptr;
-    CFlatLayerView* root = view ? view->GetRootView() : nullptr;
-    if (!root)
-        return false;
-    const int current = root->GetCurrentFrame();
-    if (frame < current) {
-        root->Seek(frame);
-        view->restart = true;
-    } else {
-        // The update steps at most its silent limit, so a far frame needs no wider count.
-        view->frameRequest = true;
-        view->requestedFrames = int(std::min<std::int64_t>(std::int64_t(frame) - current, INT_MAX));
-    }
-    return true;
+    CFlatSprite* s = parts_.GetFlatSprite(state);
+    return s && s->SetFrame(frame);
 }
 
 std::string CGUIPartsView::GetFlatInfoText(int state)

@@ -119,8 +119,7 @@ public:
     // A sprite whose animation was let go: false; one with nothing to play
     // yet stands at its end; else whether its timeline is on its end frame.
     bool IsFlatAtEnd(int state);
-    // An earlier frame is sought at once and the animation restarts there; a
-    // later one is played to at the next update. False without an animation.
+    // False until the animation's data is read; an earlier frame is sought at once, a later one stepped to.
     bool SetFlatFrame(int state, int frame);
     std::string GetFlatInfoText(int state);
     // Construction steps 9 (gradation) and 12 (a CG's part copied); a CG

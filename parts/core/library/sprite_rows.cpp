@@ -351,7 +351,8 @@ void PartsGetFlatCurrentFrame(C& c)
 {
     if (auto* s = FlatOf(c, 1)) {
         const CFlatView* v = s->HasView() ? s->GetView() : nullptr;
-        c.Return(v && v->GetRootView() ? v->GetRootView()->GetCurrentFrame() : 0);
+        // A later frame the script asked for counts before the update runs to it.
+        c.Return(v && v->GetRootView() ? v->GetRootView()->GetCurrentFrame() + v->requestedFrames : 0);
     }
 }
 
@@ -412,7 +413,7 @@ void PartsSetFlatFrame(C& c)
 void PartsGetFlatEndFrame(C& c)
 {
     if (auto* s = FlatOf(c, 1)) {
-        c.Return(s->HasView() ? -1 : 0);
+        c.Return(s->GetEndFrame());
     }
 }
 

@@ -1,6 +1,12 @@
 // Points along quadratic Bezier curves by arc length.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
 #include "parts/flat/bezier_table.h"
 
 namespace partsengine {
@@ -51,6 +57,43 @@ TEST(BezierTable, TheFullLengthNeverFallsToTheOrigin)
         BuildQuadraticBezierTable(start, control, end, table, 1024);
         const CBezierPoint p = SampleQuadraticBezier(start, control, end, 1024);
         ExpectPoint(p, table[1023].x, table[1023].y, table[1023].z, "index 1024");
+    }
+}
+
+// The walk a particle keeps answers every index, in any order, to the bit as
+// the table built anew for each.
+TEST(BezierTable, AWalkAnswersAsTheTable)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        CBezierPoint start, control, end;
+    } curves[] = {
+        {"bent", {300, 200, 0}, {520, 90, 0}, {100, 50, 0}},
+        {"from the origin", {0, 0, 0}, {40, 300, 2}, {-80, 10, 5}},
+        {"straight", {10, 20, 1}, {50, 20, 1}, {90, 20, 1}},
+        {"a point", {7, 7, 7}, {7, 7, 7}, {7, 7, 7}},
+        {"only in z", {1, 1, 0}, {1, 1, 5}, {1, 1, 9}},
+        {"huge", {-3e38f, 0, 0}, {3e38f, 1e38f, 0}, {0, -3e38f, 0}},
+        {"no number", {nan, 0, 0}, {1, 2, 3}, {4, 5, 6}},
+    };
+    std::vector<int> indexes;
+    for (int i = 0; i <= 1025; i += 37)
+        indexes.push_back(i);
+    for (int i : {1024, 1024, 1023, 512, 512, 0, 1, 2, 1025, 3, 700, 1000, -5, 1024})
+        indexes.push_back(i);
+    const auto bits = [](const CBezierPoint& p) {
+        return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
+                                          std::bit_cast<std::uint32_t>(p.z)};
+    };
+    for (const auto& c : curves) {
+        CQuadraticBezierWalk walk;
+        EXPECT_FALSE(walk.Follows(c.start, c.control, c.end)) << c.name;
+        walk.Reset(c.start, c.control, c.end);
+        EXPECT_EQ(walk.Follows(c.start, c.control, c.end), !std::isnan(c.start.x)) << c.name;
+        for (int i : indexes)
+            EXPECT_EQ(bits(walk.Sample(i)), bits(SampleQuadraticBezier(c.start, c.control, c.end, i)))
+                << c.name << ", index " << i;
     }
 }
 

@@ -2,10 +2,13 @@
 // pictures of stop-motion series, and the layer views' stepping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -325,11 +328,12 @@ TEST(FlatEmitterView, SpawnCountsOverTheSpawnFrames)
 // An emitter layer of eight frames on a stage of 100 pixels a metre.
 class FlatEmitterTest : public FlatStepTest {
 protected:
-    CFlatView& PlayEmitter(const std::string& fields, const std::string& keys = "key pos 300 200 repeat 8")
+    CFlatView& PlayEmitter(const std::string& fields, const std::string& keys = "key pos 300 200 repeat 8",
+                           const std::string& library = "",
+                           const std::string& header = "header short fps 30 stage 1024 768 metres 10.24")
     {
-        Load("header short fps 30 stage 1024 768 metres 10.24\ntimeline\n layer \"em\" \"e\" kind 3\n  " + keys +
-             "\nend\nlibrary\n picture \"dot\" png 4 4\n emitter \"e\"\n  pictureName \"dot\"\n" + fields +
-             " end\nend");
+        Load(header + "\ntimeline\n layer \"em\" \"e\" kind 3\n  " + keys + "\nend\nlibrary\n picture \"dot\" png 4 4\n" +
+             library + " emitter \"e\"\n  pictureName \"dot\"\n" + fields + " end\nend");
         view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
         view_->SetData(data_.Get());
         return *view_.Get();
@@ -441,6 +445,215 @@ TEST_F(FlatEmitterTest, ComputedValuesOutOfRangeDrawNothingWorse)
             At(t);
         EXPECT_LE(Emitter()->GetPoolSize(), std::size_t(CFlatEmitterView::kMaxParticles)) << f;
     }
+}
+
+// The emitter fields of every data version are written from version 6 on.
+const char kVersion9[] = "header short version 9 fps 30 stage 1024 768 metres 10.24";
+
+// Still particles, one born a frame and living four: where each stands
+// shows which keys of the emitter it follows.
+const char kStill[] = "  lifeFrames 4\n  pictureOrigin 1\n  scaleStart 1\n  scaleEnd 1\n"
+                      "  scaleXStart 1\n  scaleXEnd 1\n  scaleYStart 1\n  scaleYEnd 1\n";
+
+TEST_F(FlatEmitterTest, ParticlesFollowTheKeysOfTheirMode)
+{
+    // The emitter moves 10 pixels right a frame from x 300.
+    std::string keys;
+    for (int f = 0; f < 8; ++f)
+        keys += "key pos " + std::to_string(300 + 10 * f) + " 200\n  ";
+    const struct {
+        const char* name;
+        std::string fields;
+        std::vector<float> x; // at frame 4, oldest particle first
+        float y;
+    } cases[] = {
+        {"mode 1: every particle where the emitter is", "  keyFollowMode 1\n", {340, 340, 340, 340}, 200},
+        {"mode 2: each where it was born", "  keyFollowMode 2\n", {310, 320, 330, 340}, 200},
+        {"mode 2 ignores the inherit values", "  keyFollowMode 2\n  inheritPosition 1\n", {310, 320, 330, 340}, 200},
+        {"inherit 1: the current position", "  keyFollowMode 0\n  inheritPosition 1\n", {340, 340, 340, 340}, 200},
+        {"inherit 2: the birth position", "  keyFollowMode 0\n  inheritPosition 2\n", {310, 320, 330, 340}, 200},
+        {"inherit 0: the stage origin", "  keyFollowMode 0\n  inheritPosition 0\n", {0, 0, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        PlayEmitter(std::string(kStill) + "  particleCount 5\n" + c.fields, keys, "", kVersion9);
+        for (int t = 0; t <= 4; ++t)
+            At(t);
+        const auto shown = Particles();
+        ASSERT_EQ(shown.size(), c.x.size()) << c.name;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_NEAR(shown[i].first, c.x[i], 0.01) << c.name << ", particle " << i;
+            EXPECT_NEAR(shown[i].second, c.y, 0.01) << c.name << ", particle " << i;
+        }
+    }
+}
+
+TEST_F(FlatEmitterTest, CurvedFlightToTheTargetOrAnOpaquePixelOfItsPicture)
+{
+    // One pixel a metre, so that a picture's pixel moves the target by a pixel.
+    // Particles start still at (300, 200) and bend toward (100, 50); "alpha"
+    // pictures are transparent only at their top-left pixel.
+    const std::string library =
+        " picture \"clear\" png 1 1 alpha\n picture \"holed\" png 6 3 alpha\n picture \"wide\" png 6 3\n";
+    const struct {
+        const char* name;
+        std::string fields;
+        bool offsets;   // whether the pixel offsets of the picture are added
+        bool holed;     // whether (0, 0) is never chosen
+    } cases[] = {
+        {"mode 1 ignores the picture", "  pathMode 1\n  targetPictureName \"holed\"\n", false, false},
+        {"no such picture: the point", "  pathMode 2\n  targetPictureName \"none\"\n", false, false},
+        {"no opaque pixel: the point", "  pathMode 2\n  targetPictureName \"clear\"\n", false, false},
+        {"an opaque pixel of the picture", "  pathMode 2\n  targetPictureName \"holed\"\n", true, true},
+        {"any pixel of an opaque picture", "  pathMode 2\n  targetPictureName \"wide\"\n", true, false},
+    };
+    for (const auto& c : cases) {
+        PlayEmitter(std::string(kStill) + "  particleCount 20\n  randomSeed 5\n  targetX 100\n  targetY 50\n" + c.fields,
+                    "key pos 300 200 repeat 8", library, "header short version 9 fps 30 stage 1024 768 metres 1024");
+        std::set<std::pair<int, int>> seen;
+        for (int t = 0; t <= 7; ++t) {
+            At(t);
+            const auto shown = Particles();
+            // Four particles a frame over five spawn frames, oldest first; the
+            // youngest stand at the start.
+            const int first = std::max(0, t - 3), last = std::min(t, 4);
+            ASSERT_EQ(int(shown.size()), 4 * std::max(last - first + 1, 0)) << c.name << " at " << t;
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const int age = t - (first + int(i) / 4);
+                if (age == 0)
+                    continue;
+                // A straight path: the table's length reaches 1023/1024 of the
+                // way, walked in 1024ths by index.
+                const float f = std::trunc(float(age) / 4.0f * 1024.0f) / 1024.0f * (1023.0f / 1024.0f) *
+                    (1023.0f / 1024.0f);
+                const float ox = (shown[i].first - 300) / f + 200, oy = (shown[i].second - 200) / f + 150;
+                const int px = int(std::lround(ox)), py = int(std::lround(oy));
+                EXPECT_NEAR(ox, px, 0.05) << c.name << " at " << t << ", particle " << i;
+                EXPECT_NEAR(oy, py, 0.05) << c.name << " at " << t << ", particle " << i;
+                seen.insert({px, py});
+            }
+        }
+        if (!c.offsets) {
+            EXPECT_EQ(seen, (std::set<std::pair<int, int>>{{0, 0}})) << c.name;
+            continue;
+        }
+        EXPECT_GT(seen.size(), 4u) << c.name;
+        for (const auto& [px, py] : seen) {
+            EXPECT_TRUE(px >= 0 && px < 6 && py >= 0 && py < 3) << c.name << ": " << px << ", " << py;
+            if (c.holed)
+                EXPECT_NE(std::pair(px, py), std::pair(0, 0)) << c.name;
+        }
+    }
+}
+
+// A target picture replaced while particles fly moves their targets: the
+// particles then stand where a view that had the replacement from the start
+// shows them.
+TEST_F(FlatEmitterTest, AReplacedTargetPictureRetargetsLiveParticles)
+{
+    fixture_.AddCG({"goalcg", 40, 30});
+    const std::string fields = std::string(kStill) + "  particleCount 20\n  randomSeed 5\n  pathMode 2\n"
+                                                     "  targetX 100\n  targetY 50\n  targetPictureName \"goal\"\n";
+    const std::string header = "header short version 9 fps 30 stage 1024 768 metres 1024";
+    const auto play = [&](CFlatProxyData& proxies, bool replaceFirst) {
+        PlayEmitter(fields, "key pos 300 200 repeat 8", " picture \"goal\" png 1 1 alpha\n", header);
+        view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, &proxies));
+        view_->SetData(data_.Get());
+        if (replaceFirst)
+            proxies.SetTextureProxy("goalcg", "goal");
+        for (int t = 0; t <= 4; ++t)
+            At(t);
+        const auto before = Particles();
+        if (!replaceFirst) {
+            proxies.SetTextureProxy("goalcg", "goal");
+            view_->GetRootView()->ReloadTexture("goal");
+        }
+        At(5);
+        return std::pair(before, Particles());
+    };
+    CFlatProxyData early, late;
+    const auto [withReplacement, replacedAtFive] = play(early, true);
+    const auto [withoutReplacement, reloaded] = play(late, false);
+    EXPECT_NE(withReplacement, withoutReplacement);
+    EXPECT_EQ(reloaded, replacedAtFive);
+    view_.Reset();
+}
+
+// Every path through the particle maker at once, written down so that a
+// faster maker must draw exactly the same: shapes, directions, paths, follow
+// modes, inheritance and the random ranges.
+TEST_F(FlatEmitterTest, VariantsDrawAsKept)
+{
+    std::string moving;
+    for (int f = 0; f < 10; ++f)
+        moving += "key pos " + std::to_string(300 + 7 * f) + " " + std::to_string(200 + 3 * f * f % 40) + " rot 0 0 " +
+            std::to_string(f * 11) + " alpha " + std::to_string(255 - 9 * f) + " scale " + std::to_string(1 + f % 3) +
+            " 1\n  ";
+    const std::string base = "  particleCount 23\n  lifeFrames 4\n  scaleStart 1\n  scaleStartRandom 0.4\n"
+                             "  scaleEnd 0.5\n  scaleEndRandom 0.2\n  scaleXStart 1\n  scaleXEnd 2\n  scaleYStart 1\n"
+                             "  scaleYEnd 1\n  scaleYStartRandom 0.5\n  rotationZStart 10\n  rotationZStartRandom 30\n"
+                             "  rotationZEnd 90\n  rotationXStart 5\n  rotationXEndRandom 10\n  speed 2\n"
+                             "  speedRandomPercent 30\n  randomSeed 77\n  fadeInFrames 1\n  fadeOutFrames 3\n";
+    const struct {
+        const char* name;
+        std::string fields;
+    } cases[] = {
+        {"sphere, random directions", "  emitShape 1\n  shapeSizeA 0.6\n  shapeSizeB 0.3\n  directionMode 0\n"
+                                      "  spreadAngle 40\n  scaleSameRandom 1\n  alignToDirection 1\n"},
+        {"ring, around an axis", "  emitShape 2\n  shapeSizeA 0.5\n  directionMode 4\n  directionX 0.3\n"
+                                 "  directionY 1\n  spreadAngle 25\n  rotationSameRandom 1\n"},
+        {"with the emitter's motion", "  emitShape 3\n  shapeSizeA 0.4\n  shapeSizeB 0.4\n  directionMode 2\n"
+                                      "  spreadAngle 90\n  alignToDirection 1\n  curveDistance 1\n  curveExponent 2\n"},
+        {"against the emitter's motion", "  directionMode 3\n  spreadAngle 10\n  acceleration -3\n"
+                                         "  curveDistance 0.5\n  curveExponent -3\n"},
+        {"away from the centre", "  emitShape 1\n  shapeSizeA 0.5\n  directionMode 5\n  gravityOn 1\n  mass 2\n"
+                                 "  airResistance 0.7\n  keyFollowMode 1\n"},
+        {"curved toward a point", "  emitShape 3\n  shapeSizeA 0.3\n  directionMode 1\n  directionY -1\n"
+                                  "  spreadAngle 30\n  pathMode 1\n  targetX 1\n  targetY 2\n  acceleration 2\n"
+                                  "  keyFollowMode 0\n  inheritPosition 1\n  inheritAlpha 1\n"},
+        {"curved toward a picture", "  directionMode 1\n  directionX 1\n  pathMode 2\n  targetPictureName \"goal\"\n"
+                                    "  targetX 3\n  acceleration -1\n  keyFollowMode 0\n  inheritScale 2\n"
+                                    "  inheritRotation 1\n  inheritAlpha 2\n"},
+        {"birth keys, curved at the current one", "  pathMode 1\n  targetX 2\n  keyFollowMode 2\n"
+                                                  "  inheritPosition 1\n  gravityOn 1\n"},
+    };
+    std::ostringstream table;
+    for (const auto& c : cases) {
+        PlayEmitter(base + c.fields, moving, " picture \"goal\" png 6 5 alpha\n", kVersion9);
+        table << c.name << "\n";
+        // Forward, a frame again, back, and jumps past and into the lives shown.
+        for (int t : {0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 3, 4, 9, 2, 5, 7}) {
+            if (t < view_->GetRootView()->GetCurrentFrame()) {
+                view_->GetRootView()->Seek(t);
+                view_->frameRequest = true;
+                view_->requestedFrames = 0;
+                view_->Update();
+            } else {
+                At(t);
+            }
+            CFlatEmitterView* e = Emitter();
+            for (std::size_t i = 0; i < e->GetPoolSize(); ++i)
+                for (std::size_t p = 0; p < e->GetPoolView(i)->GetPictureCount(); ++p)
+                    if (const chipmunk::CSprite* sp = e->GetPoolView(i)->GetPicture(p)->GetSprite(); sp && sp->show) {
+                        chipmunk::CVertex4 a, b;
+                        sp->GetScreenVertex(chipmunk::CSprite::kLeftTop, a);
+                        sp->GetScreenVertex(chipmunk::CSprite::kRightBottom, b);
+                        char line[128];
+                        std::snprintf(line, sizeof line, "%d %.2f %.2f %.2f %.2f %d\n", t, a.x, a.y, b.x, b.y,
+                                      sp->alpha);
+                        table << line;
+                    }
+        }
+    }
+    const std::string path = testsupport::SourceDir() + "/tests/parts/flat/emitter_variants.txt";
+    if (std::getenv("TOBIN_WRITE_PARTICLES")) {
+        std::ofstream(path) << table.str();
+        GTEST_SKIP() << "wrote " << path;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::ostringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(table.str(), kept.str());
 }
 
 TEST_F(FlatStepTest, SoundKeysPlayTheLibrarySoundOrItsReplacement)

@@ -325,7 +325,7 @@ TEST(PartsViewSlots, HelpersSetTheSlotsSpritesAndIgnoreSlotsOutsideTheFour)
     EXPECT_EQ(std::pair(steps[0].Kind(), steps[1].Kind()), std::pair(7, 8));
     EXPECT_EQ(std::pair(steps[0].text, steps[0].style), std::pair(std::string("a"), style));
 
-    // A flat sprite without an animation has nothing left to play, and seeks nowhere.
+    // A flat sprite without data stands on its end and seeks nowhere.
     EXPECT_TRUE(v->IsFlatAtEnd(3));
     EXPECT_FALSE(v->SetFlatFrame(3, 5));
     EXPECT_EQ(v->GetFlatInfoText(3), "");

@@ -1103,7 +1103,7 @@ TEST(PartsSprites, GaugesDetectionFlatAnd3DLayers)
     EXPECT_EQ(Call(314, {reinterpret_cast<std::intptr_t>(&flat)}), 0);
     EXPECT_EQ(Call(303, {36, reinterpret_cast<std::intptr_t>(&flat), 1}), 0); // no such animation
     EXPECT_EQ(Call(310, {36, 1}), 0);                                         // no view to play
-    EXPECT_EQ(Call(313, {36, 1}), 0);
+    EXPECT_EQ(Call(313, {36, 1}), -1); // a view without data
     r.Call(159, {0, 1});
     EXPECT_EQ(r.floats.values[0], 1.0f);
     r.Call(158, {36, 1});
@@ -1135,6 +1135,68 @@ TEST(PartsSprites, FlatCurrentFrameFollowsPlayback)
     EXPECT_EQ(Call(311, {36, 1}), 1);
     h.Frame({}, 100);
     EXPECT_EQ(Call(305, {36, 1}), first + 3); // stopped: it stays
+}
+
+// Seeking by frame and the end-frame questions, with and without data and view.
+TEST(PartsSprites, FlatFramesAndTheEnd)
+{
+    partstest::EngineHarness h;
+    std::vector<unsigned char> file;
+    std::string error;
+    ASSERT_TRUE(flatc::CompileFlat("header short fps 30\ntimeline\n layer \"p\" \"pic\" kind 3\n  key repeat 20\n"
+                                   "end\nlibrary\n picture \"pic\" png 8 8\nend",
+                                   file, error))
+        << error;
+    const std::string archive = qvktest::Archive({{"anim", std::string(file.begin(), file.end())}});
+    h.sprites.WriteFile("codeFlat.qvk", std::vector<unsigned char>(archive.begin(), archive.end()));
+    h.engine().Flat().Init();
+    FakeString flat("anim"), none("");
+    const std::intptr_t name = reinterpret_cast<std::intptr_t>(&flat);
+
+    // A flat slot without data: at its end, end frame -1, nothing to seek in.
+    EXPECT_EQ(Call(304, {40, 1}), 1);
+    EXPECT_EQ(Call(313, {40, 1}), -1);
+    EXPECT_EQ(Call(312, {40, 5, 1}), 0);
+
+    ASSERT_EQ(Call(309, {40, name, 1}), 1);
+    h.Frame({}, 0);
+    EXPECT_EQ(Call(313, {40, 1}), 19);
+    EXPECT_EQ(Call(304, {40, 1}), 0);
+    // The frame asked for, the frame a script reads before and after the
+    // next update (a later frame counts as soon as it is asked for), and
+    // whether the animation then stands on its end.
+    struct Case {
+        const char* what;
+        int frame;
+        bool stop;
+        int before, after;
+        bool atEnd;
+    };
+    const Case cases[] = {
+        {"forward runs at the next update", 12, false, 12, 12, false},
+        {"to the end", 19, false, 19, 19, true},
+        {"back seeks at once", 3, false, 3, 3, false},
+        {"forward while stopped", 8, true, 8, 8, false},
+        {"below 0 seeks to 0", -5, false, 0, 0, false},
+        {"past the end stops there", 1000, false, 1000, 19, true},
+    };
+    for (const Case& c : cases) {
+        if (c.stop)
+            EXPECT_EQ(Call(311, {40, 1}), 1);
+        EXPECT_EQ(Call(312, {40, c.frame, 1}), 1) << c.what;
+        EXPECT_EQ(Call(305, {40, 1}), c.before) << c.what;
+        h.Frame({}, 0);
+        EXPECT_EQ(Call(305, {40, 1}), c.after) << c.what;
+        EXPECT_EQ(Call(304, {40, 1}), c.atEnd ? 1 : 0) << c.what;
+    }
+
+    // No view after an empty name; a state outside 0-3 answers nothing.
+    EXPECT_EQ(Call(313, {40, 5}), 0);
+    EXPECT_EQ(Call(304, {40, 5}), 0);
+    ASSERT_EQ(Call(303, {40, reinterpret_cast<std::intptr_t>(&none), 1}), 1);
+    EXPECT_EQ(Call(304, {40, 1}), 0);
+    EXPECT_EQ(Call(312, {40, 5, 1}), 0);
+    EXPECT_EQ(Call(313, {40, 1}), 0);
 }
 
 TEST(PartsSprites, NumeralModesAndLeadingZeros)
