@@ -101,9 +101,7 @@ public:
     };
 PARTS_WIDGET_VIEW(CGUIVScrollbarView, CGUIVScrollbarModel, kVScrollbarView)
 PARTS_WIDGET_VIEW(CGUIHScrollbarView, CGUIHScrollbarModel, kHScrollbarView)
-PARTS_WIDGET_VIEW(CGUITextBoxView, CGUITextBoxModel, kTextBoxView)
 PARTS_WIDGET_VIEW(CGUIComboBoxView, CGUIComboBoxModel, kComboBoxView)
-PARTS_WIDGET_VIEW(CGUIMultiTextBoxView, CGUIMultiTextBoxModel, kMultiTextBoxView)
 #undef PARTS_WIDGET_VIEW
 
 class CGUIListBoxView final : public CGUIWidgetViewOf<CGUIListBoxModel, kListBoxView> {
@@ -120,3 +118,5 @@ public:
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_check_box_view.h"
 #include "parts/widgets/gui_layout_box_view.h"
+#include "parts/widgets/gui_multi_text_box_view.h"
+#include "parts/widgets/gui_text_box_view.h"
