@@ -19,6 +19,9 @@ namespace {
 
 int Held(long long v) { return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 
+// A screen point as a whole number, held to int (a NaN reads 0).
+int ToInt(float v) { return v == v ? int(std::clamp<double>(std::trunc(double(v)), INT32_MIN, INT32_MAX)) : 0; }
+
 float PartX(const CGUIComponent* part) { return part->Model().x + float(part->Model().shakeX); }
 float PartY(const CGUIComponent* part) { return part->Model().y + float(part->Model().shakeY); }
 
@@ -270,8 +273,7 @@ void CGUIMultiTextBoxView::Update(int elapsed, bool fast, bool messageWindow)
             const float barX = PartX(VBarPart()), barY = PartY(HBarPart());
             const float imeX = std::max(std::min(x, barX), left);
             const float imeY = std::max(std::min(y, barY - float(ViewHeight(Caret()))), top);
-            core_.TakeIMEInput(Held(static_cast<long long>(std::clamp(imeX, -2e9f, 2e9f))),
-                               Held(static_cast<long long>(std::clamp(imeY, -2e9f, 2e9f))), true);
+            core_.TakeIMEInput(ToInt(imeX), ToInt(imeY), true);
             if (scrollRequest_) {
                 scrollRequest_ = false;
                 ScrollCaretIntoView();
@@ -512,14 +514,15 @@ void CGUIMultiTextBoxView::Rebuild()
     vm.SetSize(barWidth_, Held(0LL + h - barHeight_));
     vm.Set(vm.buttonLength1, barWidth_);
     vm.Set(vm.buttonLength2, barWidth_);
-    vm.SetRange(textHeight, Held(0LL + h - 2LL * margin_ - barHeight_));
+    // A box smaller than its margins and bars shows nothing: visible 0, so the bar's range stays in int.
+    vm.SetRange(std::max(textHeight, 0), std::max(Held(0LL + h - 2LL * margin_ - barHeight_), 0));
     vm.SetCGName(vName);
     CGUIHScrollbarView* hbar = HBarPart()->MakeHScrollbarView();
     CGUIHScrollbarModel& hm = hbar->Model();
     hm.SetSize(Held(0LL + w - barWidth_), barHeight_);
     hm.Set(hm.buttonLength1, barHeight_);
     hm.Set(hm.buttonLength2, barHeight_);
-    hm.SetRange(textWidth, Held(0LL + w - 2LL * margin_ - barWidth_));
+    hm.SetRange(std::max(textWidth, 0), std::max(Held(0LL + w - 2LL * margin_ - barWidth_), 0));
     hm.SetCGName(hName);
     for (CGUIPartsView* view : {background, caret, text})
         view->SetReportClick(false);

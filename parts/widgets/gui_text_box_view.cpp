@@ -14,6 +14,13 @@
 
 namespace partsengine {
 
+namespace {
+
+// A screen point as a whole number, held to int.
+int ToInt(float v) { return v == v ? int(std::clamp<double>(std::trunc(double(v)), INT32_MIN, INT32_MAX)) : 0; }
+
+} // namespace
+
 CGUITextBoxView::CGUITextBoxView(CGUIComponent* component) : CGUIWidgetViewOf(component)
 {
     AddInnerPart();
@@ -92,15 +99,16 @@ void CGUITextBoxView::Update(int elapsed, bool fast, bool messageWindow)
             ClampScroll(caretX);
             const float x = left + float(half) + float(scroll_) + float(caretX), y = top + float(half);
             SyncTextBoxPart(outer, Caret(), core_.CaretBlinkOn(), x, y);
-            core_.TakeIMEInput(int(x), int(y), !model.readOnly);
+            core_.TakeIMEInput(ToInt(x), ToInt(y), !model.readOnly);
         } else {
             SyncTextBoxPart(outer, Caret(), false, 0, 0);
         }
         text->SetText(core_.Text());
         core_.UpdateSelectionHighlight();
-        const int clipWidth = model.width - model.margin, clipHeight = model.height - model.margin;
+        const long long clipWidth = 0LL + model.width - model.margin, clipHeight = 0LL + model.height - model.margin;
         if (scroll_ <= 0 && clipWidth >= 0 && clipHeight >= 0)
-            text->SetClipRect(-scroll_, 0, clipWidth, clipHeight);
+            text->SetClipRect(int(std::min(-static_cast<long long>(scroll_), 0LL + INT32_MAX)), 0, int(clipWidth),
+                              int(clipHeight));
         core_.SyncModel();
     } else {
         for (CGUIComponent* inner : InnerParts())
