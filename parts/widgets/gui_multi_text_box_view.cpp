@@ -87,14 +87,17 @@ void CGUIMultiTextBoxView::GetCaretTextPosition(int& x, int& y)
 {
     UseTextStyle(model.style);
     const long long cell = model.style.GetCharCellSize();
-    long long cx = 0, cy = 0;
-    for (platform::text::CSjisCursor c(core_.left); !c.AtEnd(); c.Next()) {
+    // Each line feed starts a line (a line feed is never a second byte), so
+    // only the caret's own line is measured.
+    const std::string& left = core_.left;
+    const std::size_t lf = left.rfind('\n');
+    const std::size_t lineStart = lf == std::string::npos ? 0 : lf + 1;
+    long long cx = 0;
+    const long long cy = cell * static_cast<long long>(std::count(left.begin(), left.end(), '\n'));
+    for (platform::text::CSjisCursor c(left, lineStart); !c.AtEnd(); c.Next()) {
         if (c.IsLoneLead())
             break;
-        if (c.Byte() == '\n')
-            cx = 0, cy += cell;
-        else
-            cx += MeasureSjisChar(c.Char());
+        cx += MeasureSjisChar(c.Char());
     }
     x = Held(cx);
     y = Held(cy);

@@ -134,6 +134,12 @@ TEST(SjisCharacters, CountPopAndFilter)
     EXPECT_EQ(PopLastSjisChar(s), kanji);
     EXPECT_EQ(PopFirstSjisChar(s), "a");
     EXPECT_EQ(PopFirstSjisChar(s), "");
+    // A lone lead byte at the end moves as a character of its own.
+    s = "a\x82";
+    EXPECT_EQ(PopLastSjisChar(s), "\x82");
+    s = "\x82";
+    EXPECT_EQ(PopFirstSjisChar(s), "\x82");
+    EXPECT_EQ(s, "");
     EXPECT_EQ(FilterPastedText("a\tb\r\nc\x7f", false), "a b c");
     EXPECT_EQ(FilterPastedText("a\tb\r\nc", true), "a b\nc");
     EXPECT_EQ(ToClipboardLineBreaks("a\nb\r\nc"), "a\r\nb\r\nc");
