@@ -64,7 +64,7 @@ void CGUITextBoxView::PlaceCaretAtX()
 {
     int cx = 0, cy = 0;
     CIbisInputWrapper().GetCursorPos(cx, cy);
-    const long long clickX = 0LL + cx - model.margin / 2 - static_cast<long long>(std::trunc(GetLeft(1)));
+    const long long clickX = 0LL + cx - model.margin / 2 - ToInt(GetLeft(1));
     UseTextStyle(model.style);
     const long long quarter = model.style.GetCharCellSize() / 4;
     long long pos = scroll_;

@@ -383,6 +383,21 @@ TEST_F(TextBox, AStaleAnchorPastAShortenedTextIsHeldToTheText)
     EXPECT_EQ(editor().anchor, -1);
 }
 
+TEST_F(TextBox, TheIMEComposesAtTheCaretInTheBoxsFont)
+{
+    Focus();
+    EXPECT_TRUE(h.textInput.collecting);
+    Type("ab");
+    Frame(At(5, 5));
+    const CGUIModel& caret = single->InnerParts()[1]->Model();
+    EXPECT_EQ(h.textInput.x, int(caret.x));
+    EXPECT_EQ(h.textInput.y, 103);
+    EXPECT_EQ(h.textInput.face, Sjis("ＭＳ ゴシック"));
+    EXPECT_EQ(h.textInput.size, single->Model().style.GetCharCellSize());
+    Click(600, 600);
+    EXPECT_FALSE(h.textInput.collecting);
+}
+
 TEST_F(TextBox, TheHoverMarkNeverClears)
 {
     EXPECT_EQ(single->GetDisplayState(), 1);
@@ -492,6 +507,25 @@ TEST_F(MultiTextBox, EnterInsertsALineFeedAndCopyWritesCarriageReturns)
     h.Drain();
     Press({kEnter});
     EXPECT_EQ(Only(h.Drain(), "10:21").size(), 1u);
+}
+
+TEST_F(MultiTextBox, PressesFromTheBarsLeaveTheCaretAndTheSelection)
+{
+    multi->Model().SetLimitedText("abc");
+    Focus();
+    while (!editor().right.empty())
+        Press({kRight});
+    ASSERT_EQ(editor().left, "abc");
+    h.input.frame = At(103, 103);
+    for (std::size_t bar : {3u, 4u}) {
+        multi->OnEvent(multi->InnerParts()[bar], MakeEvent(kKeyDown, 1));
+        multi->OnEvent(multi->InnerParts()[bar], MakeEvent(kKeyHold, 1));
+        multi->OnEvent(multi->InnerParts()[bar], MakeEvent(kKeyStroke, 1));
+        EXPECT_EQ(editor().left, "abc");
+        EXPECT_EQ(editor().anchor, -1);
+    }
+    multi->OnEvent(multi->InnerParts()[0], MakeEvent(kKeyDown, 1));
+    EXPECT_EQ(editor().left, "");
 }
 
 TEST_F(MultiTextBox, TheWheelScrollsByThreeCells)
