@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/fileimage/file_image_analyser.h"
+#include "base/fileimage/file_image_maker.h"
 #include "parts/core/gui_component.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/sprites/text_sprite.h"
@@ -326,6 +328,31 @@ TEST_F(TextBox, EventTwentyOneOnEnterFocusLossAndEachChangedFrame)
             focus.push_back(m);
     EXPECT_EQ(focus, (Log{"10:19()", "10:21()"}));
     EXPECT_EQ(editor().anchor, -1);
+}
+
+TEST_F(TextBox, AHiddenBoxTakesTheScriptsTextOnceShown)
+{
+    part->Model().show = false;
+    single->Model().SetLimitedText("later");
+    Frame(At(5, 5));
+    EXPECT_EQ(Only(h.Drain(), "10:21"), Log{});
+    EXPECT_EQ(editor().Text(), "");
+    part->Model().show = true;
+    Frame(At(5, 5));
+    EXPECT_EQ(Only(h.Drain(), "10:21"), Log{"10:21()"});
+    EXPECT_EQ(editor().right, "later");
+}
+
+TEST_F(TextBox, AFailedLoadKeepsTheBoxListeningToItsModel)
+{
+    fileimage::CFileImageMaker image;
+    image.WriteInt(120); // the width, and nothing after it
+    fileimage::CFileImageAnalyser reader(image.GetBuffer().data(), image.GetSize());
+    EXPECT_FALSE(single->Load(reader, false));
+    single->Model().SetSize(80, 30);
+    const CConstructionSprite* background =
+        single->InnerParts()[0]->GetPartsView()->Parts().GetConstructionSprite(1);
+    EXPECT_EQ(background->processes[0].values[CConstructionProcess::kWidth], 80);
 }
 
 TEST_F(TextBox, AReadOnlyBoxSelectsAndCopiesButIgnoresEdits)
