@@ -47,8 +47,9 @@ int main(int argc, char** argv)
     multi->Model().SetCGName("box");
     // Shift held, Right twice, Backspace; Ctrl held, A, C, V; Up, Down, Enter.
     const std::vector<unsigned char> keys = {1, 2, 2, 6, 2, 6, 2, 0, 1, 3, 2, 9, 2, 10, 2, 11, 0x82, 5, 2, 7, 2, 1};
-    const bool ok = Write(folder + "/single", false, {}, *single) && Write(folder + "/single_keys", false, keys, *single) &&
-        Write(folder + "/multi", true, {}, *multi) && Write(folder + "/multi_keys", true, keys, *multi);
+    const bool ok = Write(folder + "/single", false, {}, *single) &&
+        Write(folder + "/single_keys", false, keys, *single) && Write(folder + "/multi", true, {}, *multi) &&
+        Write(folder + "/multi_keys", true, keys, *multi);
     if (!ok)
         std::fprintf(stderr, "text_box_records_seeds: cannot write to %s\n", folder.c_str());
     return ok ? 0 : 1;

@@ -389,7 +389,8 @@ int CGUIMultiTextBoxView::OnEvent(IEventSender* sender, const GUIEvent& event)
         const long long notches = 0LL + event.args[1] - event.args[0];
         const long long step = 3LL * model.style.GetCharCellSize();
         CGUIWidgetView* bar = VerticalBar();
-        bar->model.SetPosition(Held(bar->model.position + std::clamp<long long>(notches * step, -1LL << 40, 1LL << 40)));
+        bar->model.SetPosition(
+            Held(bar->model.position + std::clamp<long long>(notches * step, -1LL << 40, 1LL << 40)));
         break;
     }
     case kKeyDown: {

@@ -95,10 +95,7 @@ void UseTextStyle(const CCharSpriteProperty& style)
         WriteTextProperty(*p, style);
 }
 
-int MeasureSjisChar(std::string_view character)
-{
-    return CSpriteEngineWrapper().GetTextSize(std::string(character));
-}
+int MeasureSjisChar(std::string_view character) { return CSpriteEngineWrapper().GetTextSize(std::string(character)); }
 
 int MeasureSjisTextWidth(std::string_view text)
 {
@@ -220,10 +217,7 @@ void CTextEditCore::CutSelection()
     DeleteRange(std::min(caret, anchor), std::max(caret, anchor));
 }
 
-void CTextEditCore::PasteText()
-{
-    InsertText(FilterPastedText(CClipboardWrapper().GetText(), host_.IsMultiLine()));
-}
+void CTextEditCore::PasteText() { InsertText(FilterPastedText(CClipboardWrapper().GetText(), host_.IsMultiLine())); }
 
 bool CTextEditCore::IsComposing() const
 {
@@ -307,8 +301,8 @@ void CTextEditCore::KeyDown(int key)
         // An incomplete two-byte character before the caret stays.
         std::string before = left;
         const std::string last = PopLastSjisChar(before);
-        const bool whole = !last.empty() &&
-            !(last.size() == 1 && platform::text::IsSjisLeadByte(static_cast<unsigned char>(last[0])));
+        const bool whole =
+            !last.empty() && !(last.size() == 1 && platform::text::IsSjisLeadByte(static_cast<unsigned char>(last[0])));
         DeleteRange(caret, caret - (whole ? 1 : 0));
         return;
     }

@@ -72,10 +72,7 @@ struct BoxDriver {
     }
     CGUIWidgetView* view() const { return single ? static_cast<CGUIWidgetView*>(single) : multi; }
     const CTextEditCore& editor() const { return single ? single->Editor() : multi->Editor(); }
-    CTextSprite* textSprite() const
-    {
-        return view()->InnerParts()[2]->GetPartsView()->Parts().GetTextSprite(1);
-    }
+    CTextSprite* textSprite() const { return view()->InnerParts()[2]->GetPartsView()->Parts().GetTextSprite(1); }
     // A click at the point gives the box the focus.
     void Click(int x, int y)
     {
@@ -265,7 +262,11 @@ TEST_F(TextBox, AClickPlacesTheCaretByTheQuarterCellRule)
     struct Case {
         int clickX;
         std::string left;
-    } cases[] = {{0, ""}, {quarter, ""}, {quarter + 1, "a"}, {w + quarter, "a"}, {w + quarter + 1, "ab"},
+    } cases[] = {{0, ""},
+                 {quarter, ""},
+                 {quarter + 1, "a"},
+                 {w + quarter, "a"},
+                 {w + quarter + 1, "ab"},
                  {3 * w + quarter + 1, "abc"}};
     for (const Case& c : cases) {
         Click(103 + c.clickX, 110);
@@ -350,8 +351,7 @@ TEST_F(TextBox, AFailedLoadKeepsTheBoxListeningToItsModel)
     fileimage::CFileImageAnalyser reader(image.GetBuffer().data(), image.GetSize());
     EXPECT_FALSE(single->Load(reader, false));
     single->Model().SetSize(80, 30);
-    const CConstructionSprite* background =
-        single->InnerParts()[0]->GetPartsView()->Parts().GetConstructionSprite(1);
+    const CConstructionSprite* background = single->InnerParts()[0]->GetPartsView()->Parts().GetConstructionSprite(1);
     EXPECT_EQ(background->processes[0].values[CConstructionProcess::kWidth], 80);
 }
 
@@ -492,13 +492,13 @@ TEST_F(MultiTextBox, UpAndDownKeepTheByteColumn)
         int key;
         std::string left; // after the move
     } cases[] = {
-        {"abcdef\nxy", 9, kUp, "ab"},                  // the same byte column
-        {"ab\nxyz", 6, kUp, "ab"},                     // a shorter line: its end
+        {"abcdef\nxy", 9, kUp, "ab"},                    // the same byte column
+        {"ab\nxyz", 6, kUp, "ab"},                       // a shorter line: its end
         {"ab" + kanji + "c\nxyz", 8, kUp, "ab" + kanji}, // column 3 splits the character: after it
         {"ab\nxyz", 1, kDown, "ab\nx"},
-        {"abc\nx", 3, kDown, "abc\nx"},                 // a shorter line: its end
-        {"ab\nx" + kanji, 4, kDown, "ab\nx"},          // on the last line: nothing
-        {"ab\nx", 1, kUp, "a"},                        // on the first line: nothing
+        {"abc\nx", 3, kDown, "abc\nx"},       // a shorter line: its end
+        {"ab\nx" + kanji, 4, kDown, "ab\nx"}, // on the last line: nothing
+        {"ab\nx", 1, kUp, "a"},               // on the first line: nothing
     };
     Focus();
     for (const Case& c : cases) {
