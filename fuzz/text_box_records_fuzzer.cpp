@@ -1,5 +1,6 @@
 // Feeds arbitrary records to the text boxes' loads, then edits the loaded text
-// by keys and saves it again.
+// by keys and saves it again. Each input builds an engine: fewer runs.
+// fuzz-runs: 10000
 #include <cstddef>
 #include <cstdint>
 
