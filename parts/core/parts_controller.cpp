@@ -92,6 +92,20 @@ bool CInputStringWrapper::IsIMEComposing()
     return input && input->IsComposing();
 }
 
+bool CInputStringWrapper::IsAvailable() { return inputstring::FindTextInputService() != nullptr; }
+
+void CInputStringWrapper::SetCompositionPos(int x, int y)
+{
+    if (IInputString* input = inputstring::FindTextInputService())
+        input->SetCompositionPos(x, y);
+}
+
+bool CInputStringWrapper::UpdateCandidateList()
+{
+    IInputString* input = inputstring::FindTextInputService();
+    return input && input->UpdateCandidateList();
+}
+
 std::string CKelp0Ini::GetSaveFolder() const
 {
     IMainSystem* system = GetMainSystemObject();

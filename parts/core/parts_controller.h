@@ -45,6 +45,12 @@ public:
     void OpenIME();
     void CloseIME();
     bool IsIMEComposing();
+    // Whether the main system offers the object.
+    bool IsAvailable();
+    // The composition window's point, in view coordinates.
+    void SetCompositionPos(int x, int y);
+    // True while the IME's candidate list is open.
+    bool UpdateCandidateList();
 };
 
 // The start-up settings the CG sprites read.

@@ -37,7 +37,7 @@ void CGUIWidgetModel::SetSize(int w, int h)
         return;
     width = w;
     height = h;
-    innerHeight = h - margin;
+    innerHeight = int(std::clamp<long long>(0LL + h - margin, INT32_MIN, INT32_MAX));
     Notify();
 }
 
@@ -78,12 +78,24 @@ void CGUIMultiTextBoxModel::SetCGName(const std::string& name)
     SetCGNameWithSuffixes(name, {"／横スクロール", "／縦スクロール", "／背景"});
 }
 
+void CGUITextBoxModel::SetSize(int w, int h)
+{
+    if (width == w && height == h)
+        return;
+    width = w;
+    height = h;
+    innerHeight = int(std::clamp<long long>(0LL + h - margin, INT32_MIN, INT32_MAX));
+    style.size = innerHeight;
+    Notify();
+}
+
 void CGUITextBoxModel::SetTextStyle(const CCharSpriteProperty& s)
 {
     if (style == s)
         return;
     style = s;
-    innerHeight = height - margin;
+    innerHeight = int(std::clamp<long long>(0LL + height - margin, INT32_MIN, INT32_MAX));
+    style.size = innerHeight;
     Notify();
 }
 

@@ -38,7 +38,7 @@ struct CGUIWidgetModel {
             observer->OnModelUpdate();
     }
     // Both together; the inner height (height less the margin) follows.
-    void SetSize(int width, int height);
+    virtual void SetSize(int width, int height);
     void SetText(const std::string& text) { Set(this->text, text); }
     // Text boxes: the text and its limit in Shift-JIS characters.
     void SetLimitedText(const std::string& text);
@@ -136,7 +136,8 @@ public:
 
 class CGUITextBoxModel final : public CGUIWidgetModel {
 public:
-    // The inner height, which the text is drawn in, follows.
+    // The font size follows both: height less the margin.
+    void SetSize(int width, int height) override;
     void SetTextStyle(const CCharSpriteProperty& s);
 };
 

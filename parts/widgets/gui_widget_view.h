@@ -115,9 +115,7 @@ public:
     public:                                                                                                            \
         using CGUIWidgetViewOf::CGUIWidgetViewOf;                                                                      \
     };
-PARTS_WIDGET_VIEW(CGUITextBoxView, CGUITextBoxModel, kTextBoxView)
 PARTS_WIDGET_VIEW(CGUIComboBoxView, CGUIComboBoxModel, kComboBoxView)
-PARTS_WIDGET_VIEW(CGUIMultiTextBoxView, CGUIMultiTextBoxModel, kMultiTextBoxView)
 #undef PARTS_WIDGET_VIEW
 
 class CGUIListBoxView final : public CGUIWidgetViewOf<CGUIListBoxModel, kListBoxView> {
@@ -137,3 +135,5 @@ public:
 #include "parts/widgets/gui_layout_box_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
 #include "parts/widgets/gui_vscrollbar_view.h"
+#include "parts/widgets/gui_multi_text_box_view.h"
+#include "parts/widgets/gui_text_box_view.h"

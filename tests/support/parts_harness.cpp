@@ -1,5 +1,6 @@
 #include "tests/support/parts_harness.h"
 
+#include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
 #include "parts/sprites/cg_sprite.h"
@@ -7,6 +8,8 @@
 #include "render/graph.h"
 #include "render/imaging_supplier.h"
 #include "render/surface_factory.h"
+#include "platform/ui/clipboard.h"
+#include "services/libraries/clipboard.h"
 
 namespace partstest {
 
@@ -84,7 +87,36 @@ EngineHarness::EngineHarness()
     engine_->Sounds().SetClock(&FakePartsSoundChannels::SteppingClock);
 }
 
-EngineHarness::~EngineHarness() { kPartsEngineComponent.release(); }
+EngineHarness::~EngineHarness()
+{
+    kPartsEngineComponent.release();
+    if (textInputOn_)
+        kClipboardComponent.release();
+}
+
+void EngineHarness::UseTextInput()
+{
+    if (textInputOn_)
+        return;
+    textInputOn_ = true;
+    main.Provide(guids::InputStringService, static_cast<IInputString*>(&textInput));
+    kClipboardComponent.create({});
+}
+
+void EngineHarness::Frame(const InputFrame& frame, const TextInputFrame& text, int elapsed, bool messageWindow)
+{
+    if (textInputOn_) {
+        if (text.clipboard)
+            platform::ui::SetClipboardText(*text.clipboard);
+        textInput.composing = text.composing;
+        textInput.candidates = text.candidates;
+        // The window keeps printable bytes only, and only while collecting.
+        for (const char c : text.committed)
+            if (textInput.collecting && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+                textInput.typed += c;
+    }
+    Frame(frame, elapsed, messageWindow);
+}
 
 void EngineHarness::Frame(const InputFrame& frame, int elapsed, bool messageWindow)
 {

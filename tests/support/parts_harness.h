@@ -3,6 +3,7 @@
 // a script machine whose error box keeps what it is shown, the components the
 // engine takes at initialisation, and an input engine fed frame by frame.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/interfaces/parts_sound.h"
 #include "parts/core/gui_engine.h"
 #include "tests/support/fake_main_system.h"
+#include "tests/support/fake_text_input.h"
 #include "tests/support/sprite_engine_fixture.h"
 
 namespace partstest {
@@ -32,6 +34,17 @@ struct InputFrame {
     std::set<int> keys; // virtual keys down (1 left, 2 right, 4 middle)
     int wheelFirst = 0;
     int wheelSecond = 0;
+};
+
+// Text input of one frame, once the harness takes it (EngineHarness::UseTextInput):
+// Shift-JIS text the IME commits before the frame (kept, as the window keeps
+// typed bytes, only while collecting), the IME's composing flag and open
+// candidate list, and a text put on the clipboard before the frame.
+struct TextInputFrame {
+    std::string committed;
+    bool composing = false;
+    bool candidates = false;
+    std::optional<std::string> clipboard;
 };
 
 class FakePartsInput final : public partsengine::IPartsInput {
@@ -92,6 +105,10 @@ public:
     partsengine::CGUIControllerStack& stack() { return engine_->Stack(); }
     // Runs one frame with this input.
     void Frame(const InputFrame& frame, int elapsed = 16, bool messageWindow = true);
+    void Frame(const InputFrame& frame, const TextInputFrame& text, int elapsed = 16, bool messageWindow = true);
+    // From now on the main system offers the text-input object (textInput)
+    // and the Clipboard component stands, over the headless clipboard.
+    void UseTextInput();
     // Pops every queued message: "part:type(a,b,...)".
     std::vector<std::string> Drain();
     // A plain part with a CG of w x h at (x, y), clickable unless said otherwise.
@@ -107,9 +124,11 @@ public:
     testsupport::SpriteEngineFixture sprites{main};
     FakePartsInput input;
     FakePartsSoundChannels sounds;
+    testsupport::FakeTextInput textInput;
 
 private:
     partsengine::CGUIEngine* engine_ = nullptr;
+    bool textInputOn_ = false;
 };
 
 } // namespace partstest

@@ -77,8 +77,11 @@ TEST(WidgetModels, SetTextStyleCopiesOnlyADifferentStyleAndTheTextBoxFollowsWith
     box.observer = &counter;
     box.width = 200, box.height = 40, box.margin = 6;
     box.SetTextStyle(style);
-    EXPECT_EQ(box.style, style);
     EXPECT_EQ(box.innerHeight, 34);
+    // The text box's font size is its height less the margin, whatever the style says.
+    CCharSpriteProperty sized = style;
+    sized.size = 34;
+    EXPECT_EQ(box.style, sized);
     EXPECT_EQ(counter.count, 2);
 }
 
