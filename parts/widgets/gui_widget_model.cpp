@@ -1,6 +1,7 @@
 #include "parts/widgets/gui_widget_model.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "parts/widgets/gui_view.h"
 #include "platform/text/sjis.h"
@@ -36,7 +37,8 @@ void CGUIWidgetModel::SetSize(int w, int h)
         return;
     width = w;
     height = h;
-    innerHeight = h - margin;
+    // A script may give any height.
+    innerHeight = int(std::clamp<long long>(0LL + h - margin, INT32_MIN, INT32_MAX));
     Notify();
 }
 

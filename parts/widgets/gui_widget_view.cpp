@@ -1,8 +1,10 @@
 #include "parts/widgets/gui_widget_view.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "parts/core/gui_component.h"
+#include "parts/core/parts_controller.h"
 #include "parts/widgets/gui_parts_view.h"
 
 namespace partsengine {
@@ -129,7 +131,7 @@ int OriginOffsetX(int mode, int width)
 {
     switch (mode) {
     case 2: case 5: case 8: return -(width / 2);
-    case 3: case 6: case 9: return -width;
+    case 3: case 6: case 9: return width == INT_MIN ? INT_MAX : -width; // a record may hold any width
     default: return 0;
     }
 }
@@ -138,9 +140,20 @@ int OriginOffsetY(int mode, int height)
 {
     switch (mode) {
     case 4: case 5: case 6: return -(height / 2);
-    case 7: case 8: case 9: return -height;
+    case 7: case 8: case 9: return height == INT_MIN ? INT_MAX : -height;
     default: return 0;
     }
+}
+
+bool PartHasFocus(const CGUIComponent* part)
+{
+    if (!part->GetView())
+        return false;
+    if (CGUIPartsView* view = part->GetPartsView())
+        return view->Controller().hasFocus;
+    std::vector<CPartsController*> controllers;
+    part->GetView()->CollectInputControllers(controllers);
+    return std::any_of(controllers.begin(), controllers.end(), [](CPartsController* c) { return c->hasFocus; });
 }
 
 float CGUIWidgetView::GetLeft(int)
@@ -164,6 +177,25 @@ void Copy(CGUIModel& m, T& field, const T& value)
         field = value, m.dirty = true;
 }
 
+void TakeLook(CGUIComponent* outer, CGUIModel& m, const CGUIComponent::DrawTotals& t, bool takeMultiplyColor,
+              bool takeFastMultiplier)
+{
+    const CGUIModel& o = outer->Model();
+    Copy(m, m.messageWindowLink, o.messageWindowLink);
+    Copy(m, m.alphaClipper, outer->GetAlphaClipperNumber());
+    Copy(m, m.blendMode, o.blendMode);
+    Copy(m, m.textureOption, o.textureOption);
+    Copy(m, m.textureFlag, o.textureFlag);
+    if (takeFastMultiplier)
+        Copy(m, m.fastMultiplier, o.fastMultiplier);
+    Copy(m, m.alpha, std::clamp(t.alpha, 0, 255));
+    for (int i = 0; i < 3; ++i) {
+        Copy(m, m.addColor[i], t.addColor[std::size_t(i)]);
+        if (takeMultiplyColor)
+            Copy(m, m.multiplyColor[i], t.multiplyColor[std::size_t(i)]);
+    }
+}
+
 } // namespace
 
 void CGUIWidgetView::SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier)
@@ -179,18 +211,25 @@ void CGUIWidgetView::SyncInnerPart(CGUIComponent* inner, bool messageWindow, boo
     const CGUIComponent::DrawTotals t = outer->GetDrawTotals();
     Copy(m, m.x, t.x + float(OriginOffsetX(o.originMode, GetStateWidth(1))));
     Copy(m, m.y, t.y + float(OriginOffsetY(o.originMode, GetStateHeight(1))));
-    Copy(m, m.messageWindowLink, o.messageWindowLink);
-    Copy(m, m.alphaClipper, outer->GetAlphaClipperNumber());
-    Copy(m, m.blendMode, o.blendMode);
-    Copy(m, m.textureOption, o.textureOption);
-    Copy(m, m.textureFlag, o.textureFlag);
-    if (takeFastMultiplier)
-        Copy(m, m.fastMultiplier, o.fastMultiplier);
-    Copy(m, m.alpha, std::clamp(t.alpha, 0, 255));
-    for (int i = 0; i < 3; ++i) {
-        Copy(m, m.addColor[i], t.addColor[std::size_t(i)]);
-        Copy(m, m.multiplyColor[i], t.multiplyColor[std::size_t(i)]);
-    }
+    TakeLook(outer, m, t, true, takeFastMultiplier);
+}
+
+void CGUIWidgetView::TakeOuterLook(CGUIComponent* inner, bool takeMultiplyColor, bool takeFastMultiplier)
+{
+    CGUIComponent* outer = GetComponent();
+    TakeLook(outer, inner->Model(), outer->GetDrawTotals(), takeMultiplyColor, takeFastMultiplier);
+}
+
+void CGUIWidgetView::ShowInnerPart(CGUIComponent* inner, bool shown)
+{
+    Copy(inner->Model(), inner->Model().show, shown);
+}
+
+void CGUIWidgetView::PlaceInnerPart(CGUIComponent* inner, float x, float y)
+{
+    CGUIModel& m = inner->Model();
+    Copy(m, m.x, x);
+    Copy(m, m.y, y);
 }
 
 void CGUIWidgetView::Update(int elapsed, bool fast, bool messageWindow)
@@ -289,12 +328,6 @@ void CGUIWidgetView::UnlockUpdate()
     locked_ = false;
     if (rebuildDue_)
         rebuildDue_ = false, Rebuild();
-}
-
-void CGUIListBoxView::SetSelection(int index)
-{
-    Model().Select(index);
-    Subject().Notify(MakeEvent(kSelectChange, index));
 }
 
 } // namespace partsengine

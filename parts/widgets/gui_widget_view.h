@@ -64,6 +64,12 @@ protected:
     // The inner part takes the outer part's place and look (shown, position,
     // alpha, colours, draw settings).
     void SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier = true);
+    // The look part of that: draw settings, alpha and colours (the
+    // multiplicative ones unless told not to); show flag and place are the caller's.
+    void TakeOuterLook(CGUIComponent* inner, bool takeMultiplyColor = true, bool takeFastMultiplier = true);
+    // Each marks the inner part changed only when the value does.
+    static void ShowInnerPart(CGUIComponent* inner, bool shown);
+    static void PlaceInnerPart(CGUIComponent* inner, float x, float y);
     // A widget's own additions after each inner part is brought up.
     virtual void AfterSync(CGUIComponent*) {}
     // Event 0 at the first frame only.
@@ -81,6 +87,8 @@ private:
 // The x (y) offset an origin mode 1-9 gives a picture of that width (height).
 int OriginOffsetX(int mode, int width);
 int OriginOffsetY(int mode, int height);
+// Whether an input controller of the part's view holds the keyboard focus.
+bool PartHasFocus(const CGUIComponent* part);
 
 // The view of one widget type with that type's model.
 template <class ModelType, int Type>
@@ -102,17 +110,8 @@ public:
 PARTS_WIDGET_VIEW(CGUIVScrollbarView, CGUIVScrollbarModel, kVScrollbarView)
 PARTS_WIDGET_VIEW(CGUIHScrollbarView, CGUIHScrollbarModel, kHScrollbarView)
 PARTS_WIDGET_VIEW(CGUITextBoxView, CGUITextBoxModel, kTextBoxView)
-PARTS_WIDGET_VIEW(CGUIComboBoxView, CGUIComboBoxModel, kComboBoxView)
 PARTS_WIDGET_VIEW(CGUIMultiTextBoxView, CGUIMultiTextBoxModel, kMultiTextBoxView)
 #undef PARTS_WIDGET_VIEW
-
-class CGUIListBoxView final : public CGUIWidgetViewOf<CGUIListBoxModel, kListBoxView> {
-public:
-    using CGUIWidgetViewOf::CGUIWidgetViewOf;
-    void InsertItem(int index, const std::string& text) override { Model().InsertItem(index, text); }
-    // Selects and sends event 23 with the index as requested.
-    void SetSelection(int index);
-};
 
 } // namespace partsengine
 
@@ -120,3 +119,5 @@ public:
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_check_box_view.h"
 #include "parts/widgets/gui_layout_box_view.h"
+#include "parts/widgets/gui_list_box_view.h"
+#include "parts/widgets/gui_combo_box_view.h"
