@@ -257,10 +257,10 @@ void CGUIMultiTextBoxView::Update(int elapsed, bool fast, bool messageWindow)
         CGUIWidgetView* vbar = VerticalBar();
         CGUIWidgetView* hbar = HorizontalBar();
         const float m = float(margin_);
-        SyncTextBoxPart(outer, Background(), true, left, top);
-        SyncTextBoxPart(outer, TextPart(), true, left + m, top + m);
-        SyncTextBoxPart(outer, VBarPart(), true, left + float(Held(0LL + model.width - barWidth_)), top);
-        SyncTextBoxPart(outer, HBarPart(), true, left, top + float(Held(0LL + model.height - barHeight_)));
+        SyncInnerPartAt(Background(), true, left, top);
+        SyncInnerPartAt(TextPart(), true, left + m, top + m);
+        SyncInnerPartAt(VBarPart(), true, left + float(Held(0LL + model.width - barWidth_)), top);
+        SyncInnerPartAt(HBarPart(), true, left, top + float(Held(0LL + model.height - barHeight_)));
         CTextSprite* text = EditTextSprite();
         text->SetSpaceAtLineBreak(true);
         text->SetCharSpriteProperty(model.style);
@@ -272,7 +272,7 @@ void CGUIMultiTextBoxView::Update(int elapsed, bool fast, bool messageWindow)
             const float y = top + m - float(vbar->model.position) + float(cy);
             if (caret.x != x || caret.y != y)
                 caret.x = x, caret.y = y, caret.dirty = true;
-            SyncTextBoxPart(outer, Caret(), IsCaretVisible(), x, y);
+            SyncInnerPartAt(Caret(), IsCaretVisible(), x, y);
             const float barX = PartX(VBarPart()), barY = PartY(HBarPart());
             const float imeX = std::max(std::min(x, barX), left);
             const float imeY = std::max(std::min(y, barY - float(ViewHeight(Caret()))), top);
@@ -282,7 +282,7 @@ void CGUIMultiTextBoxView::Update(int elapsed, bool fast, bool messageWindow)
                 ScrollCaretIntoView();
             }
         } else {
-            SyncTextBoxPart(outer, Caret(), false, 0, 0);
+            SyncInnerPartAt(Caret(), false, 0, 0);
         }
         text->SetText(core_.Text());
         core_.UpdateSelectionHighlight();
@@ -294,7 +294,7 @@ void CGUIMultiTextBoxView::Update(int elapsed, bool fast, bool messageWindow)
         model.scrollPos = hbar->model.position;
     } else {
         for (CGUIComponent* inner : InnerParts())
-            SyncTextBoxPart(outer, inner, false, 0, 0);
+            SyncInnerPartAt(inner, false, 0, 0);
     }
     if (core_.TakeTextChange())
         Subject().Notify(MakeEvent(kEditFinish));

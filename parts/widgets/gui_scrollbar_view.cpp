@@ -271,10 +271,8 @@ void CGUIScrollbarView::Layout(bool messageWindow)
                             float(0LL + model.buttonLength1 + offset), float(model.buttonLength1)};
     for (int i = 0; i < 4; ++i) {
         CGUIComponent* inner = InnerParts()[std::size_t(i)];
-        CGUIModel& m = inner->Model();
-        Copy(m, m.x, vertical_ ? x : x + along[i]);
-        Copy(m, m.y, vertical_ ? y + along[i] : y);
-        CopyOuterLook(inner, t);
+        PlaceInnerPart(inner, vertical_ ? x : x + along[i], vertical_ ? y + along[i] : y);
+        TakeOuterLook(inner);
     }
     if (model.position != reportedPosition_ || model.ratio != reportedRatio_) {
         Subject().Notify(MakeEvent(kEvent20, model.position, GetRange()));

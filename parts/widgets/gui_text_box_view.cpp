@@ -89,8 +89,8 @@ void CGUITextBoxView::Update(int elapsed, bool fast, bool messageWindow)
         core_.SyncFromModel();
         const float left = GetLeft(1), top = GetTop(1);
         const int half = model.margin / 2;
-        SyncTextBoxPart(outer, Background(), true, left, top);
-        SyncTextBoxPart(outer, TextPart(), true, left + float(half), top + float(half));
+        SyncInnerPartAt(Background(), true, left, top);
+        SyncInnerPartAt(TextPart(), true, left + float(half), top + float(half));
         CTextSprite* text = EditTextSprite();
         text->SetCharSpriteProperty(model.style);
         if (HasFocus()) {
@@ -98,10 +98,10 @@ void CGUITextBoxView::Update(int elapsed, bool fast, bool messageWindow)
             const int caretX = MeasureSjisTextWidth(core_.left);
             ClampScroll(caretX);
             const float x = left + float(half) + float(scroll_) + float(caretX), y = top + float(half);
-            SyncTextBoxPart(outer, Caret(), core_.CaretBlinkOn(), x, y);
+            SyncInnerPartAt(Caret(), core_.CaretBlinkOn(), x, y);
             core_.TakeIMEInput(ToInt(x), ToInt(y), !model.readOnly);
         } else {
-            SyncTextBoxPart(outer, Caret(), false, 0, 0);
+            SyncInnerPartAt(Caret(), false, 0, 0);
         }
         text->SetText(core_.Text());
         core_.UpdateSelectionHighlight();
@@ -112,7 +112,7 @@ void CGUITextBoxView::Update(int elapsed, bool fast, bool messageWindow)
         core_.SyncModel();
     } else {
         for (CGUIComponent* inner : InnerParts())
-            SyncTextBoxPart(outer, inner, false, 0, 0);
+            SyncInnerPartAt(inner, false, 0, 0);
     }
     if (core_.TakeTextChange())
         ReportEdit();

@@ -105,53 +105,6 @@ int MeasureSjisTextWidth(std::string_view text)
     return int(std::clamp<long long>(width, INT32_MIN, INT32_MAX));
 }
 
-namespace {
-
-template <class T>
-void Copy(CGUIModel& m, T& field, const T& value)
-{
-    if (field != value)
-        field = value, m.dirty = true;
-}
-
-} // namespace
-
-void SyncTextBoxPart(CGUIComponent* outer, CGUIComponent* inner, bool shown, float x, float y)
-{
-    CGUIModel& m = inner->Model();
-    Copy(m, m.show, shown);
-    if (!shown)
-        return;
-    const CGUIModel& o = outer->Model();
-    const CGUIComponent::DrawTotals t = outer->GetDrawTotals();
-    Copy(m, m.x, x);
-    Copy(m, m.y, y);
-    Copy(m, m.messageWindowLink, o.messageWindowLink);
-    Copy(m, m.alphaClipper, outer->GetAlphaClipperNumber());
-    Copy(m, m.blendMode, o.blendMode);
-    Copy(m, m.textureOption, o.textureOption);
-    Copy(m, m.textureFlag, o.textureFlag);
-    Copy(m, m.fastMultiplier, o.fastMultiplier);
-    Copy(m, m.alpha, std::clamp(t.alpha, 0, 255));
-    for (int i = 0; i < 3; ++i) {
-        Copy(m, m.addColor[i], t.addColor[std::size_t(i)]);
-        Copy(m, m.multiplyColor[i], t.multiplyColor[std::size_t(i)]);
-    }
-}
-
-bool PartHasFocus(const CGUIComponent* part)
-{
-    if (!part)
-        return false;
-    if (const CGUIPartsView* view = part->GetPartsView())
-        return const_cast<CGUIPartsView*>(view)->Controller().hasFocus;
-    if (const CGUIWidgetView* widget = part->GetWidgetView())
-        for (const CGUIComponent* inner : widget->InnerParts())
-            if (PartHasFocus(inner))
-                return true;
-    return false;
-}
-
 std::string CTextEditCore::GetRangeText(int a, int b) const
 {
     const std::string full = Text();

@@ -32,11 +32,6 @@ int MeasureSjisChar(std::string_view character);
 // The sum of the widths of the characters, each measured alone, in the engine's current style.
 int MeasureSjisTextWidth(std::string_view text);
 
-// The inner part takes the outer part's look (alpha, colours, draw
-// settings) and stands at (x, y); hidden, it only takes the show flag.
-void SyncTextBoxPart(CGUIComponent* outer, CGUIComponent* inner, bool shown, float x, float y);
-// Whether the part, or for a widget any of its inner parts, holds the focus.
-bool PartHasFocus(const CGUIComponent* part);
 
 // What the editing core needs of the box that holds it.
 class ITextEditHost {

@@ -37,6 +37,7 @@ void CGUIWidgetModel::SetSize(int w, int h)
         return;
     width = w;
     height = h;
+    // A script may give any height.
     innerHeight = int(std::clamp<long long>(0LL + h - margin, INT32_MIN, INT32_MAX));
     Notify();
 }

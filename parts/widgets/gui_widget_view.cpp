@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <climits>
 
 #include "parts/core/gui_component.h"
+#include "parts/core/parts_controller.h"
 #include "parts/widgets/gui_parts_view.h"
 
 namespace partsengine {
@@ -130,7 +132,7 @@ int OriginOffsetX(int mode, int width)
 {
     switch (mode) {
     case 2: case 5: case 8: return -(width / 2);
-    case 3: case 6: case 9: return -width;
+    case 3: case 6: case 9: return width == INT_MIN ? INT_MAX : -width; // a record may hold any width
     default: return 0;
     }
 }
@@ -139,9 +141,20 @@ int OriginOffsetY(int mode, int height)
 {
     switch (mode) {
     case 4: case 5: case 6: return -(height / 2);
-    case 7: case 8: case 9: return -height;
+    case 7: case 8: case 9: return height == INT_MIN ? INT_MAX : -height;
     default: return 0;
     }
+}
+
+bool PartHasFocus(const CGUIComponent* part)
+{
+    if (!part || !part->GetView())
+        return false;
+    if (CGUIPartsView* view = part->GetPartsView())
+        return view->Controller().hasFocus;
+    std::vector<CPartsController*> controllers;
+    part->GetView()->CollectInputControllers(controllers);
+    return std::any_of(controllers.begin(), controllers.end(), [](CPartsController* c) { return c->hasFocus; });
 }
 
 float CGUIWidgetView::GetLeft(int)
@@ -165,6 +178,25 @@ void Copy(CGUIModel& m, T& field, const T& value)
         field = value, m.dirty = true;
 }
 
+void TakeLook(CGUIComponent* outer, CGUIModel& m, const CGUIComponent::DrawTotals& t, bool takeMultiplyColor,
+              bool takeFastMultiplier)
+{
+    const CGUIModel& o = outer->Model();
+    Copy(m, m.messageWindowLink, o.messageWindowLink);
+    Copy(m, m.alphaClipper, outer->GetAlphaClipperNumber());
+    Copy(m, m.blendMode, o.blendMode);
+    Copy(m, m.textureOption, o.textureOption);
+    Copy(m, m.textureFlag, o.textureFlag);
+    if (takeFastMultiplier)
+        Copy(m, m.fastMultiplier, o.fastMultiplier);
+    Copy(m, m.alpha, std::clamp(t.alpha, 0, 255));
+    for (int i = 0; i < 3; ++i) {
+        Copy(m, m.addColor[i], t.addColor[std::size_t(i)]);
+        if (takeMultiplyColor)
+            Copy(m, m.multiplyColor[i], t.multiplyColor[std::size_t(i)]);
+    }
+}
+
 } // namespace
 
 void CGUIWidgetView::SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier)
@@ -180,26 +212,34 @@ void CGUIWidgetView::SyncInnerPart(CGUIComponent* inner, bool messageWindow, boo
     const CGUIComponent::DrawTotals t = outer->GetDrawTotals();
     Copy(m, m.x, t.x + float(OriginOffsetX(o.originMode, GetStateWidth(1))));
     Copy(m, m.y, t.y + float(OriginOffsetY(o.originMode, GetStateHeight(1))));
-    CopyOuterLook(inner, t, takeFastMultiplier);
+    TakeLook(outer, m, t, true, takeFastMultiplier);
 }
 
-void CGUIWidgetView::CopyOuterLook(CGUIComponent* inner, const CGUIComponent::DrawTotals& t, bool takeFastMultiplier)
+void CGUIWidgetView::TakeOuterLook(CGUIComponent* inner, bool takeMultiplyColor, bool takeFastMultiplier)
 {
     CGUIComponent* outer = GetComponent();
+    TakeLook(outer, inner->Model(), outer->GetDrawTotals(), takeMultiplyColor, takeFastMultiplier);
+}
+
+void CGUIWidgetView::ShowInnerPart(CGUIComponent* inner, bool shown)
+{
+    Copy(inner->Model(), inner->Model().show, shown);
+}
+
+void CGUIWidgetView::PlaceInnerPart(CGUIComponent* inner, float x, float y)
+{
     CGUIModel& m = inner->Model();
-    const CGUIModel& o = outer->Model();
-    Copy(m, m.messageWindowLink, o.messageWindowLink);
-    Copy(m, m.alphaClipper, outer->GetAlphaClipperNumber());
-    Copy(m, m.blendMode, o.blendMode);
-    Copy(m, m.textureOption, o.textureOption);
-    Copy(m, m.textureFlag, o.textureFlag);
-    if (takeFastMultiplier)
-        Copy(m, m.fastMultiplier, o.fastMultiplier);
-    Copy(m, m.alpha, std::clamp(t.alpha, 0, 255));
-    for (int i = 0; i < 3; ++i) {
-        Copy(m, m.addColor[i], t.addColor[std::size_t(i)]);
-        Copy(m, m.multiplyColor[i], t.multiplyColor[std::size_t(i)]);
-    }
+    Copy(m, m.x, x);
+    Copy(m, m.y, y);
+}
+
+void CGUIWidgetView::SyncInnerPartAt(CGUIComponent* inner, bool shown, float x, float y)
+{
+    ShowInnerPart(inner, shown);
+    if (!shown)
+        return;
+    PlaceInnerPart(inner, x, y);
+    TakeOuterLook(inner);
 }
 
 void CGUIWidgetView::Update(int elapsed, bool fast, bool messageWindow)
@@ -298,12 +338,6 @@ void CGUIWidgetView::UnlockUpdate()
     locked_ = false;
     if (rebuildDue_)
         rebuildDue_ = false, Rebuild();
-}
-
-void CGUIListBoxView::SetSelection(int index)
-{
-    Model().Select(index);
-    Subject().Notify(MakeEvent(kSelectChange, index));
 }
 
 void CDragOrigin::Begin(const CGUIModel& outer)

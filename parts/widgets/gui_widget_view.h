@@ -67,8 +67,14 @@ protected:
     // The inner part takes the outer part's place and look (shown, position,
     // alpha, colours, draw settings).
     void SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier = true);
-    // The look part of that: draw settings, alpha and colours from the outer part's totals.
-    void CopyOuterLook(CGUIComponent* inner, const CGUIComponent::DrawTotals& totals, bool takeFastMultiplier = true);
+    // The look part of that: draw settings, alpha and colours (the
+    // multiplicative ones unless told not to); show flag and place are the caller's.
+    void TakeOuterLook(CGUIComponent* inner, bool takeMultiplyColor = true, bool takeFastMultiplier = true);
+    // Each marks the inner part changed only when the value does.
+    static void ShowInnerPart(CGUIComponent* inner, bool shown);
+    static void PlaceInnerPart(CGUIComponent* inner, float x, float y);
+    // Shows or hides the inner part; shown, it stands at (x, y) with the outer part's look.
+    void SyncInnerPartAt(CGUIComponent* inner, bool shown, float x, float y);
     // A widget's own additions after each inner part is brought up.
     virtual void AfterSync(CGUIComponent*) {}
     // Event 0 at the first frame only.
@@ -97,6 +103,8 @@ struct CDragOrigin {
 // The x (y) offset an origin mode 1-9 gives a picture of that width (height).
 int OriginOffsetX(int mode, int width);
 int OriginOffsetY(int mode, int height);
+// Whether an input controller of the part's view holds the keyboard focus.
+bool PartHasFocus(const CGUIComponent* part);
 
 // The view of one widget type with that type's model.
 template <class ModelType, int Type>
@@ -110,21 +118,6 @@ public:
     const ModelType& Model() const { return static_cast<const ModelType&>(model); }
 };
 
-#define PARTS_WIDGET_VIEW(Name, ModelName, Type)                                                                       \
-    class Name final : public CGUIWidgetViewOf<ModelName, Type> {                                                      \
-    public:                                                                                                            \
-        using CGUIWidgetViewOf::CGUIWidgetViewOf;                                                                      \
-    };
-PARTS_WIDGET_VIEW(CGUIComboBoxView, CGUIComboBoxModel, kComboBoxView)
-#undef PARTS_WIDGET_VIEW
-
-class CGUIListBoxView final : public CGUIWidgetViewOf<CGUIListBoxModel, kListBoxView> {
-public:
-    using CGUIWidgetViewOf::CGUIWidgetViewOf;
-    void InsertItem(int index, const std::string& text) override { Model().InsertItem(index, text); }
-    // Selects and sends event 23 with the index as requested.
-    void SetSelection(int index);
-};
 
 } // namespace partsengine
 
@@ -137,3 +130,5 @@ public:
 #include "parts/widgets/gui_vscrollbar_view.h"
 #include "parts/widgets/gui_multi_text_box_view.h"
 #include "parts/widgets/gui_text_box_view.h"
+#include "parts/widgets/gui_list_box_view.h"
+#include "parts/widgets/gui_combo_box_view.h"

@@ -127,12 +127,9 @@ void PartsSetListBoxItemHeight(C& c)
 
 void PartsSetListBoxScrollPos(C& c)
 {
-    CGUIWidgetView* w = c.Widget(kListBoxView);
-    if (!w)
-        return;
     // The bar holds the position to its range; the list keeps the value as given.
-    w->model.SetPosition(c.Int(1));
-    w->model.Set(w->model.scrollPos, c.Int(1));
+    if (CGUIListBoxView* w = WidgetAs<CGUIListBoxView>(c))
+        w->SetTopIndex(c.Int(1));
 }
 
 void PartsAddListBoxItem(C& c)
