@@ -17,6 +17,7 @@
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
+#include "render/sprites/sprite.h"
 #include "tests/support/parts_harness.h"
 
 namespace partsengine {
@@ -363,6 +364,30 @@ TEST_F(CheckBoxScenario, ALabelBesideTheBoxCentredAgainstIt)
     EXPECT_EQ(label.x, 100.0f + 16 + 10);
     EXPECT_EQ(label.y, 100.0f + std::max(16, th) / 2 - th / 2);
     EXPECT_EQ(box->InnerParts()[0]->Model().y, 100.0f + std::max(16, th) / 2 - 8);
+}
+
+TEST_F(CheckBoxScenario, AFrameWithNothingChangedPlacesNoInnerPartAgain)
+{
+    // Without input: a hit test places the sprite it tests.
+    h.stack().DeactivateInput();
+    M().SetText("abc");
+    CGUIComponent* label = box->InnerParts()[1];
+    static_cast<CCGSprite*>(label->GetPartsView()->Parts().SetSpriteType(kCGSprite, 1))->SetCG("cg16x16", 0);
+    h.Frame(At(0, 0));
+    chipmunk::CSprite* boxSprite = h.SlotSprite(box->InnerParts()[0], 1);
+    chipmunk::CSprite* labelSprite = h.SlotSprite(label, 1);
+    ASSERT_TRUE(boxSprite && labelSprite);
+    ASSERT_EQ(labelSprite->x, 100.0f + 16 + 10);
+    // Moved behind the parts' back: only a placement pushed again would undo it.
+    boxSprite->x = labelSprite->x = -1.0f;
+    h.Frame(At(0, 0));
+    EXPECT_EQ(boxSprite->x, -1.0f);
+    EXPECT_EQ(labelSprite->x, -1.0f);
+    part->Model().x = 50;
+    part->Model().dirty = true;
+    h.Frame(At(0, 0));
+    EXPECT_EQ(boxSprite->x, 50.0f);
+    EXPECT_EQ(labelSprite->x, 50.0f + 16 + 10);
 }
 
 TEST_F(CheckBoxScenario, TextInBoxCheckedLooksPressedInEveryState)
