@@ -89,8 +89,10 @@ void CGUICheckBoxView::SetBothStates(int state)
 
 void CGUICheckBoxView::Update(int elapsed, bool fast, bool messageWindow)
 {
+    // The cursor is read only for the events that carry it.
     int cx = 0, cy = 0;
-    CIbisInputWrapper().GetCursorPos(cx, cy);
+    if (CursorOver() || hoverTotal_ != -1)
+        CIbisInputWrapper().GetCursorPos(cx, cy);
     // The pair is hovered as one: entering the label from the box is no leaving.
     if (CursorOver()) {
         if (hoverTotal_ == -1) {
