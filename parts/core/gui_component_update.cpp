@@ -111,6 +111,12 @@ void CGUIComponent::Update(int elapsed, bool fast, bool messageWindow)
     static std::vector<Frame> sharedFrames;
     static std::vector<int> sharedChildren;
     static bool busy = false;
+    // Most parts have no children, a widget's inner parts never: they need
+    // no stack (an update nested in a widget's would make one of its own).
+    // Nothing holds the shared stack yet, so a nested update may take it.
+    UpdateSelf(elapsed, fast, messageWindow);
+    if (model_.children.empty())
+        return;
     std::vector<Frame> ownFrames;
     std::vector<int> ownChildren;
     const bool nested = busy;
@@ -120,13 +126,16 @@ void CGUIComponent::Update(int elapsed, bool fast, bool messageWindow)
     const std::size_t baseFrames = frames.size();
     const std::size_t baseChildren = children.size();
 
-    auto enter = [&](CGUIComponent* part) {
-        part->UpdateSelf(elapsed, fast, messageWindow);
+    auto push = [&](CGUIComponent* part) {
         const std::size_t first = children.size();
         children.insert(children.end(), part->model_.children.begin(), part->model_.children.end());
         frames.push_back({part, first, first, children.size()});
     };
-    enter(this);
+    auto enter = [&](CGUIComponent* part) {
+        part->UpdateSelf(elapsed, fast, messageWindow);
+        push(part);
+    };
+    push(this);
     while (frames.size() > baseFrames) {
         Frame& frame = frames.back();
         if (frame.next == frame.end) {

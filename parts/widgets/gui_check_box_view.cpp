@@ -89,8 +89,10 @@ void CGUICheckBoxView::SetBothStates(int state)
 
 void CGUICheckBoxView::Update(int elapsed, bool fast, bool messageWindow)
 {
+    // The cursor is read only for the events that carry it.
     int cx = 0, cy = 0;
-    CIbisInputWrapper().GetCursorPos(cx, cy);
+    if (CursorOver() || hoverTotal_ != -1)
+        CIbisInputWrapper().GetCursorPos(cx, cy);
     // The pair is hovered as one: entering the label from the box is no leaving.
     if (CursorOver()) {
         if (hoverTotal_ == -1) {
@@ -126,32 +128,31 @@ void CGUICheckBoxView::Update(int elapsed, bool fast, bool messageWindow)
 
 void CGUICheckBoxView::SyncBoth(bool messageWindow)
 {
-    CGUIComponent* outer = GetComponent();
-    const bool shown = outer->IsTotalShow(messageWindow);
-    SyncInnerPart(Box(), messageWindow, false);
-    if (!shown) {
-        Copy(Label()->Model(), Label()->Model().show, false);
+    // Each inner part goes straight to its own place: a pass through the
+    // outer part's place would mark it changed in every frame.
+    const OuterLook look = LookOfOuter(messageWindow);
+    CGUIModel& label = Label()->Model();
+    if (!look.shown) {
+        TakeLook(Box(), look, 0.0f, 0.0f, false);
+        Copy(label, label.show, false);
         return;
     }
+    const int mode = GetComponent()->Model().originMode;
     const int height = GetStateHeight(1);
-    const float left = outer->GetTotalX() + float(OriginOffsetX(outer->Model().originMode, GetStateWidth(1)));
-    const float top = outer->GetTotalY() + float(OriginOffsetY(outer->Model().originMode, height));
-    CGUIModel& box = Box()->Model();
-    Copy(box, box.x, left);
-    Copy(box, box.y, top + float(height / 2 - boxHeight_ / 2));
+    const float left = look.x + float(OriginOffsetX(mode, GetStateWidth(1)));
+    const float top = look.y + float(OriginOffsetY(mode, height));
+    TakeLook(Box(), look, left, top + float(height / 2 - boxHeight_ / 2), false);
     for (CGUIComponent* inner : {Box(), Label()}) {
         CGUIPartsView* view = inner->MakePartsView();
         view->SetStateSound(2, model.cursorSound);
         view->SetStateSound(3, model.clickSound);
     }
     if (model.showLabel || model.text.empty()) {
-        Copy(Label()->Model(), Label()->Model().show, false);
+        Copy(label, label.show, false);
         return;
     }
-    SyncInnerPart(Label(), messageWindow);
-    CGUIModel& label = Label()->Model();
-    Copy(label, label.x, left + float(Held(0LL + boxWidth_ + gap_)));
-    Copy(label, label.y, top + float(height / 2 - labelHeight_ / 2));
+    TakeLook(Label(), look, left + float(Held(0LL + boxWidth_ + gap_)), top + float(height / 2 - labelHeight_ / 2),
+             true);
 }
 
 int CGUICheckBoxView::OnEvent(IEventSender* sender, const GUIEvent& event)

@@ -178,47 +178,66 @@ void Copy(CGUIModel& m, T& field, const T& value)
         field = value, m.dirty = true;
 }
 
-void TakeLook(CGUIComponent* outer, CGUIModel& m, const CGUIComponent::DrawTotals& t, bool takeMultiplyColor,
-              bool takeFastMultiplier)
+} // namespace
+
+CGUIWidgetView::OuterLook CGUIWidgetView::LookOfOuter(bool messageWindow)
 {
-    const CGUIModel& o = outer->Model();
+    OuterLook look;
+    look.shown = GetComponent()->IsTotalShow(messageWindow);
+    if (look.shown)
+        FillLook(look);
+    return look;
+}
+
+void CGUIWidgetView::TakeLook(CGUIComponent* inner, const OuterLook& look, float x, float y, bool takeFastMultiplier)
+{
+    CGUIModel& m = inner->Model();
+    Copy(m, m.show, look.shown);
+    if (!look.shown)
+        return;
+    inner->MakePartsView();
+    Copy(m, m.x, x);
+    Copy(m, m.y, y);
+    ApplyLook(m, look, true, takeFastMultiplier);
+}
+
+void CGUIWidgetView::FillLook(OuterLook& look)
+{
+    CGUIComponent* outer = GetComponent();
+    const CGUIComponent::DrawTotals t = outer->GetDrawTotals();
+    look.x = t.x;
+    look.y = t.y;
+    look.alphaClipper = outer->GetAlphaClipperNumber();
+    look.alpha = std::clamp(t.alpha, 0, 255);
+    for (std::size_t i = 0; i < 3; ++i) {
+        look.addColor[i] = t.addColor[i];
+        look.multiplyColor[i] = t.multiplyColor[i];
+    }
+}
+
+void CGUIWidgetView::ApplyLook(CGUIModel& m, const OuterLook& look, bool takeMultiplyColor, bool takeFastMultiplier)
+{
+    const CGUIModel& o = GetComponent()->Model();
     Copy(m, m.messageWindowLink, o.messageWindowLink);
-    Copy(m, m.alphaClipper, outer->GetAlphaClipperNumber());
+    Copy(m, m.alphaClipper, look.alphaClipper);
     Copy(m, m.blendMode, o.blendMode);
     Copy(m, m.textureOption, o.textureOption);
     Copy(m, m.textureFlag, o.textureFlag);
     if (takeFastMultiplier)
         Copy(m, m.fastMultiplier, o.fastMultiplier);
-    Copy(m, m.alpha, std::clamp(t.alpha, 0, 255));
+    Copy(m, m.alpha, look.alpha);
     for (int i = 0; i < 3; ++i) {
-        Copy(m, m.addColor[i], t.addColor[std::size_t(i)]);
+        Copy(m, m.addColor[i], look.addColor[i]);
         if (takeMultiplyColor)
-            Copy(m, m.multiplyColor[i], t.multiplyColor[std::size_t(i)]);
+            Copy(m, m.multiplyColor[i], look.multiplyColor[i]);
     }
-}
-
-} // namespace
-
-void CGUIWidgetView::SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier)
-{
-    CGUIComponent* outer = GetComponent();
-    CGUIModel& m = inner->Model();
-    const bool shown = outer->IsTotalShow(messageWindow);
-    Copy(m, m.show, shown);
-    if (!shown)
-        return;
-    inner->MakePartsView();
-    const CGUIModel& o = outer->Model();
-    const CGUIComponent::DrawTotals t = outer->GetDrawTotals();
-    Copy(m, m.x, t.x + float(OriginOffsetX(o.originMode, GetStateWidth(1))));
-    Copy(m, m.y, t.y + float(OriginOffsetY(o.originMode, GetStateHeight(1))));
-    TakeLook(outer, m, t, true, takeFastMultiplier);
 }
 
 void CGUIWidgetView::TakeOuterLook(CGUIComponent* inner, bool takeMultiplyColor, bool takeFastMultiplier)
 {
-    CGUIComponent* outer = GetComponent();
-    TakeLook(outer, inner->Model(), outer->GetDrawTotals(), takeMultiplyColor, takeFastMultiplier);
+    OuterLook look;
+    FillLook(look);
+    ApplyLook(inner->Model(), look, takeMultiplyColor, takeFastMultiplier);
 }
 
 void CGUIWidgetView::ShowInnerPart(CGUIComponent* inner, bool shown)
@@ -242,12 +261,26 @@ void CGUIWidgetView::SyncInnerPartAt(CGUIComponent* inner, bool shown, float x, 
     TakeOuterLook(inner);
 }
 
+void CGUIWidgetView::SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier)
+{
+    const OuterLook look = LookOfOuter(messageWindow);
+    const int mode = GetComponent()->Model().originMode;
+    TakeLook(inner, look, look.x + float(OriginOffsetX(mode, GetStateWidth(1))),
+             look.y + float(OriginOffsetY(mode, GetStateHeight(1))), takeFastMultiplier);
+}
+
 void CGUIWidgetView::Update(int elapsed, bool fast, bool messageWindow)
 {
-    for (CGUIComponent* inner : inner_) {
-        SyncInnerPart(inner, messageWindow);
-        if (inner->Model().show)
-            AfterSync(inner);
+    if (!inner_.empty()) {
+        const OuterLook look = LookOfOuter(messageWindow);
+        const int mode = GetComponent()->Model().originMode;
+        const float x = look.x + float(OriginOffsetX(mode, GetStateWidth(1)));
+        const float y = look.y + float(OriginOffsetY(mode, GetStateHeight(1)));
+        for (CGUIComponent* inner : inner_) {
+            TakeLook(inner, look, x, y, true);
+            if (inner->Model().show)
+                AfterSync(inner);
+        }
     }
     for (CGUIComponent* inner : inner_)
         inner->Update(elapsed, fast, messageWindow);

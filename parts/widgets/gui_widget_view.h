@@ -67,8 +67,25 @@ protected:
     // The inner part takes the outer part's place and look (shown, position,
     // alpha, colours, draw settings).
     void SyncInnerPart(CGUIComponent* inner, bool messageWindow, bool takeFastMultiplier = true);
-    // The look part of that: draw settings, alpha and colours (the
-    // multiplicative ones unless told not to); show flag and place are the caller's.
+    // What the inner parts take of the outer part in a frame, worked out
+    // once for all of them: each walk up the outer part's chain costs.
+    struct OuterLook {
+        bool shown = false;
+        float x = 0.0f, y = 0.0f; // total position, before the origin mode
+        int alphaClipper = 0;
+        int alpha = 255;          // held to 0..255
+        int addColor[3] = {0, 0, 0};
+        int multiplyColor[3] = {255, 255, 255};
+    };
+    OuterLook LookOfOuter(bool messageWindow);
+    // The inner part shown as the look says, at (x, y); each value it takes
+    // marks it changed only when it differs.
+    void TakeLook(CGUIComponent* inner, const OuterLook& look, float x, float y, bool takeFastMultiplier = true);
+    // The outer part's totals into the look, and the look onto an inner part's model.
+    void FillLook(OuterLook& look);
+    void ApplyLook(CGUIModel& m, const OuterLook& look, bool takeMultiplyColor, bool takeFastMultiplier);
+    // The look alone: draw settings, alpha and colours (the multiplicative
+    // ones unless told not to); show flag and place are the caller's.
     void TakeOuterLook(CGUIComponent* inner, bool takeMultiplyColor = true, bool takeFastMultiplier = true);
     // Each marks the inner part changed only when the value does.
     static void ShowInnerPart(CGUIComponent* inner, bool shown);

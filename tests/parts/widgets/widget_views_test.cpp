@@ -10,6 +10,7 @@
 #include "base/fileimage/file_image_maker.h"
 #include "base/interfaces/surface.h"
 #include "parts/core/gui_component.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_layout_box_view.h"
@@ -348,6 +349,31 @@ TEST_F(CheckBoxScenario, ALabelBesideTheBoxCentredAgainstIt)
     EXPECT_EQ(label.x, 100.0f + 16 + 10);
     EXPECT_EQ(label.y, 100.0f + std::max(16, th) / 2 - th / 2);
     EXPECT_EQ(box->InnerParts()[0]->Model().y, 100.0f + std::max(16, th) / 2 - 8);
+}
+
+TEST_F(CheckBoxScenario, AFrameWithNothingChangedPlacesNoInnerPartAgain)
+{
+    // Without input: a hit test places the sprite it tests.
+    h.stack().DeactivateInput();
+    M().SetText("abc");
+    CGUIComponent* label = box->InnerParts()[1];
+    h.AddCG("cg16x16", 16, 16);
+    static_cast<CCGSprite*>(label->GetPartsView()->Parts().SetSpriteType(kCGSprite, 1))->SetCG("cg16x16", 0);
+    h.Frame(At(0, 0));
+    chipmunk::CSprite* boxSprite = h.SlotSprite(box->InnerParts()[0], 1);
+    chipmunk::CSprite* labelSprite = h.SlotSprite(label, 1);
+    ASSERT_TRUE(boxSprite && labelSprite);
+    ASSERT_EQ(labelSprite->x, 100.0f + 16 + 10);
+    // Moved behind the parts' back: only a placement pushed again would undo it.
+    boxSprite->x = labelSprite->x = -1.0f;
+    h.Frame(At(0, 0));
+    EXPECT_EQ(boxSprite->x, -1.0f);
+    EXPECT_EQ(labelSprite->x, -1.0f);
+    part->Model().x = 50;
+    part->Model().dirty = true;
+    h.Frame(At(0, 0));
+    EXPECT_EQ(boxSprite->x, 50.0f);
+    EXPECT_EQ(labelSprite->x, 50.0f + 16 + 10);
 }
 
 TEST_F(CheckBoxScenario, TextInBoxCheckedLooksPressedInEveryState)
