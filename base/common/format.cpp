@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/text/sjis_cursor.h"
+
 namespace common {
 
 std::size_t VFormatBounded(char* buf, std::size_t size, const char* format, va_list args)
@@ -27,6 +29,14 @@ std::size_t FormatBounded(char* buf, std::size_t size, const char* format, ...)
     const std::size_t n = VFormatBounded(buf, size, format, args);
     va_end(args);
     return n;
+}
+
+std::size_t SjisCutLength(std::string_view text, std::size_t limit)
+{
+    platform::text::CSjisCursor c(text);
+    while (!c.AtEnd() && c.Offset() + c.Length() <= limit)
+        c.Next();
+    return c.Offset();
 }
 
 } // namespace common

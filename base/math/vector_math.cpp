@@ -59,18 +59,44 @@ float Minor(const Matrix4& a, int row, int column)
 
 } // namespace
 
+namespace {
+
+// The transposed cofactors (the adjugate) of in, and its determinant.
+float Adjugate(const Matrix4& in, Matrix4& adjugate)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            adjugate(c, r) = ((r + c) % 2 ? -1.0f : 1.0f) * Minor(in, r, c);
+    return in(0, 0) * adjugate(0, 0) + in(0, 1) * adjugate(1, 0) + in(0, 2) * adjugate(2, 0) +
+        in(0, 3) * adjugate(3, 0);
+}
+
+} // namespace
+
 void InvertMatrix4(Matrix4& out, const Matrix4& in)
 {
-    float cofactor[4][4];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            cofactor[r][c] = ((r + c) % 2 ? -1.0f : 1.0f) * Minor(in, r, c);
-    const float determinant =
-        in(0, 0) * cofactor[0][0] + in(0, 1) * cofactor[0][1] + in(0, 2) * cofactor[0][2] + in(0, 3) * cofactor[0][3];
+    Matrix4 adjugate;
+    const float scale = 1.0f / Adjugate(in, adjugate);
+    for (int i = 0; i < 16; ++i)
+        out.m[i] = adjugate.m[i] * scale;
+}
+
+bool TryInvertMatrix4(Matrix4& out, const Matrix4& in)
+{
+    Matrix4 adjugate;
+    const float determinant = Adjugate(in, adjugate);
+    if (determinant == 0.0f || !std::isfinite(determinant))
+        return false;
     const float scale = 1.0f / determinant;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out(r, c) = cofactor[c][r] * scale;
+    Matrix4 inverse;
+    for (int i = 0; i < 16; ++i) {
+        inverse.m[i] = adjugate.m[i] * scale;
+        // A determinant near 0 overflows the scale, and non-finite input stays non-finite.
+        if (!std::isfinite(inverse.m[i]))
+            return false;
+    }
+    out = inverse;
+    return true;
 }
 
 void QuaternionFromAxisAngle(Quaternion& out, const Vector3& axis, float angle)

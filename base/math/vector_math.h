@@ -21,6 +21,12 @@ struct Matrix4 {
 
 // Scales v to length 1; a zero vector stays as it is.
 void NormalizeVector3(Vector3& v);
+// destination = source scaled to length 1 (unchanged when of length 0).
+inline void NormalizeVector(Vector3& destination, const Vector3& source)
+{
+    destination = source;
+    NormalizeVector3(destination);
+}
 // out = second·first: with row vectors, second applies before first. out
 // must be another matrix than either input.
 void MultiplyMatrix(const Matrix4& first, const Matrix4& second, Matrix4& out);
@@ -31,6 +37,9 @@ void MultiplyMatrix4(Matrix4& m, const Matrix4& n);
 Vector3 TransformCoord(const Matrix4& m, const Vector3& p);
 // out = inverse of in (no test for a zero determinant); out must be another matrix than in.
 void InvertMatrix4(Matrix4& out, const Matrix4& in);
+// The same inverse, checked: false and out untouched when in is singular or
+// the inverse would hold an infinity or NaN. out may be in.
+bool TryInvertMatrix4(Matrix4& out, const Matrix4& in);
 // Rotation by angle radians about axis; a zero axis gives (0, 0, 0, 0).
 void QuaternionFromAxisAngle(Quaternion& out, const Vector3& axis, float angle);
 // The rotation matrix of a unit quaternion.

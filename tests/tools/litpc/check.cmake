@@ -1,0 +1,50 @@
+# litpc on its own sample: the dump of the packed sample against the expected
+# text, the round trip through the dump, the defaults of a new list, and each
+# damaged copy refused with its reason.
+# cmake -DTOOL=<litpc> -DSOURCE=<this folder> -DWORK=<scratch folder> -P check.cmake
+
+file(MAKE_DIRECTORY ${WORK})
+
+function(litpc want_rc expected)
+  execute_process(COMMAND ${TOOL} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL want_rc)
+    message(FATAL_ERROR "litpc ${ARGN}: exit ${rc}, wanted ${want_rc}\n${out}${err}")
+  endif()
+  if(expected)
+    file(READ ${SOURCE}/${expected} want)
+    if(NOT out STREQUAL want)
+      file(WRITE ${WORK}/${expected}.actual "${out}")
+      message(FATAL_ERROR "litpc ${ARGN}: the output differs from ${expected}; it is in ${WORK}/${expected}.actual")
+    endif()
+  endif()
+  set(last_err "${err}" PARENT_SCOPE)
+endfunction()
+
+litpc(0 "" pack ${SOURCE}/sample.txt ${WORK}/sample.litp)
+file(SIZE ${WORK}/sample.litp size)
+if(NOT size EQUAL 172)
+  message(FATAL_ERROR "litpc: the packed block has ${size} bytes, not 172")
+endif()
+litpc(0 sample.dump dump ${WORK}/sample.litp)
+execute_process(COMMAND ${TOOL} dump ${WORK}/sample.litp OUTPUT_FILE ${WORK}/again.txt)
+litpc(0 "" pack ${WORK}/again.txt ${WORK}/again.litp)
+file(SHA256 ${WORK}/sample.litp before)
+file(SHA256 ${WORK}/again.litp after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "litpc: packing the dump gives another block")
+endif()
+
+litpc(0 "" defaults ${WORK}/defaults.litp)
+litpc(0 defaults.dump dump ${WORK}/defaults.litp)
+
+foreach(case "bad-tag|no \"LITP\" tag" "bad-version|a version other than 0" "short|ends after 20 of 41 values")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 kind)
+  list(GET parts 1 reason)
+  litpc(0 "" damage ${kind} ${WORK}/sample.litp ${WORK}/${kind}.litp)
+  litpc(1 "" dump ${WORK}/${kind}.litp)
+  string(FIND "${last_err}" "${reason}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "litpc dump of ${kind}: wanted \"${reason}\", got ${last_err}")
+  endif()
+endforeach()
