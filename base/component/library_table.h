@@ -8,9 +8,9 @@
 #include <string>
 
 // Argument kinds, one letter a word: p part or plug-in number, o instance
-// number, i int, f float, b bool,
-// s string, S ref string, I ref int, F ref float, B ref bool, a int array,
-// g float array, A ref int array, G ref float array, T ref string array.
+// number, i int, f float, b bool, s string, S ref string, I ref int, F ref
+// float, B ref bool, a int array, g float array, A ref int array, G ref float
+// array, T ref string array.
 // Result kinds: v none, i int, f float, b bool.
 template <class Call>
 struct LibraryRow {

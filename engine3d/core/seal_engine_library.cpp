@@ -422,9 +422,13 @@ std::span<const SealEngineFunction> SealEngineFunctions() { return kFunctions; }
 
 bool CallSealEngineFunction(std::uint32_t number, std::intptr_t* args, std::intptr_t* result)
 {
-    if (number >= std::uint32_t(kSealEngineFunctionCount))
+    // The table is dense: the number is the row's index.
+    if (number >= std::uint32_t(kSealEngineFunctionCount) || !result)
         return false;
-    return kSealEngineLibrary.Call(int(number), args, result);
+    const LibraryFunction& row = kRows[number];
+    if (row.argumentWords > 0 && !args)
+        return false;
+    return row.handler(CLibraryArgs(args), result);
 }
 
 std::string SealEngineDeclaration()

@@ -133,8 +133,8 @@ TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
     std::vector<const ScriptLibrary*> libraries;
     const std::set<std::string> built{
         "Math",    "VSFile",           "Clipboard",      "CGManager",       "AnteaterADVEngine", "PassRegister",
-        "MsgSkip", "CommonSystemData", "HTTPDownloader", "KiwiSoundEngine", "DrawPluginManager",
-        "SealEngine", "MarmotModelEngine"};
+        "MsgSkip", "CommonSystemData", "HTTPDownloader", "KiwiSoundEngine", "DrawPluginManager", "SealEngine",
+        "MarmotModelEngine"};
     for (const ComponentCase& c : kComponents)
         if (c.descriptor.library && !built.count(c.name))
             libraries.push_back(c.descriptor.library);

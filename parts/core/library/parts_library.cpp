@@ -467,7 +467,8 @@ bool Serve(const CLibraryArgs& args, std::intptr_t* result)
 template <std::size_t... I>
 constexpr std::array<LibraryFunction, sizeof...(I)> MakeRows(std::index_sequence<I...>)
 {
-    return {LibraryFunction{kFunctions[I].number, kFunctions[I].name, ArgumentWordCount(kFunctions[I].arguments), &Serve<I>}...};
+    return {LibraryFunction{kFunctions[I].number, kFunctions[I].name, ArgumentWordCount(kFunctions[I].arguments),
+                            &Serve<I>}...};
 }
 
 constexpr auto kRows = MakeRows(std::make_index_sequence<std::size(kFunctions)>{});

@@ -29,6 +29,7 @@ struct Expected {
 };
 
 // Every function in number order with the number of its argument words.
+// clang-format off
 const Expected kExpected[] = {
     {"NewPlugin", 0}, {"ReleasePlugin", 1}, {"GetNumofPlugin", 0},
     {"IsExistPlugin", 1}, {"BindPlugin", 2}, {"UnbindPlugin", 1},
@@ -136,6 +137,7 @@ const Expected kExpected[] = {
     {"Suspend", 1}, {"IsSuspend", 1}, {"Resume", 1},
     {"GetColorHistogram", 2}, {"Reserved313", 0}, {"GetNumofInstance", 1},
 };
+// clang-format on
 
 // Plug-in slots 0 and 2 hold plug-ins, 1 was removed; each scene's instance
 // slots, true where an instance is.
@@ -241,14 +243,12 @@ TEST(SealEngineTable, EveryRowHasItsNameAndArgumentWords)
 TEST(SealEngineTable, ArgumentAndResultKinds)
 {
     const std::map<int, std::pair<const char*, char>> spots{
-        {0, {"", 'i'}},           {7, {"i", 'v'}},           {9, {"pi", 'b'}},
-        {13, {"poS", 'b'}},       {16, {"poFFF", 'b'}},      {24, {"po", 'f'}},
-        {46, {"pob", 'b'}},       {57, {"poiI", 'b'}},       {80, {"po", 'f'}},
-        {128, {"poii", 'b'}},     {145, {"poS", 'v'}},       {149, {"pofffifffi", 'b'}},
-        {163, {"pooii", 'b'}},    {166, {"poII", 'b'}},      {211, {"pFFF", 'v'}},
-        {222, {"piiii", 'b'}},    {223, {"pfffff", 'b'}},    {233, {"pi", 'b'}},
-        {289, {"poiiFFF", 'b'}},  {291, {"pfffffffFFF", 'b'}}, {294, {"pggg", 'b'}},
-        {296, {"pfffII", 'b'}},   {302, {"s", 'f'}},         {312, {"pa", 'b'}},
+        {0, {"", 'i'}},         {7, {"i", 'v'}},        {9, {"pi", 'b'}},        {13, {"poS", 'b'}},
+        {16, {"poFFF", 'b'}},   {24, {"po", 'f'}},      {46, {"pob", 'b'}},      {57, {"poiI", 'b'}},
+        {80, {"po", 'f'}},      {128, {"poii", 'b'}},   {145, {"poS", 'v'}},     {149, {"pofffifffi", 'b'}},
+        {163, {"pooii", 'b'}},  {166, {"poII", 'b'}},   {211, {"pFFF", 'v'}},    {222, {"piiii", 'b'}},
+        {223, {"pfffff", 'b'}}, {233, {"pi", 'b'}},     {289, {"poiiFFF", 'b'}}, {291, {"pfffffffFFF", 'b'}},
+        {294, {"pggg", 'b'}},   {296, {"pfffII", 'b'}}, {302, {"s", 'f'}},       {312, {"pa", 'b'}},
         {314, {"p", 'i'}},
     };
     for (const auto& [n, kinds] : spots) {
@@ -268,8 +268,8 @@ TEST(SealEngineTable, FailureValues)
     std::map<int, std::int32_t> expected;
     for (int n : {0, 8, 100, 106, 123, 127, 140, 141, 227, 240, 241, 253, 271})
         expected[n] = -1;
-    for (int n : {6, 30, 44, 45, 48, 83, 84, 85, 91, 92, 93, 94, 95, 96, 97, 98, 220, 221, 225, 238, 256, 257, 258, 259,
-                  267, 268, 269, 298, 299})
+    for (int n : {6,  30,  44,  45,  48,  83,  84,  85,  91,  92,  93,  94,  95,  96, 97,
+                  98, 220, 221, 225, 238, 256, 257, 258, 259, 267, 268, 269, 298, 299})
         expected[n] = 1;
     for (int n : {24, 25, 26, 300, 301})
         expected[n] = std::bit_cast<std::int32_t>(1.0f);
@@ -306,8 +306,8 @@ TEST(SealEngineDispatch, BadPluginOrInstanceAnswersTheFailureValue)
         int i;
     };
     const Case cases[] = {
-        {"no engine", false, 0, 0},     {"negative P", true, -1, 0}, {"P at the slot count", true, 3, 0},
-        {"removed P", true, 1, 0},      {"negative I", true, 0, -1}, {"I at the slot count", true, 0, 3},
+        {"no engine", false, 0, 0},   {"negative P", true, -1, 0}, {"P at the slot count", true, 3, 0},
+        {"removed P", true, 1, 0},    {"negative I", true, 0, -1}, {"I at the slot count", true, 0, 3},
         {"empty I slot", true, 0, 1},
     };
     for (const Case& c : cases) {
