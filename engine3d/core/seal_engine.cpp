@@ -1,9 +1,9 @@
 #include "engine3d/core/seal_engine.h"
 
+#include "engine3d/core/seal_engine_library.h"
+
 namespace {
 CComponentSlot<sealengine::CApp, SlotRelease::Delete> g_slot("SealEngine");
-// No function is served until the library is built.
-const ScriptLibrary kLibrary{"SealEngine", {}};
 } // namespace
 
 const ComponentDescriptor kSealEngineComponent{"SealEngine",
@@ -11,6 +11,6 @@ const ComponentDescriptor kSealEngineComponent{"SealEngine",
                                                    g_slot.Replace(new sealengine::CApp(context.supplier));
                                                    return true;
                                                },
-                                               ReleaseSlotObject<g_slot>, &kLibrary};
+                                               ReleaseSlotObject<g_slot>, &sealengine::kSealEngineLibrary};
 
 sealengine::CApp* GetSealEngineComponent() { return g_slot.Get(); }

@@ -133,7 +133,8 @@ TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
     std::vector<const ScriptLibrary*> libraries;
     const std::set<std::string> built{
         "Math",    "VSFile",           "Clipboard",      "CGManager",       "AnteaterADVEngine", "PassRegister",
-        "MsgSkip", "CommonSystemData", "HTTPDownloader", "KiwiSoundEngine", "DrawPluginManager"};
+        "MsgSkip", "CommonSystemData", "HTTPDownloader", "KiwiSoundEngine", "DrawPluginManager", "SealEngine",
+        "MarmotModelEngine"};
     for (const ComponentCase& c : kComponents)
         if (c.descriptor.library && !built.count(c.name))
             libraries.push_back(c.descriptor.library);
@@ -155,7 +156,7 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"MainSystem", -1},
         {"SurfaceFactory", -1},
         {"Math", 25},
-        {"MarmotModelEngine", 0},
+        {"MarmotModelEngine", 1},
         {"FileOperation", 12},
         {"Graph", -1},
         {"DecodeCG", -1},
@@ -183,7 +184,7 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"MainEXFile", 45},
         {"InstallInfo", 1},
         {"FileDialog", 2},
-        {"SealEngine", 0},
+        {"SealEngine", 315},
         {"HTTPDownloader", 10},
         {"Clipboard", 2},
         {"Kelp3VM", 5},

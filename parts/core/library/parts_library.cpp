@@ -448,22 +448,7 @@ constexpr PartsFunction kFunctions[] = {
     {364, "PartsLoad", "pa", 'b', 0, PartsLoad},
 };
 
-constexpr bool InNumberOrder()
-{
-    for (std::size_t i = 1; i < std::size(kFunctions); ++i)
-        if (kFunctions[i - 1].number >= kFunctions[i].number)
-            return false;
-    return true;
-}
-static_assert(InNumberOrder(), "the rows are looked up by number");
-
-constexpr int Length(const char* text)
-{
-    int n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
+static_assert(RowsInNumberOrder<PartsFunction>(kFunctions), "the rows are looked up by number");
 
 template <std::size_t I>
 bool Serve(const CLibraryArgs& args, std::intptr_t* result)
@@ -473,7 +458,7 @@ bool Serve(const CLibraryArgs& args, std::intptr_t* result)
         return false;
     constexpr const PartsFunction& row = kFunctions[I];
     if constexpr (row.result != 'v')
-        *result = row.result == 'b' ? BoolWord(row.defaultWord != 0) : std::intptr_t(row.defaultWord);
+        *result = FailureResultWord(row.result, row.failureWord);
     CPartsCall call(*engine, args, result);
     row.handler(call);
     return true;
@@ -482,31 +467,12 @@ bool Serve(const CLibraryArgs& args, std::intptr_t* result)
 template <std::size_t... I>
 constexpr std::array<LibraryFunction, sizeof...(I)> MakeRows(std::index_sequence<I...>)
 {
-    return {LibraryFunction{kFunctions[I].number, kFunctions[I].name, Length(kFunctions[I].arguments), &Serve<I>}...};
+    return {LibraryFunction{kFunctions[I].number, kFunctions[I].name, ArgumentWordCount(kFunctions[I].arguments),
+                            &Serve<I>}...};
 }
 
 constexpr auto kRows = MakeRows(std::make_index_sequence<std::size(kFunctions)>{});
 const ScriptLibrary kLibrary{"PartsEngine", kRows};
-
-const char* DeclaredType(char kind)
-{
-    switch (kind) {
-    case 'p':
-    case 'i': return "int";
-    case 'f': return "float";
-    case 'b': return "bool";
-    case 's': return "string";
-    case 'S': return "ref_string";
-    case 'I': return "ref_int";
-    case 'F': return "ref_float";
-    case 'B': return "ref_bool";
-    case 'a': return "array_int";
-    case 'A': return "ref_array_int";
-    case 'G': return "ref_array_float";
-    case 'T': return "ref_array_string";
-    default: return "int";
-    }
-}
 
 } // namespace
 
@@ -521,22 +487,7 @@ bool CallPartsEngineFunction(int number, std::intptr_t* args, std::intptr_t* res
 
 std::string PartsEngineDeclaration()
 {
-    // The image binds functions by their place in the declaration: a number
-    // the library does not serve is declared under a name of its own.
-    std::string text = "library PartsEngine\n";
-    int next = 0;
-    for (const PartsFunction& f : kFunctions) {
-        for (; next < f.number; ++next)
-            text += "  function void PartsUnserved" + std::to_string(next) + "\n";
-        text += "  function ";
-        text += f.result == 'i' ? "int" : f.result == 'f' ? "float" : f.result == 'b' ? "bool" : "void";
-        text += std::string(" ") + f.name;
-        for (const char* k = f.arguments; *k; ++k)
-            text += std::string(" ") + DeclaredType(*k);
-        text += "\n";
-        next = f.number + 1;
-    }
-    return text + "end\n";
+    return LibraryDeclaration<PartsFunction>("PartsEngine", kFunctions, "PartsUnserved");
 }
 
 } // namespace partsengine

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/library_table.h"
 #include "base/component/script_library.h"
 #include "base/interfaces/vm_array.h"
 
@@ -95,19 +96,8 @@ std::span<const PartsRefFunction> PartsRefFunctions();
 // written); 1 otherwise, also for a number that names no sub-function.
 std::int32_t PartsRefDispatch(CGUIEngine& engine, int number, IVMArray* ints, IVMArray* floats, IVMArray* strings);
 
-// Argument kinds, one letter a word: p part number, i int, f float, b bool,
-// s string, S ref string, I ref int, F ref float, B ref bool, a int array,
-
-// Result kinds: v none, i int, f float, b bool.
-struct PartsFunction {
-    int number;
-    const char* name;
-    const char* arguments;
-    char result;
-    // Written before the function runs, so that it stands when no part can be had.
-    std::int32_t defaultWord;
-    void (*handler)(CPartsCall& call);
-};
+// One row of the table (argument and result kinds as LibraryRow gives them).
+using PartsFunction = LibraryRow<CPartsCall>;
 
 // The functions in number order; dispatch, names and the script's declaration derive from them.
 std::span<const PartsFunction> PartsFunctions();

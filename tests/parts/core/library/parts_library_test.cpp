@@ -140,14 +140,14 @@ TEST(PartsLibraryTable, NumbersBelowOneAreReportedAndGiveTheRowsDefault)
         std::intptr_t result = kUntouched;
         EXPECT_TRUE(CallPartsEngineFunction(f.number, w.words.data(), &result)) << f.name;
         if (f.result != 'v')
-            EXPECT_EQ(result, f.result == 'b' ? (f.defaultWord != 0) : f.defaultWord) << f.name;
+            EXPECT_EQ(result, f.result == 'b' ? (f.failureWord != 0) : f.failureWord) << f.name;
         if (!lookOnly.count(f.number) && f.number < 363)
             EXPECT_EQ(h.main.scriptErrors, std::vector<std::string>{"無効なパーツ番号【 0 】です\n"}) << f.name;
         EXPECT_FALSE(h.stack().IsComponentExists(0));
     }
     std::map<std::string, std::int32_t> defaults;
     for (const PartsFunction& f : PartsFunctions())
-        defaults[f.name] = f.defaultWord;
+        defaults[f.name] = f.failureWord;
     EXPECT_EQ(defaults["PartsGetType"], -1);
     EXPECT_EQ(defaults["PartsGetOriginMode"], 1);
     EXPECT_EQ(defaults["PartsGetAlphaClipper"], -1);

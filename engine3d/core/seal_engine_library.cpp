@@ -1,0 +1,439 @@
+#include "engine3d/core/seal_engine_library.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace sealengine {
+
+namespace {
+
+ISealEngineTarget* g_target = nullptr;
+
+bool PluginIsThere(const ISealEngineTarget& target, std::int32_t plugin)
+{
+    return plugin >= 0 && plugin < target.PluginSlotCount() && target.HasPlugin(plugin);
+}
+
+bool InstanceIsThere(const ISealEngineTarget& target, std::int32_t plugin, std::int32_t instance)
+{
+    return instance >= 0 && instance < target.InstanceSlotCount(plugin) && target.HasInstance(plugin, instance);
+}
+
+// The row's failure value, written before the handler runs, is its answer:
+// the reserved numbers' constants, and every function whose engine work is
+// not served here.
+void Answered(CSealCall&) {}
+
+void PluginSlots(CSealCall& c) { c.Return(c.target ? c.target->PluginSlotCount() : 0); }
+
+// Reached only past the plug-in check.
+void PluginExists(CSealCall& c) { c.Return(true); }
+
+// Releasing what is not there succeeds; releasing an instance is the engine's.
+void ReleaseInstance(CSealCall& c)
+{
+    if (!InstanceIsThere(*c.target, c.Int(0), c.Int(1)))
+        c.Return(true);
+}
+
+void InstanceSlots(CSealCall& c) { c.Return(c.target->InstanceSlotCount(c.Int(0))); }
+
+// One float read as "%f" reads it; 0.0 unless exactly one value was read.
+void StringToFloat(CSealCall& c)
+{
+    const std::string text = c.Text(0);
+    float value = 0.0f;
+    c.Return(std::sscanf(text.c_str(), "%f", &value) == 1 ? value : 0.0f);
+}
+
+// The rows, in number order.
+constexpr SealEngineFunction kFunctions[] = {
+    {0, "NewPlugin", "", 'i', -1, Answered},
+    {1, "ReleasePlugin", "p", 'b', 0, Answered},
+    {2, "GetNumofPlugin", "", 'i', 0, PluginSlots},
+    {3, "IsExistPlugin", "p", 'b', 0, PluginExists},
+    {4, "BindPlugin", "pi", 'b', 0, Answered},
+    {5, "UnbindPlugin", "p", 'b', 0, Answered},
+    {6, "Reserved6", "", 'i', 1, Answered},
+    {7, "SetAllPluginSpeed", "i", 'v', 0, Answered},
+    {8, "NewInstance", "p", 'i', -1, Answered},
+    {9, "ReleaseInstance", "pi", 'b', 0, ReleaseInstance},
+    {10, "LoadInstance", "pos", 'b', 0, Answered},
+    {11, "SaveInstanceLightParam", "pos", 'b', 0, Answered},
+    {12, "ExistInstanceResource", "pos", 'b', 0, Answered},
+    {13, "GetInstanceName", "poS", 'b', 0, Answered},
+    {14, "SetInstanceType", "poi", 'b', 0, Answered},
+    {15, "SetInstancePos", "pofff", 'b', 0, Answered},
+    {16, "GetInstancePos", "poFFF", 'b', 0, Answered},
+    {17, "SetInstanceUserVector", "pofff", 'b', 0, Answered},
+    {18, "SetInstanceAngleY", "pof", 'b', 0, Answered},
+    {19, "SetInstanceAngleX", "pof", 'b', 0, Answered},
+    {20, "SetInstanceAngleZ", "pof", 'b', 0, Answered},
+    {21, "GetInstanceAngleY", "poF", 'b', 0, Answered},
+    {22, "GetInstanceAngleX", "poF", 'b', 0, Answered},
+    {23, "GetInstanceAngleZ", "poF", 'b', 0, Answered},
+    {24, "GetInstanceScaleX", "po", 'f', FailureFloat(1.0f), Answered},
+    {25, "GetInstanceScaleY", "po", 'f', FailureFloat(1.0f), Answered},
+    {26, "GetInstanceScaleZ", "po", 'f', FailureFloat(1.0f), Answered},
+    {27, "SetInstanceScaleX", "pof", 'b', 0, Answered},
+    {28, "SetInstanceScaleY", "pof", 'b', 0, Answered},
+    {29, "SetInstanceScaleZ", "pof", 'b', 0, Answered},
+    {30, "Reserved30", "", 'i', 1, Answered},
+    {31, "Reserved31", "", 'f', 0, Answered},
+    {32, "SetInstanceCorner", "poifff", 'b', 0, Answered},
+    {33, "SetInstanceUV", "poiff", 'b', 0, Answered},
+    {34, "SetInstanceMulColor", "pofff", 'b', 0, Answered},
+    {35, "GetInstanceMulColor", "poFFF", 'b', 0, Answered},
+    {36, "SetInstanceAddColor", "pofff", 'b', 0, Answered},
+    {37, "GetInstanceAddColor", "poFFF", 'b', 0, Answered},
+    {38, "SetInstanceUserColor", "pofff", 'b', 0, Answered},
+    {39, "SetInstanceUserValue", "pof", 'b', 0, Answered},
+    {40, "SetInstanceAlpha", "pof", 'b', 0, Answered},
+    {41, "GetInstanceAlpha", "poF", 'b', 0, Answered},
+    {42, "SetInstanceMeshValue", "pof", 'b', 0, Answered},
+    {43, "GetInstanceMeshValue", "poF", 'b', 0, Answered},
+    {44, "Reserved44", "", 'i', 1, Answered},
+    {45, "Reserved45", "", 'i', 1, Answered},
+    {46, "SetInstanceVisible", "pob", 'b', 0, Answered},
+    {47, "SetInstanceDrawShadow", "pob", 'b', 0, Answered},
+    {48, "Reserved48", "", 'i', 1, Answered},
+    {49, "SetInstanceMakeShadow", "pob", 'b', 0, Answered},
+    {50, "SetInstanceDrawFlag", "pob", 'b', 0, Answered},
+    {51, "IsInstanceVisible", "po", 'b', 0, Answered},
+    {52, "IsInstanceDrawShadow", "po", 'b', 0, Answered},
+    {53, "Reserved53", "", 'i', 0, Answered},
+    {54, "IsInstanceMakeShadow", "po", 'b', 0, Answered},
+    {55, "GetInstanceDrawFlag", "po", 'b', 0, Answered},
+    {56, "SetInstanceLineFlag", "poii", 'b', 0, Answered},
+    {57, "GetInstanceLineFlag", "poiI", 'b', 0, Answered},
+    {58, "LoadInstanceMotion", "pos", 'b', 0, Answered},
+    {59, "ExistInstanceMotion", "pos", 'b', 0, Answered},
+    {60, "GetMotionState", "po", 'i', 0, Answered},
+    {61, "GetMotionFrame", "po", 'f', 0, Answered},
+    {62, "SetMotionState", "poi", 'b', 0, Answered},
+    {63, "SetMotionFrame", "pof", 'b', 0, Answered},
+    {64, "SetMotionFrameRange", "poff", 'b', 0, Answered},
+    {65, "SetMotionLoopFrameRange", "poff", 'b', 0, Answered},
+    {66, "LoadInstanceNextMotion", "pos", 'b', 0, Answered},
+    {67, "SetNextMotionState", "poi", 'b', 0, Answered},
+    {68, "SetNextMotionFrame", "pof", 'b', 0, Answered},
+    {69, "SetNextMotionFrameRange", "poff", 'b', 0, Answered},
+    {70, "SetNextMotionLoopFrameRange", "poff", 'b', 0, Answered},
+    {71, "SetMotionBlendRate", "pof", 'b', 0, Answered},
+    {72, "SetMotionBlend", "pob", 'b', 0, Answered},
+    {73, "IsMotionBlend", "po", 'b', 0, Answered},
+    {74, "GetInstanceUserFlag1", "po", 'b', 0, Answered},
+    {75, "SetInstanceUserFlag1", "pob", 'b', 0, Answered},
+    {76, "SwapMotion", "po", 'b', 0, Answered},
+    {77, "FreeNextMotion", "po", 'b', 0, Answered},
+    {78, "GetNumofMaterial", "po", 'i', 0, Answered},
+    {79, "GetPolyDataEntryName", "poiS", 'b', 0, Answered},
+    {80, "Reserved80", "po", 'f', 0, Answered},
+    {81, "Reserved81", "po", 'b', 0, Answered},
+    {82, "Reserved82", "po", 'b', 0, Answered},
+    {83, "Reserved83", "", 'i', 1, Answered},
+    {84, "Reserved84", "", 'i', 1, Answered},
+    {85, "Reserved85", "", 'i', 1, Answered},
+    {86, "Reserved86", "", 'f', 0, Answered},
+    {87, "Reserved87", "", 'f', 0, Answered},
+    {88, "Reserved88", "", 'f', 0, Answered},
+    {89, "Reserved89", "", 'f', 0, Answered},
+    {90, "Reserved90", "", 'f', 0, Answered},
+    {91, "Reserved91", "", 'i', 1, Answered},
+    {92, "Reserved92", "", 'i', 1, Answered},
+    {93, "Reserved93", "", 'i', 1, Answered},
+    {94, "Reserved94", "", 'i', 1, Answered},
+    {95, "Reserved95", "", 'i', 1, Answered},
+    {96, "Reserved96", "", 'i', 1, Answered},
+    {97, "Reserved97", "", 'i', 1, Answered},
+    {98, "Reserved98", "", 'i', 1, Answered},
+    {99, "SetInstanceLink", "poii", 'b', 0, Answered},
+    {100, "GetInstanceLink", "poi", 'i', -1, Answered},
+    {101, "GetInstanceFrameRate", "po", 'f', 0, Answered},
+    {102, "SetInstanceFrameRate", "pof", 'b', 0, Answered},
+    {103, "GetNumofBone", "po", 'i', 0, Answered},
+    {104, "GetBoneName", "poiS", 'b', 0, Answered},
+    {105, "GetBoneParent", "poiI", 'b', 0, Answered},
+    {106, "GetMotionBoneIndex", "pos", 'i', -1, Answered},
+    {107, "TransformByBone", "poifffFFF", 'b', 0, Answered},
+    {108, "SaveBoneFile", "po", 'b', 0, Answered},
+    {109, "IsBoneDynamic", "poi", 'b', 0, Answered},
+    {110, "SetBoneDynamic", "poib", 'b', 0, Answered},
+    {111, "GetBoneRotation", "poiFFF", 'b', 0, Answered},
+    {112, "GetBoneAngleMin", "poiFFF", 'b', 0, Answered},
+    {113, "GetBoneAngleMax", "poiFFF", 'b', 0, Answered},
+    {114, "SetBoneAngleMin", "poifff", 'b', 0, Answered},
+    {115, "SetBoneAngleMax", "poifff", 'b', 0, Answered},
+    {116, "SetBoneMass", "poif", 'b', 0, Answered},
+    {117, "SetBoneDamping", "poif", 'b', 0, Answered},
+    {118, "SetBoneCollisionFactor", "poif", 'b', 0, Answered},
+    {119, "GetBoneMass", "poi", 'f', 0, Answered},
+    {120, "GetBoneDamping", "poi", 'f', 0, Answered},
+    {121, "GetBoneCollisionFactor", "poi", 'f', 0, Answered},
+    {122, "GetNumofCollisionShape", "po", 'i', 0, Answered},
+    {123, "GetCollisionShapeType", "poi", 'i', -1, Answered},
+    {124, "GetCollisionShapePointP", "poiFFF", 'b', 0, Answered},
+    {125, "GetCollisionShapePointQ", "poiFFF", 'b', 0, Answered},
+    {126, "GetCollisionShapeRadius", "poi", 'f', 0, Answered},
+    {127, "GetCollisionShapeBone", "poi", 'i', -1, Answered},
+    {128, "SetCollisionShapeType", "poii", 'b', 0, Answered},
+    {129, "SetCollisionShapePointP", "poifff", 'b', 0, Answered},
+    {130, "SetCollisionShapePointQ", "poifff", 'b', 0, Answered},
+    {131, "SetCollisionShapeRadius", "poif", 'b', 0, Answered},
+    {132, "SetCollisionShapeBone", "poii", 'b', 0, Answered},
+    {133, "AddCollisionShape", "po", 'b', 0, Answered},
+    {134, "RemoveCollisionShape", "poi", 'b', 0, Answered},
+    {135, "GetNumofFace", "po", 'i', 0, Answered},
+    {136, "GetNumofVertex", "po", 'i', 0, Answered},
+    {137, "GetNumofNormal", "po", 'i', 0, Answered},
+    {138, "GetNumofMesh", "po", 'i', 0, Answered},
+    {139, "GetMeshName", "poiS", 'b', 0, Answered},
+    {140, "GetMeshMaterial", "poi", 'i', -1, Answered},
+    {141, "GetMeshSubMaterial", "poi", 'i', -1, Answered},
+    {142, "GetNumofMeshFace", "poi", 'i', 0, Answered},
+    {143, "IsMeshAlpha", "poi", 'b', 0, Answered},
+    {144, "GetTextureMemorySize", "po", 'i', 0, Answered},
+    {145, "GetStatisticsText", "poS", 'v', 0, Answered},
+    {146, "GetMaterialStatisticsText", "poS", 'v', 0, Answered},
+    {147, "GetPolyDataHeight", "poffF", 'b', 0, Answered},
+    {148, "ClearDebugLine", "po", 'b', 0, Answered},
+    {149, "AddDebugLine", "pofffifffi", 'b', 0, Answered},
+    {150, "Reserved150", "", 'f', 0, Answered},
+    {151, "Reserved151", "", 'i', 0, Answered},
+    {152, "GetInstanceBuildParam", "po", 'f', 0, Answered},
+    {153, "SetInstanceBuildParam", "pof", 'b', 0, Answered},
+    {154, "SetInstanceMotionParam", "pof", 'b', 0, Answered},
+    {155, "GetInstanceMotionParam", "po", 'f', 0, Answered},
+    {156, "Reserved156", "", 'i', 0, Answered},
+    {157, "CopyLightParamToInstance", "po", 'b', 0, Answered},
+    {158, "CopyLightParamFromInstance", "po", 'b', 0, Answered},
+    {159, "SetInstanceUseSpeed", "pob", 'b', 0, Answered},
+    {160, "IsInstanceUseSpeed", "po", 'b', 0, Answered},
+    {161, "GetInstanceUserFlag2", "po", 'b', 0, Answered},
+    {162, "SetInstanceUserFlag2", "pob", 'b', 0, Answered},
+    {163, "MakeBoneDebugLine", "pooii", 'b', 0, Answered},
+    {164, "MakeCollisionShapeDebugLine", "pooii", 'b', 0, Answered},
+    {165, "SaveParticleEffect", "po", 'b', 0, Answered},
+    {166, "GetParticleEffectFrameRange", "poII", 'b', 0, Answered},
+    {167, "SetCameraPos", "pfff", 'b', 0, Answered},
+    {168, "SetCameraAngleY", "pf", 'b', 0, Answered},
+    {169, "SetCameraAngleX", "pf", 'b', 0, Answered},
+    {170, "IsValidPlugin", "p", 'b', 0, PluginExists},
+    {171, "GetCameraPos", "pFFF", 'b', 0, Answered},
+    {172, "GetCameraAngleY", "pF", 'b', 0, Answered},
+    {173, "GetCameraAngleX", "pF", 'b', 0, Answered},
+    {174, "GetCameraReserved", "pI", 'b', 0, Answered},
+    {175, "GetCameraAxisX", "pFFF", 'b', 0, Answered},
+    {176, "GetCameraAxisY", "pFFF", 'b', 0, Answered},
+    {177, "GetCameraAxisZ", "pFFF", 'b', 0, Answered},
+    {178, "SetDepthOfField", "pb", 'b', 0, Answered},
+    {179, "SetDepthOfFieldFocus", "pf", 'b', 0, Answered},
+    {180, "SetDepthOfFieldFNumber", "pf", 'b', 0, Answered},
+    {181, "SetDepthOfFieldFocalLength", "pf", 'b', 0, Answered},
+    {182, "IsDepthOfField", "pI", 'b', 0, Answered},
+    {183, "GetDepthOfFieldFocus", "pF", 'b', 0, Answered},
+    {184, "GetDepthOfFieldFNumber", "pF", 'b', 0, Answered},
+    {185, "GetDepthOfFieldFocalLength", "pF", 'b', 0, Answered},
+    {186, "SetShadowLightDir", "pfff", 'b', 0, Answered},
+    {187, "GetShadowLightDir", "pFFF", 'b', 0, Answered},
+    {188, "SetSceneFactor", "pf", 'b', 0, Answered},
+    {189, "GetSceneFactor", "p", 'f', 0, Answered},
+    {190, "GetShadowSplitValueA", "pi", 'f', 0, Answered},
+    {191, "GetShadowSplitValueB", "pi", 'f', 0, Answered},
+    {192, "GetShadowMapSizeLevel", "p", 'i', 0, Answered},
+    {193, "GetShadowSplitDepth", "pi", 'f', 0, Answered},
+    {194, "SetShadowFitting", "pi", 'b', 0, Answered},
+    {195, "SetSceneVector1", "pfff", 'b', 0, Answered},
+    {196, "SetShadowLightDir2", "pfff", 'b', 0, Answered},
+    {197, "SetSceneVectorPair", "pffffff", 'b', 0, Answered},
+    {198, "SetShadowSplitValueA", "pif", 'b', 0, Answered},
+    {199, "SetSceneValue1", "pf", 'b', 0, Answered},
+    {200, "SetShadowBias", "pf", 'b', 0, Answered},
+    {201, "SetShadowSplitValueB", "pif", 'b', 0, Answered},
+    {202, "SetShadowMapSizeLevel", "pi", 'b', 0, Answered},
+    {203, "SetShadowSplitDepth", "pif", 'b', 0, Answered},
+    {204, "SetFogValue", "pi", 'b', 0, Answered},
+    {205, "SetSceneValue2", "pf", 'b', 0, Answered},
+    {206, "SetSceneValue3", "pf", 'b', 0, Answered},
+    {207, "SetSceneColor", "pfff", 'b', 0, Answered},
+    {208, "GetFogValue", "p", 'i', 0, Answered},
+    {209, "GetSceneValue2", "p", 'f', 0, Answered},
+    {210, "GetSceneValue3", "p", 'f', 0, Answered},
+    {211, "GetSceneColor", "pFFF", 'v', 0, Answered},
+    {212, "SetSoftFogEdgeWidth", "pf", 'b', 0, Answered},
+    {213, "GetSoftFogEdgeWidth", "p", 'f', 0, Answered},
+    {214, "SetSceneFloat1", "pf", 'b', 0, Answered},
+    {215, "GetSceneFloat1", "p", 'f', 0, Answered},
+    {216, "SetSceneFloat2", "pf", 'b', 0, Answered},
+    {217, "GetSceneFloat2", "p", 'f', 0, Answered},
+    {218, "SetSceneFloatPairs", "pfff", 'b', 0, Answered},
+    {219, "GetSceneFloatPairs", "pFFF", 'b', 0, Answered},
+    {220, "Reserved220", "", 'i', 1, Answered},
+    {221, "Reserved221", "", 'i', 1, Answered},
+    {222, "SetViewport", "piiii", 'b', 0, Answered},
+    {223, "SetProjection", "pfffff", 'b', 0, Answered},
+    {224, "Reserved224", "", 'f', 0, Answered},
+    {225, "Reserved225", "", 'i', 1, Answered},
+    {226, "SetDrawMode", "pi", 'b', 0, Answered},
+    {227, "GetDrawMode", "p", 'i', -1, Answered},
+    {228, "SetRenderOption", "pii", 'b', 0, Answered},
+    {229, "GetRenderOption", "pi", 'i', 0, Answered},
+    {230, "SetShadowMode", "pi", 'b', 0, Answered},
+    {231, "SetBumpMode", "pi", 'b', 0, Answered},
+    {232, "SetSceneSwitch1", "pi", 'b', 0, Answered},
+    {233, "SetFog", "pi", 'b', 0, Answered},
+    {234, "SetSpecularValue", "pi", 'b', 0, Answered},
+    {235, "SetLightMapValue", "pi", 'b', 0, Answered},
+    {236, "SetSoftFogEdgeValue", "pi", 'b', 0, Answered},
+    {237, "SetSSAOStrength", "pi", 'b', 0, Answered},
+    {238, "Reserved238", "", 'i', 1, Answered},
+    {239, "SetSceneSwitch4", "pi", 'b', 0, Answered},
+    {240, "GetShadowMode", "p", 'i', -1, Answered},
+    {241, "GetBumpMode", "p", 'i', -1, Answered},
+    {242, "GetSceneSwitch1", "p", 'i', 0, Answered},
+    {243, "GetFog", "p", 'i', 0, Answered},
+    {244, "GetSpecularValue", "p", 'i', 0, Answered},
+    {245, "GetLightMapValue", "p", 'i', 0, Answered},
+    {246, "GetSoftFogEdgeValue", "p", 'i', 0, Answered},
+    {247, "GetSSAOStrength", "p", 'i', 0, Answered},
+    {248, "Reserved248", "", 'i', 0, Answered},
+    {249, "GetSceneSwitch4", "p", 'i', 0, Answered},
+    {250, "SetDebugMode", "pii", 'b', 0, Answered},
+    {251, "GetDebugMode", "pi", 'i', 0, Answered},
+    {252, "GetTextureReduction", "p", 'i', 0, Answered},
+    {253, "GetSceneCount", "p", 'i', -1, Answered},
+    {254, "SetTextureReduction", "pi", 'b', 0, Answered},
+    {255, "SetSceneCount", "pi", 'b', 0, Answered},
+    {256, "Reserved256", "", 'i', 1, Answered},
+    {257, "Reserved257", "", 'i', 1, Answered},
+    {258, "Reserved258", "", 'i', 1, Answered},
+    {259, "Reserved259", "", 'i', 1, Answered},
+    {260, "GetSceneSwitch2", "p", 'i', 0, Answered},
+    {261, "SetSceneSwitch2", "pi", 'b', 0, Answered},
+    {262, "GetSceneSwitch3", "p", 'i', 0, Answered},
+    {263, "SetSceneSwitch3", "pi", 'b', 0, Answered},
+    {264, "Reserved264", "", 'f', 0, Answered},
+    {265, "Reserved265", "", 'f', 0, Answered},
+    {266, "Reserved266", "", 'f', 0, Answered},
+    {267, "Reserved267", "", 'i', 1, Answered},
+    {268, "Reserved268", "", 'i', 1, Answered},
+    {269, "Reserved269", "", 'i', 1, Answered},
+    {270, "GetBackCGName", "piS", 'b', 0, Answered},
+    {271, "GetBackCGNum", "pi", 'i', -1, Answered},
+    {272, "GetBackCGAlpha", "pi", 'f', 0, Answered},
+    {273, "GetBackCGPosX", "pi", 'f', 0, Answered},
+    {274, "GetBackCGPosY", "pi", 'f', 0, Answered},
+    {275, "GetBackCGSize", "pi", 'f', 0, Answered},
+    {276, "GetBackCGScroll", "pi", 'f', 0, Answered},
+    {277, "IsBackCGVisible", "pi", 'b', 0, Answered},
+    {278, "SetBackCGName", "pis", 'b', 0, Answered},
+    {279, "SetBackCGNum", "pii", 'b', 0, Answered},
+    {280, "SetBackCGAlpha", "pif", 'b', 0, Answered},
+    {281, "SetBackCGPos", "piff", 'b', 0, Answered},
+    {282, "SetBackCGSize", "pif", 'b', 0, Answered},
+    {283, "SetBackCGScroll", "pif", 'b', 0, Answered},
+    {284, "SetBackCGVisible", "pib", 'b', 0, Answered},
+    {285, "GetSceneFourValue", "pi", 'f', 0, Answered},
+    {286, "SetSceneFourValue", "pif", 'b', 0, Answered},
+    {287, "GetSSAOParam", "pi", 'f', 0, Answered},
+    {288, "SetSSAOParam", "pif", 'b', 0, Answered},
+    {289, "PickInstance", "poiiFFF", 'b', 0, Answered},
+    {290, "GetFloorHeight", "pffF", 'b', 0, Answered},
+    {291, "ResolveMove", "pfffffffFFF", 'b', 0, Answered},
+    {292, "PickFloor", "piiFFF", 'b', 0, Answered},
+    {293, "FindPath", "pffffff", 'b', 0, Answered},
+    {294, "GetPathPoints", "pggg", 'b', 0, Answered},
+    {295, "GetSmoothedPathPoints", "pggg", 'b', 0, Answered},
+    {296, "WorldToScreen", "pfffII", 'b', 0, Answered},
+    {297, "IsLoading", "p", 'b', 0, Answered},
+    {298, "Reserved298", "", 'i', 1, Answered},
+    {299, "Reserved299", "", 'i', 1, Answered},
+    {300, "Reserved300", "", 'f', FailureFloat(1.0f), Answered},
+    {301, "Reserved301", "", 'f', FailureFloat(1.0f), Answered},
+    {302, "StringToFloat", "s", 'f', 0, StringToFloat},
+    {303, "ResetLightParam", "p", 'b', 0, Answered},
+    {304, "SetLightParam", "pif", 'b', 0, Answered},
+    {305, "GetLightParam", "pi", 'f', 0, Answered},
+    {306, "SetThreadLoading", "pb", 'b', 0, Answered},
+    {307, "GetThreadLoading", "p", 'b', 0, Answered},
+    {308, "ClearResourceCache", "p", 'b', 0, Answered},
+    {309, "Suspend", "p", 'b', 0, Answered},
+    {310, "IsSuspend", "p", 'b', 0, Answered},
+    {311, "Resume", "p", 'b', 0, Answered},
+    {312, "GetColorHistogram", "pa", 'b', 0, Answered},
+    {313, "Reserved313", "", 'i', 0, Answered},
+    {314, "GetNumofInstance", "p", 'i', 0, InstanceSlots},
+};
+
+static_assert(std::size(kFunctions) == kSealEngineFunctionCount);
+static_assert(RowsInNumberOrder<SealEngineFunction>(kFunctions), "the rows are looked up by number");
+
+constexpr int PositionOf(const char* arguments, char kind)
+{
+    for (int i = 0; arguments[i]; ++i)
+        if (arguments[i] == kind)
+            return i;
+    return -1;
+}
+
+// A failed plug-in or instance check leaves the failure value as the answer
+// and runs nothing.
+template <std::size_t I>
+bool Serve(const CLibraryArgs& args, std::intptr_t* result)
+{
+    constexpr const SealEngineFunction& row = kFunctions[I];
+    if constexpr (row.result != 'v')
+        *result = FailureResultWord(row.result, row.failureWord);
+    ISealEngineTarget* target = g_target;
+    constexpr int plugin = PositionOf(row.arguments, 'p');
+    if constexpr (plugin >= 0) {
+        const std::int32_t p = args.Int(plugin);
+        if (!target || !PluginIsThere(*target, p))
+            return true;
+        for (int k = 0; row.arguments[k]; ++k)
+            if (row.arguments[k] == 'o' && !InstanceIsThere(*target, p, args.Int(k)))
+                return true;
+    }
+    CSealCall call(target, args, result);
+    row.handler(call);
+    return true;
+}
+
+template <std::size_t... I>
+constexpr std::array<LibraryFunction, sizeof...(I)> MakeRows(std::index_sequence<I...>)
+{
+    return {LibraryFunction{kFunctions[I].number, kFunctions[I].name, ArgumentWordCount(kFunctions[I].arguments),
+                            &Serve<I>}...};
+}
+
+constexpr auto kRows = MakeRows(std::make_index_sequence<std::size(kFunctions)>{});
+
+} // namespace
+
+const ScriptLibrary kSealEngineLibrary{"SealEngine", kRows};
+
+void SetSealEngineTarget(ISealEngineTarget* target) { g_target = target; }
+
+ISealEngineTarget* SealEngineTarget() { return g_target; }
+
+std::span<const SealEngineFunction> SealEngineFunctions() { return kFunctions; }
+
+bool CallSealEngineFunction(std::uint32_t number, std::intptr_t* args, std::intptr_t* result)
+{
+    // The table is dense: the number is the row's index.
+    if (number >= std::uint32_t(kSealEngineFunctionCount) || !result)
+        return false;
+    const LibraryFunction& row = kRows[number];
+    if (row.argumentWords > 0 && !args)
+        return false;
+    return row.handler(CLibraryArgs(args), result);
+}
+
+std::string SealEngineDeclaration()
+{
+    return LibraryDeclaration<SealEngineFunction>("SealEngine", kFunctions, "SealEngineUnserved");
+}
+
+} // namespace sealengine
