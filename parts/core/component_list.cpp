@@ -103,13 +103,18 @@ CGUIComponentList::~CGUIComponentList() { RemoveAll(); }
 
 CGUIComponent* CGUIComponentList::NumberIndex::Find(std::int32_t number) const
 {
+    if (number == lastNumber_ && number >= 1)
+        return lastPart_;
     if (slots_.empty() || number < 1)
         return nullptr;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = Home(number);; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (slot.number == number)
+        if (slot.number == number) {
+            if (slot.part)
+                lastNumber_ = number, lastPart_ = slot.part.Get();
             return slot.part.Get();
+        }
         if (slot.number == 0)
             return nullptr;
     }
@@ -124,12 +129,15 @@ void CGUIComponentList::NumberIndex::Insert(std::int32_t number, RefPtr<CGUIComp
     std::size_t i = Home(number);
     while (slots_[i].number != 0)
         i = (i + 1) & mask;
+    if (part)
+        lastNumber_ = number, lastPart_ = part.Get();
     slots_[i] = Slot{number, std::move(part)};
     ++count_;
 }
 
 RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Erase(std::int32_t number)
 {
+    ForgetLast();
     if (slots_.empty() || number < 1)
         return nullptr;
     const std::size_t mask = slots_.size() - 1;
@@ -156,6 +164,7 @@ RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Erase(std::int32_t number)
 
 RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Detach(std::int32_t number)
 {
+    ForgetLast();
     if (slots_.empty() || number < 1)
         return nullptr;
     const std::size_t mask = slots_.size() - 1;
@@ -170,6 +179,7 @@ RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Detach(std::int32_t number
 
 void CGUIComponentList::NumberIndex::Clear()
 {
+    ForgetLast();
     slots_.clear();
     count_ = 0;
     shift_ = 32;
@@ -430,37 +440,70 @@ void CGUIComponentList::Update(int elapsed, bool fast, bool messageWindow, int& 
         if (ahead < count && !(quietKnown && sortKeys_[ahead].quiet))
             parts[ahead]->PrefetchModel();
     };
-    for (std::size_t i = 0; i < count; ++i) {
-        if (quiet(i))
-            continue;
-        prefetch(i);
-        if (!parts[i]->GetParent())
-            parts[i]->Update(elapsed, fast, messageWindow);
-    }
+    // The parts lie far apart in memory, and an update reads the part, its
+    // view, the view's sprites and their engine sprites: each is loaded some
+    // parts ahead, once the one before has brought in the pointer to it.
+    auto prefetchChain = [&](std::size_t i) {
+        for (std::size_t step = 0; step < 4; ++step) {
+            const std::size_t ahead = i + kPrefetchDistance - 2 * step;
+            if (ahead < count && !(quietKnown && sortKeys_[ahead].quiet))
+                parts[ahead]->PrefetchForUpdate(int(step));
+        }
+    };
     auto takesDrawOrder = [](CGUIComponent* part) {
         return part->Model().show && part->Model().alpha != 0 && part->GetView();
     };
+    // Gives part i its draw orders and clears its marks, passing over a
+    // quiet part whose draw orders stand.
+    auto settle = [&](std::size_t i, bool stillQuiet) {
+        if (stillQuiet && sortKeys_[i].quiet && sortKeys_[i].part == parts[i]) {
+            const SortKey& key = sortKeys_[i];
+            if (key.drawn && key.firstDrawOrder == drawOrder) {
+                drawOrder += key.drawOrderCount;
+                return;
+            }
+            if (!key.drawn)
+                return;
+        }
+        CGUIComponent* part = parts[i];
+        if (takesDrawOrder(part))
+            part->AssignZ(drawOrder);
+        part->ClearChanges();
+    };
+    // A plain part without parent or children changes no other part in its
+    // update, and no later update reads or changes it while nothing is
+    // linked or cut: as long as every part before it is settled, it is
+    // settled right after its update, while it is still in the cache, and
+    // the second walk starts after it.
+    const int firstDrawOrder = drawOrder;
+    std::size_t settled = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        CGUIComponent* part = parts[i];
+        if (!quiet(i)) {
+            prefetchChain(i);
+            if (!part->GetParent())
+                part->Update(elapsed, fast, messageWindow);
+        }
+        if (settled == i && treeChanges_ == treeChangesAtSort_ && part->IsPlainLeaf()) {
+            settle(i, quietKnown);
+            settled = i + 1;
+        }
+    }
     if (parts == drawOrder_) {
         // Nothing came or went during the updates: one walk does both.
         const bool stillQuiet = quietKnown && treeChanges_ == treeChangesAtSort_;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (stillQuiet && sortKeys_[i].quiet && sortKeys_[i].part == parts[i]) {
-                const SortKey& key = sortKeys_[i];
-                if (key.drawn && key.firstDrawOrder == drawOrder) {
-                    drawOrder += key.drawOrderCount;
-                    continue;
-                }
-                if (!key.drawn)
-                    continue;
-            }
+        // A link made after the settled parts may have marked one of them
+        // (a new parent): their marks are cleared with the rest.
+        if (treeChanges_ != treeChangesAtSort_)
+            for (std::size_t i = 0; i < settled; ++i)
+                parts[i]->ClearChanges();
+        for (std::size_t i = settled; i < count; ++i) {
             prefetch(i);
-            CGUIComponent* part = parts[i];
-            if (takesDrawOrder(part))
-                part->AssignZ(drawOrder);
-            part->ClearChanges();
+            settle(i, stillQuiet);
         }
         return;
     }
+    drawOrder = firstDrawOrder;
     for (CGUIComponent* part : drawOrder_)
         if (takesDrawOrder(part))
             part->AssignZ(drawOrder);

@@ -174,10 +174,16 @@ private:
         }
         void Grow();
         void Rehash(std::size_t size);
+        void ForgetLast() { lastNumber_ = 0, lastPart_ = nullptr; }
 
         std::vector<Slot> slots_;
         std::size_t count_ = 0;
         unsigned shift_ = 32;
+        // The part found or entered last: script calls mostly name the same
+        // part several times in a row, and the slots of a large list are
+        // seldom in the cache.
+        mutable std::int32_t lastNumber_ = 0;
+        mutable CGUIComponent* lastPart_ = nullptr;
     };
 
     void Relink();
