@@ -20,6 +20,8 @@ namespace partsengine {
 namespace {
 // How many parts ahead the per-frame walks start loading a part.
 constexpr std::size_t kPrefetchDistance = 8;
+// How many parts apart the steps of the update's prefetch chain are.
+constexpr std::size_t kChainStep = 3;
 } // namespace
 
 void ReportPartsEngineError(const char* text)
@@ -101,26 +103,42 @@ CGUIComponentList::CGUIComponentList(IEventObserver* observer, IMakeGUIComponent
 
 CGUIComponentList::~CGUIComponentList() { RemoveAll(); }
 
+namespace {
+// The vector of parts by number reaches no further than this, and only to
+// numbers up to about twice the parts present: a far number goes in the table.
+constexpr std::int32_t kDenseLimit = 1 << 20;
+} // namespace
+
 CGUIComponent* CGUIComponentList::NumberIndex::Find(std::int32_t number) const
 {
-    if (number == lastNumber_ && number >= 1)
-        return lastPart_;
+    if (IsDense(number))
+        return dense_[std::size_t(number)].Get();
     if (slots_.empty() || number < 1)
         return nullptr;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = Home(number);; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (slot.number == number) {
-            if (slot.part)
-                lastNumber_ = number, lastPart_ = slot.part.Get();
+        if (slot.number == number)
             return slot.part.Get();
-        }
         if (slot.number == 0)
             return nullptr;
     }
 }
 
 void CGUIComponentList::NumberIndex::Insert(std::int32_t number, RefPtr<CGUIComponent> part)
+{
+    if (!IsDense(number) && number >= 1 && number < kDenseLimit &&
+        std::size_t(number) <= 2 * (denseCount_ + count_) + 1024)
+        GrowDense(number);
+    if (IsDense(number)) {
+        dense_[std::size_t(number)] = std::move(part);
+        ++denseCount_;
+        return;
+    }
+    InsertSlot(number, std::move(part));
+}
+
+void CGUIComponentList::NumberIndex::InsertSlot(std::int32_t number, RefPtr<CGUIComponent> part)
 {
     // At most half full, so that probes stay short and always meet an empty slot.
     if ((count_ + 1) * 2 > slots_.size())
@@ -129,15 +147,44 @@ void CGUIComponentList::NumberIndex::Insert(std::int32_t number, RefPtr<CGUIComp
     std::size_t i = Home(number);
     while (slots_[i].number != 0)
         i = (i + 1) & mask;
-    if (part)
-        lastNumber_ = number, lastPart_ = part.Get();
     slots_[i] = Slot{number, std::move(part)};
     ++count_;
 }
 
+void CGUIComponentList::NumberIndex::GrowDense(std::int32_t number)
+{
+    const std::size_t old = dense_.size();
+    const std::size_t size =
+        std::min(std::max({std::size_t(number) + 1, 2 * old, std::size_t(64)}), std::size_t(kDenseLimit));
+    dense_.resize(size);
+    if (count_ == 0)
+        return;
+    // The table is built again without the numbers the vector now reaches.
+    std::vector<Slot> table = std::move(slots_);
+    slots_.clear();
+    count_ = 0;
+    shift_ = 32;
+    for (Slot& slot : table) {
+        if (slot.number == 0)
+            continue;
+        if (IsDense(slot.number)) {
+            if (slot.part)
+                ++denseCount_;
+            dense_[std::size_t(slot.number)] = std::move(slot.part);
+        } else {
+            InsertSlot(slot.number, std::move(slot.part));
+        }
+    }
+}
+
 RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Erase(std::int32_t number)
 {
-    ForgetLast();
+    if (IsDense(number)) {
+        RefPtr<CGUIComponent> part = std::move(dense_[std::size_t(number)]);
+        if (part)
+            --denseCount_;
+        return part;
+    }
     if (slots_.empty() || number < 1)
         return nullptr;
     const std::size_t mask = slots_.size() - 1;
@@ -164,7 +211,8 @@ RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Erase(std::int32_t number)
 
 RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Detach(std::int32_t number)
 {
-    ForgetLast();
+    if (IsDense(number))
+        return std::move(dense_[std::size_t(number)]);
     if (slots_.empty() || number < 1)
         return nullptr;
     const std::size_t mask = slots_.size() - 1;
@@ -179,7 +227,8 @@ RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Detach(std::int32_t number
 
 void CGUIComponentList::NumberIndex::Clear()
 {
-    ForgetLast();
+    dense_.clear();
+    denseCount_ = 0;
     slots_.clear();
     count_ = 0;
     shift_ = 32;
@@ -189,11 +238,8 @@ void CGUIComponentList::NumberIndex::Grow() { Rehash(slots_.empty() ? 16 : slots
 
 void CGUIComponentList::NumberIndex::Reserve(std::size_t count)
 {
-    std::size_t size = slots_.empty() ? 16 : slots_.size();
-    while (size < count * 2)
-        size *= 2;
-    if (size != slots_.size())
-        Rehash(size);
+    // Loaded numbers mostly run densely from 1.
+    dense_.reserve(std::min(2 * count + 1024, std::size_t(kDenseLimit)));
 }
 
 void CGUIComponentList::NumberIndex::Rehash(std::size_t size)
@@ -204,7 +250,7 @@ void CGUIComponentList::NumberIndex::Rehash(std::size_t size)
     count_ = 0;
     for (Slot& slot : old)
         if (slot.number != 0)
-            Insert(slot.number, std::move(slot.part));
+            InsertSlot(slot.number, std::move(slot.part));
 }
 
 bool CGUIComponentList::IsComponentExists(int number) const { return index_.Find(number) != nullptr; }
@@ -246,7 +292,7 @@ CGUIComponent* CGUIComponentList::Adopt(RefPtr<CGUIComponent> held)
     // A list part has one observer, the stack's message list, which every
     // list of the stack gives it: it stays. (Its observer list is not read:
     // it lies elsewhere in memory.)
-    if (part->Subject().Observers().size() != 1) {
+    if (part->Subject().ObserverCount() != 1) {
         part->Subject().ClearObservers();
         part->AddObserver(observer_);
     }
@@ -445,7 +491,7 @@ void CGUIComponentList::Update(int elapsed, bool fast, bool messageWindow, int& 
     // parts ahead, once the one before has brought in the pointer to it.
     auto prefetchChain = [&](std::size_t i) {
         for (std::size_t step = 0; step < 4; ++step) {
-            const std::size_t ahead = i + kPrefetchDistance - 2 * step;
+            const std::size_t ahead = i + kChainStep * (4 - step);
             if (ahead < count && !(quietKnown && sortKeys_[ahead].quiet))
                 parts[ahead]->PrefetchForUpdate(int(step));
         }

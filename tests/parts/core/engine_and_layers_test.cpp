@@ -109,6 +109,39 @@ TEST(Lookup, PartsStayFoundThroughRemovalsAndReuse)
     }
 }
 
+TEST(Lookup, NumbersFarAheadOfTheOthersAreFoundBeforeAndAfterTheOthersReachThem)
+{
+    // A number far past the ones in use is kept apart until the run of
+    // numbers grows up to it; it is found, removed and made again throughout.
+    partstest::EngineHarness h;
+    CGUIComponentList& list = h.stack().GetRoot()->Parts();
+    std::map<int, CGUIComponent*> expected;
+    for (int number : {5000, 3001, 70000, 1})
+        expected[number] = list.GetComponent(number);
+    for (int number = 2; number <= 4500; ++number) {
+        if (!expected.count(number))
+            expected[number] = list.GetComponent(number);
+        ASSERT_EQ(list.GetComponent(number), expected[number]) << number;
+        if (number % 500 == 0) {
+            ASSERT_EQ(list.FindComponent(5000), expected[5000]) << number;
+            ASSERT_EQ(list.FindComponent(70000), expected[70000]) << number;
+        }
+    }
+    for (int number : {5000, 2, 70000, 3001}) {
+        list.RemoveComponent(number);
+        EXPECT_EQ(list.FindComponent(number), nullptr) << number;
+        expected.erase(number);
+    }
+    expected[5000] = list.GetComponent(5000);
+    EXPECT_EQ(list.FindComponent(4999), nullptr);
+    ASSERT_EQ(list.Size(), expected.size());
+    for (const auto& [number, part] : expected)
+        ASSERT_EQ(list.FindComponent(number), part) << number;
+    list.RemoveAll();
+    for (int number : {1, 3000, 5000})
+        EXPECT_EQ(list.FindComponent(number), nullptr) << number;
+}
+
 TEST(Lookup, UnknownNumberWithoutLayersPushesOneAndMakesItCurrent)
 {
     partstest::EngineHarness h;
