@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -403,6 +404,25 @@ void CGUIComponentList::CollectInputControllers(std::vector<CPartsController*>& 
             part->GetView()->CollectInputControllers(out);
 }
 
+namespace {
+
+// Words that order as the values do. Zero has one word whatever its sign, as
+// -0 and +0 compare equal; every NaN takes the top word, after +inf, so
+// that NaN positions keep the order total and equal ones go by number.
+std::uint32_t IntOrderWord(int value) { return std::uint32_t(value) ^ 0x80000000u; }
+
+std::uint32_t FloatOrderWord(float value)
+{
+    if (std::isnan(value))
+        return 0xFFFFFFFFu;
+    if (value == 0.0f)
+        return 0x80000000u;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+} // namespace
+
 void CGUIComponentList::SortDrawOrder()
 {
     std::vector<SortKey>& keys = sortKeys_;
@@ -414,8 +434,11 @@ void CGUIComponentList::SortDrawOrder()
         if (i + kPrefetchDistance < count)
             drawOrder_[i + kPrefetchDistance]->PrefetchModel();
         CGUIComponent* part = drawOrder_[i];
-        SortKey key{0, 0.0f, 0.0f, part->GetNumber(), part, false, false, -1, 0};
-        part->GetTotalPosition(key.z, key.y, key.x);
+        int z = 0;
+        float y = 0.0f, x = 0.0f;
+        part->GetTotalPosition(z, y, x);
+        SortKey key{(std::uint64_t(IntOrderWord(z)) << 32) | FloatOrderWord(y),
+                    (std::uint64_t(FloatOrderWord(x)) << 32) | IntOrderWord(part->GetNumber()), part, false, false, -1, 0};
         if (part->IsQuiet()) {
             key.quiet = true;
             key.drawn = part->Model().show && part->Model().alpha != 0;
@@ -426,13 +449,7 @@ void CGUIComponentList::SortDrawOrder()
     }
     // Parts equal in Z, Y and X go by number, so the order never depends on the sort.
     const auto before = [](const SortKey& a, const SortKey& b) {
-        if (a.z != b.z)
-            return a.z < b.z;
-        if (a.y != b.y)
-            return a.y < b.y;
-        if (a.x != b.x)
-            return a.x < b.x;
-        return a.number < b.number;
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
     };
     // Resolving parents may have linked parts: then the marks read are old.
     quietKnown_ = treeChanges_ == treeChangesAtSort_;

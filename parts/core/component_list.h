@@ -211,10 +211,11 @@ private:
     const PartsServices* services_;
     // Per-frame work space, kept to spare the allocations.
     struct SortKey {
-        int z;
-        float y;
-        float x;
-        int number;
+        // Z and Y, then X and the number, each mapped to an unsigned word
+        // that orders as the value does (a NaN position after +inf), so that
+        // two integer compares order two parts.
+        std::uint64_t high;
+        std::uint64_t low;
         CGUIComponent* part;
         // What the update needs of a quiet part, read with its position so
         // that the update need not visit it: whether it takes draw orders,
