@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -20,6 +21,8 @@ namespace partsengine {
 namespace {
 // How many parts ahead the per-frame walks start loading a part.
 constexpr std::size_t kPrefetchDistance = 8;
+// How many parts apart the steps of the update's prefetch chain are.
+constexpr std::size_t kChainStep = 3;
 } // namespace
 
 void ReportPartsEngineError(const char* text)
@@ -101,8 +104,16 @@ CGUIComponentList::CGUIComponentList(IEventObserver* observer, IMakeGUIComponent
 
 CGUIComponentList::~CGUIComponentList() { RemoveAll(); }
 
+namespace {
+// The vector of parts by number reaches no further than this, and only to
+// numbers up to about twice the parts present: a far number goes in the table.
+constexpr std::int32_t kDenseLimit = 1 << 20;
+} // namespace
+
 CGUIComponent* CGUIComponentList::NumberIndex::Find(std::int32_t number) const
 {
+    if (IsDense(number))
+        return dense_[std::size_t(number)].Get();
     if (slots_.empty() || number < 1)
         return nullptr;
     const std::size_t mask = slots_.size() - 1;
@@ -117,6 +128,19 @@ CGUIComponent* CGUIComponentList::NumberIndex::Find(std::int32_t number) const
 
 void CGUIComponentList::NumberIndex::Insert(std::int32_t number, RefPtr<CGUIComponent> part)
 {
+    if (!IsDense(number) && number >= 1 && number < kDenseLimit &&
+        std::size_t(number) <= 2 * (denseCount_ + count_) + 1024)
+        GrowDense(number);
+    if (IsDense(number)) {
+        dense_[std::size_t(number)] = std::move(part);
+        ++denseCount_;
+        return;
+    }
+    InsertSlot(number, std::move(part));
+}
+
+void CGUIComponentList::NumberIndex::InsertSlot(std::int32_t number, RefPtr<CGUIComponent> part)
+{
     // At most half full, so that probes stay short and always meet an empty slot.
     if ((count_ + 1) * 2 > slots_.size())
         Grow();
@@ -128,8 +152,40 @@ void CGUIComponentList::NumberIndex::Insert(std::int32_t number, RefPtr<CGUIComp
     ++count_;
 }
 
+void CGUIComponentList::NumberIndex::GrowDense(std::int32_t number)
+{
+    const std::size_t old = dense_.size();
+    const std::size_t size =
+        std::min(std::max({std::size_t(number) + 1, 2 * old, std::size_t(64)}), std::size_t(kDenseLimit));
+    dense_.resize(size);
+    if (count_ == 0)
+        return;
+    // The table is built again without the numbers the vector now reaches.
+    std::vector<Slot> table = std::move(slots_);
+    slots_.clear();
+    count_ = 0;
+    shift_ = 32;
+    for (Slot& slot : table) {
+        if (slot.number == 0)
+            continue;
+        if (IsDense(slot.number)) {
+            if (slot.part)
+                ++denseCount_;
+            dense_[std::size_t(slot.number)] = std::move(slot.part);
+        } else {
+            InsertSlot(slot.number, std::move(slot.part));
+        }
+    }
+}
+
 RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Erase(std::int32_t number)
 {
+    if (IsDense(number)) {
+        RefPtr<CGUIComponent> part = std::move(dense_[std::size_t(number)]);
+        if (part)
+            --denseCount_;
+        return part;
+    }
     if (slots_.empty() || number < 1)
         return nullptr;
     const std::size_t mask = slots_.size() - 1;
@@ -156,6 +212,8 @@ RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Erase(std::int32_t number)
 
 RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Detach(std::int32_t number)
 {
+    if (IsDense(number))
+        return std::move(dense_[std::size_t(number)]);
     if (slots_.empty() || number < 1)
         return nullptr;
     const std::size_t mask = slots_.size() - 1;
@@ -170,6 +228,8 @@ RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Detach(std::int32_t number
 
 void CGUIComponentList::NumberIndex::Clear()
 {
+    dense_.clear();
+    denseCount_ = 0;
     slots_.clear();
     count_ = 0;
     shift_ = 32;
@@ -179,11 +239,8 @@ void CGUIComponentList::NumberIndex::Grow() { Rehash(slots_.empty() ? 16 : slots
 
 void CGUIComponentList::NumberIndex::Reserve(std::size_t count)
 {
-    std::size_t size = slots_.empty() ? 16 : slots_.size();
-    while (size < count * 2)
-        size *= 2;
-    if (size != slots_.size())
-        Rehash(size);
+    // Loaded numbers mostly run densely from 1.
+    dense_.reserve(std::min(2 * count + 1024, std::size_t(kDenseLimit)));
 }
 
 void CGUIComponentList::NumberIndex::Rehash(std::size_t size)
@@ -194,7 +251,7 @@ void CGUIComponentList::NumberIndex::Rehash(std::size_t size)
     count_ = 0;
     for (Slot& slot : old)
         if (slot.number != 0)
-            Insert(slot.number, std::move(slot.part));
+            InsertSlot(slot.number, std::move(slot.part));
 }
 
 bool CGUIComponentList::IsComponentExists(int number) const { return index_.Find(number) != nullptr; }
@@ -236,7 +293,7 @@ CGUIComponent* CGUIComponentList::Adopt(RefPtr<CGUIComponent> held)
     // A list part has one observer, the stack's message list, which every
     // list of the stack gives it: it stays. (Its observer list is not read:
     // it lies elsewhere in memory.)
-    if (part->Subject().Observers().size() != 1) {
+    if (part->Subject().ObserverCount() != 1) {
         part->Subject().ClearObservers();
         part->AddObserver(observer_);
     }
@@ -347,6 +404,25 @@ void CGUIComponentList::CollectInputControllers(std::vector<CPartsController*>& 
             part->GetView()->CollectInputControllers(out);
 }
 
+namespace {
+
+// Words that order as the values do. Zero has one word whatever its sign, as
+// -0 and +0 compare equal; every NaN takes the top word, after +inf, so
+// that NaN positions keep the order total and equal ones go by number.
+std::uint32_t IntOrderWord(int value) { return std::uint32_t(value) ^ 0x80000000u; }
+
+std::uint32_t FloatOrderWord(float value)
+{
+    if (std::isnan(value))
+        return 0xFFFFFFFFu;
+    if (value == 0.0f)
+        return 0x80000000u;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+} // namespace
+
 void CGUIComponentList::SortDrawOrder()
 {
     std::vector<SortKey>& keys = sortKeys_;
@@ -358,8 +434,11 @@ void CGUIComponentList::SortDrawOrder()
         if (i + kPrefetchDistance < count)
             drawOrder_[i + kPrefetchDistance]->PrefetchModel();
         CGUIComponent* part = drawOrder_[i];
-        SortKey key{0, 0.0f, 0.0f, part->GetNumber(), part, false, false, -1, 0};
-        part->GetTotalPosition(key.z, key.y, key.x);
+        int z = 0;
+        float y = 0.0f, x = 0.0f;
+        part->GetTotalPosition(z, y, x);
+        SortKey key{(std::uint64_t(IntOrderWord(z)) << 32) | FloatOrderWord(y),
+                    (std::uint64_t(FloatOrderWord(x)) << 32) | IntOrderWord(part->GetNumber()), part, false, false, -1, 0};
         if (part->IsQuiet()) {
             key.quiet = true;
             key.drawn = part->Model().show && part->Model().alpha != 0;
@@ -370,13 +449,7 @@ void CGUIComponentList::SortDrawOrder()
     }
     // Parts equal in Z, Y and X go by number, so the order never depends on the sort.
     const auto before = [](const SortKey& a, const SortKey& b) {
-        if (a.z != b.z)
-            return a.z < b.z;
-        if (a.y != b.y)
-            return a.y < b.y;
-        if (a.x != b.x)
-            return a.x < b.x;
-        return a.number < b.number;
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
     };
     // Resolving parents may have linked parts: then the marks read are old.
     quietKnown_ = treeChanges_ == treeChangesAtSort_;
@@ -430,37 +503,70 @@ void CGUIComponentList::Update(int elapsed, bool fast, bool messageWindow, int& 
         if (ahead < count && !(quietKnown && sortKeys_[ahead].quiet))
             parts[ahead]->PrefetchModel();
     };
-    for (std::size_t i = 0; i < count; ++i) {
-        if (quiet(i))
-            continue;
-        prefetch(i);
-        if (!parts[i]->GetParent())
-            parts[i]->Update(elapsed, fast, messageWindow);
-    }
+    // The parts lie far apart in memory, and an update reads the part, its
+    // view, the view's sprites and their engine sprites: each is loaded some
+    // parts ahead, once the one before has brought in the pointer to it.
+    auto prefetchChain = [&](std::size_t i) {
+        for (std::size_t step = 0; step < 4; ++step) {
+            const std::size_t ahead = i + kChainStep * (4 - step);
+            if (ahead < count && !(quietKnown && sortKeys_[ahead].quiet))
+                parts[ahead]->PrefetchForUpdate(int(step));
+        }
+    };
     auto takesDrawOrder = [](CGUIComponent* part) {
         return part->Model().show && part->Model().alpha != 0 && part->GetView();
     };
+    // Gives part i its draw orders and clears its marks, passing over a
+    // quiet part whose draw orders stand.
+    auto settle = [&](std::size_t i, bool stillQuiet) {
+        if (stillQuiet && sortKeys_[i].quiet && sortKeys_[i].part == parts[i]) {
+            const SortKey& key = sortKeys_[i];
+            if (key.drawn && key.firstDrawOrder == drawOrder) {
+                drawOrder += key.drawOrderCount;
+                return;
+            }
+            if (!key.drawn)
+                return;
+        }
+        CGUIComponent* part = parts[i];
+        if (takesDrawOrder(part))
+            part->AssignZ(drawOrder);
+        part->ClearChanges();
+    };
+    // A plain part without parent or children changes no other part in its
+    // update, and no later update reads or changes it while nothing is
+    // linked or cut: as long as every part before it is settled, it is
+    // settled right after its update, while it is still in the cache, and
+    // the second walk starts after it.
+    const int firstDrawOrder = drawOrder;
+    std::size_t settled = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        CGUIComponent* part = parts[i];
+        if (!quiet(i)) {
+            prefetchChain(i);
+            if (!part->GetParent())
+                part->Update(elapsed, fast, messageWindow);
+        }
+        if (settled == i && treeChanges_ == treeChangesAtSort_ && part->IsPlainLeaf()) {
+            settle(i, quietKnown);
+            settled = i + 1;
+        }
+    }
     if (parts == drawOrder_) {
         // Nothing came or went during the updates: one walk does both.
         const bool stillQuiet = quietKnown && treeChanges_ == treeChangesAtSort_;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (stillQuiet && sortKeys_[i].quiet && sortKeys_[i].part == parts[i]) {
-                const SortKey& key = sortKeys_[i];
-                if (key.drawn && key.firstDrawOrder == drawOrder) {
-                    drawOrder += key.drawOrderCount;
-                    continue;
-                }
-                if (!key.drawn)
-                    continue;
-            }
+        // A link made after the settled parts may have marked one of them
+        // (a new parent): their marks are cleared with the rest.
+        if (treeChanges_ != treeChangesAtSort_)
+            for (std::size_t i = 0; i < settled; ++i)
+                parts[i]->ClearChanges();
+        for (std::size_t i = settled; i < count; ++i) {
             prefetch(i);
-            CGUIComponent* part = parts[i];
-            if (takesDrawOrder(part))
-                part->AssignZ(drawOrder);
-            part->ClearChanges();
+            settle(i, stillQuiet);
         }
         return;
     }
+    drawOrder = firstDrawOrder;
     for (CGUIComponent* part : drawOrder_)
         if (takesDrawOrder(part))
             part->AssignZ(drawOrder);

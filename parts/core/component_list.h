@@ -140,8 +140,11 @@ public:
     const PartsServices* GetServices() const { return services_; }
 
 private:
-    // Parts by number, open-addressed with linear probing: every script call
-    // that names a part looks here, so a lookup costs the same for any count.
+    // Parts by number: every script call that names a part looks here, so a
+    // lookup costs the same for any count. Numbers near the ones in use (the
+    // dense run a script mostly uses) stand in a vector by number, which a
+    // screen made in number order fills and reads in order; the others are
+    // open-addressed with linear probing, so a far number costs no memory.
     class NumberIndex {
     public:
         CGUIComponent* Find(std::int32_t number) const;
@@ -155,11 +158,13 @@ private:
         void Clear();
         // Room for that many numbers without growing.
         void Reserve(std::size_t count);
-        // Starts loading the slot where the number's probe begins: the
-        // slots of a large list are seldom all in the cache.
+        // Starts loading the entry of the number (where its probe begins):
+        // the entries of a large list are seldom all in the cache.
         void Prefetch(std::int32_t number) const
         {
-            if (!slots_.empty())
+            if (IsDense(number))
+                __builtin_prefetch(&dense_[std::size_t(number)]);
+            else if (!slots_.empty())
                 __builtin_prefetch(&slots_[Home(number)]);
         }
 
@@ -168,13 +173,21 @@ private:
             std::int32_t number = 0; // 0: empty (parts are numbered from 1)
             RefPtr<CGUIComponent> part;
         };
+        bool IsDense(std::int32_t number) const { return number >= 1 && std::size_t(number) < dense_.size(); }
         std::size_t Home(std::int32_t number) const
         {
             return std::size_t((std::uint32_t(number) * 0x9E3779B9u) >> shift_);
         }
+        // Makes the vector reach the number, moving the parts of the new
+        // range out of the table.
+        void GrowDense(std::int32_t number);
+        void InsertSlot(std::int32_t number, RefPtr<CGUIComponent> part);
         void Grow();
         void Rehash(std::size_t size);
 
+        // By number below its size; null where there is none.
+        std::vector<RefPtr<CGUIComponent>> dense_;
+        std::size_t denseCount_ = 0;
         std::vector<Slot> slots_;
         std::size_t count_ = 0;
         unsigned shift_ = 32;
@@ -198,10 +211,11 @@ private:
     const PartsServices* services_;
     // Per-frame work space, kept to spare the allocations.
     struct SortKey {
-        int z;
-        float y;
-        float x;
-        int number;
+        // Z and Y, then X and the number, each mapped to an unsigned word
+        // that orders as the value does (a NaN position after +inf), so that
+        // two integer compares order two parts.
+        std::uint64_t high;
+        std::uint64_t low;
         CGUIComponent* part;
         // What the update needs of a quiet part, read with its position so
         // that the update need not visit it: whether it takes draw orders,

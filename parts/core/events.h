@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace partsengine {
@@ -78,8 +79,14 @@ public:
     void AddObserver(IEventObserver* observer);
     // The first occurrence; nothing for null or an absent one.
     void RemoveObserver(IEventObserver* observer);
-    const std::vector<IEventObserver*>& Observers() const { return observers_; }
-    void ClearObservers() { observers_.clear(); }
+    // A copy, in registration order.
+    std::vector<IEventObserver*> Observers() const;
+    std::size_t ObserverCount() const { return first_ ? 1 + more_.size() : 0; }
+    void ClearObservers()
+    {
+        first_ = nullptr;
+        more_.clear();
+    }
 
     // Every observer in registration order; the last observer's answer (0 with none).
     int Notify(const GUIEvent& event);
@@ -96,7 +103,11 @@ public:
     void NotifyDragLeave(int number) { Notify(MakeEvent(kDragLeave, number)); }
 
 private:
-    std::vector<IEventObserver*> observers_;
+    // Nearly every subject has one observer, kept without a heap block:
+    // every part, view and input controller has a subject. The rest follow
+    // in order; first_ is null only while there is none.
+    IEventObserver* first_ = nullptr;
+    std::vector<IEventObserver*> more_;
     IEventSender* sender_;
 };
 

@@ -202,6 +202,27 @@ void CGUIComponent::PrefetchForLoad(int step) const
     }
 }
 
+void CGUIComponent::PrefetchForUpdate(int step) const
+{
+    if (step == 0) {
+        for (std::size_t offset = 0; offset < sizeof(*this); offset += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + offset);
+    } else if (viewType_ == kPartsView) {
+        auto* view = static_cast<CGUIPartsView*>(view_.Get());
+        if (step == 1)
+            view->PrefetchForLoad(false);
+        else if (step == 2)
+            view->Parts().PrefetchSprites();
+        else
+            view->Parts().PrefetchEngineSprites();
+    }
+}
+
+bool CGUIComponent::IsPlainLeaf() const
+{
+    return viewType_ == kPartsView && model_.parent < 1 && model_.children.empty();
+}
+
 void CGUIComponent::LeaveList()
 {
     list_ = nullptr;

@@ -163,6 +163,13 @@ public:
         __builtin_prefetch(&references_, 1);
         __builtin_prefetch(&viewMaker_, 1);
     }
+    // Starts loading what an update reads, in steps some parts apart: the
+    // part itself (0), its view (1), the view's sprites (2), their engine
+    // sprites (3).
+    void PrefetchForUpdate(int step) const;
+    // A plain part without parent and children: its update changes no
+    // other part, and no other part's update reads it.
+    bool IsPlainLeaf() const;
     void UpdateMotion(int step, bool fast);
     // Starts loading what a load rewrites, in steps some parts apart: the
     // part itself (0), its view (1), the view's sprites (2).

@@ -106,11 +106,19 @@ bool CCGSprite::SetCG(std::string_view name, int transform)
         ok = sprite_.SetCGFromFileWithTransform(path, transform);
     } else {
         const std::string cg(name);
-        if (!engine_->ExistsCG(cg)) {
+        // Without an engine sprite a failed picture leaves nothing behind,
+        // so the CG is looked up once, by loading it, and asked after only
+        // when that fails; a held picture stays unless the CG exists.
+        const bool held = sprite_.GetSprite() != nullptr;
+        if (held && !engine_->ExistsCG(cg)) {
             ReportMissingCG(name);
             return false;
         }
         ok = sprite_.SetCGWithTransform(cg, transform, 0, 0);
+        if (!ok && !held && !engine_->ExistsCG(cg)) {
+            ReportMissingCG(name);
+            return false;
+        }
     }
     NoteEngineSprite(sprite_);
     if (!ok)

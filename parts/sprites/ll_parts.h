@@ -140,6 +140,15 @@ public:
         }
     }
 
+    // The engine sprites of the slots' sprites, once those are loaded.
+    void PrefetchEngineSprites() const
+    {
+        for (const CSprite* slot : slots_)
+            if (slot)
+                if (const chipmunk::CSprite* engine = slot->GetEngineSprite())
+                    __builtin_prefetch(engine, 1);
+    }
+
     // The owner's marks raised when this holder changes and when a slot's
     // engine sprites change; null for none.
     void SetChangeSinks(bool* changed, bool* layoutChanged);

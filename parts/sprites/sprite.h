@@ -12,6 +12,7 @@
 #include "base/fileimage/file_image_maker.h"
 #include "parts/sprites/geometry.h"
 #include "parts/sprites/ll_sprite.h"
+#include "parts/sprites/sprite_numbers.h"
 
 namespace partsengine {
 
@@ -185,7 +186,7 @@ public:
 
     const Settings& GetSettings() const { return settings_; }
     // The engine sprites this sprite owns.
-    const std::vector<int>& GetSpriteNumbers() const { return engineSprites_; }
+    const CSpriteNumbers& GetSpriteNumbers() const { return engineSprites_; }
     // The clip rectangle x, y, width, height: all four stored, dirty when one changed.
     void SetClip(const std::array<int, 4>& rect)
     {
@@ -233,7 +234,7 @@ protected:
         if (holderLayoutChanged_)
             *holderLayoutChanged_ = true;
     }
-    std::vector<int> engineSprites_;
+    CSpriteNumbers engineSprites_;
     Settings settings_;
 
 private:

@@ -84,6 +84,11 @@ std::int32_t CSpriteList::GetFreeNumber() const
     std::int32_t next = usedRunEnd_ < 1 ? 1 : usedRunEnd_;
     while (std::size_t(next) < index_.size() && index_[std::size_t(next)])
         ++next;
+    // The index holds every sprite below its size, so a gap found in it is free.
+    if (std::size_t(next) < index_.size()) {
+        usedRunEnd_ = next;
+        return next;
+    }
     for (auto it = sprites_.find(next); it != sprites_.end() && it->first == next; ++it) {
         if (next == std::numeric_limits<std::int32_t>::max())
             break; // every positive number is in use; the caller's creation replaces the last

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 
 #include "base/interfaces/i_graph.h"
@@ -107,6 +108,39 @@ TEST(Lookup, PartsStayFoundThroughRemovalsAndReuse)
             ASSERT_EQ(list.GetComponent(number), part) << number;
         }
     }
+}
+
+TEST(Lookup, NumbersFarAheadOfTheOthersAreFoundBeforeAndAfterTheOthersReachThem)
+{
+    // A number far past the ones in use is kept apart until the run of
+    // numbers grows up to it; it is found, removed and made again throughout.
+    partstest::EngineHarness h;
+    CGUIComponentList& list = h.stack().GetRoot()->Parts();
+    std::map<int, CGUIComponent*> expected;
+    for (int number : {5000, 3001, 70000, 1})
+        expected[number] = list.GetComponent(number);
+    for (int number = 2; number <= 4500; ++number) {
+        if (!expected.count(number))
+            expected[number] = list.GetComponent(number);
+        ASSERT_EQ(list.GetComponent(number), expected[number]) << number;
+        if (number % 500 == 0) {
+            ASSERT_EQ(list.FindComponent(5000), expected[5000]) << number;
+            ASSERT_EQ(list.FindComponent(70000), expected[70000]) << number;
+        }
+    }
+    for (int number : {5000, 2, 70000, 3001}) {
+        list.RemoveComponent(number);
+        EXPECT_EQ(list.FindComponent(number), nullptr) << number;
+        expected.erase(number);
+    }
+    expected[5000] = list.GetComponent(5000);
+    EXPECT_EQ(list.FindComponent(4999), nullptr);
+    ASSERT_EQ(list.Size(), expected.size());
+    for (const auto& [number, part] : expected)
+        ASSERT_EQ(list.FindComponent(number), part) << number;
+    list.RemoveAll();
+    for (int number : {1, 3000, 5000})
+        EXPECT_EQ(list.FindComponent(number), nullptr) << number;
 }
 
 TEST(Lookup, UnknownNumberWithoutLayersPushesOneAndMakesItCurrent)
@@ -380,6 +414,53 @@ TEST(DrawOrder, APartLeftAloneForFramesStillTakesEveryChange)
     h.MakeCGPart(4, 100, 0, 4, 4);
     h.Frame({});
     EXPECT_EQ(sprite(late, 1)->x, 107);
+}
+
+// A NaN position orders after +inf, NaNs alike go by number, and -0 equals
+// +0: the order stays total however the parts are placed, and settles.
+TEST(DrawOrder, NaNPositionsSortAfterInfinityAndZeroHasOneSign)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        int number;
+        float x, y;
+    };
+    // Made out of order, many times over, so that the general sort runs too.
+    std::vector<Row> rows;
+    for (int i = 0; i < 40; ++i) {
+        const int base = 100 * i;
+        rows.push_back({base + 5, 0, nan});
+        rows.push_back({base + 1, nan, 1});
+        rows.push_back({base + 4, 0, inf});
+        rows.push_back({base + 3, -0.0f, -inf});
+        rows.push_back({base + 2, 0.0f, -inf});
+        rows.push_back({base + 6, -nan, 1});
+    }
+    for (const Row& r : rows)
+        h.MakeCGPart(r.number, r.x, r.y, 4, 4);
+    for (int frame = 0; frame < 2; ++frame) {
+        h.Frame({});
+        std::vector<int> order;
+        for (CGUIComponent* p : s.GetCurrent()->Parts().DrawOrder())
+            order.push_back(p->GetNumber());
+        // Y -inf (X -0 and +0 alike, by number), Y 1 (X NaN of either sign,
+        // by number), Y +inf, Y NaN.
+        std::vector<int> expected;
+        std::vector<int> twoThree, oneSix, four, five;
+        for (int i = 0; i < 40; ++i) {
+            twoThree.push_back(100 * i + 2);
+            twoThree.push_back(100 * i + 3);
+            oneSix.push_back(100 * i + 1);
+            oneSix.push_back(100 * i + 6);
+            four.push_back(100 * i + 4);
+            five.push_back(100 * i + 5);
+        }
+        for (auto* group : {&twoThree, &oneSix, &four, &five})
+            expected.insert(expected.end(), group->begin(), group->end());
+        EXPECT_EQ(order, expected) << "frame " << frame;
+    }
 }
 
 TEST(DrawOrder, APositionBeyondAnyScreenIsHeldInRange)

@@ -163,13 +163,30 @@ TEST_F(CGSpriteTest, SaveNamesStayInsideTheSaveFolder)
 
 TEST_F(CGSpriteTest, MissingCGIsReportedWithItsName)
 {
-    DebugCapture debug;
-    CCGSprite s(&services_);
-    ASSERT_TRUE(s.SetCG("cg", 0));
-    EXPECT_FALSE(s.SetCG("none", 0));
-    EXPECT_EQ(s.GetCGName(), "cg") << "a failed call stores nothing";
-    ASSERT_EQ(g_debugTexts.size(), 1u);
-    EXPECT_EQ(g_debugTexts[0], Sjis("ＣＧファイルが存在しませんでした。\n【none】\n\n"));
+    // With a picture shown and without one; a transform that cannot be made
+    // is refused without a report.
+    struct Case {
+        bool held;
+        const char* name;
+        int transform;
+        bool reported;
+    };
+    for (const Case& c : {Case{true, "none", 0, true}, Case{false, "none", 0, true}, Case{false, "none", 1, true},
+                          Case{false, "cg", 4, false}, Case{true, "plain", 4, false}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.held ? " held" : " fresh"));
+        DebugCapture debug;
+        CCGSprite s(&services_);
+        if (c.held)
+            ASSERT_TRUE(s.SetCG("cg", 0));
+        const std::size_t sprites = fixture_.Engine().GetModel().GetCurrentScene().sprites.Count();
+        EXPECT_FALSE(s.SetCG(c.name, c.transform));
+        EXPECT_EQ(s.GetCGName(), c.held ? "cg" : "") << "a failed call stores nothing";
+        EXPECT_EQ(s.GetWidth(), c.held ? 100 : 0) << "the picture shown stays";
+        EXPECT_EQ(fixture_.Engine().GetModel().GetCurrentScene().sprites.Count(), sprites) << "no sprite is left";
+        ASSERT_EQ(g_debugTexts.size(), c.reported ? 1u : 0u);
+        if (c.reported)
+            EXPECT_EQ(g_debugTexts[0], std::string(Sjis("ＣＧファイルが存在しませんでした。\n【")) + c.name + Sjis("】\n\n"));
+    }
 }
 
 TEST_F(CGSpriteTest, ThumbnailIsEnlargedAndSnappedToItsGrid)

@@ -13,6 +13,7 @@
 #include "parts/sprites/motion.h"
 #include "parts/sprites/ll_parts.h"
 #include "parts/sprites/sounds.h"
+#include "parts/sprites/sprite_numbers.h"
 #include "parts/widgets/gui_widget_model.h"
 #include "render/graph.h"
 #include "render/sact_engine.h"
@@ -22,6 +23,35 @@
 
 namespace partsengine {
 namespace {
+
+// The numbers held in place and on the heap read alike, through growth,
+// copies, reuse after clear, and assignment from a list.
+TEST(SpriteNumbers, HoldsAnyCountInPlaceOrOnTheHeap)
+{
+    partsengine::CSpriteNumbers numbers;
+    EXPECT_TRUE(numbers.empty());
+    std::vector<int> expected;
+    for (int n = 1; n <= 9; ++n) {
+        numbers.push_back(n * 3);
+        expected.push_back(n * 3);
+        ASSERT_EQ(numbers, expected) << n;
+        partsengine::CSpriteNumbers copy = numbers;
+        EXPECT_EQ(copy, numbers);
+        EXPECT_EQ(std::vector<int>(copy), expected);
+    }
+    partsengine::CSpriteNumbers small;
+    small.push_back(4);
+    small = numbers; // in place to heap
+    EXPECT_EQ(small, expected);
+    numbers = std::vector<int>{7};
+    EXPECT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(numbers.front(), 7);
+    numbers.clear();
+    EXPECT_TRUE(numbers.empty());
+    EXPECT_FALSE(numbers == expected);
+    numbers = expected; // back from a list
+    EXPECT_EQ(numbers, small);
+}
 
 TEST(MotionList, WalkGivesCarriedValuesInGapsAndEndValuesAfter)
 {

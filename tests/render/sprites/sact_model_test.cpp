@@ -101,6 +101,38 @@ TEST(SpriteListTest, FindSeesEveryNumberNearOrFar)
         EXPECT_EQ(list.Find(n), nullptr) << n;
 }
 
+// A long run of creations, deletions and far numbers hands out exactly the
+// lowest free number a plain scan from 1 finds, across index growth.
+TEST(SpriteListTest, FreeNumberIsAlwaysTheLowestUnused)
+{
+    CSpriteList list;
+    auto lowest = [&list] {
+        std::int32_t n = 1;
+        while (list.Find(n))
+            ++n;
+        return n;
+    };
+    unsigned state = 7;
+    auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % range);
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const int pick = next(10);
+        if (pick < 6) {
+            const std::int32_t n = list.GetFreeNumber();
+            ASSERT_EQ(n, lowest()) << step;
+            ASSERT_NE(list.Create(n), nullptr);
+        } else if (pick < 8) {
+            list.Delete(1 + next(4000));
+        } else if (pick == 8) {
+            ASSERT_NE(list.Create(1 + next(9000)), nullptr); // ahead of the run, maybe past the index
+        } else {
+            ASSERT_EQ(list.GetFreeNumber(), lowest()) << step;
+        }
+    }
+}
+
 TEST(SpriteListTest, CreateReplacesAndDeleteDropsOnlyTheListsReference)
 {
     CSpriteList list;
