@@ -95,7 +95,7 @@ bool CFlatKeyDataGraphicMatrix::CanComposeFlat(const CFlatKeyDataGraphic& k) con
 
 // The products Compose makes, with the terms that are known zeros or ones
 // left out and the others summed in the same order: for finite values each
-// entry comes out the same to the bit.
+// entry comes out the same (a zero may change sign, which nothing after reads).
 void CFlatKeyDataGraphicMatrix::ComposeFlat(const CFlatKeyDataGraphic& k, const float pivotPlane[2])
 {
     ComposeAttributes(k);
