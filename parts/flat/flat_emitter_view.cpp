@@ -1,6 +1,7 @@
 #include "parts/flat/flat_emitter_view.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -10,7 +11,7 @@
 #include "parts/flat/flat.h"
 #include "parts/flat/flat_key_matrix.h"
 #include "parts/flat/flat_sprite_view.h"
-#include "services/libraries/m_rand.h"
+#include "parts/sprites/geometry.h"
 
 namespace partsengine {
 
@@ -75,6 +76,53 @@ float TravelDistance(const CFlatEmitterData& e, float speedFactor, float tau, fl
         return (1 - std::pow(1 - x, -pw)) * ce + dist;
     return ce * x + dist;
 }
+
+// The Math library's table generator, here so that its draws inline into
+// the rejection loops of a birth; it gives the same words from the same seed.
+class CBirthRandom {
+public:
+    explicit CBirthRandom(std::int32_t seed)
+    {
+        std::uint32_t s = static_cast<std::uint32_t>(seed);
+        for (int i = 0; i < 17; ++i) {
+            std::uint32_t u = 0;
+            for (int bit = 0; bit < 32; ++bit) {
+                s = s * 1566083941u + 1u;
+                u = (u >> 1) | (s & 0x80000000u);
+            }
+            table_[i] = u;
+        }
+        table_[16] = (table_[16] << 23) ^ (table_[0] >> 9) ^ table_[15];
+        for (int i = 17; i < kSize; ++i)
+            table_[i] = (table_[i - 17] << 23) ^ (table_[i - 16] >> 9) ^ table_[i - 1];
+        Regenerate();
+        Regenerate();
+        Regenerate();
+        index_ = kSize - 1;
+    }
+    std::uint32_t NextUInt()
+    {
+        if (++index_ >= kSize) {
+            Regenerate();
+            index_ = 0;
+        }
+        return table_[std::size_t(index_)];
+    }
+    static float ToFloat(std::uint32_t word) { return float(word / 4294967295.0); }
+    float NextFloat() { return ToFloat(NextUInt()); }
+
+private:
+    static constexpr int kSize = 521;
+    void Regenerate()
+    {
+        for (int i = 0; i < 32; ++i)
+            table_[std::size_t(i)] ^= table_[std::size_t(i + 489)];
+        for (int i = 32; i < kSize; ++i)
+            table_[std::size_t(i)] ^= table_[std::size_t(i - 32)];
+    }
+    int index_ = 0;
+    std::array<std::uint32_t, kSize> table_{};
+};
 
 } // namespace
 
@@ -395,9 +443,8 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
         emitDir = {next->posX - key->posX, next->posY - key->posY, 0};
     emitDir = Normalized(emitDir);
 
-    math::CMRand rng;
-    rng.Seed(std::int32_t(std::uint32_t(e.randomSeed) * std::uint32_t(birth - s0 + 1)));
-    auto u = [&] { return float(rng.NextDouble()); };
+    CBirthRandom rng(std::int32_t(std::uint32_t(e.randomSeed) * std::uint32_t(birth - s0 + 1)));
+    auto u = [&] { return rng.NextFloat(); };
 
     const int n = SpawnCount(birth - s0, spawnFrames, e.particleCount);
     if (n <= 0)
@@ -489,8 +536,28 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
             const float half = e.spreadAngle * u() * kPi * kDegree * 0.5f;
             if (half > 0) {
                 const float c = std::cos(half);
+                // Below it a vector is surely outside the cone: the exact
+                // test below differs from the quick one by rounding alone.
+                const float sure = c - 1e-4f;
                 for (int tries = 0; tries < 1000; ++tries) {
-                    const float q1 = u(), q2 = u(), q3 = u(), q4 = u(), q5 = u(), q6 = u();
+                    std::uint32_t w[6];
+                    for (std::uint32_t& word : w)
+                        word = rng.NextUInt();
+                    if (sure > 0) {
+                        // Close to the exact vector (within 1e-6) without its divisions; a
+                        // vector too short to tell its direction takes the exact test.
+                        constexpr double kUnit = 1 / 4294967295.0;
+                        const float ax = float(double(std::int64_t(w[0]) - w[1]) * kUnit);
+                        const float ay = float(double(std::int64_t(w[2]) - w[3]) * kUnit);
+                        const float az = float(double(std::int64_t(w[4]) - w[5]) * kUnit);
+                        const float length2 = ax * ax + ay * ay + az * az;
+                        const float along = dir.x * ax + dir.y * ay + dir.z * az;
+                        if (length2 > 1e-3f && (along <= 0 || along * along < sure * sure * length2))
+                            continue;
+                    }
+                    const float q1 = CBirthRandom::ToFloat(w[0]), q2 = CBirthRandom::ToFloat(w[1]);
+                    const float q3 = CBirthRandom::ToFloat(w[2]), q4 = CBirthRandom::ToFloat(w[3]);
+                    const float q5 = CBirthRandom::ToFloat(w[4]), q6 = CBirthRandom::ToFloat(w[5]);
                     const math::Vector3 q = Normalized({q1 - q2, q3 - q4, q5 - q6});
                     if (dir.x * q.x + dir.y * q.y + dir.z * q.z >= c) {
                         dir = q;
@@ -580,6 +647,23 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
     else if (e.inheritPosition == 2)
         k = {birth.keyX, birth.keyY, 0};
 
+    // Every particle of the frame has the same pivot.
+    float pivotPlane[2] = {0, 0};
+    if (context_.projection) {
+        const math::Matrix4 pivot = MakeProjectedSpriteMatrix(context_.projection, -float(TruncInt(frame.picture.originX)),
+                                                              -float(TruncInt(frame.picture.originY)), 1, 1, 0, 0, 0);
+        pivotPlane[0] = pivot(3, 0);
+        pivotPlane[1] = pivot(3, 1);
+    }
+
+    // Colours, alpha, blend and pivot are the same for every particle of a birth.
+    particle.pivotX = TruncInt(frame.picture.originX);
+    particle.pivotY = TruncInt(frame.picture.originY);
+    particle.blend = e.blendMode;
+    particle.alpha = fade;
+    CFlatKeyDataGraphicMatrix shared = base;
+    shared.ComposeAttributes(particle);
+
     const float t = float(age) * e.lifeFramesReciprocal;
     const float lifeRecip = e.lifeFramesReciprocal;
     for (Particle& p : birth.particles) {
@@ -639,8 +723,13 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
             view->SetUp(frame.picture.loopMode, data_.Get(), frame.picture.name, frame.picture.framesPerPicture);
             pool_.push_back(std::move(view));
         }
-        CFlatKeyDataGraphicMatrix m = base;
-        m.Compose(particle);
+        CFlatKeyDataGraphicMatrix m = shared;
+        if (m.CanComposeFlat(particle)) {
+            m.ComposeFlatMatrix(particle, pivotPlane, base.matrix);
+        } else {
+            m = base;
+            m.Compose(particle);
+        }
         pool_[poolIndex]->SetFrame(age, frame.shown, frame.alphaClipper, m);
         ++poolIndex;
     }

@@ -40,7 +40,7 @@ CFlatKeyDataGraphicMatrix::CFlatKeyDataGraphicMatrix(const CProjection* projecti
 {
 }
 
-void CFlatKeyDataGraphicMatrix::Compose(const CFlatKeyDataGraphic& k)
+void CFlatKeyDataGraphicMatrix::ComposeAttributes(const CFlatKeyDataGraphic& k)
 {
     for (int i = 0; i < 3; ++i) {
         mulColor[i] = Scale255(k.mulColor[i], mulColor[i]);
@@ -53,29 +53,84 @@ void CFlatKeyDataGraphicMatrix::Compose(const CFlatKeyDataGraphic& k)
         textureOption = 0;
     flipH = flipH != k.flipH;
     flipV = flipV != k.flipV;
-
-    math::Matrix4 l = Identity();
-    if (k.flipH || k.flipV) {
-        math::Matrix4 flip = Identity();
-        flip(0, 0) = k.flipH ? -1.0f : 1.0f;
-        flip(1, 1) = k.flipV ? -1.0f : 1.0f;
-        math::MultiplyMatrix4(l, flip);
-    }
-    if (k.pivotX != 0 || k.pivotY != 0)
-        math::MultiplyMatrix4(
-            l, MakeProjectedSpriteMatrix(projection, -float(k.pivotX), -float(k.pivotY), 1, 1, 0, 0, 0));
-    math::MultiplyMatrix4(
-        l, MakeProjectedSpriteMatrix(projection, k.posX, k.posY, k.scaleX, k.scaleY, k.rotX, k.rotY, k.rotZ));
-    // L × A: the key's own transform first, the enclosing keys' after it.
-    math::Matrix4 out{};
-    math::MultiplyMatrix(matrix, l, out);
-    matrix = out;
-
     srcX = k.srcX;
     srcY = k.srcY;
     srcWidth = k.srcWidth;
     srcHeight = k.srcHeight;
     originMode = k.originMode;
+}
+
+void CFlatKeyDataGraphicMatrix::Compose(const CFlatKeyDataGraphic& k)
+{
+    ComposeAttributes(k);
+    // Products with the identity are left out: for finite values they change nothing.
+    math::Matrix4 l = Identity();
+    bool identity = true;
+    auto multiply = [&](const math::Matrix4& n) {
+        if (identity)
+            l = n;
+        else
+            math::MultiplyMatrix4(l, n);
+        identity = false;
+    };
+    if (k.flipH || k.flipV) {
+        math::Matrix4 flip = Identity();
+        flip(0, 0) = k.flipH ? -1.0f : 1.0f;
+        flip(1, 1) = k.flipV ? -1.0f : 1.0f;
+        multiply(flip);
+    }
+    if (k.pivotX != 0 || k.pivotY != 0)
+        multiply(MakeProjectedSpriteMatrix(projection, -float(k.pivotX), -float(k.pivotY), 1, 1, 0, 0, 0));
+    multiply(MakeProjectedSpriteMatrix(projection, k.posX, k.posY, k.scaleX, k.scaleY, k.rotX, k.rotY, k.rotZ));
+    // L × A: the key's own transform first, the enclosing keys' after it.
+    math::Matrix4 out{};
+    math::MultiplyMatrix(matrix, l, out);
+    matrix = out;
+}
+
+bool CFlatKeyDataGraphicMatrix::CanComposeFlat(const CFlatKeyDataGraphic& k) const
+{
+    return projection && !k.flipH && !k.flipV && k.rotX == 0 && k.rotY == 0;
+}
+
+// The products Compose makes, with the terms that are known zeros or ones
+// left out and the others summed in the same order: for finite values each
+// entry comes out the same (a zero may change sign, which nothing after reads).
+void CFlatKeyDataGraphicMatrix::ComposeFlat(const CFlatKeyDataGraphic& k, const float pivotPlane[2])
+{
+    ComposeAttributes(k);
+    ComposeFlatMatrix(k, pivotPlane, matrix);
+}
+
+void CFlatKeyDataGraphicMatrix::ComposeFlatMatrix(const CFlatKeyDataGraphic& k, const float pivotPlane[2],
+                                                  const math::Matrix4& above)
+{
+    // The sprite matrix: scale, then the turn about z, then the plane point of the position.
+    const math::Matrix4 s = MakeProjectedSpriteMatrix(projection, k.posX, k.posY, k.scaleX, k.scaleY, 0, 0, 0);
+    float l00 = s(0, 0), l01 = 0, l10 = 0, l11 = s(1, 1);
+    if (k.rotZ != 0) {
+        const float radians = -k.rotZ * 3.1415927f * 0.0055555557f;
+        const float c = std::cos(radians), sn = std::sin(radians);
+        l00 = s(0, 0) * c;
+        l01 = s(0, 0) * sn;
+        l10 = s(1, 1) * -sn;
+        l11 = s(1, 1) * c;
+    }
+    float l30 = s(3, 0), l31 = s(3, 1);
+    if (k.pivotX != 0 || k.pivotY != 0) {
+        l30 = pivotPlane[0] * l00 + pivotPlane[1] * l10 + l30;
+        l31 = pivotPlane[0] * l01 + pivotPlane[1] * l11 + l31;
+    }
+    // L x A where L's third row is (0, 0, 1, 0) and its last (l30, l31, 0, 1).
+    const math::Matrix4& a = above;
+    math::Matrix4 out{};
+    for (int c = 0; c < 4; ++c) {
+        out(0, c) = l00 * a(0, c) + l01 * a(1, c);
+        out(1, c) = l10 * a(0, c) + l11 * a(1, c);
+        out(2, c) = a(2, c);
+        out(3, c) = l30 * a(0, c) + l31 * a(1, c) + a(3, c);
+    }
+    matrix = out;
 }
 
 } // namespace partsengine

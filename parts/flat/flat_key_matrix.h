@@ -20,6 +20,17 @@ public:
     // Adds the key below the ones composed so far: its own transform applies
     // first, then theirs.
     void Compose(const CFlatKeyDataGraphic& key);
+    // Compose for a key without flips, turned about z alone, under a
+    // projection: the same matrix without the 4x4 products. pivotPlane is the
+    // plane point of the key's negated pivot, made once for many keys, and
+    // is read only when the key has a pivot.
+    void ComposeFlat(const CFlatKeyDataGraphic& key, const float pivotPlane[2]);
+    // Its two halves: the colours, flips and the rest without the matrix,
+    // and the matrix alone put on top of `above` (the matrix before it).
+    void ComposeAttributes(const CFlatKeyDataGraphic& key);
+    void ComposeFlatMatrix(const CFlatKeyDataGraphic& key, const float pivotPlane[2], const math::Matrix4& above);
+    // Whether ComposeFlat gives the same result as Compose for that key.
+    bool CanComposeFlat(const CFlatKeyDataGraphic& key) const;
 
     const CProjection* projection;
     math::Matrix4 matrix;
