@@ -18,7 +18,7 @@
 #include "devtools/monitors/dp_parts.h"
 #include "devtools/monitors/dp_sound_system.h"
 #include "engine3d/core/marmot_model_engine.h"
-#include "engine3d/core/seal_engine.h"
+#include "engine3d/core/app.h"
 #include "parts/core/gui_engine.h"
 #include "render/cg_manager.h"
 #include "render/picture/decode_cg.h"
@@ -133,7 +133,7 @@ TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
     std::vector<const ScriptLibrary*> libraries;
     const std::set<std::string> built{
         "Math",    "VSFile",           "Clipboard",      "CGManager",       "AnteaterADVEngine", "PassRegister",
-        "MsgSkip", "CommonSystemData", "HTTPDownloader", "KiwiSoundEngine", "DrawPluginManager"};
+        "MsgSkip", "CommonSystemData", "HTTPDownloader", "KiwiSoundEngine", "DrawPluginManager", "MarmotModelEngine"};
     for (const ComponentCase& c : kComponents)
         if (c.descriptor.library && !built.count(c.name))
             libraries.push_back(c.descriptor.library);
@@ -155,7 +155,7 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"MainSystem", -1},
         {"SurfaceFactory", -1},
         {"Math", 25},
-        {"MarmotModelEngine", 0},
+        {"MarmotModelEngine", 1},
         {"FileOperation", 12},
         {"Graph", -1},
         {"DecodeCG", -1},
