@@ -4,6 +4,10 @@
 
 namespace sealengine {
 
-bool CShaderManager::LoadArchive() { return engine_ && engine_->SupportsShaderModel2(); }
+// Shaders live on the device: it is made here when there is none yet.
+bool CShaderManager::LoadArchive()
+{
+    return engine_ && (engine_->HasDevice() || engine_->CreateDevice()) && engine_->SupportsShaderModel2();
+}
 
 } // namespace sealengine

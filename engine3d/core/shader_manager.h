@@ -13,7 +13,7 @@ public:
     CShaderManager(const CShaderManager&) = delete;
     CShaderManager& operator=(const CShaderManager&) = delete;
 
-    // False when the device lacks shader model 2.0.
+    // False without a device or when it lacks shader model 2.0.
     bool LoadArchive();
     bool IsDevelopment() const { return development_; }
 
