@@ -17,7 +17,7 @@
 #include "devtools/monitors/dp_parts.h"
 #include "devtools/monitors/dp_sound_system.h"
 #include "engine3d/core/marmot_model_engine.h"
-#include "engine3d/core/seal_engine.h"
+#include "engine3d/core/app.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/engine_wrappers.h"

@@ -52,7 +52,7 @@ void* CComponentSupplier::QueryInterface(const GUID& id)
     if (id == kDrawD3DPluginManager)
         return ChipmunkQueryDrawD3DPluginManager(id);
     if (id == kMarmotModelEngine)
-        return GetMarmotModelEngineComponent();
+        return static_cast<IMarmotModelEngine*>(GetMarmotModelEngineComponent());
     // Each XXI look-up hands out a new loader, which the caller releases.
     if (IXXILoader* loader = CreateXXILoader(id))
         return loader;

@@ -17,7 +17,7 @@
 #include "base/usernotice/message_box.h"
 #include "data/main_ex_file.h"
 #include "data/qvk_factory.h"
-#include "engine3d/core/seal_engine.h"
+#include "engine3d/core/app.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"
 #include "parts/core/gui_engine.h"
@@ -190,9 +190,9 @@ bool CMainSystem::InitComponents()
     // sprite engine component themselves.
     partsengine::CIbisInputWrapper::SetInput(GetIbisInputEngine());
     partsengine::SetPartsSoundChannels(GetKiwiSoundEngine());
-    // The 3D layer parts bind their scenes through the 3D engine's plug-in list.
+    // The 3D layer parts bind their scenes through the 3D engine.
     sealengine::CApp* app = GetSealEngineComponent();
-    partsengine::C3DLayerSprite::SetPlugins(app ? &app->Plugins() : nullptr);
+    partsengine::C3DLayerSprite::SetPlugins(app);
 
     IVM* vm = vm_.Get();
     auto* gameMsg = vm ? static_cast<IVMGameMsg*>(vm->QueryInterface(&guids::IVMGameMsg)) : nullptr;

@@ -13,17 +13,19 @@ public:
 
 namespace {
 
-// One lock for every event, so that waiting on two events needs no lock ordering.
+// One lock for every event, so that waiting on two events needs no lock
+// ordering. Both live until the process ends and are never destroyed: a
+// thread still waiting at exit would otherwise block the exit for ever.
 std::mutex& Lock()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::condition_variable& Changed()
 {
-    static std::condition_variable cv;
-    return cv;
+    static auto* cv = new std::condition_variable;
+    return *cv;
 }
 
 template <class Ready>

@@ -35,7 +35,8 @@ void CWorkerThreadManager::WaitIdle()
     for (;;) {
         {
             CCriticalLock lock(section_);
-            if (queue_.empty() && !running_)
+            // Without a worker nothing would empty the queue: waiting would never end.
+            if ((queue_.empty() || !worker_.IsRunning()) && !running_)
                 return;
         }
         platform::clock::SleepMilliseconds(1);
@@ -67,38 +68,51 @@ unsigned CWorkerThreadManager::ThreadProc(void* self)
     return 0;
 }
 
+RefPtr<IWorkerThread> CWorkerThreadManager::TakeJob()
+{
+    CCriticalLock lock(section_);
+    if (queue_.empty())
+        return {};
+    RefPtr<IWorkerThread> job = std::move(queue_.front());
+    queue_.pop_front();
+    --count_;
+    running_ = true;
+    return job;
+}
+
+void CWorkerThreadManager::JobDone()
+{
+    CCriticalLock lock(section_);
+    running_ = false;
+}
+
+bool CWorkerThreadManager::RunQueuedJob()
+{
+    RefPtr<IWorkerThread> job = TakeJob();
+    if (!job)
+        return false;
+    job->Run();
+    job.Reset();
+    JobDone();
+    return true;
+}
+
 void CWorkerThreadManager::Run()
 {
-    bool quitting = false;
     for (;;) {
-        bool busy;
-        {
-            CCriticalLock lock(section_);
-            busy = !queue_.empty() || running_;
-        }
-        // Quit ends the loop only on an empty queue: jobs posted before it can be
-        // waiting when quit and job are signalled together, and they must still run.
-        if (!busy) {
-            if (quitting)
+        // Quit wins over waiting jobs: they may point at objects that are
+        // about to go, so the owner drops them unrun.
+        if (quit_.Wait(0))
+            return;
+        RefPtr<IWorkerThread> job = TakeJob();
+        if (!job) {
+            if (CEvent::WaitEither(quit_, job_) != 1)
                 return;
-            quitting = CEvent::WaitEither(quit_, job_) != 1;
             continue;
-        }
-
-        RefPtr<IWorkerThread> job;
-        {
-            CCriticalLock lock(section_);
-            if (queue_.empty())
-                continue;
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            --count_;
-            running_ = true;
         }
         job->Run();
         job.Reset();
-        CCriticalLock lock(section_);
-        running_ = false;
+        JobDone();
     }
 }
 

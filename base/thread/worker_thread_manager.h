@@ -21,16 +21,26 @@ public:
     bool Start();
     // Takes over the caller's reference to job.
     void Post(IWorkerThread* job);
-    // Returns once the queue is empty and no job is running.
+    // Returns once the queue is empty and no job is running, or at once
+    // when no worker runs and no job is running.
     void WaitIdle();
-    // Lets the worker finish every queued job, then ends it.
+    // Ends the worker once its running job returns; queued jobs stay queued
+    // for the next Start.
     void Stop();
-    // Stop, then releases any job still queued.
+    // Stop, then releases every job still queued without running it.
     void Shutdown();
+    // Runs the first queued job on the calling thread; false for an empty
+    // queue. For tests, which step jobs one by one without a worker.
+    bool RunQueuedJob();
+    // Whether the worker thread has been started and not yet ended.
+    bool IsRunning() const { return worker_.IsRunning(); }
 
 private:
     static unsigned ThreadProc(void* self);
     void Run();
+    // Takes the first queued job and marks the manager busy; null for none.
+    RefPtr<IWorkerThread> TakeJob();
+    void JobDone();
 
     CCriticalSection section_;
     std::deque<RefPtr<IWorkerThread>> queue_;

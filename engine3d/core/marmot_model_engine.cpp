@@ -25,11 +25,11 @@ bool CMarmotModelEngine::RemoveModel(IMarmotModel* model)
     return true;
 }
 
-bool CMarmotModelEngine::UpdateModels()
+bool CMarmotModelEngine::UpdateAll()
 {
     // By index: a model may register or remove models while it updates.
     for (std::size_t i = 0; i < models_.size(); ++i)
-        if (!models_[i]->Update())
+        if (models_[i] && !models_[i]->Update())
             return false;
     return true;
 }
@@ -39,7 +39,7 @@ namespace {
 // Without the component there is no model to update.
 void Update(CMarmotCall& c)
 {
-    if (c.engine && !c.engine->UpdateModels())
+    if (c.engine && !c.engine->UpdateAll())
         *c.result = 0;
 }
 

@@ -7,11 +7,10 @@
 #include "base/component/component_descriptor.h"
 #include "base/component/library_table.h"
 #include "base/component/script_library.h"
+#include "base/interfaces/guid.h"
 #include "base/interfaces/interface.h"
 
-namespace marmot {
-
-// A model that advances once per frame.
+// A keeper of models that advance once per frame.
 class IMarmotModel {
 public:
     virtual bool Update() = 0;
@@ -20,16 +19,30 @@ protected:
     ~IMarmotModel() = default;
 };
 
-// The per-frame heartbeat: the models registered with it, in registration
-// order (not owned).
-class CMarmotModelEngine {
+// The per-frame heartbeat: the script calls it once a frame and it updates
+// every registered model. Not reference counted: one instance, handed out
+// as it is.
+class IMarmotModelEngine {
 public:
-    // A model is registered at most once, at the end of the list. Always true.
-    bool AddModel(IMarmotModel* model);
-    // Removes the first entry of the model; false when it is not registered.
-    bool RemoveModel(IMarmotModel* model);
-    // Updates the models in order; the first that answers false ends the round.
-    bool UpdateModels();
+    virtual bool AddModel(IMarmotModel* model) = 0;
+    virtual bool RemoveModel(IMarmotModel* model) = 0;
+    virtual ~IMarmotModelEngine() = default;
+};
+
+namespace guids {
+inline constexpr GUID MarmotModelEngine = MakeGUID("2B63D887-EBF3-41F7-BCF9-70B88E6651CD");
+} // namespace guids
+
+namespace marmot {
+
+class CMarmotModelEngine final : public IMarmotModelEngine {
+public:
+    // A model is registered once, at the end of the list.
+    bool AddModel(IMarmotModel* model) override;
+    // False for a model that is not registered.
+    bool RemoveModel(IMarmotModel* model) override;
+    // Updates every model in registration order; the first false stops.
+    bool UpdateAll();
     const std::vector<IMarmotModel*>& Models() const { return models_; }
 
 private:

@@ -1,16 +1,189 @@
 #include "engine3d/core/seal_engine.h"
 
-#include "engine3d/core/seal_engine_library.h"
+#include "base/fileimage/file_image_analyser.h"
+#include "base/fileimage/file_image_maker.h"
+#include "base/interfaces/i_graph_engine.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_main_system_tools.h"
+#include "base/thread/worker_thread_manager.h"
+#include "engine3d/core/device_thread.h"
+#include "engine3d/core/error_report.h"
 
-namespace {
-CComponentSlot<sealengine::CApp, SlotRelease::Delete> g_slot("SealEngine");
-} // namespace
+namespace sealengine {
 
-const ComponentDescriptor kSealEngineComponent{"SealEngine",
-                                               [](const ComponentContext& context) {
-                                                   g_slot.Replace(new sealengine::CApp(context.supplier));
-                                                   return true;
-                                               },
-                                               ReleaseSlotObject<g_slot>, &sealengine::kSealEngineLibrary};
+CSealEngine::CSealEngine(CSoundManager* sounds, thread::CWorkerThreadManager* worker)
+    : model_(worker), sounds_(sounds), worker_(worker)
+{}
 
-sealengine::CApp* GetSealEngineComponent() { return g_slot.Get(); }
+CSealEngine::~CSealEngine() { Reset(); }
+
+void CSealEngine::ReleaseEngine()
+{
+    if (engine_)
+        engine_->Release();
+    engine_ = nullptr;
+}
+
+void CSealEngine::Reset()
+{
+    shaders_ = nullptr;
+    view_.reset();
+    ReleaseEngine();
+    // No job of any scene may run while this scene's objects go.
+    if (worker_)
+        worker_->WaitIdle();
+    model_.Clear();
+    resources_ = nullptr;
+    suspended_ = false;
+}
+
+bool CSealEngine::Init(IComponentSupplier* supplier, IGraphEngine* engine, CShaderManager* shaders,
+                       CResourceManager* resources)
+{
+    Reset();
+    SetSealEngineMainThread(std::this_thread::get_id());
+    SetDeviceThread(std::this_thread::get_id());
+    engine_ = engine;
+    if (engine_)
+        engine_->AddRef();
+    resources_ = resources;
+    shaders_ = shaders;
+    if (!model_.Init())
+        return false;
+    IMainSystem* mainSystem = supplier ? supplier->GetMainSystem() : nullptr;
+    auto* timer = mainSystem ? static_cast<ITimer*>(mainSystem->QueryInterface(guids::ITimer)) : nullptr;
+    if (!timer)
+        return false;
+    clock_.SetTimer(timer);
+    clock_.Restart();
+    return true;
+}
+
+bool CSealEngine::BuildModel()
+{
+    const int frameTime = clock_.Advance();
+    SetSealEngineShowNow(false);
+    model_.Update(frameTime, clock_.speed);
+    FlushSealEngineErrors();
+    SetSealEngineShowNow(true);
+    return true;
+}
+
+bool CSealEngine::BuildView()
+{
+    if (suspended_ || !view_)
+        return true;
+    SetSealEngineShowNow(false);
+    if (!view_->Build(clock_.FrameTime())) {
+        ReportSealEngineError("ビューのビルドに失敗しました");
+        FlushSealEngineErrors();
+        SetSealEngineShowNow(true);
+        return false;
+    }
+    SetSealEngineShowNow(true);
+    return true;
+}
+
+bool CSealEngine::DrawView()
+{
+    if (suspended_ || !drawEnabled_ || !view_)
+        return true;
+    SetSealEngineShowNow(false);
+    if (!view_->Draw()) {
+        ReportSealEngineError("ビューの描画に失敗しました");
+        FlushSealEngineErrors();
+        SetSealEngineShowNow(true);
+        // A scene that failed once stays blank rather than failing every frame.
+        drawEnabled_ = false;
+        return false;
+    }
+    SetSealEngineShowNow(true);
+    return true;
+}
+
+bool CSealEngine::CreateView()
+{
+    if (view_)
+        return true;
+    view_ = std::make_unique<CSealView>(sounds_, worker_, shaders_);
+    view_->SetThreadLoading(threadLoading_);
+    return view_->Init(engine_, &model_);
+}
+
+bool CSealEngine::SetDrawMode(int mode)
+{
+    if (!suspended_) {
+        if (mode > 0)
+            CreateView();
+        else
+            view_.reset();
+    }
+    model_.SetDrawMode(mode);
+    return true;
+}
+
+void CSealEngine::SetThreadLoading(bool on)
+{
+    if (on == threadLoading_)
+        return;
+    model_.SetThreadLoading(on);
+    if (view_)
+        view_->SetThreadLoading(on);
+    threadLoading_ = on;
+}
+
+bool CSealEngine::IsThreadLoading() const { return model_.IsLoading() || (view_ && view_->IsBuilding()); }
+
+bool CSealEngine::Suspend()
+{
+    if (suspended_)
+        return true;
+    if (IsThreadLoading())
+        return ReportSealEngineError("スレッドローディング中はサスペンドできません");
+    view_.reset();
+    suspended_ = true;
+    return true;
+}
+
+bool CSealEngine::Resume()
+{
+    if (!suspended_)
+        return true;
+    if (IsThreadLoading())
+        return ReportSealEngineError("スレッドローディング中はレジュームできません");
+    if (GetDrawMode() >= 1 && !CreateView())
+        return ReportSealEngineError("レジュームでのDirect3Dオブジェクト作成に失敗しました");
+    clock_.Restart();
+    suspended_ = false;
+    return true;
+}
+
+// The scene state so far: four zero bytes, then the thread-loading and
+// suspended flags.
+bool CSealEngine::SaveState(fileimage::CFileImageMaker& image) const
+{
+    image.WriteInt(0);
+    image.WriteU8(threadLoading_ ? 1 : 0);
+    image.WriteU8(suspended_ ? 1 : 0);
+    return true;
+}
+
+bool CSealEngine::LoadState(fileimage::CFileImageAnalyser& image)
+{
+    std::int32_t head = -1;
+    bool threadLoading = false, suspended = false;
+    if (!image.ReadInt(head) || head != 0 || !image.ReadBool(threadLoading) || !image.ReadBool(suspended))
+        return false;
+    SetThreadLoading(threadLoading);
+    clock_.Restart();
+    return true;
+}
+
+void CSealEngine::ReleaseDeviceObjects()
+{
+    if (view_)
+        view_->ReleaseDeviceObjects();
+    ReleaseEngine();
+}
+
+} // namespace sealengine

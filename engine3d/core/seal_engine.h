@@ -1,29 +1,84 @@
 #pragma once
-#include "base/component/component_descriptor.h"
-#include "base/interfaces/interface.h"
-#include "engine3d/core/plugin.h"
+#include <memory>
+
+#include "engine3d/core/frame_timer.h"
+#include "engine3d/core/seal_model.h"
+#include "engine3d/core/seal_view.h"
 
 class IComponentSupplier;
+class IGraphEngine;
+
+namespace fileimage {
+class CFileImageMaker;
+class CFileImageAnalyser;
+} // namespace fileimage
 
 namespace sealengine {
 
-// The SealEngine component; it fetches its services through the supplier.
-class CApp {
+class CResourceManager;
+
+// One scene's engine core: its model and, while drawing is on and the scene
+// is not suspended, its view; the frame clock; loading on the worker thread.
+class CSealEngine {
 public:
-    // Keeps the supplier without a reference: it outlives every component.
-    explicit CApp(IComponentSupplier* supplier) : supplier_(supplier) {}
-    IComponentSupplier* Supplier() const { return supplier_; }
-    // The draw plug-ins, one per 3D layer.
-    CPluginList& Plugins() { return plugins_; }
+    CSealEngine(CSoundManager* sounds, thread::CWorkerThreadManager* worker);
+    virtual ~CSealEngine();
+    CSealEngine(const CSealEngine&) = delete;
+    CSealEngine& operator=(const CSealEngine&) = delete;
+
+    // Resets, then takes a reference to the engine and the main system's clock.
+    bool Init(IComponentSupplier* supplier, IGraphEngine* engine, CShaderManager* shaders, CResourceManager* resources);
+    // Lets go of the view and the graphics engine and, once the worker is
+    // idle, of every loaded object.
+    void Reset();
+
+    // Once per frame: advances the model by the frame time. Always true.
+    bool BuildModel();
+    bool BuildView();
+    bool DrawView();
+    bool CreateView();
+    // Above 0 makes the view (unless suspended), 0 or below deletes it; the
+    // mode is stored in any case.
+    bool SetDrawMode(int mode);
+    int GetDrawMode() const { return model_.GetDrawMode(); }
+
+    void SetThreadLoading(bool on);
+    bool GetThreadLoading() const { return threadLoading_; }
+    // True while any load or build of the scene is pending.
+    bool IsThreadLoading() const;
+    // Refused (false, with a message) while a load is pending.
+    bool Suspend();
+    bool Resume();
+    bool IsSuspended() const { return suspended_; }
+    bool IsDrawEnabled() const { return drawEnabled_; }
+
+    bool SaveState(fileimage::CFileImageMaker& image) const;
+    bool LoadState(fileimage::CFileImageAnalyser& image);
+
+    // The graphics engine is going: the view drops its device objects and
+    // the engine reference goes.
+    void ReleaseDeviceObjects();
+
+    CTimer& Clock() { return clock_; }
+    CSealModel& Model() { return model_; }
+    CSealView* View() const { return view_.get(); }
+    IGraphEngine* GraphEngine() const { return engine_; }
+    CResourceManager* Resources() const { return resources_; }
 
 private:
-    IComponentSupplier* supplier_;
-    CPluginList plugins_;
+    void ReleaseEngine();
+
+    CSealModel model_;
+    IGraphEngine* engine_ = nullptr;
+    std::unique_ptr<CSealView> view_;
+    bool drawEnabled_ = true;
+    CResourceManager* resources_ = nullptr;
+    CSoundManager* sounds_;
+    CTimer clock_;
+    thread::CWorkerThreadManager* worker_;
+    CShaderManager* shaders_ = nullptr;
+    bool threadLoading_ = true;
+    bool suspended_ = false;
 };
 
 } // namespace sealengine
-
-// The SealEngine component as the main system lists it, with its script library "SealEngine".
-extern const ComponentDescriptor kSealEngineComponent;
-// The slot's object without a reference added, or null.
-sealengine::CApp* GetSealEngineComponent();

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "engine3d/core/string_to_float.h"
+
 namespace sealengine {
 
 namespace {
@@ -40,13 +42,7 @@ void ReleaseInstance(CSealCall& c)
 
 void InstanceSlots(CSealCall& c) { c.Return(c.target->InstanceSlotCount(c.Int(0))); }
 
-// One float read as "%f" reads it; 0.0 unless exactly one value was read.
-void StringToFloat(CSealCall& c)
-{
-    const std::string text = c.Text(0);
-    float value = 0.0f;
-    c.Return(std::sscanf(text.c_str(), "%f", &value) == 1 ? value : 0.0f);
-}
+void ReadFloat(CSealCall& c) { c.Return(sealengine::StringToFloat(c.Text(0))); }
 
 // The rows, in number order.
 constexpr SealEngineFunction kFunctions[] = {
@@ -352,7 +348,7 @@ constexpr SealEngineFunction kFunctions[] = {
     {299, "Reserved299", "", 'i', 1, Answered},
     {300, "Reserved300", "", 'f', FailureFloat(1.0f), Answered},
     {301, "Reserved301", "", 'f', FailureFloat(1.0f), Answered},
-    {302, "StringToFloat", "s", 'f', 0, StringToFloat},
+    {302, "StringToFloat", "s", 'f', 0, ReadFloat},
     {303, "ResetLightParam", "p", 'b', 0, Answered},
     {304, "SetLightParam", "pif", 'b', 0, Answered},
     {305, "GetLightParam", "pi", 'f', 0, Answered},

@@ -2002,19 +2002,14 @@ loaded:
   S_PUSH "the load did not bring the gem back"
   CALLFUNC fail
 restored:
-  ; The loaded panel stands as saved; the 3D layer was made anew, so its
-  ; plug-in has a new number.
+  ; The loaded panel stands as saved; the 3D layer was made anew, with a
+  ; plug-in of its own (the old one's freed number may be given again).
   CALLFUNC checkHud
   PUSH 63
   PUSH 1
   CALLHLL PartsEngine PartsGet3DLayerPluginNumber
-  DUP
   PUSH 0
   GTE
-  SWAP
-  SH_GLOBALREF layerPlugin
-  NE
-  AND
   JUMP_IF_NOT_ZERO layerLoaded
   S_PUSH "the load did not make the 3D layer anew"
   CALLFUNC fail

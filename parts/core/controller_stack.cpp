@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "parts/sprites/layer_3d_sprite.h"
 #include "parts/sprites/sounds.h"
 #include "parts/widgets/gui_view.h"
 
@@ -270,16 +271,23 @@ void CGUIControllerStack::RetireLayers()
     // What releasing the parts would do beyond them, done now, each part
     // visited only when there is something to do: the uses of alpha
     // clippers go, and no part keeps a sound while the load makes sounds
-    // (sounds are shared and claim channels by how many hold them).
+    // (sounds are shared and claim channels by how many hold them). 3D
+    // layers let go of their plug-ins, each bound by an old sprite number
+    // that a layer of the load may take.
     const bool sounds = services_.sounds && services_.sounds->HeldByParts() > 0;
     const bool clippers = !clippers_.Entries().empty();
-    if (sounds || clippers)
+    const bool layers3D = C3DLayerSprite::HeldLayers() > 0;
+    if (sounds || clippers || layers3D)
         retired_.ForEach([&](CGUIComponent* part) {
             const int clipper = part->Model().alphaClipper;
             if (clippers && clipper > 0 && clippers_.Has(clipper))
                 clippers_.RemoveUse(clipper);
             if (sounds && part->GetView())
                 part->GetView()->DropHeldSounds();
+            // Every engine sprite is gone already: forgetting them lets the
+            // layers' plug-ins go now.
+            if (layers3D && part->GetView())
+                part->GetView()->ForgetEngineSprites();
         });
 }
 

@@ -12,6 +12,7 @@ namespace partsengine {
 namespace {
 
 I3DLayerPlugins* g_plugins = nullptr;
+int g_heldLayers = 0;
 
 void Report(const char* utf8) { DebugPrint("%s", platform::text::Sjis(utf8)); }
 
@@ -20,6 +21,8 @@ void Report(const char* utf8) { DebugPrint("%s", platform::text::Sjis(utf8)); }
 void C3DLayerSprite::SetPlugins(I3DLayerPlugins* plugins) { g_plugins = plugins; }
 
 I3DLayerPlugins* C3DLayerSprite::GetPlugins() { return g_plugins; }
+
+int C3DLayerSprite::HeldLayers() { return g_heldLayers; }
 
 C3DLayerSprite::C3DLayerSprite(const PartsServices* services)
     : engine_(services ? services->sprites : nullptr),
@@ -66,6 +69,7 @@ bool C3DLayerSprite::CreateLayer()
     if (!g_plugins->BindPlugin(plugin, sprite_.GetNumber()))
         return fail("【３Ｄレイヤパーツ】プラグインのバインドに失敗しました。", plugin);
     pluginNumber = plugin;
+    ++g_heldLayers;
     return true;
 }
 
@@ -81,6 +85,7 @@ bool C3DLayerSprite::ReleaseLayer()
             return false;
         }
         pluginNumber = -1;
+        --g_heldLayers;
         dirty = true;
     }
     sprite_.Release();
@@ -90,8 +95,10 @@ bool C3DLayerSprite::ReleaseLayer()
 
 void C3DLayerSprite::ForgetEngineSprites()
 {
-    if (pluginNumber >= 0 && g_plugins && g_plugins->RemovePlugin(pluginNumber))
+    if (pluginNumber >= 0 && g_plugins && g_plugins->RemovePlugin(pluginNumber)) {
         pluginNumber = -1;
+        --g_heldLayers;
+    }
     sprite_.Forget();
     CSprite::ForgetEngineSprites();
 }

@@ -17,6 +17,8 @@ public:
     // layer can be made.
     static void SetPlugins(I3DLayerPlugins* plugins);
     static I3DLayerPlugins* GetPlugins();
+    // How many layers hold a plug-in.
+    static int HeldLayers();
 
     int GetType() const override { return k3DLayerSprite; }
     // The engine sprite goes to (x, y) exactly; nothing else of the placement applies.

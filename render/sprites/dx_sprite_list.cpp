@@ -176,7 +176,16 @@ bool CDXSpriteList::Draw(IGraphEngine* engine)
     for (CDXSprite* sprite : drawOrder_) {
         if (IDrawD3DPlugin* plugin = sprite->GetDrawPlugin()) {
             flush();
-            if (!plugin->Draw() || !vertices_->SetStream())
+            if (!plugin->Draw())
+                return false;
+            // A 3D layer leaves its depth, culling, alpha test and fill mode
+            // behind: the sprites after it draw flat, as before it.
+            engine->SetZEnable(false);
+            engine->SetZWriteEnable(false);
+            engine->SetCullMode(0);
+            engine->SetAlphaTest(false, 0);
+            engine->SetWireframe(false);
+            if (!vertices_->SetStream())
                 return false;
             continue;
         }

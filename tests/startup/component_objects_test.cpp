@@ -18,7 +18,7 @@
 #include "devtools/monitors/dp_parts.h"
 #include "devtools/monitors/dp_sound_system.h"
 #include "engine3d/core/marmot_model_engine.h"
-#include "engine3d/core/seal_engine.h"
+#include "engine3d/core/app.h"
 #include "parts/core/gui_engine.h"
 #include "render/cg_manager.h"
 #include "render/picture/decode_cg.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine3d/core/plugin.h"
+#include "tests/support/seal_engine_rig.h"
 #include "parts/core/component_list.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/geometry.h"
@@ -23,7 +23,7 @@ struct SpriteRecordRig::State {
     partsengine::CGraph graph;
     partsengine::PartsServices services;
     partsengine::CProjection projection{1024, 768};
-    sealengine::CPluginList plugins;
+    SealEngineRig plugins;
     bool started = false;
 };
 

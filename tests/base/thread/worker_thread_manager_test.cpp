@@ -63,16 +63,33 @@ TEST(WorkerThreadManager, WaitIdleReturnsAfterEveryJobInPostingOrder)
     EXPECT_EQ(log.ran.size(), 4u);
 }
 
-TEST(WorkerThreadManager, StopRunsJobsStillQueued)
+TEST(WorkerThreadManager, ShutdownDropsQueuedJobsUnrunAfterTheRunningOne)
 {
     Log log;
+    std::atomic<bool> started{false};
+    class Gate : public Job {
+    public:
+        Gate(Log& log, std::atomic<bool>& started) : Job(log, 1, 20), started_(started) {}
+        void Run() override
+        {
+            started_ = true;
+            Job::Run();
+        }
+
+    private:
+        std::atomic<bool>& started_;
+    };
     thread::CWorkerThreadManager manager;
     ASSERT_TRUE(manager.Start());
-    for (int i = 1; i <= 4; ++i)
-        manager.Post(new Job(log, i, 5));
-    manager.Stop();
-    EXPECT_EQ(log.ran, (std::vector<int>{1, 2, 3, 4}));
+    manager.Post(new Gate(log, started));
+    for (int i = 2; i <= 4; ++i)
+        manager.Post(new Job(log, i));
+    while (!started)
+        platform::clock::SleepMilliseconds(1);
+    manager.Shutdown();
+    EXPECT_EQ(log.ran, (std::vector<int>{1}));
     EXPECT_EQ(log.released, 4);
+    EXPECT_FALSE(manager.IsRunning());
 }
 
 TEST(WorkerThreadManager, StartOnRunningManagerStopsOldWorkerFirst)
@@ -83,11 +100,7 @@ TEST(WorkerThreadManager, StartOnRunningManagerStopsOldWorkerFirst)
     manager.Post(new Job(log, 1, 10));
     manager.Post(new Job(log, 2));
     ASSERT_TRUE(manager.Start());
-    {
-        // The old worker finished its queue before the restart returned.
-        std::lock_guard<std::mutex> lock(log.m);
-        EXPECT_EQ(log.ran, (std::vector<int>{1, 2}));
-    }
+    // Jobs the old worker left queued run on the new one, in order.
     manager.Post(new Job(log, 3));
     manager.WaitIdle();
     EXPECT_EQ(log.ran, (std::vector<int>{1, 2, 3}));
@@ -114,6 +127,20 @@ TEST(WorkerThreadManager, JobsPostedBeforeStartRunOnceStarted)
     ASSERT_TRUE(manager.Start());
     manager.WaitIdle();
     EXPECT_EQ(log.ran, (std::vector<int>{1}));
+}
+
+TEST(WorkerThreadManager, RunQueuedJobStepsJobsOnTheCallingThread)
+{
+    Log log;
+    thread::CWorkerThreadManager manager;
+    manager.Post(new Job(log, 1));
+    manager.Post(new Job(log, 2));
+    EXPECT_TRUE(manager.RunQueuedJob());
+    EXPECT_EQ(log.ran, (std::vector<int>{1}));
+    EXPECT_EQ(log.released, 1);
+    EXPECT_TRUE(manager.RunQueuedJob());
+    EXPECT_FALSE(manager.RunQueuedJob());
+    manager.WaitIdle(); // idle at once: nothing queued, nothing running
 }
 
 } // namespace

@@ -17,6 +17,9 @@ protected:
     {
         SetSealEngineMainThread(std::this_thread::get_id());
         SetSealEngineShowNow(true);
+        // Other tests of the program may leave texts queued.
+        FlushSealEngineErrors();
+        boxes.texts.clear();
     }
     void TearDown() override
     {

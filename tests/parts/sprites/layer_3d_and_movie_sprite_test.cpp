@@ -12,7 +12,7 @@
 #include "base/fileimage/file_image_maker.h"
 #include "base/interfaces/layer_3d_plugins.h"
 #include "base/interfaces/surface.h"
-#include "engine3d/core/plugin.h"
+#include "tests/support/seal_engine_rig.h"
 #include "parts/core/component_list.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/layer_3d_sprite.h"
@@ -63,7 +63,7 @@ public:
         return list.LoadPluginState(n, image);
     }
 
-    sealengine::CPluginList list;
+    testsupport::SealEngineRig list;
     std::set<std::string> refuse;
 };
 
@@ -109,7 +109,7 @@ protected:
 
 TEST_F(Layer3DAndMovieTest, ALayerBindsAPluginToItsSpriteAndAgainAnewWhenRemade)
 {
-    sealengine::CPluginList plugins;
+    testsupport::SealEngineRig plugins;
     ScopedPlugins installed(&plugins);
     C3DLayerSprite s(&services_);
     s.SetShow(true);
@@ -122,9 +122,10 @@ TEST_F(Layer3DAndMovieTest, ALayerBindsAPluginToItsSpriteAndAgainAnewWhenRemade)
     EXPECT_EQ(Engine(s)->show, 1) << "the settings given before reach the new sprite";
     EXPECT_EQ(Engine(s)->GetDrawPlugin(), plugins.Find(first));
 
+    const IDrawD3DPlugin* firstPlugin = plugins.Find(first);
     ASSERT_TRUE(s.CreateLayer());
-    EXPECT_NE(s.pluginNumber, first) << "a new plug-in";
-    EXPECT_EQ(plugins.Find(first), nullptr) << "the first one removed";
+    EXPECT_EQ(s.pluginNumber, first) << "the freed number, reused";
+    EXPECT_NE(plugins.Find(first), firstPlugin) << "by a new plug-in";
     EXPECT_EQ(plugins.Count(), 1);
     EXPECT_EQ(Engine(s)->GetDrawPlugin(), plugins.Find(s.pluginNumber));
 
@@ -138,7 +139,7 @@ TEST_F(Layer3DAndMovieTest, ALayerBindsAPluginToItsSpriteAndAgainAnewWhenRemade)
 
 TEST_F(Layer3DAndMovieTest, BothKindsSitAtThePositionAndAreNeverHit)
 {
-    sealengine::CPluginList plugins;
+    testsupport::SealEngineRig plugins;
     ScopedPlugins installed(&plugins);
     C3DLayerSprite layer(&services_);
     CMovieSprite movie(&services_);
@@ -214,13 +215,13 @@ TEST_F(Layer3DAndMovieTest, ARefusedReleaseKeepsTheLayer)
 
 TEST_F(Layer3DAndMovieTest, ALayerRecordHoldsTheSceneAndRemakesTheLayer)
 {
-    sealengine::CPluginList plugins;
+    testsupport::SealEngineRig plugins;
     ScopedPlugins installed(&plugins);
     C3DLayerSprite s(&services_);
     EXPECT_EQ(Saved(s), std::vector<unsigned char>{0});
     ASSERT_TRUE(s.CreateLayer());
     const std::vector<unsigned char> record = Saved(s);
-    EXPECT_EQ(record, (std::vector<unsigned char>{1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(record, (std::vector<unsigned char>{1, 0, 0, 0, 0, 1, 0})) << "thread loading on";
 
     C3DLayerSprite loaded(&services_);
     ASSERT_TRUE(LoadInto(loaded, record));
@@ -322,9 +323,10 @@ TEST_F(Layer3DAndMovieTest, AMovieRecordHoldsItsSizeAndColour)
 // 3D engine with the loaded layers' plug-ins only.
 TEST(Layer3DAndMoviePart, SavedAndLoadedThroughThePart)
 {
-    sealengine::CPluginList plugins;
-    ScopedPlugins installed(&plugins);
+    // The 3D engine goes before the sprite engine, as in the program.
     partstest::EngineHarness h;
+    testsupport::SealEngineRig plugins;
+    ScopedPlugins installed(&plugins);
     CLLParts& parts = h.stack().FindComponent(1)->MakePartsView()->Parts();
     ASSERT_TRUE(parts.Get3DLayerSprite(1)->CreateLayer());
     ASSERT_TRUE(parts.GetMovieSprite(2)->CreateFilledSurface(6, 4, 10, 20, 30));
@@ -351,6 +353,30 @@ TEST(Layer3DAndMoviePart, SavedAndLoadedThroughThePart)
         ASSERT_NE(h.Sprite(s->GetSpriteNumber()), nullptr) << number;
         EXPECT_EQ(h.Sprite(s->GetSpriteNumber())->GetDrawPlugin(), plugins.Find(s->pluginNumber)) << number;
     }
+}
+
+// A whole load sets the old parts aside before it reads the new ones: an old
+// layer's plug-in must go then, not when its part is read again, or it
+// unbinds by its old sprite number a new layer that took that number.
+TEST(Layer3DAndMoviePart, ASetAsideLayerLeavesTheNewLayersBindingAlone)
+{
+    partstest::EngineHarness h;
+    testsupport::SealEngineRig plugins;
+    ScopedPlugins installed(&plugins);
+    auto layerOf = [&](int part) { return h.stack().FindComponent(part)->MakePartsView()->Parts().Get3DLayerSprite(1); };
+    ASSERT_TRUE(layerOf(1)->CreateLayer());
+    std::vector<std::int32_t> saved;
+    ASSERT_TRUE(h.engine().SaveAll(SaveMode::All, saved));
+    ASSERT_TRUE(layerOf(1)->ReleaseLayer());
+    ASSERT_TRUE(layerOf(2)->CreateLayer());
+    const int oldNumber = layerOf(2)->GetSpriteNumber();
+
+    ASSERT_TRUE(h.engine().LoadAll(saved));
+    C3DLayerSprite* layer = h.stack().FindComponent(1)->GetPartsView()->Parts().Get3DLayerSprite(1);
+    ASSERT_NE(h.Sprite(layer->GetSpriteNumber()), nullptr);
+    EXPECT_EQ(layer->GetSpriteNumber(), oldNumber) << "the case that matters: the old layer's number taken";
+    EXPECT_EQ(h.Sprite(layer->GetSpriteNumber())->GetDrawPlugin(), plugins.Find(layer->pluginNumber));
+    EXPECT_EQ(plugins.Count(), 1);
 }
 
 } // namespace

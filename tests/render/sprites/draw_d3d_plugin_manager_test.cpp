@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine3d/core/plugin.h"
+#include "tests/render/sprites/test_layer.h"
 #include "render/sprites/draw_d3d_plugin_manager.h"
 #include "render/sprites/sact_model.h"
 
@@ -91,7 +91,7 @@ TEST_F(DrawD3DPluginManagerTest, CountingNeverDeletes)
 }
 
 // A 3D layer's view that records the calls and fails on request.
-struct FakeView final : sealengine::ILayerView {
+struct FakeView final : rendertest::ILayerView {
     bool Build() override { return ++builds, buildResult; }
     bool Draw() override { return ++draws, drawResult; }
     int builds = 0, draws = 0;
@@ -101,7 +101,7 @@ struct FakeView final : sealengine::ILayerView {
 TEST_F(DrawD3DPluginManagerTest, ALayerBuildsOnlyInAPositiveDrawModeAndLeavesWithItsLastBinding)
 {
     FakeView view;
-    auto* layer = new sealengine::CPlugin(&view);
+    auto* layer = new rendertest::TestLayer(&view);
     ASSERT_NE(model_.GetSprite(9), nullptr);
     ASSERT_TRUE(layer->Bind(&manager_, 9));
     EXPECT_FALSE(layer->Bind(&manager_, 10));

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine3d/core/plugin.h"
+#include "tests/render/sprites/test_layer.h"
 #include "render/graph.h"
 #include "render/sprites/draw_d3d_plugin_manager.h"
 #include "render/sprites/sact_model.h"
@@ -21,7 +21,7 @@ using chipmunk::CSprite;
 constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF;
 
 // A 3D layer's view: a flat quad of one colour over a rectangle of the target, drawn with the device.
-class QuadView final : public sealengine::ILayerView {
+class QuadView final : public rendertest::ILayerView {
 public:
     QuadView(IGraphEngine* engine, float x0, float y0, float x1, float y1, std::uint32_t argb)
         : engine_(engine),
@@ -144,7 +144,7 @@ TEST_F(ScenePluginsAndTransitionsTest, ALayerDrawsInItsSpritesPlaceInTheDrawOrde
     Solid(2, 1, 0, 0, 8, 8, kWhite); // the layer's sprite: its own picture is not drawn
     Solid(3, 2, 20, 8, 8, 8, kBlue); // above the layer
     QuadView view(engine_, 10, 4, 30, 20, kGreen);
-    auto* layer = new sealengine::CPlugin(&view);
+    auto* layer = new rendertest::TestLayer(&view);
     ASSERT_TRUE(layer->Bind(&plugins_, 2));
     layer->Release(); // the binding holds it now
 
@@ -166,19 +166,36 @@ TEST_F(ScenePluginsAndTransitionsTest, ALayerDrawsInItsSpritesPlaceInTheDrawOrde
     EXPECT_EQ(view.draws, 2);
 }
 
-TEST_F(ScenePluginsAndTransitionsTest, TheStandInSceneFillsTheLayersPlaceWithItsColour)
+// A layer that leaves depth, culling, alpha test and wireframe on, with a depth
+// buffer that nothing passes, as a 3D scene may.
+class StateLeavingView final : public rendertest::ILayerView {
+public:
+    explicit StateLeavingView(IGraphEngine* engine) : engine_(engine) {}
+    bool Build() override { return true; }
+    bool Draw() override
+    {
+        engine_->ClearDepth(0.0f);
+        return engine_->SetZEnable(true) && engine_->SetZWriteEnable(true) && engine_->SetCullMode(1) &&
+            engine_->SetCullMode(2) && engine_->SetAlphaTest(true, 255) && engine_->SetWireframe(true);
+    }
+
+private:
+    IGraphEngine* engine_;
+};
+
+TEST_F(ScenePluginsAndTransitionsTest, SpritesAfterALayerDoNotInheritItsDeviceStates)
 {
     Solid(1, 0, 0, 0, kViewWidth, kViewHeight, kRed);
     Solid(2, 1, 0, 0, 1, 1, kWhite);
-    Solid(3, 2, 20, 8, 8, 8, kBlue);
-    sealengine::CStandInScene scene(engine_);
-    auto* layer = new sealengine::CPlugin(&scene);
+    Solid(3, 2, 20, 8, 8, 8, 0x80FF00FF); // above the layer, half transparent
+    StateLeavingView view(engine_);
+    auto* layer = new rendertest::TestLayer(&view);
     ASSERT_TRUE(layer->Bind(&plugins_, 2));
     layer->Release();
     const auto p = Frame();
-    EXPECT_EQ(At(p, 2, 2), sealengine::CStandInScene::kColor) << "over everything below the layer";
-    EXPECT_EQ(At(p, 40, 30), sealengine::CStandInScene::kColor);
-    EXPECT_EQ(At(p, 22, 10), kBlue) << "under the sprite above it";
+    const std::uint32_t above = At(p, 23, 11);
+    EXPECT_NE(above, kRed) << "the sprite above the layer is drawn";
+    EXPECT_EQ(At(p, 27, 15), above) << "filled, not outlined";
 }
 
 TEST_F(ScenePluginsAndTransitionsTest, ATransitionBlendsTheOldSceneIntoTheCurrentOne)

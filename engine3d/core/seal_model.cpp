@@ -1,0 +1,46 @@
+#include "engine3d/core/seal_model.h"
+
+#include "base/thread/worker_thread_manager.h"
+#include "engine3d/core/load_job.h"
+
+namespace sealengine {
+
+bool CSealModel::Init()
+{
+    drawMode_ = 0;
+    return true;
+}
+
+void CSealModel::Clear() { pending_.clear(); }
+
+void CSealModel::Update(int frameTime, int speed)
+{
+    ++updates_;
+    advanced_ += (long long)frameTime * speed;
+}
+
+std::atomic<std::uint8_t>* CSealModel::NewPendingByte() { return &pending_.emplace_back(0); }
+
+void CSealModel::StartLoad(std::atomic<std::uint8_t>* pending, CLoadJob* job)
+{
+    if (!job)
+        return;
+    if (threadLoading_ && worker_) {
+        if (pending)
+            *pending = 1;
+        worker_->Post(job);
+        return;
+    }
+    job->Run();
+    job->Release();
+}
+
+bool CSealModel::IsLoading() const
+{
+    for (const auto& byte : pending_)
+        if (byte != 0)
+            return true;
+    return false;
+}
+
+} // namespace sealengine

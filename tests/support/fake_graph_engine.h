@@ -1,0 +1,89 @@
+#pragma once
+#include <algorithm>
+#include <vector>
+
+#include "base/interfaces/i_graph_engine.h"
+
+namespace testsupport {
+
+// A graphics engine without a device behind it, for code that only holds
+// one, asks what it supports and registers listeners. Creates nothing.
+class FakeGraphEngine final : public IGraphEngine {
+public:
+    int AddRef() override { return ++refs; }
+    int Release() override { return --refs; }
+    bool CreateDevice() override { return (hasDevice = canCreateDevice); }
+    bool HasDevice() override { return hasDevice; }
+    bool SetViewSize(int, int) override { return true; }
+    int GetViewWidth() override { return 0; }
+    int GetViewHeight() override { return 0; }
+    bool IsTextureReduction() override { return true; }
+    float GetTextureScale() override { return 1.0f; }
+    bool AddListener(IDXPlugin* listener) override
+    {
+        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+            return false;
+        listeners.push_back(listener);
+        return true;
+    }
+    bool RemoveListener(IDXPlugin* listener) override
+    {
+        std::erase(listeners, listener);
+        return true;
+    }
+    IDepthSurface* CreateDepthSurface() override { return nullptr; }
+    IIndexBuffer* CreateIndexBuffer() override { return nullptr; }
+    IPixelShader* CreatePixelShader() override { return nullptr; }
+    IRenderTexture* CreateRenderTexture() override { return nullptr; }
+    ITexture* CreateTexture() override { return nullptr; }
+    IVertexBuffer* CreateVertexBuffer() override { return nullptr; }
+    IVertexShader* CreateVertexShader() override { return nullptr; }
+    IViewport* CreateViewport() override { return nullptr; }
+    ITexture* GetCachedTexture(ISurface*, bool, int, int*, int*) override { return nullptr; }
+    bool ClearTarget(std::uint32_t) override { return true; }
+    bool ClearTargetAndDepth(std::uint32_t, float) override { return true; }
+    bool ClearDepth(float) override { return true; }
+    bool BeginScene() override { return true; }
+    bool EndScene() override { return true; }
+    bool Present() override { return true; }
+    bool CaptureFrame(ISurface*) override { return true; }
+    bool IsRenderTextureFormatSupported(int) override { return true; }
+    int GetMultisampleKind() override { return 0; }
+    bool IsMultisampleSupported(int) override { return true; }
+    bool SupportsShaderModel2() override { return shaderModel2; }
+    bool SupportsShaderModel3() override { return true; }
+    bool SupportsAnisotropicFilter() override { return true; }
+    int GetMaxAnisotropy() override { return 0; }
+    bool UsesHalfPixelOffset() override { return true; }
+    void ResetStates() override {}
+    bool SetSpriteShader(bool, int, bool, std::uint32_t, std::uint32_t, bool, float, float, float, float, float, float, int, int) override { return true; }
+    bool SetFixedFunctionSprite(bool, bool, bool) override { return true; }
+    bool SetTextureFilter(int, int, bool) override { return true; }
+    bool SetTextureClamp(int, bool) override { return true; }
+    bool SetBlendMode(int) override { return true; }
+    bool SetAlphaTest(bool, int) override { return true; }
+    bool SetColorOperation(int, int) override { return true; }
+    bool SetAlphaOperation(int, int) override { return true; }
+    bool SetZEnable(bool) override { return true; }
+    bool SetZWriteEnable(bool) override { return true; }
+    bool SetColorWriteEnable(bool) override { return true; }
+    bool SetLighting(bool) override { return true; }
+    bool SetWireframe(bool) override { return true; }
+    bool SetTextureFactor(std::uint32_t) override { return true; }
+    bool SetCullMode(int) override { return true; }
+    bool SetWorldMatrix(const float*) override { return true; }
+    bool SetViewMatrix(const float*) override { return true; }
+    bool SetProjectionMatrix(const float*) override { return true; }
+    int GetUsedMemory() override { return 0; }
+    void SetMipmapColoring(bool) override {}
+    bool IsMipmapColoring() override { return true; }
+    void CollectGarbage() override {}
+
+    int refs = 1;
+    bool hasDevice = true;
+    bool canCreateDevice = true;
+    bool shaderModel2 = true;
+    std::vector<IDXPlugin*> listeners;
+};
+
+} // namespace testsupport

@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+
+#include "base/interfaces/layer_3d_plugins.h"
+#include "engine3d/core/app.h"
+#include "tests/support/fake_graph_engine.h"
+#include "tests/support/fake_main_system.h"
+
+class IDrawD3DPluginManager;
+
+namespace testsupport {
+
+// The 3D engine over fakes: a main system answering the clock, the folders,
+// the debug mode and a device-less graphics engine; a supplier answering the
+// rig's model engine and a binder (the sprite engine component's, unless the
+// test gives one). Also the 3D layers' plug-in list, forwarding to the engine.
+class SealEngineRig final : public I3DLayerPlugins {
+public:
+    // binder: the sprite engine's manager to bind through; null: the
+    // sprite engine component's, asked at the first scene.
+    explicit SealEngineRig(IDrawD3DPluginManager* binder = nullptr);
+    ~SealEngineRig();
+
+    sealengine::CApp& App() { return *app_; }
+    // The plug-in of a number, or null; how many scenes live.
+    IDrawD3DPlugin* Find(int plugin) const;
+    int Count() const;
+
+    int AddPlugin() override { return app_->AddPlugin(); }
+    bool BindPlugin(int plugin, int spriteNumber) override { return app_->BindPlugin(plugin, spriteNumber); }
+    bool UnbindPlugin(int plugin) override { return app_->UnbindPlugin(plugin); }
+    bool RemovePlugin(int plugin) override { return app_->RemovePlugin(plugin); }
+    bool SavePluginState(int plugin, fileimage::CFileImageMaker& image) override
+    {
+        return app_->SavePluginState(plugin, image);
+    }
+    bool LoadPluginState(int plugin, fileimage::CFileImageAnalyser& image) override
+    {
+        return app_->LoadPluginState(plugin, image);
+    }
+
+    FakeMainSystem mainSystem;
+    FakeGraphEngine graphEngine;
+    marmot::CMarmotModelEngine modelEngine;
+    // What the supplier answers; a test may take any away.
+    bool answerModelEngine = true;
+    bool answerBinder = true;
+
+private:
+    class Supplier;
+    std::unique_ptr<Supplier> supplier_;
+    std::unique_ptr<sealengine::CApp> app_;
+};
+
+} // namespace testsupport
