@@ -1,5 +1,7 @@
 // Feeds arbitrary activity images to the activity reader over a parts engine
 // with parts of its own, then updates, writes back and removes what was read.
+// Each input builds parts and widgets, so fewer runs keep the test in bounds.
+// fuzz-runs: 8000
 #include <cstddef>
 #include <cstdint>
 #include <vector>

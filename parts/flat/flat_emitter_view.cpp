@@ -12,6 +12,7 @@
 #include "parts/flat/flat_key_matrix.h"
 #include "parts/flat/flat_sprite_view.h"
 #include "parts/sprites/geometry.h"
+#include "services/libraries/m_rand.h"
 
 namespace partsengine {
 
@@ -77,52 +78,7 @@ float TravelDistance(const CFlatEmitterData& e, float speedFactor, float tau, fl
     return ce * x + dist;
 }
 
-// The Math library's table generator, here so that its draws inline into
-// the rejection loops of a birth; it gives the same words from the same seed.
-class CBirthRandom {
-public:
-    explicit CBirthRandom(std::int32_t seed)
-    {
-        std::uint32_t s = static_cast<std::uint32_t>(seed);
-        for (int i = 0; i < 17; ++i) {
-            std::uint32_t u = 0;
-            for (int bit = 0; bit < 32; ++bit) {
-                s = s * 1566083941u + 1u;
-                u = (u >> 1) | (s & 0x80000000u);
-            }
-            table_[i] = u;
-        }
-        table_[16] = (table_[16] << 23) ^ (table_[0] >> 9) ^ table_[15];
-        for (int i = 17; i < kSize; ++i)
-            table_[i] = (table_[i - 17] << 23) ^ (table_[i - 16] >> 9) ^ table_[i - 1];
-        Regenerate();
-        Regenerate();
-        Regenerate();
-        index_ = kSize - 1;
-    }
-    std::uint32_t NextUInt()
-    {
-        if (++index_ >= kSize) {
-            Regenerate();
-            index_ = 0;
-        }
-        return table_[std::size_t(index_)];
-    }
-    static float ToFloat(std::uint32_t word) { return float(word / 4294967295.0); }
-    float NextFloat() { return ToFloat(NextUInt()); }
-
-private:
-    static constexpr int kSize = 521;
-    void Regenerate()
-    {
-        for (int i = 0; i < 32; ++i)
-            table_[std::size_t(i)] ^= table_[std::size_t(i + 489)];
-        for (int i = 32; i < kSize; ++i)
-            table_[std::size_t(i)] ^= table_[std::size_t(i - 32)];
-    }
-    int index_ = 0;
-    std::array<std::uint32_t, kSize> table_{};
-};
+float ToFloat(std::uint32_t word) { return float(math::CMRand::ToDouble(word)); }
 
 } // namespace
 
@@ -443,8 +399,9 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
         emitDir = {next->posX - key->posX, next->posY - key->posY, 0};
     emitDir = Normalized(emitDir);
 
-    CBirthRandom rng(std::int32_t(std::uint32_t(e.randomSeed) * std::uint32_t(birth - s0 + 1)));
-    auto u = [&] { return rng.NextFloat(); };
+    math::CMRand rng;
+    rng.Seed(std::int32_t(std::uint32_t(e.randomSeed) * std::uint32_t(birth - s0 + 1)));
+    auto u = [&] { return ToFloat(rng.NextUInt()); };
 
     const int n = SpawnCount(birth - s0, spawnFrames, e.particleCount);
     if (n <= 0)
@@ -555,9 +512,9 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
                         if (length2 > 1e-3f && (along <= 0 || along * along < sure * sure * length2))
                             continue;
                     }
-                    const float q1 = CBirthRandom::ToFloat(w[0]), q2 = CBirthRandom::ToFloat(w[1]);
-                    const float q3 = CBirthRandom::ToFloat(w[2]), q4 = CBirthRandom::ToFloat(w[3]);
-                    const float q5 = CBirthRandom::ToFloat(w[4]), q6 = CBirthRandom::ToFloat(w[5]);
+                    const float q1 = ToFloat(w[0]), q2 = ToFloat(w[1]);
+                    const float q3 = ToFloat(w[2]), q4 = ToFloat(w[3]);
+                    const float q5 = ToFloat(w[4]), q6 = ToFloat(w[5]);
                     const math::Vector3 q = Normalized({q1 - q2, q3 - q4, q5 - q6});
                     if (dir.x * q.x + dir.y * q.y + dir.z * q.z >= c) {
                         dir = q;

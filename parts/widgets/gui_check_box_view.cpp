@@ -16,7 +16,6 @@ namespace partsengine {
 
 namespace {
 
-int Held(long long v) { return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 
 template <class T>
 void Copy(CGUIModel& m, T& field, const T& value)
@@ -117,9 +116,7 @@ void CGUICheckBoxView::Update(int elapsed, bool fast, bool messageWindow)
         return view && view->Controller().hasFocus;
     };
     const bool focused = focusOf(Box()) || focusOf(Label());
-    if (focused != focused_)
-        Subject().Notify(MakeEvent(focused ? kFocusGain : kFocusLose));
-    focused_ = focused;
+    ReportFocus(focused);
     SyncBoth(messageWindow);
     Box()->Update(elapsed, fast, messageWindow);
     Label()->Update(elapsed, fast, messageWindow);

@@ -47,7 +47,6 @@ private:
     int hoverTotal_ = -1;
     int boxHover_ = -1;
     int labelHover_ = -1;
-    bool focused_ = false;
     bool pressed_ = false;
     int boxWidth_ = 0;
     int boxHeight_ = 0;

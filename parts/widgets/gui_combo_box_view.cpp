@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kButtonWidth = 16;
 
-int Held(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 } // namespace
 
@@ -94,27 +93,11 @@ void CGUIComboBoxView::Update(int elapsed, bool fast, bool messageWindow)
     for (CGUIComponent* inner : InnerParts())
         inner->Update(elapsed, fast, messageWindow);
 
-    int cx = 0, cy = 0;
-    CIbisInputWrapper().GetCursorPos(cx, cy);
-    if (hover_[0] != -1 || hover_[1] != -1 || hover_[2] != -1) {
-        if (hoverSum_ == -1) {
-            hoverSum_ = 0;
-            Subject().Notify(MakeEvent(kCursorEnter, cx, cy));
-        }
-        long long time = hoverSum_;
-        for (int t : hover_)
-            if (t != -1)
-                time += t;
-        Subject().Notify(MakeEvent(kHover, cx, cy, Held(time)));
-    } else if (hoverSum_ != -1) {
-        hoverSum_ = -1;
-        Subject().Notify(MakeEvent(kCursorLeave, cx, cy));
-    }
-
-    const bool focused = HasFocus();
-    if (focused != focused_)
-        Subject().Notify(MakeEvent(focused ? kFocusGain : kFocusLose));
-    focused_ = focused;
+    bool over = false;
+    long long time = 0;
+    SumHover(hover_, over, time);
+    ReportHover(over, time);
+    ReportFocus(HasFocus());
     SendFirstUpdateEvent();
 }
 
@@ -173,12 +156,7 @@ int CGUIComboBoxView::OnEvent(IEventSender* sender, const GUIEvent& event)
         const int i = InnerIndex(sender);
         if (i < 0)
             return 0;
-        if (event.slot == kHover) {
-            hover_[i] = event.args[2];
-        } else if (hover_[i] != -1) {
-            hoverSum_ = Held(0LL + hoverSum_ + hover_[i]);
-            hover_[i] = -1;
-        }
+        NoteInnerHover(hover_[i], event);
         return 0;
     }
     default: return CGUIView::OnEvent(sender, event);

@@ -35,9 +35,7 @@ private:
     void Layout(bool messageWindow);
     int InnerIndex(IEventSender* sender) const;
 
-    int hoverSum_ = -1;
     int hover_[3] = {-1, -1, -1};
-    bool focused_ = false;
     // The drop-down button's normal, on and down pictures.
     CGUIPlainCG looks_[3] = {{200, 200, 200}, {200, 200, 200}, {200, 200, 200}};
 };

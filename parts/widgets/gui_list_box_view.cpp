@@ -17,7 +17,6 @@ namespace {
 constexpr int kScrollBarWidth = 16;
 constexpr int kFirstRowNumber = 5;
 
-int Held(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 // The item under a point of the rows, from the top of the list and the first
 // visible item, worked out in float as the rows are laid out.
@@ -166,45 +165,22 @@ void CGUIListBoxView::BuildBackground()
     s->Build();
 }
 
-bool CGUIListBoxView::AnyHover() const
-{
-    for (int t : fixedHover_)
-        if (t != -1)
-            return true;
-    return std::any_of(rowHover_.begin(), rowHover_.end(), [](int t) { return t != -1; });
-}
-
 void CGUIListBoxView::Update(int elapsed, bool fast, bool messageWindow)
 {
-    int cx = 0, cy = 0;
-    CIbisInputWrapper().GetCursorPos(cx, cy);
-    if (AnyHover()) {
-        if (hoverSum_ == -1) {
-            hoverSum_ = 0;
-            Subject().Notify(MakeEvent(kCursorEnter, cx, cy));
-        }
-        long long time = hoverSum_;
-        for (int t : fixedHover_)
-            if (t != -1)
-                time += t;
-        for (int t : rowHover_)
-            if (t > 0)
-                time += t;
-        Subject().Notify(MakeEvent(kHover, cx, cy, Held(time)));
-    } else if (hoverSum_ != -1) {
+    bool over = false;
+    long long time = 0;
+    SumHover(fixedHover_, over, time);
+    SumHover(rowHover_, over, time);
+    if (!over && hoverSum_ != -1)
         model.cursorIndex = -1;
-        hoverSum_ = -1;
-        Subject().Notify(MakeEvent(kCursorLeave, cx, cy));
-    }
+    ReportHover(over, time);
 
     bool focused = false;
     for (CGUIComponent* inner : InnerParts())
         focused = focused || PartHasFocus(inner);
     for (std::size_t i = 0; !focused && i < rows_.size(); ++i)
         focused = PartHasFocus(rows_[i]);
-    if (focused != focused_)
-        Subject().Notify(MakeEvent(focused ? kFocusGain : kFocusLose));
-    focused_ = focused;
+    ReportFocus(focused);
 
     Layout(messageWindow);
 
@@ -388,12 +364,7 @@ int CGUIListBoxView::OnEvent(IEventSender* sender, const GUIEvent& event)
             time = &rowHover_[std::size_t(row)];
         if (!time)
             return 0;
-        if (event.slot == kHover) {
-            *time = event.args[2];
-        } else if (*time != -1) {
-            hoverSum_ = Held(0LL + hoverSum_ + *time);
-            *time = -1;
-        }
+        NoteInnerHover(*time, event);
         return 0;
     }
     case kWheel: {

@@ -67,14 +67,11 @@ private:
     // The inner part's index among the fixed four, or -1.
     int FixedIndex(IEventSender* sender) const;
     int RowIndex(IEventSender* sender) const;
-    bool AnyHover() const;
 
     std::vector<CGUIComponent*> rows_;
     std::vector<int> rowHover_;
     int fixedHover_[4] = {-1, -1, -1, -1};
-    int hoverSum_ = -1;
     int shownSelection_ = -1;
-    bool focused_ = false;
     // The rows' text: empty while the row style's size is below 1.
     bool rowTextDrawn_ = true;
 };

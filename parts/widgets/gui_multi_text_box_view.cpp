@@ -17,7 +17,6 @@ namespace partsengine {
 
 namespace {
 
-int Held(long long v) { return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 
 // A screen point as a whole number, held to int (a NaN reads 0).
 int ToInt(float v) { return v == v ? int(std::clamp<double>(std::trunc(double(v)), INT32_MIN, INT32_MAX)) : 0; }
@@ -307,36 +306,16 @@ void CGUIMultiTextBoxView::Update(int elapsed, bool fast, bool messageWindow)
 
 void CGUIMultiTextBoxView::UpdateHover()
 {
-    int x = 0, y = 0;
-    CIbisInputWrapper().GetCursorPos(x, y);
+    bool over = false;
     long long time = 0;
-    bool any = false;
-    for (const int h : hover_)
-        if (h != -1)
-            any = true, time += h;
-    if (any) {
-        if (hoverSum_ == -1) {
-            hoverSum_ = 0;
-            Subject().Notify(MakeEvent(kCursorEnter, x, y));
-        }
-        Subject().Notify(MakeEvent(kHover, x, y, Held(time + hoverSum_)));
-    } else if (hoverSum_ != -1) {
-        hoverSum_ = -1;
-        Subject().Notify(MakeEvent(kCursorLeave, x, y));
-    }
+    SumHover(hover_, over, time);
+    ReportHover(over, time);
 }
 
 void CGUIMultiTextBoxView::UpdateFocus()
 {
-    const bool now = HasFocus();
-    if (!focused_ && now) {
-        Subject().Notify(MakeEvent(kFocusGain));
-        core_.FocusGained();
-    } else if (focused_ && !now) {
-        Subject().Notify(MakeEvent(kFocusLose));
-        core_.FocusLost();
-    }
-    focused_ = now;
+    if (ReportFocus(HasFocus()))
+        focused_ ? core_.FocusGained() : core_.FocusLost();
 }
 
 void CGUIMultiTextBoxView::AssignZ(int& counter)
@@ -376,10 +355,8 @@ int CGUIMultiTextBoxView::OnEvent(IEventSender* sender, const GUIEvent& event)
     case kCheckChange:
     case kSelectChange: return 0;
     case kCursorLeave:
-        if (index >= 0 && hover_[std::size_t(index)] != -1) {
-            hoverSum_ = Held(0LL + hoverSum_ + hover_[std::size_t(index)]);
-            hover_[std::size_t(index)] = -1;
-        }
+        if (index >= 0)
+            ForgetInnerHover(hover_[std::size_t(index)]);
         return 0;
     case kHover:
         if (index >= 0)

@@ -73,8 +73,6 @@ private:
     CTextSprite* EditTextSprite() override;
     void OnTextInserted() override { scrollRequest_ = true; }
 
-    bool focused_ = false;
-    int hoverSum_ = -1;
     std::array<int, 5> hover_{-1, -1, -1, -1, -1};
     int barThickness_ = 16;
     int margin_ = 3;

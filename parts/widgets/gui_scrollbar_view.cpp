@@ -21,7 +21,6 @@ namespace {
 // save that keep asking for more stop here.
 constexpr int kMostNestedRebuilds = 4;
 
-int Held(long long v) { return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 
 // Truncated towards zero and held to int; a NaN is 0.
 int Truncated(float v)
@@ -214,27 +213,11 @@ void CGUIScrollbarView::BuildTrack()
 
 void CGUIScrollbarView::Update(int elapsed, bool fast, bool messageWindow)
 {
-    int cx = 0, cy = 0;
-    CIbisInputWrapper().GetCursorPos(cx, cy);
-    const bool over = std::any_of(hover_, hover_ + 4, [](int h) { return h != -1; });
-    if (over) {
-        if (hoverSum_ == -1) {
-            hoverSum_ = 0;
-            Subject().Notify(MakeEvent(kCursorEnter, cx, cy));
-        }
-        long long time = hoverSum_;
-        for (int h : hover_)
-            if (h != -1)
-                time += h;
-        Subject().Notify(MakeEvent(kHover, cx, cy, Held(time)));
-    } else if (hoverSum_ != -1) {
-        hoverSum_ = -1;
-        Subject().Notify(MakeEvent(kCursorLeave, cx, cy));
-    }
-    const bool focused = HasFocus();
-    if (focused != focused_)
-        Subject().Notify(MakeEvent(focused ? kFocusGain : kFocusLose));
-    focused_ = focused;
+    bool over = false;
+    long long time = 0;
+    SumHover(hover_, over, time);
+    ReportHover(over, time);
+    ReportFocus(HasFocus());
     Layout(messageWindow);
     for (CGUIComponent* inner : {FirstButton(), SecondButton(), Bar(), Track()})
         inner->Update(elapsed, fast, messageWindow);
@@ -251,10 +234,8 @@ void CGUIScrollbarView::Layout(bool messageWindow)
         CGUIModel& m = InnerParts()[std::size_t(i)]->Model();
         Copy(m, m.show, show[i]);
         // A hidden part's controller is asked no more, so it never reports leaving.
-        if (!show[i] && hover_[i] != -1) {
-            hoverSum_ = hoverSum_ == -1 ? -1 : Held(0LL + hoverSum_ + hover_[i]);
-            hover_[i] = -1;
-        }
+        if (!show[i])
+            ForgetInnerHover(hover_[i]);
     }
     if (!shown)
         return;
@@ -363,12 +344,8 @@ int CGUIScrollbarView::OnEvent(IEventSender* sender, const GUIEvent& event)
     case kCursorEnter: return 0; // the scroll bar sends its own
     case kCursorMove: return vertical_ ? 0 : CGUIView::OnEvent(sender, event);
     case kCursorLeave:
-        if (inner >= 0 && hover_[inner] != -1) {
-            // Still -1 while the cursor is over none: the enter comes first.
-            if (hoverSum_ != -1)
-                hoverSum_ = Held(0LL + hoverSum_ + hover_[inner]);
-            hover_[inner] = -1;
-        }
+        if (inner >= 0)
+            ForgetInnerHover(hover_[inner]);
         return 0;
     case kHover:
         if (inner >= 0)

@@ -68,9 +68,7 @@ private:
     void SetBarLock(bool on);
 
     bool vertical_;
-    bool focused_ = false;
     int minimumBarLength_ = 16;
-    int hoverSum_ = -1;
     int hover_[4] = {-1, -1, -1, -1};
     int grab_ = 0;
     float grabRatio_ = 0.0f;

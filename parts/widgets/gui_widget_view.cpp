@@ -287,6 +287,56 @@ void CGUIWidgetView::Update(int elapsed, bool fast, bool messageWindow)
     SendFirstUpdateEvent();
 }
 
+void CGUIWidgetView::ReportHover(bool over, long long innerTime)
+{
+    int cx = 0, cy = 0;
+    CIbisInputWrapper().GetCursorPos(cx, cy);
+    if (over) {
+        if (hoverSum_ == -1) {
+            hoverSum_ = 0;
+            Subject().Notify(MakeEvent(kCursorEnter, cx, cy));
+        }
+        Subject().Notify(MakeEvent(kHover, cx, cy, Held(innerTime + hoverSum_)));
+    } else if (hoverSum_ != -1) {
+        hoverSum_ = -1;
+        Subject().Notify(MakeEvent(kCursorLeave, cx, cy));
+    }
+}
+
+void CGUIWidgetView::NoteInnerHover(int& time, const GUIEvent& event)
+{
+    if (event.slot == kHover)
+        time = event.args[2];
+    else
+        ForgetInnerHover(time);
+}
+
+void CGUIWidgetView::ForgetInnerHover(int& time)
+{
+    if (time == -1)
+        return;
+    // Still -1 while the cursor is over none: the enter comes first.
+    if (hoverSum_ != -1)
+        hoverSum_ = Held(0LL + hoverSum_ + time);
+    time = -1;
+}
+
+void CGUIWidgetView::SumHover(std::span<const int> times, bool& over, long long& time)
+{
+    for (const int t : times)
+        if (t != -1)
+            over = true, time += t;
+}
+
+bool CGUIWidgetView::ReportFocus(bool focused)
+{
+    if (focused == focused_)
+        return false;
+    Subject().Notify(MakeEvent(focused ? kFocusGain : kFocusLose));
+    focused_ = focused;
+    return true;
+}
+
 void CGUIWidgetView::SendFirstUpdateEvent()
 {
     if (firstUpdateDone_)

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,23 @@ protected:
     void SendFirstUpdateEvent();
     // Whether the view passes the event of an inner part on.
     virtual bool Passes(int slot) const { return slot >= kCursorEnter && slot <= kFocusLose; }
+    // The whole widget's cursor events from its inner parts': enter (1) when
+    // the cursor comes over any (over), hover (6) with their summed hover
+    // time while it stays, leave (3) once it has left them all.
+    void ReportHover(bool over, long long innerTime);
+    // An inner part's hover time (event 6) kept, or on its leaving (3) added to the sum.
+    void NoteInnerHover(int& time, const GUIEvent& event);
+    // An inner part the cursor is no longer over: its time joins the sum.
+    void ForgetInnerHover(int& time);
+    // Adds the hover times of the inner parts the cursor is over (-1: not over).
+    static void SumHover(std::span<const int> times, bool& over, long long& time);
+    // Focus gain (18) or loss (19); answers whether the focus changed.
+    bool ReportFocus(bool focused);
+
+    // The time summed over inner parts that no longer hover; -1 when the
+    // cursor is over none.
+    int hoverSum_ = -1;
+    bool focused_ = false;
 
 private:
     bool locked_ = false;
@@ -116,6 +135,9 @@ struct CDragOrigin {
     float x = 0, y = 0;
     bool begun = false;
 };
+
+// A wide sum held to int: sizes and times from scripts and records may be any int.
+inline int Held(long long v) { return int(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 
 // The x (y) offset an origin mode 1-9 gives a picture of that width (height).
 int OriginOffsetX(int mode, int width);

@@ -24,22 +24,6 @@ void CMRand::Seed(std::int32_t seed)
     index_ = kTableSize - 1;
 }
 
-void CMRand::Regenerate()
-{
-    for (int i = 0; i < 32; ++i)
-        table_[i] ^= table_[i + 489];
-    for (int i = 32; i < kTableSize; ++i)
-        table_[i] ^= table_[i - 32];
-}
-
-std::uint32_t CMRand::NextUInt()
-{
-    if (++index_ >= kTableSize) {
-        Regenerate();
-        index_ = 0;
-    }
-    return table_[index_];
-}
 
 } // namespace math
 

@@ -14,11 +14,26 @@ public:
     virtual ~CMRand() = default;
 
     void Seed(std::int32_t seed);
-    // Produces the next 521 words.
-    void Regenerate();
-    std::uint32_t NextUInt();
-    // The next word over 4294967295: 0 to 1 inclusive.
-    double NextDouble() { return NextUInt() / 4294967295.0; }
+    // Produces the next 521 words. Inline, as the draws are, so that loops
+    // of draws (particle births) need no call per word.
+    void Regenerate()
+    {
+        for (int i = 0; i < 32; ++i)
+            table_[std::size_t(i)] ^= table_[std::size_t(i + 489)];
+        for (int i = 32; i < kTableSize; ++i)
+            table_[std::size_t(i)] ^= table_[std::size_t(i - 32)];
+    }
+    std::uint32_t NextUInt()
+    {
+        if (++index_ >= kTableSize) {
+            Regenerate();
+            index_ = 0;
+        }
+        return table_[std::size_t(index_)];
+    }
+    // A word over 4294967295: 0 to 1 inclusive.
+    static double ToDouble(std::uint32_t word) { return word / 4294967295.0; }
+    double NextDouble() { return ToDouble(NextUInt()); }
 
 private:
     static constexpr int kTableSize = 521;
