@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "engine3d/core/app.h"
+#include "engine3d/core/plugin_functions.h"
 #include "engine3d/core/string_to_float.h"
 
 namespace sealengine {
@@ -44,16 +46,36 @@ void InstanceSlots(CSealCall& c) { c.Return(c.target->InstanceSlotCount(c.Int(0)
 
 void ReadFloat(CSealCall& c) { c.Return(sealengine::StringToFloat(c.Text(0))); }
 
+// The scenes' functions work on the engine the dispatcher checks numbers
+// against; any other target (or none) has no scenes to work on, and the entry
+// points then answer their failure values.
+CApp* Engine(const CSealCall& c) { return dynamic_cast<CApp*>(c.target); }
+
+void NewPlugin(CSealCall& c) { c.Return(functions::NewPlugin(Engine(c))); }
+void ReleasePlugin(CSealCall& c) { c.Return(functions::ReleasePlugin(Engine(c), c.Int(0))); }
+void BindPlugin(CSealCall& c) { c.Return(functions::BindPlugin(Engine(c), c.Int(0), c.Int(1))); }
+void UnbindPlugin(CSealCall& c) { c.Return(functions::UnbindPlugin(Engine(c), c.Int(0))); }
+void SetAllPluginSpeed(CSealCall& c) { functions::SetAllPluginSpeed(Engine(c), c.Int(0)); }
+void SetDrawMode(CSealCall& c) { c.Return(functions::SetDrawMode(Engine(c), c.Int(0), c.Int(1))); }
+void GetDrawMode(CSealCall& c) { c.Return(functions::GetDrawMode(Engine(c), c.Int(0))); }
+void IsLoading(CSealCall& c) { c.Return(functions::IsLoading(Engine(c), c.Int(0))); }
+void SetThreadLoading(CSealCall& c) { c.Return(functions::SetThreadLoading(Engine(c), c.Int(0), c.Bool(1))); }
+void GetThreadLoading(CSealCall& c) { c.Return(functions::GetThreadLoading(Engine(c), c.Int(0))); }
+void ClearResourceCache(CSealCall& c) { c.Return(functions::ClearResourceCache(Engine(c), c.Int(0))); }
+void Suspend(CSealCall& c) { c.Return(functions::Suspend(Engine(c), c.Int(0))); }
+void IsSuspend(CSealCall& c) { c.Return(functions::IsSuspend(Engine(c), c.Int(0))); }
+void Resume(CSealCall& c) { c.Return(functions::Resume(Engine(c), c.Int(0))); }
+
 // The rows, in number order.
 constexpr SealEngineFunction kFunctions[] = {
-    {0, "NewPlugin", "", 'i', -1, Answered},
-    {1, "ReleasePlugin", "p", 'b', 0, Answered},
+    {0, "NewPlugin", "", 'i', -1, NewPlugin},
+    {1, "ReleasePlugin", "p", 'b', 0, ReleasePlugin},
     {2, "GetNumofPlugin", "", 'i', 0, PluginSlots},
     {3, "IsExistPlugin", "p", 'b', 0, PluginExists},
-    {4, "BindPlugin", "pi", 'b', 0, Answered},
-    {5, "UnbindPlugin", "p", 'b', 0, Answered},
+    {4, "BindPlugin", "pi", 'b', 0, BindPlugin},
+    {5, "UnbindPlugin", "p", 'b', 0, UnbindPlugin},
     {6, "Reserved6", "", 'i', 1, Answered},
-    {7, "SetAllPluginSpeed", "i", 'v', 0, Answered},
+    {7, "SetAllPluginSpeed", "i", 'v', 0, SetAllPluginSpeed},
     {8, "NewInstance", "p", 'i', -1, Answered},
     {9, "ReleaseInstance", "pi", 'b', 0, ReleaseInstance},
     {10, "LoadInstance", "pos", 'b', 0, Answered},
@@ -272,8 +294,8 @@ constexpr SealEngineFunction kFunctions[] = {
     {223, "SetProjection", "pfffff", 'b', 0, Answered},
     {224, "Reserved224", "", 'f', 0, Answered},
     {225, "Reserved225", "", 'i', 1, Answered},
-    {226, "SetDrawMode", "pi", 'b', 0, Answered},
-    {227, "GetDrawMode", "p", 'i', -1, Answered},
+    {226, "SetDrawMode", "pi", 'b', 0, SetDrawMode},
+    {227, "GetDrawMode", "p", 'i', -1, GetDrawMode},
     {228, "SetRenderOption", "pii", 'b', 0, Answered},
     {229, "GetRenderOption", "pi", 'i', 0, Answered},
     {230, "SetShadowMode", "pi", 'b', 0, Answered},
@@ -343,7 +365,7 @@ constexpr SealEngineFunction kFunctions[] = {
     {294, "GetPathPoints", "pggg", 'b', 0, Answered},
     {295, "GetSmoothedPathPoints", "pggg", 'b', 0, Answered},
     {296, "WorldToScreen", "pfffII", 'b', 0, Answered},
-    {297, "IsLoading", "p", 'b', 0, Answered},
+    {297, "IsLoading", "p", 'b', 0, IsLoading},
     {298, "Reserved298", "", 'i', 1, Answered},
     {299, "Reserved299", "", 'i', 1, Answered},
     {300, "Reserved300", "", 'f', FailureFloat(1.0f), Answered},
@@ -352,12 +374,12 @@ constexpr SealEngineFunction kFunctions[] = {
     {303, "ResetLightParam", "p", 'b', 0, Answered},
     {304, "SetLightParam", "pif", 'b', 0, Answered},
     {305, "GetLightParam", "pi", 'f', 0, Answered},
-    {306, "SetThreadLoading", "pb", 'b', 0, Answered},
-    {307, "GetThreadLoading", "p", 'b', 0, Answered},
-    {308, "ClearResourceCache", "p", 'b', 0, Answered},
-    {309, "Suspend", "p", 'b', 0, Answered},
-    {310, "IsSuspend", "p", 'b', 0, Answered},
-    {311, "Resume", "p", 'b', 0, Answered},
+    {306, "SetThreadLoading", "pb", 'b', 0, SetThreadLoading},
+    {307, "GetThreadLoading", "p", 'b', 0, GetThreadLoading},
+    {308, "ClearResourceCache", "p", 'b', 0, ClearResourceCache},
+    {309, "Suspend", "p", 'b', 0, Suspend},
+    {310, "IsSuspend", "p", 'b', 0, IsSuspend},
+    {311, "Resume", "p", 'b', 0, Resume},
     {312, "GetColorHistogram", "pa", 'b', 0, Answered},
     {313, "Reserved313", "", 'i', 0, Answered},
     {314, "GetNumofInstance", "p", 'i', 0, InstanceSlots},

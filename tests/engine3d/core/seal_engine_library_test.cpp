@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/core/app.h"
 #include "engine3d/core/marmot_model_engine.h"
+#include "engine3d/core/plugin.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/script_machine.h"
+#include "tests/support/seal_engine_rig.h"
 #include "vm/image/hll_library_table.h"
 
 namespace sealengine {
@@ -380,6 +383,147 @@ TEST(SealEngineDispatch, ValidObjectsReachTheHandlers)
     EXPECT_EQ(call(9, 1, 5), 0);
     SetSealEngineTarget(nullptr);
     EXPECT_EQ(call(2, 0), 0);
+}
+
+// The sprite engine's binder as far as the scenes' rows reach it.
+class RecordingBinder final : public IDrawD3DPluginManager {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    bool Bind(int sprite, IDrawD3DPlugin* plugin) override { return bound[sprite] = plugin, true; }
+    bool Unbind(int sprite) override { return bound.erase(sprite) != 0; }
+    bool UnbindEverywhere(IDrawD3DPlugin* plugin) override
+    {
+        std::erase_if(bound, [plugin](const auto& b) { return b.second == plugin; });
+        return true;
+    }
+    bool IsBound(int sprite) override { return bound.count(sprite) != 0; }
+
+    std::map<int, IDrawD3DPlugin*> bound;
+};
+
+// The plug-in and engine-core rows dispatched to a real engine.
+class SealEngineOnTheEngine : public ::testing::Test {
+protected:
+    SealEngineOnTheEngine() { SetSealEngineTarget(&rig_.App()); }
+    ~SealEngineOnTheEngine() override { SetSealEngineTarget(nullptr); }
+
+    std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args = {})
+    {
+        args.push_back(0);
+        std::intptr_t result = kUntouched;
+        EXPECT_TRUE(CallSealEngineFunction(number, args.data(), &result)) << number;
+        return result;
+    }
+    CPlugin* Plugin(int n) { return rig_.App().FindPlugin(n); }
+
+    RecordingBinder binder_;
+    testsupport::SealEngineRig rig_{&binder_};
+};
+
+TEST_F(SealEngineOnTheEngine, ScenesAreMadeBoundAndReleasedByNumber)
+{
+    EXPECT_EQ(Call(5, {0}), 0) << "no plug-in ever: unbinding fails";
+    struct Step {
+        const char* what;
+        std::uint32_t number;
+        std::vector<std::intptr_t> args;
+        std::intptr_t result;
+    };
+    const Step steps[] = {
+        {"new", 0, {}, 0},
+        {"new", 0, {}, 1},
+        {"new", 0, {}, 2},
+        {"bind 1 to sprite 7", 4, {1, 7}, 1},
+        {"unbind 1", 5, {1}, 1},
+        {"bind 2 to sprite 8", 4, {2, 8}, 1},
+        {"release 1", 1, {1}, 1},
+        {"slots, the empty one included", 2, {}, 3},
+        {"1 does not exist", 3, {1}, 0},
+        {"1 is not valid", 170, {1}, 0},
+        {"2 exists", 3, {2}, 1},
+        {"0 is valid", 170, {0}, 1},
+        {"release 1 again", 1, {1}, 0},
+        {"new takes the freed slot", 0, {}, 1},
+        {"and the table keeps its length", 2, {}, 3},
+        {"1 exists again", 3, {1}, 1},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(Call(s.number, s.args), s.result) << s.what;
+    EXPECT_EQ(binder_.bound, (std::map<int, IDrawD3DPlugin*>{{8, Plugin(2)}}))
+        << "unbinding and releasing let go of sprite 7";
+    EXPECT_EQ(Plugin(1)->spriteNumber, -1) << "the new scene is unbound";
+    EXPECT_EQ(Plugin(2)->spriteNumber, 8);
+}
+
+TEST_F(SealEngineOnTheEngine, EngineCoreRowsReachTheScene)
+{
+    const int a = int(Call(0)), b = int(Call(0));
+    ASSERT_EQ(b, 1);
+    EXPECT_EQ(Call(227, {a}), 0) << "a new scene is not drawn";
+    EXPECT_EQ(Call(226, {a, 2}), 1);
+    EXPECT_EQ(Call(227, {a}), 2);
+    EXPECT_EQ(Call(227, {b}), 0);
+    EXPECT_NE(Plugin(a)->Engine().View(), nullptr);
+    EXPECT_EQ(Call(226, {a, 0}), 1);
+    EXPECT_EQ(Call(227, {a}), 0);
+
+    EXPECT_EQ(Call(307, {a}), 1) << "thread loading is on from the start";
+    EXPECT_EQ(Call(306, {a, 0}), 1);
+    EXPECT_EQ(Call(307, {a}), 0);
+    EXPECT_EQ(Call(306, {a, 2}), 1) << "any non-zero word is on";
+    EXPECT_EQ(Call(307, {a}), 1);
+    EXPECT_EQ(Call(297, {a}), 0) << "nothing loads";
+
+    EXPECT_EQ(Call(310, {b}), 0);
+    EXPECT_EQ(Call(309, {b}), 1);
+    EXPECT_EQ(Call(310, {b}), 1);
+    EXPECT_EQ(Call(310, {a}), 0);
+    EXPECT_EQ(Call(311, {b}), 1);
+    EXPECT_EQ(Call(310, {b}), 0);
+
+    EXPECT_EQ(Call(308, {b}), 1);
+    EXPECT_EQ(rig_.App().ResourceManager()->clears, 1);
+
+    EXPECT_EQ(Call(1, {a}), 1);
+    EXPECT_EQ(Call(7, {-3}), kUntouched) << "no result";
+    EXPECT_EQ(Plugin(b)->Engine().Clock().speed, -3) << "stored unchecked";
+    EXPECT_EQ(Call(0), a);
+    EXPECT_EQ(Plugin(a)->Engine().Clock().speed, 1) << "a later scene starts at 1";
+}
+
+// A negative number, one past the table and a released scene's number give
+// each row its failure value and change nothing.
+TEST_F(SealEngineOnTheEngine, BadPluginNumbersGiveTheFailureValue)
+{
+    ASSERT_EQ(Call(0), 0);
+    ASSERT_EQ(Call(0), 1);
+    ASSERT_EQ(Call(1, {1}), 1);
+    const std::pair<std::uint32_t, std::intptr_t> rows[] = {
+        {1, 0},   {3, 0},   {4, 0},   {5, 0},   {170, 0}, {226, 0}, {227, -1},
+        {297, 0}, {306, 0}, {307, 0}, {308, 0}, {309, 0}, {310, 0}, {311, 0},
+    };
+    for (std::intptr_t bad : {-1, 1, 2, 1000}) {
+        for (const auto& [number, failure] : rows)
+            EXPECT_EQ(Call(number, {bad, 1}), failure) << number << " of plug-in " << bad;
+    }
+    EXPECT_EQ(Call(2), 2);
+    EXPECT_EQ(rig_.App().ResourceManager()->clears, 0);
+    EXPECT_TRUE(binder_.bound.empty());
+    EXPECT_EQ(Call(307, {0}), 1) << "scene 0 untouched";
+    EXPECT_EQ(Call(227, {0}), 0);
+}
+
+// Without an engine behind the dispatcher there is no scene to make or speed up.
+TEST(SealEngineDispatch, SceneRowsWithoutAnEngine)
+{
+    std::intptr_t args[2] = {5, 0};
+    std::intptr_t result = kUntouched;
+    EXPECT_TRUE(CallSealEngineFunction(0, args, &result));
+    EXPECT_EQ(result, -1);
+    result = kUntouched;
+    EXPECT_TRUE(CallSealEngineFunction(7, args, &result));
+    EXPECT_EQ(result, kUntouched);
 }
 
 TEST(SealEngineDispatch, BoolWordsAreReadAsTrue)
