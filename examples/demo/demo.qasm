@@ -861,7 +861,7 @@ func settingsMessage void
   RETURN
 notVolume:
   SH_LOCALREF type
-  PUSH 23
+  PUSH 24
   EQ
   JUMP_IF_ZERO notSlot
   SH_LOCALREF part
@@ -2284,6 +2284,25 @@ reopened:
   RETURN
 end
 
+; The parts' pending messages handed to the settings screen, as the
+; player's loop does.
+func settingsMessages void
+  local int type
+pending:
+  PUSH_LOCALPAGE
+  PUSH 0
+  CALLHLL PartsEngine PartsGetMessageType
+  ASSIGN
+  JUMP_IF_ZERO drained
+  SH_LOCALREF type
+  CALLHLL PartsEngine PartsGetMessagePartsNumber
+  CALLFUNC settingsMessage
+  CALLHLL PartsEngine PartsPopMessage
+  JUMP pending
+drained:
+  RETURN
+end
+
 ; The settings screen opened in place of the menu; the volumes moved (the
 ; sounds' past its end, which holds it at 100) and applied to their groups;
 ; slot 6 chosen, scrolled into view and shown in the combo box; the name
@@ -2311,9 +2330,9 @@ settingsShown:
   PUSH 506
   PUSH 150
   CALLHLL PartsEngine PartsSetHScrollbarPos
-  PUSH 20
-  PUSH 503
-  CALLFUNC settingsMessage
+  PUSH 2
+  CALLFUNC frames
+  CALLFUNC settingsMessages
   PUSH 0
   PUSH_LOCALPAGE
   PUSH 0
@@ -2346,11 +2365,9 @@ soundsSet:
   PUSH 509
   PUSH 5
   CALLHLL PartsEngine PartsSetListBoxSelection
-  PUSH 23
-  PUSH 509
-  CALLFUNC settingsMessage
   PUSH 2
   CALLFUNC frames
+  CALLFUNC settingsMessages
   PUSH 510
   SH_LOCALREF text
   CALLHLL PartsEngine PartsGetComboBoxName2
