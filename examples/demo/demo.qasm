@@ -625,6 +625,8 @@ end
 ; the title's picture, the music's and the sounds' volumes (503, 506 with
 ; their numerals 504, 507), a list of save slots (509) whose choice the combo
 ; box (510) shows, a name entry (512), a notes box (514) and Back (515).
+; The name entry's font size is its height less its margin of 6: 20, a size
+; the font pack has.
 func makeSettings void
   local int i
   PUSH 500
@@ -635,7 +637,7 @@ func makeSettings void
   CALLFUNC picture
   PUSH 501
   S_PUSH "Settings"
-  PUSH 460
+  PUSH 160
   PUSH 80
   CALLFUNC settingsLabel
   PUSH 502
@@ -728,7 +730,7 @@ slots:
   CALLFUNC settingsLabel
   PUSH 512
   PUSH 320
-  PUSH 28
+  PUSH 26
   CALLHLL PartsEngine PartsSetTextBoxSize
   PUSH 512
   PUSH 512
