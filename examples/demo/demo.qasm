@@ -84,11 +84,11 @@ end
 library SystemService
   function int GetNumofVolumeGroup
   function void Unused1
-  function void Unused2
+  function bool GetVolumeGroupVolume int ref_int
   function void Unused3
   function void Unused4
   function void Unused5
-  function void Unused6
+  function bool SetVolumeGroupVolume int int
   function void Unused7
   function void Unused8
   function void Unused9
@@ -436,8 +436,8 @@ end
 
 ; The menu: a layout box (19) stacks its children in one column from its
 ; top-left corner: Start (20), Log (21), Quit (22), Reset gem (26), the
-; panel's check box (27) and the shake's radio buttons (32, 33), which the
-; radio-button box 28 groups.
+; panel's check box (27), the shake's radio buttons (32, 33), which the
+; radio-button box 28 groups, and Settings (29).
 func makeMenu void
   PUSH 19
   PUSH 1
@@ -498,11 +498,399 @@ func makeMenu void
   S_PUSH ""
   S_PUSH ""
   CALLFUNC refCall
+  PUSH 29
+  S_PUSH "Settings"
+  PUSH 320
+  PUSH 40
+  PUSH 90
+  PUSH 110
+  PUSH 170
+  CALLFUNC plainButton
+  PUSH 29
+  CALLFUNC menuChild
   PUSH_GLOBALPAGE
   PUSH 8
   PUSH 1
   ASSIGN
   POP
+  RETURN
+end
+
+; A part of the settings screen: a child of its backdrop (500), drawn above it.
+func settingsChild void
+  arg int part
+  arg int x
+  arg int y
+  SH_LOCALREF part
+  PUSH 500
+  CALLHLL PartsEngine PartsSetParent
+  SH_LOCALREF part
+  SH_LOCALREF x
+  ITOF
+  SH_LOCALREF y
+  ITOF
+  CALLHLL PartsEngine PartsSetPos
+  SH_LOCALREF part
+  PUSH 510
+  CALLHLL PartsEngine PartsSetZ
+  RETURN
+end
+
+; A line of text on the settings screen.
+func settingsLabel void
+  arg int part
+  arg string text
+  arg int x
+  arg int y
+  SH_LOCALREF part
+  PUSH 20
+  PUSH 255
+  PUSH 244
+  PUSH 200
+  F_PUSH 2.0
+  CALLFUNC textStyle
+  SH_LOCALREF part
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  PUSH 1
+  CALLHLL PartsEngine PartsSetText
+  POP
+  SH_LOCALREF part
+  SH_LOCALREF x
+  SH_LOCALREF y
+  CALLFUNC settingsChild
+  RETURN
+end
+
+; A volume's scroll bar (0 to 100, starting at the group's volume) and the
+; numeral beside it that shows its position.
+func volumeBar void
+  arg int bar
+  arg int group
+  arg int y
+  local int volume
+  SH_LOCALREF bar
+  PUSH 256
+  PUSH 24
+  CALLHLL PartsEngine PartsSetHScrollbarSize
+  SH_LOCALREF bar
+  PUSH 101
+  CALLHLL PartsEngine PartsSetHScrollbarTotal
+  SH_LOCALREF bar
+  PUSH 1
+  CALLHLL PartsEngine PartsSetHScrollbarVisible
+  SH_LOCALREF bar
+  PUSH 5
+  CALLHLL PartsEngine PartsSetHScrollbarStep
+  SH_LOCALREF group
+  PUSH_LOCALPAGE
+  PUSH 3
+  CALLHLL SystemService GetVolumeGroupVolume
+  POP
+  SH_LOCALREF bar
+  SH_LOCALREF volume
+  CALLHLL PartsEngine PartsSetHScrollbarPos
+  SH_LOCALREF bar
+  PUSH 300
+  SH_LOCALREF y
+  CALLFUNC settingsChild
+  SH_LOCALREF bar
+  PUSH 1
+  ADD
+  PUSH 512
+  PUSH 20
+  PUSH 255
+  PUSH 244
+  PUSH 200
+  F_PUSH 0.0
+  PUSH 20
+  PUSH 24
+  PUSH 70
+  F_PUSH 2.0
+  PUSH 0
+  PUSH 1
+  CALLHLL PartsEngine PartsSetNumeralTextStyle
+  POP
+  SH_LOCALREF bar
+  PUSH 1
+  ADD
+  PUSH 580
+  SH_LOCALREF y
+  CALLFUNC settingsChild
+  RETURN
+end
+
+; The settings screen, hidden until Settings is pressed: over a backdrop of
+; the title's picture, the music's and the sounds' volumes (503, 506 with
+; their numerals 504, 507), a list of save slots (509) whose choice the combo
+; box (510) shows, a name entry (512), a notes box (514) and Back (515).
+; The name entry's font size is its height less its margin of 6: 20, a size
+; the font pack has.
+func makeSettings void
+  local int i
+  PUSH 500
+  S_PUSH "title_bg"
+  PUSH 0
+  PUSH 0
+  PUSH 500
+  CALLFUNC picture
+  PUSH 501
+  S_PUSH "Settings"
+  PUSH 160
+  PUSH 80
+  CALLFUNC settingsLabel
+  PUSH 502
+  S_PUSH "Music"
+  PUSH 160
+  PUSH 150
+  CALLFUNC settingsLabel
+  PUSH 503
+  PUSH 0
+  PUSH 150
+  CALLFUNC volumeBar
+  PUSH 505
+  S_PUSH "Sounds"
+  PUSH 160
+  PUSH 200
+  CALLFUNC settingsLabel
+  PUSH 506
+  PUSH 1
+  PUSH 200
+  CALLFUNC volumeBar
+  PUSH 508
+  S_PUSH "Save slot"
+  PUSH 160
+  PUSH 260
+  CALLFUNC settingsLabel
+  PUSH 509
+  PUSH 240
+  PUSH 96
+  CALLHLL PartsEngine PartsSetListBoxSize
+  PUSH 509
+  PUSH 24
+  CALLHLL PartsEngine PartsSetListBoxItemHeight
+  PUSH 509
+  PUSH 512
+  PUSH 20
+  PUSH 20
+  PUSH 24
+  PUSH 70
+  F_PUSH 0.0
+  PUSH 0
+  PUSH 0
+  PUSH 0
+  F_PUSH 0.0
+  CALLHLL PartsEngine PartsSetListBoxTextStyle
+  SH_LOCALASSIGN i 1
+slots:
+  PUSH 509
+  S_PUSH "Slot "
+  SH_LOCALREF i
+  I_STRING
+  S_ADD
+  CALLHLL PartsEngine PartsAddListBoxItem
+  SH_LOCALINC i
+  SH_LOCALREF i
+  PUSH 8
+  LTE
+  JUMP_IF_NOT_ZERO slots
+  PUSH 509
+  PUSH 300
+  PUSH 260
+  CALLFUNC settingsChild
+  PUSH 510
+  PUSH 200
+  PUSH 28
+  CALLHLL PartsEngine PartsSetComboBoxSize
+  PUSH 510
+  PUSH 512
+  PUSH 20
+  PUSH 20
+  PUSH 24
+  PUSH 70
+  F_PUSH 0.0
+  PUSH 0
+  PUSH 0
+  PUSH 0
+  F_PUSH 0.0
+  CALLHLL PartsEngine PartsSetComboBoxTextStyle
+  PUSH 510
+  PUSH 580
+  PUSH 260
+  CALLFUNC settingsChild
+  PUSH 509
+  PUSH 0
+  CALLHLL PartsEngine PartsSetListBoxSelection
+  CALLFUNC chooseSlot
+  PUSH 511
+  S_PUSH "Name"
+  PUSH 160
+  PUSH 390
+  CALLFUNC settingsLabel
+  PUSH 512
+  PUSH 320
+  PUSH 26
+  CALLHLL PartsEngine PartsSetTextBoxSize
+  PUSH 512
+  PUSH 512
+  PUSH 20
+  PUSH 20
+  PUSH 24
+  PUSH 70
+  F_PUSH 0.0
+  PUSH 0
+  PUSH 0
+  PUSH 0
+  F_PUSH 0.0
+  CALLHLL PartsEngine PartsSetTextBoxTextStyle
+  PUSH 512
+  PUSH 16
+  CALLHLL PartsEngine PartsSetTextBoxMaxLength
+  PUSH 512
+  PUSH 300
+  PUSH 390
+  CALLFUNC settingsChild
+  PUSH 513
+  S_PUSH "Notes"
+  PUSH 160
+  PUSH 440
+  CALLFUNC settingsLabel
+  PUSH 514
+  PUSH 400
+  PUSH 120
+  CALLHLL PartsEngine PartsSetMultiTextBoxSize
+  PUSH 514
+  PUSH 512
+  PUSH 20
+  PUSH 20
+  PUSH 24
+  PUSH 70
+  F_PUSH 0.0
+  PUSH 0
+  PUSH 0
+  PUSH 0
+  F_PUSH 0.0
+  CALLHLL PartsEngine PartsSetMultiTextBoxTextStyle
+  PUSH 514
+  PUSH 300
+  PUSH 440
+  CALLFUNC settingsChild
+  PUSH 515
+  S_PUSH "Back"
+  PUSH 160
+  PUSH 40
+  PUSH 90
+  PUSH 110
+  PUSH 170
+  CALLFUNC plainButton
+  PUSH 515
+  PUSH 300
+  PUSH 600
+  CALLFUNC settingsChild
+  PUSH 500
+  PUSH 0
+  CALLHLL PartsEngine PartsSetShow
+  CALLFUNC applyVolumes
+  RETURN
+end
+
+; The settings screen shown in place of the menu, or the menu back.
+func showSettings void
+  arg int on
+  PUSH 500
+  SH_LOCALREF on
+  CALLHLL PartsEngine PartsSetShow
+  PUSH 19
+  SH_LOCALREF on
+  NOT
+  CALLHLL PartsEngine PartsSetShow
+  RETURN
+end
+
+; The volume bars' positions shown and given to the music and sound groups.
+func applyVolumes void
+  PUSH 504
+  PUSH 503
+  CALLHLL PartsEngine PartsGetHScrollbarPos
+  PUSH 1
+  CALLHLL PartsEngine PartsSetNumeralValue
+  POP
+  PUSH 507
+  PUSH 506
+  CALLHLL PartsEngine PartsGetHScrollbarPos
+  PUSH 1
+  CALLHLL PartsEngine PartsSetNumeralValue
+  POP
+  PUSH 0
+  PUSH 503
+  CALLHLL PartsEngine PartsGetHScrollbarPos
+  CALLHLL SystemService SetVolumeGroupVolume
+  POP
+  PUSH 1
+  PUSH 506
+  CALLHLL PartsEngine PartsGetHScrollbarPos
+  CALLHLL SystemService SetVolumeGroupVolume
+  POP
+  RETURN
+end
+
+; The combo box shows the save slot chosen in the list.
+func chooseSlot void
+  local string slot
+  PUSH 509
+  PUSH 509
+  CALLHLL PartsEngine PartsGetListBoxSelection
+  SH_LOCALREF slot
+  CALLHLL PartsEngine PartsGetListBoxItemText
+  PUSH 510
+  PUSH_LOCALPAGE
+  PUSH 0
+  S_REF
+  CALLHLL PartsEngine PartsSetComboBoxName2
+  RETURN
+end
+
+; The settings screen's messages: a moved volume bar, a chosen slot, Back.
+func settingsMessage void
+  arg int type
+  arg int part
+  SH_LOCALREF type
+  PUSH 20
+  EQ
+  JUMP_IF_ZERO notVolume
+  CALLFUNC applyVolumes
+  RETURN
+notVolume:
+  SH_LOCALREF type
+  PUSH 24
+  EQ
+  JUMP_IF_ZERO notSlot
+  SH_LOCALREF part
+  PUSH 509
+  EQ
+  JUMP_IF_ZERO notSlot
+  CALLFUNC chooseSlot
+  RETURN
+notSlot:
+  SH_LOCALREF type
+  PUSH 5
+  EQ
+  JUMP_IF_ZERO done
+  SH_LOCALREF part
+  PUSH 29
+  EQ
+  JUMP_IF_ZERO notOpen
+  PUSH 1
+  CALLFUNC showSettings
+notOpen:
+  SH_LOCALREF part
+  PUSH 515
+  EQ
+  JUMP_IF_ZERO done
+  PUSH 0
+  CALLFUNC showSettings
+done:
   RETURN
 end
 
@@ -1387,6 +1775,7 @@ func makeTitle void
   ASSIGN
   POP
   CALLFUNC makeMenu
+  CALLFUNC makeSettings
   CALLFUNC messageWindow
   CALLFUNC makeHud
   CALLFUNC makeFlame
@@ -1822,7 +2211,7 @@ boxLabel:
   CALLHLL PartsEngine PartsGetHeight
   PUSH 3
   MUL
-  PUSH 232
+  PUSH 272
   ADD
   EQ
   JUMP_IF_NOT_ZERO column
@@ -1897,6 +2286,165 @@ reopened:
   RETURN
 end
 
+; The parts' pending messages handed to the settings screen, as the
+; player's loop does.
+func settingsMessages void
+  local int type
+pending:
+  PUSH_LOCALPAGE
+  PUSH 0
+  CALLHLL PartsEngine PartsGetMessageType
+  ASSIGN
+  JUMP_IF_ZERO drained
+  SH_LOCALREF type
+  CALLHLL PartsEngine PartsGetMessagePartsNumber
+  CALLFUNC settingsMessage
+  CALLHLL PartsEngine PartsPopMessage
+  JUMP pending
+drained:
+  RETURN
+end
+
+; The settings screen opened in place of the menu; the volumes moved (the
+; sounds' past its end, which holds it at 100) and applied to their groups;
+; slot 6 chosen, scrolled into view and shown in the combo box; the name
+; and the notes set; Back shows the menu again.
+func checkSettings void
+  local int volume
+  local string text
+  PUSH 1
+  CALLFUNC showSettings
+  PUSH 2
+  CALLFUNC frames
+  PUSH 500
+  CALLHLL PartsEngine PartsIsShow
+  PUSH 19
+  CALLHLL PartsEngine PartsIsShow
+  NOT
+  AND
+  JUMP_IF_NOT_ZERO settingsShown
+  S_PUSH "the settings screen did not replace the menu"
+  CALLFUNC fail
+settingsShown:
+  PUSH 503
+  PUSH 40
+  CALLHLL PartsEngine PartsSetHScrollbarPos
+  PUSH 506
+  PUSH 150
+  CALLHLL PartsEngine PartsSetHScrollbarPos
+  PUSH 2
+  CALLFUNC frames
+  CALLFUNC settingsMessages
+  PUSH 0
+  PUSH_LOCALPAGE
+  PUSH 0
+  CALLHLL SystemService GetVolumeGroupVolume
+  POP
+  SH_LOCALREF volume
+  PUSH 40
+  EQ
+  PUSH 506
+  CALLHLL PartsEngine PartsGetHScrollbarPos
+  PUSH 100
+  EQ
+  AND
+  JUMP_IF_NOT_ZERO volumesSet
+  S_PUSH "the volume bars did not set the volumes"
+  CALLFUNC fail
+volumesSet:
+  PUSH 1
+  PUSH_LOCALPAGE
+  PUSH 0
+  CALLHLL SystemService GetVolumeGroupVolume
+  POP
+  SH_LOCALREF volume
+  PUSH 100
+  EQ
+  JUMP_IF_NOT_ZERO soundsSet
+  S_PUSH "the sounds' volume bar did not set its group"
+  CALLFUNC fail
+soundsSet:
+  PUSH 509
+  PUSH 5
+  CALLHLL PartsEngine PartsSetListBoxSelection
+  PUSH 2
+  CALLFUNC frames
+  CALLFUNC settingsMessages
+  PUSH 510
+  SH_LOCALREF text
+  CALLHLL PartsEngine PartsGetComboBoxName2
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  S_PUSH "Slot 6"
+  S_EQ
+  PUSH 509
+  CALLHLL PartsEngine PartsGetListBoxSelection
+  PUSH 5
+  EQ
+  AND
+  JUMP_IF_NOT_ZERO slotChosen
+  S_PUSH "the combo box does not show the chosen slot"
+  CALLFUNC fail
+slotChosen:
+  PUSH 509
+  CALLHLL PartsEngine PartsGetListBoxScrollPos
+  PUSH 2
+  EQ
+  JUMP_IF_NOT_ZERO slotInView
+  S_PUSH "the list did not scroll to the chosen slot"
+  CALLFUNC fail
+slotInView:
+  PUSH 512
+  S_PUSH "Ayu"
+  CALLHLL PartsEngine PartsSetTextBoxText
+  PUSH 512
+  SH_LOCALREF text
+  CALLHLL PartsEngine PartsGetTextBoxText
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  S_PUSH "Ayu"
+  S_EQ
+  JUMP_IF_NOT_ZERO nameSet
+  S_PUSH "the name entry does not hold its text"
+  CALLFUNC fail
+nameSet:
+  PUSH 514
+  S_PUSH "Gem found.\nCard turned."
+  CALLHLL PartsEngine PartsSetMultiTextBoxText
+  PUSH 2
+  CALLFUNC frames
+  PUSH 514
+  SH_LOCALREF text
+  CALLHLL PartsEngine PartsGetMultiTextBoxText
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  S_PUSH "Gem found.\nCard turned."
+  S_EQ
+  JUMP_IF_NOT_ZERO notesSet
+  S_PUSH "the notes box does not hold its lines"
+  CALLFUNC fail
+notesSet:
+  PUSH 5
+  PUSH 515
+  CALLFUNC settingsMessage
+  PUSH 2
+  CALLFUNC frames
+  PUSH 500
+  CALLHLL PartsEngine PartsIsShow
+  NOT
+  PUSH 19
+  CALLHLL PartsEngine PartsIsShow
+  AND
+  JUMP_IF_NOT_ZERO backShown
+  S_PUSH "Back did not bring the menu back"
+  CALLFUNC fail
+backShown:
+  RETURN
+end
+
 func scriptedPath void
   local int i
   CALLFUNC checkKinds
@@ -1936,6 +2484,7 @@ turning:
   JUMP_IF_NOT_ZERO turning
   CALLHLL PartsEngine PartsEndMotion
   CALLFUNC checkMenu
+  CALLFUNC checkSettings
   PUSH 50
   S_PUSH "the message window shows no text"
   CALLFUNC drawn
@@ -2100,6 +2649,9 @@ resetGem:
   CALLHLL AnteaterADVEngine AddLogEntry
   JUMP messages
 menu:
+  SH_LOCALREF type
+  SH_LOCALREF part
+  CALLFUNC settingsMessage
   SH_LOCALREF type
   PUSH 22
   EQ

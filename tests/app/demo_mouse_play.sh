@@ -7,7 +7,11 @@
 # the menu's buttons Start, Log and Quit show their cursor and press looks,
 # Start shakes the screen, Log draws another line of the log, a click turns
 # the card; the "Status panel" check box hides the panel, "Hard shake" takes
-# the radio buttons' check from "Soft shake"; "Reset gem" opens the confirm
+# the radio buttons' check from "Soft shake"; "Settings" shows the settings
+# screen in place of the menu, where the music's bar is dragged to its end, a
+# clicked save slot is highlighted and shown in the combo box, the wheel
+# scrolls the list past it, a name typed into the entry is drawn and "Back"
+# brings the menu again; "Reset gem" opens the confirm
 # dialog, whose No closes it with the gem left in place; Quit opens it again
 # and its Yes saves and ends the game; the next run shows the gem in its
 # slot, the panel hidden and "Hard shake" checked again.
@@ -138,6 +142,15 @@ texts_drawn() {
         is 800 210 40 30 50 && is 648 72 250 200 60 && (($(ink 24 24 336 84 230 210 120) >= 1500))
 }
 log_ink() { ink 190 115 440 30 250 250 250; }
+# The settings screen: the name entry's white ground (its caret black at its
+# left while it is empty and has the focus), the music bar's thumb (150 grey
+# on the 200 grey track), a save slot's row highlighted when selected.
+settings_shown() { is 310 403 255 255 255 && ! normal 346; }
+music_thumb_at() { is "$1" 162 150 150 150; }
+slot_selected() { is 500 "$1" 255 133 133; }
+combo() { import -window root -crop 200x28+$((ox + 580))+$((oy + 260)) +repage "$1"; }
+combo_changed() { combo "$work/combo.png" && (($(differs "$work/combo0.png" "$work/combo.png") > 20)); }
+name_typed() { (($(ink 302 392 200 22 79 82 116) >= 20)); }
 # differs BEFORE AFTER: the number of pixels the two pictures differ in.
 differs() {
     local differ
@@ -163,15 +176,16 @@ start_game
 until_seen "the title with the gem at home and its empty slot" 120 title_drawn
 until_seen "the texts, the screenshot and the thumbnail" 30 texts_drawn
 
-# Press on the gem and drag it over in steps: it follows the cursor and the
-# slot keeps its frame, also with the gem over it.
+# Press on the gem and drag it over in steps, below the menu's column: it
+# follows the cursor and the slot keeps its frame, also with the gem over it.
 move 166 614
 sleep 0.5
 xdotool mousedown 1
 sleep 0.3
-for x in 366 566 766 850; do
-    move "$x" 614
-    until_seen "the gem following the cursor to $x" 30 gem_at "$x" 614
+for point in "366 700" "566 700" "766 700" "850 614"; do
+    read -r x y <<<"$point"
+    move "$x" "$y"
+    until_seen "the gem following the cursor to $x, $y" 30 gem_at "$x" "$y"
 done
 
 # Dropped close to the slot, it rests in it; the frame stays drawn with the
@@ -245,6 +259,53 @@ move 400 $((hard_box + 8))
 until_seen "Hard shake under the cursor" 30 box_hovered $hard_box
 xdotool click 1
 until_seen "Hard shake checked in place of Soft shake" 30 eval 'checked $hard_box && ! checked $soft_box'
+
+# Settings shows the settings screen in place of the menu, slot 1 chosen.
+move 380 630
+until_seen "Settings' cursor look" 30 is 380 630 120 140 200
+xdotool click 1
+until_seen "the settings screen in place of the menu" 30 eval 'settings_shown && slot_selected 272'
+# The music's bar, at 80, dragged by its thumb past its end rests at 100.
+until_seen "the music bar's thumb at 80" 30 music_thumb_at 485
+move 485 162
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+move 510 162
+sleep 0.2
+move 560 162
+# Held, the thumb shows its pressed look (130 grey); released, its own again.
+until_seen "the music bar's thumb dragged to its end" 30 is 526 162 130 130 130
+xdotool mouseup 1
+move 700 500
+until_seen "the music bar's thumb left at its end" 30 eval 'music_thumb_at 526 && ! music_thumb_at 485'
+# A click on Slot 3 selects it and the combo box shows it; two wheel notches
+# scroll the list past it.
+combo "$work/combo0.png"
+move 450 320
+sleep 0.3
+xdotool click 1
+move 700 500
+until_seen "Slot 3 selected and shown in the combo box" 30 eval 'slot_selected 320 && combo_changed'
+move 450 296
+sleep 0.3
+xdotool click 5
+sleep 0.2
+xdotool click 5
+until_seen "the list scrolled past Slot 3 by the wheel" 30 eval '! slot_selected 320 && is 500 320 255 255 255'
+# A click in the name entry gives it the focus (its caret shows); typed
+# letters are drawn in it.
+move 400 403
+sleep 0.3
+xdotool click 1
+until_seen "the name entry's caret" 30 is 303 404 0 0 0
+xdotool type --delay 100 Mio
+until_seen "the typed name in the entry" 30 name_typed
+# Back brings the menu again.
+move 380 620
+until_seen "Back's cursor look" 30 is 380 620 120 140 200
+xdotool click 1
+until_seen "the menu back after Back" 30 eval 'normal 346 && ! is 310 403 255 255 255'
 
 # Reset gem opens the confirm dialog; its No closes it and the gem stays.
 move 380 524
