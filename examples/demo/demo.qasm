@@ -884,6 +884,17 @@ notSlot:
   PUSH 1
   CALLFUNC showSettings
 notOpen:
+  ; The combo box opens the slot list, or closes it.
+  SH_LOCALREF part
+  PUSH 510
+  EQ
+  JUMP_IF_ZERO notCombo
+  PUSH 509
+  PUSH 509
+  CALLHLL PartsEngine PartsIsShow
+  NOT
+  CALLHLL PartsEngine PartsSetShow
+notCombo:
   SH_LOCALREF part
   PUSH 515
   EQ
@@ -2395,6 +2406,25 @@ slotChosen:
   S_PUSH "the list did not scroll to the chosen slot"
   CALLFUNC fail
 slotInView:
+  ; A click on the combo box closes the slot list, a second opens it again.
+  PUSH 5
+  PUSH 510
+  CALLFUNC settingsMessage
+  PUSH 509
+  CALLHLL PartsEngine PartsIsShow
+  JUMP_IF_ZERO listClosed
+  S_PUSH "the combo box did not close the slot list"
+  CALLFUNC fail
+listClosed:
+  PUSH 5
+  PUSH 510
+  CALLFUNC settingsMessage
+  PUSH 509
+  CALLHLL PartsEngine PartsIsShow
+  JUMP_IF_NOT_ZERO listOpened
+  S_PUSH "the combo box did not open the slot list"
+  CALLFUNC fail
+listOpened:
   PUSH 512
   S_PUSH "Ayu"
   CALLHLL PartsEngine PartsSetTextBoxText
