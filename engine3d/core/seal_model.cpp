@@ -1,13 +1,32 @@
 #include "engine3d/core/seal_model.h"
 
 #include "base/thread/worker_thread_manager.h"
+#include "engine3d/core/light_param_list.h"
 #include "engine3d/core/load_job.h"
 
 namespace sealengine {
 
+CSealModel::CSealModel(thread::CWorkerThreadManager* worker)
+    : worker_(worker),
+      lightParams_(new CLightParamList)
+{}
+
+CSealModel::~CSealModel()
+{
+    if (worker_)
+        worker_->WaitIdle();
+    Clear();
+    lightParams_->ReleaseReference();
+}
+
 bool CSealModel::Init()
 {
-    drawMode_ = 0;
+    if (worker_)
+        worker_->WaitIdle();
+    Clear();
+    viewport = Viewport{};
+    projection.Set(800, 600, 10.0f, 70.0f, 45.0f);
+    lightParams_->Reset();
     return true;
 }
 

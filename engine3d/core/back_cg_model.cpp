@@ -1,0 +1,7 @@
+#include "engine3d/core/back_cg_model.h"
+
+namespace sealengine {
+
+CBackCGModel::CBackCGModel() : records(kDefaultCount) {}
+
+} // namespace sealengine
