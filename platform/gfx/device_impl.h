@@ -18,7 +18,11 @@ inline constexpr int kAttributeCount = 11;
 struct Program {
     GLuint name = 0;
     GLint vc = -1, pc = -1, fixup = -1, alphaTest = -1, wvp = -1, viewport = -1, tfactor = -1;
-    std::uint64_t vcGeneration = ~0ull, pcGeneration = ~0ull, uniformGeneration = ~0ull;
+    // The register generations the program last took (0: none yet).
+    std::uint64_t vcGeneration = 0, pcGeneration = 0, uniformGeneration = ~0ull;
+    // Active registers at consecutive locations from vc and pc, sent one run
+    // at a time; 0 when not consecutive (the whole array is sent).
+    int vcLength = 0, pcLength = 0;
     std::uint64_t vsSerial = 0, psSerial = 0;
 };
 
@@ -44,6 +48,9 @@ struct CDevice::Impl {
     float vc[kVertexRegisters][4] = {};
     float pc[kPixelRegisters][4] = {};
     std::uint64_t vcGeneration = 1, pcGeneration = 1, uniformGeneration = 1;
+    // The generation each register was last set in.
+    std::uint64_t vcStamp[kVertexRegisters] = {};
+    std::uint64_t pcStamp[kPixelRegisters] = {};
     float world[16], view[16], projection[16];
     Viewport viewport;
     CSurface* target = nullptr;
@@ -79,8 +86,12 @@ int TypeSize(DeclType type);
 std::vector<VertexElement> ElementsOfFvf(std::uint32_t fvf);
 bool IsTransformed(const std::vector<VertexElement>& elements);
 
-// Shaders (shader.cpp): 0 when the source does not compile.
+// Shaders (shader.cpp): 0 when the source does not compile (its log reported).
 GLuint Compile(GLenum kind, const std::string& source);
+// The compiler's or linker's message of a shader or program object.
+std::string InfoLog(GLuint object, bool program);
+// Keeps the message and hands it to the sink.
+void ReportShaderLog(const char* what, const std::string& log);
 
 // Surfaces (surface.cpp).
 GLuint NewRenderbuffer(GLenum internal, int width, int height, int samples); // 0 when GL refuses it

@@ -399,6 +399,11 @@ public:
 // Both pass v_Color0, v_Color1 and v_TexCoord0-3 (vec4). gl_Position is in
 // Direct3D clip space; the device converts it.
 enum class ShaderStage : std::uint8_t { Vertex = 0, Pixel = 1 };
+// A stage that does not compile or a program that does not link hands the
+// compiler's or linker's message to the sink; the last message is kept.
+using ShaderLogSink = void (*)(const char* text);
+void SetShaderLogSink(ShaderLogSink sink);
+std::string LastShaderLog();
 std::vector<unsigned char> MakeShaderBlob(ShaderStage stage, const std::string& glsl);
 
 class CShader : public CDeviceChild {

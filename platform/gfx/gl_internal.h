@@ -66,7 +66,9 @@
     X(glGetError, PFNGLGETERRORPROC)                                                                                   \
     X(glGetFloatv, PFNGLGETFLOATVPROC)                                                                                 \
     X(glGetIntegerv, PFNGLGETINTEGERVPROC)                                                                             \
+    X(glGetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC)                                                                 \
     X(glGetProgramiv, PFNGLGETPROGRAMIVPROC)                                                                           \
+    X(glGetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC)                                                                   \
     X(glGetShaderiv, PFNGLGETSHADERIVPROC)                                                                             \
     X(glGetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)                                                               \
     X(glLinkProgram, PFNGLLINKPROGRAMPROC)                                                                             \
@@ -185,7 +187,9 @@ std::string PixelProgramSource(const std::string& body, bool alphaTest);
 #define glGetError platform::gfx::detail::tobin_glGetError
 #define glGetFloatv platform::gfx::detail::tobin_glGetFloatv
 #define glGetIntegerv platform::gfx::detail::tobin_glGetIntegerv
+#define glGetProgramInfoLog platform::gfx::detail::tobin_glGetProgramInfoLog
 #define glGetProgramiv platform::gfx::detail::tobin_glGetProgramiv
+#define glGetShaderInfoLog platform::gfx::detail::tobin_glGetShaderInfoLog
 #define glGetShaderiv platform::gfx::detail::tobin_glGetShaderiv
 #define glGetUniformLocation platform::gfx::detail::tobin_glGetUniformLocation
 #define glLinkProgram platform::gfx::detail::tobin_glLinkProgram

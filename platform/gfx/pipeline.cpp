@@ -181,6 +181,29 @@ void ApplySampler(CDevice::Impl& d, int s, int maxAnisotropy)
     }
 }
 
+// Sends the registers set since the program last took them (generation
+// since), a run of neighbours in one call; the whole array when the
+// program's registers are not at consecutive locations.
+void SendChangedRegisters(GLint location, int length, int registers, const float (*values)[4],
+                          const std::uint64_t* stamps, std::uint64_t since)
+{
+    if (length <= 0) {
+        glUniform4fv(location, registers, &values[0][0]);
+        return;
+    }
+    for (int r = 0; r < length;) {
+        if (stamps[r] <= since) {
+            ++r;
+            continue;
+        }
+        int end = r + 1;
+        while (end < length && stamps[end] > since)
+            ++end;
+        glUniform4fv(location + r, end - r, &values[r][0]);
+        r = end;
+    }
+}
+
 } // namespace
 
 bool Prepare(CDevice::Impl& d, const Caps& caps)
@@ -212,11 +235,11 @@ bool Prepare(CDevice::Impl& d, const Caps& caps)
     }
     Program& p = *d.current;
     if (p.vcGeneration != d.vcGeneration && p.vc >= 0) {
-        glUniform4fv(p.vc, kVertexRegisters, &d.vc[0][0]);
+        SendChangedRegisters(p.vc, p.vcLength, kVertexRegisters, d.vc, d.vcStamp, p.vcGeneration);
         p.vcGeneration = d.vcGeneration;
     }
     if (p.pcGeneration != d.pcGeneration && p.pc >= 0) {
-        glUniform4fv(p.pc, kPixelRegisters, &d.pc[0][0]);
+        SendChangedRegisters(p.pc, p.pcLength, kPixelRegisters, d.pc, d.pcStamp, p.pcGeneration);
         p.pcGeneration = d.pcGeneration;
     }
     if (p.uniformGeneration != d.uniformGeneration) {

@@ -12,6 +12,29 @@ constexpr const char* kAttributeNames[kAttributeCount] = {
 
 bool AlphaTested(const CDevice::Impl& d) { return d.rs[RS_ALPHATESTENABLE] && d.rs[RS_ALPHAFUNC] != CMP_ALWAYS; }
 
+// How many elements of a uniform array are active (the compiler drops unused
+// trailing ones), when they sit at consecutive locations from the first; 0
+// when they do not, or the array is not there.
+int ConsecutiveLength(GLuint program, const char* name, GLint first, int size)
+{
+    if (first < 0)
+        return 0;
+    const auto at = [&](int k) { return glGetUniformLocation(program, (std::string(name) + "[" + std::to_string(k) + "]").c_str()); };
+    int active = 1; // the active elements are a prefix: find its end
+    for (int low = 1, high = size - 1; low <= high;) {
+        const int middle = (low + high) / 2;
+        if (at(middle) >= 0) {
+            active = middle + 1;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    if (active > 1 && (at(1) != first + 1 || at(active - 1) != first + active - 1))
+        return 0;
+    return active;
+}
+
 } // namespace
 
 std::string ProgramKey(const CDevice::Impl& d, bool transformed, detail::StageSetup stages[kMaxStages])
@@ -74,6 +97,7 @@ Program* Link(CDevice::Impl& d, bool transformed, const detail::StageSetup stage
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
+        ReportShaderLog("shader program", InfoLog(program, true));
         glDeleteProgram(program);
         return nullptr;
     }
@@ -81,6 +105,8 @@ Program* Link(CDevice::Impl& d, bool transformed, const detail::StageSetup stage
     p.name = program;
     p.vc = glGetUniformLocation(program, "vc");
     p.pc = glGetUniformLocation(program, "pc");
+    p.vcLength = ConsecutiveLength(program, "vc", p.vc, kVertexRegisters);
+    p.pcLength = ConsecutiveLength(program, "pc", p.pc, kPixelRegisters);
     p.fixup = glGetUniformLocation(program, "tobin_Fixup");
     p.alphaTest = glGetUniformLocation(program, "tobin_AlphaTest");
     p.wvp = glGetUniformLocation(program, "tobin_Wvp");

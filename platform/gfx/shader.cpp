@@ -23,9 +23,42 @@ bool ParseBlob(const void* code, std::size_t size, ShaderStage stage, std::strin
     return glsl.find('\0') == std::string::npos;
 }
 
+ShaderLogSink g_shaderLogSink = nullptr;
+std::string g_lastShaderLog;
+
 } // namespace
 
+void SetShaderLogSink(ShaderLogSink sink) { g_shaderLogSink = sink; }
+
+std::string LastShaderLog() { return g_lastShaderLog; }
+
 namespace detail {
+
+void ReportShaderLog(const char* what, const std::string& log)
+{
+    g_lastShaderLog = std::string(what) + ": " + log;
+    if (g_shaderLogSink)
+        g_shaderLogSink(g_lastShaderLog.c_str());
+}
+
+std::string InfoLog(GLuint object, bool program)
+{
+    GLint length = 0;
+    if (program)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    GLsizei written = 0;
+    if (length > 0) {
+        if (program)
+            glGetProgramInfoLog(object, length, &written, log.data());
+        else
+            glGetShaderInfoLog(object, length, &written, log.data());
+    }
+    log.resize(static_cast<std::size_t>(written > 0 ? written : 0));
+    return log;
+}
 
 GLuint Compile(GLenum kind, const std::string& source)
 {
@@ -36,6 +69,7 @@ GLuint Compile(GLenum kind, const std::string& source)
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
+        ReportShaderLog(kind == GL_VERTEX_SHADER ? "vertex shader" : "pixel shader", InfoLog(shader, false));
         glDeleteShader(shader);
         return 0;
     }

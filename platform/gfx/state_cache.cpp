@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/device_impl.h"
@@ -134,7 +135,7 @@ Result CDevice::SetVertexShaderConstantF(int reg, const float* data, int count)
     if (reg < 0 || count < 0 || reg + count > kVertexRegisters || (!data && count))
         return Result::InvalidCall;
     std::memcpy(impl_->vc[reg], data, sizeof(float) * 4 * static_cast<std::size_t>(count));
-    ++impl_->vcGeneration;
+    std::fill_n(impl_->vcStamp + reg, count, ++impl_->vcGeneration);
     return Result::Ok;
 }
 
@@ -144,7 +145,7 @@ Result CDevice::SetPixelShaderConstantF(int reg, const float* data, int count)
     if (reg < 0 || count < 0 || reg + count > kPixelRegisters || (!data && count))
         return Result::InvalidCall;
     std::memcpy(impl_->pc[reg], data, sizeof(float) * 4 * static_cast<std::size_t>(count));
-    ++impl_->pcGeneration;
+    std::fill_n(impl_->pcStamp + reg, count, ++impl_->pcGeneration);
     return Result::Ok;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "base/debug/debug_print.h"
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
 #include "render/graphics/buffers.h"
@@ -48,6 +49,9 @@ int OptionValue(IDXOption* option, int number)
     return value;
 }
 
+// A shader that does not compile or link says why in the developer output.
+void PrintShaderLog(const char* text) { DebugPrint("%s\n", text); }
+
 } // namespace
 
 CGraphEngine::CGraphEngine(int viewWidth, int viewHeight)
@@ -57,7 +61,7 @@ CGraphEngine::CGraphEngine(int viewWidth, int viewHeight)
       textureCache_(std::make_unique<CTextureManager>(this)),
       spriteShader_(std::make_unique<CSpriteShader>())
 {
-    static const bool registered = (RegisterBuiltInShaderArchive(), true);
+    static const bool registered = (RegisterBuiltInShaderArchive(), gfx::SetShaderLogSink(PrintShaderLog), true);
     (void)registered;
 }
 

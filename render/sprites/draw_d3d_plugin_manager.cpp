@@ -18,7 +18,11 @@ bool CDrawD3DPluginManager::Bind(int spriteNumber, IDrawD3DPlugin* plugin)
     return model_.BindPlugin(spriteNumber, plugin);
 }
 
-bool CDrawD3DPluginManager::Unbind(int spriteNumber) { return model_.BindPlugin(spriteNumber, nullptr); }
+// Nothing to release is a failure, as for a missing sprite.
+bool CDrawD3DPluginManager::Unbind(int spriteNumber)
+{
+    return IsBound(spriteNumber) && model_.BindPlugin(spriteNumber, nullptr);
+}
 
 bool CDrawD3DPluginManager::UnbindEverywhere(IDrawD3DPlugin* plugin)
 {

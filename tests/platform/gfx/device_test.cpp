@@ -257,6 +257,54 @@ TEST_F(DeviceTest, TheAlphaTestRunsAfterThePixelStage)
     }
 }
 
+// Registers set while another program is current reach a program when it is
+// next used, and registers it never read stay as they were.
+TEST_F(DeviceTest, ShaderConstantsReachEveryProgramThatReadsThem)
+{
+    gfx::CShader* shaders[2] = {};
+    const char* sources[2] = {"void main() { o_Color = pc[0]; }", "void main() { o_Color = pc[0] * 0.0 + pc[5]; }"};
+    for (int i = 0; i < 2; ++i) {
+        const auto blob = gfx::MakeShaderBlob(gfx::ShaderStage::Pixel, sources[i]);
+        ASSERT_EQ(device_->CreatePixelShader(blob.data(), blob.size(), &shaders[i]), gfx::Result::Ok);
+    }
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    const auto draw = [&](int shader) {
+        EXPECT_EQ(device_->BeginScene(), gfx::Result::Ok);
+        device_->SetRenderState(gfx::RS_ZENABLE, 0);
+        device_->SetPixelShader(shaders[shader]);
+        Quad(-0.5f, -0.5f, 15.5f, 7.5f);
+        device_->EndScene();
+        return ReadBack()[0] & 0xFFFFFF;
+    };
+    device_->SetPixelShaderConstantF(0, red, 1);
+    EXPECT_EQ(draw(0), 0xFF0000u);
+    device_->SetPixelShaderConstantF(5, green, 1);
+    EXPECT_EQ(draw(1), 0x00FF00u);
+    device_->SetPixelShaderConstantF(0, blue, 1); // while the other program is current
+    EXPECT_EQ(draw(1), 0x00FF00u);
+    EXPECT_EQ(draw(0), 0x0000FFu);
+    const float twoReds[8] = {1, 0, 0, 1, 1, 0, 0, 1};
+    device_->SetPixelShaderConstantF(4, twoReds, 2); // one run over 4 and 5
+    EXPECT_EQ(draw(1), 0xFF0000u);
+    EXPECT_EQ(draw(0), 0x0000FFu);
+    for (gfx::CShader* shader : shaders)
+        shader->Release();
+}
+
+TEST_F(DeviceTest, AShaderThatDoesNotCompileReportsTheCompilersMessage)
+{
+    static std::string reported;
+    gfx::SetShaderLogSink([](const char* text) { reported = text; });
+    const auto blob = gfx::MakeShaderBlob(gfx::ShaderStage::Pixel, "void main() { o_Color = undeclared; }");
+    gfx::CShader* shader = nullptr;
+    EXPECT_NE(device_->CreatePixelShader(blob.data(), blob.size(), &shader), gfx::Result::Ok);
+    EXPECT_EQ(shader, nullptr);
+    gfx::SetShaderLogSink(nullptr);
+    EXPECT_EQ(reported.rfind("pixel shader: ", 0), 0u) << reported;
+    EXPECT_NE(reported.find("undeclared"), std::string::npos) << reported;
+    EXPECT_EQ(gfx::LastShaderLog(), reported);
+}
+
 TEST_F(DeviceTest, IndexedDrawsReadNoVertexBeyondTheBuffer)
 {
     // Four vertices; the indices name vertices 0-3 and, at their end, vertex 9.

@@ -50,7 +50,7 @@ TEST_F(DrawD3DPluginManagerTest, BindsOnlyToSpritesOfTheCurrentScene)
     EXPECT_TRUE(manager_.Unbind(6));
     EXPECT_EQ(other_.refs, 1);
     EXPECT_FALSE(manager_.IsBound(6));
-    EXPECT_TRUE(manager_.Unbind(6)) << "a sprite without plug-in";
+    EXPECT_FALSE(manager_.Unbind(6)) << "a sprite without plug-in";
     EXPECT_FALSE(manager_.Unbind(7));
 
     ASSERT_TRUE(manager_.Bind(6, &plugin_));
