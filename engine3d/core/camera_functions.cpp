@@ -311,8 +311,8 @@ void SetViewport(CSealCall& c)
 
 void SetProjection(CSealCall& c)
 {
-    c.Return(functions::SetProjection(Engine(c), c.Int(0), ScreenSize(c.Float(1)), ScreenSize(c.Float(2)),
-                                      c.Float(3), c.Float(4), c.Float(5)));
+    c.Return(functions::SetProjection(Engine(c), c.Int(0), ScreenSize(c.Float(1)), ScreenSize(c.Float(2)), c.Float(3),
+                                      c.Float(4), c.Float(5)));
 }
 
 void GetBackCGName(CSealCall& c)
@@ -364,37 +364,22 @@ void GetBackCGScroll(CSealCall& c)
 
 void IsBackCGVisible(CSealCall& c) { c.Return(functions::IsBackCGVisible(Engine(c), c.Int(0), c.Int(1))); }
 
-void SetBackCGName(CSealCall& c)
-{
-    c.Return(functions::SetBackCGName(Engine(c), c.Int(0), c.Int(1), c.Text(2)));
-}
+void SetBackCGName(CSealCall& c) { c.Return(functions::SetBackCGName(Engine(c), c.Int(0), c.Int(1), c.Text(2))); }
 
 void SetBackCGNum(CSealCall& c) { c.Return(functions::SetBackCGNum(Engine(c), c.Int(0), c.Int(1), c.Int(2))); }
 
-void SetBackCGAlpha(CSealCall& c)
-{
-    c.Return(functions::SetBackCGAlpha(Engine(c), c.Int(0), c.Int(1), c.Float(2)));
-}
+void SetBackCGAlpha(CSealCall& c) { c.Return(functions::SetBackCGAlpha(Engine(c), c.Int(0), c.Int(1), c.Float(2))); }
 
 void SetBackCGPos(CSealCall& c)
 {
     c.Return(functions::SetBackCGPos(Engine(c), c.Int(0), c.Int(1), c.Float(2), c.Float(3)));
 }
 
-void SetBackCGSize(CSealCall& c)
-{
-    c.Return(functions::SetBackCGSize(Engine(c), c.Int(0), c.Int(1), c.Float(2)));
-}
+void SetBackCGSize(CSealCall& c) { c.Return(functions::SetBackCGSize(Engine(c), c.Int(0), c.Int(1), c.Float(2))); }
 
-void SetBackCGScroll(CSealCall& c)
-{
-    c.Return(functions::SetBackCGScroll(Engine(c), c.Int(0), c.Int(1), c.Float(2)));
-}
+void SetBackCGScroll(CSealCall& c) { c.Return(functions::SetBackCGScroll(Engine(c), c.Int(0), c.Int(1), c.Float(2))); }
 
-void SetBackCGVisible(CSealCall& c)
-{
-    c.Return(functions::SetBackCGVisible(Engine(c), c.Int(0), c.Int(1), c.Bool(2)));
-}
+void SetBackCGVisible(CSealCall& c) { c.Return(functions::SetBackCGVisible(Engine(c), c.Int(0), c.Int(1), c.Bool(2))); }
 
 } // namespace camera_rows
 } // namespace sealengine

@@ -114,9 +114,7 @@ bool CSealModel::WorldToScreen(const math::Vector3& point, int& x, int& y) const
         return false;
     // Clamped before the conversion: the float product can round up to the
     // width itself, which for the largest widths no int holds.
-    const auto pixel = [](float at, int size) {
-        return int(std::clamp(double(at), 0.0, double(size - 1)));
-    };
+    const auto pixel = [](float at, int size) { return int(std::clamp(double(at), 0.0, double(size - 1))); };
     x = pixel((sx + 1.0f) * 0.5f * float(w), w);
     y = pixel((0.5f - sy * 0.5f) * float(h), h);
     return true;

@@ -46,16 +46,16 @@ TEST(BackCGModel, RecordLayout)
     fileimage::CFileImageMaker image;
     ASSERT_TRUE(model.Write(image));
     const std::vector<unsigned char> expected{
-        1,    0, 0, 0,          // count
-        'A',  0,                // name
-        5,    0, 0, 0,          // CG number
-        0,    0, 0, 0x3F,       // alpha 0.5
-        0,    0, 0x80, 0x3F,    // x 1.0
-        0,    0, 0, 0,          // y 0.0
-        0,    0, 0, 0xC0,       // z -2.0
-        0,    0, 0, 0x40,       // size factor 2.0
-        0,    0, 0x80, 0x3F,    // scroll factor 1.0
-        0,                      // not visible
+        1,   0, 0,    0,    // count
+        'A', 0,             // name
+        5,   0, 0,    0,    // CG number
+        0,   0, 0,    0x3F, // alpha 0.5
+        0,   0, 0x80, 0x3F, // x 1.0
+        0,   0, 0,    0,    // y 0.0
+        0,   0, 0,    0xC0, // z -2.0
+        0,   0, 0,    0x40, // size factor 2.0
+        0,   0, 0x80, 0x3F, // scroll factor 1.0
+        0,                  // not visible
     };
     EXPECT_EQ(image.GetBuffer(), expected);
 }

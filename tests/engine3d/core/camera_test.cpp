@@ -163,10 +163,9 @@ TEST(ViewPyramid, EmptyContainsEverythingBuiltOneHoldsTheView)
         Vector3 point;
         bool inside;
     } cases[] = {
-        {0, {0, 0, 40}, true},     {0, {0, 0, 5}, false},   {0, {0, 0, 80}, false},
-        {0, {0, 0, -40}, false},   {0, {20, 0, 40}, false}, {0, {0, 20, 40}, false},
-        {0, {15, 10, 40}, true},   {90, {-40, 0, 0}, true}, {90, {0, 0, 40}, false},
-        {0, {kNaN, 0, 40}, false},
+        {0, {0, 0, 40}, true},   {0, {0, 0, 5}, false},     {0, {0, 0, 80}, false},  {0, {0, 0, -40}, false},
+        {0, {20, 0, 40}, false}, {0, {0, 20, 40}, false},   {0, {15, 10, 40}, true}, {90, {-40, 0, 0}, true},
+        {90, {0, 0, 40}, false}, {0, {kNaN, 0, 40}, false},
     };
     for (const auto& c : cases) {
         camera.yaw = c.yaw;
@@ -215,7 +214,10 @@ TEST_F(SceneModel, ScreenToWorldRayFailsOffScreenAndWithoutAnInverse)
         {"zero projection width", [](CSealModel& m) { m.projection.Set(0, 600, 10, 70, 45); }},
         {"zero projection height", [](CSealModel& m) { m.projection.Set(800, 0, 10, 70, 45); }},
         {"zero field of view", [](CSealModel& m) { m.projection.Set(800, 600, 10, 70, 0); }},
-        {"NaN camera", [](CSealModel& m) { m.camera.position = {kNaN, 0, 0}; }},
+        {"NaN camera",
+         [](CSealModel& m) {
+             m.camera.position = {kNaN, 0, 0};
+         }},
         {"zero viewport", [](CSealModel& m) { m.viewport.width = 0; }},
     };
     for (const auto& s : singular) {
