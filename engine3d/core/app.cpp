@@ -11,8 +11,11 @@
 #include "base/interfaces/main_system_services.h"
 #include "engine3d/core/error_report.h"
 #include "engine3d/core/plugin.h"
+#include "platform/text/sjis.h"
 
 namespace sealengine {
+
+using platform::text::Sjis;
 
 CApp::CApp(IComponentSupplier* supplier) : supplier_(supplier)
 {
@@ -78,7 +81,7 @@ int CApp::AddPlugin()
         // A manager that failed is not kept: every scene made with it would
         // fail each draw, so the next call tries again and reports again.
         if (!shaders->LoadArchive())
-            return ReportSealEngineError("シェーダマネージャの初期化に失敗しました"), -1;
+            return ReportSealEngineError("%s", Sjis("シェーダマネージャの初期化に失敗しました")), -1;
         shaders_ = std::move(shaders);
     }
     if (!modelEngine_) {
@@ -174,7 +177,7 @@ bool CApp::SetPluginDrawMode(int plugin, int mode)
         return true;
     }
     if (!engine_ || !(engine_->HasDevice() || engine_->CreateDevice())) {
-        ReportSealEngineError("描画モードの切り替えに失敗しました");
+        ReportSealEngineError("%s", Sjis("描画モードの切り替えに失敗しました"));
         return true;
     }
     engine_->AddListener(this); // a second registration is refused, which is fine

@@ -8,8 +8,11 @@
 #include "base/thread/worker_thread_manager.h"
 #include "engine3d/core/device_thread.h"
 #include "engine3d/core/error_report.h"
+#include "platform/text/sjis.h"
 
 namespace sealengine {
+
+using platform::text::Sjis;
 
 CSealEngine::CSealEngine(CSoundManager* sounds, thread::CWorkerThreadManager* worker)
     : model_(worker), sounds_(sounds), worker_(worker)
@@ -75,7 +78,7 @@ bool CSealEngine::BuildView()
         return true;
     SetSealEngineShowNow(false);
     if (!view_->Build(clock_.FrameTime())) {
-        ReportSealEngineError("ビューのビルドに失敗しました");
+        ReportSealEngineError("%s", Sjis("ビューのビルドに失敗しました"));
         FlushSealEngineErrors();
         SetSealEngineShowNow(true);
         return false;
@@ -90,7 +93,7 @@ bool CSealEngine::DrawView()
         return true;
     SetSealEngineShowNow(false);
     if (!view_->Draw()) {
-        ReportSealEngineError("ビューの描画に失敗しました");
+        ReportSealEngineError("%s", Sjis("ビューの描画に失敗しました"));
         FlushSealEngineErrors();
         SetSealEngineShowNow(true);
         // A scene that failed once stays blank rather than failing every frame.
@@ -139,7 +142,7 @@ bool CSealEngine::Suspend()
     if (suspended_)
         return true;
     if (IsThreadLoading())
-        return ReportSealEngineError("スレッドローディング中はサスペンドできません");
+        return ReportSealEngineError("%s", Sjis("スレッドローディング中はサスペンドできません"));
     view_.reset();
     suspended_ = true;
     return true;
@@ -150,9 +153,9 @@ bool CSealEngine::Resume()
     if (!suspended_)
         return true;
     if (IsThreadLoading())
-        return ReportSealEngineError("スレッドローディング中はレジュームできません");
+        return ReportSealEngineError("%s", Sjis("スレッドローディング中はレジュームできません"));
     if (GetDrawMode() >= 1 && !CreateView())
-        return ReportSealEngineError("レジュームでのDirect3Dオブジェクト作成に失敗しました");
+        return ReportSealEngineError("%s", Sjis("レジュームでのDirect3Dオブジェクト作成に失敗しました"));
     clock_.Restart();
     suspended_ = false;
     return true;

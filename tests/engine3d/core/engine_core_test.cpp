@@ -6,10 +6,12 @@
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/thread/worker_thread_manager.h"
 #include "engine3d/core/device_thread.h"
+#include "engine3d/core/error_report.h"
 #include "engine3d/core/frame_timer.h"
 #include "engine3d/core/load_job.h"
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/seal_engine.h"
+#include "tests/support/message_capture.h"
 
 namespace {
 
@@ -75,7 +77,13 @@ TEST_F(EngineCoreTest, SuspendAndResumeAreRefusedWhileALoadIsPending)
     core_.Model().StartLoad(pending, new Load(pending, runs_));
     EXPECT_EQ(runs_, 0) << "posted while thread loading is on";
     EXPECT_TRUE(core_.IsThreadLoading());
-    EXPECT_FALSE(core_.Suspend());
+    {
+        testsupport::MessageCapture boxes;
+        EXPECT_FALSE(core_.Suspend());
+        sealengine::FlushSealEngineErrors();
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0].rfind("スレッドローディング中はサスペンドできません", 0), 0u) << "shown as written";
+    }
     EXPECT_FALSE(core_.IsSuspended());
     EXPECT_NE(core_.View(), nullptr) << "the view is kept";
 
