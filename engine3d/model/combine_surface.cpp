@@ -1,0 +1,174 @@
+#include "engine3d/model/combine_surface.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/interfaces/i_graph.h"
+#include "base/interfaces/surface.h"
+
+namespace sealengine {
+
+CCombineSurface::CRegistedSurface::CRegistedSurface(ISurface* image_, const CRect& rect_) : image(image_), rect(rect_)
+{
+    image->AddRef();
+}
+
+CCombineSurface::CRegistedSurface::~CRegistedSurface() { image->Release(); }
+
+CCombineSurface::CCombineSurface(int width, int height) : width_(width), height_(height)
+{
+    free_.push_back({0, 0, width, height});
+}
+
+CCombineSurface::~CCombineSurface() = default;
+
+bool CCombineSurface::Contains(ISurface* image) const
+{
+    return std::any_of(registered_.begin(), registered_.end(), [&](const auto& r) { return r->image == image; });
+}
+
+bool CCombineSurface::Register(ISurface* image)
+{
+    // The atlas is copied four bytes a pixel; other depths would be misread.
+    if (!image || image->GetBitsPerPixel() != 32)
+        return false;
+    const bool hasPixel = image->HasPixel();
+    const bool hasAlpha = image->HasAlpha();
+    if (!registered_.empty() && (hasPixel != hasPixel_ || hasAlpha != hasAlpha_))
+        return false;
+    if (Contains(image))
+        return false;
+    CRect rect;
+    if (!FindPlace(image->GetWidth(), image->GetHeight(), rect))
+        return false;
+    if (registered_.empty()) {
+        hasPixel_ = hasPixel;
+        hasAlpha_ = hasAlpha;
+    }
+    registered_.push_back(std::make_unique<CRegistedSurface>(image, rect));
+    return true;
+}
+
+bool CCombineSurface::FindPlace(int w, int h, CRect& out)
+{
+    // An empty side would halve quadrants down to nothing and never stop.
+    if (w < 1 || h < 1 || w > width_ / 2 || h > height_ / 2)
+        return false;
+    std::size_t chosen = free_.size();
+    for (std::size_t i = 0; i < free_.size(); ++i) {
+        const CRect& r = free_[i];
+        if (r.width < w || r.height < h)
+            continue;
+        if (chosen == free_.size() || r.width < free_[chosen].width || r.height < free_[chosen].height)
+            chosen = i;
+    }
+    if (chosen == free_.size())
+        return false;
+    CRect r = free_[chosen];
+    free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(chosen));
+    while (r.width / 2 >= w && r.height / 2 >= h) {
+        const int f = r.width / 2;
+        const int g = r.height / 2;
+        free_.push_back({r.x + f, r.y, f, g});
+        free_.push_back({r.x, r.y + g, f, g});
+        free_.push_back({r.x + f, r.y + g, f, g});
+        r.width = f;
+        r.height = g;
+    }
+    out = r;
+    return true;
+}
+
+namespace {
+int PowerOfTwoAtLeast(int value)
+{
+    std::int64_t p = 1;
+    while (p < value)
+        p *= 2;
+    return static_cast<int>(std::min<std::int64_t>(p, INT32_MAX));
+}
+} // namespace
+
+void CCombineSurface::Shrink()
+{
+    int right = 0;
+    int bottom = 0;
+    for (const auto& r : registered_) {
+        right = std::max(right, r->rect.x + r->rect.width);
+        bottom = std::max(bottom, r->rect.y + r->rect.height);
+    }
+    width_ = std::min(width_, PowerOfTwoAtLeast(right));
+    height_ = std::min(height_, PowerOfTwoAtLeast(bottom));
+    free_.clear();
+}
+
+ISurface* CCombineSurface::CreateSurface(ISurfaceFactory& factory, IGraph& graph) const
+{
+    ISurface* atlas = nullptr;
+    if (hasPixel_ && hasAlpha_)
+        atlas = factory.CreateSurfaceWithAlpha(width_, height_, 32);
+    else if (hasPixel_)
+        atlas = factory.CreateSurface(width_, height_, 32);
+    else if (hasAlpha_)
+        atlas = factory.CreateAlphaSurface(width_, height_);
+    if (!atlas)
+        return nullptr;
+    graph.FillPixel(atlas, 0, 0, width_, height_, 0, 0, 0, 0);
+    // Alpha lives in each pixel's fourth byte: copying whole pixels keeps it.
+    for (const auto& r : registered_)
+        graph.CopyPixel(atlas, r->rect.x, r->rect.y, r->image, 0, 0, r->image->GetWidth(), r->image->GetHeight());
+    return atlas;
+}
+
+bool CCombineSurface::GetPlacement(ISurface* image, float& uScale, float& uOffset, float& vScale, float& vOffset) const
+{
+    for (const auto& r : registered_) {
+        if (r->image != image)
+            continue;
+        const auto w = static_cast<float>(width_);
+        const auto h = static_cast<float>(height_);
+        uScale = static_cast<float>(image->GetWidth()) / w;
+        uOffset = static_cast<float>(r->rect.x) / w;
+        vScale = static_cast<float>(image->GetHeight()) / h;
+        vOffset = static_cast<float>(r->rect.y) / h;
+        return true;
+    }
+    return false;
+}
+
+bool CCombineSurfaceList::Register(ISurface* image)
+{
+    for (const auto& atlas : atlases_)
+        if (atlas->Register(image))
+            return true;
+    auto atlas = std::make_unique<CCombineSurface>(width_, height_);
+    if (!atlas->Register(image))
+        return false;
+    atlases_.push_back(std::move(atlas));
+    return true;
+}
+
+int CCombineSurfaceList::IndexOf(ISurface* image) const
+{
+    for (std::size_t i = 0; i < atlases_.size(); ++i)
+        if (atlases_[i]->Contains(image))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CCombineSurfaceList::Finish()
+{
+    std::erase_if(atlases_, [](const auto& atlas) { return atlas->GetRegistered().size() <= 1; });
+    for (const auto& atlas : atlases_)
+        atlas->Shrink();
+}
+
+bool CCombineSurfaceList::GetPlacement(ISurface* image, float& uScale, float& uOffset, float& vScale,
+                                       float& vOffset) const
+{
+    const int index = IndexOf(image);
+    return index >= 0 &&
+        atlases_[static_cast<std::size_t>(index)]->GetPlacement(image, uScale, uOffset, vScale, vOffset);
+}
+
+} // namespace sealengine
