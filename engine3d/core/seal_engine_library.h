@@ -10,6 +10,8 @@
 
 namespace sealengine {
 
+class CApp;
+
 // What the library asks of the 3D engine before any function runs: which
 // plug-in and instance slots exist. The numbers handed to HasPlugin and
 // HasInstance are already checked against the slot counts.
@@ -48,6 +50,8 @@ public:
     // Any non-zero word is true.
     bool Bool(int i) const { return args.Bool(i); }
     const char* Text(int i) const { return args.Text(i); }
+    // The component behind the target, or null when the target is none.
+    CApp* App() const;
 
     template <class R>
     void Return(R value)

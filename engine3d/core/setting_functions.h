@@ -1,0 +1,186 @@
+#pragma once
+// The script's functions on a scene's settings and light parameters, as the
+// SealEngine library's dispatcher calls them, and the rows that read their
+// argument words. Every function reaches the scene through the component and
+// answers its failure value (false, 0, 0.0, or the value it is given) for a
+// null component or a plug-in number that names no scene, changing nothing.
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "engine3d/core/seal_engine_library.h"
+#include "engine3d/core/seal_model.h"
+
+namespace sealengine {
+
+class CApp;
+class CLightParamList;
+
+namespace functions {
+
+// The scene of a plug-in number, or null.
+CSealModel* SceneModel(CApp* app, int plugin);
+
+template <auto member>
+using SettingType = std::remove_cvref_t<decltype(std::declval<SceneSettings&>().*member)>;
+
+// One plain setting: stored as given, without range checks.
+template <auto member>
+bool SetSetting(CApp* app, int plugin, SettingType<member> value)
+{
+    CSealModel* scene = SceneModel(app, plugin);
+    if (!scene)
+        return false;
+    scene->settings.*member = value;
+    return true;
+}
+
+template <auto member, int failure = 0>
+SettingType<member> GetSetting(CApp* app, int plugin)
+{
+    const CSealModel* scene = SceneModel(app, plugin);
+    return scene ? scene->settings.*member : SettingType<member>(failure);
+}
+
+// One plain setting into a script variable; the variable is untouched for no scene.
+template <auto member>
+bool GetSettingInto(CApp* app, int plugin, SettingType<member>* out)
+{
+    const CSealModel* scene = SceneModel(app, plugin);
+    if (!scene)
+        return false;
+    if (out)
+        *out = scene->settings.*member;
+    return true;
+}
+
+template <auto member>
+bool SetSettingVector(CApp* app, int plugin, float x, float y, float z)
+{
+    return SetSetting<member>(app, plugin, math::Vector3{x, y, z});
+}
+
+// Element access of the settings' lists. An index outside the list reads as
+// 0; a setter refuses it, or (the lenient lists) stores nothing and answers true.
+enum class OutsideList { Refuse, Ignore };
+
+template <auto member>
+using ListElement = typename SettingType<member>::value_type;
+
+template <auto member>
+ListElement<member> GetListValue(CApp* app, int plugin, int index)
+{
+    const CSealModel* scene = SceneModel(app, plugin);
+    if (!scene)
+        return 0;
+    const auto& list = scene->settings.*member;
+    return index >= 0 && std::size_t(index) < list.size() ? list[std::size_t(index)] : 0;
+}
+
+template <auto member, OutsideList outside>
+bool SetListValue(CApp* app, int plugin, int index, ListElement<member> value)
+{
+    CSealModel* scene = SceneModel(app, plugin);
+    if (!scene)
+        return false;
+    auto& list = scene->settings.*member;
+    if (index < 0 || std::size_t(index) >= list.size())
+        return outside == OutsideList::Ignore;
+    list[std::size_t(index)] = value;
+    return true;
+}
+
+bool IsDepthOfField(CApp* app, int plugin, std::int32_t* on);
+bool GetShadowLightDir(CApp* app, int plugin, float* x, float* y, float* z);
+bool SetSceneVectorPair(CApp* app, int plugin, const math::Vector3& second, const math::Vector3& third);
+// The split depths clamp the index to the first and the last depth.
+float GetShadowSplitDepth(CApp* app, int plugin, int index);
+// Alpha 1.0.
+bool SetSceneColor(CApp* app, int plugin, float r, float g, float b);
+bool GetSceneColor(CApp* app, int plugin, float* r, float* g, float* b);
+// The fourth value 0.0.
+bool SetSceneFloatPairs(CApp* app, int plugin, float x, float y, float z);
+bool GetSceneFloatPairs(CApp* app, int plugin, float* x, float* y, float* z);
+// Options 0, 1 and 2 only; a missing or other option reads as 0.
+bool SetRenderOption(CApp* app, int plugin, int option, int n);
+int GetRenderOption(CApp* app, int plugin, int option);
+
+bool ResetLightParam(CApp* app, int plugin);
+bool SetLightParam(CApp* app, int plugin, int index, float value);
+float GetLightParam(CApp* app, int plugin, int index);
+
+// A scene object's light parameters and the scene's: the object's list
+// (created by its owner when missing) takes the scene's values, or the
+// scene's takes the object's. False for no object list or another length.
+bool CopyLightParamsToObject(const CLightParamList& scene, CLightParamList* object);
+bool CopyLightParamsFromObject(CLightParamList& scene, const CLightParamList* object);
+
+} // namespace functions
+
+// The library's rows for the functions above: each reads its argument words
+// (P first) and writes the function's answer as the result word.
+namespace setting_rows {
+
+template <auto member>
+void Set(CSealCall& c)
+{
+    c.Return(functions::SetSetting<member>(c.App(), c.Int(0), c.args.As<functions::SettingType<member>>(1)));
+}
+
+template <auto member, int failure = 0>
+void Get(CSealCall& c)
+{
+    c.Return(functions::GetSetting<member, failure>(c.App(), c.Int(0)));
+}
+
+template <auto member>
+void GetInto(CSealCall& c)
+{
+    c.Return(functions::GetSettingInto<member>(c.App(), c.Int(0), c.args.Ptr<functions::SettingType<member>>(1)));
+}
+
+template <auto member>
+void SetVector(CSealCall& c)
+{
+    c.Return(functions::SetSettingVector<member>(c.App(), c.Int(0), c.Float(1), c.Float(2), c.Float(3)));
+}
+
+template <auto member>
+void GetListValue(CSealCall& c)
+{
+    c.Return(functions::GetListValue<member>(c.App(), c.Int(0), c.Int(1)));
+}
+
+// False for an index outside the list.
+template <auto member>
+void SetListValue(CSealCall& c)
+{
+    c.Return(functions::SetListValue<member, functions::OutsideList::Refuse>(
+        c.App(), c.Int(0), c.Int(1), c.args.As<functions::ListElement<member>>(2)));
+}
+
+// An index outside the list stores nothing and answers true.
+template <auto member>
+void SetListValueLenient(CSealCall& c)
+{
+    c.Return(functions::SetListValue<member, functions::OutsideList::Ignore>(
+        c.App(), c.Int(0), c.Int(1), c.args.As<functions::ListElement<member>>(2)));
+}
+
+void IsDepthOfField(CSealCall& c);
+void GetShadowLightDir(CSealCall& c);
+void SetSceneVectorPair(CSealCall& c);
+void GetShadowSplitDepth(CSealCall& c);
+void SetSceneColor(CSealCall& c);
+// No result: the result word stays as it was.
+void GetSceneColor(CSealCall& c);
+void SetSceneFloatPairs(CSealCall& c);
+void GetSceneFloatPairs(CSealCall& c);
+void SetRenderOption(CSealCall& c);
+void GetRenderOption(CSealCall& c);
+void ResetLightParam(CSealCall& c);
+void SetLightParam(CSealCall& c);
+void GetLightParam(CSealCall& c);
+
+} // namespace setting_rows
+} // namespace sealengine
