@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine3d/core/app.h"
+#include "engine3d/core/plugin.h"
 #include "engine3d/core/plugin_functions.h"
 #include "engine3d/core/setting_functions.h"
 #include "engine3d/core/string_to_float.h"
@@ -15,8 +16,8 @@ namespace sealengine {
 namespace {
 
 ISealEngineTarget* g_target = nullptr;
-// The component behind g_target, found once when the target is set rather
-// than on every call.
+// The component behind g_target, found once when the target is set: calls
+// then reach its plug-in table without a cast or a virtual call.
 CApp* g_app = nullptr;
 
 bool PluginIsThere(const ISealEngineTarget& target, std::int32_t plugin)
@@ -409,16 +410,24 @@ bool Serve(const CLibraryArgs& args, std::intptr_t* result)
     if constexpr (row.result != 'v')
         *result = FailureResultWord(row.result, row.failureWord);
     ISealEngineTarget* target = g_target;
+    CApp* app = g_app;
+    CSealModel* scene = nullptr;
     constexpr int plugin = PositionOf(row.arguments, 'p');
     if constexpr (plugin >= 0) {
         const std::int32_t p = args.Int(plugin);
-        if (!target || !PluginIsThere(*target, p))
+        if (app) {
+            CPlugin* found = app->FindPlugin(p);
+            if (!found)
+                return true;
+            scene = &found->Engine().Model();
+        } else if (!target || !PluginIsThere(*target, p)) {
             return true;
+        }
         for (int k = 0; row.arguments[k]; ++k)
             if (row.arguments[k] == 'o' && !InstanceIsThere(*target, p, args.Int(k)))
                 return true;
     }
-    CSealCall call(target, args, result);
+    CSealCall call(target, args, result, app, scene);
     row.handler(call);
     return true;
 }
@@ -441,8 +450,6 @@ void SetSealEngineTarget(ISealEngineTarget* target)
     g_target = target;
     g_app = dynamic_cast<CApp*>(target);
 }
-
-CApp* CSealCall::App() const { return target == g_target ? g_app : dynamic_cast<CApp*>(target); }
 
 ISealEngineTarget* SealEngineTarget() { return g_target; }
 

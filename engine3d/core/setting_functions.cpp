@@ -13,9 +13,8 @@ CSealModel* SceneModel(CApp* app, int plugin)
     return p ? &p->Engine().Model() : nullptr;
 }
 
-bool IsDepthOfField(CApp* app, int plugin, std::int32_t* on)
+bool IsDepthOfField(CSealModel* scene, std::int32_t* on)
 {
-    const CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     if (on)
@@ -37,9 +36,8 @@ void WriteThree(const float* from, float* x, float* y, float* z)
 
 } // namespace
 
-bool GetShadowLightDir(CApp* app, int plugin, float* x, float* y, float* z)
+bool GetShadowLightDir(CSealModel* scene, float* x, float* y, float* z)
 {
-    const CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     const math::Vector3& d = scene->settings.shadowLightDirection;
@@ -48,9 +46,8 @@ bool GetShadowLightDir(CApp* app, int plugin, float* x, float* y, float* z)
     return true;
 }
 
-bool SetSceneVectorPair(CApp* app, int plugin, const math::Vector3& second, const math::Vector3& third)
+bool SetSceneVectorPair(CSealModel* scene, const math::Vector3& second, const math::Vector3& third)
 {
-    CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     scene->settings.sceneVector2 = second;
@@ -58,9 +55,8 @@ bool SetSceneVectorPair(CApp* app, int plugin, const math::Vector3& second, cons
     return true;
 }
 
-float GetShadowSplitDepth(CApp* app, int plugin, int index)
+float GetShadowSplitDepth(CSealModel* scene, int index)
 {
-    const CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return 0.0f;
     const std::vector<float>& depths = scene->settings.splitDepths;
@@ -74,36 +70,32 @@ float GetShadowSplitDepth(CApp* app, int plugin, int index)
     return depths[std::size_t(index)];
 }
 
-bool SetSceneColor(CApp* app, int plugin, float r, float g, float b)
+bool SetSceneColor(CSealModel* scene, float r, float g, float b)
 {
-    CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     scene->settings.sceneColor = {r, g, b, 1.0f};
     return true;
 }
 
-bool GetSceneColor(CApp* app, int plugin, float* r, float* g, float* b)
+bool GetSceneColor(CSealModel* scene, float* r, float* g, float* b)
 {
-    const CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     WriteThree(scene->settings.sceneColor.data(), r, g, b);
     return true;
 }
 
-bool SetSceneFloatPairs(CApp* app, int plugin, float x, float y, float z)
+bool SetSceneFloatPairs(CSealModel* scene, float x, float y, float z)
 {
-    CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     scene->settings.sceneFloatPairs = {x, y, z, 0.0f};
     return true;
 }
 
-bool GetSceneFloatPairs(CApp* app, int plugin, float* x, float* y, float* z)
+bool GetSceneFloatPairs(CSealModel* scene, float* x, float* y, float* z)
 {
-    const CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     WriteThree(scene->settings.sceneFloatPairs.data(), x, y, z);
@@ -116,18 +108,16 @@ bool KnownRenderOption(int option) { return option >= 0 && option <= 2; }
 
 } // namespace
 
-bool SetRenderOption(CApp* app, int plugin, int option, int n)
+bool SetRenderOption(CSealModel* scene, int option, int n)
 {
-    CSealModel* scene = SceneModel(app, plugin);
     if (!scene || !KnownRenderOption(option))
         return false;
     scene->settings.renderOptions[option] = n;
     return true;
 }
 
-int GetRenderOption(CApp* app, int plugin, int option)
+int GetRenderOption(CSealModel* scene, int option)
 {
-    const CSealModel* scene = SceneModel(app, plugin);
     if (!scene || !KnownRenderOption(option))
         return 0;
     const auto& options = scene->settings.renderOptions;
@@ -135,18 +125,16 @@ int GetRenderOption(CApp* app, int plugin, int option)
     return it == options.end() ? 0 : it->second;
 }
 
-bool ResetLightParam(CApp* app, int plugin)
+bool ResetLightParam(CSealModel* scene)
 {
-    CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     scene->LightParams().Reset();
     return true;
 }
 
-bool SetLightParam(CApp* app, int plugin, int index, float value)
+bool SetLightParam(CSealModel* scene, int index, float value)
 {
-    CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     std::vector<float>& values = scene->LightParams().Values();
@@ -156,9 +144,8 @@ bool SetLightParam(CApp* app, int plugin, int index, float value)
     return true;
 }
 
-float GetLightParam(CApp* app, int plugin, int index)
+float GetLightParam(CSealModel* scene, int index)
 {
-    const CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return 0.0f;
     const std::vector<float>& values = scene->LightParams().Values();
@@ -179,52 +166,47 @@ bool CopyLightParamsFromObject(CLightParamList& scene, const CLightParamList* ob
 
 namespace setting_rows {
 
-void IsDepthOfField(CSealCall& c) { c.Return(functions::IsDepthOfField(c.App(), c.Int(0), c.args.IntRef(1))); }
+void IsDepthOfField(CSealCall& c) { c.Return(functions::IsDepthOfField(c.Scene(), c.args.IntRef(1))); }
 
 void GetShadowLightDir(CSealCall& c)
 {
-    c.Return(
-        functions::GetShadowLightDir(c.App(), c.Int(0), c.args.FloatRef(1), c.args.FloatRef(2), c.args.FloatRef(3)));
+    c.Return(functions::GetShadowLightDir(c.Scene(), c.args.FloatRef(1), c.args.FloatRef(2), c.args.FloatRef(3)));
 }
 
 void SetSceneVectorPair(CSealCall& c)
 {
-    c.Return(functions::SetSceneVectorPair(c.App(), c.Int(0), {c.Float(1), c.Float(2), c.Float(3)},
+    c.Return(functions::SetSceneVectorPair(c.Scene(), {c.Float(1), c.Float(2), c.Float(3)},
                                            {c.Float(4), c.Float(5), c.Float(6)}));
 }
 
-void GetShadowSplitDepth(CSealCall& c) { c.Return(functions::GetShadowSplitDepth(c.App(), c.Int(0), c.Int(1))); }
+void GetShadowSplitDepth(CSealCall& c) { c.Return(functions::GetShadowSplitDepth(c.Scene(), c.Int(1))); }
 
-void SetSceneColor(CSealCall& c)
-{
-    c.Return(functions::SetSceneColor(c.App(), c.Int(0), c.Float(1), c.Float(2), c.Float(3)));
-}
+void SetSceneColor(CSealCall& c) { c.Return(functions::SetSceneColor(c.Scene(), c.Float(1), c.Float(2), c.Float(3))); }
 
 void GetSceneColor(CSealCall& c)
 {
-    functions::GetSceneColor(c.App(), c.Int(0), c.args.FloatRef(1), c.args.FloatRef(2), c.args.FloatRef(3));
+    functions::GetSceneColor(c.Scene(), c.args.FloatRef(1), c.args.FloatRef(2), c.args.FloatRef(3));
 }
 
 void SetSceneFloatPairs(CSealCall& c)
 {
-    c.Return(functions::SetSceneFloatPairs(c.App(), c.Int(0), c.Float(1), c.Float(2), c.Float(3)));
+    c.Return(functions::SetSceneFloatPairs(c.Scene(), c.Float(1), c.Float(2), c.Float(3)));
 }
 
 void GetSceneFloatPairs(CSealCall& c)
 {
-    c.Return(
-        functions::GetSceneFloatPairs(c.App(), c.Int(0), c.args.FloatRef(1), c.args.FloatRef(2), c.args.FloatRef(3)));
+    c.Return(functions::GetSceneFloatPairs(c.Scene(), c.args.FloatRef(1), c.args.FloatRef(2), c.args.FloatRef(3)));
 }
 
-void SetRenderOption(CSealCall& c) { c.Return(functions::SetRenderOption(c.App(), c.Int(0), c.Int(1), c.Int(2))); }
+void SetRenderOption(CSealCall& c) { c.Return(functions::SetRenderOption(c.Scene(), c.Int(1), c.Int(2))); }
 
-void GetRenderOption(CSealCall& c) { c.Return(functions::GetRenderOption(c.App(), c.Int(0), c.Int(1))); }
+void GetRenderOption(CSealCall& c) { c.Return(functions::GetRenderOption(c.Scene(), c.Int(1))); }
 
-void ResetLightParam(CSealCall& c) { c.Return(functions::ResetLightParam(c.App(), c.Int(0))); }
+void ResetLightParam(CSealCall& c) { c.Return(functions::ResetLightParam(c.Scene())); }
 
-void SetLightParam(CSealCall& c) { c.Return(functions::SetLightParam(c.App(), c.Int(0), c.Int(1), c.Float(2))); }
+void SetLightParam(CSealCall& c) { c.Return(functions::SetLightParam(c.Scene(), c.Int(1), c.Float(2))); }
 
-void GetLightParam(CSealCall& c) { c.Return(functions::GetLightParam(c.App(), c.Int(0), c.Int(1))); }
+void GetLightParam(CSealCall& c) { c.Return(functions::GetLightParam(c.Scene(), c.Int(1))); }
 
 } // namespace setting_rows
 } // namespace sealengine

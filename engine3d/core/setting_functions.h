@@ -1,9 +1,9 @@
 #pragma once
-// The script's functions on a scene's settings and light parameters, as the
-// SealEngine library's dispatcher calls them, and the rows that read their
-// argument words. Every function reaches the scene through the component and
-// answers its failure value (false, 0, 0.0, or the value it is given) for a
-// null component or a plug-in number that names no scene, changing nothing.
+// The script's functions on a scene's settings and light parameters, and the
+// SealEngine library's rows that call them. A function works on the scene
+// that its plug-in number names, found through the component (SceneModel, or
+// the dispatcher's plug-in check for a row), and answers its failure value
+// (false, 0, 0.0, or the value it is given) for no scene, changing nothing.
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -26,9 +26,8 @@ using SettingType = std::remove_cvref_t<decltype(std::declval<SceneSettings&>().
 
 // One plain setting: stored as given, without range checks.
 template <auto member>
-bool SetSetting(CApp* app, int plugin, SettingType<member> value)
+bool SetSetting(CSealModel* scene, SettingType<member> value)
 {
-    CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     scene->settings.*member = value;
@@ -36,17 +35,15 @@ bool SetSetting(CApp* app, int plugin, SettingType<member> value)
 }
 
 template <auto member, int failure = 0>
-SettingType<member> GetSetting(CApp* app, int plugin)
+SettingType<member> GetSetting(CSealModel* scene)
 {
-    const CSealModel* scene = SceneModel(app, plugin);
     return scene ? scene->settings.*member : SettingType<member>(failure);
 }
 
 // One plain setting into a script variable; the variable is untouched for no scene.
 template <auto member>
-bool GetSettingInto(CApp* app, int plugin, SettingType<member>* out)
+bool GetSettingInto(CSealModel* scene, SettingType<member>* out)
 {
-    const CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     if (out)
@@ -55,9 +52,9 @@ bool GetSettingInto(CApp* app, int plugin, SettingType<member>* out)
 }
 
 template <auto member>
-bool SetSettingVector(CApp* app, int plugin, float x, float y, float z)
+bool SetSettingVector(CSealModel* scene, float x, float y, float z)
 {
-    return SetSetting<member>(app, plugin, math::Vector3{x, y, z});
+    return SetSetting<member>(scene, math::Vector3{x, y, z});
 }
 
 // Element access of the settings' lists. An index outside the list reads as
@@ -68,9 +65,8 @@ template <auto member>
 using ListElement = typename SettingType<member>::value_type;
 
 template <auto member>
-ListElement<member> GetListValue(CApp* app, int plugin, int index)
+ListElement<member> GetListValue(CSealModel* scene, int index)
 {
-    const CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return 0;
     const auto& list = scene->settings.*member;
@@ -78,9 +74,8 @@ ListElement<member> GetListValue(CApp* app, int plugin, int index)
 }
 
 template <auto member, OutsideList outside>
-bool SetListValue(CApp* app, int plugin, int index, ListElement<member> value)
+bool SetListValue(CSealModel* scene, int index, ListElement<member> value)
 {
-    CSealModel* scene = SceneModel(app, plugin);
     if (!scene)
         return false;
     auto& list = scene->settings.*member;
@@ -90,24 +85,24 @@ bool SetListValue(CApp* app, int plugin, int index, ListElement<member> value)
     return true;
 }
 
-bool IsDepthOfField(CApp* app, int plugin, std::int32_t* on);
-bool GetShadowLightDir(CApp* app, int plugin, float* x, float* y, float* z);
-bool SetSceneVectorPair(CApp* app, int plugin, const math::Vector3& second, const math::Vector3& third);
+bool IsDepthOfField(CSealModel* scene, std::int32_t* on);
+bool GetShadowLightDir(CSealModel* scene, float* x, float* y, float* z);
+bool SetSceneVectorPair(CSealModel* scene, const math::Vector3& second, const math::Vector3& third);
 // The split depths clamp the index to the first and the last depth.
-float GetShadowSplitDepth(CApp* app, int plugin, int index);
+float GetShadowSplitDepth(CSealModel* scene, int index);
 // Alpha 1.0.
-bool SetSceneColor(CApp* app, int plugin, float r, float g, float b);
-bool GetSceneColor(CApp* app, int plugin, float* r, float* g, float* b);
+bool SetSceneColor(CSealModel* scene, float r, float g, float b);
+bool GetSceneColor(CSealModel* scene, float* r, float* g, float* b);
 // The fourth value 0.0.
-bool SetSceneFloatPairs(CApp* app, int plugin, float x, float y, float z);
-bool GetSceneFloatPairs(CApp* app, int plugin, float* x, float* y, float* z);
+bool SetSceneFloatPairs(CSealModel* scene, float x, float y, float z);
+bool GetSceneFloatPairs(CSealModel* scene, float* x, float* y, float* z);
 // Options 0, 1 and 2 only; a missing or other option reads as 0.
-bool SetRenderOption(CApp* app, int plugin, int option, int n);
-int GetRenderOption(CApp* app, int plugin, int option);
+bool SetRenderOption(CSealModel* scene, int option, int n);
+int GetRenderOption(CSealModel* scene, int option);
 
-bool ResetLightParam(CApp* app, int plugin);
-bool SetLightParam(CApp* app, int plugin, int index, float value);
-float GetLightParam(CApp* app, int plugin, int index);
+bool ResetLightParam(CSealModel* scene);
+bool SetLightParam(CSealModel* scene, int index, float value);
+float GetLightParam(CSealModel* scene, int index);
 
 // A scene object's light parameters and the scene's: the object's list
 // (created by its owner when missing) takes the scene's values, or the
@@ -124,31 +119,31 @@ namespace setting_rows {
 template <auto member>
 void Set(CSealCall& c)
 {
-    c.Return(functions::SetSetting<member>(c.App(), c.Int(0), c.args.As<functions::SettingType<member>>(1)));
+    c.Return(functions::SetSetting<member>(c.Scene(), c.args.As<functions::SettingType<member>>(1)));
 }
 
 template <auto member, int failure = 0>
 void Get(CSealCall& c)
 {
-    c.Return(functions::GetSetting<member, failure>(c.App(), c.Int(0)));
+    c.Return(functions::GetSetting<member, failure>(c.Scene()));
 }
 
 template <auto member>
 void GetInto(CSealCall& c)
 {
-    c.Return(functions::GetSettingInto<member>(c.App(), c.Int(0), c.args.Ptr<functions::SettingType<member>>(1)));
+    c.Return(functions::GetSettingInto<member>(c.Scene(), c.args.Ptr<functions::SettingType<member>>(1)));
 }
 
 template <auto member>
 void SetVector(CSealCall& c)
 {
-    c.Return(functions::SetSettingVector<member>(c.App(), c.Int(0), c.Float(1), c.Float(2), c.Float(3)));
+    c.Return(functions::SetSettingVector<member>(c.Scene(), c.Float(1), c.Float(2), c.Float(3)));
 }
 
 template <auto member>
 void GetListValue(CSealCall& c)
 {
-    c.Return(functions::GetListValue<member>(c.App(), c.Int(0), c.Int(1)));
+    c.Return(functions::GetListValue<member>(c.Scene(), c.Int(1)));
 }
 
 // False for an index outside the list.
@@ -156,7 +151,7 @@ template <auto member>
 void SetListValue(CSealCall& c)
 {
     c.Return(functions::SetListValue<member, functions::OutsideList::Refuse>(
-        c.App(), c.Int(0), c.Int(1), c.args.As<functions::ListElement<member>>(2)));
+        c.Scene(), c.Int(1), c.args.As<functions::ListElement<member>>(2)));
 }
 
 // An index outside the list stores nothing and answers true.
@@ -164,7 +159,7 @@ template <auto member>
 void SetListValueLenient(CSealCall& c)
 {
     c.Return(functions::SetListValue<member, functions::OutsideList::Ignore>(
-        c.App(), c.Int(0), c.Int(1), c.args.As<functions::ListElement<member>>(2)));
+        c.Scene(), c.Int(1), c.args.As<functions::ListElement<member>>(2)));
 }
 
 void IsDepthOfField(CSealCall& c);
