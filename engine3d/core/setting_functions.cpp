@@ -15,23 +15,23 @@ CSealModel* SceneModel(CApp* app, int plugin)
 
 bool IsDepthOfField(CSealModel* scene, std::int32_t* on)
 {
-    if (!scene)
+    if (!scene || !on)
         return false;
-    if (on)
-        *on = scene->settings.depthOfField ? 1 : 0;
+    *on = scene->settings.depthOfField ? 1 : 0;
     return true;
 }
 
 namespace {
 
-void WriteThree(const float* from, float* x, float* y, float* z)
+// False, writing nothing, when a variable is missing.
+bool WriteThree(const float* from, float* x, float* y, float* z)
 {
-    if (x)
-        *x = from[0];
-    if (y)
-        *y = from[1];
-    if (z)
-        *z = from[2];
+    if (!x || !y || !z)
+        return false;
+    *x = from[0];
+    *y = from[1];
+    *z = from[2];
+    return true;
 }
 
 } // namespace
@@ -42,8 +42,7 @@ bool GetShadowLightDir(CSealModel* scene, float* x, float* y, float* z)
         return false;
     const math::Vector3& d = scene->settings.shadowLightDirection;
     const float v[3] = {d.x, d.y, d.z};
-    WriteThree(v, x, y, z);
-    return true;
+    return WriteThree(v, x, y, z);
 }
 
 bool SetSceneVectorPair(CSealModel* scene, const math::Vector3& second, const math::Vector3& third)
@@ -80,10 +79,7 @@ bool SetSceneColor(CSealModel* scene, float r, float g, float b)
 
 bool GetSceneColor(CSealModel* scene, float* r, float* g, float* b)
 {
-    if (!scene)
-        return false;
-    WriteThree(scene->settings.sceneColor.data(), r, g, b);
-    return true;
+    return scene && WriteThree(scene->settings.sceneColor.data(), r, g, b);
 }
 
 bool SetSceneFloatPairs(CSealModel* scene, float x, float y, float z)
@@ -96,10 +92,7 @@ bool SetSceneFloatPairs(CSealModel* scene, float x, float y, float z)
 
 bool GetSceneFloatPairs(CSealModel* scene, float* x, float* y, float* z)
 {
-    if (!scene)
-        return false;
-    WriteThree(scene->settings.sceneFloatPairs.data(), x, y, z);
-    return true;
+    return scene && WriteThree(scene->settings.sceneFloatPairs.data(), x, y, z);
 }
 
 namespace {

@@ -40,14 +40,14 @@ SettingType<member> GetSetting(CSealModel* scene)
     return scene ? scene->settings.*member : SettingType<member>(failure);
 }
 
-// One plain setting into a script variable; the variable is untouched for no scene.
+// One plain setting into a script variable; false and the variable
+// untouched for no scene or no variable.
 template <auto member>
 bool GetSettingInto(CSealModel* scene, SettingType<member>* out)
 {
-    if (!scene)
+    if (!scene || !out)
         return false;
-    if (out)
-        *out = scene->settings.*member;
+    *out = scene->settings.*member;
     return true;
 }
 
@@ -111,6 +111,9 @@ bool CopyLightParamsToObject(const CLightParamList& scene, CLightParamList* obje
 bool CopyLightParamsFromObject(CLightParamList& scene, const CLightParamList* object);
 
 } // namespace functions
+
+// Getters into script variables answer false and write nothing when a
+// variable's address is null.
 
 // The library's rows for the functions above: each reads its argument words
 // (P first) and writes the function's answer as the result word.

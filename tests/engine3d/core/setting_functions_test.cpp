@@ -170,6 +170,8 @@ TEST_F(SceneSettingsRows, DepthOfFieldThroughReferences)
         EXPECT_EQ(value, float(set));
     }
     EXPECT_EQ(Scene(a_).settings.focalLength, 181.0f) << "millimetres as given";
+    EXPECT_EQ(Call(182, {a_, 0}), 0) << "no variable";
+    EXPECT_EQ(Call(183, {a_, 0}), 0);
     for (std::intptr_t bad : BadPlugins()) {
         std::int32_t keepInt = 5;
         float keep = kRefUntouched;
@@ -208,6 +210,13 @@ TEST_F(SceneSettingsRows, ThreeValueMembers)
     EXPECT_EQ(Call(219, {a_, Ref(&x), Ref(&y), Ref(&z)}), 1);
     EXPECT_EQ(three(), (std::vector<float>{7, 8, 9}));
     EXPECT_EQ(Scene(a_).settings.sceneFloatPairs[3], 0.0f) << "the fourth value written as 0.0";
+
+    // A missing variable: nothing written, false (no answer for 211).
+    x = y = z = kRefUntouched;
+    EXPECT_EQ(Call(187, {a_, Ref(&x), 0, Ref(&z)}), 0);
+    EXPECT_EQ(Call(211, {a_, Ref(&x), Ref(&y), 0}), kUntouched);
+    EXPECT_EQ(Call(219, {a_, 0, Ref(&y), Ref(&z)}), 0);
+    EXPECT_EQ(three(), (std::vector<float>(3, kRefUntouched)));
 
     for (std::intptr_t bad : BadPlugins()) {
         x = y = z = kRefUntouched;
