@@ -1,6 +1,7 @@
-// SealEngine calls: 1,000,000 calls a run of a script's mix of scene-setting
-// functions (plain float and int setters and getters, list elements by index,
-// render options, three-value references, light parameters) on scenes of a
+// SealEngine calls: 1,000,000 calls a run of a script's mix of camera and
+// scene-setting functions (plain float and int setters and getters, list
+// elements by index, render options, three-value references, light
+// parameters, the camera's position and angles) on scenes of a
 // component, through the dispatcher against the same accessors called
 // directly with the same checks: the plug-in look-up and the index checks.
 // The argument is the number of scenes the calls go round. Items per second
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine3d/core/app.h"
+#include "engine3d/core/camera_functions.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/core/setting_functions.h"
 #include "tests/support/seal_engine_rig.h"
@@ -130,6 +132,28 @@ void Dispatcher(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
+// A camera getter's outputs into the script variables, as its row writes them.
+bool GetPosition(CApp* app, const CLibraryArgs& a)
+{
+    math::Vector3 position;
+    float *x = a.FloatRef(1), *y = a.FloatRef(2), *z = a.FloatRef(3);
+    if (!x || !y || !z || !functions::GetCameraPos(app, a.Int(0), position))
+        return false;
+    *x = position.x, *y = position.y, *z = position.z;
+    return true;
+}
+
+template <bool (*get)(CApp*, int, float&)>
+bool GetAngle(CApp* app, const CLibraryArgs& a)
+{
+    float* out = a.FloatRef(1);
+    float degrees = 0.0f;
+    if (!out || !get(app, a.Int(0), degrees))
+        return false;
+    *out = degrees;
+    return true;
+}
+
 // The same calls as a hand-written switch: the plug-in look-up, then the
 // accessor of each number with its arguments read from the same words.
 std::intptr_t Direct(CApp* app, std::uint32_t number, std::intptr_t* words)
@@ -162,6 +186,13 @@ std::intptr_t Direct(CApp* app, std::uint32_t number, std::intptr_t* words)
     case 251: return ResultWord(GetListValue<&S::debugSettings>(scene, a.Int(1)));
     case 218: return ResultWord(SetSceneFloatPairs(scene, a.Float(1), a.Float(2), a.Float(3)));
     case 243: return ResultWord(GetSetting<&S::fogSwitch>(scene));
+    // The camera's accessors take the plug-in number and look it up themselves.
+    case 167: return ResultWord(SetCameraPos(app, a.Int(0), {a.Float(1), a.Float(2), a.Float(3)}));
+    case 171: return ResultWord(GetPosition(app, a));
+    case 168: return ResultWord(SetCameraAngleY(app, a.Int(0), a.Float(1)));
+    case 172: return ResultWord(GetAngle<GetCameraAngleY>(app, a));
+    case 169: return ResultWord(SetCameraAngleX(app, a.Int(0), a.Float(1)));
+    case 173: return ResultWord(GetAngle<GetCameraAngleX>(app, a));
     }
     return 0;
 }
