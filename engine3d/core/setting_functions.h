@@ -4,6 +4,8 @@
 // that its plug-in number names, found through the component (SceneModel, or
 // the dispatcher's plug-in check for a row), and answers its failure value
 // (false, 0, 0.0, or the value it is given) for no scene, changing nothing.
+// Getters into script variables answer false and write nothing when a
+// variable's address is null.
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -111,9 +113,6 @@ bool CopyLightParamsToObject(const CLightParamList& scene, CLightParamList* obje
 bool CopyLightParamsFromObject(CLightParamList& scene, const CLightParamList* object);
 
 } // namespace functions
-
-// Getters into script variables answer false and write nothing when a
-// variable's address is null.
 
 // The library's rows for the functions above: each reads its argument words
 // (P first) and writes the function's answer as the result word.
