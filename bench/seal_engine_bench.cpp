@@ -1,102 +1,215 @@
-// SealEngine calls: 1,000,000 calls of the camera, viewport, projection and
-// scene-settings functions (167-305, each in turn) through the dispatcher,
-// against the same rows' handlers called directly after the same plug-in and
-// instance checks and the same failure value. Items per second are calls.
+// SealEngine calls: 1,000,000 calls a run of a script's mix of camera and
+// scene-setting functions (plain float and int setters and getters, list
+// elements by index, render options, three-value references, light
+// parameters, the camera's position and angles) on scenes of a
+// component, through the dispatcher against the same accessors called
+// directly with the same checks: the plug-in look-up and the index checks.
+// The argument is the number of scenes the calls go round. Items per second
+// are calls.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "engine3d/core/app.h"
+#include "engine3d/core/camera_functions.h"
 #include "engine3d/core/seal_engine_library.h"
+#include "engine3d/core/setting_functions.h"
+#include "tests/support/seal_engine_rig.h"
 
 namespace {
 
 using namespace sealengine;
+using S = SceneSettings;
 
 constexpr int kCalls = 1000000;
-constexpr int kFirst = 167;
-constexpr int kLast = 305;
 
-// One plug-in with one instance.
-struct Target final : ISealEngineTarget {
-    int PluginSlotCount() const override { return 1; }
-    bool HasPlugin(int) const override { return true; }
-    int InstanceSlotCount(int) const override { return 1; }
-    bool HasInstance(int, int) const override { return true; }
+class NullBinder final : public IDrawD3DPluginManager {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    bool Bind(int, IDrawD3DPlugin*) override { return true; }
+    bool Unbind(int) override { return true; }
+    bool UnbindEverywhere(IDrawD3DPlugin*) override { return true; }
+    bool IsBound(int) override { return false; }
 };
 
-// Words for every row: plug-in 0, instance 0, zero ints and floats, and live
-// variables for the references.
-struct Words {
-    std::int32_t refs[16] = {};
-    std::intptr_t words[16] = {};
-    Words()
+std::intptr_t F(float value) { return FloatWord(value); }
+
+// One call of the mix: the function number and its argument words after P.
+struct MixCall {
+    std::uint32_t number;
+    std::vector<std::intptr_t> args;
+};
+
+// Script variables the reference arguments point at.
+struct Variables {
+    float x = 0, y = 0, z = 0;
+    std::int32_t on = 0;
+    std::intptr_t X() { return reinterpret_cast<std::intptr_t>(&x); }
+    std::intptr_t Y() { return reinterpret_cast<std::intptr_t>(&y); }
+    std::intptr_t Z() { return reinterpret_cast<std::intptr_t>(&z); }
+    std::intptr_t On() { return reinterpret_cast<std::intptr_t>(&on); }
+};
+
+// What a scene's script does each frame: sets a few values, reads others back.
+std::vector<MixCall> Mix(Variables& v)
+{
+    return {
+        {188, {F(0.6f)}},                    // SetSceneFactor
+        {189, {}},                           // GetSceneFactor
+        {230, {2}},                          // SetShadowMode
+        {240, {}},                           // GetShadowMode
+        {203, {1, F(0.97f)}},                // SetShadowSplitDepth
+        {193, {3}},                          // GetShadowSplitDepth
+        {198, {2, F(0.1f)}},                 // SetShadowSplitValueA
+        {190, {2}},                          // GetShadowSplitValueA
+        {228, {1, 1}},                       // SetRenderOption
+        {229, {0}},                          // GetRenderOption
+        {186, {F(0.0f), F(-1.0f), F(0.5f)}}, // SetShadowLightDir
+        {187, {v.X(), v.Y(), v.Z()}},        // GetShadowLightDir
+        {179, {F(12.0f)}},                   // SetDepthOfFieldFocus
+        {183, {v.X()}},                      // GetDepthOfFieldFocus
+        {182, {v.On()}},                     // IsDepthOfField
+        {207, {F(0.9f), F(0.8f), F(0.7f)}},  // SetSceneColor
+        {211, {v.X(), v.Y(), v.Z()}},        // GetSceneColor
+        {237, {3}},                          // SetSSAOStrength
+        {288, {4, F(0.3f)}},                 // SetSSAOParam
+        {304, {35, F(1.5f)}},                // SetLightParam
+        {305, {35}},                         // GetLightParam
+        {251, {2}},                          // GetDebugMode
+        {218, {F(1.0f), F(2.0f), F(3.0f)}},  // SetSceneFloatPairs
+        {243, {}},                           // GetFog
+    };
+}
+
+// The rig's component with `scenes` scenes, set as the library's target, and
+// every call of the mix for every scene as argument words.
+struct Setup {
+    explicit Setup(int scenes)
     {
-        for (int i = 1; i < 16; ++i)
-            words[i] = reinterpret_cast<std::intptr_t>(&refs[i]);
+        for (int i = 0; i < scenes; ++i)
+            rig.AddPlugin();
+        SetSealEngineTarget(&rig.App());
+        for (int p = 0; p < scenes; ++p)
+            for (const MixCall& m : Mix(variables)) {
+                Record r{m.number, {}};
+                r.words[0] = p;
+                for (std::size_t k = 0; k < m.args.size(); ++k)
+                    r.words[k + 1] = m.args[k];
+                records.push_back(r);
+            }
     }
+    ~Setup() { SetSealEngineTarget(nullptr); }
+
+    struct Record {
+        std::uint32_t number;
+        std::intptr_t words[8];
+    };
+
+    NullBinder binder;
+    testsupport::SealEngineRig rig{&binder};
+    Variables variables;
+    std::vector<Record> records;
 };
 
 void Dispatcher(benchmark::State& state)
 {
-    Target target;
-    SetSealEngineTarget(&target);
-    Words w;
+    Setup setup(int(state.range(0)));
+    const std::size_t n = setup.records.size();
     std::intptr_t sum = 0;
     for (auto _ : state) {
-        int n = kFirst;
+        std::size_t r = 0;
         for (int k = 0; k < kCalls; ++k) {
+            Setup::Record& record = setup.records[r];
             std::intptr_t result = 0;
-            CallSealEngineFunction(std::uint32_t(n), w.words, &result);
+            CallSealEngineFunction(record.number, record.words, &result);
             sum += result;
-            n = n == kLast ? kFirst : n + 1;
+            r = r + 1 == n ? 0 : r + 1;
         }
         benchmark::DoNotOptimize(sum);
     }
-    SetSealEngineTarget(nullptr);
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
-// What a hand-written switch over the same handlers does per call.
-void DirectHandlers(benchmark::State& state)
+// A camera getter's outputs into the script variables, as its row writes them.
+bool GetPosition(CApp* app, const CLibraryArgs& a)
 {
-    Target concrete;
-    // Reached through the interface, as the engine's plug-in table would be.
-    ISealEngineTarget* through = &concrete;
-    benchmark::DoNotOptimize(through);
-    ISealEngineTarget& target = *through;
-    Words w;
-    const auto rows = SealEngineFunctions();
-    // Which checks each row makes, as a switch would know them.
-    std::vector<char> plugin(rows.size()), instance(rows.size());
-    for (const SealEngineFunction& row : rows) {
-        plugin[std::size_t(row.number)] = row.arguments[0] == 'p';
-        instance[std::size_t(row.number)] = plugin[std::size_t(row.number)] && row.arguments[1] == 'o';
+    math::Vector3 position;
+    float *x = a.FloatRef(1), *y = a.FloatRef(2), *z = a.FloatRef(3);
+    if (!x || !y || !z || !functions::GetCameraPos(app, a.Int(0), position))
+        return false;
+    *x = position.x, *y = position.y, *z = position.z;
+    return true;
+}
+
+template <bool (*get)(CApp*, int, float&)>
+bool GetAngle(CApp* app, const CLibraryArgs& a)
+{
+    float* out = a.FloatRef(1);
+    float degrees = 0.0f;
+    if (!out || !get(app, a.Int(0), degrees))
+        return false;
+    *out = degrees;
+    return true;
+}
+
+// The same calls as a hand-written switch: the plug-in look-up, then the
+// accessor of each number with its arguments read from the same words.
+std::intptr_t Direct(CApp* app, std::uint32_t number, std::intptr_t* words)
+{
+    using namespace functions;
+    const CLibraryArgs a(words);
+    CSealModel* scene = SceneModel(app, a.Int(0));
+    switch (number) {
+    case 188: return ResultWord(SetSetting<&S::sceneFactor>(scene, a.Float(1)));
+    case 189: return ResultWord(GetSetting<&S::sceneFactor>(scene));
+    case 230: return ResultWord(SetSetting<&S::shadowMode>(scene, a.Int(1)));
+    case 240: return ResultWord(GetSetting<&S::shadowMode, -1>(scene));
+    case 203: return ResultWord(SetListValue<&S::splitDepths, OutsideList::Refuse>(scene, a.Int(1), a.Float(2)));
+    case 193: return ResultWord(GetShadowSplitDepth(scene, a.Int(1)));
+    case 198: return ResultWord(SetListValue<&S::splitValues1, OutsideList::Ignore>(scene, a.Int(1), a.Float(2)));
+    case 190: return ResultWord(GetListValue<&S::splitValues1>(scene, a.Int(1)));
+    case 228: return ResultWord(SetRenderOption(scene, a.Int(1), a.Int(2)));
+    case 229: return ResultWord(GetRenderOption(scene, a.Int(1)));
+    case 186: return ResultWord(SetSettingVector<&S::shadowLightDirection>(scene, a.Float(1), a.Float(2), a.Float(3)));
+    case 187: return ResultWord(GetShadowLightDir(scene, a.FloatRef(1), a.FloatRef(2), a.FloatRef(3)));
+    case 179: return ResultWord(SetSetting<&S::focusDistance>(scene, a.Float(1)));
+    case 183: return ResultWord(GetSettingInto<&S::focusDistance>(scene, a.FloatRef(1)));
+    case 182: return ResultWord(IsDepthOfField(scene, a.IntRef(1)));
+    case 207: return ResultWord(SetSceneColor(scene, a.Float(1), a.Float(2), a.Float(3)));
+    case 211: GetSceneColor(scene, a.FloatRef(1), a.FloatRef(2), a.FloatRef(3)); return 0;
+    case 237: return ResultWord(SetSetting<&S::ssaoStrength>(scene, a.Int(1)));
+    case 288: return ResultWord(SetListValue<&S::ssaoValues, OutsideList::Ignore>(scene, a.Int(1), a.Float(2)));
+    case 304: return ResultWord(SetLightParam(scene, a.Int(1), a.Float(2)));
+    case 305: return ResultWord(GetLightParam(scene, a.Int(1)));
+    case 251: return ResultWord(GetListValue<&S::debugSettings>(scene, a.Int(1)));
+    case 218: return ResultWord(SetSceneFloatPairs(scene, a.Float(1), a.Float(2), a.Float(3)));
+    case 243: return ResultWord(GetSetting<&S::fogSwitch>(scene));
+    // The camera's accessors take the plug-in number and look it up themselves.
+    case 167: return ResultWord(SetCameraPos(app, a.Int(0), {a.Float(1), a.Float(2), a.Float(3)}));
+    case 171: return ResultWord(GetPosition(app, a));
+    case 168: return ResultWord(SetCameraAngleY(app, a.Int(0), a.Float(1)));
+    case 172: return ResultWord(GetAngle<GetCameraAngleY>(app, a));
+    case 169: return ResultWord(SetCameraAngleX(app, a.Int(0), a.Float(1)));
+    case 173: return ResultWord(GetAngle<GetCameraAngleX>(app, a));
     }
+    return 0;
+}
+
+void DirectAccessors(benchmark::State& state)
+{
+    Setup setup(int(state.range(0)));
+    CApp* app = &setup.rig.App();
+    benchmark::DoNotOptimize(app);
+    const std::size_t n = setup.records.size();
     std::intptr_t sum = 0;
     for (auto _ : state) {
-        int n = kFirst;
+        std::size_t r = 0;
         for (int k = 0; k < kCalls; ++k) {
-            const SealEngineFunction& row = rows[std::size_t(n)];
-            std::intptr_t result = 0;
-            if (row.result != 'v')
-                result = FailureResultWord(row.result, row.failureWord);
-            const CLibraryArgs args(w.words);
-            bool there = true;
-            if (plugin[std::size_t(n)]) {
-                const int p = args.Int(0);
-                there = p >= 0 && p < target.PluginSlotCount() && target.HasPlugin(p);
-                if (there && instance[std::size_t(n)]) {
-                    const int i = args.Int(1);
-                    there = i >= 0 && i < target.InstanceSlotCount(p) && target.HasInstance(p, i);
-                }
-            }
-            if (there) {
-                CSealCall call(&target, args, &result);
-                row.handler(call);
-            }
-            sum += result;
-            n = n == kLast ? kFirst : n + 1;
+            Setup::Record& record = setup.records[r];
+            sum += Direct(app, record.number, record.words);
+            r = r + 1 == n ? 0 : r + 1;
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -105,5 +218,5 @@ void DirectHandlers(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Dispatcher)->Unit(benchmark::kMillisecond);
-BENCHMARK(DirectHandlers)->Unit(benchmark::kMillisecond);
+BENCHMARK(Dispatcher)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectAccessors)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);

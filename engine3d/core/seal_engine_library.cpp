@@ -7,7 +7,9 @@
 
 #include "engine3d/core/app.h"
 #include "engine3d/core/camera_functions.h"
+#include "engine3d/core/plugin.h"
 #include "engine3d/core/plugin_functions.h"
+#include "engine3d/core/setting_functions.h"
 #include "engine3d/core/string_to_float.h"
 
 namespace sealengine {
@@ -15,6 +17,9 @@ namespace sealengine {
 namespace {
 
 ISealEngineTarget* g_target = nullptr;
+// The component behind g_target, found once when the target is set: calls
+// then reach its plug-in table without a cast or a virtual call.
+CApp* g_app = nullptr;
 
 bool PluginIsThere(const ISealEngineTarget& target, std::int32_t plugin)
 {
@@ -50,7 +55,7 @@ void ReadFloat(CSealCall& c) { c.Return(sealengine::StringToFloat(c.Text(0))); }
 // The scenes' functions work on the engine the dispatcher checks numbers
 // against; any other target (or none) has no scenes to work on, and the entry
 // points then answer their failure values.
-CApp* Engine(const CSealCall& c) { return dynamic_cast<CApp*>(c.target); }
+CApp* Engine(const CSealCall& c) { return c.App(); }
 
 void NewPlugin(CSealCall& c) { c.Return(functions::NewPlugin(Engine(c))); }
 void ReleasePlugin(CSealCall& c) { c.Return(functions::ReleasePlugin(Engine(c), c.Int(0))); }
@@ -247,48 +252,48 @@ constexpr SealEngineFunction kFunctions[] = {
     {175, "GetCameraAxisX", "pFFF", 'b', 0, camera_rows::GetCameraAxisX},
     {176, "GetCameraAxisY", "pFFF", 'b', 0, camera_rows::GetCameraAxisY},
     {177, "GetCameraAxisZ", "pFFF", 'b', 0, camera_rows::GetCameraAxisZ},
-    {178, "SetDepthOfField", "pb", 'b', 0, Answered},
-    {179, "SetDepthOfFieldFocus", "pf", 'b', 0, Answered},
-    {180, "SetDepthOfFieldFNumber", "pf", 'b', 0, Answered},
-    {181, "SetDepthOfFieldFocalLength", "pf", 'b', 0, Answered},
-    {182, "IsDepthOfField", "pI", 'b', 0, Answered},
-    {183, "GetDepthOfFieldFocus", "pF", 'b', 0, Answered},
-    {184, "GetDepthOfFieldFNumber", "pF", 'b', 0, Answered},
-    {185, "GetDepthOfFieldFocalLength", "pF", 'b', 0, Answered},
-    {186, "SetShadowLightDir", "pfff", 'b', 0, Answered},
-    {187, "GetShadowLightDir", "pFFF", 'b', 0, Answered},
-    {188, "SetSceneFactor", "pf", 'b', 0, Answered},
-    {189, "GetSceneFactor", "p", 'f', 0, Answered},
-    {190, "GetShadowSplitValueA", "pi", 'f', 0, Answered},
-    {191, "GetShadowSplitValueB", "pi", 'f', 0, Answered},
-    {192, "GetShadowMapSizeLevel", "p", 'i', 0, Answered},
-    {193, "GetShadowSplitDepth", "pi", 'f', 0, Answered},
-    {194, "SetShadowFitting", "pi", 'b', 0, Answered},
-    {195, "SetSceneVector1", "pfff", 'b', 0, Answered},
-    {196, "SetShadowLightDir2", "pfff", 'b', 0, Answered},
-    {197, "SetSceneVectorPair", "pffffff", 'b', 0, Answered},
-    {198, "SetShadowSplitValueA", "pif", 'b', 0, Answered},
-    {199, "SetSceneValue1", "pf", 'b', 0, Answered},
-    {200, "SetShadowBias", "pf", 'b', 0, Answered},
-    {201, "SetShadowSplitValueB", "pif", 'b', 0, Answered},
-    {202, "SetShadowMapSizeLevel", "pi", 'b', 0, Answered},
-    {203, "SetShadowSplitDepth", "pif", 'b', 0, Answered},
-    {204, "SetFogValue", "pi", 'b', 0, Answered},
-    {205, "SetSceneValue2", "pf", 'b', 0, Answered},
-    {206, "SetSceneValue3", "pf", 'b', 0, Answered},
-    {207, "SetSceneColor", "pfff", 'b', 0, Answered},
-    {208, "GetFogValue", "p", 'i', 0, Answered},
-    {209, "GetSceneValue2", "p", 'f', 0, Answered},
-    {210, "GetSceneValue3", "p", 'f', 0, Answered},
-    {211, "GetSceneColor", "pFFF", 'v', 0, Answered},
-    {212, "SetSoftFogEdgeWidth", "pf", 'b', 0, Answered},
-    {213, "GetSoftFogEdgeWidth", "p", 'f', 0, Answered},
-    {214, "SetSceneFloat1", "pf", 'b', 0, Answered},
-    {215, "GetSceneFloat1", "p", 'f', 0, Answered},
-    {216, "SetSceneFloat2", "pf", 'b', 0, Answered},
-    {217, "GetSceneFloat2", "p", 'f', 0, Answered},
-    {218, "SetSceneFloatPairs", "pfff", 'b', 0, Answered},
-    {219, "GetSceneFloatPairs", "pFFF", 'b', 0, Answered},
+    {178, "SetDepthOfField", "pb", 'b', 0, setting_rows::Set<&SceneSettings::depthOfField>},
+    {179, "SetDepthOfFieldFocus", "pf", 'b', 0, setting_rows::Set<&SceneSettings::focusDistance>},
+    {180, "SetDepthOfFieldFNumber", "pf", 'b', 0, setting_rows::Set<&SceneSettings::fNumber>},
+    {181, "SetDepthOfFieldFocalLength", "pf", 'b', 0, setting_rows::Set<&SceneSettings::focalLength>},
+    {182, "IsDepthOfField", "pI", 'b', 0, setting_rows::IsDepthOfField},
+    {183, "GetDepthOfFieldFocus", "pF", 'b', 0, setting_rows::GetInto<&SceneSettings::focusDistance>},
+    {184, "GetDepthOfFieldFNumber", "pF", 'b', 0, setting_rows::GetInto<&SceneSettings::fNumber>},
+    {185, "GetDepthOfFieldFocalLength", "pF", 'b', 0, setting_rows::GetInto<&SceneSettings::focalLength>},
+    {186, "SetShadowLightDir", "pfff", 'b', 0, setting_rows::SetVector<&SceneSettings::shadowLightDirection>},
+    {187, "GetShadowLightDir", "pFFF", 'b', 0, setting_rows::GetShadowLightDir},
+    {188, "SetSceneFactor", "pf", 'b', 0, setting_rows::Set<&SceneSettings::sceneFactor>},
+    {189, "GetSceneFactor", "p", 'f', 0, setting_rows::Get<&SceneSettings::sceneFactor>},
+    {190, "GetShadowSplitValueA", "pi", 'f', 0, setting_rows::GetListValue<&SceneSettings::splitValues1>},
+    {191, "GetShadowSplitValueB", "pi", 'f', 0, setting_rows::GetListValue<&SceneSettings::splitValues2>},
+    {192, "GetShadowMapSizeLevel", "p", 'i', 0, setting_rows::Get<&SceneSettings::shadowMapLevel>},
+    {193, "GetShadowSplitDepth", "pi", 'f', 0, setting_rows::GetShadowSplitDepth},
+    {194, "SetShadowFitting", "pi", 'b', 0, setting_rows::Set<&SceneSettings::shadowFitting>},
+    {195, "SetSceneVector1", "pfff", 'b', 0, setting_rows::SetVector<&SceneSettings::sceneVector1>},
+    {196, "SetShadowLightDir2", "pfff", 'b', 0, setting_rows::SetVector<&SceneSettings::shadowLightDirection>},
+    {197, "SetSceneVectorPair", "pffffff", 'b', 0, setting_rows::SetSceneVectorPair},
+    {198, "SetShadowSplitValueA", "pif", 'b', 0, setting_rows::SetListValueLenient<&SceneSettings::splitValues1>},
+    {199, "SetSceneValue1", "pf", 'b', 0, setting_rows::Set<&SceneSettings::sceneValue1>},
+    {200, "SetShadowBias", "pf", 'b', 0, setting_rows::Set<&SceneSettings::shadowBias>},
+    {201, "SetShadowSplitValueB", "pif", 'b', 0, setting_rows::SetListValueLenient<&SceneSettings::splitValues2>},
+    {202, "SetShadowMapSizeLevel", "pi", 'b', 0, setting_rows::Set<&SceneSettings::shadowMapLevel>},
+    {203, "SetShadowSplitDepth", "pif", 'b', 0, setting_rows::SetListValue<&SceneSettings::splitDepths>},
+    {204, "SetFogValue", "pi", 'b', 0, setting_rows::Set<&SceneSettings::fogValue>},
+    {205, "SetSceneValue2", "pf", 'b', 0, setting_rows::Set<&SceneSettings::sceneValue2>},
+    {206, "SetSceneValue3", "pf", 'b', 0, setting_rows::Set<&SceneSettings::sceneValue3>},
+    {207, "SetSceneColor", "pfff", 'b', 0, setting_rows::SetSceneColor},
+    {208, "GetFogValue", "p", 'i', 0, setting_rows::Get<&SceneSettings::fogValue>},
+    {209, "GetSceneValue2", "p", 'f', 0, setting_rows::Get<&SceneSettings::sceneValue2>},
+    {210, "GetSceneValue3", "p", 'f', 0, setting_rows::Get<&SceneSettings::sceneValue3>},
+    {211, "GetSceneColor", "pFFF", 'v', 0, setting_rows::GetSceneColor},
+    {212, "SetSoftFogEdgeWidth", "pf", 'b', 0, setting_rows::Set<&SceneSettings::softFogEdgeWidth>},
+    {213, "GetSoftFogEdgeWidth", "p", 'f', 0, setting_rows::Get<&SceneSettings::softFogEdgeWidth>},
+    {214, "SetSceneFloat1", "pf", 'b', 0, setting_rows::Set<&SceneSettings::sceneFloat1>},
+    {215, "GetSceneFloat1", "p", 'f', 0, setting_rows::Get<&SceneSettings::sceneFloat1>},
+    {216, "SetSceneFloat2", "pf", 'b', 0, setting_rows::Set<&SceneSettings::sceneFloat2>},
+    {217, "GetSceneFloat2", "p", 'f', 0, setting_rows::Get<&SceneSettings::sceneFloat2>},
+    {218, "SetSceneFloatPairs", "pfff", 'b', 0, setting_rows::SetSceneFloatPairs},
+    {219, "GetSceneFloatPairs", "pFFF", 'b', 0, setting_rows::GetSceneFloatPairs},
     {220, "Reserved220", "", 'i', 1, Answered},
     {221, "Reserved221", "", 'i', 1, Answered},
     {222, "SetViewport", "piiii", 'b', 0, camera_rows::SetViewport},
@@ -297,42 +302,42 @@ constexpr SealEngineFunction kFunctions[] = {
     {225, "Reserved225", "", 'i', 1, Answered},
     {226, "SetDrawMode", "pi", 'b', 0, SetDrawMode},
     {227, "GetDrawMode", "p", 'i', -1, GetDrawMode},
-    {228, "SetRenderOption", "pii", 'b', 0, Answered},
-    {229, "GetRenderOption", "pi", 'i', 0, Answered},
-    {230, "SetShadowMode", "pi", 'b', 0, Answered},
-    {231, "SetBumpMode", "pi", 'b', 0, Answered},
-    {232, "SetSceneSwitch1", "pi", 'b', 0, Answered},
-    {233, "SetFog", "pi", 'b', 0, Answered},
-    {234, "SetSpecularValue", "pi", 'b', 0, Answered},
-    {235, "SetLightMapValue", "pi", 'b', 0, Answered},
-    {236, "SetSoftFogEdgeValue", "pi", 'b', 0, Answered},
-    {237, "SetSSAOStrength", "pi", 'b', 0, Answered},
+    {228, "SetRenderOption", "pii", 'b', 0, setting_rows::SetRenderOption},
+    {229, "GetRenderOption", "pi", 'i', 0, setting_rows::GetRenderOption},
+    {230, "SetShadowMode", "pi", 'b', 0, setting_rows::Set<&SceneSettings::shadowMode>},
+    {231, "SetBumpMode", "pi", 'b', 0, setting_rows::Set<&SceneSettings::bumpMode>},
+    {232, "SetSceneSwitch1", "pi", 'b', 0, setting_rows::Set<&SceneSettings::sceneSwitch1>},
+    {233, "SetFog", "pi", 'b', 0, setting_rows::Set<&SceneSettings::fogSwitch>},
+    {234, "SetSpecularValue", "pi", 'b', 0, setting_rows::Set<&SceneSettings::specularValue>},
+    {235, "SetLightMapValue", "pi", 'b', 0, setting_rows::Set<&SceneSettings::lightMapValue>},
+    {236, "SetSoftFogEdgeValue", "pi", 'b', 0, setting_rows::Set<&SceneSettings::softFogEdgeValue>},
+    {237, "SetSSAOStrength", "pi", 'b', 0, setting_rows::Set<&SceneSettings::ssaoStrength>},
     {238, "Reserved238", "", 'i', 1, Answered},
-    {239, "SetSceneSwitch4", "pi", 'b', 0, Answered},
-    {240, "GetShadowMode", "p", 'i', -1, Answered},
-    {241, "GetBumpMode", "p", 'i', -1, Answered},
-    {242, "GetSceneSwitch1", "p", 'i', 0, Answered},
-    {243, "GetFog", "p", 'i', 0, Answered},
-    {244, "GetSpecularValue", "p", 'i', 0, Answered},
-    {245, "GetLightMapValue", "p", 'i', 0, Answered},
-    {246, "GetSoftFogEdgeValue", "p", 'i', 0, Answered},
-    {247, "GetSSAOStrength", "p", 'i', 0, Answered},
+    {239, "SetSceneSwitch4", "pi", 'b', 0, setting_rows::Set<&SceneSettings::sceneSwitch4>},
+    {240, "GetShadowMode", "p", 'i', -1, setting_rows::Get<&SceneSettings::shadowMode, -1>},
+    {241, "GetBumpMode", "p", 'i', -1, setting_rows::Get<&SceneSettings::bumpMode, -1>},
+    {242, "GetSceneSwitch1", "p", 'i', 0, setting_rows::Get<&SceneSettings::sceneSwitch1>},
+    {243, "GetFog", "p", 'i', 0, setting_rows::Get<&SceneSettings::fogSwitch>},
+    {244, "GetSpecularValue", "p", 'i', 0, setting_rows::Get<&SceneSettings::specularValue>},
+    {245, "GetLightMapValue", "p", 'i', 0, setting_rows::Get<&SceneSettings::lightMapValue>},
+    {246, "GetSoftFogEdgeValue", "p", 'i', 0, setting_rows::Get<&SceneSettings::softFogEdgeValue>},
+    {247, "GetSSAOStrength", "p", 'i', 0, setting_rows::Get<&SceneSettings::ssaoStrength>},
     {248, "Reserved248", "", 'i', 0, Answered},
-    {249, "GetSceneSwitch4", "p", 'i', 0, Answered},
-    {250, "SetDebugMode", "pii", 'b', 0, Answered},
-    {251, "GetDebugMode", "pi", 'i', 0, Answered},
-    {252, "GetTextureReduction", "p", 'i', 0, Answered},
-    {253, "GetSceneCount", "p", 'i', -1, Answered},
-    {254, "SetTextureReduction", "pi", 'b', 0, Answered},
-    {255, "SetSceneCount", "pi", 'b', 0, Answered},
+    {249, "GetSceneSwitch4", "p", 'i', 0, setting_rows::Get<&SceneSettings::sceneSwitch4>},
+    {250, "SetDebugMode", "pii", 'b', 0, setting_rows::SetListValue<&SceneSettings::debugSettings>},
+    {251, "GetDebugMode", "pi", 'i', 0, setting_rows::GetListValue<&SceneSettings::debugSettings>},
+    {252, "GetTextureReduction", "p", 'i', 0, setting_rows::Get<&SceneSettings::textureReduction>},
+    {253, "GetSceneCount", "p", 'i', -1, setting_rows::Get<&SceneSettings::sceneCountValue, -1>},
+    {254, "SetTextureReduction", "pi", 'b', 0, setting_rows::Set<&SceneSettings::textureReduction>},
+    {255, "SetSceneCount", "pi", 'b', 0, setting_rows::Set<&SceneSettings::sceneCountValue>},
     {256, "Reserved256", "", 'i', 1, Answered},
     {257, "Reserved257", "", 'i', 1, Answered},
     {258, "Reserved258", "", 'i', 1, Answered},
     {259, "Reserved259", "", 'i', 1, Answered},
-    {260, "GetSceneSwitch2", "p", 'i', 0, Answered},
-    {261, "SetSceneSwitch2", "pi", 'b', 0, Answered},
-    {262, "GetSceneSwitch3", "p", 'i', 0, Answered},
-    {263, "SetSceneSwitch3", "pi", 'b', 0, Answered},
+    {260, "GetSceneSwitch2", "p", 'i', 0, setting_rows::Get<&SceneSettings::sceneSwitch2>},
+    {261, "SetSceneSwitch2", "pi", 'b', 0, setting_rows::Set<&SceneSettings::sceneSwitch2>},
+    {262, "GetSceneSwitch3", "p", 'i', 0, setting_rows::Get<&SceneSettings::sceneSwitch3>},
+    {263, "SetSceneSwitch3", "pi", 'b', 0, setting_rows::Set<&SceneSettings::sceneSwitch3>},
     {264, "Reserved264", "", 'f', 0, Answered},
     {265, "Reserved265", "", 'f', 0, Answered},
     {266, "Reserved266", "", 'f', 0, Answered},
@@ -354,10 +359,10 @@ constexpr SealEngineFunction kFunctions[] = {
     {282, "SetBackCGSize", "pif", 'b', 0, camera_rows::SetBackCGSize},
     {283, "SetBackCGScroll", "pif", 'b', 0, camera_rows::SetBackCGScroll},
     {284, "SetBackCGVisible", "pib", 'b', 0, camera_rows::SetBackCGVisible},
-    {285, "GetSceneFourValue", "pi", 'f', 0, Answered},
-    {286, "SetSceneFourValue", "pif", 'b', 0, Answered},
-    {287, "GetSSAOParam", "pi", 'f', 0, Answered},
-    {288, "SetSSAOParam", "pif", 'b', 0, Answered},
+    {285, "GetSceneFourValue", "pi", 'f', 0, setting_rows::GetListValue<&SceneSettings::fourValues>},
+    {286, "SetSceneFourValue", "pif", 'b', 0, setting_rows::SetListValue<&SceneSettings::fourValues>},
+    {287, "GetSSAOParam", "pi", 'f', 0, setting_rows::GetListValue<&SceneSettings::ssaoValues>},
+    {288, "SetSSAOParam", "pif", 'b', 0, setting_rows::SetListValueLenient<&SceneSettings::ssaoValues>},
     {289, "PickInstance", "poiiFFF", 'b', 0, Answered},
     {290, "GetFloorHeight", "pffF", 'b', 0, Answered},
     {291, "ResolveMove", "pfffffffFFF", 'b', 0, Answered},
@@ -372,9 +377,9 @@ constexpr SealEngineFunction kFunctions[] = {
     {300, "Reserved300", "", 'f', FailureFloat(1.0f), Answered},
     {301, "Reserved301", "", 'f', FailureFloat(1.0f), Answered},
     {302, "StringToFloat", "s", 'f', 0, ReadFloat},
-    {303, "ResetLightParam", "p", 'b', 0, Answered},
-    {304, "SetLightParam", "pif", 'b', 0, Answered},
-    {305, "GetLightParam", "pi", 'f', 0, Answered},
+    {303, "ResetLightParam", "p", 'b', 0, setting_rows::ResetLightParam},
+    {304, "SetLightParam", "pif", 'b', 0, setting_rows::SetLightParam},
+    {305, "GetLightParam", "pi", 'f', 0, setting_rows::GetLightParam},
     {306, "SetThreadLoading", "pb", 'b', 0, SetThreadLoading},
     {307, "GetThreadLoading", "p", 'b', 0, GetThreadLoading},
     {308, "ClearResourceCache", "p", 'b', 0, ClearResourceCache},
@@ -406,16 +411,24 @@ bool Serve(const CLibraryArgs& args, std::intptr_t* result)
     if constexpr (row.result != 'v')
         *result = FailureResultWord(row.result, row.failureWord);
     ISealEngineTarget* target = g_target;
+    CApp* app = g_app;
+    CSealModel* scene = nullptr;
     constexpr int plugin = PositionOf(row.arguments, 'p');
     if constexpr (plugin >= 0) {
         const std::int32_t p = args.Int(plugin);
-        if (!target || !PluginIsThere(*target, p))
+        if (app) {
+            CPlugin* found = app->FindPlugin(p);
+            if (!found)
+                return true;
+            scene = &found->Engine().Model();
+        } else if (!target || !PluginIsThere(*target, p)) {
             return true;
+        }
         for (int k = 0; row.arguments[k]; ++k)
             if (row.arguments[k] == 'o' && !InstanceIsThere(*target, p, args.Int(k)))
                 return true;
     }
-    CSealCall call(target, args, result);
+    CSealCall call(target, args, result, app, scene);
     row.handler(call);
     return true;
 }
@@ -433,7 +446,11 @@ constexpr auto kRows = MakeRows(std::make_index_sequence<std::size(kFunctions)>{
 
 const ScriptLibrary kSealEngineLibrary{"SealEngine", kRows};
 
-void SetSealEngineTarget(ISealEngineTarget* target) { g_target = target; }
+void SetSealEngineTarget(ISealEngineTarget* target)
+{
+    g_target = target;
+    g_app = dynamic_cast<CApp*>(target);
+}
 
 ISealEngineTarget* SealEngineTarget() { return g_target; }
 

@@ -10,6 +10,9 @@
 
 namespace sealengine {
 
+class CApp;
+class CSealModel;
+
 // What the library asks of the 3D engine before any function runs: which
 // plug-in and instance slots exist. The numbers handed to HasPlugin and
 // HasInstance are already checked against the slot counts.
@@ -37,10 +40,15 @@ ISealEngineTarget* SealEngineTarget();
 // the handler answers.
 class CSealCall {
 public:
-    CSealCall(ISealEngineTarget* target, const CLibraryArgs& args, std::intptr_t* result)
+    // app: the component behind the target, when the target is one; scene:
+    // the scene of the row's plug-in number, found by the plug-in check.
+    CSealCall(ISealEngineTarget* target, const CLibraryArgs& args, std::intptr_t* result, CApp* app = nullptr,
+              CSealModel* scene = nullptr)
         : target(target),
           args(args),
-          result_(result)
+          result_(result),
+          app_(app),
+          scene_(scene)
     {}
 
     std::int32_t Int(int i) const { return args.Int(i); }
@@ -48,6 +56,10 @@ public:
     // Any non-zero word is true.
     bool Bool(int i) const { return args.Bool(i); }
     const char* Text(int i) const { return args.Text(i); }
+    // The component behind the target, or null when the target is none.
+    CApp* App() const { return app_; }
+    // The scene of P on the component, or null (no P, or no component).
+    CSealModel* Scene() const { return scene_; }
 
     template <class R>
     void Return(R value)
@@ -60,6 +72,8 @@ public:
 
 private:
     std::intptr_t* result_;
+    CApp* app_;
+    CSealModel* scene_;
 };
 
 // Rows use the kinds of LibraryRow, and two more int kinds that the
