@@ -1,0 +1,96 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/math/vector_math.h"
+
+// Bones of a skinned model: local transforms as rotation and translation,
+// world transforms as unit dual quaternions. Quaternions are (x, y, z, w) and
+// multiply by the Hamilton product; matrices are for row vectors.
+namespace sealengine {
+
+// The Hamilton product p ⊗ q.
+math::Quaternion MultiplyQuaternion(const math::Quaternion& p, const math::Quaternion& q);
+
+class CSQT {
+public:
+    virtual ~CSQT() = default;
+
+    // from at t = 0, to at t = 1 (the rotation up to sign): translation
+    // linear, rotation by QuaternionSlerp the shorter way.
+    static CSQT Interpolate(const CSQT& to, const CSQT& from, float t);
+
+    math::Quaternion rotation{0, 0, 0, 1};
+    math::Vector3 translation{0, 0, 0};
+};
+
+class CDualQuaternion {
+public:
+    virtual ~CDualQuaternion() = default;
+
+    // real = rotation, dual = ½ · (t, 0) ⊗ rotation.
+    static CDualQuaternion FromSQT(const CSQT& sqt);
+    // a ⊗ b: b applies first, then a.
+    static CDualQuaternion Multiply(const CDualQuaternion& a, const CDualQuaternion& b);
+    // The rotation block of the real part and the translation
+    // 2 · dual ⊗ conjugate(real) in the fourth row; not normalised.
+    static math::Matrix4 ToMatrix(const CDualQuaternion& dq);
+
+    math::Quaternion real{0, 0, 0, 1};
+    math::Quaternion dual{0, 0, 0, 0};
+};
+
+class CBone {
+public:
+    virtual ~CBone() = default;
+
+    std::int32_t index = 0;
+    std::int32_t parent = -1;
+    CSQT local;
+    CDualQuaternion world;
+    // Bone dynamics.
+    bool dynamic = false;
+    math::Vector3 angleMinimum{-180, -180, -180};
+    math::Vector3 angleMaximum{180, 180, 180};
+    math::Vector3 force{0, 0, 0};
+    float damping = 0.5f;
+    math::Vector3 acceleration{0, 0, 0};
+    float mass = 1.0f;
+    math::Vector3 velocity{0, 0, 0};
+    bool collided = false;
+    float collisionFactor = 0.2f;
+    math::Vector3 previousPosition{0, 0, 0};
+};
+
+class CBoneList {
+public:
+    CBoneList() = default;
+    virtual ~CBoneList() = default;
+    // The order points into the bones: a copy would point into another list.
+    CBoneList(const CBoneList&) = delete;
+    CBoneList& operator=(const CBoneList&) = delete;
+
+    // One bone per parent index, ordered parents first. A parent index other
+    // than -1 or another bone's, or a parent chain that loops, leaves the
+    // list empty and answers false: ordering such bones would never end.
+    bool Build(const std::vector<std::int32_t>& parents);
+    // Every bone's world transform from the locals, parents first.
+    void UpdateWorldTransforms();
+    // A copy of the bone's world transform; the identity out of range.
+    CDualQuaternion GetWorldDualQuaternion(std::int32_t index) const;
+    // The bone's joint in model space; the origin out of range.
+    math::Vector3 GetBonePosition(std::int32_t index) const;
+    std::int32_t Count() const { return static_cast<std::int32_t>(bones_.size()); }
+
+    CBone& Bone(std::int32_t index) { return bones_[static_cast<std::size_t>(index)]; }
+    const CBone& Bone(std::int32_t index) const { return bones_[static_cast<std::size_t>(index)]; }
+    // Parents before children.
+    const std::vector<CBone*>& Order() const { return order_; }
+
+private:
+    std::vector<CBone> bones_;
+    std::vector<CBone*> order_;
+};
+
+} // namespace sealengine
