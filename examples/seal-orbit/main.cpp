@@ -11,6 +11,7 @@
 // frames with the golden pictures beside this source and checks where the
 // markers and the layer's place are, which does not depend on the goldens;
 // with TOBIN_WRITE_GOLDEN=1 it writes the golden pictures anew instead.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/interfaces/i_window.h"
 #include "base/interfaces/kelp0_ini.h"
+#include "base/math/vector_math.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/thread/timer.h"
 #include "data/qvk_factory.h"
@@ -60,8 +62,15 @@ constexpr int kHeight = 240;
 constexpr int kSky = 10;
 constexpr int kLayer = 20;
 constexpr int kBand = 30;
+constexpr int kMarkers = 40; // one for each corner, 40 to 47
 constexpr int kCapture = 1000;
 constexpr int kBandTop = 200;
+// The cube about the origin, and the camera's orbit: at this distance and
+// height it looks down at the origin from every angle.
+constexpr float kHalfSide = 6.0f;
+constexpr float kOrbitDistance = 44.0f;
+constexpr float kOrbitHeight = 24.0f;
+constexpr int kMarkerSize = 7;
 
 // The services the sprite engine, the CG manager and the 3D engine ask of
 // the main system.
@@ -278,7 +287,7 @@ std::vector<unsigned char> Picture(int width, int height, int alpha, Colour (*pa
 {
     ISurfaceFactory* factory = GetSurfaceFactoryComponent();
     auto surface = RefPtr<ISurface>::Adopt(alpha < 255 ? factory->CreateSurfaceWithAlpha(width, height, 32)
-                                                        : factory->CreateSurface(width, height, 32));
+                                                       : factory->CreateSurface(width, height, 32));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const Colour c = paint(x, y);
@@ -353,6 +362,13 @@ public:
         Expect("the empty scene shows the sprites around it unchanged", empty == base);
         Expect("the sprite engine builds and draws the scene", binder_.calls.builds > 0 && binder_.calls.draws > 0);
 
+        // The scene's viewport is the screen, so its pixels are the frame's.
+        Expect("the viewport is set", Seal(222, {plugin_, 0, 0, kWidth, kHeight}) != 0);
+        const sealengine::CSealModel& model = GetSealEngineComponent()->FindPlugin(plugin_)->Engine().Model();
+        Frame last = empty;
+        for (int yaw : {20, 140, 260})
+            last = OrbitFrame(model, yaw);
+
         // The release lets go of the scene; the layer's sprite goes with it,
         // as a 3D layer part lets its sprite go.
         if (!Seal(1, {plugin_}))
@@ -362,12 +378,62 @@ public:
         const Frame released = Show("released");
         Expect("the released scene is neither built nor drawn",
                binder_.calls.builds == before.builds && binder_.calls.draws == before.draws);
-        Expect("the frame after the release is unchanged", released == empty);
+        Expect("the frame after the release is unchanged", released == last);
         Expect("the released scene is no more", Seal(3, {plugin_}) == 0);
         return failures_ == 0 ? 0 : 1;
     }
 
 private:
+    // The camera, set through the library, at one angle of its orbit looking
+    // down at the origin; a marker stands where the scene model puts each
+    // corner of the cube on the screen.
+    Frame OrbitFrame(const sealengine::CSealModel& model, int yaw)
+    {
+        const double turn = yaw * M_PI / 180.0;
+        const float pitch = -float(std::atan2(kOrbitHeight, kOrbitDistance) * 180.0 / M_PI);
+        const float cameraX = float(kOrbitDistance * std::sin(turn));
+        const float cameraZ = float(-kOrbitDistance * std::cos(turn));
+        const bool placed = Seal(167, {plugin_, FloatWord(cameraX), FloatWord(kOrbitHeight), FloatWord(cameraZ)}) &&
+            Seal(168, {plugin_, FloatWord(float(yaw))}) && Seal(169, {plugin_, FloatWord(pitch)});
+        Expect("the camera takes its place at " + std::to_string(yaw) + " degrees", placed);
+
+        struct Marker {
+            int x, y;
+            Colour colour;
+        };
+        std::vector<Marker> markers;
+        for (int corner = 0; corner < 8; ++corner) {
+            const math::Vector3 point{corner & 1 ? kHalfSide : -kHalfSide, corner & 2 ? kHalfSide : -kHalfSide,
+                                      corner & 4 ? kHalfSide : -kHalfSide};
+            // Each corner its own colour: channels bright on its positive sides.
+            const Colour colour{corner & 1 ? 255 : 60, corner & 2 ? 255 : 60, corner & 4 ? 255 : 60};
+            const int number = kMarkers + corner;
+            int x = 0, y = 0;
+            const bool seen = model.WorldToScreen(point, x, y);
+            Expect("corner " + std::to_string(corner) + " is on the screen at " + std::to_string(yaw), seen);
+            ChipmunkCreateFilledSprite(number, kMarkerSize, kMarkerSize, colour.r, colour.g, colour.b, 255);
+            Place(number, x - kMarkerSize / 2, y - kMarkerSize / 2, 40 + corner);
+            if (chipmunk::CSprite* sprite = engine_.GetModel().GetSprite(number))
+                sprite->show = seen ? 1 : 0;
+            if (seen)
+                markers.push_back({x, y, colour});
+        }
+        // The camera looks at the cube's centre: it is the screen's centre.
+        int cx = -1, cy = -1;
+        Expect("the cube's centre is the screen's centre at " + std::to_string(yaw),
+               model.WorldToScreen({0, 0, 0}, cx, cy) && std::abs(cx - kWidth / 2) <= 1 &&
+                   std::abs(cy - kHeight / 2) <= 1);
+
+        char name[16];
+        std::snprintf(name, sizeof name, "orbit-%03d", yaw);
+        const Frame frame = Show(name);
+        if (!frame.pixels.empty())
+            for (const Marker& m : markers)
+                Expect(std::string(name) + ": a marker at " + std::to_string(m.x) + ", " + std::to_string(m.y),
+                       frame.At(m.x, m.y) == m.colour);
+        return frame;
+    }
+
     int Fail(const std::string& what)
     {
         std::fprintf(stderr, "seal-orbit: %s\n", what.c_str());
@@ -447,7 +513,7 @@ private:
         for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
             const Colour a = frame.pixels[i], b = want.pixels[i];
             differing += std::abs(a.r - b.r) > kTolerance || std::abs(a.g - b.g) > kTolerance ||
-                         std::abs(a.b - b.b) > kTolerance;
+                std::abs(a.b - b.b) > kTolerance;
         }
         if (differing > 0)
             Fail(name + ": " + std::to_string(differing) + " pixels differ from " + path), ++failures_;
@@ -481,10 +547,11 @@ private:
     int failures_ = 0;
 };
 
-const ComponentDescriptor* const kComponents[] = {
-    &kSurfaceFactoryComponent,     &kGraphComponent,          &kQVKFactoryComponent,
-    &kDecodeCGComponent,           &kMarmotModelEngineComponent, &kDrawPluginManagerComponent,
-    &kCGManagerComponent,          &kChipmunkSpriteEngineComponent, &kSealEngineComponent};
+const ComponentDescriptor* const kComponents[] = {&kSurfaceFactoryComponent,    &kGraphComponent,
+                                                  &kQVKFactoryComponent,        &kDecodeCGComponent,
+                                                  &kMarmotModelEngineComponent, &kDrawPluginManagerComponent,
+                                                  &kCGManagerComponent,         &kChipmunkSpriteEngineComponent,
+                                                  &kSealEngineComponent};
 
 } // namespace
 
@@ -537,7 +604,8 @@ int main(int argc, char** argv)
     else if (!GetCGManagerComponent()->Init() || !InitChipmunkSpriteEngine())
         std::fprintf(stderr, "seal-orbit: the engines do not start\n");
     else
-        result = Orbit(*GetChipmunkSpriteEngineComponent(), system, binder, out, SEAL_ORBIT_GOLDEN, window, check).Run();
+        result =
+            Orbit(*GetChipmunkSpriteEngineComponent(), system, binder, out, SEAL_ORBIT_GOLDEN, window, check).Run();
 
     // The graphics engine's users let go of it before it goes.
     system.RunFinalizers();
