@@ -171,8 +171,8 @@ private:
 };
 
 // The sprite engine's binder as the 3D engine is handed it: each scene is
-// bound behind its counter, and a scene unbound everywhere loses its counter,
-// so a released scene that were still called would show in the counts.
+// bound behind its counter. A scene unbound everywhere is forgotten here, so
+// only the sprite engine could still call it, and the counts would show it.
 class CountingBinder final : public IDrawD3DPluginManager {
 public:
     int AddRef() override { return ++refs_; }
