@@ -1,0 +1,619 @@
+// seal-orbit: a 3D scene made through the SealEngine library and drawn by the
+// sprite engine in place of a layer sprite between two CG sprites. The scene
+// view draws nothing yet, so the layer shows what lies below it; what moves is
+// a set of marker sprites standing where the scene model puts the corners of
+// a cube on the screen, as the scene's camera orbits the cube.
+//
+//   seal_orbit_example [--out DIR] [--window] [--check]
+//
+// Headless (the default) it writes each frame as a PNG file into DIR; with
+// --window it shows the frames in a window instead. --check compares the
+// frames with the golden pictures beside this source and checks where the
+// markers and the layer's place are, which does not depend on the goldens;
+// with TOBIN_WRITE_GOLDEN=1 it writes the golden pictures anew instead.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/common/string_wrapper.h"
+#include "base/component/ref_ptr.h"
+#include "base/component/script_library.h"
+#include "base/filesystem/base_folder.h"
+#include "base/interfaces/draw_d3d_plugin.h"
+#include "base/interfaces/i_kelpx_path.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_main_system_tools.h"
+#include "base/interfaces/i_window.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/math/vector_math.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "base/thread/timer.h"
+#include "data/qvk_factory.h"
+#include "engine3d/core/app.h"
+#include "engine3d/core/marmot_model_engine.h"
+#include "engine3d/core/plugin.h"
+#include "engine3d/core/seal_engine_library.h"
+#include "platform/clock/clock.h"
+#include "platform/fs/native_path.h"
+#include "platform/window/window.h"
+#include "render/cg_manager.h"
+#include "render/draw_plugin_manager.h"
+#include "render/graph.h"
+#include "render/graphics/graph_engine.h"
+#include "render/picture/decode_cg.h"
+#include "render/sact_engine.h"
+#include "render/surface_factory.h"
+#include "tools/cgconv/picture_writers.h"
+#include "tools/qvkpack/qvk_writer.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+// Sprite numbers: the CG below the layer, the layer, the CG above it, the
+// markers and the hidden sprite the frames are captured into.
+constexpr int kSky = 10;
+constexpr int kLayer = 20;
+constexpr int kBand = 30;
+constexpr int kMarkers = 40; // one for each corner, 40 to 47
+constexpr int kCapture = 1000;
+constexpr int kBandTop = 200;
+// The cube about the origin, and the camera's orbit: at this distance and
+// height it looks down at the origin from every angle.
+constexpr float kHalfSide = 6.0f;
+constexpr float kOrbitDistance = 44.0f;
+constexpr float kOrbitHeight = 24.0f;
+constexpr int kMarkerSize = 7;
+
+// The services the sprite engine, the CG manager and the 3D engine ask of
+// the main system.
+class MainSystem final : public IMainSystem,
+                         public IMainWindow3,
+                         public ITimer,
+                         public IKelp0Ini2,
+                         public IKelpxPath,
+                         public ISetCallback {
+public:
+    explicit MainSystem(std::string folder) : folder_(std::move(folder)) {}
+
+    void* QueryInterface(const GUID& id) override
+    {
+        if (EqualGUID(id, guids::IMainWindow3))
+            return static_cast<IMainWindow3*>(this);
+        if (EqualGUID(id, guids::ITimer))
+            return static_cast<ITimer*>(this);
+        if (EqualGUID(id, guids::IKelp0Ini2))
+            return static_cast<IKelp0Ini2*>(this);
+        if (EqualGUID(id, guids::IKelpxPath))
+            return static_cast<IKelpxPath*>(this);
+        if (EqualGUID(id, guids::ISetCallback))
+            return static_cast<ISetCallback*>(this);
+        if (EqualGUID(id, guids::GraphEngine) && engine) {
+            engine->AddRef(); // the caller's
+            return static_cast<IGraphEngine*>(engine.Get());
+        }
+        return nullptr;
+    }
+    void* GetHWND() override { return window; }
+    bool ResetPlacement() override { return true; }
+    bool IsActive() override { return true; }
+    bool Present() override { return true; }
+    int GetViewWidth() override { return kWidth; }
+    int GetViewHeight() override { return kHeight; }
+    int GetBaseClientWidth() override { return kWidth; }
+    int GetBaseClientHeight() override { return kHeight; }
+    void SetViewFollowsWindow(bool) override {}
+    bool GetViewFollowsWindow() override { return false; }
+    unsigned GetTime() override { return GetTickCountMonotonic(); }
+    int GetIniFileVersion() override { return 1; }
+    const char* GetGameName() override { return "seal-orbit"; }
+    const char* GetRegName() override { return ""; }
+    const char* GetCodeName() override { return "orbit.jab"; }
+    const char* GetDLL() override { return ""; }
+    const char* GetLoadDLL(int) override { return nullptr; }
+    const char* GetSaveFolder() override { return ""; }
+    const char* GetBaseFolder() override { return folder_.c_str(); }
+    const char* GetGameFolder() override { return folder_.c_str(); }
+    const char* GetUserDataFolder() override { return folder_.c_str(); }
+    void AddFinalizer(IInterface* object) override { finalizers.push_back(RefPtr<IInterface>::Adopt(object)); }
+
+    void RunFinalizers()
+    {
+        for (RefPtr<IInterface>& finalizer : finalizers)
+            finalizer.Reset(); // in the order they came
+        finalizers.clear();
+    }
+
+    RefPtr<graphengine::CGraphEngine> engine;
+    platform::window::Handle window = nullptr;
+    std::vector<RefPtr<IInterface>> finalizers;
+
+private:
+    std::string folder_;
+};
+
+// How often the sprite engine built and drew the scene.
+struct Calls {
+    int builds = 0;
+    int draws = 0;
+};
+
+// A scene as the sprite engine sees it here: the 3D engine's plug-in behind
+// a counter of the sprite engine's calls.
+class CountedPlugin final : public IDrawD3DPlugin {
+public:
+    CountedPlugin(IDrawD3DPlugin* plugin, Calls& calls) : plugin_(RefPtr<IDrawD3DPlugin>::Share(plugin)), calls_(calls)
+    {}
+    int AddRef() override { return ++refs_; }
+    int Release() override
+    {
+        const int left = --refs_;
+        if (left <= 0)
+            delete this;
+        return left > 0 ? left : 0;
+    }
+    bool Build() override { return ++calls_.builds, plugin_->Build(); }
+    bool Draw() override { return ++calls_.draws, plugin_->Draw(); }
+
+private:
+    ~CountedPlugin() override = default;
+
+    int refs_ = 1;
+    RefPtr<IDrawD3DPlugin> plugin_;
+    Calls& calls_;
+};
+
+// The sprite engine's binder as the 3D engine is handed it: each scene is
+// bound behind its counter. A scene unbound everywhere is forgotten here, so
+// only the sprite engine could still call it, and the counts would show it.
+class CountingBinder final : public IDrawD3DPluginManager {
+public:
+    int AddRef() override { return ++refs_; }
+    int Release() override { return --refs_; } // lives on main's stack
+
+    bool Bind(int spriteNumber, IDrawD3DPlugin* plugin) override
+    {
+        RefPtr<CountedPlugin>& counted = counted_[plugin];
+        if (!counted)
+            counted.Reset(new CountedPlugin(plugin, calls));
+        auto binder = SpriteEngineBinder();
+        return binder && binder->Bind(spriteNumber, counted.Get());
+    }
+    bool Unbind(int spriteNumber) override
+    {
+        auto binder = SpriteEngineBinder();
+        return binder && binder->Unbind(spriteNumber);
+    }
+    bool UnbindEverywhere(IDrawD3DPlugin* plugin) override
+    {
+        auto binder = SpriteEngineBinder();
+        const auto found = counted_.find(plugin);
+        if (found == counted_.end())
+            return binder && binder->UnbindEverywhere(plugin);
+        const bool done = binder && binder->UnbindEverywhere(found->second.Get());
+        counted_.erase(found);
+        return done;
+    }
+    bool IsBound(int spriteNumber) override
+    {
+        auto binder = SpriteEngineBinder();
+        return binder && binder->IsBound(spriteNumber);
+    }
+
+    Calls calls;
+
+private:
+    // Asked anew each time, so that nothing here outlives the sprite engine.
+    static RefPtr<IDrawD3DPluginManager> SpriteEngineBinder()
+    {
+        return RefPtr<IDrawD3DPluginManager>::Adopt(
+            static_cast<IDrawD3DPluginManager*>(ChipmunkQueryDrawD3DPluginManager(guids::DrawD3DPluginManager)));
+    }
+
+    int refs_ = 1;
+    std::map<IDrawD3DPlugin*, RefPtr<CountedPlugin>> counted_;
+};
+
+// What the 3D engine asks of the component supplier: the model engine and
+// the sprite engine's binder.
+class Supplier final : public IComponentSupplier {
+public:
+    Supplier(MainSystem& system, CountingBinder& binder) : system_(system), binder_(binder) {}
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    IMainSystem* GetMainSystem() override { return &system_; }
+    void* QueryInterface(const GUID& id) override
+    {
+        if (EqualGUID(id, guids::MarmotModelEngine))
+            return static_cast<IMarmotModelEngine*>(GetMarmotModelEngineComponent());
+        if (EqualGUID(id, guids::DrawD3DPluginManager)) {
+            binder_.AddRef(); // answered with a reference, as the sprite engine's is
+            return static_cast<IDrawD3DPluginManager*>(&binder_);
+        }
+        return nullptr;
+    }
+
+private:
+    MainSystem& system_;
+    CountingBinder& binder_;
+};
+
+struct Colour {
+    int r, g, b;
+    bool operator==(const Colour&) const = default;
+};
+
+// A captured frame, RGB, top row first.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<Colour> pixels;
+    Colour At(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
+    bool operator==(const Frame&) const = default;
+};
+
+Frame FromSurface(ISurface& surface)
+{
+    Frame frame{surface.GetWidth(), surface.GetHeight(), {}};
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const unsigned char* p = surface.GetPixelAddress(x, y);
+            frame.pixels.push_back({p[2], p[1], p[0]});
+        }
+    return frame;
+}
+
+void WritePng(const Frame& frame, const std::string& path)
+{
+    auto surface = RefPtr<ISurface>::Adopt(GetSurfaceFactoryComponent()->CreateSurface(frame.width, frame.height, 32));
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            unsigned char* p = surface->GetPixelAddress(x, y);
+            const Colour c = frame.At(x, y);
+            p[0] = std::uint8_t(c.b), p[1] = std::uint8_t(c.g), p[2] = std::uint8_t(c.r), p[3] = 255;
+        }
+    const std::vector<unsigned char> png = cgconv::EncodePNG(*surface.Get());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+// A picture drawn by a function of (x, y), written as QNT by the project's encoder.
+std::vector<unsigned char> Picture(int width, int height, int alpha, Colour (*paint)(int x, int y))
+{
+    ISurfaceFactory* factory = GetSurfaceFactoryComponent();
+    auto surface = RefPtr<ISurface>::Adopt(alpha < 255 ? factory->CreateSurfaceWithAlpha(width, height, 32)
+                                                       : factory->CreateSurface(width, height, 32));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Colour c = paint(x, y);
+            unsigned char* p = surface->GetPixelAddress(x, y);
+            p[0] = std::uint8_t(c.b), p[1] = std::uint8_t(c.g), p[2] = std::uint8_t(c.r), p[3] = std::uint8_t(alpha);
+        }
+    return cgconv::EncodeQNT(*surface.Get());
+}
+
+Colour Sky(int, int y) { return {30, 40 + y * 150 / kHeight, 110}; }
+Colour Band(int x, int) { return (x / 16) % 2 ? Colour{230, 190, 60} : Colour{70, 50, 40}; }
+constexpr int kBandAlpha = 192;
+
+// The CG archive the CG manager opens for the code name "orbit.jab".
+bool WriteArchive(const std::string& folder)
+{
+    qvkpack::CArchiveWriter writer;
+    writer.AddBytes("sky.qnt", Picture(kWidth, kHeight, 255, Sky));
+    writer.AddBytes("band.qnt", Picture(kWidth, kHeight - kBandTop, kBandAlpha, Band));
+    std::string error;
+    if (!writer.Write((std::filesystem::path(folder) / "orbitCG.qvk").string(), error)) {
+        std::fprintf(stderr, "seal-orbit: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// One call of the SealEngine library, as a script makes it: argument words
+// in, the result word out.
+std::intptr_t Seal(int number, std::initializer_list<std::intptr_t> args)
+{
+    std::intptr_t words[8] = {};
+    std::size_t i = 0;
+    for (std::intptr_t word : args)
+        words[i++] = word;
+    std::intptr_t result = 0;
+    return sealengine::CallSealEngineFunction(std::uint32_t(number), words, &result) ? result : 0;
+}
+
+class Orbit {
+public:
+    Orbit(chipmunk::CSactEngine& engine, MainSystem& system, CountingBinder& binder, std::string out,
+          std::string golden, bool window, bool check)
+        : engine_(engine),
+          system_(system),
+          binder_(binder),
+          out_(std::move(out)),
+          golden_(std::move(golden)),
+          window_(window),
+          check_(check)
+    {}
+
+    int Run()
+    {
+        if (!engine_.SetDrawMode(1))
+            return Fail("the Direct3D view cannot be made");
+        CG(kSky, "sky", 0, 0, 0);
+        CG(kBand, "band", 0, kBandTop, 20);
+        const Frame base = Capture("base");
+
+        // The scene, as a 3D layer part makes it: a plug-in bound to the
+        // layer's sprite, drawn once its draw mode is on. The sprite's own
+        // picture, all magenta, must never show: the scene draws in its place.
+        plugin_ = int(Seal(0, {}));
+        if (plugin_ < 0)
+            return Fail("NewPlugin makes no scene");
+        ChipmunkCreateFilledSprite(kLayer, kWidth, kHeight, 255, 0, 255, 255);
+        Place(kLayer, 0, 0, 10);
+        if (!Seal(4, {plugin_, kLayer}) || !Seal(226, {plugin_, 1}))
+            return Fail("the scene cannot be bound or switched on");
+        const Frame empty = Show("empty");
+        Expect("the empty scene shows the sprites around it unchanged", empty == base);
+        Expect("the sprite engine builds and draws the scene", binder_.calls.builds > 0 && binder_.calls.draws > 0);
+
+        // The scene's viewport is the screen, so its pixels are the frame's.
+        Expect("the viewport is set", Seal(222, {plugin_, 0, 0, kWidth, kHeight}) != 0);
+        const sealengine::CSealModel& model = GetSealEngineComponent()->FindPlugin(plugin_)->Engine().Model();
+        Frame last = empty;
+        for (int yaw : {20, 140, 260})
+            last = OrbitFrame(model, yaw);
+
+        // The release lets go of the scene; the layer's sprite goes with it,
+        // as a 3D layer part lets its sprite go.
+        if (!Seal(1, {plugin_}))
+            return Fail("ReleasePlugin refuses the scene");
+        ChipmunkDeleteSprite(kLayer);
+        const Calls before = binder_.calls;
+        const Frame released = Show("released");
+        Expect("the released scene is neither built nor drawn",
+               binder_.calls.builds == before.builds && binder_.calls.draws == before.draws);
+        Expect("the frame after the release is unchanged", released == last);
+        Expect("the released scene is no more", Seal(3, {plugin_}) == 0);
+        return failures_ == 0 ? 0 : 1;
+    }
+
+private:
+    // The camera, set through the library, at one angle of its orbit looking
+    // down at the origin; a marker stands where the scene model puts each
+    // corner of the cube on the screen.
+    Frame OrbitFrame(const sealengine::CSealModel& model, int yaw)
+    {
+        const double turn = yaw * M_PI / 180.0;
+        const float pitch = -float(std::atan2(kOrbitHeight, kOrbitDistance) * 180.0 / M_PI);
+        const float cameraX = float(kOrbitDistance * std::sin(turn));
+        const float cameraZ = float(-kOrbitDistance * std::cos(turn));
+        const bool placed = Seal(167, {plugin_, FloatWord(cameraX), FloatWord(kOrbitHeight), FloatWord(cameraZ)}) &&
+            Seal(168, {plugin_, FloatWord(float(yaw))}) && Seal(169, {plugin_, FloatWord(pitch)});
+        Expect("the camera takes its place at " + std::to_string(yaw) + " degrees", placed);
+
+        struct Marker {
+            int x, y;
+            Colour colour;
+        };
+        std::vector<Marker> markers;
+        for (int corner = 0; corner < 8; ++corner) {
+            const math::Vector3 point{corner & 1 ? kHalfSide : -kHalfSide, corner & 2 ? kHalfSide : -kHalfSide,
+                                      corner & 4 ? kHalfSide : -kHalfSide};
+            // Each corner its own colour: channels bright on its positive sides.
+            const Colour colour{corner & 1 ? 255 : 60, corner & 2 ? 255 : 60, corner & 4 ? 255 : 60};
+            const int number = kMarkers + corner;
+            int x = 0, y = 0;
+            const bool seen = model.WorldToScreen(point, x, y);
+            Expect("corner " + std::to_string(corner) + " is on the screen at " + std::to_string(yaw), seen);
+            ChipmunkCreateFilledSprite(number, kMarkerSize, kMarkerSize, colour.r, colour.g, colour.b, 255);
+            Place(number, x - kMarkerSize / 2, y - kMarkerSize / 2, 40 + corner);
+            if (chipmunk::CSprite* sprite = engine_.GetModel().GetSprite(number))
+                sprite->show = seen ? 1 : 0;
+            if (seen)
+                markers.push_back({x, y, colour});
+        }
+        // The camera looks at the cube's centre: it is the screen's centre.
+        int cx = -1, cy = -1;
+        Expect("the cube's centre is the screen's centre at " + std::to_string(yaw),
+               model.WorldToScreen({0, 0, 0}, cx, cy) && std::abs(cx - kWidth / 2) <= 1 &&
+                   std::abs(cy - kHeight / 2) <= 1);
+
+        char name[16];
+        std::snprintf(name, sizeof name, "orbit-%03d", yaw);
+        const Frame frame = Show(name);
+        if (!frame.pixels.empty())
+            for (const Marker& m : markers)
+                Expect(std::string(name) + ": a marker at " + std::to_string(m.x) + ", " + std::to_string(m.y),
+                       frame.At(m.x, m.y) == m.colour);
+        return frame;
+    }
+
+    int Fail(const std::string& what)
+    {
+        std::fprintf(stderr, "seal-orbit: %s\n", what.c_str());
+        return 1;
+    }
+    void Expect(const std::string& what, bool holds)
+    {
+        if (check_ && !holds)
+            Fail("not so: " + what), ++failures_;
+    }
+
+    void CG(int number, const char* name, int x, int y, int z)
+    {
+        common::CStringWrapper text(name);
+        ChipmunkSetSpriteCG(&text, number);
+        Place(number, x, y, z);
+    }
+    void Place(int number, int x, int y, int z)
+    {
+        if (chipmunk::CSprite* sprite = engine_.GetModel().GetCurrentScene().sprites.Find(number)) {
+            sprite->x = float(x);
+            sprite->y = float(y);
+            sprite->z = z;
+        }
+    }
+
+    // One frame as the script runs it: the models advance, then the screen
+    // is built and drawn, here into the hidden capture sprite.
+    Frame Capture(const std::string& name)
+    {
+        GetMarmotModelEngineComponent()->UpdateAll();
+        chipmunk::CSpriteList& sprites = engine_.GetModel().GetCurrentScene().sprites;
+        if (!sprites.Find(kCapture) && ChipmunkCreateSpriteSurface(kCapture, kWidth, kHeight))
+            sprites.Find(kCapture)->show = 0;
+        if (!ChipmunkCaptureScreen(kCapture)) {
+            Fail("frame " + name + " cannot be captured"), ++failures_;
+            return {};
+        }
+        return FromSurface(*engine_.GetModel().GetSprite(kCapture)->GetSurface());
+    }
+    // A frame written (or shown) and, checking, compared with its golden picture.
+    Frame Show(const std::string& name)
+    {
+        const Frame frame = Capture(name);
+        if (window_) {
+            Present();
+            return frame;
+        }
+        if (frame.pixels.empty())
+            return frame;
+        const std::string path = (std::filesystem::path(out_) / (name + ".png")).string();
+        WritePng(frame, path);
+        std::printf("%s\n", path.c_str());
+        const std::string golden = (std::filesystem::path(golden_) / (name + ".png")).string();
+        if (const char* write = std::getenv("TOBIN_WRITE_GOLDEN"); write && std::string(write) == "1") {
+            std::filesystem::create_directories(golden_);
+            WritePng(frame, golden);
+        } else if (check_)
+            CompareGolden(frame, name, golden);
+        return frame;
+    }
+    void CompareGolden(const Frame& frame, const std::string& name, const std::string& path)
+    {
+        auto picture =
+            RefPtr<ISurface>::Adopt(GetCGManagerComponent()->LoadCGFile(platform::fs::FromNativePath(path).c_str()));
+        if (!picture) {
+            Fail(path + " is missing: run with TOBIN_WRITE_GOLDEN=1 to make it"), ++failures_;
+            return;
+        }
+        const Frame want = FromSurface(*picture.Get());
+        if (want.width != frame.width || want.height != frame.height) {
+            Fail(name + ": the golden picture has another size"), ++failures_;
+            return;
+        }
+        constexpr int kTolerance = 2;
+        int differing = 0;
+        for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+            const Colour a = frame.pixels[i], b = want.pixels[i];
+            differing += std::abs(a.r - b.r) > kTolerance || std::abs(a.g - b.g) > kTolerance ||
+                std::abs(a.b - b.b) > kTolerance;
+        }
+        if (differing > 0)
+            Fail(name + ": " + std::to_string(differing) + " pixels differ from " + path), ++failures_;
+    }
+    // Presents the built frame in the window for a second.
+    void Present()
+    {
+        graphengine::CGraphEngine& engine = *system_.engine.Get();
+        const std::uint64_t until = platform::clock::MonotonicMilliseconds() + 1000;
+        while (platform::clock::MonotonicMilliseconds() < until) {
+            platform::window::Message message;
+            while (platform::window::PeekMessage(message))
+                platform::window::DispatchMessage(message);
+            engine.BuildListeners();
+            engine.BeginScene();
+            engine.DrawListeners();
+            engine.EndScene();
+            engine.Present();
+            platform::clock::SleepMilliseconds(16);
+        }
+    }
+
+    chipmunk::CSactEngine& engine_;
+    MainSystem& system_;
+    CountingBinder& binder_;
+    std::string out_;
+    std::string golden_;
+    bool window_;
+    bool check_;
+    int plugin_ = -1;
+    int failures_ = 0;
+};
+
+const ComponentDescriptor* const kComponents[] = {&kSurfaceFactoryComponent,    &kGraphComponent,
+                                                  &kQVKFactoryComponent,        &kDecodeCGComponent,
+                                                  &kMarmotModelEngineComponent, &kDrawPluginManagerComponent,
+                                                  &kCGManagerComponent,         &kChipmunkSpriteEngineComponent,
+                                                  &kSealEngineComponent};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string out = "seal-orbit-frames";
+    bool window = false;
+    bool check = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (arg == "--window")
+            window = true;
+        else if (arg == "--check")
+            check = true;
+        else {
+            std::fprintf(stderr, "usage: seal_orbit_example [--out DIR] [--window] [--check]\n");
+            return 2;
+        }
+    }
+    const std::string game = (std::filesystem::path(out) / "game").string();
+    std::filesystem::create_directories(game);
+    const std::string folder = platform::fs::FromNativePath(std::filesystem::absolute(game).string());
+    filesystem::SetBaseFolder(folder);
+
+    MainSystem system(folder);
+    CountingBinder binder;
+    Supplier supplier(system, binder);
+    CreateMainSystemRegistry();
+    RegisterMainSystemObject(&system);
+    for (const ComponentDescriptor* component : kComponents)
+        component->create(ComponentContext{nullptr, &supplier});
+
+    platform::window::CreateParams params;
+    params.title = "seal-orbit";
+    params.clientWidth = kWidth;
+    params.clientHeight = kHeight;
+    params.resizable = false;
+    params.procedure = platform::window::DefaultProcedure;
+    system.window = platform::window::Create(params);
+    if (window)
+        platform::window::Show(system.window, platform::window::ShowCommand::Show);
+    system.engine.Reset(new graphengine::CGraphEngine(kWidth, kHeight));
+    system.engine->SetWindow(system.window);
+
+    int result = 1;
+    if (!WriteArchive(game))
+        result = 1;
+    else if (!GetCGManagerComponent()->Init() || !InitChipmunkSpriteEngine())
+        std::fprintf(stderr, "seal-orbit: the engines do not start\n");
+    else
+        result =
+            Orbit(*GetChipmunkSpriteEngineComponent(), system, binder, out, SEAL_ORBIT_GOLDEN, window, check).Run();
+
+    // The graphics engine's users let go of it before it goes.
+    system.RunFinalizers();
+    system.engine->DetachListeners();
+    for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
+        (*it)->release();
+    system.engine.Reset();
+    platform::window::Destroy(system.window);
+    ReleaseMainSystemRegistry();
+    return result;
+}
