@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sealengine {
+
+// One corner of a face. Indices are into the polygon data's lists.
+class CPolyVertex {
+public:
+    virtual ~CPolyVertex() = default;
+
+    std::int32_t vertexIndex = -1;
+    std::int32_t normalIndex = -1;
+    std::int32_t boneIndices[4] = {-1, -1, -1, -1}; // -1 beyond the vertex's influences
+    std::uint32_t colour = 0;                       // alpha 24-31, red 16-23, green 8-15, blue 0-7
+    float uv1[2] = {};
+    float uv2[2] = {};
+    float uv3[2] = {};
+    std::int32_t cornerByte = 0;
+};
+
+class CPolyFace {
+public:
+    virtual ~CPolyFace() = default;
+
+    // Swaps two whole corners; an index outside 0-2 changes nothing.
+    void ExchangeCorners(int a, int b);
+
+    CPolyVertex corners[3];
+};
+
+// A vertex of the polygon data: position in model units and its bone
+// influences (-1 where the bone id matched no bone), weights in the same order.
+struct PolyVertexRecord {
+    float position[3] = {};
+    std::vector<std::int32_t> boneIndices;
+    std::vector<float> weights;
+};
+
+class CPolyMesh {
+public:
+    CPolyMesh(std::int32_t materialKey, std::int32_t subMaterialIndex, bool secondUV, bool secondMaterial,
+              bool sprite);
+    virtual ~CPolyMesh() = default;
+
+    // Stores the name and sets the flags that the name marks.
+    void SetName(const std::string& name);
+    // Appends, ascending and once each, every bone index of the vertices that
+    // the faces' corners name. A corner naming no vertex of the list is
+    // skipped and makes the answer false.
+    bool CollectBones(const std::vector<PolyVertexRecord>& vertices);
+
+    std::string name;
+    std::int32_t materialKey;
+    std::int32_t subMaterialIndex;
+    bool secondUV;
+    bool secondMaterial;
+    bool sprite;
+    bool skyDome = false;
+    std::vector<CPolyFace> faces;
+    std::vector<std::int32_t> usedBones;
+    bool drawShadow = true;
+    bool depthWrite = true;
+    float parallaxScale = 0.1f;
+    float reliefScale = 0.1f;
+    float uvScroll[2] = {};
+    float specularColour[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    float specularPower = 0.0f;
+    bool heightDetection = false;
+    bool collision = false;
+    std::int32_t additive = 0;
+    bool water = false;
+    bool lighting = true;
+    bool noShadowMaking = false;
+    bool alpha = false;
+    bool environment = false;
+    bool combinable = true;
+    std::int32_t combinedCount = 0;
+};
+
+} // namespace sealengine
