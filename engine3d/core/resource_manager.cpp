@@ -366,7 +366,8 @@ CResourceSurface* CResourceManager::GetPicture(const std::string& name, const st
     const bool twoPictures = merge == Merge::AlphaMap || merge == Merge::Combined;
     RefPtr<ISurface> first;
     RefPtr<ISurface> second;
-    if (FileExists(name)) {
+    const bool loose = FileExists(name);
+    if (loose) {
         first.Reset(DecodeLoose(name));
         if (!first)
             return nullptr;
@@ -415,7 +416,7 @@ CResourceSurface* CResourceManager::GetPicture(const std::string& name, const st
         break;
     case Merge::Combined:
         result.Reset(CombineSurfaces(first.Get(), second.Get()));
-        if (!result && !FileExists(name))
+        if (!result && !loose)
             ReportSealEngineError(Sjis("【 %s 】\n【 %s 】\nサーフェス統合に失敗しました"), name.c_str(),
                                   secondName.c_str());
         break;

@@ -17,6 +17,7 @@
 #include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
 #include "tests/support/message_capture.h"
+#include "tests/support/seal_engine_rig.h"
 #include "tests/support/test_support.h"
 #include "tools/cgconv/picture_writers.h"
 #include "tools/litpc/litp_writer.h"
@@ -485,6 +486,43 @@ TEST_F(ResourceManagerTest, LoadsOfOnePictureOnTwoThreadsShareIt)
     EXPECT_EQ(seen[0], seen[1]);
     seen[0]->Release();
     seen[1]->Release();
+}
+
+} // namespace
+} // namespace sealengine
+
+namespace sealengine {
+namespace {
+
+TEST(ResourceManagerOfTheComponent, OpensUnderTheBaseFolderInTheMainSystemsMode)
+{
+    testsupport::TempFolder tmp;
+    tmp.Write("Model/Note.txt", std::string("loose"));
+    for (bool debug : {false, true}) {
+        testsupport::SealEngineRig rig;
+        rig.mainSystem.folder = platform::fs::FromNativePath(tmp.Path());
+        rig.mainSystem.debugMode = debug;
+        ASSERT_TRUE(rig.App().CreateResourceManager());
+        CResourceManager* manager = rig.App().ResourceManager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->IsDevelopment(), debug);
+        EXPECT_EQ(manager->FileExists("Model\\Note.txt"), debug);
+    }
+
+    // An archive whose index cannot be read leaves the component without a
+    // manager, and so without scenes.
+    qarpack::CArchiveWriter writer;
+    writer.AddBytes("a", Text("a"));
+    writer.SetDamage(qarpack::Damage::CutIndex);
+    Bytes image;
+    std::string error;
+    ASSERT_TRUE(writer.Build(image, error)) << error;
+    tmp.Write("Data/3DData.red", image);
+    testsupport::SealEngineRig rig;
+    rig.mainSystem.folder = platform::fs::FromNativePath(tmp.Path());
+    EXPECT_FALSE(rig.App().CreateResourceManager());
+    EXPECT_EQ(rig.App().ResourceManager(), nullptr);
+    EXPECT_EQ(rig.AddPlugin(), -1);
 }
 
 } // namespace
