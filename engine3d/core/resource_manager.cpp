@@ -100,8 +100,7 @@ CResourceManager::CResourceManager(IGraph* graph, IDecodeCG* decoder, ISurfaceFa
       graph_(RefPtr<IGraph>::Share(graph)),
       decoder_(RefPtr<IDecodeCG>::Share(decoder)),
       debugMode_(debugMode)
-{
-}
+{}
 
 CResourceManager::~CResourceManager()
 {
@@ -405,15 +404,9 @@ CResourceSurface* CResourceManager::GetPicture(const std::string& name, const st
 
     RefPtr<ISurface> result;
     switch (merge) {
-    case Merge::None:
-        result = std::move(first);
-        break;
-    case Merge::AlphaMap:
-        result.Reset(MergeAlphaMap(first.Get(), second.Get()));
-        break;
-    case Merge::Alpha:
-        result.Reset(MakeSurfaceWithAlpha(first.Get()));
-        break;
+    case Merge::None: result = std::move(first); break;
+    case Merge::AlphaMap: result.Reset(MergeAlphaMap(first.Get(), second.Get())); break;
+    case Merge::Alpha: result.Reset(MakeSurfaceWithAlpha(first.Get())); break;
     case Merge::Combined:
         result.Reset(CombineSurfaces(first.Get(), second.Get()));
         if (!result && !loose)
@@ -528,7 +521,8 @@ bool CResourceManager::CopyInverseAlphaFrom(ISurface* destination, ISurface* sou
         return true;
     }
     if (source->HasAlpha()) {
-        ForEachPixel(destination, [&](int x, int y) { *AlphaByte(destination, x, y) = 255 - SourceAlpha(source, x, y); });
+        ForEachPixel(destination,
+                     [&](int x, int y) { *AlphaByte(destination, x, y) = 255 - SourceAlpha(source, x, y); });
         return true;
     }
     if (!source->HasPixel())
@@ -545,8 +539,7 @@ bool CResourceManager::FillAlpha(ISurface* destination, int alpha)
     if (!destination || destination->GetBitsPerPixel() != 32 || destination->GetWidth() <= 0 ||
         destination->GetHeight() <= 0)
         return false;
-    ForEachPixel(destination,
-                 [&](int x, int y) { *AlphaByte(destination, x, y) = static_cast<unsigned char>(alpha); });
+    ForEachPixel(destination, [&](int x, int y) { *AlphaByte(destination, x, y) = static_cast<unsigned char>(alpha); });
     return true;
 }
 

@@ -66,7 +66,7 @@ private:
 
 // The files a model is built from; the bytes stay the manager's.
 struct CPolyDataSource {
-    std::string name;        // the model name, the cache key
+    std::string name; // the model name, the cache key
     const unsigned char* pol = nullptr;
     int polSize = 0;
     const unsigned char* opr = nullptr; // null with 0 for no property text

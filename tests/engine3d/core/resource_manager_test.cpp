@@ -45,8 +45,7 @@ public:
           opr(source.opr, source.opr + source.oprSize),
           polFileName(source.polFileName),
           destroyed_(destroyed)
-    {
-    }
+    {}
     ~FakePoly() override { ++destroyed_; }
 
     std::string pol;
@@ -110,8 +109,7 @@ protected:
     }
 
     // A PNG of a width x height picture; pixel(x, y, p) fills B, G, R, A.
-    static Bytes Picture(int width, int height, bool alpha,
-                         const std::function<void(int, int, unsigned char*)>& pixel)
+    static Bytes Picture(int width, int height, bool alpha, const std::function<void(int, int, unsigned char*)>& pixel)
     {
         ISurfaceFactory* factory = GetSurfaceFactoryComponent();
         ISurface* surface =
@@ -176,7 +174,8 @@ TEST_F(ResourceManagerTest, LooseFilesCountOnlyInDebugModeAndWinThere)
         EXPECT_EQ(manager_->Exists(c.name), c.exists);
         RefPtr<IMemory> memory;
         EXPECT_TRUE(manager_->ReadFileToMemory(c.name, memory));
-        const std::string viaMemory = memory ? std::string(memory->GetData(), memory->GetData() + memory->GetSize()) : "";
+        const std::string viaMemory =
+            memory ? std::string(memory->GetData(), memory->GetData() + memory->GetSize()) : "";
         EXPECT_EQ(viaMemory, *c.expected);
     }
     EXPECT_TRUE(boxes_.texts.empty());
