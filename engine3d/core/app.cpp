@@ -5,6 +5,8 @@
 
 #include "base/component/component_slot.h"
 #include "base/component/script_library.h"
+#include "base/interfaces/i_decode_cg.h"
+#include "base/interfaces/i_graph.h"
 #include "base/interfaces/i_kelpx_path.h"
 #include "base/interfaces/i_main_system.h"
 #include "base/interfaces/i_main_system_tools.h"
@@ -54,7 +56,14 @@ bool CApp::CreateResourceManager()
     auto* paths = static_cast<IKelpxPath*>(mainSystem->QueryInterface(guids::IKelpxPath));
     if (!paths || !supplier_->QueryInterface(guids::MarmotModelEngine))
         return false;
-    auto resources = std::make_unique<CResourceManager>();
+    // The supplier hands the decoder and the factory out with a reference
+    // (the manager takes its own), the pixel operations without one.
+    auto decoder = RefPtr<IDecodeCG>::Adopt(static_cast<IDecodeCG*>(supplier_->QueryInterface(guids::DecodeCG)));
+    auto factory =
+        RefPtr<ISurfaceFactory>::Adopt(static_cast<ISurfaceFactory*>(supplier_->QueryInterface(guids::SurfaceFactory)));
+    auto* graph = static_cast<IGraph*>(supplier_->QueryInterface(guids::IGraph));
+    auto* debug = static_cast<IDebugMode*>(mainSystem->QueryInterface(guids::IDebugMode));
+    auto resources = std::make_unique<CResourceManager>(graph, decoder.Get(), factory.Get(), debug);
     const char* base = paths->GetBaseFolder();
     if (!resources->Open(base ? base : ""))
         return false;
