@@ -10,6 +10,8 @@
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_graphic_layer.h"
+#include "parts/flat/flat_key_matrix.h"
+#include "parts/flat/flat_plane.h"
 
 namespace partsengine {
 
@@ -109,6 +111,9 @@ private:
     const IFlatGraphicLayer* birthLayer_ = nullptr;
     std::int64_t madeFrom_ = 0, madeTo_ = -1;
     RefPtr<CFlatKeyDataGraphic> particleKey_;
+    // The particles' corners back-mapped once a frame.
+    flatplane::Quad quad_;
+    CFlatKeyDataGraphicMatrix::Turn turn_;
 };
 
 } // namespace partsengine

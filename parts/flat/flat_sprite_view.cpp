@@ -6,6 +6,7 @@
 #include "base/common/path.h"
 #include "parts/flat/flat.h"
 #include "parts/flat/flat_key_matrix.h"
+#include "parts/flat/flat_plane.h"
 #include "render/sprites/sprite.h"
 
 namespace partsengine {
@@ -114,14 +115,15 @@ CLLSprite* CFlatSpriteView::SelectPicture(int frame) const
     return pictures_[std::size_t(index)].get();
 }
 
-void CFlatSpriteView::SetFrame(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key)
+void CFlatSpriteView::SetFrame(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
+                               flatplane::Quad* quad)
 {
     if (!data_ || pictures_.empty())
         return;
     CLLSprite* picture = SelectPicture(frame);
     HideAll();
     if (picture)
-        Draw(*picture, shown, alphaClipper, key);
+        Draw(*picture, shown, alphaClipper, key, quad);
     lastFrame_ = frame;
 }
 
@@ -160,7 +162,8 @@ void CFlatSpriteView::CollectSpriteNumbers(std::vector<int>& out) const
         out.push_back(p->GetSprite() ? p->GetNumber() : -1);
 }
 
-void CFlatSpriteView::Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key)
+void CFlatSpriteView::Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
+                           flatplane::Quad* quad)
 {
     chipmunk::CSprite* s = picture.GetSprite();
     if (!s)
@@ -208,8 +211,23 @@ void CFlatSpriteView::Draw(CLLSprite& picture, bool shown, int alphaClipper, con
                                 {float(srcRight), float(srcTop)},
                                 {float(srcLeft), float(srcBottom)},
                                 {float(srcRight), float(srcBottom)}};
-    if (projection_)
+    if (!projection_)
+        return;
+    if (!quad) {
         picture.SetProjection(corners, 0.0f, 0.0f, key.matrix, source, *projection_);
+        return;
+    }
+    // What SetProjection writes, from corners back-mapped once.
+    quad->Prepare(*projection_, corners);
+    s->transformed = 1;
+    for (int i = 0; i < 4; ++i) {
+        float out[4];
+        flatplane::ProjectPlaneCorner(*projection_, quad->plane[i], key.matrix, out);
+        s->corners[i] = {out[0], out[1], out[2], out[3]};
+        s->cornerTexels[i] = {source[i][0], source[i][1]};
+    }
+    s->projectionWidth = projection_->screenWidth;
+    s->projectionHeight = projection_->screenHeight;
 }
 
 } // namespace partsengine

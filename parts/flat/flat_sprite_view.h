@@ -13,6 +13,9 @@ class ISurface;
 
 namespace partsengine {
 
+namespace flatplane {
+struct Quad;
+}
 class CFlatKeyDataGraphicMatrix;
 class CFlatProxyData;
 class CProjection;
@@ -34,7 +37,10 @@ public:
     void Clear();
     // The picture shown on a layer frame, or null.
     CLLSprite* SelectPicture(int frame) const;
-    void SetFrame(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key);
+    // A quad given is the corners back-mapped for many views drawn in a row
+    // (the particles of an emitter): it is prepared anew when the corners differ.
+    void SetFrame(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
+                  flatplane::Quad* quad = nullptr);
     void HideAll();
     // Pictures of exactly that name take the replacement now set, or the library texture again.
     void ReloadTexture(const std::string& name);
@@ -55,7 +61,8 @@ private:
     ~CFlatSpriteView() override;
     ISurface* SurfaceOf(const std::string& name) const;
     void AddPicture(const std::string& name);
-    void Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key);
+    void Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
+              flatplane::Quad* quad);
 
     CSpriteEngineWrapper* sprites_;
     CSurfaceFactory* factory_;
