@@ -11,6 +11,7 @@
 #include "parts/flat/flat.h"
 #include "parts/flat/flat_key_matrix.h"
 #include "parts/flat/flat_sprite_view.h"
+#include "render/sprites/sprite.h"
 #include "parts/sprites/geometry.h"
 #include "services/libraries/m_rand.h"
 
@@ -161,6 +162,7 @@ void CFlatEmitterView::Clear()
 {
     lastFrame_ = -1;
     pool_.clear();
+    poolSprites_.clear();
     history_.clear();
     ForgetBirths();
     emitter_.Reset();
@@ -181,17 +183,30 @@ void CFlatEmitterView::Hide()
         v->HideAll();
 }
 
+void CFlatEmitterView::FindPoolSprites()
+{
+    poolSprites_.resize(pool_.size());
+    for (std::size_t i = 0; i < pool_.size(); ++i)
+        poolSprites_[i] = pool_[i]->GetSingleSprite();
+}
+
 void CFlatEmitterView::AssignZ(int& z)
 {
-    for (const auto& v : pool_)
-        v->SetZ(z);
+    for (std::size_t i = 0; i < pool_.size(); ++i)
+        if (chipmunk::CSprite* s = poolSprites_[i])
+            s->z = z;
+        else
+            pool_[i]->SetZ(z);
     ++z;
 }
 
 void CFlatEmitterView::CollectSpriteNumbers(std::vector<int>& out) const
 {
-    for (const auto& v : pool_)
-        v->CollectSpriteNumbers(out);
+    for (std::size_t i = 0; i < pool_.size(); ++i)
+        if (const chipmunk::CSprite* s = poolSprites_[i])
+            out.push_back(s->GetNumber());
+        else
+            pool_[i]->CollectSpriteNumbers(out);
 }
 
 bool CFlatEmitterView::Hit(int x, int y, bool alphaTest) const
@@ -213,6 +228,7 @@ void CFlatEmitterView::ReloadTexture(const std::string& name)
 {
     for (const auto& v : pool_)
         v->ReloadTexture(name);
+    FindPoolSprites();
     // A replaced target picture changes where particles fly, and the draws after it.
     ForgetBirths();
 }
@@ -221,6 +237,7 @@ void CFlatEmitterView::ForgetEngineSprites()
 {
     for (const auto& v : pool_)
         v->ForgetEngineSprites();
+    FindPoolSprites();
 }
 
 int CFlatEmitterView::SpawnCount(std::int64_t index, std::int64_t frames, int total)
@@ -554,6 +571,7 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
                 constexpr int kRun = 64;
                 // 1e-3 of the unit vector's length squared, in words squared.
                 constexpr float kShort = 1e-3f * 4294967296.0f * 4294967296.0f;
+                const float sure2 = sure * sure;
                 bool hit = false;
                 for (int tries = 0; tries < 1000 && !hit;) {
                     const int run = std::min(kRun, 1000 - tries);
@@ -571,7 +589,9 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
                             const float ax = g[0] - g[1], ay = g[2] - g[3], az = g[4] - g[5];
                             const float length2 = ax * ax + ay * ay + az * az;
                             const float along = dir.x * ax + dir.y * ay + dir.z * az;
-                            if (length2 > kShort && (along <= 0 || along * along < sure * sure * length2))
+                            // One branch, taken nearly always: which of the
+                            // tests fails is no pattern to predict.
+                            if ((length2 > kShort) & ((along <= 0) | (along * along < sure2 * length2)))
                                 continue;
                         }
                         const std::uint32_t* v = w + 6 * i;
@@ -749,6 +769,7 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
             auto view = RefPtr<CFlatSpriteView>::Adopt(new CFlatSpriteView(
                 context_.sprites, context_.factory, context_.graph, context_.projection, context_.proxies));
             view->SetUp(frame.picture.loopMode, data_.Get(), frame.picture.name, frame.picture.framesPerPicture);
+            poolSprites_.push_back(view->GetSingleSprite());
             pool_.push_back(std::move(view));
         }
         if (m.CanComposeFlat(particle)) {
@@ -758,7 +779,11 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
             m.Compose(particle);
             full = true;
         }
-        pool_[poolIndex]->SetFrame(age, frame.shown, frame.alphaClipper, m, &quad_);
+        chipmunk::CSprite* sprite = poolSprites_[poolIndex];
+        if (sprite && context_.projection)
+            CFlatSpriteView::DrawSingle(*sprite, *context_.projection, frame.shown, frame.alphaClipper, m, quad_);
+        else
+            pool_[poolIndex]->SetFrame(age, frame.shown, frame.alphaClipper, m, &quad_);
         if (full) {
             m = shared;
             full = false;

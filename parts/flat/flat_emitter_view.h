@@ -13,6 +13,10 @@
 #include "parts/flat/flat_key_matrix.h"
 #include "parts/flat/flat_plane.h"
 
+namespace chipmunk {
+class CSprite;
+}
+
 namespace partsengine {
 
 class CFlatSpriteView;
@@ -93,6 +97,7 @@ private:
     Picture ParticlePicture() const;
     ISurface* SurfaceOf(const std::string& name) const;
     void ForgetBirths();
+    void FindPoolSprites();
     // The particles of birth frame `birth`; null for a frame that has none.
     Birth* MakeBirth(std::int64_t birth, IFlatGraphicLayer& layer, std::int64_t spawnFrames);
     void DrawBirth(Birth& birth, const FrameSettings& frame, std::size_t& poolIndex);
@@ -102,6 +107,9 @@ private:
     RefPtr<CFlatData> data_;
     RefPtr<CFlatEmitterData> emitter_;
     std::vector<RefPtr<CFlatSpriteView>> pool_;
+    // Each pool view's single engine sprite, drawn on straight; null for
+    // the others (stop-motion series, no sprite).
+    std::vector<chipmunk::CSprite*> poolSprites_;
     int lastFrame_ = 0;
     IFlatGraphicLayer* followed_ = nullptr;
     std::vector<Chain> history_;

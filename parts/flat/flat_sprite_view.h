@@ -10,6 +10,9 @@
 #include "parts/sprites/ll_sprite.h"
 
 class ISurface;
+namespace chipmunk {
+class CSprite;
+}
 
 namespace partsengine {
 
@@ -51,6 +54,13 @@ public:
     // The engine dropped every sprite: the pictures let their numbers go unasked.
     void ForgetEngineSprites();
 
+    // The one engine sprite of a view of a single picture, else null.
+    chipmunk::CSprite* GetSingleSprite() const;
+    // What SetFrame draws on a view of a single picture, straight onto its
+    // engine sprite, with the corners back-mapped in `quad`.
+    static void DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, bool shown, int alphaClipper,
+                           const CFlatKeyDataGraphicMatrix& key, flatplane::Quad& quad);
+
     std::size_t GetPictureCount() const { return pictures_.size(); }
     const std::string& GetPictureName(std::size_t i) const { return names_.at(i); }
     CLLSprite* GetPicture(std::size_t i) const { return pictures_.at(i).get(); }
@@ -63,6 +73,9 @@ private:
     void AddPicture(const std::string& name);
     void Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
               flatplane::Quad* quad);
+    // Draw on the sprite; without a quad through the picture's own projection.
+    static void DrawOn(chipmunk::CSprite& s, CLLSprite* picture, const CProjection* projection, bool shown,
+                       int alphaClipper, const CFlatKeyDataGraphicMatrix& key, flatplane::Quad* quad);
 
     CSpriteEngineWrapper* sprites_;
     CSurfaceFactory* factory_;
