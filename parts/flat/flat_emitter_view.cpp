@@ -81,6 +81,22 @@ float TravelDistance(const CFlatEmitterData& e, float speedFactor, float tau, fl
 
 float ToFloat(std::uint32_t word) { return float(math::CMRand::ToDouble(word)); }
 
+// Compose, without the 4x4 products where a key of finite values has no
+// flips or turns about x and y.
+void ComposeKey(CFlatKeyDataGraphicMatrix& m, const CFlatKeyDataGraphic& k, CFlatKeyDataGraphicMatrix::Turn* turn)
+{
+    if (!m.CanComposeFlat(k) || !std::isfinite(k.posX) || !std::isfinite(k.posY) || !std::isfinite(k.scaleX) ||
+        !std::isfinite(k.scaleY) || !std::isfinite(k.rotZ)) {
+        m.Compose(k);
+        return;
+    }
+    float pivotPlane[2] = {0, 0};
+    if (k.pivotX != 0 || k.pivotY != 0)
+        flatplane::BackMap(*m.projection, -float(k.pivotX), -float(k.pivotY), pivotPlane);
+    m.ComposeAttributes(k);
+    m.ComposeFlatMatrix(k, pivotPlane, m.matrix, turn);
+}
+
 // Words drawn off `out` may not alias the generator: it keeps its position in a register.
 void DrawWords(math::CMRand& rng, std::uint32_t* __restrict out, int count)
 {
@@ -177,10 +193,13 @@ void CFlatEmitterView::ForgetBirths()
     madeTo_ = -1;
 }
 
-void CFlatEmitterView::Hide()
+void CFlatEmitterView::Hide(std::size_t from)
 {
-    for (const auto& v : pool_)
-        v->HideAll();
+    for (std::size_t i = from; i < pool_.size(); ++i)
+        if (chipmunk::CSprite* s = poolSprites_[i])
+            s->show = 0;
+        else
+            pool_[i]->HideAll();
 }
 
 void CFlatEmitterView::FindPoolSprites()
@@ -421,7 +440,6 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
     const FrameSettings frame{a, layer, layer->GetKey(a), ParticlePicture(), shown, alphaClipper};
     const std::int64_t firstBirth = std::max<std::int64_t>(s0, std::int64_t(a) - life + 1);
     const std::int64_t lastBirth = std::min<std::int64_t>(a, lastSpawn);
-    Hide();
 
     // Births that died are dropped; going back before the kept ones starts anew.
     if (layer != birthLayer_ || firstBirth < madeFrom_ || firstBirth > madeTo_ + 1) {
@@ -436,10 +454,11 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
         births_.pop_back();
     madeTo_ = std::min(madeTo_, lastBirth);
 
+    // Every pool view drawn sets its sprites' show; the others are hidden after.
     std::size_t poolIndex = 0;
     for (Birth& b : births_) {
         if (poolIndex >= std::size_t(kMaxParticles))
-            return;
+            break;
         DrawBirth(b, frame, poolIndex);
     }
     // New births are made only as far as particles are drawn.
@@ -448,6 +467,7 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
         if (Birth* b = MakeBirth(madeTo_, *layer, spawnFrames))
             DrawBirth(*b, frame, poolIndex);
     }
+    Hide(poolIndex);
 }
 
 CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IFlatGraphicLayer& layer,
@@ -678,13 +698,13 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
         particle.pivotX = particle.pivotY = 0;
         particle.blend = 0;
         particle.alpha = 255;
-        base.Compose(particle);
+        ComposeKey(base, particle, &chainTurn_);
     }
     const std::int64_t h = std::int64_t(history_.size());
     const std::int64_t j = std::max<std::int64_t>(h - 1 - age, 0);
     if (j < h)
         for (auto it = history_[std::size_t(j)].rbegin(); it != history_[std::size_t(j)].rend(); ++it)
-            base.Compose(*it->Get());
+            ComposeKey(base, *it->Get(), &chainTurn_);
 
     math::Vector3 k{0, 0, 0};
     if (e.inheritPosition == 1 && frame.current)

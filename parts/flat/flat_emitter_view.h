@@ -47,7 +47,8 @@ public:
     bool HasData() const { return data_ && emitter_; }
     void Clear();
     void Update(int frame, IFlatGraphicLayer* layer, bool shown, int alphaClipper, bool hasMatrix);
-    void Hide();
+    // Hides the pool views from that one on.
+    void Hide(std::size_t from = 0);
     // One draw order for the whole emitter.
     void AssignZ(int& z);
     void CollectSpriteNumbers(std::vector<int>& out) const;
@@ -121,7 +122,7 @@ private:
     RefPtr<CFlatKeyDataGraphic> particleKey_;
     // The particles' corners back-mapped once a frame.
     flatplane::Quad quad_;
-    CFlatKeyDataGraphicMatrix::Turn turn_;
+    CFlatKeyDataGraphicMatrix::Turn turn_, chainTurn_;
 };
 
 } // namespace partsengine
