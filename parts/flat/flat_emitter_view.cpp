@@ -115,30 +115,33 @@ public:
     std::uint32_t Next()
     {
         if (pos_ == end_)
-            Refill();
+            Refill(1);
         return words_[pos_++];
     }
     // At least n (at most kSize) words from the next one on, in a row.
     const std::uint32_t* Ahead(int n)
     {
         if (end_ - pos_ < n)
-            Refill();
+            Refill(n);
         return words_ + pos_;
     }
     const float* CentredAhead() const { return centred_ + pos_; }
     void Skip(int n) { pos_ += n; }
 
 private:
-    void Refill()
+    // Draws a block of words at least, so that few are drawn past a birth's last.
+    void Refill(int n)
     {
+        constexpr int kBlock = 384;
         const int kept = end_ - pos_;
+        const int end = std::min(kSize, kept + std::max(n - kept, kBlock));
         std::copy(words_ + pos_, words_ + end_, words_);
         std::copy(centred_ + pos_, centred_ + end_, centred_);
-        DrawWords(rng_, words_ + kept, kSize - kept);
-        for (int i = kept; i < kSize; ++i)
+        DrawWords(rng_, words_ + kept, end - kept);
+        for (int i = kept; i < end; ++i)
             centred_[i] = float(std::int32_t(words_[i] ^ 0x80000000u));
         pos_ = 0;
-        end_ = kSize;
+        end_ = end;
     }
 
     math::CMRand& rng_;

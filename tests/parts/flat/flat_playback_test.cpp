@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -576,6 +577,49 @@ TEST_F(FlatEmitterTest, AReplacedTargetPictureRetargetsLiveParticles)
     const auto [withoutReplacement, reloaded] = play(late, false);
     EXPECT_NE(withReplacement, withoutReplacement);
     EXPECT_EQ(reloaded, replacedAtFive);
+    view_.Reset();
+}
+
+// A particle picture replaced while particles fly: the particles are drawn
+// on the pool's new engine sprites as if the replacement had been there from
+// the start.
+TEST_F(FlatEmitterTest, AReplacedParticlePictureDrawsOnItsNewSprites)
+{
+    fixture_.AddCG({"bigcg", 40, 30});
+    const auto play = [&](CFlatProxyData& proxies, bool replaceFirst) {
+        PlayEmitter(kSpray);
+        view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, &proxies));
+        view_->SetData(data_.Get());
+        if (replaceFirst)
+            proxies.SetTextureProxy("bigcg", "dot");
+        for (int t = 0; t <= 4; ++t)
+            At(t);
+        if (!replaceFirst) {
+            proxies.SetTextureProxy("bigcg", "dot");
+            view_->GetRootView()->ReloadTexture("dot");
+        }
+        At(5);
+        std::vector<int> numbers;
+        view_->GetRootView()->CollectSpriteNumbers(numbers);
+        std::vector<std::array<float, 4>> quads;
+        for (int n : numbers)
+            if (const chipmunk::CSprite* sp = fixture_.Engine().GetModel().GetCurrentScene().sprites.Find(n);
+                sp && sp->show) {
+                chipmunk::CVertex4 a, b;
+                sp->GetScreenVertex(chipmunk::CSprite::kLeftTop, a);
+                sp->GetScreenVertex(chipmunk::CSprite::kRightBottom, b);
+                quads.push_back({a.x, a.y, b.x, b.y});
+            }
+        return quads;
+    };
+    CFlatProxyData early, late;
+    const auto fromTheStart = play(early, true);
+    const auto reloaded = play(late, false);
+    ASSERT_EQ(fromTheStart.size(), 8u);
+    EXPECT_EQ(reloaded, fromTheStart);
+    // Past 4 pixels: the 40 x 30 picture at a scale of 0.5 to 1.
+    for (const auto& q : reloaded)
+        EXPECT_GT(std::hypot(q[2] - q[0], q[3] - q[1]), 10.0f);
     view_.Reset();
 }
 
