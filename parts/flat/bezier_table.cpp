@@ -105,8 +105,11 @@ CBezierPoint CQuadraticBezierWalk::Sample(int index)
         reached_ = 0;
     }
     lastTarget_ = target;
+    // Each point is made once: a segment's end is the next one's start.
+    CBezierPoint q = Point(segment_);
     for (int k = segment_; k + 1 < kTableSize; ++k) {
-        const CBezierPoint p = Point(k), q = Point(k + 1);
+        const CBezierPoint p = q;
+        q = Point(k + 1);
         const float d = PlaneDistance(p, q);
         const float reached = reached_ + d;
         if (reached == target || reached > target) {

@@ -11,6 +11,7 @@
 #include "parts/flat/flat.h"
 #include "parts/flat/flat_key_matrix.h"
 #include "parts/flat/flat_sprite_view.h"
+#include "render/sprites/sprite.h"
 #include "parts/sprites/geometry.h"
 #include "services/libraries/m_rand.h"
 
@@ -80,6 +81,75 @@ float TravelDistance(const CFlatEmitterData& e, float speedFactor, float tau, fl
 
 float ToFloat(std::uint32_t word) { return float(math::CMRand::ToDouble(word)); }
 
+// Compose, without the 4x4 products where a key of finite values has no
+// flips or turns about x and y.
+void ComposeKey(CFlatKeyDataGraphicMatrix& m, const CFlatKeyDataGraphic& k, CFlatKeyDataGraphicMatrix::Turn* turn)
+{
+    if (!m.CanComposeFlat(k) || !std::isfinite(k.posX) || !std::isfinite(k.posY) || !std::isfinite(k.scaleX) ||
+        !std::isfinite(k.scaleY) || !std::isfinite(k.rotZ)) {
+        m.Compose(k);
+        return;
+    }
+    float pivotPlane[2] = {0, 0};
+    if (k.pivotX != 0 || k.pivotY != 0)
+        flatplane::BackMap(*m.projection, -float(k.pivotX), -float(k.pivotY), pivotPlane);
+    m.ComposeAttributes(k);
+    m.ComposeFlatMatrix(k, pivotPlane, m.matrix, turn);
+}
+
+// Words drawn off `out` may not alias the generator: it keeps its position in a register.
+void DrawWords(math::CMRand& rng, std::uint32_t* __restrict out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = rng.NextUInt();
+}
+
+// The words of one birth frame's generator, drawn ahead in blocks and taken
+// in the same order, so that a run of tries can be looked at in place. Each
+// word is kept also as a float less 2^31 for the quick test of directions.
+class CWordsAhead {
+public:
+    static constexpr int kSize = 1536;
+    explicit CWordsAhead(math::CMRand& rng) : rng_(rng) {}
+
+    std::uint32_t Next()
+    {
+        if (pos_ == end_)
+            Refill(1);
+        return words_[pos_++];
+    }
+    // At least n (at most kSize) words from the next one on, in a row.
+    const std::uint32_t* Ahead(int n)
+    {
+        if (end_ - pos_ < n)
+            Refill(n);
+        return words_ + pos_;
+    }
+    const float* CentredAhead() const { return centred_ + pos_; }
+    void Skip(int n) { pos_ += n; }
+
+private:
+    // Draws a block of words at least, so that few are drawn past a birth's last.
+    void Refill(int n)
+    {
+        constexpr int kBlock = 384;
+        const int kept = end_ - pos_;
+        const int end = std::min(kSize, kept + std::max(n - kept, kBlock));
+        std::copy(words_ + pos_, words_ + end_, words_);
+        std::copy(centred_ + pos_, centred_ + end_, centred_);
+        DrawWords(rng_, words_ + kept, end - kept);
+        for (int i = kept; i < end; ++i)
+            centred_[i] = float(std::int32_t(words_[i] ^ 0x80000000u));
+        pos_ = 0;
+        end_ = end;
+    }
+
+    math::CMRand& rng_;
+    int pos_ = 0, end_ = 0;
+    std::uint32_t words_[kSize];
+    float centred_[kSize];
+};
+
 } // namespace
 
 int CFlatEmitterView::Release()
@@ -111,6 +181,7 @@ void CFlatEmitterView::Clear()
 {
     lastFrame_ = -1;
     pool_.clear();
+    poolSprites_.clear();
     history_.clear();
     ForgetBirths();
     emitter_.Reset();
@@ -125,23 +196,39 @@ void CFlatEmitterView::ForgetBirths()
     madeTo_ = -1;
 }
 
-void CFlatEmitterView::Hide()
+void CFlatEmitterView::Hide(std::size_t from)
 {
-    for (const auto& v : pool_)
-        v->HideAll();
+    for (std::size_t i = from; i < pool_.size(); ++i)
+        if (chipmunk::CSprite* s = poolSprites_[i])
+            s->show = 0;
+        else
+            pool_[i]->HideAll();
+}
+
+void CFlatEmitterView::FindPoolSprites()
+{
+    poolSprites_.resize(pool_.size());
+    for (std::size_t i = 0; i < pool_.size(); ++i)
+        poolSprites_[i] = pool_[i]->GetSingleSprite();
 }
 
 void CFlatEmitterView::AssignZ(int& z)
 {
-    for (const auto& v : pool_)
-        v->SetZ(z);
+    for (std::size_t i = 0; i < pool_.size(); ++i)
+        if (chipmunk::CSprite* s = poolSprites_[i])
+            s->z = z;
+        else
+            pool_[i]->SetZ(z);
     ++z;
 }
 
 void CFlatEmitterView::CollectSpriteNumbers(std::vector<int>& out) const
 {
-    for (const auto& v : pool_)
-        v->CollectSpriteNumbers(out);
+    for (std::size_t i = 0; i < pool_.size(); ++i)
+        if (const chipmunk::CSprite* s = poolSprites_[i])
+            out.push_back(s->GetNumber());
+        else
+            pool_[i]->CollectSpriteNumbers(out);
 }
 
 bool CFlatEmitterView::Hit(int x, int y, bool alphaTest) const
@@ -163,6 +250,7 @@ void CFlatEmitterView::ReloadTexture(const std::string& name)
 {
     for (const auto& v : pool_)
         v->ReloadTexture(name);
+    FindPoolSprites();
     // A replaced target picture changes where particles fly, and the draws after it.
     ForgetBirths();
 }
@@ -171,6 +259,7 @@ void CFlatEmitterView::ForgetEngineSprites()
 {
     for (const auto& v : pool_)
         v->ForgetEngineSprites();
+    FindPoolSprites();
 }
 
 int CFlatEmitterView::SpawnCount(std::int64_t index, std::int64_t frames, int total)
@@ -339,6 +428,8 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
     if (a == lastFrame_)
         return;
     lastFrame_ = a;
+    // The projection may have changed since the last frame.
+    quad_ = {};
     if (!RecordKeys() || !hasMatrix)
         return;
     const CFlatEmitterData& e = *emitter_.Get();
@@ -352,7 +443,6 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
     const FrameSettings frame{a, layer, layer->GetKey(a), ParticlePicture(), shown, alphaClipper};
     const std::int64_t firstBirth = std::max<std::int64_t>(s0, std::int64_t(a) - life + 1);
     const std::int64_t lastBirth = std::min<std::int64_t>(a, lastSpawn);
-    Hide();
 
     // Births that died are dropped; going back before the kept ones starts anew.
     if (layer != birthLayer_ || firstBirth < madeFrom_ || firstBirth > madeTo_ + 1) {
@@ -367,10 +457,11 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
         births_.pop_back();
     madeTo_ = std::min(madeTo_, lastBirth);
 
+    // Every pool view drawn sets its sprites' show; the others are hidden after.
     std::size_t poolIndex = 0;
     for (Birth& b : births_) {
         if (poolIndex >= std::size_t(kMaxParticles))
-            return;
+            break;
         DrawBirth(b, frame, poolIndex);
     }
     // New births are made only as far as particles are drawn.
@@ -379,6 +470,7 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
         if (Birth* b = MakeBirth(madeTo_, *layer, spawnFrames))
             DrawBirth(*b, frame, poolIndex);
     }
+    Hide(poolIndex);
 }
 
 CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IFlatGraphicLayer& layer,
@@ -401,7 +493,8 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
 
     math::CMRand rng;
     rng.Seed(std::int32_t(std::uint32_t(e.randomSeed) * std::uint32_t(birth - s0 + 1)));
-    auto u = [&] { return ToFloat(rng.NextUInt()); };
+    CWordsAhead words(rng);
+    auto u = [&] { return ToFloat(words.Next()); };
 
     const int n = SpawnCount(birth - s0, spawnFrames, e.particleCount);
     if (n <= 0)
@@ -474,7 +567,7 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
             const math::Vector3 w{axis.y * (axis.z + 10) - axis.z * (axis.y + 10),
                                   axis.z * (axis.x + 10) - axis.x * (axis.z + 10),
                                   axis.x * (axis.y + 10) - axis.y * (axis.x + 10)};
-            const float angle = float(rng.NextUInt() % 360) * kPi * kDegree;
+            const float angle = float(words.Next() % 360) * kPi * kDegree;
             math::Quaternion q{};
             math::QuaternionFromAxisAngle(q, axis, angle);
             math::Matrix4 m{};
@@ -496,30 +589,48 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
                 // Below it a vector is surely outside the cone: the exact
                 // test below differs from the quick one by rounding alone.
                 const float sure = c - 1e-4f;
-                for (int tries = 0; tries < 1000; ++tries) {
-                    std::uint32_t w[6];
-                    for (std::uint32_t& word : w)
-                        word = rng.NextUInt();
-                    if (sure > 0) {
-                        // Close to the exact vector (within 1e-6) without its divisions; a
-                        // vector too short to tell its direction takes the exact test.
-                        constexpr double kUnit = 1 / 4294967295.0;
-                        const float ax = float(double(std::int64_t(w[0]) - w[1]) * kUnit);
-                        const float ay = float(double(std::int64_t(w[2]) - w[3]) * kUnit);
-                        const float az = float(double(std::int64_t(w[4]) - w[5]) * kUnit);
-                        const float length2 = ax * ax + ay * ay + az * az;
-                        const float along = dir.x * ax + dir.y * ay + dir.z * az;
-                        if (length2 > 1e-3f && (along <= 0 || along * along < sure * sure * length2))
-                            continue;
+                // A run of tries is looked at in place; the words of the tries
+                // looked at are then taken, up to the one that hit.
+                constexpr int kRun = 64;
+                // 1e-3 of the unit vector's length squared, in words squared.
+                constexpr float kShort = 1e-3f * 4294967296.0f * 4294967296.0f;
+                const float sure2 = sure * sure;
+                bool hit = false;
+                for (int tries = 0; tries < 1000 && !hit;) {
+                    const int run = std::min(kRun, 1000 - tries);
+                    const std::uint32_t* w = words.Ahead(6 * run);
+                    const float* f = words.CentredAhead();
+                    int i = 0;
+                    for (; i < run; ++i) {
+                        if (sure > 0) {
+                            // Within 1e-5 of the exact vector's direction (each
+                            // word within 128 of its float, a difference within
+                            // 512 of a length over 1e8) and without divisions; a
+                            // vector too short to tell its direction takes the
+                            // exact test.
+                            const float* g = f + 6 * i;
+                            const float ax = g[0] - g[1], ay = g[2] - g[3], az = g[4] - g[5];
+                            const float length2 = ax * ax + ay * ay + az * az;
+                            const float along = dir.x * ax + dir.y * ay + dir.z * az;
+                            // One branch, taken nearly always: which of the
+                            // tests fails is no pattern to predict.
+                            if ((length2 > kShort) & ((along <= 0) | (along * along < sure2 * length2)))
+                                continue;
+                        }
+                        const std::uint32_t* v = w + 6 * i;
+                        const float q1 = ToFloat(v[0]), q2 = ToFloat(v[1]);
+                        const float q3 = ToFloat(v[2]), q4 = ToFloat(v[3]);
+                        const float q5 = ToFloat(v[4]), q6 = ToFloat(v[5]);
+                        const math::Vector3 q = Normalized({q1 - q2, q3 - q4, q5 - q6});
+                        if (dir.x * q.x + dir.y * q.y + dir.z * q.z >= c) {
+                            dir = q;
+                            hit = true;
+                            ++i;
+                            break;
+                        }
                     }
-                    const float q1 = ToFloat(w[0]), q2 = ToFloat(w[1]);
-                    const float q3 = ToFloat(w[2]), q4 = ToFloat(w[3]);
-                    const float q5 = ToFloat(w[4]), q6 = ToFloat(w[5]);
-                    const math::Vector3 q = Normalized({q1 - q2, q3 - q4, q5 - q6});
-                    if (dir.x * q.x + dir.y * q.y + dir.z * q.z >= c) {
-                        dir = q;
-                        break;
-                    }
+                    words.Skip(6 * i);
+                    tries += i;
                 }
             }
         }
@@ -590,13 +701,13 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
         particle.pivotX = particle.pivotY = 0;
         particle.blend = 0;
         particle.alpha = 255;
-        base.Compose(particle);
+        ComposeKey(base, particle, &chainTurn_);
     }
     const std::int64_t h = std::int64_t(history_.size());
     const std::int64_t j = std::max<std::int64_t>(h - 1 - age, 0);
     if (j < h)
         for (auto it = history_[std::size_t(j)].rbegin(); it != history_[std::size_t(j)].rend(); ++it)
-            base.Compose(*it->Get());
+            ComposeKey(base, *it->Get(), &chainTurn_);
 
     math::Vector3 k{0, 0, 0};
     if (e.inheritPosition == 1 && frame.current)
@@ -621,6 +732,9 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
     CFlatKeyDataGraphicMatrix shared = base;
     shared.ComposeAttributes(particle);
 
+    // The attributes stay those of `shared` while the matrix alone is composed.
+    CFlatKeyDataGraphicMatrix m = shared;
+    bool full = false;
     const float t = float(age) * e.lifeFramesReciprocal;
     const float lifeRecip = e.lifeFramesReciprocal;
     for (Particle& p : birth.particles) {
@@ -678,16 +792,25 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
             auto view = RefPtr<CFlatSpriteView>::Adopt(new CFlatSpriteView(
                 context_.sprites, context_.factory, context_.graph, context_.projection, context_.proxies));
             view->SetUp(frame.picture.loopMode, data_.Get(), frame.picture.name, frame.picture.framesPerPicture);
+            poolSprites_.push_back(view->GetSingleSprite());
             pool_.push_back(std::move(view));
         }
-        CFlatKeyDataGraphicMatrix m = shared;
         if (m.CanComposeFlat(particle)) {
-            m.ComposeFlatMatrix(particle, pivotPlane, base.matrix);
+            m.ComposeFlatMatrix(particle, pivotPlane, base.matrix, &turn_);
         } else {
             m = base;
             m.Compose(particle);
+            full = true;
         }
-        pool_[poolIndex]->SetFrame(age, frame.shown, frame.alphaClipper, m);
+        chipmunk::CSprite* sprite = poolSprites_[poolIndex];
+        if (sprite && context_.projection)
+            CFlatSpriteView::DrawSingle(*sprite, *context_.projection, frame.shown, frame.alphaClipper, m, quad_);
+        else
+            pool_[poolIndex]->SetFrame(age, frame.shown, frame.alphaClipper, m, &quad_);
+        if (full) {
+            m = shared;
+            full = false;
+        }
         ++poolIndex;
     }
 }

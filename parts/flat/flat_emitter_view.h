@@ -10,6 +10,12 @@
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_graphic_layer.h"
+#include "parts/flat/flat_key_matrix.h"
+#include "parts/flat/flat_plane.h"
+
+namespace chipmunk {
+class CSprite;
+}
 
 namespace partsengine {
 
@@ -41,7 +47,8 @@ public:
     bool HasData() const { return data_ && emitter_; }
     void Clear();
     void Update(int frame, IFlatGraphicLayer* layer, bool shown, int alphaClipper, bool hasMatrix);
-    void Hide();
+    // Hides the pool views from that one on.
+    void Hide(std::size_t from = 0);
     // One draw order for the whole emitter.
     void AssignZ(int& z);
     void CollectSpriteNumbers(std::vector<int>& out) const;
@@ -91,6 +98,7 @@ private:
     Picture ParticlePicture() const;
     ISurface* SurfaceOf(const std::string& name) const;
     void ForgetBirths();
+    void FindPoolSprites();
     // The particles of birth frame `birth`; null for a frame that has none.
     Birth* MakeBirth(std::int64_t birth, IFlatGraphicLayer& layer, std::int64_t spawnFrames);
     void DrawBirth(Birth& birth, const FrameSettings& frame, std::size_t& poolIndex);
@@ -100,6 +108,9 @@ private:
     RefPtr<CFlatData> data_;
     RefPtr<CFlatEmitterData> emitter_;
     std::vector<RefPtr<CFlatSpriteView>> pool_;
+    // Each pool view's single engine sprite, drawn on straight; null for
+    // the others (stop-motion series, no sprite).
+    std::vector<chipmunk::CSprite*> poolSprites_;
     int lastFrame_ = 0;
     IFlatGraphicLayer* followed_ = nullptr;
     std::vector<Chain> history_;
@@ -109,6 +120,9 @@ private:
     const IFlatGraphicLayer* birthLayer_ = nullptr;
     std::int64_t madeFrom_ = 0, madeTo_ = -1;
     RefPtr<CFlatKeyDataGraphic> particleKey_;
+    // The particles' corners back-mapped once a frame.
+    flatplane::Quad quad_;
+    CFlatKeyDataGraphicMatrix::Turn turn_, chainTurn_;
 };
 
 } // namespace partsengine

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "parts/flat/flat_data.h"
+#include "parts/flat/flat_plane.h"
 #include "parts/sprites/geometry.h"
 
 namespace partsengine {
@@ -103,20 +104,31 @@ void CFlatKeyDataGraphicMatrix::ComposeFlat(const CFlatKeyDataGraphic& k, const 
 }
 
 void CFlatKeyDataGraphicMatrix::ComposeFlatMatrix(const CFlatKeyDataGraphic& k, const float pivotPlane[2],
-                                                  const math::Matrix4& above)
+                                                  const math::Matrix4& above, Turn* turn)
 {
     // The sprite matrix: scale, then the turn about z, then the plane point of the position.
-    const math::Matrix4 s = MakeProjectedSpriteMatrix(projection, k.posX, k.posY, k.scaleX, k.scaleY, 0, 0, 0);
-    float l00 = s(0, 0), l01 = 0, l10 = 0, l11 = s(1, 1);
+    float plane[2];
+    flatplane::BackMap(*projection, k.posX, k.posY, plane);
+    const float s00 = k.scaleX, s11 = k.scaleY;
+    float l00 = s00, l01 = 0, l10 = 0, l11 = s11;
     if (k.rotZ != 0) {
-        const float radians = -k.rotZ * 3.1415927f * 0.0055555557f;
-        const float c = std::cos(radians), sn = std::sin(radians);
-        l00 = s(0, 0) * c;
-        l01 = s(0, 0) * sn;
-        l10 = s(1, 1) * -sn;
-        l11 = s(1, 1) * c;
+        float c, sn;
+        if (turn && turn->valid && turn->rotZ == k.rotZ) {
+            c = turn->c;
+            sn = turn->s;
+        } else {
+            const float radians = -k.rotZ * 3.1415927f * 0.0055555557f;
+            c = std::cos(radians);
+            sn = std::sin(radians);
+            if (turn)
+                *turn = {true, k.rotZ, c, sn};
+        }
+        l00 = s00 * c;
+        l01 = s00 * sn;
+        l10 = s11 * -sn;
+        l11 = s11 * c;
     }
-    float l30 = s(3, 0), l31 = s(3, 1);
+    float l30 = plane[0], l31 = plane[1];
     if (k.pivotX != 0 || k.pivotY != 0) {
         l30 = pivotPlane[0] * l00 + pivotPlane[1] * l10 + l30;
         l31 = pivotPlane[0] * l01 + pivotPlane[1] * l11 + l31;

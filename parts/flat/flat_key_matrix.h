@@ -28,7 +28,13 @@ public:
     // Its two halves: the colours, flips and the rest without the matrix,
     // and the matrix alone put on top of `above` (the matrix before it).
     void ComposeAttributes(const CFlatKeyDataGraphic& key);
-    void ComposeFlatMatrix(const CFlatKeyDataGraphic& key, const float pivotPlane[2], const math::Matrix4& above);
+    // The cosine and sine of the last turn made, for keys that often share one.
+    struct Turn {
+        bool valid = false;
+        float rotZ = 0, c = 1, s = 0;
+    };
+    void ComposeFlatMatrix(const CFlatKeyDataGraphic& key, const float pivotPlane[2], const math::Matrix4& above,
+                           Turn* turn = nullptr);
     // Whether ComposeFlat gives the same result as Compose for that key.
     bool CanComposeFlat(const CFlatKeyDataGraphic& key) const;
 

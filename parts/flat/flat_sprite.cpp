@@ -38,6 +38,8 @@ int CFlatSprite::GetDrawOrderCount() const
 void CFlatSprite::NoteSprites()
 {
     std::vector<int> numbers;
+    // Once a frame: the emitters' pools grow rarely.
+    numbers.reserve(engineSprites_.size() + 1);
     CollectSpriteNumbers(numbers);
     numbers.erase(std::remove(numbers.begin(), numbers.end(), -1), numbers.end());
     if (numbers == engineSprites_)

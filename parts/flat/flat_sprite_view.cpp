@@ -6,6 +6,7 @@
 #include "base/common/path.h"
 #include "parts/flat/flat.h"
 #include "parts/flat/flat_key_matrix.h"
+#include "parts/flat/flat_plane.h"
 #include "render/sprites/sprite.h"
 
 namespace partsengine {
@@ -114,14 +115,15 @@ CLLSprite* CFlatSpriteView::SelectPicture(int frame) const
     return pictures_[std::size_t(index)].get();
 }
 
-void CFlatSpriteView::SetFrame(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key)
+void CFlatSpriteView::SetFrame(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
+                               flatplane::Quad* quad)
 {
     if (!data_ || pictures_.empty())
         return;
     CLLSprite* picture = SelectPicture(frame);
     HideAll();
     if (picture)
-        Draw(*picture, shown, alphaClipper, key);
+        Draw(*picture, shown, alphaClipper, key, quad);
     lastFrame_ = frame;
 }
 
@@ -160,11 +162,30 @@ void CFlatSpriteView::CollectSpriteNumbers(std::vector<int>& out) const
         out.push_back(p->GetSprite() ? p->GetNumber() : -1);
 }
 
-void CFlatSpriteView::Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key)
+chipmunk::CSprite* CFlatSpriteView::GetSingleSprite() const
 {
-    chipmunk::CSprite* s = picture.GetSprite();
-    if (!s)
-        return;
+    if (!data_ || pictures_.size() != 1 || loopMode_ != CFlatStopMotionData::kSingle)
+        return nullptr;
+    return pictures_.front()->GetSprite();
+}
+
+void CFlatSpriteView::DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, bool shown,
+                                 int alphaClipper, const CFlatKeyDataGraphicMatrix& key, flatplane::Quad& quad)
+{
+    DrawOn(sprite, nullptr, &projection, shown, alphaClipper, key, &quad);
+}
+
+void CFlatSpriteView::Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
+                           flatplane::Quad* quad)
+{
+    if (chipmunk::CSprite* s = picture.GetSprite())
+        DrawOn(*s, &picture, projection_, shown, alphaClipper, key, quad);
+}
+
+void CFlatSpriteView::DrawOn(chipmunk::CSprite& sprite, CLLSprite* picture, const CProjection* projection, bool shown,
+                             int alphaClipper, const CFlatKeyDataGraphicMatrix& key, flatplane::Quad* quad)
+{
+    chipmunk::CSprite* s = &sprite;
     int w = s->GetWidth();
     int h = s->GetHeight();
     int srcLeft = 0, srcTop = 0, srcRight = w, srcBottom = h;
@@ -187,7 +208,9 @@ void CFlatSpriteView::Draw(CLLSprite& picture, bool shown, int alphaClipper, con
         std::swap(srcTop, srcBottom);
 
     s->alpha = Clamp255(key.alpha);
-    picture.SetMultiplyColor(key.mulColor[0], key.mulColor[1], key.mulColor[2]);
+    for (int i = 0; i < 3; ++i)
+        s->multiplyColor[i] = Clamp255(key.mulColor[i]);
+    s->multiplyColor[3] = 255;
     for (int i = 0; i < 3; ++i)
         s->addColor[i] = Clamp255(key.addColor[i]);
     s->addColor[3] = 0;
@@ -208,8 +231,24 @@ void CFlatSpriteView::Draw(CLLSprite& picture, bool shown, int alphaClipper, con
                                 {float(srcRight), float(srcTop)},
                                 {float(srcLeft), float(srcBottom)},
                                 {float(srcRight), float(srcBottom)}};
-    if (projection_)
-        picture.SetProjection(corners, 0.0f, 0.0f, key.matrix, source, *projection_);
+    if (!projection)
+        return;
+    if (!quad) {
+        if (picture)
+            picture->SetProjection(corners, 0.0f, 0.0f, key.matrix, source, *projection);
+        return;
+    }
+    // What SetProjection writes, from corners back-mapped once.
+    quad->Prepare(*projection, corners);
+    s->transformed = 1;
+    for (int i = 0; i < 4; ++i) {
+        float out[4];
+        flatplane::ProjectPlaneCorner(*projection, quad->plane[i], key.matrix, out);
+        s->corners[i] = {out[0], out[1], out[2], out[3]};
+        s->cornerTexels[i] = {source[i][0], source[i][1]};
+    }
+    s->projectionWidth = projection->screenWidth;
+    s->projectionHeight = projection->screenHeight;
 }
 
 } // namespace partsengine

@@ -10,9 +10,15 @@
 #include "parts/sprites/ll_sprite.h"
 
 class ISurface;
+namespace chipmunk {
+class CSprite;
+}
 
 namespace partsengine {
 
+namespace flatplane {
+struct Quad;
+}
 class CFlatKeyDataGraphicMatrix;
 class CFlatProxyData;
 class CProjection;
@@ -34,7 +40,10 @@ public:
     void Clear();
     // The picture shown on a layer frame, or null.
     CLLSprite* SelectPicture(int frame) const;
-    void SetFrame(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key);
+    // A quad given is the corners back-mapped for many views drawn in a row
+    // (the particles of an emitter): it is prepared anew when the corners differ.
+    void SetFrame(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
+                  flatplane::Quad* quad = nullptr);
     void HideAll();
     // Pictures of exactly that name take the replacement now set, or the library texture again.
     void ReloadTexture(const std::string& name);
@@ -44,6 +53,13 @@ public:
     void SetZ(int z);
     // The engine dropped every sprite: the pictures let their numbers go unasked.
     void ForgetEngineSprites();
+
+    // The one engine sprite of a view of a single picture, else null.
+    chipmunk::CSprite* GetSingleSprite() const;
+    // What SetFrame draws on a view of a single picture, straight onto its
+    // engine sprite, with the corners back-mapped in `quad`.
+    static void DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, bool shown, int alphaClipper,
+                           const CFlatKeyDataGraphicMatrix& key, flatplane::Quad& quad);
 
     std::size_t GetPictureCount() const { return pictures_.size(); }
     const std::string& GetPictureName(std::size_t i) const { return names_.at(i); }
@@ -55,7 +71,11 @@ private:
     ~CFlatSpriteView() override;
     ISurface* SurfaceOf(const std::string& name) const;
     void AddPicture(const std::string& name);
-    void Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key);
+    void Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
+              flatplane::Quad* quad);
+    // Draw on the sprite; without a quad through the picture's own projection.
+    static void DrawOn(chipmunk::CSprite& s, CLLSprite* picture, const CProjection* projection, bool shown,
+                       int alphaClipper, const CFlatKeyDataGraphicMatrix& key, flatplane::Quad* quad);
 
     CSpriteEngineWrapper* sprites_;
     CSurfaceFactory* factory_;

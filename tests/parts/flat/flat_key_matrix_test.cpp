@@ -3,6 +3,7 @@
 #include "base/component/ref_ptr.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_key_matrix.h"
+#include "parts/flat/flat_plane.h"
 #include "parts/sprites/geometry.h"
 
 namespace partsengine {
@@ -11,7 +12,8 @@ namespace {
 RefPtr<CFlatKeyDataGraphic> NewKey() { return RefPtr<CFlatKeyDataGraphic>::Adopt(new CFlatKeyDataGraphic); }
 
 // The particles' short composition must give Compose's matrix exactly (a
-// zero may differ in sign only): kept outputs depend on it.
+// zero may differ in sign only), and their corners projected from a quad
+// back-mapped once the sprites' own corners: kept outputs depend on it.
 TEST(FlatKeyMatrix, FlatCompositionMatchesFullComposition)
 {
     CProjection projection(1024, 768);
@@ -58,6 +60,18 @@ TEST(FlatKeyMatrix, FlatCompositionMatchesFullComposition)
                 EXPECT_EQ(full.matrix(r, col), flat.matrix(r, col)) << r << "," << col;
         EXPECT_EQ(full.alpha, flat.alpha);
         EXPECT_EQ(full.flipH, flat.flipH);
+        // The corners back-mapped once project as the sprites' own projection does.
+        const float corners[4][2] = {{-2, -3}, {6, -3}, {-2, 5}, {6, 5}};
+        float expected[4][4];
+        ProjectSpriteCorners(full.matrix, corners, 4, 0, 0, projection, expected);
+        flatplane::Quad quad;
+        quad.Prepare(projection, corners);
+        for (int i = 0; i < 4; ++i) {
+            float out[4];
+            flatplane::ProjectPlaneCorner(projection, quad.plane[i], flat.matrix, out);
+            for (int v = 0; v < 4; ++v)
+                EXPECT_EQ(out[v], expected[i][v]) << "corner " << i << ", " << v;
+        }
     }
     // Keys the short form does not cover go the full way.
     CFlatKeyDataGraphicMatrix m(&projection);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "parts/core/component_list.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/geometry.h"
+#include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/parts_harness.h"
@@ -578,6 +580,49 @@ TEST_F(FlatEmitterTest, AReplacedTargetPictureRetargetsLiveParticles)
     view_.Reset();
 }
 
+// A particle picture replaced while particles fly: the particles are drawn
+// on the pool's new engine sprites as if the replacement had been there from
+// the start.
+TEST_F(FlatEmitterTest, AReplacedParticlePictureDrawsOnItsNewSprites)
+{
+    fixture_.AddCG({"bigcg", 40, 30});
+    const auto play = [&](CFlatProxyData& proxies, bool replaceFirst) {
+        PlayEmitter(kSpray);
+        view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, &proxies));
+        view_->SetData(data_.Get());
+        if (replaceFirst)
+            proxies.SetTextureProxy("bigcg", "dot");
+        for (int t = 0; t <= 4; ++t)
+            At(t);
+        if (!replaceFirst) {
+            proxies.SetTextureProxy("bigcg", "dot");
+            view_->GetRootView()->ReloadTexture("dot");
+        }
+        At(5);
+        std::vector<int> numbers;
+        view_->GetRootView()->CollectSpriteNumbers(numbers);
+        std::vector<std::array<float, 4>> quads;
+        for (int n : numbers)
+            if (const chipmunk::CSprite* sp = fixture_.Engine().GetModel().GetCurrentScene().sprites.Find(n);
+                sp && sp->show) {
+                chipmunk::CVertex4 a, b;
+                sp->GetScreenVertex(chipmunk::CSprite::kLeftTop, a);
+                sp->GetScreenVertex(chipmunk::CSprite::kRightBottom, b);
+                quads.push_back({a.x, a.y, b.x, b.y});
+            }
+        return quads;
+    };
+    CFlatProxyData early, late;
+    const auto fromTheStart = play(early, true);
+    const auto reloaded = play(late, false);
+    ASSERT_EQ(fromTheStart.size(), 8u);
+    EXPECT_EQ(reloaded, fromTheStart);
+    // Past 4 pixels: the 40 x 30 picture at a scale of 0.5 to 1.
+    for (const auto& q : reloaded)
+        EXPECT_GT(std::hypot(q[2] - q[0], q[3] - q[1]), 10.0f);
+    view_.Reset();
+}
+
 // Every path through the particle maker at once, written down so that a
 // faster maker must draw exactly the same: shapes, directions, paths, follow
 // modes, inheritance and the random ranges.
@@ -654,6 +699,65 @@ TEST_F(FlatEmitterTest, VariantsDrawAsKept)
     std::ostringstream kept;
     kept << in.rdbuf();
     EXPECT_EQ(table.str(), kept.str());
+}
+
+// Every corner drawn over 200 frames of moving layers and emitters of each
+// path kind, hashed bit for bit: a faster placement must draw the same.
+TEST_F(FlatEmitterTest, TwoHundredFramesDrawTheKeptCorners)
+{
+    constexpr int kFrames = 200;
+    std::string text = std::string(kVersion9) + "\ntimeline\n layer \"g\" \"dot\" kind 3\n";
+    std::string moving;
+    for (int f = 0; f < kFrames; ++f) {
+        text += "  key pos " + std::to_string(100 + f * 3 % 700) + " " + std::to_string(80 + f * 7 % 500) +
+            " rot 0 0 " + std::to_string(f * 13 % 360) + " alpha " + std::to_string(128 + f % 128) + " scale 1 2\n";
+        moving += "  key pos " + std::to_string(400 + f % 50) + " " + std::to_string(300 + f * f % 30) + " rot 0 0 " +
+            std::to_string(f * 3 % 360) + " scale " + std::to_string(1 + f % 2) + " 1\n";
+    }
+    for (const char* e : {"s", "c", "w", "k"})
+        text += std::string(" layer \"") + e + "\" \"" + e + "\" kind 3\n" + moving;
+    const std::string spray = "  pictureName \"dot\"\n  particleCount 400\n  lifeFrames 20\n  scaleStart 1\n"
+                              "  scaleEnd 0.5\n  scaleXStart 1\n  scaleXEnd 1\n  scaleYStart 1\n  scaleYEnd 1\n"
+                              "  emitShape 3\n  shapeSizeA 0.5\n  shapeSizeB 0.2\n  directionMode 1\n  directionX 1\n"
+                              "  spreadAngle 60\n  speed 3\n  speedRandomPercent 20\n  fadeInFrames 2\n"
+                              "  fadeOutFrames 2\n  rotationZStart 0\n  rotationZEnd 180\n  randomSeed 1234\n";
+    text += "end\nlibrary\n picture \"dot\" png 4 4\n";
+    text += " emitter \"s\"\n" + spray + "  gravityOn 1\n  alignToDirection 1\n  rotationZEndRandom 40\n end\n";
+    text += " emitter \"c\"\n" + spray + "  pathMode 1\n  targetX 2\n  targetY 1\n  acceleration 1\n end\n";
+    text += " emitter \"w\"\n" + spray +
+        "  pathMode 1\n  targetX -1\n  acceleration -1\n  keyFollowMode 0\n  inheritPosition 1\n"
+        "  inheritRotation 1\n  inheritScale 2\n end\n";
+    text += " emitter \"k\"\n" + spray +
+        "  keyFollowMode 2\n  gravityOn 1\n  mass 2\n  airResistance 0.7\n  pictureOrigin 5\n end\nend";
+    Load(text);
+    view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
+    view_->SetData(data_.Get());
+
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&](const void* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            hash = (hash ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    std::size_t drawn = 0;
+    std::vector<int> numbers;
+    for (int t = 0; t < kFrames; ++t) {
+        ASSERT_EQ(At(t), t);
+        numbers.clear();
+        view_->GetRootView()->CollectSpriteNumbers(numbers);
+        for (int n : numbers) {
+            const chipmunk::CSprite* s = fixture_.Engine().GetModel().GetCurrentScene().sprites.Find(n);
+            if (!s || !s->show)
+                continue;
+            ++drawn;
+            mix(&t, sizeof t);
+            mix(s->corners, sizeof s->corners);
+            mix(s->cornerTexels, sizeof s->cornerTexels);
+            mix(&s->alpha, sizeof s->alpha);
+            mix(&s->drawType, sizeof s->drawType);
+        }
+    }
+    EXPECT_EQ(drawn, 32200u);
+    EXPECT_EQ(hash, 11796973671416564441ull);
 }
 
 TEST_F(FlatStepTest, SoundKeysPlayTheLibrarySoundOrItsReplacement)

@@ -1,0 +1,82 @@
+#pragma once
+// The sprite-plane arithmetic of the projected part sprites, step for step
+// as parts/sprites/geometry.cpp does it, so that results come out bit for
+// bit the same, split up so that a flat animation can make the parts shared
+// by many sprites once: the back-mapped picture corners and the plane point
+// of a key's position.
+#include "base/math/vector_math.h"
+#include "parts/sprites/geometry.h"
+
+namespace partsengine::flatplane {
+
+inline void Transform(const float in[4], const math::Matrix4& m, float out[4])
+{
+    for (int c = 0; c < 4; ++c)
+        out[c] = in[0] * m(0, c) + in[1] * m(1, c) + in[2] * m(2, c) + in[3] * m(3, c);
+}
+
+// A screen offset in pixels carried back onto the sprite plane (x and y).
+inline void BackMap(const CProjection& p, float x, float y, float plane[2])
+{
+    const float u = x * p.inverseHalfWidth;
+    const float v = -(y * p.inverseHalfHeight);
+    const float in[4] = {u, v, p.planeDepth, 1.0f};
+    float out[4];
+    Transform(in, p.inverse, out);
+    if (out[3] != 1.0f && out[3] != 0.0f) {
+        out[0] /= out[3];
+        out[1] /= out[3];
+    }
+    plane[0] = out[0];
+    plane[1] = out[1];
+}
+
+// A back-mapped picture corner turned by m, moved back to the projection's
+// distance and projected, then placed as an engine sprite corner at origin 0, 0.
+inline void ProjectPlaneCorner(const CProjection& p, const float plane[2], const math::Matrix4& m, float out[4])
+{
+    float turned[4];
+    const float in2[4] = {plane[0], plane[1], 0.0f, 1.0f};
+    Transform(in2, m, turned);
+    if (turned[3] == 0.0f) {
+        turned[0] = plane[0];
+        turned[1] = plane[1];
+        turned[2] = 0.0f;
+    } else if (turned[3] != 1.0f) {
+        turned[0] /= turned[3];
+        turned[1] /= turned[3];
+        turned[2] /= turned[3];
+    }
+    turned[2] += p.planeOffset[2];
+    const float in3[4] = {turned[0], turned[1], turned[2], 1.0f};
+    float clip[4];
+    Transform(in3, p.matrix, clip);
+    out[0] = clip[0] + clip[3] * 0.0f * p.inverseHalfWidth;
+    out[1] = clip[1] - clip[3] * 0.0f * p.inverseHalfHeight;
+    out[2] = clip[2];
+    out[3] = clip[3];
+}
+
+// The four corners of a quad back-mapped once for every sprite drawn with them.
+struct Quad {
+    const CProjection* projection = nullptr;
+    float corners[4][2] = {};
+    float plane[4][2] = {};
+
+    void Prepare(const CProjection& p, const float (*c)[2])
+    {
+        bool same = projection == &p;
+        for (int i = 0; same && i < 4; ++i)
+            same = corners[i][0] == c[i][0] && corners[i][1] == c[i][1];
+        if (same)
+            return;
+        projection = &p;
+        for (int i = 0; i < 4; ++i) {
+            corners[i][0] = c[i][0];
+            corners[i][1] = c[i][1];
+            BackMap(p, c[i][0], c[i][1], plane[i]);
+        }
+    }
+};
+
+} // namespace partsengine::flatplane
