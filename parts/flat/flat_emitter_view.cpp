@@ -92,7 +92,7 @@ void ComposeKey(CFlatKeyDataGraphicMatrix& m, const CFlatKeyDataGraphic& k, CFla
     }
     float pivotPlane[2] = {0, 0};
     if (k.pivotX != 0 || k.pivotY != 0)
-        flatplane::BackMap(*m.projection, -float(k.pivotX), -float(k.pivotY), pivotPlane);
+        sprite_plane::BackMap(*m.projection, -float(k.pivotX), -float(k.pivotY), pivotPlane);
     m.ComposeAttributes(k);
     m.ComposeFlatMatrix(k, pivotPlane, m.matrix, turn);
 }

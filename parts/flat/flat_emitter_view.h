@@ -11,7 +11,7 @@
 #include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_graphic_layer.h"
 #include "parts/flat/flat_key_matrix.h"
-#include "parts/flat/flat_plane.h"
+#include "parts/sprites/sprite_plane.h"
 
 namespace chipmunk {
 class CSprite;
@@ -121,7 +121,7 @@ private:
     std::int64_t madeFrom_ = 0, madeTo_ = -1;
     RefPtr<CFlatKeyDataGraphic> particleKey_;
     // The particles' corners back-mapped once a frame.
-    flatplane::Quad quad_;
+    sprite_plane::Quad quad_;
     CFlatKeyDataGraphicMatrix::Turn turn_, chainTurn_;
 };
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "parts/flat/flat_data.h"
-#include "parts/flat/flat_plane.h"
+#include "parts/sprites/sprite_plane.h"
 #include "parts/sprites/geometry.h"
 
 namespace partsengine {
@@ -108,7 +108,7 @@ void CFlatKeyDataGraphicMatrix::ComposeFlatMatrix(const CFlatKeyDataGraphic& k, 
 {
     // The sprite matrix: scale, then the turn about z, then the plane point of the position.
     float plane[2];
-    flatplane::BackMap(*projection, k.posX, k.posY, plane);
+    sprite_plane::BackMap(*projection, k.posX, k.posY, plane);
     const float s00 = k.scaleX, s11 = k.scaleY;
     float l00 = s00, l01 = 0, l10 = 0, l11 = s11;
     if (k.rotZ != 0) {

@@ -6,7 +6,7 @@
 #include "base/common/path.h"
 #include "parts/flat/flat.h"
 #include "parts/flat/flat_key_matrix.h"
-#include "parts/flat/flat_plane.h"
+#include "parts/sprites/sprite_plane.h"
 #include "render/sprites/sprite.h"
 
 namespace partsengine {
@@ -116,7 +116,7 @@ CLLSprite* CFlatSpriteView::SelectPicture(int frame) const
 }
 
 void CFlatSpriteView::SetFrame(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
-                               flatplane::Quad* quad)
+                               sprite_plane::Quad* quad)
 {
     if (!data_ || pictures_.empty())
         return;
@@ -170,20 +170,20 @@ chipmunk::CSprite* CFlatSpriteView::GetSingleSprite() const
 }
 
 void CFlatSpriteView::DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, bool shown,
-                                 int alphaClipper, const CFlatKeyDataGraphicMatrix& key, flatplane::Quad& quad)
+                                 int alphaClipper, const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad& quad)
 {
     DrawOn(sprite, nullptr, &projection, shown, alphaClipper, key, &quad);
 }
 
 void CFlatSpriteView::Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
-                           flatplane::Quad* quad)
+                           sprite_plane::Quad* quad)
 {
     if (chipmunk::CSprite* s = picture.GetSprite())
         DrawOn(*s, &picture, projection_, shown, alphaClipper, key, quad);
 }
 
 void CFlatSpriteView::DrawOn(chipmunk::CSprite& sprite, CLLSprite* picture, const CProjection* projection, bool shown,
-                             int alphaClipper, const CFlatKeyDataGraphicMatrix& key, flatplane::Quad* quad)
+                             int alphaClipper, const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad* quad)
 {
     chipmunk::CSprite* s = &sprite;
     int w = s->GetWidth();
@@ -242,8 +242,9 @@ void CFlatSpriteView::DrawOn(chipmunk::CSprite& sprite, CLLSprite* picture, cons
     quad->Prepare(*projection, corners);
     s->transformed = 1;
     for (int i = 0; i < 4; ++i) {
-        float out[4];
-        flatplane::ProjectPlaneCorner(*projection, quad->plane[i], key.matrix, out);
+        float clip[4], out[4];
+        sprite_plane::ProjectPlanePoint(*projection, quad->plane[i], key.matrix, clip);
+        sprite_plane::PlaceCorner(*projection, clip, 0.0f, 0.0f, out);
         s->corners[i] = {out[0], out[1], out[2], out[3]};
         s->cornerTexels[i] = {source[i][0], source[i][1]};
     }

@@ -16,7 +16,7 @@ class CSprite;
 
 namespace partsengine {
 
-namespace flatplane {
+namespace sprite_plane {
 struct Quad;
 }
 class CFlatKeyDataGraphicMatrix;
@@ -43,7 +43,7 @@ public:
     // A quad given is the corners back-mapped for many views drawn in a row
     // (the particles of an emitter): it is prepared anew when the corners differ.
     void SetFrame(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
-                  flatplane::Quad* quad = nullptr);
+                  sprite_plane::Quad* quad = nullptr);
     void HideAll();
     // Pictures of exactly that name take the replacement now set, or the library texture again.
     void ReloadTexture(const std::string& name);
@@ -59,7 +59,7 @@ public:
     // What SetFrame draws on a view of a single picture, straight onto its
     // engine sprite, with the corners back-mapped in `quad`.
     static void DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, bool shown, int alphaClipper,
-                           const CFlatKeyDataGraphicMatrix& key, flatplane::Quad& quad);
+                           const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad& quad);
 
     std::size_t GetPictureCount() const { return pictures_.size(); }
     const std::string& GetPictureName(std::size_t i) const { return names_.at(i); }
@@ -72,10 +72,10 @@ private:
     ISurface* SurfaceOf(const std::string& name) const;
     void AddPicture(const std::string& name);
     void Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
-              flatplane::Quad* quad);
+              sprite_plane::Quad* quad);
     // Draw on the sprite; without a quad through the picture's own projection.
     static void DrawOn(chipmunk::CSprite& s, CLLSprite* picture, const CProjection* projection, bool shown,
-                       int alphaClipper, const CFlatKeyDataGraphicMatrix& key, flatplane::Quad* quad);
+                       int alphaClipper, const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad* quad);
 
     CSpriteEngineWrapper* sprites_;
     CSurfaceFactory* factory_;

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "parts/sprites/sprite_plane.h"
+
 namespace partsengine {
 
 CProjection::CProjection(int width, int height)
@@ -110,47 +112,14 @@ bool IsPartialTurn(int angle) { return angle % 360 != 0; }
 
 namespace {
 
-void Transform(const float in[4], const math::Matrix4& m, float out[4])
-{
-    for (int c = 0; c < 4; ++c)
-        out[c] = in[0] * m(0, c) + in[1] * m(1, c) + in[2] * m(2, c) + in[3] * m(3, c);
-}
-
-// A screen offset in pixels carried back onto the sprite plane.
-void BackMap(const CProjection& p, float x, float y, float plane[4])
-{
-    const float u = x * p.inverseHalfWidth;
-    const float v = -(y * p.inverseHalfHeight);
-    const float in[4] = {u, v, p.planeDepth, 1.0f};
-    Transform(in, p.inverse, plane);
-    if (plane[3] != 1.0f && plane[3] != 0.0f) {
-        plane[0] /= plane[3];
-        plane[1] /= plane[3];
-    }
-}
-
 // One picture corner (pixels from the pivot) unprojected onto the plane at
 // the projection's distance, turned by m, moved back to that distance and
 // projected: the clip-space corner both forms start from.
 void ProjectCorner(const CProjection& p, float x, float y, const math::Matrix4& m, float clip[4])
 {
-    float plane[4];
-    BackMap(p, x, y, plane);
-    float turned[4];
-    const float in2[4] = {plane[0], plane[1], 0.0f, 1.0f};
-    Transform(in2, m, turned);
-    if (turned[3] == 0.0f) {
-        turned[0] = plane[0];
-        turned[1] = plane[1];
-        turned[2] = 0.0f;
-    } else if (turned[3] != 1.0f) {
-        turned[0] /= turned[3];
-        turned[1] /= turned[3];
-        turned[2] /= turned[3];
-    }
-    turned[2] += p.planeOffset[2];
-    const float in3[4] = {turned[0], turned[1], turned[2], 1.0f};
-    Transform(in3, p.matrix, clip);
+    float plane[2];
+    sprite_plane::BackMap(p, x, y, plane);
+    sprite_plane::ProjectPlanePoint(p, plane, m, clip);
 }
 
 // A rotation by degrees in the plane of axes a, b, for row vectors.
@@ -209,8 +178,8 @@ math::Matrix4 MakeProjectedSpriteMatrix(const CProjection* projection, float scr
             m(i, i) = 1.0f;
         return m;
     }
-    float plane[4];
-    BackMap(*projection, screenX, screenY, plane);
+    float plane[2];
+    sprite_plane::BackMap(*projection, screenX, screenY, plane);
     m = MakeSpriteMatrix(scaleX, scaleY, angleX, angleY, angleZ);
     m(3, 0) = plane[0];
     m(3, 1) = plane[1];
@@ -223,10 +192,7 @@ void ProjectSpriteCorners(const math::Matrix4& m, const float (*corners)[2], int
     for (int i = 0; i < count; ++i) {
         float clip[4];
         ProjectCorner(p, corners[i][0], corners[i][1], m, clip);
-        out[i][0] = clip[0] + clip[3] * originX * p.inverseHalfWidth;
-        out[i][1] = clip[1] - clip[3] * originY * p.inverseHalfHeight;
-        out[i][2] = clip[2];
-        out[i][3] = clip[3];
+        sprite_plane::PlaceCorner(p, clip, originX, originY, out[i]);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "base/component/ref_ptr.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_key_matrix.h"
-#include "parts/flat/flat_plane.h"
+#include "parts/sprites/sprite_plane.h"
 #include "parts/sprites/geometry.h"
 
 namespace partsengine {
@@ -64,11 +64,12 @@ TEST(FlatKeyMatrix, FlatCompositionMatchesFullComposition)
         const float corners[4][2] = {{-2, -3}, {6, -3}, {-2, 5}, {6, 5}};
         float expected[4][4];
         ProjectSpriteCorners(full.matrix, corners, 4, 0, 0, projection, expected);
-        flatplane::Quad quad;
+        sprite_plane::Quad quad;
         quad.Prepare(projection, corners);
         for (int i = 0; i < 4; ++i) {
-            float out[4];
-            flatplane::ProjectPlaneCorner(projection, quad.plane[i], flat.matrix, out);
+            float clip[4], out[4];
+            sprite_plane::ProjectPlanePoint(projection, quad.plane[i], flat.matrix, clip);
+            sprite_plane::PlaceCorner(projection, clip, 0.0f, 0.0f, out);
             for (int v = 0; v < 4; ++v)
                 EXPECT_EQ(out[v], expected[i][v]) << "corner " << i << ", " << v;
         }

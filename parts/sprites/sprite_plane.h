@@ -1,13 +1,13 @@
 #pragma once
-// The sprite-plane arithmetic of the projected part sprites, step for step
-// as parts/sprites/geometry.cpp does it, so that results come out bit for
-// bit the same, split up so that a flat animation can make the parts shared
-// by many sprites once: the back-mapped picture corners and the plane point
-// of a key's position.
+// The plane arithmetic of the projected part sprites, one step a function, so
+// that a caller drawing many sprites with the same corners (a flat
+// animation's particles) can make the shared steps once and still get every
+// bit the one-sprite path gives.
 #include "base/math/vector_math.h"
 #include "parts/sprites/geometry.h"
 
-namespace partsengine::flatplane {
+namespace partsengine::sprite_plane {
+
 
 inline void Transform(const float in[4], const math::Matrix4& m, float out[4])
 {
@@ -32,8 +32,8 @@ inline void BackMap(const CProjection& p, float x, float y, float plane[2])
 }
 
 // A back-mapped picture corner turned by m, moved back to the projection's
-// distance and projected, then placed as an engine sprite corner at origin 0, 0.
-inline void ProjectPlaneCorner(const CProjection& p, const float plane[2], const math::Matrix4& m, float out[4])
+// distance and projected (clip space).
+inline void ProjectPlanePoint(const CProjection& p, const float plane[2], const math::Matrix4& m, float out[4])
 {
     float turned[4];
     const float in2[4] = {plane[0], plane[1], 0.0f, 1.0f};
@@ -49,10 +49,14 @@ inline void ProjectPlaneCorner(const CProjection& p, const float plane[2], const
     }
     turned[2] += p.planeOffset[2];
     const float in3[4] = {turned[0], turned[1], turned[2], 1.0f};
-    float clip[4];
-    Transform(in3, p.matrix, clip);
-    out[0] = clip[0] + clip[3] * 0.0f * p.inverseHalfWidth;
-    out[1] = clip[1] - clip[3] * 0.0f * p.inverseHalfHeight;
+    Transform(in3, p.matrix, out);
+}
+
+// A projected corner placed as an engine sprite corner at the origin (pixels).
+inline void PlaceCorner(const CProjection& p, const float clip[4], float originX, float originY, float out[4])
+{
+    out[0] = clip[0] + clip[3] * originX * p.inverseHalfWidth;
+    out[1] = clip[1] - clip[3] * originY * p.inverseHalfHeight;
     out[2] = clip[2];
     out[3] = clip[3];
 }
@@ -79,4 +83,4 @@ struct Quad {
     }
 };
 
-} // namespace partsengine::flatplane
+} // namespace partsengine::sprite_plane
