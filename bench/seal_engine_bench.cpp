@@ -186,13 +186,12 @@ std::intptr_t Direct(CApp* app, std::uint32_t number, std::intptr_t* words)
     case 251: return ResultWord(GetListValue<&S::debugSettings>(scene, a.Int(1)));
     case 218: return ResultWord(SetSceneFloatPairs(scene, a.Float(1), a.Float(2), a.Float(3)));
     case 243: return ResultWord(GetSetting<&S::fogSwitch>(scene));
-    // The camera's accessors take the plug-in number and look it up themselves.
-    case 167: return ResultWord(SetCameraPos(app, a.Int(0), {a.Float(1), a.Float(2), a.Float(3)}));
-    case 171: return ResultWord(GetPosition(app, a));
-    case 168: return ResultWord(SetCameraAngleY(app, a.Int(0), a.Float(1)));
-    case 172: return ResultWord(GetAngle<GetCameraAngleY>(app, a));
-    case 169: return ResultWord(SetCameraAngleX(app, a.Int(0), a.Float(1)));
-    case 173: return ResultWord(GetAngle<GetCameraAngleX>(app, a));
+    case 167: return ResultWord(SetCameraPos(scene, {a.Float(1), a.Float(2), a.Float(3)}));
+    case 171: return ResultWord(GetPosition(scene, a));
+    case 168: return ResultWord(SetCameraAngleY(scene, a.Float(1)));
+    case 172: return ResultWord(GetAngle<GetCameraAngleY>(scene, a));
+    case 169: return ResultWord(SetCameraAngleX(scene, a.Float(1)));
+    case 173: return ResultWord(GetAngle<GetCameraAngleX>(scene, a));
     }
     return 0;
 }
