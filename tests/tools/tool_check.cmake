@@ -3,6 +3,7 @@
 # an expected file of ${SOURCE} is named (not ""), prints exactly that file's
 # text; a differing output is left in ${WORK}/<expected>.actual. The output
 # and error texts stay in last_out and last_err for the caller.
+# expect_in(text wanted what) fails, naming what, unless text holds wanted.
 get_filename_component(tool_name ${SOURCE} NAME)
 
 function(run_tool want_rc expected)
@@ -19,4 +20,11 @@ function(run_tool want_rc expected)
   endif()
   set(last_out "${out}" PARENT_SCOPE)
   set(last_err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_in text wanted what)
+  string(FIND "${text}" "${wanted}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${what}: wanted \"${wanted}\" in:\n${text}")
+  endif()
 endfunction()

@@ -13,13 +13,6 @@ set(files Model/Chara.pol Motion/Walk.mot テクスチャ/Face.tga Empty.bin)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../tool_check.cmake)
 
-function(expect_in text wanted what)
-  string(FIND "${text}" "${wanted}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${what}: wanted \"${wanted}\" in:\n${text}")
-  endif()
-endfunction()
-
 foreach(version 0 1 2)
   foreach(mode packed stored)
     set(name v${version}-${mode})
