@@ -24,16 +24,6 @@ using S = SceneSettings;
 
 constexpr int kCalls = 1000000;
 
-class NullBinder final : public IDrawD3DPluginManager {
-public:
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    bool Bind(int, IDrawD3DPlugin*) override { return true; }
-    bool Unbind(int) override { return true; }
-    bool UnbindEverywhere(IDrawD3DPlugin*) override { return true; }
-    bool IsBound(int) override { return false; }
-};
-
 std::intptr_t F(float value) { return FloatWord(value); }
 
 // One call of the mix: the function number and its argument words after P.
@@ -86,11 +76,8 @@ std::vector<MixCall> Mix(Variables& v)
 // The rig's component with `scenes` scenes, set as the library's target, and
 // every call of the mix for every scene as argument words.
 struct Setup {
-    explicit Setup(int scenes)
+    explicit Setup(int scenes) : rig(scenes)
     {
-        for (int i = 0; i < scenes; ++i)
-            rig.AddPlugin();
-        SetSealEngineTarget(&rig.App());
         for (int p = 0; p < scenes; ++p)
             for (const MixCall& m : Mix(variables)) {
                 Record r{m.number, {}};
@@ -100,15 +87,12 @@ struct Setup {
                 records.push_back(r);
             }
     }
-    ~Setup() { SetSealEngineTarget(nullptr); }
-
     struct Record {
         std::uint32_t number;
         std::intptr_t words[8];
     };
 
-    NullBinder binder;
-    testsupport::SealEngineRig rig{&binder};
+    testsupport::SealEngineTargetRig rig;
     Variables variables;
     std::vector<Record> records;
 };
@@ -133,22 +117,22 @@ void Dispatcher(benchmark::State& state)
 }
 
 // A camera getter's outputs into the script variables, as its row writes them.
-bool GetPosition(CApp* app, const CLibraryArgs& a)
+bool GetPosition(CSealModel* scene, const CLibraryArgs& a)
 {
     math::Vector3 position;
     float *x = a.FloatRef(1), *y = a.FloatRef(2), *z = a.FloatRef(3);
-    if (!x || !y || !z || !functions::GetCameraPos(app, a.Int(0), position))
+    if (!x || !y || !z || !functions::GetCameraPos(scene, position))
         return false;
     *x = position.x, *y = position.y, *z = position.z;
     return true;
 }
 
-template <bool (*get)(CApp*, int, float&)>
-bool GetAngle(CApp* app, const CLibraryArgs& a)
+template <bool (*get)(CSealModel*, float&)>
+bool GetAngle(CSealModel* scene, const CLibraryArgs& a)
 {
     float* out = a.FloatRef(1);
     float degrees = 0.0f;
-    if (!out || !get(app, a.Int(0), degrees))
+    if (!out || !get(scene, degrees))
         return false;
     *out = degrees;
     return true;
@@ -186,13 +170,12 @@ std::intptr_t Direct(CApp* app, std::uint32_t number, std::intptr_t* words)
     case 251: return ResultWord(GetListValue<&S::debugSettings>(scene, a.Int(1)));
     case 218: return ResultWord(SetSceneFloatPairs(scene, a.Float(1), a.Float(2), a.Float(3)));
     case 243: return ResultWord(GetSetting<&S::fogSwitch>(scene));
-    // The camera's accessors take the plug-in number and look it up themselves.
-    case 167: return ResultWord(SetCameraPos(app, a.Int(0), {a.Float(1), a.Float(2), a.Float(3)}));
-    case 171: return ResultWord(GetPosition(app, a));
-    case 168: return ResultWord(SetCameraAngleY(app, a.Int(0), a.Float(1)));
-    case 172: return ResultWord(GetAngle<GetCameraAngleY>(app, a));
-    case 169: return ResultWord(SetCameraAngleX(app, a.Int(0), a.Float(1)));
-    case 173: return ResultWord(GetAngle<GetCameraAngleX>(app, a));
+    case 167: return ResultWord(SetCameraPos(scene, {a.Float(1), a.Float(2), a.Float(3)}));
+    case 171: return ResultWord(GetPosition(scene, a));
+    case 168: return ResultWord(SetCameraAngleY(scene, a.Float(1)));
+    case 172: return ResultWord(GetAngle<GetCameraAngleY>(scene, a));
+    case 169: return ResultWord(SetCameraAngleX(scene, a.Float(1)));
+    case 173: return ResultWord(GetAngle<GetCameraAngleX>(scene, a));
     }
     return 0;
 }

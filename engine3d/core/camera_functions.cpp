@@ -4,40 +4,38 @@
 #include <cstdint>
 
 #include "base/interfaces/string.h"
-#include "engine3d/core/app.h"
-#include "engine3d/core/plugin.h"
+#include "engine3d/core/seal_model.h"
 #include "engine3d/core/seal_engine_library.h"
 
 namespace sealengine {
 namespace functions {
 namespace {
 
-CSealModel* Model(CApp* app, int plugin)
+// Runs `use` on the scene and answers true, or answers false without one.
+template <class Use>
+bool WithScene(CSealModel* scene, Use&& use)
 {
-    CPlugin* p = app ? app->FindPlugin(plugin) : nullptr;
-    return p ? &p->Engine().Model() : nullptr;
+    if (!scene)
+        return false;
+    use(*scene);
+    return true;
 }
 
-BackCGRecord* Slot(CApp* app, int plugin, int slot)
-{
-    CSealModel* model = Model(app, plugin);
-    return model ? model->backCG.Record(slot) : nullptr;
-}
+BackCGRecord* Slot(CSealModel* scene, int slot) { return scene ? scene->backCG.Record(slot) : nullptr; }
 
 // A factor of a slot: 0.0 without the scene, 1.0 without the slot.
-float SlotFactor(CApp* app, int plugin, int slot, float BackCGRecord::*field)
+float SlotFactor(CSealModel* scene, int slot, float BackCGRecord::*field)
 {
-    CSealModel* model = Model(app, plugin);
-    if (!model)
+    if (!scene)
         return 0.0f;
-    const BackCGRecord* record = model->backCG.Record(slot);
+    const BackCGRecord* record = scene->backCG.Record(slot);
     return record ? record->*field : 1.0f;
 }
 
 template <class T>
-bool SetSlot(CApp* app, int plugin, int slot, T BackCGRecord::*field, T value)
+bool SetSlot(CSealModel* scene, int slot, T BackCGRecord::*field, T value)
 {
-    BackCGRecord* record = Slot(app, plugin, slot);
+    BackCGRecord* record = Slot(scene, slot);
     if (!record)
         return false;
     record->*field = value;
@@ -46,186 +44,123 @@ bool SetSlot(CApp* app, int plugin, int slot, T BackCGRecord::*field, T value)
 
 } // namespace
 
-bool SetCameraPos(CApp* app, int plugin, const math::Vector3& position)
+bool SetCameraPos(CSealModel* scene, const math::Vector3& position)
 {
-    CSealModel* model = Model(app, plugin);
-    if (!model)
-        return false;
-    model->camera.position = position;
-    return true;
+    return WithScene(scene, [&](CSealModel& s) { s.camera.position = position; });
 }
 
-bool GetCameraPos(CApp* app, int plugin, math::Vector3& position)
+bool GetCameraPos(CSealModel* scene, math::Vector3& position)
 {
-    CSealModel* model = Model(app, plugin);
-    if (!model)
-        return false;
-    position = model->camera.position;
-    return true;
+    return WithScene(scene, [&](CSealModel& s) { position = s.camera.position; });
 }
 
-bool SetCameraAngleY(CApp* app, int plugin, float degrees)
+bool SetCameraAngleY(CSealModel* scene, float degrees)
 {
-    CSealModel* model = Model(app, plugin);
-    if (!model)
-        return false;
-    model->camera.yaw = NormalizeAngle(degrees);
-    return true;
+    return WithScene(scene, [&](CSealModel& s) { s.camera.yaw = NormalizeAngle(degrees); });
 }
 
-bool SetCameraAngleX(CApp* app, int plugin, float degrees)
+bool SetCameraAngleX(CSealModel* scene, float degrees)
 {
-    CSealModel* model = Model(app, plugin);
-    if (!model)
-        return false;
-    model->camera.pitch = NormalizeAngle(degrees);
-    return true;
+    return WithScene(scene, [&](CSealModel& s) { s.camera.pitch = NormalizeAngle(degrees); });
 }
 
-bool GetCameraAngleY(CApp* app, int plugin, float& degrees)
+bool GetCameraAngleY(CSealModel* scene, float& degrees)
 {
-    CSealModel* model = Model(app, plugin);
-    if (!model)
-        return false;
-    degrees = model->camera.yaw;
-    return true;
+    return WithScene(scene, [&](CSealModel& s) { degrees = s.camera.yaw; });
 }
 
-bool GetCameraAngleX(CApp* app, int plugin, float& degrees)
+bool GetCameraAngleX(CSealModel* scene, float& degrees)
 {
-    CSealModel* model = Model(app, plugin);
-    if (!model)
-        return false;
-    degrees = model->camera.pitch;
-    return true;
+    return WithScene(scene, [&](CSealModel& s) { degrees = s.camera.pitch; });
 }
 
-bool GetCameraReserved(CApp* app, int plugin, int& value)
+bool GetCameraReserved(CSealModel* scene, int& value)
 {
-    if (!Model(app, plugin))
-        return false;
-    value = 0;
-    return true;
+    return WithScene(scene, [&](CSealModel&) { value = 0; });
 }
 
-bool GetCameraAxis(CApp* app, int plugin, int axis, math::Vector3& direction)
+bool GetCameraAxis(CSealModel* scene, int axis, math::Vector3& direction)
 {
-    CSealModel* model = Model(app, plugin);
-    if (!model || axis < 0 || axis > 2)
+    if (!scene || axis < 0 || axis > 2)
         return false;
-    const math::Matrix4 r = model->camera.GetInverseRotation();
+    const math::Matrix4 r = scene->camera.GetInverseRotation();
     direction = {r(axis, 0), r(axis, 1), r(axis, 2)};
     return true;
 }
 
-bool SetViewport(CApp* app, int plugin, int x, int y, int width, int height)
+bool SetViewport(CSealModel* scene, int x, int y, int width, int height)
 {
-    CSealModel* model = Model(app, plugin);
-    if (!model)
-        return false;
-    model->viewport = {x, y, width, height};
-    return true;
+    return WithScene(scene, [&](CSealModel& s) { s.viewport = {x, y, width, height}; });
 }
 
-bool SetProjection(CApp* app, int plugin, int width, int height, float nearZ, float farZ, float fov)
+bool SetProjection(CSealModel* scene, int width, int height, float nearZ, float farZ, float fov)
 {
-    CSealModel* model = Model(app, plugin);
-    if (!model)
-        return false;
-    model->projection.Set(width, height, nearZ, farZ, fov);
-    return true;
+    return WithScene(scene, [&](CSealModel& s) { s.projection.Set(width, height, nearZ, farZ, fov); });
 }
 
-bool GetBackCGName(CApp* app, int plugin, int slot, std::string& name)
+bool GetBackCGName(CSealModel* scene, int slot, std::string& name)
 {
-    const BackCGRecord* record = Slot(app, plugin, slot);
+    const BackCGRecord* record = Slot(scene, slot);
     if (!record)
         return false;
     name = record->name;
     return true;
 }
 
-int GetBackCGNum(CApp* app, int plugin, int slot)
+int GetBackCGNum(CSealModel* scene, int slot)
 {
-    const BackCGRecord* record = Slot(app, plugin, slot);
+    const BackCGRecord* record = Slot(scene, slot);
     return record ? record->cgNumber : -1;
 }
 
-float GetBackCGAlpha(CApp* app, int plugin, int slot) { return SlotFactor(app, plugin, slot, &BackCGRecord::alpha); }
+float GetBackCGAlpha(CSealModel* scene, int slot) { return SlotFactor(scene, slot, &BackCGRecord::alpha); }
+float GetBackCGSize(CSealModel* scene, int slot) { return SlotFactor(scene, slot, &BackCGRecord::sizeFactor); }
+float GetBackCGScroll(CSealModel* scene, int slot) { return SlotFactor(scene, slot, &BackCGRecord::scrollFactor); }
+float GetBackCGPosX(CSealModel* scene, int slot) { return scene ? scene->backCG.GetPosition(slot).x : 0.0f; }
+float GetBackCGPosY(CSealModel* scene, int slot) { return scene ? scene->backCG.GetPosition(slot).y : 0.0f; }
 
-float GetBackCGSize(CApp* app, int plugin, int slot)
+bool IsBackCGVisible(CSealModel* scene, int slot)
 {
-    return SlotFactor(app, plugin, slot, &BackCGRecord::sizeFactor);
-}
-
-float GetBackCGScroll(CApp* app, int plugin, int slot)
-{
-    return SlotFactor(app, plugin, slot, &BackCGRecord::scrollFactor);
-}
-
-float GetBackCGPosX(CApp* app, int plugin, int slot)
-{
-    CSealModel* model = Model(app, plugin);
-    return model ? model->backCG.GetPosition(slot).x : 0.0f;
-}
-
-float GetBackCGPosY(CApp* app, int plugin, int slot)
-{
-    CSealModel* model = Model(app, plugin);
-    return model ? model->backCG.GetPosition(slot).y : 0.0f;
-}
-
-bool IsBackCGVisible(CApp* app, int plugin, int slot)
-{
-    const BackCGRecord* record = Slot(app, plugin, slot);
+    const BackCGRecord* record = Slot(scene, slot);
     return record && record->visible;
 }
 
-bool SetBackCGName(CApp* app, int plugin, int slot, const std::string& name)
+bool SetBackCGName(CSealModel* scene, int slot, const std::string& name)
 {
-    CSealModel* model = Model(app, plugin);
-    return model && model->backCG.SetName(slot, name);
+    return scene && scene->backCG.SetName(slot, name);
 }
 
-bool SetBackCGNum(CApp* app, int plugin, int slot, int number)
+bool SetBackCGNum(CSealModel* scene, int slot, int number) { return scene && scene->backCG.SetNumber(slot, number); }
+
+bool SetBackCGAlpha(CSealModel* scene, int slot, float alpha)
 {
-    CSealModel* model = Model(app, plugin);
-    return model && model->backCG.SetNumber(slot, number);
+    return SetSlot(scene, slot, &BackCGRecord::alpha, alpha);
 }
 
-bool SetBackCGAlpha(CApp* app, int plugin, int slot, float alpha)
+bool SetBackCGPos(CSealModel* scene, int slot, float x, float y)
 {
-    return SetSlot(app, plugin, slot, &BackCGRecord::alpha, alpha);
+    return SetSlot(scene, slot, &BackCGRecord::position, math::Vector3{x, y, 0.0f});
 }
 
-bool SetBackCGPos(CApp* app, int plugin, int slot, float x, float y)
+bool SetBackCGSize(CSealModel* scene, int slot, float factor)
 {
-    return SetSlot(app, plugin, slot, &BackCGRecord::position, math::Vector3{x, y, 0.0f});
+    return SetSlot(scene, slot, &BackCGRecord::sizeFactor, factor);
 }
 
-bool SetBackCGSize(CApp* app, int plugin, int slot, float factor)
+bool SetBackCGScroll(CSealModel* scene, int slot, float factor)
 {
-    return SetSlot(app, plugin, slot, &BackCGRecord::sizeFactor, factor);
+    return SetSlot(scene, slot, &BackCGRecord::scrollFactor, factor);
 }
 
-bool SetBackCGScroll(CApp* app, int plugin, int slot, float factor)
+bool SetBackCGVisible(CSealModel* scene, int slot, bool on)
 {
-    return SetSlot(app, plugin, slot, &BackCGRecord::scrollFactor, factor);
-}
-
-bool SetBackCGVisible(CApp* app, int plugin, int slot, bool on)
-{
-    return SetSlot(app, plugin, slot, &BackCGRecord::visible, on);
+    return SetSlot(scene, slot, &BackCGRecord::visible, on);
 }
 
 } // namespace functions
 
 namespace camera_rows {
 namespace {
-
-// The scenes live in the engine the dispatcher checks numbers against; any
-// other target (or none) has none, and the rows keep their failure values.
-CApp* Engine(const CSealCall& c) { return dynamic_cast<CApp*>(c.target); }
 
 // The projection's screen size arrives as floats: truncated, NaN as 0 and
 // values past int held to its range, since the plain conversion of those is
@@ -252,21 +187,29 @@ bool WriteFloats(const CSealCall& c, int first, const math::Vector3& v)
     return true;
 }
 
-template <bool (*get)(CApp*, int, float&)>
+template <bool (*get)(CSealModel*, float&)>
 void GetAngle(CSealCall& c)
 {
     float* out = c.args.FloatRef(1);
     float degrees = 0.0f;
-    if (!out || !get(Engine(c), c.Int(0), degrees))
+    if (!out || !get(c.Scene(), degrees))
         return;
     *out = degrees;
     c.Return(true);
 }
 
+// Without a scene the row keeps the failure value the dispatcher wrote.
+template <auto get>
+void SlotValue(CSealCall& c)
+{
+    if (CSealModel* scene = c.Scene())
+        c.Return(get(scene, c.Int(1)));
+}
+
 void GetAxis(CSealCall& c, int axis)
 {
     math::Vector3 direction;
-    if (functions::GetCameraAxis(Engine(c), c.Int(0), axis, direction))
+    if (functions::GetCameraAxis(c.Scene(), axis, direction))
         c.Return(WriteFloats(c, 1, direction));
 }
 
@@ -274,16 +217,16 @@ void GetAxis(CSealCall& c, int axis)
 
 void SetCameraPos(CSealCall& c)
 {
-    c.Return(functions::SetCameraPos(Engine(c), c.Int(0), {c.Float(1), c.Float(2), c.Float(3)}));
+    c.Return(functions::SetCameraPos(c.Scene(), {c.Float(1), c.Float(2), c.Float(3)}));
 }
 
-void SetCameraAngleY(CSealCall& c) { c.Return(functions::SetCameraAngleY(Engine(c), c.Int(0), c.Float(1))); }
-void SetCameraAngleX(CSealCall& c) { c.Return(functions::SetCameraAngleX(Engine(c), c.Int(0), c.Float(1))); }
+void SetCameraAngleY(CSealCall& c) { c.Return(functions::SetCameraAngleY(c.Scene(), c.Float(1))); }
+void SetCameraAngleX(CSealCall& c) { c.Return(functions::SetCameraAngleX(c.Scene(), c.Float(1))); }
 
 void GetCameraPos(CSealCall& c)
 {
     math::Vector3 position;
-    if (functions::GetCameraPos(Engine(c), c.Int(0), position))
+    if (functions::GetCameraPos(c.Scene(), position))
         c.Return(WriteFloats(c, 1, position));
 }
 
@@ -294,7 +237,7 @@ void GetCameraReserved(CSealCall& c)
 {
     std::int32_t* out = c.args.IntRef(1);
     int value = 0;
-    if (!out || !functions::GetCameraReserved(Engine(c), c.Int(0), value))
+    if (!out || !functions::GetCameraReserved(c.Scene(), value))
         return;
     *out = value;
     c.Return(true);
@@ -306,12 +249,12 @@ void GetCameraAxisZ(CSealCall& c) { GetAxis(c, 2); }
 
 void SetViewport(CSealCall& c)
 {
-    c.Return(functions::SetViewport(Engine(c), c.Int(0), c.Int(1), c.Int(2), c.Int(3), c.Int(4)));
+    c.Return(functions::SetViewport(c.Scene(), c.Int(1), c.Int(2), c.Int(3), c.Int(4)));
 }
 
 void SetProjection(CSealCall& c)
 {
-    c.Return(functions::SetProjection(Engine(c), c.Int(0), ScreenSize(c.Float(1)), ScreenSize(c.Float(2)), c.Float(3),
+    c.Return(functions::SetProjection(c.Scene(), ScreenSize(c.Float(1)), ScreenSize(c.Float(2)), c.Float(3),
                                       c.Float(4), c.Float(5)));
 }
 
@@ -319,67 +262,37 @@ void GetBackCGName(CSealCall& c)
 {
     IString* out = c.args.Str(2);
     std::string name;
-    if (!out || !functions::GetBackCGName(Engine(c), c.Int(0), c.Int(1), name))
+    if (!out || !functions::GetBackCGName(c.Scene(), c.Int(1), name))
         return;
     out->Set(name.c_str());
     c.Return(true);
 }
 
-// With no engine the rows keep the failure values the dispatcher wrote.
-void GetBackCGNum(CSealCall& c)
-{
-    if (CApp* app = Engine(c))
-        c.Return(functions::GetBackCGNum(app, c.Int(0), c.Int(1)));
-}
+void GetBackCGNum(CSealCall& c) { SlotValue<functions::GetBackCGNum>(c); }
+void GetBackCGAlpha(CSealCall& c) { SlotValue<functions::GetBackCGAlpha>(c); }
+void GetBackCGPosX(CSealCall& c) { SlotValue<functions::GetBackCGPosX>(c); }
+void GetBackCGPosY(CSealCall& c) { SlotValue<functions::GetBackCGPosY>(c); }
+void GetBackCGSize(CSealCall& c) { SlotValue<functions::GetBackCGSize>(c); }
+void GetBackCGScroll(CSealCall& c) { SlotValue<functions::GetBackCGScroll>(c); }
 
-void GetBackCGAlpha(CSealCall& c)
-{
-    if (CApp* app = Engine(c))
-        c.Return(functions::GetBackCGAlpha(app, c.Int(0), c.Int(1)));
-}
+void IsBackCGVisible(CSealCall& c) { c.Return(functions::IsBackCGVisible(c.Scene(), c.Int(1))); }
 
-void GetBackCGPosX(CSealCall& c)
-{
-    if (CApp* app = Engine(c))
-        c.Return(functions::GetBackCGPosX(app, c.Int(0), c.Int(1)));
-}
+void SetBackCGName(CSealCall& c) { c.Return(functions::SetBackCGName(c.Scene(), c.Int(1), c.Text(2))); }
 
-void GetBackCGPosY(CSealCall& c)
-{
-    if (CApp* app = Engine(c))
-        c.Return(functions::GetBackCGPosY(app, c.Int(0), c.Int(1)));
-}
+void SetBackCGNum(CSealCall& c) { c.Return(functions::SetBackCGNum(c.Scene(), c.Int(1), c.Int(2))); }
 
-void GetBackCGSize(CSealCall& c)
-{
-    if (CApp* app = Engine(c))
-        c.Return(functions::GetBackCGSize(app, c.Int(0), c.Int(1)));
-}
-
-void GetBackCGScroll(CSealCall& c)
-{
-    if (CApp* app = Engine(c))
-        c.Return(functions::GetBackCGScroll(app, c.Int(0), c.Int(1)));
-}
-
-void IsBackCGVisible(CSealCall& c) { c.Return(functions::IsBackCGVisible(Engine(c), c.Int(0), c.Int(1))); }
-
-void SetBackCGName(CSealCall& c) { c.Return(functions::SetBackCGName(Engine(c), c.Int(0), c.Int(1), c.Text(2))); }
-
-void SetBackCGNum(CSealCall& c) { c.Return(functions::SetBackCGNum(Engine(c), c.Int(0), c.Int(1), c.Int(2))); }
-
-void SetBackCGAlpha(CSealCall& c) { c.Return(functions::SetBackCGAlpha(Engine(c), c.Int(0), c.Int(1), c.Float(2))); }
+void SetBackCGAlpha(CSealCall& c) { c.Return(functions::SetBackCGAlpha(c.Scene(), c.Int(1), c.Float(2))); }
 
 void SetBackCGPos(CSealCall& c)
 {
-    c.Return(functions::SetBackCGPos(Engine(c), c.Int(0), c.Int(1), c.Float(2), c.Float(3)));
+    c.Return(functions::SetBackCGPos(c.Scene(), c.Int(1), c.Float(2), c.Float(3)));
 }
 
-void SetBackCGSize(CSealCall& c) { c.Return(functions::SetBackCGSize(Engine(c), c.Int(0), c.Int(1), c.Float(2))); }
+void SetBackCGSize(CSealCall& c) { c.Return(functions::SetBackCGSize(c.Scene(), c.Int(1), c.Float(2))); }
 
-void SetBackCGScroll(CSealCall& c) { c.Return(functions::SetBackCGScroll(Engine(c), c.Int(0), c.Int(1), c.Float(2))); }
+void SetBackCGScroll(CSealCall& c) { c.Return(functions::SetBackCGScroll(c.Scene(), c.Int(1), c.Float(2))); }
 
-void SetBackCGVisible(CSealCall& c) { c.Return(functions::SetBackCGVisible(Engine(c), c.Int(0), c.Int(1), c.Bool(2))); }
+void SetBackCGVisible(CSealCall& c) { c.Return(functions::SetBackCGVisible(c.Scene(), c.Int(1), c.Bool(2))); }
 
 } // namespace camera_rows
 } // namespace sealengine

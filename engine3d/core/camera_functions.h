@@ -5,49 +5,50 @@
 
 namespace sealengine {
 
-class CApp;
 class CSealCall;
+class CSealModel;
 
 // The script's functions on a scene's camera, viewport, projection and back
-// CG, as the SealEngine library's dispatcher calls them. Every one answers
-// its failure value for a null component or a plug-in number that names no
-// scene and then changes nothing; the back CG functions check the slot too.
-// Getters write their outputs only when they answer true.
+// CG, as the SealEngine library's dispatcher calls them, on the scene its
+// plug-in check found (or SceneModel's, for other callers). Every one answers
+// its failure value for a null scene and then changes nothing; the back CG
+// functions check the slot too. Getters write their outputs only when they
+// answer true.
 namespace functions {
 
-bool SetCameraPos(CApp* app, int plugin, const math::Vector3& position);
-bool GetCameraPos(CApp* app, int plugin, math::Vector3& position);
+bool SetCameraPos(CSealModel* scene, const math::Vector3& position);
+bool GetCameraPos(CSealModel* scene, math::Vector3& position);
 // Angles in degrees, stored brought into [0, 360).
-bool SetCameraAngleY(CApp* app, int plugin, float degrees);
-bool SetCameraAngleX(CApp* app, int plugin, float degrees);
-bool GetCameraAngleY(CApp* app, int plugin, float& degrees);
-bool GetCameraAngleX(CApp* app, int plugin, float& degrees);
+bool SetCameraAngleY(CSealModel* scene, float degrees);
+bool SetCameraAngleX(CSealModel* scene, float degrees);
+bool GetCameraAngleY(CSealModel* scene, float& degrees);
+bool GetCameraAngleX(CSealModel* scene, float& degrees);
 // Writes 0.
-bool GetCameraReserved(CApp* app, int plugin, int& value);
+bool GetCameraReserved(CSealModel* scene, int& value);
 // Row 0, 1 or 2 of the camera's inverse rotation: right, up, forward.
-bool GetCameraAxis(CApp* app, int plugin, int axis, math::Vector3& direction);
-bool SetViewport(CApp* app, int plugin, int x, int y, int width, int height);
-bool SetProjection(CApp* app, int plugin, int width, int height, float nearZ, float farZ, float fov);
+bool GetCameraAxis(CSealModel* scene, int axis, math::Vector3& direction);
+bool SetViewport(CSealModel* scene, int x, int y, int width, int height);
+bool SetProjection(CSealModel* scene, int width, int height, float nearZ, float farZ, float fov);
 
-bool GetBackCGName(CApp* app, int plugin, int slot, std::string& name);
-// -1 for a bad plug-in or slot.
-int GetBackCGNum(CApp* app, int plugin, int slot);
-// 0.0 for a bad plug-in, 1.0 for a bad slot.
-float GetBackCGAlpha(CApp* app, int plugin, int slot);
-float GetBackCGSize(CApp* app, int plugin, int slot);
-float GetBackCGScroll(CApp* app, int plugin, int slot);
-// 0.0 for a bad plug-in or slot.
-float GetBackCGPosX(CApp* app, int plugin, int slot);
-float GetBackCGPosY(CApp* app, int plugin, int slot);
-bool IsBackCGVisible(CApp* app, int plugin, int slot);
-bool SetBackCGName(CApp* app, int plugin, int slot, const std::string& name);
-bool SetBackCGNum(CApp* app, int plugin, int slot, int number);
-bool SetBackCGAlpha(CApp* app, int plugin, int slot, float alpha);
+bool GetBackCGName(CSealModel* scene, int slot, std::string& name);
+// -1 for no scene or a bad slot.
+int GetBackCGNum(CSealModel* scene, int slot);
+// 0.0 for no scene, 1.0 for a bad slot.
+float GetBackCGAlpha(CSealModel* scene, int slot);
+float GetBackCGSize(CSealModel* scene, int slot);
+float GetBackCGScroll(CSealModel* scene, int slot);
+// 0.0 for no scene or a bad slot.
+float GetBackCGPosX(CSealModel* scene, int slot);
+float GetBackCGPosY(CSealModel* scene, int slot);
+bool IsBackCGVisible(CSealModel* scene, int slot);
+bool SetBackCGName(CSealModel* scene, int slot, const std::string& name);
+bool SetBackCGNum(CSealModel* scene, int slot, int number);
+bool SetBackCGAlpha(CSealModel* scene, int slot, float alpha);
 // The position becomes (x, y, 0).
-bool SetBackCGPos(CApp* app, int plugin, int slot, float x, float y);
-bool SetBackCGSize(CApp* app, int plugin, int slot, float factor);
-bool SetBackCGScroll(CApp* app, int plugin, int slot, float factor);
-bool SetBackCGVisible(CApp* app, int plugin, int slot, bool on);
+bool SetBackCGPos(CSealModel* scene, int slot, float x, float y);
+bool SetBackCGSize(CSealModel* scene, int slot, float factor);
+bool SetBackCGScroll(CSealModel* scene, int slot, float factor);
+bool SetBackCGVisible(CSealModel* scene, int slot, bool on);
 
 } // namespace functions
 

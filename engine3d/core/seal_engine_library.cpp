@@ -417,10 +417,9 @@ bool Serve(const CLibraryArgs& args, std::intptr_t* result)
     if constexpr (plugin >= 0) {
         const std::int32_t p = args.Int(plugin);
         if (app) {
-            CPlugin* found = app->FindPlugin(p);
-            if (!found)
+            scene = functions::SceneModel(app, p);
+            if (!scene)
                 return true;
-            scene = &found->Engine().Model();
         } else if (!target || !PluginIsThere(*target, p)) {
             return true;
         }
@@ -445,6 +444,12 @@ constexpr auto kRows = MakeRows(std::make_index_sequence<std::size(kFunctions)>{
 } // namespace
 
 const ScriptLibrary kSealEngineLibrary{"SealEngine", kRows};
+
+CSealModel* functions::SceneModel(CApp* app, int plugin)
+{
+    CPlugin* p = app ? app->FindPlugin(plugin) : nullptr;
+    return p ? &p->Engine().Model() : nullptr;
+}
 
 void SetSealEngineTarget(ISealEngineTarget* target)
 {

@@ -31,6 +31,12 @@ protected:
     ~ISealEngineTarget() = default;
 };
 
+namespace functions {
+// The scene of a plug-in number on the component, or null (no component, or
+// no plug-in of that number): the scene a row's plug-in check hands its call.
+CSealModel* SceneModel(CApp* app, int plugin);
+} // namespace functions
+
 // The engine the functions work on; without one every plug-in number is bad.
 void SetSealEngineTarget(ISealEngineTarget* target);
 ISealEngineTarget* SealEngineTarget();

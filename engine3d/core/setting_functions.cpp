@@ -1,17 +1,9 @@
 #include "engine3d/core/setting_functions.h"
 
-#include "engine3d/core/app.h"
 #include "engine3d/core/light_param_list.h"
-#include "engine3d/core/plugin.h"
 
 namespace sealengine {
 namespace functions {
-
-CSealModel* SceneModel(CApp* app, int plugin)
-{
-    CPlugin* p = app ? app->FindPlugin(plugin) : nullptr;
-    return p ? &p->Engine().Model() : nullptr;
-}
 
 bool IsDepthOfField(CSealModel* scene, std::int32_t* on)
 {
@@ -69,30 +61,42 @@ float GetShadowSplitDepth(CSealModel* scene, int index)
     return depths[std::size_t(index)];
 }
 
+namespace {
+
+// A four-float setting set from three values and a fixed fourth, and read
+// back as three.
+template <auto member>
+bool SetThreeOfFour(CSealModel* scene, float x, float y, float z, float fourth)
+{
+    return SetSetting<member>(scene, {x, y, z, fourth});
+}
+
+template <auto member>
+bool GetThreeOfFour(CSealModel* scene, float* x, float* y, float* z)
+{
+    return scene && WriteThree((scene->settings.*member).data(), x, y, z);
+}
+
+} // namespace
+
 bool SetSceneColor(CSealModel* scene, float r, float g, float b)
 {
-    if (!scene)
-        return false;
-    scene->settings.sceneColor = {r, g, b, 1.0f};
-    return true;
+    return SetThreeOfFour<&SceneSettings::sceneColor>(scene, r, g, b, 1.0f);
 }
 
 bool GetSceneColor(CSealModel* scene, float* r, float* g, float* b)
 {
-    return scene && WriteThree(scene->settings.sceneColor.data(), r, g, b);
+    return GetThreeOfFour<&SceneSettings::sceneColor>(scene, r, g, b);
 }
 
 bool SetSceneFloatPairs(CSealModel* scene, float x, float y, float z)
 {
-    if (!scene)
-        return false;
-    scene->settings.sceneFloatPairs = {x, y, z, 0.0f};
-    return true;
+    return SetThreeOfFour<&SceneSettings::sceneFloatPairs>(scene, x, y, z, 0.0f);
 }
 
 bool GetSceneFloatPairs(CSealModel* scene, float* x, float* y, float* z)
 {
-    return scene && WriteThree(scene->settings.sceneFloatPairs.data(), x, y, z);
+    return GetThreeOfFour<&SceneSettings::sceneFloatPairs>(scene, x, y, z);
 }
 
 namespace {

@@ -15,13 +15,9 @@
 
 namespace sealengine {
 
-class CApp;
 class CLightParamList;
 
 namespace functions {
-
-// The scene of a plug-in number, or null.
-CSealModel* SceneModel(CApp* app, int plugin);
 
 template <auto member>
 using SettingType = std::remove_cvref_t<decltype(std::declval<SceneSettings&>().*member)>;

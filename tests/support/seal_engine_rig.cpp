@@ -4,6 +4,7 @@
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/interfaces/main_system_services.h"
 #include "engine3d/core/plugin.h"
+#include "engine3d/core/seal_engine_library.h"
 #include "render/sact_engine.h"
 
 namespace testsupport {
@@ -50,6 +51,20 @@ int SealEngineRig::Count() const
     for (int i = 0; i < app_->GetPluginCount(); ++i)
         count += app_->FindPlugin(i) ? 1 : 0;
     return count;
+}
+
+SealEngineTargetRig::SealEngineTargetRig(int scenes)
+{
+    for (int i = 0; i < scenes; ++i)
+        rig.AddPlugin();
+    sealengine::SetSealEngineTarget(&rig.App());
+}
+
+SealEngineTargetRig::~SealEngineTargetRig() { sealengine::SetSealEngineTarget(nullptr); }
+
+sealengine::CSealModel& SealEngineTargetRig::Scene(int plugin)
+{
+    return rig.App().FindPlugin(plugin)->Engine().Model();
 }
 
 } // namespace testsupport

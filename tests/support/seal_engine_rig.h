@@ -1,12 +1,11 @@
 #pragma once
 #include <memory>
 
+#include "base/interfaces/draw_d3d_plugin.h"
 #include "base/interfaces/layer_3d_plugins.h"
 #include "engine3d/core/app.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/fake_main_system.h"
-
-class IDrawD3DPluginManager;
 
 namespace testsupport {
 
@@ -50,6 +49,36 @@ private:
     class Supplier;
     std::unique_ptr<Supplier> supplier_;
     std::unique_ptr<sealengine::CApp> app_;
+};
+
+// A sprite engine binder that binds anything and reports nothing bound:
+// enough for scenes to be made.
+class NullBinder final : public IDrawD3DPluginManager {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    bool Bind(int, IDrawD3DPlugin*) override { return true; }
+    bool Unbind(int) override { return true; }
+    bool UnbindEverywhere(IDrawD3DPlugin*) override { return true; }
+    bool IsBound(int) override { return false; }
+};
+
+// A rig on a NullBinder with `scenes` scenes, set as the SealEngine
+// library's target while it lives, so that calls through the dispatcher
+// reach its scenes.
+class SealEngineTargetRig {
+public:
+    explicit SealEngineTargetRig(int scenes = 0);
+    ~SealEngineTargetRig();
+    SealEngineTargetRig(const SealEngineTargetRig&) = delete;
+    SealEngineTargetRig& operator=(const SealEngineTargetRig&) = delete;
+
+    sealengine::CApp& App() { return rig.App(); }
+    // The scene of a plug-in number, which must exist.
+    sealengine::CSealModel& Scene(int plugin);
+
+    NullBinder binder;
+    SealEngineRig rig{&binder};
 };
 
 } // namespace testsupport

@@ -1,7 +1,6 @@
 #include "tools/qarpack/qar_writer.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -9,7 +8,7 @@
 #include "base/bytes/byte_writer.h"
 #include "base/zlib/deflate.h"
 #include "engine3d/core/qar_format.h"
-#include "platform/text/sjis.h"
+#include "tools/qvkpack/qvk_writer.h"
 
 namespace qarpack {
 
@@ -188,29 +187,9 @@ bool CArchiveWriter::Write(const std::string& hostPath, std::string& error) cons
 
 bool AddFolder(CArchiveWriter& writer, const std::string& hostFolder, std::uint32_t type, std::string& error)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_directory(hostFolder, ec)) {
-        error = "not a folder: " + hostFolder;
+    std::vector<qvkpack::FolderFile> files;
+    if (!qvkpack::ListFolder(hostFolder, files, error))
         return false;
-    }
-    std::vector<std::pair<std::string, std::string>> files; // entry name, host path
-    for (fs::recursive_directory_iterator it(hostFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec))
-            continue;
-        std::string name;
-        for (const fs::path& part : fs::relative(it->path(), hostFolder, ec)) {
-            if (!name.empty())
-                name += '\\';
-            name += platform::text::UTF8ToCP932(part.string());
-        }
-        files.emplace_back(name, it->path().string());
-    }
-    if (ec) {
-        error = "cannot list " + hostFolder;
-        return false;
-    }
-    std::sort(files.begin(), files.end());
     for (const auto& [name, path] : files) {
         std::ifstream in(path, std::ios::binary);
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

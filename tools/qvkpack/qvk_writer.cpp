@@ -161,7 +161,7 @@ bool CArchiveWriter::Write(const std::string& hostPath, std::string& error) cons
     return true;
 }
 
-bool AddFolder(CArchiveWriter& writer, const std::string& hostFolder, std::string& error)
+bool ListFolder(const std::string& hostFolder, std::vector<FolderFile>& files, std::string& error)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -169,7 +169,7 @@ bool AddFolder(CArchiveWriter& writer, const std::string& hostFolder, std::strin
         error = "not a folder: " + hostFolder;
         return false;
     }
-    std::vector<std::pair<std::string, std::string>> files; // entry name, host path
+    files.clear();
     for (fs::recursive_directory_iterator it(hostFolder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec))
             continue;
@@ -179,13 +179,21 @@ bool AddFolder(CArchiveWriter& writer, const std::string& hostFolder, std::strin
                 name += '\\';
             name += platform::text::UTF8ToCP932(part.string());
         }
-        files.emplace_back(name, it->path().string());
+        files.push_back({name, it->path().string()});
     }
     if (ec) {
         error = "cannot list " + hostFolder;
         return false;
     }
     std::sort(files.begin(), files.end());
+    return true;
+}
+
+bool AddFolder(CArchiveWriter& writer, const std::string& hostFolder, std::string& error)
+{
+    std::vector<FolderFile> files;
+    if (!ListFolder(hostFolder, files, error))
+        return false;
     for (const auto& [name, path] : files)
         writer.AddFile(name, path);
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,8 +51,19 @@ private:
     std::vector<Entry> entries_;
 };
 
-// Adds every regular file below a host folder, named by its path relative to
-// the folder (converted to Shift-JIS, '\' between folders), in byte order.
+// A regular file below a host folder: its entry name, the path relative to
+// the folder (converted to Shift-JIS, '\' between folders), and its host path.
+struct FolderFile {
+    std::string name;
+    std::string hostPath;
+    auto operator<=>(const FolderFile&) const = default;
+};
+
+// Every regular file below a host folder, in byte order of the entry names;
+// false with the reason for a missing folder or one that cannot be listed.
+bool ListFolder(const std::string& hostFolder, std::vector<FolderFile>& files, std::string& error);
+
+// Adds every file ListFolder finds, in its order.
 bool AddFolder(CArchiveWriter& writer, const std::string& hostFolder, std::string& error);
 
 // Whether an entry name may be written below an extraction folder: relative,

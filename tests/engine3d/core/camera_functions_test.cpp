@@ -22,27 +22,12 @@ namespace {
 
 using testsupport::FakeString;
 
-class NullBinder final : public IDrawD3DPluginManager {
-public:
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    bool Bind(int, IDrawD3DPlugin*) override { return true; }
-    bool Unbind(int) override { return true; }
-    bool UnbindEverywhere(IDrawD3DPlugin*) override { return true; }
-    bool IsBound(int) override { return false; }
-};
-
 std::intptr_t F(float value) { return FloatWord(value); }
 float AsFloat(std::intptr_t word) { return std::bit_cast<float>(std::uint32_t(word)); }
 
 class CameraRows : public ::testing::Test {
 protected:
-    CameraRows()
-    {
-        SetSealEngineTarget(&rig_.App());
-        p_ = rig_.App().AddPlugin();
-    }
-    ~CameraRows() override { SetSealEngineTarget(nullptr); }
+    CameraRows() { p_ = rig_.App().AddPlugin(); }
 
     std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
     {
@@ -58,10 +43,9 @@ protected:
     }
     static std::intptr_t Ref(float& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
     static std::intptr_t Ref(std::int32_t& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
-    CSealModel& Model() { return rig_.App().FindPlugin(p_)->Engine().Model(); }
+    CSealModel& Model() { return rig_.Scene(p_); }
 
-    NullBinder binder_;
-    testsupport::SealEngineRig rig_{&binder_};
+    testsupport::SealEngineTargetRig rig_;
     int p_ = -1;
 };
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine3d/core/error_report.h"
-#include "tests/support/message_capture.h"
+#include "tests/support/seal_error_capture.h"
 
 namespace sealengine {
 namespace {
@@ -13,22 +13,7 @@ namespace {
 // main thread outside any build, and leaves the queue empty.
 class ErrorReportTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetSealEngineMainThread(std::this_thread::get_id());
-        SetSealEngineShowNow(true);
-        // Other tests of the program may leave texts queued.
-        FlushSealEngineErrors();
-        boxes.texts.clear();
-    }
-    void TearDown() override
-    {
-        FlushSealEngineErrors();
-        SetSealEngineMainThread(std::thread::id());
-        SetSealEngineShowNow(true);
-    }
-
-    testsupport::MessageCapture boxes;
+    testsupport::SealErrorCapture boxes;
 };
 
 TEST_F(ErrorReportTest, MainThreadOutsideABuildShowsAtOnce)

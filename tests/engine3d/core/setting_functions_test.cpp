@@ -26,29 +26,16 @@ constexpr float kRefUntouched = -77.0f;
 std::intptr_t F(float value) { return FloatWord(value); }
 float AsFloat(std::intptr_t word) { return std::bit_cast<float>(std::uint32_t(word)); }
 
-// The sprite engine's binder, which scenes need to be made.
-class NullBinder final : public IDrawD3DPluginManager {
-public:
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    bool Bind(int, IDrawD3DPlugin*) override { return true; }
-    bool Unbind(int) override { return true; }
-    bool UnbindEverywhere(IDrawD3DPlugin*) override { return true; }
-    bool IsBound(int) override { return false; }
-};
-
 class SceneSettingsRows : public ::testing::Test {
 protected:
     SceneSettingsRows()
     {
-        SetSealEngineTarget(&rig_.App());
         a_ = int(Call(0));
         b_ = int(Call(0));
         removed_ = int(Call(0));
         Call(1, {removed_});
         EXPECT_EQ(b_, 1) << "scenes made";
     }
-    ~SceneSettingsRows() override { SetSealEngineTarget(nullptr); }
 
     std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args = {})
     {
@@ -59,12 +46,11 @@ protected:
     }
     float CallFloat(std::uint32_t number, std::vector<std::intptr_t> args) { return AsFloat(Call(number, args)); }
     std::intptr_t Ref(void* variable) { return reinterpret_cast<std::intptr_t>(variable); }
-    CSealModel& Scene(int plugin) { return rig_.App().FindPlugin(plugin)->Engine().Model(); }
+    CSealModel& Scene(int plugin) { return rig_.Scene(plugin); }
     // Plug-in numbers that name no scene.
     std::vector<std::intptr_t> BadPlugins() const { return {-1, removed_, removed_ + 1, 1000}; }
 
-    NullBinder binder_;
-    testsupport::SealEngineRig rig_{&binder_};
+    testsupport::SealEngineTargetRig rig_;
     int a_ = -1;
     int b_ = -1;
     int removed_ = -1;

@@ -9,7 +9,7 @@
 #include "base/bytes/byte_writer.h"
 #include "engine3d/core/error_report.h"
 #include "engine3d/model/pol_data.h"
-#include "tests/support/message_capture.h"
+#include "tests/support/seal_error_capture.h"
 #include "tools/polc/pol_writer.h"
 
 namespace sealengine {
@@ -43,16 +43,7 @@ std::vector<polfile::Vertex> Plain(int count)
 // The reporter shows at once on this thread; every text is kept.
 class POLDataTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetSealEngineMainThread(std::this_thread::get_id());
-        SetSealEngineShowNow(true);
-        FlushSealEngineErrors();
-        boxes.texts.clear();
-    }
-    void TearDown() override { SetSealEngineMainThread(std::thread::id()); }
-
-    testsupport::MessageCapture boxes;
+    testsupport::SealErrorCapture boxes;
 };
 
 TEST_F(POLDataTest, EveryVersionReadsTheCube)

@@ -10,7 +10,7 @@
 #include "engine3d/core/error_report.h"
 #include "engine3d/model/prp_data.h"
 #include "engine3d/model/prp_mesh_settings.h"
-#include "tests/support/message_capture.h"
+#include "tests/support/seal_error_capture.h"
 
 namespace sealengine {
 namespace {
@@ -18,20 +18,7 @@ namespace {
 // Messages show at once, one box each, as on the main thread outside a build.
 class PRPTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetSealEngineMainThread(std::this_thread::get_id());
-        SetSealEngineShowNow(true);
-        FlushSealEngineErrors();
-        boxes.texts.clear();
-    }
-    void TearDown() override
-    {
-        FlushSealEngineErrors();
-        SetSealEngineMainThread(std::thread::id());
-    }
-
-    testsupport::MessageCapture boxes;
+    testsupport::SealErrorCapture boxes;
 };
 
 // name=[values] per definition, one value as i<int>, r<real>, id:<identifier> or s"<string>".
