@@ -213,6 +213,12 @@ void CCGSprite::Update(const CSpritePlacement& p)
     PlaceSprite(sprite_, Visible(), p);
 }
 
+void CCGSprite::Apply(const CSpritePlacement& p, const CSpriteLook& look)
+{
+    CCGSprite::Update(p);
+    ApplyLook(look, sprite_.GetSprite());
+}
+
 void CCGSprite::CollectSpriteNumbers(std::vector<int>& out) const { out.push_back(GetSpriteNumber()); }
 
 bool CCGSprite::HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest)

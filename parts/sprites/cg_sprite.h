@@ -17,6 +17,8 @@ public:
 
     int GetType() const override { return kCGSprite; }
     void Update(const CSpritePlacement& p) override;
+    // The placement and the look in one pass over the engine sprite.
+    void Apply(const CSpritePlacement& p, const CSpriteLook& look) override;
     // Appends -1 without an engine sprite.
     void CollectSpriteNumbers(std::vector<int>& out) const override;
     bool HitTest(int x, int y, const CSpritePlacement& p, bool alphaTest) override;

@@ -155,6 +155,26 @@ void CSprite::Apply(const CSpritePlacement& p, const CSpriteLook& look)
     SetTextureOptions(look.textureOption, look.textureFlag);
 }
 
+void CSprite::ApplyLook(const CSpriteLook& look, chipmunk::CSprite* s)
+{
+    Keep(settings_.alpha, look.alpha);
+    Keep(settings_.drawType, look.drawType);
+    const auto& a = look.addColor;
+    const auto& m = look.multiplyColor;
+    Keep(settings_.addColor, {ClampColor(a[0]), ClampColor(a[1]), ClampColor(a[2]), 0});
+    Keep(settings_.multiplyColor, {ClampColor(m[0]), ClampColor(m[1]), ClampColor(m[2]), 255});
+    Keep(settings_.textureOption, look.textureOption);
+    Keep(settings_.textureFlag, look.textureFlag);
+    if (!s)
+        return;
+    s->alpha = look.alpha;
+    s->drawType = look.drawType;
+    std::copy(settings_.addColor.begin(), settings_.addColor.end(), s->addColor);
+    std::copy(settings_.multiplyColor.begin(), settings_.multiplyColor.end(), s->multiplyColor);
+    s->textureOption1 = look.textureOption;
+    s->textureOption2 = look.textureFlag ? 1 : 0;
+}
+
 void CSprite::SetShow(bool shown)
 {
     Keep(settings_.shown, shown);

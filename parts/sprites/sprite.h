@@ -218,6 +218,9 @@ protected:
         if (field != value)
             field = value, dirty = true;
     }
+    // The look's setters in one pass, writing into that engine sprite (null:
+    // none), for a kind that overrides none of them.
+    void ApplyLook(const CSpriteLook& look, chipmunk::CSprite* s);
     // Back to a new sprite's settings, its engine sprites gone.
     void ResetSettings();
     void DropEngineSprites();

@@ -2,9 +2,11 @@
 // files, thumbnails, the clip rectangle, placement and its save record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/debug/debug_print.h"
@@ -323,6 +325,38 @@ TEST_F(CGSpriteTest, SettingsReachTheEngineSprite)
     EXPECT_EQ(std::vector<int>(e.multiplyColor, e.multiplyColor + 4), (std::vector<int>{1, 2, 255, 255}));
     EXPECT_EQ(e.textureOption1, 3);
     EXPECT_EQ(e.textureOption2, 1);
+}
+
+// A frame's push in one pass must leave the sprite and its engine sprite as
+// the placement and each setter of the look would, change marks included.
+TEST_F(CGSpriteTest, ApplyInOnePassMatchesTheSeparateSetters)
+{
+    const CSpritePlacement p{12.5f, 30, 5, 1, 1, 0, 0, 0, projection_};
+    for (const CSpriteLook& look : {CSpriteLook{}, CSpriteLook{300, 2, {-5, 300, 7}, {1, 2, 999}, 3, true},
+                                    CSpriteLook{0, 0, {0, 0, 0}, {256, -1, 255}, 0, false}}) {
+        SCOPED_TRACE(look.alpha);
+        CCGSprite one(&services_), each(&services_);
+        ASSERT_TRUE(one.SetCG("plain", 0));
+        ASSERT_TRUE(each.SetCG("plain", 0));
+        one.ClearDirty();
+        each.ClearDirty();
+        one.Apply(p, look);
+        each.Update(p);
+        each.SetAlpha(look.alpha);
+        each.SetDrawType(look.drawType);
+        each.SetAddColor(look.addColor[0], look.addColor[1], look.addColor[2]);
+        each.SetMultiplyColor(look.multiplyColor[0], look.multiplyColor[1], look.multiplyColor[2]);
+        each.SetTextureOptions(look.textureOption, look.textureFlag);
+        EXPECT_EQ(one.IsDirty(), each.IsDirty());
+        const CSprite::Settings &a = one.GetSettings(), &b = each.GetSettings();
+        EXPECT_EQ(std::tuple(a.alpha, a.drawType, a.addColor, a.multiplyColor, a.textureOption, a.textureFlag),
+                  std::tuple(b.alpha, b.drawType, b.addColor, b.multiplyColor, b.textureOption, b.textureFlag));
+        const chipmunk::CSprite &x = *Engine(one), &y = *Engine(each);
+        EXPECT_EQ(std::tuple(x.x, x.y, x.alpha, x.drawType, x.textureOption1, x.textureOption2),
+                  std::tuple(y.x, y.y, y.alpha, y.drawType, y.textureOption1, y.textureOption2));
+        EXPECT_TRUE(std::equal(x.addColor, x.addColor + 4, y.addColor));
+        EXPECT_TRUE(std::equal(x.multiplyColor, x.multiplyColor + 4, y.multiplyColor));
+    }
 }
 
 TEST_F(CGSpriteTest, RecordSavedInThumbnailModeLoadsTheOrdinaryCG)
