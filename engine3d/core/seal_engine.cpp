@@ -8,6 +8,7 @@
 #include "base/thread/worker_thread_manager.h"
 #include "engine3d/core/device_thread.h"
 #include "engine3d/core/error_report.h"
+#include "engine3d/model/game_texture.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {
@@ -50,6 +51,8 @@ bool CSealEngine::Init(IComponentSupplier* supplier, IGraphEngine* engine, CShad
     if (engine_)
         engine_->AddRef();
     resources_ = resources;
+    if (resources_)
+        CGameTextureManager::Of(*resources_); // one per resource manager, kept by it
     shaders_ = shaders;
     if (!model_.Init())
         return false;
