@@ -37,6 +37,7 @@ void CSealEngine::Reset()
     if (worker_)
         worker_->WaitIdle();
     model_.Clear();
+    gameTextures_ = nullptr;
     resources_ = nullptr;
     suspended_ = false;
 }
@@ -51,8 +52,8 @@ bool CSealEngine::Init(IComponentSupplier* supplier, IGraphEngine* engine, CShad
     if (engine_)
         engine_->AddRef();
     resources_ = resources;
-    if (resources_)
-        CGameTextureManager::Of(*resources_); // one per resource manager, kept by it
+    // One per resource manager, made on first use and kept by it.
+    gameTextures_ = resources_ ? CGameTextureManager::Of(*resources_) : nullptr;
     shaders_ = shaders;
     if (!model_.Init())
         return false;

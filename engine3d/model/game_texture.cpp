@@ -162,7 +162,7 @@ bool CGameTexture::MakeReducedImage(ISurface* source)
     ISurfaceFactory* factory = resources ? resources->GetSurfaceFactory() : nullptr;
     if (!factory)
         return false;
-    const bool withAlpha = source->HasPixel() && source->HasAlpha() && source->GetAlphaAddress(0, 0) != nullptr;
+    const bool withAlpha = source->HasPixel() && source->HasAlpha();
     reducedImage = withAlpha ? factory->CreateSurfaceWithAlpha(w, h, 32) : factory->CreateSurface(w, h, 32);
     if (!reducedImage)
         return false;

@@ -133,10 +133,13 @@ TEST_F(GameTextureTest, ReducedCopiesAverageTheCoveredArea)
                              Blue(2 * x + 1, 2 * y + 1)) / 4);
             EXPECT_EQ(p[1], (2 * (100 + 2 * x) + 2 * (101 + 2 * x)) / 4);
             EXPECT_EQ(p[2], (2 * 3 * (2 * y) + 2 * 3 * (2 * y + 1)) / 4);
+            EXPECT_EQ(p[3], (2 * (200 - 2 * x) + 2 * (199 - 2 * x)) / 4);
         }
+    EXPECT_TRUE(square->reducedImage->HasAlpha());
     CGameTexture* odd = pictures.manager->GetTexture("odd.png", "", false);
     ASSERT_NE(odd, nullptr);
     ASSERT_EQ(odd->reducedImage->GetWidth(), 1);
+    EXPECT_FALSE(odd->reducedImage->HasAlpha());
     int sum = 0;
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
