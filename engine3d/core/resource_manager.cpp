@@ -104,11 +104,12 @@ CResourceManager::CResourceManager(IGraph* graph, IDecodeCG* decoder, ISurfaceFa
 
 CResourceManager::~CResourceManager()
 {
+    // The game textures hold pictures of the caches: they go first.
+    gameTextures_.reset();
     EmptyCaches();
     archive_.Close();
     decoder_.Reset();
     factory_.Reset();
-    gameTextures_.reset();
 }
 
 bool CResourceManager::Open(const std::string& baseFolder)

@@ -88,6 +88,7 @@ public:
 
     bool MotionExists(const std::string& folder, const std::string& motion);
     ISurface* CreateSurface(int width, int height);
+    ISurfaceFactory* GetSurfaceFactory() const { return factory_.Get(); }
 
     // Loaders: a new reference for the caller, or null.
     CPolyDataBase* GetPolyData(const std::string& name);

@@ -8,6 +8,7 @@
 #include "base/thread/worker_thread_manager.h"
 #include "engine3d/core/device_thread.h"
 #include "engine3d/core/error_report.h"
+#include "engine3d/model/game_texture.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {
@@ -36,6 +37,7 @@ void CSealEngine::Reset()
     if (worker_)
         worker_->WaitIdle();
     model_.Clear();
+    gameTextures_ = nullptr;
     resources_ = nullptr;
     suspended_ = false;
 }
@@ -50,6 +52,8 @@ bool CSealEngine::Init(IComponentSupplier* supplier, IGraphEngine* engine, CShad
     if (engine_)
         engine_->AddRef();
     resources_ = resources;
+    // One per resource manager, made on first use and kept by it.
+    gameTextures_ = resources_ ? CGameTextureManager::Of(*resources_) : nullptr;
     shaders_ = shaders;
     if (!model_.Init())
         return false;

@@ -15,6 +15,7 @@ class CFileImageAnalyser;
 
 namespace sealengine {
 
+class CGameTextureManager;
 class CResourceManager;
 
 // One scene's engine core: its model and, while drawing is on and the scene
@@ -64,6 +65,8 @@ public:
     CSealView* View() const { return view_.get(); }
     IGraphEngine* GraphEngine() const { return engine_; }
     CResourceManager* Resources() const { return resources_; }
+    // The resource manager's game textures, from Init on.
+    CGameTextureManager* GameTextures() const { return gameTextures_; }
 
 private:
     void ReleaseEngine();
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<CSealView> view_;
     bool drawEnabled_ = true;
     CResourceManager* resources_ = nullptr;
+    CGameTextureManager* gameTextures_ = nullptr;
     CSoundManager* sounds_;
     CTimer clock_;
     thread::CWorkerThreadManager* worker_;

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,12 +10,17 @@ class ISurface;
 
 namespace sealengine {
 
-// The CPU side of one texture: a decoded image shared by name. Reference
-// counted: it starts at 1 and ReleaseReference deletes it at 0.
+class CResourceManager;
+
+// The CPU side of one texture: a decoded image shared by name and, while the
+// effective reduction (reduction + base reduction) is at least 1, a reduced
+// copy of it. Reference counted: it starts at 1 and ReleaseReference deletes
+// it at 0. Holds images only: device textures are made from it elsewhere.
 class CGameTexture {
 public:
-    CGameTexture() = default;
-    virtual ~CGameTexture(); // gives back the image's reference
+    // baseReduction: 0 for named textures, -1 for game CGs (reduced one step less).
+    explicit CGameTexture(std::int32_t baseReduction = 0) : baseReduction(baseReduction) {}
+    virtual ~CGameTexture(); // gives back the images' references
     CGameTexture(const CGameTexture&) = delete;
     CGameTexture& operator=(const CGameTexture&) = delete;
 
@@ -25,13 +29,40 @@ public:
     std::int32_t ReleaseReference();
     std::int32_t GetReferenceCount();
 
-    ISurface* image = nullptr; // one reference owned; null until loaded
-    std::string name;
+    // Each load first answers false without a resource manager, then gives
+    // back both images; a side that is not a power of two warns but loads.
+    bool LoadTexture(const std::string& name, bool check);
+    bool LoadTextureWithAlphaMap(const std::string& name, const std::string& alphaName, bool check);
+    bool LoadNormalMap(const std::string& name);
+    bool LoadNormalMapPair(const std::string& name, const std::string& secondName);
+    bool LoadGameCG(std::int32_t number);
+
+    // Remakes the reduced copy of image for the effective reduction.
+    bool MakeReducedImage(ISurface* source);
+    // The reduced copy while the effective reduction is at least 1, else the image.
+    ISurface* GetCurrentImage() const;
+    std::int64_t EffectiveReduction() const { return std::int64_t{reduction} + baseReduction; }
+
+    ISurface* image = nullptr;        // one reference owned; null until loaded
+    ISurface* reducedImage = nullptr; // one reference owned
+    std::string name;                 // the first name of the last load (none for game CGs)
+    std::int32_t reduction = 0;
+    std::int32_t baseReduction = 0;
+    CResourceManager* resources = nullptr; // not owned
 
 private:
+    bool Finish(ISurface* loaded, const std::string& firstName, const char* warning, bool keepName);
+    void ReleaseImages();
+
     std::int32_t referenceCount_ = 1;
     thread::CCriticalSection lock_;
 };
+
+// Area-averages a 32-bit source into a w x h 32-bit target (each byte summed
+// by overlap, truncated). False for other depths or sizes that do not match.
+bool DownsampleImage(ISurface* target, int w, int h, ISurface* source, int sw, int sh);
+// path + "[n]." + the lower-cased extension: tex\wall.PNG, 2 gives tex\wall[2].png.
+std::string MakeFrameName(const std::string& path, int n);
 
 // The frames of one colour texture, each holding one reference.
 class CGameTextureManager;
@@ -42,8 +73,9 @@ public:
     CGameTextureList(const CGameTextureList&) = delete;
     CGameTextureList& operator=(const CGameTextureList&) = delete;
 
-    // Clears, then loads the colour texture (with its alpha map when named).
-    // An empty colour name loads nothing and succeeds; a failure is reported.
+    // Clears, then loads the colour texture (with its alpha map when named)
+    // and its frames name[1].ext, name[2].ext, ... while they exist. An empty
+    // colour name loads nothing and succeeds; a failure is reported.
     bool Load(const std::string& alphaName, const std::string& colourName, CGameTextureManager* manager);
     void Clear();
 
@@ -51,31 +83,45 @@ public:
 };
 
 // Shares game textures by name: one cached reference per key, one more for
-// each caller. Images come from the image source (the resource manager's
-// pictures): it answers a new surface reference, or null when there is none.
+// each caller. Images come from the resource manager's pictures.
+// Lock order: manager, then texture.
 class CGameTextureManager {
 public:
-    using ImageSource = std::function<ISurface*(const std::string& name, const std::string& secondName)>;
-
     CGameTextureManager() = default;
     virtual ~CGameTextureManager() { Clear(); }
     CGameTextureManager(const CGameTextureManager&) = delete;
     CGameTextureManager& operator=(const CGameTextureManager&) = delete;
 
-    void SetImageSource(ImageSource source) { source_ = std::move(source); }
+    // The manager kept by the resource manager, made on first use.
+    static CGameTextureManager* Of(CResourceManager& resources);
+
+    void SetResourceManager(CResourceManager* resources) { resources_ = resources; }
+    CResourceManager* GetResourceManager() const { return resources_; }
 
     // A reference for the caller, or null when the image cannot be had.
     // check: warn when a side is not a power of two (the load still succeeds).
     CGameTexture* GetTexture(const std::string& colourName, const std::string& alphaName, bool check);
     CGameTexture* GetNormalTexture(const std::string& normalName, const std::string& secondName);
+    // Game CG number n, from CG\CGnnnnn.png.
+    CGameTexture* GetGameTexture(std::int32_t number);
+    // Remakes every cached texture's reduced copy; false on the first failure
+    // (the manager's value then stays the old one).
+    bool SetReduction(std::int32_t value);
+    std::int32_t GetReduction() const { return reduction_; }
+    // Drops the textures only the cache still holds.
+    void ReleaseUnused();
     void Clear();
+    std::size_t GetEntryCount();
 
 private:
-    CGameTexture* Get(const std::string& name, const std::string& secondName, bool check, const char* warning);
+    enum class Kind { Colour, Normal, GameCG };
+    CGameTexture* Get(const std::string& key, Kind kind, const std::string& name, const std::string& secondName,
+                      bool check, std::int32_t number);
 
     std::map<std::string, CGameTexture*> cache_;
     thread::CCriticalSection lock_;
-    ImageSource source_;
+    std::int32_t reduction_ = 0;
+    CResourceManager* resources_ = nullptr;
 };
 
 } // namespace sealengine

@@ -10,7 +10,9 @@
 #include "engine3d/core/frame_timer.h"
 #include "engine3d/core/load_job.h"
 #include "engine3d/core/marmot_model_engine.h"
+#include "engine3d/core/resource_manager.h"
 #include "engine3d/core/seal_engine.h"
+#include "engine3d/model/game_texture.h"
 #include "tests/support/message_capture.h"
 
 namespace {
@@ -125,6 +127,22 @@ TEST_F(EngineCoreTest, ASceneInDrawModeZeroAdvancesButHasNoView)
     EXPECT_EQ(core_.View(), nullptr);
     EXPECT_TRUE(core_.BuildView());
     EXPECT_TRUE(core_.DrawView());
+}
+
+TEST_F(EngineCoreTest, InitGivesTheResourceManagerOneGameTextureManager)
+{
+    sealengine::CResourceManager resources;
+    core_.Init(nullptr, nullptr, nullptr, &resources); // no timer: false, after the wiring
+    sealengine::CGameTextureManager* textures = core_.GameTextures();
+    ASSERT_NE(textures, nullptr);
+    EXPECT_EQ(resources.GetGameTextures(), textures);
+    EXPECT_EQ(textures->GetResourceManager(), &resources);
+    core_.Init(nullptr, nullptr, nullptr, &resources);
+    EXPECT_EQ(core_.GameTextures(), textures) << "kept by the resource manager";
+    core_.Reset();
+    EXPECT_EQ(core_.GameTextures(), nullptr);
+    sealengine::SetDeviceThread(std::thread::id());
+    sealengine::SetSealEngineMainThread(std::thread::id());
 }
 
 // A model that records its updates and answers as told.

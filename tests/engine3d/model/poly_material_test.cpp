@@ -11,13 +11,15 @@
 #include "engine3d/model/game_texture.h"
 #include "engine3d/model/pol_data.h"
 #include "engine3d/model/poly_material.h"
+#include "tests/engine3d/model/texture_fixture.h"
 #include "tests/support/message_capture.h"
 #include "tools/polc/pol_writer.h"
 
 namespace sealengine {
 namespace {
 
-// A picture with no pixels behind it: only its size and alpha are read.
+// A picture with no pixels behind it, put in place of a loaded image where
+// only its size is read.
 class FakeSurface final : public ISurface {
 public:
     FakeSurface(int width, int height, bool alpha) : width_(width), height_(height), alpha_(alpha) { ++live; }
@@ -47,32 +49,6 @@ private:
     int references_ = 1;
     int width_, height_;
     bool alpha_;
-};
-
-struct Size {
-    int width, height;
-    bool alpha;
-};
-
-// A manager whose images are the named sizes; every request is recorded.
-class Images {
-public:
-    explicit Images(std::map<std::string, Size> sizes) : sizes_(std::move(sizes))
-    {
-        manager.SetImageSource([this](const std::string& name, const std::string& second) -> ISurface* {
-            requests.push_back(second.empty() ? name : name + "+" + second);
-            auto found = sizes_.find(name);
-            if (found == sizes_.end() || (!second.empty() && !sizes_.count(second)))
-                return nullptr;
-            return new FakeSurface(found->second.width, found->second.height, found->second.alpha);
-        });
-    }
-
-    CGameTextureManager manager;
-    std::vector<std::string> requests;
-
-private:
-    std::map<std::string, Size> sizes_;
 };
 
 polfile::Model Parse(const std::string& text)
@@ -155,11 +131,11 @@ end
     EXPECT_EQ(leaf->subMaterials[0]->GetTextureParameters(), std::make_pair(1.0f, 1.0f));
 
     // Only nameless textures: nothing is asked of the manager and the load succeeds.
-    Images images({});
+    testtextures::Pictures images({});
     CPolyMaterial* blank = leaf->subMaterials[1];
     EXPECT_TRUE(blank->textures.empty());
-    EXPECT_TRUE(blank->Load("model", &images.manager));
-    EXPECT_TRUE(images.requests.empty());
+    EXPECT_TRUE(blank->Load("model", images.manager));
+    EXPECT_EQ(images.manager->GetEntryCount(), 0u);
     EXPECT_TRUE(blank->gameTextures.textures.empty());
     EXPECT_FALSE(blank->HasNormalMap());
 }
@@ -197,11 +173,11 @@ TEST_F(PolyMaterialTest, LoadFillsEveryImageAndSharesThemByName)
 {
     // The cube's material has a colour texture; its sub-material a normal map.
     ReadModel model(polfile::Cube(5));
-    Images images({{"m\\cube.png", {256, 256, true}}, {"m\\cube_n.png", {64, 32, false}}});
+    testtextures::Pictures images({{"m\\cube.png", {256, 256, true}}, {"m\\cube_n.png", {64, 32, false}}});
     std::unique_ptr<CPolyMaterial> cube(CPolyMaterial::Create(model.data.materials[0]));
     ASSERT_TRUE(cube);
-    ASSERT_TRUE(cube->Load("m\\", &images.manager));
-    EXPECT_EQ(images.requests, (std::vector<std::string>{"m\\cube.png", "m\\cube_n.png"}));
+    ASSERT_TRUE(cube->Load("m\\", images.manager));
+    EXPECT_EQ(images.manager->GetEntryCount(), 2u);
     ASSERT_EQ(cube->gameTextures.textures.size(), 1u);
     EXPECT_EQ(cube->normalMap, nullptr);
     EXPECT_NE(cube->subMaterials[0]->normalMap, nullptr);
@@ -209,13 +185,13 @@ TEST_F(PolyMaterialTest, LoadFillsEveryImageAndSharesThemByName)
 
     // A second material of the same image gets the same texture.
     std::unique_ptr<CPolyMaterial> again(CPolyMaterial::Create(model.data.materials[0]));
-    ASSERT_TRUE(again->Load("m", &images.manager));
-    EXPECT_EQ(images.requests.size(), 2u);
+    ASSERT_TRUE(again->Load("m", images.manager));
+    EXPECT_EQ(images.manager->GetEntryCount(), 2u);
     EXPECT_EQ(again->gameTextures.textures[0], cube->gameTextures.textures[0]);
     EXPECT_EQ(cube->gameTextures.textures[0]->GetReferenceCount(), 3); // cache and two materials
 
     // Loading again gives back the old references first.
-    ASSERT_TRUE(again->Load("m", &images.manager));
+    ASSERT_TRUE(again->Load("m", images.manager));
     EXPECT_EQ(cube->gameTextures.textures[0]->GetReferenceCount(), 3);
     EXPECT_TRUE(boxes.texts.empty());
 }
@@ -237,11 +213,11 @@ TEST_F(PolyMaterialTest, LoadFailuresReportThePaths)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.textures);
         ReadModel model(Parse(std::string("pol 5\nmaterial \"m\"\n") + c.textures + "\nend\n"));
-        Images images({{"m\\n.png", {4, 4, false}}});
+        testtextures::Pictures images({{"m\\n.png", {4, 4, false}}});
         std::unique_ptr<CPolyMaterial> material(CPolyMaterial::Create(model.data.materials[0]));
         ASSERT_TRUE(material);
         boxes.texts.clear();
-        EXPECT_FALSE(material->Load("m", &images.manager));
+        EXPECT_FALSE(material->Load("m", images.manager));
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_EQ(boxes.texts[0], c.message);
         EXPECT_FALSE(material->HasNormalMap());
@@ -251,9 +227,9 @@ TEST_F(PolyMaterialTest, LoadFailuresReportThePaths)
 TEST_F(PolyMaterialTest, AFailingSubMaterialFailsTheLoad)
 {
     ReadModel model(polfile::Cube(5));
-    Images images({{"m\\cube.png", {8, 8, false}}});
+    testtextures::Pictures images({{"m\\cube.png", {8, 8, false}}});
     std::unique_ptr<CPolyMaterial> cube(CPolyMaterial::Create(model.data.materials[0]));
-    EXPECT_FALSE(cube->Load("m", &images.manager));
+    EXPECT_FALSE(cube->Load("m", images.manager));
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "法線テクスチャ【 m\\cube_n.png 】\nの読み込みに失敗しました");
 }
@@ -316,16 +292,16 @@ TEST_F(PolyMaterialTest, StatisticsTextAndTextureMemory)
 {
     // Two materials of one 256 x 256 image count it once; the light map and
     // normal map of a sub-material add theirs.
-    Images images({{"f\\w.png", {256, 256, true}}, {"f\\lm.png", {16, 8, false}}, {"f\\n.png", {4, 4, false}}});
+    testtextures::Pictures images({{"f\\w.png", {256, 256, true}}, {"f\\lm.png", {16, 8, false}}, {"f\\n.png", {4, 4, false}}});
     CPolyMaterialList list;
     auto* wall = new CPolyMaterial("wall", false, Textures({{"w.png", 1}}));
     auto* floor = new CPolyMaterial("floor", true, Textures({{"w.png", 1}}));
     floor->subMaterials = {nullptr, new CPolyMaterial("tile", false, Textures({{"lm.png", 7}, {"n.png", 8}}))};
     list.Set(0, wall);
     list.Set(1000, floor);
-    ASSERT_TRUE(wall->Load("f", &images.manager));
+    ASSERT_TRUE(wall->Load("f", images.manager));
     EXPECT_EQ(list.GetTextureMemorySize(), 393216);
-    ASSERT_TRUE(floor->Load("f", &images.manager));
+    ASSERT_TRUE(floor->Load("f", images.manager));
     EXPECT_EQ(list.GetTextureMemorySize(), 393216 + 16 * 8 * 6 + 4 * 4 * 6);
     EXPECT_TRUE(list.AnyNormalMap());
 
@@ -343,19 +319,30 @@ TEST_F(PolyMaterialTest, StatisticsTextAndTextureMemory)
     list.Clear();
     EXPECT_FALSE(list.AnyNormalMap());
     EXPECT_EQ(list.GetTextureMemorySize(), 0);
-    EXPECT_EQ(FakeSurface::live, 3); // the manager's cache still holds them
-    images.manager.Clear();
+    EXPECT_EQ(images.manager->GetEntryCount(), 3u); // the manager's cache still holds them
+    images.manager->Clear();
 }
 
 TEST_F(PolyMaterialTest, TextureMemoryStopsAtTheInt32Limit)
 {
-    Images images({{"m\\a.png", {32768, 32768, false}}, {"m\\b.png", {32768, 32768, false}}});
+    testtextures::Pictures images({{"m\\a.png", {4, 4, false}}, {"m\\b.png", {4, 4, false}}});
     CPolyMaterialList list;
     list.Set(0, new CPolyMaterial("a", false, Textures({{"a.png", 1}})));
     list.Set(1, new CPolyMaterial("b", false, Textures({{"b.png", 7}})));
-    ASSERT_TRUE(list.Find(0)->Load("m", &images.manager));
-    ASSERT_TRUE(list.Find(1)->Load("m", &images.manager));
+    ASSERT_TRUE(list.Find(0)->Load("m", images.manager));
+    ASSERT_TRUE(list.Find(1)->Load("m", images.manager));
+    // Pictures that large are not written: stand-ins of their size take the images' places.
+    CGameTexture* textures[] = {list.Find(0)->gameTextures.textures[0], list.Find(1)->lightMap};
+    ISurface* kept[2];
+    for (int i = 0; i < 2; ++i) {
+        kept[i] = textures[i]->image;
+        textures[i]->image = new FakeSurface(32768, 32768, false);
+    }
     EXPECT_EQ(list.GetTextureMemorySize(), 2147483647);
+    for (int i = 0; i < 2; ++i) {
+        textures[i]->image->Release();
+        textures[i]->image = kept[i];
+    }
     EXPECT_TRUE(boxes.texts.empty());
 }
 
