@@ -260,12 +260,13 @@ bool CPolyData::MakeMeshes(const std::string& name, std::int32_t materialIndex, 
 {
     const CPolyMaterial* sub = materials.GetSubMaterial(materialIndex, subMaterialId);
     const bool sprite = sub && sub->sprite;
-    auto newMesh = [&] {
+    auto newMesh = [&](std::size_t remaining) {
         auto mesh = std::make_unique<CPolyMesh>(materialIndex, subMaterialId, secondUV, secondMaterial, sprite);
         mesh->SetName(name);
+        mesh->faces.reserve(remaining);
         return mesh;
     };
-    auto mesh = newMesh();
+    auto mesh = newMesh(faces.size());
     std::set<std::int32_t> used;
     for (std::size_t f = 0; f < faces.size();) {
         const CPolyFace& face = faces[f];
@@ -287,7 +288,7 @@ bool CPolyData::MakeMeshes(const std::string& name, std::int32_t materialIndex, 
             }
             mesh->CollectBones(vertices);
             meshes.push_back(mesh.release());
-            mesh = newMesh();
+            mesh = newMesh(0);
             used.clear();
             continue;
         }
