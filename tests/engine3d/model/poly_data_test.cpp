@@ -320,9 +320,11 @@ TEST_F(PolyDataTest, BadIndicesFailTheModel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.texts.clear();
-        polfile::Model model = Quad("body");
-        model.slots.push_back(Quad("next").slots[0]); // its vertices follow: must not be reached
-        c.damage(model.slots[0].object);
+        // The damaged object is built second: a negative index must not
+        // reach back into the first object's vertices.
+        polfile::Model model = Quad("first");
+        model.slots.push_back(Quad("body").slots[0]);
+        c.damage(model.slots[1].object);
         EXPECT_FALSE(Build(model));
         if (c.message)
             EXPECT_EQ(Shown(), "オブジェクト名【 body 】\n頂点インデックスが無効です");
