@@ -48,17 +48,20 @@ inline std::vector<unsigned char> Picture(int width, int height, bool alpha)
     return png;
 }
 
-// An archive of the named pictures (name '\'-separated), a resource manager
-// reading it and a game texture manager over that.
+// An archive of the named pictures (name '\'-separated) and other files, a
+// resource manager reading it and a game texture manager over that.
 class Pictures {
 public:
-    explicit Pictures(const std::map<std::string, Size>& pictures)
+    explicit Pictures(const std::map<std::string, Size>& pictures,
+                      const std::map<std::string, std::vector<unsigned char>>& files = {})
     {
         EXPECT_TRUE(kSurfaceFactoryComponent.create(ComponentContext{}));
         decoder_ = new decodecg::CDecodeCG;
         qarpack::CArchiveWriter writer;
         for (const auto& [name, size] : pictures)
             writer.AddBytes(name, Picture(size.width, size.height, size.alpha));
+        for (const auto& [name, bytes] : files)
+            writer.AddBytes(name, bytes);
         std::vector<unsigned char> image;
         std::string error;
         EXPECT_TRUE(writer.Build(image, error)) << error;

@@ -1,0 +1,471 @@
+#include "engine3d/model/poly_data.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "base/common/path.h"
+#include "base/fileimage/text_utils.h"
+#include "engine3d/core/error_report.h"
+#include "engine3d/model/pol_data.h"
+#include "engine3d/model/prp_mesh_settings.h"
+#include "platform/text/sjis.h"
+
+namespace sealengine {
+
+namespace {
+
+using platform::text::Sjis;
+
+constexpr const char* kBadVertexIndex = "オブジェクト名【 %s 】\n頂点インデックスが無効です";
+constexpr float kPolScale = 0.0254f;
+
+bool ValidIndex(std::int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
+
+// -0 and +0 compare equal, so they must hash alike.
+std::size_t HashFloat(float f) { return std::hash<std::uint32_t>()(f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f)); }
+
+void Mix(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
+
+} // namespace
+
+bool CPolyData::NormalKey::operator==(const NormalKey& o) const
+{
+    return n[0] == o.n[0] && n[1] == o.n[1] && n[2] == o.n[2] && vertex == o.vertex && object == o.object &&
+           sub == o.sub;
+}
+
+std::size_t CPolyData::NormalKeyHash::operator()(const NormalKey& k) const
+{
+    std::size_t seed = 0;
+    for (float f : k.n)
+        Mix(seed, HashFloat(f));
+    Mix(seed, std::hash<std::int32_t>()(k.vertex));
+    Mix(seed, std::hash<std::int32_t>()(k.object));
+    Mix(seed, std::hash<std::int32_t>()(k.sub));
+    return seed;
+}
+
+CPolyData::CPolyData(const std::string& name, CGameTextureManager* textures, Cache* owner)
+    : CPolyDataBase(name, owner), gameTextures(textures)
+{
+}
+
+CPolyData::~CPolyData() { Clear(); }
+
+void CPolyData::Clear()
+{
+    tangents.clear();
+    bones.clear();
+    for (CPolyMesh* mesh : meshes)
+        delete mesh;
+    meshes.clear();
+    vertices.clear();
+    normals.clear();
+    normalIndex_.clear();
+    materials.Clear();
+    modelPath.clear();
+    faceCount = 0;
+}
+
+bool CPolyData::Build(std::size_t oprLength, const void* pol, std::size_t polSize, const char* opr,
+                      const std::string& path, ISurfaceFactory* /*factory*/, IGraph* /*graph*/)
+{
+    Clear();
+    modelPath = path;
+    if (!LoadPOL(pol, polSize))
+        return false;
+    if (materials.AnyNormalMap())
+        ComputeTangents();
+    if (opr && oprLength > 0)
+        ApplyProperties(opr, oprLength); // reported; the model loads anyway
+    return true;
+}
+
+bool CPolyData::LoadPOL(const void* image, std::size_t size)
+{
+    auto pol = std::make_unique<CPOLData>();
+    pol->scale = kPolScale;
+    pol->version = -1;
+    if (!pol->Load(image, size))
+        return false;
+    if (!CreateMaterials(*pol))
+        return false;
+    CreateBones(*pol);
+    if (!CreateMeshes(*pol))
+        return false;
+    faceCount = CountFaces();
+    return true;
+}
+
+bool CPolyData::CreateMaterials(const CPOLData& pol)
+{
+    const std::string folder = common::RemoveTrailingBackslash(common::GetFolderPart(modelPath));
+    for (std::size_t i = 0; i < pol.materials.size(); ++i) {
+        CPolyMaterial* material = CPolyMaterial::Create(pol.materials[i]);
+        if (!material)
+            return false;
+        if (!material->Load(folder, gameTextures)) {
+            delete material; // gives back the images it did load
+            return false;
+        }
+        materials.Set(static_cast<std::int32_t>(i), material);
+    }
+    return true;
+}
+
+void CPolyData::CreateBones(const CPOLData& pol)
+{
+    for (std::size_t i = 0; i < pol.bones.size(); ++i) {
+        PolyBoneRecord bone;
+        float rotation[4];
+        float position[3];
+        pol.GetBone(static_cast<int>(i), rotation, position, bone.parentIndex, bone.name);
+        bone.local.rotation = {rotation[0], rotation[1], rotation[2], rotation[3]};
+        bone.local.translation = {position[0], position[1], position[2]};
+        bones.push_back(std::move(bone));
+    }
+}
+
+bool CPolyData::CreateMeshes(const CPOLData& pol)
+{
+    // Ascending material index; objects of one material keep file order.
+    std::map<std::int32_t, std::vector<int>> byMaterial;
+    for (std::size_t i = 0; i < pol.objects.size(); ++i)
+        byMaterial[pol.objects[i].materialIndex].push_back(static_cast<int>(i));
+    for (const auto& [material, objects] : byMaterial)
+        for (int object : objects)
+            if (!BuildObject(pol, object))
+                return false;
+    return true;
+}
+
+bool CPolyData::BuildObject(const CPOLData& pol, int object)
+{
+    const POLObject& source = pol.objects[static_cast<std::size_t>(object)];
+    const CPolyMaterial* material = materials.Find(source.materialIndex);
+    const bool hasSubMaterials = material && !material->subMaterials.empty();
+    const bool doubleSided = source.name.find("(both)") != std::string::npos;
+
+    const auto vertexBase = static_cast<std::int32_t>(vertices.size());
+    for (std::size_t v = 0; v < source.vertices.size(); ++v) {
+        PolyVertexRecord record;
+        pol.GetVertex(object, static_cast<int>(v), record.position[0], record.position[1], record.position[2],
+                      record.boneIndices, record.weights);
+        vertices.push_back(std::move(record));
+    }
+
+    std::map<std::int32_t, std::vector<CPolyFace>> faces;
+    if (!BuildFaces(pol, object, vertexBase, hasSubMaterials, doubleSided, faces))
+        return false;
+    for (const auto& [id, list] : faces)
+        if (!MakeMeshes(source.name, source.materialIndex, id, source.hasUV2, source.hasSecondMaterial, list))
+            return false;
+    return true;
+}
+
+std::int32_t CPolyData::FindOrAddNormal(const PolyNormalRecord& record)
+{
+    const NormalKey key{{record.normal[0], record.normal[1], record.normal[2]},
+                        record.vertexIndex,
+                        record.objectIndex,
+                        record.subMaterialId};
+    const auto next = static_cast<std::int32_t>(normals.size());
+    // A NaN equals nothing, not even itself: it always gets a record of its own.
+    const bool hashable = !std::isnan(key.n[0]) && !std::isnan(key.n[1]) && !std::isnan(key.n[2]);
+    if (hashable) {
+        auto [it, added] = normalIndex_.try_emplace(key, next);
+        if (!added)
+            return it->second;
+    }
+    normals.push_back(record);
+    return next;
+}
+
+bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexBase, bool hasSubMaterials,
+                           bool doubleSided, std::map<std::int32_t, std::vector<CPolyFace>>& faces)
+{
+    const POLObject& source = pol.objects[static_cast<std::size_t>(object)];
+    const std::size_t uvCount = source.uvs.size() / 2;
+    for (std::size_t f = 0; f < source.faces.size(); ++f) {
+        std::int32_t vertexIndices[3], uv1[3], uv2[3], uv3[3], id = 0;
+        std::uint32_t colours[3];
+        std::uint8_t cornerBytes[3];
+        float polNormals[3][3];
+        if (!pol.GetFace(object, static_cast<int>(f), vertexIndices, uv1, uv2, uv3, colours, cornerBytes, polNormals,
+                         id))
+            return false;
+        const std::int32_t subId = hasSubMaterials ? id : 0;
+
+        CPolyFace face;
+        for (int k = 0; k < 3; ++k) {
+            const int c = 2 - k; // the winding is reversed
+            CPolyVertex& corner = face.corners[k];
+            corner.vertexIndex = vertexBase + vertexIndices[c];
+            PolyNormalRecord normal{{polNormals[c][0], polNormals[c][1], polNormals[c][2]},
+                                    corner.vertexIndex,
+                                    object,
+                                    subId};
+            corner.normalIndex = FindOrAddNormal(normal);
+        }
+        for (int k = 0; k < 3; ++k) {
+            CPolyVertex& corner = face.corners[k];
+            // Bounded by this object's vertices, not only by the whole list.
+            const std::int32_t local = corner.vertexIndex - vertexBase;
+            if (!ValidIndex(corner.vertexIndex, vertices.size()) || !ValidIndex(local, source.vertices.size())) {
+                ReportSealEngineError(Sjis(kBadVertexIndex), source.name.c_str());
+                return false;
+            }
+            const auto& influences = vertices[static_cast<std::size_t>(corner.vertexIndex)].boneIndices;
+            for (std::size_t b = 0; b < 4; ++b)
+                corner.boneIndices[b] = b < influences.size() ? influences[b] : -1;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const int c = 2 - k;
+            CPolyVertex& corner = face.corners[k];
+            const std::int32_t sets[3] = {uv1[c], uv2[c], uv3[c]};
+            float* targets[3] = {corner.uv1, corner.uv2, corner.uv3};
+            for (int s = 0; s < 3; ++s) {
+                if (!ValidIndex(sets[s], uvCount))
+                    return false;
+                targets[s][0] = source.uvs[static_cast<std::size_t>(sets[s]) * 2];
+                targets[s][1] = source.uvs[static_cast<std::size_t>(sets[s]) * 2 + 1] + 1.0f;
+            }
+            corner.colour = colours[c];
+            corner.cornerByte = cornerBytes[c];
+        }
+        std::vector<CPolyFace>& list = faces[subId];
+        list.push_back(face);
+        if (doubleSided) {
+            CPolyFace back = face;
+            for (CPolyVertex& corner : back.corners) {
+                const PolyNormalRecord& front = normals[static_cast<std::size_t>(corner.normalIndex)];
+                PolyNormalRecord flipped{{-front.normal[0], -front.normal[1], -front.normal[2]},
+                                         front.vertexIndex,
+                                         front.objectIndex,
+                                         front.subMaterialId};
+                corner.normalIndex = FindOrAddNormal(flipped);
+            }
+            back.ExchangeCorners(1, 2);
+            list.push_back(back);
+        }
+    }
+    return true;
+}
+
+bool CPolyData::MakeMeshes(const std::string& name, std::int32_t materialIndex, std::int32_t subMaterialId,
+                           bool secondUV, bool secondMaterial, const std::vector<CPolyFace>& faces)
+{
+    const CPolyMaterial* sub = materials.GetSubMaterial(materialIndex, subMaterialId);
+    const bool sprite = sub && sub->sprite;
+    auto newMesh = [&](std::size_t remaining) {
+        auto mesh = std::make_unique<CPolyMesh>(materialIndex, subMaterialId, secondUV, secondMaterial, sprite);
+        mesh->SetName(name);
+        mesh->faces.reserve(remaining);
+        return mesh;
+    };
+    auto mesh = newMesh(faces.size());
+    std::set<std::int32_t> used;
+    for (std::size_t f = 0; f < faces.size();) {
+        const CPolyFace& face = faces[f];
+        std::set<std::int32_t> withFace = used;
+        for (const CPolyVertex& corner : face.corners) {
+            if (!ValidIndex(corner.vertexIndex, vertices.size())) {
+                ReportSealEngineError(Sjis(kBadVertexIndex), name.c_str());
+                return false;
+            }
+            const auto& indices = vertices[static_cast<std::size_t>(corner.vertexIndex)].boneIndices;
+            withFace.insert(indices.begin(), indices.end());
+        }
+        if (static_cast<std::int32_t>(withFace.size()) > boneLimit) {
+            // A face that alone uses more bones than fit would start mesh
+            // after mesh without end: it goes into a mesh of its own.
+            if (mesh->faces.empty()) {
+                mesh->faces.push_back(face);
+                ++f;
+            }
+            mesh->CollectBones(vertices);
+            meshes.push_back(mesh.release());
+            mesh = newMesh(0);
+            used.clear();
+            continue;
+        }
+        used = std::move(withFace);
+        mesh->faces.push_back(face);
+        ++f;
+    }
+    mesh->CollectBones(vertices);
+    meshes.push_back(mesh.release());
+    return true;
+}
+
+void CPolyData::ComputeTangents()
+{
+    tangents.assign(vertices.size(), {0.0f, 0.0f, 0.0f});
+    for (const CPolyMesh* mesh : meshes)
+        for (const CPolyFace& face : mesh->faces) {
+            const float* p[3];
+            bool valid = true;
+            for (int k = 0; k < 3; ++k) {
+                valid = valid && ValidIndex(face.corners[k].vertexIndex, vertices.size());
+                p[k] = valid ? vertices[static_cast<std::size_t>(face.corners[k].vertexIndex)].position : nullptr;
+            }
+            if (!valid)
+                continue;
+            const float dv1 = face.corners[1].uv1[1] - face.corners[0].uv1[1];
+            const float dv2 = face.corners[2].uv1[1] - face.corners[0].uv1[1];
+            float t[3];
+            for (int i = 0; i < 3; ++i)
+                t[i] = (p[1][i] - p[0][i]) * dv2 - (p[2][i] - p[0][i]) * dv1;
+            const float length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+            if (length == 0.0f) {
+                t[0] = 1.0f;
+                t[1] = t[2] = 0.0f;
+            } else {
+                for (float& x : t)
+                    x /= length;
+            }
+            for (const CPolyVertex& corner : face.corners)
+                for (int i = 0; i < 3; ++i)
+                    tangents[static_cast<std::size_t>(corner.vertexIndex)][static_cast<std::size_t>(i)] += t[i];
+        }
+    for (auto& t : tangents) {
+        const float length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+        if (length > 0.0f)
+            for (float& x : t)
+                x /= length;
+    }
+}
+
+bool CPolyData::ApplyProperties(const char* text, std::size_t length)
+{
+    std::vector<CPRPMeshSettings> settings(meshes.size());
+    std::vector<PRPMeshTarget> targets(meshes.size());
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        const CPolyMesh& m = *meshes[i];
+        CPRPMeshSettings& s = settings[i];
+        s.drawShadow = m.drawShadow;
+        s.zWrite = m.depthWrite;
+        std::memcpy(s.uvScroll, m.uvScroll, sizeof s.uvScroll);
+        std::memcpy(s.specularColor, m.specularColour, sizeof s.specularColor);
+        s.specularPower = m.specularPower;
+        s.parallaxScale = m.parallaxScale;
+        s.reliefScale = m.reliefScale;
+        s.heightDetection = m.heightDetection;
+        s.additive = m.additive;
+        s.combinable = m.combinable;
+        s.skyDome = m.skyDome;
+        targets[i] = {m.name, &s};
+    }
+    const bool applied = ApplyPRPProperties(text, length, targets);
+    // What was written before a stop stays, so copy back either way.
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        CPolyMesh& m = *meshes[i];
+        const CPRPMeshSettings& s = settings[i];
+        m.drawShadow = s.drawShadow;
+        m.depthWrite = s.zWrite;
+        std::memcpy(m.uvScroll, s.uvScroll, sizeof m.uvScroll);
+        std::memcpy(m.specularColour, s.specularColor, sizeof m.specularColour);
+        m.specularPower = s.specularPower;
+        m.parallaxScale = s.parallaxScale;
+        m.reliefScale = s.reliefScale;
+        m.heightDetection = s.heightDetection;
+        m.additive = s.additive;
+        m.combinable = s.combinable;
+        m.skyDome = s.skyDome;
+    }
+    return applied;
+}
+
+bool CPolyData::HasCollisionMesh() const
+{
+    for (const CPolyMesh* mesh : meshes)
+        if (mesh && mesh->collision)
+            return true;
+    return false;
+}
+
+std::vector<std::int32_t> CPolyData::GetParentlessBones() const
+{
+    std::vector<std::int32_t> result;
+    for (std::size_t i = 0; i < bones.size(); ++i)
+        if (bones[i].parentIndex == -1)
+            result.push_back(static_cast<std::int32_t>(i));
+    return result;
+}
+
+std::int32_t CPolyData::FindRootBone() const
+{
+    for (std::size_t i = 0; i < bones.size(); ++i)
+        if (bones[i].name.find("(Root)") != std::string::npos)
+            return static_cast<std::int32_t>(i);
+    const std::vector<std::int32_t> parentless = GetParentlessBones();
+    if (parentless.empty())
+        return 0;
+    if (parentless.size() >= 2)
+        for (std::int32_t i : parentless)
+            if (bones[static_cast<std::size_t>(i)].name.find("Root") != std::string::npos)
+                return i;
+    return parentless.front();
+}
+
+std::int32_t CPolyData::CountFaces() const
+{
+    std::size_t count = 0;
+    for (const CPolyMesh* mesh : meshes)
+        count += mesh ? mesh->faces.size() : 0;
+    return static_cast<std::int32_t>(count);
+}
+
+std::string CPolyData::GetStatisticsText() const
+{
+    std::string text = FormatString(Sjis("頂点数 = %d\n"), static_cast<int>(vertices.size()));
+    text += FormatString(Sjis("法線数 = %d\n"), static_cast<int>(normals.size()));
+    text += FormatString(Sjis("ボーン数 = %d\n"), static_cast<int>(bones.size()));
+    text += "\n";
+    text += FormatString(Sjis("オブジェクト数 = %d\n"), static_cast<int>(meshes.size()));
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        text += FormatString("[%3d]", static_cast<int>(i));
+        const CPolyMesh* mesh = meshes[i];
+        if (!mesh) {
+            text += "\n";
+            continue;
+        }
+        bool wrap = false;
+        std::set<std::int32_t> used;
+        for (const CPolyFace& face : mesh->faces)
+            for (const CPolyVertex& corner : face.corners) {
+                for (float x : corner.uv1)
+                    wrap = wrap || x <= 0.0f || x >= 1.0f;
+                if (ValidIndex(corner.vertexIndex, vertices.size())) {
+                    const auto& indices = vertices[static_cast<std::size_t>(corner.vertexIndex)].boneIndices;
+                    used.insert(indices.begin(), indices.end());
+                }
+            }
+        text += FormatString(Sjis(" \"%s\" 統合(%d)\n    Mat(%2d, %2d), Alpha(%d), Sprite(%d), UVWrap(%d), "
+                                  "使用ボーン数 = %3d, ポリゴン数 = %4d\n"),
+                             mesh->name.c_str(), mesh->combinedCount, mesh->materialKey, mesh->subMaterialIndex,
+                             mesh->alpha ? 1 : 0, mesh->sprite ? 1 : 0, wrap ? 1 : 0, static_cast<int>(used.size()),
+                             static_cast<int>(mesh->faces.size()));
+    }
+    return text;
+}
+
+CPolyDataBase* BuildPolyData(const CPolyDataSource& source, CPolyDataBase::Cache* owner)
+{
+    auto* data = new CPolyData(source.name, static_cast<CGameTextureManager*>(source.gameTextures), owner);
+    const std::size_t oprSize = source.opr && source.oprSize > 0 ? static_cast<std::size_t>(source.oprSize) : 0;
+    const std::size_t polSize = source.pol && source.polSize > 0 ? static_cast<std::size_t>(source.polSize) : 0;
+    if (!data->Build(oprSize, source.pol, polSize, reinterpret_cast<const char*>(source.opr), source.polFileName,
+                     source.surfaceFactory, source.graph)) {
+        // Not in the cache yet: the last reference goes without it.
+        data->SetOwner(nullptr);
+        data->Release();
+        return nullptr;
+    }
+    return data;
+}
+
+} // namespace sealengine

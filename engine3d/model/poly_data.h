@@ -1,0 +1,104 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine3d/core/resource_objects.h"
+#include "engine3d/model/bone.h"
+#include "engine3d/model/poly_material.h"
+#include "engine3d/model/poly_mesh.h"
+
+namespace sealengine {
+
+class CPOLData;
+
+// A bone of the model: name, parent index (-1 for none) and local transform.
+struct PolyBoneRecord {
+    std::string name;
+    std::int32_t parentIndex = -1;
+    CSQT local;
+};
+
+// A shared normal. Two corners share one only when all six values are equal.
+struct PolyNormalRecord {
+    float normal[3] = {};
+    std::int32_t vertexIndex = 0;
+    std::int32_t objectIndex = 0;
+    std::int32_t subMaterialId = 0;
+};
+
+// The engine's model, built once from a ".pol" image and its ".opr" property
+// text and then shared read-only through the polygon cache.
+class CPolyData : public CPolyDataBase {
+public:
+    static constexpr std::int32_t kBoneLimit = 112;
+    static constexpr std::int32_t kCombinedMaterialBase = 1000;
+
+    // One reference, the creator's.
+    CPolyData(const std::string& name, CGameTextureManager* textures, Cache* owner);
+
+    // The ".opr" text may be null or empty. False when the model, a material
+    // image or an index fails; a bad ".opr" is reported and loads anyway.
+    bool Build(std::size_t oprLength, const void* pol, std::size_t polSize, const char* opr,
+               const std::string& modelPath, ISurfaceFactory* factory, IGraph* graph);
+
+    // Parses the property text and writes it into the meshes; false when it
+    // does not parse or a definition stops it (what was written stays).
+    bool ApplyProperties(const char* text, std::size_t length);
+
+    bool HasCollisionMesh() const;
+    std::int32_t FindRootBone() const;
+    std::vector<std::int32_t> GetParentlessBones() const;
+    std::string GetStatisticsText() const;
+    std::int32_t CountFaces() const;
+
+    std::int32_t boneLimit = kBoneLimit;
+    CPolyMaterialList materials;
+    std::int32_t combinedMaterialBase = kCombinedMaterialBase;
+    std::vector<PolyBoneRecord> bones;
+    std::vector<CPolyMesh*> meshes; // owned
+    std::vector<PolyVertexRecord> vertices;
+    std::vector<PolyNormalRecord> normals;
+    std::string modelPath;
+    std::int32_t faceCount = 0;
+    CGameTextureManager* gameTextures; // not owned
+    std::vector<std::array<float, 3>> tangents; // empty, or one per vertex
+
+protected:
+    ~CPolyData() override;
+
+private:
+    struct NormalKey {
+        float n[3];
+        std::int32_t vertex, object, sub;
+        bool operator==(const NormalKey& o) const;
+    };
+    struct NormalKeyHash {
+        std::size_t operator()(const NormalKey& k) const;
+    };
+
+    void Clear();
+    bool LoadPOL(const void* image, std::size_t size);
+    bool CreateMaterials(const CPOLData& pol);
+    void CreateBones(const CPOLData& pol);
+    bool CreateMeshes(const CPOLData& pol);
+    bool BuildObject(const CPOLData& pol, int object);
+    bool BuildFaces(const CPOLData& pol, int object, std::int32_t vertexBase, bool hasSubMaterials, bool doubleSided,
+                    std::map<std::int32_t, std::vector<CPolyFace>>& faces);
+    bool MakeMeshes(const std::string& name, std::int32_t materialIndex, std::int32_t subMaterialId, bool secondUV,
+                    bool secondMaterial, const std::vector<CPolyFace>& faces);
+    std::int32_t FindOrAddNormal(const PolyNormalRecord& record);
+    void ComputeTangents();
+
+    std::unordered_map<NormalKey, std::int32_t, NormalKeyHash> normalIndex_;
+};
+
+// The resource manager's polygon-data builder: a built model (one reference,
+// the caller's) or null, with the failure reported.
+CPolyDataBase* BuildPolyData(const CPolyDataSource& source, CPolyDataBase::Cache* owner);
+
+} // namespace sealengine
