@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <type_traits>
 
 #include "base/common/path.h"
 #include "base/fileimage/text_utils.h"
@@ -339,43 +340,49 @@ void CPolyData::ComputeTangents()
     }
 }
 
+namespace {
+
+// Each mesh field a property text writes, with its setting: f(mesh field,
+// setting field).
+template <class Mesh, class Settings, class F>
+void EachPropertyField(Mesh& m, Settings& s, F&& f)
+{
+    f(m.drawShadow, s.drawShadow);
+    f(m.depthWrite, s.zWrite);
+    f(m.uvScroll, s.uvScroll);
+    f(m.specularColour, s.specularColor);
+    f(m.specularPower, s.specularPower);
+    f(m.parallaxScale, s.parallaxScale);
+    f(m.reliefScale, s.reliefScale);
+    f(m.heightDetection, s.heightDetection);
+    f(m.additive, s.additive);
+    f(m.combinable, s.combinable);
+    f(m.skyDome, s.skyDome);
+}
+
+template <class T>
+void CopyField(T& to, const T& from)
+{
+    if constexpr (std::is_array_v<T>)
+        std::memcpy(to, from, sizeof to);
+    else
+        to = from;
+}
+
+} // namespace
+
 bool CPolyData::ApplyProperties(const char* text, std::size_t length)
 {
     std::vector<CPRPMeshSettings> settings(meshes.size());
     std::vector<PRPMeshTarget> targets(meshes.size());
     for (std::size_t i = 0; i < meshes.size(); ++i) {
-        const CPolyMesh& m = *meshes[i];
-        CPRPMeshSettings& s = settings[i];
-        s.drawShadow = m.drawShadow;
-        s.zWrite = m.depthWrite;
-        std::memcpy(s.uvScroll, m.uvScroll, sizeof s.uvScroll);
-        std::memcpy(s.specularColor, m.specularColour, sizeof s.specularColor);
-        s.specularPower = m.specularPower;
-        s.parallaxScale = m.parallaxScale;
-        s.reliefScale = m.reliefScale;
-        s.heightDetection = m.heightDetection;
-        s.additive = m.additive;
-        s.combinable = m.combinable;
-        s.skyDome = m.skyDome;
-        targets[i] = {m.name, &s};
+        EachPropertyField(*meshes[i], settings[i], [](const auto& mesh, auto& setting) { CopyField(setting, mesh); });
+        targets[i] = {meshes[i]->name, &settings[i]};
     }
     const bool applied = ApplyPRPProperties(text, length, targets);
     // What was written before a stop stays, so copy back either way.
-    for (std::size_t i = 0; i < meshes.size(); ++i) {
-        CPolyMesh& m = *meshes[i];
-        const CPRPMeshSettings& s = settings[i];
-        m.drawShadow = s.drawShadow;
-        m.depthWrite = s.zWrite;
-        std::memcpy(m.uvScroll, s.uvScroll, sizeof m.uvScroll);
-        std::memcpy(m.specularColour, s.specularColor, sizeof m.specularColour);
-        m.specularPower = s.specularPower;
-        m.parallaxScale = s.parallaxScale;
-        m.reliefScale = s.reliefScale;
-        m.heightDetection = s.heightDetection;
-        m.additive = s.additive;
-        m.combinable = s.combinable;
-        m.skyDome = s.skyDome;
-    }
+    for (std::size_t i = 0; i < meshes.size(); ++i)
+        EachPropertyField(*meshes[i], settings[i], [](auto& mesh, const auto& setting) { CopyField(mesh, setting); });
     return applied;
 }
 

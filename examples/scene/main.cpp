@@ -29,6 +29,7 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "base/thread/timer.h"
 #include "data/qvk_factory.h"
+#include "examples/common/example_main_system.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/native_path.h"
 #include "platform/window/window.h"
@@ -49,73 +50,7 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kCaptureSprite = 1000;
 
-// The services the sprite engine and the CG manager ask of the main system.
-class MainSystem final : public IMainSystem,
-                         public IMainWindow3,
-                         public ITimer,
-                         public IKelp0Ini2,
-                         public IKelpxPath,
-                         public ISetCallback {
-public:
-    explicit MainSystem(std::string folder) : folder_(std::move(folder)) {}
-
-    void* QueryInterface(const GUID& id) override
-    {
-        if (EqualGUID(id, guids::IMainWindow3))
-            return static_cast<IMainWindow3*>(this);
-        if (EqualGUID(id, guids::ITimer))
-            return static_cast<ITimer*>(this);
-        if (EqualGUID(id, guids::IKelp0Ini2))
-            return static_cast<IKelp0Ini2*>(this);
-        if (EqualGUID(id, guids::IKelpxPath))
-            return static_cast<IKelpxPath*>(this);
-        if (EqualGUID(id, guids::ISetCallback))
-            return static_cast<ISetCallback*>(this);
-        if (EqualGUID(id, guids::GraphEngine) && engine) {
-            engine->AddRef(); // the caller's
-            return static_cast<IGraphEngine*>(engine.Get());
-        }
-        return nullptr;
-    }
-    // The window.
-    void* GetHWND() override { return window; }
-    bool ResetPlacement() override { return true; }
-    bool IsActive() override { return true; }
-    bool Present() override { return true; }
-    int GetViewWidth() override { return kWidth; }
-    int GetViewHeight() override { return kHeight; }
-    int GetBaseClientWidth() override { return kWidth; }
-    int GetBaseClientHeight() override { return kHeight; }
-    void SetViewFollowsWindow(bool) override {}
-    bool GetViewFollowsWindow() override { return false; }
-    // The clock, the start-up settings and the folders.
-    unsigned GetTime() override { return GetTickCountMonotonic(); }
-    int GetIniFileVersion() override { return 1; }
-    const char* GetGameName() override { return "scene"; }
-    const char* GetRegName() override { return ""; }
-    const char* GetCodeName() override { return "scene.jab"; }
-    const char* GetDLL() override { return ""; }
-    const char* GetLoadDLL(int) override { return nullptr; }
-    const char* GetSaveFolder() override { return ""; }
-    const char* GetBaseFolder() override { return folder_.c_str(); }
-    const char* GetGameFolder() override { return folder_.c_str(); }
-    const char* GetUserDataFolder() override { return folder_.c_str(); }
-    void AddFinalizer(IInterface* object) override { finalizers.push_back(RefPtr<IInterface>::Adopt(object)); }
-
-    void RunFinalizers()
-    {
-        for (RefPtr<IInterface>& finalizer : finalizers)
-            finalizer.Reset(); // in the order they came
-        finalizers.clear();
-    }
-
-    RefPtr<graphengine::CGraphEngine> engine;
-    platform::window::Handle window = nullptr;
-    std::vector<RefPtr<IInterface>> finalizers;
-
-private:
-    std::string folder_;
-};
+using MainSystem = examples::ExampleMainSystem;
 
 struct Colour {
     int r, g, b, a;
@@ -445,7 +380,7 @@ int main(int argc, char** argv)
     const std::string folder = platform::fs::FromNativePath(std::filesystem::absolute(game).string());
     filesystem::SetBaseFolder(folder);
 
-    MainSystem system(folder);
+    MainSystem system(folder, "scene", "scene.jab", kWidth, kHeight);
     CreateMainSystemRegistry();
     RegisterMainSystemObject(&system);
     for (const ComponentDescriptor* component : kComponents)
