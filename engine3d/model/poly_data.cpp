@@ -3,13 +3,17 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <type_traits>
 
 #include "base/common/path.h"
 #include "base/fileimage/text_utils.h"
+#include "base/interfaces/surface.h"
 #include "engine3d/core/error_report.h"
+#include "engine3d/model/combine_surface.h"
 #include "engine3d/model/pol_data.h"
 #include "engine3d/model/prp_mesh_settings.h"
 #include "platform/text/sjis.h"
@@ -72,7 +76,7 @@ void CPolyData::Clear()
 }
 
 bool CPolyData::Build(std::size_t oprLength, const void* pol, std::size_t polSize, const char* opr,
-                      const std::string& path, ISurfaceFactory* /*factory*/, IGraph* /*graph*/)
+                      const std::string& path, ISurfaceFactory* factory, IGraph* graph)
 {
     Clear();
     modelPath = path;
@@ -82,6 +86,11 @@ bool CPolyData::Build(std::size_t oprLength, const void* pol, std::size_t polSiz
         ComputeTangents();
     if (opr && oprLength > 0)
         ApplyProperties(opr, oprLength); // reported; the model loads anyway
+    if (!CombineTextures(factory, graph))
+        return false;
+    if (!meshes.empty())
+        SortMeshes();
+    MergeMeshes();
     return true;
 }
 
@@ -338,6 +347,152 @@ void CPolyData::ComputeTangents()
             for (float& x : t)
                 x /= length;
     }
+}
+
+namespace {
+
+constexpr int kAtlasSize = 1024;
+
+// Holds one reference of a surface until it goes out of scope.
+struct SurfaceReference {
+    ISurface* surface;
+    ~SurfaceReference()
+    {
+        if (surface)
+            surface->Release();
+    }
+};
+
+} // namespace
+
+// The mesh's material when the mesh may share an atlas, else null.
+CPolyMaterial* CPolyData::CombineCandidate(const CPolyMesh& mesh) const
+{
+    CPolyMaterial* material = materials.GetSubMaterial(mesh.materialKey, mesh.subMaterialIndex);
+    if (!material || material->lightMap || material->normalMap || mesh.secondMaterial)
+        return nullptr;
+    // Scaled or offset texture coordinates would not survive the remapping.
+    for (const CPolyTexture& texture : material->textures)
+        if (texture.param1 != 1.0f || texture.param2 != 1.0f)
+            return nullptr;
+    if (!mesh.IsCombinable(materials))
+        return nullptr;
+    const auto& textures = material->gameTextures.textures;
+    if (textures.empty() || !textures.front() || !textures.front()->image)
+        return nullptr;
+    return material;
+}
+
+bool CPolyData::CombineTextures(ISurfaceFactory* factory, IGraph* graph)
+{
+    CCombineSurfaceList atlases(kAtlasSize, kAtlasSize);
+    std::set<CPolyMaterial*> candidates;
+    for (const CPolyMesh* mesh : meshes) {
+        CPolyMaterial* material = mesh ? CombineCandidate(*mesh) : nullptr;
+        if (!material)
+            continue;
+        ISurface* image = material->gameTextures.textures.front()->image;
+        if (atlases.Contains(image) || atlases.Register(image))
+            candidates.insert(material);
+    }
+    atlases.Finish();
+
+    std::vector<bool> stored;
+    if (!CreateCombinedMaterials(atlases, factory, graph, stored))
+        return false;
+
+    for (CPolyMesh* mesh : meshes) {
+        const CPolyMaterial* material = mesh ? CombineCandidate(*mesh) : nullptr;
+        if (!material)
+            continue;
+        ISurface* image = material->gameTextures.textures.front()->image;
+        const int atlas = atlases.IndexOf(image);
+        if (atlas < 0 || !stored[static_cast<std::size_t>(atlas)])
+            continue;
+        float uScale, uOffset, vScale, vOffset;
+        if (!atlases.GetPlacement(image, uScale, uOffset, vScale, vOffset))
+            continue;
+        mesh->materialKey = combinedMaterialBase + atlas;
+        mesh->subMaterialIndex = 0;
+        mesh->RemapUV(uScale, uOffset, vScale, vOffset);
+    }
+
+    for (CPolyMaterial* material : candidates) {
+        const bool used = std::any_of(meshes.begin(), meshes.end(), [&](const CPolyMesh* mesh) {
+            return mesh && materials.GetSubMaterial(mesh->materialKey, mesh->subMaterialIndex) == material;
+        });
+        if (!used)
+            materials.RemoveMaterial(material);
+    }
+    return true;
+}
+
+// One material per atlas, its only texture the atlas image. stored[k] tells
+// whether atlas k got its key: a key the model already uses keeps its own
+// material, and the meshes of that atlas stay as they are.
+bool CPolyData::CreateCombinedMaterials(const CCombineSurfaceList& atlases, ISurfaceFactory* factory, IGraph* graph,
+                                        std::vector<bool>& stored)
+{
+    stored.assign(static_cast<std::size_t>(atlases.GetCount()), false);
+    for (int k = 0; k < atlases.GetCount(); ++k) {
+        const CCombineSurface& atlas = *atlases.GetAt(k);
+        SurfaceReference image{factory && graph ? atlas.CreateSurface(*factory, *graph) : nullptr};
+        if (!image.surface)
+            return false;
+        const std::string name =
+            FormatString("Combine(%d) Numof(%d)", k, static_cast<int>(atlas.GetRegistered().size()));
+        auto material = std::make_unique<CPolyMaterial>(name, false, std::vector<CPolyTexture>{});
+        // Only the reduced copy is made here: this may run on the worker
+        // thread, and device textures are made on the main thread from the
+        // texture's current image.
+        auto* texture = new CGameTexture(0);
+        texture->resources = gameTextures ? gameTextures->GetResourceManager() : nullptr;
+        texture->reduction = gameTextures ? gameTextures->GetReduction() : 0;
+        image.surface->AddRef();
+        texture->image = image.surface;
+        if (!texture->MakeReducedImage(texture->image)) {
+            texture->ReleaseReference();
+            return false; // the material goes with its scope
+        }
+        texture->name = name;
+        material->gameTextures.textures.push_back(texture);
+        const std::int32_t key = combinedMaterialBase + k;
+        if (materials.Materials().count(key) == 0) {
+            materials.Set(key, material.release());
+            stored[static_cast<std::size_t>(k)] = true;
+        }
+    }
+    return true;
+}
+
+void CPolyData::SortMeshes()
+{
+    std::stable_sort(meshes.begin(), meshes.end(), [](const CPolyMesh* a, const CPolyMesh* b) {
+        if (!a || !b)
+            return a && !b; // a missing mesh goes last
+        auto key = [](const CPolyMesh* m) {
+            return std::tuple(m->materialKey, m->subMaterialIndex, m->alpha, m->sprite);
+        };
+        return key(a) < key(b);
+    });
+}
+
+void CPolyData::MergeMeshes()
+{
+    for (std::size_t i = 0; i + 1 < meshes.size(); ++i) {
+        CPolyMesh* into = meshes[i];
+        if (!into)
+            continue;
+        for (std::size_t j = i + 1; j < meshes.size(); ++j) {
+            CPolyMesh*& other = meshes[j];
+            if (other && into->CanMerge(*other, boneLimit)) {
+                into->Merge(*other);
+                delete other;
+                other = nullptr;
+            }
+        }
+    }
+    std::erase(meshes, nullptr);
 }
 
 namespace {

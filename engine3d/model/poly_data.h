@@ -14,6 +14,7 @@
 
 namespace sealengine {
 
+class CCombineSurfaceList;
 class CPOLData;
 
 // A bone of the model: name, parent index (-1 for none) and local transform.
@@ -56,6 +57,15 @@ public:
     std::string GetStatisticsText() const;
     std::int32_t CountFaces() const;
 
+    // Draw-call reduction, run by Build after the properties. Texture
+    // combining packs the single small textures of simple meshes into shared
+    // atlases under materials 1000 and up; false when an atlas image or its
+    // texture cannot be made. Sorting puts meshes of one material together;
+    // merging joins meshes whose settings are all equal.
+    bool CombineTextures(ISurfaceFactory* factory, IGraph* graph);
+    void SortMeshes();
+    void MergeMeshes();
+
     std::int32_t boneLimit = kBoneLimit;
     CPolyMaterialList materials;
     std::int32_t combinedMaterialBase = kCombinedMaterialBase;
@@ -92,6 +102,9 @@ private:
     bool MakeMeshes(const std::string& name, std::int32_t materialIndex, std::int32_t subMaterialId, bool secondUV,
                     bool secondMaterial, const std::vector<CPolyFace>& faces);
     std::int32_t FindOrAddNormal(const PolyNormalRecord& record);
+    CPolyMaterial* CombineCandidate(const CPolyMesh& mesh) const;
+    bool CreateCombinedMaterials(const CCombineSurfaceList& atlases, ISurfaceFactory* factory, IGraph* graph,
+                                 std::vector<bool>& stored);
     void ComputeTangents();
 
     std::unordered_map<NormalKey, std::int32_t, NormalKeyHash> normalIndex_;

@@ -1,7 +1,11 @@
 #include "engine3d/model/poly_mesh.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
+
+#include "engine3d/model/poly_material.h"
 
 namespace sealengine {
 
@@ -51,6 +55,71 @@ bool CPolyMesh::CollectBones(const std::vector<PolyVertexRecord>& vertices)
         }
     usedBones.insert(usedBones.end(), bones.begin(), bones.end());
     return allValid;
+}
+
+bool CPolyMesh::IsCombinable(const CPolyMaterialList& materials) const
+{
+    if (uvScroll[0] != 0.0f || uvScroll[1] != 0.0f || environment)
+        return false;
+    const CPolyMaterial* material = materials.GetSubMaterial(materialKey, subMaterialIndex);
+    if (material && material->gameTextures.textures.size() > 1)
+        return false;
+    return !NeedsUVWrap();
+}
+
+bool CPolyMesh::NeedsUVWrap() const
+{
+    for (const CPolyFace& face : faces)
+        for (const CPolyVertex& corner : face.corners)
+            for (float x : corner.uv1)
+                if (!(x > 0.0f && x < 1.0f)) // a NaN wraps too: it has no place in an atlas
+                    return true;
+    return false;
+}
+
+void CPolyMesh::RemapUV(float uScale, float uOffset, float vScale, float vOffset)
+{
+    for (CPolyFace& face : faces)
+        for (CPolyVertex& corner : face.corners) {
+            corner.uv1[0] = corner.uv1[0] * uScale + uOffset;
+            corner.uv1[1] = corner.uv1[1] * vScale + vOffset;
+        }
+}
+
+bool CPolyMesh::CanMerge(const CPolyMesh& other, std::int32_t boneLimit) const
+{
+    if (!combinable || !other.combinable)
+        return false;
+    if (materialKey != other.materialKey || subMaterialIndex != other.subMaterialIndex ||
+        secondUV != other.secondUV || secondMaterial != other.secondMaterial || sprite != other.sprite ||
+        skyDome != other.skyDome)
+        return false;
+    // Floats compare exactly: a setting that differs at all draws differently.
+    if (drawShadow != other.drawShadow || depthWrite != other.depthWrite || parallaxScale != other.parallaxScale ||
+        reliefScale != other.reliefScale || !std::equal(std::begin(uvScroll), std::end(uvScroll), other.uvScroll) ||
+        !std::equal(std::begin(specularColour), std::end(specularColour), other.specularColour) ||
+        specularPower != other.specularPower || heightDetection != other.heightDetection ||
+        collision != other.collision || additive != other.additive || water != other.water ||
+        lighting != other.lighting || noShadowMaking != other.noShadowMaking || alpha != other.alpha ||
+        environment != other.environment)
+        return false;
+    std::set<std::int32_t> bones(usedBones.begin(), usedBones.end());
+    bones.insert(other.usedBones.begin(), other.usedBones.end());
+    return static_cast<std::int64_t>(bones.size()) <= boneLimit;
+}
+
+void CPolyMesh::Merge(CPolyMesh& other)
+{
+    if (&other == this)
+        return;
+    faces.insert(faces.end(), std::make_move_iterator(other.faces.begin()),
+                 std::make_move_iterator(other.faces.end()));
+    other.faces.clear();
+    for (std::int32_t bone : other.usedBones)
+        if (std::find(usedBones.begin(), usedBones.end(), bone) == usedBones.end())
+            usedBones.push_back(bone);
+    std::sort(usedBones.begin(), usedBones.end());
+    ++combinedCount;
 }
 
 } // namespace sealengine

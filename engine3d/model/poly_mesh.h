@@ -5,6 +5,8 @@
 
 namespace sealengine {
 
+class CPolyMaterialList;
+
 // One corner of a face. Indices are into the polygon data's lists.
 class CPolyVertex {
 public:
@@ -50,6 +52,19 @@ public:
     // the faces' corners name. A corner naming no vertex of the list is
     // skipped and makes the answer false.
     bool CollectBones(const std::vector<PolyVertexRecord>& vertices);
+
+    // Whether the mesh's texture may be moved into an atlas: no UV scroll, at
+    // most one game texture, no UV that wraps, no environment mapping.
+    bool IsCombinable(const CPolyMaterialList& materials) const;
+    // Whether any corner's first UV lies outside the open range (0, 1).
+    bool NeedsUVWrap() const;
+    // Every corner's first UV (u, v) becomes (u * uScale + uOffset, v * vScale + vOffset).
+    void RemapUV(float uScale, float uOffset, float vScale, float vOffset);
+    // Whether both meshes may be drawn as one: every setting equal and their
+    // bones together within the limit. Names and faces do not count.
+    bool CanMerge(const CPolyMesh& other, std::int32_t boneLimit) const;
+    // Takes the other mesh's faces and bones; the combined count goes up by one.
+    void Merge(CPolyMesh& other);
 
     std::string name;
     std::int32_t materialKey;

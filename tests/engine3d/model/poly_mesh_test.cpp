@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,69 @@ TEST(PolyMeshTest, CollectBonesSortsOnceAndRefusesForeignVertices)
     bad.faces = {Face(0, 5, -1), Face(3, 3, 2147483647)};
     EXPECT_FALSE(bad.CollectBones(vertices));
     EXPECT_EQ(bad.usedBones, (std::vector<std::int32_t>{2, 5}));
+}
+
+TEST(PolyMeshTest, MeshesMergeOnlyWhenEverySettingIsEqual)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CPolyMesh&)> change;
+    };
+    const Case cases[] = {
+        {"combinable", [](CPolyMesh& m) { m.combinable = false; }},
+        {"material key", [](CPolyMesh& m) { m.materialKey = 2; }},
+        {"sub-material", [](CPolyMesh& m) { m.subMaterialIndex = 1; }},
+        {"second UV", [](CPolyMesh& m) { m.secondUV = true; }},
+        {"second material", [](CPolyMesh& m) { m.secondMaterial = true; }},
+        {"sprite", [](CPolyMesh& m) { m.sprite = true; }},
+        {"sky dome", [](CPolyMesh& m) { m.skyDome = true; }},
+        {"draw shadow", [](CPolyMesh& m) { m.drawShadow = false; }},
+        {"depth write", [](CPolyMesh& m) { m.depthWrite = false; }},
+        {"parallax", [](CPolyMesh& m) { m.parallaxScale = 0.2f; }},
+        {"relief", [](CPolyMesh& m) { m.reliefScale = 0.2f; }},
+        {"scroll u", [](CPolyMesh& m) { m.uvScroll[0] = 1; }},
+        {"scroll v", [](CPolyMesh& m) { m.uvScroll[1] = 1; }},
+        {"specular red", [](CPolyMesh& m) { m.specularColour[0] = 0.5f; }},
+        {"specular alpha", [](CPolyMesh& m) { m.specularColour[3] = 1; }},
+        {"specular power", [](CPolyMesh& m) { m.specularPower = 1; }},
+        {"height detection", [](CPolyMesh& m) { m.heightDetection = true; }},
+        {"collision", [](CPolyMesh& m) { m.collision = true; }},
+        {"additive", [](CPolyMesh& m) { m.additive = 1; }},
+        {"water", [](CPolyMesh& m) { m.water = true; }},
+        {"lighting", [](CPolyMesh& m) { m.lighting = false; }},
+        {"no shadow making", [](CPolyMesh& m) { m.noShadowMaking = true; }},
+        {"alpha", [](CPolyMesh& m) { m.alpha = true; }},
+        {"environment", [](CPolyMesh& m) { m.environment = true; }},
+        {"bones past the limit", [](CPolyMesh& m) { m.usedBones = {3, 4}; }},
+    };
+    auto base = [] {
+        CPolyMesh m(1, 0, false, false, false);
+        m.usedBones = {1, 2};
+        return m;
+    };
+    for (const Case& c : cases) {
+        CPolyMesh a = base(), b = base();
+        c.change(b);
+        EXPECT_FALSE(a.CanMerge(b, 3)) << c.what;
+        EXPECT_FALSE(b.CanMerge(a, 3)) << c.what;
+    }
+
+    // Names, faces and counts do not matter; bones within the limit do not either.
+    CPolyMesh a = base(), b = base();
+    a.SetName("first");
+    b.SetName("second");
+    b.usedBones = {0, 2};
+    b.faces.resize(2);
+    b.faces[1].corners[0].vertexIndex = 7;
+    b.combinedCount = 4;
+    a.faces.resize(1);
+    ASSERT_TRUE(a.CanMerge(b, 3));
+    a.Merge(b);
+    EXPECT_EQ(a.name, "first");
+    EXPECT_EQ(a.faces.size(), 3u);
+    EXPECT_EQ(a.faces[2].corners[0].vertexIndex, 7);
+    EXPECT_EQ(a.usedBones, (std::vector<std::int32_t>{0, 1, 2}));
+    EXPECT_EQ(a.combinedCount, 1);
 }
 
 } // namespace
