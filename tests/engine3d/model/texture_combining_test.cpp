@@ -10,9 +10,9 @@
 #include "base/interfaces/surface.h"
 #include "engine3d/model/poly_data.h"
 #include "render/graph.h"
+#include "tests/engine3d/model/combine_models.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/support/seal_error_capture.h"
-#include "tools/polc/pol_writer.h"
 
 namespace sealengine {
 namespace {
@@ -24,38 +24,9 @@ struct Releaser {
 };
 using PolyPtr = std::unique_ptr<CPolyData, Releaser>;
 
-// First-UV corners of the quad in engine terms (the file stores v - 1).
-constexpr float kInside[8] = {0.25f, 0.25f, 0.75f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f};
-
-// One object of a quad (two faces) over the material, its UVs given as the
-// engine reads them.
-polfile::Slot Quad(const std::string& name, std::int32_t material, const float (&uv)[8] = kInside)
-{
-    polfile::Slot slot;
-    polfile::Object& o = slot.object;
-    o.name = name;
-    o.material = material;
-    for (int i = 0; i < 4; ++i) {
-        o.vertices.push_back({float(i & 1), float(i >> 1), 0, {}});
-        o.uv1.push_back(uv[2 * i]);
-        o.uv1.push_back(uv[2 * i + 1] - 1.0f);
-    }
-    o.colours.emplace_back();
-    o.faces.resize(2);
-    const int corners[2][3] = {{0, 1, 2}, {1, 3, 2}};
-    for (int f = 0; f < 2; ++f)
-        for (int c = 0; c < 3; ++c)
-            o.faces[f].v[c] = o.faces[f].uv1[c] = corners[f][c];
-    return slot;
-}
-
-polfile::Material Textured(const std::string& name, std::vector<polfile::Texture> textures)
-{
-    polfile::Material m;
-    m.name = name;
-    m.textures = std::move(textures);
-    return m;
-}
+using combinemodels::Quad;
+using combinemodels::Textured;
+using combinemodels::TwoTextured;
 
 class TextureCombiningTest : public testing::Test {
 protected:
@@ -69,15 +40,6 @@ protected:
                          withServices ? &graph : nullptr))
             return nullptr;
         return data;
-    }
-
-    // Materials a.png and b.png and one quad over each.
-    static polfile::Model TwoTextured()
-    {
-        polfile::Model model;
-        model.materials = {Textured("ma", {{"a.png"}}), Textured("mb", {{"b.png"}})};
-        model.slots = {Quad("a", 0), Quad("b", 1)};
-        return model;
     }
 
     // A picture of the archive as the manager decoded it.
