@@ -4,6 +4,7 @@
 //   motc swing <frames> <mot>          one bone swinging
 //   motc walk <frames> <mot>           a hip and two legs walking
 //   motc broken <kind> <mot>           a broken 8-frame walk (kinds below)
+//   motc mpr <text>                    a sample material-track text
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -100,7 +101,7 @@ int Compile(const char* textPath, const char* out)
 int Usage()
 {
     std::fputs("usage: motc compile <text> <mot> | dump <mot> | swing <frames> <mot> | walk <frames> <mot>\n"
-               "            | broken <kind> <mot>\n"
+               "            | broken <kind> <mot> | mpr <text>\n"
                "       kinds: short-frame, version-1, bad-tag, negative-frames, huge-frames, huge-tracks,\n"
                "              parent-loop\n",
                stderr);
@@ -123,6 +124,10 @@ int main(int argc, char** argv)
         if (!ParseFrames(argv[2], frames))
             return Fail(std::string("a frame count from 0 to 100000, not ") + argv[2]);
         return Save(argv[3], motfile::Write(command == "swing" ? motfile::Swing(frames) : motfile::Walk(frames)));
+    }
+    if (command == "mpr" && argc == 3) {
+        const std::string text = motfile::SampleMPR();
+        return Save(argv[2], std::vector<unsigned char>(text.begin(), text.end()));
     }
     if (command == "broken" && argc == 4) {
         std::vector<unsigned char> out;

@@ -231,6 +231,25 @@ Motion Walk(std::int32_t frames)
     return motion;
 }
 
+std::string SampleMPR()
+{
+    return "// object\n"
+           "ObjectMulDiffuse = (0, 1, 1, 1)\n"
+           "ObjectMulDiffuse = (20, 1, 0.5, 0.25)\n"
+           "ObjectAddAmbient = (10, 0.25, 0, 0)\n"
+           "ObjectMulAlpha = (0, 1.0)\n"
+           "ObjectMulAlpha = (30, 0)\n"
+           "Mesh = \"body\"\n"
+           "MeshMulDiffuse = (20, 0, 0, 0)\n"
+           "MeshMulDiffuse = (0, 1, 1, 1)\n"
+           "MeshAddAmbient = (5, 0.5, 0.5, 0.5)\n"
+           "MeshMulAlpha = (8, 0.5)\n"
+           "Mesh = \"eyes\"\n"
+           "MeshTextureAnime = (20, 2)\n"
+           "MeshTextureAnime = (0, 0)\n"
+           "MeshTextureAnime = (10, 1)\n";
+}
+
 bool Break(const std::string& kind, const Motion& motion, std::vector<unsigned char>& out)
 {
     Motion m = motion;

@@ -41,6 +41,11 @@ Motion Swing(std::int32_t frames);
 // A hip with two legs of two bones each, walking along +Z with swinging legs.
 Motion Walk(std::int32_t frames);
 
+// A material-track text to go with a motion: object colour and alpha keys,
+// then two meshes with colour, alpha and texture-frame keys, some written
+// out of frame order.
+std::string SampleMPR();
+
 // A broken copy written from a motion: "short-frame" (the last frame record
 // 43 bytes), "version-1", "bad-tag", "negative-frames" (frame count -1),
 // "huge-frames" and "huge-tracks" (counts of 2^31 - 1), "parent-loop" (a

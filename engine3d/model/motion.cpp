@@ -1,0 +1,371 @@
+#include "engine3d/model/motion.h"
+
+#include <algorithm>
+
+#include "base/math/matrix_quaternion.h"
+#include "engine3d/core/error_report.h"
+#include "engine3d/core/resource_manager.h"
+#include "engine3d/model/mot_data.h"
+#include "engine3d/model/prp_data.h"
+#include "platform/text/sjis.h"
+
+namespace sealengine {
+
+namespace {
+
+constexpr float kMotionUnitScale = 0.0254f;
+constexpr const char kMPRParseMessage[] = "MPRデータの解析に失敗しました";
+constexpr const char kMPRUnknownNameMessage[] = "MPRデータに解析できない定義名【 %s 】が現れました";
+constexpr const char kMPRMeshName[] = "Mesh";
+
+const math::Matrix4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+// t truncated and clamped to 0 … frames - 1, compared as a float first so
+// that a huge or NaN time never reaches the conversion (0 for no frames).
+std::int32_t ClampFrame(float t, std::int32_t frames)
+{
+    if (frames <= 0 || !(t > 0.0f))
+        return 0;
+    if (static_cast<double>(t) >= static_cast<double>(frames) - 1)
+        return frames - 1;
+    return static_cast<std::int32_t>(t);
+}
+
+std::int32_t NextFrame(std::int32_t frame, std::int32_t frames)
+{
+    return frames <= 0 ? 0 : std::min(frame + 1, frames - 1);
+}
+
+// Key k of a track; the identity for a key the track does not have.
+CSQT KeyOf(const CMotionBoneTrack& track, std::int32_t k)
+{
+    if (k < 0 || static_cast<std::size_t>(k) >= track.keys.size())
+        return CSQT();
+    return track.keys[static_cast<std::size_t>(k)];
+}
+
+// Keys `from` and `to` blended by fraction; past the last frame both are the
+// last key, which is then taken as it is instead of extrapolated.
+CSQT Between(const CMotionBoneTrack& track, std::int32_t from, std::int32_t to, float fraction)
+{
+    if (from == to)
+        return KeyOf(track, from);
+    return CSQT::Interpolate(KeyOf(track, to), KeyOf(track, from), fraction);
+}
+
+// An MPR colour definition: an integer frame, then three numbers.
+bool ReadColourKey(const CPRPDefine& define, std::int32_t& frame, float rgb[3])
+{
+    const std::vector<CPRPValue>& v = define.values;
+    if (v.size() != 4 || v[0].type != CPRPValue::kInteger)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!v[static_cast<std::size_t>(i) + 1].IsNumber())
+            return false;
+        rgb[i] = v[static_cast<std::size_t>(i) + 1].Number();
+    }
+    frame = v[0].integer;
+    return true;
+}
+
+// An MPR alpha definition: an integer frame, then one number.
+bool ReadAlphaKey(const CPRPDefine& define, std::int32_t& frame, float& alpha)
+{
+    const std::vector<CPRPValue>& v = define.values;
+    if (v.size() != 2 || v[0].type != CPRPValue::kInteger || !v[1].IsNumber())
+        return false;
+    frame = v[0].integer;
+    alpha = v[1].Number();
+    return true;
+}
+
+template <class Key>
+void SortByFrame(std::vector<Key>& keys)
+{
+    // Stable: keys of one frame keep their text order.
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) { return x.frame < y.frame; });
+}
+
+} // namespace
+
+bool CMotionData::LoadMOT(const void* image, std::size_t size, const char* text, std::size_t textSize)
+{
+    Clear();
+    CMOTData mot;
+    mot.unitScale = kMotionUnitScale;
+    if (!mot.Read(image, size) || !CopyTracks(mot))
+        return false;
+    if (!ResolveParents())
+        return false;
+    if (text && textSize > 0)
+        ParseMPR(text, textSize);
+    return true;
+}
+
+void CMotionData::Clear()
+{
+    frameCount = 0;
+    tracks.clear();
+    objectMulDiffuse.clear();
+    objectAddAmbient.clear();
+    objectMulAlpha.clear();
+    meshMulDiffuse.clear();
+    meshAddAmbient.clear();
+    meshMulAlpha.clear();
+    meshTextureAnime.clear();
+}
+
+bool CMotionData::CopyTracks(const CMOTData& mot)
+{
+    frameCount = std::max<std::int32_t>(mot.frameCount, 0);
+    tracks.clear();
+    tracks.reserve(mot.tracks.size());
+    for (const MOTTrack& source : mot.tracks) {
+        CMotionBoneTrack& track = tracks.emplace_back();
+        track.name = source.name;
+        track.id = source.id;
+        track.parentId = source.parentId;
+        if (source.keys.size() < static_cast<std::size_t>(frameCount))
+            return false;
+        track.keys.assign(source.keys.begin(), source.keys.begin() + frameCount);
+    }
+    return true;
+}
+
+bool CMotionData::ResolveParents()
+{
+    for (CMotionBoneTrack& track : tracks) {
+        track.parentTrack = -1;
+        if (track.parentId == -1)
+            continue;
+        for (std::size_t j = 0; j < tracks.size(); ++j) {
+            if (tracks[j].id == track.parentId) {
+                track.parentTrack = static_cast<std::int32_t>(j);
+                break;
+            }
+        }
+    }
+    // A chain longer than the track count revisits a track: it loops, and
+    // blending would follow it for ever.
+    const std::size_t count = tracks.size();
+    for (const CMotionBoneTrack& track : tracks) {
+        std::int32_t at = track.parentTrack;
+        for (std::size_t steps = 0; at != -1; ++steps) {
+            if (steps >= count) {
+                for (CMotionBoneTrack& t : tracks)
+                    t.parentTrack = -1;
+                return false;
+            }
+            at = tracks[static_cast<std::size_t>(at)].parentTrack;
+        }
+    }
+    return true;
+}
+
+bool CMotionData::ParseMPR(const char* text, std::size_t size)
+{
+    CPRPData prp;
+    if (!prp.Parse(text, size)) {
+        ReportSealEngineError("%s", platform::text::Sjis(kMPRParseMessage));
+        return false;
+    }
+    std::string mesh;
+    for (const CPRPDefine& define : prp.definitions) {
+        const std::string& name = define.name;
+        std::int32_t frame = 0;
+        float rgb[3] = {0, 0, 0};
+        float alpha = 0;
+        if (name == "ObjectMulDiffuse" || name == "MeshMulDiffuse") {
+            if (!ReadColourKey(define, frame, rgb))
+                return false;
+            const CMulColorKey key = MakeMulColorKey(frame, 1, {rgb[0], rgb[1], rgb[2], 0});
+            (name[0] == 'O' ? objectMulDiffuse : meshMulDiffuse[mesh]).push_back(key);
+        } else if (name == "ObjectAddAmbient" || name == "MeshAddAmbient") {
+            if (!ReadColourKey(define, frame, rgb))
+                return false;
+            const CAddColorKey key = MakeAddColorKey(frame, 1, {rgb[0], rgb[1], rgb[2], 0});
+            (name[0] == 'O' ? objectAddAmbient : meshAddAmbient[mesh]).push_back(key);
+        } else if (name == "ObjectMulAlpha" || name == "MeshMulAlpha") {
+            if (!ReadAlphaKey(define, frame, alpha))
+                return false;
+            const CMulAlphaKey key{frame, 1, CFrameMulAlpha(alpha), 0};
+            (name[0] == 'O' ? objectMulAlpha : meshMulAlpha[mesh]).push_back(key);
+        } else if (name == kMPRMeshName) {
+            if (define.values.size() != 1 || define.values[0].type != CPRPValue::kString)
+                return false;
+            mesh = define.values[0].string;
+        } else if (name == "MeshTextureAnime") {
+            const std::vector<CPRPValue>& v = define.values;
+            if (v.size() != 2 || v[0].type != CPRPValue::kInteger || v[1].type != CPRPValue::kInteger)
+                return false;
+            meshTextureAnime[mesh].push_back({v[0].integer, 0, CFrameIndex(v[1].integer), 0});
+        } else {
+            ReportSealEngineError(platform::text::Sjis(kMPRUnknownNameMessage), name.c_str());
+            return false;
+        }
+    }
+    SortKeys();
+    return true;
+}
+
+void CMotionData::SortKeys()
+{
+    SortByFrame(objectMulDiffuse);
+    SortByFrame(objectAddAmbient);
+    SortByFrame(objectMulAlpha);
+    for (auto& [mesh, keys] : meshMulDiffuse)
+        SortByFrame(keys);
+    for (auto& [mesh, keys] : meshAddAmbient)
+        SortByFrame(keys);
+    for (auto& [mesh, keys] : meshMulAlpha)
+        SortByFrame(keys);
+    for (auto& [mesh, keys] : meshTextureAnime)
+        SortByFrame(keys);
+}
+
+void CMotionData::SampleFrame(std::vector<CSQT>& pose, float t)
+{
+    if (pose.size() != tracks.size())
+        pose.resize(tracks.size());
+    if (!(t > 0.0f) || frameCount <= 0) {
+        for (std::size_t i = 0; i < tracks.size(); ++i)
+            pose[i] = KeyOf(tracks[i], 0);
+        return;
+    }
+    const std::int32_t b = ClampFrame(t, frameCount);
+    const std::int32_t c = NextFrame(b, frameCount);
+    InterpolateFrames(b, c, t - static_cast<float>(b));
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        pose[i] = tracks[i].current;
+}
+
+void CMotionData::InterpolateFrames(std::int32_t b, std::int32_t c, float fraction)
+{
+    for (CMotionBoneTrack& track : tracks)
+        track.current = Between(track, b, c, fraction);
+}
+
+void CMotionData::AccumulateBlendMatrix(math::Matrix4& m, std::int32_t track, const BlendFrames& frames,
+                                        const CMotionData& b) const
+{
+    // ResolveParents refuses loops; the bound keeps parent links set by hand finite too.
+    for (std::size_t steps = 0; track >= 0 && static_cast<std::size_t>(track) < tracks.size() && steps < tracks.size();
+         ++steps) {
+        const std::size_t i = static_cast<std::size_t>(track);
+        const CSQT sa = Between(tracks[i], frames.c, frames.d, frames.t1 - static_cast<float>(frames.c));
+        const CSQT sb = i < b.tracks.size() ? Between(b.tracks[i], frames.e, frames.f,
+                                                      frames.t2 - static_cast<float>(frames.e))
+                                            : CSQT();
+        const CSQT s = CSQT::Interpolate(sb, sa, frames.w);
+        math::Matrix4 rotation;
+        math::QuaternionToMatrix4(rotation, s.rotation);
+        math::Matrix4 local;
+        math::MultiplyMatrix(math::MatrixTranslation(s.translation), rotation, local);
+        math::MultiplyMatrix4(m, local);
+        track = tracks[i].parentTrack;
+    }
+}
+
+void BlendMotions(std::vector<math::Matrix4>& matrices, float t1, const CMotionData& a, const CMotionData& b,
+                  float t2, float w)
+{
+    CMotionData::BlendFrames frames;
+    frames.c = ClampFrame(t1, a.frameCount);
+    frames.d = NextFrame(frames.c, a.frameCount);
+    frames.e = ClampFrame(t2, b.frameCount);
+    frames.f = NextFrame(frames.e, b.frameCount);
+    frames.t1 = t1;
+    frames.t2 = t2;
+    frames.w = w;
+    if (matrices.size() != a.tracks.size())
+        matrices.resize(a.tracks.size());
+    for (std::size_t i = 0; i < a.tracks.size(); ++i) {
+        math::Matrix4 m = kIdentity;
+        a.AccumulateBlendMatrix(m, static_cast<std::int32_t>(i), frames, b);
+        matrices[i] = m;
+    }
+}
+
+std::int32_t CMotionData::FindTrack(const std::string& name) const
+{
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i].name == name)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+std::array<float, 4> CMotionData::GetObjectMulDiffuse(float t) const
+{
+    const CFrameMulColor c = GetFrameMulColorAt(objectMulDiffuse, t);
+    return {c.r, c.g, c.b, c.a};
+}
+
+std::array<float, 4> CMotionData::GetObjectAddAmbient(float t) const
+{
+    const CFrameAddColor c = GetFrameAddColorAt(objectAddAmbient, t);
+    return {c.r, c.g, c.b, c.a};
+}
+
+CMotionDataBase* BuildMotionData(const unsigned char* mot, int motSize, const unsigned char* mpr, int mprSize)
+{
+    auto* data = new CMotionData;
+    const std::size_t textSize = mpr && mprSize > 0 ? static_cast<std::size_t>(mprSize) : 0;
+    if (!mot || motSize <= 0 ||
+        !data->LoadMOT(mot, static_cast<std::size_t>(motSize), reinterpret_cast<const char*>(mpr), textSize)) {
+        data->Release();
+        return nullptr;
+    }
+    return data;
+}
+
+CMotion::~CMotion() { ReleaseData(); }
+
+void CMotion::AddReference()
+{
+    thread::CCriticalLock hold(lock_);
+    ++referenceCount_;
+}
+
+std::int32_t CMotion::ReleaseReference()
+{
+    std::int32_t count;
+    {
+        thread::CCriticalLock hold(lock_);
+        count = --referenceCount_;
+    }
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+void CMotion::ReleaseData()
+{
+    if (data_) {
+        data_->Release();
+        data_ = nullptr;
+    }
+}
+
+bool CMotion::Load(const std::string& objectName, const std::string& motionName)
+{
+    name_.clear();
+    ReleaseData();
+    if (motionName.empty())
+        return true;
+    CMotionDataBase* loaded = resources ? resources->GetMotionData(objectName, motionName) : nullptr;
+    if (!loaded)
+        return false;
+    // The manager's builder may make other objects (tests give it fakes).
+    data_ = dynamic_cast<CMotionData*>(loaded);
+    if (!data_) {
+        loaded->Release();
+        return false;
+    }
+    name_ = motionName;
+    return true;
+}
+
+std::int32_t CMotion::GetTrackCount() const { return data_ ? data_->GetTrackCount() : 0; }
+
+} // namespace sealengine
