@@ -1,5 +1,6 @@
 #include "engine3d/model/poly_data.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -58,6 +59,7 @@ CPolyData::~CPolyData() { Clear(); }
 
 void CPolyData::Clear()
 {
+    heightDetection.Clear();
     tangents.clear();
     bones.clear();
     for (CPolyMesh* mesh : meshes)
@@ -82,6 +84,8 @@ bool CPolyData::Build(std::size_t oprLength, const void* pol, std::size_t polSiz
         ComputeTangents();
     if (opr && oprLength > 0)
         ApplyProperties(opr, oprLength); // reported; the model loads anyway
+    if (!BuildHeightDetection())
+        return false;
     return true;
 }
 
@@ -338,6 +342,19 @@ void CPolyData::ComputeTangents()
             for (float& x : t)
                 x /= length;
     }
+}
+
+bool CPolyData::BuildHeightDetection()
+{
+    const bool wanted =
+        std::any_of(meshes.begin(), meshes.end(), [](const CPolyMesh* mesh) { return mesh && mesh->heightDetection; });
+    if (!wanted)
+        return true;
+    heightDetection.Clear();
+    if (!heightDetection.AddPolyData(*this) || !heightDetection.BuildGrid())
+        return false;
+    heightDetection.built = 1;
+    return true;
 }
 
 namespace {

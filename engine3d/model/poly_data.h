@@ -9,6 +9,7 @@
 
 #include "engine3d/core/resource_objects.h"
 #include "engine3d/model/bone.h"
+#include "engine3d/model/height_detection.h"
 #include "engine3d/model/poly_material.h"
 #include "engine3d/model/poly_mesh.h"
 
@@ -67,6 +68,7 @@ public:
     std::int32_t faceCount = 0;
     CGameTextureManager* gameTextures; // not owned
     std::vector<std::array<float, 3>> tangents; // empty, or one per vertex
+    CHeightDetection heightDetection;           // built only when a mesh asks for it
 
 protected:
     ~CPolyData() override;
@@ -93,6 +95,7 @@ private:
                     bool secondMaterial, const std::vector<CPolyFace>& faces);
     std::int32_t FindOrAddNormal(const PolyNormalRecord& record);
     void ComputeTangents();
+    bool BuildHeightDetection();
 
     std::unordered_map<NormalKey, std::int32_t, NormalKeyHash> normalIndex_;
 };
