@@ -39,7 +39,8 @@ std::vector<unsigned char> Picture(int side)
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             unsigned char* p = surface->GetPixelAddress(x, y);
-            p[0] = static_cast<unsigned char>(40 * x), p[1] = static_cast<unsigned char>(40 * y), p[2] = 128, p[3] = 255;
+            p[0] = static_cast<unsigned char>(40 * x), p[1] = static_cast<unsigned char>(40 * y), p[2] = 128,
+            p[3] = 255;
         }
     std::vector<unsigned char> png = cgconv::EncodePNG(*surface);
     surface->Release();
@@ -125,8 +126,8 @@ void Check(const CPolyData& data)
         if (grid.GetHeight(x, z, height) && std::isnan(height))
             __builtin_trap();
         math::Vector3 point;
-        grid.IntersectSegment({x, polygon.corners[0].y + 1.0f, z}, {x + 0.5f, polygon.corners[0].y - 1.0f, z},
-                              identity, point);
+        grid.IntersectSegment({x, polygon.corners[0].y + 1.0f, z}, {x + 0.5f, polygon.corners[0].y - 1.0f, z}, identity,
+                              point);
     }
 }
 

@@ -45,10 +45,10 @@ int main(int argc, char** argv)
     both.slots[0].object.name = "floors(both)";
 
     const bool ok = Write(folder, "floors-v5-height", polfile::Floors(5, 3), floorsHeight) &&
-                    Write(folder, "floors-v0-height", polfile::Floors(0, 2), floorsHeight) &&
-                    Write(folder, "floors-v3-plain", polfile::Floors(3, 1), "") &&
-                    Write(folder, "floors-both-height", both, "Mesh = \"floors(both)\"\nHeightDetection = true\n") &&
-                    Write(folder, "cube-v5-height", polfile::Cube(5), cubeSettings) &&
-                    Write(folder, "cube-v1-plain", polfile::Cube(1), "");
+        Write(folder, "floors-v0-height", polfile::Floors(0, 2), floorsHeight) &&
+        Write(folder, "floors-v3-plain", polfile::Floors(3, 1), "") &&
+        Write(folder, "floors-both-height", both, "Mesh = \"floors(both)\"\nHeightDetection = true\n") &&
+        Write(folder, "cube-v5-height", polfile::Cube(5), cubeSettings) &&
+        Write(folder, "cube-v1-plain", polfile::Cube(1), "");
     return ok ? 0 : 1;
 }

@@ -169,8 +169,8 @@ std::int32_t CHeightDetection::CellOf(float value, float low, float high, std::i
 bool CHeightDetection::Ready() const
 {
     return cellsX >= 1 && cellsZ >= 1 &&
-           cells.size() == static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsZ) &&
-           double(maxX) - double(minX) > 0.0 && double(maxZ) - double(minZ) > 0.0;
+        cells.size() == static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsZ) &&
+        double(maxX) - double(minX) > 0.0 && double(maxZ) - double(minZ) > 0.0;
 }
 
 bool CHeightDetection::GetHeight(float x, float z, float& height) const
@@ -181,7 +181,8 @@ bool CHeightDetection::GetHeight(float x, float z, float& height) const
     const std::int32_t iz = CellOf(z, minZ, maxZ, cellsZ);
     if (ix < 0 || ix >= cellsX || iz < 0 || iz >= cellsZ)
         return false;
-    const auto& cell = cells[static_cast<std::size_t>(ix) + static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(iz)];
+    const auto& cell =
+        cells[static_cast<std::size_t>(ix) + static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(iz)];
     float best = -kFloatMax;
     for (std::int32_t index : cell) {
         const HeightPolygon& polygon = polygons[static_cast<std::size_t>(index)];

@@ -68,7 +68,8 @@ public:
     std::int32_t faceCount = 0;
     CGameTextureManager* gameTextures; // not owned
     std::vector<std::array<float, 3>> tangents; // empty, or one per vertex
-    CHeightDetection heightDetection;           // built only when a mesh asks for it
+    // Built only when a mesh asks for height detection.
+    CHeightDetection heightDetection;
 
 protected:
     ~CPolyData() override;

@@ -21,10 +21,7 @@ using math::Vector3;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-math::Matrix4 Identity()
-{
-    return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-}
+math::Matrix4 Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
 
 // The square (0, y, 0) - (10, y, 10) as two triangles facing up, or down
 // when flipped.
@@ -92,10 +89,10 @@ TEST(HeightDetectionTest, DownwardOrDegenerateTrianglesAreNotKept)
 {
     CHeightDetection grid;
     AddSquare(grid, 0, true);
-    EXPECT_TRUE(grid.AddTriangle({0, 0, 0}, {1, 1, 1}, {2, 2, 2}));         // a line
-    EXPECT_TRUE(grid.AddTriangle({0, 0, 0}, {0, 5, 0}, {0, 5, 5}));         // a wall
-    EXPECT_TRUE(grid.AddTriangle({0, kNaN, 0}, {0, 0, 10}, {10, 0, 10}));  // NaN corner
-    EXPECT_TRUE(grid.AddTriangle({0, 0, 0}, {0, 0, kInf}, {10, 0, 10}));   // infinite corner
+    EXPECT_TRUE(grid.AddTriangle({0, 0, 0}, {1, 1, 1}, {2, 2, 2}));       // a line
+    EXPECT_TRUE(grid.AddTriangle({0, 0, 0}, {0, 5, 0}, {0, 5, 5}));       // a wall
+    EXPECT_TRUE(grid.AddTriangle({0, kNaN, 0}, {0, 0, 10}, {10, 0, 10})); // NaN corner
+    EXPECT_TRUE(grid.AddTriangle({0, 0, 0}, {0, 0, kInf}, {10, 0, 10}));  // infinite corner
     EXPECT_TRUE(grid.polygons.empty());
     EXPECT_TRUE(grid.BuildGrid());
     EXPECT_EQ(grid.minX, 0.0f);
@@ -119,9 +116,9 @@ TEST(HeightDetectionTest, SegmentHitsTheGroundWhereItCrossesIt)
         // Inside one cell: no side is crossed, the cell itself is tested.
         {{5, 10, 5}, {5, -10, 5}, true, {5, 0, 5}},
         {{5.01f, 1, 5.01f}, {5.02f, -1, 5.02f}, true, {5.015f, 0, 5.015f}},
-        {{5, 10, 5}, {6, 1, 6}, false, {}},     // ends above the ground
-        {{-5, 1, 5}, {-1, -1, 5}, false, {}},   // beside the grid
-        {{20, 1, 5}, {30, -1, 5}, false, {}},   // beyond it
+        {{5, 10, 5}, {6, 1, 6}, false, {}},   // ends above the ground
+        {{-5, 1, 5}, {-1, -1, 5}, false, {}}, // beside the grid
+        {{20, 1, 5}, {30, -1, 5}, false, {}}, // beyond it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start.x << ", " << c.start.y << ", " << c.start.z);
