@@ -1,9 +1,9 @@
 #include "engine3d/model/poly_data.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -62,6 +62,7 @@ CPolyData::~CPolyData() { Clear(); }
 
 void CPolyData::Clear()
 {
+    heightDetection.Clear();
     tangents.clear();
     bones.clear();
     for (CPolyMesh* mesh : meshes)
@@ -91,6 +92,8 @@ bool CPolyData::Build(std::size_t oprLength, const void* pol, std::size_t polSiz
     if (!meshes.empty())
         SortMeshes();
     MergeMeshes();
+    if (!BuildHeightDetection())
+        return false;
     return true;
 }
 
@@ -347,6 +350,19 @@ void CPolyData::ComputeTangents()
             for (float& x : t)
                 x /= length;
     }
+}
+
+bool CPolyData::BuildHeightDetection()
+{
+    const bool wanted =
+        std::any_of(meshes.begin(), meshes.end(), [](const CPolyMesh* mesh) { return mesh && mesh->heightDetection; });
+    if (!wanted)
+        return true;
+    heightDetection.Clear();
+    if (!heightDetection.AddPolyData(*this) || !heightDetection.BuildGrid())
+        return false;
+    heightDetection.built = 1;
+    return true;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "engine3d/core/resource_objects.h"
 #include "engine3d/model/bone.h"
+#include "engine3d/model/height_detection.h"
 #include "engine3d/model/poly_material.h"
 #include "engine3d/model/poly_mesh.h"
 
@@ -77,6 +78,8 @@ public:
     std::int32_t faceCount = 0;
     CGameTextureManager* gameTextures; // not owned
     std::vector<std::array<float, 3>> tangents; // empty, or one per vertex
+    // Built only when a mesh asks for height detection.
+    CHeightDetection heightDetection;
 
 protected:
     ~CPolyData() override;
@@ -106,6 +109,7 @@ private:
     bool CreateCombinedMaterials(const CCombineSurfaceList& atlases, ISurfaceFactory* factory, IGraph* graph,
                                  std::vector<bool>& stored);
     void ComputeTangents();
+    bool BuildHeightDetection();
 
     std::unordered_map<NormalKey, std::int32_t, NormalKeyHash> normalIndex_;
 };
