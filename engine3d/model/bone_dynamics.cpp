@@ -183,10 +183,10 @@ void CSkeleton::MoveBone(std::int32_t index, const math::Vector3& displacement)
             if (QuaternionRotationBetween(wanted, current, turn)) {
                 const math::Quaternion turned = MultiplyQuaternion(joint.local.rotation, turn);
                 const math::Vector3 angles = math::QuaternionToEulerDegrees(turned);
-                joint.local.rotation = math::QuaternionFromEulerDegrees(
-                    Limit(angles.x, joint.angleMinimum.x, joint.angleMaximum.x),
-                    Limit(angles.y, joint.angleMinimum.y, joint.angleMaximum.y),
-                    Limit(angles.z, joint.angleMinimum.z, joint.angleMaximum.z));
+                joint.local.rotation =
+                    math::QuaternionFromEulerDegrees(Limit(angles.x, joint.angleMinimum.x, joint.angleMaximum.x),
+                                                     Limit(angles.y, joint.angleMinimum.y, joint.angleMaximum.y),
+                                                     Limit(angles.z, joint.angleMinimum.z, joint.angleMaximum.z));
                 bones.UpdateWorldTransforms();
             }
             end = GetBonePosition(index);

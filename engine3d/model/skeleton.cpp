@@ -1,7 +1,6 @@
 #include "engine3d/model/skeleton.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "base/common/path.h"

@@ -35,8 +35,7 @@ public:
     bool Create(const CPolyData* polyData, CResourceManager& resources);
     // The same from the bones' parent indices and the model's ".pol" file
     // name; a null manager reads no ".bone" file.
-    bool Create(const std::vector<std::int32_t>& parents, const std::string& polFileName,
-                CResourceManager* resources);
+    bool Create(const std::vector<std::int32_t>& parents, const std::string& polFileName, CResourceManager* resources);
     // A missing or empty file keeps the defaults and answers true.
     bool ReadBoneFile(CResourceManager& resources);
     // The file's bytes into the bones and shapes: false for another tag,

@@ -82,7 +82,8 @@ bool ParseShape(const std::vector<std::string>& w, Shape& shape)
     if (w.size() < 2 || !ToInt(w[1], shape.type))
         return false;
     std::size_t at = 2;
-    if (!Floats(w, at, "p", shape.p, 3) || !Floats(w, at, "q", shape.q, 3) || !Floats(w, at, "radius", &shape.radius, 1))
+    if (!Floats(w, at, "p", shape.p, 3) || !Floats(w, at, "q", shape.q, 3) ||
+        !Floats(w, at, "radius", &shape.radius, 1))
         return false;
     if (at + 2 > w.size() || w[at] != "bone" || !ToInt(w[at + 1], shape.bone))
         return false;
@@ -179,8 +180,8 @@ std::string FormatText(const File& file)
             Vector("max", b.maximum) + " damping " + Number(b.damping) + " mass " + Number(b.mass) + " factor " +
             Number(b.collisionFactor) + "\n";
     for (const Shape& s : file.shapes) {
-        out += "shape " + std::to_string(s.type) + Vector("p", s.p) + Vector("q", s.q) + " radius " +
-            Number(s.radius) + " bone " + std::to_string(s.bone);
+        out += "shape " + std::to_string(s.type) + Vector("p", s.p) + Vector("q", s.q) + " radius " + Number(s.radius) +
+            " bone " + std::to_string(s.bone);
         if (!s.indices.empty()) {
             out += " indices";
             for (std::int32_t index : s.indices)

@@ -106,9 +106,7 @@ TEST(BoneDynamicsTest, RotationBetweenTurnsTheSecondOntoTheFirst)
 TEST(BoneDynamicsTest, MoveBoneTurnsTheJointSoTheTipReachesTheTarget)
 {
     // The joint's frame is turned with the root: the walk must aim in it.
-    const math::Quaternion turns[] = {{0, 0, 0, 1},
-                                      {0, 0.70710678f, 0, 0.70710678f},
-                                      {0.2f, 0.4f, -0.1f, 0.8888194f}};
+    const math::Quaternion turns[] = {{0, 0, 0, 1}, {0, 0.70710678f, 0, 0.70710678f}, {0.2f, 0.4f, -0.1f, 0.8888194f}};
     const math::Vector3 sideways[] = {{1, 0, 0}, {0, 0, 1}, {0.6f, 0, -0.8f}};
     for (const math::Quaternion& turn : turns)
         for (const math::Vector3& side : sideways) {

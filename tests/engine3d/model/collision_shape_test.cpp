@@ -40,7 +40,10 @@ TEST(CollisionShapeTest, SpheresPlacedByTheirBonesPushFromAToB)
         {"0.3 apart", Sphere({0, 0, 0}, 0.25f, 0), Sphere({0.3f, 0.2f, 0}, 0.25f, 1), true, {0, 0.2f, 0}},
         {"0.6 apart", Sphere({0, -0.3f, 0}, 0.25f, 0), Sphere({0.3f, 0.2f, 0}, 0.25f, 1), false, {}},
         {"type 1", Sphere({0, 0, 0}, 0.25f, 0, 1), Sphere({0.3f, 0.2f, 0}, 0.25f, 1), false, {}},
-        {"bone out of range: P itself", Sphere({0.2f, 0.2f, 0}, 0.25f, 7), Sphere({0.2f, 0, 0}, 0.25f, -1), true,
+        {"bone out of range: P itself",
+         Sphere({0.2f, 0.2f, 0}, 0.25f, 7),
+         Sphere({0.2f, 0, 0}, 0.25f, -1),
+         true,
          {0, -0.3f, 0}},
         {"same centre", Sphere({0, 0, 0}, 0.25f, 0), Sphere({0, 0, 0}, 0.25f, 0), true, {0, 0, 0}},
     };

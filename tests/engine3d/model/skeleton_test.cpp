@@ -154,8 +154,7 @@ TEST_F(SkeletonTest, BoneFilesThatDoNotFitFailTheSkeleton)
 
 TEST_F(SkeletonTest, ParentsThatAreNoTreeFailTheSkeleton)
 {
-    Pack({{"m\\loop\\loop.pol", polfile::Write(Bones({-1, 3, 2}))},
-          {"m\\self\\self.pol", polfile::Write(Bones({1}))}});
+    Pack({{"m\\loop\\loop.pol", polfile::Write(Bones({-1, 3, 2}))}, {"m\\self\\self.pol", polfile::Write(Bones({1}))}});
     CSkeleton skeleton;
     EXPECT_FALSE(Create("m\\loop", skeleton));
     EXPECT_FALSE(Create("m\\self", skeleton));
