@@ -1,0 +1,199 @@
+#include "engine3d/model/bone_dynamics.h"
+
+#include <cmath>
+
+#include "base/math/matrix_quaternion.h"
+#include "engine3d/model/skeleton.h"
+
+namespace sealengine {
+
+namespace {
+
+constexpr math::Vector3 kGravity{0.0f, -9.8f, 0.0f};
+constexpr int kMovePasses = 5;
+constexpr float kCloseEnough = 1e-5f;
+
+math::Vector3 Sub(const math::Vector3& a, const math::Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+math::Vector3 Add(const math::Vector3& a, const math::Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+math::Vector3 Scale(const math::Vector3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
+float Length(const math::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// A world direction in the frame of a bone's own orientation: the inverse of
+// its world rotation, which for a rotation is the transpose. Directions carry
+// no translation, so only the rotation applies.
+math::Vector3 IntoBoneFrame(const CBone& bone, const math::Vector3& direction)
+{
+    math::Matrix4 r;
+    math::QuaternionToMatrix4(r, bone.world.real);
+    math::Vector3 local{direction.x * r(0, 0) + direction.y * r(0, 1) + direction.z * r(0, 2),
+                        direction.x * r(1, 0) + direction.y * r(1, 1) + direction.z * r(1, 2),
+                        direction.x * r(2, 0) + direction.y * r(2, 1) + direction.z * r(2, 2)};
+    math::NormalizeVector3(local);
+    return local;
+}
+
+float Limit(float angle, float minimum, float maximum)
+{
+    if (angle < minimum)
+        return minimum;
+    if (angle > maximum)
+        return maximum;
+    return angle;
+}
+
+} // namespace
+
+void ApplyGravity(CBoneList& bones)
+{
+    for (std::int32_t i = 0; i < bones.Count(); ++i) {
+        CBone& bone = bones.Bone(i);
+        bone.force = Scale(kGravity, bone.mass);
+    }
+}
+
+void ApplyDamping(CBoneList& bones)
+{
+    for (std::int32_t i = 0; i < bones.Count(); ++i) {
+        CBone& bone = bones.Bone(i);
+        bone.force = Sub(bone.force, Scale(bone.velocity, bone.damping));
+    }
+}
+
+void ComputeAcceleration(CBoneList& bones)
+{
+    for (std::int32_t i = 0; i < bones.Count(); ++i) {
+        CBone& bone = bones.Bone(i);
+        bone.acceleration = bone.mass == 0.0f ? math::Vector3{0, 0, 0} : Scale(bone.force, 1.0f / bone.mass);
+    }
+}
+
+bool QuaternionRotationBetween(const math::Vector3& a, const math::Vector3& b, math::Quaternion& out)
+{
+    const float s = std::sqrt(2.0f * (1.0f + a.x * b.x + a.y * b.y + a.z * b.z));
+    // Opposite vectors give 0; rounding can give the root of a tiny negative.
+    if (!(s > 0.0f))
+        return false;
+    out = {(b.y * a.z - b.z * a.y) / s, (b.z * a.x - b.x * a.z) / s, (b.x * a.y - b.y * a.x) / s, s * 0.5f};
+    return true;
+}
+
+void CSkeleton::UpdateDynamics(const std::vector<CSQT>& pose, float dt)
+{
+    ApplyPoseToStaticBones(pose);
+    if (!dynamicsOn)
+        return;
+    ApplyGravity(bones);
+    ApplyDamping(bones);
+    ComputeAcceleration(bones);
+    for (std::int32_t i = 0; i < bones.Count(); ++i) {
+        CBone& bone = bones.Bone(i);
+        bone.velocity = Add(bone.velocity, Scale(bone.acceleration, dt));
+    }
+    // The positions below are those of this frame's pose.
+    bones.UpdateWorldTransforms();
+    MoveDynamicBones(dt);
+    ResolveShapeCollisions();
+    // A paused or reversed frame implies no velocity: dividing by its time
+    // would give an infinity or turn the bones' motion round.
+    if (dt > 0.0f)
+        UpdateVelocities(dt);
+    StorePreviousPositions();
+}
+
+void CSkeleton::ApplyPoseToStaticBones(const std::vector<CSQT>& pose)
+{
+    if (pose.size() != static_cast<std::size_t>(bones.Count()))
+        return;
+    for (std::int32_t i = 0; i < bones.Count(); ++i) {
+        CBone& bone = bones.Bone(i);
+        if (!bone.dynamic) {
+            bone.local.rotation = pose[static_cast<std::size_t>(i)].rotation;
+            bone.local.translation = pose[static_cast<std::size_t>(i)].translation;
+        }
+    }
+}
+
+void CSkeleton::MoveDynamicBones(float dt)
+{
+    for (std::int32_t i = 0; i < bones.Count(); ++i)
+        if (bones.Bone(i).dynamic)
+            MoveBone(i, Scale(bones.Bone(i).velocity, dt));
+}
+
+void CSkeleton::ResolveShapeCollisions()
+{
+    for (std::int32_t i = 0; i < bones.Count(); ++i)
+        bones.Bone(i).collided = false;
+    const auto valid = [this](std::int32_t index) { return index >= 0 && index < bones.Count(); };
+    for (std::int32_t i = 0; i + 1 < shapes.Count(); ++i) {
+        const CBoneCollisionShape& b = shapes.shapes[static_cast<std::size_t>(i)];
+        const CBoneCollisionShape& a = shapes.shapes[static_cast<std::size_t>(i) + 1];
+        math::Vector3 push{0, 0, 0};
+        if (!CBoneCollisionShape::Collide(a, b, bones, push))
+            continue;
+        if (valid(b.bone))
+            bones.Bone(b.bone).collided = true;
+        if (valid(a.bone))
+            bones.Bone(a.bone).collided = true;
+        MoveBone(b.bone, push);
+    }
+}
+
+void CSkeleton::UpdateVelocities(float dt)
+{
+    for (std::int32_t i = 0; i < bones.Count(); ++i)
+        if (bones.Bone(i).dynamic)
+            UpdateVelocity(bones.Bone(i), dt);
+}
+
+void CSkeleton::UpdateVelocity(CBone& bone, float dt)
+{
+    bone.velocity = Scale(Sub(GetBonePosition(bone.index), bone.previousPosition), 1.0f / dt);
+    if (bone.collided)
+        bone.velocity = Scale(bone.velocity, bone.collisionFactor);
+}
+
+void CSkeleton::StorePreviousPositions()
+{
+    for (std::int32_t i = 0; i < bones.Count(); ++i)
+        bones.Bone(i).previousPosition = GetBonePosition(i);
+}
+
+void CSkeleton::MoveBone(std::int32_t index, const math::Vector3& displacement)
+{
+    if (index < 0 || index >= bones.Count() || !bones.Bone(index).dynamic)
+        return;
+    const math::Vector3 target = Add(bones.Bone(index).previousPosition, displacement);
+    // Every position read here comes from world transforms that follow the
+    // locals: the walk aims each joint from where the bone now is.
+    bones.UpdateWorldTransforms();
+    for (int pass = 0; pass < kMovePasses; ++pass) {
+        math::Vector3 end = GetBonePosition(index);
+        if (Length(Sub(end, target)) <= kCloseEnough)
+            break;
+        for (std::int32_t h = bones.Bone(index).parent; h != -1 && bones.Bone(h).dynamic; h = bones.Bone(h).parent) {
+            CBone& joint = bones.Bone(h);
+            const math::Vector3 jointAt = GetBonePosition(h);
+            math::Vector3 current = Sub(end, jointAt), wanted = Sub(target, jointAt);
+            math::NormalizeVector3(current);
+            math::NormalizeVector3(wanted);
+            current = IntoBoneFrame(joint, current);
+            wanted = IntoBoneFrame(joint, wanted);
+            math::Quaternion turn;
+            if (QuaternionRotationBetween(wanted, current, turn)) {
+                const math::Quaternion turned = MultiplyQuaternion(joint.local.rotation, turn);
+                const math::Vector3 angles = math::QuaternionToEulerDegrees(turned);
+                joint.local.rotation =
+                    math::QuaternionFromEulerDegrees(Limit(angles.x, joint.angleMinimum.x, joint.angleMaximum.x),
+                                                     Limit(angles.y, joint.angleMinimum.y, joint.angleMaximum.y),
+                                                     Limit(angles.z, joint.angleMinimum.z, joint.angleMaximum.z));
+                bones.UpdateWorldTransforms();
+            }
+            end = GetBonePosition(index);
+            if (Length(Sub(end, target)) <= kCloseEnough)
+                break;
+        }
+    }
+}
+
+} // namespace sealengine

@@ -1,0 +1,228 @@
+#include "engine3d/model/bone_dynamics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "base/math/matrix_quaternion.h"
+#include "engine3d/model/skeleton.h"
+
+namespace sealengine {
+namespace {
+
+float Distance(const math::Vector3& a, const math::Vector3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+bool Finite(const math::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A static root (turned by rootTurn), a swinging joint one unit up from it
+// and a swinging tip one unit further along, with world transforms and
+// previous positions as a finished frame leaves them.
+class SwingChain {
+public:
+    explicit SwingChain(math::Quaternion rootTurn = {0, 0, 0, 1})
+    {
+        EXPECT_TRUE(skeleton.Create({-1, 0, 1}, "chain.pol", nullptr));
+        pose.resize(3);
+        pose[0].rotation = rootTurn;
+        pose[1].translation = {0, 1, 0};
+        pose[2].translation = {0, 1, 0};
+        EXPECT_TRUE(skeleton.SetPose(pose));
+        skeleton.bones.Bone(1).dynamic = skeleton.bones.Bone(2).dynamic = true;
+        skeleton.dynamicsOn = true;
+        Settle();
+    }
+    void Settle()
+    {
+        std::vector<math::Matrix4> matrices;
+        skeleton.GetSkinMatrices(matrices);
+        skeleton.StorePreviousPositions();
+    }
+    math::Vector3 Position(std::int32_t bone) const { return skeleton.GetBonePosition(bone); }
+
+    CSkeleton skeleton;
+    std::vector<CSQT> pose;
+};
+
+TEST(BoneDynamicsTest, WithoutDynamicBonesThePoseReachesEveryBoneAndNothingElseMoves)
+{
+    CSkeleton skeleton;
+    ASSERT_TRUE(skeleton.Create({-1, 0}, "x.pol", nullptr));
+    std::vector<CSQT> pose(2);
+    pose[1].translation = {0, 2, 0};
+    pose[1].rotation = {0, 0.6f, 0, 0.8f};
+    skeleton.UpdateDynamics(pose, 0.016f);
+    EXPECT_EQ(skeleton.bones.Bone(1).local.translation.y, 2);
+    EXPECT_EQ(skeleton.bones.Bone(1).local.rotation.y, 0.6f);
+    EXPECT_EQ(skeleton.bones.Bone(1).velocity.y, 0);
+    EXPECT_EQ(skeleton.bones.Bone(1).force.y, 0);
+
+    // With dynamics on, a dynamic bone keeps the rotation the dynamics gave it.
+    SwingChain chain;
+    chain.skeleton.bones.Bone(1).local.rotation = {0.6f, 0, 0, 0.8f};
+    chain.pose[0].translation = {5, 0, 0};
+    chain.skeleton.UpdateDynamics(chain.pose, 0.016f);
+    EXPECT_EQ(chain.skeleton.bones.Bone(0).local.translation.x, 5);
+    EXPECT_NE(chain.skeleton.bones.Bone(1).local.rotation.w, 1);
+    // A pose of another length copies nothing.
+    chain.skeleton.ApplyPoseToStaticBones(std::vector<CSQT>(2));
+    EXPECT_EQ(chain.skeleton.bones.Bone(0).local.translation.x, 5);
+}
+
+TEST(BoneDynamicsTest, ForcesFollowMassAndDamping)
+{
+    CBoneList bones;
+    ASSERT_TRUE(bones.Build({-1, -1}));
+    bones.Bone(0).mass = 0;
+    bones.Bone(1).mass = 2;
+    for (std::int32_t i : {0, 1})
+        bones.Bone(i).velocity = {1, 0, 0};
+    ApplyGravity(bones);
+    ApplyDamping(bones);
+    ComputeAcceleration(bones);
+    const math::Vector3 none = bones.Bone(0).acceleration;
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
+    const math::Vector3 heavy = bones.Bone(1).acceleration;
+    EXPECT_FLOAT_EQ(heavy.x, -0.25f);
+    EXPECT_FLOAT_EQ(heavy.y, -9.8f);
+}
+
+TEST(BoneDynamicsTest, RotationBetweenTurnsTheSecondOntoTheFirst)
+{
+    math::Quaternion q;
+    ASSERT_TRUE(QuaternionRotationBetween({0, 1, 0}, {1, 0, 0}, q));
+    math::Matrix4 m;
+    math::QuaternionToMatrix4(m, q);
+    const math::Vector3 turned = math::TransformCoord(m, {1, 0, 0});
+    EXPECT_NEAR(turned.x, 0, 1e-6);
+    EXPECT_NEAR(turned.y, 1, 1e-6);
+    EXPECT_FALSE(QuaternionRotationBetween({1, 0, 0}, {-1, 0, 0}, q));
+}
+
+TEST(BoneDynamicsTest, MoveBoneTurnsTheJointSoTheTipReachesTheTarget)
+{
+    // The joint's frame is turned with the root: the walk must aim in it.
+    const math::Quaternion turns[] = {{0, 0, 0, 1}, {0, 0.70710678f, 0, 0.70710678f}, {0.2f, 0.4f, -0.1f, 0.8888194f}};
+    const math::Vector3 sideways[] = {{1, 0, 0}, {0, 0, 1}, {0.6f, 0, -0.8f}};
+    for (const math::Quaternion& turn : turns)
+        for (const math::Vector3& side : sideways) {
+            SwingChain chain(turn);
+            const math::Vector3 joint = chain.Position(1), tip = chain.Position(2);
+            // One unit from the joint, square to the bone as it hangs in the root's frame.
+            math::Matrix4 r;
+            math::QuaternionToMatrix4(r, turn);
+            const math::Vector3 w = math::TransformCoord(r, side);
+            const math::Vector3 target{joint.x + w.x, joint.y + w.y, joint.z + w.z};
+            chain.skeleton.MoveBone(2, {target.x - tip.x, target.y - tip.y, target.z - tip.z});
+            EXPECT_LT(Distance(chain.Position(2), target), 1e-4) << side.x << " " << side.z;
+            EXPECT_LT(Distance(chain.Position(1), joint), 1e-6);
+        }
+}
+
+TEST(BoneDynamicsTest, MoveBoneStopsAtStaticBonesAndKeepsLimits)
+{
+    SwingChain chain;
+    const math::Quaternion before = chain.skeleton.bones.Bone(0).local.rotation;
+    // The joint's parent is static: the walk stops at once.
+    chain.skeleton.MoveBone(1, {1, 0, 0});
+    chain.skeleton.MoveBone(0, {1, 0, 0});
+    chain.skeleton.MoveBone(3, {1, 0, 0});
+    chain.skeleton.MoveBone(-1, {1, 0, 0});
+    EXPECT_EQ(chain.skeleton.bones.Bone(0).local.rotation.w, before.w);
+    EXPECT_EQ(chain.skeleton.bones.Bone(1).local.rotation.w, 1);
+
+    CBone& joint = chain.skeleton.bones.Bone(1);
+    joint.angleMinimum = {-10, -10, -10};
+    joint.angleMaximum = {10, 10, 10};
+    // A quarter turn asked for; the joint stops at its limits.
+    chain.skeleton.MoveBone(2, {1, -1, 0.5f});
+    const math::Vector3 angles = math::QuaternionToEulerDegrees(joint.local.rotation);
+    for (float a : {angles.x, angles.y, angles.z}) {
+        EXPECT_GE(a, -10.001f);
+        EXPECT_LE(a, 10.001f);
+    }
+    EXPECT_GT(std::fabs(angles.z), 9.9f);
+}
+
+TEST(BoneDynamicsTest, GravitySwingsTheChainDownAndPausedFramesKeepVelocities)
+{
+    SwingChain chain;
+    // Lay the chain sideways from its root.
+    chain.pose[1].translation = {1, 0, 0};
+    chain.pose[2].translation = {1, 0, 0};
+    ASSERT_TRUE(chain.skeleton.SetPose(chain.pose));
+    chain.Settle();
+    std::vector<math::Matrix4> matrices;
+    for (int frame = 0; frame < 30; ++frame) {
+        chain.skeleton.UpdateDynamics(chain.pose, 1.0f / 60);
+        chain.skeleton.GetSkinMatrices(matrices);
+    }
+    EXPECT_LT(chain.Position(2).y, -0.1f);
+    EXPECT_NEAR(Distance(chain.Position(1), chain.Position(2)), 1, 1e-4);
+    EXPECT_LT(chain.skeleton.bones.Bone(2).velocity.y, 0);
+
+    const math::Vector3 velocity = chain.skeleton.bones.Bone(2).velocity;
+    chain.skeleton.UpdateDynamics(chain.pose, 0);
+    EXPECT_EQ(chain.skeleton.bones.Bone(2).velocity.y, velocity.y);
+    chain.skeleton.UpdateDynamics(chain.pose, -0.016f);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Finite(chain.skeleton.bones.Bone(i).velocity)) << i;
+        EXPECT_TRUE(Finite(chain.Position(i))) << i;
+    }
+}
+
+CBoneCollisionShape Sphere(std::int32_t bone, math::Vector3 p)
+{
+    CBoneCollisionShape shape;
+    shape.bone = bone;
+    shape.P = p;
+    shape.radius = 0.25f;
+    return shape;
+}
+
+TEST(BoneDynamicsTest, ACollidedBoneKeepsItsCollisionFactorOfTheVelocity)
+{
+    SwingChain chain;
+    // The tip's sphere overlaps one carried by the static root, beside and below it.
+    chain.skeleton.shapes.Append(Sphere(2, {0, 0, 0}));
+    chain.skeleton.shapes.Append(Sphere(0, {0.3f, 1.8f, 0}));
+    const math::Vector3 before = chain.Position(2);
+    const float dt = 1.0f / 60;
+    chain.skeleton.UpdateDynamics(chain.pose, dt);
+    const CBone& tip = chain.skeleton.bones.Bone(2);
+    ASSERT_TRUE(tip.collided);
+    EXPECT_TRUE(chain.skeleton.bones.Bone(0).collided);
+    const math::Vector3 now = chain.Position(2);
+    EXPECT_GT(Distance(now, before), 1e-3);
+    EXPECT_NEAR(tip.velocity.x, 0.2f * (now.x - before.x) / dt, 1e-4);
+    EXPECT_NEAR(tip.velocity.y, 0.2f * (now.y - before.y) / dt, 1e-4);
+    EXPECT_NEAR(tip.velocity.z, 0.2f * (now.z - before.z) / dt, 1e-4);
+}
+
+TEST(BoneDynamicsTest, OnlyNeighbouringShapesPushEachOther)
+{
+    struct Case {
+        const char* what;
+        std::vector<CBoneCollisionShape> shapes;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"neighbours", {Sphere(2, {0, 0, 0}), Sphere(0, {0.3f, 1.8f, 0}), Sphere(0, {9, 9, 9})}, true},
+        {"one between", {Sphere(2, {0, 0, 0}), Sphere(0, {9, 9, 9}), Sphere(0, {0.3f, 1.8f, 0})}, false},
+    };
+    for (const Case& c : cases) {
+        SwingChain chain;
+        chain.skeleton.shapes.shapes = c.shapes;
+        chain.skeleton.ResolveShapeCollisions();
+        EXPECT_EQ(chain.skeleton.bones.Bone(2).collided, c.hit) << c.what;
+        EXPECT_EQ(chain.skeleton.bones.Bone(0).collided, c.hit) << c.what;
+        EXPECT_EQ(chain.skeleton.bones.Bone(1).local.rotation.w == 1, !c.hit) << c.what;
+    }
+}
+
+} // namespace
+} // namespace sealengine
