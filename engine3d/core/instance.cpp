@@ -493,6 +493,8 @@ void CInstance::ClearNextMotion()
 
 void CInstance::SwapMotions()
 {
+    // A pending polygon-data job may drop the current motion on the worker.
+    WaitWhileLoading(polyDataLoading_);
     std::swap(motionState, nextMotionState);
     IInstanceMotion* current = motion_.load(std::memory_order_acquire);
     motion_.store(nextMotion_.load(std::memory_order_acquire), std::memory_order_release);
