@@ -73,6 +73,18 @@ bool CApp::CreateResourceManager()
     return true;
 }
 
+int CApp::InstanceSlotCount(int plugin) const
+{
+    CPlugin* p = FindPlugin(plugin);
+    return p ? p->Engine().Model().instances.GetSlotCount() : 0;
+}
+
+bool CApp::HasInstance(int plugin, int instance) const
+{
+    CPlugin* p = FindPlugin(plugin);
+    return p && p->Engine().Model().instances.Get(instance) != nullptr;
+}
+
 int CApp::AddPlugin()
 {
     if (!supplier_)

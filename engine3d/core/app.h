@@ -67,12 +67,11 @@ public:
     // scene and shared object.
     void Shutdown();
 
-    // ISealEngineTarget: the script library's number checks. Scenes hold no
-    // instances until the instance list is built.
+    // ISealEngineTarget: the script library's number checks.
     int PluginSlotCount() const override { return GetPluginCount(); }
     bool HasPlugin(int plugin) const override { return FindPlugin(plugin) != nullptr; }
-    int InstanceSlotCount(int) const override { return 0; }
-    bool HasInstance(int, int) const override { return false; }
+    int InstanceSlotCount(int plugin) const override;
+    bool HasInstance(int plugin, int instance) const override;
 
     // The plug-in of a number, or null.
     CPlugin* FindPlugin(int plugin) const;

@@ -55,6 +55,7 @@ bool CSealEngine::Init(IComponentSupplier* supplier, IGraphEngine* engine, CShad
     // One per resource manager, made on first use and kept by it.
     gameTextures_ = resources_ ? CGameTextureManager::Of(*resources_) : nullptr;
     shaders_ = shaders;
+    model_.instances.SetResourceManager(resources_);
     if (!model_.Init())
         return false;
     IMainSystem* mainSystem = supplier ? supplier->GetMainSystem() : nullptr;

@@ -4,12 +4,12 @@
 
 #include "base/thread/worker_thread_manager.h"
 #include "engine3d/core/light_param_list.h"
-#include "engine3d/core/load_job.h"
 
 namespace sealengine {
 
 CSealModel::CSealModel(thread::CWorkerThreadManager* worker)
-    : worker_(worker),
+    : instances(worker),
+      worker_(worker),
       lightParams_(new CLightParamList)
 {}
 
@@ -32,36 +32,13 @@ bool CSealModel::Init()
     return true;
 }
 
-void CSealModel::Clear() { pending_.clear(); }
+void CSealModel::Clear() { instances.ReleaseAll(); }
 
 void CSealModel::Update(int frameTime, int speed)
 {
     ++updates_;
     advanced_ += (long long)frameTime * speed;
-}
-
-std::atomic<std::uint8_t>* CSealModel::NewPendingByte() { return &pending_.emplace_back(0); }
-
-void CSealModel::StartLoad(std::atomic<std::uint8_t>* pending, CLoadJob* job)
-{
-    if (!job)
-        return;
-    if (threadLoading_ && worker_) {
-        if (pending)
-            *pending = 1;
-        worker_->Post(job);
-        return;
-    }
-    job->Run();
-    job->Release();
-}
-
-bool CSealModel::IsLoading() const
-{
-    for (const auto& byte : pending_)
-        if (byte != 0)
-            return true;
-    return false;
+    instances.Update(frameTime, speed);
 }
 
 bool CSealModel::ScreenToWorldRay(float x, float y, math::Vector3& nearPoint, math::Vector3& farPoint) const
@@ -83,7 +60,7 @@ bool CSealModel::ScreenToWorldRay(float x, float y, math::Vector3& nearPoint, ma
     return true;
 }
 
-// The scene has no instance list yet, so no instance has polygon data to hit.
+// No object has a height grid yet, so no pixel ray hits one.
 bool CSealModel::PickInstance(int /*instance*/, float x, float y, math::Vector3& hit) const
 {
     math::Vector3 nearPoint, farPoint;

@@ -1,14 +1,13 @@
 #pragma once
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <vector>
 
 #include "base/math/vector_math.h"
 #include "engine3d/core/back_cg_model.h"
 #include "engine3d/core/camera.h"
+#include "engine3d/core/instance_list.h"
 
 namespace thread {
 class CWorkerThreadManager;
@@ -17,7 +16,6 @@ class CWorkerThreadManager;
 namespace sealengine {
 
 class CLightParamList;
-class CLoadJob;
 class CResourceManager;
 
 struct Viewport {
@@ -77,9 +75,7 @@ struct SceneSettings {
 };
 
 // The device-independent state of one scene: camera, projection, viewport,
-// draw mode, settings, light parameters and back CG. The instance list is a
-// stand-in so far: the per-frame update and the pending-load bytes of its
-// loads.
+// draw mode, settings, light parameters, back CG and the scene's objects.
 class CSealModel {
 public:
     explicit CSealModel(thread::CWorkerThreadManager* worker);
@@ -90,7 +86,7 @@ public:
     // Waits for the worker, empties the scene, viewport (0, 0, 800, 600),
     // projection (800, 600, 10, 70, 45 degrees), light parameters reset.
     bool Init();
-    // Lets go of the scene's objects; the worker must be idle.
+    // Lets go of the scene's objects (waiting for their pending loads).
     void Clear();
 
     // Advances every object by the frame time (times the speed for those
@@ -102,16 +98,10 @@ public:
 
     int GetDrawMode() const { return drawMode_; }
     void SetDrawMode(int mode) { drawMode_ = mode; }
-    void SetThreadLoading(bool on) { threadLoading_ = on; }
+    void SetThreadLoading(bool on) { instances.SetLoadingMode(on); }
 
-    // A new pending byte for one load, owned by the model until Clear.
-    std::atomic<std::uint8_t>* NewPendingByte();
-    // Runs the load: posted to the worker while thread loading is on (its
-    // byte set first), otherwise at once on this thread. Takes the job's
-    // reference.
-    void StartLoad(std::atomic<std::uint8_t>* pending, CLoadJob* job);
-    // True while any load's byte is set.
-    bool IsLoading() const;
+    // True while any object has a load pending.
+    bool IsLoading() const { return instances.IsLoading(); }
 
     // Screen pixels to world: the points where the pixel's ray meets the
     // near and far planes. False outside the viewport or when the view or
@@ -130,16 +120,14 @@ public:
     Viewport viewport;
     SceneSettings settings;
     CBackCGModel backCG;
+    CInstanceList instances;
 
 private:
     thread::CWorkerThreadManager* worker_;
     CLightParamList* lightParams_; // one reference, owned
     int drawMode_ = 0;
-    bool threadLoading_ = true;
     int updates_ = 0;
     long long advanced_ = 0;
-    // A deque: bytes never move while jobs point at them.
-    std::deque<std::atomic<std::uint8_t>> pending_;
 };
 
 } // namespace sealengine

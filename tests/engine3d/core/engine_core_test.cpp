@@ -8,7 +8,7 @@
 #include "engine3d/core/device_thread.h"
 #include "engine3d/core/error_report.h"
 #include "engine3d/core/frame_timer.h"
-#include "engine3d/core/load_job.h"
+#include "engine3d/core/instance_list.h"
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/resource_manager.h"
 #include "engine3d/core/seal_engine.h"
@@ -33,9 +33,9 @@ TEST(FrameTimer, FrameTimesStayBetweenOneAndAHundred)
         unsigned now;
         int frameTime;
     } frames[] = {
-        {5000, 1},  // the first frame
-        {5016, 16}, //
-        {5016, 1},  // the same millisecond
+        {5000, 1},   // the first frame
+        {5016, 16},  //
+        {5016, 1},   // the same millisecond
         {5266, 100}, // a stall
         {5200, 100}, // the clock went back
         {5201, 1},
@@ -51,34 +51,30 @@ TEST(FrameTimer, FrameTimesStayBetweenOneAndAHundred)
     EXPECT_EQ(none.Advance(), 1);
 }
 
-// A load whose body the test sees run.
-class Load final : public sealengine::CLoadJob {
-public:
-    Load(std::atomic<std::uint8_t>* pending, int& runs) : CLoadJob(pending), runs_(runs) {}
-
-protected:
-    void Body() override { ++runs_; }
-
-private:
-    int& runs_;
-};
-
 class EngineCoreTest : public ::testing::Test {
 protected:
+    // A polygon object of the scene: without a resource manager its load
+    // fails quietly once its job runs.
+    sealengine::CInstance& Object()
+    {
+        auto& list = core_.Model().instances;
+        sealengine::CInstance* object = list.Get(list.AddInstance(nullptr));
+        object->kind = 1;
+        return *object;
+    }
+
     // The worker is never started: the test runs the jobs one by one.
     thread::CWorkerThreadManager worker_;
     CSealEngine core_{nullptr, &worker_};
-    int runs_ = 0;
 };
 
 TEST_F(EngineCoreTest, SuspendAndResumeAreRefusedWhileALoadIsPending)
 {
     ASSERT_TRUE(core_.SetDrawMode(2));
     ASSERT_NE(core_.View(), nullptr);
-    auto* pending = core_.Model().NewPendingByte();
-    core_.Model().StartLoad(pending, new Load(pending, runs_));
-    EXPECT_EQ(runs_, 0) << "posted while thread loading is on";
-    EXPECT_TRUE(core_.IsThreadLoading());
+    sealengine::CInstance& object = Object();
+    EXPECT_TRUE(object.Load("model"));
+    EXPECT_TRUE(core_.IsThreadLoading()) << "posted while thread loading is on";
     {
         testsupport::MessageCapture boxes;
         EXPECT_FALSE(core_.Suspend());
@@ -90,7 +86,6 @@ TEST_F(EngineCoreTest, SuspendAndResumeAreRefusedWhileALoadIsPending)
     EXPECT_NE(core_.View(), nullptr) << "the view is kept";
 
     ASSERT_TRUE(worker_.RunQueuedJob());
-    EXPECT_EQ(runs_, 1);
     EXPECT_FALSE(core_.IsThreadLoading());
     ASSERT_TRUE(core_.Suspend());
     EXPECT_EQ(core_.View(), nullptr);
@@ -101,7 +96,7 @@ TEST_F(EngineCoreTest, SuspendAndResumeAreRefusedWhileALoadIsPending)
     ASSERT_TRUE(core_.SetDrawMode(0));
     ASSERT_TRUE(core_.SetDrawMode(3));
     EXPECT_EQ(core_.View(), nullptr);
-    core_.Model().StartLoad(pending, new Load(pending, runs_));
+    EXPECT_TRUE(object.Load("other"));
     EXPECT_FALSE(core_.Resume());
     ASSERT_TRUE(worker_.RunQueuedJob());
     ASSERT_TRUE(core_.Resume());
@@ -112,9 +107,8 @@ TEST_F(EngineCoreTest, SuspendAndResumeAreRefusedWhileALoadIsPending)
 TEST_F(EngineCoreTest, WithoutThreadLoadingALoadRunsAtOnce)
 {
     core_.SetThreadLoading(false);
-    auto* pending = core_.Model().NewPendingByte();
-    core_.Model().StartLoad(pending, new Load(pending, runs_));
-    EXPECT_EQ(runs_, 1);
+    sealengine::CInstance& object = Object();
+    EXPECT_FALSE(object.Load("model")) << "ran at once, without a resource manager";
     EXPECT_FALSE(core_.IsThreadLoading());
     EXPECT_FALSE(worker_.RunQueuedJob());
 }

@@ -1,0 +1,244 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/math/vector_math.h"
+#include "base/thread/critical_section.h"
+#include "base/thread/ref_counter.h"
+#include "engine3d/model/motion_state.h"
+
+namespace thread {
+class CWorkerThreadManager;
+}
+
+namespace sealengine {
+
+class C2DDetection;
+class CInstance;
+class CInstanceList;
+class CLightParamList;
+class CParticleEffect;
+class CPolyData;
+class CResourceManager;
+class CSkeleton;
+
+// A motion as the scene object holds it.
+class IInstanceMotion {
+public:
+    virtual ~IInstanceMotion() = default;
+    virtual void ReleaseReference() = 0;
+    // Reads the motion from the folder of the object's name; false when it
+    // cannot be read.
+    virtual bool Load(const std::string& objectName, const std::string& motionName) = 0;
+    // 0 without motion data.
+    virtual int GetTrackCount() const = 0;
+    virtual bool HasMotionData() const = 0;
+};
+
+// The motions, the skeleton and the 2D detection map are classes of their own;
+// the scene object reaches them only here. The base answers for none of them:
+// no motion is made, a skeleton is never needed, no map is touched.
+class CInstanceConnections {
+public:
+    virtual ~CInstanceConnections() = default;
+    // A new motion (one reference) bound to the resource manager, or null.
+    virtual IInstanceMotion* NewMotion(CResourceManager* resources);
+    // Builds the object's skeleton from its polygon data; runs on the worker.
+    virtual bool CreateSkeleton(CInstance& object, CPolyData& polyData, CResourceManager* resources);
+    // The object is going: its skeleton goes too.
+    virtual void DestroySkeleton(CInstance& object);
+    // The skeleton's pose: valid once set; set from the current motion's
+    // frame 0.
+    virtual bool IsPoseValid(const CInstance& object);
+    virtual void SetPoseAtFrameZero(CInstance& object);
+    // The blend of the current and the next motion into the bone matrices.
+    virtual void BlendMotions(CInstance& object, std::vector<math::Matrix4>& boneMatrices);
+    // Samples the current motion (when it has data) at its tracker's frame
+    // and steps the dynamics by seconds.
+    virtual void SampleAndStep(CInstance& object, float seconds);
+    // The skeleton's skinning matrices.
+    virtual void GetSkinMatrices(CInstance& object, std::vector<math::Matrix4>& boneMatrices);
+    // The 2D detection map's polygons of the object; false when they cannot
+    // be built.
+    virtual bool SetDetectionPolygons(C2DDetection* detection, CInstance& object);
+    virtual void RemoveFromDetection(C2DDetection* detection, CInstance& object);
+    // Posted to the worker after an object with a collision mesh goes.
+    virtual void RebuildDetection(C2DDetection* detection);
+
+    // Connections that serve nothing (shared, stateless).
+    static CInstanceConnections& None();
+};
+
+// One object of a scene: its kind, resource name, transform, colours, flags
+// and the resources the name gives, loaded on the worker thread or at once.
+// Reference counted; the list holds the first reference.
+//
+// Each resource slot is a pointer and a loading byte, both atomic: a job
+// stores its pointer before it clears the byte (release), and the main thread
+// reads the byte before the pointer (acquire). The main thread waits for the
+// worker to go idle before it ends a pending slot.
+class CInstance {
+public:
+    struct Position {
+        float x = 0, y = 0, z = 0;
+    };
+    struct Color {
+        float r, g, b, a;
+    };
+
+    static constexpr int kLinkCount = 16;
+
+    CInstance(thread::CWorkerThreadManager* worker, C2DDetection* detection);
+    CInstance(const CInstance&) = delete;
+    CInstance& operator=(const CInstance&) = delete;
+
+    void AddReference() { references_.Increment(); }
+    // Deletes the object when the count reaches 0.
+    void ReleaseReference();
+
+    // Stores the name and loads the kind's resource; true at once for the
+    // name already stored.
+    bool Load(const std::string& name);
+    // Waits for pending loads and empties every slot, the trackers, the bone
+    // matrices and the name; the object shows again.
+    void Clear();
+
+    bool LoadPolyData();
+    bool LoadBillboard();
+    bool LoadLightParams();
+    bool LoadParticleEffect();
+    bool LoadMotion(const std::string& motionName);
+    bool LoadNextMotion(const std::string& motionName);
+
+    void ReleasePolyData();
+    void ReleaseMotion();
+    void ReleaseNextMotion();
+    void ClearNextMotion();
+    void SwapMotions();
+
+    void SetPosition(float x, float y, float z);
+    Position GetPosition() const;
+    math::Matrix4 GetWorldMatrix() const;
+    math::Matrix4 GetRotationMatrix() const;
+    math::Vector3 TransformByBone(int bone, const math::Vector3& point) const;
+    bool GetBoneBaseMatrices(std::vector<math::Matrix4>& out) const;
+    CInstance* GetLinkedInstance(int link) const;
+
+    bool CreateLightParams();
+    bool SaveLightParams(const std::string& path);
+    bool ResourceExists(const std::string& name) const;
+    void UpdateParticleFrameRange();
+    // Applies the frame range of an effect the worker loaded; main thread.
+    void ApplyDueParticleFrameRange();
+    bool GetPolyDataEntryName(int index, std::string& name) const;
+    std::string GetStatisticsText() const;
+    std::string GetMaterialStatisticsText() const;
+
+    // The per-frame pose: bone matrices from the current motion or the blend.
+    void UpdateMotion(std::int32_t step);
+
+    // Whether any of the five loading bytes is set.
+    bool IsLoading() const;
+    bool IsPolyDataLoading() const { return polyDataLoading_.load(std::memory_order_acquire) != 0; }
+    bool IsMotionLoading() const { return motionLoading_.load(std::memory_order_acquire) != 0; }
+    bool IsNextMotionLoading() const { return nextMotionLoading_.load(std::memory_order_acquire) != 0; }
+    bool IsLightParamsLoading() const { return lightParamsLoading_.load(std::memory_order_acquire) != 0; }
+    bool IsParticleEffectLoading() const { return particleLoading_.load(std::memory_order_acquire) != 0; }
+
+    CPolyData* GetPolyData() const { return polyData_.load(std::memory_order_acquire); }
+    IInstanceMotion* GetMotion() const { return motion_.load(std::memory_order_acquire); }
+    IInstanceMotion* GetNextMotion() const { return nextMotion_.load(std::memory_order_acquire); }
+    CLightParamList* GetLightParams() const { return lightParams_.load(std::memory_order_acquire); }
+    CParticleEffect* GetParticleEffect() const { return particleEffect_.load(std::memory_order_acquire); }
+    const std::string& GetMotionName() const { return motionName_; }
+    const std::string& GetNextMotionName() const { return nextMotionName_; }
+
+    void SetOwner(CInstanceList* owner) { owner_ = owner; }
+    void SetResourceManager(CResourceManager* resources) { resources_ = resources; }
+    void SetConnections(CInstanceConnections* connections) { connections_ = connections; }
+    C2DDetection* GetDetection() const { return detection_; }
+
+    std::int32_t kind = 0;
+    std::string name;
+    math::Vector3 userVector{1, 0, 0};
+    float angleY = 0, angleX = 0, angleZ = 0;
+    math::Vector3 scale{1, 1, 1};
+    std::vector<math::Vector3> corners = std::vector<math::Vector3>(4, math::Vector3{0, 0, 0});
+    std::vector<std::array<float, 2>> uvs{{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    Color mulColor{1, 1, 1, 1};
+    Color userColor{0, 0, 0, 1};
+    Color addColor{0, 0, 0, 1};
+    float userValue = 0;
+    float alpha = 1.0f;
+    float meshValue = 0;
+    bool visible = true;
+    std::array<bool, 3> drawFlags{false, false, true};
+    std::vector<std::int32_t> lineFlags{1, 1, 0};
+    bool useSpeed = true;
+    CSkeleton* skeleton = nullptr; // the skeleton's connection owns it
+    float reserved = 0;
+    CMotionState motionState;
+    CMotionState nextMotionState;
+    bool blendOn = false;
+    bool userFlag1 = false;
+    float blendWeight = 0;
+    std::vector<math::Matrix4> boneMatrices;
+    std::vector<std::int32_t> links = std::vector<std::int32_t>(kLinkCount, -1);
+    float frameRate = 30.0f;
+    std::int32_t billboardFrames = 0;
+    float buildParam = 0.1f;
+    float motionParam = 0.5f;
+    bool threadLoading = true;
+    bool userFlag2 = false;
+
+private:
+    using Job = bool (CInstance::*)();
+    class CJob;
+
+    ~CInstance();
+
+    // The start half every worker loader shares: ends a pending load, empties
+    // the slot, then posts the job or runs it at once.
+    template <class T>
+    bool StartLoad(std::atomic<T*>& slot, std::atomic<std::uint8_t>& loading, const std::string& key, Job body);
+    void WaitWhileLoading(std::atomic<std::uint8_t>& loading);
+    bool RunOrPost(Job body);
+    // Drops the current motion from the worker: a motion load queued behind
+    // is left to complete.
+    void ReleaseMotionFromWorker();
+
+    bool LoadPolyDataJob();
+    bool LoadLightParamsJob();
+    bool LoadParticleEffectJob();
+    bool LoadMotionJob();
+    bool LoadNextMotionJob();
+    bool LoadAnyMotionJob(std::atomic<IInstanceMotion*>& slot, std::atomic<std::uint8_t>& loading,
+                          const std::string& motionName, const char* failure);
+
+    thread::CRefCounter references_;
+    mutable thread::CCriticalSection positionLock_;
+    Position position_;
+    std::atomic<CPolyData*> polyData_{nullptr};
+    std::atomic<std::uint8_t> polyDataLoading_{0};
+    std::atomic<IInstanceMotion*> motion_{nullptr};
+    std::atomic<std::uint8_t> motionLoading_{0};
+    std::atomic<IInstanceMotion*> nextMotion_{nullptr};
+    std::atomic<std::uint8_t> nextMotionLoading_{0};
+    std::atomic<CLightParamList*> lightParams_{nullptr};
+    std::atomic<std::uint8_t> lightParamsLoading_{0};
+    std::atomic<CParticleEffect*> particleEffect_{nullptr};
+    std::atomic<std::uint8_t> particleLoading_{0};
+    std::atomic<bool> particleRangeDue_{false};
+    std::string motionName_;
+    std::string nextMotionName_;
+    C2DDetection* detection_;
+    CInstanceList* owner_ = nullptr;
+    thread::CWorkerThreadManager* worker_;
+    CResourceManager* resources_ = nullptr;
+    CInstanceConnections* connections_ = &CInstanceConnections::None();
+};
+
+} // namespace sealengine

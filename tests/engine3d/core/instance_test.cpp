@@ -1,0 +1,618 @@
+// Scene objects, their list and its per-frame update, and the SealEngine rows
+// of the objects, driven through the dispatcher on a real engine whose
+// resources come from an archive written by the project's own writers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/filesystem/file_ops.h"
+#include "base/interfaces/worker_thread.h"
+#include "engine3d/core/app.h"
+#include "engine3d/core/instance_list.h"
+#include "engine3d/core/light_param_list.h"
+#include "engine3d/core/plugin.h"
+#include "engine3d/core/seal_engine_library.h"
+#include "engine3d/model/motion_state.h"
+#include "engine3d/model/poly_data.h"
+#include "platform/fs/native_path.h"
+#include "tests/support/fake_script_values.h"
+#include "tests/support/seal_engine_rig.h"
+#include "tests/support/seal_error_capture.h"
+#include "tests/support/test_support.h"
+#include "tools/litpc/litp_writer.h"
+#include "tools/polc/pol_writer.h"
+#include "tools/qarpack/qar_writer.h"
+
+namespace sealengine {
+namespace {
+
+using testsupport::FakeString;
+
+std::intptr_t F(float value) { return FloatWord(value); }
+float AsFloat(std::intptr_t word) { return std::bit_cast<float>(std::uint32_t(word)); }
+std::intptr_t Ref(float& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
+std::intptr_t Ref(std::int32_t& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
+
+// Row numbers used here.
+enum : std::uint32_t {
+    kNewInstance = 8,
+    kReleaseInstance = 9,
+    kLoadInstance = 10,
+    kSaveLightParam = 11,
+    kExistResource = 12,
+    kGetName = 13,
+    kSetType = 14,
+    kSetPos = 15,
+    kGetPos = 16,
+    kGetScaleY = 25,
+    kSetScaleY = 28,
+    kSetCorner = 32,
+    kSetAddColor = 36,
+    kGetAddColor = 37,
+    kSetMulColor = 34,
+    kSetVisible = 46,
+    kIsVisible = 51,
+    kSetLineFlag = 56,
+    kGetLineFlag = 57,
+    kSetLink = 99,
+    kGetLink = 100,
+    kGetBuildParam = 152,
+    kSaveParticleEffect = 165,
+    kParticleFrameRange = 166,
+    kIsLoading = 297,
+    kSetThreadLoading = 306,
+    kInstanceCount = 314,
+};
+
+// The cube without its pictures: the rig has no picture decoder.
+std::vector<unsigned char> PlainCube()
+{
+    polfile::Model cube = polfile::Cube(5);
+    cube.materials[0].textures.clear();
+    for (auto& child : cube.materials[0].children)
+        child.textures.clear();
+    return polfile::Write(cube);
+}
+
+// A job that holds the worker until the test opens it, so that loads
+// posted after it stay pending.
+class Gate final : public IWorkerThread {
+public:
+    int AddRef() override { return ++refs_; }
+    int Release() override
+    {
+        const int left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void Run() override
+    {
+        while (!open_->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    explicit Gate(std::atomic<bool>* open) : open_(open) {}
+
+private:
+    std::atomic<int> refs_{1};
+    std::atomic<bool>* open_;
+};
+
+// Motions that load unless named "missing", with a track count by name
+// length; the pose work is recorded.
+class FakeMotion final : public IInstanceMotion {
+public:
+    explicit FakeMotion(int& alive) : alive_(alive) { ++alive_; }
+    ~FakeMotion() override { --alive_; }
+    void ReleaseReference() override { delete this; }
+    bool Load(const std::string&, const std::string& motionName) override
+    {
+        name = motionName;
+        return motionName != "missing";
+    }
+    int GetTrackCount() const override { return int(name.size()); }
+    bool HasMotionData() const override { return name != "nodata"; }
+    std::string name;
+
+private:
+    int& alive_;
+};
+
+class FakeConnections final : public CInstanceConnections {
+public:
+    IInstanceMotion* NewMotion(CResourceManager*) override { return new FakeMotion(motions); }
+    void BlendMotions(CInstance&, std::vector<math::Matrix4>& out) override
+    {
+        ++blends;
+        out.assign(1, math::Matrix4{});
+        out[0].m[0] = 2;
+    }
+    void SampleAndStep(CInstance&, float seconds) override { steps.push_back(seconds); }
+    void GetSkinMatrices(CInstance&, std::vector<math::Matrix4>& out) override
+    {
+        out.assign(1, math::Matrix4{});
+        out[0].m[0] = 1;
+    }
+    int motions = 0;
+    int blends = 0;
+    std::vector<float> steps;
+};
+
+// One scene over an archive with a model, light parameters, an effect and
+// billboard pictures; the parameter turns thread loading on.
+class ObjectRows : public ::testing::TestWithParam<bool> {
+protected:
+    ObjectRows()
+    {
+        qarpack::CArchiveWriter writer;
+        writer.AddBytes("Model\\Cube\\Cube.pol", PlainCube());
+        writer.AddBytes("Light\\sun.litp", litpfile::WriteBlock(std::vector<float>(41, 2.5f)));
+        writer.AddBytes("Fx\\Spark\\Spark.3de", {'f', 'x'});
+        for (const char* picture : {"tree.png", "tree[1].png", "tree[2].png", "tree[4].png"})
+            writer.AddBytes(std::string("Bb\\tree\\") + picture, {1});
+        std::vector<unsigned char> image;
+        std::string error;
+        EXPECT_TRUE(writer.Build(image, error)) << error;
+        tmp_.Write("base/Data/3DData.red", image);
+        rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
+        p_ = rig_.App().AddPlugin();
+        EXPECT_EQ(p_, 0);
+        Call(kSetThreadLoading, {p_, GetParam() ? 1 : 0});
+        List().SetConnections(&connections_);
+    }
+    ~ObjectRows() override
+    {
+        gateOpen_ = true;
+        List().ReleaseAll();
+        List().SetConnections(nullptr);
+    }
+
+    std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
+    {
+        args.push_back(0);
+        std::intptr_t result = 0x5A5A;
+        EXPECT_TRUE(CallSealEngineFunction(number, args.data(), &result)) << number;
+        return result;
+    }
+    CInstanceList& List() { return rig_.Scene(p_).instances; }
+    // A new object of a kind: its number.
+    int New(int kind)
+    {
+        const int i = int(Call(kNewInstance, {p_}));
+        EXPECT_EQ(Call(kSetType, {p_, i, kind}), 1);
+        return i;
+    }
+    bool Load(int i, const std::string& name)
+    {
+        FakeString text(name);
+        return Call(kLoadInstance, {p_, i, text.Word()}) == 1;
+    }
+    // Every posted job has run; the worker's messages are shown.
+    void Settle()
+    {
+        rig_.App().Worker().WaitIdle();
+        FlushSealEngineErrors();
+    }
+    void CloseGate()
+    {
+        gateOpen_ = false;
+        rig_.App().Worker().Post(new Gate(&gateOpen_));
+    }
+    void OpenGate()
+    {
+        gateOpen_ = true;
+        Settle();
+    }
+
+    testsupport::TempFolder tmp_;
+    testsupport::SealEngineTargetRig rig_;
+    testsupport::SealErrorCapture errors_;
+    FakeConnections connections_;
+    std::atomic<bool> gateOpen_{true};
+    int p_ = -1;
+};
+
+INSTANTIATE_TEST_SUITE_P(Loading, ObjectRows, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OnTheWorker" : "AtOnce"; });
+
+TEST_P(ObjectRows, SlotsAreReusedLowestFirst)
+{
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Call(kNewInstance, {p_}), i);
+    EXPECT_EQ(Call(kReleaseInstance, {p_, 2}), 1);
+    EXPECT_EQ(Call(kReleaseInstance, {p_, 2}), 1) << "an empty slot";
+    EXPECT_EQ(Call(kReleaseInstance, {p_, 99}), 1) << "outside the list";
+    EXPECT_EQ(Call(kInstanceCount, {p_}), 5) << "the empty slot still counts";
+    EXPECT_EQ(Call(kIsVisible, {p_, 2}), 0) << "no object there";
+    EXPECT_EQ(Call(kNewInstance, {p_}), 2);
+    EXPECT_EQ(Call(kNewInstance, {p_}), 5);
+    EXPECT_EQ(Call(kInstanceCount, {p_}), 6);
+
+    // A bad plug-in number: the failure values, nothing changed.
+    EXPECT_EQ(Call(kNewInstance, {7}), -1);
+    EXPECT_EQ(Call(kReleaseInstance, {7, 0}), 0);
+    EXPECT_EQ(Call(kInstanceCount, {7}), 0);
+}
+
+TEST_P(ObjectRows, FieldRowsStoreWhatTheyAreGivenAndKeepTheirFailureValues)
+{
+    const int i = New(0);
+    EXPECT_EQ(AsFloat(Call(kGetScaleY, {p_, i})), 1.0f);
+    EXPECT_EQ(Call(kSetScaleY, {p_, i, F(-3)}), 1);
+    EXPECT_EQ(AsFloat(Call(kGetScaleY, {p_, i})), -3.0f);
+    EXPECT_EQ(AsFloat(Call(kGetBuildParam, {p_, i})), 0.1f);
+
+    // An empty slot and a bad plug-in answer the failure values.
+    EXPECT_EQ(AsFloat(Call(kGetScaleY, {p_, i + 1})), 1.0f);
+    EXPECT_EQ(AsFloat(Call(kGetBuildParam, {p_, i + 1})), 0.0f);
+    EXPECT_EQ(Call(kGetLink, {p_, i + 1, 0}), -1);
+    EXPECT_EQ(Call(kGetLink, {9, i, 0}), -1);
+
+    // Colours: the add colour's setter writes alpha 0, the multiply colour's 1.
+    float rgb[3] = {};
+    EXPECT_EQ(Call(kSetAddColor, {p_, i, F(0.5f), F(0.5f), F(0.5f)}), 1);
+    EXPECT_EQ(Call(kGetAddColor, {p_, i, Ref(rgb[0]), Ref(rgb[1]), Ref(rgb[2])}), 1);
+    EXPECT_EQ(rgb[0], 0.5f);
+    EXPECT_EQ(rgb[2], 0.5f);
+    CInstance& o = *List().Get(i);
+    EXPECT_EQ(o.addColor.a, 0.0f);
+    EXPECT_EQ(Call(kSetMulColor, {p_, i, F(0.25f), F(0), F(2)}), 1);
+    EXPECT_EQ(o.mulColor.a, 1.0f);
+    EXPECT_EQ(o.mulColor.b, 2.0f) << "no range check";
+
+    // Indexed rows: the corners and line flags refuse an index past the
+    // end; the links accept it and store nothing.
+    EXPECT_EQ(Call(kSetCorner, {p_, i, 3, F(1), F(2), F(3)}), 1);
+    EXPECT_EQ(o.corners[3].y, 2.0f);
+    EXPECT_EQ(Call(kSetCorner, {p_, i, 4, F(1), F(2), F(3)}), 0);
+    EXPECT_EQ(Call(kSetCorner, {p_, i, -1, F(1), F(2), F(3)}), 0);
+    EXPECT_EQ(o.corners.size(), 4u);
+    std::int32_t flag = 77;
+    EXPECT_EQ(Call(kSetLineFlag, {p_, i, 2, 5}), 1);
+    EXPECT_EQ(Call(kGetLineFlag, {p_, i, 2, Ref(flag)}), 1);
+    EXPECT_EQ(flag, 5);
+    EXPECT_EQ(Call(kSetLineFlag, {p_, i, 3, 5}), 0);
+    EXPECT_EQ(Call(kGetLineFlag, {p_, i, 3, Ref(flag)}), 0);
+    EXPECT_EQ(Call(kSetLink, {p_, i, 15, 4}), 1);
+    EXPECT_EQ(Call(kGetLink, {p_, i, 15}), 4);
+    EXPECT_EQ(Call(kSetLink, {p_, i, 16, 4}), 1);
+    EXPECT_EQ(Call(kGetLink, {p_, i, 16}), -1);
+    EXPECT_EQ(o.links, (std::vector<std::int32_t>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4}));
+
+    EXPECT_EQ(Call(kSetVisible, {p_, i, 0}), 1);
+    EXPECT_EQ(Call(kIsVisible, {p_, i}), 0);
+
+    float pos[3] = {};
+    EXPECT_EQ(Call(kSetPos, {p_, i, F(1), F(2), F(3)}), 1);
+    EXPECT_EQ(Call(kGetPos, {p_, i, Ref(pos[0]), Ref(pos[1]), Ref(pos[2])}), 1);
+    EXPECT_EQ(pos[2], 3.0f);
+}
+
+TEST_P(ObjectRows, APolygonObjectLoadsItsModel)
+{
+    const int i = New(1);
+    CInstance& o = *List().Get(i);
+    EXPECT_EQ(Call(kExistResource, {p_, i, FakeString("Model\\Cube").Word()}), 1);
+    EXPECT_EQ(Call(kExistResource, {p_, i, FakeString("Model\\Ball").Word()}), 0);
+
+    CloseGate();
+    EXPECT_TRUE(Load(i, "Model\\Cube"));
+    EXPECT_EQ(Call(kIsLoading, {p_}), GetParam() ? 1 : 0) << "pending until the job ran";
+    OpenGate();
+    EXPECT_EQ(Call(kIsLoading, {p_}), 0);
+    ASSERT_NE(o.GetPolyData(), nullptr);
+    EXPECT_EQ(o.GetPolyData()->faceCount, 12);
+    std::vector<math::Matrix4> bases;
+    EXPECT_TRUE(o.GetBoneBaseMatrices(bases));
+    EXPECT_EQ(bases.size(), o.GetPolyData()->bones.size());
+
+    FakeString name;
+    EXPECT_EQ(Call(kGetName, {p_, i, name.Word()}), 1);
+    EXPECT_EQ(name.text, "Model\\Cube");
+
+    // The same kind keeps the model; another empties the object.
+    EXPECT_EQ(Call(kSetType, {p_, i, 1}), 1);
+    EXPECT_NE(o.GetPolyData(), nullptr);
+    o.boneMatrices.assign(2, math::Matrix4{});
+    EXPECT_EQ(Call(kSetType, {p_, i, 2}), 1);
+    EXPECT_EQ(o.GetPolyData(), nullptr);
+    EXPECT_TRUE(o.name.empty());
+    EXPECT_TRUE(o.boneMatrices.empty());
+    EXPECT_EQ(o.kind, 2);
+
+    // An empty name releases the model.
+    EXPECT_TRUE(Load(i, "Model\\Cube"));
+    Settle();
+    ASSERT_NE(o.GetPolyData(), nullptr);
+    EXPECT_TRUE(Load(i, ""));
+    EXPECT_EQ(o.GetPolyData(), nullptr);
+    EXPECT_TRUE(errors_.texts.empty());
+}
+
+TEST_P(ObjectRows, TheSameNameLoadsNothingEvenAfterAFailure)
+{
+    const int i = New(1);
+    EXPECT_EQ(Load(i, "Model\\Ball"), GetParam()) << "a job's failure goes nowhere";
+    Settle();
+    ASSERT_EQ(errors_.texts.size(), 1u);
+    EXPECT_NE(errors_.texts[0].find("ポリゴンデータ【 Model\\Ball 】\nの読み込みに失敗しました"), std::string::npos);
+    EXPECT_EQ(Call(kIsLoading, {p_}), 0) << "a failed load clears its byte";
+
+    EXPECT_TRUE(Load(i, "Model\\Ball"));
+    Settle();
+    EXPECT_EQ(errors_.texts.size(), 1u) << "nothing loaded again";
+    EXPECT_TRUE(Load(i, ""));
+    Load(i, "Model\\Ball");
+    Settle();
+    EXPECT_EQ(errors_.texts.size(), 2u) << "an empty name in between loads again";
+}
+
+TEST_P(ObjectRows, OtherKindsLoadWhatTheirNameGives)
+{
+    // Light parameters, written back to a file.
+    const int light = New(4);
+    EXPECT_TRUE(Load(light, "Light\\sun.litp"));
+    Settle();
+    CInstance& l = *List().Get(light);
+    ASSERT_NE(l.GetLightParams(), nullptr);
+    EXPECT_EQ(l.GetLightParams()->Values()[40], 2.5f);
+    const std::string saved = tmp_.Join("saved.litp");
+    EXPECT_EQ(Call(kSaveLightParam, {p_, light, FakeString(saved).Word()}), 1);
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(filesystem::ReadFileToBuffer(saved, bytes));
+    EXPECT_EQ(bytes, litpfile::WriteBlock(std::vector<float>(41, 2.5f)));
+    EXPECT_EQ(Call(kSaveLightParam, {p_, light, FakeString("").Word()}), 0);
+
+    // A particle effect: no emitters give the range 0 to 0.
+    const int fx = New(8);
+    std::int32_t first = 9, last = 9;
+    EXPECT_EQ(Call(kParticleFrameRange, {p_, fx, Ref(first), Ref(last)}), 0) << "no effect yet";
+    EXPECT_EQ(first, 9);
+    EXPECT_EQ(Call(kSaveParticleEffect, {p_, fx}), 0);
+    CInstance& e = *List().Get(fx);
+    e.motionState.minFrame = e.motionState.maxFrame = 7;
+    EXPECT_TRUE(Load(fx, "Fx\\Spark"));
+    Settle();
+    ASSERT_NE(e.GetParticleEffect(), nullptr);
+    EXPECT_EQ(Call(kParticleFrameRange, {p_, fx, Ref(first), Ref(last)}), 1);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 0);
+    List().Update(1, 1);
+    EXPECT_EQ(e.motionState.maxFrame, 0.0f) << "the tracker takes the effect's range";
+
+    // Billboards count pictures up to the first gap.
+    const int board = New(3);
+    EXPECT_TRUE(Load(board, "Bb\\tree"));
+    EXPECT_EQ(List().Get(board)->billboardFrames, 3);
+    EXPECT_FALSE(Load(board, "Bb\\bush"));
+    EXPECT_EQ(List().Get(board)->billboardFrames, 0);
+
+    // Kinds without a resource only keep the name.
+    for (int kind : {5, 6, 7, 9}) {
+        const int i = New(kind);
+        EXPECT_TRUE(Load(i, "Model\\Cube")) << kind;
+        EXPECT_EQ(List().Get(i)->name, "Model\\Cube");
+        EXPECT_EQ(List().Get(i)->GetPolyData(), nullptr);
+    }
+    EXPECT_EQ(Call(kIsLoading, {p_}), 0);
+    EXPECT_TRUE(errors_.texts.empty());
+}
+
+TEST_P(ObjectRows, Motions)
+{
+    const int i = New(2);
+    CInstance& o = *List().Get(i);
+    EXPECT_FALSE(o.LoadMotion("walk")) << "the object has no name yet";
+    ASSERT_EQ(errors_.texts.size(), 1u);
+    EXPECT_NE(errors_.texts[0].find("モーション【 walk 】のロードにおいて"), std::string::npos);
+    EXPECT_EQ(o.GetMotion(), nullptr);
+
+    EXPECT_TRUE(Load(i, "Model\\Cube"));
+    EXPECT_TRUE(o.LoadMotion("walk"));
+    EXPECT_TRUE(o.LoadNextMotion("run"));
+    Settle();
+    ASSERT_NE(o.GetMotion(), nullptr);
+    ASSERT_NE(o.GetNextMotion(), nullptr);
+    IInstanceMotion* walk = o.GetMotion();
+    IInstanceMotion* run = o.GetNextMotion();
+
+    // Swapping twice restores both trackers and both motions.
+    o.motionState.frame = 1;
+    o.nextMotionState.frame = 2;
+    o.SwapMotions();
+    EXPECT_EQ(o.GetMotion(), run);
+    EXPECT_EQ(o.motionState.frame, 2.0f);
+    o.SwapMotions();
+    EXPECT_EQ(o.GetMotion(), walk);
+    EXPECT_EQ(o.nextMotionState.frame, 2.0f);
+
+    // New polygon data drops the current motion, not the next.
+    EXPECT_TRUE(Load(i, ""));
+    EXPECT_TRUE(Load(i, "Model\\Cube"));
+    Settle();
+    EXPECT_EQ(o.GetMotion(), nullptr);
+    EXPECT_EQ(o.GetNextMotion(), run);
+
+    // A motion load queued behind the model's job completes.
+    CloseGate();
+    EXPECT_TRUE(Load(i, ""));
+    EXPECT_TRUE(Load(i, "Model\\Cube"));
+    EXPECT_TRUE(o.LoadMotion("walk"));
+    OpenGate();
+    ASSERT_NE(o.GetMotion(), nullptr);
+    EXPECT_EQ(static_cast<FakeMotion*>(o.GetMotion())->name, "walk");
+
+    EXPECT_EQ(o.LoadMotion("missing"), GetParam()) << "a job's failure goes nowhere";
+    Settle();
+    EXPECT_EQ(o.GetMotion(), nullptr);
+    EXPECT_NE(errors_.texts.back().find("モーション【 Model\\Cube - missing 】"), std::string::npos);
+
+    o.ClearNextMotion();
+    EXPECT_EQ(o.GetNextMotion(), nullptr);
+    EXPECT_EQ(o.GetNextMotionName(), "run") << "the name stays";
+    List().ReleaseAll();
+    EXPECT_EQ(connections_.motions, 0) << "every motion released";
+}
+
+TEST_P(ObjectRows, ThePerFrameUpdate)
+{
+    const int a = New(2), b = New(2);
+    CInstance& withSpeed = *List().Get(a);
+    CInstance& without = *List().Get(b);
+    without.useSpeed = false;
+    for (CInstance* o : {&withSpeed, &without}) {
+        o->frameRate = 1000; // a frame a millisecond
+        o->motionState = {};
+        o->motionState.mode = 2;
+        o->motionState.maxFrame = o->motionState.loopEnd = 1e9f;
+        o->nextMotionState = o->motionState;
+    }
+    List().Update(16, 3);
+    EXPECT_FLOAT_EQ(withSpeed.motionState.frame, 48.0f);
+    EXPECT_FLOAT_EQ(withSpeed.nextMotionState.frame, 48.0f);
+    EXPECT_FLOAT_EQ(without.motionState.frame, 16.0f);
+
+    EXPECT_TRUE(Load(a, "Model\\Cube"));
+    EXPECT_TRUE(withSpeed.LoadMotion("walk"));
+    EXPECT_TRUE(withSpeed.LoadNextMotion("runs"));
+    Settle();
+    List().Update(10, 1);
+    ASSERT_EQ(connections_.steps.size(), 1u);
+    EXPECT_FLOAT_EQ(connections_.steps[0], 0.01f);
+    ASSERT_EQ(withSpeed.boneMatrices.size(), 1u);
+    EXPECT_EQ(withSpeed.boneMatrices[0].m[0], 1.0f);
+
+    // Blending needs equal track counts; otherwise the current motion plays.
+    withSpeed.blendOn = true;
+    List().Update(10, 1);
+    EXPECT_EQ(connections_.blends, 1);
+    EXPECT_EQ(withSpeed.boneMatrices[0].m[0], 2.0f);
+    EXPECT_TRUE(withSpeed.LoadNextMotion("jump!"));
+    Settle();
+    List().Update(10, 1);
+    EXPECT_EQ(connections_.blends, 1);
+    EXPECT_EQ(connections_.steps.size(), 2u);
+
+    // Hidden, or with its motion pending: the trackers go on, the bone
+    // matrices stay.
+    withSpeed.boneMatrices[0].m[0] = 5;
+    withSpeed.visible = false;
+    const float frame = withSpeed.motionState.frame;
+    List().Update(10, 1);
+    EXPECT_FLOAT_EQ(withSpeed.motionState.frame, frame + 10);
+    EXPECT_EQ(withSpeed.boneMatrices[0].m[0], 5.0f);
+    withSpeed.visible = true;
+    if (GetParam()) {
+        CloseGate();
+        EXPECT_TRUE(withSpeed.LoadMotion("walk"));
+        List().Update(10, 1);
+        EXPECT_EQ(withSpeed.boneMatrices[0].m[0], 5.0f);
+        OpenGate();
+    }
+    List().Update(10, 1);
+    EXPECT_EQ(withSpeed.boneMatrices[0].m[0], 1.0f);
+}
+
+TEST(InstanceList, FrameStepHoldsToTheIntRange)
+{
+    const struct {
+        std::int32_t elapsed, speed;
+        bool useSpeed;
+        std::int32_t step;
+    } cases[] = {
+        {16, 3, true, 48},     {16, 3, false, 16},    {100, INT_MAX, true, INT_MAX}, {100, INT_MIN, true, INT_MIN},
+        {100, -2, true, -200}, {0, INT_MAX, true, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameStep(c.elapsed, c.speed, c.useSpeed), c.step) << c.elapsed << " x " << c.speed;
+
+    CInstanceList list(nullptr);
+    CInstance& o = *list.Get(list.AddInstance(nullptr));
+    o.motionState.mode = 2;
+    o.motionState.loopStart = 0;
+    o.motionState.loopEnd = 10;
+    o.motionState.maxFrame = 100;
+    list.Update(100, INT_MAX);
+    EXPECT_TRUE(std::isfinite(o.motionState.frame));
+    EXPECT_LE(o.motionState.frame, 100.0f);
+}
+
+TEST(InstanceList, TransformAndLinks)
+{
+    CInstanceList list(nullptr);
+    for (int i = 0; i < 3; ++i)
+        list.AddInstance(nullptr);
+    list.ReleaseInstance(1);
+    CInstance& o = *list.Get(0);
+    o.links = {2, -1, 5000, 1};
+    o.links.resize(CInstance::kLinkCount, -1);
+    EXPECT_EQ(o.GetLinkedInstance(0), list.Get(2));
+    for (int link : {1, 2, 3, 16, -1})
+        EXPECT_EQ(o.GetLinkedInstance(link), nullptr) << link;
+
+    // Scaled, turned about Y, then moved.
+    o.scale = {2, 2, 2};
+    o.angleY = 90;
+    o.SetPosition(1, 2, 3);
+    const math::Vector3 p = math::TransformCoord(o.GetWorldMatrix(), {1, 0, 0});
+    EXPECT_NEAR(p.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(p.z, 1.0f, 1e-5f);
+    EXPECT_EQ(o.TransformByBone(0, {1, 0, 0}).x, 1.0f) << "no polygon data: unchanged";
+}
+
+TEST(MotionState, Advance)
+{
+    const struct {
+        const char* what;
+        CMotionState before;
+        std::int32_t step;
+        std::int32_t mode;
+        float frame;
+    } cases[] = {
+        {"play once to the end", {1, 29, 0, 30, 0, 0}, 100, 0, 30},
+        {"loop wraps", {2, 19, 0, 100, 10, 20}, 100, 2, 12},
+        {"loop of one frame", {2, 40, 0, 100, 5, 5}, 16, 2, 5},
+        {"loop end below start, wraps bounded", {2, 6, 0, 100, 10, 5}, 1, 2, 100},
+        {"stopped, out of range", {0, 500, 0, 30, 0, 0}, 100, 0, 500},
+        {"fresh tracker stops at once", {1, 0, 0, 0, 0, 0}, 16, 0, 0},
+        {"other modes clamp, never stop", {7, 29, 0, 30, 0, 0}, 100, 7, 30},
+        {"backwards to the floor", {1, 5, 2, 30, 0, 0}, -1000, 1, 2},
+    };
+    for (const auto& c : cases) {
+        CMotionState s = c.before;
+        s.Advance(c.step, 30.0f);
+        EXPECT_EQ(s.mode, c.mode) << c.what;
+        EXPECT_FLOAT_EQ(s.frame, c.frame) << c.what;
+    }
+}
+
+TEST(MotionState, SaveAndLoad)
+{
+    CMotionState s{2, 1.5f, 0, 30, 10, 20};
+    fileimage::CFileImageMaker image;
+    EXPECT_TRUE(s.Save(image));
+    ASSERT_EQ(image.GetBuffer().size(), 24u);
+    CMotionState back;
+    fileimage::CFileImageAnalyser whole(image.GetBuffer().data(), image.GetBuffer().size());
+    EXPECT_TRUE(back.Load(whole));
+    EXPECT_EQ(back.loopEnd, 20.0f);
+
+    // Cut after the second word: those two read, the rest kept.
+    CMotionState cut{0, 0, 7, 7, 7, 7};
+    fileimage::CFileImageAnalyser part(image.GetBuffer().data(), 10);
+    EXPECT_FALSE(cut.Load(part));
+    EXPECT_EQ(cut.mode, 2);
+    EXPECT_EQ(cut.frame, 1.5f);
+    EXPECT_EQ(cut.minFrame, 7.0f);
+}
+
+} // namespace
+} // namespace sealengine
