@@ -1,5 +1,6 @@
 #include "engine3d/model/poly_data.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -26,28 +27,36 @@ constexpr float kPolScale = 0.0254f;
 bool ValidIndex(std::int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
 
 // -0 and +0 compare equal, so they must hash alike.
-std::size_t HashFloat(float f) { return std::hash<std::uint32_t>()(f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f)); }
+std::uint64_t FloatBits(float f) { return f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f); }
 
-void Mix(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
+std::uint64_t HashNormal(const PolyNormalRecord& r)
+{
+    constexpr std::uint64_t kOdd = 0x9e3779b97f4a7c15ull;
+    std::uint64_t h = 0;
+    for (float f : r.normal)
+        h = (h ^ FloatBits(f)) * kOdd;
+    for (std::int32_t v : {r.vertexIndex, r.objectIndex, r.subMaterialId})
+        h = (h ^ static_cast<std::uint32_t>(v)) * kOdd;
+    // The slots are taken from the low bits, which the products above draw
+    // from the low bits alone: fold the high bits down.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+bool SameNormal(const PolyNormalRecord& a, const PolyNormalRecord& b)
+{
+    return a.normal[0] == b.normal[0] && a.normal[1] == b.normal[1] && a.normal[2] == b.normal[2] &&
+        a.vertexIndex == b.vertexIndex && a.objectIndex == b.objectIndex && a.subMaterialId == b.subMaterialId;
+}
+
+bool HasNaN(const PolyNormalRecord& r)
+{
+    return std::isnan(r.normal[0]) || std::isnan(r.normal[1]) || std::isnan(r.normal[2]);
+}
 
 } // namespace
-
-bool CPolyData::NormalKey::operator==(const NormalKey& o) const
-{
-    return n[0] == o.n[0] && n[1] == o.n[1] && n[2] == o.n[2] && vertex == o.vertex && object == o.object &&
-           sub == o.sub;
-}
-
-std::size_t CPolyData::NormalKeyHash::operator()(const NormalKey& k) const
-{
-    std::size_t seed = 0;
-    for (float f : k.n)
-        Mix(seed, HashFloat(f));
-    Mix(seed, std::hash<std::int32_t>()(k.vertex));
-    Mix(seed, std::hash<std::int32_t>()(k.object));
-    Mix(seed, std::hash<std::int32_t>()(k.sub));
-    return seed;
-}
 
 CPolyData::CPolyData(const std::string& name, CGameTextureManager* textures, Cache* owner)
     : CPolyDataBase(name, owner), gameTextures(textures)
@@ -65,7 +74,7 @@ void CPolyData::Clear()
     meshes.clear();
     vertices.clear();
     normals.clear();
-    normalIndex_.clear();
+    normalSlots_.clear();
     materials.Clear();
     modelPath.clear();
     faceCount = 0;
@@ -161,7 +170,7 @@ bool CPolyData::BuildObject(const CPOLData& pol, int object)
     std::map<std::int32_t, std::vector<CPolyFace>> faces;
     if (!BuildFaces(pol, object, vertexBase, hasSubMaterials, doubleSided, faces))
         return false;
-    for (const auto& [id, list] : faces)
+    for (auto& [id, list] : faces)
         if (!MakeMeshes(source.name, source.materialIndex, id, source.hasUV2, source.hasSecondMaterial, list))
             return false;
     return true;
@@ -169,20 +178,39 @@ bool CPolyData::BuildObject(const CPOLData& pol, int object)
 
 std::int32_t CPolyData::FindOrAddNormal(const PolyNormalRecord& record)
 {
-    const NormalKey key{{record.normal[0], record.normal[1], record.normal[2]},
-                        record.vertexIndex,
-                        record.objectIndex,
-                        record.subMaterialId};
     const auto next = static_cast<std::int32_t>(normals.size());
     // A NaN equals nothing, not even itself: it always gets a record of its own.
-    const bool hashable = !std::isnan(key.n[0]) && !std::isnan(key.n[1]) && !std::isnan(key.n[2]);
-    if (hashable) {
-        auto [it, added] = normalIndex_.try_emplace(key, next);
-        if (!added)
-            return it->second;
+    if (HasNaN(record)) {
+        normals.push_back(record);
+        return next;
     }
-    normals.push_back(record);
-    return next;
+    if ((normals.size() + 1) * 2 > normalSlots_.size()) {
+        normalSlots_.assign(std::max<std::size_t>(1024, normalSlots_.size() * 2), -1);
+        for (std::size_t i = 0; i < normals.size(); ++i)
+            if (!HasNaN(normals[i]))
+                IndexNormal(static_cast<std::int32_t>(i));
+    }
+    const std::size_t mask = normalSlots_.size() - 1;
+    for (std::size_t slot = HashNormal(record) & mask;; slot = (slot + 1) & mask) {
+        const std::int32_t found = normalSlots_[slot];
+        if (found < 0) {
+            normalSlots_[slot] = next;
+            normals.push_back(record);
+            return next;
+        }
+        if (SameNormal(normals[static_cast<std::size_t>(found)], record))
+            return found;
+    }
+}
+
+// Records already in the list are distinct: each takes the first free slot.
+void CPolyData::IndexNormal(std::int32_t record)
+{
+    const std::size_t mask = normalSlots_.size() - 1;
+    std::size_t slot = HashNormal(normals[static_cast<std::size_t>(record)]) & mask;
+    while (normalSlots_[slot] >= 0)
+        slot = (slot + 1) & mask;
+    normalSlots_[slot] = record;
 }
 
 bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexBase, bool hasSubMaterials,
@@ -190,6 +218,16 @@ bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexB
 {
     const POLObject& source = pol.objects[static_cast<std::size_t>(object)];
     const std::size_t uvCount = source.uvs.size() / 2;
+    // Each list is sized once: a large object's faces are not moved again
+    // and again as their list grows, and the lists become the meshes' own.
+    std::map<std::int32_t, std::size_t> counts;
+    for (const POLFace& face : source.faces)
+        ++counts[hasSubMaterials ? face.subMaterialId : 0];
+    for (const auto& [id, count] : counts)
+        faces[id].reserve(doubleSided ? count * 2 : count);
+    // The normal record each vertex of the object took last: the corners of
+    // a smooth surface find theirs there without a table look-up.
+    std::vector<std::int32_t> lastNormal(source.vertices.size(), -1);
     for (std::size_t f = 0; f < source.faces.size(); ++f) {
         std::int32_t vertexIndices[3], uv1[3], uv2[3], uv3[3], id = 0;
         std::uint32_t colours[3];
@@ -209,7 +247,15 @@ bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexB
                                     corner.vertexIndex,
                                     object,
                                     subId};
+            std::int32_t* last =
+                ValidIndex(vertexIndices[c], lastNormal.size()) ? &lastNormal[std::size_t(vertexIndices[c])] : nullptr;
+            if (last && *last >= 0 && SameNormal(normals[static_cast<std::size_t>(*last)], normal)) {
+                corner.normalIndex = *last;
+                continue;
+            }
             corner.normalIndex = FindOrAddNormal(normal);
+            if (last)
+                *last = corner.normalIndex;
         }
         for (int k = 0; k < 3; ++k) {
             CPolyVertex& corner = face.corners[k];
@@ -257,48 +303,55 @@ bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexB
 }
 
 bool CPolyData::MakeMeshes(const std::string& name, std::int32_t materialIndex, std::int32_t subMaterialId,
-                           bool secondUV, bool secondMaterial, const std::vector<CPolyFace>& faces)
+                           bool secondUV, bool secondMaterial, std::vector<CPolyFace>& faces)
 {
     const CPolyMaterial* sub = materials.GetSubMaterial(materialIndex, subMaterialId);
     const bool sprite = sub && sub->sprite;
-    auto newMesh = [&](std::size_t remaining) {
+    // Each mesh takes the faces from first up to end; a list that needs no
+    // split is handed over whole rather than copied.
+    std::size_t first = 0;
+    auto finishMesh = [&](std::size_t end) {
         auto mesh = std::make_unique<CPolyMesh>(materialIndex, subMaterialId, secondUV, secondMaterial, sprite);
         mesh->SetName(name);
-        mesh->faces.reserve(remaining);
-        return mesh;
+        if (first == 0 && end == faces.size())
+            mesh->faces = std::move(faces);
+        else
+            mesh->faces.assign(faces.begin() + static_cast<std::ptrdiff_t>(first),
+                               faces.begin() + static_cast<std::ptrdiff_t>(end));
+        mesh->CollectBones(vertices);
+        meshes.push_back(mesh.release());
+        first = end;
     };
-    auto mesh = newMesh(faces.size());
     std::set<std::int32_t> used;
-    for (std::size_t f = 0; f < faces.size();) {
+    // The face's bones that the mesh does not use yet: the union is counted
+    // without copying the mesh's set for every face.
+    std::vector<std::int32_t> added;
+    const std::size_t count = faces.size();
+    for (std::size_t f = 0; f < count;) {
         const CPolyFace& face = faces[f];
-        std::set<std::int32_t> withFace = used;
+        added.clear();
         for (const CPolyVertex& corner : face.corners) {
             if (!ValidIndex(corner.vertexIndex, vertices.size())) {
                 ReportSealEngineError(Sjis(kBadVertexIndex), name.c_str());
                 return false;
             }
-            const auto& indices = vertices[static_cast<std::size_t>(corner.vertexIndex)].boneIndices;
-            withFace.insert(indices.begin(), indices.end());
+            for (std::int32_t bone : vertices[static_cast<std::size_t>(corner.vertexIndex)].boneIndices)
+                if (!used.contains(bone) && std::find(added.begin(), added.end(), bone) == added.end())
+                    added.push_back(bone);
         }
-        if (static_cast<std::int32_t>(withFace.size()) > boneLimit) {
+        if (static_cast<std::int64_t>(used.size() + added.size()) > boneLimit) {
             // A face that alone uses more bones than fit would start mesh
             // after mesh without end: it goes into a mesh of its own.
-            if (mesh->faces.empty()) {
-                mesh->faces.push_back(face);
+            if (f == first)
                 ++f;
-            }
-            mesh->CollectBones(vertices);
-            meshes.push_back(mesh.release());
-            mesh = newMesh(0);
+            finishMesh(f);
             used.clear();
             continue;
         }
-        used = std::move(withFace);
-        mesh->faces.push_back(face);
+        used.insert(added.begin(), added.end());
         ++f;
     }
-    mesh->CollectBones(vertices);
-    meshes.push_back(mesh.release());
+    finishMesh(count);
     return true;
 }
 
