@@ -113,7 +113,7 @@ Bytes Texture(int side, bool alpha, int seed)
 
 // About faces triangles in 16 grid objects of a rolling surface, every vertex
 // bound to two of 24 chained bones, smooth normals shared per vertex and UVs
-// inside the texture.
+// inside the texture (so texture combining may pack the pictures).
 polfile::Model SkinnedModel(int faces)
 {
     polfile::Model model;
@@ -147,7 +147,7 @@ polfile::Model SkinnedModel(int faces)
                 v.influences = {{bone, 0.75f}, {(bone + 1) % kBones, 0.25f}};
                 o.vertices.push_back(v);
                 o.uv1.push_back(0.02f + 0.96f * float(x) / float(cols));
-                o.uv1.push_back(0.02f + 0.96f * float(y) / float(rows));
+                o.uv1.push_back(-0.98f + 0.96f * float(y) / float(rows)); // the engine adds 1
             }
         auto normal = [&](int vertex, float* n) {
             const float px = o.vertices[std::size_t(vertex)].x, pz = o.vertices[std::size_t(vertex)].z;
