@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <type_traits>
+#include <utility>
 
 #include "base/common/path.h"
 #include "base/fileimage/text_utils.h"
@@ -55,6 +56,39 @@ bool HasNaN(const PolyNormalRecord& r)
 {
     return std::isnan(r.normal[0]) || std::isnan(r.normal[1]) || std::isnan(r.normal[2]);
 }
+
+// Bone indices with a flag each for -1 and the model's bones, the indices a
+// vertex holds, and an ordered set for any other value.
+class BoneSet {
+public:
+    explicit BoneSet(std::size_t boneCount) : flags_(boneCount + 1, 0) {}
+
+    bool Contains(std::int32_t bone) const
+    {
+        return Flagged(bone) ? flags_[std::size_t(bone) + 1] != 0 : others_.contains(bone);
+    }
+    void Insert(std::int32_t bone)
+    {
+        if (Flagged(bone) ? std::exchange(flags_[std::size_t(bone) + 1], 1) == 0 : others_.insert(bone).second)
+            members_.push_back(bone);
+    }
+    std::size_t Size() const { return members_.size(); }
+    void Clear()
+    {
+        for (std::int32_t bone : members_)
+            if (Flagged(bone))
+                flags_[std::size_t(bone) + 1] = 0;
+        others_.clear();
+        members_.clear();
+    }
+
+private:
+    bool Flagged(std::int32_t bone) const { return bone >= -1 && std::size_t(bone) + 1 < flags_.size(); }
+
+    std::vector<std::uint8_t> flags_;
+    std::set<std::int32_t> others_;
+    std::vector<std::int32_t> members_;
+};
 
 } // namespace
 
@@ -143,8 +177,12 @@ bool CPolyData::CreateMeshes(const CPOLData& pol)
 {
     // Ascending material index; objects of one material keep file order.
     std::map<std::int32_t, std::vector<int>> byMaterial;
-    for (std::size_t i = 0; i < pol.objects.size(); ++i)
+    std::size_t vertexCount = 0;
+    for (std::size_t i = 0; i < pol.objects.size(); ++i) {
         byMaterial[pol.objects[i].materialIndex].push_back(static_cast<int>(i));
+        vertexCount += pol.objects[i].vertices.size();
+    }
+    vertices.reserve(vertices.size() + vertexCount);
     for (const auto& [material, objects] : byMaterial)
         for (int object : objects)
             if (!BuildObject(pol, object))
@@ -238,7 +276,9 @@ bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexB
             return false;
         const std::int32_t subId = hasSubMaterials ? id : 0;
 
-        CPolyFace face;
+        // Made in place in its list (sized above), not copied there.
+        std::vector<CPolyFace>& list = faces[subId];
+        CPolyFace& face = list.emplace_back();
         for (int k = 0; k < 3; ++k) {
             const int c = 2 - k; // the winding is reversed
             CPolyVertex& corner = face.corners[k];
@@ -283,8 +323,6 @@ bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexB
             corner.colour = colours[c];
             corner.cornerByte = cornerBytes[c];
         }
-        std::vector<CPolyFace>& list = faces[subId];
-        list.push_back(face);
         if (doubleSided) {
             CPolyFace back = face;
             for (CPolyVertex& corner : back.corners) {
@@ -322,7 +360,7 @@ bool CPolyData::MakeMeshes(const std::string& name, std::int32_t materialIndex, 
         meshes.push_back(mesh.release());
         first = end;
     };
-    std::set<std::int32_t> used;
+    BoneSet used(bones.size());
     // The face's bones that the mesh does not use yet: the union is counted
     // without copying the mesh's set for every face.
     std::vector<std::int32_t> added;
@@ -336,19 +374,20 @@ bool CPolyData::MakeMeshes(const std::string& name, std::int32_t materialIndex, 
                 return false;
             }
             for (std::int32_t bone : vertices[static_cast<std::size_t>(corner.vertexIndex)].boneIndices)
-                if (!used.contains(bone) && std::find(added.begin(), added.end(), bone) == added.end())
+                if (!used.Contains(bone) && std::find(added.begin(), added.end(), bone) == added.end())
                     added.push_back(bone);
         }
-        if (static_cast<std::int64_t>(used.size() + added.size()) > boneLimit) {
+        if (static_cast<std::int64_t>(used.Size() + added.size()) > boneLimit) {
             // A face that alone uses more bones than fit would start mesh
             // after mesh without end: it goes into a mesh of its own.
             if (f == first)
                 ++f;
             finishMesh(f);
-            used.clear();
+            used.Clear();
             continue;
         }
-        used.insert(added.begin(), added.end());
+        for (std::int32_t bone : added)
+            used.Insert(bone);
         ++f;
     }
     finishMesh(count);
