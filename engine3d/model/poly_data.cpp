@@ -183,6 +183,10 @@ bool CPolyData::CreateMeshes(const CPOLData& pol)
         vertexCount += pol.objects[i].vertices.size();
     }
     vertices.reserve(vertices.size() + vertexCount);
+    // A smooth model has about one normal record per vertex: the index is
+    // sized for that at once rather than grown step by step.
+    if (normalSlots_.size() < 4 * (normals.size() + vertexCount))
+        RebuildNormalIndex(std::bit_ceil(4 * (normals.size() + vertexCount)));
     for (const auto& [material, objects] : byMaterial)
         for (int object : objects)
             if (!BuildObject(pol, object))
@@ -222,12 +226,8 @@ std::int32_t CPolyData::FindOrAddNormal(const PolyNormalRecord& record)
         normals.push_back(record);
         return next;
     }
-    if ((normals.size() + 1) * 2 > normalSlots_.size()) {
-        normalSlots_.assign(std::max<std::size_t>(1024, normalSlots_.size() * 2), -1);
-        for (std::size_t i = 0; i < normals.size(); ++i)
-            if (!HasNaN(normals[i]))
-                IndexNormal(static_cast<std::int32_t>(i));
-    }
+    if ((normals.size() + 1) * 2 > normalSlots_.size())
+        RebuildNormalIndex(std::max<std::size_t>(1024, normalSlots_.size() * 2));
     const std::size_t mask = normalSlots_.size() - 1;
     for (std::size_t slot = HashNormal(record) & mask;; slot = (slot + 1) & mask) {
         const std::int32_t found = normalSlots_[slot];
@@ -239,6 +239,14 @@ std::int32_t CPolyData::FindOrAddNormal(const PolyNormalRecord& record)
         if (SameNormal(normals[static_cast<std::size_t>(found)], record))
             return found;
     }
+}
+
+void CPolyData::RebuildNormalIndex(std::size_t slots)
+{
+    normalSlots_.assign(slots, -1);
+    for (std::size_t i = 0; i < normals.size(); ++i)
+        if (!HasNaN(normals[i]))
+            IndexNormal(static_cast<std::int32_t>(i));
 }
 
 // Records already in the list are distinct: each takes the first free slot.

@@ -83,6 +83,7 @@ private:
     bool MakeMeshes(const std::string& name, std::int32_t materialIndex, std::int32_t subMaterialId, bool secondUV,
                     bool secondMaterial, std::vector<CPolyFace>& faces); // takes the faces
     std::int32_t FindOrAddNormal(const PolyNormalRecord& record);
+    void RebuildNormalIndex(std::size_t slots); // a power of two
     void IndexNormal(std::int32_t record);
     void ComputeTangents();
 
