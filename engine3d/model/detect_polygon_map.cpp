@@ -97,7 +97,8 @@ CDetectPolygonMap::CDetectPolygonMap(int cols, int rows)
 
 bool CDetectPolygonMap::Build(const std::vector<const CDetectPolygonList*>& lists)
 {
-    cells_.clear();
+    cellStart_.clear();
+    cellItems_.clear();
     triangles_.clear();
     registered_.clear();
     minX_ = maxX_ = minZ_ = maxZ_ = 0;
@@ -130,7 +131,7 @@ bool CDetectPolygonMap::Build(const std::vector<const CDetectPolygonList*>& list
             minZ_ = std::min(minZ_, p.z);
             maxZ_ = std::max(maxZ_, p.z);
         }
-    cells_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), {});
+    cellStart_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_) + 1, 0);
     RegisterPolygons();
     LinkNeighbours();
     return true;
@@ -169,7 +170,7 @@ void CDetectPolygonMap::CellOf(float x, float z, int& col, int& row) const
 CDetectPolygonMap::CellRange CDetectPolygonMap::RangeOf(float x0, float z0, float x1, float z1) const
 {
     CellRange range;
-    if (cells_.empty() || std::isnan(x0) || std::isnan(z0) || std::isnan(x1) || std::isnan(z1))
+    if (cellStart_.empty() || std::isnan(x0) || std::isnan(z0) || std::isnan(x1) || std::isnan(z1))
         return range;
     int c0, r0, c1, r1;
     CellOf(x0, z0, c0, r0);
@@ -183,15 +184,21 @@ CDetectPolygonMap::CellRange CDetectPolygonMap::RangeOf(float x0, float z0, floa
     return range;
 }
 
-const std::vector<CDetectPolygon*>* CDetectPolygonMap::CellAt(float x, float z) const
+std::span<CDetectPolygon* const> CDetectPolygonMap::Cell(int col, int row) const
 {
-    if (cells_.empty())
-        return nullptr;
+    const auto i = static_cast<std::size_t>(col + cols_ * row);
+    return {cellItems_.data() + cellStart_[i], cellStart_[i + 1] - cellStart_[i]};
+}
+
+std::span<CDetectPolygon* const> CDetectPolygonMap::CellAt(float x, float z) const
+{
+    if (cellStart_.empty())
+        return {};
     int col, row;
     CellOf(x, z, col, row);
     if (col < 0 || col >= cols_ || row < 0 || row >= rows_)
-        return nullptr;
-    return &cells_[static_cast<std::size_t>(col + cols_ * row)];
+        return {};
+    return Cell(col, row);
 }
 
 std::vector<CDetectPolygon*> CDetectPolygonMap::CollectPolygons(const CellRange& range)
@@ -202,7 +209,7 @@ std::vector<CDetectPolygon*> CDetectPolygonMap::CollectPolygons(const CellRange&
     std::vector<char> seen(triangles_.size(), 0);
     for (int row = range.row0; row <= range.row1; ++row)
         for (int col = range.col0; col <= range.col1; ++col)
-            for (CDetectPolygon* t : cells_[static_cast<std::size_t>(col + cols_ * row)])
+            for (CDetectPolygon* t : Cell(col, row))
                 seen[static_cast<std::size_t>(t - triangles_.data())] = 1;
     for (std::size_t i = 0; i < triangles_.size(); ++i)
         if (seen[i])
@@ -214,7 +221,7 @@ void CDetectPolygonMap::RegisterPolygons()
 {
     registered_.assign(triangles_.size(), CellRange{});
     for (std::size_t i = 0; i < triangles_.size(); ++i) {
-        CDetectPolygon& t = triangles_[i];
+        const CDetectPolygon& t = triangles_[i];
         float x0 = t.vertices[0].x, x1 = x0, z0 = t.vertices[0].z, z1 = z0;
         for (const math::Vector3& p : t.vertices) {
             x0 = std::min(x0, p.x);
@@ -232,7 +239,17 @@ void CDetectPolygonMap::RegisterPolygons()
         registered_[i] = range;
         for (int row = range.row0; row <= range.row1; ++row)
             for (int col = range.col0; col <= range.col1; ++col)
-                cells_[static_cast<std::size_t>(col + cols_ * row)].push_back(&t);
+                ++cellStart_[static_cast<std::size_t>(col + cols_ * row) + 1];
+    }
+    for (std::size_t c = 1; c < cellStart_.size(); ++c)
+        cellStart_[c] += cellStart_[c - 1];
+    cellItems_.resize(cellStart_.back());
+    std::vector<std::size_t> next(cellStart_.begin(), cellStart_.end() - 1);
+    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+        const CellRange& range = registered_[i];
+        for (int row = range.row0; row <= range.row1; ++row)
+            for (int col = range.col0; col <= range.col1; ++col)
+                cellItems_[next[static_cast<std::size_t>(col + cols_ * row)]++] = &triangles_[i];
     }
 }
 
@@ -317,12 +334,9 @@ void CDetectPolygonMap::LinkNeighbours()
 
 float CDetectPolygonMap::GetFloorHeight(float x, float z) const
 {
-    const std::vector<CDetectPolygon*>* cell = CellAt(x, z);
-    if (!cell)
-        return 0;
     bool found = false;
     float best = 0;
-    for (const CDetectPolygon* t : *cell) {
+    for (const CDetectPolygon* t : CellAt(x, z)) {
         if (!t->ContainsXZ(x, z))
             continue;
         const float height = t->HeightAt(x, z);
@@ -336,10 +350,7 @@ float CDetectPolygonMap::GetFloorHeight(float x, float z) const
 
 CDetectPolygon* CDetectPolygonMap::FindPolygonAt(float x, float z)
 {
-    const std::vector<CDetectPolygon*>* cell = CellAt(x, z);
-    if (!cell)
-        return nullptr;
-    for (CDetectPolygon* t : *cell)
+    for (CDetectPolygon* t : CellAt(x, z))
         if (t->ContainsXZ(x, z))
             return t;
     return nullptr;
@@ -434,7 +445,7 @@ std::vector<CDetectPolygon*> CDetectPolygonMap::CollectCrossedPolygons(const mat
             const bool endCell = (col == startCol && row == startRow) || (col == endCol && row == endRow);
             if (!endCell && !SegmentMeetsBox(x0, z0, x1, z1, col, row, col + 1.0, row + 1.0))
                 continue;
-            for (CDetectPolygon* t : cells_[static_cast<std::size_t>(col + cols_ * row)])
+            for (CDetectPolygon* t : Cell(col, row))
                 seen[static_cast<std::size_t>(t - triangles_.data())] = 1;
         }
     for (std::size_t i = 0; i < triangles_.size(); ++i)

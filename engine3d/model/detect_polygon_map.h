@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "base/math/matrix_quaternion.h"
@@ -82,10 +84,15 @@ private:
     // Continuous cell coordinate along one axis; finite for any input.
     double CellCoordinate(float value, float minimum, float maximum, int count) const;
     static int CellIndex(double coordinate, int count);
-    const std::vector<CDetectPolygon*>* CellAt(float x, float z) const;
+    // The triangles of the point's cell; none off the map.
+    std::span<CDetectPolygon* const> CellAt(float x, float z) const;
+    std::span<CDetectPolygon* const> Cell(int col, int row) const;
 
     std::vector<CDetectPolygon> triangles_;
-    std::vector<std::vector<CDetectPolygon*>> cells_;
+    // Cell i holds cellItems_[cellStart_[i] ... cellStart_[i + 1]), in
+    // registration order: one block for all cells, not one per cell.
+    std::vector<std::size_t> cellStart_;
+    std::vector<CDetectPolygon*> cellItems_;
     std::vector<CellRange> registered_; // each triangle's cells
     float minX_ = 0, maxX_ = 0, minZ_ = 0, maxZ_ = 0;
     int cols_;
