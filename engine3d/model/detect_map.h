@@ -64,8 +64,8 @@ private:
     thread::CCriticalSection mapLock_;
     std::map<const CInstance*, std::unique_ptr<CDetectPolygonList>> lists_; // under listLock_
     std::unique_ptr<CDetectPolygonMap> map_;                                // under mapLock_
-    std::uint64_t builtGeneration_ = 0;     // under listLock_
-    std::uint64_t installedGeneration_ = 0; // under mapLock_
+    std::uint64_t builtGeneration_ = 0;                                     // under listLock_
+    std::uint64_t installedGeneration_ = 0;                                 // under mapLock_
 };
 
 // The worker job that rebuilds a scene's map after an object released its
@@ -74,9 +74,9 @@ private:
 class C2DDetectionRebuildJob : public CLoadJob {
 public:
     C2DDetectionRebuildJob(C2DDetection* detection, std::atomic<std::uint8_t>* pending)
-        : CLoadJob(pending), detection_(detection)
-    {
-    }
+        : CLoadJob(pending),
+          detection_(detection)
+    {}
 
 protected:
     void Body() override { detection_->Rebuild(); }

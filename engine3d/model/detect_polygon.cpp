@@ -9,25 +9,16 @@
 namespace sealengine {
 namespace {
 
-math::Vector3 Sub(const math::Vector3& a, const math::Vector3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
+math::Vector3 Sub(const math::Vector3& a, const math::Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 math::Vector3 Cross(const math::Vector3& a, const math::Vector3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float Dot(const math::Vector3& a, const math::Vector3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
+float Dot(const math::Vector3& a, const math::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-bool Finite(const math::Vector3& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+bool Finite(const math::Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 } // namespace
 
@@ -75,10 +66,7 @@ bool CDetectPolygon::ContainsXZ(float x, float z) const
     return true;
 }
 
-float CDetectPolygon::HeightAt(float x, float z) const
-{
-    return (-plane.a * x - plane.c * z - plane.d) / plane.b;
-}
+float CDetectPolygon::HeightAt(float x, float z) const { return (-plane.a * x - plane.c * z - plane.d) / plane.b; }
 
 void CDetectPolygon::UpdateVisibility(const CViewPyramid& pyramid)
 {

@@ -22,10 +22,7 @@ float DistanceSquared(const math::Vector3& a, const math::Vector3& b)
     return x * x + y * y + z * z;
 }
 
-bool Close(const math::Vector3& a, const math::Vector3& b)
-{
-    return DistanceSquared(a, b) <= kSameSquared;
-}
+bool Close(const math::Vector3& a, const math::Vector3& b) { return DistanceSquared(a, b) <= kSameSquared; }
 
 // What a list's triangles hold after CDetectPolygonList::AddTriangle: finite
 // corners and a plane that faces up.
@@ -62,8 +59,7 @@ struct BucketHash {
 };
 
 // Whether the segment (x0, z0)-(x1, z1) meets the closed rectangle.
-bool SegmentMeetsBox(double x0, double z0, double x1, double z1, double left, double top, double right,
-                     double bottom)
+bool SegmentMeetsBox(double x0, double z0, double x1, double z1, double left, double top, double right, double bottom)
 {
     double t0 = 0, t1 = 1;
     const double d[2] = {x1 - x0, z1 - z0};
@@ -91,9 +87,9 @@ bool SegmentMeetsBox(double x0, double z0, double x1, double z1, double left, do
 } // namespace
 
 CDetectPolygonMap::CDetectPolygonMap(int cols, int rows)
-    : cols_(std::clamp(cols, 1, kMaxGridSize)), rows_(std::clamp(rows, 1, kMaxGridSize))
-{
-}
+    : cols_(std::clamp(cols, 1, kMaxGridSize)),
+      rows_(std::clamp(rows, 1, kMaxGridSize))
+{}
 
 bool CDetectPolygonMap::Build(const std::vector<const CDetectPolygonList*>& lists)
 {
@@ -206,6 +202,25 @@ std::vector<CDetectPolygon*> CDetectPolygonMap::CollectPolygons(const CellRange&
     std::vector<CDetectPolygon*> found;
     if (range.Empty() || triangles_.empty())
         return found;
+    // The cells of one row lie side by side in the block, so the number of
+    // references to visit is known at once. Where large triangles fill many
+    // cells, testing each triangle's registered cells against the range is
+    // cheaper and finds the same triangles.
+    std::size_t references = 0;
+    for (int row = range.row0; row <= range.row1; ++row) {
+        const auto first = static_cast<std::size_t>(range.col0 + cols_ * row);
+        const auto last = static_cast<std::size_t>(range.col1 + cols_ * row) + 1;
+        references += cellStart_[last] - cellStart_[first];
+    }
+    if (references > triangles_.size()) {
+        for (std::size_t i = 0; i < triangles_.size(); ++i) {
+            const CellRange& r = registered_[i];
+            if (!r.Empty() && r.col0 <= range.col1 && range.col0 <= r.col1 && r.row0 <= range.row1 &&
+                range.row0 <= r.row1)
+                found.push_back(&triangles_[i]);
+        }
+        return found;
+    }
     std::vector<char> seen(triangles_.size(), 0);
     for (int row = range.row0; row <= range.row1; ++row)
         for (int col = range.col0; col <= range.col1; ++col)
@@ -239,17 +254,18 @@ void CDetectPolygonMap::RegisterPolygons()
         registered_[i] = range;
         for (int row = range.row0; row <= range.row1; ++row)
             for (int col = range.col0; col <= range.col1; ++col)
-                ++cellStart_[static_cast<std::size_t>(col + cols_ * row) + 1];
+                ++cellStart_[static_cast<std::size_t>(col + cols_ * row)];
     }
+    // Counts become ends; filling from the last triangle backwards turns
+    // each end into its cell's start and keeps every cell in array order.
     for (std::size_t c = 1; c < cellStart_.size(); ++c)
         cellStart_[c] += cellStart_[c - 1];
     cellItems_.resize(cellStart_.back());
-    std::vector<std::size_t> next(cellStart_.begin(), cellStart_.end() - 1);
-    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+    for (std::size_t i = triangles_.size(); i-- > 0;) {
         const CellRange& range = registered_[i];
         for (int row = range.row0; row <= range.row1; ++row)
             for (int col = range.col0; col <= range.col1; ++col)
-                cellItems_[next[static_cast<std::size_t>(col + cols_ * row)]++] = &triangles_[i];
+                cellItems_[--cellStart_[static_cast<std::size_t>(col + cols_ * row)]] = &triangles_[i];
     }
 }
 
@@ -308,9 +324,8 @@ void CDetectPolygonMap::LinkNeighbours()
             continue;
         meetings.push_back({std::int64_t(col) + std::int64_t(cols_) * row, pair});
     }
-    std::sort(meetings.begin(), meetings.end(), [](const Meeting& l, const Meeting& r) {
-        return l.cell != r.cell ? l.cell < r.cell : l.pair < r.pair;
-    });
+    std::sort(meetings.begin(), meetings.end(),
+              [](const Meeting& l, const Meeting& r) { return l.cell != r.cell ? l.cell < r.cell : l.pair < r.pair; });
 
     for (const Meeting& meeting : meetings) {
         CDetectPolygon& a = triangles_[meeting.pair >> 32];
@@ -358,8 +373,8 @@ CDetectPolygon* CDetectPolygonMap::FindPolygonAt(float x, float z)
 
 void CDetectPolygonMap::HitWall(const math::Vector3& from, const math::Vector3& to, float r, math::Vector3& out)
 {
-    const CellRange range = RangeOf(std::min(from.x, to.x) - r, std::min(from.z, to.z) - r,
-                                    std::max(from.x, to.x) + r, std::max(from.z, to.z) + r);
+    const CellRange range = RangeOf(std::min(from.x, to.x) - r, std::min(from.z, to.z) - r, std::max(from.x, to.x) + r,
+                                    std::max(from.z, to.z) + r);
     const float mx = to.x - from.x, mz = to.z - from.z;
     float best = 3.4028235e38f;
     for (const CDetectPolygon* t : CollectPolygons(range))
@@ -427,8 +442,8 @@ std::vector<CDetectPolygon*> CDetectPolygonMap::CollectCrossedPolygons(const mat
                                                                        const math::Vector3& end)
 {
     std::vector<CDetectPolygon*> found;
-    const CellRange range = RangeOf(std::min(start.x, end.x), std::min(start.z, end.z), std::max(start.x, end.x),
-                                    std::max(start.z, end.z));
+    const CellRange range =
+        RangeOf(std::min(start.x, end.x), std::min(start.z, end.z), std::max(start.x, end.x), std::max(start.z, end.z));
     if (range.Empty() || triangles_.empty())
         return found;
     // In cell coordinates a cell is the unit square at (col, row).

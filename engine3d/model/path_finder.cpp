@@ -59,9 +59,8 @@ float SegmentSegmentDistanceSquared(const math::Vector3& p0, const math::Vector3
 
 bool CDetectPolygonMap::IsBlocked(const math::Vector3& a, const math::Vector3& b)
 {
-    const CellRange range =
-        RangeOf(std::min(a.x, b.x) - kWalkMargin, std::min(a.z, b.z) - kWalkMargin, std::max(a.x, b.x) + kWalkMargin,
-                std::max(a.z, b.z) + kWalkMargin);
+    const CellRange range = RangeOf(std::min(a.x, b.x) - kWalkMargin, std::min(a.z, b.z) - kWalkMargin,
+                                    std::max(a.x, b.x) + kWalkMargin, std::max(a.z, b.z) + kWalkMargin);
     if (range.Empty())
         return false;
     const math::Vector3 walk0{a.x, 0, a.z}, walk1{b.x, 0, b.z};

@@ -20,10 +20,7 @@ using V = math::Vector3;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::vector<const CDetectPolygonList*> Lists(std::initializer_list<const CDetectPolygonList*> lists)
-{
-    return lists;
-}
+std::vector<const CDetectPolygonList*> Lists(std::initializer_list<const CDetectPolygonList*> lists) { return lists; }
 
 // The two triangles of the unit square at the origin.
 CDetectPolygonList UnitSquare()
@@ -180,7 +177,8 @@ TEST(DetectPolygonMapTest, FloorHeightTakesTheHighestCoveringFloor)
     ASSERT_TRUE(map.Build(Lists({&low, &high, &slope})));
     const struct {
         float x, z, height;
-    } cases[] = {{1, 1, 0}, {3, 3, 3}, {11, 11, 2}, {8, 8, 0}, {-5, 1, 0}, {kNaN, 1, 0}, {kInf, 1, 0}, {3e38f, -3e38f, 0}};
+    } cases[] = {{1, 1, 0},  {3, 3, 3},    {11, 11, 2},  {8, 8, 0},
+                 {-5, 1, 0}, {kNaN, 1, 0}, {kInf, 1, 0}, {3e38f, -3e38f, 0}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(map.GetFloorHeight(c.x, c.z), c.height) << c.x << ", " << c.z;
     EXPECT_EQ(map.FindPolygonAt(3, 3), &map.Triangles()[1]);
@@ -261,7 +259,6 @@ TEST(DetectPolygonMapTest, HitWallStopsAtTheNearestWallCrossed)
     EXPECT_NEAR(out.x, 0.5f, 1e-6f);
     EXPECT_EQ(out.y, 0);
     EXPECT_NEAR(out.z, 0.25f, 1e-6f);
-
 
     // A move that stays inside, and one along a wall, leave out alone.
     for (const V& to : {V{0.3f, 0, 0.3f}, V{0.2f, 0, 0.1f}}) {
