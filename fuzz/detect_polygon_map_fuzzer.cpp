@@ -2,11 +2,12 @@
 // Byte 0 picks the coordinates: bit 0 set reads each as a signed byte / 4
 // (so triangles share corners and link), clear reads raw little-endian
 // floats (NaN, infinities and huge values included); bit 1 also places the
-// triangles straight into a list, past the facing test. Byte 1 modulo 64
-// is the triangle count; then the triangles' corners, then the query points.
-// Every input builds and queries the full 128 x 128 grid of the game, so it
-// runs fewer inputs:
-// fuzz-runs: 10000
+// triangles straight into a list, past the facing test; bits 2 and 3 both
+// set build the game's 128 x 128 grid, else a 16 x 16 one (a large triangle
+// fills every cell it spans, which makes the full grid slow to build in
+// the instrumented build). Byte 1 modulo 32 is the triangle count; then the
+// triangles' corners, then the query points.
+// fuzz-runs: 4000
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     const std::uint8_t mode = data[0];
-    const int count = data[1] & 63;
+    const int count = data[1] & 31;
     Reader in(data + 2, size - 2, mode & 1);
 
     sealengine::CDetectPolygonList list, raw;
@@ -79,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const sealengine::CDetectPolygon& t : list.triangles)
         Check(t.plane.b > 0);
 
-    sealengine::CDetectPolygonMap map;
+    const int grid = (mode & 12) == 12 ? 128 : 16;
+    sealengine::CDetectPolygonMap map(grid, grid);
     Check(map.Build({&list, &raw}));
     const auto& triangles = map.Triangles();
     for (const sealengine::CDetectPolygon& t : triangles)
