@@ -345,6 +345,21 @@ TEST(DetectPolygonMapTest, CollectsEachTriangleOnceInArrayOrder)
     for (std::size_t i = 0; i < all.size(); ++i)
         EXPECT_EQ(all[i], &map.Triangles()[i]);
     EXPECT_TRUE(map.CollectPolygons({}).empty());
+
+    // A wide range is collected by testing each triangle's cells, a single
+    // cell through its references: the two agree.
+    const CDetectPolygonMap::CellRange wide{10, 20, 70, 90};
+    std::vector<char> fromCells(map.Triangles().size(), 0);
+    for (int row = wide.row0; row <= wide.row1; ++row)
+        for (int col = wide.col0; col <= wide.col1; ++col)
+            for (const CDetectPolygon* t : map.CollectPolygons({col, row, col, row}))
+                fromCells[static_cast<std::size_t>(t - map.Triangles().data())] = 1;
+    std::vector<char> fromRange(map.Triangles().size(), 0);
+    for (const CDetectPolygon* t : map.CollectPolygons(wide))
+        fromRange[static_cast<std::size_t>(t - map.Triangles().data())] = 1;
+    EXPECT_EQ(fromRange, fromCells);
+    EXPECT_NE(std::count(fromRange.begin(), fromRange.end(), 1), 0);
+    EXPECT_NE(std::count(fromRange.begin(), fromRange.end(), 0), 0);
 }
 
 } // namespace
