@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "engine3d/core/camera.h"
+#include "engine3d/model/collision_shape.h"
 #include "engine3d/model/detect_polygon_map.h"
 
 namespace sealengine {
@@ -15,44 +16,6 @@ float DistanceSquared(const math::Vector3& a, const math::Vector3& b)
 {
     const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
     return x * x + y * y + z * z;
-}
-
-// Squared distance between the closest points of segments p0-p1 and q0-q1.
-// Stands in for the collision shapes' segment test until that lands.
-float SegmentSegmentDistanceSquared(const math::Vector3& p0, const math::Vector3& p1, const math::Vector3& q0,
-                                    const math::Vector3& q1)
-{
-    const math::Vector3 d1{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-    const math::Vector3 d2{q1.x - q0.x, q1.y - q0.y, q1.z - q0.z};
-    const math::Vector3 r{p0.x - q0.x, p0.y - q0.y, p0.z - q0.z};
-    auto dot = [](const math::Vector3& a, const math::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    const float a = dot(d1, d1), e = dot(d2, d2), f = dot(d2, r);
-    float s = 0, t = 0;
-    if (a <= 0 && e <= 0) {
-        s = t = 0;
-    } else if (a <= 0) {
-        t = std::clamp(f / e, 0.0f, 1.0f);
-    } else {
-        const float c = dot(d1, r);
-        if (e <= 0) {
-            s = std::clamp(-c / a, 0.0f, 1.0f);
-        } else {
-            const float b = dot(d1, d2);
-            const float denominator = a * e - b * b;
-            s = denominator != 0 ? std::clamp((b * f - c * e) / denominator, 0.0f, 1.0f) : 0.0f;
-            t = (b * s + f) / e;
-            if (t < 0) {
-                t = 0;
-                s = std::clamp(-c / a, 0.0f, 1.0f);
-            } else if (t > 1) {
-                t = 1;
-                s = std::clamp((b - c) / a, 0.0f, 1.0f);
-            }
-        }
-    }
-    const math::Vector3 c1{p0.x + d1.x * s, p0.y + d1.y * s, p0.z + d1.z * s};
-    const math::Vector3 c2{q0.x + d2.x * t, q0.y + d2.y * t, q0.z + d2.z * t};
-    return DistanceSquared(c1, c2);
 }
 
 } // namespace
@@ -71,7 +34,9 @@ bool CDetectPolygonMap::IsBlocked(const math::Vector3& a, const math::Vector3& b
                 continue;
             const math::Vector3& pi = t->vertices[i];
             const math::Vector3& pj = t->vertices[(i + 1) % 3];
-            if (SegmentSegmentDistanceSquared(walk0, walk1, {pi.x, 0, pi.z}, {pj.x, 0, pj.z}) <= reach)
+            float s, t;
+            math::Vector3 c1, c2;
+            if (ClosestPointsSegmentSegment(walk0, walk1, {pi.x, 0, pi.z}, {pj.x, 0, pj.z}, s, t, c1, c2) <= reach)
                 return true;
         }
     return false;
