@@ -52,8 +52,8 @@ bool CompileThroughLibrary(const std::string& text, const char* entry, const cha
 {
     using CreateInterface = IShaderCompiler* (*)(const unsigned char*);
     platform::dynlib::Module module = platform::dynlib::FindLoaded(kCompilerModule);
-    auto create = module ? reinterpret_cast<CreateInterface>(platform::dynlib::Symbol(module, "CreateInterface"))
-                         : nullptr;
+    auto create =
+        module ? reinterpret_cast<CreateInterface>(platform::dynlib::Symbol(module, "CreateInterface")) : nullptr;
     IShaderCompiler* compiler = create ? create(kCompilerId) : nullptr;
     if (!compiler)
         return false;
@@ -176,21 +176,22 @@ bool CShaderManager::SourceFiles(std::uint32_t key, bool vertex, std::vector<std
     const std::string folder = root_ + "Data\\Shader\\";
     switch (key & 3) {
     case 3:
-        paths = {folder + "Renderer\\shader_vs_output.fx", folder + (vertex ? "Renderer\\shader_vs.fx" : "Renderer\\shader_ps.fx")};
+        paths = {folder + "Renderer\\shader_vs_output.fx",
+                 folder + (vertex ? "Renderer\\shader_vs.fx" : "Renderer\\shader_ps.fx")};
         return true;
     case 2:
         paths = {folder + "ShadowMap\\shader_vs_output.fx",
-                 folder + (!vertex ? "ShadowMap\\ps_shadowmap.fx"
-                                   : (key & (1u << 14)) ? "ShadowMap\\vs_shadowmap_blend.fx"
-                                                        : "ShadowMap\\vs_shadowmap.fx")};
+                 folder +
+                     (!vertex                  ? "ShadowMap\\ps_shadowmap.fx"
+                          : (key & (1u << 14)) ? "ShadowMap\\vs_shadowmap_blend.fx"
+                                               : "ShadowMap\\vs_shadowmap.fx")};
         return true;
     case 1:
         if (vertex || FilterFileName(key).empty())
             return false;
         paths = {folder + "Filter\\" + FilterFileName(key)};
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -18,9 +18,8 @@ namespace {
 
 // Key fields the registers depend on.
 constexpr std::uint32_t kTexture = 1u << 4, kLighting = 1u << 7, kEnvMapping = 1u << 8, kFog = 1u << 13,
-                        kVertexOperation = 1u << 14, kSkyDome = 1u << 15, kSoftFogEdge = 1u << 16,
-                        kBumpMode = 3u << 17, kShadowMode = 1u << 20, kGrayscale = 1u << 21,
-                        kSpecularMode = 1u << 22, kEdge = 1u << 23;
+                        kVertexOperation = 1u << 14, kSkyDome = 1u << 15, kSoftFogEdge = 1u << 16, kBumpMode = 3u << 17,
+                        kShadowMode = 1u << 20, kGrayscale = 1u << 21, kSpecularMode = 1u << 22, kEdge = 1u << 23;
 constexpr float kPi = 3.14159265358979f;
 // Bone pairs start at c32; the vertex registers end at c255.
 constexpr int kBoneRegister = 32;
@@ -34,6 +33,10 @@ math::Matrix4 Product(const math::Matrix4& first, const math::Matrix4& then)
 }
 
 float Reciprocal(float value) { return value != 0 ? 1 / value : 0; }
+float Ratio(float a, float b) { return b != 0 ? a / b : 0; }
+
+// One register's four values at the end of a block.
+void Append(std::vector<float>& block, float x, float y, float z, float w) { block.insert(block.end(), {x, y, z, w}); }
 
 // "シェーダ【 %s 】の開始に失敗しました" with the key, the engine giving no name of its own.
 bool ReportStartFailure(const char* stage, std::uint32_t key)
@@ -72,8 +75,8 @@ void CShader::Reset()
 bool CShader::Apply(const ShaderDrawInputs& draw, const ShaderFrameInputs& frame, std::uint32_t vertexKey)
 {
     const std::uint32_t pixelKey = vertexKey | 4;
-    if (!SelectVertexShader(vertexKey) || !SelectPixelShader(pixelKey) ||
-        !SetVertexConstants(draw, frame, vertexKey) || !SetPixelConstants(draw, frame, pixelKey) || !SetTextures(draw))
+    if (!SelectVertexShader(vertexKey) || !SelectPixelShader(pixelKey) || !SetVertexConstants(draw, frame, vertexKey) ||
+        !SetPixelConstants(draw, frame, pixelKey) || !SetTextures(draw))
         return false;
     if (vertexKey & kSoftFogEdge) {
         if (!frame.zMap || !frame.zMap->SetToStage(6) || !engine_ || !engine_->SetTextureFilter(6, 0, false) ||
@@ -149,21 +152,18 @@ bool CShader::SetVertexConstants(const ShaderDrawInputs& draw, const ShaderFrame
                                 draw.addColor[0],      draw.addColor[1],      draw.addColor[2],      draw.addColor[3]};
     const bool litAndFogged = (key & kLighting) && (key & kFog);
     if (litAndFogged || (key & kSkyDome))
-        block.insert(block.end(), {frame.camera.x, frame.camera.y, frame.camera.z, 0});
+        Append(block, frame.camera.x, frame.camera.y, frame.camera.z, 0); // c18
     if (litAndFogged) {
         math::Vector3 direction{light(24), light(25), light(26)};
         math::NormalizeVector3(direction);
         const float sum = light(20) + light(21);
         const float g = light(22);
-        block.insert(block.end(), {
-                                      light(27), light(28), light(29), 0,                                     // c19
-                                      light(30), light(31), light(32), 0,                                     // c20
-                                      light(20), light(21), light(22), Reciprocal(light(23)),                 // c21
-                                      direction.x, direction.y, direction.z, 0,                               // c22
-                                      light(20) * 3 * kPi / 16, -2 * g, 1 + g * g,
-                                      light(21) * kPi / 4 * (1 - g) * (1 - g),                                // c23
-                                      Reciprocal(sum), -sum, 0, 0,                                            // c24
-                                  });
+        Append(block, light(27), light(28), light(29), 0);                                                   // c19
+        Append(block, light(30), light(31), light(32), 0);                                                   // c20
+        Append(block, light(20), light(21), light(22), Reciprocal(light(23)));                               // c21
+        Append(block, direction.x, direction.y, direction.z, 0);                                             // c22
+        Append(block, light(20) * 3 * kPi / 16, -2 * g, 1 + g * g, light(21) * kPi / 4 * (1 - g) * (1 - g)); // c23
+        Append(block, Reciprocal(sum), -sum, 0, 0);                                                          // c24
     }
     if (!vs->SetFloatArray(16, block.data(), static_cast<int>(block.size() / 4)))
         return false;
@@ -207,11 +207,9 @@ bool CShader::SetBoneConstants(const ShaderDrawInputs& draw)
         const math::Matrix4& m = draw.bones[bone];
         const math::Quaternion q = math::QuaternionFromMatrix(m);
         const float tx = m(3, 0), ty = m(3, 1), tz = m(3, 2);
-        pairs.insert(pairs.end(), {q.x, q.y, q.z, q.w,                                  //
-                                   0.5f * (q.w * tx + q.z * ty - q.y * tz),             //
-                                   0.5f * (q.w * ty - q.z * tx + q.x * tz),             //
-                                   0.5f * (q.w * tz + q.y * tx - q.x * ty),             //
-                                   -0.5f * (q.x * tx + q.y * ty + q.z * tz)});
+        Append(pairs, q.x, q.y, q.z, q.w);
+        Append(pairs, 0.5f * (q.w * tx + q.z * ty - q.y * tz), 0.5f * (q.w * ty - q.z * tx + q.x * tz),
+               0.5f * (q.w * tz + q.y * tx - q.x * ty), -0.5f * (q.x * tx + q.y * ty + q.z * tz));
     }
     return currentVertex_->SetFloatArray(kBoneRegister, pairs.data(), draw.paletteCount * 2);
 }
@@ -224,17 +222,17 @@ bool CShader::SetPixelConstants(const ShaderDrawInputs& draw, const ShaderFrameI
     const auto light = [&frame](int i) { return frame.lights && i < frame.lightCount ? frame.lights[i] : 0.0f; };
     math::Vector3 direction{light(8), light(9), light(10)};
     math::NormalizeVector3(direction);
-    const float block[32] = {
-        -direction.x, -direction.y, -direction.z, 0,                                                  // c0
-        light(11), light(12), light(13), 0,                                                           // c1
-        light(14), light(15), light(16), 0,                                                           // c2
-        light(17), light(18), light(19), 0,                                                           // c3
-        light(0), light(1), light(2), light(3),                                                       // c4
-        light(3) * light(4), light(5) * light(6), light(5) * light(7), light(7) ? light(6) / light(7) : 0, // c5
-        frame.camera.x, frame.camera.y, frame.camera.z, frame.farClip,                                // c6
-        draw.factors[0], draw.factors[1], draw.factors[2], draw.factors[3],                           // c7
-    };
-    if (!ps->SetFloatArray(0, block, 8))
+    std::vector<float> block;
+    block.reserve(32);
+    Append(block, -direction.x, -direction.y, -direction.z, 0);                                              // c0
+    Append(block, light(11), light(12), light(13), 0);                                                       // c1
+    Append(block, light(14), light(15), light(16), 0);                                                       // c2
+    Append(block, light(17), light(18), light(19), 0);                                                       // c3
+    Append(block, light(0), light(1), light(2), light(3));                                                   // c4
+    Append(block, light(3) * light(4), light(5) * light(6), light(5) * light(7), Ratio(light(6), light(7))); // c5
+    Append(block, frame.camera.x, frame.camera.y, frame.camera.z, frame.farClip);                            // c6
+    Append(block, draw.factors[0], draw.factors[1], draw.factors[2], draw.factors[3]);                       // c7
+    if (!ps->SetFloatArray(0, block.data(), 8))
         return false;
     if (((key & kBumpMode) || (key & kGrayscale)) &&
         !ps->SetVector(8, draw.bumpScales[0], draw.bumpScales[1], draw.grayscale, 0))
@@ -244,8 +242,7 @@ bool CShader::SetPixelConstants(const ShaderDrawInputs& draw, const ShaderFrameI
     if ((key & kSpecularMode) &&
         !ps->SetVector(10, draw.factors[4], draw.factors[5], draw.factors[6], draw.specularPower / maxSpecularPower_))
         return false;
-    if ((key & kSoftFogEdge) &&
-        !ps->SetVector(11, frame.softFogEdgeWidth, Reciprocal(frame.softFogEdgeWidth), 0, 0))
+    if ((key & kSoftFogEdge) && !ps->SetVector(11, frame.softFogEdgeWidth, Reciprocal(frame.softFogEdgeWidth), 0, 0))
         return false;
     if ((key & kEdge) &&
         !ps->SetVector(12, frame.sceneFloatPairs[0], frame.sceneFloatPairs[1], frame.sceneFloatPairs[2], 0))
@@ -255,8 +252,8 @@ bool CShader::SetPixelConstants(const ShaderDrawInputs& draw, const ShaderFrameI
 
 bool CShader::SetTextures(const ShaderDrawInputs& draw)
 {
-    ITexture* const stages[8] = {draw.texture, draw.lightMap, draw.normalMap, draw.secondTexture,
-                                 draw.secondNormalMap, nullptr, nullptr, specularTable_};
+    ITexture* const stages[8] = {draw.texture,         draw.lightMap, draw.normalMap, draw.secondTexture,
+                                 draw.secondNormalMap, nullptr,       nullptr,        specularTable_};
     for (int stage = 0; stage < 8; ++stage)
         if (stages[stage] && !stages[stage]->SetToStage(stage))
             return false;

@@ -21,9 +21,9 @@ struct ShaderDrawInputs {
     float multiplyColor[3] = {1, 1, 1};
     float factor = 1;
     float addColor[4] = {};
-    float scroll[2] = {};          // U and V offsets after the environment-mapping switch
-    float factors[7] = {};         // texture parameter pairs, then the specular colour
-    float bumpScales[2] = {};      // parallax scale, relief scale
+    float scroll[2] = {};     // U and V offsets after the environment-mapping switch
+    float factors[7] = {};    // texture parameter pairs, then the specular colour
+    float bumpScales[2] = {}; // parallax scale, relief scale
     float grayscale = 0;
     float specularPower = 0;
     ITexture* texture = nullptr;   // stage 0

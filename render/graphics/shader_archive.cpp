@@ -105,7 +105,8 @@ bool CShaderArchive::Unpack(const Entry& entry, const std::vector<unsigned char>
     }
     if ((entry.kind != 1 && entry.kind != 3) || entry.unpackedSize == 0 || !decompressor_)
         return false;
-    return nutria::InflateExactly(stored.data(), stored.size(), entry.unpackedSize, kMaxUnpacked, out, decompressor_.Get());
+    return nutria::InflateExactly(stored.data(), stored.size(), entry.unpackedSize, kMaxUnpacked, out,
+                                  decompressor_.Get());
 }
 
 bool CShaderArchive::ReadEntry(int id, std::vector<unsigned char>& out)
@@ -117,8 +118,8 @@ bool CShaderArchive::ReadEntry(int id, std::vector<unsigned char>& out)
         return ReadStored(found->second, out);
     // A variant names a whole entry as its source, never another variant.
     std::vector<unsigned char> variant;
-    if (!ReadStored(found->second, variant) || variant.size() < kVariantPrefix || variant[0] > 1 ||
-        variant[1] != 0 || variant[2] != 0 || variant[3] != 0)
+    if (!ReadStored(found->second, variant) || variant.size() < kVariantPrefix || variant[0] > 1 || variant[1] != 0 ||
+        variant[2] != 0 || variant[3] != 0)
         return false;
     const auto source = entries_.find(bytes::LoadI32(variant.data() + 4));
     std::vector<unsigned char> text;

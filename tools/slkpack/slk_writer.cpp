@@ -133,7 +133,8 @@ std::vector<Entry> MaterialShaderEntries(const std::string& vertexSource, const 
     entries.push_back({kMaterialPixelSource, {pixelSource.begin(), pixelSource.end()}});
     for (const std::uint32_t key : MaterialShaderKeys()) {
         const std::string header = sealengine::BuildShaderHeader(key);
-        entries.push_back({static_cast<std::int32_t>(key), VariantRecord(0, kMaterialVertexSource, header), true, true});
+        entries.push_back(
+            {static_cast<std::int32_t>(key), VariantRecord(0, kMaterialVertexSource, header), true, true});
         entries.push_back(
             {static_cast<std::int32_t>(key | 4), VariantRecord(1, kMaterialPixelSource, header), true, true});
     }

@@ -88,8 +88,7 @@ TEST_F(MaterialShaderSourceTest, PlainAndLitFoggedKeysDraw)
     frame.lightCount = 41;
 
     IVertexBuffer* quad = ClipQuad(4, 4);
-    for (const auto& [shaderKey, expected] :
-         {std::pair{kPlain, 0xFFFF0080u}, std::pair{kLitFogged, 0xFF800080u}}) {
+    for (const auto& [shaderKey, expected] : {std::pair{kPlain, 0xFFFF0080u}, std::pair{kLitFogged, 0xFF800080u}}) {
         const std::uint32_t key = shaderKey;
         const auto pixels = RenderToPixels(4, 4, 0xFF00FF00u, [&] {
             ASSERT_TRUE(engine_->BeginScene());

@@ -85,9 +85,10 @@ TEST_F(ShaderManagerTest, WithoutAnArchiveEveryRequestReportsTheKey)
     EXPECT_EQ(manager.GetVertexShader(kKey), nullptr);
     EXPECT_EQ(manager.GetVertexShader(kKey), nullptr);
     EXPECT_EQ(manager.GetPixelShader(kKey | 4), nullptr);
-    EXPECT_EQ(errors_.texts, (std::vector<std::string>{std::string("頂点シェーダ【 0x0000000b 】の作成に失敗しました"),
-                                                       std::string("頂点シェーダ【 0x0000000b 】の作成に失敗しました"),
-                                                       std::string("ピクセルシェーダ【 0x0000000f 】の作成に失敗しました")}));
+    EXPECT_EQ(errors_.texts,
+              (std::vector<std::string>{std::string("頂点シェーダ【 0x0000000b 】の作成に失敗しました"),
+                                        std::string("頂点シェーダ【 0x0000000b 】の作成に失敗しました"),
+                                        std::string("ピクセルシェーダ【 0x0000000f 】の作成に失敗しました")}));
     EXPECT_TRUE(store_.vertex.empty());
 }
 
@@ -176,15 +177,17 @@ TEST_F(ShaderManagerTest, CompileModeNeedsDebugModeTheLoadedLibraryAndTheSourceF
         EXPECT_EQ(compiling.GetVertexShader(kKey), nullptr) << "no fallback to the archive";
         const std::string folder = Base() + "\\Data\\Shader\\Renderer\\";
         ASSERT_EQ(errors_.texts.size(), 1u);
-        EXPECT_EQ(errors_.texts[0], std::string("シェーダファイル【 ") + folder + "shader_vs_output.fx" +
-                                        std::string(" 】\nの読み込みに失敗しました"));
+        EXPECT_EQ(errors_.texts[0],
+                  std::string("シェーダファイル【 ") + folder + "shader_vs_output.fx" +
+                      std::string(" 】\nの読み込みに失敗しました"));
 
         tmp_.Write("base/Data/Shader/Renderer/shader_vs_output.fx", "prefix");
         tmp_.Write("base/Data/Shader/Renderer/shader_vs.fx", "main");
         errors_.texts.clear();
         EXPECT_EQ(compiling.GetVertexShader(kKey), nullptr);
-        EXPECT_EQ(errors_.texts, std::vector<std::string>{std::string("頂点シェーダファイル【 ") + folder + "shader_vs.fx" +
-                                                          std::string(" 】\nのコンパイルに失敗しました\n")});
+        EXPECT_EQ(errors_.texts,
+                  std::vector<std::string>{std::string("頂点シェーダファイル【 ") + folder + "shader_vs.fx" +
+                                           std::string(" 】\nのコンパイルに失敗しました\n")});
         errors_.texts.clear();
         EXPECT_EQ(compiling.GetVertexShader(0), nullptr) << "class 0 has no files";
         EXPECT_EQ(compiling.GetVertexShader(5), nullptr) << "filters have no vertex shaders";

@@ -197,9 +197,10 @@ TEST_F(ShaderTest, FogRegistersComeFromTheLightList)
     ASSERT_TRUE(shader.SetVertexConstants(draw_, frame_, 3 | kLighting | kFog));
     block = VertexWrites()[1].values;
     const float pi = 3.14159265f;
-    const float expected[] = {1, 3, 0.5f, 0.25f,                                          // c21
-                              0, 0.6f, 0.8f, 0,                                           // c22
-                              3 * pi / 16, -1, 1.25f, 3 * pi / 4 * 0.25f, 0.25f, -4, 0, 0}; // c23, c24
+    const float expected[] = {1,           3,    0.5f,  0.25f, // c21
+                              0,           0.6f, 0.8f,  0,     // c22
+                              3 * pi / 16, -1,   1.25f, 3 * pi / 4 * 0.25f,
+                              0.25f,       -4,   0,     0}; // c23, c24
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(block[20 + i], expected[i], 1e-5) << i;
 }
