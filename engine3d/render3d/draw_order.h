@@ -7,8 +7,7 @@ class CDrawInstanceList;
 
 // True when a goes before b: every opaque drawable before every transparent
 // one; opaque ones grouped by texture (default key, then indexed key);
-// transparent ones back to front. A NaN depth counts as the nearest, so the
-// order stays strict and weak whatever the drawables answer.
+// transparent ones back to front. A NaN depth counts as the nearest.
 bool CompareDrawInstances(CDrawInstance* a, CDrawInstance* b);
 
 // Stable sort by CompareDrawInstances: equal drawables keep the order in

@@ -59,6 +59,12 @@ struct WriteVertexArrays {
     const std::vector<std::array<float, 3>>* tangents = nullptr; // by position index
 };
 
+// Marks the span of one vertex-buffer fill; holds no state.
+class CWriteVB {
+public:
+    virtual ~CWriteVB() = default;
+};
+
 // The distinct corners of a drawable's meshes, in order of first occurrence.
 class CWriteVertexList {
 public:
