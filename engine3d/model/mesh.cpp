@@ -1,5 +1,6 @@
 #include "engine3d/model/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/interfaces/i_graph_engine.h"
@@ -120,6 +121,138 @@ bool CMesh::ShouldDraw(std::int32_t pass) const
     if (facePack.faces.empty() || !polyMesh)
         return false;
     return IsDrawnInPass(pass) && !polyMesh->collision;
+}
+
+namespace {
+
+bool ColourPass(std::int32_t pass) { return pass == kPassOpaque || pass == kPassTransparent || pass == kPassAdditive; }
+
+ITexture* DeviceTexture(const CSurfaceTexture* texture) { return texture ? texture->GetTexture() : nullptr; }
+
+// Alpha operation kinds of the graphics engine.
+constexpr int kAlphaOff = 0, kAlphaTexture = 1, kAlphaTextureTimesDiffuse = 5, kAlphaFactorTimesCurrent = 7;
+// Blend modes.
+constexpr int kBlendOff = 0, kBlendAlpha = 1, kBlendAlphaAdd = 3;
+
+} // namespace
+
+void CMesh::SetTextures(std::int32_t pass, MeshDrawValues& values) const
+{
+    if (pass < 0 || pass > kPassAdditive || !material)
+        return;
+    ITexture* colour = DeviceTexture(GetTextureOrFirst(material->frameTextures, textureFrame));
+    if (!colour)
+        return;
+    const bool layered = ColourPass(pass);
+    values.texture = colour;
+    values.secondTexture = layered && secondMaterial
+                               ? DeviceTexture(GetTextureOrFirst(secondMaterial->frameTextures, textureFrame))
+                               : nullptr;
+    values.normalMapTexture = layered && normalMap ? DeviceTexture(material->normalMap) : nullptr;
+    values.secondNormalMap = layered && secondMaterial ? DeviceTexture(secondMaterial->normalMap) : nullptr;
+    values.words[0] = values.words[1] = 0;
+    values.lightMap = layered ? DeviceTexture(material->lightMap) : nullptr;
+}
+
+void CMesh::SetColours(MeshDrawValues& values, std::int32_t pass) const
+{
+    const bool own = ColourPass(pass);
+    for (int i = 0; i < 4; ++i) {
+        values.multiplyColour[i] = own ? multiplyColour[i] : 1.0f;
+        values.addColour[i] = own ? addColour[i] : 0.0f;
+    }
+    values.factor = 1.0f;
+    values.grayscale = grayscale;
+}
+
+bool CMesh::Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine& engine)
+{
+    if (!ShouldDraw(pass))
+        return true;
+    MeshDrawValues values;
+    values.zOutput = pass == kPassZMap;
+    float secondPair[2] = {1.0f, 1.0f};
+    if (secondMaterialFlag && secondMaterial) {
+        secondPair[0] = secondMaterial->textureParameters[0];
+        secondPair[1] = secondMaterial->textureParameters[1];
+    }
+    if (!indexBuffer || !indexBuffer->SetIndices() || !vertexBuffer || !vertexBuffer->SetStream())
+        return false;
+    SetTextures(pass, values);
+    for (int stage = 0; stage <= 4; ++stage)
+        engine.SetTextureClamp(stage, false);
+    SetTextureFilters(engine, render.filterKind);
+    SetColours(values, pass);
+
+    const bool translucentPass = pass == kPassTransparent || pass == kPassAdditive;
+    bool alphaTested = false;
+    if (translucentPass) {
+        engine.SetBlendMode(polyMesh->additive == 1 ? kBlendAlphaAdd : kBlendAlpha);
+        engine.SetAlphaOperation(0, kAlphaTextureTimesDiffuse);
+        if (alphaValue != 1.0f) {
+            engine.SetAlphaOperation(1, kAlphaFactorTimesCurrent);
+            const float scaled = alphaValue > 0.0f ? std::min(alphaValue * 255.0f, 255.0f) : 0.0f;
+            engine.SetTextureFactor(static_cast<std::uint32_t>(scaled) << 24);
+        }
+        values.factor = alphaValue;
+    } else if (polyMesh->sprite && pass != kPassZMap) {
+        engine.SetAlphaTest(true, 192);
+        engine.SetAlphaOperation(0, kAlphaTexture);
+        alphaTested = true;
+    } else {
+        engine.SetBlendMode(kBlendOff);
+        engine.SetAlphaOperation(0, kAlphaTexture);
+        engine.SetAlphaOperation(1, kAlphaOff);
+        engine.SetTextureFactor(0xFFFFFFFFu);
+    }
+    engine.SetZEnable(true);
+    engine.SetZWriteEnable(polyMesh->depthWrite && !translucentPass);
+
+    if (worldMatrix)
+        values.world = *worldMatrix;
+    if (skinned && boneMatrices) {
+        values.boneMatrices = boneMatrices;
+        values.vertexOperation = 1;
+    }
+    values.skyDome = polyMesh->skyDome;
+    values.normalMap = normalMap && normalMappingOn;
+    values.parallaxScale = polyMesh->parallaxScale;
+    values.reliefScale = polyMesh->reliefScale;
+    values.environment = environment;
+    values.uScroll = uScroll;
+    values.vScroll = vScroll;
+    const float factors[7] = {material->textureParameters[0], material->textureParameters[1], secondPair[0],
+                              secondPair[1], polyMesh->specularColour[0], polyMesh->specularColour[1],
+                              polyMesh->specularColour[2]};
+    std::copy(std::begin(factors), std::end(factors), values.factors);
+    values.specularW = polyMesh->specularColour[3];
+    values.specularPower = polyMesh->specularPower;
+    values.lighting = lighting && pass != kPassDepthOnly && pass != kPassZMap;
+    values.shadowReceive = shadowOn && polyMesh->drawShadow;
+    values.edge = edgeOn && polyMesh->depthWrite;
+
+    const bool drawn = DrawFaces(values, render.shader);
+    if (drawn && alphaTested)
+        engine.SetAlphaTest(false, 0);
+    return drawn;
+}
+
+bool CMesh::DrawFaces(MeshDrawValues& values, IMeshShader* shader) const
+{
+    if (values.vertexOperation)
+        values.palette = &facePack.palette;
+    if (!shader || !shader->Apply(values))
+        return false;
+    return vertexBuffer->DrawIndexedTriangles(0, facePack.smallestVertexIndex, facePack.vertexSpan,
+                                              facePack.indexStart, static_cast<int>(facePack.faces.size()));
+}
+
+bool CMeshList::Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine& engine)
+{
+    for (CMesh* mesh : meshes)
+        if (!mesh->Draw(pass, render, engine))
+            return false;
+    return true;
 }
 
 void CMeshList::Clear()

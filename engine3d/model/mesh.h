@@ -38,6 +38,52 @@ std::int32_t LimitTextureFilter(std::int32_t type, bool anisotropic, std::int32_
 // filtering without mipmaps, clamped.
 void SetTextureFilters(IGraphEngine& engine, std::int32_t type);
 
+// What one mesh draw hands to the shader, in the order of the draw
+// parameters; the drawable's shader side takes it (IMeshShader).
+struct MeshDrawValues {
+    bool zOutput = false;
+    ITexture* texture = nullptr;
+    ITexture* secondTexture = nullptr;
+    ITexture* normalMapTexture = nullptr;
+    ITexture* secondNormalMap = nullptr;
+    std::uint32_t words[2] = {};
+    ITexture* lightMap = nullptr;
+    float multiplyColour[4] = {1, 1, 1, 1};
+    float addColour[4] = {0, 0, 0, 0};
+    float factor = 1.0f;
+    float grayscale = 0.0f;
+    math::Matrix4 world{};
+    const std::vector<math::Matrix4>* boneMatrices = nullptr;
+    std::int32_t vertexOperation = 0; // 1: skinned by the palette's matrices
+    const std::vector<std::uint32_t>* palette = nullptr;
+    bool skyDome = false;
+    bool normalMap = false;
+    float parallaxScale = 0.0f, reliefScale = 0.0f;
+    bool environment = false;
+    float uScroll = 0.0f, vScroll = 0.0f;
+    float factors[7] = {}; // texture pair, second pair, specular r, g, b
+    float specularW = 0.0f;
+    float specularPower = 0.0f;
+    bool lighting = false;
+    bool shadowReceive = false;
+    bool edge = false;
+};
+
+// The current shader of the frame: sets itself up for one mesh draw.
+class IMeshShader {
+public:
+    virtual bool Apply(const MeshDrawValues& values) = 0;
+
+protected:
+    ~IMeshShader() = default;
+};
+
+// What a mesh draw takes from the frame's render parameters.
+struct MeshRenderInputs {
+    std::int32_t filterKind = 1;
+    IMeshShader* shader = nullptr; // null: nothing can be drawn
+};
+
 // One poly mesh of a drawable, with its faces and draw settings.
 class CMesh {
 public:
@@ -45,6 +91,14 @@ public:
     virtual ~CMesh() = default;
     CMesh(const CMesh&) = delete;
     CMesh& operator=(const CMesh&) = delete;
+
+    // True without drawing when the mesh is not drawn in the pass; false
+    // when a buffer is missing or cannot be bound, or the shader or the draw
+    // fails.
+    bool Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine& engine);
+    // Leaves every slot as it is when the current colour frame has no device texture.
+    void SetTextures(std::int32_t pass, MeshDrawValues& values) const;
+    void SetColours(MeshDrawValues& values, std::int32_t pass) const;
 
     bool IsTransparent() const { return alpha || alphaValue != 1.0f; }
     float GetDepth() const { return depth; }
@@ -57,6 +111,10 @@ public:
     bool IsOpaque() const { return !alpha && alphaValue == 1.0f; }
     bool IsDrawnInPass(std::int32_t pass) const;
     bool ShouldDraw(std::int32_t pass) const;
+
+    // The pack's faces through the shader: the palette when skinned, then
+    // the indexed draw of the pack's range.
+    bool DrawFaces(MeshDrawValues& values, IMeshShader* shader) const;
 
     const CPolyMesh* polyMesh = nullptr;
     std::string name;
@@ -126,6 +184,8 @@ public:
                        IIndexBuffer* indexBuffer);
 
     bool IsAnyDrawnInPass(std::int32_t pass) const;
+    // Each mesh's draw; false at the first failure.
+    bool Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine& engine);
     bool HasShadowCaster() const;
     void GetDrawableMeshes(std::vector<CMesh*>& destination) const;
 

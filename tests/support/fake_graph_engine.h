@@ -8,7 +8,7 @@ namespace testsupport {
 
 // A graphics engine without a device behind it, for code that only holds
 // one, asks what it supports and registers listeners. Creates nothing.
-class FakeGraphEngine final : public IGraphEngine {
+class FakeGraphEngine : public IGraphEngine {
 public:
     int AddRef() override { return ++refs; }
     int Release() override { return --refs; }

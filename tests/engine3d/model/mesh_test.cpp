@@ -8,6 +8,7 @@
 #include "engine3d/model/material.h"
 #include "engine3d/model/motion.h"
 #include "tests/engine3d/model/model_rig.h"
+#include "tests/support/fake_graph_engine.h"
 
 namespace sealengine {
 namespace {
@@ -308,6 +309,155 @@ TEST(MeshPassTest, PassFilter)
     EXPECT_TRUE(mesh.ShouldDraw(0));
     poly.collision = true;
     EXPECT_FALSE(mesh.ShouldDraw(0));
+}
+
+// Buffers that bind as told and record the indexed draw.
+struct Buffers final : IIndexBuffer, IVertexBuffer {
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    bool Create(int, bool) override { return true; }
+    bool Create(int, const std::int32_t*, int, bool) override { return true; }
+    void ReleaseBuffer() override {}
+    bool IsFilled() override { return true; }
+    void* Lock() override { return nullptr; }
+    bool Unlock() override { return true; }
+    bool IsCreated() override { return true; }
+    int GetIndexCount() override { return 0; }
+    bool Is16Bit() override { return true; }
+    bool SetIndices() override { return bindIndices; }
+    int GetVertexCount() override { return 0; }
+    bool SetStream() override { return bindStream; }
+    bool DrawTriangles(int, int) override { return false; }
+    bool DrawIndexedTriangles(int base, int minIndex, int count, int start, int triangles) override
+    {
+        draws.push_back({base, minIndex, count, start, triangles});
+        return true;
+    }
+    bool DrawStrip() override { return false; }
+    bool DrawLines() override { return false; }
+
+    bool bindIndices = true, bindStream = true;
+    std::vector<std::vector<int>> draws;
+};
+
+struct RecordingEngine final : testsupport::FakeGraphEngine {
+    bool SetAlphaTest(bool on, int reference) override
+    {
+        alphaTests.push_back({on, reference});
+        return true;
+    }
+    bool SetBlendMode(int mode) override
+    {
+        blend = mode;
+        return true;
+    }
+    bool SetTextureFactor(std::uint32_t value) override
+    {
+        factor = value;
+        return true;
+    }
+    bool SetZWriteEnable(bool on) override
+    {
+        depthWrite = on;
+        return true;
+    }
+    std::vector<std::pair<bool, int>> alphaTests;
+    int blend = -1;
+    std::uint32_t factor = 0;
+    bool depthWrite = false;
+};
+
+struct Shader final : IMeshShader {
+    bool Apply(const MeshDrawValues& values) override
+    {
+        last = values;
+        ++calls;
+        return result;
+    }
+    MeshDrawValues last;
+    int calls = 0;
+    bool result = true;
+};
+
+TEST(MeshDrawTest, StatesShaderValuesAndTheIndexedDraw)
+{
+    CPolyMesh poly(0, 0, false, false, true); // a sprite
+    poly.specularColour[2] = 0.25f;
+    CMaterial material;
+    material.textureParameters[0] = 0.5f;
+    CMesh mesh;
+    mesh.polyMesh = &poly;
+    mesh.material = &material;
+    mesh.alphaValue = 1.0f;
+    mesh.skinned = true;
+    mesh.facePack.faces.resize(2);
+    mesh.facePack.palette = {3, 7};
+    mesh.facePack.indexStart = 30;
+    mesh.facePack.smallestVertexIndex = 4;
+    mesh.facePack.vertexSpan = 5;
+    mesh.uScroll = 0.25f;
+    Buffers buffers;
+    const std::vector<math::Matrix4> bones(8, math::Matrix4{});
+    math::Matrix4 world{};
+    world.m[12] = 9.0f;
+    mesh.indexBuffer = &buffers;
+    mesh.vertexBuffer = &buffers;
+    mesh.worldMatrix = &world;
+    mesh.boneMatrices = &bones;
+    Shader shader;
+    const MeshRenderInputs render{4, &shader};
+
+    // A sprite is alpha-tested at 192 in the opaque pass, and the test is
+    // turned off again after the draw; the Z map draws it without.
+    RecordingEngine engine;
+    ASSERT_TRUE(mesh.Draw(kPassOpaque, render, engine));
+    EXPECT_EQ(engine.alphaTests, (std::vector<std::pair<bool, int>>{{true, 192}, {false, 0}}));
+    ASSERT_EQ(buffers.draws.size(), 1u);
+    EXPECT_EQ(buffers.draws[0], (std::vector<int>{0, 4, 5, 30, 2}));
+    const MeshDrawValues& v = shader.last;
+    EXPECT_EQ(v.palette, &mesh.facePack.palette);
+    EXPECT_EQ(v.vertexOperation, 1);
+    EXPECT_EQ(v.world.m[12], 9.0f);
+    EXPECT_EQ(v.factors[0], 0.5f);
+    EXPECT_EQ(v.factors[2], 1.0f); // no second material
+    EXPECT_EQ(v.factors[6], 0.25f);
+    EXPECT_EQ(v.uScroll, 0.25f);
+    EXPECT_TRUE(v.lighting);
+    EXPECT_TRUE(engine.depthWrite);
+
+    engine.alphaTests.clear();
+    ASSERT_TRUE(mesh.Draw(kPassZMap, render, engine));
+    EXPECT_TRUE(engine.alphaTests.empty());
+    EXPECT_TRUE(shader.last.zOutput);
+    EXPECT_FALSE(shader.last.lighting);
+    EXPECT_EQ(engine.factor, 0xFFFFFFFFu);
+
+    // Half transparent: blended, the factor's top byte carries the alpha.
+    poly.sprite = false;
+    mesh.alphaValue = 0.5f;
+    ASSERT_TRUE(mesh.Draw(kPassTransparent, render, engine));
+    EXPECT_EQ(engine.blend, 1);
+    EXPECT_EQ(engine.factor, 0x7F000000u);
+    EXPECT_EQ(shader.last.factor, 0.5f);
+    EXPECT_FALSE(engine.depthWrite);
+
+    // Not drawn in the pass: true without drawing.
+    const int calls = shader.calls;
+    mesh.alphaValue = 0.0f;
+    EXPECT_TRUE(mesh.Draw(kPassTransparent, render, engine));
+    EXPECT_EQ(shader.calls, calls);
+
+    mesh.alphaValue = 1.0f;
+    buffers.bindStream = false;
+    EXPECT_FALSE(mesh.Draw(kPassOpaque, render, engine));
+    buffers.bindStream = true;
+    mesh.vertexBuffer = nullptr;
+    EXPECT_FALSE(mesh.Draw(kPassOpaque, render, engine));
+    mesh.vertexBuffer = &buffers;
+    shader.result = false;
+    EXPECT_FALSE(mesh.Draw(kPassOpaque, render, engine));
+    EXPECT_FALSE(mesh.Draw(kPassOpaque, MeshRenderInputs{1, nullptr}, engine));
+    EXPECT_EQ(buffers.draws.size(), 3u);
 }
 
 TEST(MeshFilterTest, AnisotropicFiltersFallBackToWhatTheDeviceGives)
