@@ -44,38 +44,4 @@ std::string CShaderNumber::GetName(ShaderKey key) const
     return {};
 }
 
-std::string BuildShaderKeyHeader(ShaderKey key)
-{
-    struct Line {
-        const char* declaration;
-        int value;
-    };
-    const Line lines[] = {
-        {"const int nShaderModel\t\t= ", Bits(key, 3, 1) ? 30 : 20},
-        {"const int nShadowMode\t\t= ", int(Bits(key, 20, 1))},
-        {"const int nBumpMode\t\t= ", int(Bits(key, 17, 2))},
-        {"const int nSpecularMode\t= ", int(Bits(key, 22, 1))},
-        {"const int nFog\t\t\t\t= ", int(Bits(key, 13, 1))},
-        {"const int nLightMap\t\t= ", int(Bits(key, 12, 1))},
-        {"const int nZ\t\t\t\t= ", int(Bits(key, 9, 1))},
-        {"const int nLighting\t\t= ", int(Bits(key, 7, 1))},
-        {"const int nSoftFogEdge\t\t= ", int(Bits(key, 16, 1))},
-        {"const int TextureLapping\t= ", int(Bits(key, 5, 2))},
-        {"const int nTexture\t\t\t= ", int(Bits(key, 4, 1))},
-        {"const int nDebug\t\t\t= ", int(Bits(key, 10, 2))},
-        {"const int nVertexOperation\t= ", int(Bits(key, 14, 1))},
-        {"const int nEnvMapping\t\t= ", int(Bits(key, 8, 1))},
-        {"const int SkyDome\t\t\t= ", int(Bits(key, 15, 1))},
-        {"const int ZOffset\t\t\t= ", int(Bits(key, 19, 1))},
-        {"const int Grayscale\t\t\t= ", int(Bits(key, 21, 1))},
-        {"const int Edge\t\t\t\t= ", int(Bits(key, 23, 1))},
-    };
-    std::string header;
-    for (const Line& line : lines)
-        header.append(line.declaration).append(std::to_string(line.value)).append(";\r\n");
-    if (Bits(key, 16, 1))
-        header += "\r\n#define SOFTFOGEDGE\r\n";
-    return header;
-}
-
 } // namespace sealengine

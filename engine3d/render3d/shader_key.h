@@ -41,10 +41,4 @@ public:
     std::string GetName(ShaderKey key) const;
 };
 
-// The declarations that precede a shader's source when it is compiled for
-// the key: one `const int` line per material field (decoded from the bits
-// whatever the key's kind), then the SOFTFOGEDGE define when bit 16 is set.
-// Lines end in CR LF; no terminating NUL.
-std::string BuildShaderKeyHeader(ShaderKey key);
-
 } // namespace sealengine

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/interfaces/i_graph_engine.h"
+#include "engine3d/render3d/shader_header.h"
 #include "engine3d/render3d/shader_key.h"
 #include "engine3d/render3d/shader_params.h"
 
@@ -363,15 +364,15 @@ TEST(ShaderKeyHeaderTest, DeclaresEachFieldOfTheKey)
                                  "const int ZOffset\t\t\t= 0;\r\n"
                                  "const int Grayscale\t\t\t= 0;\r\n"
                                  "const int Edge\t\t\t\t= 1;\r\n";
-    EXPECT_EQ(BuildShaderKeyHeader(param.PixelKey()), expected);
+    EXPECT_EQ(BuildShaderHeader(param.PixelKey()), expected);
 
     param.nSoftFogEdge = true;
-    const std::string withEdge = BuildShaderKeyHeader(param.VertexKey());
+    const std::string withEdge = BuildShaderHeader(param.VertexKey());
     EXPECT_NE(withEdge.find("nSoftFogEdge\t\t= 1;\r\n"), std::string::npos);
     EXPECT_EQ(withEdge.substr(withEdge.size() - 25), "\r\n\r\n#define SOFTFOGEDGE\r\n");
 
     // A model-2.0 key of nothing but its kind.
-    EXPECT_EQ(BuildShaderKeyHeader(3).rfind("const int nShaderModel\t\t= 20;\r\n", 0), 0u);
+    EXPECT_EQ(BuildShaderHeader(3).rfind("const int nShaderModel\t\t= 20;\r\n", 0), 0u);
 }
 
 } // namespace

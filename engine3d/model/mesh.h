@@ -1,0 +1,202 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/math/vector_math.h"
+#include "engine3d/model/collision_shape.h"
+#include "engine3d/model/face_pack.h"
+
+class IGraphEngine;
+class IIndexBuffer;
+class ITexture;
+class IVertexBuffer;
+
+namespace sealengine {
+
+class CMaterial;
+class CMaterialList;
+class CMotionData;
+class CPolyData;
+class CPolyMesh;
+
+// Draw passes of the scene view.
+enum MeshPass : std::int32_t {
+    kPassOpaque = 0,
+    kPassEdge = 1,
+    kPassDepthOnly = 2,
+    kPassZMap = 3,
+    kPassTransparent = 4,
+    kPassAdditive = 5,
+};
+
+// The filter type the device can give for the requested one: anisotropic
+// types (2, 3, 4 for 4, 8, 16 samples) fall back step by step to what the
+// maximum anisotropy allows, and to linear (1) without anisotropic filtering.
+std::int32_t LimitTextureFilter(std::int32_t type, bool anisotropic, std::int32_t maxAnisotropy);
+// Samplers 0-4 get the limited filter with mipmaps, sampler 7 linear
+// filtering without mipmaps, clamped.
+void SetTextureFilters(IGraphEngine& engine, std::int32_t type);
+
+// What one mesh draw hands to the shader, in the order of the draw
+// parameters; the drawable's shader side takes it (IMeshShader).
+struct MeshDrawValues {
+    bool zOutput = false;
+    ITexture* texture = nullptr;
+    ITexture* secondTexture = nullptr;
+    ITexture* normalMapTexture = nullptr;
+    ITexture* secondNormalMap = nullptr;
+    std::uint32_t words[2] = {};
+    ITexture* lightMap = nullptr;
+    float multiplyColour[4] = {1, 1, 1, 1};
+    float addColour[4] = {0, 0, 0, 0};
+    float factor = 1.0f;
+    float grayscale = 0.0f;
+    math::Matrix4 world{};
+    const std::vector<math::Matrix4>* boneMatrices = nullptr;
+    std::int32_t vertexOperation = 0; // 1: skinned by the palette's matrices
+    const std::vector<std::uint32_t>* palette = nullptr;
+    bool skyDome = false;
+    bool normalMap = false;
+    float parallaxScale = 0.0f, reliefScale = 0.0f;
+    bool environment = false;
+    float uScroll = 0.0f, vScroll = 0.0f;
+    float factors[7] = {}; // texture pair, second pair, specular r, g, b
+    float specularW = 0.0f;
+    float specularPower = 0.0f;
+    bool lighting = false;
+    bool shadowReceive = false;
+    bool edge = false;
+};
+
+// The current shader of the frame: sets itself up for one mesh draw.
+class IMeshShader {
+public:
+    virtual bool Apply(const MeshDrawValues& values) = 0;
+
+protected:
+    ~IMeshShader() = default;
+};
+
+// What a mesh draw takes from the frame's render parameters.
+struct MeshRenderInputs {
+    std::int32_t filterKind = 1;
+    IMeshShader* shader = nullptr; // null: nothing can be drawn
+};
+
+// One poly mesh of a drawable, with its faces and draw settings.
+class CMesh {
+public:
+    CMesh() = default;
+    virtual ~CMesh() = default;
+    CMesh(const CMesh&) = delete;
+    CMesh& operator=(const CMesh&) = delete;
+
+    // True without drawing when the mesh is not drawn in the pass; false
+    // when a buffer is missing or cannot be bound, or the shader or the draw
+    // fails.
+    bool Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine& engine);
+    // Leaves every slot as it is when the current colour frame has no device texture.
+    void SetTextures(std::int32_t pass, MeshDrawValues& values) const;
+    void SetColours(MeshDrawValues& values, std::int32_t pass) const;
+
+    bool IsTransparent() const { return alpha || alphaValue != 1.0f; }
+    float GetDepth() const { return depth; }
+    // true: the current colour frame's device texture; false: the light map's.
+    ITexture* GetSortKey(bool colour) const;
+
+    bool Init(CMaterial* material, CMaterial* second, const std::vector<CPolyFace>& faces, std::int32_t indexStart,
+              const CPolyData& data, bool skinned, const CPolyMesh* mesh);
+    void UpdateUVScroll(float elapsedMilliseconds);
+    bool IsOpaque() const { return !alpha && alphaValue == 1.0f; }
+    bool IsDrawnInPass(std::int32_t pass) const;
+    bool ShouldDraw(std::int32_t pass) const;
+
+    // The pack's faces through the shader: the palette when skinned, then
+    // the indexed draw of the pack's range.
+    bool DrawFaces(MeshDrawValues& values, IMeshShader* shader) const;
+
+    const CPolyMesh* polyMesh = nullptr;
+    std::string name;
+    bool secondUV = false;
+    bool normalMap = false;
+    bool secondMaterialFlag = false;
+    CFacePack facePack;
+    bool skinned = false;
+    bool lighting = true;
+    bool noShadowMaking = false;
+    bool environment = false;
+    bool alpha = false;
+    float centre[3] = {};
+    float depth = 0.0f;
+    bool boundsValid = false;
+    CClipBox bounds;
+    float multiplyColour[4] = {1, 1, 1, 1};
+    float addColour[4] = {0, 0, 0, 0};
+    float alphaValue = 0.0f;
+    float grayscale = 0.0f;
+    std::int32_t textureFrame = 0;
+    bool normalMappingOn = false, shadowOn = false, edgeOn = false;
+    const math::Matrix4* worldMatrix = nullptr;
+    const std::vector<math::Matrix4>* boneMatrices = nullptr;
+    IIndexBuffer* indexBuffer = nullptr;
+    IVertexBuffer* vertexBuffer = nullptr;
+    CMaterial* material = nullptr;
+    CMaterial* secondMaterial = nullptr;
+    float uScroll = 0.0f, vScroll = 0.0f;
+    bool depthPass = false;
+};
+
+// Advances a texture scroll offset and keeps it in [0, 1].
+float AdvanceScroll(float offset, float elapsedMilliseconds, float speed);
+
+// The meshes of one drawable, one per poly mesh with faces.
+class CMeshList {
+public:
+    CMeshList() = default;
+    virtual ~CMeshList() { Clear(); }
+    CMeshList(const CMeshList&) = delete;
+    CMeshList& operator=(const CMeshList&) = delete;
+
+    // The drawable's shared vertex list, which the meshes write their corners
+    // into; not owned. Without one no vertices are written.
+    void SetVertexList(IFaceVertexList* list) { vertexList_ = list; }
+
+    bool Create(const CPolyData& data, const CMaterialList& materials, bool skinned, bool bounds);
+    void Clear();
+    bool ComputeBounds(const CPolyData& data);
+    void ComputeCentres(const CPolyData& data);
+    void ComputeDepths(const math::Matrix4& matrix);
+    void WriteVertices();
+    // False, writing nothing, when a vertex index does not fit 16 bits.
+    bool WriteIndices16(std::uint16_t* destination) const;
+    void WriteIndices32(std::uint32_t* destination) const;
+    std::int32_t GetIndexCount() const;
+    bool HasSecondUV() const;
+
+    void UpdateUVScroll(float elapsedMilliseconds);
+    void ApplyMulDiffuse(const CMotionData* motion, float time, const float value[4]);
+    void ApplyAddAmbient(const CMotionData* motion, float time, const float value[4]);
+    void ApplyMulAlpha(const CMotionData* motion, float time, float value);
+    void ApplyTextureAnime(const CMotionData* motion, float time);
+    void SetDrawParams(bool depthPass, IVertexBuffer* vertexBuffer, bool normalMapping, bool shadow, bool edge,
+                       const math::Matrix4* world, const std::vector<math::Matrix4>* boneMatrices,
+                       IIndexBuffer* indexBuffer);
+
+    bool IsAnyDrawnInPass(std::int32_t pass) const;
+    // Each mesh's draw; false at the first failure.
+    bool Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine& engine);
+    bool HasShadowCaster() const;
+    void GetDrawableMeshes(std::vector<CMesh*>& destination) const;
+
+    // Material and second material for a poly mesh; false when it has none.
+    static bool ChooseMaterials(const CMaterialList& materials, std::int32_t key, std::int32_t subIndex,
+                                bool secondFlag, CMaterial*& material, CMaterial*& second);
+
+    std::vector<CMesh*> meshes; // owned
+
+private:
+    IFaceVertexList* vertexList_ = nullptr;
+};
+
+} // namespace sealengine

@@ -1,0 +1,98 @@
+#pragma once
+// Polygon data for the drawable-side model tests: ".pol" images from the
+// model writer with their pictures in the 3D archive, built as a drawable's
+// cache would, and a vertex list that merges equal corners.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine3d/model/face_pack.h"
+#include "engine3d/model/poly_data.h"
+#include "tests/engine3d/model/texture_fixture.h"
+#include "tests/support/seal_error_capture.h"
+#include "tools/polc/pol_writer.h"
+
+namespace sealengine::modelrig {
+
+struct Releaser {
+    void operator()(CPolyData* data) const { data->Release(); }
+};
+using PolyPtr = std::unique_ptr<CPolyData, Releaser>;
+
+// One object "name" over the material: a strip of `faces` triangles over
+// faces + 2 vertices along x.
+inline polfile::Object Strip(const std::string& name, std::int32_t material, int faces)
+{
+    polfile::Object o;
+    o.name = name;
+    o.material = material;
+    for (int i = 0; i < faces + 2; ++i)
+        o.vertices.push_back({float(i), float(i & 1), 0, {}});
+    o.uv1 = {0, 0, 1, 0, 0, 1};
+    o.colours.emplace_back();
+    o.faces.resize(static_cast<std::size_t>(faces));
+    for (int f = 0; f < faces; ++f)
+        for (int c = 0; c < 3; ++c) {
+            o.faces[static_cast<std::size_t>(f)].v[c] = f + c;
+            o.faces[static_cast<std::size_t>(f)].uv1[c] = c;
+        }
+    return o;
+}
+
+// Merges corners that name the same vertex record with the same first UV
+// and the same bone slots, as the drawable's vertex writer does.
+class VertexList final : public IFaceVertexList {
+public:
+    void Clear() override
+    {
+        index.clear();
+        corners.clear();
+    }
+    std::int32_t Add(const FaceCorner& corner) override
+    {
+        const auto key = std::make_tuple(corner.vertex->vertexIndex, corner.vertex->uv1[0], corner.vertex->uv1[1],
+                                         corner.boneSlots);
+        auto [it, added] = index.emplace(key, static_cast<std::int32_t>(corners.size()));
+        if (added)
+            corners.push_back(corner);
+        return it->second;
+    }
+
+    std::map<std::tuple<std::int32_t, float, float, std::vector<std::int32_t>>, std::int32_t> index;
+    std::vector<FaceCorner> corners;
+};
+
+class ModelTest : public testing::Test {
+protected:
+    // Null when the build fails.
+    PolyPtr Build(const polfile::Model& model)
+    {
+        const std::vector<unsigned char> pol = polfile::Write(model);
+        PolyPtr data(new CPolyData("Model\\Test", &textures, nullptr));
+        if (!data->Build(0, pol.data(), pol.size(), nullptr, "Model\\Test\\Test.pol", nullptr, nullptr))
+            return nullptr;
+        return data;
+    }
+
+    std::string Shown() const
+    {
+        std::string all;
+        for (const auto& text : boxes.texts)
+            all += (all.empty() ? "" : "\n--\n") + text;
+        return all;
+    }
+
+    testsupport::SealErrorCapture boxes;
+    testtextures::Pictures pictures{{{"Model\\Test\\tex.png", {4, 4, false}},
+                                     {"Model\\Test\\tex[1].png", {4, 4, false}},
+                                     {"Model\\Test\\tex[2].png", {2, 2, false}},
+                                     {"Model\\Test\\light.png", {4, 4, false}},
+                                     {"Model\\Test\\normal.png", {4, 4, false}}}};
+    CGameTextureManager& textures = *pictures.manager;
+};
+
+} // namespace sealengine::modelrig
