@@ -8,6 +8,7 @@
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/core/error_report.h"
 #include "engine3d/render3d/shader_header.h"
+#include "engine3d/render3d/shader_key.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/text/sjis.h"
 
@@ -77,8 +78,8 @@ bool CompileThroughLibrary(const std::string& text, const char* entry, const cha
     return ok;
 }
 
-// The post-effect file of a filter key; empty until the shader numbers are connected.
-std::string FilterFileName(std::uint32_t) { return {}; }
+// The post-effect file of a filter key; empty for a number without one.
+std::string FilterFileName(std::uint32_t key) { return CShaderNumber().GetName(key); }
 
 bool CreateFrom(IVertexShader* shader, const std::vector<unsigned char>& code)
 {

@@ -23,10 +23,10 @@ math::Matrix4 Identity()
 
 } // namespace
 
-void CFace::AddVertices(IFaceVertexList& list, std::int32_t& smallest, std::int32_t& largest)
+void CFace::AddVertices(CWriteVertexList& list, std::int32_t& smallest, std::int32_t& largest)
 {
     for (int k = 0; k < 3; ++k) {
-        vertexIndices[k] = list.Add(corners[k]);
+        vertexIndices[k] = list.AddVertex(corners[k]);
         smallest = std::min(smallest, vertexIndices[k]);
         largest = std::max(largest, vertexIndices[k]);
     }
@@ -49,7 +49,7 @@ bool CFacePack::Create(const std::vector<CPolyFace>& sourceFaces, bool skinned,
     faces.resize(sourceFaces.size());
     for (std::size_t f = 0; f < sourceFaces.size(); ++f)
         for (int k = 0; k < 3; ++k)
-            faces[f].corners[k].vertex = &sourceFaces[f].corners[k];
+            faces[f].corners[k] = CWriteVertex(&sourceFaces[f].corners[k]);
     MapBones(usedBones);
     if (skinned) {
         BuildPalette();
@@ -107,20 +107,20 @@ bool CFacePack::RemapBoneIndices(const CPolyData& data)
         if (InTable(bone))
             table[static_cast<std::size_t>(bone)] = slot;
     for (CFace& face : faces)
-        for (FaceCorner& corner : face.corners) {
-            corner.boneSlots.clear();
-            const std::int32_t index = corner.vertex ? corner.vertex->vertexIndex : -1;
+        for (CWriteVertex& corner : face.corners) {
+            corner.boneIndices.clear();
+            const std::int32_t index = corner.source ? corner.source->vertexIndex : -1;
             if (index < 0 || static_cast<std::size_t>(index) >= data.vertices.size())
                 continue;
             for (std::int32_t bone : data.vertices[static_cast<std::size_t>(index)].boneIndices) {
                 const std::int32_t slot = InTable(bone) ? table[static_cast<std::size_t>(bone)] : -1;
-                corner.boneSlots.push_back(slot >= 0 ? slot : SlotOf(bone));
+                corner.boneIndices.push_back(slot >= 0 ? slot : SlotOf(bone));
             }
         }
     return palette.size() <= kMaxPaletteSize;
 }
 
-void CFacePack::WriteVertices(IFaceVertexList& list)
+void CFacePack::WriteVertices(CWriteVertexList& list)
 {
     if (faces.empty()) {
         smallestVertexIndex = 0;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "base/math/vector_math.h"
+#include "engine3d/render3d/drawable.h"
+#include "engine3d/render3d/vertex_writer.h"
 
 namespace sealengine {
 
@@ -11,33 +13,16 @@ class CPolyData;
 class CPolyFace;
 class CPolyVertex;
 
-// One corner as the drawable's vertex writer takes it: the poly vertex and,
-// for skinned drawables, its bones as palette slots.
-struct FaceCorner {
-    const CPolyVertex* vertex = nullptr; // inside the polygon data; not owned
-    std::vector<std::int32_t> boneSlots;
-};
-
-// The drawable's shared vertex list, which merges equal corners.
-class IFaceVertexList {
-public:
-    virtual void Clear() = 0;
-    // The corner's index in the list, appending it when no equal one is there.
-    virtual std::int32_t Add(const FaceCorner& corner) = 0;
-
-protected:
-    ~IFaceVertexList() = default;
-};
-
 class CFace {
 public:
     virtual ~CFace() = default;
 
     // Puts the corners into the list and records their indices; widens
     // [smallest, largest] by them.
-    void AddVertices(IFaceVertexList& list, std::int32_t& smallest, std::int32_t& largest);
+    void AddVertices(CWriteVertexList& list, std::int32_t& smallest, std::int32_t& largest);
 
-    FaceCorner corners[3];
+    // Each refers to its poly vertex; skinned drawables add the bones as palette slots.
+    CWriteVertex corners[3];
     std::int32_t vertexIndices[3] = {-1, -1, -1};
 };
 
@@ -49,7 +34,7 @@ public:
     // The palette entry of the slot that bones outside 0-1023 (such as the -1
     // of an unmatched bone id) use: its matrix is the identity, so that such
     // an influence leaves the vertex in place.
-    static constexpr std::uint32_t kIdentityBone = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kIdentityBone = sealengine::kIdentityBone;
     // Vertices write their slots as bytes.
     static constexpr std::size_t kMaxPaletteSize = 256;
 
@@ -64,7 +49,7 @@ public:
     void BuildPalette();
     // Stores every corner's bones as slots.
     bool RemapBoneIndices(const CPolyData& data);
-    void WriteVertices(IFaceVertexList& list);
+    void WriteVertices(CWriteVertexList& list);
     // One matrix per palette slot: the bone's matrix, or the identity for the
     // identity slot and for a bone the set does not hold.
     void GetPaletteMatrices(const std::vector<math::Matrix4>& boneMatrices, std::vector<math::Matrix4>& out) const;

@@ -10,6 +10,7 @@
 #include "engine3d/model/motion.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/model/poly_mesh.h"
+#include "engine3d/render3d/renderer.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {
@@ -39,13 +40,13 @@ void SetTextureFilters(IGraphEngine& engine, std::int32_t type)
     engine.SetTextureClamp(7, true);
 }
 
-ITexture* CMesh::GetSortKey(bool colour) const
+std::uintptr_t CMesh::GetSortKey(bool indexed)
 {
     if (!material)
-        return nullptr;
+        return 0;
     const CSurfaceTexture* texture =
-        colour ? GetTextureOrFirst(material->frameTextures, textureFrame) : material->lightMap;
-    return texture ? texture->GetTexture() : nullptr;
+        indexed ? GetTextureOrFirst(material->frameTextures, textureFrame) : material->lightMap;
+    return reinterpret_cast<std::uintptr_t>(texture ? texture->GetTexture() : nullptr);
 }
 
 bool CMesh::Init(CMaterial* m, CMaterial* s, const std::vector<CPolyFace>& faces, std::int32_t indexStart,
@@ -136,7 +137,7 @@ constexpr int kBlendOff = 0, kBlendAlpha = 1, kBlendAlphaAdd = 3;
 
 } // namespace
 
-void CMesh::SetTextures(std::int32_t pass, MeshDrawValues& values) const
+void CMesh::SetTextures(std::int32_t pass, CDrawParam& param) const
 {
     if (pass < 0 || pass > kPassAdditive || !material)
         return;
@@ -144,32 +145,35 @@ void CMesh::SetTextures(std::int32_t pass, MeshDrawValues& values) const
     if (!colour)
         return;
     const bool layered = ColourPass(pass);
-    values.texture = colour;
-    values.secondTexture = layered && secondMaterial
-                               ? DeviceTexture(GetTextureOrFirst(secondMaterial->frameTextures, textureFrame))
-                               : nullptr;
-    values.normalMapTexture = layered && normalMap ? DeviceTexture(material->normalMap) : nullptr;
-    values.secondNormalMap = layered && secondMaterial ? DeviceTexture(secondMaterial->normalMap) : nullptr;
-    values.words[0] = values.words[1] = 0;
-    values.lightMap = layered ? DeviceTexture(material->lightMap) : nullptr;
+    param.texture = colour;
+    param.secondLayerTexture = layered && secondMaterial
+                                   ? DeviceTexture(GetTextureOrFirst(secondMaterial->frameTextures, textureFrame))
+                                   : nullptr;
+    param.normalMapTexture = layered && normalMap ? DeviceTexture(material->normalMap) : nullptr;
+    param.secondLayerNormalMap = layered && secondMaterial ? DeviceTexture(secondMaterial->normalMap) : nullptr;
+    param.words[0] = param.words[1] = 0;
+    param.lightMapTexture = layered ? DeviceTexture(material->lightMap) : nullptr;
 }
 
-void CMesh::SetColours(MeshDrawValues& values, std::int32_t pass) const
+void CMesh::SetColours(CDrawParam& param, std::int32_t pass) const
 {
     const bool own = ColourPass(pass);
     for (int i = 0; i < 4; ++i) {
-        values.multiplyColour[i] = own ? multiplyColour[i] : 1.0f;
-        values.addColour[i] = own ? addColour[i] : 0.0f;
+        param.multiplyColour[i] = own ? multiplyColour[i] : 1.0f;
+        param.addColour[i] = own ? addColour[i] : 0.0f;
     }
-    values.factor = 1.0f;
-    values.grayscale = grayscale;
+    param.factor = 1.0f;
+    param.grayscale = grayscale;
 }
 
-bool CMesh::Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine& engine)
+bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* device)
 {
     if (!ShouldDraw(pass))
         return true;
-    MeshDrawValues values;
+    if (!renderer || !device)
+        return false;
+    IGraphEngine& engine = *device;
+    CDrawParam values;
     values.zOutput = pass == kPassZMap;
     float secondPair[2] = {1.0f, 1.0f};
     if (secondMaterialFlag && secondMaterial) {
@@ -181,7 +185,7 @@ bool CMesh::Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine
     SetTextures(pass, values);
     for (int stage = 0; stage <= 4; ++stage)
         engine.SetTextureClamp(stage, false);
-    SetTextureFilters(engine, render.filterKind);
+    SetTextureFilters(engine, renderer->filterKind);
     SetColours(values, pass);
 
     const bool translucentPass = pass == kPassTransparent || pass == kPassAdditive;
@@ -209,48 +213,48 @@ bool CMesh::Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine
     engine.SetZWriteEnable(polyMesh->depthWrite && !translucentPass);
 
     if (worldMatrix)
-        values.world = *worldMatrix;
+        values.worldMatrix = *worldMatrix;
     if (skinned && boneMatrices) {
         values.boneMatrices = boneMatrices;
         values.vertexOperation = 1;
     }
     values.skyDome = polyMesh->skyDome;
     values.normalMap = normalMap && normalMappingOn;
-    values.parallaxScale = polyMesh->parallaxScale;
-    values.reliefScale = polyMesh->reliefScale;
-    values.environment = environment;
-    values.uScroll = uScroll;
-    values.vScroll = vScroll;
+    values.twoFactors[0] = polyMesh->parallaxScale;
+    values.twoFactors[1] = polyMesh->reliefScale;
+    values.environmentMapping = environment;
+    values.uvScroll[0] = uScroll;
+    values.uvScroll[1] = vScroll;
     const float factors[7] = {material->textureParameters[0], material->textureParameters[1], secondPair[0],
                               secondPair[1], polyMesh->specularColour[0], polyMesh->specularColour[1],
                               polyMesh->specularColour[2]};
-    std::copy(std::begin(factors), std::end(factors), values.factors);
-    values.specularW = polyMesh->specularColour[3];
+    std::copy(std::begin(factors), std::end(factors), values.sevenFactors);
+    values.specularFourth = polyMesh->specularColour[3];
     values.specularPower = polyMesh->specularPower;
     values.lighting = lighting && pass != kPassDepthOnly && pass != kPassZMap;
     values.shadowReceive = shadowOn && polyMesh->drawShadow;
     values.edge = edgeOn && polyMesh->depthWrite;
 
-    const bool drawn = DrawFaces(values, render.shader);
+    const bool drawn = DrawFaces(values, *renderer);
     if (drawn && alphaTested)
         engine.SetAlphaTest(false, 0);
     return drawn;
 }
 
-bool CMesh::DrawFaces(MeshDrawValues& values, IMeshShader* shader) const
+bool CMesh::DrawFaces(CDrawParam& param, CRenderer& renderer) const
 {
-    if (values.vertexOperation)
-        values.palette = &facePack.palette;
-    if (!shader || !shader->Apply(values))
+    if (param.vertexOperation)
+        param.bonePalette = &facePack.palette;
+    if (!renderer.SetupShader(param))
         return false;
     return vertexBuffer->DrawIndexedTriangles(0, facePack.smallestVertexIndex, facePack.vertexSpan,
                                               facePack.indexStart, static_cast<int>(facePack.faces.size()));
 }
 
-bool CMeshList::Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine& engine)
+bool CMeshList::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
 {
     for (CMesh* mesh : meshes)
-        if (!mesh->Draw(pass, render, engine))
+        if (!mesh->Draw(pass, renderer, engine))
             return false;
     return true;
 }
@@ -260,8 +264,7 @@ void CMeshList::Clear()
     for (CMesh* mesh : meshes)
         delete mesh;
     meshes.clear();
-    if (vertexList_)
-        vertexList_->Clear();
+    vertices.Clear();
 }
 
 bool CMeshList::ChooseMaterials(const CMaterialList& materials, std::int32_t key, std::int32_t subIndex,
@@ -326,9 +329,9 @@ bool CMeshList::Create(const CPolyData& data, const CMaterialList& materials, bo
 namespace {
 
 // The position of the corner's vertex record; false when it names none.
-bool CornerPosition(const CPolyData& data, const FaceCorner& corner, math::Vector3& out)
+bool CornerPosition(const CPolyData& data, const CWriteVertex& corner, math::Vector3& out)
 {
-    const std::int32_t index = corner.vertex ? corner.vertex->vertexIndex : -1;
+    const std::int32_t index = corner.source ? corner.source->vertexIndex : -1;
     if (index < 0 || static_cast<std::size_t>(index) >= data.vertices.size())
         return false;
     const float* p = data.vertices[static_cast<std::size_t>(index)].position;
@@ -341,7 +344,7 @@ CClipBox BoxOf(const CPolyData& data, const CMesh& mesh)
     CClipBox box;
     math::Vector3 p;
     for (const CFace& face : mesh.facePack.faces)
-        for (const FaceCorner& corner : face.corners)
+        for (const CWriteVertex& corner : face.corners)
             if (CornerPosition(data, corner, p))
                 box.Extend(p);
     return box;
@@ -378,11 +381,9 @@ void CMeshList::ComputeDepths(const math::Matrix4& matrix)
 
 void CMeshList::WriteVertices()
 {
-    if (!vertexList_)
-        return;
-    vertexList_->Clear();
+    vertices.Clear();
     for (CMesh* mesh : meshes)
-        mesh->facePack.WriteVertices(*vertexList_);
+        mesh->facePack.WriteVertices(vertices);
 }
 
 bool CMeshList::WriteIndices16(std::uint16_t* destination) const

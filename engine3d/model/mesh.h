@@ -6,6 +6,8 @@
 #include "base/math/vector_math.h"
 #include "engine3d/model/collision_shape.h"
 #include "engine3d/model/face_pack.h"
+#include "engine3d/render3d/drawable.h"
+#include "engine3d/render3d/vertex_writer.h"
 
 class IGraphEngine;
 class IIndexBuffer;
@@ -19,16 +21,7 @@ class CMaterialList;
 class CMotionData;
 class CPolyData;
 class CPolyMesh;
-
-// Draw passes of the scene view.
-enum MeshPass : std::int32_t {
-    kPassOpaque = 0,
-    kPassEdge = 1,
-    kPassDepthOnly = 2,
-    kPassZMap = 3,
-    kPassTransparent = 4,
-    kPassAdditive = 5,
-};
+class CRenderer;
 
 // The filter type the device can give for the requested one: anisotropic
 // types (2, 3, 4 for 4, 8, 16 samples) fall back step by step to what the
@@ -38,72 +31,27 @@ std::int32_t LimitTextureFilter(std::int32_t type, bool anisotropic, std::int32_
 // filtering without mipmaps, clamped.
 void SetTextureFilters(IGraphEngine& engine, std::int32_t type);
 
-// What one mesh draw hands to the shader, in the order of the draw
-// parameters; the drawable's shader side takes it (IMeshShader).
-struct MeshDrawValues {
-    bool zOutput = false;
-    ITexture* texture = nullptr;
-    ITexture* secondTexture = nullptr;
-    ITexture* normalMapTexture = nullptr;
-    ITexture* secondNormalMap = nullptr;
-    std::uint32_t words[2] = {};
-    ITexture* lightMap = nullptr;
-    float multiplyColour[4] = {1, 1, 1, 1};
-    float addColour[4] = {0, 0, 0, 0};
-    float factor = 1.0f;
-    float grayscale = 0.0f;
-    math::Matrix4 world{};
-    const std::vector<math::Matrix4>* boneMatrices = nullptr;
-    std::int32_t vertexOperation = 0; // 1: skinned by the palette's matrices
-    const std::vector<std::uint32_t>* palette = nullptr;
-    bool skyDome = false;
-    bool normalMap = false;
-    float parallaxScale = 0.0f, reliefScale = 0.0f;
-    bool environment = false;
-    float uScroll = 0.0f, vScroll = 0.0f;
-    float factors[7] = {}; // texture pair, second pair, specular r, g, b
-    float specularW = 0.0f;
-    float specularPower = 0.0f;
-    bool lighting = false;
-    bool shadowReceive = false;
-    bool edge = false;
-};
-
-// The current shader of the frame: sets itself up for one mesh draw.
-class IMeshShader {
-public:
-    virtual bool Apply(const MeshDrawValues& values) = 0;
-
-protected:
-    ~IMeshShader() = default;
-};
-
-// What a mesh draw takes from the frame's render parameters.
-struct MeshRenderInputs {
-    std::int32_t filterKind = 1;
-    IMeshShader* shader = nullptr; // null: nothing can be drawn
-};
-
-// One poly mesh of a drawable, with its faces and draw settings.
-class CMesh {
+// One poly mesh of a drawable, with its faces and draw settings; the scene
+// view sorts and draws it like any other drawable.
+class CMesh : public CDrawInstance {
 public:
     CMesh() = default;
-    virtual ~CMesh() = default;
+    ~CMesh() override = default;
     CMesh(const CMesh&) = delete;
     CMesh& operator=(const CMesh&) = delete;
 
     // True without drawing when the mesh is not drawn in the pass; false
-    // when a buffer is missing or cannot be bound, or the shader or the draw
-    // fails.
-    bool Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine& engine);
-    // Leaves every slot as it is when the current colour frame has no device texture.
-    void SetTextures(std::int32_t pass, MeshDrawValues& values) const;
-    void SetColours(MeshDrawValues& values, std::int32_t pass) const;
-
-    bool IsTransparent() const { return alpha || alphaValue != 1.0f; }
-    float GetDepth() const { return depth; }
+    // without a renderer or engine, when a buffer is missing or cannot be
+    // bound, or when the shader or the draw fails.
+    bool Draw(int pass, CRenderer* renderer, IGraphEngine* engine) override;
+    bool IsTransparent() override { return alpha || alphaValue != 1.0f; }
+    float GetDepth() override { return depth; }
     // true: the current colour frame's device texture; false: the light map's.
-    ITexture* GetSortKey(bool colour) const;
+    std::uintptr_t GetSortKey(bool indexed) override;
+
+    // Leaves every slot as it is when the current colour frame has no device texture.
+    void SetTextures(std::int32_t pass, CDrawParam& param) const;
+    void SetColours(CDrawParam& param, std::int32_t pass) const;
 
     bool Init(CMaterial* material, CMaterial* second, const std::vector<CPolyFace>& faces, std::int32_t indexStart,
               const CPolyData& data, bool skinned, const CPolyMesh* mesh);
@@ -112,9 +60,9 @@ public:
     bool IsDrawnInPass(std::int32_t pass) const;
     bool ShouldDraw(std::int32_t pass) const;
 
-    // The pack's faces through the shader: the palette when skinned, then
-    // the indexed draw of the pack's range.
-    bool DrawFaces(MeshDrawValues& values, IMeshShader* shader) const;
+    // The pack's faces through the renderer's shader: the palette when
+    // skinned, then the indexed draw of the pack's range.
+    bool DrawFaces(CDrawParam& param, CRenderer& renderer) const;
 
     const CPolyMesh* polyMesh = nullptr;
     std::string name;
@@ -158,10 +106,6 @@ public:
     CMeshList(const CMeshList&) = delete;
     CMeshList& operator=(const CMeshList&) = delete;
 
-    // The drawable's shared vertex list, which the meshes write their corners
-    // into; not owned. Without one no vertices are written.
-    void SetVertexList(IFaceVertexList* list) { vertexList_ = list; }
-
     bool Create(const CPolyData& data, const CMaterialList& materials, bool skinned, bool bounds);
     void Clear();
     bool ComputeBounds(const CPolyData& data);
@@ -185,7 +129,7 @@ public:
 
     bool IsAnyDrawnInPass(std::int32_t pass) const;
     // Each mesh's draw; false at the first failure.
-    bool Draw(std::int32_t pass, const MeshRenderInputs& render, IGraphEngine& engine);
+    bool Draw(int pass, CRenderer* renderer, IGraphEngine* engine);
     bool HasShadowCaster() const;
     void GetDrawableMeshes(std::vector<CMesh*>& destination) const;
 
@@ -194,9 +138,8 @@ public:
                                 bool secondFlag, CMaterial*& material, CMaterial*& second);
 
     std::vector<CMesh*> meshes; // owned
-
-private:
-    IFaceVertexList* vertexList_ = nullptr;
+    // The distinct corners of all meshes, which the drawable writes into its vertex buffer.
+    CWriteVertexList vertices;
 };
 
 } // namespace sealengine

@@ -63,6 +63,10 @@ private:
     std::vector<CDrawInstance*> drawables_;
 };
 
+// A bone palette entry whose matrix is the identity: an influence of a bone
+// the model does not have leaves the vertex in place.
+inline constexpr std::uint32_t kIdentityBone = 0xFFFFFFFFu;
+
 // The state of one draw, from which the renderer selects and feeds the shader.
 // Built on the stack by each draw; the pointers are borrowed for that draw.
 class CDrawParam {
@@ -72,7 +76,7 @@ public:
 
     math::Matrix4 worldMatrix;
     const std::vector<math::Matrix4>* boneMatrices = nullptr; // skinned draws
-    const std::vector<std::int32_t>* bonePalette = nullptr;   // palette slot -> bone number
+    const std::vector<std::uint32_t>* bonePalette = nullptr;  // palette slot -> bone number or kIdentityBone
     std::uint8_t vertexOperation = 0;                         // vertex blending kind
     std::uint8_t lighting = 1;
     std::uint8_t shadowReceive = 0;

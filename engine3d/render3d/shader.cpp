@@ -8,6 +8,7 @@
 #include "base/math/matrix_quaternion.h"
 #include "engine3d/core/error_report.h"
 #include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/drawable.h"
 #include "platform/text/sjis.h"
 
 using platform::text::Sjis;
@@ -58,8 +59,7 @@ CShader::~CShader() { Reset(); }
 
 void CShader::Reset()
 {
-    // The specular table's texture belongs to the table, which its owner releases.
-    specularTable_ = nullptr;
+    specularTable_.Release();
     currentPixel_ = nullptr;
     currentPixelKey_ = 0;
     currentVertex_ = nullptr;
@@ -72,9 +72,45 @@ void CShader::Reset()
     pixelShaders_.clear();
 }
 
-bool CShader::Apply(const ShaderDrawInputs& draw, const ShaderFrameInputs& frame, std::uint32_t vertexKey)
+bool CShader::CreateSpecularTable(CResourceManager* resources)
 {
-    const std::uint32_t pixelKey = vertexKey | 4;
+    return specularTable_.Create(resources, maxSpecularPower_, engine_);
+}
+
+ShaderDrawState ShaderDrawStateOf(const CDrawParam& draw)
+{
+    ShaderDrawState state;
+    state.vertexOperation = draw.vertexOperation != 0;
+    state.lighting = draw.lighting != 0;
+    state.shadowReceive = draw.shadowReceive != 0;
+    state.zOutput = draw.zOutput != 0;
+    state.skyDome = draw.skyDome != 0;
+    state.texture = draw.texture != nullptr;
+    state.secondLayerTexture = draw.secondLayerTexture != nullptr;
+    state.normalMapTexture = draw.normalMapTexture;
+    state.secondLayerNormalMap = draw.secondLayerNormalMap != nullptr;
+    state.lightMapTexture = draw.lightMapTexture != nullptr;
+    state.normalMap = draw.normalMap != 0;
+    state.envMapping = draw.environmentMapping != 0;
+    state.softFogEdge = draw.softFogEdge != 0;
+    state.zOffset = draw.zOffset != 0;
+    state.edge = draw.edge != 0;
+    state.specularPower = draw.specularPower;
+    state.grayscale = draw.grayscale;
+    return state;
+}
+
+bool CShader::Apply(const CDrawParam& draw, const ShaderFrameInputs& frame)
+{
+    CShaderParam param;
+    if (!param.Set(ShaderDrawStateOf(draw), frame.state, frame.config, shaderModel3_))
+        return false;
+    return ApplyKeys(draw, frame, param.VertexKey(), param.PixelKey());
+}
+
+bool CShader::ApplyKeys(const CDrawParam& draw, const ShaderFrameInputs& frame, ShaderKey vertexKey,
+                        ShaderKey pixelKey)
+{
     if (!SelectVertexShader(vertexKey) || !SelectPixelShader(pixelKey) || !SetVertexConstants(draw, frame, vertexKey) ||
         !SetPixelConstants(draw, frame, pixelKey) || !SetTextures(draw))
         return false;
@@ -86,7 +122,7 @@ bool CShader::Apply(const ShaderDrawInputs& draw, const ShaderFrameInputs& frame
     return true;
 }
 
-bool CShader::SelectVertexShader(std::uint32_t key)
+bool CShader::SelectVertexShader(ShaderKey key)
 {
     if (key == currentVertexKey_ && currentVertex_)
         return true;
@@ -106,7 +142,7 @@ bool CShader::SelectVertexShader(std::uint32_t key)
     return true;
 }
 
-bool CShader::SelectPixelShader(std::uint32_t key)
+bool CShader::SelectPixelShader(ShaderKey key)
 {
     if (key == currentPixelKey_ && currentPixel_)
         return true;
@@ -126,14 +162,14 @@ bool CShader::SelectPixelShader(std::uint32_t key)
     return true;
 }
 
-bool CShader::SetVertexConstants(const ShaderDrawInputs& draw, const ShaderFrameInputs& frame, std::uint32_t key)
+bool CShader::SetVertexConstants(const CDrawParam& draw, const ShaderFrameInputs& frame, ShaderKey key)
 {
     IVertexShader* vs = currentVertex_;
     if (!vs)
         return false;
     const auto light = [&frame](int i) { return frame.lights && i < frame.lightCount ? frame.lights[i] : 0.0f; };
 
-    const math::Matrix4& w = draw.world;
+    const math::Matrix4& w = draw.worldMatrix;
     const math::Matrix4 wv = Product(w, frame.view);
     const math::Matrix4 wvp = Product(wv, frame.projection);
     math::Matrix4 matrices[4] = {w, wv, wvp, {}};
@@ -148,8 +184,8 @@ bool CShader::SetVertexConstants(const ShaderDrawInputs& draw, const ShaderFrame
         return false;
 
     // c16 onward, one contiguous block as far as the rows that apply reach.
-    std::vector<float> block = {draw.multiplyColor[0], draw.multiplyColor[1], draw.multiplyColor[2], draw.factor,
-                                draw.addColor[0],      draw.addColor[1],      draw.addColor[2],      draw.addColor[3]};
+    std::vector<float> block = {draw.multiplyColour[0], draw.multiplyColour[1], draw.multiplyColour[2], draw.factor,
+                                draw.addColour[0],      draw.addColour[1],      draw.addColour[2],      draw.addColour[3]};
     const bool litAndFogged = (key & kLighting) && (key & kFog);
     if (litAndFogged || (key & kSkyDome))
         Append(block, frame.camera.x, frame.camera.y, frame.camera.z, 0); // c18
@@ -168,7 +204,7 @@ bool CShader::SetVertexConstants(const ShaderDrawInputs& draw, const ShaderFrame
     if (!vs->SetFloatArray(16, block.data(), static_cast<int>(block.size() / 4)))
         return false;
 
-    if ((key & kTexture) && !(key & kEnvMapping) && !vs->SetVector(25, draw.scroll[0], draw.scroll[1], 0, 0))
+    if ((key & kTexture) && !(key & kEnvMapping) && !vs->SetVector(25, draw.uvScroll[0], draw.uvScroll[1], 0, 0))
         return false;
     if (key & kSoftFogEdge) {
         // Clip space to the Z map's texels; a size of 0 leaves its half-texel term out.
@@ -190,31 +226,34 @@ bool CShader::SetVertexConstants(const ShaderDrawInputs& draw, const ShaderFrame
     return true;
 }
 
-bool CShader::SetBoneConstants(const ShaderDrawInputs& draw)
+bool CShader::SetBoneConstants(const CDrawParam& draw)
 {
-    if (!currentVertex_ || !draw.bones || !draw.palette || draw.paletteCount < 0 || draw.boneCount < 0)
+    if (!currentVertex_ || !draw.boneMatrices || !draw.bonePalette)
         return false;
-    if (draw.paletteCount == 0)
+    const std::vector<std::uint32_t>& palette = *draw.bonePalette;
+    const std::vector<math::Matrix4>& bones = *draw.boneMatrices;
+    if (palette.empty())
         return true;
-    if (draw.paletteCount > kMaxBonePairs)
+    if (palette.size() > static_cast<std::size_t>(kMaxBonePairs))
         return false;
+    math::Matrix4 identity{};
+    identity(0, 0) = identity(1, 1) = identity(2, 2) = identity(3, 3) = 1;
     std::vector<float> pairs;
-    pairs.reserve(static_cast<std::size_t>(draw.paletteCount) * 8);
-    for (int slot = 0; slot < draw.paletteCount; ++slot) {
-        const int bone = draw.palette[slot];
-        if (bone < 0 || bone >= draw.boneCount)
+    pairs.reserve(palette.size() * 8);
+    for (const std::uint32_t bone : palette) {
+        if (bone != kIdentityBone && bone >= bones.size())
             return false;
-        const math::Matrix4& m = draw.bones[bone];
+        const math::Matrix4& m = bone == kIdentityBone ? identity : bones[bone];
         const math::Quaternion q = math::QuaternionFromMatrix(m);
         const float tx = m(3, 0), ty = m(3, 1), tz = m(3, 2);
         Append(pairs, q.x, q.y, q.z, q.w);
         Append(pairs, 0.5f * (q.w * tx + q.z * ty - q.y * tz), 0.5f * (q.w * ty - q.z * tx + q.x * tz),
                0.5f * (q.w * tz + q.y * tx - q.x * ty), -0.5f * (q.x * tx + q.y * ty + q.z * tz));
     }
-    return currentVertex_->SetFloatArray(kBoneRegister, pairs.data(), draw.paletteCount * 2);
+    return currentVertex_->SetFloatArray(kBoneRegister, pairs.data(), static_cast<int>(palette.size()) * 2);
 }
 
-bool CShader::SetPixelConstants(const ShaderDrawInputs& draw, const ShaderFrameInputs& frame, std::uint32_t key)
+bool CShader::SetPixelConstants(const CDrawParam& draw, const ShaderFrameInputs& frame, ShaderKey key)
 {
     IPixelShader* ps = currentPixel_;
     if (!ps)
@@ -231,16 +270,17 @@ bool CShader::SetPixelConstants(const ShaderDrawInputs& draw, const ShaderFrameI
     Append(block, light(0), light(1), light(2), light(3));                                                   // c4
     Append(block, light(3) * light(4), light(5) * light(6), light(5) * light(7), Ratio(light(6), light(7))); // c5
     Append(block, frame.camera.x, frame.camera.y, frame.camera.z, frame.farClip);                            // c6
-    Append(block, draw.factors[0], draw.factors[1], draw.factors[2], draw.factors[3]);                       // c7
+    Append(block, draw.sevenFactors[0], draw.sevenFactors[1], draw.sevenFactors[2], draw.sevenFactors[3]);   // c7
     if (!ps->SetFloatArray(0, block.data(), 8))
         return false;
     if (((key & kBumpMode) || (key & kGrayscale)) &&
-        !ps->SetVector(8, draw.bumpScales[0], draw.bumpScales[1], draw.grayscale, 0))
+        !ps->SetVector(8, draw.twoFactors[0], draw.twoFactors[1], draw.grayscale, 0))
         return false;
     if ((key & kShadowMode) && !ps->SetVector(9, frame.sceneFactor, 0, 0, 0))
         return false;
     if ((key & kSpecularMode) &&
-        !ps->SetVector(10, draw.factors[4], draw.factors[5], draw.factors[6], draw.specularPower / maxSpecularPower_))
+        !ps->SetVector(10, draw.sevenFactors[4], draw.sevenFactors[5], draw.sevenFactors[6],
+                                   draw.specularPower / maxSpecularPower_))
         return false;
     if ((key & kSoftFogEdge) && !ps->SetVector(11, frame.softFogEdgeWidth, Reciprocal(frame.softFogEdgeWidth), 0, 0))
         return false;
@@ -250,10 +290,16 @@ bool CShader::SetPixelConstants(const ShaderDrawInputs& draw, const ShaderFrameI
     return true;
 }
 
-bool CShader::SetTextures(const ShaderDrawInputs& draw)
+bool CShader::SetTextures(const CDrawParam& draw)
 {
-    ITexture* const stages[8] = {draw.texture,         draw.lightMap, draw.normalMap, draw.secondTexture,
-                                 draw.secondNormalMap, nullptr,       nullptr,        specularTable_};
+    ITexture* const stages[8] = {draw.texture,
+                                 draw.lightMapTexture,
+                                 draw.normalMapTexture,
+                                 draw.secondLayerTexture,
+                                 draw.secondLayerNormalMap,
+                                 nullptr,
+                                 nullptr,
+                                 specularTable_.GetTexture()};
     for (int stage = 0; stage < 8; ++stage)
         if (stages[stage] && !stages[stage]->SetToStage(stage))
             return false;

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "base/math/vector_math.h"
+#include "engine3d/render3d/shader_params.h"
+#include "engine3d/render3d/specular_table.h"
 
 class IGraphEngine;
 class IPixelShader;
@@ -12,35 +14,15 @@ class IVertexShader;
 
 namespace sealengine {
 
+class CDrawParam;
+class CResourceManager;
 class CShaderManager;
 
-// What one draw hands the shader object. Filled from the draw's parameters
-// by the renderer (ShaderDrawInputsFromDrawParam, once the draw parameters exist).
-struct ShaderDrawInputs {
-    math::Matrix4 world{};
-    float multiplyColor[3] = {1, 1, 1};
-    float factor = 1;
-    float addColor[4] = {};
-    float scroll[2] = {};     // U and V offsets after the environment-mapping switch
-    float factors[7] = {};    // texture parameter pairs, then the specular colour
-    float bumpScales[2] = {}; // parallax scale, relief scale
-    float grayscale = 0;
-    float specularPower = 0;
-    ITexture* texture = nullptr;   // stage 0
-    ITexture* lightMap = nullptr;  // stage 1
-    ITexture* normalMap = nullptr; // stage 2
-    ITexture* secondTexture = nullptr;
-    ITexture* secondNormalMap = nullptr;
-    // The drawable's bone matrices and the face pack's palette (slot i names
-    // the bone of register pair i); both null when the mesh has none.
-    const math::Matrix4* bones = nullptr;
-    int boneCount = 0;
-    const int* palette = nullptr;
-    int paletteCount = 0;
-};
-
-// What the frame hands the shader object, from the render parameters.
+// What the frame hands the shader object, from the render parameters and
+// the render config.
 struct ShaderFrameInputs {
+    ShaderFrameState state;   // the frame's switches of the material keys
+    ShaderConfigState config; // shader level and bump mode
     math::Matrix4 view{};
     math::Matrix4 projection{};
     const math::Matrix4* shadowTextureMatrix = nullptr; // the first shadow split's; null without splits
@@ -56,6 +38,9 @@ struct ShaderFrameInputs {
     int zMapWidth = 0, zMapHeight = 0;
 };
 
+// The draw's share of its material keys.
+ShaderDrawState ShaderDrawStateOf(const CDrawParam& draw);
+
 // The renderer's shader object: makes the draw's two shaders current, fills
 // their registers and binds the draw's textures. It keeps every shader it got
 // from the manager, so each key is asked for once per renderer, and makes a
@@ -70,17 +55,22 @@ public:
     CShader& operator=(const CShader&) = delete;
 
     void Reset();
-    // One draw with the vertex key of its state (the pixel key is the same with bit 2).
-    bool Apply(const ShaderDrawInputs& draw, const ShaderFrameInputs& frame, std::uint32_t vertexKey);
-    bool SelectVertexShader(std::uint32_t key);
-    bool SelectPixelShader(std::uint32_t key);
-    bool SetVertexConstants(const ShaderDrawInputs& draw, const ShaderFrameInputs& frame, std::uint32_t key);
-    bool SetPixelConstants(const ShaderDrawInputs& draw, const ShaderFrameInputs& frame, std::uint32_t key);
-    bool SetTextures(const ShaderDrawInputs& draw);
-    bool SetBoneConstants(const ShaderDrawInputs& draw);
+    // One draw: forms its keys from the draw, the frame and the config, then
+    // ApplyKeys. False when no key can be formed (shader level not 2 or 3).
+    bool Apply(const CDrawParam& draw, const ShaderFrameInputs& frame);
+    // One draw with the keys already formed.
+    bool ApplyKeys(const CDrawParam& draw, const ShaderFrameInputs& frame, ShaderKey vertexKey, ShaderKey pixelKey);
+    bool SelectVertexShader(ShaderKey key);
+    bool SelectPixelShader(ShaderKey key);
+    bool SetVertexConstants(const CDrawParam& draw, const ShaderFrameInputs& frame, ShaderKey key);
+    bool SetPixelConstants(const CDrawParam& draw, const ShaderFrameInputs& frame, ShaderKey key);
+    bool SetTextures(const CDrawParam& draw);
+    bool SetBoneConstants(const CDrawParam& draw);
 
-    // The specular table's texture, bound to stage 7; not owned.
-    void SetSpecularTableTexture(ITexture* texture) { specularTable_ = texture; }
+    // Builds the specular table (bound to stage 7) with the maximum specular
+    // power, its surface from the resource manager's factory.
+    bool CreateSpecularTable(CResourceManager* resources);
+    const CSpecularTableTexture& GetSpecularTable() const { return specularTable_; }
     bool SupportsShaderModel3() const { return shaderModel3_; }
 
 private:
@@ -92,7 +82,7 @@ private:
     std::uint32_t currentVertexKey_ = 0;
     IPixelShader* currentPixel_ = nullptr;
     std::uint32_t currentPixelKey_ = 0;
-    ITexture* specularTable_ = nullptr;
+    CSpecularTableTexture specularTable_;
     float maxSpecularPower_ = kMaxSpecularPower;
     CShaderManager* manager_;
 };

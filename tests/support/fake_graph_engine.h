@@ -37,7 +37,7 @@ public:
     IIndexBuffer* CreateIndexBuffer() override { return nullptr; }
     IPixelShader* CreatePixelShader() override { return makePixelShader ? makePixelShader() : nullptr; }
     IRenderTexture* CreateRenderTexture() override { return nullptr; }
-    ITexture* CreateTexture() override { return nullptr; }
+    ITexture* CreateTexture() override { return makeTexture ? makeTexture() : nullptr; }
     IVertexBuffer* CreateVertexBuffer() override { return nullptr; }
     IVertexShader* CreateVertexShader() override { return makeVertexShader ? makeVertexShader() : nullptr; }
     IViewport* CreateViewport() override { return nullptr; }
@@ -97,6 +97,7 @@ public:
     // Shader objects for callers that make them (null without a maker).
     std::function<IVertexShader*()> makeVertexShader;
     std::function<IPixelShader*()> makePixelShader;
+    std::function<ITexture*()> makeTexture;
     // Sampler settings in order: stage, filter kind (-1 for the clamp call), mipmaps or clamp.
     std::vector<std::array<int, 3>> samplerCalls;
 };

@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include "engine3d/model/material.h"
 #include "engine3d/model/motion.h"
+#include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/draw_order.h"
+#include "engine3d/render3d/renderer.h"
+#include "platform/fs/native_path.h"
+#include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/engine3d/model/model_rig.h"
 #include "tests/support/fake_graph_engine.h"
+#include "tests/support/test_support.h"
+#include "tools/slkpack/slk_writer.h"
 
 namespace sealengine {
 namespace {
@@ -27,9 +36,10 @@ protected:
         return model;
     }
 
+    // Device textures the engine made; they outlive the manager that holds them.
+    std::vector<std::unique_ptr<shadertest::FakeTexture>> textures;
     CSurfaceTextureManager manager;
     CMaterialList materials;
-    modelrig::VertexList vertices;
 };
 
 TEST_F(MeshTest, MeshesTakeConsecutiveIndexRangesAndSkipMeshesWithoutFaces)
@@ -44,7 +54,6 @@ TEST_F(MeshTest, MeshesTakeConsecutiveIndexRangesAndSkipMeshesWithoutFaces)
     ASSERT_TRUE(materials.Create(*data, &manager));
 
     CMeshList list;
-    list.SetVertexList(&vertices);
     ASSERT_TRUE(list.Create(*data, materials, false, true)) << Shown();
     ASSERT_EQ(list.meshes.size(), 2u);
     const CMesh& ten = *list.meshes[0];
@@ -76,8 +85,8 @@ TEST_F(MeshTest, MeshesTakeConsecutiveIndexRangesAndSkipMeshesWithoutFaces)
     // Bounds and centres span the mesh's vertex records.
     float low = 1e9f, high = -1e9f;
     for (const CFace& face : four.facePack.faces)
-        for (const FaceCorner& corner : face.corners) {
-            const float x = data->vertices[static_cast<std::size_t>(corner.vertex->vertexIndex)].position[0];
+        for (const CWriteVertex& corner : face.corners) {
+            const float x = data->vertices[static_cast<std::size_t>(corner.source->vertexIndex)].position[0];
             low = std::min(low, x), high = std::max(high, x);
         }
     EXPECT_TRUE(four.boundsValid);
@@ -167,9 +176,9 @@ polfile::Model BoneQuad(const std::vector<std::vector<std::int32_t>>& influences
 std::vector<std::int32_t> SlotsOf(const CFacePack& pack, std::int32_t v)
 {
     for (const CFace& face : pack.faces)
-        for (const FaceCorner& corner : face.corners)
-            if (corner.vertex->vertexIndex == v)
-                return corner.boneSlots;
+        for (const CWriteVertex& corner : face.corners)
+            if (corner.source->vertexIndex == v)
+                return corner.boneIndices;
     ADD_FAILURE() << "no corner of vertex " << v;
     return {};
 }
@@ -226,29 +235,30 @@ TEST_F(MeshTest, BonesOutsideTheTableUseAnIdentitySlot)
 
 TEST(MeshIndexTest, SixteenBitIndicesRefuseVerticesPast65535)
 {
-    // A vertex list already holding 70,000 vertices.
-    struct Far final : IFaceVertexList {
-        void Clear() override {}
-        std::int32_t Add(const FaceCorner&) override { return 70000 + next++; }
-        std::int32_t next = 0;
-    } far;
-    std::vector<CPolyFace> faces(1);
+    // A first mesh of 70,000 distinct corners (told apart by their bone
+    // lists) pushes the second mesh's vertices past 16 bits.
     CMeshList list;
+    auto* first = new CMesh;
+    first->facePack.faces.resize(70000 / 3 + 1);
+    std::int32_t id = 0;
+    for (CFace& face : first->facePack.faces)
+        for (CWriteVertex& corner : face.corners)
+            corner.boneIndices = {id++};
     auto* mesh = new CMesh;
     mesh->facePack.faces.resize(1);
-    for (int k = 0; k < 3; ++k)
-        mesh->facePack.faces[0].corners[k].vertex = &faces[0].corners[k];
-    list.meshes.push_back(mesh);
-    list.SetVertexList(&far);
+    for (CWriteVertex& corner : mesh->facePack.faces[0].corners)
+        corner.boneIndices = {id++};
+    list.meshes = {first, mesh};
     list.WriteVertices();
-    EXPECT_EQ(mesh->facePack.smallestVertexIndex, 70000);
+    EXPECT_EQ(mesh->facePack.smallestVertexIndex, 70002);
     EXPECT_EQ(mesh->facePack.vertexSpan, 3);
-    std::uint16_t narrow[3] = {1, 2, 3};
-    EXPECT_FALSE(list.WriteIndices16(narrow));
+    EXPECT_TRUE(list.vertices.NeedsIndex32());
+    std::vector<std::uint16_t> narrow(static_cast<std::size_t>(list.GetIndexCount()), 1);
+    EXPECT_FALSE(list.WriteIndices16(narrow.data()));
     EXPECT_EQ(narrow[0], 1); // untouched
-    std::uint32_t wide[3];
-    list.WriteIndices32(wide);
-    EXPECT_EQ(wide[2], 70002u);
+    std::vector<std::uint32_t> wide(static_cast<std::size_t>(list.GetIndexCount()));
+    list.WriteIndices32(wide.data());
+    EXPECT_EQ(wide.back(), 70004u);
 }
 
 TEST(MeshScrollTest, OffsetsWrapIntoZeroToOne)
@@ -367,14 +377,15 @@ struct RecordingEngine final : testsupport::FakeGraphEngine {
     bool depthWrite = false;
 };
 
-struct Shader final : IMeshShader {
-    bool Apply(const MeshDrawValues& values) override
+// Watches the draw parameters each draw hands the renderer.
+struct Renderer final : CRenderer {
+    bool SetupShader(const CDrawParam& param) override
     {
-        last = values;
+        last = param;
         ++calls;
         return result;
     }
-    MeshDrawValues last;
+    CDrawParam last;
     int calls = 0;
     bool result = true;
 };
@@ -404,29 +415,30 @@ TEST(MeshDrawTest, StatesShaderValuesAndTheIndexedDraw)
     mesh.vertexBuffer = &buffers;
     mesh.worldMatrix = &world;
     mesh.boneMatrices = &bones;
-    Shader shader;
-    const MeshRenderInputs render{4, &shader};
+    Renderer shader;
+    shader.filterKind = 4;
+    CRenderer* render = &shader;
 
     // A sprite is alpha-tested at 192 in the opaque pass, and the test is
     // turned off again after the draw; the Z map draws it without.
     RecordingEngine engine;
-    ASSERT_TRUE(mesh.Draw(kPassOpaque, render, engine));
+    ASSERT_TRUE(mesh.Draw(kPassOpaque, render, &engine));
     EXPECT_EQ(engine.alphaTests, (std::vector<std::pair<bool, int>>{{true, 192}, {false, 0}}));
     ASSERT_EQ(buffers.draws.size(), 1u);
     EXPECT_EQ(buffers.draws[0], (std::vector<int>{0, 4, 5, 30, 2}));
-    const MeshDrawValues& v = shader.last;
-    EXPECT_EQ(v.palette, &mesh.facePack.palette);
+    const CDrawParam& v = shader.last;
+    EXPECT_EQ(v.bonePalette, &mesh.facePack.palette);
     EXPECT_EQ(v.vertexOperation, 1);
-    EXPECT_EQ(v.world.m[12], 9.0f);
-    EXPECT_EQ(v.factors[0], 0.5f);
-    EXPECT_EQ(v.factors[2], 1.0f); // no second material
-    EXPECT_EQ(v.factors[6], 0.25f);
-    EXPECT_EQ(v.uScroll, 0.25f);
+    EXPECT_EQ(v.worldMatrix.m[12], 9.0f);
+    EXPECT_EQ(v.sevenFactors[0], 0.5f);
+    EXPECT_EQ(v.sevenFactors[2], 1.0f); // no second material
+    EXPECT_EQ(v.sevenFactors[6], 0.25f);
+    EXPECT_EQ(v.uvScroll[0], 0.25f);
     EXPECT_TRUE(v.lighting);
     EXPECT_TRUE(engine.depthWrite);
 
     engine.alphaTests.clear();
-    ASSERT_TRUE(mesh.Draw(kPassZMap, render, engine));
+    ASSERT_TRUE(mesh.Draw(kPassZMap, render, &engine));
     EXPECT_TRUE(engine.alphaTests.empty());
     EXPECT_TRUE(shader.last.zOutput);
     EXPECT_FALSE(shader.last.lighting);
@@ -435,7 +447,7 @@ TEST(MeshDrawTest, StatesShaderValuesAndTheIndexedDraw)
     // Half transparent: blended, the factor's top byte carries the alpha.
     poly.sprite = false;
     mesh.alphaValue = 0.5f;
-    ASSERT_TRUE(mesh.Draw(kPassTransparent, render, engine));
+    ASSERT_TRUE(mesh.Draw(kPassTransparent, render, &engine));
     EXPECT_EQ(engine.blend, 1);
     EXPECT_EQ(engine.factor, 0x7F000000u);
     EXPECT_EQ(shader.last.factor, 0.5f);
@@ -444,19 +456,21 @@ TEST(MeshDrawTest, StatesShaderValuesAndTheIndexedDraw)
     // Not drawn in the pass: true without drawing.
     const int calls = shader.calls;
     mesh.alphaValue = 0.0f;
-    EXPECT_TRUE(mesh.Draw(kPassTransparent, render, engine));
+    EXPECT_TRUE(mesh.Draw(kPassTransparent, render, &engine));
     EXPECT_EQ(shader.calls, calls);
 
     mesh.alphaValue = 1.0f;
     buffers.bindStream = false;
-    EXPECT_FALSE(mesh.Draw(kPassOpaque, render, engine));
+    EXPECT_FALSE(mesh.Draw(kPassOpaque, render, &engine));
     buffers.bindStream = true;
     mesh.vertexBuffer = nullptr;
-    EXPECT_FALSE(mesh.Draw(kPassOpaque, render, engine));
+    EXPECT_FALSE(mesh.Draw(kPassOpaque, render, &engine));
     mesh.vertexBuffer = &buffers;
     shader.result = false;
-    EXPECT_FALSE(mesh.Draw(kPassOpaque, render, engine));
-    EXPECT_FALSE(mesh.Draw(kPassOpaque, MeshRenderInputs{1, nullptr}, engine));
+    EXPECT_FALSE(mesh.Draw(kPassOpaque, render, &engine));
+    EXPECT_FALSE(mesh.Draw(kPassOpaque, nullptr, &engine)) << "no renderer";
+    EXPECT_FALSE(mesh.Draw(kPassOpaque, render, nullptr)) << "no engine";
+    EXPECT_FALSE(CRenderer().SetupShader(v)) << "a renderer without a shader object";
     EXPECT_EQ(buffers.draws.size(), 3u);
 }
 
@@ -507,6 +521,117 @@ TEST_F(MeshTest, MaterialAnimationFollowsTheMeshesTracks)
     list.ApplyMulAlpha(nullptr, 0, 1.0f);
     EXPECT_EQ(lid.alphaValue, 1.0f);
     motion->Release();
+}
+
+// A model from the model writer drawn as the scene view draws it: its meshes
+// go into the draw list, which sorts them, and every draw reaches the shader
+// object with the key its state forms; the shaders, registers and states it
+// sets are recorded on the fake engine.
+TEST_F(MeshTest, SortedMeshesReachTheShaderWithTheKeyTheirStateForms)
+{
+    polfile::Model model;
+    model.materials.push_back({"a", false, {{"tex.png", 1, 0.5f, 1.0f}}, {}});
+    model.materials.push_back({"b", false, {{"normal.png", 1}}, {}});
+    model.materials.push_back({"c", false, {{"light.png", 1}}, {}});
+    model.slots.emplace_back().object = Strip("glass", 0, 2);
+    model.slots.emplace_back().object = Strip("wood", 1, 3);
+    model.slots.emplace_back().object = Strip("stone", 2, 1);
+    PolyPtr data = Build(model);
+    ASSERT_TRUE(data) << Shown();
+    ASSERT_TRUE(materials.Create(*data, &manager)) << Shown();
+
+    RecordingEngine engine;
+    engine.makeTexture = [this] {
+        textures.push_back(std::make_unique<shadertest::FakeTexture>());
+        return textures.back().get();
+    };
+    shadertest::ShaderStore store;
+    engine.makeVertexShader = [&store] { return store.NewVertex(); };
+    engine.makePixelShader = [&store] { return store.NewPixel(); };
+    ASSERT_TRUE(manager.CreateTextures(&engine, false));
+
+    CMeshList list;
+    ASSERT_TRUE(list.Create(*data, materials, false, true)) << Shown();
+    ASSERT_EQ(list.meshes.size(), 3u);
+    std::map<std::string, CMesh*> byName;
+    for (CMesh* mesh : list.meshes)
+        byName[mesh->name] = mesh;
+    ASSERT_EQ(byName.size(), 3u);
+    Buffers buffers;
+    math::Matrix4 world{};
+    world.m[0] = world.m[5] = world.m[10] = world.m[15] = 1.0f;
+    world.m[12] = 9.0f;
+    list.SetDrawParams(false, &buffers, false, false, false, &world, nullptr, &buffers);
+    list.ApplyMulAlpha(nullptr, 0, 1.0f);
+    byName["glass"]->alphaValue = 0.5f;
+
+    // Opaque meshes first, ordered by their colour textures; the glass last.
+    CDrawInstanceList draws;
+    for (const char* name : {"glass", "wood", "stone"})
+        draws.Add(byName[name]);
+    SortDrawInstances(draws);
+    CMesh* wood = byName["wood"];
+    CMesh* stone = byName["stone"];
+    ASSERT_NE(wood->GetSortKey(true), 0u);
+    ASSERT_NE(stone->GetSortKey(true), 0u);
+    ASSERT_NE(wood->GetSortKey(true), stone->GetSortKey(true));
+    const bool woodFirst = wood->GetSortKey(true) < stone->GetSortKey(true);
+    std::vector<CDrawInstance*> expected = {woodFirst ? wood : stone, woodFirst ? stone : wood, byName["glass"]};
+    ASSERT_EQ(draws.Items(), expected);
+
+    // At shader level 2 the colour passes are textured and lit, the Z map
+    // textured with depth output and unlit: the archive holds only these keys.
+    constexpr ShaderKey kLitKey = 3 | 1u << 4 | 1u << 7, kZMapKey = 3 | 1u << 4 | 1u << 9;
+    std::vector<slkpack::Entry> entries = {{-1, {'v'}}, {-2, {'p'}}};
+    for (const ShaderKey key : {kLitKey, kZMapKey}) {
+        entries.push_back({static_cast<std::int32_t>(key), slkpack::VariantRecord(0, -1, "h"), true, true});
+        entries.push_back({static_cast<std::int32_t>(key | 4), slkpack::VariantRecord(1, -2, "h"), true, true});
+    }
+    testsupport::TempFolder tmp;
+    tmp.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
+    CShaderManager shaders(&engine, false, platform::fs::FromNativePath(tmp.Join("base")));
+    ASSERT_TRUE(shaders.LoadArchive());
+    CShader shader(&engine, &shaders);
+    CRenderer renderer;
+    renderer.SetShader(&shader);
+    renderer.frame.config.shaderLevel = 2;
+    renderer.filterKind = 1;
+
+    for (int pass = kPassOpaque; pass < kPassCount; ++pass)
+        ASSERT_TRUE(draws.Draw(pass, &renderer, &engine)) << pass << "\n" << Shown();
+    ASSERT_EQ(store.vertex.size(), 2u) << "each key asked for once";
+    ASSERT_EQ(store.pixel.size(), 2u);
+    EXPECT_EQ(store.vertex[0]->log.sets, 2) << "passes 0 and 4; the same key costs no switch within a pass";
+    EXPECT_EQ(store.vertex[1]->log.sets, 1) << "pass 3";
+
+    // Opaque meshes in passes 0 and 3 in sorted order, the glass in pass 4.
+    const auto start = [](const CDrawInstance* d) { return static_cast<const CMesh*>(d)->facePack.indexStart; };
+    ASSERT_EQ(buffers.draws.size(), 5u);
+    EXPECT_EQ(buffers.draws[0][3], start(expected[0]));
+    EXPECT_EQ(buffers.draws[1][3], start(expected[1]));
+    EXPECT_EQ(buffers.draws[4][3], start(expected[2]));
+    EXPECT_EQ(buffers.draws[4][4], 2) << "the glass's two faces";
+    EXPECT_EQ(engine.blend, 1);
+    EXPECT_EQ(engine.factor, 0x7F000000u);
+
+    // Registers: the world matrix first; the first four factors hold the
+    // glass's texture parameters in its draw.
+    const std::vector<shadertest::Write>& vertexWrites = store.vertex[0]->log.writes;
+    ASSERT_FALSE(vertexWrites.empty());
+    EXPECT_EQ(vertexWrites[0].reg, 0);
+    EXPECT_EQ(vertexWrites[0].values[12], 9.0f);
+    const std::vector<shadertest::Write>& pixelWrites = store.pixel[0]->log.writes;
+    ASSERT_FALSE(pixelWrites.empty());
+    EXPECT_EQ(pixelWrites.back().reg, 0);
+    EXPECT_EQ(std::vector<float>(pixelWrites.back().values.begin() + 28, pixelWrites.back().values.end()),
+              (std::vector<float>{0.5f, 1.0f, 1.0f, 1.0f}));
+    // Each colour texture went to stage 0 when its mesh drew.
+    for (CDrawInstance* d : expected) {
+        auto* texture = reinterpret_cast<shadertest::FakeTexture*>(d->GetSortKey(true));
+        EXPECT_FALSE(texture->stages.empty());
+        EXPECT_EQ(texture->stages.front(), 0);
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << Shown();
 }
 
 } // namespace

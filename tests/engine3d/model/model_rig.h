@@ -43,29 +43,6 @@ inline polfile::Object Strip(const std::string& name, std::int32_t material, int
     return o;
 }
 
-// Merges corners that name the same vertex record with the same first UV
-// and the same bone slots, as the drawable's vertex writer does.
-class VertexList final : public IFaceVertexList {
-public:
-    void Clear() override
-    {
-        index.clear();
-        corners.clear();
-    }
-    std::int32_t Add(const FaceCorner& corner) override
-    {
-        const auto key = std::make_tuple(corner.vertex->vertexIndex, corner.vertex->uv1[0], corner.vertex->uv1[1],
-                                         corner.boneSlots);
-        auto [it, added] = index.emplace(key, static_cast<std::int32_t>(corners.size()));
-        if (added)
-            corners.push_back(corner);
-        return it->second;
-    }
-
-    std::map<std::tuple<std::int32_t, float, float, std::vector<std::int32_t>>, std::int32_t> index;
-    std::vector<FaceCorner> corners;
-};
-
 class ModelTest : public testing::Test {
 protected:
     // Null when the build fails.

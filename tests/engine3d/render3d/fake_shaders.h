@@ -67,6 +67,26 @@ public:
     bool HasCode() override { return !log.code.empty(); }
 };
 
+// A device texture that records the stages it is bound to; owned by the test.
+class FakeTexture final : public ITexture {
+public:
+    int AddRef() override { return 2; }
+    int Release() override { return 1; }
+    bool CreateFromSurface(ISurface*, bool) override { return true; }
+    void ReleaseTexture() override {}
+    bool UpdateFromSurface() override { return true; }
+    bool IsCreated() override { return true; }
+    bool HasColor() override { return true; }
+    bool HasAlpha() override { return true; }
+    int GetTextureWidth() override { return 1; }
+    int GetTextureHeight() override { return 1; }
+    int GetWidth() override { return 1; }
+    int GetHeight() override { return 1; }
+    bool SetToStage(int stage) override { return stages.push_back(stage), !fail; }
+    std::vector<int> stages;
+    bool fail = false;
+};
+
 // Keeps every shader the engine was asked for, for the test to inspect.
 struct ShaderStore {
     std::vector<std::unique_ptr<FakeVertexShader>> vertex;

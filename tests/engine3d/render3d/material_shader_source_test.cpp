@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/shader.h"
 #include "platform/fs/native_path.h"
 #include "tests/render/graphics/engine_fixture.h"
@@ -75,13 +76,13 @@ TEST_F(MaterialShaderSourceTest, PlainAndLitFoggedKeysDraw)
     constexpr std::uint32_t kPlain = 3, kLitFogged = 3 | 1u << 7 | 1u << 13;
     auto manager = Manager({kPlain, kLitFogged});
     CShader shader(engine_, manager.get());
-    sealengine::ShaderDrawInputs draw;
+    sealengine::CDrawParam draw;
     sealengine::ShaderFrameInputs frame;
     math::Matrix4 identity{};
     identity(0, 0) = identity(1, 1) = identity(2, 2) = identity(3, 3) = 1;
-    draw.world = frame.view = frame.projection = identity;
-    draw.multiplyColor[0] = 1, draw.multiplyColor[1] = 0, draw.multiplyColor[2] = 0;
-    draw.addColor[2] = 0.5f;
+    draw.worldMatrix = frame.view = frame.projection = identity;
+    draw.multiplyColour[0] = 1, draw.multiplyColour[1] = 0, draw.multiplyColour[2] = 0;
+    draw.addColour[2] = 0.5f;
     std::vector<float> lights(41, 0.0f);
     lights[14] = lights[15] = lights[16] = 0.5f; // ambient
     frame.lights = lights.data();
@@ -94,7 +95,7 @@ TEST_F(MaterialShaderSourceTest, PlainAndLitFoggedKeysDraw)
             ASSERT_TRUE(engine_->BeginScene());
             engine_->ResetStates();
             engine_->SetZEnable(false);
-            EXPECT_TRUE(shader.Apply(draw, frame, key)) << gfx::LastShaderLog();
+            EXPECT_TRUE(shader.ApplyKeys(draw, frame, key, key | 4)) << gfx::LastShaderLog();
             EXPECT_TRUE(quad->SetStream());
             EXPECT_TRUE(quad->DrawStrip());
             EXPECT_TRUE(engine_->EndScene());

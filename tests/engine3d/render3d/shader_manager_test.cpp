@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/shader_key.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"
@@ -192,6 +193,11 @@ TEST_F(ShaderManagerTest, CompileModeNeedsDebugModeTheLoadedLibraryAndTheSourceF
         EXPECT_EQ(compiling.GetVertexShader(0), nullptr) << "class 0 has no files";
         EXPECT_EQ(compiling.GetVertexShader(5), nullptr) << "filters have no vertex shaders";
         EXPECT_TRUE(errors_.texts.empty());
+        EXPECT_EQ(compiling.GetPixelShader(sealengine::CShaderNumber().GetKey("ps_dof.fx", 20)), nullptr);
+        EXPECT_EQ(errors_.texts, std::vector<std::string>{std::string("シェーダファイル【 ") + Base() +
+                                                          "\\Data\\Shader\\Filter\\ps_dof.fx" +
+                                                          std::string(" 】\nの読み込みに失敗しました")})
+            << "a post-effect key reads the file its number names";
     }
     platform::dynlib::Close(module);
 }

@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "engine3d/core/resource_manager.h"
 #include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/shader.h"
 #include "platform/fs/native_path.h"
+#include "render/surface_factory.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/seal_error_capture.h"
@@ -15,8 +18,9 @@ namespace {
 
 using sealengine::CShader;
 using sealengine::CShaderManager;
-using sealengine::ShaderDrawInputs;
+using sealengine::CDrawParam;
 using sealengine::ShaderFrameInputs;
+using shadertest::FakeTexture;
 using shadertest::Write;
 
 // Key bits the registers depend on.
@@ -24,25 +28,6 @@ constexpr std::uint32_t kModel3 = 1u << 3, kTexture = 1u << 4, kLighting = 1u <<
                         kFog = 1u << 13, kVertexOperation = 1u << 14, kSkyDome = 1u << 15, kSoftFogEdge = 1u << 16,
                         kBump = 1u << 17, kShadow = 1u << 20, kGrayscale = 1u << 21, kSpecular = 1u << 22,
                         kEdge = 1u << 23;
-
-class FakeTexture final : public ITexture {
-public:
-    int AddRef() override { return 2; }
-    int Release() override { return 1; }
-    bool CreateFromSurface(ISurface*, bool) override { return true; }
-    void ReleaseTexture() override {}
-    bool UpdateFromSurface() override { return true; }
-    bool IsCreated() override { return true; }
-    bool HasColor() override { return true; }
-    bool HasAlpha() override { return true; }
-    int GetTextureWidth() override { return 1; }
-    int GetTextureHeight() override { return 1; }
-    int GetWidth() override { return 1; }
-    int GetHeight() override { return 1; }
-    bool SetToStage(int stage) override { return stages.push_back(stage), !fail; }
-    std::vector<int> stages;
-    bool fail = false;
-};
 
 class FakeZMap final : public IRenderTexture {
 public:
@@ -83,7 +68,7 @@ protected:
     {
         engine_.makeVertexShader = [this] { return store_.NewVertex(); };
         engine_.makePixelShader = [this] { return store_.NewPixel(); };
-        draw_.world = frame_.view = frame_.projection = Identity();
+        draw_.worldMatrix = frame_.view = frame_.projection = Identity();
         shadowMatrix_ = Identity();
     }
     // An archive holding both shaders of each key, and a shader object on it.
@@ -100,6 +85,8 @@ protected:
         shader_ = std::make_unique<CShader>(&engine_, manager_.get());
         return *shader_;
     }
+    // One draw with the keys given rather than formed.
+    bool Apply(CShader& shader, std::uint32_t key) { return shader.ApplyKeys(draw_, frame_, key, key | 4); }
     std::vector<Write>& VertexWrites() { return store_.vertex.back()->log.writes; }
     std::vector<Write>& PixelWrites() { return store_.pixel.back()->log.writes; }
 
@@ -109,7 +96,7 @@ protected:
     testsupport::SealErrorCapture errors_;
     std::unique_ptr<CShaderManager> manager_;
     std::unique_ptr<CShader> shader_;
-    ShaderDrawInputs draw_;
+    CDrawParam draw_;
     ShaderFrameInputs frame_;
     math::Matrix4 shadowMatrix_;
 };
@@ -117,10 +104,10 @@ protected:
 TEST_F(ShaderTest, SameKeysCostNoSwitchAndEachKeyIsAskedForOnce)
 {
     CShader& shader = Make({3, 3 | kFog | kLighting});
-    ASSERT_TRUE(shader.Apply(draw_, frame_, 3));
-    ASSERT_TRUE(shader.Apply(draw_, frame_, 3));
-    ASSERT_TRUE(shader.Apply(draw_, frame_, 3 | kFog | kLighting));
-    ASSERT_TRUE(shader.Apply(draw_, frame_, 3));
+    ASSERT_TRUE(Apply(shader, 3));
+    ASSERT_TRUE(Apply(shader, 3));
+    ASSERT_TRUE(Apply(shader, 3 | kFog | kLighting));
+    ASSERT_TRUE(Apply(shader, 3));
     ASSERT_EQ(store_.vertex.size(), 2u);
     ASSERT_EQ(store_.pixel.size(), 2u);
     EXPECT_EQ(store_.vertex[0]->log.sets, 2);
@@ -132,14 +119,30 @@ TEST_F(ShaderTest, SameKeysCostNoSwitchAndEachKeyIsAskedForOnce)
     EXPECT_EQ(store_.pixel[1]->log.refs, 1);
 }
 
+// The keys come from the draw, the frame and the config: a lit textured
+// draw asks for exactly its two shaders; shader level 1 forms no key.
+TEST_F(ShaderTest, ApplyFormsTheKeysOfTheDraw)
+{
+    CShader& shader = Make({3 | kTexture | kLighting});
+    FakeTexture base;
+    draw_.texture = &base;
+    frame_.config.shaderLevel = 1;
+    EXPECT_FALSE(shader.Apply(draw_, frame_));
+    EXPECT_TRUE(store_.vertex.empty()) << "no shader asked for";
+    frame_.config.shaderLevel = 2;
+    ASSERT_TRUE(shader.Apply(draw_, frame_));
+    EXPECT_EQ(store_.vertex.size(), 1u);
+    EXPECT_EQ(store_.pixel.size(), 1u);
+    frame_.state.lighting = 0;
+    EXPECT_FALSE(shader.Apply(draw_, frame_)) << "an unlit draw has another key, not in the archive";
+}
+
 TEST_F(ShaderTest, VertexRegisterBlocksFollowTheKey)
 {
-    const math::Matrix4 bone = Identity();
-    const int emptyPalette[1] = {0};
-    draw_.bones = &bone;
-    draw_.boneCount = 1;
-    draw_.palette = emptyPalette;
-    draw_.paletteCount = 0;
+    const std::vector<math::Matrix4> bones = {Identity()};
+    const std::vector<std::uint32_t> emptyPalette;
+    draw_.boneMatrices = &bones;
+    draw_.bonePalette = &emptyPalette;
     frame_.shadowTextureMatrix = &shadowMatrix_;
     const struct {
         std::uint32_t flags;
@@ -225,34 +228,32 @@ TEST_F(ShaderTest, BonePairsAreUnitDualQuaternions)
     const std::uint32_t key = 3 | kVertexOperation;
     CShader& shader = Make({key});
     ASSERT_TRUE(shader.SelectVertexShader(key));
-    math::Matrix4 bones[2] = {Identity(), {}};
+    std::vector<math::Matrix4> bones = {Identity(), {}};
     bones[0](3, 0) = 2, bones[0](3, 1) = 4, bones[0](3, 2) = 6;
     const float s = std::sqrt(0.5f);
     math::QuaternionToMatrix4(bones[1], {0, 0, s, s});
     bones[1](3, 0) = 1;
-    const int palette[3] = {1, 0, 1};
-    draw_.bones = bones;
-    draw_.boneCount = 2;
-    draw_.palette = palette;
-    draw_.paletteCount = 3;
+    const std::vector<std::uint32_t> palette = {1, 0, 1, sealengine::kIdentityBone};
+    draw_.boneMatrices = &bones;
+    draw_.bonePalette = &palette;
     VertexWrites().clear();
     ASSERT_TRUE(shader.SetBoneConstants(draw_));
-    ASSERT_EQ(Shape(VertexWrites()), (std::vector<std::pair<int, int>>{{32, 6}}));
+    ASSERT_EQ(Shape(VertexWrites()), (std::vector<std::pair<int, int>>{{32, 8}}));
     const std::vector<float>& v = VertexWrites()[0].values;
     const float expected[] = {0, 0, s, s, 0.5f * s, -0.5f * s, 0, 0, 0, 0, 0, 1, 1, 2, 3, 0};
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(std::abs(v[i]), std::abs(expected[i]), 1e-5) << i;
+    EXPECT_EQ(std::vector<float>(v.begin() + 24, v.end()), (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 0}))
+        << "the identity slot";
     EXPECT_NEAR(v[4] * v[3], expected[4] * expected[3], 1e-5) << "dual part follows the rotation's sign";
 
-    const int outside[1] = {2};
-    draw_.palette = outside;
-    draw_.paletteCount = 1;
+    const std::vector<std::uint32_t> outside = {2};
+    draw_.bonePalette = &outside;
     EXPECT_FALSE(shader.SetBoneConstants(draw_)) << "palette slot past the bone set";
-    draw_.palette = nullptr;
+    draw_.bonePalette = nullptr;
     EXPECT_FALSE(shader.SetBoneConstants(draw_)) << "no palette";
-    std::vector<int> tooMany(113, 0);
-    draw_.palette = tooMany.data();
-    draw_.paletteCount = 113;
+    const std::vector<std::uint32_t> tooMany(113, 0);
+    draw_.bonePalette = &tooMany;
     EXPECT_FALSE(shader.SetBoneConstants(draw_)) << "pairs past c255";
 }
 
@@ -267,7 +268,8 @@ TEST_F(ShaderTest, PixelRegistersFollowTheKey)
     frame_.lightCount = 41;
     frame_.softFogEdgeWidth = 4;
     draw_.specularPower = 16;
-    draw_.factors[4] = 0.5f;
+    draw_.sevenFactors[4] = 0.5f;
+    draw_.sevenFactors[5] = draw_.sevenFactors[6] = 0.0f;
 
     ASSERT_TRUE(shader.SelectPixelShader(7));
     ASSERT_TRUE(shader.SetPixelConstants(draw_, frame_, 7));
@@ -296,13 +298,16 @@ TEST_F(ShaderTest, TexturesAndTheZMapGoToTheirStages)
     CShader& shader = Make({key});
     FakeTexture base, normal, table;
     draw_.texture = &base;
-    draw_.normalMap = &normal;
-    shader.SetSpecularTableTexture(&table);
-    EXPECT_FALSE(shader.Apply(draw_, frame_, key)) << "soft fog edge without a Z map";
+    draw_.normalMapTexture = &normal;
+    const RefPtr<ISurfaceFactory> factory = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
+    sealengine::CResourceManager resources(nullptr, nullptr, factory.Get());
+    engine_.makeTexture = [&table] { return &table; };
+    ASSERT_TRUE(shader.CreateSpecularTable(&resources));
+    EXPECT_FALSE(Apply(shader, key)) << "soft fog edge without a Z map";
 
     FakeZMap zMap;
     frame_.zMap = &zMap;
-    ASSERT_TRUE(shader.Apply(draw_, frame_, key));
+    ASSERT_TRUE(Apply(shader, key));
     EXPECT_EQ(base.stages, (std::vector<int>{0, 0}));
     EXPECT_EQ(normal.stages, (std::vector<int>{2, 2}));
     EXPECT_EQ(table.stages, (std::vector<int>{7, 7}));
@@ -310,7 +315,7 @@ TEST_F(ShaderTest, TexturesAndTheZMapGoToTheirStages)
     EXPECT_EQ(engine_.samplerCalls, (std::vector<std::array<int, 3>>{{6, 0, 0}, {6, -1, 1}}));
 
     normal.fail = true;
-    EXPECT_FALSE(shader.Apply(draw_, frame_, key)) << "a failed bind fails the draw";
+    EXPECT_FALSE(Apply(shader, key)) << "a failed bind fails the draw";
 }
 
 TEST_F(ShaderTest, AShaderThatCannotStartIsReportedAndTriedAgain)
@@ -320,15 +325,15 @@ TEST_F(ShaderTest, AShaderThatCannotStartIsReportedAndTriedAgain)
     store_.vertex[0]->log.failSet = true;
     shader.Reset();
     // Reset released the table: the manager's kept object comes back.
-    EXPECT_FALSE(shader.Apply(draw_, frame_, 3));
-    EXPECT_FALSE(shader.Apply(draw_, frame_, 3));
+    EXPECT_FALSE(Apply(shader, 3));
+    EXPECT_FALSE(Apply(shader, 3));
     EXPECT_EQ(store_.vertex[0]->log.sets, 3);
     ASSERT_EQ(errors_.texts.size(), 2u);
     EXPECT_EQ(errors_.texts[0], "シェーダ【 vertex 0x00000003 】\nの開始に失敗しました");
     EXPECT_EQ(store_.vertex.size(), 1u);
 
     CShader unmanaged(&engine_, nullptr);
-    EXPECT_FALSE(unmanaged.Apply(draw_, frame_, 3)) << "no manager";
+    EXPECT_FALSE(Apply(unmanaged, 3)) << "no manager";
 }
 
 } // namespace
