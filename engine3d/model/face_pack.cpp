@@ -14,13 +14,6 @@ constexpr std::int32_t kOutsideTable = -1; // bone map key of every bone outside
 
 bool InTable(std::int32_t bone) { return bone >= 0 && bone < CFacePack::kBoneTableSize; }
 
-math::Matrix4 Identity()
-{
-    math::Matrix4 m{};
-    m(0, 0) = m(1, 1) = m(2, 2) = m(3, 3) = 1.0f;
-    return m;
-}
-
 } // namespace
 
 void CFace::AddVertices(CWriteVertexList& list, std::int32_t& smallest, std::int32_t& largest)
@@ -137,10 +130,12 @@ void CFacePack::WriteVertices(CWriteVertexList& list)
 void CFacePack::GetPaletteMatrices(const std::vector<math::Matrix4>& boneMatrices,
                                    std::vector<math::Matrix4>& out) const
 {
-    out.assign(palette.size(), Identity());
-    for (std::size_t slot = 0; slot < palette.size(); ++slot)
-        if (palette[slot] != kIdentityBone && palette[slot] < boneMatrices.size())
-            out[slot] = boneMatrices[palette[slot]];
+    out.clear();
+    out.reserve(palette.size());
+    for (const std::uint32_t entry : palette) {
+        const math::Matrix4* matrix = PaletteMatrix(boneMatrices, entry);
+        out.push_back(matrix ? *matrix : *PaletteMatrix(boneMatrices, kIdentityBone));
+    }
 }
 
 } // namespace sealengine

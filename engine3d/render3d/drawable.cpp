@@ -24,10 +24,26 @@ bool CDrawInstanceList::Draw(int pass, CRenderer* renderer, IGraphEngine* engine
     return true;
 }
 
-CDrawParam::CDrawParam()
+namespace {
+
+math::Matrix4 Identity()
 {
-    for (int i = 0; i < 16; ++i)
-        worldMatrix.m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    math::Matrix4 m{};
+    for (int i = 0; i < 16; i += 5)
+        m.m[i] = 1.0f;
+    return m;
 }
+
+} // namespace
+
+const math::Matrix4* PaletteMatrix(const std::vector<math::Matrix4>& boneMatrices, std::uint32_t entry)
+{
+    static const math::Matrix4 identity = Identity();
+    if (entry == kIdentityBone)
+        return &identity;
+    return entry < boneMatrices.size() ? &boneMatrices[entry] : nullptr;
+}
+
+CDrawParam::CDrawParam() : worldMatrix(Identity()) {}
 
 } // namespace sealengine

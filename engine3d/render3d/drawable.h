@@ -67,6 +67,10 @@ private:
 // the model does not have leaves the vertex in place.
 inline constexpr std::uint32_t kIdentityBone = 0xFFFFFFFFu;
 
+// The matrix of one palette entry: the identity for kIdentityBone, else the
+// bone's matrix in the set; null for a bone the set does not hold.
+const math::Matrix4* PaletteMatrix(const std::vector<math::Matrix4>& boneMatrices, std::uint32_t entry);
+
 // The state of one draw, from which the renderer selects and feeds the shader.
 // Built on the stack by each draw; the pointers are borrowed for that draw.
 class CDrawParam {

@@ -17,10 +17,6 @@ namespace sealengine {
 
 namespace {
 
-// Key fields the registers depend on.
-constexpr std::uint32_t kTexture = 1u << 4, kLighting = 1u << 7, kEnvMapping = 1u << 8, kFog = 1u << 13,
-                        kVertexOperation = 1u << 14, kSkyDome = 1u << 15, kSoftFogEdge = 1u << 16, kBumpMode = 3u << 17,
-                        kShadowMode = 1u << 20, kGrayscale = 1u << 21, kSpecularMode = 1u << 22, kEdge = 1u << 23;
 constexpr float kPi = 3.14159265358979f;
 // Bone pairs start at c32; the vertex registers end at c255.
 constexpr int kBoneRegister = 32;
@@ -114,7 +110,7 @@ bool CShader::ApplyKeys(const CDrawParam& draw, const ShaderFrameInputs& frame, 
     if (!SelectVertexShader(vertexKey) || !SelectPixelShader(pixelKey) || !SetVertexConstants(draw, frame, vertexKey) ||
         !SetPixelConstants(draw, frame, pixelKey) || !SetTextures(draw))
         return false;
-    if (vertexKey & kSoftFogEdge) {
+    if (CShaderParam::FromKey(vertexKey).nSoftFogEdge) {
         if (!frame.zMap || !frame.zMap->SetToStage(6) || !engine_ || !engine_->SetTextureFilter(6, 0, false) ||
             !engine_->SetTextureClamp(6, true))
             return false;
@@ -167,6 +163,7 @@ bool CShader::SetVertexConstants(const CDrawParam& draw, const ShaderFrameInputs
     IVertexShader* vs = currentVertex_;
     if (!vs)
         return false;
+    const CShaderParam p = CShaderParam::FromKey(key);
     const auto light = [&frame](int i) { return frame.lights && i < frame.lightCount ? frame.lights[i] : 0.0f; };
 
     const math::Matrix4& w = draw.worldMatrix;
@@ -174,7 +171,7 @@ bool CShader::SetVertexConstants(const CDrawParam& draw, const ShaderFrameInputs
     const math::Matrix4 wvp = Product(wv, frame.projection);
     math::Matrix4 matrices[4] = {w, wv, wvp, {}};
     int matrixCount = 3;
-    if (key & kShadowMode) {
+    if (p.nShadowMode) {
         if (!frame.shadowTextureMatrix)
             return false;
         matrices[3] = Product(w, *frame.shadowTextureMatrix);
@@ -186,8 +183,8 @@ bool CShader::SetVertexConstants(const CDrawParam& draw, const ShaderFrameInputs
     // c16 onward, one contiguous block as far as the rows that apply reach.
     std::vector<float> block = {draw.multiplyColour[0], draw.multiplyColour[1], draw.multiplyColour[2], draw.factor,
                                 draw.addColour[0],      draw.addColour[1],      draw.addColour[2],      draw.addColour[3]};
-    const bool litAndFogged = (key & kLighting) && (key & kFog);
-    if (litAndFogged || (key & kSkyDome))
+    const bool litAndFogged = p.nLighting && p.nFog;
+    if (litAndFogged || p.SkyDome)
         Append(block, frame.camera.x, frame.camera.y, frame.camera.z, 0); // c18
     if (litAndFogged) {
         math::Vector3 direction{light(24), light(25), light(26)};
@@ -204,9 +201,9 @@ bool CShader::SetVertexConstants(const CDrawParam& draw, const ShaderFrameInputs
     if (!vs->SetFloatArray(16, block.data(), static_cast<int>(block.size() / 4)))
         return false;
 
-    if ((key & kTexture) && !(key & kEnvMapping) && !vs->SetVector(25, draw.uvScroll[0], draw.uvScroll[1], 0, 0))
+    if (p.nTexture && !p.nEnvMapping && !vs->SetVector(25, draw.uvScroll[0], draw.uvScroll[1], 0, 0))
         return false;
-    if (key & kSoftFogEdge) {
+    if (p.nSoftFogEdge) {
         // Clip space to the Z map's texels; a size of 0 leaves its half-texel term out.
         math::Matrix4 t{};
         t(0, 0) = 0.5f;
@@ -219,9 +216,9 @@ bool CShader::SetVertexConstants(const CDrawParam& draw, const ShaderFrameInputs
         if (!vs->SetMatrix(26, toZMap.m))
             return false;
     }
-    if ((key & kEdge) && !vs->SetVector(30, frame.sceneFloat1, frame.farClip, frame.sceneFloat2, 0))
+    if (p.Edge && !vs->SetVector(30, frame.sceneFloat1, frame.farClip, frame.sceneFloat2, 0))
         return false;
-    if (key & kVertexOperation)
+    if (p.nVertexOperation)
         return SetBoneConstants(draw);
     return true;
 }
@@ -236,14 +233,13 @@ bool CShader::SetBoneConstants(const CDrawParam& draw)
         return true;
     if (palette.size() > static_cast<std::size_t>(kMaxBonePairs))
         return false;
-    math::Matrix4 identity{};
-    identity(0, 0) = identity(1, 1) = identity(2, 2) = identity(3, 3) = 1;
     std::vector<float> pairs;
     pairs.reserve(palette.size() * 8);
     for (const std::uint32_t bone : palette) {
-        if (bone != kIdentityBone && bone >= bones.size())
+        const math::Matrix4* matrix = PaletteMatrix(bones, bone);
+        if (!matrix)
             return false;
-        const math::Matrix4& m = bone == kIdentityBone ? identity : bones[bone];
+        const math::Matrix4& m = *matrix;
         const math::Quaternion q = math::QuaternionFromMatrix(m);
         const float tx = m(3, 0), ty = m(3, 1), tz = m(3, 2);
         Append(pairs, q.x, q.y, q.z, q.w);
@@ -258,6 +254,7 @@ bool CShader::SetPixelConstants(const CDrawParam& draw, const ShaderFrameInputs&
     IPixelShader* ps = currentPixel_;
     if (!ps)
         return false;
+    const CShaderParam p = CShaderParam::FromKey(key);
     const auto light = [&frame](int i) { return frame.lights && i < frame.lightCount ? frame.lights[i] : 0.0f; };
     math::Vector3 direction{light(8), light(9), light(10)};
     math::NormalizeVector3(direction);
@@ -273,18 +270,18 @@ bool CShader::SetPixelConstants(const CDrawParam& draw, const ShaderFrameInputs&
     Append(block, draw.sevenFactors[0], draw.sevenFactors[1], draw.sevenFactors[2], draw.sevenFactors[3]);   // c7
     if (!ps->SetFloatArray(0, block.data(), 8))
         return false;
-    if (((key & kBumpMode) || (key & kGrayscale)) &&
+    if ((p.nBumpMode > 0 || p.Grayscale) &&
         !ps->SetVector(8, draw.twoFactors[0], draw.twoFactors[1], draw.grayscale, 0))
         return false;
-    if ((key & kShadowMode) && !ps->SetVector(9, frame.sceneFactor, 0, 0, 0))
+    if (p.nShadowMode && !ps->SetVector(9, frame.sceneFactor, 0, 0, 0))
         return false;
-    if ((key & kSpecularMode) &&
+    if (p.nSpecularMode &&
         !ps->SetVector(10, draw.sevenFactors[4], draw.sevenFactors[5], draw.sevenFactors[6],
                                    draw.specularPower / maxSpecularPower_))
         return false;
-    if ((key & kSoftFogEdge) && !ps->SetVector(11, frame.softFogEdgeWidth, Reciprocal(frame.softFogEdgeWidth), 0, 0))
+    if (p.nSoftFogEdge && !ps->SetVector(11, frame.softFogEdgeWidth, Reciprocal(frame.softFogEdgeWidth), 0, 0))
         return false;
-    if ((key & kEdge) &&
+    if (p.Edge &&
         !ps->SetVector(12, frame.sceneFloatPairs[0], frame.sceneFloatPairs[1], frame.sceneFloatPairs[2], 0))
         return false;
     return true;

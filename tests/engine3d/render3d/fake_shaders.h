@@ -77,7 +77,7 @@ public:
     bool UpdateFromSurface() override { return true; }
     bool IsCreated() override { return true; }
     bool HasColor() override { return true; }
-    bool HasAlpha() override { return true; }
+    bool HasAlpha() override { return alpha; }
     int GetTextureWidth() override { return 1; }
     int GetTextureHeight() override { return 1; }
     int GetWidth() override { return 1; }
@@ -85,6 +85,7 @@ public:
     bool SetToStage(int stage) override { return stages.push_back(stage), !fail; }
     std::vector<int> stages;
     bool fail = false;
+    bool alpha = true;
 };
 
 // Keeps every shader the engine was asked for, for the test to inspect.

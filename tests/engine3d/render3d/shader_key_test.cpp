@@ -8,31 +8,18 @@
 #include "engine3d/render3d/shader_header.h"
 #include "engine3d/render3d/shader_key.h"
 #include "engine3d/render3d/shader_params.h"
+#include "tests/engine3d/render3d/fake_shaders.h"
 
 namespace sealengine {
 namespace {
 
-// A normal-map texture that only answers whether it has alpha.
-class AlphaTexture final : public ITexture {
-public:
-    explicit AlphaTexture(bool alpha) : alpha_(alpha) {}
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    bool CreateFromSurface(ISurface*, bool) override { return false; }
-    void ReleaseTexture() override {}
-    bool UpdateFromSurface() override { return false; }
-    bool IsCreated() override { return true; }
-    bool HasColor() override { return true; }
-    bool HasAlpha() override { return alpha_; }
-    int GetTextureWidth() override { return 1; }
-    int GetTextureHeight() override { return 1; }
-    int GetWidth() override { return 1; }
-    int GetHeight() override { return 1; }
-    bool SetToStage(int) override { return false; }
-
-private:
-    bool alpha_;
-};
+// A normal-map texture that answers whether it has alpha.
+shadertest::FakeTexture AlphaTexture(bool alpha)
+{
+    shadertest::FakeTexture texture;
+    texture.alpha = alpha;
+    return texture;
+}
 
 // Every switch of a draw and its frame on, with a level-3 config, except
 // the edge and the soft fog edge, which clear others.
@@ -132,7 +119,7 @@ TEST(ShaderParamTest, SecondLayerAndBumpFallback)
         EXPECT_EQ(full.Set().TextureLapping, c.expected) << c.texture << c.normalMap;
     }
 
-    AlphaTexture withAlpha(true), withoutAlpha(false);
+    shadertest::FakeTexture withAlpha = AlphaTexture(true), withoutAlpha = AlphaTexture(false);
     struct Bump {
         int request;
         ITexture* normalMapTexture;
@@ -279,7 +266,7 @@ TEST(ShaderParamTest, BumpOrDebugRequestOutsideTwoBitsCountsAsZero)
 // the keys formed, per stage, are exactly the ones the exclusions leave.
 TEST(ShaderParamTest, EveryFormableKeyOnce)
 {
-    AlphaTexture withAlpha(true);
+    shadertest::FakeTexture withAlpha = AlphaTexture(true);
     std::unordered_set<ShaderKey> keys;
     keys.reserve(32768);
     for (int model3 = 0; model3 < 2; ++model3)
