@@ -104,8 +104,7 @@ bool CShader::Apply(const CDrawParam& draw, const ShaderFrameInputs& frame)
     return ApplyKeys(draw, frame, param.VertexKey(), param.PixelKey());
 }
 
-bool CShader::ApplyKeys(const CDrawParam& draw, const ShaderFrameInputs& frame, ShaderKey vertexKey,
-                        ShaderKey pixelKey)
+bool CShader::ApplyKeys(const CDrawParam& draw, const ShaderFrameInputs& frame, ShaderKey vertexKey, ShaderKey pixelKey)
 {
     if (!SelectVertexShader(vertexKey) || !SelectPixelShader(pixelKey) || !SetVertexConstants(draw, frame, vertexKey) ||
         !SetPixelConstants(draw, frame, pixelKey) || !SetTextures(draw))
@@ -181,8 +180,9 @@ bool CShader::SetVertexConstants(const CDrawParam& draw, const ShaderFrameInputs
         return false;
 
     // c16 onward, one contiguous block as far as the rows that apply reach.
-    std::vector<float> block = {draw.multiplyColour[0], draw.multiplyColour[1], draw.multiplyColour[2], draw.factor,
-                                draw.addColour[0],      draw.addColour[1],      draw.addColour[2],      draw.addColour[3]};
+    std::vector<float> block = {
+        draw.multiplyColour[0], draw.multiplyColour[1], draw.multiplyColour[2], draw.factor,
+        draw.addColour[0],      draw.addColour[1],      draw.addColour[2],      draw.addColour[3]};
     const bool litAndFogged = p.nLighting && p.nFog;
     if (litAndFogged || p.SkyDome)
         Append(block, frame.camera.x, frame.camera.y, frame.camera.z, 0); // c18
@@ -277,12 +277,12 @@ bool CShader::SetPixelConstants(const CDrawParam& draw, const ShaderFrameInputs&
         return false;
     if (p.nSpecularMode &&
         !ps->SetVector(10, draw.sevenFactors[4], draw.sevenFactors[5], draw.sevenFactors[6],
-                                   draw.specularPower / maxSpecularPower_))
+                       draw.specularPower / maxSpecularPower_))
         return false;
-    if (p.nSoftFogEdge && !ps->SetVector(11, frame.softFogEdgeWidth, Reciprocal(frame.softFogEdgeWidth), 0, 0))
+    const float width = frame.state.softFogEdgeWidth;
+    if (p.nSoftFogEdge && !ps->SetVector(11, width, Reciprocal(width), 0, 0))
         return false;
-    if (p.Edge &&
-        !ps->SetVector(12, frame.sceneFloatPairs[0], frame.sceneFloatPairs[1], frame.sceneFloatPairs[2], 0))
+    if (p.Edge && !ps->SetVector(12, frame.sceneFloatPairs[0], frame.sceneFloatPairs[1], frame.sceneFloatPairs[2], 0))
         return false;
     return true;
 }

@@ -31,7 +31,6 @@ struct ShaderFrameInputs {
     float sceneFloat1 = 0, sceneFloat2 = 0;
     float sceneFloatPairs[3] = {};
     float sceneFactor = 0;
-    float softFogEdgeWidth = 0;
     const float* lights = nullptr; // the scene's light parameter list
     int lightCount = 0;
     IRenderTexture* zMap = nullptr;

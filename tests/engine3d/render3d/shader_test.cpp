@@ -266,7 +266,7 @@ TEST_F(ShaderTest, PixelRegistersFollowTheKey)
     lights[6] = 2, lights[7] = 0;
     frame_.lights = lights.data();
     frame_.lightCount = 41;
-    frame_.softFogEdgeWidth = 4;
+    frame_.state.softFogEdgeWidth = 4;
     draw_.specularPower = 16;
     draw_.sevenFactors[4] = 0.5f;
     draw_.sevenFactors[5] = draw_.sevenFactors[6] = 0.0f;
