@@ -15,6 +15,7 @@
 #include "engine3d/core/setting_functions.h"
 #include "engine3d/core/skeleton_functions.h"
 #include "engine3d/core/string_to_float.h"
+#include "engine3d/model/poly_data.h"
 
 namespace sealengine {
 
@@ -81,6 +82,21 @@ void PickInstance(CSealCall& c)
         return;
     *x = hit.x, *y = hit.y, *z = hit.z;
     c.Return(true);
+}
+
+// The model's own coordinates: the object's transform is not applied. The
+// pointer is stored only once the model, its grid included, is built.
+void GetPolyDataHeight(CSealCall& c)
+{
+    CSealModel* scene = c.Scene();
+    const CInstance* object = scene ? scene->instances.Get(c.Int(1)) : nullptr;
+    const CPolyData* data = object ? object->GetPolyData() : nullptr;
+    float* y = c.args.FloatRef(4);
+    float height = 0.0f;
+    if (data && y && data->heightDetection.GetHeight(c.Float(2), c.Float(3), height)) {
+        *y = height;
+        c.Return(true);
+    }
 }
 
 // The rows, in number order.
@@ -232,7 +248,7 @@ constexpr SealEngineFunction kFunctions[] = {
     {144, "GetTextureMemorySize", "po", 'i', 0, Answered},
     {145, "GetStatisticsText", "poS", 'v', 0, Answered},
     {146, "GetMaterialStatisticsText", "poS", 'v', 0, Answered},
-    {147, "GetPolyDataHeight", "poffF", 'b', 0, Answered},
+    {147, "GetPolyDataHeight", "poffF", 'b', 0, GetPolyDataHeight},
     {148, "ClearDebugLine", "po", 'b', 0, Answered},
     {149, "AddDebugLine", "pofffifffi", 'b', 0, Answered},
     {150, "Reserved150", "", 'f', 0, Answered},

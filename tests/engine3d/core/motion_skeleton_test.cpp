@@ -44,6 +44,7 @@ std::intptr_t Ref(float& slot) { return reinterpret_cast<std::intptr_t>(&slot); 
 enum : std::uint32_t {
     kNewInstance = 8,
     kLoadInstance = 10,
+    kSetPos = 15,
     kSetType = 14,
     kLoadMotion = 58,
     kExistMotion = 59,
@@ -93,6 +94,7 @@ enum : std::uint32_t {
     kSetShapeBone = 132,
     kAddShape = 133,
     kRemoveShape = 134,
+    kGetPolyDataHeight = 147,
     kSetCameraPos = 167,
     kSetCameraAngleX = 169,
     kPickInstance = 289,
@@ -426,7 +428,7 @@ TEST_P(MotionRows, SwingingBonesHangUnderAStillMotion)
     EXPECT_LE(z, 45.0f + 1e-3f) << "within the .bone file's limits";
 }
 
-TEST_P(MotionRows, PicksHitTheFloorModelWhereTheRayMeetsIt)
+TEST_P(MotionRows, PicksAndHeightsUseTheFloorModelsGrid)
 {
     const int floor = New(1, "Model\\Floor");
     const int none = int(Call(kNewInstance, {p_}));
@@ -451,6 +453,16 @@ TEST_P(MotionRows, PicksHitTheFloorModelWhereTheRayMeetsIt)
     EXPECT_NEAR(x, hx, 1e-4f);
     EXPECT_NEAR(y, 0.0f, 1e-4f);
     EXPECT_NEAR(z, hz, 1e-4f);
+
+    // Heights in the model's own coordinates, the object's position left out.
+    EXPECT_EQ(Call(kSetPos, {p_, floor, F(100), F(100), F(100)}), 1);
+    float height = 9;
+    EXPECT_EQ(Call(kGetPolyDataHeight, {p_, floor, F(0.1f), F(-0.1f), Ref(height)}), 1);
+    EXPECT_EQ(height, 0.0f);
+    height = 9;
+    EXPECT_EQ(Call(kGetPolyDataHeight, {p_, floor, F(0.2f), F(0), Ref(height)}), 0) << "beside the floor";
+    EXPECT_EQ(Call(kGetPolyDataHeight, {p_, none, F(0), F(0), Ref(height)}), 0) << "no polygon data";
+    EXPECT_EQ(height, 9.0f);
 
     // Misses keep the references: a pixel beside the floor, one outside the
     // viewport, an object without polygon data, a bad object number.
