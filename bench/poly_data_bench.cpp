@@ -1,16 +1,44 @@
-// Building a polygon model of a smooth N x N grid: every corner looks its
+// Building polygon models.
+//
+// BM_BuildGrid: a smooth N x N grid from memory; every corner looks its
 // normal record up, so the normal index dominates large models.
+//
+// BM_GetPolyData against BM_ZlibPngBaseline: a skinned model of 16 textured
+// objects fetched cold from the 3D archive through the resource manager (read
+// and inflate the ".pol" and ".opr" entries, build the model, decode its 16
+// PNG textures), and zlib and libpng alone on the same entries of the same
+// file (inflate the two packed entries, decode the 16 PNGs to 4-byte pixels).
+// Three model sizes, so growth shows. Run pinned:
+//   TOBIN_HEADLESS=1 taskset -c 5 ./poly_data_bench
 #include <benchmark/benchmark.h>
+#include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/interfaces/surface.h"
+#include "engine3d/core/qar_format.h"
+#include "engine3d/core/resource_manager.h"
 #include "engine3d/model/game_texture.h"
 #include "engine3d/model/poly_data.h"
+#include "platform/fs/native_path.h"
+#include "render/picture/decode_cg.h"
+#include "render/surface_factory.h"
+#include "tests/support/test_support.h"
+#include "tools/cgconv/picture_writers.h"
 #include "tools/polc/pol_writer.h"
+#include "tools/qarpack/qar_writer.h"
 
 namespace {
+
+using Bytes = std::vector<unsigned char>;
 
 std::vector<unsigned char> Grid(int n)
 {
@@ -52,5 +80,305 @@ void BM_BuildGrid(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * state.range(0) * state.range(0));
 }
 BENCHMARK(BM_BuildGrid)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// ---- The archived model ----------------------------------------------------
+
+constexpr int kObjects = 16; // one material and one texture each
+constexpr int kBones = 24;
+const char kModel[] = "Model\\Bench";
+
+// A texture with the look of game art: shading, a band of noise, flat tiles
+// with hard edges and, with alpha, a soft-edged cut-out.
+Bytes Texture(int side, bool alpha, int seed)
+{
+    ISurfaceFactory* factory = GetSurfaceFactoryComponent();
+    ISurface* s = alpha ? factory->CreateSurfaceWithAlpha(side, side, 32) : factory->CreateSurface(side, side, 32);
+    std::uint32_t noise = std::uint32_t(seed) * 2654435761u + 1;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            unsigned char* p = s->GetPixelAddress(x, y);
+            const bool flat = (x / 32 + y / 32 + seed) % 4 == 0;
+            const int n = (y > side / 3 && y < side / 2) ? int(noise >> 27) : 0;
+            p[0] = flat ? std::uint8_t(20 * seed) : std::uint8_t(x * 255 / side + n);
+            p[1] = flat ? 90 : std::uint8_t(y * 255 / side + n + seed);
+            p[2] = flat ? 200 : std::uint8_t((x + y) * 127 / side + n);
+            const int dx = x - side / 2, dy = y - side / 2;
+            p[3] = std::uint8_t(std::max(0, 255 - (dx * dx + dy * dy) * 255 / (side * side / 4)));
+        }
+    Bytes png = cgconv::EncodePNG(*s);
+    s->Release();
+    return png;
+}
+
+// About faces triangles in 16 grid objects of a rolling surface, every vertex
+// bound to two of 24 chained bones, smooth normals shared per vertex and UVs
+// inside the texture (so texture combining may pack the pictures).
+polfile::Model SkinnedModel(int faces)
+{
+    polfile::Model model;
+    for (int i = 0; i < kObjects; ++i) {
+        polfile::Material& m = model.materials.emplace_back();
+        m.name = "mat" + std::to_string(i);
+        char file[32];
+        std::snprintf(file, sizeof file, "tex%02d.png", i);
+        m.textures.push_back({file, 1, 1.0f, 1.0f});
+    }
+    for (int b = 0; b < kBones; ++b) {
+        polfile::Bone& bone = model.bones.emplace_back();
+        bone.name = b == 0 ? "Root" : "bone" + std::to_string(b);
+        bone.id = b;
+        bone.parent = b - 1;
+        bone.position[1] = b == 0 ? 0.0f : 4.0f;
+    }
+    const int quads = std::max(1, faces / kObjects / 2);
+    const int cols = std::max(1, int(std::sqrt(double(quads))));
+    const int rows = (quads + cols - 1) / cols;
+    for (int i = 0; i < kObjects; ++i) {
+        polfile::Object& o = model.slots.emplace_back().object;
+        o.name = "part" + std::to_string(i);
+        o.material = i;
+        o.colours.emplace_back();
+        for (int y = 0; y <= rows; ++y)
+            for (int x = 0; x <= cols; ++x) {
+                const float px = float(x + i * cols), pz = float(y);
+                const int bone = (y * kBones) / (rows + 1);
+                polfile::Vertex v{px, std::sin(px * 0.3f) * std::cos(pz * 0.2f), pz, {}};
+                v.influences = {{bone, 0.75f}, {(bone + 1) % kBones, 0.25f}};
+                o.vertices.push_back(v);
+                o.uv1.push_back(0.02f + 0.96f * float(x) / float(cols));
+                o.uv1.push_back(-0.98f + 0.96f * float(y) / float(rows)); // the engine adds 1
+            }
+        auto normal = [&](int vertex, float* n) {
+            const float px = o.vertices[std::size_t(vertex)].x, pz = o.vertices[std::size_t(vertex)].z;
+            const float dx = 0.3f * std::cos(px * 0.3f) * std::cos(pz * 0.2f);
+            const float dz = -0.2f * std::sin(px * 0.3f) * std::sin(pz * 0.2f);
+            const float l = std::sqrt(dx * dx + 1 + dz * dz);
+            n[0] = -dx / l, n[1] = 1 / l, n[2] = -dz / l;
+        };
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x) {
+                const int a = y * (cols + 1) + x, b = a + 1, c = a + cols + 1, d = c + 1;
+                const int tris[2][3] = {{a, b, c}, {b, d, c}};
+                for (const auto& t : tris) {
+                    polfile::Face& f = o.faces.emplace_back();
+                    for (int k = 0; k < 3; ++k) {
+                        f.v[k] = f.uv1[k] = t[k];
+                        normal(t[k], f.normals + 3 * k);
+                    }
+                }
+            }
+    }
+    return model;
+}
+
+// One packed or stored entry as it lies in the archive file.
+struct EntrySpan {
+    bool png = false;
+    long offset = 0;        // of the stream (packed) or the bytes (stored)
+    std::size_t length = 0; // of the same
+    std::size_t unpacked = 0;
+};
+
+// An archive file under a base folder, its entries' places, and a resource
+// manager over it (made anew per fetch so that nothing is warm).
+class ArchivedModel {
+public:
+    explicit ArchivedModel(int faces)
+    {
+        kSurfaceFactoryComponent.create(ComponentContext{});
+        decoder_ = new decodecg::CDecodeCG;
+        const std::string folder = std::string(kModel) + "\\";
+        const std::string opr = "DrawShadow = true\nSpecularPower = 20\nMeshPart = \"part1\"\nSpecularColor = "
+                                "(0.5, 0.5, 0.5)\nMesh = \"part3\"\nZWrite = false\n";
+        qarpack::CArchiveWriter writer;
+        const Bytes pol = polfile::Write(SkinnedModel(faces));
+        writer.AddBytes(folder + "Bench.pol", pol);
+        writer.AddBytes(folder + "Bench.opr", Bytes(opr.begin(), opr.end()));
+        for (int i = 0; i < kObjects; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "tex%02d.png", i);
+            // PNG is packed already: the archive stores it as it is.
+            writer.AddBytes(folder + name, Texture(i % 2 ? 256 : 512, i % 4 == 3, i), sealengine::qar::kTypeStored);
+        }
+        std::string error;
+        if (!writer.Build(archive_, error)) {
+            std::fprintf(stderr, "poly_data_bench: %s\n", error.c_str());
+            std::abort();
+        }
+        tmp_.Write("base/Data/3DData.red", archive_);
+        path_ = tmp_.Join("base/Data/3DData.red");
+        base_ = platform::fs::FromNativePath(tmp_.Join("base"));
+        ReadIndex();
+        polSize = pol.size();
+    }
+    ~ArchivedModel()
+    {
+        decoder_->Release();
+        kSurfaceFactoryComponent.release();
+    }
+    ArchivedModel(const ArchivedModel&) = delete;
+    ArchivedModel& operator=(const ArchivedModel&) = delete;
+
+    std::unique_ptr<sealengine::CResourceManager> OpenManager()
+    {
+        auto manager = std::make_unique<sealengine::CResourceManager>(nullptr, decoder_, GetSurfaceFactoryComponent());
+        manager->SetBuilders({.polyData = sealengine::BuildPolyData, .motionData = {}});
+        sealengine::CGameTextureManager::Of(*manager);
+        if (!manager->Open(base_))
+            return nullptr;
+        return manager;
+    }
+
+    const std::string& Path() const { return path_; }
+    const std::vector<EntrySpan>& Spans() const { return spans_; }
+    std::size_t polSize = 0;
+
+private:
+    static std::uint32_t U32(const Bytes& b, std::size_t at)
+    {
+        return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+            std::uint32_t(b[at + 3]) << 24;
+    }
+    // The index in the order the entries were added (version 2: two strings a record).
+    void ReadIndex()
+    {
+        const std::uint32_t count = U32(archive_, 8);
+        std::size_t at = sealengine::qar::kHeaderSize;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t offset = U32(archive_, at), size = U32(archive_, at + 4), type = U32(archive_, at + 8);
+            at += 12;
+            for (int text = 0; text < 2; ++text) // the name, then the alias
+                at = std::size_t(std::find(archive_.begin() + long(at), archive_.end(), 0) - archive_.begin()) + 1;
+            EntrySpan span;
+            if (type == sealengine::qar::kTypePacked) {
+                span.offset = long(offset + sealengine::qar::kPackedHeaderSize);
+                span.unpacked = U32(archive_, offset + 8);
+                span.length = U32(archive_, offset + 12);
+            } else {
+                span.png = true;
+                span.offset = long(offset);
+                span.length = size;
+            }
+            spans_.push_back(span);
+        }
+    }
+
+    testsupport::TempFolder tmp_;
+    decodecg::CDecodeCG* decoder_ = nullptr;
+    Bytes archive_;
+    std::string path_, base_;
+    std::vector<EntrySpan> spans_;
+};
+
+ArchivedModel& ModelOf(int faces)
+{
+    static std::map<int, std::unique_ptr<ArchivedModel>> models;
+    std::unique_ptr<ArchivedModel>& model = models[faces];
+    if (!model)
+        model = std::make_unique<ArchivedModel>(faces);
+    return *model;
+}
+
+void BM_GetPolyData(benchmark::State& state)
+{
+    ArchivedModel& model = ModelOf(int(state.range(0)));
+    std::int64_t faces = 0;
+    for (auto _ : state) {
+        // A fresh manager each time: empty caches, archive index read once
+        // here (not part of a model fetch), as the component opens it.
+        state.PauseTiming();
+        std::unique_ptr<sealengine::CResourceManager> manager = model.OpenManager();
+        state.ResumeTiming();
+        auto* data = static_cast<sealengine::CPolyData*>(manager ? manager->GetPolyData(kModel) : nullptr);
+        if (!data) {
+            state.SkipWithError("the model does not load");
+            break;
+        }
+        faces = data->faceCount;
+        state.PauseTiming();
+        data->Release();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = double(faces);
+    state.counters["pol_bytes"] = double(model.polSize);
+}
+
+struct PngSource {
+    const unsigned char* p;
+    std::size_t left;
+};
+
+// libpng's read of one PNG into 4-byte blue-green-red-alpha rows, the form of
+// the engine's surfaces.
+bool DecodePng(const unsigned char* data, std::size_t size, Bytes& pixels)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    PngSource source{data, size};
+    png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t n) {
+        auto* src = static_cast<PngSource*>(png_get_io_ptr(p));
+        if (n > src->left)
+            png_error(p, "short");
+        std::memcpy(out, src->p, n);
+        src->p += n;
+        src->left -= n;
+    });
+    png_read_info(png, info);
+    png_set_bgr(png);
+    if (!(png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA))
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const std::size_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    pixels.resize(w * h * 4);
+    std::vector<png_bytep> rows(h);
+    for (std::size_t y = 0; y < h; ++y)
+        rows[y] = pixels.data() + w * 4 * y;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+void BM_ZlibPngBaseline(benchmark::State& state)
+{
+    ArchivedModel& model = ModelOf(int(state.range(0)));
+    for (auto _ : state) {
+        // The same file, read entry by entry as the archive reader does.
+        std::FILE* file = std::fopen(model.Path().c_str(), "rb");
+        if (!file) {
+            state.SkipWithError("no archive");
+            break;
+        }
+        for (const EntrySpan& span : model.Spans()) {
+            Bytes bytes(span.length), out;
+            std::fseek(file, span.offset, SEEK_SET);
+            if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+                state.SkipWithError("short read");
+                break;
+            }
+            if (span.png) {
+                if (!DecodePng(bytes.data(), bytes.size(), out))
+                    state.SkipWithError("libpng failed");
+            } else {
+                out.resize(span.unpacked);
+                uLongf n = uLongf(out.size());
+                if (uncompress(out.data(), &n, bytes.data(), uLong(bytes.size())) != Z_OK)
+                    state.SkipWithError("zlib failed");
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+        std::fclose(file);
+    }
+}
+
+// Side by side at each size: our fetch, then the libraries alone.
+BENCHMARK(BM_GetPolyData)->Arg(5000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibPngBaseline)->Arg(5000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

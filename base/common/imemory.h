@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "base/interfaces/memory.h"
@@ -9,6 +10,10 @@ namespace common {
 // The shared byte buffer: the use count is thread-safe, the bytes are the owner's to guard.
 class CIMemory : public IMemory {
 public:
+    CIMemory() = default;
+    // Takes the bytes as they are, without copying or zeroing them.
+    explicit CIMemory(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+
     int AddRef() override;
     // The count left, never below 0; the object deletes itself at 0.
     int Release() override;

@@ -196,12 +196,10 @@ IMemory* CQARLoader::ReadPackedEntry(const CQARData& entry)
         !nutria::InflateExactly(packed.data(), packed.size(), unpackedSize, kMaxUnpackedSize, unpacked,
                                 decompressor_.Get()))
         return nullptr;
-    RefPtr<IMemory> memory = NewMemory(unpackedSize);
-    if (!memory)
+    if (unpackedSize > INT32_MAX)
         return nullptr;
-    if (unpackedSize > 0)
-        std::memcpy(memory->GetData(), unpacked.data(), unpackedSize);
-    return memory.Release();
+    // The inflated bytes become the buffer: a large model is not copied again.
+    return new common::CIMemory(std::move(unpacked));
 }
 
 IMemory* CQARLoader::ReadStoredEntry(const CQARData& entry)

@@ -57,29 +57,17 @@ void CGameTexture::ReleaseImages()
     image = nullptr;
 }
 
-void CGameTexture::AddReference()
-{
-    thread::CCriticalLock hold(lock_);
-    ++referenceCount_;
-}
+void CGameTexture::AddReference() { references_.Increment(); }
 
 std::int32_t CGameTexture::ReleaseReference()
 {
-    std::int32_t count;
-    {
-        thread::CCriticalLock hold(lock_);
-        count = --referenceCount_;
-    }
+    const std::int32_t count = references_.Decrement();
     if (count == 0)
         delete this;
     return count;
 }
 
-std::int32_t CGameTexture::GetReferenceCount()
-{
-    thread::CCriticalLock hold(lock_);
-    return referenceCount_;
-}
+std::int32_t CGameTexture::GetReferenceCount() { return references_.Get(); }
 
 ISurface* CGameTexture::GetCurrentImage() const { return EffectiveReduction() < 1 ? image : reducedImage; }
 

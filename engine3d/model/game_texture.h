@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/thread/critical_section.h"
+#include "base/thread/ref_counter.h"
 
 class ISurface;
 
@@ -54,8 +55,7 @@ private:
     bool Finish(ISurface* loaded, const std::string& firstName, const char* warning, bool keepName);
     void ReleaseImages();
 
-    std::int32_t referenceCount_ = 1;
-    thread::CCriticalSection lock_;
+    thread::CRefCounter references_;
 };
 
 // Area-averages a 32-bit source into a w x h 32-bit target (each byte summed

@@ -343,19 +343,11 @@ CMotionDataBase* BuildMotionData(const unsigned char* mot, int motSize, const un
 
 CMotion::~CMotion() { ReleaseData(); }
 
-void CMotion::AddReference()
-{
-    thread::CCriticalLock hold(lock_);
-    ++referenceCount_;
-}
+void CMotion::AddReference() { references_.Increment(); }
 
 std::int32_t CMotion::ReleaseReference()
 {
-    std::int32_t count;
-    {
-        thread::CCriticalLock hold(lock_);
-        count = --referenceCount_;
-    }
+    const std::int32_t count = references_.Decrement();
     if (count == 0)
         delete this;
     return count;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/math/vector_math.h"
-#include "base/thread/critical_section.h"
+#include "base/thread/ref_counter.h"
 #include "engine3d/core/resource_objects.h"
 #include "engine3d/model/bone.h"
 #include "engine3d/model/key_track.h"
@@ -125,8 +125,7 @@ protected:
 private:
     void ReleaseData();
 
-    std::int32_t referenceCount_ = 1;
-    thread::CCriticalSection lock_;
+    thread::CRefCounter references_;
     CMotionData* data_ = nullptr; // one reference owned
     std::string name_;
 };

@@ -417,8 +417,20 @@ private:
             }
             face.lowestY = lowest;
         }
-        std::stable_sort(object.faces.begin(), object.faces.end(),
-                         [](const POLFace& a, const POLFace& b) { return SortKey(a.lowestY) < SortKey(b.lowestY); });
+        // The keys are sorted with the faces' places, then the faces are
+        // moved once: large faces are not shuffled through the sort.
+        if (std::is_sorted(object.faces.begin(), object.faces.end(),
+                           [](const POLFace& a, const POLFace& b) { return SortKey(a.lowestY) < SortKey(b.lowestY); }))
+            return;
+        std::vector<std::pair<float, std::size_t>> order(object.faces.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = {SortKey(object.faces[i].lowestY), i};
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<POLFace> sorted;
+        sorted.reserve(order.size());
+        for (const auto& entry : order)
+            sorted.push_back(object.faces[entry.second]);
+        object.faces.swap(sorted);
     }
 
     // At most four influences per vertex: the heaviest (stable among equal

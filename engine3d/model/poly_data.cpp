@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "base/common/path.h"
 #include "base/fileimage/text_utils.h"
@@ -30,28 +31,69 @@ constexpr float kPolScale = 0.0254f;
 bool ValidIndex(std::int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
 
 // -0 and +0 compare equal, so they must hash alike.
-std::size_t HashFloat(float f) { return std::hash<std::uint32_t>()(f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f)); }
+std::uint64_t FloatBits(float f) { return f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f); }
 
-void Mix(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
+std::uint64_t HashNormal(const PolyNormalRecord& r)
+{
+    constexpr std::uint64_t kOdd = 0x9e3779b97f4a7c15ull;
+    std::uint64_t h = 0;
+    for (float f : r.normal)
+        h = (h ^ FloatBits(f)) * kOdd;
+    for (std::int32_t v : {r.vertexIndex, r.objectIndex, r.subMaterialId})
+        h = (h ^ static_cast<std::uint32_t>(v)) * kOdd;
+    // The slots are taken from the low bits, which the products above draw
+    // from the low bits alone: fold the high bits down.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+bool SameNormal(const PolyNormalRecord& a, const PolyNormalRecord& b)
+{
+    return a.normal[0] == b.normal[0] && a.normal[1] == b.normal[1] && a.normal[2] == b.normal[2] &&
+        a.vertexIndex == b.vertexIndex && a.objectIndex == b.objectIndex && a.subMaterialId == b.subMaterialId;
+}
+
+bool HasNaN(const PolyNormalRecord& r)
+{
+    return std::isnan(r.normal[0]) || std::isnan(r.normal[1]) || std::isnan(r.normal[2]);
+}
+
+// Bone indices with a flag each for -1 and the model's bones, the indices a
+// vertex holds, and an ordered set for any other value.
+class BoneSet {
+public:
+    explicit BoneSet(std::size_t boneCount) : flags_(boneCount + 1, 0) {}
+
+    bool Contains(std::int32_t bone) const
+    {
+        return Flagged(bone) ? flags_[std::size_t(bone) + 1] != 0 : others_.contains(bone);
+    }
+    void Insert(std::int32_t bone)
+    {
+        if (Flagged(bone) ? std::exchange(flags_[std::size_t(bone) + 1], 1) == 0 : others_.insert(bone).second)
+            members_.push_back(bone);
+    }
+    std::size_t Size() const { return members_.size(); }
+    void Clear()
+    {
+        for (std::int32_t bone : members_)
+            if (Flagged(bone))
+                flags_[std::size_t(bone) + 1] = 0;
+        others_.clear();
+        members_.clear();
+    }
+
+private:
+    bool Flagged(std::int32_t bone) const { return bone >= -1 && std::size_t(bone) + 1 < flags_.size(); }
+
+    std::vector<std::uint8_t> flags_;
+    std::set<std::int32_t> others_;
+    std::vector<std::int32_t> members_;
+};
 
 } // namespace
-
-bool CPolyData::NormalKey::operator==(const NormalKey& o) const
-{
-    return n[0] == o.n[0] && n[1] == o.n[1] && n[2] == o.n[2] && vertex == o.vertex && object == o.object &&
-           sub == o.sub;
-}
-
-std::size_t CPolyData::NormalKeyHash::operator()(const NormalKey& k) const
-{
-    std::size_t seed = 0;
-    for (float f : k.n)
-        Mix(seed, HashFloat(f));
-    Mix(seed, std::hash<std::int32_t>()(k.vertex));
-    Mix(seed, std::hash<std::int32_t>()(k.object));
-    Mix(seed, std::hash<std::int32_t>()(k.sub));
-    return seed;
-}
 
 CPolyData::CPolyData(const std::string& name, CGameTextureManager* textures, Cache* owner)
     : CPolyDataBase(name, owner), gameTextures(textures)
@@ -70,7 +112,7 @@ void CPolyData::Clear()
     meshes.clear();
     vertices.clear();
     normals.clear();
-    normalIndex_.clear();
+    normalSlots_.clear();
     materials.Clear();
     modelPath.clear();
     faceCount = 0;
@@ -146,8 +188,16 @@ bool CPolyData::CreateMeshes(const CPOLData& pol)
 {
     // Ascending material index; objects of one material keep file order.
     std::map<std::int32_t, std::vector<int>> byMaterial;
-    for (std::size_t i = 0; i < pol.objects.size(); ++i)
+    std::size_t vertexCount = 0;
+    for (std::size_t i = 0; i < pol.objects.size(); ++i) {
         byMaterial[pol.objects[i].materialIndex].push_back(static_cast<int>(i));
+        vertexCount += pol.objects[i].vertices.size();
+    }
+    vertices.reserve(vertices.size() + vertexCount);
+    // A smooth model has about one normal record per vertex: the index is
+    // sized for that at once rather than grown step by step.
+    if (normalSlots_.size() < 4 * (normals.size() + vertexCount))
+        RebuildNormalIndex(std::bit_ceil(4 * (normals.size() + vertexCount)));
     for (const auto& [material, objects] : byMaterial)
         for (int object : objects)
             if (!BuildObject(pol, object))
@@ -173,7 +223,7 @@ bool CPolyData::BuildObject(const CPOLData& pol, int object)
     std::map<std::int32_t, std::vector<CPolyFace>> faces;
     if (!BuildFaces(pol, object, vertexBase, hasSubMaterials, doubleSided, faces))
         return false;
-    for (const auto& [id, list] : faces)
+    for (auto& [id, list] : faces)
         if (!MakeMeshes(source.name, source.materialIndex, id, source.hasUV2, source.hasSecondMaterial, list))
             return false;
     return true;
@@ -181,20 +231,43 @@ bool CPolyData::BuildObject(const CPOLData& pol, int object)
 
 std::int32_t CPolyData::FindOrAddNormal(const PolyNormalRecord& record)
 {
-    const NormalKey key{{record.normal[0], record.normal[1], record.normal[2]},
-                        record.vertexIndex,
-                        record.objectIndex,
-                        record.subMaterialId};
     const auto next = static_cast<std::int32_t>(normals.size());
     // A NaN equals nothing, not even itself: it always gets a record of its own.
-    const bool hashable = !std::isnan(key.n[0]) && !std::isnan(key.n[1]) && !std::isnan(key.n[2]);
-    if (hashable) {
-        auto [it, added] = normalIndex_.try_emplace(key, next);
-        if (!added)
-            return it->second;
+    if (HasNaN(record)) {
+        normals.push_back(record);
+        return next;
     }
-    normals.push_back(record);
-    return next;
+    if ((normals.size() + 1) * 2 > normalSlots_.size())
+        RebuildNormalIndex(std::max<std::size_t>(1024, normalSlots_.size() * 2));
+    const std::size_t mask = normalSlots_.size() - 1;
+    for (std::size_t slot = HashNormal(record) & mask;; slot = (slot + 1) & mask) {
+        const std::int32_t found = normalSlots_[slot];
+        if (found < 0) {
+            normalSlots_[slot] = next;
+            normals.push_back(record);
+            return next;
+        }
+        if (SameNormal(normals[static_cast<std::size_t>(found)], record))
+            return found;
+    }
+}
+
+void CPolyData::RebuildNormalIndex(std::size_t slots)
+{
+    normalSlots_.assign(slots, -1);
+    for (std::size_t i = 0; i < normals.size(); ++i)
+        if (!HasNaN(normals[i]))
+            IndexNormal(static_cast<std::int32_t>(i));
+}
+
+// Records already in the list are distinct: each takes the first free slot.
+void CPolyData::IndexNormal(std::int32_t record)
+{
+    const std::size_t mask = normalSlots_.size() - 1;
+    std::size_t slot = HashNormal(normals[static_cast<std::size_t>(record)]) & mask;
+    while (normalSlots_[slot] >= 0)
+        slot = (slot + 1) & mask;
+    normalSlots_[slot] = record;
 }
 
 bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexBase, bool hasSubMaterials,
@@ -202,6 +275,16 @@ bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexB
 {
     const POLObject& source = pol.objects[static_cast<std::size_t>(object)];
     const std::size_t uvCount = source.uvs.size() / 2;
+    // Each list is sized once: a large object's faces are not moved again
+    // and again as their list grows, and the lists become the meshes' own.
+    std::map<std::int32_t, std::size_t> counts;
+    for (const POLFace& face : source.faces)
+        ++counts[hasSubMaterials ? face.subMaterialId : 0];
+    for (const auto& [id, count] : counts)
+        faces[id].reserve(doubleSided ? count * 2 : count);
+    // The normal record each vertex of the object took last: the corners of
+    // a smooth surface find theirs there without a table look-up.
+    std::vector<std::int32_t> lastNormal(source.vertices.size(), -1);
     for (std::size_t f = 0; f < source.faces.size(); ++f) {
         std::int32_t vertexIndices[3], uv1[3], uv2[3], uv3[3], id = 0;
         std::uint32_t colours[3];
@@ -212,7 +295,9 @@ bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexB
             return false;
         const std::int32_t subId = hasSubMaterials ? id : 0;
 
-        CPolyFace face;
+        // Made in place in its list (sized above), not copied there.
+        std::vector<CPolyFace>& list = faces[subId];
+        CPolyFace& face = list.emplace_back();
         for (int k = 0; k < 3; ++k) {
             const int c = 2 - k; // the winding is reversed
             CPolyVertex& corner = face.corners[k];
@@ -221,7 +306,15 @@ bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexB
                                     corner.vertexIndex,
                                     object,
                                     subId};
+            std::int32_t* last =
+                ValidIndex(vertexIndices[c], lastNormal.size()) ? &lastNormal[std::size_t(vertexIndices[c])] : nullptr;
+            if (last && *last >= 0 && SameNormal(normals[static_cast<std::size_t>(*last)], normal)) {
+                corner.normalIndex = *last;
+                continue;
+            }
             corner.normalIndex = FindOrAddNormal(normal);
+            if (last)
+                *last = corner.normalIndex;
         }
         for (int k = 0; k < 3; ++k) {
             CPolyVertex& corner = face.corners[k];
@@ -249,8 +342,6 @@ bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexB
             corner.colour = colours[c];
             corner.cornerByte = cornerBytes[c];
         }
-        std::vector<CPolyFace>& list = faces[subId];
-        list.push_back(face);
         if (doubleSided) {
             CPolyFace back = face;
             for (CPolyVertex& corner : back.corners) {
@@ -269,48 +360,56 @@ bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexB
 }
 
 bool CPolyData::MakeMeshes(const std::string& name, std::int32_t materialIndex, std::int32_t subMaterialId,
-                           bool secondUV, bool secondMaterial, const std::vector<CPolyFace>& faces)
+                           bool secondUV, bool secondMaterial, std::vector<CPolyFace>& faces)
 {
     const CPolyMaterial* sub = materials.GetSubMaterial(materialIndex, subMaterialId);
     const bool sprite = sub && sub->sprite;
-    auto newMesh = [&](std::size_t remaining) {
+    // Each mesh takes the faces from first up to end; a list that needs no
+    // split is handed over whole rather than copied.
+    std::size_t first = 0;
+    auto finishMesh = [&](std::size_t end) {
         auto mesh = std::make_unique<CPolyMesh>(materialIndex, subMaterialId, secondUV, secondMaterial, sprite);
         mesh->SetName(name);
-        mesh->faces.reserve(remaining);
-        return mesh;
+        if (first == 0 && end == faces.size())
+            mesh->faces = std::move(faces);
+        else
+            mesh->faces.assign(faces.begin() + static_cast<std::ptrdiff_t>(first),
+                               faces.begin() + static_cast<std::ptrdiff_t>(end));
+        mesh->CollectBones(vertices);
+        meshes.push_back(mesh.release());
+        first = end;
     };
-    auto mesh = newMesh(faces.size());
-    std::set<std::int32_t> used;
-    for (std::size_t f = 0; f < faces.size();) {
+    BoneSet used(bones.size());
+    // The face's bones that the mesh does not use yet: the union is counted
+    // without copying the mesh's set for every face.
+    std::vector<std::int32_t> added;
+    const std::size_t count = faces.size();
+    for (std::size_t f = 0; f < count;) {
         const CPolyFace& face = faces[f];
-        std::set<std::int32_t> withFace = used;
+        added.clear();
         for (const CPolyVertex& corner : face.corners) {
             if (!ValidIndex(corner.vertexIndex, vertices.size())) {
                 ReportSealEngineError(Sjis(kBadVertexIndex), name.c_str());
                 return false;
             }
-            const auto& indices = vertices[static_cast<std::size_t>(corner.vertexIndex)].boneIndices;
-            withFace.insert(indices.begin(), indices.end());
+            for (std::int32_t bone : vertices[static_cast<std::size_t>(corner.vertexIndex)].boneIndices)
+                if (!used.Contains(bone) && std::find(added.begin(), added.end(), bone) == added.end())
+                    added.push_back(bone);
         }
-        if (static_cast<std::int32_t>(withFace.size()) > boneLimit) {
+        if (static_cast<std::int64_t>(used.Size() + added.size()) > boneLimit) {
             // A face that alone uses more bones than fit would start mesh
             // after mesh without end: it goes into a mesh of its own.
-            if (mesh->faces.empty()) {
-                mesh->faces.push_back(face);
+            if (f == first)
                 ++f;
-            }
-            mesh->CollectBones(vertices);
-            meshes.push_back(mesh.release());
-            mesh = newMesh(0);
-            used.clear();
+            finishMesh(f);
+            used.Clear();
             continue;
         }
-        used = std::move(withFace);
-        mesh->faces.push_back(face);
+        for (std::int32_t bone : added)
+            used.Insert(bone);
         ++f;
     }
-    mesh->CollectBones(vertices);
-    meshes.push_back(mesh.release());
+    finishMesh(count);
     return true;
 }
 

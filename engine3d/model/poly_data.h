@@ -85,15 +85,6 @@ protected:
     ~CPolyData() override;
 
 private:
-    struct NormalKey {
-        float n[3];
-        std::int32_t vertex, object, sub;
-        bool operator==(const NormalKey& o) const;
-    };
-    struct NormalKeyHash {
-        std::size_t operator()(const NormalKey& k) const;
-    };
-
     void Clear();
     bool LoadPOL(const void* image, std::size_t size);
     bool CreateMaterials(const CPOLData& pol);
@@ -103,15 +94,19 @@ private:
     bool BuildFaces(const CPOLData& pol, int object, std::int32_t vertexBase, bool hasSubMaterials, bool doubleSided,
                     std::map<std::int32_t, std::vector<CPolyFace>>& faces);
     bool MakeMeshes(const std::string& name, std::int32_t materialIndex, std::int32_t subMaterialId, bool secondUV,
-                    bool secondMaterial, const std::vector<CPolyFace>& faces);
+                    bool secondMaterial, std::vector<CPolyFace>& faces); // takes the faces
     std::int32_t FindOrAddNormal(const PolyNormalRecord& record);
     CPolyMaterial* CombineCandidate(const CPolyMesh& mesh) const;
     bool CreateCombinedMaterials(const CCombineSurfaceList& atlases, ISurfaceFactory* factory, IGraph* graph,
                                  std::vector<bool>& stored);
+    void RebuildNormalIndex(std::size_t slots); // a power of two
+    void IndexNormal(std::int32_t record);
     void ComputeTangents();
     bool BuildHeightDetection();
 
-    std::unordered_map<NormalKey, std::int32_t, NormalKeyHash> normalIndex_;
+    // Open-addressed index of the normal records: each slot holds a record's
+    // index or -1; at most half the slots are used.
+    std::vector<std::int32_t> normalSlots_;
 };
 
 // The resource manager's polygon-data builder: a built model (one reference,

@@ -43,6 +43,10 @@ void CPolyMesh::SetName(const std::string& newName)
 bool CPolyMesh::CollectBones(const std::vector<PolyVertexRecord>& vertices)
 {
     bool allValid = true;
+    // Bone indices are -1 or those of the model's bones: a flag for each
+    // index up to a bound, an ordered set for anything past it.
+    constexpr std::int32_t kFlagged = 4096;
+    std::vector<std::uint8_t> flagged(kFlagged + 1, 0); // -1 to kFlagged - 1
     std::set<std::int32_t> bones;
     for (const CPolyFace& face : faces)
         for (const CPolyVertex& corner : face.corners) {
@@ -50,9 +54,16 @@ bool CPolyMesh::CollectBones(const std::vector<PolyVertexRecord>& vertices)
                 allValid = false;
                 continue;
             }
-            const auto& indices = vertices[static_cast<std::size_t>(corner.vertexIndex)].boneIndices;
-            bones.insert(indices.begin(), indices.end());
+            for (std::int32_t bone : vertices[static_cast<std::size_t>(corner.vertexIndex)].boneIndices) {
+                if (bone >= -1 && bone < kFlagged)
+                    flagged[static_cast<std::size_t>(bone + 1)] = 1;
+                else
+                    bones.insert(bone);
+            }
         }
+    for (std::int32_t bone = -1; bone < kFlagged; ++bone)
+        if (flagged[static_cast<std::size_t>(bone + 1)])
+            bones.insert(bone);
     usedBones.insert(usedBones.end(), bones.begin(), bones.end());
     return allValid;
 }

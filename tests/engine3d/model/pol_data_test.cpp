@@ -266,6 +266,13 @@ TEST_F(POLDataTest, FacesComeOutByTheirLowestY)
     ASSERT_EQ(faces.size(), 8u);
     for (std::size_t i = 0; i < faces.size(); ++i)
         EXPECT_EQ(faces[i].lowestY, 2.5f * float(i / 2)) << i;
+    // Equal keys keep the file's order: each floor's two faces stay as listed.
+    const polfile::Model floors = polfile::Floors(5, 4);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const polfile::Face& listed = floors.slots[0].object.faces[(3 - i / 2) * 2 + i % 2];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(faces[i].vertexIndices[c], listed.v[c]) << i;
+    }
 
     // A vertex index outside the object is kept for the polygon data to
     // refuse, and never read: the face's key comes from its other corners.

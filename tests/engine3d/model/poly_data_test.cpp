@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,6 +230,45 @@ TEST_F(PolyDataTest, NormalsAreSharedOnlyWhenAllValuesMatch)
     const CPolyFace& f1 = data->meshes[0]->faces[1]; // corners 2, 3, 1
     EXPECT_EQ(f1.corners[0].normalIndex, f0.corners[0].normalIndex);
     EXPECT_NE(f1.corners[2].normalIndex, f0.corners[1].normalIndex);
+}
+
+TEST_F(PolyDataTest, NormalsAreSharedAcrossALargeTable)
+{
+    // Vertex 0 is corner 0 of every face, its normal alternating between up
+    // and side (and NaN in face 3); the other corners take fresh vertices.
+    constexpr int kFaces = 1500;
+    polfile::Model model;
+    polfile::Object& o = model.slots.emplace_back().object;
+    o.name = "fan";
+    o.uv1 = {0, 0};
+    o.colours.emplace_back();
+    o.vertices.push_back({0, 0, 0, {}});
+    for (int f = 0; f < kFaces; ++f) {
+        o.vertices.push_back({float(f), 1, 0, {}});
+        o.vertices.push_back({float(f), 0, 1, {}});
+        polfile::Face& face = o.faces.emplace_back();
+        face.v[0] = 0, face.v[1] = 2 * f + 1, face.v[2] = 2 * f + 2;
+        const float side[3] = {1, 0, 0}, nan[3] = {std::nanf(""), 0, 0};
+        if (f == 3)
+            std::copy(nan, nan + 3, face.normals);
+        else if (f % 2)
+            std::copy(side, side + 3, face.normals);
+    }
+    PolyPtr data = Build(model);
+    ASSERT_TRUE(data) << Shown();
+    // Up, side and the NaN at vertex 0, one record for each other corner.
+    EXPECT_EQ(data->normals.size(), std::size_t(3 + 2 * kFaces));
+    std::map<int, std::set<std::int32_t>> byKind; // 0 up, 1 side, 2 NaN
+    for (const CPolyMesh* mesh : data->meshes)
+        for (const CPolyFace& face : mesh->faces) {
+            const CPolyVertex& hub = face.corners[2]; // the winding is reversed
+            ASSERT_EQ(data->vertices[std::size_t(hub.vertexIndex)].position[1], 0.0f);
+            const float x = data->normals[std::size_t(hub.normalIndex)].normal[0];
+            byKind[std::isnan(x) ? 2 : int(x)].insert(hub.normalIndex);
+        }
+    EXPECT_EQ(byKind[0].size(), 1u);
+    EXPECT_EQ(byKind[1].size(), 1u);
+    EXPECT_EQ(byKind[2].size(), 1u);
 }
 
 // Vertex i is bound to bone i alone; faces take three fresh vertices each.

@@ -1,0 +1,77 @@
+// model3d_info_pictures: writes the model3d-info example's textures as PNG
+// files into a folder: wood.png (64 x 64, grain), metal.png (32 x 32, rivets
+// on a cut-out) and floor.png (128 x 128, tiles).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/surface_factory.h"
+#include "tools/cgconv/picture_writers.h"
+
+namespace {
+
+struct Pixel {
+    int r, g, b, a = 255;
+};
+
+bool Write(const std::filesystem::path& folder, const char* name, int side, bool alpha,
+           const std::function<Pixel(int x, int y)>& paint)
+{
+    ISurfaceFactory* factory = GetSurfaceFactoryComponent();
+    ISurface* surface =
+        alpha ? factory->CreateSurfaceWithAlpha(side, side, 32) : factory->CreateSurface(side, side, 32);
+    if (!surface)
+        return false;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const Pixel p = paint(x, y);
+            unsigned char* at = surface->GetPixelAddress(x, y);
+            at[0] = static_cast<unsigned char>(p.b), at[1] = static_cast<unsigned char>(p.g);
+            at[2] = static_cast<unsigned char>(p.r), at[3] = static_cast<unsigned char>(p.a);
+        }
+    const std::vector<unsigned char> png = cgconv::EncodePNG(*surface);
+    surface->Release();
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    return !png.empty() && bool(out.flush());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: model3d_info_pictures <folder>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    kSurfaceFactoryComponent.create(ComponentContext{});
+    const bool written = Write(folder, "wood.png", 64, false,
+                               [](int x, int y) {
+                                   const int grain = (x * 7 + (y * y) / 13) % 23;
+                                   return Pixel{150 + grain * 3, 100 + grain * 2, 50 + grain};
+                               }) &&
+        Write(folder, "metal.png", 32, true,
+              [](int x, int y) {
+                  const bool rivet = (x % 16 - 8) * (x % 16 - 8) + (y % 16 - 8) * (y % 16 - 8) < 9;
+                  const int shade = 140 + (x + y) * 2;
+                  return Pixel{rivet ? 230 : shade, rivet ? 230 : shade, rivet ? 240 : shade + 10,
+                               y < 4 || y >= 28 ? 0 : 255};
+              }) &&
+        Write(folder, "floor.png", 128, false, [](int x, int y) {
+                             const bool dark = (x / 32 + y / 32) % 2 == 1;
+                             const bool joint = x % 32 == 0 || y % 32 == 0;
+                             const int v = joint ? 60 : dark ? 110 : 170;
+                             return Pixel{v, v, v + 5};
+                         });
+    kSurfaceFactoryComponent.release();
+    if (!written) {
+        std::fprintf(stderr, "model3d_info_pictures: cannot write into %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
