@@ -4,16 +4,12 @@
 // slerps and 4 x 4 products on plain arrays. Both run in one binary, side by
 // side per object count, so their times compare directly.
 //
-// The motions and the ".bone" settings come from the project's writers; the
-// objects reach them through connections that do what the per-frame update
-// asks of the motion and the skeleton: sample, step the dynamics, blend,
-// read the skinning matrices.
+// The model, its ".bone" settings and the motions come from the project's
+// writers, in an archive the scene loads them from through the library.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,11 +17,16 @@
 #include "base/math/vector_math.h"
 #include "engine3d/core/instance.h"
 #include "engine3d/core/instance_list.h"
-#include "engine3d/model/bone.h"
-#include "engine3d/model/motion.h"
-#include "engine3d/model/skeleton.h"
+#include "engine3d/core/seal_engine_library.h"
+#include "engine3d/core/seal_model.h"
+#include "platform/fs/native_path.h"
+#include "tests/support/fake_script_values.h"
+#include "tests/support/seal_engine_rig.h"
+#include "tests/support/test_support.h"
 #include "tools/bonec/bone_writer.h"
 #include "tools/motc/mot_writer.h"
+#include "tools/polc/pol_writer.h"
+#include "tools/qarpack/qar_writer.h"
 
 namespace {
 
@@ -84,132 +85,90 @@ std::vector<unsigned char> BoneFile()
     return bonefile::Write(file);
 }
 
-CMotionData* LoadMotion(const motfile::Motion& motion)
+// A skinned model of the bones, one triangle bound to each; nothing to draw with.
+std::vector<unsigned char> BodyModel()
 {
-    const std::vector<unsigned char> image = motfile::Write(motion);
-    auto* data = new CMotionData;
-    if (!data->LoadMOT(image.data(), image.size(), nullptr, 0)) {
-        data->Release();
-        return nullptr;
+    polfile::Model model;
+    model.materials.emplace_back().name = "skin";
+    polfile::Object& o = model.slots.emplace_back().object;
+    o.name = "skin";
+    o.uv1 = {0, 0};
+    o.colours.emplace_back();
+    o.alphas = {0xFF};
+    o.corners = {0};
+    for (int i = 0; i < kBones; ++i) {
+        for (int c = 0; c < 3; ++c)
+            o.vertices.push_back({float(c == 1), float(i), float(c == 2), {{i + 1, 1.0f}}});
+        polfile::Face& f = o.faces.emplace_back();
+        for (int c = 0; c < 3; ++c)
+            f.v[c] = 3 * i + c;
+        polfile::Bone& bone = model.bones.emplace_back();
+        bone.name = "bone" + std::to_string(i);
+        bone.id = i + 1;
+        bone.parent = ParentOf(i) < 0 ? -1 : ParentOf(i) + 1;
     }
-    return data;
+    return polfile::Write(model);
 }
 
-// A motion of the bench's library, shared by every object that plays it.
-class BenchMotion final : public IInstanceMotion {
-public:
-    explicit BenchMotion(const std::map<std::string, CMotionData*>& library) : library_(library) {}
-    ~BenchMotion() override
-    {
-        if (data_)
-            data_->Release();
-    }
-    void ReleaseReference() override { delete this; }
-    bool Load(const std::string&, const std::string& motionName) override
-    {
-        const auto found = library_.find(motionName);
-        if (found == library_.end() || !found->second)
-            return false;
-        data_ = found->second;
-        data_->AddRef();
-        return true;
-    }
-    int GetTrackCount() const override { return data_ ? data_->GetTrackCount() : 0; }
-    bool HasMotionData() const override { return data_ != nullptr; }
-    CMotionData* Data() const { return data_; }
+// One call of the SealEngine library, as a script makes it.
+std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
+{
+    args.push_back(0);
+    std::intptr_t result = 0;
+    return CallSealEngineFunction(number, args.data(), &result) ? result : 0;
+}
+std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args, const std::string& text)
+{
+    testsupport::FakeString word(text);
+    args.push_back(word.Word());
+    return Call(number, std::move(args));
+}
 
-private:
-    const std::map<std::string, CMotionData*>& library_;
-    CMotionData* data_ = nullptr;
-};
-
-CMotionData* DataOf(IInstanceMotion* motion) { return motion ? static_cast<BenchMotion*>(motion)->Data() : nullptr; }
-
-// The per-frame update's calls on the motions and the skeleton.
-class BenchConnections final : public CInstanceConnections {
-public:
-    explicit BenchConnections(const std::map<std::string, CMotionData*>& library) : library_(library) {}
-    IInstanceMotion* NewMotion(CResourceManager*) override { return new BenchMotion(library_); }
-    bool IsPoseValid(const CInstance& object) override { return object.skeleton && object.skeleton->poseValid; }
-    void SetPoseAtFrameZero(CInstance& object) override
-    {
-        if (CMotionData* data = DataOf(object.GetMotion()); data && object.skeleton) {
-            data->SampleFrame(pose_, 0.0f);
-            object.skeleton->SetPose(pose_);
-        }
-    }
-    void BlendMotions(CInstance& object, std::vector<math::Matrix4>& boneMatrices) override
-    {
-        sealengine::BlendMotions(boneMatrices, object.motionState.frame, *DataOf(object.GetMotion()),
-                                 *DataOf(object.GetNextMotion()), object.nextMotionState.frame, object.blendWeight);
-    }
-    void SampleAndStep(CInstance& object, float seconds) override
-    {
-        if (CMotionData* data = DataOf(object.GetMotion()); data && object.skeleton) {
-            data->SampleFrame(pose_, object.motionState.frame);
-            object.skeleton->UpdateDynamics(pose_, seconds);
-        }
-    }
-    void GetSkinMatrices(CInstance& object, std::vector<math::Matrix4>& boneMatrices) override
-    {
-        if (object.skeleton)
-            object.skeleton->GetSkinMatrices(boneMatrices);
-    }
-
-private:
-    const std::map<std::string, CMotionData*>& library_;
-    std::vector<CSQT> pose_;
-};
-
-// A scene's object list with count objects playing "walk", looped, and
-// "swing" as the next motion; blending on or off.
+// A scene of count objects made through the library from an archive of the
+// project's writers, each playing "walk", looped, with "swing" as the next
+// motion; blending on or off. Loads run at once.
 class Scene {
 public:
-    Scene(int count, bool blend) : connections_(library_), list_(nullptr)
+    Scene(int count, bool blend)
     {
-        library_["walk"] = LoadMotion(BodyMotion(30.0f, 2, 1.0f));
-        library_["swing"] = LoadMotion(BodyMotion(45.0f, 0, 2.0f));
-        std::vector<std::int32_t> parents;
-        for (int i = 0; i < kBones; ++i)
-            parents.push_back(ParentOf(i));
-        const std::vector<unsigned char> bone = BoneFile();
-        list_.SetLoadingMode(false); // no worker: every load runs at once
-        list_.SetConnections(&connections_);
-        for (int n = 0; n < count; ++n) {
-            CInstance& object = *list_.Get(list_.AddInstance(nullptr));
-            auto& skeleton = skeletons_.emplace_back(std::make_unique<CSkeleton>());
-            ok_ = ok_ && skeleton->Create(parents, "Body\\Body.pol", nullptr) &&
-                skeleton->ReadBoneImage(bone.data(), bone.size());
-            skeleton->dynamicsOn = true;
-            object.skeleton = skeleton.get();
-            object.kind = 2;
-            object.name = "Body";
-            ok_ = ok_ && object.LoadMotion("walk") && object.LoadNextMotion("swing");
-            for (CMotionState* state : {&object.motionState, &object.nextMotionState}) {
+        qarpack::CArchiveWriter writer;
+        writer.AddBytes("Model\\Body\\Body.pol", BodyModel());
+        writer.AddBytes("Model\\Body\\Body.bone", BoneFile());
+        writer.AddBytes("Model\\Body\\walk.mot", motfile::Write(BodyMotion(30.0f, 2, 1.0f)));
+        writer.AddBytes("Model\\Body\\swing.mot", motfile::Write(BodyMotion(45.0f, 0, 2.0f)));
+        std::vector<unsigned char> image;
+        std::string error;
+        ok_ = writer.Build(image, error);
+        tmp_.Write("base/Data/3DData.red", image);
+        rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
+        const int p = rig_.App().AddPlugin();
+        ok_ = ok_ && p >= 0 && Call(306, {p, 0}); // SetThreadLoading off
+        scene_ = &rig_.Scene(p);
+        for (int n = 0; ok_ && n < count; ++n) {
+            const int i = int(Call(8, {p}));                                          // NewInstance
+            ok_ = i >= 0 && Call(14, {p, i, 2}) && Call(10, {p, i}, "Model\\Body") && // SetInstanceType, LoadInstance
+                Call(58, {p, i}, "walk") && Call(66, {p, i}, "swing");                // the current and the next motion
+            CInstance* object = scene_->instances.Get(i);
+            ok_ = ok_ && object && object->skeleton.dynamicsOn && object->GetMotion() && object->GetNextMotion();
+            if (!ok_)
+                break;
+            for (CMotionState* state : {&object->motionState, &object->nextMotionState}) {
                 state->mode = 2;
                 state->maxFrame = state->loopEnd = float(kFrames - 1);
                 state->frame = float(n % kFrames); // not all in step
             }
-            object.blendOn = blend;
-            object.blendWeight = 0.5f;
+            object->blendOn = blend;
+            object->blendWeight = 0.5f;
         }
     }
-    ~Scene()
-    {
-        list_.ReleaseAll();
-        list_.SetConnections(nullptr);
-        for (auto& [name, data] : library_)
-            if (data)
-                data->Release();
-    }
+    ~Scene() { scene_->instances.ReleaseAll(); }
     bool Ok() const { return ok_; }
-    CInstanceList& List() { return list_; }
+    CInstanceList& List() { return scene_->instances; }
 
 private:
-    std::map<std::string, CMotionData*> library_;
-    BenchConnections connections_;
-    CInstanceList list_;
-    std::vector<std::unique_ptr<CSkeleton>> skeletons_;
+    testsupport::TempFolder tmp_;
+    testsupport::SealEngineTargetRig rig_;
+    CSealModel* scene_ = nullptr;
     bool ok_ = true;
 };
 
