@@ -1,6 +1,9 @@
 #include "engine3d/core/motion_functions.h"
 
+#include <utility>
+
 #include "engine3d/core/instance.h"
+#include "engine3d/core/object_functions.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/core/seal_model.h"
 #include "engine3d/model/motion.h"
@@ -8,22 +11,12 @@
 namespace sealengine::motion_rows {
 namespace {
 
-// The object the row's checks found in argument 1; null only for a call that
-// did not come through the dispatcher.
-CInstance* Object(const CSealCall& c)
-{
-    CSealModel* scene = c.Scene();
-    return scene ? scene->instances.Get(c.Int(1)) : nullptr;
-}
+CInstance* Object(const CSealCall& c) { return functions::CallObject(c); }
 
-// Runs `use` on the object and answers true.
 template <class Use>
 void With(CSealCall& c, Use&& use)
 {
-    if (CInstance* object = Object(c)) {
-        use(*object);
-        c.Return(true);
-    }
+    functions::WithObject(c, std::forward<Use>(use));
 }
 
 // Setters store what they are given: no clamping, no ordering.
