@@ -7,11 +7,15 @@
 
 #include "engine3d/core/app.h"
 #include "engine3d/core/camera_functions.h"
+#include "engine3d/core/motion_functions.h"
 #include "engine3d/core/object_functions.h"
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/plugin_functions.h"
+#include "engine3d/core/seal_model.h"
 #include "engine3d/core/setting_functions.h"
+#include "engine3d/core/skeleton_functions.h"
 #include "engine3d/core/string_to_float.h"
+#include "engine3d/model/poly_data.h"
 
 namespace sealengine {
 
@@ -65,6 +69,35 @@ void ClearResourceCache(CSealCall& c) { c.Return(functions::ClearResourceCache(E
 void Suspend(CSealCall& c) { c.Return(functions::Suspend(Engine(c), c.Int(0))); }
 void IsSuspend(CSealCall& c) { c.Return(functions::IsSuspend(Engine(c), c.Int(0))); }
 void Resume(CSealCall& c) { c.Return(functions::Resume(Engine(c), c.Int(0))); }
+
+// The hit point goes into the references only on a hit.
+void PickInstance(CSealCall& c)
+{
+    CSealModel* scene = c.Scene();
+    float* x = c.args.FloatRef(4);
+    float* y = c.args.FloatRef(5);
+    float* z = c.args.FloatRef(6);
+    math::Vector3 hit{0.0f, 0.0f, 0.0f};
+    if (!scene || !x || !y || !z || !scene->PickInstance(c.Int(1), float(c.Int(2)), float(c.Int(3)), hit))
+        return;
+    *x = hit.x, *y = hit.y, *z = hit.z;
+    c.Return(true);
+}
+
+// The model's own coordinates: the object's transform is not applied. The
+// pointer is stored only once the model, its grid included, is built.
+void GetPolyDataHeight(CSealCall& c)
+{
+    CSealModel* scene = c.Scene();
+    const CInstance* object = scene ? scene->instances.Get(c.Int(1)) : nullptr;
+    const CPolyData* data = object ? object->GetPolyData() : nullptr;
+    float* y = c.args.FloatRef(4);
+    float height = 0.0f;
+    if (data && y && data->heightDetection.GetHeight(c.Float(2), c.Float(3), height)) {
+        *y = height;
+        c.Return(true);
+    }
+}
 
 // The rows, in number order.
 constexpr SealEngineFunction kFunctions[] = {
@@ -126,26 +159,26 @@ constexpr SealEngineFunction kFunctions[] = {
     {55, "GetInstanceDrawFlag", "po", 'b', 0, object_rows::GetInstanceDrawFlag},
     {56, "SetInstanceLineFlag", "poii", 'b', 0, object_rows::SetInstanceLineFlag},
     {57, "GetInstanceLineFlag", "poiI", 'b', 0, object_rows::GetInstanceLineFlag},
-    {58, "LoadInstanceMotion", "pos", 'b', 0, Answered},
-    {59, "ExistInstanceMotion", "pos", 'b', 0, Answered},
-    {60, "GetMotionState", "po", 'i', 0, Answered},
-    {61, "GetMotionFrame", "po", 'f', 0, Answered},
-    {62, "SetMotionState", "poi", 'b', 0, Answered},
-    {63, "SetMotionFrame", "pof", 'b', 0, Answered},
-    {64, "SetMotionFrameRange", "poff", 'b', 0, Answered},
-    {65, "SetMotionLoopFrameRange", "poff", 'b', 0, Answered},
-    {66, "LoadInstanceNextMotion", "pos", 'b', 0, Answered},
-    {67, "SetNextMotionState", "poi", 'b', 0, Answered},
-    {68, "SetNextMotionFrame", "pof", 'b', 0, Answered},
-    {69, "SetNextMotionFrameRange", "poff", 'b', 0, Answered},
-    {70, "SetNextMotionLoopFrameRange", "poff", 'b', 0, Answered},
-    {71, "SetMotionBlendRate", "pof", 'b', 0, Answered},
-    {72, "SetMotionBlend", "pob", 'b', 0, Answered},
-    {73, "IsMotionBlend", "po", 'b', 0, Answered},
+    {58, "LoadInstanceMotion", "pos", 'b', 0, motion_rows::LoadInstanceMotion},
+    {59, "ExistInstanceMotion", "pos", 'b', 0, motion_rows::ExistInstanceMotion},
+    {60, "GetMotionState", "po", 'i', 0, motion_rows::GetMotionState},
+    {61, "GetMotionFrame", "po", 'f', 0, motion_rows::GetMotionFrame},
+    {62, "SetMotionState", "poi", 'b', 0, motion_rows::SetMotionState},
+    {63, "SetMotionFrame", "pof", 'b', 0, motion_rows::SetMotionFrame},
+    {64, "SetMotionFrameRange", "poff", 'b', 0, motion_rows::SetMotionFrameRange},
+    {65, "SetMotionLoopFrameRange", "poff", 'b', 0, motion_rows::SetMotionLoopFrameRange},
+    {66, "LoadInstanceNextMotion", "pos", 'b', 0, motion_rows::LoadInstanceNextMotion},
+    {67, "SetNextMotionState", "poi", 'b', 0, motion_rows::SetNextMotionState},
+    {68, "SetNextMotionFrame", "pof", 'b', 0, motion_rows::SetNextMotionFrame},
+    {69, "SetNextMotionFrameRange", "poff", 'b', 0, motion_rows::SetNextMotionFrameRange},
+    {70, "SetNextMotionLoopFrameRange", "poff", 'b', 0, motion_rows::SetNextMotionLoopFrameRange},
+    {71, "SetMotionBlendRate", "pof", 'b', 0, motion_rows::SetMotionBlendRate},
+    {72, "SetMotionBlend", "pob", 'b', 0, motion_rows::SetMotionBlend},
+    {73, "IsMotionBlend", "po", 'b', 0, motion_rows::IsMotionBlend},
     {74, "GetInstanceUserFlag1", "po", 'b', 0, object_rows::GetInstanceUserFlag1},
     {75, "SetInstanceUserFlag1", "pob", 'b', 0, object_rows::SetInstanceUserFlag1},
-    {76, "SwapMotion", "po", 'b', 0, Answered},
-    {77, "FreeNextMotion", "po", 'b', 0, Answered},
+    {76, "SwapMotion", "po", 'b', 0, motion_rows::SwapMotion},
+    {77, "FreeNextMotion", "po", 'b', 0, motion_rows::FreeNextMotion},
     {78, "GetNumofMaterial", "po", 'i', 0, Answered},
     {79, "GetPolyDataEntryName", "poiS", 'b', 0, Answered},
     {80, "Reserved80", "po", 'f', 0, Answered},
@@ -169,40 +202,40 @@ constexpr SealEngineFunction kFunctions[] = {
     {98, "Reserved98", "", 'i', 1, Answered},
     {99, "SetInstanceLink", "poii", 'b', 0, object_rows::SetInstanceLink},
     {100, "GetInstanceLink", "poi", 'i', -1, object_rows::GetInstanceLink},
-    {101, "GetInstanceFrameRate", "po", 'f', 0, Answered},
-    {102, "SetInstanceFrameRate", "pof", 'b', 0, Answered},
+    {101, "GetInstanceFrameRate", "po", 'f', 0, motion_rows::GetInstanceFrameRate},
+    {102, "SetInstanceFrameRate", "pof", 'b', 0, motion_rows::SetInstanceFrameRate},
     {103, "GetNumofBone", "po", 'i', 0, Answered},
     {104, "GetBoneName", "poiS", 'b', 0, Answered},
     {105, "GetBoneParent", "poiI", 'b', 0, Answered},
-    {106, "GetMotionBoneIndex", "pos", 'i', -1, Answered},
+    {106, "GetMotionBoneIndex", "pos", 'i', -1, motion_rows::GetMotionBoneIndex},
     {107, "TransformByBone", "poifffFFF", 'b', 0, Answered},
-    {108, "SaveBoneFile", "po", 'b', 0, Answered},
-    {109, "IsBoneDynamic", "poi", 'b', 0, Answered},
-    {110, "SetBoneDynamic", "poib", 'b', 0, Answered},
-    {111, "GetBoneRotation", "poiFFF", 'b', 0, Answered},
-    {112, "GetBoneAngleMin", "poiFFF", 'b', 0, Answered},
-    {113, "GetBoneAngleMax", "poiFFF", 'b', 0, Answered},
-    {114, "SetBoneAngleMin", "poifff", 'b', 0, Answered},
-    {115, "SetBoneAngleMax", "poifff", 'b', 0, Answered},
-    {116, "SetBoneMass", "poif", 'b', 0, Answered},
-    {117, "SetBoneDamping", "poif", 'b', 0, Answered},
-    {118, "SetBoneCollisionFactor", "poif", 'b', 0, Answered},
-    {119, "GetBoneMass", "poi", 'f', 0, Answered},
-    {120, "GetBoneDamping", "poi", 'f', 0, Answered},
-    {121, "GetBoneCollisionFactor", "poi", 'f', 0, Answered},
-    {122, "GetNumofCollisionShape", "po", 'i', 0, Answered},
-    {123, "GetCollisionShapeType", "poi", 'i', -1, Answered},
-    {124, "GetCollisionShapePointP", "poiFFF", 'b', 0, Answered},
-    {125, "GetCollisionShapePointQ", "poiFFF", 'b', 0, Answered},
-    {126, "GetCollisionShapeRadius", "poi", 'f', 0, Answered},
-    {127, "GetCollisionShapeBone", "poi", 'i', -1, Answered},
-    {128, "SetCollisionShapeType", "poii", 'b', 0, Answered},
-    {129, "SetCollisionShapePointP", "poifff", 'b', 0, Answered},
-    {130, "SetCollisionShapePointQ", "poifff", 'b', 0, Answered},
-    {131, "SetCollisionShapeRadius", "poif", 'b', 0, Answered},
-    {132, "SetCollisionShapeBone", "poii", 'b', 0, Answered},
-    {133, "AddCollisionShape", "po", 'b', 0, Answered},
-    {134, "RemoveCollisionShape", "poi", 'b', 0, Answered},
+    {108, "SaveBoneFile", "po", 'b', 0, skeleton_rows::SaveBoneFile},
+    {109, "IsBoneDynamic", "poi", 'b', 0, skeleton_rows::IsBoneDynamic},
+    {110, "SetBoneDynamic", "poib", 'b', 0, skeleton_rows::SetBoneDynamic},
+    {111, "GetBoneRotation", "poiFFF", 'b', 0, skeleton_rows::GetBoneRotation},
+    {112, "GetBoneAngleMin", "poiFFF", 'b', 0, skeleton_rows::GetBoneAngleMin},
+    {113, "GetBoneAngleMax", "poiFFF", 'b', 0, skeleton_rows::GetBoneAngleMax},
+    {114, "SetBoneAngleMin", "poifff", 'b', 0, skeleton_rows::SetBoneAngleMin},
+    {115, "SetBoneAngleMax", "poifff", 'b', 0, skeleton_rows::SetBoneAngleMax},
+    {116, "SetBoneMass", "poif", 'b', 0, skeleton_rows::SetBoneMass},
+    {117, "SetBoneDamping", "poif", 'b', 0, skeleton_rows::SetBoneDamping},
+    {118, "SetBoneCollisionFactor", "poif", 'b', 0, skeleton_rows::SetBoneCollisionFactor},
+    {119, "GetBoneMass", "poi", 'f', 0, skeleton_rows::GetBoneMass},
+    {120, "GetBoneDamping", "poi", 'f', 0, skeleton_rows::GetBoneDamping},
+    {121, "GetBoneCollisionFactor", "poi", 'f', 0, skeleton_rows::GetBoneCollisionFactor},
+    {122, "GetNumofCollisionShape", "po", 'i', 0, skeleton_rows::GetNumofCollisionShape},
+    {123, "GetCollisionShapeType", "poi", 'i', -1, skeleton_rows::GetCollisionShapeType},
+    {124, "GetCollisionShapePointP", "poiFFF", 'b', 0, skeleton_rows::GetCollisionShapePointP},
+    {125, "GetCollisionShapePointQ", "poiFFF", 'b', 0, skeleton_rows::GetCollisionShapePointQ},
+    {126, "GetCollisionShapeRadius", "poi", 'f', 0, skeleton_rows::GetCollisionShapeRadius},
+    {127, "GetCollisionShapeBone", "poi", 'i', -1, skeleton_rows::GetCollisionShapeBone},
+    {128, "SetCollisionShapeType", "poii", 'b', 0, skeleton_rows::SetCollisionShapeType},
+    {129, "SetCollisionShapePointP", "poifff", 'b', 0, skeleton_rows::SetCollisionShapePointP},
+    {130, "SetCollisionShapePointQ", "poifff", 'b', 0, skeleton_rows::SetCollisionShapePointQ},
+    {131, "SetCollisionShapeRadius", "poif", 'b', 0, skeleton_rows::SetCollisionShapeRadius},
+    {132, "SetCollisionShapeBone", "poii", 'b', 0, skeleton_rows::SetCollisionShapeBone},
+    {133, "AddCollisionShape", "po", 'b', 0, skeleton_rows::AddCollisionShape},
+    {134, "RemoveCollisionShape", "poi", 'b', 0, skeleton_rows::RemoveCollisionShape},
     {135, "GetNumofFace", "po", 'i', 0, Answered},
     {136, "GetNumofVertex", "po", 'i', 0, Answered},
     {137, "GetNumofNormal", "po", 'i', 0, Answered},
@@ -215,7 +248,7 @@ constexpr SealEngineFunction kFunctions[] = {
     {144, "GetTextureMemorySize", "po", 'i', 0, Answered},
     {145, "GetStatisticsText", "poS", 'v', 0, Answered},
     {146, "GetMaterialStatisticsText", "poS", 'v', 0, Answered},
-    {147, "GetPolyDataHeight", "poffF", 'b', 0, Answered},
+    {147, "GetPolyDataHeight", "poffF", 'b', 0, GetPolyDataHeight},
     {148, "ClearDebugLine", "po", 'b', 0, Answered},
     {149, "AddDebugLine", "pofffifffi", 'b', 0, Answered},
     {150, "Reserved150", "", 'f', 0, Answered},
@@ -357,7 +390,7 @@ constexpr SealEngineFunction kFunctions[] = {
     {286, "SetSceneFourValue", "pif", 'b', 0, setting_rows::SetListValue<&SceneSettings::fourValues>},
     {287, "GetSSAOParam", "pi", 'f', 0, setting_rows::GetListValue<&SceneSettings::ssaoValues>},
     {288, "SetSSAOParam", "pif", 'b', 0, setting_rows::SetListValueLenient<&SceneSettings::ssaoValues>},
-    {289, "PickInstance", "poiiFFF", 'b', 0, Answered},
+    {289, "PickInstance", "poiiFFF", 'b', 0, PickInstance},
     {290, "GetFloorHeight", "pffF", 'b', 0, Answered},
     {291, "ResolveMove", "pfffffffFFF", 'b', 0, Answered},
     {292, "PickFloor", "piiFFF", 'b', 0, Answered},

@@ -107,7 +107,9 @@ public:
     // near and far planes. False outside the viewport or when the view or
     // projection cannot be inverted.
     bool ScreenToWorldRay(float x, float y, math::Vector3& nearPoint, math::Vector3& farPoint) const;
-    // The pixel ray against an object's height grid.
+    // The pixel ray against an object's height grid, the depth measured by
+    // the camera. False, hit untouched, without a ray or an object; false
+    // and hit (0, 0, 0) for an object without polygon data.
     bool PickInstance(int instance, float x, float y, math::Vector3& hit) const;
     // World to pixel; false outside the view pyramid or the screen.
     bool WorldToScreen(const math::Vector3& point, int& x, int& y) const;
