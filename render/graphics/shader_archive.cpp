@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kMaxUnpacked = 64u << 20; // one shader; more is a damaged archive
+// A variant entry: its stage, the id of the shared source entry, then its own
+// header text; the program is "TSP1", the stage, three zeros, header, source.
+constexpr std::size_t kVariantPrefix = 8;
 
 // Magic "SLK" with its NUL and the version word.
 bool HeaderIsValid(const unsigned char* header)
@@ -96,22 +99,47 @@ bool CShaderArchive::OpenMemory(const std::vector<unsigned char>& image)
 bool CShaderArchive::Unpack(const Entry& entry, const std::vector<unsigned char>& stored,
                             std::vector<unsigned char>& out)
 {
-    if (entry.kind == 0) {
+    if (entry.kind == 0 || entry.kind == 2) {
         out = stored;
         return true;
     }
-    if (entry.kind != 1 || entry.unpackedSize == 0 || !decompressor_)
+    if ((entry.kind != 1 && entry.kind != 3) || entry.unpackedSize == 0 || !decompressor_)
         return false;
-    return nutria::InflateExactly(stored.data(), stored.size(), entry.unpackedSize, kMaxUnpacked, out, decompressor_.Get());
+    return nutria::InflateExactly(stored.data(), stored.size(), entry.unpackedSize, kMaxUnpacked, out,
+                                  decompressor_.Get());
 }
 
 bool CShaderArchive::ReadEntry(int id, std::vector<unsigned char>& out)
 {
     const auto found = entries_.find(id);
-    if (found == entries_.end() || found->second.storedSize == 0)
+    if (found == entries_.end())
         return false;
-    const Entry& e = found->second;
-    if (e.kind > 1)
+    if (found->second.kind < 2)
+        return ReadStored(found->second, out);
+    // A variant names a whole entry as its source, never another variant.
+    std::vector<unsigned char> variant;
+    if (!ReadStored(found->second, variant) || variant.size() < kVariantPrefix || variant[0] > 1 || variant[1] != 0 ||
+        variant[2] != 0 || variant[3] != 0)
+        return false;
+    const auto source = entries_.find(bytes::LoadI32(variant.data() + 4));
+    std::vector<unsigned char> text;
+    if (source == entries_.end() || source->second.kind >= 2 || !ReadStored(source->second, text))
+        return false;
+    const std::size_t size = 8 + (variant.size() - kVariantPrefix) + text.size();
+    if (size > kMaxUnpacked)
+        return false;
+    out.clear();
+    out.reserve(size);
+    const unsigned char tag[8] = {'T', 'S', 'P', '1', variant[0], 0, 0, 0};
+    out.insert(out.end(), tag, tag + 8);
+    out.insert(out.end(), variant.begin() + kVariantPrefix, variant.end());
+    out.insert(out.end(), text.begin(), text.end());
+    return true;
+}
+
+bool CShaderArchive::ReadStored(const Entry& e, std::vector<unsigned char>& out)
+{
+    if (e.storedSize == 0 || e.kind > 3)
         return false;
     std::vector<unsigned char> stored;
     if (source_ == 1) {

@@ -12,7 +12,10 @@ class IDecompressor;
 namespace graphengine {
 
 // The "SLK" shader archive: numbered, optionally zlib-packed blobs, read from
-// a byte image (the program's own resource) or from a file.
+// a byte image (the program's own resource) or from a file. Entry kinds: 0
+// stored, 1 zlib-packed, and 2 and 3 the same for a variant, which holds its
+// stage, the id of a shared source entry and its own header; reading a
+// variant gives the whole shader program (header, then source).
 class CShaderArchive {
 public:
     CShaderArchive() = default;
@@ -29,6 +32,7 @@ private:
     struct Entry {
         std::uint32_t kind = 0, offset = 0, storedSize = 0, unpackedSize = 0;
     };
+    bool ReadStored(const Entry& entry, std::vector<unsigned char>& out);
     bool ParseTable(const unsigned char* data, std::size_t size);
     bool Unpack(const Entry& entry, const std::vector<unsigned char>& stored, std::vector<unsigned char>& out);
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <vector>
 
 #include "base/interfaces/i_graph_engine.h"
@@ -33,11 +35,11 @@ public:
     }
     IDepthSurface* CreateDepthSurface() override { return nullptr; }
     IIndexBuffer* CreateIndexBuffer() override { return nullptr; }
-    IPixelShader* CreatePixelShader() override { return nullptr; }
+    IPixelShader* CreatePixelShader() override { return makePixelShader ? makePixelShader() : nullptr; }
     IRenderTexture* CreateRenderTexture() override { return nullptr; }
     ITexture* CreateTexture() override { return nullptr; }
     IVertexBuffer* CreateVertexBuffer() override { return nullptr; }
-    IVertexShader* CreateVertexShader() override { return nullptr; }
+    IVertexShader* CreateVertexShader() override { return makeVertexShader ? makeVertexShader() : nullptr; }
     IViewport* CreateViewport() override { return nullptr; }
     ITexture* GetCachedTexture(ISurface*, bool, int, int*, int*) override { return nullptr; }
     bool ClearTarget(std::uint32_t) override { return true; }
@@ -58,8 +60,16 @@ public:
     void ResetStates() override {}
     bool SetSpriteShader(bool, int, bool, std::uint32_t, std::uint32_t, bool, float, float, float, float, float, float, int, int) override { return true; }
     bool SetFixedFunctionSprite(bool, bool, bool) override { return true; }
-    bool SetTextureFilter(int, int, bool) override { return true; }
-    bool SetTextureClamp(int, bool) override { return true; }
+    bool SetTextureFilter(int stage, int kind, bool mipmaps) override
+    {
+        samplerCalls.push_back({stage, kind, mipmaps ? 1 : 0});
+        return true;
+    }
+    bool SetTextureClamp(int stage, bool clamp) override
+    {
+        samplerCalls.push_back({stage, -1, clamp ? 1 : 0});
+        return true;
+    }
     bool SetBlendMode(int) override { return true; }
     bool SetAlphaTest(bool, int) override { return true; }
     bool SetColorOperation(int, int) override { return true; }
@@ -84,6 +94,11 @@ public:
     bool canCreateDevice = true;
     bool shaderModel2 = true;
     std::vector<IDXPlugin*> listeners;
+    // Shader objects for callers that make them (null without a maker).
+    std::function<IVertexShader*()> makeVertexShader;
+    std::function<IPixelShader*()> makePixelShader;
+    // Sampler settings in order: stage, filter kind (-1 for the clamp call), mipmaps or clamp.
+    std::vector<std::array<int, 3>> samplerCalls;
 };
 
 } // namespace testsupport

@@ -9,6 +9,8 @@
 // Packs the sprite shader set into an "SLK" archive and, when asked, into C++
 // source that builds the archive into the program as resource "SLK" 143 (and
 // the presenter's bicubic pixel shader as resource "PSO" 106).
+// slkpack --material VERTEX.glsl PIXEL.glsl ARCHIVE.slk
+// Packs the 3D engine's material shaders, every key, as a game's "Data\Shader.slk".
 namespace {
 
 bool ReadText(const char* path, std::string& text)
@@ -33,6 +35,23 @@ bool WriteBytes(const char* path, const void* data, std::size_t size)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--material") {
+        std::string vertex, pixel;
+        if (argc != 5) {
+            std::fprintf(stderr, "usage: slkpack --material VERTEX.glsl PIXEL.glsl ARCHIVE.slk\n");
+            return 2;
+        }
+        if (!ReadText(argv[2], vertex) || !ReadText(argv[3], pixel)) {
+            std::fprintf(stderr, "slkpack: cannot read the shader sources\n");
+            return 1;
+        }
+        const auto archive = slkpack::WriteArchive(slkpack::MaterialShaderEntries(vertex, pixel));
+        if (!WriteBytes(argv[4], archive.data(), archive.size())) {
+            std::fprintf(stderr, "slkpack: cannot write %s\n", argv[4]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 4 || argc > 6) {
         std::fprintf(stderr, "usage: slkpack VERTEX.glsl PIXEL.glsl ARCHIVE.slk [REGISTRATION.cpp [BICUBIC.glsl]]\n");
         return 2;

@@ -1,7 +1,10 @@
 #include "tools/slkpack/slk_writer.h"
 
+#include <algorithm>
+
 #include "base/bytes/byte_writer.h"
 #include "base/zlib/deflate.h"
+#include "engine3d/render3d/shader_header.h"
 #include "platform/gfx/gfx.h"
 
 namespace slkpack {
@@ -26,7 +29,7 @@ std::vector<unsigned char> WriteArchive(const std::vector<Entry>& entries, std::
     w.WriteU32(tableSize);
     w.WriteU32(static_cast<std::uint32_t>(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        w.WriteU32(packed[i] ? 1 : 0);
+        w.WriteU32((entries[i].variant ? 2 : 0) + (packed[i] ? 1 : 0));
         w.WriteU32(offset);
         w.WriteU32(static_cast<std::uint32_t>(stored[i].size()));
         w.WriteU32(static_cast<std::uint32_t>(entries[i].data.size()));
@@ -64,6 +67,77 @@ std::vector<Entry> SpriteShaderEntries(const std::string& vertexSource, const st
         entries.push_back({id, gfx::MakeShaderBlob(gfx::ShaderStage::Pixel, SpritePixelDefines(id) + pixelSource)});
     for (int id = 128; id < 132; ++id)
         entries.push_back({id, gfx::MakeShaderBlob(gfx::ShaderStage::Vertex, SpriteVertexDefines(id) + vertexSource)});
+    return entries;
+}
+
+std::vector<unsigned char> VariantRecord(int stage, std::int32_t sourceId, const std::string& header)
+{
+    bytes::CByteWriter w;
+    const unsigned char tag[4] = {static_cast<unsigned char>(stage), 0, 0, 0};
+    w.WriteBytes(tag, 4);
+    w.WriteU32(static_cast<std::uint32_t>(sourceId));
+    w.WriteBytes(header.data(), header.size());
+    return w.GetBuffer();
+}
+
+// Every material key the draw state can form: the fields as the shader parameters set them, the
+// exclusions applied in their order, then the shader model chosen and packed with kind 3.
+std::vector<std::uint32_t> MaterialShaderKeys()
+{
+    std::vector<bool> seen(1u << 24);
+    std::vector<std::uint32_t> keys;
+    for (std::uint32_t flags = 0; flags < (1u << 15); ++flags) {
+        const auto bit = [flags](int i) { return static_cast<std::uint32_t>((flags >> i) & 1); };
+        for (std::uint32_t inBump = 0; inBump < 4; ++inBump)
+            for (std::uint32_t inLapping = 0; inLapping < 4; ++inLapping)
+                for (std::uint32_t debug = 0; debug < 4; ++debug) {
+                    std::uint32_t shadow = bit(0), fog = bit(1), lightMap = bit(2), z = bit(3), lighting = bit(4),
+                                  softFog = bit(5), texture = bit(6), vertexOp = bit(7), env = bit(8), sky = bit(9),
+                                  zOffset = bit(10), specular = bit(11), gray = bit(12), edge = bit(13), bump = inBump,
+                                  lapping = inLapping;
+                    const bool model3Available = bit(14);
+                    if (sky)
+                        lighting = texture = 0;
+                    if (softFog)
+                        bump = 0;
+                    if (edge)
+                        lighting = texture = 0;
+                    if (debug == 2)
+                        bump = fog = texture = softFog = 0;
+                    if (debug == 3)
+                        fog = lightMap = env = softFog = 0;
+                    if (!lighting)
+                        fog = specular = bump = 0;
+                    if (!texture)
+                        lightMap = lapping = env = bump = 0;
+                    const std::uint32_t model3 = model3Available && (bump >= 1 || specular || softFog);
+                    if (!model3)
+                        bump = specular = softFog = 0;
+                    const std::uint32_t key = edge << 23 | specular << 22 | gray << 21 | shadow << 20 | zOffset << 19 |
+                        bump << 17 | softFog << 16 | sky << 15 | vertexOp << 14 | fog << 13 | lightMap << 12 |
+                        debug << 10 | z << 9 | env << 8 | lighting << 7 | lapping << 5 | texture << 4 | model3 << 3 | 3;
+                    if (!seen[key]) {
+                        seen[key] = true;
+                        keys.push_back(key);
+                    }
+                }
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::vector<Entry> MaterialShaderEntries(const std::string& vertexSource, const std::string& pixelSource)
+{
+    std::vector<Entry> entries;
+    entries.push_back({kMaterialVertexSource, {vertexSource.begin(), vertexSource.end()}});
+    entries.push_back({kMaterialPixelSource, {pixelSource.begin(), pixelSource.end()}});
+    for (const std::uint32_t key : MaterialShaderKeys()) {
+        const std::string header = sealengine::BuildShaderHeader(key);
+        entries.push_back(
+            {static_cast<std::int32_t>(key), VariantRecord(0, kMaterialVertexSource, header), true, true});
+        entries.push_back(
+            {static_cast<std::int32_t>(key | 4), VariantRecord(1, kMaterialPixelSource, header), true, true});
+    }
     return entries;
 }
 

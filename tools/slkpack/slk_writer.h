@@ -10,6 +10,7 @@ struct Entry {
     std::int32_t id = 0;
     std::vector<unsigned char> data; // the unpacked bytes
     bool packed = true;              // zlib-packed (kind 1) or stored (kind 0)
+    bool variant = false;            // a variant record (kinds 2 and 3), from VariantRecord
 };
 
 std::vector<unsigned char> WriteArchive(const std::vector<Entry>& entries, std::uint32_t version = 2);
@@ -19,6 +20,17 @@ std::vector<unsigned char> WriteArchive(const std::vector<Entry>& entries, std::
 std::vector<Entry> SpriteShaderEntries(const std::string& vertexSource, const std::string& pixelSource);
 std::string SpritePixelDefines(int id);
 std::string SpriteVertexDefines(int id);
+
+// A variant: its stage (0 vertex, 1 pixel), the id of the source entry it shares and its own header.
+std::vector<unsigned char> VariantRecord(int stage, std::int32_t sourceId, const std::string& header);
+
+// The 3D engine's material shaders as "Data\Shader.slk" holds them: the shared vertex and pixel
+// sources under ids -1 and -2, and for every key the draw state can form a vertex variant (the key)
+// and a pixel variant (the key with bit 2), each carrying only the key's header.
+constexpr std::int32_t kMaterialVertexSource = -1;
+constexpr std::int32_t kMaterialPixelSource = -2;
+std::vector<std::uint32_t> MaterialShaderKeys();
+std::vector<Entry> MaterialShaderEntries(const std::string& vertexSource, const std::string& pixelSource);
 
 // C++ source registering the archive as the module's "SLK" resource 143 and, when given, the bicubic
 // pixel shader's source as the "PSO" resource 106 (a shader program blob).
