@@ -12,6 +12,7 @@
 #include "engine3d/core/instance_list.h"
 #include "engine3d/core/light_param_list.h"
 #include "engine3d/core/resource_manager.h"
+#include "engine3d/model/detect_map.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/particle/particle_effect.h"
 #include "platform/text/sjis.h"
@@ -20,17 +21,19 @@ namespace sealengine {
 
 using platform::text::Sjis;
 
-// ---- Connections that serve nothing ----
+namespace {
 
-bool CInstanceConnections::SetDetectionPolygons(C2DDetection*, CInstance&) { return true; }
-void CInstanceConnections::RemoveFromDetection(C2DDetection*, CInstance&) {}
-void CInstanceConnections::RebuildDetection(C2DDetection*) {}
-
-CInstanceConnections& CInstanceConnections::None()
+// The object's floors in the scene's map at its current position; true when
+// the object belongs to no scene map.
+bool PlaceInDetection(C2DDetection* detection, const CInstance& object, const CPolyData* data)
 {
-    static CInstanceConnections none;
-    return none;
+    if (!detection)
+        return true;
+    const CInstance::Position at = object.GetPosition();
+    return detection->SetInstancePolygons(&object, data, {at.x, at.y, at.z});
 }
+
+} // namespace
 
 namespace {
 
@@ -247,7 +250,7 @@ bool CInstance::LoadPolyDataJob()
         ReleaseMotionFromWorker();
     else
         ReleaseMotion();
-    if (data->HasCollisionMesh() && !connections_->SetDetectionPolygons(detection_, *this))
+    if (data->HasCollisionMesh() && !PlaceInDetection(detection_, *this, data))
         return fail("ポリゴンデータ【 %s 】\nからの衝突判定マップの作成に失敗しました");
     EndLoad(polyDataLoading_);
     return true;
@@ -261,11 +264,10 @@ void CInstance::ReleasePolyData()
     skeleton.Clear();
     if (!data)
         return;
-    if (data->HasCollisionMesh()) {
-        connections_->RemoveFromDetection(detection_, *this);
-        CInstanceConnections* connections = connections_;
+    if (data->HasCollisionMesh() && detection_) {
+        detection_->RemoveInstance(this);
         C2DDetection* detection = detection_;
-        auto* job = new CFunctionJob([connections, detection] { connections->RebuildDetection(detection); });
+        auto* job = new CFunctionJob([detection] { detection->Rebuild(); });
         if (worker_) {
             worker_->Post(job);
         } else {
@@ -535,7 +537,7 @@ void CInstance::SetPosition(float x, float y, float z)
         position_ = {x, y, z};
     }
     CPolyData* data = IsPolyDataLoading() ? nullptr : GetPolyData();
-    if (data && data->HasCollisionMesh() && !connections_->SetDetectionPolygons(detection_, *this))
+    if (data && data->HasCollisionMesh() && !PlaceInDetection(detection_, *this, data))
         ReportSealEngineError("%s", Sjis("位置変更にともなう衝突判定データの更新に失敗しました"));
 }
 

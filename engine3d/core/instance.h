@@ -26,22 +26,6 @@ class CParticleEffect;
 class CPolyData;
 class CResourceManager;
 
-// The 2D detection map is not connected yet: the object reaches it only
-// here. The base touches no map and answers true.
-class CInstanceConnections {
-public:
-    virtual ~CInstanceConnections() = default;
-    // The 2D detection map's polygons of the object; false when they cannot
-    // be built.
-    virtual bool SetDetectionPolygons(C2DDetection* detection, CInstance& object);
-    virtual void RemoveFromDetection(C2DDetection* detection, CInstance& object);
-    // Posted to the worker after an object with a collision mesh goes.
-    virtual void RebuildDetection(C2DDetection* detection);
-
-    // Connections that serve nothing (shared, stateless).
-    static CInstanceConnections& None();
-};
-
 // Bone i's local rotation as x, y, z angles in degrees; false for an index
 // outside the bones.
 bool GetBoneRotationAngles(const CBoneList& bones, std::int32_t index, float& x, float& y, float& z);
@@ -135,7 +119,6 @@ public:
 
     void SetOwner(CInstanceList* owner) { owner_ = owner; }
     void SetResourceManager(CResourceManager* resources) { resources_ = resources; }
-    void SetConnections(CInstanceConnections* connections) { connections_ = connections; }
     C2DDetection* GetDetection() const { return detection_; }
 
     std::int32_t kind = 0;
@@ -219,7 +202,6 @@ private:
     CInstanceList* owner_ = nullptr;
     thread::CWorkerThreadManager* worker_;
     CResourceManager* resources_ = nullptr;
-    CInstanceConnections* connections_ = &CInstanceConnections::None();
 };
 
 } // namespace sealengine

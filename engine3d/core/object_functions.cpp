@@ -106,7 +106,7 @@ void NewInstance(CSealCall& c)
 {
     // The scene's 2D detection map: to be handed over once scenes keep one.
     if (CSealModel* scene = c.Scene())
-        c.Return(scene->instances.AddInstance(nullptr));
+        c.Return(scene->NewInstance());
 }
 
 // A number outside the list or an empty slot answers true and changes nothing.

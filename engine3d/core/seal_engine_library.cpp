@@ -7,6 +7,7 @@
 
 #include "engine3d/core/app.h"
 #include "engine3d/core/camera_functions.h"
+#include "engine3d/core/model_functions.h"
 #include "engine3d/core/motion_functions.h"
 #include "engine3d/core/object_functions.h"
 #include "engine3d/core/plugin.h"
@@ -15,7 +16,6 @@
 #include "engine3d/core/setting_functions.h"
 #include "engine3d/core/skeleton_functions.h"
 #include "engine3d/core/string_to_float.h"
-#include "engine3d/model/poly_data.h"
 
 namespace sealengine {
 
@@ -69,35 +69,6 @@ void ClearResourceCache(CSealCall& c) { c.Return(functions::ClearResourceCache(E
 void Suspend(CSealCall& c) { c.Return(functions::Suspend(Engine(c), c.Int(0))); }
 void IsSuspend(CSealCall& c) { c.Return(functions::IsSuspend(Engine(c), c.Int(0))); }
 void Resume(CSealCall& c) { c.Return(functions::Resume(Engine(c), c.Int(0))); }
-
-// The hit point goes into the references only on a hit.
-void PickInstance(CSealCall& c)
-{
-    CSealModel* scene = c.Scene();
-    float* x = c.args.FloatRef(4);
-    float* y = c.args.FloatRef(5);
-    float* z = c.args.FloatRef(6);
-    math::Vector3 hit{0.0f, 0.0f, 0.0f};
-    if (!scene || !x || !y || !z || !scene->PickInstance(c.Int(1), float(c.Int(2)), float(c.Int(3)), hit))
-        return;
-    *x = hit.x, *y = hit.y, *z = hit.z;
-    c.Return(true);
-}
-
-// The model's own coordinates: the object's transform is not applied. The
-// pointer is stored only once the model, its grid included, is built.
-void GetPolyDataHeight(CSealCall& c)
-{
-    CSealModel* scene = c.Scene();
-    const CInstance* object = scene ? scene->instances.Get(c.Int(1)) : nullptr;
-    const CPolyData* data = object ? object->GetPolyData() : nullptr;
-    float* y = c.args.FloatRef(4);
-    float height = 0.0f;
-    if (data && y && data->heightDetection.GetHeight(c.Float(2), c.Float(3), height)) {
-        *y = height;
-        c.Return(true);
-    }
-}
 
 // The rows, in number order.
 constexpr SealEngineFunction kFunctions[] = {
@@ -179,8 +150,8 @@ constexpr SealEngineFunction kFunctions[] = {
     {75, "SetInstanceUserFlag1", "pob", 'b', 0, object_rows::SetInstanceUserFlag1},
     {76, "SwapMotion", "po", 'b', 0, motion_rows::SwapMotion},
     {77, "FreeNextMotion", "po", 'b', 0, motion_rows::FreeNextMotion},
-    {78, "GetNumofMaterial", "po", 'i', 0, Answered},
-    {79, "GetPolyDataEntryName", "poiS", 'b', 0, Answered},
+    {78, "GetNumofMaterial", "po", 'i', 0, model_rows::GetNumofMaterial},
+    {79, "GetPolyDataEntryName", "poiS", 'b', 0, model_rows::GetPolyDataEntryName},
     {80, "Reserved80", "po", 'f', 0, Answered},
     {81, "Reserved81", "po", 'b', 0, Answered},
     {82, "Reserved82", "po", 'b', 0, Answered},
@@ -204,11 +175,11 @@ constexpr SealEngineFunction kFunctions[] = {
     {100, "GetInstanceLink", "poi", 'i', -1, object_rows::GetInstanceLink},
     {101, "GetInstanceFrameRate", "po", 'f', 0, motion_rows::GetInstanceFrameRate},
     {102, "SetInstanceFrameRate", "pof", 'b', 0, motion_rows::SetInstanceFrameRate},
-    {103, "GetNumofBone", "po", 'i', 0, Answered},
-    {104, "GetBoneName", "poiS", 'b', 0, Answered},
-    {105, "GetBoneParent", "poiI", 'b', 0, Answered},
+    {103, "GetNumofBone", "po", 'i', 0, model_rows::GetNumofBone},
+    {104, "GetBoneName", "poiS", 'b', 0, model_rows::GetBoneName},
+    {105, "GetBoneParent", "poiI", 'b', 0, model_rows::GetBoneParent},
     {106, "GetMotionBoneIndex", "pos", 'i', -1, motion_rows::GetMotionBoneIndex},
-    {107, "TransformByBone", "poifffFFF", 'b', 0, Answered},
+    {107, "TransformByBone", "poifffFFF", 'b', 0, model_rows::TransformByBone},
     {108, "SaveBoneFile", "po", 'b', 0, skeleton_rows::SaveBoneFile},
     {109, "IsBoneDynamic", "poi", 'b', 0, skeleton_rows::IsBoneDynamic},
     {110, "SetBoneDynamic", "poib", 'b', 0, skeleton_rows::SetBoneDynamic},
@@ -236,19 +207,19 @@ constexpr SealEngineFunction kFunctions[] = {
     {132, "SetCollisionShapeBone", "poii", 'b', 0, skeleton_rows::SetCollisionShapeBone},
     {133, "AddCollisionShape", "po", 'b', 0, skeleton_rows::AddCollisionShape},
     {134, "RemoveCollisionShape", "poi", 'b', 0, skeleton_rows::RemoveCollisionShape},
-    {135, "GetNumofFace", "po", 'i', 0, Answered},
-    {136, "GetNumofVertex", "po", 'i', 0, Answered},
-    {137, "GetNumofNormal", "po", 'i', 0, Answered},
-    {138, "GetNumofMesh", "po", 'i', 0, Answered},
-    {139, "GetMeshName", "poiS", 'b', 0, Answered},
-    {140, "GetMeshMaterial", "poi", 'i', -1, Answered},
-    {141, "GetMeshSubMaterial", "poi", 'i', -1, Answered},
-    {142, "GetNumofMeshFace", "poi", 'i', 0, Answered},
-    {143, "IsMeshAlpha", "poi", 'b', 0, Answered},
-    {144, "GetTextureMemorySize", "po", 'i', 0, Answered},
-    {145, "GetStatisticsText", "poS", 'v', 0, Answered},
-    {146, "GetMaterialStatisticsText", "poS", 'v', 0, Answered},
-    {147, "GetPolyDataHeight", "poffF", 'b', 0, GetPolyDataHeight},
+    {135, "GetNumofFace", "po", 'i', 0, model_rows::GetNumofFace},
+    {136, "GetNumofVertex", "po", 'i', 0, model_rows::GetNumofVertex},
+    {137, "GetNumofNormal", "po", 'i', 0, model_rows::GetNumofNormal},
+    {138, "GetNumofMesh", "po", 'i', 0, model_rows::GetNumofMesh},
+    {139, "GetMeshName", "poiS", 'b', 0, model_rows::GetMeshName},
+    {140, "GetMeshMaterial", "poi", 'i', -1, model_rows::GetMeshMaterial},
+    {141, "GetMeshSubMaterial", "poi", 'i', -1, model_rows::GetMeshSubMaterial},
+    {142, "GetNumofMeshFace", "poi", 'i', 0, model_rows::GetNumofMeshFace},
+    {143, "IsMeshAlpha", "poi", 'b', 0, model_rows::IsMeshAlpha},
+    {144, "GetTextureMemorySize", "po", 'i', 0, model_rows::GetTextureMemorySize},
+    {145, "GetStatisticsText", "poS", 'v', 0, model_rows::GetStatisticsText},
+    {146, "GetMaterialStatisticsText", "poS", 'v', 0, model_rows::GetMaterialStatisticsText},
+    {147, "GetPolyDataHeight", "poffF", 'b', 0, model_rows::GetPolyDataHeight},
     {148, "ClearDebugLine", "po", 'b', 0, Answered},
     {149, "AddDebugLine", "pofffifffi", 'b', 0, Answered},
     {150, "Reserved150", "", 'f', 0, Answered},
@@ -390,14 +361,14 @@ constexpr SealEngineFunction kFunctions[] = {
     {286, "SetSceneFourValue", "pif", 'b', 0, setting_rows::SetListValue<&SceneSettings::fourValues>},
     {287, "GetSSAOParam", "pi", 'f', 0, setting_rows::GetListValue<&SceneSettings::ssaoValues>},
     {288, "SetSSAOParam", "pif", 'b', 0, setting_rows::SetListValueLenient<&SceneSettings::ssaoValues>},
-    {289, "PickInstance", "poiiFFF", 'b', 0, PickInstance},
-    {290, "GetFloorHeight", "pffF", 'b', 0, Answered},
-    {291, "ResolveMove", "pfffffffFFF", 'b', 0, Answered},
-    {292, "PickFloor", "piiFFF", 'b', 0, Answered},
-    {293, "FindPath", "pffffff", 'b', 0, Answered},
-    {294, "GetPathPoints", "pggg", 'b', 0, Answered},
-    {295, "GetSmoothedPathPoints", "pggg", 'b', 0, Answered},
-    {296, "WorldToScreen", "pfffII", 'b', 0, Answered},
+    {289, "PickInstance", "poiiFFF", 'b', 0, model_rows::PickInstance},
+    {290, "GetFloorHeight", "pffF", 'b', 0, model_rows::GetFloorHeight},
+    {291, "ResolveMove", "pfffffffFFF", 'b', 0, model_rows::ResolveMove},
+    {292, "PickFloor", "piiFFF", 'b', 0, model_rows::PickFloor},
+    {293, "FindPath", "pffffff", 'b', 0, model_rows::FindPath},
+    {294, "GetPathPoints", "pggg", 'b', 0, model_rows::GetPathPoints},
+    {295, "GetSmoothedPathPoints", "pggg", 'b', 0, model_rows::GetSmoothedPathPoints},
+    {296, "WorldToScreen", "pfffII", 'b', 0, model_rows::WorldToScreen},
     {297, "IsLoading", "p", 'b', 0, IsLoading},
     {298, "Reserved298", "", 'i', 1, Answered},
     {299, "Reserved299", "", 'i', 1, Answered},

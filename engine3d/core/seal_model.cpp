@@ -33,7 +33,13 @@ bool CSealModel::Init()
     return true;
 }
 
-void CSealModel::Clear() { instances.ReleaseAll(); }
+void CSealModel::Clear()
+{
+    instances.ReleaseAll();
+    if (worker_)
+        worker_->WaitIdle();
+    detection.Clear();
+}
 
 void CSealModel::Update(int frameTime, int speed)
 {
