@@ -6,7 +6,7 @@
 // BM_GetPolyData against BM_ZlibPngBaseline: a skinned model of 16 textured
 // objects fetched cold from the 3D archive through the resource manager (read
 // and inflate the ".pol" and ".opr" entries, build the model, decode its 16
-// PNG textures), and zlib and libpng alone on the same entries of the same
+// PNG textures, pack them into atlases), and zlib and libpng alone on the same entries of the same
 // file (inflate the two packed entries, decode the 16 PNGs to 4-byte pixels).
 // Three model sizes, so growth shows. Run pinned:
 //   TOBIN_HEADLESS=1 taskset -c 5 ./poly_data_bench
@@ -29,6 +29,7 @@
 #include "engine3d/model/game_texture.h"
 #include "engine3d/model/poly_data.h"
 #include "platform/fs/native_path.h"
+#include "render/graph.h"
 #include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
 #include "tests/support/test_support.h"
@@ -187,6 +188,7 @@ public:
     explicit ArchivedModel(int faces)
     {
         kSurfaceFactoryComponent.create(ComponentContext{});
+        kGraphComponent.create(ComponentContext{});
         decoder_ = new decodecg::CDecodeCG;
         const std::string folder = std::string(kModel) + "\\";
         const std::string opr = "DrawShadow = true\nSpecularPower = 20\nMeshPart = \"part1\"\nSpecularColor = "
@@ -215,6 +217,7 @@ public:
     ~ArchivedModel()
     {
         decoder_->Release();
+        kGraphComponent.release();
         kSurfaceFactoryComponent.release();
     }
     ArchivedModel(const ArchivedModel&) = delete;
@@ -222,7 +225,9 @@ public:
 
     std::unique_ptr<sealengine::CResourceManager> OpenManager()
     {
-        auto manager = std::make_unique<sealengine::CResourceManager>(nullptr, decoder_, GetSurfaceFactoryComponent());
+        // The graph draws the texture atlases that combining makes.
+        auto manager =
+            std::make_unique<sealengine::CResourceManager>(GetGraphComponent(), decoder_, GetSurfaceFactoryComponent());
         manager->SetBuilders({.polyData = sealengine::BuildPolyData, .motionData = {}});
         sealengine::CGameTextureManager::Of(*manager);
         if (!manager->Open(base_))

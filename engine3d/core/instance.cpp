@@ -5,12 +5,14 @@
 
 #include "base/common/path.h"
 #include "base/fileimage/file_image_maker.h"
+#include "base/math/matrix_quaternion.h"
 #include "base/filesystem/file_ops.h"
 #include "base/thread/worker_thread_manager.h"
 #include "engine3d/core/error_report.h"
 #include "engine3d/core/instance_list.h"
 #include "engine3d/core/light_param_list.h"
 #include "engine3d/core/resource_manager.h"
+#include "engine3d/model/detect_map.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/particle/particle_effect.h"
 #include "platform/text/sjis.h"
@@ -19,25 +21,19 @@ namespace sealengine {
 
 using platform::text::Sjis;
 
-// ---- Connections that serve nothing ----
+namespace {
 
-IInstanceMotion* CInstanceConnections::NewMotion(CResourceManager*) { return nullptr; }
-bool CInstanceConnections::CreateSkeleton(CInstance&, CPolyData&, CResourceManager*) { return true; }
-void CInstanceConnections::DestroySkeleton(CInstance&) {}
-bool CInstanceConnections::IsPoseValid(const CInstance&) { return true; }
-void CInstanceConnections::SetPoseAtFrameZero(CInstance&) {}
-void CInstanceConnections::BlendMotions(CInstance&, std::vector<math::Matrix4>&) {}
-void CInstanceConnections::SampleAndStep(CInstance&, float) {}
-void CInstanceConnections::GetSkinMatrices(CInstance&, std::vector<math::Matrix4>&) {}
-bool CInstanceConnections::SetDetectionPolygons(C2DDetection*, CInstance&) { return true; }
-void CInstanceConnections::RemoveFromDetection(C2DDetection*, CInstance&) {}
-void CInstanceConnections::RebuildDetection(C2DDetection*) {}
-
-CInstanceConnections& CInstanceConnections::None()
+// The object's floors in the scene's map at its current position; true when
+// the object belongs to no scene map.
+bool PlaceInDetection(C2DDetection* detection, const CInstance& object, const CPolyData* data)
 {
-    static CInstanceConnections none;
-    return none;
+    if (!detection)
+        return true;
+    const CInstance::Position at = object.GetPosition();
+    return detection->SetInstancePolygons(&object, data, {at.x, at.y, at.z});
 }
+
+} // namespace
 
 namespace {
 
@@ -63,7 +59,7 @@ private:
 void ReleaseResource(CPolyData* p) { p->Release(); }
 void ReleaseResource(CLightParamList* p) { p->ReleaseReference(); }
 void ReleaseResource(CParticleEffect* p) { p->ReleaseReference(); }
-void ReleaseResource(IInstanceMotion* p) { p->ReleaseReference(); }
+void ReleaseResource(CMotion* p) { p->ReleaseReference(); }
 
 template <class T>
 void EmptySlot(std::atomic<T*>& slot)
@@ -146,11 +142,7 @@ CInstance::CInstance(thread::CWorkerThreadManager* worker, C2DDetection* detecti
       worker_(worker)
 {}
 
-CInstance::~CInstance()
-{
-    Clear();
-    connections_->DestroySkeleton(*this);
-}
+CInstance::~CInstance() { Clear(); }
 
 void CInstance::ReleaseReference()
 {
@@ -252,13 +244,13 @@ bool CInstance::LoadPolyDataJob()
     if (!data)
         return fail("ポリゴンデータ【 %s 】\nの読み込みに失敗しました");
     polyData_.store(data, std::memory_order_release);
-    if (!connections_->CreateSkeleton(*this, *data, resources_))
+    if (!skeleton.Create(data, *resources_))
         return fail("ポリゴンデータ【 %s 】\nからのスケルトン作成に失敗しました");
     if (OnWorker())
         ReleaseMotionFromWorker();
     else
         ReleaseMotion();
-    if (data->HasCollisionMesh() && !connections_->SetDetectionPolygons(detection_, *this))
+    if (data->HasCollisionMesh() && !PlaceInDetection(detection_, *this, data))
         return fail("ポリゴンデータ【 %s 】\nからの衝突判定マップの作成に失敗しました");
     EndLoad(polyDataLoading_);
     return true;
@@ -268,13 +260,14 @@ void CInstance::ReleasePolyData()
 {
     WaitWhileLoading(polyDataLoading_);
     CPolyData* data = polyData_.exchange(nullptr, std::memory_order_acq_rel);
+    // The bones were the model's: without it the bone rows answer nothing.
+    skeleton.Clear();
     if (!data)
         return;
-    if (data->HasCollisionMesh()) {
-        connections_->RemoveFromDetection(detection_, *this);
-        CInstanceConnections* connections = connections_;
+    if (data->HasCollisionMesh() && detection_) {
+        detection_->RemoveInstance(this);
         C2DDetection* detection = detection_;
-        auto* job = new CFunctionJob([connections, detection] { connections->RebuildDetection(detection); });
+        auto* job = new CFunctionJob([detection] { detection->Rebuild(); });
         if (worker_) {
             worker_->Post(job);
         } else {
@@ -392,6 +385,11 @@ bool CInstance::SaveLightParams(const std::string& path)
     return filesystem::WriteBufferToFile(image.GetBuffer(), path);
 }
 
+bool CInstance::MotionExists(const std::string& motionName) const
+{
+    return !name.empty() && resources_ && resources_->MotionExists(name, motionName);
+}
+
 bool CInstance::ResourceExists(const std::string& resourceName) const
 {
     if (!resources_)
@@ -458,12 +456,13 @@ bool CInstance::LoadNextMotion(const std::string& motionName)
     return RunOrPost(&CInstance::LoadNextMotionJob);
 }
 
-bool CInstance::LoadAnyMotionJob(std::atomic<IInstanceMotion*>& slot, std::atomic<std::uint8_t>& loading,
+bool CInstance::LoadAnyMotionJob(std::atomic<CMotion*>& slot, std::atomic<std::uint8_t>& loading,
                                  const std::string& motionName, const char* failure)
 {
-    IInstanceMotion* motion = connections_->NewMotion(resources_);
+    auto* motion = new CMotion;
+    motion->resources = resources_;
     slot.store(motion, std::memory_order_release);
-    if (!motion || !motion->Load(name, motionName)) {
+    if (!motion->Load(name, motionName)) {
         ReportSealEngineError(Sjis(failure), name.c_str(), motionName.c_str());
         EmptySlot(slot);
         EndLoad(loading);
@@ -496,29 +495,35 @@ void CInstance::SwapMotions()
     // A pending polygon-data job may drop the current motion on the worker.
     WaitWhileLoading(polyDataLoading_);
     std::swap(motionState, nextMotionState);
-    IInstanceMotion* current = motion_.load(std::memory_order_acquire);
+    CMotion* current = motion_.load(std::memory_order_acquire);
     motion_.store(nextMotion_.load(std::memory_order_acquire), std::memory_order_release);
     nextMotion_.store(current, std::memory_order_release);
 }
 
 void CInstance::UpdateMotion(std::int32_t step)
 {
-    IInstanceMotion* motion = GetMotion();
+    CMotion* motion = GetMotion();
     // A pending polygon-data load rebuilds the skeleton and may drop the
     // motion on the worker: the pose waits for it.
     if (!motion || !visible || IsMotionLoading() || IsPolyDataLoading())
         return;
-    if (!connections_->IsPoseValid(*this) && motion->HasMotionData())
-        connections_->SetPoseAtFrameZero(*this);
-    IInstanceMotion* next = GetNextMotion();
+    CMotionData* data = motion->GetData();
+    if (!skeleton.poseValid && data) {
+        data->SampleFrame(pose_, 0.0f);
+        skeleton.SetPose(pose_);
+    }
+    CMotion* next = GetNextMotion();
     if (blendOn && !IsNextMotionLoading() && next && motion->GetTrackCount() == next->GetTrackCount()) {
-        if (motion->HasMotionData() && next->HasMotionData())
-            connections_->BlendMotions(*this, boneMatrices);
+        CMotionData* nextData = next->GetData();
+        if (data && nextData)
+            BlendMotions(boneMatrices, motionState.frame, *data, *nextData, nextMotionState.frame, blendWeight);
         return;
     }
-    if (motion->HasMotionData())
-        connections_->SampleAndStep(*this, float(step) * 0.001f);
-    connections_->GetSkinMatrices(*this, boneMatrices);
+    if (data) {
+        data->SampleFrame(pose_, motionState.frame);
+        skeleton.UpdateDynamics(pose_, float(step) * 0.001f);
+    }
+    skeleton.GetSkinMatrices(boneMatrices);
 }
 
 // ---- Transform ----
@@ -532,7 +537,7 @@ void CInstance::SetPosition(float x, float y, float z)
         position_ = {x, y, z};
     }
     CPolyData* data = IsPolyDataLoading() ? nullptr : GetPolyData();
-    if (data && data->HasCollisionMesh() && !connections_->SetDetectionPolygons(detection_, *this))
+    if (data && data->HasCollisionMesh() && !PlaceInDetection(detection_, *this, data))
         ReportSealEngineError("%s", Sjis("位置変更にともなう衝突判定データの更新に失敗しました"));
 }
 
@@ -603,6 +608,15 @@ CInstance* CInstance::GetLinkedInstance(int link) const
     if (number < 0 || number >= owner_->GetSlotCount())
         return nullptr;
     return owner_->Get(number);
+}
+
+bool GetBoneRotationAngles(const CBoneList& bones, std::int32_t index, float& x, float& y, float& z)
+{
+    if (index < 0 || index >= bones.Count())
+        return false;
+    const math::Vector3 angles = math::QuaternionToEulerDegrees(bones.Bone(index).local.rotation);
+    x = angles.x, y = angles.y, z = angles.z;
+    return true;
 }
 
 // ---- Polygon data queries ----

@@ -8,7 +8,9 @@
 #include "base/math/vector_math.h"
 #include "base/thread/critical_section.h"
 #include "base/thread/ref_counter.h"
+#include "engine3d/model/motion.h"
 #include "engine3d/model/motion_state.h"
+#include "engine3d/model/skeleton.h"
 
 namespace thread {
 class CWorkerThreadManager;
@@ -23,54 +25,10 @@ class CLightParamList;
 class CParticleEffect;
 class CPolyData;
 class CResourceManager;
-class CSkeleton;
 
-// A motion as the scene object holds it.
-class IInstanceMotion {
-public:
-    virtual ~IInstanceMotion() = default;
-    virtual void ReleaseReference() = 0;
-    // Reads the motion from the folder of the object's name; false when it
-    // cannot be read.
-    virtual bool Load(const std::string& objectName, const std::string& motionName) = 0;
-    // 0 without motion data.
-    virtual int GetTrackCount() const = 0;
-    virtual bool HasMotionData() const = 0;
-};
-
-// The motions, the skeleton and the 2D detection map are classes of their own;
-// the scene object reaches them only here. The base answers for none of them:
-// no motion is made, a skeleton is never needed, no map is touched.
-class CInstanceConnections {
-public:
-    virtual ~CInstanceConnections() = default;
-    // A new motion (one reference) bound to the resource manager, or null.
-    virtual IInstanceMotion* NewMotion(CResourceManager* resources);
-    // Builds the object's skeleton from its polygon data; runs on the worker.
-    virtual bool CreateSkeleton(CInstance& object, CPolyData& polyData, CResourceManager* resources);
-    // The object is going: its skeleton goes too.
-    virtual void DestroySkeleton(CInstance& object);
-    // The skeleton's pose: valid once set; set from the current motion's
-    // frame 0.
-    virtual bool IsPoseValid(const CInstance& object);
-    virtual void SetPoseAtFrameZero(CInstance& object);
-    // The blend of the current and the next motion into the bone matrices.
-    virtual void BlendMotions(CInstance& object, std::vector<math::Matrix4>& boneMatrices);
-    // Samples the current motion (when it has data) at its tracker's frame
-    // and steps the dynamics by seconds.
-    virtual void SampleAndStep(CInstance& object, float seconds);
-    // The skeleton's skinning matrices.
-    virtual void GetSkinMatrices(CInstance& object, std::vector<math::Matrix4>& boneMatrices);
-    // The 2D detection map's polygons of the object; false when they cannot
-    // be built.
-    virtual bool SetDetectionPolygons(C2DDetection* detection, CInstance& object);
-    virtual void RemoveFromDetection(C2DDetection* detection, CInstance& object);
-    // Posted to the worker after an object with a collision mesh goes.
-    virtual void RebuildDetection(C2DDetection* detection);
-
-    // Connections that serve nothing (shared, stateless).
-    static CInstanceConnections& None();
-};
+// Bone i's local rotation as x, y, z angles in degrees; false for an index
+// outside the bones.
+bool GetBoneRotationAngles(const CBoneList& bones, std::int32_t index, float& x, float& y, float& z);
 
 // One object of a scene: its kind, resource name, transform, colours, flags
 // and the resources the name gives, loaded on the worker thread or at once.
@@ -130,6 +88,9 @@ public:
     bool CreateLightParams();
     bool SaveLightParams(const std::string& path);
     bool ResourceExists(const std::string& name) const;
+    // Whether the motion exists in the folder of the object's name; false
+    // while the object has no name.
+    bool MotionExists(const std::string& motionName) const;
     void UpdateParticleFrameRange();
     // Applies the frame range of an effect the worker loaded; main thread.
     void ApplyDueParticleFrameRange();
@@ -149,8 +110,8 @@ public:
     bool IsParticleEffectLoading() const { return particleLoading_.load(std::memory_order_acquire) != 0; }
 
     CPolyData* GetPolyData() const { return polyData_.load(std::memory_order_acquire); }
-    IInstanceMotion* GetMotion() const { return motion_.load(std::memory_order_acquire); }
-    IInstanceMotion* GetNextMotion() const { return nextMotion_.load(std::memory_order_acquire); }
+    CMotion* GetMotion() const { return motion_.load(std::memory_order_acquire); }
+    CMotion* GetNextMotion() const { return nextMotion_.load(std::memory_order_acquire); }
     CLightParamList* GetLightParams() const { return lightParams_.load(std::memory_order_acquire); }
     CParticleEffect* GetParticleEffect() const { return particleEffect_.load(std::memory_order_acquire); }
     const std::string& GetMotionName() const { return motionName_; }
@@ -158,7 +119,6 @@ public:
 
     void SetOwner(CInstanceList* owner) { owner_ = owner; }
     void SetResourceManager(CResourceManager* resources) { resources_ = resources; }
-    void SetConnections(CInstanceConnections* connections) { connections_ = connections; }
     C2DDetection* GetDetection() const { return detection_; }
 
     std::int32_t kind = 0;
@@ -178,7 +138,9 @@ public:
     std::array<bool, 3> drawFlags{false, false, true};
     std::vector<std::int32_t> lineFlags{1, 1, 0};
     bool useSpeed = true;
-    CSkeleton* skeleton = nullptr; // the skeleton's connection owns it
+    // Created from the polygon data by its load; empty without polygon data.
+    // Touched by the worker only while the polygon data's load is pending.
+    CSkeleton skeleton;
     float reserved = 0;
     CMotionState motionState;
     CMotionState nextMotionState;
@@ -215,7 +177,7 @@ private:
     bool LoadParticleEffectJob();
     bool LoadMotionJob();
     bool LoadNextMotionJob();
-    bool LoadAnyMotionJob(std::atomic<IInstanceMotion*>& slot, std::atomic<std::uint8_t>& loading,
+    bool LoadAnyMotionJob(std::atomic<CMotion*>& slot, std::atomic<std::uint8_t>& loading,
                           const std::string& motionName, const char* failure);
 
     thread::CRefCounter references_;
@@ -223,9 +185,9 @@ private:
     Position position_;
     std::atomic<CPolyData*> polyData_{nullptr};
     std::atomic<std::uint8_t> polyDataLoading_{0};
-    std::atomic<IInstanceMotion*> motion_{nullptr};
+    std::atomic<CMotion*> motion_{nullptr};
     std::atomic<std::uint8_t> motionLoading_{0};
-    std::atomic<IInstanceMotion*> nextMotion_{nullptr};
+    std::atomic<CMotion*> nextMotion_{nullptr};
     std::atomic<std::uint8_t> nextMotionLoading_{0};
     std::atomic<CLightParamList*> lightParams_{nullptr};
     std::atomic<std::uint8_t> lightParamsLoading_{0};
@@ -233,12 +195,13 @@ private:
     std::atomic<std::uint8_t> particleLoading_{0};
     std::atomic<bool> particleRangeDue_{false};
     std::string motionName_;
+    // The sampled pose, kept to spare an allocation per frame.
+    std::vector<CSQT> pose_;
     std::string nextMotionName_;
     C2DDetection* detection_;
     CInstanceList* owner_ = nullptr;
     thread::CWorkerThreadManager* worker_;
     CResourceManager* resources_ = nullptr;
-    CInstanceConnections* connections_ = &CInstanceConnections::None();
 };
 
 } // namespace sealengine

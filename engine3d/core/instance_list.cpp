@@ -25,7 +25,6 @@ CInstance* CInstanceList::CreateInstance(C2DDetection* detection)
     object->threadLoading = loadingMode_;
     object->SetOwner(this);
     object->SetResourceManager(resources_);
-    object->SetConnections(connections_);
     return object;
 }
 
@@ -101,14 +100,6 @@ void CInstanceList::SetResourceManager(CResourceManager* resources)
     for (CInstance* object : slots_)
         if (object)
             object->SetResourceManager(resources);
-}
-
-void CInstanceList::SetConnections(CInstanceConnections* connections)
-{
-    connections_ = connections ? connections : &CInstanceConnections::None();
-    for (CInstance* object : slots_)
-        if (object)
-            object->SetConnections(connections_);
 }
 
 } // namespace sealengine

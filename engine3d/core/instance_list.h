@@ -42,15 +42,12 @@ public:
     bool GetLoadingMode() const { return loadingMode_; }
     void SetResourceManager(CResourceManager* resources);
     CResourceManager* GetResourceManager() const { return resources_; }
-    // Null goes back to no connections.
-    void SetConnections(CInstanceConnections* connections);
 
 private:
     std::vector<CInstance*> slots_;
     thread::CWorkerThreadManager* worker_;
     bool loadingMode_ = true;
     CResourceManager* resources_ = nullptr;
-    CInstanceConnections* connections_ = &CInstanceConnections::None();
 };
 
 // The step of one frame: elapsed times speed, held to the int32 range.

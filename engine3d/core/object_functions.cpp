@@ -1,6 +1,7 @@
 #include "engine3d/core/object_functions.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "base/interfaces/string.h"
 #include "engine3d/core/instance.h"
@@ -8,25 +9,23 @@
 #include "engine3d/core/seal_model.h"
 #include "engine3d/particle/particle_effect.h"
 
-namespace sealengine::object_rows {
-namespace {
+namespace sealengine {
 
-// The object the row's checks found in argument 1; null only for a call that
-// did not come through the dispatcher.
-CInstance* Object(const CSealCall& c)
+CInstance* functions::CallObject(const CSealCall& c)
 {
     CSealModel* scene = c.Scene();
     return scene ? scene->instances.Get(c.Int(1)) : nullptr;
 }
 
-// Runs `use` on the object and answers true.
+namespace object_rows {
+namespace {
+
+CInstance* Object(const CSealCall& c) { return functions::CallObject(c); }
+
 template <class Use>
 void With(CSealCall& c, Use&& use)
 {
-    if (CInstance* object = Object(c)) {
-        use(*object);
-        c.Return(true);
-    }
+    functions::WithObject(c, std::forward<Use>(use));
 }
 
 // A member answered through the result word.
@@ -107,7 +106,7 @@ void NewInstance(CSealCall& c)
 {
     // The scene's 2D detection map: to be handed over once scenes keep one.
     if (CSealModel* scene = c.Scene())
-        c.Return(scene->instances.AddInstance(nullptr));
+        c.Return(scene->NewInstance());
 }
 
 // A number outside the list or an empty slot answers true and changes nothing.
@@ -306,4 +305,5 @@ void GetParticleEffectFrameRange(CSealCall& c)
     c.Return(true);
 }
 
-} // namespace sealengine::object_rows
+} // namespace object_rows
+} // namespace sealengine

@@ -1,8 +1,26 @@
 #pragma once
 
+#include "engine3d/core/seal_engine_library.h"
+
 namespace sealengine {
 
-class CSealCall;
+class CInstance;
+
+namespace functions {
+// The object the row's checks found in argument 1; null only for a call that
+// did not come through the dispatcher.
+CInstance* CallObject(const CSealCall& c);
+
+// Runs `use` on the call's object and answers true.
+template <class Use>
+void WithObject(CSealCall& c, Use&& use)
+{
+    if (CInstance* object = CallObject(c)) {
+        use(*object);
+        c.Return(true);
+    }
+}
+} // namespace functions
 
 // The dispatcher's rows of the script's scene-object functions. Each runs past
 // its row's plug-in and object checks and finds the object in the scene's

@@ -4,6 +4,7 @@
 
 #include "base/thread/worker_thread_manager.h"
 #include "engine3d/core/light_param_list.h"
+#include "engine3d/model/poly_data.h"
 
 namespace sealengine {
 
@@ -32,7 +33,13 @@ bool CSealModel::Init()
     return true;
 }
 
-void CSealModel::Clear() { instances.ReleaseAll(); }
+void CSealModel::Clear()
+{
+    instances.ReleaseAll();
+    if (worker_)
+        worker_->WaitIdle();
+    detection.Clear();
+}
 
 void CSealModel::Update(int frameTime, int speed)
 {
@@ -60,14 +67,21 @@ bool CSealModel::ScreenToWorldRay(float x, float y, math::Vector3& nearPoint, ma
     return true;
 }
 
-// No object has a height grid yet, so no pixel ray hits one.
-bool CSealModel::PickInstance(int /*instance*/, float x, float y, math::Vector3& hit) const
+bool CSealModel::PickInstance(int instance, float x, float y, math::Vector3& hit) const
 {
     math::Vector3 nearPoint, farPoint;
     if (!ScreenToWorldRay(x, y, nearPoint, farPoint))
         return false;
-    hit = {0.0f, 0.0f, 0.0f};
-    return false;
+    const CInstance* object = instances.Get(instance);
+    if (!object)
+        return false;
+    // A pending load may still be building the grid on the worker.
+    const CPolyData* data = object->IsPolyDataLoading() ? nullptr : object->GetPolyData();
+    if (!data) {
+        hit = {0.0f, 0.0f, 0.0f};
+        return false;
+    }
+    return data->heightDetection.IntersectSegment(nearPoint, farPoint, camera.GetViewMatrix(), hit);
 }
 
 bool CSealModel::WorldToScreen(const math::Vector3& point, int& x, int& y) const

@@ -8,6 +8,7 @@
 #include "engine3d/core/back_cg_model.h"
 #include "engine3d/core/camera.h"
 #include "engine3d/core/instance_list.h"
+#include "engine3d/model/detect_map.h"
 
 namespace thread {
 class CWorkerThreadManager;
@@ -86,8 +87,12 @@ public:
     // Waits for the worker, empties the scene, viewport (0, 0, 800, 600),
     // projection (800, 600, 10, 70, 45 degrees), light parameters reset.
     bool Init();
-    // Lets go of the scene's objects (waiting for their pending loads).
+    // Lets go of the scene's objects (waiting for their pending loads), then
+    // of the floor map once the rebuilds their going posted have run.
     void Clear();
+    // A new object in the lowest free slot, placing its floors in this
+    // scene's map; its slot number, or -1.
+    std::int32_t NewInstance() { return instances.AddInstance(&detection); }
 
     // Advances every object by the frame time (times the speed for those
     // that ask for it).
@@ -107,7 +112,9 @@ public:
     // near and far planes. False outside the viewport or when the view or
     // projection cannot be inverted.
     bool ScreenToWorldRay(float x, float y, math::Vector3& nearPoint, math::Vector3& farPoint) const;
-    // The pixel ray against an object's height grid.
+    // The pixel ray against an object's height grid, the depth measured by
+    // the camera. False, hit untouched, without a ray or an object; false
+    // and hit (0, 0, 0) for an object without polygon data.
     bool PickInstance(int instance, float x, float y, math::Vector3& hit) const;
     // World to pixel; false outside the view pyramid or the screen.
     bool WorldToScreen(const math::Vector3& point, int& x, int& y) const;
@@ -120,6 +127,8 @@ public:
     Viewport viewport;
     SceneSettings settings;
     CBackCGModel backCG;
+    // Declared before the objects: they hold its address until they go.
+    C2DDetection detection;
     CInstanceList instances;
 
 private:

@@ -151,6 +151,29 @@ void CBoneList::UpdateWorldTransforms()
     }
 }
 
+void CBoneList::UpdateWorldTransforms(std::int32_t root)
+{
+    if (root < 0 || root >= Count())
+        return;
+    // Parents come before children in the order, so one pass from the root
+    // on reaches every bone below it after its parent.
+    moved_.assign(bones_.size(), 0);
+    moved_[static_cast<std::size_t>(root)] = 1;
+    const CBone* const start = &bones_[static_cast<std::size_t>(root)];
+    bool below = false;
+    for (CBone* bone : order_) {
+        if (bone == start)
+            below = true;
+        else if (!below || bone->parent == -1 || !moved_[static_cast<std::size_t>(bone->parent)])
+            continue;
+        moved_[static_cast<std::size_t>(bone->index)] = 1;
+        const CDualQuaternion local = CDualQuaternion::FromSQT(bone->local);
+        bone->world = bone->parent == -1
+            ? local
+            : CDualQuaternion::Multiply(bones_[static_cast<std::size_t>(bone->parent)].world, local);
+    }
+}
+
 CDualQuaternion CBoneList::GetWorldDualQuaternion(std::int32_t index) const
 {
     if (index < 0 || index >= Count())

@@ -77,6 +77,9 @@ public:
     bool Build(const std::vector<std::int32_t>& parents);
     // Every bone's world transform from the locals, parents first.
     void UpdateWorldTransforms();
+    // The same for one bone and the bones below it, all that a turn of that
+    // bone's local changes; the others keep their world transforms.
+    void UpdateWorldTransforms(std::int32_t root);
     // A copy of the bone's world transform; the identity out of range.
     CDualQuaternion GetWorldDualQuaternion(std::int32_t index) const;
     // The bone's joint in model space; the origin out of range.
@@ -91,6 +94,7 @@ public:
 private:
     std::vector<CBone> bones_;
     std::vector<CBone*> order_;
+    std::vector<unsigned char> moved_; // scratch of the subtree update, one per bone
 };
 
 } // namespace sealengine

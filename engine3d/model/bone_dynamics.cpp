@@ -187,7 +187,7 @@ void CSkeleton::MoveBone(std::int32_t index, const math::Vector3& displacement)
                     math::QuaternionFromEulerDegrees(Limit(angles.x, joint.angleMinimum.x, joint.angleMaximum.x),
                                                      Limit(angles.y, joint.angleMinimum.y, joint.angleMaximum.y),
                                                      Limit(angles.z, joint.angleMinimum.z, joint.angleMaximum.z));
-                bones.UpdateWorldTransforms();
+                bones.UpdateWorldTransforms(h);
             }
             end = GetBonePosition(index);
             if (Length(Sub(end, target)) <= kCloseEnough)

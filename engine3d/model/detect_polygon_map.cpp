@@ -377,30 +377,26 @@ void CDetectPolygonMap::HitWall(const math::Vector3& from, const math::Vector3& 
                                     std::max(from.z, to.z) + r);
     const float mx = to.x - from.x, mz = to.z - from.z;
     float best = 3.4028235e38f;
-    for (const CDetectPolygon* t : CollectPolygons(range))
-        for (int i = 0; i < 3; ++i) {
-            if (t->neighbours[i])
-                continue;
-            const math::Vector3& pi = t->vertices[i];
-            const math::Vector3& pj = t->vertices[(i + 1) % 3];
-            const float ex = pj.x - pi.x, ez = pj.z - pi.z;
-            const float q = mx * ez - mz * ex;
-            if (q == 0)
-                continue;
-            const float s = ((from.z - pi.z) * ex - (from.x - pi.x) * ez) / q;
-            const float u = ((from.z - pi.z) * mx - (from.x - pi.x) * mz) / q;
-            if (!(s >= 0 && s <= 1 && u >= 0 && u <= 1))
-                continue;
-            const float hx = from.x + mx * s, hz = from.z + mz * s;
-            const float dx = hx - from.x, dz = hz - from.z;
-            const float distance = dx * dx + dz * dz;
-            if (!(distance < best))
-                continue;
-            best = distance;
-            math::Vector3 n;
-            math::NormalizeVector(n, {ez, 0, -ex});
-            out = {hx + n.x * r, 0, hz + n.z * r};
-        }
+    ForEachWallEdge(range, [&](const math::Vector3& pi, const math::Vector3& pj) {
+        const float ex = pj.x - pi.x, ez = pj.z - pi.z;
+        const float q = mx * ez - mz * ex;
+        if (q == 0)
+            return false;
+        const float s = ((from.z - pi.z) * ex - (from.x - pi.x) * ez) / q;
+        const float u = ((from.z - pi.z) * mx - (from.x - pi.x) * mz) / q;
+        if (!(s >= 0 && s <= 1 && u >= 0 && u <= 1))
+            return false;
+        const float hx = from.x + mx * s, hz = from.z + mz * s;
+        const float dx = hx - from.x, dz = hz - from.z;
+        const float distance = dx * dx + dz * dz;
+        if (!(distance < best))
+            return false;
+        best = distance;
+        math::Vector3 n;
+        math::NormalizeVector(n, {ez, 0, -ex});
+        out = {hx + n.x * r, 0, hz + n.z * r};
+        return false;
+    });
 }
 
 void CDetectPolygonMap::PushOutOfWalls(math::Vector3& p, float r)
@@ -415,27 +411,23 @@ void CDetectPolygonMap::PushOutOfWalls(math::Vector3& p, float r)
         math::NormalizeVector(k, {dx, 0, dz});
         p = {c.x + k.x * r, 0, c.z + k.z * r};
     };
-    for (const CDetectPolygon* t : CollectPolygons(range))
-        for (int i = 0; i < 3; ++i) {
-            if (t->neighbours[i])
-                continue;
-            const math::Vector3& pi = t->vertices[i];
-            const math::Vector3& pj = t->vertices[(i + 1) % 3];
-            const float ex = pj.x - pi.x, ez = pj.z - pi.z;
-            const float length2 = ex * ex + ez * ez;
-            if (length2 != 0) {
-                const float s = ((p.x - pi.x) * ex + (p.z - pi.z) * ez) / length2;
-                const float qx = pi.x + ex * s, qz = pi.z + ez * s;
-                const float dx = p.x - qx, dz = p.z - qz;
-                if (s >= 0 && s <= 1 && dx * dx + dz * dz <= r2) {
-                    math::Vector3 n;
-                    math::NormalizeVector(n, {ez, 0, -ex});
-                    p = {qx + n.x * r, 0, qz + n.z * r};
-                }
+    ForEachWallEdge(range, [&](const math::Vector3& pi, const math::Vector3& pj) {
+        const float ex = pj.x - pi.x, ez = pj.z - pi.z;
+        const float length2 = ex * ex + ez * ez;
+        if (length2 != 0) {
+            const float s = ((p.x - pi.x) * ex + (p.z - pi.z) * ez) / length2;
+            const float qx = pi.x + ex * s, qz = pi.z + ez * s;
+            const float dx = p.x - qx, dz = p.z - qz;
+            if (s >= 0 && s <= 1 && dx * dx + dz * dz <= r2) {
+                math::Vector3 n;
+                math::NormalizeVector(n, {ez, 0, -ex});
+                p = {qx + n.x * r, 0, qz + n.z * r};
             }
-            pushFromCorner(pi);
-            pushFromCorner(pj);
         }
+        pushFromCorner(pi);
+        pushFromCorner(pj);
+        return false;
+    });
 }
 
 std::vector<CDetectPolygon*> CDetectPolygonMap::CollectCrossedPolygons(const math::Vector3& start,

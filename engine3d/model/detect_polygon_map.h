@@ -63,6 +63,16 @@ public:
     CellRange RangeOf(float x0, float z0, float x1, float z1) const;
     // The triangles registered in the cells, each once, in array order.
     std::vector<CDetectPolygon*> CollectPolygons(const CellRange& range);
+    // Calls visit(from, to) for each wall edge (an edge without a neighbour)
+    // of the triangles in the cells, until visit answers true; answers that.
+    template <class Visit> bool ForEachWallEdge(const CellRange& range, Visit visit)
+    {
+        for (const CDetectPolygon* polygon : CollectPolygons(range))
+            for (int i = 0; i < 3; ++i)
+                if (!polygon->neighbours[i] && visit(polygon->vertices[i], polygon->vertices[(i + 1) % 3]))
+                    return true;
+        return false;
+    }
 
     const std::vector<CDetectPolygon>& Triangles() const { return triangles_; }
     const std::vector<math::Vector3>& RawPath() const { return rawPath_; }

@@ -245,6 +245,25 @@ void CMotionData::InterpolateFrames(std::int32_t b, std::int32_t c, float fracti
         track.current = Between(track, b, c, fraction);
 }
 
+namespace {
+
+// Track i's local transform, a at t1 blended with b at t2 by w.
+math::Matrix4 BlendLocal(const CMotionData& a, const CMotionData& b, std::size_t i,
+                         const CMotionData::BlendFrames& frames)
+{
+    const CSQT sa = Between(a.tracks[i], frames.c, frames.d, frames.t1 - static_cast<float>(frames.c));
+    const CSQT sb =
+        i < b.tracks.size() ? Between(b.tracks[i], frames.e, frames.f, frames.t2 - static_cast<float>(frames.e)) : CSQT();
+    const CSQT s = CSQT::Interpolate(sb, sa, frames.w);
+    math::Matrix4 rotation;
+    math::QuaternionToMatrix4(rotation, s.rotation);
+    math::Matrix4 local;
+    math::MultiplyMatrix(math::MatrixTranslation(s.translation), rotation, local);
+    return local;
+}
+
+} // namespace
+
 void CMotionData::AccumulateBlendMatrix(math::Matrix4& m, std::int32_t track, const BlendFrames& frames,
                                         const CMotionData& b) const
 {
@@ -252,16 +271,7 @@ void CMotionData::AccumulateBlendMatrix(math::Matrix4& m, std::int32_t track, co
     for (std::size_t steps = 0; track >= 0 && static_cast<std::size_t>(track) < tracks.size() && steps < tracks.size();
          ++steps) {
         const std::size_t i = static_cast<std::size_t>(track);
-        const CSQT sa = Between(tracks[i], frames.c, frames.d, frames.t1 - static_cast<float>(frames.c));
-        const CSQT sb = i < b.tracks.size() ? Between(b.tracks[i], frames.e, frames.f,
-                                                      frames.t2 - static_cast<float>(frames.e))
-                                            : CSQT();
-        const CSQT s = CSQT::Interpolate(sb, sa, frames.w);
-        math::Matrix4 rotation;
-        math::QuaternionToMatrix4(rotation, s.rotation);
-        math::Matrix4 local;
-        math::MultiplyMatrix(math::MatrixTranslation(s.translation), rotation, local);
-        math::MultiplyMatrix4(m, local);
+        math::MultiplyMatrix4(m, BlendLocal(*this, b, i, frames));
         track = tracks[i].parentTrack;
     }
 }
@@ -277,11 +287,23 @@ void BlendMotions(std::vector<math::Matrix4>& matrices, float t1, const CMotionD
     frames.t1 = t1;
     frames.t2 = t2;
     frames.w = w;
-    if (matrices.size() != a.tracks.size())
-        matrices.resize(a.tracks.size());
-    for (std::size_t i = 0; i < a.tracks.size(); ++i) {
+    const std::size_t n = a.tracks.size();
+    if (matrices.size() != n)
+        matrices.resize(n);
+    // Each track's blended local once, then the same products as
+    // AccumulateBlendMatrix makes, in its order: the result is the same to
+    // the bit, without blending every ancestor again for each track.
+    thread_local std::vector<math::Matrix4> locals;
+    locals.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        locals[i] = BlendLocal(a, b, i, frames);
+    for (std::size_t i = 0; i < n; ++i) {
         math::Matrix4 m = kIdentity;
-        a.AccumulateBlendMatrix(m, static_cast<std::int32_t>(i), frames, b);
+        std::int32_t track = static_cast<std::int32_t>(i);
+        for (std::size_t steps = 0; track >= 0 && static_cast<std::size_t>(track) < n && steps < n; ++steps) {
+            math::MultiplyMatrix4(m, locals[static_cast<std::size_t>(track)]);
+            track = a.tracks[static_cast<std::size_t>(track)].parentTrack;
+        }
         matrices[i] = m;
     }
 }

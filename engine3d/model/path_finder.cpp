@@ -28,18 +28,11 @@ bool CDetectPolygonMap::IsBlocked(const math::Vector3& a, const math::Vector3& b
         return false;
     const math::Vector3 walk0{a.x, 0, a.z}, walk1{b.x, 0, b.z};
     const float reach = (kCapsuleRadius + kCapsuleRadius) * (kCapsuleRadius + kCapsuleRadius);
-    for (const CDetectPolygon* t : CollectPolygons(range))
-        for (int i = 0; i < 3; ++i) {
-            if (t->neighbours[i])
-                continue;
-            const math::Vector3& pi = t->vertices[i];
-            const math::Vector3& pj = t->vertices[(i + 1) % 3];
-            float s, t;
-            math::Vector3 c1, c2;
-            if (ClosestPointsSegmentSegment(walk0, walk1, {pi.x, 0, pi.z}, {pj.x, 0, pj.z}, s, t, c1, c2) <= reach)
-                return true;
-        }
-    return false;
+    return ForEachWallEdge(range, [&](const math::Vector3& pi, const math::Vector3& pj) {
+        float s, t;
+        math::Vector3 c1, c2;
+        return ClosestPointsSegmentSegment(walk0, walk1, {pi.x, 0, pi.z}, {pj.x, 0, pj.z}, s, t, c1, c2) <= reach;
+    });
 }
 
 void CDetectPolygonMap::SmoothPath()

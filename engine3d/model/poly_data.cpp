@@ -4,11 +4,13 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "base/common/path.h"
 #include "base/fileimage/text_utils.h"
@@ -594,17 +596,37 @@ void CPolyData::SortMeshes()
 
 void CPolyData::MergeMeshes()
 {
+    std::vector<std::size_t> merged;
     for (std::size_t i = 0; i + 1 < meshes.size(); ++i) {
         CPolyMesh* into = meshes[i];
         if (!into)
             continue;
+        // The bones merge as the meshes are chosen (the bone limit depends on
+        // them); the faces follow in the same order once all are known, into
+        // one allocation: appending mesh by mesh copied a large model's faces
+        // again at every growth.
+        merged.clear();
+        std::size_t faceTotal = into->faces.size();
         for (std::size_t j = i + 1; j < meshes.size(); ++j) {
+            CPolyMesh* other = meshes[j];
+            if (!other || !into->CanMerge(*other, boneLimit))
+                continue;
+            std::vector<CPolyFace> faces = std::move(other->faces);
+            other->faces.clear();
+            into->Merge(*other);
+            other->faces = std::move(faces);
+            faceTotal += other->faces.size();
+            merged.push_back(j);
+        }
+        if (merged.empty())
+            continue;
+        into->faces.reserve(faceTotal);
+        for (std::size_t j : merged) {
             CPolyMesh*& other = meshes[j];
-            if (other && into->CanMerge(*other, boneLimit)) {
-                into->Merge(*other);
-                delete other;
-                other = nullptr;
-            }
+            into->faces.insert(into->faces.end(), std::make_move_iterator(other->faces.begin()),
+                               std::make_move_iterator(other->faces.end()));
+            delete other;
+            other = nullptr;
         }
     }
     std::erase(meshes, nullptr);

@@ -8,8 +8,12 @@
 // NAME is the model's resource name ("Model\Crate"). Into the output folder
 // go the statistics texts (statistics.txt, bones.txt, materials.txt and
 // meshes.txt, in UTF-8), every texture atlas of the model as a PNG and its
-// height map. --check compares the texts with those in expected/ beside this
-// source; with TOBIN_WRITE_GOLDEN=1 it writes them anew instead.
+// height map (heightmap.png, see WriteHeightMap). --check compares the texts,
+// and the pictures' pixels, with those in expected/ beside this source; with
+// TOBIN_WRITE_GOLDEN=1 it writes them anew instead.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,10 +129,9 @@ std::string MeshesText(const CPolyData& data)
 
 // Every texture atlas the model was given by texture combining: the game
 // textures of the materials at and above the combined-material base, written
-// from their images. None while no atlas is made.
-bool WriteAtlases(const CPolyData& data, const std::filesystem::path& out, int& written)
+// from their images.
+bool WriteAtlases(const CPolyData& data, const std::filesystem::path& out, std::vector<std::string>& written)
 {
-    written = 0;
     for (const auto& [key, material] : data.materials.Materials()) {
         if (key < data.combinedMaterialBase || !material)
             continue;
@@ -140,26 +143,137 @@ bool WriteAtlases(const CPolyData& data, const std::filesystem::path& out, int& 
             const std::string name = Format("atlas-%d-%d.png", int(key - data.combinedMaterialBase), int(i));
             if (png.empty() || !WriteFile(out / name, std::string(png.begin(), png.end())))
                 return false;
-            ++written;
+            written.push_back(name);
         }
     }
     return true;
 }
 
-// The model's height map, from its height-detection grid, as a PNG.
-// To connect: the grid is not part of the polygon data yet; until it is,
-// nothing is written.
-bool WriteHeightMap(const CPolyData& /*data*/, const std::filesystem::path& /*out*/) { return true; }
+// The model's height map: the ground's height sampled at the centres of a
+// kHeightMapSide-square grid over the model's X/Z extent (column = X, row =
+// Z, both from the low end), as a grey PNG. The lowest ground corner shows
+// as grey 64, the highest as 255, linearly between, so the lowest ground
+// stays apart from a sample with no ground under it, which is black (0). Nothing is written for a model without ground.
+constexpr int kHeightMapSide = 128;
 
-// Compares each text with its expected copy; with TOBIN_WRITE_GOLDEN=1 the
-// copies are written anew.
-bool Check(const std::filesystem::path& out, const std::filesystem::path& expected)
+bool WriteHeightMap(const CPolyData& data, const std::filesystem::path& out, bool& written)
+{
+    written = false;
+    const sealengine::CHeightDetection& ground = data.heightDetection;
+    if (!ground.built || ground.polygons.empty() || data.vertices.empty())
+        return true;
+    float minX = data.vertices.front().position[0], maxX = minX;
+    float minZ = data.vertices.front().position[2], maxZ = minZ;
+    for (const sealengine::PolyVertexRecord& v : data.vertices) {
+        minX = std::min(minX, v.position[0]), maxX = std::max(maxX, v.position[0]);
+        minZ = std::min(minZ, v.position[2]), maxZ = std::max(maxZ, v.position[2]);
+    }
+    float low = ground.polygons.front().corners[0].y, high = low;
+    for (const sealengine::HeightPolygon& polygon : ground.polygons)
+        for (const auto& corner : polygon.corners)
+            low = std::min(low, corner.y), high = std::max(high, corner.y);
+
+    ISurface* image = GetSurfaceFactoryComponent()->CreateSurface(kHeightMapSide, kHeightMapSide, 32);
+    if (!image)
+        return false;
+    for (int row = 0; row < kHeightMapSide; ++row)
+        for (int column = 0; column < kHeightMapSide; ++column) {
+            const float x = minX + (maxX - minX) * (float(column) + 0.5f) / float(kHeightMapSide);
+            const float z = minZ + (maxZ - minZ) * (float(row) + 0.5f) / float(kHeightMapSide);
+            float height = 0.0f;
+            int grey = 0;
+            if (ground.GetHeight(x, z, height)) {
+                const float t = high > low ? (height - low) / (high - low) : 1.0f;
+                grey = 64 + int(std::lround(191.0f * std::clamp(t, 0.0f, 1.0f)));
+            }
+            unsigned char* at = image->GetPixelAddress(column, row);
+            at[0] = at[1] = at[2] = static_cast<unsigned char>(grey);
+            at[3] = 255;
+        }
+    const std::vector<unsigned char> png = cgconv::EncodePNG(*image);
+    image->Release();
+    written = !png.empty() && WriteFile(out / "heightmap.png", std::string(png.begin(), png.end()));
+    return written;
+}
+
+// A picture's pixels as red, green, blue, alpha bytes, from whatever form
+// the decoder gave (24 or 32 bits, alpha in the pixel or a plane of its own);
+// empty when the bytes are no picture.
+std::vector<unsigned char> Pixels(const std::string& bytes, int& width, int& height)
+{
+    width = height = 0;
+    std::vector<unsigned char> rgba;
+    if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX))
+        return rgba;
+    decodecg::CDecodeCG decoder;
+    ICGSurface* surface = decoder.Decode(bytes.data(), int(bytes.size()));
+    if (!surface)
+        return rgba;
+    width = surface->GetWidth(), height = surface->GetHeight();
+    const int step = surface->GetBitsPerPixel() / 8;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = surface->HasPixel() ? surface->GetPixelAddress(x, y) : nullptr;
+            const unsigned char* plane = surface->GetAlphaAddress(x, y);
+            rgba.push_back(p ? p[2] : 0), rgba.push_back(p ? p[1] : 0), rgba.push_back(p ? p[0] : 0);
+            rgba.push_back(plane ? *plane : p && step == 4 && surface->HasAlpha() ? p[3] : 255);
+        }
+    surface->Release();
+    return rgba;
+}
+
+// Compares each text with its expected copy and each picture's pixels with
+// its expected copy's; with TOBIN_WRITE_GOLDEN=1 the copies are written anew.
+bool Check(const std::filesystem::path& out, const std::filesystem::path& expected,
+           const std::vector<std::string>& pictures)
 {
     const char* write = std::getenv("TOBIN_WRITE_GOLDEN");
+    const bool golden = write && std::string(write) == "1";
     bool same = true;
+    if (golden) {
+        // Pictures the model no longer makes must not linger as expected.
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(expected, error))
+            if (entry.path().extension() == ".png")
+                std::filesystem::remove(entry.path(), error);
+    } else {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(expected, error)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".png" &&
+                std::find(pictures.begin(), pictures.end(), name) == pictures.end()) {
+                std::fprintf(stderr, "model3d-info: %s expected but not made\n", name.c_str());
+                same = false;
+            }
+        }
+    }
+    for (const std::string& name : pictures) {
+        const std::string made = ReadFile(out / name);
+        if (golden) {
+            std::filesystem::create_directories(expected);
+            WriteFile(expected / name, made);
+            continue;
+        }
+        int madeWidth, madeHeight, wantWidth, wantHeight;
+        const std::vector<unsigned char> a = Pixels(made, madeWidth, madeHeight);
+        const std::vector<unsigned char> b = Pixels(ReadFile(expected / name), wantWidth, wantHeight);
+        if (b.empty()) {
+            std::fprintf(stderr, "model3d-info: %s has no expected picture\n", name.c_str());
+            same = false;
+        } else if (madeWidth != wantWidth || madeHeight != wantHeight) {
+            std::fprintf(stderr, "model3d-info: %s made %dx%d, expected %dx%d\n", name.c_str(), madeWidth, madeHeight,
+                         wantWidth, wantHeight);
+            same = false;
+        } else if (a != b) {
+            const std::size_t at = std::size_t(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin()) / 4;
+            std::fprintf(stderr, "model3d-info: %s differs first at pixel (%d, %d)\n", name.c_str(),
+                         int(at % std::size_t(madeWidth)), int(at / std::size_t(madeWidth)));
+            same = false;
+        }
+    }
     for (const char* name : kTexts) {
         const std::string made = ReadFile(out / name);
-        if (write && std::string(write) == "1") {
+        if (golden) {
             std::filesystem::create_directories(expected);
             WriteFile(expected / name, made);
             continue;
@@ -215,14 +329,18 @@ int Run(const std::string& base, const std::string& modelName, const std::filesy
     for (std::size_t i = 0; i < std::size(kTexts); ++i)
         if (!WriteFile(out / kTexts[i], texts[i]))
             result = 1;
-    int atlases = 0;
-    if (!WriteAtlases(*data, out, atlases) || !WriteHeightMap(*data, out))
+    std::vector<std::string> pictures;
+    bool heightMap = false;
+    if (!WriteAtlases(*data, out, pictures) || !WriteHeightMap(*data, out, heightMap))
         result = 1;
-    std::printf("%s: %d meshes, %d faces, %d atlases, written to %s\n", modelName.c_str(), int(data->meshes.size()),
-                int(data->faceCount), atlases, out.string().c_str());
+    const int atlases = int(pictures.size());
+    if (heightMap)
+        pictures.push_back("heightmap.png");
+    std::printf("%s: %d meshes, %d faces, %d atlases, %s, written to %s\n", modelName.c_str(), int(data->meshes.size()),
+                int(data->faceCount), atlases, heightMap ? "a height map" : "no height map", out.string().c_str());
     data->Release();
     resources.reset();
-    if (result == 0 && check && !Check(out, MODEL3D_INFO_EXPECTED))
+    if (result == 0 && check && !Check(out, MODEL3D_INFO_EXPECTED, pictures))
         result = 1;
     return result;
 }

@@ -1,7 +1,9 @@
 // model3d_info_pictures: writes the model3d-info example's textures as PNG
 // files into a folder: wood.png (64 x 64, grain), metal.png (32 x 32, rivets
-// on a cut-out) and floor.png (128 x 128, tiles).
+// on a cut-out), floor.png (128 x 128, tiles) and label.png (32 x 32, a red
+// cross on yellow).
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,11 +64,16 @@ int main(int argc, char** argv)
                   return Pixel{rivet ? 230 : shade, rivet ? 230 : shade, rivet ? 240 : shade + 10,
                                y < 4 || y >= 28 ? 0 : 255};
               }) &&
-        Write(folder, "floor.png", 128, false, [](int x, int y) {
-                             const bool dark = (x / 32 + y / 32) % 2 == 1;
-                             const bool joint = x % 32 == 0 || y % 32 == 0;
-                             const int v = joint ? 60 : dark ? 110 : 170;
-                             return Pixel{v, v, v + 5};
+        Write(folder, "floor.png", 128, false,
+              [](int x, int y) {
+                  const bool dark = (x / 32 + y / 32) % 2 == 1;
+                  const bool joint = x % 32 == 0 || y % 32 == 0;
+                  const int v = joint ? 60 : dark ? 110 : 170;
+                  return Pixel{v, v, v + 5};
+              }) &&
+        Write(folder, "label.png", 32, false, [](int x, int y) {
+                             const bool cross = std::abs(x - y) < 3 || std::abs(x + y - 31) < 3;
+                             return cross ? Pixel{200, 30, 30} : Pixel{240, 210, 60};
                          });
     kSurfaceFactoryComponent.release();
     if (!written) {

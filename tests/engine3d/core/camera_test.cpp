@@ -281,8 +281,8 @@ TEST_F(SceneModel, PickInstanceWithoutInstances)
     Vector3 hit{7, 7, 7};
     EXPECT_FALSE(model.PickInstance(0, 800, 0, hit)) << "off screen";
     ExpectNear(hit, {7, 7, 7});
-    EXPECT_FALSE(model.PickInstance(0, 10, 10, hit));
-    ExpectNear(hit, {0, 0, 0});
+    EXPECT_FALSE(model.PickInstance(0, 10, 10, hit)) << "no instance 0";
+    ExpectNear(hit, {7, 7, 7});
 }
 
 } // namespace

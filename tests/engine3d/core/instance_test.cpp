@@ -27,6 +27,7 @@
 #include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/litpc/litp_writer.h"
+#include "tools/motc/mot_writer.h"
 #include "tools/polc/pol_writer.h"
 #include "tools/qarpack/qar_writer.h"
 
@@ -105,46 +106,6 @@ private:
     std::atomic<bool>* open_;
 };
 
-// Motions that load unless named "missing", with a track count by name
-// length; the pose work is recorded.
-class FakeMotion final : public IInstanceMotion {
-public:
-    explicit FakeMotion(int& alive) : alive_(alive) { ++alive_; }
-    ~FakeMotion() override { --alive_; }
-    void ReleaseReference() override { delete this; }
-    bool Load(const std::string&, const std::string& motionName) override
-    {
-        name = motionName;
-        return motionName != "missing";
-    }
-    int GetTrackCount() const override { return int(name.size()); }
-    bool HasMotionData() const override { return name != "nodata"; }
-    std::string name;
-
-private:
-    int& alive_;
-};
-
-class FakeConnections final : public CInstanceConnections {
-public:
-    IInstanceMotion* NewMotion(CResourceManager*) override { return new FakeMotion(motions); }
-    void BlendMotions(CInstance&, std::vector<math::Matrix4>& out) override
-    {
-        ++blends;
-        out.assign(1, math::Matrix4{});
-        out[0].m[0] = 2;
-    }
-    void SampleAndStep(CInstance&, float seconds) override { steps.push_back(seconds); }
-    void GetSkinMatrices(CInstance&, std::vector<math::Matrix4>& out) override
-    {
-        out.assign(1, math::Matrix4{});
-        out[0].m[0] = 1;
-    }
-    int motions = 0;
-    int blends = 0;
-    std::vector<float> steps;
-};
-
 // One scene over an archive with a model, light parameters, an effect and
 // billboard pictures; the parameter turns thread loading on.
 class ObjectRows : public ::testing::TestWithParam<bool> {
@@ -153,6 +114,10 @@ protected:
     {
         qarpack::CArchiveWriter writer;
         writer.AddBytes("Model\\Cube\\Cube.pol", PlainCube());
+        // One track like the cube's bone, and five.
+        writer.AddBytes("Model\\Cube\\walk.mot", motfile::Write(motfile::Swing(4)));
+        writer.AddBytes("Model\\Cube\\run.mot", motfile::Write(motfile::Swing(6)));
+        writer.AddBytes("Model\\Cube\\jump.mot", motfile::Write(motfile::Walk(4)));
         writer.AddBytes("Light\\sun.litp", litpfile::WriteBlock(std::vector<float>(41, 2.5f)));
         writer.AddBytes("Fx\\Spark\\Spark.3de", {'f', 'x'});
         for (const char* picture : {"tree.png", "tree[1].png", "tree[2].png", "tree[4].png"})
@@ -165,13 +130,11 @@ protected:
         p_ = rig_.App().AddPlugin();
         EXPECT_EQ(p_, 0);
         Call(kSetThreadLoading, {p_, GetParam() ? 1 : 0});
-        List().SetConnections(&connections_);
     }
     ~ObjectRows() override
     {
         gateOpen_ = true;
         List().ReleaseAll();
-        List().SetConnections(nullptr);
     }
 
     std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
@@ -214,7 +177,6 @@ protected:
     testsupport::TempFolder tmp_;
     testsupport::SealEngineTargetRig rig_;
     testsupport::SealErrorCapture errors_;
-    FakeConnections connections_;
     std::atomic<bool> gateOpen_{true};
     int p_ = -1;
 };
@@ -420,8 +382,9 @@ TEST_P(ObjectRows, Motions)
     Settle();
     ASSERT_NE(o.GetMotion(), nullptr);
     ASSERT_NE(o.GetNextMotion(), nullptr);
-    IInstanceMotion* walk = o.GetMotion();
-    IInstanceMotion* run = o.GetNextMotion();
+    CMotion* walk = o.GetMotion();
+    CMotion* run = o.GetNextMotion();
+    EXPECT_EQ(walk->GetTrackCount(), 1);
 
     // Swapping twice restores both trackers and both motions.
     o.motionState.frame = 1;
@@ -447,7 +410,7 @@ TEST_P(ObjectRows, Motions)
     EXPECT_TRUE(o.LoadMotion("walk"));
     OpenGate();
     ASSERT_NE(o.GetMotion(), nullptr);
-    EXPECT_EQ(static_cast<FakeMotion*>(o.GetMotion())->name, "walk");
+    EXPECT_EQ(o.GetMotion()->GetName(), "walk");
 
     EXPECT_EQ(o.LoadMotion("missing"), GetParam()) << "a job's failure goes nowhere";
     Settle();
@@ -457,8 +420,6 @@ TEST_P(ObjectRows, Motions)
     o.ClearNextMotion();
     EXPECT_EQ(o.GetNextMotion(), nullptr);
     EXPECT_EQ(o.GetNextMotionName(), "run") << "the name stays";
-    List().ReleaseAll();
-    EXPECT_EQ(connections_.motions, 0) << "every motion released";
 }
 
 TEST_P(ObjectRows, ThePerFrameUpdate)
@@ -481,32 +442,32 @@ TEST_P(ObjectRows, ThePerFrameUpdate)
 
     EXPECT_TRUE(Load(a, "Model\\Cube"));
     EXPECT_TRUE(withSpeed.LoadMotion("walk"));
-    EXPECT_TRUE(withSpeed.LoadNextMotion("runs"));
+    EXPECT_TRUE(withSpeed.LoadNextMotion("run"));
     Settle();
+    withSpeed.motionState = {0, 1, 0, 3, 0, 3};
+    withSpeed.nextMotionState = {0, 2, 0, 5, 0, 5};
     List().Update(10, 1);
-    ASSERT_EQ(connections_.steps.size(), 1u);
-    EXPECT_FLOAT_EQ(connections_.steps[0], 0.01f);
     ASSERT_EQ(withSpeed.boneMatrices.size(), 1u);
-    EXPECT_EQ(withSpeed.boneMatrices[0].m[0], 1.0f);
+    const math::Matrix4 alone = withSpeed.boneMatrices[0];
 
     // Blending needs equal track counts; otherwise the current motion plays.
     withSpeed.blendOn = true;
+    withSpeed.blendWeight = 1;
     List().Update(10, 1);
-    EXPECT_EQ(connections_.blends, 1);
-    EXPECT_EQ(withSpeed.boneMatrices[0].m[0], 2.0f);
-    EXPECT_TRUE(withSpeed.LoadNextMotion("jump!"));
+    EXPECT_NE(withSpeed.boneMatrices[0].m[0], alone.m[0]) << "the next motion's pose";
+    EXPECT_TRUE(withSpeed.LoadNextMotion("jump"));
     Settle();
     List().Update(10, 1);
-    EXPECT_EQ(connections_.blends, 1);
-    EXPECT_EQ(connections_.steps.size(), 2u);
+    EXPECT_EQ(withSpeed.boneMatrices[0].m[0], alone.m[0]);
 
     // Hidden, or with its motion pending: the trackers go on, the bone
     // matrices stay.
+    withSpeed.motionState.mode = 2;
     withSpeed.boneMatrices[0].m[0] = 5;
     withSpeed.visible = false;
     const float frame = withSpeed.motionState.frame;
     List().Update(10, 1);
-    EXPECT_FLOAT_EQ(withSpeed.motionState.frame, frame + 10);
+    EXPECT_GT(withSpeed.motionState.frame, frame);
     EXPECT_EQ(withSpeed.boneMatrices[0].m[0], 5.0f);
     withSpeed.visible = true;
     if (GetParam()) {
@@ -517,7 +478,7 @@ TEST_P(ObjectRows, ThePerFrameUpdate)
         OpenGate();
     }
     List().Update(10, 1);
-    EXPECT_EQ(withSpeed.boneMatrices[0].m[0], 1.0f);
+    EXPECT_NE(withSpeed.boneMatrices[0].m[0], 5.0f);
 }
 
 TEST(InstanceList, FrameStepHoldsToTheIntRange)

@@ -224,5 +224,35 @@ TEST(BoneListTest, WorldTransformsComposeParentsFirst)
     }
 }
 
+// A turn of one bone's local, followed by the update of that bone and the
+// bones below it, leaves every world transform as a full update makes it.
+TEST(BoneListTest, SubtreeUpdateMatchesTheFullUpdate)
+{
+    // Bone 3 holds the chain 3-4-5 and hangs from 1; bone 2 is beside it.
+    const Parents parents{-1, 0, 1, 1, 3, 4, 0};
+    CBoneList full, subtree;
+    ASSERT_TRUE(full.Build(parents));
+    ASSERT_TRUE(subtree.Build(parents));
+    for (CBoneList* list : {&full, &subtree}) {
+        for (std::int32_t i = 0; i < list->Count(); ++i)
+            list->Bone(i).local = Sqt({0, 0, std::sin(0.1f * float(i)), std::cos(0.1f * float(i))}, {0, 1, 0.5f});
+        list->UpdateWorldTransforms();
+    }
+    for (std::int32_t root : {3, 0, 5, -1, 7}) {
+        SCOPED_TRACE(root);
+        for (CBoneList* list : {&full, &subtree})
+            if (root >= 0 && root < list->Count())
+                list->Bone(root).local.rotation = kQuarterZ;
+        full.UpdateWorldTransforms();
+        subtree.UpdateWorldTransforms(root);
+        for (std::int32_t i = 0; i < full.Count(); ++i) {
+            const CDualQuaternion a = full.GetWorldDualQuaternion(i), b = subtree.GetWorldDualQuaternion(i);
+            EXPECT_TRUE(a.real.x == b.real.x && a.real.y == b.real.y && a.real.z == b.real.z && a.real.w == b.real.w &&
+                        a.dual.x == b.dual.x && a.dual.y == b.dual.y && a.dual.z == b.dual.z && a.dual.w == b.dual.w)
+                << "bone " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace sealengine

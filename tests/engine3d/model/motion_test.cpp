@@ -249,6 +249,28 @@ TEST_F(MotionTest, BlendWeightZeroIsMotionAOnItsSkeleton)
     }
 }
 
+// The blend of all tracks at once is each track's accumulated blend, to the bit.
+TEST_F(MotionTest, BlendMotionsIsEachTracksAccumulatedBlend)
+{
+    Held a, b;
+    ASSERT_TRUE(Load(*a, motfile::Write(motfile::Walk(30))));
+    ASSERT_TRUE(Load(*b, motfile::Write(motfile::Swing(30))));
+    for (const float w : {0.0f, 0.3f, 1.0f}) {
+        const float t1 = 7.5f, t2 = 2.25f;
+        std::vector<math::Matrix4> matrices;
+        BlendMotions(matrices, t1, *a, *b, t2, w);
+        ASSERT_EQ(matrices.size(), a->tracks.size());
+        CMotionData::BlendFrames frames;
+        frames.c = 7, frames.d = 8, frames.e = 2, frames.f = 3;
+        frames.t1 = t1, frames.t2 = t2, frames.w = w;
+        for (std::size_t i = 0; i < matrices.size(); ++i) {
+            math::Matrix4 want = kIdentity;
+            a->AccumulateBlendMatrix(want, static_cast<std::int32_t>(i), frames, *b);
+            EXPECT_EQ(std::memcmp(matrices[i].m, want.m, sizeof want.m), 0) << "track " << i << " at weight " << w;
+        }
+    }
+}
+
 TEST_F(MotionTest, BlendWeightOneIsMotionBOnTheHierarchyOfA)
 {
     // B: the walk played backwards with every track a root.
