@@ -33,10 +33,18 @@ std::unique_ptr<unsigned char, SurfaceBytesFree> CSurface::Allocate(std::size_t 
 {
     if (bytes >= kLargePage) {
         const std::size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // One large page more than needed, so that the kept part can start
+        // on a large-page boundary; the rest goes back at once.
+        void* p = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
-            madvise(p, length, MADV_HUGEPAGE); // a hint: small pages serve as well
-            return {static_cast<unsigned char*>(p), SurfaceBytesFree{length}};
+            auto* base = static_cast<unsigned char*>(p);
+            const std::size_t head = (kLargePage - reinterpret_cast<std::uintptr_t>(base) % kLargePage) % kLargePage;
+            if (head)
+                munmap(base, head);
+            if (kLargePage - head)
+                munmap(base + head + length, kLargePage - head);
+            madvise(base + head, length, MADV_HUGEPAGE); // a hint: small pages serve as well
+            return {base + head, SurfaceBytesFree{length}};
         }
     }
     return {static_cast<unsigned char*>(std::calloc(bytes, 1)), SurfaceBytesFree{}};
