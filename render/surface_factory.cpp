@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "base/component/component_slot.h"
 #include "base/component/ref_ptr.h"
 
@@ -14,9 +16,39 @@ constexpr int kBitsPerPixel = 32;
 constexpr std::int64_t kPitchAlign = 16;
 constexpr std::int64_t kSlack = 40;
 constexpr std::uintptr_t kFirstPixelAlign = 8;
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
 CComponentSlot<CSurfaceFactory, SlotRelease::Release> g_slot("SurfaceFactory");
 } // namespace
+
+void SurfaceBytesFree::operator()(unsigned char* p) const
+{
+    if (mapped)
+        munmap(p, mapped);
+    else
+        std::free(p);
+}
+
+std::unique_ptr<unsigned char, SurfaceBytesFree> CSurface::Allocate(std::size_t bytes)
+{
+    if (bytes >= kLargePage) {
+        const std::size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        // One large page more than needed, so that the kept part can start
+        // on a large-page boundary; the rest goes back at once.
+        void* p = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            auto* base = static_cast<unsigned char*>(p);
+            const std::size_t head = (kLargePage - reinterpret_cast<std::uintptr_t>(base) % kLargePage) % kLargePage;
+            if (head)
+                munmap(base, head);
+            if (kLargePage - head)
+                munmap(base + head + length, kLargePage - head);
+            madvise(base + head, length, MADV_HUGEPAGE); // a hint: small pages serve as well
+            return {base + head, SurfaceBytesFree{length}};
+        }
+    }
+    return {static_cast<unsigned char*>(std::calloc(bytes, 1)), SurfaceBytesFree{}};
+}
 
 CSurface* CSurface::Create(int width, int height, bool hasPixel, bool hasAlpha)
 {
@@ -30,7 +62,7 @@ CSurface* CSurface::Create(int width, int height, bool hasPixel, bool hasAlpha)
     auto surface = RefPtr<CSurface>::Adopt(new (std::nothrow) CSurface);
     if (!surface)
         return nullptr;
-    surface->buffer_.reset(static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(bytes), 1)));
+    surface->buffer_ = Allocate(static_cast<std::size_t>(bytes));
     if (!surface->buffer_)
         return nullptr;
     surface->width_ = width;

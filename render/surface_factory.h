@@ -8,6 +8,12 @@
 
 namespace surfacefactory {
 
+// Frees a surface's bytes.
+struct SurfaceBytesFree {
+    std::size_t mapped = 0; // bytes of a mapping of its own, else 0: from calloc
+    void operator()(unsigned char* p) const;
+};
+
 // The factory's 32-bit surface: alpha in the fourth byte of each pixel, no
 // separate alpha plane, every byte zero at creation.
 class CSurface final : public CSharedRefCounted<ISurface> {
@@ -37,11 +43,11 @@ private:
     int pitch_ = 0;
     bool hasPixel_ = false;
     bool hasAlpha_ = false;
-    struct Free {
-        void operator()(unsigned char* p) const { std::free(p); }
-    };
-    // From calloc: large pictures get pages the system has already zeroed.
-    std::unique_ptr<unsigned char, Free> buffer_;
+    // Zeroed by the system: from calloc, or for pictures of a few megabytes
+    // a mapping of their own that asks for large pages, so that their first
+    // writes fault far fewer times.
+    static std::unique_ptr<unsigned char, SurfaceBytesFree> Allocate(std::size_t bytes);
+    std::unique_ptr<unsigned char, SurfaceBytesFree> buffer_;
     unsigned char* first_ = nullptr;
 };
 

@@ -102,6 +102,46 @@ void CCombineSurface::Shrink()
     free_.clear();
 }
 
+// Zeroes every atlas pixel that no image copy writes. The copies write the
+// rest, so the atlas ends as a full clear followed by the copies would leave
+// it, without a first write to memory that is written again at once.
+void CCombineSurface::ClearUncovered(ISurface* atlas, IGraph& graph) const
+{
+    struct Span {
+        int x0, x1, y0, y1;
+    };
+    std::vector<Span> spans;
+    std::vector<int> cuts{0, height_};
+    for (const auto& r : registered_) {
+        const int x0 = std::clamp(r->rect.x, 0, width_);
+        const int y0 = std::clamp(r->rect.y, 0, height_);
+        const int x1 = std::clamp(r->rect.x + r->image->GetWidth(), x0, width_);
+        const int y1 = std::clamp(r->rect.y + r->image->GetHeight(), y0, height_);
+        if (x0 == x1 || y0 == y1)
+            continue;
+        spans.push_back({x0, x1, y0, y1});
+        cuts.push_back(y0);
+        cuts.push_back(y1);
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // Between two neighbouring cuts the same images cover every row.
+    for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const int y0 = cuts[c], rows = cuts[c + 1] - y0;
+        int x = 0;
+        for (const Span& s : spans) {
+            if (s.y0 > y0 || s.y1 <= y0)
+                continue;
+            if (s.x0 > x)
+                graph.FillPixel(atlas, x, y0, s.x0 - x, rows, 0, 0, 0, 0);
+            x = std::max(x, s.x1);
+        }
+        if (x < width_)
+            graph.FillPixel(atlas, x, y0, width_ - x, rows, 0, 0, 0, 0);
+    }
+}
+
 ISurface* CCombineSurface::CreateSurface(ISurfaceFactory& factory, IGraph& graph) const
 {
     ISurface* atlas = nullptr;
@@ -113,7 +153,7 @@ ISurface* CCombineSurface::CreateSurface(ISurfaceFactory& factory, IGraph& graph
         atlas = factory.CreateAlphaSurface(width_, height_);
     if (!atlas)
         return nullptr;
-    graph.FillPixel(atlas, 0, 0, width_, height_, 0, 0, 0, 0);
+    ClearUncovered(atlas, graph);
     // Alpha lives in each pixel's fourth byte: copying whole pixels keeps it.
     for (const auto& r : registered_)
         graph.CopyPixel(atlas, r->rect.x, r->rect.y, r->image, 0, 0, r->image->GetWidth(), r->image->GetHeight());

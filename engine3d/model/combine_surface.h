@@ -62,6 +62,8 @@ public:
     const std::vector<std::unique_ptr<CRegistedSurface>>& GetRegistered() const { return registered_; }
 
 private:
+    void ClearUncovered(ISurface* atlas, IGraph& graph) const;
+
     int width_;
     int height_;
     bool hasPixel_ = false;

@@ -58,6 +58,19 @@ TEST(SurfaceFactory, KindsGeometryAndZeroedPixels)
             EXPECT_EQ(s->Release(), 0);
         }
     }
+    // Pictures of a few megabytes get memory of their own: still all zero,
+    // and all of it, from the first to the last row, is theirs to write.
+    for (const int side : {724, 1024, 1500}) {
+        SCOPED_TRACE(side);
+        ISurface* s = h.factory->CreateSurfaceWithAlpha(side, side, 32);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < side; ++y) {
+            unsigned char* row = s->GetPixelAddress(0, y);
+            ASSERT_EQ(row[0] | row[side * 4 - 1], 0) << y;
+            row[0] = row[side * 4 - 1] = 0xFF;
+        }
+        EXPECT_EQ(s->Release(), 0);
+    }
 }
 
 TEST(SurfaceFactory, CGSurfaceForwardsAndOwnsItsSurface)

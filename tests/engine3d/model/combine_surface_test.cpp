@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,76 @@ TEST(CombineSurfaceTest, AtlasImageKeepsEveryByte)
         EXPECT_EQ(p[2], x % 4 < 3 ? 1 : 0) << x;
         EXPECT_EQ(out->GetPixelAddress(x, 3)[3], 0) << x;
     }
+    out->Release();
+    for (ISurface* s : images)
+        s->Release();
+    factory->Release();
+}
+
+// Hands out pictures whose bytes are not cleared, as any factory may.
+class DirtyFactory final : public CSharedRefCounted<ISurfaceFactory> {
+public:
+    ISurface* CreateSurfaceWithAlpha(int w, int h, int bits) override { return Dirty(real_->CreateSurfaceWithAlpha(w, h, bits)); }
+    ISurface* CreateSurface(int w, int h, int bits) override { return Dirty(real_->CreateSurface(w, h, bits)); }
+    ISurface* CreateAlphaSurface(int w, int h) override { return Dirty(real_->CreateAlphaSurface(w, h)); }
+
+private:
+    ~DirtyFactory() override { real_->Release(); }
+    static ISurface* Dirty(ISurface* s)
+    {
+        for (int y = 0; s && y < s->GetHeight(); ++y)
+            std::memset(s->GetPixelAddress(0, y), 0xAB, std::size_t(s->GetWidth()) * 4);
+        return s;
+    }
+    surfacefactory::CSurfaceFactory* real_ = new surfacefactory::CSurfaceFactory;
+};
+
+// Every pixel outside the copied pictures is cleared, whatever the factory
+// left there, and every pixel inside is the picture's.
+TEST(CombineSurfaceTest, AtlasClearsAllButThePictures)
+{
+    auto* factory = new DirtyFactory;
+    graph::CGraph graph;
+    const int sizes[][2] = {{5, 3}, {8, 8}, {2, 7}, {16, 16}, {1, 1}, {3, 9}};
+    CCombineSurfaceList list(64, 64);
+    std::vector<ISurface*> images;
+    int n = 0;
+    for (const auto& wh : sizes) {
+        ISurface* s = factory->CreateSurfaceWithAlpha(wh[0], wh[1], 32);
+        graph.FillPixel(s, 0, 0, wh[0], wh[1], 10 + n, 20 + n, 30 + n, 40 + n);
+        ASSERT_TRUE(list.Register(s));
+        images.push_back(s);
+        ++n;
+    }
+    list.Finish();
+    ASSERT_EQ(list.GetCount(), 1);
+    const CCombineSurface& atlas = *list.GetAt(0);
+    ISurface* out = atlas.CreateSurface(*factory, graph);
+    ASSERT_NE(out, nullptr);
+    std::vector<int> owner(std::size_t(out->GetWidth() * out->GetHeight()), -1);
+    for (std::size_t i = 0; i < atlas.GetRegistered().size(); ++i) {
+        const auto& r = *atlas.GetRegistered()[i];
+        for (int y = 0; y < r.image->GetHeight(); ++y)
+            for (int x = 0; x < r.image->GetWidth(); ++x)
+                owner[std::size_t((r.rect.y + y) * out->GetWidth() + r.rect.x + x)] = int(i);
+    }
+    int covered = 0;
+    for (int y = 0; y < out->GetHeight(); ++y)
+        for (int x = 0; x < out->GetWidth(); ++x) {
+            const int i = owner[std::size_t(y * out->GetWidth() + x)];
+            unsigned char want[4] = {0, 0, 0, 0};
+            if (i >= 0) {
+                ++covered;
+                const int k = int(std::find(images.begin(), images.end(), atlas.GetRegistered()[std::size_t(i)]->image) -
+                                  images.begin());
+                const unsigned char bgra[4] = {static_cast<unsigned char>(30 + k), static_cast<unsigned char>(20 + k),
+                                               static_cast<unsigned char>(10 + k), static_cast<unsigned char>(40 + k)};
+                std::memcpy(want, bgra, 4);
+            }
+            EXPECT_EQ(std::memcmp(out->GetPixelAddress(x, y), want, 4), 0) << x << "," << y;
+        }
+    EXPECT_GT(covered, 0);
+    EXPECT_LT(covered, out->GetWidth() * out->GetHeight());
     out->Release();
     for (ISurface* s : images)
         s->Release();
