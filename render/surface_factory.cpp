@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <new>
 
-#include <sys/mman.h>
-
 #include "base/component/component_slot.h"
 #include "base/component/ref_ptr.h"
+#include "platform/process/large_pages.h"
 
 namespace surfacefactory {
 namespace {
@@ -16,7 +15,6 @@ constexpr int kBitsPerPixel = 32;
 constexpr std::int64_t kPitchAlign = 16;
 constexpr std::int64_t kSlack = 40;
 constexpr std::uintptr_t kFirstPixelAlign = 8;
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
 CComponentSlot<CSurfaceFactory, SlotRelease::Release> g_slot("SurfaceFactory");
 } // namespace
@@ -24,28 +22,18 @@ CComponentSlot<CSurfaceFactory, SlotRelease::Release> g_slot("SurfaceFactory");
 void SurfaceBytesFree::operator()(unsigned char* p) const
 {
     if (mapped)
-        munmap(p, mapped);
+        platform::process::FreeLargePages(p, mapped);
     else
         std::free(p);
 }
 
 std::unique_ptr<unsigned char, SurfaceBytesFree> CSurface::Allocate(std::size_t bytes)
 {
-    if (bytes >= kLargePage) {
-        const std::size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-        // One large page more than needed, so that the kept part can start
-        // on a large-page boundary; the rest goes back at once.
-        void* p = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p != MAP_FAILED) {
-            auto* base = static_cast<unsigned char*>(p);
-            const std::size_t head = (kLargePage - reinterpret_cast<std::uintptr_t>(base) % kLargePage) % kLargePage;
-            if (head)
-                munmap(base, head);
-            if (kLargePage - head)
-                munmap(base + head + length, kLargePage - head);
-            madvise(base + head, length, MADV_HUGEPAGE); // a hint: small pages serve as well
-            return {base + head, SurfaceBytesFree{length}};
-        }
+    // Large surfaces on large pages: their first writes fault far less.
+    if (bytes >= platform::process::kLargePageSize) {
+        std::size_t length = 0;
+        if (unsigned char* p = platform::process::AllocateLargePages(bytes, length))
+            return {p, SurfaceBytesFree{length}};
     }
     return {static_cast<unsigned char*>(std::calloc(bytes, 1)), SurfaceBytesFree{}};
 }
