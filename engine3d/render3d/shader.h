@@ -4,7 +4,7 @@
 
 #include "base/math/vector_math.h"
 #include "engine3d/render3d/shader_params.h"
-#include "engine3d/render3d/specular_table.h"
+#include "engine3d/render3d/highlight_table.h"
 
 class IGraphEngine;
 class IPixelShader;

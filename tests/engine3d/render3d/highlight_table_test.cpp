@@ -5,7 +5,7 @@
 
 #include "base/interfaces/surface.h"
 #include "engine3d/core/resource_manager.h"
-#include "engine3d/render3d/specular_table.h"
+#include "engine3d/render3d/highlight_table.h"
 #include "render/surface_factory.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/fake_graph_engine.h"

@@ -1,4 +1,4 @@
-#include "engine3d/render3d/specular_table.h"
+#include "engine3d/render3d/highlight_table.h"
 
 #include <cmath>
 #include <utility>
