@@ -30,6 +30,7 @@
 #include "base/thread/timer.h"
 #include "data/qvk_factory.h"
 #include "examples/common/example_main_system.h"
+#include "examples/common/example_options.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/native_path.h"
 #include "platform/window/window.h"
@@ -359,26 +360,15 @@ const ComponentDescriptor* const kComponents[] = {
 
 int main(int argc, char** argv)
 {
-    std::string out = "scene-frames";
-    bool window = false;
-    bool check = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc)
-            out = argv[++i];
-        else if (arg == "--window")
-            window = true;
-        else if (arg == "--check")
-            check = true;
-        else {
-            std::fprintf(stderr, "usage: scene_example [--out DIR] [--window] [--check]\n");
-            return 2;
-        }
-    }
-    const std::string game = (std::filesystem::path(out) / "game").string();
-    std::filesystem::create_directories(game);
-    const std::string folder = platform::fs::FromNativePath(std::filesystem::absolute(game).string());
-    filesystem::SetBaseFolder(folder);
+    const auto options = examples::ParseExampleOptions(argc, argv, "scene-frames", "scene_example");
+    if (!options)
+        return 2;
+    const std::string& out = options->out;
+    const bool window = options->window;
+    const bool check = options->check;
+    const examples::GameFolder prepared = examples::PrepareGameFolder(out);
+    const std::string& game = prepared.native;
+    const std::string& folder = prepared.engine;
 
     MainSystem system(folder, "scene", "scene.jab", kWidth, kHeight);
     CreateMainSystemRegistry();

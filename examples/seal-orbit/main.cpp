@@ -37,6 +37,7 @@
 #include "base/thread/timer.h"
 #include "data/qvk_factory.h"
 #include "examples/common/example_main_system.h"
+#include "examples/common/example_options.h"
 #include "engine3d/core/app.h"
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/plugin.h"
@@ -493,26 +494,15 @@ const ComponentDescriptor* const kComponents[] = {&kSurfaceFactoryComponent,    
 
 int main(int argc, char** argv)
 {
-    std::string out = "seal-orbit-frames";
-    bool window = false;
-    bool check = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc)
-            out = argv[++i];
-        else if (arg == "--window")
-            window = true;
-        else if (arg == "--check")
-            check = true;
-        else {
-            std::fprintf(stderr, "usage: seal_orbit_example [--out DIR] [--window] [--check]\n");
-            return 2;
-        }
-    }
-    const std::string game = (std::filesystem::path(out) / "game").string();
-    std::filesystem::create_directories(game);
-    const std::string folder = platform::fs::FromNativePath(std::filesystem::absolute(game).string());
-    filesystem::SetBaseFolder(folder);
+    const auto options = examples::ParseExampleOptions(argc, argv, "seal-orbit-frames", "seal_orbit_example");
+    if (!options)
+        return 2;
+    const std::string& out = options->out;
+    const bool window = options->window;
+    const bool check = options->check;
+    const examples::GameFolder prepared = examples::PrepareGameFolder(out);
+    const std::string& game = prepared.native;
+    const std::string& folder = prepared.engine;
 
     MainSystem system(folder, "seal-orbit", "orbit.jab", kWidth, kHeight);
     CountingBinder binder;
