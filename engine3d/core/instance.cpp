@@ -304,17 +304,23 @@ bool CInstance::LoadLightParams()
     return StartLoad(lightParams_, lightParamsLoading_, name, &CInstance::LoadLightParamsJob);
 }
 
-bool CInstance::LoadLightParamsJob()
+template <class T>
+bool CInstance::Deliver(std::atomic<T*>& slot, T* loaded, const char* failure)
 {
-    CLightParamList* list = resources_ ? resources_->LoadLightParamList(name) : nullptr;
-    if (!list) {
-        ReportSealEngineError(Sjis("ライトパラメータデータ【 %s 】\nの読み込みに失敗しました"), name.c_str());
-        EndLoad(lightParamsLoading_);
+    if (!loaded) {
+        ReportSealEngineError(failure, name.c_str());
         return false;
     }
-    lightParams_.store(list, std::memory_order_release);
-    EndLoad(lightParamsLoading_);
+    slot.store(loaded, std::memory_order_release);
     return true;
+}
+
+bool CInstance::LoadLightParamsJob()
+{
+    const bool loaded = Deliver(lightParams_, resources_ ? resources_->LoadLightParamList(name) : nullptr,
+                                Sjis("ライトパラメータデータ【 %s 】\nの読み込みに失敗しました"));
+    EndLoad(lightParamsLoading_);
+    return loaded;
 }
 
 bool CInstance::LoadParticleEffect()
@@ -324,21 +330,16 @@ bool CInstance::LoadParticleEffect()
 
 bool CInstance::LoadParticleEffectJob()
 {
-    CParticleEffect* effect = resources_ ? resources_->LoadParticleEffect(name) : nullptr;
-    if (!effect) {
-        ReportSealEngineError(Sjis("パーティクルエフェクト【 %s 】\nの読み込みに失敗しました"), name.c_str());
-        EndLoad(particleLoading_);
-        return false;
-    }
-    particleEffect_.store(effect, std::memory_order_release);
+    const bool loaded = Deliver(particleEffect_, resources_ ? resources_->LoadParticleEffect(name) : nullptr,
+                                Sjis("パーティクルエフェクト【 %s 】\nの読み込みに失敗しました"));
     // The trackers belong to the main thread: a worker's load leaves the
     // frame range to the list's next update.
-    if (OnWorker())
+    if (loaded && OnWorker())
         particleRangeDue_.store(true, std::memory_order_release);
-    else
+    else if (loaded)
         UpdateParticleFrameRange();
     EndLoad(particleLoading_);
-    return true;
+    return loaded;
 }
 
 void CInstance::ApplyDueParticleFrameRange()

@@ -166,6 +166,11 @@ private:
     // the slot, then posts the job or runs it at once.
     template <class T>
     bool StartLoad(std::atomic<T*>& slot, std::atomic<std::uint8_t>& loading, const std::string& key, Job body);
+    // The finish half of a job that loads one resource: stores it for the
+    // main thread, or reports the failure (format with the name) and stores
+    // nothing. The caller ends the load.
+    template <class T>
+    bool Deliver(std::atomic<T*>& slot, T* loaded, const char* failure);
     void WaitWhileLoading(std::atomic<std::uint8_t>& loading);
     bool RunOrPost(Job body);
     // Drops the current motion from the worker: a motion load queued behind
