@@ -28,10 +28,7 @@ bool CSoundManager::IsInUse(std::int32_t number)
     return usedNumbers_.count(number) != 0;
 }
 
-std::int32_t CSoundManager::Now() const
-{
-    return timer_ ? static_cast<std::int32_t>(timer_->GetTime()) : 0;
-}
+std::int32_t CSoundManager::Now() const { return timer_ ? static_cast<std::int32_t>(timer_->GetTime()) : 0; }
 
 bool CSoundManager::NeedsSync(std::int32_t effectTime, std::int32_t length, const std::string& name)
 {

@@ -104,11 +104,10 @@ bool CBillboard::CreateTextures(IGraphEngine* engine)
             return false;
         ITexture* texture = engine->GetCachedTexture(image, false, 0, nullptr, nullptr);
         if (!texture)
-            return ReportSealEngineError(
-                Sjis("テクスチャの生成に失敗しました\nピクセルサイズ = (%d x %d)\n"
-                     "ビデオカードメモリが足りないか、ビデオカードがこのサイズのテクスチャに\n"
-                     "対応していない可能性があります"),
-                image->GetWidth(), image->GetHeight());
+            return ReportSealEngineError(Sjis("テクスチャの生成に失敗しました\nピクセルサイズ = (%d x %d)\n"
+                                              "ビデオカードメモリが足りないか、ビデオカードがこのサイズのテクスチャに\n"
+                                              "対応していない可能性があります"),
+                                         image->GetWidth(), image->GetHeight());
         textures_.push_back(texture);
     }
     return true;

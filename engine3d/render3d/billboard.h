@@ -99,9 +99,9 @@ private:
     std::array<math::Vector3, 4> corners_{};
     std::array<TexCoord, 4> uvs_{{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}};
     int blendKind_ = kBlendNormal;
-    IVertexBuffer* vertexBuffer_ = nullptr;  // one reference
-    std::vector<CGameTexture*> pictures_;    // one reference each
-    std::vector<ITexture*> textures_;        // one reference each, one per picture
+    IVertexBuffer* vertexBuffer_ = nullptr; // one reference
+    std::vector<CGameTexture*> pictures_;   // one reference each
+    std::vector<ITexture*> textures_;       // one reference each, one per picture
     std::string name_;
     int imageCount_ = 0;
     int currentImage_ = -1;

@@ -305,7 +305,7 @@ TEST(BillboardTest, DepthIsThePositionsProjectedZ)
     Ready r;
     r.billboard.SetPosition({1.0f, 2.0f, 3.0f});
     math::Matrix4 m = Identity();
-    m(2, 2) = 2.0f;  // d = 2 z + 1
+    m(2, 2) = 2.0f; // d = 2 z + 1
     m(3, 2) = 1.0f;
     ASSERT_TRUE(r.billboard.Update(m, 0, {1, 0, 0}, {0, 1, 0}));
     EXPECT_FLOAT_EQ(r.billboard.GetDepth(), 7.0f) << "w = 1: not divided";
@@ -332,8 +332,9 @@ TEST(BillboardTest, DrawsTheCurrentFrameInTheBlendedPassOnly)
 
     r.engine.samplerCalls.clear();
     ASSERT_TRUE(r.billboard.Draw(kPassTransparent, &r.renderer, &r.engine));
-    EXPECT_EQ(r.engine.stateCalls, (std::vector<std::string>{"z 1", "z write 1", "lighting 0", "blend 1",
-                                                              "alpha test 1 1", "alpha test 0 1"}));
+    EXPECT_EQ(
+        r.engine.stateCalls,
+        (std::vector<std::string>{"z 1", "z write 1", "lighting 0", "blend 1", "alpha test 1 1", "alpha test 0 1"}));
     EXPECT_EQ(r.engine.samplerCalls, (std::vector<std::array<int, 3>>{{0, -1, 1}})) << "stage 0 clamped";
     EXPECT_EQ(r.engine.buffer.streams.size(), 1u);
     EXPECT_EQ(r.engine.buffer.strips, 1);
