@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine3d/render3d/billboard.h"
@@ -194,6 +195,22 @@ TEST(BillboardTest, AMissingPictureFailsTheLoadAndLeavesItUnloaded)
     EXPECT_FALSE(billboard.IsLoaded("Fx\\Spark", 2)) << "the earlier load is dropped";
     EXPECT_EQ(billboard.GetPictures().size(), 2u) << "the pictures fetched so far stay";
     EXPECT_EQ(billboard.GetName(), "");
+}
+
+TEST(BillboardTest, LoadsOnAWorkerAndMakesItsDeviceObjectsOnTheMainThread)
+{
+    testsupport::SealErrorCapture errors;
+    Pictures pictures(kSpark);
+    DrawEngine engine;
+    CBillboard billboard;
+    billboard.SetGameTextureManager(pictures.manager);
+    bool loaded = false;
+    std::thread worker([&] { loaded = billboard.Load("Fx\\Spark", 3); });
+    worker.join();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(billboard.CreateDeviceObjects(&engine));
+    EXPECT_TRUE(billboard.IsReady());
+    EXPECT_EQ(engine.textures.size(), 3u);
 }
 
 // A loaded, ready billboard of the three spark frames.
