@@ -198,8 +198,8 @@ bool CInstance::LoadState(CFileImageAnalyser& image)
                             void (CInstance::*release)()) {
         if (motionName.empty())
             (this->*release)();
-        else if (loaded && !name.empty())
-            loaded = (this->*load)(motionName);
+        else if (!name.empty() && !(this->*load)(motionName))
+            loaded = false;
     };
     reload(motionRead, &CInstance::LoadMotion, &CInstance::ReleaseMotion);
     reload(nextMotionRead, &CInstance::LoadNextMotion, &CInstance::ReleaseNextMotion);
