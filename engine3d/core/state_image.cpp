@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fileimage/file_image_analyser.h"
@@ -228,10 +229,12 @@ bool CInstanceList::LoadState(CFileImageAnalyser& image, C2DDetection* detection
     if (!ReadCount(image, 1, count))
         return false;
     const std::size_t n = std::size_t(count);
+    // Each slot is emptied before its object goes, as in ReleaseAll.
     while (slots_.size() > n) {
-        if (CInstance* object = slots_.back())
-            object->ReleaseReference();
+        CInstance* object = std::exchange(slots_.back(), nullptr);
         slots_.pop_back();
+        if (object)
+            object->ReleaseReference();
     }
     slots_.resize(n, nullptr);
     for (std::size_t i = 0; i < n; ++i) {
