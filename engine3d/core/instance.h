@@ -16,6 +16,11 @@ namespace thread {
 class CWorkerThreadManager;
 }
 
+namespace fileimage {
+class CFileImageMaker;
+class CFileImageAnalyser;
+} // namespace fileimage
+
 namespace sealengine {
 
 class C2DDetection;
@@ -100,6 +105,14 @@ public:
 
     // The per-frame pose: bone matrices from the current motion or the blend.
     void UpdateMotion(std::int32_t step);
+
+    // The object's record of the scene state image: names and settings, no
+    // model data. Saving fails only for light parameters of another size.
+    bool SaveState(fileimage::CFileImageMaker& image) const;
+    // Reads a record, then reloads by name at once on this thread: the same
+    // name keeps its resource, the motions are loaded again. False on a short
+    // record or a failed reload.
+    bool LoadState(fileimage::CFileImageAnalyser& image);
 
     // Whether any of the five loading bytes is set.
     bool IsLoading() const;

@@ -4,6 +4,11 @@
 
 #include "engine3d/core/instance.h"
 
+namespace fileimage {
+class CFileImageMaker;
+class CFileImageAnalyser;
+} // namespace fileimage
+
 namespace sealengine {
 
 // The objects of one scene, numbered by slot. Freed slots stay in the list
@@ -36,6 +41,13 @@ public:
     // Advances every object's trackers and pose by the frame time (times the
     // speed for objects that use it). Always true.
     bool Update(std::int32_t elapsed, std::int32_t speed);
+
+    // The list's section of the scene state image: the slot count, each slot
+    // (1 and the object's record, or 0), the loading mode. Reading reuses the
+    // objects of filled slots and releases those of slots the image leaves
+    // empty or drops.
+    bool SaveState(fileimage::CFileImageMaker& image) const;
+    bool LoadState(fileimage::CFileImageAnalyser& image, C2DDetection* detection);
 
     // Copied into every object, present and future.
     void SetLoadingMode(bool threadLoading);

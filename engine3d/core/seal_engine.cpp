@@ -166,11 +166,14 @@ bool CSealEngine::Resume()
     return true;
 }
 
-// The scene state so far: four zero bytes, then the thread-loading and
-// suspended flags.
 bool CSealEngine::SaveState(fileimage::CFileImageMaker& image) const
 {
-    image.WriteInt(0);
+    // The image records what the pending loads give, so they finish first.
+    if (worker_ && model_.IsLoading())
+        worker_->WaitIdle();
+    image.WriteInt(0); // version
+    if (!model_.WriteState(image))
+        return false;
     image.WriteU8(threadLoading_ ? 1 : 0);
     image.WriteU8(suspended_ ? 1 : 0);
     return true;
@@ -178,14 +181,36 @@ bool CSealEngine::SaveState(fileimage::CFileImageMaker& image) const
 
 bool CSealEngine::LoadState(fileimage::CFileImageAnalyser& image)
 {
-    std::int32_t head = -1;
-    bool threadLoading = false, suspended = false;
-    if (!image.ReadInt(head) || head != 0 || !image.ReadBool(threadLoading) || !image.ReadBool(suspended))
+    std::int32_t version = -1;
+    if (!image.ReadInt(version) || version != 0 || !model_.ReadState(image))
         return false;
-    SetThreadLoading(threadLoading);
+    std::uint8_t threadLoading = 0;
+    if (!image.ReadU8(threadLoading))
+        return false;
+    // Off while the view is made and built, so that everything it needs is
+    // built at once; the saved mode is stored after.
+    threadLoading_ = false;
+    if (!image.ReadBool(suspended_))
+        return false;
+    // A suspended or undrawn scene has no view, whatever it had before.
+    if (suspended_ || GetDrawMode() <= 0)
+        view_.reset();
+    else if (!CreateView())
+        return false;
     clock_.Restart();
+    if (!BuildView())
+        return false;
+    if (view_) {
+        UploadViewGradually();
+        view_->SetThreadLoading(threadLoading == 1);
+    }
+    threadLoading_ = threadLoading == 1;
     return true;
 }
+
+// A view built by a load hands its device textures over one at a time from
+// then on; the view has no such switch yet.
+void CSealEngine::UploadViewGradually() {}
 
 void CSealEngine::ReleaseDeviceObjects()
 {

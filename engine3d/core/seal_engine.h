@@ -53,6 +53,8 @@ public:
     bool IsSuspended() const { return suspended_; }
     bool IsDrawEnabled() const { return drawEnabled_; }
 
+    // The scene state image: version 0, the model's part, the thread-loading
+    // and suspended flags. A load leaves whatever it read before a failure.
     bool SaveState(fileimage::CFileImageMaker& image) const;
     bool LoadState(fileimage::CFileImageAnalyser& image);
 
@@ -70,6 +72,7 @@ public:
 
 private:
     void ReleaseEngine();
+    void UploadViewGradually();
 
     CSealModel model_;
     IGraphEngine* engine_ = nullptr;

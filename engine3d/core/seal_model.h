@@ -14,6 +14,11 @@ namespace thread {
 class CWorkerThreadManager;
 }
 
+namespace fileimage {
+class CFileImageMaker;
+class CFileImageAnalyser;
+} // namespace fileimage
+
 namespace sealengine {
 
 class CLightParamList;
@@ -118,6 +123,13 @@ public:
     bool PickInstance(int instance, float x, float y, math::Vector3& hit) const;
     // World to pixel; false outside the view pyramid or the screen.
     bool WorldToScreen(const math::Vector3& point, int& x, int& y) const;
+
+    // The model's part of the scene state image: every saved member in a
+    // fixed order. Writing fails only for a light list or an object that
+    // cannot be written; reading stops at the first field the image cannot
+    // supply, the members read before it keeping their new values.
+    bool WriteState(fileimage::CFileImageMaker& image) const;
+    bool ReadState(fileimage::CFileImageAnalyser& image);
 
     CLightParamList& LightParams() { return *lightParams_; }
     const CLightParamList& LightParams() const { return *lightParams_; }

@@ -220,20 +220,27 @@ TEST_F(Layer3DAndMovieTest, ALayerRecordHoldsTheSceneAndRemakesTheLayer)
     C3DLayerSprite s(&services_);
     EXPECT_EQ(Saved(s), std::vector<unsigned char>{0});
     ASSERT_TRUE(s.CreateLayer());
+    // The flag, then the scene: version 0 first, thread loading on and not
+    // suspended last.
     const std::vector<unsigned char> record = Saved(s);
-    EXPECT_EQ(record, (std::vector<unsigned char>{1, 0, 0, 0, 0, 1, 0})) << "thread loading on";
+    ASSERT_GT(record.size(), 7u);
+    using Bytes = std::vector<unsigned char>;
+    EXPECT_EQ(Bytes(record.begin(), record.begin() + 5), (Bytes{1, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(record.end() - 2, record.end()), (Bytes{1, 0}));
 
     C3DLayerSprite loaded(&services_);
     ASSERT_TRUE(LoadInto(loaded, record));
     EXPECT_GE(loaded.pluginNumber, 0);
     EXPECT_NE(loaded.pluginNumber, s.pluginNumber);
     EXPECT_EQ(Engine(loaded)->GetDrawPlugin(), plugins.Find(loaded.pluginNumber));
+    EXPECT_EQ(Saved(loaded), record) << "the same scene";
     ASSERT_TRUE(LoadInto(loaded, {0}));
     EXPECT_FALSE(loaded.IsCreated()) << "a record without a plug-in releases the layer";
     EXPECT_EQ(loaded.pluginNumber, -1);
 
     for (const std::vector<unsigned char>& bad :
-         {std::vector<unsigned char>{}, {1, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0, 0}})
+         {std::vector<unsigned char>{}, {1, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0, 0},
+          std::vector<unsigned char>(record.begin(), record.end() - 1)})
         EXPECT_FALSE(LoadInto(loaded, bad)) << bad.size();
     // A plug-in the 3D engine no longer has cannot be saved.
     ASSERT_TRUE(plugins.RemovePlugin(s.pluginNumber));
