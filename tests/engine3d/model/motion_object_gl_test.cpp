@@ -33,8 +33,10 @@ constexpr ShaderKey kSkinnedKey = kMaterialVertexKind | kVertexOperationBit;
 struct SkinnedRenderer final : CRenderer {
     bool SetupShader(const CDrawParam& draw) override
     {
-        return GetShader()->ApplyKeys(draw, frame, kSkinnedKey, kSkinnedKey | 4);
+        return shader->ApplyKeys(draw, inputs, kSkinnedKey, kSkinnedKey | 4);
     }
+    CShader* shader = nullptr;
+    ShaderFrameInputs inputs;
 };
 
 math::Matrix4 Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
@@ -121,8 +123,8 @@ TEST_F(MotionObjectGLTest, SkinnedPoses)
     ASSERT_TRUE(shaders.LoadArchive());
     CShader shader(engine_, &shaders);
     SkinnedRenderer renderer;
-    renderer.SetShader(&shader);
-    renderer.frame.view = renderer.frame.projection = Identity();
+    renderer.shader = &shader;
+    renderer.inputs.view = renderer.inputs.projection = Identity();
 
     math::Matrix4 turned;
     math::SetRotationZMatrix(turned, 90);
