@@ -101,15 +101,14 @@ void CMotionObject::ReleaseBuffers()
 
 void CMotionObject::Clear()
 {
-    normalLines_.reset();
+    normalLines_.Release();
     ReleaseBuffers();
     secondUV_ = false;
     boneMatrixSet_.clear();
     boneBaseMatrices_.clear();
     meshes_.Clear();
     materials_.Clear();
-    casterCentre_ = {0, 0, 0};
-    casterRadius_ = 0.0f;
+    casterSphere_ = CSphereVolume();
     debugNormals_ = false;
     if (polyData_) {
         polyData_->Release();
@@ -228,19 +227,14 @@ bool CMotionObject::FillIndexBuffer()
     return written && unlocked;
 }
 
-std::unique_ptr<IMotionNormalLines> CMotionObject::MakeNormalLines() { return nullptr; }
-
 bool CMotionObject::CreateDeviceObjects(IGraphEngine* engine)
 {
     if (!engine || !polyData_)
         return false;
     if (!CreateVertexBuffer(*engine) || !CreateIndexBuffer(*engine) || !FillVertexBuffer() || !FillIndexBuffer())
         return false;
-    if (debugNormals_) {
-        normalLines_ = MakeNormalLines();
-        if (normalLines_ && !normalLines_->Create(engine, static_cast<std::int32_t>(polyData_->normals.size())))
-            return false;
-    }
+    if (debugNormals_ && !normalLines_.Create(engine, static_cast<int>(polyData_->normals.size())))
+        return false;
     created_ = true;
     return true;
 }
@@ -274,8 +268,7 @@ void CMotionObject::ComputeBoundingSphere(const std::vector<math::Matrix4>& bone
 {
     // No bones bound nothing: the box around no points has no middle.
     if (boneMatrices.empty()) {
-        casterCentre_ = {0, 0, 0};
-        casterRadius_ = 0.0f;
+        casterSphere_ = CSphereVolume();
         return;
     }
     math::Vector3 low{0, 0, 0}, high{0, 0, 0};
@@ -288,9 +281,9 @@ void CMotionObject::ComputeBoundingSphere(const std::vector<math::Matrix4>& bone
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
-    casterCentre_ = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
+    casterSphere_.centre = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
     const float hx = (high.x - low.x) * 0.5f, hy = (high.y - low.y) * 0.5f, hz = (high.z - low.z) * 0.5f;
-    casterRadius_ = std::sqrt(hx * hx + hy * hy + hz * hz) + scale_.x * margin;
+    casterSphere_.radius = std::sqrt(hx * hx + hy * hy + hz * hz) + scale_.x * margin;
 }
 
 bool CMotionObject::UpdateTransform(const std::vector<math::Matrix4>& boneMatrices, const math::Matrix4& view,
@@ -314,17 +307,18 @@ bool CMotionObject::UpdateTransform(const std::vector<math::Matrix4>& boneMatric
         rootBonePosition_ = math::TransformCoord(boneMatrices[static_cast<std::size_t>(rootBone_)], {0, 0, 0});
 
     if (!castShadow_) {
-        casterCentre_ = {0, 0, 0};
-        casterRadius_ = 0.0f;
+        casterSphere_ = CSphereVolume();
     } else if (shadowMode > 2) {
         ComputeBoundingSphere(boneMatrices, margin);
     } else {
-        casterCentre_ =
+        casterSphere_.centre =
             math::TransformCoord(worldMatrix_, {rootBonePosition_.x, shadowSphereRadius_, rootBonePosition_.z});
-        casterRadius_ = scale_.x * shadowSphereRadius_;
+        casterSphere_.radius = scale_.x * shadowSphereRadius_;
     }
 
-    if (debugNormals_ && countsMatch && normalLines_ && !normalLines_->Update(*polyData_, boneMatrixSet_))
+    // A model without normal records has no line buffer to fill.
+    if (debugNormals_ && countsMatch && !polyData_->normals.empty() &&
+        !normalLines_.Update(*polyData_, boneMatrixSet_))
         return false;
     return true;
 }
@@ -369,7 +363,7 @@ bool CMotionObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     engine->SetAlphaOperation(0, kAlphaTexture);
     if (!indexBuffer_ || !IsReady() || !meshes_.Draw(pass, renderer, engine))
         return false;
-    if (pass == kPassOpaque && debugNormals_ && normalLines_ && !normalLines_->Draw(renderer, worldMatrix_))
+    if (pass == kPassOpaque && debugNormals_ && !normalLines_.Draw(renderer, engine, worldMatrix_))
         return false;
     return true;
 }

@@ -1,12 +1,13 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "base/math/vector_math.h"
 #include "base/thread/critical_section.h"
+#include "engine3d/model/debug_draw.h"
 #include "engine3d/model/material.h"
 #include "engine3d/model/mesh.h"
+#include "engine3d/model/sphere_volume.h"
 #include "engine3d/render3d/drawable.h"
 
 class IGraphEngine;
@@ -18,17 +19,6 @@ namespace sealengine {
 class CPolyData;
 class CRenderer;
 class CSurfaceTextureManager;
-
-// What the motion object asks of its normal-line display: lines made with the
-// other device objects, moved with the pose every update, drawn after the
-// meshes in the opaque pass.
-class IMotionNormalLines {
-public:
-    virtual ~IMotionNormalLines() = default;
-    virtual bool Create(IGraphEngine* engine, std::int32_t normalCount) = 0;
-    virtual bool Update(const CPolyData& data, const std::vector<math::Matrix4>& boneMatrices) = 0;
-    virtual bool Draw(CRenderer* renderer, const math::Matrix4& world) = 0;
-};
 
 // The drawable of a skinned model. The model side is built on the worker
 // thread (Create), the device side on the main thread (CreateDeviceObjects);
@@ -107,8 +97,8 @@ public:
     std::int32_t GetRootBone() const { return rootBone_; }
     // The shadow-caster sphere of the last update; radius 0 at the origin is
     // the empty volume.
-    const math::Vector3& GetCasterCentre() const { return casterCentre_; }
-    float GetCasterRadius() const { return casterRadius_; }
+    const CSphereVolume& GetShadowCasterSphere() const { return casterSphere_; }
+    const CDebugNormal& GetNormalLines() const { return normalLines_; }
 
     // The sphere around the world positions of the bone origins, widened by
     // scale x x margin; the empty volume for no bones.
@@ -118,8 +108,6 @@ public:
     void ComputeBoneMatrixSet(const std::vector<math::Matrix4>& boneMatrices);
 
 protected:
-    // The normal-line display that debug normals use; null draws no lines.
-    virtual std::unique_ptr<IMotionNormalLines> MakeNormalLines();
     // The meshes into the shadow map as casters, skinned with the bone
     // matrix set.
     virtual bool DrawShadowCasterMeshes(CRenderer* renderer);
@@ -159,9 +147,8 @@ private:
     bool edge_ = false;
     float shadowSphereRadius_ = 0.5f;
     bool debugNormals_ = false;
-    std::unique_ptr<IMotionNormalLines> normalLines_;
-    math::Vector3 casterCentre_{0, 0, 0};
-    float casterRadius_ = 0.0f;
+    CDebugNormal normalLines_;
+    CSphereVolume casterSphere_;
 };
 
 // Drops one reference; deletes the object at 0. Answers the new count; a

@@ -83,9 +83,9 @@ struct FakeBuffer final : IIndexBuffer, IVertexBuffer {
         return true;
     }
     bool DrawStrip() override { return false; }
-    bool DrawLines() override { return false; }
+    bool DrawLines() override { return ++lineDraws, true; }
 
-    int refs = 1;
+    int refs = 1, lineDraws = 0;
     bool created = false, filled = false, dynamic = true, is32 = true;
     bool canCreate = true, canLock = true, bind = true;
     int elements = 0, locks = 0;
@@ -94,46 +94,29 @@ struct FakeBuffer final : IIndexBuffer, IVertexBuffer {
     std::vector<std::vector<int>> draws;
 };
 
+// The motion object's buffers, then the normal lines' buffer while the
+// motion object's vertex buffer exists.
 struct BufferEngine final : testsupport::FakeGraphEngine {
     IIndexBuffer* CreateIndexBuffer() override { return giveBuffers ? &indices : nullptr; }
-    IVertexBuffer* CreateVertexBuffer() override { return giveBuffers ? &vertices : nullptr; }
+    IVertexBuffer* CreateVertexBuffer() override
+    {
+        return !giveBuffers ? nullptr : vertices.created ? &lines : &vertices;
+    }
     bool SetBlendMode(int mode) override { return blend = mode, true; }
     bool SetZWriteEnable(bool on) override { return depthWrite = on, true; }
-    FakeBuffer vertices, indices;
+    FakeBuffer vertices, indices, lines;
     bool giveBuffers = true;
     int blend = -1;
     bool depthWrite = false;
 };
 
-// Normal lines that record what the motion object asks of them.
-struct FakeNormalLines final : IMotionNormalLines {
-    bool Create(IGraphEngine*, std::int32_t count) override { return normalCount = count, true; }
-    bool Update(const CPolyData&, const std::vector<math::Matrix4>& bones) override
-    {
-        return ++updates, lastBones = bones, updateResult;
-    }
-    bool Draw(CRenderer*, const math::Matrix4& world) override { return draws.push_back(world.m[12]), true; }
-    std::int32_t normalCount = -1;
-    int updates = 0;
-    bool updateResult = true;
-    std::vector<math::Matrix4> lastBones;
-    std::vector<float> draws;
-};
-
-// A motion object whose hooks to the normal lines and the shadow map can be watched.
+// A motion object whose hooks to the shadow map can be watched.
 class WatchedMotionObject final : public CMotionObject {
 public:
-    FakeNormalLines* lines = nullptr;
     std::vector<math::Matrix4> discs;
     int meshCasterDraws = 0;
 
 protected:
-    std::unique_ptr<IMotionNormalLines> MakeNormalLines() override
-    {
-        auto made = std::make_unique<FakeNormalLines>();
-        lines = made.get();
-        return made;
-    }
     bool DrawShadowCasterMeshes(CRenderer*) override { return ++meshCasterDraws, true; }
     bool DrawShadowCasterDisc(CRenderer*, const math::Matrix4& m) override { return discs.push_back(m), true; }
 };
@@ -265,17 +248,16 @@ TEST_F(MotionObjectTest, CreationFailures)
 
 TEST_F(MotionObjectTest, MoreVerticesThanSixteenBitIndicesNameFailCreation)
 {
-    // A strip of n faces has n + 2 distinct vertices.
+    PolyPtr wide = Build(TwoBoneModel());
+    ASSERT_TRUE(wide) << Shown();
+    // A strip of n faces over n + 2 distinct vertices.
     for (const int faces : {65534, 65535}) {
         SCOPED_TRACE(faces);
-        polfile::Model model;
-        model.materials.push_back({"m", false, {}, {}});
-        polfile::Object& o = model.slots.emplace_back().object;
-        o = Strip("wide", 0, faces);
-        for (polfile::Face& face : o.faces) // one texture coordinate: one vertex per position
-            face.uv1[0] = face.uv1[1] = face.uv1[2] = 0;
-        PolyPtr wide = Build(model);
-        ASSERT_TRUE(wide) << Shown();
+        std::vector<CPolyFace>& strip = wide->meshes[0]->faces;
+        strip.assign(static_cast<std::size_t>(faces), CPolyFace());
+        for (int f = 0; f < faces; ++f)
+            for (int c = 0; c < 3; ++c)
+                strip[static_cast<std::size_t>(f)].corners[c].vertexIndex = f + c;
         const bool fits = faces + 2 <= 65536;
         EXPECT_EQ(object.Create(wide.get(), false, &manager), fits);
         EXPECT_EQ(object.GetPolyData(), fits ? wide.get() : nullptr);
@@ -283,11 +265,12 @@ TEST_F(MotionObjectTest, MoreVerticesThanSixteenBitIndicesNameFailCreation)
     }
 }
 
-TEST_F(MotionObjectTest, BoneMatrixSetFromTheBaseMatricesAndThePose)
+TEST_F(MotionObjectTest, BoneMatrixSetAndNormalLinesFollowThePose)
 {
     Make(TwoBoneModel(), true);
-    ASSERT_NE(object.lines, nullptr);
-    EXPECT_EQ(object.lines->normalCount, static_cast<std::int32_t>(data->normals.size()));
+    const FakeBuffer& lines = engine.lines;
+    ASSERT_TRUE(lines.created);
+    EXPECT_EQ(lines.elements, 2 * static_cast<int>(data->normals.size()));
     const std::vector<math::Matrix4> base = {Translation(-2, -5, -3), Translation(-2, -6, -3)};
     const std::vector<math::Matrix4> pose = {Translation(2, 5, 3), Product(RotationZ(90), Translation(2, 6, 3))};
     const math::Matrix4 view = Identity();
@@ -295,20 +278,47 @@ TEST_F(MotionObjectTest, BoneMatrixSetFromTheBaseMatricesAndThePose)
     // Without base matrices the set is all identities.
     ASSERT_TRUE(object.UpdateTransform(pose, view, 0, 0, 3));
     ExpectMatrixNear(object.GetBoneMatrixSet()[1], Identity());
-    EXPECT_EQ(object.lines->updates, 1);
+    EXPECT_EQ(lines.locks, 1);
 
     object.SetBoneBaseMatrices(base);
     ASSERT_TRUE(object.UpdateTransform(pose, view, 0, 0, 3));
     ExpectMatrixNear(object.GetBoneMatrixSet()[0], Identity());
     ExpectMatrixNear(object.GetBoneMatrixSet()[1], Product(base[1], pose[1]));
-    EXPECT_EQ(object.lines->lastBones.size(), 2u);
 
     // A pose of another length keeps the set and moves no normal lines.
     ASSERT_TRUE(object.UpdateTransform({pose[0]}, view, 0, 0, 3));
     ExpectMatrixNear(object.GetBoneMatrixSet()[1], Product(base[1], pose[1]));
-    EXPECT_EQ(object.lines->updates, 2);
-    object.lines->updateResult = false;
-    EXPECT_FALSE(object.UpdateTransform(pose, view, 0, 0, 3));
+    EXPECT_EQ(lines.locks, 2);
+
+    // The vertex shared half and half by a bone turning +Y into +X and one
+    // keeping it gets a normal line between the two.
+    object.SetBoneBaseMatrices({Identity(), Identity()});
+    ASSERT_TRUE(object.UpdateTransform({RotationZ(-90), Identity()}, view, 0, 0, 3));
+    std::size_t record = data->normals.size();
+    for (std::size_t i = 0; i < data->normals.size(); ++i)
+        if (data->normals[i].vertexIndex == 1)
+            record = i;
+    ASSERT_LT(record, data->normals.size());
+    float ends[8];
+    std::memcpy(ends, lines.memory.data() + 32 * record, sizeof ends);
+    EXPECT_NEAR((ends[4] - ends[0]) / 0.015f, 0.7071f, 1e-3f);
+    EXPECT_NEAR((ends[5] - ends[1]) / 0.015f, 0.7071f, 1e-3f);
+    EXPECT_NEAR(ends[6] - ends[2], 0.0f, 1e-6f);
+
+    engine.lines.canLock = false;
+    EXPECT_FALSE(object.UpdateTransform(pose, view, 0, 0, 3)) << "lines that cannot be written";
+
+    // A model without normal records has no line buffer, and its updates
+    // still succeed.
+    PolyPtr bare = Build(TwoBoneModel());
+    ASSERT_TRUE(bare);
+    bare->normals.clear();
+    BufferEngine other;
+    CMotionObject plain;
+    ASSERT_TRUE(plain.Create(bare.get(), true, &manager));
+    ASSERT_TRUE(plain.CreateDeviceObjects(&other));
+    EXPECT_FALSE(other.lines.created);
+    EXPECT_TRUE(plain.UpdateTransform(pose, view, 0, 0, 3));
 }
 
 TEST_F(MotionObjectTest, WorldMatrixDepthAndRootBone)
@@ -372,10 +382,11 @@ TEST_F(MotionObjectTest, ShadowCasterSphere)
         object.SetShadowFlags(false, c.cast);
         object.SetScale({c.scale, c.scale, c.scale});
         ASSERT_TRUE(object.UpdateTransform(c.bones, Identity(), 0, c.margin, c.mode));
-        EXPECT_NEAR(object.GetCasterCentre().x, c.centre.x, 1e-5f);
-        EXPECT_NEAR(object.GetCasterCentre().y, c.centre.y, 1e-5f);
-        EXPECT_NEAR(object.GetCasterCentre().z, c.centre.z, 1e-5f);
-        EXPECT_NEAR(object.GetCasterRadius(), c.radius, 1e-5f);
+        const CSphereVolume& sphere = object.GetShadowCasterSphere();
+        EXPECT_NEAR(sphere.centre.x, c.centre.x, 1e-5f);
+        EXPECT_NEAR(sphere.centre.y, c.centre.y, 1e-5f);
+        EXPECT_NEAR(sphere.centre.z, c.centre.z, 1e-5f);
+        EXPECT_NEAR(sphere.radius, c.radius, 1e-5f);
     }
 }
 
@@ -427,14 +438,15 @@ TEST_F(MotionObjectTest, LostBuffersAreRefilledByTheNextUpdate)
     EXPECT_FALSE(object.UpdateTransform({}, Identity(), 0, 0, 1));
 }
 
-// Forwards each draw to the shader object under fixed skinned material keys.
+// Forwards each draw to the shader object under fixed material keys: the
+// skinned ones for skinned draws, the plain ones for the rest.
 constexpr ShaderKey kSkinnedVertexKey = kMaterialVertexKind | kVertexOperationBit;
-constexpr ShaderKey kSkinnedPixelKey = kSkinnedVertexKey | 4;
 
 struct KeyedRenderer final : CRenderer {
     bool SetupShader(const CDrawParam& draw) override
     {
-        return ++calls, shader->ApplyKeys(draw, inputs, kSkinnedVertexKey, kSkinnedPixelKey);
+        const ShaderKey key = draw.vertexOperation ? kSkinnedVertexKey : kMaterialVertexKind;
+        return ++calls, shader->ApplyKeys(draw, inputs, key, key | 4);
     }
     CShader* shader = nullptr;
     ShaderFrameInputs inputs;
@@ -454,8 +466,10 @@ TEST_F(MotionObjectTest, DrawSkinsThroughUnitDualQuaternionsFromRegister32)
     engine.makeVertexShader = [&store] { return store.NewVertex(); };
     engine.makePixelShader = [&store] { return store.NewPixel(); };
     std::vector<slkpack::Entry> entries = {{-1, {'v'}}, {-2, {'p'}}};
-    entries.push_back({static_cast<std::int32_t>(kSkinnedVertexKey), slkpack::VariantRecord(0, -1, "h"), true, true});
-    entries.push_back({static_cast<std::int32_t>(kSkinnedPixelKey), slkpack::VariantRecord(1, -2, "h"), true, true});
+    for (const ShaderKey key : {kSkinnedVertexKey, kMaterialVertexKind}) {
+        entries.push_back({static_cast<std::int32_t>(key), slkpack::VariantRecord(0, -1, "h"), true, true});
+        entries.push_back({static_cast<std::int32_t>(key | 4), slkpack::VariantRecord(1, -2, "h"), true, true});
+    }
     testsupport::TempFolder tmp;
     tmp.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
     CShaderManager shaders(&engine, false, platform::fs::FromNativePath(tmp.Join("base")));
@@ -469,15 +483,15 @@ TEST_F(MotionObjectTest, DrawSkinsThroughUnitDualQuaternionsFromRegister32)
         ASSERT_TRUE(object.Draw(pass, &renderer, &engine)) << pass;
     EXPECT_EQ(renderer.calls, 0);
     ASSERT_TRUE(object.Draw(kPassOpaque, &renderer, &engine)) << Shown();
-    EXPECT_EQ(renderer.calls, 1);
+    EXPECT_EQ(renderer.calls, 2) << "the mesh, then the normal lines";
     ASSERT_EQ(engine.vertices.draws.size(), 1u);
     EXPECT_EQ(engine.vertices.draws[0][4], 2) << "both faces";
     EXPECT_EQ(engine.blend, 0);
-    ASSERT_EQ(object.lines->draws.size(), 1u) << "normal lines after the meshes in pass 0";
+    EXPECT_EQ(engine.lines.lineDraws, 1) << "normal lines after the meshes in pass 0";
 
     // Palette slots 0 and 1 are bones 0 and 1: two registers each from c32,
     // the rotation as a unit quaternion and the dual part (t q) / 2.
-    ASSERT_EQ(store.vertex.size(), 1u);
+    ASSERT_EQ(store.vertex.size(), 2u) << "the skinned shader first";
     const shadertest::Write* bones = nullptr;
     for (const shadertest::Write& w : store.vertex[0]->log.writes)
         if (w.reg == 32)
