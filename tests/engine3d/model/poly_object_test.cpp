@@ -138,12 +138,16 @@ TEST_F(PolyObjectTest, VertexElementsFollowTheModel)
 
 TEST_F(PolyObjectTest, IndicesWidenPast65535Vertices)
 {
-    for (const int vertices : {65535, 65536}) {
+    // One strip over 65,536 vertices; without its last face it names 65,535.
+    polfile::Model model = Textured();
+    model.slots.emplace_back().object = Strip("floor", 0, 65534);
+    PolyPtr data = Build(model);
+    ASSERT_TRUE(data) << Shown();
+    ASSERT_EQ(data->meshes.size(), 1u);
+    for (const int vertices : {65536, 65535}) {
         SCOPED_TRACE(vertices);
-        polfile::Model model = Textured();
-        model.slots.emplace_back().object = Strip("floor", 0, vertices - 2);
-        PolyPtr data = Build(model);
-        ASSERT_TRUE(data) << Shown();
+        if (vertices == 65535)
+            data->meshes[0]->faces.pop_back();
         ObjectPtr object = Make(*data);
         ASSERT_EQ(object->meshes.vertices.GetVertexCount(), vertices);
         ASSERT_TRUE(object->CreateDeviceObjects(&engine));
