@@ -231,7 +231,9 @@ void CPolyObject::SetMeshDrawParams(bool depthPass)
 
 bool CPolyObject::BuffersFilled()
 {
-    return vertexBuffer && vertexBuffer->IsCreated() && vertexBuffer->IsFilled();
+    // Lost indices would draw garbage as surely as lost vertices.
+    return vertexBuffer && vertexBuffer->IsCreated() && vertexBuffer->IsFilled() &&
+           (!indexBuffer || indexBuffer->IsFilled());
 }
 
 void CPolyObject::AddToDrawList(CDrawInstanceList& list)

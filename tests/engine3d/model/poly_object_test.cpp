@@ -290,11 +290,16 @@ TEST_F(PolyObjectTest, LostBufferContentsAreRefilledBeforeAnythingIsDrawn)
     } renderer;
     object->SetMeshDrawParams(false);
 
+    // Lost indices alone already keep the object out of the list.
+    indices.filled = false;
+    CDrawInstanceList draws;
+    object->AddToDrawList(draws);
+    EXPECT_TRUE(draws.IsEmpty());
+
     // The device reset: contents gone, buffers still there.
     vertices.filled = indices.filled = false;
     std::fill(vertices.memory.begin(), vertices.memory.end(), 0);
     std::fill(indices.memory.begin(), indices.memory.end(), 0);
-    CDrawInstanceList draws;
     object->AddToDrawList(draws);
     EXPECT_TRUE(draws.IsEmpty());
     engine.log.Clear();
