@@ -233,7 +233,7 @@ bool CPolyObject::BuffersFilled()
 {
     // Lost indices would draw garbage as surely as lost vertices.
     return vertexBuffer && vertexBuffer->IsCreated() && vertexBuffer->IsFilled() &&
-           (!indexBuffer || indexBuffer->IsFilled());
+        (!indexBuffer || indexBuffer->IsFilled());
 }
 
 void CPolyObject::AddToDrawList(CDrawInstanceList& list)
@@ -270,8 +270,7 @@ bool CPolyObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
 
 bool CPolyObject::IsTransparent()
 {
-    return std::any_of(meshes.meshes.begin(), meshes.meshes.end(),
-                       [](CMesh* mesh) { return mesh->IsTransparent(); });
+    return std::any_of(meshes.meshes.begin(), meshes.meshes.end(), [](CMesh* mesh) { return mesh->IsTransparent(); });
 }
 
 std::uintptr_t CPolyObject::GetSortKey(bool indexed)
