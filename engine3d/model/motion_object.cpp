@@ -5,6 +5,7 @@
 
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/model/poly_object.h"
 #include "engine3d/render3d/renderer.h"
 #include "engine3d/render3d/vertex_writer.h"
 
@@ -219,6 +220,9 @@ bool CMotionObject::FillIndexBuffer()
 {
     if (!indexBuffer_)
         return false;
+    // Never more indices than the buffer was made for.
+    if (indexBuffer_->GetIndexCount() < meshes_.GetIndexCount())
+        return false;
     auto* memory = static_cast<std::uint16_t*>(indexBuffer_->Lock());
     if (!memory)
         return false;
@@ -368,21 +372,33 @@ bool CMotionObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     return true;
 }
 
-bool CMotionObject::DrawShadowCasterMeshes(CRenderer*)
+bool CMotionObject::DrawShadowCasterDisc(IShadowCasterTarget&, const math::Matrix4&)
 {
-    // The shadow map takes its casters once the renderer carries one; until
-    // then the casters draw nothing.
+    // The disc belongs to the shadow map, which does not draw casters yet.
     return true;
 }
 
-bool CMotionObject::DrawShadowCasterDisc(CRenderer*, const math::Matrix4&) { return true; }
+bool CMotionObject::DrawShadowCasters(IShadowCasterTarget& caster)
+{
+    for (const CMesh* mesh : meshes_.meshes) {
+        if (mesh->facePack.faces.empty() || mesh->noShadowMaking || mesh->alpha || mesh->alphaValue != 1.0f)
+            continue;
+        const CFacePack& pack = mesh->facePack;
+        if (!caster.RenderCaster(worldMatrix_, mesh->skinned, &boneMatrixSet_, &pack.palette))
+            return false;
+        if (!vertexBuffer_->DrawIndexedTriangles(0, pack.smallestVertexIndex, pack.vertexSpan, pack.indexStart,
+                                                 static_cast<int>(pack.faces.size())))
+            return false;
+    }
+    return true;
+}
 
-bool CMotionObject::DrawShadow(CRenderer* renderer, IGraphEngine* engine, std::int32_t shadowMode)
+bool CMotionObject::DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine, std::int32_t shadowMode)
 {
     if (!created_ || !materials_.IsReady() || !vertexBuffer_ || !vertexBuffer_->IsCreated() ||
         !vertexBuffer_->IsFilled() || !castShadow_ || !meshes_.HasShadowCaster())
         return true;
-    if (!engine)
+    if (!caster || !engine)
         return false;
     engine->SetZEnable(true);
     engine->SetZWriteEnable(true);
@@ -391,13 +407,13 @@ bool CMotionObject::DrawShadow(CRenderer* renderer, IGraphEngine* engine, std::i
     if (shadowMode > 2) {
         if (!indexBuffer_ || !IsReady())
             return false;
-        return DrawShadowCasterMeshes(renderer);
+        return DrawShadowCasters(*caster);
     }
     const float r = shadowSphereRadius_;
-    const math::Matrix4 caster = Product(Product(Scaling(r, r, r), math::MatrixTranslation(
-                                                                       {rootBonePosition_.x, r, rootBonePosition_.z})),
-                                         worldMatrix_);
-    return DrawShadowCasterDisc(renderer, caster);
+    const math::Matrix4 disc = Product(
+        Product(Scaling(r, r, r), math::MatrixTranslation({rootBonePosition_.x, r, rootBonePosition_.z})),
+        worldMatrix_);
+    return DrawShadowCasterDisc(*caster, disc);
 }
 
 } // namespace sealengine

@@ -18,6 +18,7 @@ namespace sealengine {
 
 class CPolyData;
 class CRenderer;
+class IShadowCasterTarget;
 class CSurfaceTextureManager;
 
 // The drawable of a skinned model. The model side is built on the worker
@@ -62,9 +63,12 @@ public:
     bool IsTransparent() override;
     float GetDepth() override { return depth_; }
     std::uintptr_t GetSortKey(bool indexed) override;
-    // Shadow mode above 2 draws the meshes as casters; 2 or less a disc of
-    // the shadow sphere's radius under the root bone.
-    bool DrawShadow(CRenderer* renderer, IGraphEngine* engine, std::int32_t shadowMode);
+    // Into the shadow pass's caster target: with shadow mode above 2 the
+    // casting meshes, skinned with the bone matrix set; with 2 or less a disc
+    // of the shadow sphere's radius under the root bone. A null target fails.
+    bool DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine, std::int32_t shadowMode);
+    // Every mesh that casts a shadow, skinned, through the caster target.
+    bool DrawShadowCasters(IShadowCasterTarget& caster);
     // Both buffers exist and bind.
     bool IsReady();
 
@@ -108,11 +112,8 @@ public:
     void ComputeBoneMatrixSet(const std::vector<math::Matrix4>& boneMatrices);
 
 protected:
-    // The meshes into the shadow map as casters, skinned with the bone
-    // matrix set.
-    virtual bool DrawShadowCasterMeshes(CRenderer* renderer);
-    // The shadow map's disc at the caster matrix.
-    virtual bool DrawShadowCasterDisc(CRenderer* renderer, const math::Matrix4& casterMatrix);
+    // The shadow map's simplified caster, a disc, at the caster matrix.
+    virtual bool DrawShadowCasterDisc(IShadowCasterTarget& caster, const math::Matrix4& casterMatrix);
 
 private:
     friend std::int32_t ReleaseReference(CMotionObject* object);

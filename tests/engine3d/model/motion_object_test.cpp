@@ -9,6 +9,7 @@
 
 #include "base/math/matrix_quaternion.h"
 #include "engine3d/core/shader_manager.h"
+#include "engine3d/model/poly_object.h"
 #include "engine3d/render3d/renderer.h"
 #include "engine3d/render3d/shader.h"
 #include "engine3d/render3d/shader_key.h"
@@ -71,7 +72,7 @@ struct FakeBuffer final : IIndexBuffer, IVertexBuffer {
     void* Lock() override { return ++locks, canLock ? memory.data() : nullptr; }
     bool Unlock() override { return filled = true; }
     bool IsCreated() override { return created; }
-    int GetIndexCount() override { return elements; }
+    int GetIndexCount() override { return elements - missing; }
     bool Is16Bit() override { return !is32; }
     bool SetIndices() override { return bind; }
     int GetVertexCount() override { return elements; }
@@ -88,7 +89,7 @@ struct FakeBuffer final : IIndexBuffer, IVertexBuffer {
     int refs = 1, lineDraws = 0;
     bool created = false, filled = false, dynamic = true, is32 = true;
     bool canCreate = true, canLock = true, bind = true;
-    int elements = 0, locks = 0;
+    int elements = 0, locks = 0, missing = 0; // missing: fewer elements than asked for
     std::vector<std::int32_t> kinds;
     std::vector<std::uint8_t> memory;
     std::vector<std::vector<int>> draws;
@@ -114,11 +115,30 @@ struct BufferEngine final : testsupport::FakeGraphEngine {
 class WatchedMotionObject final : public CMotionObject {
 public:
     std::vector<math::Matrix4> discs;
-    int meshCasterDraws = 0;
 
 protected:
-    bool DrawShadowCasterMeshes(CRenderer*) override { return ++meshCasterDraws, true; }
-    bool DrawShadowCasterDisc(CRenderer*, const math::Matrix4& m) override { return discs.push_back(m), true; }
+    bool DrawShadowCasterDisc(IShadowCasterTarget&, const math::Matrix4& m) override
+    {
+        return discs.push_back(m), true;
+    }
+};
+
+// A shadow pass that records each caster it is handed.
+struct RecordingCaster final : IShadowCasterTarget {
+    bool RenderCaster(const math::Matrix4& world, bool blended, const std::vector<math::Matrix4>* bones,
+                      const std::vector<std::uint32_t>* palette) override
+    {
+        casters.push_back({world, blended, bones, palette});
+        return result;
+    }
+    struct Caster {
+        math::Matrix4 world;
+        bool blended;
+        const std::vector<math::Matrix4>* bones;
+        const std::vector<std::uint32_t>* palette;
+    };
+    std::vector<Caster> casters;
+    bool result = true;
 };
 
 class MotionObjectTest : public modelrig::ModelTest {
@@ -232,6 +252,11 @@ TEST_F(MotionObjectTest, CreationFailures)
     EXPECT_FALSE(object.CreateDeviceObjects(&engine));
     EXPECT_FALSE(object.IsCreated());
     engine.vertices.canLock = true;
+    engine.indices.missing = 1;
+    const int indexLocks = engine.indices.locks;
+    EXPECT_FALSE(object.CreateDeviceObjects(&engine)) << "an index buffer too small for the meshes";
+    EXPECT_EQ(engine.indices.locks, indexLocks);
+    engine.indices.missing = 0;
     EXPECT_TRUE(object.CreateDeviceObjects(&engine));
 
     // Meshes without faces give no vertices: no vertex buffer, and the fill fails.
@@ -390,7 +415,7 @@ TEST_F(MotionObjectTest, ShadowCasterSphere)
     }
 }
 
-TEST_F(MotionObjectTest, ShadowDrawsTheMeshesOrADiscUnderTheRootBone)
+TEST_F(MotionObjectTest, ShadowDrawsTheSkinnedMeshesOrADiscUnderTheRootBone)
 {
     Make(TwoBoneModel());
     object.GetMeshList().ApplyMulAlpha(nullptr, 0, 1.0f);
@@ -398,12 +423,12 @@ TEST_F(MotionObjectTest, ShadowDrawsTheMeshesOrADiscUnderTheRootBone)
     object.SetPosition({10, 0, 0});
     object.SetShadowSphereRadius(0.5f);
     ASSERT_TRUE(object.UpdateTransform(pose, Identity(), 0, 0, 1));
-    CRenderer renderer;
+    RecordingCaster caster;
 
-    EXPECT_TRUE(object.DrawShadow(&renderer, &engine, 1));
+    EXPECT_TRUE(object.DrawShadow(&caster, &engine, 1));
     EXPECT_TRUE(object.discs.empty()) << "cast shadow off";
     object.SetShadowFlags(false, true);
-    ASSERT_TRUE(object.DrawShadow(&renderer, &engine, 1));
+    ASSERT_TRUE(object.DrawShadow(&caster, &engine, 1));
     ASSERT_EQ(object.discs.size(), 1u);
     math::Matrix4 want = Identity();
     want(0, 0) = want(1, 1) = want(2, 2) = 0.5f;
@@ -411,17 +436,33 @@ TEST_F(MotionObjectTest, ShadowDrawsTheMeshesOrADiscUnderTheRootBone)
     ExpectMatrixNear(object.discs[0], want);
     EXPECT_TRUE(engine.depthWrite);
     EXPECT_EQ(engine.blend, 0);
+    EXPECT_TRUE(caster.casters.empty());
 
-    ASSERT_TRUE(object.DrawShadow(&renderer, &engine, 3));
-    EXPECT_EQ(object.meshCasterDraws, 1);
+    // Above mode 2 each casting mesh goes through the target, blended with
+    // the bone matrix set and its palette, then draws its range.
+    ASSERT_TRUE(object.DrawShadow(&caster, &engine, 3));
+    ASSERT_EQ(caster.casters.size(), 1u);
+    const CMesh& mesh = *object.GetMeshList().meshes[0];
+    EXPECT_TRUE(caster.casters[0].blended);
+    EXPECT_EQ(caster.casters[0].bones, &object.GetBoneMatrixSet());
+    EXPECT_EQ(caster.casters[0].palette, &mesh.facePack.palette);
+    EXPECT_EQ(caster.casters[0].world.m[12], 10.0f);
+    ASSERT_EQ(engine.vertices.draws.size(), 1u);
+    EXPECT_EQ(engine.vertices.draws[0][4], 2);
+
+    caster.result = false;
+    EXPECT_FALSE(object.DrawShadow(&caster, &engine, 3));
+    caster.result = true;
     engine.indices.bind = false;
-    EXPECT_FALSE(object.DrawShadow(&renderer, &engine, 3)) << "buffers that do not bind";
+    EXPECT_FALSE(object.DrawShadow(&caster, &engine, 3)) << "buffers that do not bind";
     engine.indices.bind = true;
+    EXPECT_FALSE(object.DrawShadow(nullptr, &engine, 3)) << "no shadow pass";
 
     // Half-transparent meshes cast nothing.
     object.GetMeshList().ApplyMulAlpha(nullptr, 0, 0.5f);
-    EXPECT_TRUE(object.DrawShadow(&renderer, &engine, 3));
-    EXPECT_EQ(object.meshCasterDraws, 1);
+    const std::size_t casters = caster.casters.size();
+    EXPECT_TRUE(object.DrawShadow(&caster, &engine, 3));
+    EXPECT_EQ(caster.casters.size(), casters);
 }
 
 TEST_F(MotionObjectTest, LostBuffersAreRefilledByTheNextUpdate)
