@@ -255,7 +255,7 @@ void CMotionObject::ComputeBoneMatrixSet(const std::vector<math::Matrix4>& boneM
 }
 
 math::Matrix4 CMotionObject::ComputeWorldMatrix(const math::Vector3& position, const float rotation[3],
-                                               const math::Vector3& scale)
+                                                const math::Vector3& scale)
 {
     math::Matrix4 aboutY, aboutX, aboutZ;
     math::MakeRotationYMatrix(aboutY, rotation[0]);
@@ -321,8 +321,7 @@ bool CMotionObject::UpdateTransform(const std::vector<math::Matrix4>& boneMatric
     }
 
     // A model without normal records has no line buffer to fill.
-    if (debugNormals_ && countsMatch && !polyData_->normals.empty() &&
-        !normalLines_.Update(*polyData_, boneMatrixSet_))
+    if (debugNormals_ && countsMatch && !polyData_->normals.empty() && !normalLines_.Update(*polyData_, boneMatrixSet_))
         return false;
     return true;
 }
@@ -410,9 +409,9 @@ bool CMotionObject::DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine
         return DrawShadowCasters(*caster);
     }
     const float r = shadowSphereRadius_;
-    const math::Matrix4 disc = Product(
-        Product(Scaling(r, r, r), math::MatrixTranslation({rootBonePosition_.x, r, rootBonePosition_.z})),
-        worldMatrix_);
+    const math::Matrix4 disc =
+        Product(Product(Scaling(r, r, r), math::MatrixTranslation({rootBonePosition_.x, r, rootBonePosition_.z})),
+                worldMatrix_);
     return DrawShadowCasterDisc(*caster, disc);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/math/vector_math.h"
@@ -18,8 +19,8 @@ namespace sealengine {
 
 class CPolyData;
 class CRenderer;
-class IShadowCasterTarget;
 class CSurfaceTextureManager;
+class IShadowCasterTarget;
 
 // The drawable of a skinned model. The model side is built on the worker
 // thread (Create), the device side on the main thread (CreateDeviceObjects);

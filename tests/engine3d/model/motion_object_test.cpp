@@ -395,15 +395,15 @@ TEST_F(MotionObjectTest, ShadowCasterSphere)
     const Case cases[] = {
         {false, 3, 1, 0, pose, {0, 0, 0}, 0},
         {true, 1, 1, 0, pose, {2, 0.5f, 3}, 0.5f},
-        {true, 2, 2, 0, pose, {4, 1, 6}, 1.0f},      // the sphere point through the scaled world
-        {true, 1, 1, 0, {}, {0, 0.5f, 0}, 0.5f},     // no root bone in the pose: the origin
+        {true, 2, 2, 0, pose, {4, 1, 6}, 1.0f},  // the sphere point through the scaled world
+        {true, 1, 1, 0, {}, {0, 0.5f, 0}, 0.5f}, // no root bone in the pose: the origin
         {true, 3, 1, 0.25f, pose, {2, 7, 1.5f}, half + 0.25f},
         {true, 3, 2, 0.25f, pose, {4, 14, 3}, 2 * half + 0.5f},
-        {true, 3, 1, 0.25f, {}, {0, 0, 0}, 0},       // no bones: the empty volume
+        {true, 3, 1, 0.25f, {}, {0, 0, 0}, 0}, // no bones: the empty volume
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "cast " << c.cast << " mode " << c.mode << " scale " << c.scale
-                                        << " bones " << c.bones.size());
+        SCOPED_TRACE(testing::Message() << "cast " << c.cast << " mode " << c.mode << " scale " << c.scale << " bones "
+                                        << c.bones.size());
         object.SetShadowFlags(false, c.cast);
         object.SetScale({c.scale, c.scale, c.scale});
         ASSERT_TRUE(object.UpdateTransform(c.bones, Identity(), 0, c.margin, c.mode));
