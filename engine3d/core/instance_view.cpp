@@ -176,29 +176,49 @@ void CInstanceView::Clear()
     ReleaseParticleView();
     ReleaseHeldParticleSource();
     particleFailed_.store(false, std::memory_order_relaxed);
-    particleFailedKnown_ = false;
 
     WaitWhileBuilding(billboardBuilding_);
     ReleaseBillboard();
     billboardName_.clear();
     billboardFrames_ = 0;
     billboardFailed_.store(false, std::memory_order_relaxed);
-    billboardFailedKnown_ = false;
 
     WaitWhileBuilding(motionBuilding_);
     DeleteShadowSphere();
     ReleaseMotion();
     motionFailed_.store(false, std::memory_order_relaxed);
-    motionFailedSource_ = nullptr;
 
     WaitWhileBuilding(polyBuilding_);
     ReleasePoly();
     ReleaseHeldPolyData();
     polyFailed_.store(false, std::memory_order_relaxed);
-    polyFailedSource_ = nullptr;
 
+    // The failed sources stay: a build that failed leaves the view's kind
+    // behind, so the next sync clears again and must not retry them.
     visible_ = 0;
     kind_ = 0;
+}
+
+// Built: made, and its device objects created by a sync since.
+
+CPolyObject* CInstanceView::BuiltPolyObject() const
+{
+    return IsSet(polyBuilding_) || heldPolyData_ ? nullptr : GetPolyObject();
+}
+
+CMotionObject* CInstanceView::BuiltMotionObject() const
+{
+    return IsSet(motionBuilding_) || heldPolyData_ ? nullptr : GetMotionObject();
+}
+
+CBillboard* CInstanceView::BuiltBillboard() const
+{
+    return IsSet(billboardBuilding_) || !billboardName_.empty() ? nullptr : GetBillboard();
+}
+
+CParticleEffectView* CInstanceView::BuiltParticleView() const
+{
+    return IsSet(particleBuilding_) || heldEffect_ ? nullptr : GetParticleView();
 }
 
 // ---- Releasing ----
@@ -209,6 +229,12 @@ void CInstanceView::ReleasePoly()
         ReleasePolyObject(old);
         ReleaseUnusedTextures();
     }
+}
+
+void CInstanceView::RememberFailedSource(const CPolyData*& source, std::string& name) const
+{
+    source = heldPolyData_;
+    name = heldPolyData_ ? heldPolyData_->GetName() : std::string();
 }
 
 void CInstanceView::ReleaseHeldPolyData()
@@ -306,7 +332,7 @@ bool CInstanceView::BuildPolyObject(CInstance& object, IGraphEngine* engine)
         return true;
     if (heldPolyData_) {
         if (polyFailed_.exchange(false, std::memory_order_relaxed)) {
-            polyFailedSource_ = heldPolyData_;
+            RememberFailedSource(polyFailedSource_, polyFailedName_);
             ReleaseHeldPolyData();
         } else {
             if (!CreatePolyObjectDeviceObjects(GetPolyObject(), engine))
@@ -324,7 +350,7 @@ bool CInstanceView::BuildPolyObject(CInstance& object, IGraphEngine* engine)
         if (PolyObjectSource(current) == data)
             return true;
         ReleasePoly();
-    } else if (polyFailedSource_ == data) {
+    } else if (polyFailedSource_ == data && polyFailedName_ == data->GetName()) {
         return true; // this data failed once: no retry every frame
     }
     polyFailedSource_ = nullptr;
@@ -335,7 +361,7 @@ bool CInstanceView::BuildPolyObject(CInstance& object, IGraphEngine* engine)
         return RunOrPost(&CInstanceView::CreatePolyObjectJob);
     if (!CreatePolyObjectJob()) {
         polyFailed_.store(false, std::memory_order_relaxed);
-        polyFailedSource_ = heldPolyData_;
+        RememberFailedSource(polyFailedSource_, polyFailedName_);
         ReleaseHeldPolyData();
         return false;
     }
@@ -376,7 +402,7 @@ bool CInstanceView::BuildMotionObject(CInstance& object, bool debugNormals, IGra
         return true;
     if (heldPolyData_) {
         if (motionFailed_.exchange(false, std::memory_order_relaxed)) {
-            motionFailedSource_ = heldPolyData_;
+            RememberFailedSource(motionFailedSource_, motionFailedName_);
             motionFailedNormals_ = debugNormals_ != 0;
             ReleaseHeldPolyData();
         } else {
@@ -397,7 +423,8 @@ bool CInstanceView::BuildMotionObject(CInstance& object, bool debugNormals, IGra
             return true;
         DeleteShadowSphere();
         ReleaseMotion();
-    } else if (motionFailedSource_ == data && motionFailedNormals_ == debugNormals) {
+    } else if (motionFailedSource_ == data && motionFailedName_ == data->GetName() &&
+               motionFailedNormals_ == debugNormals) {
         return true;
     }
     motionFailedSource_ = nullptr;
@@ -409,7 +436,7 @@ bool CInstanceView::BuildMotionObject(CInstance& object, bool debugNormals, IGra
         return RunOrPost(&CInstanceView::CreateMotionObjectJob);
     if (!CreateMotionObjectJob()) {
         motionFailed_.store(false, std::memory_order_relaxed);
-        motionFailedSource_ = heldPolyData_;
+        RememberFailedSource(motionFailedSource_, motionFailedName_);
         motionFailedNormals_ = debugNormals;
         ReleaseHeldPolyData();
         return false;
@@ -678,22 +705,22 @@ void CInstanceView::AddToDrawList(CDrawInstanceList& list)
         return;
     switch (kind_) {
     case 1:
-        if (CPolyObject* poly = GetPolyObject(); poly && !IsSet(polyBuilding_))
+        if (CPolyObject* poly = BuiltPolyObject())
             AddPolyObject(poly, list);
         break;
     case 2:
-        if (CMotionObject* motion = GetMotionObject(); motion && !IsSet(motionBuilding_)) {
+        if (CMotionObject* motion = BuiltMotionObject()) {
             AddMotionObject(motion, list);
             if (shadowSphere_)
                 AddShadowSphere(shadowSphere_, list);
         }
         break;
     case 3:
-        if (CBillboard* billboard = GetBillboard(); billboard && !IsSet(billboardBuilding_))
+        if (CBillboard* billboard = BuiltBillboard())
             AddBillboard(billboard, list);
         break;
     case 8:
-        if (CParticleEffectView* particles = GetParticleView(); particles && !IsSet(particleBuilding_))
+        if (CParticleEffectView* particles = BuiltParticleView())
             list.Add(particles);
         break;
     case 9:
@@ -738,11 +765,11 @@ void CInstanceView::PrepareDraw()
 {
     if (!visible_)
         return;
-    if (CPolyObject* poly = GetPolyObject(); poly && !IsSet(polyBuilding_))
+    if (CPolyObject* poly = BuiltPolyObject())
         SetPolyObjectMeshDrawParams(poly);
-    if (CMotionObject* motion = GetMotionObject(); motion && !IsSet(motionBuilding_))
+    if (CMotionObject* motion = BuiltMotionObject())
         SetMotionObjectMeshDrawParams(motion);
-    if (CParticleEffectView* particles = GetParticleView(); particles && !IsSet(particleBuilding_))
+    if (CParticleEffectView* particles = BuiltParticleView())
         particles->Draw();
 }
 
@@ -750,9 +777,9 @@ bool CInstanceView::DrawShadow(CRenderParam& params, IGraphEngine* engine, int s
 {
     if (!visible_)
         return true;
-    if (CPolyObject* poly = GetPolyObject(); poly && !IsSet(polyBuilding_) && !DrawPolyObjectShadow(poly, params, engine))
+    if (CPolyObject* poly = BuiltPolyObject(); poly && !DrawPolyObjectShadow(poly, params, engine))
         return false;
-    if (CMotionObject* motion = GetMotionObject(); motion && !IsSet(motionBuilding_))
+    if (CMotionObject* motion = BuiltMotionObject())
         return DrawMotionObjectShadow(motion, params, engine, shadowMode);
     return true;
 }
@@ -761,7 +788,7 @@ void CInstanceView::CollectSphereVolume(CSphereVolumeList& spheres)
 {
     if (!visible_ || kind_ != 2)
         return;
-    if (CMotionObject* motion = GetMotionObject(); motion && MotionObjectCastsShadow(motion))
+    if (CMotionObject* motion = BuiltMotionObject(); motion && MotionObjectCastsShadow(motion))
         AddMotionObjectSphere(motion, spheres);
 }
 
@@ -769,8 +796,8 @@ bool CInstanceView::BuildParticleCamera(CInstance* object, ParticleCameraRecord&
 {
     if (kind_ != 8)
         return true;
-    CParticleEffectView* particles = GetParticleView();
-    if (!particles || IsSet(particleBuilding_))
+    CParticleEffectView* particles = BuiltParticleView();
+    if (!particles)
         return true;
     if (!particles->Build(object, camera))
         return ReportSealEngineError("%s", Sjis("パーティクルエフェクトビューのカメラビルドに失敗しました"));

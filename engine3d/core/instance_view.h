@@ -129,9 +129,16 @@ private:
     // and the main thread lets go of what the build held.
     bool FailJob(std::atomic<bool>& failed, std::atomic<std::uint8_t>& building);
     void ReleaseUnusedTextures();
+    // The drawable once built, else null: a job that has ended leaves it
+    // finishing until the next sync creates its device objects.
+    CPolyObject* BuiltPolyObject() const;
+    CMotionObject* BuiltMotionObject() const;
+    CBillboard* BuiltBillboard() const;
+    CParticleEffectView* BuiltParticleView() const;
 
     void ReleasePoly();
     void ReleaseHeldPolyData();
+    void RememberFailedSource(const CPolyData*& source, std::string& name) const;
     void ReleaseMotion();
     void ReleaseBillboard();
     void ReleaseParticleView();
@@ -146,13 +153,16 @@ private:
     std::atomic<std::uint8_t> polyBuilding_{0};
     std::atomic<bool> polyFailed_{false};
     CPolyData* heldPolyData_ = nullptr; // one reference; poly and motion builds
-    const CPolyData* polyFailedSource_ = nullptr; // compared only
+    // The source of a failed build, compared only: its address and name.
+    const CPolyData* polyFailedSource_ = nullptr;
+    std::string polyFailedName_;
 
     std::atomic<CMotionObject*> motionObject_{nullptr};
     std::atomic<std::uint8_t> motionBuilding_{0};
     std::atomic<bool> motionFailed_{false};
     std::uint8_t debugNormals_ = 0;
-    const CPolyData* motionFailedSource_ = nullptr; // compared only
+    const CPolyData* motionFailedSource_ = nullptr;
+    std::string motionFailedName_;
     bool motionFailedNormals_ = false;
     CMotionObjectShadowSphere* shadowSphere_ = nullptr;
 

@@ -1,5 +1,6 @@
 #include "engine3d/particle/particle_effect_view.h"
 
+#include "engine3d/core/instance.h"
 #include "engine3d/particle/particle_effect.h"
 
 namespace sealengine {
@@ -55,11 +56,15 @@ bool CParticleEffectView::PrepareResources(IGraphEngine*)
 
 bool CParticleEffectView::Build(CInstance*, ParticleCameraRecord&) { return true; }
 
-bool CParticleEffectView::Update(CInstance*, std::int32_t, float, const math::Vector3&, const math::Vector3&,
+bool CParticleEffectView::Update(CInstance* object, std::int32_t, float, const math::Vector3&, const math::Vector3&,
                                  const math::Vector3&, const math::Matrix4&, const math::Matrix4&, std::int32_t,
                                  IGraphEngine*)
 {
-    return true;
+    // Nothing runs before the resources are prepared; after that the
+    // object must still have its effect.
+    if (!prepared_)
+        return true;
+    return object && object->GetParticleEffect();
 }
 
 void CParticleEffectView::Draw() {}

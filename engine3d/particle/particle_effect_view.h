@@ -51,9 +51,11 @@ public:
     // Device resources of the effect; main thread.
     bool PrepareResources(IGraphEngine* engine);
     bool IsPrepared() const { return prepared_; }
-    // The camera part of the frame: effect cameras write the record.
+    // The camera part of the frame: effect cameras write the record. Nothing
+    // runs before the resources are prepared.
     bool Build(CInstance* object, ParticleCameraRecord& camera);
-    // Advances the effect to the object's frame for this camera.
+    // Advances the effect to the object's frame for this camera; false when
+    // a prepared view's object has no effect.
     bool Update(CInstance* object, std::int32_t mode, float frame, const math::Vector3& cameraPosition,
                 const math::Vector3& up, const math::Vector3& right, const math::Matrix4& view,
                 const math::Matrix4& projection, std::int32_t elapsed, IGraphEngine* engine);
