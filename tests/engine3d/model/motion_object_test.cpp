@@ -434,8 +434,10 @@ constexpr ShaderKey kSkinnedPixelKey = kSkinnedVertexKey | 4;
 struct KeyedRenderer final : CRenderer {
     bool SetupShader(const CDrawParam& draw) override
     {
-        return ++calls, GetShader()->ApplyKeys(draw, frame, kSkinnedVertexKey, kSkinnedPixelKey);
+        return ++calls, shader->ApplyKeys(draw, inputs, kSkinnedVertexKey, kSkinnedPixelKey);
     }
+    CShader* shader = nullptr;
+    ShaderFrameInputs inputs;
     int calls = 0;
 };
 
@@ -460,7 +462,7 @@ TEST_F(MotionObjectTest, DrawSkinsThroughUnitDualQuaternionsFromRegister32)
     ASSERT_TRUE(shaders.LoadArchive());
     CShader shader(&engine, &shaders);
     KeyedRenderer renderer;
-    renderer.SetShader(&shader);
+    renderer.shader = &shader;
 
     // Passes where no mesh draws, and a pass number past the last, draw nothing.
     for (int pass : {int(kPassEdge), int(kPassTransparent), 6, -1})
