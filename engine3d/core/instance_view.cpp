@@ -7,16 +7,19 @@
 #include "engine3d/core/error_report.h"
 #include "engine3d/core/instance.h"
 #include "engine3d/core/instance_list.h"
+#include "engine3d/model/debug_draw.h"
 #include "engine3d/model/game_texture.h"
 #include "engine3d/model/mesh.h"
 #include "engine3d/model/motion_object.h"
 #include "engine3d/model/poly_object.h"
+#include "engine3d/model/sphere_volume.h"
 #include "engine3d/model/motion.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/particle/particle_effect.h"
 #include "engine3d/particle/particle_effect_view.h"
 #include "engine3d/render3d/billboard.h"
 #include "engine3d/render3d/drawable.h"
+#include "engine3d/render3d/line_list_view.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {
@@ -25,10 +28,7 @@ using platform::text::Sjis;
 
 // ---- Drawables of other parts of the engine ----
 //
-// Each call into the drawables stays in one function of this section. The
-// shadow sphere, the sphere volume list, the line list view and the shadow
-// map's caster target are not part of the engine yet: their creation answers
-// null and their operations do nothing.
+// Each call into the drawables stays in one function of this section.
 namespace {
 
 void CopyColour(const CInstance::Color& from, float to[4])
@@ -146,15 +146,22 @@ bool DrawMotionObjectShadow(CMotionObject* motion, CRenderer* renderer, IGraphEn
     return motion->DrawShadow(renderer, engine, shadowMode);
 }
 bool MotionObjectCastsShadow(const CMotionObject* motion) { return motion->CastsShadow(); }
-// Appends the motion object's shadow-caster sphere to the list.
-void AddMotionObjectSphere(const CMotionObject*, CSphereVolumeList&) {}
+void AddMotionObjectSphere(const CMotionObject* motion, CSphereVolumeList& spheres)
+{
+    spheres.Add(CSphereVolume(motion->GetCasterCentre(), motion->GetCasterRadius()));
+}
 
-CMotionObjectShadowSphere* NewShadowSphere() { return nullptr; }
-void DeleteShadowSphereObject(CMotionObjectShadowSphere*) {}
+CMotionObjectShadowSphere* NewShadowSphere() { return new CMotionObjectShadowSphere; }
+void DeleteShadowSphereObject(CMotionObjectShadowSphere* sphere) { delete sphere; }
 // Creates the sphere's device objects when missing, then places it on the
 // motion object's shadow-caster sphere.
-bool UpdateShadowSphereObject(CMotionObjectShadowSphere*, const CMotionObject*, IGraphEngine*) { return true; }
-void AddShadowSphere(CMotionObjectShadowSphere*, CDrawInstanceList&) {}
+bool UpdateShadowSphereObject(CMotionObjectShadowSphere* sphere, const CMotionObject* motion, IGraphEngine* engine)
+{
+    if (!sphere->Sphere().IsCreated() && !sphere->Create(engine))
+        return false;
+    return sphere->SetVolume(CSphereVolume(motion->GetCasterCentre(), motion->GetCasterRadius()));
+}
+void AddShadowSphere(CMotionObjectShadowSphere* sphere, CDrawInstanceList& list) { list.Add(sphere); }
 
 CBillboard* NewBillboard(const std::string& name, std::int32_t frames, CGameTextureManager* textures)
 {
@@ -192,12 +199,16 @@ bool UpdateBillboardState(CBillboard* billboard, CInstance& object, std::int32_t
 }
 void AddBillboard(CBillboard* billboard, CDrawInstanceList& list) { list.Add(billboard); }
 
-// The object's debug lines: none until the scene object carries them.
-bool HasDebugLines(const CInstance&) { return false; }
-CLineListView* NewLineView() { return nullptr; }
-void DeleteLineViewObject(CLineListView*) {}
-bool FillLineView(CLineListView*, CInstance&, bool, bool, IGraphEngine*) { return true; }
-void AddLineView(CLineListView*, CDrawInstanceList&) {}
+bool HasDebugLines(const CInstance& object) { return !object.debugLines.empty(); }
+CLineListView* NewLineView() { return new CLineListView; }
+void DeleteLineViewObject(CLineListView* lines) { delete lines; }
+bool FillLineView(CLineListView* lines, CInstance& object, bool depthTest, bool depthWrites, IGraphEngine* engine)
+{
+    const CInstance::Color& c = object.mulColor;
+    return lines->UpdateVertexBuffer(engine, object.debugLines, math::Color{c.r, c.g, c.b, c.a}, depthTest,
+                                     depthWrites);
+}
+void AddLineView(CLineListView* lines, CDrawInstanceList& list) { list.Add(lines); }
 
 } // namespace
 
@@ -603,8 +614,8 @@ bool CInstanceView::UpdateShadowSphere(IGraphEngine* engine, bool on)
         DeleteShadowSphere();
         return true;
     }
-    CMotionObject* motion = GetMotionObject();
-    if (!motion || IsSet(motionBuilding_))
+    CMotionObject* motion = BuiltMotionObject();
+    if (!motion)
         return true;
     if (!shadowSphere_)
         shadowSphere_ = NewShadowSphere();

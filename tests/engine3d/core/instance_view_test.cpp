@@ -14,7 +14,10 @@
 #include "engine3d/particle/particle_effect.h"
 #include "engine3d/particle/particle_effect_view.h"
 #include "engine3d/render3d/drawable.h"
+#include "engine3d/model/motion_object.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/model/sphere_volume.h"
+#include "engine3d/render3d/line_list_view.h"
 #include "engine3d/model/poly_object.h"
 #include "engine3d/model/surface_texture.h"
 #include "engine3d/render3d/billboard.h"
@@ -212,6 +215,66 @@ TEST_P(InstanceViews, APolyObjectFollowsItsModelAndAKindChangeReplacesIt)
     Object(i).corners.resize(3);
     EXPECT_FALSE(Frame()) << "fewer than four corners";
     EXPECT_TRUE(errors_.texts.empty());
+}
+
+TEST_P(InstanceViews, SkinnedModelsFollowTheDebugSettings)
+{
+    const int i = Add(2, "Model\\Cube");
+    Build();
+    CMotionObject* motion = View(i).GetMotionObject();
+    ASSERT_NE(motion, nullptr);
+    EXPECT_FALSE(motion->HasDebugNormals());
+    EXPECT_EQ(Drawn(), 1);
+    ASSERT_TRUE(Frame());
+
+    // Debug normals: every skinned view mismatches until its next sync.
+    EXPECT_FALSE(views_.MatchesInstances(objects_, true));
+    debug_[0] = 1;
+    Build();
+    ASSERT_NE(View(i).GetMotionObject(), nullptr);
+    EXPECT_TRUE(View(i).GetMotionObject()->HasDebugNormals());
+    EXPECT_TRUE(views_.MatchesInstances(objects_, true));
+
+    // Setting 2 shows the shadow sphere from the next frame on.
+    debug_[2] = 1;
+    ASSERT_TRUE(Frame());
+    ASSERT_NE(View(i).GetShadowSphere(), nullptr);
+    EXPECT_EQ(Drawn(), 2);
+    debug_[2] = 0;
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(View(i).GetShadowSphere(), nullptr);
+    EXPECT_EQ(Drawn(), 1);
+
+    // Shadow casters give their sphere.
+    CSphereVolumeList spheres;
+    views_.CollectSphereVolumes(spheres);
+    EXPECT_TRUE(spheres.IsEmpty());
+    Object(i).drawFlags = {false, true, false};
+    ASSERT_TRUE(Frame());
+    views_.CollectSphereVolumes(spheres);
+    EXPECT_EQ(spheres.Spheres().size(), 1u);
+
+    // No settings at all: a skinned object cannot sync.
+    debug_.clear();
+    EXPECT_FALSE(Sync());
+    EXPECT_TRUE(errors_.texts.empty());
+}
+
+TEST_P(InstanceViews, DebugLinesGetAViewWithTheirFirstLine)
+{
+    const int i = Add(9, "");
+    Build();
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(View(i).GetLineView(), nullptr);
+    Object(i).debugLines.push_back(CLine{});
+    ASSERT_TRUE(Frame());
+    ASSERT_NE(View(i).GetLineView(), nullptr);
+    EXPECT_EQ(View(i).GetLineView()->GetLineCount(), 1);
+    EXPECT_EQ(Drawn(), 1);
+    Object(i).debugLines.clear();
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(View(i).GetLineView(), nullptr);
+    EXPECT_EQ(Drawn(), 0);
 }
 
 // A build whose job fails must not leave the scene loading for ever, nor keep
