@@ -79,12 +79,11 @@ bool CSealView::Init(IGraphEngine* engine, CSealModel* model)
     CheckDeviceThread("view init");
     ReleaseDeviceObjects();
     backCG_.SetGameTextures(gameTextures_);
-    if (!engine) {
-        // Nothing to draw with yet: the scene builds and draws nothing until
-        // an Init brings an engine.
-        model_ = model;
-        return true;
-    }
+    // Taken first: a view whose renderer failed still answers the loading
+    // query from its model, so that the scene can be suspended.
+    model_ = model;
+    if (!engine)
+        return true; // nothing to draw with until an Init brings an engine
     engine_ = engine;
     engine_->AddRef();
     shaderModel2_ = engine_->SupportsShaderModel2();
@@ -94,7 +93,6 @@ bool CSealView::Init(IGraphEngine* engine, CSealModel* model)
     canR32F_ = engine_->IsRenderTextureFormatSupported(kFormatR32F);
     if (!renderer_.Init(engine_, shaders_, resources_))
         return Fail("レンダラの初期化に失敗しました");
-    model_ = model;
     return true;
 }
 

@@ -231,7 +231,9 @@ void CPolyObject::SetMeshDrawParams(bool depthPass)
 
 bool CPolyObject::BuffersFilled()
 {
-    return vertexBuffer && vertexBuffer->IsCreated() && vertexBuffer->IsFilled();
+    // Lost indices would draw garbage as surely as lost vertices.
+    return vertexBuffer && vertexBuffer->IsCreated() && vertexBuffer->IsFilled() &&
+        (!indexBuffer || indexBuffer->IsFilled());
 }
 
 void CPolyObject::AddToDrawList(CDrawInstanceList& list)
@@ -268,8 +270,7 @@ bool CPolyObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
 
 bool CPolyObject::IsTransparent()
 {
-    return std::any_of(meshes.meshes.begin(), meshes.meshes.end(),
-                       [](CMesh* mesh) { return mesh->IsTransparent(); });
+    return std::any_of(meshes.meshes.begin(), meshes.meshes.end(), [](CMesh* mesh) { return mesh->IsTransparent(); });
 }
 
 std::uintptr_t CPolyObject::GetSortKey(bool indexed)

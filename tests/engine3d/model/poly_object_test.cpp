@@ -104,10 +104,18 @@ TEST_F(PolyObjectTest, VertexElementsFollowTheModel)
     };
     const Case cases[] = {
         {"plain", {1, 2, 4, 6}, [](polfile::Model&) {}},
-        {"normal map", {1, 2, 3, 4, 6},
-         [](polfile::Model& m) { m.materials[0].textures.push_back({"normal.png", 8}); }},
-        {"second uv set", {1, 2, 4, 6, 7}, [](polfile::Model& m) { m.slots[0].object.uv2 = {0, 0}; }},
-        {"second material", {1, 2, 4, 5, 6, 8},
+        {"normal map",
+         {1, 2, 3, 4, 6},
+         [](polfile::Model& m) {
+             m.materials[0].textures.push_back({"normal.png", 8});
+         }},
+        {"second uv set",
+         {1, 2, 4, 6, 7},
+         [](polfile::Model& m) {
+             m.slots[0].object.uv2 = {0, 0};
+         }},
+        {"second material",
+         {1, 2, 4, 5, 6, 8},
          [](polfile::Model& m) {
              m.materials[0] = {"pair", true, {}, {{"one", false, {{"tex.png", 1}}, {}}, {"two", false, {}, {}}}};
              polfile::Object& o = m.slots[0].object;
@@ -138,12 +146,16 @@ TEST_F(PolyObjectTest, VertexElementsFollowTheModel)
 
 TEST_F(PolyObjectTest, IndicesWidenPast65535Vertices)
 {
-    for (const int vertices : {65535, 65536}) {
+    // One strip over 65,536 vertices; without its last face it names 65,535.
+    polfile::Model model = Textured();
+    model.slots.emplace_back().object = Strip("floor", 0, 65534);
+    PolyPtr data = Build(model);
+    ASSERT_TRUE(data) << Shown();
+    ASSERT_EQ(data->meshes.size(), 1u);
+    for (const int vertices : {65536, 65535}) {
         SCOPED_TRACE(vertices);
-        polfile::Model model = Textured();
-        model.slots.emplace_back().object = Strip("floor", 0, vertices - 2);
-        PolyPtr data = Build(model);
-        ASSERT_TRUE(data) << Shown();
+        if (vertices == 65535)
+            data->meshes[0]->faces.pop_back();
         ObjectPtr object = Make(*data);
         ASSERT_EQ(object->meshes.vertices.GetVertexCount(), vertices);
         ASSERT_TRUE(object->CreateDeviceObjects(&engine));
@@ -216,6 +228,7 @@ TEST_F(PolyObjectTest, OneModelFrameAsTheDeviceSeesIt)
     // Keys: kind 3 (vertex) or 7 (pixel); bit 4 texture, 7 lighting, 9 depth
     // output, 13 fog, 15 sky dome, 23 edge. The sky dome drops lighting and
     // texturing, and with them the fog; the edge drops both too.
+    // clang-format off
     const std::vector<std::string> expected = {
         "pass 0",
         "vs 00002093", "ps 00002097", "vs c0-c11", "vs c16-c24", "vs c25", "ps c0-c7", "texture 1 stage 0",
@@ -236,6 +249,7 @@ TEST_F(PolyObjectTest, OneModelFrameAsTheDeviceSeesIt)
         "pass 4",
         "pass 5",
     };
+    // clang-format on
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(boxes.texts.empty()) << Shown();
 }
@@ -295,11 +309,16 @@ TEST_F(PolyObjectTest, LostBufferContentsAreRefilledBeforeAnythingIsDrawn)
     } renderer;
     object->SetMeshDrawParams(false);
 
+    // Lost indices alone already keep the object out of the list.
+    indices.filled = false;
+    CDrawInstanceList draws;
+    object->AddToDrawList(draws);
+    EXPECT_TRUE(draws.IsEmpty());
+
     // The device reset: contents gone, buffers still there.
     vertices.filled = indices.filled = false;
     std::fill(vertices.memory.begin(), vertices.memory.end(), 0);
     std::fill(indices.memory.begin(), indices.memory.end(), 0);
-    CDrawInstanceList draws;
     object->AddToDrawList(draws);
     EXPECT_TRUE(draws.IsEmpty());
     engine.log.Clear();
