@@ -74,7 +74,11 @@ public:
         samplerCalls.push_back({stage, -1, clamp ? 1 : 0});
         return true;
     }
-    bool SetBlendMode(int mode) override { return Record("blend " + std::to_string(mode)), Note("blend " + std::to_string(mode)); }
+    bool SetBlendMode(int mode) override
+    {
+        Record("blend " + std::to_string(mode));
+        return Note("blend " + std::to_string(mode));
+    }
     bool SetAlphaTest(bool on, int reference) override
     {
         return Note("alpha test " + std::to_string(on) + " " + std::to_string(reference));

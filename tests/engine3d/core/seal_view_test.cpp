@@ -239,9 +239,8 @@ TEST_F(SealViewTest, OnePassOrderOfAFrame)
     ASSERT_TRUE(view.Init(&engine, &model));
     ASSERT_TRUE(Frame());
     const std::vector<std::string> want = {
-        "blend 0",  "begin 2",    "clear",      "pass 3", "end 2",     "viewport", "pass 0",
-        "cull 1",   "pass 1",     "cull 2",     "colour off", "pass 2", "colour on", "pass 4",
-        "pass 5",   "restore viewport", "reset"};
+        "blend 0", "begin 2",    "clear",  "pass 3",    "end 2",  "viewport", "pass 0",           "cull 1", "pass 1",
+        "cull 2",  "colour off", "pass 2", "colour on", "pass 4", "pass 5",   "restore viewport", "reset"};
     EXPECT_EQ(engine.events, want);
     EXPECT_EQ(view.BackCG().GetDrawCount(), 1);
     EXPECT_EQ(view.Renderer().params.edgePass, 0);
@@ -250,9 +249,9 @@ TEST_F(SealViewTest, OnePassOrderOfAFrame)
     view.drawable = nullptr;
     ASSERT_TRUE(Frame());
     EXPECT_EQ(view.BackCG().GetDrawCount(), 2);
-    EXPECT_EQ(engine.events, (std::vector<std::string>{"blend 0", "begin 2", "clear", "end 2", "viewport", "cull 1",
-                                                       "cull 2", "colour off", "colour on", "restore viewport",
-                                                       "reset"}));
+    EXPECT_EQ(engine.events,
+              (std::vector<std::string>{"blend 0", "begin 2", "clear", "end 2", "viewport", "cull 1", "cull 2",
+                                        "colour off", "colour on", "restore viewport", "reset"}));
 
     // SSAO-only display skips the depth and transparent passes.
     view.drawable = &drawable;
