@@ -478,6 +478,7 @@ bool CInstanceView::BuildPolyObject(CInstance& object, IGraphEngine* engine)
     polyFailedSource_ = nullptr;
     data->AddRef();
     heldPolyData_ = data;
+    polyFailed_.store(false, std::memory_order_relaxed);
     polyBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreatePolyObjectJob);
@@ -553,6 +554,7 @@ bool CInstanceView::BuildMotionObject(CInstance& object, bool debugNormals, IGra
     debugNormals_ = debugNormals ? 1 : 0;
     data->AddRef();
     heldPolyData_ = data;
+    motionFailed_.store(false, std::memory_order_relaxed);
     motionBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreateMotionObjectJob);
@@ -651,6 +653,7 @@ bool CInstanceView::BuildBillboard(CInstance& object, IGraphEngine* engine)
     billboardFailedKnown_ = false;
     billboardName_ = object.name;
     billboardFrames_ = object.billboardFrames;
+    billboardFailed_.store(false, std::memory_order_relaxed);
     billboardBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreateBillboardJob);
@@ -732,6 +735,7 @@ bool CInstanceView::BuildParticleEffectView(CInstance& object, IGraphEngine* eng
     heldEffect_ = effect;
     object.AddReference();
     heldObject_ = &object;
+    particleFailed_.store(false, std::memory_order_relaxed);
     particleBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreateParticleEffectViewJob);
