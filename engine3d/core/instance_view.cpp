@@ -143,12 +143,13 @@ void AddMotionObject(CMotionObject* motion, CDrawInstanceList& list) { motion->A
 void SetMotionObjectMeshDrawParams(CMotionObject* motion) { motion->SetMeshDrawParams(); }
 bool DrawMotionObjectShadow(CMotionObject* motion, CRenderer* renderer, IGraphEngine* engine, int shadowMode)
 {
-    return motion->DrawShadow(renderer, engine, shadowMode);
+    IShadowCasterTarget* caster = ShadowCasterTarget(renderer);
+    return !caster || motion->DrawShadow(caster, engine, shadowMode);
 }
 bool MotionObjectCastsShadow(const CMotionObject* motion) { return motion->CastsShadow(); }
 void AddMotionObjectSphere(const CMotionObject* motion, CSphereVolumeList& spheres)
 {
-    spheres.Add(CSphereVolume(motion->GetCasterCentre(), motion->GetCasterRadius()));
+    spheres.Add(motion->GetShadowCasterSphere());
 }
 
 CMotionObjectShadowSphere* NewShadowSphere() { return new CMotionObjectShadowSphere; }
@@ -159,7 +160,7 @@ bool UpdateShadowSphereObject(CMotionObjectShadowSphere* sphere, const CMotionOb
 {
     if (!sphere->Sphere().IsCreated() && !sphere->Create(engine))
         return false;
-    return sphere->SetVolume(CSphereVolume(motion->GetCasterCentre(), motion->GetCasterRadius()));
+    return sphere->SetVolume(motion->GetShadowCasterSphere());
 }
 void AddShadowSphere(CMotionObjectShadowSphere* sphere, CDrawInstanceList& list) { list.Add(sphere); }
 

@@ -5,6 +5,7 @@
 
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/model/poly_object.h"
 #include "engine3d/render3d/renderer.h"
 #include "engine3d/render3d/vertex_writer.h"
 
@@ -101,15 +102,14 @@ void CMotionObject::ReleaseBuffers()
 
 void CMotionObject::Clear()
 {
-    normalLines_.reset();
+    normalLines_.Release();
     ReleaseBuffers();
     secondUV_ = false;
     boneMatrixSet_.clear();
     boneBaseMatrices_.clear();
     meshes_.Clear();
     materials_.Clear();
-    casterCentre_ = {0, 0, 0};
-    casterRadius_ = 0.0f;
+    casterSphere_ = CSphereVolume();
     debugNormals_ = false;
     if (polyData_) {
         polyData_->Release();
@@ -220,6 +220,9 @@ bool CMotionObject::FillIndexBuffer()
 {
     if (!indexBuffer_)
         return false;
+    // Never more indices than the buffer was made for.
+    if (indexBuffer_->GetIndexCount() < meshes_.GetIndexCount())
+        return false;
     auto* memory = static_cast<std::uint16_t*>(indexBuffer_->Lock());
     if (!memory)
         return false;
@@ -228,19 +231,14 @@ bool CMotionObject::FillIndexBuffer()
     return written && unlocked;
 }
 
-std::unique_ptr<IMotionNormalLines> CMotionObject::MakeNormalLines() { return nullptr; }
-
 bool CMotionObject::CreateDeviceObjects(IGraphEngine* engine)
 {
     if (!engine || !polyData_)
         return false;
     if (!CreateVertexBuffer(*engine) || !CreateIndexBuffer(*engine) || !FillVertexBuffer() || !FillIndexBuffer())
         return false;
-    if (debugNormals_) {
-        normalLines_ = MakeNormalLines();
-        if (normalLines_ && !normalLines_->Create(engine, static_cast<std::int32_t>(polyData_->normals.size())))
-            return false;
-    }
+    if (debugNormals_ && !normalLines_.Create(engine, static_cast<int>(polyData_->normals.size())))
+        return false;
     created_ = true;
     return true;
 }
@@ -257,7 +255,7 @@ void CMotionObject::ComputeBoneMatrixSet(const std::vector<math::Matrix4>& boneM
 }
 
 math::Matrix4 CMotionObject::ComputeWorldMatrix(const math::Vector3& position, const float rotation[3],
-                                               const math::Vector3& scale)
+                                                const math::Vector3& scale)
 {
     math::Matrix4 aboutY, aboutX, aboutZ;
     math::MakeRotationYMatrix(aboutY, rotation[0]);
@@ -274,8 +272,7 @@ void CMotionObject::ComputeBoundingSphere(const std::vector<math::Matrix4>& bone
 {
     // No bones bound nothing: the box around no points has no middle.
     if (boneMatrices.empty()) {
-        casterCentre_ = {0, 0, 0};
-        casterRadius_ = 0.0f;
+        casterSphere_ = CSphereVolume();
         return;
     }
     math::Vector3 low{0, 0, 0}, high{0, 0, 0};
@@ -288,9 +285,9 @@ void CMotionObject::ComputeBoundingSphere(const std::vector<math::Matrix4>& bone
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
-    casterCentre_ = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
+    casterSphere_.centre = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
     const float hx = (high.x - low.x) * 0.5f, hy = (high.y - low.y) * 0.5f, hz = (high.z - low.z) * 0.5f;
-    casterRadius_ = std::sqrt(hx * hx + hy * hy + hz * hz) + scale_.x * margin;
+    casterSphere_.radius = std::sqrt(hx * hx + hy * hy + hz * hz) + scale_.x * margin;
 }
 
 bool CMotionObject::UpdateTransform(const std::vector<math::Matrix4>& boneMatrices, const math::Matrix4& view,
@@ -314,17 +311,17 @@ bool CMotionObject::UpdateTransform(const std::vector<math::Matrix4>& boneMatric
         rootBonePosition_ = math::TransformCoord(boneMatrices[static_cast<std::size_t>(rootBone_)], {0, 0, 0});
 
     if (!castShadow_) {
-        casterCentre_ = {0, 0, 0};
-        casterRadius_ = 0.0f;
+        casterSphere_ = CSphereVolume();
     } else if (shadowMode > 2) {
         ComputeBoundingSphere(boneMatrices, margin);
     } else {
-        casterCentre_ =
+        casterSphere_.centre =
             math::TransformCoord(worldMatrix_, {rootBonePosition_.x, shadowSphereRadius_, rootBonePosition_.z});
-        casterRadius_ = scale_.x * shadowSphereRadius_;
+        casterSphere_.radius = scale_.x * shadowSphereRadius_;
     }
 
-    if (debugNormals_ && countsMatch && normalLines_ && !normalLines_->Update(*polyData_, boneMatrixSet_))
+    // A model without normal records has no line buffer to fill.
+    if (debugNormals_ && countsMatch && !polyData_->normals.empty() && !normalLines_.Update(*polyData_, boneMatrixSet_))
         return false;
     return true;
 }
@@ -369,26 +366,38 @@ bool CMotionObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     engine->SetAlphaOperation(0, kAlphaTexture);
     if (!indexBuffer_ || !IsReady() || !meshes_.Draw(pass, renderer, engine))
         return false;
-    if (pass == kPassOpaque && debugNormals_ && normalLines_ && !normalLines_->Draw(renderer, worldMatrix_))
+    if (pass == kPassOpaque && debugNormals_ && !normalLines_.Draw(renderer, engine, worldMatrix_))
         return false;
     return true;
 }
 
-bool CMotionObject::DrawShadowCasterMeshes(CRenderer*)
+bool CMotionObject::DrawShadowCasterDisc(IShadowCasterTarget&, const math::Matrix4&)
 {
-    // The shadow map takes its casters once the renderer carries one; until
-    // then the casters draw nothing.
+    // The disc belongs to the shadow map, which does not draw casters yet.
     return true;
 }
 
-bool CMotionObject::DrawShadowCasterDisc(CRenderer*, const math::Matrix4&) { return true; }
+bool CMotionObject::DrawShadowCasters(IShadowCasterTarget& caster)
+{
+    for (const CMesh* mesh : meshes_.meshes) {
+        if (mesh->facePack.faces.empty() || mesh->noShadowMaking || mesh->alpha || mesh->alphaValue != 1.0f)
+            continue;
+        const CFacePack& pack = mesh->facePack;
+        if (!caster.RenderCaster(worldMatrix_, mesh->skinned, &boneMatrixSet_, &pack.palette))
+            return false;
+        if (!vertexBuffer_->DrawIndexedTriangles(0, pack.smallestVertexIndex, pack.vertexSpan, pack.indexStart,
+                                                 static_cast<int>(pack.faces.size())))
+            return false;
+    }
+    return true;
+}
 
-bool CMotionObject::DrawShadow(CRenderer* renderer, IGraphEngine* engine, std::int32_t shadowMode)
+bool CMotionObject::DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine, std::int32_t shadowMode)
 {
     if (!created_ || !materials_.IsReady() || !vertexBuffer_ || !vertexBuffer_->IsCreated() ||
         !vertexBuffer_->IsFilled() || !castShadow_ || !meshes_.HasShadowCaster())
         return true;
-    if (!engine)
+    if (!caster || !engine)
         return false;
     engine->SetZEnable(true);
     engine->SetZWriteEnable(true);
@@ -397,13 +406,13 @@ bool CMotionObject::DrawShadow(CRenderer* renderer, IGraphEngine* engine, std::i
     if (shadowMode > 2) {
         if (!indexBuffer_ || !IsReady())
             return false;
-        return DrawShadowCasterMeshes(renderer);
+        return DrawShadowCasters(*caster);
     }
     const float r = shadowSphereRadius_;
-    const math::Matrix4 caster = Product(Product(Scaling(r, r, r), math::MatrixTranslation(
-                                                                       {rootBonePosition_.x, r, rootBonePosition_.z})),
-                                         worldMatrix_);
-    return DrawShadowCasterDisc(renderer, caster);
+    const math::Matrix4 disc =
+        Product(Product(Scaling(r, r, r), math::MatrixTranslation({rootBonePosition_.x, r, rootBonePosition_.z})),
+                worldMatrix_);
+    return DrawShadowCasterDisc(*caster, disc);
 }
 
 } // namespace sealengine

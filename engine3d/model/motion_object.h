@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/math/vector_math.h"
 #include "base/thread/critical_section.h"
+#include "engine3d/model/debug_draw.h"
 #include "engine3d/model/material.h"
 #include "engine3d/model/mesh.h"
+#include "engine3d/model/sphere_volume.h"
 #include "engine3d/render3d/drawable.h"
 
 class IGraphEngine;
@@ -18,17 +20,7 @@ namespace sealengine {
 class CPolyData;
 class CRenderer;
 class CSurfaceTextureManager;
-
-// What the motion object asks of its normal-line display: lines made with the
-// other device objects, moved with the pose every update, drawn after the
-// meshes in the opaque pass.
-class IMotionNormalLines {
-public:
-    virtual ~IMotionNormalLines() = default;
-    virtual bool Create(IGraphEngine* engine, std::int32_t normalCount) = 0;
-    virtual bool Update(const CPolyData& data, const std::vector<math::Matrix4>& boneMatrices) = 0;
-    virtual bool Draw(CRenderer* renderer, const math::Matrix4& world) = 0;
-};
+class IShadowCasterTarget;
 
 // The drawable of a skinned model. The model side is built on the worker
 // thread (Create), the device side on the main thread (CreateDeviceObjects);
@@ -72,9 +64,12 @@ public:
     bool IsTransparent() override;
     float GetDepth() override { return depth_; }
     std::uintptr_t GetSortKey(bool indexed) override;
-    // Shadow mode above 2 draws the meshes as casters; 2 or less a disc of
-    // the shadow sphere's radius under the root bone.
-    bool DrawShadow(CRenderer* renderer, IGraphEngine* engine, std::int32_t shadowMode);
+    // Into the shadow pass's caster target: with shadow mode above 2 the
+    // casting meshes, skinned with the bone matrix set; with 2 or less a disc
+    // of the shadow sphere's radius under the root bone. A null target fails.
+    bool DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine, std::int32_t shadowMode);
+    // Every mesh that casts a shadow, skinned, through the caster target.
+    bool DrawShadowCasters(IShadowCasterTarget& caster);
     // Both buffers exist and bind.
     bool IsReady();
 
@@ -107,8 +102,8 @@ public:
     std::int32_t GetRootBone() const { return rootBone_; }
     // The shadow-caster sphere of the last update; radius 0 at the origin is
     // the empty volume.
-    const math::Vector3& GetCasterCentre() const { return casterCentre_; }
-    float GetCasterRadius() const { return casterRadius_; }
+    const CSphereVolume& GetShadowCasterSphere() const { return casterSphere_; }
+    const CDebugNormal& GetNormalLines() const { return normalLines_; }
 
     // The sphere around the world positions of the bone origins, widened by
     // scale x x margin; the empty volume for no bones.
@@ -118,13 +113,8 @@ public:
     void ComputeBoneMatrixSet(const std::vector<math::Matrix4>& boneMatrices);
 
 protected:
-    // The normal-line display that debug normals use; null draws no lines.
-    virtual std::unique_ptr<IMotionNormalLines> MakeNormalLines();
-    // The meshes into the shadow map as casters, skinned with the bone
-    // matrix set.
-    virtual bool DrawShadowCasterMeshes(CRenderer* renderer);
-    // The shadow map's disc at the caster matrix.
-    virtual bool DrawShadowCasterDisc(CRenderer* renderer, const math::Matrix4& casterMatrix);
+    // The shadow map's simplified caster, a disc, at the caster matrix.
+    virtual bool DrawShadowCasterDisc(IShadowCasterTarget& caster, const math::Matrix4& casterMatrix);
 
 private:
     friend std::int32_t ReleaseReference(CMotionObject* object);
@@ -159,9 +149,8 @@ private:
     bool edge_ = false;
     float shadowSphereRadius_ = 0.5f;
     bool debugNormals_ = false;
-    std::unique_ptr<IMotionNormalLines> normalLines_;
-    math::Vector3 casterCentre_{0, 0, 0};
-    float casterRadius_ = 0.0f;
+    CDebugNormal normalLines_;
+    CSphereVolume casterSphere_;
 };
 
 // Drops one reference; deletes the object at 0. Answers the new count; a

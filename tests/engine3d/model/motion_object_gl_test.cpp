@@ -82,9 +82,8 @@ protected:
         std::string rows;
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x)
-                rows += enginetest::NearColour(pixels[static_cast<std::size_t>(y * kSize + x)], 0xFFFFFFFFu, 8)
-                            ? '#'
-                            : '.';
+                rows +=
+                    enginetest::NearColour(pixels[static_cast<std::size_t>(y * kSize + x)], 0xFFFFFFFFu, 8) ? '#' : '.';
             rows += '\n';
         }
         return rows;
@@ -134,7 +133,8 @@ TEST_F(MotionObjectGLTest, SkinnedPoses)
         const char* picture;
     };
     const Pose poses[] = {
-        {"rest", {Identity(), Identity()},
+        {"rest",
+         {Identity(), Identity()},
          "........\n"
          "........\n"
          "........\n"
@@ -144,7 +144,8 @@ TEST_F(MotionObjectGLTest, SkinnedPoses)
          "........\n"
          "........\n"},
         // Half of bone 1's step to the right: the blend moves the rectangle by 0.5.
-        {"blended step", {Identity(), math::MatrixTranslation({1, 0, 0})},
+        {"blended step",
+         {Identity(), math::MatrixTranslation({1, 0, 0})},
          "........\n"
          "........\n"
          "........\n"
@@ -153,7 +154,8 @@ TEST_F(MotionObjectGLTest, SkinnedPoses)
          "........\n"
          "........\n"
          "........\n"},
-        {"quarter turn", {turned, turned},
+        {"quarter turn",
+         {turned, turned},
          "........\n"
          "........\n"
          "...##...\n"

@@ -9,6 +9,7 @@
 
 #include "base/math/matrix_quaternion.h"
 #include "engine3d/core/shader_manager.h"
+#include "engine3d/model/poly_object.h"
 #include "engine3d/render3d/renderer.h"
 #include "engine3d/render3d/shader.h"
 #include "engine3d/render3d/shader_key.h"
@@ -71,7 +72,7 @@ struct FakeBuffer final : IIndexBuffer, IVertexBuffer {
     void* Lock() override { return ++locks, canLock ? memory.data() : nullptr; }
     bool Unlock() override { return filled = true; }
     bool IsCreated() override { return created; }
-    int GetIndexCount() override { return elements; }
+    int GetIndexCount() override { return elements - missing; }
     bool Is16Bit() override { return !is32; }
     bool SetIndices() override { return bind; }
     int GetVertexCount() override { return elements; }
@@ -83,59 +84,61 @@ struct FakeBuffer final : IIndexBuffer, IVertexBuffer {
         return true;
     }
     bool DrawStrip() override { return false; }
-    bool DrawLines() override { return false; }
+    bool DrawLines() override { return ++lineDraws, true; }
 
-    int refs = 1;
+    int refs = 1, lineDraws = 0;
     bool created = false, filled = false, dynamic = true, is32 = true;
     bool canCreate = true, canLock = true, bind = true;
-    int elements = 0, locks = 0;
+    int elements = 0, locks = 0, missing = 0; // missing: fewer elements than asked for
     std::vector<std::int32_t> kinds;
     std::vector<std::uint8_t> memory;
     std::vector<std::vector<int>> draws;
 };
 
+// The motion object's buffers, then the normal lines' buffer while the
+// motion object's vertex buffer exists.
 struct BufferEngine final : testsupport::FakeGraphEngine {
     IIndexBuffer* CreateIndexBuffer() override { return giveBuffers ? &indices : nullptr; }
-    IVertexBuffer* CreateVertexBuffer() override { return giveBuffers ? &vertices : nullptr; }
+    IVertexBuffer* CreateVertexBuffer() override
+    {
+        return !giveBuffers ? nullptr : vertices.created ? &lines : &vertices;
+    }
     bool SetBlendMode(int mode) override { return blend = mode, true; }
     bool SetZWriteEnable(bool on) override { return depthWrite = on, true; }
-    FakeBuffer vertices, indices;
+    FakeBuffer vertices, indices, lines;
     bool giveBuffers = true;
     int blend = -1;
     bool depthWrite = false;
 };
 
-// Normal lines that record what the motion object asks of them.
-struct FakeNormalLines final : IMotionNormalLines {
-    bool Create(IGraphEngine*, std::int32_t count) override { return normalCount = count, true; }
-    bool Update(const CPolyData&, const std::vector<math::Matrix4>& bones) override
-    {
-        return ++updates, lastBones = bones, updateResult;
-    }
-    bool Draw(CRenderer*, const math::Matrix4& world) override { return draws.push_back(world.m[12]), true; }
-    std::int32_t normalCount = -1;
-    int updates = 0;
-    bool updateResult = true;
-    std::vector<math::Matrix4> lastBones;
-    std::vector<float> draws;
-};
-
-// A motion object whose hooks to the normal lines and the shadow map can be watched.
+// A motion object whose hooks to the shadow map can be watched.
 class WatchedMotionObject final : public CMotionObject {
 public:
-    FakeNormalLines* lines = nullptr;
     std::vector<math::Matrix4> discs;
-    int meshCasterDraws = 0;
 
 protected:
-    std::unique_ptr<IMotionNormalLines> MakeNormalLines() override
+    bool DrawShadowCasterDisc(IShadowCasterTarget&, const math::Matrix4& m) override
     {
-        auto made = std::make_unique<FakeNormalLines>();
-        lines = made.get();
-        return made;
+        return discs.push_back(m), true;
     }
-    bool DrawShadowCasterMeshes(CRenderer*) override { return ++meshCasterDraws, true; }
-    bool DrawShadowCasterDisc(CRenderer*, const math::Matrix4& m) override { return discs.push_back(m), true; }
+};
+
+// A shadow pass that records each caster it is handed.
+struct RecordingCaster final : IShadowCasterTarget {
+    bool RenderCaster(const math::Matrix4& world, bool blended, const std::vector<math::Matrix4>* bones,
+                      const std::vector<std::uint32_t>* palette) override
+    {
+        casters.push_back({world, blended, bones, palette});
+        return result;
+    }
+    struct Caster {
+        math::Matrix4 world;
+        bool blended;
+        const std::vector<math::Matrix4>* bones;
+        const std::vector<std::uint32_t>* palette;
+    };
+    std::vector<Caster> casters;
+    bool result = true;
 };
 
 class MotionObjectTest : public modelrig::ModelTest {
@@ -249,6 +252,11 @@ TEST_F(MotionObjectTest, CreationFailures)
     EXPECT_FALSE(object.CreateDeviceObjects(&engine));
     EXPECT_FALSE(object.IsCreated());
     engine.vertices.canLock = true;
+    engine.indices.missing = 1;
+    const int indexLocks = engine.indices.locks;
+    EXPECT_FALSE(object.CreateDeviceObjects(&engine)) << "an index buffer too small for the meshes";
+    EXPECT_EQ(engine.indices.locks, indexLocks);
+    engine.indices.missing = 0;
     EXPECT_TRUE(object.CreateDeviceObjects(&engine));
 
     // Meshes without faces give no vertices: no vertex buffer, and the fill fails.
@@ -265,17 +273,16 @@ TEST_F(MotionObjectTest, CreationFailures)
 
 TEST_F(MotionObjectTest, MoreVerticesThanSixteenBitIndicesNameFailCreation)
 {
-    // A strip of n faces has n + 2 distinct vertices.
+    PolyPtr wide = Build(TwoBoneModel());
+    ASSERT_TRUE(wide) << Shown();
+    // A strip of n faces over n + 2 distinct vertices.
     for (const int faces : {65534, 65535}) {
         SCOPED_TRACE(faces);
-        polfile::Model model;
-        model.materials.push_back({"m", false, {}, {}});
-        polfile::Object& o = model.slots.emplace_back().object;
-        o = Strip("wide", 0, faces);
-        for (polfile::Face& face : o.faces) // one texture coordinate: one vertex per position
-            face.uv1[0] = face.uv1[1] = face.uv1[2] = 0;
-        PolyPtr wide = Build(model);
-        ASSERT_TRUE(wide) << Shown();
+        std::vector<CPolyFace>& strip = wide->meshes[0]->faces;
+        strip.assign(static_cast<std::size_t>(faces), CPolyFace());
+        for (int f = 0; f < faces; ++f)
+            for (int c = 0; c < 3; ++c)
+                strip[static_cast<std::size_t>(f)].corners[c].vertexIndex = f + c;
         const bool fits = faces + 2 <= 65536;
         EXPECT_EQ(object.Create(wide.get(), false, &manager), fits);
         EXPECT_EQ(object.GetPolyData(), fits ? wide.get() : nullptr);
@@ -283,11 +290,12 @@ TEST_F(MotionObjectTest, MoreVerticesThanSixteenBitIndicesNameFailCreation)
     }
 }
 
-TEST_F(MotionObjectTest, BoneMatrixSetFromTheBaseMatricesAndThePose)
+TEST_F(MotionObjectTest, BoneMatrixSetAndNormalLinesFollowThePose)
 {
     Make(TwoBoneModel(), true);
-    ASSERT_NE(object.lines, nullptr);
-    EXPECT_EQ(object.lines->normalCount, static_cast<std::int32_t>(data->normals.size()));
+    const FakeBuffer& lines = engine.lines;
+    ASSERT_TRUE(lines.created);
+    EXPECT_EQ(lines.elements, 2 * static_cast<int>(data->normals.size()));
     const std::vector<math::Matrix4> base = {Translation(-2, -5, -3), Translation(-2, -6, -3)};
     const std::vector<math::Matrix4> pose = {Translation(2, 5, 3), Product(RotationZ(90), Translation(2, 6, 3))};
     const math::Matrix4 view = Identity();
@@ -295,20 +303,47 @@ TEST_F(MotionObjectTest, BoneMatrixSetFromTheBaseMatricesAndThePose)
     // Without base matrices the set is all identities.
     ASSERT_TRUE(object.UpdateTransform(pose, view, 0, 0, 3));
     ExpectMatrixNear(object.GetBoneMatrixSet()[1], Identity());
-    EXPECT_EQ(object.lines->updates, 1);
+    EXPECT_EQ(lines.locks, 1);
 
     object.SetBoneBaseMatrices(base);
     ASSERT_TRUE(object.UpdateTransform(pose, view, 0, 0, 3));
     ExpectMatrixNear(object.GetBoneMatrixSet()[0], Identity());
     ExpectMatrixNear(object.GetBoneMatrixSet()[1], Product(base[1], pose[1]));
-    EXPECT_EQ(object.lines->lastBones.size(), 2u);
 
     // A pose of another length keeps the set and moves no normal lines.
     ASSERT_TRUE(object.UpdateTransform({pose[0]}, view, 0, 0, 3));
     ExpectMatrixNear(object.GetBoneMatrixSet()[1], Product(base[1], pose[1]));
-    EXPECT_EQ(object.lines->updates, 2);
-    object.lines->updateResult = false;
-    EXPECT_FALSE(object.UpdateTransform(pose, view, 0, 0, 3));
+    EXPECT_EQ(lines.locks, 2);
+
+    // The vertex shared half and half by a bone turning +Y into +X and one
+    // keeping it gets a normal line between the two.
+    object.SetBoneBaseMatrices({Identity(), Identity()});
+    ASSERT_TRUE(object.UpdateTransform({RotationZ(-90), Identity()}, view, 0, 0, 3));
+    std::size_t record = data->normals.size();
+    for (std::size_t i = 0; i < data->normals.size(); ++i)
+        if (data->normals[i].vertexIndex == 1)
+            record = i;
+    ASSERT_LT(record, data->normals.size());
+    float ends[8];
+    std::memcpy(ends, lines.memory.data() + 32 * record, sizeof ends);
+    EXPECT_NEAR((ends[4] - ends[0]) / 0.015f, 0.7071f, 1e-3f);
+    EXPECT_NEAR((ends[5] - ends[1]) / 0.015f, 0.7071f, 1e-3f);
+    EXPECT_NEAR(ends[6] - ends[2], 0.0f, 1e-6f);
+
+    engine.lines.canLock = false;
+    EXPECT_FALSE(object.UpdateTransform(pose, view, 0, 0, 3)) << "lines that cannot be written";
+
+    // A model without normal records has no line buffer, and its updates
+    // still succeed.
+    PolyPtr bare = Build(TwoBoneModel());
+    ASSERT_TRUE(bare);
+    bare->normals.clear();
+    BufferEngine other;
+    CMotionObject plain;
+    ASSERT_TRUE(plain.Create(bare.get(), true, &manager));
+    ASSERT_TRUE(plain.CreateDeviceObjects(&other));
+    EXPECT_FALSE(other.lines.created);
+    EXPECT_TRUE(plain.UpdateTransform(pose, view, 0, 0, 3));
 }
 
 TEST_F(MotionObjectTest, WorldMatrixDepthAndRootBone)
@@ -360,26 +395,27 @@ TEST_F(MotionObjectTest, ShadowCasterSphere)
     const Case cases[] = {
         {false, 3, 1, 0, pose, {0, 0, 0}, 0},
         {true, 1, 1, 0, pose, {2, 0.5f, 3}, 0.5f},
-        {true, 2, 2, 0, pose, {4, 1, 6}, 1.0f},      // the sphere point through the scaled world
-        {true, 1, 1, 0, {}, {0, 0.5f, 0}, 0.5f},     // no root bone in the pose: the origin
+        {true, 2, 2, 0, pose, {4, 1, 6}, 1.0f},  // the sphere point through the scaled world
+        {true, 1, 1, 0, {}, {0, 0.5f, 0}, 0.5f}, // no root bone in the pose: the origin
         {true, 3, 1, 0.25f, pose, {2, 7, 1.5f}, half + 0.25f},
         {true, 3, 2, 0.25f, pose, {4, 14, 3}, 2 * half + 0.5f},
-        {true, 3, 1, 0.25f, {}, {0, 0, 0}, 0},       // no bones: the empty volume
+        {true, 3, 1, 0.25f, {}, {0, 0, 0}, 0}, // no bones: the empty volume
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "cast " << c.cast << " mode " << c.mode << " scale " << c.scale
-                                        << " bones " << c.bones.size());
+        SCOPED_TRACE(testing::Message() << "cast " << c.cast << " mode " << c.mode << " scale " << c.scale << " bones "
+                                        << c.bones.size());
         object.SetShadowFlags(false, c.cast);
         object.SetScale({c.scale, c.scale, c.scale});
         ASSERT_TRUE(object.UpdateTransform(c.bones, Identity(), 0, c.margin, c.mode));
-        EXPECT_NEAR(object.GetCasterCentre().x, c.centre.x, 1e-5f);
-        EXPECT_NEAR(object.GetCasterCentre().y, c.centre.y, 1e-5f);
-        EXPECT_NEAR(object.GetCasterCentre().z, c.centre.z, 1e-5f);
-        EXPECT_NEAR(object.GetCasterRadius(), c.radius, 1e-5f);
+        const CSphereVolume& sphere = object.GetShadowCasterSphere();
+        EXPECT_NEAR(sphere.centre.x, c.centre.x, 1e-5f);
+        EXPECT_NEAR(sphere.centre.y, c.centre.y, 1e-5f);
+        EXPECT_NEAR(sphere.centre.z, c.centre.z, 1e-5f);
+        EXPECT_NEAR(sphere.radius, c.radius, 1e-5f);
     }
 }
 
-TEST_F(MotionObjectTest, ShadowDrawsTheMeshesOrADiscUnderTheRootBone)
+TEST_F(MotionObjectTest, ShadowDrawsTheSkinnedMeshesOrADiscUnderTheRootBone)
 {
     Make(TwoBoneModel());
     object.GetMeshList().ApplyMulAlpha(nullptr, 0, 1.0f);
@@ -387,12 +423,12 @@ TEST_F(MotionObjectTest, ShadowDrawsTheMeshesOrADiscUnderTheRootBone)
     object.SetPosition({10, 0, 0});
     object.SetShadowSphereRadius(0.5f);
     ASSERT_TRUE(object.UpdateTransform(pose, Identity(), 0, 0, 1));
-    CRenderer renderer;
+    RecordingCaster caster;
 
-    EXPECT_TRUE(object.DrawShadow(&renderer, &engine, 1));
+    EXPECT_TRUE(object.DrawShadow(&caster, &engine, 1));
     EXPECT_TRUE(object.discs.empty()) << "cast shadow off";
     object.SetShadowFlags(false, true);
-    ASSERT_TRUE(object.DrawShadow(&renderer, &engine, 1));
+    ASSERT_TRUE(object.DrawShadow(&caster, &engine, 1));
     ASSERT_EQ(object.discs.size(), 1u);
     math::Matrix4 want = Identity();
     want(0, 0) = want(1, 1) = want(2, 2) = 0.5f;
@@ -400,17 +436,33 @@ TEST_F(MotionObjectTest, ShadowDrawsTheMeshesOrADiscUnderTheRootBone)
     ExpectMatrixNear(object.discs[0], want);
     EXPECT_TRUE(engine.depthWrite);
     EXPECT_EQ(engine.blend, 0);
+    EXPECT_TRUE(caster.casters.empty());
 
-    ASSERT_TRUE(object.DrawShadow(&renderer, &engine, 3));
-    EXPECT_EQ(object.meshCasterDraws, 1);
+    // Above mode 2 each casting mesh goes through the target, blended with
+    // the bone matrix set and its palette, then draws its range.
+    ASSERT_TRUE(object.DrawShadow(&caster, &engine, 3));
+    ASSERT_EQ(caster.casters.size(), 1u);
+    const CMesh& mesh = *object.GetMeshList().meshes[0];
+    EXPECT_TRUE(caster.casters[0].blended);
+    EXPECT_EQ(caster.casters[0].bones, &object.GetBoneMatrixSet());
+    EXPECT_EQ(caster.casters[0].palette, &mesh.facePack.palette);
+    EXPECT_EQ(caster.casters[0].world.m[12], 10.0f);
+    ASSERT_EQ(engine.vertices.draws.size(), 1u);
+    EXPECT_EQ(engine.vertices.draws[0][4], 2);
+
+    caster.result = false;
+    EXPECT_FALSE(object.DrawShadow(&caster, &engine, 3));
+    caster.result = true;
     engine.indices.bind = false;
-    EXPECT_FALSE(object.DrawShadow(&renderer, &engine, 3)) << "buffers that do not bind";
+    EXPECT_FALSE(object.DrawShadow(&caster, &engine, 3)) << "buffers that do not bind";
     engine.indices.bind = true;
+    EXPECT_FALSE(object.DrawShadow(nullptr, &engine, 3)) << "no shadow pass";
 
     // Half-transparent meshes cast nothing.
     object.GetMeshList().ApplyMulAlpha(nullptr, 0, 0.5f);
-    EXPECT_TRUE(object.DrawShadow(&renderer, &engine, 3));
-    EXPECT_EQ(object.meshCasterDraws, 1);
+    const std::size_t casters = caster.casters.size();
+    EXPECT_TRUE(object.DrawShadow(&caster, &engine, 3));
+    EXPECT_EQ(caster.casters.size(), casters);
 }
 
 TEST_F(MotionObjectTest, LostBuffersAreRefilledByTheNextUpdate)
@@ -427,14 +479,15 @@ TEST_F(MotionObjectTest, LostBuffersAreRefilledByTheNextUpdate)
     EXPECT_FALSE(object.UpdateTransform({}, Identity(), 0, 0, 1));
 }
 
-// Forwards each draw to the shader object under fixed skinned material keys.
+// Forwards each draw to the shader object under fixed material keys: the
+// skinned ones for skinned draws, the plain ones for the rest.
 constexpr ShaderKey kSkinnedVertexKey = kMaterialVertexKind | kVertexOperationBit;
-constexpr ShaderKey kSkinnedPixelKey = kSkinnedVertexKey | 4;
 
 struct KeyedRenderer final : CRenderer {
     bool SetupShader(const CDrawParam& draw) override
     {
-        return ++calls, shader->ApplyKeys(draw, inputs, kSkinnedVertexKey, kSkinnedPixelKey);
+        const ShaderKey key = draw.vertexOperation ? kSkinnedVertexKey : kMaterialVertexKind;
+        return ++calls, shader->ApplyKeys(draw, inputs, key, key | 4);
     }
     CShader* shader = nullptr;
     ShaderFrameInputs inputs;
@@ -454,8 +507,10 @@ TEST_F(MotionObjectTest, DrawSkinsThroughUnitDualQuaternionsFromRegister32)
     engine.makeVertexShader = [&store] { return store.NewVertex(); };
     engine.makePixelShader = [&store] { return store.NewPixel(); };
     std::vector<slkpack::Entry> entries = {{-1, {'v'}}, {-2, {'p'}}};
-    entries.push_back({static_cast<std::int32_t>(kSkinnedVertexKey), slkpack::VariantRecord(0, -1, "h"), true, true});
-    entries.push_back({static_cast<std::int32_t>(kSkinnedPixelKey), slkpack::VariantRecord(1, -2, "h"), true, true});
+    for (const ShaderKey key : {kSkinnedVertexKey, kMaterialVertexKind}) {
+        entries.push_back({static_cast<std::int32_t>(key), slkpack::VariantRecord(0, -1, "h"), true, true});
+        entries.push_back({static_cast<std::int32_t>(key | 4), slkpack::VariantRecord(1, -2, "h"), true, true});
+    }
     testsupport::TempFolder tmp;
     tmp.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
     CShaderManager shaders(&engine, false, platform::fs::FromNativePath(tmp.Join("base")));
@@ -469,15 +524,15 @@ TEST_F(MotionObjectTest, DrawSkinsThroughUnitDualQuaternionsFromRegister32)
         ASSERT_TRUE(object.Draw(pass, &renderer, &engine)) << pass;
     EXPECT_EQ(renderer.calls, 0);
     ASSERT_TRUE(object.Draw(kPassOpaque, &renderer, &engine)) << Shown();
-    EXPECT_EQ(renderer.calls, 1);
+    EXPECT_EQ(renderer.calls, 2) << "the mesh, then the normal lines";
     ASSERT_EQ(engine.vertices.draws.size(), 1u);
     EXPECT_EQ(engine.vertices.draws[0][4], 2) << "both faces";
     EXPECT_EQ(engine.blend, 0);
-    ASSERT_EQ(object.lines->draws.size(), 1u) << "normal lines after the meshes in pass 0";
+    EXPECT_EQ(engine.lines.lineDraws, 1) << "normal lines after the meshes in pass 0";
 
     // Palette slots 0 and 1 are bones 0 and 1: two registers each from c32,
     // the rotation as a unit quaternion and the dual part (t q) / 2.
-    ASSERT_EQ(store.vertex.size(), 1u);
+    ASSERT_EQ(store.vertex.size(), 2u) << "the skinned shader first";
     const shadertest::Write* bones = nullptr;
     for (const shadertest::Write& w : store.vertex[0]->log.writes)
         if (w.reg == 32)
