@@ -48,7 +48,10 @@ CPolyObject* NewPolyObject(CPolyData* data, CResourceManager* resources, CSurfac
     }
     return made;
 }
-bool CreatePolyObjectDeviceObjects(CPolyObject* poly, IGraphEngine* engine) { return poly->CreateDeviceObjects(engine); }
+bool CreatePolyObjectDeviceObjects(CPolyObject* poly, IGraphEngine* engine)
+{
+    return poly->CreateDeviceObjects(engine);
+}
 const CPolyData* PolyObjectSource(const CPolyObject* poly) { return poly->GetPolyData(); }
 void ReleasePolyObject(CPolyObject* poly) { poly->Release(); }
 
@@ -90,8 +93,7 @@ struct MotionColourFactors {
     float frame = 0.0f;
 };
 
-CMotionObject* NewMotionObject(CPolyData* data, bool debugNormals, CResourceManager*,
-                               CSurfaceTextureManager* surfaces)
+CMotionObject* NewMotionObject(CPolyData* data, bool debugNormals, CResourceManager*, CSurfaceTextureManager* surfaces)
 {
     auto* made = new CMotionObject;
     if (!made->Create(data, debugNormals, surfaces)) {
@@ -807,9 +809,9 @@ bool CInstanceView::UpdateLineList(CInstance& object, IGraphEngine* engine)
 // ---- Per frame ----
 
 bool CInstanceView::UpdateFrame(CInstance& object, const math::Vector3& cameraPosition, const math::Vector3& axisX,
-                                const math::Vector3& axisY, const math::Matrix4& view,
-                                const math::Matrix4& projection, const std::vector<int>& debugSettings,
-                                std::int32_t elapsed, IGraphEngine* engine, int shadowMode)
+                                const math::Vector3& axisY, const math::Matrix4& view, const math::Matrix4& projection,
+                                const std::vector<int>& debugSettings, std::int32_t elapsed, IGraphEngine* engine,
+                                int shadowMode)
 {
     if (!visible_)
         return true;

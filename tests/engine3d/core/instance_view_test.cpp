@@ -78,8 +78,7 @@ protected:
     void Build()
     {
         ASSERT_TRUE(Sync());
-        while (worker_.RunQueuedJob()) {
-        }
+        while (worker_.RunQueuedJob()) {}
         ASSERT_TRUE(Sync());
     }
     int Drawn()
