@@ -9,7 +9,9 @@
 // each picture must show run either way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "engine3d/core/shader_manager.h"
 #include "engine3d/model/material.h"
 #include "engine3d/model/mesh.h"
+#include "engine3d/model/poly_object.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/model/surface_texture.h"
 #include "engine3d/render3d/draw_order.h"
@@ -213,9 +216,8 @@ protected:
     bool CreateOnSetUp() override { return false; }
 
     // The device, shader model 2.0 only when asked, then the model's
-    // textures, meshes and buffers, and compile mode over the GLSL sources.
-    // The vertex and index buffers are filled here the way the model's
-    // drawable fills its own.
+    // drawable with its textures and buffers, and compile mode over the GLSL
+    // sources.
     void Start(bool shaderModel3 = true)
     {
         if (!shaderModel3) {
@@ -251,32 +253,14 @@ protected:
         data_ = new CPolyData("Model\\Test", pictures_.manager, nullptr);
         ASSERT_TRUE(data_->Build(0, pol.data(), pol.size(), nullptr, "Model\\Test\\Test.pol", nullptr, nullptr))
             << Shown();
-        ASSERT_TRUE(materials_.Create(*data_, &surfaces_)) << Shown();
+        object_ = new CPolyObject;
+        ASSERT_TRUE(object_->Create(data_, true, &surfaces_)) << Shown();
         ASSERT_TRUE(surfaces_.CreateTextures(engine_, false));
-        ASSERT_TRUE(meshes_.Create(*data_, materials_, false, true)) << Shown();
-        for (CMesh* mesh : meshes_.meshes)
+        ASSERT_TRUE(object_->CreateDeviceObjects(engine_)) << Shown();
+        for (CMesh* mesh : object_->meshes.meshes)
             byName_[mesh->name] = mesh;
         ASSERT_EQ(byName_.size(), 3u);
-
-        const int vertexCount = meshes_.vertices.GetVertexCount();
-        vertices_ = engine_->CreateVertexBuffer();
-        const std::int32_t kinds[] = {1, 2, 4, 6}; // position, normal, colour, uv: the writer's plain layout
-        ASSERT_TRUE(vertices_->Create(vertexCount, kinds, 4, false));
-        auto* at = static_cast<std::uint8_t*>(vertices_->Lock());
-        ASSERT_NE(at, nullptr);
-        const WriteVertexArrays arrays{&data_->vertices, &data_->normals, nullptr};
-        const std::size_t size = static_cast<std::size_t>(vertexCount * GetWriteVertexSize({}));
-        ASSERT_EQ(meshes_.vertices.WriteVertices(at, size, arrays, {}), at + size);
-        ASSERT_TRUE(vertices_->Unlock());
-        indices_ = engine_->CreateIndexBuffer();
-        ASSERT_TRUE(indices_->Create(meshes_.GetIndexCount(), false));
-        auto* indexes = static_cast<std::uint16_t*>(indices_->Lock());
-        ASSERT_NE(indexes, nullptr);
-        ASSERT_TRUE(meshes_.WriteIndices16(indexes));
-        ASSERT_TRUE(indices_->Unlock());
-        world_ = math::MatrixTranslation({0, 0, 0});
-        meshes_.SetDrawParams(false, vertices_, false, false, false, &world_, nullptr, indices_);
-        meshes_.ApplyMulAlpha(nullptr, 0, 1.0f);
+        object_->SetMeshDrawParams(false);
 
         // Camera above and before the box; a white light from the upper left front.
         FrameInputs().view = math::MatrixLookAt(kEye, {0, 0.1f, 0}, {0, 1, 0});
@@ -294,17 +278,13 @@ protected:
     {
         if (shader_)
             shader_->Reset();
-        meshes_.Clear();
-        materials_.Clear();
+        if (object_)
+            object_->Release();
         surfaces_.Clear();
         if (data_)
             data_->Release();
         shader_.reset();
         shaders_.reset();
-        if (vertices_)
-            vertices_->Release();
-        if (indices_)
-            indices_->Release();
         if (library_)
             platform::dynlib::Close(library_);
         EngineTest::TearDown();
@@ -334,10 +314,14 @@ protected:
     // depth), read back; into the given target when there is one.
     Frame Draw(const std::vector<Step>& steps, IRenderTexture* into = nullptr, std::uint32_t clear = kBackground)
     {
-        meshes_.ComputeCentres(*data_);
-        math::Matrix4 worldView;
-        math::MultiplyMatrix(world_, FrameInputs().view, worldView);
-        meshes_.ComputeDepths(worldView);
+        EXPECT_TRUE(object_->UpdateTransform(FrameInputs().view, 0.0f));
+        // The case's mesh settings stand; the object sets the rest.
+        std::vector<std::pair<float, std::int32_t>> kept;
+        for (CMesh* mesh : object_->meshes.meshes)
+            kept.emplace_back(mesh->alphaValue, mesh->textureFrame);
+        object_->SetMeshDrawParams(false);
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            std::tie(object_->meshes.meshes[i]->alphaValue, object_->meshes.meshes[i]->textureFrame) = kept[i];
         // Each frame starts with no shader current, as the renderer's end of
         // the frame before leaves it: the target's clear uses the device too.
         shader_->Reset();
@@ -346,9 +330,12 @@ protected:
             ASSERT_TRUE(engine_->BeginScene());
             engine_->ResetStates();
             for (const Step& step : steps) {
-                CDrawInstanceList list;
-                for (const std::string& name : step.names)
-                    list.Add(byName_.at(name));
+                CDrawInstanceList all, list;
+                object_->AddToDrawList(all);
+                for (CDrawInstance* drawable : all.Items())
+                    if (std::count(step.names.begin(), step.names.end(), static_cast<CMesh*>(drawable)->name))
+                        list.Add(drawable);
+                EXPECT_EQ(list.GetCount(), int(step.names.size()));
                 SortDrawInstances(list);
                 FrameInputs().state.edgePass = step.pass == kPassEdge;
                 // Outlines draw the back faces: the front ones are culled.
@@ -408,12 +395,8 @@ protected:
     GoldenRenderer renderer_;
     CPolyData* data_ = nullptr;
     CSurfaceTextureManager surfaces_;
-    CMaterialList materials_;
-    CMeshList meshes_;
+    CPolyObject* object_ = nullptr;
     std::map<std::string, CMesh*> byName_;
-    IVertexBuffer* vertices_ = nullptr;
-    IIndexBuffer* indices_ = nullptr;
-    math::Matrix4 world_{};
     std::vector<float> lights_;
     std::vector<std::unique_ptr<CPolyMesh>> ownSettings_;
 };
@@ -462,7 +445,7 @@ TEST_F(MeshDrawGoldenTest, Fog)
 TEST_F(MeshDrawGoldenTest, Edges)
 {
     Start();
-    meshes_.SetDrawParams(false, vertices_, false, false, true, &world_, nullptr, indices_);
+    object_->edge = true;
     FrameInputs().sceneFloatPairs[0] = 1.0f, FrameInputs().sceneFloatPairs[1] = 0.9f;
     FrameInputs().sceneFloatPairs[2] = 0.2f;
     const Frame edged = Draw({{{"floor"}, kPassOpaque}, {{"box"}, kPassEdge}});
