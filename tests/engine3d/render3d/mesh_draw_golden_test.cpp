@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/math/matrix_quaternion.h"
+#include "engine3d/core/light_param_list.h"
 #include "engine3d/core/shader_manager.h"
 #include "engine3d/model/material.h"
 #include "engine3d/model/mesh.h"
@@ -242,9 +243,7 @@ protected:
         shaders_ = std::make_unique<CShaderManager>(engine_, true, platform::fs::FromNativePath(tmp_.Join("base")));
         ASSERT_TRUE(shaders_->IsCompileMode());
         ASSERT_TRUE(shaders_->LoadArchive());
-        shader_ = std::make_unique<CShader>(engine_, shaders_.get());
-        ASSERT_TRUE(shader_->CreateSpecularTable(pictures_.resources.get()));
-        renderer_.SetShader(shader_.get());
+        ASSERT_TRUE(renderer_.Init(engine_, shaders_.get(), pictures_.resources.get()));
 
         polfile::Model model;
         std::string error;
@@ -263,39 +262,43 @@ protected:
         object_->SetMeshDrawParams(false);
 
         // Camera above and before the box; a white light from the upper left front.
-        FrameInputs().view = math::MatrixLookAt(kEye, {0, 0.1f, 0}, {0, 1, 0});
-        FrameInputs().projection = Perspective(0.8f, 0.05f, kFar);
-        FrameInputs().camera = kEye;
-        FrameInputs().farClip = kFar;
-        FrameInputs().config.shaderLevel = shaderModel3 ? 3 : 2;
-        lights_.assign(41, 0.0f);
+        Params().view = math::MatrixLookAt(kEye, {0, 0.1f, 0}, {0, 1, 0});
+        Params().projection = Perspective(0.8f, 0.05f, kFar);
+        Params().camera[0] = kEye.x, Params().camera[1] = kEye.y, Params().camera[2] = kEye.z;
+        Params().farClip = kFar;
+        renderer_.config.shaderLevel = shaderModel3 ? 3 : 2;
+        // Only the light values a case sets count.
+        auto* lights = new CLightParamList;
+        lights->Values().assign(CLightParamList::kValueCount, 0.0f);
+        Params().SetLightParams(lights);
+        lights->ReleaseReference();
         SetLight(0.5f, -0.8f, 0.4f, {0.8f, 0.8f, 0.8f}, {0.3f, 0.3f, 0.3f});
-        FrameInputs().lights = lights_.data();
-        FrameInputs().lightCount = 41;
     }
 
     void TearDown() override
     {
-        if (shader_)
-            shader_->Reset();
+        renderer_.ReleaseShader();
+        Params().SetLightParams(nullptr);
+        Params().zMap = nullptr;
         if (object_)
             object_->Release();
         surfaces_.Clear();
         if (data_)
             data_->Release();
-        shader_.reset();
         shaders_.reset();
         if (library_)
             platform::dynlib::Close(library_);
         EngineTest::TearDown();
     }
 
-    ShaderFrameInputs& FrameInputs() { return renderer_.frame; }
+    CRenderParam& Params() { return renderer_.params; }
+    std::vector<float>& Lights() { return Params().GetLightParams()->Values(); }
     void SetLight(float x, float y, float z, math::Vector3 diffuse, math::Vector3 ambient)
     {
-        lights_[8] = x, lights_[9] = y, lights_[10] = z;
-        lights_[11] = diffuse.x, lights_[12] = diffuse.y, lights_[13] = diffuse.z;
-        lights_[14] = ambient.x, lights_[15] = ambient.y, lights_[16] = ambient.z;
+        std::vector<float>& l = Lights();
+        l[8] = x, l[9] = y, l[10] = z;
+        l[11] = diffuse.x, l[12] = diffuse.y, l[13] = diffuse.z;
+        l[14] = ambient.x, l[15] = ambient.y, l[16] = ambient.z;
     }
     std::string Shown() const
     {
@@ -314,7 +317,7 @@ protected:
     // depth), read back; into the given target when there is one.
     Frame Draw(const std::vector<Step>& steps, IRenderTexture* into = nullptr, std::uint32_t clear = kBackground)
     {
-        EXPECT_TRUE(object_->UpdateTransform(FrameInputs().view, 0.0f));
+        EXPECT_TRUE(object_->UpdateTransform(Params().view, 0.0f));
         // The case's mesh settings stand; the object sets the rest.
         std::vector<std::pair<float, std::int32_t>> kept;
         for (CMesh* mesh : object_->meshes.meshes)
@@ -322,10 +325,6 @@ protected:
         object_->SetMeshDrawParams(false);
         for (std::size_t i = 0; i < kept.size(); ++i)
             std::tie(object_->meshes.meshes[i]->alphaValue, object_->meshes.meshes[i]->textureFrame) = kept[i];
-        // Each frame starts with no shader current, as the renderer's end of
-        // the frame before leaves it: the target's clear uses the device too.
-        shader_->Reset();
-        EXPECT_TRUE(shader_->CreateSpecularTable(pictures_.resources.get()));
         const auto draw = [&] {
             ASSERT_TRUE(engine_->BeginScene());
             engine_->ResetStates();
@@ -337,11 +336,13 @@ protected:
                         list.Add(drawable);
                 EXPECT_EQ(list.GetCount(), int(step.names.size()));
                 SortDrawInstances(list);
-                FrameInputs().state.edgePass = step.pass == kPassEdge;
+                Params().edgePass = step.pass == kPassEdge;
                 // Outlines draw the back faces: the front ones are culled.
                 engine_->SetCullMode(step.pass == kPassEdge ? 2 : 0);
                 EXPECT_TRUE(list.Draw(step.pass, &renderer_, engine_)) << step.pass << "\n" << Shown();
             }
+            // The frame ends its shaders: the next target's clear uses the device too.
+            EXPECT_TRUE(renderer_.EndShaders());
             EXPECT_TRUE(engine_->EndScene());
         };
         Frame frame;
@@ -377,7 +378,7 @@ protected:
             settings.specularColour[0] = settings.specularColour[1] = settings.specularColour[2] = 0.5f;
         }
         SetLight(0.25f, -0.7f, -0.75f, {1.0f, 0.7f, 0.4f}, {0.25f, 0.2f, 0.2f});
-        FrameInputs().state.specularValue = 1;
+        Params().specularValue = 1;
     }
 
     testsupport::SealErrorCapture boxes_;
@@ -391,13 +392,11 @@ protected:
     testsupport::TempFolder tmp_;
     platform::dynlib::Module library_ = nullptr;
     std::unique_ptr<CShaderManager> shaders_;
-    std::unique_ptr<CShader> shader_;
     GoldenRenderer renderer_;
     CPolyData* data_ = nullptr;
     CSurfaceTextureManager surfaces_;
     CPolyObject* object_ = nullptr;
     std::map<std::string, CMesh*> byName_;
-    std::vector<float> lights_;
     std::vector<std::unique_ptr<CPolyMesh>> ownSettings_;
 };
 
@@ -417,9 +416,9 @@ constexpr int kFarFloor[2] = {40, 21}, kNearFloor[2] = {24, 45}, kBoxFront[2] = 
 TEST_F(MeshDrawGoldenTest, Lighting)
 {
     Start();
-    FrameInputs().state.lighting = 0;
+    Params().lighting = 0;
     const Frame unlit = DrawOpaque();
-    FrameInputs().state.lighting = 1;
+    Params().lighting = 1;
     const Frame lit = DrawOpaque();
     ExpectGolden(lit, "lighting.png");
     EXPECT_GT(Differing(lit, unlit), kSide * kSide / 4) << "lighting changes the picture";
@@ -431,9 +430,9 @@ TEST_F(MeshDrawGoldenTest, Fog)
     Start();
     const Frame clear = DrawOpaque();
     // Extinction over about a metre, blue in-scattering.
-    lights_[20] = 800.0f;
-    lights_[27] = 0.5f, lights_[28] = 0.6f, lights_[29] = 0.8f;
-    FrameInputs().state.fogValue = 1;
+    Lights()[20] = 800.0f;
+    Lights()[27] = 0.5f, Lights()[28] = 0.6f, Lights()[29] = 0.8f;
+    Params().fogValue = 1;
     const Frame fogged = DrawOpaque();
     ExpectGolden(fogged, "fog.png");
     const auto change = [&](const int at[2]) { return Distance(fogged.At(at[0], at[1]), clear.At(at[0], at[1])); };
@@ -446,8 +445,7 @@ TEST_F(MeshDrawGoldenTest, Edges)
 {
     Start();
     object_->edge = true;
-    FrameInputs().sceneFloatPairs[0] = 1.0f, FrameInputs().sceneFloatPairs[1] = 0.9f;
-    FrameInputs().sceneFloatPairs[2] = 0.2f;
+    Params().sceneFloatPairs[0] = 1.0f, Params().sceneFloatPairs[1] = 0.9f, Params().sceneFloatPairs[2] = 0.2f;
     const Frame edged = Draw({{{"floor"}, kPassOpaque}, {{"box"}, kPassEdge}});
     ExpectGolden(edged, "edges.png");
     EXPECT_TRUE(enginetest::NearColour(edged.At(kBoxFront[0], kBoxFront[1]), 0xFFFFE633u, 2))
@@ -490,10 +488,10 @@ TEST_F(MeshDrawGoldenTest, SoftFogEdge)
     Mesh("pane(both)").alphaValue = 0.5f;
     const std::vector<Step> steps = {{{"floor", "box"}, kPassOpaque}, {{"pane(both)"}, kPassTransparent}};
     const Frame hard = Draw(steps);
-    FrameInputs().zMap = zMap;
-    FrameInputs().zMapWidth = FrameInputs().zMapHeight = kSide;
-    FrameInputs().state.softFogEdgeValue = 1;
-    FrameInputs().state.softFogEdgeWidth = 0.2f;
+    Params().zMap = zMap;
+    Params().zMapWidth = Params().zMapHeight = kSide;
+    Params().softFogEdgeValue = 1;
+    Params().softFogEdgeWidth = 0.2f;
     renderer_.softFogEdge = true;
     const Frame soft = Draw(steps);
     ExpectGolden(soft, "soft_fog_edge.png");
@@ -505,7 +503,7 @@ TEST_F(MeshDrawGoldenTest, SoftFogEdge)
     EXPECT_GT(fadedLow, 15);
     EXPECT_GT(Distance(hard.At(30, 17), behind.At(30, 17)), 20) << "the pane is there";
     EXPECT_EQ(soft.At(30, 17), hard.At(30, 17));
-    FrameInputs().zMap = nullptr;
+    Params().zMap = nullptr;
     zMap->Release();
     EXPECT_TRUE(boxes_.texts.empty()) << Shown();
 }
@@ -546,7 +544,7 @@ TEST_F(MeshDrawGoldenTest, ShaderLevel3)
     Start();
     Shine();
     const Frame shining = DrawOpaque();
-    FrameInputs().state.specularValue = 0;
+    Params().specularValue = 0;
     const Frame dull = DrawOpaque();
     ExpectGolden(shining, "shader_level_3.png");
     EXPECT_GT(Sum(shining.At(kNearFloor[0], kNearFloor[1] - 6)), Sum(dull.At(kNearFloor[0], kNearFloor[1] - 6)) + 30)
@@ -559,7 +557,7 @@ TEST_F(MeshDrawGoldenTest, ShaderLevel2)
     Start(false);
     Shine();
     const Frame level2 = DrawOpaque();
-    FrameInputs().state.specularValue = 0;
+    Params().specularValue = 0;
     EXPECT_EQ(Differing(level2, DrawOpaque()), 0) << "no specular term below shader model 3.0";
     ExpectGolden(level2, "shader_level_2.png");
     EXPECT_TRUE(boxes_.texts.empty()) << Shown();
