@@ -16,16 +16,6 @@ constexpr float kPi = 3.1415927f;
 constexpr std::int32_t kPositionElement = 1, kNormalElement = 2, kColourElement = 4;
 constexpr int kBlendAlpha = 1;
 
-template <class T>
-void ReleaseObject(T*& object)
-{
-    if (object) {
-        object->ReleaseBuffer();
-        object->Release();
-        object = nullptr;
-    }
-}
-
 // The bone's matrix, or null (the identity) for a bone the set lacks.
 const math::Matrix4* BoneMatrix(const std::vector<math::Matrix4>& bones, std::int32_t bone)
 {
@@ -61,7 +51,7 @@ CDebugNormal::~CDebugNormal() { Release(); }
 
 void CDebugNormal::Release()
 {
-    ReleaseObject(buffer_);
+    buffer_.Reset();
     filled_ = false;
 }
 
@@ -77,7 +67,7 @@ bool CDebugNormal::CreateBuffer(IGraphEngine* engine, int normalCount)
 {
     if (!engine || normalCount > (1 << 30))
         return false;
-    buffer_ = engine->CreateVertexBuffer();
+    buffer_.Reset(engine->CreateVertexBuffer());
     if (!buffer_)
         return false;
     const std::int32_t kinds[] = {kPositionElement, kColourElement};
@@ -173,8 +163,8 @@ CSphere::~CSphere() { Release(); }
 
 void CSphere::Release()
 {
-    ReleaseObject(indices_);
-    ReleaseObject(vertices_);
+    indices_.Reset();
+    vertices_.Reset();
     created_ = false;
 }
 
@@ -191,7 +181,7 @@ bool CSphere::Create(IGraphEngine* engine)
 
 bool CSphere::CreateVertexBuffer(IGraphEngine* engine)
 {
-    vertices_ = engine->CreateVertexBuffer();
+    vertices_.Reset(engine->CreateVertexBuffer());
     const std::int32_t kinds[] = {kPositionElement, kNormalElement, kColourElement};
     return vertices_ && vertices_->Create(VertexCount(), kinds, 3, false);
 }
@@ -221,7 +211,7 @@ bool CSphere::FillVertices()
 
 bool CSphere::CreateIndexBuffer(IGraphEngine* engine)
 {
-    indices_ = engine->CreateIndexBuffer();
+    indices_.Reset(engine->CreateIndexBuffer());
     return indices_ && indices_->Create(IndexCount(), false);
 }
 

@@ -83,11 +83,7 @@ CLineListView::~CLineListView() { ReleaseBuffer(); }
 
 void CLineListView::ReleaseBuffer()
 {
-    if (vertexBuffer_) {
-        vertexBuffer_->ReleaseBuffer();
-        vertexBuffer_->Release();
-        vertexBuffer_ = nullptr;
-    }
+    vertexBuffer_.Reset();
     lineCount_ = 0;
 }
 
@@ -111,7 +107,7 @@ bool CLineListView::UpdateVertexBuffer(IGraphEngine* engine, const std::vector<C
     const int n = int(lines.size());
     if (n != lineCount_) {
         if (!vertexBuffer_) {
-            vertexBuffer_ = engine ? engine->CreateVertexBuffer() : nullptr;
+            vertexBuffer_.Reset(engine ? engine->CreateVertexBuffer() : nullptr);
             if (!vertexBuffer_)
                 return false;
         }
