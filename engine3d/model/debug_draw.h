@@ -3,14 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/math/matrix_quaternion.h"
 #include "base/component/ref_ptr.h"
+#include "base/interfaces/i_graph_engine.h"
+#include "base/math/matrix_quaternion.h"
 #include "base/math/vector_math.h"
 #include "engine3d/render3d/drawable.h"
-
-class IGraphEngine;
-class IIndexBuffer;
-class IVertexBuffer;
 
 namespace sealengine {
 

@@ -3,12 +3,10 @@
 #include <vector>
 
 #include "base/component/ref_ptr.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "base/math/color_math.h"
 #include "engine3d/model/detect_polygon.h"
 #include "engine3d/render3d/drawable.h"
-
-class IGraphEngine;
-class IVertexBuffer;
 
 namespace sealengine {
 
