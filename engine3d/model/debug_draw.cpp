@@ -132,8 +132,8 @@ bool CDebugNormal::Update(const CPolyData& data, const std::vector<math::Matrix4
         const math::Vector3 n = GetSkinnedNormal(data, i, boneMatrices);
         const std::int32_t index = data.normals[i].vertexIndex;
         const math::Vector3 p = index >= 0 && std::size_t(index) < data.vertices.size()
-                                    ? GetSkinnedPosition(data.vertices[std::size_t(index)], boneMatrices)
-                                    : math::Vector3{0, 0, 0};
+            ? GetSkinnedPosition(data.vertices[std::size_t(index)], boneMatrices)
+            : math::Vector3{0, 0, 0};
         out[2 * i] = {p.x, p.y, p.z, kStartColour};
         out[2 * i + 1] = {p.x + kLength * n.x, p.y + kLength * n.y, p.z + kLength * n.z, kEndColour};
     }
@@ -269,7 +269,7 @@ bool CSphere::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     engine->SetZEnable(true);
     engine->SetZWriteEnable(false);
     return renderer->SetupShader(param) && vertices_->SetStream() && indices_->SetIndices() &&
-           vertices_->DrawIndexedTriangles(0, 0, vertices_->GetVertexCount(), 0, indices_->GetIndexCount() / 3);
+        vertices_->DrawIndexedTriangles(0, 0, vertices_->GetVertexCount(), 0, indices_->GetIndexCount() / 3);
 }
 
 } // namespace sealengine
