@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/core/seal_model.h"
 #include "platform/fs/native_path.h"
+#include "render/surface_factory.h"
+#include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/seal_engine_rig.h"
 #include "tests/support/seal_error_capture.h"
@@ -38,6 +41,7 @@ enum : std::uint32_t {
     kMakeCollisionShapeDebugLine = 164,
     kSetDrawMode = 226,
     kSuspend = 309,
+    kResume = 311,
     kGetColorHistogram = 312,
 };
 
@@ -70,12 +74,51 @@ std::vector<unsigned char> ChainModel(int bones)
     return polfile::Write(model);
 }
 
-// A renderer of the view's histogram for a black 800 x 600 frame.
-bool BlackFrame(CSealView&, std::int32_t* counts)
-{
-    counts[0] += 3 * 800 * 600;
-    return true;
-}
+// An off-screen target whose frame reads back black.
+class BlackTarget final : public IRenderTexture {
+public:
+    int AddRef() override { return ++refs; }
+    int Release() override { return --refs; }
+    bool Create(int w, int h, int, int, int, bool) override
+    {
+        width = w, height = h;
+        return true;
+    }
+    void ReleaseTexture() override {}
+    bool IsCreated() override { return true; }
+    bool BeginRender() override { return true; }
+    bool EndRender() override { return true; }
+    int GetWidth() override { return width; }
+    int GetHeight() override { return height; }
+    bool SetToStage(int) override { return true; }
+    bool RemoveFromStage(int) override { return true; }
+    bool ReadBack(ISurface* surface) override
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                unsigned char* pixel = surface->GetPixelAddress(x, y);
+                pixel[0] = pixel[1] = pixel[2] = 0;
+            }
+        return readable;
+    }
+    int refs = 1, width = 0, height = 0;
+    bool readable = true;
+};
+
+class AnyViewport final : public IViewport {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    bool Apply() override { return true; }
+    bool Restore() override { return true; }
+    int GetX() override { return 0; }
+    int GetY() override { return 0; }
+    int GetWidth() override { return 0; }
+    int GetHeight() override { return 0; }
+    float GetMinZ() override { return 0; }
+    float GetMaxZ() override { return 1; }
+    void SetRect(int, int, int, int, float, float) override {}
+};
 
 class DebugLineRows : public ::testing::Test {
 protected:
@@ -88,9 +131,18 @@ protected:
         EXPECT_TRUE(writer.Build(image, error)) << error;
         tmp_.Write("base/Data/3DData.red", image);
         rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
+        // Enough of a device for a scene view to render off screen.
+        testsupport::FakeGraphEngine& device = rig_.rig.graphEngine;
+        device.makeTexture = [this] { return &table_; };
+        device.makeRenderTexture = [this] {
+            targets_.push_back(std::make_unique<BlackTarget>());
+            targets_.back()->readable = readable_;
+            return targets_.back().get();
+        };
+        device.makeViewport = [this] { return &viewport_; };
+        rig_.rig.surfaceFactory = factory_.Get();
         p_ = rig_.App().AddPlugin();
     }
-    ~DebugLineRows() override { functions::SetHistogramRenderer(nullptr); }
 
     std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
     {
@@ -123,6 +175,11 @@ protected:
         return i;
     }
 
+    RefPtr<ISurfaceFactory> factory_ = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
+    shadertest::FakeTexture table_;
+    AnyViewport viewport_;
+    std::vector<std::unique_ptr<BlackTarget>> targets_;
+    bool readable_ = true;
     testsupport::TempFolder tmp_;
     testsupport::SealEngineTargetRig rig_;
     testsupport::SealErrorCapture errors_;
@@ -205,38 +262,44 @@ TEST_F(DebugLineRows, CollisionShapeLinesComeFromTheSourceSkeleton)
     EXPECT_TRUE(drawn.empty());
 }
 
-TEST_F(DebugLineRows, HistogramCountsTheViewsFrameIntoAFreshIntArray)
+TEST_F(DebugLineRows, HistogramCountsABlackFrameIntoAFreshIntArray)
 {
-    functions::SetHistogramRenderer(BlackFrame);
     ASSERT_EQ(Call(kSetDrawMode, {p_, 1}), 1);
     FakeArray<int> counts(std::vector<int>(5, 7));
     ASSERT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 1);
     ASSERT_EQ(counts.values.size(), 256u);
-    EXPECT_EQ(counts.values[0], 1'440'000);
+    EXPECT_EQ(counts.values[0], 1'440'000); // 800 x 600 pixels, three bytes each
     for (std::size_t i = 1; i < 256; ++i)
         EXPECT_EQ(counts.values[i], 0) << i;
+    for (const auto& target : targets_)
+        EXPECT_EQ(target->refs, 0) << "the temporary target is released";
 
-    // Not an int array, no array, or no view: false.
+    // Not an int array, no array, a refused allocation: false.
     FakeArray<float> floats;
     EXPECT_EQ(Call(kGetColorHistogram, {p_, floats.Word()}), 0);
     EXPECT_EQ(Call(kGetColorHistogram, {p_, 0}), 0);
     FakeArray<int> refused;
     refused.failAlloc = true;
     EXPECT_EQ(Call(kGetColorHistogram, {p_, refused.Word()}), 0);
-    ASSERT_EQ(Call(kSuspend, {p_}), 1);
-    EXPECT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 0);
-    EXPECT_EQ(counts.values, std::vector<int>(256, 0));
 }
 
-TEST_F(DebugLineRows, HistogramFailsUntilTheViewRendersIt)
+TEST_F(DebugLineRows, HistogramFailsWithoutARenderedFrame)
 {
-    ASSERT_EQ(Call(kSetDrawMode, {p_, 1}), 1);
     FakeArray<int> counts;
+    // No view: drawing off, or the scene suspended.
+    ASSERT_EQ(Call(kSetDrawMode, {p_, 0}), 1);
     EXPECT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 0);
     EXPECT_EQ(counts.values, std::vector<int>(256, 0));
-    ASSERT_EQ(Call(kSetDrawMode, {p_, 0}), 1);
-    functions::SetHistogramRenderer(BlackFrame);
+    ASSERT_EQ(Call(kSetDrawMode, {p_, 1}), 1);
+    ASSERT_EQ(Call(kSuspend, {p_}), 1);
     EXPECT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 0);
+
+    // A frame that cannot be read back leaves the counts at 0.
+    ASSERT_EQ(Call(kResume, {p_}), 1);
+    readable_ = false;
+    counts.values.assign(3, 9);
+    EXPECT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 0);
+    EXPECT_EQ(counts.values, std::vector<int>(256, 0));
 }
 
 } // namespace
