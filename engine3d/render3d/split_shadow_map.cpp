@@ -45,8 +45,6 @@ math::Vector3 Cross(const math::Vector3& a, const math::Vector3& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float Length(const math::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 math::Vector3 Normalised(math::Vector3 v)
 {
     math::NormalizeVector3(v);
@@ -74,22 +72,6 @@ void AppendRegister(std::vector<float>& block, float x, float y, float z, float 
 }
 
 } // namespace
-
-ShadowCasterSphere BoundCasterSpheres(const std::vector<ShadowCasterSphere>& casters)
-{
-    if (casters.empty())
-        return {};
-    math::Vector3 low = casters.front().centre, high = low;
-    for (const ShadowCasterSphere& s : casters) {
-        low = {std::min(low.x, s.centre.x), std::min(low.y, s.centre.y), std::min(low.z, s.centre.z)};
-        high = {std::max(high.x, s.centre.x), std::max(high.y, s.centre.y), std::max(high.z, s.centre.z)};
-    }
-    ShadowCasterSphere bound;
-    bound.centre = {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
-    for (const ShadowCasterSphere& s : casters)
-        bound.radius = std::max(bound.radius, Length(Add(s.centre, bound.centre, -1.0f)) + s.radius);
-    return bound;
-}
 
 bool CShadowMap::Create(int sizeLevel)
 {
@@ -213,7 +195,7 @@ void CShadowMap::SetLightMatrices(const math::Matrix4& view, const math::Matrix4
     lightTexture_ = Product(lightViewProjection_, textureBias_);
 }
 
-bool CShadowMap::Fit(int fittingKind, const std::vector<ShadowCasterSphere>& casters, float nearDepth, float farDepth)
+bool CShadowMap::Fit(int fittingKind, const CSphereVolumeList& casters, float nearDepth, float farDepth)
 {
     if (fittingKind != 0 && fittingKind != 1)
         return false;
@@ -226,7 +208,7 @@ bool CShadowMap::Fit(int fittingKind, const std::vector<ShadowCasterSphere>& cas
     return true;
 }
 
-void CShadowMap::FitSphere(const std::vector<ShadowCasterSphere>& casters)
+void CShadowMap::FitSphere(const CSphereVolumeList& casters)
 {
     const math::Vector3 forward = Normalised(shared_.cameraForward);
     const math::Vector3 light = IsZero(shared_.lightDirection) ? math::Vector3{0, -1, 0} : shared_.lightDirection;
@@ -235,12 +217,12 @@ void CShadowMap::FitSphere(const std::vector<ShadowCasterSphere>& casters)
     if (IsZero(up))
         up = AnyPerpendicular(light);
 
-    const ShadowCasterSphere bound = BoundCasterSpheres(casters);
+    const CSphereVolume bound = casters.GetBoundingSphere();
     const float radius = bound.radius * 1.03f > 0 ? bound.radius * 1.03f : 0.1f;
     const math::Matrix4 lookAt = math::MatrixLookAt(Add(bound.centre, light, -radius), bound.centre, up);
 
     float nearZ = std::numeric_limits<float>::max(), farZ = -std::numeric_limits<float>::max();
-    for (const ShadowCasterSphere& s : casters) {
+    for (const CSphereVolume& s : casters.Spheres()) {
         const float z = math::TransformCoord(lookAt, s.centre).z;
         nearZ = std::min(nearZ, z - s.radius);
         farZ = std::max(farZ, z + s.radius);

@@ -6,6 +6,8 @@
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "base/math/vector_math.h"
+#include "engine3d/model/poly_object.h"
+#include "engine3d/model/sphere_volume.h"
 #include "engine3d/render3d/blur_buffer.h"
 #include "engine3d/render3d/render_target.h"
 #include "engine3d/render3d/screen_sprite.h"
@@ -14,12 +16,6 @@ namespace sealengine {
 
 class CProjection;
 class CShaderManager;
-
-// A bounding sphere of a shadow-casting skinned model.
-struct ShadowCasterSphere {
-    math::Vector3 centre{0, 0, 0};
-    float radius = 0;
-};
 
 // What every shadow map of a frame shares: the light and the camera.
 struct ShadowSharedRecord {
@@ -30,15 +26,10 @@ struct ShadowSharedRecord {
     math::Vector3 cameraForward{0, 0, 1};
 };
 
-// One sphere around all casters: centred on the middle of the box around
-// their centres, reaching the farthest sphere's far side. Radius 0 at the
-// origin for none.
-ShadowCasterSphere BoundCasterSpheres(const std::vector<ShadowCasterSphere>& casters);
-
 // One light-space depth map: a G16R16F target with its own depth surface,
 // blurred after every pass into a buffer of the same size, which the
 // receiving pass samples. Main thread only.
-class CShadowMap {
+class CShadowMap : public IShadowCasterTarget {
 public:
     static constexpr int kDiscSegments = 32;
     static constexpr int kDebugSpriteSize = 128;
@@ -46,7 +37,7 @@ public:
     static constexpr int kMaxCasterBones = (256 - 4) / 2;
 
     explicit CShadowMap(IGraphEngine* engine) : engine_(engine) {}
-    virtual ~CShadowMap() { Release(); }
+    ~CShadowMap() override { Release(); }
     CShadowMap(const CShadowMap&) = delete;
     CShadowMap& operator=(const CShadowMap&) = delete;
 
@@ -59,7 +50,7 @@ public:
     bool Refresh();
     // Fitting kind 0 (sphere around the casters) or 1 (camera slice between
     // the two projected depths); false for any other kind.
-    bool Fit(int fittingKind, const std::vector<ShadowCasterSphere>& casters, float nearDepth, float farDepth);
+    bool Fit(int fittingKind, const CSphereVolumeList& casters, float nearDepth, float farDepth);
     void SetMargin(float margin) { margin_ = margin; }
     float GetMargin() const { return margin_; }
     void SetShared(const ShadowSharedRecord& shared);
@@ -69,7 +60,7 @@ public:
     // Caster shader constants for the geometry the caller draws next: plain
     // casters take the world-to-map matrix, blended ones also their palette.
     bool RenderCaster(const math::Matrix4& world, bool blended, const std::vector<math::Matrix4>* boneMatrices,
-                      const std::vector<std::uint32_t>* palette);
+                      const std::vector<std::uint32_t>* palette) override;
     // A simplified caster: the unit disc under the world matrix.
     bool DrawCaster(const math::Matrix4& world);
     // Ends the pass and blurs the map.
@@ -91,7 +82,7 @@ public:
     float FarDepth() const { return farDepth_; }
 
 private:
-    void FitSphere(const std::vector<ShadowCasterSphere>& casters);
+    void FitSphere(const CSphereVolumeList& casters);
     void FitCameraSlice(float nearDepth, float farDepth);
     void SetLightMatrices(const math::Matrix4& view, const math::Matrix4& projection);
     bool WriteDisc();

@@ -43,7 +43,10 @@ public:
     IVertexBuffer* CreateVertexBuffer() override { return makeVertexBuffer ? makeVertexBuffer() : nullptr; }
     IVertexShader* CreateVertexShader() override { return makeVertexShader ? makeVertexShader() : nullptr; }
     IViewport* CreateViewport() override { return makeViewport ? makeViewport() : nullptr; }
-    ITexture* GetCachedTexture(ISurface*, bool, int, int*, int*) override { return nullptr; }
+    ITexture* GetCachedTexture(ISurface* surface, bool, int, int*, int*) override
+    {
+        return cachedTexture ? cachedTexture(surface) : nullptr;
+    }
     bool ClearTarget(std::uint32_t) override { return true; }
     bool ClearTargetAndDepth(std::uint32_t colour, float depth) override
     {
@@ -76,14 +79,17 @@ public:
         samplerCalls.push_back({stage, -1, clamp ? 1 : 0});
         return true;
     }
-    bool SetBlendMode(int mode) override { return Record("blend " + std::to_string(mode)), true; }
-    bool SetAlphaTest(bool, int) override { return true; }
+    bool SetBlendMode(int mode) override { return Record("blend " + std::to_string(mode)), Note("blend " + std::to_string(mode)); }
+    bool SetAlphaTest(bool on, int reference) override
+    {
+        return Note("alpha test " + std::to_string(on) + " " + std::to_string(reference));
+    }
     bool SetColorOperation(int, int) override { return true; }
     bool SetAlphaOperation(int, int) override { return true; }
-    bool SetZEnable(bool) override { return true; }
-    bool SetZWriteEnable(bool) override { return true; }
+    bool SetZEnable(bool on) override { return Note("z " + std::to_string(on)); }
+    bool SetZWriteEnable(bool on) override { return Note("z write " + std::to_string(on)); }
     bool SetColorWriteEnable(bool on) override { return Record(on ? "colour on" : "colour off"), true; }
-    bool SetLighting(bool) override { return true; }
+    bool SetLighting(bool on) override { return Note("lighting " + std::to_string(on)); }
     bool SetWireframe(bool) override { return true; }
     bool SetTextureFactor(std::uint32_t) override { return true; }
     bool SetCullMode(int mode) override { return Record("cull " + std::to_string(mode)), true; }
@@ -110,7 +116,6 @@ public:
     std::function<ITexture*()> makeTexture;
     std::function<IRenderTexture*()> makeRenderTexture;
     std::function<IViewport*()> makeViewport;
-    std::function<IVertexBuffer*()> makeVertexBuffer;
     std::function<IIndexBuffer*()> makeIndexBuffer;
     // Colour and depth of every ClearTargetAndDepth.
     std::vector<std::pair<std::uint32_t, float>> clears;
@@ -125,6 +130,18 @@ public:
     }
     // Sampler settings in order: stage, filter kind (-1 for the clamp call), mipmaps or clamp.
     std::vector<std::array<int, 3>> samplerCalls;
+    // Vertex buffers and cached textures for callers that draw (null without a hook).
+    std::function<IVertexBuffer*()> makeVertexBuffer;
+    std::function<ITexture*(ISurface*)> cachedTexture;
+    // Blend, alpha-test, depth and lighting settings in order, as "blend 1", "z 0", ...
+    std::vector<std::string> stateCalls;
+
+private:
+    bool Note(std::string call)
+    {
+        stateCalls.push_back(std::move(call));
+        return true;
+    }
 };
 
 } // namespace testsupport

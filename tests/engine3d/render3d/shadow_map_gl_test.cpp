@@ -98,7 +98,9 @@ TEST_F(ShadowShaderSourceTest, FloorHalfFillsTheMapWithItsDepth)
     shared.lightDirection = {0, -1, 0};
     shared.cameraForward = {0, 0, 1};
     map.SetShared(shared);
-    ASSERT_TRUE(map.Fit(0, {{{0, 0, 0}, 1}}, 0, 1));
+    sealengine::CSphereVolumeList unit;
+    unit.Add({{0, 0, 0}, 1});
+    ASSERT_TRUE(map.Fit(0, unit, 0, 1));
 
     // x from 0 to 2 covers the right half of the map (light x runs along world x).
     IVertexBuffer* floor = engine_->CreateVertexBuffer();

@@ -192,7 +192,10 @@ TEST_F(ShadowMapTest, SphereFittingFramesTheCastersWithThreePercentToSpare)
     shared.lightDirection = {0, -2, 0}; // normalised by the map
     shared.cameraForward = {0, 0, 1};
     map.SetShared(shared);
-    const std::vector<ShadowCasterSphere> casters = {{{-3, 0, 0}, 1}, {{3, 0, 0}, 1}, {{0, 2, 0}, 0.5f}};
+    CSphereVolumeList casters;
+    for (const CSphereVolume& s :
+         {CSphereVolume({-3, 0, 0}, 1), CSphereVolume({3, 0, 0}, 1), CSphereVolume({0, 2, 0}, 0.5f)})
+        casters.Add(s);
     ASSERT_TRUE(map.Fit(0, casters, 0, 1));
 
     // The bound is centred at (0, 1, 0) and reaches 1 + sqrt(10) to the outer spheres' far sides.
@@ -213,7 +216,7 @@ TEST_F(ShadowMapTest, SphereFittingFramesTheCastersWithThreePercentToSpare)
     // A light along the view direction and no casters still give finite matrices.
     shared.lightDirection = {0, 0, 1};
     map.SetShared(shared);
-    ASSERT_TRUE(map.Fit(0, {}, 0, 1));
+    ASSERT_TRUE(map.Fit(0, CSphereVolumeList(), 0, 1));
     for (const float v : map.LightViewProjection().m)
         EXPECT_TRUE(std::isfinite(v));
     EXPECT_FALSE(map.Fit(2, casters, 0, 1));
@@ -239,7 +242,7 @@ TEST_F(ShadowMapTest, CameraSliceFittingHoldsTheSliceInsideTheMap)
         SCOPED_TRACE(margin);
         map.SetMargin(margin);
         map.SetShared(shared);
-        ASSERT_TRUE(map.Fit(1, {}, 0.9f, 0.99f));
+        ASSERT_TRUE(map.Fit(1, CSphereVolumeList(), 0.9f, 0.99f));
         for (const float v : map.LightViewProjection().m)
             ASSERT_TRUE(std::isfinite(v));
         if (margin == 0)
@@ -331,7 +334,9 @@ TEST_F(ShadowMapTest, CasterConstantsPlainAndBlendedFromRegisterFour)
     CShadowMap& map = *Make();
     ShadowSharedRecord shared;
     map.SetShared(shared);
-    ASSERT_TRUE(map.Fit(0, {{{0, 0, 0}, 1}}, 0, 1));
+    CSphereVolumeList unit;
+    unit.Add({{0, 0, 0}, 1});
+    ASSERT_TRUE(map.Fit(0, unit, 0, 1));
     ASSERT_TRUE(map.BeginPass());
     const math::Matrix4 world = Translation(1, 2, 3);
     math::Matrix4 toMap;
