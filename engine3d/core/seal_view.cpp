@@ -371,11 +371,11 @@ bool CSealView::BuildShadowMaps()
     for (int i = 0; i < shadowMaps_.GetCount(); ++i) {
         CShadowMap& map = *shadowMaps_.Get(i);
         const auto at = static_cast<std::size_t>(i);
-        if (!map.Fit(model_->settings.shadowFitting, shadowCasters_, SplitDepth(at), SplitDepth(at + 1)))
-            return false;
+        // The fit reads the camera, the light and the margin of this frame.
         map.SetMargin(at < margins.size() ? margins[at] : 0.0f);
         map.SetShared(shared);
-        if (!map.BeginPass())
+        if (!map.Fit(model_->settings.shadowFitting, shadowCasters_, SplitDepth(at), SplitDepth(at + 1)) ||
+            !map.BeginPass())
             return false;
         const bool drawn = DrawShadowCasters(map);
         if (!map.EndPass() || !drawn)

@@ -13,6 +13,7 @@
 #include "engine3d/core/seal_view.h"
 #include "render/surface_factory.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/engine3d/render3d/shadow_rig.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/message_capture.h"
 
@@ -96,7 +97,7 @@ private:
 
 class TestView final : public CSealView {
 public:
-    TestView() : CSealView(nullptr, nullptr, nullptr) {}
+    explicit TestView(CShaderManager* shaders) : CSealView(nullptr, nullptr, shaders) {}
     FakeDrawable* drawable = nullptr;
 
 protected:
@@ -151,7 +152,8 @@ protected:
     RefPtr<ISurfaceFactory> factory = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
     CResourceManager resources{nullptr, nullptr, factory.Get()};
     CSealModel model{nullptr};
-    TestView view;
+    shadowtest::ShadowRig rig{engine};
+    TestView view{rig.manager.get()};
     FakeDrawable drawable{engine};
 };
 
@@ -207,6 +209,11 @@ TEST_F(SealViewTest, ShadowMapsFollowTheDeviceAndTheSizeLevel)
     ASSERT_TRUE(Frame());
     EXPECT_EQ(view.ShadowMaps().GetRecreateCount(), 2);
     EXPECT_EQ(targets.back()->width, 512);
+    model.settings.shadowMapLevel = 40; // as a script or a saved scene may set it
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(view.ShadowMaps().Get(0)->GetWidth(), 1) << "the level is clamped to 12";
+    EXPECT_EQ(view.ShadowMaps().GetRecreateCount(), 3) << "and the map kept while it stays";
     model.settings.shadowMode = 0;
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(view.ShadowMaps().IsEmpty());
@@ -223,12 +230,12 @@ TEST_F(SealViewTest, AnEmptySplitDepthListReadsZero)
     ASSERT_TRUE(Frame());
     EXPECT_EQ(view.Renderer().params.shadowFlag, 1);
     EXPECT_EQ(view.Renderer().params.shadowParams[0].splitStart, 0.0f);
-    EXPECT_EQ(view.ShadowMaps().Get(2)->FarDepth(), 0.0f);
+    EXPECT_EQ(view.ShadowMaps().Get(0)->FarDepth(), 0.0f);
 
-    model.settings.splitDepths = {0.1f, 0.5f};
+    model.settings.splitDepths = {0.1f};
     ASSERT_TRUE(Frame());
     EXPECT_EQ(view.Renderer().params.shadowParams[0].splitStart, 0.1f);
-    EXPECT_EQ(view.ShadowMaps().Get(2)->NearDepth(), 0.5f) << "past the end takes the last entry";
+    EXPECT_EQ(view.ShadowMaps().Get(0)->FarDepth(), 0.1f) << "past the end takes the last entry";
 }
 
 TEST_F(SealViewTest, OnePassOrderOfAFrame)
