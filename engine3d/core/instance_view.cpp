@@ -143,12 +143,13 @@ void AddMotionObject(CMotionObject* motion, CDrawInstanceList& list) { motion->A
 void SetMotionObjectMeshDrawParams(CMotionObject* motion) { motion->SetMeshDrawParams(); }
 bool DrawMotionObjectShadow(CMotionObject* motion, CRenderer* renderer, IGraphEngine* engine, int shadowMode)
 {
-    return motion->DrawShadow(renderer, engine, shadowMode);
+    IShadowCasterTarget* caster = ShadowCasterTarget(renderer);
+    return !caster || motion->DrawShadow(caster, engine, shadowMode);
 }
 bool MotionObjectCastsShadow(const CMotionObject* motion) { return motion->CastsShadow(); }
 void AddMotionObjectSphere(const CMotionObject* motion, CSphereVolumeList& spheres)
 {
-    spheres.Add(CSphereVolume(motion->GetCasterCentre(), motion->GetCasterRadius()));
+    spheres.Add(motion->GetShadowCasterSphere());
 }
 
 CMotionObjectShadowSphere* NewShadowSphere() { return new CMotionObjectShadowSphere; }
@@ -159,7 +160,7 @@ bool UpdateShadowSphereObject(CMotionObjectShadowSphere* sphere, const CMotionOb
 {
     if (!sphere->Sphere().IsCreated() && !sphere->Create(engine))
         return false;
-    return sphere->SetVolume(CSphereVolume(motion->GetCasterCentre(), motion->GetCasterRadius()));
+    return sphere->SetVolume(motion->GetShadowCasterSphere());
 }
 void AddShadowSphere(CMotionObjectShadowSphere* sphere, CDrawInstanceList& list) { list.Add(sphere); }
 
@@ -478,6 +479,7 @@ bool CInstanceView::BuildPolyObject(CInstance& object, IGraphEngine* engine)
     polyFailedSource_ = nullptr;
     data->AddRef();
     heldPolyData_ = data;
+    polyFailed_.store(false, std::memory_order_relaxed);
     polyBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreatePolyObjectJob);
@@ -553,6 +555,7 @@ bool CInstanceView::BuildMotionObject(CInstance& object, bool debugNormals, IGra
     debugNormals_ = debugNormals ? 1 : 0;
     data->AddRef();
     heldPolyData_ = data;
+    motionFailed_.store(false, std::memory_order_relaxed);
     motionBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreateMotionObjectJob);
@@ -651,6 +654,7 @@ bool CInstanceView::BuildBillboard(CInstance& object, IGraphEngine* engine)
     billboardFailedKnown_ = false;
     billboardName_ = object.name;
     billboardFrames_ = object.billboardFrames;
+    billboardFailed_.store(false, std::memory_order_relaxed);
     billboardBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreateBillboardJob);
@@ -732,6 +736,7 @@ bool CInstanceView::BuildParticleEffectView(CInstance& object, IGraphEngine* eng
     heldEffect_ = effect;
     object.AddReference();
     heldObject_ = &object;
+    particleFailed_.store(false, std::memory_order_relaxed);
     particleBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreateParticleEffectViewJob);
