@@ -205,7 +205,7 @@ bool CSealView::Build(int frameTime)
 
     if (!UpdateShadowMaps() || !UpdateSceneTarget() || !UpdateDOFFrame() || !UpdateZMap() || !UpdateSSAO())
         return false;
-    if (!backCG_.Build(model_->backCG, engine_, 0, 0))
+    if (!backCG_.Build(model_->backCG, engine_, model_->viewport.x, model_->viewport.y))
         return Fail("背景ＣＧのビルドに失敗しました");
     return UpdateDebugLines();
 }
