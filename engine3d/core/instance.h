@@ -8,6 +8,7 @@
 #include "base/math/vector_math.h"
 #include "base/thread/critical_section.h"
 #include "base/thread/ref_counter.h"
+#include "engine3d/model/detect_polygon.h"
 #include "engine3d/model/motion.h"
 #include "engine3d/model/motion_state.h"
 #include "engine3d/model/skeleton.h"
@@ -103,6 +104,15 @@ public:
     std::string GetStatisticsText() const;
     std::string GetMaterialStatisticsText() const;
 
+    // Debug lines, shown by objects of kind 9. Defined beside the line list
+    // view that draws them (render3d/line_list_view.cpp).
+    void AddDebugLine(const math::Vector3& a, std::uint32_t colourA, const math::Vector3& b, std::uint32_t colourB);
+    // Replaces the lines by wireframes of the source's bone collision shapes,
+    // shapes a and b in their highlight colours; true.
+    bool AddCollisionShapeLines(const CInstance& source, int a, int b);
+    // Three circles of 20 segments around the centre, in the XZ, YZ and XY planes.
+    void AddSphereLines(const math::Vector3& centre, float radius, std::uint32_t colour);
+
     // The per-frame pose: bone matrices from the current motion or the blend.
     void UpdateMotion(std::int32_t step);
 
@@ -164,6 +174,7 @@ public:
     std::vector<std::int32_t> links = std::vector<std::int32_t>(kLinkCount, -1);
     float frameRate = 30.0f;
     std::int32_t billboardFrames = 0;
+    std::vector<CLine> debugLines;
     float buildParam = 0.1f;
     float motionParam = 0.5f;
     bool threadLoading = true;

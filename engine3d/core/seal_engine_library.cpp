@@ -7,6 +7,7 @@
 
 #include "engine3d/core/app.h"
 #include "engine3d/core/camera_functions.h"
+#include "engine3d/core/debug_line_functions.h"
 #include "engine3d/core/model_functions.h"
 #include "engine3d/core/motion_functions.h"
 #include "engine3d/core/object_functions.h"
@@ -220,8 +221,8 @@ constexpr SealEngineFunction kFunctions[] = {
     {145, "GetStatisticsText", "poS", 'v', 0, model_rows::GetStatisticsText},
     {146, "GetMaterialStatisticsText", "poS", 'v', 0, model_rows::GetMaterialStatisticsText},
     {147, "GetPolyDataHeight", "poffF", 'b', 0, model_rows::GetPolyDataHeight},
-    {148, "ClearDebugLine", "po", 'b', 0, Answered},
-    {149, "AddDebugLine", "pofffifffi", 'b', 0, Answered},
+    {148, "ClearDebugLine", "po", 'b', 0, debug_line_rows::ClearDebugLine},
+    {149, "AddDebugLine", "pofffifffi", 'b', 0, debug_line_rows::AddDebugLine},
     {150, "Reserved150", "", 'f', 0, Answered},
     {151, "Reserved151", "", 'i', 0, Answered},
     {152, "GetInstanceBuildParam", "po", 'f', 0, object_rows::GetInstanceBuildParam},
@@ -235,8 +236,8 @@ constexpr SealEngineFunction kFunctions[] = {
     {160, "IsInstanceUseSpeed", "po", 'b', 0, object_rows::IsInstanceUseSpeed},
     {161, "GetInstanceUserFlag2", "po", 'b', 0, object_rows::GetInstanceUserFlag2},
     {162, "SetInstanceUserFlag2", "pob", 'b', 0, object_rows::SetInstanceUserFlag2},
-    {163, "MakeBoneDebugLine", "pooii", 'b', 0, Answered},
-    {164, "MakeCollisionShapeDebugLine", "pooii", 'b', 0, Answered},
+    {163, "MakeBoneDebugLine", "pooii", 'b', 0, debug_line_rows::MakeBoneDebugLine},
+    {164, "MakeCollisionShapeDebugLine", "pooii", 'b', 0, debug_line_rows::MakeCollisionShapeDebugLine},
     {165, "SaveParticleEffect", "po", 'b', 0, object_rows::SaveParticleEffect},
     {166, "GetParticleEffectFrameRange", "poII", 'b', 0, object_rows::GetParticleEffectFrameRange},
     {167, "SetCameraPos", "pfff", 'b', 0, camera_rows::SetCameraPos},
@@ -384,7 +385,7 @@ constexpr SealEngineFunction kFunctions[] = {
     {309, "Suspend", "p", 'b', 0, Suspend},
     {310, "IsSuspend", "p", 'b', 0, IsSuspend},
     {311, "Resume", "p", 'b', 0, Resume},
-    {312, "GetColorHistogram", "pa", 'b', 0, Answered},
+    {312, "GetColorHistogram", "pa", 'b', 0, debug_line_rows::GetColorHistogram},
     {313, "Reserved313", "", 'i', 0, Answered},
     {314, "GetNumofInstance", "p", 'i', 0, InstanceSlots},
 };

@@ -8,6 +8,7 @@
 #include "engine3d/core/back_cg_model.h"
 #include "engine3d/core/camera.h"
 #include "engine3d/core/instance_list.h"
+#include "engine3d/model/debug_draw.h"
 #include "engine3d/model/detect_map.h"
 
 namespace thread {
@@ -72,7 +73,7 @@ struct SceneSettings {
     int softFogEdgeValue = 0;
     int ssaoStrength = 0; // above 0 turns SSAO on
     int sceneSwitch4 = 0;
-    std::vector<int> debugSettings = std::vector<int>(6, 0); // not saved
+    CDebugMode debugSettings; // not saved
     int textureReduction = 0;
     int sceneCountValue = 1;
     // 0-2 the SSAO colour, 3-8 the SSAO frame's parameters.

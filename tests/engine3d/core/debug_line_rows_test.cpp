@@ -1,0 +1,243 @@
+// The SealEngine rows of debug lines and the colour histogram, driven
+// through the dispatcher on a real engine whose model comes from an archive
+// written by the project's own writers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine3d/core/app.h"
+#include "engine3d/core/debug_line_functions.h"
+#include "engine3d/core/seal_engine_library.h"
+#include "engine3d/core/seal_model.h"
+#include "platform/fs/native_path.h"
+#include "tests/support/fake_script_values.h"
+#include "tests/support/seal_engine_rig.h"
+#include "tests/support/seal_error_capture.h"
+#include "tests/support/test_support.h"
+#include "tools/polc/pol_writer.h"
+#include "tools/qarpack/qar_writer.h"
+
+namespace sealengine {
+namespace {
+
+using testsupport::FakeArray;
+using testsupport::FakeString;
+
+std::intptr_t F(float value) { return FloatWord(value); }
+
+enum : std::uint32_t {
+    kNewInstance = 8,
+    kLoadInstance = 10,
+    kSetType = 14,
+    kClearDebugLine = 148,
+    kAddDebugLine = 149,
+    kMakeBoneDebugLine = 163,
+    kMakeCollisionShapeDebugLine = 164,
+    kSetDrawMode = 226,
+    kSuspend = 309,
+    kGetColorHistogram = 312,
+};
+
+constexpr int kBones = 20;
+constexpr std::uint32_t kBoneA = 0x000000C0u, kBoneB = 0x00FF0000u, kBoneOther = 0x00C0C0C0u;
+
+// A chain of bones, each the child of the one before, one triangle bound to
+// each; nothing to draw with.
+std::vector<unsigned char> ChainModel(int bones)
+{
+    polfile::Model model;
+    model.materials.emplace_back().name = "skin";
+    polfile::Object& o = model.slots.emplace_back().object;
+    o.name = "skin";
+    o.uv1 = {0, 0};
+    o.colours.emplace_back();
+    o.alphas = {0xFF};
+    o.corners = {0};
+    for (int b = 0; b < bones; ++b) {
+        for (int c = 0; c < 3; ++c)
+            o.vertices.push_back({float(c == 1), float(b), float(c == 2), {{10 + b, 1.0f}}});
+        polfile::Face& f = o.faces.emplace_back();
+        for (int c = 0; c < 3; ++c)
+            f.v[c] = 3 * b + c;
+        polfile::Bone& bone = model.bones.emplace_back();
+        bone.name = "bone" + std::to_string(b);
+        bone.id = 10 + b;
+        bone.parent = b == 0 ? -1 : 10 + b - 1;
+    }
+    return polfile::Write(model);
+}
+
+// A renderer of the view's histogram for a black 800 x 600 frame.
+bool BlackFrame(CSealView&, std::int32_t* counts)
+{
+    counts[0] += 3 * 800 * 600;
+    return true;
+}
+
+class DebugLineRows : public ::testing::Test {
+protected:
+    DebugLineRows()
+    {
+        qarpack::CArchiveWriter writer;
+        writer.AddBytes("Model\\Chain\\Chain.pol", ChainModel(kBones));
+        std::vector<unsigned char> image;
+        std::string error;
+        EXPECT_TRUE(writer.Build(image, error)) << error;
+        tmp_.Write("base/Data/3DData.red", image);
+        rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
+        p_ = rig_.App().AddPlugin();
+    }
+    ~DebugLineRows() override { functions::SetHistogramRenderer(nullptr); }
+
+    std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
+    {
+        args.push_back(0);
+        std::intptr_t result = 0x5A5A;
+        EXPECT_TRUE(CallSealEngineFunction(number, args.data(), &result)) << number;
+        return result;
+    }
+    int New(int kind, const std::string& name = "")
+    {
+        const int i = int(Call(kNewInstance, {p_}));
+        EXPECT_EQ(Call(kSetType, {p_, i, kind}), 1);
+        if (!name.empty()) {
+            FakeString text(name);
+            EXPECT_EQ(Call(kLoadInstance, {p_, i, text.Word()}), 1) << name;
+            rig_.App().Worker().WaitIdle();
+        }
+        return i;
+    }
+    CInstance& Object(int i) { return *rig_.Scene(p_).instances.Get(i); }
+    // The chain posed by hand: bone i at (i, 0, 0), unturned.
+    int Chain()
+    {
+        const int i = New(2, "Model\\Chain");
+        CInstance& o = Object(i);
+        EXPECT_NE(o.GetPolyData(), nullptr);
+        o.boneMatrices.clear();
+        for (int b = 0; b < kBones; ++b)
+            o.boneMatrices.push_back(math::MatrixTranslation({float(b), 0, 0}));
+        return i;
+    }
+
+    testsupport::TempFolder tmp_;
+    testsupport::SealEngineTargetRig rig_;
+    testsupport::SealErrorCapture errors_;
+    int p_ = -1;
+};
+
+TEST_F(DebugLineRows, AddAndClearLines)
+{
+    const int lines = New(9);
+    ASSERT_EQ(Call(kAddDebugLine, {p_, lines, F(1), F(2), F(3), std::intptr_t(0xFF102030u), F(4), F(5), F(6), 0x40}),
+              1);
+    ASSERT_EQ(Object(lines).debugLines.size(), 1u);
+    const CLine& line = Object(lines).debugLines[0];
+    EXPECT_EQ(line.start.x, 1.0f);
+    EXPECT_EQ(line.start.z, 3.0f);
+    EXPECT_EQ(line.start.colour, 0xFF102030u);
+    EXPECT_EQ(line.end.y, 5.0f);
+    EXPECT_EQ(line.end.colour, 0x40u);
+    EXPECT_EQ(Call(kClearDebugLine, {p_, lines}), 1);
+    EXPECT_TRUE(Object(lines).debugLines.empty());
+}
+
+TEST_F(DebugLineRows, BoneLinesDrawTwelveLinesABoneInTheHighlightColours)
+{
+    const int lines = New(9);
+    const int chain = Chain();
+    Object(lines).AddDebugLine({0, 0, 0}, 0, {0, 0, 0}, 0); // replaced
+    ASSERT_EQ(Call(kMakeBoneDebugLine, {p_, lines, chain, 3, 5}), 1);
+    const std::vector<CLine>& drawn = Object(lines).debugLines;
+    ASSERT_EQ(drawn.size(), std::size_t(12 * kBones));
+    for (int b = 0; b < kBones; ++b) {
+        const std::uint32_t colour = b == 3 ? kBoneA : b == 5 ? kBoneB : kBoneOther;
+        for (int k = 0; k < 12; ++k) {
+            EXPECT_EQ(drawn[std::size_t(12 * b + k)].start.colour, colour) << b;
+            EXPECT_EQ(drawn[std::size_t(12 * b + k)].end.colour, colour) << b;
+        }
+        // Lines 4-7 run from the origin, 8-11 from the tip: the child's
+        // origin, or 0.1 along x for the leaf.
+        const float tip = b + (b == kBones - 1 ? 0.1f : 1.0f);
+        EXPECT_NEAR(drawn[std::size_t(12 * b + 4)].start.x, float(b), 1e-5f);
+        EXPECT_NEAR(drawn[std::size_t(12 * b + 8)].start.x, tip, 1e-5f);
+        // The ring a quarter of the way, 0.01 off the bone: +y, -y, +z, -z.
+        const CLine& toRing = drawn[std::size_t(12 * b + 4)];
+        EXPECT_NEAR(toRing.end.x, b + 0.25f * (tip - b), 1e-5f);
+        EXPECT_NEAR(toRing.end.y, 0.01f, 1e-6f);
+        EXPECT_NEAR(drawn[std::size_t(12 * b + 7)].end.z, -0.01f, 1e-6f);
+    }
+
+    // A equal to B: A wins.
+    ASSERT_EQ(Call(kMakeBoneDebugLine, {p_, lines, chain, 3, 3}), 1);
+    EXPECT_EQ(drawn[36].start.colour, kBoneA);
+    EXPECT_EQ(drawn[48].start.colour, kBoneOther);
+
+    // The skeleton drawn into the source's own list.
+    ASSERT_EQ(Call(kMakeBoneDebugLine, {p_, chain, chain, -1, -1}), 1);
+    EXPECT_EQ(Object(chain).debugLines.size(), std::size_t(12 * kBones));
+
+    // A source without polygon data: false, the lines kept.
+    EXPECT_EQ(Call(kMakeBoneDebugLine, {p_, lines, lines, 0, 0}), 0);
+    EXPECT_EQ(drawn.size(), std::size_t(12 * kBones));
+}
+
+TEST_F(DebugLineRows, CollisionShapeLinesComeFromTheSourceSkeleton)
+{
+    const int lines = New(9);
+    const int chain = Chain();
+    CBoneCollisionShape shape;
+    shape.type = 0, shape.radius = 0.5f, shape.bone = 4;
+    Object(chain).skeleton.shapes.Append(shape);
+    shape.bone = kBones; // no such bone
+    Object(chain).skeleton.shapes.Append(shape);
+    ASSERT_EQ(Call(kMakeCollisionShapeDebugLine, {p_, lines, chain, 0, -1}), 1);
+    const std::vector<CLine>& drawn = Object(lines).debugLines;
+    ASSERT_EQ(drawn.size(), 60u);
+    EXPECT_EQ(drawn[0].start.colour, 0x0040FFFFu);
+    EXPECT_NEAR(drawn[0].start.x, 4.5f, 1e-5f); // placed by bone 4
+
+    // A source without a skeleton leaves the line object empty.
+    ASSERT_EQ(Call(kMakeCollisionShapeDebugLine, {p_, lines, lines, 0, -1}), 1);
+    EXPECT_TRUE(drawn.empty());
+}
+
+TEST_F(DebugLineRows, HistogramCountsTheViewsFrameIntoAFreshIntArray)
+{
+    functions::SetHistogramRenderer(BlackFrame);
+    ASSERT_EQ(Call(kSetDrawMode, {p_, 1}), 1);
+    FakeArray<int> counts(std::vector<int>(5, 7));
+    ASSERT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 1);
+    ASSERT_EQ(counts.values.size(), 256u);
+    EXPECT_EQ(counts.values[0], 1'440'000);
+    for (std::size_t i = 1; i < 256; ++i)
+        EXPECT_EQ(counts.values[i], 0) << i;
+
+    // Not an int array, no array, or no view: false.
+    FakeArray<float> floats;
+    EXPECT_EQ(Call(kGetColorHistogram, {p_, floats.Word()}), 0);
+    EXPECT_EQ(Call(kGetColorHistogram, {p_, 0}), 0);
+    FakeArray<int> refused;
+    refused.failAlloc = true;
+    EXPECT_EQ(Call(kGetColorHistogram, {p_, refused.Word()}), 0);
+    ASSERT_EQ(Call(kSuspend, {p_}), 1);
+    EXPECT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 0);
+    EXPECT_EQ(counts.values, std::vector<int>(256, 0));
+}
+
+TEST_F(DebugLineRows, HistogramFailsUntilTheViewRendersIt)
+{
+    ASSERT_EQ(Call(kSetDrawMode, {p_, 1}), 1);
+    FakeArray<int> counts;
+    EXPECT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 0);
+    EXPECT_EQ(counts.values, std::vector<int>(256, 0));
+    ASSERT_EQ(Call(kSetDrawMode, {p_, 0}), 1);
+    functions::SetHistogramRenderer(BlackFrame);
+    EXPECT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 0);
+}
+
+} // namespace
+} // namespace sealengine
