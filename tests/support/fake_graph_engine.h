@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/interfaces/i_graph_engine.h"
@@ -35,7 +36,7 @@ public:
         return true;
     }
     IDepthSurface* CreateDepthSurface() override { return nullptr; }
-    IIndexBuffer* CreateIndexBuffer() override { return nullptr; }
+    IIndexBuffer* CreateIndexBuffer() override { return makeIndexBuffer ? makeIndexBuffer() : nullptr; }
     IPixelShader* CreatePixelShader() override { return makePixelShader ? makePixelShader() : nullptr; }
     IRenderTexture* CreateRenderTexture() override { return makeRenderTexture ? makeRenderTexture() : nullptr; }
     ITexture* CreateTexture() override { return makeTexture ? makeTexture() : nullptr; }
@@ -47,7 +48,11 @@ public:
         return cachedTexture ? cachedTexture(surface) : nullptr;
     }
     bool ClearTarget(std::uint32_t) override { return true; }
-    bool ClearTargetAndDepth(std::uint32_t, float) override { return Record("clear"), true; }
+    bool ClearTargetAndDepth(std::uint32_t colour, float depth) override
+    {
+        clears.push_back({colour, depth});
+        return Record("clear"), true;
+    }
     bool ClearDepth(float) override { return true; }
     bool BeginScene() override { return true; }
     bool EndScene() override { return true; }
@@ -111,6 +116,9 @@ public:
     std::function<ITexture*()> makeTexture;
     std::function<IRenderTexture*()> makeRenderTexture;
     std::function<IViewport*()> makeViewport;
+    std::function<IIndexBuffer*()> makeIndexBuffer;
+    // Colour and depth of every ClearTargetAndDepth.
+    std::vector<std::pair<std::uint32_t, float>> clears;
     // Clears, state resets, blend, cull and colour-write changes in order,
     // while recordEvents is set; fakes made by a test may add their own.
     bool recordEvents = false;
