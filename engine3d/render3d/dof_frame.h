@@ -11,7 +11,7 @@ class CShaderManager;
 // leaves the scene target's picture where the main pass put it.
 class CDOFFrame {
 public:
-    bool Create(int width, int height, IGraphEngine* engine, CShaderManager*)
+    bool Create(IGraphEngine* engine, int width, int height, CShaderManager*)
     {
         width_ = width;
         height_ = height;
@@ -19,7 +19,7 @@ public:
     }
     void Release() { width_ = height_ = 0; }
     bool RefreshSprites() { return true; }
-    bool Draw(IRenderTexture*, IRenderTexture*, float, float, float, float) { return true; }
+    bool Draw(IGraphEngine*, IRenderTexture*, IRenderTexture*, float, float, float, float) { return true; }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
 

@@ -2,9 +2,12 @@
 #include <cstdint>
 
 class IGraphEngine;
+class IRenderTexture;
 
 namespace sealengine {
 
+class CProjection;
+class CSealModel;
 class CShaderManager;
 
 // The screen-space ambient occlusion frame. It computes no term yet: its
@@ -21,9 +24,9 @@ public:
     bool IsCreated() const { return width_ > 0; }
     bool RefreshSprites() { return true; }
     // The term into the frame's own target.
-    bool DrawTerm() { return true; }
+    bool Render(const CProjection&, IGraphEngine*, IRenderTexture*, int, int, const CSealModel&) { return true; }
     // The result over the scene.
-    bool DrawResult(std::uint32_t, bool) { return true; }
+    bool Apply(IGraphEngine*, std::uint32_t, bool) { return true; }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
 
