@@ -67,7 +67,12 @@ public:
     int GetMaxAnisotropy() override { return maxAnisotropy; }
     bool UsesHalfPixelOffset() override { return true; }
     void ResetStates() override { Record("reset"); }
-    bool SetSpriteShader(bool, int, bool, std::uint32_t, std::uint32_t, bool, float, float, float, float, float, float, int, int) override { return true; }
+    bool SetSpriteShader(bool, int, bool, std::uint32_t colour, std::uint32_t, bool, float, float, float, float, float,
+                         float, int, int) override
+    {
+        spriteShaderColours.push_back(colour);
+        return true;
+    }
     bool SetFixedFunctionSprite(bool, bool, bool) override { return true; }
     bool SetTextureFilter(int stage, int kind, bool mipmaps) override
     {
@@ -135,6 +140,8 @@ public:
     std::function<ITexture*(ISurface*)> cachedTexture;
     // Blend, alpha-test, depth and lighting settings in order, as "blend 1", "z 0", ...
     std::vector<std::string> stateCalls;
+    // The colour of every sprite-shader setting, in order.
+    std::vector<std::uint32_t> spriteShaderColours;
 
 private:
     bool Note(std::string call)

@@ -13,6 +13,7 @@
 #include "engine3d/core/seal_view.h"
 #include "render/surface_factory.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/engine3d/render3d/shadow_rig.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/message_capture.h"
 
@@ -96,7 +97,7 @@ private:
 
 class TestView final : public CSealView {
 public:
-    TestView() : CSealView(nullptr, nullptr, nullptr) {}
+    explicit TestView(CShaderManager* shaders) : CSealView(nullptr, nullptr, shaders) {}
     FakeDrawable* drawable = nullptr;
 
 protected:
@@ -151,7 +152,8 @@ protected:
     RefPtr<ISurfaceFactory> factory = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
     CResourceManager resources{nullptr, nullptr, factory.Get()};
     CSealModel model{nullptr};
-    TestView view;
+    shadowtest::ShadowRig rig{engine};
+    TestView view{rig.manager.get()};
     FakeDrawable drawable{engine};
 };
 
