@@ -67,7 +67,12 @@ public:
     int GetMaxAnisotropy() override { return maxAnisotropy; }
     bool UsesHalfPixelOffset() override { return true; }
     void ResetStates() override { Record("reset"); }
-    bool SetSpriteShader(bool, int, bool, std::uint32_t, std::uint32_t, bool, float, float, float, float, float, float, int, int) override { return true; }
+    bool SetSpriteShader(bool, int, bool, std::uint32_t colour, std::uint32_t, bool, float, float, float, float, float,
+                         float, int, int) override
+    {
+        spriteShaderColours.push_back(colour);
+        return true;
+    }
     bool SetFixedFunctionSprite(bool, bool, bool) override { return true; }
     bool SetTextureFilter(int stage, int kind, bool mipmaps) override
     {
@@ -142,6 +147,8 @@ public:
     // Stage operations in order: 0 colour or 1 alpha, stage, kind; and texture factors.
     std::vector<std::array<int, 3>> stageOps;
     std::vector<std::uint32_t> textureFactors;
+    // The colour of every sprite-shader setting, in order.
+    std::vector<std::uint32_t> spriteShaderColours;
 
 private:
     bool Note(std::string call)
