@@ -62,6 +62,19 @@ void CWorkerThreadManager::Shutdown()
     count_ = 0;
 }
 
+namespace {
+thread_local bool t_inPostedJob = false;
+} // namespace
+
+bool CWorkerThreadManager::InPostedJob() { return t_inPostedJob; }
+
+void CWorkerThreadManager::RunJob(IWorkerThread& job)
+{
+    t_inPostedJob = true;
+    job.Run();
+    t_inPostedJob = false;
+}
+
 unsigned CWorkerThreadManager::ThreadProc(void* self)
 {
     static_cast<CWorkerThreadManager*>(self)->Run();
@@ -91,7 +104,7 @@ bool CWorkerThreadManager::RunQueuedJob()
     RefPtr<IWorkerThread> job = TakeJob();
     if (!job)
         return false;
-    job->Run();
+    RunJob(*job.Get());
     job.Reset();
     JobDone();
     return true;
@@ -110,7 +123,7 @@ void CWorkerThreadManager::Run()
                 return;
             continue;
         }
-        job->Run();
+        RunJob(*job.Get());
         job.Reset();
         JobDone();
     }

@@ -34,12 +34,16 @@ public:
     bool RunQueuedJob();
     // Whether the worker thread has been started and not yet ended.
     bool IsRunning() const { return worker_.IsRunning(); }
+    // Whether the calling thread is inside a posted job (run by a worker or
+    // by RunQueuedJob), so that code shared with the main thread can tell.
+    static bool InPostedJob();
 
 private:
     static unsigned ThreadProc(void* self);
     void Run();
     // Takes the first queued job and marks the manager busy; null for none.
     RefPtr<IWorkerThread> TakeJob();
+    static void RunJob(IWorkerThread& job);
     void JobDone();
 
     CCriticalSection section_;

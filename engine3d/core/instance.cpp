@@ -7,6 +7,7 @@
 #include "base/fileimage/file_image_maker.h"
 #include "base/math/matrix_quaternion.h"
 #include "base/filesystem/file_ops.h"
+#include "base/thread/worker_thread.h"
 #include "base/thread/worker_thread_manager.h"
 #include "engine3d/core/error_report.h"
 #include "engine3d/core/instance_list.h"
@@ -104,38 +105,10 @@ math::Matrix4 RotationZ(float degrees)
     return m;
 }
 
-// Set while a posted job runs, so that a body knows it is on the worker.
-thread_local bool t_inPostedJob = false;
-
-bool OnWorker() { return t_inPostedJob; }
+// Whether a body runs as a posted job, on the worker.
+bool OnWorker() { return thread::CWorkerThreadManager::InPostedJob(); }
 
 } // namespace
-
-// The worker's job of one loader: a plain pointer to the object, which is
-// never freed while one of its loads is pending.
-class CInstance::CJob final : public IWorkerThread {
-public:
-    CJob(CInstance* object, Job body) : object_(object), body_(body) {}
-    int AddRef() override { return ++refs_; }
-    int Release() override
-    {
-        const int left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    void Run() override
-    {
-        t_inPostedJob = true;
-        (object_->*body_)();
-        t_inPostedJob = false;
-    }
-
-private:
-    std::atomic<int> refs_{1};
-    CInstance* object_;
-    Job body_;
-};
 
 CInstance::CInstance(thread::CWorkerThreadManager* worker, C2DDetection* detection)
     : detection_(detection),
@@ -168,7 +141,7 @@ void CInstance::WaitWhileLoading(std::atomic<std::uint8_t>& loading)
 bool CInstance::RunOrPost(Job body)
 {
     if (threadLoading && worker_) {
-        worker_->Post(new CJob(this, body));
+        worker_->Post(new thread::CWorkerThread<CInstance, bool>(this, body));
         return true;
     }
     return (this->*body)();

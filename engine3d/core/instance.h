@@ -182,7 +182,6 @@ public:
 
 private:
     using Job = bool (CInstance::*)();
-    class CJob;
 
     ~CInstance();
 

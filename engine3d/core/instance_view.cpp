@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/thread/worker_thread.h"
 #include "base/thread/worker_thread_manager.h"
 #include "engine3d/core/error_report.h"
 #include "engine3d/core/instance.h"
@@ -217,27 +218,6 @@ void AddLineView(CLineListView* lines, CDrawInstanceList& list) { list.Add(lines
 
 // ---- Jobs ----
 
-// The worker's job of one build: a plain pointer to the view, which is never
-// deleted while one of its builds is pending (Clear waits for the worker).
-class CInstanceView::CJob final : public IWorkerThread {
-public:
-    CJob(CInstanceView* view, Job body) : view_(view), body_(body) {}
-    int AddRef() override { return ++refs_; }
-    int Release() override
-    {
-        const int left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    void Run() override { (view_->*body_)(); }
-
-private:
-    std::atomic<int> refs_{1};
-    CInstanceView* view_;
-    Job body_;
-};
-
 namespace {
 
 // The job's store of its drawable is ordered before the byte's clearing.
@@ -265,7 +245,7 @@ bool CInstanceView::IsBuilding() const
 bool CInstanceView::RunOrPost(Job body)
 {
     if (threadBuilding_ && managers_.worker) {
-        managers_.worker->Post(new CJob(this, body));
+        managers_.worker->Post(new thread::CWorkerThread<CInstanceView, bool>(this, body));
         return true;
     }
     return (this->*body)();

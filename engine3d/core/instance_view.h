@@ -116,7 +116,6 @@ public:
 
 private:
     using Job = bool (CInstanceView::*)();
-    class CJob;
 
     bool IsSet(const std::atomic<std::uint8_t>& building) const
     {
