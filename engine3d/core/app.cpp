@@ -101,7 +101,8 @@ int CApp::AddPlugin()
     if (!worker_.IsRunning() && !worker_.Start())
         return -1;
     if (!shaders_) {
-        auto shaders = std::make_unique<CShaderManager>(engine_, IsDevelopmentMode());
+        // "Data\Shader.slk" lies under the game's base folder, like the 3D archive.
+        auto shaders = std::make_unique<CShaderManager>(engine_, IsDevelopmentMode(), resources_->GetRoot());
         // A manager that failed is not kept: every scene made with it would
         // fail each draw, so the next call tries again and reports again.
         if (!shaders->LoadArchive())

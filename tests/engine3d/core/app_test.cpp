@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/plugin_functions.h"
 #include "engine3d/core/string_to_float.h"
+#include "platform/fs/native_path.h"
 #include "tests/support/seal_engine_rig.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -143,6 +146,17 @@ TEST_F(AppTest, AFailedShaderManagerIsNotKeptSoTheNextSceneTriesAgain)
     EXPECT_EQ(App().AddPlugin(), 0);
     EXPECT_NE(App().ShaderManager(), nullptr);
     EXPECT_TRUE(App().Worker().IsRunning());
+}
+
+TEST_F(AppTest, TheShaderArchiveIsReadFromTheGamesBaseFolder)
+{
+    // Not from the process's current folder: a damaged archive there is
+    // found only through the base folder, and refused.
+    testsupport::TempFolder tmp;
+    tmp.Write("base/Data/Shader.slk", std::vector<unsigned char>{'n', 'o', 't', ' ', 'S', 'L', 'K'});
+    rig_.mainSystem.folder = platform::fs::FromNativePath(tmp.Join("base"));
+    EXPECT_EQ(App().AddPlugin(), -1);
+    EXPECT_EQ(App().ShaderManager(), nullptr);
 }
 
 TEST_F(AppTest, AddPluginFailsWithoutWhatItNeedsAndResumesLater)
