@@ -115,6 +115,8 @@ bool CSealEngine::CreateView()
         return true;
     view_ = std::make_unique<CSealView>(sounds_, worker_, shaders_);
     view_->SetThreadLoading(threadLoading_);
+    view_->SetResourceManager(resources_);
+    view_->SetGameTextureManager(gameTextures_);
     return view_->Init(engine_, &model_);
 }
 
@@ -140,7 +142,12 @@ void CSealEngine::SetThreadLoading(bool on)
     threadLoading_ = on;
 }
 
-bool CSealEngine::IsThreadLoading() const { return model_.IsLoading() || (view_ && view_->IsBuilding()); }
+bool CSealEngine::IsThreadLoading() const
+{
+    if (model_.IsLoading())
+        return true;
+    return view_ && (view_->IsBuilding() || !view_->SurfaceTextures().IsAllCreated() || !view_->ApplyDebugFlags());
+}
 
 bool CSealEngine::Suspend()
 {

@@ -1,24 +1,550 @@
 #include "engine3d/core/seal_view.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "base/interfaces/i_graph_engine.h"
+#include "base/math/matrix_quaternion.h"
 #include "engine3d/core/device_thread.h"
+#include "engine3d/core/error_report.h"
+#include "engine3d/core/resource_manager.h"
+#include "engine3d/core/seal_model.h"
+#include "engine3d/model/game_texture.h"
+#include "engine3d/render3d/draw_order.h"
+#include "platform/text/sjis.h"
 
 namespace sealengine {
 
-bool CSealView::Init(IGraphEngine* engine, CSealModel* model)
+using platform::text::Sjis;
+
+namespace {
+
+constexpr int kFormatA8R8G8B8 = 1;
+constexpr int kFormatA16B16G16R16F = 2;
+constexpr int kFormatG16R16F = 3;
+constexpr int kFormatR32F = 4;
+constexpr int kCullClockwise = 1;
+constexpr int kCullCounterClockwise = 2;
+
+math::Matrix4 Identity()
 {
-    engine_ = engine;
-    model_ = model;
-    return CheckDeviceThread("view init");
+    math::Matrix4 m{};
+    m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
+    return m;
 }
 
-bool CSealView::Build(int) { return CheckDeviceThread("view build"); }
+bool Fail(const char* message) { return ReportSealEngineError("%s", Sjis(message)); }
 
-bool CSealView::Draw() { return CheckDeviceThread("view draw"); }
+// A colour float of 0-1 as a byte, truncated toward zero; out of range and
+// NaN values are kept within the byte.
+std::uint32_t ColourByte(float value)
+{
+    const float scaled = value * 255.0f;
+    if (!(scaled > 0.0f))
+        return 0;
+    return scaled >= 255.0f ? 255u : static_cast<std::uint32_t>(scaled);
+}
+
+} // namespace
+
+CSealView::CSealView(CSoundManager* sounds, thread::CWorkerThreadManager* worker, CShaderManager* shaders)
+    : sounds_(sounds), worker_(worker), view_(Identity()), projection_(Identity()), shaders_(shaders)
+{}
+
+CSealView::~CSealView() { ReleaseDeviceObjects(); }
+
+int CSealView::DebugSetting(std::size_t index) const
+{
+    const auto& debug = model_->settings.debugSettings;
+    return index < debug.size() ? debug[index] : 0;
+}
+
+int CSealView::RenderOption(int option) const
+{
+    const auto& options = model_->settings.renderOptions;
+    const auto found = options.find(option);
+    return found == options.end() ? 0 : found->second;
+}
+
+float CSealView::SplitDepth(std::size_t index) const
+{
+    const auto& depths = model_->settings.splitDepths;
+    if (depths.empty())
+        return 0.0f;
+    return depths[std::min(index, depths.size() - 1)];
+}
+
+bool CSealView::Init(IGraphEngine* engine, CSealModel* model)
+{
+    CheckDeviceThread("view init");
+    ReleaseDeviceObjects();
+    backCG_.SetGameTextures(gameTextures_);
+    if (!engine) {
+        // Nothing to draw with yet: the scene builds and draws nothing until
+        // an Init brings an engine.
+        model_ = model;
+        return true;
+    }
+    engine_ = engine;
+    engine_->AddRef();
+    shaderModel2_ = engine_->SupportsShaderModel2();
+    shaderModel3_ = engine_->SupportsShaderModel3();
+    canA16B16G16R16F_ = engine_->IsRenderTextureFormatSupported(kFormatA16B16G16R16F);
+    canG16R16F_ = engine_->IsRenderTextureFormatSupported(kFormatG16R16F);
+    canR32F_ = engine_->IsRenderTextureFormatSupported(kFormatR32F);
+    if (!renderer_.Init(engine_, shaders_, resources_))
+        return Fail("レンダラの初期化に失敗しました");
+    model_ = model;
+    return true;
+}
 
 void CSealView::ReleaseDeviceObjects()
 {
-    CheckDeviceThread("view release");
+    surfaceTextures_.Clear();
+    allAtOnce_ = false;
+    ReleaseDebugLines();
+    backCG_.Release();
+    ssao_.Release();
+    ssaoOn_ = false;
+    zMapTarget_.Release();
+    zMapOn_ = false;
+    bloom_.Release();
+    brightness_.Release();
+    glare_.Release();
+    dof_.Release();
+    dofCreated_ = false;
+    sceneTarget_.Release();
+    if (viewport_)
+        viewport_->Release();
+    viewport_ = nullptr;
+    shadowMaps_.Release();
+    activeShadowMode_ = -1;
+    shadowsActive_ = false;
+    ReleaseInstanceViews();
+    renderer_.ReleaseShader();
+    shaderLevel_ = 1;
+    canA16B16G16R16F_ = canG16R16F_ = canR32F_ = shaderModel2_ = shaderModel3_ = false;
+    if (engine_)
+        engine_->Release();
     engine_ = nullptr;
 }
+
+void CSealView::SetThreadLoading(bool on)
+{
+    threadLoading_ = on;
+    SetInstanceViewsThreadLoading(on);
+    threadLoadingCopy_ = on;
+}
+
+bool CSealView::ApplyDebugFlags() { return model_ && InstanceViewsMatch(DebugSetting(0) != 0); }
+
+void CSealView::UpdateShaderLevel()
+{
+    const int requested = model_->GetDrawMode();
+    if ((requested == 3 && !shaderModel3_) || requested == 2)
+        shaderLevel_ = shaderModel2_ ? 2 : 1;
+    else
+        shaderLevel_ = requested;
+}
+
+bool CSealView::Build(int frameTime)
+{
+    CheckDeviceThread("view build");
+    if (!model_ || !engine_ || !engine_->HasDevice())
+        return true;
+    UpdateShaderLevel();
+    if (gameTextures_ && !gameTextures_->SetReduction(model_->settings.textureReduction))
+        return false;
+    if (!SyncInstanceViews())
+        return Fail("インスタンスビューリストの生成に失敗しました");
+
+    const math::Quaternion rotation = model_->camera.GetRotation();
+    const math::Vector3 position = model_->camera.position;
+    if (DebugSetting(3) == 0 && !BuildParticleCameras())
+        return Fail("インスタンスビューリストのカメラビルドに失敗しました");
+    math::Matrix4 inverse;
+    math::QuaternionToMatrix4(inverse, {-rotation.x, -rotation.y, -rotation.z, rotation.w});
+    cameraForward_ = math::TransformCoord(inverse, {0, 0, 1});
+    cameraPosition_ = position;
+    math::Matrix4 turn;
+    math::QuaternionToMatrix4(turn, rotation);
+    view_ = math::MatrixTranslation({-position.x, -position.y, -position.z});
+    math::MultiplyMatrix4(view_, turn);
+    projection_ = model_->projection.matrix;
+
+    if (!UpdateInstanceViews(frameTime))
+        return Fail("インスタンスビューリストのビルドに失敗しました");
+    surfaceTextures_.ReleaseUnused();
+    if (!surfaceTextures_.CreateTextures(engine_, threadLoadingCopy_ && !allAtOnce_))
+        return Fail("サーフェステクスチャの作成に失敗しました");
+    shadowCasters_.clear();
+    CollectShadowCasters();
+
+    if (!UpdateShadowMaps() || !UpdateSceneTarget() || !UpdateDOFFrame() || !UpdateZMap() || !UpdateSSAO())
+        return false;
+    if (!backCG_.Build(model_->backCG, engine_, 0, 0))
+        return Fail("背景ＣＧのビルドに失敗しました");
+    return UpdateDebugLines();
+}
+
+bool CSealView::UpdateShadowMaps()
+{
+    const bool wanted = model_->settings.shadowMode > 0 && shaderLevel_ > 1 && canG16R16F_;
+    if (wanted) {
+        const int level = model_->settings.shadowMapLevel;
+        if ((shadowMaps_.IsEmpty() || shadowMaps_.GetSizeLevel() != level) &&
+            !shadowMaps_.Recreate(level, engine_, shaders_))
+            return Fail("シャドウマップの作成に失敗しました");
+        if (!shadowMaps_.Refresh())
+            return false;
+        activeShadowMode_ = model_->settings.shadowMode;
+        shadowsActive_ = true;
+    } else if (shadowsActive_) {
+        shadowMaps_.Release();
+        shadowsActive_ = false;
+        activeShadowMode_ = -1;
+    }
+    return true;
+}
+
+bool CSealView::UpdateSceneTarget()
+{
+    if (RenderOption(2) < 1 || shaderLevel_ < 2) {
+        sceneTarget_.Release();
+        return true;
+    }
+    const int current = engine_->GetMultisampleKind();
+    const int multisample = engine_->IsMultisampleSupported(current) ? current : 0;
+    const Viewport& vp = model_->viewport;
+    if (sceneTarget_.IsCreated() && sceneTarget_.GetMultisampleKind() == multisample &&
+        sceneTarget_.GetWidth() == vp.width && sceneTarget_.GetHeight() == vp.height)
+        return true;
+    return sceneTarget_.Create(multisample, vp.width, vp.height, kFormatA8R8G8B8, true, engine_);
+}
+
+bool CSealView::UpdateDOFFrame()
+{
+    if (RenderOption(2) < 1 || shaderLevel_ < 2) {
+        dof_.Release();
+        dofCreated_ = false;
+        return true;
+    }
+    const Viewport& vp = model_->viewport;
+    if (dofCreated_ && (dof_.GetWidth() != vp.width || dof_.GetHeight() != vp.height)) {
+        dof_.Release();
+        dofCreated_ = false;
+    }
+    if (!dofCreated_) {
+        if (!dof_.Create(vp.width, vp.height, engine_, shaders_))
+            return false;
+        dofCreated_ = true;
+    }
+    return dof_.RefreshSprites();
+}
+
+bool CSealView::UpdateZMap()
+{
+    const SceneSettings& s = model_->settings;
+    zMapOn_ = shaderLevel_ > 1 && canA16B16G16R16F_ &&
+              ((s.softFogEdgeValue > 0 && shaderModel3_) || (s.ssaoStrength > 0 && shaderModel3_) ||
+               RenderOption(2) >= 1);
+    if (!zMapOn_) {
+        zMapTarget_.Release();
+        return true;
+    }
+    const Viewport& vp = model_->viewport;
+    if (zMapTarget_.IsCreated() && zMapTarget_.GetWidth() == vp.width && zMapTarget_.GetHeight() == vp.height)
+        return true;
+    if (zMapTarget_.Create(0, vp.width, vp.height, kFormatA16B16G16R16F, true, engine_))
+        return true;
+    zMapOn_ = false;
+    return false;
+}
+
+bool CSealView::UpdateSSAO()
+{
+    ssaoOn_ = model_->settings.ssaoStrength > 0 && shaderLevel_ > 1 && shaderModel3_;
+    if (!ssaoOn_) {
+        ssao_.Release();
+        return true;
+    }
+    const Viewport& vp = model_->viewport;
+    if (ssao_.IsCreated() && (ssao_.GetWidth() != vp.width || ssao_.GetHeight() != vp.height))
+        ssao_.Release();
+    if (!ssao_.IsCreated() && !ssao_.Create(vp.width, vp.height, engine_, shaders_)) {
+        ssaoOn_ = false;
+        return false;
+    }
+    return ssao_.RefreshSprites();
+}
+
+void CSealView::SetRendererParams()
+{
+    CRenderParam& p = renderer_.params;
+    const SceneSettings& s = model_->settings;
+    p.camera[0] = model_->camera.position.x;
+    p.camera[1] = model_->camera.position.y;
+    p.camera[2] = model_->camera.position.z;
+    p.view = view_;
+    p.nearClip = model_->projection.nearZ;
+    p.farClip = model_->projection.farZ;
+    p.projection = projection_;
+    p.sceneValue = s.sceneCountValue;
+    p.fogValue = s.fogSwitch ? s.fogValue : 0;
+    p.zMap = zMapTarget_.GetTexture();
+    p.zMapWidth = zMapTarget_.IsCreated() ? zMapTarget_.GetWidth() : 1;
+    p.zMapHeight = zMapTarget_.IsCreated() ? zMapTarget_.GetHeight() : 1;
+    p.lighting = RenderOption(1);
+    p.lightMapValue = s.lightMapValue;
+    p.specularValue = s.specularValue;
+    p.softFogEdgeValue = s.softFogEdgeValue;
+    p.softFogEdgeWidth = s.softFogEdgeWidth;
+    p.sceneFloat1 = s.sceneFloat1;
+    p.sceneFloat2 = s.sceneFloat2;
+    std::copy(s.sceneFloatPairs.begin(), s.sceneFloatPairs.end(), p.sceneFloatPairs);
+    p.screenWidth = model_->viewport.width;
+    p.screenHeight = model_->viewport.height;
+    p.SetLightParams(&model_->LightParams());
+    p.shadowsOn = shadowsActive_ ? 1 : 0;
+    p.sceneFactor = s.sceneFactor;
+    p.SetDebugDisplayMode(s.debugSettings);
+    p.debugSettings = &s.debugSettings;
+}
+
+bool CSealView::Draw()
+{
+    CheckDeviceThread("view draw");
+    if (!model_ || !engine_ || !engine_->HasDevice())
+        return true;
+    engine_->SetBlendMode(0);
+    drawList_.Clear();
+    CollectDrawables(drawList_);
+    SortDrawInstances(drawList_);
+    SetRendererParams();
+    bool ok = BuildShadowMaps() || Fail("シャドウマップのビルドに失敗しました");
+    if (ok) {
+        renderer_.config.shaderLevel = shaderLevel_;
+        renderer_.config.bumpMode = model_->settings.bumpMode;
+        ok = DrawZMap() && DrawSSAO() && DrawMain();
+    }
+    if (ok)
+        engine_->ResetStates();
+    drawList_.Clear();
+    return ok;
+}
+
+bool CSealView::BuildShadowMaps()
+{
+    if (!shadowsActive_)
+        return true;
+    if (shadowMaps_.IsEmpty())
+        return false;
+    ShadowSharedRecord& shared = shadowMaps_.shared;
+    shared.lightDirection = model_->settings.shadowLightDirection;
+    shared.view = view_;
+    shared.projection = &model_->projection;
+    shared.cameraPosition = cameraPosition_;
+    shared.cameraForward = cameraForward_;
+    const auto& margins = model_->settings.splitValues1;
+    for (int i = 0; i < shadowMaps_.GetCount(); ++i) {
+        CShadowMap& map = *shadowMaps_.Get(i);
+        const auto at = static_cast<std::size_t>(i);
+        if (!map.Fit(model_->settings.shadowFitting, shadowCasters_, SplitDepth(at), SplitDepth(at + 1)))
+            return false;
+        map.SetMargin(at < margins.size() ? margins[at] : 0.0f);
+        map.SetShared(shared);
+        if (!map.BeginPass())
+            return false;
+        const bool drawn = DrawShadowCasters(map);
+        if (!map.EndPass() || !drawn)
+            return false;
+    }
+    return true;
+}
+
+bool CSealView::DrawZMap()
+{
+    if (!zMapOn_)
+        return true;
+    if (!zMapTarget_.Begin())
+        return false;
+    engine_->ClearTargetAndDepth(0, 1.0f);
+    const bool drawn = drawList_.Draw(kPassZMap, &renderer_, engine_);
+    const bool ended = zMapTarget_.End();
+    if (!drawn)
+        return Fail("インスタンスビューのＺマップ描画に失敗しました");
+    return ended;
+}
+
+bool CSealView::DrawSSAO() { return !ssaoOn_ || ssao_.DrawTerm(); }
+
+bool CSealView::SetViewport()
+{
+    const Viewport& vp = model_->viewport;
+    if (vp.x < 0 || vp.y < 0)
+        return false;
+    if (!viewport_)
+        viewport_ = engine_->CreateViewport();
+    // A size the device cannot take fails like a refused switch.
+    if (!viewport_ || vp.width <= 0 || vp.height <= 0)
+        return Fail("ビューポートの切り替えに失敗しました");
+    viewport_->SetRect(vp.x, vp.y, vp.width, vp.height, 0.0f, 1.0f);
+    return viewport_->Apply() || Fail("ビューポートの切り替えに失敗しました");
+}
+
+bool CSealView::RestoreViewport()
+{
+    return (viewport_ && viewport_->Restore()) || Fail("ビューポートの復帰に失敗しました");
+}
+
+bool CSealView::DrawMain()
+{
+    const SceneSettings& s = model_->settings;
+    const bool offScreen = sceneTarget_.IsCreated() && RenderOption(2) >= 1 && s.depthOfField;
+    if (offScreen) {
+        if (!sceneTarget_.Begin())
+            return false;
+        engine_->ClearTargetAndDepth(0, 1.0f);
+    } else if (!SetViewport()) {
+        return false;
+    }
+    if (!backCG_.Draw(engine_))
+        return false;
+
+    CRenderParam& p = renderer_.params;
+    if (shadowsActive_) {
+        p.shadowFlag = 1;
+        CShadowMap* first = shadowMaps_.Get(0);
+        IRenderTexture* shadow = first ? first->GetBlurredTexture() : nullptr;
+        if (!shadow)
+            return false;
+        shadow->SetToStage(5);
+        engine_->SetTextureFilter(5, 1, false);
+        engine_->SetTextureClamp(5, true);
+        CRenderShadowParam split;
+        split.lightView = first->LightView();
+        split.lightViewProjection = first->LightViewProjection();
+        split.lightTexture = first->LightTexture();
+        split.bias = s.shadowBias;
+        math::NormalizeVector(split.lightDirection, s.shadowLightDirection);
+        split.splitStart = SplitDepth(0);
+        p.shadowParams[0] = split;
+    }
+    if (!drawList_.Draw(kPassOpaque, &renderer_, engine_))
+        return Fail("非アルファインスタンス描画に失敗しました");
+    if (RenderOption(0) >= 1) {
+        p.edgePass = 1;
+        engine_->SetCullMode(kCullClockwise);
+        const bool drawn = drawList_.Draw(kPassEdge, &renderer_, engine_);
+        engine_->SetCullMode(kCullCounterClockwise);
+        p.edgePass = 0;
+        if (!drawn)
+            return Fail("エッジ描画に失敗しました");
+    }
+    if (!renderer_.EndShaders())
+        return false;
+
+    const bool ssaoOnly = DebugSetting(5) == 4;
+    if (ssaoOn_) {
+        const auto& v = s.ssaoValues;
+        const auto at = [&v](std::size_t i) { return i < v.size() ? ColourByte(v[i]) : 0u; };
+        if (!ssao_.DrawResult(at(0) << 16 | at(1) << 8 | at(2), ssaoOnly))
+            return false;
+    }
+    if (!ssaoOnly) {
+        engine_->SetColorWriteEnable(false);
+        const bool depth = drawList_.Draw(kPassDepthOnly, &renderer_, engine_);
+        engine_->SetColorWriteEnable(true);
+        if (!depth || !drawList_.Draw(kPassTransparent, &renderer_, engine_) ||
+            !drawList_.Draw(kPassAdditive, &renderer_, engine_))
+            return false;
+    }
+    if (DebugSetting(4) >= 1 && !shadowMaps_.DrawDebugSprites())
+        return Fail("シャドウマップのデバッグ表示に失敗しました");
+    if (DebugSetting(1) != 0 && (!DrawDebugLines() || !renderer_.EndShaders()))
+        return false;
+
+    if (!offScreen)
+        return RestoreViewport();
+    if (!sceneTarget_.End())
+        return false;
+    if (RenderOption(2) >= 1 && dofCreated_ && s.depthOfField)
+        return dof_.Draw(sceneTarget_.GetTexture(), zMapTarget_.GetTexture(), model_->projection.farZ,
+                         s.focusDistance, s.fNumber, s.focalLength * 0.001f);
+    return true;
+}
+
+bool CSealView::GetHistogram(std::int32_t counts[256])
+{
+    if (!model_ || !engine_ || !resources_)
+        return false;
+    const int width = model_->viewport.width;
+    const int height = model_->viewport.height;
+    CRenderTarget target;
+    if (!Build(0) || !target.Create(0, width, height, kFormatA8R8G8B8, true, engine_))
+        return false;
+    if (!engine_->BeginScene())
+        return false;
+    bool ok = target.Begin();
+    if (ok) {
+        engine_->ClearTargetAndDepth(0, 1.0f);
+        ok = Draw();
+        ok = target.End() && ok;
+    }
+    ok = engine_->EndScene() && ok;
+    ISurface* surface = ok ? resources_->CreateSurface(width, height) : nullptr;
+    if (!surface)
+        return false;
+    ok = target.GetTexture()->ReadBack(surface) && surface->GetWidth() == width && surface->GetHeight() == height;
+    for (int y = 0; ok && y < height; ++y) {
+        const unsigned char* row = surface->GetPixelAddress(0, y);
+        if (!row) {
+            ok = false;
+            break;
+        }
+        for (int x = 0; x < width; ++x, row += 4) {
+            ++counts[row[0]];
+            ++counts[row[1]];
+            ++counts[row[2]];
+        }
+    }
+    surface->Release();
+    return ok;
+}
+
+// The debug line view's share of the frame: lines of the scene's floor map,
+// copied in white.
+bool CSealView::UpdateDebugLines()
+{
+    if (DebugSetting(1) == 0)
+        return true;
+    std::vector<CLine> lines;
+    return model_->detection.GetDebugLines(lines);
+}
+
+bool CSealView::DrawDebugLines() { return true; }
+
+void CSealView::ReleaseDebugLines() {}
+
+// The instance view list's share of the frame.
+bool CSealView::SyncInstanceViews() { return true; }
+
+bool CSealView::BuildParticleCameras() { return true; }
+
+bool CSealView::UpdateInstanceViews(int) { return true; }
+
+void CSealView::CollectShadowCasters() {}
+
+bool CSealView::DrawShadowCasters(CShadowMap&) { return true; }
+
+void CSealView::CollectDrawables(CDrawInstanceList&) {}
+
+void CSealView::ReleaseInstanceViews() {}
+
+void CSealView::SetInstanceViewsThreadLoading(bool) {}
+
+bool CSealView::InstanceViewsMatch(bool) { return true; }
+
+bool CSealView::IsBuilding() const { return false; }
 
 } // namespace sealengine

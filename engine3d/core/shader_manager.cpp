@@ -7,6 +7,7 @@
 #include "base/filesystem/file_ops.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/core/error_report.h"
+#include "engine3d/core/shader_compiler_api.h"
 #include "engine3d/render3d/shader_header.h"
 #include "engine3d/render3d/shader_key.h"
 #include "platform/dynlib/dynlib.h"
@@ -18,44 +19,12 @@ namespace sealengine {
 
 namespace {
 
-// The compiler library's objects as its "CreateInterface" hands them out:
-// the slots the manager calls sit at fixed places in each table.
-class IShaderCompilerBlob {
-public:
-    virtual void Slot0() = 0;
-    virtual void Release() = 0;
-    virtual void Slot2() = 0;
-    virtual void Slot3() = 0;
-    virtual void Slot4() = 0;
-    virtual std::size_t GetSize() = 0;
-    virtual const void* GetData() = 0;
-
-protected:
-    ~IShaderCompilerBlob() = default;
-};
-
-class IShaderCompiler {
-public:
-    virtual void Slot0() = 0;
-    virtual void Release() = 0;
-    virtual bool Compile(const void* source, std::size_t size, const char* entry, const char* profile,
-                         std::uint32_t flags, IShaderCompilerBlob** code, IShaderCompilerBlob** errors) = 0;
-
-protected:
-    ~IShaderCompiler() = default;
-};
-
-constexpr unsigned char kCompilerId[16] = {0x83, 0xe1, 0x35, 0x02, 0xeb, 0x80, 0x4c, 0x46,
-                                           0x8b, 0xc3, 0x10, 0xb3, 0xee, 0xa0, 0x02, 0xcf};
-constexpr char kCompilerModule[] = "ShaderCompiler.dll";
-
 bool CompileThroughLibrary(const std::string& text, const char* entry, const char* profile, CShaderImage& image)
 {
-    using CreateInterface = IShaderCompiler* (*)(const unsigned char*);
-    platform::dynlib::Module module = platform::dynlib::FindLoaded(kCompilerModule);
+    platform::dynlib::Module module = platform::dynlib::FindLoaded(kShaderCompilerModule);
     auto create =
-        module ? reinterpret_cast<CreateInterface>(platform::dynlib::Symbol(module, "CreateInterface")) : nullptr;
-    IShaderCompiler* compiler = create ? create(kCompilerId) : nullptr;
+        module ? reinterpret_cast<ShaderCompilerFactory>(platform::dynlib::Symbol(module, "CreateInterface")) : nullptr;
+    IShaderCompiler* compiler = create ? create(kShaderCompilerId) : nullptr;
     if (!compiler)
         return false;
     IShaderCompilerBlob* code = nullptr;
@@ -101,7 +70,7 @@ CShaderManager::CShaderManager(IGraphEngine* engine, bool development, std::stri
       development_(development),
       root_(baseFolder.empty() ? std::string() : common::AddBackslashIfMissing(baseFolder))
 {
-    compileMode_ = development_ && platform::dynlib::FindLoaded(kCompilerModule) &&
+    compileMode_ = development_ && platform::dynlib::FindLoaded(kShaderCompilerModule) &&
         filesystem::FolderExists(root_ + "Data\\Shader");
 }
 

@@ -17,29 +17,6 @@ namespace sealengine {
 
 using platform::text::Sjis;
 
-std::int32_t LimitTextureFilter(std::int32_t type, bool anisotropic, std::int32_t maxAnisotropy)
-{
-    if (type >= 2 && !anisotropic)
-        return 1;
-    if (type >= 4 && maxAnisotropy < 16)
-        type = 3;
-    if (type == 3 && maxAnisotropy < 8)
-        type = 2;
-    if (type == 2 && maxAnisotropy < 4)
-        type = 1;
-    return type;
-}
-
-void SetTextureFilters(IGraphEngine& engine, std::int32_t type)
-{
-    const std::int32_t filter =
-        LimitTextureFilter(type, engine.SupportsAnisotropicFilter(), engine.GetMaxAnisotropy());
-    for (int stage = 0; stage <= 4; ++stage)
-        engine.SetTextureFilter(stage, filter, true);
-    engine.SetTextureFilter(7, 1, false);
-    engine.SetTextureClamp(7, true);
-}
-
 std::uintptr_t CMesh::GetSortKey(bool indexed)
 {
     if (!material)
@@ -185,7 +162,7 @@ bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* device)
     SetTextures(pass, values);
     for (int stage = 0; stage <= 4; ++stage)
         engine.SetTextureClamp(stage, false);
-    SetTextureFilters(engine, renderer->filterKind);
+    renderer->SetTextureFilters(engine, renderer->params.filterKind);
     SetColours(values, pass);
 
     const bool translucentPass = pass == kPassTransparent || pass == kPassAdditive;

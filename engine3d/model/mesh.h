@@ -23,14 +23,6 @@ class CPolyData;
 class CPolyMesh;
 class CRenderer;
 
-// The filter type the device can give for the requested one: anisotropic
-// types (2, 3, 4 for 4, 8, 16 samples) fall back step by step to what the
-// maximum anisotropy allows, and to linear (1) without anisotropic filtering.
-std::int32_t LimitTextureFilter(std::int32_t type, bool anisotropic, std::int32_t maxAnisotropy);
-// Samplers 0-4 get the limited filter with mipmaps, sampler 7 linear
-// filtering without mipmaps, clamped.
-void SetTextureFilters(IGraphEngine& engine, std::int32_t type);
-
 // One poly mesh of a drawable, with its faces and draw settings; the scene
 // view sorts and draws it like any other drawable.
 class CMesh : public CDrawInstance {

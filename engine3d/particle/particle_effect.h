@@ -20,6 +20,7 @@ public:
 
     void AddReference() { references_.Increment(); }
     void ReleaseReference();
+    int GetReferenceCount() { return references_.Get(); }
 
     // Takes the definition's text; false for a negative size or null bytes
     // with a size. Each success raises the load count.

@@ -1,34 +1,150 @@
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/math/vector_math.h"
 #include "engine3d/render3d/shader.h"
+
+class IGraphEngine;
+class IRenderTexture;
 
 namespace sealengine {
 
 class CDrawParam;
+class CLightParamList;
+class CResourceManager;
+class CShaderManager;
 
-// The per-view object every drawable draws through. So far it carries what
-// the drawables take from it: the frame's shader inputs, the texture filter
-// kind and the view's shader object; the scene view fills them each frame.
+// The frame's shader level (1, 2 or 3) and bump mode; the scene view copies
+// both in before each draw.
+class CRenderConfig {
+public:
+    virtual ~CRenderConfig() = default;
+
+    int shaderLevel = 1;
+    int bumpMode = 0;
+    int reserved = 0;
+    std::uint8_t reservedByte = 0;
+};
+
+// The shadow data of one split.
+class CRenderShadowParam {
+public:
+    CRenderShadowParam();
+    virtual ~CRenderShadowParam() = default;
+    CRenderShadowParam(const CRenderShadowParam&) = default;
+    CRenderShadowParam& operator=(const CRenderShadowParam&) = default;
+
+    math::Matrix4 lightView;
+    math::Matrix4 lightViewProjection;
+    math::Matrix4 lightTexture;
+    float bias = 0;
+    math::Vector3 lightDirection{0, 0, 0};
+    float splitStart = 0;
+};
+
+// The frame's render parameters, filled by the scene view at the start of
+// every draw (the shadow entries, the shadow flag and the edge byte only by
+// its main pass).
+class CRenderParam {
+public:
+    static constexpr int kShadowSplits = 3;
+
+    CRenderParam();
+    virtual ~CRenderParam();
+    CRenderParam(const CRenderParam&) = delete;
+    CRenderParam& operator=(const CRenderParam&) = delete;
+
+    // Counts the new list up and the previous one down; null lets go.
+    void SetLightParams(CLightParamList* list);
+    CLightParamList* GetLightParams() const { return lightParams_; }
+    // From debug setting 5: 1-3 are taken, 0 and 4 give 0, larger values
+    // keep the previous mode; a list of five or fewer entries gives 0.
+    void SetDebugDisplayMode(const std::vector<int>& debugSettings);
+
+    float camera[3] = {0, 0, 0};
+    math::Matrix4 view;
+    float nearClip = 0;
+    float farClip = 0;
+    math::Matrix4 projection;
+    int sceneValue = 1;
+    std::vector<CRenderShadowParam> shadowParams;
+    int shadowFlag = 0;
+    int fogValue = 0;
+    IRenderTexture* zMap = nullptr; // not owned
+    int zMapWidth = 1;
+    int zMapHeight = 1;
+    int lighting = 1;
+    int lightMapValue = 0;
+    int specularValue = 0;
+    int softFogEdgeValue = 0;
+    float softFogEdgeWidth = 0;
+    std::uint8_t edgePass = 0;
+    float sceneFloat1 = 0.02f;
+    float sceneFloat2 = 0;
+    float sceneFloatPairs[4] = {0, 0, 0, 0};
+    int screenWidth = 0;
+    int screenHeight = 0;
+    std::uint8_t shadowsOn = 0;
+    float sceneFactor = 0.5f;
+    int debugDisplayMode = 0;
+    const std::vector<int>* debugSettings = nullptr; // the scene's, not owned
+    // The filter type meshes ask for their textures (linear by default).
+    int filterKind = 1;
+
+private:
+    CLightParamList* lightParams_ = nullptr; // one reference while set
+};
+
+// The per-view object every drawable draws through: the frame's render
+// parameters and config, the view's shader object and the device's
+// anisotropic filtering.
 class CRenderer {
 public:
     CRenderer() = default;
-    virtual ~CRenderer() = default;
+    virtual ~CRenderer();
     CRenderer(const CRenderer&) = delete;
     CRenderer& operator=(const CRenderer&) = delete;
 
+    // Replaces the shader object with a new one for this engine, reads the
+    // anisotropy capabilities and builds the specular table. False when the
+    // table cannot be built.
+    bool Init(IGraphEngine* engine, CShaderManager* shaders, CResourceManager* resources);
+    // Deletes the shader object.
+    void ReleaseShader();
     // The shader for one draw: false without a shader object, otherwise its
-    // Apply with the frame's inputs decides. Virtual so that a draw's
-    // parameters can be watched without a device.
-    virtual bool SetupShader(const CDrawParam& draw) { return shader_ && shader_->Apply(draw, frame); }
+    // Apply decides. Virtual so that a draw's parameters can be watched
+    // without a device.
+    virtual bool SetupShader(const CDrawParam& draw);
+    // Ends the shader object's current pixel and vertex shaders.
+    bool EndShaders();
+    // Samplers 0-4 get the requested filter as far as the device allows,
+    // with mipmaps; sampler 7 linear without mipmaps, clamped.
+    void SetTextureFilters(IGraphEngine& engine, int type) const;
 
-    // Not owned; the view keeps it.
-    void SetShader(CShader* shader) { shader_ = shader; }
-    CShader* GetShader() const { return shader_; }
+    // What the shader object reads of this frame, formed from the render
+    // parameters and config; the only place the two become shader inputs.
+    ShaderFrameInputs FrameInputs() const;
 
-    ShaderFrameInputs frame;
-    int filterKind = 1; // the graphics engine's filter type for mesh textures
+    CShader* GetShader() const { return shader_.get(); }
+    // Puts a shader object of the caller's making in place of the current one.
+    void SetShader(std::unique_ptr<CShader> shader) { shader_ = std::move(shader); }
+    bool HasAnisotropicFilter() const { return anisotropic_; }
+    int GetMaxAnisotropy() const { return maxAnisotropy_; }
+
+    CRenderParam params;
+    CRenderConfig config;
 
 private:
-    CShader* shader_ = nullptr;
+    std::unique_ptr<CShader> shader_;
+    bool anisotropic_ = false;
+    int maxAnisotropy_ = 1;
 };
+
+// The filter type the device can give for the requested one: anisotropic
+// types (2, 3, 4 for 4, 8, 16 samples) fall back step by step to what the
+// maximum anisotropy allows, and to linear (1) without anisotropic filtering.
+int LimitTextureFilter(int type, bool anisotropic, int maxAnisotropy);
 
 } // namespace sealengine

@@ -68,6 +68,22 @@ void CShader::Reset()
     pixelShaders_.clear();
 }
 
+bool CShader::EndShaders()
+{
+    bool ok = true;
+    if (currentPixel_) {
+        ok = currentPixel_->ClearConstantCache();
+        currentPixel_ = nullptr;
+        currentPixelKey_ = 0;
+    }
+    if (currentVertex_) {
+        ok = currentVertex_->ClearConstantCache() && ok;
+        currentVertex_ = nullptr;
+        currentVertexKey_ = 0;
+    }
+    return ok;
+}
+
 bool CShader::CreateSpecularTable(CResourceManager* resources)
 {
     return specularTable_.Create(resources, maxSpecularPower_, engine_);

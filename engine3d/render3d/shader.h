@@ -18,8 +18,8 @@ class CDrawParam;
 class CResourceManager;
 class CShaderManager;
 
-// What the frame hands the shader object, from the render parameters and
-// the render config.
+// What the frame hands the shader object; CRenderer::FrameInputs forms it
+// from the render parameters and the render config.
 struct ShaderFrameInputs {
     ShaderFrameState state;   // the frame's switches of the material keys
     ShaderConfigState config; // shader level and bump mode
@@ -54,6 +54,9 @@ public:
     CShader& operator=(const CShader&) = delete;
 
     void Reset();
+    // Ends the current pixel shader, then the current vertex shader, and
+    // forgets both; false when ending fails.
+    bool EndShaders();
     // One draw: forms its keys from the draw, the frame and the config, then
     // ApplyKeys. False when no key can be formed (shader level not 2 or 3).
     bool Apply(const CDrawParam& draw, const ShaderFrameInputs& frame);

@@ -20,4 +20,10 @@ const std::string& RunExe()
     return path;
 }
 
+const std::string& ShaderCompilerLibrary()
+{
+    static const std::string path = TOBIN_SHADER_COMPILER;
+    return path;
+}
+
 } // namespace testsupport

@@ -37,31 +37,31 @@ public:
     IDepthSurface* CreateDepthSurface() override { return nullptr; }
     IIndexBuffer* CreateIndexBuffer() override { return nullptr; }
     IPixelShader* CreatePixelShader() override { return makePixelShader ? makePixelShader() : nullptr; }
-    IRenderTexture* CreateRenderTexture() override { return nullptr; }
+    IRenderTexture* CreateRenderTexture() override { return makeRenderTexture ? makeRenderTexture() : nullptr; }
     ITexture* CreateTexture() override { return makeTexture ? makeTexture() : nullptr; }
     IVertexBuffer* CreateVertexBuffer() override { return makeVertexBuffer ? makeVertexBuffer() : nullptr; }
     IVertexShader* CreateVertexShader() override { return makeVertexShader ? makeVertexShader() : nullptr; }
-    IViewport* CreateViewport() override { return nullptr; }
+    IViewport* CreateViewport() override { return makeViewport ? makeViewport() : nullptr; }
     ITexture* GetCachedTexture(ISurface* surface, bool, int, int*, int*) override
     {
         return cachedTexture ? cachedTexture(surface) : nullptr;
     }
     bool ClearTarget(std::uint32_t) override { return true; }
-    bool ClearTargetAndDepth(std::uint32_t, float) override { return true; }
+    bool ClearTargetAndDepth(std::uint32_t, float) override { return Record("clear"), true; }
     bool ClearDepth(float) override { return true; }
     bool BeginScene() override { return true; }
     bool EndScene() override { return true; }
     bool Present() override { return true; }
     bool CaptureFrame(ISurface*) override { return true; }
-    bool IsRenderTextureFormatSupported(int) override { return true; }
+    bool IsRenderTextureFormatSupported(int kind) override { return kind != refusedFormat; }
     int GetMultisampleKind() override { return 0; }
     bool IsMultisampleSupported(int) override { return true; }
     bool SupportsShaderModel2() override { return shaderModel2; }
-    bool SupportsShaderModel3() override { return true; }
-    bool SupportsAnisotropicFilter() override { return true; }
-    int GetMaxAnisotropy() override { return 0; }
+    bool SupportsShaderModel3() override { return shaderModel3; }
+    bool SupportsAnisotropicFilter() override { return anisotropic; }
+    int GetMaxAnisotropy() override { return maxAnisotropy; }
     bool UsesHalfPixelOffset() override { return true; }
-    void ResetStates() override {}
+    void ResetStates() override { Record("reset"); }
     bool SetSpriteShader(bool, int, bool, std::uint32_t, std::uint32_t, bool, float, float, float, float, float, float, int, int) override { return true; }
     bool SetFixedFunctionSprite(bool, bool, bool) override { return true; }
     bool SetTextureFilter(int stage, int kind, bool mipmaps) override
@@ -74,7 +74,7 @@ public:
         samplerCalls.push_back({stage, -1, clamp ? 1 : 0});
         return true;
     }
-    bool SetBlendMode(int mode) override { return Note("blend " + std::to_string(mode)); }
+    bool SetBlendMode(int mode) override { return Record("blend " + std::to_string(mode)), Note("blend " + std::to_string(mode)); }
     bool SetAlphaTest(bool on, int reference) override
     {
         return Note("alpha test " + std::to_string(on) + " " + std::to_string(reference));
@@ -83,11 +83,11 @@ public:
     bool SetAlphaOperation(int, int) override { return true; }
     bool SetZEnable(bool on) override { return Note("z " + std::to_string(on)); }
     bool SetZWriteEnable(bool on) override { return Note("z write " + std::to_string(on)); }
-    bool SetColorWriteEnable(bool) override { return true; }
+    bool SetColorWriteEnable(bool on) override { return Record(on ? "colour on" : "colour off"), true; }
     bool SetLighting(bool on) override { return Note("lighting " + std::to_string(on)); }
     bool SetWireframe(bool) override { return true; }
     bool SetTextureFactor(std::uint32_t) override { return true; }
-    bool SetCullMode(int) override { return true; }
+    bool SetCullMode(int mode) override { return Record("cull " + std::to_string(mode)), true; }
     bool SetWorldMatrix(const float*) override { return true; }
     bool SetViewMatrix(const float*) override { return true; }
     bool SetProjectionMatrix(const float*) override { return true; }
@@ -100,11 +100,26 @@ public:
     bool hasDevice = true;
     bool canCreateDevice = true;
     bool shaderModel2 = true;
+    bool shaderModel3 = true;
+    bool anisotropic = true;
+    int maxAnisotropy = 0;
+    int refusedFormat = 0; // a render-target format kind the device refuses
     std::vector<IDXPlugin*> listeners;
     // Shader objects for callers that make them (null without a maker).
     std::function<IVertexShader*()> makeVertexShader;
     std::function<IPixelShader*()> makePixelShader;
     std::function<ITexture*()> makeTexture;
+    std::function<IRenderTexture*()> makeRenderTexture;
+    std::function<IViewport*()> makeViewport;
+    // Clears, state resets, blend, cull and colour-write changes in order,
+    // while recordEvents is set; fakes made by a test may add their own.
+    bool recordEvents = false;
+    std::vector<std::string> events;
+    void Record(const std::string& event)
+    {
+        if (recordEvents)
+            events.push_back(event);
+    }
     // Sampler settings in order: stage, filter kind (-1 for the clamp call), mipmaps or clamp.
     std::vector<std::array<int, 3>> samplerCalls;
     // Vertex buffers and cached textures for callers that draw (null without a hook).

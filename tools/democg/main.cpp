@@ -3,7 +3,9 @@
 // states, a draggable gem and its slot, a card, the message window, a
 // postcard and its small thumbnail, the HP gauge, a strip of score digits
 // and the frames of a flame) and writes them as QNT files into a folder, for
-// the demo's CG archive.
+// the demo's CG archive. With --model it writes the textures of the demo's
+// 3D model as PNG files instead: stone.png (64 x 64, mortared blocks) and
+// glass.png (32 x 32, a pale pane whose alpha fades towards its middle).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -165,7 +167,7 @@ Colour Digits(int x, int y)
         // A dot with a tail down to the left.
         const int v = x - 11 * kDigitWidth;
         const bool lit = (v >= 3 && v < 6 && y >= 15 && y < 19) || (v >= 2 && v < 5 && y >= 19 && y < 21) ||
-                         (v >= 1 && v < 3 && y >= 21);
+            (v >= 1 && v < 3 && y >= 21);
         return lit ? ink : none;
     }
     // Segments a-g as bits 0-6; the minus sign lights g alone.
@@ -174,8 +176,8 @@ Colour Digits(int x, int y)
     const bool left = u >= 1 && u < 4, right = u >= 10 && u < 13, across = u >= 2 && u < 12;
     const bool upper = y >= 2 && y < 11, lower = y >= 11 && y < 20;
     const bool lit = (on & 1 && across && y < 3) || (on & 2 && right && upper) || (on & 4 && right && lower) ||
-                     (on & 8 && across && y >= 19 && y < 22) || (on & 16 && left && lower) ||
-                     (on & 32 && left && upper) || (on & 64 && across && y >= 10 && y < 13);
+        (on & 8 && across && y >= 19 && y < 22) || (on & 16 && left && lower) || (on & 32 && left && upper) ||
+        (on & 64 && across && y >= 10 && y < 13);
     return lit ? ink : none;
 }
 
@@ -190,7 +192,8 @@ Painter Flame(int frame)
             // Each log is a band 6 pixels thick about a line from one lower
             // corner to the opposite upper one.
             const float t = (y - 58.0f) / 20.0f;
-            if (std::fabs(u) < 22.0f && (std::fabs(u * 0.25f - t * 20.0f) < 3.0f || std::fabs(u * 0.25f + t * 20.0f) < 3.0f))
+            if (std::fabs(u) < 22.0f &&
+                (std::fabs(u * 0.25f - t * 20.0f) < 3.0f || std::fabs(u * 0.25f + t * 20.0f) < 3.0f))
                 return Colour{110, 70, 40, 255};
             return Colour{0, 0, 0, 0};
         }
@@ -208,13 +211,64 @@ Painter Flame(int frame)
 
 } // namespace
 
+bool WritePNG(const std::string& folder, const char* name, int side, const Painter& paint)
+{
+    ISurface* surface = GetSurfaceFactoryComponent()->CreateSurfaceWithAlpha(side, side, 32);
+    if (!surface)
+        return false;
+    for (int y = 0; y < side; ++y) {
+        unsigned char* row = surface->GetPixelAddress(0, y);
+        unsigned char* alpha = surface->GetAlphaAddress(0, y);
+        for (int x = 0; x < side; ++x) {
+            const Colour c = paint(x, y);
+            row[4 * x] = static_cast<unsigned char>(std::clamp(c.b, 0, 255));
+            row[4 * x + 1] = static_cast<unsigned char>(std::clamp(c.g, 0, 255));
+            row[4 * x + 2] = static_cast<unsigned char>(std::clamp(c.r, 0, 255));
+            row[4 * x + 3] = static_cast<unsigned char>(std::clamp(c.a, 0, 255));
+            if (alpha)
+                alpha[x] = static_cast<unsigned char>(std::clamp(c.a, 0, 255));
+        }
+    }
+    const cgconv::Bytes bytes = cgconv::EncodePNG(*surface);
+    surface->Release();
+    const std::string path = folder + "/" + name;
+    if (bytes.empty() || !filesystem::WriteBufferToFile(bytes, platform::fs::FromNativePath(path.c_str()))) {
+        std::fprintf(stderr, "democg: %s: cannot write\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+Colour Stone(int x, int y)
+{
+    const int row = y / 16, shifted = (x + (row % 2) * 16) % 32;
+    if (y % 16 == 0 || shifted == 0)
+        return {90, 85, 80, 255}; // mortar
+    const int speckle = int((unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) % 24u);
+    return {150 + speckle, 140 + speckle, 120 + speckle, 255};
+}
+
+Colour Glass(int x, int y)
+{
+    const float dx = x - 15.5f, dy = y - 15.5f;
+    const float edge = std::min(1.0f, std::sqrt(dx * dx + dy * dy) / 16.0f);
+    return {170, 220, 255, int(80 + 175 * edge)};
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: democg <folder>\n");
+    const bool model = argc == 3 && std::string(argv[1]) == "--model";
+    if (argc != 2 && !model) {
+        std::fprintf(stderr, "usage: democg <folder> | democg --model <folder>\n");
         return 2;
     }
     kSurfaceFactoryComponent.create(ComponentContext{});
+    if (model) {
+        const std::string folder = argv[2];
+        const bool ok = WritePNG(folder, "stone.png", 64, Stone) && WritePNG(folder, "glass.png", 32, Glass);
+        kSurfaceFactoryComponent.release();
+        return ok ? 0 : 1;
+    }
     const std::string folder = argv[1];
     bool ok = Write(folder, "title_bg", 1024, 768, Background);
     ok = ok && Write(folder, "menu_normal", 320, 64, Button({50, 70, 140, 0}, 0));

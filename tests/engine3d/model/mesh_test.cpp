@@ -416,7 +416,7 @@ TEST(MeshDrawTest, StatesShaderValuesAndTheIndexedDraw)
     mesh.worldMatrix = &world;
     mesh.boneMatrices = &bones;
     Renderer shader;
-    shader.filterKind = 4;
+    shader.params.filterKind = 4;
     CRenderer* render = &shader;
 
     // A sprite is alpha-tested at 192 in the opaque pass, and the test is
@@ -472,20 +472,6 @@ TEST(MeshDrawTest, StatesShaderValuesAndTheIndexedDraw)
     EXPECT_FALSE(mesh.Draw(kPassOpaque, render, nullptr)) << "no engine";
     EXPECT_FALSE(CRenderer().SetupShader(v)) << "a renderer without a shader object";
     EXPECT_EQ(buffers.draws.size(), 3u);
-}
-
-TEST(MeshFilterTest, AnisotropicFiltersFallBackToWhatTheDeviceGives)
-{
-    struct Case {
-        std::int32_t type;
-        bool anisotropic;
-        std::int32_t max, want;
-    };
-    for (const Case& c : {Case{4, true, 8, 3}, Case{4, true, 16, 4}, Case{4, true, 4, 2}, Case{3, true, 2, 1},
-                          Case{2, true, 4, 2}, Case{4, false, 16, 1}, Case{1, false, 0, 1}, Case{0, true, 0, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.type << " " << c.anisotropic << " " << c.max);
-        EXPECT_EQ(LimitTextureFilter(c.type, c.anisotropic, c.max), c.want);
-    }
 }
 
 TEST_F(MeshTest, MaterialAnimationFollowsTheMeshesTracks)
@@ -591,11 +577,10 @@ TEST_F(MeshTest, SortedMeshesReachTheShaderWithTheKeyTheirStateForms)
     tmp.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
     CShaderManager shaders(&engine, false, platform::fs::FromNativePath(tmp.Join("base")));
     ASSERT_TRUE(shaders.LoadArchive());
-    CShader shader(&engine, &shaders);
     CRenderer renderer;
-    renderer.SetShader(&shader);
-    renderer.frame.config.shaderLevel = 2;
-    renderer.filterKind = 1;
+    renderer.SetShader(std::make_unique<CShader>(&engine, &shaders));
+    renderer.config.shaderLevel = 2;
+    renderer.params.filterKind = 1;
 
     for (int pass = kPassOpaque; pass < kPassCount; ++pass)
         ASSERT_TRUE(draws.Draw(pass, &renderer, &engine)) << pass << "\n" << Shown();

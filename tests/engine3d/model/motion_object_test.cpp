@@ -487,10 +487,8 @@ struct KeyedRenderer final : CRenderer {
     bool SetupShader(const CDrawParam& draw) override
     {
         const ShaderKey key = draw.vertexOperation ? kSkinnedVertexKey : kMaterialVertexKind;
-        return ++calls, shader->ApplyKeys(draw, inputs, key, key | 4);
+        return ++calls, GetShader()->ApplyKeys(draw, FrameInputs(), key, key | 4);
     }
-    CShader* shader = nullptr;
-    ShaderFrameInputs inputs;
     int calls = 0;
 };
 
@@ -515,9 +513,8 @@ TEST_F(MotionObjectTest, DrawSkinsThroughUnitDualQuaternionsFromRegister32)
     tmp.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
     CShaderManager shaders(&engine, false, platform::fs::FromNativePath(tmp.Join("base")));
     ASSERT_TRUE(shaders.LoadArchive());
-    CShader shader(&engine, &shaders);
     KeyedRenderer renderer;
-    renderer.shader = &shader;
+    renderer.SetShader(std::make_unique<CShader>(&engine, &shaders));
 
     // Passes where no mesh draws, and a pass number past the last, draw nothing.
     for (int pass : {int(kPassEdge), int(kPassTransparent), 6, -1})

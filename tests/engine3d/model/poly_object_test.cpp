@@ -190,14 +190,13 @@ TEST_F(PolyObjectTest, OneModelFrameAsTheDeviceSeesIt)
     tmp.Write("base/Data/Shader.slk", KeyNamingArchive());
     CShaderManager shaders(&engine, false, platform::fs::FromNativePath(tmp.Join("base")));
     ASSERT_TRUE(shaders.LoadArchive());
-    CShader shader(&engine, &shaders);
     CRenderer renderer;
-    renderer.SetShader(&shader);
-    renderer.frame.config.shaderLevel = 2;
-    renderer.frame.state.fogValue = 1;
+    renderer.SetShader(std::make_unique<CShader>(&engine, &shaders));
+    renderer.config.shaderLevel = 2;
+    renderer.params.fogValue = 1;
 
     object->edge = true;
-    ASSERT_TRUE(object->UpdateTransform(renderer.frame.view, 16.0f));
+    ASSERT_TRUE(object->UpdateTransform(renderer.params.view, 16.0f));
     object->SetMeshDrawParams(false);
     CDrawInstanceList draws;
     object->AddToDrawList(draws);
@@ -207,14 +206,24 @@ TEST_F(PolyObjectTest, OneModelFrameAsTheDeviceSeesIt)
     engine.log.Clear();
     for (int pass = kPassOpaque; pass < kPassCount; ++pass) {
         engine.log.Add("pass " + std::to_string(pass));
-        renderer.frame.state.edgePass = pass == kPassEdge;
+        renderer.params.edgePass = pass == kPassEdge;
         ASSERT_TRUE(draws.Draw(pass, &renderer, &engine)) << pass << "\n" << Shown();
     }
-    std::vector<std::string> seen;
+    // The device textures are made in the order of their surfaces'
+    // addresses, so the number of the one the frame binds is not fixed: the
+    // first bound is named 1 here, and every bind must be of that one.
+    std::string bound;
     for (const std::string& event : engine.log.events)
+        if (bound.empty() && event.starts_with("texture "))
+            bound = event.substr(0, event.find(" stage") + 6);
+    std::vector<std::string> seen;
+    for (std::string event : engine.log.events)
         for (const char* prefix : {"pass", "vs", "ps", "texture", "draw"})
-            if (event.starts_with(prefix))
+            if (event.starts_with(prefix)) {
+                if (!bound.empty() && event.starts_with(bound))
+                    event.replace(0, bound.size(), "texture 1 stage");
                 seen.push_back(event);
+            }
 
     // Keys: kind 3 (vertex) or 7 (pixel); bit 4 texture, 7 lighting, 9 depth
     // output, 13 fog, 15 sky dome, 23 edge. The sky dome drops lighting and

@@ -1,0 +1,943 @@
+#include "engine3d/core/instance_view.h"
+
+#include <array>
+#include <cmath>
+
+#include "base/thread/worker_thread_manager.h"
+#include "engine3d/core/error_report.h"
+#include "engine3d/core/instance.h"
+#include "engine3d/core/instance_list.h"
+#include "engine3d/model/game_texture.h"
+#include "engine3d/model/motion.h"
+#include "engine3d/model/poly_data.h"
+#include "engine3d/particle/particle_effect.h"
+#include "engine3d/particle/particle_effect_view.h"
+#include "engine3d/render3d/drawable.h"
+#include "platform/text/sjis.h"
+
+namespace sealengine {
+
+using platform::text::Sjis;
+
+// ---- Drawables of other parts of the engine ----
+//
+// Each call into the poly object, motion object, shadow sphere, billboard and
+// line list view stays in one function of this section. Until those classes
+// join the engine nothing of theirs can be made: their creation answers null
+// and the operations on a (never existing) object do nothing.
+namespace {
+
+// Made from the polygon data with bounds; null on failure, nothing kept.
+CPolyObject* NewPolyObject(CPolyData*, CResourceManager*, CSurfaceTextureManager*) { return nullptr; }
+bool CreatePolyObjectDeviceObjects(CPolyObject*, IGraphEngine*) { return false; }
+const CPolyData* PolyObjectSource(const CPolyObject*) { return nullptr; }
+void ReleasePolyObject(CPolyObject*) {}
+bool UpdatePolyObjectState(CPolyObject*, CInstance&, const math::Matrix4&, std::int32_t) { return true; }
+void AddPolyObject(CPolyObject*, CDrawInstanceList&) {}
+void SetPolyObjectMeshDrawParams(CPolyObject*) {}
+bool DrawPolyObjectShadow(CPolyObject*, CRenderParam&, IGraphEngine*) { return true; }
+
+struct MotionColourFactors {
+    std::array<float, 4> multiply{1, 1, 1, 1};
+    std::array<float, 4> add{0, 0, 0, 0};
+    float alpha = 1.0f;
+    const CMotionData* data = nullptr;
+    float frame = 0.0f;
+};
+
+CMotionObject* NewMotionObject(CPolyData*, bool, CResourceManager*, CSurfaceTextureManager*) { return nullptr; }
+bool CreateMotionObjectDeviceObjects(CMotionObject*, IGraphEngine*) { return false; }
+const CPolyData* MotionObjectSource(const CMotionObject*) { return nullptr; }
+bool MotionObjectDebugNormals(const CMotionObject*) { return false; }
+void ReleaseMotionObject(CMotionObject*) {}
+bool UpdateMotionObjectState(CMotionObject*, CInstance&, const MotionColourFactors&, const math::Matrix4&,
+                             std::int32_t, int)
+{
+    return true;
+}
+void AddMotionObject(CMotionObject*, CDrawInstanceList&) {}
+void SetMotionObjectMeshDrawParams(CMotionObject*) {}
+bool DrawMotionObjectShadow(CMotionObject*, CRenderParam&, IGraphEngine*, int) { return true; }
+bool MotionObjectCastsShadow(const CMotionObject*) { return false; }
+void AddMotionObjectSphere(const CMotionObject*, CSphereVolumeList&) {}
+
+CMotionObjectShadowSphere* NewShadowSphere() { return nullptr; }
+void DeleteShadowSphereObject(CMotionObjectShadowSphere*) {}
+// Creates the sphere's device objects when missing, then places it on the
+// motion object's shadow-caster sphere.
+bool UpdateShadowSphereObject(CMotionObjectShadowSphere*, const CMotionObject*, IGraphEngine*) { return true; }
+void AddShadowSphere(CMotionObjectShadowSphere*, CDrawInstanceList&) {}
+
+CBillboard* NewBillboard(const std::string&, std::int32_t, CGameTextureManager*) { return nullptr; }
+bool CreateBillboardDeviceObjects(CBillboard*, IGraphEngine*) { return false; }
+bool BillboardIsLoaded(const CBillboard*, const std::string&, std::int32_t) { return false; }
+void ReleaseBillboardObject(CBillboard*) {}
+// Corners, texture coordinates, draw factor, grayscale, position, then the
+// billboard's update with the picture index.
+bool UpdateBillboardState(CBillboard*, CInstance&, std::int32_t, const math::Matrix4&, const math::Vector3&,
+                          const math::Vector3&)
+{
+    return true;
+}
+void AddBillboard(CBillboard*, CDrawInstanceList&) {}
+
+// The object's debug lines: none until the scene object carries them.
+bool HasDebugLines(const CInstance&) { return false; }
+CLineListView* NewLineView() { return nullptr; }
+void DeleteLineViewObject(CLineListView*) {}
+bool FillLineView(CLineListView*, CInstance&, bool, bool, IGraphEngine*) { return true; }
+void AddLineView(CLineListView*, CDrawInstanceList&) {}
+
+} // namespace
+
+// ---- Jobs ----
+
+// The worker's job of one build: a plain pointer to the view, which is never
+// deleted while one of its builds is pending (Clear waits for the worker).
+class CInstanceView::CJob final : public IWorkerThread {
+public:
+    CJob(CInstanceView* view, Job body) : view_(view), body_(body) {}
+    int AddRef() override { return ++refs_; }
+    int Release() override
+    {
+        const int left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void Run() override { (view_->*body_)(); }
+
+private:
+    std::atomic<int> refs_{1};
+    CInstanceView* view_;
+    Job body_;
+};
+
+namespace {
+
+// The job's store of its drawable is ordered before the byte's clearing.
+void EndBuild(std::atomic<std::uint8_t>& building) { building.store(0, std::memory_order_release); }
+
+bool Truthy(const std::vector<int>& settings, std::size_t index)
+{
+    return index < settings.size() && settings[index] != 0;
+}
+
+} // namespace
+
+CInstanceView::CInstanceView(const InstanceViewManagers& managers, bool threadBuilding)
+    : managers_(managers),
+      threadBuilding_(threadBuilding)
+{}
+
+CInstanceView::~CInstanceView() { Clear(); }
+
+bool CInstanceView::IsBuilding() const
+{
+    return IsSet(polyBuilding_) || IsSet(motionBuilding_) || IsSet(billboardBuilding_) || IsSet(particleBuilding_);
+}
+
+bool CInstanceView::RunOrPost(Job body)
+{
+    if (threadBuilding_ && managers_.worker) {
+        managers_.worker->Post(new CJob(this, body));
+        return true;
+    }
+    return (this->*body)();
+}
+
+void CInstanceView::WaitWhileBuilding(std::atomic<std::uint8_t>& building)
+{
+    if (!IsSet(building))
+        return;
+    if (managers_.worker)
+        managers_.worker->WaitIdle();
+    building.store(0, std::memory_order_release);
+}
+
+bool CInstanceView::FailJob(std::atomic<bool>& failed, std::atomic<std::uint8_t>& building)
+{
+    failed.store(true, std::memory_order_relaxed);
+    EndBuild(building);
+    return false;
+}
+
+void CInstanceView::ReleaseUnusedTextures()
+{
+    if (managers_.gameTextures)
+        managers_.gameTextures->ReleaseUnused();
+}
+
+void CInstanceView::Clear()
+{
+    DeleteLineView();
+
+    WaitWhileBuilding(particleBuilding_);
+    ReleaseParticleView();
+    ReleaseHeldParticleSource();
+    particleFailed_.store(false, std::memory_order_relaxed);
+
+    WaitWhileBuilding(billboardBuilding_);
+    ReleaseBillboard();
+    billboardName_.clear();
+    billboardFrames_ = 0;
+    billboardFailed_.store(false, std::memory_order_relaxed);
+
+    WaitWhileBuilding(motionBuilding_);
+    DeleteShadowSphere();
+    ReleaseMotion();
+    motionFailed_.store(false, std::memory_order_relaxed);
+
+    WaitWhileBuilding(polyBuilding_);
+    ReleasePoly();
+    ReleaseHeldPolyData();
+    polyFailed_.store(false, std::memory_order_relaxed);
+
+    // The failed sources stay: a build that failed leaves the view's kind
+    // behind, so the next sync clears again and must not retry them.
+    visible_ = 0;
+    kind_ = 0;
+}
+
+// Built: made, and its device objects created by a sync since.
+
+CPolyObject* CInstanceView::BuiltPolyObject() const
+{
+    return IsSet(polyBuilding_) || heldPolyData_ ? nullptr : GetPolyObject();
+}
+
+CMotionObject* CInstanceView::BuiltMotionObject() const
+{
+    return IsSet(motionBuilding_) || heldPolyData_ ? nullptr : GetMotionObject();
+}
+
+CBillboard* CInstanceView::BuiltBillboard() const
+{
+    return IsSet(billboardBuilding_) || !billboardName_.empty() ? nullptr : GetBillboard();
+}
+
+CParticleEffectView* CInstanceView::BuiltParticleView() const
+{
+    return IsSet(particleBuilding_) || heldEffect_ ? nullptr : GetParticleView();
+}
+
+// ---- Releasing ----
+
+void CInstanceView::ReleasePoly()
+{
+    if (CPolyObject* old = polyObject_.exchange(nullptr, std::memory_order_acq_rel)) {
+        ReleasePolyObject(old);
+        ReleaseUnusedTextures();
+    }
+}
+
+void CInstanceView::RememberFailedSource(const CPolyData*& source, std::string& name) const
+{
+    source = heldPolyData_;
+    name = heldPolyData_ ? heldPolyData_->GetName() : std::string();
+}
+
+void CInstanceView::ReleaseHeldPolyData()
+{
+    if (heldPolyData_) {
+        heldPolyData_->Release();
+        heldPolyData_ = nullptr;
+    }
+}
+
+void CInstanceView::ReleaseMotion()
+{
+    if (CMotionObject* old = motionObject_.exchange(nullptr, std::memory_order_acq_rel)) {
+        ReleaseMotionObject(old);
+        ReleaseUnusedTextures();
+    }
+}
+
+void CInstanceView::ReleaseBillboard()
+{
+    if (CBillboard* old = billboard_.exchange(nullptr, std::memory_order_acq_rel)) {
+        ReleaseBillboardObject(old);
+        ReleaseUnusedTextures();
+    }
+}
+
+void CInstanceView::ReleaseParticleView()
+{
+    if (CParticleEffectView* old = particleView_.exchange(nullptr, std::memory_order_acq_rel)) {
+        old->ReleaseReference();
+        ReleaseUnusedTextures();
+    }
+}
+
+void CInstanceView::ReleaseHeldParticleSource()
+{
+    if (heldEffect_) {
+        heldEffect_->ReleaseReference();
+        heldEffect_ = nullptr;
+    }
+    if (heldObject_) {
+        heldObject_->ReleaseReference();
+        heldObject_ = nullptr;
+    }
+}
+
+void CInstanceView::DeleteShadowSphere()
+{
+    if (shadowSphere_) {
+        DeleteShadowSphereObject(shadowSphere_);
+        shadowSphere_ = nullptr;
+    }
+}
+
+void CInstanceView::DeleteLineView()
+{
+    if (lineView_) {
+        DeleteLineViewObject(lineView_);
+        lineView_ = nullptr;
+    }
+}
+
+// ---- Sync ----
+
+bool CInstanceView::Sync(CInstance& object, const std::vector<int>& debugSettings, IGraphEngine* engine)
+{
+    if (object.kind != kind_)
+        Clear();
+    // After the clear, so that a view whose kind just changed is not hidden
+    // for the frame in which its new drawable is ready.
+    visible_ = object.visible ? 1 : 0;
+    bool built = true;
+    switch (object.kind) {
+    case 1: built = BuildPolyObject(object, engine); break;
+    case 2:
+        if (debugSettings.empty())
+            return false;
+        built = BuildMotionObject(object, debugSettings[0] != 0, engine);
+        break;
+    case 3: built = BuildBillboard(object, engine); break;
+    case 8: built = BuildParticleEffectView(object, engine); break;
+    default: break;
+    }
+    if (!built)
+        return false;
+    kind_ = object.kind;
+    return true;
+}
+
+// ---- Poly object ----
+
+bool CInstanceView::BuildPolyObject(CInstance& object, IGraphEngine* engine)
+{
+    if (IsSet(polyBuilding_))
+        return true;
+    if (heldPolyData_) {
+        if (polyFailed_.exchange(false, std::memory_order_relaxed)) {
+            RememberFailedSource(polyFailedSource_, polyFailedName_);
+            ReleaseHeldPolyData();
+        } else {
+            if (!CreatePolyObjectDeviceObjects(GetPolyObject(), engine))
+                return false;
+            ReleaseHeldPolyData();
+        }
+    }
+    CPolyData* data = object.GetPolyData();
+    if (!data) {
+        ReleasePoly();
+        polyFailedSource_ = nullptr;
+        return true;
+    }
+    if (CPolyObject* current = GetPolyObject()) {
+        if (PolyObjectSource(current) == data)
+            return true;
+        ReleasePoly();
+    } else if (polyFailedSource_ == data && polyFailedName_ == data->GetName()) {
+        return true; // this data failed once: no retry every frame
+    }
+    polyFailedSource_ = nullptr;
+    data->AddRef();
+    heldPolyData_ = data;
+    polyBuilding_.store(1, std::memory_order_release);
+    if (threadBuilding_ && managers_.worker)
+        return RunOrPost(&CInstanceView::CreatePolyObjectJob);
+    if (!CreatePolyObjectJob()) {
+        polyFailed_.store(false, std::memory_order_relaxed);
+        RememberFailedSource(polyFailedSource_, polyFailedName_);
+        ReleaseHeldPolyData();
+        return false;
+    }
+    if (!CreatePolyObjectDeviceObjects(GetPolyObject(), engine))
+        return false;
+    ReleaseHeldPolyData();
+    return true;
+}
+
+bool CInstanceView::CreatePolyObjectJob()
+{
+    if (GetPolyObject() || !heldPolyData_)
+        return FailJob(polyFailed_, polyBuilding_);
+    CPolyObject* made = NewPolyObject(heldPolyData_, managers_.resources, managers_.surfaceTextures);
+    if (!made) {
+        ReportSealEngineError(Sjis("ポリゴンオブジェクト【 %s 】\nの作成に失敗しました"),
+                              heldPolyData_->GetName().c_str());
+        return FailJob(polyFailed_, polyBuilding_);
+    }
+    polyObject_.store(made, std::memory_order_release);
+    EndBuild(polyBuilding_);
+    return true;
+}
+
+bool CInstanceView::UpdatePolyObject(CInstance& object, const math::Matrix4& view, std::int32_t elapsed)
+{
+    CPolyObject* poly = GetPolyObject();
+    if (!poly || IsSet(polyBuilding_))
+        return true;
+    return UpdatePolyObjectState(poly, object, view, elapsed);
+}
+
+// ---- Motion object ----
+
+bool CInstanceView::BuildMotionObject(CInstance& object, bool debugNormals, IGraphEngine* engine)
+{
+    if (IsSet(motionBuilding_))
+        return true;
+    if (heldPolyData_) {
+        if (motionFailed_.exchange(false, std::memory_order_relaxed)) {
+            RememberFailedSource(motionFailedSource_, motionFailedName_);
+            motionFailedNormals_ = debugNormals_ != 0;
+            ReleaseHeldPolyData();
+        } else {
+            if (!CreateMotionObjectDeviceObjects(GetMotionObject(), engine))
+                return false;
+            ReleaseHeldPolyData();
+        }
+    }
+    CPolyData* data = object.GetPolyData();
+    if (!data) {
+        DeleteShadowSphere();
+        ReleaseMotion();
+        motionFailedSource_ = nullptr;
+        return true;
+    }
+    if (CMotionObject* current = GetMotionObject()) {
+        if (MotionObjectSource(current) == data && MotionObjectDebugNormals(current) == debugNormals)
+            return true;
+        DeleteShadowSphere();
+        ReleaseMotion();
+    } else if (motionFailedSource_ == data && motionFailedName_ == data->GetName() &&
+               motionFailedNormals_ == debugNormals) {
+        return true;
+    }
+    motionFailedSource_ = nullptr;
+    debugNormals_ = debugNormals ? 1 : 0;
+    data->AddRef();
+    heldPolyData_ = data;
+    motionBuilding_.store(1, std::memory_order_release);
+    if (threadBuilding_ && managers_.worker)
+        return RunOrPost(&CInstanceView::CreateMotionObjectJob);
+    if (!CreateMotionObjectJob()) {
+        motionFailed_.store(false, std::memory_order_relaxed);
+        RememberFailedSource(motionFailedSource_, motionFailedName_);
+        motionFailedNormals_ = debugNormals;
+        ReleaseHeldPolyData();
+        return false;
+    }
+    if (!CreateMotionObjectDeviceObjects(GetMotionObject(), engine))
+        return false;
+    ReleaseHeldPolyData();
+    return true;
+}
+
+bool CInstanceView::CreateMotionObjectJob()
+{
+    if (GetMotionObject() || !heldPolyData_)
+        return FailJob(motionFailed_, motionBuilding_);
+    CMotionObject* made =
+        NewMotionObject(heldPolyData_, debugNormals_ != 0, managers_.resources, managers_.surfaceTextures);
+    if (!made) {
+        ReportSealEngineError(Sjis("モーションオブジェクト【 %s 】\nの読み込みに失敗しました"),
+                              heldPolyData_->GetName().c_str());
+        return FailJob(motionFailed_, motionBuilding_);
+    }
+    motionObject_.store(made, std::memory_order_release);
+    EndBuild(motionBuilding_);
+    return true;
+}
+
+bool CInstanceView::UpdateMotionObject(CInstance& object, const math::Matrix4& view, std::int32_t elapsed,
+                                       int shadowMode)
+{
+    CMotionObject* motion = GetMotionObject();
+    if (!motion || IsSet(motionBuilding_))
+        return true;
+    MotionColourFactors factors;
+    factors.frame = object.motionState.frame;
+    CMotion* current = object.GetMotion();
+    if (current && !object.IsMotionLoading()) {
+        if (const CMotionData* data = current->GetData()) {
+            factors.data = data;
+            factors.multiply = data->GetObjectMulDiffuse(factors.frame);
+            factors.add = data->GetObjectAddAmbient(factors.frame);
+            if (!data->objectMulAlpha.empty())
+                factors.alpha = GetFrameMulAlphaAt(data->objectMulAlpha, factors.frame).a;
+        }
+    }
+    if (!UpdateMotionObjectState(motion, object, factors, view, elapsed, shadowMode))
+        return ReportSealEngineError("%s", Sjis("モーションオブジェクトのビルドに失敗しました"));
+    return true;
+}
+
+bool CInstanceView::UpdateShadowSphere(IGraphEngine* engine, bool on)
+{
+    if (!on) {
+        DeleteShadowSphere();
+        return true;
+    }
+    CMotionObject* motion = GetMotionObject();
+    if (!motion || IsSet(motionBuilding_))
+        return true;
+    if (!shadowSphere_)
+        shadowSphere_ = NewShadowSphere();
+    if (!shadowSphere_)
+        return true;
+    return UpdateShadowSphereObject(shadowSphere_, motion, engine);
+}
+
+// ---- Billboard ----
+
+bool CInstanceView::BuildBillboard(CInstance& object, IGraphEngine* engine)
+{
+    if (IsSet(billboardBuilding_))
+        return true;
+    if (billboardFailed_.exchange(false, std::memory_order_relaxed)) {
+        billboardFailedKnown_ = true;
+        billboardFailedName_ = billboardName_;
+        billboardFailedFrames_ = billboardFrames_;
+        billboardName_.clear();
+    } else if (!billboardName_.empty()) {
+        if (!CreateBillboardDeviceObjects(GetBillboard(), engine))
+            return false;
+        billboardName_.clear();
+    }
+    if (CBillboard* current = GetBillboard()) {
+        if (BillboardIsLoaded(current, object.name, object.billboardFrames))
+            return true;
+        ReleaseBillboard();
+    } else if (billboardFailedKnown_ && billboardFailedName_ == object.name &&
+               billboardFailedFrames_ == object.billboardFrames) {
+        return true;
+    }
+    billboardFailedKnown_ = false;
+    billboardName_ = object.name;
+    billboardFrames_ = object.billboardFrames;
+    billboardBuilding_.store(1, std::memory_order_release);
+    if (threadBuilding_ && managers_.worker)
+        return RunOrPost(&CInstanceView::CreateBillboardJob);
+    if (!CreateBillboardJob()) {
+        billboardFailed_.store(false, std::memory_order_relaxed);
+        billboardFailedKnown_ = true;
+        billboardFailedName_ = billboardName_;
+        billboardFailedFrames_ = billboardFrames_;
+        billboardName_.clear();
+        return false;
+    }
+    if (!CreateBillboardDeviceObjects(GetBillboard(), engine))
+        return false;
+    billboardName_.clear();
+    return true;
+}
+
+bool CInstanceView::CreateBillboardJob()
+{
+    if (GetBillboard())
+        return FailJob(billboardFailed_, billboardBuilding_);
+    CBillboard* made = NewBillboard(billboardName_, billboardFrames_, managers_.gameTextures);
+    if (!made) {
+        ReportSealEngineError(Sjis("ビルボード【 %s 】\nの読み込みに失敗しました"), billboardName_.c_str());
+        return FailJob(billboardFailed_, billboardBuilding_);
+    }
+    billboard_.store(made, std::memory_order_release);
+    EndBuild(billboardBuilding_);
+    return true;
+}
+
+bool CInstanceView::UpdateBillboard(CInstance& object, const math::Matrix4& view, const math::Vector3& up,
+                                    const math::Vector3& right)
+{
+    CBillboard* billboard = GetBillboard();
+    if (!billboard || IsSet(billboardBuilding_))
+        return true;
+    if (object.corners.size() < 4 || object.uvs.size() < 4)
+        return false;
+    const auto image = static_cast<std::int32_t>(std::trunc(object.motionState.frame));
+    return UpdateBillboardState(billboard, object, image, view, up, right);
+}
+
+// ---- Particle-effect view ----
+
+bool CInstanceView::BuildParticleEffectView(CInstance& object, IGraphEngine* engine)
+{
+    if (IsSet(particleBuilding_))
+        return true;
+    if (heldEffect_) {
+        if (particleFailed_.exchange(false, std::memory_order_relaxed)) {
+            particleFailedKnown_ = true;
+            particleFailedName_ = particleSourceName_;
+            particleFailedLoadCount_ = particleSourceLoadCount_;
+        } else if (!GetParticleView()->PrepareResources(engine)) {
+            return false;
+        }
+        ReleaseHeldParticleSource();
+        ReleaseUnusedTextures();
+    }
+    CParticleEffect* effect = object.GetParticleEffect();
+    if (!effect) {
+        ReleaseParticleView();
+        particleFailedKnown_ = false;
+        return true;
+    }
+    if (CParticleEffectView* current = GetParticleView()) {
+        if (current->MatchesSource(object.name, effect->GetLoadCount()))
+            return true;
+        ReleaseParticleView();
+    } else if (particleFailedKnown_ && particleFailedName_ == object.name &&
+               particleFailedLoadCount_ == effect->GetLoadCount()) {
+        return true;
+    }
+    particleFailedKnown_ = false;
+    particleSourceName_ = object.name;
+    particleSourceLoadCount_ = effect->GetLoadCount();
+    effect->AddReference();
+    heldEffect_ = effect;
+    object.AddReference();
+    heldObject_ = &object;
+    particleBuilding_.store(1, std::memory_order_release);
+    if (threadBuilding_ && managers_.worker)
+        return RunOrPost(&CInstanceView::CreateParticleEffectViewJob);
+    if (!CreateParticleEffectViewJob()) {
+        particleFailed_.store(false, std::memory_order_relaxed);
+        particleFailedKnown_ = true;
+        particleFailedName_ = particleSourceName_;
+        particleFailedLoadCount_ = particleSourceLoadCount_;
+        ReleaseHeldParticleSource();
+        return false;
+    }
+    if (!GetParticleView()->PrepareResources(engine))
+        return false;
+    ReleaseHeldParticleSource();
+    return true;
+}
+
+bool CInstanceView::CreateParticleEffectViewJob()
+{
+    if (GetParticleView() || !heldEffect_)
+        return FailJob(particleFailed_, particleBuilding_);
+    auto* made = new CParticleEffectView(managers_.sounds);
+    made->SetGameTextureManager(managers_.gameTextures);
+    made->SetResourceManager(managers_.resources);
+    if (!made->Initialize(heldEffect_, managers_.surfaceTextures)) {
+        ReportSealEngineError(Sjis("パーティクルエフェクト【 %s 】\nの読み込みに失敗しました"),
+                              heldEffect_->GetName().c_str());
+        made->ReleaseReference();
+        return FailJob(particleFailed_, particleBuilding_);
+    }
+    particleView_.store(made, std::memory_order_release);
+    EndBuild(particleBuilding_);
+    return true;
+}
+
+bool CInstanceView::UpdateParticleEffectView(CInstance& object, const math::Vector3& cameraPosition,
+                                             const math::Vector3& up, const math::Vector3& right,
+                                             const math::Matrix4& view, const math::Matrix4& projection,
+                                             std::int32_t elapsed, IGraphEngine* engine)
+{
+    CParticleEffectView* particles = GetParticleView();
+    if (!particles || IsSet(particleBuilding_))
+        return true;
+    if (!particles->Update(&object, object.motionState.mode, object.motionState.frame, cameraPosition, up, right,
+                           view, projection, elapsed, engine))
+        return ReportSealEngineError("%s", Sjis("パーティクルエフェクトビューのビルドに失敗しました"));
+    return true;
+}
+
+// ---- Debug lines ----
+
+bool CInstanceView::UpdateLineList(CInstance& object, IGraphEngine* engine)
+{
+    if (!HasDebugLines(object)) {
+        DeleteLineView();
+        return true;
+    }
+    if (!lineView_)
+        lineView_ = NewLineView();
+    if (!lineView_)
+        return true;
+    const auto& flags = object.lineFlags;
+    const bool depthTest = flags.size() < 1 || flags[0] != 0;
+    const bool depthWrite = flags.size() < 2 || flags[1] != 0;
+    return FillLineView(lineView_, object, depthTest, depthWrite, engine);
+}
+
+// ---- Per frame ----
+
+bool CInstanceView::UpdateFrame(CInstance& object, const math::Vector3& cameraPosition, const math::Vector3& up,
+                                const math::Vector3& right, const math::Matrix4& view,
+                                const math::Matrix4& projection, const std::vector<int>& debugSettings,
+                                std::int32_t elapsed, IGraphEngine* engine, int shadowMode)
+{
+    if (!visible_)
+        return true;
+    switch (kind_) {
+    case 1: return UpdatePolyObject(object, view, elapsed);
+    case 2:
+        if (GetMotionObject() && !UpdateMotionObject(object, view, elapsed, shadowMode))
+            return false;
+        return UpdateShadowSphere(engine, Truthy(debugSettings, 2));
+    case 3: return UpdateBillboard(object, view, up, right);
+    case 8: return UpdateParticleEffectView(object, cameraPosition, up, right, view, projection, elapsed, engine);
+    case 9: return UpdateLineList(object, engine);
+    default: return true;
+    }
+}
+
+void CInstanceView::AddToDrawList(CDrawInstanceList& list)
+{
+    if (!visible_)
+        return;
+    switch (kind_) {
+    case 1:
+        if (CPolyObject* poly = BuiltPolyObject())
+            AddPolyObject(poly, list);
+        break;
+    case 2:
+        if (CMotionObject* motion = BuiltMotionObject()) {
+            AddMotionObject(motion, list);
+            if (shadowSphere_)
+                AddShadowSphere(shadowSphere_, list);
+        }
+        break;
+    case 3:
+        if (CBillboard* billboard = BuiltBillboard())
+            AddBillboard(billboard, list);
+        break;
+    case 8:
+        if (CParticleEffectView* particles = BuiltParticleView())
+            list.Add(particles);
+        break;
+    case 9:
+        if (lineView_)
+            AddLineView(lineView_, list);
+        break;
+    default: break;
+    }
+}
+
+bool CInstanceView::MatchesInstance(const CInstance& object, bool debugNormals) const
+{
+    if (object.kind != kind_)
+        return false;
+    switch (kind_) {
+    case 1:
+        if (CPolyObject* poly = GetPolyObject(); poly && !IsSet(polyBuilding_)) {
+            const CPolyData* data = object.GetPolyData();
+            return data && PolyObjectSource(poly) == data;
+        }
+        return true;
+    case 2:
+        if (CMotionObject* motion = GetMotionObject(); motion && !IsSet(motionBuilding_))
+            return MotionObjectSource(motion) == object.GetPolyData() &&
+                MotionObjectDebugNormals(motion) == debugNormals;
+        return true;
+    case 3:
+        if (CBillboard* billboard = GetBillboard(); billboard && !IsSet(billboardBuilding_))
+            return BillboardIsLoaded(billboard, object.name, object.billboardFrames);
+        return true;
+    case 8:
+        if (CParticleEffectView* particles = GetParticleView(); particles && !IsSet(particleBuilding_)) {
+            const CParticleEffect* effect = object.GetParticleEffect();
+            return effect && particles->MatchesSource(object.name, effect->GetLoadCount());
+        }
+        return true;
+    default: return true;
+    }
+}
+
+void CInstanceView::PrepareDraw()
+{
+    if (!visible_)
+        return;
+    if (CPolyObject* poly = BuiltPolyObject())
+        SetPolyObjectMeshDrawParams(poly);
+    if (CMotionObject* motion = BuiltMotionObject())
+        SetMotionObjectMeshDrawParams(motion);
+    if (CParticleEffectView* particles = BuiltParticleView())
+        particles->Draw();
+}
+
+bool CInstanceView::DrawShadow(CRenderParam& params, IGraphEngine* engine, int shadowMode)
+{
+    if (!visible_)
+        return true;
+    if (CPolyObject* poly = BuiltPolyObject(); poly && !DrawPolyObjectShadow(poly, params, engine))
+        return false;
+    if (CMotionObject* motion = BuiltMotionObject())
+        return DrawMotionObjectShadow(motion, params, engine, shadowMode);
+    return true;
+}
+
+void CInstanceView::CollectSphereVolume(CSphereVolumeList& spheres)
+{
+    if (!visible_ || kind_ != 2)
+        return;
+    if (CMotionObject* motion = BuiltMotionObject(); motion && MotionObjectCastsShadow(motion))
+        AddMotionObjectSphere(motion, spheres);
+}
+
+bool CInstanceView::BuildParticleCamera(CInstance* object, ParticleCameraRecord& camera)
+{
+    if (kind_ != 8)
+        return true;
+    CParticleEffectView* particles = BuiltParticleView();
+    if (!particles)
+        return true;
+    if (!particles->Build(object, camera))
+        return ReportSealEngineError("%s", Sjis("パーティクルエフェクトビューのカメラビルドに失敗しました"));
+    return true;
+}
+
+// ---- The list ----
+
+CInstanceViewList::~CInstanceViewList() { Resize(0); }
+
+CInstanceView* CInstanceViewList::Get(std::int32_t slot) const
+{
+    if (slot < 0 || slot >= GetCount())
+        return nullptr;
+    return views_[std::size_t(slot)];
+}
+
+void CInstanceViewList::SetThreadBuilding(bool on)
+{
+    threadBuilding_ = on;
+    for (CInstanceView* view : views_)
+        if (view)
+            view->SetThreadBuilding(on);
+}
+
+void CInstanceViewList::Resize(std::int32_t n)
+{
+    const std::size_t size = n > 0 ? std::size_t(n) : 0;
+    while (views_.size() > size) {
+        delete views_.back();
+        views_.pop_back();
+    }
+    views_.resize(size, nullptr);
+}
+
+bool CInstanceViewList::Sync(const CInstanceList& objects, const std::vector<int>& debugSettings,
+                             CSurfaceTextureManager* surfaces, IGraphEngine* engine)
+{
+    Resize(objects.GetSlotCount());
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        CInstance* object = objects.Get(std::int32_t(i));
+        CInstanceView*& view = views_[i];
+        if (!object) {
+            delete view;
+            view = nullptr;
+            continue;
+        }
+        if (!view) {
+            InstanceViewManagers managers = managers_;
+            managers.surfaceTextures = surfaces;
+            view = new CInstanceView(managers, threadBuilding_);
+        }
+        if (!view->Sync(*object, debugSettings, engine))
+            return false;
+    }
+    return true;
+}
+
+bool CInstanceViewList::UpdateFrame(const CInstanceList& objects, const math::Vector3& cameraPosition,
+                                    const math::Vector3& up, const math::Vector3& right, const math::Matrix4& view,
+                                    const math::Matrix4& projection, const std::vector<int>& debugSettings,
+                                    std::int32_t elapsed, IGraphEngine* engine, int shadowMode)
+{
+    if (GetCount() < objects.GetSlotCount())
+        return false;
+    for (std::int32_t i = 0; i < objects.GetSlotCount(); ++i) {
+        CInstance* object = objects.Get(i);
+        CInstanceView* instanceView = views_[std::size_t(i)];
+        if (!object || !instanceView)
+            continue;
+        if (!instanceView->UpdateFrame(*object, cameraPosition, up, right, view, projection, debugSettings, elapsed,
+                                       engine, shadowMode))
+            return false;
+    }
+    return true;
+}
+
+void CInstanceViewList::BuildDrawList(CDrawInstanceList& list)
+{
+    list.Clear();
+    for (CInstanceView* view : views_)
+        if (view)
+            view->AddToDrawList(list);
+}
+
+void CInstanceViewList::PrepareDraw()
+{
+    for (CInstanceView* view : views_)
+        if (view)
+            view->PrepareDraw();
+}
+
+bool CInstanceViewList::DrawShadows(CRenderParam& params, IGraphEngine* engine, int shadowMode)
+{
+    for (CInstanceView* view : views_)
+        if (view && !view->DrawShadow(params, engine, shadowMode))
+            return false;
+    return true;
+}
+
+void CInstanceViewList::CollectSphereVolumes(CSphereVolumeList& spheres)
+{
+    for (CInstanceView* view : views_)
+        if (view)
+            view->CollectSphereVolume(spheres);
+}
+
+bool CInstanceViewList::BuildParticleCameras(const CInstanceList& objects, ParticleCameraRecord& camera)
+{
+    if (GetCount() < objects.GetSlotCount())
+        return false;
+    for (std::int32_t i = 0; i < GetCount(); ++i) {
+        CInstanceView* view = views_[std::size_t(i)];
+        if (view && !view->BuildParticleCamera(objects.Get(i), camera))
+            return false;
+    }
+    return true;
+}
+
+bool CInstanceViewList::IsBuilding() const
+{
+    for (const CInstanceView* view : views_)
+        if (view && view->IsBuilding())
+            return true;
+    return false;
+}
+
+bool CInstanceViewList::MatchesInstances(const CInstanceList& objects, bool debugNormals) const
+{
+    if (GetCount() < objects.GetSlotCount())
+        return false;
+    for (std::int32_t i = 0; i < objects.GetSlotCount(); ++i) {
+        const CInstance* object = objects.Get(i);
+        const CInstanceView* view = views_[std::size_t(i)];
+        if (!object && !view)
+            continue;
+        if (!object || !view || !view->MatchesInstance(*object, debugNormals))
+            return false;
+    }
+    return true;
+}
+
+} // namespace sealengine

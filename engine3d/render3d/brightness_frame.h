@@ -1,0 +1,12 @@
+#pragma once
+
+namespace sealengine {
+
+// A post-effect frame the scene view only constructs and releases; no pass
+// draws it.
+class CBrightnessFrame {
+public:
+    void Release() {}
+};
+
+} // namespace sealengine

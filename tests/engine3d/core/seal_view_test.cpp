@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/interfaces/surface.h"
+#include "engine3d/core/device_thread.h"
+#include "engine3d/core/error_report.h"
+#include "engine3d/core/resource_manager.h"
+#include "engine3d/core/seal_model.h"
+#include "engine3d/core/seal_view.h"
+#include "render/surface_factory.h"
+#include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/support/fake_graph_engine.h"
+#include "tests/support/message_capture.h"
+
+namespace sealengine {
+namespace {
+
+using testsupport::FakeGraphEngine;
+
+// A render target that logs its passes into the engine's events.
+class FakeTarget final : public IRenderTexture {
+public:
+    explicit FakeTarget(FakeGraphEngine& engine) : engine_(engine) {}
+    int AddRef() override { return ++refs; }
+    int Release() override { return --refs; }
+    bool Create(int w, int h, int, int format, int, bool) override
+    {
+        width = w, height = h, formatKind = format;
+        return true;
+    }
+    void ReleaseTexture() override {}
+    bool IsCreated() override { return true; }
+    bool BeginRender() override { return engine_.Record("begin " + std::to_string(formatKind)), true; }
+    bool EndRender() override { return engine_.Record("end " + std::to_string(formatKind)), true; }
+    int GetWidth() override { return width; }
+    int GetHeight() override { return height; }
+    bool SetToStage(int) override { return true; }
+    bool RemoveFromStage(int) override { return true; }
+    bool ReadBack(ISurface* surface) override
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                unsigned char* pixel = surface->GetPixelAddress(x, y);
+                pixel[0] = 10, pixel[1] = 20, pixel[2] = static_cast<unsigned char>(x);
+            }
+        return true;
+    }
+
+    int refs = 1;
+    int width = 0, height = 0, formatKind = 0;
+
+private:
+    FakeGraphEngine& engine_;
+};
+
+class FakeViewport final : public IViewport {
+public:
+    explicit FakeViewport(FakeGraphEngine& engine) : engine_(engine) {}
+    int AddRef() override { return ++refs; }
+    int Release() override { return --refs; }
+    bool Apply() override { return engine_.Record("viewport"), true; }
+    bool Restore() override { return engine_.Record("restore viewport"), true; }
+    int GetX() override { return 0; }
+    int GetY() override { return 0; }
+    int GetWidth() override { return 0; }
+    int GetHeight() override { return 0; }
+    float GetMinZ() override { return 0; }
+    float GetMaxZ() override { return 1; }
+    void SetRect(int, int, int, int, float, float) override {}
+    int refs = 1;
+
+private:
+    FakeGraphEngine& engine_;
+};
+
+// An opaque drawable that logs every pass it is asked to draw.
+class FakeDrawable final : public CDrawInstance {
+public:
+    explicit FakeDrawable(FakeGraphEngine& engine) : engine_(engine) {}
+    bool Draw(int pass, CRenderer*, IGraphEngine*) override
+    {
+        return engine_.Record("pass " + std::to_string(pass)), pass != failPass;
+    }
+    bool IsTransparent() override { return false; }
+    float GetDepth() override { return 0; }
+    std::uintptr_t GetSortKey(bool) override { return 0; }
+    int failPass = -1;
+
+private:
+    FakeGraphEngine& engine_;
+};
+
+class TestView final : public CSealView {
+public:
+    TestView() : CSealView(nullptr, nullptr, nullptr) {}
+    FakeDrawable* drawable = nullptr;
+
+protected:
+    void CollectDrawables(CDrawInstanceList& list) override { list.Add(drawable); }
+};
+
+class SealViewTest : public testing::Test {
+protected:
+    SealViewTest()
+    {
+        SetSealEngineMainThread(std::this_thread::get_id());
+        SetDeviceThread(std::this_thread::get_id());
+        engine.makeTexture = [this] { return &table; };
+        engine.makeRenderTexture = [this] {
+            targets.push_back(std::make_unique<FakeTarget>(engine));
+            return targets.back().get();
+        };
+        engine.makeViewport = [this] {
+            viewports.push_back(std::make_unique<FakeViewport>(engine));
+            return viewports.back().get();
+        };
+        view.SetResourceManager(&resources);
+        model.Init();
+        model.SetDrawMode(3);
+        model.viewport = {0, 0, 4, 3};
+    }
+
+    // Builds and draws one frame, recording from the draw on.
+    bool Frame()
+    {
+        if (!view.Build(16))
+            return false;
+        engine.recordEvents = true;
+        engine.events.clear();
+        const bool drawn = view.Draw();
+        engine.recordEvents = false;
+        return drawn;
+    }
+    std::vector<std::string> Passes() const
+    {
+        std::vector<std::string> passes;
+        for (const std::string& e : engine.events)
+            if (e.rfind("pass ", 0) == 0)
+                passes.push_back(e);
+        return passes;
+    }
+
+    FakeGraphEngine engine;
+    shadertest::FakeTexture table;
+    std::vector<std::unique_ptr<FakeTarget>> targets;
+    std::vector<std::unique_ptr<FakeViewport>> viewports;
+    RefPtr<ISurfaceFactory> factory = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
+    CResourceManager resources{nullptr, nullptr, factory.Get()};
+    CSealModel model{nullptr};
+    TestView view;
+    FakeDrawable drawable{engine};
+};
+
+TEST_F(SealViewTest, EffectiveShaderLevelAndWhatItAllows)
+{
+    struct Case {
+        int requested;
+        bool sm2, sm3;
+        int level;
+    };
+    for (const Case& c : {Case{3, true, false, 2}, Case{3, false, false, 1}, Case{3, true, true, 3},
+                          Case{2, false, true, 1}, Case{2, true, true, 2}, Case{1, true, true, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.requested << " " << c.sm2 << c.sm3);
+        engine.shaderModel2 = c.sm2;
+        engine.shaderModel3 = c.sm3;
+        model.SetDrawMode(c.requested);
+        SceneSettings& s = model.settings;
+        s.shadowMode = 1;
+        s.ssaoStrength = 1;
+        s.softFogEdgeValue = 1;
+        s.renderOptions[2] = 1;
+        s.depthOfField = true;
+        ASSERT_TRUE(view.Init(&engine, &model));
+        ASSERT_TRUE(view.Build(1));
+        EXPECT_EQ(view.GetEffectiveShaderLevel(), c.level);
+        const bool above1 = c.level > 1;
+        EXPECT_EQ(view.AreShadowsActive(), above1);
+        EXPECT_EQ(!view.ShadowMaps().IsEmpty(), above1);
+        EXPECT_EQ(view.HasZMap(), above1);
+        EXPECT_EQ(view.HasSSAO(), above1 && c.sm3);
+        EXPECT_EQ(view.SceneTarget().IsCreated(), above1);
+        EXPECT_EQ(view.HasDOFFrame(), above1);
+        EXPECT_TRUE(Frame());
+    }
+}
+
+TEST_F(SealViewTest, ShadowMapsFollowTheDeviceAndTheSizeLevel)
+{
+    testsupport::MessageCapture boxes;
+    model.settings.shadowMode = 1;
+    engine.refusedFormat = 3; // no G16R16F targets
+    ASSERT_TRUE(view.Init(&engine, &model));
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(view.AreShadowsActive());
+    EXPECT_EQ(view.GetActiveShadowMode(), -1);
+
+    engine.refusedFormat = 0;
+    ASSERT_TRUE(view.Init(&engine, &model));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(view.ShadowMaps().GetRecreateCount(), 1) << "the same level keeps the maps";
+    model.settings.shadowMapLevel = 3;
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(view.ShadowMaps().GetRecreateCount(), 2);
+    EXPECT_EQ(targets.back()->width, 512);
+    model.settings.shadowMode = 0;
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(view.ShadowMaps().IsEmpty());
+    EXPECT_EQ(view.GetActiveShadowMode(), -1);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(SealViewTest, AnEmptySplitDepthListReadsZero)
+{
+    model.settings.shadowMode = 2;
+    model.settings.splitDepths.clear();
+    model.settings.splitValues1.clear();
+    ASSERT_TRUE(view.Init(&engine, &model));
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(view.Renderer().params.shadowFlag, 1);
+    EXPECT_EQ(view.Renderer().params.shadowParams[0].splitStart, 0.0f);
+    EXPECT_EQ(view.ShadowMaps().Get(2)->FarDepth(), 0.0f);
+
+    model.settings.splitDepths = {0.1f, 0.5f};
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(view.Renderer().params.shadowParams[0].splitStart, 0.1f);
+    EXPECT_EQ(view.ShadowMaps().Get(2)->NearDepth(), 0.5f) << "past the end takes the last entry";
+}
+
+TEST_F(SealViewTest, OnePassOrderOfAFrame)
+{
+    view.drawable = &drawable;
+    model.settings.renderOptions[0] = 1; // edges
+    model.settings.softFogEdgeValue = 1; // keeps the Z map
+    ASSERT_TRUE(view.Init(&engine, &model));
+    ASSERT_TRUE(Frame());
+    const std::vector<std::string> want = {
+        "blend 0",  "begin 2",    "clear",      "pass 3", "end 2",     "viewport", "pass 0",
+        "cull 1",   "pass 1",     "cull 2",     "colour off", "pass 2", "colour on", "pass 4",
+        "pass 5",   "restore viewport", "reset"};
+    EXPECT_EQ(engine.events, want);
+    EXPECT_EQ(view.BackCG().GetDrawCount(), 1);
+    EXPECT_EQ(view.Renderer().params.edgePass, 0);
+
+    // An empty scene still draws the back CG inside its viewport.
+    view.drawable = nullptr;
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(view.BackCG().GetDrawCount(), 2);
+    EXPECT_EQ(engine.events, (std::vector<std::string>{"blend 0", "begin 2", "clear", "end 2", "viewport", "cull 1",
+                                                       "cull 2", "colour off", "colour on", "restore viewport",
+                                                       "reset"}));
+
+    // SSAO-only display skips the depth and transparent passes.
+    view.drawable = &drawable;
+    model.settings.debugSettings[5] = 4;
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(Passes(), (std::vector<std::string>{"pass 3", "pass 0", "pass 1"}));
+
+    // A failing pass fails the draw with its message.
+    testsupport::MessageCapture boxes;
+    drawable.failPass = 0;
+    EXPECT_FALSE(Frame());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("非アルファインスタンス描画に失敗しました", 0), 0u);
+}
+
+TEST_F(SealViewTest, BadViewports)
+{
+    ASSERT_TRUE(view.Init(&engine, &model));
+    testsupport::MessageCapture boxes;
+    model.viewport = {-1, 0, 4, 3};
+    EXPECT_FALSE(Frame());
+    EXPECT_TRUE(boxes.texts.empty()) << "a negative corner fails without a message";
+
+    model.viewport = {0, 0, 0, 3};
+    EXPECT_FALSE(Frame());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("ビューポートの切り替えに失敗しました", 0), 0u);
+
+    // Sizes the device refuses fail the build once a target of that size is wanted.
+    model.settings.renderOptions[2] = 1;
+    for (const Viewport& vp : {Viewport{0, 0, 0, 3}, Viewport{0, 0, 40000, 3}, Viewport{0, 0, 4, -3}}) {
+        boxes.texts.clear();
+        model.viewport = vp;
+        EXPECT_FALSE(view.Build(1));
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0].rfind("レンダーターゲットの作成に失敗しました", 0), 0u);
+    }
+}
+
+TEST_F(SealViewTest, ReleaseThenInitRebuilds)
+{
+    model.settings.shadowMode = 1;
+    model.settings.renderOptions[2] = 1;
+    ASSERT_TRUE(view.Init(&engine, &model));
+    const int refs = engine.refs;
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(view.SceneTarget().IsCreated());
+    view.ReleaseDeviceObjects();
+    EXPECT_EQ(engine.refs, refs - 1);
+    EXPECT_EQ(view.GraphEngine(), nullptr);
+    EXPECT_EQ(view.Renderer().GetShader(), nullptr);
+    EXPECT_EQ(view.GetEffectiveShaderLevel(), 1);
+    EXPECT_TRUE(view.ShadowMaps().IsEmpty());
+    EXPECT_FALSE(view.SceneTarget().IsCreated());
+    EXPECT_FALSE(view.ZMapTarget().IsCreated());
+    for (const auto& target : targets)
+        EXPECT_EQ(target->refs, 0) << "every target given back";
+    for (const auto& viewport : viewports)
+        EXPECT_EQ(viewport->refs, 0);
+    EXPECT_TRUE(view.Build(1)) << "no engine: nothing to do";
+
+    ASSERT_TRUE(view.Init(&engine, &model));
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(view.GetEffectiveShaderLevel(), 3);
+    EXPECT_TRUE(view.AreShadowsActive());
+    EXPECT_TRUE(view.SceneTarget().IsCreated());
+    EXPECT_TRUE(view.ZMapTarget().IsCreated());
+}
+
+TEST_F(SealViewTest, InitFailsWithTheRendererMessage)
+{
+    testsupport::MessageCapture boxes;
+    engine.makeTexture = nullptr; // no specular table
+    EXPECT_FALSE(view.Init(&engine, &model));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("レンダラの初期化に失敗しました", 0), 0u);
+}
+
+TEST_F(SealViewTest, HistogramCountsBlueGreenAndRed)
+{
+    ASSERT_TRUE(view.Init(&engine, &model));
+    std::int32_t counts[256] = {};
+    ASSERT_TRUE(view.GetHistogram(counts));
+    EXPECT_EQ(counts[10], 12);
+    EXPECT_EQ(counts[20], 12);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(counts[x], 3) << x;
+    for (const auto& target : targets)
+        EXPECT_EQ(target->refs, 0) << "the temporary target is released";
+}
+
+} // namespace
+} // namespace sealengine
