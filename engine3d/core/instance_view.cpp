@@ -7,12 +7,19 @@
 #include "engine3d/core/error_report.h"
 #include "engine3d/core/instance.h"
 #include "engine3d/core/instance_list.h"
+#include "engine3d/model/debug_draw.h"
 #include "engine3d/model/game_texture.h"
+#include "engine3d/model/mesh.h"
+#include "engine3d/model/motion_object.h"
+#include "engine3d/model/poly_object.h"
+#include "engine3d/model/sphere_volume.h"
 #include "engine3d/model/motion.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/particle/particle_effect.h"
 #include "engine3d/particle/particle_effect_view.h"
+#include "engine3d/render3d/billboard.h"
 #include "engine3d/render3d/drawable.h"
+#include "engine3d/render3d/line_list_view.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {
@@ -21,21 +28,59 @@ using platform::text::Sjis;
 
 // ---- Drawables of other parts of the engine ----
 //
-// Each call into the poly object, motion object, shadow sphere, billboard and
-// line list view stays in one function of this section. Until those classes
-// join the engine nothing of theirs can be made: their creation answers null
-// and the operations on a (never existing) object do nothing.
+// Each call into the drawables stays in one function of this section.
 namespace {
 
-// Made from the polygon data with bounds; null on failure, nothing kept.
-CPolyObject* NewPolyObject(CPolyData*, CResourceManager*, CSurfaceTextureManager*) { return nullptr; }
-bool CreatePolyObjectDeviceObjects(CPolyObject*, IGraphEngine*) { return false; }
-const CPolyData* PolyObjectSource(const CPolyObject*) { return nullptr; }
-void ReleasePolyObject(CPolyObject*) {}
-bool UpdatePolyObjectState(CPolyObject*, CInstance&, const math::Matrix4&, std::int32_t) { return true; }
-void AddPolyObject(CPolyObject*, CDrawInstanceList&) {}
-void SetPolyObjectMeshDrawParams(CPolyObject*) {}
-bool DrawPolyObjectShadow(CPolyObject*, CRenderParam&, IGraphEngine*) { return true; }
+void CopyColour(const CInstance::Color& from, float to[4])
+{
+    to[0] = from.r, to[1] = from.g, to[2] = from.b, to[3] = from.a;
+}
+
+bool EdgeFlag(const CInstance& object) { return object.lineFlags.size() > 2 && object.lineFlags[2] != 0; }
+
+CPolyObject* NewPolyObject(CPolyData* data, CResourceManager* resources, CSurfaceTextureManager* surfaces)
+{
+    auto* made = new CPolyObject;
+    made->resourceManager = resources;
+    if (!made->Create(data, true, surfaces)) {
+        made->Release();
+        return nullptr;
+    }
+    return made;
+}
+bool CreatePolyObjectDeviceObjects(CPolyObject* poly, IGraphEngine* engine) { return poly->CreateDeviceObjects(engine); }
+const CPolyData* PolyObjectSource(const CPolyObject* poly) { return poly->GetPolyData(); }
+void ReleasePolyObject(CPolyObject* poly) { poly->Release(); }
+
+bool UpdatePolyObjectState(CPolyObject* poly, CInstance& object, const math::Matrix4& view, std::int32_t elapsed)
+{
+    const CInstance::Position at = object.GetPosition();
+    poly->position[0] = at.x, poly->position[1] = at.y, poly->position[2] = at.z;
+    poly->rotation = object.GetRotationMatrix();
+    poly->scale[0] = object.scale.x, poly->scale[1] = object.scale.y, poly->scale[2] = object.scale.z;
+    poly->shadow = object.drawFlags[0];
+    poly->shadowCasting = object.drawFlags[1];
+    poly->edge = EdgeFlag(object);
+    CopyColour(object.mulColor, poly->multiplyColour);
+    CopyColour(object.addColor, poly->addColour);
+    poly->alphaValue = object.alpha;
+    for (CMesh* mesh : poly->meshes.meshes) {
+        mesh->alphaValue = object.alpha;
+        mesh->grayscale = object.meshValue;
+    }
+    return poly->UpdateTransform(view, float(elapsed));
+}
+void AddPolyObject(CPolyObject* poly, CDrawInstanceList& list) { poly->AddToDrawList(list); }
+void SetPolyObjectMeshDrawParams(CPolyObject* poly) { poly->SetMeshDrawParams(false); }
+
+// The shadow map's caster target, which the renderer does not carry yet:
+// without one the casters draw nothing.
+IShadowCasterTarget* ShadowCasterTarget(CRenderer*) { return nullptr; }
+bool DrawPolyObjectShadow(CPolyObject* poly, CRenderer* renderer, IGraphEngine* engine)
+{
+    IShadowCasterTarget* caster = ShadowCasterTarget(renderer);
+    return !caster || poly->DrawShadow(caster, engine);
+}
 
 struct MotionColourFactors {
     std::array<float, 4> multiply{1, 1, 1, 1};
@@ -45,48 +90,125 @@ struct MotionColourFactors {
     float frame = 0.0f;
 };
 
-CMotionObject* NewMotionObject(CPolyData*, bool, CResourceManager*, CSurfaceTextureManager*) { return nullptr; }
-bool CreateMotionObjectDeviceObjects(CMotionObject*, IGraphEngine*) { return false; }
-const CPolyData* MotionObjectSource(const CMotionObject*) { return nullptr; }
-bool MotionObjectDebugNormals(const CMotionObject*) { return false; }
-void ReleaseMotionObject(CMotionObject*) {}
-bool UpdateMotionObjectState(CMotionObject*, CInstance&, const MotionColourFactors&, const math::Matrix4&,
-                             std::int32_t, int)
+CMotionObject* NewMotionObject(CPolyData* data, bool debugNormals, CResourceManager*,
+                               CSurfaceTextureManager* surfaces)
 {
-    return true;
+    auto* made = new CMotionObject;
+    if (!made->Create(data, debugNormals, surfaces)) {
+        ReleaseReference(made);
+        return nullptr;
+    }
+    return made;
 }
-void AddMotionObject(CMotionObject*, CDrawInstanceList&) {}
-void SetMotionObjectMeshDrawParams(CMotionObject*) {}
-bool DrawMotionObjectShadow(CMotionObject*, CRenderParam&, IGraphEngine*, int) { return true; }
-bool MotionObjectCastsShadow(const CMotionObject*) { return false; }
-void AddMotionObjectSphere(const CMotionObject*, CSphereVolumeList&) {}
+bool CreateMotionObjectDeviceObjects(CMotionObject* motion, IGraphEngine* engine)
+{
+    return motion->CreateDeviceObjects(engine);
+}
+const CPolyData* MotionObjectSource(const CMotionObject* motion) { return motion->GetPolyData(); }
+bool MotionObjectDebugNormals(const CMotionObject* motion) { return motion->HasDebugNormals(); }
+void ReleaseMotionObject(CMotionObject* motion) { ReleaseReference(motion); }
 
-CMotionObjectShadowSphere* NewShadowSphere() { return nullptr; }
-void DeleteShadowSphereObject(CMotionObjectShadowSphere*) {}
+bool UpdateMotionObjectState(CMotionObject* motion, CInstance& object, const MotionColourFactors& factors,
+                             const math::Matrix4& view, std::int32_t elapsed, int shadowMode)
+{
+    const CInstance::Position at = object.GetPosition();
+    motion->SetPosition({at.x, at.y, at.z});
+    motion->SetRotation(object.angleY, object.angleX, object.angleZ);
+    motion->SetScale(object.scale);
+    motion->SetShadowSphereRadius(object.motionParam);
+    motion->SetShadowFlags(object.drawFlags[0], object.drawFlags[1]);
+    motion->SetEdge(EdgeFlag(object));
+
+    const CInstance::Color& m = object.mulColor;
+    const CInstance::Color& a = object.addColor;
+    const float multiply[4] = {m.r * factors.multiply[0], m.g * factors.multiply[1], m.b * factors.multiply[2],
+                               m.a * factors.multiply[3]};
+    const float add[4] = {a.r + factors.add[0], a.g + factors.add[1], a.b + factors.add[2], a.a + factors.add[3]};
+    CMeshList& meshes = motion->GetMeshList();
+    meshes.ApplyMulDiffuse(factors.data, factors.frame, multiply);
+    meshes.ApplyAddAmbient(factors.data, factors.frame, add);
+    meshes.ApplyMulAlpha(factors.data, factors.frame, object.alpha * factors.alpha);
+    for (CMesh* mesh : meshes.meshes)
+        mesh->grayscale = object.meshValue;
+    meshes.ApplyTextureAnime(factors.data, factors.frame);
+
+    if (!motion->HasBoneBaseMatrices()) {
+        std::vector<math::Matrix4> base;
+        if (object.GetBoneBaseMatrices(base))
+            motion->SetBoneBaseMatrices(std::move(base));
+    }
+    return motion->UpdateTransform(object.boneMatrices, view, float(elapsed), object.buildParam, shadowMode);
+}
+void AddMotionObject(CMotionObject* motion, CDrawInstanceList& list) { motion->AddToDrawList(list); }
+void SetMotionObjectMeshDrawParams(CMotionObject* motion) { motion->SetMeshDrawParams(); }
+bool DrawMotionObjectShadow(CMotionObject* motion, CRenderer* renderer, IGraphEngine* engine, int shadowMode)
+{
+    return motion->DrawShadow(renderer, engine, shadowMode);
+}
+bool MotionObjectCastsShadow(const CMotionObject* motion) { return motion->CastsShadow(); }
+void AddMotionObjectSphere(const CMotionObject* motion, CSphereVolumeList& spheres)
+{
+    spheres.Add(CSphereVolume(motion->GetCasterCentre(), motion->GetCasterRadius()));
+}
+
+CMotionObjectShadowSphere* NewShadowSphere() { return new CMotionObjectShadowSphere; }
+void DeleteShadowSphereObject(CMotionObjectShadowSphere* sphere) { delete sphere; }
 // Creates the sphere's device objects when missing, then places it on the
 // motion object's shadow-caster sphere.
-bool UpdateShadowSphereObject(CMotionObjectShadowSphere*, const CMotionObject*, IGraphEngine*) { return true; }
-void AddShadowSphere(CMotionObjectShadowSphere*, CDrawInstanceList&) {}
-
-CBillboard* NewBillboard(const std::string&, std::int32_t, CGameTextureManager*) { return nullptr; }
-bool CreateBillboardDeviceObjects(CBillboard*, IGraphEngine*) { return false; }
-bool BillboardIsLoaded(const CBillboard*, const std::string&, std::int32_t) { return false; }
-void ReleaseBillboardObject(CBillboard*) {}
-// Corners, texture coordinates, draw factor, grayscale, position, then the
-// billboard's update with the picture index.
-bool UpdateBillboardState(CBillboard*, CInstance&, std::int32_t, const math::Matrix4&, const math::Vector3&,
-                          const math::Vector3&)
+bool UpdateShadowSphereObject(CMotionObjectShadowSphere* sphere, const CMotionObject* motion, IGraphEngine* engine)
 {
-    return true;
+    if (!sphere->Sphere().IsCreated() && !sphere->Create(engine))
+        return false;
+    return sphere->SetVolume(CSphereVolume(motion->GetCasterCentre(), motion->GetCasterRadius()));
 }
-void AddBillboard(CBillboard*, CDrawInstanceList&) {}
+void AddShadowSphere(CMotionObjectShadowSphere* sphere, CDrawInstanceList& list) { list.Add(sphere); }
 
-// The object's debug lines: none until the scene object carries them.
-bool HasDebugLines(const CInstance&) { return false; }
-CLineListView* NewLineView() { return nullptr; }
-void DeleteLineViewObject(CLineListView*) {}
-bool FillLineView(CLineListView*, CInstance&, bool, bool, IGraphEngine*) { return true; }
-void AddLineView(CLineListView*, CDrawInstanceList&) {}
+CBillboard* NewBillboard(const std::string& name, std::int32_t frames, CGameTextureManager* textures)
+{
+    auto* made = new CBillboard;
+    made->SetGameTextureManager(textures);
+    if (!made->Load(name, frames)) {
+        made->Release();
+        return nullptr;
+    }
+    return made;
+}
+bool CreateBillboardDeviceObjects(CBillboard* billboard, IGraphEngine* engine)
+{
+    return billboard->CreateDeviceObjects(engine);
+}
+bool BillboardIsLoaded(const CBillboard* billboard, const std::string& name, std::int32_t frames)
+{
+    return billboard->IsLoaded(name, frames);
+}
+void ReleaseBillboardObject(CBillboard* billboard) { billboard->Release(); }
+// The object has at least four corners and texture-coordinate pairs.
+bool UpdateBillboardState(CBillboard* billboard, CInstance& object, std::int32_t image, const math::Matrix4& view,
+                          const math::Vector3& axisX, const math::Vector3& axisY)
+{
+    const CInstance::Position at = object.GetPosition();
+    billboard->SetPosition({at.x, at.y, at.z});
+    billboard->SetCorners({object.corners[0], object.corners[1], object.corners[2], object.corners[3]});
+    std::array<CBillboard::TexCoord, 4> uvs;
+    for (std::size_t i = 0; i < uvs.size(); ++i)
+        uvs[i] = {object.uvs[i][0], object.uvs[i][1]};
+    billboard->SetTexCoords(uvs);
+    billboard->SetDrawFactor(object.alpha);
+    billboard->SetGrayscale(object.meshValue);
+    return billboard->Update(view, image, axisX, axisY);
+}
+void AddBillboard(CBillboard* billboard, CDrawInstanceList& list) { list.Add(billboard); }
+
+bool HasDebugLines(const CInstance& object) { return !object.debugLines.empty(); }
+CLineListView* NewLineView() { return new CLineListView; }
+void DeleteLineViewObject(CLineListView* lines) { delete lines; }
+bool FillLineView(CLineListView* lines, CInstance& object, bool depthTest, bool depthWrites, IGraphEngine* engine)
+{
+    const CInstance::Color& c = object.mulColor;
+    return lines->UpdateVertexBuffer(engine, object.debugLines, math::Color{c.r, c.g, c.b, c.a}, depthTest,
+                                     depthWrites);
+}
+void AddLineView(CLineListView* lines, CDrawInstanceList& list) { list.Add(lines); }
 
 } // namespace
 
@@ -492,8 +614,8 @@ bool CInstanceView::UpdateShadowSphere(IGraphEngine* engine, bool on)
         DeleteShadowSphere();
         return true;
     }
-    CMotionObject* motion = GetMotionObject();
-    if (!motion || IsSet(motionBuilding_))
+    CMotionObject* motion = BuiltMotionObject();
+    if (!motion)
         return true;
     if (!shadowSphere_)
         shadowSphere_ = NewShadowSphere();
@@ -560,8 +682,8 @@ bool CInstanceView::CreateBillboardJob()
     return true;
 }
 
-bool CInstanceView::UpdateBillboard(CInstance& object, const math::Matrix4& view, const math::Vector3& up,
-                                    const math::Vector3& right)
+bool CInstanceView::UpdateBillboard(CInstance& object, const math::Matrix4& view, const math::Vector3& axisX,
+                                    const math::Vector3& axisY)
 {
     CBillboard* billboard = GetBillboard();
     if (!billboard || IsSet(billboardBuilding_))
@@ -569,7 +691,7 @@ bool CInstanceView::UpdateBillboard(CInstance& object, const math::Matrix4& view
     if (object.corners.size() < 4 || object.uvs.size() < 4)
         return false;
     const auto image = static_cast<std::int32_t>(std::trunc(object.motionState.frame));
-    return UpdateBillboardState(billboard, object, image, view, up, right);
+    return UpdateBillboardState(billboard, object, image, view, axisX, axisY);
 }
 
 // ---- Particle-effect view ----
@@ -646,14 +768,14 @@ bool CInstanceView::CreateParticleEffectViewJob()
 }
 
 bool CInstanceView::UpdateParticleEffectView(CInstance& object, const math::Vector3& cameraPosition,
-                                             const math::Vector3& up, const math::Vector3& right,
+                                             const math::Vector3& axisX, const math::Vector3& axisY,
                                              const math::Matrix4& view, const math::Matrix4& projection,
                                              std::int32_t elapsed, IGraphEngine* engine)
 {
     CParticleEffectView* particles = GetParticleView();
     if (!particles || IsSet(particleBuilding_))
         return true;
-    if (!particles->Update(&object, object.motionState.mode, object.motionState.frame, cameraPosition, up, right,
+    if (!particles->Update(&object, object.motionState.mode, object.motionState.frame, cameraPosition, axisY, axisX,
                            view, projection, elapsed, engine))
         return ReportSealEngineError("%s", Sjis("パーティクルエフェクトビューのビルドに失敗しました"));
     return true;
@@ -679,8 +801,8 @@ bool CInstanceView::UpdateLineList(CInstance& object, IGraphEngine* engine)
 
 // ---- Per frame ----
 
-bool CInstanceView::UpdateFrame(CInstance& object, const math::Vector3& cameraPosition, const math::Vector3& up,
-                                const math::Vector3& right, const math::Matrix4& view,
+bool CInstanceView::UpdateFrame(CInstance& object, const math::Vector3& cameraPosition, const math::Vector3& axisX,
+                                const math::Vector3& axisY, const math::Matrix4& view,
                                 const math::Matrix4& projection, const std::vector<int>& debugSettings,
                                 std::int32_t elapsed, IGraphEngine* engine, int shadowMode)
 {
@@ -692,8 +814,8 @@ bool CInstanceView::UpdateFrame(CInstance& object, const math::Vector3& cameraPo
         if (GetMotionObject() && !UpdateMotionObject(object, view, elapsed, shadowMode))
             return false;
         return UpdateShadowSphere(engine, Truthy(debugSettings, 2));
-    case 3: return UpdateBillboard(object, view, up, right);
-    case 8: return UpdateParticleEffectView(object, cameraPosition, up, right, view, projection, elapsed, engine);
+    case 3: return UpdateBillboard(object, view, axisX, axisY);
+    case 8: return UpdateParticleEffectView(object, cameraPosition, axisX, axisY, view, projection, elapsed, engine);
     case 9: return UpdateLineList(object, engine);
     default: return true;
     }
@@ -773,14 +895,14 @@ void CInstanceView::PrepareDraw()
         particles->Draw();
 }
 
-bool CInstanceView::DrawShadow(CRenderParam& params, IGraphEngine* engine, int shadowMode)
+bool CInstanceView::DrawShadow(CRenderer* renderer, IGraphEngine* engine, int shadowMode)
 {
     if (!visible_)
         return true;
-    if (CPolyObject* poly = BuiltPolyObject(); poly && !DrawPolyObjectShadow(poly, params, engine))
+    if (CPolyObject* poly = BuiltPolyObject(); poly && !DrawPolyObjectShadow(poly, renderer, engine))
         return false;
     if (CMotionObject* motion = BuiltMotionObject())
-        return DrawMotionObjectShadow(motion, params, engine, shadowMode);
+        return DrawMotionObjectShadow(motion, renderer, engine, shadowMode);
     return true;
 }
 
@@ -857,7 +979,7 @@ bool CInstanceViewList::Sync(const CInstanceList& objects, const std::vector<int
 }
 
 bool CInstanceViewList::UpdateFrame(const CInstanceList& objects, const math::Vector3& cameraPosition,
-                                    const math::Vector3& up, const math::Vector3& right, const math::Matrix4& view,
+                                    const math::Vector3& axisX, const math::Vector3& axisY, const math::Matrix4& view,
                                     const math::Matrix4& projection, const std::vector<int>& debugSettings,
                                     std::int32_t elapsed, IGraphEngine* engine, int shadowMode)
 {
@@ -868,7 +990,7 @@ bool CInstanceViewList::UpdateFrame(const CInstanceList& objects, const math::Ve
         CInstanceView* instanceView = views_[std::size_t(i)];
         if (!object || !instanceView)
             continue;
-        if (!instanceView->UpdateFrame(*object, cameraPosition, up, right, view, projection, debugSettings, elapsed,
+        if (!instanceView->UpdateFrame(*object, cameraPosition, axisX, axisY, view, projection, debugSettings, elapsed,
                                        engine, shadowMode))
             return false;
     }
@@ -890,10 +1012,10 @@ void CInstanceViewList::PrepareDraw()
             view->PrepareDraw();
 }
 
-bool CInstanceViewList::DrawShadows(CRenderParam& params, IGraphEngine* engine, int shadowMode)
+bool CInstanceViewList::DrawShadows(CRenderer* renderer, IGraphEngine* engine, int shadowMode)
 {
     for (CInstanceView* view : views_)
-        if (view && !view->DrawShadow(params, engine, shadowMode))
+        if (view && !view->DrawShadow(renderer, engine, shadowMode))
             return false;
     return true;
 }

@@ -26,7 +26,7 @@ class CParticleEffect;
 class CParticleEffectView;
 class CPolyData;
 class CPolyObject;
-class CRenderParam;
+class CRenderer;
 class CResourceManager;
 class CSoundManager;
 class CSphereVolumeList;
@@ -64,8 +64,9 @@ public:
     // Creates, finishes or replaces the drawable the object's kind needs.
     bool Sync(CInstance& object, const std::vector<int>& debugSettings, IGraphEngine* engine);
     // Copies the object's state into the drawable; nothing while hidden.
-    bool UpdateFrame(CInstance& object, const math::Vector3& cameraPosition, const math::Vector3& up,
-                     const math::Vector3& right, const math::Matrix4& view, const math::Matrix4& projection,
+    // axisX and axisY: the camera's (1, 0, 0) and (0, 1, 0) in world space.
+    bool UpdateFrame(CInstance& object, const math::Vector3& cameraPosition, const math::Vector3& axisX,
+                     const math::Vector3& axisY, const math::Matrix4& view, const math::Matrix4& projection,
                      const std::vector<int>& debugSettings, std::int32_t elapsed, IGraphEngine* engine,
                      int shadowMode);
     // Only built drawables of a shown object go in.
@@ -84,18 +85,18 @@ public:
     bool UpdateShadowSphere(IGraphEngine* engine, bool on);
     bool BuildBillboard(CInstance& object, IGraphEngine* engine);
     bool CreateBillboardJob();
-    bool UpdateBillboard(CInstance& object, const math::Matrix4& view, const math::Vector3& up,
-                         const math::Vector3& right);
+    bool UpdateBillboard(CInstance& object, const math::Matrix4& view, const math::Vector3& axisX,
+                         const math::Vector3& axisY);
     bool BuildParticleEffectView(CInstance& object, IGraphEngine* engine);
     bool CreateParticleEffectViewJob();
-    bool UpdateParticleEffectView(CInstance& object, const math::Vector3& cameraPosition, const math::Vector3& up,
-                                  const math::Vector3& right, const math::Matrix4& view,
+    bool UpdateParticleEffectView(CInstance& object, const math::Vector3& cameraPosition, const math::Vector3& axisX,
+                                  const math::Vector3& axisY, const math::Matrix4& view,
                                   const math::Matrix4& projection, std::int32_t elapsed, IGraphEngine* engine);
     bool UpdateLineList(CInstance& object, IGraphEngine* engine);
 
     // The list's share of a frame: the per-view steps of its loops.
     void PrepareDraw();
-    bool DrawShadow(CRenderParam& params, IGraphEngine* engine, int shadowMode);
+    bool DrawShadow(CRenderer* renderer, IGraphEngine* engine, int shadowMode);
     void CollectSphereVolume(CSphereVolumeList& spheres);
     bool BuildParticleCamera(CInstance* object, ParticleCameraRecord& camera);
 
@@ -213,14 +214,14 @@ public:
     // One view per object slot, each synced; false at the first failure.
     bool Sync(const CInstanceList& objects, const std::vector<int>& debugSettings,
               CSurfaceTextureManager* surfaces, IGraphEngine* engine);
-    bool UpdateFrame(const CInstanceList& objects, const math::Vector3& cameraPosition, const math::Vector3& up,
-                     const math::Vector3& right, const math::Matrix4& view, const math::Matrix4& projection,
+    bool UpdateFrame(const CInstanceList& objects, const math::Vector3& cameraPosition, const math::Vector3& axisX,
+                     const math::Vector3& axisY, const math::Matrix4& view, const math::Matrix4& projection,
                      const std::vector<int>& debugSettings, std::int32_t elapsed, IGraphEngine* engine,
                      int shadowMode);
     // Empties the list, then adds every view's built drawables.
     void BuildDrawList(CDrawInstanceList& list);
     void PrepareDraw();
-    bool DrawShadows(CRenderParam& params, IGraphEngine* engine, int shadowMode);
+    bool DrawShadows(CRenderer* renderer, IGraphEngine* engine, int shadowMode);
     // The shadow-caster spheres of the shown motion objects that cast shadows.
     void CollectSphereVolumes(CSphereVolumeList& spheres);
     bool BuildParticleCameras(const CInstanceList& objects, ParticleCameraRecord& camera);

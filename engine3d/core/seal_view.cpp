@@ -10,6 +10,7 @@
 #include "engine3d/core/resource_manager.h"
 #include "engine3d/core/seal_model.h"
 #include "engine3d/model/game_texture.h"
+#include "engine3d/particle/particle_effect_view.h"
 #include "engine3d/render3d/draw_order.h"
 #include "platform/text/sjis.h"
 
@@ -49,7 +50,22 @@ std::uint32_t ColourByte(float value)
 
 CSealView::CSealView(CSoundManager* sounds, thread::CWorkerThreadManager* worker, CShaderManager* shaders)
     : sounds_(sounds), worker_(worker), view_(Identity()), projection_(Identity()), shaders_(shaders)
-{}
+{
+    instanceViews_.SetWorker(worker_);
+    instanceViews_.SetSoundManager(sounds_);
+}
+
+void CSealView::SetResourceManager(CResourceManager* resources)
+{
+    resources_ = resources;
+    instanceViews_.SetResourceManager(resources);
+}
+
+void CSealView::SetGameTextureManager(CGameTextureManager* textures)
+{
+    gameTextures_ = textures;
+    instanceViews_.SetGameTextureManager(textures);
+}
 
 CSealView::~CSealView() { ReleaseDeviceObjects(); }
 
@@ -79,12 +95,11 @@ bool CSealView::Init(IGraphEngine* engine, CSealModel* model)
     CheckDeviceThread("view init");
     ReleaseDeviceObjects();
     backCG_.SetGameTextures(gameTextures_);
-    if (!engine) {
-        // Nothing to draw with yet: the scene builds and draws nothing until
-        // an Init brings an engine.
-        model_ = model;
-        return true;
-    }
+    // Taken first: a view whose renderer failed still answers the loading
+    // query from its model, so that the scene can be suspended.
+    model_ = model;
+    if (!engine)
+        return true; // nothing to draw with until an Init brings an engine
     engine_ = engine;
     engine_->AddRef();
     shaderModel2_ = engine_->SupportsShaderModel2();
@@ -94,7 +109,6 @@ bool CSealView::Init(IGraphEngine* engine, CSealModel* model)
     canR32F_ = engine_->IsRenderTextureFormatSupported(kFormatR32F);
     if (!renderer_.Init(engine_, shaders_, resources_))
         return Fail("レンダラの初期化に失敗しました");
-    model_ = model;
     return true;
 }
 
@@ -136,7 +150,13 @@ void CSealView::SetThreadLoading(bool on)
     threadLoadingCopy_ = on;
 }
 
-bool CSealView::ApplyDebugFlags() { return model_ && InstanceViewsMatch(DebugSetting(0) != 0); }
+bool CSealView::ApplyDebugFlags()
+{
+    if (!model_)
+        return false;
+    // Without an engine nothing is built, so there is nothing to wait for.
+    return !engine_ || InstanceViewsMatch(DebugSetting(0) != 0);
+}
 
 void CSealView::UpdateShaderLevel()
 {
@@ -162,9 +182,8 @@ bool CSealView::Build(int frameTime)
     const math::Vector3 position = model_->camera.position;
     if (DebugSetting(3) == 0 && !BuildParticleCameras())
         return Fail("インスタンスビューリストのカメラビルドに失敗しました");
-    math::Matrix4 inverse;
-    math::QuaternionToMatrix4(inverse, {-rotation.x, -rotation.y, -rotation.z, rotation.w});
-    cameraForward_ = math::TransformCoord(inverse, {0, 0, 1});
+    math::QuaternionToMatrix4(cameraAxes_, {-rotation.x, -rotation.y, -rotation.z, rotation.w});
+    cameraForward_ = math::TransformCoord(cameraAxes_, {0, 0, 1});
     cameraPosition_ = position;
     math::Matrix4 turn;
     math::QuaternionToMatrix4(turn, rotation);
@@ -177,7 +196,7 @@ bool CSealView::Build(int frameTime)
     surfaceTextures_.ReleaseUnused();
     if (!surfaceTextures_.CreateTextures(engine_, threadLoadingCopy_ && !allAtOnce_))
         return Fail("サーフェステクスチャの作成に失敗しました");
-    shadowCasters_.clear();
+    shadowCasters_.Clear();
     CollectShadowCasters();
 
     if (!UpdateShadowMaps() || !UpdateSceneTarget() || !UpdateDOFFrame() || !UpdateZMap() || !UpdateSSAO())
@@ -512,39 +531,67 @@ bool CSealView::GetHistogram(std::int32_t counts[256])
     return ok;
 }
 
-// The debug line view's share of the frame: lines of the scene's floor map,
-// copied in white.
+// The scene's own debug lines: those of its floor map, in white.
 bool CSealView::UpdateDebugLines()
 {
     if (DebugSetting(1) == 0)
         return true;
     std::vector<CLine> lines;
-    return model_->detection.GetDebugLines(lines);
+    return model_->detection.GetDebugLines(lines) &&
+           lineView_.UpdateVertexBuffer(engine_, lines, math::Color{1, 1, 1, 1}, true, true);
 }
 
-bool CSealView::DrawDebugLines() { return true; }
+bool CSealView::DrawDebugLines() { return lineView_.Draw(kPassOpaque, &renderer_, engine_); }
 
-void CSealView::ReleaseDebugLines() {}
+void CSealView::ReleaseDebugLines() { lineView_.ReleaseBuffer(); }
 
 // The instance view list's share of the frame.
-bool CSealView::SyncInstanceViews() { return true; }
+bool CSealView::SyncInstanceViews()
+{
+    return instanceViews_.Sync(model_->instances, model_->settings.debugSettings, &surfaceTextures_, engine_);
+}
 
-bool CSealView::BuildParticleCameras() { return true; }
+bool CSealView::BuildParticleCameras()
+{
+    const math::Quaternion rotation = model_->camera.GetRotation();
+    const math::Vector3 position = model_->camera.position;
+    ParticleCameraRecord camera;
+    camera.rotation[0] = rotation.x, camera.rotation[1] = rotation.y;
+    camera.rotation[2] = rotation.z, camera.rotation[3] = rotation.w;
+    camera.position[0] = position.x, camera.position[1] = position.y, camera.position[2] = position.z;
+    return instanceViews_.BuildParticleCameras(model_->instances, camera);
+}
 
-bool CSealView::UpdateInstanceViews(int) { return true; }
+bool CSealView::UpdateInstanceViews(int frameTime)
+{
+    const math::Vector3 right = math::TransformCoord(cameraAxes_, {1, 0, 0});
+    const math::Vector3 up = math::TransformCoord(cameraAxes_, {0, 1, 0});
+    return instanceViews_.UpdateFrame(model_->instances, cameraPosition_, right, up, view_, projection_,
+                                      model_->settings.debugSettings, frameTime, engine_, activeShadowMode_);
+}
 
-void CSealView::CollectShadowCasters() {}
+void CSealView::CollectShadowCasters() { instanceViews_.CollectSphereVolumes(shadowCasters_); }
 
-bool CSealView::DrawShadowCasters(CShadowMap&) { return true; }
+bool CSealView::DrawShadowCasters(CShadowMap&)
+{
+    return instanceViews_.DrawShadows(&renderer_, engine_, activeShadowMode_);
+}
 
-void CSealView::CollectDrawables(CDrawInstanceList&) {}
+void CSealView::CollectDrawables(CDrawInstanceList& list)
+{
+    instanceViews_.PrepareDraw();
+    instanceViews_.BuildDrawList(list);
+}
 
-void CSealView::ReleaseInstanceViews() {}
+void CSealView::ReleaseInstanceViews() { instanceViews_.Resize(0); }
 
-void CSealView::SetInstanceViewsThreadLoading(bool) {}
+void CSealView::SetInstanceViewsThreadLoading(bool on) { instanceViews_.SetThreadBuilding(on); }
 
-bool CSealView::InstanceViewsMatch(bool) { return true; }
+bool CSealView::InstanceViewsMatch(bool debugNormals)
+{
+    return instanceViews_.MatchesInstances(model_->instances, debugNormals);
+}
 
-bool CSealView::IsBuilding() const { return false; }
+bool CSealView::IsBuilding() const { return instanceViews_.IsBuilding(); }
 
 } // namespace sealengine

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "base/math/vector_math.h"
+#include "engine3d/core/instance_view.h"
+#include "engine3d/model/sphere_volume.h"
 #include "engine3d/model/surface_texture.h"
 #include "engine3d/render3d/back_cg_view.h"
 #include "engine3d/render3d/bloom_frame.h"
@@ -11,6 +13,7 @@
 #include "engine3d/render3d/dof_frame.h"
 #include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/glare_frame.h"
+#include "engine3d/render3d/line_list_view.h"
 #include "engine3d/render3d/render_target.h"
 #include "engine3d/render3d/renderer.h"
 #include "engine3d/render3d/split_shadow_map.h"
@@ -26,8 +29,6 @@ class CWorkerThreadManager;
 namespace sealengine {
 
 class CGameTextureManager;
-class CInstanceViewList;
-class CLineListView;
 class CResourceManager;
 class CSealModel;
 class CShaderManager;
@@ -69,8 +70,8 @@ public:
     // blue, green and red.
     bool GetHistogram(std::int32_t counts[256]);
 
-    void SetResourceManager(CResourceManager* resources) { resources_ = resources; }
-    void SetGameTextureManager(CGameTextureManager* textures) { gameTextures_ = textures; }
+    void SetResourceManager(CResourceManager* resources);
+    void SetGameTextureManager(CGameTextureManager* textures);
     void SetAllAtOnce(bool on) { allAtOnce_ = on; }
 
     int GetEffectiveShaderLevel() const { return shaderLevel_; }
@@ -84,6 +85,8 @@ public:
     bool HasSSAO() const { return ssaoOn_; }
     bool HasDOFFrame() const { return dofCreated_; }
     CBackCGView& BackCG() { return backCG_; }
+    CLineListView& DebugLines() { return lineView_; }
+    CInstanceViewList& InstanceViews() { return instanceViews_; }
     CSurfaceTextureManager& SurfaceTextures() { return surfaceTextures_; }
     IGraphEngine* GraphEngine() const { return engine_; }
 
@@ -126,15 +129,17 @@ private:
     std::atomic<bool> canR32F_{false};
     std::atomic<bool> shaderModel2_{false};
     std::atomic<bool> shaderModel3_{false};
+    CInstanceViewList instanceViews_;
     CSoundManager* sounds_;
     thread::CWorkerThreadManager* worker_;
     std::atomic<bool> threadLoading_{true};
     bool shadowsActive_ = false;
     int activeShadowMode_ = -1;
     CSplitShadowMap shadowMaps_;
-    std::vector<ShadowCasterSphere> shadowCasters_;
+    CSphereVolumeList shadowCasters_;
     math::Vector3 cameraPosition_{0, 0, 0};
     math::Vector3 cameraForward_{0, 0, 1};
+    math::Matrix4 cameraAxes_{}; // the rotation of the conjugate camera quaternion
     math::Matrix4 view_;
     math::Matrix4 projection_;
     IViewport* viewport_ = nullptr; // one reference, made on first use
@@ -149,6 +154,7 @@ private:
     bool ssaoOn_ = false;
     CSSAOFrame ssao_;
     CBackCGView backCG_;
+    CLineListView lineView_;
     std::atomic<bool> threadLoadingCopy_{true};
     bool allAtOnce_ = false;
     CResourceManager* resources_ = nullptr;

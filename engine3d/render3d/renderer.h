@@ -11,6 +11,7 @@ class IRenderTexture;
 
 namespace sealengine {
 
+class CDebugMode;
 class CDrawParam;
 class CLightParamList;
 class CResourceManager;
@@ -89,7 +90,7 @@ public:
     std::uint8_t shadowsOn = 0;
     float sceneFactor = 0.5f;
     int debugDisplayMode = 0;
-    const std::vector<int>* debugSettings = nullptr; // the scene's, not owned
+    const CDebugMode* debugSettings = nullptr; // the scene's, not owned
     // The filter type meshes ask for their textures (linear by default).
     int filterKind = 1;
 

@@ -13,7 +13,7 @@ bool CShadowMap::Create(int size, IGraphEngine* engine)
     return blurred_.Create(0, size, size, kShadowFormat, false, engine);
 }
 
-bool CShadowMap::Fit(int, const std::vector<ShadowCasterSphere>&, float nearDepth, float farDepth)
+bool CShadowMap::Fit(int, const CSphereVolumeList&, float nearDepth, float farDepth)
 {
     nearDepth_ = nearDepth;
     farDepth_ = farDepth;

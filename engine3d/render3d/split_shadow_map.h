@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/math/vector_math.h"
+#include "engine3d/model/sphere_volume.h"
 #include "engine3d/render3d/render_target.h"
 
 class IGraphEngine;
@@ -12,12 +13,6 @@ namespace sealengine {
 
 class CProjection;
 class CShaderManager;
-
-// A bounding sphere of a shadow-casting skinned model.
-struct ShadowCasterSphere {
-    math::Vector3 centre{0, 0, 0};
-    float radius = 0;
-};
 
 // What every shadow map of a frame shares: the light and the camera.
 struct ShadowSharedRecord {
@@ -35,7 +30,7 @@ public:
     bool Create(int size, IGraphEngine* engine);
     void Release() { blurred_.Release(); }
     bool Refresh() { return blurred_.IsCreated(); }
-    bool Fit(int fittingKind, const std::vector<ShadowCasterSphere>& casters, float nearDepth, float farDepth);
+    bool Fit(int fittingKind, const CSphereVolumeList& casters, float nearDepth, float farDepth);
     void SetMargin(float margin) { margin_ = margin; }
     float GetMargin() const { return margin_; }
     void SetShared(const ShadowSharedRecord& shared) { shared_ = shared; }

@@ -14,8 +14,17 @@
 #include "engine3d/particle/particle_effect.h"
 #include "engine3d/particle/particle_effect_view.h"
 #include "engine3d/render3d/drawable.h"
+#include "engine3d/model/motion_object.h"
+#include "engine3d/model/poly_data.h"
+#include "engine3d/model/sphere_volume.h"
+#include "engine3d/render3d/line_list_view.h"
+#include "engine3d/model/poly_object.h"
+#include "engine3d/model/surface_texture.h"
+#include "engine3d/render3d/billboard.h"
 #include "tests/engine3d/model/texture_fixture.h"
+#include "tests/support/recording_device.h"
 #include "tests/support/seal_error_capture.h"
+#include "tools/polc/pol_writer.h"
 
 namespace sealengine {
 namespace {
@@ -27,12 +36,23 @@ math::Matrix4 Identity()
     return m;
 }
 
-// Two effects, one of them with a sound, and a picture for the game texture
-// cache. The parameter turns thread building on.
+// A model without pictures; the size tells two models apart.
+std::vector<unsigned char> PlainCube(std::int32_t version)
+{
+    polfile::Model cube = polfile::Cube(version);
+    cube.materials[0].textures.clear();
+    for (auto& child : cube.materials[0].children)
+        child.textures.clear();
+    return polfile::Write(cube);
+}
+
+// Two models, two effects (one with a sound) and a billboard picture, plus a
+// picture for the game texture cache. The parameter turns thread building on.
 class InstanceViews : public ::testing::TestWithParam<bool> {
 protected:
     InstanceViews()
     {
+        pictures_.resources->SetBuilders({.polyData = BuildPolyData, .motionData = nullptr});
         objects_.SetResourceManager(pictures_.resources.get());
         objects_.SetLoadingMode(false);
         views_.SetWorker(&worker_);
@@ -40,6 +60,7 @@ protected:
         views_.SetGameTextureManager(pictures_.manager);
         views_.SetSoundManager(&sounds_);
         views_.SetThreadBuilding(GetParam());
+        engine_.cachedTexture = [this](ISurface*) { return engine_.CreateTexture(); };
     }
 
     // A new object of a kind that has loaded a name: its slot.
@@ -52,7 +73,7 @@ protected:
     }
     CInstance& Object(int i) { return *objects_.Get(i); }
     CInstanceView& View(int i) { return *views_.Get(i); }
-    bool Sync() { return views_.Sync(objects_, debug_, nullptr, nullptr); }
+    bool Sync() { return views_.Sync(objects_, debug_, &surfaces_, &engine_); }
     // Syncs, runs what the sync posted, and syncs again to finish it.
     void Build()
     {
@@ -63,6 +84,7 @@ protected:
     }
     int Drawn()
     {
+        EXPECT_TRUE(surfaces_.CreateTextures(&engine_, false));
         CDrawInstanceList list;
         list.Add(nullptr);
         views_.BuildDrawList(list);
@@ -70,18 +92,22 @@ protected:
     }
     bool Frame()
     {
-        return views_.UpdateFrame(objects_, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, Identity(), Identity(), debug_, 16,
-                                  nullptr, 0);
+        return views_.UpdateFrame(objects_, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, Identity(), Identity(), debug_, 16,
+                                  &engine_, 0);
     }
 
-    testtextures::Pictures pictures_{{{"loose.png", {2, 2, false}}},
-                                     {{"Fx\\Spark\\Spark.3de", {'f', 'x'}},
+    testtextures::Pictures pictures_{{{"loose.png", {2, 2, false}}, {"Bb\\tree\\tree.png", {2, 2, false}}},
+                                     {{"Model\\Cube\\Cube.pol", PlainCube(5)},
+                                      {"Model\\Ball\\Ball.pol", PlainCube(4)},
+                                      {"Fx\\Spark\\Spark.3de", {'f', 'x'}},
                                       {"Fx\\Boom\\Boom.3de", {'f', 'x'}},
                                       {"Fx\\Boom\\Boom.wav", {1, 2, 3}}}};
     testsupport::SealErrorCapture errors_;
     thread::CWorkerThreadManager worker_;
     CInstanceList objects_{&worker_};
     CSoundManager sounds_;
+    testsupport::RecordingGraphEngine engine_;
+    CSurfaceTextureManager surfaces_;
     CInstanceViewList views_;
     std::vector<int> debug_ = std::vector<int>(6, 0);
 };
@@ -126,6 +152,129 @@ TEST_P(InstanceViews, ADrawableIsMadeThenFinishedOnTheMainThread)
     EXPECT_TRUE(views_.MatchesInstances(objects_, false));
     EXPECT_FALSE(views_.IsBuilding());
     EXPECT_TRUE(errors_.texts.empty());
+}
+
+TEST_P(InstanceViews, APolyObjectFollowsItsModelAndAKindChangeReplacesIt)
+{
+    const int i = Add(1, "Model\\Cube");
+    CPolyData* cube = Object(i).GetPolyData();
+    ASSERT_NE(cube, nullptr);
+    ASSERT_TRUE(Sync());
+    if (GetParam()) {
+        EXPECT_EQ(Drawn(), 0);
+        ASSERT_TRUE(worker_.RunQueuedJob());
+        EXPECT_EQ(Drawn(), 0) << "no device objects yet";
+        ASSERT_TRUE(Sync());
+    }
+    CPolyObject* poly = View(i).GetPolyObject();
+    ASSERT_NE(poly, nullptr);
+    EXPECT_EQ(poly->GetPolyData(), cube);
+    EXPECT_TRUE(poly->IsReady());
+    EXPECT_GT(Drawn(), 0);
+
+    // The frame copies the object's state in.
+    Object(i).SetPosition(1, 2, 3);
+    Object(i).angleY = 90;
+    Object(i).scale = {2, 2, 2};
+    Object(i).alpha = 0.5f;
+    Object(i).drawFlags = {true, true, false};
+    Object(i).lineFlags = {1, 1, 1};
+    Object(i).mulColor = {0.25f, 0.5f, 0.75f, 1};
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(poly->position[2], 3.0f);
+    EXPECT_NEAR(poly->rotation(0, 2), -1.0f, 1e-6f);
+    EXPECT_EQ(poly->scale[1], 2.0f);
+    EXPECT_EQ(poly->alphaValue, 0.5f);
+    EXPECT_TRUE(poly->shadow && poly->shadowCasting && poly->edge);
+    EXPECT_EQ(poly->multiplyColour[2], 0.75f);
+    ASSERT_FALSE(poly->meshes.meshes.empty());
+    EXPECT_EQ(poly->meshes.meshes[0]->alphaValue, 0.5f);
+
+    // The same model again is the cached data: kept. Another model replaces it.
+    ASSERT_TRUE(Object(i).LoadPolyData());
+    EXPECT_EQ(Object(i).GetPolyData(), cube);
+    Build();
+    EXPECT_EQ(View(i).GetPolyObject(), poly);
+    ASSERT_TRUE(Object(i).Load("Model\\Ball"));
+    EXPECT_FALSE(views_.MatchesInstances(objects_, false));
+    Build();
+    ASSERT_NE(View(i).GetPolyObject(), nullptr);
+    EXPECT_EQ(View(i).GetPolyObject()->GetPolyData(), Object(i).GetPolyData());
+    EXPECT_TRUE(views_.MatchesInstances(objects_, false));
+
+    // Kind 1 to 3: the poly object goes, a billboard comes.
+    Object(i).kind = 3;
+    ASSERT_TRUE(Object(i).Load("Bb\\tree"));
+    Build();
+    EXPECT_EQ(View(i).GetPolyObject(), nullptr);
+    ASSERT_NE(View(i).GetBillboard(), nullptr);
+    EXPECT_TRUE(View(i).GetBillboard()->IsLoaded("Bb\\tree", 1));
+    EXPECT_TRUE(View(i).GetBillboard()->IsReady());
+    EXPECT_EQ(Drawn(), 1);
+    EXPECT_TRUE(Frame());
+    Object(i).corners.resize(3);
+    EXPECT_FALSE(Frame()) << "fewer than four corners";
+    EXPECT_TRUE(errors_.texts.empty());
+}
+
+TEST_P(InstanceViews, SkinnedModelsFollowTheDebugSettings)
+{
+    const int i = Add(2, "Model\\Cube");
+    Build();
+    CMotionObject* motion = View(i).GetMotionObject();
+    ASSERT_NE(motion, nullptr);
+    EXPECT_FALSE(motion->HasDebugNormals());
+    EXPECT_EQ(Drawn(), 1);
+    ASSERT_TRUE(Frame());
+
+    // Debug normals: every skinned view mismatches until its next sync.
+    EXPECT_FALSE(views_.MatchesInstances(objects_, true));
+    debug_[0] = 1;
+    Build();
+    ASSERT_NE(View(i).GetMotionObject(), nullptr);
+    EXPECT_TRUE(View(i).GetMotionObject()->HasDebugNormals());
+    EXPECT_TRUE(views_.MatchesInstances(objects_, true));
+
+    // Setting 2 shows the shadow sphere from the next frame on.
+    debug_[2] = 1;
+    ASSERT_TRUE(Frame());
+    ASSERT_NE(View(i).GetShadowSphere(), nullptr);
+    EXPECT_EQ(Drawn(), 2);
+    debug_[2] = 0;
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(View(i).GetShadowSphere(), nullptr);
+    EXPECT_EQ(Drawn(), 1);
+
+    // Shadow casters give their sphere.
+    CSphereVolumeList spheres;
+    views_.CollectSphereVolumes(spheres);
+    EXPECT_TRUE(spheres.IsEmpty());
+    Object(i).drawFlags = {false, true, false};
+    ASSERT_TRUE(Frame());
+    views_.CollectSphereVolumes(spheres);
+    EXPECT_EQ(spheres.Spheres().size(), 1u);
+
+    // No settings at all: a skinned object cannot sync.
+    debug_.clear();
+    EXPECT_FALSE(Sync());
+    EXPECT_TRUE(errors_.texts.empty());
+}
+
+TEST_P(InstanceViews, DebugLinesGetAViewWithTheirFirstLine)
+{
+    const int i = Add(9, "");
+    Build();
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(View(i).GetLineView(), nullptr);
+    Object(i).debugLines.push_back(CLine{});
+    ASSERT_TRUE(Frame());
+    ASSERT_NE(View(i).GetLineView(), nullptr);
+    EXPECT_EQ(View(i).GetLineView()->GetLineCount(), 1);
+    EXPECT_EQ(Drawn(), 1);
+    Object(i).debugLines.clear();
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(View(i).GetLineView(), nullptr);
+    EXPECT_EQ(Drawn(), 0);
 }
 
 // A build whose job fails must not leave the scene loading for ever, nor keep

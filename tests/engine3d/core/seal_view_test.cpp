@@ -346,3 +346,21 @@ TEST_F(SealViewTest, HistogramCountsBlueGreenAndRed)
 
 } // namespace
 } // namespace sealengine
+
+namespace sealengine {
+namespace {
+
+TEST_F(SealViewTest, TheLoadingQueryWaitsForTheInstanceViews)
+{
+    ASSERT_TRUE(view.Init(&engine, &model));
+    ASSERT_GE(model.NewInstance(), 0);
+    EXPECT_FALSE(view.ApplyDebugFlags()) << "an object without its view yet";
+    ASSERT_TRUE(view.Build(1));
+    EXPECT_TRUE(view.ApplyDebugFlags());
+    EXPECT_FALSE(view.IsBuilding());
+    view.ReleaseDeviceObjects();
+    EXPECT_EQ(view.InstanceViews().GetCount(), 0);
+}
+
+} // namespace
+} // namespace sealengine
