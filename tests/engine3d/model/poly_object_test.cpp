@@ -6,14 +6,21 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine3d/core/device_thread.h"
+#include "engine3d/core/error_report.h"
+#include "engine3d/core/resource_manager.h"
+#include "engine3d/core/seal_model.h"
+#include "engine3d/core/seal_view.h"
 #include "engine3d/core/shader_manager.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/render3d/draw_order.h"
 #include "engine3d/render3d/renderer.h"
 #include "engine3d/render3d/shader.h"
 #include "platform/fs/native_path.h"
+#include "render/surface_factory.h"
 #include "tests/engine3d/model/model_rig.h"
 #include "tests/support/recording_device.h"
 #include "tests/support/test_support.h"
@@ -491,6 +498,62 @@ TEST_F(PolyObjectTest, FailuresLeaveTheObjectDrawingNothing)
     EXPECT_FALSE(object->CreateDeviceObjects(&engine));
     EXPECT_EQ(object->GetVertexBuffer(), nullptr);
     EXPECT_FALSE(object->Create(nullptr, true, &surfaces));
+}
+
+// While scenes load on the worker thread the scene view makes one missing
+// surface texture per build, so that no frame stalls on many uploads; an
+// object whose materials wait for theirs lists nothing until the last one
+// is made. Without thread loading, or asked for all at once, one build
+// makes them all.
+TEST_F(PolyObjectTest, SceneViewMakesOneSurfaceTexturePerBuildWhileLoading)
+{
+    SetSealEngineMainThread(std::this_thread::get_id());
+    SetDeviceThread(std::this_thread::get_id());
+    polfile::Model model;
+    const char* files[] = {"tex.png", "tex[1].png", "light.png"};
+    for (int m = 0; m < 3; ++m) {
+        model.materials.push_back({"m" + std::to_string(m), false, {{files[m], 1}}, {}});
+        model.slots.emplace_back().object = Strip("part" + std::to_string(m), m, 1);
+    }
+    PolyPtr data = Build(model);
+    ASSERT_TRUE(data) << Shown();
+    RefPtr<ISurfaceFactory> factory = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
+    CResourceManager resources{nullptr, nullptr, factory.Get()};
+    CSealModel scene{nullptr};
+    scene.Init();
+    scene.viewport = {0, 0, 4, 3};
+
+    struct Case {
+        bool threadLoading, allAtOnce;
+        std::vector<int> madePerBuild, meshesListed;
+    };
+    for (const Case& c : {Case{true, false, {1, 1, 1, 1, 0}, {0, 0, 0, 3, 3}}, Case{false, false, {4, 0}, {3, 3}},
+                          Case{true, true, {4, 0}, {3, 3}}}) {
+        SCOPED_TRACE(testing::Message() << c.threadLoading << c.allAtOnce);
+        CSealView view(nullptr, nullptr, nullptr);
+        view.SetResourceManager(&resources);
+        view.SetThreadLoading(c.threadLoading);
+        ASSERT_TRUE(view.Init(&engine, &scene)) << Shown();
+        view.SetAllAtOnce(c.allAtOnce); // the view's release clears it
+        ObjectPtr object(new CPolyObject);
+        ASSERT_TRUE(object->Create(data.get(), true, &view.SurfaceTextures())) << Shown();
+        ASSERT_TRUE(object->CreateDeviceObjects(&engine));
+        object->SetMeshDrawParams(false);
+        // tex.png brings its frames tex[1].png and tex[2].png, which the second material shares.
+        ASSERT_EQ(view.SurfaceTextures().GetEntryCount(), 4u);
+        std::vector<int> made;
+        std::vector<int> listed;
+        for (std::size_t build = 0; build < c.madePerBuild.size(); ++build) {
+            const std::size_t before = engine.textures.size();
+            ASSERT_TRUE(view.Build(16)) << Shown();
+            made.push_back(static_cast<int>(engine.textures.size() - before));
+            CDrawInstanceList draws;
+            object->AddToDrawList(draws);
+            listed.push_back(draws.GetCount());
+        }
+        EXPECT_EQ(made, c.madePerBuild);
+        EXPECT_EQ(listed, c.meshesListed) << "listed once every texture is made";
+    }
 }
 
 } // namespace
