@@ -48,7 +48,10 @@ CPolyObject* NewPolyObject(CPolyData* data, CResourceManager* resources, CSurfac
     }
     return made;
 }
-bool CreatePolyObjectDeviceObjects(CPolyObject* poly, IGraphEngine* engine) { return poly->CreateDeviceObjects(engine); }
+bool CreatePolyObjectDeviceObjects(CPolyObject* poly, IGraphEngine* engine)
+{
+    return poly->CreateDeviceObjects(engine);
+}
 const CPolyData* PolyObjectSource(const CPolyObject* poly) { return poly->GetPolyData(); }
 void ReleasePolyObject(CPolyObject* poly) { poly->Release(); }
 
@@ -90,8 +93,7 @@ struct MotionColourFactors {
     float frame = 0.0f;
 };
 
-CMotionObject* NewMotionObject(CPolyData* data, bool debugNormals, CResourceManager*,
-                               CSurfaceTextureManager* surfaces)
+CMotionObject* NewMotionObject(CPolyData* data, bool debugNormals, CResourceManager*, CSurfaceTextureManager* surfaces)
 {
     auto* made = new CMotionObject;
     if (!made->Create(data, debugNormals, surfaces)) {
@@ -143,12 +145,13 @@ void AddMotionObject(CMotionObject* motion, CDrawInstanceList& list) { motion->A
 void SetMotionObjectMeshDrawParams(CMotionObject* motion) { motion->SetMeshDrawParams(); }
 bool DrawMotionObjectShadow(CMotionObject* motion, CRenderer* renderer, IGraphEngine* engine, int shadowMode)
 {
-    return motion->DrawShadow(renderer, engine, shadowMode);
+    IShadowCasterTarget* caster = ShadowCasterTarget(renderer);
+    return !caster || motion->DrawShadow(caster, engine, shadowMode);
 }
 bool MotionObjectCastsShadow(const CMotionObject* motion) { return motion->CastsShadow(); }
 void AddMotionObjectSphere(const CMotionObject* motion, CSphereVolumeList& spheres)
 {
-    spheres.Add(CSphereVolume(motion->GetCasterCentre(), motion->GetCasterRadius()));
+    spheres.Add(motion->GetShadowCasterSphere());
 }
 
 CMotionObjectShadowSphere* NewShadowSphere() { return new CMotionObjectShadowSphere; }
@@ -159,7 +162,7 @@ bool UpdateShadowSphereObject(CMotionObjectShadowSphere* sphere, const CMotionOb
 {
     if (!sphere->Sphere().IsCreated() && !sphere->Create(engine))
         return false;
-    return sphere->SetVolume(CSphereVolume(motion->GetCasterCentre(), motion->GetCasterRadius()));
+    return sphere->SetVolume(motion->GetShadowCasterSphere());
 }
 void AddShadowSphere(CMotionObjectShadowSphere* sphere, CDrawInstanceList& list) { list.Add(sphere); }
 
@@ -478,6 +481,7 @@ bool CInstanceView::BuildPolyObject(CInstance& object, IGraphEngine* engine)
     polyFailedSource_ = nullptr;
     data->AddRef();
     heldPolyData_ = data;
+    polyFailed_.store(false, std::memory_order_relaxed);
     polyBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreatePolyObjectJob);
@@ -553,6 +557,7 @@ bool CInstanceView::BuildMotionObject(CInstance& object, bool debugNormals, IGra
     debugNormals_ = debugNormals ? 1 : 0;
     data->AddRef();
     heldPolyData_ = data;
+    motionFailed_.store(false, std::memory_order_relaxed);
     motionBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreateMotionObjectJob);
@@ -651,6 +656,7 @@ bool CInstanceView::BuildBillboard(CInstance& object, IGraphEngine* engine)
     billboardFailedKnown_ = false;
     billboardName_ = object.name;
     billboardFrames_ = object.billboardFrames;
+    billboardFailed_.store(false, std::memory_order_relaxed);
     billboardBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreateBillboardJob);
@@ -732,6 +738,7 @@ bool CInstanceView::BuildParticleEffectView(CInstance& object, IGraphEngine* eng
     heldEffect_ = effect;
     object.AddReference();
     heldObject_ = &object;
+    particleFailed_.store(false, std::memory_order_relaxed);
     particleBuilding_.store(1, std::memory_order_release);
     if (threadBuilding_ && managers_.worker)
         return RunOrPost(&CInstanceView::CreateParticleEffectViewJob);
@@ -802,9 +809,9 @@ bool CInstanceView::UpdateLineList(CInstance& object, IGraphEngine* engine)
 // ---- Per frame ----
 
 bool CInstanceView::UpdateFrame(CInstance& object, const math::Vector3& cameraPosition, const math::Vector3& axisX,
-                                const math::Vector3& axisY, const math::Matrix4& view,
-                                const math::Matrix4& projection, const std::vector<int>& debugSettings,
-                                std::int32_t elapsed, IGraphEngine* engine, int shadowMode)
+                                const math::Vector3& axisY, const math::Matrix4& view, const math::Matrix4& projection,
+                                const std::vector<int>& debugSettings, std::int32_t elapsed, IGraphEngine* engine,
+                                int shadowMode)
 {
     if (!visible_)
         return true;

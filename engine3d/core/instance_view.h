@@ -67,8 +67,7 @@ public:
     // axisX and axisY: the camera's (1, 0, 0) and (0, 1, 0) in world space.
     bool UpdateFrame(CInstance& object, const math::Vector3& cameraPosition, const math::Vector3& axisX,
                      const math::Vector3& axisY, const math::Matrix4& view, const math::Matrix4& projection,
-                     const std::vector<int>& debugSettings, std::int32_t elapsed, IGraphEngine* engine,
-                     int shadowMode);
+                     const std::vector<int>& debugSettings, std::int32_t elapsed, IGraphEngine* engine, int shadowMode);
     // Only built drawables of a shown object go in.
     void AddToDrawList(CDrawInstanceList& list);
     // Whether the drawable is the one the object's current data gives.
@@ -212,12 +211,11 @@ public:
     bool GetThreadBuilding() const { return threadBuilding_; }
 
     // One view per object slot, each synced; false at the first failure.
-    bool Sync(const CInstanceList& objects, const std::vector<int>& debugSettings,
-              CSurfaceTextureManager* surfaces, IGraphEngine* engine);
+    bool Sync(const CInstanceList& objects, const std::vector<int>& debugSettings, CSurfaceTextureManager* surfaces,
+              IGraphEngine* engine);
     bool UpdateFrame(const CInstanceList& objects, const math::Vector3& cameraPosition, const math::Vector3& axisX,
                      const math::Vector3& axisY, const math::Matrix4& view, const math::Matrix4& projection,
-                     const std::vector<int>& debugSettings, std::int32_t elapsed, IGraphEngine* engine,
-                     int shadowMode);
+                     const std::vector<int>& debugSettings, std::int32_t elapsed, IGraphEngine* engine, int shadowMode);
     // Empties the list, then adds every view's built drawables.
     void BuildDrawList(CDrawInstanceList& list);
     void PrepareDraw();

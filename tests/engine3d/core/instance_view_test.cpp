@@ -78,8 +78,7 @@ protected:
     void Build()
     {
         ASSERT_TRUE(Sync());
-        while (worker_.RunQueuedJob()) {
-        }
+        while (worker_.RunQueuedJob()) {}
         ASSERT_TRUE(Sync());
     }
     int Drawn()
@@ -275,6 +274,37 @@ TEST_P(InstanceViews, DebugLinesGetAViewWithTheirFirstLine)
     ASSERT_TRUE(Frame());
     EXPECT_EQ(View(i).GetLineView(), nullptr);
     EXPECT_EQ(Drawn(), 0);
+}
+
+// The worker thread itself runs the jobs; a view deleted or cleared while
+// its job is pending waits for it.
+TEST_P(InstanceViews, OnARunningWorker)
+{
+    ASSERT_TRUE(worker_.Start());
+    const int poly = Add(1, "Model\\Cube");
+    const int fx = Add(8, "Fx\\Spark");
+    const int board = Add(3, "Bb\\tree");
+    ASSERT_TRUE(Sync());
+    worker_.WaitIdle();
+    ASSERT_TRUE(Sync());
+    EXPECT_FALSE(views_.IsBuilding());
+    EXPECT_TRUE(views_.MatchesInstances(objects_, false));
+    EXPECT_GE(Drawn(), 3);
+    EXPECT_NE(View(fx).GetParticleView(), nullptr);
+    EXPECT_NE(View(board).GetBillboard(), nullptr);
+
+    // Pending builds at a kind change and at the view's deletion.
+    ASSERT_TRUE(Object(fx).Load("Fx\\Boom"));
+    ASSERT_TRUE(Object(poly).Load("Model\\Ball"));
+    ASSERT_TRUE(Sync());
+    Object(fx).kind = 0;
+    ASSERT_TRUE(objects_.ReleaseInstance(poly));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(views_.Get(poly), nullptr);
+    EXPECT_EQ(View(fx).GetParticleView(), nullptr);
+    EXPECT_FALSE(views_.IsBuilding());
+    worker_.Stop();
+    EXPECT_TRUE(errors_.texts.empty());
 }
 
 // A build whose job fails must not leave the scene loading for ever, nor keep
