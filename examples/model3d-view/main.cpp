@@ -432,11 +432,15 @@ int main(int argc, char** argv)
     const auto options = examples::ParseExampleOptions(argc, argv, "model3d-view-frames", "model3d_view_example");
     if (!options)
         return 2;
-    const std::string& out = options->out;
+    const std::string out = std::filesystem::absolute(options->out).string();
     const bool window = options->window;
     const bool check = options->check;
     const examples::GameFolder prepared = examples::PrepareGameFolder(out);
     const std::string& game = prepared.native;
+    // The shader manager reads "Data\Shader.slk" from the current folder, as a
+    // game started in its own folder has it.
+    std::error_code moved;
+    std::filesystem::current_path(game, moved);
     const std::string& folder = prepared.engine;
 
     MainSystem system(folder, "model3d-view", "view.jab", kWidth, kHeight);
