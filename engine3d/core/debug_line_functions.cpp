@@ -11,6 +11,7 @@
 #include "engine3d/core/seal_engine.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/core/seal_model.h"
+#include "engine3d/core/seal_view.h"
 #include "engine3d/model/poly_data.h"
 
 namespace sealengine {
@@ -37,8 +38,6 @@ math::Vector3 Unit(const math::Vector3& v)
     const float length = Length(v);
     return length != 0.0f ? Scale(v, 1.0f / length) : v;
 }
-
-HistogramRenderer g_histogram = ViewHistogram;
 
 } // namespace
 
@@ -82,10 +81,7 @@ bool MakeBoneDebugLine(CInstance& line, const CInstance& source, int a, int b)
     return true;
 }
 
-// The scene view renders the histogram; until it does, a view has none.
-bool ViewHistogram(CSealView&, std::int32_t*) { return false; }
-
-void SetHistogramRenderer(HistogramRenderer renderer) { g_histogram = renderer ? renderer : ViewHistogram; }
+bool ViewHistogram(CSealView& view, std::int32_t* counts) { return view.GetHistogram(counts); }
 
 } // namespace functions
 
@@ -146,7 +142,7 @@ void GetColorHistogram(CSealCall& c)
     if (!engine || engine->GetDrawMode() <= 0 || engine->IsSuspended() || !engine->View())
         return;
     std::array<std::int32_t, functions::kHistogramSize> counts{};
-    if (!functions::g_histogram(*engine->View(), counts.data()))
+    if (!functions::ViewHistogram(*engine->View(), counts.data()))
         return;
     for (int i = 0; i < functions::kHistogramSize; ++i)
         if (!array->SetInt(i, counts[std::size_t(i)]))

@@ -15,12 +15,9 @@ namespace functions {
 // the others grey. False without polygon data in the source.
 bool MakeBoneDebugLine(CInstance& line, const CInstance& source, int a, int b);
 
-// 256 colour counts of one frame of a scene view rendered off screen: each
-// pixel adds 1 at its blue, green and red byte values.
-using HistogramRenderer = bool (*)(CSealView& view, std::int32_t* counts);
+// Adds to 256 colour counts one frame of the scene view rendered off screen:
+// each pixel adds 1 at its blue, green and red byte values.
 bool ViewHistogram(CSealView& view, std::int32_t* counts);
-// How the histogram row reaches the view; null restores ViewHistogram.
-void SetHistogramRenderer(HistogramRenderer renderer);
 
 } // namespace functions
 

@@ -49,7 +49,11 @@ std::uint32_t ColourByte(float value)
 } // namespace
 
 CSealView::CSealView(CSoundManager* sounds, thread::CWorkerThreadManager* worker, CShaderManager* shaders)
-    : sounds_(sounds), worker_(worker), view_(Identity()), projection_(Identity()), shaders_(shaders)
+    : sounds_(sounds),
+      worker_(worker),
+      view_(Identity()),
+      projection_(Identity()),
+      shaders_(shaders)
 {
     instanceViews_.SetWorker(worker_);
     instanceViews_.SetSoundManager(sounds_);
@@ -201,7 +205,7 @@ bool CSealView::Build(int frameTime)
 
     if (!UpdateShadowMaps() || !UpdateSceneTarget() || !UpdateDOFFrame() || !UpdateZMap() || !UpdateSSAO())
         return false;
-    if (!backCG_.Build(model_->backCG, engine_, 0, 0))
+    if (!backCG_.Build(model_->backCG, engine_, model_->viewport.x, model_->viewport.y))
         return Fail("背景ＣＧのビルドに失敗しました");
     return UpdateDebugLines();
 }
@@ -265,8 +269,7 @@ bool CSealView::UpdateZMap()
 {
     const SceneSettings& s = model_->settings;
     zMapOn_ = shaderLevel_ > 1 && canA16B16G16R16F_ &&
-              ((s.softFogEdgeValue > 0 && shaderModel3_) || (s.ssaoStrength > 0 && shaderModel3_) ||
-               RenderOption(2) >= 1);
+        ((s.softFogEdgeValue > 0 && shaderModel3_) || (s.ssaoStrength > 0 && shaderModel3_) || RenderOption(2) >= 1);
     if (!zMapOn_) {
         zMapTarget_.Release();
         return true;
@@ -368,11 +371,11 @@ bool CSealView::BuildShadowMaps()
     for (int i = 0; i < shadowMaps_.GetCount(); ++i) {
         CShadowMap& map = *shadowMaps_.Get(i);
         const auto at = static_cast<std::size_t>(i);
-        if (!map.Fit(model_->settings.shadowFitting, shadowCasters_, SplitDepth(at), SplitDepth(at + 1)))
-            return false;
+        // The fit reads the camera, the light and the margin of this frame.
         map.SetMargin(at < margins.size() ? margins[at] : 0.0f);
         map.SetShared(shared);
-        if (!map.BeginPass())
+        if (!map.Fit(model_->settings.shadowFitting, shadowCasters_, SplitDepth(at), SplitDepth(at + 1)) ||
+            !map.BeginPass())
             return false;
         const bool drawn = DrawShadowCasters(map);
         if (!map.EndPass() || !drawn)
@@ -488,8 +491,8 @@ bool CSealView::DrawMain()
     if (!sceneTarget_.End())
         return false;
     if (RenderOption(2) >= 1 && dofCreated_ && s.depthOfField)
-        return dof_.Draw(sceneTarget_.GetTexture(), zMapTarget_.GetTexture(), model_->projection.farZ,
-                         s.focusDistance, s.fNumber, s.focalLength * 0.001f);
+        return dof_.Draw(sceneTarget_.GetTexture(), zMapTarget_.GetTexture(), model_->projection.farZ, s.focusDistance,
+                         s.fNumber, s.focalLength * 0.001f);
     return true;
 }
 
@@ -538,7 +541,7 @@ bool CSealView::UpdateDebugLines()
         return true;
     std::vector<CLine> lines;
     return model_->detection.GetDebugLines(lines) &&
-           lineView_.UpdateVertexBuffer(engine_, lines, math::Color{1, 1, 1, 1}, true, true);
+        lineView_.UpdateVertexBuffer(engine_, lines, math::Color{1, 1, 1, 1}, true, true);
 }
 
 bool CSealView::DrawDebugLines() { return lineView_.Draw(kPassOpaque, &renderer_, engine_); }

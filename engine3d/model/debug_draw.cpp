@@ -16,16 +16,6 @@ constexpr float kPi = 3.1415927f;
 constexpr std::int32_t kPositionElement = 1, kNormalElement = 2, kColourElement = 4;
 constexpr int kBlendAlpha = 1;
 
-template <class T>
-void ReleaseObject(T*& object)
-{
-    if (object) {
-        object->ReleaseBuffer();
-        object->Release();
-        object = nullptr;
-    }
-}
-
 // The bone's matrix, or null (the identity) for a bone the set lacks.
 const math::Matrix4* BoneMatrix(const std::vector<math::Matrix4>& bones, std::int32_t bone)
 {
@@ -61,7 +51,7 @@ CDebugNormal::~CDebugNormal() { Release(); }
 
 void CDebugNormal::Release()
 {
-    ReleaseObject(buffer_);
+    buffer_.Reset();
     filled_ = false;
 }
 
@@ -77,7 +67,7 @@ bool CDebugNormal::CreateBuffer(IGraphEngine* engine, int normalCount)
 {
     if (!engine || normalCount > (1 << 30))
         return false;
-    buffer_ = engine->CreateVertexBuffer();
+    buffer_.Reset(engine->CreateVertexBuffer());
     if (!buffer_)
         return false;
     const std::int32_t kinds[] = {kPositionElement, kColourElement};
@@ -142,8 +132,8 @@ bool CDebugNormal::Update(const CPolyData& data, const std::vector<math::Matrix4
         const math::Vector3 n = GetSkinnedNormal(data, i, boneMatrices);
         const std::int32_t index = data.normals[i].vertexIndex;
         const math::Vector3 p = index >= 0 && std::size_t(index) < data.vertices.size()
-                                    ? GetSkinnedPosition(data.vertices[std::size_t(index)], boneMatrices)
-                                    : math::Vector3{0, 0, 0};
+            ? GetSkinnedPosition(data.vertices[std::size_t(index)], boneMatrices)
+            : math::Vector3{0, 0, 0};
         out[2 * i] = {p.x, p.y, p.z, kStartColour};
         out[2 * i + 1] = {p.x + kLength * n.x, p.y + kLength * n.y, p.z + kLength * n.z, kEndColour};
     }
@@ -173,8 +163,8 @@ CSphere::~CSphere() { Release(); }
 
 void CSphere::Release()
 {
-    ReleaseObject(indices_);
-    ReleaseObject(vertices_);
+    indices_.Reset();
+    vertices_.Reset();
     created_ = false;
 }
 
@@ -191,7 +181,7 @@ bool CSphere::Create(IGraphEngine* engine)
 
 bool CSphere::CreateVertexBuffer(IGraphEngine* engine)
 {
-    vertices_ = engine->CreateVertexBuffer();
+    vertices_.Reset(engine->CreateVertexBuffer());
     const std::int32_t kinds[] = {kPositionElement, kNormalElement, kColourElement};
     return vertices_ && vertices_->Create(VertexCount(), kinds, 3, false);
 }
@@ -221,7 +211,7 @@ bool CSphere::FillVertices()
 
 bool CSphere::CreateIndexBuffer(IGraphEngine* engine)
 {
-    indices_ = engine->CreateIndexBuffer();
+    indices_.Reset(engine->CreateIndexBuffer());
     return indices_ && indices_->Create(IndexCount(), false);
 }
 
@@ -279,7 +269,7 @@ bool CSphere::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     engine->SetZEnable(true);
     engine->SetZWriteEnable(false);
     return renderer->SetupShader(param) && vertices_->SetStream() && indices_->SetIndices() &&
-           vertices_->DrawIndexedTriangles(0, 0, vertices_->GetVertexCount(), 0, indices_->GetIndexCount() / 3);
+        vertices_->DrawIndexedTriangles(0, 0, vertices_->GetVertexCount(), 0, indices_->GetIndexCount() / 3);
 }
 
 } // namespace sealengine

@@ -3,13 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "base/math/matrix_quaternion.h"
 #include "base/math/vector_math.h"
 #include "engine3d/render3d/drawable.h"
-
-class IGraphEngine;
-class IIndexBuffer;
-class IVertexBuffer;
 
 namespace sealengine {
 
@@ -73,13 +71,13 @@ public:
     static math::Vector3 GetSkinnedPosition(const PolyVertexRecord& vertex,
                                             const std::vector<math::Matrix4>& boneMatrices);
 
-    IVertexBuffer* Buffer() const { return buffer_; }
+    IVertexBuffer* Buffer() const { return buffer_.Get(); }
     bool IsFilled() const { return filled_; }
 
 private:
     bool CreateBuffer(IGraphEngine* engine, int normalCount);
 
-    IVertexBuffer* buffer_ = nullptr; // owned reference
+    RefPtr<IVertexBuffer> buffer_;
     bool filled_ = false;
 };
 
@@ -129,8 +127,8 @@ private:
 
     int rings_ = 0;
     int segments_ = 0;
-    IVertexBuffer* vertices_ = nullptr; // owned reference
-    IIndexBuffer* indices_ = nullptr;   // owned reference
+    RefPtr<IVertexBuffer> vertices_;
+    RefPtr<IIndexBuffer> indices_;
     bool created_ = false;
     math::Matrix4 world_ = math::MatrixTranslation({0, 0, 0});
 };

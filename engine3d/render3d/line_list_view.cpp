@@ -38,9 +38,15 @@ void CInstance::AddSphereLines(const math::Vector3& c, float r, std::uint32_t co
 {
     using Circle = math::Vector3 (*)(const math::Vector3&, float, float);
     static constexpr Circle kCircles[3] = {
-        [](const math::Vector3& c, float r, float t) { return math::Vector3{c.x + r * std::cos(t), c.y, c.z - r * std::sin(t)}; },
-        [](const math::Vector3& c, float r, float t) { return math::Vector3{c.x, c.y + r * std::cos(t), c.z + r * std::sin(t)}; },
-        [](const math::Vector3& c, float r, float t) { return math::Vector3{c.x + r * std::cos(t), c.y + r * std::sin(t), c.z}; },
+        [](const math::Vector3& c, float r, float t) {
+            return math::Vector3{c.x + r * std::cos(t), c.y, c.z - r * std::sin(t)};
+        },
+        [](const math::Vector3& c, float r, float t) {
+            return math::Vector3{c.x, c.y + r * std::cos(t), c.z + r * std::sin(t)};
+        },
+        [](const math::Vector3& c, float r, float t) {
+            return math::Vector3{c.x + r * std::cos(t), c.y + r * std::sin(t), c.z};
+        },
     };
     auto angle = [](int k) { return float(k) * 360.0f * 0.05f * 3.1415927f / 180.0f; };
     for (Circle point : kCircles)
@@ -83,11 +89,7 @@ CLineListView::~CLineListView() { ReleaseBuffer(); }
 
 void CLineListView::ReleaseBuffer()
 {
-    if (vertexBuffer_) {
-        vertexBuffer_->ReleaseBuffer();
-        vertexBuffer_->Release();
-        vertexBuffer_ = nullptr;
-    }
+    vertexBuffer_.Reset();
     lineCount_ = 0;
 }
 
@@ -99,8 +101,8 @@ std::uint32_t CLineListView::ModulateColor(std::uint32_t a, std::uint32_t b)
     return out;
 }
 
-bool CLineListView::UpdateVertexBuffer(IGraphEngine* engine, const std::vector<CLine>& lines,
-                                       const math::Color& colour, bool depthTest, bool depthWrites)
+bool CLineListView::UpdateVertexBuffer(IGraphEngine* engine, const std::vector<CLine>& lines, const math::Color& colour,
+                                       bool depthTest, bool depthWrites)
 {
     if (lines.empty()) {
         lineCount_ = 0;
@@ -111,7 +113,7 @@ bool CLineListView::UpdateVertexBuffer(IGraphEngine* engine, const std::vector<C
     const int n = int(lines.size());
     if (n != lineCount_) {
         if (!vertexBuffer_) {
-            vertexBuffer_ = engine ? engine->CreateVertexBuffer() : nullptr;
+            vertexBuffer_.Reset(engine ? engine->CreateVertexBuffer() : nullptr);
             if (!vertexBuffer_)
                 return false;
         }

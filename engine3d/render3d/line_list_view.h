@@ -2,12 +2,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "base/math/color_math.h"
 #include "engine3d/model/detect_polygon.h"
 #include "engine3d/render3d/drawable.h"
-
-class IGraphEngine;
-class IVertexBuffer;
 
 namespace sealengine {
 
@@ -44,12 +43,12 @@ public:
     static std::uint32_t ModulateColor(std::uint32_t a, std::uint32_t b);
 
     int GetLineCount() const { return lineCount_; }
-    IVertexBuffer* GetVertexBuffer() const { return vertexBuffer_; }
+    IVertexBuffer* GetVertexBuffer() const { return vertexBuffer_.Get(); }
     bool GetDepthTest() const { return depthTest_ != 0; }
     bool GetDepthWrites() const { return depthWrites_ != 0; }
 
 private:
-    IVertexBuffer* vertexBuffer_ = nullptr; // owned reference
+    RefPtr<IVertexBuffer> vertexBuffer_;
     std::int32_t lineCount_ = 0;
     std::uint8_t depthTest_ = 1;
     std::uint8_t depthWrites_ = 1;

@@ -18,7 +18,9 @@ bool CRenderTarget::Create(int multisampleKind, int width, int height, int forma
     if (!texture_ || !texture_->Create(width, height, 1, formatKind, multisampleKind, withDepth)) {
         Release();
         return ReportSealEngineError(
-            "%s", platform::text::Sjis("レンダーターゲットの作成に失敗しました\nビデオカードが対応していない可能性があります"));
+            "%s",
+            platform::text::Sjis(
+                "レンダーターゲットの作成に失敗しました\nビデオカードが対応していない可能性があります"));
     }
     width_ = width;
     height_ = height;

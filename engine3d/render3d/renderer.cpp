@@ -19,7 +19,9 @@ math::Matrix4 Identity()
 } // namespace
 
 CRenderShadowParam::CRenderShadowParam()
-    : lightView(Identity()), lightViewProjection(Identity()), lightTexture(Identity())
+    : lightView(Identity()),
+      lightViewProjection(Identity()),
+      lightTexture(Identity())
 {}
 
 CRenderParam::CRenderParam() : view(Identity()), projection(Identity()), shadowParams(kShadowSplits) {}

@@ -1,6 +1,7 @@
 #include "parts/widgets/gui_text_edit_core.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/gui_component.h"
@@ -141,10 +142,11 @@ void CTextEditCore::InsertText(std::string s)
         const int caret = CaretIndex();
         DeleteRange(std::min(caret, anchor), std::max(caret, anchor));
     }
-    const int maxLength = host_.EditModel().maxLength;
-    const int have = CountSjisChars(left) + CountSjisChars(right);
+    // Wide arithmetic: a loaded record can hold any maximum, INT_MIN included.
+    const std::int64_t maxLength = host_.EditModel().maxLength;
+    const std::int64_t have = std::int64_t{CountSjisChars(left)} + CountSjisChars(right);
     if (have + CountSjisChars(s) > maxLength)
-        TruncateSjisString(s, maxLength - have);
+        TruncateSjisString(s, static_cast<int>(std::max<std::int64_t>(0, maxLength - have)));
     left += s;
     host_.OnTextInserted();
     SyncModel();

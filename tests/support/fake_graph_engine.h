@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/interfaces/i_graph_engine.h"
@@ -35,7 +36,7 @@ public:
         return true;
     }
     IDepthSurface* CreateDepthSurface() override { return nullptr; }
-    IIndexBuffer* CreateIndexBuffer() override { return nullptr; }
+    IIndexBuffer* CreateIndexBuffer() override { return makeIndexBuffer ? makeIndexBuffer() : nullptr; }
     IPixelShader* CreatePixelShader() override { return makePixelShader ? makePixelShader() : nullptr; }
     IRenderTexture* CreateRenderTexture() override { return makeRenderTexture ? makeRenderTexture() : nullptr; }
     ITexture* CreateTexture() override { return makeTexture ? makeTexture() : nullptr; }
@@ -47,7 +48,11 @@ public:
         return cachedTexture ? cachedTexture(surface) : nullptr;
     }
     bool ClearTarget(std::uint32_t) override { return true; }
-    bool ClearTargetAndDepth(std::uint32_t, float) override { return Record("clear"), true; }
+    bool ClearTargetAndDepth(std::uint32_t colour, float depth) override
+    {
+        clears.push_back({colour, depth});
+        return Record("clear"), true;
+    }
     bool ClearDepth(float) override { return true; }
     bool BeginScene() override { return true; }
     bool EndScene() override { return true; }
@@ -74,19 +79,23 @@ public:
         samplerCalls.push_back({stage, -1, clamp ? 1 : 0});
         return true;
     }
-    bool SetBlendMode(int mode) override { return Record("blend " + std::to_string(mode)), Note("blend " + std::to_string(mode)); }
+    bool SetBlendMode(int mode) override
+    {
+        Record("blend " + std::to_string(mode));
+        return Note("blend " + std::to_string(mode));
+    }
     bool SetAlphaTest(bool on, int reference) override
     {
         return Note("alpha test " + std::to_string(on) + " " + std::to_string(reference));
     }
-    bool SetColorOperation(int, int) override { return true; }
-    bool SetAlphaOperation(int, int) override { return true; }
+    bool SetColorOperation(int stage, int kind) override { return stageOps.push_back({0, stage, kind}), true; }
+    bool SetAlphaOperation(int stage, int kind) override { return stageOps.push_back({1, stage, kind}), true; }
     bool SetZEnable(bool on) override { return Note("z " + std::to_string(on)); }
     bool SetZWriteEnable(bool on) override { return Note("z write " + std::to_string(on)); }
     bool SetColorWriteEnable(bool on) override { return Record(on ? "colour on" : "colour off"), true; }
     bool SetLighting(bool on) override { return Note("lighting " + std::to_string(on)); }
     bool SetWireframe(bool) override { return true; }
-    bool SetTextureFactor(std::uint32_t) override { return true; }
+    bool SetTextureFactor(std::uint32_t colour) override { return textureFactors.push_back(colour), true; }
     bool SetCullMode(int mode) override { return Record("cull " + std::to_string(mode)), true; }
     bool SetWorldMatrix(const float*) override { return true; }
     bool SetViewMatrix(const float*) override { return true; }
@@ -111,6 +120,9 @@ public:
     std::function<ITexture*()> makeTexture;
     std::function<IRenderTexture*()> makeRenderTexture;
     std::function<IViewport*()> makeViewport;
+    std::function<IIndexBuffer*()> makeIndexBuffer;
+    // Colour and depth of every ClearTargetAndDepth.
+    std::vector<std::pair<std::uint32_t, float>> clears;
     // Clears, state resets, blend, cull and colour-write changes in order,
     // while recordEvents is set; fakes made by a test may add their own.
     bool recordEvents = false;
@@ -127,6 +139,9 @@ public:
     std::function<ITexture*(ISurface*)> cachedTexture;
     // Blend, alpha-test, depth and lighting settings in order, as "blend 1", "z 0", ...
     std::vector<std::string> stateCalls;
+    // Stage operations in order: 0 colour or 1 alpha, stage, kind; and texture factors.
+    std::vector<std::array<int, 3>> stageOps;
+    std::vector<std::uint32_t> textureFactors;
 
 private:
     bool Note(std::string call)

@@ -19,6 +19,11 @@ public:
     {
         if (id == guids::MarmotModelEngine)
             return rig_.answerModelEngine ? static_cast<IMarmotModelEngine*>(&rig_.modelEngine) : nullptr;
+        if (id == guids::SurfaceFactory) {
+            if (rig_.surfaceFactory)
+                rig_.surfaceFactory->AddRef(); // answered with a reference
+            return rig_.surfaceFactory;
+        }
         if (id != guids::DrawD3DPluginManager || !rig_.answerBinder)
             return nullptr;
         if (!binder_)

@@ -44,6 +44,9 @@ public:
     // What the supplier answers; a test may take any away.
     bool answerModelEngine = true;
     bool answerBinder = true;
+    // The surface factory the supplier answers (none while null); set before
+    // the first scene, and outliving the rig.
+    ISurfaceFactory* surfaceFactory = nullptr;
 
 private:
     class Supplier;

@@ -10,7 +10,8 @@
 // source that builds the archive into the program as resource "SLK" 143 (and
 // the presenter's bicubic pixel shader as resource "PSO" 106).
 // slkpack --material VERTEX.glsl PIXEL.glsl ARCHIVE.slk
-// Packs the 3D engine's material shaders, every key, as a game's "Data\Shader.slk".
+// Packs the 3D engine's material shaders, every key, as a game's "Data\Shader.slk", with the
+// shadow map's caster, shadow and blur shaders read from beside VERTEX.glsl.
 namespace {
 
 bool ReadText(const char* path, std::string& text)
@@ -45,7 +46,20 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "slkpack: cannot read the shader sources\n");
             return 1;
         }
-        const auto archive = slkpack::WriteArchive(slkpack::MaterialShaderEntries(vertex, pixel));
+        // The shadow sources sit beside the material ones.
+        const std::string vertexPath = argv[2];
+        const std::string folder = vertexPath.substr(0, vertexPath.find_last_of('/') + 1);
+        std::string caster, shadow, blur;
+        if (!ReadText((folder + "shadow_caster_vs.glsl").c_str(), caster) ||
+            !ReadText((folder + "shadow_ps.glsl").c_str(), shadow) ||
+            !ReadText((folder + "blur_ps.glsl").c_str(), blur)) {
+            std::fprintf(stderr, "slkpack: cannot read the shadow shader sources beside %s\n", argv[2]);
+            return 1;
+        }
+        auto entries = slkpack::MaterialShaderEntries(vertex, pixel);
+        const auto shadowEntries = slkpack::ShadowShaderEntries(caster, shadow, blur);
+        entries.insert(entries.end(), shadowEntries.begin(), shadowEntries.end());
+        const auto archive = slkpack::WriteArchive(entries);
         if (!WriteBytes(argv[4], archive.data(), archive.size())) {
             std::fprintf(stderr, "slkpack: cannot write %s\n", argv[4]);
             return 1;

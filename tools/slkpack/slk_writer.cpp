@@ -141,6 +141,42 @@ std::vector<Entry> MaterialShaderEntries(const std::string& vertexSource, const 
     return entries;
 }
 
+const std::vector<BlurVariant>& BlurVariants()
+{
+    static const std::vector<BlurVariant> blurs = {
+        {"ps_shadeoff5g.fx", 15, 5, false},
+        {"ps_shadeoff11w.fx", 13, 11, true},
+        {"ps_shadeoff3w.fx", 11, 3, true},
+    };
+    return blurs;
+}
+
+std::uint32_t BlurKey(const BlurVariant& blur) { return static_cast<std::uint32_t>(blur.number) * 2 * 8 + 5; }
+
+std::string BlurHeader(int taps, bool weighted)
+{
+    return "const int nTaps\t\t\t\t= " + std::to_string(taps) +
+        ";\r\nconst int nWeighted\t\t\t= " + std::to_string(weighted ? 1 : 0) + ";\r\n";
+}
+
+std::vector<Entry> ShadowShaderEntries(const std::string& casterSource, const std::string& shadowSource,
+                                       const std::string& blurSource)
+{
+    std::vector<Entry> entries;
+    entries.push_back({kShadowCasterVertexSource, {casterSource.begin(), casterSource.end()}});
+    entries.push_back({kShadowPixelSource, {shadowSource.begin(), shadowSource.end()}});
+    entries.push_back({kBlurPixelSource, {blurSource.begin(), blurSource.end()}});
+    for (const std::uint32_t key : {2u, 2u | 1u << 14})
+        entries.push_back({static_cast<std::int32_t>(key),
+                           VariantRecord(0, kShadowCasterVertexSource, sealengine::BuildShaderHeader(key)), true,
+                           true});
+    entries.push_back({6, VariantRecord(1, kShadowPixelSource, sealengine::BuildShaderHeader(6)), true, true});
+    for (const BlurVariant& blur : BlurVariants())
+        entries.push_back({static_cast<std::int32_t>(BlurKey(blur)),
+                           VariantRecord(1, kBlurPixelSource, BlurHeader(blur.taps, blur.weighted)), true, true});
+    return entries;
+}
+
 namespace {
 
 void AppendBytes(std::string& s, const char* name, const std::vector<unsigned char>& bytes)

@@ -32,6 +32,25 @@ constexpr std::int32_t kMaterialPixelSource = -2;
 std::vector<std::uint32_t> MaterialShaderKeys();
 std::vector<Entry> MaterialShaderEntries(const std::string& vertexSource, const std::string& pixelSource);
 
+// The shadow map's shaders beside them: the caster vertex source (id -3) with variants for keys 2
+// and 16386, the shadow pixel source (id -4) with key 6, and the blur pixel source (id -5) with
+// one variant per blur the engine draws, keyed like "ps_shadeoff5g.fx" for shader model 2.0 and
+// carrying nTaps and nWeighted.
+constexpr std::int32_t kShadowCasterVertexSource = -3;
+constexpr std::int32_t kShadowPixelSource = -4;
+constexpr std::int32_t kBlurPixelSource = -5;
+struct BlurVariant {
+    const char* name;
+    int number; // the file's post-effect number
+    int taps;
+    bool weighted;
+};
+const std::vector<BlurVariant>& BlurVariants();
+std::uint32_t BlurKey(const BlurVariant& blur);
+std::string BlurHeader(int taps, bool weighted);
+std::vector<Entry> ShadowShaderEntries(const std::string& casterSource, const std::string& shadowSource,
+                                       const std::string& blurSource);
+
 // C++ source registering the archive as the module's "SLK" resource 143 and, when given, the bicubic
 // pixel shader's source as the "PSO" resource 106 (a shader program blob).
 std::string RegistrationSource(const std::vector<unsigned char>& archive, const std::string& bicubicSource = {});

@@ -31,8 +31,17 @@ void main()
         float diffuse = max(dot(n, pc[0].xyz), 0.0);
         vec3 light = pc[2].rgb + pc[1].rgb * diffuse + pc[3].rgb;
         if (nShadowMode != 0) {
-            float shadow = texture(s5, v_TexCoord1.zw).r;
-            light = mix(light, pc[2].rgb + pc[3].rgb, (1.0 - shadow) * pc[9].x);
+            // The map's blurred depth and depth squared: the share of light
+            // is at most variance / (variance + distance²) past the mean.
+            vec2 moments = texture(s5, v_TexCoord0.zw).rg;
+            float depth = v_TexCoord2.w;
+            float lit = 1.0;
+            if (depth > moments.x) {
+                float variance = max(moments.y - moments.x * moments.x, 2e-5);
+                float d = depth - moments.x;
+                lit = variance / (variance + d * d);
+            }
+            light = mix(light, pc[2].rgb + pc[3].rgb, (1.0 - lit) * pc[9].x);
         }
         color.rgb *= light * (pc[4].a > 0.0 ? pc[4].rgb * pc[4].a : vec3(1.0));
         if (nSpecularMode != 0) {

@@ -1,7 +1,8 @@
 // Material vertex shader. The key's header comes before this text and sets
 // the constants it tests (nLighting, nFog, nVertexOperation, ...). Registers:
 // c0-c3 world, c4-c7 world-view, c8-c11 world-view-projection, c12-c15 world
-// to shadow texture, c16 multiply colour and factor, c17 add colour, c18
+// to shadow texture (map coordinates in v_TexCoord0.zw, depth in
+// v_TexCoord2.w), c16 multiply colour and factor, c17 add colour, c18
 // camera, c19-c24 fog and sky scattering, c25 UV scroll, c26-c29 world to Z
 // map, c30 edge, c32 on bone pairs (rotation, then dual part). Matrices sit
 // one column per register. Missing normals and UVs read as (0, 0, 0, 1).
@@ -67,8 +68,13 @@ void main()
         float l = length(n);
         v_TexCoord0.xy = l > 0.0 ? n.xy / l * vec2(0.5, -0.5) + 0.5 : vec2(0.5);
     }
-    if (nShadowMode != 0)
-        v_TexCoord1.zw = TransformBy(position, 12).xy / max(TransformBy(position, 12).w, 1e-6);
+    if (nShadowMode != 0) {
+        // Map coordinates and the light clip depth, where soft fog edges leave them alone.
+        vec4 shadow = TransformBy(position, 12);
+        float w = max(shadow.w, 1e-6);
+        v_TexCoord0.zw = shadow.xy / w;
+        v_TexCoord2.w = shadow.z / w;
+    }
 
     v_Color0 = vc[16];
     v_Color1 = vec4(vc[17].rgb, 1.0); // alpha: how much of the surface is left after fog

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/core/seal_model.h"
 #include "platform/fs/native_path.h"
+#include "render/surface_factory.h"
+#include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/support/fake_script_values.h"
+#include "tests/support/fake_view_device.h"
 #include "tests/support/seal_engine_rig.h"
 #include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
@@ -38,6 +42,7 @@ enum : std::uint32_t {
     kMakeCollisionShapeDebugLine = 164,
     kSetDrawMode = 226,
     kSuspend = 309,
+    kResume = 311,
     kGetColorHistogram = 312,
 };
 
@@ -70,13 +75,6 @@ std::vector<unsigned char> ChainModel(int bones)
     return polfile::Write(model);
 }
 
-// A renderer of the view's histogram for a black 800 x 600 frame.
-bool BlackFrame(CSealView&, std::int32_t* counts)
-{
-    counts[0] += 3 * 800 * 600;
-    return true;
-}
-
 class DebugLineRows : public ::testing::Test {
 protected:
     DebugLineRows()
@@ -88,9 +86,14 @@ protected:
         EXPECT_TRUE(writer.Build(image, error)) << error;
         tmp_.Write("base/Data/3DData.red", image);
         rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
+        // Enough of a device for a scene view to render off screen.
+        testsupport::FakeGraphEngine& device = rig_.rig.graphEngine;
+        device.makeTexture = [this] { return &table_; };
+        viewDevice_.Equip(device);
+        viewDevice_.onTarget = [this](testsupport::FakeRenderTarget& target) { target.readable = readable_; };
+        rig_.rig.surfaceFactory = factory_.Get();
         p_ = rig_.App().AddPlugin();
     }
-    ~DebugLineRows() override { functions::SetHistogramRenderer(nullptr); }
 
     std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
     {
@@ -123,6 +126,10 @@ protected:
         return i;
     }
 
+    RefPtr<ISurfaceFactory> factory_ = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
+    shadertest::FakeTexture table_;
+    testsupport::FakeViewDevice viewDevice_;
+    bool readable_ = true;
     testsupport::TempFolder tmp_;
     testsupport::SealEngineTargetRig rig_;
     testsupport::SealErrorCapture errors_;
@@ -205,38 +212,44 @@ TEST_F(DebugLineRows, CollisionShapeLinesComeFromTheSourceSkeleton)
     EXPECT_TRUE(drawn.empty());
 }
 
-TEST_F(DebugLineRows, HistogramCountsTheViewsFrameIntoAFreshIntArray)
+TEST_F(DebugLineRows, HistogramCountsABlackFrameIntoAFreshIntArray)
 {
-    functions::SetHistogramRenderer(BlackFrame);
     ASSERT_EQ(Call(kSetDrawMode, {p_, 1}), 1);
     FakeArray<int> counts(std::vector<int>(5, 7));
     ASSERT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 1);
     ASSERT_EQ(counts.values.size(), 256u);
-    EXPECT_EQ(counts.values[0], 1'440'000);
+    EXPECT_EQ(counts.values[0], 1'440'000); // 800 x 600 pixels, three bytes each
     for (std::size_t i = 1; i < 256; ++i)
         EXPECT_EQ(counts.values[i], 0) << i;
+    for (const auto& target : viewDevice_.targets)
+        EXPECT_EQ(target->refs, 0) << "the temporary target is released";
 
-    // Not an int array, no array, or no view: false.
+    // Not an int array, no array, a refused allocation: false.
     FakeArray<float> floats;
     EXPECT_EQ(Call(kGetColorHistogram, {p_, floats.Word()}), 0);
     EXPECT_EQ(Call(kGetColorHistogram, {p_, 0}), 0);
     FakeArray<int> refused;
     refused.failAlloc = true;
     EXPECT_EQ(Call(kGetColorHistogram, {p_, refused.Word()}), 0);
-    ASSERT_EQ(Call(kSuspend, {p_}), 1);
-    EXPECT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 0);
-    EXPECT_EQ(counts.values, std::vector<int>(256, 0));
 }
 
-TEST_F(DebugLineRows, HistogramFailsUntilTheViewRendersIt)
+TEST_F(DebugLineRows, HistogramFailsWithoutARenderedFrame)
 {
-    ASSERT_EQ(Call(kSetDrawMode, {p_, 1}), 1);
     FakeArray<int> counts;
+    // No view: drawing off, or the scene suspended.
+    ASSERT_EQ(Call(kSetDrawMode, {p_, 0}), 1);
     EXPECT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 0);
     EXPECT_EQ(counts.values, std::vector<int>(256, 0));
-    ASSERT_EQ(Call(kSetDrawMode, {p_, 0}), 1);
-    functions::SetHistogramRenderer(BlackFrame);
+    ASSERT_EQ(Call(kSetDrawMode, {p_, 1}), 1);
+    ASSERT_EQ(Call(kSuspend, {p_}), 1);
     EXPECT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 0);
+
+    // A frame that cannot be read back leaves the counts at 0.
+    ASSERT_EQ(Call(kResume, {p_}), 1);
+    readable_ = false;
+    counts.values.assign(3, 9);
+    EXPECT_EQ(Call(kGetColorHistogram, {p_, counts.Word()}), 0);
+    EXPECT_EQ(counts.values, std::vector<int>(256, 0));
 }
 
 } // namespace

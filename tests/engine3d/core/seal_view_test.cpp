@@ -13,69 +13,15 @@
 #include "engine3d/core/seal_view.h"
 #include "render/surface_factory.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/engine3d/render3d/shadow_rig.h"
 #include "tests/support/fake_graph_engine.h"
+#include "tests/support/fake_view_device.h"
 #include "tests/support/message_capture.h"
 
 namespace sealengine {
 namespace {
 
 using testsupport::FakeGraphEngine;
-
-// A render target that logs its passes into the engine's events.
-class FakeTarget final : public IRenderTexture {
-public:
-    explicit FakeTarget(FakeGraphEngine& engine) : engine_(engine) {}
-    int AddRef() override { return ++refs; }
-    int Release() override { return --refs; }
-    bool Create(int w, int h, int, int format, int, bool) override
-    {
-        width = w, height = h, formatKind = format;
-        return true;
-    }
-    void ReleaseTexture() override {}
-    bool IsCreated() override { return true; }
-    bool BeginRender() override { return engine_.Record("begin " + std::to_string(formatKind)), true; }
-    bool EndRender() override { return engine_.Record("end " + std::to_string(formatKind)), true; }
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    bool SetToStage(int) override { return true; }
-    bool RemoveFromStage(int) override { return true; }
-    bool ReadBack(ISurface* surface) override
-    {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                unsigned char* pixel = surface->GetPixelAddress(x, y);
-                pixel[0] = 10, pixel[1] = 20, pixel[2] = static_cast<unsigned char>(x);
-            }
-        return true;
-    }
-
-    int refs = 1;
-    int width = 0, height = 0, formatKind = 0;
-
-private:
-    FakeGraphEngine& engine_;
-};
-
-class FakeViewport final : public IViewport {
-public:
-    explicit FakeViewport(FakeGraphEngine& engine) : engine_(engine) {}
-    int AddRef() override { return ++refs; }
-    int Release() override { return --refs; }
-    bool Apply() override { return engine_.Record("viewport"), true; }
-    bool Restore() override { return engine_.Record("restore viewport"), true; }
-    int GetX() override { return 0; }
-    int GetY() override { return 0; }
-    int GetWidth() override { return 0; }
-    int GetHeight() override { return 0; }
-    float GetMinZ() override { return 0; }
-    float GetMaxZ() override { return 1; }
-    void SetRect(int, int, int, int, float, float) override {}
-    int refs = 1;
-
-private:
-    FakeGraphEngine& engine_;
-};
 
 // An opaque drawable that logs every pass it is asked to draw.
 class FakeDrawable final : public CDrawInstance {
@@ -96,7 +42,7 @@ private:
 
 class TestView final : public CSealView {
 public:
-    TestView() : CSealView(nullptr, nullptr, nullptr) {}
+    explicit TestView(CShaderManager* shaders) : CSealView(nullptr, nullptr, shaders) {}
     FakeDrawable* drawable = nullptr;
 
 protected:
@@ -110,13 +56,11 @@ protected:
         SetSealEngineMainThread(std::this_thread::get_id());
         SetDeviceThread(std::this_thread::get_id());
         engine.makeTexture = [this] { return &table; };
-        engine.makeRenderTexture = [this] {
-            targets.push_back(std::make_unique<FakeTarget>(engine));
-            return targets.back().get();
-        };
-        engine.makeViewport = [this] {
-            viewports.push_back(std::make_unique<FakeViewport>(engine));
-            return viewports.back().get();
+        device.Equip(engine);
+        device.onTarget = [](testsupport::FakeRenderTarget& target) {
+            target.paint = [](int x, int, unsigned char* pixel) {
+                pixel[0] = 10, pixel[1] = 20, pixel[2] = static_cast<unsigned char>(x);
+            };
         };
         view.SetResourceManager(&resources);
         model.Init();
@@ -146,12 +90,14 @@ protected:
 
     FakeGraphEngine engine;
     shadertest::FakeTexture table;
-    std::vector<std::unique_ptr<FakeTarget>> targets;
-    std::vector<std::unique_ptr<FakeViewport>> viewports;
+    testsupport::FakeViewDevice device;
+    std::vector<std::unique_ptr<testsupport::FakeRenderTarget>>& targets = device.targets;
+    std::vector<std::unique_ptr<testsupport::FakeViewport>>& viewports = device.viewports;
     RefPtr<ISurfaceFactory> factory = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
     CResourceManager resources{nullptr, nullptr, factory.Get()};
     CSealModel model{nullptr};
-    TestView view;
+    shadowtest::ShadowRig rig{engine};
+    TestView view{rig.manager.get()};
     FakeDrawable drawable{engine};
 };
 
@@ -207,6 +153,11 @@ TEST_F(SealViewTest, ShadowMapsFollowTheDeviceAndTheSizeLevel)
     ASSERT_TRUE(Frame());
     EXPECT_EQ(view.ShadowMaps().GetRecreateCount(), 2);
     EXPECT_EQ(targets.back()->width, 512);
+    model.settings.shadowMapLevel = 40; // as a script or a saved scene may set it
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(view.ShadowMaps().Get(0)->GetWidth(), 1) << "the level is clamped to 12";
+    EXPECT_EQ(view.ShadowMaps().GetRecreateCount(), 3) << "and the map kept while it stays";
     model.settings.shadowMode = 0;
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(view.ShadowMaps().IsEmpty());
@@ -223,12 +174,12 @@ TEST_F(SealViewTest, AnEmptySplitDepthListReadsZero)
     ASSERT_TRUE(Frame());
     EXPECT_EQ(view.Renderer().params.shadowFlag, 1);
     EXPECT_EQ(view.Renderer().params.shadowParams[0].splitStart, 0.0f);
-    EXPECT_EQ(view.ShadowMaps().Get(2)->FarDepth(), 0.0f);
+    EXPECT_EQ(view.ShadowMaps().Get(0)->FarDepth(), 0.0f);
 
-    model.settings.splitDepths = {0.1f, 0.5f};
+    model.settings.splitDepths = {0.1f};
     ASSERT_TRUE(Frame());
     EXPECT_EQ(view.Renderer().params.shadowParams[0].splitStart, 0.1f);
-    EXPECT_EQ(view.ShadowMaps().Get(2)->NearDepth(), 0.5f) << "past the end takes the last entry";
+    EXPECT_EQ(view.ShadowMaps().Get(0)->FarDepth(), 0.1f) << "past the end takes the last entry";
 }
 
 TEST_F(SealViewTest, OnePassOrderOfAFrame)
@@ -239,9 +190,8 @@ TEST_F(SealViewTest, OnePassOrderOfAFrame)
     ASSERT_TRUE(view.Init(&engine, &model));
     ASSERT_TRUE(Frame());
     const std::vector<std::string> want = {
-        "blend 0",  "begin 2",    "clear",      "pass 3", "end 2",     "viewport", "pass 0",
-        "cull 1",   "pass 1",     "cull 2",     "colour off", "pass 2", "colour on", "pass 4",
-        "pass 5",   "restore viewport", "reset"};
+        "blend 0", "begin 2",    "clear",  "pass 3",    "end 2",  "viewport", "pass 0",           "cull 1", "pass 1",
+        "cull 2",  "colour off", "pass 2", "colour on", "pass 4", "pass 5",   "restore viewport", "reset"};
     EXPECT_EQ(engine.events, want);
     EXPECT_EQ(view.BackCG().GetDrawCount(), 1);
     EXPECT_EQ(view.Renderer().params.edgePass, 0);
@@ -250,9 +200,9 @@ TEST_F(SealViewTest, OnePassOrderOfAFrame)
     view.drawable = nullptr;
     ASSERT_TRUE(Frame());
     EXPECT_EQ(view.BackCG().GetDrawCount(), 2);
-    EXPECT_EQ(engine.events, (std::vector<std::string>{"blend 0", "begin 2", "clear", "end 2", "viewport", "cull 1",
-                                                       "cull 2", "colour off", "colour on", "restore viewport",
-                                                       "reset"}));
+    EXPECT_EQ(engine.events,
+              (std::vector<std::string>{"blend 0", "begin 2", "clear", "end 2", "viewport", "cull 1", "cull 2",
+                                        "colour off", "colour on", "restore viewport", "reset"}));
 
     // SSAO-only display skips the depth and transparent passes.
     view.drawable = &drawable;

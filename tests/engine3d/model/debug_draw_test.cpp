@@ -79,6 +79,12 @@ TEST(Sphere, SixteenRingsGive226VerticesAnd448ClosedTriangles)
     }
     EXPECT_EQ(used.size(), 226u);
     EXPECT_EQ(std::abs(outward), 448);
+
+    // Made again, then gone: every reference given back.
+    ASSERT_TRUE(sphere.Create(&engine));
+    sphere.Release();
+    EXPECT_EQ(engine.vertices.refs, 1);
+    EXPECT_EQ(engine.indices.refs, 1);
 }
 
 TEST(Sphere, DrawsOnlyInTheTransparentPassScaledAndMovedToTheVolume)

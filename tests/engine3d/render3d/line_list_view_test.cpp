@@ -166,11 +166,11 @@ TEST_F(ObjectLines, CollisionShapesBecomeWireframesInTheirHighlightColours)
         s.type = type, s.P = p, s.Q = q, s.radius = r, s.bone = bone;
         return s;
     };
-    source.skeleton.shapes.Append(shape(0, {0, 0, 0}, {}, 1, 0));          // sphere, shape A
-    source.skeleton.shapes.Append(shape(1, {0, 0, 0}, {0, 0, 4}, 1, 1));   // capsule, shape B
-    source.skeleton.shapes.Append(shape(0, {5, 0, 0}, {}, 1, 2));          // bone outside: skipped
-    source.skeleton.shapes.Append(shape(7, {0, 0, 0}, {}, 1, 0));          // no such type: nothing
-    source.skeleton.shapes.Append(shape(0, {9, 0, 0}, {}, 0.5f, 1));       // plain
+    source.skeleton.shapes.Append(shape(0, {0, 0, 0}, {}, 1, 0));        // sphere, shape A
+    source.skeleton.shapes.Append(shape(1, {0, 0, 0}, {0, 0, 4}, 1, 1)); // capsule, shape B
+    source.skeleton.shapes.Append(shape(0, {5, 0, 0}, {}, 1, 2));        // bone outside: skipped
+    source.skeleton.shapes.Append(shape(7, {0, 0, 0}, {}, 1, 0));        // no such type: nothing
+    source.skeleton.shapes.Append(shape(0, {9, 0, 0}, {}, 0.5f, 1));     // plain
     ASSERT_TRUE(target.AddCollisionShapeLines(source, 0, 1));
     ASSERT_EQ(target.debugLines.size(), 60u + 124u + 60u);
     const std::vector<CLine>& lines = target.debugLines;

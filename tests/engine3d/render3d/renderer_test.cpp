@@ -24,9 +24,9 @@ TEST(RendererTest, TextureFiltersFallBackToWhatTheDeviceGives)
         int max, want;
     };
     // A maximum of 0 is a device that could not tell: it counts as 1.
-    for (const Case& c : {Case{4, true, 8, 3}, Case{4, true, 16, 4}, Case{4, true, 4, 2}, Case{3, true, 2, 1},
-                          Case{2, true, 4, 2}, Case{4, false, 16, 1}, Case{1, false, 0, 1}, Case{0, true, 0, 0},
-                          Case{2, true, 0, 1}}) {
+    for (const Case& c :
+         {Case{4, true, 8, 3}, Case{4, true, 16, 4}, Case{4, true, 4, 2}, Case{3, true, 2, 1}, Case{2, true, 4, 2},
+          Case{4, false, 16, 1}, Case{1, false, 0, 1}, Case{0, true, 0, 0}, Case{2, true, 0, 1}}) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.anisotropic << " " << c.max);
         testsupport::FakeGraphEngine engine;
         engine.anisotropic = c.anisotropic;
@@ -103,7 +103,9 @@ TEST(RenderTargetTest, RefusedSizesAndTexturesReportAndStayReleased)
         EXPECT_EQ(target.GetWidth(), 0);
     }
     ASSERT_EQ(boxes.texts.size(), 4u) << "the last one: the engine gives no texture";
-    EXPECT_EQ(boxes.texts[0].rfind("レンダーターゲットの作成に失敗しました\nビデオカードが対応していない可能性があります", 0), 0u);
+    EXPECT_EQ(
+        boxes.texts[0].rfind("レンダーターゲットの作成に失敗しました\nビデオカードが対応していない可能性があります", 0),
+        0u);
     EXPECT_FALSE(target.Begin());
     EXPECT_TRUE(target.End()) << "nothing to end";
 }

@@ -1,5 +1,6 @@
 // The text boxes on the engine: editing by key, mouse, clipboard and IME,
 // the caret and scrolling, the events the script receives and the records.
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -195,6 +196,14 @@ TEST_F(TextBox, TypingIsHeldToTheMaximumLength)
         EXPECT_EQ(text(), c.after) << c.clipboard;
         EXPECT_EQ(Only(h.Drain(), "10:21").size(), c.reported ? 1u : 0u) << c.clipboard;
     }
+    // A loaded record can carry any maximum: the smallest one takes nothing.
+    single->Model().SetLimitedText("a");
+    single->Model().maxLength = std::numeric_limits<int>::min();
+    Frame(At(5, 5));
+    ime.clipboard = "xy";
+    Press({'V'}, {kCtrl});
+    Frame(At(5, 5));
+    EXPECT_EQ(text(), "a");
 }
 
 TEST_F(TextBox, CtrlKeysSelectCopyCutAndPaste)

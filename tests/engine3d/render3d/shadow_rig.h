@@ -1,0 +1,120 @@
+#pragma once
+// What a fake graphics engine needs to make shadow maps: vertex and index
+// buffers in memory, and a shader manager over an archive of the real
+// shadow and blur sources whose shaders are recording fakes.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine3d/core/shader_manager.h"
+#include "platform/fs/native_path.h"
+#include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/support/build_paths.h"
+#include "tests/support/fake_graph_engine.h"
+#include "tests/support/test_support.h"
+#include "tools/slkpack/slk_writer.h"
+
+namespace shadowtest {
+
+class FakeVertexBuffer final : public IVertexBuffer {
+public:
+    int AddRef() override { return ++refs; }
+    int Release() override { return --refs; }
+    bool Create(int count, const std::int32_t* k, int kindCount, bool isDynamic) override
+    {
+        kinds.assign(k, k + kindCount);
+        dynamic = isDynamic;
+        vertexCount = count;
+        memory.assign(static_cast<std::size_t>(count) * 32, 0);
+        return true;
+    }
+    void ReleaseBuffer() override {}
+    bool IsCreated() override { return true; }
+    void* Lock() override { return memory.data(); }
+    bool Unlock() override { return (filled = true); }
+    int GetVertexCount() override { return vertexCount; }
+    bool SetStream() override { return filled; }
+    bool DrawTriangles(int, int) override { return true; }
+    bool DrawIndexedTriangles(int, int, int vertices, int, int triangles) override
+    {
+        indexedDraws.push_back({vertices, triangles});
+        return true;
+    }
+    bool DrawStrip() override { return ++strips, true; }
+    bool DrawLines() override { return true; }
+    bool IsFilled() override { return filled; }
+    float Float(int i) const
+    {
+        float f;
+        std::memcpy(&f, memory.data() + 4 * i, 4);
+        return f;
+    }
+
+    int refs = 1;
+    bool dynamic = false, filled = false;
+    int vertexCount = 0, strips = 0;
+    std::vector<std::int32_t> kinds;
+    std::vector<unsigned char> memory;
+    std::vector<std::pair<int, int>> indexedDraws; // vertex count, triangle count
+};
+
+class FakeIndexBuffer final : public IIndexBuffer {
+public:
+    int AddRef() override { return ++refs; }
+    int Release() override { return --refs; }
+    bool Create(int count, bool is32Bit) override
+    {
+        wide = is32Bit;
+        indices.assign(static_cast<std::size_t>(count), 0);
+        return true;
+    }
+    void ReleaseBuffer() override {}
+    bool IsFilled() override { return filled; }
+    void* Lock() override { return indices.data(); }
+    bool Unlock() override { return (filled = true); }
+    bool IsCreated() override { return true; }
+    int GetIndexCount() override { return static_cast<int>(indices.size()); }
+    bool Is16Bit() override { return !wide; }
+    bool SetIndices() override { return true; }
+
+    int refs = 1;
+    bool wide = false, filled = false;
+    std::vector<std::uint16_t> indices;
+};
+
+// Gives the engine buffers and shaders and keeps them for the test.
+struct ShadowRig {
+    explicit ShadowRig(testsupport::FakeGraphEngine& engine)
+    {
+        engine.makeVertexShader = [this] { return store.NewVertex(); };
+        engine.makePixelShader = [this] { return store.NewPixel(); };
+        engine.makeVertexBuffer = [this] {
+            vertexBuffers.push_back(std::make_unique<FakeVertexBuffer>());
+            return vertexBuffers.back().get();
+        };
+        engine.makeIndexBuffer = [this] {
+            indexBuffers.push_back(std::make_unique<FakeIndexBuffer>());
+            return indexBuffers.back().get();
+        };
+        const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
+        tmp.Write("base/Data/Shader.slk",
+                  slkpack::WriteArchive(
+                      slkpack::ShadowShaderEntries(testsupport::ReadWholeFile(folder + "shadow_caster_vs.glsl"),
+                                                   testsupport::ReadWholeFile(folder + "shadow_ps.glsl"),
+                                                   testsupport::ReadWholeFile(folder + "blur_ps.glsl"))));
+        manager = std::make_unique<sealengine::CShaderManager>(&engine, false,
+                                                               platform::fs::FromNativePath(tmp.Join("base")));
+        loaded = manager->LoadArchive();
+    }
+
+    testsupport::TempFolder tmp;
+    shadertest::ShaderStore store;
+    std::vector<std::unique_ptr<FakeVertexBuffer>> vertexBuffers;
+    std::vector<std::unique_ptr<FakeIndexBuffer>> indexBuffers;
+    std::unique_ptr<sealengine::CShaderManager> manager;
+    bool loaded = false;
+};
+
+} // namespace shadowtest
