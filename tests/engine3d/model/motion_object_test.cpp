@@ -487,8 +487,10 @@ struct KeyedRenderer final : CRenderer {
     bool SetupShader(const CDrawParam& draw) override
     {
         const ShaderKey key = draw.vertexOperation ? kSkinnedVertexKey : kMaterialVertexKind;
-        return ++calls, GetShader()->ApplyKeys(draw, FrameInputs(), key, key | 4);
+        return ++calls, shader->ApplyKeys(draw, inputs, key, key | 4);
     }
+    CShader* shader = nullptr;
+    ShaderFrameInputs inputs;
     int calls = 0;
 };
 
@@ -513,8 +515,9 @@ TEST_F(MotionObjectTest, DrawSkinsThroughUnitDualQuaternionsFromRegister32)
     tmp.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
     CShaderManager shaders(&engine, false, platform::fs::FromNativePath(tmp.Join("base")));
     ASSERT_TRUE(shaders.LoadArchive());
+    CShader shader(&engine, &shaders);
     KeyedRenderer renderer;
-    renderer.SetShader(std::make_unique<CShader>(&engine, &shaders));
+    renderer.shader = &shader;
 
     // Passes where no mesh draws, and a pass number past the last, draw nothing.
     for (int pass : {int(kPassEdge), int(kPassTransparent), 6, -1})
