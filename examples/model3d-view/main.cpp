@@ -1,0 +1,483 @@
+// model3d-view: a model drawn by the 3D engine's scene view, as a 3D layer
+// sprite shows it. The scene (tools/polc: a textured stone block and floor,
+// a glass pane seen through) is lit and fogged and seen by a camera orbiting
+// it; then a skinned arm (tools/polc, with bones) plays its motion
+// (tools/motc) frame by frame.
+//
+//   model3d_view_example [--out DIR] [--window] [--check]
+//
+// The game folder DIR/game gets "Data\Shader.slk" and "Data\3DData.red",
+// written at build time. Headless (the default) each frame is written as a
+// PNG file into DIR; with --window the frames are shown in a window instead.
+// --check compares the frames with the golden pictures beside this source and
+// checks what does not depend on them (the background at the corners, the
+// model at the centre, frames that change as the camera turns and the arm
+// swings); with TOBIN_WRITE_GOLDEN=1 it writes the golden pictures anew.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <system_error>
+#include <string>
+#include <vector>
+
+#include "base/common/string_wrapper.h"
+#include "base/component/ref_ptr.h"
+#include "base/component/script_library.h"
+#include "base/filesystem/base_folder.h"
+#include "base/interfaces/draw_d3d_plugin.h"
+#include "base/interfaces/i_kelpx_path.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/i_main_system_tools.h"
+#include "base/interfaces/i_window.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/math/vector_math.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "base/thread/timer.h"
+#include "data/qvk_factory.h"
+#include "examples/common/example_main_system.h"
+#include "examples/common/example_options.h"
+#include "engine3d/core/app.h"
+#include "engine3d/core/marmot_model_engine.h"
+#include "engine3d/core/plugin.h"
+#include "engine3d/core/seal_engine_library.h"
+#include "platform/clock/clock.h"
+#include "platform/fs/native_path.h"
+#include "platform/window/window.h"
+#include "render/cg_manager.h"
+#include "render/draw_plugin_manager.h"
+#include "render/graph.h"
+#include "render/graphics/graph_engine.h"
+#include "render/picture/decode_cg.h"
+#include "render/sact_engine.h"
+#include "render/surface_factory.h"
+#include "tools/cgconv/picture_writers.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+// Sprite numbers: the 3D layer and the hidden sprite the frames are captured into.
+constexpr int kLayer = 20;
+constexpr int kCapture = 1000;
+// The camera's orbit about the point it looks at: from this distance and
+// height the scene's block and pane fill the middle of the screen.
+constexpr float kOrbitDistance = 110.0f;
+constexpr float kOrbitHeight = 50.0f;
+constexpr float kLookHeight = 15.0f;
+// Object kinds of the scene model: a poly object and a motion object.
+constexpr int kPolyKind = 1;
+constexpr int kMotionKind = 2;
+// The scene's draw mode, which is its shader level: 3 where the device has it.
+constexpr int kDrawMode = 3;
+
+using MainSystem = examples::ExampleMainSystem;
+
+// What the 3D engine asks of the component supplier: the model engine, the
+// sprite engine's binder and the imaging components its resources use.
+class Supplier final : public IComponentSupplier {
+public:
+    explicit Supplier(MainSystem& system) : system_(system) {}
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    IMainSystem* GetMainSystem() override { return &system_; }
+    void* QueryInterface(const GUID& id) override
+    {
+        if (EqualGUID(id, guids::MarmotModelEngine))
+            return static_cast<IMarmotModelEngine*>(GetMarmotModelEngineComponent());
+        if (EqualGUID(id, guids::DrawD3DPluginManager))
+            return ChipmunkQueryDrawD3DPluginManager(guids::DrawD3DPluginManager);
+        // The decoder and the factory with a reference, Graph without one.
+        if (EqualGUID(id, guids::DecodeCG))
+            return GetDecodeCGComponent() ? GetDecodeCGComponent()->QueryInterface(guids::DecodeCG) : nullptr;
+        if (EqualGUID(id, guids::SurfaceFactory))
+            return static_cast<ISurfaceFactory*>(GetSurfaceFactory());
+        if (EqualGUID(id, guids::IGraph))
+            return static_cast<IGraph*>(GetGraphComponent());
+        return nullptr;
+    }
+
+private:
+    MainSystem& system_;
+};
+
+struct Colour {
+    int r, g, b;
+    bool operator==(const Colour&) const = default;
+};
+
+// A captured frame, RGB, top row first.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<Colour> pixels;
+    Colour At(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
+    bool operator==(const Frame&) const = default;
+};
+
+Frame FromSurface(ISurface& surface)
+{
+    Frame frame{surface.GetWidth(), surface.GetHeight(), {}};
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const unsigned char* p = surface.GetPixelAddress(x, y);
+            frame.pixels.push_back({p[2], p[1], p[0]});
+        }
+    return frame;
+}
+
+void WritePng(const Frame& frame, const std::string& path)
+{
+    auto surface = RefPtr<ISurface>::Adopt(GetSurfaceFactoryComponent()->CreateSurface(frame.width, frame.height, 32));
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            unsigned char* p = surface->GetPixelAddress(x, y);
+            const Colour c = frame.At(x, y);
+            p[0] = std::uint8_t(c.b), p[1] = std::uint8_t(c.g), p[2] = std::uint8_t(c.r), p[3] = 255;
+        }
+    const std::vector<unsigned char> png = cgconv::EncodePNG(*surface.Get());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+// The game data written at build time, copied into the game folder's Data.
+bool CopyGameData(const std::string& game)
+{
+    std::error_code error;
+    const std::filesystem::path data = std::filesystem::path(game) / "Data";
+    std::filesystem::create_directories(data, error);
+    for (const char* name : {"Shader.slk", "3DData.red"})
+        if (!std::filesystem::copy_file(std::filesystem::path(MODEL3D_VIEW_DATA) / name, data / name,
+                                        std::filesystem::copy_options::overwrite_existing, error)) {
+            std::fprintf(stderr, "model3d-view: %s cannot be copied: %s\n", name, error.message().c_str());
+            return false;
+        }
+    return true;
+}
+
+// One call of the SealEngine library, as a script makes it: argument words
+// in, the result word out.
+std::intptr_t Seal(int number, std::initializer_list<std::intptr_t> args)
+{
+    std::intptr_t words[8] = {};
+    std::size_t i = 0;
+    for (std::intptr_t word : args)
+        words[i++] = word;
+    std::intptr_t result = 0;
+    return sealengine::CallSealEngineFunction(std::uint32_t(number), words, &result) ? result : 0;
+}
+
+// A string argument of a library call, as a script passes it.
+struct Text {
+    explicit Text(const char* text) : value(text) {}
+    std::intptr_t Word() { return reinterpret_cast<std::intptr_t>(static_cast<IString*>(&value)); }
+    common::CStringWrapper value;
+};
+
+std::string Name(const char* format, int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, format, number);
+    return name;
+}
+
+class Viewer {
+public:
+    Viewer(chipmunk::CSactEngine& engine, MainSystem& system, std::string out, std::string golden, bool window,
+           bool check)
+        : engine_(engine),
+          system_(system),
+          out_(std::move(out)),
+          golden_(std::move(golden)),
+          window_(window),
+          check_(check)
+    {}
+
+    int Run()
+    {
+        if (!engine_.SetDrawMode(1))
+            return Fail("the Direct3D view cannot be made");
+
+        // The scene, as a 3D layer part makes it: a plug-in bound to the
+        // layer's sprite. The sprite's own picture, all magenta, must never
+        // show: the scene draws in its place.
+        plugin_ = int(Seal(0, {}));
+        if (plugin_ < 0)
+            return Fail("NewPlugin makes no scene");
+        ChipmunkCreateFilledSprite(kLayer, kWidth, kHeight, 255, 0, 255, 255);
+        Place(kLayer, 0, 0, 10);
+        if (!Seal(4, {plugin_, kLayer}) || !Seal(226, {plugin_, kDrawMode}) || !Seal(222, {plugin_, 0, 0, kWidth, kHeight}))
+            return Fail("the scene cannot be bound, switched on or given its viewport");
+        // Fog over the far side of the scene, in the scene's colour.
+        Expect("the scene takes its fog",
+               Seal(207, {plugin_, FloatWord(0.55f), FloatWord(0.62f), FloatWord(0.75f)}) && Seal(233, {plugin_, 1}));
+
+        const int scene = NewObject(kPolyKind, "Model\\Scene");
+        if (scene < 0)
+            return Fail("the scene's model does not load");
+        std::vector<Frame> orbit;
+        for (int yaw : {30, 150, 270})
+            orbit.push_back(OrbitFrame(yaw));
+        for (std::size_t i = 1; i < orbit.size(); ++i)
+            Expect("the frame changes as the camera turns (" + std::to_string(i) + ")", orbit[i] != orbit[i - 1]);
+
+        // The skinned arm alone, its motion set frame by frame.
+        Expect("the scene's model hides", Seal(46, {plugin_, scene, 0}) != 0);
+        const int arm = NewObject(kMotionKind, "Model\\Arm");
+        if (arm < 0)
+            return Fail("the arm's model does not load");
+        Text motion("Swing");
+        if (!Seal(58, {plugin_, arm, motion.Word()}) || !WaitLoaded())
+            return Fail("the arm's motion does not load");
+        Place3D(0, 42.0f);
+        std::vector<Frame> moves;
+        for (int frame : {0, 4, 8, 12}) {
+            Expect("the motion goes to frame " + std::to_string(frame), Seal(63, {plugin_, arm, FloatWord(float(frame))}));
+            moves.push_back(Show(Name("motion-%02d", frame)));
+            CheckFrame(moves.back(), Name("motion-%02d", frame));
+        }
+        Expect("the arm swings between frames 0 and 4", moves[0] != moves[1]);
+        Expect("the arm swings back between frames 4 and 12", moves[1] != moves[3]);
+
+        if (!Seal(1, {plugin_}))
+            return Fail("ReleasePlugin refuses the scene");
+        ChipmunkDeleteSprite(kLayer);
+        return failures_ == 0 ? 0 : 1;
+    }
+
+private:
+    // A new scene object of the kind, its model loaded by name; -1 when it fails.
+    int NewObject(int kind, const char* model)
+    {
+        const int object = int(Seal(8, {plugin_}));
+        Text name(model);
+        if (object < 0 || !Seal(14, {plugin_, object, kind}) || !Seal(10, {plugin_, object, name.Word()}) ||
+            !WaitLoaded())
+            return -1;
+        return object;
+    }
+    // Frames are drawn until the scene has nothing loading: the drawables are
+    // finished at a frame's sync on this thread.
+    bool WaitLoaded()
+    {
+        for (int tries = 0; tries < 500; ++tries) {
+            if (!Seal(297, {plugin_}))
+                return true;
+            Capture("loading");
+            platform::clock::SleepMilliseconds(10);
+        }
+        return false;
+    }
+    // The camera, set through the library, at an angle of its orbit looking
+    // down at the point above the origin.
+    void Place3D(int yaw, float look)
+    {
+        const double turn = yaw * M_PI / 180.0;
+        const float pitch = -float(std::atan2(kOrbitHeight - look, kOrbitDistance) * 180.0 / M_PI);
+        const float x = float(kOrbitDistance * std::sin(turn));
+        const float z = float(-kOrbitDistance * std::cos(turn));
+        Expect("the camera takes its place at " + std::to_string(yaw) + " degrees",
+               Seal(167, {plugin_, FloatWord(x), FloatWord(kOrbitHeight), FloatWord(z)}) &&
+                   Seal(168, {plugin_, FloatWord(float(yaw))}) && Seal(169, {plugin_, FloatWord(pitch)}));
+    }
+    Frame OrbitFrame(int yaw)
+    {
+        Place3D(yaw, kLookHeight);
+        const std::string name = Name("orbit-%03d", yaw);
+        const Frame frame = Show(name);
+        CheckFrame(frame, name);
+        return frame;
+    }
+    // What holds without the goldens: the four corners are the background,
+    // one colour; the model covers the screen's centre; the layer sprite's
+    // own magenta shows nowhere.
+    void CheckFrame(const Frame& frame, const std::string& name)
+    {
+        if (frame.pixels.empty())
+            return;
+        const Colour corner = frame.At(0, 0);
+        Expect(name + ": the corners are one background colour",
+               frame.At(kWidth - 1, 0) == corner && frame.At(0, kHeight - 1) == corner &&
+                   frame.At(kWidth - 1, kHeight - 1) == corner);
+        Expect(name + ": the model covers the screen's centre", frame.At(kWidth / 2, kHeight / 2) != corner);
+        int magenta = 0;
+        for (const Colour& c : frame.pixels)
+            magenta += c == Colour{255, 0, 255};
+        Expect(name + ": the layer sprite's picture never shows", magenta == 0);
+    }
+
+    int Fail(const std::string& what)
+    {
+        std::fprintf(stderr, "model3d-view: %s\n", what.c_str());
+        return 1;
+    }
+    void Expect(const std::string& what, bool holds)
+    {
+        if (check_ && !holds)
+            Fail("not so: " + what), ++failures_;
+    }
+
+    void CG(int number, const char* name, int x, int y, int z)
+    {
+        common::CStringWrapper text(name);
+        ChipmunkSetSpriteCG(&text, number);
+        Place(number, x, y, z);
+    }
+    void Place(int number, int x, int y, int z)
+    {
+        if (chipmunk::CSprite* sprite = engine_.GetModel().GetCurrentScene().sprites.Find(number)) {
+            sprite->x = float(x);
+            sprite->y = float(y);
+            sprite->z = z;
+        }
+    }
+
+    // One frame as the script runs it: the models advance, then the screen
+    // is built and drawn, here into the hidden capture sprite.
+    Frame Capture(const std::string& name)
+    {
+        GetMarmotModelEngineComponent()->UpdateAll();
+        chipmunk::CSpriteList& sprites = engine_.GetModel().GetCurrentScene().sprites;
+        if (!sprites.Find(kCapture) && ChipmunkCreateSpriteSurface(kCapture, kWidth, kHeight))
+            sprites.Find(kCapture)->show = 0;
+        if (!ChipmunkCaptureScreen(kCapture)) {
+            Fail("frame " + name + " cannot be captured"), ++failures_;
+            return {};
+        }
+        return FromSurface(*engine_.GetModel().GetSprite(kCapture)->GetSurface());
+    }
+    // A frame written (or shown) and, checking, compared with its golden picture.
+    Frame Show(const std::string& name)
+    {
+        const Frame frame = Capture(name);
+        if (window_) {
+            Present();
+            return frame;
+        }
+        if (frame.pixels.empty())
+            return frame;
+        const std::string path = (std::filesystem::path(out_) / (name + ".png")).string();
+        WritePng(frame, path);
+        std::printf("%s\n", path.c_str());
+        const std::string golden = (std::filesystem::path(golden_) / (name + ".png")).string();
+        if (const char* write = std::getenv("TOBIN_WRITE_GOLDEN"); write && std::string(write) == "1") {
+            std::filesystem::create_directories(golden_);
+            WritePng(frame, golden);
+        } else if (check_)
+            CompareGolden(frame, name, golden);
+        return frame;
+    }
+    void CompareGolden(const Frame& frame, const std::string& name, const std::string& path)
+    {
+        auto picture =
+            RefPtr<ISurface>::Adopt(GetCGManagerComponent()->LoadCGFile(platform::fs::FromNativePath(path).c_str()));
+        if (!picture) {
+            Fail(path + " is missing: run with TOBIN_WRITE_GOLDEN=1 to make it"), ++failures_;
+            return;
+        }
+        const Frame want = FromSurface(*picture.Get());
+        if (want.width != frame.width || want.height != frame.height) {
+            Fail(name + ": the golden picture has another size"), ++failures_;
+            return;
+        }
+        constexpr int kTolerance = 2;
+        int differing = 0;
+        for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+            const Colour a = frame.pixels[i], b = want.pixels[i];
+            differing += std::abs(a.r - b.r) > kTolerance || std::abs(a.g - b.g) > kTolerance ||
+                std::abs(a.b - b.b) > kTolerance;
+        }
+        if (differing > 0)
+            Fail(name + ": " + std::to_string(differing) + " pixels differ from " + path), ++failures_;
+    }
+    // Presents the built frame in the window for a second.
+    void Present()
+    {
+        graphengine::CGraphEngine& engine = *system_.engine.Get();
+        const std::uint64_t until = platform::clock::MonotonicMilliseconds() + 1000;
+        while (platform::clock::MonotonicMilliseconds() < until) {
+            platform::window::Message message;
+            while (platform::window::PeekMessage(message))
+                platform::window::DispatchMessage(message);
+            engine.BuildListeners();
+            engine.BeginScene();
+            engine.DrawListeners();
+            engine.EndScene();
+            engine.Present();
+            platform::clock::SleepMilliseconds(16);
+        }
+    }
+
+    chipmunk::CSactEngine& engine_;
+    MainSystem& system_;
+    std::string out_;
+    std::string golden_;
+    bool window_;
+    bool check_;
+    int plugin_ = -1;
+    int failures_ = 0;
+};
+
+const ComponentDescriptor* const kComponents[] = {&kSurfaceFactoryComponent,    &kGraphComponent,
+                                                  &kQVKFactoryComponent,        &kDecodeCGComponent,
+                                                  &kMarmotModelEngineComponent, &kDrawPluginManagerComponent,
+                                                  &kCGManagerComponent,         &kChipmunkSpriteEngineComponent,
+                                                  &kSealEngineComponent};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto options = examples::ParseExampleOptions(argc, argv, "model3d-view-frames", "model3d_view_example");
+    if (!options)
+        return 2;
+    const std::string out = std::filesystem::absolute(options->out).string();
+    const bool window = options->window;
+    const bool check = options->check;
+    const examples::GameFolder prepared = examples::PrepareGameFolder(out);
+    const std::string& game = prepared.native;
+    // The shader manager reads "Data\Shader.slk" from the current folder, as a
+    // game started in its own folder has it.
+    std::error_code moved;
+    std::filesystem::current_path(game, moved);
+    const std::string& folder = prepared.engine;
+
+    MainSystem system(folder, "model3d-view", "view.jab", kWidth, kHeight);
+    Supplier supplier(system);
+    CreateMainSystemRegistry();
+    RegisterMainSystemObject(&system);
+    for (const ComponentDescriptor* component : kComponents)
+        component->create(ComponentContext{nullptr, &supplier});
+
+    platform::window::CreateParams params;
+    params.title = "model3d-view";
+    params.clientWidth = kWidth;
+    params.clientHeight = kHeight;
+    params.resizable = false;
+    params.procedure = platform::window::DefaultProcedure;
+    system.window = platform::window::Create(params);
+    if (window)
+        platform::window::Show(system.window, platform::window::ShowCommand::Show);
+    system.engine.Reset(new graphengine::CGraphEngine(kWidth, kHeight));
+    system.engine->SetWindow(system.window);
+
+    int result = 1;
+    if (!CopyGameData(game))
+        result = 1;
+    else if (!GetCGManagerComponent()->Init() || !InitChipmunkSpriteEngine())
+        std::fprintf(stderr, "model3d-view: the engines do not start\n");
+    else
+        result =
+            Viewer(*GetChipmunkSpriteEngineComponent(), system, out, MODEL3D_VIEW_GOLDEN, window, check).Run();
+
+    // The graphics engine's users let go of it before it goes.
+    system.RunFinalizers();
+    system.engine->DetachListeners();
+    for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
+        (*it)->release();
+    system.engine.Reset();
+    platform::window::Destroy(system.window);
+    ReleaseMainSystemRegistry();
+    return result;
+}
