@@ -64,10 +64,12 @@ constexpr int kHeight = 240;
 constexpr int kLayer = 20;
 constexpr int kCapture = 1000;
 // The camera's orbit about the point it looks at: from this distance and
-// height the scene's block and pane fill the middle of the screen.
-constexpr float kOrbitDistance = 110.0f;
-constexpr float kOrbitHeight = 50.0f;
-constexpr float kLookHeight = 15.0f;
+// height the scene's block and pane fill the middle of the screen. Model
+// files hold inches and the scene metres.
+constexpr float kInch = 0.0254f;
+constexpr float kOrbitDistance = 110.0f * kInch;
+constexpr float kOrbitHeight = 50.0f * kInch;
+constexpr float kLookHeight = 15.0f * kInch;
 // Object kinds of the scene model: a poly object and a motion object.
 constexpr int kPolyKind = 1;
 constexpr int kMotionKind = 2;
