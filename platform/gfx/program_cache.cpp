@@ -40,7 +40,7 @@ int ConsecutiveLength(GLuint program, const char* name, GLint first, int size)
 std::string ProgramKey(const CDevice::Impl& d, bool transformed, detail::StageSetup stages[kMaxStages])
 {
     std::string key = AlphaTested(d) ? "a|" : "";
-    if (d.vs)
+    if (d.vs && !transformed)
         key += "v" + std::to_string(d.vs->serial_);
     else
         key += transformed ? "fT" : "f";
@@ -65,7 +65,10 @@ std::string ProgramKey(const CDevice::Impl& d, bool transformed, detail::StageSe
 
 Program* Link(CDevice::Impl& d, bool transformed, const detail::StageSetup stages[kMaxStages])
 {
-    GLuint vs = d.vs ? d.vs->name_
+    // Pre-transformed vertices skip vertex processing, as on the original
+    // device: a bound vertex shader stays bound but does not run for them.
+    const auto* boundVs = transformed ? nullptr : d.vs;
+    GLuint vs = boundVs ? boundVs->name_
                      : Compile(GL_VERTEX_SHADER, detail::VertexProgramSource(detail::FixedVertexShader(transformed)));
     const bool alphaTest = AlphaTested(d);
     GLuint ps = 0;
@@ -76,7 +79,7 @@ Program* Link(CDevice::Impl& d, bool transformed, const detail::StageSetup stage
     else
         ps = Compile(GL_FRAGMENT_SHADER, detail::PixelProgramSource(detail::FixedPixelShader(stages), alphaTest));
     if (!vs || !ps) {
-        if (vs && !d.vs)
+        if (vs && !boundVs)
             glDeleteShader(vs);
         if (ps && !d.ps)
             glDeleteShader(ps);
@@ -90,7 +93,7 @@ Program* Link(CDevice::Impl& d, bool transformed, const detail::StageSetup stage
     glLinkProgram(program);
     glDetachShader(program, vs);
     glDetachShader(program, ps);
-    if (!d.vs)
+    if (!boundVs)
         glDeleteShader(vs);
     if (!d.ps)
         glDeleteShader(ps);
@@ -112,7 +115,7 @@ Program* Link(CDevice::Impl& d, bool transformed, const detail::StageSetup stage
     p.wvp = glGetUniformLocation(program, "tobin_Wvp");
     p.viewport = glGetUniformLocation(program, "tobin_Viewport");
     p.tfactor = glGetUniformLocation(program, "tobin_TFactor");
-    p.vsSerial = d.vs ? d.vs->serial_ : 0;
+    p.vsSerial = boundVs ? boundVs->serial_ : 0;
     p.psSerial = d.ps ? d.ps->serial_ : 0;
     glUseProgram(program);
     for (int i = 0; i < kMaxStages; ++i) {

@@ -1,0 +1,193 @@
+// What the SSAO frame lays over a scene on the offscreen context: the term
+// alone, and the term tinted over the scene, each against a golden picture.
+// TOBIN_WRITE_GOLDEN=1 writes the golden pictures anew (into the source tree).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "engine3d/core/camera.h"
+#include "engine3d/core/device_thread.h"
+#include "engine3d/core/seal_model.h"
+#include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/ssao_frame.h"
+#include "platform/fs/native_path.h"
+#include "platform/gfx/gfx.h"
+#include "render/picture/decode_cg.h"
+#include "render/surface_factory.h"
+#include "tools/cgconv/picture_writers.h"
+#include "tests/render/graphics/engine_fixture.h"
+#include "tests/support/build_paths.h"
+#include "tests/support/seal_error_capture.h"
+#include "tests/support/test_support.h"
+#include "tools/slkpack/slk_writer.h"
+
+namespace {
+
+using sealengine::CProjection;
+using sealengine::CSealModel;
+using sealengine::CShaderManager;
+using sealengine::CSSAOFrame;
+namespace gfx = platform::gfx;
+
+constexpr int kSide = 32;
+constexpr int kTolerance = 2;
+constexpr std::uint32_t kGrey = 0xFF808080u;
+
+void WritePng(const std::vector<std::uint32_t>& pixels, const std::string& path)
+{
+    ISurface* s = surfacefactory::CSurface::Create(kSide, kSide, true, false);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            enginetest::Put(s, x, y, pixels[static_cast<std::size_t>(y * kSide + x)] | 0xFF000000u);
+    const std::vector<unsigned char> png = cgconv::EncodePNG(*s);
+    s->Release();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+std::vector<std::uint32_t> ReadGolden(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (bytes.empty())
+        return {};
+    // The decoder takes the global surface factory when it is made.
+    EXPECT_TRUE(kSurfaceFactoryComponent.create(ComponentContext{}));
+    auto* decoder = new decodecg::CDecodeCG;
+    ISurface* golden = decoder->Decode(bytes.data(), static_cast<int>(bytes.size()));
+    decoder->Release();
+    std::vector<std::uint32_t> pixels;
+    if (golden && golden->GetWidth() == kSide && golden->GetHeight() == kSide)
+        pixels = enginetest::Pixels(golden);
+    if (golden)
+        golden->Release();
+    return pixels;
+}
+
+void ExpectGolden(const std::vector<std::uint32_t>& pixels, const std::string& name)
+{
+    const std::string path = testsupport::SourceDir() + "/tests/engine3d/render3d/golden/" + name;
+    if (const char* write = std::getenv("TOBIN_WRITE_GOLDEN"); write && std::string(write) == "1") {
+        WritePng(pixels, path);
+        return;
+    }
+    const auto want = ReadGolden(path);
+    ASSERT_EQ(want.size(), pixels.size()) << path << " is missing or of another size";
+    int differing = 0;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        differing += !enginetest::NearColour(pixels[i], want[i], kTolerance);
+    if (differing > 0) {
+        const std::string drawn = testing::TempDir() + name;
+        WritePng(pixels, drawn);
+        ADD_FAILURE() << name << ": " << differing << " pixels differ; drawn picture in " << drawn;
+    }
+}
+
+class SsaoGLTest : public enginetest::EngineTest {
+protected:
+    std::unique_ptr<CShaderManager> Manager()
+    {
+        sealengine::SetSealEngineMainThread(std::this_thread::get_id());
+        const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
+        auto entries = slkpack::ShadowShaderEntries(testsupport::ReadWholeFile(folder + "shadow_caster_vs.glsl"),
+                                                    testsupport::ReadWholeFile(folder + "shadow_ps.glsl"),
+                                                    testsupport::ReadWholeFile(folder + "blur_ps.glsl"));
+        const auto post = slkpack::PostEffectEntries(testsupport::ReadWholeFile(folder + "dof_ps.glsl"),
+                                                     testsupport::ReadWholeFile(folder + "ssao_ps.glsl"));
+        entries.insert(entries.end(), post.begin(), post.end());
+        tmp_.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
+        auto manager =
+            std::make_unique<CShaderManager>(engine_, false, platform::fs::FromNativePath(tmp_.Join("base")));
+        EXPECT_TRUE(manager->LoadArchive());
+        return manager;
+    }
+
+    // A Z map of far background (0.8 of the far clip) with a nearer block
+    // (0.4) in the middle: the background next to the block is occluded.
+    IRenderTexture* ZMap()
+    {
+        IRenderTexture* rt = Target(kSide, kSide, 0xFFCCCCCCu);
+        IVertexBuffer* quad = ScreenQuad(10, 10, 22, 22, 1, 1, 0xFF666666u);
+        EXPECT_TRUE(rt->BeginRender());
+        EXPECT_TRUE(engine_->BeginScene());
+        engine_->ResetStates();
+        engine_->SetZEnable(false);
+        engine_->SetFixedFunctionSprite(false, false, false);
+        engine_->SetColorOperation(0, 0);
+        EXPECT_TRUE(quad->SetStream());
+        EXPECT_TRUE(quad->DrawStrip());
+        EXPECT_TRUE(engine_->EndScene());
+        EXPECT_TRUE(rt->EndRender());
+        quad->Release();
+        return rt;
+    }
+
+    // The frame's term over a grey scene, with the given colour and switch.
+    std::vector<std::uint32_t> Draw(std::uint32_t colour, bool only)
+    {
+        auto manager = Manager();
+        CSSAOFrame ssao;
+        EXPECT_TRUE(ssao.Create(kSide, kSide, engine_, manager.get())) << gfx::LastShaderLog();
+        IRenderTexture* zMap = ZMap();
+        CSealModel model{nullptr};
+        // Colour, strength, turns, inner and outer radius, depth range 0..8.
+        model.settings.ssaoValues = {0.0f, 0.0f, 1.0f, 4.0f, 3.0f, 0.5f, 2.0f, 0.0f, 8.0f};
+        CProjection projection;
+        projection.Set(kSide, kSide, 1.0f, 10.0f, 90.0f);
+        // As the scene view does: the term first, then the main pass over it.
+        EXPECT_TRUE(engine_->BeginScene());
+        engine_->ResetStates();
+        EXPECT_TRUE(ssao.Render(projection, engine_, zMap, kSide, kSide, model)) << gfx::LastShaderLog();
+        EXPECT_TRUE(engine_->EndScene());
+        auto pixels = RenderToPixels(kSide, kSide, kGrey, [&] {
+            ASSERT_TRUE(engine_->BeginScene());
+            EXPECT_TRUE(ssao.Apply(engine_, colour, only));
+            EXPECT_TRUE(engine_->EndScene());
+        });
+        zMap->Release();
+        return pixels;
+    }
+
+    std::uint32_t At(const std::vector<std::uint32_t>& p, int x, int y) { return p[y * kSide + x]; }
+
+    testsupport::TempFolder tmp_;
+    testsupport::SealErrorCapture errors_;
+};
+
+// The term alone: white where nothing is near, darker beside the nearer block;
+// the grey scene below is gone.
+TEST_F(SsaoGLTest, TermAlone)
+{
+    const auto pixels = Draw(0x0000FF, true);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kSide * kSide));
+    EXPECT_TRUE(enginetest::NearColour(At(pixels, 1, 1), 0xFFFFFFFFu, 2)) << "open background";
+    EXPECT_TRUE(enginetest::NearColour(At(pixels, 16, 16), 0xFFFFFFFFu, 2)) << "the block's own face";
+    const std::uint32_t beside = At(pixels, 8, 16);
+    EXPECT_LT(beside & 0xFF, 0xF0u) << "background beside the block is occluded";
+    EXPECT_EQ((beside >> 16) & 0xFF, beside & 0xFF) << "the term is grey, not tinted";
+    ExpectGolden(pixels, "ssao_only.png");
+    EXPECT_TRUE(errors_.texts.empty());
+}
+
+// The term tinted blue over the grey scene: grey where open, bluer beside the block.
+TEST_F(SsaoGLTest, TermOverTheScene)
+{
+    const auto pixels = Draw(0x0000FF, false);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kSide * kSide));
+    EXPECT_TRUE(enginetest::NearColour(At(pixels, 1, 1), kGrey, 2)) << "open background keeps the scene";
+    const std::uint32_t beside = At(pixels, 8, 16);
+    EXPECT_GT(beside & 0xFF, 0x84u) << "blue rises beside the block";
+    EXPECT_LT((beside >> 16) & 0xFF, 0x7Cu) << "red falls there";
+    ExpectGolden(pixels, "ssao_over_scene.png");
+    EXPECT_TRUE(errors_.texts.empty());
+}
+
+} // namespace
