@@ -5,8 +5,11 @@
 // program: per model one palette upload (its bones as rotation and dual
 // parts, turned by the frame's time on the processor), a texture bind and a
 // draw. Both run in one binary, side by side per model count.
-// Headless, one processor:
-//   TOBIN_HEADLESS=1 taskset -c N skinned_frame_bench
+// Headless, one processor, with glibc's heap trimming off (Mesa's per-draw
+// allocations otherwise fault fresh pages in and swamp both sides, the
+// engine's many buffers most):
+//   MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 TOBIN_HEADLESS=1
+//   taskset -c N skinned_frame_bench
 #include <benchmark/benchmark.h>
 
 #include <cmath>

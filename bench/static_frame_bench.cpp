@@ -4,8 +4,11 @@
 // vertices with one lit, fogged, textured program: per model a position
 // upload, per mesh a vertex array bind, a texture bind and a draw. Both run in one binary, side
 // by side per model count.
-// Headless, one processor:
-//   TOBIN_HEADLESS=1 taskset -c N static_frame_bench
+// Headless, one processor, with glibc's heap trimming off (Mesa's per-draw
+// allocations otherwise fault fresh pages in and swamp both sides, the
+// engine's many buffers most):
+//   MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 TOBIN_HEADLESS=1
+//   taskset -c N static_frame_bench
 #include <benchmark/benchmark.h>
 
 #include <cmath>
