@@ -1,5 +1,6 @@
 #include "tests/support/seal_engine_rig.h"
 
+#include "base/interfaces/i_decode_cg.h"
 #include "base/interfaces/i_kelpx_path.h"
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/interfaces/main_system_services.h"
@@ -24,6 +25,13 @@ public:
                 rig_.surfaceFactory->AddRef(); // answered with a reference
             return rig_.surfaceFactory;
         }
+        if (id == guids::DecodeCG) {
+            if (rig_.decoder)
+                rig_.decoder->AddRef(); // answered with a reference
+            return rig_.decoder;
+        }
+        if (id == guids::IGraph)
+            return rig_.graph;
         if (id != guids::DrawD3DPluginManager || !rig_.answerBinder)
             return nullptr;
         if (!binder_)

@@ -7,6 +7,9 @@
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/fake_main_system.h"
 
+class IDecodeCG;
+class IGraph;
+
 namespace testsupport {
 
 // The 3D engine over fakes: a main system answering the clock, the folders,
@@ -47,6 +50,10 @@ public:
     // The surface factory the supplier answers (none while null); set before
     // the first scene, and outliving the rig.
     ISurfaceFactory* surfaceFactory = nullptr;
+    // The picture decoder and the graph the supplier answers (none while
+    // null); set before the first scene, and outliving the rig.
+    IDecodeCG* decoder = nullptr;
+    IGraph* graph = nullptr;
 
 private:
     class Supplier;
