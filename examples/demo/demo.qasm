@@ -2002,10 +2002,11 @@ func make3DScene bool
   CALLFUNC addModel
   AND
   JUMP_IF_ZERO sceneFailed
-  ; The scene fills the background's clear window (208 x 84).
+  ; The scene fills the background's clear window (208 x 84 at 372, 24):
+  ; the layer only orders it among the sprites, the viewport places it.
   SH_LOCALREF plugin
-  PUSH 0
-  PUSH 0
+  PUSH 372
+  PUSH 24
   PUSH 208
   PUSH 84
   CALLHLL SealEngine SetViewport
