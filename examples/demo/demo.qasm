@@ -14,7 +14,9 @@
 ; status panel built from drawing steps (a gradation, a frame and its labels)
 ; with an HP gauge and a score with separators that fill along curves of the
 ; data table, and the caption of a framed window left clear in the
-; background, through which the 3D layer shows.
+; background, through which the 3D layer shows: a fogged scene of a stone
+; block and pane on a floor, water around it and a sky dome, whose camera
+; turns 30 degrees with each click on it (its heading goes into the save).
 ; "Start" shakes the whole screen (softly or hard, as the radio buttons say),
 ; "Log" pages the message log back one entry, "Reset gem" puts the gem back
 ; home and "Quit" ends the game, each of the last two after a confirm dialog;
@@ -53,6 +55,7 @@ global int shakeSize
 global int dlgYes
 global int dlgNo
 global int dlgKind
+global int viewTurn group=Title
 
 ; Declared in the library's order up to the last function used.
 library KiwiSoundEngine
@@ -132,6 +135,244 @@ library CommonSystemData
   function bool SetDataString string string
   function bool SetDataBool string bool
   function bool GetDataInt string ref_int
+end
+
+; The 3D layer's scene, declared up to the fog switch.
+library SealEngine
+  function int NewPlugin
+  function bool ReleasePlugin int
+  function int GetNumofPlugin
+  function bool IsExistPlugin int
+  function bool BindPlugin int int
+  function bool UnbindPlugin int
+  function int Reserved6
+  function void SetAllPluginSpeed int
+  function int NewInstance int
+  function bool ReleaseInstance int int
+  function bool LoadInstance int int string
+  function bool SaveInstanceLightParam int int string
+  function bool ExistInstanceResource int int string
+  function bool GetInstanceName int int ref_string
+  function bool SetInstanceType int int int
+  function bool SetInstancePos int int float float float
+  function bool GetInstancePos int int ref_float ref_float ref_float
+  function bool SetInstanceUserVector int int float float float
+  function bool SetInstanceAngleY int int float
+  function bool SetInstanceAngleX int int float
+  function bool SetInstanceAngleZ int int float
+  function bool GetInstanceAngleY int int ref_float
+  function bool GetInstanceAngleX int int ref_float
+  function bool GetInstanceAngleZ int int ref_float
+  function float GetInstanceScaleX int int
+  function float GetInstanceScaleY int int
+  function float GetInstanceScaleZ int int
+  function bool SetInstanceScaleX int int float
+  function bool SetInstanceScaleY int int float
+  function bool SetInstanceScaleZ int int float
+  function int Reserved30
+  function float Reserved31
+  function bool SetInstanceCorner int int int float float float
+  function bool SetInstanceUV int int int float float
+  function bool SetInstanceMulColor int int float float float
+  function bool GetInstanceMulColor int int ref_float ref_float ref_float
+  function bool SetInstanceAddColor int int float float float
+  function bool GetInstanceAddColor int int ref_float ref_float ref_float
+  function bool SetInstanceUserColor int int float float float
+  function bool SetInstanceUserValue int int float
+  function bool SetInstanceAlpha int int float
+  function bool GetInstanceAlpha int int ref_float
+  function bool SetInstanceMeshValue int int float
+  function bool GetInstanceMeshValue int int ref_float
+  function int Reserved44
+  function int Reserved45
+  function bool SetInstanceVisible int int bool
+  function bool SetInstanceDrawShadow int int bool
+  function int Reserved48
+  function bool SetInstanceMakeShadow int int bool
+  function bool SetInstanceDrawFlag int int bool
+  function bool IsInstanceVisible int int
+  function bool IsInstanceDrawShadow int int
+  function int Reserved53
+  function bool IsInstanceMakeShadow int int
+  function bool GetInstanceDrawFlag int int
+  function bool SetInstanceLineFlag int int int int
+  function bool GetInstanceLineFlag int int int ref_int
+  function bool LoadInstanceMotion int int string
+  function bool ExistInstanceMotion int int string
+  function int GetMotionState int int
+  function float GetMotionFrame int int
+  function bool SetMotionState int int int
+  function bool SetMotionFrame int int float
+  function bool SetMotionFrameRange int int float float
+  function bool SetMotionLoopFrameRange int int float float
+  function bool LoadInstanceNextMotion int int string
+  function bool SetNextMotionState int int int
+  function bool SetNextMotionFrame int int float
+  function bool SetNextMotionFrameRange int int float float
+  function bool SetNextMotionLoopFrameRange int int float float
+  function bool SetMotionBlendRate int int float
+  function bool SetMotionBlend int int bool
+  function bool IsMotionBlend int int
+  function bool GetInstanceUserFlag1 int int
+  function bool SetInstanceUserFlag1 int int bool
+  function bool SwapMotion int int
+  function bool FreeNextMotion int int
+  function int GetNumofMaterial int int
+  function bool GetPolyDataEntryName int int int ref_string
+  function float Reserved80 int int
+  function bool Reserved81 int int
+  function bool Reserved82 int int
+  function int Reserved83
+  function int Reserved84
+  function int Reserved85
+  function float Reserved86
+  function float Reserved87
+  function float Reserved88
+  function float Reserved89
+  function float Reserved90
+  function int Reserved91
+  function int Reserved92
+  function int Reserved93
+  function int Reserved94
+  function int Reserved95
+  function int Reserved96
+  function int Reserved97
+  function int Reserved98
+  function bool SetInstanceLink int int int int
+  function int GetInstanceLink int int int
+  function float GetInstanceFrameRate int int
+  function bool SetInstanceFrameRate int int float
+  function int GetNumofBone int int
+  function bool GetBoneName int int int ref_string
+  function bool GetBoneParent int int int ref_int
+  function int GetMotionBoneIndex int int string
+  function bool TransformByBone int int int float float float ref_float ref_float ref_float
+  function bool SaveBoneFile int int
+  function bool IsBoneDynamic int int int
+  function bool SetBoneDynamic int int int bool
+  function bool GetBoneRotation int int int ref_float ref_float ref_float
+  function bool GetBoneAngleMin int int int ref_float ref_float ref_float
+  function bool GetBoneAngleMax int int int ref_float ref_float ref_float
+  function bool SetBoneAngleMin int int int float float float
+  function bool SetBoneAngleMax int int int float float float
+  function bool SetBoneMass int int int float
+  function bool SetBoneDamping int int int float
+  function bool SetBoneCollisionFactor int int int float
+  function float GetBoneMass int int int
+  function float GetBoneDamping int int int
+  function float GetBoneCollisionFactor int int int
+  function int GetNumofCollisionShape int int
+  function int GetCollisionShapeType int int int
+  function bool GetCollisionShapePointP int int int ref_float ref_float ref_float
+  function bool GetCollisionShapePointQ int int int ref_float ref_float ref_float
+  function float GetCollisionShapeRadius int int int
+  function int GetCollisionShapeBone int int int
+  function bool SetCollisionShapeType int int int int
+  function bool SetCollisionShapePointP int int int float float float
+  function bool SetCollisionShapePointQ int int int float float float
+  function bool SetCollisionShapeRadius int int int float
+  function bool SetCollisionShapeBone int int int int
+  function bool AddCollisionShape int int
+  function bool RemoveCollisionShape int int int
+  function int GetNumofFace int int
+  function int GetNumofVertex int int
+  function int GetNumofNormal int int
+  function int GetNumofMesh int int
+  function bool GetMeshName int int int ref_string
+  function int GetMeshMaterial int int int
+  function int GetMeshSubMaterial int int int
+  function int GetNumofMeshFace int int int
+  function bool IsMeshAlpha int int int
+  function int GetTextureMemorySize int int
+  function void GetStatisticsText int int ref_string
+  function void GetMaterialStatisticsText int int ref_string
+  function bool GetPolyDataHeight int int float float ref_float
+  function bool ClearDebugLine int int
+  function bool AddDebugLine int int float float float int float float float int
+  function float Reserved150
+  function int Reserved151
+  function float GetInstanceBuildParam int int
+  function bool SetInstanceBuildParam int int float
+  function bool SetInstanceMotionParam int int float
+  function float GetInstanceMotionParam int int
+  function int Reserved156
+  function bool CopyLightParamToInstance int int
+  function bool CopyLightParamFromInstance int int
+  function bool SetInstanceUseSpeed int int bool
+  function bool IsInstanceUseSpeed int int
+  function bool GetInstanceUserFlag2 int int
+  function bool SetInstanceUserFlag2 int int bool
+  function bool MakeBoneDebugLine int int int int int
+  function bool MakeCollisionShapeDebugLine int int int int int
+  function bool SaveParticleEffect int int
+  function bool GetParticleEffectFrameRange int int ref_int ref_int
+  function bool SetCameraPos int float float float
+  function bool SetCameraAngleY int float
+  function bool SetCameraAngleX int float
+  function bool IsValidPlugin int
+  function bool GetCameraPos int ref_float ref_float ref_float
+  function bool GetCameraAngleY int ref_float
+  function bool GetCameraAngleX int ref_float
+  function bool GetCameraReserved int ref_int
+  function bool GetCameraAxisX int ref_float ref_float ref_float
+  function bool GetCameraAxisY int ref_float ref_float ref_float
+  function bool GetCameraAxisZ int ref_float ref_float ref_float
+  function bool SetDepthOfField int bool
+  function bool SetDepthOfFieldFocus int float
+  function bool SetDepthOfFieldFNumber int float
+  function bool SetDepthOfFieldFocalLength int float
+  function bool IsDepthOfField int ref_int
+  function bool GetDepthOfFieldFocus int ref_float
+  function bool GetDepthOfFieldFNumber int ref_float
+  function bool GetDepthOfFieldFocalLength int ref_float
+  function bool SetShadowLightDir int float float float
+  function bool GetShadowLightDir int ref_float ref_float ref_float
+  function bool SetSceneFactor int float
+  function float GetSceneFactor int
+  function float GetShadowSplitValueA int int
+  function float GetShadowSplitValueB int int
+  function int GetShadowMapSizeLevel int
+  function float GetShadowSplitDepth int int
+  function bool SetShadowFitting int int
+  function bool SetSceneVector1 int float float float
+  function bool SetShadowLightDir2 int float float float
+  function bool SetSceneVectorPair int float float float float float float
+  function bool SetShadowSplitValueA int int float
+  function bool SetSceneValue1 int float
+  function bool SetShadowBias int float
+  function bool SetShadowSplitValueB int int float
+  function bool SetShadowMapSizeLevel int int
+  function bool SetShadowSplitDepth int int float
+  function bool SetFogValue int int
+  function bool SetSceneValue2 int float
+  function bool SetSceneValue3 int float
+  function bool SetSceneColor int float float float
+  function int GetFogValue int
+  function float GetSceneValue2 int
+  function float GetSceneValue3 int
+  function void GetSceneColor int ref_float ref_float ref_float
+  function bool SetSoftFogEdgeWidth int float
+  function float GetSoftFogEdgeWidth int
+  function bool SetSceneFloat1 int float
+  function float GetSceneFloat1 int
+  function bool SetSceneFloat2 int float
+  function float GetSceneFloat2 int
+  function bool SetSceneFloatPairs int float float float
+  function bool GetSceneFloatPairs int ref_float ref_float ref_float
+  function int Reserved220
+  function int Reserved221
+  function bool SetViewport int int int int int
+  function bool SetProjection int float float float float float
+  function float Reserved224
+  function int Reserved225
+  function bool SetDrawMode int int
+  function int GetDrawMode int
+  function bool SetRenderOption int int int
+  function int GetRenderOption int int
+  function bool SetShadowMode int int
+  function bool SetBumpMode int int
+  function bool SetSceneSwitch1 int int
+  function bool SetFog int int
 end
 
 library AnteaterADVEngine
@@ -1688,6 +1929,153 @@ func make3DView void
   PUSH 63
   PUSH -1
   CALLHLL PartsEngine PartsSetZ
+  ; A click on the scene turns its camera.
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsSetClickable
+  CALLFUNC make3DScene
+  POP
+  RETURN
+end
+
+; One model of the 3D archive ("Model\NAME\NAME.pol") as a new object of the
+; layer's scene.
+func addModel bool
+  arg int plugin
+  arg string name
+  local int object
+  PUSH_LOCALPAGE
+  PUSH 2
+  SH_LOCALREF plugin
+  CALLHLL SealEngine NewInstance
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO addModelFailed
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 1
+  CALLHLL SealEngine SetInstanceType
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  CALLHLL SealEngine LoadInstance
+  RETURN
+addModelFailed:
+  PUSH 0
+  RETURN
+end
+
+; The scene behind the framed window: the stone block on its floor and its
+; glass pane, the water around them (its ripples scroll) and the sky dome,
+; lit by the scene's light and fogged towards the horizon. The camera stands
+; before the block, a little above it, turned by the player's clicks.
+func make3DScene bool
+  local int plugin
+  PUSH_LOCALPAGE
+  PUSH 0
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO sceneFailed
+  ; Draw mode 2: the scene gets its view and draws through the shader
+  ; archive (mode 1 has no shaders and draws nothing).
+  SH_LOCALREF plugin
+  PUSH 2
+  CALLHLL SealEngine SetDrawMode
+  POP
+  SH_LOCALREF plugin
+  S_PUSH "Model\\Sky"
+  CALLFUNC addModel
+  SH_LOCALREF plugin
+  S_PUSH "Model\\Water"
+  CALLFUNC addModel
+  AND
+  SH_LOCALREF plugin
+  S_PUSH "Model\\Pedestal"
+  CALLFUNC addModel
+  AND
+  JUMP_IF_ZERO sceneFailed
+  ; The scene fills the background's clear window (208 x 84 at 372, 24):
+  ; the layer only orders it among the sprites, the viewport places it.
+  SH_LOCALREF plugin
+  PUSH 372
+  PUSH 24
+  PUSH 208
+  PUSH 84
+  CALLHLL SealEngine SetViewport
+  POP
+  SH_LOCALREF plugin
+  F_PUSH 208.0
+  F_PUSH 84.0
+  F_PUSH 1.0
+  F_PUSH 2000.0
+  F_PUSH 50.0
+  CALLHLL SealEngine SetProjection
+  POP
+  SH_LOCALREF plugin
+  F_PUSH 0.0
+  F_PUSH 45.0
+  F_PUSH -150.0
+  CALLHLL SealEngine SetCameraPos
+  POP
+  SH_LOCALREF plugin
+  F_PUSH -12.0
+  CALLHLL SealEngine SetCameraAngleX
+  POP
+  ; Fog towards the horizon in the scene's colour, a hazy sky blue.
+  SH_LOCALREF plugin
+  F_PUSH 0.55
+  F_PUSH 0.62
+  F_PUSH 0.75
+  CALLHLL SealEngine SetSceneColor
+  POP
+  SH_LOCALREF plugin
+  PUSH 1
+  CALLHLL SealEngine SetFog
+  POP
+  PUSH_GLOBALPAGE
+  PUSH 12
+  PUSH 0
+  ASSIGN
+  POP
+  CALLFUNC turnView
+  RETURN
+sceneFailed:
+  PUSH 0
+  RETURN
+end
+
+; Turns the 3D layer's camera to the player's heading (viewTurn degrees).
+func turnView bool
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  SH_GLOBALREF viewTurn
+  ITOF
+  CALLHLL SealEngine SetCameraAngleY
+  RETURN
+end
+
+; Each click on the scene turns the camera 30 degrees to the right.
+func clickView void
+  PUSH_GLOBALPAGE
+  PUSH 12
+  SH_GLOBALREF viewTurn
+  PUSH 30
+  ADD
+  PUSH 360
+  MOD
+  ASSIGN
+  POP
+  CALLFUNC turnView
+  POP
   RETURN
 end
 
@@ -2711,6 +3099,12 @@ notLog:
   JUMP_IF_ZERO notCard
   CALLFUNC turnCard
 notCard:
+  SH_LOCALREF part
+  PUSH 63
+  EQ
+  JUMP_IF_ZERO notView
+  CALLFUNC clickView
+notView:
   SH_LOCALREF part
   PUSH 26
   EQ

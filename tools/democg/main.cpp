@@ -5,7 +5,9 @@
 // and the frames of a flame) and writes them as QNT files into a folder, for
 // the demo's CG archive. With --model it writes the textures of the demo's
 // 3D model as PNG files instead: stone.png (64 x 64, mortared blocks) and
-// glass.png (32 x 32, a pale pane whose alpha fades towards its middle).
+// glass.png (32 x 32, a pale pane whose alpha fades towards its middle),
+// sky.png (32 x 32, blue fading to pale towards the horizon at its bottom)
+// and water.png (32 x 32, dark blue with light ripples).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -255,6 +257,20 @@ Colour Glass(int x, int y)
     return {170, 220, 255, int(80 + 175 * edge)};
 }
 
+Colour Sky(int, int y)
+{
+    // Row 0 is the dome's top, row 31 its horizon.
+    const int t = y * 255 / 31;
+    return {60 + t * 120 / 255, 110 + t * 100 / 255, 220 + t * 30 / 255, 255};
+}
+
+Colour Water(int x, int y)
+{
+    const float wave = std::sin(x * 0.39f + std::sin(y * 0.2f) * 2.0f);
+    const int light = wave > 0.8f ? 70 : 0;
+    return {20 + light, 60 + light, 120 + light, 255};
+}
+
 int main(int argc, char** argv)
 {
     const bool model = argc == 3 && std::string(argv[1]) == "--model";
@@ -265,7 +281,8 @@ int main(int argc, char** argv)
     kSurfaceFactoryComponent.create(ComponentContext{});
     if (model) {
         const std::string folder = argv[2];
-        const bool ok = WritePNG(folder, "stone.png", 64, Stone) && WritePNG(folder, "glass.png", 32, Glass);
+        const bool ok = WritePNG(folder, "stone.png", 64, Stone) && WritePNG(folder, "glass.png", 32, Glass) &&
+                        WritePNG(folder, "sky.png", 32, Sky) && WritePNG(folder, "water.png", 32, Water);
         kSurfaceFactoryComponent.release();
         return ok ? 0 : 1;
     }
