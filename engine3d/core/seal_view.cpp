@@ -205,7 +205,7 @@ bool CSealView::Build(int frameTime)
 
     if (!UpdateShadowMaps() || !UpdateSceneTarget() || !UpdateDOFFrame() || !UpdateZMap() || !UpdateSSAO())
         return false;
-    if (!backCG_.Build(model_->backCG, engine_, 0, 0))
+    if (!backCG_.Build(model_->backCG, engine_, model_->viewport.x, model_->viewport.y))
         return Fail("背景ＣＧのビルドに失敗しました");
     return UpdateDebugLines();
 }
@@ -258,7 +258,7 @@ bool CSealView::UpdateDOFFrame()
         dofCreated_ = false;
     }
     if (!dofCreated_) {
-        if (!dof_.Create(vp.width, vp.height, engine_, shaders_))
+        if (!dof_.Create(engine_, vp.width, vp.height, shaders_))
             return false;
         dofCreated_ = true;
     }
@@ -398,7 +398,11 @@ bool CSealView::DrawZMap()
     return ended;
 }
 
-bool CSealView::DrawSSAO() { return !ssaoOn_ || ssao_.DrawTerm(); }
+bool CSealView::DrawSSAO()
+{
+    return !ssaoOn_ || ssao_.Render(model_->projection, engine_, zMapTarget_.GetTexture(), zMapTarget_.GetWidth(),
+                                    zMapTarget_.GetHeight(), *model_);
+}
 
 bool CSealView::SetViewport()
 {
@@ -470,7 +474,7 @@ bool CSealView::DrawMain()
     if (ssaoOn_) {
         const auto& v = s.ssaoValues;
         const auto at = [&v](std::size_t i) { return i < v.size() ? ColourByte(v[i]) : 0u; };
-        if (!ssao_.DrawResult(at(0) << 16 | at(1) << 8 | at(2), ssaoOnly))
+        if (!ssao_.Apply(engine_, at(0) << 16 | at(1) << 8 | at(2), ssaoOnly))
             return false;
     }
     if (!ssaoOnly) {
@@ -491,8 +495,8 @@ bool CSealView::DrawMain()
     if (!sceneTarget_.End())
         return false;
     if (RenderOption(2) >= 1 && dofCreated_ && s.depthOfField)
-        return dof_.Draw(sceneTarget_.GetTexture(), zMapTarget_.GetTexture(), model_->projection.farZ, s.focusDistance,
-                         s.fNumber, s.focalLength * 0.001f);
+        return dof_.Draw(engine_, sceneTarget_.GetTexture(), zMapTarget_.GetTexture(), model_->projection.farZ,
+                         s.focusDistance, s.fNumber, s.focalLength * 0.001f);
     return true;
 }
 

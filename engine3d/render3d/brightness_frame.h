@@ -1,12 +1,9 @@
 #pragma once
+#include "engine3d/render3d/post_frame_store.h"
 
 namespace sealengine {
 
-// A post-effect frame the scene view only constructs and releases; no pass
-// draws it.
-class CBrightnessFrame {
-public:
-    void Release() {}
-};
+// The frame for the extraction of bright pixels; the scene view carries and releases it.
+class CBrightnessFrame : public CPostFrameStore {};
 
 } // namespace sealengine

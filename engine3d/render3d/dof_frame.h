@@ -1,31 +1,49 @@
 #pragma once
+#include "engine3d/render3d/blur_buffer.h"
+#include "engine3d/render3d/screen_sprite.h"
 
 class IGraphEngine;
+class IPixelShader;
 class IRenderTexture;
 
 namespace sealengine {
 
 class CShaderManager;
 
-// The depth-of-field step. It blurs nothing yet: the step answers true and
-// leaves the scene target's picture where the main pass put it.
+// The depth-of-field step: blends the sharp off-screen scene with its blurred
+// copy by each pixel's distance from the focus, read from the Z map (depth
+// over the far clip in red). Main thread only.
 class CDOFFrame {
 public:
-    bool Create(int width, int height, IGraphEngine* engine, CShaderManager*)
-    {
-        width_ = width;
-        height_ = height;
-        return engine && width > 0 && height > 0;
-    }
-    void Release() { width_ = height_ = 0; }
-    bool RefreshSprites() { return true; }
-    bool Draw(IRenderTexture*, IRenderTexture*, float, float, float, float) { return true; }
+    CDOFFrame() = default;
+    virtual ~CDOFFrame() { Release(); }
+    CDOFFrame(const CDOFFrame&) = delete;
+    CDOFFrame& operator=(const CDOFFrame&) = delete;
+
+    // The 11-tap weighted blur, the full-size sprite and "ps_dof.fx"; reports
+    // its message and stays released on failure.
+    bool Create(IGraphEngine* engine, int width, int height, CShaderManager* shaders);
+    void Release();
+    // After a device reset the sprites' buffers must be written again.
+    bool RefreshSprites();
+    bool Draw(IGraphEngine* engine, IRenderTexture* scene, IRenderTexture* zMap, float farClip, float focusDistance,
+              float fNumber, float focalLengthMetres);
+
+    bool IsCreated() const { return sprite_.IsCreated(); }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
+
+    // Circle-of-confusion scale in pixels for a frame this wide: the lens's
+    // f^2 / (focus * N) over a 36 mm film width; 0 when focus * N is 0.
+    static float CocFactor(float focusDistance, float fNumber, float focalLengthMetres, int widthPixels);
 
 private:
     int width_ = 0;
     int height_ = 0;
+    CBlurBuffer blur_;
+    CSprite sprite_;
+    IPixelShader* shader_ = nullptr; // one reference
+    IGraphEngine* engine_ = nullptr; // the one the sprites were made with
 };
 
 } // namespace sealengine

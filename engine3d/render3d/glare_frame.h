@@ -1,12 +1,9 @@
 #pragma once
+#include "engine3d/render3d/post_frame_store.h"
 
 namespace sealengine {
 
-// A post-effect frame the scene view only constructs and releases; no pass
-// draws it.
-class CGlareFrame {
-public:
-    void Release() {}
-};
+// The frame for the glare of bright pixels; the scene view carries and releases it.
+class CGlareFrame : public CPostFrameStore {};
 
 } // namespace sealengine

@@ -1,35 +1,64 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <vector>
+
+#include "engine3d/render3d/blur_buffer.h"
+#include "engine3d/render3d/render_target.h"
+#include "engine3d/render3d/screen_sprite.h"
 
 class IGraphEngine;
+class IPixelShader;
+class IRenderTexture;
 
 namespace sealengine {
 
+class CProjection;
+class CSealModel;
 class CShaderManager;
 
-// The screen-space ambient occlusion frame. It computes no term yet: its
-// passes answer true and draw nothing.
+// Screen-space ambient occlusion: the term is computed from the Z map (depth
+// over the far clip in red) into the frame's own target, blurred, and laid
+// over the scene with a colour. Main thread only.
 class CSSAOFrame {
 public:
-    bool Create(int width, int height, IGraphEngine* engine, CShaderManager*)
-    {
-        width_ = width;
-        height_ = height;
-        return engine && width > 0 && height > 0;
-    }
-    void Release() { width_ = height_ = 0; }
-    bool IsCreated() const { return width_ > 0; }
-    bool RefreshSprites() { return true; }
-    // The term into the frame's own target.
-    bool DrawTerm() { return true; }
-    // The result over the scene.
-    bool DrawResult(std::uint32_t, bool) { return true; }
+    static constexpr int kSamples = 24;
+
+    CSSAOFrame() = default;
+    virtual ~CSSAOFrame() { Release(); }
+    CSSAOFrame(const CSSAOFrame&) = delete;
+    CSSAOFrame& operator=(const CSSAOFrame&) = delete;
+
+    // The sprite, the term target, "ps_ssao.fx" (shader model 3.0) and the
+    // 3-tap weighted blur; false and released when any fails.
+    bool Create(int width, int height, IGraphEngine* engine, CShaderManager* shaders);
+    void Release();
+    bool IsCreated() const { return sprite_.IsCreated(); }
+    // After a device reset the sprites' buffers must be written again.
+    bool RefreshSprites();
+    // The term into the frame's target, then its blur at the given size.
+    bool Render(const CProjection& projection, IGraphEngine* engine, IRenderTexture* zMap, int width, int height,
+                const CSealModel& model);
+    // The blurred term over the current target: tinted with the colour
+    // (0xRRGGBB) and alpha-blended, or alone in white when ssaoOnly is set.
+    bool Apply(IGraphEngine* engine, std::uint32_t colour, bool ssaoOnly);
+
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
+
+    // Registers 0-26 of the term's pixel shader for the scene's SSAO list
+    // (missing entries read 0) and the projection.
+    static std::vector<std::array<float, 4>> Constants(const std::vector<float>& values, const CProjection& projection);
 
 private:
     int width_ = 0;
     int height_ = 0;
+    CSprite sprite_;
+    CRenderTarget target_;
+    CBlurBuffer blur_;
+    IPixelShader* shader_ = nullptr; // one reference
+    CShaderManager* shaders_ = nullptr;
+    IGraphEngine* engine_ = nullptr; // the one the sprites were made with
 };
 
 } // namespace sealengine

@@ -67,7 +67,12 @@ public:
     int GetMaxAnisotropy() override { return maxAnisotropy; }
     bool UsesHalfPixelOffset() override { return true; }
     void ResetStates() override { Record("reset"); }
-    bool SetSpriteShader(bool, int, bool, std::uint32_t, std::uint32_t, bool, float, float, float, float, float, float, int, int) override { return true; }
+    bool SetSpriteShader(bool, int, bool, std::uint32_t colour, std::uint32_t, bool, float, float, float, float, float,
+                         float, int, int) override
+    {
+        spriteShaderColours.push_back(colour);
+        return true;
+    }
     bool SetFixedFunctionSprite(bool, bool, bool) override { return true; }
     bool SetTextureFilter(int stage, int kind, bool mipmaps) override
     {
@@ -88,14 +93,14 @@ public:
     {
         return Note("alpha test " + std::to_string(on) + " " + std::to_string(reference));
     }
-    bool SetColorOperation(int, int) override { return true; }
-    bool SetAlphaOperation(int, int) override { return true; }
+    bool SetColorOperation(int stage, int kind) override { return stageOps.push_back({0, stage, kind}), true; }
+    bool SetAlphaOperation(int stage, int kind) override { return stageOps.push_back({1, stage, kind}), true; }
     bool SetZEnable(bool on) override { return Note("z " + std::to_string(on)); }
     bool SetZWriteEnable(bool on) override { return Note("z write " + std::to_string(on)); }
     bool SetColorWriteEnable(bool on) override { return Record(on ? "colour on" : "colour off"), true; }
     bool SetLighting(bool on) override { return Note("lighting " + std::to_string(on)); }
     bool SetWireframe(bool) override { return true; }
-    bool SetTextureFactor(std::uint32_t) override { return true; }
+    bool SetTextureFactor(std::uint32_t colour) override { return textureFactors.push_back(colour), true; }
     bool SetCullMode(int mode) override { return Record("cull " + std::to_string(mode)), true; }
     bool SetWorldMatrix(const float*) override { return true; }
     bool SetViewMatrix(const float*) override { return true; }
@@ -139,6 +144,11 @@ public:
     std::function<ITexture*(ISurface*)> cachedTexture;
     // Blend, alpha-test, depth and lighting settings in order, as "blend 1", "z 0", ...
     std::vector<std::string> stateCalls;
+    // Stage operations in order: 0 colour or 1 alpha, stage, kind; and texture factors.
+    std::vector<std::array<int, 3>> stageOps;
+    std::vector<std::uint32_t> textureFactors;
+    // The colour of every sprite-shader setting, in order.
+    std::vector<std::uint32_t> spriteShaderColours;
 
 private:
     bool Note(std::string call)

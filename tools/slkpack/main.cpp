@@ -11,7 +11,8 @@
 // the presenter's bicubic pixel shader as resource "PSO" 106).
 // slkpack --material VERTEX.glsl PIXEL.glsl ARCHIVE.slk
 // Packs the 3D engine's material shaders, every key, as a game's "Data\Shader.slk", with the
-// shadow map's caster, shadow and blur shaders read from beside VERTEX.glsl.
+// shadow map's caster, shadow and blur shaders and the depth-of-field and SSAO ones read from
+// beside VERTEX.glsl.
 namespace {
 
 bool ReadText(const char* path, std::string& text)
@@ -59,6 +60,13 @@ int main(int argc, char** argv)
         auto entries = slkpack::MaterialShaderEntries(vertex, pixel);
         const auto shadowEntries = slkpack::ShadowShaderEntries(caster, shadow, blur);
         entries.insert(entries.end(), shadowEntries.begin(), shadowEntries.end());
+        std::string dof, ssao;
+        if (!ReadText((folder + "dof_ps.glsl").c_str(), dof) || !ReadText((folder + "ssao_ps.glsl").c_str(), ssao)) {
+            std::fprintf(stderr, "slkpack: cannot read the post-effect shader sources beside %s\n", argv[2]);
+            return 1;
+        }
+        const auto postEntries = slkpack::PostEffectEntries(dof, ssao);
+        entries.insert(entries.end(), postEntries.begin(), postEntries.end());
         const auto archive = slkpack::WriteArchive(entries);
         if (!WriteBytes(argv[4], archive.data(), archive.size())) {
             std::fprintf(stderr, "slkpack: cannot write %s\n", argv[4]);

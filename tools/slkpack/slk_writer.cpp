@@ -177,6 +177,24 @@ std::vector<Entry> ShadowShaderEntries(const std::string& casterSource, const st
     return entries;
 }
 
+std::uint32_t PostEffectKey(int number, bool model3)
+{
+    return static_cast<std::uint32_t>(number) << 4 | (model3 ? 8u : 0u) | 5u;
+}
+
+std::vector<Entry> PostEffectEntries(const std::string& dofSource, const std::string& ssaoSource)
+{
+    std::vector<Entry> entries;
+    entries.push_back({kDofPixelSource, {dofSource.begin(), dofSource.end()}});
+    entries.push_back({kSsaoPixelSource, {ssaoSource.begin(), ssaoSource.end()}});
+    // The numbers of "ps_dof.fx" and "ps_ssao.fx"; the sources need no header of their own.
+    entries.push_back({static_cast<std::int32_t>(PostEffectKey(10, false)),
+                       VariantRecord(1, kDofPixelSource, "// ps_dof.fx\r\n"), true, true});
+    entries.push_back({static_cast<std::int32_t>(PostEffectKey(9, true)),
+                       VariantRecord(1, kSsaoPixelSource, "// ps_ssao.fx\r\n"), true, true});
+    return entries;
+}
+
 namespace {
 
 void AppendBytes(std::string& s, const char* name, const std::vector<unsigned char>& bytes)

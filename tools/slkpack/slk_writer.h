@@ -51,6 +51,14 @@ std::string BlurHeader(int taps, bool weighted);
 std::vector<Entry> ShadowShaderEntries(const std::string& casterSource, const std::string& shadowSource,
                                        const std::string& blurSource);
 
+// The screen-space effects' pixel shaders: depth of field (source id -6, one variant keyed like
+// "ps_dof.fx" for shader model 2.0) and SSAO (source id -7, "ps_ssao.fx" for shader model 3.0).
+constexpr std::int32_t kDofPixelSource = -6;
+constexpr std::int32_t kSsaoPixelSource = -7;
+// The post-effect key of a file's number: number << 4, bit 3 for shader model 3.0, kind 5.
+std::uint32_t PostEffectKey(int number, bool model3);
+std::vector<Entry> PostEffectEntries(const std::string& dofSource, const std::string& ssaoSource);
+
 // C++ source registering the archive as the module's "SLK" resource 143 and, when given, the bicubic
 // pixel shader's source as the "PSO" resource 106 (a shader program blob).
 std::string RegistrationSource(const std::vector<unsigned char>& archive, const std::string& bicubicSource = {});

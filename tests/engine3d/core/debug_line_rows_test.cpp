@@ -17,6 +17,7 @@
 #include "render/surface_factory.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/support/fake_script_values.h"
+#include "tests/support/fake_view_device.h"
 #include "tests/support/seal_engine_rig.h"
 #include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
@@ -74,52 +75,6 @@ std::vector<unsigned char> ChainModel(int bones)
     return polfile::Write(model);
 }
 
-// An off-screen target whose frame reads back black.
-class BlackTarget final : public IRenderTexture {
-public:
-    int AddRef() override { return ++refs; }
-    int Release() override { return --refs; }
-    bool Create(int w, int h, int, int, int, bool) override
-    {
-        width = w, height = h;
-        return true;
-    }
-    void ReleaseTexture() override {}
-    bool IsCreated() override { return true; }
-    bool BeginRender() override { return true; }
-    bool EndRender() override { return true; }
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    bool SetToStage(int) override { return true; }
-    bool RemoveFromStage(int) override { return true; }
-    bool ReadBack(ISurface* surface) override
-    {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                unsigned char* pixel = surface->GetPixelAddress(x, y);
-                pixel[0] = pixel[1] = pixel[2] = 0;
-            }
-        return readable;
-    }
-    int refs = 1, width = 0, height = 0;
-    bool readable = true;
-};
-
-class AnyViewport final : public IViewport {
-public:
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    bool Apply() override { return true; }
-    bool Restore() override { return true; }
-    int GetX() override { return 0; }
-    int GetY() override { return 0; }
-    int GetWidth() override { return 0; }
-    int GetHeight() override { return 0; }
-    float GetMinZ() override { return 0; }
-    float GetMaxZ() override { return 1; }
-    void SetRect(int, int, int, int, float, float) override {}
-};
-
 class DebugLineRows : public ::testing::Test {
 protected:
     DebugLineRows()
@@ -134,12 +89,8 @@ protected:
         // Enough of a device for a scene view to render off screen.
         testsupport::FakeGraphEngine& device = rig_.rig.graphEngine;
         device.makeTexture = [this] { return &table_; };
-        device.makeRenderTexture = [this] {
-            targets_.push_back(std::make_unique<BlackTarget>());
-            targets_.back()->readable = readable_;
-            return targets_.back().get();
-        };
-        device.makeViewport = [this] { return &viewport_; };
+        viewDevice_.Equip(device);
+        viewDevice_.onTarget = [this](testsupport::FakeRenderTarget& target) { target.readable = readable_; };
         rig_.rig.surfaceFactory = factory_.Get();
         p_ = rig_.App().AddPlugin();
     }
@@ -177,8 +128,7 @@ protected:
 
     RefPtr<ISurfaceFactory> factory_ = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
     shadertest::FakeTexture table_;
-    AnyViewport viewport_;
-    std::vector<std::unique_ptr<BlackTarget>> targets_;
+    testsupport::FakeViewDevice viewDevice_;
     bool readable_ = true;
     testsupport::TempFolder tmp_;
     testsupport::SealEngineTargetRig rig_;
@@ -271,7 +221,7 @@ TEST_F(DebugLineRows, HistogramCountsABlackFrameIntoAFreshIntArray)
     EXPECT_EQ(counts.values[0], 1'440'000); // 800 x 600 pixels, three bytes each
     for (std::size_t i = 1; i < 256; ++i)
         EXPECT_EQ(counts.values[i], 0) << i;
-    for (const auto& target : targets_)
+    for (const auto& target : viewDevice_.targets)
         EXPECT_EQ(target->refs, 0) << "the temporary target is released";
 
     // Not an int array, no array, a refused allocation: false.

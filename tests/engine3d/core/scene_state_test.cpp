@@ -14,6 +14,9 @@
 #include "engine3d/core/seal_view.h"
 #include "engine3d/model/poly_data.h"
 #include "platform/fs/native_path.h"
+#include "render/surface_factory.h"
+#include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/support/fake_view_device.h"
 #include "tests/support/seal_engine_rig.h"
 #include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
@@ -76,6 +79,10 @@ protected:
         EXPECT_TRUE(writer.Build(archive, error)) << error;
         tmp_.Write("base/Data/3DData.red", archive);
         rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
+        // Enough of a device for the scene views the loads make.
+        rig_.rig.graphEngine.makeTexture = [this] { return &table_; };
+        viewDevice_.Equip(rig_.rig.graphEngine);
+        rig_.rig.surfaceFactory = factory_.Get();
     }
     ~SceneState() override
     {
@@ -84,8 +91,14 @@ protected:
                 Model(p).instances.ReleaseAll();
     }
 
-    // A new scene's number.
-    int NewScene() { return rig_.App().AddPlugin(); }
+    // A new scene's number. The device is then lost, so that the scene's
+    // views are made but never built: these tests draw nothing.
+    int NewScene()
+    {
+        const int p = rig_.App().AddPlugin();
+        rig_.rig.graphEngine.hasDevice = false;
+        return p;
+    }
     CSealEngine& Engine(int p) { return rig_.App().FindPlugin(p)->Engine(); }
     CSealModel& Model(int p) { return Engine(p).Model(); }
     bool Load(int p, const Bytes& image)
@@ -106,6 +119,9 @@ protected:
         return out;
     }
 
+    RefPtr<ISurfaceFactory> factory_ = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
+    shadertest::FakeTexture table_;
+    testsupport::FakeViewDevice viewDevice_;
     testsupport::TempFolder tmp_;
     testsupport::SealEngineTargetRig rig_;
     testsupport::SealErrorCapture errors_;

@@ -19,6 +19,7 @@
 #include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/engine3d/render3d/shadow_rig.h"
 #include "tests/support/fake_graph_engine.h"
+#include "tests/support/fake_view_device.h"
 #include "tests/support/message_capture.h"
 #include "tools/polc/pol_writer.h"
 
@@ -26,62 +27,6 @@ namespace sealengine {
 namespace {
 
 using testsupport::FakeGraphEngine;
-
-// A render target that logs its passes into the engine's events.
-class FakeTarget final : public IRenderTexture {
-public:
-    explicit FakeTarget(FakeGraphEngine& engine) : engine_(engine) {}
-    int AddRef() override { return ++refs; }
-    int Release() override { return --refs; }
-    bool Create(int w, int h, int, int format, int, bool) override
-    {
-        width = w, height = h, formatKind = format;
-        return true;
-    }
-    void ReleaseTexture() override {}
-    bool IsCreated() override { return true; }
-    bool BeginRender() override { return engine_.Record("begin " + std::to_string(formatKind)), true; }
-    bool EndRender() override { return engine_.Record("end " + std::to_string(formatKind)), true; }
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    bool SetToStage(int) override { return true; }
-    bool RemoveFromStage(int) override { return true; }
-    bool ReadBack(ISurface* surface) override
-    {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                unsigned char* pixel = surface->GetPixelAddress(x, y);
-                pixel[0] = 10, pixel[1] = 20, pixel[2] = static_cast<unsigned char>(x);
-            }
-        return true;
-    }
-
-    int refs = 1;
-    int width = 0, height = 0, formatKind = 0;
-
-private:
-    FakeGraphEngine& engine_;
-};
-
-class FakeViewport final : public IViewport {
-public:
-    explicit FakeViewport(FakeGraphEngine& engine) : engine_(engine) {}
-    int AddRef() override { return ++refs; }
-    int Release() override { return --refs; }
-    bool Apply() override { return engine_.Record("viewport"), true; }
-    bool Restore() override { return engine_.Record("restore viewport"), true; }
-    int GetX() override { return 0; }
-    int GetY() override { return 0; }
-    int GetWidth() override { return 0; }
-    int GetHeight() override { return 0; }
-    float GetMinZ() override { return 0; }
-    float GetMaxZ() override { return 1; }
-    void SetRect(int, int, int, int, float, float) override {}
-    int refs = 1;
-
-private:
-    FakeGraphEngine& engine_;
-};
 
 // An opaque drawable that logs every pass it is asked to draw.
 class FakeDrawable final : public CDrawInstance {
@@ -116,13 +61,11 @@ protected:
         SetSealEngineMainThread(std::this_thread::get_id());
         SetDeviceThread(std::this_thread::get_id());
         engine.makeTexture = [this] { return &table; };
-        engine.makeRenderTexture = [this] {
-            targets.push_back(std::make_unique<FakeTarget>(engine));
-            return targets.back().get();
-        };
-        engine.makeViewport = [this] {
-            viewports.push_back(std::make_unique<FakeViewport>(engine));
-            return viewports.back().get();
+        device.Equip(engine);
+        device.onTarget = [](testsupport::FakeRenderTarget& target) {
+            target.paint = [](int x, int, unsigned char* pixel) {
+                pixel[0] = 10, pixel[1] = 20, pixel[2] = static_cast<unsigned char>(x);
+            };
         };
         view.SetResourceManager(&resources);
         model.Init();
@@ -152,8 +95,9 @@ protected:
 
     FakeGraphEngine engine;
     shadertest::FakeTexture table;
-    std::vector<std::unique_ptr<FakeTarget>> targets;
-    std::vector<std::unique_ptr<FakeViewport>> viewports;
+    testsupport::FakeViewDevice device;
+    std::vector<std::unique_ptr<testsupport::FakeRenderTarget>>& targets = device.targets;
+    std::vector<std::unique_ptr<testsupport::FakeViewport>>& viewports = device.viewports;
     RefPtr<ISurfaceFactory> factory = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
     CResourceManager resources{nullptr, nullptr, factory.Get()};
     CSealModel model{nullptr};

@@ -105,11 +105,14 @@ struct ShadowRig {
             return indexBuffers.back().get();
         };
         const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
-        tmp.Write("base/Data/Shader.slk",
-                  slkpack::WriteArchive(
-                      slkpack::ShadowShaderEntries(testsupport::ReadWholeFile(folder + "shadow_caster_vs.glsl"),
-                                                   testsupport::ReadWholeFile(folder + "shadow_ps.glsl"),
-                                                   testsupport::ReadWholeFile(folder + "blur_ps.glsl"))));
+        auto entries = slkpack::ShadowShaderEntries(testsupport::ReadWholeFile(folder + "shadow_caster_vs.glsl"),
+                                                    testsupport::ReadWholeFile(folder + "shadow_ps.glsl"),
+                                                    testsupport::ReadWholeFile(folder + "blur_ps.glsl"));
+        // The screen-space effects' shaders too, for views that make those frames.
+        const auto post = slkpack::PostEffectEntries(testsupport::ReadWholeFile(folder + "dof_ps.glsl"),
+                                                     testsupport::ReadWholeFile(folder + "ssao_ps.glsl"));
+        entries.insert(entries.end(), post.begin(), post.end());
+        tmp.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
         manager = std::make_unique<sealengine::CShaderManager>(&engine, false,
                                                                platform::fs::FromNativePath(tmp.Join("base")));
         loaded = manager->LoadArchive();

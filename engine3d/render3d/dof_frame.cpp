@@ -1,0 +1,106 @@
+#include "engine3d/render3d/dof_frame.h"
+
+#include "base/interfaces/i_graph_engine.h"
+#include "engine3d/core/error_report.h"
+#include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/shader_key.h"
+#include "platform/text/sjis.h"
+
+using platform::text::Sjis;
+
+namespace sealengine {
+
+namespace {
+constexpr int kFormatA8R8G8B8 = 1;
+constexpr int kBlurTaps = 11;
+} // namespace
+
+float CDOFFrame::CocFactor(float focusDistance, float fNumber, float focalLengthMetres, int widthPixels)
+{
+    const float aperture = focusDistance * fNumber;
+    if (aperture == 0.0f)
+        return 0.0f;
+    // 27.777777 = 1 / 0.036: the film's width in metres to pixels.
+    return focalLengthMetres * focalLengthMetres / aperture * (static_cast<float>(widthPixels) * 27.777777f);
+}
+
+bool CDOFFrame::Create(IGraphEngine* engine, int width, int height, CShaderManager* shaders)
+{
+    Release();
+    if (!engine || width <= 0 || height <= 0)
+        return false;
+    blur_.SetShaderManager(shaders);
+    if (!blur_.Create(kFormatA8R8G8B8, width, height, kBlurTaps, engine, false, true))
+        return false;
+    if (!sprite_.Create(engine, 0, 0, static_cast<float>(width), static_cast<float>(height), 1, 1)) {
+        Release();
+        return false;
+    }
+    const ShaderKey key = CShaderNumber().GetKey("ps_dof.fx", 20);
+    shader_ = shaders && key ? shaders->GetPixelShader(key) : nullptr;
+    if (!shader_) {
+        Release();
+        return ReportSealEngineError("%s", Sjis("ピクセルシェーダの作成に失敗しました"));
+    }
+    width_ = width;
+    height_ = height;
+    engine_ = engine;
+    return true;
+}
+
+void CDOFFrame::Release()
+{
+    if (shader_)
+        shader_->Release();
+    shader_ = nullptr;
+    sprite_.Release();
+    blur_.Release();
+    width_ = height_ = 0;
+    engine_ = nullptr;
+}
+
+bool CDOFFrame::RefreshSprites()
+{
+    if (!IsCreated())
+        return false;
+    const bool blur = blur_.RefreshSprite(engine_);
+    return sprite_.Refresh(engine_) && blur;
+}
+
+bool CDOFFrame::Draw(IGraphEngine* engine, IRenderTexture* scene, IRenderTexture* zMap, float farClip,
+                     float focusDistance, float fNumber, float focalLengthMetres)
+{
+    if (!engine || !scene || !zMap || !shader_ || !IsCreated())
+        return false;
+    if (!blur_.Blur(engine, scene, scene->GetWidth(), scene->GetHeight()))
+        return false;
+    engine->SetFixedFunctionSprite(false, false, false);
+    engine->SetZEnable(false);
+    engine->SetZWriteEnable(false);
+    engine->SetLighting(false);
+    engine->SetBlendMode(0);
+    engine->SetColorOperation(0, 1);
+    engine->SetAlphaOperation(0, 0);
+    engine->SetTextureFilter(0, 0, false);
+    engine->SetTextureClamp(0, true);
+    engine->SetTextureFilter(1, 1, false);
+    engine->SetTextureClamp(1, true);
+    engine->SetTextureFilter(2, 0, false);
+    engine->SetTextureClamp(2, true);
+
+    IRenderTexture* blurred = blur_.GetResult();
+    bool ok = scene->SetToStage(0) && blurred && blurred->SetToStage(1) && zMap->SetToStage(2);
+    if (ok) {
+        const float c0[4] = {farClip, focusDistance, CocFactor(focusDistance, fNumber, focalLengthMetres, width_),
+                             0.0f};
+        ok = shader_->SetShader() && shader_->SetFloatArray(0, c0, 1) && sprite_.Draw();
+        ok = shader_->ClearConstantCache() && ok;
+    }
+    zMap->RemoveFromStage(2);
+    if (blurred)
+        blurred->RemoveFromStage(1);
+    scene->RemoveFromStage(0);
+    return ok;
+}
+
+} // namespace sealengine

@@ -1,0 +1,111 @@
+// The depth-of-field and SSAO GLSL as the device compiles them, and what the
+// depth-of-field frame draws on the offscreen context.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "engine3d/core/device_thread.h"
+#include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/dof_frame.h"
+#include "platform/fs/native_path.h"
+#include "platform/gfx/gfx.h"
+#include "tests/render/graphics/engine_fixture.h"
+#include "tests/support/build_paths.h"
+#include "tests/support/seal_error_capture.h"
+#include "tests/support/test_support.h"
+#include "tools/slkpack/slk_writer.h"
+
+namespace {
+
+using sealengine::CShaderManager;
+namespace gfx = platform::gfx;
+
+class PostEffectGLTest : public enginetest::EngineTest {
+protected:
+    std::unique_ptr<CShaderManager> Manager()
+    {
+        sealengine::SetSealEngineMainThread(std::this_thread::get_id());
+        const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
+        auto entries = slkpack::ShadowShaderEntries(testsupport::ReadWholeFile(folder + "shadow_caster_vs.glsl"),
+                                                    testsupport::ReadWholeFile(folder + "shadow_ps.glsl"),
+                                                    testsupport::ReadWholeFile(folder + "blur_ps.glsl"));
+        const auto post = slkpack::PostEffectEntries(testsupport::ReadWholeFile(folder + "dof_ps.glsl"),
+                                                     testsupport::ReadWholeFile(folder + "ssao_ps.glsl"));
+        entries.insert(entries.end(), post.begin(), post.end());
+        tmp_.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
+        auto manager =
+            std::make_unique<CShaderManager>(engine_, false, platform::fs::FromNativePath(tmp_.Join("base")));
+        EXPECT_TRUE(manager->LoadArchive());
+        return manager;
+    }
+
+    // An 8 x 8 target of colour left, with the right half filled with right.
+    IRenderTexture* Halves(std::uint32_t left, std::uint32_t right)
+    {
+        IRenderTexture* rt = Target(8, 8, left);
+        IVertexBuffer* quad = ScreenQuad(4, 0, 8, 8, 1, 1, right);
+        EXPECT_TRUE(rt->BeginRender());
+        EXPECT_TRUE(engine_->BeginScene());
+        engine_->ResetStates();
+        engine_->SetZEnable(false);
+        engine_->SetFixedFunctionSprite(false, false, false);
+        engine_->SetColorOperation(0, 0); // the vertex colour
+        EXPECT_TRUE(quad->SetStream());
+        EXPECT_TRUE(quad->DrawStrip());
+        EXPECT_TRUE(engine_->EndScene());
+        EXPECT_TRUE(rt->EndRender());
+        quad->Release();
+        return rt;
+    }
+
+    testsupport::TempFolder tmp_;
+    testsupport::SealErrorCapture errors_;
+};
+
+TEST_F(PostEffectGLTest, DepthOfFieldAndSsaoKeysCompile)
+{
+    auto manager = Manager();
+    for (const std::uint32_t key : {slkpack::PostEffectKey(10, false), slkpack::PostEffectKey(9, true)}) {
+        IPixelShader* ps = manager->GetPixelShader(key);
+        EXPECT_NE(ps, nullptr) << key << " " << gfx::LastShaderLog();
+        if (ps)
+            ps->Release();
+    }
+    EXPECT_TRUE(errors_.texts.empty());
+}
+
+// Red and blue halves, every pixel at half the far clip: in focus, or with no
+// focus at all, the edge stays sharp; far out of focus it softens.
+TEST_F(PostEffectGLTest, DepthOfFieldKeepsTheFocusSharp)
+{
+    auto manager = Manager();
+    sealengine::CDOFFrame dof;
+    ASSERT_TRUE(dof.Create(engine_, 8, 8, manager.get())) << gfx::LastShaderLog();
+    IRenderTexture* scene = Halves(0xFFFF0000u, 0xFF0000FFu);
+    IRenderTexture* zMap = Target(8, 8, 0xFF808080u);
+    const float depth = 100.0f * (128.0f / 255.0f);
+    const auto draw = [&](float focus) {
+        return RenderToPixels(8, 8, 0, [&] {
+            ASSERT_TRUE(engine_->BeginScene());
+            engine_->ResetStates();
+            EXPECT_TRUE(dof.Draw(engine_, scene, zMap, 100.0f, focus, 1.0f, 0.5f)) << gfx::LastShaderLog();
+            EXPECT_TRUE(engine_->EndScene());
+        });
+    };
+    for (const float focus : {depth, 0.0f}) {
+        SCOPED_TRACE(focus);
+        const auto pixels = draw(focus);
+        ASSERT_EQ(pixels.size(), 64u);
+        EXPECT_TRUE(enginetest::NearColour(pixels[3], 0xFFFF0000u, 3));
+        EXPECT_TRUE(enginetest::NearColour(pixels[4], 0xFF0000FFu, 3));
+    }
+    const auto soft = draw(1.0f);
+    EXPECT_GT(soft[3] & 0xFF, 20u) << "blue reaches left of the edge";
+    EXPECT_GT((soft[4] >> 16) & 0xFF, 20u) << "red reaches right of it";
+    scene->Release();
+    zMap->Release();
+    EXPECT_TRUE(errors_.texts.empty());
+}
+
+} // namespace
