@@ -21,6 +21,7 @@
 #include "engine3d/render3d/billboard.h"
 #include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/line_list_view.h"
+#include "engine3d/render3d/renderer.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {
@@ -77,9 +78,12 @@ bool UpdatePolyObjectState(CPolyObject* poly, CInstance& object, const math::Mat
 void AddPolyObject(CPolyObject* poly, CDrawInstanceList& list) { poly->AddToDrawList(list); }
 void SetPolyObjectMeshDrawParams(CPolyObject* poly) { poly->SetMeshDrawParams(false); }
 
-// The shadow map's caster target, which the renderer does not carry yet:
-// without one the casters draw nothing.
-IShadowCasterTarget* ShadowCasterTarget(CRenderer*) { return nullptr; }
+// The shadow map whose caster pass is running: without one the casters draw
+// nothing.
+IShadowCasterTarget* ShadowCasterTarget(CRenderer* renderer)
+{
+    return renderer ? renderer->params.shadowCaster : nullptr;
+}
 bool DrawPolyObjectShadow(CPolyObject* poly, CRenderer* renderer, IGraphEngine* engine)
 {
     IShadowCasterTarget* caster = ShadowCasterTarget(renderer);

@@ -215,9 +215,9 @@ bool CSealEngine::LoadState(fileimage::CFileImageAnalyser& image)
     return true;
 }
 
-// A view built by a load hands its device textures over one at a time from
-// then on; the view has no such switch yet.
-void CSealEngine::UploadViewGradually() {}
+// A view built by a load creates every missing surface texture in one build
+// from then on, even once thread loading is back on.
+void CSealEngine::UploadViewGradually() { view_->SetAllAtOnce(true); }
 
 void CSealEngine::ReleaseDeviceObjects()
 {

@@ -579,9 +579,12 @@ bool CSealView::UpdateInstanceViews(int frameTime)
 
 void CSealView::CollectShadowCasters() { instanceViews_.CollectSphereVolumes(shadowCasters_); }
 
-bool CSealView::DrawShadowCasters(CShadowMap&)
+bool CSealView::DrawShadowCasters(CShadowMap& map)
 {
-    return instanceViews_.DrawShadows(&renderer_, engine_, activeShadowMode_);
+    renderer_.params.shadowCaster = &map;
+    const bool drawn = instanceViews_.DrawShadows(&renderer_, engine_, activeShadowMode_);
+    renderer_.params.shadowCaster = nullptr;
+    return drawn;
 }
 
 void CSealView::CollectDrawables(CDrawInstanceList& list)

@@ -73,6 +73,7 @@ public:
     void SetResourceManager(CResourceManager* resources);
     void SetGameTextureManager(CGameTextureManager* textures);
     void SetAllAtOnce(bool on) { allAtOnce_ = on; }
+    bool IsAllAtOnce() const { return allAtOnce_; }
 
     int GetEffectiveShaderLevel() const { return shaderLevel_; }
     bool AreShadowsActive() const { return shadowsActive_; }

@@ -371,10 +371,9 @@ bool CMotionObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     return true;
 }
 
-bool CMotionObject::DrawShadowCasterDisc(IShadowCasterTarget&, const math::Matrix4&)
+bool CMotionObject::DrawShadowCasterDisc(IShadowCasterTarget& caster, const math::Matrix4& casterMatrix)
 {
-    // The disc belongs to the shadow map, which does not draw casters yet.
-    return true;
+    return caster.DrawCaster(casterMatrix);
 }
 
 bool CMotionObject::DrawShadowCasters(IShadowCasterTarget& caster)

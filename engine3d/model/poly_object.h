@@ -21,12 +21,14 @@ class CSurfaceTextureManager;
 
 // What a shadow pass draws casters into: before each caster's draw it takes
 // the caster's world matrix (and, for skinned casters, the bone matrices and
-// the mesh's palette) and sets the caster shader's constants.
+// the mesh's palette) and sets the caster shader's constants. Simplified
+// casters draw its own unit disc under their world matrix instead.
 class IShadowCasterTarget {
 public:
     virtual ~IShadowCasterTarget() = default;
     virtual bool RenderCaster(const math::Matrix4& world, bool blended, const std::vector<math::Matrix4>* boneMatrices,
                               const std::vector<std::uint32_t>* palette) = 0;
+    virtual bool DrawCaster(const math::Matrix4& world) = 0;
 };
 
 // The drawable of a polygon model that is not skinned: its meshes share one

@@ -16,6 +16,7 @@ class CDrawParam;
 class CLightParamList;
 class CResourceManager;
 class CShaderManager;
+class IShadowCasterTarget;
 
 // The frame's shader level (1, 2 or 3) and bump mode; the scene view copies
 // both in before each draw.
@@ -93,6 +94,9 @@ public:
     const CDebugMode* debugSettings = nullptr; // the scene's, not owned
     // The filter type meshes ask for their textures (linear by default).
     int filterKind = 1;
+    // The shadow map being drawn, only while its caster pass runs: casters
+    // reach it through the render parameters they are handed.
+    IShadowCasterTarget* shadowCaster = nullptr; // not owned
 
 private:
     CLightParamList* lightParams_ = nullptr; // one reference while set

@@ -62,7 +62,7 @@ public:
     bool RenderCaster(const math::Matrix4& world, bool blended, const std::vector<math::Matrix4>* boneMatrices,
                       const std::vector<std::uint32_t>* palette) override;
     // A simplified caster: the unit disc under the world matrix.
-    bool DrawCaster(const math::Matrix4& world);
+    bool DrawCaster(const math::Matrix4& world) override;
     // Ends the pass and blurs the map.
     bool EndPass();
     bool DrawDebugSprite();

@@ -11,6 +11,7 @@
 #include "engine3d/core/app.h"
 #include "engine3d/core/light_param_list.h"
 #include "engine3d/core/plugin.h"
+#include "engine3d/core/seal_view.h"
 #include "engine3d/model/poly_data.h"
 #include "platform/fs/native_path.h"
 #include "render/surface_factory.h"
@@ -256,6 +257,8 @@ TEST_F(SceneState, TheViewFollowsTheDrawModeAndTheSuspendedFlag)
         Engine(p).SetDrawMode(1); // a view the image may take away
         ASSERT_TRUE(Load(p, sceneimage::Write(s)));
         EXPECT_EQ(Engine(p).View() != nullptr, c.view) << c.drawMode << c.suspended;
+        if (Engine(p).View())
+            EXPECT_TRUE(Engine(p).View()->IsAllAtOnce()) << "a loaded view makes its textures in one build";
         EXPECT_EQ(Engine(p).IsSuspended(), c.suspended);
         EXPECT_FALSE(Engine(p).GetThreadLoading());
         EXPECT_EQ(Engine(p).GetDrawMode(), c.drawMode);

@@ -8,15 +8,20 @@
 #include "base/interfaces/surface.h"
 #include "engine3d/core/device_thread.h"
 #include "engine3d/core/error_report.h"
+#include "engine3d/core/instance.h"
 #include "engine3d/core/resource_manager.h"
 #include "engine3d/core/seal_model.h"
 #include "engine3d/core/seal_view.h"
+#include "engine3d/model/poly_data.h"
 #include "render/surface_factory.h"
+#include "tests/engine3d/model/floor_fixture.h"
+#include "tests/engine3d/model/texture_fixture.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/engine3d/render3d/shadow_rig.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/fake_view_device.h"
 #include "tests/support/message_capture.h"
+#include "tools/polc/pol_writer.h"
 
 namespace sealengine {
 namespace {
@@ -163,6 +168,75 @@ TEST_F(SealViewTest, ShadowMapsFollowTheDeviceAndTheSizeLevel)
     EXPECT_TRUE(view.ShadowMaps().IsEmpty());
     EXPECT_EQ(view.GetActiveShadowMode(), -1);
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+// One cube casting its shadow: the shadow pass hands the map to the casters
+// through the render parameters, so the cube's meshes draw into it. The
+// test view lists no drawables of its own, so every draw of the cube's
+// buffers is a caster draw.
+TEST_F(SealViewTest, AnObjectCastsIntoTheShadowMap)
+{
+    polfile::Model cube = polfile::Cube(5);
+    cube.materials[0].textures.clear();
+    for (auto& child : cube.materials[0].children)
+        child.textures.clear();
+    testtextures::Pictures files{{}, {{"Model\\Cube\\Cube.pol", polfile::Write(cube)}}};
+    files.resources->SetBuilders({.polyData = BuildPolyData, .motionData = nullptr});
+    model.instances.SetResourceManager(files.resources.get());
+    view.SetResourceManager(files.resources.get());
+    // The scene lets go of the cube before the files that hold it go.
+    struct Release {
+        CSealView& view;
+        CSealModel& model;
+        ~Release() { view.ReleaseDeviceObjects(), model.Clear(); }
+    } release{view, model};
+    const int i = model.NewInstance();
+    ASSERT_GE(i, 0);
+    CInstance& object = *model.instances.Get(i);
+    object.kind = 1;
+    ASSERT_TRUE(object.Load("Model\\Cube"));
+    object.drawFlags = {false, true, false};
+    model.settings.shadowMode = 1;
+    ASSERT_TRUE(view.Init(&engine, &model));
+    ASSERT_TRUE(view.Build(1));
+
+    const auto casterTriangles = [this] {
+        int triangles = 0;
+        for (const auto& buffer : rig.vertexBuffers)
+            if (buffer->vertexCount != CShadowMap::kDiscSegments + 1)
+                for (const auto& [vertices, count] : buffer->indexedDraws)
+                    triangles += count;
+        return triangles;
+    };
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(view.AreShadowsActive());
+    EXPECT_EQ(casterTriangles(), 12) << "the cube's faces, once";
+    EXPECT_EQ(view.Renderer().params.shadowCaster, nullptr) << "only while the pass runs";
+
+    object.drawFlags = {false, false, false};
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(casterTriangles(), 12) << "a cube that casts nothing";
+}
+
+// Debug setting 1 shows the floor map of the scene objects as lines.
+TEST_F(SealViewTest, TheFloorMapShowsAsDebugLines)
+{
+    floorfixture::PolyPtr floors = floorfixture::FloorData(2);
+    ASSERT_TRUE(floors);
+    static const char token = 0; // the map only keys floors by their object
+    const auto* owner = reinterpret_cast<const CInstance*>(&token);
+    ASSERT_TRUE(model.detection.SetInstancePolygons(owner, floors.get(), {0, 0, 0}));
+    ASSERT_TRUE(view.Init(&engine, &model));
+    ASSERT_TRUE(view.Build(16));
+    EXPECT_EQ(view.DebugLines().GetLineCount(), 0) << "debug setting 1 off";
+
+    model.settings.debugSettings[1] = 1;
+    ASSERT_TRUE(view.Build(16));
+    EXPECT_EQ(view.DebugLines().GetLineCount(), 12) << "the two floors' squares";
+    EXPECT_TRUE(view.DebugLines().GetDepthTest() && view.DebugLines().GetDepthWrites());
+    view.ReleaseDeviceObjects();
+    EXPECT_EQ(view.DebugLines().GetVertexBuffer(), nullptr);
+    EXPECT_TRUE(model.detection.SetInstancePolygons(owner, nullptr, {}));
 }
 
 TEST_F(SealViewTest, AnEmptySplitDepthListReadsZero)

@@ -111,18 +111,6 @@ struct BufferEngine final : testsupport::FakeGraphEngine {
     bool depthWrite = false;
 };
 
-// A motion object whose hooks to the shadow map can be watched.
-class WatchedMotionObject final : public CMotionObject {
-public:
-    std::vector<math::Matrix4> discs;
-
-protected:
-    bool DrawShadowCasterDisc(IShadowCasterTarget&, const math::Matrix4& m) override
-    {
-        return discs.push_back(m), true;
-    }
-};
-
 // A shadow pass that records each caster it is handed.
 struct RecordingCaster final : IShadowCasterTarget {
     bool RenderCaster(const math::Matrix4& world, bool blended, const std::vector<math::Matrix4>* bones,
@@ -131,6 +119,7 @@ struct RecordingCaster final : IShadowCasterTarget {
         casters.push_back({world, blended, bones, palette});
         return result;
     }
+    bool DrawCaster(const math::Matrix4& world) override { return discs.push_back(world), result; }
     struct Caster {
         math::Matrix4 world;
         bool blended;
@@ -138,6 +127,7 @@ struct RecordingCaster final : IShadowCasterTarget {
         const std::vector<std::uint32_t>* palette;
     };
     std::vector<Caster> casters;
+    std::vector<math::Matrix4> discs;
     bool result = true;
 };
 
@@ -172,7 +162,7 @@ protected:
     CSurfaceTextureManager manager;
     BufferEngine engine;
     PolyPtr data;
-    WatchedMotionObject object;
+    CMotionObject object;
 };
 
 TEST_F(MotionObjectTest, DeviceObjectsHoldTheSkinnedVerticesAndSixteenBitIndices)
@@ -426,14 +416,14 @@ TEST_F(MotionObjectTest, ShadowDrawsTheSkinnedMeshesOrADiscUnderTheRootBone)
     RecordingCaster caster;
 
     EXPECT_TRUE(object.DrawShadow(&caster, &engine, 1));
-    EXPECT_TRUE(object.discs.empty()) << "cast shadow off";
+    EXPECT_TRUE(caster.discs.empty()) << "cast shadow off";
     object.SetShadowFlags(false, true);
     ASSERT_TRUE(object.DrawShadow(&caster, &engine, 1));
-    ASSERT_EQ(object.discs.size(), 1u);
+    ASSERT_EQ(caster.discs.size(), 1u);
     math::Matrix4 want = Identity();
     want(0, 0) = want(1, 1) = want(2, 2) = 0.5f;
     want(3, 0) = 12, want(3, 1) = 0.5f, want(3, 2) = 3;
-    ExpectMatrixNear(object.discs[0], want);
+    ExpectMatrixNear(caster.discs[0], want);
     EXPECT_TRUE(engine.depthWrite);
     EXPECT_EQ(engine.blend, 0);
     EXPECT_TRUE(caster.casters.empty());

@@ -376,6 +376,11 @@ TEST_F(PolyObjectTest, ShadowCastersDrawOnlyWhenTheObjectCastsShadows)
             EXPECT_EQ(bones, nullptr);
             return result;
         }
+        bool DrawCaster(const math::Matrix4&) override
+        {
+            ADD_FAILURE() << "a poly object casts its meshes, not a disc";
+            return false;
+        }
         std::vector<float> worlds;
         bool result = true;
     } caster;

@@ -14,20 +14,24 @@
 #include <tuple>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/math/matrix_quaternion.h"
+#include "engine3d/core/camera.h"
 #include "engine3d/core/light_param_list.h"
 #include "engine3d/core/shader_manager.h"
 #include "engine3d/model/material.h"
 #include "engine3d/model/mesh.h"
 #include "engine3d/model/poly_object.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/model/sphere_volume.h"
 #include "engine3d/model/surface_texture.h"
 #include "engine3d/render3d/draw_order.h"
 #include "engine3d/render3d/renderer.h"
+#include "engine3d/render3d/split_shadow_map.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"
@@ -38,6 +42,7 @@
 #include "tests/support/seal_error_capture.h"
 #include "tools/cgconv/picture_writers.h"
 #include "tools/polc/pol_writer.h"
+#include "tools/slkpack/slk_writer.h"
 
 namespace sealengine {
 namespace {
@@ -328,6 +333,8 @@ protected:
         const auto draw = [&] {
             ASSERT_TRUE(engine_->BeginScene());
             engine_->ResetStates();
+            if (sceneStart_)
+                sceneStart_();
             for (const Step& step : steps) {
                 CDrawInstanceList all, list;
                 object_->AddToDrawList(all);
@@ -398,6 +405,8 @@ protected:
     CPolyObject* object_ = nullptr;
     std::map<std::string, CMesh*> byName_;
     std::vector<std::unique_ptr<CPolyMesh>> ownSettings_;
+    // Runs at the start of every drawn scene, after the states are reset.
+    std::function<void()> sceneStart_;
 };
 
 // Brightness of a pixel: the sum of its channels.
@@ -560,6 +569,112 @@ TEST_F(MeshDrawGoldenTest, ShaderLevel2)
     Params().specularValue = 0;
     EXPECT_EQ(Differing(level2, DrawOpaque()), 0) << "no specular term below shader model 3.0";
     ExpectGolden(level2, "shader_level_2.png");
+    EXPECT_TRUE(boxes_.texts.empty()) << Shown();
+}
+
+// The floor and the box lit from the upper left front, the box casting its
+// shadow: a shadow pass draws the model's casters into a map fitted by one
+// kind, then the receiving pass samples the map's blurred texture.
+class ShadowGoldenTest : public MeshDrawGoldenTest {
+protected:
+    void StartShadows()
+    {
+        Start();
+        const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
+        tmp_.Write("shadow/Data/Shader.slk",
+                   slkpack::WriteArchive(
+                       slkpack::ShadowShaderEntries(testsupport::ReadWholeFile(folder + "shadow_caster_vs.glsl"),
+                                                    testsupport::ReadWholeFile(folder + "shadow_ps.glsl"),
+                                                    testsupport::ReadWholeFile(folder + "blur_ps.glsl"))));
+        shadowShaders_ =
+            std::make_unique<CShaderManager>(engine_, false, platform::fs::FromNativePath(tmp_.Join("shadow")));
+        ASSERT_TRUE(shadowShaders_->LoadArchive());
+        ASSERT_TRUE(split_.Recreate(3, engine_, shadowShaders_.get())) << Shown(); // 512 x 512
+        // The pane stands outside the frame's steps: it casts nothing either.
+        Mesh("pane(both)").noShadowMaking = true;
+        object_->shadowCasting = true;
+        projection_.Set(kSide, kSide, 0.05f, kFar, 0.8f * 180.0f / 3.14159265f);
+    }
+    void TearDown() override
+    {
+        split_.Release();
+        shadowShaders_.reset();
+        MeshDrawGoldenTest::TearDown();
+    }
+
+    // The floor and the box receiving the shadow of a map fitted by the kind.
+    Frame DrawShadowed(int fittingKind)
+    {
+        CShadowMap& map = *split_.Get(0);
+        ShadowSharedRecord shared;
+        math::NormalizeVector(shared.lightDirection, math::Vector3{0.5f, -0.8f, 0.4f});
+        shared.view = Params().view;
+        shared.projection = &projection_;
+        shared.cameraPosition = kEye;
+        math::NormalizeVector(shared.cameraForward, math::Vector3{-kEye.x, 0.1f - kEye.y, -kEye.z});
+        map.SetShared(shared);
+        // The box: a foot on each side, standing on the floor.
+        CSphereVolumeList box;
+        box.Add({{0, 0.1524f, 0}, 0.264f});
+        // The camera slice's light eye stands this far behind it: at 0 its
+        // depth range is flat.
+        map.SetMargin(0.5f);
+        EXPECT_TRUE(map.Fit(fittingKind, box, 0.0f, 0.99f));
+
+        EXPECT_TRUE(object_->UpdateTransform(Params().view, 0.0f));
+        EXPECT_TRUE(engine_->BeginScene());
+        engine_->ResetStates();
+        EXPECT_TRUE(map.BeginPass());
+        EXPECT_TRUE(object_->DrawShadow(&map, engine_)) << Shown();
+        EXPECT_TRUE(map.EndPass());
+        EXPECT_TRUE(engine_->EndScene());
+
+        CRenderShadowParam shadow;
+        shadow.lightView = map.LightView();
+        shadow.lightViewProjection = map.LightViewProjection();
+        shadow.lightTexture = map.LightTexture();
+        shadow.bias = 0.007f;
+        shadow.lightDirection = shared.lightDirection;
+        Params().shadowParams[0] = shadow;
+        Params().shadowsOn = 1;
+        Params().shadowFlag = 1;
+        object_->shadow = true;
+        sceneStart_ = [&] {
+            EXPECT_TRUE(map.GetBlurredTexture()->SetToStage(5));
+            engine_->SetTextureFilter(5, 1, false);
+            engine_->SetTextureClamp(5, true);
+        };
+        const Frame frame = DrawOpaque();
+        sceneStart_ = nullptr;
+        object_->shadow = false;
+        Params().shadowsOn = 0;
+        Params().shadowFlag = 0;
+        return frame;
+    }
+
+    std::unique_ptr<CShaderManager> shadowShaders_;
+    CSplitShadowMap split_;
+    CProjection projection_;
+};
+
+TEST_F(ShadowGoldenTest, TheBoxShadowsTheFloorWithEitherFitting)
+{
+    StartShadows();
+    const Frame unshadowed = DrawOpaque();
+    for (const int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        const Frame shadowed = DrawShadowed(kind);
+        ExpectGolden(shadowed, "shadow_fitting_" + std::to_string(kind) + ".png");
+        // The shadow only darkens, and a patch of the floor beside the box lies in it.
+        int darker = 0;
+        for (std::size_t i = 0; i < shadowed.pixels.size(); ++i) {
+            const int change = Sum(unshadowed.pixels[i]) - Sum(shadowed.pixels[i]);
+            EXPECT_GE(change, -3 * kTolerance) << i % kSide << ", " << i / kSide;
+            darker += change > 30;
+        }
+        EXPECT_GT(darker, 20);
+        EXPECT_LT(darker, kSide * kSide / 3) << "the lit floor stays lit";
+    }
     EXPECT_TRUE(boxes_.texts.empty()) << Shown();
 }
 

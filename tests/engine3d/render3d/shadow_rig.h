@@ -2,6 +2,7 @@
 // What a fake graphics engine needs to make shadow maps: vertex and index
 // buffers in memory, and a shader manager over an archive of the real
 // shadow and blur sources whose shaders are recording fakes.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "engine3d/core/shader_manager.h"
 #include "platform/fs/native_path.h"
+#include "render/graphics/state_cache.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/fake_graph_engine.h"
@@ -27,7 +29,11 @@ public:
         kinds.assign(k, k + kindCount);
         dynamic = isDynamic;
         vertexCount = count;
-        memory.assign(static_cast<std::size_t>(count) * 32, 0);
+        // Room for the widest vertex a test draws as well as the stated kinds.
+        std::size_t stride = 0;
+        for (std::int32_t kind : kinds)
+            stride += static_cast<std::size_t>(graphengine::ElementKindSize(kind));
+        memory.assign(static_cast<std::size_t>(count) * std::max<std::size_t>(stride, 32), 0);
         return true;
     }
     void ReleaseBuffer() override {}
