@@ -325,7 +325,7 @@ void BM_BareGl(benchmark::State& state)
             for (int b = 0; b < kBones; ++b) {
                 const float half = 0.1f * std::sin(6.2831853f * (time + float(n) / kFrames) + 0.37f * float(b));
                 const float qz = std::sin(half), qw = std::cos(half), px = 0, py = float(b % kChain) * 2.0f;
-                // Turning about (px, py): translation p - R p, dual part 0.5 * (t, 0) * q.
+                // Turning about (px, py): translation p - R p, dual half 0.5 * (t, 0) * q.
                 const float tx = px - (px * (1 - 2 * qz * qz) - py * 2 * qz * qw);
                 const float ty = py - (px * 2 * qz * qw + py * (1 - 2 * qz * qz));
                 float* d = &bones[std::size_t(b) * 8];
