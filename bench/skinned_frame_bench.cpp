@@ -202,7 +202,7 @@ void ViewProjection(float out[16])
 const char* kBareVs = R"(#version 330 core
 uniform mat4 viewProjection;
 uniform vec4 offset;
-uniform vec4 palette[120]; // per bone: rotation, then dual part
+uniform vec4 palette[120]; // per bone: rotation, then dual half
 in vec3 p; in vec3 n; in vec2 t; in vec4 bones; in vec4 weights;
 out vec2 uv; out float light;
 vec3 Rotate(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }

@@ -4,7 +4,7 @@
 // to shadow texture (map coordinates in v_TexCoord0.zw, depth in
 // v_TexCoord2.w), c16 multiply colour and factor, c17 add colour, c18
 // camera, c19-c24 fog and sky scattering, c25 UV scroll, c26-c29 world to Z
-// map, c30 edge, c32 on bone pairs (rotation, then dual part). Matrices sit
+// map, c30 edge, c32 on bone pairs (rotation, then dual half). Matrices sit
 // one column per register. Missing normals and UVs read as (0, 0, 0, 1).
 
 vec4 TransformBy(vec4 p, int r)

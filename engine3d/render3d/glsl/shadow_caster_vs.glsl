@@ -1,7 +1,7 @@
 // Shadow caster vertex shader, keys 2 and 16386 (nVertexOperation set: dual
 // quaternion skinning). Registers: c0-c3 world to light clip space, one
 // column per register; with blending, c4 on one pair per palette slot (the
-// rotation, then the dual part). The light clip depth goes to the pixel
+// rotation, then the dual half). The light clip depth goes to the pixel
 // shader undivided, as z and w.
 
 vec3 QuaternionRotate(vec4 q, vec3 v)

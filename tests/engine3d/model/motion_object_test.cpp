@@ -521,7 +521,7 @@ TEST_F(MotionObjectTest, DrawSkinsThroughUnitDualQuaternionsFromRegister32)
     EXPECT_EQ(engine.lines.lineDraws, 1) << "normal lines after the meshes in pass 0";
 
     // Palette slots 0 and 1 are bones 0 and 1: two registers each from c32,
-    // the rotation as a unit quaternion and the dual part (t q) / 2.
+    // the rotation as a unit quaternion and the dual half (t q) / 2.
     ASSERT_EQ(store.vertex.size(), 2u) << "the skinned shader first";
     const shadertest::Write* bones = nullptr;
     for (const shadertest::Write& w : store.vertex[0]->log.writes)

@@ -245,7 +245,7 @@ TEST_F(ShaderTest, BonePairsAreUnitDualQuaternions)
         EXPECT_NEAR(std::abs(v[i]), std::abs(expected[i]), 1e-5) << i;
     EXPECT_EQ(std::vector<float>(v.begin() + 24, v.end()), (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 0}))
         << "the identity slot";
-    EXPECT_NEAR(v[4] * v[3], expected[4] * expected[3], 1e-5) << "dual part follows the rotation's sign";
+    EXPECT_NEAR(v[4] * v[3], expected[4] * expected[3], 1e-5) << "dual half follows the rotation's sign";
 
     const std::vector<std::uint32_t> outside = {2};
     draw_.bonePalette = &outside;
