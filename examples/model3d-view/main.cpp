@@ -40,6 +40,7 @@
 #include "data/qvk_factory.h"
 #include "examples/common/example_main_system.h"
 #include "examples/common/example_options.h"
+#include "examples/common/frame_run.h"
 #include "engine3d/core/app.h"
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/plugin.h"
@@ -77,6 +78,9 @@ constexpr int kMotionKind = 2;
 constexpr int kDrawMode = 3;
 
 using MainSystem = examples::ExampleMainSystem;
+using examples::Colour;
+using examples::Frame;
+using examples::Seal;
 
 // What the 3D engine asks of the component supplier: the model engine, the
 // sprite engine's binder and the imaging components its resources use.
@@ -106,43 +110,6 @@ private:
     MainSystem& system_;
 };
 
-struct Colour {
-    int r, g, b;
-    bool operator==(const Colour&) const = default;
-};
-
-// A captured frame, RGB, top row first.
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<Colour> pixels;
-    Colour At(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
-    bool operator==(const Frame&) const = default;
-};
-
-Frame FromSurface(ISurface& surface)
-{
-    Frame frame{surface.GetWidth(), surface.GetHeight(), {}};
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x) {
-            const unsigned char* p = surface.GetPixelAddress(x, y);
-            frame.pixels.push_back({p[2], p[1], p[0]});
-        }
-    return frame;
-}
-
-void WritePng(const Frame& frame, const std::string& path)
-{
-    auto surface = RefPtr<ISurface>::Adopt(GetSurfaceFactoryComponent()->CreateSurface(frame.width, frame.height, 32));
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x) {
-            unsigned char* p = surface->GetPixelAddress(x, y);
-            const Colour c = frame.At(x, y);
-            p[0] = std::uint8_t(c.b), p[1] = std::uint8_t(c.g), p[2] = std::uint8_t(c.r), p[3] = 255;
-        }
-    const std::vector<unsigned char> png = cgconv::EncodePNG(*surface.Get());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-}
-
 // The game data written at build time, copied into the game folder's Data.
 bool CopyGameData(const std::string& game)
 {
@@ -156,18 +123,6 @@ bool CopyGameData(const std::string& game)
             return false;
         }
     return true;
-}
-
-// One call of the SealEngine library, as a script makes it: argument words
-// in, the result word out.
-std::intptr_t Seal(int number, std::initializer_list<std::intptr_t> args)
-{
-    std::intptr_t words[8] = {};
-    std::size_t i = 0;
-    for (std::intptr_t word : args)
-        words[i++] = word;
-    std::intptr_t result = 0;
-    return sealengine::CallSealEngineFunction(std::uint32_t(number), words, &result) ? result : 0;
 }
 
 // A string argument of a library call, as a script passes it.
@@ -184,16 +139,12 @@ std::string Name(const char* format, int number)
     return name;
 }
 
-class Viewer {
+class Viewer : examples::FrameRun {
 public:
     Viewer(chipmunk::CSactEngine& engine, MainSystem& system, std::string out, std::string golden, bool window,
            bool check)
-        : engine_(engine),
-          system_(system),
-          out_(std::move(out)),
-          golden_(std::move(golden)),
-          window_(window),
-          check_(check)
+        : FrameRun(engine, system,
+                   {"model3d-view", kWidth, kHeight, kCapture, std::move(out), std::move(golden), window, check})
     {}
 
     int Run()
@@ -209,7 +160,8 @@ public:
             return Fail("NewPlugin makes no scene");
         ChipmunkCreateFilledSprite(kLayer, kWidth, kHeight, 255, 0, 255, 255);
         Place(kLayer, 0, 0, 10);
-        if (!Seal(4, {plugin_, kLayer}) || !Seal(226, {plugin_, kDrawMode}) || !Seal(222, {plugin_, 0, 0, kWidth, kHeight}))
+        if (!Seal(4, {plugin_, kLayer}) || !Seal(226, {plugin_, kDrawMode}) ||
+            !Seal(222, {plugin_, 0, 0, kWidth, kHeight}))
             return Fail("the scene cannot be bound, switched on or given its viewport");
         // Fog over the far side of the scene, in the scene's colour.
         Expect("the scene takes its fog",
@@ -235,7 +187,8 @@ public:
         Place3D(0, 42.0f);
         std::vector<Frame> moves;
         for (int frame : {0, 4, 8, 12}) {
-            Expect("the motion goes to frame " + std::to_string(frame), Seal(63, {plugin_, arm, FloatWord(float(frame))}));
+            Expect("the motion goes to frame " + std::to_string(frame),
+                   Seal(63, {plugin_, arm, FloatWord(float(frame))}));
             moves.push_back(Show(Name("motion-%02d", frame)));
             CheckFrame(moves.back(), Name("motion-%02d", frame));
         }
@@ -309,116 +262,7 @@ private:
         Expect(name + ": the layer sprite's picture never shows", magenta == 0);
     }
 
-    int Fail(const std::string& what)
-    {
-        std::fprintf(stderr, "model3d-view: %s\n", what.c_str());
-        return 1;
-    }
-    void Expect(const std::string& what, bool holds)
-    {
-        if (check_ && !holds)
-            Fail("not so: " + what), ++failures_;
-    }
-
-    void CG(int number, const char* name, int x, int y, int z)
-    {
-        common::CStringWrapper text(name);
-        ChipmunkSetSpriteCG(&text, number);
-        Place(number, x, y, z);
-    }
-    void Place(int number, int x, int y, int z)
-    {
-        if (chipmunk::CSprite* sprite = engine_.GetModel().GetCurrentScene().sprites.Find(number)) {
-            sprite->x = float(x);
-            sprite->y = float(y);
-            sprite->z = z;
-        }
-    }
-
-    // One frame as the script runs it: the models advance, then the screen
-    // is built and drawn, here into the hidden capture sprite.
-    Frame Capture(const std::string& name)
-    {
-        GetMarmotModelEngineComponent()->UpdateAll();
-        chipmunk::CSpriteList& sprites = engine_.GetModel().GetCurrentScene().sprites;
-        if (!sprites.Find(kCapture) && ChipmunkCreateSpriteSurface(kCapture, kWidth, kHeight))
-            sprites.Find(kCapture)->show = 0;
-        if (!ChipmunkCaptureScreen(kCapture)) {
-            Fail("frame " + name + " cannot be captured"), ++failures_;
-            return {};
-        }
-        return FromSurface(*engine_.GetModel().GetSprite(kCapture)->GetSurface());
-    }
-    // A frame written (or shown) and, checking, compared with its golden picture.
-    Frame Show(const std::string& name)
-    {
-        const Frame frame = Capture(name);
-        if (window_) {
-            Present();
-            return frame;
-        }
-        if (frame.pixels.empty())
-            return frame;
-        const std::string path = (std::filesystem::path(out_) / (name + ".png")).string();
-        WritePng(frame, path);
-        std::printf("%s\n", path.c_str());
-        const std::string golden = (std::filesystem::path(golden_) / (name + ".png")).string();
-        if (const char* write = std::getenv("TOBIN_WRITE_GOLDEN"); write && std::string(write) == "1") {
-            std::filesystem::create_directories(golden_);
-            WritePng(frame, golden);
-        } else if (check_)
-            CompareGolden(frame, name, golden);
-        return frame;
-    }
-    void CompareGolden(const Frame& frame, const std::string& name, const std::string& path)
-    {
-        auto picture =
-            RefPtr<ISurface>::Adopt(GetCGManagerComponent()->LoadCGFile(platform::fs::FromNativePath(path).c_str()));
-        if (!picture) {
-            Fail(path + " is missing: run with TOBIN_WRITE_GOLDEN=1 to make it"), ++failures_;
-            return;
-        }
-        const Frame want = FromSurface(*picture.Get());
-        if (want.width != frame.width || want.height != frame.height) {
-            Fail(name + ": the golden picture has another size"), ++failures_;
-            return;
-        }
-        constexpr int kTolerance = 2;
-        int differing = 0;
-        for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-            const Colour a = frame.pixels[i], b = want.pixels[i];
-            differing += std::abs(a.r - b.r) > kTolerance || std::abs(a.g - b.g) > kTolerance ||
-                std::abs(a.b - b.b) > kTolerance;
-        }
-        if (differing > 0)
-            Fail(name + ": " + std::to_string(differing) + " pixels differ from " + path), ++failures_;
-    }
-    // Presents the built frame in the window for a second.
-    void Present()
-    {
-        graphengine::CGraphEngine& engine = *system_.engine.Get();
-        const std::uint64_t until = platform::clock::MonotonicMilliseconds() + 1000;
-        while (platform::clock::MonotonicMilliseconds() < until) {
-            platform::window::Message message;
-            while (platform::window::PeekMessage(message))
-                platform::window::DispatchMessage(message);
-            engine.BuildListeners();
-            engine.BeginScene();
-            engine.DrawListeners();
-            engine.EndScene();
-            engine.Present();
-            platform::clock::SleepMilliseconds(16);
-        }
-    }
-
-    chipmunk::CSactEngine& engine_;
-    MainSystem& system_;
-    std::string out_;
-    std::string golden_;
-    bool window_;
-    bool check_;
     int plugin_ = -1;
-    int failures_ = 0;
 };
 
 const ComponentDescriptor* const kComponents[] = {&kSurfaceFactoryComponent,    &kGraphComponent,
@@ -470,8 +314,7 @@ int main(int argc, char** argv)
     else if (!GetCGManagerComponent()->Init() || !InitChipmunkSpriteEngine())
         std::fprintf(stderr, "model3d-view: the engines do not start\n");
     else
-        result =
-            Viewer(*GetChipmunkSpriteEngineComponent(), system, out, MODEL3D_VIEW_GOLDEN, window, check).Run();
+        result = Viewer(*GetChipmunkSpriteEngineComponent(), system, out, MODEL3D_VIEW_GOLDEN, window, check).Run();
 
     // The graphics engine's users let go of it before it goes.
     system.RunFinalizers();

@@ -1,0 +1,219 @@
+#pragma once
+// What the 3D examples share: calls of the SealEngine library as a script
+// makes them, and frames captured from the sprite engine, written as PNG,
+// compared with golden pictures or shown in the window.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "base/common/string_wrapper.h"
+#include "base/component/ref_ptr.h"
+#include "engine3d/core/marmot_model_engine.h"
+#include "engine3d/core/seal_engine_library.h"
+#include "examples/common/example_main_system.h"
+#include "platform/clock/clock.h"
+#include "platform/fs/native_path.h"
+#include "platform/window/window.h"
+#include "render/cg_manager.h"
+#include "render/graphics/graph_engine.h"
+#include "render/sact_engine.h"
+#include "render/surface_factory.h"
+#include "tools/cgconv/picture_writers.h"
+
+namespace examples {
+
+struct Colour {
+    int r, g, b;
+    bool operator==(const Colour&) const = default;
+};
+
+// A captured frame, RGB, top row first.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<Colour> pixels;
+    Colour At(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
+    bool operator==(const Frame&) const = default;
+};
+
+inline Frame FromSurface(ISurface& surface)
+{
+    Frame frame{surface.GetWidth(), surface.GetHeight(), {}};
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const unsigned char* p = surface.GetPixelAddress(x, y);
+            frame.pixels.push_back({p[2], p[1], p[0]});
+        }
+    return frame;
+}
+
+inline void WritePng(const Frame& frame, const std::string& path)
+{
+    auto surface = RefPtr<ISurface>::Adopt(GetSurfaceFactoryComponent()->CreateSurface(frame.width, frame.height, 32));
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            unsigned char* p = surface->GetPixelAddress(x, y);
+            const Colour c = frame.At(x, y);
+            p[0] = std::uint8_t(c.b), p[1] = std::uint8_t(c.g), p[2] = std::uint8_t(c.r), p[3] = 255;
+        }
+    const std::vector<unsigned char> png = cgconv::EncodePNG(*surface.Get());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+// One call of the SealEngine library, as a script makes it: argument words
+// in, the result word out.
+inline std::intptr_t Seal(int number, std::initializer_list<std::intptr_t> args)
+{
+    std::intptr_t words[8] = {};
+    std::size_t i = 0;
+    for (std::intptr_t word : args)
+        words[i++] = word;
+    std::intptr_t result = 0;
+    return sealengine::CallSealEngineFunction(std::uint32_t(number), words, &result) ? result : 0;
+}
+
+// A run that captures frames and checks them: failures are counted, frames
+// are written into the output folder (or shown in a window) and, when
+// checking, compared with the golden pictures.
+class FrameRun {
+public:
+    struct Setup {
+        const char* program; // names the messages
+        int width, height;   // of the captured frames
+        int captureSprite;   // the hidden sprite the frames are captured into
+        std::string out, golden;
+        bool window, check;
+    };
+
+    FrameRun(chipmunk::CSactEngine& engine, ExampleMainSystem& system, Setup setup)
+        : engine_(engine),
+          system_(system),
+          program_(setup.program),
+          width_(setup.width),
+          height_(setup.height),
+          capture_(setup.captureSprite),
+          out_(std::move(setup.out)),
+          golden_(std::move(setup.golden)),
+          window_(setup.window),
+          check_(setup.check)
+    {}
+
+protected:
+    int Fail(const std::string& what)
+    {
+        std::fprintf(stderr, "%s: %s\n", program_, what.c_str());
+        return 1;
+    }
+    void Expect(const std::string& what, bool holds)
+    {
+        if (check_ && !holds)
+            Fail("not so: " + what), ++failures_;
+    }
+
+    void CG(int number, const char* name, int x, int y, int z)
+    {
+        common::CStringWrapper text(name);
+        ChipmunkSetSpriteCG(&text, number);
+        Place(number, x, y, z);
+    }
+    void Place(int number, int x, int y, int z)
+    {
+        if (chipmunk::CSprite* sprite = engine_.GetModel().GetCurrentScene().sprites.Find(number)) {
+            sprite->x = float(x);
+            sprite->y = float(y);
+            sprite->z = z;
+        }
+    }
+
+    // One frame as the script runs it: the models advance, then the screen
+    // is built and drawn, here into the hidden capture sprite.
+    Frame Capture(const std::string& name)
+    {
+        GetMarmotModelEngineComponent()->UpdateAll();
+        chipmunk::CSpriteList& sprites = engine_.GetModel().GetCurrentScene().sprites;
+        if (!sprites.Find(capture_) && ChipmunkCreateSpriteSurface(capture_, width_, height_))
+            sprites.Find(capture_)->show = 0;
+        if (!ChipmunkCaptureScreen(capture_)) {
+            Fail("frame " + name + " cannot be captured"), ++failures_;
+            return {};
+        }
+        return FromSurface(*engine_.GetModel().GetSprite(capture_)->GetSurface());
+    }
+    // A frame written (or shown) and, checking, compared with its golden picture.
+    Frame Show(const std::string& name)
+    {
+        const Frame frame = Capture(name);
+        if (window_) {
+            Present();
+            return frame;
+        }
+        if (frame.pixels.empty())
+            return frame;
+        const std::string path = (std::filesystem::path(out_) / (name + ".png")).string();
+        WritePng(frame, path);
+        std::printf("%s\n", path.c_str());
+        const std::string golden = (std::filesystem::path(golden_) / (name + ".png")).string();
+        if (const char* write = std::getenv("TOBIN_WRITE_GOLDEN"); write && std::string(write) == "1") {
+            std::filesystem::create_directories(golden_);
+            WritePng(frame, golden);
+        } else if (check_)
+            CompareGolden(frame, name, golden);
+        return frame;
+    }
+    void CompareGolden(const Frame& frame, const std::string& name, const std::string& path)
+    {
+        auto picture =
+            RefPtr<ISurface>::Adopt(GetCGManagerComponent()->LoadCGFile(platform::fs::FromNativePath(path).c_str()));
+        if (!picture) {
+            Fail(path + " is missing: run with TOBIN_WRITE_GOLDEN=1 to make it"), ++failures_;
+            return;
+        }
+        const Frame want = FromSurface(*picture.Get());
+        if (want.width != frame.width || want.height != frame.height) {
+            Fail(name + ": the golden picture has another size"), ++failures_;
+            return;
+        }
+        constexpr int kTolerance = 2;
+        int differing = 0;
+        for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+            const Colour a = frame.pixels[i], b = want.pixels[i];
+            differing += std::abs(a.r - b.r) > kTolerance || std::abs(a.g - b.g) > kTolerance ||
+                std::abs(a.b - b.b) > kTolerance;
+        }
+        if (differing > 0)
+            Fail(name + ": " + std::to_string(differing) + " pixels differ from " + path), ++failures_;
+    }
+    // Presents the built frame in the window for a second.
+    void Present()
+    {
+        graphengine::CGraphEngine& engine = *system_.engine.Get();
+        const std::uint64_t until = platform::clock::MonotonicMilliseconds() + 1000;
+        while (platform::clock::MonotonicMilliseconds() < until) {
+            platform::window::Message message;
+            while (platform::window::PeekMessage(message))
+                platform::window::DispatchMessage(message);
+            engine.BuildListeners();
+            engine.BeginScene();
+            engine.DrawListeners();
+            engine.EndScene();
+            engine.Present();
+            platform::clock::SleepMilliseconds(16);
+        }
+    }
+
+    chipmunk::CSactEngine& engine_;
+    ExampleMainSystem& system_;
+    const char* program_;
+    int width_, height_, capture_;
+    std::string out_;
+    std::string golden_;
+    bool window_;
+    bool check_;
+    int failures_ = 0;
+};
+
+} // namespace examples
