@@ -3,6 +3,8 @@
 // window, the GL entry points of their bare loops, a scene of the 3D engine
 // on that engine over an archive and a shader archive made by the project's
 // writers, and the textures both sides draw with.
+#include <cmath>
+#include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <GL/glcorearb.h>
@@ -333,6 +335,54 @@ inline bool EngineFrame(Scene& scene, int frameTime, double* covered = nullptr)
     e->Present();
     TheWorld().gl.Finish();
     return ok;
+}
+
+inline void Report(benchmark::State& state)
+{
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The engine's side of a frame benchmark: a scene of state.range(0) models
+// (SceneT built from that count), drawn frame after frame.
+template <class SceneT>
+void SceneViewFrames(benchmark::State& state, int frameTime)
+{
+    if (!TheWorld().ready) {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    SceneT scene(int(state.range(0)));
+    double covered = 0;
+    if (!scene.Ok() || !EngineFrame(scene.Get(), frameTime, &covered)) {
+        state.SkipWithError("the scene cannot be set up or drawn");
+        return;
+    }
+    for (auto _ : state)
+        EngineFrame(scene.Get(), frameTime);
+    Report(state);
+    state.counters["covered"] = covered;
+}
+
+// The bare loops' column-major perspective (60 degrees, 1 to 2000) times a
+// camera at (0, height, -distance) looking down +z, pitched down by pitch
+// degrees (GL looks down -z, so z is mirrored).
+inline void BareViewProjection(float out[16], float height, float distance, float pitch)
+{
+    const float pi = 3.14159265f, a = float(kWidth) / float(kHeight);
+    const float f = 1.0f / std::tan(0.5f * 60.0f * pi / 180.0f) * a, nearZ = 1.0f, farZ = 2000.0f;
+    const float proj[16] = {
+        f / a, 0, 0, 0, 0, f, 0, 0, 0, 0, (farZ + nearZ) / (nearZ - farZ), -1, 0, 0, 2 * farZ * nearZ / (nearZ - farZ),
+        0};
+    const float c = std::cos(pitch * pi / 180.0f), s = std::sin(pitch * pi / 180.0f);
+    const float view[16] = {
+        1, 0, 0, 0, 0, c, s, 0, 0, -s, -c, 0, 0, -(height * c - distance * s), -(height * s + distance * c), 1};
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += proj[k * 4 + row] * view[col * 4 + k];
+            out[col * 4 + row] = sum;
+        }
 }
 
 } // namespace sceneframe

@@ -153,51 +153,11 @@ private:
     bool ok_ = false;
 };
 
-void Report(benchmark::State& state)
-{
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void BM_SceneView(benchmark::State& state)
-{
-    if (!TheWorld().ready) {
-        state.SkipWithError("no graphics device");
-        return;
-    }
-    SkinnedScene scene(int(state.range(0)));
-    double covered = 0;
-    if (!scene.Ok() || !EngineFrame(scene.Get(), kElapsed, &covered)) {
-        state.SkipWithError("the scene cannot be set up or drawn");
-        return;
-    }
-    for (auto _ : state)
-        EngineFrame(scene.Get(), kElapsed);
-    Report(state);
-    state.counters["covered"] = covered;
-}
+void BM_SceneView(benchmark::State& state) { SceneViewFrames<SkinnedScene>(state, kElapsed); }
 
 struct Vertex {
     float p[3], n[3], uv[2], bones[4], weights[4];
 };
-
-// A column-major perspective times a camera at (0, 10, -20) looking down +z, pitched 5 degrees down.
-void ViewProjection(float out[16])
-{
-    const float pi = 3.14159265f, a = float(kWidth) / float(kHeight);
-    const float f = 1.0f / std::tan(0.5f * 60.0f * pi / 180.0f) * a, nearZ = 1.0f, farZ = 2000.0f;
-    const float proj[16] = {
-        f / a, 0, 0, 0, 0, f, 0, 0, 0, 0, (farZ + nearZ) / (nearZ - farZ), -1, 0, 0, 2 * farZ * nearZ / (nearZ - farZ),
-        0};
-    const float c = std::cos(5.0f * pi / 180.0f), s = std::sin(5.0f * pi / 180.0f);
-    const float view[16] = {1, 0, 0, 0, 0, c, s, 0, 0, -s, -c, 0, 0, -(10 * c - 20 * s), -(10 * s + 20 * c), 1};
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += proj[k * 4 + row] * view[col * 4 + k];
-            out[col * 4 + row] = sum;
-        }
-}
 
 const char* kBareVs = R"(#version 330 core
 uniform mat4 viewProjection;
@@ -299,7 +259,7 @@ void BM_BareGl(benchmark::State& state)
         fbo = gl.Target();
     }
     float vp[16];
-    ViewProjection(vp);
+    BareViewProjection(vp, 10, 20, 5);
     std::vector<float> bones(std::size_t(kBones) * 8);
     float time = 0;
     for (auto _ : state) {

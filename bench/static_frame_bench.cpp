@@ -129,28 +129,7 @@ private:
     bool ok_ = false;
 };
 
-void Report(benchmark::State& state)
-{
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void BM_SceneView(benchmark::State& state)
-{
-    if (!TheWorld().ready) {
-        state.SkipWithError("no graphics device");
-        return;
-    }
-    StaticScene scene(int(state.range(0)));
-    double covered = 0;
-    if (!scene.Ok() || !EngineFrame(scene.Get(), 16, &covered)) {
-        state.SkipWithError("the scene cannot be set up or drawn");
-        return;
-    }
-    for (auto _ : state)
-        EngineFrame(scene.Get(), 16);
-    Report(state);
-    state.counters["covered"] = covered;
-}
+void BM_SceneView(benchmark::State& state) { SceneViewFrames<StaticScene>(state, 16); }
 
 // The bare loop's vertex: position, normal, UV.
 struct Vertex {
@@ -161,26 +140,6 @@ struct BareMesh {
     GLuint vao = 0;
     GLsizei indices = 0;
 };
-
-// A column-major perspective times a camera at (0, 12, -30) looking down 10 degrees.
-void ViewProjection(float out[16])
-{
-    const float f = 1.0f / std::tan(0.5f * 60.0f * 3.14159265f / 180.0f) * float(kWidth) / float(kHeight);
-    const float nearZ = 1.0f, farZ = 2000.0f, a = float(kWidth) / float(kHeight);
-    const float proj[16] = {
-        f / a, 0, 0, 0, 0, f, 0, 0, 0, 0, (farZ + nearZ) / (nearZ - farZ), -1, 0, 0, 2 * farZ * nearZ / (nearZ - farZ),
-        0};
-    const float c = std::cos(10.0f * 3.14159265f / 180.0f), s = std::sin(10.0f * 3.14159265f / 180.0f);
-    // Looking down +z (GL looks down -z, so z is mirrored), pitched down.
-    const float view[16] = {1, 0, 0, 0, 0, c, s, 0, 0, -s, -c, 0, 0, -(12 * c - 30 * s), -(-12 * s - 30 * c) * -1, 1};
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += proj[k * 4 + row] * view[col * 4 + k];
-            out[col * 4 + row] = sum;
-        }
-}
 
 const char* kBareVs = R"(#version 330 core
 uniform mat4 viewProjection;
@@ -269,7 +228,7 @@ void BM_BareGl(benchmark::State& state)
         fbo = gl.Target();
     }
     float vp[16];
-    ViewProjection(vp);
+    BareViewProjection(vp, 12, 30, 10);
     for (auto _ : state) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
         gl.Viewport(0, 0, kWidth, kHeight);
