@@ -6,6 +6,18 @@
 //
 // The model, its ".bone" settings and the motions come from the project's
 // writers, in an archive the scene loads them from through the library.
+// Headless, one processor:
+//   MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 TOBIN_HEADLESS=1
+//   taskset -c N instance_update_bench
+// Processor time, bare / ours, on a loaded 8-processor machine (taskset -c 6):
+//   objects          10             100            1000
+//   no blend   30/453 0.067×   278/4,901 0.057×  2,813/55,819 0.050×
+//   blend      63/150 0.42×    638/1,746 0.37×   6,797/39,207 0.17×
+// (before subtree-only world updates and affine products: 0.037×, 0.040×,
+// 0.032× and 0.26×, 0.14×, 0.15×). Without blending nearly all of the time is
+// the swinging bones: per frame about 140 joint turns, each a quaternion to
+// angles and back (eight calls of the maths library's trigonometry, two 4 x 4
+// products) and the world transforms of the bones down to the moved one.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

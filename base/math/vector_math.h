@@ -32,6 +32,10 @@ inline void NormalizeVector(Vector3& destination, const Vector3& source)
 void MultiplyMatrix(const Matrix4& first, const Matrix4& second, Matrix4& out);
 // m = m·n; n must be another matrix than m.
 void MultiplyMatrix4(Matrix4& m, const Matrix4& n);
+// The same for two matrices whose last column is (0, 0, 0, 1), as chains of
+// rotations and translations are: the products with that column's zeros are
+// left out, which changes the result at most in the sign of a zero.
+void MultiplyAffineMatrix4(Matrix4& m, const Matrix4& n);
 // The point as a row vector times m, with x, y and z divided by w unless w
 // is 0 or 1.
 Vector3 TransformCoord(const Matrix4& m, const Vector3& p);

@@ -46,13 +46,20 @@ math::Matrix4 CDualQuaternion::ToMatrix(const CDualQuaternion& dq)
 {
     math::Matrix4 m;
     math::QuaternionToMatrix4(m, dq.real);
-    const float x = dq.real.x, y = dq.real.y, z = dq.real.z, w = dq.real.w;
-    const float dx = dq.dual.x, dy = dq.dual.y, dz = dq.dual.z, dw = dq.dual.w;
-    m(3, 0) = 2 * (dx * w - dw * x - dy * z + dz * y);
-    m(3, 1) = 2 * (dy * w - dw * y - dz * x + dx * z);
-    m(3, 2) = 2 * (dz * w - dw * z - dx * y + dy * x);
+    const math::Vector3 t = Translation(dq);
+    m(3, 0) = t.x;
+    m(3, 1) = t.y;
+    m(3, 2) = t.z;
     m(3, 3) = 1;
     return m;
+}
+
+math::Vector3 CDualQuaternion::Translation(const CDualQuaternion& dq)
+{
+    const float x = dq.real.x, y = dq.real.y, z = dq.real.z, w = dq.real.w;
+    const float dx = dq.dual.x, dy = dq.dual.y, dz = dq.dual.z, dw = dq.dual.w;
+    return {2 * (dx * w - dw * x - dy * z + dz * y), 2 * (dy * w - dw * y - dz * x + dx * z),
+            2 * (dz * w - dw * z - dx * y + dy * x)};
 }
 
 namespace {
@@ -91,6 +98,9 @@ bool CBoneList::Build(const std::vector<std::int32_t>& parents)
 {
     bones_.clear();
     order_.clear();
+    depthFirst_.clear();
+    first_.clear();
+    end_.clear();
     if (!ParentsFormTrees(parents))
         return false;
     const std::size_t n = parents.size();
@@ -132,6 +142,15 @@ bool CBoneList::Build(const std::vector<std::int32_t>& parents)
         return ia != ib && enter[ia] <= enter[ib] && enter[ib] < leave[ia];
     };
 
+    depthFirst_.resize(n);
+    first_.resize(n);
+    end_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        depthFirst_[enter[i]] = static_cast<std::int32_t>(i);
+        first_[i] = static_cast<std::int32_t>(enter[i]);
+        end_[i] = static_cast<std::int32_t>(leave[i]);
+    }
+
     for (CBone& bone : bones_)
         order_.push_back(&bone);
     for (std::size_t j = 0; j + 1 < n; ++j)
@@ -141,36 +160,46 @@ bool CBoneList::Build(const std::vector<std::int32_t>& parents)
     return true;
 }
 
+void CBoneList::UpdateWorld(CBone& bone)
+{
+    const CDualQuaternion local = CDualQuaternion::FromSQT(bone.local);
+    bone.world = bone.parent == -1
+        ? local
+        : CDualQuaternion::Multiply(bones_[static_cast<std::size_t>(bone.parent)].world, local);
+}
+
+// Any order with parents first gives the same transforms to the bit: each
+// one depends on its parent's and its own local alone.
 void CBoneList::UpdateWorldTransforms()
 {
-    for (CBone* bone : order_) {
-        const CDualQuaternion local = CDualQuaternion::FromSQT(bone->local);
-        bone->world = bone->parent == -1
-            ? local
-            : CDualQuaternion::Multiply(bones_[static_cast<std::size_t>(bone->parent)].world, local);
-    }
+    for (std::int32_t index : depthFirst_)
+        UpdateWorld(bones_[static_cast<std::size_t>(index)]);
 }
 
 void CBoneList::UpdateWorldTransforms(std::int32_t root)
 {
     if (root < 0 || root >= Count())
         return;
-    // Parents come before children in the order, so one pass from the root
-    // on reaches every bone below it after its parent.
-    moved_.assign(bones_.size(), 0);
-    moved_[static_cast<std::size_t>(root)] = 1;
-    const CBone* const start = &bones_[static_cast<std::size_t>(root)];
-    bool below = false;
-    for (CBone* bone : order_) {
-        if (bone == start)
-            below = true;
-        else if (!below || bone->parent == -1 || !moved_[static_cast<std::size_t>(bone->parent)])
-            continue;
-        moved_[static_cast<std::size_t>(bone->index)] = 1;
-        const CDualQuaternion local = CDualQuaternion::FromSQT(bone->local);
-        bone->world = bone->parent == -1
-            ? local
-            : CDualQuaternion::Multiply(bones_[static_cast<std::size_t>(bone->parent)].world, local);
+    const std::size_t r = static_cast<std::size_t>(root);
+    for (std::int32_t k = first_[r]; k < end_[r]; ++k)
+        UpdateWorld(bones_[static_cast<std::size_t>(depthFirst_[static_cast<std::size_t>(k)])]);
+}
+
+void CBoneList::UpdateWorldTransformsAlong(std::int32_t root, std::int32_t bone)
+{
+    if (root < 0 || root >= Count() || bone < 0 || bone >= Count())
+        return;
+    const std::size_t r = static_cast<std::size_t>(root);
+    const std::int32_t at = first_[static_cast<std::size_t>(bone)];
+    if (at < first_[r] || at >= end_[r]) {
+        UpdateWorldTransforms(root);
+        return;
+    }
+    // The bone's ancestors below root are those whose span holds its place.
+    for (std::int32_t k = first_[r]; k <= at; ++k) {
+        const std::size_t b = static_cast<std::size_t>(depthFirst_[static_cast<std::size_t>(k)]);
+        if (first_[b] <= at && at < end_[b])
+            UpdateWorld(bones_[b]);
     }
 }
 
@@ -183,8 +212,9 @@ CDualQuaternion CBoneList::GetWorldDualQuaternion(std::int32_t index) const
 
 math::Vector3 CBoneList::GetBonePosition(std::int32_t index) const
 {
-    const math::Matrix4 m = CDualQuaternion::ToMatrix(GetWorldDualQuaternion(index));
-    return {m(3, 0), m(3, 1), m(3, 2)};
+    if (index < 0 || index >= Count())
+        return {0, 0, 0};
+    return CDualQuaternion::Translation(bones_[static_cast<std::size_t>(index)].world);
 }
 
 } // namespace sealengine

@@ -36,6 +36,8 @@ public:
     // The rotation block of the real part and the translation
     // 2 · dual ⊗ conjugate(real) in the fourth row; not normalised.
     static math::Matrix4 ToMatrix(const CDualQuaternion& dq);
+    // That fourth row alone, for the many reads of bone positions.
+    static math::Vector3 Translation(const CDualQuaternion& dq);
 
     math::Quaternion real{0, 0, 0, 1};
     math::Quaternion dual{0, 0, 0, 0};
@@ -80,6 +82,11 @@ public:
     // The same for one bone and the bones below it, all that a turn of that
     // bone's local changes; the others keep their world transforms.
     void UpdateWorldTransforms(std::int32_t root);
+    // Only the bones from root down to one bone below it, all that reading
+    // that bone's transform needs after a turn of root; the rest of root's
+    // subtree waits for UpdateWorldTransforms(root). A bone that is not
+    // below root updates the whole subtree.
+    void UpdateWorldTransformsAlong(std::int32_t root, std::int32_t bone);
     // A copy of the bone's world transform; the identity out of range.
     CDualQuaternion GetWorldDualQuaternion(std::int32_t index) const;
     // The bone's joint in model space; the origin out of range.
@@ -92,9 +99,14 @@ public:
     const std::vector<CBone*>& Order() const { return order_; }
 
 private:
+    void UpdateWorld(CBone& bone);
+
     std::vector<CBone> bones_;
     std::vector<CBone*> order_;
-    std::vector<unsigned char> moved_; // scratch of the subtree update, one per bone
+    // The bones depth first from the roots: every bone's subtree is the run
+    // from its own place (first_) to its end (end_), parents first.
+    std::vector<std::int32_t> depthFirst_;
+    std::vector<std::int32_t> first_, end_;
 };
 
 } // namespace sealengine

@@ -18,19 +18,24 @@ math::Vector3 Add(const math::Vector3& a, const math::Vector3& b) { return {a.x 
 math::Vector3 Scale(const math::Vector3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
 float Length(const math::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-// A world direction in the frame of a bone's own orientation: the inverse of
+// World directions in the frame of a bone's own orientation: the inverse of
 // its world rotation, which for a rotation is the transpose. Directions carry
 // no translation, so only the rotation applies.
-math::Vector3 IntoBoneFrame(const CBone& bone, const math::Vector3& direction)
-{
-    math::Matrix4 r;
-    math::QuaternionToMatrix4(r, bone.world.real);
-    math::Vector3 local{direction.x * r(0, 0) + direction.y * r(0, 1) + direction.z * r(0, 2),
-                        direction.x * r(1, 0) + direction.y * r(1, 1) + direction.z * r(1, 2),
-                        direction.x * r(2, 0) + direction.y * r(2, 1) + direction.z * r(2, 2)};
-    math::NormalizeVector3(local);
-    return local;
-}
+class CBoneFrame {
+public:
+    explicit CBoneFrame(const CBone& bone) { math::QuaternionToMatrix4(r_, bone.world.real); }
+    math::Vector3 Into(const math::Vector3& direction) const
+    {
+        math::Vector3 local{direction.x * r_(0, 0) + direction.y * r_(0, 1) + direction.z * r_(0, 2),
+                            direction.x * r_(1, 0) + direction.y * r_(1, 1) + direction.z * r_(1, 2),
+                            direction.x * r_(2, 0) + direction.y * r_(2, 1) + direction.z * r_(2, 2)};
+        math::NormalizeVector3(local);
+        return local;
+    }
+
+private:
+    math::Matrix4 r_;
+};
 
 float Limit(float angle, float minimum, float maximum)
 {
@@ -89,10 +94,10 @@ void CSkeleton::UpdateDynamics(const std::vector<CSQT>& pose, float dt)
         CBone& bone = bones.Bone(i);
         bone.velocity = Add(bone.velocity, Scale(bone.acceleration, dt));
     }
-    // The positions below are those of this frame's pose.
-    bones.UpdateWorldTransforms();
+    // The positions below are those of this frame's pose; the moves leave
+    // the world transforms following the locals.
     MoveDynamicBones(dt);
-    ResolveShapeCollisions();
+    PushShapesApart(true);
     // A paused or reversed frame implies no velocity: dividing by its time
     // would give an infinity or turn the bones' motion round.
     if (dt > 0.0f)
@@ -115,12 +120,17 @@ void CSkeleton::ApplyPoseToStaticBones(const std::vector<CSQT>& pose)
 
 void CSkeleton::MoveDynamicBones(float dt)
 {
+    // Each turn updates the bones below the joint: one update first is all
+    // that the moves need.
+    bones.UpdateWorldTransforms();
     for (std::int32_t i = 0; i < bones.Count(); ++i)
         if (bones.Bone(i).dynamic)
-            MoveBone(i, Scale(bones.Bone(i).velocity, dt));
+            MoveBoneFromCurrentWorld(i, Scale(bones.Bone(i).velocity, dt));
 }
 
-void CSkeleton::ResolveShapeCollisions()
+void CSkeleton::ResolveShapeCollisions() { PushShapesApart(false); }
+
+void CSkeleton::PushShapesApart(bool worldCurrent)
 {
     for (std::int32_t i = 0; i < bones.Count(); ++i)
         bones.Bone(i).collided = false;
@@ -135,7 +145,12 @@ void CSkeleton::ResolveShapeCollisions()
             bones.Bone(b.bone).collided = true;
         if (valid(a.bone))
             bones.Bone(a.bone).collided = true;
-        MoveBone(b.bone, push);
+        if (worldCurrent)
+            MoveBoneFromCurrentWorld(b.bone, push);
+        else
+            MoveBone(b.bone, push);
+        // A bone out of range or not dynamic moved nothing.
+        worldCurrent = worldCurrent || (valid(b.bone) && bones.Bone(b.bone).dynamic);
     }
 }
 
@@ -163,22 +178,37 @@ void CSkeleton::MoveBone(std::int32_t index, const math::Vector3& displacement)
 {
     if (index < 0 || index >= bones.Count() || !bones.Bone(index).dynamic)
         return;
-    const math::Vector3 target = Add(bones.Bone(index).previousPosition, displacement);
     // Every position read here comes from world transforms that follow the
     // locals: the walk aims each joint from where the bone now is.
     bones.UpdateWorldTransforms();
+    MoveBoneFromCurrentWorld(index, displacement);
+}
+
+void CSkeleton::MoveBoneFromCurrentWorld(std::int32_t index, const math::Vector3& displacement)
+{
+    if (index < 0 || index >= bones.Count() || !bones.Bone(index).dynamic)
+        return;
+    const math::Vector3 target = Add(bones.Bone(index).previousPosition, displacement);
+    math::Vector3 end = GetBonePosition(index);
+    // The walk reads only the bone and its ancestors: a turn updates the way
+    // down to the bone, and the other bones below the highest joint turned
+    // follow once at the end, to the same transforms.
+    std::int32_t highest = -1;
+    int highestStep = 0;
     for (int pass = 0; pass < kMovePasses; ++pass) {
-        math::Vector3 end = GetBonePosition(index);
         if (Length(Sub(end, target)) <= kCloseEnough)
             break;
+        int step = 0;
         for (std::int32_t h = bones.Bone(index).parent; h != -1 && bones.Bone(h).dynamic; h = bones.Bone(h).parent) {
+            ++step;
             CBone& joint = bones.Bone(h);
             const math::Vector3 jointAt = GetBonePosition(h);
             math::Vector3 current = Sub(end, jointAt), wanted = Sub(target, jointAt);
             math::NormalizeVector3(current);
             math::NormalizeVector3(wanted);
-            current = IntoBoneFrame(joint, current);
-            wanted = IntoBoneFrame(joint, wanted);
+            const CBoneFrame frame(joint);
+            current = frame.Into(current);
+            wanted = frame.Into(wanted);
             math::Quaternion turn;
             if (QuaternionRotationBetween(wanted, current, turn)) {
                 const math::Quaternion turned = MultiplyQuaternion(joint.local.rotation, turn);
@@ -187,13 +217,17 @@ void CSkeleton::MoveBone(std::int32_t index, const math::Vector3& displacement)
                     math::QuaternionFromEulerDegrees(Limit(angles.x, joint.angleMinimum.x, joint.angleMaximum.x),
                                                      Limit(angles.y, joint.angleMinimum.y, joint.angleMaximum.y),
                                                      Limit(angles.z, joint.angleMinimum.z, joint.angleMaximum.z));
-                bones.UpdateWorldTransforms(h);
+                bones.UpdateWorldTransformsAlong(h, index);
+                end = GetBonePosition(index);
+                if (step > highestStep)
+                    highest = h, highestStep = step;
             }
-            end = GetBonePosition(index);
             if (Length(Sub(end, target)) <= kCloseEnough)
                 break;
         }
     }
+    if (highest != -1)
+        bones.UpdateWorldTransforms(highest);
 }
 
 } // namespace sealengine

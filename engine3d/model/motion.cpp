@@ -255,10 +255,12 @@ math::Matrix4 BlendLocal(const CMotionData& a, const CMotionData& b, std::size_t
     const CSQT sb =
         i < b.tracks.size() ? Between(b.tracks[i], frames.e, frames.f, frames.t2 - static_cast<float>(frames.e)) : CSQT();
     const CSQT s = CSQT::Interpolate(sb, sa, frames.w);
-    math::Matrix4 rotation;
-    math::QuaternionToMatrix4(rotation, s.rotation);
+    // The rotation, then the translation: its row below the rotation's block.
     math::Matrix4 local;
-    math::MultiplyMatrix(math::MatrixTranslation(s.translation), rotation, local);
+    math::QuaternionToMatrix4(local, s.rotation);
+    local(3, 0) = s.translation.x;
+    local(3, 1) = s.translation.y;
+    local(3, 2) = s.translation.z;
     return local;
 }
 
@@ -271,7 +273,7 @@ void CMotionData::AccumulateBlendMatrix(math::Matrix4& m, std::int32_t track, co
     for (std::size_t steps = 0; track >= 0 && static_cast<std::size_t>(track) < tracks.size() && steps < tracks.size();
          ++steps) {
         const std::size_t i = static_cast<std::size_t>(track);
-        math::MultiplyMatrix4(m, BlendLocal(*this, b, i, frames));
+        math::MultiplyAffineMatrix4(m, BlendLocal(*this, b, i, frames));
         track = tracks[i].parentTrack;
     }
 }
@@ -301,7 +303,7 @@ void BlendMotions(std::vector<math::Matrix4>& matrices, float t1, const CMotionD
         math::Matrix4 m = kIdentity;
         std::int32_t track = static_cast<std::int32_t>(i);
         for (std::size_t steps = 0; track >= 0 && static_cast<std::size_t>(track) < n && steps < n; ++steps) {
-            math::MultiplyMatrix4(m, locals[static_cast<std::size_t>(track)]);
+            math::MultiplyAffineMatrix4(m, locals[static_cast<std::size_t>(track)]);
             track = a.tracks[static_cast<std::size_t>(track)].parentTrack;
         }
         matrices[i] = m;

@@ -58,7 +58,7 @@ public:
     // Every track's current = the blend of keys b and c by fraction.
     void InterpolateFrames(std::int32_t b, std::int32_t c, float fraction);
     // m = m · L(i) · L(parent of i) · … · L(root), with L the blend of this
-    // motion and b at frames.
+    // motion and b at frames; m's last column is (0, 0, 0, 1), as every L's.
     void AccumulateBlendMatrix(math::Matrix4& m, std::int32_t track, const BlendFrames& frames,
                                const CMotionData& b) const;
 

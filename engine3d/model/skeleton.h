@@ -72,6 +72,15 @@ public:
     void MoveBone(std::int32_t index, const math::Vector3& displacement);
     math::Vector3 GetBonePosition(std::int32_t index) const;
 
+private:
+    // MoveBone on world transforms known to follow the locals already, as
+    // they do all through one dynamics step.
+    void MoveBoneFromCurrentWorld(std::int32_t index, const math::Vector3& displacement);
+    // The collisions' pushes, with or without that knowledge at the start.
+    void PushShapesApart(bool worldCurrent);
+
+public:
+
     CBoneList bones;
     bool dynamicsOn = false;
     CBoneCollisionShapeList shapes;

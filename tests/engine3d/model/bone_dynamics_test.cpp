@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/math/matrix_quaternion.h"
@@ -222,6 +223,47 @@ TEST(BoneDynamicsTest, OnlyNeighbouringShapesPushEachOther)
         EXPECT_EQ(chain.skeleton.bones.Bone(0).collided, c.hit) << c.what;
         EXPECT_EQ(chain.skeleton.bones.Bone(1).local.rotation.w == 1, !c.hit) << c.what;
     }
+}
+
+// The moves update only the way down to the moved bone while they walk; the
+// side branches below the turned joints must still end where the locals put
+// them, to the bit.
+TEST(BoneDynamicsTest, MovesLeaveEveryWorldTransformFollowingTheLocals)
+{
+    // A static root; a swinging trunk that forks at bone 2, each fork with a twig.
+    CSkeleton skeleton;
+    ASSERT_TRUE(skeleton.Create({-1, 0, 1, 2, 2, 4, 3, 1}, "tree.pol", nullptr));
+    std::vector<CSQT> pose(8);
+    for (std::size_t i = 1; i < pose.size(); ++i)
+        pose[i].translation = {i % 2 ? 0.5f : -0.5f, 1, 0};
+    for (std::int32_t i = 1; i < 8; ++i)
+        skeleton.bones.Bone(i).dynamic = true;
+    skeleton.dynamicsOn = true;
+    skeleton.shapes.Append(Sphere(5, {0, 0, 0}));
+    skeleton.shapes.Append(Sphere(0, {0.2f, 2.5f, 0}));
+    const auto expectCurrent = [&](const char* after) {
+        std::vector<CDualQuaternion> worlds;
+        for (std::int32_t i = 0; i < 8; ++i)
+            worlds.push_back(skeleton.bones.Bone(i).world);
+        skeleton.bones.UpdateWorldTransforms();
+        for (std::int32_t i = 0; i < 8; ++i) {
+            const CDualQuaternion& now = skeleton.bones.Bone(i).world;
+            EXPECT_EQ(std::memcmp(&now.real, &worlds[std::size_t(i)].real, sizeof now.real), 0) << after << " " << i;
+            EXPECT_EQ(std::memcmp(&now.dual, &worlds[std::size_t(i)].dual, sizeof now.dual), 0) << after << " " << i;
+        }
+    };
+    for (int frame = 0; frame < 20; ++frame) {
+        pose[0].rotation = math::QuaternionFromEulerDegrees(0, 0, 3.0f * float(frame));
+        skeleton.UpdateDynamics(pose, 1.0f / 60);
+        expectCurrent("a step");
+    }
+    skeleton.MoveBone(5, {0.3f, -0.2f, 0.1f});
+    expectCurrent("a move");
+
+    // A bone outside the turned one's subtree: the whole subtree follows.
+    skeleton.bones.Bone(3).local.rotation = {0, 0, 0.6f, 0.8f};
+    skeleton.bones.UpdateWorldTransformsAlong(3, 5);
+    expectCurrent("another branch");
 }
 
 } // namespace
