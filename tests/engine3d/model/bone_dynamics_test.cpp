@@ -236,6 +236,8 @@ TEST(BoneDynamicsTest, MovesLeaveEveryWorldTransformFollowingTheLocals)
     std::vector<CSQT> pose(8);
     for (std::size_t i = 1; i < pose.size(); ++i)
         pose[i].translation = {i % 2 ? 0.5f : -0.5f, 1, 0};
+    // The swinging bones keep the locals they had: they start from the pose.
+    ASSERT_TRUE(skeleton.SetPose(pose));
     for (std::int32_t i = 1; i < 8; ++i)
         skeleton.bones.Bone(i).dynamic = true;
     skeleton.dynamicsOn = true;
@@ -257,6 +259,7 @@ TEST(BoneDynamicsTest, MovesLeaveEveryWorldTransformFollowingTheLocals)
         skeleton.UpdateDynamics(pose, 1.0f / 60);
         expectCurrent("a step");
     }
+    EXPECT_NE(skeleton.bones.Bone(2).local.rotation.w, 1); // the trunk swung
     skeleton.MoveBone(5, {0.3f, -0.2f, 0.1f});
     expectCurrent("a move");
 
