@@ -4,10 +4,10 @@
 # Other builds compile each file on its own, so they still catch a file that
 # lacks an include of its own.
 
-# tobin_pch_owner(NAME OPTIONS... HEADERS...): an object library that builds
-# the precompiled header from HEADERS with the extra compile OPTIONS; users
-# take it with target_precompile_headers(<target> REUSE_FROM NAME), and need
-# the same flags.
+# tobin_pch_owner(NAME [OPTIONS...] [LINK...] HEADERS...): an object library
+# that builds the precompiled header of HEADERS with the extra compile OPTIONS
+# and the usage requirements of LINK; tobin_use_pch hands it to targets, which
+# need the same flags.
 function(tobin_pch_owner name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "OPTIONS;LINK;HEADERS")
   add_library(${name} OBJECT ${TOBIN_ROOT}/cmake/pch/empty.cpp)
@@ -17,12 +17,13 @@ function(tobin_pch_owner name)
   # The header is compiled without the compiler cache: a cached one made in
   # another folder would name that folder's files.
   set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.pch)
+  set_target_properties(${name} PROPERTIES TOBIN_PCH_FILE ${pch})
   # The compiler cache hashes this sum in place of the header, whose bytes name
   # the build folder (run-tests.sh sets pch_external_checksum): a clone in
   # another folder still finds the objects compiled against it. The sum is
   # over the headers' preprocessed text; the flags are in every user's own
   # command line, which the cache hashes anyway.
-  set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.pch)
   set(headers)
   foreach(header IN LISTS arg_HEADERS)
     list(APPEND headers "#include ${header}")
@@ -39,10 +40,14 @@ function(tobin_pch_owner name)
 endfunction()
 
 # tobin_use_pch(TARGET OWNER): TARGET compiles with OWNER's precompiled header
-# (in the sanitized build; elsewhere it does nothing).
+# (in the sanitized build; elsewhere it does nothing). The driver's own
+# -include-pch, not CMake's header reuse: the cache then sees the header's path
+# relative to the tree, and the compiler names it among each object's inputs.
 function(tobin_use_pch target owner)
   if(TARGET ${owner})
-    target_precompile_headers(${target} REUSE_FROM ${owner})
+    get_target_property(pch ${owner} TOBIN_PCH_FILE)
+    target_compile_options(${target} PRIVATE -include-pch ${pch})
+    set_target_properties(${target} PROPERTIES TOBIN_PCH ${owner})
     add_dependencies(${target} ${owner}_sum)
   endif()
 endfunction()
@@ -53,9 +58,9 @@ function(tobin_use_pch_below dir owner)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(taken ${target} TOBIN_PCH)
     get_target_property(options ${target} COMPILE_OPTIONS)
-    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" AND NOT reused AND NOT target STREQUAL owner
+    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" AND NOT taken AND NOT target STREQUAL owner
        AND NOT "-O0" IN_LIST options)
       tobin_use_pch(${target} ${owner})
     endif()
