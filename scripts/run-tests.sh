@@ -9,6 +9,10 @@ if command -v ccache >/dev/null; then
   # Objects are cached by paths relative to the tree, so a clone in another
   # folder of the machine reuses what an earlier build compiled.
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+  # Files compiled against a precompiled header (cmake/TobinPch.cmake) are
+  # cached by the sum of its headers written beside it, not its bytes, which
+  # name the build folder; the header holds no macros of the time.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_PCH_EXTSUM=1
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 CC=clang CXX=clang++ cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
