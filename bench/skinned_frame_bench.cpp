@@ -26,12 +26,19 @@ namespace {
 using namespace sceneframe;
 
 constexpr int kBones = 60;
-constexpr int kChain = 10;                // chains of ten bones under the root (the last one short)
+constexpr int kChain = 10;                // ten bones a chain after bone 0 (the last one short); the weights follow them
 constexpr int kColumns = 50, kRows = 100; // 5,000 vertices
 constexpr int kFrames = 60;
 constexpr int kElapsed = 16;
 
 int ParentOf(int i) { return i == 0 ? -1 : ((i - 1) % kChain == 0 ? 0 : i - 1); }
+
+// Where bone i turns, in the frame's units: the bare loop's pivot. The
+// skeleton is flat (every bone its own root) so that no bone carries another's
+// turn: both sides then bend the sheet alike. A chain of parents without
+// offsets would swing whole columns about the feet, up to two radians at the
+// top, and draw several times the bare loop's pixels.
+float PivotOf(int i) { return float(i % kChain) * 2.0f; }
 
 // The bone a grid vertex follows most: its column band picks the chain, its
 // height the bone along it.
@@ -76,7 +83,8 @@ polfile::Model Body()
         polfile::Bone& bone = model.bones.emplace_back();
         bone.name = "bone" + std::to_string(i);
         bone.id = i + 1;
-        bone.parent = ParentOf(i) < 0 ? -1 : ParentOf(i) + 1;
+        // The bone's base transform moves its pivot to the origin.
+        bone.position[1] = -PivotOf(i) / kFileScale;
     }
     return model;
 }
@@ -90,11 +98,11 @@ motfile::Motion Sway()
         motfile::Track& track = motion.tracks.emplace_back();
         track.name = "bone" + std::to_string(i);
         track.id = i + 1;
-        track.parent = ParentOf(i) < 0 ? -1 : ParentOf(i) + 1;
         for (int f = 0; f < kFrames; ++f) {
             const float half = 0.5f * 0.2f * std::sin(6.2831853f * float(f) / kFrames + 0.37f * float(i));
             motfile::Key key;
             key.q[2] = std::sin(half), key.q[3] = std::cos(half);
+            key.t[1] = PivotOf(i) / kFileScale;
             track.keys.push_back(key);
         }
     }
@@ -284,7 +292,7 @@ void BM_BareGl(benchmark::State& state)
             // Each bone turned about z through its own point, as a dual quaternion.
             for (int b = 0; b < kBones; ++b) {
                 const float half = 0.1f * std::sin(6.2831853f * (time + float(n) / kFrames) + 0.37f * float(b));
-                const float qz = std::sin(half), qw = std::cos(half), px = 0, py = float(b % kChain) * 2.0f;
+                const float qz = std::sin(half), qw = std::cos(half), px = 0, py = PivotOf(b);
                 // Turning about (px, py): translation p - R p, dual half 0.5 * (t, 0) * q.
                 const float tx = px - (px * (1 - 2 * qz * qz) - py * 2 * qz * qw);
                 const float ty = py - (px * 2 * qz * qw + py * (1 - 2 * qz * qz));
