@@ -127,6 +127,12 @@ library ChipmunkSpriteEngine
   function bool ChipmunkWaitFrame
 end
 
+; The 3D scenes' objects and clocks advance once a frame (the water's
+; ripples scroll by the scene's frame time).
+library MarmotModelEngine
+  function bool Update
+end
+
 library CommonSystemData
   function void SetDataFileName string
   function bool LoadData
@@ -402,6 +408,8 @@ func frame void
   PUSH 0
   PUSH 0
   CALLHLL PartsEngine PartsUpdate
+  CALLHLL MarmotModelEngine Update
+  POP
   F_PUSH 1.0
   CALLHLL ChipmunkSpriteEngine ChipmunkUpdate
   POP

@@ -184,7 +184,8 @@ log_line() { import -window root -crop 440x30+$((ox + 190))+$((oy + 115)) +repag
 log_paged() { snap && (($(log_ink) >= 100)) && log_line "$work/log.png" && (($(differs "$work/log0.png" "$work/log.png") > 100)); }
 card() { import -window root -crop 140x190+$((ox + 802))+$((oy + 285)) +repage "$1"; }
 card_still() { card "$work/card.png" && (($(differs "$work/card0.png" "$work/card.png") <= 40)); }
-sky() { import -window root -crop 400x250+$((ox + 20))+$((oy + 20)) +repage "$1"; }
+# The sky at the top left, left of the 3D window (whose water never rests).
+sky() { import -window root -crop 340x250+$((ox + 20))+$((oy + 20)) +repage "$1"; }
 sky_moved() {
     sky "$work/sky.png"
     local differ
