@@ -848,18 +848,21 @@ bool CInstanceView::MatchesInstance(const CInstance& object, bool debugNormals) 
 {
     if (object.kind != kind_)
         return false;
+    // A model that has loaded but whose drawable is not built yet, or not
+    // finished on the main thread, is still to come: the scene counts as
+    // loading until the drawable can draw. Data that failed to build once is
+    // not built again and so is not waited for.
+    const CPolyData* data = object.GetPolyData();
     switch (kind_) {
     case 1:
-        if (CPolyObject* poly = GetPolyObject(); poly && !IsSet(polyBuilding_)) {
-            const CPolyData* data = object.GetPolyData();
-            return data && PolyObjectSource(poly) == data;
-        }
-        return true;
+        if (CPolyObject* poly = GetPolyObject(); poly && !IsSet(polyBuilding_))
+            return data && PolyObjectSource(poly) == data && !heldPolyData_;
+        return IsSet(polyBuilding_) || !data || data == polyFailedSource_;
     case 2:
         if (CMotionObject* motion = GetMotionObject(); motion && !IsSet(motionBuilding_))
-            return MotionObjectSource(motion) == object.GetPolyData() &&
-                MotionObjectDebugNormals(motion) == debugNormals;
-        return true;
+            return MotionObjectSource(motion) == data && MotionObjectDebugNormals(motion) == debugNormals &&
+                !heldPolyData_;
+        return IsSet(motionBuilding_) || !data || data == motionFailedSource_;
     case 3:
         if (CBillboard* billboard = GetBillboard(); billboard && !IsSet(billboardBuilding_))
             return BillboardIsLoaded(billboard, object.name, object.billboardFrames);

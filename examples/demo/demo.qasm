@@ -127,6 +127,12 @@ library ChipmunkSpriteEngine
   function bool ChipmunkWaitFrame
 end
 
+; The 3D scenes' objects and clocks advance once a frame (the water's
+; ripples scroll by the scene's frame time).
+library MarmotModelEngine
+  function bool Update
+end
+
 library CommonSystemData
   function void SetDataFileName string
   function bool LoadData
@@ -402,6 +408,8 @@ func frame void
   PUSH 0
   PUSH 0
   CALLHLL PartsEngine PartsUpdate
+  CALLHLL MarmotModelEngine Update
+  POP
   F_PUSH 1.0
   CALLHLL ChipmunkSpriteEngine ChipmunkUpdate
   POP
@@ -2014,15 +2022,17 @@ func make3DScene bool
   SH_LOCALREF plugin
   F_PUSH 208.0
   F_PUSH 84.0
-  F_PUSH 1.0
-  F_PUSH 2000.0
+  F_PUSH 0.1
+  F_PUSH 100.0
   F_PUSH 50.0
   CALLHLL SealEngine SetProjection
   POP
+  ; The scene is in metres (its models' inches scaled by 0.0254): the camera
+  ; stands 5 m before the block and 1.4 m up.
   SH_LOCALREF plugin
   F_PUSH 0.0
-  F_PUSH 45.0
-  F_PUSH -150.0
+  F_PUSH 1.4
+  F_PUSH -5.0
   CALLHLL SealEngine SetCameraPos
   POP
   SH_LOCALREF plugin
@@ -2035,6 +2045,10 @@ func make3DScene bool
   F_PUSH 0.62
   F_PUSH 0.75
   CALLHLL SealEngine SetSceneColor
+  POP
+  SH_LOCALREF plugin
+  PUSH 1
+  CALLHLL SealEngine SetFogValue
   POP
   SH_LOCALREF plugin
   PUSH 1

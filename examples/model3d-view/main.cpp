@@ -71,6 +71,12 @@ constexpr float kInch = 0.0254f;
 constexpr float kOrbitDistance = 110.0f * kInch;
 constexpr float kOrbitHeight = 50.0f * kInch;
 constexpr float kLookHeight = 15.0f * kInch;
+// The projection of the viewport's size: near and far planes in metres and
+// the horizontal field of view in degrees. The scene's own default (800 x
+// 600, 10 to 70) would clip everything closer than ten metres.
+constexpr float kNear = 0.1f;
+constexpr float kFar = 100.0f;
+constexpr float kFieldOfView = 60.0f;
 // Object kinds of the scene model: a poly object and a motion object.
 constexpr int kPolyKind = 1;
 constexpr int kMotionKind = 2;
@@ -161,11 +167,16 @@ public:
         ChipmunkCreateFilledSprite(kLayer, kWidth, kHeight, 255, 0, 255, 255);
         Place(kLayer, 0, 0, 10);
         if (!Seal(4, {plugin_, kLayer}) || !Seal(226, {plugin_, kDrawMode}) ||
-            !Seal(222, {plugin_, 0, 0, kWidth, kHeight}))
-            return Fail("the scene cannot be bound, switched on or given its viewport");
-        // Fog over the far side of the scene, in the scene's colour.
+            !Seal(222, {plugin_, 0, 0, kWidth, kHeight}) ||
+            !Seal(223, {plugin_, FloatWord(float(kWidth)), FloatWord(float(kHeight)), FloatWord(kNear),
+                        FloatWord(kFar), FloatWord(kFieldOfView)}))
+            return Fail("the scene cannot be bound, switched on, given its viewport or its projection");
+        // Fog thickening over the metres to the far side of the scene: its
+        // extinction and its hazy blue in-scattering are light parameters.
         Expect("the scene takes its fog",
-               Seal(207, {plugin_, FloatWord(0.55f), FloatWord(0.62f), FloatWord(0.75f)}) && Seal(233, {plugin_, 1}));
+               Seal(204, {plugin_, 1}) && Seal(233, {plugin_, 1}) && Seal(304, {plugin_, 20, FloatWord(300.0f)}) &&
+                   Seal(304, {plugin_, 27, FloatWord(0.55f)}) && Seal(304, {plugin_, 28, FloatWord(0.62f)}) &&
+                   Seal(304, {plugin_, 29, FloatWord(0.75f)}));
 
         const int scene = NewObject(kPolyKind, "Model\\Scene");
         if (scene < 0)
@@ -184,7 +195,7 @@ public:
         Text motion("Swing");
         if (!Seal(58, {plugin_, arm, motion.Word()}) || !WaitLoaded())
             return Fail("the arm's motion does not load");
-        Place3D(0, 42.0f);
+        Place3D(0, 42.0f * kInch);
         std::vector<Frame> moves;
         for (int frame : {0, 4, 8, 12}) {
             Expect("the motion goes to frame " + std::to_string(frame),
@@ -213,13 +224,15 @@ private:
         return object;
     }
     // Frames are drawn until the scene has nothing loading: the drawables are
-    // finished at a frame's sync on this thread.
+    // finished at a frame's sync on this thread, so a frame is built before
+    // each question (a load that has just ended starts its drawable's build
+    // at the next frame).
     bool WaitLoaded()
     {
         for (int tries = 0; tries < 500; ++tries) {
+            Capture("loading");
             if (!Seal(297, {plugin_}))
                 return true;
-            Capture("loading");
             platform::clock::SleepMilliseconds(10);
         }
         return false;
@@ -244,17 +257,15 @@ private:
         CheckFrame(frame, name);
         return frame;
     }
-    // What holds without the goldens: the four corners are the background,
-    // one colour; the model covers the screen's centre; the layer sprite's
-    // own magenta shows nowhere.
+    // What holds without the goldens: the top corners, above the horizon,
+    // are the background, one colour; the model covers the screen's centre;
+    // the layer sprite's own magenta shows nowhere.
     void CheckFrame(const Frame& frame, const std::string& name)
     {
         if (frame.pixels.empty())
             return;
         const Colour corner = frame.At(0, 0);
-        Expect(name + ": the corners are one background colour",
-               frame.At(kWidth - 1, 0) == corner && frame.At(0, kHeight - 1) == corner &&
-                   frame.At(kWidth - 1, kHeight - 1) == corner);
+        Expect(name + ": the top corners are one background colour", frame.At(kWidth - 1, 0) == corner);
         Expect(name + ": the model covers the screen's centre", frame.At(kWidth / 2, kHeight / 2) != corner);
         int magenta = 0;
         for (const Colour& c : frame.pixels)

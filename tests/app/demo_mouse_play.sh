@@ -2,7 +2,8 @@
 # Plays the demo's title with real X pointer events and checks screenshots:
 # the captions, the message window (its highlight and clip), the screenshot
 # from the save folder, the postcard's thumbnail and the frame of the status
-# panel's built picture are drawn; the gem follows
+# panel's built picture are drawn; the 3D window shows its lit scene (blue
+# water and sky, a light stone floor) and its water scrolls; the gem follows
 # the cursor while dragged and rests in its slot, whose frame stays drawn;
 # the menu's buttons Start, Log and Quit show their cursor and press looks,
 # Start shakes the screen, Log draws another line of the log, a click turns
@@ -116,6 +117,28 @@ dialog_shown() { frame 312 300 && frame 711 467 && is 430 410 66 156 86 && is 61
 dialog_gone() { ! frame 312 300 && ! frame 711 467; }
 home_empty() { ! gem 166 614; }
 
+# mean X Y W H: the mean red, green and blue of a rectangle of the last screenshot.
+mean() {
+    convert -size "${root_w}x$root_h" -depth 8 "rgb:$shot" -crop "$3x$4+$((ox + $1))+$((oy + $2))" +repage \
+        -format "%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]" info:
+}
+# The 3D window (208 x 84 at 372, 24) shows its lit scene: many colours, the
+# water at its left and the sky above the horizon blue (not white, not one
+# flat colour), the stone floor below light.
+view3d() { import -window root -crop 208x40+$((ox + 372))+$((oy + 48)) +repage "$1"; }
+view3d_drawn() {
+    local r g b colours
+    colours=$(convert -size "${root_w}x$root_h" -depth 8 "rgb:$shot" -crop "208x84+$((ox + 372))+$((oy + 24))" +repage \
+        -format %k info:)
+    ((colours > 100)) || return 1
+    read -r r g b < <(mean 378 50 30 15)
+    ((b > r + 40 && b > g + 20 && r < 200)) || return 1
+    read -r r g b < <(mean 520 28 30 10)
+    ((b > r + 20 && r < 230)) || return 1
+    read -r r g b < <(mean 400 85 60 12)
+    ((r + g + b > 450))
+}
+
 # until WHAT SECONDS CHECK...: takes screenshots until the check holds.
 until_seen() {
     local what=$1 end=$((SECONDS + $2))
@@ -161,7 +184,8 @@ log_line() { import -window root -crop 440x30+$((ox + 190))+$((oy + 115)) +repag
 log_paged() { snap && (($(log_ink) >= 100)) && log_line "$work/log.png" && (($(differs "$work/log0.png" "$work/log.png") > 100)); }
 card() { import -window root -crop 140x190+$((ox + 802))+$((oy + 285)) +repage "$1"; }
 card_still() { card "$work/card.png" && (($(differs "$work/card0.png" "$work/card.png") <= 40)); }
-sky() { import -window root -crop 400x250+$((ox + 20))+$((oy + 20)) +repage "$1"; }
+# The sky at the top left, left of the 3D window (whose water never rests).
+sky() { import -window root -crop 340x250+$((ox + 20))+$((oy + 20)) +repage "$1"; }
 sky_moved() {
     sky "$work/sky.png"
     local differ
@@ -175,6 +199,17 @@ sky_still() { ! sky_moved; }
 start_game
 until_seen "the title with the gem at home and its empty slot" 120 title_drawn
 until_seen "the texts, the screenshot and the thumbnail" 30 texts_drawn
+
+# The 3D window: its fogged scene drawn, and its water's ripples scrolling.
+until_seen "the 3D window's lit scene (water, sky, floor)" 60 view3d_drawn
+view3d "$work/water0.png"
+scrolled=
+for i in $(seq 20); do
+    sleep 0.2
+    view3d "$work/water.png"
+    (($(differs "$work/water0.png" "$work/water.png") > 50)) && scrolled=1 && break
+done
+[ -n "$scrolled" ] || fail "the 3D window's water scrolling"
 
 # Press on the gem and drag it over in steps, below the menu's column: it
 # follows the cursor and the slot keeps its frame, also with the gem over it.

@@ -1,10 +1,19 @@
 // Material pixel shader, after the key's header. Registers: c0 the direction
-// to the light, c1 diffuse, c2 ambient, c3 emissive colour, c4 global colour
-// and strength, c5 derived light terms, c6 camera and far clip, c7 material
+// to the light, c1 diffuse, c2 ambient, c3 emissive colour, c4 exposure, white
+// point and the tone curve's shoulder and linear strengths, c5 the curve's
+// products of them, c6 camera and far clip, c7 material
 // texture parameters, c8 bump scales and grayscale, c9 shadow factor, c10
 // specular colour and power, c11 soft fog edge width, c12 edge colour.
 // Stages: 0 texture, 1 light map, 2 normal map, 3 second layer, 4 its normal
 // map, 5 shadow map, 6 Z map, 7 specular table.
+
+// The filmic tone curve of the light terms: c4.z and c4.w its shoulder and
+// linear strengths, c5 (linear x angle, toe x numerator, toe x denominator,
+// numerator / denominator).
+vec3 ToneCurve(vec3 x)
+{
+    return (x * (pc[4].z * x + pc[5].x) + pc[5].y) / max(x * (pc[4].z * x + pc[4].w) + pc[5].z, 1e-6) - pc[5].w;
+}
 
 void main()
 {
@@ -43,13 +52,18 @@ void main()
             }
             light = mix(light, pc[2].rgb + pc[3].rgb, (1.0 - lit) * pc[9].x);
         }
-        color.rgb *= light * (pc[4].a > 0.0 ? pc[4].rgb * pc[4].a : vec3(1.0));
+        color.rgb *= light;
         if (nSpecularMode != 0) {
             vec3 eye = normalize(pc[6].xyz - v_TexCoord3.xyz);
             float facing = max(dot(n, normalize(eye + pc[0].xyz)), 0.0);
             float specular = texture(s7, vec2(facing, pc[10].w)).r;
             color.rgb += pc[10].rgb * specular;
         }
+        // Exposed, then mapped so that the white point stays white; a curve
+        // that cannot reach its white point leaves the colour as it is.
+        float white = ToneCurve(vec3(pc[4].y)).r;
+        if (white > 0.0)
+            color.rgb = ToneCurve(max(color.rgb * pc[4].x, 0.0)) / white;
     }
 
     color.rgb += v_Color1.rgb * color.a;

@@ -153,6 +153,34 @@ TEST_P(InstanceViews, ADrawableIsMadeThenFinishedOnTheMainThread)
     EXPECT_TRUE(errors_.texts.empty());
 }
 
+// A model that has loaded counts as loading in the scene's query until its
+// drawable can draw: the view has not started its build before the next
+// sync, and on the worker the made drawable waits for its device objects.
+TEST_P(InstanceViews, ALoadedModelMatchesOnlyOnceItsDrawableDraws)
+{
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        const int i = objects_.AddInstance(nullptr);
+        Object(i).kind = kind;
+        Build();
+        EXPECT_TRUE(views_.MatchesInstances(objects_, false)) << "nothing to build";
+        const int drawnBefore = Drawn();
+        ASSERT_TRUE(Object(i).Load("Model\\Cube"));
+        EXPECT_FALSE(views_.MatchesInstances(objects_, false)) << "loaded, its build not started";
+        ASSERT_TRUE(Sync());
+        if (GetParam()) {
+            ASSERT_TRUE(worker_.RunQueuedJob());
+            EXPECT_FALSE(views_.IsBuilding());
+            EXPECT_FALSE(views_.MatchesInstances(objects_, false)) << "made, its device objects not yet";
+            EXPECT_EQ(Drawn(), drawnBefore);
+            ASSERT_TRUE(Sync());
+        }
+        EXPECT_TRUE(views_.MatchesInstances(objects_, false));
+        EXPECT_EQ(Drawn(), drawnBefore + 1);
+    }
+    EXPECT_TRUE(errors_.texts.empty());
+}
+
 TEST_P(InstanceViews, APolyObjectFollowsItsModelAndAKindChangeReplacesIt)
 {
     const int i = Add(1, "Model\\Cube");

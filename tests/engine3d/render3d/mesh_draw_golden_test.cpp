@@ -434,6 +434,30 @@ TEST_F(MeshDrawGoldenTest, Lighting)
     EXPECT_TRUE(boxes_.texts.empty()) << Shown();
 }
 
+// The default light parameters end in a tone curve that keeps white white:
+// a lit surface keeps its hue (no channel is scaled apart from the others)
+// and is not darkened to a fraction of its unlit colour.
+TEST_F(MeshDrawGoldenTest, DefaultLightParametersKeepTheHue)
+{
+    Start();
+    Params().GetLightParams()->Reset();
+    Params().lighting = 0;
+    const Frame unlit = DrawOpaque();
+    Params().lighting = 1;
+    const Frame lit = DrawOpaque();
+    for (const int* at : {kFarFloor, kNearFloor, kBoxFront}) {
+        const std::uint32_t a = unlit.At(at[0], at[1]), b = lit.At(at[0], at[1]);
+        SCOPED_TRACE(testing::Message() << std::hex << a << " lit " << b);
+        for (int shift : {16, 8, 0}) {
+            const double ratio = double(Channel(b, shift) + 1) / double(Channel(a, shift) + 1);
+            const double green = double(Channel(b, 8) + 1) / double(Channel(a, 8) + 1);
+            EXPECT_NEAR(ratio / green, 1.0, 0.35) << "channel " << shift;
+        }
+        EXPECT_GT(Sum(b) * 2, Sum(a)) << "no darker than half";
+    }
+    EXPECT_TRUE(boxes_.texts.empty()) << Shown();
+}
+
 TEST_F(MeshDrawGoldenTest, Fog)
 {
     Start();
