@@ -75,18 +75,19 @@ inline bool CopyGameData(const char* program, const std::string& dataFolder, con
     return true;
 }
 
-// The components of a scene example, their window and graphics engine, made
-// in the constructor and let go in the destructor.
+// The components of a scene example, made with the supplier (which outlives
+// the host), their window and graphics engine, made in the constructor and
+// let go in the destructor.
 class SceneHost {
 public:
-    SceneHost(ExampleMainSystem& system, const char* title, int width, int height, bool window)
-        : system_(system),
-          supplier_(system)
+    SceneHost(ExampleMainSystem& system, IComponentSupplier& supplier, const char* title, int width, int height,
+              bool window)
+        : system_(system)
     {
         CreateMainSystemRegistry();
         RegisterMainSystemObject(&system_);
         for (const ComponentDescriptor* component : kComponents)
-            component->create(ComponentContext{nullptr, &supplier_});
+            component->create(ComponentContext{nullptr, &supplier});
         platform::window::CreateParams params;
         params.title = title;
         params.clientWidth = width;
@@ -125,7 +126,6 @@ private:
         &kSealEngineComponent};
 
     ExampleMainSystem& system_;
-    SceneSupplier supplier_;
 };
 
 } // namespace examples

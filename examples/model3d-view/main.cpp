@@ -208,7 +208,8 @@ int main(int argc, char** argv)
     const std::string& folder = prepared.engine;
 
     MainSystem system(folder, "model3d-view", "view.jab", kWidth, kHeight);
-    examples::SceneHost host(system, "model3d-view", kWidth, kHeight, window);
+    examples::SceneSupplier supplier(system);
+    examples::SceneHost host(system, supplier, "model3d-view", kWidth, kHeight, window);
     if (!examples::CopyGameData("model3d-view", MODEL3D_VIEW_DATA, game, {"Shader.slk", "3DData.red"}))
         return 1;
     if (!examples::SceneHost::StartEngines()) {

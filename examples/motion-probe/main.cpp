@@ -106,7 +106,6 @@ private:
 
 std::intptr_t Ref(float& value) { return reinterpret_cast<std::intptr_t>(&value); }
 std::intptr_t Ref(std::int32_t& value) { return reinterpret_cast<std::intptr_t>(&value); }
-std::intptr_t Word(float value) { return FloatWord(value); }
 
 float Distance(const math::Vector3& a, const math::Vector3& b)
 {
@@ -172,7 +171,9 @@ public:
         if (!Seal(306, {plugin_, 0}) || !Seal(222, {plugin_, 0, 0, kWidth, kHeight}))
             return Fail("the scene takes neither its loading mode nor its viewport");
         // Near enough for a walker a few metres off, far enough for the room seen from above.
-        if (!Seal(223, {plugin_, Word(float(kWidth)), Word(float(kHeight)), Word(0.1f), Word(40.0f), Word(45.0f)}))
+        if (!Seal(223,
+                  {plugin_, FloatWord(float(kWidth)), FloatWord(float(kHeight)), FloatWord(0.1f), FloatWord(40.0f),
+                   FloatWord(45.0f)}))
             return Fail("the scene takes no projection");
         walker_ = NewObject(plugin_, kMotionKind, "Model\\Walker");
         if (walker_ < 0)
@@ -211,7 +212,7 @@ private:
         // Both trackers over all the frames, looping.
         const float last = float(kMotionFrames - 1);
         for (int range : {64, 65, 69, 70})
-            Seal(range, {plugin_, walker_, Word(0), Word(last)});
+            Seal(range, {plugin_, walker_, FloatWord(0), FloatWord(last)});
         return true;
     }
 
@@ -224,7 +225,7 @@ private:
         // their weight before the walk starts.
         Step(kSettleFrames);
         Seal(62, {plugin_, walker_, 2});
-        Seal(63, {plugin_, walker_, Word(0)});
+        Seal(63, {plugin_, walker_, FloatWord(0)});
         std::vector<std::vector<Point>> poses;
         for (int shot = 0; shot < 4; ++shot) {
             Step(shot == 0 ? 1 : 4);
@@ -241,12 +242,12 @@ private:
     {
         Seal(62, {plugin_, walker_, 0});
         Seal(67, {plugin_, walker_, 0});
-        Seal(63, {plugin_, walker_, Word(4)});
-        Seal(68, {plugin_, walker_, Word(7.5f)});
+        Seal(63, {plugin_, walker_, FloatWord(4)});
+        Seal(68, {plugin_, walker_, FloatWord(7.5f)});
         Expect("the blend switches on", Seal(72, {plugin_, walker_, 1}) && Seal(73, {plugin_, walker_}) != 0);
         std::vector<std::vector<math::Vector3>> blends;
         for (int percent : {0, 50, 100}) {
-            Seal(71, {plugin_, walker_, Word(float(percent) / 100.0f)});
+            Seal(71, {plugin_, walker_, FloatWord(float(percent) / 100.0f)});
             Step(1);
             blends.push_back(BonePoints());
             MarkBones();
@@ -271,7 +272,7 @@ private:
     // which the motion does not drive, swings on.
     void Swing()
     {
-        Seal(63, {plugin_, walker_, Word(0)});
+        Seal(63, {plugin_, walker_, FloatWord(0)});
         Seal(62, {plugin_, walker_, 2});
         Step(20);
         Seal(62, {plugin_, walker_, 0});
@@ -307,8 +308,8 @@ private:
         const math::Vector3 start{-2.5f, kFloorY, -3.0f}, goal{2.5f, kFloorY, -3.0f};
         Expect("a path is found round the wall",
                Seal(293,
-                    {plugin_, Word(start.x), Word(start.y), Word(start.z), Word(goal.x), Word(goal.y), Word(goal.z)}) !=
-                   0);
+                    {plugin_, FloatWord(start.x), FloatWord(start.y), FloatWord(start.z), FloatWord(goal.x),
+                     FloatWord(goal.y), FloatWord(goal.z)}) != 0);
         const std::vector<math::Vector3> raw = PathPoints(294), path = PathPoints(295);
         Expect("the smoothed path keeps fewer points than the raw one", path.size() >= 2 && path.size() <= raw.size());
         Expect("the smoothed path bends round the wall", path.size() > 2);
@@ -359,8 +360,8 @@ private:
         const float x = look.x + float(distance * std::sin(turn));
         const float z = look.z - float(distance * std::cos(turn));
         Expect("the camera takes its place",
-               Seal(167, {plugin_, Word(x), Word(look.y + height), Word(z)}) &&
-                   Seal(168, {plugin_, Word(float(yaw))}) && Seal(169, {plugin_, Word(pitch)}));
+               Seal(167, {plugin_, FloatWord(x), FloatWord(look.y + height), FloatWord(z)}) &&
+                   Seal(168, {plugin_, FloatWord(float(yaw))}) && Seal(169, {plugin_, FloatWord(pitch)}));
     }
 
     // The model runs frames on the stepped clock, as a script's frames call it.
@@ -388,14 +389,14 @@ private:
         math::Vector3 out;
         Expect("bone " + std::to_string(bone) + " transforms a point",
                Seal(107,
-                    {plugin_, walker_, bone, Word(at.x), Word(at.y), Word(at.z), Ref(out.x), Ref(out.y), Ref(out.z)}) !=
-                   0);
+                    {plugin_, walker_, bone, FloatWord(at.x), FloatWord(at.y), FloatWord(at.z), Ref(out.x), Ref(out.y),
+                     Ref(out.z)}) != 0);
         return out;
     }
     Point ToScreen(const math::Vector3& p)
     {
         std::int32_t x = 0, y = 0;
-        const bool seen = Seal(296, {plugin_, Word(p.x), Word(p.y), Word(p.z), Ref(x), Ref(y)}) != 0;
+        const bool seen = Seal(296, {plugin_, FloatWord(p.x), FloatWord(p.y), FloatWord(p.z), Ref(x), Ref(y)}) != 0;
         return {x, y, seen};
     }
 
@@ -477,8 +478,8 @@ private:
             for (int x = 0; x < kWidth; ++x) {
                 float height = 0;
                 Seal(290,
-                     {plugin_, Word((float(x) + 0.5f - kTopCentreX) / kTopScale),
-                      Word((float(y) + 0.5f - kTopCentreY) / kTopScale), Ref(height)});
+                     {plugin_, FloatWord((float(x) + 0.5f - kTopCentreX) / kTopScale),
+                      FloatWord((float(y) + 0.5f - kTopCentreY) / kTopScale), Ref(height)});
                 floor[std::size_t(y * kWidth + x)] = height > kFloorY / 2;
             }
         const auto isFloor = [&](int x, int y) {
@@ -517,7 +518,7 @@ private:
             for (int k = 0; k <= samples; ++k) {
                 const float t = float(k) / float(samples);
                 float height = 0;
-                Seal(290, {plugin_, Word(a.x + (b.x - a.x) * t), Word(a.z + (b.z - a.z) * t), Ref(height)});
+                Seal(290, {plugin_, FloatWord(a.x + (b.x - a.x) * t), FloatWord(a.z + (b.z - a.z) * t), Ref(height)});
                 if (height < kFloorY / 2)
                     return false;
             }
@@ -559,8 +560,8 @@ private:
             const float k = std::min(1.0f, kWalkerStep / left);
             math::Vector3 to;
             Seal(291,
-                 {plugin_, Word(at.x), Word(at.y), Word(at.z), Word(at.x + dx * k), Word(at.y), Word(at.z + dz * k),
-                  Word(kWalkerRadius), Ref(to.x), Ref(to.y), Ref(to.z)});
+                 {plugin_, FloatWord(at.x), FloatWord(at.y), FloatWord(at.z), FloatWord(at.x + dx * k), FloatWord(at.y),
+                  FloatWord(at.z + dz * k), FloatWord(kWalkerRadius), Ref(to.x), Ref(to.y), Ref(to.z)});
             if (Distance(to, at) < 1e-4f)
                 return;
             trail.push_back(to);
@@ -583,7 +584,8 @@ int main(int argc, char** argv)
     const std::string out = std::filesystem::absolute(options->out).string();
     const examples::GameFolder prepared = examples::PrepareGameFolder(out);
     MainSystem system(prepared.engine, "motion-probe", "probe.jab", kWidth, kHeight);
-    examples::SceneHost host(system, "motion-probe", kWidth, kHeight, options->window);
+    examples::SceneSupplier supplier(system);
+    examples::SceneHost host(system, supplier, "motion-probe", kWidth, kHeight, options->window);
     if (!examples::CopyGameData("motion-probe", MOTION_PROBE_DATA, prepared.native, {"3DData.red"}))
         return 1;
     if (!examples::SceneHost::StartEngines()) {
