@@ -31,10 +31,14 @@
 namespace examples {
 
 // What the 3D engine asks of the component supplier: the model engine, the
-// sprite engine's binder and the imaging components its resources use.
+// sprite engine's binder (or one the example puts in its place) and the
+// imaging components its resources use.
 class SceneSupplier final : public IComponentSupplier {
 public:
-    explicit SceneSupplier(ExampleMainSystem& system) : system_(system) {}
+    explicit SceneSupplier(ExampleMainSystem& system, IDrawD3DPluginManager* binder = nullptr)
+        : system_(system),
+          binder_(binder)
+    {}
     int AddRef() override { return 1; }
     int Release() override { return 1; }
     IMainSystem* GetMainSystem() override { return &system_; }
@@ -42,8 +46,12 @@ public:
     {
         if (EqualGUID(id, guids::MarmotModelEngine))
             return static_cast<IMarmotModelEngine*>(GetMarmotModelEngineComponent());
-        if (EqualGUID(id, guids::DrawD3DPluginManager))
-            return ChipmunkQueryDrawD3DPluginManager(guids::DrawD3DPluginManager);
+        if (EqualGUID(id, guids::DrawD3DPluginManager)) {
+            if (!binder_)
+                return ChipmunkQueryDrawD3DPluginManager(guids::DrawD3DPluginManager);
+            binder_->AddRef(); // answered with a reference, as the sprite engine's is
+            return binder_;
+        }
         // The decoder and the factory with a reference, Graph without one.
         if (EqualGUID(id, guids::DecodeCG))
             return GetDecodeCGComponent() ? GetDecodeCGComponent()->QueryInterface(guids::DecodeCG) : nullptr;
@@ -56,6 +64,7 @@ public:
 
 private:
     ExampleMainSystem& system_;
+    IDrawD3DPluginManager* binder_;
 };
 
 // The game data written at build time (files of the data folder) copied into

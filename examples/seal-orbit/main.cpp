@@ -163,30 +163,6 @@ private:
     std::map<IDrawD3DPlugin*, RefPtr<CountedPlugin>> counted_;
 };
 
-// What the 3D engine asks of the component supplier: the model engine and
-// the sprite engine's binder.
-class Supplier final : public IComponentSupplier {
-public:
-    Supplier(MainSystem& system, CountingBinder& binder) : system_(system), binder_(binder) {}
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    IMainSystem* GetMainSystem() override { return &system_; }
-    void* QueryInterface(const GUID& id) override
-    {
-        if (EqualGUID(id, guids::MarmotModelEngine))
-            return static_cast<IMarmotModelEngine*>(GetMarmotModelEngineComponent());
-        if (EqualGUID(id, guids::DrawD3DPluginManager)) {
-            binder_.AddRef(); // answered with a reference, as the sprite engine's is
-            return static_cast<IDrawD3DPluginManager*>(&binder_);
-        }
-        return nullptr;
-    }
-
-private:
-    MainSystem& system_;
-    CountingBinder& binder_;
-};
-
 // A picture drawn by a function of (x, y), written as QNT by the project's encoder.
 std::vector<unsigned char> Picture(int width, int height, int alpha, Colour (*paint)(int x, int y))
 {
@@ -343,7 +319,7 @@ int main(int argc, char** argv)
 
     MainSystem system(folder, "seal-orbit", "orbit.jab", kWidth, kHeight);
     CountingBinder binder;
-    Supplier supplier(system, binder);
+    examples::SceneSupplier supplier(system, &binder);
     examples::SceneHost host(system, supplier, "seal-orbit", kWidth, kHeight, window);
     if (!WriteArchive(game))
         return 1;
