@@ -1,5 +1,6 @@
 #pragma once
 // The main system the examples hand to the engines they drive from C++.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,7 +64,7 @@ public:
     void SetViewFollowsWindow(bool) override {}
     bool GetViewFollowsWindow() override { return false; }
     // The clock, the start-up settings and the folders.
-    unsigned GetTime() override { return GetTickCountMonotonic(); }
+    unsigned GetTime() override { return steppedClock ? *steppedClock : GetTickCountMonotonic(); }
     int GetIniFileVersion() override { return 1; }
     const char* GetGameName() override { return gameName_; }
     const char* GetRegName() override { return ""; }
@@ -86,6 +87,9 @@ public:
     RefPtr<graphengine::CGraphEngine> engine;
     platform::window::Handle window = nullptr;
     std::vector<RefPtr<IInterface>> finalizers;
+    // A clock the example moves on itself, so that what the frames show does
+    // not depend on how fast the machine runs; the real clock while unset.
+    std::optional<unsigned> steppedClock;
 
 private:
     std::string folder_;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,29 @@ inline void WritePng(const Frame& frame, const std::string& path)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 
+// A string argument of a library call, as a script passes it.
+struct Text {
+    explicit Text(const char* text) : value(text) {}
+    std::intptr_t Word() { return reinterpret_cast<std::intptr_t>(static_cast<IString*>(&value)); }
+    common::CStringWrapper value;
+};
+
+// A frame's name: a format with one number.
+inline std::string Name(const char* format, int number)
+{
+    char name[48];
+    std::snprintf(name, sizeof name, format, number);
+    return name;
+}
+
 // One call of the SealEngine library, as a script makes it: argument words
 // in, the result word out.
 inline std::intptr_t Seal(int number, std::initializer_list<std::intptr_t> args)
 {
-    std::intptr_t words[8] = {};
+    // Enough for the longest rows (a move: the plug-in, two points, a radius, three references).
+    std::intptr_t words[12] = {};
+    if (args.size() > std::size(words))
+        return 0;
     std::size_t i = 0;
     for (std::intptr_t word : args)
         words[i++] = word;
@@ -130,10 +149,12 @@ protected:
     }
 
     // One frame as the script runs it: the models advance, then the screen
-    // is built and drawn, here into the hidden capture sprite.
-    Frame Capture(const std::string& name)
+    // is built and drawn, here into the hidden capture sprite. Without the
+    // update the screen shows the models where the last one left them.
+    Frame Capture(const std::string& name, bool update = true)
     {
-        GetMarmotModelEngineComponent()->UpdateAll();
+        if (update)
+            GetMarmotModelEngineComponent()->UpdateAll();
         chipmunk::CSpriteList& sprites = engine_.GetModel().GetCurrentScene().sprites;
         if (!sprites.Find(capture_) && ChipmunkCreateSpriteSurface(capture_, width_, height_))
             sprites.Find(capture_)->show = 0;
@@ -143,10 +164,35 @@ protected:
         }
         return FromSurface(*engine_.GetModel().GetSprite(capture_)->GetSurface());
     }
-    // A frame written (or shown) and, checking, compared with its golden picture.
-    Frame Show(const std::string& name)
+    // Frames are drawn until the scene has nothing loading: the drawables are
+    // finished at a frame's sync on this thread, so a frame is built before
+    // each question (a load that has just ended starts its drawable's build
+    // at the next frame).
+    bool WaitLoaded(int plugin)
     {
-        const Frame frame = Capture(name);
+        for (int tries = 0; tries < 500; ++tries) {
+            Capture("loading");
+            if (!Seal(297, {plugin}))
+                return true;
+            platform::clock::SleepMilliseconds(10);
+        }
+        return false;
+    }
+    // A new scene object of the kind, its model loaded by name; -1 when it fails.
+    int NewObject(int plugin, int kind, const char* model)
+    {
+        const int object = int(Seal(8, {plugin}));
+        Text name(model);
+        if (object < 0 || !Seal(14, {plugin, object, kind}) || !Seal(10, {plugin, object, name.Word()}) ||
+            !WaitLoaded(plugin))
+            return -1;
+        return object;
+    }
+
+    // A frame written (or shown) and, checking, compared with its golden picture.
+    Frame Show(const std::string& name, bool update = true)
+    {
+        const Frame frame = Capture(name, update);
         if (window_) {
             Present();
             return frame;

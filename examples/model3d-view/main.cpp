@@ -41,6 +41,7 @@
 #include "examples/common/example_main_system.h"
 #include "examples/common/example_options.h"
 #include "examples/common/frame_run.h"
+#include "examples/common/scene_host.h"
 #include "engine3d/core/app.h"
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/plugin.h"
@@ -86,64 +87,9 @@ constexpr int kDrawMode = 3;
 using MainSystem = examples::ExampleMainSystem;
 using examples::Colour;
 using examples::Frame;
+using examples::Name;
 using examples::Seal;
-
-// What the 3D engine asks of the component supplier: the model engine, the
-// sprite engine's binder and the imaging components its resources use.
-class Supplier final : public IComponentSupplier {
-public:
-    explicit Supplier(MainSystem& system) : system_(system) {}
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    IMainSystem* GetMainSystem() override { return &system_; }
-    void* QueryInterface(const GUID& id) override
-    {
-        if (EqualGUID(id, guids::MarmotModelEngine))
-            return static_cast<IMarmotModelEngine*>(GetMarmotModelEngineComponent());
-        if (EqualGUID(id, guids::DrawD3DPluginManager))
-            return ChipmunkQueryDrawD3DPluginManager(guids::DrawD3DPluginManager);
-        // The decoder and the factory with a reference, Graph without one.
-        if (EqualGUID(id, guids::DecodeCG))
-            return GetDecodeCGComponent() ? GetDecodeCGComponent()->QueryInterface(guids::DecodeCG) : nullptr;
-        if (EqualGUID(id, guids::SurfaceFactory))
-            return static_cast<ISurfaceFactory*>(GetSurfaceFactory());
-        if (EqualGUID(id, guids::IGraph))
-            return static_cast<IGraph*>(GetGraphComponent());
-        return nullptr;
-    }
-
-private:
-    MainSystem& system_;
-};
-
-// The game data written at build time, copied into the game folder's Data.
-bool CopyGameData(const std::string& game)
-{
-    std::error_code error;
-    const std::filesystem::path data = std::filesystem::path(game) / "Data";
-    std::filesystem::create_directories(data, error);
-    for (const char* name : {"Shader.slk", "3DData.red"})
-        if (!std::filesystem::copy_file(std::filesystem::path(MODEL3D_VIEW_DATA) / name, data / name,
-                                        std::filesystem::copy_options::overwrite_existing, error)) {
-            std::fprintf(stderr, "model3d-view: %s cannot be copied: %s\n", name, error.message().c_str());
-            return false;
-        }
-    return true;
-}
-
-// A string argument of a library call, as a script passes it.
-struct Text {
-    explicit Text(const char* text) : value(text) {}
-    std::intptr_t Word() { return reinterpret_cast<std::intptr_t>(static_cast<IString*>(&value)); }
-    common::CStringWrapper value;
-};
-
-std::string Name(const char* format, int number)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, format, number);
-    return name;
-}
+using examples::Text;
 
 class Viewer : examples::FrameRun {
 public:
@@ -178,7 +124,7 @@ public:
                    Seal(304, {plugin_, 27, FloatWord(0.55f)}) && Seal(304, {plugin_, 28, FloatWord(0.62f)}) &&
                    Seal(304, {plugin_, 29, FloatWord(0.75f)}));
 
-        const int scene = NewObject(kPolyKind, "Model\\Scene");
+        const int scene = NewObject(plugin_, kPolyKind, "Model\\Scene");
         if (scene < 0)
             return Fail("the scene's model does not load");
         std::vector<Frame> orbit;
@@ -189,11 +135,11 @@ public:
 
         // The skinned arm alone, its motion set frame by frame.
         Expect("the scene's model hides", Seal(46, {plugin_, scene, 0}) != 0);
-        const int arm = NewObject(kMotionKind, "Model\\Arm");
+        const int arm = NewObject(plugin_, kMotionKind, "Model\\Arm");
         if (arm < 0)
             return Fail("the arm's model does not load");
         Text motion("Swing");
-        if (!Seal(58, {plugin_, arm, motion.Word()}) || !WaitLoaded())
+        if (!Seal(58, {plugin_, arm, motion.Word()}) || !WaitLoaded(plugin_))
             return Fail("the arm's motion does not load");
         Place3D(0, 42.0f * kInch);
         std::vector<Frame> moves;
@@ -213,30 +159,6 @@ public:
     }
 
 private:
-    // A new scene object of the kind, its model loaded by name; -1 when it fails.
-    int NewObject(int kind, const char* model)
-    {
-        const int object = int(Seal(8, {plugin_}));
-        Text name(model);
-        if (object < 0 || !Seal(14, {plugin_, object, kind}) || !Seal(10, {plugin_, object, name.Word()}) ||
-            !WaitLoaded())
-            return -1;
-        return object;
-    }
-    // Frames are drawn until the scene has nothing loading: the drawables are
-    // finished at a frame's sync on this thread, so a frame is built before
-    // each question (a load that has just ended starts its drawable's build
-    // at the next frame).
-    bool WaitLoaded()
-    {
-        for (int tries = 0; tries < 500; ++tries) {
-            Capture("loading");
-            if (!Seal(297, {plugin_}))
-                return true;
-            platform::clock::SleepMilliseconds(10);
-        }
-        return false;
-    }
     // The camera, set through the library, at an angle of its orbit looking
     // down at the point above the origin.
     void Place3D(int yaw, float look)
@@ -276,12 +198,6 @@ private:
     int plugin_ = -1;
 };
 
-const ComponentDescriptor* const kComponents[] = {&kSurfaceFactoryComponent,    &kGraphComponent,
-                                                  &kQVKFactoryComponent,        &kDecodeCGComponent,
-                                                  &kMarmotModelEngineComponent, &kDrawPluginManagerComponent,
-                                                  &kCGManagerComponent,         &kChipmunkSpriteEngineComponent,
-                                                  &kSealEngineComponent};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -301,39 +217,13 @@ int main(int argc, char** argv)
     const std::string& folder = prepared.engine;
 
     MainSystem system(folder, "model3d-view", "view.jab", kWidth, kHeight);
-    Supplier supplier(system);
-    CreateMainSystemRegistry();
-    RegisterMainSystemObject(&system);
-    for (const ComponentDescriptor* component : kComponents)
-        component->create(ComponentContext{nullptr, &supplier});
-
-    platform::window::CreateParams params;
-    params.title = "model3d-view";
-    params.clientWidth = kWidth;
-    params.clientHeight = kHeight;
-    params.resizable = false;
-    params.procedure = platform::window::DefaultProcedure;
-    system.window = platform::window::Create(params);
-    if (window)
-        platform::window::Show(system.window, platform::window::ShowCommand::Show);
-    system.engine.Reset(new graphengine::CGraphEngine(kWidth, kHeight));
-    system.engine->SetWindow(system.window);
-
-    int result = 1;
-    if (!CopyGameData(game))
-        result = 1;
-    else if (!GetCGManagerComponent()->Init() || !InitChipmunkSpriteEngine())
+    examples::SceneSupplier supplier(system);
+    examples::SceneHost host(system, supplier, "model3d-view", kWidth, kHeight, window);
+    if (!examples::CopyGameData("model3d-view", MODEL3D_VIEW_DATA, game, {"Shader.slk", "3DData.red"}))
+        return 1;
+    if (!examples::SceneHost::StartEngines()) {
         std::fprintf(stderr, "model3d-view: the engines do not start\n");
-    else
-        result = Viewer(*GetChipmunkSpriteEngineComponent(), system, out, MODEL3D_VIEW_GOLDEN, window, check).Run();
-
-    // The graphics engine's users let go of it before it goes.
-    system.RunFinalizers();
-    system.engine->DetachListeners();
-    for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
-        (*it)->release();
-    system.engine.Reset();
-    platform::window::Destroy(system.window);
-    ReleaseMainSystemRegistry();
-    return result;
+        return 1;
+    }
+    return Viewer(*GetChipmunkSpriteEngineComponent(), system, out, MODEL3D_VIEW_GOLDEN, window, check).Run();
 }

@@ -39,6 +39,7 @@
 #include "examples/common/example_main_system.h"
 #include "examples/common/example_options.h"
 #include "examples/common/frame_run.h"
+#include "examples/common/scene_host.h"
 #include "engine3d/core/app.h"
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/plugin.h"
@@ -160,30 +161,6 @@ private:
 
     int refs_ = 1;
     std::map<IDrawD3DPlugin*, RefPtr<CountedPlugin>> counted_;
-};
-
-// What the 3D engine asks of the component supplier: the model engine and
-// the sprite engine's binder.
-class Supplier final : public IComponentSupplier {
-public:
-    Supplier(MainSystem& system, CountingBinder& binder) : system_(system), binder_(binder) {}
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    IMainSystem* GetMainSystem() override { return &system_; }
-    void* QueryInterface(const GUID& id) override
-    {
-        if (EqualGUID(id, guids::MarmotModelEngine))
-            return static_cast<IMarmotModelEngine*>(GetMarmotModelEngineComponent());
-        if (EqualGUID(id, guids::DrawD3DPluginManager)) {
-            binder_.AddRef(); // answered with a reference, as the sprite engine's is
-            return static_cast<IDrawD3DPluginManager*>(&binder_);
-        }
-        return nullptr;
-    }
-
-private:
-    MainSystem& system_;
-    CountingBinder& binder_;
 };
 
 // A picture drawn by a function of (x, y), written as QNT by the project's encoder.
@@ -326,12 +303,6 @@ private:
     int plugin_ = -1;
 };
 
-const ComponentDescriptor* const kComponents[] = {&kSurfaceFactoryComponent,    &kGraphComponent,
-                                                  &kQVKFactoryComponent,        &kDecodeCGComponent,
-                                                  &kMarmotModelEngineComponent, &kDrawPluginManagerComponent,
-                                                  &kCGManagerComponent,         &kChipmunkSpriteEngineComponent,
-                                                  &kSealEngineComponent};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -348,40 +319,13 @@ int main(int argc, char** argv)
 
     MainSystem system(folder, "seal-orbit", "orbit.jab", kWidth, kHeight);
     CountingBinder binder;
-    Supplier supplier(system, binder);
-    CreateMainSystemRegistry();
-    RegisterMainSystemObject(&system);
-    for (const ComponentDescriptor* component : kComponents)
-        component->create(ComponentContext{nullptr, &supplier});
-
-    platform::window::CreateParams params;
-    params.title = "seal-orbit";
-    params.clientWidth = kWidth;
-    params.clientHeight = kHeight;
-    params.resizable = false;
-    params.procedure = platform::window::DefaultProcedure;
-    system.window = platform::window::Create(params);
-    if (window)
-        platform::window::Show(system.window, platform::window::ShowCommand::Show);
-    system.engine.Reset(new graphengine::CGraphEngine(kWidth, kHeight));
-    system.engine->SetWindow(system.window);
-
-    int result = 1;
+    examples::SceneSupplier supplier(system, &binder);
+    examples::SceneHost host(system, supplier, "seal-orbit", kWidth, kHeight, window);
     if (!WriteArchive(game))
-        result = 1;
-    else if (!GetCGManagerComponent()->Init() || !InitChipmunkSpriteEngine())
+        return 1;
+    if (!examples::SceneHost::StartEngines()) {
         std::fprintf(stderr, "seal-orbit: the engines do not start\n");
-    else
-        result =
-            Orbit(*GetChipmunkSpriteEngineComponent(), system, binder, out, SEAL_ORBIT_GOLDEN, window, check).Run();
-
-    // The graphics engine's users let go of it before it goes.
-    system.RunFinalizers();
-    system.engine->DetachListeners();
-    for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
-        (*it)->release();
-    system.engine.Reset();
-    platform::window::Destroy(system.window);
-    ReleaseMainSystemRegistry();
-    return result;
+        return 1;
+    }
+    return Orbit(*GetChipmunkSpriteEngineComponent(), system, binder, out, SEAL_ORBIT_GOLDEN, window, check).Run();
 }

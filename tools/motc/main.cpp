@@ -2,7 +2,9 @@
 //   motc compile <text> <mot>          motion text -> file
 //   motc dump <mot>                    the file as motion text, once the engine's reader takes it
 //   motc swing <frames> <mot>          one bone swinging
-//   motc walk <frames> <mot>           a hip and two legs walking
+//   motc walk <frames> <mot> [--tail <bones>]     a hip and two legs walking
+//   motc crouch <frames> <mot> [--tail <bones>]   the walk's bones crouching
+//        --tail: a still tail of so many bones behind the hip, as a model with one has tracks for it
 //   motc broken <kind> <mot>           a broken 8-frame walk (kinds below)
 //   motc mpr <text>                    a sample material-track text
 #include <cstdio>
@@ -100,8 +102,8 @@ int Compile(const char* textPath, const char* out)
 
 int Usage()
 {
-    std::fputs("usage: motc compile <text> <mot> | dump <mot> | swing <frames> <mot> | walk <frames> <mot>\n"
-               "            | broken <kind> <mot> | mpr <text>\n"
+    std::fputs("usage: motc compile <text> <mot> | dump <mot> | swing <frames> <mot>\n"
+               "            | walk|crouch <frames> <mot> [--tail <bones>] | broken <kind> <mot> | mpr <text>\n"
                "       kinds: short-frame, version-1, bad-tag, negative-frames, huge-frames, huge-tracks,\n"
                "              parent-loop\n",
                stderr);
@@ -120,10 +122,20 @@ int main(int argc, char** argv)
         return Compile(argv[2], argv[3]);
     if (command == "dump" && argc == 3)
         return Dump(argv[2]);
-    if ((command == "swing" || command == "walk") && argc == 4) {
+    if (command == "swing" && argc == 4) {
         if (!ParseFrames(argv[2], frames))
             return Fail(std::string("a frame count from 0 to 100000, not ") + argv[2]);
-        return Save(argv[3], motfile::Write(command == "swing" ? motfile::Swing(frames) : motfile::Walk(frames)));
+        return Save(argv[3], motfile::Write(motfile::Swing(frames)));
+    }
+    if ((command == "walk" || command == "crouch") && (argc == 4 || (argc == 6 && std::string(argv[4]) == "--tail"))) {
+        std::int32_t tail = 0;
+        if (!ParseFrames(argv[2], frames))
+            return Fail(std::string("a frame count from 0 to 100000, not ") + argv[2]);
+        if (argc == 6 && (!ParseFrames(argv[5], tail) || tail > 64))
+            return Fail(std::string("a tail of 0 to 64 bones, not ") + argv[5]);
+        motfile::Motion motion = command == "walk" ? motfile::Walk(frames) : motfile::Crouch(frames);
+        motfile::AddTail(motion, tail);
+        return Save(argv[3], motfile::Write(motion));
     }
     if (command == "mpr" && argc == 3) {
         const std::string text = motfile::SampleMPR();

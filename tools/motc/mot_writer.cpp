@@ -1,5 +1,6 @@
 #include "tools/motc/mot_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +230,41 @@ Motion Walk(std::int32_t frames)
         }
     }
     return motion;
+}
+
+Motion Crouch(std::int32_t frames)
+{
+    Motion motion = Walk(frames);
+    // Down and up again: deepest halfway, standing at both ends.
+    for (std::int32_t f = 0; f < frames; ++f) {
+        const float depth = std::sin(3.14159265f * Phase(f, frames));
+        const float turns[] = {0, -70.0f * depth, 110.0f * depth, -70.0f * depth, 110.0f * depth};
+        for (std::size_t i = 0; i < motion.tracks.size(); ++i) {
+            Key& key = motion.tracks[i].keys[std::size_t(f)];
+            key = Turn(0, turns[i], key.t[0], key.t[1], 0.0f);
+        }
+        motion.tracks[0].keys[std::size_t(f)].t[1] = 36.0f - 16.0f * depth;
+    }
+    return motion;
+}
+
+void AddTail(Motion& motion, std::int32_t count)
+{
+    if (motion.tracks.empty())
+        return;
+    std::int32_t parent = motion.tracks.front().id;
+    std::int32_t id = parent;
+    for (const Track& track : motion.tracks)
+        id = std::max(id, track.id);
+    for (std::int32_t i = 0; i < count; ++i) {
+        Track& bone = motion.tracks.emplace_back();
+        bone.name = "tail" + std::to_string(i + 1);
+        bone.id = ++id;
+        bone.parent = parent;
+        // The first bone sits up and back on the hip, the others trail behind it.
+        bone.keys.assign(std::size_t(motion.frameCount), i == 0 ? Turn(0, 0, 0, 4, -6) : Turn(0, 0, 0, 0, -8));
+        parent = bone.id;
+    }
 }
 
 std::string SampleMPR()

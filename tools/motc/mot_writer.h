@@ -40,6 +40,12 @@ std::string FormatText(const Motion& motion);
 Motion Swing(std::int32_t frames);
 // A hip with two legs of two bones each, walking along +Z with swinging legs.
 Motion Walk(std::int32_t frames);
+// Walk's bones crouching once over the frames: the hip sinks and rises, the
+// thighs turn forward and the shins back.
+Motion Crouch(std::int32_t frames);
+// Appends a tail of count bones to a motion, held still behind its first
+// track (the hip), each bone the child of the one before.
+void AddTail(Motion& motion, std::int32_t count);
 
 // A material-track text to go with a motion: object colour and alpha keys,
 // then two meshes with colour, alpha and texture-frame keys, some written
