@@ -446,11 +446,11 @@ TEST_F(SceneFrameGLTest, DebugLinesDrawBonesAndLinesOfTheirOwn)
     EXPECT_TRUE(errors_.texts.empty()) << Shown();
 }
 
-// Debug setting 0 gives a skinned model its normals: short lines from red at
-// each vertex to green, out of the arm's top as the camera sees it up close.
+// Debug setting 0 gives a skinned model its normals: short lines out of each
+// vertex, here the three at a top corner of the base seen up close.
 TEST_F(SceneFrameGLTest, DebugNormalsStandOutOfTheSkinnedModel)
 {
-    const int p = NewScene(0, 2.4f, -0.42f, 0, -40, 40);
+    const int p = NewScene(0.45f, 1.35f, -0.45f, 45, -57, 30);
     NewArm(p, 0);
     const Picture plain = Draw(p);
     Set(kSetDebugMode, {p, 0, 1});
