@@ -2,9 +2,9 @@
 // the constants it tests (nLighting, nFog, nVertexOperation, ...). Registers:
 // c0-c3 world, c4-c7 world-view, c8-c11 world-view-projection, c12-c15 world
 // to shadow texture (map coordinates in v_TexCoord0.zw, depth in
-// v_TexCoord2.w), c16 multiply colour and factor, c17 add colour, c18
-// camera, c19-c24 fog and sky scattering, c25 UV scroll, c26-c29 world to Z
-// map, c30 edge, c32 on bone pairs (rotation, then dual half). Matrices sit
+// v_TexCoord2.w), c16 multiply colour and factor (times the vertex colour),
+// c17 add colour, c18 camera, c19-c24 fog and sky scattering, c25 UV scroll,
+// c26-c29 world to Z map, c30 edge, c32 on bone pairs (rotation, then dual half). Matrices sit
 // one column per register. Missing normals and UVs read as (0, 0, 0, 1).
 
 vec4 TransformBy(vec4 p, int r)
@@ -76,7 +76,9 @@ void main()
         v_TexCoord2.w = shadow.z / w;
     }
 
-    v_Color0 = vc[16];
+    // The vertex colour (white where a stream has none) tints the material:
+    // debug lines, normals and spheres carry their colours there.
+    v_Color0 = vc[16] * a_Color0;
     v_Color1 = vec4(vc[17].rgb, 1.0); // alpha: how much of the surface is left after fog
 
     if (nLighting != 0 && nFog != 0) {

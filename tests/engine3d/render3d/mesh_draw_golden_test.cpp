@@ -13,7 +13,6 @@
 #include <cmath>
 #include <tuple>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,12 +34,11 @@
 #include "platform/dynlib/dynlib.h"
 #include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"
-#include "render/picture/decode_cg.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/golden_picture.h"
 #include "tests/support/seal_error_capture.h"
-#include "tools/cgconv/picture_writers.h"
 #include "tools/polc/pol_writer.h"
 #include "tools/slkpack/slk_writer.h"
 
@@ -130,61 +128,11 @@ struct Frame {
 
 int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
-void WritePng(const Frame& f, const std::string& path)
-{
-    ISurface* s = surfacefactory::CSurface::Create(kSide, kSide, true, false);
-    ASSERT_NE(s, nullptr);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            enginetest::Put(s, x, y, f.At(x, y) | 0xFF000000u);
-    const std::vector<unsigned char> png = cgconv::EncodePNG(*s);
-    s->Release();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-}
-
-std::vector<std::uint32_t> ReadGolden(const std::string& path)
-{
-    std::vector<unsigned char> bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    if (bytes.empty())
-        return {};
-    auto* decoder = new decodecg::CDecodeCG;
-    ISurface* golden = decoder->Decode(bytes.data(), static_cast<int>(bytes.size()));
-    decoder->Release();
-    if (!golden)
-        return {};
-    std::vector<std::uint32_t> pixels;
-    if (golden->GetWidth() == kSide && golden->GetHeight() == kSide)
-        pixels = enginetest::Pixels(golden);
-    golden->Release();
-    return pixels;
-}
-
 // Compares the frame with its golden picture, each colour channel within the
 // tolerance; with the switch set, writes the golden picture instead.
 void ExpectGolden(const Frame& frame, const std::string& name)
 {
-    const std::string path = testsupport::SourceDir() + "/tests/engine3d/render3d/golden/" + name;
-    if (const char* write = std::getenv("TOBIN_WRITE_GOLDEN"); write && std::string(write) == "1") {
-        WritePng(frame, path);
-        return;
-    }
-    const std::vector<std::uint32_t> want = ReadGolden(path);
-    ASSERT_EQ(want.size(), frame.pixels.size()) << path << " is missing or of another size";
-    int differing = 0;
-    for (std::size_t i = 0; i < want.size(); ++i)
-        if (!enginetest::NearColour(frame.pixels[i], want[i], kTolerance) && ++differing <= 5)
-            ADD_FAILURE() << name << " at (" << i % kSide << ", " << i / kSide
-                          << "): " << enginetest::NearColour(frame.pixels[i], want[i], kTolerance).message();
-    if (differing > 0) {
-        const std::string drawn = testing::TempDir() + name;
-        WritePng(frame, drawn);
-        ADD_FAILURE() << name << ": " << differing << " pixels differ; drawn picture in " << drawn;
-    }
+    testsupport::ExpectGoldenPicture({kSide, kSide, frame.pixels}, "tests/engine3d/render3d/golden", name, kTolerance);
 }
 
 // Pixels of two frames that differ by more than the tolerance.

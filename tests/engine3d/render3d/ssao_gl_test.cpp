@@ -3,9 +3,6 @@
 // TOBIN_WRITE_GOLDEN=1 writes the golden pictures anew (into the source tree).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -16,11 +13,9 @@
 #include "engine3d/render3d/ssao_frame.h"
 #include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"
-#include "render/picture/decode_cg.h"
-#include "render/surface_factory.h"
-#include "tools/cgconv/picture_writers.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/golden_picture.h"
 #include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/slkpack/slk_writer.h"
@@ -37,58 +32,9 @@ constexpr int kSide = 32;
 constexpr int kTolerance = 2;
 constexpr std::uint32_t kGrey = 0xFF808080u;
 
-void WritePng(const std::vector<std::uint32_t>& pixels, const std::string& path)
-{
-    ISurface* s = surfacefactory::CSurface::Create(kSide, kSide, true, false);
-    ASSERT_NE(s, nullptr);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            enginetest::Put(s, x, y, pixels[static_cast<std::size_t>(y * kSide + x)] | 0xFF000000u);
-    const std::vector<unsigned char> png = cgconv::EncodePNG(*s);
-    s->Release();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-}
-
-std::vector<std::uint32_t> ReadGolden(const std::string& path)
-{
-    std::vector<unsigned char> bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    if (bytes.empty())
-        return {};
-    // The decoder takes the global surface factory when it is made.
-    EXPECT_TRUE(kSurfaceFactoryComponent.create(ComponentContext{}));
-    auto* decoder = new decodecg::CDecodeCG;
-    ISurface* golden = decoder->Decode(bytes.data(), static_cast<int>(bytes.size()));
-    decoder->Release();
-    std::vector<std::uint32_t> pixels;
-    if (golden && golden->GetWidth() == kSide && golden->GetHeight() == kSide)
-        pixels = enginetest::Pixels(golden);
-    if (golden)
-        golden->Release();
-    return pixels;
-}
-
 void ExpectGolden(const std::vector<std::uint32_t>& pixels, const std::string& name)
 {
-    const std::string path = testsupport::SourceDir() + "/tests/engine3d/render3d/golden/" + name;
-    if (const char* write = std::getenv("TOBIN_WRITE_GOLDEN"); write && std::string(write) == "1") {
-        WritePng(pixels, path);
-        return;
-    }
-    const auto want = ReadGolden(path);
-    ASSERT_EQ(want.size(), pixels.size()) << path << " is missing or of another size";
-    int differing = 0;
-    for (std::size_t i = 0; i < want.size(); ++i)
-        differing += !enginetest::NearColour(pixels[i], want[i], kTolerance);
-    if (differing > 0) {
-        const std::string drawn = testing::TempDir() + name;
-        WritePng(pixels, drawn);
-        ADD_FAILURE() << name << ": " << differing << " pixels differ; drawn picture in " << drawn;
-    }
+    testsupport::ExpectGoldenPicture({kSide, kSide, pixels}, "tests/engine3d/render3d/golden", name, kTolerance);
 }
 
 class SsaoGLTest : public enginetest::EngineTest {
