@@ -129,12 +129,26 @@ Bytes Compile(const std::string& text)
 }
 
 // A stone base on the root bone and an arm above it on the bone "swing",
-// which the motion writer's swing turns.
+// which the motion writer's swing turns. A bone's position is the model's
+// offset into its frame: the joint 40 units up is stored as -40.
 Bytes Arm()
 {
     return Compile("pol 5\nmaterial \"stone\"\n  texture \"stone.png\" 1 1 1\nend\n" +
                    Box("base", -12, 0, -12, 12, 40, 12, 0) + Box("arm", -4, 40, -4, 4, 80, 4, 1) +
-                   "bone \"Root\" 0 -1 pos 0 0 0 rot 0 0 0 1\nbone \"swing\" 1 0 pos 0 40 0 rot 0 0 0 1\n");
+                   "bone \"Root\" 0 -1 pos 0 0 0 rot 0 0 0 1\nbone \"swing\" 1 0 pos 0 -40 0 rot 0 0 0 1\n");
+}
+
+// The writer's swing with a still track for the root bone in front: a pose
+// needs a track for every bone of the model.
+Bytes ArmSwing()
+{
+    motfile::Motion motion = motfile::Swing(16);
+    motfile::Track root;
+    root.name = "Root";
+    root.keys.resize(std::size_t(motion.frameCount));
+    motion.tracks.front().parent = 0;
+    motion.tracks.insert(motion.tracks.begin(), root);
+    return motfile::Write(motion);
 }
 
 // A checkered floor 8 m across.
@@ -218,7 +232,7 @@ protected:
                             const bool rim = x == 0 || y == 0 || x == 15 || y == 15;
                             return rim ? 0xFF603018u : 0xFFC87838u + std::uint32_t(y * 2) * 0x010101u;
                         }));
-        writer.AddBytes("Model\\Arm\\Swing.mot", motfile::Write(motfile::Swing(16)));
+        writer.AddBytes("Model\\Arm\\Swing.mot", ArmSwing());
         writer.AddBytes("Model\\Floor\\Floor.pol", Floor());
         writer.AddBytes("Model\\Floor\\floor.png", Png(16, 16, false, [](int x, int y) {
                             return (x < 8) == (y < 8) ? 0xFFD8D0C0u : 0xFF706858u;
@@ -293,9 +307,6 @@ protected:
         Set(kSetViewport, {p, 0, 0, kWidth, kHeight});
         Set(kSetProjection, {p, F(kWidth), F(kHeight), F(0.1f), F(20.0f), F(fov)});
         Set(kSetRenderOption, {p, 1, 1});
-        // A white global colour at full strength: the pictures keep their colours.
-        for (int i = 0; i < 4; ++i)
-            Set(kSetLightParam, {p, i, F(1.0f)});
         Set(kSetCameraPos, {p, F(x), F(y), F(z)});
         Set(kSetCameraAngleY, {p, F(yaw)});
         Set(kSetCameraAngleX, {p, F(pitch)});
@@ -405,9 +416,10 @@ TEST_F(SceneFrameGLTest, BillboardsShowTheirFrameAtTheirDistance)
     const Picture frame = Draw(p);
     ExpectGolden(frame, "billboards.png");
 
-    const auto yellow = [](std::uint32_t c) { return Red(c) > 200 && Green(c) > 180 && Blue(c) < 120; };
-    const auto red = [](std::uint32_t c) { return Red(c) > 200 && Green(c) < 90 && Blue(c) < 90; };
-    const auto tileBlue = [](std::uint32_t c) { return Blue(c) > 150 && Red(c) < 80; };
+    // The pictures' colours as the default tone curve lifts their middle tones.
+    const auto yellow = [](std::uint32_t c) { return Red(c) > 200 && Green(c) > 180 && Blue(c) < 180; };
+    const auto red = [](std::uint32_t c) { return Red(c) > 200 && Green(c) < 150 && Blue(c) < 120; };
+    const auto tileBlue = [](std::uint32_t c) { return Blue(c) > 150 && Red(c) < 120; };
     // The near spark plays frame 1 on the left; the far one frame 0 on the right, smaller.
     const int nearYellow = Count(frame, 0, 0, kWidth / 2, kHeight, yellow);
     const int farRed = Count(frame, kWidth / 2, 0, kWidth, kHeight, red);
