@@ -2174,7 +2174,7 @@ figureFailed:
   RETURN
 end
 
-; A campfire left of the block: a billboard facing the camera, 0.6 by 0.8 m
+; A campfire left of the block: a billboard facing the camera, 0.8 m square
 ; standing on the floor, flipping through its four pictures eight a second.
 func addFire bool
   arg int plugin
@@ -2200,7 +2200,7 @@ func addFire bool
   SH_LOCALREF plugin
   SH_LOCALREF object
   PUSH 0
-  F_PUSH -0.3
+  F_PUSH -0.4
   F_PUSH 0.8
   F_PUSH 0.0
   CALLHLL SealEngine SetInstanceCorner
@@ -2208,7 +2208,7 @@ func addFire bool
   SH_LOCALREF plugin
   SH_LOCALREF object
   PUSH 1
-  F_PUSH 0.3
+  F_PUSH 0.4
   F_PUSH 0.8
   F_PUSH 0.0
   CALLHLL SealEngine SetInstanceCorner
@@ -2216,7 +2216,7 @@ func addFire bool
   SH_LOCALREF plugin
   SH_LOCALREF object
   PUSH 2
-  F_PUSH -0.3
+  F_PUSH -0.4
   F_PUSH 0.0
   F_PUSH 0.0
   CALLHLL SealEngine SetInstanceCorner
@@ -2224,7 +2224,7 @@ func addFire bool
   SH_LOCALREF plugin
   SH_LOCALREF object
   PUSH 3
-  F_PUSH 0.3
+  F_PUSH 0.4
   F_PUSH 0.0
   F_PUSH 0.0
   CALLHLL SealEngine SetInstanceCorner

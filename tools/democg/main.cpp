@@ -289,8 +289,14 @@ int main(int argc, char** argv)
         const std::string root = argv[2];
         bool ok = WritePNG(root + "/CG", "CG00001.png", 208, 84, Backdrop);
         const char* fire[] = {"Fire.png", "Fire[1].png", "Fire[2].png", "Fire[3].png"};
-        for (int i = 0; i < 4; ++i)
-            ok = ok && WritePNG(root + "/Fx/Fire", fire[i], 48, 64, Flame(i));
+        // Textures are loaded with the power-of-two warning: the 48-wide
+        // flame stands in the middle of a 64 x 64 picture.
+        for (int i = 0; i < 4; ++i) {
+            const Painter flame = Flame(i);
+            ok = ok && WritePNG(root + "/Fx/Fire", fire[i], 64, 64, [&flame](int x, int y) {
+                return x >= 8 && x < 56 ? flame(x - 8, y) : Colour{0, 0, 0, 0};
+            });
+        }
         kSurfaceFactoryComponent.release();
         return ok ? 0 : 1;
     }
