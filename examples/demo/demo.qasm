@@ -2140,8 +2140,13 @@ func addFigure bool
   CALLHLL SealEngine LoadInstanceNextMotion
   AND
   JUMP_IF_ZERO figureFailed
-  ; Both motions loop over their 16 frames at the figure's 30 frames a
-  ; second; the next one is not swapped in but mixed in at half weight.
+  ; Both motions loop over their 16 frames at 10 frames a second (a slow
+  ; swing); the next one is not swapped in but mixed in at half weight.
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 10.0
+  CALLHLL SealEngine SetInstanceFrameRate
+  POP
   SH_LOCALREF plugin
   SH_LOCALREF object
   PUSH 0

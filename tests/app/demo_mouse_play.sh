@@ -210,15 +210,15 @@ for i in $(seq 20); do
     (($(differs "$work/water0.png" "$work/water.png") > 50)) && scrolled=1 && break
 done
 [ -n "$scrolled" ] || fail "the 3D window's water scrolling"
-# The figure right of the block swings its arm: its base and the floor where
-# its shadow falls change between two screenshots (clear of the water).
-figure() { import -window root -crop 36x18+$((ox + 512))+$((oy + 76)) +repage "$1"; }
+# The figure right of the block swings its arm: the arm's top against the
+# still backdrop (clear of the water) changes between two screenshots.
+figure() { import -window root -crop 26x16+$((ox + 512))+$((oy + 38)) +repage "$1"; }
 figure "$work/figure0.png"
 moved=
 for i in $(seq 20); do
     sleep 0.2
     figure "$work/figure.png"
-    (($(differs "$work/figure0.png" "$work/figure.png") > 30)) && moved=1 && break
+    (($(differs "$work/figure0.png" "$work/figure.png") > 10)) && moved=1 && break
 done
 [ -n "$moved" ] || fail "the 3D window's figure moving"
 
