@@ -15,8 +15,11 @@
 ; with an HP gauge and a score with separators that fill along curves of the
 ; data table, and the caption of a framed window left clear in the
 ; background, through which the 3D layer shows: a fogged scene of a stone
-; block and pane on a floor, water around it and a sky dome, whose camera
-; turns 30 degrees with each click on it (its heading goes into the save).
+; block and pane on a floor with water around it, a skinned figure whose arm
+; blends two motions and whose tassel swings freely, and a flickering
+; billboard campfire, before a backdrop of sky and hills, with shadows, depth
+; of field and ambient occlusion; its camera turns 30 degrees with each click
+; on it (its heading goes into the save, the scene rides in the layer's).
 ; "Start" shakes the whole screen (softly or hard, as the radio buttons say),
 ; "Log" pages the message log back one entry, "Reset gem" puts the gem back
 ; home and "Quit" ends the game, each of the last two after a confirm dialog;
@@ -56,6 +59,7 @@ global int dlgYes
 global int dlgNo
 global int dlgKind
 global int viewTurn group=Title
+global int figure
 
 ; Declared in the library's order up to the last function used.
 library KiwiSoundEngine
@@ -143,7 +147,7 @@ library CommonSystemData
   function bool GetDataInt string ref_int
 end
 
-; The 3D layer's scene, declared up to the fog switch.
+; The 3D layer's scene, declared up to the SSAO settings.
 library SealEngine
   function int NewPlugin
   function bool ReleasePlugin int
@@ -379,6 +383,61 @@ library SealEngine
   function bool SetBumpMode int int
   function bool SetSceneSwitch1 int int
   function bool SetFog int int
+  function bool SetSpecularValue int int
+  function bool SetLightMapValue int int
+  function bool SetSoftFogEdgeValue int int
+  function bool SetSSAOStrength int int
+  function int Reserved238
+  function bool SetSceneSwitch4 int int
+  function int GetShadowMode int
+  function int GetBumpMode int
+  function int GetSceneSwitch1 int
+  function int GetFog int
+  function int GetSpecularValue int
+  function int GetLightMapValue int
+  function int GetSoftFogEdgeValue int
+  function int GetSSAOStrength int
+  function int Reserved248
+  function int GetSceneSwitch4 int
+  function bool SetDebugMode int int int
+  function int GetDebugMode int int
+  function int GetTextureReduction int
+  function int GetSceneCount int
+  function bool SetTextureReduction int int
+  function bool SetSceneCount int int
+  function int Reserved256
+  function int Reserved257
+  function int Reserved258
+  function int Reserved259
+  function int GetSceneSwitch2 int
+  function bool SetSceneSwitch2 int int
+  function int GetSceneSwitch3 int
+  function bool SetSceneSwitch3 int int
+  function float Reserved264
+  function float Reserved265
+  function float Reserved266
+  function int Reserved267
+  function int Reserved268
+  function int Reserved269
+  function bool GetBackCGName int int ref_string
+  function int GetBackCGNum int int
+  function float GetBackCGAlpha int int
+  function float GetBackCGPosX int int
+  function float GetBackCGPosY int int
+  function float GetBackCGSize int int
+  function float GetBackCGScroll int int
+  function bool IsBackCGVisible int int
+  function bool SetBackCGName int int string
+  function bool SetBackCGNum int int int
+  function bool SetBackCGAlpha int int float
+  function bool SetBackCGPos int int float float
+  function bool SetBackCGSize int int float
+  function bool SetBackCGScroll int int float
+  function bool SetBackCGVisible int int bool
+  function float GetSceneFourValue int int
+  function bool SetSceneFourValue int int float
+  function float GetSSAOParam int int
+  function bool SetSSAOParam int int float
 end
 
 library AnteaterADVEngine
@@ -1946,14 +2005,16 @@ func make3DView void
   RETURN
 end
 
-; One model of the 3D archive ("Model\NAME\NAME.pol") as a new object of the
-; layer's scene.
-func addModel bool
+; One object of the layer's scene, of a kind (1 a model, 2 a skinned model,
+; 3 a billboard), loaded by its name in the 3D archive ("Model\NAME\NAME.pol",
+; a billboard's "Fx\NAME\NAME.png" and its frames); its number, or -1.
+func addModel int
   arg int plugin
   arg string name
+  arg int kind
   local int object
   PUSH_LOCALPAGE
-  PUSH 2
+  PUSH 3
   SH_LOCALREF plugin
   CALLHLL SealEngine NewInstance
   ASSIGN
@@ -1962,7 +2023,7 @@ func addModel bool
   JUMP_IF_NOT_ZERO addModelFailed
   SH_LOCALREF plugin
   SH_LOCALREF object
-  PUSH 1
+  SH_LOCALREF kind
   CALLHLL SealEngine SetInstanceType
   POP
   SH_LOCALREF plugin
@@ -1971,18 +2032,298 @@ func addModel bool
   PUSH 1
   S_REF
   CALLHLL SealEngine LoadInstance
+  JUMP_IF_ZERO addModelFailed
+  SH_LOCALREF object
   RETURN
 addModelFailed:
+  PUSH -1
+  RETURN
+end
+
+; Plays an object's current motion, or its next one, in a loop over frames
+; 0 to last.
+func loopMotion bool
+  arg int plugin
+  arg int object
+  arg bool next
+  arg float last
+  SH_LOCALREF next
+  JUMP_IF_NOT_ZERO loopNext
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.0
+  SH_LOCALREF last
+  CALLHLL SealEngine SetMotionFrameRange
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.0
+  SH_LOCALREF last
+  CALLHLL SealEngine SetMotionLoopFrameRange
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 2
+  CALLHLL SealEngine SetMotionState
+  RETURN
+loopNext:
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.0
+  SH_LOCALREF last
+  CALLHLL SealEngine SetNextMotionFrameRange
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.0
+  SH_LOCALREF last
+  CALLHLL SealEngine SetNextMotionLoopFrameRange
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 2
+  CALLHLL SealEngine SetNextMotionState
+  RETURN
+end
+
+; The figure right of the block: its arm plays Swing and Nod blended half
+; and half, the tassel at its top swings freely (Figure.bone), and it casts
+; its shadow on the floor.
+func addFigure bool
+  arg int plugin
+  local int object
+  PUSH_LOCALPAGE
+  PUSH 1
+  SH_LOCALREF plugin
+  S_PUSH "Model\\Figure"
+  PUSH 2
+  CALLFUNC addModel
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO figureFailed
+  PUSH_GLOBALPAGE
+  PUSH 13
+  SH_LOCALREF object
+  ASSIGN
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 1.1
+  F_PUSH 0.0
+  F_PUSH 0.2
+  CALLHLL SealEngine SetInstancePos
+  POP
+  ; Half size: 1.3 m tall with its tassel.
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.5
+  CALLHLL SealEngine SetInstanceScaleX
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.5
+  CALLHLL SealEngine SetInstanceScaleY
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.5
+  CALLHLL SealEngine SetInstanceScaleZ
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  S_PUSH "Swing"
+  CALLHLL SealEngine LoadInstanceMotion
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  S_PUSH "Nod"
+  CALLHLL SealEngine LoadInstanceNextMotion
+  AND
+  JUMP_IF_ZERO figureFailed
+  ; Both motions loop over their 16 frames at 10 frames a second (a slow
+  ; swing); the next one is not swapped in but mixed in at half weight.
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 10.0
+  CALLHLL SealEngine SetInstanceFrameRate
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 0
+  F_PUSH 15.0
+  CALLFUNC loopMotion
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 1
+  F_PUSH 15.0
+  CALLFUNC loopMotion
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.5
+  CALLHLL SealEngine SetMotionBlendRate
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 1
+  CALLHLL SealEngine SetMotionBlend
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 1
+  CALLHLL SealEngine SetInstanceMakeShadow
+  RETURN
+figureFailed:
   PUSH 0
   RETURN
 end
 
+; A campfire left of the block: a billboard facing the camera, 0.8 m square
+; standing on the floor, flipping through its four pictures eight a second.
+func addFire bool
+  arg int plugin
+  local int object
+  PUSH_LOCALPAGE
+  PUSH 1
+  SH_LOCALREF plugin
+  S_PUSH "Fx\\Fire"
+  PUSH 3
+  CALLFUNC addModel
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO fireFailed
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH -1.1
+  F_PUSH 0.0
+  F_PUSH -0.6
+  CALLHLL SealEngine SetInstancePos
+  POP
+  ; Corners in picture order: top left, top right, bottom left, bottom right.
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 0
+  F_PUSH -0.4
+  F_PUSH 0.8
+  F_PUSH 0.0
+  CALLHLL SealEngine SetInstanceCorner
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 1
+  F_PUSH 0.4
+  F_PUSH 0.8
+  F_PUSH 0.0
+  CALLHLL SealEngine SetInstanceCorner
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 2
+  F_PUSH -0.4
+  F_PUSH 0.0
+  F_PUSH 0.0
+  CALLHLL SealEngine SetInstanceCorner
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 3
+  F_PUSH 0.4
+  F_PUSH 0.0
+  F_PUSH 0.0
+  CALLHLL SealEngine SetInstanceCorner
+  POP
+  ; The motion frame picks the picture: kept below 4, the picture count.
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 8.0
+  CALLHLL SealEngine SetInstanceFrameRate
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 0
+  F_PUSH 3.99
+  CALLFUNC loopMotion
+  RETURN
+fireFailed:
+  PUSH 0
+  RETURN
+end
+
+; Shadows and ambient occlusion. Draw mode 3 asks for both; a device
+; without shader model 3 draws at level 2, which keeps the shadows and
+; leaves the occlusion out.
+func scene3DEffects void
+  arg int plugin
+  SH_LOCALREF plugin
+  PUSH 3
+  CALLHLL SealEngine SetDrawMode
+  POP
+  ; One shadow map of 512 x 512 (level 3, cheap on a software driver),
+  ; fitted to the casters' bounding sphere, the light high at the left.
+  SH_LOCALREF plugin
+  PUSH 1
+  CALLHLL SealEngine SetShadowMode
+  POP
+  SH_LOCALREF plugin
+  PUSH 3
+  CALLHLL SealEngine SetShadowMapSizeLevel
+  POP
+  SH_LOCALREF plugin
+  PUSH 0
+  CALLHLL SealEngine SetShadowFitting
+  POP
+  SH_LOCALREF plugin
+  F_PUSH 0.5
+  F_PUSH -1.0
+  F_PUSH 0.4
+  CALLHLL SealEngine SetShadowLightDir
+  POP
+  ; Occlusion darkens the corners where the models meet the floor: black,
+  ; three turns of samples 0.1 to 0.6 m out, over the first 20 m.
+  SH_LOCALREF plugin
+  PUSH 1
+  CALLHLL SealEngine SetSSAOStrength
+  POP
+  SH_LOCALREF plugin
+  PUSH 3
+  F_PUSH 2.0
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  SH_LOCALREF plugin
+  PUSH 4
+  F_PUSH 3.0
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  SH_LOCALREF plugin
+  PUSH 5
+  F_PUSH 0.1
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  SH_LOCALREF plugin
+  PUSH 6
+  F_PUSH 0.6
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  SH_LOCALREF plugin
+  PUSH 8
+  F_PUSH 20.0
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  RETURN
+end
+
 ; The scene behind the framed window: the stone block on its floor and its
-; glass pane, the water around them (its ripples scroll) and the sky dome,
-; lit by the scene's light and fogged towards the horizon. The camera stands
-; before the block, a little above it, turned by the player's clicks.
+; glass pane, the water around them (its ripples scroll), a skinned figure
+; and a campfire, before a backdrop of sky and far hills (game CG 1 as the
+; back CG, which the scene covers where it stands), lit by the scene's light,
+; shadowed and fogged towards the horizon. The
+; camera stands before the block, a little above it, turned by the player's
+; clicks.
 func make3DScene bool
   local int plugin
+  local int pedestal
   PUSH_LOCALPAGE
   PUSH 0
   PUSH 63
@@ -1992,22 +2333,45 @@ func make3DScene bool
   PUSH 0
   LT
   JUMP_IF_NOT_ZERO sceneFailed
-  ; Draw mode 2: the scene gets its view and draws through the shader
-  ; archive (mode 1 has no shaders and draws nothing).
   SH_LOCALREF plugin
-  PUSH 2
-  CALLHLL SealEngine SetDrawMode
+  CALLFUNC scene3DEffects
+  SH_LOCALREF plugin
+  PUSH 0
+  PUSH 1
+  CALLHLL SealEngine SetBackCGNum
   POP
   SH_LOCALREF plugin
-  S_PUSH "Model\\Sky"
-  CALLFUNC addModel
-  SH_LOCALREF plugin
   S_PUSH "Model\\Water"
+  PUSH 1
   CALLFUNC addModel
-  AND
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO sceneFailed
+  PUSH_LOCALPAGE
+  PUSH 1
   SH_LOCALREF plugin
   S_PUSH "Model\\Pedestal"
+  PUSH 1
   CALLFUNC addModel
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO sceneFailed
+  ; The block casts its shadow and its floor takes the figure's and its own.
+  SH_LOCALREF plugin
+  SH_LOCALREF pedestal
+  PUSH 1
+  CALLHLL SealEngine SetInstanceMakeShadow
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF pedestal
+  PUSH 1
+  CALLHLL SealEngine SetInstanceDrawShadow
+  POP
+  SH_LOCALREF plugin
+  CALLFUNC addFigure
+  SH_LOCALREF plugin
+  CALLFUNC addFire
   AND
   JUMP_IF_ZERO sceneFailed
   ; The scene fills the background's clear window (208 x 84 at 372, 24):
@@ -2036,7 +2400,7 @@ func make3DScene bool
   CALLHLL SealEngine SetCameraPos
   POP
   SH_LOCALREF plugin
-  F_PUSH -12.0
+  F_PUSH -8.0
   CALLHLL SealEngine SetCameraAngleX
   POP
   ; Fog towards the horizon in the scene's colour, a hazy sky blue.
@@ -2063,6 +2427,38 @@ func make3DScene bool
   RETURN
 sceneFailed:
   PUSH 0
+  RETURN
+end
+
+; Whether the 3D layer's scene holds what make3DScene put in it.
+func scene3DKept bool
+  local int plugin
+  PUSH_LOCALPAGE
+  PUSH 0
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  ASSIGN
+  POP
+  SH_LOCALREF plugin
+  CALLHLL SealEngine GetShadowMode
+  PUSH 1
+  EQ
+  SH_LOCALREF plugin
+  CALLHLL SealEngine GetSSAOStrength
+  PUSH 1
+  EQ
+  AND
+  SH_LOCALREF plugin
+  PUSH 0
+  CALLHLL SealEngine GetBackCGNum
+  PUSH 1
+  EQ
+  AND
+  SH_LOCALREF plugin
+  SH_GLOBALREF figure
+  CALLHLL SealEngine IsMotionBlend
+  AND
   RETURN
 end
 
@@ -2995,6 +3391,13 @@ restored:
   S_PUSH "the load did not make the 3D layer anew"
   CALLFUNC fail
 layerLoaded:
+  ; Its scene came back from the save as it was made: shadows and ambient
+  ; occlusion on, the backdrop in place and the figure blending its motions.
+  CALLFUNC scene3DKept
+  JUMP_IF_NOT_ZERO sceneKept
+  S_PUSH "the load did not bring the 3D scene back"
+  CALLFUNC fail
+sceneKept:
   ; The log line shows its entry as text.
   PUSH 30
   CALLHLL PartsEngine PartsGetWidth

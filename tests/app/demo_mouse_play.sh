@@ -202,14 +202,23 @@ until_seen "the texts, the screenshot and the thumbnail" 30 texts_drawn
 
 # The 3D window: its fogged scene drawn, and its water's ripples scrolling.
 until_seen "the 3D window's lit scene (water, sky, floor)" 60 view3d_drawn
-view3d "$work/water0.png"
-scrolled=
-for i in $(seq 20); do
-    sleep 0.2
-    view3d "$work/water.png"
-    (($(differs "$work/water0.png" "$work/water.png") > 50)) && scrolled=1 && break
-done
-[ -n "$scrolled" ] || fail "the 3D window's water scrolling"
+# changes CROP NAME PIXELS: CROP's picture differs in more than PIXELS from
+# its first within 4 s.
+changes() {
+    local i
+    "$1" "$work/${2}0.png"
+    for i in $(seq 20); do
+        sleep 0.2
+        "$1" "$work/$2.png"
+        (($(differs "$work/${2}0.png" "$work/$2.png") > $3)) && return 0
+    done
+    return 1
+}
+changes view3d water 50 || fail "the 3D window's water scrolling"
+# The figure right of the block swings its arm: the arm's top against the
+# still backdrop (clear of the water) changes between two screenshots.
+figure() { import -window root -crop 26x16+$((ox + 512))+$((oy + 38)) +repage "$1"; }
+changes figure figure 10 || fail "the 3D window's figure moving"
 
 # Press on the gem and drag it over in steps, below the menu's column: it
 # follows the cursor and the slot keeps its frame, also with the gem over it.

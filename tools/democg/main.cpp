@@ -213,15 +213,15 @@ Painter Flame(int frame)
 
 } // namespace
 
-bool WritePNG(const std::string& folder, const char* name, int side, const Painter& paint)
+bool WritePNG(const std::string& folder, const std::string& name, int width, int height, const Painter& paint)
 {
-    ISurface* surface = GetSurfaceFactoryComponent()->CreateSurfaceWithAlpha(side, side, 32);
+    ISurface* surface = GetSurfaceFactoryComponent()->CreateSurfaceWithAlpha(width, height, 32);
     if (!surface)
         return false;
-    for (int y = 0; y < side; ++y) {
+    for (int y = 0; y < height; ++y) {
         unsigned char* row = surface->GetPixelAddress(0, y);
         unsigned char* alpha = surface->GetAlphaAddress(0, y);
-        for (int x = 0; x < side; ++x) {
+        for (int x = 0; x < width; ++x) {
             const Colour c = paint(x, y);
             row[4 * x] = static_cast<unsigned char>(std::clamp(c.b, 0, 255));
             row[4 * x + 1] = static_cast<unsigned char>(std::clamp(c.g, 0, 255));
@@ -257,11 +257,15 @@ Colour Glass(int x, int y)
     return {170, 220, 255, int(80 + 175 * edge)};
 }
 
-Colour Sky(int, int y)
+// The 3D window's backdrop, 208 x 84: a sky paling towards the horizon (the
+// fog's hazy blue) over a ridge of far hills.
+Colour Backdrop(int x, int y)
 {
-    // Row 0 is the dome's top, row 31 its horizon.
-    const int t = y * 255 / 31;
-    return {60 + t * 120 / 255, 110 + t * 100 / 255, 220 + t * 30 / 255, 255};
+    const float ridge = 46.0f + 6.0f * std::sin(x * 0.05f) + 3.0f * std::sin(x * 0.17f + 1.0f);
+    if (y > ridge)
+        return {90, 115, 130, 255};
+    const int t = y * 255 / 83;
+    return {60 + t * 80 / 255, 110 + t * 48 / 255, 220 - t * 30 / 255, 255};
 }
 
 Colour Water(int x, int y)
@@ -274,15 +278,32 @@ Colour Water(int x, int y)
 int main(int argc, char** argv)
 {
     const bool model = argc == 3 && std::string(argv[1]) == "--model";
-    if (argc != 2 && !model) {
-        std::fprintf(stderr, "usage: democg <folder> | democg --model <folder>\n");
+    const bool effects = argc == 3 && std::string(argv[1]) == "--effects";
+    if (argc != 2 && !model && !effects) {
+        std::fprintf(stderr, "usage: democg <folder> | democg --model <folder> | democg --effects <folder>\n");
         return 2;
     }
     kSurfaceFactoryComponent.create(ComponentContext{});
+    if (effects) {
+        // The 3D archive's names: the fire billboard's flip-book and game CG 1.
+        const std::string root = argv[2];
+        bool ok = WritePNG(root + "/CG", "CG00001.png", 208, 84, Backdrop);
+        const char* fire[] = {"Fire.png", "Fire[1].png", "Fire[2].png", "Fire[3].png"};
+        // Textures are loaded with the power-of-two warning: the 48-wide
+        // flame stands in the middle of a 64 x 64 picture.
+        for (int i = 0; i < 4; ++i) {
+            const Painter flame = Flame(i);
+            ok = ok && WritePNG(root + "/Fx/Fire", fire[i], 64, 64, [&flame](int x, int y) {
+                return x >= 8 && x < 56 ? flame(x - 8, y) : Colour{0, 0, 0, 0};
+            });
+        }
+        kSurfaceFactoryComponent.release();
+        return ok ? 0 : 1;
+    }
     if (model) {
         const std::string folder = argv[2];
-        const bool ok = WritePNG(folder, "stone.png", 64, Stone) && WritePNG(folder, "glass.png", 32, Glass) &&
-                        WritePNG(folder, "sky.png", 32, Sky) && WritePNG(folder, "water.png", 32, Water);
+        const bool ok = WritePNG(folder, "stone.png", 64, 64, Stone) && WritePNG(folder, "glass.png", 32, 32, Glass) &&
+                        WritePNG(folder, "water.png", 32, 32, Water);
         kSurfaceFactoryComponent.release();
         return ok ? 0 : 1;
     }
