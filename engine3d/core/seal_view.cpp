@@ -253,12 +253,13 @@ bool CSealView::UpdateDOFFrame()
         return true;
     }
     const Viewport& vp = model_->viewport;
-    if (dofCreated_ && (dof_.GetWidth() != vp.width || dof_.GetHeight() != vp.height)) {
+    if (dofCreated_ && (dof_.GetWidth() != vp.width || dof_.GetHeight() != vp.height || dof_.GetX() != vp.x ||
+                        dof_.GetY() != vp.y)) {
         dof_.Release();
         dofCreated_ = false;
     }
     if (!dofCreated_) {
-        if (!dof_.Create(engine_, vp.width, vp.height, shaders_))
+        if (!dof_.Create(engine_, vp.x, vp.y, vp.width, vp.height, shaders_))
             return false;
         dofCreated_ = true;
     }
@@ -423,10 +424,15 @@ bool CSealView::RestoreViewport()
     return (viewport_ && viewport_->Restore()) || Fail("ビューポートの復帰に失敗しました");
 }
 
+bool CSealView::OffScreen() const
+{
+    return sceneTarget_.IsCreated() && RenderOption(2) >= 1 && model_->settings.depthOfField;
+}
+
 bool CSealView::DrawMain()
 {
     const SceneSettings& s = model_->settings;
-    const bool offScreen = sceneTarget_.IsCreated() && RenderOption(2) >= 1 && s.depthOfField;
+    const bool offScreen = OffScreen();
     if (offScreen) {
         if (!sceneTarget_.Begin())
             return false;

@@ -55,6 +55,8 @@ public:
     bool BuildShadowMaps();
     bool DrawZMap();
     bool DrawSSAO();
+    // Whether the main pass draws into the off-screen scene target.
+    bool OffScreen() const;
     bool DrawMain();
     bool SetViewport();
     void SetRendererParams();

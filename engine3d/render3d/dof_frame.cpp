@@ -24,7 +24,7 @@ float CDOFFrame::CocFactor(float focusDistance, float fNumber, float focalLength
     return focalLengthMetres * focalLengthMetres / aperture * (static_cast<float>(widthPixels) * 27.777777f);
 }
 
-bool CDOFFrame::Create(IGraphEngine* engine, int width, int height, CShaderManager* shaders)
+bool CDOFFrame::Create(IGraphEngine* engine, int x, int y, int width, int height, CShaderManager* shaders)
 {
     Release();
     if (!engine || width <= 0 || height <= 0)
@@ -32,7 +32,11 @@ bool CDOFFrame::Create(IGraphEngine* engine, int width, int height, CShaderManag
     blur_.SetShaderManager(shaders);
     if (!blur_.Create(kFormatA8R8G8B8, width, height, kBlurTaps, engine, false, true))
         return false;
-    if (!sprite_.Create(engine, 0, 0, static_cast<float>(width), static_cast<float>(height), 1, 1)) {
+    // Screen sprites are placed in the target's pixels, not the viewport's: a
+    // sprite at the screen's corner would bring a scene placed elsewhere back
+    // to the wrong place.
+    if (!sprite_.Create(engine, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                        static_cast<float>(height), 1, 1)) {
         Release();
         return false;
     }
@@ -42,6 +46,8 @@ bool CDOFFrame::Create(IGraphEngine* engine, int width, int height, CShaderManag
         Release();
         return ReportSealEngineError("%s", Sjis("ピクセルシェーダの作成に失敗しました"));
     }
+    x_ = x;
+    y_ = y;
     width_ = width;
     height_ = height;
     engine_ = engine;
@@ -55,7 +61,7 @@ void CDOFFrame::Release()
     shader_ = nullptr;
     sprite_.Release();
     blur_.Release();
-    width_ = height_ = 0;
+    x_ = y_ = width_ = height_ = 0;
     engine_ = nullptr;
 }
 

@@ -20,9 +20,9 @@ public:
     CDOFFrame(const CDOFFrame&) = delete;
     CDOFFrame& operator=(const CDOFFrame&) = delete;
 
-    // The 11-tap weighted blur, the full-size sprite and "ps_dof.fx"; reports
-    // its message and stays released on failure.
-    bool Create(IGraphEngine* engine, int width, int height, CShaderManager* shaders);
+    // The 11-tap weighted blur, the full-size sprite at the viewport's corner
+    // (x, y) and "ps_dof.fx"; reports its message and stays released on failure.
+    bool Create(IGraphEngine* engine, int x, int y, int width, int height, CShaderManager* shaders);
     void Release();
     // After a device reset the sprites' buffers must be written again.
     bool RefreshSprites();
@@ -30,6 +30,8 @@ public:
               float fNumber, float focalLengthMetres);
 
     bool IsCreated() const { return sprite_.IsCreated(); }
+    int GetX() const { return x_; }
+    int GetY() const { return y_; }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
 
@@ -38,6 +40,8 @@ public:
     static float CocFactor(float focusDistance, float fNumber, float focalLengthMetres, int widthPixels);
 
 private:
+    int x_ = 0;
+    int y_ = 0;
     int width_ = 0;
     int height_ = 0;
     CBlurBuffer blur_;

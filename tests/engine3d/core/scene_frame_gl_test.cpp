@@ -529,6 +529,40 @@ TEST_F(SceneFrameGLTest, DepthOfFieldBlursWhatLiesOutOfFocus)
     EXPECT_TRUE(errors_.texts.empty()) << Shown();
 }
 
+// A scene placed away from the screen's corner stays in its viewport when
+// depth of field (here of no blur: focus distance 0) brings it from the
+// off-screen target.
+TEST_F(SceneFrameGLTest, DepthOfFieldKeepsTheSceneInItsViewport)
+{
+    const int p = NewScene(0, 1.0f, -3.0f, 0, -8);
+    Set(kSetViewport, {p, kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2});
+    Set(kSetProjection, {p, F(kWidth / 2), F(kHeight / 2), F(0.1f), F(20.0f), F(45.0f)});
+    NewObject(p, kPoly, "Model\\Floor");
+    NewArm(p, 0, 0.0f, 0.5f);
+    Set(kSetRenderOption, {p, 2, 1});
+    const Picture direct = Draw(p);
+    Set(kSetDepthOfField, {p, 1});
+    Set(kSetDepthOfFieldFocus, {p, F(0.0f)});
+    const Picture brought = Draw(p);
+    // The off-screen target starts black where the direct frame shows the
+    // screen: what the scene drew must come back in the same place.
+    int drawn = 0, moved = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inViewport = x >= kWidth / 2 && y >= kHeight / 2;
+            if (!inViewport) {
+                outside += brought.At(x, y) != kClear;
+            } else if (direct.At(x, y) != kClear) {
+                ++drawn;
+                moved += !enginetest::NearColour(brought.At(x, y), direct.At(x, y), kTolerance);
+            }
+        }
+    EXPECT_GT(drawn, 500) << "the scene draws in its quarter";
+    EXPECT_EQ(moved, 0) << "and comes back there";
+    EXPECT_EQ(outside, 0) << "leaving the rest of the screen alone";
+    EXPECT_TRUE(errors_.texts.empty()) << Shown();
+}
+
 // A scene of everything the state image keeps (objects, a motion's frame,
 // camera, projection, light parameters, fog, shadows, billboards) saved and
 // loaded into a new scene draws the same frame, pixel for pixel.

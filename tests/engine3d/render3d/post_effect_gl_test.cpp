@@ -81,7 +81,7 @@ TEST_F(PostEffectGLTest, DepthOfFieldKeepsTheFocusSharp)
 {
     auto manager = Manager();
     sealengine::CDOFFrame dof;
-    ASSERT_TRUE(dof.Create(engine_, 8, 8, manager.get())) << gfx::LastShaderLog();
+    ASSERT_TRUE(dof.Create(engine_, 0, 0, 8, 8, manager.get())) << gfx::LastShaderLog();
     IRenderTexture* scene = Halves(0xFFFF0000u, 0xFF0000FFu);
     IRenderTexture* zMap = Target(8, 8, 0xFF808080u);
     const float depth = 100.0f * (128.0f / 255.0f);

@@ -107,7 +107,7 @@ TEST_F(PostEffectTest, DepthOfFieldBlursThenBlendsWithItsConstants)
     EXPECT_EQ(slkpack::PostEffectKey(9, true), CShaderNumber().GetKey("ps_ssao.fx", 30));
     ASSERT_TRUE(rig.loaded);
     CDOFFrame dof;
-    ASSERT_TRUE(dof.Create(&engine, 64, 48, rig.manager.get())) << errors.texts.size();
+    ASSERT_TRUE(dof.Create(&engine, 0, 0, 64, 48, rig.manager.get())) << errors.texts.size();
     EXPECT_TRUE(dof.IsCreated());
     EXPECT_EQ(dof.GetWidth(), 64);
     // The blur's two targets: colour, no depth.
@@ -145,7 +145,7 @@ TEST_F(PostEffectTest, CreationFailuresReportAndKeepNothing)
 {
     // No shader manager: the blur says so.
     CDOFFrame dof;
-    EXPECT_FALSE(dof.Create(&engine, 64, 48, nullptr));
+    EXPECT_FALSE(dof.Create(&engine, 0, 0, 64, 48, nullptr));
     ASSERT_EQ(errors.texts.size(), 1u);
     EXPECT_NE(errors.texts[0].find("シェーダマネージャが設定されていません"), std::string::npos);
     EXPECT_FALSE(dof.IsCreated());
@@ -153,7 +153,7 @@ TEST_F(PostEffectTest, CreationFailuresReportAndKeepNothing)
     // A device that refuses the shaders' code.
     rig.store.refusePixelCode = true;
     errors.texts.clear();
-    EXPECT_FALSE(dof.Create(&engine, 64, 48, rig.manager.get()));
+    EXPECT_FALSE(dof.Create(&engine, 0, 0, 64, 48, rig.manager.get()));
     EXPECT_FALSE(errors.texts.empty());
     EXPECT_FALSE(dof.IsCreated());
     EXPECT_EQ(dof.GetWidth(), 0);
