@@ -17,8 +17,8 @@
 ; background, through which the 3D layer shows: a fogged scene of a stone
 ; block and pane on a floor with water around it, a skinned figure whose arm
 ; blends two motions and whose tassel swings freely, and a flickering
-; billboard campfire, before a backdrop of sky and hills, with shadows, depth
-; of field and ambient occlusion; its camera turns 30 degrees with each click
+; billboard campfire, before a backdrop of sky and hills, with shadows and
+; ambient occlusion switched on; its camera turns 30 degrees with each click
 ; on it (its heading goes into the save, the scene rides in the layer's).
 ; "Start" shakes the whole screen (softly or hard, as the radio buttons say),
 ; "Log" pages the message log back one entry, "Reset gem" puts the gem back
