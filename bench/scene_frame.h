@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -383,6 +384,16 @@ inline void BareViewProjection(float out[16], float height, float distance, floa
                 sum += proj[k * 4 + row] * view[col * 4 + k];
             out[col * 4 + row] = sum;
         }
+}
+
+// The model counts a frame benchmark runs at, in milliseconds of real time;
+// the first frames compile the shader variants and are not measured.
+inline void ModelCounts(benchmark::internal::Benchmark* b, std::initializer_list<int> counts)
+{
+    b->ArgName("models");
+    for (int count : counts)
+        b->Arg(count);
+    b->UseRealTime()->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace sceneframe

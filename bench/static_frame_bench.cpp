@@ -263,14 +263,7 @@ void BM_BareGl(benchmark::State& state)
     state.counters["covered"] = gl.Covered();
 }
 
-void Sizes(benchmark::internal::Benchmark* b)
-{
-    b->ArgName("models");
-    for (int count : {30, 300, 1000})
-        b->Arg(count);
-    // The first frames compile the shader variants; they are not measured.
-    b->UseRealTime()->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
-}
+void Sizes(benchmark::internal::Benchmark* b) { ModelCounts(b, {30, 300, 1000}); }
 // The bare loop changes GL bindings behind the engine, so it runs after the engine's cases.
 BENCHMARK(BM_SceneView)->Apply(Sizes);
 BENCHMARK(BM_BareGl)->Apply(Sizes);

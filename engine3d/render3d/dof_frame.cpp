@@ -80,15 +80,7 @@ bool CDOFFrame::Draw(IGraphEngine* engine, IRenderTexture* scene, IRenderTexture
         return false;
     if (!blur_.Blur(engine, scene, scene->GetWidth(), scene->GetHeight()))
         return false;
-    engine->SetFixedFunctionSprite(false, false, false);
-    engine->SetZEnable(false);
-    engine->SetZWriteEnable(false);
-    engine->SetLighting(false);
-    engine->SetBlendMode(0);
-    engine->SetColorOperation(0, 1);
-    engine->SetAlphaOperation(0, 0);
-    engine->SetTextureFilter(0, 0, false);
-    engine->SetTextureClamp(0, true);
+    SetScreenPassStates(engine);
     engine->SetTextureFilter(1, 1, false);
     engine->SetTextureClamp(1, true);
     engine->SetTextureFilter(2, 0, false);

@@ -6,6 +6,19 @@
 
 namespace sealengine {
 
+void SetScreenPassStates(IGraphEngine* engine)
+{
+    engine->SetFixedFunctionSprite(false, false, false);
+    engine->SetZEnable(false);
+    engine->SetZWriteEnable(false);
+    engine->SetLighting(false);
+    engine->SetBlendMode(0);
+    engine->SetColorOperation(0, 1);
+    engine->SetAlphaOperation(0, 0);
+    engine->SetTextureFilter(0, 0, false);
+    engine->SetTextureClamp(0, true);
+}
+
 CSprite::CSprite() = default;
 
 CSprite::~CSprite() { Release(); }

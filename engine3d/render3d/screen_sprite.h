@@ -8,6 +8,11 @@ class IVertexBuffer;
 
 namespace sealengine {
 
+// The device state of a shader pass over a screen sprite: the programmable
+// sprite path, no depth test or writes, no lighting or blending, stage 0
+// passing its texture, point-sampled without mipmaps and clamped.
+void SetScreenPassStates(IGraphEngine* engine);
+
 // A textured screen rectangle of four pre-transformed vertices, drawn as a
 // triangle strip. Made with its owner's device objects, refreshed after a
 // device reset and released with them; main thread only.

@@ -86,15 +86,7 @@ bool CSSAOFrame::Render(const CProjection& projection, IGraphEngine* engine, IRe
 {
     if (!engine || !zMap || !shader_ || !IsCreated())
         return false;
-    engine->SetFixedFunctionSprite(false, false, false);
-    engine->SetZEnable(false);
-    engine->SetZWriteEnable(false);
-    engine->SetLighting(false);
-    engine->SetBlendMode(0);
-    engine->SetColorOperation(0, 1);
-    engine->SetAlphaOperation(0, 0);
-    engine->SetTextureFilter(0, 0, false);
-    engine->SetTextureClamp(0, true);
+    SetScreenPassStates(engine);
 
     if (!shader_->SetShader() || !target_.Begin())
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 // The main system the examples hand to the engines they drive from C++.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "base/interfaces/i_window.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/thread/timer.h"
+#include "platform/clock/clock.h"
 #include "platform/window/window.h"
 #include "render/graphics/graph_engine.h"
 
@@ -98,5 +100,23 @@ private:
     int width_;
     int height_;
 };
+
+// Presents the graphics engine's frame in the window for a second, the
+// window's messages handled meanwhile.
+inline void ShowForASecond(graphengine::CGraphEngine& engine)
+{
+    const std::uint64_t until = platform::clock::MonotonicMilliseconds() + 1000;
+    while (platform::clock::MonotonicMilliseconds() < until) {
+        platform::window::Message message;
+        while (platform::window::PeekMessage(message))
+            platform::window::DispatchMessage(message);
+        engine.BuildListeners();
+        engine.BeginScene();
+        engine.DrawListeners();
+        engine.EndScene();
+        engine.Present();
+        platform::clock::SleepMilliseconds(16);
+    }
+}
 
 } // namespace examples

@@ -234,22 +234,7 @@ protected:
             Fail(name + ": " + std::to_string(differing) + " pixels differ from " + path), ++failures_;
     }
     // Presents the built frame in the window for a second.
-    void Present()
-    {
-        graphengine::CGraphEngine& engine = *system_.engine.Get();
-        const std::uint64_t until = platform::clock::MonotonicMilliseconds() + 1000;
-        while (platform::clock::MonotonicMilliseconds() < until) {
-            platform::window::Message message;
-            while (platform::window::PeekMessage(message))
-                platform::window::DispatchMessage(message);
-            engine.BuildListeners();
-            engine.BeginScene();
-            engine.DrawListeners();
-            engine.EndScene();
-            engine.Present();
-            platform::clock::SleepMilliseconds(16);
-        }
-    }
+    void Present() { ShowForASecond(*system_.engine.Get()); }
 
     chipmunk::CSactEngine& engine_;
     ExampleMainSystem& system_;

@@ -327,22 +327,7 @@ private:
         ++failures_;
     }
     // Presents the built frame in the window for a second.
-    void Show()
-    {
-        graphengine::CGraphEngine& engine = *system_.engine.Get();
-        const std::uint64_t until = platform::clock::MonotonicMilliseconds() + 1000;
-        while (platform::clock::MonotonicMilliseconds() < until) {
-            platform::window::Message message;
-            while (platform::window::PeekMessage(message))
-                platform::window::DispatchMessage(message);
-            engine.BuildListeners();
-            engine.BeginScene();
-            engine.DrawListeners();
-            engine.EndScene();
-            engine.Present();
-            platform::clock::SleepMilliseconds(16);
-        }
-    }
+    void Show() { examples::ShowForASecond(*system_.engine.Get()); }
 
     chipmunk::CSactEngine& engine_;
     MainSystem& system_;
