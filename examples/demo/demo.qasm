@@ -1996,10 +1996,6 @@ func make3DView void
   PUSH 63
   PUSH -1
   CALLHLL PartsEngine PartsSetZ
-  ; A click on the scene turns its camera.
-  PUSH 63
-  PUSH 1
-  CALLHLL PartsEngine PartsSetClickable
   CALLFUNC make3DScene
   POP
   RETURN
@@ -2553,6 +2549,22 @@ func view3DCaption void
   PUSH 65
   PUSH 110
   CALLHLL PartsEngine PartsSetZ
+  ; A 3D layer takes no clicks (and lies in the root layer, under the
+  ; menu's): a detection area over the window here does, and a click there
+  ; turns the scene's camera.
+  PUSH 67
+  PUSH 208
+  PUSH 84
+  PUSH 1
+  CALLHLL PartsEngine PartsSetRectangleDetection
+  POP
+  PUSH 67
+  F_PUSH 372.0
+  F_PUSH 24.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 67
+  PUSH 1
+  CALLHLL PartsEngine PartsSetClickable
   RETURN
 end
 
@@ -3562,7 +3574,7 @@ notLog:
   CALLFUNC turnCard
 notCard:
   SH_LOCALREF part
-  PUSH 63
+  PUSH 67
   EQ
   JUMP_IF_ZERO notView
   CALLFUNC clickView
