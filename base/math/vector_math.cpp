@@ -30,18 +30,6 @@ void MultiplyMatrix4(Matrix4& m, const Matrix4& n)
     MultiplyMatrix(n, a, m);
 }
 
-void MultiplyAffineMatrix4(Matrix4& m, const Matrix4& n)
-{
-    const Matrix4 a = m;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m(r, c) = a(r, 0) * n(0, c) + a(r, 1) * n(1, c) + a(r, 2) * n(2, c);
-    for (int c = 0; c < 3; ++c)
-        m(3, c) = a(3, 0) * n(0, c) + a(3, 1) * n(1, c) + a(3, 2) * n(2, c) + n(3, c);
-    m(0, 3) = m(1, 3) = m(2, 3) = 0;
-    m(3, 3) = 1;
-}
-
 Vector3 TransformCoord(const Matrix4& m, const Vector3& p)
 {
     float v[4];
