@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/math/lanes.h"
+
 // Single-precision 3-vectors, row-major 4x4 matrices used with row vectors
 // (p' = p·M; M·N applies M first) and rotation quaternions.
 namespace math {
@@ -54,38 +56,18 @@ void MakeRotationXMatrix(Matrix4& out, float degrees);
 void MakeRotationYMatrix(Matrix4& out, float degrees);
 void SetRotationZMatrix(Matrix4& out, float degrees);
 
-namespace detail {
-
-// Four floats in one register. Each lane adds its products in the order of
-// the element formulas m(r, c) = a(r, 0)·n(0, c) + a(r, 1)·n(1, c) + …, so
-// the results are those of the formulas to the bit.
-using Lanes = float __attribute__((vector_size(16)));
-using LaneBits = unsigned __attribute__((vector_size(16)));
-
-inline Lanes Row(const Matrix4& m, int r)
-{
-    Lanes v;
-    __builtin_memcpy(&v, &m.m[4 * r], sizeof v);
-    return v;
-}
-
-inline void SetRow(Matrix4& m, int r, Lanes v) { __builtin_memcpy(&m.m[4 * r], &v, sizeof v); }
-
-} // namespace detail
-
 inline void MultiplyAffineMatrix4(Matrix4& m, const Matrix4& n)
 {
-    using detail::LaneBits;
-    using detail::Lanes;
-    const Lanes n0 = detail::Row(n, 0), n1 = detail::Row(n, 1), n2 = detail::Row(n, 2), n3 = detail::Row(n, 3);
-    // The fourth column as bits: 0 in the rotation's rows, 1 in the translation's.
+    // Row r becomes m(r, 0)·(row 0 of n) + m(r, 1)·(row 1) + m(r, 2)·(row 2), the
+    // translation's row plus row 3 of n; the fourth column is set as bits, 0 or 1.
+    const Lanes n0 = LoadLanes(&n.m[0]), n1 = LoadLanes(&n.m[4]), n2 = LoadLanes(&n.m[8]), n3 = LoadLanes(&n.m[12]);
     const LaneBits keep{~0u, ~0u, ~0u, 0u}, one{0u, 0u, 0u, 0x3F800000u};
     for (int r = 0; r < 3; ++r) {
-        const Lanes a = detail::Row(m, r);
-        detail::SetRow(m, r, Lanes(LaneBits(a[0] * n0 + a[1] * n1 + a[2] * n2) & keep));
+        const Lanes a = LoadLanes(&m.m[4 * r]);
+        StoreLanes(&m.m[4 * r], Lanes(LaneBits(a[0] * n0 + a[1] * n1 + a[2] * n2) & keep));
     }
-    const Lanes a = detail::Row(m, 3);
-    detail::SetRow(m, 3, Lanes((LaneBits(a[0] * n0 + a[1] * n1 + a[2] * n2 + n3) & keep) | one));
+    const Lanes a = LoadLanes(&m.m[12]);
+    StoreLanes(&m.m[12], Lanes((LaneBits(a[0] * n0 + a[1] * n1 + a[2] * n2 + n3) & keep) | one));
 }
 
 } // namespace math
