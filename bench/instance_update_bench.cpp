@@ -27,19 +27,30 @@
 //   taskset -c N instance_update_bench
 // Processor time in microseconds, bare / ours (median of 3 repetitions, a
 // loaded 8-processor machine, taskset -c 5):
-//   objects                       10              100              1000
-//   no blend, swinging bare  414/376 1.10×   4,393/4,237 1.04×  40,303/39,660 1.02×
-//   no blend, motion bare     25/376 0.068×    251/4,237 0.059×  2,484/39,660 0.063×
-//   blend                     57/96  0.60×     575/1,088 0.53×   5,806/15,320 0.38×
-// Before this round (same machine, one run): ours 426, 4,149, 42,062 without
-// blending and 110, 1,214, 23,830 with it. What changed: affine products in
-// four-float lanes, inline, so a chain keeps its matrix in registers; the
-// keys of a frame asked for before they are read; no second world update
-// after a dynamics step. Without blending nearly all the time is the joint
-// turns' trigonometry, which the swinging bare loop shares. At 1000 objects
-// blending waits on memory: every object holds its own motions (about 35 KB
-// of track lists and keys read per frame), where the bare loop's shared keys
-// stay cached; per object it costs 15 us against 9.6 us at 10 objects.
+//   objects                      10              100              1000
+//   no blend, swinging bare  301/336 0.90×   2,976/3,350 0.89×  29,348/34,285 0.86×
+//   no blend, motion bare     16/336 0.047×    152/3,350 0.045×  1,590/34,285 0.046×
+//   blend                     50/83  0.61×     517/952   0.54×   5,141/13,591 0.38×
+// Before this round (one run, same machine): ours 426, 4,149, 42,062 without
+// blending and 110, 1,214, 23,830 with it; bare 26, 274, 2,722 for the motion
+// alone and 57, 544, 5,927 blended. The bare loops got faster too: they use
+// the maths library's 4 x 4 product and angle conversions, which changed with
+// ours. What changed: matrix, affine and quaternion products on four-float
+// lanes (the same bits), the affine one inline so that a blend's chain keeps
+// its matrix in registers; one sincosf per rotation matrix; the keys of a
+// frame asked for before they are read; no second world update after a
+// dynamics step.
+// Where the time goes: without blending, the joint turns' angle conversions
+// (asin, atan2, sincos, two 4 x 4 products and a matrix-to-quaternion each)
+// and the world products down to the moved bone, which the swinging bare loop
+// does alike; its 4 x 4 worlds need no dual quaternion to matrix step. With
+// blending, 192 slerps per object on both sides; ours adds about 380 affine
+// products (each bone's chain multiplied from the bone up to the root, the
+// order that fixes its bits, against one product per bone). At 1000 objects
+// blending waits on memory: every object holds its own motions, and a frame
+// reads about 35 KB of its track lists, keys and matrices, where the bare
+// loop's keys are shared and stay cached; per object it costs 13.6 us
+// against 8.3 us at 10 objects.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -252,6 +263,20 @@ void Sample(const BareKeys& keys, float frame, int bone, math::Quaternion& q, ma
          keys.t[i].z + (keys.t[j].z - keys.t[i].z) * s};
 }
 
+// The bone's world matrix: its local (rotation, then the translation in the
+// fourth row) times its parent's world.
+void PlaceBone(math::Matrix4* world, int bone, const math::Quaternion& q, const math::Vector3& t)
+{
+    math::Matrix4 local;
+    math::QuaternionToMatrix4(local, q);
+    local(3, 0) = t.x, local(3, 1) = t.y, local(3, 2) = t.z;
+    const int parent = ParentOf(bone);
+    if (parent < 0)
+        world[bone] = local;
+    else
+        math::MultiplyMatrix(world[parent], local, world[bone]);
+}
+
 void BM_BareLoop(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -281,14 +306,7 @@ void BM_BareLoop(benchmark::State& state)
                     q = math::QuaternionSlerp(q, q2, 0.5f);
                     t = {(t.x + t2.x) * 0.5f, (t.y + t2.y) * 0.5f, (t.z + t2.z) * 0.5f};
                 }
-                math::Matrix4 local;
-                math::QuaternionToMatrix4(local, q);
-                local(3, 0) = t.x, local(3, 1) = t.y, local(3, 2) = t.z;
-                const int parent = ParentOf(bone);
-                if (parent < 0)
-                    world[bone] = local;
-                else
-                    math::MultiplyMatrix(world[parent], local, world[bone]);
+                PlaceBone(world, bone, q, t);
             }
         }
         benchmark::DoNotOptimize(matrices.data());
@@ -328,15 +346,7 @@ float Distance(const math::Vector3& a, const math::Vector3& b)
 
 void WorldOf(BareSwing& s, math::Matrix4* world, int base, int bone)
 {
-    math::Matrix4 local;
-    math::QuaternionToMatrix4(local, s.q[std::size_t(base + bone)]);
-    const math::Vector3& t = s.t[std::size_t(base + bone)];
-    local(3, 0) = t.x, local(3, 1) = t.y, local(3, 2) = t.z;
-    const int parent = ParentOf(bone);
-    if (parent < 0)
-        world[bone] = local;
-    else
-        math::MultiplyMatrix(world[parent], local, world[bone]);
+    PlaceBone(world, bone, s.q[std::size_t(base + bone)], s.t[std::size_t(base + bone)]);
 }
 
 // A direction into the frame of a world matrix's rotation (its transpose), normalised.
