@@ -28,9 +28,10 @@
 // Processor time in microseconds, bare / ours (median of 3 repetitions, a
 // loaded 8-processor machine, taskset -c 5):
 //   objects                      10              100              1000
-//   no blend, swinging bare  301/336 0.90×   2,976/3,350 0.89×  29,348/34,285 0.86×
-//   no blend, motion bare     16/336 0.047×    152/3,350 0.045×  1,590/34,285 0.046×
-//   blend                     50/83  0.61×     517/952   0.54×   5,141/13,591 0.38×
+//   no blend, swinging bare  344/335 1.03×   3,839/3,709 1.04×  37,457/38,965 0.96×
+//   no blend, motion bare     19/335 0.057×    187/3,709 0.050×  1,837/38,965 0.047×
+//   blend                     60/85  0.71×     603/928   0.65×   5,957/12,979 0.46×
+// (two more runs of 5 repetitions at 1000 blended objects: 0.49×, 0.50×).
 // Before this round (one run, same machine): ours 426, 4,149, 42,062 without
 // blending and 110, 1,214, 23,830 with it; bare 26, 274, 2,722 for the motion
 // alone and 57, 544, 5,927 blended. The bare loops got faster too: they use
@@ -49,8 +50,10 @@
 // order that fixes its bits, against one product per bone). At 1000 objects
 // blending waits on memory: every object holds its own motions, and a frame
 // reads about 35 KB of its track lists, keys and matrices, where the bare
-// loop's keys are shared and stay cached; per object it costs 13.6 us
-// against 8.3 us at 10 objects.
+// loop's keys are shared and stay cached; per object it costs 12.5 us
+// against 8.5 us at 10 objects. Asking for each key's first and last bytes
+// (two keys side by side span up to three lines) took that row from 15.3 ms
+// to 10.5 ms; asking for the next object's track lists as well made it slower.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

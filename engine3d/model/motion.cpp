@@ -50,9 +50,13 @@ CSQT KeyOf(const CMotionBoneTrack& track, std::int32_t k)
 // loads overlap instead of waiting one by one.
 void PrefetchKeys(const CMotionBoneTrack& track, std::int32_t from, std::int32_t to)
 {
+    // A key's first and last bytes: two keys side by side can span three lines.
     for (const std::int32_t k : {from, to})
-        if (k >= 0 && static_cast<std::size_t>(k) < track.keys.size())
-            __builtin_prefetch(&track.keys[static_cast<std::size_t>(k)]);
+        if (k >= 0 && static_cast<std::size_t>(k) < track.keys.size()) {
+            const char* key = reinterpret_cast<const char*>(&track.keys[static_cast<std::size_t>(k)]);
+            __builtin_prefetch(key);
+            __builtin_prefetch(key + sizeof(CSQT) - 1);
+        }
 }
 
 // Keys `from` and `to` blended by fraction; past the last frame both are the
