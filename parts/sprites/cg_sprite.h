@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/memory/block_pool.h"
 #include "parts/sprites/ll_sprite.h"
 #include "parts/sprites/sprite.h"
 
@@ -14,6 +15,7 @@ class CCGSprite final : public CSprite {
 public:
     // Without services only the sprite engine is reached: no flips or thumbnails.
     explicit CCGSprite(const PartsServices* services = nullptr);
+    TOBIN_POOLED_ALLOCATION(CCGSprite)
 
     int GetType() const override { return kCGSprite; }
     void Update(const CSpritePlacement& p) override;
