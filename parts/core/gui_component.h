@@ -6,7 +6,6 @@
 #include "base/component/ref_ptr.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "base/memory/block_pool.h"
 #include "parts/core/events.h"
 #include "parts/core/gui_model.h"
 
@@ -43,8 +42,6 @@ class CGUIComponent final : public CEventObserverBase {
 public:
     CGUIComponent(CGUIComponent* owner, int number, CGUIComponentList* list, IMakeGUIComponent* viewMaker);
     ~CGUIComponent() override;
-    // A screen makes and drops its parts by the thousand.
-    TOBIN_POOLED_ALLOCATION(CGUIComponent)
 
     int AddRef() { return ++references_; }
     int Release();

@@ -2,7 +2,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/memory/block_pool.h"
 #include "parts/sprites/ll_sprite.h"
 #include "parts/sprites/sprite.h"
 
@@ -15,7 +14,6 @@ class CCGSprite final : public CSprite {
 public:
     // Without services only the sprite engine is reached: no flips or thumbnails.
     explicit CCGSprite(const PartsServices* services = nullptr);
-    TOBIN_POOLED_ALLOCATION(CCGSprite)
 
     int GetType() const override { return kCGSprite; }
     void Update(const CSpritePlacement& p) override;

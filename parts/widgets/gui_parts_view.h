@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "base/memory/block_pool.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/char_sprite_property.h"
 #include "parts/sprites/ll_parts.h"
@@ -16,7 +15,6 @@ class CGUIPartsView final : public CGUIView {
 public:
     CGUIPartsView(CGUIComponent* component, const PartsServices* services);
     ~CGUIPartsView() override;
-    TOBIN_POOLED_ALLOCATION(CGUIPartsView)
 
     int GetType() const override { return kPartsView; }
     void Update(int elapsed, bool fast, bool messageWindow) override;
