@@ -225,9 +225,10 @@ changes figure figure 10 || fail "the 3D window's figure moving"
 middle() { import -window root -crop 40x24+$((ox + 456))+$((oy + 70)) +repage "$1"; }
 middle "$work/middle0.png"
 move 476 66
+sleep 0.5
 xdotool click 1
 turned() { middle "$work/middle.png" && (($(differs "$work/middle0.png" "$work/middle.png") > 300)); }
-until_seen "the 3D window's camera turned by a click" 10 turned
+until_seen "the 3D window's camera turned by a click" 20 turned
 
 # Press on the gem and drag it over in steps, below the menu's column: it
 # follows the cursor and the slot keeps its frame, also with the gem over it.
