@@ -11,6 +11,12 @@
 // (before the radix draw-order sort and the sprite list's index check, best
 // of 5 on a busier machine: 0.73 / 0.25, 3.28 / 1.06, 17.3 / 5.2).
 // Where the rest goes: docs/notes/parts-engine.md, "Building a screen".
+// A frame built and drawn, direct / parts, processor 7 on a busy machine,
+// median of 3 (ms): 500 CG parts 127 / 113 (1.13 times), 2,000 291 / 278
+// (1.05 times); setting alone 0.025 / 0.32 and 0.048 / 0.64 (the software
+// rasteriser's drawing is nearly all of a drawn frame). Before the direct
+// side's turned sprites had their projection size and texel corners, they
+// collapsed to nothing and the direct frame drew half its pictures.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -224,16 +230,22 @@ struct DirectScreen {
     std::vector<std::unique_ptr<common::CStringWrapper>> names;
 };
 
-// Turns a sprite by an angle about its top-left corner, as a quad.
+// Turns a sprite by an angle about its top-left corner, as a quad. A
+// transformed sprite's corners are in the units of its projection, a screen
+// of projectionWidth x projectionHeight (2 across, y up), and its corner
+// texels in the picture's pixels.
 void Rotate(chipmunk::CSprite& s, float x, float y, float degrees)
 {
     const float r = degrees * 3.14159265f / 180.0f, c = std::cos(r), n = std::sin(r);
     const float w = float(s.GetWidth()), h = float(s.GetHeight());
     const float px[4] = {0, w, 0, w}, py[4] = {0, 0, h, h};
     for (int k = 0; k < 4; ++k) {
-        s.corners[k] = {x + px[k] * c - py[k] * n, y + px[k] * n + py[k] * c, 0, 1};
-        s.cornerTexels[k] = {px[k] / w, py[k] / h};
+        const float sx = x + px[k] * c - py[k] * n, sy = y + px[k] * n + py[k] * c;
+        s.corners[k] = {2.0f * sx / kScreenW, -2.0f * sy / kScreenH, 0.5f, 1};
+        s.cornerTexels[k] = {px[k], py[k]};
     }
+    s.projectionWidth = kScreenW;
+    s.projectionHeight = kScreenH;
     s.transformed = 1;
 }
 
