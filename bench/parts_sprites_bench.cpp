@@ -16,7 +16,7 @@
 // (1.05 times); setting alone 0.025 / 0.32 and 0.048 / 0.64 (the software
 // rasteriser's drawing is nearly all of a drawn frame). Before the direct
 // side's turned sprites had their projection size and texel corners, they
-// collapsed to nothing and the direct frame drew half its pictures.
+// collapsed to nothing and the direct frame left out half its CGs.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
