@@ -97,11 +97,25 @@ void ComposeKey(CFlatKeyDataGraphicMatrix& m, const CFlatKeyDataGraphic& k, CFla
     m.ComposeFlatMatrix(k, pivotPlane, m.matrix, turn);
 }
 
-// Words drawn off `out` may not alias the generator: it keeps its position in a register.
-void DrawWords(math::CMRand& rng, std::uint32_t* __restrict out, int count)
+// Marks each of `run` tries (six centred words each) that may lie within
+// the cone of cosine `sure` about `axis`; the others surely do not. Within
+// 1e-5 of the exact vector's direction (each word within 128 of its float, a
+// difference within 512 of a length over 1e8) and without divisions or
+// branches, so that the tries go through in vectors; a vector too short to
+// tell its direction is marked for the exact test.
+void MaybeInCone(const float* __restrict f, int run, const math::Vector3& axis, float sure,
+                 unsigned char* __restrict maybe)
 {
-    for (int i = 0; i < count; ++i)
-        out[i] = rng.NextUInt();
+    // 1e-3 of the unit vector's length squared, in words squared.
+    constexpr float kShort = 1e-3f * 4294967296.0f * 4294967296.0f;
+    const float dx = axis.x, dy = axis.y, dz = axis.z, sure2 = sure * sure;
+    for (int i = 0; i < run; ++i) {
+        const float* g = f + 6 * i;
+        const float ax = g[0] - g[1], ay = g[2] - g[3], az = g[4] - g[5];
+        const float length2 = ax * ax + ay * ay + az * az;
+        const float along = dx * ax + dy * ay + dz * az;
+        maybe[i] = !((length2 > kShort) & ((along <= 0) | (along * along < sure2 * length2)));
+    }
 }
 
 // The words of one birth frame's generator, drawn ahead in blocks and taken
@@ -137,7 +151,7 @@ private:
         const int end = std::min(kSize, kept + std::max(n - kept, kBlock));
         std::copy(words_ + pos_, words_ + end_, words_);
         std::copy(centred_ + pos_, centred_ + end_, centred_);
-        DrawWords(rng_, words_ + kept, end - kept);
+        rng_.NextUInts(words_ + kept, end - kept);
         for (int i = kept; i < end; ++i)
             centred_[i] = float(std::int32_t(words_[i] ^ 0x80000000u));
         pos_ = 0;
@@ -591,38 +605,27 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
                 const float sure = c - 1e-4f;
                 // A run of tries is looked at in place; the words of the tries
                 // looked at are then taken, up to the one that hit.
-                constexpr int kRun = 64;
-                // 1e-3 of the unit vector's length squared, in words squared.
-                constexpr float kShort = 1e-3f * 4294967296.0f * 4294967296.0f;
-                const float sure2 = sure * sure;
+                constexpr int kRun = 32;
+                const math::Vector3 axis = dir;
                 bool hit = false;
                 for (int tries = 0; tries < 1000 && !hit;) {
                     const int run = std::min(kRun, 1000 - tries);
                     const std::uint32_t* w = words.Ahead(6 * run);
-                    const float* f = words.CentredAhead();
+                    unsigned char maybe[kRun];
+                    if (sure > 0)
+                        MaybeInCone(words.CentredAhead(), run, axis, sure, maybe);
+                    else
+                        std::fill_n(maybe, run, 1);
                     int i = 0;
                     for (; i < run; ++i) {
-                        if (sure > 0) {
-                            // Within 1e-5 of the exact vector's direction (each
-                            // word within 128 of its float, a difference within
-                            // 512 of a length over 1e8) and without divisions; a
-                            // vector too short to tell its direction takes the
-                            // exact test.
-                            const float* g = f + 6 * i;
-                            const float ax = g[0] - g[1], ay = g[2] - g[3], az = g[4] - g[5];
-                            const float length2 = ax * ax + ay * ay + az * az;
-                            const float along = dir.x * ax + dir.y * ay + dir.z * az;
-                            // One branch, taken nearly always: which of the
-                            // tests fails is no pattern to predict.
-                            if ((length2 > kShort) & ((along <= 0) | (along * along < sure2 * length2)))
-                                continue;
-                        }
+                        if (!maybe[i])
+                            continue;
                         const std::uint32_t* v = w + 6 * i;
                         const float q1 = ToFloat(v[0]), q2 = ToFloat(v[1]);
                         const float q3 = ToFloat(v[2]), q4 = ToFloat(v[3]);
                         const float q5 = ToFloat(v[4]), q6 = ToFloat(v[5]);
                         const math::Vector3 q = Normalized({q1 - q2, q3 - q4, q5 - q6});
-                        if (dir.x * q.x + dir.y * q.y + dir.z * q.z >= c) {
+                        if (axis.x * q.x + axis.y * q.y + axis.z * q.z >= c) {
                             dir = q;
                             hit = true;
                             ++i;

@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
@@ -30,6 +32,21 @@ public:
             index_ = 0;
         }
         return table_[std::size_t(index_)];
+    }
+    // The next `count` words as NextUInt gives them, copied a table's run at a time.
+    void NextUInts(std::uint32_t* out, int count)
+    {
+        while (count > 0) {
+            if (index_ + 1 >= kTableSize) {
+                Regenerate();
+                index_ = -1;
+            }
+            const int n = std::min(count, kTableSize - 1 - index_);
+            std::memcpy(out, table_.data() + index_ + 1, std::size_t(n) * sizeof(std::uint32_t));
+            index_ += n;
+            out += n;
+            count -= n;
+        }
     }
     // A word over 4294967295: 0 to 1 inclusive.
     static double ToDouble(std::uint32_t word) { return word / 4294967295.0; }
