@@ -426,6 +426,8 @@ struct CFlatEmitterView::FrameSettings {
     Picture picture;
     bool shown;
     int alphaClipper;
+    // Every particle of the frame has the same pivot.
+    float pivotPlane[2] = {0, 0};
 };
 
 void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int alphaClipper, bool hasMatrix)
@@ -454,7 +456,13 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
     if (spawnFrames == 0)
         return;
     const std::int64_t lastSpawn = s0 + f - life;
-    const FrameSettings frame{a, layer, layer->GetKey(a), ParticlePicture(), shown, alphaClipper};
+    FrameSettings frame{a, layer, layer->GetKey(a), ParticlePicture(), shown, alphaClipper};
+    if (context_.projection) {
+        const math::Matrix4 pivot = MakeProjectedSpriteMatrix(context_.projection, -float(TruncInt(frame.picture.originX)),
+                                                              -float(TruncInt(frame.picture.originY)), 1, 1, 0, 0, 0);
+        frame.pivotPlane[0] = pivot(3, 0);
+        frame.pivotPlane[1] = pivot(3, 1);
+    }
     const std::int64_t firstBirth = std::max<std::int64_t>(s0, std::int64_t(a) - life + 1);
     const std::int64_t lastBirth = std::min<std::int64_t>(a, lastSpawn);
 
@@ -718,15 +726,6 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
     else if (e.inheritPosition == 2)
         k = {birth.keyX, birth.keyY, 0};
 
-    // Every particle of the frame has the same pivot.
-    float pivotPlane[2] = {0, 0};
-    if (context_.projection) {
-        const math::Matrix4 pivot = MakeProjectedSpriteMatrix(context_.projection, -float(TruncInt(frame.picture.originX)),
-                                                              -float(TruncInt(frame.picture.originY)), 1, 1, 0, 0, 0);
-        pivotPlane[0] = pivot(3, 0);
-        pivotPlane[1] = pivot(3, 1);
-    }
-
     // Colours, alpha, blend and pivot are the same for every particle of a birth.
     particle.pivotX = TruncInt(frame.picture.originX);
     particle.pivotY = TruncInt(frame.picture.originY);
@@ -740,6 +739,9 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
     bool full = false;
     const float t = float(age) * e.lifeFramesReciprocal;
     const float lifeRecip = e.lifeFramesReciprocal;
+    // What the particles' sprites show besides their corners: the same for all of a birth.
+    CFlatSpriteView::SingleLook look;
+    constexpr std::size_t kAhead = 4;
     for (Particle& p : birth.particles) {
         if (poolIndex >= std::size_t(kMaxParticles))
             return;
@@ -799,16 +801,23 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
             pool_.push_back(std::move(view));
         }
         if (m.CanComposeFlat(particle)) {
-            m.ComposeFlatMatrix(particle, pivotPlane, base.matrix, &turn_);
+            m.ComposeFlatMatrix(particle, frame.pivotPlane, base.matrix, &turn_);
         } else {
             m = base;
             m.Compose(particle);
             full = true;
         }
         chipmunk::CSprite* sprite = poolSprites_[poolIndex];
-        if (sprite && context_.projection)
-            CFlatSpriteView::DrawSingle(*sprite, *context_.projection, frame.shown, frame.alphaClipper, m, quad_);
-        else
+        // The sprites drawn next are fetched while this one is placed.
+        if (poolIndex + kAhead < poolSprites_.size())
+            if (const chipmunk::CSprite* next = poolSprites_[poolIndex + kAhead])
+                for (std::size_t line = 0; line < sizeof(chipmunk::CSprite); line += 64)
+                    __builtin_prefetch(reinterpret_cast<const char*>(next) + line, 1);
+        if (sprite && context_.projection) {
+            if (look.width < 0)
+                look.Prepare(sprite->GetWidth(), sprite->GetHeight(), frame.shown, frame.alphaClipper, m);
+            CFlatSpriteView::DrawSingle(*sprite, *context_.projection, look, m, quad_);
+        } else
             pool_[poolIndex]->SetFrame(age, frame.shown, frame.alphaClipper, m, &quad_);
         if (full) {
             m = shared;
