@@ -80,17 +80,20 @@ void CQuadraticBezierWalk::Reset(const CBezierPoint& start, const CBezierPoint& 
     start_ = start;
     control_ = control;
     end_ = end;
+    // The segments' lengths side by side; their sum in table order.
+    float d[kTableSize - 1];
+    for (int k = 0; k + 1 < kTableSize; ++k)
+        d[k] = PlaneDistance(Point(k), Point(k + 1));
+    reached_.resize(kTableSize);
     float length = 0;
-    CBezierPoint p = Point(0);
+    reached_[0] = 0;
     for (int k = 0; k + 1 < kTableSize; ++k) {
-        const CBezierPoint q = Point(k + 1);
-        length += PlaneDistance(p, q);
-        p = q;
+        length += d[k];
+        reached_[std::size_t(k + 1)] = length;
     }
     unit_ = length * 0.0009765625f;
     measured_ = true;
     segment_ = 0;
-    reached_ = 0;
     lastTarget_ = 0;
 }
 
@@ -99,30 +102,27 @@ CBezierPoint CQuadraticBezierWalk::Sample(int index)
     if (index > kTableSize)
         return {};
     const float target = float(index) * unit_;
-    // A shorter target (or one that is no number) walks from the start again.
-    if (!(target >= lastTarget_)) {
+    // A shorter target (or one that is no number) looks from the start again.
+    if (!(target >= lastTarget_))
         segment_ = 0;
-        reached_ = 0;
-    }
     lastTarget_ = target;
-    // Each point is made once: a segment's end is the next one's start.
-    CBezierPoint q = Point(segment_);
-    for (int k = segment_; k + 1 < kTableSize; ++k) {
-        const CBezierPoint p = q;
-        q = Point(k + 1);
-        const float d = PlaneDistance(p, q);
-        const float reached = reached_ + d;
-        if (reached == target || reached > target) {
-            segment_ = k;
-            if (reached == target || k == kTableSize - 2 || (p.x == 0 && p.y == 0 && p.z == 0))
-                return q;
-            const float f = (target - (reached - d)) / d;
-            return {p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f};
-        }
-        reached_ = reached;
+    // The first segment whose end reaches the target; the sums only grow
+    // (or turn to no number, when the target is no number either).
+    int k = segment_;
+    while (k + 1 < kTableSize && !(reached_[std::size_t(k + 1)] >= target))
+        ++k;
+    if (k + 1 >= kTableSize) {
+        segment_ = kTableSize - 1;
+        return Point(kTableSize - 1);
     }
-    segment_ = kTableSize - 1;
-    return Point(kTableSize - 1);
+    segment_ = k;
+    const CBezierPoint p = Point(k), q = Point(k + 1);
+    const float reached = reached_[std::size_t(k + 1)];
+    if (reached == target || k == kTableSize - 2 || (p.x == 0 && p.y == 0 && p.z == 0))
+        return q;
+    const float d = PlaneDistance(p, q);
+    const float f = (target - (reached - d)) / d;
+    return {p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f};
 }
 
 } // namespace partsengine
