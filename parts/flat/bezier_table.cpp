@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace partsengine {
 
 namespace {
@@ -20,6 +24,19 @@ CBezierPoint CurvePoint(const CBezierPoint& start, const CBezierPoint& control, 
     const float a = (1 - t) * (1 - t), b = t * 2 * (1 - t), c = t * t;
     return {a * start.x + b * control.x + c * end.x, a * start.y + b * control.y + c * end.y,
             a * start.z + b * control.z + c * end.z};
+}
+
+// Each value's square root in place, four at a time where the processor can
+// (the same correctly rounded roots as std::sqrt); count is a multiple of 4.
+void SquareRoots(float* v, int count)
+{
+#if defined(__SSE2__)
+    for (int i = 0; i < count; i += 4)
+        _mm_storeu_ps(v + i, _mm_sqrt_ps(_mm_loadu_ps(v + i)));
+#else
+    for (int i = 0; i < count; ++i)
+        v[i] = std::sqrt(v[i]);
+#endif
 }
 
 bool Same(const CBezierPoint& a, const CBezierPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
@@ -80,10 +97,16 @@ void CQuadraticBezierWalk::Reset(const CBezierPoint& start, const CBezierPoint& 
     start_ = start;
     control_ = control;
     end_ = end;
-    // The segments' lengths side by side; their sum in table order.
-    float d[kTableSize - 1];
-    for (int k = 0; k + 1 < kTableSize; ++k)
-        d[k] = PlaneDistance(Point(k), Point(k + 1));
+    // The segments' lengths side by side, as PlaneDistance gives them; their
+    // sum in table order.
+    float d[kTableSize];
+    for (int k = 0; k + 1 < kTableSize; ++k) {
+        const CBezierPoint p = Point(k), q = Point(k + 1);
+        const float dx = q.x - p.x, dy = q.y - p.y;
+        d[k] = dx * dx + dy * dy;
+    }
+    d[kTableSize - 1] = 0;
+    SquareRoots(d, kTableSize);
     reached_.resize(kTableSize);
     float length = 0;
     reached_[0] = 0;
