@@ -154,7 +154,7 @@ void FlatFrame(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * (kGraphicLayers + particles));
 }
-BENCHMARK(FlatFrame)->ArgsProduct({{1000, 2000, 4000}, {0, 1}})->ArgNames({"particles", "curved"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(FlatFrame)->ArgsProduct({{200, 2000, 20000}, {0, 1}})->ArgNames({"particles", "curved"})->Unit(benchmark::kMicrosecond);
 
 // The same count of engine sprites, each placed by a matrix of its own made
 // beforehand, shifted a little every frame.
@@ -200,6 +200,6 @@ void DirectFrame(benchmark::State& state)
     state.counters["engine sprites"] = double(count);
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(DirectFrame)->ArgsProduct({{1000, 2000, 4000}, {0, 1}})->ArgNames({"particles", "curved"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(DirectFrame)->ArgsProduct({{200, 2000, 20000}, {0, 1}})->ArgNames({"particles", "curved"})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -81,22 +81,6 @@ float TravelDistance(const CFlatEmitterData& e, float speedFactor, float tau, fl
 
 float ToFloat(std::uint32_t word) { return float(math::CMRand::ToDouble(word)); }
 
-// Compose, without the 4x4 products where a key of finite values has no
-// flips or turns about x and y.
-void ComposeKey(CFlatKeyDataGraphicMatrix& m, const CFlatKeyDataGraphic& k, CFlatKeyDataGraphicMatrix::Turn* turn)
-{
-    if (!m.CanComposeFlat(k) || !std::isfinite(k.posX) || !std::isfinite(k.posY) || !std::isfinite(k.scaleX) ||
-        !std::isfinite(k.scaleY) || !std::isfinite(k.rotZ)) {
-        m.Compose(k);
-        return;
-    }
-    float pivotPlane[2] = {0, 0};
-    if (k.pivotX != 0 || k.pivotY != 0)
-        sprite_plane::BackMap(*m.projection, -float(k.pivotX), -float(k.pivotY), pivotPlane);
-    m.ComposeAttributes(k);
-    m.ComposeFlatMatrix(k, pivotPlane, m.matrix, turn);
-}
-
 // Marks each of `run` tries (six centred words each) that may lie within
 // the cone of cosine `sure` about `axis`; the others surely do not. Within
 // 1e-5 of the exact vector's direction (each word within 128 of its float, a
@@ -513,14 +497,14 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
         emitDir = {next->posX - key->posX, next->posY - key->posY, 0};
     emitDir = Normalized(emitDir);
 
+    const int n = SpawnCount(birth - s0, spawnFrames, e.particleCount);
+    if (n <= 0)
+        return nullptr;
+
     math::CMRand rng;
     rng.Seed(std::int32_t(std::uint32_t(e.randomSeed) * std::uint32_t(birth - s0 + 1)));
     CWordsAhead words(rng);
     auto u = [&] { return ToFloat(words.Next()); };
-
-    const int n = SpawnCount(birth - s0, spawnFrames, e.particleCount);
-    if (n <= 0)
-        return nullptr;
 
     Birth made{birthFrame, key->posX, key->posY, {}};
     // A frame never draws more of one birth than the pool holds.
@@ -712,13 +696,13 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
         particle.pivotX = particle.pivotY = 0;
         particle.blend = 0;
         particle.alpha = 255;
-        ComposeKey(base, particle, &chainTurn_);
+        base.ComposeQuick(particle, &chainTurn_);
     }
     const std::int64_t h = std::int64_t(history_.size());
     const std::int64_t j = std::max<std::int64_t>(h - 1 - age, 0);
     if (j < h)
         for (auto it = history_[std::size_t(j)].rbegin(); it != history_[std::size_t(j)].rend(); ++it)
-            ComposeKey(base, *it->Get(), &chainTurn_);
+            base.ComposeQuick(*it->Get(), &chainTurn_);
 
     math::Vector3 k{0, 0, 0};
     if (e.inheritPosition == 1 && frame.current)

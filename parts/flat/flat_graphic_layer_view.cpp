@@ -106,7 +106,7 @@ void CFlatLayerGraphicView::Update(int frame, bool shown, int alphaClipper, bool
     if (spriteView_ && picture_) {
         if (matrix) {
             CFlatKeyDataGraphicMatrix m = *matrix;
-            m.Compose(*key);
+            m.ComposeQuick(*key);
             spriteView_->SetFrame(owner ? frame - layer_->firstFrame : frame, shown, alphaClipper, m);
         }
         return;
