@@ -760,6 +760,67 @@ TEST_F(FlatEmitterTest, TwoHundredFramesDrawTheKeptCorners)
     EXPECT_EQ(hash, 11796973671416564441ull);
 }
 
+// The particles a view keeps from frame to frame are those a view made
+// afresh at the same frame draws: played on, replayed, sought back and
+// jumped ahead within and past a life, on a still emitter (the keys it keeps
+// are then the same whichever way it came).
+TEST_F(FlatEmitterTest, KeptParticlesDrawAsOnesMadeAfresh)
+{
+    constexpr int kFrames = 120;
+    const std::string spray = "  pictureName \"dot\"\n  particleCount 900\n  lifeFrames 25\n  scaleStart 1\n"
+                              "  scaleEnd 0.5\n  scaleXStart 1\n  scaleXEnd 1\n  scaleYStart 1\n  scaleYEnd 1\n"
+                              "  emitShape 3\n  shapeSizeA 0.5\n  shapeSizeB 0.2\n  directionMode 1\n  directionX 1\n"
+                              "  spreadAngle 60\n  speed 3\n  speedRandomPercent 20\n  fadeInFrames 2\n"
+                              "  fadeOutFrames 2\n  rotationZStart 0\n  rotationZEnd 180\n  randomSeed 99\n";
+    const std::string still = "  key pos 400 300 repeat " + std::to_string(kFrames) + "\n";
+    Load(std::string(kVersion9) + "\ntimeline\n layer \"s\" \"s\" kind 3\n" + still + " layer \"c\" \"c\" kind 3\n" +
+         still + "end\nlibrary\n picture \"dot\" png 4 4\n emitter \"s\"\n" + spray +
+         "  gravityOn 1\n end\n emitter \"c\"\n" + spray +
+         "  pathMode 1\n  targetX 2\n  targetY 1\n  acceleration 1\n end\nend");
+    // One step on, or to a frame sought (which the next step shows).
+    const auto show = [](CFlatView& view, int t, bool seek) {
+        if (seek || t != view.GetRootView()->GetCurrentFrame() + 1)
+            view.GetRootView()->Seek(t);
+        view.frameRequest = true;
+        view.requestedFrames = 1;
+        view.Update();
+    };
+    // Every particle sprite shown, its corners and alpha as bits.
+    const auto drawn = [&](CFlatView& view) {
+        std::vector<std::uint32_t> bits;
+        std::vector<int> numbers;
+        view.GetRootView()->CollectSpriteNumbers(numbers);
+        for (int n : numbers)
+            if (const chipmunk::CSprite* sp = fixture_.Engine().GetModel().GetCurrentScene().sprites.Find(n);
+                sp && sp->show) {
+                const auto* c = reinterpret_cast<const std::uint32_t*>(sp->corners);
+                bits.insert(bits.end(), c, c + sizeof sp->corners / sizeof(std::uint32_t));
+                bits.push_back(std::uint32_t(sp->alpha));
+            }
+        return bits;
+    };
+    view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
+    view_->SetData(data_.Get());
+    std::vector<int> path;
+    for (int t = 0; t < 60; ++t)
+        path.push_back(t);
+    for (int t : {59, 59, 40, 41, 42, 10, 11, 30, 31, 95, 96, 97, 70, 119, 0, 1, 2})
+        path.push_back(t);
+    std::size_t checked = 0;
+    for (int t : path) {
+        show(*view_.Get(), t, false);
+        ASSERT_EQ(view_->GetRootView()->GetCurrentFrame(), t);
+        const std::vector<std::uint32_t> kept = drawn(*view_.Get());
+        auto fresh = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
+        fresh->SetData(data_.Get());
+        show(*fresh.Get(), t, true);
+        ASSERT_EQ(fresh->GetRootView()->GetCurrentFrame(), t);
+        EXPECT_EQ(drawn(*fresh.Get()), kept) << "frame " << t;
+        checked += kept.size();
+    }
+    EXPECT_GT(checked, 100000u);
+}
+
 TEST_F(FlatStepTest, SoundKeysPlayTheLibrarySoundOrItsReplacement)
 {
     partstest::FakePartsSoundChannels channels;
