@@ -318,8 +318,9 @@ bool CFlatEmitterView::RecordKeys()
     if (e.keyFollowMode == 1)
         history_.clear();
     else if (!history_.empty() && std::int64_t(history_.size()) >= e.lifeFrames)
-        history_.erase(history_.begin());
-    std::vector<CFlatKeyDataGraphic*> keys;
+        history_.pop_front();
+    std::vector<CFlatKeyDataGraphic*>& keys = chainKeys_;
+    keys.clear();
     IFlatGraphicLayer* layer = followed_;
     for (int depth = 0; layer && depth < kMaxChain; ++depth, layer = layer->GetParent()) {
         CFlatKeyDataGraphic* key = layer->GetKey(layer->GetCurrentFrame());
