@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "base/interfaces/surface.h"
 #include "base/math/vector_math.h"
@@ -604,15 +606,26 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
                 for (int tries = 0; tries < 1000 && !hit;) {
                     const int run = std::min(kRun, 1000 - tries);
                     const std::uint32_t* w = words.Ahead(6 * run);
-                    unsigned char maybe[kRun];
+                    // Eight flags a word: the tries marked are found a word at a time.
+                    unsigned char maybe[kRun + 8] = {};
                     if (sure > 0)
                         MaybeInCone(words.CentredAhead(), run, axis, sure, maybe);
                     else
                         std::fill_n(maybe, run, 1);
                     int i = 0;
                     for (; i < run; ++i) {
-                        if (!maybe[i])
-                            continue;
+                        if (!maybe[i]) {
+                            std::uint64_t eight;
+                            std::memcpy(&eight, maybe + i, sizeof eight);
+                            if (eight == 0) {
+                                i += 7;
+                                continue;
+                            }
+                            i += (std::endian::native == std::endian::little ? std::countr_zero(eight)
+                                                                              : std::countl_zero(eight)) / 8;
+                            if (i >= run)
+                                break;
+                        }
                         const std::uint32_t* v = w + 6 * i;
                         const float q1 = ToFloat(v[0]), q2 = ToFloat(v[1]);
                         const float q3 = ToFloat(v[2]), q4 = ToFloat(v[3]);
@@ -625,6 +638,8 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
                             break;
                         }
                     }
+                    // A word of flags past the last try looked at ends the run.
+                    i = std::min(i, run);
                     words.Skip(6 * i);
                     tries += i;
                 }

@@ -55,7 +55,8 @@ public:
 private:
     static constexpr int kTableSize = 521;
     std::int32_t index_ = 0;
-    std::array<std::uint32_t, kTableSize> table_{};
+    // Aligned so that the regeneration's vector loads never straddle cache lines.
+    alignas(64) std::array<std::uint32_t, kTableSize> table_{};
 };
 
 } // namespace math
