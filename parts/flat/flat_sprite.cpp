@@ -37,14 +37,14 @@ int CFlatSprite::GetDrawOrderCount() const
 
 void CFlatSprite::NoteSprites()
 {
-    std::vector<int> numbers;
     // Once a frame: the emitters' pools grow rarely.
-    numbers.reserve(engineSprites_.size() + 1);
+    std::vector<int>& numbers = noted_;
+    numbers.clear();
     CollectSpriteNumbers(numbers);
     numbers.erase(std::remove(numbers.begin(), numbers.end(), -1), numbers.end());
     if (numbers == engineSprites_)
         return;
-    engineSprites_ = std::move(numbers);
+    engineSprites_ = numbers;
     ForgetDrawOrder();
 }
 
