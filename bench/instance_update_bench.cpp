@@ -1,25 +1,62 @@
 // The scene's per-frame object update: CInstanceList::Update over objects
 // with a 64-bone skeleton (8 swinging bones) playing a looped motion, alone
-// or blended with a second one, against a bare loop that does the same
-// slerps and 4 x 4 products on plain arrays. Both run in one binary, side by
-// side per object count, so their times compare directly.
+// or blended with a second one, against bare loops on plain arrays. All run in
+// one binary, side by side per object count, so their times compare directly.
+//
+// The sides:
+// - ours, no blend: the motion sampled (64 slerps), the swinging bones' step
+//   (about 130 joint turns per object and frame, each a quaternion to angles
+//   and back through the maths library and the world transforms from the
+//   turned joint down to the moved bone), the skin matrices.
+// - ours, blend: both motions sampled and blended (3 x 64 slerps), each
+//   bone's matrix the product of the blended locals up its chain in the
+//   order that fixes its bits (about 380 affine products); no dynamics.
+// - BM_BareLoop: the motion alone, or the blend, sampled from keys shared by
+//   every object, one 4 x 4 product per bone with its parent's world; it does
+//   none of the swinging bones' work.
+// - BM_BareLoopSwinging: BM_BareLoop without blending plus the same swinging
+//   step on 4 x 4 world matrices (the same walk, conversions and per-turn
+//   products down to the moved bone). Its gap_to_engine counter (metres a
+//   swinging joint lies apart on the two sides over two seconds of one
+//   object) and turns per object and frame show that both do the same work.
 //
 // The model, its ".bone" settings and the motions come from the project's
 // writers, in an archive the scene loads them from through the library.
 // Headless, one processor:
 //   MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 TOBIN_HEADLESS=1
 //   taskset -c N instance_update_bench
-// Processor time, bare / ours, on a loaded 8-processor machine (taskset -c 6):
-//   objects          10             100            1000
-//   no blend   30/453 0.067×   278/4,901 0.057×  2,813/55,819 0.050×
-//   blend      63/150 0.42×    638/1,746 0.37×   6,797/39,207 0.17×
-// (before subtree-only world updates and affine products: 0.037×, 0.040×,
-// 0.032× and 0.26×, 0.14×, 0.15×). Without blending nearly all of the time is
-// the swinging bones: per frame about 140 joint turns, each a quaternion to
-// angles and back (eight calls of the maths library's trigonometry, two 4 x 4
-// products) and the world transforms of the bones down to the moved one.
+// Processor time in microseconds, bare / ours (median of 3 repetitions, a
+// loaded 8-processor machine, taskset -c 5):
+//   objects                      10              100              1000
+//   no blend, swinging bare  344/335 1.03×   3,839/3,709 1.04×  37,457/38,965 0.96×
+//   no blend, motion bare     19/335 0.057×    187/3,709 0.050×  1,837/38,965 0.047×
+//   blend                     60/85  0.71×     603/928   0.65×   5,957/12,979 0.46×
+// (two more runs of 5 repetitions at 1000 blended objects: 0.49×, 0.50×).
+// Before this round (one run, same machine): ours 426, 4,149, 42,062 without
+// blending and 110, 1,214, 23,830 with it; bare 26, 274, 2,722 for the motion
+// alone and 57, 544, 5,927 blended. The bare loops got faster too: they use
+// the maths library's 4 x 4 product and angle conversions, which changed with
+// ours. What changed: matrix, affine and quaternion products on four-float
+// lanes (the same bits), the affine one inline so that a blend's chain keeps
+// its matrix in registers; one sincosf per rotation matrix; the keys of a
+// frame asked for before they are read; no second world update after a
+// dynamics step.
+// Where the time goes: without blending, the joint turns' angle conversions
+// (asin, atan2, sincos, two 4 x 4 products and a matrix-to-quaternion each)
+// and the world products down to the moved bone, which the swinging bare loop
+// does alike; its 4 x 4 worlds need no dual quaternion to matrix step. With
+// blending, 192 slerps per object on both sides; ours adds about 380 affine
+// products (each bone's chain multiplied from the bone up to the root, the
+// order that fixes its bits, against one product per bone). At 1000 objects
+// blending waits on memory: every object holds its own motions, and a frame
+// reads about 35 KB of its track lists, keys and matrices, where the bare
+// loop's keys are shared and stay cached; per object it costs 12.5 us
+// against 8.5 us at 10 objects. Asking for each key's first and last bytes
+// (two keys side by side span up to three lines) took that row from 15.3 ms
+// to 10.5 ms; asking for the next object's track lists as well made it slower.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -224,9 +261,23 @@ void Sample(const BareKeys& keys, float frame, int bone, math::Quaternion& q, ma
     const int b = int(frame) % kFrames, c = (b + 1) % kFrames;
     const float s = frame - float(int(frame));
     const std::size_t i = std::size_t(b * kBones + bone), j = std::size_t(c * kBones + bone);
-    q = math::QuaternionSlerp(keys.q[i], keys.q[j], s);
+    q = math::QuaternionSlerp(keys.q[j], keys.q[i], s); // key b at s = 0
     t = {keys.t[i].x + (keys.t[j].x - keys.t[i].x) * s, keys.t[i].y + (keys.t[j].y - keys.t[i].y) * s,
          keys.t[i].z + (keys.t[j].z - keys.t[i].z) * s};
+}
+
+// The bone's world matrix: its local (rotation, then the translation in the
+// fourth row) times its parent's world.
+void PlaceBone(math::Matrix4* world, int bone, const math::Quaternion& q, const math::Vector3& t)
+{
+    math::Matrix4 local;
+    math::QuaternionToMatrix4(local, q);
+    local(3, 0) = t.x, local(3, 1) = t.y, local(3, 2) = t.z;
+    const int parent = ParentOf(bone);
+    if (parent < 0)
+        world[bone] = local;
+    else
+        math::MultiplyMatrix(world[parent], local, world[bone]);
 }
 
 void BM_BareLoop(benchmark::State& state)
@@ -258,20 +309,197 @@ void BM_BareLoop(benchmark::State& state)
                     q = math::QuaternionSlerp(q, q2, 0.5f);
                     t = {(t.x + t2.x) * 0.5f, (t.y + t2.y) * 0.5f, (t.z + t2.z) * 0.5f};
                 }
-                math::Matrix4 local;
-                math::QuaternionToMatrix4(local, q);
-                local(3, 0) = t.x, local(3, 1) = t.y, local(3, 2) = t.z;
-                const int parent = ParentOf(bone);
-                if (parent < 0)
-                    world[bone] = local;
-                else
-                    math::MultiplyMatrix(local, world[parent], world[bone]);
+                PlaceBone(world, bone, q, t);
             }
         }
         benchmark::DoNotOptimize(matrices.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * count * kBones);
+}
+
+// The swinging bones' step on plain arrays, as one would write it beside the
+// motion: 4 x 4 world matrices, the same joint walk (five passes from each
+// swinging bone up its swinging ancestors), per turn the same angle
+// conversions of the maths library and the world products from the turned
+// joint down to the moved bone, the subtree below the highest turned joint
+// once the bone is done, then the one pair of spheres and the velocities.
+struct BareSwing {
+    std::vector<math::Quaternion> q; // locals, object-major, kBones each
+    std::vector<math::Vector3> t;
+    std::vector<math::Matrix4> world;
+    std::vector<math::Vector3> velocity, previous;
+    long long turns = 0;
+};
+
+constexpr int kFirstSwinging = kBones - 8;
+constexpr float kGravityY = -9.8f, kDamping = 0.5f, kMass = 1.0f;
+
+bool Swinging(int bone) { return bone >= kFirstSwinging; }
+
+math::Vector3 At(const math::Matrix4& m) { return {m(3, 0), m(3, 1), m(3, 2)}; }
+
+math::Vector3 Minus(const math::Vector3& a, const math::Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+float Distance(const math::Vector3& a, const math::Vector3& b)
+{
+    const math::Vector3 d = Minus(a, b);
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+void WorldOf(BareSwing& s, math::Matrix4* world, int base, int bone)
+{
+    PlaceBone(world, bone, s.q[std::size_t(base + bone)], s.t[std::size_t(base + bone)]);
+}
+
+// A direction into the frame of a world matrix's rotation (its transpose), normalised.
+math::Vector3 Into(const math::Matrix4& m, const math::Vector3& d)
+{
+    math::Vector3 v{d.x * m(0, 0) + d.y * m(0, 1) + d.z * m(0, 2), d.x * m(1, 0) + d.y * m(1, 1) + d.z * m(1, 2),
+                    d.x * m(2, 0) + d.y * m(2, 1) + d.z * m(2, 2)};
+    math::NormalizeVector3(v);
+    return v;
+}
+
+void SwingStep(BareSwing& s, int n, float dt)
+{
+    const int base = n * kBones;
+    math::Matrix4* world = &s.world[std::size_t(base)];
+    for (int bone = 0; bone < kBones; ++bone)
+        WorldOf(s, world, base, bone);
+    for (int bone = kFirstSwinging; bone < kBones; ++bone) {
+        math::Vector3& v = s.velocity[std::size_t(base + bone)];
+        const float damped[3] = {-kDamping * v.x, kMass * kGravityY - kDamping * v.y, -kDamping * v.z};
+        v = {v.x + damped[0] / kMass * dt, v.y + damped[1] / kMass * dt, v.z + damped[2] / kMass * dt};
+    }
+    for (int bone = kFirstSwinging; bone < kBones; ++bone) {
+        const math::Vector3& v = s.velocity[std::size_t(base + bone)];
+        const math::Vector3& p = s.previous[std::size_t(base + bone)];
+        const math::Vector3 target{p.x + v.x * dt, p.y + v.y * dt, p.z + v.z * dt};
+        math::Vector3 end = At(world[bone]);
+        int highest = -1;
+        for (int pass = 0; pass < 5 && Distance(end, target) > 1e-5f; ++pass) {
+            for (int h = ParentOf(bone); h >= 0 && Swinging(h); h = ParentOf(h)) {
+                const math::Vector3 joint = At(world[h]);
+                math::Vector3 current = Minus(end, joint), wanted = Minus(target, joint);
+                math::NormalizeVector3(current);
+                math::NormalizeVector3(wanted);
+                current = Into(world[h], current);
+                wanted = Into(world[h], wanted);
+                // The turn taking current onto wanted.
+                const float r =
+                    std::sqrt(2.0f * (1.0f + wanted.x * current.x + wanted.y * current.y + wanted.z * current.z));
+                if (r > 0.0f) {
+                    const math::Quaternion turn{(current.y * wanted.z - current.z * wanted.y) / r,
+                                                (current.z * wanted.x - current.x * wanted.z) / r,
+                                                (current.x * wanted.y - current.y * wanted.x) / r, r * 0.5f};
+                    math::Quaternion& q = s.q[std::size_t(base + h)];
+                    const math::Quaternion turned{q.w * turn.x + q.x * turn.w + q.y * turn.z - q.z * turn.y,
+                                                  q.w * turn.y - q.x * turn.z + q.y * turn.w + q.z * turn.x,
+                                                  q.w * turn.z + q.x * turn.y - q.y * turn.x + q.z * turn.w,
+                                                  q.w * turn.w - q.x * turn.x - q.y * turn.y - q.z * turn.z};
+                    const math::Vector3 a = math::QuaternionToEulerDegrees(turned);
+                    q = math::QuaternionFromEulerDegrees(std::clamp(a.x, -45.0f, 45.0f), std::clamp(a.y, -45.0f, 45.0f),
+                                                         std::clamp(a.z, -45.0f, 45.0f));
+                    for (int b = h; b <= bone; ++b) // the chain from the joint down to the bone
+                        WorldOf(s, world, base, b);
+                    end = At(world[bone]);
+                    highest = highest < 0 ? h : std::min(highest, h);
+                    ++s.turns;
+                }
+                if (Distance(end, target) <= 1e-5f)
+                    break;
+            }
+        }
+        for (int b = bone + 1; highest >= 0 && b < kBones; ++b) // the rest of the chain below
+            WorldOf(s, world, base, b);
+    }
+    // The spheres of bones 1 and 2 (0.5 up, radius 0.4): they push only
+    // bone 1, which does not swing.
+    const math::Vector3 a = math::TransformCoord(world[2], {0, 0.5f, 0});
+    const math::Vector3 b = math::TransformCoord(world[1], {0, 0.5f, 0});
+    benchmark::DoNotOptimize(Distance(a, b) <= 0.8f);
+    for (int bone = kFirstSwinging; dt > 0.0f && bone < kBones; ++bone) {
+        const math::Vector3 p = At(world[bone]);
+        math::Vector3& v = s.velocity[std::size_t(base + bone)];
+        const math::Vector3 moved = Minus(p, s.previous[std::size_t(base + bone)]);
+        v = {moved.x * (1.0f / dt), moved.y * (1.0f / dt), moved.z * (1.0f / dt)};
+        s.previous[std::size_t(base + bone)] = p;
+    }
+}
+
+// The motion unblended into the locals of the bones that do not swing, then
+// the swinging bones' step; the world matrices are the skin matrices.
+class BareSwingScene {
+public:
+    explicit BareSwingScene(int count) : walk_(KeysOf(BodyMotion(30.0f, 2, 1.0f))), frames_(std::size_t(count))
+    {
+        s.q.resize(std::size_t(count) * kBones);
+        s.t.resize(s.q.size());
+        s.world.resize(s.q.size());
+        s.velocity.assign(s.q.size(), {0, 0, 0});
+        s.previous.assign(s.q.size(), {0, 0, 0});
+        for (int n = 0; n < count; ++n) {
+            frames_[std::size_t(n)] = float(n % kFrames);
+            // The pose of frame 0 for every bone; the swinging ones keep it as their start.
+            for (int bone = 0; bone < kBones; ++bone)
+                Sample(walk_, 0.0f, bone, s.q[std::size_t(n * kBones + bone)], s.t[std::size_t(n * kBones + bone)]);
+        }
+    }
+    void Frame()
+    {
+        const float step = float(kElapsed) * 30.0f / 1000.0f;
+        const float dt = float(kElapsed) * 0.001f;
+        for (int n = 0; n < int(frames_.size()); ++n) {
+            float& frame = frames_[std::size_t(n)];
+            frame += step;
+            if (frame >= float(kFrames - 1))
+                frame -= float(kFrames - 1);
+            for (int bone = 0; bone < kFirstSwinging; ++bone)
+                Sample(walk_, frame, bone, s.q[std::size_t(n * kBones + bone)], s.t[std::size_t(n * kBones + bone)]);
+            SwingStep(s, n, dt);
+        }
+    }
+    BareSwing s;
+
+private:
+    BareKeys walk_;
+    std::vector<float> frames_;
+};
+
+// The largest distance between a swinging bone's joint on the two sides over
+// two seconds of one object: small when both do the same step.
+double SwingGap()
+{
+    Scene scene(1, false);
+    BareSwingScene bare(1);
+    double gap = scene.Ok() ? 0.0 : 1e9;
+    for (int frame = 0; scene.Ok() && frame < 120; ++frame) {
+        scene.List().Update(kElapsed, 1);
+        bare.Frame();
+        for (int bone = kFirstSwinging; bone < kBones; ++bone) {
+            const math::Matrix4& m = scene.List().Get(0)->boneMatrices[std::size_t(bone)];
+            gap = std::max(gap, double(Distance(At(m), At(bare.s.world[std::size_t(bone)]))));
+        }
+    }
+    return gap;
+}
+
+void BM_BareLoopSwinging(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    BareSwingScene bare(count);
+    BareSwing& s = bare.s;
+    for (auto _ : state) {
+        bare.Frame();
+        benchmark::DoNotOptimize(s.world.data());
+        benchmark::ClobberMemory();
+    }
+    static const double gap = SwingGap();
+    state.counters["gap_to_engine"] = gap;
+    state.SetItemsProcessed(state.iterations() * count * kBones);
+    state.counters["turns_per_object_frame"] =
+        double(s.turns) / double(std::max<long long>(1, (long long)state.iterations() * count));
 }
 
 // Object counts, then blending off or on.
@@ -285,5 +513,6 @@ void Sizes(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_InstanceListUpdate)->Apply(Sizes);
 BENCHMARK(BM_BareLoop)->Apply(Sizes);
+BENCHMARK(BM_BareLoopSwinging)->ArgNames({"objects"})->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

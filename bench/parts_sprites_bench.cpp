@@ -6,6 +6,11 @@
 // sprite engine's frame build, then the graphics engine's listeners drawn and
 // presented, waiting for the frame to finish); run them headless and pinned:
 //   TOBIN_HEADLESS=1 taskset -c N parts_sprites_bench --benchmark_filter=Scene
+// Building, Release, processor 7, median of 5 (ms; parts / direct): 1,250
+// 0.67 / 0.15, 5,000 2.92 / 0.62, 20,000 13.1 / 2.49, about 4.7 times
+// (before the radix draw-order sort and the sprite list's index check, best
+// of 5 on a busier machine: 0.73 / 0.25, 3.28 / 1.06, 17.3 / 5.2).
+// Where the rest goes: docs/notes/parts-engine.md, "Building a screen".
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>

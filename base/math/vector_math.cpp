@@ -17,29 +17,20 @@ void NormalizeVector3(Vector3& v)
 
 void MultiplyMatrix(const Matrix4& first, const Matrix4& second, Matrix4& out)
 {
-    const Matrix4& a = second;
-    const Matrix4& b = first;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out(r, c) = a(r, 0) * b(0, c) + a(r, 1) * b(1, c) + a(r, 2) * b(2, c) + a(r, 3) * b(3, c);
+    // out(r, c) = a(r, 0)·b(0, c) + a(r, 1)·b(1, c) + a(r, 2)·b(2, c) + a(r, 3)·b(3, c)
+    // with a = second and b = first, a row at a time.
+    const Lanes b0 = LoadLanes(&first.m[0]), b1 = LoadLanes(&first.m[4]), b2 = LoadLanes(&first.m[8]),
+                b3 = LoadLanes(&first.m[12]);
+    for (int r = 0; r < 4; ++r) {
+        const Lanes a = LoadLanes(&second.m[4 * r]);
+        StoreLanes(&out.m[4 * r], a[0] * b0 + a[1] * b1 + a[2] * b2 + a[3] * b3);
+    }
 }
 
 void MultiplyMatrix4(Matrix4& m, const Matrix4& n)
 {
     const Matrix4 a = m;
     MultiplyMatrix(n, a, m);
-}
-
-void MultiplyAffineMatrix4(Matrix4& m, const Matrix4& n)
-{
-    const Matrix4 a = m;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m(r, c) = a(r, 0) * n(0, c) + a(r, 1) * n(1, c) + a(r, 2) * n(2, c);
-    for (int c = 0; c < 3; ++c)
-        m(3, c) = a(3, 0) * n(0, c) + a(3, 1) * n(1, c) + a(3, 2) * n(2, c) + n(3, c);
-    m(0, 3) = m(1, 3) = m(2, 3) = 0;
-    m(3, 3) = 1;
 }
 
 Vector3 TransformCoord(const Matrix4& m, const Vector3& p)
@@ -138,7 +129,9 @@ namespace {
 void Rotation(Matrix4& out, int a, int b, float degrees)
 {
     const float radians = degrees * 3.1415927f / 180.0f;
-    const float c = std::cos(radians), s = std::sin(radians);
+    // One call for both: glibc's sincosf gives sinf's and cosf's bits for every float.
+    float s = 0.0f, c = 0.0f;
+    ::sincosf(radians, &s, &c);
     out = Matrix4{};
     for (int i = 0; i < 4; ++i)
         out(i, i) = 1.0f;

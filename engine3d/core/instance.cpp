@@ -493,11 +493,12 @@ void CInstance::UpdateMotion(std::int32_t step)
             BlendMotions(boneMatrices, motionState.frame, *data, *nextData, nextMotionState.frame, blendWeight);
         return;
     }
+    bool worldCurrent = false;
     if (data) {
         data->SampleFrame(pose_, motionState.frame);
-        skeleton.UpdateDynamics(pose_, float(step) * 0.001f);
+        worldCurrent = skeleton.UpdateDynamics(pose_, float(step) * 0.001f);
     }
-    skeleton.GetSkinMatrices(boneMatrices);
+    skeleton.GetSkinMatrices(boneMatrices, worldCurrent);
 }
 
 // ---- Transform ----

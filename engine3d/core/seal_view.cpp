@@ -205,7 +205,10 @@ bool CSealView::Build(int frameTime)
 
     if (!UpdateShadowMaps() || !UpdateSceneTarget() || !UpdateDOFFrame() || !UpdateZMap() || !UpdateSSAO())
         return false;
-    if (!backCG_.Build(model_->backCG, engine_, model_->viewport.x, model_->viewport.y))
+    // Inside the off-screen target the viewport's corner is (0, 0).
+    const bool offScreen = OffScreen();
+    if (!backCG_.Build(model_->backCG, engine_, offScreen ? 0 : model_->viewport.x,
+                       offScreen ? 0 : model_->viewport.y))
         return Fail("背景ＣＧのビルドに失敗しました");
     return UpdateDebugLines();
 }
@@ -292,9 +295,10 @@ bool CSealView::UpdateSSAO()
         return true;
     }
     const Viewport& vp = model_->viewport;
-    if (ssao_.IsCreated() && (ssao_.GetWidth() != vp.width || ssao_.GetHeight() != vp.height))
+    if (ssao_.IsCreated() && (ssao_.GetWidth() != vp.width || ssao_.GetHeight() != vp.height ||
+                              ssao_.GetX() != vp.x || ssao_.GetY() != vp.y))
         ssao_.Release();
-    if (!ssao_.IsCreated() && !ssao_.Create(vp.width, vp.height, engine_, shaders_)) {
+    if (!ssao_.IsCreated() && !ssao_.Create(vp.width, vp.height, engine_, shaders_, vp.x, vp.y)) {
         ssaoOn_ = false;
         return false;
     }
@@ -350,6 +354,10 @@ bool CSealView::Draw()
         renderer_.config.bumpMode = model_->settings.bumpMode;
         ok = DrawZMap() && DrawSSAO() && DrawMain();
     }
+    // The reset unbinds the device's shaders: the renderer must not take
+    // the last pass's set as still bound in the next frame.
+    if (ok)
+        ok = renderer_.EndShaders();
     if (ok)
         engine_->ResetStates();
     drawList_.Clear();
@@ -480,7 +488,7 @@ bool CSealView::DrawMain()
     if (ssaoOn_) {
         const auto& v = s.ssaoValues;
         const auto at = [&v](std::size_t i) { return i < v.size() ? ColourByte(v[i]) : 0u; };
-        if (!ssao_.Apply(engine_, at(0) << 16 | at(1) << 8 | at(2), ssaoOnly))
+        if (!ssao_.Apply(engine_, at(0) << 16 | at(1) << 8 | at(2), ssaoOnly, !offScreen))
             return false;
     }
     if (!ssaoOnly) {

@@ -2,14 +2,30 @@
 
 #include <utility>
 
+#include "base/math/lanes.h"
 #include "base/math/matrix_quaternion.h"
 
 namespace sealengine {
 
+namespace {
+
+math::Quaternion Store(math::Lanes v) { return {v[0], v[1], v[2], v[3]}; }
+
+// The Hamilton product on lanes, each lane the formula
+//   x = pw·qx + px·qw + py·qz − pz·qy,  y = pw·qy − px·qz + py·qw + pz·qx,
+//   z = pw·qz + px·qy − py·qx + pz·qw,  w = pw·qw − px·qx − py·qy − pz·qz
+// term by term in that order (a − b is a + (−b) to the bit).
+math::Lanes Hamilton(const math::Quaternion& p, const math::Quaternion& q)
+{
+    return p.w * math::Lanes{q.x, q.y, q.z, q.w} + p.x * math::Lanes{q.w, -q.z, q.y, -q.x} +
+        p.y * math::Lanes{q.z, q.w, -q.x, -q.y} + p.z * math::Lanes{-q.y, q.x, q.w, -q.z};
+}
+
+} // namespace
+
 math::Quaternion MultiplyQuaternion(const math::Quaternion& p, const math::Quaternion& q)
 {
-    return {p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
-            p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
+    return Store(Hamilton(p, q));
 }
 
 CSQT CSQT::Interpolate(const CSQT& to, const CSQT& from, float t)
@@ -27,8 +43,7 @@ CDualQuaternion CDualQuaternion::FromSQT(const CSQT& sqt)
     CDualQuaternion out;
     out.real = sqt.rotation;
     const math::Quaternion t{sqt.translation.x, sqt.translation.y, sqt.translation.z, 0};
-    const math::Quaternion d = MultiplyQuaternion(t, sqt.rotation);
-    out.dual = {0.5f * d.x, 0.5f * d.y, 0.5f * d.z, 0.5f * d.w};
+    out.dual = Store(0.5f * Hamilton(t, sqt.rotation));
     return out;
 }
 
@@ -36,9 +51,7 @@ CDualQuaternion CDualQuaternion::Multiply(const CDualQuaternion& a, const CDualQ
 {
     CDualQuaternion out;
     out.real = MultiplyQuaternion(a.real, b.real);
-    const math::Quaternion d1 = MultiplyQuaternion(a.real, b.dual);
-    const math::Quaternion d2 = MultiplyQuaternion(a.dual, b.real);
-    out.dual = {d1.x + d2.x, d1.y + d2.y, d1.z + d2.z, d1.w + d2.w};
+    out.dual = Store(Hamilton(a.real, b.dual) + Hamilton(a.dual, b.real));
     return out;
 }
 

@@ -82,11 +82,11 @@ bool QuaternionRotationBetween(const math::Vector3& a, const math::Vector3& b, m
     return true;
 }
 
-void CSkeleton::UpdateDynamics(const std::vector<CSQT>& pose, float dt)
+bool CSkeleton::UpdateDynamics(const std::vector<CSQT>& pose, float dt)
 {
     ApplyPoseToStaticBones(pose);
     if (!dynamicsOn)
-        return;
+        return false;
     ApplyGravity(bones);
     ApplyDamping(bones);
     ComputeAcceleration(bones);
@@ -103,6 +103,7 @@ void CSkeleton::UpdateDynamics(const std::vector<CSQT>& pose, float dt)
     if (dt > 0.0f)
         UpdateVelocities(dt);
     StorePreviousPositions();
+    return true;
 }
 
 void CSkeleton::ApplyPoseToStaticBones(const std::vector<CSQT>& pose)

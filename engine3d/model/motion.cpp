@@ -44,6 +44,21 @@ CSQT KeyOf(const CMotionBoneTrack& track, std::int32_t k)
     return track.keys[static_cast<std::size_t>(k)];
 }
 
+// A hint to load keys from and to of the track into the cache; no read.
+// Every object holds motions of its own, each track's keys apart: the keys
+// of a frame are seldom cached, and asking for all of them first lets the
+// loads overlap instead of waiting one by one.
+void PrefetchKeys(const CMotionBoneTrack& track, std::int32_t from, std::int32_t to)
+{
+    // A key's first and last bytes: two keys side by side can span three lines.
+    for (const std::int32_t k : {from, to})
+        if (k >= 0 && static_cast<std::size_t>(k) < track.keys.size()) {
+            const char* key = reinterpret_cast<const char*>(&track.keys[static_cast<std::size_t>(k)]);
+            __builtin_prefetch(key);
+            __builtin_prefetch(key + sizeof(CSQT) - 1);
+        }
+}
+
 // Keys `from` and `to` blended by fraction; past the last frame both are the
 // last key, which is then taken as it is instead of extrapolated.
 CSQT Between(const CMotionBoneTrack& track, std::int32_t from, std::int32_t to, float fraction)
@@ -241,6 +256,8 @@ void CMotionData::SampleFrame(std::vector<CSQT>& pose, float t)
 
 void CMotionData::InterpolateFrames(std::int32_t b, std::int32_t c, float fraction)
 {
+    for (const CMotionBoneTrack& track : tracks)
+        PrefetchKeys(track, b, c);
     for (CMotionBoneTrack& track : tracks)
         track.current = Between(track, b, c, fraction);
 }
@@ -297,6 +314,11 @@ void BlendMotions(std::vector<math::Matrix4>& matrices, float t1, const CMotionD
     // the bit, without blending every ancestor again for each track.
     thread_local std::vector<math::Matrix4> locals;
     locals.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        PrefetchKeys(a.tracks[i], frames.c, frames.d);
+        if (i < b.tracks.size())
+            PrefetchKeys(b.tracks[i], frames.e, frames.f);
+    }
     for (std::size_t i = 0; i < n; ++i)
         locals[i] = BlendLocal(a, b, i, frames);
     for (std::size_t i = 0; i < n; ++i) {

@@ -172,10 +172,11 @@ bool CSkeleton::SetPose(const std::vector<CSQT>& pose)
     return true;
 }
 
-void CSkeleton::GetSkinMatrices(std::vector<math::Matrix4>& matrices)
+void CSkeleton::GetSkinMatrices(std::vector<math::Matrix4>& matrices, bool worldCurrent)
 {
     matrices.resize(static_cast<std::size_t>(bones.Count()));
-    bones.UpdateWorldTransforms();
+    if (!worldCurrent)
+        bones.UpdateWorldTransforms();
     for (std::int32_t i = 0; i < bones.Count(); ++i)
         matrices[static_cast<std::size_t>(i)] = CDualQuaternion::ToMatrix(bones.Bone(i).world);
 }

@@ -53,10 +53,13 @@ public:
     // for a pose of another length.
     bool SetPose(const std::vector<CSQT>& pose);
     // The pose for the bones that are not dynamic, then one dynamics step of
-    // dt seconds when the ".bone" file made some bone dynamic.
-    void UpdateDynamics(const std::vector<CSQT>& pose, float dt);
-    // One world matrix per bone, in bone index order.
-    void GetSkinMatrices(std::vector<math::Matrix4>& matrices);
+    // dt seconds when the ".bone" file made some bone dynamic. True when the
+    // step ran: its moves leave the world transforms following the locals.
+    bool UpdateDynamics(const std::vector<CSQT>& pose, float dt);
+    // One world matrix per bone, in bone index order. worldCurrent says the
+    // world transforms follow the locals already (UpdateDynamics answered
+    // true and nothing changed since), so they are not computed again.
+    void GetSkinMatrices(std::vector<math::Matrix4>& matrices, bool worldCurrent = false);
     void Clear();
 
     // The dynamics step's parts, in the order UpdateDynamics runs them.

@@ -174,6 +174,8 @@ bool CBackCGView::DrawPicture(IGraphEngine* engine, std::size_t i)
 {
     const DrawEntry& entry = entries_[i];
     const bool alphaPlane = HasAlphaPlane(pictures_[i]);
+    // The plain sprite path: the Z map's shaders may still be bound.
+    engine->SetFixedFunctionSprite(false, false, false);
     engine->SetZEnable(false);
     engine->SetZWriteEnable(false);
     engine->SetLighting(false);

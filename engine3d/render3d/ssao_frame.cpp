@@ -36,14 +36,16 @@ std::vector<std::array<float, 4>> CSSAOFrame::Constants(const std::vector<float>
     return c;
 }
 
-bool CSSAOFrame::Create(int width, int height, IGraphEngine* engine, CShaderManager* shaders)
+bool CSSAOFrame::Create(int width, int height, IGraphEngine* engine, CShaderManager* shaders, int x, int y)
 {
     Release();
     shaders_ = shaders;
     if (!engine || !shaders || width <= 0 || height <= 0)
         return false;
     const ShaderKey key = CShaderNumber().GetKey("ps_ssao.fx", 30);
-    bool ok = sprite_.Create(engine, 0, 0, static_cast<float>(width), static_cast<float>(height), 1, 1) &&
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    bool ok = sprite_.Create(engine, 0, 0, w, h, 1, 1) &&
+        screenSprite_.Create(engine, static_cast<float>(x), static_cast<float>(y), w, h, 1, 1) &&
         target_.Create(0, width, height, kFormatA8R8G8B8, false, engine) && key &&
         (shader_ = shaders->GetPixelShader(key)) != nullptr;
     if (ok) {
@@ -57,6 +59,8 @@ bool CSSAOFrame::Create(int width, int height, IGraphEngine* engine, CShaderMana
     }
     width_ = width;
     height_ = height;
+    x_ = x;
+    y_ = y;
     engine_ = engine;
     return true;
 }
@@ -69,7 +73,8 @@ void CSSAOFrame::Release()
     shader_ = nullptr;
     target_.Release();
     sprite_.Release();
-    width_ = height_ = 0;
+    screenSprite_.Release();
+    width_ = height_ = x_ = y_ = 0;
     engine_ = nullptr;
 }
 
@@ -78,7 +83,8 @@ bool CSSAOFrame::RefreshSprites()
     if (!IsCreated())
         return false;
     const bool blur = blur_.RefreshSprite(engine_);
-    return sprite_.Refresh(engine_) && blur;
+    const bool screen = screenSprite_.Refresh(engine_);
+    return sprite_.Refresh(engine_) && screen && blur;
 }
 
 bool CSSAOFrame::Render(const CProjection& projection, IGraphEngine* engine, IRenderTexture* zMap, int width,
@@ -99,7 +105,7 @@ bool CSSAOFrame::Render(const CProjection& projection, IGraphEngine* engine, IRe
     return ok && blur_.Blur(engine, target_.GetTexture(), width, height);
 }
 
-bool CSSAOFrame::Apply(IGraphEngine* engine, std::uint32_t colour, bool ssaoOnly)
+bool CSSAOFrame::Apply(IGraphEngine* engine, std::uint32_t colour, bool ssaoOnly, bool onScreen)
 {
     IRenderTexture* term = blur_.GetResult();
     if (!engine || !term || !IsCreated())
@@ -113,7 +119,7 @@ bool CSSAOFrame::Apply(IGraphEngine* engine, std::uint32_t colour, bool ssaoOnly
     const std::uint32_t tint = ssaoOnly ? 0xFFFFFFFFu : 0xFF000000u | (colour & 0xFFFFFFu);
     ok = ok && engine->SetSpriteShader(true, 0, true, tint, 0, false, 0, 0, 0, 0, 0, 0, width_, height_);
     // Blend mode 7 discards the destination: the screen shows the term alone.
-    ok = ok && engine->SetBlendMode(ssaoOnly ? 7 : 1) && sprite_.Draw();
+    ok = ok && engine->SetBlendMode(ssaoOnly ? 7 : 1) && (onScreen ? screenSprite_ : sprite_).Draw();
     term->RemoveFromStage(0);
     return ok;
 }

@@ -30,8 +30,10 @@ public:
     CSSAOFrame& operator=(const CSSAOFrame&) = delete;
 
     // The sprite, the term target, "ps_ssao.fx" (shader model 3.0) and the
-    // 3-tap weighted blur; false and released when any fails.
-    bool Create(int width, int height, IGraphEngine* engine, CShaderManager* shaders);
+    // 3-tap weighted blur; false and released when any fails. (x, y) is the
+    // viewport's corner on the screen: screen sprites are placed in target
+    // pixels, so a term laid straight onto the screen goes there.
+    bool Create(int width, int height, IGraphEngine* engine, CShaderManager* shaders, int x = 0, int y = 0);
     void Release();
     bool IsCreated() const { return sprite_.IsCreated(); }
     // After a device reset the sprites' buffers must be written again.
@@ -41,10 +43,14 @@ public:
                 const CSealModel& model);
     // The blurred term over the current target: tinted with the colour
     // (0xRRGGBB) and alpha-blended, or alone in white when ssaoOnly is set.
-    bool Apply(IGraphEngine* engine, std::uint32_t colour, bool ssaoOnly);
+    // On the screen it lies at the viewport's corner; in an off-screen target
+    // of the viewport's size, at (0, 0).
+    bool Apply(IGraphEngine* engine, std::uint32_t colour, bool ssaoOnly, bool onScreen = false);
 
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
+    int GetX() const { return x_; }
+    int GetY() const { return y_; }
 
     // Registers 0-26 of the term's pixel shader for the scene's SSAO list
     // (missing entries read 0) and the projection.
@@ -53,7 +59,10 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
+    int x_ = 0;
+    int y_ = 0;
     CSprite sprite_;
+    CSprite screenSprite_; // the same rectangle at the viewport's corner
     CRenderTarget target_;
     CBlurBuffer blur_;
     IPixelShader* shader_ = nullptr; // one reference

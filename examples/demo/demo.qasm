@@ -15,10 +15,10 @@
 ; with an HP gauge and a score with separators that fill along curves of the
 ; data table, and the caption of a framed window left clear in the
 ; background, through which the 3D layer shows: a fogged scene of a stone
-; block and pane on a floor with water around it, a skinned figure whose arm
-; blends two motions and whose tassel swings freely, and a flickering
-; billboard campfire, before a backdrop of sky and hills, with shadows and
-; ambient occlusion switched on; its camera turns 30 degrees with each click
+; block behind a glass pane on a floor with water around it, a skinned
+; figure whose arm blends two motions and whose tassel swings freely, and a
+; flickering billboard campfire, before a backdrop of sky and hills, with
+; shadows, ambient occlusion and depth of field; its camera turns 30 degrees with each click
 ; on it (its heading goes into the save, the scene rides in the layer's).
 ; "Start" shakes the whole screen (softly or hard, as the radio buttons say),
 ; "Log" pages the message log back one entry, "Reset gem" puts the gem back
@@ -1996,10 +1996,6 @@ func make3DView void
   PUSH 63
   PUSH -1
   CALLHLL PartsEngine PartsSetZ
-  ; A click on the scene turns its camera.
-  PUSH 63
-  PUSH 1
-  CALLHLL PartsEngine PartsSetClickable
   CALLFUNC make3DScene
   POP
   RETURN
@@ -2251,9 +2247,9 @@ fireFailed:
   RETURN
 end
 
-; Shadows and ambient occlusion. Draw mode 3 asks for both; a device
-; without shader model 3 draws at level 2, which keeps the shadows and
-; leaves the occlusion out.
+; Shadows, ambient occlusion and depth of field. Draw mode 3 asks for
+; them; a device without shader model 3 draws at level 2, which keeps the
+; shadows and depth of field and leaves the occlusion out.
 func scene3DEffects void
   arg int plugin
   SH_LOCALREF plugin
@@ -2281,7 +2277,8 @@ func scene3DEffects void
   CALLHLL SealEngine SetShadowLightDir
   POP
   ; Occlusion darkens the corners where the models meet the floor: black,
-  ; three turns of samples 0.1 to 0.6 m out, over the first 20 m.
+  ; three turns of samples 0.1 to 0.6 m out, from occluders 0.15 to 1 m
+  ; nearer (the floor, seen at a slant, does not darken itself).
   SH_LOCALREF plugin
   PUSH 1
   CALLHLL SealEngine SetSSAOStrength
@@ -2307,9 +2304,38 @@ func scene3DEffects void
   CALLHLL SealEngine SetSSAOParam
   POP
   SH_LOCALREF plugin
-  PUSH 8
-  F_PUSH 20.0
+  PUSH 7
+  F_PUSH 0.15
   CALLHLL SealEngine SetSSAOParam
+  POP
+  SH_LOCALREF plugin
+  PUSH 8
+  F_PUSH 1.0
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  ; Depth of field through the off-screen scene: a 100 mm lens at f/2
+  ; focused 5 m out, on the block and the figure; the water behind them
+  ; and the far shore blur.
+  SH_LOCALREF plugin
+  PUSH 2
+  PUSH 1
+  CALLHLL SealEngine SetRenderOption
+  POP
+  SH_LOCALREF plugin
+  F_PUSH 5.0
+  CALLHLL SealEngine SetDepthOfFieldFocus
+  POP
+  SH_LOCALREF plugin
+  F_PUSH 2.0
+  CALLHLL SealEngine SetDepthOfFieldFNumber
+  POP
+  SH_LOCALREF plugin
+  F_PUSH 100.0
+  CALLHLL SealEngine SetDepthOfFieldFocalLength
+  POP
+  SH_LOCALREF plugin
+  PUSH 1
+  CALLHLL SealEngine SetDepthOfField
   POP
   RETURN
 end
@@ -2433,6 +2459,7 @@ end
 ; Whether the 3D layer's scene holds what make3DScene put in it.
 func scene3DKept bool
   local int plugin
+  local int dof
   PUSH_LOCALPAGE
   PUSH 0
   PUSH 63
@@ -2458,6 +2485,19 @@ func scene3DKept bool
   SH_LOCALREF plugin
   SH_GLOBALREF figure
   CALLHLL SealEngine IsMotionBlend
+  AND
+  SH_LOCALREF plugin
+  PUSH 2
+  CALLHLL SealEngine GetRenderOption
+  PUSH 1
+  EQ
+  AND
+  SH_LOCALREF plugin
+  PUSH_LOCALPAGE
+  PUSH 1
+  CALLHLL SealEngine IsDepthOfField
+  AND
+  SH_LOCALREF dof
   AND
   RETURN
 end
@@ -2509,6 +2549,22 @@ func view3DCaption void
   PUSH 65
   PUSH 110
   CALLHLL PartsEngine PartsSetZ
+  ; A 3D layer takes no clicks (and lies in the root layer, under the
+  ; menu's): a detection area over the window here does, and a click there
+  ; turns the scene's camera.
+  PUSH 67
+  PUSH 208
+  PUSH 84
+  PUSH 1
+  CALLHLL PartsEngine PartsSetRectangleDetection
+  POP
+  PUSH 67
+  F_PUSH 372.0
+  F_PUSH 24.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 67
+  PUSH 1
+  CALLHLL PartsEngine PartsSetClickable
   RETURN
 end
 
@@ -3391,8 +3447,9 @@ restored:
   S_PUSH "the load did not make the 3D layer anew"
   CALLFUNC fail
 layerLoaded:
-  ; Its scene came back from the save as it was made: shadows and ambient
-  ; occlusion on, the backdrop in place and the figure blending its motions.
+  ; Its scene came back from the save as it was made: shadows, ambient
+  ; occlusion and depth of field on, the backdrop in place and the figure
+  ; blending its motions.
   CALLFUNC scene3DKept
   JUMP_IF_NOT_ZERO sceneKept
   S_PUSH "the load did not bring the 3D scene back"
@@ -3517,7 +3574,7 @@ notLog:
   CALLFUNC turnCard
 notCard:
   SH_LOCALREF part
-  PUSH 63
+  PUSH 67
   EQ
   JUMP_IF_ZERO notView
   CALLFUNC clickView

@@ -1,6 +1,7 @@
 #include "parts/core/component_list.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -421,6 +422,53 @@ std::uint32_t FloatOrderWord(float value)
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
+// Sorts the keys by their two words, high then low, one byte at a time
+// from the lowest, through the spare vector; bytes every key shares are
+// passed over. A screen's keys differ in few bytes (a small range of Z,
+// positions inside the screen, the numbers of one screen).
+template <class Key>
+void RadixSort(std::vector<Key>& keys, std::vector<Key>& spare)
+{
+    const std::size_t count = keys.size();
+    if (count < 2)
+        return;
+    auto byteOf = [](const Key& key, int b) {
+        return unsigned(((b < 8 ? key.low : key.high) >> (8 * (b & 7))) & 0xFFu);
+    };
+    std::uint64_t highDiffers = 0, lowDiffers = 0;
+    for (const Key& key : keys) {
+        highDiffers |= key.high ^ keys[0].high;
+        lowDiffers |= key.low ^ keys[0].low;
+    }
+    int passes[16];
+    int passCount = 0;
+    for (int b = 0; b < 16; ++b)
+        if ((((b < 8 ? lowDiffers : highDiffers) >> (8 * (b & 7))) & 0xFFu) != 0)
+            passes[passCount++] = b;
+    if (passCount == 0)
+        return;
+    std::array<std::array<std::uint32_t, 256>, 16> counts;
+    for (int p = 0; p < passCount; ++p)
+        counts[std::size_t(p)].fill(0);
+    for (const Key& key : keys)
+        for (int p = 0; p < passCount; ++p)
+            ++counts[std::size_t(p)][byteOf(key, passes[p])];
+    spare.resize(count);
+    Key* from = keys.data();
+    Key* to = spare.data();
+    for (int p = 0; p < passCount; ++p) {
+        std::array<std::uint32_t, 256>& at = counts[std::size_t(p)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : at)
+            sum += std::exchange(c, sum);
+        for (std::size_t i = 0; i < count; ++i)
+            to[at[byteOf(from[i], passes[p])]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys.data())
+        keys.swap(spare);
+}
+
 } // namespace
 
 void CGUIComponentList::SortDrawOrder()
@@ -456,12 +504,16 @@ void CGUIComponentList::SortDrawOrder()
     treeChangesAtSort_ = treeChanges_;
     // The order is total, so an order that is already sorted is the result:
     // most frames move nothing past a neighbour.
-    if (std::is_sorted(keys.begin(), keys.end(), before))
+    std::size_t descents = 0;
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        descents += before(keys[i], keys[i - 1]) ? 1 : 0;
+    if (descents == 0)
         return;
     // Mostly a few parts moved a few places: insertion costs only their moves.
-    // Past a budget of moves the general sort takes over.
+    // Past a budget of moves, or for keys in no order at all (a screen just
+    // made), the general sort takes over.
     std::size_t budget = 4 * keys.size() + 64;
-    bool sorted = true;
+    bool sorted = descents <= keys.size() / 16 + 8;
     for (std::size_t i = 1; i < keys.size() && sorted; ++i) {
         if (!before(keys[i], keys[i - 1]))
             continue;
@@ -478,7 +530,7 @@ void CGUIComponentList::SortDrawOrder()
         keys[j] = key;
     }
     if (!sorted)
-        std::sort(keys.begin(), keys.end(), before);
+        RadixSort(keys, sortSpare_);
     for (std::size_t i = 0; i < keys.size(); ++i)
         drawOrder_[i] = keys[i].part;
 }

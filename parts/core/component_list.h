@@ -226,6 +226,7 @@ private:
         int drawOrderCount;
     };
     std::vector<SortKey> sortKeys_;
+    std::vector<SortKey> sortSpare_;
     // The keys stand in draw order and their quiet marks hold, as long as
     // no part was linked or cut since (treeChanges_ as then).
     bool quietKnown_ = false;

@@ -43,11 +43,15 @@ CSprite* CSpriteList::Find(std::int32_t number) const
 
 CSprite* CSpriteList::Create(std::int32_t number)
 {
-    Delete(number);
+    // The index answers for the numbers below its size: a free one is not
+    // searched for in the tree.
+    if (number < 0 || std::size_t(number) >= index_.size() || index_[std::size_t(number)])
+        Delete(number);
     auto* sprite = new (std::nothrow) CSprite(number);
     if (!sprite)
         return nullptr;
-    sprites_.emplace(number, RefPtr<CSprite>::Adopt(sprite));
+    // Numbers mostly come in ascending order: the end is tried first.
+    sprites_.emplace_hint(sprites_.end(), number, RefPtr<CSprite>::Adopt(sprite));
     Index(number, sprite);
     return sprite;
 }

@@ -3,8 +3,9 @@
 # the captions, the message window (its highlight and clip), the screenshot
 # from the save folder, the postcard's thumbnail and the frame of the status
 # panel's built picture are drawn; the 3D window shows its lit scene (blue
-# water and sky, a light stone floor) and its water scrolls; the gem follows
-# the cursor while dragged and rests in its slot, whose frame stays drawn;
+# water and sky, a light stone floor), its water scrolls and a click turns
+# its camera; the gem follows the cursor while dragged and rests in its slot,
+# whose frame stays drawn;
 # the menu's buttons Start, Log and Quit show their cursor and press looks,
 # Start shakes the screen, Log draws another line of the log, a click turns
 # the card; the "Status panel" check box hides the panel, "Hard shake" takes
@@ -219,6 +220,15 @@ changes view3d water 50 || fail "the 3D window's water scrolling"
 # still backdrop (clear of the water) changes between two screenshots.
 figure() { import -window root -crop 26x16+$((ox + 512))+$((oy + 38)) +repage "$1"; }
 changes figure figure 10 || fail "the 3D window's figure moving"
+# A click on the window turns the camera 30 degrees: the block and its pane
+# in the middle (clear of the water and the fire) move away.
+middle() { import -window root -crop 40x24+$((ox + 456))+$((oy + 70)) +repage "$1"; }
+middle "$work/middle0.png"
+move 476 66
+sleep 0.5
+xdotool click 1
+turned() { middle "$work/middle.png" && (($(differs "$work/middle0.png" "$work/middle.png") > 300)); }
+until_seen "the 3D window's camera turned by a click" 20 turned
 
 # Press on the gem and drag it over in steps, below the menu's column: it
 # follows the cursor and the slot keeps its frame, also with the gem over it.

@@ -14,15 +14,17 @@ void main()
         float depth = z * pc[1].y;
         // View-space offsets to texture units at this depth.
         vec2 scale = 0.5 * pc[2].zw / max(depth, 1e-4);
+        // Occluders count from the range's start (which keeps a surface seen
+        // at a slant from darkening itself) and fade out towards its end.
+        float start = pc[0].y > 0.0 ? max(pc[0].z - 1.0 / pc[0].y, 0.0) : 0.0;
         for (int i = 0; i < 24; ++i) {
             vec2 at = uv + pc[3 + i].xy * scale;
             float sampleZ = texture(s0, at).r;
             if (sampleZ <= 0.0)
                 continue;
             float closer = depth - sampleZ * pc[1].y;
-            if (closer <= 0.0 || closer >= pc[0].z)
+            if (closer <= start || closer >= pc[0].z)
                 continue;
-            // Nearer occluders count fully; they fade out over the range.
             occlusion += pc[0].y > 0.0 ? clamp((pc[0].z - closer) * pc[0].y, 0.0, 1.0) : 1.0;
         }
     }

@@ -24,8 +24,9 @@ CNumeralSprite* NumeralOf(C& c, int stateArgument)
 // CG sprites.
 void PartsSetCG(C& c)
 {
+    // The name is read in place: a screen sets thousands of CGs.
     if (auto* s = CGOf(c, 3)) {
-        c.Return(s->SetCG(c.Text(1), c.Int(2)));
+        c.Return(s->SetCG(c.args.Text(1), c.Int(2)));
     }
 }
 

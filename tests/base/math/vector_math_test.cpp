@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "base/math/vector_math.h"
 
@@ -58,6 +59,47 @@ TEST(VectorMathTest, MultiplyMatrixPutsTheSecondFirst)
     Matrix4 m = general;
     MultiplyMatrix4(m, translate);
     ExpectNear(m, out);
+}
+
+// Products must not drift from the element formulas, whose order of
+// additions decides the last bit and the sign of a zero.
+TEST(VectorMathTest, ProductsAreTheElementFormulasToTheBit)
+{
+    const Matrix4 cases[] = {
+        Identity(),
+        {{0.36f, 0.48f, -0.8f, 0, -0.8f, 0.6f, 0, 0, 0.48f, 0.64f, 0.6f, 0, 1.016f, -2.5f, 0.125f, 1}},
+        {{-0.0f, 1, 0, 0, -1, -0.0f, 0, 0, 0, 0, 1, 0, -0.0f, 0, -0.0f, 1}},
+        {{1e-30f, -3, 7.25f, 0, 1e30f, 0.1f, -0.0f, 0, 2, -0.3f, 1.5f, 0, 3.3f, 1e-7f, -9, 1}},
+        {{2, 1, -0.0f, 0.5f, 1, 3, 1, -2, 0, 1, 4, 1e-20f, 1, -0.0f, 0, 0.75f}}, // not affine
+    };
+    const auto same = [](const Matrix4& x, const Matrix4& y) { return std::memcmp(x.m, y.m, sizeof x.m) == 0; };
+    for (const Matrix4& a : cases)
+        for (const Matrix4& n : cases) {
+            const long i = &a - cases, j = &n - cases;
+            Matrix4 full;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    full(r, c) = a(r, 0) * n(0, c) + a(r, 1) * n(1, c) + a(r, 2) * n(2, c) + a(r, 3) * n(3, c);
+            Matrix4 out;
+            MultiplyMatrix(n, a, out);
+            EXPECT_TRUE(same(out, full)) << i << " x " << j;
+            // The product in place of its first factor is the same.
+            Matrix4 m = a;
+            MultiplyMatrix4(m, n);
+            EXPECT_TRUE(same(m, full)) << i << " x " << j;
+
+            Matrix4 affine;
+            for (int c = 0; c < 3; ++c) {
+                for (int r = 0; r < 3; ++r)
+                    affine(r, c) = a(r, 0) * n(0, c) + a(r, 1) * n(1, c) + a(r, 2) * n(2, c);
+                affine(3, c) = a(3, 0) * n(0, c) + a(3, 1) * n(1, c) + a(3, 2) * n(2, c) + n(3, c);
+            }
+            affine(0, 3) = affine(1, 3) = affine(2, 3) = 0;
+            affine(3, 3) = 1;
+            m = a;
+            MultiplyAffineMatrix4(m, n);
+            EXPECT_TRUE(same(m, affine)) << i << " x " << j;
+        }
 }
 
 TEST(VectorMathTest, TransformCoordDividesByWUnlessItIsZeroOrOne)

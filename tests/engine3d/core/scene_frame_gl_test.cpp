@@ -86,7 +86,11 @@ enum Row : std::uint32_t {
     kSetRenderOption = 228,
     kSetShadowMode = 230,
     kSetFog = 233,
+    kSetSSAOStrength = 237,
     kSetDebugMode = 250,
+    kSetBackCGName = 278,
+    kSetBackCGVisible = 284,
+    kSetSSAOParam = 288,
     kSetLightParam = 304,
     kSetThreadLoading = 306,
 };
@@ -244,6 +248,36 @@ protected:
         writer.AddBytes("Fx\\Tile\\Tile.png", Png(16, 16, false, [](int x, int y) {
                             return x == 7 || x == 8 || y == 7 || y == 8 ? 0xFFFFFFFFu : 0xFF2050C0u;
                         }));
+        writer.AddBytes("Model\\Glass\\Glass.pol", Compile(R"pol(pol 5
+material "stone"
+  texture "stone.png" 1 1 1
+end
+material "glass"
+  texture "glass.png" 1 1 1
+end
+)pol" + Box("block", -12, 0, -12, 12, 24, 12, 0) + R"pol(object "pane(both)(alpha)" 1
+  vertex -20 0 -30 0 1
+  vertex 20 0 -30 0 1
+  vertex -20 40 -30 0 1
+  vertex 20 40 -30 0 1
+  uv1 0 0
+  uv1 1 0
+  uv1 1 -1
+  uv1 0 -1
+  colour 0xFFFFFFFF
+  face v 0 1 3 uv1 0 1 2 normals 0 0 -1 0 0 -1 0 0 -1
+  face v 0 3 2 uv1 0 2 3 normals 0 0 -1 0 0 -1 0 0 -1
+end
+bone "Root" 0 -1 pos 0 0 0 rot 0 0 0 1
+)pol"));
+        writer.AddBytes("Model\\Glass\\stone.png", Png(16, 16, false, [](int x, int y) {
+                            return (x < 8) == (y < 8) ? 0xFFC08040u : 0xFF804020u;
+                        }));
+        writer.AddBytes("Model\\Glass\\glass.png", Png(16, 16, true, [](int, int) { return 0x60A0D0FFu; }));
+        // A back CG of hills under a pale sky.
+        writer.AddBytes("Back\\Hills.bmp", Png(80, 40, false, [](int x, int y) {
+                            return y > 24 + (x / 8) % 3 ? 0xFF307830u : 0xFFB0D0F0u;
+                        }));
         Bytes archive;
         std::string error;
         ASSERT_TRUE(writer.Build(archive, error)) << error;
@@ -345,8 +379,9 @@ protected:
     }
 
     // One frame of the scene as its model stands (its objects posed, no time
-    // passing), drawn by a new scene view into a target of the frame's size.
-    Picture Draw(int p)
+    // passing), drawn by a new scene view into a target of the frame's size;
+    // the last of several drawn in a row by that view.
+    Picture Draw(int p, int frames = 1)
     {
         CSealEngine& scene = Engine(p);
         scene.Model().Update(0, 100);
@@ -358,12 +393,13 @@ protected:
         // The first build makes the drawables and their device objects.
         EXPECT_TRUE(view.Build(0)) << Shown();
         Picture picture{kWidth, kHeight, {}};
-        picture.pixels = RenderToPixels(kWidth, kHeight, kClear, [&] {
-            ASSERT_TRUE(engine_->BeginScene());
-            EXPECT_TRUE(view.Build(0)) << Shown();
-            EXPECT_TRUE(view.Draw()) << Shown();
-            EXPECT_TRUE(engine_->EndScene());
-        });
+        for (int frame = 0; frame < frames; ++frame)
+            picture.pixels = RenderToPixels(kWidth, kHeight, kClear, [&] {
+                ASSERT_TRUE(engine_->BeginScene());
+                EXPECT_TRUE(view.Build(0)) << Shown();
+                EXPECT_TRUE(view.Draw()) << Shown();
+                EXPECT_TRUE(engine_->EndScene());
+            });
         EXPECT_FALSE(view.IsBuilding());
         view.ReleaseDeviceObjects();
         EXPECT_EQ(picture.pixels.size(), std::size_t(kWidth * kHeight));
@@ -560,6 +596,71 @@ TEST_F(SceneFrameGLTest, DepthOfFieldKeepsTheSceneInItsViewport)
     EXPECT_GT(drawn, 500) << "the scene draws in its quarter";
     EXPECT_EQ(moved, 0) << "and comes back there";
     EXPECT_EQ(outside, 0) << "leaving the rest of the screen alone";
+    EXPECT_TRUE(errors_.texts.empty()) << Shown();
+}
+
+// A glass pane before a block: the block shows through it, and the next
+// frame of the same view draws the same (the translucent pass ends the
+// frame with its shaders still set).
+TEST_F(SceneFrameGLTest, TranslucentGlassShowsWhatLiesBehindFrameAfterFrame)
+{
+    const int p = NewScene(0, 1.0f, -3.0f, 0, -8);
+    NewObject(p, kPoly, "Model\\Floor");
+    NewObject(p, kPoly, "Model\\Glass");
+    const Picture first = Draw(p);
+    ExpectGolden(first, "glass.png");
+    // The block's checks (orange and brown, blue below 0x40) through the pale blue pane.
+    EXPECT_GT(Count(first, 62, 62, 98, 98, [](std::uint32_t c) { return Red(c) > Blue(c) + 40 && Blue(c) > 100; }),
+              1000);
+    EXPECT_EQ(testsupport::DifferingPixels(first, Draw(p, 3), 0), 0);
+    EXPECT_TRUE(errors_.texts.empty()) << Shown();
+}
+
+// In a viewport away from the screen's corner, the occlusion term lies over
+// the scene drawn straight onto the screen, and the back CG stays at the
+// viewport's corner when depth of field brings the scene from the off-screen
+// target.
+TEST_F(SceneFrameGLTest, OcclusionAndTheBackCGStayInTheirViewport)
+{
+    constexpr int kX = kWidth / 2, kY = kHeight / 2;
+    const int p = NewScene(0, 1.0f, -2.0f, 0, -20);
+    Set(kSetViewport, {p, kX, kY, kWidth / 2, kHeight / 2});
+    Set(kSetProjection, {p, F(kWidth / 2), F(kHeight / 2), F(0.1f), F(20.0f), F(45.0f)});
+    NewObject(p, kPoly, "Model\\Floor");
+    NewArm(p, 0, 0.0f, 0.0f);
+    testsupport::FakeString hills("Back\\Hills");
+    Set(kSetBackCGName, {p, 0, hills.Word()});
+    Set(kSetBackCGVisible, {p, 0, 1});
+    Set(kSetRenderOption, {p, 2, 1});
+    const Picture plain = Draw(p);
+    // Black occlusion, strength 2, three turns of samples 0.1 to 0.6 m out,
+    // by occluders 0.2 to 1 m nearer.
+    Set(kSetSSAOStrength, {p, 1});
+    for (const auto& [index, value] :
+         {std::pair{3, 2.0f}, {4, 3.0f}, {5, 0.1f}, {6, 0.6f}, {7, 0.2f}, {8, 1.0f}})
+        Set(kSetSSAOParam, {p, index, F(value)});
+    const Picture occluded = Draw(p);
+    Set(kSetDepthOfField, {p, 1});
+    Set(kSetDepthOfFieldFocus, {p, F(0.0f)});
+    const Picture brought = Draw(p);
+
+    int darker = 0, outside = 0, hillPixels = 0, moved = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (x < kX || y < kY) {
+                outside += occluded.At(x, y) != kClear || brought.At(x, y) != kClear;
+                continue;
+            }
+            const std::uint32_t a = plain.At(x, y), b = occluded.At(x, y);
+            darker += Red(b) + Green(b) + Blue(b) + 12 < Red(a) + Green(a) + Blue(a);
+            hillPixels += plain.At(x, y) == 0xFF307830u || plain.At(x, y) == 0xFFB0D0F0u;
+            if (occluded.At(x, y) != kClear)
+                moved += !enginetest::NearColour(brought.At(x, y), occluded.At(x, y), kTolerance);
+        }
+    EXPECT_GT(hillPixels, 100) << "the back CG shows above the floor";
+    EXPECT_GT(darker, 30) << "the term darkens the scene in its viewport";
+    EXPECT_EQ(moved, 0) << "the off-screen frame comes back with its back CG in place";
+    EXPECT_EQ(outside, 0) << "the rest of the screen is left alone";
     EXPECT_TRUE(errors_.texts.empty()) << Shown();
 }
 

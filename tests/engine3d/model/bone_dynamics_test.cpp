@@ -55,7 +55,7 @@ TEST(BoneDynamicsTest, WithoutDynamicBonesThePoseReachesEveryBoneAndNothingElseM
     std::vector<CSQT> pose(2);
     pose[1].translation = {0, 2, 0};
     pose[1].rotation = {0, 0.6f, 0, 0.8f};
-    skeleton.UpdateDynamics(pose, 0.016f);
+    EXPECT_FALSE(skeleton.UpdateDynamics(pose, 0.016f)); // the world transforms wait for GetSkinMatrices
     EXPECT_EQ(skeleton.bones.Bone(1).local.translation.y, 2);
     EXPECT_EQ(skeleton.bones.Bone(1).local.rotation.y, 0.6f);
     EXPECT_EQ(skeleton.bones.Bone(1).velocity.y, 0);
@@ -254,10 +254,15 @@ TEST(BoneDynamicsTest, MovesLeaveEveryWorldTransformFollowingTheLocals)
             EXPECT_EQ(std::memcmp(&now.dual, &worlds[std::size_t(i)].dual, sizeof now.dual), 0) << after << " " << i;
         }
     };
+    std::vector<math::Matrix4> kept, computed;
     for (int frame = 0; frame < 20; ++frame) {
         pose[0].rotation = math::QuaternionFromEulerDegrees(0, 0, 3.0f * float(frame));
-        skeleton.UpdateDynamics(pose, 1.0f / 60);
+        ASSERT_TRUE(skeleton.UpdateDynamics(pose, 1.0f / 60));
+        // The skin matrices of the transforms as the step left them.
+        skeleton.GetSkinMatrices(kept, true);
         expectCurrent("a step");
+        skeleton.GetSkinMatrices(computed);
+        EXPECT_EQ(std::memcmp(kept.data(), computed.data(), computed.size() * sizeof computed[0]), 0) << frame;
     }
     EXPECT_NE(skeleton.bones.Bone(2).local.rotation.w, 1); // the trunk swung
     skeleton.MoveBone(5, {0.3f, -0.2f, 0.1f});

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -194,6 +196,41 @@ TEST(DualQuaternionTest, MultiplyAppliesTheRightFactorFirst)
     const math::Matrix4 ba = CDualQuaternion::ToMatrix(CDualQuaternion::Multiply(b, a));
     EXPECT_NEAR(ba(3, 0), 1, 1e-6f);
     EXPECT_NEAR(ba(3, 1), 2, 1e-6f);
+}
+
+// Every world transform goes through these products: they must keep the
+// formulas' bits, whose order of terms decides the last bit and zero signs.
+TEST(DualQuaternionTest, ProductsAreTheFormulasToTheBit)
+{
+    const auto hamilton = [](const math::Quaternion& p, const math::Quaternion& q) {
+        return math::Quaternion{
+            p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
+            p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
+    };
+    const auto same = [](const math::Quaternion& a, const math::Quaternion& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    const math::Quaternion cases[] = {{0, 0, 0, 1},
+                                      {-0.0f, 0, -0.0f, 1},
+                                      {0.1f, -0.7f, 0.2f, 0.67f},
+                                      {1e-20f, 3, -0.0f, 1e20f},
+                                      {0.5f, 0.5f, -0.5f, -0.5f},
+                                      {-0.0f, -0.0f, -0.0f, -0.0f}};
+    for (const math::Quaternion& p : cases)
+        for (const math::Quaternion& q : cases) {
+            const long i = &p - cases, j = &q - cases;
+            EXPECT_TRUE(same(MultiplyQuaternion(p, q), hamilton(p, q))) << i << " x " << j;
+            const CSQT sqt = Sqt(p, {q.x, q.y, q.z});
+            const math::Quaternion d = hamilton({q.x, q.y, q.z, 0}, p);
+            const CDualQuaternion dq = CDualQuaternion::FromSQT(sqt);
+            EXPECT_TRUE(same(dq.dual, {0.5f * d.x, 0.5f * d.y, 0.5f * d.z, 0.5f * d.w})) << i << " x " << j;
+            CDualQuaternion a, b;
+            a.real = p, a.dual = q, b.real = q, b.dual = cases[(std::size_t(i) + 2) % std::size(cases)];
+            const CDualQuaternion ab = CDualQuaternion::Multiply(a, b);
+            const math::Quaternion d1 = hamilton(a.real, b.dual), d2 = hamilton(a.dual, b.real);
+            EXPECT_TRUE(same(ab.real, hamilton(p, q))) << i << " x " << j;
+            EXPECT_TRUE(same(ab.dual, {d1.x + d2.x, d1.y + d2.y, d1.z + d2.z, d1.w + d2.w})) << i << " x " << j;
+        }
 }
 
 // Bone 0 hangs from bone 2, which hangs from the root bone 1: its world

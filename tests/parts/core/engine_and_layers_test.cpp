@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <tuple>
 
 #include "base/interfaces/i_graph.h"
 #include "base/interfaces/surface.h"
@@ -461,6 +462,39 @@ TEST(DrawOrder, NaNPositionsSortAfterInfinityAndZeroHasOneSign)
             expected.insert(expected.end(), group->begin(), group->end());
         EXPECT_EQ(order, expected) << "frame " << frame;
     }
+}
+
+// A screen made in no order: Z, then Y, then X, then the number, whichever
+// bytes of them differ (Z far apart and negative, fractions, ties in each).
+TEST(DrawOrder, AScreenMadeInNoOrderGoesByZThenYThenXThenNumber)
+{
+    partstest::EngineHarness h;
+    CGUIControllerStack& s = h.stack();
+    struct Row {
+        int number, z;
+        float y, x;
+    };
+    unsigned state = 7;
+    auto next = [&](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % range);
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 600; ++i)
+        rows.push_back({1 + (i * 389) % 600, next(5) * 100000 - 200000, float(next(7) - 3) * 1000.5f,
+                        float(next(400) - 200) / 8.0f});
+    for (const Row& r : rows)
+        h.MakeCGPart(r.number, r.x, r.y, 4, 4)->SetZ(r.z);
+    h.Frame({});
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return std::tie(a.z, a.y, a.x, a.number) < std::tie(b.z, b.y, b.x, b.number);
+    });
+    std::vector<int> expected, order;
+    for (const Row& r : rows)
+        expected.push_back(r.number);
+    for (CGUIComponent* p : s.GetCurrent()->Parts().DrawOrder())
+        order.push_back(p->GetNumber());
+    EXPECT_EQ(order, expected);
 }
 
 TEST(DrawOrder, APositionBeyondAnyScreenIsHeldInRange)

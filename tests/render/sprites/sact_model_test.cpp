@@ -101,6 +101,21 @@ TEST(SpriteListTest, FindSeesEveryNumberNearOrFar)
         EXPECT_EQ(list.Find(n), nullptr) << n;
 }
 
+// Creating a number in use replaces its sprite, whether the index or the
+// tree alone holds it.
+TEST(SpriteListTest, CreatingANumberInUseReplacesItsSprite)
+{
+    CSpriteList list;
+    for (int n : {1, 2, 3, 2000000000, -7})
+        ASSERT_NE(list.Create(n), nullptr);
+    for (int n : {2, 2000000000, -7, 1}) {
+        chipmunk::CSprite* fresh = list.Create(n);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(list.Find(n), fresh) << n;
+        EXPECT_EQ(list.Count(), 5u) << n;
+    }
+}
+
 // A long run of creations, deletions and far numbers hands out exactly the
 // lowest free number a plain scan from 1 finds, across index growth.
 TEST(SpriteListTest, FreeNumberIsAlwaysTheLowestUnused)
