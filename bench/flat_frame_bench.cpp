@@ -44,7 +44,8 @@ constexpr int kEmitters = 10;
 testsupport::SpriteEngineFixture& Fixture()
 {
     static auto* fixture = [] {
-        auto* f = new testsupport::SpriteEngineFixture(std::vector<testsupport::SpriteEngineFixture::CG>{{"dot", 4, 4}});
+        auto* f =
+            new testsupport::SpriteEngineFixture(std::vector<testsupport::SpriteEngineFixture::CG>{{"dot", 4, 4}});
         return f;
     }();
     return *fixture;
@@ -163,7 +164,10 @@ void FlatFrame(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * (kGraphicLayers + particles));
 }
-BENCHMARK(FlatFrame)->ArgsProduct({{200, 2000, 20000}, {0, 1}})->ArgNames({"particles", "curved"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(FlatFrame)
+    ->ArgsProduct({{200, 2000, 20000}, {0, 1}})
+    ->ArgNames({"particles", "curved"})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same count of engine sprites, each placed by a matrix of its own made
 // beforehand, shifted a little every frame.
@@ -209,6 +213,9 @@ void DirectFrame(benchmark::State& state)
     state.counters["engine sprites"] = double(count);
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(DirectFrame)->ArgsProduct({{200, 2000, 20000}, {0, 1}})->ArgNames({"particles", "curved"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(DirectFrame)
+    ->ArgsProduct({{200, 2000, 20000}, {0, 1}})
+    ->ArgNames({"particles", "curved"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -45,10 +45,7 @@ math::Vector3 Normalized(math::Vector3 v)
 
 math::Vector3 Scaled(const math::Vector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 
-RefPtr<CFlatKeyDataGraphic> NewKey()
-{
-    return RefPtr<CFlatKeyDataGraphic>::Adopt(new CFlatKeyDataGraphic);
-}
+RefPtr<CFlatKeyDataGraphic> NewKey() { return RefPtr<CFlatKeyDataGraphic>::Adopt(new CFlatKeyDataGraphic); }
 
 // The alpha of a picture's pixel: its alpha plane, else the fourth byte of 32-bit pixels; others are opaque.
 int AlphaAt(ISurface& s, int x, int y)
@@ -445,8 +442,9 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
     const std::int64_t lastSpawn = s0 + f - life;
     FrameSettings frame{a, layer, layer->GetKey(a), ParticlePicture(), shown, alphaClipper};
     if (context_.projection) {
-        const math::Matrix4 pivot = MakeProjectedSpriteMatrix(context_.projection, -float(TruncInt(frame.picture.originX)),
-                                                              -float(TruncInt(frame.picture.originY)), 1, 1, 0, 0, 0);
+        const math::Matrix4 pivot =
+            MakeProjectedSpriteMatrix(context_.projection, -float(TruncInt(frame.picture.originX)),
+                                      -float(TruncInt(frame.picture.originY)), 1, 1, 0, 0, 0);
         frame.pivotPlane[0] = pivot(3, 0);
         frame.pivotPlane[1] = pivot(3, 1);
     }
@@ -515,8 +513,8 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
     for (Particle& p : made.particles) {
         // Scale.
         float d[6];
-        const float scaleRandom[6] = {e.scaleStartRandom,  e.scaleEndRandom,  e.scaleXStartRandom,
-                                      e.scaleXEndRandom,   e.scaleYStartRandom, e.scaleYEndRandom};
+        const float scaleRandom[6] = {e.scaleStartRandom, e.scaleEndRandom,    e.scaleXStartRandom,
+                                      e.scaleXEndRandom,  e.scaleYStartRandom, e.scaleYEndRandom};
         for (int i = 0; i < 6; ++i)
             d[i] = scaleRandom[i] * (u() - 0.5f);
         if (e.scaleSameRandom)
@@ -547,7 +545,7 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
         p.birth = b;
 
         // Rotation, degrees.
-        const float rotRandom[6] = {e.rotationXStartRandom, e.rotationXEndRandom, e.rotationYStartRandom,
+        const float rotRandom[6] = {e.rotationXStartRandom, e.rotationXEndRandom,   e.rotationYStartRandom,
                                     e.rotationYEndRandom,   e.rotationZStartRandom, e.rotationZEndRandom};
         for (int i = 0; i < 6; ++i)
             d[i] = rotRandom[i] * (u() - 0.5f);
@@ -622,7 +620,8 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
                                 continue;
                             }
                             i += (std::endian::native == std::endian::little ? std::countr_zero(eight)
-                                                                              : std::countl_zero(eight)) / 8;
+                                                                             : std::countl_zero(eight)) /
+                                8;
                             if (i >= run)
                                 break;
                         }

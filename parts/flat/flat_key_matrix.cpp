@@ -40,9 +40,9 @@ std::int32_t AddHeld(std::int32_t a, std::int32_t b)
 } // namespace
 
 CFlatKeyDataGraphicMatrix::CFlatKeyDataGraphicMatrix(const CProjection* projection)
-    : projection(projection), matrix(Identity())
-{
-}
+    : projection(projection),
+      matrix(Identity())
+{}
 
 void CFlatKeyDataGraphicMatrix::ComposeAttributes(const CFlatKeyDataGraphic& k)
 {

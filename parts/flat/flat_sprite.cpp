@@ -12,7 +12,8 @@
 namespace partsengine {
 
 CFlatSprite::CFlatSprite(const PartsServices* services)
-    : proxies(services ? services->sounds : nullptr), services_(services)
+    : proxies(services ? services->sounds : nullptr),
+      services_(services)
 {
     MakeView();
 }
@@ -30,10 +31,7 @@ void CFlatSprite::MakeView()
     view_->srcHeight = clip[3];
 }
 
-int CFlatSprite::GetDrawOrderCount() const
-{
-    return view_ && view_->GetData() ? view_->GetData()->drawOrderCount : 0;
-}
+int CFlatSprite::GetDrawOrderCount() const { return view_ && view_->GetData() ? view_->GetData()->drawOrderCount : 0; }
 
 void CFlatSprite::NoteSprites()
 {

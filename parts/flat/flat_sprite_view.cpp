@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/common/path.h"
+#include "base/math/lanes.h"
 #include "parts/flat/flat.h"
 #include "parts/flat/flat_key_matrix.h"
 #include "parts/sprites/sprite_plane.h"
@@ -24,23 +25,20 @@ int OriginOffset(int mode, int size, bool vertical)
     return step == 0 ? 0 : step == 1 ? -(size / 2) : -size;
 }
 
+using math::Lanes;
 
 // ProjectPlanePoint and PlaceCorner (at the origin) for the four corners of a
 // quad at once, a corner to a lane, with each lane's operations those of the
 // one-corner steps in their order, so that every bit comes out the same. A
 // matrix that leaves a corner off the plane's depth (w other than 1) takes
 // the one-corner steps.
-using Lanes = float __attribute__((vector_size(16)));
-
-Lanes Splat(float v) { return Lanes{v, v, v, v}; }
-
 void ProjectQuad(const CProjection& p, const float (*plane)[2], const math::Matrix4& m, float (*out)[4])
 {
     const Lanes x{plane[0][0], plane[1][0], plane[2][0], plane[3][0]};
     const Lanes y{plane[0][1], plane[1][1], plane[2][1], plane[3][1]};
-    const Lanes zero = Splat(0.0f), one = Splat(1.0f);
+    const Lanes zero{0, 0, 0, 0}, one{1, 1, 1, 1};
     // (x, y, 0, 1) through m, column c.
-    const auto turn = [&](int c) { return x * Splat(m(0, c)) + y * Splat(m(1, c)) + zero * Splat(m(2, c)) + one * Splat(m(3, c)); };
+    const auto turn = [&](int c) { return x * m(0, c) + y * m(1, c) + zero * m(2, c) + one * m(3, c); };
     const Lanes w = turn(3);
     if (!(w[0] == 1.0f && w[1] == 1.0f && w[2] == 1.0f && w[3] == 1.0f)) {
         for (int i = 0; i < 4; ++i) {
@@ -51,15 +49,14 @@ void ProjectQuad(const CProjection& p, const float (*plane)[2], const math::Matr
         return;
     }
     const Lanes tx = turn(0), ty = turn(1);
-    const Lanes tz = turn(2) + Splat(p.planeOffset[2]);
+    const Lanes tz = turn(2) + p.planeOffset[2];
     // (tx, ty, tz, 1) through the projection.
     const auto project = [&](int c) {
-        return tx * Splat(p.matrix(0, c)) + ty * Splat(p.matrix(1, c)) + tz * Splat(p.matrix(2, c)) +
-            one * Splat(p.matrix(3, c));
+        return tx * p.matrix(0, c) + ty * p.matrix(1, c) + tz * p.matrix(2, c) + one * p.matrix(3, c);
     };
     const Lanes cw = project(3);
-    const Lanes cx = project(0) + cw * zero * Splat(p.inverseHalfWidth);
-    const Lanes cy = project(1) - cw * zero * Splat(p.inverseHalfHeight);
+    const Lanes cx = project(0) + cw * zero * p.inverseHalfWidth;
+    const Lanes cy = project(1) - cw * zero * p.inverseHalfHeight;
     const Lanes cz = project(2);
     for (int i = 0; i < 4; ++i) {
         out[i][0] = cx[i];
@@ -73,9 +70,12 @@ void ProjectQuad(const CProjection& p, const float (*plane)[2], const math::Matr
 
 CFlatSpriteView::CFlatSpriteView(CSpriteEngineWrapper* sprites, CSurfaceFactory* factory, CGraph* graph,
                                  const CProjection* projection, const CFlatProxyData* proxies)
-    : sprites_(sprites), factory_(factory), graph_(graph), projection_(projection), proxies_(proxies)
-{
-}
+    : sprites_(sprites),
+      factory_(factory),
+      graph_(graph),
+      projection_(projection),
+      proxies_(proxies)
+{}
 
 CFlatSpriteView::~CFlatSpriteView() { Clear(); }
 
@@ -214,8 +214,8 @@ chipmunk::CSprite* CFlatSpriteView::GetSingleSprite() const
     return pictures_.front()->GetSprite();
 }
 
-void CFlatSpriteView::DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, bool shown,
-                                 int alphaClipper, const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad& quad)
+void CFlatSpriteView::DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, bool shown, int alphaClipper,
+                                 const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad& quad)
 {
     DrawOn(sprite, nullptr, &projection, shown, alphaClipper, key, &quad);
 }

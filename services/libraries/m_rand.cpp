@@ -31,8 +31,9 @@ void CMRand::Seed(std::int32_t seed)
         std::uint32_t u = 0;
 #if defined(__SSE2__)
         for (int bit = 0; bit < 32; bit += 4)
-            u |= std::uint32_t(_mm_movemask_ps(_mm_castsi128_ps(
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(&steps[i][bit]))))) << bit;
+            u |= std::uint32_t(_mm_movemask_ps(
+                     _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&steps[i][bit])))))
+                << bit;
 #else
         for (int bit = 0; bit < 32; ++bit)
             u |= (steps[i][bit] >> 31) << bit;
@@ -64,7 +65,6 @@ void CMRand::Seed(std::int32_t seed)
     Regenerate();
     index_ = kTableSize - 1;
 }
-
 
 } // namespace math
 
