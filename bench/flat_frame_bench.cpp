@@ -4,7 +4,16 @@
 // the second argument is 1. The direct side sets every sprite's corners from
 // a matrix made beforehand, which is all a frame must do at the least.
 // Run headless and pinned:
-//   TOBIN_HEADLESS=1 taskset -c N flat_frame_bench
+//   MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 TOBIN_HEADLESS=1 taskset -c N flat_frame_bench
+// Figures (Release, processor 6 of a shared machine, smallest of five runs,
+// microseconds a frame; before the births were made cheaper and the corners
+// projected four at a time → now, with direct placing):
+//   particles  straight           a tenth curved      direct
+//   200        95 → 53            99 → 58             1.3
+//   2,000      324 → 179–190      393 → 212–232       11.4–11.7
+//   20,000     2,670 → 1,270–1,350  3,170 → 1,620–2,100  128–138
+// Ratio direct / ours at 2,000: 0.036 → 0.06 (curved 0.029 → 0.05); where the
+// rest goes is in docs/notes/parts-engine.md.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -35,7 +44,8 @@ constexpr int kEmitters = 10;
 testsupport::SpriteEngineFixture& Fixture()
 {
     static auto* fixture = [] {
-        auto* f = new testsupport::SpriteEngineFixture(std::vector<testsupport::SpriteEngineFixture::CG>{{"dot", 4, 4}});
+        auto* f =
+            new testsupport::SpriteEngineFixture(std::vector<testsupport::SpriteEngineFixture::CG>{{"dot", 4, 4}});
         return f;
     }();
     return *fixture;
@@ -154,7 +164,10 @@ void FlatFrame(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * (kGraphicLayers + particles));
 }
-BENCHMARK(FlatFrame)->ArgsProduct({{1000, 2000, 4000}, {0, 1}})->ArgNames({"particles", "curved"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(FlatFrame)
+    ->ArgsProduct({{200, 2000, 20000}, {0, 1}})
+    ->ArgNames({"particles", "curved"})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same count of engine sprites, each placed by a matrix of its own made
 // beforehand, shifted a little every frame.
@@ -200,6 +213,9 @@ void DirectFrame(benchmark::State& state)
     state.counters["engine sprites"] = double(count);
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(DirectFrame)->ArgsProduct({{1000, 2000, 4000}, {0, 1}})->ArgNames({"particles", "curved"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(DirectFrame)
+    ->ArgsProduct({{200, 2000, 20000}, {0, 1}})
+    ->ArgNames({"particles", "curved"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

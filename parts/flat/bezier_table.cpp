@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace partsengine {
 
 namespace {
@@ -20,6 +24,19 @@ CBezierPoint CurvePoint(const CBezierPoint& start, const CBezierPoint& control, 
     const float a = (1 - t) * (1 - t), b = t * 2 * (1 - t), c = t * t;
     return {a * start.x + b * control.x + c * end.x, a * start.y + b * control.y + c * end.y,
             a * start.z + b * control.z + c * end.z};
+}
+
+// Each value's square root in place, four at a time where the processor can
+// (the same correctly rounded roots as std::sqrt); count is a multiple of 4.
+void SquareRoots(float* v, int count)
+{
+#if defined(__SSE2__)
+    for (int i = 0; i < count; i += 4)
+        _mm_storeu_ps(v + i, _mm_sqrt_ps(_mm_loadu_ps(v + i)));
+#else
+    for (int i = 0; i < count; ++i)
+        v[i] = std::sqrt(v[i]);
+#endif
 }
 
 bool Same(const CBezierPoint& a, const CBezierPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
@@ -80,17 +97,26 @@ void CQuadraticBezierWalk::Reset(const CBezierPoint& start, const CBezierPoint& 
     start_ = start;
     control_ = control;
     end_ = end;
-    float length = 0;
-    CBezierPoint p = Point(0);
+    // The segments' lengths side by side, as PlaneDistance gives them; their
+    // sum in table order.
+    float d[kTableSize];
     for (int k = 0; k + 1 < kTableSize; ++k) {
-        const CBezierPoint q = Point(k + 1);
-        length += PlaneDistance(p, q);
-        p = q;
+        const CBezierPoint p = Point(k), q = Point(k + 1);
+        const float dx = q.x - p.x, dy = q.y - p.y;
+        d[k] = dx * dx + dy * dy;
+    }
+    d[kTableSize - 1] = 0;
+    SquareRoots(d, kTableSize);
+    reached_.resize(kTableSize);
+    float length = 0;
+    reached_[0] = 0;
+    for (int k = 0; k + 1 < kTableSize; ++k) {
+        length += d[k];
+        reached_[std::size_t(k + 1)] = length;
     }
     unit_ = length * 0.0009765625f;
     measured_ = true;
     segment_ = 0;
-    reached_ = 0;
     lastTarget_ = 0;
 }
 
@@ -99,30 +125,27 @@ CBezierPoint CQuadraticBezierWalk::Sample(int index)
     if (index > kTableSize)
         return {};
     const float target = float(index) * unit_;
-    // A shorter target (or one that is no number) walks from the start again.
-    if (!(target >= lastTarget_)) {
+    // A shorter target (or one that is no number) looks from the start again.
+    if (!(target >= lastTarget_))
         segment_ = 0;
-        reached_ = 0;
-    }
     lastTarget_ = target;
-    // Each point is made once: a segment's end is the next one's start.
-    CBezierPoint q = Point(segment_);
-    for (int k = segment_; k + 1 < kTableSize; ++k) {
-        const CBezierPoint p = q;
-        q = Point(k + 1);
-        const float d = PlaneDistance(p, q);
-        const float reached = reached_ + d;
-        if (reached == target || reached > target) {
-            segment_ = k;
-            if (reached == target || k == kTableSize - 2 || (p.x == 0 && p.y == 0 && p.z == 0))
-                return q;
-            const float f = (target - (reached - d)) / d;
-            return {p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f};
-        }
-        reached_ = reached;
+    // The first segment whose end reaches the target; the sums only grow
+    // (or turn to no number, when the target is no number either).
+    int k = segment_;
+    while (k + 1 < kTableSize && !(reached_[std::size_t(k + 1)] >= target))
+        ++k;
+    if (k + 1 >= kTableSize) {
+        segment_ = kTableSize - 1;
+        return Point(kTableSize - 1);
     }
-    segment_ = kTableSize - 1;
-    return Point(kTableSize - 1);
+    segment_ = k;
+    const CBezierPoint p = Point(k), q = Point(k + 1);
+    const float reached = reached_[std::size_t(k + 1)];
+    if (reached == target || k == kTableSize - 2 || (p.x == 0 && p.y == 0 && p.z == 0))
+        return q;
+    const float d = PlaneDistance(p, q);
+    const float f = (target - (reached - d)) / d;
+    return {p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f};
 }
 
 } // namespace partsengine

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <vector>
 
 // Points along a quadratic Bezier curve by arc length rather than by its
 // parameter, for particles that fly curved paths.
@@ -19,9 +20,10 @@ void BuildQuadraticBezierTable(const CBezierPoint& start, const CBezierPoint& co
 CBezierPoint SampleQuadraticBezier(const CBezierPoint& start, const CBezierPoint& control, const CBezierPoint& end,
                                    int index);
 
-// One curve sampled at indexes that mostly grow, as a particle flies it:
-// each sample walks on from where the last one stopped instead of summing
-// the table from its start, and answers exactly as SampleQuadraticBezier.
+// One curve sampled at indexes that mostly grow, as a particle flies it: the
+// length up to each table point is summed once, when the curve is measured,
+// and each sample looks on from where the last one stopped; it answers
+// exactly as SampleQuadraticBezier.
 class CQuadraticBezierWalk {
 public:
     // Whether the walk is over exactly this curve.
@@ -35,10 +37,11 @@ private:
 
     CBezierPoint start_, control_, end_;
     bool measured_ = false;
-    float unit_ = 0;    // the table's length / 1024
-    int segment_ = 0;   // every segment before it ends short of the last target
-    float reached_ = 0; // the length before that segment
+    float unit_ = 0;  // the table's length / 1024
+    int segment_ = 0; // every segment before it ends short of the last target
     float lastTarget_ = 0;
+    // reached_[k]: the length from the first table point to point k.
+    std::vector<float> reached_;
 };
 
 } // namespace partsengine

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "base/interfaces/surface.h"
 #include "base/math/vector_math.h"
@@ -43,10 +45,7 @@ math::Vector3 Normalized(math::Vector3 v)
 
 math::Vector3 Scaled(const math::Vector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 
-RefPtr<CFlatKeyDataGraphic> NewKey()
-{
-    return RefPtr<CFlatKeyDataGraphic>::Adopt(new CFlatKeyDataGraphic);
-}
+RefPtr<CFlatKeyDataGraphic> NewKey() { return RefPtr<CFlatKeyDataGraphic>::Adopt(new CFlatKeyDataGraphic); }
 
 // The alpha of a picture's pixel: its alpha plane, else the fourth byte of 32-bit pixels; others are opaque.
 int AlphaAt(ISurface& s, int x, int y)
@@ -81,27 +80,25 @@ float TravelDistance(const CFlatEmitterData& e, float speedFactor, float tau, fl
 
 float ToFloat(std::uint32_t word) { return float(math::CMRand::ToDouble(word)); }
 
-// Compose, without the 4x4 products where a key of finite values has no
-// flips or turns about x and y.
-void ComposeKey(CFlatKeyDataGraphicMatrix& m, const CFlatKeyDataGraphic& k, CFlatKeyDataGraphicMatrix::Turn* turn)
+// Marks each of `run` tries (six centred words each) that may lie within
+// the cone of cosine `sure` about `axis`; the others surely do not. Within
+// 1e-5 of the exact vector's direction (each word within 128 of its float, a
+// difference within 512 of a length over 1e8) and without divisions or
+// branches, so that the tries go through in vectors; a vector too short to
+// tell its direction is marked for the exact test.
+void MaybeInCone(const float* __restrict f, int run, const math::Vector3& axis, float sure,
+                 unsigned char* __restrict maybe)
 {
-    if (!m.CanComposeFlat(k) || !std::isfinite(k.posX) || !std::isfinite(k.posY) || !std::isfinite(k.scaleX) ||
-        !std::isfinite(k.scaleY) || !std::isfinite(k.rotZ)) {
-        m.Compose(k);
-        return;
+    // 1e-3 of the unit vector's length squared, in words squared.
+    constexpr float kShort = 1e-3f * 4294967296.0f * 4294967296.0f;
+    const float dx = axis.x, dy = axis.y, dz = axis.z, sure2 = sure * sure;
+    for (int i = 0; i < run; ++i) {
+        const float* g = f + 6 * i;
+        const float ax = g[0] - g[1], ay = g[2] - g[3], az = g[4] - g[5];
+        const float length2 = ax * ax + ay * ay + az * az;
+        const float along = dx * ax + dy * ay + dz * az;
+        maybe[i] = !((length2 > kShort) & ((along <= 0) | (along * along < sure2 * length2)));
     }
-    float pivotPlane[2] = {0, 0};
-    if (k.pivotX != 0 || k.pivotY != 0)
-        sprite_plane::BackMap(*m.projection, -float(k.pivotX), -float(k.pivotY), pivotPlane);
-    m.ComposeAttributes(k);
-    m.ComposeFlatMatrix(k, pivotPlane, m.matrix, turn);
-}
-
-// Words drawn off `out` may not alias the generator: it keeps its position in a register.
-void DrawWords(math::CMRand& rng, std::uint32_t* __restrict out, int count)
-{
-    for (int i = 0; i < count; ++i)
-        out[i] = rng.NextUInt();
 }
 
 // The words of one birth frame's generator, drawn ahead in blocks and taken
@@ -137,7 +134,7 @@ private:
         const int end = std::min(kSize, kept + std::max(n - kept, kBlock));
         std::copy(words_ + pos_, words_ + end_, words_);
         std::copy(centred_ + pos_, centred_ + end_, centred_);
-        DrawWords(rng_, words_ + kept, end - kept);
+        rng_.NextUInts(words_ + kept, end - kept);
         for (int i = kept; i < end; ++i)
             centred_[i] = float(std::int32_t(words_[i] ^ 0x80000000u));
         pos_ = 0;
@@ -320,8 +317,9 @@ bool CFlatEmitterView::RecordKeys()
     if (e.keyFollowMode == 1)
         history_.clear();
     else if (!history_.empty() && std::int64_t(history_.size()) >= e.lifeFrames)
-        history_.erase(history_.begin());
-    std::vector<CFlatKeyDataGraphic*> keys;
+        history_.pop_front();
+    std::vector<CFlatKeyDataGraphic*>& keys = chainKeys_;
+    keys.clear();
     IFlatGraphicLayer* layer = followed_;
     for (int depth = 0; layer && depth < kMaxChain; ++depth, layer = layer->GetParent()) {
         CFlatKeyDataGraphic* key = layer->GetKey(layer->GetCurrentFrame());
@@ -412,6 +410,8 @@ struct CFlatEmitterView::FrameSettings {
     Picture picture;
     bool shown;
     int alphaClipper;
+    // Every particle of the frame has the same pivot.
+    float pivotPlane[2] = {0, 0};
 };
 
 void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int alphaClipper, bool hasMatrix)
@@ -440,7 +440,14 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
     if (spawnFrames == 0)
         return;
     const std::int64_t lastSpawn = s0 + f - life;
-    const FrameSettings frame{a, layer, layer->GetKey(a), ParticlePicture(), shown, alphaClipper};
+    FrameSettings frame{a, layer, layer->GetKey(a), ParticlePicture(), shown, alphaClipper};
+    if (context_.projection) {
+        const math::Matrix4 pivot =
+            MakeProjectedSpriteMatrix(context_.projection, -float(TruncInt(frame.picture.originX)),
+                                      -float(TruncInt(frame.picture.originY)), 1, 1, 0, 0, 0);
+        frame.pivotPlane[0] = pivot(3, 0);
+        frame.pivotPlane[1] = pivot(3, 1);
+    }
     const std::int64_t firstBirth = std::max<std::int64_t>(s0, std::int64_t(a) - life + 1);
     const std::int64_t lastBirth = std::min<std::int64_t>(a, lastSpawn);
 
@@ -491,14 +498,14 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
         emitDir = {next->posX - key->posX, next->posY - key->posY, 0};
     emitDir = Normalized(emitDir);
 
+    const int n = SpawnCount(birth - s0, spawnFrames, e.particleCount);
+    if (n <= 0)
+        return nullptr;
+
     math::CMRand rng;
     rng.Seed(std::int32_t(std::uint32_t(e.randomSeed) * std::uint32_t(birth - s0 + 1)));
     CWordsAhead words(rng);
     auto u = [&] { return ToFloat(words.Next()); };
-
-    const int n = SpawnCount(birth - s0, spawnFrames, e.particleCount);
-    if (n <= 0)
-        return nullptr;
 
     Birth made{birthFrame, key->posX, key->posY, {}};
     // A frame never draws more of one birth than the pool holds.
@@ -506,8 +513,8 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
     for (Particle& p : made.particles) {
         // Scale.
         float d[6];
-        const float scaleRandom[6] = {e.scaleStartRandom,  e.scaleEndRandom,  e.scaleXStartRandom,
-                                      e.scaleXEndRandom,   e.scaleYStartRandom, e.scaleYEndRandom};
+        const float scaleRandom[6] = {e.scaleStartRandom, e.scaleEndRandom,    e.scaleXStartRandom,
+                                      e.scaleXEndRandom,  e.scaleYStartRandom, e.scaleYEndRandom};
         for (int i = 0; i < 6; ++i)
             d[i] = scaleRandom[i] * (u() - 0.5f);
         if (e.scaleSameRandom)
@@ -538,7 +545,7 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
         p.birth = b;
 
         // Rotation, degrees.
-        const float rotRandom[6] = {e.rotationXStartRandom, e.rotationXEndRandom, e.rotationYStartRandom,
+        const float rotRandom[6] = {e.rotationXStartRandom, e.rotationXEndRandom,   e.rotationYStartRandom,
                                     e.rotationYEndRandom,   e.rotationZStartRandom, e.rotationZEndRandom};
         for (int i = 0; i < 6; ++i)
             d[i] = rotRandom[i] * (u() - 0.5f);
@@ -591,44 +598,47 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
                 const float sure = c - 1e-4f;
                 // A run of tries is looked at in place; the words of the tries
                 // looked at are then taken, up to the one that hit.
-                constexpr int kRun = 64;
-                // 1e-3 of the unit vector's length squared, in words squared.
-                constexpr float kShort = 1e-3f * 4294967296.0f * 4294967296.0f;
-                const float sure2 = sure * sure;
+                constexpr int kRun = 32;
+                const math::Vector3 axis = dir;
                 bool hit = false;
                 for (int tries = 0; tries < 1000 && !hit;) {
                     const int run = std::min(kRun, 1000 - tries);
                     const std::uint32_t* w = words.Ahead(6 * run);
-                    const float* f = words.CentredAhead();
+                    // Eight flags a word: the tries marked are found a word at a time.
+                    unsigned char maybe[kRun + 8] = {};
+                    if (sure > 0)
+                        MaybeInCone(words.CentredAhead(), run, axis, sure, maybe);
+                    else
+                        std::fill_n(maybe, run, 1);
                     int i = 0;
                     for (; i < run; ++i) {
-                        if (sure > 0) {
-                            // Within 1e-5 of the exact vector's direction (each
-                            // word within 128 of its float, a difference within
-                            // 512 of a length over 1e8) and without divisions; a
-                            // vector too short to tell its direction takes the
-                            // exact test.
-                            const float* g = f + 6 * i;
-                            const float ax = g[0] - g[1], ay = g[2] - g[3], az = g[4] - g[5];
-                            const float length2 = ax * ax + ay * ay + az * az;
-                            const float along = dir.x * ax + dir.y * ay + dir.z * az;
-                            // One branch, taken nearly always: which of the
-                            // tests fails is no pattern to predict.
-                            if ((length2 > kShort) & ((along <= 0) | (along * along < sure2 * length2)))
+                        if (!maybe[i]) {
+                            std::uint64_t eight;
+                            std::memcpy(&eight, maybe + i, sizeof eight);
+                            if (eight == 0) {
+                                i += 7;
                                 continue;
+                            }
+                            i += (std::endian::native == std::endian::little ? std::countr_zero(eight)
+                                                                             : std::countl_zero(eight)) /
+                                8;
+                            if (i >= run)
+                                break;
                         }
                         const std::uint32_t* v = w + 6 * i;
                         const float q1 = ToFloat(v[0]), q2 = ToFloat(v[1]);
                         const float q3 = ToFloat(v[2]), q4 = ToFloat(v[3]);
                         const float q5 = ToFloat(v[4]), q6 = ToFloat(v[5]);
                         const math::Vector3 q = Normalized({q1 - q2, q3 - q4, q5 - q6});
-                        if (dir.x * q.x + dir.y * q.y + dir.z * q.z >= c) {
+                        if (axis.x * q.x + axis.y * q.y + axis.z * q.z >= c) {
                             dir = q;
                             hit = true;
                             ++i;
                             break;
                         }
                     }
+                    // A word of flags past the last try looked at ends the run.
+                    i = std::min(i, run);
                     words.Skip(6 * i);
                     tries += i;
                 }
@@ -701,28 +711,19 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
         particle.pivotX = particle.pivotY = 0;
         particle.blend = 0;
         particle.alpha = 255;
-        ComposeKey(base, particle, &chainTurn_);
+        base.ComposeQuick(particle, &chainTurn_);
     }
     const std::int64_t h = std::int64_t(history_.size());
     const std::int64_t j = std::max<std::int64_t>(h - 1 - age, 0);
     if (j < h)
         for (auto it = history_[std::size_t(j)].rbegin(); it != history_[std::size_t(j)].rend(); ++it)
-            ComposeKey(base, *it->Get(), &chainTurn_);
+            base.ComposeQuick(*it->Get(), &chainTurn_);
 
     math::Vector3 k{0, 0, 0};
     if (e.inheritPosition == 1 && frame.current)
         k = {frame.current->posX, frame.current->posY, 0};
     else if (e.inheritPosition == 2)
         k = {birth.keyX, birth.keyY, 0};
-
-    // Every particle of the frame has the same pivot.
-    float pivotPlane[2] = {0, 0};
-    if (context_.projection) {
-        const math::Matrix4 pivot = MakeProjectedSpriteMatrix(context_.projection, -float(TruncInt(frame.picture.originX)),
-                                                              -float(TruncInt(frame.picture.originY)), 1, 1, 0, 0, 0);
-        pivotPlane[0] = pivot(3, 0);
-        pivotPlane[1] = pivot(3, 1);
-    }
 
     // Colours, alpha, blend and pivot are the same for every particle of a birth.
     particle.pivotX = TruncInt(frame.picture.originX);
@@ -737,6 +738,9 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
     bool full = false;
     const float t = float(age) * e.lifeFramesReciprocal;
     const float lifeRecip = e.lifeFramesReciprocal;
+    // What the particles' sprites show besides their corners: the same for all of a birth.
+    CFlatSpriteView::SingleLook look;
+    constexpr std::size_t kAhead = 4;
     for (Particle& p : birth.particles) {
         if (poolIndex >= std::size_t(kMaxParticles))
             return;
@@ -796,16 +800,23 @@ void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::
             pool_.push_back(std::move(view));
         }
         if (m.CanComposeFlat(particle)) {
-            m.ComposeFlatMatrix(particle, pivotPlane, base.matrix, &turn_);
+            m.ComposeFlatMatrix(particle, frame.pivotPlane, base.matrix, &turn_);
         } else {
             m = base;
             m.Compose(particle);
             full = true;
         }
         chipmunk::CSprite* sprite = poolSprites_[poolIndex];
-        if (sprite && context_.projection)
-            CFlatSpriteView::DrawSingle(*sprite, *context_.projection, frame.shown, frame.alphaClipper, m, quad_);
-        else
+        // The sprites drawn next are fetched while this one is placed.
+        if (poolIndex + kAhead < poolSprites_.size())
+            if (const chipmunk::CSprite* next = poolSprites_[poolIndex + kAhead])
+                for (std::size_t line = 0; line < sizeof(chipmunk::CSprite); line += 64)
+                    __builtin_prefetch(reinterpret_cast<const char*>(next) + line, 1);
+        if (sprite && context_.projection) {
+            if (look.width < 0)
+                look.Prepare(sprite->GetWidth(), sprite->GetHeight(), frame.shown, frame.alphaClipper, m);
+            CFlatSpriteView::DrawSingle(*sprite, *context_.projection, look, m, quad_);
+        } else
             pool_[poolIndex]->SetFrame(age, frame.shown, frame.alphaClipper, m, &quad_);
         if (full) {
             m = shared;

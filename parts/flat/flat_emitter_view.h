@@ -113,7 +113,10 @@ private:
     std::vector<chipmunk::CSprite*> poolSprites_;
     int lastFrame_ = 0;
     IFlatGraphicLayer* followed_ = nullptr;
-    std::vector<Chain> history_;
+    // Oldest first; one chain joins and the oldest leaves each frame.
+    std::deque<Chain> history_;
+    // The keys of the chain being recorded, kept for its storage.
+    std::vector<CFlatKeyDataGraphic*> chainKeys_;
     // Births made, oldest first; every frame from madeFrom_ to madeTo_ was
     // looked at (those without particles are not kept).
     std::deque<Birth> births_;

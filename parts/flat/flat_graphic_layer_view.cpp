@@ -106,7 +106,7 @@ void CFlatLayerGraphicView::Update(int frame, bool shown, int alphaClipper, bool
     if (spriteView_ && picture_) {
         if (matrix) {
             CFlatKeyDataGraphicMatrix m = *matrix;
-            m.Compose(*key);
+            m.ComposeQuick(*key);
             spriteView_->SetFrame(owner ? frame - layer_->firstFrame : frame, shown, alphaClipper, m);
         }
         return;
@@ -188,8 +188,8 @@ void CFlatLayerGraphicView::CollectSpriteNumbers(std::vector<int>& out) const
 bool CFlatLayerGraphicView::HitTest(int x, int y, bool alphaTest) const
 {
     if (spriteView_)
-        if (CLLSprite* p = spriteView_->SelectPicture(spriteView_->GetLastFrame()); p && p->GetSprite() &&
-            p->HitTest(x, y, alphaTest))
+        if (CLLSprite* p = spriteView_->SelectPicture(spriteView_->GetLastFrame());
+            p && p->GetSprite() && p->HitTest(x, y, alphaTest))
             return true;
     if (nestedView_ && nestedView_->HitTest(x, y, alphaTest))
         return true;

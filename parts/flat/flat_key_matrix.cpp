@@ -23,6 +23,9 @@ math::Matrix4 Identity()
 // int's range: key colours come straight from the file.
 std::int32_t Scale255(std::int32_t a, std::int32_t b)
 {
+    // Colours within a byte (nearly all): the product is exact in a float and the result a byte.
+    if (std::uint32_t(a) <= 255 && std::uint32_t(b) <= 255)
+        return std::int32_t(float(a * b) * 0.003921569f);
     const float v = std::trunc(float(std::int64_t(a) * b) * 0.003921569f);
     if (!(v == v))
         return 0;
@@ -37,9 +40,9 @@ std::int32_t AddHeld(std::int32_t a, std::int32_t b)
 } // namespace
 
 CFlatKeyDataGraphicMatrix::CFlatKeyDataGraphicMatrix(const CProjection* projection)
-    : projection(projection), matrix(Identity())
-{
-}
+    : projection(projection),
+      matrix(Identity())
+{}
 
 void CFlatKeyDataGraphicMatrix::ComposeAttributes(const CFlatKeyDataGraphic& k)
 {
@@ -92,6 +95,20 @@ void CFlatKeyDataGraphicMatrix::Compose(const CFlatKeyDataGraphic& k)
 bool CFlatKeyDataGraphicMatrix::CanComposeFlat(const CFlatKeyDataGraphic& k) const
 {
     return projection && !k.flipH && !k.flipV && k.rotX == 0 && k.rotY == 0;
+}
+
+void CFlatKeyDataGraphicMatrix::ComposeQuick(const CFlatKeyDataGraphic& k, Turn* turn)
+{
+    if (!CanComposeFlat(k) || !std::isfinite(k.posX) || !std::isfinite(k.posY) || !std::isfinite(k.scaleX) ||
+        !std::isfinite(k.scaleY) || !std::isfinite(k.rotZ)) {
+        Compose(k);
+        return;
+    }
+    float pivotPlane[2] = {0, 0};
+    if (k.pivotX != 0 || k.pivotY != 0)
+        sprite_plane::BackMap(*projection, -float(k.pivotX), -float(k.pivotY), pivotPlane);
+    ComposeAttributes(k);
+    ComposeFlatMatrix(k, pivotPlane, matrix, turn);
 }
 
 // The products Compose makes, with the terms that are known zeros or ones

@@ -37,6 +37,8 @@ public:
                            Turn* turn = nullptr);
     // Whether ComposeFlat gives the same result as Compose for that key.
     bool CanComposeFlat(const CFlatKeyDataGraphic& key) const;
+    // Compose, by ComposeFlat where a key of finite values allows it.
+    void ComposeQuick(const CFlatKeyDataGraphic& key, Turn* turn = nullptr);
 
     const CProjection* projection;
     math::Matrix4 matrix;

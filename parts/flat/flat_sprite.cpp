@@ -12,7 +12,8 @@
 namespace partsengine {
 
 CFlatSprite::CFlatSprite(const PartsServices* services)
-    : proxies(services ? services->sounds : nullptr), services_(services)
+    : proxies(services ? services->sounds : nullptr),
+      services_(services)
 {
     MakeView();
 }
@@ -30,21 +31,18 @@ void CFlatSprite::MakeView()
     view_->srcHeight = clip[3];
 }
 
-int CFlatSprite::GetDrawOrderCount() const
-{
-    return view_ && view_->GetData() ? view_->GetData()->drawOrderCount : 0;
-}
+int CFlatSprite::GetDrawOrderCount() const { return view_ && view_->GetData() ? view_->GetData()->drawOrderCount : 0; }
 
 void CFlatSprite::NoteSprites()
 {
-    std::vector<int> numbers;
     // Once a frame: the emitters' pools grow rarely.
-    numbers.reserve(engineSprites_.size() + 1);
+    std::vector<int>& numbers = noted_;
+    numbers.clear();
     CollectSpriteNumbers(numbers);
     numbers.erase(std::remove(numbers.begin(), numbers.end(), -1), numbers.end());
     if (numbers == engineSprites_)
         return;
-    engineSprites_ = std::move(numbers);
+    engineSprites_ = numbers;
     ForgetDrawOrder();
 }
 

@@ -91,6 +91,8 @@ private:
     bool timePassed_ = false;
     int z_ = 0;
     bool zSet_ = false;
+    // The numbers gathered each frame, kept for their storage.
+    std::vector<int> noted_;
 };
 
 } // namespace partsengine

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/common/path.h"
+#include "base/math/lanes.h"
 #include "parts/flat/flat.h"
 #include "parts/flat/flat_key_matrix.h"
 #include "parts/sprites/sprite_plane.h"
@@ -24,13 +25,57 @@ int OriginOffset(int mode, int size, bool vertical)
     return step == 0 ? 0 : step == 1 ? -(size / 2) : -size;
 }
 
+using math::Lanes;
+
+// ProjectPlanePoint and PlaceCorner (at the origin) for the four corners of a
+// quad at once, a corner to a lane, with each lane's operations those of the
+// one-corner steps in their order, so that every bit comes out the same. A
+// matrix that leaves a corner off the plane's depth (w other than 1) takes
+// the one-corner steps.
+void ProjectQuad(const CProjection& p, const float (*plane)[2], const math::Matrix4& m, float (*out)[4])
+{
+    const Lanes x{plane[0][0], plane[1][0], plane[2][0], plane[3][0]};
+    const Lanes y{plane[0][1], plane[1][1], plane[2][1], plane[3][1]};
+    const Lanes zero{0, 0, 0, 0}, one{1, 1, 1, 1};
+    // (x, y, 0, 1) through m, column c.
+    const auto turn = [&](int c) { return x * m(0, c) + y * m(1, c) + zero * m(2, c) + one * m(3, c); };
+    const Lanes w = turn(3);
+    if (!(w[0] == 1.0f && w[1] == 1.0f && w[2] == 1.0f && w[3] == 1.0f)) {
+        for (int i = 0; i < 4; ++i) {
+            float clip[4];
+            sprite_plane::ProjectPlanePoint(p, plane[i], m, clip);
+            sprite_plane::PlaceCorner(p, clip, 0.0f, 0.0f, out[i]);
+        }
+        return;
+    }
+    const Lanes tx = turn(0), ty = turn(1);
+    const Lanes tz = turn(2) + p.planeOffset[2];
+    // (tx, ty, tz, 1) through the projection.
+    const auto project = [&](int c) {
+        return tx * p.matrix(0, c) + ty * p.matrix(1, c) + tz * p.matrix(2, c) + one * p.matrix(3, c);
+    };
+    const Lanes cw = project(3);
+    const Lanes cx = project(0) + cw * zero * p.inverseHalfWidth;
+    const Lanes cy = project(1) - cw * zero * p.inverseHalfHeight;
+    const Lanes cz = project(2);
+    for (int i = 0; i < 4; ++i) {
+        out[i][0] = cx[i];
+        out[i][1] = cy[i];
+        out[i][2] = cz[i];
+        out[i][3] = cw[i];
+    }
+}
+
 } // namespace
 
 CFlatSpriteView::CFlatSpriteView(CSpriteEngineWrapper* sprites, CSurfaceFactory* factory, CGraph* graph,
                                  const CProjection* projection, const CFlatProxyData* proxies)
-    : sprites_(sprites), factory_(factory), graph_(graph), projection_(projection), proxies_(proxies)
-{
-}
+    : sprites_(sprites),
+      factory_(factory),
+      graph_(graph),
+      projection_(projection),
+      proxies_(proxies)
+{}
 
 CFlatSpriteView::~CFlatSpriteView() { Clear(); }
 
@@ -169,10 +214,19 @@ chipmunk::CSprite* CFlatSpriteView::GetSingleSprite() const
     return pictures_.front()->GetSprite();
 }
 
-void CFlatSpriteView::DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, bool shown,
-                                 int alphaClipper, const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad& quad)
+void CFlatSpriteView::DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, bool shown, int alphaClipper,
+                                 const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad& quad)
 {
     DrawOn(sprite, nullptr, &projection, shown, alphaClipper, key, &quad);
+}
+
+void CFlatSpriteView::DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, const SingleLook& look,
+                                 const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad& quad)
+{
+    if (look.width != sprite.GetWidth() || look.height != sprite.GetHeight())
+        DrawOn(sprite, nullptr, &projection, look.shown, look.alphaClipper, key, &quad);
+    else
+        Place(sprite, projection, look, key.matrix, quad);
 }
 
 void CFlatSpriteView::Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
@@ -182,19 +236,21 @@ void CFlatSpriteView::Draw(CLLSprite& picture, bool shown, int alphaClipper, con
         DrawOn(*s, &picture, projection_, shown, alphaClipper, key, quad);
 }
 
-void CFlatSpriteView::DrawOn(chipmunk::CSprite& sprite, CLLSprite* picture, const CProjection* projection, bool shown,
-                             int alphaClipper, const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad* quad)
+void CFlatSpriteView::SingleLook::Prepare(int w, int h, bool isShown, int clipper, const CFlatKeyDataGraphicMatrix& k)
 {
-    chipmunk::CSprite* s = &sprite;
-    int w = s->GetWidth();
-    int h = s->GetHeight();
+    width = w;
+    height = h;
+    shown = isShown;
+    alphaClipper = clipper;
+    drawType = k.blend;
+    textureOption = k.textureOption;
     int srcLeft = 0, srcTop = 0, srcRight = w, srcBottom = h;
-    if (key.srcWidth > 0 && key.srcHeight > 0 && key.srcX < w && key.srcY < h) {
+    if (k.srcWidth > 0 && k.srcHeight > 0 && k.srcX < w && k.srcY < h) {
         // A rectangle starting left of or above the picture is read from its edge.
-        const int x = std::max(key.srcX, 0);
-        const int y = std::max(key.srcY, 0);
-        const int cw = int(std::min<std::int64_t>(key.srcWidth, w - x));
-        const int ch = int(std::min<std::int64_t>(key.srcHeight, h - y));
+        const int x = std::max(k.srcX, 0);
+        const int y = std::max(k.srcY, 0);
+        const int cw = int(std::min<std::int64_t>(k.srcWidth, w - x));
+        const int ch = int(std::min<std::int64_t>(k.srcHeight, h - y));
         srcLeft = x;
         srcTop = y;
         srcRight = x + cw;
@@ -202,54 +258,84 @@ void CFlatSpriteView::DrawOn(chipmunk::CSprite& sprite, CLLSprite* picture, cons
         w = cw;
         h = ch;
     }
-    if (key.flipH)
+    if (k.flipH)
         std::swap(srcLeft, srcRight);
-    if (key.flipV)
+    if (k.flipV)
         std::swap(srcTop, srcBottom);
 
-    s->alpha = Clamp255(key.alpha);
+    alpha = Clamp255(k.alpha);
     for (int i = 0; i < 3; ++i)
-        s->multiplyColor[i] = Clamp255(key.mulColor[i]);
-    s->multiplyColor[3] = 255;
+        multiplyColor[i] = Clamp255(k.mulColor[i]);
+    multiplyColor[3] = 255;
     for (int i = 0; i < 3; ++i)
-        s->addColor[i] = Clamp255(key.addColor[i]);
-    s->addColor[3] = 0;
-    s->drawType = key.blend;
-    s->show = shown ? 1 : 0;
-    s->alphaClipper = alphaClipper;
-    s->textureOption1 = key.textureOption;
+        addColor[i] = Clamp255(k.addColor[i]);
+    addColor[3] = 0;
 
-    const float ox = float(OriginOffset(key.originMode, w, false));
-    const float oy = float(OriginOffset(key.originMode, h, true));
+    const float ox = float(OriginOffset(k.originMode, w, false));
+    const float oy = float(OriginOffset(k.originMode, h, true));
     float left = ox, right = ox + float(w), top = oy, bottom = oy + float(h);
-    if (key.flipH)
+    if (k.flipH)
         std::swap(left, right);
-    if (key.flipV)
+    if (k.flipV)
         std::swap(top, bottom);
-    const float corners[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
-    const float source[4][2] = {{float(srcLeft), float(srcTop)},
-                                {float(srcRight), float(srcTop)},
-                                {float(srcLeft), float(srcBottom)},
-                                {float(srcRight), float(srcBottom)}};
-    if (!projection)
-        return;
-    if (!quad) {
-        if (picture)
-            picture->SetProjection(corners, 0.0f, 0.0f, key.matrix, source, *projection);
-        return;
-    }
-    // What SetProjection writes, from corners back-mapped once.
-    quad->Prepare(*projection, corners);
-    s->transformed = 1;
+    const float c[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+    const float t[4][2] = {{float(srcLeft), float(srcTop)},
+                           {float(srcRight), float(srcTop)},
+                           {float(srcLeft), float(srcBottom)},
+                           {float(srcRight), float(srcBottom)}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j) {
+            corners[i][j] = c[i][j];
+            source[i][j] = t[i][j];
+        }
+}
+
+void CFlatSpriteView::Paint(chipmunk::CSprite& s, const SingleLook& look)
+{
+    s.alpha = look.alpha;
     for (int i = 0; i < 4; ++i) {
-        float clip[4], out[4];
-        sprite_plane::ProjectPlanePoint(*projection, quad->plane[i], key.matrix, clip);
-        sprite_plane::PlaceCorner(*projection, clip, 0.0f, 0.0f, out);
-        s->corners[i] = {out[0], out[1], out[2], out[3]};
-        s->cornerTexels[i] = {source[i][0], source[i][1]};
+        s.multiplyColor[i] = look.multiplyColor[i];
+        s.addColor[i] = look.addColor[i];
     }
-    s->projectionWidth = projection->screenWidth;
-    s->projectionHeight = projection->screenHeight;
+    s.drawType = look.drawType;
+    s.show = look.shown ? 1 : 0;
+    s.alphaClipper = look.alphaClipper;
+    s.textureOption1 = look.textureOption;
+}
+
+void CFlatSpriteView::Place(chipmunk::CSprite& s, const CProjection& projection, const SingleLook& look,
+                            const math::Matrix4& matrix, sprite_plane::Quad& quad)
+{
+    Paint(s, look);
+    // What SetProjection writes, from corners back-mapped once.
+    quad.Prepare(projection, look.corners);
+    s.transformed = 1;
+    float out[4][4];
+    ProjectQuad(projection, quad.plane, matrix, out);
+    for (int i = 0; i < 4; ++i) {
+        s.corners[i] = {out[i][0], out[i][1], out[i][2], out[i][3]};
+        s.cornerTexels[i] = {look.source[i][0], look.source[i][1]};
+    }
+    s.projectionWidth = projection.screenWidth;
+    s.projectionHeight = projection.screenHeight;
+}
+
+void CFlatSpriteView::DrawOn(chipmunk::CSprite& sprite, CLLSprite* picture, const CProjection* projection, bool shown,
+                             int alphaClipper, const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad* quad)
+{
+    SingleLook look;
+    look.Prepare(sprite.GetWidth(), sprite.GetHeight(), shown, alphaClipper, key);
+    if (!projection) {
+        Paint(sprite, look);
+        return;
+    }
+    if (!quad) {
+        Paint(sprite, look);
+        if (picture)
+            picture->SetProjection(look.corners, 0.0f, 0.0f, key.matrix, look.source, *projection);
+        return;
+    }
+    Place(sprite, *projection, look, key.matrix, *quad);
 }
 
 } // namespace partsengine

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/component/ref_ptr.h"
+#include "base/math/vector_math.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_ref_counted.h"
 #include "parts/sprites/ll_sprite.h"
@@ -60,6 +61,26 @@ public:
     // engine sprite, with the corners back-mapped in `quad`.
     static void DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, bool shown, int alphaClipper,
                            const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad& quad);
+    // What DrawSingle writes besides the corners, worked out once for many
+    // sprites of one size drawn with the same attributes (a birth's particles).
+    struct SingleLook {
+        void Prepare(int width, int height, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key);
+
+        int width = -1, height = -1;
+        bool shown = false;
+        std::int32_t alphaClipper = -1;
+        std::int32_t alpha = 255;
+        std::int32_t multiplyColor[4] = {255, 255, 255, 255};
+        std::int32_t addColor[4] = {0, 0, 0, 0};
+        std::int32_t drawType = 0;
+        std::int32_t textureOption = 1;
+        float corners[4][2] = {};
+        float source[4][2] = {};
+    };
+    // DrawSingle with a look made from key's attributes: the matrix alone
+    // differs from sprite to sprite (a sprite of another size makes its own).
+    static void DrawSingle(chipmunk::CSprite& sprite, const CProjection& projection, const SingleLook& look,
+                           const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad& quad);
 
     std::size_t GetPictureCount() const { return pictures_.size(); }
     const std::string& GetPictureName(std::size_t i) const { return names_.at(i); }
@@ -73,6 +94,9 @@ private:
     void AddPicture(const std::string& name);
     void Draw(CLLSprite& picture, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& key,
               sprite_plane::Quad* quad);
+    static void Paint(chipmunk::CSprite& sprite, const SingleLook& look);
+    static void Place(chipmunk::CSprite& sprite, const CProjection& projection, const SingleLook& look,
+                      const math::Matrix4& matrix, sprite_plane::Quad& quad);
     // Draw on the sprite; without a quad through the picture's own projection.
     static void DrawOn(chipmunk::CSprite& s, CLLSprite* picture, const CProjection* projection, bool shown,
                        int alphaClipper, const CFlatKeyDataGraphicMatrix& key, sprite_plane::Quad* quad);

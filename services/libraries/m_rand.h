@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
 
@@ -31,6 +33,21 @@ public:
         }
         return table_[std::size_t(index_)];
     }
+    // The next `count` words as NextUInt gives them, copied a table's run at a time.
+    void NextUInts(std::uint32_t* out, int count)
+    {
+        while (count > 0) {
+            if (index_ + 1 >= kTableSize) {
+                Regenerate();
+                index_ = -1;
+            }
+            const int n = std::min(count, kTableSize - 1 - index_);
+            std::memcpy(out, table_.data() + index_ + 1, std::size_t(n) * sizeof(std::uint32_t));
+            index_ += n;
+            out += n;
+            count -= n;
+        }
+    }
     // A word over 4294967295: 0 to 1 inclusive.
     static double ToDouble(std::uint32_t word) { return word / 4294967295.0; }
     double NextDouble() { return ToDouble(NextUInt()); }
@@ -38,7 +55,8 @@ public:
 private:
     static constexpr int kTableSize = 521;
     std::int32_t index_ = 0;
-    std::array<std::uint32_t, kTableSize> table_{};
+    // Aligned so that the regeneration's vector loads never straddle cache lines.
+    alignas(64) std::array<std::uint32_t, kTableSize> table_{};
 };
 
 } // namespace math

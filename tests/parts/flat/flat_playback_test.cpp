@@ -221,8 +221,11 @@ TEST_F(FlatStepTest, StepsJumpsAndStops)
         std::vector<int> frames; // at ticks 0 to 12
     } cases[] = {
         {"no loop", "", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9}},
-        {"jump 9 to 0", " layer \"s\" \"\" kind 5 frames 10\n  script 9 1 0\n", {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3}},
-        {"a jump to its own frame, once", " layer \"s\" \"\" kind 5 frames 10\n  script 4 1 4\n",
+        {"jump 9 to 0",
+         " layer \"s\" \"\" kind 5 frames 10\n  script 9 1 0\n",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3}},
+        {"a jump to its own frame, once",
+         " layer \"s\" \"\" kind 5 frames 10\n  script 4 1 4\n",
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9}},
         {"stop", " layer \"s\" \"\" kind 5 frames 10\n  script 3 2\n", {0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}},
         {"the later layer's jump wins",
@@ -334,16 +337,14 @@ protected:
                            const std::string& library = "",
                            const std::string& header = "header short fps 30 stage 1024 768 metres 10.24")
     {
-        Load(header + "\ntimeline\n layer \"em\" \"e\" kind 3\n  " + keys + "\nend\nlibrary\n picture \"dot\" png 4 4\n" +
-             library + " emitter \"e\"\n  pictureName \"dot\"\n" + fields + " end\nend");
+        Load(header + "\ntimeline\n layer \"em\" \"e\" kind 3\n  " + keys +
+             "\nend\nlibrary\n picture \"dot\" png 4 4\n" + library + " emitter \"e\"\n  pictureName \"dot\"\n" +
+             fields + " end\nend");
         view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
         view_->SetData(data_.Get());
         return *view_.Get();
     }
-    CFlatEmitterView* Emitter()
-    {
-        return view_->GetRootView()->GraphicLayers().at(0)->GetEmitterView();
-    }
+    CFlatEmitterView* Emitter() { return view_->GetRootView()->GraphicLayers().at(0)->GetEmitterView(); }
     // The top-left corner of every particle shown, in pool order.
     std::vector<std::pair<float, float>> Particles()
     {
@@ -499,8 +500,8 @@ TEST_F(FlatEmitterTest, CurvedFlightToTheTargetOrAnOpaquePixelOfItsPicture)
     const struct {
         const char* name;
         std::string fields;
-        bool offsets;   // whether the pixel offsets of the picture are added
-        bool holed;     // whether (0, 0) is never chosen
+        bool offsets; // whether the pixel offsets of the picture are added
+        bool holed;   // whether (0, 0) is never chosen
     } cases[] = {
         {"mode 1 ignores the picture", "  pathMode 1\n  targetPictureName \"holed\"\n", false, false},
         {"no such picture: the point", "  pathMode 2\n  targetPictureName \"none\"\n", false, false},
@@ -509,7 +510,8 @@ TEST_F(FlatEmitterTest, CurvedFlightToTheTargetOrAnOpaquePixelOfItsPicture)
         {"any pixel of an opaque picture", "  pathMode 2\n  targetPictureName \"wide\"\n", true, false},
     };
     for (const auto& c : cases) {
-        PlayEmitter(std::string(kStill) + "  particleCount 20\n  randomSeed 5\n  targetX 100\n  targetY 50\n" + c.fields,
+        PlayEmitter(std::string(kStill) + "  particleCount 20\n  randomSeed 5\n  targetX 100\n  targetY 50\n" +
+                        c.fields,
                     "key pos 300 200 repeat 8", library, "header short version 9 fps 30 stage 1024 768 metres 1024");
         std::set<std::pair<int, int>> seen;
         for (int t = 0; t <= 7; ++t) {
@@ -525,8 +527,8 @@ TEST_F(FlatEmitterTest, CurvedFlightToTheTargetOrAnOpaquePixelOfItsPicture)
                     continue;
                 // A straight path: the table's length reaches 1023/1024 of the
                 // way, walked in 1024ths by index.
-                const float f = std::trunc(float(age) / 4.0f * 1024.0f) / 1024.0f * (1023.0f / 1024.0f) *
-                    (1023.0f / 1024.0f);
+                const float f =
+                    std::trunc(float(age) / 4.0f * 1024.0f) / 1024.0f * (1023.0f / 1024.0f) * (1023.0f / 1024.0f);
                 const float ox = (shown[i].first - 300) / f + 200, oy = (shown[i].second - 200) / f + 150;
                 const int px = int(std::lround(ox)), py = int(std::lround(oy));
                 EXPECT_NEAR(ox, px, 0.05) << c.name << " at " << t << ", particle " << i;
@@ -553,8 +555,9 @@ TEST_F(FlatEmitterTest, CurvedFlightToTheTargetOrAnOpaquePixelOfItsPicture)
 TEST_F(FlatEmitterTest, AReplacedTargetPictureRetargetsLiveParticles)
 {
     fixture_.AddCG({"goalcg", 40, 30});
-    const std::string fields = std::string(kStill) + "  particleCount 20\n  randomSeed 5\n  pathMode 2\n"
-                                                     "  targetX 100\n  targetY 50\n  targetPictureName \"goal\"\n";
+    const std::string fields = std::string(kStill) +
+        "  particleCount 20\n  randomSeed 5\n  pathMode 2\n"
+        "  targetX 100\n  targetY 50\n  targetPictureName \"goal\"\n";
     const std::string header = "header short version 9 fps 30 stage 1024 768 metres 1024";
     const auto play = [&](CFlatProxyData& proxies, bool replaceFirst) {
         PlayEmitter(fields, "key pos 300 200 repeat 8", " picture \"goal\" png 1 1 alpha\n", header);
@@ -642,24 +645,32 @@ TEST_F(FlatEmitterTest, VariantsDrawAsKept)
         const char* name;
         std::string fields;
     } cases[] = {
-        {"sphere, random directions", "  emitShape 1\n  shapeSizeA 0.6\n  shapeSizeB 0.3\n  directionMode 0\n"
-                                      "  spreadAngle 40\n  scaleSameRandom 1\n  alignToDirection 1\n"},
-        {"ring, around an axis", "  emitShape 2\n  shapeSizeA 0.5\n  directionMode 4\n  directionX 0.3\n"
-                                 "  directionY 1\n  spreadAngle 25\n  rotationSameRandom 1\n"},
-        {"with the emitter's motion", "  emitShape 3\n  shapeSizeA 0.4\n  shapeSizeB 0.4\n  directionMode 2\n"
-                                      "  spreadAngle 90\n  alignToDirection 1\n  curveDistance 1\n  curveExponent 2\n"},
-        {"against the emitter's motion", "  directionMode 3\n  spreadAngle 10\n  acceleration -3\n"
-                                         "  curveDistance 0.5\n  curveExponent -3\n"},
-        {"away from the centre", "  emitShape 1\n  shapeSizeA 0.5\n  directionMode 5\n  gravityOn 1\n  mass 2\n"
-                                 "  airResistance 0.7\n  keyFollowMode 1\n"},
-        {"curved toward a point", "  emitShape 3\n  shapeSizeA 0.3\n  directionMode 1\n  directionY -1\n"
-                                  "  spreadAngle 30\n  pathMode 1\n  targetX 1\n  targetY 2\n  acceleration 2\n"
-                                  "  keyFollowMode 0\n  inheritPosition 1\n  inheritAlpha 1\n"},
-        {"curved toward a picture", "  directionMode 1\n  directionX 1\n  pathMode 2\n  targetPictureName \"goal\"\n"
-                                    "  targetX 3\n  acceleration -1\n  keyFollowMode 0\n  inheritScale 2\n"
-                                    "  inheritRotation 1\n  inheritAlpha 2\n"},
-        {"birth keys, curved at the current one", "  pathMode 1\n  targetX 2\n  keyFollowMode 2\n"
-                                                  "  inheritPosition 1\n  gravityOn 1\n"},
+        {"sphere, random directions",
+         "  emitShape 1\n  shapeSizeA 0.6\n  shapeSizeB 0.3\n  directionMode 0\n"
+         "  spreadAngle 40\n  scaleSameRandom 1\n  alignToDirection 1\n"},
+        {"ring, around an axis",
+         "  emitShape 2\n  shapeSizeA 0.5\n  directionMode 4\n  directionX 0.3\n"
+         "  directionY 1\n  spreadAngle 25\n  rotationSameRandom 1\n"},
+        {"with the emitter's motion",
+         "  emitShape 3\n  shapeSizeA 0.4\n  shapeSizeB 0.4\n  directionMode 2\n"
+         "  spreadAngle 90\n  alignToDirection 1\n  curveDistance 1\n  curveExponent 2\n"},
+        {"against the emitter's motion",
+         "  directionMode 3\n  spreadAngle 10\n  acceleration -3\n"
+         "  curveDistance 0.5\n  curveExponent -3\n"},
+        {"away from the centre",
+         "  emitShape 1\n  shapeSizeA 0.5\n  directionMode 5\n  gravityOn 1\n  mass 2\n"
+         "  airResistance 0.7\n  keyFollowMode 1\n"},
+        {"curved toward a point",
+         "  emitShape 3\n  shapeSizeA 0.3\n  directionMode 1\n  directionY -1\n"
+         "  spreadAngle 30\n  pathMode 1\n  targetX 1\n  targetY 2\n  acceleration 2\n"
+         "  keyFollowMode 0\n  inheritPosition 1\n  inheritAlpha 1\n"},
+        {"curved toward a picture",
+         "  directionMode 1\n  directionX 1\n  pathMode 2\n  targetPictureName \"goal\"\n"
+         "  targetX 3\n  acceleration -1\n  keyFollowMode 0\n  inheritScale 2\n"
+         "  inheritRotation 1\n  inheritAlpha 2\n"},
+        {"birth keys, curved at the current one",
+         "  pathMode 1\n  targetX 2\n  keyFollowMode 2\n"
+         "  inheritPosition 1\n  gravityOn 1\n"},
     };
     std::ostringstream table;
     for (const auto& c : cases) {
@@ -758,6 +769,67 @@ TEST_F(FlatEmitterTest, TwoHundredFramesDrawTheKeptCorners)
     }
     EXPECT_EQ(drawn, 32200u);
     EXPECT_EQ(hash, 11796973671416564441ull);
+}
+
+// The particles a view keeps from frame to frame are those a view made
+// afresh at the same frame draws: played on, replayed, sought back and
+// jumped ahead within and past a life, on a still emitter (the keys it keeps
+// are then the same whichever way it came).
+TEST_F(FlatEmitterTest, KeptParticlesDrawAsOnesMadeAfresh)
+{
+    constexpr int kFrames = 120;
+    const std::string spray = "  pictureName \"dot\"\n  particleCount 900\n  lifeFrames 25\n  scaleStart 1\n"
+                              "  scaleEnd 0.5\n  scaleXStart 1\n  scaleXEnd 1\n  scaleYStart 1\n  scaleYEnd 1\n"
+                              "  emitShape 3\n  shapeSizeA 0.5\n  shapeSizeB 0.2\n  directionMode 1\n  directionX 1\n"
+                              "  spreadAngle 60\n  speed 3\n  speedRandomPercent 20\n  fadeInFrames 2\n"
+                              "  fadeOutFrames 2\n  rotationZStart 0\n  rotationZEnd 180\n  randomSeed 99\n";
+    const std::string still = "  key pos 400 300 repeat " + std::to_string(kFrames) + "\n";
+    Load(std::string(kVersion9) + "\ntimeline\n layer \"s\" \"s\" kind 3\n" + still + " layer \"c\" \"c\" kind 3\n" +
+         still + "end\nlibrary\n picture \"dot\" png 4 4\n emitter \"s\"\n" + spray +
+         "  gravityOn 1\n end\n emitter \"c\"\n" + spray +
+         "  pathMode 1\n  targetX 2\n  targetY 1\n  acceleration 1\n end\nend");
+    // One step on, or to a frame sought (which the next step shows).
+    const auto show = [](CFlatView& view, int t, bool seek) {
+        if (seek || t != view.GetRootView()->GetCurrentFrame() + 1)
+            view.GetRootView()->Seek(t);
+        view.frameRequest = true;
+        view.requestedFrames = 1;
+        view.Update();
+    };
+    // Every particle sprite shown, its corners and alpha as bits.
+    const auto drawn = [&](CFlatView& view) {
+        std::vector<std::uint32_t> bits;
+        std::vector<int> numbers;
+        view.GetRootView()->CollectSpriteNumbers(numbers);
+        for (int n : numbers)
+            if (const chipmunk::CSprite* sp = fixture_.Engine().GetModel().GetCurrentScene().sprites.Find(n);
+                sp && sp->show) {
+                const auto* c = reinterpret_cast<const std::uint32_t*>(sp->corners);
+                bits.insert(bits.end(), c, c + sizeof sp->corners / sizeof(std::uint32_t));
+                bits.push_back(std::uint32_t(sp->alpha));
+            }
+        return bits;
+    };
+    view_ = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
+    view_->SetData(data_.Get());
+    std::vector<int> path;
+    for (int t = 0; t < 60; ++t)
+        path.push_back(t);
+    for (int t : {59, 59, 40, 41, 42, 10, 11, 30, 31, 95, 96, 97, 70, 119, 0, 1, 2})
+        path.push_back(t);
+    std::size_t checked = 0;
+    for (int t : path) {
+        show(*view_.Get(), t, false);
+        ASSERT_EQ(view_->GetRootView()->GetCurrentFrame(), t);
+        const std::vector<std::uint32_t> kept = drawn(*view_.Get());
+        auto fresh = RefPtr<CFlatView>::Adopt(new CFlatView(&sprites_, nullptr, nullptr, nullptr, nullptr));
+        fresh->SetData(data_.Get());
+        show(*fresh.Get(), t, true);
+        ASSERT_EQ(fresh->GetRootView()->GetCurrentFrame(), t);
+        EXPECT_EQ(drawn(*fresh.Get()), kept) << "frame " << t;
+        checked += kept.size();
+    }
+    EXPECT_GT(checked, 100000u);
 }
 
 TEST_F(FlatStepTest, SoundKeysPlayTheLibrarySoundOrItsReplacement)

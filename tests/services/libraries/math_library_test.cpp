@@ -67,6 +67,21 @@ TEST(MathRandomTest, MatchesASecondImplementationAcrossRegenerations)
     }
 }
 
+TEST(MathRandomTest, BulkDrawsMatchSingleOnesAcrossRegenerations)
+{
+    math::CMRand bulk, single;
+    bulk.Seed(1234);
+    single.Seed(1234);
+    // Runs that end short of, on and past a table's end, after single draws too.
+    for (int count : {1, 7, 520, 521, 1, 1000, 0, 1563}) {
+        std::vector<std::uint32_t> words(std::size_t(count) + 1);
+        bulk.NextUInts(words.data(), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(words[std::size_t(i)], single.NextUInt()) << "run of " << count << ", word " << i;
+        ASSERT_EQ(bulk.NextUInt(), single.NextUInt()) << "after a run of " << count;
+    }
+}
+
 class MathLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override { kMathComponent.create({}); }
