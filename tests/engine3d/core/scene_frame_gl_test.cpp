@@ -31,6 +31,7 @@
 #include "platform/gfx/gfx.h"
 #include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
+#include "tests/engine3d/model/pol_text.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/build_paths.h"
@@ -255,21 +256,9 @@ end
 material "glass"
   texture "glass.png" 1 1 1
 end
-)pol" + Box("block", -12, 0, -12, 12, 24, 12, 0) + R"pol(object "pane(both)(alpha)" 1
-  vertex -20 0 -30 0 1
-  vertex 20 0 -30 0 1
-  vertex -20 40 -30 0 1
-  vertex 20 40 -30 0 1
-  uv1 0 0
-  uv1 1 0
-  uv1 1 -1
-  uv1 0 -1
-  colour 0xFFFFFFFF
-  face v 0 1 3 uv1 0 1 2 normals 0 0 -1 0 0 -1 0 0 -1
-  face v 0 3 2 uv1 0 2 3 normals 0 0 -1 0 0 -1 0 0 -1
-end
-bone "Root" 0 -1 pos 0 0 0 rot 0 0 0 1
-)pol"));
+)pol" + Box("block", -12, 0, -12, 12, 24, 12, 0) +
+                                                         poltext::Pane("pane(both)(alpha)", 1, 20, 40, -30) +
+                                                         "bone \"Root\" 0 -1 pos 0 0 0 rot 0 0 0 1\n"));
         writer.AddBytes("Model\\Glass\\stone.png", Png(16, 16, false, [](int x, int y) {
                             return (x < 8) == (y < 8) ? 0xFFC08040u : 0xFF804020u;
                         }));

@@ -34,6 +34,7 @@
 #include "platform/dynlib/dynlib.h"
 #include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"
+#include "tests/engine3d/model/pol_text.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/build_paths.h"
@@ -56,7 +57,7 @@ constexpr math::Vector3 kEye{0.25f, 0.7f, -1.15f};
 
 // A floor, a box on it and a pane standing before the box (seen from both
 // sides), under the camera of every case.
-constexpr char kModel[] = R"pol(pol 5
+const std::string kModel = R"pol(pol 5
 material "floor"
   texture "floor.png" 1 1 1
 end
@@ -104,21 +105,7 @@ object "box" 1
   face v 4 6 7 uv1 0 1 2 normals 0 0 1 0 0 1 0 0 1
   face v 4 7 5 uv1 0 2 3 normals 0 0 1 0 0 1 0 0 1
 end
-object "pane(both)" 2
-  vertex -9 0 -11 0 1
-  vertex 9 0 -11 0 1
-  vertex -9 16 -11 0 1
-  vertex 9 16 -11 0 1
-  uv1 0 0
-  uv1 1 0
-  uv1 1 -1
-  uv1 0 -1
-  colour 0xFFFFFFFF
-  face v 0 1 3 uv1 0 1 2 normals 0 0 -1 0 0 -1 0 0 -1
-  face v 0 3 2 uv1 0 2 3 normals 0 0 -1 0 0 -1 0 0 -1
-end
-bone "Root" 0 -1 pos 0 0 0 rot 0 0 0 1
-)pol";
+)pol" + poltext::Pane("pane(both)", 2, 9, 16, -11) + "bone \"Root\" 0 -1 pos 0 0 0 rot 0 0 0 1\n";
 
 // A frame read back: ARGB words, top row first.
 struct Frame {
