@@ -95,6 +95,13 @@ inline std::intptr_t Seal(int number, std::initializer_list<std::intptr_t> args)
     return sealengine::CallSealEngineFunction(std::uint32_t(number), words, &result) ? result : 0;
 }
 
+// Object kinds of a scene, as NewObject takes them: a poly object and a
+// motion object.
+constexpr int kPolyKind = 1;
+constexpr int kMotionKind = 2;
+// Model files hold inches, scenes metres.
+constexpr float kInch = 0.0254f;
+
 // A run that captures frames and checks them: failures are counted, frames
 // are written into the output folder (or shown in a window) and, when
 // checking, compared with the golden pictures.

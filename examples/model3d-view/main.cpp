@@ -60,6 +60,8 @@
 
 namespace {
 
+using examples::kInch;
+
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 // Sprite numbers: the 3D layer and the hidden sprite the frames are captured into.
@@ -67,8 +69,7 @@ constexpr int kLayer = 20;
 constexpr int kCapture = 1000;
 // The camera's orbit about the point it looks at: from this distance and
 // height the scene's block and pane fill the middle of the screen. Model
-// files hold inches and the scene metres.
-constexpr float kInch = 0.0254f;
+// files hold inches and the scene metres (kInch).
 constexpr float kOrbitDistance = 110.0f * kInch;
 constexpr float kOrbitHeight = 50.0f * kInch;
 constexpr float kLookHeight = 15.0f * kInch;
@@ -78,15 +79,14 @@ constexpr float kLookHeight = 15.0f * kInch;
 constexpr float kNear = 0.1f;
 constexpr float kFar = 100.0f;
 constexpr float kFieldOfView = 60.0f;
-// Object kinds of the scene model: a poly object and a motion object.
-constexpr int kPolyKind = 1;
-constexpr int kMotionKind = 2;
 // The scene's draw mode, which is its shader level: 3 where the device has it.
 constexpr int kDrawMode = 3;
 
 using MainSystem = examples::ExampleMainSystem;
 using examples::Colour;
 using examples::Frame;
+using examples::kMotionKind;
+using examples::kPolyKind;
 using examples::Name;
 using examples::Seal;
 using examples::Text;

@@ -38,6 +38,8 @@
 
 namespace {
 
+using examples::kInch;
+
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 // Sprite numbers: the background, the floor picture of the top view, the
@@ -46,20 +48,17 @@ constexpr int kBackground = 5;
 constexpr int kFloorPicture = 10;
 constexpr int kMarkers = 100;
 constexpr int kCapture = 1000;
-// Object kinds: a poly object and a motion object.
-constexpr int kPolyKind = 1;
-constexpr int kMotionKind = 2;
 // The clock moves by one frame of a 30 Hz game between model updates.
 constexpr unsigned kFrameMs = 33;
 constexpr int kSettleFrames = 90;
-// Model files hold inches, the scene metres.
-constexpr float kInch = 0.0254f;
 // The motions' frame count (motc walk and crouch 16).
 constexpr int kMotionFrames = 16;
 
 using MainSystem = examples::ExampleMainSystem;
 using examples::Colour;
 using examples::Frame;
+using examples::kMotionKind;
+using examples::kPolyKind;
 using examples::Name;
 using examples::Seal;
 using examples::Text;
