@@ -1,0 +1,587 @@
+; The demo's script, continued: the 3D layer, its scene and its caption.
+
+; The 3D layer lies below the background, whose framed window is left clear,
+; so the scene shows there alone; its caption sits over the window.
+func make3DView void
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsCreate3DLayer
+  POP
+  PUSH 63
+  F_PUSH 372.0
+  F_PUSH 24.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 63
+  PUSH -1
+  CALLHLL PartsEngine PartsSetZ
+  CALLFUNC make3DScene
+  POP
+  RETURN
+end
+
+; One object of the layer's scene, of a kind (1 a model, 2 a skinned model,
+; 3 a billboard), loaded by its name in the 3D archive ("Model\NAME\NAME.pol",
+; a billboard's "Fx\NAME\NAME.png" and its frames); its number, or -1.
+func addModel int
+  arg int plugin
+  arg string name
+  arg int kind
+  local int object
+  PUSH_LOCALPAGE
+  PUSH 3
+  SH_LOCALREF plugin
+  CALLHLL SealEngine NewInstance
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO addModelFailed
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  SH_LOCALREF kind
+  CALLHLL SealEngine SetInstanceType
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  CALLHLL SealEngine LoadInstance
+  JUMP_IF_ZERO addModelFailed
+  SH_LOCALREF object
+  RETURN
+addModelFailed:
+  PUSH -1
+  RETURN
+end
+
+; Plays an object's current motion, or its next one, in a loop over frames
+; 0 to last.
+func loopMotion bool
+  arg int plugin
+  arg int object
+  arg bool next
+  arg float last
+  SH_LOCALREF next
+  JUMP_IF_NOT_ZERO loopNext
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.0
+  SH_LOCALREF last
+  CALLHLL SealEngine SetMotionFrameRange
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.0
+  SH_LOCALREF last
+  CALLHLL SealEngine SetMotionLoopFrameRange
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 2
+  CALLHLL SealEngine SetMotionState
+  RETURN
+loopNext:
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.0
+  SH_LOCALREF last
+  CALLHLL SealEngine SetNextMotionFrameRange
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.0
+  SH_LOCALREF last
+  CALLHLL SealEngine SetNextMotionLoopFrameRange
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 2
+  CALLHLL SealEngine SetNextMotionState
+  RETURN
+end
+
+; The figure right of the block: its arm plays Swing and Nod blended half
+; and half, the tassel at its top swings freely (Figure.bone), and it casts
+; its shadow on the floor.
+func addFigure bool
+  arg int plugin
+  local int object
+  PUSH_LOCALPAGE
+  PUSH 1
+  SH_LOCALREF plugin
+  S_PUSH "Model\\Figure"
+  PUSH 2
+  CALLFUNC addModel
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO figureFailed
+  PUSH_GLOBALPAGE
+  PUSH 13
+  SH_LOCALREF object
+  ASSIGN
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 1.1
+  F_PUSH 0.0
+  F_PUSH 0.2
+  CALLHLL SealEngine SetInstancePos
+  POP
+  ; Half size: 1.3 m tall with its tassel.
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.5
+  CALLHLL SealEngine SetInstanceScaleX
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.5
+  CALLHLL SealEngine SetInstanceScaleY
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.5
+  CALLHLL SealEngine SetInstanceScaleZ
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  S_PUSH "Swing"
+  CALLHLL SealEngine LoadInstanceMotion
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  S_PUSH "Nod"
+  CALLHLL SealEngine LoadInstanceNextMotion
+  AND
+  JUMP_IF_ZERO figureFailed
+  ; Both motions loop over their 16 frames at 10 frames a second (a slow
+  ; swing); the next one is not swapped in but mixed in at half weight.
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 10.0
+  CALLHLL SealEngine SetInstanceFrameRate
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 0
+  F_PUSH 15.0
+  CALLFUNC loopMotion
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 1
+  F_PUSH 15.0
+  CALLFUNC loopMotion
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.5
+  CALLHLL SealEngine SetMotionBlendRate
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 1
+  CALLHLL SealEngine SetMotionBlend
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 1
+  CALLHLL SealEngine SetInstanceMakeShadow
+  RETURN
+figureFailed:
+  PUSH 0
+  RETURN
+end
+
+; A campfire left of the block: a billboard facing the camera, 0.8 m square
+; standing on the floor, flipping through its four pictures eight a second.
+func addFire bool
+  arg int plugin
+  local int object
+  PUSH_LOCALPAGE
+  PUSH 1
+  SH_LOCALREF plugin
+  S_PUSH "Fx\\Fire"
+  PUSH 3
+  CALLFUNC addModel
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO fireFailed
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH -1.1
+  F_PUSH 0.0
+  F_PUSH -0.6
+  CALLHLL SealEngine SetInstancePos
+  POP
+  ; Corners in picture order: top left, top right, bottom left, bottom right.
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 0
+  F_PUSH -0.4
+  F_PUSH 0.8
+  F_PUSH 0.0
+  CALLHLL SealEngine SetInstanceCorner
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 1
+  F_PUSH 0.4
+  F_PUSH 0.8
+  F_PUSH 0.0
+  CALLHLL SealEngine SetInstanceCorner
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 2
+  F_PUSH -0.4
+  F_PUSH 0.0
+  F_PUSH 0.0
+  CALLHLL SealEngine SetInstanceCorner
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 3
+  F_PUSH 0.4
+  F_PUSH 0.0
+  F_PUSH 0.0
+  CALLHLL SealEngine SetInstanceCorner
+  POP
+  ; The motion frame picks the picture: kept below 4, the picture count.
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 8.0
+  CALLHLL SealEngine SetInstanceFrameRate
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 0
+  F_PUSH 3.99
+  CALLFUNC loopMotion
+  RETURN
+fireFailed:
+  PUSH 0
+  RETURN
+end
+
+; Shadows, ambient occlusion and depth of field. Draw mode 3 asks for
+; them; a device without shader model 3 draws at level 2, which keeps the
+; shadows and depth of field and leaves the occlusion out.
+func scene3DEffects void
+  arg int plugin
+  SH_LOCALREF plugin
+  PUSH 3
+  CALLHLL SealEngine SetDrawMode
+  POP
+  ; One shadow map of 512 x 512 (level 3, cheap on a software driver),
+  ; fitted to the casters' bounding sphere, the light high at the left.
+  SH_LOCALREF plugin
+  PUSH 1
+  CALLHLL SealEngine SetShadowMode
+  POP
+  SH_LOCALREF plugin
+  PUSH 3
+  CALLHLL SealEngine SetShadowMapSizeLevel
+  POP
+  SH_LOCALREF plugin
+  PUSH 0
+  CALLHLL SealEngine SetShadowFitting
+  POP
+  SH_LOCALREF plugin
+  F_PUSH 0.5
+  F_PUSH -1.0
+  F_PUSH 0.4
+  CALLHLL SealEngine SetShadowLightDir
+  POP
+  ; Occlusion darkens the corners where the models meet the floor: black,
+  ; three turns of samples 0.1 to 0.6 m out, from occluders 0.15 to 1 m
+  ; nearer (the floor, seen at a slant, does not darken itself).
+  SH_LOCALREF plugin
+  PUSH 1
+  CALLHLL SealEngine SetSSAOStrength
+  POP
+  SH_LOCALREF plugin
+  PUSH 3
+  F_PUSH 2.0
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  SH_LOCALREF plugin
+  PUSH 4
+  F_PUSH 3.0
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  SH_LOCALREF plugin
+  PUSH 5
+  F_PUSH 0.1
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  SH_LOCALREF plugin
+  PUSH 6
+  F_PUSH 0.6
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  SH_LOCALREF plugin
+  PUSH 7
+  F_PUSH 0.15
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  SH_LOCALREF plugin
+  PUSH 8
+  F_PUSH 1.0
+  CALLHLL SealEngine SetSSAOParam
+  POP
+  ; Depth of field through the off-screen scene: a 100 mm lens at f/2
+  ; focused 5 m out, on the block and the figure; the water behind them
+  ; and the far shore blur.
+  SH_LOCALREF plugin
+  PUSH 2
+  PUSH 1
+  CALLHLL SealEngine SetRenderOption
+  POP
+  SH_LOCALREF plugin
+  F_PUSH 5.0
+  CALLHLL SealEngine SetDepthOfFieldFocus
+  POP
+  SH_LOCALREF plugin
+  F_PUSH 2.0
+  CALLHLL SealEngine SetDepthOfFieldFNumber
+  POP
+  SH_LOCALREF plugin
+  F_PUSH 100.0
+  CALLHLL SealEngine SetDepthOfFieldFocalLength
+  POP
+  SH_LOCALREF plugin
+  PUSH 1
+  CALLHLL SealEngine SetDepthOfField
+  POP
+  RETURN
+end
+
+; The scene behind the framed window: the stone block on its floor and its
+; glass pane, the water around them (its ripples scroll), a skinned figure
+; and a campfire, before a backdrop of sky and far hills (game CG 1 as the
+; back CG, which the scene covers where it stands), lit by the scene's light,
+; shadowed and fogged towards the horizon. The
+; camera stands before the block, a little above it, turned by the player's
+; clicks.
+func make3DScene bool
+  local int plugin
+  local int pedestal
+  PUSH_LOCALPAGE
+  PUSH 0
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO sceneFailed
+  SH_LOCALREF plugin
+  CALLFUNC scene3DEffects
+  SH_LOCALREF plugin
+  PUSH 0
+  PUSH 1
+  CALLHLL SealEngine SetBackCGNum
+  POP
+  SH_LOCALREF plugin
+  S_PUSH "Model\\Water"
+  PUSH 1
+  CALLFUNC addModel
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO sceneFailed
+  PUSH_LOCALPAGE
+  PUSH 1
+  SH_LOCALREF plugin
+  S_PUSH "Model\\Pedestal"
+  PUSH 1
+  CALLFUNC addModel
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO sceneFailed
+  ; The block casts its shadow and its floor takes the figure's and its own.
+  SH_LOCALREF plugin
+  SH_LOCALREF pedestal
+  PUSH 1
+  CALLHLL SealEngine SetInstanceMakeShadow
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF pedestal
+  PUSH 1
+  CALLHLL SealEngine SetInstanceDrawShadow
+  POP
+  SH_LOCALREF plugin
+  CALLFUNC addFigure
+  SH_LOCALREF plugin
+  CALLFUNC addFire
+  AND
+  JUMP_IF_ZERO sceneFailed
+  ; The scene fills the background's clear window (208 x 84 at 372, 24):
+  ; the layer only orders it among the sprites, the viewport places it.
+  SH_LOCALREF plugin
+  PUSH 372
+  PUSH 24
+  PUSH 208
+  PUSH 84
+  CALLHLL SealEngine SetViewport
+  POP
+  SH_LOCALREF plugin
+  F_PUSH 208.0
+  F_PUSH 84.0
+  F_PUSH 0.1
+  F_PUSH 100.0
+  F_PUSH 50.0
+  CALLHLL SealEngine SetProjection
+  POP
+  ; The scene is in metres (its models' inches scaled by 0.0254): the camera
+  ; stands 5 m before the block and 1.4 m up.
+  SH_LOCALREF plugin
+  F_PUSH 0.0
+  F_PUSH 1.4
+  F_PUSH -5.0
+  CALLHLL SealEngine SetCameraPos
+  POP
+  SH_LOCALREF plugin
+  F_PUSH -8.0
+  CALLHLL SealEngine SetCameraAngleX
+  POP
+  ; Fog towards the horizon in the scene's colour, a hazy sky blue.
+  SH_LOCALREF plugin
+  F_PUSH 0.55
+  F_PUSH 0.62
+  F_PUSH 0.75
+  CALLHLL SealEngine SetSceneColor
+  POP
+  SH_LOCALREF plugin
+  PUSH 1
+  CALLHLL SealEngine SetFogValue
+  POP
+  SH_LOCALREF plugin
+  PUSH 1
+  CALLHLL SealEngine SetFog
+  POP
+  PUSH_GLOBALPAGE
+  PUSH 12
+  PUSH 0
+  ASSIGN
+  POP
+  CALLFUNC turnView
+  RETURN
+sceneFailed:
+  PUSH 0
+  RETURN
+end
+
+; Whether the 3D layer's scene holds what make3DScene put in it.
+func scene3DKept bool
+  local int plugin
+  local int dof
+  PUSH_LOCALPAGE
+  PUSH 0
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  ASSIGN
+  POP
+  SH_LOCALREF plugin
+  CALLHLL SealEngine GetShadowMode
+  PUSH 1
+  EQ
+  SH_LOCALREF plugin
+  CALLHLL SealEngine GetSSAOStrength
+  PUSH 1
+  EQ
+  AND
+  SH_LOCALREF plugin
+  PUSH 0
+  CALLHLL SealEngine GetBackCGNum
+  PUSH 1
+  EQ
+  AND
+  SH_LOCALREF plugin
+  SH_GLOBALREF figure
+  CALLHLL SealEngine IsMotionBlend
+  AND
+  SH_LOCALREF plugin
+  PUSH 2
+  CALLHLL SealEngine GetRenderOption
+  PUSH 1
+  EQ
+  AND
+  SH_LOCALREF plugin
+  PUSH_LOCALPAGE
+  PUSH 1
+  CALLHLL SealEngine IsDepthOfField
+  AND
+  SH_LOCALREF dof
+  AND
+  RETURN
+end
+
+; Turns the 3D layer's camera to the player's heading (viewTurn degrees).
+func turnView bool
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  SH_GLOBALREF viewTurn
+  ITOF
+  CALLHLL SealEngine SetCameraAngleY
+  RETURN
+end
+
+; Each click on the scene turns the camera 30 degrees to the right.
+func clickView void
+  PUSH_GLOBALPAGE
+  PUSH 12
+  SH_GLOBALREF viewTurn
+  PUSH 30
+  ADD
+  PUSH 360
+  MOD
+  ASSIGN
+  POP
+  CALLFUNC turnView
+  POP
+  RETURN
+end
+
+func view3DCaption void
+  PUSH 65
+  PUSH 16
+  PUSH 255
+  PUSH 244
+  PUSH 200
+  F_PUSH 1.0
+  CALLFUNC textStyle
+  PUSH 65
+  S_PUSH "3D view"
+  PUSH 1
+  CALLHLL PartsEngine PartsSetText
+  POP
+  PUSH 65
+  F_PUSH 380.0
+  F_PUSH 30.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 65
+  PUSH 110
+  CALLHLL PartsEngine PartsSetZ
+  ; A 3D layer takes no clicks (and lies in the root layer, under the
+  ; menu's): a detection area over the window here does, and a click there
+  ; turns the scene's camera.
+  PUSH 67
+  PUSH 208
+  PUSH 84
+  PUSH 1
+  CALLHLL PartsEngine PartsSetRectangleDetection
+  POP
+  PUSH 67
+  F_PUSH 372.0
+  F_PUSH 24.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 67
+  PUSH 1
+  CALLHLL PartsEngine PartsSetClickable
+  RETURN
+end
