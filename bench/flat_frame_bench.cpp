@@ -1,8 +1,10 @@
 // A frame of a flat animation played on a flat sprite against placing as
 // many engine sprites directly: 40 moving graphic layers and emitters holding
 // the given number of live particles, a tenth of them on curved paths when
-// the second argument is 1. The direct side sets every sprite's corners from
-// a matrix made beforehand, which is all a frame must do at the least.
+// the second argument is 1, their directions scattered through the third
+// argument's spread angle (0: not scattered). The direct side sets every
+// sprite's corners from a matrix made beforehand, which is all a frame must
+// do at the least.
 // Run headless and pinned:
 //   MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=67108864 TOBIN_HEADLESS=1 taskset -c N flat_frame_bench
 // Figures (Release, processor 6 of a shared machine, smallest of five runs,
@@ -13,7 +15,9 @@
 //   2,000      324 → 179–190      393 → 212–232       11.4–11.7
 //   20,000     2,670 → 1,270–1,350  3,170 → 1,620–2,100  128–138
 // Ratio direct / ours at 2,000: 0.036 → 0.06 (curved 0.029 → 0.05); where the
-// rest goes is in docs/notes/parts-engine.md.
+// rest goes is in docs/notes/parts-engine.md. Scattering alone (spread 60
+// against 0, processor 5, median of 3) costs 66 of 278 µs at 2,000 straight
+// particles, more than 0.3 times the direct frame's 11.6 µs allows for all.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -66,13 +70,13 @@ std::string Keys(int layer)
 // kLife frames, so about count * life / (frames + 1 - life) are alive at once.
 int SpawnTotal(int live) { return live * (kFrames + 1 - kLife) / kLife; }
 
-std::string Emitter(const std::string& name, int live, bool curved)
+std::string Emitter(const std::string& name, int live, bool curved, int spread)
 {
     std::string text = " emitter \"" + name + "\"\n  pictureName \"dot\"\n  particleCount " +
         std::to_string(SpawnTotal(live)) + "\n  lifeFrames " + std::to_string(kLife) +
         "\n  scaleStart 1\n  scaleEnd 0.5\n  scaleXStart 1\n  scaleXEnd 1\n  scaleYStart 1\n  scaleYEnd 1\n"
-        "  emitShape 3\n  shapeSizeA 0.5\n  shapeSizeB 0.2\n  directionMode 1\n  directionX 1\n"
-        "  spreadAngle 60\n  speed 3\n  speedRandomPercent 20\n  fadeInFrames 2\n  fadeOutFrames 2\n"
+        "  emitShape 3\n  shapeSizeA 0.5\n  shapeSizeB 0.2\n  directionMode 1\n  directionX 1\n  spreadAngle " +
+        std::to_string(spread) + "\n  speed 3\n  speedRandomPercent 20\n  fadeInFrames 2\n  fadeOutFrames 2\n"
         "  rotationZStart 0\n  rotationZEnd 180\n  randomSeed 1234\n";
     if (curved)
         text += "  pathMode 1\n  targetX 2\n  targetY 1\n  acceleration 1\n";
@@ -81,7 +85,7 @@ std::string Emitter(const std::string& name, int live, bool curved)
     return text + " end\n";
 }
 
-std::vector<unsigned char> MakeFile(int particles, bool curved)
+std::vector<unsigned char> MakeFile(int particles, bool curved, int spread)
 {
     const int curvedLive = curved ? particles / 10 : 0;
     std::string text = "header long version 9 fps 30 stage 1024 768 metres 10.24 part 1024 768 draworder " +
@@ -96,9 +100,9 @@ std::vector<unsigned char> MakeFile(int particles, bool curved)
     text += "end\nlibrary\n picture \"dot\" png 4 4\n";
     const int straight = particles - curvedLive;
     for (int e = 0; e < kEmitters; ++e)
-        text += Emitter("e" + std::to_string(e), straight / kEmitters, false);
+        text += Emitter("e" + std::to_string(e), straight / kEmitters, false, spread);
     if (curved)
-        text += Emitter("c", curvedLive, true);
+        text += Emitter("c", curvedLive, true, spread);
     text += "end\n";
     std::vector<unsigned char> file;
     std::string error;
@@ -114,11 +118,12 @@ void FlatFrame(benchmark::State& state)
 {
     const int particles = int(state.range(0));
     const bool curved = state.range(1) != 0;
+    const int spread = int(state.range(2));
     Fixture();
     CSpriteEngineWrapper engine;
     PartsServices services;
     services.sprites = &engine;
-    const std::vector<unsigned char> file = MakeFile(particles, curved);
+    const std::vector<unsigned char> file = MakeFile(particles, curved, spread);
     auto data = RefPtr<CFlatData>::Adopt(new CFlatData);
     if (file.empty() || !data->Load(file.data(), std::int64_t(file.size()))) {
         state.SkipWithError("the animation did not load");
@@ -165,8 +170,8 @@ void FlatFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kGraphicLayers + particles));
 }
 BENCHMARK(FlatFrame)
-    ->ArgsProduct({{200, 2000, 20000}, {0, 1}})
-    ->ArgNames({"particles", "curved"})
+    ->ArgsProduct({{200, 2000, 20000}, {0, 1}, {60, 0}})
+    ->ArgNames({"particles", "curved", "spread"})
     ->Unit(benchmark::kMicrosecond);
 
 // The same count of engine sprites, each placed by a matrix of its own made

@@ -10,7 +10,10 @@
 // 0.67 / 0.15, 5,000 2.92 / 0.62, 20,000 13.1 / 2.49, about 4.7 times
 // (before the radix draw-order sort and the sprite list's index check, best
 // of 5 on a busier machine: 0.73 / 0.25, 3.28 / 1.06, 17.3 / 5.2).
-// Where the rest goes: docs/notes/parts-engine.md, "Building a screen".
+// The direct build plus only the memory of the parts' own objects, allocated
+// and cleared, is already 1.8-1.9 times the direct build (5,000: 1.25-1.32
+// against 0.68-0.70 ms, processor 7). Where the rest goes:
+// docs/notes/parts-engine.md, "Building a screen".
 // A frame built and drawn, direct / parts, processor 7 on a busy machine,
 // median of 3 (ms): 500 CG parts 127 / 113 (1.13 times), 2,000 291 / 278
 // (1.05 times); setting alone 0.025 / 0.32 and 0.048 / 0.64 (the software
@@ -39,7 +42,10 @@
 #include "parts/core/library/part_rows.h"
 #include "parts/core/library/parts_library.h"
 #include "parts/core/library/sprite_rows.h"
+#include "parts/core/gui_component.h"
 #include "parts/core/parts_controller.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/widgets/gui_parts_view.h"
 #include "platform/fs/native_path.h"
 #include "platform/window/window.h"
 #include "render/graphics/graph_engine.h"
@@ -286,6 +292,41 @@ void BuildDirect(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BuildDirect)->Arg(1250)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The direct build plus only the memory of a CG part's own objects (the part
+// with its model, its view, its CG sprite), allocated and cleared: the least
+// a parts build can cost before any call, update or sort.
+void BuildDirectWithPartMemory(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    struct Blocks {
+        std::unique_ptr<std::array<std::byte, sizeof(CGUIComponent)>> part;
+        std::unique_ptr<std::array<std::byte, sizeof(CGUIPartsView)>> view;
+        std::unique_ptr<std::array<std::byte, sizeof(CCGSprite)>> sprite;
+    };
+    std::vector<Blocks> blocks;
+    blocks.reserve(std::size_t(n));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto screen = std::make_unique<DirectScreen>();
+        Spread spread;
+        state.ResumeTiming();
+        for (int i = 1; i <= n; ++i) {
+            blocks.push_back({std::make_unique<std::array<std::byte, sizeof(CGUIComponent)>>(),
+                              std::make_unique<std::array<std::byte, sizeof(CGUIPartsView)>>(),
+                              std::make_unique<std::array<std::byte, sizeof(CCGSprite)>>()});
+            benchmark::DoNotOptimize(screen->AddCGSprite(i, spread));
+        }
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        blocks.clear();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    state.counters["part bytes"] = double(sizeof(CGUIComponent) + sizeof(CGUIPartsView) + sizeof(CCGSprite));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BuildDirectWithPartMemory)->Arg(1250)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 constexpr int kSwaps = 100;
 
