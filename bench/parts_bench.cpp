@@ -9,6 +9,7 @@
 
 #include "base/zlib/deflate.h"
 #include "base/zlib/inflate.h"
+#include "bench/spread.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/cg_sprite.h"
@@ -22,15 +23,7 @@ using namespace partsengine;
 
 constexpr int kLayers = 4;
 
-// A deterministic spread of positions and depths.
-struct Spread {
-    unsigned state = 12345;
-    int Next(int range)
-    {
-        state = state * 1103515245u + 12345u;
-        return int((state >> 8) % unsigned(range));
-    }
-};
+using benchbits::Spread;
 
 // The real sprite engine over an archive of one 32 x 32 CG, for the whole run.
 testsupport::SpriteEngineFixture& Sprites()

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench/spread.h"
 #include "data/ex/ex_text_compile.h"
 #include "data/main_ex_file.h"
 #include "parts/core/gui_model.h"
@@ -61,15 +62,7 @@ struct Tables {
 
 void EnsureTables() { static Tables tables; }
 
-// A deterministic spread of values.
-struct Spread {
-    unsigned state = 12345;
-    int Next(int range)
-    {
-        state = state * 1103515245u + 12345u;
-        return int((state >> 8) % unsigned(range));
-    }
-};
+using benchbits::Spread;
 
 // A bare list: its segments as plain values and times.
 struct BareSegment {

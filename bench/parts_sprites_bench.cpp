@@ -22,9 +22,6 @@
 // collapsed to nothing and the direct frame left out half its CGs.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-#include <malloc.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -37,23 +34,20 @@
 #include <vector>
 
 #include "base/common/string_wrapper.h"
-#include "base/mainsystem/main_system_registry.h"
+#include "bench/parts_stage.h"
+#include "bench/spread.h"
+#include "parts/core/gui_component.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/library/part_rows.h"
 #include "parts/core/library/parts_library.h"
 #include "parts/core/library/sprite_rows.h"
-#include "parts/core/gui_component.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
-#include "platform/fs/native_path.h"
-#include "platform/window/window.h"
-#include "render/graphics/graph_engine.h"
 #include "render/imaging_supplier.h"
 #include "render/sact_engine.h"
 #include "render/sprites/scene_renderer_d3d9.h"
 #include "render/sprites/sprite.h"
-#include "tests/support/fake_main_system.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/fixed_font.h"
 #include "tests/support/sprite_engine_fixture.h"
@@ -66,85 +60,19 @@ using testsupport::FakeString;
 constexpr int kCGs = 36;
 constexpr int kScreenW = 1024, kScreenH = 768;
 
-std::string CGName(int i) { return "cg" + std::to_string(i % kCGs); }
+std::string CGName(int i) { return benchbits::PartsStage::CGName(i, kCGs); }
 
 // The real sprite engine over an archive of CGs from 16 to 256 pixels a
-// side, with the fixed-width font pack, drawing in draw mode 1 on the
-// graphics engine, for the whole run.
-struct Stage {
-    Stage()
-    {
-        // Freed memory stays with the process, as in a game that has run a
-        // while: a build reuses it rather than faulting in fresh pages.
-        mallopt(M_MMAP_THRESHOLD, 64 << 20);
-        mallopt(M_TRIM_THRESHOLD, 512 << 20);
-        main.codeName = "game.dat";
-        main.viewWidth = main.clientWidth = kScreenW;
-        main.viewHeight = main.clientHeight = kScreenH;
-        CreateMainSystemRegistry();
-        RegisterMainSystemObject(&main);
-        platform::window::CreateParams p;
-        p.clientWidth = kScreenW;
-        p.clientHeight = kScreenH;
-        p.procedure = platform::window::DefaultProcedure;
-        window = platform::window::Create(p);
-        graphics = new graphengine::CGraphEngine(kScreenW, kScreenH);
-        graphics->SetWindow(window);
-        main.graphEngine = graphics;
-        void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-        using GetProc = void* (*)(const char*);
-        auto get = egl ? reinterpret_cast<GetProc>(dlsym(egl, "eglGetProcAddress")) : nullptr;
-        finish = get ? reinterpret_cast<void (*)()>(get("glFinish")) : nullptr;
-        sprites = std::make_unique<testsupport::SpriteEngineFixture>(main);
-        for (int i = 0; i < kCGs; ++i)
-            sprites->AddCG({CGName(i), 16 + (i * 37) % 241, 16 + (i * 53) % 241});
-        if (!sprites->Start())
-            std::abort();
-        testsupport::WriteFixedFontPack(platform::fs::ToNativePath(sprites->UserDataFolder()), main.codeName);
-        drawing = window && finish && sprites->Engine().SetDrawMode(1);
-    }
-
-    // The frame as the game's loop has it: the sprite engine builds its
-    // view, then the window draws the graphics engine's listeners.
-    bool DrawFrame()
-    {
-        if (!sprites->Engine().UpdateWithSkip() || !graphics->BuildListeners())
-            return false;
-        graphics->ResetStates();
-        if (!graphics->BeginScene())
-            return false;
-        const bool drawn = graphics->DrawListeners();
-        const bool ended = graphics->EndScene();
-        const bool presented = graphics->Present();
-        finish();
-        return drawn && ended && presented;
-    }
-
-    testsupport::FakeMainSystem main{testsupport::FakeMainSystem::EngineServices()};
-    platform::window::Handle window = nullptr;
-    graphengine::CGraphEngine* graphics = nullptr;
-    void (*finish)() = nullptr;
-    std::unique_ptr<testsupport::SpriteEngineFixture> sprites;
-    bool drawing = false;
-};
-
-Stage& TheStage()
+// side, for the whole run.
+benchbits::PartsStage& TheStage()
 {
-    static Stage* stage = new Stage;
+    static auto* stage = new benchbits::PartsStage(kScreenW, kScreenH, kCGs, 241);
     return *stage;
 }
 
 testsupport::SpriteEngineFixture& Sprites() { return *TheStage().sprites; }
 
-// A deterministic spread of positions.
-struct Spread {
-    unsigned state = 12345;
-    int Next(int range)
-    {
-        state = state * 1103515245u + 12345u;
-        return int((state >> 8) % unsigned(range));
-    }
-};
+using benchbits::Spread;
 
 std::intptr_t FloatArg(float v) { return std::intptr_t(std::bit_cast<std::uint32_t>(v)); }
 

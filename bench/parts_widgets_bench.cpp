@@ -12,9 +12,6 @@
 //     --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -24,7 +21,8 @@
 #include <vector>
 
 #include "base/interfaces/parts_input.h"
-#include "base/mainsystem/main_system_registry.h"
+#include "bench/parts_stage.h"
+#include "bench/spread.h"
 #include "parts/core/gui_component.h"
 #include "parts/core/gui_engine.h"
 #include "parts/core/parts_controller.h"
@@ -32,13 +30,9 @@
 #include "parts/sprites/construction_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_widget_view.h"
-#include "platform/fs/native_path.h"
-#include "platform/window/window.h"
-#include "render/graphics/graph_engine.h"
 #include "render/imaging_supplier.h"
 #include "render/sact_engine.h"
 #include "render/sprites/scene_renderer_d3d9.h"
-#include "tests/support/fake_main_system.h"
 #include "tests/support/fixed_font.h"
 #include "tests/support/sprite_engine_fixture.h"
 
@@ -49,7 +43,7 @@ using namespace partsengine;
 constexpr int kCGs = 36;
 constexpr int kScreenW = 1024, kScreenH = 768;
 
-std::string CGName(int i) { return "cg" + std::to_string(i % kCGs); }
+std::string CGName(int i) { return benchbits::PartsStage::CGName(i, kCGs); }
 
 // The cursor as the bench moves it, always over the window.
 struct BenchInput final : IPartsInput {
@@ -67,61 +61,11 @@ struct BenchInput final : IPartsInput {
     int x = -100, y = -100;
 };
 
-// The real sprite engine over an archive of CGs from 16 to 256 pixels a
-// side, with the fixed-width font pack, drawing in draw mode 1 on the
-// graphics engine, for the whole run.
-struct Stage {
-    Stage()
-    {
-        mallopt(M_MMAP_THRESHOLD, 64 << 20);
-        mallopt(M_TRIM_THRESHOLD, 512 << 20);
-        main.codeName = "game.dat";
-        main.viewWidth = main.clientWidth = kScreenW;
-        main.viewHeight = main.clientHeight = kScreenH;
-        CreateMainSystemRegistry();
-        RegisterMainSystemObject(&main);
-        platform::window::CreateParams p;
-        p.clientWidth = kScreenW;
-        p.clientHeight = kScreenH;
-        p.procedure = platform::window::DefaultProcedure;
-        window = platform::window::Create(p);
-        graphics = new graphengine::CGraphEngine(kScreenW, kScreenH);
-        graphics->SetWindow(window);
-        main.graphEngine = graphics;
-        void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-        using GetProc = void* (*)(const char*);
-        auto get = egl ? reinterpret_cast<GetProc>(dlsym(egl, "eglGetProcAddress")) : nullptr;
-        finish = get ? reinterpret_cast<void (*)()>(get("glFinish")) : nullptr;
-        sprites = std::make_unique<testsupport::SpriteEngineFixture>(main);
-        for (int i = 0; i < kCGs; ++i)
-            sprites->AddCG({CGName(i), 16 + (i * 37) % 113, 16 + (i * 53) % 113});
-        if (!sprites->Start())
-            std::abort();
-        testsupport::WriteFixedFontPack(platform::fs::ToNativePath(sprites->UserDataFolder()), main.codeName);
-        drawing = window && finish && sprites->Engine().SetDrawMode(1);
-    }
-
-    bool DrawFrame()
-    {
-        if (!sprites->Engine().UpdateWithSkip() || !graphics->BuildListeners())
-            return false;
-        graphics->ResetStates();
-        if (!graphics->BeginScene())
-            return false;
-        const bool drawn = graphics->DrawListeners();
-        const bool ended = graphics->EndScene();
-        const bool presented = graphics->Present();
-        finish();
-        return drawn && ended && presented;
-    }
-
-    testsupport::FakeMainSystem main{testsupport::FakeMainSystem::EngineServices()};
-    platform::window::Handle window = nullptr;
-    graphengine::CGraphEngine* graphics = nullptr;
-    void (*finish)() = nullptr;
-    std::unique_ptr<testsupport::SpriteEngineFixture> sprites;
+// The real sprite engine over an archive of CGs from 16 to 128 pixels a
+// side, and the cursor, for the whole run.
+struct Stage : benchbits::PartsStage {
+    Stage() : PartsStage(kScreenW, kScreenH, kCGs, 113) {}
     BenchInput input;
-    bool drawing = false;
 };
 
 Stage& TheStage()
@@ -130,15 +74,7 @@ Stage& TheStage()
     return *stage;
 }
 
-// A deterministic spread of positions.
-struct Spread {
-    unsigned state = 12345;
-    int Next(int range)
-    {
-        state = state * 1103515245u + 12345u;
-        return int((state >> 8) % unsigned(range));
-    }
-};
+using benchbits::Spread;
 
 // A parts engine with one layer taking input.
 struct Screen {
@@ -177,7 +113,10 @@ struct Screen {
     std::unique_ptr<CGUIEngine> engine;
 };
 
-CCharSpriteProperty LabelStyle() { return CCharSpriteProperty(testsupport::kFixedFontType, 16, 0, 0, 0, 0, 0, 0, 0, 0); }
+CCharSpriteProperty LabelStyle()
+{
+    return CCharSpriteProperty(testsupport::kFixedFontType, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+}
 
 // n buttons, n check boxes with labels and n CG parts, spread over the screen.
 struct WidgetScreen : Screen {
@@ -221,7 +160,7 @@ struct Shown {
     float x, y;
     int z;
     bool clickable;
-    std::string cg; // a CG part
+    std::string cg;                               // a CG part
     std::vector<CConstructionProcessList> states; // slots 1, 2, ... constructed
 };
 

@@ -1,0 +1,84 @@
+#pragma once
+// The stage of the parts benchmarks that draw: the real sprite engine on
+// the graphics engine, for the whole run.
+#include <dlfcn.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "base/mainsystem/main_system_registry.h"
+#include "platform/fs/native_path.h"
+#include "platform/window/window.h"
+#include "render/graphics/graph_engine.h"
+#include "render/sact_engine.h"
+#include "tests/support/fake_main_system.h"
+#include "tests/support/fixed_font.h"
+#include "tests/support/sprite_engine_fixture.h"
+
+namespace benchbits {
+
+// The sprite engine over an archive of CGs "cg0" ... named by CGName, from 16
+// pixels a side up to 16 + maxExtra, with the fixed-width font pack, drawing
+// in draw mode 1 on the graphics engine of a w x h window.
+struct PartsStage {
+    static std::string CGName(int i, int count) { return "cg" + std::to_string(i % count); }
+
+    PartsStage(int width, int height, int cgs, int maxExtra)
+    {
+        // Freed memory stays with the process, as in a game that has run a
+        // while: a build reuses it rather than faulting in fresh pages.
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        main.codeName = "game.dat";
+        main.viewWidth = main.clientWidth = width;
+        main.viewHeight = main.clientHeight = height;
+        CreateMainSystemRegistry();
+        RegisterMainSystemObject(&main);
+        platform::window::CreateParams p;
+        p.clientWidth = width;
+        p.clientHeight = height;
+        p.procedure = platform::window::DefaultProcedure;
+        window = platform::window::Create(p);
+        graphics = new graphengine::CGraphEngine(width, height);
+        graphics->SetWindow(window);
+        main.graphEngine = graphics;
+        void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+        using GetProc = void* (*)(const char*);
+        auto get = egl ? reinterpret_cast<GetProc>(dlsym(egl, "eglGetProcAddress")) : nullptr;
+        finish = get ? reinterpret_cast<void (*)()>(get("glFinish")) : nullptr;
+        sprites = std::make_unique<testsupport::SpriteEngineFixture>(main);
+        for (int i = 0; i < cgs; ++i)
+            sprites->AddCG({CGName(i, cgs), 16 + (i * 37) % maxExtra, 16 + (i * 53) % maxExtra});
+        if (!sprites->Start())
+            std::abort();
+        testsupport::WriteFixedFontPack(platform::fs::ToNativePath(sprites->UserDataFolder()), main.codeName);
+        drawing = window && finish && sprites->Engine().SetDrawMode(1);
+    }
+
+    // The frame as the game's loop has it: the sprite engine builds its
+    // view, then the window draws the graphics engine's listeners.
+    bool DrawFrame()
+    {
+        if (!sprites->Engine().UpdateWithSkip() || !graphics->BuildListeners())
+            return false;
+        graphics->ResetStates();
+        if (!graphics->BeginScene())
+            return false;
+        const bool drawn = graphics->DrawListeners();
+        const bool ended = graphics->EndScene();
+        const bool presented = graphics->Present();
+        finish();
+        return drawn && ended && presented;
+    }
+
+    testsupport::FakeMainSystem main{testsupport::FakeMainSystem::EngineServices()};
+    platform::window::Handle window = nullptr;
+    graphengine::CGraphEngine* graphics = nullptr;
+    void (*finish)() = nullptr;
+    std::unique_ptr<testsupport::SpriteEngineFixture> sprites;
+    bool drawing = false;
+};
+
+} // namespace benchbits
