@@ -1,21 +1,29 @@
 #pragma once
-// The main system the examples hand to the engines they drive from C++.
+// The main system the examples hand to the engines they drive from C++, and
+// the host that sets it up around a run.
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/component/component_descriptor.h"
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/i_kelpx_path.h"
 #include "base/interfaces/i_main_system.h"
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/interfaces/i_window.h"
 #include "base/interfaces/kelp0_ini.h"
+#include "base/mainsystem/main_system_registry.h"
 #include "base/thread/timer.h"
 #include "platform/clock/clock.h"
 #include "platform/window/window.h"
+#include "render/cg_manager.h"
 #include "render/graphics/graph_engine.h"
+#include "render/sact_engine.h"
 
 namespace examples {
 
@@ -118,5 +126,60 @@ inline void ShowForASecond(graphengine::CGraphEngine& engine)
         platform::clock::SleepMilliseconds(16);
     }
 }
+
+// What an example sets up around its run: the main system registered, the
+// components made in order, the window and the graphics engine; torn down in
+// the reverse order.
+class ExampleHost {
+public:
+    ExampleHost(ExampleMainSystem& system, std::span<const ComponentDescriptor* const> components,
+                ComponentContext context, const char* title, int width, int height, bool window)
+        : system_(system),
+          components_(components)
+    {
+        CreateMainSystemRegistry();
+        RegisterMainSystemObject(&system_);
+        for (const ComponentDescriptor* component : components_)
+            component->create(context);
+        platform::window::CreateParams params;
+        params.title = title;
+        params.clientWidth = width;
+        params.clientHeight = height;
+        params.resizable = false;
+        params.procedure = platform::window::DefaultProcedure;
+        system_.window = platform::window::Create(params);
+        if (window)
+            platform::window::Show(system_.window, platform::window::ShowCommand::Show);
+        system_.engine.Reset(new graphengine::CGraphEngine(width, height));
+        system_.engine->SetWindow(system_.window);
+    }
+    ~ExampleHost()
+    {
+        // The graphics engine's users let go of it before it goes.
+        system_.RunFinalizers();
+        system_.engine->DetachListeners();
+        for (auto it = std::rbegin(components_); it != std::rend(components_); ++it)
+            (*it)->release();
+        system_.engine.Reset();
+        platform::window::Destroy(system_.window);
+        ReleaseMainSystemRegistry();
+    }
+    ExampleHost(const ExampleHost&) = delete;
+    ExampleHost& operator=(const ExampleHost&) = delete;
+
+    // The CG manager and the sprite engine started; false after the message
+    // when one fails.
+    static bool StartEngines(const char* program)
+    {
+        if (GetCGManagerComponent()->Init() && InitChipmunkSpriteEngine())
+            return true;
+        std::fprintf(stderr, "%s: the engines do not start\n", program);
+        return false;
+    }
+
+private:
+    ExampleMainSystem& system_;
+    std::span<const ComponentDescriptor* const> components_;
+};
 
 } // namespace examples

@@ -56,4 +56,20 @@ inline GameFolder PrepareGameFolder(const std::string& out)
     return game;
 }
 
+// An example's options, its output folder made absolute (the example may
+// change the current folder), and its game folder prepared.
+struct ExampleStart {
+    ExampleOptions options;
+    GameFolder game;
+};
+
+inline std::optional<ExampleStart> StartExample(int argc, char** argv, const char* defaultOut, const char* program)
+{
+    std::optional<ExampleOptions> options = ParseExampleOptions(argc, argv, defaultOut, program);
+    if (!options)
+        return std::nullopt;
+    options->out = std::filesystem::absolute(options->out).string();
+    return ExampleStart{*options, PrepareGameFolder(options->out)};
+}
+
 } // namespace examples

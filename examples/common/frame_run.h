@@ -2,11 +2,11 @@
 // What the 3D examples share: calls of the SealEngine library as a script
 // makes them, and frames captured from the sprite engine, written as PNG,
 // compared with golden pictures or shown in the window.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -14,17 +14,20 @@
 
 #include "base/common/string_wrapper.h"
 #include "base/component/ref_ptr.h"
+#include "base/component/script_library.h"
+#include "base/math/vector_math.h"
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "examples/common/example_main_system.h"
+#include "examples/common/example_options.h"
+#include "examples/common/pictures.h"
+#include "examples/common/sprite_screen.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/native_path.h"
 #include "platform/window/window.h"
 #include "render/cg_manager.h"
 #include "render/graphics/graph_engine.h"
 #include "render/sact_engine.h"
-#include "render/surface_factory.h"
-#include "tools/cgconv/picture_writers.h"
 
 namespace examples {
 
@@ -54,15 +57,12 @@ inline Frame FromSurface(ISurface& surface)
 
 inline void WritePng(const Frame& frame, const std::string& path)
 {
-    auto surface = RefPtr<ISurface>::Adopt(GetSurfaceFactoryComponent()->CreateSurface(frame.width, frame.height, 32));
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x) {
-            unsigned char* p = surface->GetPixelAddress(x, y);
-            const Colour c = frame.At(x, y);
-            p[0] = std::uint8_t(c.b), p[1] = std::uint8_t(c.g), p[2] = std::uint8_t(c.r), p[3] = 255;
-        }
-    const std::vector<unsigned char> png = cgconv::EncodePNG(*surface.Get());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const RefPtr<ISurface> surface = PaintSurface(frame.width, frame.height, false, [&](int x, int y) {
+        const Colour c = frame.At(x, y);
+        return Rgba{c.r, c.g, c.b};
+    });
+    if (surface)
+        WritePng(*surface.Get(), path);
 }
 
 // A string argument of a library call, as a script passes it.
@@ -105,27 +105,27 @@ constexpr float kInch = 0.0254f;
 // A run that captures frames and checks them: failures are counted, frames
 // are written into the output folder (or shown in a window) and, when
 // checking, compared with the golden pictures.
-class FrameRun {
+class FrameRun : protected SpriteScreen {
 public:
     struct Setup {
         const char* program; // names the messages
         int width, height;   // of the captured frames
         int captureSprite;   // the hidden sprite the frames are captured into
-        std::string out, golden;
-        bool window, check;
+        std::string golden;  // the folder of the golden pictures
+        ExampleOptions options;
     };
 
     FrameRun(chipmunk::CSactEngine& engine, ExampleMainSystem& system, Setup setup)
-        : engine_(engine),
+        : SpriteScreen(engine),
           system_(system),
           program_(setup.program),
           width_(setup.width),
           height_(setup.height),
           capture_(setup.captureSprite),
-          out_(std::move(setup.out)),
+          out_(std::move(setup.options.out)),
           golden_(std::move(setup.golden)),
-          window_(setup.window),
-          check_(setup.check)
+          window_(setup.options.window),
+          check_(setup.options.check)
     {}
 
 protected:
@@ -140,21 +140,6 @@ protected:
             Fail("not so: " + what), ++failures_;
     }
 
-    void CG(int number, const char* name, int x, int y, int z)
-    {
-        common::CStringWrapper text(name);
-        ChipmunkSetSpriteCG(&text, number);
-        Place(number, x, y, z);
-    }
-    void Place(int number, int x, int y, int z)
-    {
-        if (chipmunk::CSprite* sprite = engine_.GetModel().GetCurrentScene().sprites.Find(number)) {
-            sprite->x = float(x);
-            sprite->y = float(y);
-            sprite->z = z;
-        }
-    }
-
     // One frame as the script runs it: the models advance, then the screen
     // is built and drawn, here into the hidden capture sprite. Without the
     // update the screen shows the models where the last one left them.
@@ -162,14 +147,12 @@ protected:
     {
         if (update)
             GetMarmotModelEngineComponent()->UpdateAll();
-        chipmunk::CSpriteList& sprites = engine_.GetModel().GetCurrentScene().sprites;
-        if (!sprites.Find(capture_) && ChipmunkCreateSpriteSurface(capture_, width_, height_))
-            sprites.Find(capture_)->show = 0;
-        if (!ChipmunkCaptureScreen(capture_)) {
+        ISurface* screen = CaptureInto(capture_, width_, height_);
+        if (!screen) {
             Fail("frame " + name + " cannot be captured"), ++failures_;
             return {};
         }
-        return FromSurface(*engine_.GetModel().GetSprite(capture_)->GetSurface());
+        return FromSurface(*screen);
     }
     // Frames are drawn until the scene has nothing loading: the drawables are
     // finished at a frame's sync on this thread, so a frame is built before
@@ -194,6 +177,19 @@ protected:
             !WaitLoaded(plugin))
             return -1;
         return object;
+    }
+
+    // The scene's camera, set through the library, at the yaw (degrees) about
+    // the point it looks at, from the distance and height above that point.
+    void OrbitCamera(int plugin, const math::Vector3& look, int yaw, float distance, float height)
+    {
+        const double turn = yaw * M_PI / 180.0;
+        const float pitch = -float(std::atan2(height, distance) * 180.0 / M_PI);
+        const float x = look.x + float(distance * std::sin(turn));
+        const float z = look.z - float(distance * std::cos(turn));
+        Expect("the camera takes its place at " + std::to_string(yaw) + " degrees",
+               Seal(167, {plugin, FloatWord(x), FloatWord(look.y + height), FloatWord(z)}) &&
+                   Seal(168, {plugin, FloatWord(float(yaw))}) && Seal(169, {plugin, FloatWord(pitch)}));
     }
 
     // A frame written (or shown) and, checking, compared with its golden picture.
@@ -243,7 +239,6 @@ protected:
     // Presents the built frame in the window for a second.
     void Present() { ShowForASecond(*system_.engine.Get()); }
 
-    chipmunk::CSactEngine& engine_;
     ExampleMainSystem& system_;
     const char* program_;
     int width_, height_, capture_;

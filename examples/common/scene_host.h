@@ -1,29 +1,24 @@
 #pragma once
 // What a 3D example that loads game data sets up around its run: the
-// components, the supplier the 3D engine asks for them, the window and the
-// graphics engine, and the game data written at build time copied into its
-// game folder. Torn down in the reverse order.
+// components, the supplier the 3D engine asks for them, and the game data
+// written at build time copied into its game folder.
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <system_error>
 
 #include "base/component/component_descriptor.h"
 #include "base/component/script_library.h"
 #include "base/interfaces/draw_d3d_plugin.h"
-#include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
 #include "engine3d/core/app.h"
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "examples/common/example_main_system.h"
-#include "platform/window/window.h"
 #include "render/cg_manager.h"
 #include "render/draw_plugin_manager.h"
 #include "render/graph.h"
-#include "render/graphics/graph_engine.h"
 #include "render/picture/decode_cg.h"
 #include "render/sact_engine.h"
 #include "render/surface_factory.h"
@@ -84,47 +79,14 @@ inline bool CopyGameData(const char* program, const std::string& dataFolder, con
     return true;
 }
 
-// The components of a scene example, made with the supplier (which outlives
-// the host), their window and graphics engine, made in the constructor and
-// let go in the destructor.
-class SceneHost {
+// The components of a 3D scene example, made with the supplier (which
+// outlives the host), their window and graphics engine.
+class SceneHost : public ExampleHost {
 public:
     SceneHost(ExampleMainSystem& system, IComponentSupplier& supplier, const char* title, int width, int height,
               bool window)
-        : system_(system)
-    {
-        CreateMainSystemRegistry();
-        RegisterMainSystemObject(&system_);
-        for (const ComponentDescriptor* component : kComponents)
-            component->create(ComponentContext{nullptr, &supplier});
-        platform::window::CreateParams params;
-        params.title = title;
-        params.clientWidth = width;
-        params.clientHeight = height;
-        params.resizable = false;
-        params.procedure = platform::window::DefaultProcedure;
-        system_.window = platform::window::Create(params);
-        if (window)
-            platform::window::Show(system_.window, platform::window::ShowCommand::Show);
-        system_.engine.Reset(new graphengine::CGraphEngine(width, height));
-        system_.engine->SetWindow(system_.window);
-    }
-    ~SceneHost()
-    {
-        // The graphics engine's users let go of it before it goes.
-        system_.RunFinalizers();
-        system_.engine->DetachListeners();
-        for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
-            (*it)->release();
-        system_.engine.Reset();
-        platform::window::Destroy(system_.window);
-        ReleaseMainSystemRegistry();
-    }
-    SceneHost(const SceneHost&) = delete;
-    SceneHost& operator=(const SceneHost&) = delete;
-
-    // The CG manager and the sprite engine started; false when one fails.
-    static bool StartEngines() { return GetCGManagerComponent()->Init() && InitChipmunkSpriteEngine(); }
+        : ExampleHost(system, kComponents, ComponentContext{nullptr, &supplier}, title, width, height, window)
+    {}
 
 private:
     static constexpr const ComponentDescriptor* kComponents[] = {
@@ -133,8 +95,6 @@ private:
         &kMarmotModelEngineComponent, &kDrawPluginManagerComponent,
         &kCGManagerComponent,         &kChipmunkSpriteEngineComponent,
         &kSealEngineComponent};
-
-    ExampleMainSystem& system_;
 };
 
 } // namespace examples

@@ -29,12 +29,12 @@
 #include "engine3d/core/resource_manager.h"
 #include "engine3d/model/game_texture.h"
 #include "engine3d/model/poly_data.h"
+#include "examples/common/pictures.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "render/graph.h"
 #include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
-#include "tools/cgconv/picture_writers.h"
 
 namespace {
 
@@ -139,9 +139,8 @@ bool WriteAtlases(const CPolyData& data, const std::filesystem::path& out, std::
             const sealengine::CGameTexture* texture = material->gameTextures.textures[i];
             if (!texture || !texture->image)
                 continue;
-            const std::vector<unsigned char> png = cgconv::EncodePNG(*texture->image);
             const std::string name = Format("atlas-%d-%d.png", int(key - data.combinedMaterialBase), int(i));
-            if (png.empty() || !WriteFile(out / name, std::string(png.begin(), png.end())))
+            if (!examples::WritePng(*texture->image, (out / name).string()))
                 return false;
             written.push_back(name);
         }
@@ -173,11 +172,8 @@ bool WriteHeightMap(const CPolyData& data, const std::filesystem::path& out, boo
         for (const auto& corner : polygon.corners)
             low = std::min(low, corner.y), high = std::max(high, corner.y);
 
-    ISurface* image = GetSurfaceFactoryComponent()->CreateSurface(kHeightMapSide, kHeightMapSide, 32);
-    if (!image)
-        return false;
-    for (int row = 0; row < kHeightMapSide; ++row)
-        for (int column = 0; column < kHeightMapSide; ++column) {
+    const RefPtr<ISurface> image =
+        examples::PaintSurface(kHeightMapSide, kHeightMapSide, false, [&](int column, int row) {
             const float x = minX + (maxX - minX) * (float(column) + 0.5f) / float(kHeightMapSide);
             const float z = minZ + (maxZ - minZ) * (float(row) + 0.5f) / float(kHeightMapSide);
             float height = 0.0f;
@@ -186,13 +182,11 @@ bool WriteHeightMap(const CPolyData& data, const std::filesystem::path& out, boo
                 const float t = high > low ? (height - low) / (high - low) : 1.0f;
                 grey = 64 + int(std::lround(191.0f * std::clamp(t, 0.0f, 1.0f)));
             }
-            unsigned char* at = image->GetPixelAddress(column, row);
-            at[0] = at[1] = at[2] = static_cast<unsigned char>(grey);
-            at[3] = 255;
-        }
-    const std::vector<unsigned char> png = cgconv::EncodePNG(*image);
-    image->Release();
-    written = !png.empty() && WriteFile(out / "heightmap.png", std::string(png.begin(), png.end()));
+            return examples::Rgba{grey, grey, grey};
+        });
+    if (!image)
+        return false;
+    written = examples::WritePng(*image.Get(), (out / "heightmap.png").string());
     return written;
 }
 

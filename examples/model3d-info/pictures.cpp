@@ -5,40 +5,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <string>
-#include <vector>
 
+#include "examples/common/pictures.h"
 #include "render/surface_factory.h"
-#include "tools/cgconv/picture_writers.h"
 
 namespace {
 
-struct Pixel {
-    int r, g, b, a = 255;
-};
+using Pixel = examples::Rgba;
 
-bool Write(const std::filesystem::path& folder, const char* name, int side, bool alpha,
-           const std::function<Pixel(int x, int y)>& paint)
+// A square picture painted by a function of (x, y), as a PNG file.
+template <class Paint>
+bool Write(const std::filesystem::path& folder, const char* name, int side, bool alpha, Paint paint)
 {
-    ISurfaceFactory* factory = GetSurfaceFactoryComponent();
-    ISurface* surface =
-        alpha ? factory->CreateSurfaceWithAlpha(side, side, 32) : factory->CreateSurface(side, side, 32);
-    if (!surface)
-        return false;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const Pixel p = paint(x, y);
-            unsigned char* at = surface->GetPixelAddress(x, y);
-            at[0] = static_cast<unsigned char>(p.b), at[1] = static_cast<unsigned char>(p.g);
-            at[2] = static_cast<unsigned char>(p.r), at[3] = static_cast<unsigned char>(p.a);
-        }
-    const std::vector<unsigned char> png = cgconv::EncodePNG(*surface);
-    surface->Release();
-    std::ofstream out(folder / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return !png.empty() && bool(out.flush());
+    const RefPtr<ISurface> surface = examples::PaintSurface(side, side, alpha, paint);
+    return surface && examples::WritePng(*surface.Get(), (folder / name).string());
 }
 
 } // namespace

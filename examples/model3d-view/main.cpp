@@ -13,54 +13,23 @@
 // checks what does not depend on them (the background at the corners, the
 // model at the centre, frames that change as the camera turns and the arm
 // swings); with TOBIN_WRITE_GOLDEN=1 it writes the golden pictures anew.
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "base/common/string_wrapper.h"
-#include "base/component/ref_ptr.h"
 #include "base/component/script_library.h"
-#include "base/filesystem/base_folder.h"
-#include "base/interfaces/draw_d3d_plugin.h"
-#include "base/interfaces/i_kelpx_path.h"
-#include "base/interfaces/i_main_system.h"
-#include "base/interfaces/i_main_system_tools.h"
-#include "base/interfaces/i_window.h"
-#include "base/interfaces/kelp0_ini.h"
-#include "base/math/vector_math.h"
-#include "base/mainsystem/main_system_registry.h"
-#include "base/thread/timer.h"
-#include "data/qvk_factory.h"
 #include "examples/common/example_main_system.h"
 #include "examples/common/example_options.h"
 #include "examples/common/frame_run.h"
 #include "examples/common/scene_host.h"
-#include "engine3d/core/app.h"
-#include "engine3d/core/marmot_model_engine.h"
-#include "engine3d/core/plugin.h"
-#include "engine3d/core/seal_engine_library.h"
-#include "platform/clock/clock.h"
-#include "platform/fs/native_path.h"
-#include "platform/window/window.h"
-#include "render/cg_manager.h"
-#include "render/draw_plugin_manager.h"
-#include "render/graph.h"
-#include "render/graphics/graph_engine.h"
-#include "render/picture/decode_cg.h"
 #include "render/sact_engine.h"
-#include "render/surface_factory.h"
-#include "tools/cgconv/picture_writers.h"
+
+// The shared steps of the examples, by their own names.
+using namespace examples;
 
 namespace {
-
-using examples::kInch;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
@@ -82,22 +51,9 @@ constexpr float kFieldOfView = 60.0f;
 // The scene's draw mode, which is its shader level: 3 where the device has it.
 constexpr int kDrawMode = 3;
 
-using MainSystem = examples::ExampleMainSystem;
-using examples::Colour;
-using examples::Frame;
-using examples::kMotionKind;
-using examples::kPolyKind;
-using examples::Name;
-using examples::Seal;
-using examples::Text;
-
-class Viewer : examples::FrameRun {
+class Viewer : FrameRun {
 public:
-    Viewer(chipmunk::CSactEngine& engine, MainSystem& system, std::string out, std::string golden, bool window,
-           bool check)
-        : FrameRun(engine, system,
-                   {"model3d-view", kWidth, kHeight, kCapture, std::move(out), std::move(golden), window, check})
-    {}
+    using FrameRun::FrameRun;
 
     int Run()
     {
@@ -141,7 +97,8 @@ public:
         Text motion("Swing");
         if (!Seal(58, {plugin_, arm, motion.Word()}) || !WaitLoaded(plugin_))
             return Fail("the arm's motion does not load");
-        Place3D(0, 42.0f * kInch);
+        constexpr float kArmLook = 42.0f * kInch;
+        OrbitCamera(plugin_, {0, kArmLook, 0}, 0, kOrbitDistance, kOrbitHeight - kArmLook);
         std::vector<Frame> moves;
         for (int frame : {0, 4, 8, 12}) {
             Expect("the motion goes to frame " + std::to_string(frame),
@@ -159,21 +116,9 @@ public:
     }
 
 private:
-    // The camera, set through the library, at an angle of its orbit looking
-    // down at the point above the origin.
-    void Place3D(int yaw, float look)
-    {
-        const double turn = yaw * M_PI / 180.0;
-        const float pitch = -float(std::atan2(kOrbitHeight - look, kOrbitDistance) * 180.0 / M_PI);
-        const float x = float(kOrbitDistance * std::sin(turn));
-        const float z = float(-kOrbitDistance * std::cos(turn));
-        Expect("the camera takes its place at " + std::to_string(yaw) + " degrees",
-               Seal(167, {plugin_, FloatWord(x), FloatWord(kOrbitHeight), FloatWord(z)}) &&
-                   Seal(168, {plugin_, FloatWord(float(yaw))}) && Seal(169, {plugin_, FloatWord(pitch)}));
-    }
     Frame OrbitFrame(int yaw)
     {
-        Place3D(yaw, kLookHeight);
+        OrbitCamera(plugin_, {0, kLookHeight, 0}, yaw, kOrbitDistance, kOrbitHeight - kLookHeight);
         const std::string name = Name("orbit-%03d", yaw);
         const Frame frame = Show(name);
         CheckFrame(frame, name);
@@ -202,28 +147,20 @@ private:
 
 int main(int argc, char** argv)
 {
-    const auto options = examples::ParseExampleOptions(argc, argv, "model3d-view-frames", "model3d_view_example");
-    if (!options)
+    const auto start = StartExample(argc, argv, "model3d-view-frames", "model3d_view_example");
+    if (!start)
         return 2;
-    const std::string out = std::filesystem::absolute(options->out).string();
-    const bool window = options->window;
-    const bool check = options->check;
-    const examples::GameFolder prepared = examples::PrepareGameFolder(out);
-    const std::string& game = prepared.native;
     // The shader manager reads "Data\Shader.slk" from the current folder, as a
     // game started in its own folder has it.
     std::error_code moved;
-    std::filesystem::current_path(game, moved);
-    const std::string& folder = prepared.engine;
+    std::filesystem::current_path(start->game.native, moved);
 
-    MainSystem system(folder, "model3d-view", "view.jab", kWidth, kHeight);
-    examples::SceneSupplier supplier(system);
-    examples::SceneHost host(system, supplier, "model3d-view", kWidth, kHeight, window);
-    if (!examples::CopyGameData("model3d-view", MODEL3D_VIEW_DATA, game, {"Shader.slk", "3DData.red"}))
+    ExampleMainSystem system(start->game.engine, "model3d-view", "view.jab", kWidth, kHeight);
+    SceneSupplier supplier(system);
+    SceneHost host(system, supplier, "model3d-view", kWidth, kHeight, start->options.window);
+    if (!CopyGameData("model3d-view", MODEL3D_VIEW_DATA, start->game.native, {"Shader.slk", "3DData.red"}) ||
+        !SceneHost::StartEngines("model3d-view"))
         return 1;
-    if (!examples::SceneHost::StartEngines()) {
-        std::fprintf(stderr, "model3d-view: the engines do not start\n");
-        return 1;
-    }
-    return Viewer(*GetChipmunkSpriteEngineComponent(), system, out, MODEL3D_VIEW_GOLDEN, window, check).Run();
+    const FrameRun::Setup setup{"model3d-view", kWidth, kHeight, kCapture, MODEL3D_VIEW_GOLDEN, start->options};
+    return Viewer(*GetChipmunkSpriteEngineComponent(), system, setup).Run();
 }

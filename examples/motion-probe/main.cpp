@@ -36,9 +36,10 @@
 #include "examples/common/scene_host.h"
 #include "render/sact_engine.h"
 
-namespace {
+// The shared steps of the examples, by their own names.
+using namespace examples;
 
-using examples::kInch;
+namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
@@ -53,15 +54,6 @@ constexpr unsigned kFrameMs = 33;
 constexpr int kSettleFrames = 90;
 // The motions' frame count (motc walk and crouch 16).
 constexpr int kMotionFrames = 16;
-
-using MainSystem = examples::ExampleMainSystem;
-using examples::Colour;
-using examples::Frame;
-using examples::kMotionKind;
-using examples::kPolyKind;
-using examples::Name;
-using examples::Seal;
-using examples::Text;
 
 // A script's float array, which the path rows fill.
 class FloatArray final : public IVMArray {
@@ -146,13 +138,9 @@ constexpr float kEastWall = 160 * kInch;
 constexpr float kWalkerRadius = 0.3f;
 constexpr float kWalkerStep = 0.12f;
 
-class Probe : examples::FrameRun {
+class Probe : FrameRun {
 public:
-    Probe(chipmunk::CSactEngine& engine, MainSystem& system, std::string out, std::string golden, bool window,
-          bool check)
-        : FrameRun(engine, system,
-                   {"motion-probe", kWidth, kHeight, kCapture, std::move(out), std::move(golden), window, check})
-    {}
+    using FrameRun::FrameRun;
 
     int Run()
     {
@@ -301,7 +289,7 @@ private:
     {
         ClearMarkers();
         // The path search keeps to what the camera sees: it looks down on the room.
-        PlaceCamera({0, 0, 0}, 0, 4.0f, 14.0f);
+        OrbitCamera(plugin_, {0, 0, 0}, 0, 4.0f, 14.0f);
         PaintFloor();
 
         const math::Vector3 start{-2.5f, kFloorY, -3.0f}, goal{2.5f, kFloorY, -3.0f};
@@ -348,20 +336,7 @@ private:
     };
 
     // The camera at the walker's right, a little above, looking at the middle of its stride.
-    void SideCamera() { PlaceCamera({0, 0.7f, 0.5f}, 90, 3.4f, 0.5f); }
-
-    // The camera at the yaw (degrees) about the point it looks at, from the
-    // distance and height above that point.
-    void PlaceCamera(const math::Vector3& look, int yaw, float distance, float height)
-    {
-        const double turn = yaw * M_PI / 180.0;
-        const float pitch = -float(std::atan2(height, distance) * 180.0 / M_PI);
-        const float x = look.x + float(distance * std::sin(turn));
-        const float z = look.z - float(distance * std::cos(turn));
-        Expect("the camera takes its place",
-               Seal(167, {plugin_, FloatWord(x), FloatWord(look.y + height), FloatWord(z)}) &&
-                   Seal(168, {plugin_, FloatWord(float(yaw))}) && Seal(169, {plugin_, FloatWord(pitch)}));
-    }
+    void SideCamera() { OrbitCamera(plugin_, {0, 0.7f, 0.5f}, 90, 3.4f, 0.5f); }
 
     // The model runs frames on the stepped clock, as a script's frames call it.
     void Step(int frames)
@@ -577,20 +552,15 @@ private:
 
 int main(int argc, char** argv)
 {
-    const auto options = examples::ParseExampleOptions(argc, argv, "motion-probe-frames", "motion_probe_example");
-    if (!options)
+    const auto start = StartExample(argc, argv, "motion-probe-frames", "motion_probe_example");
+    if (!start)
         return 2;
-    const std::string out = std::filesystem::absolute(options->out).string();
-    const examples::GameFolder prepared = examples::PrepareGameFolder(out);
-    MainSystem system(prepared.engine, "motion-probe", "probe.jab", kWidth, kHeight);
-    examples::SceneSupplier supplier(system);
-    examples::SceneHost host(system, supplier, "motion-probe", kWidth, kHeight, options->window);
-    if (!examples::CopyGameData("motion-probe", MOTION_PROBE_DATA, prepared.native, {"3DData.red"}))
+    ExampleMainSystem system(start->game.engine, "motion-probe", "probe.jab", kWidth, kHeight);
+    SceneSupplier supplier(system);
+    SceneHost host(system, supplier, "motion-probe", kWidth, kHeight, start->options.window);
+    if (!CopyGameData("motion-probe", MOTION_PROBE_DATA, start->game.native, {"3DData.red"}) ||
+        !SceneHost::StartEngines("motion-probe"))
         return 1;
-    if (!examples::SceneHost::StartEngines()) {
-        std::fprintf(stderr, "motion-probe: the engines do not start\n");
-        return 1;
-    }
-    return Probe(*GetChipmunkSpriteEngineComponent(), system, out, MOTION_PROBE_GOLDEN, options->window, options->check)
-        .Run();
+    const FrameRun::Setup setup{"motion-probe", kWidth, kHeight, kCapture, MOTION_PROBE_GOLDEN, start->options};
+    return Probe(*GetChipmunkSpriteEngineComponent(), system, setup).Run();
 }

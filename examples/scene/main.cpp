@@ -10,30 +10,21 @@
 // --window it shows the frames in a window instead. --check compares chosen
 // pixels of the frames with what the scene must show and fails on a difference.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/common/string_wrapper.h"
 #include "base/component/ref_ptr.h"
-#include "base/filesystem/base_folder.h"
 #include "base/interfaces/draw_d3d_plugin.h"
-#include "base/interfaces/i_kelpx_path.h"
-#include "base/interfaces/i_main_system.h"
-#include "base/interfaces/i_main_system_tools.h"
-#include "base/interfaces/i_window.h"
-#include "base/interfaces/kelp0_ini.h"
-#include "base/mainsystem/main_system_registry.h"
-#include "base/thread/timer.h"
 #include "data/qvk_factory.h"
 #include "examples/common/example_main_system.h"
 #include "examples/common/example_options.h"
-#include "platform/clock/clock.h"
-#include "platform/fs/native_path.h"
-#include "platform/window/window.h"
+#include "examples/common/pictures.h"
+#include "examples/common/sprite_screen.h"
 #include "render/cg_manager.h"
 #include "render/draw_plugin_manager.h"
 #include "render/graph.h"
@@ -42,20 +33,15 @@
 #include "render/sact_engine.h"
 #include "render/surface_factory.h"
 #include "render/transitions/transition_type.h"
-#include "tools/cgconv/picture_writers.h"
-#include "tools/qvkpack/qvk_writer.h"
+
+// The shared steps of the examples, by their own names.
+using namespace examples;
 
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kCaptureSprite = 1000;
-
-using MainSystem = examples::ExampleMainSystem;
-
-struct Colour {
-    int r, g, b, a;
-};
 
 // A draw plug-in in a sprite's place: a quad whose corners have colours of
 // their own, drawn with the graphics engine's fixed-function stage.
@@ -110,53 +96,32 @@ private:
     viewtrans::CVertexBuffer quad_;
 };
 
-// A picture drawn by a function of (x, y), written as QNT by the project's encoder.
-std::vector<unsigned char> Picture(int width, int height, bool alpha, Colour (*paint)(int x, int y))
-{
-    ISurfaceFactory* factory = GetSurfaceFactoryComponent();
-    auto surface = RefPtr<ISurface>::Adopt(alpha ? factory->CreateSurfaceWithAlpha(width, height, 32)
-                                                  : factory->CreateSurface(width, height, 32));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const Colour c = paint(x, y);
-            unsigned char* p = surface->GetPixelAddress(x, y);
-            p[0] = std::uint8_t(c.b), p[1] = std::uint8_t(c.g), p[2] = std::uint8_t(c.r), p[3] = std::uint8_t(c.a);
-        }
-    return cgconv::EncodeQNT(*surface.Get());
-}
-
-Colour Background(int, int y) { return {40, 40 + y * 160 / kHeight, 120, 255}; }
-Colour Ball(int x, int y)
+Rgba Background(int, int y) { return {40, 40 + y * 160 / kHeight, 120, 255}; }
+Rgba Ball(int x, int y)
 {
     const double d = std::hypot(x - 23.5, y - 23.5);
     const int a = d < 20 ? 255 : d < 24 ? int((24 - d) * 64) : 0;
     return {255, 160 - y * 2, 40, a};
 }
-Colour Tiles(int x, int y) { return ((x / 8 + y / 8) % 2) ? Colour{240, 240, 240, 255} : Colour{200, 40, 40, 255}; }
+Rgba Tiles(int x, int y) { return ((x / 8 + y / 8) % 2) ? Rgba{240, 240, 240, 255} : Rgba{200, 40, 40, 255}; }
 
 // The CG archive the CG manager opens for the code name "scene.jab".
 bool WriteArchive(const std::string& folder)
 {
-    qvkpack::CArchiveWriter writer;
-    writer.AddBytes("bg.qnt", Picture(kWidth, kHeight, false, Background));
-    writer.AddBytes("ball.qnt", Picture(48, 48, true, Ball));
-    writer.AddBytes("tiles.qnt", Picture(64, 32, false, Tiles));
-    std::string error;
-    if (!writer.Write((std::filesystem::path(folder) / "sceneCG.qvk").string(), error)) {
-        std::fprintf(stderr, "scene: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    return WriteCGArchive("scene", (std::filesystem::path(folder) / "sceneCG.qvk").string(),
+                          {{"bg.qnt", PaintQNT(kWidth, kHeight, false, Background)},
+                           {"ball.qnt", PaintQNT(48, 48, true, Ball)},
+                           {"tiles.qnt", PaintQNT(64, 32, false, Tiles)}});
 }
 
-class Scene {
+class Scene : SpriteScreen {
 public:
-    Scene(chipmunk::CSactEngine& engine, MainSystem& system, std::string out, bool window, bool check)
-        : engine_(engine),
+    Scene(chipmunk::CSactEngine& engine, ExampleMainSystem& system, const ExampleOptions& options)
+        : SpriteScreen(engine),
           system_(system),
-          out_(std::move(out)),
-          window_(window),
-          check_(check)
+          out_(options.out),
+          window_(options.window),
+          check_(options.check)
     {}
 
     int Run()
@@ -178,7 +143,7 @@ public:
             if (!engine_.Update(progress))
                 return Fail("a transition frame does not build");
             Frame("fade" + std::to_string(int(progress * 100)));
-            const Colour before = Mix(Background(30, 160), {0, 128, 255, 255}, 128);
+            const Rgba before = Mix(Background(30, 160), {0, 128, 255, 255}, 128);
             Expect("the fade over the translucent box", 30, 160,
                    Mix(before, {255, 255, 255, 255}, int(std::lround(progress * 255))));
         }
@@ -213,7 +178,7 @@ public:
     }
 
 private:
-    static Colour Mix(Colour under, Colour over, int alpha)
+    static Rgba Mix(Rgba under, Rgba over, int alpha)
     {
         auto mix = [&](int u, int o) { return (u * (255 - alpha) + o * alpha) / 255; };
         return {mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b), 255};
@@ -230,20 +195,6 @@ private:
         return 1;
     }
 
-    void CG(int number, const char* name, int x, int y, int z)
-    {
-        common::CStringWrapper text(name);
-        ChipmunkSetSpriteCG(&text, number);
-        Place(number, x, y, z);
-    }
-    void Place(int number, int x, int y, int z)
-    {
-        if (chipmunk::CSprite* sprite = engine_.GetModel().GetCurrentScene().sprites.Find(number)) {
-            sprite->x = float(x);
-            sprite->y = float(y);
-            sprite->z = z;
-        }
-    }
     // One sprite per character, laid out by the measured widths.
     int Text(int first, const char* text, int x, int y)
     {
@@ -294,10 +245,8 @@ private:
     // The frame as the parts engine's capture reads it, written or shown.
     void Frame(const std::string& name)
     {
-        chipmunk::CSpriteList& sprites = engine_.GetModel().GetCurrentScene().sprites;
-        if (!sprites.Find(kCaptureSprite) && ChipmunkCreateSpriteSurface(kCaptureSprite, kWidth, kHeight))
-            sprites.Find(kCaptureSprite)->show = 0;
-        if (!ChipmunkCaptureScreen(kCaptureSprite)) {
+        ISurface* picture = CaptureInto(kCaptureSprite, kWidth, kHeight);
+        if (!picture) {
             Fail(("frame " + name + " cannot be captured").c_str());
             ++failures_;
             return;
@@ -306,19 +255,16 @@ private:
             Show();
             return;
         }
-        ISurface* picture = engine_.GetModel().GetSprite(kCaptureSprite)->GetSurface();
-        const std::vector<unsigned char> png = cgconv::EncodePNG(*picture);
         const std::string path = (std::filesystem::path(out_) / (name + ".png")).string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        WritePng(*picture, path);
         std::printf("%s\n", path.c_str());
     }
-    void Expect(const char* what, int x, int y, Colour want, int tolerance = 3)
+    void Expect(const char* what, int x, int y, Rgba want, int tolerance = 3)
     {
         if (!check_)
             return;
         const unsigned char* p = engine_.GetModel().GetSprite(kCaptureSprite)->GetSurface()->GetPixelAddress(x, y);
-        const Colour got{p[2], p[1], p[0], 255};
+        const Rgba got{p[2], p[1], p[0], 255};
         auto near = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
         if (near(got.r, want.r) && near(got.g, want.g) && near(got.b, want.b))
             return;
@@ -327,10 +273,9 @@ private:
         ++failures_;
     }
     // Presents the built frame in the window for a second.
-    void Show() { examples::ShowForASecond(*system_.engine.Get()); }
+    void Show() { ShowForASecond(*system_.engine.Get()); }
 
-    chipmunk::CSactEngine& engine_;
-    MainSystem& system_;
+    ExampleMainSystem& system_;
     std::string out_;
     bool window_;
     bool check_;
@@ -345,49 +290,12 @@ const ComponentDescriptor* const kComponents[] = {
 
 int main(int argc, char** argv)
 {
-    const auto options = examples::ParseExampleOptions(argc, argv, "scene-frames", "scene_example");
-    if (!options)
+    const auto start = StartExample(argc, argv, "scene-frames", "scene_example");
+    if (!start)
         return 2;
-    const std::string& out = options->out;
-    const bool window = options->window;
-    const bool check = options->check;
-    const examples::GameFolder prepared = examples::PrepareGameFolder(out);
-    const std::string& game = prepared.native;
-    const std::string& folder = prepared.engine;
-
-    MainSystem system(folder, "scene", "scene.jab", kWidth, kHeight);
-    CreateMainSystemRegistry();
-    RegisterMainSystemObject(&system);
-    for (const ComponentDescriptor* component : kComponents)
-        component->create(ComponentContext{});
-
-    platform::window::CreateParams params;
-    params.title = "scene";
-    params.clientWidth = kWidth;
-    params.clientHeight = kHeight;
-    params.resizable = false;
-    params.procedure = platform::window::DefaultProcedure;
-    system.window = platform::window::Create(params);
-    if (window)
-        platform::window::Show(system.window, platform::window::ShowCommand::Show);
-    system.engine.Reset(new graphengine::CGraphEngine(kWidth, kHeight));
-    system.engine->SetWindow(system.window);
-
-    int result = 1;
-    if (!WriteArchive(game))
-        result = 1;
-    else if (!GetCGManagerComponent()->Init() || !InitChipmunkSpriteEngine())
-        std::fprintf(stderr, "scene: the engines do not start\n");
-    else
-        result = Scene(*GetChipmunkSpriteEngineComponent(), system, out, window, check).Run();
-
-    // The graphics engine's users let go of it before it goes.
-    system.RunFinalizers();
-    system.engine->DetachListeners();
-    for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it)
-        (*it)->release();
-    system.engine.Reset();
-    platform::window::Destroy(system.window);
-    ReleaseMainSystemRegistry();
-    return result;
+    ExampleMainSystem system(start->game.engine, "scene", "scene.jab", kWidth, kHeight);
+    ExampleHost host(system, kComponents, ComponentContext{}, "scene", kWidth, kHeight, start->options.window);
+    if (!WriteArchive(start->game.native) || !ExampleHost::StartEngines("scene"))
+        return 1;
+    return Scene(*GetChipmunkSpriteEngineComponent(), system, start->options).Run();
 }

@@ -11,51 +11,27 @@
 // frames with the golden pictures beside this source and checks where the
 // markers and the layer's place are, which does not depend on the goldens;
 // with TOBIN_WRITE_GOLDEN=1 it writes the golden pictures anew instead.
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "base/common/string_wrapper.h"
 #include "base/component/ref_ptr.h"
 #include "base/component/script_library.h"
-#include "base/filesystem/base_folder.h"
 #include "base/interfaces/draw_d3d_plugin.h"
-#include "base/interfaces/i_kelpx_path.h"
-#include "base/interfaces/i_main_system.h"
-#include "base/interfaces/i_main_system_tools.h"
-#include "base/interfaces/i_window.h"
-#include "base/interfaces/kelp0_ini.h"
 #include "base/math/vector_math.h"
-#include "base/mainsystem/main_system_registry.h"
-#include "base/thread/timer.h"
-#include "data/qvk_factory.h"
+#include "engine3d/core/plugin.h"
+#include "engine3d/core/seal_engine_library.h"
 #include "examples/common/example_main_system.h"
 #include "examples/common/example_options.h"
 #include "examples/common/frame_run.h"
+#include "examples/common/pictures.h"
 #include "examples/common/scene_host.h"
-#include "engine3d/core/app.h"
-#include "engine3d/core/marmot_model_engine.h"
-#include "engine3d/core/plugin.h"
-#include "engine3d/core/seal_engine_library.h"
-#include "platform/clock/clock.h"
-#include "platform/fs/native_path.h"
-#include "platform/window/window.h"
-#include "render/cg_manager.h"
-#include "render/draw_plugin_manager.h"
-#include "render/graph.h"
-#include "render/graphics/graph_engine.h"
-#include "render/picture/decode_cg.h"
 #include "render/sact_engine.h"
-#include "render/surface_factory.h"
-#include "tools/cgconv/picture_writers.h"
-#include "tools/qvkpack/qvk_writer.h"
+
+// The shared steps of the examples, by their own names.
+using namespace examples;
 
 namespace {
 
@@ -75,11 +51,6 @@ constexpr float kHalfSide = 6.0f;
 constexpr float kOrbitDistance = 44.0f;
 constexpr float kOrbitHeight = 24.0f;
 constexpr int kMarkerSize = 7;
-
-using MainSystem = examples::ExampleMainSystem;
-using examples::Colour;
-using examples::Frame;
-using examples::Seal;
 
 // How often the sprite engine built and drew the scene.
 struct Calls {
@@ -163,45 +134,22 @@ private:
     std::map<IDrawD3DPlugin*, RefPtr<CountedPlugin>> counted_;
 };
 
-// A picture drawn by a function of (x, y), written as QNT by the project's encoder.
-std::vector<unsigned char> Picture(int width, int height, int alpha, Colour (*paint)(int x, int y))
-{
-    ISurfaceFactory* factory = GetSurfaceFactoryComponent();
-    auto surface = RefPtr<ISurface>::Adopt(alpha < 255 ? factory->CreateSurfaceWithAlpha(width, height, 32)
-                                                       : factory->CreateSurface(width, height, 32));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const Colour c = paint(x, y);
-            unsigned char* p = surface->GetPixelAddress(x, y);
-            p[0] = std::uint8_t(c.b), p[1] = std::uint8_t(c.g), p[2] = std::uint8_t(c.r), p[3] = std::uint8_t(alpha);
-        }
-    return cgconv::EncodeQNT(*surface.Get());
-}
-
-Colour Sky(int, int y) { return {30, 40 + y * 150 / kHeight, 110}; }
-Colour Band(int x, int) { return (x / 16) % 2 ? Colour{230, 190, 60} : Colour{70, 50, 40}; }
 constexpr int kBandAlpha = 192;
+Rgba Sky(int, int y) { return {30, 40 + y * 150 / kHeight, 110}; }
+Rgba Band(int x, int) { return (x / 16) % 2 ? Rgba{230, 190, 60, kBandAlpha} : Rgba{70, 50, 40, kBandAlpha}; }
 
 // The CG archive the CG manager opens for the code name "orbit.jab".
 bool WriteArchive(const std::string& folder)
 {
-    qvkpack::CArchiveWriter writer;
-    writer.AddBytes("sky.qnt", Picture(kWidth, kHeight, 255, Sky));
-    writer.AddBytes("band.qnt", Picture(kWidth, kHeight - kBandTop, kBandAlpha, Band));
-    std::string error;
-    if (!writer.Write((std::filesystem::path(folder) / "orbitCG.qvk").string(), error)) {
-        std::fprintf(stderr, "seal-orbit: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    return WriteCGArchive("seal-orbit", (std::filesystem::path(folder) / "orbitCG.qvk").string(),
+                          {{"sky.qnt", PaintQNT(kWidth, kHeight, false, Sky)},
+                           {"band.qnt", PaintQNT(kWidth, kHeight - kBandTop, true, Band)}});
 }
 
-class Orbit : examples::FrameRun {
+class Orbit : FrameRun {
 public:
-    Orbit(chipmunk::CSactEngine& engine, MainSystem& system, CountingBinder& binder, std::string out,
-          std::string golden, bool window, bool check)
-        : FrameRun(engine, system,
-                   {"seal-orbit", kWidth, kHeight, kCapture, std::move(out), std::move(golden), window, check}),
+    Orbit(chipmunk::CSactEngine& engine, ExampleMainSystem& system, CountingBinder& binder, Setup setup)
+        : FrameRun(engine, system, std::move(setup)),
           binder_(binder)
     {}
 
@@ -254,13 +202,7 @@ private:
     // corner of the cube on the screen.
     Frame OrbitFrame(const sealengine::CSealModel& model, int yaw)
     {
-        const double turn = yaw * M_PI / 180.0;
-        const float pitch = -float(std::atan2(kOrbitHeight, kOrbitDistance) * 180.0 / M_PI);
-        const float cameraX = float(kOrbitDistance * std::sin(turn));
-        const float cameraZ = float(-kOrbitDistance * std::cos(turn));
-        const bool placed = Seal(167, {plugin_, FloatWord(cameraX), FloatWord(kOrbitHeight), FloatWord(cameraZ)}) &&
-            Seal(168, {plugin_, FloatWord(float(yaw))}) && Seal(169, {plugin_, FloatWord(pitch)});
-        Expect("the camera takes its place at " + std::to_string(yaw) + " degrees", placed);
+        OrbitCamera(plugin_, {0, 0, 0}, yaw, kOrbitDistance, kOrbitHeight);
 
         struct Marker {
             int x, y;
@@ -289,12 +231,11 @@ private:
                model.WorldToScreen({0, 0, 0}, cx, cy) && std::abs(cx - kWidth / 2) <= 1 &&
                    std::abs(cy - kHeight / 2) <= 1);
 
-        char name[16];
-        std::snprintf(name, sizeof name, "orbit-%03d", yaw);
+        const std::string name = Name("orbit-%03d", yaw);
         const Frame frame = Show(name);
         if (!frame.pixels.empty())
             for (const Marker& m : markers)
-                Expect(std::string(name) + ": a marker at " + std::to_string(m.x) + ", " + std::to_string(m.y),
+                Expect(name + ": a marker at " + std::to_string(m.x) + ", " + std::to_string(m.y),
                        frame.At(m.x, m.y) == m.colour);
         return frame;
     }
@@ -307,25 +248,15 @@ private:
 
 int main(int argc, char** argv)
 {
-    const auto options = examples::ParseExampleOptions(argc, argv, "seal-orbit-frames", "seal_orbit_example");
-    if (!options)
+    const auto start = StartExample(argc, argv, "seal-orbit-frames", "seal_orbit_example");
+    if (!start)
         return 2;
-    const std::string& out = options->out;
-    const bool window = options->window;
-    const bool check = options->check;
-    const examples::GameFolder prepared = examples::PrepareGameFolder(out);
-    const std::string& game = prepared.native;
-    const std::string& folder = prepared.engine;
-
-    MainSystem system(folder, "seal-orbit", "orbit.jab", kWidth, kHeight);
+    ExampleMainSystem system(start->game.engine, "seal-orbit", "orbit.jab", kWidth, kHeight);
     CountingBinder binder;
-    examples::SceneSupplier supplier(system, &binder);
-    examples::SceneHost host(system, supplier, "seal-orbit", kWidth, kHeight, window);
-    if (!WriteArchive(game))
+    SceneSupplier supplier(system, &binder);
+    SceneHost host(system, supplier, "seal-orbit", kWidth, kHeight, start->options.window);
+    if (!WriteArchive(start->game.native) || !SceneHost::StartEngines("seal-orbit"))
         return 1;
-    if (!examples::SceneHost::StartEngines()) {
-        std::fprintf(stderr, "seal-orbit: the engines do not start\n");
-        return 1;
-    }
-    return Orbit(*GetChipmunkSpriteEngineComponent(), system, binder, out, SEAL_ORBIT_GOLDEN, window, check).Run();
+    const FrameRun::Setup setup{"seal-orbit", kWidth, kHeight, kCapture, SEAL_ORBIT_GOLDEN, start->options};
+    return Orbit(*GetChipmunkSpriteEngineComponent(), system, binder, setup).Run();
 }
