@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/common/string_wrapper.h"
+#include "base/component/ref_counted.h"
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/draw_d3d_plugin.h"
 #include "data/qvk_factory.h"
@@ -45,7 +46,7 @@ constexpr int kCaptureSprite = 1000;
 
 // A draw plug-in in a sprite's place: a quad whose corners have colours of
 // their own, drawn with the graphics engine's fixed-function stage.
-class GradientPlugin final : public IDrawD3DPlugin {
+class GradientPlugin final : public CRefCounted<IDrawD3DPlugin> {
 public:
     GradientPlugin(IGraphEngine* engine, float x, float y, float w, float h)
         : engine_(engine),
@@ -54,14 +55,6 @@ public:
           w_(w),
           h_(h)
     {}
-    int AddRef() override { return ++refs_; }
-    int Release() override
-    {
-        const int left = --refs_;
-        if (left <= 0)
-            delete this;
-        return left > 0 ? left : 0;
-    }
     bool Build() override
     {
         if (quad_.Count() == 0 && !quad_.Create(engine_, 4, true))
@@ -90,7 +83,6 @@ public:
 private:
     ~GradientPlugin() override = default;
 
-    int refs_ = 1;
     IGraphEngine* engine_;
     float x_, y_, w_, h_;
     viewtrans::CVertexBuffer quad_;

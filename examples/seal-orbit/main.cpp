@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_counted.h"
 #include "base/component/ref_ptr.h"
 #include "base/component/script_library.h"
 #include "base/interfaces/draw_d3d_plugin.h"
@@ -60,25 +61,16 @@ struct Calls {
 
 // A scene as the sprite engine sees it here: the 3D engine's plug-in behind
 // a counter of the sprite engine's calls.
-class CountedPlugin final : public IDrawD3DPlugin {
+class CountedPlugin final : public CRefCounted<IDrawD3DPlugin> {
 public:
     CountedPlugin(IDrawD3DPlugin* plugin, Calls& calls) : plugin_(RefPtr<IDrawD3DPlugin>::Share(plugin)), calls_(calls)
     {}
-    int AddRef() override { return ++refs_; }
-    int Release() override
-    {
-        const int left = --refs_;
-        if (left <= 0)
-            delete this;
-        return left > 0 ? left : 0;
-    }
     bool Build() override { return ++calls_.builds, plugin_->Build(); }
     bool Draw() override { return ++calls_.draws, plugin_->Draw(); }
 
 private:
     ~CountedPlugin() override = default;
 
-    int refs_ = 1;
     RefPtr<IDrawD3DPlugin> plugin_;
     Calls& calls_;
 };
