@@ -1,15 +1,18 @@
 #include "tools/bonec/bone_writer.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <sstream>
 
 #include "base/bytes/byte_writer.h"
+#include "tools/common/text_numbers.h"
 
 namespace bonefile {
 
 namespace {
+
+using textnumbers::FloatText;
+using textnumbers::ToFloat;
+using textnumbers::ToInt;
 
 constexpr std::size_t kHeaderSize = 12;
 constexpr std::size_t kBoneSize = 40;
@@ -27,31 +30,6 @@ void Split(const std::string& line, std::vector<std::string>& words)
     std::string word;
     while (in >> word)
         words.push_back(word);
-}
-
-bool ToInt(const std::string& word, std::int32_t& value)
-{
-    char* end = nullptr;
-    const long long v = std::strtoll(word.c_str(), &end, 10);
-    if (word.empty() || *end != 0 || v < std::numeric_limits<std::int32_t>::min() ||
-        v > std::numeric_limits<std::int32_t>::max())
-        return false;
-    value = static_cast<std::int32_t>(v);
-    return true;
-}
-
-bool ToFloat(const std::string& word, float& value)
-{
-    char* end = nullptr;
-    value = std::strtof(word.c_str(), &end);
-    return !word.empty() && *end == 0;
-}
-
-std::string Number(float v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
-    return text;
 }
 
 // Reads "<key> <n floats>" at words[at], moving at past them.
@@ -103,7 +81,7 @@ bool ParseShape(const std::vector<std::string>& w, Shape& shape)
 
 std::string Vector(const char* key, const float* v)
 {
-    return std::string(" ") + key + " " + Number(v[0]) + " " + Number(v[1]) + " " + Number(v[2]);
+    return std::string(" ") + key + " " + FloatText(v[0]) + " " + FloatText(v[1]) + " " + FloatText(v[2]);
 }
 
 } // namespace
@@ -177,11 +155,11 @@ std::string FormatText(const File& file)
     std::string out = "bon\n";
     for (const Bone& b : file.bones)
         out += std::string("bone ") + (b.dynamic != 0 ? "dynamic" : "static") + Vector("min", b.minimum) +
-            Vector("max", b.maximum) + " damping " + Number(b.damping) + " mass " + Number(b.mass) + " factor " +
-            Number(b.collisionFactor) + "\n";
+            Vector("max", b.maximum) + " damping " + FloatText(b.damping) + " mass " + FloatText(b.mass) + " factor " +
+            FloatText(b.collisionFactor) + "\n";
     for (const Shape& s : file.shapes) {
-        out += "shape " + std::to_string(s.type) + Vector("p", s.p) + Vector("q", s.q) + " radius " + Number(s.radius) +
-            " bone " + std::to_string(s.bone);
+        out += "shape " + std::to_string(s.type) + Vector("p", s.p) + Vector("q", s.q) + " radius " +
+            FloatText(s.radius) + " bone " + std::to_string(s.bone);
         if (!s.indices.empty()) {
             out += " indices";
             for (std::int32_t index : s.indices)

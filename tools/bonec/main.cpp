@@ -4,7 +4,6 @@
 //   bonec chain <bones> <bone>         a chain of swinging bones with a sphere each
 //   bonec broken <kind> <bone>         a broken copy of a 4-bone chain (kinds below)
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "engine3d/model/skeleton.h"
 #include "platform/fs/native_path.h"
 #include "tools/bonec/bone_writer.h"
+#include "tools/common/text_numbers.h"
 
 namespace {
 
@@ -95,16 +95,6 @@ int Compile(const char* textPath, const char* out)
     return Save(out, bonefile::Write(file));
 }
 
-bool ParseCount(const char* text, std::int32_t& count)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*text == 0 || *end != 0 || value < 0 || value > 1000)
-        return false;
-    count = static_cast<std::int32_t>(value);
-    return true;
-}
-
 int Usage()
 {
     std::fputs("usage: bonec compile <text> <bone> | dump <bone> | chain <bones> <bone> | broken <kind> <bone>\n"
@@ -124,7 +114,7 @@ int main(int argc, char** argv)
         return Dump(argv[2]);
     if (command == "chain" && argc == 4) {
         std::int32_t count = 0;
-        if (!ParseCount(argv[2], count))
+        if (!textnumbers::ToIntWithin(argv[2], 0, 1000, count))
             return Fail(std::string("a bone count from 0 to 1000, not ") + argv[2]);
         return Save(argv[3], bonefile::Write(bonefile::Chain(count)));
     }

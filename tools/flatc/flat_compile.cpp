@@ -151,6 +151,7 @@ private:
     {
         return i < line.tokens.size() ? &line.tokens[i] : nullptr;
     }
+    // 64-bit and double fields: wider than the tools' shared int32 and float word readers.
     bool Int(const Line& line, std::size_t i, std::int64_t& v)
     {
         const Token* t = Arg(line, i);

@@ -11,6 +11,7 @@
 #include "base/bytes/byte_reader.h"
 #include "base/zlib/deflate.h"
 #include "base/zlib/inflate.h"
+#include "tools/common/text_numbers.h"
 #include "tools/flatc/flat_emitter_fields.h"
 #include "tools/flatc/flat_text_keys.h"
 
@@ -19,6 +20,7 @@ namespace flatc {
 namespace {
 
 using namespace detail;
+using textnumbers::FloatText;
 using Bytes = std::vector<unsigned char>;
 
 // ---------------------------------------------------------------- bytes to text
@@ -83,13 +85,6 @@ std::string TagText(const unsigned char* p)
 // Whether %.9g and back gives the same bytes: not for NaN payloads, and a
 // zero's sign is lost where zero is the default left out.
 bool Exact(float f) { return !std::isnan(f) && !(f == 0 && std::signbit(f)); }
-
-std::string FloatText(float f)
-{
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.9g", double(f));
-    return buf;
-}
 
 // A padded name that reads back to the same bytes: its padding all zeros.
 bool ReadName(bytes::CByteReader& r, std::string& name)

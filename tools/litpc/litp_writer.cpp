@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "base/bytes/byte_writer.h"
+#include "tools/common/text_numbers.h"
 
 namespace litpfile {
 
@@ -64,12 +64,8 @@ bool ParseText(const std::string& text, std::vector<float>& values, std::string&
 std::string FormatText(const std::vector<float>& values)
 {
     std::string text;
-    char line[64];
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        // Nine significant digits give every float back exactly.
-        std::snprintf(line, sizeof line, "%zu %.9g\n", i, static_cast<double>(values[i]));
-        text += line;
-    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        text += std::to_string(i) + " " + textnumbers::FloatText(values[i]) + "\n";
     return text;
 }
 

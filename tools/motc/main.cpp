@@ -8,7 +8,6 @@
 //   motc broken <kind> <mot>           a broken 8-frame walk (kinds below)
 //   motc mpr <text>                    a sample material-track text
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "engine3d/core/error_report.h"
 #include "engine3d/model/mot_data.h"
 #include "platform/fs/native_path.h"
+#include "tools/common/text_numbers.h"
 #include "tools/motc/mot_writer.h"
 
 namespace {
@@ -40,15 +40,7 @@ int Save(const char* path, const std::vector<unsigned char>& bytes)
         : Fail(std::string("cannot write ") + path);
 }
 
-bool ParseFrames(const char* text, std::int32_t& frames)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*text == 0 || *end != 0 || value < 0 || value > 100000)
-        return false;
-    frames = static_cast<std::int32_t>(value);
-    return true;
-}
+bool ParseFrames(const char* text, std::int32_t& frames) { return textnumbers::ToIntWithin(text, 0, 100000, frames); }
 
 // Why the engine's reader refused the file, for the message.
 std::string Diagnose(const std::vector<unsigned char>& file)
@@ -131,7 +123,7 @@ int main(int argc, char** argv)
         std::int32_t tail = 0;
         if (!ParseFrames(argv[2], frames))
             return Fail(std::string("a frame count from 0 to 100000, not ") + argv[2]);
-        if (argc == 6 && (!ParseFrames(argv[5], tail) || tail > 64))
+        if (argc == 6 && !textnumbers::ToIntWithin(argv[5], 0, 64, tail))
             return Fail(std::string("a tail of 0 to 64 bones, not ") + argv[5]);
         motfile::Motion motion = command == "walk" ? motfile::Walk(frames) : motfile::Crouch(frames);
         motfile::AddTail(motion, tail);

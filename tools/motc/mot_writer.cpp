@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <sstream>
 
 #include "base/bytes/byte_writer.h"
+#include "tools/common/text_numbers.h"
 
 namespace motfile {
 
@@ -29,6 +28,10 @@ std::vector<unsigned char> Write(const Motion& motion)
 }
 
 namespace {
+
+using textnumbers::FloatText;
+using textnumbers::ToFloat;
+using textnumbers::ToInt;
 
 // Words of one line; a quoted word keeps its spaces and may be empty.
 bool Split(const std::string& line, std::vector<std::string>& words, std::string& error)
@@ -57,31 +60,6 @@ bool Split(const std::string& line, std::vector<std::string>& words, std::string
         }
     }
     return true;
-}
-
-bool ToInt(const std::string& word, std::int32_t& value)
-{
-    char* end = nullptr;
-    const long long v = std::strtoll(word.c_str(), &end, 10);
-    if (word.empty() || *end != 0 || v < std::numeric_limits<std::int32_t>::min() ||
-        v > std::numeric_limits<std::int32_t>::max())
-        return false;
-    value = static_cast<std::int32_t>(v);
-    return true;
-}
-
-bool ToFloat(const std::string& word, float& value)
-{
-    char* end = nullptr;
-    value = std::strtof(word.c_str(), &end);
-    return !word.empty() && *end == 0;
-}
-
-std::string Number(float v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
-    return text;
 }
 
 } // namespace
@@ -161,7 +139,7 @@ std::string FormatText(const Motion& motion)
         for (const Key& k : track.keys) {
             out += "key";
             for (float v : {k.t[0], k.t[1], k.t[2], k.q[0], k.q[1], k.q[2], k.q[3]})
-                out += " " + Number(v);
+                out += " " + FloatText(v);
             out += "\n";
         }
     }

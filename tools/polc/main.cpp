@@ -5,7 +5,6 @@
 //   polc floors <version> <count> <pol>      flat floors stacked 2.5 apart
 //   polc broken <kind> <version> <pol>       a broken cube (kinds below)
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "engine3d/core/error_report.h"
 #include "engine3d/model/pol_data.h"
 #include "platform/fs/native_path.h"
+#include "tools/common/text_numbers.h"
 #include "tools/polc/pol_writer.h"
 
 namespace {
@@ -36,15 +36,7 @@ int Save(const char* path, const std::vector<unsigned char>& bytes)
         : Fail(std::string("cannot write ") + path);
 }
 
-bool ParseVersion(const char* text, std::int32_t& version)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*end != 0 || value < 0 || value > 5)
-        return false;
-    version = static_cast<std::int32_t>(value);
-    return true;
-}
+bool ParseVersion(const char* text, std::int32_t& version) { return textnumbers::ToIntWithin(text, 0, 5, version); }
 
 int Compile(const char* textPath, const char* out)
 {
@@ -103,8 +95,8 @@ int main(int argc, char** argv)
     if (command == "cube" && argc == 4 && ParseVersion(argv[2], version))
         return Save(argv[3], polfile::Write(polfile::Cube(version)));
     if (command == "floors" && argc == 5 && ParseVersion(argv[2], version)) {
-        const int count = std::atoi(argv[3]);
-        if (count < 1 || count > 1000)
+        std::int32_t count = 0;
+        if (!textnumbers::ToIntWithin(argv[3], 1, 1000, count))
             return Fail("a floor count of 1 to 1000");
         return Save(argv[4], polfile::Write(polfile::Floors(version, count)));
     }

@@ -1,15 +1,19 @@
 #include "tools/polc/pol_writer.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/bytes/byte_reader.h"
 #include "base/bytes/byte_writer.h"
+#include "tools/common/text_numbers.h"
 
 namespace polfile {
 
 namespace {
+
+using textnumbers::FloatText;
+using textnumbers::ToFloat;
+using textnumbers::ToInt32Bits;
 
 // ---- writing ----
 
@@ -412,13 +416,6 @@ private:
 
 // ---- text ----
 
-std::string Num(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", double(value));
-    return text;
-}
-
 std::string Quote(const std::string& text)
 {
     std::string out = "\"";
@@ -456,7 +453,8 @@ public:
         Line(depth, "material " + Quote(m.name) + (m.container ? " container" : ""));
         for (const Texture& t : m.textures)
             Line(depth + 1,
-                 "texture " + Quote(t.file) + " " + std::to_string(t.type) + " " + Num(t.param1) + " " + Num(t.param2));
+                 "texture " + Quote(t.file) + " " + std::to_string(t.type) + " " + FloatText(t.param1) + " " +
+                     FloatText(t.param2));
         for (const Material& child : m.children)
             MaterialBlock(child, depth + 1);
         Line(depth, "end");
@@ -465,20 +463,23 @@ public:
     void ObjectBody(const Object& o, int depth)
     {
         for (const Vertex& vertex : o.vertices) {
-            std::string line = "vertex " + Num(vertex.x) + " " + Num(vertex.y) + " " + Num(vertex.z);
+            std::string line = "vertex " + FloatText(vertex.x) + " " + FloatText(vertex.y) + " " + FloatText(vertex.z);
             for (const Influence& influence : vertex.influences)
-                line += " " + std::to_string(influence.boneId) + " " + Num(influence.weight);
+                line += " " + std::to_string(influence.boneId) + " " + FloatText(influence.weight);
             Line(depth, line);
         }
         const char* names[3] = {"uv1", "uv2", "uv3"};
         const std::vector<float>* sets[3] = {&o.uv1, &o.uv2, &o.uv3};
         for (int s = 0; s < 3; ++s)
             for (std::size_t i = 0; i + 1 < sets[s]->size(); i += 2)
-                Line(depth, std::string(names[s]) + " " + Num((*sets[s])[i]) + " " + Num((*sets[s])[i + 1]));
+                Line(depth,
+                     std::string(names[s]) + " " + FloatText((*sets[s])[i]) + " " + FloatText((*sets[s])[i + 1]));
         for (const Colour& c : o.colours) {
             char word[16];
             std::snprintf(word, sizeof word, "0x%08X", c.word);
-            Line(depth, c.rgb ? "rgb " + Num(c.r) + " " + Num(c.g) + " " + Num(c.b) : std::string("colour ") + word);
+            Line(depth,
+                 c.rgb ? "rgb " + FloatText(c.r) + " " + FloatText(c.g) + " " + FloatText(c.b)
+                       : std::string("colour ") + word);
         }
         for (std::uint8_t a : o.alphas)
             Line(depth, "alpha " + std::to_string(a));
@@ -499,7 +500,7 @@ public:
                 Triple(line, "corner", f.corner);
             line += " normals";
             for (float n : f.normals)
-                line += " " + Num(n);
+                line += " " + FloatText(n);
             line += " sub " + std::to_string(f.sub);
             Line(depth, line);
         }
@@ -560,28 +561,6 @@ bool Tokenize(const std::string& line, std::vector<std::string>& words, std::vec
     return true;
 }
 
-bool ParseInt(const std::string& word, std::int32_t& value)
-{
-    if (word.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long parsed = std::strtoll(word.c_str(), &end, 0);
-    if (*end != 0 || errno != 0 || parsed < -2147483648LL || parsed > 4294967295LL)
-        return false;
-    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(parsed));
-    return true;
-}
-
-bool ParseFloat(const std::string& word, float& value)
-{
-    if (word.empty())
-        return false;
-    char* end = nullptr;
-    value = std::strtof(word.c_str(), &end);
-    return *end == 0;
-}
-
 } // namespace
 
 std::vector<unsigned char> Write(const Model& model, Sections* sections)
@@ -637,8 +616,9 @@ std::string FormatText(const Model& model)
     for (const Bone& b : model.bones)
         f.Line(0,
                "bone " + Quote(b.name) + " " + std::to_string(b.id) + " " + std::to_string(b.parent) + " pos " +
-                   Num(b.position[0]) + " " + Num(b.position[1]) + " " + Num(b.position[2]) + " rot " +
-                   Num(b.rotation[0]) + " " + Num(b.rotation[1]) + " " + Num(b.rotation[2]) + " " + Num(b.rotation[3]));
+                   FloatText(b.position[0]) + " " + FloatText(b.position[1]) + " " + FloatText(b.position[2]) +
+                   " rot " + FloatText(b.rotation[0]) + " " + FloatText(b.rotation[1]) + " " +
+                   FloatText(b.rotation[2]) + " " + FloatText(b.rotation[3]));
     return f.out;
 }
 
@@ -675,7 +655,7 @@ bool ParseText(const std::string& text, Model& model, std::string& error)
             if (w.size() < from + count)
                 return false;
             for (std::size_t i = 0; i < count; ++i)
-                if (!ParseInt(w[from + i], out[i]))
+                if (!ToInt32Bits(w[from + i], out[i]))
                     return false;
             return true;
         };
@@ -683,7 +663,7 @@ bool ParseText(const std::string& text, Model& model, std::string& error)
             if (w.size() < from + count)
                 return false;
             for (std::size_t i = 0; i < count; ++i)
-                if (!ParseFloat(w[from + i], out[i]))
+                if (!ToFloat(w[from + i], out[i]))
                     return false;
             return true;
         };
@@ -699,7 +679,7 @@ bool ParseText(const std::string& text, Model& model, std::string& error)
             else
                 return fail("an end with nothing open");
         } else if (key == "pol" && !slot && materials.empty()) {
-            if (w.size() != 2 || !ParseInt(w[1], model.version))
+            if (w.size() != 2 || !ToInt32Bits(w[1], model.version))
                 return fail("pol wants a version");
         } else if (key == "material" && !slot) {
             if (!(named(2) || (named(3) && w[2] == "container")))
@@ -711,8 +691,8 @@ bool ParseText(const std::string& text, Model& model, std::string& error)
             materials.push_back(&m);
         } else if (key == "texture" && !materials.empty()) {
             Texture& t = materials.back()->textures.emplace_back();
-            if (!(w.size() == 3 || w.size() == 5) || !quoted[1] || !ParseInt(w[2], t.type) ||
-                (w.size() == 5 && !(ParseFloat(w[3], t.param1) && ParseFloat(w[4], t.param2))))
+            if (!(w.size() == 3 || w.size() == 5) || !quoted[1] || !ToInt32Bits(w[2], t.type) ||
+                (w.size() == 5 && !(ToFloat(w[3], t.param1) && ToFloat(w[4], t.param2))))
                 return fail("texture wants a file in quotes, a type and perhaps two parameters");
             t.file = w[1];
         } else if (key == "slot" && !slot && materials.empty()) {
@@ -722,17 +702,17 @@ bool ParseText(const std::string& text, Model& model, std::string& error)
         } else if (key == "object" && !slot && materials.empty()) {
             slot = &model.slots.emplace_back();
             object = &slot->object;
-            if (!named(3) || !ParseInt(w[2], object->material))
+            if (!named(3) || !ToInt32Bits(w[2], object->material))
                 return fail("object wants a name in quotes and a material index");
             object->name = w[1];
         } else if (key == "trailer" && slot && !inTrailer) {
             object = &slot->trailer.emplace_back();
             inTrailer = true;
-            if (!named(3) || !ParseInt(w[2], object->material))
+            if (!named(3) || !ToInt32Bits(w[2], object->material))
                 return fail("trailer wants a name in quotes and a material index");
             object->name = w[1];
         } else if ((key == "marker" || key == "lead") && slot && !inTrailer) {
-            if (w.size() != 2 || !ParseInt(w[1], key == "marker" ? slot->marker : slot->trailerLead))
+            if (w.size() != 2 || !ToInt32Bits(w[1], key == "marker" ? slot->marker : slot->trailerLead))
                 return fail(key + " wants a number");
         } else if (key == "vertex" && object) {
             Vertex& vertex = object->vertices.emplace_back();
@@ -741,7 +721,7 @@ bool ParseText(const std::string& text, Model& model, std::string& error)
                 return fail("vertex wants x y z and bone id, weight pairs");
             for (std::size_t i = 4; i < w.size(); i += 2) {
                 Influence& influence = vertex.influences.emplace_back();
-                if (!ParseInt(w[i], influence.boneId) || !ParseFloat(w[i + 1], influence.weight))
+                if (!ToInt32Bits(w[i], influence.boneId) || !ToFloat(w[i + 1], influence.weight))
                     return fail("vertex wants x y z and bone id, weight pairs");
             }
         } else if ((key == "uv1" || key == "uv2" || key == "uv3") && object) {
@@ -753,7 +733,7 @@ bool ParseText(const std::string& text, Model& model, std::string& error)
             set.push_back(uv[1]);
         } else if (key == "colour" && object) {
             std::int32_t word = 0;
-            if (w.size() != 2 || !ParseInt(w[1], word))
+            if (w.size() != 2 || !ToInt32Bits(w[1], word))
                 return fail("colour wants a word");
             object->colours.emplace_back().word = static_cast<std::uint32_t>(word);
         } else if (key == "rgb" && object) {
@@ -765,7 +745,7 @@ bool ParseText(const std::string& text, Model& model, std::string& error)
             c.r = rgb[0], c.g = rgb[1], c.b = rgb[2];
         } else if ((key == "alpha" || key == "corner") && object) {
             std::int32_t value = 0;
-            if (w.size() != 2 || !ParseInt(w[1], value) || value < 0 || value > 255)
+            if (w.size() != 2 || !ToInt32Bits(w[1], value) || value < 0 || value > 255)
                 return fail(key + " wants a byte");
             (key == "alpha" ? object->alphas : object->corners).push_back(std::uint8_t(value));
         } else if (key == "face" && object) {
@@ -798,8 +778,8 @@ bool ParseText(const std::string& text, Model& model, std::string& error)
             }
         } else if (key == "bone" && !slot && materials.empty()) {
             Bone& b = model.bones.emplace_back();
-            if (w.size() != 13 || !quoted[1] || !ParseInt(w[2], b.id) || !ParseInt(w[3], b.parent) || w[4] != "pos" ||
-                !floats(5, 3, b.position) || w[8] != "rot" || !floats(9, 4, b.rotation))
+            if (w.size() != 13 || !quoted[1] || !ToInt32Bits(w[2], b.id) || !ToInt32Bits(w[3], b.parent) ||
+                w[4] != "pos" || !floats(5, 3, b.position) || w[8] != "rot" || !floats(9, 4, b.rotation))
                 return fail("bone wants a name in quotes, id, parent, pos x y z and rot x y z w");
             b.name = w[1];
         } else {

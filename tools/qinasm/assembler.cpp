@@ -1,5 +1,4 @@
 #include "tools/qinasm/assembler.h"
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -7,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include "platform/text/sjis.h"
+#include "tools/common/text_numbers.h"
 #include "tools/qinasm/image_writer.h"
 #include "vm/image/message_transform.h"
 #include "vm/image/script_type.h"
@@ -92,12 +92,8 @@ std::string Unquote(const Token& t) { return t.quoted ? t.text.substr(1) : t.tex
 
 std::optional<std::int64_t> ParseNumber(const std::string& text)
 {
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    long long value = std::strtoll(text.c_str(), &end, 0);
-    if (*end != '\0' || errno != 0)
+    std::int64_t value = 0;
+    if (!textnumbers::ToInt64(text, value))
         return std::nullopt;
     return value;
 }
@@ -106,17 +102,16 @@ std::int32_t ParseInt(const Token& t)
 {
     if (t.quoted)
         Fail("number expected, got text");
-    auto v = ParseNumber(t.text);
-    if (!v || *v < INT32_MIN || *v > UINT32_MAX)
+    std::int32_t value = 0;
+    if (!textnumbers::ToInt32Bits(t.text, value))
         Fail("bad number '" + t.text + "'");
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(*v));
+    return value;
 }
 
 float ParseFloat(const Token& t)
 {
-    char* end = nullptr;
-    float f = std::strtof(t.text.c_str(), &end);
-    if (t.quoted || t.text.empty() || *end != '\0')
+    float f = 0;
+    if (t.quoted || !textnumbers::ToFloat(t.text, f))
         Fail("bad float '" + t.text + "'");
     return f;
 }

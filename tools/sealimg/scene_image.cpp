@@ -1,6 +1,5 @@
 #include "tools/sealimg/scene_image.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +7,14 @@
 #include <limits>
 #include <sstream>
 
+#include "tools/common/text_numbers.h"
+
 namespace sceneimage {
 
 namespace {
+
+using textnumbers::ToFloat;
+using textnumbers::ToInt32Bits;
 
 // ---- One description of the layout, walked by every visitor ----
 //
@@ -325,16 +329,8 @@ private:
 
 // ---- Text ----
 
-std::string FloatText(float value)
-{
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.9g", double(value));
-    return buffer;
-}
+// Every NaN as "nan": the text keeps no sign for it.
+std::string FloatText(float value) { return std::isnan(value) ? "nan" : textnumbers::FloatText(value); }
 
 std::string Quote(const std::string& text)
 {
@@ -442,14 +438,14 @@ public:
     {
         const auto* words = Take(name, n);
         for (std::size_t i = 0; words && i < n; ++i)
-            if (!ParseInt((*words)[i + 1], values[i]))
+            if (!ToInt32Bits((*words)[i + 1], values[i]))
                 return Fail("\"" + (*words)[i + 1] + "\" is no int32");
     }
     void F(const char* name, float* values, std::size_t n)
     {
         const auto* words = Take(name, n);
         for (std::size_t i = 0; words && i < n; ++i)
-            if (!ParseFloat((*words)[i + 1], values[i]))
+            if (!ToFloat((*words)[i + 1], values[i]))
                 return Fail("\"" + (*words)[i + 1] + "\" is no float");
     }
     void B(const char* name, bool& value)
@@ -479,7 +475,7 @@ public:
             return;
         list.resize(words->size() - 2);
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (!ParseFloat((*words)[i + 2], list[i]))
+            if (!ToFloat((*words)[i + 2], list[i]))
                 return Fail("\"" + (*words)[i + 2] + "\" is no float");
     }
     void IntList(const char* name, std::vector<std::int32_t>& list)
@@ -489,7 +485,7 @@ public:
             return;
         list.resize(words->size() - 2);
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (!ParseInt((*words)[i + 2], list[i]))
+            if (!ToInt32Bits((*words)[i + 2], list[i]))
                 return Fail("\"" + (*words)[i + 2] + "\" is no int32");
     }
     template <class T, class Each>
@@ -527,23 +523,6 @@ private:
         while (in >> word)
             words.push_back(word);
         return words;
-    }
-    static bool ParseInt(const std::string& word, std::int32_t& value)
-    {
-        char* end = nullptr;
-        errno = 0;
-        const long long v = std::strtoll(word.c_str(), &end, 0);
-        if (errno || *end || end == word.c_str() || v < std::numeric_limits<std::int32_t>::min() ||
-            v > std::numeric_limits<std::uint32_t>::max())
-            return false;
-        value = std::int32_t(std::uint32_t(v));
-        return true;
-    }
-    static bool ParseFloat(const std::string& word, float& value)
-    {
-        char* end = nullptr;
-        value = std::strtof(word.c_str(), &end);
-        return !word.empty() && *end == 0;
     }
     static bool Unquote(const std::string& word, std::string& text)
     {
@@ -584,7 +563,7 @@ private:
         const std::vector<std::string>* words = Next(name);
         std::int32_t count = -1;
         if (words &&
-            (words->size() < 2 || !ParseInt((*words)[1], count) || count < 0 ||
+            (words->size() < 2 || !ToInt32Bits((*words)[1], count) || count < 0 ||
              std::size_t(count) != words->size() - 2)) {
             --next_;
             Fail(std::string(name) + " takes its count and as many values");

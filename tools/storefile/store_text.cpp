@@ -10,6 +10,7 @@
 #include "services/script/msg_skip.h"
 #include "services/script/pass_register_manager.h"
 #include "services/script/store_file.h"
+#include "tools/common/text_numbers.h"
 
 namespace storetext {
 
@@ -52,13 +53,6 @@ bool Unquote(std::istream& in, std::string& bytes)
         bytes += static_cast<char>(value);
     }
     return c == '"';
-}
-
-std::string FloatText(float value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
 }
 
 bool Fail(std::string& error, const std::string& message)
@@ -160,7 +154,7 @@ bool FileToText(const std::vector<unsigned char>& file, std::string& text, std::
             switch (p.type) {
             case commonsystemdata::CProperty::kInt: out << "int " << Quote(name) << ' ' << p.intValue; break;
             case commonsystemdata::CProperty::kFloat:
-                out << "float " << Quote(name) << ' ' << FloatText(p.floatValue);
+                out << "float " << Quote(name) << ' ' << textnumbers::FloatText(p.floatValue);
                 break;
             case commonsystemdata::CProperty::kText:
                 out << "string " << Quote(name) << ' ' << Quote(p.textValue);

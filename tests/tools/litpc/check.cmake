@@ -3,32 +3,18 @@
 # damaged copy refused with its reason.
 # cmake -DTOOL=<litpc> -DSOURCE=<this folder> -DWORK=<scratch folder> -P check.cmake
 
-file(MAKE_DIRECTORY ${WORK})
-
 include(${CMAKE_CURRENT_LIST_DIR}/../tool_check.cmake)
 
 run_tool(0 "" pack ${SOURCE}/sample.txt ${WORK}/sample.litp)
-file(SIZE ${WORK}/sample.litp size)
-if(NOT size EQUAL 172)
-  message(FATAL_ERROR "litpc: the packed block has ${size} bytes, not 172")
-endif()
+expect_size(${WORK}/sample.litp 172)
 run_tool(0 sample.dump dump ${WORK}/sample.litp)
-execute_process(COMMAND ${TOOL} dump ${WORK}/sample.litp OUTPUT_FILE ${WORK}/again.txt)
-run_tool(0 "" pack ${WORK}/again.txt ${WORK}/again.litp)
-file(SHA256 ${WORK}/sample.litp before)
-file(SHA256 ${WORK}/again.litp after)
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "litpc: packing the dump gives another block")
-endif()
+round_trip(${WORK}/sample.litp pack)
 
 run_tool(0 "" defaults ${WORK}/defaults.litp)
 run_tool(0 defaults.dump dump ${WORK}/defaults.litp)
 
 foreach(case "bad-tag|no \"LITP\" tag" "bad-version|a version other than 0" "short|ends after 20 of 41 values")
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 kind)
-  list(GET parts 1 reason)
+  split_case("${case}" kind reason)
   run_tool(0 "" damage ${kind} ${WORK}/sample.litp ${WORK}/${kind}.litp)
-  run_tool(1 "" dump ${WORK}/${kind}.litp)
-  expect_in("${last_err}" "${reason}" "litpc dump of ${kind}")
+  expect_refused(${WORK}/${kind}.litp "${reason}")
 endforeach()

@@ -3,8 +3,6 @@
 # again, whose dump names the record that fails and where the reader stopped.
 # cmake -DTOOL=<partsimg> -DSOURCE=<this folder> -DWORK=<scratch folder> -P check.cmake
 
-file(MAKE_DIRECTORY ${WORK})
-
 include(${CMAKE_CURRENT_LIST_DIR}/../tool_check.cmake)
 
 run_tool(0 "" sample ${WORK}/sample.arr)

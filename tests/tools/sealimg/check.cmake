@@ -3,35 +3,22 @@
 # with the field that fails, or (the angles) kept as written.
 # cmake -DTOOL=<sealimg> -DSOURCE=<this folder> -DWORK=<scratch folder> -P check.cmake
 
-file(MAKE_DIRECTORY ${WORK})
-
 include(${CMAKE_CURRENT_LIST_DIR}/../tool_check.cmake)
 
 run_tool(0 "" sample ${WORK}/sample.img)
 run_tool(0 sample.dump dump ${WORK}/sample.img)
-execute_process(COMMAND ${TOOL} dump ${WORK}/sample.img OUTPUT_FILE ${WORK}/again.txt)
-run_tool(0 "" pack ${WORK}/again.txt ${WORK}/again.img)
-file(SHA256 ${WORK}/sample.img before)
-file(SHA256 ${WORK}/again.img after)
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "sealimg: packing the dump gives another image")
-endif()
+round_trip(${WORK}/sample.img pack)
 
 foreach(case "version-1|version 1 is not 0" "cut-backcg|cg-visible at byte" "cut-object|colours at byte"
              "huge-slots|slots at byte 4: count 2147483647 is more than" "negative-slots|count -1 is negative"
              "huge-corners|corners at byte" "huge-list|split-depths at byte" "negative-list|split-depths at byte"
              "huge-options|render-options at byte" "huge-backcg|back-cg at byte")
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 kind)
-  list(GET parts 1 reason)
+  split_case("${case}" kind reason)
   run_tool(0 "" damage ${kind} ${WORK}/sample.img ${WORK}/${kind}.img)
-  run_tool(1 "" dump ${WORK}/${kind}.img)
-  expect_in("${last_err}" "${reason}" "sealimg dump of ${kind}")
+  expect_refused(${WORK}/${kind}.img "${reason}")
 endforeach()
 foreach(case "yaw-1e30|yaw 1.00000002e+30" "pitch-inf|pitch inf")
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 kind)
-  list(GET parts 1 line)
+  split_case("${case}" kind line)
   run_tool(0 "" damage ${kind} ${WORK}/sample.img ${WORK}/${kind}.img)
   run_tool(0 "" dump ${WORK}/${kind}.img)
   expect_in("${last_out}" "\n${line}\n" "sealimg dump of ${kind}")

@@ -3,7 +3,6 @@
 # cmake -DTOOL=<slkpack> -DSOURCE=<this folder> -DWORK=<scratch folder> -P check.cmake
 
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
 include(${CMAKE_CURRENT_LIST_DIR}/../tool_check.cmake)
 set(glsl ${SOURCE}/../../../engine3d/render3d/glsl)
 
