@@ -22,6 +22,19 @@ using namespace detail;
 
 using Bytes = std::vector<unsigned char>;
 
+// Keys of one layer: far more than any fixture needs, few enough to write.
+constexpr std::int64_t kMaxKeys = std::int64_t(1) << 22;
+
+// A whole-number field's word: values past the 64-bit range (and NaN) have
+// none; others keep their low 32 bits, so 0xFFFFFFFF writes -1.
+bool ToWord(double value, std::int32_t& word)
+{
+    if (!(value > -9.2e18 && value < 9.2e18))
+        return false;
+    word = std::int32_t(std::int64_t(value));
+    return true;
+}
+
 // ---------------------------------------------------------------- text to tokens
 
 struct Token {
@@ -475,8 +488,15 @@ private:
         std::int64_t repeat = 1;
         if (o.count("repeat") && (!Int(l, o["repeat"], repeat) || repeat < 0))
             return Fail(l, "repeat needs a count");
+        if (repeat > kMaxKeys - count)
+            return Fail(l, "too many keys");
         bytes::CByteWriter one;
-        auto i32 = [&](double d) { one.WriteInt(std::int32_t(std::int64_t(d))); };
+        bool fits = true;
+        auto i32 = [&](double d) {
+            std::int32_t word = 0;
+            fits = fits && ToWord(d, word);
+            one.WriteInt(word);
+        };
         for (double p : v["pos"]) {
             if (version_ >= 5)
                 one.WriteFloat(float(p));
@@ -497,6 +517,8 @@ private:
             i32(v["origin"][0]);
         i32(v["flip"][0]);
         i32(v["flip"][1]);
+        if (!fits)
+            return Fail(l, "a whole-number field is out of range");
         for (std::int64_t r = 0; r < repeat; ++r)
             keys.WriteBytes(one.GetBuffer().data(), one.GetSize());
         count += int(repeat);
@@ -686,10 +708,13 @@ private:
                 if (end == text.c_str() || *end)
                     return Fail(line, std::string("emitter field ") + f.name + " is no number");
             }
+            std::int32_t word = 0;
             if (f.type == FieldType::Float)
                 w.WriteFloat(float(v));
+            else if (ToWord(v, word))
+                w.WriteInt(word);
             else
-                w.WriteInt(std::int32_t(std::int64_t(v)));
+                return Fail(line, std::string("emitter field ") + f.name + " is out of range");
         }
         data = w.GetBuffer();
         return true;

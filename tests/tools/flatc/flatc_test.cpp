@@ -72,7 +72,12 @@ TEST(Flatc, RefusesWhatItCannotWrite)
     for (const char* text : {"nonsense", "timeline\n key\nend", "timeline\n layer \"a\" \"b\" kind x\nend",
                              "library\n picture \"p\" png 0 0\nend", "header middle", "library\n sound \"s\"",
                              "header short\ntruncate 41", "chunk \"ABCD\" hex \"0\"", "wrap \"X\"\n", "end",
-                             "library\n emitter \"e\"\n  noSuchField 1\n end\nend", "layer \"unclosed"}) {
+                             "library\n emitter \"e\"\n  noSuchField 1\n end\nend", "layer \"unclosed",
+                             // Numbers past what a field or a file can hold.
+                             "timeline\n layer \"a\" \"b\" kind 3\n  key repeat 99999999999999999999\nend",
+                             "timeline\n layer \"a\" \"b\" kind 3\n  key alpha 1e40\nend",
+                             "timeline\n layer \"a\" \"b\" kind 3\n  key alpha nan\nend",
+                             "library\n emitter \"e\"\n  lifeFrames 99999999999999999999\n end\nend"}) {
         std::vector<unsigned char> file;
         std::string error;
         EXPECT_FALSE(flatc::CompileFlat(text, file, error)) << text;
