@@ -2,7 +2,6 @@
 // dispatched to a real engine's scenes.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "engine3d/core/app.h"
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/seal_engine_library.h"
+#include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/seal_engine_rig.h"
 
@@ -22,8 +22,9 @@ namespace {
 
 using testsupport::FakeString;
 
-std::intptr_t F(float value) { return FloatWord(value); }
-float AsFloat(std::intptr_t word) { return std::bit_cast<float>(std::uint32_t(word)); }
+using rowtest::AsFloat;
+using rowtest::F;
+using rowtest::Ref;
 
 class CameraRows : public ::testing::Test {
 protected:
@@ -31,18 +32,13 @@ protected:
 
     std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
     {
-        args.push_back(0);
-        std::intptr_t result = 0x5A5A;
-        EXPECT_TRUE(CallSealEngineFunction(number, args.data(), &result)) << number;
-        return result;
+        return rowtest::CallRow(number, std::move(args));
     }
     // A row with three float references after P.
     std::intptr_t Get3(std::uint32_t number, float (&out)[3], int plugin)
     {
         return Call(number, {plugin, Ref(out[0]), Ref(out[1]), Ref(out[2])});
     }
-    static std::intptr_t Ref(float& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
-    static std::intptr_t Ref(std::int32_t& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
     CSealModel& Model() { return rig_.Scene(p_); }
 
     testsupport::SealEngineTargetRig rig_;

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,29 +12,18 @@
 #include "engine3d/core/debug_line_functions.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/core/seal_model.h"
-#include "platform/fs/native_path.h"
-#include "render/surface_factory.h"
-#include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/fake_view_device.h"
-#include "tests/support/seal_engine_rig.h"
-#include "tests/support/seal_error_capture.h"
-#include "tests/support/test_support.h"
-#include "tools/polc/pol_writer.h"
 #include "tools/qarpack/qar_writer.h"
 
 namespace sealengine {
 namespace {
 
+using rowtest::F;
 using testsupport::FakeArray;
-using testsupport::FakeString;
-
-std::intptr_t F(float value) { return FloatWord(value); }
 
 enum : std::uint32_t {
-    kNewInstance = 8,
-    kLoadInstance = 10,
-    kSetType = 14,
     kClearDebugLine = 148,
     kAddDebugLine = 149,
     kMakeBoneDebugLine = 163,
@@ -49,71 +37,17 @@ enum : std::uint32_t {
 constexpr int kBones = 20;
 constexpr std::uint32_t kBoneA = 0x000000C0u, kBoneB = 0x00FF0000u, kBoneOther = 0x00C0C0C0u;
 
-// A chain of bones, each the child of the one before, one triangle bound to
-// each; nothing to draw with.
-std::vector<unsigned char> ChainModel(int bones)
-{
-    polfile::Model model;
-    model.materials.emplace_back().name = "skin";
-    polfile::Object& o = model.slots.emplace_back().object;
-    o.name = "skin";
-    o.uv1 = {0, 0};
-    o.colours.emplace_back();
-    o.alphas = {0xFF};
-    o.corners = {0};
-    for (int b = 0; b < bones; ++b) {
-        for (int c = 0; c < 3; ++c)
-            o.vertices.push_back({float(c == 1), float(b), float(c == 2), {{10 + b, 1.0f}}});
-        polfile::Face& f = o.faces.emplace_back();
-        for (int c = 0; c < 3; ++c)
-            f.v[c] = 3 * b + c;
-        polfile::Bone& bone = model.bones.emplace_back();
-        bone.name = "bone" + std::to_string(b);
-        bone.id = 10 + b;
-        bone.parent = b == 0 ? -1 : 10 + b - 1;
-    }
-    return polfile::Write(model);
-}
-
-class DebugLineRows : public ::testing::Test {
+class DebugLineRows : public ::testing::Test, protected rowtest::OffscreenViews, protected rowtest::SceneRows {
 protected:
     DebugLineRows()
     {
         qarpack::CArchiveWriter writer;
-        writer.AddBytes("Model\\Chain\\Chain.pol", ChainModel(kBones));
-        std::vector<unsigned char> image;
-        std::string error;
-        EXPECT_TRUE(writer.Build(image, error)) << error;
-        tmp_.Write("base/Data/3DData.red", image);
-        rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
-        // Enough of a device for a scene view to render off screen.
-        testsupport::FakeGraphEngine& device = rig_.rig.graphEngine;
-        device.makeTexture = [this] { return &table_; };
-        viewDevice_.Equip(device);
+        writer.AddBytes("Model\\Chain\\Chain.pol", rowtest::ChainModel(kBones));
+        EquipViews(rig_.rig);
         viewDevice_.onTarget = [this](testsupport::FakeRenderTarget& target) { target.readable = readable_; };
-        rig_.rig.surfaceFactory = factory_.Get();
-        p_ = rig_.App().AddPlugin();
+        Open(writer, true);
     }
 
-    std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
-    {
-        args.push_back(0);
-        std::intptr_t result = 0x5A5A;
-        EXPECT_TRUE(CallSealEngineFunction(number, args.data(), &result)) << number;
-        return result;
-    }
-    int New(int kind, const std::string& name = "")
-    {
-        const int i = int(Call(kNewInstance, {p_}));
-        EXPECT_EQ(Call(kSetType, {p_, i, kind}), 1);
-        if (!name.empty()) {
-            FakeString text(name);
-            EXPECT_EQ(Call(kLoadInstance, {p_, i, text.Word()}), 1) << name;
-            rig_.App().Worker().WaitIdle();
-        }
-        return i;
-    }
-    CInstance& Object(int i) { return *rig_.Scene(p_).instances.Get(i); }
     // The chain posed by hand: bone i at (i, 0, 0), unturned.
     int Chain()
     {
@@ -126,14 +60,7 @@ protected:
         return i;
     }
 
-    RefPtr<ISurfaceFactory> factory_ = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
-    shadertest::FakeTexture table_;
-    testsupport::FakeViewDevice viewDevice_;
     bool readable_ = true;
-    testsupport::TempFolder tmp_;
-    testsupport::SealEngineTargetRig rig_;
-    testsupport::SealErrorCapture errors_;
-    int p_ = -1;
 };
 
 TEST_F(DebugLineRows, AddAndClearLines)

@@ -3,17 +3,13 @@
 // resources come from an archive written by the project's own writers.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/filesystem/file_ops.h"
-#include "base/interfaces/worker_thread.h"
 #include "engine3d/core/app.h"
 #include "engine3d/core/instance_list.h"
 #include "engine3d/core/light_param_list.h"
@@ -21,25 +17,20 @@
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/model/motion_state.h"
 #include "engine3d/model/poly_data.h"
-#include "platform/fs/native_path.h"
+#include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/fake_script_values.h"
-#include "tests/support/seal_engine_rig.h"
-#include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/litpc/litp_writer.h"
 #include "tools/motc/mot_writer.h"
-#include "tools/polc/pol_writer.h"
 #include "tools/qarpack/qar_writer.h"
 
 namespace sealengine {
 namespace {
 
+using rowtest::AsFloat;
+using rowtest::F;
+using rowtest::Ref;
 using testsupport::FakeString;
-
-std::intptr_t F(float value) { return FloatWord(value); }
-float AsFloat(std::intptr_t word) { return std::bit_cast<float>(std::uint32_t(word)); }
-std::intptr_t Ref(float& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
-std::intptr_t Ref(std::int32_t& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
 
 // Row numbers used here.
 enum : std::uint32_t {
@@ -68,52 +59,17 @@ enum : std::uint32_t {
     kSaveParticleEffect = 165,
     kParticleFrameRange = 166,
     kIsLoading = 297,
-    kSetThreadLoading = 306,
     kInstanceCount = 314,
-};
-
-// The cube without its pictures: the rig has no picture decoder.
-std::vector<unsigned char> PlainCube()
-{
-    polfile::Model cube = polfile::Cube(5);
-    cube.materials[0].textures.clear();
-    for (auto& child : cube.materials[0].children)
-        child.textures.clear();
-    return polfile::Write(cube);
-}
-
-// A job that holds the worker until the test opens it, so that loads
-// posted after it stay pending.
-class Gate final : public IWorkerThread {
-public:
-    int AddRef() override { return ++refs_; }
-    int Release() override
-    {
-        const int left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    void Run() override
-    {
-        while (!open_->load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    explicit Gate(std::atomic<bool>* open) : open_(open) {}
-
-private:
-    std::atomic<int> refs_{1};
-    std::atomic<bool>* open_;
 };
 
 // One scene over an archive with a model, light parameters, an effect and
 // billboard pictures; the parameter turns thread loading on.
-class ObjectRows : public ::testing::TestWithParam<bool> {
+class ObjectRows : public ::testing::TestWithParam<bool>, protected rowtest::SceneRows {
 protected:
     ObjectRows()
     {
         qarpack::CArchiveWriter writer;
-        writer.AddBytes("Model\\Cube\\Cube.pol", PlainCube());
+        writer.AddBytes("Model\\Cube\\Cube.pol", rowtest::PlainCube());
         // One track like the cube's bone, and five.
         writer.AddBytes("Model\\Cube\\walk.mot", motfile::Write(motfile::Swing(4)));
         writer.AddBytes("Model\\Cube\\run.mot", motfile::Write(motfile::Swing(6)));
@@ -122,67 +78,13 @@ protected:
         writer.AddBytes("Fx\\Spark\\Spark.3de", {'f', 'x'});
         for (const char* picture : {"tree.png", "tree[1].png", "tree[2].png", "tree[4].png"})
             writer.AddBytes(std::string("Bb\\tree\\") + picture, {1});
-        std::vector<unsigned char> image;
-        std::string error;
-        EXPECT_TRUE(writer.Build(image, error)) << error;
-        tmp_.Write("base/Data/3DData.red", image);
-        rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
-        p_ = rig_.App().AddPlugin();
-        EXPECT_EQ(p_, 0);
-        Call(kSetThreadLoading, {p_, GetParam() ? 1 : 0});
-    }
-    ~ObjectRows() override
-    {
-        gateOpen_ = true;
-        List().ReleaseAll();
+        Open(writer, GetParam());
     }
 
-    std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
-    {
-        args.push_back(0);
-        std::intptr_t result = 0x5A5A;
-        EXPECT_TRUE(CallSealEngineFunction(number, args.data(), &result)) << number;
-        return result;
-    }
-    CInstanceList& List() { return rig_.Scene(p_).instances; }
-    // A new object of a kind: its number.
-    int New(int kind)
-    {
-        const int i = int(Call(kNewInstance, {p_}));
-        EXPECT_EQ(Call(kSetType, {p_, i, kind}), 1);
-        return i;
-    }
-    bool Load(int i, const std::string& name)
-    {
-        FakeString text(name);
-        return Call(kLoadInstance, {p_, i, text.Word()}) == 1;
-    }
-    // Every posted job has run; the worker's messages are shown.
-    void Settle()
-    {
-        rig_.App().Worker().WaitIdle();
-        FlushSealEngineErrors();
-    }
-    void CloseGate()
-    {
-        gateOpen_ = false;
-        rig_.App().Worker().Post(new Gate(&gateOpen_));
-    }
-    void OpenGate()
-    {
-        gateOpen_ = true;
-        Settle();
-    }
-
-    testsupport::TempFolder tmp_;
-    testsupport::SealEngineTargetRig rig_;
-    testsupport::SealErrorCapture errors_;
-    std::atomic<bool> gateOpen_{true};
-    int p_ = -1;
+    bool Load(int i, const std::string& name) { return Call(kLoadInstance, {p_, i}, name) == 1; }
 };
 
-INSTANTIATE_TEST_SUITE_P(Loading, ObjectRows, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "OnTheWorker" : "AtOnce"; });
+INSTANTIATE_TEST_SUITE_P(Loading, ObjectRows, ::testing::Values(false, true), rowtest::LoadingName);
 
 TEST_P(ObjectRows, SlotsAreReusedLowestFirst)
 {

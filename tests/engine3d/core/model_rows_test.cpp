@@ -4,7 +4,6 @@
 // archive written by the project's own writers.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,23 +11,17 @@
 #include "engine3d/core/app.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/core/seal_model.h"
-#include "platform/fs/native_path.h"
+#include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/fake_script_values.h"
-#include "tests/support/seal_engine_rig.h"
-#include "tests/support/seal_error_capture.h"
-#include "tests/support/test_support.h"
-#include "tools/polc/pol_writer.h"
 #include "tools/qarpack/qar_writer.h"
 
 namespace sealengine {
 namespace {
 
+using rowtest::F;
+using rowtest::Ref;
 using testsupport::FakeArray;
 using testsupport::FakeString;
-
-std::intptr_t F(float value) { return FloatWord(value); }
-std::intptr_t Ref(float& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
-std::intptr_t Ref(std::int32_t& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
 
 enum : std::uint32_t {
     kNewInstance = 8,
@@ -62,7 +55,6 @@ enum : std::uint32_t {
     kPathPoints = 294,
     kSmoothedPathPoints = 295,
     kWorldToScreen = 296,
-    kSetThreadLoading = 306,
 };
 
 // Model units are read as inches: 500 units are 12.7.
@@ -70,43 +62,15 @@ constexpr float kUnit = 0.0254f;
 constexpr float kFloorHalf = 500 * kUnit;
 constexpr float kFloorY = 100 * kUnit;
 
-std::vector<unsigned char> PlainCube()
-{
-    polfile::Model cube = polfile::Cube(5);
-    cube.materials[0].textures.clear();
-    for (auto& child : cube.materials[0].children)
-        child.textures.clear();
-    return polfile::Write(cube);
-}
-
-// One square floor 25.4 across at height 2.54, in a collision mesh.
-std::vector<unsigned char> Floor()
-{
-    polfile::Model model = polfile::Floors(5, 1);
-    model.materials[0].textures.clear();
-    polfile::Object& o = model.slots[0].object;
-    o.name = "collision";
-    for (polfile::Vertex& v : o.vertices)
-        v.x *= 100, v.z *= 100, v.y = 100;
-    return polfile::Write(model);
-}
-
-class ModelRows : public ::testing::TestWithParam<bool> {
+class ModelRows : public ::testing::TestWithParam<bool>, protected rowtest::SceneRows {
 protected:
     ModelRows()
     {
         qarpack::CArchiveWriter writer;
-        writer.AddBytes("Model\\Cube\\Cube.pol", PlainCube());
-        writer.AddBytes("Model\\Floor\\Floor.pol", Floor());
-        const std::string opr = "Mesh = \"collision\"\nHeightDetection = true\n";
-        writer.AddBytes("Model\\Floor\\Floor.opr", std::vector<unsigned char>(opr.begin(), opr.end()));
-        std::vector<unsigned char> image;
-        std::string error;
-        EXPECT_TRUE(writer.Build(image, error)) << error;
-        tmp_.Write("base/Data/3DData.red", image);
-        rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
-        p_ = rig_.App().AddPlugin();
-        Call(kSetThreadLoading, {p_, GetParam() ? 1 : 0});
+        writer.AddBytes("Model\\Cube\\Cube.pol", rowtest::PlainCube());
+        writer.AddBytes("Model\\Floor\\Floor.pol", rowtest::CollisionFloor());
+        writer.AddBytes("Model\\Floor\\Floor.opr", rowtest::Bytes("Mesh = \"collision\"\nHeightDetection = true\n"));
+        Open(writer, GetParam());
         // Straight down from 55 above the origin: the floor lies between the
         // near and far planes, centred on the screen.
         CSealModel& scene = rig_.Scene(p_);
@@ -114,24 +78,6 @@ protected:
         scene.camera.pitch = -90;
     }
 
-    std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
-    {
-        args.push_back(0);
-        std::intptr_t result = 0x5A5A;
-        EXPECT_TRUE(CallSealEngineFunction(number, args.data(), &result)) << number;
-        return result;
-    }
-    // An object of the kind with the model loaded and every job run.
-    int Loaded(int kind, const std::string& name)
-    {
-        const int i = int(Call(kNewInstance, {p_}));
-        EXPECT_EQ(Call(kSetType, {p_, i, kind}), 1);
-        FakeString text(name);
-        EXPECT_EQ(Call(kLoadInstance, {p_, i, text.Word()}), 1) << name;
-        Settle();
-        return i;
-    }
-    void Settle() { rig_.App().Worker().WaitIdle(); }
     float FloorHeight(float x, float z)
     {
         float y = -1;
@@ -142,19 +88,13 @@ protected:
     {
         return Call(kFindPath, {p_, F(x1), F(kFloorY), F(z1), F(x2), F(kFloorY), F(z2)}) == 1;
     }
-
-    testsupport::TempFolder tmp_;
-    testsupport::SealEngineTargetRig rig_;
-    testsupport::SealErrorCapture errors_;
-    int p_ = -1;
 };
 
-INSTANTIATE_TEST_SUITE_P(Loading, ModelRows, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "OnTheWorker" : "AtOnce"; });
+INSTANTIATE_TEST_SUITE_P(Loading, ModelRows, ::testing::Values(false, true), rowtest::LoadingName);
 
 TEST_P(ModelRows, PolygonDataRowsReadTheModel)
 {
-    const int cube = Loaded(1, "Model\\Cube");
+    const int cube = New(1, "Model\\Cube");
     EXPECT_EQ(Call(kNumofVertex, {p_, cube}), 8);
     EXPECT_EQ(Call(kNumofFace, {p_, cube}), 12);
     EXPECT_GT(Call(kNumofNormal, {p_, cube}), 0);
@@ -258,7 +198,7 @@ TEST_P(ModelRows, WithoutAFloorMapTheQueriesFindNothing)
 
 TEST_P(ModelRows, FloorRowsAnswerFromTheMapOfTheSceneObjects)
 {
-    const int floor = Loaded(1, "Model\\Floor");
+    const int floor = New(1, "Model\\Floor");
     EXPECT_NEAR(FloorHeight(0, 0), kFloorY, 1e-4f);
     EXPECT_NEAR(FloorHeight(10, -12), kFloorY, 1e-4f);
     EXPECT_EQ(FloorHeight(kFloorHalf + 5, 0), 0.0f) << "off the floor";
@@ -324,13 +264,13 @@ TEST_P(ModelRows, FloorRowsAnswerFromTheMapOfTheSceneObjects)
 
 TEST_P(ModelRows, MovingOrReleasingTheFloorRebuildsTheMap)
 {
-    const int floor = Loaded(1, "Model\\Floor");
+    const int floor = New(1, "Model\\Floor");
     EXPECT_EQ(Call(kSetPos, {p_, floor, F(100), F(0), F(0)}), 1);
     EXPECT_EQ(FloorHeight(0, 0), 0.0f) << "the old place is gone";
     EXPECT_NEAR(FloorHeight(100, 0), kFloorY, 1e-4f);
 
     // A second floor keeps its part of the map when the first goes.
-    const int other = Loaded(2, "Model\\Floor");
+    const int other = New(2, "Model\\Floor");
     EXPECT_NEAR(FloorHeight(0, 0), kFloorY, 1e-4f);
     EXPECT_EQ(Call(kReleaseInstance, {p_, floor}), 1);
     Settle();

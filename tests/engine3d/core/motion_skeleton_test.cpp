@@ -4,28 +4,21 @@
 // chain of swinging bones and a floor to pick.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <bit>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "base/interfaces/worker_thread.h"
 #include "engine3d/core/app.h"
 #include "engine3d/core/instance_list.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/core/seal_model.h"
 #include "engine3d/model/poly_data.h"
-#include "platform/fs/native_path.h"
+#include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/fake_script_values.h"
-#include "tests/support/seal_engine_rig.h"
-#include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/bonec/bone_writer.h"
 #include "tools/motc/mot_writer.h"
@@ -35,11 +28,10 @@
 namespace sealengine {
 namespace {
 
+using rowtest::AsFloat;
+using rowtest::F;
+using rowtest::Ref;
 using testsupport::FakeString;
-
-std::intptr_t F(float value) { return FloatWord(value); }
-float AsFloat(std::intptr_t word) { return std::bit_cast<float>(std::uint32_t(word)); }
-std::intptr_t Ref(float& slot) { return reinterpret_cast<std::intptr_t>(&slot); }
 
 enum : std::uint32_t {
     kNewInstance = 8,
@@ -98,7 +90,6 @@ enum : std::uint32_t {
     kSetCameraPos = 167,
     kSetCameraAngleX = 169,
     kPickInstance = 289,
-    kSetThreadLoading = 306,
 };
 
 constexpr float kUnit = 0.0254f; // the files' length unit
@@ -134,32 +125,6 @@ motfile::Motion ArmMotion(const ArmKey (&keys)[3])
     }
     motion.tracks = {root, tip};
     return motion;
-}
-
-// A model of a chain of bones (ids 10, 11, ..., each the child of the one
-// before), one triangle bound to each; nothing to draw with.
-std::vector<unsigned char> ChainModel(int bones)
-{
-    polfile::Model model;
-    model.materials.emplace_back().name = "skin";
-    polfile::Object& o = model.slots.emplace_back().object;
-    o.name = "skin";
-    o.uv1 = {0, 0};
-    o.colours.emplace_back();
-    o.alphas = {0xFF};
-    o.corners = {0};
-    for (int b = 0; b < bones; ++b) {
-        for (int c = 0; c < 3; ++c)
-            o.vertices.push_back({float(c == 1), float(b), float(c == 2), {{10 + b, 1.0f}}});
-        polfile::Face& f = o.faces.emplace_back();
-        for (int c = 0; c < 3; ++c)
-            f.v[c] = 3 * b + c;
-        polfile::Bone& bone = model.bones.emplace_back();
-        bone.name = b == 0 ? "root" : "bone" + std::to_string(b);
-        bone.id = 10 + b;
-        bone.parent = b == 0 ? -1 : 10 + b - 1;
-    }
-    return polfile::Write(model);
 }
 
 // The floor without its picture: the rig has no picture decoder.
@@ -203,43 +168,20 @@ void ExpectMatrix(const math::Matrix4& actual, const Rows& expected, const std::
             EXPECT_NEAR(actual(r, c), expected[r][c], 1e-5f) << what << " (" << r << ", " << c << ")";
 }
 
-// A job that holds the worker until the test opens it.
-class Gate final : public IWorkerThread {
-public:
-    explicit Gate(std::atomic<bool>* open) : open_(open) {}
-    int AddRef() override { return ++refs_; }
-    int Release() override
-    {
-        const int left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    void Run() override
-    {
-        while (!open_->load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-private:
-    std::atomic<int> refs_{1};
-    std::atomic<bool>* open_;
-};
-
 // One scene over the archive; the parameter turns thread loading on.
-class MotionRows : public ::testing::TestWithParam<bool> {
+class MotionRows : public ::testing::TestWithParam<bool>, protected rowtest::SceneRows {
 protected:
     MotionRows()
     {
         qarpack::CArchiveWriter writer;
-        writer.AddBytes("Model\\Arm\\Arm.pol", ChainModel(2));
+        writer.AddBytes("Model\\Arm\\Arm.pol", rowtest::ChainModel(2, "root"));
         writer.AddBytes("Model\\Arm\\wave.mot", motfile::Write(ArmMotion(kWave)));
         writer.AddBytes("Model\\Arm\\bend.mot", motfile::Write(ArmMotion(kBend)));
         writer.AddBytes("Model\\Arm\\swing.mot", motfile::Write(motfile::Swing(4)));
         std::vector<unsigned char> broken;
         EXPECT_TRUE(motfile::Break("short-frame", ArmMotion(kWave), broken));
         writer.AddBytes("Model\\Arm\\broken.mot", broken);
-        writer.AddBytes("Model\\Chain\\Chain.pol", ChainModel(3));
+        writer.AddBytes("Model\\Chain\\Chain.pol", rowtest::ChainModel(3, "root"));
         writer.AddBytes("Model\\Chain\\Chain.bone", bonefile::Write(bonefile::Chain(3)));
         motfile::Motion still;
         still.frameCount = 1;
@@ -253,73 +195,16 @@ protected:
         writer.AddBytes("Model\\Chain\\still.mot", motfile::Write(still));
         writer.AddBytes("Model\\Floor\\Floor.pol", PlainFloor());
         const std::string opr = "HeightDetection = true";
-        writer.AddBytes("Model\\Floor\\Floor.opr", std::vector<unsigned char>(opr.begin(), opr.end()));
-        std::vector<unsigned char> image;
-        std::string error;
-        EXPECT_TRUE(writer.Build(image, error)) << error;
-        tmp_.Write("base/Data/3DData.red", image);
-        rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
-        p_ = rig_.App().AddPlugin();
-        EXPECT_EQ(p_, 0);
-        Call(kSetThreadLoading, {p_, GetParam() ? 1 : 0});
-    }
-    ~MotionRows() override
-    {
-        gateOpen_ = true;
-        List().ReleaseAll();
+        writer.AddBytes("Model\\Floor\\Floor.opr", rowtest::Bytes(opr));
+        Open(writer, GetParam());
     }
 
-    std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
-    {
-        args.push_back(0);
-        std::intptr_t result = 0x5A5A;
-        EXPECT_TRUE(CallSealEngineFunction(number, args.data(), &result)) << number;
-        return result;
-    }
-    std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args, const std::string& text)
-    {
-        FakeString word(text);
-        args.push_back(word.Word());
-        return Call(number, std::move(args));
-    }
-    CInstanceList& List() { return rig_.Scene(p_).instances; }
-    // A loaded object of a kind: its number.
-    int New(int kind, const std::string& name)
-    {
-        const int i = int(Call(kNewInstance, {p_}));
-        EXPECT_EQ(Call(kSetType, {p_, i, kind}), 1);
-        EXPECT_EQ(Call(kLoadInstance, {p_, i}, name), 1);
-        Settle();
-        return i;
-    }
-    void Settle()
-    {
-        rig_.App().Worker().WaitIdle();
-        FlushSealEngineErrors();
-    }
-    void CloseGate()
-    {
-        gateOpen_ = false;
-        rig_.App().Worker().Post(new Gate(&gateOpen_));
-    }
-    void OpenGate()
-    {
-        gateOpen_ = true;
-        Settle();
-    }
     // One frame of the scene.
     void Frame(int milliseconds = 16) { List().Update(milliseconds, 1); }
     const std::vector<math::Matrix4>& Bones(int i) { return List().Get(i)->boneMatrices; }
-
-    testsupport::TempFolder tmp_;
-    testsupport::SealEngineTargetRig rig_;
-    testsupport::SealErrorCapture errors_;
-    std::atomic<bool> gateOpen_{true};
-    int p_ = -1;
 };
 
-INSTANTIATE_TEST_SUITE_P(Loading, MotionRows, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "OnTheWorker" : "AtOnce"; });
+INSTANTIATE_TEST_SUITE_P(Loading, MotionRows, ::testing::Values(false, true), rowtest::LoadingName);
 
 TEST_P(MotionRows, BoneMatricesComposeTheMotionsKeysDownTheHierarchy)
 {

@@ -31,6 +31,7 @@
 #include "platform/gfx/gfx.h"
 #include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
+#include "tests/engine3d/core/rows_fixture.h"
 #include "tests/engine3d/model/pol_text.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/render/graphics/engine_fixture.h"
@@ -98,7 +99,7 @@ enum Row : std::uint32_t {
 
 enum Kind : int { kPoly = 1, kMotion = 2, kBillboard = 3, kLines = 9 };
 
-std::intptr_t F(float value) { return FloatWord(value); }
+using rowtest::F;
 
 // A box of the model text between two corners (inches), on one bone, its
 // faces turned outward.

@@ -13,16 +13,12 @@
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/seal_view.h"
 #include "engine3d/model/poly_data.h"
-#include "platform/fs/native_path.h"
-#include "render/surface_factory.h"
-#include "tests/engine3d/render3d/fake_shaders.h"
-#include "tests/support/fake_view_device.h"
+#include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/seal_engine_rig.h"
 #include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/litpc/litp_writer.h"
 #include "tools/motc/mot_writer.h"
-#include "tools/polc/pol_writer.h"
 #include "tools/qarpack/qar_writer.h"
 #include "tools/sealimg/scene_image.h"
 
@@ -30,28 +26,6 @@ namespace sealengine {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-// The cube without its pictures: the rig has no picture decoder.
-Bytes PlainCube()
-{
-    polfile::Model cube = polfile::Cube(5);
-    cube.materials[0].textures.clear();
-    for (auto& child : cube.materials[0].children)
-        child.textures.clear();
-    return polfile::Write(cube);
-}
-
-// One square floor 25.4 across at height 2.54, in a collision mesh.
-Bytes Floor()
-{
-    polfile::Model model = polfile::Floors(5, 1);
-    model.materials[0].textures.clear();
-    polfile::Object& o = model.slots[0].object;
-    o.name = "collision";
-    for (polfile::Vertex& v : o.vertices)
-        v.x *= 100, v.z *= 100, v.y = 100;
-    return polfile::Write(model);
-}
 
 // The sample scene as the engine writes it back: its angles normalised.
 sceneimage::Scene NormalisedSample()
@@ -62,27 +36,20 @@ sceneimage::Scene NormalisedSample()
     return s;
 }
 
-class SceneState : public ::testing::Test {
+class SceneState : public ::testing::Test, protected rowtest::OffscreenViews {
 protected:
     SceneState()
     {
         qarpack::CArchiveWriter writer;
-        writer.AddBytes("Model\\Cube\\Cube.pol", PlainCube());
-        writer.AddBytes("Model\\Floor\\Floor.pol", Floor());
-        const std::string opr = "Mesh = \"collision\"\nHeightDetection = true\n";
-        writer.AddBytes("Model\\Floor\\Floor.opr", Bytes(opr.begin(), opr.end()));
+        writer.AddBytes("Model\\Cube\\Cube.pol", rowtest::PlainCube());
+        writer.AddBytes("Model\\Floor\\Floor.pol", rowtest::CollisionFloor());
+        writer.AddBytes("Model\\Floor\\Floor.opr", rowtest::Bytes("Mesh = \"collision\"\nHeightDetection = true\n"));
         writer.AddBytes("Model\\Cube\\walk.mot", motfile::Write(motfile::Swing(4)));
         writer.AddBytes("Model\\Cube\\run.mot", motfile::Write(motfile::Swing(6)));
         writer.AddBytes("Light\\sun.litp", litpfile::WriteBlock(std::vector<float>(41, 2.5f)));
-        Bytes archive;
-        std::string error;
-        EXPECT_TRUE(writer.Build(archive, error)) << error;
-        tmp_.Write("base/Data/3DData.red", archive);
-        rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
+        rowtest::InstallArchive(writer, tmp_, rig_.rig);
         // Enough of a device for the scene views the loads make.
-        rig_.rig.graphEngine.makeTexture = [this] { return &table_; };
-        viewDevice_.Equip(rig_.rig.graphEngine);
-        rig_.rig.surfaceFactory = factory_.Get();
+        EquipViews(rig_.rig);
     }
     ~SceneState() override
     {
@@ -119,9 +86,6 @@ protected:
         return out;
     }
 
-    RefPtr<ISurfaceFactory> factory_ = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
-    shadertest::FakeTexture table_;
-    testsupport::FakeViewDevice viewDevice_;
     testsupport::TempFolder tmp_;
     testsupport::SealEngineTargetRig rig_;
     testsupport::SealErrorCapture errors_;

@@ -15,6 +15,7 @@
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/seal_engine_library.h"
+#include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/script_machine.h"
 #include "tests/support/seal_engine_rig.h"
@@ -159,7 +160,7 @@ public:
     ~ScopedTarget() { SetSealEngineTarget(nullptr); }
 };
 
-constexpr std::intptr_t kUntouched = 0x5A5A;
+using rowtest::kUntouched;
 const std::intptr_t kRefUntouched = std::bit_cast<std::int32_t>(-7.5f);
 
 // Argument words for a row: plug-in p, every instance number i, and a live
@@ -410,10 +411,7 @@ protected:
 
     std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args = {})
     {
-        args.push_back(0);
-        std::intptr_t result = kUntouched;
-        EXPECT_TRUE(CallSealEngineFunction(number, args.data(), &result)) << number;
-        return result;
+        return rowtest::CallRow(number, std::move(args));
     }
     CPlugin* Plugin(int n) { return rig_.App().FindPlugin(n); }
 

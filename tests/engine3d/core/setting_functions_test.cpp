@@ -15,16 +15,17 @@
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/core/setting_functions.h"
+#include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/seal_engine_rig.h"
 
 namespace sealengine {
 namespace {
 
-constexpr std::intptr_t kUntouched = 0x5A5A;
+using rowtest::kUntouched;
 constexpr float kRefUntouched = -77.0f;
 
-std::intptr_t F(float value) { return FloatWord(value); }
-float AsFloat(std::intptr_t word) { return std::bit_cast<float>(std::uint32_t(word)); }
+using rowtest::AsFloat;
+using rowtest::F;
 
 class SceneSettingsRows : public ::testing::Test {
 protected:
@@ -39,10 +40,7 @@ protected:
 
     std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args = {})
     {
-        args.push_back(0);
-        std::intptr_t result = kUntouched;
-        EXPECT_TRUE(CallSealEngineFunction(number, args.data(), &result)) << number;
-        return result;
+        return rowtest::CallRow(number, std::move(args));
     }
     float CallFloat(std::uint32_t number, std::vector<std::intptr_t> args) { return AsFloat(Call(number, args)); }
     std::intptr_t Ref(void* variable) { return reinterpret_cast<std::intptr_t>(variable); }
