@@ -34,6 +34,7 @@
 #include "tests/engine3d/core/rows_fixture.h"
 #include "tests/engine3d/model/pol_text.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/fake_script_values.h"
@@ -274,16 +275,10 @@ end
         tmp_.Write("base/Data/3DData.red", archive);
 
         // The shaders a game ships: the material variants, the shadow map's and the post effects'.
-        const std::string glsl = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
-        const auto read = [&](const char* name) { return testsupport::ReadWholeFile(glsl + name); };
-        auto entries = slkpack::MaterialShaderEntries(read("material_vs.glsl"), read("material_ps.glsl"));
-        for (auto more : {slkpack::ShadowShaderEntries(read("shadow_caster_vs.glsl"), read("shadow_ps.glsl"),
-                                                       read("blur_ps.glsl")),
-                          slkpack::PostEffectEntries(read("dof_ps.glsl"), read("ssao_ps.glsl"))})
-            entries.insert(entries.end(), more.begin(), more.end());
-        tmp_.Write("shaders/Data/Shader.slk", slkpack::WriteArchive(entries));
-        shaders_ =
-            std::make_unique<CShaderManager>(engine_, false, platform::fs::FromNativePath(tmp_.Join("shaders")));
+        shaders_ = shaderarchive::Manager(
+            engine_, tmp_, "shaders",
+            shaderarchive::Joined({shaderarchive::MaterialEntries(), shaderarchive::ShadowEntries(),
+                                   shaderarchive::PostEffectEntries()}));
         ASSERT_TRUE(shaders_->LoadArchive());
 
         testsupport::SealEngineRig& rig = rig_.rig;

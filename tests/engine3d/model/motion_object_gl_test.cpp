@@ -15,6 +15,7 @@
 #include "engine3d/render3d/shader_key.h"
 #include "platform/fs/native_path.h"
 #include "tests/engine3d/model/texture_fixture.h"
+#include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/seal_error_capture.h"
@@ -107,17 +108,7 @@ TEST_F(MotionObjectGLTest, SkinnedPoses)
     object->GetMeshList().ApplyMulAlpha(nullptr, 0, 1.0f);
     object->SetBoneBaseMatrices({Identity(), Identity()});
 
-    const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
-    const std::string vs = testsupport::ReadWholeFile(folder + "material_vs.glsl");
-    const std::string ps = testsupport::ReadWholeFile(folder + "material_ps.glsl");
-    const std::string header = CShaderManager::BuildHeaderFromKey(kSkinnedKey);
-    tmp_.Write("base/Data/Shader.slk",
-               slkpack::WriteArchive({{slkpack::kMaterialVertexSource, {vs.begin(), vs.end()}},
-                                      {slkpack::kMaterialPixelSource, {ps.begin(), ps.end()}},
-                                      {static_cast<std::int32_t>(kSkinnedKey),
-                                       slkpack::VariantRecord(0, slkpack::kMaterialVertexSource, header), true, true},
-                                      {static_cast<std::int32_t>(kSkinnedKey | 4),
-                                       slkpack::VariantRecord(1, slkpack::kMaterialPixelSource, header), true, true}}));
+    tmp_.Write("base/Data/Shader.slk", slkpack::WriteArchive(shaderarchive::MaterialEntries({kSkinnedKey})));
     CShaderManager shaders(engine_, false, platform::fs::FromNativePath(tmp_.Join("base")));
     ASSERT_TRUE(shaders.LoadArchive());
     CShader shader(engine_, &shaders);

@@ -7,6 +7,7 @@
 #include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/shader.h"
 #include "platform/fs/native_path.h"
+#include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/seal_error_capture.h"
@@ -24,22 +25,7 @@ protected:
     // "Data\Shader.slk" of the real sources with the given keys.
     std::unique_ptr<CShaderManager> Manager(const std::vector<std::uint32_t>& keys)
     {
-        const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
-        const std::string vs = testsupport::ReadWholeFile(folder + "material_vs.glsl");
-        const std::string ps = testsupport::ReadWholeFile(folder + "material_ps.glsl");
-        EXPECT_FALSE(vs.empty() || ps.empty());
-        std::vector<slkpack::Entry> entries = {{slkpack::kMaterialVertexSource, {vs.begin(), vs.end()}},
-                                               {slkpack::kMaterialPixelSource, {ps.begin(), ps.end()}}};
-        for (const std::uint32_t key : keys) {
-            const std::string header = CShaderManager::BuildHeaderFromKey(key);
-            entries.push_back({static_cast<std::int32_t>(key),
-                               slkpack::VariantRecord(0, slkpack::kMaterialVertexSource, header), true, true});
-            entries.push_back({static_cast<std::int32_t>(key | 4),
-                               slkpack::VariantRecord(1, slkpack::kMaterialPixelSource, header), true, true});
-        }
-        tmp_.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
-        auto manager =
-            std::make_unique<CShaderManager>(engine_, false, platform::fs::FromNativePath(tmp_.Join("base")));
+        auto manager = shaderarchive::Manager(engine_, tmp_, "base", shaderarchive::MaterialEntries(keys));
         EXPECT_TRUE(manager->LoadArchive());
         return manager;
     }

@@ -36,6 +36,7 @@
 #include "platform/gfx/gfx.h"
 #include "tests/engine3d/model/pol_text.h"
 #include "tests/engine3d/model/texture_fixture.h"
+#include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/golden_picture.h"
@@ -174,10 +175,9 @@ protected:
         ASSERT_TRUE(engine_->CreateDevice());
         ASSERT_EQ(engine_->SupportsShaderModel3(), shaderModel3);
 
-        const std::string glsl = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
         tmp_.Write("base/Data/Shader/Renderer/shader_vs_output.fx", std::string());
-        tmp_.Write("base/Data/Shader/Renderer/shader_vs.fx", testsupport::ReadWholeFile(glsl + "material_vs.glsl"));
-        tmp_.Write("base/Data/Shader/Renderer/shader_ps.fx", testsupport::ReadWholeFile(glsl + "material_ps.glsl"));
+        tmp_.Write("base/Data/Shader/Renderer/shader_vs.fx", shaderarchive::Glsl("material_vs.glsl"));
+        tmp_.Write("base/Data/Shader/Renderer/shader_ps.fx", shaderarchive::Glsl("material_ps.glsl"));
         library_ = platform::dynlib::Open(testsupport::ShaderCompilerLibrary());
         ASSERT_NE(library_, nullptr) << platform::dynlib::LastError();
         shaders_ = std::make_unique<CShaderManager>(engine_, true, platform::fs::FromNativePath(tmp_.Join("base")));
@@ -539,14 +539,7 @@ protected:
     void StartShadows()
     {
         Start();
-        const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
-        tmp_.Write("shadow/Data/Shader.slk",
-                   slkpack::WriteArchive(
-                       slkpack::ShadowShaderEntries(testsupport::ReadWholeFile(folder + "shadow_caster_vs.glsl"),
-                                                    testsupport::ReadWholeFile(folder + "shadow_ps.glsl"),
-                                                    testsupport::ReadWholeFile(folder + "blur_ps.glsl"))));
-        shadowShaders_ =
-            std::make_unique<CShaderManager>(engine_, false, platform::fs::FromNativePath(tmp_.Join("shadow")));
+        shadowShaders_ = shaderarchive::Manager(engine_, tmp_, "shadow", shaderarchive::ShadowEntries());
         ASSERT_TRUE(shadowShaders_->LoadArchive());
         ASSERT_TRUE(split_.Recreate(3, engine_, shadowShaders_.get())) << Shown(); // 512 x 512
         // The pane stands outside the frame's steps: it casts nothing either.

@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
-#include "engine3d/core/device_thread.h"
 #include "engine3d/core/shader_manager.h"
 #include "engine3d/render3d/dof_frame.h"
-#include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"
+#include "tests/engine3d/render3d/shader_archive_gl.h"
 #include "tests/render/graphics/engine_fixture.h"
-#include "tests/support/build_paths.h"
-#include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/slkpack/slk_writer.h"
 
@@ -21,25 +17,8 @@ namespace {
 using sealengine::CShaderManager;
 namespace gfx = platform::gfx;
 
-class PostEffectGLTest : public enginetest::EngineTest {
+class PostEffectGLTest : public shaderarchive::ShaderArchiveGLTest {
 protected:
-    std::unique_ptr<CShaderManager> Manager()
-    {
-        sealengine::SetSealEngineMainThread(std::this_thread::get_id());
-        const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
-        auto entries = slkpack::ShadowShaderEntries(testsupport::ReadWholeFile(folder + "shadow_caster_vs.glsl"),
-                                                    testsupport::ReadWholeFile(folder + "shadow_ps.glsl"),
-                                                    testsupport::ReadWholeFile(folder + "blur_ps.glsl"));
-        const auto post = slkpack::PostEffectEntries(testsupport::ReadWholeFile(folder + "dof_ps.glsl"),
-                                                     testsupport::ReadWholeFile(folder + "ssao_ps.glsl"));
-        entries.insert(entries.end(), post.begin(), post.end());
-        tmp_.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
-        auto manager =
-            std::make_unique<CShaderManager>(engine_, false, platform::fs::FromNativePath(tmp_.Join("base")));
-        EXPECT_TRUE(manager->LoadArchive());
-        return manager;
-    }
-
     // An 8 x 8 target of colour left, with the right half filled with right.
     IRenderTexture* Halves(std::uint32_t left, std::uint32_t right)
     {
@@ -58,9 +37,6 @@ protected:
         quad->Release();
         return rt;
     }
-
-    testsupport::TempFolder tmp_;
-    testsupport::SealErrorCapture errors_;
 };
 
 TEST_F(PostEffectGLTest, DepthOfFieldAndSsaoKeysCompile)

@@ -12,6 +12,7 @@
 #include "platform/gfx/gfx.h"
 #include "render/graphics/shader_archive.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/seal_error_capture.h"
@@ -115,19 +116,10 @@ protected:
     {
         engine_.makeVertexShader = [this] { return store_.NewVertex(); };
         engine_.makePixelShader = [this] { return store_.NewPixel(); };
-        const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
-        vs_ = testsupport::ReadWholeFile(folder + "material_vs.glsl");
-        ps_ = testsupport::ReadWholeFile(folder + "material_ps.glsl");
+        vs_ = shaderarchive::Glsl("material_vs.glsl");
+        ps_ = shaderarchive::Glsl("material_ps.glsl");
         ASSERT_FALSE(vs_.empty() || ps_.empty());
-        std::vector<slkpack::Entry> entries = {{slkpack::kMaterialVertexSource, {vs_.begin(), vs_.end()}},
-                                               {slkpack::kMaterialPixelSource, {ps_.begin(), ps_.end()}}};
-        for (const std::uint32_t key : {kLitTextured, kSoftFog}) {
-            const std::string header = CShaderManager::BuildHeaderFromKey(key);
-            entries.push_back({static_cast<std::int32_t>(key),
-                               slkpack::VariantRecord(0, slkpack::kMaterialVertexSource, header), true, true});
-            entries.push_back({static_cast<std::int32_t>(key | 4),
-                               slkpack::VariantRecord(1, slkpack::kMaterialPixelSource, header), true, true});
-        }
+        const std::vector<slkpack::Entry> entries = shaderarchive::MaterialEntries({kLitTextured, kSoftFog});
         archive_ = slkpack::WriteArchive(entries);
         tmp_.Write("base/Data/Shader.slk", archive_);
         prefix_ = vs_.substr(0, vs_.find("\n\n") + 2);

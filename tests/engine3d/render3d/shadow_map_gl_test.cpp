@@ -4,14 +4,11 @@
 
 #include <cmath>
 
-#include "engine3d/core/device_thread.h"
 #include "engine3d/core/shader_manager.h"
 #include "engine3d/render3d/split_shadow_map.h"
-#include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"
+#include "tests/engine3d/render3d/shader_archive_gl.h"
 #include "tests/render/graphics/engine_fixture.h"
-#include "tests/support/build_paths.h"
-#include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/slkpack/slk_writer.h"
 
@@ -20,22 +17,10 @@ namespace {
 using sealengine::CShaderManager;
 namespace gfx = platform::gfx;
 
-class ShadowShaderSourceTest : public enginetest::EngineTest {
+class ShadowShaderSourceTest : public shaderarchive::ShaderArchiveGLTest {
 protected:
-    std::unique_ptr<CShaderManager> Manager()
-    {
-        sealengine::SetSealEngineMainThread(std::this_thread::get_id());
-        const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
-        tmp_.Write("base/Data/Shader.slk",
-                   slkpack::WriteArchive(
-                       slkpack::ShadowShaderEntries(testsupport::ReadWholeFile(folder + "shadow_caster_vs.glsl"),
-                                                    testsupport::ReadWholeFile(folder + "shadow_ps.glsl"),
-                                                    testsupport::ReadWholeFile(folder + "blur_ps.glsl"))));
-        auto manager =
-            std::make_unique<CShaderManager>(engine_, false, platform::fs::FromNativePath(tmp_.Join("base")));
-        EXPECT_TRUE(manager->LoadArchive());
-        return manager;
-    }
+    // The shadow map's shaders alone.
+    std::unique_ptr<CShaderManager> Manager() { return ShaderArchiveGLTest::Manager(shaderarchive::ShadowEntries()); }
 
     // A float target cannot be read back as bytes: copy it texel for texel
     // into an 8-bit one with the fixed-function stage first.
@@ -59,9 +44,6 @@ protected:
         quad->Release();
         return pixels;
     }
-
-    testsupport::TempFolder tmp_;
-    testsupport::SealErrorCapture errors_;
 };
 
 TEST_F(ShadowShaderSourceTest, CasterShadowAndBlurKeysCompile)

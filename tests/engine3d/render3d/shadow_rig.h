@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "engine3d/core/shader_manager.h"
-#include "platform/fs/native_path.h"
 #include "render/graphics/state_cache.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
-#include "tests/support/build_paths.h"
+#include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/test_support.h"
-#include "tools/slkpack/slk_writer.h"
 
 namespace shadowtest {
 
@@ -104,17 +102,10 @@ struct ShadowRig {
             indexBuffers.push_back(std::make_unique<FakeIndexBuffer>());
             return indexBuffers.back().get();
         };
-        const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
-        auto entries = slkpack::ShadowShaderEntries(testsupport::ReadWholeFile(folder + "shadow_caster_vs.glsl"),
-                                                    testsupport::ReadWholeFile(folder + "shadow_ps.glsl"),
-                                                    testsupport::ReadWholeFile(folder + "blur_ps.glsl"));
         // The screen-space effects' shaders too, for views that make those frames.
-        const auto post = slkpack::PostEffectEntries(testsupport::ReadWholeFile(folder + "dof_ps.glsl"),
-                                                     testsupport::ReadWholeFile(folder + "ssao_ps.glsl"));
-        entries.insert(entries.end(), post.begin(), post.end());
-        tmp.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
-        manager = std::make_unique<sealengine::CShaderManager>(&engine, false,
-                                                               platform::fs::FromNativePath(tmp.Join("base")));
+        manager = shaderarchive::Manager(
+            &engine, tmp, "base",
+            shaderarchive::Joined({shaderarchive::ShadowEntries(), shaderarchive::PostEffectEntries()}));
         loaded = manager->LoadArchive();
     }
 

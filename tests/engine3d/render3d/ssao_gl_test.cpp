@@ -4,19 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 #include "engine3d/core/camera.h"
-#include "engine3d/core/device_thread.h"
 #include "engine3d/core/seal_model.h"
 #include "engine3d/core/shader_manager.h"
 #include "engine3d/render3d/ssao_frame.h"
-#include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"
+#include "tests/engine3d/render3d/shader_archive_gl.h"
 #include "tests/render/graphics/engine_fixture.h"
-#include "tests/support/build_paths.h"
 #include "tests/support/golden_picture.h"
-#include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/slkpack/slk_writer.h"
 
@@ -37,25 +33,8 @@ void ExpectGolden(const std::vector<std::uint32_t>& pixels, const std::string& n
     testsupport::ExpectGoldenPicture({kSide, kSide, pixels}, "tests/engine3d/render3d/golden", name, kTolerance);
 }
 
-class SsaoGLTest : public enginetest::EngineTest {
+class SsaoGLTest : public shaderarchive::ShaderArchiveGLTest {
 protected:
-    std::unique_ptr<CShaderManager> Manager()
-    {
-        sealengine::SetSealEngineMainThread(std::this_thread::get_id());
-        const std::string folder = testsupport::SourceDir() + "/engine3d/render3d/glsl/";
-        auto entries = slkpack::ShadowShaderEntries(testsupport::ReadWholeFile(folder + "shadow_caster_vs.glsl"),
-                                                    testsupport::ReadWholeFile(folder + "shadow_ps.glsl"),
-                                                    testsupport::ReadWholeFile(folder + "blur_ps.glsl"));
-        const auto post = slkpack::PostEffectEntries(testsupport::ReadWholeFile(folder + "dof_ps.glsl"),
-                                                     testsupport::ReadWholeFile(folder + "ssao_ps.glsl"));
-        entries.insert(entries.end(), post.begin(), post.end());
-        tmp_.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
-        auto manager =
-            std::make_unique<CShaderManager>(engine_, false, platform::fs::FromNativePath(tmp_.Join("base")));
-        EXPECT_TRUE(manager->LoadArchive());
-        return manager;
-    }
-
     // A Z map of far background (0.8 of the far clip) with a nearer block
     // (0.4) in the middle: the background next to the block is occluded.
     IRenderTexture* ZMap()
@@ -103,9 +82,6 @@ protected:
     }
 
     std::uint32_t At(const std::vector<std::uint32_t>& p, int x, int y) { return p[y * kSide + x]; }
-
-    testsupport::TempFolder tmp_;
-    testsupport::SealErrorCapture errors_;
 };
 
 // The term alone: white where nothing is near, darker beside the nearer block;

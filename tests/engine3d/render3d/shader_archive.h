@@ -1,0 +1,74 @@
+#pragma once
+// Shader managers over archives of the engine's own GLSL, packed by the
+// project's archive writer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine3d/core/shader_manager.h"
+#include "platform/fs/native_path.h"
+#include "tests/support/build_paths.h"
+#include "tests/support/test_support.h"
+#include "tools/slkpack/slk_writer.h"
+
+namespace shaderarchive {
+
+// The text of one of the engine's GLSL files.
+inline std::string Glsl(const std::string& name)
+{
+    return testsupport::ReadWholeFile(testsupport::SourceDir() + "/engine3d/render3d/glsl/" + name);
+}
+
+inline std::vector<slkpack::Entry> MaterialEntries()
+{
+    return slkpack::MaterialShaderEntries(Glsl("material_vs.glsl"), Glsl("material_ps.glsl"));
+}
+// The material sources and the variants of the given keys alone.
+inline std::vector<slkpack::Entry> MaterialEntries(const std::vector<std::uint32_t>& keys)
+{
+    const std::string vs = Glsl("material_vs.glsl"), ps = Glsl("material_ps.glsl");
+    EXPECT_FALSE(vs.empty() || ps.empty());
+    std::vector<slkpack::Entry> entries = {{slkpack::kMaterialVertexSource, {vs.begin(), vs.end()}},
+                                           {slkpack::kMaterialPixelSource, {ps.begin(), ps.end()}}};
+    for (const std::uint32_t key : keys) {
+        const std::string header = sealengine::CShaderManager::BuildHeaderFromKey(key);
+        entries.push_back({static_cast<std::int32_t>(key),
+                           slkpack::VariantRecord(0, slkpack::kMaterialVertexSource, header), true, true});
+        entries.push_back({static_cast<std::int32_t>(key | 4),
+                           slkpack::VariantRecord(1, slkpack::kMaterialPixelSource, header), true, true});
+    }
+    return entries;
+}
+inline std::vector<slkpack::Entry> ShadowEntries()
+{
+    return slkpack::ShadowShaderEntries(Glsl("shadow_caster_vs.glsl"), Glsl("shadow_ps.glsl"), Glsl("blur_ps.glsl"));
+}
+// Depth of field and SSAO.
+inline std::vector<slkpack::Entry> PostEffectEntries()
+{
+    return slkpack::PostEffectEntries(Glsl("dof_ps.glsl"), Glsl("ssao_ps.glsl"));
+}
+
+inline std::vector<slkpack::Entry> Joined(std::initializer_list<std::vector<slkpack::Entry>> groups)
+{
+    std::vector<slkpack::Entry> all;
+    for (const auto& group : groups)
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
+
+// A manager over the entries, written as folder/Data/Shader.slk under tmp;
+// the caller loads the archive.
+inline std::unique_ptr<sealengine::CShaderManager> Manager(IGraphEngine* engine, const testsupport::TempFolder& tmp,
+                                                           const std::string& folder,
+                                                           const std::vector<slkpack::Entry>& entries)
+{
+    tmp.Write(folder + "/Data/Shader.slk", slkpack::WriteArchive(entries));
+    return std::make_unique<sealengine::CShaderManager>(engine, false, platform::fs::FromNativePath(tmp.Join(folder)));
+}
+
+} // namespace shaderarchive
