@@ -18,43 +18,14 @@
 namespace sealengine {
 namespace {
 
-// A render target that logs its passes and stages into the engine's events.
-class StageTarget final : public IRenderTexture {
-public:
-    StageTarget(testsupport::FakeGraphEngine& engine, int id) : engine_(engine), id_(id) {}
-    int AddRef() override { return ++refs; }
-    int Release() override { return --refs; }
-    bool Create(int w, int h, int, int format, int, bool depth) override
-    {
-        width = w, height = h, formatKind = format, withDepth = depth;
-        return true;
-    }
-    void ReleaseTexture() override {}
-    bool IsCreated() override { return true; }
-    bool BeginRender() override { return Log("begin"), true; }
-    bool EndRender() override { return Log("end"), true; }
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    bool SetToStage(int stage) override { return Log("stage " + std::to_string(stage)), true; }
-    bool RemoveFromStage(int stage) override { return Log("unstage " + std::to_string(stage)), true; }
-    bool ReadBack(ISurface*) override { return false; }
-
-    int refs = 1;
-    int width = 0, height = 0, formatKind = 0;
-    bool withDepth = false;
-
-private:
-    void Log(const std::string& what) { engine_.Record("target " + std::to_string(id_) + " " + what); }
-    testsupport::FakeGraphEngine& engine_;
-    int id_;
-};
+using shadowtest::RecordingTarget;
 
 class PostEffectTest : public testing::Test {
 protected:
     PostEffectTest()
     {
         engine.makeRenderTexture = [this] {
-            targets.push_back(std::make_unique<StageTarget>(engine, static_cast<int>(targets.size())));
+            targets.push_back(std::make_unique<RecordingTarget>(engine, static_cast<int>(targets.size())));
             return targets.back().get();
         };
         scene.width = zMap.width = 64;
@@ -79,9 +50,9 @@ protected:
 
     testsupport::FakeGraphEngine engine;
     shadowtest::ShadowRig rig{engine};
-    std::vector<std::unique_ptr<StageTarget>> targets;
-    StageTarget scene{engine, 100};
-    StageTarget zMap{engine, 101};
+    std::vector<std::unique_ptr<RecordingTarget>> targets;
+    RecordingTarget scene{engine, 100};
+    RecordingTarget zMap{engine, 101};
     testsupport::SealErrorCapture errors;
 };
 

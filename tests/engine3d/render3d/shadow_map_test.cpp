@@ -22,37 +22,7 @@ namespace sealengine {
 namespace {
 
 using shadertest::FakeVertexShader;
-
-// A render target that logs its passes and stages into the engine's events.
-class RecordingTarget final : public IRenderTexture {
-public:
-    explicit RecordingTarget(testsupport::FakeGraphEngine& engine) : engine_(engine) {}
-    int AddRef() override { return ++refs; }
-    int Release() override { return --refs; }
-    bool Create(int w, int h, int levels, int format, int multisample, bool depth) override
-    {
-        width = w, height = h, formatKind = format, withDepth = depth;
-        return levels == 1 && multisample == 0 && !engine_.refusedFormat;
-    }
-    void ReleaseTexture() override {}
-    bool IsCreated() override { return true; }
-    bool BeginRender() override { return Log("begin"), true; }
-    bool EndRender() override { return Log("end"), true; }
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    bool SetToStage(int stage) override { return Log("stage " + std::to_string(stage)), true; }
-    bool RemoveFromStage(int stage) override { return Log("unstage " + std::to_string(stage)), true; }
-    bool ReadBack(ISurface*) override { return false; }
-
-    int refs = 1;
-    int width = 0, height = 0, formatKind = 0;
-    bool withDepth = false;
-    int id = 0;
-
-private:
-    void Log(const std::string& what) { engine_.Record("target " + std::to_string(id) + " " + what); }
-    testsupport::FakeGraphEngine& engine_;
-};
+using shadowtest::RecordingTarget;
 
 class NullViewport final : public IViewport {
 public:
@@ -99,8 +69,7 @@ protected:
     {
         SetSealEngineMainThread(std::this_thread::get_id());
         engine.makeRenderTexture = [this] {
-            targets.push_back(std::make_unique<RecordingTarget>(engine));
-            targets.back()->id = static_cast<int>(targets.size()) - 1;
+            targets.push_back(std::make_unique<RecordingTarget>(engine, static_cast<int>(targets.size())));
             return targets.back().get();
         };
         engine.makeViewport = [this] {

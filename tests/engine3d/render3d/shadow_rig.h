@@ -1,7 +1,8 @@
 #pragma once
 // What a fake graphics engine needs to make shadow maps: vertex and index
-// buffers in memory, and a shader manager over an archive of the real
-// shadow and blur sources whose shaders are recording fakes.
+// buffers in memory, render targets that log, and a shader manager over an
+// archive of the real shadow and blur sources whose shaders are recording
+// fakes.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -86,6 +87,39 @@ public:
     int refs = 1;
     bool wide = false, filled = false;
     std::vector<std::uint16_t> indices;
+};
+
+// A render target that logs its passes and stages into the engine's events,
+// under its number. It makes only single-level, single-sample targets, and
+// none while the engine refuses a format.
+class RecordingTarget final : public IRenderTexture {
+public:
+    RecordingTarget(testsupport::FakeGraphEngine& engine, int id) : engine_(engine), id_(id) {}
+    int AddRef() override { return ++refs; }
+    int Release() override { return --refs; }
+    bool Create(int w, int h, int levels, int format, int multisample, bool depth) override
+    {
+        width = w, height = h, formatKind = format, withDepth = depth;
+        return levels == 1 && multisample == 0 && !engine_.refusedFormat;
+    }
+    void ReleaseTexture() override {}
+    bool IsCreated() override { return true; }
+    bool BeginRender() override { return Log("begin"), true; }
+    bool EndRender() override { return Log("end"), true; }
+    int GetWidth() override { return width; }
+    int GetHeight() override { return height; }
+    bool SetToStage(int stage) override { return Log("stage " + std::to_string(stage)), true; }
+    bool RemoveFromStage(int stage) override { return Log("unstage " + std::to_string(stage)), true; }
+    bool ReadBack(ISurface*) override { return false; }
+
+    int refs = 1;
+    int width = 0, height = 0, formatKind = 0;
+    bool withDepth = false;
+
+private:
+    void Log(const std::string& what) { engine_.Record("target " + std::to_string(id_) + " " + what); }
+    testsupport::FakeGraphEngine& engine_;
+    int id_;
 };
 
 // Gives the engine buffers and shaders and keeps them for the test.
