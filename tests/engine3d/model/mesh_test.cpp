@@ -14,6 +14,7 @@
 #include "engine3d/render3d/renderer.h"
 #include "platform/fs/native_path.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/engine3d/model/model_rig.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/test_support.h"
@@ -27,12 +28,14 @@ using modelrig::Strip;
 
 class MeshTest : public modelrig::ModelTest {
 protected:
-    // Materials 0 and 1 without textures.
-    static polfile::Model TwoMaterials()
+    // Materials 0 and 1 without textures, and the objects given.
+    static polfile::Model TwoMaterials(const std::vector<polfile::Object>& objects)
     {
         polfile::Model model;
         model.materials.push_back({"a", false, {}, {}});
         model.materials.push_back({"b", false, {}, {}});
+        for (const polfile::Object& o : objects)
+            model.slots.emplace_back().object = o;
         return model;
     }
 
@@ -44,9 +47,7 @@ protected:
 
 TEST_F(MeshTest, MeshesTakeConsecutiveIndexRangesAndSkipMeshesWithoutFaces)
 {
-    polfile::Model model = TwoMaterials();
-    model.slots.emplace_back().object = Strip("ten", 0, 10);
-    model.slots.emplace_back().object = Strip("four", 1, 4);
+    polfile::Model model = TwoMaterials({Strip("ten", 0, 10), Strip("four", 1, 4)});
     PolyPtr data = Build(model);
     ASSERT_TRUE(data) << Shown();
     ASSERT_EQ(data->meshes.size(), 2u);
@@ -98,9 +99,7 @@ TEST_F(MeshTest, MeshesTakeConsecutiveIndexRangesAndSkipMeshesWithoutFaces)
 
 TEST_F(MeshTest, MissingMaterialOrPolyMeshFailsWithItsMessage)
 {
-    polfile::Model model = TwoMaterials();
-    model.slots.emplace_back().object = Strip("first", 0, 1);
-    model.slots.emplace_back().object = Strip("lost", 7, 1);
+    polfile::Model model = TwoMaterials({Strip("first", 0, 1), Strip("lost", 7, 1)});
     PolyPtr data = Build(model);
     ASSERT_TRUE(data) << Shown();
     ASSERT_TRUE(materials.Create(*data, &manager));
@@ -476,9 +475,7 @@ TEST(MeshDrawTest, StatesShaderValuesAndTheIndexedDraw)
 
 TEST_F(MeshTest, MaterialAnimationFollowsTheMeshesTracks)
 {
-    polfile::Model model = TwoMaterials();
-    model.slots.emplace_back().object = Strip("lid", 0, 1);
-    model.slots.emplace_back().object = Strip("box", 1, 1);
+    polfile::Model model = TwoMaterials({Strip("lid", 0, 1), Strip("box", 1, 1)});
     PolyPtr data = Build(model);
     ASSERT_TRUE(data) << Shown();
     ASSERT_TRUE(materials.Create(*data, &manager));
@@ -568,13 +565,8 @@ TEST_F(MeshTest, SortedMeshesReachTheShaderWithTheKeyTheirStateForms)
     // At shader level 2 the colour passes are textured and lit, the Z map
     // textured with depth output and unlit: the archive holds only these keys.
     constexpr ShaderKey kLitKey = 3 | 1u << 4 | 1u << 7, kZMapKey = 3 | 1u << 4 | 1u << 9;
-    std::vector<slkpack::Entry> entries = {{-1, {'v'}}, {-2, {'p'}}};
-    for (const ShaderKey key : {kLitKey, kZMapKey}) {
-        entries.push_back({static_cast<std::int32_t>(key), slkpack::VariantRecord(0, -1, "h"), true, true});
-        entries.push_back({static_cast<std::int32_t>(key | 4), slkpack::VariantRecord(1, -2, "h"), true, true});
-    }
     testsupport::TempFolder tmp;
-    tmp.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
+    tmp.Write("base/Data/Shader.slk", slkpack::WriteArchive(shaderarchive::StubEntries({kLitKey, kZMapKey})));
     CShaderManager shaders(&engine, false, platform::fs::FromNativePath(tmp.Join("base")));
     ASSERT_TRUE(shaders.LoadArchive());
     CRenderer renderer;

@@ -16,6 +16,7 @@
 #include "platform/fs/native_path.h"
 #include "tests/engine3d/model/model_rig.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/test_support.h"
 #include "tools/slkpack/slk_writer.h"
@@ -496,13 +497,9 @@ TEST_F(MotionObjectTest, DrawSkinsThroughUnitDualQuaternionsFromRegister32)
     shadertest::ShaderStore store;
     engine.makeVertexShader = [&store] { return store.NewVertex(); };
     engine.makePixelShader = [&store] { return store.NewPixel(); };
-    std::vector<slkpack::Entry> entries = {{-1, {'v'}}, {-2, {'p'}}};
-    for (const ShaderKey key : {kSkinnedVertexKey, kMaterialVertexKind}) {
-        entries.push_back({static_cast<std::int32_t>(key), slkpack::VariantRecord(0, -1, "h"), true, true});
-        entries.push_back({static_cast<std::int32_t>(key | 4), slkpack::VariantRecord(1, -2, "h"), true, true});
-    }
     testsupport::TempFolder tmp;
-    tmp.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
+    tmp.Write("base/Data/Shader.slk",
+              slkpack::WriteArchive(shaderarchive::StubEntries({kSkinnedVertexKey, kMaterialVertexKind})));
     CShaderManager shaders(&engine, false, platform::fs::FromNativePath(tmp.Join("base")));
     ASSERT_TRUE(shaders.LoadArchive());
     CShader shader(&engine, &shaders);

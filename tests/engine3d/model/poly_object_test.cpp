@@ -54,6 +54,14 @@ polfile::Model Textured()
     return model;
 }
 
+// The textured model with one strip of the material.
+polfile::Model TexturedStrip(const std::string& name, int faces)
+{
+    polfile::Model model = Textured();
+    model.slots.emplace_back().object = Strip(name, 0, faces);
+    return model;
+}
+
 std::string Hex(std::uint32_t key)
 {
     char text[16];
@@ -98,6 +106,15 @@ protected:
         return object;
     }
 
+    // The model built and made into an object with its device objects.
+    void MakeReady(const polfile::Model& model, PolyPtr& data, ObjectPtr& object)
+    {
+        data = Build(model);
+        ASSERT_TRUE(data) << Shown();
+        object = Make(*data);
+        ASSERT_TRUE(object->CreateDeviceObjects(&engine));
+    }
+
     RecordingGraphEngine engine;
     CSurfaceTextureManager surfaces;
 };
@@ -132,8 +149,7 @@ TEST_F(PolyObjectTest, VertexElementsFollowTheModel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        polfile::Model model = Textured();
-        model.slots.emplace_back().object = Strip("body", 0, 2);
+        polfile::Model model = TexturedStrip("body", 2);
         c.edit(model);
         PolyPtr data = Build(model);
         ASSERT_TRUE(data) << Shown();
@@ -154,8 +170,7 @@ TEST_F(PolyObjectTest, VertexElementsFollowTheModel)
 TEST_F(PolyObjectTest, IndicesWidenPast65535Vertices)
 {
     // One strip over 65,536 vertices; without its last face it names 65,535.
-    polfile::Model model = Textured();
-    model.slots.emplace_back().object = Strip("floor", 0, 65534);
+    polfile::Model model = TexturedStrip("floor", 65534);
     PolyPtr data = Build(model);
     ASSERT_TRUE(data) << Shown();
     ASSERT_EQ(data->meshes.size(), 1u);
@@ -184,8 +199,7 @@ TEST_F(PolyObjectTest, IndicesWidenPast65535Vertices)
 // textures bound and the indexed draws of the two meshes' ranges.
 TEST_F(PolyObjectTest, OneModelFrameAsTheDeviceSeesIt)
 {
-    polfile::Model model = Textured();
-    model.slots.emplace_back().object = Strip("body", 0, 10);
+    polfile::Model model = TexturedStrip("body", 10);
     model.slots.emplace_back().object = Strip("sky", 0, 4);
     PolyPtr data = BuildWith(model, "Mesh = \"sky\"\nSkyDome = true\n");
     ASSERT_TRUE(data) << Shown();
@@ -263,12 +277,9 @@ TEST_F(PolyObjectTest, OneModelFrameAsTheDeviceSeesIt)
 
 TEST_F(PolyObjectTest, TransparentPassesDrawDepthFirstWithColourWritesOff)
 {
-    polfile::Model model = Textured();
-    model.slots.emplace_back().object = Strip("glass", 0, 2);
-    PolyPtr data = Build(model);
-    ASSERT_TRUE(data) << Shown();
-    ObjectPtr object = Make(*data);
-    ASSERT_TRUE(object->CreateDeviceObjects(&engine));
+    PolyPtr data;
+    ObjectPtr object;
+    ASSERT_NO_FATAL_FAILURE(MakeReady(TexturedStrip("glass", 2), data, object));
 
     struct Renderer final : CRenderer {
         bool SetupShader(const CDrawParam&) override { return true; }
@@ -302,12 +313,9 @@ TEST_F(PolyObjectTest, TransparentPassesDrawDepthFirstWithColourWritesOff)
 
 TEST_F(PolyObjectTest, LostBufferContentsAreRefilledBeforeAnythingIsDrawn)
 {
-    polfile::Model model = Textured();
-    model.slots.emplace_back().object = Strip("body", 0, 3);
-    PolyPtr data = Build(model);
-    ASSERT_TRUE(data) << Shown();
-    ObjectPtr object = Make(*data);
-    ASSERT_TRUE(object->CreateDeviceObjects(&engine));
+    PolyPtr data;
+    ObjectPtr object;
+    ASSERT_NO_FATAL_FAILURE(MakeReady(TexturedStrip("body", 3), data, object));
     testsupport::RecordingVertexBuffer& vertices = *engine.vertexBuffers.back();
     testsupport::RecordingIndexBuffer& indices = *engine.indexBuffers.back();
     const std::vector<std::uint8_t> vertexBytes = vertices.memory, indexBytes = indices.memory;
@@ -355,12 +363,9 @@ TEST_F(PolyObjectTest, LostBufferContentsAreRefilledBeforeAnythingIsDrawn)
 
 TEST_F(PolyObjectTest, ShadowCastersDrawOnlyWhenTheObjectCastsShadows)
 {
-    polfile::Model model = Textured();
-    model.slots.emplace_back().object = Strip("body", 0, 3);
-    PolyPtr data = Build(model);
-    ASSERT_TRUE(data) << Shown();
-    ObjectPtr object = Make(*data);
-    ASSERT_TRUE(object->CreateDeviceObjects(&engine));
+    PolyPtr data;
+    ObjectPtr object;
+    ASSERT_NO_FATAL_FAILURE(MakeReady(TexturedStrip("body", 3), data, object));
     object->position[0] = 5.0f;
     math::Matrix4 view{};
     view.m[0] = view.m[5] = view.m[10] = view.m[15] = 1.0f;
@@ -415,12 +420,9 @@ TEST_F(PolyObjectTest, ShadowCastersDrawOnlyWhenTheObjectCastsShadows)
 
 TEST_F(PolyObjectTest, WorldMatrixAndDepth)
 {
-    polfile::Model model = Textured();
-    model.slots.emplace_back().object = Strip("body", 0, 1);
-    PolyPtr data = Build(model);
-    ASSERT_TRUE(data) << Shown();
-    ObjectPtr object = Make(*data);
-    ASSERT_TRUE(object->CreateDeviceObjects(&engine));
+    PolyPtr data;
+    ObjectPtr object;
+    ASSERT_NO_FATAL_FAILURE(MakeReady(TexturedStrip("body", 1), data, object));
 
     // Scale, then a quarter turn about z (x to y), then the move.
     object->scale[0] = 2.0f;
@@ -449,8 +451,7 @@ TEST_F(PolyObjectTest, WorldMatrixAndDepth)
 
 TEST_F(PolyObjectTest, FailuresLeaveTheObjectDrawingNothing)
 {
-    polfile::Model model = Textured();
-    model.slots.emplace_back().object = Strip("body", 0, 2);
+    polfile::Model model = TexturedStrip("body", 2);
     model.slots.emplace_back().object = Strip("lost", 7, 2);
     PolyPtr lost = Build(model);
     ASSERT_TRUE(lost) << Shown();

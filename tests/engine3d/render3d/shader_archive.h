@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -27,22 +28,37 @@ inline std::vector<slkpack::Entry> MaterialEntries()
 {
     return slkpack::MaterialShaderEntries(Glsl("material_vs.glsl"), Glsl("material_ps.glsl"));
 }
+// Two sources under their ids and, for each key, a variant of each stage
+// over its source with the key's header (the pixel stage's key has bit 2 set).
+inline std::vector<slkpack::Entry> KeyedEntries(std::int32_t vsId, const std::string& vs, std::int32_t psId,
+                                                const std::string& ps, const std::vector<std::uint32_t>& keys,
+                                                const std::function<std::string(std::uint32_t)>& header)
+{
+    std::vector<slkpack::Entry> entries = {{vsId, {vs.begin(), vs.end()}}, {psId, {ps.begin(), ps.end()}}};
+    for (const std::uint32_t key : keys) {
+        entries.push_back({static_cast<std::int32_t>(key), slkpack::VariantRecord(0, vsId, header(key)), true, true});
+        entries.push_back(
+            {static_cast<std::int32_t>(key | 4), slkpack::VariantRecord(1, psId, header(key)), true, true});
+    }
+    return entries;
+}
+
 // The material sources and the variants of the given keys alone.
 inline std::vector<slkpack::Entry> MaterialEntries(const std::vector<std::uint32_t>& keys)
 {
     const std::string vs = Glsl("material_vs.glsl"), ps = Glsl("material_ps.glsl");
     EXPECT_FALSE(vs.empty() || ps.empty());
-    std::vector<slkpack::Entry> entries = {{slkpack::kMaterialVertexSource, {vs.begin(), vs.end()}},
-                                           {slkpack::kMaterialPixelSource, {ps.begin(), ps.end()}}};
-    for (const std::uint32_t key : keys) {
-        const std::string header = sealengine::CShaderManager::BuildHeaderFromKey(key);
-        entries.push_back({static_cast<std::int32_t>(key),
-                           slkpack::VariantRecord(0, slkpack::kMaterialVertexSource, header), true, true});
-        entries.push_back({static_cast<std::int32_t>(key | 4),
-                           slkpack::VariantRecord(1, slkpack::kMaterialPixelSource, header), true, true});
-    }
-    return entries;
+    return KeyedEntries(slkpack::kMaterialVertexSource, vs, slkpack::kMaterialPixelSource, ps, keys,
+                        sealengine::CShaderManager::BuildHeaderFromKey);
 }
+
+// One-letter sources and the variants of the given keys: enough for shaders
+// that are recording fakes.
+inline std::vector<slkpack::Entry> StubEntries(const std::vector<std::uint32_t>& keys)
+{
+    return KeyedEntries(-1, "v", -2, "p", keys, [](std::uint32_t) { return std::string("h"); });
+}
+
 inline std::vector<slkpack::Entry> ShadowEntries()
 {
     return slkpack::ShadowShaderEntries(Glsl("shadow_caster_vs.glsl"), Glsl("shadow_ps.glsl"), Glsl("blur_ps.glsl"));

@@ -9,6 +9,7 @@
 #include "platform/fs/native_path.h"
 #include "render/surface_factory.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
+#include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
@@ -74,13 +75,7 @@ protected:
     // An archive holding both shaders of each key, and a shader object on it.
     CShader& Make(const std::vector<std::uint32_t>& keys)
     {
-        std::vector<slkpack::Entry> entries = {{-1, {'v'}}, {-2, {'p'}}};
-        for (const std::uint32_t key : keys) {
-            entries.push_back({static_cast<std::int32_t>(key), slkpack::VariantRecord(0, -1, "h"), true, true});
-            entries.push_back({static_cast<std::int32_t>(key | 4), slkpack::VariantRecord(1, -2, "h"), true, true});
-        }
-        tmp_.Write("base/Data/Shader.slk", slkpack::WriteArchive(entries));
-        manager_ = std::make_unique<CShaderManager>(&engine_, false, platform::fs::FromNativePath(tmp_.Join("base")));
+        manager_ = shaderarchive::Manager(&engine_, tmp_, "base", shaderarchive::StubEntries(keys));
         EXPECT_TRUE(manager_->LoadArchive());
         shader_ = std::make_unique<CShader>(&engine_, manager_.get());
         return *shader_;
