@@ -34,13 +34,10 @@ using testsupport::FakeString;
 
 // Row numbers used here.
 enum : std::uint32_t {
-    kNewInstance = 8,
     kReleaseInstance = 9,
-    kLoadInstance = 10,
     kSaveLightParam = 11,
     kExistResource = 12,
     kGetName = 13,
-    kSetType = 14,
     kSetPos = 15,
     kGetPos = 16,
     kGetScaleY = 25,

@@ -24,10 +24,7 @@ using testsupport::FakeArray;
 using testsupport::FakeString;
 
 enum : std::uint32_t {
-    kNewInstance = 8,
     kReleaseInstance = 9,
-    kLoadInstance = 10,
-    kSetType = 14,
     kSetPos = 15,
     kNumofMaterial = 78,
     kEntryName = 79,

@@ -34,10 +34,7 @@ using rowtest::Ref;
 using testsupport::FakeString;
 
 enum : std::uint32_t {
-    kNewInstance = 8,
-    kLoadInstance = 10,
     kSetPos = 15,
-    kSetType = 14,
     kLoadMotion = 58,
     kExistMotion = 59,
     kGetMotionState = 60,

@@ -157,6 +157,9 @@ inline void InstallArchive(const qarpack::CArchiveWriter& writer, const testsupp
 // a gate to hold the worker's loads back.
 class SceneRows {
 protected:
+    // The rows that make and load objects.
+    static constexpr std::uint32_t kNewInstance = 8, kLoadInstance = 10, kSetType = 14, kSetThreadLoading = 306;
+
     ~SceneRows()
     {
         gateOpen_ = true;
@@ -171,7 +174,7 @@ protected:
         InstallArchive(writer, tmp_, rig_.rig);
         p_ = rig_.App().AddPlugin();
         EXPECT_EQ(p_, 0);
-        Call(kThreadLoadingRow, {p_, threadLoading ? 1 : 0});
+        Call(kSetThreadLoading, {p_, threadLoading ? 1 : 0});
     }
 
     std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
@@ -190,15 +193,15 @@ protected:
     // A new object of a kind: its number.
     int New(int kind)
     {
-        const int i = int(Call(kNewRow, {p_}));
-        EXPECT_EQ(Call(kTypeRow, {p_, i, kind}), 1);
+        const int i = int(Call(kNewInstance, {p_}));
+        EXPECT_EQ(Call(kSetType, {p_, i, kind}), 1);
         return i;
     }
     // A new object of a kind with its resource loaded and every job run.
     int New(int kind, const std::string& name)
     {
         const int i = New(kind);
-        EXPECT_EQ(Call(kLoadRow, {p_, i}, name), 1) << name;
+        EXPECT_EQ(Call(kLoadInstance, {p_, i}, name), 1) << name;
         Settle();
         return i;
     }
@@ -224,10 +227,6 @@ protected:
     testsupport::SealErrorCapture errors_;
     std::atomic<bool> gateOpen_{true};
     int p_ = -1;
-
-private:
-    // Named apart from the tests' own row numbers, which these would hide.
-    static constexpr std::uint32_t kNewRow = 8, kLoadRow = 10, kTypeRow = 14, kThreadLoadingRow = 306;
 };
 
 // The name of a case of thread loading, for parameterised suites.

@@ -25,6 +25,7 @@
 #include "render/graph.h"
 #include "render/picture/decode_cg.h"
 #include "tests/engine3d/model/combine_models.h"
+#include "tests/engine3d/model/model_rig.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/build_paths.h"
@@ -40,10 +41,7 @@ constexpr std::uint32_t kBackground = 0xFF204060;
 constexpr int kScale = 4;
 constexpr int kTolerance = 2;
 
-struct Releaser {
-    void operator()(CPolyData* data) const { data->Release(); }
-};
-using PolyPtr = std::unique_ptr<CPolyData, Releaser>;
+using modelrig::PolyPtr;
 
 // A frame read back: ARGB words, top row first.
 struct Frame {
@@ -132,12 +130,7 @@ class CombinedTextureGoldenTest : public EngineTest {
 protected:
     PolyPtr Build(const polfile::Model& model)
     {
-        const std::vector<unsigned char> pol = polfile::Write(model);
-        PolyPtr data(new CPolyData("Model\\Test", &textures, nullptr));
-        if (!data->Build(0, pol.data(), pol.size(), nullptr, "Model\\Test\\Test.pol", GetSurfaceFactoryComponent(),
-                         &graph))
-            return nullptr;
-        return data;
+        return modelrig::BuildPoly(model, textures, "", GetSurfaceFactoryComponent(), &graph);
     }
 
     // Uploads the image with mip levels and draws it enlarged (point

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/engine3d/model/texture_fixture.h"
-#include "tests/support/message_capture.h"
+#include "tests/support/seal_error_capture.h"
 
 namespace sealengine {
 namespace {
@@ -17,15 +17,7 @@ using testtextures::Pictures;
 
 class GameTextureTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetSealEngineMainThread(std::this_thread::get_id());
-        SetSealEngineShowNow(true);
-        FlushSealEngineErrors();
-    }
-    void TearDown() override { SetSealEngineMainThread(std::thread::id()); }
-
-    testsupport::MessageCapture boxes;
+    testsupport::SealErrorCapture boxes;
 };
 
 // Blue byte of pixel (x, y) of a fixture picture.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine3d/model/poly_data.h"
+#include "tests/engine3d/model/model_rig.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/support/seal_error_capture.h"
 #include "tools/polc/pol_writer.h"
@@ -204,10 +205,7 @@ TEST(HeightDetectionTest, GridSizeOutsideTheLimitsFailsTheBuild)
 // The grid as the polygon data builds it from a model.
 class PolyDataHeightTest : public testing::Test {
 protected:
-    struct Releaser {
-        void operator()(CPolyData* data) const { data->Release(); }
-    };
-    using PolyPtr = std::unique_ptr<CPolyData, Releaser>;
+    using PolyPtr = modelrig::PolyPtr;
 
     PolyPtr Make() { return PolyPtr(new CPolyData("Model\\Test", &textures, nullptr)); }
 

@@ -23,6 +23,28 @@ struct Releaser {
 };
 using PolyPtr = std::unique_ptr<CPolyData, Releaser>;
 
+// The model built as "Model\\Test\\Test.pol" over the textures, with its
+// properties text and the services given; null when the build fails.
+inline PolyPtr BuildPoly(const polfile::Model& model, CGameTextureManager& textures, const std::string& opr = "",
+                         ISurfaceFactory* factory = nullptr, IGraph* graph = nullptr)
+{
+    const std::vector<unsigned char> pol = polfile::Write(model);
+    PolyPtr data(new CPolyData("Model\\Test", &textures, nullptr));
+    if (!data->Build(opr.size(), pol.data(), pol.size(), opr.empty() ? nullptr : opr.data(), "Model\\Test\\Test.pol",
+                     factory, graph))
+        return nullptr;
+    return data;
+}
+
+// Every text shown, apart.
+inline std::string Shown(const testsupport::SealErrorCapture& boxes)
+{
+    std::string all;
+    for (const auto& text : boxes.texts)
+        all += (all.empty() ? "" : "\n--\n") + text;
+    return all;
+}
+
 // One object "name" over the material: a strip of `faces` triangles over
 // faces + 2 vertices along x.
 inline polfile::Object Strip(const std::string& name, std::int32_t material, int faces)
@@ -46,22 +68,8 @@ inline polfile::Object Strip(const std::string& name, std::int32_t material, int
 class ModelTest : public testing::Test {
 protected:
     // Null when the build fails.
-    PolyPtr Build(const polfile::Model& model)
-    {
-        const std::vector<unsigned char> pol = polfile::Write(model);
-        PolyPtr data(new CPolyData("Model\\Test", &textures, nullptr));
-        if (!data->Build(0, pol.data(), pol.size(), nullptr, "Model\\Test\\Test.pol", nullptr, nullptr))
-            return nullptr;
-        return data;
-    }
-
-    std::string Shown() const
-    {
-        std::string all;
-        for (const auto& text : boxes.texts)
-            all += (all.empty() ? "" : "\n--\n") + text;
-        return all;
-    }
+    PolyPtr Build(const polfile::Model& model) { return BuildPoly(model, textures); }
+    std::string Shown() const { return modelrig::Shown(boxes); }
 
     testsupport::SealErrorCapture boxes;
     testtextures::Pictures pictures{{{"Model\\Test\\tex.png", {4, 4, false}},

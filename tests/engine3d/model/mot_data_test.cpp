@@ -10,7 +10,7 @@
 #include "engine3d/core/error_report.h"
 #include "engine3d/model/mot_data.h"
 #include "platform/text/sjis.h"
-#include "tests/support/message_capture.h"
+#include "tests/support/seal_error_capture.h"
 #include "tools/motc/mot_writer.h"
 
 namespace sealengine {
@@ -41,16 +41,7 @@ motfile::Motion TwoTracks()
 // The reporter shows at once on this thread; every text is kept.
 class MOTDataTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetSealEngineMainThread(std::this_thread::get_id());
-        SetSealEngineShowNow(true);
-        FlushSealEngineErrors();
-        boxes.texts.clear();
-    }
-    void TearDown() override { SetSealEngineMainThread(std::thread::id()); }
-
-    testsupport::MessageCapture boxes;
+    testsupport::SealErrorCapture boxes;
 };
 
 TEST_F(MOTDataTest, ReadsEveryField)

@@ -16,7 +16,7 @@
 #include "engine3d/core/resource_manager.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
-#include "tests/support/message_capture.h"
+#include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/motc/mot_writer.h"
 
@@ -108,15 +108,7 @@ std::vector<math::Matrix4> SkeletonMatrices(const CMotionData& hierarchy, const 
 
 class MotionTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetSealEngineMainThread(std::this_thread::get_id());
-        SetSealEngineShowNow(true);
-        FlushSealEngineErrors();
-    }
-    void TearDown() override { SetSealEngineMainThread(std::thread::id()); }
-
-    testsupport::MessageCapture boxes;
+    testsupport::SealErrorCapture boxes;
 };
 
 TEST_F(MotionTest, LoadsTracksWithParentsAndScale)

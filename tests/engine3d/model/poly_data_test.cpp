@@ -21,6 +21,7 @@
 #include "tests/support/test_support.h"
 #include "tools/polc/pol_writer.h"
 #include "tools/qarpack/qar_writer.h"
+#include "tests/engine3d/model/model_rig.h"
 #include "tests/engine3d/model/texture_fixture.h"
 
 namespace sealengine {
@@ -28,33 +29,16 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// Destroys through Release, as every holder does.
-struct Releaser {
-    void operator()(CPolyData* data) const { data->Release(); }
-};
-using PolyPtr = std::unique_ptr<CPolyData, Releaser>;
+using modelrig::PolyPtr;
 
 class PolyDataTest : public testing::Test {
 protected:
     // Null when the build fails.
     PolyPtr Build(const polfile::Model& model, const std::string& opr = "")
     {
-        const Bytes pol = polfile::Write(model);
-        PolyPtr data(new CPolyData("Model\\Test", &textures, nullptr));
-        if (!data->Build(opr.size(), pol.data(), pol.size(), opr.empty() ? nullptr : opr.data(),
-                         "Model\\Test\\Test.pol", nullptr, nullptr))
-            return nullptr;
-        return data;
+        return modelrig::BuildPoly(model, textures, opr);
     }
-
-    // Every text shown, one a line.
-    std::string Shown() const
-    {
-        std::string all;
-        for (const auto& text : boxes.texts)
-            all += (all.empty() ? "" : "\n--\n") + text;
-        return all;
-    }
+    std::string Shown() const { return modelrig::Shown(boxes); }
 
     testsupport::SealErrorCapture boxes;
     // The pictures the test models' materials name, in the 3D archive.

@@ -12,7 +12,7 @@
 #include "engine3d/model/pol_data.h"
 #include "engine3d/model/poly_material.h"
 #include "tests/engine3d/model/texture_fixture.h"
-#include "tests/support/message_capture.h"
+#include "tests/support/seal_error_capture.h"
 #include "tools/polc/pol_writer.h"
 
 namespace sealengine {
@@ -83,21 +83,10 @@ std::vector<CPolyTexture> Textures(std::initializer_list<std::pair<const char*, 
 
 class PolyMaterialTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetSealEngineMainThread(std::this_thread::get_id());
-        SetSealEngineShowNow(true);
-        FlushSealEngineErrors();
-        boxes.texts.clear();
-        FakeSurface::live = 0;
-    }
-    void TearDown() override
-    {
-        SetSealEngineMainThread(std::thread::id());
-        EXPECT_EQ(FakeSurface::live, 0) << "an image outlived its holders";
-    }
+    void SetUp() override { FakeSurface::live = 0; }
+    void TearDown() override { EXPECT_EQ(FakeSurface::live, 0) << "an image outlived its holders"; }
 
-    testsupport::MessageCapture boxes;
+    testsupport::SealErrorCapture boxes;
 };
 
 TEST_F(PolyMaterialTest, CreateCopiesTheTreeAndDropsNamelessTextures)

@@ -11,6 +11,7 @@
 #include "engine3d/model/poly_data.h"
 #include "render/graph.h"
 #include "tests/engine3d/model/combine_models.h"
+#include "tests/engine3d/model/model_rig.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/support/seal_error_capture.h"
 
@@ -19,10 +20,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Releaser {
-    void operator()(CPolyData* data) const { data->Release(); }
-};
-using PolyPtr = std::unique_ptr<CPolyData, Releaser>;
+using modelrig::PolyPtr;
 
 using combinemodels::Quad;
 using combinemodels::Textured;
@@ -33,13 +31,8 @@ protected:
     // Null when the build fails.
     PolyPtr Build(const polfile::Model& model, const std::string& opr = "", bool withServices = true)
     {
-        const Bytes pol = polfile::Write(model);
-        PolyPtr data(new CPolyData("Model\\Test", &textures, nullptr));
-        if (!data->Build(opr.size(), pol.data(), pol.size(), opr.empty() ? nullptr : opr.data(),
-                         "Model\\Test\\Test.pol", withServices ? GetSurfaceFactoryComponent() : nullptr,
-                         withServices ? &graph : nullptr))
-            return nullptr;
-        return data;
+        return modelrig::BuildPoly(model, textures, opr, withServices ? GetSurfaceFactoryComponent() : nullptr,
+                                   withServices ? &graph : nullptr);
     }
 
     // A picture of the archive as the manager decoded it.
