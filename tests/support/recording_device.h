@@ -12,6 +12,7 @@
 
 #include "render/graphics/state_cache.h"
 #include "tests/support/fake_graph_engine.h"
+#include "tests/support/stub_texture.h"
 
 namespace testsupport {
 
@@ -194,21 +195,11 @@ public:
 };
 
 // A device texture numbered in the order the engine made it.
-class RecordingTexture final : public ITexture {
+class RecordingTexture final : public StubTexture {
 public:
     RecordingTexture(DeviceLog& log, int number) : log_(log), number_(number) {}
     int AddRef() override { return ++refs; }
     int Release() override { return --refs; }
-    bool CreateFromSurface(ISurface*, bool) override { return true; }
-    void ReleaseTexture() override {}
-    bool UpdateFromSurface() override { return true; }
-    bool IsCreated() override { return true; }
-    bool HasColor() override { return true; }
-    bool HasAlpha() override { return true; }
-    int GetTextureWidth() override { return 1; }
-    int GetTextureHeight() override { return 1; }
-    int GetWidth() override { return 1; }
-    int GetHeight() override { return 1; }
     bool SetToStage(int stage) override
     {
         log_.Add("texture " + std::to_string(number_) + " stage " + std::to_string(stage));

@@ -10,6 +10,7 @@
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/seal_error_capture.h"
+#include "tests/support/stub_texture.h"
 
 namespace sealengine {
 namespace {
@@ -51,8 +52,13 @@ public:
 };
 
 // A texture that keeps the size of the image it was filled from.
-class SizedTexture : public ITexture {
+class SizedTexture : public testsupport::StubTexture {
 public:
+    SizedTexture()
+    {
+        alpha = false;
+        width = height = 0;
+    }
     int AddRef() override { return ++refs; }
     int Release() override { return --refs; }
     bool CreateFromSurface(ISurface* surface, bool) override
@@ -60,17 +66,8 @@ public:
         width = surface->GetWidth(), height = surface->GetHeight();
         return canFill;
     }
-    void ReleaseTexture() override {}
-    bool UpdateFromSurface() override { return true; }
-    bool IsCreated() override { return true; }
-    bool HasColor() override { return true; }
-    bool HasAlpha() override { return false; }
-    int GetTextureWidth() override { return width; }
-    int GetTextureHeight() override { return height; }
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
     bool SetToStage(int stage) override { return stages.push_back(stage), true; }
-    int refs = 1, width = 0, height = 0;
+    int refs = 1;
     bool canFill = true;
     std::vector<int> stages;
 };

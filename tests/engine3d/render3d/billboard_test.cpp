@@ -11,6 +11,7 @@
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/seal_error_capture.h"
+#include "tests/support/stub_texture.h"
 
 namespace sealengine {
 namespace {
@@ -66,23 +67,15 @@ public:
 };
 
 // A texture that only answers whether it has alpha and counts references.
-class FakeTexture : public ITexture {
+class FakeTexture : public testsupport::StubTexture {
 public:
-    explicit FakeTexture(bool alpha) : alpha(alpha) {}
+    explicit FakeTexture(bool withAlpha)
+    {
+        alpha = withAlpha;
+        width = height = 4;
+    }
     int AddRef() override { return ++refs; }
     int Release() override { return --refs; }
-    bool CreateFromSurface(ISurface*, bool) override { return true; }
-    void ReleaseTexture() override {}
-    bool UpdateFromSurface() override { return true; }
-    bool IsCreated() override { return true; }
-    bool HasColor() override { return true; }
-    bool HasAlpha() override { return alpha; }
-    int GetTextureWidth() override { return 4; }
-    int GetTextureHeight() override { return 4; }
-    int GetWidth() override { return 4; }
-    int GetHeight() override { return 4; }
-    bool SetToStage(int) override { return true; }
-    bool alpha;
     int refs = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/interfaces/i_graph_engine.h"
+#include "tests/support/stub_texture.h"
 
 namespace shadertest {
 
@@ -68,24 +69,13 @@ public:
 };
 
 // A device texture that records the stages it is bound to; owned by the test.
-class FakeTexture final : public ITexture {
+class FakeTexture final : public testsupport::StubTexture {
 public:
     int AddRef() override { return 2; }
     int Release() override { return 1; }
-    bool CreateFromSurface(ISurface*, bool) override { return true; }
-    void ReleaseTexture() override {}
-    bool UpdateFromSurface() override { return true; }
-    bool IsCreated() override { return true; }
-    bool HasColor() override { return true; }
-    bool HasAlpha() override { return alpha; }
-    int GetTextureWidth() override { return 1; }
-    int GetTextureHeight() override { return 1; }
-    int GetWidth() override { return 1; }
-    int GetHeight() override { return 1; }
     bool SetToStage(int stage) override { return stages.push_back(stage), !fail; }
     std::vector<int> stages;
     bool fail = false;
-    bool alpha = true;
 };
 
 // Keeps every shader the engine was asked for, for the test to inspect.
