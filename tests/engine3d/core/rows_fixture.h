@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/component/script_library.h"
-#include "base/interfaces/worker_thread.h"
+#include "base/thread/worker_thread.h"
 #include "engine3d/core/app.h"
 #include "engine3d/core/error_report.h"
 #include "engine3d/core/instance_list.h"
@@ -101,30 +101,6 @@ inline std::vector<unsigned char> ChainModel(int bones, const std::string& rootN
     return polfile::Write(model);
 }
 
-// A job that holds the worker until the test opens it, so that loads posted
-// after it stay pending.
-class Gate final : public IWorkerThread {
-public:
-    explicit Gate(std::atomic<bool>* open) : open_(open) {}
-    int AddRef() override { return ++refs_; }
-    int Release() override
-    {
-        const int left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    void Run() override
-    {
-        while (!open_->load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-private:
-    std::atomic<int> refs_{1};
-    std::atomic<bool>* open_;
-};
-
 // Enough of a device for scene views to be made and read back off screen.
 // A fixture lists it before the rig, so that it outlives the scenes.
 class OffscreenViews {
@@ -211,10 +187,12 @@ protected:
         rig_.App().Worker().WaitIdle();
         FlushSealEngineErrors();
     }
+    // Holds the worker until OpenGate, so that loads posted after it stay
+    // pending.
     void CloseGate()
     {
         gateOpen_ = false;
-        rig_.App().Worker().Post(new Gate(&gateOpen_));
+        rig_.App().Worker().Post(new thread::CWorkerThread<SceneRows, void>(this, &SceneRows::HoldWorker));
     }
     void OpenGate()
     {
@@ -223,10 +201,17 @@ protected:
     }
 
     testsupport::TempFolder tmp_;
+    std::atomic<bool> gateOpen_{true}; // read by the worker until the rig is gone
     testsupport::SealEngineTargetRig rig_;
     testsupport::SealErrorCapture errors_;
-    std::atomic<bool> gateOpen_{true};
     int p_ = -1;
+
+private:
+    void HoldWorker()
+    {
+        while (!gateOpen_.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 };
 
 // The name of a case of thread loading, for parameterised suites.
