@@ -20,23 +20,7 @@ namespace gfx = platform::gfx;
 class PostEffectGLTest : public shaderarchive::ShaderArchiveGLTest {
 protected:
     // An 8 x 8 target of colour left, with the right half filled with right.
-    IRenderTexture* Halves(std::uint32_t left, std::uint32_t right)
-    {
-        IRenderTexture* rt = Target(8, 8, left);
-        IVertexBuffer* quad = ScreenQuad(4, 0, 8, 8, 1, 1, right);
-        EXPECT_TRUE(rt->BeginRender());
-        EXPECT_TRUE(engine_->BeginScene());
-        engine_->ResetStates();
-        engine_->SetZEnable(false);
-        engine_->SetFixedFunctionSprite(false, false, false);
-        engine_->SetColorOperation(0, 0); // the vertex colour
-        EXPECT_TRUE(quad->SetStream());
-        EXPECT_TRUE(quad->DrawStrip());
-        EXPECT_TRUE(engine_->EndScene());
-        EXPECT_TRUE(rt->EndRender());
-        quad->Release();
-        return rt;
-    }
+    IRenderTexture* Halves(std::uint32_t left, std::uint32_t right) { return Block(8, left, 4, 0, 8, 8, right); }
 };
 
 TEST_F(PostEffectGLTest, DepthOfFieldAndSsaoKeysCompile)

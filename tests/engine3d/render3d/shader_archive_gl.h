@@ -2,6 +2,7 @@
 // A GL test whose shader manager reads an archive of the engine's own GLSL.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -24,6 +25,27 @@ protected:
         auto manager = shaderarchive::Manager(engine_, tmp_, "base", entries);
         EXPECT_TRUE(manager->LoadArchive());
         return manager;
+    }
+
+    // A square target of the background colour with a block of another
+    // colour drawn over it in the vertex colour.
+    IRenderTexture* Block(int side, std::uint32_t background, float x0, float y0, float x1, float y1,
+                          std::uint32_t colour)
+    {
+        IRenderTexture* rt = Target(side, side, background);
+        IVertexBuffer* quad = ScreenQuad(x0, y0, x1, y1, 1, 1, colour);
+        EXPECT_TRUE(rt->BeginRender());
+        EXPECT_TRUE(engine_->BeginScene());
+        engine_->ResetStates();
+        engine_->SetZEnable(false);
+        engine_->SetFixedFunctionSprite(false, false, false);
+        engine_->SetColorOperation(0, 0); // the vertex colour
+        EXPECT_TRUE(quad->SetStream());
+        EXPECT_TRUE(quad->DrawStrip());
+        EXPECT_TRUE(engine_->EndScene());
+        EXPECT_TRUE(rt->EndRender());
+        quad->Release();
+        return rt;
     }
 
     testsupport::TempFolder tmp_;

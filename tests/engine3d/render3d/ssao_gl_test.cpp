@@ -37,23 +37,7 @@ class SsaoGLTest : public shaderarchive::ShaderArchiveGLTest {
 protected:
     // A Z map of far background (0.8 of the far clip) with a nearer block
     // (0.4) in the middle: the background next to the block is occluded.
-    IRenderTexture* ZMap()
-    {
-        IRenderTexture* rt = Target(kSide, kSide, 0xFFCCCCCCu);
-        IVertexBuffer* quad = ScreenQuad(10, 10, 22, 22, 1, 1, 0xFF666666u);
-        EXPECT_TRUE(rt->BeginRender());
-        EXPECT_TRUE(engine_->BeginScene());
-        engine_->ResetStates();
-        engine_->SetZEnable(false);
-        engine_->SetFixedFunctionSprite(false, false, false);
-        engine_->SetColorOperation(0, 0);
-        EXPECT_TRUE(quad->SetStream());
-        EXPECT_TRUE(quad->DrawStrip());
-        EXPECT_TRUE(engine_->EndScene());
-        EXPECT_TRUE(rt->EndRender());
-        quad->Release();
-        return rt;
-    }
+    IRenderTexture* ZMap() { return Block(kSide, 0xFFCCCCCCu, 10, 10, 22, 22, 0xFF666666u); }
 
     // The frame's term over a grey scene, with the given colour and switch.
     std::vector<std::uint32_t> Draw(std::uint32_t colour, bool only)
