@@ -12,6 +12,7 @@
 
 #include "engine3d/core/shader_manager.h"
 #include "render/graphics/state_cache.h"
+#include "tests/engine3d/render3d/fake_buffers.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/support/fake_graph_engine.h"
@@ -65,29 +66,7 @@ public:
     std::vector<std::pair<int, int>> indexedDraws; // vertex count, triangle count
 };
 
-class FakeIndexBuffer final : public IIndexBuffer {
-public:
-    int AddRef() override { return ++refs; }
-    int Release() override { return --refs; }
-    bool Create(int count, bool is32Bit) override
-    {
-        wide = is32Bit;
-        indices.assign(static_cast<std::size_t>(count), 0);
-        return true;
-    }
-    void ReleaseBuffer() override {}
-    bool IsFilled() override { return filled; }
-    void* Lock() override { return indices.data(); }
-    bool Unlock() override { return (filled = true); }
-    bool IsCreated() override { return true; }
-    int GetIndexCount() override { return static_cast<int>(indices.size()); }
-    bool Is16Bit() override { return !wide; }
-    bool SetIndices() override { return true; }
-
-    int refs = 1;
-    bool wide = false, filled = false;
-    std::vector<std::uint16_t> indices;
-};
+using buffertest::FakeIndexBuffer;
 
 // A render target that logs its passes and stages into the engine's events,
 // under its number. It makes only single-level, single-sample targets, and
