@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "base/common/path.h"
-#include "base/math/lanes.h"
 #include "parts/flat/flat.h"
 #include "parts/flat/flat_key_matrix.h"
 #include "parts/sprites/sprite_plane.h"
@@ -23,47 +22,6 @@ int OriginOffset(int mode, int size, bool vertical)
     if (mode < 1 || mode > 9)
         return 0;
     return step == 0 ? 0 : step == 1 ? -(size / 2) : -size;
-}
-
-using math::Lanes;
-
-// ProjectPlanePoint and PlaceCorner (at the origin) for the four corners of a
-// quad at once, a corner to a lane, with each lane's operations those of the
-// one-corner steps in their order, so that every bit comes out the same. A
-// matrix that leaves a corner off the plane's depth (w other than 1) takes
-// the one-corner steps.
-void ProjectQuad(const CProjection& p, const float (*plane)[2], const math::Matrix4& m, float (*out)[4])
-{
-    const Lanes x{plane[0][0], plane[1][0], plane[2][0], plane[3][0]};
-    const Lanes y{plane[0][1], plane[1][1], plane[2][1], plane[3][1]};
-    const Lanes zero{0, 0, 0, 0}, one{1, 1, 1, 1};
-    // (x, y, 0, 1) through m, column c.
-    const auto turn = [&](int c) { return x * m(0, c) + y * m(1, c) + zero * m(2, c) + one * m(3, c); };
-    const Lanes w = turn(3);
-    if (!(w[0] == 1.0f && w[1] == 1.0f && w[2] == 1.0f && w[3] == 1.0f)) {
-        for (int i = 0; i < 4; ++i) {
-            float clip[4];
-            sprite_plane::ProjectPlanePoint(p, plane[i], m, clip);
-            sprite_plane::PlaceCorner(p, clip, 0.0f, 0.0f, out[i]);
-        }
-        return;
-    }
-    const Lanes tx = turn(0), ty = turn(1);
-    const Lanes tz = turn(2) + p.planeOffset[2];
-    // (tx, ty, tz, 1) through the projection.
-    const auto project = [&](int c) {
-        return tx * p.matrix(0, c) + ty * p.matrix(1, c) + tz * p.matrix(2, c) + one * p.matrix(3, c);
-    };
-    const Lanes cw = project(3);
-    const Lanes cx = project(0) + cw * zero * p.inverseHalfWidth;
-    const Lanes cy = project(1) - cw * zero * p.inverseHalfHeight;
-    const Lanes cz = project(2);
-    for (int i = 0; i < 4; ++i) {
-        out[i][0] = cx[i];
-        out[i][1] = cy[i];
-        out[i][2] = cz[i];
-        out[i][3] = cw[i];
-    }
 }
 
 } // namespace
@@ -311,7 +269,7 @@ void CFlatSpriteView::Place(chipmunk::CSprite& s, const CProjection& projection,
     quad.Prepare(projection, look.corners);
     s.transformed = 1;
     float out[4][4];
-    ProjectQuad(projection, quad.plane, matrix, out);
+    sprite_plane::ProjectQuad(projection, quad.plane, matrix, out);
     for (int i = 0; i < 4; ++i) {
         s.corners[i] = {out[i][0], out[i][1], out[i][2], out[i][3]};
         s.cornerTexels[i] = {look.source[i][0], look.source[i][1]};
