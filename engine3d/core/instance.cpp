@@ -348,6 +348,12 @@ bool CInstance::CreateLightParams()
     return true;
 }
 
+CLightParamList* CInstance::LightParamsAfterLoad()
+{
+    WaitWhileLoading(lightParamsLoading_);
+    return GetLightParams();
+}
+
 bool CInstance::SaveLightParams(const std::string& path)
 {
     if (kind != 4 || path.empty())

@@ -92,6 +92,9 @@ public:
     CInstance* GetLinkedInstance(int link) const;
 
     bool CreateLightParams();
+    // The light parameters once a pending load of them has ended (it may
+    // still be on the worker right after Load); null without any.
+    CLightParamList* LightParamsAfterLoad();
     bool SaveLightParams(const std::string& path);
     bool ResourceExists(const std::string& name) const;
     // Whether the motion exists in the folder of the object's name; false

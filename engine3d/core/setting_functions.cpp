@@ -1,6 +1,8 @@
 #include "engine3d/core/setting_functions.h"
 
+#include "engine3d/core/instance.h"
 #include "engine3d/core/light_param_list.h"
+#include "engine3d/core/object_functions.h"
 
 namespace sealengine {
 namespace functions {
@@ -204,6 +206,21 @@ void ResetLightParam(CSealCall& c) { c.Return(functions::ResetLightParam(c.Scene
 void SetLightParam(CSealCall& c) { c.Return(functions::SetLightParam(c.Scene(), c.Int(1), c.Float(2))); }
 
 void GetLightParam(CSealCall& c) { c.Return(functions::GetLightParam(c.Scene(), c.Int(1))); }
+
+void CopyLightParamToInstance(CSealCall& c)
+{
+    CInstance* object = functions::CallObject(c);
+    if (object && object->CreateLightParams())
+        c.Return(functions::CopyLightParamsToObject(c.Scene()->LightParams(), object->GetLightParams()));
+}
+
+// A load the script just asked for may still be on the worker: the copy
+// waits for it, as the copy the other way does when it creates the list.
+void CopyLightParamFromInstance(CSealCall& c)
+{
+    if (CInstance* object = functions::CallObject(c))
+        c.Return(functions::CopyLightParamsFromObject(c.Scene()->LightParams(), object->LightParamsAfterLoad()));
+}
 
 } // namespace setting_rows
 } // namespace sealengine

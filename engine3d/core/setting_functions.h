@@ -174,6 +174,9 @@ void GetRenderOption(CSealCall& c);
 void ResetLightParam(CSealCall& c);
 void SetLightParam(CSealCall& c);
 void GetLightParam(CSealCall& c);
+// Between the scene's light parameters and those of the object of argument 1.
+void CopyLightParamToInstance(CSealCall& c);
+void CopyLightParamFromInstance(CSealCall& c);
 
 } // namespace setting_rows
 } // namespace sealengine

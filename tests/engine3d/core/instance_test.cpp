@@ -3,10 +3,12 @@
 // resources come from an archive written by the project's own writers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/filesystem/file_ops.h"
@@ -53,9 +55,13 @@ enum : std::uint32_t {
     kSetLink = 99,
     kGetLink = 100,
     kGetBuildParam = 152,
+    kCopyLightParamTo = 157,
+    kCopyLightParamFrom = 158,
     kSaveParticleEffect = 165,
     kParticleFrameRange = 166,
     kIsLoading = 297,
+    kSetLightParam = 304,
+    kGetLightParam = 305,
     kInstanceCount = 314,
 };
 
@@ -72,6 +78,7 @@ protected:
         writer.AddBytes("Model\\Cube\\run.mot", motfile::Write(motfile::Swing(6)));
         writer.AddBytes("Model\\Cube\\jump.mot", motfile::Write(motfile::Walk(4)));
         writer.AddBytes("Light\\sun.litp", litpfile::WriteBlock(std::vector<float>(41, 2.5f)));
+        writer.AddBytes("Light\\ramp.litp", litpfile::WriteBlock(Ramp()));
         writer.AddBytes("Fx\\Spark\\Spark.3de", {'f', 'x'});
         for (const char* picture : {"tree.png", "tree[1].png", "tree[2].png", "tree[4].png"})
             writer.AddBytes(std::string("Bb\\tree\\") + picture, {1});
@@ -79,6 +86,22 @@ protected:
     }
 
     bool Load(int i, const std::string& name) { return Call(kLoadInstance, {p_, i}, name) == 1; }
+
+    // 41 values, no two alike and none a default.
+    static std::vector<float> Ramp()
+    {
+        std::vector<float> values;
+        for (int i = 0; i < 41; ++i)
+            values.push_back(float(i) * 0.25f - 3.0f);
+        return values;
+    }
+    std::vector<float> SceneLightParams()
+    {
+        std::vector<float> values;
+        for (int i = 0; i < 41; ++i)
+            values.push_back(AsFloat(Call(kGetLightParam, {p_, i})));
+        return values;
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Loading, ObjectRows, ::testing::Values(false, true), rowtest::LoadingName);
@@ -263,6 +286,48 @@ TEST_P(ObjectRows, OtherKindsLoadWhatTheirNameGives)
         EXPECT_EQ(List().Get(i)->GetPolyData(), nullptr);
     }
     EXPECT_EQ(Call(kIsLoading, {p_}), 0);
+    EXPECT_TRUE(errors_.texts.empty());
+}
+
+TEST_P(ObjectRows, LightParametersCopyBetweenTheSceneAndAnObject)
+{
+    // A light-parameter object's loaded list goes into the scene, all 41
+    // values, also right after the load was asked for.
+    const int light = New(4);
+    CloseGate();
+    EXPECT_TRUE(Load(light, "Light\\ramp.litp"));
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gateOpen_ = true;
+    });
+    EXPECT_EQ(Call(kCopyLightParamFrom, {p_, light}), 1) << "waits for the pending load";
+    opener.join();
+    Settle();
+    EXPECT_EQ(SceneLightParams(), Ramp());
+
+    // The scene's values go into an object: one without a list gets one.
+    EXPECT_EQ(Call(kSetLightParam, {p_, 40, F(7.5f)}), 1);
+    const int model = New(1);
+    EXPECT_EQ(Call(kCopyLightParamFrom, {p_, model}), 0) << "no list to copy from";
+    EXPECT_EQ(AsFloat(Call(kGetLightParam, {p_, 40})), 7.5f);
+    EXPECT_EQ(Call(kCopyLightParamTo, {p_, model}), 1);
+    ASSERT_NE(Object(model).GetLightParams(), nullptr);
+    EXPECT_EQ(Object(model).GetLightParams()->Values(), SceneLightParams());
+    EXPECT_EQ(Call(kCopyLightParamTo, {p_, light}), 1);
+    EXPECT_EQ(Object(light).GetLightParams()->Values()[40], 7.5f);
+
+    // Lists of another length copy nothing either way; a missing object
+    // answers false.
+    Object(light).GetLightParams()->Values().resize(40);
+    const std::vector<float> scene = SceneLightParams();
+    EXPECT_EQ(Call(kCopyLightParamFrom, {p_, light}), 0);
+    EXPECT_EQ(Call(kCopyLightParamTo, {p_, light}), 0);
+    EXPECT_EQ(SceneLightParams(), scene);
+    EXPECT_EQ(Object(light).GetLightParams()->Values().size(), 40u);
+    for (std::uint32_t n : {kCopyLightParamTo, kCopyLightParamFrom}) {
+        EXPECT_EQ(Call(n, {p_, 99}), 0) << n;
+        EXPECT_EQ(Call(n, {7, light}), 0) << n;
+    }
     EXPECT_TRUE(errors_.texts.empty());
 }
 

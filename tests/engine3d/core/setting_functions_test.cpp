@@ -328,7 +328,7 @@ TEST_F(SceneSettingsRows, LightParametersSetReadAndReset)
     }
 }
 
-// Scenes hold no objects yet: the copies' object check refuses every number.
+// These scenes hold no objects: the copies' object check refuses every number.
 TEST_F(SceneSettingsRows, LightParameterCopiesNeedAnObject)
 {
     Scene(a_).LightParams().Values()[0] = 5.0f;
