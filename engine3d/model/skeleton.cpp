@@ -168,6 +168,10 @@ bool CSkeleton::SetPose(const std::vector<CSQT>& pose)
         bone.local.rotation = pose[static_cast<std::size_t>(i)].rotation;
         bone.local.translation = pose[static_cast<std::size_t>(i)].translation;
     }
+    // The swinging bones start from the pose: measured from the unposed
+    // bones, the first step would fling them towards where those lie.
+    bones.UpdateWorldTransforms();
+    StorePreviousPositions();
     poseValid = true;
     return true;
 }

@@ -49,8 +49,9 @@ public:
     // come from a save) is refused.
     bool SaveBoneFile() const;
 
-    // Every bone's local transform from the pose; false, changing nothing,
-    // for a pose of another length.
+    // Every bone's local transform from the pose, and its positions as the
+    // previous ones the next dynamics step measures from; false, changing
+    // nothing, for a pose of another length.
     bool SetPose(const std::vector<CSQT>& pose);
     // The pose for the bones that are not dynamic, then one dynamics step of
     // dt seconds when the ".bone" file made some bone dynamic. True when the

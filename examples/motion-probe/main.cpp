@@ -207,9 +207,8 @@ private:
     void Play()
     {
         SideCamera();
-        // The tail's bones start out where the skeleton was made, at the
-        // model's origin, and the first frame flings them: they settle under
-        // their weight before the walk starts.
+        // The tail's bones start where the first frame's pose puts them and
+        // settle under their weight before the walk starts.
         Step(kSettleFrames);
         Seal(62, {plugin_, walker_, 2});
         Seal(63, {plugin_, walker_, FloatWord(0)});

@@ -296,6 +296,14 @@ TEST_P(MotionRows, SwingingBonesHangUnderAStillMotion)
     ASSERT_EQ(Bones(i).size(), 3u);
     const Rows root = Local(0, 0, 0, 0);
     ExpectMatrix(Bones(i)[0], root, "the root follows the motion");
+    // The swinging bones start where the pose puts them: one frame of
+    // gravity moves the tip by millimetres, not towards the unposed bones.
+    const Rows joint = Multiply(Local(30, 0, 40, 0), root);
+    const std::array<Rows, 2> posed = {joint, Multiply(Local(0, 0, 40, 0), joint)};
+    for (int b : {1, 2})
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(Bones(i)[std::size_t(b)](3, axis), posed[std::size_t(b - 1)][3][axis], 0.01f)
+                << "bone " << b << " axis " << axis;
     const float startX = Bones(i)[2](3, 0);
     for (int f = 0; f < 30; ++f)
         Frame();
