@@ -177,6 +177,10 @@ bool CGraphEngine::MakeDevice()
         return fail("シェーダモデル2.0非対応の環境では動作しません");
     if (!spriteShader_->LoadFromResource(instance_, this))
         return fail("スプライトシェーダの初期化に失敗しました");
+    // A new device has its own defaults (depth test on, textures wrapping);
+    // later frames start from the engine's, which the last frame's reset
+    // left, and so must the first frame or a capture taken before it.
+    cache_->ResetStates();
     if (samples)
         cache_->SetRenderState(gfx::RS_MULTISAMPLEANTIALIAS, 1);
     return true;

@@ -23,6 +23,7 @@
 #include "base/interfaces/i_window.h"
 #include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"
+#include "parts/core/library/parts_library.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/native_path.h"
 #include "platform/window/window.h"
@@ -32,10 +33,13 @@
 #include "render/surface_factory.h"
 #include "startup/component_manager.h"
 #include "tests/render/graphics/engine_fixture.h"
+#include "tests/data/qvk/qvk_test_archives.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/fake_option.h"
 #include "tests/support/fake_script_values.h"
+#include "tests/support/parts_harness.h"
 #include "tests/support/script_machine.h"
+#include "tools/flatc/flat_text.h"
 #include "vm/image/hll_library_table.h"
 #include "tests/support/test_support.h"
 
@@ -54,6 +58,16 @@ public:
     // the fake's own version, settings, folders, game window, web pages and reset.
     void Offer(testsupport::FakeMainSystem& main)
     {
+        OfferServices(main);
+        main.version = 123;
+        main.regName = main.codeName = "";
+        main.folder = "C:\\Game\\";
+        main.viewWidth = main.clientWidth = 800;
+        main.viewHeight = main.clientHeight = 600;
+    }
+    // The same services over a main system whose names, folder and sizes stay its own.
+    void OfferServices(testsupport::FakeMainSystem& main)
+    {
         main.Provide(guids::IVolumeValancer, static_cast<IVolumeValancer*>(this));
         main.Provide(guids::IFullScreen, static_cast<IFullScreen*>(this));
         main.Provide(guids::IWindowSetting, static_cast<IWindowSetting*>(this));
@@ -62,11 +76,6 @@ public:
         for (const GUID& id : {guids::IGameVersion, guids::IKelp0Ini, guids::IKelpxPath, guids::IMainWindow3,
                                guids::IOpenWeb, guids::IReset2, guids::DXOption, guids::GraphEngine})
             main.Answer(id);
-        main.version = 123;
-        main.regName = main.codeName = "";
-        main.folder = "C:\\Game\\";
-        main.viewWidth = main.clientWidth = 800;
-        main.viewHeight = main.clientHeight = 600;
     }
 
     // Volume groups.
@@ -595,6 +604,114 @@ TEST_F(SystemServiceFrameTest, TheDrawnFrameComesBackWithoutAlpha)
     platform::window::Destroy(empty);
     engine_->RemoveListener(&painter);
     quad->Release();
+}
+
+// A game's first frames through the script machine: the real parts, sprite
+// and graphics engines draw a backdrop, a turned card and a flat animation's
+// picture, and the library captures the frame before anything was presented.
+class SystemServicePartsFrameTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 128;
+    static constexpr int kHeight = 96;
+
+    void SetUp() override
+    {
+        h_.main.viewWidth = h_.main.clientWidth = kWidth;
+        h_.main.viewHeight = h_.main.clientHeight = kHeight;
+        services_.OfferServices(h_.main);
+        platform::window::CreateParams p;
+        p.clientWidth = kWidth;
+        p.clientHeight = kHeight;
+        p.procedure = platform::window::DefaultProcedure;
+        window_ = platform::window::Create(p);
+        ASSERT_NE(window_, nullptr);
+        engine_ = new graphengine::CGraphEngine(kWidth, kHeight);
+        engine_->SetWindow(window_);
+        h_.main.window = window_;
+        h_.main.graphEngine = engine_;
+        ASSERT_TRUE(kSystemServiceComponent.create(ComponentContext{nullptr, &supplier_}));
+        kelp3vm::SetScriptLibraryResolver(&kelp0::CComponentManager::FindScriptLibrary);
+
+        h_.sprites.AddCG({"back", kWidth, kHeight, true, 0, 0, 200});
+        h_.sprites.AddCG({"card", 32, 24, true, 240, 160, 40});
+        // One 8 x 8 picture (red 128, blue x, green y) at (10, 10) of the animation.
+        std::vector<unsigned char> flat;
+        std::string error;
+        ASSERT_TRUE(flatc::CompileFlat("header short fps 30 part 40 40\ntimeline\n"
+                                       " layer \"a\" \"pic\" kind 3\n  key pos 10 10 repeat 5\nend\n"
+                                       "library\n picture \"pic\" png 8 8\nend",
+                                       flat, error))
+            << error;
+        h_.sprites.WriteFile("codeFlat.qvk",
+                             qvktest::Bytes(qvktest::Archive({{"spark", std::string(flat.begin(), flat.end())}})));
+        ASSERT_TRUE(h_.engine().Flat().Init());
+    }
+    void TearDown() override
+    {
+        kelp3vm::SetScriptLibraryResolver(nullptr);
+        kSystemServiceComponent.release();
+        if (engine_) {
+            engine_->DetachListeners();
+            h_.main.graphEngine = nullptr;
+            engine_->Release();
+        }
+        platform::window::Destroy(window_);
+    }
+
+    // Switches to drawing through the graphics engine, puts the parts up,
+    // runs a frame and captures it into `first`, then another into `later`.
+    static std::string Program()
+    {
+        std::string declaration = "library SystemService\n";
+        for (int number = 0; number < 19; ++number)
+            declaration += "  function int Unused" + std::to_string(number) + "\n";
+        declaration += "  function bool CaptureScreen ref_array_int\nend\nlibrary ChipmunkSpriteEngine\n";
+        for (int number = 0; number < 10; ++number)
+            declaration += "  function int Unused" + std::to_string(number) + "\n";
+        declaration += "  function bool ChipmunkUpdate float\n  function int Unused11\n"
+                       "  function bool ChipmunkSetDrawMode int\nend\n";
+        return "main main\nglobal array_int first\nglobal array_int later\n" + declaration +
+            partsengine::PartsEngineDeclaration() +
+            testsupport::Lines("func frame void; PUSH 16; PUSH 0; PUSH 0; CALLHLL PartsEngine PartsUpdate; "
+                               "F_PUSH 1.0; CALLHLL ChipmunkSpriteEngine ChipmunkUpdate; POP; RETURN; end; "
+                               "func main int; PUSH 1; CALLHLL ChipmunkSpriteEngine ChipmunkSetDrawMode; "
+                               "PUSH 1; S_PUSH \"back\"; PUSH 1; PUSH 1; CALLHLL PartsEngine PartsSetCG; "
+                               "PUSH 2; S_PUSH \"card\"; PUSH 1; PUSH 1; CALLHLL PartsEngine PartsSetCG; "
+                               "PUSH 2; F_PUSH 40.0; F_PUSH 48.0; CALLHLL PartsEngine PartsSetPos; "
+                               "PUSH 2; PUSH 5; CALLHLL PartsEngine PartsSetOriginMode; "
+                               "PUSH 2; F_PUSH 30.0; CALLHLL PartsEngine PartsSetRotateZ; "
+                               "PUSH 2; PUSH 10; CALLHLL PartsEngine PartsSetZ; "
+                               "PUSH 3; S_PUSH \"spark\"; PUSH 1; CALLHLL PartsEngine PartsSetFlatAndPlay; "
+                               "PUSH 3; F_PUSH 80.0; F_PUSH 20.0; CALLHLL PartsEngine PartsSetPos; "
+                               "PUSH 3; PUSH 10; CALLHLL PartsEngine PartsSetZ; "
+                               "CALLFUNC frame; SH_GLOBALREF first; CALLHLL SystemService CaptureScreen; "
+                               "CALLFUNC frame; SH_GLOBALREF later; CALLHLL SystemService CaptureScreen; " +
+                               std::string(testsupport::kSpin) + "; PUSH 0; RETURN; end");
+    }
+
+    partstest::EngineHarness h_;
+    Services services_;
+    Supplier supplier_;
+    platform::window::Handle window_ = nullptr;
+    graphengine::CGraphEngine* engine_ = nullptr;
+};
+
+TEST_F(SystemServicePartsFrameTest, TheFirstCaptureHoldsTheTurnedAndFlatPictures)
+{
+    testsupport::ScriptMachine machine(Program());
+    machine.RunSteps();
+    // The draw mode, both CGs, the animation and both captures succeeded.
+    ASSERT_EQ(machine.Stack(), (std::vector<std::int32_t>(6, 1))) << machine.errors;
+    const std::vector<std::int32_t> first = machine.Words(0), later = machine.Words(1);
+    ASSERT_EQ(first.size(), std::size_t(kWidth * kHeight));
+    auto at = [&](int x, int y) { return std::uint32_t(first[std::size_t(y * kWidth + x)]); };
+    EXPECT_EQ(at(2, 2), 0x000000C8u) << "the backdrop";
+    EXPECT_EQ(at(40, 48), 0x00F0A028u) << "the turned card's centre";
+    EXPECT_EQ(at(94, 34) >> 16, 0x80u) << "the flat picture";
+    int differing = 0;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        differing += first[i] != later[i];
+    EXPECT_EQ(differing, 0) << "pixels of the first capture unlike the later one";
 }
 
 } // namespace

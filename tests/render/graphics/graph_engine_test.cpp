@@ -110,6 +110,8 @@ TEST_F(GraphEngineTest, CaptureFrameRendersTheListenersAndKeepsAlpha)
 // draw again once it has refilled its buffers.
 TEST_F(GraphEngineTest, ObjectsSurviveTheLostDeviceCycle)
 {
+    // A device is made with the engine's states, not the device's own depth test.
+    EXPECT_EQ(Device()->GetRenderState(gfx::RS_ZENABLE), 0u);
     ISurface* image = enginetest::NewSurface(2, 2, true, false);
     for (int i = 0; i < 4; ++i)
         enginetest::Put(image, i % 2, i / 2, 0xFFC08040);
@@ -157,6 +159,7 @@ TEST_F(GraphEngineTest, ObjectsSurviveTheLostDeviceCycle)
     EXPECT_FALSE(draw()) << "nothing draws without a device";
     ASSERT_TRUE(engine_->RestoreResources());
     EXPECT_TRUE(engine_->HasDevice());
+    EXPECT_EQ(Device()->GetRenderState(gfx::RS_ZENABLE), 0u) << "made again with the engine's states";
     EXPECT_TRUE(texture->IsCreated());
     EXPECT_TRUE(target->IsCreated());
     EXPECT_FALSE(quad->IsFilled());
