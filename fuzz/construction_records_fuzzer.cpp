@@ -1,9 +1,9 @@
 // Feeds arbitrary construction sprite records to the real sprite engine: each
 // is loaded, its steps built through a surface maker, placed, hit-tested and
 // saved. Picture sizes are held small first, so that an input costs
-// milliseconds; the steps are otherwise as read. The maker's cache must
-// serve a built list again (unless a NaN width makes the list unequal to
-// itself) and never a list whose build failed.
+// milliseconds; the steps are otherwise as read, text sizes and widths
+// included. The maker's cache must serve a built list again (unless a NaN
+// width makes the list unequal to itself) and never a list whose build failed.
 // fuzz-runs: 4000
 #include <algorithm>
 #include <cstddef>
@@ -28,7 +28,6 @@ void HoldSmall(CConstructionProcess& step)
         step.values[P::kWidth] = std::min(step.values[P::kWidth], 64);
         step.values[P::kHeight] = std::min(step.values[P::kHeight], 64);
     }
-    step.style.size = std::min(step.style.size, 256);
 }
 
 } // namespace

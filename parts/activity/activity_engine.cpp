@@ -73,7 +73,8 @@ bool CActivityEngine::WriteFile(const std::string& name, const std::vector<unsig
     const std::string stem = common::RemoveExtension(name);
     if (!files_.IsDevelopment() || !IsPlainStem(stem))
         return false;
-    return filesystem::WriteBufferToFile(bytes, LoosePath(stem));
+    // The folder is made on the first write, as the engine's other writers make theirs.
+    return filesystem::WriteBufferToFileMakingFolder(bytes, LoosePath(stem), {});
 }
 
 } // namespace partsengine

@@ -133,13 +133,19 @@ void CFlatView::Update()
     CFlatKeyDataGraphicMatrix m(&projection_);
     m.Compose(*GetKey(0));
     if (frameRequest && requestedFrames >= 1) {
+        // A timeline just sought (or new) shows its frame on its next step
+        // without moving: that step is not one of the frames asked for.
+        const std::int64_t steps = std::int64_t(requestedFrames) + (root_->IsHeld() ? 1 : 0);
         std::vector<int> visited;
-        for (std::int64_t i = 0; i < std::min<std::int64_t>(requestedFrames - 1, kMaxSilentSteps); ++i) {
+        for (std::int64_t i = 0; i < std::min<std::int64_t>(steps - 1, kMaxSilentSteps); ++i) {
             visited.clear();
             root_->AdvanceFrame(visited, shown, alphaClipper, true, this, nullptr);
         }
         visited.clear();
         root_->AdvanceFrame(visited, shown, alphaClipper, true, this, &m);
+        // This update drew without catching up with the clock, as a restart
+        // after a seek would: a restart left over would step again at once.
+        restart = false;
     } else if (frameRequest && requestedFrames == 0) {
         root_->Refresh(shown, alphaClipper, this, &m);
     } else if (restart) {

@@ -111,22 +111,70 @@ void CTextBoldBuf::BuildBrush(int size, float radius)
 {
     if (size == brushSize_ && radius == brushWidth_)
         return;
+    // A brush pixel is inked when 4 x radius >= its distance from the
+    // centre. The test only weakens as either offset grows, so each row inks
+    // one run centred on the centre column, the row d above the centre the
+    // same as the row d below, and no wider than a row nearer the centre.
     const int centre = (size - 1) / 2;
     const double reach = 4.0 * double(radius);
-    brushFirst_.assign(std::size_t(size), size);
-    brushLast_.assign(std::size_t(size), -1);
-    for (int i = 0; i < size; ++i) {
-        for (int j = 0; j < size; ++j) {
-            const double di = i - centre;
-            const double dj = j - centre;
-            if (reach >= std::sqrt(di * di + dj * dj)) {
-                brushFirst_[std::size_t(i)] = std::min(brushFirst_[std::size_t(i)], j);
-                brushLast_[std::size_t(i)] = std::max(brushLast_[std::size_t(i)], j);
-            }
-        }
+    brushHalf_.assign(std::size_t(centre) + 2, -1); // and -1 for any distance beyond
+    int half = centre;
+    for (int d = 0; d <= centre; ++d) {
+        const double dd = double(d) * d;
+        while (half >= 0 && !(reach >= std::sqrt(dd + double(half) * half)))
+            --half;
+        if (half < 0)
+            break;
+        brushHalf_[std::size_t(d)] = half;
     }
     brushSize_ = size;
     brushWidth_ = radius;
+}
+
+void CTextBoldBuf::FindColumnRuns(const CMaskView& mask)
+{
+    // Counted first, then filled: each column's runs lie together, top first.
+    runStarts_.assign(std::size_t(mask.width) + 1, 0);
+    inkedRows_.clear();
+    const unsigned char* above = nullptr;
+    for (int y = 0; y < mask.height; ++y) {
+        const unsigned char* row = mask.bits + std::ptrdiff_t(y) * mask.pitch;
+        bool inked = false;
+        for (int x = 0; x < mask.width; ++x) {
+            if (row[x] == 0)
+                continue;
+            inked = true;
+            if (!above || above[x] == 0)
+                ++runStarts_[std::size_t(x) + 1];
+        }
+        if (inked)
+            inkedRows_.push_back(y);
+        above = row;
+    }
+    for (std::size_t x = 1; x < runStarts_.size(); ++x)
+        runStarts_[x] += runStarts_[x - 1];
+    runs_.resize(runStarts_.back());
+    columns_.clear();
+    for (int x = 0; x < mask.width; ++x) {
+        const std::size_t first = runStarts_[std::size_t(x)];
+        if (runStarts_[std::size_t(x) + 1] > first)
+            columns_.push_back({x, int(first), int(runStarts_[std::size_t(x) + 1]), int(first)});
+    }
+    std::vector<std::size_t>& next = runStarts_; // the slot each column fills next
+    int previous = -2;
+    for (const int y : inkedRows_) {
+        const unsigned char* row = mask.bits + std::ptrdiff_t(y) * mask.pitch;
+        const unsigned char* rowAbove = y == previous + 1 ? row - mask.pitch : nullptr;
+        for (int x = 0; x < mask.width; ++x) {
+            if (row[x] == 0)
+                continue;
+            if (!rowAbove || rowAbove[x] == 0)
+                runs_[next[std::size_t(x)]++] = {y, y};
+            else
+                ++runs_[next[std::size_t(x)] - 1].last;
+        }
+        previous = y;
+    }
 }
 
 void CTextBoldBuf::Dilate(const CMaskView& mask, float radius)
@@ -135,60 +183,62 @@ void CTextBoldBuf::Dilate(const CMaskView& mask, float radius)
         return;
     const int reach = int(std::ceil(radius));
     BuildBrush(2 * kScale * reach + 1, radius);
-    // The brush is a disc, so each of its rows inks one run of columns: a run
-    // of inked mask pixels widens by that run in each brush row, which ORs the
-    // same bytes as stamping the brush at every pixel. Each buffer row counts
-    // the widened runs that cover its columns (a start and an end mark per
-    // run, then one running sum), so a wide brush costs a mark per run and
-    // brush row rather than a fill of its width.
-    runStarts_.assign(std::size_t(mask.height) + 1, 0);
-    runs_.clear();
-    for (int y = 0; y < mask.height; ++y) {
-        const unsigned char* row = mask.bits + std::ptrdiff_t(y) * mask.pitch;
-        for (int x = 0; x < mask.width;) {
-            if (row[x] == 0) {
-                ++x;
+    const int centre = (brushSize_ - 1) / 2;
+    // Stamping the brush at every inked pixel costs the brush's area per
+    // pixel. Instead each buffer row Y asks each mask column for its inked
+    // pixel nearest to mask row Y - centre (the brush centre's row): the
+    // brush run that pixel's stamp lays on row Y is at least as wide as any
+    // other pixel of the column lays there, and centred on the same column.
+    // The column's vertical runs give that pixel in steps that only move
+    // down, so a row costs a few steps per inked column plus its own bytes,
+    // whatever the radius.
+    FindColumnRuns(mask);
+    if (columns_.empty())
+        return;
+    // Locals, so that the loop keeps them in registers.
+    const Run* runs = runs_.data();
+    const int* halfAt = brushHalf_.data();
+    spans_.resize(columns_.size());
+    Run* spans = spans_.data();
+    const int lastY = std::min(height_ - 1, inkedRows_.back() + 2 * centre);
+    std::size_t nearRow = 0; // the first inked mask row not above the brush's reach
+    for (int targetY = inkedRows_.front(); targetY <= lastY; ++targetY) {
+        const int y = targetY - centre;
+        while (inkedRows_[nearRow] < y - centre)
+            ++nearRow;
+        if (inkedRows_[nearRow] > y + centre)
+            continue; // a gap between inked rows wider than the brush
+        std::size_t count = 0;
+        for (Column& column : columns_) {
+            int at = column.at;
+            while (at < column.end && runs[at].last < y)
+                ++at;
+            column.at = at;
+            int distance = centre + 1;
+            if (at < column.end)
+                distance = std::min(std::max(runs[at].first - y, 0), distance);
+            if (at > column.begin)
+                distance = std::min(distance, y - runs[at - 1].last);
+            const int half = halfAt[distance];
+            if (half < 0)
                 continue;
-            }
-            const int runStart = x;
-            while (x < mask.width && row[x] != 0)
-                ++x;
-            runs_.push_back({runStart, x - 1});
-        }
-        runStarts_[std::size_t(y) + 1] = runs_.size();
-    }
-    cover_.resize(std::size_t(width_) + 1);
-    for (int targetY = 0; targetY < height_; ++targetY) {
-        std::fill(cover_.begin(), cover_.end(), 0);
-        bool any = false;
-        // Brush row i lies on this row for the mask row targetY - i.
-        const int firstRow = std::max(0, targetY - mask.height + 1);
-        const int lastRow = std::min(brushSize_ - 1, targetY);
-        for (int i = firstRow; i <= lastRow; ++i) {
-            const int first = brushFirst_[std::size_t(i)];
-            const int last = brushLast_[std::size_t(i)];
-            if (first > last)
+            int from = column.x + centre - half;
+            int to = std::min(column.x + centre + half, width_ - 1);
+            if (from > to)
                 continue;
-            const std::size_t y = std::size_t(targetY - i);
-            for (std::size_t r = runStarts_[y]; r < runStarts_[y + 1]; ++r) {
-                const int from = runs_[r].first + first;
-                const int to = std::min(runs_[r].last + last, width_ - 1);
-                if (from > to || from >= width_)
-                    continue;
-                ++cover_[std::size_t(from)];
-                --cover_[std::size_t(to) + 1];
-                any = true;
+            // The spans so far lie left to right with gaps between them, and
+            // none starts right of this run's end (its column is the
+            // rightmost yet): it takes in every span it reaches from the right.
+            while (count > 0 && spans[count - 1].last + 1 >= from) {
+                --count;
+                from = std::min(from, spans[count].first);
+                to = std::max(to, spans[count].last);
             }
+            spans[count++] = {from, to};
         }
-        if (!any)
-            continue;
         unsigned char* out = buffer_.GetPixelAddress(0, targetY);
-        int covered = 0;
-        for (int x = 0; x < width_; ++x) {
-            covered += cover_[std::size_t(x)];
-            if (covered > 0)
-                out[x] = 255;
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            std::memset(out + spans[i].first, 255, std::size_t(spans[i].last - spans[i].first + 1));
     }
 }
 
@@ -203,11 +253,11 @@ void CTextBoldBuf::Free()
 {
     buffer_.Free();
     width_ = height_ = margin_ = 0;
-    brushFirst_.clear();
-    brushLast_.clear();
-    runs_ = {};
+    brushHalf_.clear();
     runStarts_ = {};
-    cover_ = {};
+    runs_ = {};
+    columns_ = {};
+    spans_ = {};
     brushSize_ = 0;
     brushWidth_ = -1.0f;
 }
@@ -221,10 +271,7 @@ void CTextPictureMaker::SetSurfaceFactory(ISurfaceFactory* factory)
     factory_ = RefPtr<ISurfaceFactory>::Share(factory);
 }
 
-void CTextPictureMaker::SetGraph(IGraph* graph)
-{
-    graph_ = RefPtr<IGraph>::Share(graph);
-}
+void CTextPictureMaker::SetGraph(IGraph* graph) { graph_ = RefPtr<IGraph>::Share(graph); }
 
 void CTextPictureMaker::Reset()
 {

@@ -86,23 +86,35 @@ public:
 
 private:
     void BuildBrush(int size, float radius);
+    // The inked runs of each mask column and the rows with ink.
+    void FindColumnRuns(const CMaskView& mask);
 
     CSurface8bpp buffer_;
     int width_ = 0;
     int height_ = 0;
     int margin_ = 0;
     static constexpr int kScale = 4;
-    std::vector<int> brushFirst_;      // per brush row: first and last inked column (first > last: none)
-    std::vector<int> brushLast_;
-    // Dilation scratch: the inked runs of the mask by row, and one buffer
-    // row's coverage marks.
+    // Per distance d from the centre row, up to one row past the brush: the
+    // half width of the run the brush inks d rows above and below its
+    // centre (-1: none).
+    std::vector<int> brushHalf_;
+    // Dilation scratch: the mask's inked runs by column, top first, the
+    // columns that have any, and one buffer row's covered spans.
     struct Run {
         int first;
         int last;
     };
-    std::vector<Run> runs_;
+    struct Column {
+        int x;
+        int begin; // its runs
+        int end;
+        int at; // the first run not above the current row
+    };
     std::vector<std::size_t> runStarts_;
-    std::vector<int> cover_;
+    std::vector<Run> runs_;
+    std::vector<Column> columns_;
+    std::vector<Run> spans_;
+    std::vector<int> inkedRows_; // the mask rows with ink, top first
     int brushSize_ = 0;
     float brushWidth_ = -1.0f;
 };

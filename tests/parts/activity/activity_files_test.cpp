@@ -184,6 +184,19 @@ TEST_F(ActivityFilesTest, OutsideDevelopmentModeOnlyTheArchiveIsRead)
               std::string::npos);
 }
 
+TEST_F(ActivityFilesTest, AWriteMakesTheActivityFolder)
+{
+    CActivityDataList& list = List(true);
+    std::filesystem::remove_all(folder_.Join("Data"));
+    list.Add("dialog");
+    EXPECT_TRUE(list.SaveActivityFile("dialog", "first.pact", Parts()));
+    EXPECT_TRUE(OnDisk("Data/Activity/first.pact"));
+    // Where a file stands in the folder's place, the write fails.
+    std::filesystem::remove_all(folder_.Join("Data"));
+    folder_.Write("Data", "x");
+    EXPECT_FALSE(list.SaveActivityFile("dialog", "first.pact", Parts()));
+}
+
 TEST_F(ActivityFilesTest, WritesStayInsideTheActivityFolder)
 {
     List(true);

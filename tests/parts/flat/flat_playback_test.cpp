@@ -256,16 +256,17 @@ TEST_F(FlatStepTest, TheClockSeekingAndFrameRequests)
     root.Seek(-5);
     EXPECT_EQ(root.GetCurrentFrame(), 0);
 
-    // A request moves its frames whatever the clock says; 0 only redraws.
+    // A request moves its frames whatever the clock says, from a sought
+    // frame too; 0 only redraws.
     view_->frameRequest = true;
     view_->requestedFrames = 1;
-    EXPECT_EQ(At(311), 0); // the seek holds the first step
+    EXPECT_EQ(At(311), 1);
     view_->frameRequest = true;
     view_->requestedFrames = 5;
-    EXPECT_EQ(At(311), 5);
+    EXPECT_EQ(At(311), 6);
     view_->frameRequest = true;
     view_->requestedFrames = 0;
-    EXPECT_EQ(At(500), 5);
+    EXPECT_EQ(At(500), 6);
     EXPECT_FALSE(view_->frameRequest);
 }
 
@@ -383,8 +384,7 @@ TEST_F(FlatEmitterTest, ParticlesAreBornAndReplayedAlike)
 
     // Back to frame 2: the same particles, though the key history moved on.
     view_->GetRootView()->Seek(2);
-    view_->frameRequest = true;
-    view_->requestedFrames = 1;
+    view_->restart = true;
     view_->Update();
     EXPECT_EQ(Particles(), frames[2]);
 
@@ -792,8 +792,7 @@ TEST_F(FlatEmitterTest, KeptParticlesDrawAsOnesMadeAfresh)
     const auto show = [](CFlatView& view, int t, bool seek) {
         if (seek || t != view.GetRootView()->GetCurrentFrame() + 1)
             view.GetRootView()->Seek(t);
-        view.frameRequest = true;
-        view.requestedFrames = 1;
+        view.restart = true;
         view.Update();
     };
     // Every particle sprite shown, its corners and alpha as bits.
@@ -805,7 +804,7 @@ TEST_F(FlatEmitterTest, KeptParticlesDrawAsOnesMadeAfresh)
             if (const chipmunk::CSprite* sp = fixture_.Engine().GetModel().GetCurrentScene().sprites.Find(n);
                 sp && sp->show) {
                 const auto* c = reinterpret_cast<const std::uint32_t*>(sp->corners);
-                bits.insert(bits.end(), c, c + sizeof sp->corners / sizeof(std::uint32_t));
+                bits.insert(bits.end(), c, c + sizeof sp->corners / (sizeof(std::uint32_t)));
                 bits.push_back(std::uint32_t(sp->alpha));
             }
         return bits;

@@ -154,7 +154,10 @@ TEST(PartsView, FlatFramesAreSoughtBackAtOnceAndPlayedForwardAtTheNextUpdate)
     const int end = root->GetTimeLine()->GetEndFrame();
     ASSERT_GT(end, 5);
     flat->GetView()->paused = true; // only the requests move it
+    // A new animation asked for a frame before its first update shows that frame.
+    EXPECT_TRUE(v->SetFlatFrame(1, 2));
     h.Frame({}, 0);
+    EXPECT_EQ(root->GetCurrentFrame(), 2);
     const int start = root->GetCurrentFrame();
 
     EXPECT_TRUE(v->SetFlatFrame(1, start + 4));
@@ -170,6 +173,14 @@ TEST(PartsView, FlatFramesAreSoughtBackAtOnceAndPlayedForwardAtTheNextUpdate)
     h.Frame({}, 0);
     EXPECT_EQ(root->GetCurrentFrame(), end);
     EXPECT_TRUE(v->IsFlatAtEnd(1));
+    // Sought back, then asked for a later frame before the update: that
+    // frame, and no further on the next update.
+    EXPECT_TRUE(v->SetFlatFrame(1, start + 1));
+    EXPECT_TRUE(v->SetFlatFrame(1, start + 3));
+    h.Frame({}, 0);
+    EXPECT_EQ(root->GetCurrentFrame(), start + 3);
+    h.Frame({}, 0);
+    EXPECT_EQ(root->GetCurrentFrame(), start + 3);
     EXPECT_EQ(v->GetFlatInfoText(1), flat->GetInfoText());
     EXPECT_FALSE(v->GetFlatInfoText(1).empty());
 

@@ -5,8 +5,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -147,6 +151,207 @@ FreeTypeGlyph RenderWithFreeType(const char* faceUtf8, const char* charUtf8, int
     }
     FT_Done_FreeType(library);
     return out;
+}
+
+// The bold and edge dilation as first written: each brush row's run laid
+// along each run of inked mask pixels, for every brush row and buffer row.
+// Slow (rows x brush rows x runs), but plainly what stamping the brush
+// means; the buffer must give exactly these bytes. (Raw pointers: test code
+// is built without optimisation.)
+std::vector<unsigned char> StampedDilation(const chipmunk::CMaskView& mask, int width, int height, float radius)
+{
+    std::vector<unsigned char> result(std::size_t(width) * std::size_t(height), 0);
+    if (!(radius > 0.0f))
+        return result;
+    const int reach = int(std::ceil(radius));
+    const int size = 2 * 4 * reach + 1;
+    const int centre = (size - 1) / 2;
+    const double r4 = 4.0 * double(radius);
+    std::vector<int> firstOf(std::size_t(size), size), lastOf(std::size_t(size), -1);
+    int* first = firstOf.data();
+    int* last = lastOf.data();
+    const auto inked = [&](int i, int j) {
+        const double di = i - centre;
+        const double dj = j - centre;
+        return r4 >= std::sqrt(di * di + dj * dj);
+    };
+    for (int i = 0; i < size; ++i) {
+        // The first and last inked columns: a search from each side.
+        int j = 0;
+        while (j < size && !inked(i, j))
+            ++j;
+        if (j == size)
+            continue;
+        first[i] = j;
+        j = size - 1;
+        while (!inked(i, j))
+            --j;
+        last[i] = j;
+    }
+    // Runs of inked pixels by row: row y's are runs[starts[y]] to runs[starts[y + 1] - 1], {first, last}.
+    std::vector<int> runList;
+    std::vector<std::size_t> startList(std::size_t(mask.height) + 1, 0);
+    for (int y = 0; y < mask.height; ++y) {
+        const unsigned char* row = mask.bits + std::ptrdiff_t(y) * mask.pitch;
+        for (int x = 0; x < mask.width;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            runList.push_back(x);
+            while (x < mask.width && row[x] != 0)
+                ++x;
+            runList.push_back(x - 1);
+        }
+        startList[std::size_t(y) + 1] = runList.size() / 2;
+    }
+    const int* runs = runList.data();
+    const std::size_t* starts = startList.data();
+    std::vector<int> coverList(std::size_t(width) + 1);
+    int* cover = coverList.data();
+    unsigned char* out = result.data();
+    for (int targetY = 0; targetY < height; ++targetY, out += width) {
+        std::memset(cover, 0, (std::size_t(width) + 1) * sizeof(int));
+        for (int i = std::max(0, targetY - mask.height + 1); i <= std::min(size - 1, targetY); ++i) {
+            if (first[i] > last[i])
+                continue;
+            const int y = targetY - i;
+            for (std::size_t r = starts[y]; r < starts[y + 1]; ++r) {
+                const int from = runs[2 * r] + first[i];
+                int to = runs[2 * r + 1] + last[i];
+                to = to < width ? to : width - 1;
+                if (from > to || from >= width)
+                    continue;
+                ++cover[from];
+                --cover[to + 1];
+            }
+        }
+        int covered = 0;
+        for (int x = 0; x < width; ++x) {
+            covered += cover[x];
+            if (covered > 0)
+                out[x] = 255;
+        }
+    }
+    return result;
+}
+
+// Supersampled masks for the dilation, width w and height h, with padding
+// past the width that is inked and must be ignored.
+enum class Ink { Dot, Edges, Strokes, Full };
+
+struct TestMask {
+    TestMask(int w, int h, Ink ink) : width(w), height(h), pitch(w + 8), bytes(std::size_t(pitch) * h, 255)
+    {
+        const int cx = w / 2, cy = h / 2;
+        const std::int64_t r = std::min(w, h) / 3, inner = r - 1 - r / 4;
+        for (int y = 0; y < h; ++y) {
+            unsigned char* row = bytes.data() + std::size_t(y) * std::size_t(pitch);
+            for (int x = 0; x < w; ++x) {
+                bool on = false;
+                switch (ink) {
+                case Ink::Dot: on = x == cx && y == cy; break;
+                case Ink::Edges:
+                    // The corners, part of the top row and the right column: every side's clipping.
+                    on = ((x == 0 || x == w - 1) && (y == 0 || y == h - 1)) || (y == 0 && x < w / 3) ||
+                        (x == w - 1 && y > h / 2);
+                    break;
+                case Ink::Strokes: {
+                    // A glyph-like shape: a ring, a bar each way, a diagonal and a lone pixel.
+                    const std::int64_t d = std::int64_t(x - cx) * (x - cx) + std::int64_t(y - cy) * (y - cy);
+                    on = (d <= r * r && d >= inner * inner) || (x >= w / 8 && x <= w / 8 + w / 16) ||
+                        (y >= h / 2 && y <= h / 2 + h / 32 && x > w / 4) ||
+                        (y > h / 2 && std::abs(std::int64_t(x) * h - std::int64_t(y) * w) < 2 * std::int64_t(w)) ||
+                        (x == w - 2 && y == 1);
+                    break;
+                }
+                case Ink::Full: on = true; break;
+                }
+                // Grey levels count as ink as much as 255 does.
+                row[x] = on ? std::uint8_t(1 + (x + y) % 255) : 0;
+            }
+        }
+    }
+    chipmunk::CMaskView View() const { return {bytes.data(), width, height, pitch}; }
+
+    int width, height, pitch;
+    std::vector<unsigned char> bytes;
+};
+
+// The first differing byte of a buffer and the expected bytes, if any.
+void ExpectSameBytes(const chipmunk::CMaskView& got, const std::vector<unsigned char>& want, int width, int height)
+{
+    ASSERT_EQ(got.width, width);
+    ASSERT_EQ(got.height, height);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = got.bits + std::ptrdiff_t(y) * got.pitch;
+        const unsigned char* expected = want.data() + std::size_t(y) * std::size_t(width);
+        if (std::memcmp(row, expected, std::size_t(width)) == 0)
+            continue;
+        const int x = int(std::mismatch(row, row + width, expected).first - row);
+        ADD_FAILURE() << "row " << y << " column " << x << ": " << int(row[x]) << " for " << int(expected[x]);
+        return;
+    }
+}
+
+// The alpha of a picture of a supersampled buffer, reduced as the text sprites reduce it.
+std::vector<unsigned char> Reduced(const std::vector<unsigned char>& bytes, int width, int height)
+{
+    std::vector<unsigned char> alpha(std::size_t(width / 4) * std::size_t(height / 4));
+    unsigned char* out = alpha.data();
+    for (int y = 0; y < height / 4; ++y) {
+        const unsigned char* block = bytes.data() + std::size_t(4 * y) * std::size_t(width);
+        for (int x = 0; x < width / 4; ++x, block += 4) {
+            int sum = 0;
+            for (const unsigned char* line = block; line < block + 4 * width; line += width)
+                sum += line[0] + line[1] + line[2] + line[3];
+            *out++ = std::uint8_t(sum >> 4);
+        }
+    }
+    return alpha;
+}
+
+TEST(TextBoldBuffer, DilatesToTheBytesOfStampingTheBrush)
+{
+    struct Case {
+        const char* name;
+        int cellWidth, cellHeight, margin;
+        float radius;
+        Ink ink;
+    };
+    // Text widths are limited to the size (at most 512; size 512 with width
+    // 512 is the test below); a dash's margin leaves a cell of at least 1
+    // inside its 2048 pixels (at most 1023).
+    const Case cases[] = {
+        {"width 0 changes nothing", 2, 2, 0, 0.0f, Ink::Full},
+        {"width 0.25 on a full cell", 1, 1, 1, 0.25f, Ink::Full},
+        {"width 0.5 on a dot", 1, 1, 1, 0.5f, Ink::Dot},
+        {"width 1 on a dot", 2, 2, 1, 1.0f, Ink::Dot},
+        {"width 2 on strokes", 8, 8, 2, 2.0f, Ink::Strokes},
+        {"width 3 on strokes", 8, 16, 3, 3.0f, Ink::Strokes},
+        {"width 4 at the edges", 5, 7, 4, 4.0f, Ink::Edges},
+        {"width 2.75 on strokes", 6, 6, 3, 2.75f, Ink::Strokes},
+        {"width 7 on a dot", 3, 3, 7, 7.0f, Ink::Dot},
+        {"width 16 on size 16", 16, 16, 16, 16.0f, Ink::Strokes},
+        {"the widest text brush, 511.5, on a small cell", 8, 16, 512, 511.5f, Ink::Strokes},
+        {"size 512, width 1", 512, 512, 1, 1.0f, Ink::Strokes},
+        {"the widest dash margin: 1023 around a 2 x 2 cell", 2, 2, 1023, 1023.0f, Ink::Strokes},
+        {"the widest dash: 2046 inside a margin of 1", 2046, 10, 1, 1.0f, Ink::Strokes},
+        {"a brush wider than the margin is cut at the buffer's edges", 4, 4, 1, 3.0f, Ink::Edges},
+        {"a margin wider than the brush", 4, 4, 3, 1.0f, Ink::Edges},
+        {"the same brush size with another width", 4, 4, 3, 2.5f, Ink::Edges},
+    };
+    // One buffer for all, as a creator keeps its buffers from character to character.
+    chipmunk::CTextBoldBuf buffer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestMask mask(4 * c.cellWidth, 4 * c.cellHeight, c.ink);
+        ASSERT_TRUE(buffer.Prepare(c.cellWidth, c.cellHeight, c.margin));
+        buffer.Dilate(mask.View(), c.radius);
+        const int width = 4 * (c.cellWidth + 2 * c.margin);
+        const int height = 4 * (c.cellHeight + 2 * c.margin);
+        ExpectSameBytes(buffer.View(), StampedDilation(mask.View(), width, height, c.radius), width, height);
+    }
 }
 
 TEST_F(TextSpriteTest, SystemFacesDrawWhatFreeTypeDraws)
@@ -341,6 +546,51 @@ TEST_F(TextSpriteTest, EmptyCellsMissingGlyphsAndLimits)
     // Without the factory and Graph nothing is made.
     creater_.Reset();
     EXPECT_EQ(creater_.Create("A", Style(0, 16)), nullptr);
+}
+
+TEST_F(TextSpriteTest, TheLargestGlyphWithBoldOrEdge)
+{
+    // A pack glyph of size 512: a two-byte character filling its 2048 x 2048 mask's strokes.
+    const TestMask mask(2048, 2048, Ink::Strokes);
+    fnapack::Glyph glyph{0x82A0, 2048, {}};
+    glyph.ink.resize(std::size_t(2048) * 2048);
+    for (int y = 0; y < 2048; ++y)
+        for (int x = 0; x < 2048; ++x)
+            glyph.ink[std::size_t(y) * 2048 + std::size_t(x)] =
+                mask.bytes[std::size_t(y) * std::size_t(mask.pitch) + std::size_t(x)] != 0;
+    fnapack::Pack pack;
+    pack.fonts.resize(257);
+    pack.fonts[256].sizes.push_back({2048, -1, {glyph}});
+    folder_.Write("large.fnl", fnapack::WriteFontPack(pack));
+    creater_.SetFontPackPath(folder_.Join("large.fnl"));
+
+    const int side = 4 * (512 + 2 * 512);
+    const std::vector<unsigned char> expected = Reduced(StampedDilation(mask.View(), side, side, 512.0f), side, side);
+    CTextSpriteProperty bold = Style(512, 512, 512.0f);
+    CTextSpriteProperty edge = Style(512, 512, 0.0f, 600.0f); // limited to the size
+    edge.textColor[0] = 200;
+    edge.edgeColor[2] = 100;
+    for (const CTextSpriteProperty& style : {bold, edge}) {
+        ISurface* s = creater_.Create("\x82\xa0", style);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->GetWidth(), 1536);
+        ASSERT_EQ(s->GetHeight(), 1536);
+        std::vector<unsigned char> alpha(expected.size());
+        unsigned char* a = alpha.data();
+        for (int y = 0; y < 1536; ++y) {
+            const unsigned char* p = s->GetPixelAddress(0, y);
+            for (int x = 0; x < 1536; ++x)
+                *a++ = p[4 * x + 3];
+        }
+        EXPECT_TRUE(alpha == expected);
+        if (style.edgeWidth > 0) {
+            // The text colour on the ring's stroke, the edge colour a margin away from the glyph.
+            EXPECT_EQ(Colour(s, 512 + 256, 512 + 256 - 150), (Rgb{200, 255, 255}));
+            EXPECT_EQ(Colour(s, 1536 - 300, 200), (Rgb{0, 0, 100}));
+            EXPECT_EQ(s->GetPixelAddress(1536 - 300, 200)[3], 255);
+        }
+        s->Release();
+    }
 }
 
 TEST_F(TextSpriteTest, APackMissingAtFirstIsOpenedOnALaterUse)
