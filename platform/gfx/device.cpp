@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "platform/gfx/device_impl.h"
+#include "platform/window/gl_window.h"
 
 // The device itself: its life, the bookkeeping of its objects, and the calls
 // of a frame (scenes, clears, draws, copies between surfaces, presents).
@@ -299,6 +300,10 @@ Result CDevice::Present()
         return Result::Ok; // nothing shows a headless frame
     if (!detail::MakeContextCurrent(d.window, d.offscreen))
         return Result::Fail;
+    // Resized since its last swap, the window may still have a drawable of its
+    // old size: a black frame first lets the driver take the new one.
+    if (!window::HasSwappedAtItsSize(d.window))
+        window::PaintClientBlack(d.window);
     int clientW = 0, clientH = 0, drawableH = 0;
     detail::ClientArea(d.window, clientW, clientH, drawableH);
     GLuint source = d.backBuffer->renderbuffer_;
@@ -320,9 +325,15 @@ Result CDevice::Present()
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The back buffer shows at 1 : 1 from the client area's corner, never
+    // squeezed: what lies beyond the client is cut, a client beyond it black.
+    const int width = std::min(d.width, clientW), height = std::min(d.height, clientH);
+    if (width < clientW || height < clientH) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     // The client area is the bottom of the drawable (a menu strip may lie above); rows turn over here.
-    glBlitFramebuffer(0, 0, d.width, d.height, 0, clientH, clientW, 0, GL_COLOR_BUFFER_BIT,
-                      d.width == clientW && d.height == clientH ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, width, height, 0, clientH, width, clientH - height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     (void)drawableH;
     detail::Swap(d.window);
     glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);

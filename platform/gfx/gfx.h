@@ -489,6 +489,7 @@ public:
     Result StretchRect(CSurface* source, const Rect* sourceRect, CSurface* dest, const Rect* destRect, Filter filter);
     // Copies a render target into a system-memory surface of the same size and format.
     Result GetRenderTargetData(CSurface* target, CSurface* dest);
+    // Shows the back buffer at 1 : 1 in the window's client area, from its corner.
     Result Present();
 
     // Makes the device's GL context current (for work beside the device, such as benchmarks).

@@ -17,15 +17,27 @@ std::atomic<std::uint32_t> g_contextDraws{0};
 using ClearColorFn = void (*)(float, float, float, float);
 using ClearFn = void (*)(unsigned int);
 using ViewportFn = void (*)(int, int, int, int);
+using BindFramebufferFn = void (*)(unsigned int, unsigned int);
+using DisableFn = void (*)(unsigned int);
+using ColorMaskFn = void (*)(unsigned char, unsigned char, unsigned char, unsigned char);
 constexpr unsigned int kGlColorBufferBit = 0x00004000;
+constexpr unsigned int kGlFramebuffer = 0x8D40;
+constexpr unsigned int kGlScissorTest = 0x0C11;
 
 void ClearToBlack(const CSdlWindow* o)
 {
     auto clearColor = reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"));
     auto clear = reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"));
     auto viewport = reinterpret_cast<ViewportFn>(SDL_GL_GetProcAddress("glViewport"));
-    if (!clearColor || !clear || !viewport)
+    auto bindFramebuffer = reinterpret_cast<BindFramebufferFn>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    auto disable = reinterpret_cast<DisableFn>(SDL_GL_GetProcAddress("glDisable"));
+    auto colorMask = reinterpret_cast<ColorMaskFn>(SDL_GL_GetProcAddress("glColorMask"));
+    if (!clearColor || !clear || !viewport || !bindFramebuffer || !disable || !colorMask)
         return;
+    // The whole window, whatever a device of the context left bound and set.
+    bindFramebuffer(kGlFramebuffer, 0);
+    disable(kGlScissorTest);
+    colorMask(1, 1, 1, 1);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(o->Sdl(), &w, &h);
     viewport(0, 0, w, h);
@@ -53,9 +65,21 @@ bool MakeCurrent(Handle window)
 
 void SwapBuffers(Handle window)
 {
-    const CSdlWindow* o = SdlWindowOf(window);
-    if (o && o->Gl())
+    CSdlWindow* o = SdlWindowOf(window);
+    if (o && o->Gl()) {
         SDL_GL_SwapWindow(o->Sdl());
+        SDL_GetWindowSize(o->Sdl(), &o->swappedWidth, &o->swappedHeight);
+    }
+}
+
+bool HasSwappedAtItsSize(Handle window)
+{
+    const CSdlWindow* o = SdlWindowOf(window);
+    if (!o || !o->Gl())
+        return true;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(o->Sdl(), &width, &height);
+    return width == o->swappedWidth && height == o->swappedHeight;
 }
 
 bool SetSwapInterval(Handle window, int interval)

@@ -10,6 +10,10 @@ namespace platform::window {
 void* GetGLContext(Handle window); // SDL_GLContext, or null
 bool MakeCurrent(Handle window);   // false when the window has no context
 void SwapBuffers(Handle window);
+// False when the window's size changed since its context last swapped. A
+// software driver takes a window's new size only at a swap: until then what is
+// drawn into the window lands in a drawable of the old size.
+bool HasSwappedAtItsSize(Handle window);
 // Swaps of the window's context wait for the vertical blank (interval 1) or not
 // (0). False without a context or when the driver refuses the interval.
 bool SetSwapInterval(Handle window, int interval);

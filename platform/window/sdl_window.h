@@ -9,7 +9,10 @@ namespace platform::window {
 
 class CSdlWindow final : public WindowObject {
 public:
-    CSdlWindow(SDL_Window* sdl, SDL_GLContext gl) : sdl_(sdl), gl_(gl) {}
+    CSdlWindow(SDL_Window* sdl, SDL_GLContext gl) : sdl_(sdl), gl_(gl)
+    {
+        SDL_GetWindowSize(sdl, &swappedWidth, &swappedHeight);
+    }
 
     SDL_Window* Sdl() const { return sdl_; }
     SDL_GLContext Gl() const { return gl_; }
@@ -37,6 +40,10 @@ public:
     void ClearComposition() override;
     void SetActive(bool) override {}
     void MenuStripChanged(int clientWidth, int clientHeight) override;
+
+    // The window's size when its context last swapped (or was made): a
+    // software driver reads the size of a window only at a swap.
+    int swappedWidth = 0, swappedHeight = 0;
 
 private:
     SDL_Window* sdl_;

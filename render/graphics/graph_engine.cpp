@@ -150,6 +150,13 @@ bool CGraphEngine::MakeDevice()
         params.autoDepthStencil = true;
         params.depthFormat = gfx::Format::D16;
         params.waitVerticalRetrace = OptionValue(option_, 1) == 1;
+        // The owner draws the view at its own size: a client area smaller than
+        // the view shows its corner of it instead of a squeezed copy.
+        int clientWidth = 0, clientHeight = 0;
+        if (platform::window::GetClientSize(window_, clientWidth, clientHeight)) {
+            params.backBufferWidth = std::max(clientWidth, viewWidth_);
+            params.backBufferHeight = std::max(clientHeight, viewHeight_);
+        }
         for (std::uint32_t behaviour : behaviours)
             if (gfx::Succeeded(d3d_->CreateDevice(window_, behaviour, params, &device)))
                 break;

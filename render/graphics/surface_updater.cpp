@@ -281,6 +281,13 @@ void CSurfaceUpdater::SetWindow(platform::window::Handle window, InstanceHandle 
     holder_.SetWindow(window, instance);
 }
 
+void CSurfaceUpdater::SetViewSize(int width, int height)
+{
+    view_ = {width, height};
+    if (graphengine::CGraphEngine* engine = holder_.Engine())
+        engine->SetViewSize(width, height);
+}
+
 bool CSurfaceUpdater::HasDevice() const
 {
     graphengine::CGraphEngine* engine = holder_.Engine();

@@ -110,7 +110,8 @@ public:
     CSurfaceUpdater& operator=(const CSurfaceUpdater&) = delete;
 
     void SetWindow(platform::window::Handle window, InstanceHandle instance);
-    void SetViewSize(int width, int height) { view_ = {width, height}; }
+    // The engine's view follows: its back buffer and viewports are made for it.
+    void SetViewSize(int width, int height);
     void SetClientSize(int width, int height) { client_ = {width, height}; }
 
     bool Update(InstanceHandle instance, int shaderMode);

@@ -66,6 +66,25 @@ protected:
         filesystem::SetBaseFolder(platform::fs::FromNativePath(game_.Path()));
     }
 
+    // False (skipped) without an X display or when the process chose headless windows already.
+    bool OnTheDisplay()
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            return false;
+        ::unsetenv("TOBIN_HEADLESS");
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        return !platform::window::IsHeadless();
+    }
+
+    // Presents one frame, without pumping messages, and reads what the X server shows.
+    void PresentOnceAndRead(kelp0::CMainWindow& window, Screen& screen)
+    {
+        ASSERT_TRUE(window.Present());
+        ::usleep(100 * 1000);
+        ASSERT_TRUE(ReadScreen(screen)) << "ImageMagick's import reads the X display";
+    }
+
     // Presents a few frames and reads the client area back from the X server.
     void PresentAndRead(kelp0::CMainWindow& window, Screen& screen, int& left, int& top)
     {
@@ -90,13 +109,8 @@ protected:
 
 TEST_F(PresenterSmoke, TheWindowShowsTheFrameDirectlyAndScaled)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display (Xvfb is not installed)";
-    ::unsetenv("TOBIN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (platform::window::IsHeadless())
-        GTEST_SKIP() << "this process already chose headless windows";
+    if (!OnTheDisplay())
+        GTEST_SKIP() << "no X display, or this process already chose headless windows";
 
     // A message box on the display would wait for a click: each one fails the test instead.
     platform::ui::SetMessageAnswerProvider([](const platform::ui::MessageBoxRequest& request) {
@@ -144,8 +158,70 @@ TEST_F(PresenterSmoke, TheWindowShowsTheFrameDirectlyAndScaled)
                               {1239, 899, 0u}})
         EXPECT_EQ(screen.At(left + x, top + y), want) << x << ", " << y;
 
+    // A client area smaller than the view both ways: the view at 1 : 1 from its corner, cut, not squeezed.
+    ASSERT_TRUE(pw::SetClientSize(window.GetHandle(), 900, 578));
+    for (int i = 0; i < 100 && !(window.GetPresenter().GetClientSize() == kelp0::PixelSize{900, 578}); ++i) {
+        window.PumpMessages();
+        ::usleep(10 * 1000);
+    }
+    PresentAndRead(window, screen, left, top);
+    for (auto [x, y, want] :
+         {std::tuple{0, 0, kRed}, {500, 300, kRed}, {511, 577, kRed}, {512, 0, kBlue}, {899, 577, kBlue}})
+        EXPECT_EQ(screen.At(left + x, top + y), want) << x << ", " << y;
+
     mainSystem.Shutdown();
     EXPECT_EQ(listener.detaches, 1);
+    engine->Release();
+    platform::ui::SetMessageAnswerProvider({});
+}
+
+// The first frame the game presents, before any message was taken, already
+// has the layout of every later one: the menu strip drawn above the view,
+// which lies right below it.
+TEST_F(PresenterSmoke, TheFirstFrameHasTheLayoutOfTheNext)
+{
+    if (!OnTheDisplay())
+        GTEST_SKIP() << "no X display, or this process already chose headless windows";
+    platform::ui::SetMessageAnswerProvider([](const platform::ui::MessageBoxRequest& request) {
+        ADD_FAILURE() << request.text;
+        return platform::ui::MessageAnswer::Ok;
+    });
+    kelp0::CMainSystem mainSystem;
+    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem.GetWindow();
+    auto* engine = static_cast<graphengine::CGraphEngine*>(
+        static_cast<IGraphEngine*>(mainSystem.QueryInterface(guids::GraphEngine)));
+    ASSERT_NE(engine, nullptr);
+    presentertest::PatternListener listener(engine, {1024, 768});
+
+    Screen first, second;
+    PresentOnceAndRead(window, first);
+    PresentOnceAndRead(window, second);
+    int left = 0, top = 0;
+    ASSERT_TRUE(pw::ClientToScreen(window.GetHandle(), left, top));
+    pw::Rect frame;
+    ASSERT_TRUE(pw::GetWindowRect(window.GetHandle(), frame));
+    const int strip = top - frame.top;
+    ASSERT_GT(strip, 0) << "the window has its menu strip";
+    ASSERT_LE(frame.right, first.width);
+    ASSERT_LE(top + 768, first.height);
+
+    for (const Screen* screen : {&first, &second}) {
+        SCOPED_TRACE(screen == &first ? "first frame" : "second frame");
+        for (int x : {4, 200, 700, 1020}) {
+            const std::uint32_t stripPixel = screen->At(left + x, frame.top + strip / 2);
+            EXPECT_TRUE(stripPixel != kRed && stripPixel != kBlue && stripPixel != 0u) << "the strip at " << x;
+        }
+        for (auto [x, y, want] : {std::tuple{0, 0, kRed}, {511, 767, kRed}, {512, 0, kBlue}, {1023, 767, kBlue}})
+            EXPECT_EQ(screen->At(left + x, top + y), want) << x << ", " << y;
+    }
+    int differing = 0;
+    for (int y = frame.top; y < top + 768; ++y)
+        for (int x = frame.left; x < frame.right; ++x)
+            differing += first.At(x, y) != second.At(x, y);
+    EXPECT_EQ(differing, 0) << "the first frame and the second are the same";
+
+    mainSystem.Shutdown();
     engine->Release();
     platform::ui::SetMessageAnswerProvider({});
 }

@@ -9,11 +9,20 @@
 #include <memory>
 #include <vector>
 
+#include "engine3d/render3d/screen_sprite.h"
 #include "platform/gfx/gfx.h"
 #include "platform/window/window.h"
+#include "render/graph.h"
 #include "render/graphics/graph_engine.h"
+#include "render/sprites/draw_d3d_plugin_manager.h"
+#include "render/sprites/dx_plugin.h"
+#include "render/sprites/sact_model.h"
+#include "render/sprites/scene_renderer_d3d9.h"
 #include "render/surface_factory.h"
+#include "render/transitions/dx_transition.h"
+#include "tests/render/graphics/engine_fixture.h"
 #include "tests/render/graphics/presenter_fixtures.h"
+#include "tests/render/sprites/test_layer.h"
 
 namespace {
 
@@ -38,6 +47,7 @@ protected:
         updater_.reset();
         if (window_)
             pw::Destroy(window_);
+        window_ = nullptr;
         gfx::ResetTestOverrides();
     }
 
@@ -293,6 +303,184 @@ TEST_F(SurfaceUpdaterTest, CaptureViewRendersTheViewIntoTheSurface)
         EXPECT_EQ(p[3], 0x77) << "alpha stays";
     }
     surface->Release();
+}
+
+// What a 3D layer does with depth of field on: its scene drawn into an
+// off-screen target of its viewport's size, then brought to the viewport's
+// place by a screen sprite.
+class OffScreenLayerView final : public rendertest::ILayerView {
+public:
+    static constexpr std::uint32_t kScene = 0xFF00FF00;
+
+    OffScreenLayerView(IGraphEngine* engine, int x, int y, int width, int height)
+        : engine_(engine),
+          x_(x),
+          y_(y),
+          width_(width),
+          height_(height)
+    {}
+    bool Build() override
+    {
+        if (!target_) {
+            target_ = RefPtr<IRenderTexture>::Adopt(engine_->CreateRenderTexture());
+            if (!target_->Create(width_, height_, 1, 1, 0, true))
+                return false;
+        }
+        return sprite_.IsCreated() ||
+            sprite_.Create(engine_, float(x_), float(y_), float(width_), float(height_), 1, 1);
+    }
+    bool Draw() override
+    {
+        if (!target_->BeginRender())
+            return false;
+        bool ok = engine_->ClearTargetAndDepth(kScene, 1.0f);
+        ok = target_->EndRender() && ok;
+        sealengine::SetScreenPassStates(engine_);
+        ok = ok && target_->SetToStage(0) && sprite_.Draw();
+        return target_->RemoveFromStage(0) && ok;
+    }
+
+private:
+    IGraphEngine* engine_;
+    int x_, y_, width_, height_;
+    RefPtr<IRenderTexture> target_;
+    sealengine::CSprite sprite_;
+};
+
+// The sprite engine's scene over the presenter: a picture of the whole view
+// in blocks of 64 pixels, each of its own colour, and a 3D layer's sprite
+// above it whose scene comes from an off-screen target.
+class PresentedSceneTest : public SurfaceUpdaterTest {
+protected:
+    static constexpr PixelSize kView{1024, 768};
+    // The 3D layer's viewport, as the demo places its scene.
+    static constexpr int kLeft = 372, kTop = 24, kRight = 580, kBottom = 108;
+
+    static std::uint32_t BlockColour(int x, int y)
+    {
+        return 0xFF000040u | std::uint32_t(16 + x / 64 * 15) << 16 | std::uint32_t(16 + y / 64 * 20) << 8;
+    }
+    static bool InLayer(int x, int y) { return x >= kLeft && x < kRight && y >= kTop && y < kBottom; }
+
+    void OpenScene(PixelSize client)
+    {
+        Open(kView, client, false);
+        ASSERT_TRUE(owner_.renderer.Initialise(&viewtrans::CreateDXTransition));
+        listener_ = RefPtr<chipmunk::CDXPlugin>::Adopt(new chipmunk::CDXPlugin(&owner_));
+        ASSERT_TRUE(listener_->Register(Engine()));
+        model_.SetSurfaceFactory(factory_.Get());
+        model_.SetGraph(&graph_);
+        ISurface* blocks = enginetest::NewSurface(kView.width, kView.height, true, false);
+        for (int y = 0; y < kView.height; ++y)
+            for (int x = 0; x < kView.width; ++x)
+                enginetest::Put(blocks, x, y, BlockColour(x, y));
+        ASSERT_TRUE(model_.SetSpriteSurface(1, blocks));
+        blocks->Release();
+        ISurface* placeholder = enginetest::NewSurface(8, 8, true, false);
+        ASSERT_TRUE(model_.SetSpriteSurface(2, placeholder));
+        placeholder->Release();
+        model_.GetSprite(2)->z = 1;
+        view_ = std::make_unique<OffScreenLayerView>(Engine(), kLeft, kTop, kRight - kLeft, kBottom - kTop);
+        auto* layer = new rendertest::TestLayer(view_.get());
+        ASSERT_TRUE(layer->Bind(&plugins_, 2));
+        layer->Release(); // the binding holds it
+    }
+    // Everything of the scene goes before the engine does.
+    void TearDown() override
+    {
+        model_.Clear();
+        view_.reset();
+        if (listener_)
+            listener_->Detach();
+        listener_.Reset();
+        owner_.renderer.Detach();
+        SurfaceUpdaterTest::TearDown();
+    }
+    // Frames built and presented until the presenter has settled on its set-up.
+    void PresentFrames()
+    {
+        for (int frame = 0; frame < 3; ++frame) {
+            ASSERT_TRUE(owner_.renderer.Build(Engine(), 0, 0, kView.width, kView.height, model_.GetCurrentScene(),
+                                              model_.GetOldScene()));
+            const bool presented = updater_->Update(kInstance, 0);
+            if (frame == 2)
+                ASSERT_TRUE(presented);
+        }
+    }
+
+    struct Owner final : chipmunk::CDXPlugin::IOwner {
+        chipmunk::CSceneRendererD3D9 renderer;
+        chipmunk::CSceneRendererD3D9* GetSceneRenderer() override { return &renderer; }
+    } owner_;
+    RefPtr<chipmunk::CDXPlugin> listener_;
+    RefPtr<ISurfaceFactory> factory_ = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);
+    graph::CGraph graph_;
+    chipmunk::CSactModel model_;
+    chipmunk::CDrawD3DPluginManager plugins_{model_, [this](IDrawD3DPlugin* p) { owner_.renderer.ReleasePlugin(p); }};
+    std::unique_ptr<OffScreenLayerView> view_;
+};
+
+// Window sizes a player meets, their menu strip taken off: wider but lower
+// than the view (drawn at 1 : 1 through the target, centred across, its
+// bottom cut off), smaller both ways (drawn straight at 1 : 1 into the
+// corner) and larger (scaled up with the aspect kept). The sprites, the 3D
+// layer's off-screen picture and the pointer's mapping all meet there.
+TEST_F(PresentedSceneTest, TheViewAndA3DLayerLandWhereThePointerMapsAtEveryClientSize)
+{
+    const struct {
+        PixelSize client;
+        bool throughTarget;
+        PixelSize fitted, offset;
+    } cases[] = {
+        {{1200, 678}, true, {1024, 768}, {88, 0}},
+        {{900, 578}, false, {1024, 768}, {0, 0}},
+        {{1600, 1178}, true, {1570, 1178}, {15, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.client.width << " x " << c.client.height);
+        OpenScene(c.client);
+        PresentFrames();
+        const kelp0::CSurfaceD3DUpdater& presenter = updater_->GetPresenter();
+        EXPECT_EQ(presenter.HasRenderTarget(), c.throughTarget);
+        EXPECT_EQ(presenter.GetFittedSize(), c.fitted);
+        int x = -1, y = -1;
+        EXPECT_TRUE(updater_->ViewToClient(0, 0, x, y));
+        EXPECT_EQ((PixelSize{x, y}), c.offset);
+
+        // What the window shows is the back buffer's top-left corner of the client's size.
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = ReadBackBuffer(Engine(), width, height);
+        ASSERT_GE(width, c.client.width);
+        ASSERT_GE(height, c.client.height);
+        const auto at = [&](int px, int py) { return 0xFF000000u | pixels[std::size_t(py * width + px)]; };
+
+        // Block middles, the layer's corners and points just beside its edges:
+        // each is drawn where the view point maps, and maps back to it.
+        std::vector<std::pair<int, int>> points = {
+            {kLeft + 3, kTop + 3}, {kRight - 4, kTop + 3}, {kLeft + 3, kBottom - 4}, {kRight - 4, kBottom - 4},
+            {kLeft - 4, 60},       {kRight + 3, 60},       {470, kTop - 4},          {470, kBottom + 3}};
+        for (int by = 0; by < kView.height / 64; ++by)
+            for (int bx = 0; bx < kView.width / 64; ++bx)
+                points.emplace_back(bx * 64 + 32, by * 64 + 32);
+        int shown = 0;
+        for (auto [vx, vy] : points) {
+            int cx = -1, cy = -1;
+            if (!updater_->ViewToClient(vx, vy, cx, cy)) {
+                EXPECT_TRUE(cx >= c.client.width || cy >= c.client.height) << vx << ", " << vy;
+                continue;
+            }
+            ++shown;
+            const std::uint32_t want = InLayer(vx, vy) ? OffScreenLayerView::kScene : BlockColour(vx, vy);
+            EXPECT_TRUE(enginetest::NearColour(at(cx, cy), want, 2)) << "view " << vx << ", " << vy;
+            int backX = -1, backY = -1;
+            ASSERT_TRUE(updater_->ClientToView(cx, cy, backX, backY)) << cx << ", " << cy;
+            EXPECT_LE(std::abs(backX - vx), 1) << vx << ", " << vy;
+            EXPECT_LE(std::abs(backY - vy), 1) << vx << ", " << vy;
+        }
+        EXPECT_GT(shown, 100);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST(SurfaceUpdaterMapping, ClientAndViewPointsMapThroughTheFittedImage)
