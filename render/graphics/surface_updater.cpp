@@ -329,6 +329,10 @@ bool CSurfaceUpdater::Prepare(InstanceHandle instance, int shaderMode)
         failed_ = true;
         return false;
     }
+    // The device exists only now: the first frame gets the render texture a
+    // larger client area needs, instead of failing until the next one.
+    if (!device && HasDevice())
+        return Prepare(instance, shaderMode);
     return true;
 }
 

@@ -10,12 +10,16 @@ PixelSize ComputeFittedSize(PixelSize view, PixelSize client)
 {
     if (view.width <= 0 || view.height <= 0)
         return view;
+    // Never shrunk below 1 : 1 while the client is no larger either way; a
+    // client larger one way and smaller the other (a window manager sizes the
+    // window freely) takes the whole view fitted inside it, not cut.
+    const bool larger = client.width > view.width || client.height > view.height;
     const int heightForWidth = MulDiv(client.width, view.height, view.width);
     if (heightForWidth > client.height) {
         const int widthForHeight = MulDiv(view.width, client.height, view.height);
-        if (widthForHeight >= view.width)
+        if (widthForHeight >= view.width || larger)
             return {widthForHeight, client.height};
-    } else if (heightForWidth >= view.height) {
+    } else if (heightForWidth >= view.height || larger) {
         return {client.width, heightForWidth};
     }
     return view;

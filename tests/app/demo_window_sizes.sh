@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the demo's title in windows of other sizes than its 1024 x 768 view,
 # resized by the X server as a window manager would: wider but lower (the view
-# at 1 : 1, centred across, its bottom cut off), smaller both ways (the view at
+# fitted inside, centred across, between black bars), smaller both ways (the view at
 # 1 : 1 from the client area's corner) and larger (scaled up with its aspect
 # kept, between black bars). At each size the 3D window's scene fills its frame
 # where the view is drawn, and the real pointer, moved and pressed over the Log
@@ -58,25 +58,27 @@ locate_window() {
 }
 
 # Where the view lies in a window of the current size: the client area below
-# the menu strip; the view never shrunk below 1 : 1, scaled up with its aspect
-# kept when the client area allows, centred, never left of or above its corner.
+# the menu strip; the view fitted inside with its aspect kept when the client
+# area is larger either way, else at 1 : 1; centred, never left of or above its
+# corner.
 strip=22
 fw=1024
 fh=768
 ox=0
 oy=0
 place() {
-    local cw=$ww ch=$((wh - strip)) h w
+    local cw=$ww ch=$((wh - strip)) h w larger=0
     fw=1024
     fh=768
+    ((cw > 1024 || ch > 768)) && larger=1
     h=$((cw * 768 / 1024))
     if ((h > ch)); then
         w=$((1024 * ch / 768))
-        if ((w >= 1024)); then
+        if ((w >= 1024 || larger)); then
             fw=$w
             fh=$ch
         fi
-    elif ((h >= 768)); then
+    elif ((h >= 768 || larger)); then
         fw=$cw
         fh=$h
     fi

@@ -68,14 +68,9 @@ protected:
         if (withListener)
             listener_ = std::make_unique<PatternListener>(Engine(), view);
     }
-    // The first frame makes the device without a render texture, so a larger client
-    // area fails it (the scaled path has no target yet); the second frame has one.
-    void Settle(int shaderMode)
-    {
-        const bool first = updater_->Update(kInstance, shaderMode);
-        EXPECT_EQ(first, updater_->GetClientSize() == view_);
-        ASSERT_TRUE(updater_->Update(kInstance, shaderMode));
-    }
+    // The first frame makes the device and, for a larger client area, the
+    // render texture it is drawn through: what it shows is what later frames show.
+    void Settle(int shaderMode) { ASSERT_TRUE(updater_->Update(kInstance, shaderMode)); }
     graphengine::CGraphEngine* Engine()
     {
         graphengine::CGraphEngine* engine = updater_->GetDXSystem().GetGraphEngine(kInstance, view_.width, view_.height);
@@ -119,6 +114,8 @@ TEST_F(SurfaceUpdaterTest, FramesReachTheBackBufferDirectlyOrScaledWithTheAspect
         {{16, 12}, {40, 24}, true, {16, 16}, {32, 24}}, // bars left and right
         {{16, 12}, {32, 30}, true, {16, 16}, {32, 24}}, // bars above and below
         {{20, 12}, {25, 12}, true, {32, 16}, {20, 12}}, // wider only: centred at 1 : 1
+        {{16, 12}, {40, 10}, true, {16, 16}, {13, 10}}, // wider but lower: fitted inside
+        {{16, 12}, {12, 20}, true, {16, 16}, {12, 9}},  // narrower but higher: fitted inside
         {{1024, 768}, {1920, 1080}, true, {1024, 1024}, {1440, 1080}},
     };
     for (const auto& c : cases) {
@@ -133,11 +130,12 @@ TEST_F(SurfaceUpdaterTest, FramesReachTheBackBufferDirectlyOrScaledWithTheAspect
 
         int width = 0, height = 0;
         const std::vector<std::uint32_t> pixels = ReadBackBuffer(Engine(), width, height);
-        ASSERT_EQ(width, c.client.width);
-        ASSERT_EQ(height, c.client.height);
+        // The back buffer is at least the view's size; the window shows its client-sized corner.
+        ASSERT_EQ(width, std::max(c.client.width, c.view.width));
+        ASSERT_EQ(height, std::max(c.client.height, c.view.height));
         int wrong = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < c.client.height; ++y)
+            for (int x = 0; x < c.client.width; ++x) {
                 const long long want = Expected(c.view, c.client, c.fitted, x, y);
                 if (want >= 0 && pixels[std::size_t(y * width + x)] != std::uint32_t(want) && ++wrong < 4)
                     ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex
@@ -256,10 +254,9 @@ TEST_F(SurfaceUpdaterTest, ALostDeviceIsReleasedAndRestoredBeforeTheFrame)
 TEST_F(SurfaceUpdaterTest, AFailedRenderTargetStopsPresentingForTheRun)
 {
     Open({16, 12}, {32, 24});
-    EXPECT_FALSE(updater_->Update(kInstance, 0)); // made without a target while the device is new
     gfx::TestOverrides().refusedTargetFormats = {gfx::Format::A8R8G8B8};
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(updater_->Update(kInstance, 0));
+    EXPECT_TRUE(updater_->Update(kInstance, 0)); // the device is made, its render texture refused
     EXPECT_NE(testing::internal::GetCapturedStderr().find("(16 x 16)"), std::string::npos);
     EXPECT_TRUE(updater_->IsFailed());
     const int draws = listener_->draws;
@@ -421,8 +418,8 @@ protected:
 };
 
 // Window sizes a player meets, their menu strip taken off: wider but lower
-// than the view (drawn at 1 : 1 through the target, centred across, its
-// bottom cut off), smaller both ways (drawn straight at 1 : 1 into the
+// than the view (drawn through the target, fitted inside and centred across),
+// smaller both ways (drawn straight at 1 : 1 into the
 // corner) and larger (scaled up with the aspect kept). The sprites, the 3D
 // layer's off-screen picture and the pointer's mapping all meet there.
 TEST_F(PresentedSceneTest, TheViewAndA3DLayerLandWhereThePointerMapsAtEveryClientSize)
@@ -432,7 +429,7 @@ TEST_F(PresentedSceneTest, TheViewAndA3DLayerLandWhereThePointerMapsAtEveryClien
         bool throughTarget;
         PixelSize fitted, offset;
     } cases[] = {
-        {{1200, 678}, true, {1024, 768}, {88, 0}},
+        {{1200, 678}, true, {904, 678}, {148, 0}},
         {{900, 578}, false, {1024, 768}, {0, 0}},
         {{1600, 1178}, true, {1570, 1178}, {15, 0}},
     };
@@ -474,8 +471,10 @@ TEST_F(PresentedSceneTest, TheViewAndA3DLayerLandWhereThePointerMapsAtEveryClien
             EXPECT_TRUE(enginetest::NearColour(at(cx, cy), want, 2)) << "view " << vx << ", " << vy;
             int backX = -1, backY = -1;
             ASSERT_TRUE(updater_->ClientToView(cx, cy, backX, backY)) << cx << ", " << cy;
-            EXPECT_LE(std::abs(backX - vx), 1) << vx << ", " << vy;
-            EXPECT_LE(std::abs(backY - vy), 1) << vx << ", " << vy;
+            // A shrunk view drops a view pixel here and there: the way back may land on its neighbour.
+            const int slack = c.fitted.width < kView.width ? 2 : 1;
+            EXPECT_LE(std::abs(backX - vx), slack) << vx << ", " << vy;
+            EXPECT_LE(std::abs(backY - vy), slack) << vx << ", " << vy;
         }
         EXPECT_GT(shown, 100);
         TearDown();

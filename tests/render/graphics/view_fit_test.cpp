@@ -16,7 +16,9 @@ TEST(ViewFitTest, FittedSizeScalesUpKeepingAspect)
         {{1024, 768}, {1024, 1000}, {1024, 768}},
         {{1024, 768}, {1280, 1200}, {1280, 960}},
         {{1024, 768}, {2048, 1000}, {1333, 1000}},
-        {{1024, 768}, {1100, 700}, {1024, 768}},
+        {{1024, 768}, {1100, 700}, {933, 700}}, // larger one way, smaller the other: fitted inside
+        {{1024, 768}, {900, 900}, {900, 675}},
+        {{1024, 768}, {1024, 700}, {1024, 768}}, // no larger either way: cut, not shrunk
         {{0, 0}, {800, 600}, {0, 0}},
     };
     for (const auto& c : cases)
