@@ -441,6 +441,15 @@ library SealEngine
   function bool SetSSAOParam int int float
 end
 
+library IbisInputEngine
+  function bool GetMousePos ref_int ref_int
+  function bool SetMousePos int int
+  function bool SetHideMouseCursorByGame bool
+  function bool IsHideMouseCursorByGame
+  function void HideMouseCursorByRequest
+  function void ResetWheel
+end
+
 library AnteaterADVEngine
   function void ClearLog
   function void AddLogText string int

@@ -2,7 +2,9 @@
 ; text styles, the library's reference calls), the menu and the settings screen.
 
 ; One frame: the parts take input and advance their motions, the sprite
-; engine builds the frame and the window shows it.
+; engine builds the frame and the window shows it. The wheel's notches count
+; up until they are reset: once the parts have read them they are spent, or
+; every later frame would hand them to the focused part again.
 func frame void
   PUSH 16
   PUSH 0
@@ -11,6 +13,7 @@ func frame void
   PUSH 0
   PUSH 0
   CALLHLL PartsEngine PartsUpdate
+  CALLHLL IbisInputEngine ResetWheel
   CALLHLL MarmotModelEngine Update
   POP
   F_PUSH 1.0

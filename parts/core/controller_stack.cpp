@@ -293,6 +293,18 @@ void CGUIControllerStack::RetireLayers()
 
 CGUIController* CGUIControllerStack::GetInputLayer() { return current_ ? current_ : GetTopLayer(); }
 
+CGUIController* CGUIControllerStack::LayerOf(const CGUIComponent* part) const
+{
+    if (!part || !part->GetList())
+        return nullptr;
+    if (root_ && &root_->Parts() == part->GetList())
+        return root_;
+    for (CGUIController* layer : layers_)
+        if (&layer->Parts() == part->GetList())
+            return layer;
+    return nullptr;
+}
+
 void CGUIControllerStack::ActivateInput()
 {
     if (activationCount_ >= 1) {

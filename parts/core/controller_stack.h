@@ -64,6 +64,8 @@ public:
     const std::vector<CGUIController*>& Layers() const { return layers_; }
     // The current layer, else the top stacked layer (pushing one on an empty stack).
     CGUIController* GetInputLayer();
+    // The layer whose list holds the part (a widget's inner part: its widget's), or null.
+    CGUIController* LayerOf(const CGUIComponent* part) const;
 
     void ActivateInput();
     void DeactivateInput();

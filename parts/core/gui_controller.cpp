@@ -197,8 +197,10 @@ void CGUIController::UpdateInput(bool messageWindow, int elapsed)
         rightCancel_ = false;
 
     const bool run = !rightCancel_ && knownNow && cursorKnown_;
-    if (!rightCancel_ && !knownNow && captured_ == focusHolder)
-        captured_->Leave();
+    // A cursor outside the window has left every part, not only a captured one.
+    if (!rightCancel_ && !knownNow)
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+            (*it)->Leave();
 
     if (run) {
         if (!anyPress && !held[0]) {
@@ -223,11 +225,7 @@ void CGUIController::UpdateInput(bool messageWindow, int elapsed)
                 newFocus = c;
                 break;
             }
-            if (focusHolder != newFocus) {
-                focusHolder->Subject().Notify(MakeEvent(kFocusLose));
-                focusHolder->hasFocus = false;
-                newFocus->SetFocus();
-            }
+            MoveFocus(focusHolder, newFocus);
         }
 
         if (captured_ != backgroundController_ && captured_ == newFocus && moved &&
@@ -283,6 +281,25 @@ void CGUIController::UpdateInput(bool messageWindow, int elapsed)
         }
     if (clicked->GetView()->IsReportClick())
         clickedPart_ = clicked->GetOwnerNumber();
+}
+
+void CGUIController::MoveFocus(CPartsController* holder, CPartsController* to)
+{
+    if (holder && holder != to) {
+        holder->Subject().Notify(MakeEvent(kFocusLose));
+        holder->hasFocus = false;
+    }
+    std::vector<CPartsController*> all{backgroundController_};
+    for (CGUIComponent* part : parts_.DrawOrder())
+        if (part->GetView())
+            part->GetView()->CollectAllInputControllers(all);
+    for (CPartsController* c : all)
+        if (c != to && c->hasFocus) {
+            c->Subject().Notify(MakeEvent(kFocusLose));
+            c->hasFocus = false;
+        }
+    if (to && holder != to)
+        to->SetFocus();
 }
 
 bool CGUIController::Save(fileimage::CFileImageMaker& image, SaveMode mode, bool tolerant) const

@@ -34,6 +34,12 @@ public:
     void Deactivate();
     // The input pass of the frame.
     void UpdateInput(bool messageWindow, int elapsed);
+    // Gives the keyboard focus to a controller of the layer (event 18)
+    // unless it is the holder given, which otherwise loses it first (event
+    // 19). Every other controller of the layer that still holds the focus
+    // (a part hidden since it took it was no candidate to lose it) loses it
+    // too, so that one part holds it.
+    void MoveFocus(CPartsController* holder, CPartsController* to);
 
     bool Save(fileimage::CFileImageMaker& image, SaveMode mode, bool tolerant) const;
     bool Load(fileimage::CFileImageAnalyser& image, CRetiredParts* retired = nullptr);

@@ -77,6 +77,18 @@ void CGUIListBoxView::AddRow()
     view->SetReportClick(false);
 }
 
+void CGUIListBoxView::KeepFocusOf(CGUIComponent* inner)
+{
+    CGUIPartsView* view = inner->GetPartsView();
+    CGUIPartsView* background = Background()->GetPartsView();
+    if (!view || !background || view == background || !view->Controller().hasFocus)
+        return;
+    // Both events are the inner parts' own: the list as a whole keeps the focus.
+    view->Controller().Subject().Notify(MakeEvent(kFocusLose));
+    view->Controller().hasFocus = false;
+    background->Controller().SetFocus();
+}
+
 void CGUIListBoxView::ReleaseLastRow()
 {
     CGUIComponent* row = rows_.back();
@@ -204,10 +216,24 @@ void CGUIListBoxView::Layout(bool messageWindow)
         return;
     }
     const float x = GetLeft(1), y = GetTop(1);
-    const int first = GetFirstVisible();
     const int count = int(model.items.size());
     const int rowHeight = RowHeight();
     const int rows = int(rows_.size());
+    const int rowsShown = RowsShown();
+
+    // A new selection scrolls into view before anything is laid out, so that
+    // the rows drawn this frame, the highlights, the bar and the next click
+    // all go by one scroll position.
+    if (model.selection != shownSelection_) {
+        const int before = GetFirstVisible();
+        CGUIWidgetModel& bar = ScrollBar()->MakeVScrollbarView()->model;
+        if (model.selection < before)
+            bar.SetPosition(model.selection);
+        else if (0LL + model.selection >= 0LL + before + rowsShown)
+            bar.SetPosition(Held(0LL + model.selection - rowsShown + 1));
+        shownSelection_ = model.selection;
+    }
+    const int first = GetFirstVisible();
     const long long rowsBottom = 1LL * rows * rowHeight;
 
     // The item under the cursor.
@@ -227,12 +253,13 @@ void CGUIListBoxView::Layout(bool messageWindow)
         }
     }
 
-    const int rowsShown = RowsShown();
     const auto placeHighlight = [&](CGUIComponent* part, int index, bool visible) {
         visible = visible && index >= first && 0LL + index < 0LL + first + rowsShown;
         ShowInnerPart(part, visible);
         if (visible)
             PlaceInnerPart(part, x, y + float(1LL * (index - first) * rowHeight));
+        else
+            KeepFocusOf(part);
     };
     placeHighlight(SelectionPart(), model.selection, true);
     placeHighlight(HoverPart(), model.cursorIndex, over);
@@ -243,16 +270,6 @@ void CGUIListBoxView::Layout(bool messageWindow)
     PlaceInnerPart(Background(), x, y);
     for (CGUIComponent* inner : InnerParts())
         TakeOuterLook(inner);
-
-    // A new selection scrolls into view.
-    if (model.selection != shownSelection_) {
-        CGUIWidgetModel& bar = ScrollBar()->MakeVScrollbarView()->model;
-        if (model.selection < first)
-            bar.SetPosition(model.selection);
-        else if (0LL + model.selection >= 0LL + first + rowsShown)
-            bar.SetPosition(Held(0LL + model.selection - rowsShown + 1));
-        shownSelection_ = model.selection;
-    }
 
     const int inset = model.listValueB;
     for (int i = 0; i < rows; ++i) {
@@ -295,6 +312,14 @@ void CGUIListBoxView::CollectInputControllers(std::vector<CPartsController*>& ou
         collect(inner);
     for (CGUIComponent* row : rows_)
         collect(row);
+}
+
+void CGUIListBoxView::CollectAllInputControllers(std::vector<CPartsController*>& out)
+{
+    CGUIWidgetView::CollectAllInputControllers(out);
+    for (CGUIComponent* row : rows_)
+        if (row->GetView())
+            row->GetView()->CollectAllInputControllers(out);
 }
 
 void CGUIListBoxView::ClearChanges()

@@ -44,6 +44,7 @@ public:
     void AssignZ(int& counter) override;
     void ClearChanges() override;
     void CollectInputControllers(std::vector<CPartsController*>& out) override;
+    void CollectAllInputControllers(std::vector<CPartsController*>& out) override;
     void ForgetEngineSprites() override;
     void DropHeldSounds() override;
     int GetStateWidth(int) const override { return model.width; }
@@ -58,6 +59,11 @@ private:
     void Rebuild() override;
     void AddRow();
     void ReleaseLastRow();
+    // A highlight the list hides while it holds the keyboard focus (a click
+    // lands on the hover highlight) hands it to the background, which stands
+    // while the list is shown: the wheel keeps reaching the list while the
+    // cursor is off its rows.
+    void KeepFocusOf(CGUIComponent* inner);
     void BuildHighlight(CGUIComponent* part, bool button, int r, int g, int b);
     void BuildBackground();
     void Layout(bool messageWindow);

@@ -26,6 +26,7 @@ public:
         parts_.SetChangeSinks(changed, layoutChanged);
     }
     void CollectInputControllers(std::vector<CPartsController*>& out) override { out.push_back(&controller_); }
+    void CollectAllInputControllers(std::vector<CPartsController*>& out) override { out.push_back(&controller_); }
     void CollectSpriteNumbers(int slot, std::vector<int>& out) override;
     // The state shown: the one selected, after the holder's fallback, which
     // the part's state lock turns off.

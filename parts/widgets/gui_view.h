@@ -49,6 +49,9 @@ public:
     virtual void AssignZ(int&) {}
     virtual void ClearChanges() { dirty = false; }
     virtual void CollectInputControllers(std::vector<CPartsController*>&) {}
+    // Every input controller of the view's parts, those of hidden inner
+    // parts too: the ones that may still hold the keyboard focus.
+    virtual void CollectAllInputControllers(std::vector<CPartsController*>&) {}
     virtual void CollectSpriteNumbers(int, std::vector<int>&) {}
     virtual int GetDisplayState() const { return 1; }
     virtual void SetDisplayState(int) {}

@@ -366,6 +366,13 @@ void CGUIWidgetView::CollectInputControllers(std::vector<CPartsController*>& out
             inner->GetView()->CollectInputControllers(out);
 }
 
+void CGUIWidgetView::CollectAllInputControllers(std::vector<CPartsController*>& out)
+{
+    for (CGUIComponent* inner : inner_)
+        if (inner->GetView())
+            inner->GetView()->CollectAllInputControllers(out);
+}
+
 void CGUIWidgetView::ForgetEngineSprites()
 {
     for (CGUIComponent* inner : inner_)

@@ -34,6 +34,7 @@ public:
     void AssignZ(int& counter) override;
     void ClearChanges() override;
     void CollectInputControllers(std::vector<CPartsController*>& out) override;
+    void CollectAllInputControllers(std::vector<CPartsController*>& out) override;
     void ForgetEngineSprites() override;
     void DropHeldSounds() override;
     // The outer part's total position moved by its origin mode for the size of state 1.

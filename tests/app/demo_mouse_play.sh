@@ -12,8 +12,9 @@
 # the radio buttons' check from "Soft shake"; "Settings" shows the settings
 # screen in place of the menu, where the music's bar is dragged to its end, a
 # clicked save slot is highlighted and shown in the combo box, the wheel
-# scrolls the list past it, a name typed into the entry is drawn and "Back"
-# brings the menu again; "Reset gem" opens the confirm
+# scrolls the list past it and back, three rows a notch, a click on a
+# scrolled row chooses the slot it shows, a name typed into the entry is
+# drawn and "Back" brings the menu again; "Reset gem" opens the confirm
 # dialog, whose No closes it with the gem left in place; Quit opens it again
 # and its Yes saves and ends the game; the next run shows the gem in its
 # slot, the panel hidden and "Hard shake" checked again.
@@ -341,12 +342,48 @@ sleep 0.3
 xdotool click 1
 move 700 500
 until_seen "Slot 3 selected and shown in the combo box" 30 eval 'slot_selected 320 && combo_changed'
+combo "$work/combo3.png"
 move 450 296
 sleep 0.3
 xdotool click 5
 sleep 0.2
 xdotool click 5
 until_seen "the list scrolled past Slot 3 by the wheel" 30 eval '! slot_selected 320 && is 500 320 255 255 255'
+# The list's four rows show eight slots, so it has four scroll positions and
+# a notch moves it three rows, held to them: from the last (Slot 5 to 8) a
+# notch up shows Slot 2 to 5, Slot 3 highlighted in the second row. Each notch
+# is turned over the rows, the highlight read with the pointer off them.
+notch() { move 450 284; sleep 0.3; xdotool click "$1"; sleep 0.3; move 700 500; }
+# slot_row ROW: the chosen slot's highlight on that row (0 to 3), the others
+# white; -1: on none.
+slot_row() {
+    local i
+    for i in 0 1 2 3; do
+        if ((i == $1)); then
+            slot_selected $((272 + 24 * i)) || return 1
+        else
+            is 500 $((272 + 24 * i)) 255 255 255 || return 1
+        fi
+    done
+}
+notch 4
+until_seen "Slot 3 in the second row after a notch up" 30 slot_row 1
+# A click on the last row chooses the slot drawn there, Slot 5; a notch down
+# right after it scrolls to the end, where Slot 5 is the first row.
+move 450 344
+sleep 0.3
+xdotool click 1
+sleep 0.3
+xdotool click 5
+move 700 500
+until_seen "Slot 5 chosen in the last row, the first after a notch down" 30 eval \
+    'slot_row 0 && combo "$work/combo.png" && (($(differs "$work/combo3.png" "$work/combo.png") > 20))'
+notch 4
+until_seen "Slot 5 in the last row after a notch up" 30 slot_row 3
+notch 4
+until_seen "Slot 5 out of sight at the top" 30 slot_row -1
+notch 5
+until_seen "Slot 5 in the second row after a notch down" 30 slot_row 1
 # A click in the name entry gives it the focus (its caret shows); typed
 # letters are drawn in it.
 move 400 403

@@ -63,7 +63,14 @@ void PartsSetTag(C& c)
 
 void PartsSetFocus(C& c)
 {
-    if (CPartsController* controller = InputController(c.Part()))
+    CGUIComponent* part = c.Part();
+    CPartsController* controller = InputController(part);
+    if (!controller)
+        return;
+    // The part that had the focus in its layer is told it lost it.
+    if (CGUIController* layer = c.engine.Stack().LayerOf(part))
+        layer->MoveFocus(nullptr, controller);
+    else
         controller->SetFocus();
 }
 

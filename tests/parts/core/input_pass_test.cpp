@@ -69,6 +69,39 @@ TEST_F(InputPass, FocusMovesWithPressesLostBeforeGained)
     EXPECT_EQ(h.Drain().front(), "20:19()");
 }
 
+TEST_F(InputPass, APressTakesTheFocusFromAHiddenPartToo)
+{
+    CGUIModel& hidden = h.stack().FindComponent(10)->Model();
+    const struct {
+        int x, y;
+        Log lost; // the holder (the background while 10 is hidden), then 10
+    } presses[] = {
+        {350, 350, {"10:19()", "20:18()"}}, // on another part
+        {600, 20, {"10:19()"}},             // on empty screen, the background holding it already
+    };
+    for (const auto& p : presses) {
+        hidden.show = true;
+        h.Frame(At(150, 150, {1}));
+        h.Frame(At(150, 150));
+        hidden.show = false;
+        h.Drain();
+        h.Frame(At(p.x, p.y, {1}));
+        h.Frame(At(p.x, p.y));
+        Log focus;
+        for (const std::string& m : h.Drain())
+            if (m.find(":18(") != std::string::npos || m.find(":19(") != std::string::npos)
+                focus.push_back(m);
+        EXPECT_EQ(focus, p.lost) << p.x;
+        // Shown again, it does not take the wheel from the part pressed last.
+        hidden.show = true;
+        InputFrame wheel = At(p.x, p.y);
+        wheel.wheelFirst = 1;
+        h.Frame(wheel);
+        const Log log = h.Drain();
+        EXPECT_EQ(std::find(log.begin(), log.end(), "10:4(1,0)"), log.end()) << p.x;
+    }
+}
+
 TEST_F(InputPass, ReleasingAwayFromThePartOnlySendsKeyUp)
 {
     h.Frame(At(150, 150, {1}));
@@ -247,16 +280,25 @@ TEST_F(InputPass, AButtonHeldAtActivationIsNoPress)
     EXPECT_NE(std::find(log.begin(), log.end(), "10:18()"), log.end());
 }
 
-TEST_F(InputPass, InactiveInputGivesNoEventsAndACursorOutsideOnlyLeaves)
+TEST_F(InputPass, InactiveInputGivesNoEventsAndACursorOutsideTheWindowLeavesEveryPart)
 {
     h.Frame(At(150, 150));
     h.Drain();
+    EXPECT_EQ(h.stack().FindComponent(10)->GetView()->GetDisplayState(), 2);
+    // Out of the window, neither captured nor focused: the part under it
+    // before is left all the same (at 0, 0: no position can be read), and
+    // shows its normal look again.
     InputFrame outside = At(150, 150);
     outside.inside = false;
     h.Frame(outside);
-    EXPECT_TRUE(h.Drain().empty()); // the captured part is the background, nothing leaves
-    h.Frame(At(160, 160));          // back: only recorded
+    EXPECT_EQ(h.Drain(), (Log{"10:3(0,0)"}));
+    EXPECT_EQ(h.stack().FindComponent(10)->GetView()->GetDisplayState(), 1);
+    h.Frame(outside);
     EXPECT_TRUE(h.Drain().empty());
+    h.Frame(At(160, 160)); // back: only recorded
+    EXPECT_TRUE(h.Drain().empty());
+    h.Frame(At(160, 160));
+    EXPECT_EQ(h.Drain(), (Log{"10:1(160,160)", "10:6(160,160,0)", "10:2(160,160)"}));
 
     h.stack().DeactivateInput();
     h.Frame(At(170, 170, {1}));

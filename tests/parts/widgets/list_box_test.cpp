@@ -2,6 +2,7 @@
 // selection and scrolling, the wheel, clicks and hover, and its record.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,11 @@
 #include "parts/core/gui_component.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/construction_sprite.h"
+#include "parts/sprites/text_line_sprite.h"
 #include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_list_box_view.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "render/sprites/sprite.h"
 #include "tests/support/parts_harness.h"
 
 namespace partsengine {
@@ -41,6 +44,39 @@ struct ListBox : ::testing::Test {
     CGUIListBoxModel& M() { return list->Model(); }
     const CGUIWidgetModel& Bar() { return list->ScrollBar()->GetWidgetView()->model; }
     std::string RowText(int i) { return list->GetRow(i)->GetPartsView()->Parts().GetTextSprite(1)->GetText(); }
+    // What the sprite engine shows in each row's band of the list, left to
+    // right: the characters of the rows' text whose engine sprites are shown
+    // there, wherever the rows placed them.
+    std::vector<std::string> Drawn()
+    {
+        const float top = part->Model().y;
+        std::vector<std::map<float, char>> bands(std::size_t(list->GetRowCount()));
+        for (int i = 0; i < list->GetRowCount(); ++i)
+            for (const auto& line : list->GetRow(i)->GetPartsView()->Parts().GetTextSprite(1)->GetLines())
+                for (int c = 0; c < line->GetCharSpriteCount(); ++c) {
+                    const chipmunk::CSprite* s = h.Sprite(line->GetCharSprite(c).GetNumber());
+                    if (!s || !s->show)
+                        continue;
+                    const int band = int((s->y - top) / float(M().itemHeight));
+                    if (band >= 0 && band < int(bands.size()))
+                        bands[std::size_t(band)][s->x] = line->GetText()[std::size_t(c)];
+                }
+        std::vector<std::string> out;
+        for (const auto& band : bands) {
+            out.emplace_back();
+            for (const auto& [x, c] : band)
+                out.back() += c;
+        }
+        return out;
+    }
+    // The items from the first one on, as many as rows.
+    std::vector<std::string> From(int first)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->GetRowCount(); ++i)
+            out.push_back(M().items[std::size_t(first + i)]);
+        return out;
+    }
     // Every row's text, after a frame.
     std::vector<std::string> Shown()
     {
@@ -199,6 +235,80 @@ TEST_F(ListBox, TheWheelMovesThreeItemsANotchWhileTheListHasTheFocus)
         if (m.find(":4(") != std::string::npos)
             wheel.push_back(m);
     EXPECT_EQ(wheel, (Log{"10:4(0,2)", "10:4(1,0)", "10:4(0,9)", "10:4(5,0)"}));
+}
+
+TEST_F(ListBox, ASelectionScrolledIntoViewIsDrawnInTheFrameThatScrollsAndClickedThere)
+{
+    Fill(20);
+    h.Frame(At(0, 0));
+    list->SetSelection(15); // below the rows
+    h.Frame(At(0, 0));
+    // The rows, the highlight and the bar stand at one scroll position.
+    const std::vector<std::string> drawn = Drawn();
+    EXPECT_EQ(drawn, From(7));
+    EXPECT_TRUE(list->SelectionPart()->Model().show);
+    EXPECT_EQ(list->SelectionPart()->Model().y, 100.0f + 16 * (15 - 7));
+    EXPECT_EQ(M().scrollPos, 7);
+    // A click on the first row chooses the item drawn there.
+    h.Frame(At(250, 104));
+    h.Frame(At(250, 104, {1}));
+    h.Frame(At(250, 104));
+    ASSERT_GE(M().selection, 0);
+    EXPECT_EQ(M().items[std::size_t(M().selection)], drawn.front());
+}
+
+// Four rows of eight items (range 4): the wheel, the arrows and the bar
+// move what the rows draw, and a click chooses the row drawn.
+TEST_F(ListBox, WheelArrowAndBarScrollTheDrawnRowsAfterARowClick)
+{
+    M().SetSize(200, 64);
+    Fill(8);
+    h.Frame(At(250, 124));
+    const auto wheel = [&](int x, int y, int forward, int backward) {
+        InputFrame frame = At(x, y);
+        frame.wheelFirst = forward;
+        frame.wheelSecond = backward;
+        h.Frame(frame);
+    };
+    const auto click = [&](int x, int y) {
+        h.Frame(At(x, y));
+        h.Frame(At(x, y, {1}));
+        h.Frame(At(x, y));
+    };
+    // A click on the second row, right of its text: the hover highlight
+    // under the cursor takes it (and the focus).
+    click(250, 124);
+    EXPECT_EQ(M().selection, 1);
+    EXPECT_EQ(Drawn(), From(0));
+    wheel(250, 124, 0, 1); // a notch right after the click
+    EXPECT_EQ(Drawn(), From(3));
+    // The cursor leaves the rows (the hover highlight hides): the list keeps the wheel.
+    h.Frame(At(600, 600));
+    wheel(600, 600, 0, 1);
+    EXPECT_EQ(Drawn(), From(4)); // held to the range
+    wheel(600, 600, 1, 0);       // the other way
+    EXPECT_EQ(Drawn(), From(1));
+    // The up arrow (284..300 x 100..116) steps one item back.
+    click(292, 108);
+    EXPECT_EQ(Drawn(), From(0));
+    wheel(292, 108, 0, 1);
+    EXPECT_EQ(Drawn(), From(3));
+    wheel(292, 108, 1, 0);
+    EXPECT_EQ(Drawn(), From(0));
+    // Over the rows again, then the bar (16 long on a 32 track, at its top)
+    // dragged to the end of the track.
+    h.Frame(At(250, 140));
+    h.Frame(At(292, 124));
+    h.Frame(At(292, 124, {1}));
+    h.Frame(At(292, 136, {1}));
+    h.Frame(At(292, 150, {1}));
+    h.Frame(At(292, 150));
+    EXPECT_EQ(Drawn(), From(4));
+    // A click on the third row chooses the item drawn there.
+    const std::string third = Drawn()[2];
+    click(250, 140);
+    EXPECT_EQ(M().items[std::size_t(M().selection)], third);
+    EXPECT_EQ(third, "item6");
 }
 
 TEST_F(ListBox, ClickingARowSelectsItAndHoverMarksIt)

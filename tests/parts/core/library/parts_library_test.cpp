@@ -258,6 +258,30 @@ TEST(PartsProperties, PlainPartGettersTurnAWidgetIntoAPlainPart)
     EXPECT_EQ(Call(358, {4}), 1);
 }
 
+TEST(PartsProperties, SetFocusTakesTheFocusFromThePartThatHadIt)
+{
+    partstest::EngineHarness h;
+    for (int part : {10, 11, 12})
+        h.MakeCGPart(part, float(100 * part), 0, 50, 50);
+    h.stack().ActivateInput();
+    h.Frame({});
+    h.Drain();
+    Call(40, {10});
+    Call(40, {11});
+    EXPECT_EQ(h.Drain(), (std::vector<std::string>{"10:18()", "10:19()", "11:18()"}));
+    // A part hidden while it holds the focus loses it all the same.
+    Call(57, {11, 0});
+    Call(40, {12});
+    EXPECT_EQ(h.Drain(), (std::vector<std::string>{"11:19()", "12:18()"}));
+    Call(57, {11, 1});
+    EXPECT_EQ(std::tuple(Call(41, {10}), Call(41, {11}), Call(41, {12})), std::tuple(0, 0, 1));
+    // The wheel goes to the one part that holds the focus.
+    partstest::InputFrame wheel;
+    wheel.wheelSecond = 1;
+    h.Frame(wheel);
+    EXPECT_EQ(h.Drain(), (std::vector<std::string>{"12:4(0,1)"}));
+}
+
 TEST(PartsProperties, TheOwnClipperIsAnsweredNotTheInheritedOne)
 {
     partstest::EngineHarness h;
