@@ -61,6 +61,9 @@ global int dlgNo
 global int dlgKind
 global int viewTurn group=Title
 global int figure
+global int lastTick
+global int fixedStep
+global int fullView
 
 ; Declared in the library's order up to the last function used.
 library KiwiSoundEngine
@@ -87,6 +90,19 @@ library KiwiSoundEngine
   function bool SoundLoad int int
   function bool SoundDelete int
   function bool SoundPlay int
+  function bool SoundStop int
+  function bool SoundIsPlaying int
+  function bool SoundFade int int int bool
+  function bool SoundStopFade int
+  function bool SoundIsFading int
+  function bool SoundSeek int int
+  function int SoundGetLength int
+  function int SoundGetGroup int
+  function int SoundGetGroupOfNumber int
+  function int SoundGetLengthOfNumber int
+  function int GetMasterGroup
+  function int GetBGMGroup
+  function int GetSEGroup
 end
 
 library SystemService

@@ -110,6 +110,7 @@ func makeTitle void
   S_PUSH "Press Start to shake the world."
   PUSH 0
   CALLHLL AnteaterADVEngine AddLogText
+  CALLHLL AnteaterADVEngine AddLogEntry
   PUSH_GLOBALPAGE
   PUSH 6
   CALLHLL AnteaterADVEngine GetNumofLog
