@@ -255,6 +255,20 @@ notCard:
   CALLFUNC clickView
 notView:
   SH_LOCALREF part
+  PUSH 68
+  EQ
+  JUMP_IF_ZERO notFull
+  PUSH 1
+  CALLFUNC showFullView
+notFull:
+  SH_LOCALREF part
+  PUSH 69
+  EQ
+  JUMP_IF_ZERO notWindowed
+  PUSH 0
+  CALLFUNC showFullView
+notWindowed:
+  SH_LOCALREF part
   PUSH 26
   EQ
   JUMP_IF_ZERO notReset

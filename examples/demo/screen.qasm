@@ -65,13 +65,13 @@ func makeTitle void
   PUSH 0
   PUSH 0
   CALLFUNC picture
-  CALLFUNC make3DView
   PUSH_GLOBALPAGE
   PUSH 5
   PUSH 0
   CALLHLL PartsEngine PartsPushLayer
   ASSIGN
   POP
+  CALLFUNC make3DView
   CALLFUNC makeMenu
   CALLFUNC makeSettings
   CALLFUNC messageWindow
