@@ -3,11 +3,11 @@
 // buttons in their normal, hover and pressed states, a draggable gem and its
 // slot, a card, the message window, a postcard and its small thumbnail, the
 // HP gauge, a strip of score digits and the frames of a flame) and writes
-// them as QNT files into a folder, for the demo's CG archive. With --model it writes the textures of the demo's
-// 3D model as PNG files instead: stone.png (64 x 64, mortared blocks) and
-// glass.png (32 x 32, a pale pane whose alpha fades towards its middle),
-// sky.png (32 x 32, blue fading to pale towards the horizon at its bottom)
-// and water.png (32 x 32, dark blue with light ripples).
+// them as QNT files into a folder, for the demo's CG archive. With --model
+// it writes the textures of the demo's 3D models as PNG files instead:
+// stone.png (64 x 64, mortared blocks), glass.png (32 x 32, a pale pane
+// whose alpha fades towards its middle) and water.png (32 x 32, dark blue
+// with light ripples).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
