@@ -10,6 +10,10 @@ class IDrawD3DPlugin : public IInterface {
 public:
     virtual bool Build() = 0;
     virtual bool Draw() = 0;
+    // The offset the sprites are drawn at this frame (a screen shake), given
+    // before Build: a plug-in that places its drawing itself moves it by as
+    // much, so it stays with the sprites around it.
+    virtual void SetScreenOffset(int /*x*/, int /*y*/) {}
 };
 
 // Binds draw plug-ins to sprite numbers of the sprite engine's current scene.

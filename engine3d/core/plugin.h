@@ -18,6 +18,7 @@ public:
     // Builds the scene's view while the draw mode is above 0.
     bool Build() override;
     bool Draw() override;
+    void SetScreenOffset(int x, int y) override { engine_.SetScreenOffset(x, y); }
 
     CSealEngine& Engine() { return engine_; }
     // The sprite number it was bound to last, -1 for none.

@@ -92,6 +92,14 @@ bool CSealEngine::BuildView()
     return true;
 }
 
+void CSealEngine::SetScreenOffset(int x, int y)
+{
+    screenOffsetX_ = x;
+    screenOffsetY_ = y;
+    if (view_)
+        view_->SetScreenOffset(x, y);
+}
+
 bool CSealEngine::DrawView()
 {
     if (suspended_ || !drawEnabled_ || !view_)
@@ -115,6 +123,7 @@ bool CSealEngine::CreateView()
         return true;
     view_ = std::make_unique<CSealView>(sounds_, worker_, shaders_);
     view_->SetThreadLoading(threadLoading_);
+    view_->SetScreenOffset(screenOffsetX_, screenOffsetY_);
     view_->SetResourceManager(resources_);
     view_->SetGameTextureManager(gameTextures_);
     return view_->Init(engine_, &model_);

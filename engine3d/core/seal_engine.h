@@ -38,6 +38,9 @@ public:
     bool BuildView();
     bool DrawView();
     bool CreateView();
+    // The sprites' screen offset of the coming frame, which the view's
+    // placement on the screen follows.
+    void SetScreenOffset(int x, int y);
     // Above 0 makes the view (unless suspended), 0 or below deletes it; the
     // mode is stored in any case.
     bool SetDrawMode(int mode);
@@ -77,6 +80,8 @@ private:
     CSealModel model_;
     IGraphEngine* engine_ = nullptr;
     std::unique_ptr<CSealView> view_;
+    int screenOffsetX_ = 0;
+    int screenOffsetY_ = 0;
     bool drawEnabled_ = true;
     CResourceManager* resources_ = nullptr;
     CGameTextureManager* gameTextures_ = nullptr;

@@ -1,6 +1,7 @@
 #include "engine3d/core/seal_view.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "base/interfaces/i_graph_engine.h"
@@ -207,8 +208,7 @@ bool CSealView::Build(int frameTime)
         return false;
     // Inside the off-screen target the viewport's corner is (0, 0).
     const bool offScreen = OffScreen();
-    if (!backCG_.Build(model_->backCG, engine_, offScreen ? 0 : model_->viewport.x,
-                       offScreen ? 0 : model_->viewport.y))
+    if (!backCG_.Build(model_->backCG, engine_, offScreen ? 0 : ScreenX(), offScreen ? 0 : ScreenY()))
         return Fail("背景ＣＧのビルドに失敗しました");
     return UpdateDebugLines();
 }
@@ -256,17 +256,16 @@ bool CSealView::UpdateDOFFrame()
         return true;
     }
     const Viewport& vp = model_->viewport;
-    if (dofCreated_ && (dof_.GetWidth() != vp.width || dof_.GetHeight() != vp.height || dof_.GetX() != vp.x ||
-                        dof_.GetY() != vp.y)) {
+    if (dofCreated_ && (dof_.GetWidth() != vp.width || dof_.GetHeight() != vp.height)) {
         dof_.Release();
         dofCreated_ = false;
     }
     if (!dofCreated_) {
-        if (!dof_.Create(engine_, vp.x, vp.y, vp.width, vp.height, shaders_))
+        if (!dof_.Create(engine_, ScreenX(), ScreenY(), vp.width, vp.height, shaders_))
             return false;
         dofCreated_ = true;
     }
-    return dof_.RefreshSprites();
+    return dof_.MoveTo(ScreenX(), ScreenY()) && dof_.RefreshSprites();
 }
 
 bool CSealView::UpdateZMap()
@@ -295,14 +294,13 @@ bool CSealView::UpdateSSAO()
         return true;
     }
     const Viewport& vp = model_->viewport;
-    if (ssao_.IsCreated() && (ssao_.GetWidth() != vp.width || ssao_.GetHeight() != vp.height ||
-                              ssao_.GetX() != vp.x || ssao_.GetY() != vp.y))
+    if (ssao_.IsCreated() && (ssao_.GetWidth() != vp.width || ssao_.GetHeight() != vp.height))
         ssao_.Release();
-    if (!ssao_.IsCreated() && !ssao_.Create(vp.width, vp.height, engine_, shaders_, vp.x, vp.y)) {
+    if (!ssao_.IsCreated() && !ssao_.Create(vp.width, vp.height, engine_, shaders_, ScreenX(), ScreenY())) {
         ssaoOn_ = false;
         return false;
     }
-    return ssao_.RefreshSprites();
+    return ssao_.MoveTo(ScreenX(), ScreenY()) && ssao_.RefreshSprites();
 }
 
 void CSealView::SetRendererParams()
@@ -423,9 +421,21 @@ bool CSealView::SetViewport()
     // A size the device cannot take fails like a refused switch.
     if (!viewport_ || vp.width <= 0 || vp.height <= 0)
         return Fail("ビューポートの切り替えに失敗しました");
-    viewport_->SetRect(vp.x, vp.y, vp.width, vp.height, 0.0f, 1.0f);
+    viewport_->SetRect(ScreenX(), ScreenY(), vp.width, vp.height, 0.0f, 1.0f);
     return viewport_->Apply() || Fail("ビューポートの切り替えに失敗しました");
 }
+
+namespace {
+// A script's corner and the offset added without overflow, kept on the screen.
+int OnScreen(int corner, int offset)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(corner) + offset, 0, INT_MAX));
+}
+} // namespace
+
+int CSealView::ScreenX() const { return OnScreen(model_->viewport.x, screenOffsetX_); }
+
+int CSealView::ScreenY() const { return OnScreen(model_->viewport.y, screenOffsetY_); }
 
 bool CSealView::RestoreViewport()
 {

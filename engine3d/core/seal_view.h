@@ -63,6 +63,13 @@ public:
 
     void SetThreadLoading(bool on);
     bool GetThreadLoading() const { return threadLoading_; }
+    // The sprites' screen offset (a screen shake): the scene's place on the
+    // screen moves with it, no further than the screen's top-left corner.
+    void SetScreenOffset(int x, int y)
+    {
+        screenOffsetX_ = x;
+        screenOffsetY_ = y;
+    }
     // Hands debug setting 0 to every instance view; false without a model
     // or while the views do not match the scene's objects.
     bool ApplyDebugFlags();
@@ -110,6 +117,10 @@ private:
     bool DrawDebugLines();
     void ReleaseDebugLines();
     bool RestoreViewport();
+    // The viewport's corner on the screen: moved by the screen offset, kept
+    // on the screen.
+    int ScreenX() const;
+    int ScreenY() const;
     float SplitDepth(std::size_t index) const;
 
     // The instance view list's share of the frame.
@@ -146,6 +157,8 @@ private:
     math::Matrix4 view_;
     math::Matrix4 projection_;
     IViewport* viewport_ = nullptr; // one reference, made on first use
+    int screenOffsetX_ = 0;
+    int screenOffsetY_ = 0;
     CRenderTarget sceneTarget_;
     CDOFFrame dof_;
     bool dofCreated_ = false;

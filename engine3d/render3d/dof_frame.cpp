@@ -65,6 +65,15 @@ void CDOFFrame::Release()
     engine_ = nullptr;
 }
 
+bool CDOFFrame::MoveTo(int x, int y)
+{
+    if (!IsCreated() || !sprite_.MoveTo(engine_, static_cast<float>(x), static_cast<float>(y)))
+        return false;
+    x_ = x;
+    y_ = y;
+    return true;
+}
+
 bool CDOFFrame::RefreshSprites()
 {
     if (!IsCreated())

@@ -26,6 +26,8 @@ public:
     void Release();
     // After a device reset the sprites' buffers must be written again.
     bool RefreshSprites();
+    // The frame's corner on the screen moves to (x, y).
+    bool MoveTo(int x, int y);
     bool Draw(IGraphEngine* engine, IRenderTexture* scene, IRenderTexture* zMap, float farClip, float focusDistance,
               float fNumber, float focalLengthMetres);
 

@@ -51,6 +51,17 @@ bool CSprite::Create(IGraphEngine* engine, float x, float y, float width, float 
     return true;
 }
 
+bool CSprite::MoveTo(IGraphEngine* engine, float x, float y)
+{
+    if (!created_)
+        return false;
+    if (x == left_ && y == top_)
+        return true;
+    left_ = x;
+    top_ = y;
+    return engine && WriteQuad(engine);
+}
+
 bool CSprite::Refresh(IGraphEngine* engine)
 {
     if (!buffer_ || buffer_->IsFilled())

@@ -30,6 +30,8 @@ public:
     bool Create(IGraphEngine* engine, float x, float y, float width, float height, float u, float v);
     // Writes the rectangle again when the device lost the buffer's contents.
     bool Refresh(IGraphEngine* engine);
+    // Moves the rectangle's corner to (x, y), writing it again when it moved.
+    bool MoveTo(IGraphEngine* engine, float x, float y);
     bool Draw();
     void Release();
 

@@ -78,6 +78,15 @@ void CSSAOFrame::Release()
     engine_ = nullptr;
 }
 
+bool CSSAOFrame::MoveTo(int x, int y)
+{
+    if (!IsCreated() || !screenSprite_.MoveTo(engine_, static_cast<float>(x), static_cast<float>(y)))
+        return false;
+    x_ = x;
+    y_ = y;
+    return true;
+}
+
 bool CSSAOFrame::RefreshSprites()
 {
     if (!IsCreated())

@@ -38,6 +38,8 @@ public:
     bool IsCreated() const { return sprite_.IsCreated(); }
     // After a device reset the sprites' buffers must be written again.
     bool RefreshSprites();
+    // The on-screen sprite's corner moves to (x, y).
+    bool MoveTo(int x, int y);
     // The term into the frame's target, then its blur at the given size.
     bool Render(const CProjection& projection, IGraphEngine* engine, IRenderTexture* zMap, int width, int height,
                 const CSealModel& model);

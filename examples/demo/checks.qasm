@@ -3,6 +3,11 @@
 ; A check failed: a script error, which ends a headless run with code 1.
 func fail void
   arg string why
+  PUSH_LOCALPAGE
+  PUSH 0
+  S_REF
+  CALLSYS 15
+  POP
   PUSH -1
   PUSH 0
   REF
@@ -382,10 +387,12 @@ drained:
   RETURN
 end
 
-; The settings screen opened in place of the menu; the volumes moved (the
-; sounds' past its end, which holds it at 100) and applied to their groups;
-; slot 6 chosen, scrolled into view and shown in the combo box; the name
-; and the notes set; Back shows the menu again.
+; The settings screen opened in place of the menu and the 3D window, its
+; slot list closed; the volumes moved (the sounds' past its end, which holds
+; it at 100) and applied to the music's and the effects' groups; slot 6
+; chosen, scrolled into view and shown in the combo box, whose clicks open
+; and close the list; the name and the notes set; Back shows the menu and
+; the 3D window again.
 func checkSettings void
   local int volume
   local string text
@@ -399,8 +406,16 @@ func checkSettings void
   CALLHLL PartsEngine PartsIsShow
   NOT
   AND
+  PUSH 509
+  CALLHLL PartsEngine PartsIsShow
+  NOT
+  AND
+  PUSH 63
+  CALLHLL PartsEngine PartsIsShow
+  NOT
+  AND
   JUMP_IF_NOT_ZERO settingsShown
-  S_PUSH "the settings screen did not replace the menu"
+  S_PUSH "the settings screen did not replace the title, its slot list closed"
   CALLFUNC fail
 settingsShown:
   PUSH 503
@@ -412,7 +427,7 @@ settingsShown:
   PUSH 2
   CALLFUNC frames
   CALLFUNC settingsMessages
-  PUSH 0
+  CALLHLL KiwiSoundEngine GetBGMGroup
   PUSH_LOCALPAGE
   PUSH 0
   CALLHLL SystemService GetVolumeGroupVolume
@@ -429,7 +444,7 @@ settingsShown:
   S_PUSH "the volume bars did not set the volumes"
   CALLFUNC fail
 volumesSet:
-  PUSH 1
+  CALLHLL KiwiSoundEngine GetSEGroup
   PUSH_LOCALPAGE
   PUSH 0
   CALLHLL SystemService GetVolumeGroupVolume
@@ -441,6 +456,16 @@ volumesSet:
   S_PUSH "the sounds' volume bar did not set its group"
   CALLFUNC fail
 soundsSet:
+  ; A click on the combo box opens the slot list under it.
+  PUSH 5
+  PUSH 510
+  CALLFUNC settingsMessage
+  PUSH 509
+  CALLHLL PartsEngine PartsIsShow
+  JUMP_IF_NOT_ZERO listOpened
+  S_PUSH "the combo box did not open the slot list"
+  CALLFUNC fail
+listOpened:
   PUSH 509
   PUSH 5
   CALLHLL PartsEngine PartsSetListBoxSelection
@@ -472,7 +497,7 @@ slotChosen:
   S_PUSH "the list did not scroll to the chosen slot"
   CALLFUNC fail
 slotInView:
-  ; A click on the combo box closes the slot list, a second opens it again.
+  ; A second click on the combo box closes the list again.
   PUSH 5
   PUSH 510
   CALLFUNC settingsMessage
@@ -482,15 +507,6 @@ slotInView:
   S_PUSH "the combo box did not close the slot list"
   CALLFUNC fail
 listClosed:
-  PUSH 5
-  PUSH 510
-  CALLFUNC settingsMessage
-  PUSH 509
-  CALLHLL PartsEngine PartsIsShow
-  JUMP_IF_NOT_ZERO listOpened
-  S_PUSH "the combo box did not open the slot list"
-  CALLFUNC fail
-listOpened:
   PUSH 512
   S_PUSH "Ayu"
   CALLHLL PartsEngine PartsSetTextBoxText
@@ -534,9 +550,96 @@ notesSet:
   PUSH 19
   CALLHLL PartsEngine PartsIsShow
   AND
+  PUSH 63
+  CALLHLL PartsEngine PartsIsShow
+  AND
   JUMP_IF_NOT_ZERO backShown
-  S_PUSH "Back did not bring the menu back"
+  S_PUSH "Back did not bring the menu and the 3D window back"
   CALLFUNC fail
 backShown:
+  RETURN
+end
+
+; The card's turn takes its 1.5 s by the clock also when frames come slowly
+; (each sleeps 40 ms on top of its drawing): the frames advance the motions
+; by the time measured since the last one. The turn ends at the first frame
+; past its length, so the frame before that came no later than 1.5 s after
+; the click, give or take a fifth.
+func checkTiming void
+  local int begun
+  local int previous
+  SH_GLOBALASSIGN fixedStep 0
+  PUSH_GLOBALPAGE
+  PUSH 14
+  CALLSYS 13
+  ASSIGN
+  POP
+  CALLFUNC turnCard
+  PUSH_LOCALPAGE
+  PUSH 0
+  SH_GLOBALREF lastTick
+  ASSIGN
+  POP
+timing:
+  PUSH_LOCALPAGE
+  PUSH 1
+  SH_GLOBALREF lastTick
+  ASSIGN
+  POP
+  PUSH 40
+  CALLSYS 21
+  CALLFUNC frame
+  CALLHLL PartsEngine PartsIsMotionPlaying
+  JUMP_IF_NOT_ZERO timing
+  CALLHLL PartsEngine PartsEndMotion
+  SH_GLOBALREF lastTick
+  SH_LOCALREF begun
+  SUB
+  PUSH 1200
+  GTE
+  SH_LOCALREF previous
+  SH_LOCALREF begun
+  SUB
+  PUSH 1800
+  LTE
+  AND
+  JUMP_IF_NOT_ZERO timed
+  S_PUSH "the card's turn did not take its 1.5 s by the clock"
+  CALLFUNC fail
+timed:
+  RETURN
+end
+
+; The log holds each message as an entry of its own: the gem's rest is the
+; last, the title's call to press Start the one before.
+func checkLog void
+  local string line
+  CALLHLL AnteaterADVEngine GetNumofLog
+  PUSH 1
+  SUB
+  PUSH 0
+  SH_LOCALREF line
+  CALLHLL AnteaterADVEngine GetLogLine
+  PUSH_LOCALPAGE
+  PUSH 0
+  S_REF
+  S_PUSH "The gem rests in its slot."
+  S_EQ
+  CALLHLL AnteaterADVEngine GetNumofLog
+  PUSH 2
+  SUB
+  PUSH 0
+  SH_LOCALREF line
+  CALLHLL AnteaterADVEngine GetLogLine
+  PUSH_LOCALPAGE
+  PUSH 0
+  S_REF
+  S_PUSH "Press Start to shake the world."
+  S_EQ
+  AND
+  JUMP_IF_NOT_ZERO logEntries
+  S_PUSH "the log runs its messages together"
+  CALLFUNC fail
+logEntries:
   RETURN
 end

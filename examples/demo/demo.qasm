@@ -1,26 +1,29 @@
 ; The demo game's script. The build puts the PartsEngine declaration in front
 ; and joins widgets, title, scene3d, screen, checks and play behind.
 ;
-; The title screen is made of parts: the background and the 3D layer beneath
-; it in the root layer, and in a pushed layer a menu of widgets held in a
-; layout box (three buttons with CG looks, a button with the plain look, a
-; check box and two check boxes grouped as radio buttons; each button sounds
-; when the cursor enters it and when it is pressed), a gem that can be dragged
-; onto its slot, a line of the message log, a message window, a card that
-; turns about Y when clicked (a sound cue in its motion as it shows its edge),
-; a screenshot of the title taken into the save folder and shown from there,
-; a postcard shown as its thumbnail, a campfire whose flame loops through its
-; frames, a hearth played as a flat animation from "demoFlat.qvk" (its fire's
-; frames shown in the flame's pictures, its crackle as the card's sound), a
-; status panel built from drawing steps (a gradation, a frame and its labels)
-; with an HP gauge and a score with separators that fill along curves of the
-; data table, and the caption of a framed window left clear in the
-; background, through which the 3D layer shows: a fogged scene of a stone
-; block behind a glass pane on a floor with water around it, a skinned
-; figure whose arm blends two motions and whose tassel swings freely, and a
+; The title screen is made of parts: the background in the root layer, and
+; in a pushed layer a menu of widgets held in a layout box (three buttons
+; with CG looks, a button with the plain look, a check box and two check
+; boxes grouped as radio buttons; each button sounds when the cursor enters
+; it and when it is pressed), a gem that can be dragged onto its slot (lifted
+; above everything while dragged), a line of the message log, a message
+; window, a card that turns about Y when clicked (a sound cue in its motion
+; as it shows its edge), a screenshot of the title taken into the save folder
+; and shown from there, a postcard shown as its thumbnail, a campfire whose
+; flame loops through its frames, a hearth played as a flat animation from
+; "demoFlat.qvk" (its fire's frames shown in the flame's pictures, its
+; crackle as the card's sound), a status panel built from drawing steps (a
+; gradation, a frame and its labels) with an HP gauge and a score with
+; separators that fill along curves of the data table, and a 3D layer drawn
+; in a framed window left clear in the background, under its caption: a
+; fogged scene of a stone block behind a glass pane on a floor with water
+; around it and pillars standing in the water all round, a skinned figure
+; whose arm blends two motions and whose tassel swings freely, and a
 ; flickering billboard campfire, before a backdrop of sky and hills, with
-; shadows, ambient occlusion and depth of field; its camera turns 30 degrees with each click
-; on it (its heading goes into the save, the scene rides in the layer's).
+; shadows, ambient occlusion and depth of field; its camera turns 30 degrees
+; with each click on it (its heading goes into the save, the scene rides in
+; the layer's), and "Full" shows the scene over the whole screen until its
+; "Back". Motions advance by the time the clock measures between frames.
 ; "Start" shakes the whole screen (softly or hard, as the radio buttons say),
 ; "Log" pages the message log back one entry, "Reset gem" puts the gem back
 ; home and "Quit" ends the game, each of the last two after a confirm dialog;
@@ -61,6 +64,9 @@ global int dlgNo
 global int dlgKind
 global int viewTurn group=Title
 global int figure
+global int lastTick
+global int fixedStep
+global int fullView
 
 ; Declared in the library's order up to the last function used.
 library KiwiSoundEngine
@@ -87,6 +93,19 @@ library KiwiSoundEngine
   function bool SoundLoad int int
   function bool SoundDelete int
   function bool SoundPlay int
+  function bool SoundStop int
+  function bool SoundIsPlaying int
+  function bool SoundFade int int int bool
+  function bool SoundStopFade int
+  function bool SoundIsFading int
+  function bool SoundSeek int int
+  function int SoundGetLength int
+  function int SoundGetGroup int
+  function int SoundGetGroupOfNumber int
+  function int SoundGetLengthOfNumber int
+  function int GetMasterGroup
+  function int GetBGMGroup
+  function int GetSEGroup
 end
 
 library SystemService

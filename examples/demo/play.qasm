@@ -58,7 +58,9 @@ shaking:
   CALLHLL PartsEngine PartsIsMotionPlaying
   JUMP_IF_NOT_ZERO shaking
   CALLHLL PartsEngine PartsEndMotion
-  ; The gem is dragged over to its slot, 32 pixels a frame, and dropped.
+  ; The gem is lifted, dragged over to its slot, 32 pixels a frame, and
+  ; dropped.
+  CALLFUNC liftGem
 drag:
   PUSH 3
   PUSH 3
@@ -82,6 +84,7 @@ drag:
   S_PUSH "the gem did not rest in its slot"
   CALLFUNC fail
 dropped:
+  CALLFUNC checkLog
   ; Saved with the gem in its slot; moved away; loaded back into the slot.
   CALLFUNC saveTitle
   JUMP_IF_NOT_ZERO saved
@@ -152,6 +155,7 @@ paging:
   CALLHLL AnteaterADVEngine GetNumofLog
   LT
   JUMP_IF_NOT_ZERO paging
+  CALLFUNC checkTiming
   RETURN
 end
 
@@ -251,6 +255,20 @@ notCard:
   CALLFUNC clickView
 notView:
   SH_LOCALREF part
+  PUSH 68
+  EQ
+  JUMP_IF_ZERO notFull
+  PUSH 1
+  CALLFUNC showFullView
+notFull:
+  SH_LOCALREF part
+  PUSH 69
+  EQ
+  JUMP_IF_ZERO notWindowed
+  PUSH 0
+  CALLFUNC showFullView
+notWindowed:
+  SH_LOCALREF part
   PUSH 26
   EQ
   JUMP_IF_ZERO notReset
@@ -270,6 +288,17 @@ notReset:
   JUMP_IF_NOT_ZERO messages
   RETURN
 notClick:
+  SH_LOCALREF type
+  PUSH 7
+  EQ
+  JUMP_IF_ZERO notLifted
+  SH_LOCALREF part
+  PUSH 3
+  EQ
+  JUMP_IF_ZERO messages
+  CALLFUNC liftGem
+  JUMP messages
+notLifted:
   SH_LOCALREF type
   PUSH 9
   EQ
@@ -314,6 +343,13 @@ play:
   POP
   CALLFUNC countVisit
   POP
+  S_PUSH "ScriptedRun"
+  CALLSYS 10
+  JUMP_IF_ZERO clocked
+  ; The scripted path's frames are 16 ms each, whatever time they take, so
+  ; its capture shows the same moment on every machine.
+  SH_GLOBALASSIGN fixedStep 16
+clocked:
   CALLFUNC makeTitle
   S_PUSH "ScriptedRun"
   CALLSYS 10

@@ -1,7 +1,8 @@
 ; The demo's script, continued: the 3D layer, its scene and its caption.
 
-; The 3D layer lies below the background, whose framed window is left clear,
-; so the scene shows there alone; its caption sits over the window.
+; The 3D layer lies above the background (in the title's layer, below its
+; other parts), its scene drawn in the background's framed window; its
+; caption sits over the window.
 func make3DView void
   PUSH 63
   PUSH 1
@@ -97,6 +98,81 @@ loopNext:
   SH_LOCALREF object
   PUSH 2
   CALLHLL SealEngine SetNextMotionState
+  RETURN
+end
+
+; A stone pillar standing in the water at (x, z), casting its shadow.
+func addPillar bool
+  arg int plugin
+  arg float x
+  arg float z
+  local int object
+  PUSH_LOCALPAGE
+  PUSH 3
+  SH_LOCALREF plugin
+  S_PUSH "Model\\Pillar"
+  PUSH 1
+  CALLFUNC addModel
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO pillarFailed
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  SH_LOCALREF x
+  F_PUSH 0.0
+  SH_LOCALREF z
+  CALLHLL SealEngine SetInstancePos
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 1
+  CALLHLL SealEngine SetInstanceMakeShadow
+  RETURN
+pillarFailed:
+  PUSH 0
+  RETURN
+end
+
+; Pillars all round the camera (which stands at 0, -5 and turns in place),
+; 3.5 to 5 m from it, so that every heading of its turn shows one or two
+; beyond the water; the one ahead stands behind the block.
+func addPillars bool
+  arg int plugin
+  SH_LOCALREF plugin
+  F_PUSH -2.2
+  F_PUSH 4.0
+  CALLFUNC addPillar
+  SH_LOCALREF plugin
+  F_PUSH 3.9
+  F_PUSH -2.8
+  CALLFUNC addPillar
+  AND
+  SH_LOCALREF plugin
+  F_PUSH 4.2
+  F_PUSH -7.0
+  CALLFUNC addPillar
+  AND
+  SH_LOCALREF plugin
+  F_PUSH 1.4
+  F_PUSH -9.6
+  CALLFUNC addPillar
+  AND
+  SH_LOCALREF plugin
+  F_PUSH -2.5
+  F_PUSH -9.3
+  CALLFUNC addPillar
+  AND
+  SH_LOCALREF plugin
+  F_PUSH -4.6
+  F_PUSH -6.2
+  CALLFUNC addPillar
+  AND
+  SH_LOCALREF plugin
+  F_PUSH -4.2
+  F_PUSH -2.6
+  CALLFUNC addPillar
+  AND
   RETURN
 end
 
@@ -359,8 +435,8 @@ func scene3DEffects void
 end
 
 ; The scene behind the framed window: the stone block on its floor and its
-; glass pane, the water around them (its ripples scroll), a skinned figure
-; and a campfire, before a backdrop of sky and far hills (game CG 1 as the
+; glass pane, the water around them out to the fog (its ripples scroll),
+; pillars standing in it all round, a skinned figure and a campfire, before a backdrop of sky and far hills (game CG 1 as the
 ; back CG, which the scene covers where it stands), lit by the scene's light,
 ; shadowed and fogged towards the horizon. The
 ; camera stands before the block, a little above it, turned by the player's
@@ -417,24 +493,12 @@ func make3DScene bool
   SH_LOCALREF plugin
   CALLFUNC addFire
   AND
+  SH_LOCALREF plugin
+  CALLFUNC addPillars
+  AND
   JUMP_IF_ZERO sceneFailed
-  ; The scene fills the background's clear window (208 x 84 at 372, 24):
-  ; the layer only orders it among the sprites, the viewport places it.
-  SH_LOCALREF plugin
-  PUSH 372
-  PUSH 24
-  PUSH 208
-  PUSH 84
-  CALLHLL SealEngine SetViewport
-  POP
-  SH_LOCALREF plugin
-  F_PUSH 208.0
-  F_PUSH 84.0
-  F_PUSH 0.1
-  F_PUSH 100.0
-  F_PUSH 50.0
-  CALLHLL SealEngine SetProjection
-  POP
+  PUSH 0
+  CALLFUNC placeScene
   ; The scene is in metres (its models' inches scaled by 0.0254): the camera
   ; stands 5 m before the block and 1.4 m up.
   SH_LOCALREF plugin
@@ -471,6 +535,122 @@ func make3DScene bool
   RETURN
 sceneFailed:
   PUSH 0
+  RETURN
+end
+
+; The scene fills the background's clear window (208 x 84 at 372, 24), or
+; with full on the whole view: the layer only orders it among the sprites,
+; the viewport places it. Its backdrop grows with it.
+func placeScene void
+  arg int full
+  local int plugin
+  local int width
+  local int height
+  PUSH_LOCALPAGE
+  PUSH 1
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  ASSIGN
+  POP
+  SH_LOCALASSIGN width 208
+  SH_LOCALASSIGN height 84
+  SH_LOCALREF full
+  JUMP_IF_ZERO windowed
+  SH_LOCALASSIGN width 1024
+  SH_LOCALASSIGN height 768
+  SH_LOCALREF plugin
+  PUSH 0
+  PUSH 0
+  PUSH 1024
+  PUSH 768
+  CALLHLL SealEngine SetViewport
+  POP
+  JUMP placed
+windowed:
+  SH_LOCALREF plugin
+  PUSH 372
+  PUSH 24
+  PUSH 208
+  PUSH 84
+  CALLHLL SealEngine SetViewport
+  POP
+placed:
+  SH_LOCALREF plugin
+  SH_LOCALREF width
+  ITOF
+  SH_LOCALREF height
+  ITOF
+  F_PUSH 0.1
+  F_PUSH 100.0
+  F_PUSH 50.0
+  CALLHLL SealEngine SetProjection
+  POP
+  ; The backdrop is 208 pixels wide.
+  SH_LOCALREF plugin
+  PUSH 0
+  SH_LOCALREF width
+  ITOF
+  F_PUSH 208.0
+  F_DIV
+  CALLHLL SealEngine SetBackCGSize
+  POP
+  RETURN
+end
+
+; The scene shown full size over the whole title (its layer above every
+; part, the area that turns its camera over the whole view, a Back button
+; above that), or back in its window under the "Full view" button.
+func showFullView void
+  arg int on
+  SH_GLOBALASSIGN fullView 0
+  SH_LOCALREF on
+  JUMP_IF_ZERO fullOff
+  SH_GLOBALASSIGN fullView 1
+  PUSH 63
+  PUSH 5000
+  CALLHLL PartsEngine PartsSetZ
+  PUSH 67
+  PUSH 1024
+  PUSH 768
+  PUSH 1
+  CALLHLL PartsEngine PartsSetRectangleDetection
+  POP
+  PUSH 67
+  F_PUSH 0.0
+  F_PUSH 0.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 67
+  PUSH 5001
+  CALLHLL PartsEngine PartsSetZ
+  JUMP fullShown
+fullOff:
+  PUSH 63
+  PUSH -1
+  CALLHLL PartsEngine PartsSetZ
+  PUSH 67
+  PUSH 208
+  PUSH 84
+  PUSH 1
+  CALLHLL PartsEngine PartsSetRectangleDetection
+  POP
+  PUSH 67
+  F_PUSH 372.0
+  F_PUSH 24.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 67
+  PUSH 0
+  CALLHLL PartsEngine PartsSetZ
+fullShown:
+  SH_LOCALREF on
+  CALLFUNC placeScene
+  PUSH 68
+  SH_LOCALREF on
+  NOT
+  CALLHLL PartsEngine PartsSetShow
+  PUSH 69
+  SH_LOCALREF on
+  CALLHLL PartsEngine PartsSetShow
   RETURN
 end
 
@@ -567,9 +747,8 @@ func view3DCaption void
   PUSH 65
   PUSH 110
   CALLHLL PartsEngine PartsSetZ
-  ; A 3D layer takes no clicks (and lies in the root layer, under the
-  ; menu's): a detection area over the window here does, and a click there
-  ; turns the scene's camera.
+  ; A 3D layer takes no clicks: a detection area over the window does, and
+  ; a click there turns the scene's camera.
   PUSH 67
   PUSH 208
   PUSH 84
@@ -583,5 +762,40 @@ func view3DCaption void
   PUSH 67
   PUSH 1
   CALLHLL PartsEngine PartsSetClickable
+  ; "Full view" in the window's lower right corner shows the scene full
+  ; size, where Back (hidden until then) brings it back.
+  PUSH 68
+  S_PUSH "Full"
+  PUSH 64
+  PUSH 24
+  PUSH 90
+  PUSH 110
+  PUSH 170
+  CALLFUNC plainButton
+  PUSH 68
+  F_PUSH 512.0
+  F_PUSH 80.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 68
+  PUSH 120
+  CALLHLL PartsEngine PartsSetZ
+  PUSH 69
+  S_PUSH "Back"
+  PUSH 120
+  PUSH 40
+  PUSH 90
+  PUSH 110
+  PUSH 170
+  CALLFUNC plainButton
+  PUSH 69
+  F_PUSH 880.0
+  F_PUSH 704.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 69
+  PUSH 5002
+  CALLHLL PartsEngine PartsSetZ
+  PUSH 69
+  PUSH 0
+  CALLHLL PartsEngine PartsSetShow
   RETURN
 end

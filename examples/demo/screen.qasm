@@ -65,13 +65,13 @@ func makeTitle void
   PUSH 0
   PUSH 0
   CALLFUNC picture
-  CALLFUNC make3DView
   PUSH_GLOBALPAGE
   PUSH 5
   PUSH 0
   CALLHLL PartsEngine PartsPushLayer
   ASSIGN
   POP
+  CALLFUNC make3DView
   CALLFUNC makeMenu
   CALLFUNC makeSettings
   CALLFUNC messageWindow
@@ -110,6 +110,7 @@ func makeTitle void
   S_PUSH "Press Start to shake the world."
   PUSH 0
   CALLHLL AnteaterADVEngine AddLogText
+  CALLHLL AnteaterADVEngine AddLogEntry
   PUSH_GLOBALPAGE
   PUSH 6
   CALLHLL AnteaterADVEngine GetNumofLog

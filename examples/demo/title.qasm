@@ -316,8 +316,21 @@ func shake void
   RETURN
 end
 
-; Puts the gem into its slot when it was dropped close enough, else back home.
+; The dragged gem is lifted above everything of the title, the message
+; window and the menu among them, until it is dropped.
+func liftGem void
+  PUSH 3
+  PUSH 600
+  CALLHLL PartsEngine PartsSetZ
+  RETURN
+end
+
+; Puts the gem into its slot when it was dropped close enough, else back
+; home, at its own depth again (above the slot, below the message window).
 func dropGem void
+  PUSH 3
+  PUSH 60
+  CALLHLL PartsEngine PartsSetZ
   PUSH 3
   CALLHLL PartsEngine PartsGetPosX
   F_PUSH 808.0

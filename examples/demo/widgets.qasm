@@ -1,15 +1,23 @@
 ; The demo's script, continued: the title's building blocks (frames, pictures,
 ; text styles, the library's reference calls), the menu and the settings screen.
 
-; One frame: the parts take input and advance their motions, the sprite
-; engine builds the frame and the window shows it. The wheel's notches count
-; up until they are reset: once the parts have read them they are spent, or
-; every later frame would hand them to the focused part again.
+; One frame: the parts take input and advance their motions by the
+; milliseconds the clock measured since the last frame (or by the scripted
+; run's fixed step), the sprite engine builds the frame and the window shows
+; it. The wheel's notches count up until they are reset: once the parts have
+; read them they are spent, or every later frame would hand them to the
+; focused part again.
 func frame void
-  PUSH 16
+  local int step
+  PUSH_LOCALPAGE
+  PUSH 0
+  CALLFUNC frameTime
+  ASSIGN
+  POP
+  SH_LOCALREF step
   PUSH 0
   CALLHLL PartsEngine PartsSetMotionStep
-  PUSH 16
+  SH_LOCALREF step
   PUSH 0
   PUSH 0
   CALLHLL PartsEngine PartsUpdate
@@ -24,6 +32,57 @@ func frame void
   CALLHLL ChipmunkSpriteEngine ChipmunkWaitFrame
   POP
   CALLSYS 20
+  RETURN
+end
+
+; The milliseconds since the last frame by the game's clock: 16 for the first
+; frame, at most 250 after a stall (a window drag), so nothing jumps far. A
+; fixed step, when set, stands in for the clock.
+func frameTime int
+  local int now
+  local int step
+  SH_GLOBALREF fixedStep
+  JUMP_IF_ZERO measured
+  SH_GLOBALREF fixedStep
+  RETURN
+measured:
+  PUSH_LOCALPAGE
+  PUSH 0
+  CALLSYS 13
+  ASSIGN
+  POP
+  PUSH_LOCALPAGE
+  PUSH 1
+  SH_LOCALREF now
+  SH_GLOBALREF lastTick
+  SUB
+  ASSIGN
+  POP
+  SH_GLOBALREF lastTick
+  PUSH_GLOBALPAGE
+  PUSH 14
+  SH_LOCALREF now
+  ASSIGN
+  POP
+  JUMP_IF_NOT_ZERO ticking
+  PUSH 16
+  RETURN
+ticking:
+  SH_LOCALREF step
+  PUSH 0
+  LT
+  JUMP_IF_ZERO notBack
+  PUSH 0
+  RETURN
+notBack:
+  SH_LOCALREF step
+  PUSH 250
+  GT
+  JUMP_IF_ZERO notStalled
+  PUSH 250
+  RETURN
+notStalled:
+  SH_LOCALREF step
   RETURN
 end
 
@@ -477,15 +536,16 @@ func volumeBar void
 end
 
 ; The settings screen, hidden until Settings is pressed: over a backdrop of
-; the title's picture, the music's and the sounds' volumes (503, 506 with
-; their numerals 504, 507), a list of save slots (509) whose choice the combo
-; box (510) shows, a name entry (512), a notes box (514) and Back (515).
+; the title's sky, the music's and the sounds' volumes (503, 506 with their
+; numerals 504, 507), a combo box (510) showing the save slot chosen in the
+; list (509) that opens under it when the combo box is clicked, a name entry
+; (512), a notes box (514) and Back (515).
 ; The name entry's font size is its height less its margin of 6: 20, a size
 ; the font pack has.
 func makeSettings void
   local int i
   PUSH 500
-  S_PUSH "title_bg"
+  S_PUSH "settings_bg"
   PUSH 0
   PUSH 0
   PUSH 500
@@ -501,7 +561,7 @@ func makeSettings void
   PUSH 150
   CALLFUNC settingsLabel
   PUSH 503
-  PUSH 0
+  CALLHLL KiwiSoundEngine GetBGMGroup
   PUSH 150
   CALLFUNC volumeBar
   PUSH 505
@@ -510,13 +570,13 @@ func makeSettings void
   PUSH 200
   CALLFUNC settingsLabel
   PUSH 506
-  PUSH 1
+  CALLHLL KiwiSoundEngine GetSEGroup
   PUSH 200
   CALLFUNC volumeBar
   PUSH 508
   S_PUSH "Save slot"
   PUSH 160
-  PUSH 260
+  PUSH 236
   CALLFUNC settingsLabel
   PUSH 509
   PUSH 240
@@ -555,7 +615,7 @@ slots:
   PUSH 260
   CALLFUNC settingsChild
   PUSH 510
-  PUSH 200
+  PUSH 240
   PUSH 28
   CALLHLL PartsEngine PartsSetComboBoxSize
   PUSH 510
@@ -571,8 +631,8 @@ slots:
   F_PUSH 0.0
   CALLHLL PartsEngine PartsSetComboBoxTextStyle
   PUSH 510
-  PUSH 580
-  PUSH 260
+  PUSH 300
+  PUSH 232
   CALLFUNC settingsChild
   PUSH 509
   PUSH 0
@@ -650,20 +710,36 @@ slots:
   RETURN
 end
 
-; The settings screen shown in place of the menu, or the menu back.
+; The settings screen shown in place of the title, its slot list closed, or
+; the title back. The 3D window goes with the title (it is drawn in the
+; root layer, below the settings screen's backdrop, through its own
+; viewport), and so does the area that turns its camera.
 func showSettings void
   arg int on
   PUSH 500
   SH_LOCALREF on
   CALLHLL PartsEngine PartsSetShow
+  PUSH 509
+  PUSH 0
+  CALLHLL PartsEngine PartsSetShow
   PUSH 19
+  SH_LOCALREF on
+  NOT
+  CALLHLL PartsEngine PartsSetShow
+  PUSH 63
+  SH_LOCALREF on
+  NOT
+  CALLHLL PartsEngine PartsSetShow
+  PUSH 67
   SH_LOCALREF on
   NOT
   CALLHLL PartsEngine PartsSetShow
   RETURN
 end
 
-; The volume bars' positions shown and given to the music and sound groups.
+; The volume bars' positions shown and given to the volume groups of the
+; music and of the sound effects (the engine's numbers for them; the master
+; group over both stays as it is).
 func applyVolumes void
   PUSH 504
   PUSH 503
@@ -677,12 +753,12 @@ func applyVolumes void
   PUSH 1
   CALLHLL PartsEngine PartsSetNumeralValue
   POP
-  PUSH 0
+  CALLHLL KiwiSoundEngine GetBGMGroup
   PUSH 503
   CALLHLL PartsEngine PartsGetHScrollbarPos
   CALLHLL SystemService SetVolumeGroupVolume
   POP
-  PUSH 1
+  CALLHLL KiwiSoundEngine GetSEGroup
   PUSH 506
   CALLHLL PartsEngine PartsGetHScrollbarPos
   CALLHLL SystemService SetVolumeGroupVolume

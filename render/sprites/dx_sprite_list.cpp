@@ -111,9 +111,14 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
         vertices_->Unlock();
     }
 
-    for (auto& [number, sprite] : sprites_)
-        if (IDrawD3DPlugin* plugin = sprite->GetDrawPlugin(); plugin && !plugin->Build())
+    for (auto& [number, sprite] : sprites_) {
+        IDrawD3DPlugin* plugin = sprite->GetDrawPlugin();
+        if (!plugin)
+            continue;
+        plugin->SetScreenOffset(view_.offsetX, view_.offsetY);
+        if (!plugin->Build())
             return Fail("Direct3Dプラグインのビルドに失敗しました");
+    }
     return true;
 }
 

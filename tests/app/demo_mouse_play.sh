@@ -19,9 +19,16 @@
 # and its Yes saves and ends the game; the next run shows the gem in its
 # slot, the panel hidden and "Hard shake" checked again.
 #
+# The 3D window's "Full" shows its scene over the whole view and Back brings
+# the title again; the dragged gem is drawn above the message window and the
+# menu; the combo box opens the slot list under it; the settings screen
+# hides the 3D window; at the mixer's output (SDL's disk audio driver), the
+# music bar changes the music's level alone and the sounds bar the effects'.
+#
 # Usage (on an X server of its own, as ctest runs it under xvfb-run):
 #   demo_mouse_play.sh TobinRun demo-game-folder work-folder
-# Needs xdotool, xwininfo and ImageMagick's import, identify, convert and compare.
+# Needs xdotool, xwininfo, ImageMagick's import, identify, convert and
+# compare, and sox.
 set -euo pipefail
 
 tobin=$1
@@ -34,6 +41,9 @@ cp -r "$game" "$work/game"
 # The last screenshot of the whole screen as raw RGB bytes: a pixel is read
 # with od, far quicker than an ImageMagick process per pixel.
 shot=$work/shot.rgb
+# What the game's mixer plays, as the disk audio driver writes it: 16-bit
+# stereo at 44100 Hz.
+audio=$work/audio.raw
 root_w=$(xwininfo -root | sed -n 's/.*Width: *//p')
 root_h=$(xwininfo -root | sed -n 's/.*Height: *//p')
 pid=
@@ -59,7 +69,7 @@ fail() {
 }
 
 start_game() {
-    (cd "$work/game" && exec env -u TOBIN_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    (cd "$work/game" && exec env -u TOBIN_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" \
         HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" \
         XDG_RUNTIME_DIR="$work/home" "$tobin") >>"$work/TobinRun.log" 2>&1 &
     pid=$!
@@ -141,6 +151,33 @@ view3d_drawn() {
     ((r + g + b > 450))
 }
 
+# colours X Y W H: how many colours the rectangle of the last screenshot has.
+colours() {
+    convert -size "${root_w}x$root_h" -depth 8 "rgb:$shot" -crop "$3x$4+$((ox + $1))+$((oy + $2))" +repage \
+        -format %k info:
+}
+# The 3D window's place shows the settings screen's plain sky, no scene.
+view3d_hidden() { ! frame 368 20 && (($(colours 372 24 208 84) < 60)); }
+# The scene over the whole view: the menu and the window's frame gone under
+# its many colours.
+full_view() { ! normal 346 && ! frame 368 20 && (($(colours 0 200 1024 400) > 500)); }
+
+# audio_at: how many bytes of whole frames the mixer has written so far.
+audio_at() {
+    local n
+    n=$(stat -c %s "$audio")
+    echo $((n / 4 * 4))
+}
+# level FROM LOW-HIGH: the RMS level in dB (-999 for silence) of the left
+# channel of what the mixer wrote since byte FROM, in that band of hertz.
+level() {
+    local to
+    to=$(audio_at)
+    tail -c +$(($1 + 1)) "$audio" | head -c $((to - $1)) >"$work/heard.raw"
+    sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/heard.raw" -n remix 1 sinc -t 30 "$2" stats 2>&1 |
+        awk '/^RMS lev dB/ { if ($4 == "-inf") print -999; else printf "%d\n", $4 }'
+}
+
 # until WHAT SECONDS CHECK...: takes screenshots until the check holds.
 until_seen() {
     local what=$1 end=$((SECONDS + $2))
@@ -173,7 +210,7 @@ log_ink() { ink 190 115 440 30 250 250 250; }
 settings_shown() { is 310 403 255 255 255 && ! normal 346; }
 music_thumb_at() { is "$1" 162 150 150 150; }
 slot_selected() { is 500 "$1" 255 133 133; }
-combo() { import -window root -crop 200x28+$((ox + 580))+$((oy + 260)) +repage "$1"; }
+combo() { import -window root -crop 200x28+$((ox + 300))+$((oy + 232)) +repage "$1"; }
 combo_changed() { combo "$work/combo.png" && (($(differs "$work/combo0.png" "$work/combo.png") > 20)); }
 name_typed() { (($(ink 302 392 200 22 79 82 116) >= 20)); }
 # differs BEFORE AFTER: the number of pixels the two pictures differ in.
@@ -230,6 +267,32 @@ sleep 0.5
 xdotool click 1
 turned() { middle "$work/middle.png" && (($(differs "$work/middle0.png" "$work/middle.png") > 300)); }
 until_seen "the 3D window's camera turned by a click" 20 turned
+
+# "Full" in the window's corner shows the scene over the whole view; its
+# Back brings the title again, the scene in its window.
+move 544 92
+sleep 0.3
+xdotool click 1
+until_seen "the 3D scene over the whole view after Full" 30 full_view
+move 940 724
+sleep 0.3
+xdotool click 1
+until_seen "the title again after the full view's Back" 30 eval 'normal 346 && frame 368 20'
+
+# The gem, dragged over the message window and then the Start button, is
+# drawn above them; dropped away from its slot it goes home.
+move 166 614
+sleep 0.5
+xdotool mousedown 1
+sleep 0.3
+for point in "180 420" "512 344"; do
+    read -r x y <<<"$point"
+    move "$x" "$y"
+    until_seen "the dragged gem above what lies at $x, $y" 30 gem "$x" "$y"
+done
+xdotool mouseup 1
+move 600 720
+until_seen "the gem back home after a drop away from its slot" 30 gem 166 614
 
 # Press on the gem and drag it over in steps, below the menu's column: it
 # follows the cursor and the slot keeps its frame, also with the gem over it.
@@ -315,11 +378,18 @@ until_seen "Hard shake under the cursor" 30 box_hovered $hard_box
 xdotool click 1
 until_seen "Hard shake checked in place of Soft shake" 30 eval 'checked $hard_box && ! checked $soft_box'
 
-# Settings shows the settings screen in place of the menu, slot 1 chosen.
+# Settings shows the settings screen in place of the menu, its slot list
+# closed and the 3D window gone with the title; a click on the combo box
+# opens the list under it, slot 1 chosen.
 move 380 630
 until_seen "Settings' cursor look" 30 is 380 630 120 140 200
 xdotool click 1
-until_seen "the settings screen in place of the menu" 30 eval 'settings_shown && slot_selected 272'
+until_seen "the settings screen in place of the menu and the 3D window" 30 \
+    eval 'settings_shown && ! slot_selected 272 && view3d_hidden'
+move 400 246
+sleep 0.3
+xdotool click 1
+until_seen "the slot list opened under the combo box" 30 slot_selected 272
 # The music's bar, at 80, dragged by its thumb past its end rests at 100.
 until_seen "the music bar's thumb at 80" 30 music_thumb_at 485
 move 485 162
@@ -397,6 +467,54 @@ move 380 620
 until_seen "Back's cursor look" 30 is 380 620 120 140 200
 xdotool click 1
 until_seen "the menu back after Back" 30 eval 'normal 346 && ! is 310 403 255 255 255'
+
+# The volumes at the mixer's output: the music is a 220 Hz tone, a button's
+# cursor sound one of 880 Hz. With both bars at 100 both are heard; the music
+# bar at 0 silences the music and leaves the sound as it was, the sounds bar
+# at 0 the other way round.
+# heard: the music's and Back's cursor sound's levels, the cursor entering Back.
+heard() {
+    local from
+    move 700 500
+    sleep 0.6
+    from=$(audio_at)
+    move 380 620
+    sleep 1.5
+    echo "$(level "$from" 200-240) $(level "$from" 820-940)"
+}
+# drag_bar FROM_X Y TO_X: a bar's thumb dragged along its track.
+drag_bar() {
+    move "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.3
+    move $((($1 + $3) / 2)) "$2"
+    sleep 0.2
+    move "$3" "$2"
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.5
+}
+move 380 630
+until_seen "Settings' cursor look" 30 is 380 630 120 140 200
+xdotool click 1
+until_seen "the settings screen for the volumes" 30 eval '! normal 346 && is 500 403 255 255 255'
+read -r music effect < <(heard)
+((music > -30 && effect > -30)) || fail "the music ($music dB) and Back's sound ($effect dB) at the mixer"
+drag_bar 526 162 250
+read -r quiet same < <(heard)
+((quiet < music - 30)) || fail "the music bar at 0 left the music at $quiet dB (from $music)"
+((same > effect - 4)) || fail "the music bar at 0 took Back's sound from $effect to $same dB"
+drag_bar 332 162 560
+drag_bar 526 212 250
+read -r same quiet < <(heard)
+((same > music - 4)) || fail "the sounds bar at 0 took the music from $music to $same dB"
+((quiet < effect - 30)) || fail "the sounds bar at 0 left Back's sound at $quiet dB (from $effect)"
+drag_bar 332 212 560
+move 380 620
+sleep 0.3
+xdotool click 1
+until_seen "the menu back after the volumes" 30 eval 'normal 346 && ! is 310 403 255 255 255'
 
 # Reset gem opens the confirm dialog; its No closes it and the gem stays.
 move 380 524

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,35 @@ TEST_F(SpriteEngineViewTest, UnbindingAPlugInEverywhereReachesTheBuiltSprites)
     EXPECT_TRUE(Near(At(Present(), 1, 1), 0xFF000000)) << "the plug-in draws in the sprite's place";
     EXPECT_TRUE(binder.UnbindEverywhere(&plugin));
     EXPECT_EQ(plugin.refs, 1);
+}
+
+// A plug-in hears the screen offset the sprites are drawn at before it builds
+// (a screen shake), so what it places on the screen itself moves with them.
+TEST_F(SpriteEngineViewTest, APlugInBuildsAtTheSpritesScreenOffset)
+{
+    struct Plugin : IDrawD3DPlugin {
+        int AddRef() override { return ++refs; }
+        int Release() override { return --refs; }
+        bool Build() override
+        {
+            builtAt = offset;
+            return true;
+        }
+        bool Draw() override { return true; }
+        void SetScreenOffset(int x, int y) override { offset = {x, y}; }
+        std::pair<int, int> offset{-1, -1}, builtAt{-1, -1};
+        int refs = 1;
+    } plugin;
+    ASSERT_EQ(Call(12, {1}), 1);
+    ASSERT_TRUE(Engine().CreateFilledSprite(1, 4, 4, 0, 255, 0, 255));
+    ASSERT_TRUE(Engine().GetDrawD3DPluginManager().Bind(1, &plugin));
+    Engine().SetScreenOffset(7, -5);
+    ASSERT_EQ(Call(0), 1);
+    EXPECT_EQ(plugin.builtAt, std::make_pair(7, -5));
+    Engine().SetScreenOffset(0, 0);
+    ASSERT_EQ(Call(0), 1);
+    EXPECT_EQ(plugin.builtAt, std::make_pair(0, 0));
+    EXPECT_TRUE(Engine().GetDrawD3DPluginManager().UnbindEverywhere(&plugin));
 }
 
 } // namespace

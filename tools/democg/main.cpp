@@ -1,13 +1,13 @@
 // democg: draws the demo game's title pictures (background with a framed
-// window for the 3D view, menu buttons in their normal, hover and pressed
-// states, a draggable gem and its slot, a card, the message window, a
-// postcard and its small thumbnail, the HP gauge, a strip of score digits
-// and the frames of a flame) and writes them as QNT files into a folder, for
-// the demo's CG archive. With --model it writes the textures of the demo's
-// 3D model as PNG files instead: stone.png (64 x 64, mortared blocks) and
-// glass.png (32 x 32, a pale pane whose alpha fades towards its middle),
-// sky.png (32 x 32, blue fading to pale towards the horizon at its bottom)
-// and water.png (32 x 32, dark blue with light ripples).
+// window for the 3D view, the settings screen's sky without it, menu
+// buttons in their normal, hover and pressed states, a draggable gem and its
+// slot, a card, the message window, a postcard and its small thumbnail, the
+// HP gauge, a strip of score digits and the frames of a flame) and writes
+// them as QNT files into a folder, for the demo's CG archive. With --model
+// it writes the textures of the demo's 3D models as PNG files instead:
+// stone.png (64 x 64, mortared blocks), glass.png (32 x 32, a pale pane
+// whose alpha fades towards its middle) and water.png (32 x 32, dark blue
+// with light ripples).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -55,15 +55,9 @@ bool Write(const std::string& folder, const char* name, int width, int height, c
     return true;
 }
 
-// Night sky to dusk, with a band of light where the menu sits and a framed
-// window left clear, through which the 3D layer below shows.
-Colour Background(int x, int y)
+// Night sky to dusk, with a band of light where the menu sits.
+Colour Sky(int x, int y)
 {
-    if (x >= 368 && x < 584 && y >= 20 && y < 112) {
-        if (x >= 372 && x < 580 && y >= 24 && y < 108)
-            return {0, 0, 0, 0};
-        return {230, 210, 120, 255};
-    }
     const float t = y / 767.0f;
     Colour c{int(20 + 90 * t), int(24 + 40 * t), int(70 + 60 * t), 255};
     if ((unsigned(x) * 73856093u ^ unsigned(y) * 19349663u) % 1400u == 0 && y < 400)
@@ -74,6 +68,18 @@ Colour Background(int x, int y)
     if (y > 700)
         c = {40, 30, 50, 255}; // the ground
     return c;
+}
+
+// The title's sky with a framed window left clear, through which the 3D
+// layer below shows.
+Colour Background(int x, int y)
+{
+    if (x >= 368 && x < 584 && y >= 20 && y < 112) {
+        if (x >= 372 && x < 580 && y >= 24 && y < 108)
+            return {0, 0, 0, 0};
+        return {230, 210, 120, 255};
+    }
+    return Sky(x, y);
 }
 
 // A rounded button with a lighter rim; the state sets its colour and a press
@@ -309,6 +315,7 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     bool ok = Write(folder, "title_bg", 1024, 768, Background);
+    ok = ok && Write(folder, "settings_bg", 1024, 768, Sky);
     ok = ok && Write(folder, "menu_normal", 320, 64, Button({50, 70, 140, 0}, 0));
     ok = ok && Write(folder, "menu_hover", 320, 64, Button({70, 120, 200, 0}, 0));
     ok = ok && Write(folder, "menu_press", 320, 64, Button({40, 50, 100, 0}, 2));

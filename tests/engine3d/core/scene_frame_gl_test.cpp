@@ -364,13 +364,15 @@ end
     }
 
     // One frame of the scene as its model stands (its objects posed, no time
-    // passing), drawn by a new scene view into a target of the frame's size;
-    // the last of several drawn in a row by that view.
-    Picture Draw(int p, int frames = 1)
+    // passing), drawn by a new scene view into a target of the frame's size
+    // at the sprites' screen offset; the last of several drawn in a row by
+    // that view.
+    Picture Draw(int p, int frames = 1, int offsetX = 0, int offsetY = 0)
     {
         CSealEngine& scene = Engine(p);
         scene.Model().Update(0, 100);
         CSealView view(nullptr, nullptr, shaders_.get());
+        view.SetScreenOffset(offsetX, offsetY);
         view.SetResourceManager(scene.Resources());
         view.SetGameTextureManager(scene.GameTextures());
         view.SetThreadLoading(false);
@@ -646,6 +648,41 @@ TEST_F(SceneFrameGLTest, OcclusionAndTheBackCGStayInTheirViewport)
     EXPECT_GT(darker, 30) << "the term darkens the scene in its viewport";
     EXPECT_EQ(moved, 0) << "the off-screen frame comes back with its back CG in place";
     EXPECT_EQ(outside, 0) << "the rest of the screen is left alone";
+    EXPECT_TRUE(errors_.texts.empty()) << Shown();
+}
+
+// A screen shake moves a scene with the sprites: drawn at a screen offset,
+// straight onto the screen and through depth of field, with its occlusion
+// and back CG, its picture is the still one moved by the offset.
+TEST_F(SceneFrameGLTest, AShakenSceneMovesWithTheSprites)
+{
+    constexpr int kX = kWidth / 4, kY = kHeight / 4, kDX = 6, kDY = -4;
+    const int p = NewScene(0, 1.0f, -2.0f, 0, -20);
+    Set(kSetViewport, {p, kX, kY, kWidth / 2, kHeight / 2});
+    Set(kSetProjection, {p, F(kWidth / 2), F(kHeight / 2), F(0.1f), F(20.0f), F(45.0f)});
+    NewObject(p, kPoly, "Model\\Floor");
+    NewArm(p, 0, 0.0f, 0.0f);
+    testsupport::FakeString hills("Back\\Hills");
+    Set(kSetBackCGName, {p, 0, hills.Word()});
+    Set(kSetBackCGVisible, {p, 0, 1});
+    Set(kSetRenderOption, {p, 2, 1});
+    Set(kSetSSAOStrength, {p, 1});
+    Set(kSetDepthOfFieldFocus, {p, F(0.0f)});
+    for (const int dof : {0, 1}) {
+        Set(kSetDepthOfField, {p, dof});
+        const Picture still = Draw(p);
+        const Picture shaken = Draw(p, 1, kDX, kDY);
+        int drawn = 0, moved = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (still.At(x, y) == kClear)
+                    continue;
+                ++drawn;
+                moved += !enginetest::NearColour(shaken.At(x + kDX, y + kDY), still.At(x, y), kTolerance);
+            }
+        EXPECT_GT(drawn, 500) << "depth of field " << dof;
+        EXPECT_EQ(moved, 0) << "depth of field " << dof;
+    }
     EXPECT_TRUE(errors_.texts.empty()) << Shown();
 }
 
