@@ -39,6 +39,62 @@ bool IsInputStopMessage(std::uint32_t message)
     }
 }
 
+bool IsButtonMessage(std::uint32_t message)
+{
+    switch (message) {
+    case pw::WM_LBUTTONDOWN:
+    case pw::WM_LBUTTONUP:
+    case pw::WM_LBUTTONDBLCLK:
+    case pw::WM_RBUTTONDOWN:
+    case pw::WM_RBUTTONUP:
+    case pw::WM_MBUTTONDOWN:
+    case pw::WM_MBUTTONUP: return true;
+    default: return false;
+    }
+}
+
+// Keys that type nothing themselves but change no text either.
+bool IsModifierKey(std::uintptr_t key)
+{
+    return key == pw::VK_SHIFT || key == pw::VK_CONTROL || key == pw::VK_MENU || key == 0x14 /* Caps Lock */ ||
+        (key >= 0xA0 && key <= 0xA5); // left and right Shift, Ctrl and Alt
+}
+
+// Picks the characters that may be taken ahead of the key changes waiting in
+// the queue: each character follows the key that typed it, so a key that
+// went down with no character after it (Backspace, an arrow, Ctrl+V) and
+// every button must act before the characters behind them.
+class CharacterScan {
+public:
+    // `stop` is the key or button message the pump stopped at.
+    explicit CharacterScan(const pw::Message& stop) : keyWithoutCharacter_(IsKeyPress(stop)) {}
+
+    pw::QueueScan operator()(const pw::Message& m)
+    {
+        if (m.message == pw::WM_CHAR) {
+            keyWithoutCharacter_ = false;
+            return pw::QueueScan::Take;
+        }
+        if (IsButtonMessage(m.message))
+            return pw::QueueScan::Stop;
+        if (IsKeyPress(m)) {
+            if (keyWithoutCharacter_)
+                return pw::QueueScan::Stop;
+            keyWithoutCharacter_ = true;
+        }
+        return pw::QueueScan::Leave;
+    }
+
+private:
+    // A key other than a modifier went down.
+    static bool IsKeyPress(const pw::Message& m)
+    {
+        return (m.message == pw::WM_KEYDOWN || m.message == pw::WM_SYSKEYDOWN) && !IsModifierKey(m.wparam);
+    }
+
+    bool keyWithoutCharacter_; // a key went down and no character came after it yet
+};
+
 } // namespace
 
 CMainWindow::CMainWindow() : joystick_(RefPtr<ibis::CJoystick>::Adopt(new ibis::CJoystick()))
@@ -359,8 +415,16 @@ bool CMainWindow::PumpMessages()
         }
         if (!accelerators_.Translate(message, handle_))
             pw::DispatchMessage(message);
-        if (IsInputStopMessage(message.message))
+        if (IsInputStopMessage(message.message)) {
+            // Each key change waits for a frame of its own, but the characters
+            // typed before this frame all arrive in it: typed at speed, they
+            // would otherwise fall further behind with every letter.
+            if (!IsButtonMessage(message.message))
+                for (const pw::Message& typed : pw::TakeQueuedMessages(CharacterScan(message)))
+                    if (!accelerators_.Translate(typed, handle_))
+                        pw::DispatchMessage(typed);
             break;
+        }
     }
     fullScreenMenu_.CloseWhenLeft();
     return true;

@@ -50,7 +50,9 @@ public:
                              std::intptr_t lparam) override;
     void RequestClose() override;
 
-    // One pass over the waiting messages; false once the quit message was taken or a reset is pending.
+    // One pass over the waiting messages, up to the first key or button
+    // message (with the characters typed behind it); false once the quit
+    // message was taken or a reset is pending.
     bool PumpMessages();
     // Pumps until nothing is left to take, for the shutdown: a window that never closes cannot hang it.
     void DrainMessages();

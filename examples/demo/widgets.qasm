@@ -541,7 +541,7 @@ end
 ; list (509) that opens under it when the combo box is clicked, a name entry
 ; (512), a notes box (514) and Back (515).
 ; The name entry's font size is its height less its margin of 6: 20, a size
-; the font pack has.
+; the font pack has; its 30 letters, 10 pixels each, fit its width.
 func makeSettings void
   local int i
   PUSH 500
@@ -660,7 +660,7 @@ slots:
   F_PUSH 0.0
   CALLHLL PartsEngine PartsSetTextBoxTextStyle
   PUSH 512
-  PUSH 16
+  PUSH 30
   CALLHLL PartsEngine PartsSetTextBoxMaxLength
   PUSH 512
   PUSH 300

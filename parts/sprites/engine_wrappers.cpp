@@ -80,8 +80,10 @@ bool CSpriteEngineWrapper::SetSpriteSurface(int number, ISurface* surface)
 int CSpriteEngineWrapper::GetTextSize(const std::string& text)
 {
     common::CStringWrapper string(text.c_str());
+    // A character the font pack lacks answers false with the width of the blank cell it is drawn as.
     int width = 0;
-    return ChipmunkGetTextSize(&string, &width) ? width : 0;
+    ChipmunkGetTextSize(&string, &width);
+    return width;
 }
 
 int CSpriteEngineWrapper::GetCGWidth(const std::string& cgName)

@@ -149,6 +149,52 @@ bool PeekMessage(Message& message)
     return TakeTimer(message) || TakePaint(message);
 }
 
+std::vector<Message> TakeQueuedMessages(const std::function<QueueScan(const Message&)>& scan)
+{
+    TranslateEvents();
+    // Other threads only append to the posted queue, so the copied front keeps
+    // its places while `scan` runs without the lock.
+    std::deque<Message> posted;
+    {
+        std::lock_guard lock(g_postedMutex);
+        posted = g_posted;
+    }
+    std::vector<bool> takePosted(posted.size(), false);
+    std::vector<bool> takeTranslated(g_translated.size(), false);
+    bool stopped = false;
+    const auto visit = [&](const std::deque<Message>& queue, std::vector<bool>& take) {
+        for (std::size_t i = 0; i < queue.size() && !stopped; ++i) {
+            if (queue[i].window && !detail::Live(queue[i].window))
+                continue; // dropped when its turn comes
+            const QueueScan action = scan(queue[i]);
+            stopped = action == QueueScan::Stop;
+            take[i] = action == QueueScan::Take;
+        }
+    };
+    visit(posted, takePosted);
+    visit(g_translated, takeTranslated);
+
+    std::vector<Message> taken;
+    const auto split = [&taken](std::deque<Message>& queue, const std::vector<bool>& take) {
+        std::deque<Message> kept;
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            if (i < take.size() && take[i])
+                taken.push_back(queue[i]);
+            else
+                kept.push_back(queue[i]);
+        }
+        queue.swap(kept);
+    };
+    {
+        std::lock_guard lock(g_postedMutex);
+        split(g_posted, takePosted);
+    }
+    split(g_translated, takeTranslated);
+    for (const Message& m : taken)
+        detail::NoteInputMessage(m);
+    return taken;
+}
+
 std::intptr_t DispatchMessage(const Message& message)
 {
     if (!message.window)

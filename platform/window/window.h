@@ -53,6 +53,13 @@ void PostQuitMessage(int exitCode);
 // Takes the next message (posted first, then translated events, then due timers and paints). False when none.
 bool PeekMessage(Message& message);
 std::intptr_t DispatchMessage(const Message& message);
+// What a scan of the queue does with one message.
+enum class QueueScan { Leave, Take, Stop };
+// Goes through the queued messages in the order PeekMessage takes them
+// (posted ones, then the backend's events, all pending ones translated first;
+// timers and paints are not queued) until `scan` stops it: the messages it
+// takes are removed and returned in order, the others keep their places.
+std::vector<Message> TakeQueuedMessages(const std::function<QueueScan(const Message&)>& scan);
 // The default handling of messages a procedure does not take (WM_CLOSE destroys the window).
 std::intptr_t DefaultProcedure(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
 

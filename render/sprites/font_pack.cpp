@@ -152,11 +152,21 @@ bool CExternalFontPack::ReadIndex()
 
 const CExternalCompressedFont* CExternalFontPack::Find(int font, int sizeKey, int code) const
 {
-    if (font < 0 || std::size_t(font) >= fonts_.size())
+    if (font < 0 || std::size_t(font) >= fonts_.size() || !file_.IsOpen())
         return nullptr;
-    for (const CExternalFontBySize& size : fonts_[std::size_t(font)].sizes)
-        if (size.sizeKey == sizeKey)
-            return size.GetGlyph(code);
+    for (const CExternalFontBySize& size : fonts_[std::size_t(font)].sizes) {
+        if (size.sizeKey != sizeKey)
+            continue;
+        // An unused slot holds anything: only one whose bitmap lies inside the
+        // file is a glyph, for its width as for its bitmap, so that a character
+        // the pack lacks measures as it is drawn.
+        const CExternalCompressedFont* glyph = size.GetGlyph(code);
+        const std::int64_t fileSize = file_.GetSize();
+        if (!glyph || glyph->offset < 0 || glyph->offset >= fileSize || glyph->length < 1 ||
+            std::int64_t(glyph->offset) + glyph->length > fileSize)
+            return nullptr;
+        return glyph;
+    }
     return nullptr;
 }
 
@@ -172,11 +182,7 @@ bool CExternalFontPack::GetGlyphWidth(int font, int sizeKey, int code, int& widt
 bool CExternalFontPack::ReadGlyph(int font, int sizeKey, int code, int& width, std::vector<unsigned char>& bitmap)
 {
     const CExternalCompressedFont* glyph = Find(font, sizeKey, code);
-    if (!glyph || !file_.IsOpen() || sizeKey <= 0)
-        return false;
-    const std::int64_t fileSize = file_.GetSize();
-    if (glyph->offset < 0 || glyph->offset >= fileSize || glyph->length < 1 ||
-        std::int64_t(glyph->offset) + glyph->length > fileSize)
+    if (!glyph || sizeKey <= 0)
         return false;
     const std::uint64_t size = std::uint64_t(sizeKey) * std::uint64_t(GetFontPackRowBytes(glyph->width));
     if (!nutria::IsPlausibleInflatedSize(size, std::uint64_t(glyph->length), kMaxGlyphBytes))

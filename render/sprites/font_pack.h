@@ -64,17 +64,18 @@ public:
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
 
-    // False when the font, the size or the slot is missing.
+    // False when the font, the size or the glyph is missing: a slot is a
+    // glyph only when its bitmap's bytes lie inside the file.
     bool GetGlyphWidth(int font, int sizeKey, int code, int& width) const;
     // The glyph's width and its bitmap as stored: sizeKey rows of
     // GetFontPackRowBytes(width) bytes, bottom row first, bit 7 leftmost.
-    // False when the slot is missing or its bytes lie outside the file or do
-    // not inflate to exactly the bitmap.
+    // False when the glyph is missing or its bytes do not inflate to exactly the bitmap.
     bool ReadGlyph(int font, int sizeKey, int code, int& width, std::vector<unsigned char>& bitmap);
 
     std::size_t GetFontCount() const { return fonts_.size(); }
 
 private:
+    // The slot of a glyph whose bitmap's bytes lie inside the file, or null.
     const CExternalCompressedFont* Find(int font, int sizeKey, int code) const;
     bool ReadIndex();
 

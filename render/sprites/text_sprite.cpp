@@ -389,29 +389,27 @@ ISurface* CTextSpriteCreater::Create(std::string_view text, const CTextSpritePro
             return nullptr;
         if (maskWidth_ > 0 && !font_.TextOut(mask_, 0, 0, text))
             return nullptr;
-    } else {
-        OpenPackIfClosed();
-        int glyphWidth = 0;
+    } else if (PackCell(text, property, width, height)) {
+        if (!MakeMask(width, height))
+            return nullptr;
+        // A glyph whose bitmap does not read stays a blank cell of its width, as it measures.
         const int code = GetFontPackCharacterCode(text);
-        if (code != 0 && pack_.ReadGlyph(property.fontType - 256, kScale * size, code, glyphWidth, glyph_)) {
-            width = (glyphWidth + kScale - 1) / kScale;
-            height = size;
-            if (!MakeMask(width, height))
-                return nullptr;
+        int glyphWidth = 0;
+        if (maskWidth_ > 0 && pack_.ReadGlyph(property.fontType - 256, kScale * size, code, glyphWidth, glyph_)) {
             // Stored rows run bottom first; bit 7 of a byte is the leftmost pixel.
             const std::size_t rowBytes = std::size_t(GetFontPackRowBytes(glyphWidth));
-            for (int r = 0; r < maskHeight_ && maskWidth_ > 0; ++r) {
+            for (int r = 0; r < maskHeight_; ++r) {
                 const unsigned char* source = glyph_.data() + std::size_t(r) * rowBytes;
                 unsigned char* target = MaskRow(maskHeight_ - 1 - r);
                 for (int x = 0; x < glyphWidth; ++x)
                     target[x] = (source[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
             }
-        } else {
-            // No glyph: a blank cell of the system face's size.
-            SystemCell(text, size, width, height);
-            if (width <= 0 || height <= 0 || !MakeMask(width, height))
-                return nullptr;
         }
+    } else {
+        // No glyph: a blank cell of the system face's size.
+        SystemCell(text, size, width, height);
+        if (width <= 0 || height <= 0 || !MakeMask(width, height))
+            return nullptr;
     }
 
     const int bold = Margin(property.boldWidth, size);
@@ -441,19 +439,22 @@ bool CTextSpriteCreater::MeasureText(const CTextSpriteProperty& property, std::s
     int cellWidth = 0;
     int cellHeight = 0;
     SystemCell(text, size, cellWidth, cellHeight);
-    if (property.fontType < 512) {
-        width = cellWidth + extra;
-        return true;
-    }
+    // A pack font without the glyph measures the system cell, as it draws.
+    const bool found = property.fontType < 512 || PackCell(text, property, cellWidth, cellHeight);
+    width = cellWidth + extra;
+    return found;
+}
+
+bool CTextSpriteCreater::PackCell(std::string_view text, const CTextSpriteProperty& property, int& width, int& height)
+{
     OpenPackIfClosed();
     int glyphWidth = 0;
     const int code = GetFontPackCharacterCode(text);
-    if (code != 0 && pack_.GetGlyphWidth(property.fontType - 256, kScale * size, code, glyphWidth)) {
-        width = (glyphWidth + kScale - 1) / kScale + extra;
-        return true;
-    }
-    width = cellWidth + extra;
-    return false;
+    if (code == 0 || !pack_.GetGlyphWidth(property.fontType - 256, kScale * property.size, code, glyphWidth))
+        return false;
+    width = (glyphWidth + kScale - 1) / kScale;
+    height = property.size;
+    return true;
 }
 
 // CDashTextSpriteCreater

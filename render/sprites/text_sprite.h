@@ -171,6 +171,10 @@ public:
 private:
     bool EnsureFont(int fontType, int height);
     void OpenPackIfClosed();
+    // The cell of a pack font's glyph, from its width in the pack; false
+    // (nothing written) when the pack has no glyph for the text. Drawing and
+    // measuring both ask this, so a character draws as wide as it measures.
+    bool PackCell(std::string_view text, const CTextSpriteProperty& property, int& width, int& height);
 
     win32only::CFont font_;
     bool hasFont_ = false;

@@ -462,6 +462,21 @@ xdotool click 1
 until_seen "the name entry's caret" 30 is 303 404 0 0 0
 xdotool type --delay 100 Mio
 until_seen "the typed name in the entry" 30 name_typed
+# Letters typed while the game waits for its next frame are all drawn with
+# that frame, though their key presses still come one a frame: the game is
+# stopped while they are typed, and the first screenshot with any of them
+# shows them all. The letters are 10 pixels wide from 303, so the 29th ends
+# at 593 (the caret's column) and nothing is drawn right of it; ink is
+# anything not the entry's white, a letter's looked for right of its first
+# column, where the caret stood before it.
+ink_in() { echo $(($3 * $4 - $(ink "$1" "$2" "$3" "$4" 255 255 255))); }
+letter_drawn() { (($(ink_in $((304 + 10 * ($1 - 1))) 395 9 16) >= 10)); }
+kill -STOP "$pid"
+xdotool type --delay 10 abcdefghijklmnopqrstuvwxyz
+kill -CONT "$pid"
+until_seen "the letters typed while the game waited" 30 letter_drawn 4
+letter_drawn 29 && (($(ink_in 594 393 20 20) == 0)) ||
+    fail "the letters typed before a frame not all drawn with the first of them"
 # Back brings the menu again.
 move 380 620
 until_seen "Back's cursor look" 30 is 380 620 120 140 200

@@ -13,6 +13,7 @@
 #include "base/interfaces/i_window.h"
 #include "base/interfaces/window_input.h"
 #include "base/interfaces/i_graph_engine.h"
+#include "base/interfaces/string.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/gfx.h"
 #include "platform/ui/menu.h"
@@ -21,6 +22,7 @@
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "services/input/ibis_input_engine.h"
+#include "services/input/input_string.h"
 #include "services/libraries/file_browser.h"
 #include "startup/main_system.h"
 #include "tests/render/graphics/presenter_fixtures.h"
@@ -103,6 +105,71 @@ TEST_F(MainWindowTest, PumpReturnsAfterEachKeyOrButtonMessage)
     pw::PostMessage(h, pw::WM_RBUTTONUP, 0, 0);
     window.PumpMessages();
     EXPECT_EQ(window.GetCaptureCount(), 0);
+    mainSystem_.Shutdown();
+}
+
+// Keys typed at speed reach the window faster than the frames take their key
+// changes (one a frame). Every character typed before a frame is taken in it,
+// but none passes a key that typed nothing (Backspace) or a button, which act
+// first in their own frames.
+TEST_F(MainWindowTest, ThePumpTakesEveryCharacterTypedBeforeTheFrame)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    DrainQueue();
+    inputstring::CApp input; // as the text boxes and the script read the typed text
+    input.BeginTextInput();
+    const pw::Handle h = window.GetHandle();
+    // What the window receives for a key: down, the character it types (none for Backspace), up.
+    const auto key = [&](std::uintptr_t virtualKey, char typed) {
+        pw::PostMessage(h, pw::WM_KEYDOWN, virtualKey, 0);
+        if (typed)
+            pw::PostMessage(h, pw::WM_CHAR, std::uintptr_t(static_cast<unsigned char>(typed)), 0);
+        pw::PostMessage(h, pw::WM_KEYUP, virtualKey, 0);
+    };
+    const auto letters = [&](const std::string& typed) {
+        for (const char c : typed)
+            key(std::uintptr_t(std::toupper(static_cast<unsigned char>(c))), c);
+    };
+    const auto text = [&] { return std::string(input.GetInputText()->Get()); };
+
+    letters("abcdefghijklmnopqrstuvwxyz");
+    EXPECT_TRUE(window.PumpMessages());
+    EXPECT_EQ(text(), "abcdefghijklmnopqrstuvwxyz");
+    // The key changes still come one a frame.
+    EXPECT_TRUE(pw::IsKeyDownInQueue('A'));
+    window.PumpMessages();
+    EXPECT_FALSE(pw::IsKeyDownInQueue('A'));
+    EXPECT_FALSE(pw::IsKeyDownInQueue('B'));
+    window.PumpMessages();
+    EXPECT_TRUE(pw::IsKeyDownInQueue('B'));
+    window.DrainMessages();
+
+    input.ClearInputText();
+    letters("ab");
+    key(pw::VK_BACK, 0);
+    letters("cd");
+    std::vector<std::string> seen;
+    for (int frame = 0; frame < 6; ++frame) {
+        window.PumpMessages();
+        seen.push_back(text());
+        if (frame == 4)
+            EXPECT_TRUE(pw::IsKeyDownInQueue(pw::VK_BACK));
+    }
+    // a, its release, b, its release, Backspace; c and d in the frame after it.
+    EXPECT_EQ(seen, (std::vector<std::string>{"ab", "ab", "ab", "ab", "ab", "abcd"}));
+    window.DrainMessages();
+
+    // Nor does a character pass a click, which may give another box the focus.
+    input.ClearInputText();
+    letters("a");
+    pw::PostMessage(h, pw::WM_LBUTTONDOWN, 0, 0);
+    pw::PostMessage(h, pw::WM_LBUTTONUP, 0, 0);
+    letters("b");
+    window.PumpMessages();
+    EXPECT_EQ(text(), "a");
+    window.DrainMessages();
+    EXPECT_EQ(text(), "ab");
     mainSystem_.Shutdown();
 }
 

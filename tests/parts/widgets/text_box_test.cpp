@@ -15,8 +15,10 @@
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_text_edit_core.h"
 #include "parts/widgets/gui_widget_view.h"
+#include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/clipboard.h"
+#include "tests/support/fixed_font.h"
 #include "tests/support/parts_harness.h"
 
 namespace partsengine {
@@ -307,6 +309,34 @@ TEST_F(TextBox, TheTextScrollsToKeepTheCaretInView)
         Press({kBackspace});
     EXPECT_EQ(single->GetScrollOffset(), 0);
     EXPECT_EQ(text(), "");
+}
+
+// The pack font of the tests holds letters, but not '!' or '~' (unused slots
+// among its glyphs) nor a kanji (past its last glyph): each is drawn as a
+// blank cell, and the caret after them stands where the drawn text ends.
+TEST(TextBoxCaret, StandsWhereTheDrawnTextEndsPastCharactersTheFontLacks)
+{
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "multi-line" : "single-line");
+        BoxDriver box(multiLine);
+        testsupport::WriteFixedFontPack(platform::fs::ToNativePath(box.h.sprites.UserDataFolder()),
+                                        box.h.main.codeName);
+        CCharSpriteProperty style = box.view()->model.style;
+        style.fontType = testsupport::kFixedFontType;
+        if (multiLine)
+            box.multi->Model().SetTextStyle(style);
+        else
+            box.single->Model().SetTextStyle(style);
+        box.Focus();
+        box.Type("a!b" + std::string(Sjis("漢")) + "~c");
+        box.Frame(At(5, 5));
+        int width = 0, height = 0;
+        box.textSprite()->GetTextExtent(width, height);
+        const int cell = box.view()->model.style.size;
+        // Three letters and the two half-width blanks are half a cell wide, the kanji's blank a whole cell.
+        EXPECT_EQ(width, 5 * ((cell + 1) / 2) + cell);
+        EXPECT_EQ(box.view()->InnerParts()[1]->Model().x, 100.0f + 3 + float(width));
+    }
 }
 
 TEST_F(TextBox, EventTwentyOneOnEnterFocusLossAndEachChangedFrame)

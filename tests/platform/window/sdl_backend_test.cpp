@@ -73,6 +73,29 @@ TEST_F(SdlBackendTest, EventsReachTheQueueAfterPostedMessages)
     EXPECT_EQ(all[1].window, window);
 }
 
+// Events still waiting in SDL are translated for the scan, and what it takes
+// leaves the queue; the rest keeps its order.
+TEST_F(SdlBackendTest, AScanTakesTypedTextFromEventsNotYetTranslated)
+{
+    SDL_Event key = KeyDown(SDLK_x, SDL_SCANCODE_X);
+    SDL_Event text{};
+    text.text.type = SDL_TEXTINPUT;
+    text.text.windowID = key.key.windowID;
+    text.text.text[0] = 'x';
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(SDL_PushEvent(&key), 1);
+        ASSERT_EQ(SDL_PushEvent(&text), 1);
+    }
+    const auto taken = pw::TakeQueuedMessages(
+        [](const pw::Message& m) { return m.message == pw::WM_CHAR ? pw::QueueScan::Take : pw::QueueScan::Leave; });
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[1].wparam, std::uintptr_t('x'));
+    auto rest = Drain();
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(rest[0].message, pw::WM_KEYDOWN);
+    EXPECT_EQ(rest[1].message, pw::WM_KEYDOWN);
+}
+
 TEST_F(SdlBackendTest, ObserverCanConsumeEvents)
 {
     int observed = 0;

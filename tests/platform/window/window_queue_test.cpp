@@ -66,6 +66,28 @@ protected:
     std::vector<pw::Handle> created;
 };
 
+TEST_F(WindowQueueTest, AScanTakesMessagesOutOfTheQueueUpToWhereItStops)
+{
+    pw::Handle w = Make();
+    for (std::uintptr_t i = 1; i <= 6; ++i)
+        ASSERT_TRUE(pw::PostMessage(w, i % 2 ? pw::WM_CHAR : pw::WM_KEYDOWN, i, 0));
+    std::vector<std::uintptr_t> scanned;
+    // The odd ones are taken until the fifth, where the scan stops.
+    const auto taken = pw::TakeQueuedMessages([&](const pw::Message& m) {
+        scanned.push_back(m.wparam);
+        return m.wparam == 5 ? pw::QueueScan::Stop : m.wparam % 2 ? pw::QueueScan::Take : pw::QueueScan::Leave;
+    });
+    EXPECT_EQ(scanned, (std::vector<std::uintptr_t>{1, 2, 3, 4, 5}));
+    std::vector<std::uintptr_t> order;
+    for (const pw::Message& m : taken)
+        order.push_back(m.wparam);
+    EXPECT_EQ(order, (std::vector<std::uintptr_t>{1, 3}));
+    order.clear();
+    for (const pw::Message& m : TakeAll())
+        order.push_back(m.wparam);
+    EXPECT_EQ(order, (std::vector<std::uintptr_t>{2, 4, 5, 6}));
+}
+
 TEST_F(WindowQueueTest, PostedMessagesComeInOrderAndQuitAfterEarlierPosts)
 {
     pw::Handle w = Make();

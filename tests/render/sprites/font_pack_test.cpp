@@ -95,15 +95,10 @@ TEST(FontPack, RoundTripThroughTheWriter)
     EXPECT_EQ(bitmap[0], 0x80);
     EXPECT_EQ(bitmap[7 * 4], 0x88);
 
-    // An unused slot inside the glyph count has a width (0) but no glyph.
-    for (const int code : {int('B'), 0x8140}) {
-        EXPECT_TRUE(pack.GetGlyphWidth(0, 16, code, width));
-        EXPECT_EQ(width, 0);
-        EXPECT_FALSE(pack.ReadGlyph(0, 16, code, width, bitmap));
-    }
-    // Missing font, size, slot, or a slot past the glyph count.
+    // Missing font, size, slot, a slot past the glyph count, or an unused slot
+    // inside it (its bytes lie outside the file: no width either).
     for (const Case c : {Case{2, 16, 'A', 0}, Case{-1, 16, 'A', 0}, Case{0, 32, 'A', 0}, Case{0, 16, 0x7F, 0},
-                         Case{0, 16, 0x82A1, 0}, Case{0, 64, 'B', 0}}) {
+                         Case{0, 16, 0x82A1, 0}, Case{0, 64, 'B', 0}, Case{0, 16, 'B', 0}, Case{0, 16, 0x8140, 0}}) {
         SCOPED_TRACE(c.code);
         EXPECT_FALSE(pack.GetGlyphWidth(c.font, c.sizeKey, c.code, width));
         EXPECT_FALSE(pack.ReadGlyph(c.font, c.sizeKey, c.code, width, bitmap));
@@ -172,20 +167,22 @@ TEST(FontPack, DamagedGlyphsGiveNoGlyph)
     const std::uint32_t size = std::uint32_t(good.size());
     const std::uint32_t offset =
         good[kSlotA + 2] | good[kSlotA + 3] << 8 | good[kSlotA + 4] << 16 | good[kSlotA + 5] << 24;
+    // A slot whose bytes lie inside the file keeps its width though its bitmap does not read.
     struct Case {
         const char* name;
         std::function<void(std::vector<unsigned char>&)> damage;
+        bool hasWidth;
     };
     const Case cases[] = {
-        {"length 0", [&](auto& b) { PutInt(b, kSlotA + 6, 0); }},
-        {"negative length", [&](auto& b) { PutInt(b, kSlotA + 6, 0xFFFFFFFFu); }},
-        {"offset at the end", [&](auto& b) { PutInt(b, kSlotA + 2, size); }},
-        {"negative offset", [&](auto& b) { PutInt(b, kSlotA + 2, 0x80000000u); }},
-        {"stream past the end", [&](auto& b) { PutInt(b, kSlotA + 6, size - offset + 1); }},
-        {"not a stream", [&](auto& b) { PutInt(b, kSlotA + 2, 16); }},
-        {"stream shorter than the bitmap", [&](auto& b) { b[kSlotA] = 64; }},
-        {"stream longer than the bitmap", [&](auto& b) { b[kSlotA] = 0; }},
-        {"stream cut", [&](auto& b) { PutInt(b, kSlotA + 6, size - offset - 2); }},
+        {"length 0", [&](auto& b) { PutInt(b, kSlotA + 6, 0); }, false},
+        {"negative length", [&](auto& b) { PutInt(b, kSlotA + 6, 0xFFFFFFFFu); }, false},
+        {"offset at the end", [&](auto& b) { PutInt(b, kSlotA + 2, size); }, false},
+        {"negative offset", [&](auto& b) { PutInt(b, kSlotA + 2, 0x80000000u); }, false},
+        {"stream past the end", [&](auto& b) { PutInt(b, kSlotA + 6, size - offset + 1); }, false},
+        {"not a stream", [&](auto& b) { PutInt(b, kSlotA + 2, 16); }, true},
+        {"stream shorter than the bitmap", [&](auto& b) { b[kSlotA] = 64; }, true},
+        {"stream longer than the bitmap", [&](auto& b) { b[kSlotA] = 0; }, true},
+        {"stream cut", [&](auto& b) { PutInt(b, kSlotA + 6, size - offset - 2); }, true},
     };
     testsupport::TempFolder folder;
     for (const Case& c : cases) {
@@ -198,6 +195,7 @@ TEST(FontPack, DamagedGlyphsGiveNoGlyph)
         int width = -1;
         std::vector<unsigned char> bitmap;
         EXPECT_FALSE(pack.ReadGlyph(0, 8, 'A', width, bitmap));
+        EXPECT_EQ(pack.GetGlyphWidth(0, 8, 'A', width), c.hasWidth);
     }
 }
 

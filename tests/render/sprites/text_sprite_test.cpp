@@ -593,6 +593,54 @@ TEST_F(TextSpriteTest, TheLargestGlyphWithBoldOrEdge)
     }
 }
 
+// Whatever the pack lacks for a character, its picture is exactly as wide as
+// it measures, so that text laid out by measurement meets what is drawn.
+TEST_F(TextSpriteTest, ACharacterIsDrawnAsWideAsItMeasures)
+{
+    // A second pack whose 'N' (size 1) keeps its slot and width, its bitmap's
+    // offset pointing at the index, which does not inflate. Fonts 0 to 255
+    // have no sizes, so font 256's slots start at 16 + 4 + 256 x 4 + 16.
+    std::vector<unsigned char> damaged = fnapack::WriteFontPack(TestPack());
+    const std::size_t slotN = 1060 + 46 * 10;
+    ASSERT_EQ(damaged[slotN], 6);
+    damaged[slotN + 2] = 16;
+    damaged[slotN + 3] = damaged[slotN + 4] = damaged[slotN + 5] = 0;
+    folder_.Write("damaged.fnl", damaged);
+    chipmunk::CTextSpriteCreater damagedCreater;
+    damagedCreater.SetSurfaceFactory(factory_);
+    damagedCreater.SetGraph(&graph_);
+    damagedCreater.SetFontPackPath(folder_.Join("damaged.fnl"));
+
+    struct Case {
+        const char* name;
+        chipmunk::CTextSpriteCreater& creater;
+        const char* text;
+        CTextSpriteProperty style;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"a glyph", creater_, "N", Style(512, 1), false},
+        {"an unused slot among the glyphs", creater_, "B", Style(512, 2), true},
+        {"a slot past the last glyph", creater_, "Z", Style(512, 2), true},
+        {"a two-byte character past the last glyph", creater_, "\x82\xa0", Style(512, 2, 1.0f), true},
+        {"a size the font lacks", creater_, "A", Style(512, 3), true},
+        {"a font the pack lacks", creater_, "A", Style(600, 3), true},
+        {"a glyph whose bitmap does not read", damagedCreater, "N", Style(512, 1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int measured = -1;
+        c.creater.MeasureText(c.style, c.text, measured);
+        ISurface* s = c.creater.Create(c.text, c.style);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->GetWidth(), measured);
+        if (c.blank)
+            EXPECT_EQ(Alpha(s), Table(std::size_t(s->GetHeight()), std::vector<int>(std::size_t(s->GetWidth()), 0)));
+        s->Release();
+    }
+    damagedCreater.Reset();
+}
+
 TEST_F(TextSpriteTest, APackMissingAtFirstIsOpenedOnALaterUse)
 {
     creater_.SetFontPackPath(folder_.Join("later.fnl"));
