@@ -232,6 +232,10 @@ sky_moved() {
     ((${differ%%.*} > 40))
 }
 sky_still() { ! sky_moved; }
+# sky_settled: the sky (with the status panel, whose figures fill along
+# curves) taken again until two takes agree, so that what is compared after
+# the shake is the still picture.
+sky_settled() { sky "$work/sky0.png" && sleep 0.3 && ! sky_moved; }
 
 # The title, the gem at home and its slot empty, with the pointer kept off the
 # window (the game may place it when it starts).
@@ -317,7 +321,7 @@ until_seen "the gem in its slot after the cursor left" 30 gem_at 854 614
 # click and comes to rest again.
 move 380 346
 until_seen "Start's cursor look" 30 cursor 346
-sky "$work/sky0.png"
+until_seen "the sky and the status panel still before the shake" 30 sky_settled
 xdotool mousedown 1
 until_seen "Start's pressed look" 30 pressed 346
 # The shake lasts 1.2 s: the sky is taken as fast as screenshots come from
@@ -513,7 +517,8 @@ drag_bar() {
 move 380 630
 until_seen "Settings' cursor look" 30 is 380 630 120 140 200
 xdotool click 1
-until_seen "the settings screen for the volumes" 30 eval '! normal 346 && is 500 403 255 255 255'
+# (the notes box's white ground: the name entry is full of letters by now)
+until_seen "the settings screen for the volumes" 30 eval '! normal 346 && is 500 480 255 255 255'
 read -r music effect < <(heard)
 ((music > -30 && effect > -30)) || fail "the music ($music dB) and Back's sound ($effect dB) at the mixer"
 drag_bar 526 162 250
