@@ -35,47 +35,12 @@ tobin=$1
 game=$2
 work=$3
 
-rm -rf "$work"
-mkdir -p "$work/home/data" "$work/home/config"
-cp -r "$game" "$work/game"
-# The last screenshot of the whole screen as raw RGB bytes: a pixel is read
-# with od, far quicker than an ImageMagick process per pixel.
-shot=$work/shot.rgb
+source "$(dirname "$0")/demo_play.sh"
 # What the game's mixer plays, as the disk audio driver writes it: 16-bit
 # stereo at 44100 Hz.
 audio=$work/audio.raw
-root_w=$(xwininfo -root | sed -n 's/.*Width: *//p')
-root_h=$(xwininfo -root | sed -n 's/.*Height: *//p')
-pid=
-win=
 ox=0
 oy=0
-
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAILED: $*" >&2
-    [ -f "$shot" ] && convert -size "${root_w}x$root_h" -depth 8 "rgb:$shot" "$work/failed.png" &&
-        echo "last screenshot: $work/failed.png" >&2
-    echo "--- game output" >&2
-    tail -n 20 "$work/TobinRun.log" >&2 || true
-    exit 1
-}
-
-start_game() {
-    (cd "$work/game" && exec env -u TOBIN_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" \
-        HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" \
-        XDG_RUNTIME_DIR="$work/home" "$tobin") >>"$work/TobinRun.log" 2>&1 &
-    pid=$!
-    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^TobinRun Demo$' | head -n 1) ||
-        fail "no game window within 60 s"
-}
 
 # The game's 1024 x 768 view lies at the bottom of the window, below the menu strip.
 locate_view() {
@@ -87,8 +52,6 @@ locate_view() {
     height=$(sed -n 's/.*Height: *//p' <<<"$info")
     oy=$((oy + height - 768))
 }
-
-snap() { import -window root -depth 8 "rgb:$shot"; }
 
 # Points are in the game's view.
 move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
@@ -178,20 +141,6 @@ level() {
         awk '/^RMS lev dB/ { if ($4 == "-inf") print -999; else printf "%d\n", $4 }'
 }
 
-# until WHAT SECONDS CHECK...: takes screenshots until the check holds.
-until_seen() {
-    local what=$1 end=$((SECONDS + $2))
-    shift 2
-    while :; do
-        snap
-        if "$@"; then
-            return 0
-        fi
-        ((SECONDS < end)) || fail "$what"
-        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $what"
-        sleep 0.1
-    done
-}
 
 title_drawn() { xdotool mousemove 0 0 && locate_view && snap && gem 166 614 && framed_slot && normal 346; }
 gem_at() { gem "$1" "$2" && home_empty && framed_slot; }
@@ -239,7 +188,7 @@ sky_settled() { sky "$work/sky0.png" && sleep 0.3 && ! sky_moved; }
 
 # The title, the gem at home and its slot empty, with the pointer kept off the
 # window (the game may place it when it starts).
-start_game
+start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio"
 until_seen "the title with the gem at home and its empty slot" 120 title_drawn
 until_seen "the texts, the screenshot and the thumbnail" 30 texts_drawn
 
@@ -568,7 +517,7 @@ pid=
 ((code == 0)) || fail "Quit ended the game with $code"
 
 # The next run loads the save: the gem is in its slot from the start.
-start_game
+start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio"
 until_seen "the saved title with the gem in its slot, the panel hidden and Hard shake checked" 120 \
     eval 'locate_view && snap && gem_at 854 614 && panel_hidden && checked $hard_box && ! checked $soft_box'
 echo "the demo's title answered a real pointer as it should"

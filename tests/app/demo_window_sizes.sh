@@ -16,32 +16,7 @@ tobin=$1
 game=$2
 work=$3
 
-rm -rf "$work"
-mkdir -p "$work/home/data" "$work/home/config"
-cp -r "$game" "$work/game"
-shot=$work/shot.rgb
-root_w=$(xwininfo -root | sed -n 's/.*Width: *//p')
-root_h=$(xwininfo -root | sed -n 's/.*Height: *//p')
-pid=
-
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAILED: $*" >&2
-    [ -f "$shot" ] && convert -size "${root_w}x$root_h" -depth 8 "rgb:$shot" "$work/failed.png" &&
-        echo "last screenshot: $work/failed.png" >&2
-    echo "--- game output" >&2
-    tail -n 20 "$work/TobinRun.log" >&2 || true
-    exit 1
-}
-
-snap() { import -window root -depth 8 "rgb:$shot"; }
+source "$(dirname "$0")/demo_play.sh"
 
 # The window's corner on the screen and its size.
 wx=0
@@ -126,30 +101,11 @@ pressed() { is 380 "$1" 27 34 86; }
 # frame drawn on all four sides and the scene's sky reaching both top corners
 # inside it.
 drawn_here() {
-    locate_window && place && snap || return 1
+    locate_window && place || return 1
     frame 370 66 && frame 582 66 && frame 476 22 && frame 476 110 && sky 376 28 && sky 575 28
 }
 
-# until_seen WHAT SECONDS CHECK...: takes screenshots until the check holds.
-until_seen() {
-    local what=$1 end=$((SECONDS + $2))
-    shift 2
-    while :; do
-        if "$@"; then
-            return 0
-        fi
-        ((SECONDS < end)) || fail "$what"
-        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $what"
-        sleep 0.2
-    done
-}
-
-(cd "$work/game" && exec env -u TOBIN_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" \
-    XDG_RUNTIME_DIR="$work/home" "$tobin") >>"$work/TobinRun.log" 2>&1 &
-pid=$!
-win=$(timeout 60 xdotool search --sync --onlyvisible --name '^TobinRun Demo$' | head -n 1) ||
-    fail "no game window within 60 s"
+start_game
 xdotool mousemove 0 0
 locate_window
 strip=$((wh - 768))
@@ -175,13 +131,13 @@ for size in "1200 700" "900 600" "1600 1200"; do
     # over the Log button where it is drawn, its cursor look; pressed, its pressed look.
     screen 200 200
     xdotool mousemove "$sx" "$sy"
-    until_seen "Log's normal look with the pointer beside it at $w x $h" 30 eval 'snap && normal 410'
+    until_seen "Log's normal look with the pointer beside it at $w x $h" 30 eval 'normal 410'
     screen 380 410
     xdotool mousemove "$sx" "$sy"
-    until_seen "Log's cursor look under the pointer at $w x $h" 30 eval 'snap && cursor 410 && normal 346'
+    until_seen "Log's cursor look under the pointer at $w x $h" 30 eval 'cursor 410 && normal 346'
     xdotool mousedown 1
-    until_seen "Log's pressed look at $w x $h" 30 eval 'snap && pressed 410'
+    until_seen "Log's pressed look at $w x $h" 30 eval 'pressed 410'
     xdotool mouseup 1
-    until_seen "Log's cursor look after the click at $w x $h" 30 eval 'snap && cursor 410'
+    until_seen "Log's cursor look after the click at $w x $h" 30 eval 'cursor 410'
 done
 echo "the demo's title is drawn and answers the pointer where it should at every window size"
