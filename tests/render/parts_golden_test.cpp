@@ -42,6 +42,7 @@
 #include "tests/support/sprite_engine_fixture.h"
 #include "tools/flatc/flat_text.h"
 #include "tools/cgconv/picture_writers.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -136,11 +137,7 @@ class PartsGoldenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::window::CreateParams p;
-        p.clientWidth = kWidth;
-        p.clientHeight = kHeight;
-        p.procedure = platform::window::DefaultProcedure;
-        window_ = platform::window::Create(p);
+        window_ = testsupport::OpenWindow(kWidth, kHeight);
         ASSERT_NE(window_, nullptr);
         engine_ = new graphengine::CGraphEngine(kWidth, kHeight);
         engine_->SetWindow(window_);

@@ -39,6 +39,7 @@
 #include "tests/support/script_machine.h"
 #include "tools/cgconv/picture_writers.h"
 #include "vm/image/hll_library_table.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -559,11 +560,7 @@ protected:
 
     void SetUp() override
     {
-        platform::window::CreateParams p;
-        p.clientWidth = kWidth;
-        p.clientHeight = kHeight;
-        p.procedure = platform::window::DefaultProcedure;
-        window_ = platform::window::Create(p);
+        window_ = testsupport::OpenWindow(kWidth, kHeight);
         ASSERT_NE(window_, nullptr);
         engine_ = new graphengine::CGraphEngine(kWidth, kHeight);
         engine_->SetWindow(window_);

@@ -42,6 +42,7 @@
 #include "tools/flatc/flat_text.h"
 #include "vm/image/hll_library_table.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_window.h"
 
 using testsupport::FakeArray;
 using testsupport::FakeString;
@@ -387,11 +388,7 @@ TEST_F(SystemServiceTest, CaptureCopiesTheFrameAtFullSizeAndReduced)
 {
     ASSERT_TRUE(kSurfaceFactoryComponent.create(ComponentContext{nullptr, nullptr}));
     ASSERT_TRUE(kGraphComponent.create(ComponentContext{nullptr, nullptr}));
-    platform::window::CreateParams params;
-    params.clientWidth = 1024;
-    params.clientHeight = 768;
-    params.procedure = platform::window::DefaultProcedure;
-    platform::window::Handle window = platform::window::Create(params);
+    platform::window::Handle window = testsupport::OpenWindow(1024, 768);
     main_.window = window;
     Connect();
     Supplier supplier;
@@ -590,11 +587,7 @@ TEST_F(SystemServiceFrameTest, TheDrawnFrameComesBackWithoutAlpha)
     EXPECT_EQ(std::uint32_t(half[15 * 32 + 8]), 0x0020C040u);
 
     // A game window without a client area gives nothing to read back.
-    platform::window::CreateParams params;
-    params.clientWidth = 16;
-    params.clientHeight = 16;
-    params.procedure = platform::window::DefaultProcedure;
-    platform::window::Handle empty = platform::window::Create(params);
+    platform::window::Handle empty = testsupport::OpenWindow(16, 16);
     ASSERT_TRUE(platform::window::SetClientSize(empty, 0, 0));
     main_.window = empty;
     testsupport::ScriptMachine again(Program());
@@ -619,11 +612,7 @@ protected:
         h_.main.viewWidth = h_.main.clientWidth = kWidth;
         h_.main.viewHeight = h_.main.clientHeight = kHeight;
         services_.OfferServices(h_.main);
-        platform::window::CreateParams p;
-        p.clientWidth = kWidth;
-        p.clientHeight = kHeight;
-        p.procedure = platform::window::DefaultProcedure;
-        window_ = platform::window::Create(p);
+        window_ = testsupport::OpenWindow(kWidth, kHeight);
         ASSERT_NE(window_, nullptr);
         engine_ = new graphengine::CGraphEngine(kWidth, kHeight);
         engine_->SetWindow(window_);

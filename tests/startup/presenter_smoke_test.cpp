@@ -77,6 +77,33 @@ protected:
         return !platform::window::IsHeadless();
     }
 
+    // The main system on the display and its graph engine, with a reference
+    // for the test. A message box on the display would wait for a click: each
+    // one fails the test instead.
+    void Start(kelp0::CMainSystem& mainSystem, graphengine::CGraphEngine*& engine)
+    {
+        platform::ui::SetMessageAnswerProvider([](const platform::ui::MessageBoxRequest& request) {
+            ADD_FAILURE() << request.text;
+            return platform::ui::MessageAnswer::Ok;
+        });
+        ASSERT_TRUE(mainSystem.Init("", nullptr));
+        ASSERT_NE(pw::GetGLContext(mainSystem.GetWindow().GetHandle()), nullptr);
+        engine = static_cast<graphengine::CGraphEngine*>(
+            static_cast<IGraphEngine*>(mainSystem.QueryInterface(guids::GraphEngine)));
+        ASSERT_NE(engine, nullptr);
+    }
+    void TearDown() override { platform::ui::SetMessageAnswerProvider({}); }
+
+    // Sets the client area's size and pumps until the presenter has it.
+    static void Resize(kelp0::CMainWindow& window, int width, int height)
+    {
+        ASSERT_TRUE(pw::SetClientSize(window.GetHandle(), width, height));
+        for (int i = 0; i < 100 && !(window.GetPresenter().GetClientSize() == kelp0::PixelSize{width, height}); ++i) {
+            window.PumpMessages();
+            ::usleep(10 * 1000);
+        }
+    }
+
     // Presents one frame, without pumping messages, and reads what the X server shows.
     void PresentOnceAndRead(kelp0::CMainWindow& window, Screen& screen)
     {
@@ -112,18 +139,10 @@ TEST_F(PresenterSmoke, TheWindowShowsTheFrameDirectlyAndScaled)
     if (!OnTheDisplay())
         GTEST_SKIP() << "no X display, or this process already chose headless windows";
 
-    // A message box on the display would wait for a click: each one fails the test instead.
-    platform::ui::SetMessageAnswerProvider([](const platform::ui::MessageBoxRequest& request) {
-        ADD_FAILURE() << request.text;
-        return platform::ui::MessageAnswer::Ok;
-    });
     kelp0::CMainSystem mainSystem;
-    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    graphengine::CGraphEngine* engine = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start(mainSystem, engine));
     kelp0::CMainWindow& window = mainSystem.GetWindow();
-    ASSERT_NE(pw::GetGLContext(window.GetHandle()), nullptr);
-    auto* engine = static_cast<graphengine::CGraphEngine*>(
-        static_cast<IGraphEngine*>(mainSystem.QueryInterface(guids::GraphEngine)));
-    ASSERT_NE(engine, nullptr);
     presentertest::PatternListener listener(engine, {1024, 768});
     // An adapter query in the middle of the frame must leave the window's context current.
     listener.beforeDraw = [engine] { engine->IsMultisampleSupported(1); };
@@ -139,12 +158,8 @@ TEST_F(PresenterSmoke, TheWindowShowsTheFrameDirectlyAndScaled)
         EXPECT_EQ(screen.At(left + x, top + y), want) << x << ", " << y;
 
     // A wider client area: the view scaled to 1200 × 900 between two black bars of 20 pixels.
-    ASSERT_TRUE(pw::SetClientSize(window.GetHandle(), 1240, 900));
     ASSERT_TRUE(pw::SetWindowPosition(window.GetHandle(), 0, 0));
-    for (int i = 0; i < 100 && !(window.GetPresenter().GetClientSize() == kelp0::PixelSize{1240, 900}); ++i) {
-        window.PumpMessages();
-        ::usleep(10 * 1000);
-    }
+    Resize(window, 1240, 900);
     PresentAndRead(window, screen, left, top);
     ASSERT_LE(left + 1240, screen.width);
     ASSERT_LE(top + 900, screen.height);
@@ -159,11 +174,7 @@ TEST_F(PresenterSmoke, TheWindowShowsTheFrameDirectlyAndScaled)
         EXPECT_EQ(screen.At(left + x, top + y), want) << x << ", " << y;
 
     // A client area smaller than the view both ways: the view at 1 : 1 from its corner, cut, not squeezed.
-    ASSERT_TRUE(pw::SetClientSize(window.GetHandle(), 900, 578));
-    for (int i = 0; i < 100 && !(window.GetPresenter().GetClientSize() == kelp0::PixelSize{900, 578}); ++i) {
-        window.PumpMessages();
-        ::usleep(10 * 1000);
-    }
+    Resize(window, 900, 578);
     PresentAndRead(window, screen, left, top);
     for (auto [x, y, want] :
          {std::tuple{0, 0, kRed}, {500, 300, kRed}, {511, 577, kRed}, {512, 0, kBlue}, {899, 577, kBlue}})
@@ -172,7 +183,6 @@ TEST_F(PresenterSmoke, TheWindowShowsTheFrameDirectlyAndScaled)
     mainSystem.Shutdown();
     EXPECT_EQ(listener.detaches, 1);
     engine->Release();
-    platform::ui::SetMessageAnswerProvider({});
 }
 
 // The first frame the game presents, before any message was taken, already
@@ -182,16 +192,10 @@ TEST_F(PresenterSmoke, TheFirstFrameHasTheLayoutOfTheNext)
 {
     if (!OnTheDisplay())
         GTEST_SKIP() << "no X display, or this process already chose headless windows";
-    platform::ui::SetMessageAnswerProvider([](const platform::ui::MessageBoxRequest& request) {
-        ADD_FAILURE() << request.text;
-        return platform::ui::MessageAnswer::Ok;
-    });
     kelp0::CMainSystem mainSystem;
-    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    graphengine::CGraphEngine* engine = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start(mainSystem, engine));
     kelp0::CMainWindow& window = mainSystem.GetWindow();
-    auto* engine = static_cast<graphengine::CGraphEngine*>(
-        static_cast<IGraphEngine*>(mainSystem.QueryInterface(guids::GraphEngine)));
-    ASSERT_NE(engine, nullptr);
     presentertest::PatternListener listener(engine, {1024, 768});
 
     Screen first, second;
@@ -223,7 +227,6 @@ TEST_F(PresenterSmoke, TheFirstFrameHasTheLayoutOfTheNext)
 
     mainSystem.Shutdown();
     engine->Release();
-    platform::ui::SetMessageAnswerProvider({});
 }
 
 } // namespace

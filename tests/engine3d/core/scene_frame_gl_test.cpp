@@ -317,6 +317,21 @@ end
 
     // A scene of shader level 3 filling the frame, lit, loading at once,
     // its camera at the eye turned by yaw and pitch (degrees).
+    // A floor and an arm before the hills' back CG, in a quarter-screen
+    // viewport at (x, y), with depth of field's switch on.
+    int QuarterSceneWithBackCG(int x, int y)
+    {
+        const int p = NewScene(0, 1.0f, -2.0f, 0, -20);
+        Set(kSetViewport, {p, x, y, kWidth / 2, kHeight / 2});
+        Set(kSetProjection, {p, F(kWidth / 2), F(kHeight / 2), F(0.1f), F(20.0f), F(45.0f)});
+        NewObject(p, kPoly, "Model\\Floor");
+        NewArm(p, 0, 0.0f, 0.0f);
+        testsupport::FakeString hills("Back\\Hills");
+        Set(kSetBackCGName, {p, 0, hills.Word()});
+        Set(kSetBackCGVisible, {p, 0, 1});
+        Set(kSetRenderOption, {p, 2, 1});
+        return p;
+    }
     int NewScene(float x, float y, float z, float yaw, float pitch, float fov = 45.0f)
     {
         const int p = rig_.App().AddPlugin();
@@ -610,15 +625,7 @@ TEST_F(SceneFrameGLTest, TranslucentGlassShowsWhatLiesBehindFrameAfterFrame)
 TEST_F(SceneFrameGLTest, OcclusionAndTheBackCGStayInTheirViewport)
 {
     constexpr int kX = kWidth / 2, kY = kHeight / 2;
-    const int p = NewScene(0, 1.0f, -2.0f, 0, -20);
-    Set(kSetViewport, {p, kX, kY, kWidth / 2, kHeight / 2});
-    Set(kSetProjection, {p, F(kWidth / 2), F(kHeight / 2), F(0.1f), F(20.0f), F(45.0f)});
-    NewObject(p, kPoly, "Model\\Floor");
-    NewArm(p, 0, 0.0f, 0.0f);
-    testsupport::FakeString hills("Back\\Hills");
-    Set(kSetBackCGName, {p, 0, hills.Word()});
-    Set(kSetBackCGVisible, {p, 0, 1});
-    Set(kSetRenderOption, {p, 2, 1});
+    const int p = QuarterSceneWithBackCG(kX, kY);
     const Picture plain = Draw(p);
     // Black occlusion, strength 2, three turns of samples 0.1 to 0.6 m out,
     // by occluders 0.2 to 1 m nearer.
@@ -657,15 +664,7 @@ TEST_F(SceneFrameGLTest, OcclusionAndTheBackCGStayInTheirViewport)
 TEST_F(SceneFrameGLTest, AShakenSceneMovesWithTheSprites)
 {
     constexpr int kX = kWidth / 4, kY = kHeight / 4, kDX = 6, kDY = -4;
-    const int p = NewScene(0, 1.0f, -2.0f, 0, -20);
-    Set(kSetViewport, {p, kX, kY, kWidth / 2, kHeight / 2});
-    Set(kSetProjection, {p, F(kWidth / 2), F(kHeight / 2), F(0.1f), F(20.0f), F(45.0f)});
-    NewObject(p, kPoly, "Model\\Floor");
-    NewArm(p, 0, 0.0f, 0.0f);
-    testsupport::FakeString hills("Back\\Hills");
-    Set(kSetBackCGName, {p, 0, hills.Word()});
-    Set(kSetBackCGVisible, {p, 0, 1});
-    Set(kSetRenderOption, {p, 2, 1});
+    const int p = QuarterSceneWithBackCG(kX, kY);
     Set(kSetSSAOStrength, {p, 1});
     Set(kSetDepthOfFieldFocus, {p, F(0.0f)});
     for (const int dof : {0, 1}) {

@@ -15,6 +15,7 @@
 #include "platform/window/sdl_hooks.h"
 #include "platform/window/sdl_library.h"
 #include "platform/window/window.h"
+#include "tests/support/test_window.h"
 
 namespace gfx = platform::gfx;
 namespace pw = platform::window;
@@ -34,11 +35,7 @@ protected:
     void SetUp() override
     {
         gfx::ResetTestOverrides();
-        pw::CreateParams p;
-        p.clientWidth = 16;
-        p.clientHeight = 8;
-        p.procedure = pw::DefaultProcedure;
-        window_ = pw::Create(p);
+        window_ = testsupport::OpenWindow(16, 8);
         ASSERT_NE(window_, nullptr);
         d3d_ = gfx::CDirect3D::Create();
         ASSERT_NE(d3d_, nullptr);
@@ -389,11 +386,7 @@ pw::Handle CreateGlWindow(int width, int height, std::string& whyNot)
         whyNot = "this process already chose headless windows";
         return nullptr;
     }
-    pw::CreateParams p;
-    p.clientWidth = width;
-    p.clientHeight = height;
-    p.procedure = pw::DefaultProcedure;
-    pw::Handle window = pw::Create(p);
+    pw::Handle window = testsupport::OpenWindow(width, height);
     if (window && !pw::GetGLContext(window)) {
         pw::Destroy(window);
         window = nullptr;

@@ -13,6 +13,7 @@
 #include "render/graphics/graph_engine.h"
 #include "render/surface_factory.h"
 #include "tests/support/fake_option.h"
+#include "tests/support/test_window.h"
 
 namespace enginetest {
 
@@ -46,11 +47,7 @@ protected:
     void SetUp() override
     {
         gfx::ResetTestOverrides();
-        platform::window::CreateParams p;
-        p.clientWidth = kViewWidth;
-        p.clientHeight = kViewHeight;
-        p.procedure = platform::window::DefaultProcedure;
-        window_ = platform::window::Create(p);
+        window_ = testsupport::OpenWindow(kViewWidth, kViewHeight);
         ASSERT_NE(window_, nullptr);
         engine_ = MakeEngine();
         if (CreateOnSetUp())

@@ -23,6 +23,7 @@
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/render/graphics/presenter_fixtures.h"
 #include "tests/render/sprites/test_layer.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -54,11 +55,7 @@ protected:
     // A window of the client size and a presenter for the view, with the pattern listener registered.
     void Open(PixelSize view, PixelSize client, bool withListener = true)
     {
-        pw::CreateParams p;
-        p.clientWidth = client.width;
-        p.clientHeight = client.height;
-        p.procedure = pw::DefaultProcedure;
-        window_ = pw::Create(p);
+        window_ = testsupport::OpenWindow(client.width, client.height);
         ASSERT_NE(window_, nullptr);
         updater_ = std::make_unique<kelp0::CSurfaceUpdater>();
         updater_->SetWindow(window_, kInstance);
