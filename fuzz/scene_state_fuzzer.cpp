@@ -57,7 +57,6 @@ struct Resources {
         std::ofstream(folder / "base" / "Data" / "3DData.red", std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         manager = std::make_unique<CResourceManager>();
-        manager->SetBuilders({.polyData = BuildPolyData, .motionData = BuildMotionData});
         if (!manager->Open(platform::fs::FromNativePath((folder / "base").string())))
             std::abort();
     }

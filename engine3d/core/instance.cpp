@@ -213,7 +213,7 @@ bool CInstance::LoadPolyDataJob()
         EndLoad(polyDataLoading_);
         return false;
     }
-    auto* data = static_cast<CPolyData*>(resources_->GetPolyData(name));
+    CPolyData* data = FetchPolyData(*resources_, name);
     if (!data)
         return fail("ポリゴンデータ【 %s 】\nの読み込みに失敗しました");
     polyData_.store(data, std::memory_order_release);
@@ -290,7 +290,7 @@ bool CInstance::Deliver(std::atomic<T*>& slot, T* loaded, const char* failure)
 
 bool CInstance::LoadLightParamsJob()
 {
-    const bool loaded = Deliver(lightParams_, resources_ ? resources_->LoadLightParamList(name) : nullptr,
+    const bool loaded = Deliver(lightParams_, resources_ ? ReadLightParamList(*resources_, name) : nullptr,
                                 Sjis("ライトパラメータデータ【 %s 】\nの読み込みに失敗しました"));
     EndLoad(lightParamsLoading_);
     return loaded;
@@ -303,7 +303,7 @@ bool CInstance::LoadParticleEffect()
 
 bool CInstance::LoadParticleEffectJob()
 {
-    const bool loaded = Deliver(particleEffect_, resources_ ? resources_->LoadParticleEffect(name) : nullptr,
+    const bool loaded = Deliver(particleEffect_, resources_ ? ReadParticleEffect(*resources_, name) : nullptr,
                                 Sjis("パーティクルエフェクト【 %s 】\nの読み込みに失敗しました"));
     // The trackers belong to the main thread: a worker's load leaves the
     // frame range to the list's next update.

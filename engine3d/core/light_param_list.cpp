@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine3d/core/resource_manager.h"
+
 namespace sealengine {
 
 namespace {
@@ -73,6 +75,20 @@ bool CLightParamList::Load(fileimage::CFileImageAnalyser& image)
         if (!image.ReadFloat(value))
             return false;
     return true;
+}
+
+CLightParamList* ReadLightParamList(CResourceManager& resources, const std::string& name)
+{
+    CResourceData data;
+    if (!resources.ReadFile(name, data) || !data.HasData())
+        return nullptr;
+    auto* list = new CLightParamList;
+    fileimage::CFileImageAnalyser image(data.GetData(), static_cast<std::size_t>(data.GetSize()));
+    if (!list->Load(image)) {
+        list->ReleaseReference();
+        return nullptr;
+    }
+    return list;
 }
 
 } // namespace sealengine

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "base/fileimage/file_image_analyser.h"
@@ -7,6 +8,8 @@
 #include "base/thread/ref_counter.h"
 
 namespace sealengine {
+
+class CResourceManager;
 
 // A scene's light parameters: 41 floats by position, stored as the "LITP"
 // block (tag, int32 version 0, the 41 values). Positions 0 to 32 have
@@ -45,5 +48,9 @@ private:
     thread::CRefCounter references_;
     std::vector<float> values_;
 };
+
+// The block of that file read through the manager: one reference, the
+// caller's, or null for a missing, empty or unreadable file.
+CLightParamList* ReadLightParamList(CResourceManager& resources, const std::string& name);
 
 } // namespace sealengine

@@ -136,4 +136,36 @@ int CachedRelease(thread::CRefCounter& references, const CacheOwner<T>& owner, c
     return left;
 }
 
+// The count, key and owner of an object that T's cache shares by name, for T
+// deriving from CCachedResource<T>: one reference, the creator's, at first.
+template <class T>
+class CCachedResource {
+public:
+    using Cache = CResourceCacheManager<T>;
+
+    CCachedResource(const std::string& key, Cache* owner) : key_(key), owner_(owner) {}
+    CCachedResource(const CCachedResource&) = delete;
+    CCachedResource& operator=(const CCachedResource&) = delete;
+
+    int AddRef() { return references_.Increment(); }
+    // The count left; the object is gone at 0.
+    int Release()
+    {
+        const int left = CachedRelease(references_, owner_, key_);
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void SetOwner(Cache* owner) { owner_ = owner; }
+    const std::string& GetName() const { return key_; }
+
+protected:
+    virtual ~CCachedResource() = default;
+
+private:
+    thread::CRefCounter references_;
+    std::string key_;
+    CacheOwner<T> owner_;
+};
+
 } // namespace sealengine

@@ -3,13 +3,10 @@
 #include <climits>
 
 #include "base/common/path.h"
-#include "base/fileimage/file_image_analyser.h"
 #include "base/filesystem/file_ops.h"
 #include "base/filesystem/find_file.h"
 #include "base/interfaces/main_system_services.h"
 #include "engine3d/core/error_report.h"
-#include "engine3d/core/light_param_list.h"
-#include "engine3d/particle/particle_effect.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 
@@ -104,8 +101,10 @@ CResourceManager::CResourceManager(IGraph* graph, IDecodeCG* decoder, ISurfaceFa
 
 CResourceManager::~CResourceManager()
 {
-    // The game textures hold pictures of the caches: they go first.
-    gameTextures_.reset();
+    // The stores go first, the last made first: the game textures and the
+    // models hold pictures of the cache.
+    while (!stores_.empty())
+        stores_.pop_back();
     EmptyCaches();
     archive_.Close();
     decoder_.Reset();
@@ -129,7 +128,8 @@ bool CResourceManager::Open(const std::string& baseFolder)
 void CResourceManager::TrimCaches()
 {
     ++trims;
-    polyCache_.Trim();
+    for (CResourceStore* store : Stores())
+        store->TrimStore();
     pictureCache_.Trim();
 }
 
@@ -145,8 +145,26 @@ void CResourceManager::EmptyCaches()
         thread::CCriticalLock lock(pictureLock_);
         pictureCache_.Clear();
     }
-    thread::CCriticalLock lock(polyLock_);
-    polyCache_.Clear();
+    for (CResourceStore* store : Stores())
+        store->EmptyStore();
+}
+
+CResourceStore* CResourceManager::FindStoreOf(std::type_index kind)
+{
+    thread::CCriticalLock lock(storeLock_);
+    for (auto& [storeKind, store] : stores_)
+        if (storeKind == kind)
+            return store.get();
+    return nullptr;
+}
+
+std::vector<CResourceStore*> CResourceManager::Stores()
+{
+    thread::CCriticalLock lock(storeLock_);
+    std::vector<CResourceStore*> stores;
+    for (auto& entry : stores_)
+        stores.push_back(entry.second.get());
+    return stores;
 }
 
 bool CResourceManager::IsSafeLooseName(const std::string& name)
@@ -233,91 +251,6 @@ bool CResourceManager::MotionExists(const std::string& folder, const std::string
 ISurface* CResourceManager::CreateSurface(int width, int height)
 {
     return factory_ ? factory_->CreateSurface(width, height, 32) : nullptr;
-}
-
-CPolyDataBase* CResourceManager::GetPolyData(const std::string& name)
-{
-    thread::CCriticalLock lock(polyLock_);
-    if (CPolyDataBase* cached = polyCache_.Find(name))
-        return cached;
-    CResourceData pol;
-    if (!ReadFile(MakePolFileName(name), pol) || !pol.HasData())
-        return nullptr;
-    CResourceData opr;
-    if (!ReadFile(MakeOprFileName(name), opr))
-        return nullptr;
-    if (!builders_.polyData)
-        return nullptr;
-    CPolyDataSource source;
-    source.name = name;
-    source.pol = pol.GetData();
-    source.polSize = pol.GetSize();
-    source.opr = opr.HasData() ? opr.GetData() : nullptr;
-    source.oprSize = opr.HasData() ? opr.GetSize() : 0;
-    source.polFileName = MakePolFileName(name);
-    source.surfaceFactory = factory_.Get();
-    source.graph = graph_.Get();
-    source.gameTextures = gameTextures_.get();
-    CPolyDataBase* data = builders_.polyData(source, &polyCache_);
-    if (!data)
-        return nullptr;
-    if (!polyCache_.Add(name, data)) {
-        data->SetOwner(nullptr);
-        data->Release();
-        return nullptr;
-    }
-    return data;
-}
-
-CMotionDataBase* CResourceManager::GetMotionData(const std::string& folder, const std::string& motion)
-{
-    const std::string motName = MakeMotionFileName(folder, motion);
-    CResourceData mot;
-    if (!ReadFile(motName, mot) || !mot.HasData())
-        return nullptr;
-    CResourceData mpr;
-    if (!ReadFile(common::ChangeExtension(motName, ".mpr"), mpr))
-        return nullptr;
-    if (!builders_.motionData)
-        return nullptr;
-    return builders_.motionData(mot.GetData(), mot.GetSize(), mpr.HasData() ? mpr.GetData() : nullptr,
-                                mpr.HasData() ? mpr.GetSize() : 0);
-}
-
-CLightParamList* CResourceManager::LoadLightParamList(const std::string& name)
-{
-    CResourceData data;
-    if (!ReadFile(name, data) || !data.HasData())
-        return nullptr;
-    auto* list = new CLightParamList;
-    fileimage::CFileImageAnalyser image(data.GetData(), static_cast<std::size_t>(data.GetSize()));
-    if (!list->Load(image)) {
-        list->ReleaseReference();
-        return nullptr;
-    }
-    return list;
-}
-
-CParticleEffect* CResourceManager::LoadParticleEffect(const std::string& name)
-{
-    const std::string fileName = MakeEffectFileName(name);
-    RefPtr<IMemory> bytes;
-    if (!ReadFileToMemory(fileName, bytes) || !bytes || bytes->GetSize() <= 0)
-        return nullptr;
-    auto* effect = new CParticleEffect(name, fileName);
-    if (!effect->Load(bytes->GetData(), bytes->GetSize())) {
-        effect->ReleaseReference();
-        return nullptr;
-    }
-    bytes.Reset();
-    const std::string soundName = common::ChangeExtension(fileName, ".wav");
-    if (!ReadFileToMemory(soundName, bytes)) {
-        effect->ReleaseReference();
-        return nullptr;
-    }
-    if (bytes && bytes->GetSize() > 0)
-        effect->SetSource(bytes.Get(), soundName);
-    return effect;
 }
 
 ISurface* CResourceManager::DecodeBytes(const unsigned char* data, int size)

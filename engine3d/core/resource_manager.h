@@ -1,7 +1,9 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "base/component/ref_ptr.h"
@@ -11,15 +13,27 @@
 #include "base/interfaces/surface.h"
 #include "base/thread/critical_section.h"
 #include "engine3d/core/qar_loader.h"
-#include "engine3d/core/resource_objects.h"
 #include "engine3d/core/resource_surface.h"
 
 class IDebugMode;
 
 namespace sealengine {
 
-class CLightParamList;
-class CParticleEffect;
+class CResourceManager;
+
+// What a later layer keeps beside a resource manager (its model cache, its
+// texture manager): made by that layer through CResourceManager::Store, it
+// lives as long as the manager, which trims and empties it with its own
+// pictures.
+class CResourceStore {
+public:
+    virtual ~CResourceStore() = default;
+    // The frame's trim, run before the pictures' (what a store lets go of
+    // may be the last holder of a picture).
+    virtual void TrimStore() {}
+    // Emptying on an open or a clear, run after the pictures'.
+    virtual void EmptyStore() {}
+};
 
 // The bytes of one file: a buffer from the archive or a vector from a loose
 // file, never both.
@@ -37,21 +51,14 @@ public:
 // Turns resource names into loaded 3D data. Every file comes from a loose
 // file under the base folder (in debug mode only) or from the archive
 // "Data\3DData.red". Models and pictures are shared through name-keyed
-// caches trimmed once per frame.
+// caches trimmed once per frame; what the manager itself does not know
+// (models, motions, light parameters, effects) the layers above read through
+// it and keep in stores of their own.
 //
-// Lock order: polygon lock, picture lock, then a cache's lock.
+// Lock order: a store's own lock, the picture lock, then a cache's lock. The
+// store lock is held by no call into a store.
 class CResourceManager {
 public:
-    // How the objects of later subsystems are made; an empty builder makes
-    // its loader answer null.
-    struct Builders {
-        // A built model (one reference, the caller's) or null.
-        std::function<CPolyDataBase*(const CPolyDataSource& source, CPolyDataBase::Cache* owner)> polyData;
-        // A loaded motion (one reference) or null; null property bytes for none.
-        std::function<CMotionDataBase*(const unsigned char* mot, int motSize, const unsigned char* mpr, int mprSize)>
-            motionData;
-    };
-
     // Each service may be null; a reference is taken of each one given.
     CResourceManager(IGraph* graph = nullptr, IDecodeCG* decoder = nullptr, ISurfaceFactory* factory = nullptr,
                      IDebugMode* debugMode = nullptr);
@@ -63,9 +70,10 @@ public:
     // opens the archive under the base folder; false only when the archive
     // is present but its index cannot be read.
     bool Open(const std::string& baseFolder);
-    // Drops what no scene holds any more (once per frame): models, then pictures.
+    // Drops what no scene holds any more (once per frame): the stores' (the
+    // models), then pictures.
     void TrimCaches();
-    // Empties the picture cache, then the polygon-data cache.
+    // Empties the picture cache, then the stores.
     void ClearCaches();
 
     // Loose files: only in debug mode, and only for names that stay below the
@@ -90,11 +98,7 @@ public:
     ISurface* CreateSurface(int width, int height);
     ISurfaceFactory* GetSurfaceFactory() const { return factory_.Get(); }
 
-    // Loaders: a new reference for the caller, or null.
-    CPolyDataBase* GetPolyData(const std::string& name);
-    CMotionDataBase* GetMotionData(const std::string& folder, const std::string& motion);
-    CLightParamList* LoadLightParamList(const std::string& name);
-    CParticleEffect* LoadParticleEffect(const std::string& name);
+    // Pictures: a new reference for the caller, or null.
     CResourceSurface* GetSurface(const std::string& name);
     CResourceSurface* GetSurfaceWithAlphaMap(const std::string& name, const std::string& alphaName);
     CResourceSurface* GetSurfaceWithAlpha(const std::string& name);
@@ -109,15 +113,18 @@ public:
     static bool CopyInverseAlphaFrom(ISurface* destination, ISurface* source);
     static bool FillAlpha(ISurface* destination, int alpha);
 
-    void SetBuilders(Builders builders) { builders_ = std::move(builders); }
-    // The game texture manager, kept until the manager goes.
-    void SetGameTextures(std::shared_ptr<void> textures) { gameTextures_ = std::move(textures); }
-    void* GetGameTextures() const { return gameTextures_.get(); }
+    // The manager's store of type S (derived from CResourceStore), made as
+    // S(*this) on first use; any thread may ask.
+    template <class S>
+    S& Store();
+    // The store of type S, or null until it is made.
+    template <class S>
+    S* FindStore();
 
     bool IsDevelopment() const { return development_; }
     const std::string& GetRoot() const { return root_; }
+    IGraph* GetGraph() const { return graph_.Get(); }
     CQARLoader& Archive() { return archive_; }
-    CPolyDataBase::Cache& PolyCache() { return polyCache_; }
     CResourceSurface::Cache& PictureCache() { return pictureCache_; }
 
     // The trims and the clears asked for from outside (not the open's own).
@@ -130,6 +137,9 @@ private:
     CResourceSurface* GetPicture(const std::string& name, const std::string& secondName, Merge merge);
     ISurface* DecodeLoose(const std::string& name);
     ISurface* DecodeBytes(const unsigned char* data, int size);
+    CResourceStore* FindStoreOf(std::type_index kind);
+    // The stores made so far, in the order made.
+    std::vector<CResourceStore*> Stores();
 
     bool development_ = false;
     std::string root_;
@@ -138,12 +148,32 @@ private:
     RefPtr<IDecodeCG> decoder_;
     IDebugMode* debugMode_;
     CQARLoader archive_;
-    std::shared_ptr<void> gameTextures_;
-    Builders builders_;
-    thread::CCriticalSection polyLock_;
     thread::CCriticalSection pictureLock_;
-    CPolyDataBase::Cache polyCache_;
     CResourceSurface::Cache pictureCache_;
+    thread::CCriticalSection storeLock_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<CResourceStore>>> stores_;
 };
+
+template <class S>
+S& CResourceManager::Store()
+{
+    static_assert(std::is_base_of_v<CResourceStore, S>);
+    thread::CCriticalLock lock(storeLock_);
+    // The kind is the key: the store found is an S.
+    if (CResourceStore* found = FindStoreOf(typeid(S)))
+        return static_cast<S&>(*found);
+    auto made = std::make_unique<S>(*this);
+    S& store = *made;
+    stores_.emplace_back(typeid(S), std::move(made));
+    return store;
+}
+
+template <class S>
+S* CResourceManager::FindStore()
+{
+    static_assert(std::is_base_of_v<CResourceStore, S>);
+    thread::CCriticalLock lock(storeLock_);
+    return static_cast<S*>(FindStoreOf(typeid(S)));
+}
 
 } // namespace sealengine

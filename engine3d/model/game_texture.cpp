@@ -270,12 +270,7 @@ bool CGameTextureList::Load(const std::string& alphaName, const std::string& col
 
 CGameTextureManager* CGameTextureManager::Of(CResourceManager& resources)
 {
-    if (auto* made = static_cast<CGameTextureManager*>(resources.GetGameTextures()))
-        return made;
-    auto manager = std::make_shared<CGameTextureManager>();
-    manager->SetResourceManager(&resources);
-    resources.SetGameTextures(manager);
-    return manager.get();
+    return &resources.Store<CGameTextureManager>();
 }
 
 CGameTexture* CGameTextureManager::GetTexture(const std::string& colourName, const std::string& alphaName,

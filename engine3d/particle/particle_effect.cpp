@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "base/common/path.h"
+#include "base/component/ref_ptr.h"
 #include "base/filesystem/file_ops.h"
 #include "base/interfaces/memory.h"
+#include "engine3d/core/resource_manager.h"
 
 namespace sealengine {
 
@@ -64,6 +67,28 @@ void ComputeParticleBounds(const CParticleEffect& effect, int& first, int& last)
         first = std::min(first, e.first);
         last = std::max(last, e.last);
     }
+}
+
+CParticleEffect* ReadParticleEffect(CResourceManager& resources, const std::string& name)
+{
+    const std::string fileName = CResourceManager::MakeEffectFileName(name);
+    RefPtr<IMemory> bytes;
+    if (!resources.ReadFileToMemory(fileName, bytes) || !bytes || bytes->GetSize() <= 0)
+        return nullptr;
+    auto* effect = new CParticleEffect(name, fileName);
+    if (!effect->Load(bytes->GetData(), bytes->GetSize())) {
+        effect->ReleaseReference();
+        return nullptr;
+    }
+    bytes.Reset();
+    const std::string soundName = common::ChangeExtension(fileName, ".wav");
+    if (!resources.ReadFileToMemory(soundName, bytes)) {
+        effect->ReleaseReference();
+        return nullptr;
+    }
+    if (bytes && bytes->GetSize() > 0)
+        effect->SetSource(bytes.Get(), soundName);
+    return effect;
 }
 
 } // namespace sealengine

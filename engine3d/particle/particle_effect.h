@@ -8,6 +8,8 @@ class IMemory;
 
 namespace sealengine {
 
+class CResourceManager;
+
 // A particle-effect definition as the scene objects and the resource manager
 // use it. This holds the definition's text and what the core reads; the
 // emitters and their parsing come with the particle system itself.
@@ -62,5 +64,10 @@ private:
 // Over all emitters, the smallest first frame and the largest last frame;
 // 0 and 0 without emitters.
 void ComputeParticleBounds(const CParticleEffect& effect, int& first, int& last);
+
+// The effect name\last.3de read through the manager, with the sound beside
+// it (".wav") when there is one: one reference, the caller's, or null for a
+// missing or bad definition or a sound that cannot be read.
+CParticleEffect* ReadParticleEffect(CResourceManager& resources, const std::string& name);
 
 } // namespace sealengine

@@ -129,7 +129,7 @@ TEST_F(EngineCoreTest, InitGivesTheResourceManagerOneGameTextureManager)
     core_.Init(nullptr, nullptr, nullptr, &resources); // no timer: false, after the wiring
     sealengine::CGameTextureManager* textures = core_.GameTextures();
     ASSERT_NE(textures, nullptr);
-    EXPECT_EQ(resources.GetGameTextures(), textures);
+    EXPECT_EQ(resources.FindStore<sealengine::CGameTextureManager>(), textures);
     EXPECT_EQ(textures->GetResourceManager(), &resources);
     core_.Init(nullptr, nullptr, nullptr, &resources);
     EXPECT_EQ(core_.GameTextures(), textures) << "kept by the resource manager";

@@ -52,7 +52,6 @@ class InstanceViews : public ::testing::TestWithParam<bool> {
 protected:
     InstanceViews()
     {
-        pictures_.resources->SetBuilders({.polyData = BuildPolyData, .motionData = nullptr});
         objects_.SetResourceManager(pictures_.resources.get());
         objects_.SetLoadingMode(false);
         views_.SetWorker(&worker_);

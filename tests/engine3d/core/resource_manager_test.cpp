@@ -11,6 +11,7 @@
 
 #include "base/interfaces/main_system_services.h"
 #include "engine3d/core/error_report.h"
+#include "engine3d/core/model_cache.h"
 #include "engine3d/core/light_param_list.h"
 #include "engine3d/particle/particle_effect.h"
 #include "platform/fs/native_path.h"
@@ -36,24 +37,29 @@ public:
     bool on = false;
 };
 
-// A model as the polygon builder makes it: what it was built from.
-class FakePoly final : public CPolyDataBase {
+// A model as the model cache builds it: what it was built from.
+class FakePoly final : public CCachedResource<FakePoly> {
 public:
-    FakePoly(const CPolyDataSource& source, Cache* owner, int& destroyed)
-        : CPolyDataBase(source.name, owner),
+    // The running test's counts.
+    static inline int* builds = nullptr;
+    static inline int* destroyed = nullptr;
+
+    static FakePoly* FromSource(const CModelSource& source, Cache* owner)
+    {
+        ++*builds;
+        return new FakePoly(source, owner);
+    }
+    FakePoly(const CModelSource& source, Cache* owner)
+        : CCachedResource(source.name, owner),
           pol(source.pol, source.pol + source.polSize),
           opr(source.opr, source.opr + source.oprSize),
-          polFileName(source.polFileName),
-          destroyed_(destroyed)
+          polFileName(source.polFileName)
     {}
-    ~FakePoly() override { ++destroyed_; }
+    ~FakePoly() override { ++*destroyed; }
 
     std::string pol;
     std::string opr;
     std::string polFileName;
-
-private:
-    int& destroyed_;
 };
 
 class ResourceManagerTest : public ::testing::Test {
@@ -92,13 +98,11 @@ protected:
     {
         debug_.on = debug;
         manager_ = std::make_unique<CResourceManager>(nullptr, decoder_, GetSurfaceFactoryComponent(), &debug_);
-        manager_->SetBuilders({[this](const CPolyDataSource& source, CPolyDataBase::Cache* owner) {
-                                   ++builds_;
-                                   return new FakePoly(source, owner, destroyed_);
-                               },
-                               nullptr});
+        FakePoly::builds = &builds_;
+        FakePoly::destroyed = &destroyed_;
         return manager_->Open(platform::fs::FromNativePath(tmp_.Join("base")));
     }
+    CModelCache<FakePoly>& Models() { return manager_->Store<CModelCache<FakePoly>>(); }
     // The file's bytes as text, "" for no data, nothing for a failed read.
     std::optional<std::string> Read(const std::string& name)
     {
@@ -188,10 +192,10 @@ TEST_F(ResourceManagerTest, OpeningWithAndWithoutTheArchive)
     Loose("light.litp", litpfile::WriteBlock(std::vector<float>(41, 1.0f)));
     Loose("CG\\a.png", Gradient(2, 2, false));
     ASSERT_TRUE(Open(false));
-    EXPECT_EQ(manager_->LoadParticleEffect("Fx\\Fire"), nullptr);
-    EXPECT_EQ(manager_->LoadLightParamList("light.litp"), nullptr);
+    EXPECT_EQ(ReadParticleEffect(*manager_, "Fx\\Fire"), nullptr);
+    EXPECT_EQ(ReadLightParamList(*manager_, "light.litp"), nullptr);
     EXPECT_EQ(manager_->GetSurface("CG\\a.png"), nullptr);
-    EXPECT_EQ(manager_->GetPolyData("Model\\Chara"), nullptr);
+    EXPECT_EQ(Models().Get("Model\\Chara"), nullptr);
     EXPECT_FALSE(manager_->MotionExists("Mot", "Walk"));
     EXPECT_TRUE(boxes_.texts.empty());
 
@@ -273,20 +277,20 @@ TEST_F(ResourceManagerTest, ModelsNeedTheirPolFileAndShareOneCachedObject)
     Archive(writer);
     ASSERT_TRUE(Open(false));
 
-    auto* full = static_cast<FakePoly*>(manager_->GetPolyData("Model\\Full"));
+    auto* full = Models().Get("Model\\Full");
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->pol, "pol full");
     EXPECT_EQ(full->opr, "opr full");
     EXPECT_EQ(full->polFileName, "Model\\Full\\Full.pol");
-    auto* bare = static_cast<FakePoly*>(manager_->GetPolyData("Model\\Bare"));
+    auto* bare = Models().Get("Model\\Bare");
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->opr, "");
-    EXPECT_EQ(manager_->GetPolyData("Model\\NoPol"), nullptr);
+    EXPECT_EQ(Models().Get("Model\\NoPol"), nullptr);
     EXPECT_EQ(builds_, 2);
 
     // Released and fetched again within a frame: the same object, not rebuilt.
     EXPECT_EQ(full->Release(), 1);
-    EXPECT_EQ(manager_->GetPolyData("Model\\Full"), full);
+    EXPECT_EQ(Models().Get("Model\\Full"), full);
     EXPECT_EQ(builds_, 2);
     manager_->TrimCaches();
     EXPECT_EQ(destroyed_, 0);
@@ -296,13 +300,13 @@ TEST_F(ResourceManagerTest, ModelsNeedTheirPolFileAndShareOneCachedObject)
     bare->Release();
     manager_->TrimCaches();
     EXPECT_EQ(destroyed_, 2);
-    FakePoly* again = static_cast<FakePoly*>(manager_->GetPolyData("Model\\Full"));
+    FakePoly* again = Models().Get("Model\\Full");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(builds_, 3);
 
     // A clear lets a held model live on until its holder lets go.
     manager_->ClearCaches();
-    EXPECT_EQ(manager_->PolyCache().GetEntryCount(), 0u);
+    EXPECT_EQ(Models().Entries().GetEntryCount(), 0u);
     EXPECT_EQ(again->Release(), 0);
     EXPECT_EQ(destroyed_, 3);
     EXPECT_TRUE(boxes_.texts.empty());
@@ -324,13 +328,13 @@ TEST_F(ResourceManagerTest, ParticleEffectsTakeTheirSoundWhenThereIsOne)
     Archive(writer);
     ASSERT_TRUE(Open(false));
 
-    CParticleEffect* plain = manager_->LoadParticleEffect("Fx\\Plain");
+    CParticleEffect* plain = ReadParticleEffect(*manager_, "Fx\\Plain");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetFileName(), "Fx\\Plain\\Plain.3de");
     EXPECT_EQ(plain->GetSound(), nullptr);
     plain->ReleaseReference();
 
-    CParticleEffect* loud = manager_->LoadParticleEffect("Fx\\Loud");
+    CParticleEffect* loud = ReadParticleEffect(*manager_, "Fx\\Loud");
     ASSERT_NE(loud, nullptr);
     ASSERT_NE(loud->GetSound(), nullptr);
     EXPECT_EQ(loud->GetSound()->GetSize(), 10);
@@ -338,10 +342,10 @@ TEST_F(ResourceManagerTest, ParticleEffectsTakeTheirSoundWhenThereIsOne)
     loud->ReleaseReference();
     EXPECT_TRUE(boxes_.texts.empty());
 
-    EXPECT_EQ(manager_->LoadParticleEffect("Fx\\Broken"), nullptr);
+    EXPECT_EQ(ReadParticleEffect(*manager_, "Fx\\Broken"), nullptr);
     ASSERT_EQ(boxes_.texts.size(), 1u);
     EXPECT_NE(boxes_.texts[0].find("Fx\\Broken\\Broken.wav"), std::string::npos) << boxes_.texts[0];
-    EXPECT_EQ(manager_->LoadParticleEffect("Fx\\Missing"), nullptr);
+    EXPECT_EQ(ReadParticleEffect(*manager_, "Fx\\Missing"), nullptr);
 }
 
 TEST_F(ResourceManagerTest, LightParametersNeedAWholeBlock)
@@ -352,13 +356,13 @@ TEST_F(ResourceManagerTest, LightParametersNeedAWholeBlock)
     writer.AddBytes("short.litp", litpfile::WriteBlock(std::vector<float>(3, 1.0f)));
     Archive(writer);
     ASSERT_TRUE(Open(false));
-    CLightParamList* list = manager_->LoadLightParamList("good.litp");
+    CLightParamList* list = ReadLightParamList(*manager_, "good.litp");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Values()[40], 2.5f);
     list->ReleaseReference();
-    EXPECT_EQ(manager_->LoadLightParamList("empty.litp"), nullptr);
-    EXPECT_EQ(manager_->LoadLightParamList("short.litp"), nullptr);
-    EXPECT_EQ(manager_->LoadLightParamList("missing.litp"), nullptr);
+    EXPECT_EQ(ReadLightParamList(*manager_, "empty.litp"), nullptr);
+    EXPECT_EQ(ReadLightParamList(*manager_, "short.litp"), nullptr);
+    EXPECT_EQ(ReadLightParamList(*manager_, "missing.litp"), nullptr);
 }
 
 TEST_F(ResourceManagerTest, AliasesShareOneCachedPictureUntilTheTrim)

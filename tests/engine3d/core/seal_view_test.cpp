@@ -181,7 +181,6 @@ TEST_F(SealViewTest, AnObjectCastsIntoTheShadowMap)
     for (auto& child : cube.materials[0].children)
         child.textures.clear();
     testtextures::Pictures files{{}, {{"Model\\Cube\\Cube.pol", polfile::Write(cube)}}};
-    files.resources->SetBuilders({.polyData = BuildPolyData, .motionData = nullptr});
     model.instances.SetResourceManager(files.resources.get());
     view.SetResourceManager(files.resources.get());
     // The scene lets go of the cube before the files that hold it go.
