@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "base/interfaces/surface.h"
-#include "engine3d/core/qar_format.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/qar_format.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/game_texture.h"
 #include "engine3d/model/poly_data.h"
 #include "platform/fs/native_path.h"

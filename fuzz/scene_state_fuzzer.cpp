@@ -15,9 +15,9 @@
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
 #include "engine3d/core/seal_engine.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/motion.h"
 #include "engine3d/model/poly_data.h"
 #include "platform/fs/native_path.h"

@@ -11,8 +11,8 @@
 #include "base/interfaces/i_main_system.h"
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/interfaces/main_system_services.h"
-#include "engine3d/core/error_report.h"
 #include "engine3d/core/plugin.h"
+#include "engine3d/foundation/error_report.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {

@@ -6,8 +6,8 @@
 
 #include "base/common/path.h"
 #include "base/interfaces/surface.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {

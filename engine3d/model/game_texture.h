@@ -6,7 +6,7 @@
 
 #include "base/thread/critical_section.h"
 #include "base/thread/ref_counter.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/resource_manager.h"
 
 class ISurface;
 

@@ -4,8 +4,8 @@
 
 #include "base/common/path.h"
 #include "base/math/matrix_quaternion.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/mot_data.h"
 #include "engine3d/model/prp_data.h"
 #include "platform/text/sjis.h"

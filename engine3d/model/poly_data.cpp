@@ -15,7 +15,7 @@
 #include "base/common/path.h"
 #include "base/fileimage/text_utils.h"
 #include "base/interfaces/surface.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/combine_surface.h"
 #include "engine3d/model/pol_data.h"
 #include "engine3d/model/prp_mesh_settings.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine3d/core/model_cache.h"
+#include "engine3d/foundation/model_cache.h"
 #include "engine3d/model/bone.h"
 #include "engine3d/model/height_detection.h"
 #include "engine3d/model/poly_material.h"

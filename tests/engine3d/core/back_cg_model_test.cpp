@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine3d/core/back_cg_model.h"
+#include "engine3d/scene/back_cg_model.h"
 
 namespace sealengine {
 namespace {

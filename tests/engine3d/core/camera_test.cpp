@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "base/math/matrix_quaternion.h"
-#include "engine3d/core/camera.h"
-#include "engine3d/core/seal_model.h"
+#include "engine3d/model/camera.h"
+#include "engine3d/scene/seal_model.h"
 
 namespace sealengine {
 namespace {

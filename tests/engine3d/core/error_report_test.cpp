@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "tests/support/seal_error_capture.h"
 
 namespace sealengine {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/core/light_param_list.h"
-#include "engine3d/core/string_to_float.h"
+#include "engine3d/foundation/string_to_float.h"
+#include "engine3d/model/light_param_list.h"
 #include "tools/litpc/litp_writer.h"
 
 namespace sealengine {

@@ -1,4 +1,4 @@
-#include "engine3d/core/qar_loader.h"
+#include "engine3d/foundation/qar_loader.h"
 
 #include <gtest/gtest.h>
 

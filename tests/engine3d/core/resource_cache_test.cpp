@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/component/shared_ref_counted.h"
-#include "engine3d/core/resource_surface.h"
+#include "engine3d/foundation/resource_surface.h"
 #include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
 #include "tools/cgconv/picture_writers.h"

@@ -1,4 +1,4 @@
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/resource_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/interfaces/main_system_services.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/model_cache.h"
-#include "engine3d/core/light_param_list.h"
-#include "engine3d/particle/particle_effect.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/model_cache.h"
+#include "engine3d/model/light_param_list.h"
+#include "engine3d/model/particle_effect.h"
 #include "platform/fs/native_path.h"
 #include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine3d/core/app.h"
-#include "engine3d/core/light_param_list.h"
 #include "engine3d/core/plugin.h"
-#include "engine3d/core/seal_view.h"
+#include "engine3d/model/light_param_list.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/render3d/seal_view.h"
 #include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/seal_engine_rig.h"
 #include "tests/support/seal_error_capture.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/interfaces/i_main_system_tools.h"
-#include "engine3d/core/sound_manager.h"
+#include "engine3d/scene/sound_manager.h"
 
 namespace sealengine {
 namespace {

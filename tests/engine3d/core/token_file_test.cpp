@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/core/token_file.h"
+#include "engine3d/foundation/token_file.h"
 
 namespace sealengine {
 namespace {

@@ -5,10 +5,11 @@
 #include <set>
 #include <vector>
 
-#include "engine3d/model/debug_draw.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/model/poly_mesh.h"
-#include "engine3d/model/sphere_volume.h"
+#include "engine3d/render3d/debug_draw.h"
+#include "engine3d/render3d/sphere_volume.h"
+#include "engine3d/scene/scene_debug_mode.h"
 #include "tests/engine3d/render3d/fake_buffers.h"
 
 namespace sealengine {

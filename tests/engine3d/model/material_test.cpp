@@ -1,4 +1,4 @@
-#include "engine3d/model/material.h"
+#include "engine3d/render3d/material.h"
 
 #include <gtest/gtest.h>
 

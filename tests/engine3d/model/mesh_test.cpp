@@ -1,4 +1,4 @@
-#include "engine3d/model/mesh.h"
+#include "engine3d/render3d/mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "engine3d/model/material.h"
+#include "engine3d/render3d/material.h"
 #include "engine3d/model/motion.h"
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "engine3d/render3d/draw_order.h"
 #include "engine3d/render3d/renderer.h"
 #include "platform/fs/native_path.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/math/matrix_quaternion.h"
-#include "engine3d/core/shader_manager.h"
-#include "engine3d/model/motion_object.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/render3d/motion_object.h"
 #include "engine3d/render3d/renderer.h"
 #include "engine3d/render3d/shader.h"
 #include "engine3d/render3d/shader_key.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "platform/fs/native_path.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/engine3d/render3d/shader_archive.h"

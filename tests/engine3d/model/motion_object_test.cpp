@@ -1,4 +1,4 @@
-#include "engine3d/model/motion_object.h"
+#include "engine3d/render3d/motion_object.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/math/matrix_quaternion.h"
-#include "engine3d/core/shader_manager.h"
-#include "engine3d/model/poly_object.h"
+#include "engine3d/render3d/poly_object.h"
 #include "engine3d/render3d/renderer.h"
 #include "engine3d/render3d/shader.h"
 #include "engine3d/render3d/shader_key.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "platform/fs/native_path.h"
 #include "tests/engine3d/model/model_rig.h"
 #include "tests/engine3d/render3d/fake_shaders.h"

@@ -12,8 +12,8 @@
 
 #include "base/interfaces/main_system_services.h"
 #include "base/math/matrix_quaternion.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "tests/support/seal_error_capture.h"

@@ -1,4 +1,4 @@
-#include "engine3d/model/poly_object.h"
+#include "engine3d/render3d/poly_object.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,16 @@
 #include <thread>
 #include <vector>
 
-#include "engine3d/core/device_thread.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
-#include "engine3d/core/seal_model.h"
-#include "engine3d/core/seal_view.h"
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/foundation/device_thread.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/render3d/draw_order.h"
 #include "engine3d/render3d/renderer.h"
+#include "engine3d/render3d/seal_view.h"
 #include "engine3d/render3d/shader.h"
+#include "engine3d/render3d/shader_manager.h"
+#include "engine3d/scene/seal_model.h"
 #include "platform/fs/native_path.h"
 #include "render/surface_factory.h"
 #include "tests/engine3d/model/model_rig.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/poly_data.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/support/seal_error_capture.h"

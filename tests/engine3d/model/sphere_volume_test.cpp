@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine3d/model/sphere_volume.h"
+#include "engine3d/render3d/sphere_volume.h"
 
 namespace sealengine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine3d/model/surface_texture.h"
+#include "engine3d/render3d/surface_texture.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine3d/model/material.h"
 #include "engine3d/model/poly_material.h"
+#include "engine3d/render3d/material.h"
 #include "render/surface_factory.h"
 #include "tests/render/graphics/engine_fixture.h"
 

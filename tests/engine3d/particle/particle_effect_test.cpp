@@ -6,7 +6,7 @@
 
 #include "base/common/imemory.h"
 #include "base/filesystem/file_ops.h"
-#include "engine3d/particle/particle_effect.h"
+#include "engine3d/model/particle_effect.h"
 #include "tests/support/test_support.h"
 
 namespace sealengine {
