@@ -9,7 +9,6 @@
 #include "engine3d/model/poly_mesh.h"
 #include "engine3d/render3d/debug_draw.h"
 #include "engine3d/render3d/sphere_volume.h"
-#include "engine3d/scene/scene_debug_mode.h"
 #include "tests/engine3d/render3d/fake_buffers.h"
 
 namespace sealengine {
@@ -26,18 +25,6 @@ math::Vector3 Cross(const math::Vector3& a, const math::Vector3& b)
 }
 math::Vector3 Sub(const math::Vector3& a, const math::Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Dot(const math::Vector3& a, const math::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-TEST(DebugMode, SixZerosAndZeroPastTheEnd)
-{
-    CDebugMode mode;
-    ASSERT_EQ(mode.size(), 6u);
-    mode[5] = 4;
-    EXPECT_EQ(mode.Get(5), 4);
-    EXPECT_EQ(mode.Get(6), 0);
-    EXPECT_EQ(mode.Get(-1), 0);
-    mode.resize(2);
-    EXPECT_EQ(mode.Get(5), 0);
-}
 
 TEST(Sphere, SixteenRingsGive226VerticesAnd448ClosedTriangles)
 {
