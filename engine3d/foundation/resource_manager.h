@@ -19,8 +19,6 @@ class IDebugMode;
 
 namespace sealengine {
 
-class CResourceManager;
-
 // What a later layer keeps beside a resource manager (its model cache, its
 // texture manager): made by that layer through CResourceManager::Store, it
 // lives as long as the manager, which trims and empties it with its own
@@ -56,7 +54,7 @@ public:
 // it and keep in stores of their own.
 //
 // Lock order: a store's own lock, the picture lock, then a cache's lock. The
-// store lock is held by no call into a store.
+// store lock is held by no call into a store but a store's making.
 class CResourceManager {
 public:
     // Each service may be null; a reference is taken of each one given.
