@@ -64,10 +64,10 @@
 
 #include "base/math/matrix_quaternion.h"
 #include "base/math/vector_math.h"
-#include "engine3d/core/instance.h"
-#include "engine3d/core/instance_list.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/seal_model.h"
+#include "engine3d/scene/instance.h"
+#include "engine3d/scene/instance_list.h"
+#include "engine3d/scene/seal_model.h"
 #include "platform/fs/native_path.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/seal_engine_rig.h"

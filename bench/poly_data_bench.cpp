@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "base/interfaces/surface.h"
-#include "engine3d/core/qar_format.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/qar_format.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/game_texture.h"
 #include "engine3d/model/poly_data.h"
 #include "platform/fs/native_path.h"
@@ -228,7 +228,6 @@ public:
         // The graph draws the texture atlases that combining makes.
         auto manager =
             std::make_unique<sealengine::CResourceManager>(GetGraphComponent(), decoder_, GetSurfaceFactoryComponent());
-        manager->SetBuilders({.polyData = sealengine::BuildPolyData, .motionData = {}});
         sealengine::CGameTextureManager::Of(*manager);
         if (!manager->Open(base_))
             return nullptr;
@@ -295,7 +294,7 @@ void BM_GetPolyData(benchmark::State& state)
         state.PauseTiming();
         std::unique_ptr<sealengine::CResourceManager> manager = model.OpenManager();
         state.ResumeTiming();
-        auto* data = static_cast<sealengine::CPolyData*>(manager ? manager->GetPolyData(kModel) : nullptr);
+        auto* data = manager ? sealengine::FetchPolyData(*manager, kModel) : nullptr;
         if (!data) {
             state.SkipWithError("the model does not load");
             break;

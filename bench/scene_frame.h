@@ -25,7 +25,7 @@
 #include "engine3d/core/app.h"
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/seal_model.h"
+#include "engine3d/scene/seal_model.h"
 #include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"
 #include "platform/window/window.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/scene_frame.h"
-#include "engine3d/core/instance.h"
+#include "engine3d/scene/instance.h"
 #include "tools/motc/mot_writer.h"
 #include "tools/polc/pol_writer.h"
 

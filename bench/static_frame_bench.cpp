@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/scene_frame.h"
-#include "engine3d/core/instance.h"
+#include "engine3d/scene/instance.h"
 #include "tools/polc/pol_writer.h"
 
 namespace {

@@ -22,3 +22,10 @@ function(tobin_module_flat name dir)
   target_include_directories(${name} PUBLIC ${TOBIN_ROOT})
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
+
+# tobin_module_group(NAME [MODULES ...]): one name for an area built as several
+# modules, linking them all.
+function(tobin_module_group name)
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE ${ARGN})
+endfunction()

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine3d/core/camera.h"
+#include "engine3d/model/camera.h"
 #include "engine3d/model/detect_polygon_map.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine3d/core/light_param_list.h"
+#include "engine3d/model/light_param_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

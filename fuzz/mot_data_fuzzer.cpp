@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/mot_data.h"
 #include "engine3d/model/motion.h"
 #include "platform/ui/message_box.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/component/component_descriptor.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/game_texture.h"
 #include "engine3d/model/poly_data.h"
 #include "platform/fs/native_path.h"

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/prp_data.h"
 #include "engine3d/model/prp_mesh_settings.h"
 #include "platform/ui/message_box.h"

@@ -15,9 +15,9 @@
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
 #include "engine3d/core/seal_engine.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/motion.h"
 #include "engine3d/model/poly_data.h"
 #include "platform/fs/native_path.h"
@@ -57,7 +57,6 @@ struct Resources {
         std::ofstream(folder / "base" / "Data" / "3DData.red", std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         manager = std::make_unique<CResourceManager>();
-        manager->SetBuilders({.polyData = BuildPolyData, .motionData = BuildMotionData});
         if (!manager->Open(platform::fs::FromNativePath((folder / "base").string())))
             std::abort();
     }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine3d/core/string_to_float.h"
+#include "engine3d/foundation/string_to_float.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

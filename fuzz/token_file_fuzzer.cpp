@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine3d/core/token_file.h"
+#include "engine3d/foundation/token_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -11,10 +11,8 @@
 #include "base/interfaces/i_main_system.h"
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/interfaces/main_system_services.h"
-#include "engine3d/core/error_report.h"
 #include "engine3d/core/plugin.h"
-#include "engine3d/model/motion.h"
-#include "engine3d/model/poly_data.h"
+#include "engine3d/foundation/error_report.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {
@@ -66,7 +64,6 @@ bool CApp::CreateResourceManager()
     auto* graph = static_cast<IGraph*>(supplier_->QueryInterface(guids::IGraph));
     auto* debug = static_cast<IDebugMode*>(mainSystem->QueryInterface(guids::IDebugMode));
     auto resources = std::make_unique<CResourceManager>(graph, decoder.Get(), factory.Get(), debug);
-    resources->SetBuilders({.polyData = BuildPolyData, .motionData = BuildMotionData});
     const char* base = paths->GetBaseFolder();
     if (!resources->Open(base ? base : ""))
         return false;

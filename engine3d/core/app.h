@@ -9,10 +9,10 @@
 #include "base/interfaces/layer_3d_plugins.h"
 #include "base/thread/worker_thread_manager.h"
 #include "engine3d/core/marmot_model_engine.h"
-#include "engine3d/core/resource_manager.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/shader_manager.h"
-#include "engine3d/core/sound_manager.h"
+#include "engine3d/foundation/resource_manager.h"
+#include "engine3d/render3d/shader_manager.h"
+#include "engine3d/scene/sound_manager.h"
 
 class IComponentSupplier;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/interfaces/string.h"
-#include "engine3d/core/seal_model.h"
+#include "engine3d/scene/seal_model.h"
 #include "engine3d/core/seal_engine_library.h"
 
 namespace sealengine {

@@ -6,13 +6,13 @@
 
 #include "base/interfaces/vm_array.h"
 #include "engine3d/core/app.h"
-#include "engine3d/core/instance.h"
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/seal_engine.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/seal_model.h"
-#include "engine3d/core/seal_view.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/render3d/seal_view.h"
+#include "engine3d/scene/instance.h"
+#include "engine3d/scene/seal_model.h"
 
 namespace sealengine {
 namespace functions {

@@ -5,12 +5,12 @@
 
 #include "base/interfaces/string.h"
 #include "base/interfaces/vm_array.h"
-#include "engine3d/core/instance.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/seal_model.h"
 #include "engine3d/model/detect_map.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/model/poly_mesh.h"
+#include "engine3d/scene/instance.h"
+#include "engine3d/scene/seal_model.h"
 
 namespace sealengine::model_rows {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "engine3d/core/instance.h"
 #include "engine3d/core/object_functions.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/seal_model.h"
 #include "engine3d/model/motion.h"
+#include "engine3d/scene/instance.h"
+#include "engine3d/scene/seal_model.h"
 
 namespace sealengine::motion_rows {
 namespace {

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "base/interfaces/string.h"
-#include "engine3d/core/instance.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/seal_model.h"
-#include "engine3d/particle/particle_effect.h"
+#include "engine3d/model/particle_effect.h"
+#include "engine3d/scene/instance.h"
+#include "engine3d/scene/seal_model.h"
 
 namespace sealengine {
 

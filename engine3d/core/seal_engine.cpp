@@ -6,8 +6,8 @@
 #include "base/interfaces/i_main_system.h"
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/thread/worker_thread_manager.h"
-#include "engine3d/core/device_thread.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/device_thread.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/game_texture.h"
 #include "platform/text/sjis.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "engine3d/core/frame_timer.h"
-#include "engine3d/core/seal_model.h"
-#include "engine3d/core/seal_view.h"
+#include "engine3d/foundation/frame_timer.h"
+#include "engine3d/render3d/seal_view.h"
+#include "engine3d/scene/seal_model.h"
 
 class IComponentSupplier;
 class IGraphEngine;

@@ -13,10 +13,10 @@
 #include "engine3d/core/object_functions.h"
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/plugin_functions.h"
-#include "engine3d/core/seal_model.h"
 #include "engine3d/core/setting_functions.h"
 #include "engine3d/core/skeleton_functions.h"
-#include "engine3d/core/string_to_float.h"
+#include "engine3d/foundation/string_to_float.h"
+#include "engine3d/scene/seal_model.h"
 
 namespace sealengine {
 

@@ -1,8 +1,8 @@
 #include "engine3d/core/setting_functions.h"
 
-#include "engine3d/core/instance.h"
-#include "engine3d/core/light_param_list.h"
 #include "engine3d/core/object_functions.h"
+#include "engine3d/model/light_param_list.h"
+#include "engine3d/scene/instance.h"
 
 namespace sealengine {
 namespace functions {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/seal_model.h"
+#include "engine3d/scene/seal_model.h"
 
 namespace sealengine {
 

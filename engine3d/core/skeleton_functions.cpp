@@ -1,9 +1,9 @@
 #include "engine3d/core/skeleton_functions.h"
 
-#include "engine3d/core/instance.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/seal_model.h"
 #include "engine3d/model/skeleton.h"
+#include "engine3d/scene/instance.h"
+#include "engine3d/scene/seal_model.h"
 
 namespace sealengine::skeleton_rows {
 namespace {

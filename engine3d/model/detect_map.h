@@ -7,7 +7,7 @@
 
 #include "base/math/vector_math.h"
 #include "base/thread/critical_section.h"
-#include "engine3d/core/load_job.h"
+#include "engine3d/foundation/load_job.h"
 #include "engine3d/model/detect_polygon_map.h"
 
 namespace sealengine {

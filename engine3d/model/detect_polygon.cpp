@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine3d/core/camera.h"
+#include "engine3d/model/camera.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/model/poly_mesh.h"
 

@@ -6,8 +6,8 @@
 
 #include "base/common/path.h"
 #include "base/interfaces/surface.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {
@@ -270,12 +270,7 @@ bool CGameTextureList::Load(const std::string& alphaName, const std::string& col
 
 CGameTextureManager* CGameTextureManager::Of(CResourceManager& resources)
 {
-    if (auto* made = static_cast<CGameTextureManager*>(resources.GetGameTextures()))
-        return made;
-    auto manager = std::make_shared<CGameTextureManager>();
-    manager->SetResourceManager(&resources);
-    resources.SetGameTextures(manager);
-    return manager.get();
+    return &resources.Store<CGameTextureManager>();
 }
 
 CGameTexture* CGameTextureManager::GetTexture(const std::string& colourName, const std::string& alphaName,

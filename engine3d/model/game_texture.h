@@ -6,12 +6,11 @@
 
 #include "base/thread/critical_section.h"
 #include "base/thread/ref_counter.h"
+#include "engine3d/foundation/resource_manager.h"
 
 class ISurface;
 
 namespace sealengine {
-
-class CResourceManager;
 
 // The CPU side of one texture: a decoded image shared by name and, while the
 // effective reduction (reduction + base reduction) is at least 1, a reduced
@@ -84,11 +83,13 @@ public:
 
 // Shares game textures by name: one cached reference per key, one more for
 // each caller. Images come from the resource manager's pictures.
-// Lock order: manager, then texture.
-class CGameTextureManager {
+// Lock order: manager, then texture. A resource manager keeps one as a store
+// (its trims and clears leave the textures alone).
+class CGameTextureManager : public CResourceStore {
 public:
     CGameTextureManager() = default;
-    virtual ~CGameTextureManager() { Clear(); }
+    explicit CGameTextureManager(CResourceManager& resources) : resources_(&resources) {}
+    ~CGameTextureManager() override { Clear(); }
     CGameTextureManager(const CGameTextureManager&) = delete;
     CGameTextureManager& operator=(const CGameTextureManager&) = delete;
 

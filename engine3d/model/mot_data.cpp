@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {

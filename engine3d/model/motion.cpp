@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "base/common/path.h"
 #include "base/math/matrix_quaternion.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/mot_data.h"
 #include "engine3d/model/prp_data.h"
 #include "platform/text/sjis.h"
@@ -353,12 +354,19 @@ std::array<float, 4> CMotionData::GetObjectAddAmbient(float t) const
     return {c.r, c.g, c.b, c.a};
 }
 
-CMotionDataBase* BuildMotionData(const unsigned char* mot, int motSize, const unsigned char* mpr, int mprSize)
+CMotionData* ReadMotionData(CResourceManager& resources, const std::string& folder, const std::string& motion)
 {
+    const std::string motName = CResourceManager::MakeMotionFileName(folder, motion);
+    CResourceData mot;
+    if (!resources.ReadFile(motName, mot) || !mot.HasData())
+        return nullptr;
+    CResourceData mpr;
+    if (!resources.ReadFile(common::ChangeExtension(motName, ".mpr"), mpr))
+        return nullptr;
     auto* data = new CMotionData;
-    const std::size_t textSize = mpr && mprSize > 0 ? static_cast<std::size_t>(mprSize) : 0;
-    if (!mot || motSize <= 0 ||
-        !data->LoadMOT(mot, static_cast<std::size_t>(motSize), reinterpret_cast<const char*>(mpr), textSize)) {
+    const char* text = mpr.HasData() ? reinterpret_cast<const char*>(mpr.GetData()) : nullptr;
+    const std::size_t textSize = mpr.HasData() ? static_cast<std::size_t>(mpr.GetSize()) : 0;
+    if (!data->LoadMOT(mot.GetData(), static_cast<std::size_t>(mot.GetSize()), text, textSize)) {
         data->Release();
         return nullptr;
     }
@@ -391,15 +399,9 @@ bool CMotion::Load(const std::string& objectName, const std::string& motionName)
     ReleaseData();
     if (motionName.empty())
         return true;
-    CMotionDataBase* loaded = resources ? resources->GetMotionData(objectName, motionName) : nullptr;
-    if (!loaded)
+    data_ = resources ? ReadMotionData(*resources, objectName, motionName) : nullptr;
+    if (!data_)
         return false;
-    // The manager's builder may make other objects (tests give it fakes).
-    data_ = dynamic_cast<CMotionData*>(loaded);
-    if (!data_) {
-        loaded->Release();
-        return false;
-    }
     name_ = motionName;
     return true;
 }

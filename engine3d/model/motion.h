@@ -8,7 +8,6 @@
 
 #include "base/math/vector_math.h"
 #include "base/thread/ref_counter.h"
-#include "engine3d/core/resource_objects.h"
 #include "engine3d/model/bone.h"
 #include "engine3d/model/key_track.h"
 
@@ -29,7 +28,8 @@ struct CMotionBoneTrack {
     CSQT current;                  // the last sampled transform
 };
 
-class CMotionData : public CMotionDataBase {
+// Reference counted: it starts at 1 and Release deletes it at 0.
+class CMotionData {
 public:
     // Where BlendMotions reads: keys c and d of motion A blended by t1 - c,
     // keys e and f of motion B by t2 - e, the two by w.
@@ -39,6 +39,18 @@ public:
     };
 
     CMotionData() = default; // one reference
+    CMotionData(const CMotionData&) = delete;
+    CMotionData& operator=(const CMotionData&) = delete;
+
+    int AddRef() { return references_.Increment(); }
+    // The count left; the motion is gone at 0.
+    int Release()
+    {
+        const int left = references_.Decrement();
+        if (left == 0)
+            delete this;
+        return left;
+    }
 
     // Reads the ".mot" image (unit scale 0.0254) and, when given, the MPR
     // text; a bad MPR text is reported and the load still succeeds. False
@@ -80,10 +92,12 @@ public:
     std::map<std::string, std::vector<CIndexKey>> meshTextureAnime;
 
 protected:
-    ~CMotionData() override = default;
+    virtual ~CMotionData() = default;
 
 private:
     void SortKeys();
+
+    thread::CRefCounter references_;
 };
 
 // One matrix per track of a: the bone's world transform from a at t1
@@ -93,9 +107,9 @@ private:
 void BlendMotions(std::vector<math::Matrix4>& matrices, float t1, const CMotionData& a, const CMotionData& b,
                   float t2, float w);
 
-// The resource manager's motion builder: a loaded motion (one reference, the
-// caller's) or null; null or empty property bytes for no MPR text.
-CMotionDataBase* BuildMotionData(const unsigned char* mot, int motSize, const unsigned char* mpr, int mprSize);
+// The motion folder\motion.mot with its ".mpr" text when there is one, read
+// through the manager: one reference, the caller's, or null.
+CMotionData* ReadMotionData(CResourceManager& resources, const std::string& folder, const std::string& motion);
 
 // An instance's handle to its motion data. Reference counted: it starts at 1
 // and ReleaseReference deletes it at 0.

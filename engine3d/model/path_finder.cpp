@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "engine3d/core/camera.h"
+#include "engine3d/model/camera.h"
 #include "engine3d/model/collision_shape.h"
 #include "engine3d/model/detect_polygon_map.h"
 

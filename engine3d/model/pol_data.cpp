@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {

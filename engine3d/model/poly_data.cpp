@@ -15,7 +15,7 @@
 #include "base/common/path.h"
 #include "base/fileimage/text_utils.h"
 #include "base/interfaces/surface.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/combine_surface.h"
 #include "engine3d/model/pol_data.h"
 #include "engine3d/model/prp_mesh_settings.h"
@@ -98,7 +98,7 @@ private:
 } // namespace
 
 CPolyData::CPolyData(const std::string& name, CGameTextureManager* textures, Cache* owner)
-    : CPolyDataBase(name, owner), gameTextures(textures)
+    : CCachedResource(name, owner), gameTextures(textures)
 {
 }
 
@@ -752,19 +752,26 @@ std::string CPolyData::GetStatisticsText() const
     return text;
 }
 
-CPolyDataBase* BuildPolyData(const CPolyDataSource& source, CPolyDataBase::Cache* owner)
+CPolyData* CPolyData::FromSource(const CModelSource& source, Cache* owner)
 {
-    auto* data = new CPolyData(source.name, static_cast<CGameTextureManager*>(source.gameTextures), owner);
+    CResourceManager* resources = source.resources;
+    auto* data = new CPolyData(source.name, resources ? resources->FindStore<CGameTextureManager>() : nullptr, owner);
     const std::size_t oprSize = source.opr && source.oprSize > 0 ? static_cast<std::size_t>(source.oprSize) : 0;
     const std::size_t polSize = source.pol && source.polSize > 0 ? static_cast<std::size_t>(source.polSize) : 0;
     if (!data->Build(oprSize, source.pol, polSize, reinterpret_cast<const char*>(source.opr), source.polFileName,
-                     source.surfaceFactory, source.graph)) {
+                     resources ? resources->GetSurfaceFactory() : nullptr,
+                     resources ? resources->GetGraph() : nullptr)) {
         // Not in the cache yet: the last reference goes without it.
         data->SetOwner(nullptr);
         data->Release();
         return nullptr;
     }
     return data;
+}
+
+CPolyData* FetchPolyData(CResourceManager& resources, const std::string& name)
+{
+    return resources.Store<CPolyDataCache>().Get(name);
 }
 
 } // namespace sealengine

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine3d/core/resource_objects.h"
+#include "engine3d/foundation/model_cache.h"
 #include "engine3d/model/bone.h"
 #include "engine3d/model/height_detection.h"
 #include "engine3d/model/poly_material.h"
@@ -17,6 +17,7 @@ namespace sealengine {
 
 class CCombineSurfaceList;
 class CPOLData;
+class CResourceManager;
 
 // A bone of the model: name, parent index (-1 for none) and local transform.
 struct PolyBoneRecord {
@@ -34,14 +35,19 @@ struct PolyNormalRecord {
 };
 
 // The engine's model, built once from a ".pol" image and its ".opr" property
-// text and then shared read-only through the polygon cache.
-class CPolyData : public CPolyDataBase {
+// text and then shared read-only through the resource manager's model cache.
+class CPolyData : public CCachedResource<CPolyData> {
 public:
     static constexpr std::int32_t kBoneLimit = 112;
     static constexpr std::int32_t kCombinedMaterialBase = 1000;
 
     // One reference, the creator's.
     CPolyData(const std::string& name, CGameTextureManager* textures, Cache* owner);
+
+    // The model cache's build: the model built from the source's files with
+    // the manager's game texture manager (one reference, the caller's), or
+    // null with the failure reported.
+    static CPolyData* FromSource(const CModelSource& source, Cache* owner);
 
     // The ".opr" text may be null or empty. False when the model, a material
     // image or an index fails; a bad ".opr" is reported and loads anyway.
@@ -109,8 +115,10 @@ private:
     std::vector<std::int32_t> normalSlots_;
 };
 
-// The resource manager's polygon-data builder: a built model (one reference,
-// the caller's) or null, with the failure reported.
-CPolyDataBase* BuildPolyData(const CPolyDataSource& source, CPolyDataBase::Cache* owner);
+using CPolyDataCache = CModelCache<CPolyData>;
+
+// The model of that name from the manager's model cache, read and built
+// there on first use: a new reference for the caller, or null.
+CPolyData* FetchPolyData(CResourceManager& resources, const std::string& name);
 
 } // namespace sealengine

@@ -5,7 +5,7 @@
 
 #include "base/common/path.h"
 #include "base/interfaces/surface.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/pol_data.h"
 #include "platform/text/sjis.h"
 

@@ -1,8 +1,8 @@
 #include "engine3d/model/prp_data.h"
 
 #include "base/fileimage/text_utils.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/token_file.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/token_file.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {

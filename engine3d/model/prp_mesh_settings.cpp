@@ -1,6 +1,6 @@
 #include "engine3d/model/prp_mesh_settings.h"
 
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/prp_data.h"
 #include "platform/text/sjis.h"
 

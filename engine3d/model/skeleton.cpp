@@ -7,7 +7,7 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "base/filesystem/file_ops.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/poly_data.h"
 
 namespace sealengine {

@@ -4,9 +4,9 @@
 
 #include "base/interfaces/i_graph_engine.h"
 #include "base/interfaces/surface.h"
-#include "engine3d/core/back_cg_model.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/game_texture.h"
+#include "engine3d/scene/back_cg_model.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {

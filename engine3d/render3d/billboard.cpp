@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/interfaces/i_graph_engine.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/game_texture.h"
 #include "engine3d/render3d/renderer.h"
 #include "platform/text/sjis.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "base/interfaces/i_graph_engine.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/render3d/shader_key.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "platform/text/sjis.h"
 
 using platform::text::Sjis;

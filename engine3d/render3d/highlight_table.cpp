@@ -5,7 +5,7 @@
 
 #include "base/interfaces/i_graph_engine.h"
 #include "base/interfaces/surface.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/resource_manager.h"
 
 namespace sealengine {
 

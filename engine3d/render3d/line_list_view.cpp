@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "base/interfaces/i_graph_engine.h"
-#include "engine3d/core/instance.h"
 #include "engine3d/render3d/renderer.h"
+#include "engine3d/scene/instance.h"
 
 namespace sealengine {
 namespace {

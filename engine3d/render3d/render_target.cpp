@@ -1,7 +1,7 @@
 #include "engine3d/render3d/render_target.h"
 
 #include "base/interfaces/i_graph_engine.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {

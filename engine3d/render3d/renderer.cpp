@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/interfaces/i_graph_engine.h"
-#include "engine3d/core/light_param_list.h"
+#include "engine3d/model/light_param_list.h"
 
 namespace sealengine {
 

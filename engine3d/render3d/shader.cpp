@@ -6,9 +6,9 @@
 
 #include "base/interfaces/i_graph_engine.h"
 #include "base/math/matrix_quaternion.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/render3d/drawable.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "platform/text/sjis.h"
 
 using platform::text::Sjis;

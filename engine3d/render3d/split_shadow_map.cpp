@@ -7,11 +7,11 @@
 
 #include "base/interfaces/i_graph_engine.h"
 #include "base/math/matrix_quaternion.h"
-#include "engine3d/core/camera.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/model/camera.h"
 #include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/shader_key.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "platform/text/sjis.h"
 
 using platform::text::Sjis;

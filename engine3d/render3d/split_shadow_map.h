@@ -6,11 +6,11 @@
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "base/math/vector_math.h"
-#include "engine3d/model/poly_object.h"
-#include "engine3d/model/sphere_volume.h"
 #include "engine3d/render3d/blur_buffer.h"
+#include "engine3d/render3d/poly_object.h"
 #include "engine3d/render3d/render_target.h"
 #include "engine3d/render3d/screen_sprite.h"
+#include "engine3d/render3d/sphere_volume.h"
 
 namespace sealengine {
 

@@ -4,10 +4,10 @@
 #include <numbers>
 
 #include "base/interfaces/i_graph_engine.h"
-#include "engine3d/core/camera.h"
-#include "engine3d/core/seal_model.h"
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/model/camera.h"
 #include "engine3d/render3d/shader_key.h"
+#include "engine3d/render3d/shader_manager.h"
+#include "engine3d/scene/seal_model.h"
 
 namespace sealengine {
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "base/component/ref_ptr.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/game_texture.h"
 #include "engine3d/model/poly_data.h"
 #include "examples/common/pictures.h"
@@ -298,7 +298,6 @@ int Run(const std::string& base, const std::string& modelName, const std::filesy
     auto decoder = RefPtr<decodecg::CDecodeCG>::Adopt(new decodecg::CDecodeCG);
     auto resources = std::make_unique<sealengine::CResourceManager>(GetGraphComponent(), decoder.Get(),
                                                                     GetSurfaceFactoryComponent());
-    resources->SetBuilders({.polyData = sealengine::BuildPolyData, .motionData = {}});
     sealengine::CGameTextureManager::Of(*resources);
     if (!resources->Open(platform::fs::FromNativePath(base))) {
         std::fprintf(stderr, "model3d-info: %s/Data/3DData.red cannot be read\n", base.c_str());
@@ -309,7 +308,7 @@ int Run(const std::string& base, const std::string& modelName, const std::filesy
         std::fprintf(stderr, "model3d-info: the archive has no model %s\n", modelName.c_str());
         return 1;
     }
-    auto* data = static_cast<CPolyData*>(resources->GetPolyData(model));
+    auto* data = sealengine::FetchPolyData(*resources, model);
     sealengine::FlushSealEngineErrors();
     if (!data) {
         std::fprintf(stderr, "model3d-info: the model %s does not load\n", modelName.c_str());

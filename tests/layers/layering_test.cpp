@@ -1,9 +1,10 @@
 // Layers point one way: platform/ at the bottom, then base/, then the script
 // machine and the subsystems, then the main system (startup/) and the programs
-// on top. This test reads every source's quoted includes and every CMake link
-// list of the product folders and fails on an include or a link that points
-// to a higher layer, to a sibling the list below does not name, or into a
-// folder-level cycle.
+// on top; inside an area built in layers of its own, its sub-folders rank the
+// same way. This test reads every source's quoted includes and every CMake
+// link list of the product folders and fails on an include or a link that
+// points to a higher layer or sub-folder, to a sibling the list below does not
+// name, or into a folder-level cycle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,16 +35,19 @@ const std::map<std::string, int> kLayer = {
 // another only where the design makes it one. Each edge points one way, so
 // they can form no cycle.
 const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
-    {"render", "data"},       // the CG manager reads the game's archives
-    {"parts", "render"},      // the parts engine draws through the sprite and CG services
-    {"parts", "data"},        // parts read EX tables and archives
-    {"parts", "services"},    // parts read input, play sounds, use the table random generator and the clipboard
-    {"engine3d", "render"},   // the 3D engine draws through the graphics engine
-    {"engine3d", "data"},     // models and motions come from archives
-    {"devtools", "vm"},       // the debugger windows show the machine's state
-    {"devtools", "parts"},    // the parts inspector
-    {"devtools", "services"}, // the sound inspector
-    {"services", "data"},     // the sound engine reads its archives and the EX table
+    {"render", "data"},     // the CG manager reads the game's archives
+    {"parts", "render"},    // the parts engine draws through the sprite and CG services
+    {"parts", "data"},      // parts read EX tables and archives
+    {"parts", "services"},  // parts read input, play sounds, use the table random generator and the clipboard
+    {"engine3d", "render"}, // the 3D engine draws through the graphics engine
+    {"services", "data"},   // the sound engine reads its archives and the EX table
+};
+
+// Areas built in layers of their own: each one's sub-folders, lowest first. A
+// sub-folder uses its own and lower ones, never a higher one; a file outside
+// the listed sub-folders breaks the order too.
+const std::map<std::string, std::vector<std::string>> kSubLayers = {
+    {"engine3d", {"foundation", "model", "scene", "render3d", "core"}},
 };
 
 struct Edge {
@@ -58,8 +62,32 @@ std::string TopFolder(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// The folder below the top one, "" for a file directly in the top folder.
+std::string SubFolder(const std::string& path)
+{
+    const auto first = path.find('/');
+    const auto second = first == std::string::npos ? first : path.find('/', first + 1);
+    return second == std::string::npos ? std::string() : path.substr(first + 1, second - first - 1);
+}
+
+// The rank of an area's sub-folder, -1 when the area does not list it.
+int SubRank(const std::string& area, const std::string& sub)
+{
+    const auto& subs = kSubLayers.at(area);
+    const auto it = std::find(subs.begin(), subs.end(), sub);
+    return it == subs.end() ? -1 : int(it - subs.begin());
+}
+
+// Edges between sub-folders of one area: "area/sub" at both ends.
+void NoteSubEdge(const std::string& area, const std::string& from, const std::string& to, const std::string& where,
+                 std::vector<Edge>& edges)
+{
+    if (from != to)
+        edges.push_back({area + "/" + from, area + "/" + to, where});
+}
+
 // Quoted includes of every C++ source below the product folders.
-void CollectIncludes(const fs::path& root, std::vector<Edge>& edges)
+void CollectIncludes(const fs::path& root, std::vector<Edge>& edges, std::vector<Edge>& subEdges)
 {
     static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
     for (const auto& [folder, layer] : kLayer) {
@@ -77,9 +105,12 @@ void CollectIncludes(const fs::path& root, std::vector<Edge>& edges)
                 if (!std::regex_search(line, m, kInclude))
                     continue;
                 const std::string to = TopFolder(m[1].str());
+                const std::string file = fs::relative(entry.path(), root).generic_string();
+                const std::string where = file + ":" + std::to_string(number);
                 if (!to.empty() && to != folder && (kLayer.count(to) || to == "tests" || to == "bench" || to == "fuzz"))
-                    edges.push_back(
-                        {folder, to, fs::relative(entry.path(), root).string() + ":" + std::to_string(number)});
+                    edges.push_back({folder, to, where});
+                if (to == folder && kSubLayers.count(folder))
+                    NoteSubEdge(folder, SubFolder(file), SubFolder(m[1].str()), where, subEdges);
             }
         }
     }
@@ -114,11 +145,14 @@ std::string WithoutComments(const std::string& text)
     return out;
 }
 
-// Link lists: the module targets (tobin_module, tobin_module_flat) and what
-// every target of a product folder links.
-void CollectLinks(const fs::path& root, std::vector<Edge>& edges)
+// Link lists: the module targets (tobin_module, tobin_module_flat and the
+// groups of tobin_module_group) and what every target of a product folder
+// links. A module of a layered area belongs to the sub-folder its directory
+// names; a group stands for the whole area.
+void CollectLinks(const fs::path& root, std::vector<Edge>& edges, std::vector<Edge>& subEdges)
 {
     std::map<std::string, std::string> folderOf;            // module target -> folder
+    std::map<std::string, std::string> subOf;               // module target of a layered area -> sub-folder
     std::vector<std::pair<std::string, std::string>> files; // folder, CMake text
     for (const auto& [folder, layer] : kLayer) {
         const fs::path dir = root / folder;
@@ -129,9 +163,14 @@ void CollectLinks(const fs::path& root, std::vector<Edge>& edges)
                 continue;
             const std::string text = WithoutComments(testsupport::ReadWholeFile(entry.path().string()));
             files.emplace_back(folder, text);
-            for (const char* command : {"tobin_module", "tobin_module_flat"})
-                for (const auto& call : Calls(text, command))
+            for (const char* command : {"tobin_module", "tobin_module_flat", "tobin_module_group"})
+                for (const auto& call : Calls(text, command)) {
                     folderOf[call[0]] = folder;
+                    if (kSubLayers.count(folder))
+                        subOf[call[0]] = std::string(command) != "tobin_module_group" && call.size() > 1
+                            ? fs::path(call[1]).filename().string()
+                            : std::string();
+                }
         }
     }
     for (const auto& file : files) {
@@ -140,16 +179,33 @@ void CollectLinks(const fs::path& root, std::vector<Edge>& edges)
         auto note = [&](const std::string& target, const std::vector<std::string>& deps, std::size_t first) {
             for (std::size_t i = first; i < deps.size(); ++i) {
                 auto it = folderOf.find(deps[i]);
-                if (it != folderOf.end() && it->second != folder)
-                    edges.push_back({folder, it->second, folder + "/CMakeLists.txt: " + target + " links " + deps[i]});
+                if (it == folderOf.end())
+                    continue;
+                const std::string where = folder + "/CMakeLists.txt: " + target + " links " + deps[i];
+                if (it->second != folder)
+                    edges.push_back({folder, it->second, where});
+                // A group links its area's modules; a module never links its group.
+                else if (subOf.count(target) && !subOf[target].empty() && subOf.count(deps[i]))
+                    NoteSubEdge(folder, subOf[target], subOf[deps[i]].empty() ? "*" : subOf[deps[i]], where, subEdges);
             }
         };
         for (const char* command : {"tobin_module", "tobin_module_flat"})
             for (const auto& call : Calls(text, command))
                 note(call[0], call, 2);
+        for (const auto& call : Calls(text, "tobin_module_group"))
+            note(call[0], call, 1);
         for (const auto& call : Calls(text, "target_link_libraries"))
             note(call[0], call, 1);
     }
+}
+
+// A sub-folder edge points down: both ends listed, the target lower.
+bool AllowedSub(const Edge& edge)
+{
+    const std::string area = TopFolder(edge.from);
+    const int from = SubRank(area, edge.from.substr(area.size() + 1));
+    const int to = SubRank(area, edge.to.substr(area.size() + 1));
+    return from >= 0 && to >= 0 && to < from;
 }
 
 bool Allowed(const Edge& edge)
@@ -196,11 +252,15 @@ std::vector<std::string> Cycles(const std::vector<Edge>& edges)
 std::vector<std::string> Check(const fs::path& root)
 {
     std::vector<Edge> edges;
-    CollectIncludes(root, edges);
-    CollectLinks(root, edges);
+    std::vector<Edge> subEdges;
+    CollectIncludes(root, edges, subEdges);
+    CollectLinks(root, edges, subEdges);
     std::vector<std::string> problems;
     for (const Edge& edge : edges)
         if (!Allowed(edge))
+            problems.push_back(edge.where + ": " + edge.from + " reaches up or across into " + edge.to);
+    for (const Edge& edge : subEdges)
+        if (!AllowedSub(edge))
             problems.push_back(edge.where + ": " + edge.from + " reaches up or across into " + edge.to);
     for (const std::string& cycle : Cycles(edges))
         problems.push_back("folder cycle: " + cycle);
@@ -253,6 +313,45 @@ TEST(Layering, UpwardAndSidewaysIncludesLinksAndCyclesAreCaught)
     const auto breaches = std::count_if(problems.begin(), problems.end(),
                                         [](const std::string& p) { return p.rfind("folder cycle", 0) != 0; });
     EXPECT_EQ(breaches, 6) << text;
+}
+
+TEST(Layering, SubFoldersOfALayeredAreaRankAsTopFoldersDo)
+{
+    testsupport::TempFolder root;
+    for (const char* folder : {"base", "engine3d/foundation", "engine3d/model", "engine3d/core", "engine3d/extra"})
+        fs::create_directories(fs::path(root.Path()) / folder);
+    root.Write("engine3d/model/a.cpp",
+               "#include \"engine3d/model/a.h\"\n#include \"engine3d/foundation/f.h\"\n"
+               "#include \"engine3d/scene/s.h\"\n");
+    root.Write("engine3d/core/b.cpp", "#include \"engine3d/model/a.h\"\n#include \"base/x.h\"\n");
+    root.Write("engine3d/foundation/f.h", "#include \"engine3d/core/b.h\"\n");
+    root.Write("engine3d/extra/c.cpp", "#include \"engine3d/foundation/f.h\"\n");
+    root.Write("engine3d/top.cpp", "#include \"engine3d/model/a.h\"\n");
+    root.Write("engine3d/CMakeLists.txt",
+               "tobin_module(engine3d_foundation ${dir}/foundation base)\n"
+               "tobin_module(engine3d_model ${dir}/model engine3d_foundation)\n"
+               "tobin_module(engine3d_core ${dir}/core engine3d_model)\n"
+               "tobin_module(engine3d_scene ${dir}/scene engine3d_core)\n"
+               "tobin_module_group(engine3d engine3d_scene engine3d_core)\n"
+               "target_link_libraries(engine3d_foundation PRIVATE engine3d)\n");
+
+    const std::vector<std::string> problems = Check(root.Path());
+    const std::string text = Lines(problems);
+    auto has = [&](const std::string& part) { return text.find(part) != std::string::npos; };
+    EXPECT_TRUE(has("engine3d/model/a.cpp:3: engine3d/model reaches up or across into engine3d/scene")) << text;
+    EXPECT_TRUE(has("engine3d/foundation/f.h:1: engine3d/foundation reaches up or across into engine3d/core")) << text;
+    EXPECT_TRUE(has("engine3d/extra/c.cpp:1: engine3d/extra reaches up")) << text;
+    EXPECT_TRUE(has("engine3d/top.cpp:1: engine3d/ reaches up")) << text;
+    EXPECT_TRUE(has("engine3d_scene links engine3d_core")) << text;
+    EXPECT_TRUE(has("engine3d_foundation links engine3d")) << text;
+    // Downward includes and links, a file's own sub-folder, another top folder and the group.
+    EXPECT_FALSE(has("a.cpp:1")) << text;
+    EXPECT_FALSE(has("a.cpp:2")) << text;
+    EXPECT_FALSE(has("b.cpp")) << text;
+    EXPECT_FALSE(has("engine3d_model links")) << text;
+    EXPECT_FALSE(has("engine3d_core links")) << text;
+    EXPECT_FALSE(has("engine3d links")) << text;
+    EXPECT_EQ(problems.size(), 6u) << text;
 }
 
 } // namespace

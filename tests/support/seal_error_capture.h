@@ -1,7 +1,7 @@
 #pragma once
 #include <thread>
 
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "tests/support/message_capture.h"
 
 namespace testsupport {

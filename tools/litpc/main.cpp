@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/filesystem/file_ops.h"
-#include "engine3d/core/light_param_list.h"
+#include "engine3d/model/light_param_list.h"
 #include "platform/fs/native_path.h"
 #include "tools/litpc/litp_writer.h"
 

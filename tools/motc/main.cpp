@@ -14,7 +14,7 @@
 
 #include "base/bytes/byte_order.h"
 #include "base/filesystem/file_ops.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/mot_data.h"
 #include "platform/fs/native_path.h"
 #include "tools/common/text_numbers.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/filesystem/file_ops.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/pol_data.h"
 #include "platform/fs/native_path.h"
 #include "tools/common/text_numbers.h"

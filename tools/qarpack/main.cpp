@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/interfaces/memory.h"
-#include "engine3d/core/qar_loader.h"
+#include "engine3d/foundation/qar_loader.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "tools/qarpack/qar_writer.h"

@@ -7,7 +7,7 @@
 #include "base/bytes/byte_order.h"
 #include "base/bytes/byte_writer.h"
 #include "base/zlib/deflate.h"
-#include "engine3d/core/qar_format.h"
+#include "engine3d/foundation/qar_format.h"
 #include "tools/qvkpack/qvk_writer.h"
 
 namespace qarpack {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/core/shader_compiler_api.h"
+#include "engine3d/foundation/shader_compiler_api.h"
 
 namespace {
 

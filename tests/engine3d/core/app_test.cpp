@@ -7,7 +7,7 @@
 
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/plugin_functions.h"
-#include "engine3d/core/string_to_float.h"
+#include "engine3d/foundation/string_to_float.h"
 #include "platform/fs/native_path.h"
 #include "tests/support/seal_engine_rig.h"
 #include "tests/support/test_support.h"

@@ -11,7 +11,7 @@
 #include "engine3d/core/app.h"
 #include "engine3d/core/debug_line_functions.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/seal_model.h"
+#include "engine3d/scene/seal_model.h"
 #include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/fake_view_device.h"

@@ -5,14 +5,14 @@
 
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/thread/worker_thread_manager.h"
-#include "engine3d/core/device_thread.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/frame_timer.h"
-#include "engine3d/core/instance_list.h"
 #include "engine3d/core/marmot_model_engine.h"
-#include "engine3d/core/resource_manager.h"
 #include "engine3d/core/seal_engine.h"
+#include "engine3d/foundation/device_thread.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/frame_timer.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/game_texture.h"
+#include "engine3d/scene/instance_list.h"
 #include "tests/support/message_capture.h"
 
 namespace {
@@ -129,7 +129,7 @@ TEST_F(EngineCoreTest, InitGivesTheResourceManagerOneGameTextureManager)
     core_.Init(nullptr, nullptr, nullptr, &resources); // no timer: false, after the wiring
     sealengine::CGameTextureManager* textures = core_.GameTextures();
     ASSERT_NE(textures, nullptr);
-    EXPECT_EQ(resources.GetGameTextures(), textures);
+    EXPECT_EQ(resources.FindStore<sealengine::CGameTextureManager>(), textures);
     EXPECT_EQ(textures->GetResourceManager(), &resources);
     core_.Init(nullptr, nullptr, nullptr, &resources);
     EXPECT_EQ(core_.GameTextures(), textures) << "kept by the resource manager";

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine3d/core/app.h"
-#include "engine3d/core/instance_list.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/seal_model.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/scene/instance_list.h"
+#include "engine3d/scene/seal_model.h"
 #include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/test_support.h"

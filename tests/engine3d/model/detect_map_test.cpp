@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/thread/worker_thread_manager.h"
-#include "engine3d/core/camera.h"
+#include "engine3d/model/camera.h"
 #include "tests/engine3d/model/floor_fixture.h"
 
 namespace sealengine {

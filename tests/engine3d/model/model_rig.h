@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine3d/model/face_pack.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/render3d/face_pack.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/support/seal_error_capture.h"
 #include "tools/polc/pol_writer.h"

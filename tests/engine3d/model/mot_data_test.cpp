@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/bytes/byte_order.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/mot_data.h"
 #include "platform/text/sjis.h"
 #include "tests/support/seal_error_capture.h"

@@ -12,8 +12,8 @@
 
 #include "base/interfaces/main_system_services.h"
 #include "base/math/matrix_quaternion.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "tests/support/seal_error_capture.h"
@@ -444,9 +444,6 @@ public:
     bool IsDebugMode() override { return true; }
 };
 
-// Another kind of object from the manager's builder.
-class OtherMotion final : public CMotionDataBase {};
-
 TEST_F(MotionTest, MotionLoadsThroughTheResourceManager)
 {
     testsupport::TempFolder tmp;
@@ -456,7 +453,6 @@ TEST_F(MotionTest, MotionLoadsThroughTheResourceManager)
     FakeDebugMode debug;
     CResourceManager manager(nullptr, nullptr, nullptr, &debug);
     ASSERT_TRUE(manager.Open(platform::fs::FromNativePath(tmp.Join("base"))));
-    manager.SetBuilders({nullptr, BuildMotionData});
 
     CMotion* motion = new CMotion;
     motion->resources = &manager;
@@ -477,12 +473,6 @@ TEST_F(MotionTest, MotionLoadsThroughTheResourceManager)
         EXPECT_EQ(motion->GetData(), nullptr);
         EXPECT_EQ(motion->GetTrackCount(), 0);
     }
-
-    manager.SetBuilders({nullptr, [](const unsigned char*, int, const unsigned char*, int) -> CMotionDataBase* {
-                             return new OtherMotion;
-                         }});
-    EXPECT_FALSE(motion->Load("Girl", "Walk"));
-    EXPECT_EQ(motion->GetData(), nullptr);
 
     motion->AddReference();
     EXPECT_EQ(motion->ReleaseReference(), 1);

@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine3d/core/camera.h"
+#include "engine3d/model/camera.h"
 #include "engine3d/model/detect_polygon_map.h"
 #include "tests/engine3d/model/floor_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/bytes/byte_writer.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/pol_data.h"
 #include "tests/support/seal_error_capture.h"
 #include "tools/polc/pol_writer.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/interfaces/surface.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "tests/support/message_capture.h"
@@ -392,15 +392,14 @@ TEST_F(PolyDataTest, ResourceManagerBuildsModelsFromTheArchive)
                                     {"Model\\Floor\\Floor.opr", Bytes(opr.begin(), opr.end())},
                                     {"Model\\Broken\\Broken.pol", broken}});
     std::unique_ptr<CResourceManager>& manager = archive.resources;
-    manager->SetBuilders({.polyData = BuildPolyData, .motionData = {}});
 
-    auto* floor = static_cast<CPolyData*>(manager->GetPolyData("Model\\Floor"));
+    auto* floor = FetchPolyData(*manager, "Model\\Floor");
     ASSERT_NE(floor, nullptr) << Shown();
     EXPECT_EQ(floor->modelPath, "Model\\Floor\\Floor.pol");
     EXPECT_EQ(floor->faceCount, 4);
     EXPECT_FALSE(floor->meshes[0]->depthWrite);
-    EXPECT_EQ(manager->GetPolyData("Model\\Floor"), floor);
-    EXPECT_EQ(manager->GetPolyData("Model\\Broken"), nullptr);
+    EXPECT_EQ(FetchPolyData(*manager, "Model\\Floor"), floor);
+    EXPECT_EQ(FetchPolyData(*manager, "Model\\Broken"), nullptr);
     // Holder's two references go; the cache drops its own at the frame's trim.
     EXPECT_EQ(floor->Release(), 2);
     EXPECT_EQ(floor->Release(), 1);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/interfaces/surface.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/game_texture.h"
 #include "engine3d/model/pol_data.h"
 #include "engine3d/model/poly_material.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/error_report.h"
 #include "engine3d/model/prp_data.h"
 #include "engine3d/model/prp_mesh_settings.h"
 #include "tests/support/seal_error_capture.h"

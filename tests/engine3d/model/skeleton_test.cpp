@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/poly_data.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/support/seal_error_capture.h"
@@ -38,21 +38,20 @@ polfile::Model Bones(const std::vector<std::int32_t>& parentIds)
 class SkeletonTest : public testing::Test {
 protected:
     struct Releaser {
-        void operator()(CPolyDataBase* data) const { data->Release(); }
+        void operator()(CPolyData* data) const { data->Release(); }
     };
-    using PolyPtr = std::unique_ptr<CPolyDataBase, Releaser>;
+    using PolyPtr = std::unique_ptr<CPolyData, Releaser>;
 
     void Pack(const std::map<std::string, Bytes>& files)
     {
         archive = std::make_unique<testtextures::Pictures>(std::map<std::string, testtextures::Size>{}, files);
-        archive->resources->SetBuilders({.polyData = BuildPolyData, .motionData = {}});
     }
     // The skeleton of a packed model; the model is kept for the test.
     bool Create(const std::string& name, CSkeleton& skeleton)
     {
-        models.emplace_back(archive->resources->GetPolyData(name));
+        models.emplace_back(FetchPolyData(*archive->resources, name));
         EXPECT_TRUE(models.back()) << name;
-        return skeleton.Create(static_cast<const CPolyData*>(models.back().get()), *archive->resources);
+        return skeleton.Create(models.back().get(), *archive->resources);
     }
     void TearDown() override
     {

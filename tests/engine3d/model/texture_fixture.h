@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/interfaces/surface.h"
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/game_texture.h"
 #include "platform/fs/native_path.h"
 #include "render/picture/decode_cg.h"

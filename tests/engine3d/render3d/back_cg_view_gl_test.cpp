@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine3d/core/back_cg_model.h"
 #include "engine3d/render3d/back_cg_view.h"
+#include "engine3d/scene/back_cg_model.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/seal_error_capture.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "base/interfaces/surface.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/render3d/highlight_table.h"
 #include "render/surface_factory.h"
 #include "tests/render/graphics/engine_fixture.h"

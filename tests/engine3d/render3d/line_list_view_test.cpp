@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine3d/core/instance_list.h"
 #include "engine3d/render3d/line_list_view.h"
+#include "engine3d/scene/instance_list.h"
 #include "tests/engine3d/render3d/fake_buffers.h"
 
 namespace sealengine {

@@ -3,9 +3,9 @@
 // through a layout without normals.
 #include <gtest/gtest.h>
 
-#include "engine3d/core/shader_manager.h"
 #include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/shader.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "platform/fs/native_path.h"
 #include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/render/graphics/engine_fixture.h"

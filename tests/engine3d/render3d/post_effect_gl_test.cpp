@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "engine3d/core/shader_manager.h"
 #include "engine3d/render3d/dof_frame.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "platform/gfx/gfx.h"
 #include "tests/engine3d/render3d/shader_archive_gl.h"
 #include "tests/render/graphics/engine_fixture.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/core/camera.h"
-#include "engine3d/core/seal_model.h"
+#include "engine3d/model/camera.h"
 #include "engine3d/render3d/dof_frame.h"
 #include "engine3d/render3d/shader_key.h"
 #include "engine3d/render3d/ssao_frame.h"
+#include "engine3d/scene/seal_model.h"
 #include "tests/engine3d/render3d/shadow_rig.h"
 #include "tests/support/seal_error_capture.h"
 

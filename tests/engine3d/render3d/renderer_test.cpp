@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "engine3d/core/error_report.h"
-#include "engine3d/core/light_param_list.h"
-#include "engine3d/core/resource_manager.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/foundation/resource_manager.h"
+#include "engine3d/model/light_param_list.h"
 #include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/render_target.h"
 #include "engine3d/render3d/renderer.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "platform/fs/native_path.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/test_support.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine3d/core/device_thread.h"
+#include "engine3d/foundation/device_thread.h"
 #include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/seal_error_capture.h"

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "engine3d/core/shader_compiler_api.h"
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/foundation/shader_compiler_api.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "engine3d/core/shader_manager.h"
 #include "engine3d/render3d/shader_key.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"

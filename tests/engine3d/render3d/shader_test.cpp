@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine3d/core/resource_manager.h"
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/foundation/resource_manager.h"
 #include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/shader.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "platform/fs/native_path.h"
 #include "render/surface_factory.h"
 #include "tests/engine3d/render3d/fake_shaders.h"

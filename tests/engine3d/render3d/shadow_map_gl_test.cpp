@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "engine3d/render3d/split_shadow_map.h"
 #include "platform/gfx/gfx.h"
 #include "tests/engine3d/render3d/shader_archive_gl.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/math/matrix_quaternion.h"
-#include "engine3d/core/camera.h"
-#include "engine3d/core/device_thread.h"
-#include "engine3d/core/error_report.h"
+#include "engine3d/foundation/device_thread.h"
+#include "engine3d/foundation/error_report.h"
+#include "engine3d/model/camera.h"
 #include "engine3d/render3d/blur_buffer.h"
 #include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/shader_key.h"

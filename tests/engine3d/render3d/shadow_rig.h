@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "render/graphics/state_cache.h"
 #include "tests/engine3d/render3d/fake_buffers.h"
 #include "tests/engine3d/render3d/fake_shaders.h"

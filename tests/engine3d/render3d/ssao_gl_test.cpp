@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "engine3d/core/camera.h"
-#include "engine3d/core/seal_model.h"
-#include "engine3d/core/shader_manager.h"
+#include "engine3d/model/camera.h"
+#include "engine3d/render3d/shader_manager.h"
 #include "engine3d/render3d/ssao_frame.h"
+#include "engine3d/scene/seal_model.h"
 #include "platform/gfx/gfx.h"
 #include "tests/engine3d/render3d/shader_archive_gl.h"
 #include "tests/render/graphics/engine_fixture.h"

@@ -1,0 +1,74 @@
+#include "engine3d/render3d/particle_effect_view.h"
+
+#include "engine3d/model/particle_effect.h"
+#include "engine3d/scene/instance.h"
+
+namespace sealengine {
+
+CParticleEffectView::CParticleEffectView(CSoundManager* sounds) : sounds_(sounds) {}
+
+CParticleEffectView::~CParticleEffectView() { Clear(); }
+
+int CParticleEffectView::ReleaseReference()
+{
+    const int left = references_.Decrement();
+    if (left <= 0)
+        delete this;
+    return left;
+}
+
+void CParticleEffectView::Clear()
+{
+    ReleaseSound();
+    prepared_ = false;
+    name_.clear();
+    loadCount_ = -1;
+}
+
+void CParticleEffectView::ReleaseSound() { soundName_.clear(); }
+
+bool CParticleEffectView::Initialize(const CParticleEffect* effect, CSurfaceTextureManager*)
+{
+    Clear();
+    if (!effect)
+        return false;
+    if (effect->GetSound()) {
+        // No sound manager, no channel to load the sound into.
+        if (!sounds_)
+            return false;
+        soundName_ = effect->GetSoundName();
+    }
+    name_ = effect->GetName();
+    loadCount_ = effect->GetLoadCount();
+    return true;
+}
+
+bool CParticleEffectView::MatchesSource(const std::string& name, std::int32_t loadCount) const
+{
+    return loadCount_ == loadCount && name_ == name;
+}
+
+bool CParticleEffectView::PrepareResources(IGraphEngine*)
+{
+    prepared_ = true;
+    return true;
+}
+
+bool CParticleEffectView::Build(CInstance*, ParticleCameraRecord&) { return true; }
+
+bool CParticleEffectView::Update(CInstance* object, std::int32_t, float, const math::Vector3&, const math::Vector3&,
+                                 const math::Vector3&, const math::Matrix4&, const math::Matrix4&, std::int32_t,
+                                 IGraphEngine*)
+{
+    // Nothing runs before the resources are prepared; after that the
+    // object must still have its effect.
+    if (!prepared_)
+        return true;
+    return object && object->GetParticleEffect();
+}
+
+void CParticleEffectView::Draw() {}
+
+bool CParticleEffectView::Draw(int, CRenderer*, IGraphEngine*) { return true; }
+
+} // namespace sealengine
