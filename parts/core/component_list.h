@@ -5,36 +5,15 @@
 #include "base/component/ref_ptr.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-
-class IGraph;
-class ISurfaceFactory;
+#include "parts/sprites/parts_services.h"
 
 namespace partsengine {
 
 class CAlphaClipperManager;
-class CConstructionSurfaceMaker;
-class CFlatEngine;
-class CGraph;
 class CGUIComponent;
 class CPartsController;
-class CSoundManager;
-class CSpriteEngineWrapper;
-class CSurfaceFactory;
 class IEventObserver;
 class IMakeGUIComponent;
-
-// The services every layer hands on to the parts it makes.
-struct PartsServices {
-    CSpriteEngineWrapper* sprites = nullptr;
-    RefPtr<ISurfaceFactory>* surfaceFactory = nullptr;
-    RefPtr<IGraph>* graph = nullptr;
-    // The same for the part sprites.
-    CSurfaceFactory* spriteSurfaces = nullptr;
-    CGraph* spriteGraph = nullptr;
-    CSoundManager* sounds = nullptr;
-    CFlatEngine* flat = nullptr;
-    CConstructionSurfaceMaker* construction = nullptr;
-};
 
 enum class SaveMode { All, ShownOnly };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parts/core/component_list.h"
+#include "parts/sprites/cg_name_format.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_view.h"

@@ -3,6 +3,7 @@
 #include "base/interfaces/i_graph.h"
 #include "base/interfaces/i_kelpx_path.h"
 #include "base/interfaces/i_main_system.h"
+#include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/surface.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "render/cg_manager.h"
@@ -211,6 +212,14 @@ std::string CKelpxPath::GetUserDataFolder() const
     IMainSystem* mainSystem = GetMainSystemObject();
     auto* paths = mainSystem ? static_cast<IKelpxPath*>(mainSystem->QueryInterface(guids::IKelpxPath)) : nullptr;
     const char* folder = paths ? paths->GetUserDataFolder() : nullptr;
+    return folder ? folder : "";
+}
+
+std::string CKelp0Ini::GetSaveFolder() const
+{
+    IMainSystem* system = GetMainSystemObject();
+    auto* ini = system ? static_cast<IKelp0Ini2*>(system->QueryInterface(guids::IKelp0Ini2)) : nullptr;
+    const char* folder = ini ? ini->GetSaveFolder() : nullptr;
     return folder ? folder : "";
 }
 

@@ -5,6 +5,7 @@
 
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/gui_component.h"
+#include "parts/sprites/cg_name_format.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_view.h"

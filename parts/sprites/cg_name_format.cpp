@@ -1,9 +1,8 @@
-#include "parts/core/gui_component.h"
+#include "parts/sprites/cg_name_format.h"
 
 #include <cstdio>
 
 #include "parts/sprites/engine_wrappers.h"
-#include "parts/widgets/gui_view.h"
 
 namespace partsengine {
 
