@@ -9,7 +9,7 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "parts/core/gui_engine.h"
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_widget_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

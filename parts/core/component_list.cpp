@@ -12,10 +12,9 @@
 #include "base/interfaces/vm.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "parts/core/gui_component.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_radio_button_box_view.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_view.h"
 #include "platform/text/sjis.h"
 
 namespace partsengine {
@@ -95,12 +94,13 @@ void CRetiredParts::ReleaseAll()
 
 CGUIComponentList::CGUIComponentList(IEventObserver* observer, IMakeGUIComponent* numberRelease,
                                      IMakeGUIComponent* viewMaker, CAlphaClipperManager* clippers,
-                                     const PartsServices* services)
+                                     const PartsServices* services, GUIViewFactory viewFactory)
     : observer_(observer),
       numberRelease_(numberRelease),
       viewMaker_(viewMaker),
       clippers_(clippers),
-      services_(services)
+      services_(services),
+      viewFactory_(viewFactory)
 {}
 
 CGUIComponentList::~CGUIComponentList() { RemoveAll(); }
@@ -670,7 +670,7 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
     RemoveAll();
     // Re-linking changes nothing when no part read names a parent or a child.
     bool linked = false;
-    bool radios = false;
+    bool widgets = false;
     std::uint32_t count = 0;
     if (!image.ReadU32(count))
         return false;
@@ -706,15 +706,16 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
         if (!part || !record.Close(part->Load(image, false, recycled)))
             return false;
         linked = linked || part->Model().parent > 0 || !part->Model().children.empty();
-        radios = radios || part->GetViewType() == kRadioButtonBoxView;
+        widgets = widgets || part->GetWidgetView();
     }
     if (linked)
         Relink();
-    // A radio-button box read before its members listens to them now.
-    if (radios)
+    // A widget read before the parts it listens to (a radio-button box's
+    // members) finds them now.
+    if (widgets)
         for (int number : numbers_)
-            if (CGUIComponent* part = FindComponent(number); part->GetViewType() == kRadioButtonBoxView)
-                static_cast<CGUIRadioButtonBoxView*>(part->GetWidgetView())->ListenToCheckBoxMembers();
+            if (CGUIWidgetView* widget = FindComponent(number)->GetWidgetView())
+                widget->AfterListLoad();
     return true;
 }
 

@@ -11,9 +11,15 @@ namespace partsengine {
 
 class CAlphaClipperManager;
 class CGUIComponent;
+class CGUIView;
 class CPartsController;
 class IEventObserver;
 class IMakeGUIComponent;
+
+// Makes a new view of a type 0-10 for the part; null for another type. The
+// widget kinds stand above the parts core, which makes their views only
+// through the factory its layers are given (the widgets' MakeGUIView).
+using GUIViewFactory = CGUIView* (*)(int type, CGUIComponent* component, const PartsServices* services);
 
 enum class SaveMode { All, ShownOnly };
 
@@ -73,8 +79,9 @@ void ReportPartsEngineError(const char* text);
 // The parts of one layer by number, in draw order.
 class CGUIComponentList {
 public:
+    // Without a view factory, a record of a widget part fails to load.
     CGUIComponentList(IEventObserver* observer, IMakeGUIComponent* numberRelease, IMakeGUIComponent* viewMaker,
-                      CAlphaClipperManager* clippers, const PartsServices* services);
+                      CAlphaClipperManager* clippers, const PartsServices* services, GUIViewFactory viewFactory = nullptr);
     virtual ~CGUIComponentList();
     CGUIComponentList(const CGUIComponentList&) = delete;
     CGUIComponentList& operator=(const CGUIComponentList&) = delete;
@@ -117,6 +124,7 @@ public:
     std::size_t Size() const { return numbers_.size(); }
     CAlphaClipperManager* GetAlphaClippers() const { return clippers_; }
     const PartsServices* GetServices() const { return services_; }
+    GUIViewFactory GetViewFactory() const { return viewFactory_; }
 
 private:
     // Parts by number: every script call that names a part looks here, so a
@@ -188,6 +196,7 @@ private:
     IMakeGUIComponent* viewMaker_;
     CAlphaClipperManager* clippers_;
     const PartsServices* services_;
+    GUIViewFactory viewFactory_;
     // Per-frame work space, kept to spare the allocations.
     struct SortKey {
         // Z and Y, then X and the number, each mapped to an unsigned word

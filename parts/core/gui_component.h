@@ -208,6 +208,9 @@ private:
     // resolving each parent as GetParent does; a loop, never on the stack.
     template <class F>
     void ForChainFromRoot(F f);
+    // A new view of a type 0-10: the plain parts view, or a widget kind
+    // through the list's view factory (null without one).
+    CGUIView* MakeView(int type);
     // The per-frame work of this part alone, without its children.
     void UpdateSelf(int elapsed, bool fast, bool messageWindow);
     void ShowCycle(const std::vector<int>& chain);

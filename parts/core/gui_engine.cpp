@@ -6,15 +6,16 @@
 #include "base/interfaces/surface.h"
 #include "base/interfaces/vm_array.h"
 #include "base/usernotice/message_box.h"
+#include "parts/core/gui_widget_view.h"
 #include "parts/sprites/ll_sprite.h"
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/widgets/gui_component_kind.h"
 #include "platform/text/sjis.h"
 
 namespace partsengine {
 
 CGUIEngine::CGUIEngine(IComponentSupplier* supplier)
     : supplier_(supplier),
-      stack_(&messages_),
+      stack_(&messages_, &MakeGUIView),
       construction_(&sprites_, &spriteSurfaces_, &graphWrapper_)
 {}
 

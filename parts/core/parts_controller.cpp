@@ -5,8 +5,8 @@
 
 #include "base/interfaces/i_input_string.h"
 #include "parts/core/gui_component.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_widget_model.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_widget_model.h"
 #include "platform/window/window.h"
 #include "services/input/input_string.h"
 

@@ -11,7 +11,7 @@
 #include "base/zlib/deflate.h"
 #include "base/zlib/inflate.h"
 #include "parts/core/gui_engine.h"
-#include "parts/sprites/ll_parts.h"
+#include "parts/core/ll_parts.h"
 
 namespace partsengine {
 namespace {

@@ -7,11 +7,11 @@
 
 #include "base/interfaces/string.h"
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_widget_model.h"
+#include "parts/core/gui_widget_view.h"
 #include "parts/core/library/parts_library.h"
 #include "parts/sprites/cg_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_widget_model.h"
-#include "parts/widgets/gui_widget_view.h"
 
 namespace partsengine::rows {
 

@@ -9,6 +9,14 @@
 #include "parts/core/library/part_rows.h"
 #include "parts/core/library/sprite_rows.h"
 #include "parts/core/library/widget_rows.h"
+#include "parts/widgets/gui_button_view.h"
+#include "parts/widgets/gui_check_box_view.h"
+#include "parts/widgets/gui_combo_box_view.h"
+#include "parts/widgets/gui_hscrollbar_view.h"
+#include "parts/widgets/gui_list_box_view.h"
+#include "parts/widgets/gui_multi_text_box_view.h"
+#include "parts/widgets/gui_text_box_view.h"
+#include "parts/widgets/gui_vscrollbar_view.h"
 
 namespace partsengine {
 

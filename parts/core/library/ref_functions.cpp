@@ -9,14 +9,14 @@
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
 #include "parts/core/gui_engine.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_model.h"
+#include "parts/core/gui_widget_view.h"
 #include "parts/core/library/parts_library.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/text_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_model.h"
-#include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 
 namespace partsengine {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parts/core/library/library_rows.h"
+#include "parts/widgets/gui_list_box_view.h"
 
 namespace partsengine::rows {
 

@@ -1,12 +1,12 @@
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_widget_view.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <climits>
 
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
 #include "parts/core/parts_controller.h"
-#include "parts/widgets/gui_parts_view.h"
 
 namespace partsengine {
 

@@ -1,9 +1,9 @@
-#include "parts/widgets/gui_widget_model.h"
+#include "parts/core/gui_widget_model.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "parts/widgets/gui_view.h"
+#include "parts/core/gui_view.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 

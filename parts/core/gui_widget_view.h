@@ -7,8 +7,8 @@
 
 #include "parts/core/events.h"
 #include "parts/core/gui_component.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_model.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_model.h"
 
 namespace partsengine {
 
@@ -52,6 +52,9 @@ public:
     virtual void SetChecked(bool) {}
     // List boxes: CGUIListBoxModel::InsertItem; a widget without items ignores it.
     virtual void InsertItem(int, const std::string&) {}
+    // The layer's list has read every part of a load: a widget that listens
+    // to other parts of the list (a radio-button box's members) finds them now.
+    virtual void AfterListLoad() {}
 
 private:
     // Before the reference to it, which is bound after it.
@@ -158,17 +161,4 @@ public:
     const ModelType& Model() const { return static_cast<const ModelType&>(model); }
 };
 
-
 } // namespace partsengine
-
-// The widget kinds that have files of their own.
-#include "parts/widgets/gui_button_view.h"
-#include "parts/widgets/gui_check_box_view.h"
-#include "parts/widgets/gui_hscrollbar_view.h"
-#include "parts/widgets/gui_layout_box_view.h"
-#include "parts/widgets/gui_scrollbar_view.h"
-#include "parts/widgets/gui_vscrollbar_view.h"
-#include "parts/widgets/gui_multi_text_box_view.h"
-#include "parts/widgets/gui_text_box_view.h"
-#include "parts/widgets/gui_list_box_view.h"
-#include "parts/widgets/gui_combo_box_view.h"

@@ -1,5 +1,5 @@
 #include "parts/sprites/cg_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
+#include "parts/core/gui_parts_view.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,8 +4,8 @@
 
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
+#include "parts/core/ll_parts.h"
 #include "parts/sprites/cg_sprite.h"
-#include "parts/sprites/ll_parts.h"
 #include "parts/sprites/sounds.h"
 #include "parts/sprites/text_sprite.h"
 

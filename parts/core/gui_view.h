@@ -4,7 +4,7 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "parts/core/events.h"
-#include "parts/sprites/ll_parts.h"
+#include "parts/core/ll_parts.h"
 
 namespace partsengine {
 
@@ -77,8 +77,5 @@ private:
     CGUIComponent* component_;
     int references_ = 1;
 };
-
-// A new view of a type 0-10 for the part; null for another type.
-CGUIView* MakeGUIView(int type, CGUIComponent* component, const PartsServices* services);
 
 } // namespace partsengine

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "parts/core/gui_view.h"
+#include "parts/core/ll_parts.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/char_sprite_property.h"
-#include "parts/sprites/ll_parts.h"
-#include "parts/widgets/gui_view.h"
 
 namespace partsengine {
 
