@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "parts/core/gui_engine.h"
 #include "parts/core/gui_parts_view.h"
 #include "parts/core/ll_parts.h"
+#include "parts/engine/gui_engine.h"
 #include "parts/flat/flat_sprite.h"
 #include "parts/sprites/cg_sprite.h"
 #include "render/sprites/sprite.h"

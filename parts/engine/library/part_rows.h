@@ -1,7 +1,7 @@
 #pragma once
 // The handlers of the PartsEngine rows that need code of their own. One part: its properties, its
 // motions, its input flags, its tree and its state.
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/library/parts_library.h"
 
 namespace partsengine::rows {
 

@@ -1,7 +1,7 @@
-#include "parts/core/library/engine_rows.h"
+#include "parts/engine/library/engine_rows.h"
 
-#include "parts/core/gui_engine.h"
-#include "parts/core/library/library_rows.h"
+#include "parts/engine/gui_engine.h"
+#include "parts/engine/library/library_rows.h"
 
 namespace partsengine::rows {
 

@@ -10,8 +10,8 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "base/zlib/deflate.h"
 #include "base/zlib/inflate.h"
-#include "parts/core/gui_engine.h"
 #include "parts/core/ll_parts.h"
+#include "parts/engine/gui_engine.h"
 
 namespace partsengine {
 namespace {

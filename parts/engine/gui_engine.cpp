@@ -1,5 +1,5 @@
-#include "parts/core/gui_engine.h"
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/gui_engine.h"
+#include "parts/engine/library/parts_library.h"
 
 #include "base/interfaces/i_graph.h"
 #include "base/interfaces/i_main_system.h"

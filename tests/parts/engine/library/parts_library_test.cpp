@@ -18,7 +18,7 @@
 #include "parts/core/gui_view.h"
 #include "parts/core/gui_widget_model.h"
 #include "parts/core/gui_widget_view.h"
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/library/parts_library.h"
 #include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_text_box_view.h"
 #include "platform/text/sjis.h"

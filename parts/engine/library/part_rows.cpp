@@ -1,9 +1,9 @@
-#include "parts/core/library/part_rows.h"
+#include "parts/engine/library/part_rows.h"
 
 #include <algorithm>
 
-#include "parts/core/gui_engine.h"
-#include "parts/core/library/library_rows.h"
+#include "parts/engine/gui_engine.h"
+#include "parts/engine/library/library_rows.h"
 
 namespace partsengine::rows {
 

@@ -1,8 +1,8 @@
-#include "parts/core/library/widget_rows.h"
+#include "parts/engine/library/widget_rows.h"
 
 #include <algorithm>
 
-#include "parts/core/library/library_rows.h"
+#include "parts/engine/library/library_rows.h"
 #include "parts/widgets/gui_list_box_view.h"
 
 namespace partsengine::rows {

@@ -1,9 +1,9 @@
-#include "parts/core/library/sprite_rows.h"
+#include "parts/engine/library/sprite_rows.h"
 
 #include <algorithm>
 
-#include "parts/core/gui_engine.h"
-#include "parts/core/library/library_rows.h"
+#include "parts/engine/gui_engine.h"
+#include "parts/engine/library/library_rows.h"
 #include "parts/sprites/text_sprite.h"
 
 namespace partsengine::rows {

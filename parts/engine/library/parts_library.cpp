@@ -1,14 +1,14 @@
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/library/parts_library.h"
 
 #include <array>
 #include <utility>
 
-#include "parts/core/gui_engine.h"
-#include "parts/core/library/engine_rows.h"
-#include "parts/core/library/library_rows.h"
-#include "parts/core/library/part_rows.h"
-#include "parts/core/library/sprite_rows.h"
-#include "parts/core/library/widget_rows.h"
+#include "parts/engine/gui_engine.h"
+#include "parts/engine/library/engine_rows.h"
+#include "parts/engine/library/library_rows.h"
+#include "parts/engine/library/part_rows.h"
+#include "parts/engine/library/sprite_rows.h"
+#include "parts/engine/library/widget_rows.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_check_box_view.h"
 #include "parts/widgets/gui_combo_box_view.h"

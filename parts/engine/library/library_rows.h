@@ -10,7 +10,7 @@
 #include "parts/core/gui_parts_view.h"
 #include "parts/core/gui_widget_model.h"
 #include "parts/core/gui_widget_view.h"
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/library/parts_library.h"
 #include "parts/sprites/cg_sprite.h"
 
 namespace partsengine::rows {

@@ -1,7 +1,7 @@
 #pragma once
 // The handlers of the PartsEngine rows that need code of their own. The engine as a whole: function 0,
 // parts and layers, messages, saving and loading.
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/library/parts_library.h"
 
 namespace partsengine::rows {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/library/parts_library.h"
 #include "tests/support/build_paths.h"
 
 namespace partsengine {
@@ -13,7 +13,7 @@ namespace {
 
 TEST(PartsDeclaration, MatchesTheRecordedDeclaration)
 {
-    std::ifstream in(testsupport::SourceDir() + "/tests/parts/core/library/parts_engine_declaration.qasm",
+    std::ifstream in(testsupport::SourceDir() + "/tests/parts/engine/library/parts_engine_declaration.qasm",
                      std::ios::binary);
     ASSERT_TRUE(in);
     std::stringstream recorded;

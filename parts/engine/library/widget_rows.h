@@ -1,7 +1,7 @@
 #pragma once
 // The handlers of the PartsEngine rows that need code of their own. Widgets: update locks, then each
 // widget type's own functions.
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/library/parts_library.h"
 
 namespace partsengine::rows {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The handlers of the PartsEngine rows that need code of their own. The sprites of a plain part's
 // state slots, kind by kind.
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/library/parts_library.h"
 
 namespace partsengine::rows {
 

@@ -1,4 +1,4 @@
-#include "parts/core/gui_engine.h"
+#include "parts/engine/gui_engine.h"
 
 #include <algorithm>
 #include <climits>
