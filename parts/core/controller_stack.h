@@ -9,6 +9,7 @@
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
 #include "parts/core/gui_controller.h"
+#include "parts/core/retired_parts.h"
 
 namespace partsengine {
 
