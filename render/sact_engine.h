@@ -121,10 +121,7 @@ public:
     bool SetSpriteCG(int number, const char* cgName) override;
     bool SetSpriteCGRect(int number, const char* cgName, int x, int y, int width, int height) override;
     bool SetSpriteCGFromFile(int number, const char* path) override;
-    bool SetSpriteText(int number, const char* text) override
-    {
-        return text_.SetSpriteTextChars(*this, text, number);
-    }
+    bool SetSpriteText(int number, const char* text) override { return text_.SetSpriteTextChars(*this, text, number); }
     bool SetSpriteDash(int number, int width, int height) override
     {
         return text_.SetSpriteDash(*this, width, height, number);

@@ -33,7 +33,8 @@ class CGUIComponentList {
 public:
     // Without a view factory, a record of a widget part fails to load.
     CGUIComponentList(IEventObserver* observer, IMakeGUIComponent* numberRelease, IMakeGUIComponent* viewMaker,
-                      CAlphaClipperManager* clippers, const PartsServices* services, GUIViewFactory viewFactory = nullptr);
+                      CAlphaClipperManager* clippers, const PartsServices* services,
+                      GUIViewFactory viewFactory = nullptr);
     virtual ~CGUIComponentList();
     CGUIComponentList(const CGUIComponentList&) = delete;
     CGUIComponentList& operator=(const CGUIComponentList&) = delete;

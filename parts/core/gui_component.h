@@ -112,8 +112,11 @@ public:
     void SetZ(int z);
 
     // Kind.
-    void SetType(int code, int slot);
     CGUIPartsView* MakePartsView();
+    // These make widget kinds and are defined with them (parts/widgets/
+    // gui_component_kind.cpp), for the layers above the core to call.
+    // A code from 10 on is a sprite kind of the plain view's slot.
+    void SetType(int code, int slot);
     CGUIButtonView* MakeButtonView();
     CGUICheckBoxView* MakeCheckBoxView();
     CGUIVScrollbarView* MakeVScrollbarView();
