@@ -1,6 +1,7 @@
 #include "parts/sprites/cg_name_format.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "parts/sprites/engine_wrappers.h"
 
