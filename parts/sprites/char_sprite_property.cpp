@@ -109,6 +109,14 @@ bool ReadTextStyleRecord(fileimage::CFileImageAnalyser& image, CCharSpriteProper
     return true;
 }
 
+void MakeOpaqueColor(int color[4], int r, int g, int b)
+{
+    color[0] = std::clamp(r, 0, 255);
+    color[1] = std::clamp(g, 0, 255);
+    color[2] = std::clamp(b, 0, 255);
+    color[3] = 255;
+}
+
 void WriteTextProperty(chipmunk::CTextSpriteProperty& p, const CCharSpriteProperty& s)
 {
     p.fontType = s.fontType;

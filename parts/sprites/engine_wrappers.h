@@ -98,4 +98,11 @@ public:
     std::string GetUserDataFolder() const;
 };
 
+// The start-up settings the CG sprites read.
+class CKelp0Ini {
+public:
+    // Empty without the main system or its settings.
+    std::string GetSaveFolder() const;
+};
+
 } // namespace partsengine

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstdint>
 
-#include "parts/core/component_list.h"
-#include "parts/core/gui_component.h"
+#include "parts/sprites/cg_name_format.h"
 #include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/parts_services.h"
 #include "parts/sprites/text_line_sprite.h"
 #include "platform/text/sjis.h"
 #include "render/sprites/sprite.h"

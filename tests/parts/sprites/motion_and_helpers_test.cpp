@@ -5,16 +5,16 @@
 #include <cmath>
 
 #include "base/interfaces/surface.h"
+#include "parts/core/gui_widget_model.h"
+#include "parts/core/ll_parts.h"
 #include "parts/flat/flat.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/char_sprite_property.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/geometry.h"
 #include "parts/sprites/motion.h"
-#include "parts/sprites/ll_parts.h"
 #include "parts/sprites/sounds.h"
 #include "parts/sprites/sprite_numbers.h"
-#include "parts/widgets/gui_widget_model.h"
 #include "render/graph.h"
 #include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
