@@ -10,10 +10,10 @@
 #include "platform/text/sjis.h"
 #include "render/graphics/buffers.h"
 #include "render/graphics/builtin_shaders.h"
+#include "render/graphics/graph_engine_impl.h"
 #include "render/graphics/render_texture.h"
 #include "render/graphics/shaders.h"
 #include "render/graphics/sprite_shader.h"
-#include "render/graphics/state_cache.h"
 #include "render/graphics/texture.h"
 
 namespace graphengine {
