@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/math/vector_math.h"
-#include "engine3d/render3d/shader.h"
+#include "engine3d/render3d/renderer_shader.h"
 
 class IGraphEngine;
 class IRenderTexture;

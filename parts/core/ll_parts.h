@@ -11,7 +11,7 @@
 #include "parts/sprites/loop_cg_sprite.h"
 #include "parts/sprites/movie_sprite.h"
 #include "parts/sprites/numeral_sprite.h"
-#include "parts/sprites/sprite.h"
+#include "parts/sprites/part_sprite.h"
 
 namespace partsengine {
 

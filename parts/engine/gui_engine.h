@@ -12,7 +12,7 @@
 #include "parts/flat/flat.h"
 #include "parts/sprites/construction_surface_maker.h"
 #include "parts/sprites/engine_wrappers.h"
-#include "parts/sprites/motion.h"
+#include "parts/sprites/part_motion.h"
 #include "parts/sprites/sounds.h"
 
 class IComponentSupplier;

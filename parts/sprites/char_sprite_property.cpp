@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "parts/sprites/construction_sprite.h"
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 namespace partsengine {
 namespace {

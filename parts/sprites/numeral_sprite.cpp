@@ -11,7 +11,7 @@
 #include "parts/sprites/text_line_sprite.h"
 #include "platform/text/sjis.h"
 #include "render/sprites/sprite.h"
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 namespace partsengine {
 namespace {

@@ -8,7 +8,7 @@
 #include "parts/sprites/construction_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/widgets/gui_plain_cg.h"
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 namespace partsengine {
 

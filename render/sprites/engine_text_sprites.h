@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 class IGraph;
 class IString;

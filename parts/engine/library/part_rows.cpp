@@ -1,3 +1,11 @@
+// The handlers of the PartsEngine rows on one part (part_rows.h): its
+// properties, its motions, its input flags, its tree and its state.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [helpers]    model stores, the part's input controller, picture edges, hit tests
+//   [properties] tag, focus, type, place, size, show, colours, scale, rotation, values
+//   [motion]     the motions added to one part
+//   [input]      input flags, the tree and the state of one part
 #include "parts/engine/library/part_rows.h"
 
 #include <algorithm>
@@ -7,6 +15,7 @@
 
 namespace partsengine::rows {
 
+// [helpers] Model stores, input controllers, picture edges, hit tests.
 namespace {
 
 template <class T>
@@ -54,7 +63,7 @@ bool HitTestPart(CGUIEngine& engine, CGUIComponent* part, int x, int y, int stat
 
 } // namespace
 
-// Properties of one part.
+// [properties] Properties of one part.
 void PartsSetTag(C& c)
 {
     if (CGUIModel* m = c.Model())
@@ -417,7 +426,7 @@ void PartsGetFastPlayMultiplier(C& c)
         c.Return(m->fastMultiplier);
 }
 
-// Motion of one part.
+// [motion] Motion of one part.
 void PartsAddMotionPos(C& c)
 {
     if (CGUIModel* m = c.Model())
@@ -498,7 +507,7 @@ void PartsAddMotionShake(C& c)
         m->AddShakeMotion(c.Int(1), c.Int(2), c.Int(3), c.Int(4));
 }
 
-// Input flags, tree and state of one part.
+// [input] Input flags, tree and state of one part.
 void PartsSetPassThrough(C& c)
 {
     if (CGUIPartsView* v = c.PartsView())

@@ -1,3 +1,17 @@
+// The handlers of the PartsEngine rows on the sprites of a plain part's state
+// slots (sprite_rows.h), kind by kind.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [helpers]      the numeral of a state slot
+//   [cg]           CG sprites
+//   [loop cg]      loop CG sprites
+//   [text]         text sprites
+//   [gauge]        gauge sprites
+//   [numeral]      numeral sprites of a state slot
+//   [detection]    detection sprites
+//   [flat]         flat animation sprites
+//   [construction] construction sprites
+//   [3d layer]     3D layer sprites
 #include "parts/engine/library/sprite_rows.h"
 
 #include <algorithm>
@@ -8,6 +22,7 @@
 
 namespace partsengine::rows {
 
+// [helpers] The numeral of a state slot.
 namespace {
 
 // The numeral of the state slot that argument names, the part first made a
@@ -21,7 +36,7 @@ CNumeralSprite* NumeralOf(C& c, int stateArgument)
 
 } // namespace
 
-// CG sprites.
+// [cg] CG sprites.
 void PartsSetCG(C& c)
 {
     // The name is read in place: a screen sets thousands of CGs.
@@ -44,7 +59,7 @@ void PartsSetCGClipRect(C& c)
     }
 }
 
-// Loop CG sprites.
+// [loop cg] Loop CG sprites.
 void PartsSetLoopCG(C& c)
 {
     if (auto* s = LoopCGOf(c, 5)) {
@@ -59,7 +74,7 @@ void PartsSetLoopCGClipRect(C& c)
     }
 }
 
-// Text sprites.
+// [text] Text sprites.
 void PartsSetText(C& c)
 {
     if (auto* s = TextSpriteOf(c, 2)) {
@@ -186,7 +201,7 @@ void PartsSetTextLineSpace(C& c)
     }
 }
 
-// Gauge sprites.
+// [gauge] Gauge sprites.
 void PartsSetHGaugeCG(C& c)
 {
     if (CGUIPartsView* v = SlotView(c, 2)) {
@@ -229,7 +244,7 @@ void PartsSetVGaugeClipRect(C& c)
     }
 }
 
-// Numeral sprites of a state slot.
+// [numeral] Numeral sprites of a state slot.
 void PartsSetNumeralCG(C& c)
 {
     if (CGUIPartsView* v = SlotView(c, 2)) {
@@ -304,7 +319,7 @@ void PartsSetNumeralClipRect(C& c)
     }
 }
 
-// Detection sprites.
+// [detection] Detection sprites.
 void PartsSetRectangleDetection(C& c)
 {
     if (auto* s = RectangleOf(c, 3)) {
@@ -333,7 +348,7 @@ void PartsSetCGDetectionClipRect(C& c)
     }
 }
 
-// Flat animation sprites: an animation that exists attaches without data until flat files are read.
+// [flat] Flat animation sprites: an animation that exists attaches without data until flat files are read.
 void PartsSetFlat(C& c)
 {
     if (auto* s = FlatOf(c, 2)) {
@@ -447,7 +462,7 @@ void PartsSetFlatSoundProxy(C& c)
     }
 }
 
-// Construction sprites: each adder appends one step; only the build draws.
+// [construction] Construction sprites: each adder appends one step; only the build draws.
 void PartsClearConstructionProcess(C& c)
 {
     if (auto* s = ConstructionOf(c, 1)) {
@@ -595,7 +610,7 @@ void PartsSetConstructionClipRect(C& c)
     }
 }
 
-// 3D layer sprites.
+// [3d layer] 3D layer sprites.
 void PartsCreate3DLayer(C& c)
 {
     if (auto* s = Layer3DOf(c, 1)) {

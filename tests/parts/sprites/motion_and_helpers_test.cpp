@@ -12,7 +12,7 @@
 #include "parts/sprites/char_sprite_property.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/geometry.h"
-#include "parts/sprites/motion.h"
+#include "parts/sprites/part_motion.h"
 #include "parts/sprites/sounds.h"
 #include "parts/sprites/sprite_numbers.h"
 #include "render/graph.h"

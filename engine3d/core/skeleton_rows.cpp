@@ -1,4 +1,4 @@
-#include "engine3d/core/skeleton_functions.h"
+#include "engine3d/core/skeleton_rows.h"
 
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/model/skeleton.h"

@@ -1,4 +1,7 @@
 #pragma once
+// The part sprite base, partsengine::CSprite, and what every part sprite kind
+// shares: placement, look, change marks, records. The sprite engine's numbered
+// sprite is chipmunk::CSprite in render/sprites/sprite.h.
 #include <algorithm>
 #include <array>
 #include <climits>

@@ -1,4 +1,7 @@
 #pragma once
+// The sprite engine's text pictures: the makers of a character's or a dash's
+// picture in a text style and the cache that shares finished ones. The parts
+// engine's text sprite is parts/sprites/text_sprite.h.
 #include <cstdint>
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "render/graphics/state_cache.h"
+#include "render/graphics/graph_engine_impl.h"
 #include "tests/render/graphics/engine_fixture.h"
 
 namespace {

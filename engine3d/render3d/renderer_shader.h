@@ -1,4 +1,6 @@
 #pragma once
+// The renderer's shader object, sealengine::CShader: picks a draw's two
+// shaders by key and fills their registers. Device shaders are platform/gfx's.
 #include <cstdint>
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "startup/token_file.h"
+#include "startup/ini_token_file.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "engine3d/core/object_functions.h"
+#include "engine3d/core/object_rows.h"
 
 #include <cstdint>
 #include <utility>

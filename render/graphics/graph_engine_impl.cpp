@@ -1,4 +1,4 @@
-#include "render/graphics/state_cache.h"
+#include "render/graphics/graph_engine_impl.h"
 
 namespace graphengine {
 

@@ -1,6 +1,6 @@
-#include "engine3d/core/setting_functions.h"
+#include "engine3d/core/setting_rows.h"
 
-#include "engine3d/core/object_functions.h"
+#include "engine3d/core/object_rows.h"
 #include "engine3d/model/light_param_list.h"
 #include "engine3d/scene/instance.h"
 

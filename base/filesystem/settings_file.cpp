@@ -1,4 +1,4 @@
-#include "base/filesystem/save_file.h"
+#include "base/filesystem/settings_file.h"
 
 #include "base/usernotice/message_box.h"
 #include "platform/fs/file_system.h"
@@ -8,7 +8,7 @@ namespace filesystem {
 
 using platform::text::Sjis;
 
-ReadResult ReadSaveFile(const std::string& path, std::vector<unsigned char>& bytes, const SaveFileRead& options)
+ReadResult ReadSettingsFile(const std::string& path, std::vector<unsigned char>& bytes, const SettingsFileRead& options)
 {
     const ReadResult read = ReadFileIfPresent(path, bytes, options.stamp);
     if (read == ReadResult::Absent)
@@ -20,7 +20,8 @@ ReadResult ReadSaveFile(const std::string& path, std::vector<unsigned char>& byt
     return read;
 }
 
-bool WriteSaveFile(const std::string& path, const std::vector<unsigned char>& bytes, const SaveFileWrite& options)
+bool WriteSettingsFile(const std::string& path, const std::vector<unsigned char>& bytes,
+                       const SettingsFileWrite& options)
 {
     const bool written = options.makeFolder
         ? WriteBufferToFileMakingFolder(bytes, path, options.atomic)

@@ -1,4 +1,4 @@
-#include "parts/sprites/sprite.h"
+#include "parts/sprites/part_sprite.h"
 
 #include <algorithm>
 #include <climits>

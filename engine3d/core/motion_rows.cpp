@@ -1,8 +1,8 @@
-#include "engine3d/core/motion_functions.h"
+#include "engine3d/core/motion_rows.h"
 
 #include <utility>
 
-#include "engine3d/core/object_functions.h"
+#include "engine3d/core/object_rows.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/model/motion.h"
 #include "engine3d/scene/instance.h"

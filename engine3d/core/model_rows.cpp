@@ -1,4 +1,4 @@
-#include "engine3d/core/model_functions.h"
+#include "engine3d/core/model_rows.h"
 
 #include <string>
 #include <vector>

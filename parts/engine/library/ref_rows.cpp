@@ -1,3 +1,27 @@
+// The PartsEngine's sub-functions of function 0: one table row each, with the
+// number of leading ints, floats and strings it reads or writes, which
+// PartsRefDispatch checks in the script's arrays before it calls the handler.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [helpers]            a part, an activity, a layer's place, model ints
+//   [sprites]            the sprite of a state slot, clips, sprite ints, text spacing
+//   [widgets]            a part as a widget; widget ints and flags; check box and layout box sizes
+//   [steps]              text styles and construction steps in and out of the arrays
+//   [activities]         intents and function maps of an activity
+//   [table]              the rows, in the groups below
+//   [layer rows]         layers
+//   [activity rows]      activities
+//   [activity file rows] activity files, intents, function maps, sets of names and numbers
+//   [part rows]          totals, corners and links of one part
+//   [tree rows]          the part tree
+//   [widget rows]        widget settings
+//   [radio rows]         radio-button boxes
+//   [state sprite rows]  state sprites of plain parts
+//   [numeral rows]       numeral sprites
+//   [flat rows]          flat animation sprites
+//   [construction rows]  construction sprites
+//   [movie rows]         movie sprites
+//   [dispatch]           the arrays checked, then the row's handler called
 #include <algorithm>
 #include <array>
 #include <map>
@@ -21,6 +45,7 @@
 
 namespace partsengine {
 
+// [helpers] A part, an activity, a layer's place, model ints.
 namespace {
 
 using R = CPartsRefCall;
@@ -49,6 +74,7 @@ void GetModelInt(R& c)
 
 using M = CGUIWidgetModel;
 
+// [sprites] The sprite of a state slot, clips, sprite ints, text spacing.
 // The sprite of the state slot I[k], the part first made a plain part and the
 // slot that kind; null for no part or a slot outside 0-3.
 template <class S, S* (CLLParts::*Get)(int)>
@@ -113,6 +139,7 @@ void GetNumeralInt(R& c)
     GetSpriteInt<CNumeralSprite, &CLLParts::GetNumeralSprite, field>(c);
 }
 
+// [widgets] A part as a widget; widget ints and flags; shown sizes.
 // The part I[0], first made the widget; null for a number below 1.
 CGUIWidgetView* WidgetAt(R& c, int type)
 {
@@ -175,6 +202,7 @@ void GetLayoutBoxMargin(R& c)
     c.I(1) = w ? w->model.margins[I] : 0;
 }
 
+// [steps] Text styles and construction steps in and out of the arrays.
 // The ten style values into I[1]-I[5], F[0], I[6]-I[8], F[1].
 void WriteStyle(R& c, const CCharSpriteProperty& s)
 {
@@ -215,6 +243,7 @@ void WriteStep(R& c, int k, const CConstructionProcess& step)
     c.I(k + 29) = step.final ? 1 : 0;
 }
 
+// [activities] Intents and function maps of an activity.
 // The intent S[1] of the activity S[0]; null when either is missing.
 const CIntentData* IntentOf(R& c)
 {
@@ -233,9 +262,10 @@ CActivityFuncMap* FunctionMapOf(R& c)
     return a ? &a->funcMaps[TextOf(c.S(1))][c.I(0)] : nullptr;
 }
 
+// [table] The rows, in groups.
 // Element counts: the leading integers, floats and strings a row reads or writes.
 constexpr PartsRefFunction kRefFunctions[] = {
-    // Layers.
+    // [layer rows] Layers.
     {0, "PartsRefSelectLayer", 1, 0, 0, [](R& c) { c.engine.Stack().SelectCurrentLayer(c.I(0)); }},
     {1, "PartsRefGetCurrentLayer", 1, 0, 0,
      [](R& c) {
@@ -282,7 +312,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
      }},
     {9, "PartsRefCaptureScreen", 2, 0, 1,
      [](R& c) { c.I(1) = c.engine.CaptureScreenToFile(TextOf(c.S(0)), c.I(0)) ? 1 : 0; }},
-    // Activities.
+    // [activity rows] Activities.
     {10, "PartsRefActivityExists", 1, 0, 1, [](R& c) { c.I(0) = Activity(c) ? 1 : 0; }},
     {11, "PartsRefAddActivity", 1, 0, 1, [](R& c) { c.I(0) = c.engine.Activities().Add(TextOf(c.S(0))) ? 1 : 0; }},
     {12, "PartsRefActivityAddPart", 2, 0, 2,
@@ -344,7 +374,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
          CActivityData* a = Activity(c);
          c.S(1)->Set(a ? a->GetPartName(c.I(0)).c_str() : "");
      }},
-    // Activity files, intents, function maps and the sets of names and numbers.
+    // [activity file rows] Activity files, intents, function maps and the sets of names and numbers.
     {21, "PartsRefLoadActivityFile", 1, 0, 2,
      [](R& c) {
          c.I(0) = c.engine.Activities().LoadActivityFile(TextOf(c.S(0)), TextOf(c.S(1)), &c.engine.Stack()) ? 1 : 0;
@@ -463,7 +493,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
          const int i = c.I(0);
          c.I(1) = a && i >= 0 && std::size_t(i) < a->intSet.size() ? *std::next(a->intSet.begin(), i) : 0;
      }},
-    // Totals, corners and links of one part.
+    // [part rows] Totals, corners and links of one part.
     {43, "PartsRefGetTotalX", 1, 1, 0,
      [](R& c) {
          CGUIComponent* part = Part(c);
@@ -528,7 +558,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
              part->SetCheckBoxLink(c.I(1));
      }},
     {57, "PartsRefGetCheckBoxLink", 2, 0, 0, GetModelInt<&CGUIModel::checkBoxLink>},
-    // The part tree.
+    // [tree rows] The part tree.
     {58, "PartsRefIsChild", 3, 0, 0,
      [](R& c) {
          CGUIComponent* part = Part(c);
@@ -587,7 +617,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
              ? part->Model().children[std::size_t(i)]
              : 0;
      }},
-    // Widget settings.
+    // [widget rows] Widget settings.
     {66, "PartsRefSetButtonTextAlign", 2, 0, 0, SetWidgetInt<kButtonView, &M::textAlign>},
     {67, "PartsRefGetButtonTextAlign", 2, 0, 0, GetWidgetInt<kButtonView, &M::textAlign>},
     {68, "PartsRefSetButtonCharSpacing", 2, 0, 0, SetWidgetInt<kButtonView, &M::charSpacing>},
@@ -625,7 +655,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
     {96, "PartsRefGetLayoutBoxMargin2", 2, 0, 0, GetLayoutBoxMargin<1>},
     {97, "PartsRefGetLayoutBoxMargin3", 2, 0, 0, GetLayoutBoxMargin<2>},
     {98, "PartsRefGetLayoutBoxMargin4", 2, 0, 0, GetLayoutBoxMargin<3>},
-    // Radio-button boxes.
+    // [radio rows] Radio-button boxes.
     {99, "PartsRefIsRadioMember", 3, 0, 0,
      [](R& c) {
          CGUIWidgetView* w = WidgetAt(c, kRadioButtonBoxView);
@@ -657,7 +687,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
          const int i = c.I(1);
          c.I(2) = w && i >= 0 && std::size_t(i) < w->model.members.size() ? w->model.members[std::size_t(i)] : 0;
      }},
-    // State sprites of plain parts.
+    // [state sprite rows] State sprites of plain parts.
     {105, "PartsGetCGParameter", 3, 0, 0,
      [](R& c) {
          CCGSprite* s = CGAt(c, 1);
@@ -718,7 +748,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
          c.F(0) = s ? s->GetMaximum() : 0.0f;
      }},
     {124, "PartsRefGetVGaugeClipRect", 6, 0, 0, GetClip<CVGaugeSprite, &CLLParts::GetVGaugeSprite>},
-    // Numeral sprites.
+    // [numeral rows] Numeral sprites.
     {125, "PartsGetNumeralCGName", 2, 0, 1,
      [](R& c) {
          CGUIPartsView* v = SlotViewAt(c, 1);
@@ -814,7 +844,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
          c.S(0)->Set(v ? v->GetCGDetectionName(c.I(1)).c_str() : "");
      }},
     {144, "PartsRefGetCGDetectionClipRect", 6, 0, 0, GetClip<CCGDetectionSprite, &CLLParts::GetCGDetectionSprite>},
-    // Flat animation sprites; an attached animation has no data until flat files are read.
+    // [flat rows] Flat animation sprites; an attached animation has no data until flat files are read.
     {145, "PartsGetFlatName", 2, 0, 1,
      [](R& c) {
          CGUIPartsView* v = SlotViewAt(c, 1);
@@ -893,7 +923,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
          FlatAt(c, 1);
          c.I(2) = 0; // no data, no header
      }},
-    // Construction sprites.
+    // [construction rows] Construction sprites.
     {161, "PartsGetConstructionProcessCount", 3, 0, 0,
      [](R& c) {
          CConstructionSprite* s = ConstructionAt(c, 1);
@@ -913,7 +943,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
          WriteStep(c, 3, i >= 0 && std::size_t(i) < s->processes.size() ? s->processes[std::size_t(i)] : CConstructionProcess());
      }},
     {164, "PartsRefGetConstructionClipRect", 6, 0, 0, GetClip<CConstructionSprite, &CLLParts::GetConstructionSprite>},
-    // Movie sprites.
+    // [movie rows] Movie sprites.
     {165, "PartsRefCreateMovieSurface", 8, 0, 0,
      [](R& c) {
          CMovieSprite* s = MovieAt(c, 6);
@@ -933,6 +963,7 @@ constexpr PartsRefFunction kRefFunctions[] = {
      }},
 };
 
+// [dispatch] The arrays checked, then the row's handler called.
 // Whether the array holds `count` elements that `has` can reach.
 template <class Has>
 bool Holds(IVMArray* array, int count, Has has)

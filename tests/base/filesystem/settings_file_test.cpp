@@ -1,4 +1,4 @@
-#include "base/filesystem/save_file.h"
+#include "base/filesystem/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-class SaveFileTest : public ::testing::Test {
+class SettingsFileTest : public ::testing::Test {
 protected:
     std::string Game(const std::string& name) const { return platform::fs::FromNativePath(tmp_.Join(name)); }
 
@@ -21,7 +21,7 @@ protected:
 
 // Nothing there is no failure; a file that reads as nothing is, unless the
 // caller takes an empty file for an empty save.
-TEST_F(SaveFileTest, ReadTellsAbsentFromFailedAndShowsOnlyTheFailure)
+TEST_F(SettingsFileTest, ReadTellsAbsentFromFailedAndShowsOnlyTheFailure)
 {
     tmp_.Write("empty.sav", "");
     tmp_.Write("full.sav", "abc");
@@ -39,7 +39,7 @@ TEST_F(SaveFileTest, ReadTellsAbsentFromFailedAndShowsOnlyTheFailure)
         messages_.clear();
         std::vector<unsigned char> bytes;
         platform::fs::FileStamp stamp;
-        EXPECT_EQ(filesystem::ReadSaveFile(Game(c.name), bytes, {.stamp = &stamp, .emptyFails = c.emptyFails}),
+        EXPECT_EQ(filesystem::ReadSettingsFile(Game(c.name), bytes, {.stamp = &stamp, .emptyFails = c.emptyFails}),
                   c.result)
             << c.name;
         EXPECT_EQ(bytes.size(), c.size) << c.name;
@@ -52,17 +52,17 @@ TEST_F(SaveFileTest, ReadTellsAbsentFromFailedAndShowsOnlyTheFailure)
     }
 }
 
-TEST_F(SaveFileTest, WriteMakesTheFolderOnlyWhenAskedAndShowsAFailure)
+TEST_F(SettingsFileTest, WriteMakesTheFolderOnlyWhenAskedAndShowsAFailure)
 {
     const std::vector<unsigned char> bytes{1, 2, 3};
     const std::string target = Game("new\\settings.sav");
-    EXPECT_FALSE(filesystem::WriteSaveFile(target, bytes));
+    EXPECT_FALSE(filesystem::WriteSettingsFile(target, bytes));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], "セーブファイル【 " + target + " 】\nの保存に失敗しました");
     EXPECT_FALSE(std::filesystem::exists(tmp_.Join("new")));
 
     messages_.clear();
-    EXPECT_TRUE(filesystem::WriteSaveFile(target, bytes, {.makeFolder = true}));
+    EXPECT_TRUE(filesystem::WriteSettingsFile(target, bytes, {.makeFolder = true}));
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(testsupport::ReadBytes(tmp_.Join("new/settings.sav")), bytes);
 }

@@ -1,4 +1,4 @@
-#include "vm/native/string_wrapper.h"
+#include "vm/native/vm_string_wrapper.h"
 
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"

@@ -1,4 +1,4 @@
-#include "parts/sprites/motion.h"
+#include "parts/sprites/part_motion.h"
 
 #include <algorithm>
 #include <cmath>

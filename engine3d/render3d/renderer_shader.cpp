@@ -1,4 +1,4 @@
-#include "engine3d/render3d/shader.h"
+#include "engine3d/render3d/renderer_shader.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,6 @@
 #pragma once
+// A part's motions: curves and the int and float segment lists of a part's
+// animated values. The 3D engine's bone motions are engine3d/model/motion.h.
 #include <climits>
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "base/win32only/timer.h"
+#include "base/win32only/window_timer.h"
 
 namespace win32only {
 

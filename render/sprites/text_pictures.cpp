@@ -1,4 +1,4 @@
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 #include <algorithm>
 #include <cmath>

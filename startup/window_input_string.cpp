@@ -1,4 +1,4 @@
-#include "startup/input_string.h"
+#include "startup/window_input_string.h"
 
 namespace kelp0 {
 

@@ -1,4 +1,4 @@
-#include "engine3d/core/camera_functions.h"
+#include "engine3d/core/camera_rows.h"
 
 #include <cmath>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "engine3d/core/app.h"
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/setting_functions.h"
+#include "engine3d/core/setting_rows.h"
 #include "engine3d/model/light_param_list.h"
 #include "tests/engine3d/core/rows_fixture.h"
 #include "tests/support/seal_engine_rig.h"

@@ -1,4 +1,4 @@
-#include "engine3d/core/debug_line_functions.h"
+#include "engine3d/core/debug_line_rows.h"
 
 #include <array>
 #include <cmath>

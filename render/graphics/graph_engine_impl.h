@@ -1,4 +1,8 @@
 #pragma once
+// The graphics engine's implementation, CGraphEngine::CImpl: the device it
+// draws on, the states last set on it, and the vertex declarations shared by
+// lists of element kinds. Not the device's own state record, which the next
+// draw sends to GL: that is platform/gfx/state_cache.cpp.
 #include <cstdint>
 #include <map>
 #include <vector>
