@@ -553,6 +553,7 @@ TEST_F(SpriteEngineTest, PartsEngineOperations)
 
 // Draw mode 1 on the offscreen GL context: the main system's graphics engine
 // draws the built frame, read back through the engine's screen capture.
+// gl-tests: SpriteEngineDrawTest.*
 class SpriteEngineDrawTest : public SpriteEngineTest {
 protected:
     static constexpr int kWidth = 32;

@@ -490,6 +490,7 @@ TEST_F(SystemServiceTest, DateAndTimeReachTheScript)
 
 // The graphics engine on the offscreen device reads the frame back for a
 // script; its window is the game window, 64 × 32.
+// gl-tests: SystemServiceFrameTest.*
 class SystemServiceFrameTest : public enginetest::EngineTest {
 protected:
     void SetUp() override
@@ -602,6 +603,7 @@ TEST_F(SystemServiceFrameTest, TheDrawnFrameComesBackWithoutAlpha)
 // A game's first frames through the script machine: the real parts, sprite
 // and graphics engines draw a backdrop, a turned card and a flat animation's
 // picture, and the library captures the frame before anything was presented.
+// gl-tests: SystemServicePartsFrameTest.*
 class SystemServicePartsFrameTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 128;

@@ -20,6 +20,7 @@ using sealengine::CShader;
 using sealengine::CShaderManager;
 namespace gfx = platform::gfx;
 
+// gl-tests: MaterialShaderSourceTest.*
 class MaterialShaderSourceTest : public enginetest::EngineTest {
 protected:
     // "Data\Shader.slk" of the real sources with the given keys.

@@ -42,6 +42,7 @@ struct SkinnedRenderer final : CRenderer {
 
 math::Matrix4 Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
 
+// gl-tests: MotionObjectGLTest.*
 class MotionObjectGLTest : public enginetest::EngineTest {
 protected:
     static constexpr int kSize = 8;

@@ -8,6 +8,7 @@ namespace {
 using enginetest::EngineTest;
 namespace gfx = platform::gfx;
 
+// gl-tests: StateCacheTest.*
 class StateCacheTest : public EngineTest {};
 
 TEST_F(StateCacheTest, OnlyRealChangesReachTheDevice)
