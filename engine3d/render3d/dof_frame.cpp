@@ -41,7 +41,7 @@ bool CDOFFrame::Create(IGraphEngine* engine, int x, int y, int width, int height
         return false;
     }
     const ShaderKey key = CShaderNumber().GetKey("ps_dof.fx", 20);
-    shader_ = shaders && key ? shaders->GetPixelShader(key) : nullptr;
+    shader_.Reset(shaders && key ? shaders->GetPixelShader(key) : nullptr);
     if (!shader_) {
         Release();
         return ReportSealEngineError("%s", Sjis("ピクセルシェーダの作成に失敗しました"));
@@ -56,9 +56,7 @@ bool CDOFFrame::Create(IGraphEngine* engine, int x, int y, int width, int height
 
 void CDOFFrame::Release()
 {
-    if (shader_)
-        shader_->Release();
-    shader_ = nullptr;
+    shader_.Reset();
     sprite_.Release();
     blur_.Release();
     x_ = y_ = width_ = height_ = 0;

@@ -22,7 +22,7 @@ std::uintptr_t CMesh::GetSortKey(bool indexed)
     if (!material)
         return 0;
     const CSurfaceTexture* texture =
-        indexed ? GetTextureOrFirst(material->frameTextures, textureFrame) : material->lightMap;
+        indexed ? GetTextureOrFirst(material->frameTextures, textureFrame) : material->lightMap.Get();
     return reinterpret_cast<std::uintptr_t>(texture ? texture->GetTexture() : nullptr);
 }
 
@@ -81,16 +81,11 @@ bool CMesh::IsDrawnInPass(std::int32_t pass) const
     const bool translucent = !opaque && alphaValue > 0.0f;
     const bool additive = polyMesh && polyMesh->additive == 1;
     switch (pass) {
-    case kPassEdge:
-        return edgeOn && opaque;
-    case kPassDepthOnly:
-        return translucent && depthPass;
-    case kPassTransparent:
-        return translucent && !additive;
-    case kPassAdditive:
-        return translucent && additive;
-    default:
-        return opaque;
+    case kPassEdge: return edgeOn && opaque;
+    case kPassDepthOnly: return translucent && depthPass;
+    case kPassTransparent: return translucent && !additive;
+    case kPassAdditive: return translucent && additive;
+    default: return opaque;
     }
 }
 
@@ -124,12 +119,12 @@ void CMesh::SetTextures(std::int32_t pass, CDrawParam& param) const
     const bool layered = ColourPass(pass);
     param.texture = colour;
     param.secondLayerTexture = layered && secondMaterial
-                                   ? DeviceTexture(GetTextureOrFirst(secondMaterial->frameTextures, textureFrame))
-                                   : nullptr;
-    param.normalMapTexture = layered && normalMap ? DeviceTexture(material->normalMap) : nullptr;
-    param.secondLayerNormalMap = layered && secondMaterial ? DeviceTexture(secondMaterial->normalMap) : nullptr;
+        ? DeviceTexture(GetTextureOrFirst(secondMaterial->frameTextures, textureFrame))
+        : nullptr;
+    param.normalMapTexture = layered && normalMap ? DeviceTexture(material->normalMap.Get()) : nullptr;
+    param.secondLayerNormalMap = layered && secondMaterial ? DeviceTexture(secondMaterial->normalMap.Get()) : nullptr;
     param.words[0] = param.words[1] = 0;
-    param.lightMapTexture = layered ? DeviceTexture(material->lightMap) : nullptr;
+    param.lightMapTexture = layered ? DeviceTexture(material->lightMap.Get()) : nullptr;
 }
 
 void CMesh::SetColours(CDrawParam& param, std::int32_t pass) const
@@ -202,8 +197,12 @@ bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* device)
     values.environmentMapping = environment;
     values.uvScroll[0] = uScroll;
     values.uvScroll[1] = vScroll;
-    const float factors[7] = {material->textureParameters[0], material->textureParameters[1], secondPair[0],
-                              secondPair[1], polyMesh->specularColour[0], polyMesh->specularColour[1],
+    const float factors[7] = {material->textureParameters[0],
+                              material->textureParameters[1],
+                              secondPair[0],
+                              secondPair[1],
+                              polyMesh->specularColour[0],
+                              polyMesh->specularColour[1],
                               polyMesh->specularColour[2]};
     std::copy(std::begin(factors), std::end(factors), values.sevenFactors);
     values.specularFourth = polyMesh->specularColour[3];
@@ -224,8 +223,8 @@ bool CMesh::DrawFaces(CDrawParam& param, CRenderer& renderer) const
         param.bonePalette = &facePack.palette;
     if (!renderer.SetupShader(param))
         return false;
-    return vertexBuffer->DrawIndexedTriangles(0, facePack.smallestVertexIndex, facePack.vertexSpan,
-                                              facePack.indexStart, static_cast<int>(facePack.faces.size()));
+    return vertexBuffer->DrawIndexedTriangles(0, facePack.smallestVertexIndex, facePack.vertexSpan, facePack.indexStart,
+                                              static_cast<int>(facePack.faces.size()));
 }
 
 bool CMeshList::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
@@ -286,8 +285,8 @@ bool CMeshList::Create(const CPolyData& data, const CMaterialList& materials, bo
             continue;
         CMaterial* m = nullptr;
         CMaterial* s = nullptr;
-        if (!ChooseMaterials(materials, polyMesh->materialKey, polyMesh->subMaterialIndex, polyMesh->secondMaterial,
-                             m, s))
+        if (!ChooseMaterials(materials, polyMesh->materialKey, polyMesh->subMaterialIndex, polyMesh->secondMaterial, m,
+                             s))
             return ReportSealEngineError(Sjis("メッシュ【 %s 】にマテリアルが存在しません"), polyMesh->name.c_str());
         auto* mesh = new CMesh;
         if (!mesh->Init(m, s, polyMesh->faces, position, data, skinned, polyMesh)) {
@@ -459,8 +458,8 @@ void CMeshList::ApplyTextureAnime(const CMotionData* motion, float time)
     }
 }
 
-void CMeshList::SetDrawParams(bool depthPass, IVertexBuffer* vertexBuffer, bool normalMapping, bool shadow,
-                              bool edge, const math::Matrix4* world, const std::vector<math::Matrix4>* boneMatrices,
+void CMeshList::SetDrawParams(bool depthPass, IVertexBuffer* vertexBuffer, bool normalMapping, bool shadow, bool edge,
+                              const math::Matrix4* world, const std::vector<math::Matrix4>* boneMatrices,
                               IIndexBuffer* indexBuffer)
 {
     for (CMesh* mesh : meshes) {

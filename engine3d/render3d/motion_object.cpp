@@ -46,31 +46,7 @@ CMotionObject::CMotionObject() : worldMatrix_(Identity()) {}
 
 CMotionObject::~CMotionObject() { Clear(); }
 
-void CMotionObject::AddReference()
-{
-    thread::CCriticalLock hold(lock_);
-    ++referenceCount_;
-}
-
-std::int32_t CMotionObject::GetReferenceCount()
-{
-    thread::CCriticalLock hold(lock_);
-    return referenceCount_;
-}
-
-std::int32_t ReleaseReference(CMotionObject* object)
-{
-    if (!object)
-        return 0;
-    std::int32_t count;
-    {
-        thread::CCriticalLock hold(object->lock_);
-        count = --object->referenceCount_;
-    }
-    if (count == 0)
-        delete object;
-    return count;
-}
+std::int32_t ReleaseReference(CMotionObject* object) { return object ? object->Release() : 0; }
 
 void CMotionObject::SetRotation(float aboutY, float aboutX, float aboutZ)
 {
@@ -87,16 +63,12 @@ void CMotionObject::SetShadowFlags(bool receive, bool cast)
 
 void CMotionObject::ReleaseBuffers()
 {
-    if (indexBuffer_) {
+    if (indexBuffer_)
         indexBuffer_->ReleaseBuffer();
-        indexBuffer_->Release();
-        indexBuffer_ = nullptr;
-    }
-    if (vertexBuffer_) {
+    indexBuffer_.Reset();
+    if (vertexBuffer_)
         vertexBuffer_->ReleaseBuffer();
-        vertexBuffer_->Release();
-        vertexBuffer_ = nullptr;
-    }
+    vertexBuffer_.Reset();
     vertexBufferCount_ = 0;
 }
 
@@ -111,10 +83,7 @@ void CMotionObject::Clear()
     materials_.Clear();
     casterSphere_ = CSphereVolume();
     debugNormals_ = false;
-    if (polyData_) {
-        polyData_->Release();
-        polyData_ = nullptr;
-    }
+    polyData_.Reset();
     created_ = false;
 }
 
@@ -136,8 +105,7 @@ bool CMotionObject::Create(CPolyData* data, bool debugNormals, CSurfaceTextureMa
     normalMaps_ = materials_.HasNormalMap();
     rootBone_ = data->FindRootBone();
     boneMatrixSet_.assign(data->bones.size(), Identity());
-    data->AddRef();
-    polyData_ = data;
+    polyData_ = RefPtr<CPolyData>::Share(data);
     debugNormals_ = debugNormals;
     return true;
 }
@@ -161,13 +129,11 @@ bool CMotionObject::CreateVertexBuffer(IGraphEngine& engine)
     const int count = meshes_.vertices.GetVertexCount();
     if (count == 0)
         return true;
-    if (vertexBuffer_) {
+    if (vertexBuffer_)
         vertexBuffer_->ReleaseBuffer();
-        vertexBuffer_->Release();
-        vertexBuffer_ = nullptr;
-    }
+    vertexBuffer_.Reset(); // before the new one is made
     vertexBufferCount_ = 0;
-    vertexBuffer_ = engine.CreateVertexBuffer();
+    vertexBuffer_.Reset(engine.CreateVertexBuffer());
     if (!vertexBuffer_)
         return false;
     const std::vector<std::int32_t> kinds = GetVertexElements(normalMaps_, secondUV_);
@@ -179,12 +145,10 @@ bool CMotionObject::CreateVertexBuffer(IGraphEngine& engine)
 
 bool CMotionObject::CreateIndexBuffer(IGraphEngine& engine)
 {
-    if (indexBuffer_) {
+    if (indexBuffer_)
         indexBuffer_->ReleaseBuffer();
-        indexBuffer_->Release();
-        indexBuffer_ = nullptr;
-    }
-    indexBuffer_ = engine.CreateIndexBuffer();
+    indexBuffer_.Reset(); // before the new one is made
+    indexBuffer_.Reset(engine.CreateIndexBuffer());
     if (!indexBuffer_)
         return false;
     return indexBuffer_->Create(meshes_.GetIndexCount(), false);
@@ -321,15 +285,16 @@ bool CMotionObject::UpdateTransform(const std::vector<math::Matrix4>& boneMatric
     }
 
     // A model without normal records has no line buffer to fill.
-    if (debugNormals_ && countsMatch && !polyData_->normals.empty() && !normalLines_.Update(*polyData_, boneMatrixSet_))
+    if (debugNormals_ && countsMatch && !polyData_->normals.empty() &&
+        !normalLines_.Update(*polyData_.Get(), boneMatrixSet_))
         return false;
     return true;
 }
 
 void CMotionObject::SetMeshDrawParams()
 {
-    meshes_.SetDrawParams(true, vertexBuffer_, normalMaps_, receiveShadow_, edge_, &worldMatrix_, &boneMatrixSet_,
-                          indexBuffer_);
+    meshes_.SetDrawParams(true, vertexBuffer_.Get(), normalMaps_, receiveShadow_, edge_, &worldMatrix_, &boneMatrixSet_,
+                          indexBuffer_.Get());
 }
 
 bool CMotionObject::IsTransparent()
@@ -358,7 +323,7 @@ bool CMotionObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     if (pass < kPassOpaque || pass > kPassAdditive || !created_ || !materials_.IsReady() || !vertexBuffer_ ||
         !vertexBuffer_->IsCreated() || !vertexBuffer_->IsFilled() || !meshes_.IsAnyDrawnInPass(pass))
         return true;
-    if (!engine)
+    if (!engine || !renderer)
         return false;
     for (int stage = 0; stage <= 4; ++stage)
         engine->SetTextureClamp(stage, false);

@@ -36,37 +36,11 @@ math::Matrix4 IdentityMatrix()
     return m;
 }
 
-template <class T>
-void ReleaseInterface(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
 } // namespace
 
 CPolyObject::CPolyObject() : rotation(IdentityMatrix()), world(IdentityMatrix()) {}
 
 CPolyObject::~CPolyObject() { Clear(); }
-
-int CPolyObject::AddRef()
-{
-    thread::CCriticalLock hold(lock_);
-    return ++references_;
-}
-
-int CPolyObject::Release()
-{
-    int left = 0;
-    {
-        thread::CCriticalLock hold(lock_);
-        left = --references_;
-    }
-    if (left == 0)
-        delete this;
-    return left;
-}
 
 bool CPolyObject::Create(CPolyData* data, bool bounds, CSurfaceTextureManager* textures)
 {
@@ -82,19 +56,16 @@ bool CPolyObject::Create(CPolyData* data, bool bounds, CSurfaceTextureManager* t
     secondMaterial = std::any_of(meshes.meshes.begin(), meshes.meshes.end(),
                                  [](const CMesh* mesh) { return mesh->secondMaterialFlag; });
     meshes.ComputeCentres(*data);
-    data->AddRef();
-    polyData = data;
+    polyData = RefPtr<CPolyData>::Share(data);
     return true;
 }
 
 void CPolyObject::Clear()
 {
-    ReleaseInterface(indexBuffer);
-    ReleaseInterface(vertexBuffer);
+    indexBuffer.Reset();
+    vertexBuffer.Reset();
     secondUV = false;
-    if (polyData)
-        polyData->Release();
-    polyData = nullptr;
+    polyData.Reset();
     meshes.Clear();
     materials.Clear();
     ready = false;
@@ -130,8 +101,11 @@ bool CPolyObject::CreateVertexBuffer(IGraphEngine* engine)
     const int count = meshes.vertices.GetVertexCount();
     if (count <= 0)
         return true;
-    ReleaseInterface(vertexBuffer);
-    if (!engine || !(vertexBuffer = engine->CreateVertexBuffer()))
+    vertexBuffer.Reset(); // before the new one is made
+    if (!engine)
+        return false;
+    vertexBuffer.Reset(engine->CreateVertexBuffer());
+    if (!vertexBuffer)
         return false;
     const std::vector<std::int32_t> kinds = GetVertexElements();
     return vertexBuffer->Create(count, kinds.data(), static_cast<int>(kinds.size()), false);
@@ -139,8 +113,11 @@ bool CPolyObject::CreateVertexBuffer(IGraphEngine* engine)
 
 bool CPolyObject::CreateIndexBuffer(IGraphEngine* engine)
 {
-    ReleaseInterface(indexBuffer);
-    if (!engine || !(indexBuffer = engine->CreateIndexBuffer()))
+    indexBuffer.Reset(); // before the new one is made
+    if (!engine)
+        return false;
+    indexBuffer.Reset(engine->CreateIndexBuffer());
+    if (!indexBuffer)
         return false;
     return indexBuffer->Create(meshes.GetIndexCount(), meshes.vertices.NeedsIndex32());
 }
@@ -226,7 +203,7 @@ void CPolyObject::SetMeshDrawParams(bool depthPass)
         mesh->alphaValue = alphaValue;
         mesh->textureFrame = 0;
     }
-    meshes.SetDrawParams(depthPass, vertexBuffer, normalMap, shadow, edge, &world, nullptr, indexBuffer);
+    meshes.SetDrawParams(depthPass, vertexBuffer.Get(), normalMap, shadow, edge, &world, nullptr, indexBuffer.Get());
 }
 
 bool CPolyObject::BuffersFilled()
@@ -256,7 +233,7 @@ bool CPolyObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     if (pass < 0 || pass >= kPassCount || !ready || !materials.IsReady() || !BuffersFilled() ||
         !meshes.IsAnyDrawnInPass(pass))
         return true;
-    if (!engine || !IsBound())
+    if (!engine || !renderer || !IsBound())
         return false;
     if (pass == kPassTransparent || pass == kPassAdditive) {
         engine->SetColorWriteEnable(false);

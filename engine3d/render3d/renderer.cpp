@@ -28,14 +28,7 @@ CRenderParam::CRenderParam() : view(Identity()), projection(Identity()), shadowP
 
 CRenderParam::~CRenderParam() { SetLightParams(nullptr); }
 
-void CRenderParam::SetLightParams(CLightParamList* list)
-{
-    if (list)
-        list->AddReference();
-    if (lightParams_)
-        lightParams_->ReleaseReference();
-    lightParams_ = list;
-}
+void CRenderParam::SetLightParams(CLightParamList* list) { lightParams_ = RefPtr<CLightParamList>::Share(list); }
 
 void CRenderParam::SetDebugDisplayMode(const std::vector<int>& debugSettings)
 {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/math/vector_math.h"
 #include "engine3d/render3d/shader.h"
 
@@ -60,7 +61,7 @@ public:
 
     // Counts the new list up and the previous one down; null lets go.
     void SetLightParams(CLightParamList* list);
-    CLightParamList* GetLightParams() const { return lightParams_; }
+    CLightParamList* GetLightParams() const { return lightParams_.Get(); }
     // From debug setting 5: 1-3 are taken, 0 and 4 give 0, larger values
     // keep the previous mode; a list of five or fewer entries gives 0.
     void SetDebugDisplayMode(const std::vector<int>& debugSettings);
@@ -99,7 +100,7 @@ public:
     IShadowCasterTarget* shadowCaster = nullptr; // not owned
 
 private:
-    CLightParamList* lightParams_ = nullptr; // one reference while set
+    RefPtr<CLightParamList> lightParams_;
 };
 
 // The per-view object every drawable draws through: the frame's render

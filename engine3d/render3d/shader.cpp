@@ -61,9 +61,9 @@ void CShader::Reset()
     currentVertex_ = nullptr;
     currentVertexKey_ = 0;
     for (auto& [key, shader] : vertexShaders_)
-        shader->Release();
+        shader.Reset();
     for (auto& [key, shader] : pixelShaders_)
-        shader->Release();
+        shader.Reset(); // in key order, the vertex shaders first
     vertexShaders_.clear();
     pixelShaders_.clear();
 }
@@ -139,16 +139,16 @@ bool CShader::SelectVertexShader(ShaderKey key)
         return true;
     currentVertex_ = nullptr;
     currentVertexKey_ = 0;
-    IVertexShader*& shader = vertexShaders_[key];
+    RefPtr<IVertexShader>& shader = vertexShaders_[key];
     if (!shader && manager_)
-        shader = manager_->GetVertexShader(key);
+        shader.Reset(manager_->GetVertexShader(key));
     if (!shader) {
         vertexShaders_.erase(key);
         return false;
     }
     if (!shader->SetShader())
         return ReportStartFailure("vertex", key);
-    currentVertex_ = shader;
+    currentVertex_ = shader.Get();
     currentVertexKey_ = key;
     return true;
 }
@@ -159,16 +159,16 @@ bool CShader::SelectPixelShader(ShaderKey key)
         return true;
     currentPixel_ = nullptr;
     currentPixelKey_ = 0;
-    IPixelShader*& shader = pixelShaders_[key];
+    RefPtr<IPixelShader>& shader = pixelShaders_[key];
     if (!shader && manager_)
-        shader = manager_->GetPixelShader(key);
+        shader.Reset(manager_->GetPixelShader(key));
     if (!shader) {
         pixelShaders_.erase(key);
         return false;
     }
     if (!shader->SetShader())
         return ReportStartFailure("pixel", key);
-    currentPixel_ = shader;
+    currentPixel_ = shader.Get();
     currentPixelKey_ = key;
     return true;
 }

@@ -87,9 +87,9 @@ bool CShadowMap::Create(int sizeLevel)
         return ReportSealEngineError("%s", Sjis("シャドウマップ用バッファの作成に失敗しました"));
     }
     if (shaders_) {
-        plainCaster_ = shaders_->GetVertexShader(kShadowCasterVertexKey);
-        blendedCaster_ = shaders_->GetVertexShader(kShadowCasterBlendVertexKey);
-        shadowPixel_ = shaders_->GetPixelShader(kShadowPixelKey);
+        plainCaster_.Reset(shaders_->GetVertexShader(kShadowCasterVertexKey));
+        blendedCaster_.Reset(shaders_->GetVertexShader(kShadowCasterBlendVertexKey));
+        shadowPixel_.Reset(shaders_->GetPixelShader(kShadowPixelKey));
     }
     if (!plainCaster_ || !blendedCaster_ || !shadowPixel_) {
         Release();
@@ -102,7 +102,7 @@ bool CShadowMap::Create(int sizeLevel)
     textureBias_(3, 1) = 0.5f + 0.5f / static_cast<float>(height_);
     SetLightMatrices(lightView_, lightProjection_);
 
-    viewport_ = engine_->CreateViewport();
+    viewport_.Reset(engine_->CreateViewport());
     discVertices_.Reset(engine_->CreateVertexBuffer());
     discIndices_.Reset(engine_->CreateIndexBuffer());
     const std::int32_t position = 1;
@@ -126,15 +126,10 @@ void CShadowMap::Release()
         shadow_.End();
     passActive_ = false;
     currentCaster_ = nullptr;
-    for (IVertexShader** vs : {&plainCaster_, &blendedCaster_})
-        if (*vs)
-            (*vs)->Release(), *vs = nullptr;
-    if (shadowPixel_)
-        shadowPixel_->Release();
-    shadowPixel_ = nullptr;
-    if (viewport_)
-        viewport_->Release();
-    viewport_ = nullptr;
+    plainCaster_.Reset();
+    blendedCaster_.Reset();
+    shadowPixel_.Reset();
+    viewport_.Reset();
     discVertices_.Reset();
     discIndices_.Reset();
     debugSprite_.Release();
@@ -334,7 +329,7 @@ bool CShadowMap::RenderCaster(const math::Matrix4& world, bool blended, const st
     if (currentCaster_ && currentBlended_ != blended && !EndCasterShader())
         return false;
     if (!currentCaster_) {
-        IVertexShader* shader = blended ? blendedCaster_ : plainCaster_;
+        IVertexShader* shader = blended ? blendedCaster_.Get() : plainCaster_.Get();
         if (!shader || !shader->SetShader())
             return false;
         currentCaster_ = shader;

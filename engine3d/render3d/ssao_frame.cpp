@@ -46,8 +46,11 @@ bool CSSAOFrame::Create(int width, int height, IGraphEngine* engine, CShaderMana
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     bool ok = sprite_.Create(engine, 0, 0, w, h, 1, 1) &&
         screenSprite_.Create(engine, static_cast<float>(x), static_cast<float>(y), w, h, 1, 1) &&
-        target_.Create(0, width, height, kFormatA8R8G8B8, false, engine) && key &&
-        (shader_ = shaders->GetPixelShader(key)) != nullptr;
+        target_.Create(0, width, height, kFormatA8R8G8B8, false, engine) && key;
+    if (ok) {
+        shader_.Reset(shaders->GetPixelShader(key));
+        ok = shader_.Get() != nullptr;
+    }
     if (ok) {
         blur_.SetShaderManager(shaders);
         ok = blur_.Create(kFormatA8R8G8B8, width, height, kBlurTaps, engine, false, true);
@@ -68,9 +71,7 @@ bool CSSAOFrame::Create(int width, int height, IGraphEngine* engine, CShaderMana
 void CSSAOFrame::Release()
 {
     blur_.Release();
-    if (shader_)
-        shader_->Release();
-    shader_ = nullptr;
+    shader_.Reset();
     target_.Release();
     sprite_.Release();
     screenSprite_.Release();
