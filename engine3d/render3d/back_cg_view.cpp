@@ -6,6 +6,7 @@
 #include "base/interfaces/surface.h"
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/model/game_texture.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/scene/back_cg_model.h"
 #include "platform/text/sjis.h"
 
@@ -173,25 +174,19 @@ bool CBackCGView::DrawPicture(IGraphEngine* engine, std::size_t i)
     const DrawEntry& entry = entries_[i];
     const bool alphaPlane = HasAlphaPlane(pictures_[i].Get());
     // The plain sprite path: the Z map's shaders may still be bound.
-    engine->SetFixedFunctionSprite(false, false, false);
-    engine->SetZEnable(false);
-    engine->SetZWriteEnable(false);
-    engine->SetLighting(false);
-    if (entry.alpha == 1.0f && !alphaPlane) {
-        engine->SetBlendMode(kBlendNone);
-        engine->SetAlphaOperation(0, kOpTexture);
-    } else {
-        engine->SetBlendMode(kBlendAlpha);
-        engine->SetAlphaOperation(0, alphaPlane ? kOpTextureTimesFactor : kOpFactorAlpha);
-        engine->SetTextureFactor(AlphaFactor(entry.alpha));
-    }
-    engine->SetColorOperation(0, kOpTexture);
-    engine->SetTextureFilter(0, kFilterLinear, false);
-    const bool drawn = textures_[i]->SetToStage(0) && i < sprites_.size() && sprites_[i] &&
-                       sprites_[i]->IsCreated() && sprites_[i]->Draw();
+    CRenderState state;
+    state.SpritePath().DepthTest(false).DepthWrite(false).Lighting(false);
+    if (entry.alpha == 1.0f && !alphaPlane)
+        state.Blend(kBlendNone).AlphaOperation(0, kOpTexture);
+    else
+        state.Blend(kBlendAlpha)
+            .AlphaOperation(0, alphaPlane ? kOpTextureTimesFactor : kOpFactorAlpha)
+            .TextureFactor(AlphaFactor(entry.alpha));
+    ApplyRenderState(*engine, state.ColourOperation(0, kOpTexture).Filter(0, kFilterLinear, false));
+    const bool drawn = textures_[i]->SetToStage(0) && i < sprites_.size() && sprites_[i] && sprites_[i]->IsCreated() &&
+        sprites_[i]->Draw();
     // Restored on failure too, so the passes after it see the usual state.
-    engine->SetLighting(true);
-    engine->SetTextureFactor(kWhite);
+    ApplyRenderState(*engine, CRenderState().Lighting(true).TextureFactor(kWhite));
     return drawn;
 }
 

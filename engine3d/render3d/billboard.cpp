@@ -183,10 +183,7 @@ bool CBillboard::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     if (!engine || !renderer)
         return false;
 
-    engine->SetZEnable(true);
-    engine->SetZWriteEnable(true);
-    engine->SetLighting(false);
-    engine->SetTextureClamp(0, true);
+    renderer->ApplyState(*engine, CRenderState().DepthTest(true).DepthWrite(true).Lighting(false).Clamp(0, true));
     if (!vertexBuffer_->SetStream())
         return false;
 
@@ -199,18 +196,16 @@ bool CBillboard::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     const bool alpha = texture->HasAlpha();
     if (blendKind_ != kBlendNormal && blendKind_ != kBlendAdditive)
         return false;
-    if (alpha) {
-        engine->SetBlendMode(blendKind_ == kBlendNormal ? 1 : 3);
-        engine->SetAlphaTest(true, 1);
-    } else {
-        engine->SetBlendMode(blendKind_ == kBlendNormal ? 0 : 2);
-    }
+    if (alpha)
+        renderer->ApplyState(*engine, CRenderState().Blend(blendKind_ == kBlendNormal ? 1 : 3).AlphaTest(true, 1));
+    else
+        renderer->ApplyState(*engine, CRenderState().Blend(blendKind_ == kBlendNormal ? 0 : 2));
     // The alpha test must not outlive this draw, whatever fails below.
     // The four vertices are in strip order (two triangles); as a list they
     // would ask for six.
     bool drawn = renderer->SetupShader(param) && vertexBuffer_->DrawStrip();
     if (alpha)
-        engine->SetAlphaTest(false, 1);
+        renderer->ApplyState(*engine, CRenderState().AlphaTest(false, 1));
     return drawn;
 }
 

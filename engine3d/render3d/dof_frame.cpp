@@ -2,6 +2,7 @@
 
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/foundation/error_report.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/shader_key.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "platform/text/sjis.h"
@@ -87,11 +88,9 @@ bool CDOFFrame::Draw(IGraphEngine* engine, IRenderTexture* scene, IRenderTexture
         return false;
     if (!blur_.Blur(engine, scene, scene->GetWidth(), scene->GetHeight()))
         return false;
-    SetScreenPassStates(engine);
-    engine->SetTextureFilter(1, 1, false);
-    engine->SetTextureClamp(1, true);
-    engine->SetTextureFilter(2, 0, false);
-    engine->SetTextureClamp(2, true);
+    // The screen pass with the blurred scene on 1, linear, and the Z map on 2.
+    CRenderState state = ScreenPassState();
+    ApplyRenderState(*engine, state.Filter(1, 1, false).Clamp(1, true).Filter(2, 0, false).Clamp(2, true));
 
     IRenderTexture* blurred = blur_.GetResult();
     bool ok = scene->SetToStage(0) && blurred && blurred->SetToStage(1) && zMap->SetToStage(2);

@@ -155,34 +155,31 @@ bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* device)
     if (!indexBuffer || !indexBuffer->SetIndices() || !vertexBuffer || !vertexBuffer->SetStream())
         return false;
     SetTextures(pass, values);
+    CRenderState state;
     for (int stage = 0; stage <= 4; ++stage)
-        engine.SetTextureClamp(stage, false);
-    renderer->SetTextureFilters(engine, renderer->params.filterKind);
+        state.Clamp(stage, false);
+    renderer->AddTextureFilters(state, renderer->params.filterKind);
     SetColours(values, pass);
 
     const bool translucentPass = pass == kPassTransparent || pass == kPassAdditive;
     bool alphaTested = false;
     if (translucentPass) {
-        engine.SetBlendMode(polyMesh->additive == 1 ? kBlendAlphaAdd : kBlendAlpha);
-        engine.SetAlphaOperation(0, kAlphaTextureTimesDiffuse);
+        state.Blend(polyMesh->additive == 1 ? kBlendAlphaAdd : kBlendAlpha);
+        state.AlphaOperation(0, kAlphaTextureTimesDiffuse);
         if (alphaValue != 1.0f) {
-            engine.SetAlphaOperation(1, kAlphaFactorTimesCurrent);
+            state.AlphaOperation(1, kAlphaFactorTimesCurrent);
             const float scaled = alphaValue > 0.0f ? std::min(alphaValue * 255.0f, 255.0f) : 0.0f;
-            engine.SetTextureFactor(static_cast<std::uint32_t>(scaled) << 24);
+            state.TextureFactor(static_cast<std::uint32_t>(scaled) << 24);
         }
         values.factor = alphaValue;
     } else if (polyMesh->sprite && pass != kPassZMap) {
-        engine.SetAlphaTest(true, 192);
-        engine.SetAlphaOperation(0, kAlphaTexture);
+        state.AlphaTest(true, 192).AlphaOperation(0, kAlphaTexture);
         alphaTested = true;
     } else {
-        engine.SetBlendMode(kBlendOff);
-        engine.SetAlphaOperation(0, kAlphaTexture);
-        engine.SetAlphaOperation(1, kAlphaOff);
-        engine.SetTextureFactor(0xFFFFFFFFu);
+        state.Blend(kBlendOff).AlphaOperation(0, kAlphaTexture).AlphaOperation(1, kAlphaOff).TextureFactor(0xFFFFFFFFu);
     }
-    engine.SetZEnable(true);
-    engine.SetZWriteEnable(polyMesh->depthWrite && !translucentPass);
+    state.DepthTest(true).DepthWrite(polyMesh->depthWrite && !translucentPass);
+    renderer->ApplyState(engine, state);
 
     if (worldMatrix)
         values.worldMatrix = *worldMatrix;
@@ -213,7 +210,7 @@ bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* device)
 
     const bool drawn = DrawFaces(values, *renderer);
     if (drawn && alphaTested)
-        engine.SetAlphaTest(false, 0);
+        renderer->ApplyState(engine, CRenderState().AlphaTest(false, 0));
     return drawn;
 }
 

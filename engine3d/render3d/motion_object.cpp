@@ -6,6 +6,7 @@
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/render3d/poly_object.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/renderer.h"
 #include "engine3d/render3d/vertex_writer.h"
 
@@ -325,10 +326,10 @@ bool CMotionObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
         return true;
     if (!engine || !renderer)
         return false;
+    CRenderState state;
     for (int stage = 0; stage <= 4; ++stage)
-        engine->SetTextureClamp(stage, false);
-    engine->SetBlendMode(kBlendOff);
-    engine->SetAlphaOperation(0, kAlphaTexture);
+        state.Clamp(stage, false);
+    renderer->ApplyState(*engine, state.Blend(kBlendOff).AlphaOperation(0, kAlphaTexture));
     if (!indexBuffer_ || !IsReady() || !meshes_.Draw(pass, renderer, engine))
         return false;
     if (pass == kPassOpaque && debugNormals_ && !normalLines_.Draw(renderer, engine, worldMatrix_))
@@ -363,10 +364,7 @@ bool CMotionObject::DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine
         return true;
     if (!caster || !engine)
         return false;
-    engine->SetZEnable(true);
-    engine->SetZWriteEnable(true);
-    engine->SetBlendMode(kBlendOff);
-    engine->SetAlphaOperation(0, kAlphaTexture);
+    ApplyRenderState(*engine, ShadowCasterState());
     if (shadowMode > 2) {
         if (!indexBuffer_ || !IsReady())
             return false;

@@ -5,6 +5,8 @@
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/render3d/render_state.h"
+#include "engine3d/render3d/renderer.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {
@@ -24,9 +26,6 @@ enum : std::int32_t {
     kElementUV2 = 7,
     kElementUV3 = 8,
 };
-
-constexpr int kBlendOff = 0;
-constexpr int kAlphaTexture = 1;
 
 math::Matrix4 IdentityMatrix()
 {
@@ -235,10 +234,11 @@ bool CPolyObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
         return true;
     if (!engine || !renderer || !IsBound())
         return false;
+    // Its own depth first: the depth-only pass's record around it.
     if (pass == kPassTransparent || pass == kPassAdditive) {
-        engine->SetColorWriteEnable(false);
+        renderer->BeginPass(*engine, kPassDepthOnly);
         const bool depthDrawn = meshes.Draw(kPassDepthOnly, renderer, engine);
-        engine->SetColorWriteEnable(true);
+        renderer->EndPass(*engine, kPassDepthOnly);
         if (!depthDrawn)
             return false;
     }
@@ -264,10 +264,7 @@ bool CPolyObject::DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine)
         return true;
     if (!caster || !engine)
         return false;
-    engine->SetZEnable(true);
-    engine->SetZWriteEnable(true);
-    engine->SetBlendMode(kBlendOff);
-    engine->SetAlphaOperation(0, kAlphaTexture);
+    ApplyRenderState(*engine, ShadowCasterState());
     if (!IsBound())
         return false;
     return DrawShadowCasters(*caster);

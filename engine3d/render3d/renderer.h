@@ -5,6 +5,7 @@
 
 #include "base/component/ref_ptr.h"
 #include "base/math/vector_math.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/shader.h"
 
 class IGraphEngine;
@@ -104,8 +105,9 @@ private:
 };
 
 // The per-view object every drawable draws through: the frame's render
-// parameters and config, the view's shader object and the device's
-// anisotropic filtering.
+// parameters and config, the view's shader object, the device's
+// anisotropic filtering, and the device states of the frame, its passes and
+// its draws (render_state.h).
 class CRenderer {
 public:
     CRenderer() = default;
@@ -128,6 +130,23 @@ public:
     // Samplers 0-4 get the requested filter as far as the device allows,
     // with mipmaps; sampler 7 linear without mipmaps, clamped.
     void SetTextureFilters(IGraphEngine& engine, int type) const;
+    // The same samplers added to a record.
+    void AddTextureFilters(CRenderState& state, int type) const;
+
+    // A drawable's record for its draw, over the pass's.
+    bool ApplyState(IGraphEngine& engine, const CRenderState& state) const { return ApplyRenderState(engine, state); }
+    // A pass's record before its draws, and back to the scene's after them.
+    bool BeginPass(IGraphEngine& engine, int pass) const { return ApplyState(engine, PassState(pass)); }
+    bool EndPass(IGraphEngine& engine, int pass) const
+    {
+        return ApplyState(engine, PassState(pass).RestoredTo(SceneState()));
+    }
+    // The frame's start; its end ends the shaders, then resets the device's
+    // states and bindings (the reset unbinds the device's shaders: the
+    // shader object must not take the last pass's set as still bound in the
+    // next frame). False, without the reset, when the shaders cannot end.
+    bool BeginFrame(IGraphEngine& engine) const { return ApplyState(engine, FrameStartState()); }
+    bool EndFrame(IGraphEngine& engine);
 
     // What the shader object reads of this frame, formed from the render
     // parameters and config; the only place the two become shader inputs.

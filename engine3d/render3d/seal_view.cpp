@@ -25,8 +25,6 @@ constexpr int kFormatA8R8G8B8 = 1;
 constexpr int kFormatA16B16G16R16F = 2;
 constexpr int kFormatG16R16F = 3;
 constexpr int kFormatR32F = 4;
-constexpr int kCullClockwise = 1;
-constexpr int kCullCounterClockwise = 2;
 
 math::Matrix4 Identity()
 {
@@ -336,7 +334,7 @@ bool CSealView::Draw()
     CheckDeviceThread("view draw");
     if (!model_ || !engine_ || !engine_->HasDevice())
         return true;
-    engine_->SetBlendMode(0);
+    renderer_.BeginFrame(*engine_.Get());
     drawList_.Clear();
     CollectDrawables(drawList_);
     SortDrawInstances(drawList_);
@@ -348,9 +346,7 @@ bool CSealView::Draw()
         ok = DrawZMap() && DrawSSAO() && DrawMain();
     }
     if (ok)
-        ok = renderer_.EndShaders();
-    if (ok)
-        engine_->ResetStates();
+        ok = renderer_.EndFrame(*engine_.Get());
     drawList_.Clear();
     return ok;
 }
@@ -384,6 +380,14 @@ bool CSealView::BuildShadowMaps()
     return true;
 }
 
+bool CSealView::DrawPass(int pass)
+{
+    renderer_.BeginPass(*engine_.Get(), pass);
+    const bool drawn = drawList_.Draw(pass, &renderer_, engine_.Get());
+    renderer_.EndPass(*engine_.Get(), pass);
+    return drawn;
+}
+
 bool CSealView::DrawZMap()
 {
     if (!zMapOn_)
@@ -391,7 +395,7 @@ bool CSealView::DrawZMap()
     if (!zMapTarget_.Begin())
         return false;
     engine_->ClearTargetAndDepth(0, 1.0f);
-    const bool drawn = drawList_.Draw(kPassZMap, &renderer_, engine_.Get());
+    const bool drawn = DrawPass(kPassZMap);
     const bool ended = zMapTarget_.End();
     if (!drawn)
         return Fail("インスタンスビューのＺマップ描画に失敗しました");
@@ -463,8 +467,7 @@ bool CSealView::DrawMain()
         if (!shadow)
             return false;
         shadow->SetToStage(5);
-        engine_->SetTextureFilter(5, 1, false);
-        engine_->SetTextureClamp(5, true);
+        renderer_.ApplyState(*engine_.Get(), CRenderState().Filter(5, 1, false).Clamp(5, true));
         CRenderShadowParam split;
         split.lightView = first->LightView();
         split.lightViewProjection = first->LightViewProjection();
@@ -474,13 +477,11 @@ bool CSealView::DrawMain()
         split.splitStart = SplitDepth(0);
         p.shadowParams[0] = split;
     }
-    if (!drawList_.Draw(kPassOpaque, &renderer_, engine_.Get()))
+    if (!DrawPass(kPassOpaque))
         return Fail("非アルファインスタンス描画に失敗しました");
     if (RenderOption(0) >= 1) {
         p.edgePass = 1;
-        engine_->SetCullMode(kCullClockwise);
-        const bool drawn = drawList_.Draw(kPassEdge, &renderer_, engine_.Get());
-        engine_->SetCullMode(kCullCounterClockwise);
+        const bool drawn = DrawPass(kPassEdge);
         p.edgePass = 0;
         if (!drawn)
             return Fail("エッジ描画に失敗しました");
@@ -496,11 +497,7 @@ bool CSealView::DrawMain()
             return false;
     }
     if (!ssaoOnly) {
-        engine_->SetColorWriteEnable(false);
-        const bool depth = drawList_.Draw(kPassDepthOnly, &renderer_, engine_.Get());
-        engine_->SetColorWriteEnable(true);
-        if (!depth || !drawList_.Draw(kPassTransparent, &renderer_, engine_.Get()) ||
-            !drawList_.Draw(kPassAdditive, &renderer_, engine_.Get()))
+        if (!DrawPass(kPassDepthOnly) || !DrawPass(kPassTransparent) || !DrawPass(kPassAdditive))
             return false;
     }
     if (DebugSetting(4) >= 1 && !shadowMaps_.DrawDebugSprites())

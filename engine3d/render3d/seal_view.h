@@ -59,6 +59,8 @@ public:
     bool DrawMain();
     bool SetViewport();
     void SetRendererParams();
+    // One pass of the draw list inside the pass's state record.
+    bool DrawPass(int pass);
 
     void SetThreadLoading(bool on);
     bool GetThreadLoading() const { return threadLoading_; }

@@ -10,6 +10,7 @@
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/model/camera.h"
 #include "engine3d/render3d/drawable.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/shader_key.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "platform/text/sjis.h"
@@ -309,8 +310,7 @@ bool CShadowMap::BeginPass()
         return false;
     passActive_ = true;
     engine_->ClearTargetAndDepth(0xFFFFFFFFu, 1.0f);
-    engine_->SetZEnable(true);
-    engine_->SetZWriteEnable(true);
+    ApplyRenderState(*engine_, ShadowPassState());
     return shadowPixel_->SetShader();
 }
 
@@ -387,9 +387,7 @@ bool CShadowMap::DrawDebugSprite()
     IRenderTexture* texture = shadow_.GetTexture();
     if (!created_ || !texture)
         return false;
-    engine_->SetZEnable(false);
-    engine_->SetZWriteEnable(false);
-    engine_->SetColorOperation(0, 1);
+    ApplyRenderState(*engine_, CRenderState().DepthTest(false).DepthWrite(false).ColourOperation(0, 1));
     bool ok = texture->SetToStage(0) &&
         engine_->SetSpriteShader(true, 0, false, 0xFFFFFFFFu, 0, false, 0, 0, 0, 0, 0, 0, engine_->GetViewWidth(),
                                  engine_->GetViewHeight()) &&
