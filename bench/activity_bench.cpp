@@ -11,7 +11,7 @@
 #include "data/qvk_factory.h"
 #include "parts/activity/activity_data_list.h"
 #include "parts/activity/activity_file.h"
-#include "parts/core/gui_engine.h"
+#include "parts/engine/gui_engine.h"
 #include "platform/fs/native_path.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/test_support.h"

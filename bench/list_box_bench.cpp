@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "parts/core/gui_engine.h"
+#include "parts/engine/gui_engine.h"
 #include "parts/widgets/gui_list_box_view.h"
 #include "tests/support/sprite_engine_fixture.h"
 

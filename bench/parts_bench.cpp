@@ -10,10 +10,10 @@
 #include "base/zlib/deflate.h"
 #include "base/zlib/inflate.h"
 #include "bench/spread.h"
-#include "parts/core/gui_engine.h"
+#include "parts/core/gui_parts_view.h"
 #include "parts/core/parts_controller.h"
+#include "parts/engine/gui_engine.h"
 #include "parts/sprites/cg_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "render/sprites/sprite.h"
 #include "tests/support/sprite_engine_fixture.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine3d/core/app.h"
-#include "engine3d/core/camera_functions.h"
+#include "engine3d/core/camera_rows.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "engine3d/core/setting_functions.h"
+#include "engine3d/core/setting_rows.h"
 #include "tests/support/seal_engine_rig.h"
 
 namespace {

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "parts/core/gui_component.h"
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_widget_view.h"
+#include "parts/widgets/gui_multi_text_box_view.h"
 #include "tests/support/parts_harness.h"
 
 namespace {

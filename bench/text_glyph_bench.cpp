@@ -19,7 +19,7 @@
 
 #include "platform/text/sjis.h"
 #include "render/graph.h"
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 #include "render/surface_factory.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "base/interfaces/parts_input.h"
 #include "parts/activity/activity_data_list.h"
-#include "parts/core/gui_engine.h"
+#include "parts/engine/gui_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -11,7 +11,7 @@
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "parts/sprites/motion.h"
+#include "parts/sprites/part_motion.h"
 
 namespace {
 

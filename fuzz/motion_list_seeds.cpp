@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/fileimage/file_image_maker.h"
-#include "parts/sprites/motion.h"
+#include "parts/sprites/part_motion.h"
 
 namespace {
 

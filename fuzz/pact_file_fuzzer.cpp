@@ -5,7 +5,7 @@
 
 #include "parts/activity/activity_data_list.h"
 #include "parts/activity/activity_file.h"
-#include "parts/core/gui_engine.h"
+#include "parts/engine/gui_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/interfaces/parts_input.h"
-#include "parts/core/gui_engine.h"
+#include "parts/engine/gui_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

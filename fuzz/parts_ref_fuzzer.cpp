@@ -10,8 +10,8 @@
 
 #include "base/interfaces/string.h"
 #include "base/interfaces/vm_array.h"
-#include "parts/core/gui_engine.h"
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/gui_engine.h"
+#include "parts/engine/library/parts_library.h"
 
 namespace {
 

@@ -16,8 +16,9 @@
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_widget_view.h"
 #include "parts/sprites/construction_surface_maker.h"
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/widgets/gui_scrollbar_view.h"
 #include "tests/support/sprite_record_rig.h"
 
 namespace {

@@ -12,7 +12,9 @@
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_widget_view.h"
+#include "parts/widgets/gui_hscrollbar_view.h"
+#include "parts/widgets/gui_vscrollbar_view.h"
 #include "tests/support/sprite_record_rig.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "parts/sprites/ll_parts.h"
+#include "parts/core/ll_parts.h"
 #include "tests/support/sprite_record_rig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/fileimage/file_image_maker.h"
+#include "parts/core/ll_parts.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/char_sprite_property.h"
 #include "parts/sprites/layer_3d_sprite.h"
-#include "parts/sprites/ll_parts.h"
 #include "parts/sprites/text_sprite.h"
 #include "tests/support/fixed_font.h"
 #include "tests/support/sprite_record_rig.h"

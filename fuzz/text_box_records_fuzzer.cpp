@@ -7,8 +7,10 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "parts/core/gui_component.h"
-#include "parts/core/gui_engine.h"
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_widget_view.h"
+#include "parts/engine/gui_engine.h"
+#include "parts/widgets/gui_multi_text_box_view.h"
+#include "parts/widgets/gui_text_box_view.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "parts/core/gui_engine.h"
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_widget_view.h"
+#include "parts/engine/gui_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

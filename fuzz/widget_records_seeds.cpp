@@ -6,8 +6,10 @@
 #include <string>
 
 #include "base/fileimage/file_image_maker.h"
-#include "parts/core/gui_engine.h"
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_widget_view.h"
+#include "parts/engine/gui_engine.h"
+#include "parts/widgets/gui_combo_box_view.h"
+#include "parts/widgets/gui_list_box_view.h"
 
 namespace {
 

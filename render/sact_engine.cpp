@@ -365,11 +365,6 @@ bool CSactEngine::SaveOldScene() { return !keepOldScene_ || model_.SaveOldScene(
 
 // Pictures of sprites
 
-CSprite* CSactEngine::FindSprite(int number) const
-{
-    return const_cast<CSactModel&>(model_).GetCurrentScene().sprites.Find(number);
-}
-
 bool CSactEngine::SetSpritePicture(int spriteNumber, ISurface* picture)
 {
     return model_.SetSpriteSurface(spriteNumber, picture);
@@ -381,13 +376,13 @@ ISurface* CSactEngine::LoadCG(const char* cgName)
     return manager && cgName ? manager->GetCG(cgName) : nullptr;
 }
 
-bool CSactEngine::SetSpriteCGByName(const char* cgName, int number)
+bool CSactEngine::SetSpriteCG(int number, const char* cgName)
 {
     const auto cg = RefPtr<ISurface>::Adopt(LoadCG(cgName));
     return cg && SetSpritePicture(number, cg.Get());
 }
 
-bool CSactEngine::SetSpriteCGRect(const char* cgName, int number, int x, int y, int width, int height)
+bool CSactEngine::SetSpriteCGRect(int number, const char* cgName, int x, int y, int width, int height)
 {
     const auto cg = RefPtr<ISurface>::Adopt(LoadCG(cgName));
     if (!cg)
@@ -413,14 +408,14 @@ bool CSactEngine::SetSpriteCGRect(const char* cgName, int number, int x, int y, 
     return SetSpritePicture(number, part.Get());
 }
 
-bool CSactEngine::SetSpriteCGFromFile(const char* path, int number)
+bool CSactEngine::SetSpriteCGFromFile(int number, const char* path)
 {
     cgmanager::CCGManager* manager = GetCGManagerComponent();
     const auto picture = RefPtr<ISurface>::Adopt(manager && path ? manager->LoadCGFile(path) : nullptr);
     return picture && SetSpritePicture(number, picture.Get());
 }
 
-bool CSactEngine::SaveSpriteCGToFile(const char* fileName, int number)
+bool CSactEngine::SaveSpriteCG(int number, const char* fileName)
 {
     const CSprite* sprite = number >= 1 ? FindSprite(number) : nullptr;
     if (!sprite || !sprite->GetSurface() || !encoder_ || !fileName)

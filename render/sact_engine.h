@@ -12,6 +12,7 @@
 #include "base/interfaces/sprite_picture_target.h"
 #include "render/fps.h"
 #include "render/get_surface.h"
+#include "render/sprite_engine_interface.h"
 #include "render/sprites/draw_d3d_plugin_manager.h"
 #include "render/sprites/dx_plugin.h"
 #include "render/sprites/engine_text_sprites.h"
@@ -46,8 +47,9 @@ private:
 
 // The sprite engine: the numbered sprites of two scenes, the text style their
 // text and dash pictures are made in, the frame building and pacing of the
-// script's frame loop, and the direct operations of the parts engine.
-class CSactEngine final : public ISpritePictureTarget, public CDXPlugin::IOwner {
+// script's frame loop, and the direct operations of the parts engine
+// (ISpriteEngine).
+class CSactEngine final : public ISpritePictureTarget, public CDXPlugin::IOwner, public ISpriteEngine {
 public:
     // How the frame pacing sleeps; tests replace it.
     using Sleeper = std::function<void(std::uint32_t milliseconds)>;
@@ -95,8 +97,7 @@ public:
     bool GetTextSize(IString* text, std::int32_t* width) { return text_.GetTextSize(text, width); }
 
     // Scenes.
-    // Where the whole scene is drawn.
-    void SetScreenOffset(int x, int y) { model_.SetScreenOffset(x, y); }
+    void SetScreenOffset(int x, int y) override { model_.SetScreenOffset(x, y); }
     bool SetKeepOldScene(bool keep);
     bool GetKeepOldScene() { return keepOldScene_; }
     bool SaveOldScene();
@@ -116,17 +117,30 @@ public:
     int GetMaxWorkingSetMB() { return maxWorkingSet_; }
     int GetLimiterDelay() { return limiterDelay_; }
 
-    // Direct operations: each makes a picture and sets it as sprite n's.
-    bool SetSpriteCGByName(const char* cgName, int number);
-    bool SetSpriteCGRect(const char* cgName, int number, int x, int y, int width, int height);
-    bool SetSpriteCGFromFile(const char* path, int number);
-    bool SaveSpriteCGToFile(const char* fileName, int number);
-    bool CreateSpriteSurface(int number, int width, int height);
-    bool CreateFilledSprite(int number, int width, int height, int r, int g, int b, int a);
-    bool SetSpriteText(IString* text, int number) { return text_.SetSpriteText(*this, text, number); }
-    bool SetSpriteDash(int width, int height, int number) { return text_.SetSpriteDash(*this, width, height, number); }
-    bool RemoveSprite(int number);
-    bool CaptureScreenToSprite(int number);
+    // ISpriteEngine: the direct operations on sprites by number.
+    bool SetSpriteCG(int number, const char* cgName) override;
+    bool SetSpriteCGRect(int number, const char* cgName, int x, int y, int width, int height) override;
+    bool SetSpriteCGFromFile(int number, const char* path) override;
+    bool SetSpriteText(int number, const char* text) override { return text_.SetSpriteTextChars(*this, text, number); }
+    bool SetSpriteDash(int number, int width, int height) override
+    {
+        return text_.SetSpriteDash(*this, width, height, number);
+    }
+    bool CreateSpriteSurface(int number, int width, int height) override;
+    bool CreateFilledSprite(int number, int width, int height, int r, int g, int b, int a) override;
+    bool SaveSpriteCG(int number, const char* fileName) override;
+    bool CaptureScreenToSprite(int number) override;
+    CSprite* FindSprite(int number) override { return model_.GetCurrentScene().sprites.Find(number); }
+    CSprite* GetSprite(int number) override { return model_.GetSprite(number); }
+    ISurface* GetUniqueSurface(int number) override { return model_.GetUniqueSurface(number); }
+    int GetFreeNumber() override { return model_.GetCurrentScene().sprites.GetFreeNumber(); }
+    bool RemoveSprite(int number) override;
+    void ClearSprites() override { model_.GetCurrentScene().sprites.Clear(); }
+    CTextSpriteProperty& GetTextProperty() override { return text_.GetProperty(); }
+    bool MeasureText(const CTextSpriteProperty& property, std::string_view text, int& width) override
+    {
+        return text_.GetManager().GetCreater().MeasureText(property, text, width);
+    }
     // The current scene's numbers, ascending; valid until the next call.
     const std::vector<std::int32_t>& RefreshSpriteList();
 
@@ -141,8 +155,6 @@ private:
     void Sleep(std::uint32_t milliseconds);
     void MeasureWorkingSet();
     void ThrottleFrameRate();
-    // A sprite of the current scene, never created here.
-    CSprite* FindSprite(int number) const;
     // The picture of a CG, with a reference for the caller, or null.
     ISurface* LoadCG(const char* cgName);
     IGraphEngine* QueryGraphEngine();

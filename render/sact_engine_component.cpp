@@ -85,6 +85,8 @@ const ComponentDescriptor kChipmunkSpriteEngineComponent{"ChipmunkSpriteEngine",
 
 CSactEngine* GetChipmunkSpriteEngineComponent() { return g_slot.Get(); }
 
+chipmunk::ISpriteEngine* chipmunk::FindSpriteEngine() { return g_slot.Get(); }
+
 bool InitChipmunkSpriteEngine()
 {
     return WithEngine([](CSactEngine& e) { return e.Init(); });
@@ -103,22 +105,22 @@ void* ChipmunkQueryDrawD3DPluginManager(const GUID& id)
 
 bool ChipmunkSetSpriteCG(IString* cgName, int number)
 {
-    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCGByName(NameOf(cgName), number); });
+    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCG(number, NameOf(cgName)); });
 }
 
 bool ChipmunkSetSpriteCGRect(IString* cgName, int number, int x, int y, int width, int height)
 {
-    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCGRect(NameOf(cgName), number, x, y, width, height); });
+    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCGRect(number, NameOf(cgName), x, y, width, height); });
 }
 
 bool ChipmunkSetSpriteCGFromFile(IString* path, int number)
 {
-    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCGFromFile(NameOf(path), number); });
+    return WithEngine([&](CSactEngine& e) { return e.SetSpriteCGFromFile(number, NameOf(path)); });
 }
 
 bool ChipmunkSaveSpriteCG(IString* fileName, int number)
 {
-    return WithEngine([&](CSactEngine& e) { return e.SaveSpriteCGToFile(NameOf(fileName), number); });
+    return WithEngine([&](CSactEngine& e) { return e.SaveSpriteCG(number, NameOf(fileName)); });
 }
 
 bool ChipmunkCreateSpriteSurface(int number, int width, int height)
@@ -133,12 +135,12 @@ bool ChipmunkCreateFilledSprite(int number, int width, int height, int r, int g,
 
 bool ChipmunkSetSpriteText(IString* text, int number)
 {
-    return WithEngine([&](CSactEngine& e) { return e.SetSpriteText(text, number); });
+    return WithEngine([&](CSactEngine& e) { return e.SetSpriteText(number, NameOf(text)); });
 }
 
 bool ChipmunkSetSpriteDash(int width, int height, int number)
 {
-    return WithEngine([&](CSactEngine& e) { return e.SetSpriteDash(width, height, number); });
+    return WithEngine([&](CSactEngine& e) { return e.SetSpriteDash(number, width, height); });
 }
 
 bool ChipmunkGetTextSize(IString* text, int* width)

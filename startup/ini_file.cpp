@@ -6,7 +6,7 @@
 #include "base/usernotice/message_box.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
-#include "startup/token_file.h"
+#include "startup/ini_token_file.h"
 
 using platform::text::CSjisCursor;
 using platform::text::Sjis;

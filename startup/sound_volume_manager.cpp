@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/common/path.h"
-#include "base/filesystem/save_file.h"
+#include "base/filesystem/settings_file.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/i_kelpx_path.h"
 #include "base/usernotice/message_box.h"
@@ -130,8 +130,8 @@ bool CSoundVolumeManager::Save()
     if (path.empty())
         return false;
     const std::vector<unsigned char> bytes = BuildImage();
-    return filesystem::WriteSaveFile(path, bytes,
-                                     {.atomic = {.keepIfSame = true, .lastRead = &loaded_}, .makeFolder = true});
+    return filesystem::WriteSettingsFile(path, bytes,
+                                         {.atomic = {.keepIfSame = true, .lastRead = &loaded_}, .makeFolder = true});
 }
 
 bool CSoundVolumeManager::Load()
@@ -140,7 +140,7 @@ bool CSoundVolumeManager::Load()
     if (path.empty())
         return false;
     std::vector<unsigned char> bytes;
-    const filesystem::ReadResult read = filesystem::ReadSaveFile(path, bytes, {.stamp = &loaded_.stamp});
+    const filesystem::ReadResult read = filesystem::ReadSettingsFile(path, bytes, {.stamp = &loaded_.stamp});
     loaded_.bytes = bytes;
     if (read != filesystem::ReadResult::Read)
         return read == filesystem::ReadResult::Absent;

@@ -5,7 +5,7 @@
 #include "base/common/path.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "base/filesystem/save_file.h"
+#include "base/filesystem/settings_file.h"
 #include "platform/fs/entry_ops.h"
 
 namespace kelp0 {
@@ -82,7 +82,7 @@ bool CWindowSetting::Load(const std::string& folder)
     if (path.empty())
         return true;
     std::vector<unsigned char> bytes;
-    const filesystem::ReadResult read = filesystem::ReadSaveFile(path, bytes);
+    const filesystem::ReadResult read = filesystem::ReadSettingsFile(path, bytes);
     if (read != filesystem::ReadResult::Read)
         return read == filesystem::ReadResult::Absent;
     return ParseImage(bytes);
@@ -97,7 +97,7 @@ bool CWindowSetting::Save(const std::string& folder) const
     // only from a clean close to the next start and its loss means the
     // defaults, so it is not flushed: every close would otherwise wait for
     // the disk.
-    return filesystem::WriteSaveFile(path, BuildImage(), {.atomic = {.flush = false}, .makeFolder = true});
+    return filesystem::WriteSettingsFile(path, BuildImage(), {.atomic = {.flush = false}, .makeFolder = true});
 }
 
 void CWindowSetting::DeleteFile(const std::string& folder) const

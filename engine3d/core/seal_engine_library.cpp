@@ -6,15 +6,15 @@
 #include <utility>
 
 #include "engine3d/core/app.h"
-#include "engine3d/core/camera_functions.h"
-#include "engine3d/core/debug_line_functions.h"
-#include "engine3d/core/model_functions.h"
-#include "engine3d/core/motion_functions.h"
-#include "engine3d/core/object_functions.h"
+#include "engine3d/core/camera_rows.h"
+#include "engine3d/core/debug_line_rows.h"
+#include "engine3d/core/model_rows.h"
+#include "engine3d/core/motion_rows.h"
+#include "engine3d/core/object_rows.h"
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/plugin_functions.h"
-#include "engine3d/core/setting_functions.h"
-#include "engine3d/core/skeleton_functions.h"
+#include "engine3d/core/setting_rows.h"
+#include "engine3d/core/skeleton_rows.h"
 #include "engine3d/foundation/string_to_float.h"
 #include "engine3d/scene/seal_model.h"
 

@@ -1,3 +1,15 @@
+// The ".pol" model image read into plain records (versions 0 to 5): materials,
+// objects with their vertices, UV sets, faces and bone influences, and the
+// bones. Every count is checked against the bytes left before anything is
+// sized, and nested material records are walked without recursion.
+//
+// Sections, each starting at the line named:
+//   [sizes]     kFlatMaterialBytes   the least bytes of each list's entry; colours, sort keys
+//   [materials] class CPOLReader     the header, textures, flat and nested materials
+//   [objects]   ReadObjectSlots      object records: vertices, UV sets, faces, trailers
+//   [order]     SortFaces            faces by height; at most four influences a vertex
+//   [bones]     ReadBones            bones, their bindings checked and resolved
+//   [records]   ~CPOLMaterial        what was read, and one vertex, face or bone by index
 #include "engine3d/model/pol_data.h"
 
 #include <algorithm>

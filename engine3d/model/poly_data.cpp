@@ -1,3 +1,17 @@
+// CPolyData, the engine's model: built once from a ".pol" image and its ".opr"
+// property text, then shared read-only through the model cache. Building makes
+// materials, bones and meshes (faces split by material, normals shared,
+// tangents), the height grid, texture atlases and merged meshes.
+//
+// Sections, each starting at the line named:
+//   [helpers]    kBadVertexIndex       messages, indices, normal hashing, bone sets
+//   [build]      CPolyData::CPolyData  clearing, Build, LoadPOL, materials, bones, meshes
+//   [faces]      BuildObject           an object's faces and normals, meshes per material
+//   [tangents]   ComputeTangents       tangents; the height grid
+//   [atlases]    kAtlasSize            textures combined into atlases and their materials
+//   [meshes]     SortMeshes            meshes sorted and merged
+//   [properties] EachPropertyField     the property text applied to the meshes
+//   [queries]    HasCollisionMesh      bones, faces, statistics; FromSource and FetchPolyData
 #include "engine3d/model/poly_data.h"
 
 #include <algorithm>

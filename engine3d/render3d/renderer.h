@@ -6,7 +6,7 @@
 #include "base/component/ref_ptr.h"
 #include "base/math/vector_math.h"
 #include "engine3d/render3d/render_state.h"
-#include "engine3d/render3d/shader.h"
+#include "engine3d/render3d/renderer_shader.h"
 
 class IGraphEngine;
 class IRenderTexture;

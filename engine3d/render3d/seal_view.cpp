@@ -1,3 +1,15 @@
+// CSealView, the render-pass driver of one scene: it builds the device
+// objects the scene's settings ask for (shadow maps, the scene target, depth
+// of field, the Z map, SSAO) and draws the passes in a fixed order, into the
+// current target or off screen.
+//
+// Sections, each starting at the line named:
+//   [view]       CSealView::CSealView  set-up, settings read, device objects released
+//   [build]      CSealView::Build      a frame's build: shadow maps, targets, Z map, SSAO
+//   [draw]       CSealView::Draw       the passes, the viewport, the main scene draw
+//   [histogram]  GetHistogram          one frame's colour counts
+//   [debug]      UpdateDebugLines      the scene's own debug lines
+//   [instances]  SyncInstanceViews     the instance views' share of the frame
 #include "engine3d/render3d/seal_view.h"
 
 #include <algorithm>

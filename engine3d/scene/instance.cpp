@@ -1,3 +1,15 @@
+// CInstance, one object of a scene: its resources loaded on the worker thread
+// or at once through slots of a pointer and a loading byte, its motions, its
+// transform and the polygon-data questions asked of it.
+//
+// Sections, the first from the top, each later one opened by its divider line:
+//   the object          jobs, loading and waiting, Load and Clear
+//   Polygon data        the model loaded and released
+//   Billboard, light parameters, particle effect
+//                       the other resources an object's name gives
+//   Motions             the current and the next motion, swapped and updated
+//   Transform           place, rotation, world and bone matrices, links
+//   Polygon data queries entry names and statistics
 #include "engine3d/scene/instance.h"
 
 #include <cmath>

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "parts/core/controller_stack.h"
+#include "parts/core/gui_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
-#include "parts/widgets/gui_view.h"
 
 namespace partsengine {
 namespace {

@@ -12,10 +12,10 @@
 #include "base/interfaces/vm.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "parts/core/gui_component.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_radio_button_box_view.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_view.h"
+#include "parts/core/retired_parts.h"
 #include "platform/text/sjis.h"
 
 namespace partsengine {
@@ -35,225 +35,18 @@ void ReportPartsEngineError(const char* text)
         box->Show(text);
 }
 
-void CRetiredParts::Add(CGUIComponentList& list)
-{
-    Run run;
-    run.observer = list.Observer();
-    list.Surrender(run.numbers, run.parts);
-    runs_.push_back(std::move(run));
-}
-
-CRetiredParts::~CRetiredParts() { ReleaseAll(); }
-
-RefPtr<CGUIComponent> CRetiredParts::Take(int number)
-{
-    for (std::size_t k = 0, r = last_; k < runs_.size(); ++k, r = r + 1 == runs_.size() ? 0 : r + 1) {
-        Run& run = runs_[r];
-        std::size_t at = run.next;
-        if (at >= run.numbers.size() || run.numbers[at] != number) {
-            at = std::size_t(std::lower_bound(run.numbers.begin(), run.numbers.end(), number) - run.numbers.begin());
-            if (at == run.numbers.size() || run.numbers[at] != number)
-                continue;
-        }
-        if (!run.parts[at])
-            continue;
-        RefPtr<CGUIComponent> part = std::move(run.parts[at]);
-        run.next = at + 1;
-        last_ = r;
-        Prefetch(run, at + 1);
-        return part;
-    }
-    return nullptr;
-}
-
-void CRetiredParts::Prefetch(const Run& run, std::size_t at) const
-{
-    // The parts lie far apart in memory and are all rewritten: the ones a
-    // few takes ahead are loaded meanwhile, each step once the one before
-    // has brought in the pointers it follows.
-    auto ahead = [&](std::size_t n) { return at + n < run.parts.size() ? run.parts[at + n].Get() : nullptr; };
-    if (CGUIComponent* part = ahead(4))
-        part->PrefetchForLoad(0);
-    if (CGUIComponent* part = ahead(3))
-        part->PrefetchForLoad(1);
-    if (CGUIComponent* part = ahead(1))
-        part->PrefetchForLoad(2);
-}
-
-void CRetiredParts::ReleaseAll()
-{
-    for (Run& run : runs_)
-        for (RefPtr<CGUIComponent>& part : run.parts)
-            if (part) {
-                part->RemoveObserver(run.observer);
-                part->Discard();
-                part.Reset();
-            }
-    runs_.clear();
-    last_ = 0;
-}
-
 CGUIComponentList::CGUIComponentList(IEventObserver* observer, IMakeGUIComponent* numberRelease,
                                      IMakeGUIComponent* viewMaker, CAlphaClipperManager* clippers,
-                                     const PartsServices* services)
+                                     const PartsServices* services, GUIViewFactory viewFactory)
     : observer_(observer),
       numberRelease_(numberRelease),
       viewMaker_(viewMaker),
       clippers_(clippers),
-      services_(services)
+      services_(services),
+      viewFactory_(viewFactory)
 {}
 
 CGUIComponentList::~CGUIComponentList() { RemoveAll(); }
-
-namespace {
-// The vector of parts by number reaches no further than this, and only to
-// numbers up to about twice the parts present: a far number goes in the table.
-constexpr std::int32_t kDenseLimit = 1 << 20;
-} // namespace
-
-CGUIComponent* CGUIComponentList::NumberIndex::Find(std::int32_t number) const
-{
-    if (IsDense(number))
-        return dense_[std::size_t(number)].Get();
-    if (slots_.empty() || number < 1)
-        return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = Home(number);; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.number == number)
-            return slot.part.Get();
-        if (slot.number == 0)
-            return nullptr;
-    }
-}
-
-void CGUIComponentList::NumberIndex::Insert(std::int32_t number, RefPtr<CGUIComponent> part)
-{
-    if (!IsDense(number) && number >= 1 && number < kDenseLimit &&
-        std::size_t(number) <= 2 * (denseCount_ + count_) + 1024)
-        GrowDense(number);
-    if (IsDense(number)) {
-        dense_[std::size_t(number)] = std::move(part);
-        ++denseCount_;
-        return;
-    }
-    InsertSlot(number, std::move(part));
-}
-
-void CGUIComponentList::NumberIndex::InsertSlot(std::int32_t number, RefPtr<CGUIComponent> part)
-{
-    // At most half full, so that probes stay short and always meet an empty slot.
-    if ((count_ + 1) * 2 > slots_.size())
-        Grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = Home(number);
-    while (slots_[i].number != 0)
-        i = (i + 1) & mask;
-    slots_[i] = Slot{number, std::move(part)};
-    ++count_;
-}
-
-void CGUIComponentList::NumberIndex::GrowDense(std::int32_t number)
-{
-    const std::size_t old = dense_.size();
-    const std::size_t size =
-        std::min(std::max({std::size_t(number) + 1, 2 * old, std::size_t(64)}), std::size_t(kDenseLimit));
-    dense_.resize(size);
-    if (count_ == 0)
-        return;
-    // The table is built again without the numbers the vector now reaches.
-    std::vector<Slot> table = std::move(slots_);
-    slots_.clear();
-    count_ = 0;
-    shift_ = 32;
-    for (Slot& slot : table) {
-        if (slot.number == 0)
-            continue;
-        if (IsDense(slot.number)) {
-            if (slot.part)
-                ++denseCount_;
-            dense_[std::size_t(slot.number)] = std::move(slot.part);
-        } else {
-            InsertSlot(slot.number, std::move(slot.part));
-        }
-    }
-}
-
-RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Erase(std::int32_t number)
-{
-    if (IsDense(number)) {
-        RefPtr<CGUIComponent> part = std::move(dense_[std::size_t(number)]);
-        if (part)
-            --denseCount_;
-        return part;
-    }
-    if (slots_.empty() || number < 1)
-        return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t hole = Home(number);
-    while (slots_[hole].number != number) {
-        if (slots_[hole].number == 0)
-            return nullptr;
-        hole = (hole + 1) & mask;
-    }
-    RefPtr<CGUIComponent> part = std::move(slots_[hole].part);
-    // Shifts back the entries of the run after the hole that may stand in it,
-    // so that no later lookup stops short at the emptied slot.
-    for (std::size_t j = (hole + 1) & mask; slots_[j].number != 0; j = (j + 1) & mask) {
-        const std::size_t home = Home(slots_[j].number);
-        if (((j - home) & mask) >= ((j - hole) & mask)) {
-            slots_[hole] = std::move(slots_[j]);
-            hole = j;
-        }
-    }
-    slots_[hole] = Slot{};
-    --count_;
-    return part;
-}
-
-RefPtr<CGUIComponent> CGUIComponentList::NumberIndex::Detach(std::int32_t number)
-{
-    if (IsDense(number))
-        return std::move(dense_[std::size_t(number)]);
-    if (slots_.empty() || number < 1)
-        return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = Home(number);; i = (i + 1) & mask) {
-        Slot& slot = slots_[i];
-        if (slot.number == number)
-            return std::move(slot.part);
-        if (slot.number == 0)
-            return nullptr;
-    }
-}
-
-void CGUIComponentList::NumberIndex::Clear()
-{
-    dense_.clear();
-    denseCount_ = 0;
-    slots_.clear();
-    count_ = 0;
-    shift_ = 32;
-}
-
-void CGUIComponentList::NumberIndex::Grow() { Rehash(slots_.empty() ? 16 : slots_.size() * 2); }
-
-void CGUIComponentList::NumberIndex::Reserve(std::size_t count)
-{
-    // Loaded numbers mostly run densely from 1.
-    dense_.reserve(std::min(2 * count + 1024, std::size_t(kDenseLimit)));
-}
-
-void CGUIComponentList::NumberIndex::Rehash(std::size_t size)
-{
-    std::vector<Slot> old = std::move(slots_);
-    slots_ = std::vector<Slot>(size);
-    shift_ = 32 - unsigned(std::countr_zero(size));
-    count_ = 0;
-    for (Slot& slot : old)
-        if (slot.number != 0)
-            InsertSlot(slot.number, std::move(slot.part));
-}
 
 bool CGUIComponentList::IsComponentExists(int number) const { return index_.Find(number) != nullptr; }
 
@@ -670,7 +463,7 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
     RemoveAll();
     // Re-linking changes nothing when no part read names a parent or a child.
     bool linked = false;
-    bool radios = false;
+    bool widgets = false;
     std::uint32_t count = 0;
     if (!image.ReadU32(count))
         return false;
@@ -706,15 +499,16 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& image, CRetiredParts
         if (!part || !record.Close(part->Load(image, false, recycled)))
             return false;
         linked = linked || part->Model().parent > 0 || !part->Model().children.empty();
-        radios = radios || part->GetViewType() == kRadioButtonBoxView;
+        widgets = widgets || part->GetWidgetView();
     }
     if (linked)
         Relink();
-    // A radio-button box read before its members listens to them now.
-    if (radios)
+    // A widget read before the parts it listens to (a radio-button box's
+    // members) finds them now.
+    if (widgets)
         for (int number : numbers_)
-            if (CGUIComponent* part = FindComponent(number); part->GetViewType() == kRadioButtonBoxView)
-                static_cast<CGUIRadioButtonBoxView*>(part->GetWidgetView())->ListenToCheckBoxMembers();
+            if (CGUIWidgetView* widget = FindComponent(number)->GetWidgetView())
+                widget->AfterListLoad();
     return true;
 }
 

@@ -5,88 +5,25 @@
 #include "base/component/ref_ptr.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-
-class IGraph;
-class ISurfaceFactory;
+#include "parts/sprites/parts_services.h"
 
 namespace partsengine {
 
 class CAlphaClipperManager;
-class CConstructionSurfaceMaker;
-class CFlatEngine;
-class CGraph;
 class CGUIComponent;
+class CGUIView;
 class CPartsController;
-class CSoundManager;
-class CSpriteEngineWrapper;
-class CSurfaceFactory;
 class IEventObserver;
 class IMakeGUIComponent;
 
-// The services every layer hands on to the parts it makes.
-struct PartsServices {
-    CSpriteEngineWrapper* sprites = nullptr;
-    RefPtr<ISurfaceFactory>* surfaceFactory = nullptr;
-    RefPtr<IGraph>* graph = nullptr;
-    // The same for the part sprites.
-    CSurfaceFactory* spriteSurfaces = nullptr;
-    CGraph* spriteGraph = nullptr;
-    CSoundManager* sounds = nullptr;
-    CFlatEngine* flat = nullptr;
-    CConstructionSurfaceMaker* construction = nullptr;
-};
+// Makes a new view of a type 0-10 for the part; null for another type. The
+// widget kinds stand above the parts core, which makes their views only
+// through the factory its layers are given (the widgets' MakeGUIView).
+using GUIViewFactory = CGUIView* (*)(int type, CGUIComponent* component, const PartsServices* services);
 
 enum class SaveMode { All, ShownOnly };
 
-class CGUIComponentList;
-
-// The parts of a state a whole load replaces: a part of theirs is taken and
-// re-read in place when the load meets its number, instead of being released
-// with the rest and made anew.
-class CRetiredParts {
-public:
-    CRetiredParts() = default;
-    ~CRetiredParts();
-    CRetiredParts(const CRetiredParts&) = delete;
-    CRetiredParts& operator=(const CRetiredParts&) = delete;
-
-    // Takes over the list's parts; the list is left empty.
-    void Add(CGUIComponentList& list);
-    bool Empty() const { return runs_.empty(); }
-    // A part of that number, out of the retired ones, or null.
-    RefPtr<CGUIComponent> Take(int number);
-    // Calls f on each part not taken.
-    template <class F>
-    void ForEach(F f) const
-    {
-        for (const Run& run : runs_)
-            for (const RefPtr<CGUIComponent>& part : run.parts)
-                if (part)
-                    f(part.Get());
-    }
-    // Releases the parts no load took. Their numbers went when they were
-    // retired; the sprite engine has dropped their sprites, and what they
-    // were linked to is gone or belongs to the new state, so they go
-    // without a trace.
-    void ReleaseAll();
-
-private:
-    // One list's parts by ascending number; a taken part's place is null.
-    struct Run {
-        std::vector<std::int32_t> numbers;
-        std::vector<RefPtr<CGUIComponent>> parts;
-        IEventObserver* observer = nullptr;
-        // A load reads a list's parts in ascending order: the place after
-        // the last one taken is looked at first.
-        std::size_t next = 0;
-    };
-    void Prefetch(const Run& run, std::size_t at) const;
-
-    std::vector<Run> runs_;
-    // Parts are mostly read back into the layer they came from: the run of
-    // the last part taken is asked first.
-    std::size_t last_ = 0;
-};
+class CRetiredParts;
 
 // Hands a text to the script machine's error report; nothing without one.
 void ReportPartsEngineError(const char* text);
@@ -94,8 +31,10 @@ void ReportPartsEngineError(const char* text);
 // The parts of one layer by number, in draw order.
 class CGUIComponentList {
 public:
+    // Without a view factory, a record of a widget part fails to load.
     CGUIComponentList(IEventObserver* observer, IMakeGUIComponent* numberRelease, IMakeGUIComponent* viewMaker,
-                      CAlphaClipperManager* clippers, const PartsServices* services);
+                      CAlphaClipperManager* clippers, const PartsServices* services,
+                      GUIViewFactory viewFactory = nullptr);
     virtual ~CGUIComponentList();
     CGUIComponentList(const CGUIComponentList&) = delete;
     CGUIComponentList& operator=(const CGUIComponentList&) = delete;
@@ -138,6 +77,7 @@ public:
     std::size_t Size() const { return numbers_.size(); }
     CAlphaClipperManager* GetAlphaClippers() const { return clippers_; }
     const PartsServices* GetServices() const { return services_; }
+    GUIViewFactory GetViewFactory() const { return viewFactory_; }
 
 private:
     // Parts by number: every script call that names a part looks here, so a
@@ -147,7 +87,21 @@ private:
     // open-addressed with linear probing, so a far number costs no memory.
     class NumberIndex {
     public:
-        CGUIComponent* Find(std::int32_t number) const;
+        CGUIComponent* Find(std::int32_t number) const
+        {
+            if (IsDense(number))
+                return dense_[std::size_t(number)].Get();
+            if (slots_.empty() || number < 1)
+                return nullptr;
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t i = Home(number);; i = (i + 1) & mask) {
+                const Slot& slot = slots_[i];
+                if (slot.number == number)
+                    return slot.part.Get();
+                if (slot.number == 0)
+                    return nullptr;
+            }
+        }
         // The number is not in the index yet.
         void Insert(std::int32_t number, RefPtr<CGUIComponent> part);
         // Hands out the part's reference with the entry; null for an unknown number.
@@ -209,6 +163,7 @@ private:
     IMakeGUIComponent* viewMaker_;
     CAlphaClipperManager* clippers_;
     const PartsServices* services_;
+    GUIViewFactory viewFactory_;
     // Per-frame work space, kept to spare the allocations.
     struct SortKey {
         // Z and Y, then X and the number, each mapped to an unsigned word

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "parts/core/gui_view.h"
 #include "parts/sprites/layer_3d_sprite.h"
 #include "parts/sprites/sounds.h"
-#include "parts/widgets/gui_view.h"
 
 namespace partsengine {
 namespace {

@@ -9,6 +9,7 @@
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
 #include "parts/core/gui_controller.h"
+#include "parts/core/retired_parts.h"
 
 namespace partsengine {
 
@@ -19,7 +20,11 @@ public:
     static constexpr int kFirstAutomaticNumber = 1000001000;
     static constexpr int kLayerLimit = 10000;
 
-    explicit CGUIControllerStack(IEventObserver* observer) : observer_(observer) {}
+    // The layers' parts make their widget views through the factory.
+    explicit CGUIControllerStack(IEventObserver* observer, GUIViewFactory viewFactory = nullptr)
+        : observer_(observer),
+          viewFactory_(viewFactory)
+    {}
     virtual ~CGUIControllerStack();
     CGUIControllerStack(const CGUIControllerStack&) = delete;
     CGUIControllerStack& operator=(const CGUIControllerStack&) = delete;
@@ -33,6 +38,7 @@ public:
 
     void Init(const PartsServices& services);
     const PartsServices& Services() const { return services_; }
+    GUIViewFactory ViewFactory() const { return viewFactory_; }
     CAlphaClipperManager& AlphaClippers() { return clippers_; }
     IEventObserver* Observer() const { return observer_; }
 
@@ -100,6 +106,7 @@ private:
     std::vector<CGUIController*> layers_;
     CGUIController* current_ = nullptr;
     IEventObserver* observer_;
+    GUIViewFactory viewFactory_;
     // Flags of automatic numbers in use, dense from the first automatic number;
     // numbers far beyond them are kept apart so that a far number read from a
     // save never grows the flags to its size.

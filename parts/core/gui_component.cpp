@@ -5,8 +5,9 @@
 #include "base/usernotice/message_box.h"
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/component_list.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_view.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_view.h"
 #include "platform/text/sjis.h"
 
 namespace partsengine {
@@ -45,6 +46,48 @@ int CGUIComponent::Release()
 }
 
 int CGUIComponent::GetViewType() const { return viewType_; }
+
+void CGUIComponent::SetView(CGUIView* view)
+{
+    if (view_) {
+        view_->SetChangeSinks(nullptr, nullptr);
+        view_->RemoveObserver(this);
+    }
+    view_.Reset(view);
+    viewType_ = view_ ? view_->GetType() : -1;
+    viewChanged_ = drawOrderStale_ = true;
+    if (view_) {
+        view_->AddObserver(this);
+        view_->SetChangeSinks(&viewChanged_, &drawOrderStale_);
+    }
+}
+
+CGUIPartsView* CGUIComponent::MakePartsView()
+{
+    if (GetViewType() != kPartsView)
+        SetView(new CGUIPartsView(this, list_ ? list_->GetServices() : nullptr));
+    return static_cast<CGUIPartsView*>(view_.Get());
+}
+
+CGUIPartsView* CGUIComponent::GetPartsView() const
+{
+    return GetViewType() == kPartsView ? static_cast<CGUIPartsView*>(view_.Get()) : nullptr;
+}
+
+CGUIWidgetView* CGUIComponent::GetWidgetView() const
+{
+    const int type = GetViewType();
+    return type >= kButtonView && type <= kRadioButtonBoxView ? static_cast<CGUIWidgetView*>(view_.Get()) : nullptr;
+}
+
+CGUIView* CGUIComponent::MakeView(int type)
+{
+    const PartsServices* services = list_ ? list_->GetServices() : nullptr;
+    if (type == kPartsView)
+        return new CGUIPartsView(this, services);
+    const GUIViewFactory factory = list_ ? list_->GetViewFactory() : nullptr;
+    return factory ? factory(type, this, services) : nullptr;
+}
 
 void CGUIComponent::ShowCycle(const std::vector<int>& chain)
 {
@@ -265,9 +308,9 @@ bool CGUIComponent::Load(fileimage::CFileImageAnalyser& image, bool dropLinks, b
         } else {
             if (recycled && plain)
                 plain->ForgetEngineSprites();
-            SetView(MakeGUIView(type, this, list_ ? list_->GetServices() : nullptr));
+            SetView(MakeView(type));
         }
-        ok = view_->Load(image, dropLinks);
+        ok = view_ && view_->Load(image, dropLinks);
     } else if (plain) {
         resetPlain();
     }

@@ -112,8 +112,11 @@ public:
     void SetZ(int z);
 
     // Kind.
-    void SetType(int code, int slot);
     CGUIPartsView* MakePartsView();
+    // These make widget kinds and are defined with them (parts/widgets/
+    // gui_component_kind.cpp), for the layers above the core to call.
+    // A code from 10 on is a sprite kind of the plain view's slot.
+    void SetType(int code, int slot);
     CGUIButtonView* MakeButtonView();
     CGUICheckBoxView* MakeCheckBoxView();
     CGUIVScrollbarView* MakeVScrollbarView();
@@ -208,6 +211,9 @@ private:
     // resolving each parent as GetParent does; a loop, never on the stack.
     template <class F>
     void ForChainFromRoot(F f);
+    // A new view of a type 0-10: the plain parts view, or a widget kind
+    // through the list's view factory (null without one).
+    CGUIView* MakeView(int type);
     // The per-frame work of this part alone, without its children.
     void UpdateSelf(int elapsed, bool fast, bool messageWindow);
     void ShowCycle(const std::vector<int>& chain);
@@ -241,13 +247,5 @@ private:
     IMakeGUIComponent* viewMaker_;
     CGUIModel model_;
 };
-
-// Formats a CG name from a script's format with one integer conversion; other
-// conversions are kept as text, so the script's format never reaches printf.
-std::string FormatCGName(const std::string& format, int index);
-// Whether the CG of every index first .. first + count - 1 exists. A format
-// that converts no number names one CG for all, checked once, so a huge count
-// cannot hang.
-bool AllCGsExist(const std::string& format, int first, int count);
 
 } // namespace partsengine

@@ -4,8 +4,8 @@
 
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/component_list.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_view.h"
 
 namespace partsengine {
 

@@ -9,8 +9,8 @@
 #include "base/math/vector_math.h"
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/component_list.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_model.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_model.h"
 
 namespace partsengine {
 namespace {

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "parts/core/component_list.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_model.h"
+#include "parts/sprites/cg_name_format.h"
 #include "parts/sprites/cg_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_model.h"
 
 namespace partsengine {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "parts/core/controller_stack.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_model.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_model.h"
 
 namespace partsengine {
 namespace {
@@ -14,7 +14,7 @@ constexpr int kButtons[3] = {1, 2, 4}; // left, right, middle
 
 CGUIController::CGUIController(int id, IEventObserver* observer, CGUIControllerStack* stack)
     : id_(id),
-      parts_(observer, this, this, &stack->AlphaClippers(), &stack->Services()),
+      parts_(observer, this, this, &stack->AlphaClippers(), &stack->Services(), stack->ViewFactory()),
       stack_(stack)
 {
     MakeBackground();

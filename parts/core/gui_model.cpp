@@ -15,6 +15,7 @@
 #include "base/interfaces/i_window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/math/vector_math.h"
+#include "parts/sprites/cg_name_format.h"
 #include "services/libraries/m_rand.h"
 
 namespace partsengine {

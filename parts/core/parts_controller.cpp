@@ -4,12 +4,9 @@
 #include <iterator>
 
 #include "base/interfaces/i_input_string.h"
-#include "base/interfaces/i_main_system.h"
-#include "base/interfaces/kelp0_ini.h"
-#include "base/mainsystem/main_system_registry.h"
 #include "parts/core/gui_component.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_widget_model.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_widget_model.h"
 #include "platform/window/window.h"
 #include "services/input/input_string.h"
 
@@ -104,14 +101,6 @@ bool CInputStringWrapper::UpdateCandidateList()
 {
     IInputString* input = inputstring::FindTextInputService();
     return input && input->UpdateCandidateList();
-}
-
-std::string CKelp0Ini::GetSaveFolder() const
-{
-    IMainSystem* system = GetMainSystemObject();
-    auto* ini = system ? static_cast<IKelp0Ini2*>(system->QueryInterface(guids::IKelp0Ini2)) : nullptr;
-    const char* folder = ini ? ini->GetSaveFolder() : nullptr;
-    return folder ? folder : "";
 }
 
 CPartsController::CPartsController(CGUIPartsView* view) : view_(view), subject_(view) {}

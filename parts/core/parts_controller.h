@@ -53,12 +53,6 @@ public:
     bool UpdateCandidateList();
 };
 
-// The start-up settings the CG sprites read.
-class CKelp0Ini {
-public:
-    std::string GetSaveFolder() const;
-};
-
 // The input state of one plain part, as a new part starts it.
 struct CPartsInputState {
     static constexpr int kWatchedKeyCount = 80;

@@ -252,12 +252,4 @@ std::string CFlatData::GetInfoText()
     return infoText_;
 }
 
-void MakeOpaqueColor(int color[4], int r, int g, int b)
-{
-    color[0] = std::clamp(r, 0, 255);
-    color[1] = std::clamp(g, 0, 255);
-    color[2] = std::clamp(b, 0, 255);
-    color[3] = 255;
-}
-
 } // namespace partsengine

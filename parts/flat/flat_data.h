@@ -207,7 +207,4 @@ private:
     std::string infoText_;
 };
 
-// r, g, b each held to 0..255, alpha 255.
-void MakeOpaqueColor(int color[4], int r, int g, int b);
-
 } // namespace partsengine

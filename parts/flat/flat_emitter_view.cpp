@@ -1,3 +1,15 @@
+// CFlatEmitterView, the particles of one emitter layer: each birth frame's
+// particles drawn once from a generator seeded by that frame and kept, and
+// every frame placing the live ones from what they keep and their age.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [helpers]         numbers, vectors, a picture's alpha, the distance flown
+//   [cone test]       the quick test of directions and the words drawn ahead for it
+//   [view]            data, clearing, the pool's sprites, hit tests, texture reloads
+//   [spawns and keys] births per spawn frame, the particle's picture, the kept keys
+//   [update]          one frame: births made or dropped, the live particles drawn
+//   [birth]           one birth frame's particles drawn from its generator
+//   [draw]            one birth's particles placed on the pool's sprites
 #include "parts/flat/flat_emitter_view.h"
 
 #include <algorithm>
@@ -19,6 +31,7 @@
 
 namespace partsengine {
 
+// [helpers] Numbers, vectors, a picture's alpha, the distance flown.
 namespace {
 
 constexpr float kPi = 3.1415927f;
@@ -80,6 +93,7 @@ float TravelDistance(const CFlatEmitterData& e, float speedFactor, float tau, fl
 
 float ToFloat(std::uint32_t word) { return float(math::CMRand::ToDouble(word)); }
 
+// [cone test] The quick test of directions and the words drawn ahead for it.
 // Marks each of `run` tries (six centred words each) that may lie within
 // the cone of cosine `sure` about `axis`; the others surely do not. Within
 // 1e-5 of the exact vector's direction (each word within 128 of its float, a
@@ -149,6 +163,7 @@ private:
 
 } // namespace
 
+// [view] Data, clearing, the pool's sprites, hit tests, texture reloads.
 int CFlatEmitterView::Release()
 {
     const int left = --refs_;
@@ -259,6 +274,7 @@ void CFlatEmitterView::ForgetEngineSprites()
     FindPoolSprites();
 }
 
+// [spawns and keys] Births per spawn frame, the particle's picture, the kept keys.
 int CFlatEmitterView::SpawnCount(std::int64_t index, std::int64_t frames, int total)
 {
     // No particles asked for: none on any frame.
@@ -403,6 +419,7 @@ bool CFlatEmitterView::RecordKeys()
     return true;
 }
 
+// [update] One frame.
 struct CFlatEmitterView::FrameSettings {
     std::int64_t frame;
     IFlatGraphicLayer* layer;
@@ -480,6 +497,7 @@ void CFlatEmitterView::Update(int a, IFlatGraphicLayer* layer, bool shown, int a
     Hide(poolIndex);
 }
 
+// [birth] One birth frame's particles drawn from its generator.
 CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IFlatGraphicLayer& layer,
                                                      std::int64_t spawnFrames)
 {
@@ -676,6 +694,7 @@ CFlatEmitterView::Birth* CFlatEmitterView::MakeBirth(std::int64_t birthFrame, IF
     return &births_.back();
 }
 
+// [draw] One birth's particles placed on the pool's sprites.
 void CFlatEmitterView::DrawBirth(Birth& birth, const FrameSettings& frame, std::size_t& poolIndex)
 {
     const CFlatEmitterData& e = *emitter_.Get();

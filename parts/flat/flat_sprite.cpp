@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "parts/core/component_list.h"
 #include "parts/sprites/geometry.h"
+#include "parts/sprites/parts_services.h"
 
 namespace partsengine {
 

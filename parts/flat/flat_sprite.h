@@ -5,7 +5,7 @@
 #include "base/component/ref_ptr.h"
 #include "parts/flat/flat.h"
 #include "parts/flat/flat_view.h"
-#include "parts/sprites/sprite.h"
+#include "parts/sprites/part_sprite.h"
 
 namespace partsengine {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "parts/sprites/ll_sprite.h"
-#include "parts/sprites/sprite.h"
+#include "parts/sprites/part_sprite.h"
 
 namespace partsengine {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "parts/sprites/construction_sprite.h"
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 namespace partsengine {
 namespace {
@@ -107,6 +107,14 @@ bool ReadTextStyleRecord(fileimage::CFileImageAnalyser& image, CCharSpriteProper
         return false;
     s = CCharSpriteProperty(font, size, r, g, b, charWidth, edgeWidth, edgeR, edgeG, edgeB);
     return true;
+}
+
+void MakeOpaqueColor(int color[4], int r, int g, int b)
+{
+    color[0] = std::clamp(r, 0, 255);
+    color[1] = std::clamp(g, 0, 255);
+    color[2] = std::clamp(b, 0, 255);
+    color[3] = 255;
 }
 
 void WriteTextProperty(chipmunk::CTextSpriteProperty& p, const CCharSpriteProperty& s)

@@ -43,6 +43,8 @@ public:
 };
 
 bool ColorDiffers(const int a[4], const int b[4]);
+// r, g, b each held to 0..255, alpha 255.
+void MakeOpaqueColor(int color[4], int r, int g, int b);
 
 void WriteCharSpriteProperty(fileimage::CFileImageMaker& image, const CCharSpriteProperty& style);
 bool ReadCharSpriteProperty(fileimage::CFileImageAnalyser& image, CCharSpriteProperty& style);

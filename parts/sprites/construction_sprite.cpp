@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cassert>
 
-#include "parts/core/component_list.h"
 #include "parts/sprites/construction_surface_maker.h"
 #include "parts/sprites/engine_wrappers.h"
-#include "parts/sprites/motion.h"
+#include "parts/sprites/part_motion.h"
+#include "parts/sprites/parts_services.h"
 #include "render/sprites/sprite.h"
 
 namespace partsengine {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 #include "parts/sprites/char_sprite_property.h"
-#include "parts/sprites/sprite.h"
+#include "parts/sprites/part_sprite.h"
 
 namespace partsengine {
 

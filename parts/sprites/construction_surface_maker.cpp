@@ -12,7 +12,7 @@
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 #include "render/sprites/sprite.h"
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 namespace partsengine {
 namespace {

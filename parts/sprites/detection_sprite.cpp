@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "base/interfaces/surface.h"
-#include "parts/core/component_list.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/ll_sprite.h"
+#include "parts/sprites/parts_services.h"
 #include "render/sprites/sprite.h"
 
 namespace partsengine {

@@ -1,26 +1,20 @@
 #include "parts/sprites/engine_wrappers.h"
 
-#include "base/common/string_wrapper.h"
 #include "base/interfaces/i_graph.h"
 #include "base/interfaces/i_kelpx_path.h"
 #include "base/interfaces/i_main_system.h"
+#include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/surface.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "render/cg_manager.h"
-#include "render/sact_engine.h"
+#include "render/sprite_engine_interface.h"
+#include "render/sprites/sprite.h"
 
 namespace partsengine {
 
 namespace {
 
-chipmunk::CSactEngine* SpriteEngine() { return GetChipmunkSpriteEngineComponent(); }
-
-// The current scene's sprite n, never made here.
-chipmunk::CSprite* FindSprite(int number)
-{
-    chipmunk::CSactEngine* engine = SpriteEngine();
-    return engine ? engine->GetModel().GetCurrentScene().sprites.Find(number) : nullptr;
-}
+chipmunk::ISpriteEngine* SpriteEngine() { return chipmunk::FindSpriteEngine(); }
 
 ISurface* LoadCG(const std::string& cgName)
 {
@@ -32,39 +26,44 @@ ISurface* LoadCG(const std::string& cgName)
 
 bool CSpriteEngineWrapper::SetSpriteCG(int number, const std::string& cgName)
 {
-    common::CStringWrapper name(cgName.c_str());
-    return ChipmunkSetSpriteCG(&name, number);
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine && engine->SetSpriteCG(number, cgName.c_str());
 }
 
 bool CSpriteEngineWrapper::SetSpriteCGRect(int number, const std::string& cgName, int x, int y, int width, int height)
 {
-    common::CStringWrapper name(cgName.c_str());
-    return ChipmunkSetSpriteCGRect(&name, number, x, y, width, height);
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine && engine->SetSpriteCGRect(number, cgName.c_str(), x, y, width, height);
 }
 
 bool CSpriteEngineWrapper::SetSpriteCGFromFile(int number, const std::string& path)
 {
-    common::CStringWrapper name(path.c_str());
-    return ChipmunkSetSpriteCGFromFile(&name, number);
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine && engine->SetSpriteCGFromFile(number, path.c_str());
 }
 
 bool CSpriteEngineWrapper::SetSpriteText(int number, const std::string& text)
 {
-    common::CStringWrapper string(text.c_str());
-    return ChipmunkSetSpriteText(&string, number);
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine && engine->SetSpriteText(number, text.c_str());
 }
 
 bool CSpriteEngineWrapper::SaveSpriteCG(int number, const std::string& fileName)
 {
-    common::CStringWrapper name(fileName.c_str());
-    return ChipmunkSaveSpriteCG(&name, number);
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine && engine->SaveSpriteCG(number, fileName.c_str());
 }
 
-bool CSpriteEngineWrapper::DeleteSprite(int number) { return FindSprite(number) && ChipmunkDeleteSprite(number); }
+bool CSpriteEngineWrapper::DeleteSprite(int number)
+{
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine && engine->FindSprite(number) && engine->RemoveSprite(number);
+}
 
 ISurface* CSpriteEngineWrapper::GetSpriteSurface(int number)
 {
-    const chipmunk::CSprite* sprite = FindSprite(number);
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    const chipmunk::CSprite* sprite = engine ? engine->FindSprite(number) : nullptr;
     return sprite ? sprite->GetSurface() : nullptr;
 }
 
@@ -79,10 +78,11 @@ bool CSpriteEngineWrapper::SetSpriteSurface(int number, ISurface* surface)
 
 int CSpriteEngineWrapper::GetTextSize(const std::string& text)
 {
-    common::CStringWrapper string(text.c_str());
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
     // A character the font pack lacks answers false with the width of the blank cell it is drawn as.
     int width = 0;
-    ChipmunkGetTextSize(&string, &width);
+    if (engine)
+        engine->MeasureText(engine->GetTextProperty(), text.c_str(), width);
     return width;
 }
 
@@ -100,48 +100,51 @@ int CSpriteEngineWrapper::GetCGHeight(const std::string& cgName)
 
 chipmunk::CSprite* CSpriteEngineWrapper::GetSprite(int number)
 {
-    chipmunk::CSactEngine* engine = SpriteEngine();
-    return engine ? engine->GetModel().GetSprite(number) : nullptr;
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine ? engine->GetSprite(number) : nullptr;
 }
 
 ISurface* CSpriteEngineWrapper::GetUniqueSurface(int number)
 {
-    chipmunk::CSactEngine* engine = SpriteEngine();
-    return engine ? engine->GetModel().GetUniqueSurface(number) : nullptr;
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine ? engine->GetUniqueSurface(number) : nullptr;
 }
 
 int CSpriteEngineWrapper::GetFreeNumber()
 {
-    chipmunk::CSactEngine* engine = SpriteEngine();
-    return engine ? engine->GetModel().GetCurrentScene().sprites.GetFreeNumber() : 0;
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine ? engine->GetFreeNumber() : 0;
 }
 
 bool CSpriteEngineWrapper::CreateFilledSprite(int number, int width, int height, int r, int g, int b, int a)
 {
-    return ChipmunkCreateFilledSprite(number, width, height, r, g, b, a);
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine && engine->CreateFilledSprite(number, width, height, r, g, b, a);
 }
 
 bool CSpriteEngineWrapper::CreateSpriteSurface(int number, int width, int height)
 {
-    return ChipmunkCreateSpriteSurface(number, width, height);
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine && engine->CreateSpriteSurface(number, width, height);
 }
 
 bool CSpriteEngineWrapper::SetSpriteDash(int number, int width, int height)
 {
-    return ChipmunkSetSpriteDash(width, height, number);
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine && engine->SetSpriteDash(number, width, height);
 }
 
 chipmunk::CTextSpriteProperty* CSpriteEngineWrapper::GetTextProperty()
 {
-    chipmunk::CSactEngine* engine = SpriteEngine();
-    return engine ? &engine->GetText().GetProperty() : nullptr;
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine ? &engine->GetTextProperty() : nullptr;
 }
 
 bool CSpriteEngineWrapper::MeasureText(const chipmunk::CTextSpriteProperty& property, std::string_view text,
                                        int& width)
 {
-    chipmunk::CSactEngine* engine = SpriteEngine();
-    return engine && engine->GetText().GetManager().GetCreater().MeasureText(property, text, width);
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine && engine->MeasureText(property, text, width);
 }
 
 bool CSpriteEngineWrapper::ExistsCG(const std::string& cgName)
@@ -152,17 +155,21 @@ bool CSpriteEngineWrapper::ExistsCG(const std::string& cgName)
 
 void CSpriteEngineWrapper::SetScreenOffset(int x, int y)
 {
-    if (chipmunk::CSactEngine* engine = SpriteEngine())
-        engine->GetModel().SetScreenOffset(x, y);
+    if (chipmunk::ISpriteEngine* engine = SpriteEngine())
+        engine->SetScreenOffset(x, y);
 }
 
 void CSpriteEngineWrapper::ClearSprites()
 {
-    if (chipmunk::CSactEngine* engine = SpriteEngine())
-        engine->GetModel().GetCurrentScene().sprites.Clear();
+    if (chipmunk::ISpriteEngine* engine = SpriteEngine())
+        engine->ClearSprites();
 }
 
-bool CSpriteEngineWrapper::CaptureScreen(int number) { return ChipmunkCaptureScreen(number); }
+bool CSpriteEngineWrapper::CaptureScreen(int number)
+{
+    chipmunk::ISpriteEngine* engine = SpriteEngine();
+    return engine && engine->CaptureScreenToSprite(number);
+}
 
 void CSurfaceFactory::Set(ISurfaceFactory* factory) { factory_ = RefPtr<ISurfaceFactory>::Share(factory); }
 
@@ -205,6 +212,14 @@ std::string CKelpxPath::GetUserDataFolder() const
     IMainSystem* mainSystem = GetMainSystemObject();
     auto* paths = mainSystem ? static_cast<IKelpxPath*>(mainSystem->QueryInterface(guids::IKelpxPath)) : nullptr;
     const char* folder = paths ? paths->GetUserDataFolder() : nullptr;
+    return folder ? folder : "";
+}
+
+std::string CKelp0Ini::GetSaveFolder() const
+{
+    IMainSystem* system = GetMainSystemObject();
+    auto* ini = system ? static_cast<IKelp0Ini2*>(system->QueryInterface(guids::IKelp0Ini2)) : nullptr;
+    const char* folder = ini ? ini->GetSaveFolder() : nullptr;
     return folder ? folder : "";
 }
 

@@ -1,4 +1,9 @@
 #pragma once
+// The parts engine's holders of the components its sprites draw through.
+// Three keep the names of the classes whose interfaces they hold, in another
+// namespace: partsengine::CSurfaceFactory holds surfacefactory::CSurfaceFactory's,
+// partsengine::CGraph graph::CGraph's and partsengine::CKelpxPath
+// kelp0::CKelpxPath's. Inside partsengine the bare name is the holder.
 #include <string>
 #include <string_view>
 
@@ -96,6 +101,13 @@ public:
     virtual ~CKelpxPath() = default;
     // Empty without the main system or its path service.
     std::string GetUserDataFolder() const;
+};
+
+// The start-up settings the CG sprites read.
+class CKelp0Ini {
+public:
+    // Empty without the main system or its settings.
+    std::string GetSaveFolder() const;
 };
 
 } // namespace partsengine

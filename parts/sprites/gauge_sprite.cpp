@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "parts/core/component_list.h"
 #include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/parts_services.h"
 #include "render/sprites/sprite.h"
 
 namespace partsengine {

@@ -4,7 +4,7 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "base/interfaces/layer_3d_plugins.h"
-#include "parts/core/component_list.h"
+#include "parts/sprites/parts_services.h"
 #include "platform/text/sjis.h"
 #include "render/sprites/sprite.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "parts/sprites/ll_sprite.h"
-#include "parts/sprites/sprite.h"
+#include "parts/sprites/part_sprite.h"
 
 class I3DLayerPlugins;
 

@@ -1,3 +1,15 @@
+// CLLSprite, one engine sprite as the part sprites use it: its picture, drawing
+// into that picture, its settings and hit tests; and a numeral's glyph list.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [holding]    the engine sprite made, let go, forgotten and attached
+//   [pictures]   pictures from CGs, files, fills, dashes, texts and surfaces; CGs transformed
+//   [transforms] flips and stretches of the picture
+//   [clipping]   sizes, rectangles and lines clipped to the picture, a drawing's target
+//   [drawing]    fills, surfaces drawn, filters and lines
+//   [settings]   multiply colour, clip rectangle, projection, the picture itself
+//   [hit tests]  plain and projected hit tests
+//   [glyph list] CLLSpriteList, a numeral's glyph sprites
 #include "parts/sprites/ll_sprite.h"
 
 #include <algorithm>
@@ -22,6 +34,7 @@ int Clamp(std::int64_t value, std::int64_t low, std::int64_t high)
 
 } // namespace
 
+// [holding] The engine sprite made, let go, forgotten and attached.
 CLLSprite::CLLSprite(CSpriteEngineWrapper* sprites, CSurfaceFactory* factory, CGraph* graph)
     : engine_(sprites),
       factory_(factory),
@@ -52,6 +65,7 @@ void CLLSprite::Attach(chipmunk::CSprite* sprite)
     sprite_ = RefPtr<chipmunk::CSprite>::Share(sprite);
 }
 
+// [pictures] Pictures from CGs, files, fills, dashes, texts and surfaces.
 template <class Make>
 bool CLLSprite::SetPicture(Make make)
 {
@@ -161,6 +175,7 @@ bool CLLSprite::SetCGFromFileWithTransform(const std::string& path, int transfor
     return true;
 }
 
+// [transforms] Flips and stretches of the picture.
 ISurface* CLLSprite::CreateSurfaceLike(ISurface* surface, int width, int height)
 {
     if (!surface || !factory_)
@@ -222,6 +237,7 @@ bool CLLSprite::StretchAlternative(int width, int height)
     });
 }
 
+// [clipping] Sizes, rectangles and lines clipped to the picture.
 int CLLSprite::SurfaceWidth()
 {
     ISurface* surface = GetSurface();
@@ -309,6 +325,7 @@ ISurface* CLLSprite::DrawTarget(int& x, int& y, int& width, int& height, bool ne
     return target && target->GetBitsPerPixel() == 32 ? target : nullptr;
 }
 
+// [drawing] Fills, surfaces drawn, filters and lines.
 bool CLLSprite::Fill(int x, int y, int width, int height, int r, int g, int b)
 {
     ISurface* target = DrawTarget(x, y, width, height, true);
@@ -488,6 +505,7 @@ bool CLLSprite::DrawAlphaLine(int x1, int y1, int x2, int y2, int a)
     return Line(x1, y1, x2, y2, 0, 0, 0, a, true);
 }
 
+// [settings] Multiply colour, clip rectangle, projection, the picture.
 void CLLSprite::SetMultiplyColor(int r, int g, int b)
 {
     if (!sprite_)
@@ -527,6 +545,7 @@ ISurface* CLLSprite::GetUniqueSurface()
     return sprite_ && engine_ ? engine_->GetUniqueSurface(sprite_->GetNumber()) : nullptr;
 }
 
+// [hit tests] Plain and projected hit tests.
 bool CLLSprite::HitTest(int x, int y, bool alphaTest)
 {
     ISurface* surface = sprite_ ? sprite_->GetSurface() : nullptr;
@@ -610,6 +629,7 @@ bool CLLSprite::HitTestProjected(int x, int y, bool alphaTest, ISurface& surface
     return surface.GetPixelAddress(px, py)[3] != 0;
 }
 
+// [glyph list] A numeral's glyph sprites.
 CLLSpriteList::~CLLSpriteList()
 {
     for (CLLSprite* sprite : sprites)

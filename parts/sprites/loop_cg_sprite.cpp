@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "parts/core/component_list.h"
-#include "parts/core/gui_component.h"
+#include "parts/sprites/cg_name_format.h"
 #include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/parts_services.h"
 #include "render/sprites/sprite.h"
 
 namespace partsengine {

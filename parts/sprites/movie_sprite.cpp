@@ -3,7 +3,7 @@
 #include "base/debug/debug_print.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "parts/core/component_list.h"
+#include "parts/sprites/parts_services.h"
 #include "platform/text/sjis.h"
 
 namespace partsengine {

@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
 #include "parts/sprites/ll_sprite.h"
-#include "parts/sprites/sprite.h"
+#include "parts/sprites/part_sprite.h"
 
 namespace partsengine {
 

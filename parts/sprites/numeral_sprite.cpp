@@ -5,13 +5,13 @@
 #include <climits>
 #include <cstdint>
 
-#include "parts/core/component_list.h"
-#include "parts/core/gui_component.h"
+#include "parts/sprites/cg_name_format.h"
 #include "parts/sprites/engine_wrappers.h"
+#include "parts/sprites/parts_services.h"
 #include "parts/sprites/text_line_sprite.h"
 #include "platform/text/sjis.h"
 #include "render/sprites/sprite.h"
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 namespace partsengine {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "parts/sprites/char_sprite_property.h"
 #include "parts/sprites/ll_sprite.h"
-#include "parts/sprites/sprite.h"
+#include "parts/sprites/part_sprite.h"
 
 namespace partsengine {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/interfaces/parts_sound.h"
-#include "parts/sprites/motion.h"
+#include "parts/sprites/part_motion.h"
 
 namespace partsengine {
 

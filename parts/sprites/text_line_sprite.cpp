@@ -7,7 +7,7 @@
 #include "parts/sprites/engine_wrappers.h"
 #include "platform/text/sjis_cursor.h"
 #include "render/sprites/sprite.h"
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 namespace partsengine {
 namespace {

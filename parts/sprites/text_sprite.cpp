@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "parts/core/component_list.h"
-#include "parts/flat/flat.h"
+#include "parts/sprites/parts_services.h"
 #include "parts/sprites/text_line_sprite.h"
 #include "platform/text/sjis_cursor.h"
 

@@ -7,7 +7,7 @@
 #include "base/fileimage/file_image_maker.h"
 #include "parts/sprites/char_sprite_property.h"
 #include "parts/sprites/geometry.h"
-#include "parts/sprites/sprite.h"
+#include "parts/sprites/part_sprite.h"
 #include "parts/sprites/text_highlight_model.h"
 
 namespace partsengine {

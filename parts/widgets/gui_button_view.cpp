@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_plain_cg.h"
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 namespace partsengine {
 

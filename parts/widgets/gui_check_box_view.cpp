@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
-#include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_plain_cg.h"
 
 namespace partsengine {

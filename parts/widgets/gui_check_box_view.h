@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_widget_view.h"
 
 namespace partsengine {
 

@@ -1,6 +1,6 @@
 #pragma once
+#include "parts/core/gui_widget_view.h"
 #include "parts/widgets/gui_plain_cg.h"
-#include "parts/widgets/gui_widget_view.h"
 
 namespace partsengine {
 

@@ -1,4 +1,5 @@
 #include "parts/widgets/gui_hscrollbar_view.h"
+#include "parts/widgets/gui_scrollbar_view.h"
 
 namespace partsengine {
 

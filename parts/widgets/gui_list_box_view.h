@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_widget_view.h"
 
 namespace partsengine {
 

@@ -2,8 +2,8 @@
 #include <array>
 #include <string>
 
+#include "parts/core/gui_widget_view.h"
 #include "parts/widgets/gui_text_edit_core.h"
-#include "parts/widgets/gui_widget_view.h"
 
 namespace partsengine {
 

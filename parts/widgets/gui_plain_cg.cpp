@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "parts/core/ll_parts.h"
 #include "parts/sprites/construction_sprite.h"
-#include "parts/sprites/ll_parts.h"
 
 namespace partsengine {
 

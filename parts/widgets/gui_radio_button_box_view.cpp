@@ -5,6 +5,7 @@
 
 #include "parts/core/component_list.h"
 #include "parts/core/gui_component.h"
+#include "parts/widgets/gui_check_box_view.h"
 
 namespace partsengine {
 

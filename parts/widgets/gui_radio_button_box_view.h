@@ -1,5 +1,5 @@
 #pragma once
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_widget_view.h"
 
 namespace partsengine {
 
@@ -25,6 +25,8 @@ public:
     bool AnyMemberChecked();
     // Listens to the members that are check boxes, remaking no part.
     void ListenToCheckBoxMembers();
+    // A box read before its members listens to them now.
+    void AfterListLoad() override { ListenToCheckBoxMembers(); }
 
 protected:
     // Listens to every member that exists.

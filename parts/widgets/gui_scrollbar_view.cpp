@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/widgets/gui_button_view.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "platform/text/sjis.h"
 
 namespace partsengine {

@@ -1,6 +1,6 @@
 // The widget header includes this one at its end: this one includes it
 // first and is guarded only after, so either may be included first.
-#include "parts/widgets/gui_widget_view.h"
+#include "parts/core/gui_widget_view.h"
 #ifndef PARTS_WIDGETS_GUI_SCROLLBAR_VIEW_H
 #define PARTS_WIDGETS_GUI_SCROLLBAR_VIEW_H
 #include "parts/widgets/gui_plain_cg.h"

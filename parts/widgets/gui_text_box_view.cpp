@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/text_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "platform/text/sjis_cursor.h"
 
 namespace partsengine {

@@ -5,14 +5,14 @@
 
 #include "parts/core/alpha_clipper.h"
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_widget_view.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/text_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 namespace partsengine {
 

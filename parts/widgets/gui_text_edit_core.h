@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "parts/widgets/gui_widget_model.h"
+#include "parts/core/gui_widget_model.h"
 
 namespace partsengine {
 

@@ -4,7 +4,8 @@
 #include "platform/gfx/device_impl.h"
 
 // The device's states: a call only records its value and marks what the next
-// draw must send again (pipeline.cpp).
+// draw must send again (pipeline.cpp). The graphics engine's filter of repeated
+// settings above the device is render/graphics/graph_engine_impl.*.
 namespace platform::gfx {
 
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "render/graphics/graph_engine.h"
-#include "render/graphics/state_cache.h"
+#include "render/graphics/graph_engine_impl.h"
 
 namespace graphengine {
 

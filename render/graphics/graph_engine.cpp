@@ -1,3 +1,16 @@
+// CGraphEngine, the graphics engine: its device, the plug-ins that listen to
+// it, the factory of its graphics objects, the frame, the device's
+// capabilities and the state presets. It keeps the device and the states last
+// set on it in CImpl (graph_engine_impl.h).
+//
+// Sections, each opened by its marker line "// [name]":
+//   [object]       made, counted and destroyed
+//   [device]       the device made and reset, the view size, resources released and restored
+//   [listeners]    the plug-ins told of builds and draws
+//   [factory]      graphics objects made and listed; cached textures, garbage, memory
+//   [frame]        clears, the scene's begin and end, presenting, capturing a frame
+//   [capabilities] formats, multisampling, shader models, anisotropy
+//   [states]       the presets the drawing code asks for, sent through CImpl
 #include "render/graphics/graph_engine.h"
 
 #include <algorithm>
@@ -10,10 +23,10 @@
 #include "platform/text/sjis.h"
 #include "render/graphics/buffers.h"
 #include "render/graphics/builtin_shaders.h"
+#include "render/graphics/graph_engine_impl.h"
 #include "render/graphics/render_texture.h"
 #include "render/graphics/shaders.h"
 #include "render/graphics/sprite_shader.h"
-#include "render/graphics/state_cache.h"
 #include "render/graphics/texture.h"
 
 namespace graphengine {
@@ -54,6 +67,7 @@ void PrintShaderLog(const char* text) { DebugPrint("%s\n", text); }
 
 } // namespace
 
+// [object] Made, counted and destroyed.
 CGraphEngine::CGraphEngine(int viewWidth, int viewHeight)
     : viewWidth_(viewWidth),
       viewHeight_(viewHeight),
@@ -100,8 +114,7 @@ void CGraphEngine::DropDirect3D()
     d3d_.Reset();
 }
 
-// ---------------------------------------------------------------------------
-// The device.
+// [device] The device.
 
 bool CGraphEngine::CreateDevice()
 {
@@ -263,8 +276,7 @@ bool CGraphEngine::RestoreResources()
         RestoreEach(pixelShaders_);
 }
 
-// ---------------------------------------------------------------------------
-// Listeners.
+// [listeners] Listeners.
 
 bool CGraphEngine::AddListener(IDXPlugin* listener)
 {
@@ -313,8 +325,7 @@ bool CGraphEngine::IsAnyListenerDrawing()
     return std::any_of(listeners_.begin(), listeners_.end(), [](IDXPlugin* l) { return l->NeedsDirect3D(); });
 }
 
-// ---------------------------------------------------------------------------
-// The factory.
+// [factory] The factory.
 
 template <class T, class Make>
 T* CGraphEngine::Listed(CGraphicsObjectManager<T>& list, Make make)
@@ -415,8 +426,7 @@ void CGraphEngine::SetMipmapColoring(bool on)
     }
 }
 
-// ---------------------------------------------------------------------------
-// The frame.
+// [frame] The frame.
 
 bool CGraphEngine::ClearTarget(std::uint32_t color)
 {
@@ -467,8 +477,7 @@ bool CGraphEngine::CaptureFrame(ISurface* surface)
     return ok && target->ReadBack(surface);
 }
 
-// ---------------------------------------------------------------------------
-// Capabilities.
+// [capabilities] Capabilities.
 
 bool CGraphEngine::IsRenderTextureFormatSupported(int formatKind)
 {
@@ -509,8 +518,7 @@ bool CGraphEngine::SupportsAnisotropicFilter() { return device_ && device_->GetC
 
 int CGraphEngine::GetMaxAnisotropy() { return device_ ? device_->GetCaps().maxAnisotropy : 1; }
 
-// ---------------------------------------------------------------------------
-// State presets.
+// [states] State presets.
 
 void CGraphEngine::ResetStates() { cache_->ResetStates(); }
 

@@ -1,7 +1,7 @@
 #include "render/graphics/render_texture.h"
 
 #include "render/graphics/graph_engine.h"
-#include "render/graphics/state_cache.h"
+#include "render/graphics/graph_engine_impl.h"
 #include "render/graphics/texture.h"
 
 namespace graphengine {

@@ -1,7 +1,7 @@
 #include "render/graphics/shaders.h"
 
 #include "render/graphics/graph_engine.h"
-#include "render/graphics/state_cache.h"
+#include "render/graphics/graph_engine_impl.h"
 
 namespace graphengine {
 

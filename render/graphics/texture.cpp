@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "render/graphics/graph_engine.h"
-#include "render/graphics/state_cache.h"
+#include "render/graphics/graph_engine_impl.h"
 
 namespace graphengine {
 

@@ -42,10 +42,14 @@ void CEngineTextSprites::SetEdgeColor(int r, int g, int b)
 
 bool CEngineTextSprites::SetSpriteText(ISpritePictureTarget& sprites, IString* text, int spriteNumber)
 {
-    const char* chars = text ? text->Get() : nullptr;
-    if (!chars)
+    return SetSpriteTextChars(sprites, text ? text->Get() : nullptr, spriteNumber);
+}
+
+bool CEngineTextSprites::SetSpriteTextChars(ISpritePictureTarget& sprites, const char* text, int spriteNumber)
+{
+    if (!text)
         return false;
-    auto picture = RefPtr<ISurface>::Adopt(manager_.GetTextSurface(chars, property_));
+    auto picture = RefPtr<ISurface>::Adopt(manager_.GetTextSurface(text, property_));
     return picture && sprites.SetSpritePicture(spriteNumber, picture.Get());
 }
 

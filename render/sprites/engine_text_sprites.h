@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "render/sprites/text_sprite.h"
+#include "render/sprites/text_pictures.h"
 
 class IGraph;
 class IString;
@@ -40,6 +40,8 @@ public:
     // The text in the current property becomes the sprite's picture; false for
     // a null string or when no picture can be made.
     bool SetSpriteText(ISpritePictureTarget& sprites, IString* text, int spriteNumber);
+    // The same from the text's characters (null: false).
+    bool SetSpriteTextChars(ISpritePictureTarget& sprites, const char* text, int spriteNumber);
     // A dash picture of that size becomes the sprite's picture.
     bool SetSpriteDash(ISpritePictureTarget& sprites, int width, int height, int spriteNumber);
     // The text's width in the current property; false for a null string or

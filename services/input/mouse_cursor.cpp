@@ -5,7 +5,7 @@
 #include "base/common/path.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "base/filesystem/save_file.h"
+#include "base/filesystem/settings_file.h"
 #include "base/interfaces/i_main_system_tools.h"
 
 namespace ibis {
@@ -179,7 +179,7 @@ bool CMouseCursor::Load(const std::string& folder)
         return true;
     const std::string path = common::AddBackslashIfMissing(folder) + kFileName;
     std::vector<unsigned char> bytes;
-    const filesystem::ReadResult read = filesystem::ReadSaveFile(path, bytes, {.stamp = &loaded_.stamp});
+    const filesystem::ReadResult read = filesystem::ReadSettingsFile(path, bytes, {.stamp = &loaded_.stamp});
     loaded_.bytes = bytes;
     if (read != filesystem::ReadResult::Read)
         return read == filesystem::ReadResult::Absent;
@@ -198,8 +198,8 @@ bool CMouseCursor::Save(const std::string& folder) const
     maker.WriteInt(hideWhenIdle_ ? 1 : 0);
     maker.WriteInt(hideOnKeyOrPad_ ? 1 : 0);
     maker.WriteInt(hideOnRequest_ ? 1 : 0);
-    return filesystem::WriteSaveFile(path, maker.GetBuffer(),
-                                     {.atomic = {.keepIfSame = true, .lastRead = &loaded_}, .makeFolder = true});
+    return filesystem::WriteSettingsFile(path, maker.GetBuffer(),
+                                         {.atomic = {.keepIfSame = true, .lastRead = &loaded_}, .makeFolder = true});
 }
 
 } // namespace ibis

@@ -2,7 +2,7 @@
 
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "base/filesystem/save_file.h"
+#include "base/filesystem/settings_file.h"
 #include "base/interfaces/string.h"
 #include "services/script/store_file.h"
 
@@ -70,7 +70,7 @@ bool CCommonSystemData::LoadData()
     if (fileName_.empty())
         return true;
     std::vector<unsigned char> file;
-    const filesystem::ReadResult read = filesystem::ReadSaveFile(fileName_, file);
+    const filesystem::ReadResult read = filesystem::ReadSettingsFile(fileName_, file);
     if (read != filesystem::ReadResult::Read)
         return read == filesystem::ReadResult::Absent;
     std::vector<unsigned char> payload;
@@ -152,7 +152,7 @@ bool CCommonSystemData::Save()
     std::vector<unsigned char> file;
     if (!storefile::Pack("CSD", MakePayload(properties_), file))
         return false;
-    return filesystem::WriteSaveFile(fileName_, file);
+    return filesystem::WriteSettingsFile(fileName_, file);
 }
 
 } // namespace commonsystemdata

@@ -5,7 +5,7 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "base/fileimage/save_frame.h"
-#include "base/filesystem/save_file.h"
+#include "base/filesystem/settings_file.h"
 
 namespace msgskip {
 
@@ -56,7 +56,7 @@ bool CMsgSkip::Load()
     if (flags_.empty() || fileName_.empty())
         return true;
     std::vector<unsigned char> data;
-    const filesystem::ReadResult read = filesystem::ReadSaveFile(fileName_, data);
+    const filesystem::ReadResult read = filesystem::ReadSettingsFile(fileName_, data);
     if (read != filesystem::ReadResult::Read)
         return read == filesystem::ReadResult::Absent;
     CFlagFile file;
@@ -77,7 +77,7 @@ bool CMsgSkip::Save()
     if (flags_.empty() || fileName_.empty())
         return true;
     const std::vector<unsigned char> data = MakeFlagFile({carriedText_, messageCount_, flags_});
-    return filesystem::WriteSaveFile(fileName_, data);
+    return filesystem::WriteSettingsFile(fileName_, data);
 }
 
 void CMsgSkip::SetRead(int message)

@@ -3,7 +3,7 @@
 #include "base/common/path.h"
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
-#include "base/filesystem/save_file.h"
+#include "base/filesystem/settings_file.h"
 #include "base/interfaces/kelp0_ini.h"
 #include "base/interfaces/i_kelpx_path.h"
 #include "base/interfaces/i_main_system.h"
@@ -73,7 +73,7 @@ bool CPassRegister::Load()
         return false;
     std::vector<unsigned char> file;
     // An empty file holds nothing yet, like no file.
-    if (filesystem::ReadSaveFile(path, file, {.emptyFails = false}) == filesystem::ReadResult::Failed)
+    if (filesystem::ReadSettingsFile(path, file, {.emptyFails = false}) == filesystem::ReadResult::Failed)
         return false;
     if (!file.empty()) {
         std::vector<unsigned char> payload;
@@ -98,7 +98,7 @@ bool CPassRegister::Save()
     std::vector<unsigned char> file;
     if (path.empty() || !storefile::Pack("PSR", MakePayload(integers_, texts_), file))
         return false;
-    return filesystem::WriteSaveFile(path, file);
+    return filesystem::WriteSettingsFile(path, file);
 }
 
 bool CPassRegister::Ready()

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/library/parts_library.h"
 #include "tests/support/script_machine.h"
 #include "tests/support/test_support.h"
 

@@ -48,6 +48,7 @@ const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
 // the listed sub-folders breaks the order too.
 const std::map<std::string, std::vector<std::string>> kSubLayers = {
     {"engine3d", {"foundation", "model", "scene", "render3d", "core"}},
+    {"parts", {"sprites", "flat", "core", "widgets", "activity", "engine"}},
 };
 
 struct Edge {

@@ -133,6 +133,7 @@ void ExpectGolden(const Frame& frame, const std::string& name, int tolerance)
     }
 }
 
+// gl-tests: PartsGoldenTest.*
 class PartsGoldenTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -17,29 +17,29 @@
 #include "base/interfaces/i_window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
-#include "parts/core/gui_engine.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/engine/gui_engine.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/ll_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
+#include "platform/window/window.h"
 #include "render/cg_manager.h"
-#include "render/picture/decode_cg.h"
 #include "render/draw_plugin_manager.h"
 #include "render/graph.h"
 #include "render/graphics/graph_engine.h"
 #include "render/imaging_supplier.h"
-#include "platform/window/window.h"
+#include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
 #include "startup/component_manager.h"
 #include "tests/data/qvk/qvk_test_archives.h"
 #include "tests/render/picture/picture_test_support.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/script_machine.h"
+#include "tests/support/test_window.h"
 #include "tools/cgconv/picture_writers.h"
 #include "vm/image/hll_library_table.h"
-#include "tests/support/test_window.h"
 
 namespace {
 
@@ -553,6 +553,7 @@ TEST_F(SpriteEngineTest, PartsEngineOperations)
 
 // Draw mode 1 on the offscreen GL context: the main system's graphics engine
 // draws the built frame, read back through the engine's screen capture.
+// gl-tests: SpriteEngineDrawTest.*
 class SpriteEngineDrawTest : public SpriteEngineTest {
 protected:
     static constexpr int kWidth = 32;

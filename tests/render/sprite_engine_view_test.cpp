@@ -26,6 +26,7 @@ namespace {
 
 using chipmunk::CSactEngine;
 
+// gl-tests: SpriteEngineViewTest.*
 class SpriteEngineViewTest : public enginetest::EngineTest {
 protected:
     void SetUp() override

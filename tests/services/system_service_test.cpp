@@ -13,36 +13,36 @@
 
 #include "base/interfaces/i_graph.h"
 #include "base/interfaces/i_graph_engine.h"
-#include "base/interfaces/kelp0_ini.h"
-#include "base/interfaces/surface.h"
 #include "base/interfaces/i_kelpx_path.h"
 #include "base/interfaces/i_main_system.h"
-#include "base/interfaces/main_system_services.h"
 #include "base/interfaces/i_main_system_tools.h"
-#include "base/interfaces/volume_valancer.h"
 #include "base/interfaces/i_window.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/main_system_services.h"
+#include "base/interfaces/surface.h"
+#include "base/interfaces/volume_valancer.h"
 #include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/library/parts_library.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/native_path.h"
 #include "platform/window/window.h"
-#include "tests/services/input/input_fakes.h"
 #include "render/graph.h"
 #include "render/graphics/graph_engine.h"
 #include "render/surface_factory.h"
 #include "startup/component_manager.h"
-#include "tests/render/graphics/engine_fixture.h"
 #include "tests/data/qvk/qvk_test_archives.h"
+#include "tests/render/graphics/engine_fixture.h"
+#include "tests/services/input/input_fakes.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/fake_option.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/parts_harness.h"
 #include "tests/support/script_machine.h"
-#include "tools/flatc/flat_text.h"
-#include "vm/image/hll_library_table.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_window.h"
+#include "tools/flatc/flat_text.h"
+#include "vm/image/hll_library_table.h"
 
 using testsupport::FakeArray;
 using testsupport::FakeString;
@@ -490,6 +490,7 @@ TEST_F(SystemServiceTest, DateAndTimeReachTheScript)
 
 // The graphics engine on the offscreen device reads the frame back for a
 // script; its window is the game window, 64 × 32.
+// gl-tests: SystemServiceFrameTest.*
 class SystemServiceFrameTest : public enginetest::EngineTest {
 protected:
     void SetUp() override
@@ -602,6 +603,7 @@ TEST_F(SystemServiceFrameTest, TheDrawnFrameComesBackWithoutAlpha)
 // A game's first frames through the script machine: the real parts, sprite
 // and graphics engines draw a backdrop, a turned card and a flat animation's
 // picture, and the library captures the frame before anything was presented.
+// gl-tests: SystemServicePartsFrameTest.*
 class SystemServicePartsFrameTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 128;

@@ -315,6 +315,7 @@ TEST_F(MainWindowTest, ControllersAndTheCursorMeetTheInputEngine)
     EXPECT_EQ(std::filesystem::file_size(SaveFile("MouseCursorSetting.sav")), 20u);
 }
 
+// gl-tests: MainWindowTest.FullScreen*
 TEST_F(MainWindowTest, FullScreenKeepsOrChangesTheDisplayModeAndComesBack)
 {
     const pw::DisplayMode desktop{1920, 1080, 32};
@@ -517,6 +518,7 @@ TEST_F(MainWindowTest, ScreenshotCommandSavesTheFrameAndRemembersFolderAndType)
 } // namespace
 
 // The window's presenter with a listener that paints the view's halves red and blue.
+// gl-tests: MainWindowPresentTest.*
 class MainWindowPresentTest : public MainWindowTest {};
 
 TEST_F(MainWindowPresentTest, FramesSurviveResizesAndFullScreenSwitches)

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/component/ref_counted.h"
-#include "startup/input_string.h"
 #include "startup/main_system_tools.h"
+#include "startup/window_input_string.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
+#include "parts/core/gui_parts_view.h"
 #include "parts/sprites/cg_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
+#include "platform/ui/clipboard.h"
 #include "render/graph.h"
 #include "render/imaging_supplier.h"
 #include "render/surface_factory.h"
-#include "platform/ui/clipboard.h"
 #include "services/libraries/clipboard.h"
 
 namespace partstest {

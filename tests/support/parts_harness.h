@@ -10,7 +10,7 @@
 
 #include "base/interfaces/parts_input.h"
 #include "base/interfaces/parts_sound.h"
-#include "parts/core/gui_engine.h"
+#include "parts/engine/gui_engine.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/fake_text_input.h"
 #include "tests/support/sprite_engine_fixture.h"

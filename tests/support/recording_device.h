@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/graphics/state_cache.h"
+#include "render/graphics/graph_engine_impl.h"
 #include "tests/support/fake_graph_engine.h"
 #include "tests/support/stub_texture.h"
 

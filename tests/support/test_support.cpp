@@ -29,12 +29,12 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(path_, ignored);
 }
 
-void TempFolder::Write(const std::string& name, const std::string& bytes) const
+void TempFolder::Write(const std::string& name, const char* bytes, std::size_t size) const
 {
     const std::filesystem::path target = std::filesystem::path(path_) / name;
     std::filesystem::create_directories(target.parent_path());
     std::ofstream out(target, std::ios::binary);
-    out << bytes;
+    out.write(bytes, static_cast<std::streamsize>(size));
 }
 
 std::string ReadWholeFile(const std::string& path)

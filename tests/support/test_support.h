@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,15 @@ public:
 
     const std::string& Path() const { return path_; }
     std::string Join(const std::string& name) const { return path_ + "/" + name; }
-    void Write(const std::string& name, const std::string& bytes) const;
+    void Write(const std::string& name, const std::string& bytes) const { Write(name, bytes.data(), bytes.size()); }
     void Write(const std::string& name, const std::vector<unsigned char>& bytes) const
     {
-        Write(name, std::string(bytes.begin(), bytes.end()));
+        Write(name, reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
 
 private:
+    void Write(const std::string& name, const char* bytes, std::size_t size) const;
+
     std::string path_;
 };
 

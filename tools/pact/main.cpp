@@ -12,9 +12,9 @@
 #include "base/filesystem/file_ops.h"
 #include "parts/activity/activity_data.h"
 #include "parts/activity/activity_file.h"
-#include "parts/core/gui_engine.h"
+#include "parts/core/gui_view.h"
+#include "parts/engine/gui_engine.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
-#include "parts/widgets/gui_view.h"
 #include "platform/fs/native_path.h"
 #include "tools/pact/pact_writer.h"
 

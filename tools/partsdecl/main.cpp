@@ -8,7 +8,7 @@
 
 #include "engine3d/core/marmot_model_engine.h"
 #include "engine3d/core/seal_engine_library.h"
-#include "parts/core/library/parts_library.h"
+#include "parts/engine/library/parts_library.h"
 
 int main(int argc, char** argv)
 {

@@ -15,12 +15,12 @@
 
 #include "base/bytes/byte_order.h"
 #include "base/fileimage/file_image_analyser.h"
-#include "parts/core/gui_engine.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_view.h"
+#include "parts/engine/gui_engine.h"
 #include "parts/sprites/text_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_view.h"
 
 namespace {
 

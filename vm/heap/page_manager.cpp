@@ -1,3 +1,15 @@
+// The page table of the script heap: page numbers and their reference counts,
+// pages made of each kind, structs and arrays copied, pages and what they hold
+// released, and the teardown at the end of a run.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [table]      numbers, storing, counting and releasing one page
+//   [making]     new pages: strings, delegates, arrays, frames, the globals, structs
+//   [copies]     struct members copied and assigned, struct and array copies
+//   [release]    frames, and the references a page's slots hold
+//   [teardown]   the end of a run: globals, members and arrays let go in order
+//   [slots]      slot reads and writes, swaps of memory and of arrays
+//   [whole heap] clearing, the free numbers rebuilt, the bytes in use
 #include "vm/heap/page_manager.h"
 
 #include <cstring>
@@ -27,6 +39,7 @@ struct SNestingGuard {
 
 } // namespace
 
+// [table] Numbers, storing, counting and releasing one page.
 CPageManager::CPageManager(IPageHost* host, const SHeapLayout* layout) : host_(host), layout_(layout), cache_(this) {}
 
 CPageManager::~CPageManager() { Clear(); }
@@ -109,6 +122,7 @@ bool CPageManager::ReleasePage(int number)
     return true;
 }
 
+// [making] New pages of each kind.
 int CPageManager::NewPageOfKind(int kind)
 {
     const int number = AllocatePageNumber();
@@ -260,6 +274,7 @@ bool CPageManager::CallDestructor(int number)
     return host_ && host_->CallMethod(info->destructor, number);
 }
 
+// [copies] Struct members copied and assigned; struct and array copies.
 bool CPageManager::CopyStructMembers(CPage* destination, const CPage* source)
 {
     const SHeapStruct* info = source ? source->GetStructInfo() : nullptr;
@@ -370,6 +385,7 @@ bool CPageManager::NewArrayCopy(int source, int& out)
     return true;
 }
 
+// [release] Frames, and the references a page's slots hold.
 int CPageManager::FailPlainFrame(int number, CPage* page, int count)
 {
     // A failed resize changes nothing, and Reinit left both blocks empty.
@@ -456,6 +472,7 @@ bool CPageManager::ReleaseMembers(int number)
     return ReleaseHeldMembers(GetPage(number), true, [this](int v) { return ReleasePage(v); });
 }
 
+// [teardown] The end of a run: globals, members and arrays let go in order.
 bool CPageManager::TeardownGlobals()
 {
     if (globalPage_ == -1)
@@ -517,6 +534,7 @@ bool CPageManager::TeardownArray(CPage* page)
     return true;
 }
 
+// [slots] Slot reads and writes; swaps of memory and of arrays.
 bool CPageManager::GetSlot(int number, int index, std::int32_t& out) const
 {
     const CPage* page = GetPage(number);
@@ -583,6 +601,7 @@ bool CPageManager::SwapArrays(int a, int b)
     return true;
 }
 
+// [whole heap] Clearing, the free numbers rebuilt, the bytes in use.
 void CPageManager::Clear()
 {
     Unpark();

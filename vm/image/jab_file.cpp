@@ -1,3 +1,13 @@
+// The script image's loader: the file's header and inflation, its chunks read
+// into the program tables, the checks that keep later indexing inside them,
+// and the look-ups the machine makes by number and name.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [readers] variables, functions, function types and the string tables read
+//   [load]    the code block; the header, inflation and the steps after reading; clearing
+//   [chunks]  the chunks by tag, one reader each
+//   [checks]  indices and addresses checked once; string switches and layouts built
+//   [lookups] functions, structs, layouts, groups, libraries, switches and texts
 #include "vm/image/jab_file.h"
 #include <cstring>
 #include "base/bytes/byte_order.h"
@@ -12,6 +22,7 @@ using platform::text::Sjis;
 
 namespace kelp3vm {
 
+// [readers] Variables, functions, function types and the string tables.
 namespace {
 
 constexpr std::size_t kHeaderSize = 16;
@@ -123,6 +134,7 @@ bool UsesStructIndex(std::int32_t type)
 
 } // namespace
 
+// [load] The code block; the header, inflation and the steps after reading.
 const unsigned char* CJabFile::GetCode() const { return code_.GetSize() > 0 ? code_.GetData() : nullptr; }
 
 bool CJabFile::Load(const std::string& path)
@@ -198,6 +210,7 @@ void CJabFile::Clear()
     functionNames_.clear();
 }
 
+// [chunks] The chunks by tag, one reader each.
 bool CJabFile::ReadChunks(const unsigned char* body, std::size_t size, const std::string& path)
 {
     Clear();
@@ -455,6 +468,7 @@ bool CJabFile::ReadGroupNames(CMemoryImageAnalyser& in)
     return true;
 }
 
+// [checks] Indices and addresses checked once; string switches and layouts built.
 // Indices and addresses that later code uses to index tables or the code
 // are checked once here, so a malformed image cannot reach past them.
 bool CJabFile::Validate() const
@@ -537,6 +551,7 @@ void CJabFile::BuildLayouts()
     globalLayoutIndex_ = functionCount + structCount;
 }
 
+// [lookups] Tables by number and name.
 const CFunction* CJabFile::GetFunction(int index) const
 {
     return index >= 0 && index < GetFunctionCount() ? &functions_[index] : nullptr;

@@ -1,3 +1,13 @@
+// The string instructions: the handlers of the string opcodes and of the
+// shortcut opcodes on string slots (string_instructions.h lists them).
+//
+// Sections, each opened by its marker line "// [name]":
+//   [helpers]   page and slot access, comparisons and lengths the handlers share
+//   [making]    S_PUSH, S_POP, S_ADD, S_ASSIGN, S_REF, S_PLUSA2 and appending
+//   [comparing] equality, order, lengths, S_EMPTY and S_FIND
+//   [cutting]   S_GETPART, S_ERASE2, S_PUSHBACK2 and S_POPBACK2
+//   [numbers]   STOI, I_STRING, FTOS and S_MOD
+//   [shortcuts] the SH_ forms on local, member and global string slots
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -16,6 +26,7 @@
 #include "vm/jaffa_vm.h"
 
 namespace kelp3vm::instructions {
+// [helpers] Page and slot access, comparisons and lengths the handlers share.
 namespace {
 
 using platform::text::Sjis;
@@ -308,7 +319,7 @@ void AssignFromSlot(CJaffaVM& vm, const char* name, StringGetter get)
 
 } // namespace
 
-// --- Making, copying and joining --------------------------------------------
+// [making] Making, copying and joining.
 
 void Exec_S_PUSH(CJaffaVM& vm)
 {
@@ -467,7 +478,7 @@ bool AppendAsStatement(CJaffaVM& vm, std::int32_t dNumber, std::int32_t sNumber)
     return true;
 }
 
-// --- Comparing and measuring --------------------------------------------------
+// [comparing] Comparing and measuring.
 
 void Exec_S_EQ(CJaffaVM& vm) { Equality(vm, true); }
 void Exec_S_NE(CJaffaVM& vm) { Equality(vm, false); }
@@ -526,7 +537,7 @@ void Exec_S_FIND(CJaffaVM& vm)
     vm.Push(-1);
 }
 
-// --- Cutting and changing -----------------------------------------------------
+// [cutting] Cutting and changing.
 
 void Exec_S_GETPART(CJaffaVM& vm)
 {
@@ -596,7 +607,7 @@ void Exec_S_POPBACK2(CJaffaVM& vm)
         vm.ReportInstructionError("S_POPBACK2", "%s", Sjis("文字列データ設定に失敗しました"));
 }
 
-// --- Numbers and texts --------------------------------------------------------
+// [numbers] Numbers and texts.
 
 void Exec_STOI(CJaffaVM& vm)
 {
@@ -658,7 +669,7 @@ void Exec_S_MOD(CJaffaVM& vm)
         vm.ReportInstructionError(kName, "%s", Sjis("文字列ページの作成に失敗"));
 }
 
-// --- Shortcuts ----------------------------------------------------------------
+// [shortcuts] Shortcuts.
 
 void Exec_SH_IF_SREF_NE_STR0(CJaffaVM& vm)
 {

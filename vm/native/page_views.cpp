@@ -3,9 +3,9 @@
 #include "vm/heap/page.h"
 #include "vm/heap/page_manager.h"
 #include "vm/native/recycle_memory_wrapper.h"
-#include "vm/native/string_wrapper.h"
 #include "vm/native/vm_array_wrapper.h"
 #include "vm/native/vm_global_wrapper.h"
+#include "vm/native/vm_string_wrapper.h"
 #include "vm/native/vm_struct_wrapper.h"
 
 namespace kelp3vm {

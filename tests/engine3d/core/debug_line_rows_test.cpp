@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine3d/core/app.h"
-#include "engine3d/core/debug_line_functions.h"
+#include "engine3d/core/debug_line_rows.h"
 #include "engine3d/core/seal_engine_library.h"
 #include "engine3d/scene/seal_model.h"
 #include "tests/engine3d/core/rows_fixture.h"

@@ -217,6 +217,7 @@ int Red(std::uint32_t argb) { return int((argb >> 16) & 0xFF); }
 int Green(std::uint32_t argb) { return int((argb >> 8) & 0xFF); }
 int Blue(std::uint32_t argb) { return int(argb & 0xFF); }
 
+// gl-tests: SceneFrameGLTest.*
 class SceneFrameGLTest : public enginetest::EngineTest {
 protected:
     bool CreateOnSetUp() override { return false; }
@@ -274,11 +275,7 @@ end
         ASSERT_TRUE(writer.Build(archive, error)) << error;
         tmp_.Write("base/Data/3DData.red", archive);
 
-        // The shaders a game ships: the material variants, the shadow map's and the post effects'.
-        shaders_ = shaderarchive::Manager(
-            engine_, tmp_, "shaders",
-            shaderarchive::Joined({shaderarchive::MaterialEntries(), shaderarchive::ShadowEntries(),
-                                   shaderarchive::PostEffectEntries()}));
+        shaders_ = shaderarchive::Manager(engine_, tmp_, "shaders", shaderarchive::GameArchive());
         ASSERT_TRUE(shaders_->LoadArchive());
 
         testsupport::SealEngineRig& rig = rig_.rig;

@@ -126,6 +126,7 @@ std::uint32_t OverBackground(const Texel& t)
     return 0xFF000000u | mix(t.r, 16) | mix(t.g, 8) | mix(t.b, 0);
 }
 
+// gl-tests: CombinedTextureGoldenTest.*
 class CombinedTextureGoldenTest : public EngineTest {
 protected:
     PolyPtr Build(const polfile::Model& model)

@@ -82,6 +82,7 @@ TEST(SpecularTableTest, CreateFailsWithoutSurfaceOrTexture)
     EXPECT_EQ(table.GetTexture(), nullptr);
 }
 
+// gl-tests: SpecularTableTextureTest.*
 class SpecularTableTextureTest : public enginetest::EngineTest {};
 
 // On the device: the table becomes a 256 x 256 texture; a failed renewal

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine3d/render3d/drawable.h"
-#include "engine3d/render3d/shader.h"
+#include "engine3d/render3d/renderer_shader.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "platform/fs/native_path.h"
 #include "tests/engine3d/render3d/shader_archive.h"
@@ -20,6 +20,7 @@ using sealengine::CShader;
 using sealengine::CShaderManager;
 namespace gfx = platform::gfx;
 
+// gl-tests: MaterialShaderSourceTest.*
 class MaterialShaderSourceTest : public enginetest::EngineTest {
 protected:
     // "Data\Shader.slk" of the real sources with the given keys.

@@ -153,6 +153,7 @@ math::Matrix4 Perspective(float fovY, float nearClip, float farClip)
     return {{ys, 0, 0, 0, 0, ys, 0, 0, 0, 0, q, 1, 0, 0, -nearClip * q, 0}};
 }
 
+// gl-tests: MeshDrawGoldenTest.*
 class MeshDrawGoldenTest : public enginetest::EngineTest {
 protected:
     bool CreateOnSetUp() override { return false; }
@@ -534,6 +535,7 @@ TEST_F(MeshDrawGoldenTest, ShaderLevel2)
 // The floor and the box lit from the upper left front, the box casting its
 // shadow: a shadow pass draws the model's casters into a map fitted by one
 // kind, then the receiving pass samples the map's blurred texture.
+// gl-tests: ShadowGoldenTest.*
 class ShadowGoldenTest : public MeshDrawGoldenTest {
 protected:
     void StartShadows()

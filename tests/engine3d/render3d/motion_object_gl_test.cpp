@@ -10,7 +10,7 @@
 #include "engine3d/model/poly_data.h"
 #include "engine3d/render3d/motion_object.h"
 #include "engine3d/render3d/renderer.h"
-#include "engine3d/render3d/shader.h"
+#include "engine3d/render3d/renderer_shader.h"
 #include "engine3d/render3d/shader_key.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "platform/fs/native_path.h"
@@ -42,6 +42,7 @@ struct SkinnedRenderer final : CRenderer {
 
 math::Matrix4 Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
 
+// gl-tests: MotionObjectGLTest.*
 class MotionObjectGLTest : public enginetest::EngineTest {
 protected:
     static constexpr int kSize = 8;

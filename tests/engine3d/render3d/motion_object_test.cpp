@@ -10,7 +10,7 @@
 #include "base/math/matrix_quaternion.h"
 #include "engine3d/render3d/poly_object.h"
 #include "engine3d/render3d/renderer.h"
-#include "engine3d/render3d/shader.h"
+#include "engine3d/render3d/renderer_shader.h"
 #include "engine3d/render3d/shader_key.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "platform/fs/native_path.h"

@@ -17,6 +17,7 @@ namespace {
 using sealengine::CShaderManager;
 namespace gfx = platform::gfx;
 
+// gl-tests: PostEffectGLTest.*
 class PostEffectGLTest : public shaderarchive::ShaderArchiveGLTest {
 protected:
     // An 8 x 8 target of colour left, with the right half filled with right.

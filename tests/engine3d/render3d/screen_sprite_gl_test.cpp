@@ -15,6 +15,7 @@ namespace gfx = platform::gfx;
 // rectangle and, with linear filtering, shows a texture of its own size texel
 // for pixel (a half-pixel error would blend neighbours); it comes back after
 // the device loses its buffers.
+// gl-tests: ScreenSpriteGLTest.*
 class ScreenSpriteGLTest : public enginetest::EngineTest {
 protected:
     static constexpr int kWidth = 32, kHeight = 16;

@@ -83,12 +83,29 @@ inline std::vector<slkpack::Entry> Joined(std::initializer_list<std::vector<slkp
 
 // A manager over the entries, written as folder/Data/Shader.slk under tmp;
 // the caller loads the archive.
+// The same over an archive already written.
+inline std::unique_ptr<sealengine::CShaderManager> Manager(IGraphEngine* engine, const testsupport::TempFolder& tmp,
+                                                           const std::string& folder,
+                                                           const std::vector<unsigned char>& archive)
+{
+    tmp.Write(folder + "/Data/Shader.slk", archive);
+    return std::make_unique<sealengine::CShaderManager>(engine, false, platform::fs::FromNativePath(tmp.Join(folder)));
+}
 inline std::unique_ptr<sealengine::CShaderManager> Manager(IGraphEngine* engine, const testsupport::TempFolder& tmp,
                                                            const std::string& folder,
                                                            const std::vector<slkpack::Entry>& entries)
 {
-    tmp.Write(folder + "/Data/Shader.slk", slkpack::WriteArchive(entries));
-    return std::make_unique<sealengine::CShaderManager>(engine, false, platform::fs::FromNativePath(tmp.Join(folder)));
+    return Manager(engine, tmp, folder, slkpack::WriteArchive(entries));
+}
+
+// The shaders a game ships: the material variants, the shadow map's and the
+// post effects'. Packed once for the program: packing the thousands of
+// variants takes seconds in the instrumented build.
+inline const std::vector<unsigned char>& GameArchive()
+{
+    static const std::vector<unsigned char> archive =
+        slkpack::WriteArchive(Joined({MaterialEntries(), ShadowEntries(), PostEffectEntries()}));
+    return archive;
 }
 
 } // namespace shaderarchive

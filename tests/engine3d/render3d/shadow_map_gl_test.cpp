@@ -17,6 +17,7 @@ namespace {
 using sealengine::CShaderManager;
 namespace gfx = platform::gfx;
 
+// gl-tests: ShadowShaderSourceTest.*
 class ShadowShaderSourceTest : public shaderarchive::ShaderArchiveGLTest {
 protected:
     // The shadow map's shaders alone.

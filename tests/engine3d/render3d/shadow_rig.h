@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine3d/render3d/shader_manager.h"
-#include "render/graphics/state_cache.h"
+#include "render/graphics/graph_engine_impl.h"
 #include "tests/engine3d/render3d/fake_buffers.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/engine3d/render3d/shader_archive.h"

@@ -33,6 +33,7 @@ void ExpectGolden(const std::vector<std::uint32_t>& pixels, const std::string& n
     testsupport::ExpectGoldenPicture({kSide, kSide, pixels}, "tests/engine3d/render3d/golden", name, kTolerance);
 }
 
+// gl-tests: SsaoGLTest.*
 class SsaoGLTest : public shaderarchive::ShaderArchiveGLTest {
 protected:
     // A Z map of far background (0.8 of the far clip) with a nearer block

@@ -88,6 +88,7 @@ TEST(SurfaceTextureManagerTest, WorkerGetsAndReleasesRaceTheMainThreadsSweep)
 }
 
 // Device textures through the GL device layer.
+// gl-tests: SurfaceTextureDeviceTest.*
 class SurfaceTextureDeviceTest : public enginetest::EngineTest {};
 
 TEST_F(SurfaceTextureDeviceTest, OneAtATimeMakesOneDeviceTexturePerCallInKeyOrder)

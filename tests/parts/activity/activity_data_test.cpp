@@ -7,10 +7,10 @@
 
 #include "parts/activity/activity_data.h"
 #include "parts/activity/activity_data_list.h"
-#include "parts/core/gui_engine.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_view.h"
+#include "parts/engine/gui_engine.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_view.h"
 #include "tools/pact/pact_writer.h"
 
 namespace partsengine {

@@ -12,7 +12,7 @@
 #include "parts/activity/activity_data_list.h"
 #include "parts/activity/activity_engine.h"
 #include "parts/activity/activity_file.h"
-#include "parts/core/gui_engine.h"
+#include "parts/engine/gui_engine.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "tests/support/fake_main_system.h"

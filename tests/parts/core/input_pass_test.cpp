@@ -4,11 +4,11 @@
 
 #include <set>
 
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_model.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_model.h"
 #include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
 #include "tests/support/parts_harness.h"

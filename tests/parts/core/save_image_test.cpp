@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "base/zlib/deflate.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_view.h"
 #include "parts/sprites/cg_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_view.h"
 #include "render/sprites/sprite.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/message_capture.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_view.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/sprites/text_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_view.h"
 #include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
 #include "tests/support/message_capture.h"

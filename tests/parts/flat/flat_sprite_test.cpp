@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "parts/core/gui_engine.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/ll_parts.h"
+#include "parts/engine/gui_engine.h"
 #include "parts/flat/flat_sprite.h"
 #include "parts/sprites/cg_sprite.h"
-#include "parts/sprites/ll_parts.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "render/sprites/sprite.h"
 #include "tests/data/qvk/qvk_test_archives.h"
 #include "tests/support/parts_harness.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "parts/core/component_list.h"
+#include "parts/core/gui_parts_view.h"
 #include "parts/sprites/detection_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "render/graph.h"
 #include "render/sact_engine.h"
 #include "render/surface_factory.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "parts/core/component_list.h"
+#include "parts/core/gui_parts_view.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/loop_cg_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
 #include "tests/support/parts_harness.h"

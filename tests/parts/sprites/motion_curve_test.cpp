@@ -11,7 +11,7 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "data/ex/ex_text_compile.h"
 #include "data/main_ex_file.h"
-#include "parts/sprites/motion.h"
+#include "parts/sprites/part_motion.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/test_support.h"
 #include "tools/exc/ex_binary_writer.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/ll_parts.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/engine_wrappers.h"
-#include "parts/sprites/ll_parts.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
 #include "tests/support/parts_harness.h"

@@ -3,8 +3,8 @@
 
 #include <functional>
 
+#include "parts/core/ll_parts.h"
 #include "parts/sprites/engine_wrappers.h"
-#include "parts/sprites/ll_parts.h"
 #include "parts/sprites/text_sprite.h"
 #include "tests/support/sprite_engine_fixture.h"
 

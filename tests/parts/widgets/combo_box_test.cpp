@@ -8,11 +8,11 @@
 #include "base/fileimage/file_image_analyser.h"
 #include "base/fileimage/file_image_maker.h"
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_combo_box_view.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "tests/support/parts_harness.h"
 
 namespace partsengine {

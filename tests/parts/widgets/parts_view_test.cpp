@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
 #include "parts/flat/flat_sprite.h"
 #include "parts/sprites/construction_sprite.h"
 #include "parts/sprites/text_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "render/sprites/sprite.h"
 #include "tests/data/qvk/qvk_test_archives.h"
 #include "tests/support/parts_harness.h"

@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/core/gui_view.h"
+#include "parts/core/gui_widget_model.h"
+#include "parts/core/gui_widget_view.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/text_sprite.h"
-#include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_check_box_view.h"
+#include "parts/widgets/gui_list_box_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
-#include "parts/widgets/gui_view.h"
-#include "parts/widgets/gui_widget_model.h"
-#include "parts/widgets/gui_widget_view.h"
 #include "platform/text/sjis.h"
 #include "tests/support/parts_harness.h"
 

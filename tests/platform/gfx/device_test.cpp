@@ -30,6 +30,7 @@ struct Vertex {
 constexpr std::uint32_t kVertexFvf = gfx::kFvfXyzRhw | gfx::kFvfDiffuse | gfx::kFvfTex1;
 
 // A headless window and a device on the offscreen context.
+// gl-tests: DeviceTest.*
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override

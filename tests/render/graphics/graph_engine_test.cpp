@@ -44,6 +44,7 @@ private:
     std::string name_;
 };
 
+// gl-tests: GraphEngineTest.*
 class GraphEngineTest : public EngineTest {};
 
 TEST_F(GraphEngineTest, ListenersInOrder)
@@ -190,6 +191,7 @@ TEST_F(GraphEngineTest, WaitDeviceResetReturnsAtOnceWhenMinimised)
     EXPECT_EQ(Device()->TestCooperativeLevel(), gfx::CooperativeLevel::NotReset);
 }
 
+// gl-tests: DeviceCreationTest.*
 class DeviceCreationTest : public EngineTest {
 protected:
     bool CreateOnSetUp() override { return false; }

@@ -10,6 +10,7 @@ namespace {
 using enginetest::EngineTest;
 namespace gfx = platform::gfx;
 
+// gl-tests: ResourcesTest.*
 class ResourcesTest : public EngineTest {
 protected:
     // Draws the whole texture (its power-of-two size) 1:1 with alpha blending over a background.

@@ -90,6 +90,7 @@ TEST(ShaderArchiveTest, RefusesBadHeadersAndEntriesOutsideTheImage)
 
 // --- Selection and constants ---------------------------------------------------------------------------------
 
+// gl-tests: SpriteShaderTest.*
 class SpriteShaderTest : public EngineTest {};
 
 TEST_F(SpriteShaderTest, SelectionConstantsAndBlendModes)
@@ -389,6 +390,7 @@ TEST_F(SpriteShaderTest, TheBicubicShaderKeepsAFlatImageFlat)
 
 // --- Device creation without the archive ----------------------------------------------------------------------
 
+// gl-tests: SpriteShaderLoadTest.*
 class SpriteShaderLoadTest : public EngineTest {
 protected:
     bool CreateOnSetUp() override { return false; }

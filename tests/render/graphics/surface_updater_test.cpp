@@ -38,6 +38,7 @@ using presentertest::ReadBackBuffer;
 int g_moduleTag;
 const InstanceHandle kInstance = &g_moduleTag;
 
+// gl-tests: SurfaceUpdaterTest.*
 class SurfaceUpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override { gfx::ResetTestOverrides(); }
@@ -344,6 +345,7 @@ private:
 // The sprite engine's scene over the presenter: a picture of the whole view
 // in blocks of 64 pixels, each of its own colour, and a 3D layer's sprite
 // above it whose scene comes from an off-screen target.
+// gl-tests: PresentedSceneTest.*
 class PresentedSceneTest : public SurfaceUpdaterTest {
 protected:
     static constexpr PixelSize kView{1024, 768};

@@ -78,6 +78,7 @@ private:
     std::uint32_t argb_;
 };
 
+// gl-tests: ScenePluginsAndTransitionsTest.*
 class ScenePluginsAndTransitionsTest : public enginetest::EngineTest {
 protected:
     void SetUp() override

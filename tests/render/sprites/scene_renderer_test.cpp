@@ -96,6 +96,7 @@ struct Rgb {
     int r, g, b;
 };
 
+// gl-tests: SceneRendererTest.*
 class SceneRendererTest : public enginetest::EngineTest, public CDXPlugin::IOwner {
 protected:
     void SetUp() override

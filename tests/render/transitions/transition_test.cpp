@@ -27,6 +27,7 @@ Picture Solid(std::uint32_t argb)
     return [argb](int, int) { return argb; };
 }
 
+// gl-tests: TransitionTest.*
 class TransitionTest : public EngineTest {
 protected:
     void TearDown() override
