@@ -12,10 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -209,12 +207,12 @@ inline std::vector<unsigned char> TexturePng(int seed)
     return png;
 }
 
-inline std::string ReadText(const std::string& path)
+// A GLSL source with its includes, as the archive writer reads it; empty
+// when it cannot be read.
+inline std::string ReadShader(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text, error;
+    return slkpack::ReadShaderSource(path, text, error) ? text : std::string();
 }
 
 // One engine on a headless window for the whole run.
@@ -267,8 +265,8 @@ public:
         const std::string glsl = TOBIN_SOURCE_DIR "/engine3d/render3d/glsl/";
         tmp_.Write("base/Data/3DData.red", image);
         tmp_.Write("base/Data/Shader.slk",
-                   slkpack::WriteArchive(slkpack::MaterialShaderEntries(ReadText(glsl + "material_vs.glsl"),
-                                                                        ReadText(glsl + "material_ps.glsl"))));
+                   slkpack::WriteArchive(slkpack::MaterialShaderEntries(ReadShader(glsl + "material_vs.glsl"),
+                                                                        ReadShader(glsl + "material_ps.glsl"))));
         rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
         // The shader archive is found from the current folder, as a game's is.
         std::filesystem::current_path(tmp_.Join("base"));

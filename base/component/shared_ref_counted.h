@@ -17,10 +17,12 @@ public:
         }
         return left;
     }
+    // A snapshot: another thread may change it at once.
+    int GetRefCount() const { return refs_.Get(); }
 
 protected:
     ~CSharedRefCounted() override = default;
 
 private:
-    thread::CRefCounter refs_;
+    mutable thread::CRefCounter refs_;
 };

@@ -43,7 +43,7 @@ CPlugin* CApp::FindPlugin(int plugin) const
 {
     if (plugin < 0 || std::size_t(plugin) >= plugins_.size())
         return nullptr;
-    return plugins_[std::size_t(plugin)];
+    return plugins_[std::size_t(plugin)].Get();
 }
 
 bool CApp::CreateResourceManager()
@@ -89,7 +89,8 @@ int CApp::AddPlugin()
         return -1;
     if (!engine_) {
         IMainSystem* mainSystem = supplier_->GetMainSystem();
-        engine_ = mainSystem ? static_cast<IGraphEngine*>(mainSystem->QueryInterface(guids::GraphEngine)) : nullptr;
+        engine_.Reset(mainSystem ? static_cast<IGraphEngine*>(mainSystem->QueryInterface(guids::GraphEngine))
+                                 : nullptr);
         if (!engine_)
             return -1;
     }
@@ -99,7 +100,7 @@ int CApp::AddPlugin()
         return -1;
     if (!shaders_) {
         // "Data\Shader.slk" lies under the game's base folder, like the 3D archive.
-        auto shaders = std::make_unique<CShaderManager>(engine_, IsDevelopmentMode(), resources_->GetRoot());
+        auto shaders = std::make_unique<CShaderManager>(engine_.Get(), IsDevelopmentMode(), resources_->GetRoot());
         // A manager that failed is not kept: every scene made with it would
         // fail each draw, so the next call tries again and reports again.
         if (!shaders->LoadArchive())
@@ -118,21 +119,17 @@ int CApp::AddPlugin()
         if (!binder_)
             return -1;
     }
-    auto* plugin = new CPlugin(&sounds_, &worker_);
-    if (!plugin->Engine().Init(supplier_, engine_, shaders_.get(), resources_.get())) {
-        plugin->Release();
+    auto plugin = RefPtr<CPlugin>::Adopt(new CPlugin(&sounds_, &worker_));
+    if (!plugin->Engine().Init(supplier_, engine_.Get(), shaders_.get(), resources_.get()))
         return -1;
-    }
     for (std::size_t i = 0; i < plugins_.size(); ++i)
         if (!plugins_[i]) {
-            plugins_[i] = plugin;
+            plugins_[i] = std::move(plugin);
             return int(i);
         }
-    if (plugins_.size() >= std::size_t(INT_MAX)) {
-        plugin->Release();
+    if (plugins_.size() >= std::size_t(INT_MAX))
         return -1;
-    }
-    plugins_.push_back(plugin);
+    plugins_.push_back(std::move(plugin));
     return int(plugins_.size() - 1);
 }
 
@@ -140,15 +137,14 @@ bool CApp::RemovePlugin(int plugin)
 {
     if (plugin < 0 || std::size_t(plugin) >= plugins_.size())
         return false;
-    CPlugin* p = plugins_[std::size_t(plugin)];
+    CPlugin* p = plugins_[std::size_t(plugin)].Get();
     if (!p)
         return true;
     if (binder_) {
         binder_->Unbind(p->spriteNumber);
         binder_->UnbindEverywhere(p);
     }
-    plugins_[std::size_t(plugin)] = nullptr;
-    p->Release();
+    plugins_[std::size_t(plugin)].Reset(); // the slot is empty before the plug-in goes
     return true;
 }
 
@@ -212,16 +208,16 @@ bool CApp::SetPluginDrawMode(int plugin, int mode)
 bool CApp::BindAllPlugins()
 {
     if (binder_)
-        for (CPlugin* p : plugins_)
+        for (const RefPtr<CPlugin>& p : plugins_)
             if (p)
-                binder_->Bind(p->spriteNumber, p);
+                binder_->Bind(p->spriteNumber, p.Get());
     return true;
 }
 
 bool CApp::UnbindAllPlugins()
 {
     if (binder_)
-        for (CPlugin* p : plugins_)
+        for (const RefPtr<CPlugin>& p : plugins_)
             if (p)
                 binder_->Unbind(p->spriteNumber);
     return true;
@@ -237,7 +233,7 @@ bool CApp::IsDevelopmentMode()
 bool CApp::Update()
 {
     for (std::size_t i = 0; i < plugins_.size(); ++i)
-        if (CPlugin* p = plugins_[i])
+        if (CPlugin* p = plugins_[i].Get())
             p->Engine().BuildModel();
     if (resources_)
         resources_->TrimCaches();
@@ -246,12 +242,10 @@ bool CApp::Update()
 
 bool CApp::ReleaseDeviceObjects()
 {
-    for (CPlugin* p : plugins_)
+    for (const RefPtr<CPlugin>& p : plugins_)
         if (p)
             p->Engine().ReleaseDeviceObjects();
-    if (engine_)
-        engine_->Release();
-    engine_ = nullptr;
+    engine_.Reset();
     return true;
 }
 
@@ -267,11 +261,9 @@ void CApp::Shutdown()
     modelEngine_ = nullptr;
     shaders_.reset();
     resources_.reset();
-    if (engine_) {
+    if (engine_)
         engine_->RemoveListener(this);
-        engine_->Release();
-    }
-    engine_ = nullptr;
+    engine_.Reset();
     binder_.Reset();
 }
 

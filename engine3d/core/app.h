@@ -78,7 +78,7 @@ public:
     // The table's length, empty slots included.
     int GetPluginCount() const { return int(plugins_.size()); }
     thread::CWorkerThreadManager& Worker() { return worker_; }
-    IGraphEngine* GraphEngine() const { return engine_; }
+    IGraphEngine* GraphEngine() const { return engine_.Get(); }
     CShaderManager* ShaderManager() const { return shaders_.get(); }
     CResourceManager* ResourceManager() const { return resources_.get(); }
     IComponentSupplier* Supplier() const { return supplier_; }
@@ -86,13 +86,13 @@ public:
 private:
     int refs_ = 1;
     IComponentSupplier* supplier_;
-    IGraphEngine* engine_ = nullptr;
+    RefPtr<IGraphEngine> engine_;
     std::unique_ptr<CResourceManager> resources_;
     CSoundManager sounds_;
     thread::CWorkerThreadManager worker_;
     std::unique_ptr<CShaderManager> shaders_;
     IMarmotModelEngine* modelEngine_ = nullptr;
-    std::vector<CPlugin*> plugins_;
+    std::vector<RefPtr<CPlugin>> plugins_;
     RefPtr<IDrawD3DPluginManager> binder_;
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/component/ref_counted.h"
 #include "base/interfaces/draw_d3d_plugin.h"
 #include "engine3d/core/seal_engine.h"
 
@@ -7,14 +8,12 @@ namespace sealengine {
 // One 3D scene as the sprite engine sees it: a draw plug-in bound to one
 // sprite number, built before the frame and drawn in the sprite's place.
 // Reference counted; deleted at 0.
-class CPlugin final : public IDrawD3DPlugin {
+class CPlugin final : public CRefCounted<IDrawD3DPlugin> {
 public:
     CPlugin(CSoundManager* sounds, thread::CWorkerThreadManager* worker) : engine_(sounds, worker) {}
     CPlugin(const CPlugin&) = delete;
     CPlugin& operator=(const CPlugin&) = delete;
 
-    int AddRef() override { return ++refs_; }
-    int Release() override;
     // Builds the scene's view while the draw mode is above 0.
     bool Build() override;
     bool Draw() override;
@@ -27,7 +26,6 @@ public:
 private:
     ~CPlugin() override { engine_.Reset(); }
 
-    int refs_ = 1;
     CSealEngine engine_;
 };
 

@@ -16,17 +16,14 @@ namespace sealengine {
 using platform::text::Sjis;
 
 CSealEngine::CSealEngine(CSoundManager* sounds, thread::CWorkerThreadManager* worker)
-    : model_(worker), sounds_(sounds), worker_(worker)
+    : model_(worker),
+      sounds_(sounds),
+      worker_(worker)
 {}
 
 CSealEngine::~CSealEngine() { Reset(); }
 
-void CSealEngine::ReleaseEngine()
-{
-    if (engine_)
-        engine_->Release();
-    engine_ = nullptr;
-}
+void CSealEngine::ReleaseEngine() { engine_.Reset(); }
 
 void CSealEngine::Reset()
 {
@@ -48,9 +45,7 @@ bool CSealEngine::Init(IComponentSupplier* supplier, IGraphEngine* engine, CShad
     Reset();
     SetSealEngineMainThread(std::this_thread::get_id());
     SetDeviceThread(std::this_thread::get_id());
-    engine_ = engine;
-    if (engine_)
-        engine_->AddRef();
+    engine_ = RefPtr<IGraphEngine>::Share(engine);
     resources_ = resources;
     // One per resource manager, made on first use and kept by it.
     gameTextures_ = resources_ ? CGameTextureManager::Of(*resources_) : nullptr;
@@ -126,7 +121,7 @@ bool CSealEngine::CreateView()
     view_->SetScreenOffset(screenOffsetX_, screenOffsetY_);
     view_->SetResourceManager(resources_);
     view_->SetGameTextureManager(gameTextures_);
-    return view_->Init(engine_, &model_);
+    return view_->Init(engine_.Get(), &model_);
 }
 
 bool CSealEngine::SetDrawMode(int mode)

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "base/component/ref_ptr.h"
 #include "engine3d/foundation/frame_timer.h"
 #include "engine3d/render3d/seal_view.h"
 #include "engine3d/scene/seal_model.h"
@@ -68,7 +69,7 @@ public:
     CTimer& Clock() { return clock_; }
     CSealModel& Model() { return model_; }
     CSealView* View() const { return view_.get(); }
-    IGraphEngine* GraphEngine() const { return engine_; }
+    IGraphEngine* GraphEngine() const { return engine_.Get(); }
     CResourceManager* Resources() const { return resources_; }
     // The resource manager's game textures, from Init on.
     CGameTextureManager* GameTextures() const { return gameTextures_; }
@@ -78,7 +79,7 @@ private:
     void UploadViewGradually();
 
     CSealModel model_;
-    IGraphEngine* engine_ = nullptr;
+    RefPtr<IGraphEngine> engine_;
     std::unique_ptr<CSealView> view_;
     int screenOffsetX_ = 0;
     int screenOffsetY_ = 0;

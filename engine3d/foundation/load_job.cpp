@@ -2,14 +2,6 @@
 
 namespace sealengine {
 
-int CLoadJob::Release()
-{
-    const int left = --refs_;
-    if (left <= 0)
-        delete this;
-    return left < 0 ? 0 : left;
-}
-
 void CLoadJob::Run()
 {
     Body();

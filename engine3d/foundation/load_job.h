@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/component/shared_ref_counted.h"
 #include "base/interfaces/worker_thread.h"
 
 namespace sealengine {
@@ -10,19 +11,16 @@ namespace sealengine {
 // just before the job is posted, and cleared by the job when its body ends.
 // The job holds a plain pointer to the byte: the owner waits for the worker
 // to go idle before it frees what a job may touch.
-class CLoadJob : public IWorkerThread {
+class CLoadJob : public CSharedRefCounted<IWorkerThread> {
 public:
     explicit CLoadJob(std::atomic<std::uint8_t>* pending) : pending_(pending) {}
 
-    int AddRef() override { return ++refs_; }
-    int Release() override;
     void Run() override;
 
 protected:
     virtual void Body() = 0;
 
 private:
-    std::atomic<int> refs_{1};
     std::atomic<std::uint8_t>* pending_;
 };
 

@@ -54,15 +54,14 @@ public:
         source.oprSize = opr.HasData() ? opr.GetSize() : 0;
         source.polFileName = polFileName;
         source.resources = &resources_;
-        T* model = T::FromSource(source, &cache_);
+        auto model = RefPtr<T>::Adopt(T::FromSource(source, &cache_));
         if (!model)
             return nullptr;
-        if (!cache_.Add(name, model)) {
+        if (!cache_.Add(name, model.Get())) {
             model->SetOwner(nullptr);
-            model->Release();
             return nullptr;
         }
-        return model;
+        return model.Release();
     }
 
     Cache& Entries() { return cache_; }

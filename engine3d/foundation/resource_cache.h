@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "base/component/ref_ptr.h"
 #include "base/thread/critical_section.h"
 #include "base/thread/ref_counter.h"
 #include "engine3d/foundation/device_thread.h"
@@ -15,10 +16,11 @@ namespace sealengine {
 // stays until the next frame's trim, so a resource dropped and fetched again
 // within one frame is not loaded twice.
 //
-// What T provides: AddRef() and Release() (the count left) on a count under
-// its own lock, and SetOwner(cache) for the owner field. T's release rule:
-// after leaving its own lock, a count left of 1 with an owner set calls the
-// owner's Remove with T's key (CachedRelease below).
+// What T provides: AddRef(), Release() (the count left) and
+// GetReferenceCount() on a count under its own lock, and SetOwner(cache) for
+// the owner field. T's release rule: after leaving its own lock, a count left
+// of 1 with an owner set calls the owner's Remove with T's key
+// (CCachedResource below).
 //
 // Lock order: the cache lock before an object's lock. The lock is re-entrant,
 // as a release during a trim calls Remove on the same thread.
@@ -37,8 +39,8 @@ public:
         const auto it = entries_.find(name);
         if (it == entries_.end())
             return nullptr;
-        it->second->AddRef();
-        return it->second;
+        it->second->AddRef(); // the caller's
+        return it->second.Get();
     }
 
     // Stores the object with a reference of the cache's; false for a null
@@ -50,8 +52,7 @@ public:
         thread::CCriticalLock lock(section_);
         if (entries_.count(name) != 0)
             return false;
-        object->AddRef();
-        entries_.emplace(name, object);
+        entries_.emplace(name, RefPtr<T>::Share(object));
         return true;
     }
 
@@ -72,16 +73,10 @@ public:
             return;
         for (const std::string& name : pending_) {
             const auto it = entries_.find(name);
-            if (it == entries_.end())
-                continue;
-            T* object = it->second;
-            // The probe's release re-queues the name (already pending) when
-            // the cache is the only holder left.
-            object->AddRef();
-            if (object->Release() == 1) {
+            // Held by the cache alone, nobody can add a reference but
+            // through Find, which waits for this lock.
+            if (it != entries_.end() && it->second->GetReferenceCount() == 1)
                 entries_.erase(it);
-                object->Release();
-            }
         }
         pending_.clear();
     }
@@ -93,7 +88,7 @@ public:
         thread::CCriticalLock lock(section_);
         for (auto& [name, object] : entries_) {
             object->SetOwner(nullptr);
-            object->Release();
+            object.Reset(); // in key order
         }
         entries_.clear();
     }
@@ -111,7 +106,7 @@ public:
 
 private:
     thread::CCriticalSection section_;
-    std::map<std::string, T*> entries_;
+    std::map<std::string, RefPtr<T>> entries_;
     std::set<std::string> pending_;
 };
 
@@ -120,24 +115,10 @@ private:
 template <class T>
 using CacheOwner = std::atomic<CResourceCacheManager<T>*>;
 
-// The release rule of cached objects: decrements the object's count and, when
-// the cache is left as the only holder, queues the key there. Answers the
-// count left; at 0 the caller destroys the object. The owner and key are read
-// before the decrement: once the count is down another thread's trim may
-// destroy the object.
-template <class T>
-int CachedRelease(thread::CRefCounter& references, const CacheOwner<T>& owner, const std::string& key)
-{
-    CResourceCacheManager<T>* cache = owner.load();
-    const std::string name = cache ? key : std::string();
-    const int left = references.Decrement();
-    if (left == 1 && cache)
-        cache->Remove(name);
-    return left;
-}
-
 // The count, key and owner of an object that T's cache shares by name, for T
 // deriving from CCachedResource<T>: one reference, the creator's, at first.
+// Its release tells the cache when only the cache still holds the object;
+// the shared counts of base/component have no such rule.
 template <class T>
 class CCachedResource {
 public:
@@ -148,14 +129,21 @@ public:
     CCachedResource& operator=(const CCachedResource&) = delete;
 
     int AddRef() { return references_.Increment(); }
-    // The count left; the object is gone at 0.
+    // The count left; the object is gone at 0. The owner and key are read
+    // before the decrement: once the count is down another thread's trim may
+    // destroy the object.
     int Release()
     {
-        const int left = CachedRelease(references_, owner_, key_);
+        Cache* cache = owner_.load();
+        const std::string name = cache ? key_ : std::string();
+        const int left = references_.Decrement();
+        if (left == 1 && cache)
+            cache->Remove(name);
         if (left == 0)
             delete this;
         return left;
     }
+    int GetReferenceCount() { return references_.Get(); }
     void SetOwner(Cache* owner) { owner_ = owner; }
     const std::string& GetName() const { return key_; }
 

@@ -350,13 +350,12 @@ CResourceSurface* CResourceManager::GetPicture(const std::string& name, const st
     }
     if (!result)
         return nullptr;
-    auto* surface = new CResourceSurface(result.Get(), key, &pictureCache_);
-    if (!pictureCache_.Add(key, surface)) {
+    auto surface = RefPtr<CResourceSurface>::Adopt(new CResourceSurface(result.Get(), key, &pictureCache_));
+    if (!pictureCache_.Add(key, surface.Get())) {
         surface->SetOwner(nullptr);
-        surface->Release();
         return nullptr;
     }
-    return surface;
+    return surface.Release();
 }
 
 ISurface* CResourceManager::MergeAlphaMap(ISurface* picture, ISurface* alphaMap)

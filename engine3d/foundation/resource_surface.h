@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/surface.h"
-#include "base/thread/ref_counter.h"
 #include "engine3d/foundation/resource_cache.h"
 
 class IDecodeCG;
@@ -12,9 +12,9 @@ namespace sealengine {
 // A decoded picture as the picture cache holds it: the wrapped surface's
 // operations, with a release that tells the cache when only it still holds
 // the picture.
-class CResourceSurface final : public ISurface {
+class CResourceSurface final : public ISurface, public CCachedResource<CResourceSurface> {
 public:
-    using Cache = CResourceCacheManager<CResourceSurface>;
+    using Cache = CCachedResource<CResourceSurface>::Cache;
 
     // Takes a reference of the surface (which must not be null).
     CResourceSurface(ISurface* surface, const std::string& key, Cache* owner);
@@ -27,8 +27,8 @@ public:
     static CResourceSurface* Decode(IDecodeCG& decoder, const void* data, int size, const std::string& key,
                                     Cache* owner);
 
-    int AddRef() override { return references_.Increment(); }
-    int Release() override;
+    int AddRef() override { return CCachedResource::AddRef(); }
+    int Release() override { return CCachedResource::Release(); }
 
     unsigned char* GetPixelAddress(int x, int y) override { return surface_->GetPixelAddress(x, y); }
     unsigned char* GetAlphaAddress(int x, int y) override { return surface_->GetAlphaAddress(x, y); }
@@ -40,17 +40,13 @@ public:
     bool HasPixel() override { return surface_->HasPixel(); }
     bool HasAlpha() override { return surface_->HasAlpha(); }
 
-    void SetOwner(Cache* owner) { owner_ = owner; }
-    const std::string& GetKey() const { return key_; }
-    ISurface* GetSurface() const { return surface_; }
+    const std::string& GetKey() const { return GetName(); }
+    ISurface* GetSurface() const { return surface_.Get(); }
 
 private:
-    ~CResourceSurface() override;
+    ~CResourceSurface() override = default;
 
-    thread::CRefCounter references_;
-    ISurface* surface_;
-    std::string key_;
-    CacheOwner<CResourceSurface> owner_;
+    RefPtr<ISurface> surface_;
 };
 
 } // namespace sealengine

@@ -8,12 +8,10 @@
 
 namespace sealengine {
 
-CCombineSurface::CRegistedSurface::CRegistedSurface(ISurface* image_, const CRect& rect_) : image(image_), rect(rect_)
-{
-    image->AddRef();
-}
-
-CCombineSurface::CRegistedSurface::~CRegistedSurface() { image->Release(); }
+CCombineSurface::CRegistedSurface::CRegistedSurface(ISurface* image_, const CRect& rect_)
+    : image(RefPtr<ISurface>::Share(image_)),
+      rect(rect_)
+{}
 
 CCombineSurface::CCombineSurface(int width, int height) : width_(width), height_(height)
 {
@@ -24,7 +22,7 @@ CCombineSurface::~CCombineSurface() = default;
 
 bool CCombineSurface::Contains(ISurface* image) const
 {
-    return std::any_of(registered_.begin(), registered_.end(), [&](const auto& r) { return r->image == image; });
+    return std::any_of(registered_.begin(), registered_.end(), [&](const auto& r) { return r->image.Get() == image; });
 }
 
 bool CCombineSurface::Register(ISurface* image)
@@ -156,14 +154,14 @@ ISurface* CCombineSurface::CreateSurface(ISurfaceFactory& factory, IGraph& graph
     ClearUncovered(atlas, graph);
     // Alpha lives in each pixel's fourth byte: copying whole pixels keeps it.
     for (const auto& r : registered_)
-        graph.CopyPixel(atlas, r->rect.x, r->rect.y, r->image, 0, 0, r->image->GetWidth(), r->image->GetHeight());
+        graph.CopyPixel(atlas, r->rect.x, r->rect.y, r->image.Get(), 0, 0, r->image->GetWidth(), r->image->GetHeight());
     return atlas;
 }
 
 bool CCombineSurface::GetPlacement(ISurface* image, float& uScale, float& uOffset, float& vScale, float& vOffset) const
 {
     for (const auto& r : registered_) {
-        if (r->image != image)
+        if (r->image.Get() != image)
             continue;
         const auto w = static_cast<float>(width_);
         const auto h = static_cast<float>(height_);

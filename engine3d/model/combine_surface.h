@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+
 class IGraph;
 class ISurface;
 class ISurfaceFactory;
@@ -24,12 +26,11 @@ public:
     // An image placed in the atlas; holds a reference of the image.
     class CRegistedSurface {
     public:
-        CRegistedSurface(ISurface* image, const CRect& rect);
-        ~CRegistedSurface();
+        CRegistedSurface(ISurface* image, const CRect& rect); // takes a reference of its own
         CRegistedSurface(const CRegistedSurface&) = delete;
         CRegistedSurface& operator=(const CRegistedSurface&) = delete;
 
-        ISurface* image;
+        RefPtr<ISurface> image;
         CRect rect; // top-left of the image, size of its quadrant
     };
 

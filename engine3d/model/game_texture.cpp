@@ -49,43 +49,26 @@ CGameTexture::~CGameTexture() { ReleaseImages(); }
 
 void CGameTexture::ReleaseImages()
 {
-    if (reducedImage)
-        reducedImage->Release();
-    reducedImage = nullptr;
-    if (image)
-        image->Release();
-    image = nullptr;
+    reducedImage.Reset();
+    image.Reset();
 }
 
-void CGameTexture::AddReference() { references_.Increment(); }
-
-std::int32_t CGameTexture::ReleaseReference()
-{
-    const std::int32_t count = references_.Decrement();
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-std::int32_t CGameTexture::GetReferenceCount() { return references_.Get(); }
-
-ISurface* CGameTexture::GetCurrentImage() const { return EffectiveReduction() < 1 ? image : reducedImage; }
+ISurface* CGameTexture::GetCurrentImage() const { return EffectiveReduction() < 1 ? image.Get() : reducedImage.Get(); }
 
 bool CGameTexture::Finish(ISurface* loaded, const std::string& firstName, const char* warning, bool keepName)
 {
-    if (!loaded)
+    auto held = RefPtr<ISurface>::Adopt(loaded);
+    if (!held)
         return false;
     // A size no picture can have is refused before anything is made from it.
-    if (!UsableSize(loaded->GetWidth(), loaded->GetHeight())) {
-        loaded->Release();
+    if (!UsableSize(held->GetWidth(), held->GetHeight()))
         return false;
-    }
-    image = loaded;
-    if (!MakeReducedImage(image)) {
+    image = std::move(held);
+    if (!MakeReducedImage(image.Get())) {
         ReleaseImages();
         return false;
     }
-    if (warning && !IsPowerOfTwoImage(image))
+    if (warning && !IsPowerOfTwoImage(image.Get()))
         ReportSealEngineError(Sjis(warning), firstName.c_str());
     if (keepName)
         name = firstName;
@@ -135,9 +118,7 @@ bool CGameTexture::LoadGameCG(std::int32_t number)
 
 bool CGameTexture::MakeReducedImage(ISurface* source)
 {
-    if (reducedImage)
-        reducedImage->Release();
-    reducedImage = nullptr;
+    reducedImage.Reset();
     const std::int64_t effective = EffectiveReduction();
     if (effective <= 0)
         return true;
@@ -151,13 +132,12 @@ bool CGameTexture::MakeReducedImage(ISurface* source)
     if (!factory)
         return false;
     const bool withAlpha = source->HasPixel() && source->HasAlpha();
-    reducedImage = withAlpha ? factory->CreateSurfaceWithAlpha(w, h, 32) : factory->CreateSurface(w, h, 32);
+    reducedImage.Reset(withAlpha ? factory->CreateSurfaceWithAlpha(w, h, 32) : factory->CreateSurface(w, h, 32));
     if (!reducedImage)
         return false;
     if (source->HasPixel() &&
-        !DownsampleImage(reducedImage, w, h, source, source->GetWidth(), source->GetHeight())) {
-        reducedImage->Release();
-        reducedImage = nullptr;
+        !DownsampleImage(reducedImage.Get(), w, h, source, source->GetWidth(), source->GetHeight())) {
+        reducedImage.Reset();
         return false;
     }
     return true;
@@ -232,26 +212,24 @@ std::string MakeFrameName(const std::string& path, int n)
 
 void CGameTextureList::Clear()
 {
-    for (CGameTexture* texture : textures)
-        if (texture)
-            texture->ReleaseReference();
+    for (RefPtr<CGameTexture>& texture : textures)
+        texture.Reset(); // first frame first
     textures.clear();
 }
 
-bool CGameTextureList::Load(const std::string& alphaName, const std::string& colourName,
-                            CGameTextureManager* manager)
+bool CGameTextureList::Load(const std::string& alphaName, const std::string& colourName, CGameTextureManager* manager)
 {
     Clear();
     if (colourName.empty())
         return true;
-    CGameTexture* texture = manager ? manager->GetTexture(colourName, alphaName, true) : nullptr;
+    auto texture = RefPtr<CGameTexture>::Adopt(manager ? manager->GetTexture(colourName, alphaName, true) : nullptr);
     if (!texture) {
         if (alphaName.empty())
             return ReportSealEngineError(Sjis("テクスチャ【 %s 】\nの読み込みに失敗しました"), colourName.c_str());
-        return ReportSealEngineError(Sjis("テクスチャ【 %s 】\n【 %s 】\nの読み込みに失敗しました"),
-                                     colourName.c_str(), alphaName.c_str());
+        return ReportSealEngineError(Sjis("テクスチャ【 %s 】\n【 %s 】\nの読み込みに失敗しました"), colourName.c_str(),
+                                     alphaName.c_str());
     }
-    textures.push_back(texture);
+    textures.push_back(std::move(texture));
     CResourceManager* resources = manager->GetResourceManager();
     for (int n = 1; resources; ++n) {
         const std::string frame = MakeFrameName(colourName, n);
@@ -260,10 +238,10 @@ bool CGameTextureList::Load(const std::string& alphaName, const std::string& col
             break;
         if (!alphaFrame.empty() && !resources->FileExists(alphaFrame) && !resources->Archive().Exists(alphaFrame))
             break;
-        CGameTexture* next = manager->GetTexture(frame, alphaFrame, true);
+        auto next = RefPtr<CGameTexture>::Adopt(manager->GetTexture(frame, alphaFrame, true));
         if (!next)
             break;
-        textures.push_back(next);
+        textures.push_back(std::move(next));
     }
     return true;
 }
@@ -273,8 +251,7 @@ CGameTextureManager* CGameTextureManager::Of(CResourceManager& resources)
     return &resources.Store<CGameTextureManager>();
 }
 
-CGameTexture* CGameTextureManager::GetTexture(const std::string& colourName, const std::string& alphaName,
-                                              bool check)
+CGameTexture* CGameTextureManager::GetTexture(const std::string& colourName, const std::string& alphaName, bool check)
 {
     return Get(CacheKey(colourName, alphaName), Kind::Colour, colourName, alphaName, check, 0);
 }
@@ -294,10 +271,10 @@ CGameTexture* CGameTextureManager::Get(const std::string& key, Kind kind, const 
 {
     thread::CCriticalLock hold(lock_);
     if (auto found = cache_.find(key); found != cache_.end()) {
-        found->second->AddReference();
-        return found->second;
+        found->second->AddRef(); // the caller's
+        return found->second.Get();
     }
-    auto* texture = new CGameTexture(kind == Kind::GameCG ? -1 : 0);
+    auto texture = RefPtr<CGameTexture>::Adopt(new CGameTexture(kind == Kind::GameCG ? -1 : 0));
     texture->resources = resources_;
     if (texture->reduction != reduction_)
         texture->reduction = reduction_;
@@ -310,17 +287,12 @@ CGameTexture* CGameTextureManager::Get(const std::string& key, Kind kind, const 
     case Kind::Normal:
         loaded = secondName.empty() ? texture->LoadNormalMap(name) : texture->LoadNormalMapPair(name, secondName);
         break;
-    case Kind::GameCG:
-        loaded = texture->LoadGameCG(number);
-        break;
+    case Kind::GameCG: loaded = texture->LoadGameCG(number); break;
     }
-    if (!loaded) {
-        texture->ReleaseReference();
+    if (!loaded)
         return nullptr;
-    }
-    texture->AddReference();
-    cache_[key] = texture;
-    return texture;
+    cache_[key] = RefPtr<CGameTexture>::Share(texture.Get());
+    return texture.Release();
 }
 
 bool CGameTextureManager::SetReduction(std::int32_t value)
@@ -329,11 +301,11 @@ bool CGameTextureManager::SetReduction(std::int32_t value)
         return true;
     thread::CCriticalLock hold(lock_);
     for (auto& entry : cache_) {
-        CGameTexture* texture = entry.second;
+        CGameTexture* texture = entry.second.Get();
         if (texture->reduction == value)
             continue;
         texture->reduction = value;
-        if (texture->image && !texture->MakeReducedImage(texture->image))
+        if (texture->image && !texture->MakeReducedImage(texture->image.Get()))
             return false;
     }
     reduction_ = value;
@@ -344,12 +316,10 @@ void CGameTextureManager::ReleaseUnused()
 {
     thread::CCriticalLock hold(lock_);
     for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->second->GetReferenceCount() == 1) {
-            it->second->ReleaseReference();
+        if (it->second->GetReferenceCount() == 1)
             it = cache_.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
 }
 
@@ -357,7 +327,7 @@ void CGameTextureManager::Clear()
 {
     thread::CCriticalLock hold(lock_);
     for (auto& entry : cache_)
-        entry.second->ReleaseReference();
+        entry.second.Reset(); // in key order
     cache_.clear();
 }
 

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/component/shared_ref_counted.h"
+#include "base/interfaces/interface.h"
 #include "base/thread/critical_section.h"
-#include "base/thread/ref_counter.h"
 #include "engine3d/foundation/resource_manager.h"
 
 class ISurface;
@@ -16,18 +18,18 @@ namespace sealengine {
 // effective reduction (reduction + base reduction) is at least 1, a reduced
 // copy of it. Reference counted: it starts at 1 and ReleaseReference deletes
 // it at 0. Holds images only: device textures are made from it elsewhere.
-class CGameTexture {
+class CGameTexture : public CSharedRefCounted<IInterface> {
 public:
     // baseReduction: 0 for named textures, -1 for game CGs (reduced one step less).
     explicit CGameTexture(std::int32_t baseReduction = 0) : baseReduction(baseReduction) {}
-    virtual ~CGameTexture(); // gives back the images' references
+    ~CGameTexture() override; // gives back the images' references
     CGameTexture(const CGameTexture&) = delete;
     CGameTexture& operator=(const CGameTexture&) = delete;
 
-    void AddReference();
+    void AddReference() { AddRef(); }
     // Drops one reference; answers the new count (0: the texture is gone).
-    std::int32_t ReleaseReference();
-    std::int32_t GetReferenceCount();
+    std::int32_t ReleaseReference() { return Release(); }
+    std::int32_t GetReferenceCount() { return GetRefCount(); }
 
     // Each load first answers false without a resource manager, then gives
     // back both images; a side that is not a power of two warns but loads.
@@ -43,9 +45,9 @@ public:
     ISurface* GetCurrentImage() const;
     std::int64_t EffectiveReduction() const { return std::int64_t{reduction} + baseReduction; }
 
-    ISurface* image = nullptr;        // one reference owned; null until loaded
-    ISurface* reducedImage = nullptr; // one reference owned
-    std::string name;                 // the first name of the last load (none for game CGs)
+    RefPtr<ISurface> image; // null until loaded
+    RefPtr<ISurface> reducedImage;
+    std::string name; // the first name of the last load (none for game CGs)
     std::int32_t reduction = 0;
     std::int32_t baseReduction = 0;
     CResourceManager* resources = nullptr; // not owned
@@ -53,8 +55,6 @@ public:
 private:
     bool Finish(ISurface* loaded, const std::string& firstName, const char* warning, bool keepName);
     void ReleaseImages();
-
-    thread::CRefCounter references_;
 };
 
 // Area-averages a 32-bit source into a w x h 32-bit target (each byte summed
@@ -78,7 +78,7 @@ public:
     bool Load(const std::string& alphaName, const std::string& colourName, CGameTextureManager* manager);
     void Clear();
 
-    std::vector<CGameTexture*> textures;
+    std::vector<RefPtr<CGameTexture>> textures;
 };
 
 // Shares game textures by name: one cached reference per key, one more for
@@ -119,7 +119,7 @@ private:
     CGameTexture* Get(const std::string& key, Kind kind, const std::string& name, const std::string& secondName,
                       bool check, std::int32_t number);
 
-    std::map<std::string, CGameTexture*> cache_;
+    std::map<std::string, RefPtr<CGameTexture>> cache_;
     thread::CCriticalSection lock_;
     std::int32_t reduction_ = 0;
     CResourceManager* resources_ = nullptr;

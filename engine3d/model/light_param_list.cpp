@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/component/ref_ptr.h"
 #include "engine3d/foundation/resource_manager.h"
 
 namespace sealengine {
@@ -13,29 +14,21 @@ namespace {
 constexpr char kTag[] = "LITP";
 
 constexpr float kDefaults[CLightParamList::kDefaultCount] = {
-    1.0f,  1.0f,                                  // 0, 1
-    0.22f, 0.3f,  0.1f,  0.2f,   0.01f, 0.3f,    // 2 to 7
-    -1.0f, -1.0f, 1.0f,                          // 8 to 10
-    1.2f,  1.2f,  1.2f,                          // 11 to 13
-    0.5f,  0.5f,  0.5f,                          // 14 to 16
-    0.3f,  0.3f,  0.3f,                          // 17 to 19
-    0.25f, 1.25f, 0.05f, 140.0f,                 // 20 to 23
-    -1.0f, -1.0f, 1.0f,                          // 24 to 26
-    1.0f,  1.0f,  1.0f,                          // 27 to 29
-    0.5f,  0.5f,  0.5f,                          // 30 to 32
+    1.0f,  1.0f,                              // 0, 1
+    0.22f, 0.3f,  0.1f,  0.2f,   0.01f, 0.3f, // 2 to 7
+    -1.0f, -1.0f, 1.0f,                       // 8 to 10
+    1.2f,  1.2f,  1.2f,                       // 11 to 13
+    0.5f,  0.5f,  0.5f,                       // 14 to 16
+    0.3f,  0.3f,  0.3f,                       // 17 to 19
+    0.25f, 1.25f, 0.05f, 140.0f,              // 20 to 23
+    -1.0f, -1.0f, 1.0f,                       // 24 to 26
+    1.0f,  1.0f,  1.0f,                       // 27 to 29
+    0.5f,  0.5f,  0.5f,                       // 30 to 32
 };
 
 } // namespace
 
 CLightParamList::CLightParamList() { Reset(); }
-
-void CLightParamList::AddReference() { references_.Increment(); }
-
-void CLightParamList::ReleaseReference()
-{
-    if (references_.Decrement() <= 0)
-        delete this;
-}
 
 void CLightParamList::Reset()
 {
@@ -82,13 +75,9 @@ CLightParamList* ReadLightParamList(CResourceManager& resources, const std::stri
     CResourceData data;
     if (!resources.ReadFile(name, data) || !data.HasData())
         return nullptr;
-    auto* list = new CLightParamList;
+    auto list = RefPtr<CLightParamList>::Adopt(new CLightParamList);
     fileimage::CFileImageAnalyser image(data.GetData(), static_cast<std::size_t>(data.GetSize()));
-    if (!list->Load(image)) {
-        list->ReleaseReference();
-        return nullptr;
-    }
-    return list;
+    return list->Load(image) ? list.Release() : nullptr;
 }
 
 } // namespace sealengine

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "base/fileimage/file_image_analyser.h"
+#include "base/component/shared_ref_counted.h"
 #include "base/fileimage/file_image_maker.h"
-#include "base/thread/ref_counter.h"
+#include "base/interfaces/interface.h"
 
 namespace sealengine {
 
@@ -14,21 +15,21 @@ class CResourceManager;
 // A scene's light parameters: 41 floats by position, stored as the "LITP"
 // block (tag, int32 version 0, the 41 values). Positions 0 to 32 have
 // defaults; 33 to 40 belong to the script and survive a reset.
-class CLightParamList {
+class CLightParamList : public CSharedRefCounted<IInterface> {
 public:
     static constexpr std::size_t kValueCount = 41;
     static constexpr std::size_t kDefaultCount = 33;
     static constexpr std::size_t kBlockSize = 8 + 4 * kValueCount; // 172 bytes
 
     CLightParamList(); // one reference, the defaults, 0.0 at 33 to 40
-    virtual ~CLightParamList() = default;
+    ~CLightParamList() override = default;
     CLightParamList(const CLightParamList&) = delete;
     CLightParamList& operator=(const CLightParamList&) = delete;
 
     // The reference count, changed under its own lock; the list deletes
     // itself when the last reference is given back.
-    void AddReference();
-    void ReleaseReference();
+    void AddReference() { AddRef(); }
+    void ReleaseReference() { Release(); }
 
     // Back to 41 values (new ones 0.0) with the defaults at 0 to 32.
     void Reset();
@@ -45,7 +46,6 @@ public:
     const std::vector<float>& Values() const { return values_; }
 
 private:
-    thread::CRefCounter references_;
     std::vector<float> values_;
 };
 

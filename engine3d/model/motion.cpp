@@ -270,8 +270,9 @@ math::Matrix4 BlendLocal(const CMotionData& a, const CMotionData& b, std::size_t
                          const CMotionData::BlendFrames& frames)
 {
     const CSQT sa = Between(a.tracks[i], frames.c, frames.d, frames.t1 - static_cast<float>(frames.c));
-    const CSQT sb =
-        i < b.tracks.size() ? Between(b.tracks[i], frames.e, frames.f, frames.t2 - static_cast<float>(frames.e)) : CSQT();
+    const CSQT sb = i < b.tracks.size()
+        ? Between(b.tracks[i], frames.e, frames.f, frames.t2 - static_cast<float>(frames.e))
+        : CSQT();
     const CSQT s = CSQT::Interpolate(sb, sa, frames.w);
     // The rotation, then the translation: its row below the rotation's block.
     math::Matrix4 local;
@@ -296,8 +297,8 @@ void CMotionData::AccumulateBlendMatrix(math::Matrix4& m, std::int32_t track, co
     }
 }
 
-void BlendMotions(std::vector<math::Matrix4>& matrices, float t1, const CMotionData& a, const CMotionData& b,
-                  float t2, float w)
+void BlendMotions(std::vector<math::Matrix4>& matrices, float t1, const CMotionData& a, const CMotionData& b, float t2,
+                  float w)
 {
     CMotionData::BlendFrames frames;
     frames.c = ClampFrame(t1, a.frameCount);
@@ -363,35 +364,17 @@ CMotionData* ReadMotionData(CResourceManager& resources, const std::string& fold
     CResourceData mpr;
     if (!resources.ReadFile(common::ChangeExtension(motName, ".mpr"), mpr))
         return nullptr;
-    auto* data = new CMotionData;
+    auto data = RefPtr<CMotionData>::Adopt(new CMotionData);
     const char* text = mpr.HasData() ? reinterpret_cast<const char*>(mpr.GetData()) : nullptr;
     const std::size_t textSize = mpr.HasData() ? static_cast<std::size_t>(mpr.GetSize()) : 0;
-    if (!data->LoadMOT(mot.GetData(), static_cast<std::size_t>(mot.GetSize()), text, textSize)) {
-        data->Release();
+    if (!data->LoadMOT(mot.GetData(), static_cast<std::size_t>(mot.GetSize()), text, textSize))
         return nullptr;
-    }
-    return data;
+    return data.Release();
 }
 
 CMotion::~CMotion() { ReleaseData(); }
 
-void CMotion::AddReference() { references_.Increment(); }
-
-std::int32_t CMotion::ReleaseReference()
-{
-    const std::int32_t count = references_.Decrement();
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-void CMotion::ReleaseData()
-{
-    if (data_) {
-        data_->Release();
-        data_ = nullptr;
-    }
-}
+void CMotion::ReleaseData() { data_.Reset(); }
 
 bool CMotion::Load(const std::string& objectName, const std::string& motionName)
 {
@@ -399,7 +382,7 @@ bool CMotion::Load(const std::string& objectName, const std::string& motionName)
     ReleaseData();
     if (motionName.empty())
         return true;
-    data_ = resources ? ReadMotionData(*resources, objectName, motionName) : nullptr;
+    data_.Reset(resources ? ReadMotionData(*resources, objectName, motionName) : nullptr);
     if (!data_)
         return false;
     name_ = motionName;

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/component/shared_ref_counted.h"
+#include "base/interfaces/interface.h"
 #include "base/math/vector_math.h"
-#include "base/thread/ref_counter.h"
 #include "engine3d/model/bone.h"
 #include "engine3d/model/key_track.h"
 
@@ -29,7 +31,7 @@ struct CMotionBoneTrack {
 };
 
 // Reference counted: it starts at 1 and Release deletes it at 0.
-class CMotionData {
+class CMotionData : public CSharedRefCounted<IInterface> {
 public:
     // Where BlendMotions reads: keys c and d of motion A blended by t1 - c,
     // keys e and f of motion B by t2 - e, the two by w.
@@ -41,16 +43,6 @@ public:
     CMotionData() = default; // one reference
     CMotionData(const CMotionData&) = delete;
     CMotionData& operator=(const CMotionData&) = delete;
-
-    int AddRef() { return references_.Increment(); }
-    // The count left; the motion is gone at 0.
-    int Release()
-    {
-        const int left = references_.Decrement();
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     // Reads the ".mot" image (unit scale 0.0254) and, when given, the MPR
     // text; a bad MPR text is reported and the load still succeeds. False
@@ -92,20 +84,18 @@ public:
     std::map<std::string, std::vector<CIndexKey>> meshTextureAnime;
 
 protected:
-    virtual ~CMotionData() = default;
+    ~CMotionData() override = default;
 
 private:
     void SortKeys();
-
-    thread::CRefCounter references_;
 };
 
 // One matrix per track of a: the bone's world transform from a at t1
 // blended with b at t2 by w (0 gives a, 1 gives b's transforms on a's
 // hierarchy). A track that b lacks, or a motion without frames, counts as
 // the identity transform.
-void BlendMotions(std::vector<math::Matrix4>& matrices, float t1, const CMotionData& a, const CMotionData& b,
-                  float t2, float w);
+void BlendMotions(std::vector<math::Matrix4>& matrices, float t1, const CMotionData& a, const CMotionData& b, float t2,
+                  float w);
 
 // The motion folder\motion.mot with its ".mpr" text when there is one, read
 // through the manager: one reference, the caller's, or null.
@@ -113,34 +103,33 @@ CMotionData* ReadMotionData(CResourceManager& resources, const std::string& fold
 
 // An instance's handle to its motion data. Reference counted: it starts at 1
 // and ReleaseReference deletes it at 0.
-class CMotion {
+class CMotion : public CSharedRefCounted<IInterface> {
 public:
     CMotion() = default;
     CMotion(const CMotion&) = delete;
     CMotion& operator=(const CMotion&) = delete;
 
-    void AddReference();
+    void AddReference() { AddRef(); }
     // Drops one reference; answers the new count (0: the motion is gone).
-    std::int32_t ReleaseReference();
+    std::int32_t ReleaseReference() { return Release(); }
 
     // Drops the held data, then loads objectName\motionName through the
     // resource manager; an empty motion name clears and answers true.
     bool Load(const std::string& objectName, const std::string& motionName);
     // The bone track count, 0 without data.
     std::int32_t GetTrackCount() const;
-    CMotionData* GetData() const { return data_; }
+    CMotionData* GetData() const { return data_.Get(); }
     const std::string& GetName() const { return name_; }
 
     CResourceManager* resources = nullptr; // not owned; set by the instance before loading
 
 protected:
-    virtual ~CMotion();
+    ~CMotion() override;
 
 private:
     void ReleaseData();
 
-    thread::CRefCounter references_;
-    CMotionData* data_ = nullptr; // one reference owned
+    RefPtr<CMotionData> data_;
     std::string name_;
 };
 

@@ -15,17 +15,7 @@ CParticleEffect::CParticleEffect(const std::string& name, const std::string& fil
       fileName_(fileName)
 {}
 
-CParticleEffect::~CParticleEffect()
-{
-    if (sound_)
-        sound_->Release();
-}
-
-void CParticleEffect::ReleaseReference()
-{
-    if (references_.Decrement() <= 0)
-        delete this;
-}
+CParticleEffect::~CParticleEffect() = default;
 
 bool CParticleEffect::Load(const void* bytes, int size)
 {
@@ -39,11 +29,7 @@ bool CParticleEffect::Load(const void* bytes, int size)
 
 void CParticleEffect::SetSource(IMemory* sound, const std::string& soundName)
 {
-    if (sound)
-        sound->AddRef();
-    if (sound_)
-        sound_->Release();
-    sound_ = sound;
+    sound_ = RefPtr<IMemory>::Share(sound);
     soundName_ = soundName;
 }
 
@@ -75,20 +61,16 @@ CParticleEffect* ReadParticleEffect(CResourceManager& resources, const std::stri
     RefPtr<IMemory> bytes;
     if (!resources.ReadFileToMemory(fileName, bytes) || !bytes || bytes->GetSize() <= 0)
         return nullptr;
-    auto* effect = new CParticleEffect(name, fileName);
-    if (!effect->Load(bytes->GetData(), bytes->GetSize())) {
-        effect->ReleaseReference();
+    auto effect = RefPtr<CParticleEffect>::Adopt(new CParticleEffect(name, fileName));
+    if (!effect->Load(bytes->GetData(), bytes->GetSize()))
         return nullptr;
-    }
     bytes.Reset();
     const std::string soundName = common::ChangeExtension(fileName, ".wav");
-    if (!resources.ReadFileToMemory(soundName, bytes)) {
-        effect->ReleaseReference();
+    if (!resources.ReadFileToMemory(soundName, bytes))
         return nullptr;
-    }
     if (bytes && bytes->GetSize() > 0)
         effect->SetSource(bytes.Get(), soundName);
-    return effect;
+    return effect.Release();
 }
 
 } // namespace sealengine

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "base/thread/ref_counter.h"
-
-class IMemory;
+#include "base/component/ref_ptr.h"
+#include "base/component/shared_ref_counted.h"
+#include "base/interfaces/memory.h"
 
 namespace sealengine {
 
@@ -13,16 +13,16 @@ class CResourceManager;
 // A particle-effect definition as the scene objects and the resource manager
 // use it. This holds the definition's text and what the core reads; the
 // emitters and their parsing come with the particle system itself.
-class CParticleEffect {
+class CParticleEffect : public CSharedRefCounted<IInterface> {
 public:
     CParticleEffect(const std::string& name, const std::string& fileName); // one reference
-    virtual ~CParticleEffect();
+    ~CParticleEffect() override;
     CParticleEffect(const CParticleEffect&) = delete;
     CParticleEffect& operator=(const CParticleEffect&) = delete;
 
-    void AddReference() { references_.Increment(); }
-    void ReleaseReference();
-    int GetReferenceCount() { return references_.Get(); }
+    void AddReference() { AddRef(); }
+    void ReleaseReference() { Release(); }
+    int GetReferenceCount() { return GetRefCount(); }
 
     // Takes the definition's text; false for a negative size or null bytes
     // with a size. Each success raises the load count.
@@ -39,7 +39,7 @@ public:
     int GetLoadCount() const { return loadCount_; }
     int GetLoopStartFrame() const { return loopStart_; }
     int GetLoopEndFrame() const { return loopEnd_; }
-    IMemory* GetSound() const { return sound_; }
+    IMemory* GetSound() const { return sound_.Get(); }
     const std::string& GetSoundName() const { return soundName_; }
     // The emitters' first and last frames, in definition order.
     struct CEmitterFrames {
@@ -49,7 +49,6 @@ public:
     const std::vector<CEmitterFrames>& GetEmitters() const { return emitters_; }
 
 private:
-    thread::CRefCounter references_;
     std::string name_;
     std::string fileName_;
     int loadCount_ = 0;
@@ -57,7 +56,7 @@ private:
     int loopEnd_ = -1;
     std::string text_;
     std::vector<CEmitterFrames> emitters_;
-    IMemory* sound_ = nullptr;
+    RefPtr<IMemory> sound_;
     std::string soundName_;
 };
 

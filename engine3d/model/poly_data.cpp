@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/common/path.h"
+#include "base/component/ref_ptr.h"
 #include "base/fileimage/text_utils.h"
 #include "base/interfaces/surface.h"
 #include "engine3d/foundation/error_report.h"
@@ -112,9 +113,9 @@ private:
 } // namespace
 
 CPolyData::CPolyData(const std::string& name, CGameTextureManager* textures, Cache* owner)
-    : CCachedResource(name, owner), gameTextures(textures)
-{
-}
+    : CCachedResource(name, owner),
+      gameTextures(textures)
+{}
 
 CPolyData::~CPolyData() { Clear(); }
 
@@ -318,10 +319,8 @@ bool CPolyData::BuildFaces(const CPOLData& pol, int object, std::int32_t vertexB
             const int c = 2 - k; // the winding is reversed
             CPolyVertex& corner = face.corners[k];
             corner.vertexIndex = vertexBase + vertexIndices[c];
-            PolyNormalRecord normal{{polNormals[c][0], polNormals[c][1], polNormals[c][2]},
-                                    corner.vertexIndex,
-                                    object,
-                                    subId};
+            PolyNormalRecord normal{
+                {polNormals[c][0], polNormals[c][1], polNormals[c][2]}, corner.vertexIndex, object, subId};
             std::int32_t* last =
                 ValidIndex(vertexIndices[c], lastNormal.size()) ? &lastNormal[std::size_t(vertexIndices[c])] : nullptr;
             if (last && *last >= 0 && SameNormal(normals[static_cast<std::size_t>(*last)], normal)) {
@@ -484,16 +483,6 @@ namespace {
 
 constexpr int kAtlasSize = 1024;
 
-// Holds one reference of a surface until it goes out of scope.
-struct SurfaceReference {
-    ISurface* surface;
-    ~SurfaceReference()
-    {
-        if (surface)
-            surface->Release();
-    }
-};
-
 } // namespace
 
 // The mesh's material when the mesh may share an atlas, else null.
@@ -522,7 +511,7 @@ bool CPolyData::CombineTextures(ISurfaceFactory* factory, IGraph* graph)
         CPolyMaterial* material = mesh ? CombineCandidate(*mesh) : nullptr;
         if (!material)
             continue;
-        ISurface* image = material->gameTextures.textures.front()->image;
+        ISurface* image = material->gameTextures.textures.front()->image.Get();
         if (atlases.Contains(image) || atlases.Register(image))
             candidates.insert(material);
     }
@@ -536,7 +525,7 @@ bool CPolyData::CombineTextures(ISurfaceFactory* factory, IGraph* graph)
         const CPolyMaterial* material = mesh ? CombineCandidate(*mesh) : nullptr;
         if (!material)
             continue;
-        ISurface* image = material->gameTextures.textures.front()->image;
+        ISurface* image = material->gameTextures.textures.front()->image.Get();
         const int atlas = atlases.IndexOf(image);
         if (atlas < 0 || !stored[static_cast<std::size_t>(atlas)])
             continue;
@@ -567,8 +556,8 @@ bool CPolyData::CreateCombinedMaterials(const CCombineSurfaceList& atlases, ISur
     stored.assign(static_cast<std::size_t>(atlases.GetCount()), false);
     for (int k = 0; k < atlases.GetCount(); ++k) {
         const CCombineSurface& atlas = *atlases.GetAt(k);
-        SurfaceReference image{factory && graph ? atlas.CreateSurface(*factory, *graph) : nullptr};
-        if (!image.surface)
+        auto image = RefPtr<ISurface>::Adopt(factory && graph ? atlas.CreateSurface(*factory, *graph) : nullptr);
+        if (!image)
             return false;
         const std::string name =
             FormatString("Combine(%d) Numof(%d)", k, static_cast<int>(atlas.GetRegistered().size()));
@@ -576,17 +565,14 @@ bool CPolyData::CreateCombinedMaterials(const CCombineSurfaceList& atlases, ISur
         // Only the reduced copy is made here: this may run on the worker
         // thread, and device textures are made on the main thread from the
         // texture's current image.
-        auto* texture = new CGameTexture(0);
+        auto texture = RefPtr<CGameTexture>::Adopt(new CGameTexture(0));
         texture->resources = gameTextures ? gameTextures->GetResourceManager() : nullptr;
         texture->reduction = gameTextures ? gameTextures->GetReduction() : 0;
-        image.surface->AddRef();
-        texture->image = image.surface;
-        if (!texture->MakeReducedImage(texture->image)) {
-            texture->ReleaseReference();
-            return false; // the material goes with its scope
-        }
+        texture->image = RefPtr<ISurface>::Share(image.Get());
+        if (!texture->MakeReducedImage(texture->image.Get()))
+            return false; // the texture, the material and the image go with the scope
         texture->name = name;
-        material->gameTextures.textures.push_back(texture);
+        material->gameTextures.textures.push_back(std::move(texture));
         const std::int32_t key = combinedMaterialBase + k;
         if (materials.Materials().count(key) == 0) {
             materials.Set(key, material.release());
@@ -769,7 +755,8 @@ std::string CPolyData::GetStatisticsText() const
 CPolyData* CPolyData::FromSource(const CModelSource& source, Cache* owner)
 {
     CResourceManager* resources = source.resources;
-    auto* data = new CPolyData(source.name, resources ? resources->FindStore<CGameTextureManager>() : nullptr, owner);
+    auto data = RefPtr<CPolyData>::Adopt(
+        new CPolyData(source.name, resources ? resources->FindStore<CGameTextureManager>() : nullptr, owner));
     const std::size_t oprSize = source.opr && source.oprSize > 0 ? static_cast<std::size_t>(source.oprSize) : 0;
     const std::size_t polSize = source.pol && source.polSize > 0 ? static_cast<std::size_t>(source.polSize) : 0;
     if (!data->Build(oprSize, source.pol, polSize, reinterpret_cast<const char*>(source.opr), source.polFileName,
@@ -777,10 +764,9 @@ CPolyData* CPolyData::FromSource(const CModelSource& source, Cache* owner)
                      resources ? resources->GetGraph() : nullptr)) {
         // Not in the cache yet: the last reference goes without it.
         data->SetOwner(nullptr);
-        data->Release();
         return nullptr;
     }
-    return data;
+    return data.Release();
 }
 
 CPolyData* FetchPolyData(CResourceManager& resources, const std::string& name)

@@ -38,7 +38,7 @@ void Describe(std::string& out, CGameTexture* texture)
         out += "\n\n\n\n";
         return;
     }
-    ISurface* image = texture->image;
+    ISurface* image = texture->image.Get();
     char line[64];
     std::snprintf(line, sizeof line, "%d\n%d\n%d\n", image ? image->GetWidth() : 0, image ? image->GetHeight() : 0,
                   image && image->HasAlpha() ? 1 : 0);
@@ -50,10 +50,11 @@ void Describe(std::string& out, CGameTexture* texture)
 } // namespace
 
 CPolyMaterial::CPolyMaterial(const std::string& name, bool container, std::vector<CPolyTexture> textures)
-    : name(name), container(container), textures(std::move(textures)),
+    : name(name),
+      container(container),
+      textures(std::move(textures)),
       sprite(name.find("(sprite)") != std::string::npos)
-{
-}
+{}
 
 CPolyMaterial::~CPolyMaterial()
 {
@@ -64,12 +65,8 @@ CPolyMaterial::~CPolyMaterial()
 
 void CPolyMaterial::ReleaseImages()
 {
-    if (lightMap)
-        lightMap->ReleaseReference();
-    lightMap = nullptr;
-    if (normalMap)
-        normalMap->ReleaseReference();
-    normalMap = nullptr;
+    lightMap.Reset();
+    normalMap.Reset();
     gameTextures.Clear();
 }
 
@@ -130,9 +127,8 @@ bool CPolyMaterial::LoadLightMap(const std::string& folder, CGameTextureManager*
     const std::string path = PathOf(folder, GetTextureName(kLightMap));
     if (path.empty())
         return true;
-    if (lightMap)
-        lightMap->ReleaseReference();
-    lightMap = manager ? manager->GetTexture(path, std::string(), true) : nullptr;
+    lightMap.Reset(); // before the fetch
+    lightMap.Reset(manager ? manager->GetTexture(path, std::string(), true) : nullptr);
     if (!lightMap)
         return ReportSealEngineError(Sjis("ライトマップテクスチャ【 %s 】\nの読み込みに失敗しました"), path.c_str());
     return true;
@@ -144,9 +140,8 @@ bool CPolyMaterial::LoadNormalMap(const std::string& folder, CGameTextureManager
     if (path.empty())
         return true;
     const std::string second = PathOf(folder, GetTextureName(kNormalMapSecond));
-    if (normalMap)
-        normalMap->ReleaseReference();
-    normalMap = manager ? manager->GetNormalTexture(path, second) : nullptr;
+    normalMap.Reset(); // before the fetch
+    normalMap.Reset(manager ? manager->GetNormalTexture(path, second) : nullptr);
     if (normalMap)
         return true;
     if (!second.empty())
@@ -202,9 +197,9 @@ std::string CPolyMaterial::GetDescription(int depth) const
     std::string out(depth > 0 ? static_cast<std::size_t>(depth) : 0, '>');
     out += name;
     out += '\n';
-    Describe(out, gameTextures.textures.empty() ? nullptr : gameTextures.textures.front());
-    Describe(out, lightMap);
-    Describe(out, normalMap);
+    Describe(out, gameTextures.textures.empty() ? nullptr : gameTextures.textures.front().Get());
+    Describe(out, lightMap.Get());
+    Describe(out, normalMap.Get());
     for (const CPolyMaterial* sub : subMaterials)
         if (sub)
             out += sub->GetDescription(depth + 1);
@@ -213,13 +208,13 @@ std::string CPolyMaterial::GetDescription(int depth) const
 
 void CPolyMaterial::CollectTextures(std::set<CGameTexture*>& collected) const
 {
-    for (CGameTexture* texture : gameTextures.textures)
+    for (const RefPtr<CGameTexture>& texture : gameTextures.textures)
         if (texture)
-            collected.insert(texture);
+            collected.insert(texture.Get());
     if (lightMap)
-        collected.insert(lightMap);
+        collected.insert(lightMap.Get());
     if (normalMap)
-        collected.insert(normalMap);
+        collected.insert(normalMap.Get());
     for (const CPolyMaterial* sub : subMaterials)
         if (sub)
             sub->CollectTextures(collected);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "engine3d/model/game_texture.h"
 
 namespace sealengine {
@@ -62,8 +63,8 @@ public:
     bool container;
     std::vector<CPolyTexture> textures;
     CGameTextureList gameTextures;
-    CGameTexture* lightMap = nullptr;
-    CGameTexture* normalMap = nullptr;
+    RefPtr<CGameTexture> lightMap;
+    RefPtr<CGameTexture> normalMap;
     bool sprite;
     std::vector<CPolyMaterial*> subMaterials;
 

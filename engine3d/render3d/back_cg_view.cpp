@@ -6,6 +6,7 @@
 #include "base/interfaces/surface.h"
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/model/game_texture.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/scene/back_cg_model.h"
 #include "platform/text/sjis.h"
 
@@ -18,18 +19,15 @@ namespace {
 // The graphics engine's preset numbers.
 constexpr int kBlendNone = 0;
 constexpr int kBlendAlpha = 1;
-constexpr int kOpTexture = 1;           // the texture's colour or alpha
-constexpr int kOpFactorAlpha = 3;       // the texture factor's alpha alone
+constexpr int kOpTexture = 1;     // the texture's colour or alpha
+constexpr int kOpFactorAlpha = 3; // the texture factor's alpha alone
 constexpr int kOpTextureTimesFactor = 6;
 constexpr int kFilterLinear = 1;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 // Our surfaces keep alpha in each pixel's fourth byte: an image "with an
 // alpha plane" is one that says it has alpha.
-bool HasAlphaPlane(const CGameTexture* picture)
-{
-    return picture && picture->image && picture->image->HasAlpha();
-}
+bool HasAlphaPlane(const CGameTexture* picture) { return picture && picture->image && picture->image->HasAlpha(); }
 
 // Alpha clamped to 0..1 (NaN as 0) times 255, truncated, in the top byte.
 std::uint32_t AlphaFactor(float alpha)
@@ -80,22 +78,23 @@ bool CBackCGView::UpdatePictures(const CBackCGModel& model, IGraphEngine* engine
     Clear();
     for (const BackCGRecord& record : model.records) {
         if (record.cgNumber != -1) {
-            CGameTexture* picture = gameTextures_ ? gameTextures_->GetGameTexture(record.cgNumber) : nullptr;
+            auto picture =
+                RefPtr<CGameTexture>::Adopt(gameTextures_ ? gameTextures_->GetGameTexture(record.cgNumber) : nullptr);
             if (!picture)
                 return ReportSealEngineError(Sjis("%d番\n背景ＣＧの生成に失敗しました"), record.cgNumber);
-            pictures_.push_back(picture);
+            pictures_.push_back(std::move(picture));
             names_.emplace_back();
             numbers_.push_back(record.cgNumber);
         } else if (!record.name.empty()) {
-            CGameTexture* picture =
-                gameTextures_ ? gameTextures_->GetTexture(record.name + ".bmp", std::string(), false) : nullptr;
+            auto picture = RefPtr<CGameTexture>::Adopt(
+                gameTextures_ ? gameTextures_->GetTexture(record.name + ".bmp", std::string(), false) : nullptr);
             if (!picture)
                 return ReportSealEngineError(Sjis("%s\n背景ＣＧの生成に失敗しました"), record.name.c_str());
-            pictures_.push_back(picture);
+            pictures_.push_back(std::move(picture));
             names_.push_back(record.name);
             numbers_.push_back(-1);
         } else {
-            pictures_.push_back(nullptr);
+            pictures_.emplace_back();
             names_.emplace_back();
             numbers_.push_back(-1);
         }
@@ -106,31 +105,31 @@ bool CBackCGView::UpdatePictures(const CBackCGModel& model, IGraphEngine* engine
 bool CBackCGView::CreateTextures(IGraphEngine* engine)
 {
     ReleaseTextures();
-    for (CGameTexture* picture : pictures_) {
+    for (const RefPtr<CGameTexture>& picture : pictures_) {
         if (!picture) {
-            textures_.push_back(nullptr);
+            textures_.emplace_back();
             continue;
         }
-        ITexture* texture = engine ? engine->CreateTexture() : nullptr;
+        auto texture = RefPtr<ITexture>::Adopt(engine ? engine->CreateTexture() : nullptr);
         if (!texture) {
             ReleaseTextures();
             return false;
         }
         ISurface* image = picture->GetCurrentImage();
         if (!image) {
-            texture->Release();
+            texture.Reset(); // before the list's
             ReleaseTextures();
             return false;
         }
         if (!texture->CreateFromSurface(image, false)) {
-            texture->Release();
+            texture.Reset(); // before the list's
             ReleaseTextures();
             return ReportSealEngineError(Sjis("テクスチャの生成に失敗しました\nピクセルサイズ = (%d x %d)\n"
                                               "ビデオカードメモリが足りないか、ビデオカードがこのサイズのテクスチャに\n"
                                               "対応していない可能性があります"),
                                          image->GetWidth(), image->GetHeight());
         }
-        textures_.push_back(texture);
+        textures_.push_back(std::move(texture));
     }
     return true;
 }
@@ -143,7 +142,7 @@ bool CBackCGView::UpdateSprites(const CBackCGModel& model, int viewportX, int vi
     for (std::size_t i = 0; i < pictures_.size(); ++i) {
         if (!sprites_[i])
             sprites_[i] = std::make_unique<CSprite>();
-        const CGameTexture* picture = pictures_[i];
+        const CGameTexture* picture = pictures_[i].Get();
         if (!picture || !picture->image || i >= model.records.size())
             continue;
         const BackCGRecord& r = model.records[i];
@@ -173,35 +172,28 @@ bool CBackCGView::Draw(IGraphEngine* engine)
 bool CBackCGView::DrawPicture(IGraphEngine* engine, std::size_t i)
 {
     const DrawEntry& entry = entries_[i];
-    const bool alphaPlane = HasAlphaPlane(pictures_[i]);
+    const bool alphaPlane = HasAlphaPlane(pictures_[i].Get());
     // The plain sprite path: the Z map's shaders may still be bound.
-    engine->SetFixedFunctionSprite(false, false, false);
-    engine->SetZEnable(false);
-    engine->SetZWriteEnable(false);
-    engine->SetLighting(false);
-    if (entry.alpha == 1.0f && !alphaPlane) {
-        engine->SetBlendMode(kBlendNone);
-        engine->SetAlphaOperation(0, kOpTexture);
-    } else {
-        engine->SetBlendMode(kBlendAlpha);
-        engine->SetAlphaOperation(0, alphaPlane ? kOpTextureTimesFactor : kOpFactorAlpha);
-        engine->SetTextureFactor(AlphaFactor(entry.alpha));
-    }
-    engine->SetColorOperation(0, kOpTexture);
-    engine->SetTextureFilter(0, kFilterLinear, false);
-    const bool drawn = textures_[i]->SetToStage(0) && i < sprites_.size() && sprites_[i] &&
-                       sprites_[i]->IsCreated() && sprites_[i]->Draw();
+    CRenderState state;
+    state.SpritePath().DepthTest(false).DepthWrite(false).Lighting(false);
+    if (entry.alpha == 1.0f && !alphaPlane)
+        state.Blend(kBlendNone).AlphaOperation(0, kOpTexture);
+    else
+        state.Blend(kBlendAlpha)
+            .AlphaOperation(0, alphaPlane ? kOpTextureTimesFactor : kOpFactorAlpha)
+            .TextureFactor(AlphaFactor(entry.alpha));
+    ApplyRenderState(*engine, state.ColourOperation(0, kOpTexture).Filter(0, kFilterLinear, false));
+    const bool drawn = textures_[i]->SetToStage(0) && i < sprites_.size() && sprites_[i] && sprites_[i]->IsCreated() &&
+        sprites_[i]->Draw();
     // Restored on failure too, so the passes after it see the usual state.
-    engine->SetLighting(true);
-    engine->SetTextureFactor(kWhite);
+    ApplyRenderState(*engine, CRenderState().Lighting(true).TextureFactor(kWhite));
     return drawn;
 }
 
 void CBackCGView::Clear()
 {
-    for (CGameTexture* picture : pictures_)
-        if (picture)
-            picture->ReleaseReference();
+    for (RefPtr<CGameTexture>& picture : pictures_)
+        picture.Reset(); // first slot first
     pictures_.clear();
     names_.clear();
     numbers_.clear();
@@ -209,9 +201,8 @@ void CBackCGView::Clear()
 
 void CBackCGView::ReleaseTextures()
 {
-    for (ITexture* texture : textures_)
-        if (texture)
-            texture->Release();
+    for (RefPtr<ITexture>& texture : textures_)
+        texture.Reset(); // first slot first
     textures_.clear();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/math/vector_math.h"
 #include "engine3d/render3d/screen_sprite.h"
 
@@ -62,7 +63,7 @@ public:
 
     int GetDrawCount() const { return draws_; }
     int GetPictureCount() const { return int(pictures_.size()); }
-    const CGameTexture* GetPicture(int i) const { return pictures_.at(std::size_t(i)); }
+    const CGameTexture* GetPicture(int i) const { return pictures_.at(std::size_t(i)).Get(); }
     const CSprite& GetSprite(int i) const { return *sprites_.at(std::size_t(i)); }
 
 private:
@@ -72,10 +73,10 @@ private:
     bool UpdateSprites(const CBackCGModel& model, int viewportX, int viewportY, IGraphEngine* engine);
     bool DrawPicture(IGraphEngine* engine, std::size_t i);
 
-    std::vector<CGameTexture*> pictures_; // one reference each; null for an empty slot
+    std::vector<RefPtr<CGameTexture>> pictures_; // null for an empty slot
     std::vector<std::string> names_;
     std::vector<int> numbers_;
-    std::vector<ITexture*> textures_; // one reference each; null for an empty slot
+    std::vector<RefPtr<ITexture>> textures_; // null for an empty slot
     std::vector<std::unique_ptr<CSprite>> sprites_;
     std::vector<DrawEntry> entries_;
     float scrollScale_ = 8.0f;

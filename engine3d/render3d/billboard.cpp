@@ -33,21 +33,13 @@ math::Vector3 Cross(const math::Vector3& a, const math::Vector3& b)
 
 } // namespace
 
+CBillboard::CBillboard() = default;
+
 CBillboard::~CBillboard()
 {
     ReleaseTextures();
     ReleaseGameTextures();
     ReleaseVertexBuffer();
-}
-
-int CBillboard::AddRef() { return references_.Increment(); }
-
-int CBillboard::Release()
-{
-    const int count = references_.Decrement();
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 std::string CBillboard::FrameFileName(const std::string& name, int index)
@@ -74,10 +66,10 @@ bool CBillboard::Load(const std::string& name, int count)
     if (!gameTextures_)
         return false;
     for (int i = 0; i < count; ++i) {
-        CGameTexture* picture = gameTextures_->GetTexture(FrameFileName(name, i), "", true);
+        auto picture = RefPtr<CGameTexture>::Adopt(gameTextures_->GetTexture(FrameFileName(name, i), "", true));
         if (!picture)
             return false;
-        pictures_.push_back(picture);
+        pictures_.push_back(std::move(picture));
     }
     name_ = name;
     imageCount_ = count;
@@ -98,17 +90,17 @@ bool CBillboard::CreateTextures(IGraphEngine* engine)
     ReleaseTextures();
     if (!engine)
         return false;
-    for (CGameTexture* picture : pictures_) {
-        ISurface* image = picture ? picture->image : nullptr;
+    for (const RefPtr<CGameTexture>& picture : pictures_) {
+        ISurface* image = picture ? picture->image.Get() : nullptr;
         if (!image)
             return false;
-        ITexture* texture = engine->GetCachedTexture(image, false, 0, nullptr, nullptr);
+        auto texture = RefPtr<ITexture>::Adopt(engine->GetCachedTexture(image, false, 0, nullptr, nullptr));
         if (!texture)
             return ReportSealEngineError(Sjis("テクスチャの生成に失敗しました\nピクセルサイズ = (%d x %d)\n"
                                               "ビデオカードメモリが足りないか、ビデオカードがこのサイズのテクスチャに\n"
                                               "対応していない可能性があります"),
                                          image->GetWidth(), image->GetHeight());
-        textures_.push_back(texture);
+        textures_.push_back(std::move(texture));
     }
     return true;
 }
@@ -116,7 +108,7 @@ bool CBillboard::CreateTextures(IGraphEngine* engine)
 bool CBillboard::CreateVertexBuffer(IGraphEngine* engine)
 {
     if (!vertexBuffer_) {
-        vertexBuffer_ = engine ? engine->CreateVertexBuffer() : nullptr;
+        vertexBuffer_.Reset(engine ? engine->CreateVertexBuffer() : nullptr);
         if (!vertexBuffer_)
             return false;
     }
@@ -169,7 +161,7 @@ ITexture* CBillboard::CurrentTexture() const
 {
     if (currentImage_ < 0 || currentImage_ >= static_cast<int>(textures_.size()))
         return nullptr;
-    return textures_[currentImage_];
+    return textures_[currentImage_].Get();
 }
 
 std::uintptr_t CBillboard::GetSortKey(bool indexed)
@@ -191,10 +183,7 @@ bool CBillboard::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     if (!engine || !renderer)
         return false;
 
-    engine->SetZEnable(true);
-    engine->SetZWriteEnable(true);
-    engine->SetLighting(false);
-    engine->SetTextureClamp(0, true);
+    renderer->ApplyState(*engine, CRenderState().DepthTest(true).DepthWrite(true).Lighting(false).Clamp(0, true));
     if (!vertexBuffer_->SetStream())
         return false;
 
@@ -207,42 +196,33 @@ bool CBillboard::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     const bool alpha = texture->HasAlpha();
     if (blendKind_ != kBlendNormal && blendKind_ != kBlendAdditive)
         return false;
-    if (alpha) {
-        engine->SetBlendMode(blendKind_ == kBlendNormal ? 1 : 3);
-        engine->SetAlphaTest(true, 1);
-    } else {
-        engine->SetBlendMode(blendKind_ == kBlendNormal ? 0 : 2);
-    }
+    if (alpha)
+        renderer->ApplyState(*engine, CRenderState().Blend(blendKind_ == kBlendNormal ? 1 : 3).AlphaTest(true, 1));
+    else
+        renderer->ApplyState(*engine, CRenderState().Blend(blendKind_ == kBlendNormal ? 0 : 2));
     // The alpha test must not outlive this draw, whatever fails below.
     // The four vertices are in strip order (two triangles); as a list they
     // would ask for six.
     bool drawn = renderer->SetupShader(param) && vertexBuffer_->DrawStrip();
     if (alpha)
-        engine->SetAlphaTest(false, 1);
+        renderer->ApplyState(*engine, CRenderState().AlphaTest(false, 1));
     return drawn;
 }
 
 void CBillboard::ReleaseTextures()
 {
-    for (ITexture* texture : textures_)
-        if (texture)
-            texture->Release();
+    for (RefPtr<ITexture>& texture : textures_)
+        texture.Reset(); // first picture first
     textures_.clear();
 }
 
 void CBillboard::ReleaseGameTextures()
 {
-    for (CGameTexture* picture : pictures_)
-        if (picture)
-            picture->ReleaseReference();
+    for (RefPtr<CGameTexture>& picture : pictures_)
+        picture.Reset(); // first picture first
     pictures_.clear();
 }
 
-void CBillboard::ReleaseVertexBuffer()
-{
-    if (vertexBuffer_)
-        vertexBuffer_->Release();
-    vertexBuffer_ = nullptr;
-}
+void CBillboard::ReleaseVertexBuffer() { vertexBuffer_.Reset(); }
 
 } // namespace sealengine

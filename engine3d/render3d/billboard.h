@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/component/shared_ref_counted.h"
+#include "base/interfaces/interface.h"
 #include "base/math/vector_math.h"
-#include "base/thread/ref_counter.h"
 #include "engine3d/render3d/drawable.h"
 
 class IGraphEngine;
@@ -26,7 +28,7 @@ class CGameTextureManager;
 // Load runs on the worker thread when the view builds by jobs; every other
 // operation on the main thread. Reference counted because the view's
 // drawables may be held across threads: starts at 1, Release deletes at 0.
-class CBillboard : public CDrawInstance {
+class CBillboard : public CDrawInstance, public CSharedRefCounted<IInterface> {
 public:
     static constexpr int kVertexSize = 44; // position, normal, colour, uv, corner z, 0
     static constexpr int kVertexCount = 4;
@@ -34,13 +36,10 @@ public:
     // Blend kinds; Update sets kNormal every frame.
     enum BlendKind : int { kBlendNormal = 0, kBlendAdditive = 1 };
 
-    CBillboard() = default;
+    CBillboard();
     ~CBillboard() override;
     CBillboard(const CBillboard&) = delete;
     CBillboard& operator=(const CBillboard&) = delete;
-
-    int AddRef();
-    int Release();
 
     // Not owned; set before Load.
     void SetGameTextureManager(CGameTextureManager* manager) { gameTextures_ = manager; }
@@ -86,22 +85,21 @@ public:
     int GetImageCount() const { return imageCount_; }
     int GetCurrentImage() const { return currentImage_; }
     int GetBlendKind() const { return blendKind_; }
-    const std::vector<CGameTexture*>& GetPictures() const { return pictures_; }
+    const std::vector<RefPtr<CGameTexture>>& GetPictures() const { return pictures_; }
 
 private:
     bool WriteVertices(const math::Vector3& axisX, const math::Vector3& axisY);
     void ReleaseVertexBuffer();
     ITexture* CurrentTexture() const;
 
-    thread::CRefCounter references_;
     bool ready_ = false;
     math::Vector3 position_{0.0f, 0.0f, 0.0f};
     std::array<math::Vector3, 4> corners_{};
     std::array<TexCoord, 4> uvs_{{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}};
     int blendKind_ = kBlendNormal;
-    IVertexBuffer* vertexBuffer_ = nullptr; // one reference
-    std::vector<CGameTexture*> pictures_;   // one reference each
-    std::vector<ITexture*> textures_;       // one reference each, one per picture
+    RefPtr<IVertexBuffer> vertexBuffer_;
+    std::vector<RefPtr<CGameTexture>> pictures_;
+    std::vector<RefPtr<ITexture>> textures_; // one per picture
     std::string name_;
     int imageCount_ = 0;
     int currentImage_ = -1;

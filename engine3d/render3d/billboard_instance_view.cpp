@@ -15,14 +15,12 @@ using platform::text::Sjis;
 
 namespace {
 
-CBillboard* NewBillboard(const std::string& name, std::int32_t frames, CGameTextureManager* textures)
+RefPtr<CBillboard> NewBillboard(const std::string& name, std::int32_t frames, CGameTextureManager* textures)
 {
-    auto* made = new CBillboard;
+    auto made = RefPtr<CBillboard>::Adopt(new CBillboard);
     made->SetGameTextureManager(textures);
-    if (!made->Load(name, frames)) {
-        made->Release();
+    if (!made->Load(name, frames))
         return nullptr;
-    }
     return made;
 }
 
@@ -44,6 +42,10 @@ bool UpdateBillboardState(CBillboard* billboard, CInstance& object, std::int32_t
 
 } // namespace
 
+CBillboardInstanceView::CBillboardInstanceView(const InstanceViewContext& context) : CInstanceKindView(context) {}
+
+CBillboardInstanceView::~CBillboardInstanceView() { Clear(); }
+
 // Built: made, and its device objects created by a sync since.
 CBillboard* CBillboardInstanceView::Built() const
 {
@@ -52,8 +54,8 @@ CBillboard* CBillboardInstanceView::Built() const
 
 void CBillboardInstanceView::ReleaseBillboard()
 {
-    if (CBillboard* old = billboard_.exchange(nullptr, std::memory_order_acq_rel)) {
-        old->Release();
+    if (RefPtr<CBillboard> old = billboard_.Take()) {
+        old.Reset();
         ReleaseUnusedTextures();
     }
 }
@@ -115,12 +117,12 @@ bool CBillboardInstanceView::CreateJob()
 {
     if (GetBillboard())
         return FailJob(failed_, building_);
-    CBillboard* made = NewBillboard(name_, frames_, Managers().gameTextures);
+    RefPtr<CBillboard> made = NewBillboard(name_, frames_, Managers().gameTextures);
     if (!made) {
         ReportSealEngineError(Sjis("ビルボード【 %s 】\nの読み込みに失敗しました"), name_.c_str());
         return FailJob(failed_, building_);
     }
-    billboard_.store(made, std::memory_order_release);
+    billboard_.Store(std::move(made));
     EndBuild(building_);
     return true;
 }

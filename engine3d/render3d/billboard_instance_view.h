@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine3d/foundation/ref_slot.h"
 #include "engine3d/render3d/instance_kind_view.h"
 
 namespace sealengine {
@@ -12,8 +13,8 @@ class CBillboard;
 // A scene object of kind 3: its flip-book pictures as a billboard.
 class CBillboardInstanceView final : public CInstanceKindView {
 public:
-    using CInstanceKindView::CInstanceKindView;
-    ~CBillboardInstanceView() override { Clear(); }
+    explicit CBillboardInstanceView(const InstanceViewContext& context);
+    ~CBillboardInstanceView() override;
 
     bool Build(CInstance& object, const std::vector<int>& debugSettings, IGraphEngine* engine) override;
     // False when the object has fewer than four corners or texture pairs.
@@ -23,7 +24,7 @@ public:
     bool IsBuilding() const override { return IsSet(building_); }
     void Clear() override;
 
-    CBillboard* GetBillboard() const { return billboard_.load(std::memory_order_acquire); }
+    CBillboard* GetBillboard() const { return billboard_.Get(); }
 
 private:
     bool CreateJob();
@@ -34,7 +35,7 @@ private:
     // A failed build: its source is remembered and not tried again.
     void RememberFailure();
 
-    std::atomic<CBillboard*> billboard_{nullptr};
+    CRefSlot<CBillboard> billboard_;
     std::atomic<std::uint8_t> building_{0};
     std::atomic<bool> failed_{false};
     // The source of the build in progress, empty once its device objects are made.

@@ -4,6 +4,7 @@
 
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/foundation/error_report.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/shader_key.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "platform/text/sjis.h"
@@ -67,7 +68,7 @@ bool CBlurBuffer::Create(int formatKind, int width, int height, int taps, IGraph
     weighted_ = weighted;
     taps_ = taps;
     const ShaderKey key = CShaderNumber().GetKey(ShaderName(taps, suffixG, weighted), 20);
-    shader_ = key ? shaders_->GetPixelShader(key) : nullptr;
+    shader_.Reset(key ? shaders_->GetPixelShader(key) : nullptr);
     if (!shader_) {
         Release();
         return ReportSealEngineError("%s", Sjis("ピクセルシェーダの作成に失敗しました"));
@@ -77,9 +78,7 @@ bool CBlurBuffer::Create(int formatKind, int width, int height, int taps, IGraph
 
 void CBlurBuffer::Release()
 {
-    if (shader_)
-        shader_->Release();
-    shader_ = nullptr;
+    shader_.Reset();
     sprite_.Release();
     targetA_.Release();
     targetB_.Release();
@@ -91,14 +90,16 @@ bool CBlurBuffer::Blur(IGraphEngine* engine, IRenderTexture* source, int width, 
         return false;
     // The sprite's vertices are pre-transformed: no vertex shader of an
     // earlier draw may stay current.
-    engine->SetFixedFunctionSprite(false, false, false);
-    engine->SetZEnable(false);
-    engine->SetZWriteEnable(false);
-    engine->SetLighting(false);
-    engine->SetColorOperation(0, 1);
-    engine->SetBlendMode(0);
-    engine->SetTextureFilter(0, 1, false);
-    engine->SetTextureClamp(0, true);
+    ApplyRenderState(*engine,
+                     CRenderState()
+                         .SpritePath()
+                         .DepthTest(false)
+                         .DepthWrite(false)
+                         .Lighting(false)
+                         .Blend(0)
+                         .ColourOperation(0, 1)
+                         .Filter(0, 1, false)
+                         .Clamp(0, true));
 
     const auto send = [this](float texelSize, bool vertical) {
         const auto registers = TapConstants(taps_, weighted_, texelSize, vertical);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "engine3d/render3d/render_target.h"
 #include "engine3d/render3d/screen_sprite.h"
 
@@ -35,7 +37,7 @@ public:
     bool Blur(IGraphEngine* engine, IRenderTexture* source, int width, int height);
 
     IRenderTexture* GetResult() const { return targetB_.GetTexture(); }
-    bool IsCreated() const { return targetB_.IsCreated() && shader_ != nullptr; }
+    bool IsCreated() const { return targetB_.IsCreated() && shader_.Get() != nullptr; }
     int GetTaps() const { return taps_; }
 
     static std::string ShaderName(int taps, bool suffixG, bool weighted);
@@ -49,7 +51,7 @@ private:
     CRenderTarget targetB_;
     CSprite sprite_;
     int taps_ = 3;
-    IPixelShader* shader_ = nullptr; // one reference
+    RefPtr<IPixelShader> shader_;
     CShaderManager* shaders_ = nullptr;
 };
 

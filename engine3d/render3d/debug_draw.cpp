@@ -149,8 +149,7 @@ bool CDebugNormal::Draw(CRenderer* renderer, IGraphEngine* engine, const math::M
         return true;
     if (!renderer || !engine)
         return false;
-    engine->SetZEnable(true);
-    engine->SetZWriteEnable(true);
+    renderer->ApplyState(*engine, CRenderState().DepthTest(true).DepthWrite(true));
     CDrawParam param;
     param.worldMatrix = world;
     for (int i = 0; i < 4; ++i)
@@ -265,9 +264,7 @@ bool CSphere::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     CDrawParam param;
     param.worldMatrix = world_;
     param.factor = 0.5f;
-    engine->SetBlendMode(kBlendAlpha);
-    engine->SetZEnable(true);
-    engine->SetZWriteEnable(false);
+    renderer->ApplyState(*engine, CRenderState().Blend(kBlendAlpha).DepthTest(true).DepthWrite(false));
     return renderer->SetupShader(param) && vertices_->SetStream() && indices_->SetIndices() &&
         vertices_->DrawIndexedTriangles(0, 0, vertices_->GetVertexCount(), 0, indices_->GetIndexCount() / 3);
 }

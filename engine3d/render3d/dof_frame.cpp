@@ -2,6 +2,7 @@
 
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/foundation/error_report.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/shader_key.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "platform/text/sjis.h"
@@ -41,7 +42,7 @@ bool CDOFFrame::Create(IGraphEngine* engine, int x, int y, int width, int height
         return false;
     }
     const ShaderKey key = CShaderNumber().GetKey("ps_dof.fx", 20);
-    shader_ = shaders && key ? shaders->GetPixelShader(key) : nullptr;
+    shader_.Reset(shaders && key ? shaders->GetPixelShader(key) : nullptr);
     if (!shader_) {
         Release();
         return ReportSealEngineError("%s", Sjis("ピクセルシェーダの作成に失敗しました"));
@@ -56,9 +57,7 @@ bool CDOFFrame::Create(IGraphEngine* engine, int x, int y, int width, int height
 
 void CDOFFrame::Release()
 {
-    if (shader_)
-        shader_->Release();
-    shader_ = nullptr;
+    shader_.Reset();
     sprite_.Release();
     blur_.Release();
     x_ = y_ = width_ = height_ = 0;
@@ -89,11 +88,9 @@ bool CDOFFrame::Draw(IGraphEngine* engine, IRenderTexture* scene, IRenderTexture
         return false;
     if (!blur_.Blur(engine, scene, scene->GetWidth(), scene->GetHeight()))
         return false;
-    SetScreenPassStates(engine);
-    engine->SetTextureFilter(1, 1, false);
-    engine->SetTextureClamp(1, true);
-    engine->SetTextureFilter(2, 0, false);
-    engine->SetTextureClamp(2, true);
+    // The screen pass with the blurred scene on 1, linear, and the Z map on 2.
+    CRenderState state = ScreenPassState();
+    ApplyRenderState(*engine, state.Filter(1, 1, false).Clamp(1, true).Filter(2, 0, false).Clamp(2, true));
 
     IRenderTexture* blurred = blur_.GetResult();
     bool ok = scene->SetToStage(0) && blurred && blurred->SetToStage(1) && zMap->SetToStage(2);

@@ -48,7 +48,7 @@ private:
     int height_ = 0;
     CBlurBuffer blur_;
     CSprite sprite_;
-    IPixelShader* shader_ = nullptr; // one reference
+    RefPtr<IPixelShader> shader_;
     IGraphEngine* engine_ = nullptr; // the one the sprites were made with
 };
 

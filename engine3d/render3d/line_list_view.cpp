@@ -150,9 +150,8 @@ bool CLineListView::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
         return false;
     CDrawParam param;
     param.lighting = 0;
-    engine->SetZEnable(depthTest_ != 0);
-    engine->SetZWriteEnable(depthWrites_ != 0);
-    engine->SetBlendMode(kBlendOff);
+    renderer->ApplyState(*engine,
+                         CRenderState().DepthTest(depthTest_ != 0).DepthWrite(depthWrites_ != 0).Blend(kBlendOff));
     if (!vertexBuffer_->SetStream() || !renderer->SetupShader(param))
         return false;
     return vertexBuffer_->DrawLines();

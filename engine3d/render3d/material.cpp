@@ -7,14 +7,14 @@ namespace sealengine {
 
 void CSurfaceTextureList::Clear()
 {
-    for (CSurfaceTexture* texture : textures)
-        ReleaseReference(texture);
+    for (RefPtr<CSurfaceTexture>& texture : textures)
+        texture.Reset(); // first frame first
     textures.clear();
 }
 
 bool CSurfaceTextureList::IsReady() const
 {
-    for (const CSurfaceTexture* texture : textures)
+    for (const RefPtr<CSurfaceTexture>& texture : textures)
         if (texture && !texture->HasTexture())
             return false;
     return true;
@@ -25,8 +25,8 @@ CSurfaceTexture* GetTextureOrFirst(const CSurfaceTextureList& list, std::int32_t
     if (list.textures.empty())
         return nullptr;
     if (index >= 0 && static_cast<std::size_t>(index) < list.textures.size())
-        return list.textures[static_cast<std::size_t>(index)];
-    return list.textures.front();
+        return list.textures[static_cast<std::size_t>(index)].Get();
+    return list.textures.front().Get();
 }
 
 CMaterial::~CMaterial()
@@ -38,10 +38,8 @@ CMaterial::~CMaterial()
 
 void CMaterial::ReleaseTextures()
 {
-    ReleaseReference(normalMap);
-    normalMap = nullptr;
-    ReleaseReference(lightMap);
-    lightMap = nullptr;
+    normalMap.Reset();
+    lightMap.Reset();
     frameTextures.Clear();
 }
 
@@ -69,16 +67,13 @@ bool CMaterial::Create(const CPolyMaterial* source, CSurfaceTextureManager* mana
     textureParameters[1] = second;
 
     const auto& frames = source->gameTextures.textures;
-    frameTextures.textures.assign(frames.size(), nullptr);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        CSurfaceTexture* texture = TextureOf(frames[i], *manager);
-        if (!texture)
-            continue;
-        ReleaseReference(frameTextures.textures[i]);
-        frameTextures.textures[i] = texture;
-    }
-    lightMap = TextureOf(source->lightMap, *manager);
-    normalMap = TextureOf(source->normalMap, *manager);
+    frameTextures.textures.clear();
+    frameTextures.textures.resize(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (CSurfaceTexture* texture = TextureOf(frames[i].Get(), *manager))
+            frameTextures.textures[i].Reset(texture);
+    lightMap.Reset(TextureOf(source->lightMap.Get(), *manager));
+    normalMap.Reset(TextureOf(source->normalMap.Get(), *manager));
 
     for (CMaterial* sub : subMaterials)
         delete sub;

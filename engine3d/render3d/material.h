@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "engine3d/render3d/surface_texture.h"
 
 namespace sealengine {
@@ -23,7 +24,7 @@ public:
     // Whether every non-null entry has its device texture.
     bool IsReady() const;
 
-    std::vector<CSurfaceTexture*> textures;
+    std::vector<RefPtr<CSurfaceTexture>> textures;
 };
 
 // Entry index when in range, else the first entry, else null: an unknown
@@ -47,8 +48,8 @@ public:
     bool container = false;
     float textureParameters[2] = {1.0f, 1.0f};
     CSurfaceTextureList frameTextures;
-    CSurfaceTexture* lightMap = nullptr;  // one reference held
-    CSurfaceTexture* normalMap = nullptr; // one reference held
+    RefPtr<CSurfaceTexture> lightMap;
+    RefPtr<CSurfaceTexture> normalMap;
     std::vector<CMaterial*> subMaterials; // owned; an entry may be null
     std::string name;
 

@@ -22,7 +22,7 @@ std::uintptr_t CMesh::GetSortKey(bool indexed)
     if (!material)
         return 0;
     const CSurfaceTexture* texture =
-        indexed ? GetTextureOrFirst(material->frameTextures, textureFrame) : material->lightMap;
+        indexed ? GetTextureOrFirst(material->frameTextures, textureFrame) : material->lightMap.Get();
     return reinterpret_cast<std::uintptr_t>(texture ? texture->GetTexture() : nullptr);
 }
 
@@ -81,16 +81,11 @@ bool CMesh::IsDrawnInPass(std::int32_t pass) const
     const bool translucent = !opaque && alphaValue > 0.0f;
     const bool additive = polyMesh && polyMesh->additive == 1;
     switch (pass) {
-    case kPassEdge:
-        return edgeOn && opaque;
-    case kPassDepthOnly:
-        return translucent && depthPass;
-    case kPassTransparent:
-        return translucent && !additive;
-    case kPassAdditive:
-        return translucent && additive;
-    default:
-        return opaque;
+    case kPassEdge: return edgeOn && opaque;
+    case kPassDepthOnly: return translucent && depthPass;
+    case kPassTransparent: return translucent && !additive;
+    case kPassAdditive: return translucent && additive;
+    default: return opaque;
     }
 }
 
@@ -124,12 +119,12 @@ void CMesh::SetTextures(std::int32_t pass, CDrawParam& param) const
     const bool layered = ColourPass(pass);
     param.texture = colour;
     param.secondLayerTexture = layered && secondMaterial
-                                   ? DeviceTexture(GetTextureOrFirst(secondMaterial->frameTextures, textureFrame))
-                                   : nullptr;
-    param.normalMapTexture = layered && normalMap ? DeviceTexture(material->normalMap) : nullptr;
-    param.secondLayerNormalMap = layered && secondMaterial ? DeviceTexture(secondMaterial->normalMap) : nullptr;
+        ? DeviceTexture(GetTextureOrFirst(secondMaterial->frameTextures, textureFrame))
+        : nullptr;
+    param.normalMapTexture = layered && normalMap ? DeviceTexture(material->normalMap.Get()) : nullptr;
+    param.secondLayerNormalMap = layered && secondMaterial ? DeviceTexture(secondMaterial->normalMap.Get()) : nullptr;
     param.words[0] = param.words[1] = 0;
-    param.lightMapTexture = layered ? DeviceTexture(material->lightMap) : nullptr;
+    param.lightMapTexture = layered ? DeviceTexture(material->lightMap.Get()) : nullptr;
 }
 
 void CMesh::SetColours(CDrawParam& param, std::int32_t pass) const
@@ -160,34 +155,31 @@ bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* device)
     if (!indexBuffer || !indexBuffer->SetIndices() || !vertexBuffer || !vertexBuffer->SetStream())
         return false;
     SetTextures(pass, values);
+    CRenderState state;
     for (int stage = 0; stage <= 4; ++stage)
-        engine.SetTextureClamp(stage, false);
-    renderer->SetTextureFilters(engine, renderer->params.filterKind);
+        state.Clamp(stage, false);
+    renderer->AddTextureFilters(state, renderer->params.filterKind);
     SetColours(values, pass);
 
     const bool translucentPass = pass == kPassTransparent || pass == kPassAdditive;
     bool alphaTested = false;
     if (translucentPass) {
-        engine.SetBlendMode(polyMesh->additive == 1 ? kBlendAlphaAdd : kBlendAlpha);
-        engine.SetAlphaOperation(0, kAlphaTextureTimesDiffuse);
+        state.Blend(polyMesh->additive == 1 ? kBlendAlphaAdd : kBlendAlpha);
+        state.AlphaOperation(0, kAlphaTextureTimesDiffuse);
         if (alphaValue != 1.0f) {
-            engine.SetAlphaOperation(1, kAlphaFactorTimesCurrent);
+            state.AlphaOperation(1, kAlphaFactorTimesCurrent);
             const float scaled = alphaValue > 0.0f ? std::min(alphaValue * 255.0f, 255.0f) : 0.0f;
-            engine.SetTextureFactor(static_cast<std::uint32_t>(scaled) << 24);
+            state.TextureFactor(static_cast<std::uint32_t>(scaled) << 24);
         }
         values.factor = alphaValue;
     } else if (polyMesh->sprite && pass != kPassZMap) {
-        engine.SetAlphaTest(true, 192);
-        engine.SetAlphaOperation(0, kAlphaTexture);
+        state.AlphaTest(true, 192).AlphaOperation(0, kAlphaTexture);
         alphaTested = true;
     } else {
-        engine.SetBlendMode(kBlendOff);
-        engine.SetAlphaOperation(0, kAlphaTexture);
-        engine.SetAlphaOperation(1, kAlphaOff);
-        engine.SetTextureFactor(0xFFFFFFFFu);
+        state.Blend(kBlendOff).AlphaOperation(0, kAlphaTexture).AlphaOperation(1, kAlphaOff).TextureFactor(0xFFFFFFFFu);
     }
-    engine.SetZEnable(true);
-    engine.SetZWriteEnable(polyMesh->depthWrite && !translucentPass);
+    state.DepthTest(true).DepthWrite(polyMesh->depthWrite && !translucentPass);
+    renderer->ApplyState(engine, state);
 
     if (worldMatrix)
         values.worldMatrix = *worldMatrix;
@@ -202,8 +194,12 @@ bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* device)
     values.environmentMapping = environment;
     values.uvScroll[0] = uScroll;
     values.uvScroll[1] = vScroll;
-    const float factors[7] = {material->textureParameters[0], material->textureParameters[1], secondPair[0],
-                              secondPair[1], polyMesh->specularColour[0], polyMesh->specularColour[1],
+    const float factors[7] = {material->textureParameters[0],
+                              material->textureParameters[1],
+                              secondPair[0],
+                              secondPair[1],
+                              polyMesh->specularColour[0],
+                              polyMesh->specularColour[1],
                               polyMesh->specularColour[2]};
     std::copy(std::begin(factors), std::end(factors), values.sevenFactors);
     values.specularFourth = polyMesh->specularColour[3];
@@ -214,7 +210,7 @@ bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* device)
 
     const bool drawn = DrawFaces(values, *renderer);
     if (drawn && alphaTested)
-        engine.SetAlphaTest(false, 0);
+        renderer->ApplyState(engine, CRenderState().AlphaTest(false, 0));
     return drawn;
 }
 
@@ -224,8 +220,8 @@ bool CMesh::DrawFaces(CDrawParam& param, CRenderer& renderer) const
         param.bonePalette = &facePack.palette;
     if (!renderer.SetupShader(param))
         return false;
-    return vertexBuffer->DrawIndexedTriangles(0, facePack.smallestVertexIndex, facePack.vertexSpan,
-                                              facePack.indexStart, static_cast<int>(facePack.faces.size()));
+    return vertexBuffer->DrawIndexedTriangles(0, facePack.smallestVertexIndex, facePack.vertexSpan, facePack.indexStart,
+                                              static_cast<int>(facePack.faces.size()));
 }
 
 bool CMeshList::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
@@ -286,8 +282,8 @@ bool CMeshList::Create(const CPolyData& data, const CMaterialList& materials, bo
             continue;
         CMaterial* m = nullptr;
         CMaterial* s = nullptr;
-        if (!ChooseMaterials(materials, polyMesh->materialKey, polyMesh->subMaterialIndex, polyMesh->secondMaterial,
-                             m, s))
+        if (!ChooseMaterials(materials, polyMesh->materialKey, polyMesh->subMaterialIndex, polyMesh->secondMaterial, m,
+                             s))
             return ReportSealEngineError(Sjis("メッシュ【 %s 】にマテリアルが存在しません"), polyMesh->name.c_str());
         auto* mesh = new CMesh;
         if (!mesh->Init(m, s, polyMesh->faces, position, data, skinned, polyMesh)) {
@@ -459,8 +455,8 @@ void CMeshList::ApplyTextureAnime(const CMotionData* motion, float time)
     }
 }
 
-void CMeshList::SetDrawParams(bool depthPass, IVertexBuffer* vertexBuffer, bool normalMapping, bool shadow,
-                              bool edge, const math::Matrix4* world, const std::vector<math::Matrix4>* boneMatrices,
+void CMeshList::SetDrawParams(bool depthPass, IVertexBuffer* vertexBuffer, bool normalMapping, bool shadow, bool edge,
+                              const math::Matrix4* world, const std::vector<math::Matrix4>* boneMatrices,
                               IIndexBuffer* indexBuffer)
 {
     for (CMesh* mesh : meshes) {

@@ -28,13 +28,11 @@ struct MotionColourFactors {
     float frame = 0.0f;
 };
 
-CMotionObject* NewMotionObject(CPolyData* data, bool debugNormals, CSurfaceTextureManager* surfaces)
+RefPtr<CMotionObject> NewMotionObject(CPolyData* data, bool debugNormals, CSurfaceTextureManager* surfaces)
 {
-    auto* made = new CMotionObject;
-    if (!made->Create(data, debugNormals, surfaces)) {
-        ReleaseReference(made);
+    auto made = RefPtr<CMotionObject>::Adopt(new CMotionObject);
+    if (!made->Create(data, debugNormals, surfaces))
         return nullptr;
-    }
     return made;
 }
 
@@ -81,6 +79,10 @@ bool UpdateShadowSphereObject(CMotionObjectShadowSphere* sphere, const CMotionOb
 
 } // namespace
 
+CMotionInstanceView::CMotionInstanceView(const InstanceViewContext& context) : CInstanceKindView(context) {}
+
+CMotionInstanceView::~CMotionInstanceView() { Clear(); }
+
 // Built: made, and its device objects created by a sync since.
 CMotionObject* CMotionInstanceView::Built() const
 {
@@ -89,23 +91,17 @@ CMotionObject* CMotionInstanceView::Built() const
 
 void CMotionInstanceView::ReleaseObject()
 {
-    if (CMotionObject* old = object_.exchange(nullptr, std::memory_order_acq_rel)) {
-        ReleaseReference(old);
+    if (RefPtr<CMotionObject> old = object_.Take()) {
+        old.Reset();
         ReleaseUnusedTextures();
     }
 }
 
-void CMotionInstanceView::ReleaseHeldData()
-{
-    if (heldData_) {
-        heldData_->Release();
-        heldData_ = nullptr;
-    }
-}
+void CMotionInstanceView::ReleaseHeldData() { heldData_.Reset(); }
 
 void CMotionInstanceView::RememberFailedSource()
 {
-    failedSource_ = heldData_;
+    failedSource_ = heldData_.Get();
     failedName_ = heldData_ ? heldData_->GetName() : std::string();
 }
 
@@ -163,8 +159,7 @@ bool CMotionInstanceView::BuildObject(CInstance& object, bool debugNormals, IGra
     }
     failedSource_ = nullptr;
     debugNormals_ = debugNormals ? 1 : 0;
-    data->AddRef();
-    heldData_ = data;
+    heldData_ = RefPtr<CPolyData>::Share(data);
     failed_.store(false, std::memory_order_relaxed);
     building_.store(1, std::memory_order_release);
     if (PostsJobs())
@@ -186,13 +181,13 @@ bool CMotionInstanceView::CreateJob()
 {
     if (GetMotionObject() || !heldData_)
         return FailJob(failed_, building_);
-    CMotionObject* made = NewMotionObject(heldData_, debugNormals_ != 0, Managers().surfaceTextures);
+    RefPtr<CMotionObject> made = NewMotionObject(heldData_.Get(), debugNormals_ != 0, Managers().surfaceTextures);
     if (!made) {
         ReportSealEngineError(Sjis("モーションオブジェクト【 %s 】\nの読み込みに失敗しました"),
                               heldData_->GetName().c_str());
         return FailJob(failed_, building_);
     }
-    object_.store(made, std::memory_order_release);
+    object_.Store(std::move(made));
     EndBuild(building_);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/component/ref_ptr.h"
+#include "engine3d/foundation/ref_slot.h"
 #include "engine3d/render3d/instance_kind_view.h"
 
 namespace sealengine {
@@ -15,8 +17,8 @@ class CPolyData;
 // debug sphere of its shadow caster while the debug setting asks for it.
 class CMotionInstanceView final : public CInstanceKindView {
 public:
-    using CInstanceKindView::CInstanceKindView;
-    ~CMotionInstanceView() override { Clear(); }
+    explicit CMotionInstanceView(const InstanceViewContext& context);
+    ~CMotionInstanceView() override;
 
     // False without debug settings (the first one asks for debug normals).
     bool Build(CInstance& object, const std::vector<int>& debugSettings, IGraphEngine* engine) override;
@@ -30,7 +32,7 @@ public:
     // The shadow-caster sphere of a built motion object that casts shadows.
     void CollectSphereVolume(CSphereVolumeList& spheres) override;
 
-    CMotionObject* GetMotionObject() const { return object_.load(std::memory_order_acquire); }
+    CMotionObject* GetMotionObject() const { return object_.Get(); }
     CMotionObjectShadowSphere* GetShadowSphere() const { return shadowSphere_; }
     bool GetDebugNormals() const { return debugNormals_ != 0; }
 
@@ -47,11 +49,11 @@ private:
     void RememberFailedSource();
     void DeleteShadowSphere();
 
-    std::atomic<CMotionObject*> object_{nullptr};
+    CRefSlot<CMotionObject> object_;
     std::atomic<std::uint8_t> building_{0};
     std::atomic<bool> failed_{false};
     std::uint8_t debugNormals_ = 0;
-    CPolyData* heldData_ = nullptr; // one reference, while a build holds it
+    RefPtr<CPolyData> heldData_; // while a build holds it
     // The source of a failed build, compared only: its address, name and
     // debug-normal setting.
     const CPolyData* failedSource_ = nullptr;

@@ -6,6 +6,7 @@
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/render3d/poly_object.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/renderer.h"
 #include "engine3d/render3d/vertex_writer.h"
 
@@ -46,31 +47,7 @@ CMotionObject::CMotionObject() : worldMatrix_(Identity()) {}
 
 CMotionObject::~CMotionObject() { Clear(); }
 
-void CMotionObject::AddReference()
-{
-    thread::CCriticalLock hold(lock_);
-    ++referenceCount_;
-}
-
-std::int32_t CMotionObject::GetReferenceCount()
-{
-    thread::CCriticalLock hold(lock_);
-    return referenceCount_;
-}
-
-std::int32_t ReleaseReference(CMotionObject* object)
-{
-    if (!object)
-        return 0;
-    std::int32_t count;
-    {
-        thread::CCriticalLock hold(object->lock_);
-        count = --object->referenceCount_;
-    }
-    if (count == 0)
-        delete object;
-    return count;
-}
+std::int32_t ReleaseReference(CMotionObject* object) { return object ? object->Release() : 0; }
 
 void CMotionObject::SetRotation(float aboutY, float aboutX, float aboutZ)
 {
@@ -87,16 +64,12 @@ void CMotionObject::SetShadowFlags(bool receive, bool cast)
 
 void CMotionObject::ReleaseBuffers()
 {
-    if (indexBuffer_) {
+    if (indexBuffer_)
         indexBuffer_->ReleaseBuffer();
-        indexBuffer_->Release();
-        indexBuffer_ = nullptr;
-    }
-    if (vertexBuffer_) {
+    indexBuffer_.Reset();
+    if (vertexBuffer_)
         vertexBuffer_->ReleaseBuffer();
-        vertexBuffer_->Release();
-        vertexBuffer_ = nullptr;
-    }
+    vertexBuffer_.Reset();
     vertexBufferCount_ = 0;
 }
 
@@ -111,10 +84,7 @@ void CMotionObject::Clear()
     materials_.Clear();
     casterSphere_ = CSphereVolume();
     debugNormals_ = false;
-    if (polyData_) {
-        polyData_->Release();
-        polyData_ = nullptr;
-    }
+    polyData_.Reset();
     created_ = false;
 }
 
@@ -136,8 +106,7 @@ bool CMotionObject::Create(CPolyData* data, bool debugNormals, CSurfaceTextureMa
     normalMaps_ = materials_.HasNormalMap();
     rootBone_ = data->FindRootBone();
     boneMatrixSet_.assign(data->bones.size(), Identity());
-    data->AddRef();
-    polyData_ = data;
+    polyData_ = RefPtr<CPolyData>::Share(data);
     debugNormals_ = debugNormals;
     return true;
 }
@@ -161,13 +130,11 @@ bool CMotionObject::CreateVertexBuffer(IGraphEngine& engine)
     const int count = meshes_.vertices.GetVertexCount();
     if (count == 0)
         return true;
-    if (vertexBuffer_) {
+    if (vertexBuffer_)
         vertexBuffer_->ReleaseBuffer();
-        vertexBuffer_->Release();
-        vertexBuffer_ = nullptr;
-    }
+    vertexBuffer_.Reset(); // before the new one is made
     vertexBufferCount_ = 0;
-    vertexBuffer_ = engine.CreateVertexBuffer();
+    vertexBuffer_.Reset(engine.CreateVertexBuffer());
     if (!vertexBuffer_)
         return false;
     const std::vector<std::int32_t> kinds = GetVertexElements(normalMaps_, secondUV_);
@@ -179,12 +146,10 @@ bool CMotionObject::CreateVertexBuffer(IGraphEngine& engine)
 
 bool CMotionObject::CreateIndexBuffer(IGraphEngine& engine)
 {
-    if (indexBuffer_) {
+    if (indexBuffer_)
         indexBuffer_->ReleaseBuffer();
-        indexBuffer_->Release();
-        indexBuffer_ = nullptr;
-    }
-    indexBuffer_ = engine.CreateIndexBuffer();
+    indexBuffer_.Reset(); // before the new one is made
+    indexBuffer_.Reset(engine.CreateIndexBuffer());
     if (!indexBuffer_)
         return false;
     return indexBuffer_->Create(meshes_.GetIndexCount(), false);
@@ -321,15 +286,16 @@ bool CMotionObject::UpdateTransform(const std::vector<math::Matrix4>& boneMatric
     }
 
     // A model without normal records has no line buffer to fill.
-    if (debugNormals_ && countsMatch && !polyData_->normals.empty() && !normalLines_.Update(*polyData_, boneMatrixSet_))
+    if (debugNormals_ && countsMatch && !polyData_->normals.empty() &&
+        !normalLines_.Update(*polyData_.Get(), boneMatrixSet_))
         return false;
     return true;
 }
 
 void CMotionObject::SetMeshDrawParams()
 {
-    meshes_.SetDrawParams(true, vertexBuffer_, normalMaps_, receiveShadow_, edge_, &worldMatrix_, &boneMatrixSet_,
-                          indexBuffer_);
+    meshes_.SetDrawParams(true, vertexBuffer_.Get(), normalMaps_, receiveShadow_, edge_, &worldMatrix_, &boneMatrixSet_,
+                          indexBuffer_.Get());
 }
 
 bool CMotionObject::IsTransparent()
@@ -358,12 +324,12 @@ bool CMotionObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     if (pass < kPassOpaque || pass > kPassAdditive || !created_ || !materials_.IsReady() || !vertexBuffer_ ||
         !vertexBuffer_->IsCreated() || !vertexBuffer_->IsFilled() || !meshes_.IsAnyDrawnInPass(pass))
         return true;
-    if (!engine)
+    if (!engine || !renderer)
         return false;
+    CRenderState state;
     for (int stage = 0; stage <= 4; ++stage)
-        engine->SetTextureClamp(stage, false);
-    engine->SetBlendMode(kBlendOff);
-    engine->SetAlphaOperation(0, kAlphaTexture);
+        state.Clamp(stage, false);
+    renderer->ApplyState(*engine, state.Blend(kBlendOff).AlphaOperation(0, kAlphaTexture));
     if (!indexBuffer_ || !IsReady() || !meshes_.Draw(pass, renderer, engine))
         return false;
     if (pass == kPassOpaque && debugNormals_ && !normalLines_.Draw(renderer, engine, worldMatrix_))
@@ -398,10 +364,7 @@ bool CMotionObject::DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine
         return true;
     if (!caster || !engine)
         return false;
-    engine->SetZEnable(true);
-    engine->SetZWriteEnable(true);
-    engine->SetBlendMode(kBlendOff);
-    engine->SetAlphaOperation(0, kAlphaTexture);
+    ApplyRenderState(*engine, ShadowCasterState());
     if (shadowMode > 2) {
         if (!indexBuffer_ || !IsReady())
             return false;

@@ -3,8 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/component/shared_ref_counted.h"
+#include "base/interfaces/interface.h"
 #include "base/math/vector_math.h"
-#include "base/thread/critical_section.h"
 #include "engine3d/render3d/debug_draw.h"
 #include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/material.h"
@@ -29,7 +31,7 @@ class IShadowCasterTarget;
 // All meshes share one vertex buffer and one 16-bit index buffer; the shader
 // skins the vertices with the bone matrix set through each face pack's
 // palette.
-class CMotionObject : public CDrawInstance {
+class CMotionObject : public CDrawInstance, public CSharedRefCounted<IInterface> {
 public:
     // 16-bit indices name at most this many distinct vertices.
     static constexpr std::int32_t kMaxVertices = 65536;
@@ -39,8 +41,8 @@ public:
     CMotionObject(const CMotionObject&) = delete;
     CMotionObject& operator=(const CMotionObject&) = delete;
 
-    void AddReference();
-    std::int32_t GetReferenceCount();
+    void AddReference() { AddRef(); }
+    std::int32_t GetReferenceCount() const { return GetRefCount(); }
 
     // The model side. False when the materials or the meshes cannot be made
     // (their own messages say why), when there is no data, or when the
@@ -92,7 +94,7 @@ public:
 
     CMeshList& GetMeshList() { return meshes_; }
     CMaterialList& GetMaterialList() { return materials_; }
-    CPolyData* GetPolyData() const { return polyData_; }
+    CPolyData* GetPolyData() const { return polyData_.Get(); }
     bool HasDebugNormals() const { return debugNormals_; }
     bool IsCreated() const { return created_; }
     bool CastsShadow() const { return castShadow_; }
@@ -117,27 +119,23 @@ protected:
     virtual bool DrawShadowCasterDisc(IShadowCasterTarget& caster, const math::Matrix4& casterMatrix);
 
 private:
-    friend std::int32_t ReleaseReference(CMotionObject* object);
-
     bool CreateVertexBuffer(IGraphEngine& engine);
     bool CreateIndexBuffer(IGraphEngine& engine);
     bool FillVertexBuffer();
     bool FillIndexBuffer();
     void ReleaseBuffers();
 
-    std::int32_t referenceCount_ = 1;
-    thread::CCriticalSection lock_;
     bool created_ = false;
-    CPolyData* polyData_ = nullptr; // one reference held
+    RefPtr<CPolyData> polyData_;
     CMaterialList materials_;
     CMeshList meshes_;
     math::Vector3 position_{0, 0, 0};
     float rotation_[3] = {0, 0, 0}; // degrees about Y, X, Z
     math::Vector3 scale_{1, 1, 1};
     float depth_ = 0.0f;
-    IVertexBuffer* vertexBuffer_ = nullptr; // owned reference
-    IIndexBuffer* indexBuffer_ = nullptr;   // owned reference
-    int vertexBufferCount_ = 0;             // vertices the buffer was made for
+    RefPtr<IVertexBuffer> vertexBuffer_;
+    RefPtr<IIndexBuffer> indexBuffer_;
+    int vertexBufferCount_ = 0; // vertices the buffer was made for
     math::Matrix4 worldMatrix_;
     std::int32_t rootBone_ = -1;
     math::Vector3 rootBonePosition_{0, 0, 0};

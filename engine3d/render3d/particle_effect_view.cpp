@@ -9,14 +9,6 @@ CParticleEffectView::CParticleEffectView(CSoundManager* sounds) : sounds_(sounds
 
 CParticleEffectView::~CParticleEffectView() { Clear(); }
 
-int CParticleEffectView::ReleaseReference()
-{
-    const int left = references_.Decrement();
-    if (left <= 0)
-        delete this;
-    return left;
-}
-
 void CParticleEffectView::Clear()
 {
     ReleaseSound();

@@ -2,8 +2,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/component/shared_ref_counted.h"
+#include "base/interfaces/interface.h"
 #include "base/math/vector_math.h"
-#include "base/thread/ref_counter.h"
 #include "engine3d/render3d/drawable.h"
 
 class IGraphEngine;
@@ -28,16 +29,16 @@ struct ParticleCameraRecord {
 // what the instance views rely on (the source it was made from, its managers,
 // its reference count, the sound it would play) and runs and draws no
 // particles yet: the particle system fills these operations in.
-class CParticleEffectView : public CDrawInstance {
+class CParticleEffectView : public CDrawInstance, public CSharedRefCounted<IInterface> {
 public:
     explicit CParticleEffectView(CSoundManager* sounds); // one reference
     ~CParticleEffectView() override;
     CParticleEffectView(const CParticleEffectView&) = delete;
     CParticleEffectView& operator=(const CParticleEffectView&) = delete;
 
-    void AddReference() { references_.Increment(); }
+    void AddReference() { AddRef(); }
     // Deletes the view when the count reaches 0; the new count.
-    int ReleaseReference();
+    int ReleaseReference() { return Release(); }
 
     void SetGameTextureManager(CGameTextureManager* textures) { gameTextures_ = textures; }
     void SetResourceManager(CResourceManager* resources) { resources_ = resources; }
@@ -77,7 +78,6 @@ private:
     // Lets go of the effect's sound.
     void ReleaseSound();
 
-    thread::CRefCounter references_;
     CSoundManager* sounds_;
     CGameTextureManager* gameTextures_ = nullptr;
     CResourceManager* resources_ = nullptr;

@@ -11,6 +11,10 @@ namespace sealengine {
 
 using platform::text::Sjis;
 
+CParticleInstanceView::CParticleInstanceView(const InstanceViewContext& context) : CInstanceKindView(context) {}
+
+CParticleInstanceView::~CParticleInstanceView() { Clear(); }
+
 // Built: made, and its resources prepared by a sync since.
 CParticleEffectView* CParticleInstanceView::Built() const
 {
@@ -19,22 +23,16 @@ CParticleEffectView* CParticleInstanceView::Built() const
 
 void CParticleInstanceView::ReleaseView()
 {
-    if (CParticleEffectView* old = view_.exchange(nullptr, std::memory_order_acq_rel)) {
-        old->ReleaseReference();
+    if (RefPtr<CParticleEffectView> old = view_.Take()) {
+        old.Reset();
         ReleaseUnusedTextures();
     }
 }
 
 void CParticleInstanceView::ReleaseHeldSource()
 {
-    if (heldEffect_) {
-        heldEffect_->ReleaseReference();
-        heldEffect_ = nullptr;
-    }
-    if (heldObject_) {
-        heldObject_->ReleaseReference();
-        heldObject_ = nullptr;
-    }
+    heldEffect_.Reset();
+    heldObject_.Reset();
 }
 
 void CParticleInstanceView::RememberFailure()
@@ -80,10 +78,8 @@ bool CParticleInstanceView::Build(CInstance& object, const std::vector<int>&, IG
     failedKnown_ = false;
     sourceName_ = object.name;
     sourceLoadCount_ = effect->GetLoadCount();
-    effect->AddReference();
-    heldEffect_ = effect;
-    object.AddReference();
-    heldObject_ = &object;
+    heldEffect_ = RefPtr<CParticleEffect>::Share(effect);
+    heldObject_ = RefPtr<CInstance>::Share(&object);
     failed_.store(false, std::memory_order_relaxed);
     building_.store(1, std::memory_order_release);
     if (PostsJobs())
@@ -104,16 +100,16 @@ bool CParticleInstanceView::CreateJob()
 {
     if (GetParticleView() || !heldEffect_)
         return FailJob(failed_, building_);
-    auto* made = new CParticleEffectView(Managers().sounds);
+    auto made = RefPtr<CParticleEffectView>::Adopt(new CParticleEffectView(Managers().sounds));
     made->SetGameTextureManager(Managers().gameTextures);
     made->SetResourceManager(Managers().resources);
-    if (!made->Initialize(heldEffect_, Managers().surfaceTextures)) {
+    if (!made->Initialize(heldEffect_.Get(), Managers().surfaceTextures)) {
         ReportSealEngineError(Sjis("パーティクルエフェクト【 %s 】\nの読み込みに失敗しました"),
                               heldEffect_->GetName().c_str());
-        made->ReleaseReference();
+        made.Reset(); // before the job ends
         return FailJob(failed_, building_);
     }
-    view_.store(made, std::memory_order_release);
+    view_.Store(std::move(made));
     EndBuild(building_);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/component/ref_ptr.h"
+#include "engine3d/foundation/ref_slot.h"
 #include "engine3d/render3d/instance_kind_view.h"
 
 namespace sealengine {
@@ -15,8 +17,8 @@ class CParticleEffectView;
 // prepared.
 class CParticleInstanceView final : public CInstanceKindView {
 public:
-    using CInstanceKindView::CInstanceKindView;
-    ~CParticleInstanceView() override { Clear(); }
+    explicit CParticleInstanceView(const InstanceViewContext& context);
+    ~CParticleInstanceView() override;
 
     bool Build(CInstance& object, const std::vector<int>& debugSettings, IGraphEngine* engine) override;
     bool Update(CInstance& object, const InstanceViewFrame& frame) override;
@@ -27,7 +29,7 @@ public:
     void PrepareDraw() override;
     bool BuildParticleCamera(CInstance* object, ParticleCameraRecord& camera) override;
 
-    CParticleEffectView* GetParticleView() const { return view_.load(std::memory_order_acquire); }
+    CParticleEffectView* GetParticleView() const { return view_.Get(); }
 
 private:
     bool CreateJob();
@@ -39,11 +41,11 @@ private:
     // A failed build: its source is remembered and not tried again.
     void RememberFailure();
 
-    std::atomic<CParticleEffectView*> view_{nullptr};
+    CRefSlot<CParticleEffectView> view_;
     std::atomic<std::uint8_t> building_{0};
     std::atomic<bool> failed_{false};
-    CParticleEffect* heldEffect_ = nullptr; // one reference
-    CInstance* heldObject_ = nullptr;       // one reference
+    RefPtr<CParticleEffect> heldEffect_;
+    RefPtr<CInstance> heldObject_;
     std::string sourceName_;
     std::int32_t sourceLoadCount_ = 0;
     bool failedKnown_ = false;

@@ -20,14 +20,12 @@ void CopyColour(const CInstance::Color& from, float to[4])
     to[0] = from.r, to[1] = from.g, to[2] = from.b, to[3] = from.a;
 }
 
-CPolyObject* NewPolyObject(CPolyData* data, CResourceManager* resources, CSurfaceTextureManager* surfaces)
+RefPtr<CPolyObject> NewPolyObject(CPolyData* data, CResourceManager* resources, CSurfaceTextureManager* surfaces)
 {
-    auto* made = new CPolyObject;
+    auto made = RefPtr<CPolyObject>::Adopt(new CPolyObject);
     made->resourceManager = resources;
-    if (!made->Create(data, true, surfaces)) {
-        made->Release();
+    if (!made->Create(data, true, surfaces))
         return nullptr;
-    }
     return made;
 }
 
@@ -52,28 +50,26 @@ bool UpdatePolyObjectState(CPolyObject* poly, CInstance& object, const math::Mat
 
 } // namespace
 
+CPolyInstanceView::CPolyInstanceView(const InstanceViewContext& context) : CInstanceKindView(context) {}
+
+CPolyInstanceView::~CPolyInstanceView() { Clear(); }
+
 // Built: made, and its device objects created by a sync since.
 CPolyObject* CPolyInstanceView::Built() const { return IsSet(building_) || heldData_ ? nullptr : GetPolyObject(); }
 
 void CPolyInstanceView::ReleaseObject()
 {
-    if (CPolyObject* old = object_.exchange(nullptr, std::memory_order_acq_rel)) {
-        old->Release();
+    if (RefPtr<CPolyObject> old = object_.Take()) {
+        old.Reset();
         ReleaseUnusedTextures();
     }
 }
 
-void CPolyInstanceView::ReleaseHeldData()
-{
-    if (heldData_) {
-        heldData_->Release();
-        heldData_ = nullptr;
-    }
-}
+void CPolyInstanceView::ReleaseHeldData() { heldData_.Reset(); }
 
 void CPolyInstanceView::RememberFailedSource()
 {
-    failedSource_ = heldData_;
+    failedSource_ = heldData_.Get();
     failedName_ = heldData_ ? heldData_->GetName() : std::string();
 }
 
@@ -113,8 +109,7 @@ bool CPolyInstanceView::Build(CInstance& object, const std::vector<int>&, IGraph
         return true; // this data failed once: no retry every frame
     }
     failedSource_ = nullptr;
-    data->AddRef();
-    heldData_ = data;
+    heldData_ = RefPtr<CPolyData>::Share(data);
     failed_.store(false, std::memory_order_relaxed);
     building_.store(1, std::memory_order_release);
     if (PostsJobs())
@@ -135,12 +130,12 @@ bool CPolyInstanceView::CreateJob()
 {
     if (GetPolyObject() || !heldData_)
         return FailJob(failed_, building_);
-    CPolyObject* made = NewPolyObject(heldData_, Managers().resources, Managers().surfaceTextures);
+    RefPtr<CPolyObject> made = NewPolyObject(heldData_.Get(), Managers().resources, Managers().surfaceTextures);
     if (!made) {
         ReportSealEngineError(Sjis("ポリゴンオブジェクト【 %s 】\nの作成に失敗しました"), heldData_->GetName().c_str());
         return FailJob(failed_, building_);
     }
-    object_.store(made, std::memory_order_release);
+    object_.Store(std::move(made));
     EndBuild(building_);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/component/ref_ptr.h"
+#include "engine3d/foundation/ref_slot.h"
 #include "engine3d/render3d/instance_kind_view.h"
 
 namespace sealengine {
@@ -13,8 +15,8 @@ class CPolyObject;
 // A scene object of kind 1: its model as a poly object.
 class CPolyInstanceView final : public CInstanceKindView {
 public:
-    using CInstanceKindView::CInstanceKindView;
-    ~CPolyInstanceView() override { Clear(); }
+    explicit CPolyInstanceView(const InstanceViewContext& context);
+    ~CPolyInstanceView() override;
 
     bool Build(CInstance& object, const std::vector<int>& debugSettings, IGraphEngine* engine) override;
     bool Update(CInstance& object, const InstanceViewFrame& frame) override;
@@ -25,7 +27,7 @@ public:
     void PrepareDraw() override;
     bool DrawShadow(CRenderer* renderer, IGraphEngine* engine, int shadowMode) override;
 
-    CPolyObject* GetPolyObject() const { return object_.load(std::memory_order_acquire); }
+    CPolyObject* GetPolyObject() const { return object_.Get(); }
 
 private:
     bool CreateJob();
@@ -36,10 +38,10 @@ private:
     void ReleaseHeldData();
     void RememberFailedSource();
 
-    std::atomic<CPolyObject*> object_{nullptr};
+    CRefSlot<CPolyObject> object_;
     std::atomic<std::uint8_t> building_{0};
     std::atomic<bool> failed_{false};
-    CPolyData* heldData_ = nullptr; // one reference, while a build holds it
+    RefPtr<CPolyData> heldData_; // while a build holds it
     // The source of a failed build, compared only: its address and name.
     const CPolyData* failedSource_ = nullptr;
     std::string failedName_;

@@ -5,6 +5,8 @@
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/render3d/render_state.h"
+#include "engine3d/render3d/renderer.h"
 #include "platform/text/sjis.h"
 
 namespace sealengine {
@@ -25,9 +27,6 @@ enum : std::int32_t {
     kElementUV3 = 8,
 };
 
-constexpr int kBlendOff = 0;
-constexpr int kAlphaTexture = 1;
-
 math::Matrix4 IdentityMatrix()
 {
     math::Matrix4 m{};
@@ -36,37 +35,11 @@ math::Matrix4 IdentityMatrix()
     return m;
 }
 
-template <class T>
-void ReleaseInterface(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
 } // namespace
 
 CPolyObject::CPolyObject() : rotation(IdentityMatrix()), world(IdentityMatrix()) {}
 
 CPolyObject::~CPolyObject() { Clear(); }
-
-int CPolyObject::AddRef()
-{
-    thread::CCriticalLock hold(lock_);
-    return ++references_;
-}
-
-int CPolyObject::Release()
-{
-    int left = 0;
-    {
-        thread::CCriticalLock hold(lock_);
-        left = --references_;
-    }
-    if (left == 0)
-        delete this;
-    return left;
-}
 
 bool CPolyObject::Create(CPolyData* data, bool bounds, CSurfaceTextureManager* textures)
 {
@@ -82,19 +55,16 @@ bool CPolyObject::Create(CPolyData* data, bool bounds, CSurfaceTextureManager* t
     secondMaterial = std::any_of(meshes.meshes.begin(), meshes.meshes.end(),
                                  [](const CMesh* mesh) { return mesh->secondMaterialFlag; });
     meshes.ComputeCentres(*data);
-    data->AddRef();
-    polyData = data;
+    polyData = RefPtr<CPolyData>::Share(data);
     return true;
 }
 
 void CPolyObject::Clear()
 {
-    ReleaseInterface(indexBuffer);
-    ReleaseInterface(vertexBuffer);
+    indexBuffer.Reset();
+    vertexBuffer.Reset();
     secondUV = false;
-    if (polyData)
-        polyData->Release();
-    polyData = nullptr;
+    polyData.Reset();
     meshes.Clear();
     materials.Clear();
     ready = false;
@@ -130,8 +100,11 @@ bool CPolyObject::CreateVertexBuffer(IGraphEngine* engine)
     const int count = meshes.vertices.GetVertexCount();
     if (count <= 0)
         return true;
-    ReleaseInterface(vertexBuffer);
-    if (!engine || !(vertexBuffer = engine->CreateVertexBuffer()))
+    vertexBuffer.Reset(); // before the new one is made
+    if (!engine)
+        return false;
+    vertexBuffer.Reset(engine->CreateVertexBuffer());
+    if (!vertexBuffer)
         return false;
     const std::vector<std::int32_t> kinds = GetVertexElements();
     return vertexBuffer->Create(count, kinds.data(), static_cast<int>(kinds.size()), false);
@@ -139,8 +112,11 @@ bool CPolyObject::CreateVertexBuffer(IGraphEngine* engine)
 
 bool CPolyObject::CreateIndexBuffer(IGraphEngine* engine)
 {
-    ReleaseInterface(indexBuffer);
-    if (!engine || !(indexBuffer = engine->CreateIndexBuffer()))
+    indexBuffer.Reset(); // before the new one is made
+    if (!engine)
+        return false;
+    indexBuffer.Reset(engine->CreateIndexBuffer());
+    if (!indexBuffer)
         return false;
     return indexBuffer->Create(meshes.GetIndexCount(), meshes.vertices.NeedsIndex32());
 }
@@ -226,7 +202,7 @@ void CPolyObject::SetMeshDrawParams(bool depthPass)
         mesh->alphaValue = alphaValue;
         mesh->textureFrame = 0;
     }
-    meshes.SetDrawParams(depthPass, vertexBuffer, normalMap, shadow, edge, &world, nullptr, indexBuffer);
+    meshes.SetDrawParams(depthPass, vertexBuffer.Get(), normalMap, shadow, edge, &world, nullptr, indexBuffer.Get());
 }
 
 bool CPolyObject::BuffersFilled()
@@ -256,12 +232,13 @@ bool CPolyObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     if (pass < 0 || pass >= kPassCount || !ready || !materials.IsReady() || !BuffersFilled() ||
         !meshes.IsAnyDrawnInPass(pass))
         return true;
-    if (!engine || !IsBound())
+    if (!engine || !renderer || !IsBound())
         return false;
+    // Its own depth first: the depth-only pass's record around it.
     if (pass == kPassTransparent || pass == kPassAdditive) {
-        engine->SetColorWriteEnable(false);
+        renderer->BeginPass(*engine, kPassDepthOnly);
         const bool depthDrawn = meshes.Draw(kPassDepthOnly, renderer, engine);
-        engine->SetColorWriteEnable(true);
+        renderer->EndPass(*engine, kPassDepthOnly);
         if (!depthDrawn)
             return false;
     }
@@ -287,10 +264,7 @@ bool CPolyObject::DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine)
         return true;
     if (!caster || !engine)
         return false;
-    engine->SetZEnable(true);
-    engine->SetZWriteEnable(true);
-    engine->SetBlendMode(kBlendOff);
-    engine->SetAlphaOperation(0, kAlphaTexture);
+    ApplyRenderState(*engine, ShadowCasterState());
     if (!IsBound())
         return false;
     return DrawShadowCasters(*caster);

@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/component/shared_ref_counted.h"
+#include "base/interfaces/interface.h"
 #include "base/math/vector_math.h"
-#include "base/thread/critical_section.h"
 #include "engine3d/render3d/drawable.h"
 #include "engine3d/render3d/material.h"
 #include "engine3d/render3d/mesh.h"
@@ -33,8 +35,8 @@ public:
 
 // The drawable of a polygon model that is not skinned: its meshes share one
 // vertex buffer and one index buffer made from the shared polygon data.
-// Shared with the worker thread, so it counts its own references.
-class CPolyObject : public CDrawInstance {
+// Shared with the worker thread, so its count is the shared one.
+class CPolyObject : public CDrawInstance, public CSharedRefCounted<IInterface> {
 public:
     CPolyObject();
     CPolyObject(const CPolyObject&) = delete;
@@ -47,10 +49,6 @@ public:
     float GetDepth() override { return depth; }
     // The first non-zero key among the meshes.
     std::uintptr_t GetSortKey(bool indexed) override;
-
-    int AddRef();
-    // The count left; the object is deleted at 0.
-    int Release();
 
     // Builds the materials and meshes from the data and takes a reference
     // to it; may run on the worker thread. The lists keep what was made when
@@ -79,9 +77,9 @@ public:
     bool IsBound();
 
     bool IsReady() const { return ready; }
-    CPolyData* GetPolyData() const { return polyData; }
-    IVertexBuffer* GetVertexBuffer() const { return vertexBuffer; }
-    IIndexBuffer* GetIndexBuffer() const { return indexBuffer; }
+    CPolyData* GetPolyData() const { return polyData.Get(); }
+    IVertexBuffer* GetVertexBuffer() const { return vertexBuffer.Get(); }
+    IIndexBuffer* GetIndexBuffer() const { return indexBuffer.Get(); }
 
     float position[3] = {0.0f, 0.0f, 0.0f};
     math::Matrix4 rotation;
@@ -105,13 +103,11 @@ private:
     bool DrawShadowCasters(IShadowCasterTarget& caster);
     bool BuffersFilled();
 
-    thread::CCriticalSection lock_;
-    int references_ = 1;
     bool ready = false;
-    CPolyData* polyData = nullptr; // one reference held
+    RefPtr<CPolyData> polyData;
     float depth = 0.0f;
-    IVertexBuffer* vertexBuffer = nullptr; // one reference owned
-    IIndexBuffer* indexBuffer = nullptr;   // one reference owned
+    RefPtr<IVertexBuffer> vertexBuffer;
+    RefPtr<IIndexBuffer> indexBuffer;
     math::Matrix4 world;
     bool secondUV = false;
     bool normalMap = false;

@@ -14,7 +14,7 @@ bool CRenderTarget::Create(int multisampleKind, int width, int height, int forma
     // asking for one would fail there or allocate without bound.
     constexpr int kMaxSize = 16384;
     const bool sizeOk = width > 0 && height > 0 && width <= kMaxSize && height <= kMaxSize;
-    texture_ = sizeOk && engine ? engine->CreateRenderTexture() : nullptr;
+    texture_.Reset(sizeOk && engine ? engine->CreateRenderTexture() : nullptr);
     if (!texture_ || !texture_->Create(width, height, 1, formatKind, multisampleKind, withDepth)) {
         Release();
         return ReportSealEngineError(
@@ -32,9 +32,7 @@ bool CRenderTarget::Create(int multisampleKind, int width, int height, int forma
 
 void CRenderTarget::Release()
 {
-    if (texture_)
-        texture_->Release();
-    texture_ = nullptr;
+    texture_.Reset();
     width_ = height_ = depth_ = multisample_ = 0;
     created_ = false;
 }

@@ -1,7 +1,6 @@
 #pragma once
-
-class IGraphEngine;
-class IRenderTexture;
+#include "base/component/ref_ptr.h"
+#include "base/interfaces/i_graph_engine.h"
 
 namespace sealengine {
 
@@ -22,14 +21,14 @@ public:
     // True without a texture; otherwise restores the previous target.
     bool End();
 
-    IRenderTexture* GetTexture() const { return texture_; }
+    IRenderTexture* GetTexture() const { return texture_.Get(); }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
     int GetMultisampleKind() const { return multisample_; }
     bool IsCreated() const { return created_; }
 
 private:
-    IRenderTexture* texture_ = nullptr; // one reference
+    RefPtr<IRenderTexture> texture_;
     int width_ = 0;
     int height_ = 0;
     int depth_ = 0;

@@ -28,14 +28,7 @@ CRenderParam::CRenderParam() : view(Identity()), projection(Identity()), shadowP
 
 CRenderParam::~CRenderParam() { SetLightParams(nullptr); }
 
-void CRenderParam::SetLightParams(CLightParamList* list)
-{
-    if (list)
-        list->AddReference();
-    if (lightParams_)
-        lightParams_->ReleaseReference();
-    lightParams_ = list;
-}
+void CRenderParam::SetLightParams(CLightParamList* list) { lightParams_ = RefPtr<CLightParamList>::Share(list); }
 
 void CRenderParam::SetDebugDisplayMode(const std::vector<int>& debugSettings)
 {
@@ -86,11 +79,25 @@ bool CRenderer::EndShaders() { return !shader_ || shader_->EndShaders(); }
 
 void CRenderer::SetTextureFilters(IGraphEngine& engine, int type) const
 {
+    CRenderState state;
+    AddTextureFilters(state, type);
+    ApplyState(engine, state);
+}
+
+void CRenderer::AddTextureFilters(CRenderState& state, int type) const
+{
     const int filter = LimitTextureFilter(type, anisotropic_, maxAnisotropy_);
     for (int stage = 0; stage <= 4; ++stage)
-        engine.SetTextureFilter(stage, filter, true);
-    engine.SetTextureFilter(7, 1, false);
-    engine.SetTextureClamp(7, true);
+        state.Filter(stage, filter, true);
+    state.Filter(7, 1, false).Clamp(7, true);
+}
+
+bool CRenderer::EndFrame(IGraphEngine& engine)
+{
+    if (!EndShaders())
+        return false;
+    engine.ResetStates();
+    return true;
 }
 
 ShaderFrameInputs CRenderer::FrameInputs() const

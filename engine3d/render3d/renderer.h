@@ -3,7 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/math/vector_math.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/renderer_shader.h"
 
 class IGraphEngine;
@@ -60,7 +62,7 @@ public:
 
     // Counts the new list up and the previous one down; null lets go.
     void SetLightParams(CLightParamList* list);
-    CLightParamList* GetLightParams() const { return lightParams_; }
+    CLightParamList* GetLightParams() const { return lightParams_.Get(); }
     // From debug setting 5: 1-3 are taken, 0 and 4 give 0, larger values
     // keep the previous mode; a list of five or fewer entries gives 0.
     void SetDebugDisplayMode(const std::vector<int>& debugSettings);
@@ -99,12 +101,13 @@ public:
     IShadowCasterTarget* shadowCaster = nullptr; // not owned
 
 private:
-    CLightParamList* lightParams_ = nullptr; // one reference while set
+    RefPtr<CLightParamList> lightParams_;
 };
 
 // The per-view object every drawable draws through: the frame's render
-// parameters and config, the view's shader object and the device's
-// anisotropic filtering.
+// parameters and config, the view's shader object, the device's
+// anisotropic filtering, and the device states of the frame, its passes and
+// its draws (render_state.h).
 class CRenderer {
 public:
     CRenderer() = default;
@@ -127,6 +130,23 @@ public:
     // Samplers 0-4 get the requested filter as far as the device allows,
     // with mipmaps; sampler 7 linear without mipmaps, clamped.
     void SetTextureFilters(IGraphEngine& engine, int type) const;
+    // The same samplers added to a record.
+    void AddTextureFilters(CRenderState& state, int type) const;
+
+    // A drawable's record for its draw, over the pass's.
+    bool ApplyState(IGraphEngine& engine, const CRenderState& state) const { return ApplyRenderState(engine, state); }
+    // A pass's record before its draws, and back to the scene's after them.
+    bool BeginPass(IGraphEngine& engine, int pass) const { return ApplyState(engine, PassState(pass)); }
+    bool EndPass(IGraphEngine& engine, int pass) const
+    {
+        return ApplyState(engine, PassState(pass).RestoredTo(SceneState()));
+    }
+    // The frame's start; its end ends the shaders, then resets the device's
+    // states and bindings (the reset unbinds the device's shaders: the
+    // shader object must not take the last pass's set as still bound in the
+    // next frame). False, without the reset, when the shaders cannot end.
+    bool BeginFrame(IGraphEngine& engine) const { return ApplyState(engine, FrameStartState()); }
+    bool EndFrame(IGraphEngine& engine);
 
     // What the shader object reads of this frame, formed from the render
     // parameters and config; the only place the two become shader inputs.

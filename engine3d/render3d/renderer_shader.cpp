@@ -8,6 +8,7 @@
 #include "base/math/matrix_quaternion.h"
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/render3d/drawable.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "platform/text/sjis.h"
 
@@ -61,9 +62,9 @@ void CShader::Reset()
     currentVertex_ = nullptr;
     currentVertexKey_ = 0;
     for (auto& [key, shader] : vertexShaders_)
-        shader->Release();
+        shader.Reset(); // in key order, the vertex shaders first
     for (auto& [key, shader] : pixelShaders_)
-        shader->Release();
+        shader.Reset();
     vertexShaders_.clear();
     pixelShaders_.clear();
 }
@@ -126,8 +127,8 @@ bool CShader::ApplyKeys(const CDrawParam& draw, const ShaderFrameInputs& frame, 
         !SetPixelConstants(draw, frame, pixelKey) || !SetTextures(draw))
         return false;
     if (CShaderParam::FromKey(vertexKey).nSoftFogEdge) {
-        if (!frame.zMap || !frame.zMap->SetToStage(6) || !engine_ || !engine_->SetTextureFilter(6, 0, false) ||
-            !engine_->SetTextureClamp(6, true))
+        if (!frame.zMap || !frame.zMap->SetToStage(6) || !engine_ ||
+            !ApplyRenderState(*engine_, CRenderState().Filter(6, 0, false).Clamp(6, true)))
             return false;
     }
     return true;
@@ -139,16 +140,16 @@ bool CShader::SelectVertexShader(ShaderKey key)
         return true;
     currentVertex_ = nullptr;
     currentVertexKey_ = 0;
-    IVertexShader*& shader = vertexShaders_[key];
+    RefPtr<IVertexShader>& shader = vertexShaders_[key];
     if (!shader && manager_)
-        shader = manager_->GetVertexShader(key);
+        shader.Reset(manager_->GetVertexShader(key));
     if (!shader) {
         vertexShaders_.erase(key);
         return false;
     }
     if (!shader->SetShader())
         return ReportStartFailure("vertex", key);
-    currentVertex_ = shader;
+    currentVertex_ = shader.Get();
     currentVertexKey_ = key;
     return true;
 }
@@ -159,16 +160,16 @@ bool CShader::SelectPixelShader(ShaderKey key)
         return true;
     currentPixel_ = nullptr;
     currentPixelKey_ = 0;
-    IPixelShader*& shader = pixelShaders_[key];
+    RefPtr<IPixelShader>& shader = pixelShaders_[key];
     if (!shader && manager_)
-        shader = manager_->GetPixelShader(key);
+        shader.Reset(manager_->GetPixelShader(key));
     if (!shader) {
         pixelShaders_.erase(key);
         return false;
     }
     if (!shader->SetShader())
         return ReportStartFailure("pixel", key);
-    currentPixel_ = shader;
+    currentPixel_ = shader.Get();
     currentPixelKey_ = key;
     return true;
 }

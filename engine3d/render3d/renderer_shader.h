@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 
+#include "base/component/ref_ptr.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "base/math/vector_math.h"
 #include "engine3d/render3d/shader_params.h"
 #include "engine3d/render3d/highlight_table.h"
@@ -80,8 +82,8 @@ public:
 private:
     IGraphEngine* engine_;
     bool shaderModel3_ = false;
-    std::map<std::uint32_t, IVertexShader*> vertexShaders_;
-    std::map<std::uint32_t, IPixelShader*> pixelShaders_;
+    std::map<std::uint32_t, RefPtr<IVertexShader>> vertexShaders_;
+    std::map<std::uint32_t, RefPtr<IPixelShader>> pixelShaders_;
     IVertexShader* currentVertex_ = nullptr;
     std::uint32_t currentVertexKey_ = 0;
     IPixelShader* currentPixel_ = nullptr;

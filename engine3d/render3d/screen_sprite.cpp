@@ -3,21 +3,11 @@
 #include <cstring>
 
 #include "base/interfaces/i_graph_engine.h"
+#include "engine3d/render3d/render_state.h"
 
 namespace sealengine {
 
-void SetScreenPassStates(IGraphEngine* engine)
-{
-    engine->SetFixedFunctionSprite(false, false, false);
-    engine->SetZEnable(false);
-    engine->SetZWriteEnable(false);
-    engine->SetLighting(false);
-    engine->SetBlendMode(0);
-    engine->SetColorOperation(0, 1);
-    engine->SetAlphaOperation(0, 0);
-    engine->SetTextureFilter(0, 0, false);
-    engine->SetTextureClamp(0, true);
-}
+void SetScreenPassStates(IGraphEngine* engine) { ApplyRenderState(*engine, ScreenPassState()); }
 
 CSprite::CSprite() = default;
 

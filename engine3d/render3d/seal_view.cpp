@@ -37,8 +37,6 @@ constexpr int kFormatA8R8G8B8 = 1;
 constexpr int kFormatA16B16G16R16F = 2;
 constexpr int kFormatG16R16F = 3;
 constexpr int kFormatR32F = 4;
-constexpr int kCullClockwise = 1;
-constexpr int kCullCounterClockwise = 2;
 
 math::Matrix4 Identity()
 {
@@ -117,14 +115,13 @@ bool CSealView::Init(IGraphEngine* engine, CSealModel* model)
     model_ = model;
     if (!engine)
         return true; // nothing to draw with until an Init brings an engine
-    engine_ = engine;
-    engine_->AddRef();
+    engine_ = RefPtr<IGraphEngine>::Share(engine);
     shaderModel2_ = engine_->SupportsShaderModel2();
     shaderModel3_ = engine_->SupportsShaderModel3();
     canA16B16G16R16F_ = engine_->IsRenderTextureFormatSupported(kFormatA16B16G16R16F);
     canG16R16F_ = engine_->IsRenderTextureFormatSupported(kFormatG16R16F);
     canR32F_ = engine_->IsRenderTextureFormatSupported(kFormatR32F);
-    if (!renderer_.Init(engine_, shaders_, resources_))
+    if (!renderer_.Init(engine_.Get(), shaders_, resources_))
         return Fail("レンダラの初期化に失敗しました");
     return true;
 }
@@ -145,9 +142,7 @@ void CSealView::ReleaseDeviceObjects()
     dof_.Release();
     dofCreated_ = false;
     sceneTarget_.Release();
-    if (viewport_)
-        viewport_->Release();
-    viewport_ = nullptr;
+    viewport_.Reset();
     shadowMaps_.Release();
     activeShadowMode_ = -1;
     shadowsActive_ = false;
@@ -155,9 +150,7 @@ void CSealView::ReleaseDeviceObjects()
     renderer_.ReleaseShader();
     shaderLevel_ = 1;
     canA16B16G16R16F_ = canG16R16F_ = canR32F_ = shaderModel2_ = shaderModel3_ = false;
-    if (engine_)
-        engine_->Release();
-    engine_ = nullptr;
+    engine_.Reset();
 }
 
 void CSealView::SetThreadLoading(bool on)
@@ -211,7 +204,7 @@ bool CSealView::Build(int frameTime)
     if (!UpdateInstanceViews(frameTime))
         return Fail("インスタンスビューリストのビルドに失敗しました");
     surfaceTextures_.ReleaseUnused();
-    if (!surfaceTextures_.CreateTextures(engine_, threadLoadingCopy_ && !allAtOnce_))
+    if (!surfaceTextures_.CreateTextures(engine_.Get(), threadLoadingCopy_ && !allAtOnce_))
         return Fail("サーフェステクスチャの作成に失敗しました");
     shadowCasters_.Clear();
     CollectShadowCasters();
@@ -220,7 +213,7 @@ bool CSealView::Build(int frameTime)
         return false;
     // Inside the off-screen target the viewport's corner is (0, 0).
     const bool offScreen = OffScreen();
-    if (!backCG_.Build(model_->backCG, engine_, offScreen ? 0 : ScreenX(), offScreen ? 0 : ScreenY()))
+    if (!backCG_.Build(model_->backCG, engine_.Get(), offScreen ? 0 : ScreenX(), offScreen ? 0 : ScreenY()))
         return Fail("背景ＣＧのビルドに失敗しました");
     return UpdateDebugLines();
 }
@@ -231,7 +224,7 @@ bool CSealView::UpdateShadowMaps()
     if (wanted) {
         const int level = model_->settings.shadowMapLevel;
         if ((shadowMaps_.IsEmpty() || shadowMaps_.GetSizeLevel() != level) &&
-            !shadowMaps_.Recreate(level, engine_, shaders_))
+            !shadowMaps_.Recreate(level, engine_.Get(), shaders_))
             return Fail("シャドウマップの作成に失敗しました");
         if (!shadowMaps_.Refresh())
             return false;
@@ -257,7 +250,7 @@ bool CSealView::UpdateSceneTarget()
     if (sceneTarget_.IsCreated() && sceneTarget_.GetMultisampleKind() == multisample &&
         sceneTarget_.GetWidth() == vp.width && sceneTarget_.GetHeight() == vp.height)
         return true;
-    return sceneTarget_.Create(multisample, vp.width, vp.height, kFormatA8R8G8B8, true, engine_);
+    return sceneTarget_.Create(multisample, vp.width, vp.height, kFormatA8R8G8B8, true, engine_.Get());
 }
 
 bool CSealView::UpdateDOFFrame()
@@ -273,7 +266,7 @@ bool CSealView::UpdateDOFFrame()
         dofCreated_ = false;
     }
     if (!dofCreated_) {
-        if (!dof_.Create(engine_, ScreenX(), ScreenY(), vp.width, vp.height, shaders_))
+        if (!dof_.Create(engine_.Get(), ScreenX(), ScreenY(), vp.width, vp.height, shaders_))
             return false;
         dofCreated_ = true;
     }
@@ -292,7 +285,7 @@ bool CSealView::UpdateZMap()
     const Viewport& vp = model_->viewport;
     if (zMapTarget_.IsCreated() && zMapTarget_.GetWidth() == vp.width && zMapTarget_.GetHeight() == vp.height)
         return true;
-    if (zMapTarget_.Create(0, vp.width, vp.height, kFormatA16B16G16R16F, true, engine_))
+    if (zMapTarget_.Create(0, vp.width, vp.height, kFormatA16B16G16R16F, true, engine_.Get()))
         return true;
     zMapOn_ = false;
     return false;
@@ -308,7 +301,7 @@ bool CSealView::UpdateSSAO()
     const Viewport& vp = model_->viewport;
     if (ssao_.IsCreated() && (ssao_.GetWidth() != vp.width || ssao_.GetHeight() != vp.height))
         ssao_.Release();
-    if (!ssao_.IsCreated() && !ssao_.Create(vp.width, vp.height, engine_, shaders_, ScreenX(), ScreenY())) {
+    if (!ssao_.IsCreated() && !ssao_.Create(vp.width, vp.height, engine_.Get(), shaders_, ScreenX(), ScreenY())) {
         ssaoOn_ = false;
         return false;
     }
@@ -353,7 +346,7 @@ bool CSealView::Draw()
     CheckDeviceThread("view draw");
     if (!model_ || !engine_ || !engine_->HasDevice())
         return true;
-    engine_->SetBlendMode(0);
+    renderer_.BeginFrame(*engine_.Get());
     drawList_.Clear();
     CollectDrawables(drawList_);
     SortDrawInstances(drawList_);
@@ -364,12 +357,8 @@ bool CSealView::Draw()
         renderer_.config.bumpMode = model_->settings.bumpMode;
         ok = DrawZMap() && DrawSSAO() && DrawMain();
     }
-    // The reset unbinds the device's shaders: the renderer must not take
-    // the last pass's set as still bound in the next frame.
     if (ok)
-        ok = renderer_.EndShaders();
-    if (ok)
-        engine_->ResetStates();
+        ok = renderer_.EndFrame(*engine_.Get());
     drawList_.Clear();
     return ok;
 }
@@ -403,6 +392,14 @@ bool CSealView::BuildShadowMaps()
     return true;
 }
 
+bool CSealView::DrawPass(int pass)
+{
+    renderer_.BeginPass(*engine_.Get(), pass);
+    const bool drawn = drawList_.Draw(pass, &renderer_, engine_.Get());
+    renderer_.EndPass(*engine_.Get(), pass);
+    return drawn;
+}
+
 bool CSealView::DrawZMap()
 {
     if (!zMapOn_)
@@ -410,7 +407,7 @@ bool CSealView::DrawZMap()
     if (!zMapTarget_.Begin())
         return false;
     engine_->ClearTargetAndDepth(0, 1.0f);
-    const bool drawn = drawList_.Draw(kPassZMap, &renderer_, engine_);
+    const bool drawn = DrawPass(kPassZMap);
     const bool ended = zMapTarget_.End();
     if (!drawn)
         return Fail("インスタンスビューのＺマップ描画に失敗しました");
@@ -419,8 +416,9 @@ bool CSealView::DrawZMap()
 
 bool CSealView::DrawSSAO()
 {
-    return !ssaoOn_ || ssao_.Render(model_->projection, engine_, zMapTarget_.GetTexture(), zMapTarget_.GetWidth(),
-                                    zMapTarget_.GetHeight(), *model_);
+    return !ssaoOn_ ||
+        ssao_.Render(model_->projection, engine_.Get(), zMapTarget_.GetTexture(), zMapTarget_.GetWidth(),
+                     zMapTarget_.GetHeight(), *model_);
 }
 
 bool CSealView::SetViewport()
@@ -429,7 +427,7 @@ bool CSealView::SetViewport()
     if (vp.x < 0 || vp.y < 0)
         return false;
     if (!viewport_)
-        viewport_ = engine_->CreateViewport();
+        viewport_.Reset(engine_->CreateViewport());
     // A size the device cannot take fails like a refused switch.
     if (!viewport_ || vp.width <= 0 || vp.height <= 0)
         return Fail("ビューポートの切り替えに失敗しました");
@@ -470,7 +468,7 @@ bool CSealView::DrawMain()
     } else if (!SetViewport()) {
         return false;
     }
-    if (!backCG_.Draw(engine_))
+    if (!backCG_.Draw(engine_.Get()))
         return false;
 
     CRenderParam& p = renderer_.params;
@@ -481,8 +479,7 @@ bool CSealView::DrawMain()
         if (!shadow)
             return false;
         shadow->SetToStage(5);
-        engine_->SetTextureFilter(5, 1, false);
-        engine_->SetTextureClamp(5, true);
+        renderer_.ApplyState(*engine_.Get(), CRenderState().Filter(5, 1, false).Clamp(5, true));
         CRenderShadowParam split;
         split.lightView = first->LightView();
         split.lightViewProjection = first->LightViewProjection();
@@ -492,13 +489,11 @@ bool CSealView::DrawMain()
         split.splitStart = SplitDepth(0);
         p.shadowParams[0] = split;
     }
-    if (!drawList_.Draw(kPassOpaque, &renderer_, engine_))
+    if (!DrawPass(kPassOpaque))
         return Fail("非アルファインスタンス描画に失敗しました");
     if (RenderOption(0) >= 1) {
         p.edgePass = 1;
-        engine_->SetCullMode(kCullClockwise);
-        const bool drawn = drawList_.Draw(kPassEdge, &renderer_, engine_);
-        engine_->SetCullMode(kCullCounterClockwise);
+        const bool drawn = DrawPass(kPassEdge);
         p.edgePass = 0;
         if (!drawn)
             return Fail("エッジ描画に失敗しました");
@@ -510,15 +505,11 @@ bool CSealView::DrawMain()
     if (ssaoOn_) {
         const auto& v = s.ssaoValues;
         const auto at = [&v](std::size_t i) { return i < v.size() ? ColourByte(v[i]) : 0u; };
-        if (!ssao_.Apply(engine_, at(0) << 16 | at(1) << 8 | at(2), ssaoOnly, !offScreen))
+        if (!ssao_.Apply(engine_.Get(), at(0) << 16 | at(1) << 8 | at(2), ssaoOnly, !offScreen))
             return false;
     }
     if (!ssaoOnly) {
-        engine_->SetColorWriteEnable(false);
-        const bool depth = drawList_.Draw(kPassDepthOnly, &renderer_, engine_);
-        engine_->SetColorWriteEnable(true);
-        if (!depth || !drawList_.Draw(kPassTransparent, &renderer_, engine_) ||
-            !drawList_.Draw(kPassAdditive, &renderer_, engine_))
+        if (!DrawPass(kPassDepthOnly) || !DrawPass(kPassTransparent) || !DrawPass(kPassAdditive))
             return false;
     }
     if (DebugSetting(4) >= 1 && !shadowMaps_.DrawDebugSprites())
@@ -531,7 +522,7 @@ bool CSealView::DrawMain()
     if (!sceneTarget_.End())
         return false;
     if (RenderOption(2) >= 1 && dofCreated_ && s.depthOfField)
-        return dof_.Draw(engine_, sceneTarget_.GetTexture(), zMapTarget_.GetTexture(), model_->projection.farZ,
+        return dof_.Draw(engine_.Get(), sceneTarget_.GetTexture(), zMapTarget_.GetTexture(), model_->projection.farZ,
                          s.focusDistance, s.fNumber, s.focalLength * 0.001f);
     return true;
 }
@@ -543,7 +534,7 @@ bool CSealView::GetHistogram(std::int32_t counts[256])
     const int width = model_->viewport.width;
     const int height = model_->viewport.height;
     CRenderTarget target;
-    if (!Build(0) || !target.Create(0, width, height, kFormatA8R8G8B8, true, engine_))
+    if (!Build(0) || !target.Create(0, width, height, kFormatA8R8G8B8, true, engine_.Get()))
         return false;
     if (!engine_->BeginScene())
         return false;
@@ -554,10 +545,10 @@ bool CSealView::GetHistogram(std::int32_t counts[256])
         ok = target.End() && ok;
     }
     ok = engine_->EndScene() && ok;
-    ISurface* surface = ok ? resources_->CreateSurface(width, height) : nullptr;
+    auto surface = RefPtr<ISurface>::Adopt(ok ? resources_->CreateSurface(width, height) : nullptr);
     if (!surface)
         return false;
-    ok = target.GetTexture()->ReadBack(surface) && surface->GetWidth() == width && surface->GetHeight() == height;
+    ok = target.GetTexture()->ReadBack(surface.Get()) && surface->GetWidth() == width && surface->GetHeight() == height;
     for (int y = 0; ok && y < height; ++y) {
         const unsigned char* row = surface->GetPixelAddress(0, y);
         if (!row) {
@@ -570,7 +561,6 @@ bool CSealView::GetHistogram(std::int32_t counts[256])
             ++counts[row[2]];
         }
     }
-    surface->Release();
     return ok;
 }
 
@@ -581,17 +571,17 @@ bool CSealView::UpdateDebugLines()
         return true;
     std::vector<CLine> lines;
     return model_->detection.GetDebugLines(lines) &&
-        lineView_.UpdateVertexBuffer(engine_, lines, math::Color{1, 1, 1, 1}, true, true);
+        lineView_.UpdateVertexBuffer(engine_.Get(), lines, math::Color{1, 1, 1, 1}, true, true);
 }
 
-bool CSealView::DrawDebugLines() { return lineView_.Draw(kPassOpaque, &renderer_, engine_); }
+bool CSealView::DrawDebugLines() { return lineView_.Draw(kPassOpaque, &renderer_, engine_.Get()); }
 
 void CSealView::ReleaseDebugLines() { lineView_.ReleaseBuffer(); }
 
 // The instance view list's share of the frame.
 bool CSealView::SyncInstanceViews()
 {
-    return instanceViews_.Sync(model_->instances, model_->settings.debugSettings, &surfaceTextures_, engine_);
+    return instanceViews_.Sync(model_->instances, model_->settings.debugSettings, &surfaceTextures_, engine_.Get());
 }
 
 bool CSealView::BuildParticleCameras()
@@ -610,7 +600,7 @@ bool CSealView::UpdateInstanceViews(int frameTime)
     const math::Vector3 right = math::TransformCoord(cameraAxes_, {1, 0, 0});
     const math::Vector3 up = math::TransformCoord(cameraAxes_, {0, 1, 0});
     return instanceViews_.UpdateFrame(model_->instances, cameraPosition_, right, up, view_, projection_,
-                                      model_->settings.debugSettings, frameTime, engine_, activeShadowMode_);
+                                      model_->settings.debugSettings, frameTime, engine_.Get(), activeShadowMode_);
 }
 
 void CSealView::CollectShadowCasters() { instanceViews_.CollectSphereVolumes(shadowCasters_); }
@@ -618,7 +608,7 @@ void CSealView::CollectShadowCasters() { instanceViews_.CollectSphereVolumes(sha
 bool CSealView::DrawShadowCasters(CShadowMap& map)
 {
     renderer_.params.shadowCaster = &map;
-    const bool drawn = instanceViews_.DrawShadows(&renderer_, engine_, activeShadowMode_);
+    const bool drawn = instanceViews_.DrawShadows(&renderer_, engine_.Get(), activeShadowMode_);
     renderer_.params.shadowCaster = nullptr;
     return drawn;
 }

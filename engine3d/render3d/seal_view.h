@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "base/math/vector_math.h"
 #include "engine3d/render3d/back_cg_view.h"
 #include "engine3d/render3d/bloom_frame.h"
@@ -18,9 +20,6 @@
 #include "engine3d/render3d/split_shadow_map.h"
 #include "engine3d/render3d/ssao_frame.h"
 #include "engine3d/render3d/surface_texture.h"
-
-class IGraphEngine;
-class IViewport;
 
 namespace thread {
 class CWorkerThreadManager;
@@ -60,6 +59,8 @@ public:
     bool DrawMain();
     bool SetViewport();
     void SetRendererParams();
+    // One pass of the draw list inside the pass's state record.
+    bool DrawPass(int pass);
 
     void SetThreadLoading(bool on);
     bool GetThreadLoading() const { return threadLoading_; }
@@ -98,7 +99,7 @@ public:
     CLineListView& DebugLines() { return lineView_; }
     CInstanceViewList& InstanceViews() { return instanceViews_; }
     CSurfaceTextureManager& SurfaceTextures() { return surfaceTextures_; }
-    IGraphEngine* GraphEngine() const { return engine_; }
+    IGraphEngine* GraphEngine() const { return engine_.Get(); }
 
 protected:
     // The frame's drawables, in the order the instance views give them.
@@ -134,7 +135,7 @@ private:
     bool InstanceViewsMatch(bool debugNormals);
 
     CSealModel* model_ = nullptr;
-    IGraphEngine* engine_ = nullptr; // one reference
+    RefPtr<IGraphEngine> engine_;
     CRenderer renderer_;
     std::atomic<int> shaderLevel_{1};
     // Read by the instance views' builds on the worker thread.
@@ -156,7 +157,7 @@ private:
     math::Matrix4 cameraAxes_{}; // the rotation of the conjugate camera quaternion
     math::Matrix4 view_;
     math::Matrix4 projection_;
-    IViewport* viewport_ = nullptr; // one reference, made on first use
+    RefPtr<IViewport> viewport_; // made on first use
     int screenOffsetX_ = 0;
     int screenOffsetY_ = 0;
     CRenderTarget sceneTarget_;

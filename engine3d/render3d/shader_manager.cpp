@@ -24,13 +24,15 @@ bool CompileThroughLibrary(const std::string& text, const char* entry, const cha
     platform::dynlib::Module module = platform::dynlib::FindLoaded(kShaderCompilerModule);
     auto create =
         module ? reinterpret_cast<ShaderCompilerFactory>(platform::dynlib::Symbol(module, "CreateInterface")) : nullptr;
-    IShaderCompiler* compiler = create ? create(kShaderCompilerId) : nullptr;
+    auto compiler = RefPtr<IShaderCompiler>::Adopt(create ? create(kShaderCompilerId) : nullptr);
     if (!compiler)
         return false;
-    IShaderCompilerBlob* code = nullptr;
-    IShaderCompilerBlob* errors = nullptr;
-    bool ok = compiler->Compile(text.data(), text.size(), entry, profile, 0x8000, &code, &errors);
-    compiler->Release();
+    IShaderCompilerBlob* codeOut = nullptr;
+    IShaderCompilerBlob* errorsOut = nullptr;
+    bool ok = compiler->Compile(text.data(), text.size(), entry, profile, 0x8000, &codeOut, &errorsOut);
+    auto code = RefPtr<IShaderCompilerBlob>::Adopt(codeOut);
+    auto errors = RefPtr<IShaderCompilerBlob>::Adopt(errorsOut);
+    compiler.Reset(); // before the blobs
     if (ok && code && code->GetSize() > 0) {
         const auto* bytes = static_cast<const unsigned char*>(code->GetData());
         image.code.assign(bytes, bytes + code->GetSize());
@@ -40,10 +42,8 @@ bool CompileThroughLibrary(const std::string& text, const char* entry, const cha
             image.errors.assign(static_cast<const char*>(errors->GetData()),
                                 strnlen(static_cast<const char*>(errors->GetData()), errors->GetSize()));
     }
-    if (code)
-        code->Release();
-    if (errors)
-        errors->Release();
+    code.Reset();
+    errors.Reset();
     return ok;
 }
 
@@ -91,9 +91,9 @@ bool CShaderManager::LoadArchive()
 void CShaderManager::ClearShaders()
 {
     for (auto& [key, shader] : vertexShaders_)
-        shader->Release();
+        shader.Reset(); // in key order, the vertex shaders first
     for (auto& [key, shader] : pixelShaders_)
-        shader->Release();
+        shader.Reset();
     vertexShaders_.clear();
     pixelShaders_.clear();
     archive_.Clear();
@@ -106,11 +106,11 @@ IVertexShader* CShaderManager::GetVertexShader(std::uint32_t key) { return GetSh
 IPixelShader* CShaderManager::GetPixelShader(std::uint32_t key) { return GetShader(key, false, pixelShaders_); }
 
 template <class Shader>
-Shader* CShaderManager::GetShader(std::uint32_t key, bool vertex, std::map<std::uint32_t, Shader*>& table)
+Shader* CShaderManager::GetShader(std::uint32_t key, bool vertex, std::map<std::uint32_t, RefPtr<Shader>>& table)
 {
     if (const auto found = table.find(key); found != table.end()) {
-        found->second->AddRef();
-        return found->second;
+        found->second->AddRef(); // the caller's
+        return found->second.Get();
     }
     std::vector<unsigned char> code;
     if (compileMode_) {
@@ -126,19 +126,17 @@ Shader* CShaderManager::GetShader(std::uint32_t key, bool vertex, std::map<std::
     }
     if (code.empty() || !engine_)
         return nullptr;
-    Shader* shader = NewShader(engine_, static_cast<Shader*>(nullptr));
+    auto shader = RefPtr<Shader>::Adopt(NewShader(engine_, static_cast<Shader*>(nullptr)));
     if (!shader)
         return nullptr;
-    if (!CreateFrom(shader, code)) {
-        shader->Release();
+    if (!CreateFrom(shader.Get(), code)) {
+        shader.Reset(); // before the report
         if (!vertex && !compileMode_)
             ReportSealEngineError("%s", Sjis("ピクセルシェーダの作成に失敗しました"));
         return nullptr;
     }
-    // The engine's new object carries the table's reference; one more goes to the caller.
-    shader->AddRef();
-    table[key] = shader;
-    return shader;
+    table[key] = RefPtr<Shader>::Share(shader.Get()); // the table's; the engine's new reference goes to the caller
+    return shader.Release();
 }
 
 bool CShaderManager::SourceFiles(std::uint32_t key, bool vertex, std::vector<std::string>& paths) const

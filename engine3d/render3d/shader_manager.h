@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
+#include "base/interfaces/i_graph_engine.h"
 #include "render/graphics/shader_archive.h"
-
-class IGraphEngine;
-class IPixelShader;
-class IVertexShader;
 
 namespace sealengine {
 
@@ -45,7 +43,7 @@ public:
 
 private:
     template <class Shader>
-    Shader* GetShader(std::uint32_t key, bool vertex, std::map<std::uint32_t, Shader*>& table);
+    Shader* GetShader(std::uint32_t key, bool vertex, std::map<std::uint32_t, RefPtr<Shader>>& table);
     // The key's class files, prefix first, and the path named in messages; false when the class has none.
     bool SourceFiles(std::uint32_t key, bool vertex, std::vector<std::string>& paths) const;
     bool Compile(std::uint32_t key, bool vertex, CShaderImage& image);
@@ -55,8 +53,8 @@ private:
     std::string root_; // the base folder with its trailing backslash, or empty
     bool compileMode_ = false;
     graphengine::CShaderArchive archive_;
-    std::map<std::uint32_t, IVertexShader*> vertexShaders_;
-    std::map<std::uint32_t, IPixelShader*> pixelShaders_;
+    std::map<std::uint32_t, RefPtr<IVertexShader>> vertexShaders_;
+    std::map<std::uint32_t, RefPtr<IPixelShader>> pixelShaders_;
 };
 
 } // namespace sealengine

@@ -10,6 +10,7 @@
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/model/camera.h"
 #include "engine3d/render3d/drawable.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/shader_key.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "platform/text/sjis.h"
@@ -87,9 +88,9 @@ bool CShadowMap::Create(int sizeLevel)
         return ReportSealEngineError("%s", Sjis("シャドウマップ用バッファの作成に失敗しました"));
     }
     if (shaders_) {
-        plainCaster_ = shaders_->GetVertexShader(kShadowCasterVertexKey);
-        blendedCaster_ = shaders_->GetVertexShader(kShadowCasterBlendVertexKey);
-        shadowPixel_ = shaders_->GetPixelShader(kShadowPixelKey);
+        plainCaster_.Reset(shaders_->GetVertexShader(kShadowCasterVertexKey));
+        blendedCaster_.Reset(shaders_->GetVertexShader(kShadowCasterBlendVertexKey));
+        shadowPixel_.Reset(shaders_->GetPixelShader(kShadowPixelKey));
     }
     if (!plainCaster_ || !blendedCaster_ || !shadowPixel_) {
         Release();
@@ -102,7 +103,7 @@ bool CShadowMap::Create(int sizeLevel)
     textureBias_(3, 1) = 0.5f + 0.5f / static_cast<float>(height_);
     SetLightMatrices(lightView_, lightProjection_);
 
-    viewport_ = engine_->CreateViewport();
+    viewport_.Reset(engine_->CreateViewport());
     discVertices_.Reset(engine_->CreateVertexBuffer());
     discIndices_.Reset(engine_->CreateIndexBuffer());
     const std::int32_t position = 1;
@@ -126,15 +127,10 @@ void CShadowMap::Release()
         shadow_.End();
     passActive_ = false;
     currentCaster_ = nullptr;
-    for (IVertexShader** vs : {&plainCaster_, &blendedCaster_})
-        if (*vs)
-            (*vs)->Release(), *vs = nullptr;
-    if (shadowPixel_)
-        shadowPixel_->Release();
-    shadowPixel_ = nullptr;
-    if (viewport_)
-        viewport_->Release();
-    viewport_ = nullptr;
+    plainCaster_.Reset();
+    blendedCaster_.Reset();
+    shadowPixel_.Reset();
+    viewport_.Reset();
     discVertices_.Reset();
     discIndices_.Reset();
     debugSprite_.Release();
@@ -314,8 +310,7 @@ bool CShadowMap::BeginPass()
         return false;
     passActive_ = true;
     engine_->ClearTargetAndDepth(0xFFFFFFFFu, 1.0f);
-    engine_->SetZEnable(true);
-    engine_->SetZWriteEnable(true);
+    ApplyRenderState(*engine_, ShadowPassState());
     return shadowPixel_->SetShader();
 }
 
@@ -334,7 +329,7 @@ bool CShadowMap::RenderCaster(const math::Matrix4& world, bool blended, const st
     if (currentCaster_ && currentBlended_ != blended && !EndCasterShader())
         return false;
     if (!currentCaster_) {
-        IVertexShader* shader = blended ? blendedCaster_ : plainCaster_;
+        IVertexShader* shader = blended ? blendedCaster_.Get() : plainCaster_.Get();
         if (!shader || !shader->SetShader())
             return false;
         currentCaster_ = shader;
@@ -392,9 +387,7 @@ bool CShadowMap::DrawDebugSprite()
     IRenderTexture* texture = shadow_.GetTexture();
     if (!created_ || !texture)
         return false;
-    engine_->SetZEnable(false);
-    engine_->SetZWriteEnable(false);
-    engine_->SetColorOperation(0, 1);
+    ApplyRenderState(*engine_, CRenderState().DepthTest(false).DepthWrite(false).ColourOperation(0, 1));
     bool ok = texture->SetToStage(0) &&
         engine_->SetSpriteShader(true, 0, false, 0xFFFFFFFFu, 0, false, 0, 0, 0, 0, 0, 0, engine_->GetViewWidth(),
                                  engine_->GetViewHeight()) &&

@@ -96,15 +96,15 @@ private:
     CBlurBuffer blur_;
     ShadowSharedRecord shared_;
     math::Matrix4 textureBias_;
-    IVertexShader* plainCaster_ = nullptr; // one reference each
-    IVertexShader* blendedCaster_ = nullptr;
-    IPixelShader* shadowPixel_ = nullptr;
+    RefPtr<IVertexShader> plainCaster_;
+    RefPtr<IVertexShader> blendedCaster_;
+    RefPtr<IPixelShader> shadowPixel_;
     IVertexShader* currentCaster_ = nullptr;
     bool currentBlended_ = false;
     math::Matrix4 lightView_, lightProjection_, lightViewProjection_, lightTexture_;
     float margin_ = 0;
     bool passActive_ = false;
-    IViewport* viewport_ = nullptr; // one reference
+    RefPtr<IViewport> viewport_;
     RefPtr<IVertexBuffer> discVertices_;
     RefPtr<IIndexBuffer> discIndices_;
     CSprite debugSprite_;

@@ -5,6 +5,7 @@
 
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/model/camera.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/shader_key.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "engine3d/scene/seal_model.h"
@@ -46,8 +47,11 @@ bool CSSAOFrame::Create(int width, int height, IGraphEngine* engine, CShaderMana
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     bool ok = sprite_.Create(engine, 0, 0, w, h, 1, 1) &&
         screenSprite_.Create(engine, static_cast<float>(x), static_cast<float>(y), w, h, 1, 1) &&
-        target_.Create(0, width, height, kFormatA8R8G8B8, false, engine) && key &&
-        (shader_ = shaders->GetPixelShader(key)) != nullptr;
+        target_.Create(0, width, height, kFormatA8R8G8B8, false, engine) && key;
+    if (ok) {
+        shader_.Reset(shaders->GetPixelShader(key));
+        ok = shader_.Get() != nullptr;
+    }
     if (ok) {
         blur_.SetShaderManager(shaders);
         ok = blur_.Create(kFormatA8R8G8B8, width, height, kBlurTaps, engine, false, true);
@@ -68,9 +72,7 @@ bool CSSAOFrame::Create(int width, int height, IGraphEngine* engine, CShaderMana
 void CSSAOFrame::Release()
 {
     blur_.Release();
-    if (shader_)
-        shader_->Release();
-    shader_ = nullptr;
+    shader_.Reset();
     target_.Release();
     sprite_.Release();
     screenSprite_.Release();
@@ -101,7 +103,7 @@ bool CSSAOFrame::Render(const CProjection& projection, IGraphEngine* engine, IRe
 {
     if (!engine || !zMap || !shader_ || !IsCreated())
         return false;
-    SetScreenPassStates(engine);
+    ApplyRenderState(*engine, ScreenPassState());
 
     if (!shader_->SetShader() || !target_.Begin())
         return false;
@@ -119,16 +121,14 @@ bool CSSAOFrame::Apply(IGraphEngine* engine, std::uint32_t colour, bool ssaoOnly
     IRenderTexture* term = blur_.GetResult();
     if (!engine || !term || !IsCreated())
         return false;
-    engine->SetZEnable(false);
-    engine->SetZWriteEnable(false);
-    engine->SetLighting(false);
-    engine->SetTextureFilter(0, 0, false);
-    engine->SetTextureClamp(0, true);
+    ApplyRenderState(
+        *engine, CRenderState().DepthTest(false).DepthWrite(false).Lighting(false).Filter(0, 0, false).Clamp(0, true));
     bool ok = term->SetToStage(0);
     const std::uint32_t tint = ssaoOnly ? 0xFFFFFFFFu : 0xFF000000u | (colour & 0xFFFFFFu);
     ok = ok && engine->SetSpriteShader(true, 0, true, tint, 0, false, 0, 0, 0, 0, 0, 0, width_, height_);
     // Blend mode 7 discards the destination: the screen shows the term alone.
-    ok = ok && engine->SetBlendMode(ssaoOnly ? 7 : 1) && (onScreen ? screenSprite_ : sprite_).Draw();
+    ok = ok && ApplyRenderState(*engine, CRenderState().Blend(ssaoOnly ? 7 : 1)) &&
+        (onScreen ? screenSprite_ : sprite_).Draw();
     term->RemoveFromStage(0);
     return ok;
 }

@@ -67,7 +67,7 @@ private:
     CSprite screenSprite_; // the same rectangle at the viewport's corner
     CRenderTarget target_;
     CBlurBuffer blur_;
-    IPixelShader* shader_ = nullptr; // one reference
+    RefPtr<IPixelShader> shader_;
     CShaderManager* shaders_ = nullptr;
     IGraphEngine* engine_ = nullptr; // the one the sprites were made with
 };

@@ -5,31 +5,9 @@
 
 namespace sealengine {
 
-CSurfaceTexture::~CSurfaceTexture()
-{
-    if (texture_)
-        texture_->Release();
-}
+CSurfaceTexture::~CSurfaceTexture() = default;
 
-void CSurfaceTexture::AddReference()
-{
-    thread::CCriticalLock hold(lock_);
-    referenceCount_.fetch_add(1, std::memory_order_acq_rel);
-}
-
-std::int32_t ReleaseReference(CSurfaceTexture* object)
-{
-    if (!object)
-        return 0;
-    std::int32_t count;
-    {
-        thread::CCriticalLock hold(object->lock_);
-        count = object->referenceCount_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    }
-    if (count == 0)
-        delete object;
-    return count;
-}
+std::int32_t ReleaseReference(CSurfaceTexture* object) { return object ? object->Release() : 0; }
 
 CSurfaceTexture* CSurfaceTextureManager::Get(ISurface* surface)
 {
@@ -37,29 +15,25 @@ CSurfaceTexture* CSurfaceTextureManager::Get(ISurface* surface)
         return nullptr;
     thread::CCriticalLock hold(lock_);
     if (auto found = entries_.find(surface); found != entries_.end()) {
-        found->second->AddReference();
-        return found->second;
+        found->second.texture->AddRef(); // the caller's
+        return found->second.texture.Get();
     }
-    auto* texture = new CSurfaceTexture;
-    surface->AddRef();
-    texture->AddReference();
-    entries_.emplace(surface, texture);
-    return texture;
+    auto texture = RefPtr<CSurfaceTexture>::Adopt(new CSurfaceTexture);
+    entries_.emplace(surface, Entry{RefPtr<ISurface>::Share(surface), RefPtr<CSurfaceTexture>::Share(texture.Get())});
+    return texture.Release();
 }
 
 bool CSurfaceTextureManager::CreateTextures(IGraphEngine* engine, bool oneAtATime)
 {
     thread::CCriticalLock hold(lock_);
-    for (auto& [surface, texture] : entries_) {
+    for (auto& [surface, entry] : entries_) {
+        CSurfaceTexture* texture = entry.texture.Get();
         if (texture->texture_ && texture->texture_->IsCreated())
             continue;
         if (!engine)
             return false;
-        if (texture->texture_) {
-            texture->texture_->Release();
-            texture->texture_ = nullptr;
-        }
-        texture->texture_ = engine->CreateTexture();
+        texture->texture_.Reset(); // before the new one is made
+        texture->texture_.Reset(engine->CreateTexture());
         if (!texture->texture_ || !texture->texture_->CreateFromSurface(surface, true))
             return false;
         if (oneAtATime)
@@ -72,7 +46,7 @@ bool CSurfaceTextureManager::IsAllCreated()
 {
     thread::CCriticalLock hold(lock_);
     for (const auto& entry : entries_)
-        if (!entry.second->texture_ || !entry.second->texture_->IsCreated())
+        if (!entry.second.texture->texture_ || !entry.second.texture->texture_->IsCreated())
             return false;
     return true;
 }
@@ -81,12 +55,12 @@ void CSurfaceTextureManager::ReleaseUnused()
 {
     thread::CCriticalLock hold(lock_);
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second->GetReferenceCount() != 1) {
+        if (it->second.texture->GetReferenceCount() != 1) {
             ++it;
             continue;
         }
-        it->first->Release();
-        ReleaseReference(it->second);
+        it->second.surface.Reset();
+        it->second.texture.Reset();
         it = entries_.erase(it);
     }
 }
@@ -94,9 +68,9 @@ void CSurfaceTextureManager::ReleaseUnused()
 void CSurfaceTextureManager::Clear()
 {
     thread::CCriticalLock hold(lock_);
-    for (auto& [surface, texture] : entries_) {
-        surface->Release();
-        ReleaseReference(texture);
+    for (auto& [surface, entry] : entries_) {
+        entry.surface.Reset();
+        entry.texture.Reset();
     }
     entries_.clear();
 }

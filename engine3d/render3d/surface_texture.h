@@ -1,8 +1,10 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <map>
 
+#include "base/component/ref_ptr.h"
+#include "base/component/shared_ref_counted.h"
+#include "base/interfaces/interface.h"
 #include "base/thread/critical_section.h"
 
 class ISurface;
@@ -12,27 +14,24 @@ class IGraphEngine;
 namespace sealengine {
 
 // The device texture made from one CPU image. Reference counted: it starts
-// at 1 and ReleaseReference deletes it at 0. The count is changed under the
-// object's lock and is atomic, because the manager reads it without that lock.
-class CSurfaceTexture {
+// at 1 and ReleaseReference deletes it at 0; the count is changed and read
+// under its own lock, as holders on the worker thread take and drop it.
+class CSurfaceTexture : public CSharedRefCounted<IInterface> {
 public:
     CSurfaceTexture() = default;
-    virtual ~CSurfaceTexture(); // releases the device texture
+    ~CSurfaceTexture() override; // releases the device texture
     CSurfaceTexture(const CSurfaceTexture&) = delete;
     CSurfaceTexture& operator=(const CSurfaceTexture&) = delete;
 
-    void AddReference();
-    std::int32_t GetReferenceCount() const { return referenceCount_.load(std::memory_order_acquire); }
-    ITexture* GetTexture() const { return texture_; }
-    bool HasTexture() const { return texture_ != nullptr; }
+    void AddReference() { AddRef(); }
+    std::int32_t GetReferenceCount() const { return GetRefCount(); }
+    ITexture* GetTexture() const { return texture_.Get(); }
+    bool HasTexture() const { return texture_.Get() != nullptr; }
 
 private:
-    friend std::int32_t ReleaseReference(CSurfaceTexture* object);
     friend class CSurfaceTextureManager;
 
-    std::atomic<std::int32_t> referenceCount_{1};
-    thread::CCriticalSection lock_;
-    ITexture* texture_ = nullptr; // one reference owned
+    RefPtr<ITexture> texture_;
 };
 
 // Drops one reference; deletes the object at 0. Answers the new count; a
@@ -63,7 +62,12 @@ public:
     std::size_t GetEntryCount();
 
 private:
-    std::map<ISurface*, CSurfaceTexture*> entries_;
+    // The surface's reference and its texture, let go in that order.
+    struct Entry {
+        RefPtr<ISurface> surface;
+        RefPtr<CSurfaceTexture> texture;
+    };
+    std::map<ISurface*, Entry> entries_;
     thread::CCriticalSection lock_;
 };
 

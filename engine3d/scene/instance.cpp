@@ -16,6 +16,8 @@
 #include <functional>
 
 #include "base/common/path.h"
+#include "base/component/ref_ptr.h"
+#include "base/component/shared_ref_counted.h"
 #include "base/fileimage/file_image_maker.h"
 #include "base/math/matrix_quaternion.h"
 #include "base/filesystem/file_ops.h"
@@ -51,34 +53,19 @@ bool PlaceInDetection(C2DDetection* detection, const CInstance& object, const CP
 namespace {
 
 // A job with a count of its own; the worker releases it after running it.
-class CFunctionJob final : public IWorkerThread {
+class CFunctionJob final : public CSharedRefCounted<IWorkerThread> {
 public:
     explicit CFunctionJob(std::function<void()> body) : body_(std::move(body)) {}
-    int AddRef() override { return ++refs_; }
-    int Release() override
-    {
-        const int left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     void Run() override { body_(); }
 
 private:
-    std::atomic<int> refs_{1};
     std::function<void()> body_;
 };
 
-void ReleaseResource(CPolyData* p) { p->Release(); }
-void ReleaseResource(CLightParamList* p) { p->ReleaseReference(); }
-void ReleaseResource(CParticleEffect* p) { p->ReleaseReference(); }
-void ReleaseResource(CMotion* p) { p->ReleaseReference(); }
-
 template <class T>
-void EmptySlot(std::atomic<T*>& slot)
+void EmptySlot(CRefSlot<T>& slot)
 {
-    if (T* old = slot.exchange(nullptr, std::memory_order_acq_rel))
-        ReleaseResource(old);
+    slot.Take().Reset();
 }
 
 // The job's store of its resource is ordered before the byte's clearing.
@@ -129,12 +116,6 @@ CInstance::CInstance(thread::CWorkerThreadManager* worker, C2DDetection* detecti
 
 CInstance::~CInstance() { Clear(); }
 
-void CInstance::ReleaseReference()
-{
-    if (references_.Decrement() == 0)
-        delete this;
-}
-
 bool CInstance::IsLoading() const
 {
     return IsPolyDataLoading() || IsMotionLoading() || IsNextMotionLoading() || IsLightParamsLoading() ||
@@ -160,7 +141,7 @@ bool CInstance::RunOrPost(Job body)
 }
 
 template <class T>
-bool CInstance::StartLoad(std::atomic<T*>& slot, std::atomic<std::uint8_t>& loading, const std::string& key, Job body)
+bool CInstance::StartLoad(CRefSlot<T>& slot, std::atomic<std::uint8_t>& loading, const std::string& key, Job body)
 {
     WaitWhileLoading(loading);
     EmptySlot(slot);
@@ -228,7 +209,7 @@ bool CInstance::LoadPolyDataJob()
     CPolyData* data = FetchPolyData(*resources_, name);
     if (!data)
         return fail("ポリゴンデータ【 %s 】\nの読み込みに失敗しました");
-    polyData_.store(data, std::memory_order_release);
+    polyData_.Store(RefPtr<CPolyData>::Adopt(data));
     if (!skeleton.Create(data, *resources_))
         return fail("ポリゴンデータ【 %s 】\nからのスケルトン作成に失敗しました");
     if (OnWorker())
@@ -244,7 +225,7 @@ bool CInstance::LoadPolyDataJob()
 void CInstance::ReleasePolyData()
 {
     WaitWhileLoading(polyDataLoading_);
-    CPolyData* data = polyData_.exchange(nullptr, std::memory_order_acq_rel);
+    RefPtr<CPolyData> data = polyData_.Take();
     // The bones were the model's: without it the bone rows answer nothing.
     skeleton.Clear();
     if (!data)
@@ -252,15 +233,12 @@ void CInstance::ReleasePolyData()
     if (data->HasCollisionMesh() && detection_) {
         detection_->RemoveInstance(this);
         C2DDetection* detection = detection_;
-        auto* job = new CFunctionJob([detection] { detection->Rebuild(); });
-        if (worker_) {
-            worker_->Post(job);
-        } else {
+        auto job = RefPtr<IWorkerThread>::Adopt(new CFunctionJob([detection] { detection->Rebuild(); }));
+        if (worker_)
+            worker_->Post(job.Release());
+        else
             job->Run();
-            job->Release();
-        }
     }
-    data->Release();
 }
 
 // ---- Billboard, light parameters, particle effect ----
@@ -290,13 +268,13 @@ bool CInstance::LoadLightParams()
 }
 
 template <class T>
-bool CInstance::Deliver(std::atomic<T*>& slot, T* loaded, const char* failure)
+bool CInstance::Deliver(CRefSlot<T>& slot, T* loaded, const char* failure)
 {
     if (!loaded) {
         ReportSealEngineError(failure, name.c_str());
         return false;
     }
-    slot.store(loaded, std::memory_order_release);
+    slot.Store(RefPtr<T>::Adopt(loaded));
     return true;
 }
 
@@ -356,7 +334,7 @@ bool CInstance::CreateLightParams()
 {
     WaitWhileLoading(lightParamsLoading_);
     if (!GetLightParams())
-        lightParams_.store(new CLightParamList, std::memory_order_release);
+        lightParams_.Store(RefPtr<CLightParamList>::Adopt(new CLightParamList));
     return true;
 }
 
@@ -448,12 +426,13 @@ bool CInstance::LoadNextMotion(const std::string& motionName)
     return RunOrPost(&CInstance::LoadNextMotionJob);
 }
 
-bool CInstance::LoadAnyMotionJob(std::atomic<CMotion*>& slot, std::atomic<std::uint8_t>& loading,
+bool CInstance::LoadAnyMotionJob(CRefSlot<CMotion>& slot, std::atomic<std::uint8_t>& loading,
                                  const std::string& motionName, const char* failure)
 {
-    auto* motion = new CMotion;
+    auto made = RefPtr<CMotion>::Adopt(new CMotion);
+    CMotion* motion = made.Get(); // the slot's from here
     motion->resources = resources_;
-    slot.store(motion, std::memory_order_release);
+    slot.Store(std::move(made));
     if (!motion->Load(name, motionName)) {
         ReportSealEngineError(Sjis(failure), name.c_str(), motionName.c_str());
         EmptySlot(slot);
@@ -487,9 +466,7 @@ void CInstance::SwapMotions()
     // A pending polygon-data job may drop the current motion on the worker.
     WaitWhileLoading(polyDataLoading_);
     std::swap(motionState, nextMotionState);
-    CMotion* current = motion_.load(std::memory_order_acquire);
-    motion_.store(nextMotion_.load(std::memory_order_acquire), std::memory_order_release);
-    nextMotion_.store(current, std::memory_order_release);
+    motion_.Swap(nextMotion_);
 }
 
 void CInstance::UpdateMotion(std::int32_t step)

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/component/shared_ref_counted.h"
+#include "base/interfaces/interface.h"
 #include "base/math/vector_math.h"
 #include "base/thread/critical_section.h"
-#include "base/thread/ref_counter.h"
+#include "engine3d/foundation/ref_slot.h"
 #include "engine3d/model/detect_polygon.h"
 #include "engine3d/model/motion.h"
 #include "engine3d/model/motion_state.h"
@@ -40,11 +42,11 @@ bool GetBoneRotationAngles(const CBoneList& bones, std::int32_t index, float& x,
 // and the resources the name gives, loaded on the worker thread or at once.
 // Reference counted; the list holds the first reference.
 //
-// Each resource slot is a pointer and a loading byte, both atomic: a job
-// stores its pointer before it clears the byte (release), and the main thread
-// reads the byte before the pointer (acquire). The main thread waits for the
-// worker to go idle before it ends a pending slot.
-class CInstance {
+// Each resource slot is a reference slot and a loading byte, both atomic: a
+// job stores its resource before it clears the byte (release), and the main
+// thread reads the byte before the slot (acquire). The main thread waits for
+// the worker to go idle before it ends a pending slot.
+class CInstance : public CSharedRefCounted<IInterface> {
 public:
     struct Position {
         float x = 0, y = 0, z = 0;
@@ -59,9 +61,9 @@ public:
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
 
-    void AddReference() { references_.Increment(); }
+    void AddReference() { AddRef(); }
     // Deletes the object when the count reaches 0.
-    void ReleaseReference();
+    void ReleaseReference() { Release(); }
 
     // Stores the name and loads the kind's resource; true at once for the
     // name already stored.
@@ -135,11 +137,11 @@ public:
     bool IsLightParamsLoading() const { return lightParamsLoading_.load(std::memory_order_acquire) != 0; }
     bool IsParticleEffectLoading() const { return particleLoading_.load(std::memory_order_acquire) != 0; }
 
-    CPolyData* GetPolyData() const { return polyData_.load(std::memory_order_acquire); }
-    CMotion* GetMotion() const { return motion_.load(std::memory_order_acquire); }
-    CMotion* GetNextMotion() const { return nextMotion_.load(std::memory_order_acquire); }
-    CLightParamList* GetLightParams() const { return lightParams_.load(std::memory_order_acquire); }
-    CParticleEffect* GetParticleEffect() const { return particleEffect_.load(std::memory_order_acquire); }
+    CPolyData* GetPolyData() const { return polyData_.Get(); }
+    CMotion* GetMotion() const { return motion_.Get(); }
+    CMotion* GetNextMotion() const { return nextMotion_.Get(); }
+    CLightParamList* GetLightParams() const { return lightParams_.Get(); }
+    CParticleEffect* GetParticleEffect() const { return particleEffect_.Get(); }
     const std::string& GetMotionName() const { return motionName_; }
     const std::string& GetNextMotionName() const { return nextMotionName_; }
 
@@ -186,17 +188,17 @@ public:
 private:
     using Job = bool (CInstance::*)();
 
-    ~CInstance();
+    ~CInstance() override;
 
     // The start half every worker loader shares: ends a pending load, empties
     // the slot, then posts the job or runs it at once.
     template <class T>
-    bool StartLoad(std::atomic<T*>& slot, std::atomic<std::uint8_t>& loading, const std::string& key, Job body);
+    bool StartLoad(CRefSlot<T>& slot, std::atomic<std::uint8_t>& loading, const std::string& key, Job body);
     // The finish half of a job that loads one resource: stores it for the
     // main thread, or reports the failure (format with the name) and stores
     // nothing. The caller ends the load.
     template <class T>
-    bool Deliver(std::atomic<T*>& slot, T* loaded, const char* failure);
+    bool Deliver(CRefSlot<T>& slot, T* loaded, const char* failure);
     void WaitWhileLoading(std::atomic<std::uint8_t>& loading);
     bool RunOrPost(Job body);
     // Drops the current motion from the worker: a motion load queued behind
@@ -208,21 +210,20 @@ private:
     bool LoadParticleEffectJob();
     bool LoadMotionJob();
     bool LoadNextMotionJob();
-    bool LoadAnyMotionJob(std::atomic<CMotion*>& slot, std::atomic<std::uint8_t>& loading,
-                          const std::string& motionName, const char* failure);
+    bool LoadAnyMotionJob(CRefSlot<CMotion>& slot, std::atomic<std::uint8_t>& loading, const std::string& motionName,
+                          const char* failure);
 
-    thread::CRefCounter references_;
     mutable thread::CCriticalSection positionLock_;
     Position position_;
-    std::atomic<CPolyData*> polyData_{nullptr};
+    CRefSlot<CPolyData> polyData_;
     std::atomic<std::uint8_t> polyDataLoading_{0};
-    std::atomic<CMotion*> motion_{nullptr};
+    CRefSlot<CMotion> motion_;
     std::atomic<std::uint8_t> motionLoading_{0};
-    std::atomic<CMotion*> nextMotion_{nullptr};
+    CRefSlot<CMotion> nextMotion_;
     std::atomic<std::uint8_t> nextMotionLoading_{0};
-    std::atomic<CLightParamList*> lightParams_{nullptr};
+    CRefSlot<CLightParamList> lightParams_;
     std::atomic<std::uint8_t> lightParamsLoading_{0};
-    std::atomic<CParticleEffect*> particleEffect_{nullptr};
+    CRefSlot<CParticleEffect> particleEffect_;
     std::atomic<std::uint8_t> particleLoading_{0};
     std::atomic<bool> particleRangeDue_{false};
     std::string motionName_;

@@ -19,9 +19,9 @@ CInstanceList::CInstanceList(thread::CWorkerThreadManager* worker) : worker_(wor
 
 CInstanceList::~CInstanceList() { ReleaseAll(); }
 
-CInstance* CInstanceList::CreateInstance(C2DDetection* detection)
+RefPtr<CInstance> CInstanceList::CreateInstance(C2DDetection* detection)
 {
-    auto* object = new CInstance(worker_, detection);
+    auto object = RefPtr<CInstance>::Adopt(new CInstance(worker_, detection));
     object->threadLoading = loadingMode_;
     object->SetOwner(this);
     object->SetResourceManager(resources_);
@@ -45,8 +45,7 @@ bool CInstanceList::ReleaseInstance(std::int32_t number)
 {
     if (number < 0 || std::size_t(number) >= slots_.size())
         return false;
-    if (CInstance* object = std::exchange(slots_[std::size_t(number)], nullptr))
-        object->ReleaseReference();
+    slots_[std::size_t(number)].Reset(); // the slot is empty before its object goes
     return true;
 }
 
@@ -54,9 +53,8 @@ void CInstanceList::ReleaseAll()
 {
     // Each slot is emptied before its object goes: a release that looks
     // linked objects up sees no dead one.
-    for (auto& slot : slots_)
-        if (CInstance* object = std::exchange(slot, nullptr))
-            object->ReleaseReference();
+    for (RefPtr<CInstance>& slot : slots_)
+        slot.Reset();
     slots_.clear();
 }
 
@@ -64,17 +62,17 @@ CInstance* CInstanceList::Get(std::int32_t number) const
 {
     if (number < 0 || std::size_t(number) >= slots_.size())
         return nullptr;
-    return slots_[std::size_t(number)];
+    return slots_[std::size_t(number)].Get();
 }
 
 bool CInstanceList::IsLoading() const
 {
-    return std::any_of(slots_.begin(), slots_.end(), [](const CInstance* o) { return o && o->IsLoading(); });
+    return std::any_of(slots_.begin(), slots_.end(), [](const RefPtr<CInstance>& o) { return o && o->IsLoading(); });
 }
 
 bool CInstanceList::Update(std::int32_t elapsed, std::int32_t speed)
 {
-    for (CInstance* object : slots_) {
+    for (const RefPtr<CInstance>& object : slots_) {
         if (!object)
             continue;
         object->ApplyDueParticleFrameRange();
@@ -89,7 +87,7 @@ bool CInstanceList::Update(std::int32_t elapsed, std::int32_t speed)
 void CInstanceList::SetLoadingMode(bool threadLoading)
 {
     loadingMode_ = threadLoading;
-    for (CInstance* object : slots_)
+    for (const RefPtr<CInstance>& object : slots_)
         if (object)
             object->threadLoading = threadLoading;
 }
@@ -97,7 +95,7 @@ void CInstanceList::SetLoadingMode(bool threadLoading)
 void CInstanceList::SetResourceManager(CResourceManager* resources)
 {
     resources_ = resources;
-    for (CInstance* object : slots_)
+    for (const RefPtr<CInstance>& object : slots_)
         if (object)
             object->SetResourceManager(resources);
 }

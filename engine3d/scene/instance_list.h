@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "engine3d/scene/instance.h"
 
 namespace fileimage {
@@ -22,7 +23,7 @@ public:
 
     // A new object with the list's worker, loading mode, resource manager
     // and connections; the caller holds its one reference.
-    CInstance* CreateInstance(C2DDetection* detection);
+    RefPtr<CInstance> CreateInstance(C2DDetection* detection);
     // A new object in the lowest empty slot, else appended: its number.
     std::int32_t AddInstance(C2DDetection* detection);
     // Releases the object of a slot and empties the slot; false for a number
@@ -56,7 +57,7 @@ public:
     CResourceManager* GetResourceManager() const { return resources_; }
 
 private:
-    std::vector<CInstance*> slots_;
+    std::vector<RefPtr<CInstance>> slots_;
     thread::CWorkerThreadManager* worker_;
     bool loadingMode_ = true;
     CResourceManager* resources_ = nullptr;

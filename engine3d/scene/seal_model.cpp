@@ -11,7 +11,7 @@ namespace sealengine {
 CSealModel::CSealModel(thread::CWorkerThreadManager* worker)
     : instances(worker),
       worker_(worker),
-      lightParams_(new CLightParamList)
+      lightParams_(RefPtr<CLightParamList>::Adopt(new CLightParamList))
 {}
 
 CSealModel::~CSealModel()
@@ -19,7 +19,7 @@ CSealModel::~CSealModel()
     if (worker_)
         worker_->WaitIdle();
     Clear();
-    lightParams_->ReleaseReference();
+    lightParams_.Reset();
 }
 
 bool CSealModel::Init()

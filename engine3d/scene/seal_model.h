@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/math/vector_math.h"
 #include "engine3d/model/camera.h"
 #include "engine3d/model/detect_map.h"
@@ -132,8 +133,8 @@ public:
     bool WriteState(fileimage::CFileImageMaker& image) const;
     bool ReadState(fileimage::CFileImageAnalyser& image);
 
-    CLightParamList& LightParams() { return *lightParams_; }
-    const CLightParamList& LightParams() const { return *lightParams_; }
+    CLightParamList& LightParams() { return *lightParams_.Get(); }
+    const CLightParamList& LightParams() const { return *lightParams_.Get(); }
 
     CCamera camera;
     CProjection projection;
@@ -146,7 +147,7 @@ public:
 
 private:
     thread::CWorkerThreadManager* worker_;
-    CLightParamList* lightParams_; // one reference, owned
+    RefPtr<CLightParamList> lightParams_;
     int drawMode_ = 0;
     int updates_ = 0;
     long long advanced_ = 0;

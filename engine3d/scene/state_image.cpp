@@ -213,8 +213,8 @@ bool CInstance::LoadState(CFileImageAnalyser& image)
 bool CInstanceList::SaveState(CFileImageMaker& image) const
 {
     image.WriteInt(GetSlotCount());
-    for (const CInstance* object : slots_) {
-        WriteBool(image, object != nullptr);
+    for (const RefPtr<CInstance>& object : slots_) {
+        WriteBool(image, object.Get() != nullptr);
         if (object && !object->SaveState(image))
             return false;
     }
@@ -231,12 +231,11 @@ bool CInstanceList::LoadState(CFileImageAnalyser& image, C2DDetection* detection
     const std::size_t n = std::size_t(count);
     // Each slot is emptied before its object goes, as in ReleaseAll.
     while (slots_.size() > n) {
-        CInstance* object = std::exchange(slots_.back(), nullptr);
+        RefPtr<CInstance> object = std::move(slots_.back());
         slots_.pop_back();
-        if (object)
-            object->ReleaseReference();
+        object.Reset();
     }
-    slots_.resize(n, nullptr);
+    slots_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::uint8_t filled = 0;
         if (!image.ReadU8(filled))

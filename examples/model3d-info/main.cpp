@@ -94,8 +94,8 @@ std::string MaterialsText(const CPolyData& data)
         if (!material)
             continue;
         text += Format("key %d \"%s\":", int(key), Utf8(material->name).c_str());
-        for (const sealengine::CGameTexture* texture : material->gameTextures.textures) {
-            ISurface* image = texture ? texture->image : nullptr;
+        for (const RefPtr<sealengine::CGameTexture>& texture : material->gameTextures.textures) {
+            ISurface* image = texture ? texture->image.Get() : nullptr;
             text += image ? Format(" %dx%d", image->GetWidth(), image->GetHeight()) : std::string(" none");
         }
         text += "\n";
@@ -136,11 +136,11 @@ bool WriteAtlases(const CPolyData& data, const std::filesystem::path& out, std::
         if (key < data.combinedMaterialBase || !material)
             continue;
         for (std::size_t i = 0; i < material->gameTextures.textures.size(); ++i) {
-            const sealengine::CGameTexture* texture = material->gameTextures.textures[i];
+            const sealengine::CGameTexture* texture = material->gameTextures.textures[i].Get();
             if (!texture || !texture->image)
                 continue;
             const std::string name = Format("atlas-%d-%d.png", int(key - data.combinedMaterialBase), int(i));
-            if (!examples::WritePng(*texture->image, (out / name).string()))
+            if (!examples::WritePng(*texture->image.Get(), (out / name).string()))
                 return false;
             written.push_back(name);
         }

@@ -15,7 +15,9 @@ namespace graphengine {
 
 // Remembers what was last set on the device and sends only real changes.
 // Every setter answers true when the value is in place afterwards; without a
-// device it answers false and records nothing.
+// device it answers false and records nothing. The device groups what it is
+// sent for the next draw; this cache keeps a setting that changes nothing
+// from marking a group (docs/notes/rendering.md, "Graphics engine").
 class CGraphEngine::CImpl {
 public:
     CImpl() = default;

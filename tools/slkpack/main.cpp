@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tools/slkpack/slk_writer.h"
@@ -15,15 +14,14 @@
 // beside VERTEX.glsl.
 namespace {
 
-bool ReadText(const char* path, std::string& text)
+// A shader source with its includes; says why on stderr when it fails.
+bool ReadText(const std::string& path, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+    std::string error;
+    if (slkpack::ReadShaderSource(path, text, error))
+        return true;
+    std::fprintf(stderr, "slkpack: %s\n", error.c_str());
+    return false;
 }
 
 bool WriteBytes(const char* path, const void* data, std::size_t size)
@@ -51,9 +49,8 @@ int main(int argc, char** argv)
         const std::string vertexPath = argv[2];
         const std::string folder = vertexPath.substr(0, vertexPath.find_last_of('/') + 1);
         std::string caster, shadow, blur;
-        if (!ReadText((folder + "shadow_caster_vs.glsl").c_str(), caster) ||
-            !ReadText((folder + "shadow_ps.glsl").c_str(), shadow) ||
-            !ReadText((folder + "blur_ps.glsl").c_str(), blur)) {
+        if (!ReadText(folder + "shadow_caster_vs.glsl", caster) || !ReadText(folder + "shadow_ps.glsl", shadow) ||
+            !ReadText(folder + "blur_ps.glsl", blur)) {
             std::fprintf(stderr, "slkpack: cannot read the shadow shader sources beside %s\n", argv[2]);
             return 1;
         }
@@ -61,7 +58,7 @@ int main(int argc, char** argv)
         const auto shadowEntries = slkpack::ShadowShaderEntries(caster, shadow, blur);
         entries.insert(entries.end(), shadowEntries.begin(), shadowEntries.end());
         std::string dof, ssao;
-        if (!ReadText((folder + "dof_ps.glsl").c_str(), dof) || !ReadText((folder + "ssao_ps.glsl").c_str(), ssao)) {
+        if (!ReadText(folder + "dof_ps.glsl", dof) || !ReadText(folder + "ssao_ps.glsl", ssao)) {
             std::fprintf(stderr, "slkpack: cannot read the post-effect shader sources beside %s\n", argv[2]);
             return 1;
         }

@@ -1,6 +1,8 @@
 #include "tools/slkpack/slk_writer.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "base/bytes/byte_writer.h"
 #include "base/zlib/deflate.h"
@@ -8,6 +10,84 @@
 #include "platform/gfx/gfx.h"
 
 namespace slkpack {
+
+namespace {
+
+bool ReadWhole(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+constexpr char kInclude[] = "#include";
+
+// The name of an include line (#include "name", nothing else on it), or empty
+// for a line that is none; malformed is set for one that starts like one.
+std::string IncludedName(const std::string& line, bool& malformed)
+{
+    malformed = false;
+    if (line.rfind(kInclude, 0) != 0)
+        return {};
+    const std::size_t open = sizeof kInclude; // one space after the word
+    malformed = line.size() < open + 2 || line[open - 1] != ' ' || line[open] != '"' || line.back() != '"';
+    if (malformed)
+        return {};
+    std::string name = line.substr(open + 1, line.size() - open - 2);
+    malformed = name.empty() || name.find_first_of("/\\\"") != std::string::npos || name == "." || name == "..";
+    return malformed ? std::string() : name;
+}
+
+// Appends source (read from path) to text with its include lines expanded;
+// an included file (nested) may include nothing.
+bool Expand(const std::string& source, const std::string& path, bool nested, std::string& text, std::string& error)
+{
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    std::size_t at = 0;
+    while (at < source.size()) {
+        const std::size_t end = std::min(source.find('\n', at), source.size());
+        const std::string line = source.substr(at, end - at);
+        const std::size_t next = end < source.size() ? end + 1 : end;
+        bool malformed = false;
+        const std::string name = IncludedName(line, malformed);
+        if (malformed)
+            return error = path + ": a malformed include: " + line, false;
+        if (name.empty()) {
+            text.append(source, at, next - at);
+            at = next;
+            continue;
+        }
+        if (nested)
+            return error = path + " includes " + name + "; an included file includes nothing", false;
+        std::string included;
+        if (!ReadWhole(folder + name, included))
+            return error = "cannot read " + folder + name + ", included by " + path, false;
+        if (!Expand(included, folder + name, true, text, error))
+            return false;
+        if (next > end && !included.empty() && included.back() != '\n')
+            text += '\n';
+        at = next;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadShaderSource(const std::string& path, std::string& text, std::string& error)
+{
+    std::string source;
+    if (!ReadWhole(path, source))
+        return error = "cannot read " + path, false;
+    std::string expanded;
+    if (!Expand(source, path, false, expanded, error))
+        return false;
+    text = std::move(expanded);
+    return true;
+}
 
 std::vector<unsigned char> WriteArchive(const std::vector<Entry>& entries, std::uint32_t version)
 {

@@ -15,6 +15,13 @@ struct Entry {
 
 std::vector<unsigned char> WriteArchive(const std::vector<Entry>& entries, std::uint32_t version = 2);
 
+// A GLSL source file's text with each line that reads #include "name" given
+// the text of the file of that name beside it, as if written there: GLSL has
+// no includes of its own. One level: an included file includes nothing.
+// False, with the reason, for a file that cannot be read, a malformed
+// include, a name that is not a plain file name, or a nested include.
+bool ReadShaderSource(const std::string& path, std::string& text, std::string& error);
+
 // The sprite shader set: pixel shaders 0–127 from the pixel source and vertex shaders 128–131 from
 // the vertex source, each with the defines of its id before the source.
 std::vector<Entry> SpriteShaderEntries(const std::string& vertexSource, const std::string& pixelSource);

@@ -17,40 +17,14 @@ vec3 RotateBy(vec3 v, int r)
     return vec3(dot(v, vc[r].xyz), dot(v, vc[r + 1].xyz), dot(v, vc[r + 2].xyz));
 }
 
-vec3 QuaternionRotate(vec4 q, vec3 v)
-{
-    return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v);
-}
+#include "skinning.glsl"
 
 void main()
 {
     vec4 position = vec4(a_Position.xyz, 1.0);
     vec3 normal = a_Normal.xyz;
-    if (nVertexOperation != 0) {
-        // Dual quaternion blend of up to four palette slots.
-        ivec4 slot = ivec4(a_BlendIndices + 0.5);
-        vec4 weight = a_BlendWeight;
-        if (dot(weight, vec4(1.0)) <= 0.0)
-            weight = vec4(1.0, 0.0, 0.0, 0.0);
-        vec4 real0 = vc[32 + 2 * clamp(slot.x, 0, 111)];
-        vec4 real = vec4(0.0);
-        vec4 dual = vec4(0.0);
-        for (int i = 0; i < 4; ++i) {
-            int s = clamp(slot[i], 0, 111);
-            vec4 r = vc[32 + 2 * s];
-            float w = dot(r, real0) < 0.0 ? -weight[i] : weight[i];
-            real += w * r;
-            dual += w * vc[33 + 2 * s];
-        }
-        float len = length(real);
-        if (len > 0.0) {
-            real /= len;
-            dual /= len;
-            vec3 t = 2.0 * (real.w * dual.xyz - dual.w * real.xyz + cross(real.xyz, dual.xyz));
-            position = vec4(QuaternionRotate(real, position.xyz) + t, 1.0);
-            normal = QuaternionRotate(real, normal);
-        }
-    }
+    if (nVertexOperation != 0)
+        SkinDualQuaternion(32, 111, position, normal); // pairs from c32, slots 0-111
 
     gl_Position = TransformBy(position, 8);
     vec4 world = TransformBy(position, 0);

@@ -227,7 +227,10 @@ TEST(CombineSurfaceTest, AtlasImageKeepsEveryByte)
 // Hands out pictures whose bytes are not cleared, as any factory may.
 class DirtyFactory final : public CSharedRefCounted<ISurfaceFactory> {
 public:
-    ISurface* CreateSurfaceWithAlpha(int w, int h, int bits) override { return Dirty(real_->CreateSurfaceWithAlpha(w, h, bits)); }
+    ISurface* CreateSurfaceWithAlpha(int w, int h, int bits) override
+    {
+        return Dirty(real_->CreateSurfaceWithAlpha(w, h, bits));
+    }
     ISurface* CreateSurface(int w, int h, int bits) override { return Dirty(real_->CreateSurface(w, h, bits)); }
     ISurface* CreateAlphaSurface(int w, int h) override { return Dirty(real_->CreateAlphaSurface(w, h)); }
 
@@ -278,8 +281,9 @@ TEST(CombineSurfaceTest, AtlasClearsAllButThePictures)
             unsigned char want[4] = {0, 0, 0, 0};
             if (i >= 0) {
                 ++covered;
-                const int k = int(std::find(images.begin(), images.end(), atlas.GetRegistered()[std::size_t(i)]->image) -
-                                  images.begin());
+                const int k =
+                    int(std::find(images.begin(), images.end(), atlas.GetRegistered()[std::size_t(i)]->image.Get()) -
+                        images.begin());
                 const unsigned char bgra[4] = {static_cast<unsigned char>(30 + k), static_cast<unsigned char>(20 + k),
                                                static_cast<unsigned char>(10 + k), static_cast<unsigned char>(40 + k)};
                 std::memcpy(want, bgra, 4);

@@ -214,9 +214,9 @@ TEST_F(CombinedTextureGoldenTest, AtlasAndItsReducedCopy)
     ASSERT_TRUE(textures.SetReduction(1));
     PolyPtr data = Build(combinemodels::TwoTextured());
     ASSERT_TRUE(data);
-    const CGameTexture& texture = *data->materials.Find(1000)->gameTextures.textures[0];
-    Check(texture.image, "atlas.png");
-    Check(texture.reducedImage, "atlas_reduced.png");
+    const CGameTexture& texture = *data->materials.Find(1000)->gameTextures.textures[0].Get();
+    Check(texture.image.Get(), "atlas.png");
+    Check(texture.reducedImage.Get(), "atlas_reduced.png");
 }
 
 TEST_F(CombinedTextureGoldenTest, AtlasOfPicturesWithAlpha)
@@ -228,7 +228,7 @@ TEST_F(CombinedTextureGoldenTest, AtlasOfPicturesWithAlpha)
     model.slots = {Quad("c", 0), Quad("d", 1)};
     PolyPtr data = Build(model);
     ASSERT_TRUE(data);
-    ISurface* atlas = data->materials.Find(1000)->gameTextures.textures[0]->image;
+    ISurface* atlas = data->materials.Find(1000)->gameTextures.textures[0]->image.Get();
     ASSERT_TRUE(atlas && atlas->HasAlpha());
     Check(atlas, "atlas_alpha.png");
 }
@@ -237,7 +237,7 @@ TEST_F(CombinedTextureGoldenTest, NormalMapPair)
 {
     CGameTexture* pair = textures.GetNormalTexture("Model\\Test\\n.png", "Model\\Test\\h.png");
     ASSERT_NE(pair, nullptr);
-    Check(pair->image, "normal_pair.png");
+    Check(pair->image.Get(), "normal_pair.png");
     pair->ReleaseReference();
 }
 

@@ -34,7 +34,7 @@ TEST_F(GameTextureTest, TheSameNamesGiveTheSameTexture)
     EXPECT_EQ(manager.GetTexture("a.png", "b.png", true), both);
     EXPECT_EQ(both->GetReferenceCount(), 3); // the cache and two callers
     EXPECT_EQ(both->name, "a.png");
-    ASSERT_NE(both->image, nullptr);
+    ASSERT_NE(both->image.Get(), nullptr);
     EXPECT_TRUE(both->image->HasAlpha());
     // The alpha map's blue byte is the alpha.
     EXPECT_EQ(both->image->GetAlphaAddress(3, 1) ? both->image->GetAlphaAddress(3, 1)[0]
@@ -45,8 +45,8 @@ TEST_F(GameTextureTest, TheSameNamesGiveTheSameTexture)
     ASSERT_NE(alone, nullptr);
     EXPECT_NE(alone, both);
     EXPECT_EQ(manager.GetEntryCount(), 2u);
-    EXPECT_EQ(alone->GetCurrentImage(), alone->image); // no reduction: no copy
-    EXPECT_EQ(alone->reducedImage, nullptr);
+    EXPECT_EQ(alone->GetCurrentImage(), alone->image.Get()); // no reduction: no copy
+    EXPECT_EQ(alone->reducedImage.Get(), nullptr);
 
     for (CGameTexture* t : {both, both, alone})
         t->ReleaseReference();
@@ -64,7 +64,7 @@ TEST_F(GameTextureTest, ReleaseUnusedDropsOnlyTexturesNoOneElseHolds)
 
     manager.ReleaseUnused();
     EXPECT_EQ(manager.GetEntryCount(), 1u);
-    EXPECT_EQ(manager.GetTexture("held.png", "", false), list.textures[0]);
+    EXPECT_EQ(manager.GetTexture("held.png", "", false), list.textures[0].Get());
     list.textures[0]->ReleaseReference();
     list.Clear();
     manager.ReleaseUnused();
@@ -80,8 +80,8 @@ TEST_F(GameTextureTest, ReductionSizesTheReducedCopies)
         int reducedWidth, reducedHeight; // 0: no reduced copy
     };
     const Case cases[] = {
-        {256, 128, false, 1, 128, 64}, {256, 128, true, 1, 0, 0},  {256, 128, true, 2, 128, 64},
-        {4, 4, false, 3, 1, 1},        {4, 4, false, 40, 1, 1},    {4, 4, true, INT_MAX, 1, 1},
+        {256, 128, false, 1, 128, 64}, {256, 128, true, 1, 0, 0},   {256, 128, true, 2, 128, 64},
+        {4, 4, false, 3, 1, 1},        {4, 4, false, 40, 1, 1},     {4, 4, true, INT_MAX, 1, 1},
         {4, 4, false, -5, 0, 0},       {4, 4, true, INT_MIN, 0, 0}, {3, 5, false, 1, 1, 2},
     };
     for (const Case& c : cases) {
@@ -92,19 +92,19 @@ TEST_F(GameTextureTest, ReductionSizesTheReducedCopies)
         CGameTexture* t = c.gameCG ? manager.GetGameTexture(42) : manager.GetTexture("t.png", "", false);
         ASSERT_NE(t, nullptr);
         if (c.reducedWidth == 0) {
-            EXPECT_EQ(t->reducedImage, nullptr);
-            EXPECT_EQ(t->GetCurrentImage(), t->image);
+            EXPECT_EQ(t->reducedImage.Get(), nullptr);
+            EXPECT_EQ(t->GetCurrentImage(), t->image.Get());
         } else {
-            ASSERT_NE(t->reducedImage, nullptr);
-            EXPECT_EQ(t->GetCurrentImage(), t->reducedImage);
+            ASSERT_NE(t->reducedImage.Get(), nullptr);
+            EXPECT_EQ(t->GetCurrentImage(), t->reducedImage.Get());
             EXPECT_EQ(t->reducedImage->GetWidth(), c.reducedWidth);
             EXPECT_EQ(t->reducedImage->GetHeight(), c.reducedHeight);
         }
         // Back to none: the copy goes; a change again remakes it.
         ASSERT_TRUE(manager.SetReduction(0));
-        EXPECT_EQ(t->reducedImage, nullptr);
+        EXPECT_EQ(t->reducedImage.Get(), nullptr);
         ASSERT_TRUE(manager.SetReduction(c.reduction));
-        EXPECT_EQ(t->reducedImage != nullptr, c.reducedWidth != 0);
+        EXPECT_EQ(t->reducedImage.Get() != nullptr, c.reducedWidth != 0);
         t->ReleaseReference();
     }
 }
@@ -117,12 +117,14 @@ TEST_F(GameTextureTest, ReducedCopiesAverageTheCoveredArea)
     ASSERT_TRUE(pictures.manager->SetReduction(1));
     CGameTexture* square = pictures.manager->GetTexture("square.png", "", false);
     ASSERT_NE(square, nullptr);
-    ASSERT_NE(square->reducedImage, nullptr);
+    ASSERT_NE(square->reducedImage.Get(), nullptr);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) {
             const unsigned char* p = square->reducedImage->GetPixelAddress(x, y);
-            EXPECT_EQ(p[0], (Blue(2 * x, 2 * y) + Blue(2 * x + 1, 2 * y) + Blue(2 * x, 2 * y + 1) +
-                             Blue(2 * x + 1, 2 * y + 1)) / 4);
+            EXPECT_EQ(
+                p[0],
+                (Blue(2 * x, 2 * y) + Blue(2 * x + 1, 2 * y) + Blue(2 * x, 2 * y + 1) + Blue(2 * x + 1, 2 * y + 1)) /
+                    4);
             EXPECT_EQ(p[1], (2 * (100 + 2 * x) + 2 * (101 + 2 * x)) / 4);
             EXPECT_EQ(p[2], (2 * 3 * (2 * y) + 2 * 3 * (2 * y + 1)) / 4);
             EXPECT_EQ(p[3], (2 * (200 - 2 * x) + 2 * (199 - 2 * x)) / 4);
@@ -183,7 +185,7 @@ TEST_F(GameTextureTest, ListsTakeTheNumberedFramesThatExist)
         CGameTextureList list;
         ASSERT_TRUE(list.Load(c.alpha, c.colour, pictures.manager));
         std::vector<std::string> names;
-        for (CGameTexture* t : list.textures)
+        for (const RefPtr<CGameTexture>& t : list.textures)
             names.push_back(t->name);
         EXPECT_EQ(names, c.frames);
     }
@@ -295,7 +297,7 @@ TEST_F(GameTextureTest, ImpossibleSizesAndDepthsAreRefused)
     for (auto [w, h] : {std::pair{0, 4}, {4, -1}, {INT_MIN, 4}, {4, INT_MAX}}) {
         SizedSurface bad(w, h, 32);
         EXPECT_FALSE(texture.MakeReducedImage(&bad)) << w << "x" << h;
-        EXPECT_EQ(texture.reducedImage, nullptr);
+        EXPECT_EQ(texture.reducedImage.Get(), nullptr);
     }
     SizedSurface shallow(2, 2, 24), deep(1, 1, 32);
     EXPECT_FALSE(texture.MakeReducedImage(&shallow));

@@ -168,15 +168,15 @@ TEST_F(PolyMaterialTest, LoadFillsEveryImageAndSharesThemByName)
     ASSERT_TRUE(cube->Load("m\\", images.manager));
     EXPECT_EQ(images.manager->GetEntryCount(), 2u);
     ASSERT_EQ(cube->gameTextures.textures.size(), 1u);
-    EXPECT_EQ(cube->normalMap, nullptr);
-    EXPECT_NE(cube->subMaterials[0]->normalMap, nullptr);
+    EXPECT_EQ(cube->normalMap.Get(), nullptr);
+    EXPECT_NE(cube->subMaterials[0]->normalMap.Get(), nullptr);
     EXPECT_TRUE(cube->HasNormalMap());
 
     // A second material of the same image gets the same texture.
     std::unique_ptr<CPolyMaterial> again(CPolyMaterial::Create(model.data.materials[0]));
     ASSERT_TRUE(again->Load("m", images.manager));
     EXPECT_EQ(images.manager->GetEntryCount(), 2u);
-    EXPECT_EQ(again->gameTextures.textures[0], cube->gameTextures.textures[0]);
+    EXPECT_EQ(again->gameTextures.textures[0].Get(), cube->gameTextures.textures[0].Get());
     EXPECT_EQ(cube->gameTextures.textures[0]->GetReferenceCount(), 3); // cache and two materials
 
     // Loading again gives back the old references first.
@@ -194,10 +194,12 @@ TEST_F(PolyMaterialTest, LoadFailuresReportThePaths)
     };
     const Case cases[] = {
         {"texture \"x.png\" 8", "法線テクスチャ【 m\\x.png 】\nの読み込みに失敗しました"},
-        {"texture \"n.png\" 8\ntexture \"h.png\" 11", "法線テクスチャ【 m\\n.png / m\\h.png 】\nの読み込みに失敗しました"},
+        {"texture \"n.png\" 8\ntexture \"h.png\" 11",
+         "法線テクスチャ【 m\\n.png / m\\h.png 】\nの読み込みに失敗しました"},
         {"texture \"lm.png\" 7", "ライトマップテクスチャ【 m\\lm.png 】\nの読み込みに失敗しました"},
         {"texture \"c.png\" 1", "テクスチャ【 m\\c.png 】\nの読み込みに失敗しました"},
-        {"texture \"c.png\" 1\ntexture \"a.png\" 6", "テクスチャ【 m\\c.png 】\n【 m\\a.png 】\nの読み込みに失敗しました"},
+        {"texture \"c.png\" 1\ntexture \"a.png\" 6",
+         "テクスチャ【 m\\c.png 】\n【 m\\a.png 】\nの読み込みに失敗しました"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.textures);
@@ -281,7 +283,8 @@ TEST_F(PolyMaterialTest, StatisticsTextAndTextureMemory)
 {
     // Two materials of one 256 x 256 image count it once; the light map and
     // normal map of a sub-material add theirs.
-    testtextures::Pictures images({{"f\\w.png", {256, 256, true}}, {"f\\lm.png", {16, 8, false}}, {"f\\n.png", {4, 4, false}}});
+    testtextures::Pictures images(
+        {{"f\\w.png", {256, 256, true}}, {"f\\lm.png", {16, 8, false}}, {"f\\n.png", {4, 4, false}}});
     CPolyMaterialList list;
     auto* wall = new CPolyMaterial("wall", false, Textures({{"w.png", 1}}));
     auto* floor = new CPolyMaterial("floor", true, Textures({{"w.png", 1}}));
@@ -294,16 +297,16 @@ TEST_F(PolyMaterialTest, StatisticsTextAndTextureMemory)
     EXPECT_EQ(list.GetTextureMemorySize(), 393216 + 16 * 8 * 6 + 4 * 4 * 6);
     EXPECT_TRUE(list.AnyNormalMap());
 
-    EXPECT_EQ(list.GetStatisticsText(), "wall\n256\n256\n1\nf\\w.png\n\n\n\n\n\n\n\n\n"
-                                        "floor\n256\n256\n1\nf\\w.png\n\n\n\n\n\n\n\n\n"
-                                        ">tile\n\n\n\n\n16\n8\n0\nf\\lm.png\n4\n4\n0\nf\\n.png\n");
+    EXPECT_EQ(list.GetStatisticsText(),
+              "wall\n256\n256\n1\nf\\w.png\n\n\n\n\n\n\n\n\n"
+              "floor\n256\n256\n1\nf\\w.png\n\n\n\n\n\n\n\n\n"
+              ">tile\n\n\n\n\n16\n8\n0\nf\\lm.png\n4\n4\n0\nf\\n.png\n");
     // A texture without an image gives zeros and adds no memory.
-    CGameTexture* texture = wall->gameTextures.textures[0];
-    ISurface* image = texture->image;
-    texture->image = nullptr;
+    CGameTexture* texture = wall->gameTextures.textures[0].Get();
+    RefPtr<ISurface> image = std::move(texture->image);
     EXPECT_EQ(wall->GetDescription(2), ">>wall\n0\n0\n0\nf\\w.png\n\n\n\n\n\n\n\n\n");
     EXPECT_EQ(list.GetTextureMemorySize(), 16 * 8 * 6 + 4 * 4 * 6);
-    texture->image = image;
+    texture->image = std::move(image);
 
     list.Clear();
     EXPECT_FALSE(list.AnyNormalMap());
@@ -321,17 +324,15 @@ TEST_F(PolyMaterialTest, TextureMemoryStopsAtTheInt32Limit)
     ASSERT_TRUE(list.Find(0)->Load("m", images.manager));
     ASSERT_TRUE(list.Find(1)->Load("m", images.manager));
     // Pictures that large are not written: stand-ins of their size take the images' places.
-    CGameTexture* textures[] = {list.Find(0)->gameTextures.textures[0], list.Find(1)->lightMap};
-    ISurface* kept[2];
+    CGameTexture* textures[] = {list.Find(0)->gameTextures.textures[0].Get(), list.Find(1)->lightMap.Get()};
+    RefPtr<ISurface> kept[2];
     for (int i = 0; i < 2; ++i) {
-        kept[i] = textures[i]->image;
-        textures[i]->image = new FakeSurface(32768, 32768, false);
+        kept[i] = std::move(textures[i]->image);
+        textures[i]->image.Reset(new FakeSurface(32768, 32768, false));
     }
     EXPECT_EQ(list.GetTextureMemorySize(), 2147483647);
-    for (int i = 0; i < 2; ++i) {
-        textures[i]->image->Release();
-        textures[i]->image = kept[i];
-    }
+    for (int i = 0; i < 2; ++i)
+        textures[i]->image = std::move(kept[i]); // the stand-in goes
     EXPECT_TRUE(boxes.texts.empty());
 }
 

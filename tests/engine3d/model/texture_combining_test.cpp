@@ -42,7 +42,7 @@ protected:
         EXPECT_NE(t, nullptr) << name;
         if (!t)
             return nullptr;
-        ISurface* image = t->image;
+        ISurface* image = t->image.Get();
         t->ReleaseReference(); // the cache keeps it
         return image;
     }
@@ -86,12 +86,12 @@ TEST_F(TextureCombiningTest, TwoSmallTexturesShareOneAtlasMaterial)
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->name, "Combine(0) Numof(2)");
     ASSERT_EQ(atlas->gameTextures.textures.size(), 1u);
-    const CGameTexture& texture = *atlas->gameTextures.textures[0];
+    const CGameTexture& texture = *atlas->gameTextures.textures[0].Get();
     EXPECT_EQ(texture.name, "Combine(0) Numof(2)");
-    EXPECT_EQ(texture.reducedImage, nullptr);
+    EXPECT_EQ(texture.reducedImage.Get(), nullptr);
 
     // a (8 x 8) at (0, 0), b (4 x 8) at (8, 0) of a 16 x 8 atlas.
-    ISurface* image = texture.image;
+    ISurface* image = texture.image.Get();
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->GetWidth(), 16);
     ASSERT_EQ(image->GetHeight(), 8);
@@ -101,7 +101,9 @@ TEST_F(TextureCombiningTest, TwoSmallTexturesShareOneAtlasMaterial)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x) {
             const unsigned char* got = image->GetPixelAddress(x, y);
-            const unsigned char* want = x < 8 ? a->GetPixelAddress(x, y) : x < 12 ? b->GetPixelAddress(x - 8, y) : nullptr;
+            const unsigned char* want = x < 8 ? a->GetPixelAddress(x, y)
+                : x < 12                      ? b->GetPixelAddress(x - 8, y)
+                                              : nullptr;
             for (int c = 0; c < 4; ++c)
                 EXPECT_EQ(got[c], want ? want[c] : 0) << x << "," << y << " byte " << c;
         }
@@ -137,8 +139,14 @@ TEST_F(TextureCombiningTest, MeshesThatCannotShareAnAtlasKeepTheirMaterialAndUVs
         {"a u of exactly 0", [&](polfile::Model& m, std::string&) { m.slots[1] = Quad("b", 1, atZero); }},
         {"a v of exactly 1", [&](polfile::Model& m, std::string&) { m.slots[1] = Quad("b", 1, atOne); }},
         {"a UV scroll", [](polfile::Model&, std::string& opr) { opr = "Mesh = \"b\"\nUVScroll = (0.5, 0)\n"; }},
-        {"a light map", [](polfile::Model& m, std::string&) { m.materials[1].textures.push_back({"n.png", 7}); }},
-        {"a normal map", [](polfile::Model& m, std::string&) { m.materials[1].textures.push_back({"n.png", 8}); }},
+        {"a light map",
+         [](polfile::Model& m, std::string&) {
+             m.materials[1].textures.push_back({"n.png", 7});
+         }},
+        {"a normal map",
+         [](polfile::Model& m, std::string&) {
+             m.materials[1].textures.push_back({"n.png", 8});
+         }},
         {"the environment flag", [](polfile::Model& m, std::string&) { m.slots[1].object.name = "b(env)"; }},
         {"two game textures", [](polfile::Model& m, std::string&) { m.materials[1].textures[0].file = "anim.png"; }},
         {"a scaled texture", [](polfile::Model& m, std::string&) { m.materials[1].textures[0].param2 = 2.0f; }},
@@ -186,7 +194,7 @@ TEST_F(TextureCombiningTest, ImagesWithAlphaFillAnAtlasOfTheirOwnAndKeepIt)
     EXPECT_EQ(opaque->name, "Combine(0) Numof(2)");
     EXPECT_EQ(alpha->name, "Combine(1) Numof(2)");
 
-    ISurface* atlas = alpha->gameTextures.textures[0]->image;
+    ISurface* atlas = alpha->gameTextures.textures[0]->image.Get();
     ASSERT_NE(atlas, nullptr);
     EXPECT_TRUE(atlas->HasPixel());
     EXPECT_TRUE(atlas->HasAlpha());
@@ -220,11 +228,11 @@ TEST_F(TextureCombiningTest, AtlasTexturesFollowTheManagersReduction)
     ASSERT_TRUE(textures.SetReduction(1));
     PolyPtr data = Build(TwoTextured());
     ASSERT_TRUE(data);
-    const CGameTexture& texture = *data->materials.Find(1000)->gameTextures.textures[0];
-    ASSERT_NE(texture.reducedImage, nullptr);
+    const CGameTexture& texture = *data->materials.Find(1000)->gameTextures.textures[0].Get();
+    ASSERT_NE(texture.reducedImage.Get(), nullptr);
     EXPECT_EQ(texture.reducedImage->GetWidth(), 8);
     EXPECT_EQ(texture.reducedImage->GetHeight(), 4);
-    EXPECT_EQ(texture.GetCurrentImage(), texture.reducedImage);
+    EXPECT_EQ(texture.GetCurrentImage(), texture.reducedImage.Get());
 }
 
 TEST_F(TextureCombiningTest, AnAtlasThatCannotBeMadeFailsTheModel)
@@ -254,8 +262,7 @@ TEST_F(TextureCombiningTest, EqualMeshesMergeAndSortAlphaLast)
 {
     polfile::Model model;
     model.materials = {Textured("plain", {}), Textured("other", {})};
-    model.slots = {Quad("k1", 1),     Quad("x(alpha)", 0), Quad("x", 0), Quad("y", 0),
-                   Quad("kept", 0),   Quad("z", 0)};
+    model.slots = {Quad("k1", 1), Quad("x(alpha)", 0), Quad("x", 0), Quad("y", 0), Quad("kept", 0), Quad("z", 0)};
     // kept is never merged; z differs in one setting from x and y.
     const std::string opr = "Mesh = \"kept\"\nMeshCombinable = false\nMesh = \"z\"\nSpecularPower = 2\n";
     PolyPtr data = Build(model, opr);

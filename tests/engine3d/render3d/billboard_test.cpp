@@ -350,7 +350,7 @@ TEST(BillboardTest, DrawsTheCurrentFrameInTheBlendedPassOnly)
     EXPECT_EQ(r.engine.buffer.strips, 1);
     ASSERT_EQ(r.renderer.draws.size(), 1u);
     const CDrawParam& p = r.renderer.draws[0];
-    ISurface* third = r.billboard.GetPictures()[2]->image;
+    ISurface* third = r.billboard.GetPictures()[2]->image.Get();
     EXPECT_EQ(p.texture, &r.engine.textures.at(third));
     EXPECT_EQ(r.billboard.GetSortKey(true), reinterpret_cast<std::uintptr_t>(p.texture));
     EXPECT_EQ(r.billboard.GetSortKey(false), 0u);

@@ -51,10 +51,10 @@ TEST_F(MaterialTest, ListMakesOneMaterialPerPolyMaterialWithSharedTextures)
     EXPECT_EQ(anim.textureParameters[0], 0.5f);
     EXPECT_EQ(anim.textureParameters[1], 2.0f);
     ASSERT_EQ(anim.frameTextures.textures.size(), 3u); // tex, tex[1], tex[2]
-    for (const CSurfaceTexture* frame : anim.frameTextures.textures)
-        EXPECT_NE(frame, nullptr);
-    EXPECT_NE(anim.lightMap, nullptr);
-    EXPECT_NE(anim.normalMap, nullptr);
+    for (const RefPtr<CSurfaceTexture>& frame : anim.frameTextures.textures)
+        EXPECT_NE(frame.Get(), nullptr);
+    EXPECT_NE(anim.lightMap.Get(), nullptr);
+    EXPECT_NE(anim.normalMap.Get(), nullptr);
     EXPECT_TRUE(anim.HasNormalMap());
     EXPECT_FALSE(anim.IsReady()); // no device textures yet
 
@@ -64,10 +64,10 @@ TEST_F(MaterialTest, ListMakesOneMaterialPerPolyMaterialWithSharedTextures)
     EXPECT_EQ(container.subMaterials[1]->name, "c1");
     EXPECT_FALSE(container.HasNormalMap());
     // The sub-material's colour frame and the light map share their images.
-    const CSurfaceTexture* shared = container.subMaterials[0]->frameTextures.textures.at(0);
-    EXPECT_EQ(shared, anim.frameTextures.textures[0]);
+    const CSurfaceTexture* shared = container.subMaterials[0]->frameTextures.textures.at(0).Get();
+    EXPECT_EQ(shared, anim.frameTextures.textures[0].Get());
     EXPECT_EQ(shared->GetReferenceCount(), 3); // manager and two holders
-    EXPECT_EQ(container.subMaterials[1]->lightMap, anim.lightMap);
+    EXPECT_EQ(container.subMaterials[1]->lightMap.Get(), anim.lightMap.Get());
     EXPECT_EQ(anim.lightMap->GetReferenceCount(), 3);
 
     EXPECT_TRUE(list.HasNormalMap());
@@ -101,26 +101,26 @@ TEST(MaterialFramesTest, FrameWithoutImageStaysEmptyAndOutOfRangeFramesShowTheFi
     ISurface* images[3] = {surfacefactory::CSurface::Create(4, 4, true, false), nullptr,
                            surfacefactory::CSurface::Create(2, 2, true, false)};
     for (ISurface* image : images) {
-        auto* frame = new CGameTexture;
-        frame->image = image; // takes the reference
-        source.gameTextures.textures.push_back(frame);
+        auto frame = RefPtr<CGameTexture>::Adopt(new CGameTexture);
+        frame->image.Reset(image); // takes the reference
+        source.gameTextures.textures.push_back(std::move(frame));
     }
-    source.gameTextures.textures.push_back(nullptr);
+    source.gameTextures.textures.emplace_back();
 
     CSurfaceTextureManager manager;
     CMaterial material;
     ASSERT_TRUE(material.Create(&source, &manager));
     const auto& frames = material.frameTextures;
     ASSERT_EQ(frames.textures.size(), 4u);
-    EXPECT_NE(frames.textures[0], nullptr);
-    EXPECT_EQ(frames.textures[1], nullptr);
-    EXPECT_NE(frames.textures[2], nullptr);
-    EXPECT_EQ(frames.textures[3], nullptr);
+    EXPECT_NE(frames.textures[0].Get(), nullptr);
+    EXPECT_EQ(frames.textures[1].Get(), nullptr);
+    EXPECT_NE(frames.textures[2].Get(), nullptr);
+    EXPECT_EQ(frames.textures[3].Get(), nullptr);
 
-    EXPECT_EQ(GetTextureOrFirst(frames, 2), frames.textures[2]);
+    EXPECT_EQ(GetTextureOrFirst(frames, 2), frames.textures[2].Get());
     EXPECT_EQ(GetTextureOrFirst(frames, 1), nullptr); // in range: no colour texture
-    EXPECT_EQ(GetTextureOrFirst(frames, 4), frames.textures[0]);
-    EXPECT_EQ(GetTextureOrFirst(frames, -1), frames.textures[0]);
+    EXPECT_EQ(GetTextureOrFirst(frames, 4), frames.textures[0].Get());
+    EXPECT_EQ(GetTextureOrFirst(frames, -1), frames.textures[0].Get());
     EXPECT_EQ(GetTextureOrFirst(CSurfaceTextureList{}, 0), nullptr);
 
     // Making it again releases the first set.

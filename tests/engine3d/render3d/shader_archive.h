@@ -18,10 +18,14 @@
 
 namespace shaderarchive {
 
-// The text of one of the engine's GLSL files.
+// The text of one of the engine's GLSL files, its includes given as the
+// archive writer gives them.
 inline std::string Glsl(const std::string& name)
 {
-    return testsupport::ReadWholeFile(testsupport::SourceDir() + "/engine3d/render3d/glsl/" + name);
+    std::string text, error;
+    EXPECT_TRUE(slkpack::ReadShaderSource(testsupport::SourceDir() + "/engine3d/render3d/glsl/" + name, text, error))
+        << error;
+    return text;
 }
 
 inline std::vector<slkpack::Entry> MaterialEntries()

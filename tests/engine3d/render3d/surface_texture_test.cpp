@@ -136,16 +136,16 @@ TEST_F(SurfaceTextureDeviceTest, OneAtATimeMakesOneDeviceTexturePerCallInKeyOrde
 TEST_F(SurfaceTextureDeviceTest, MaterialIsReadyOnlyWhenItsLightMapHasItsDeviceTextureToo)
 {
     CPolyMaterial source("lit", false, {});
-    auto* frame = new CGameTexture;
-    frame->image = enginetest::NewSurface(4, 4, true, false);
-    source.gameTextures.textures.push_back(frame);
-    source.lightMap = new CGameTexture;
-    source.lightMap->image = enginetest::NewSurface(2, 2, true, false);
+    auto frame = RefPtr<CGameTexture>::Adopt(new CGameTexture);
+    frame->image.Reset(enginetest::NewSurface(4, 4, true, false));
+    source.gameTextures.textures.push_back(std::move(frame));
+    source.lightMap.Reset(new CGameTexture);
+    source.lightMap->image.Reset(enginetest::NewSurface(2, 2, true, false));
 
     CSurfaceTextureManager manager;
     CMaterial material;
     ASSERT_TRUE(material.Create(&source, &manager));
-    ASSERT_NE(material.lightMap, nullptr);
+    ASSERT_NE(material.lightMap.Get(), nullptr);
     EXPECT_FALSE(material.IsReady());
     ASSERT_TRUE(manager.CreateTextures(engine_, true));
     EXPECT_FALSE(material.IsReady()); // one of the two made

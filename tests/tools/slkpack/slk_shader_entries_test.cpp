@@ -5,6 +5,7 @@
 #include "engine3d/render3d/shader_header.h"
 #include "platform/gfx/gfx.h"
 #include "render/graphics/shader_archive.h"
+#include "tests/support/test_support.h"
 #include "tools/slkpack/slk_writer.h"
 
 namespace {
@@ -85,6 +86,39 @@ TEST(SlkShaderEntriesTest, DamagedVariantsAreRefused)
         ASSERT_TRUE(archive.OpenMemory(slkpack::WriteArchive(entries))) << c.what;
         Bytes out;
         EXPECT_FALSE(archive.ReadEntry(5, out)) << c.what;
+    }
+}
+
+TEST(SlkShaderSourceTest, AnIncludeLineTakesTheTextOfTheFileBesideIt)
+{
+    testsupport::TempFolder dir;
+    dir.Write("part.glsl", "float Part() { return 1.0; }\n");
+    dir.Write("bare.glsl", "float Bare() { return 2.0; }"); // no final newline
+    dir.Write("nested.glsl", "#include \"part.glsl\"\n");
+    dir.Write("main.glsl", "// head\n#include \"part.glsl\"\n#include \"bare.glsl\"\nvoid main() {}\n");
+    std::string text, error;
+    ASSERT_TRUE(slkpack::ReadShaderSource(dir.Join("main.glsl"), text, error)) << error;
+    EXPECT_EQ(text, "// head\nfloat Part() { return 1.0; }\nfloat Bare() { return 2.0; }\nvoid main() {}\n");
+
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"#include \"missing.glsl\"", "cannot read"},
+        {"#include part.glsl", "malformed"},
+        {"#include \"part.glsl\" // and more", "malformed"},
+        {"#include \"../part.glsl\"", "malformed"},
+        {"#include \"\"", "malformed"},
+        {"#include \"nested.glsl\"", "includes nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        dir.Write("bad.glsl", std::string("void main() {}\n") + c.line + "\n");
+        text = "kept";
+        error.clear();
+        EXPECT_FALSE(slkpack::ReadShaderSource(dir.Join("bad.glsl"), text, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(text, "kept");
     }
 }
 
