@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "data/ex/define_data_list.h"
+#include "data/ex_text/ex_compiler.h"
 #include "devtools/monitors/sound/sound_data.h"
 #include "devtools/monitors/sound/sound_settings.h"
 #include "devtools/monitors/sound/sound_table.h"
 #include "platform/text/sjis.h"
 #include "services/kiwi_sound_engine.h"
 #include "tests/services/sound/sound_system.h"
+#include "tools/exc/ex_binary_writer.h"
 #include "tools/regset/registry_assign.h"
 #include "tools/wavgen/wav_writer.h"
 #include "tools/xxipack/xxi_writer.h"
@@ -21,6 +24,15 @@ std::string ToneWav(int ms)
     const wavgen::Format format;
     const auto bytes = wavgen::Wav(format, wavgen::Tone(format, format.samplesPerSec * ms / 1000));
     return {bytes.begin(), bytes.end()};
+}
+
+// The volume table's parent column, one row per group, as EX source text.
+std::string ParentTable(const std::vector<int>& parents)
+{
+    std::string text = "Ｅ＿ＳＥボリューム計算(int 親サウンドグループ番号) {";
+    for (int parent : parents)
+        text += " " + std::to_string(parent) + ";";
+    return text + " }";
 }
 
 // Parents by group: 9 -> 7 -> 3 -> 0 -> none; every other group under the master.
@@ -64,7 +76,20 @@ protected:
         info.cells = {1, 0, -1, 0, 1, 0, 9, 0, 1, 0, 3, 0, 1, 0, 0, 0, 1, 0, -1, 0};
         const auto stored = xxipack::EncodeBinary(info);
         system_.game.Write("GameWA.wai", std::string(stored.begin(), stored.end()));
-        system_.SetParents(kChainParents);
+        SetEXSource(ParentTable(kChainParents));
+    }
+    // The game's data table as exc compiles it from source text (UTF-8) and
+    // the game's folder holds it.
+    void SetEXSource(const std::string& text)
+    {
+        exfile::CDefineDataList list;
+        exfile::CEXCompiler compiler;
+        ASSERT_TRUE(compiler.CompileMemory(list, platform::text::UTF8ToCP932(text))) << text;
+        std::vector<unsigned char> file;
+        std::string error;
+        ASSERT_TRUE(exc::WriteEXBinary(list, file, error)) << error;
+        system_.game.Write("Game.ex", std::string(file.begin(), file.end()));
+        ASSERT_TRUE(system_.SetEXFile(system_.game.GamePath("Game.ex")));
     }
     ~SoundInspectorTest() override { kKiwiSoundEngineComponent.release(); }
 
@@ -133,10 +158,7 @@ TEST_F(SoundInspectorTest, GroupChainsWalkTheEngineParentTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.parents.empty())
-            system_.SetEXText("Other = 1");
-        else
-            system_.SetParents(c.parents);
+        SetEXSource(c.parents.empty() ? std::string("Other = 1") : ParentTable(c.parents));
         ASSERT_NE(Engine(), nullptr);
         const CSoundData row = Row(c.group);
         EXPECT_EQ(row.chain, c.chain);

@@ -124,6 +124,14 @@ public:
         ex_ = new exfile::CEXFile;
         ex_->LoadTextFromMemory(sjis.data(), static_cast<int>(sjis.size()));
     }
+    // The game's EX data from a binary EX file, as a game's folder holds it.
+    bool SetEXFile(const std::string& path)
+    {
+        if (ex_)
+            ex_->Release();
+        ex_ = new exfile::CEXFile;
+        return ex_->LoadBinary(path.c_str());
+    }
 
     // Moves the clock in steps, and after each (and before the first, for
     // threads just started) waits until the buffer's threads have acted on it:
