@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/i_debug_plugin.h"
@@ -6,13 +8,27 @@
 
 namespace dpsound {
 
-// Debugger plug-in object; its windows arrive with the debugger itself.
+class CMainWindow;
+
+// The sound inspector plug-in: its menu entry opens the inspector window.
 class CDPSoundSystem final : public CRefCounted<IJaffaDebugPlugin> {
 public:
+    CDPSoundSystem();
+    ~CDPSoundSystem() override;
+
     bool Init() override { return true; }
-    void Open() override {}
-    void Close() override {}
-    const char* GetMenuCaption() override { return "DPSound"; }
+    void Open() override { OpenWindow(); }
+    void Close() override { CloseWindow(); }
+    const char* GetMenuCaption() override;
+
+    // Every opening starts a fresh window; false when no window was made.
+    bool OpenWindow();
+    // False when there is no window object.
+    bool CloseWindow();
+    CMainWindow* GetMainWindow() const { return mainWindow_.get(); }
+
+private:
+    std::unique_ptr<CMainWindow> mainWindow_;
 };
 
 } // namespace dpsound

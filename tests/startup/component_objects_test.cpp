@@ -20,6 +20,7 @@
 #include "engine3d/core/app.h"
 #include "engine3d/core/marmot_model_engine.h"
 #include "parts/engine/gui_engine.h"
+#include "platform/text/sjis.h"
 #include "render/cg_manager.h"
 #include "render/draw_plugin_manager.h"
 #include "render/graph.h"
@@ -224,13 +225,15 @@ TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirNames)
         const char* name;
         const ComponentDescriptor& descriptor;
         IJaffaDebugPlugin* (*get)();
+        const char* caption; // its menu entry; the load name where none is given yet
     };
     const PluginCase plugins[] = {
-        {"DPAnalysis", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }},
-        {"DPVariable", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }},
-        {"DPLogViewer", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }},
-        {"DPParts", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }},
-        {"DPSound", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); }},
+        {"DPAnalysis", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }, "DPAnalysis"},
+        {"DPVariable", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }, "DPVariable"},
+        {"DPLogViewer", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }, "DPLogViewer"},
+        {"DPParts", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }, "DPParts"},
+        {"DPSound", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); },
+         platform::text::Sjis("ｻｳﾝﾄﾞ(&S)")},
     };
     for (const PluginCase& p : plugins) {
         SCOPED_TRACE(p.name);
@@ -240,11 +243,11 @@ TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirNames)
         EXPECT_TRUE(plugin->Init());
         plugin->Open();
         plugin->Close();
-        EXPECT_STREQ(plugin->GetMenuCaption(), p.name);
+        EXPECT_STREQ(plugin->GetMenuCaption(), p.caption);
         // A holder's reference keeps the plug-in alive past its slot.
         plugin->AddRef();
         p.descriptor.release();
-        EXPECT_STREQ(plugin->GetMenuCaption(), p.name);
+        EXPECT_STREQ(plugin->GetMenuCaption(), p.caption);
         EXPECT_EQ(plugin->Release(), 0);
     }
 }
