@@ -260,6 +260,34 @@ TEST_F(SoundWindowTest, AClickedLineExplainsItsRowInTheOptionWindow)
     EXPECT_EQ(List().RowOnLine(0)->channel, 7);
 }
 
+TEST_F(SoundWindowTest, TheTimerDragsTheBarBetweenTheLists)
+{
+    Open();
+    ASSERT_EQ(List().GetHeight(), 242); // the bar lies from 242 to 250
+    const auto mouse = [&](std::uint32_t message, int y) {
+        win::SetCursorPos(Window(), 100, y);
+        win::SendMessage(Window(), message, message == win::WM_LBUTTONUP ? 0 : win::MK_LBUTTON,
+                         win::MakeLong(100, std::uint32_t(y)));
+    };
+    // The drag step counts the cursor's movement from one tick to the next.
+    mouse(win::WM_MOUSEMOVE, 246);
+    Tick();
+    mouse(win::WM_LBUTTONDOWN, 246);
+    mouse(win::WM_MOUSEMOVE, 246);
+    Tick();
+    win::SetCursorPos(Window(), 100, 146);
+    Tick();
+    EXPECT_EQ(List().GetHeight(), 142);
+    // Dragged down past the option window's minimum height of 50, it stops there.
+    win::SetCursorPos(Window(), 100, 999);
+    Tick();
+    mouse(win::WM_LBUTTONUP, 999);
+    Tick();
+    const dpsound::COptionWindow& option = *plugin_.GetMainWindow()->GetOptionWindow();
+    EXPECT_EQ(std::vector<int>({List().GetHeight(), option.GetTop(), option.GetHeight()}),
+              std::vector<int>({600 - 50 - 8, 600 - 50, 50}));
+}
+
 // The panes as they show: the header with its captions, rows with a selected
 // line, the bar and the volume chain of the selected row.
 TEST_F(SoundWindowTest, PanesAsTheyShow)
