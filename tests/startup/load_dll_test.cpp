@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/interfaces/i_debug_plugin.h"
+#include "base/mainsystem/main_system_registry.h"
 #include "devtools/debugger/dp_analysis.h"
 #include "devtools/debugger/dp_variable.h"
 #include "platform/fs/fs.h"
@@ -94,6 +95,7 @@ TEST(DebugPluginTest, UnknownNameAndSlotLimitAreReported)
 
 TEST(DebugPluginTest, DebuggerWithoutAMainSystemFailsItsInitAndKeepsItsSlot)
 {
+    ASSERT_EQ(GetMainSystemObject(), nullptr);
     kDPAnalysisComponent.create({});
     kelp0::CDebugPlugin plugins;
     testing::internal::CaptureStderr();
