@@ -20,6 +20,7 @@
 #include "engine3d/core/app.h"
 #include "engine3d/core/marmot_model_engine.h"
 #include "parts/engine/gui_engine.h"
+#include "platform/text/sjis.h"
 #include "render/cg_manager.h"
 #include "render/draw_plugin_manager.h"
 #include "render/graph.h"
@@ -218,33 +219,37 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
     EXPECT_EQ(kelp0::CComponentManager::FindScriptLibrary("math"), nullptr);
 }
 
-TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirNames)
+TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirCaptions)
 {
     struct PluginCase {
         const char* name;
+        const char* caption;
         const ComponentDescriptor& descriptor;
         IJaffaDebugPlugin* (*get)();
+        bool initAlone; // the debugger needs a main system and a machine
     };
     const PluginCase plugins[] = {
-        {"DPAnalysis", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }},
-        {"DPVariable", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }},
-        {"DPLogViewer", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }},
-        {"DPParts", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }},
-        {"DPSound", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); }},
+        {"DPAnalysis", "ﾃﾞﾊﾞｯｶﾞ(&D)", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }, false},
+        {"DPVariable", "変数(&V)", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }, true},
+        {"DPLogViewer", "ﾛｸﾞﾋﾞｭｰﾜ(&L)", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }, true},
+        {"DPParts", "ﾊﾟｰﾂ(&P)", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }, true},
+        {"DPSound", "ｻｳﾝﾄﾞ(&S)", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); }, true},
     };
     for (const PluginCase& p : plugins) {
         SCOPED_TRACE(p.name);
         ASSERT_TRUE(p.descriptor.create({}));
         IJaffaDebugPlugin* plugin = p.get();
         ASSERT_NE(plugin, nullptr);
-        EXPECT_TRUE(plugin->Init());
-        plugin->Open();
-        plugin->Close();
-        EXPECT_STREQ(plugin->GetMenuCaption(), p.name);
+        EXPECT_EQ(plugin->Init(), p.initAlone);
+        // No plug-in makes a window yet: none claims one is open.
+        EXPECT_FALSE(plugin->Open());
+        EXPECT_TRUE(plugin->Close());
+        const char* caption = platform::text::Sjis(p.caption);
+        EXPECT_STREQ(plugin->GetMenuCaption(), caption);
         // A holder's reference keeps the plug-in alive past its slot.
         plugin->AddRef();
         p.descriptor.release();
-        EXPECT_STREQ(plugin->GetMenuCaption(), p.name);
+        EXPECT_STREQ(plugin->GetMenuCaption(), caption);
         EXPECT_EQ(plugin->Release(), 0);
     }
 }
