@@ -7,18 +7,18 @@ namespace dpsound {
 
 CDPSoundSystem::CDPSoundSystem() = default;
 
-CDPSoundSystem::~CDPSoundSystem() { CloseWindow(); }
+CDPSoundSystem::~CDPSoundSystem() { Close(); }
 
 const char* CDPSoundSystem::GetMenuCaption() { return platform::text::Sjis("ｻｳﾝﾄﾞ(&S)"); }
 
-bool CDPSoundSystem::OpenWindow()
+bool CDPSoundSystem::Open()
 {
-    CloseWindow();
+    Close();
     mainWindow_ = std::make_unique<CMainWindow>();
     return mainWindow_->Open();
 }
 
-bool CDPSoundSystem::CloseWindow()
+bool CDPSoundSystem::Close()
 {
     if (!mainWindow_)
         return false;

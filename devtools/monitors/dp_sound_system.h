@@ -17,14 +17,12 @@ public:
     ~CDPSoundSystem() override;
 
     bool Init() override { return true; }
-    void Open() override { OpenWindow(); }
-    void Close() override { CloseWindow(); }
+    // Every opening starts a fresh window; false when no window was made.
+    bool Open() override;
+    // False when there is no window object.
+    bool Close() override;
     const char* GetMenuCaption() override;
 
-    // Every opening starts a fresh window; false when no window was made.
-    bool OpenWindow();
-    // False when there is no window object.
-    bool CloseWindow();
     CMainWindow* GetMainWindow() const { return mainWindow_.get(); }
 
 private:

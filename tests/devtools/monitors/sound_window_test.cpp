@@ -30,7 +30,7 @@ constexpr int kFirstRowY = dpsound::CSoundListWindow::kHeaderHeight + dpsound::C
 class SoundWindowTest : public SoundInspectorTest {
 protected:
     SoundWindowTest() : config_("XDG_CONFIG_HOME", home_.Join("config")) {}
-    ~SoundWindowTest() override { plugin_.CloseWindow(); }
+    ~SoundWindowTest() override { plugin_.Close(); }
 
     void Store(const std::vector<std::string>& assignments)
     {
@@ -41,7 +41,7 @@ protected:
     }
     CMainWindow* Open()
     {
-        EXPECT_TRUE(plugin_.OpenWindow());
+        EXPECT_TRUE(plugin_.Open());
         return plugin_.GetMainWindow();
     }
     win::Handle Window() const { return plugin_.GetMainWindow()->GetHandle().window; }
@@ -74,7 +74,7 @@ protected:
 TEST_F(SoundWindowTest, OpensItsPanesAtTheSavedPlaceAndSavesThemOnClosing)
 {
     EXPECT_STREQ(plugin_.GetMenuCaption(), Sjis("ｻｳﾝﾄﾞ(&S)"));
-    EXPECT_FALSE(plugin_.CloseWindow()); // nothing to close yet
+    EXPECT_FALSE(plugin_.Close()); // nothing to close yet
 
     Store({"CMainWindowWindowPosX=30", "CMainWindowWindowPosY=40", "CMainWindowWindowWidth=640",
            "CMainWindowWindowHeight=480", "CSoundListWindowwWindowWidth=300", "CSoundListWindowWindowHeight=150"});
@@ -118,7 +118,7 @@ TEST_F(SoundWindowTest, OpensItsPanesAtTheSavedPlaceAndSavesThemOnClosing)
     win::SendMessage(Window(), win::WM_COMMAND, dpsound::kCommandExit, 0);
     EXPECT_FALSE(plugin_.GetMainWindow()->HasWindow());
     EXPECT_EQ(ui::DevWindowCount(), 0);
-    EXPECT_TRUE(plugin_.CloseWindow());
+    EXPECT_TRUE(plugin_.Close());
     EXPECT_EQ(plugin_.GetMainWindow(), nullptr);
 }
 
@@ -136,16 +136,16 @@ TEST_F(SoundWindowTest, OpeningAnswersFalseWhenNoWindowIsMade)
     {
         // The inspector window's class name is taken.
         Holder taken(Sjis("サウンドデバッガ"));
-        EXPECT_FALSE(plugin_.OpenWindow());
+        EXPECT_FALSE(plugin_.Open());
     }
     {
         // The window is made, but its list is not: it goes again.
         Holder taken("DPSoundListWindow");
-        EXPECT_FALSE(plugin_.OpenWindow());
+        EXPECT_FALSE(plugin_.Open());
         EXPECT_FALSE(plugin_.GetMainWindow()->HasWindow());
         EXPECT_EQ(ui::DevWindowCount(), 0);
     }
-    EXPECT_TRUE(plugin_.OpenWindow());
+    EXPECT_TRUE(plugin_.Open());
 }
 
 TEST_F(SoundWindowTest, TheEngineIsReadOnEverySecondTimerTick)
