@@ -203,6 +203,13 @@ math::Quaternion EvaluateRotationTrack(MoveType moveType, const std::vector<CEmi
 // The Bernstein weight n! / (j! (n − j)!) × s^j × (1 − s)^(n − j).
 float BernsteinWeight(int n, int j, float s);
 
+// The conversions of a particle's values to integers, held to their ranges
+// with NaN giving the low end: the texture shown at an age (the textures
+// cycle every textureFrames from birth; -1 with no textures or 0 frames) and
+// an alpha as a byte (× 255, truncated).
+std::int32_t ParticleTextureIndex(float age, float textureFrames, int textureCount);
+std::uint8_t ParticleAlphaByte(float alpha);
+
 // A particle-effect definition as the scene objects and the resource manager
 // use it: its emitters in file order, its loop frames and its sound.
 class CParticleEffect : public CSharedRefCounted<IInterface> {
