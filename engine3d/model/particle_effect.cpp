@@ -438,6 +438,11 @@ const CEmitter* CParticleEffect::GetEmitter(int index) const
     return &emitters_[std::size_t(index)];
 }
 
+CEmitter* CParticleEffect::GetEmitter(int index)
+{
+    return const_cast<CEmitter*>(static_cast<const CParticleEffect&>(*this).GetEmitter(index));
+}
+
 int CParticleEffect::FindEmitter(std::string_view name) const
 {
     for (std::size_t i = 0; i < emitters_.size(); ++i)

@@ -255,6 +255,7 @@ public:
     const std::vector<CEmitter>& GetEmitters() const { return emitters_; }
     // Null outside 0 to the number of emitters − 1.
     const CEmitter* GetEmitter(int index) const;
+    CEmitter* GetEmitter(int index);
     // The first emitter of exactly that name, or -1.
     int FindEmitter(std::string_view name) const;
 
