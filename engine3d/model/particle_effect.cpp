@@ -17,6 +17,13 @@ namespace sealengine {
 // ---------------------------------------------------------------------------
 // Values
 
+float CParamWithRandRange::GetRandomValue(math::CMRand& random) const
+{
+    if (range == 0)
+        return value;
+    return value + range * static_cast<float>(random.NextUnit() - 0.5);
+}
+
 CEmitterPos CEmitterPos::Interpolate(std::int32_t mode, const CEmitterPos& from, const CEmitterPos& to, float t)
 {
     if (mode == 1 || mode == 2)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "base/fileimage/text_utils.h"
 #include "engine3d/foundation/error_report.h"
@@ -105,7 +106,7 @@ private:
             if (!tokens_.ReadToken(token, kind))
                 return false;
             if (token == "}") {
-                effect_.emitters_.push_back(emitter);
+                effect_.emitters_.push_back(std::move(emitter));
                 return true;
             }
             const auto found = keys.find(token);

@@ -540,6 +540,16 @@ TEST_F(ParticleEffectTest, SaveRefusesWhatWouldNotReadBack)
     EXPECT_EQ(testsupport::ReadWholeFile(path), "kept");
 }
 
+TEST_F(ParticleEffectTest, RandomValuesDrawOneWordUnlessTheRangeIsZero)
+{
+    math::CMRand random, reference;
+    EXPECT_EQ(CParamWithRandRange(3, 0).GetRandomValue(random), 3.0f);
+    const std::uint32_t word = reference.NextUInt();
+    const float u = static_cast<float>(word * 2.3283064370807974e-10 - 0.5);
+    EXPECT_EQ(CParamWithRandRange(3, 2).GetRandomValue(random), 3.0f + 2.0f * u);
+    EXPECT_EQ(random.NextUInt(), reference.NextUInt());
+}
+
 TEST_F(ParticleEffectTest, IntegerConversionsStayInRange)
 {
     const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
