@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <zlib.h>
+
 #include "base/common/path.h"
 #include "base/interfaces/surface.h"
 #include "engine3d/foundation/error_report.h"
@@ -70,8 +72,12 @@ bool CGameTexture::Finish(ISurface* loaded, const std::string& firstName, const 
     }
     if (warning && !IsPowerOfTwoImage(image.Get()))
         ReportSealEngineError(Sjis(warning), firstName.c_str());
-    if (keepName)
+    if (keepName) {
         name = firstName;
+        nameCrc = name.empty() ? 0u
+                               : static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(name.data()),
+                                                                  static_cast<uInt>(name.size())));
+    }
     return true;
 }
 

@@ -48,6 +48,7 @@ public:
     RefPtr<ISurface> image; // null until loaded
     RefPtr<ISurface> reducedImage;
     std::string name; // the first name of the last load (none for game CGs)
+    std::uint32_t nameCrc = 0; // CRC-32 of name, 0 while it is empty: a cheap key for batching by texture
     std::int32_t reduction = 0;
     std::int32_t baseReduction = 0;
     CResourceManager* resources = nullptr; // not owned
