@@ -11,15 +11,16 @@
 #include "base/interfaces/i_debug_plugin.h"
 #include "data/main_ex_file.h"
 #include "data/qvk_factory.h"
-#include "devtools/debugger/crayfish_log_viewer.h"
+#include "devtools/debugger/crayfish/crayfish_log_viewer.h"
 #include "devtools/debugger/dp_analysis.h"
 #include "devtools/debugger/dp_variable.h"
-#include "devtools/debugger/output_log.h"
+#include "devtools/debugger/logviewer/output_log.h"
 #include "devtools/monitors/dp_parts.h"
 #include "devtools/monitors/dp_sound_system.h"
 #include "engine3d/core/app.h"
 #include "engine3d/core/marmot_model_engine.h"
 #include "parts/engine/gui_engine.h"
+#include "platform/text/sjis.h"
 #include "render/cg_manager.h"
 #include "render/draw_plugin_manager.h"
 #include "render/graph.h"
@@ -134,7 +135,7 @@ TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
     const std::set<std::string> built{
         "Math",    "VSFile",           "Clipboard",      "CGManager",       "AnteaterADVEngine", "PassRegister",
         "MsgSkip", "CommonSystemData", "HTTPDownloader", "KiwiSoundEngine", "DrawPluginManager", "SealEngine",
-        "MarmotModelEngine"};
+        "MarmotModelEngine", "DPLogViewer", "CrayfishLogViewer"};
     for (const ComponentCase& c : kComponents)
         if (c.descriptor.library && !built.count(c.name))
             libraries.push_back(c.descriptor.library);
@@ -171,10 +172,10 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"PassRegister", 8},
         {"CommonSystemData", 10},
         {"InputString", 10},
-        {"OutputLog", 0},
+        {"OutputLog", 6},
         {"MsgSkip", 2},
         {"KiwiSoundEngine", 39},
-        {"CrayfishLogViewer", 0},
+        {"CrayfishLogViewer", 7},
         {"QVKLoader", -1},
         {"AnteaterADVEngine", 20},
         {"DecodeQFF", -1},
@@ -224,13 +225,15 @@ TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirNames)
         const char* name;
         const ComponentDescriptor& descriptor;
         IJaffaDebugPlugin* (*get)();
+        const char* caption;
     };
     const PluginCase plugins[] = {
-        {"DPAnalysis", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }},
-        {"DPVariable", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }},
-        {"DPLogViewer", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }},
-        {"DPParts", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }},
-        {"DPSound", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); }},
+        {"DPAnalysis", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }, "DPAnalysis"},
+        {"DPVariable", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }, "DPVariable"},
+        {"DPLogViewer", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); },
+         platform::text::Sjis("ﾛｸﾞﾋﾞｭｰﾜ(&L)")},
+        {"DPParts", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }, "DPParts"},
+        {"DPSound", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); }, "DPSound"},
     };
     for (const PluginCase& p : plugins) {
         SCOPED_TRACE(p.name);
@@ -240,11 +243,11 @@ TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirNames)
         EXPECT_TRUE(plugin->Init());
         plugin->Open();
         plugin->Close();
-        EXPECT_STREQ(plugin->GetMenuCaption(), p.name);
+        EXPECT_STREQ(plugin->GetMenuCaption(), p.caption);
         // A holder's reference keeps the plug-in alive past its slot.
         plugin->AddRef();
         p.descriptor.release();
-        EXPECT_STREQ(plugin->GetMenuCaption(), p.name);
+        EXPECT_STREQ(plugin->GetMenuCaption(), p.caption);
         EXPECT_EQ(plugin->Release(), 0);
     }
 }

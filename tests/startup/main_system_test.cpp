@@ -21,6 +21,7 @@
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/sounds.h"
 #include "platform/fs/fs.h"
+#include "platform/text/sjis.h"
 #include "render/graph.h"
 #include "services/input/ibis_input_engine.h"
 #include "services/kiwi_sound_engine.h"
@@ -290,7 +291,7 @@ TEST_F(MainSystemTest, DebugModeLoadsThePluginsAndBuildsTheirMenu)
     ASSERT_TRUE(mainSystem.Init("", nullptr));
     kelp0::CDebugPlugin& plugins = mainSystem.GetDebugPlugins();
     EXPECT_EQ(plugins.GetCount(), 5);
-    EXPECT_EQ(plugins.GetMenuCaption(2), "DPLogViewer");
+    EXPECT_EQ(plugins.GetMenuCaption(2), platform::text::Sjis("ﾛｸﾞﾋﾞｭｰﾜ(&L)"));
     EXPECT_EQ(plugins.GetMenuCaption(9), "");
     EXPECT_EQ(plugins.GetMenuCaption(10), "");
     EXPECT_EQ(mainSystem.GetWindow().GetDebugPluginMenuSize(), 5);
