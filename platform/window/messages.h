@@ -7,6 +7,7 @@ namespace platform::window {
 enum : std::uint32_t {
     WM_CREATE = 0x0001,
     WM_DESTROY = 0x0002,
+    WM_MOVE = 0x0003,
     WM_SIZE = 0x0005,
     WM_ACTIVATE = 0x0006,
     WM_SETFOCUS = 0x0007,
@@ -14,7 +15,14 @@ enum : std::uint32_t {
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
     WM_QUIT = 0x0012,
+    WM_GETMINMAXINFO = 0x0024,
+    WM_DRAWITEM = 0x002B,
+    WM_NOTIFY = 0x004E,
+    WM_CONTEXTMENU = 0x007B,
+    WM_DISPLAYCHANGE = 0x007E,
     WM_NCCREATE = 0x0081,
+    WM_NCHITTEST = 0x0084,
+    WM_NCMOUSEMOVE = 0x00A0,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
@@ -26,6 +34,9 @@ enum : std::uint32_t {
     WM_COMMAND = 0x0111,
     WM_SYSCOMMAND = 0x0112,
     WM_TIMER = 0x0113,
+    WM_HSCROLL = 0x0114,
+    WM_VSCROLL = 0x0115,
+    WM_INITMENU = 0x0116,
     WM_MENUSELECT = 0x011F,
     WM_MOUSEMOVE = 0x0200,
     WM_LBUTTONDOWN = 0x0201,
@@ -37,7 +48,35 @@ enum : std::uint32_t {
     WM_MBUTTONUP = 0x0208,
     WM_MOUSEWHEEL = 0x020A,
     WM_SIZING = 0x0214,
+    WM_DROPFILES = 0x0233,
+    WM_MOUSELEAVE = 0x02A3,
     WM_USER = 0x0400,
+};
+
+// Mouse messages' wparam: buttons and modifier keys held.
+enum : std::uint32_t { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10 };
+
+// Scroll bars: which one, the requests of WM_HSCROLL and WM_VSCROLL (low word
+// of wparam) and the parts of a scroll-bar state.
+enum : std::uint32_t { SB_HORZ = 0, SB_VERT = 1 };
+enum : std::uint32_t {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8,
+};
+enum : std::uint32_t {
+    SIF_RANGE = 0x01,
+    SIF_PAGE = 0x02,
+    SIF_POS = 0x04,
+    SIF_DISABLENOSCROLL = 0x08,
+    SIF_TRACKPOS = 0x10,
+    SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS,
 };
 
 // WM_ACTIVATE low word.
@@ -108,5 +147,16 @@ constexpr std::intptr_t MakeLong(std::uint32_t low, std::uint32_t high)
 {
     return std::intptr_t(std::uint32_t((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
 }
+// The signed coordinates of a mouse message's lparam.
+constexpr int PointX(std::intptr_t lparam) { return std::int16_t(std::uint16_t(lparam & 0xFFFF)); }
+constexpr int PointY(std::intptr_t lparam) { return std::int16_t(std::uint16_t((lparam >> 16) & 0xFFFF)); }
+// WM_HSCROLL and WM_VSCROLL: the request in the low word and, for
+// SB_THUMBTRACK and SB_THUMBPOSITION, the whole 32-bit position above it (not
+// cut to 16 bits, so long lists scroll to their end).
+constexpr std::uintptr_t MakeScrollWParam(std::uint32_t request, int position)
+{
+    return std::uintptr_t(request & 0xFFFF) | (std::uintptr_t(std::uint32_t(position)) << 16);
+}
+constexpr int ScrollPosition(std::uintptr_t wparam) { return int(std::uint32_t(std::uint64_t(wparam) >> 16)); }
 
 } // namespace platform::window

@@ -9,7 +9,6 @@ namespace platform::window {
 
 namespace {
 
-constexpr std::uint32_t kMkLButton = 0x01, kMkRButton = 0x02, kMkShift = 0x04, kMkControl = 0x08, kMkMButton = 0x10;
 constexpr std::uint32_t kSizeRestored = 0, kSizeMinimized = 1;
 
 struct KeyPair {
@@ -130,15 +129,15 @@ std::uint32_t MouseKeyFlags(std::uint32_t sdlButtons, SDL_Keymod mods)
 {
     std::uint32_t flags = 0;
     if (sdlButtons & SDL_BUTTON_LMASK)
-        flags |= kMkLButton;
+        flags |= MK_LBUTTON;
     if (sdlButtons & SDL_BUTTON_RMASK)
-        flags |= kMkRButton;
+        flags |= MK_RBUTTON;
     if (sdlButtons & SDL_BUTTON_MMASK)
-        flags |= kMkMButton;
+        flags |= MK_MBUTTON;
     if (mods & KMOD_SHIFT)
-        flags |= kMkShift;
+        flags |= MK_SHIFT;
     if (mods & KMOD_CTRL)
-        flags |= kMkControl;
+        flags |= MK_CONTROL;
     return flags;
 }
 
