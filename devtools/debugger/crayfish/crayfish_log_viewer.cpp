@@ -40,8 +40,8 @@ int CCrayfishLogViewer::Open()
         return 1;
     if (!window_->Create(caption_, folder_, instance_))
         return 0;
-    if (setting_.autoScroll)
-        window_->ScrollToEnd();
+    // Auto scroll takes the view to the end.
+    window_->Refresh();
     return 1;
 }
 

@@ -6,10 +6,9 @@
 
 #include "base/interfaces/interface.h"
 #include "base/win32only/dib_surface.h"
-#include "base/win32only/font.h"
 #include "base/win32only/menu.h"
-#include "base/win32only/window.h"
-#include "base/win32only/window_callback.h"
+#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/debugger/kit/kit_window.h"
 
 namespace crayfish {
 
@@ -84,16 +83,14 @@ public:
     win32only::CDIBSurface& GetBackBuffer() { return backBuffer_; }
 
 private:
-    void DrawCharacter(std::string_view character, int x, int y, int width);
-
     win32only::CDIBSurface backBuffer_;
-    win32only::CFont font_;
-    win32only::CDIBSurface cell_; // one character's ink, 8-bit
+    debuggerkit::CCellText font_;
 };
 
 // The log's own window: the text with scroll bars, a menu to save the log,
 // close the window and switch auto scroll, and its placement kept on close.
-class CLogViewerWindow final : public win32only::CWindowCallback {
+// Closing it leaves the game running.
+class CLogViewerWindow final : public debuggerkit::CWindow {
 public:
     static constexpr std::uint32_t kSaveCommand = 40031;
     static constexpr std::uint32_t kCloseCommand = 40003;
@@ -109,17 +106,14 @@ public:
     }
     // The window with this caption, placed from the folder's placement file.
     bool Create(const std::string& caption, const std::string& folder, InstanceHandle instance);
-    bool Destroy() { return window_.Destroy(); }
-    bool Exists() const { return window_.GetHandle() != nullptr; }
-    platform::window::Handle GetHandle() const { return window_.GetHandle(); }
+    platform::window::Handle GetHandle() const { return GetWindow(); }
 
     // After the log changed: counts, auto scroll, the bars and the text.
     void Refresh();
     // The vertical position to the end of the range.
     void ScrollToEnd();
-
-    std::intptr_t WindowProc(platform::window::Handle window, std::uint32_t message, std::uintptr_t wparam,
-                             std::intptr_t lparam) override;
+    // The save command: the dialog, the file and the message box.
+    void SaveLog();
 
     const CWindowHScroll& GetHScroll() const { return hScroll_; }
     const CWindowVScroll& GetVScroll() const { return vScroll_; }
@@ -127,12 +121,29 @@ public:
     const std::string& GetCaption() const { return caption_; }
     win32only::CMenu* GetMenu() { return menu_.get(); }
 
-private:
-    void UpdateCounts();
-    void Repaint();
+protected:
+    std::intptr_t OnCreate(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t) override;
+    std::intptr_t OnSize(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t lparam) override;
+    std::intptr_t OnDestroy(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t) override;
+    std::intptr_t OnCommand(debuggerkit::PaneHandle, std::uintptr_t wparam, std::intptr_t) override;
 
+private:
+    // The text's pane, filling the client area: it holds the picture and the scroll bars.
+    class CTextPane;
+    friend class CTextPane;
+
+    void UpdateCounts();
+    // The bars as the scroll states have them.
+    void UpdateBars();
+    void Repaint();
+    void ScrollBy(CScrollState& bar, std::uint32_t request, int trackPosition);
+    // What the pane receives.
+    void PaneSize(int clientWidth, int clientHeight);
+    void PaneWheel(std::uintptr_t wparam);
+    void PaneKey(std::uintptr_t wparam);
+
+    std::unique_ptr<CTextPane> pane_;
     std::unique_ptr<win32only::CMenu> menu_;
-    win32only::CWindow window_;
     CWindowHScroll hScroll_;
     CWindowVScroll vScroll_;
     CTextView textView_;

@@ -6,6 +6,8 @@
 #include "base/common/path.h"
 #include "base/filesystem/file_ops.h"
 #include "base/win32only/dib_surface.h"
+#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/debugger/logviewer/log_page_wnd.h"
 #include "platform/text/sjis_cursor.h"
 #include "platform/ui/clipboard.h"
 
@@ -66,30 +68,55 @@ bool IsCellSelected(std::int64_t x, std::int64_t width, int y, CPoint a, CPoint 
     return false;
 }
 
-std::size_t TextDisplayWidth(const std::string& line)
-{
-    std::size_t columns = 0;
-    for (CSjisCursor c(line); !c.AtEnd(); c.Next()) {
-        if (c.IsDoubleByte())
-            columns += 2;
-        else if (c.Byte() == '\t')
-            columns = (columns / 4 + 1) * 4;
-        else
-            columns += 1;
-    }
-    return columns;
-}
-
 CLogWnd::CLogWnd(std::string caption, std::string saveFolder)
     : caption_(std::move(caption)),
       saveFolder_(std::move(saveFolder))
 {}
 
-CLogWnd::~CLogWnd() = default;
+CLogWnd::~CLogWnd() { DestroyWindow(); }
 
-void CLogWnd::AddText(const char* text) { log_.Append(text); }
+void CLogWnd::AddText(const char* text)
+{
+    log_.Append(text);
+    if (window_)
+        window_->Refresh();
+}
 
-void CLogWnd::Clear() { log_.Clear(); }
+void CLogWnd::Clear()
+{
+    log_.Clear();
+    if (window_)
+        window_->RefreshCleared();
+}
+
+void CLogWnd::RemoveLines()
+{
+    log_.lines.clear();
+    if (window_)
+        window_->RedrawPage();
+}
+
+bool CLogWnd::CreateWindowIn(platform::ui::PaneHandle parent)
+{
+    DestroyWindow();
+    window_ = std::make_unique<CLogPageWnd>(*this);
+    if (!window_->Create(parent)) {
+        window_.reset();
+        return false;
+    }
+    window_->ResetHScroll();
+    window_->EnsureVisible(0, false);
+    return true;
+}
+
+void CLogWnd::DestroyWindow()
+{
+    glyphs_.Clear();
+    if (!window_)
+        return;
+    window_->Destroy();
+    window_.reset();
+}
 
 bool CLogWnd::SaveText(const std::string& name, bool fullPath) const
 {
@@ -212,7 +239,7 @@ void CLogWnd::Draw(win32only::CDIBSurface& target)
             // White from the tab-expanded width on, or from the end of the
             // cells when tabs left that short of them: no stale pixels between.
             const std::int64_t textEnd =
-                std::min(std::int64_t(TextDisplayWidth(line)) * kHalfCellWidth + kLeftMargin - offset, x + cellWidth);
+                std::min(std::int64_t(debuggerkit::TextDisplayWidth(line)) * kHalfCellWidth + kLeftMargin - offset, x + cellWidth);
             FillRect(target, int(std::clamp<std::int64_t>(textEnd, 0, width)), y, width, y + kRowHeight, kWhite);
             FillRect(target, 0, y + kLineHeight, width, y + kRowHeight, kWhite);
             drawn = i - std::max(firstLine_, 0) + 1;

@@ -1,17 +1,21 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "devtools/debugger/log_text.h"
 #include "devtools/debugger/logviewer/char_surface_manager.h"
+#include "platform/ui/dev_window.h"
 
 namespace win32only {
 class CDIBSurface;
 }
 
 namespace dplogviewer {
+
+class CLogPageWnd;
 
 // A page's geometry: a half-width cell is 7 by 14 pixels, a two-byte
 // character's 14 by 14, and each row 16 pixels high.
@@ -31,10 +35,6 @@ struct CPoint {
 // the selection counts once the selection covers four fifths of it.
 bool IsCellSelected(std::int64_t x, std::int64_t width, int y, CPoint anchor, CPoint end);
 
-// The width of a line in half-width columns: a two-byte character takes 2,
-// a tab reaches the next multiple of 4, any other byte takes 1.
-std::size_t TextDisplayWidth(const std::string& line);
-
 // One page of the log viewer: lines of Shift-JIS text growing at their end,
 // a selection, and its view onto a back buffer.
 class CLogWnd {
@@ -51,7 +51,7 @@ public:
     // Removes every line and forgets the widest.
     void Clear();
     // The context menu's clear: the lines go, the widest stays.
-    void RemoveLines() { log_.lines.clear(); }
+    void RemoveLines();
     // Every line followed by "\r\n". A relative name is joined to the save
     // folder (made when missing) and must stay inside it.
     bool SaveText(const std::string& name, bool fullPath) const;
@@ -80,6 +80,14 @@ public:
     void OnLButtonUp();
     CPoint GetAnchor() const { return anchor_; }
     CPoint GetEnd() const { return end_; }
+    bool IsSelecting() const { return selecting_; }
+
+    // The page's window in a tab window, made anew with an empty glyph cache.
+    bool CreateWindowIn(platform::ui::PaneHandle parent);
+    // The window and the glyph cache go; the lines stay.
+    void DestroyWindow();
+    // Null while the page has no window.
+    CLogPageWnd* GetWindow() { return window_.get(); }
 
     // The view: client size and the scroll positions (first line, first column).
     void SetClientSize(int width, int height)
@@ -113,6 +121,7 @@ private:
     int firstLine_ = 0;
     int firstColumn_ = 0;
     CCharSurfaceManager glyphs_;
+    std::unique_ptr<CLogPageWnd> window_;
 };
 
 } // namespace dplogviewer

@@ -107,6 +107,8 @@ COutputLog::~COutputLog()
     }
     if (relayWindow_)
         pw::Destroy(relayWindow_);
+    // The window first: its pages' windows go with it.
+    window_.reset();
     for (std::unique_ptr<CLogWnd>& page : pages_) {
         if (page->IsSaveOnExit())
             page->SaveText(page->GetSaveOnExitName(), false);
@@ -126,15 +128,30 @@ int COutputLog::Release()
 
 const char* COutputLog::GetMenuCaption() { return platform::text::Sjis("ﾛｸﾞﾋﾞｭｰﾜ(&L)"); }
 
-std::intptr_t COutputLog::WindowProc(platform::window::Handle window, std::uint32_t message, std::uintptr_t wparam,
-                                     std::intptr_t lparam)
+void COutputLog::Open()
 {
-    return pw::DefaultProcedure(window, message, wparam, lparam);
+    if (CViewerWindow* open = GetWindow()) {
+        pw::SetFocus(open->GetWindow());
+        return;
+    }
+    window_ = std::make_unique<CViewerWindow>(pages_);
+    if (!window_->Open())
+        window_.reset();
+}
+
+void COutputLog::Close()
+{
+    if (window_)
+        window_->Destroy();
 }
 
 int COutputLog::CreateTab(const char* name)
 {
-    pages_.push_back(std::make_unique<CLogWnd>(name ? name : "", saveFolder_));
+    auto page = std::make_unique<CLogWnd>(name ? name : "", saveFolder_);
+    // With the window open the page gets its window and tab at once.
+    if (CViewerWindow* open = GetWindow(); open && !open->AddPage(*page))
+        return -1;
+    pages_.push_back(std::move(page));
     return int(pages_.size()) - 1;
 }
 

@@ -6,8 +6,8 @@
 #include "base/component/component_descriptor.h"
 #include "base/interfaces/i_debug_plugin.h"
 #include "base/interfaces/interface.h"
-#include "base/win32only/window_callback.h"
 #include "devtools/debugger/logviewer/log_wnd.h"
+#include "devtools/debugger/logviewer/viewer_window.h"
 #include "platform/window/window.h"
 
 namespace dplogviewer {
@@ -15,19 +15,20 @@ namespace dplogviewer {
 // The log viewer plug-in: named pages of text, the first ("Vesk") filled by
 // the engine's debug print, the others by the script's OutputLog library.
 // The pages live as long as the plug-in, whether its window is open or not.
-class COutputLog final : public win32only::CWindowCallback, public IJaffaDebugPlugin {
+class COutputLog final : public IJaffaDebugPlugin {
 public:
     explicit COutputLog(InstanceHandle instance = nullptr);
 
     int AddRef() override { return ++refs_; }
     int Release() override;
     bool Init() override { return true; }
-    void Open() override {}
-    void Close() override {}
+    // Shows the viewer window, making it when there is none.
+    void Open() override;
+    // Destroys the viewer window; the pages stay.
+    void Close() override;
     const char* GetMenuCaption() override;
-
-    std::intptr_t WindowProc(platform::window::Handle window, std::uint32_t message, std::uintptr_t wparam,
-                             std::intptr_t lparam) override;
+    // Null while the window is closed.
+    CViewerWindow* GetWindow() { return window_ && window_->Exists() ? window_.get() : nullptr; }
 
     // A new page with that caption: its number, or -1 when it cannot be made.
     int CreateTab(const char* name);
@@ -52,6 +53,7 @@ private:
     std::string saveFolder_;
     std::vector<std::unique_ptr<CLogWnd>> pages_;
     int defaultPage_ = -1;
+    std::unique_ptr<CViewerWindow> window_;
     // Receives the relayed debug print: it exists in every run, with or without a display.
     platform::window::Handle relayWindow_ = nullptr;
 };
