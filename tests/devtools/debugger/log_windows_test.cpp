@@ -18,11 +18,14 @@
 #include "platform/text/sjis.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dev_window.h"
+#include "platform/ui/message_box.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/fake_script_values.h"
+#include "services/libraries/file_browser.h"
 #include "tests/support/golden_picture.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_support.h"
 #include "tools/settings_files/settings_writer.h"
 
@@ -203,6 +206,57 @@ TEST_F(LogWindowsTest, TheScriptLogWindow)
     EXPECT_EQ(viewer->IsOpen(), 0);
     EXPECT_TRUE(PumpWithoutQuit());
     kCrayfishLogViewerComponent.release();
+}
+
+TEST_F(LogWindowsTest, SavingFromTheMenus)
+{
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::ScopedDialogProvider provider(dialogs);
+    std::vector<std::string> boxes;
+    ui::SetMessageAnswerProvider([&](const ui::MessageBoxRequest& request) {
+        boxes.push_back(request.caption + "|" + request.text);
+        return ui::MessageAnswer::Ok;
+    });
+    std::string typed;
+    std::string offered;
+    dialogs.script = [&](ui::CDialogWindow& w, const testsupport::ScriptedDialogs::Send& send) {
+        offered = w.GetItemText(filedialog::CFileBrowser::kNameEdit);
+        w.SetItemText(filedialog::CFileBrowser::kNameEdit, typed);
+        send(ui::kOkCommand);
+    };
+    const std::string folder = platform::fs::FromNativePath(tmp_.Path());
+
+    // The script log window: a dated name is offered in its folder; the box tells the outcome.
+    ASSERT_TRUE(kCrayfishLogViewerComponent.create({}));
+    crayfish::CCrayfishLogViewer* log = GetCrayfishLogViewer();
+    log->SetFolder(folder.c_str());
+    log->AddText("abc\n");
+    ASSERT_EQ(log->Open(), 1);
+    typed = "saved.txt";
+    pw::SendMessage(log->GetWindow().GetWindow(), pw::WM_COMMAND, crayfish::CLogViewerWindow::kSaveCommand, 0);
+    EXPECT_EQ(offered.rfind("Log", 0), 0u) << offered;
+    EXPECT_EQ(testsupport::ReadWholeFile(tmp_.Join("saved.txt")), "abc\r\n\r\n");
+    typed = "missing\\saved.txt";
+    pw::SendMessage(log->GetWindow().GetWindow(), pw::WM_COMMAND, crayfish::CLogViewerWindow::kSaveCommand, 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "ログビューワ|【 " + folder + "\\saved.txt 】\n保存しました");
+    EXPECT_EQ(boxes[1], "ログビューワ|【 " + folder + "\\missing\\saved.txt 】\n保存に失敗しました");
+    kCrayfishLogViewerComponent.release();
+
+    // The log viewer saves the active page at the chosen full path.
+    ASSERT_TRUE(kDPLogViewerComponent.create({}));
+    dplogviewer::COutputLog* viewer = GetDPLogViewer();
+    viewer->Open();
+    ASSERT_NE(viewer->GetWindow(), nullptr);
+    viewer->GetPage(0)->AddText("one\ntwo");
+    dialogs.script = [&](ui::CDialogWindow& w, const testsupport::ScriptedDialogs::Send& send) {
+        w.SetItemText(filedialog::CFileBrowser::kNameEdit, folder + "\\page.txt");
+        send(ui::kOkCommand);
+    };
+    pw::SendMessage(viewer->GetWindow()->GetWindow(), pw::WM_COMMAND, dplogviewer::CViewerWindow::kSaveCommand, 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(tmp_.Join("page.txt")), "one\r\ntwo\r\n");
+    kDPLogViewerComponent.release();
+    ui::SetMessageAnswerProvider({});
 }
 
 } // namespace
