@@ -1,5 +1,14 @@
 #include "devtools/debugger/dp_analysis.h"
 
+#include "base/common/path.h"
+#include "base/interfaces/i_ide_wnd.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/interfaces/vm.h"
+#include "base/interfaces/vm_debug.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "platform/text/sjis.h"
+
 namespace {
 CComponentSlot<dpanalysis::CApp, SlotRelease::Release> g_slot("DPAnalysis");
 } // namespace
@@ -8,3 +17,25 @@ const ComponentDescriptor kDPAnalysisComponent{"DPAnalysis", CreateSlotObject<g_
                                                nullptr};
 
 dpanalysis::CApp* GetDPAnalysis() { return g_slot.Get(); }
+
+namespace dpanalysis {
+
+bool CApp::Init()
+{
+    IMainSystem* mainSystem = GetMainSystemObject();
+    if (!mainSystem)
+        return false;
+    auto* ini = static_cast<IKelp0Ini*>(mainSystem->QueryInterface(guids::IKelp0Ini));
+    if (!ini)
+        return false;
+    ideWnd_ = static_cast<IIDEWnd*>(mainSystem->QueryInterface(guids::IIDEWnd));
+    const char* codeName = ini->GetCodeName();
+    debugImagePath_ = common::RemoveExtension(codeName ? codeName : "") + ".DebugA";
+    auto* vm = static_cast<IVM*>(mainSystem->QueryInterface(guids::IVM));
+    return vm && vm->QueryInterface(&guids::IVMDebug) && vm->QueryInterface(&guids::IVMDebugPage3) &&
+        vm->QueryInterface(&guids::IVMDebugJabFile);
+}
+
+const char* CApp::GetMenuCaption() { return platform::text::Sjis("ﾃﾞﾊﾞｯｶﾞ(&D)"); }
+
+} // namespace dpanalysis

@@ -3,6 +3,7 @@
 #include "base/component/ref_counted.h"
 #include "base/interfaces/i_debug_plugin.h"
 #include "base/interfaces/interface.h"
+#include "platform/text/sjis.h"
 
 namespace dpvariable {
 
@@ -10,9 +11,10 @@ namespace dpvariable {
 class CApp final : public CRefCounted<IJaffaDebugPlugin> {
 public:
     bool Init() override { return true; }
-    void Open() override {}
-    void Close() override {}
-    const char* GetMenuCaption() override { return "DPVariable"; }
+    // No window yet: nothing opens.
+    bool Open() override { return false; }
+    bool Close() override { return true; }
+    const char* GetMenuCaption() override { return platform::text::Sjis("変数(&V)"); }
 };
 
 } // namespace dpvariable

@@ -12,7 +12,7 @@
 #include "engine3d/core/motion_rows.h"
 #include "engine3d/core/object_rows.h"
 #include "engine3d/core/plugin.h"
-#include "engine3d/core/plugin_functions.h"
+#include "engine3d/core/plugin_rows.h"
 #include "engine3d/core/setting_rows.h"
 #include "engine3d/core/skeleton_rows.h"
 #include "engine3d/foundation/string_to_float.h"

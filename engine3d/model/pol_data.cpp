@@ -3,13 +3,13 @@
 // bones. Every count is checked against the bytes left before anything is
 // sized, and nested material records are walked without recursion.
 //
-// Sections, each starting at the line named:
-//   [sizes]     kFlatMaterialBytes   the least bytes of each list's entry; colours, sort keys
-//   [materials] class CPOLReader     the header, textures, flat and nested materials
-//   [objects]   ReadObjectSlots      object records: vertices, UV sets, faces, trailers
-//   [order]     SortFaces            faces by height; at most four influences a vertex
-//   [bones]     ReadBones            bones, their bindings checked and resolved
-//   [records]   ~CPOLMaterial        what was read, and one vertex, face or bone by index
+// Sections, each opened by its marker line "// [name]":
+//   [sizes]     the least bytes of each list's entry; colours, sort keys
+//   [materials] the reader: the header, textures, flat and nested materials
+//   [objects]   object records: vertices, UV sets, faces, trailers
+//   [order]     faces by height; at most four influences a vertex
+//   [bones]     bones, their bindings checked and resolved
+//   [records]   what was read, and one vertex, face or bone by index
 #include "engine3d/model/pol_data.h"
 
 #include <algorithm>
@@ -25,6 +25,7 @@ namespace sealengine {
 
 using platform::text::Sjis;
 
+// [sizes] The least bytes of each list's entry; colours, sort keys.
 namespace {
 
 // The smallest number of bytes one entry of each list takes in the file, so
@@ -58,6 +59,7 @@ std::uint32_t ColourByte(float component)
 // NaN sorts as the smallest value, so the orders below stay strict.
 float SortKey(float value) { return std::isnan(value) ? -std::numeric_limits<float>::infinity() : value; }
 
+// [materials] The reader: the header, textures, flat and nested materials.
 class CPOLReader {
 public:
     CPOLReader(const void* image, std::size_t size, CPOLData& data) : in_(image, size), data_(data) {}
@@ -190,6 +192,8 @@ private:
         }
         return true;
     }
+
+    // [objects] Object records: vertices, UV sets, faces, trailers.
 
     // The least bytes of an object record with empty lists.
     std::size_t ObjectRecordBytes() const
@@ -409,6 +413,8 @@ private:
         return true;
     }
 
+    // [order] Faces by height; at most four influences a vertex.
+
     // Faces by the lowest Y of their vertices; equal keys keep the file's
     // order. A vertex index outside the object is left to the polygon data
     // to refuse and never used here: such a corner adds nothing to the key,
@@ -466,6 +472,7 @@ private:
         }
     }
 
+    // [bones] Bones, their bindings checked and resolved.
     bool ReadBones()
     {
         std::int32_t count = 0;
@@ -517,6 +524,7 @@ private:
     std::int32_t version_ = 0;
 };
 
+// [records] What was read, and one vertex, face or bone by index.
 template <class T>
 bool InList(int index, const std::vector<T>& list)
 {

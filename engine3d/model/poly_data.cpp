@@ -3,15 +3,15 @@
 // materials, bones and meshes (faces split by material, normals shared,
 // tangents), the height grid, texture atlases and merged meshes.
 //
-// Sections, each starting at the line named:
-//   [helpers]    kBadVertexIndex       messages, indices, normal hashing, bone sets
-//   [build]      CPolyData::CPolyData  clearing, Build, LoadPOL, materials, bones, meshes
-//   [faces]      BuildObject           an object's faces and normals, meshes per material
-//   [tangents]   ComputeTangents       tangents; the height grid
-//   [atlases]    kAtlasSize            textures combined into atlases and their materials
-//   [meshes]     SortMeshes            meshes sorted and merged
-//   [properties] EachPropertyField     the property text applied to the meshes
-//   [queries]    HasCollisionMesh      bones, faces, statistics; FromSource and FetchPolyData
+// Sections, each opened by its marker line "// [name]":
+//   [helpers]    messages, indices, normal hashing, bone sets
+//   [build]      clearing, Build, LoadPOL, materials, bones, meshes
+//   [faces]      an object's faces and normals, meshes per material
+//   [tangents]   tangents; the height grid
+//   [atlases]    textures combined into atlases and their materials
+//   [meshes]     meshes sorted and merged
+//   [properties] the property text applied to the meshes
+//   [queries]    bones, faces, statistics; FromSource and FetchPolyData
 #include "engine3d/model/poly_data.h"
 
 #include <algorithm>
@@ -38,6 +38,7 @@
 
 namespace sealengine {
 
+// [helpers] Messages, indices, normal hashing, bone sets.
 namespace {
 
 using platform::text::Sjis;
@@ -112,6 +113,7 @@ private:
 
 } // namespace
 
+// [build] Clearing, Build, LoadPOL, materials, bones, meshes.
 CPolyData::CPolyData(const std::string& name, CGameTextureManager* textures, Cache* owner)
     : CCachedResource(name, owner),
       gameTextures(textures)
@@ -222,6 +224,7 @@ bool CPolyData::CreateMeshes(const CPOLData& pol)
     return true;
 }
 
+// [faces] An object's faces and normals, meshes per material.
 bool CPolyData::BuildObject(const CPOLData& pol, int object)
 {
     const POLObject& source = pol.objects[static_cast<std::size_t>(object)];
@@ -428,6 +431,7 @@ bool CPolyData::MakeMeshes(const std::string& name, std::int32_t materialIndex, 
     return true;
 }
 
+// [tangents] Tangents; the height grid.
 void CPolyData::ComputeTangents()
 {
     tangents.assign(vertices.size(), {0.0f, 0.0f, 0.0f});
@@ -479,6 +483,7 @@ bool CPolyData::BuildHeightDetection()
     return true;
 }
 
+// [atlases] Textures combined into atlases and their materials.
 namespace {
 
 constexpr int kAtlasSize = 1024;
@@ -582,6 +587,7 @@ bool CPolyData::CreateCombinedMaterials(const CCombineSurfaceList& atlases, ISur
     return true;
 }
 
+// [meshes] Meshes sorted and merged.
 void CPolyData::SortMeshes()
 {
     std::stable_sort(meshes.begin(), meshes.end(), [](const CPolyMesh* a, const CPolyMesh* b) {
@@ -632,6 +638,7 @@ void CPolyData::MergeMeshes()
     std::erase(meshes, nullptr);
 }
 
+// [properties] The property text applied to the meshes.
 namespace {
 
 // Each mesh field a property text writes, with its setting: f(mesh field,
@@ -678,6 +685,7 @@ bool CPolyData::ApplyProperties(const char* text, std::size_t length)
     return applied;
 }
 
+// [queries] Bones, faces, statistics; FromSource and FetchPolyData.
 bool CPolyData::HasCollisionMesh() const
 {
     for (const CPolyMesh* mesh : meshes)

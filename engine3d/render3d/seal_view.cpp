@@ -3,13 +3,13 @@
 // of field, the Z map, SSAO) and draws the passes in a fixed order, into the
 // current target or off screen.
 //
-// Sections, each starting at the line named:
-//   [view]       CSealView::CSealView  set-up, settings read, device objects released
-//   [build]      CSealView::Build      a frame's build: shadow maps, targets, Z map, SSAO
-//   [draw]       CSealView::Draw       the passes, the viewport, the main scene draw
-//   [histogram]  GetHistogram          one frame's colour counts
-//   [debug]      UpdateDebugLines      the scene's own debug lines
-//   [instances]  SyncInstanceViews     the instance views' share of the frame
+// Sections, each opened by its marker line "// [name]":
+//   [view]       set-up, settings read, device objects released
+//   [build]      a frame's build: shadow maps, targets, Z map, SSAO
+//   [draw]       the passes, the viewport, the main scene draw
+//   [histogram]  one frame's colour counts
+//   [debug]      the scene's own debug lines
+//   [instances]  the instance views' share of the frame
 #include "engine3d/render3d/seal_view.h"
 
 #include <algorithm>
@@ -59,6 +59,7 @@ std::uint32_t ColourByte(float value)
 
 } // namespace
 
+// [view] Set-up, settings read, device objects released.
 CSealView::CSealView(CSoundManager* sounds, thread::CWorkerThreadManager* worker, CShaderManager* shaders)
     : sounds_(sounds),
       worker_(worker),
@@ -177,6 +178,7 @@ void CSealView::UpdateShaderLevel()
         shaderLevel_ = requested;
 }
 
+// [build] A frame's build: shadow maps, targets, Z map, SSAO.
 bool CSealView::Build(int frameTime)
 {
     CheckDeviceThread("view build");
@@ -341,6 +343,7 @@ void CSealView::SetRendererParams()
     p.debugSettings = &s.debugSettings;
 }
 
+// [draw] The passes, the viewport, the main scene draw.
 bool CSealView::Draw()
 {
     CheckDeviceThread("view draw");
@@ -527,6 +530,7 @@ bool CSealView::DrawMain()
     return true;
 }
 
+// [histogram] One frame's colour counts.
 bool CSealView::GetHistogram(std::int32_t counts[256])
 {
     if (!model_ || !engine_ || !resources_)
@@ -564,7 +568,7 @@ bool CSealView::GetHistogram(std::int32_t counts[256])
     return ok;
 }
 
-// The scene's own debug lines: those of its floor map, in white.
+// [debug] The scene's own debug lines: those of its floor map, in white.
 bool CSealView::UpdateDebugLines()
 {
     if (DebugSetting(1) == 0)
@@ -578,7 +582,7 @@ bool CSealView::DrawDebugLines() { return lineView_.Draw(kPassOpaque, &renderer_
 
 void CSealView::ReleaseDebugLines() { lineView_.ReleaseBuffer(); }
 
-// The instance view list's share of the frame.
+// [instances] The instance view list's share of the frame.
 bool CSealView::SyncInstanceViews()
 {
     return instanceViews_.Sync(model_->instances, model_->settings.debugSettings, &surfaceTextures_, engine_.Get());

@@ -2,14 +2,15 @@
 // or at once through slots of a pointer and a loading byte, its motions, its
 // transform and the polygon-data questions asked of it.
 //
-// Sections, the first from the top, each later one opened by its divider line:
-//   the object          jobs, loading and waiting, Load and Clear
-//   Polygon data        the model loaded and released
-//   Billboard, light parameters, particle effect
-//                       the other resources an object's name gives
-//   Motions             the current and the next motion, swapped and updated
-//   Transform           place, rotation, world and bone matrices, links
-//   Polygon data queries entry names and statistics
+// Sections, each opened by its marker line "// [name]":
+//   [helpers]    the object's floors in the scene map, the job class, rotations
+//   [object]     jobs, loading and waiting, Load and Clear
+//   [poly data]  the model loaded and released
+//   [resources]  billboard, light parameters, particle effect: the others a name
+//                gives; which motions and resources exist
+//   [motions]    the current and the next motion, swapped and updated
+//   [transform]  place, rotation, world and bone matrices, links
+//   [queries]    the polygon data's entry names and statistics
 #include "engine3d/scene/instance.h"
 
 #include <cmath>
@@ -36,6 +37,7 @@ namespace sealengine {
 
 using platform::text::Sjis;
 
+// [helpers] The object's floors in the scene map, the job class, rotations.
 namespace {
 
 // The object's floors in the scene's map at its current position; true when
@@ -109,6 +111,7 @@ bool OnWorker() { return thread::CWorkerThreadManager::InPostedJob(); }
 
 } // namespace
 
+// [object] Jobs, loading and waiting, Load and Clear.
 CInstance::CInstance(thread::CWorkerThreadManager* worker, C2DDetection* detection)
     : detection_(detection),
       worker_(worker)
@@ -186,7 +189,7 @@ void CInstance::Clear()
     visible = true;
 }
 
-// ---- Polygon data ----
+// [poly data] The model loaded and released.
 
 bool CInstance::LoadPolyData()
 {
@@ -241,7 +244,7 @@ void CInstance::ReleasePolyData()
     }
 }
 
-// ---- Billboard, light parameters, particle effect ----
+// [resources] Billboard, light parameters, particle effect; which motions and resources exist.
 
 bool CInstance::LoadBillboard()
 {
@@ -373,7 +376,7 @@ bool CInstance::ResourceExists(const std::string& resourceName) const
     }
 }
 
-// ---- Motions ----
+// [motions] The current and the next motion, swapped and updated.
 
 void CInstance::ReleaseMotion()
 {
@@ -496,7 +499,7 @@ void CInstance::UpdateMotion(std::int32_t step)
     skeleton.GetSkinMatrices(boneMatrices, worldCurrent);
 }
 
-// ---- Transform ----
+// [transform] Place, rotation, world and bone matrices, links.
 
 void CInstance::SetPosition(float x, float y, float z)
 {
@@ -589,7 +592,7 @@ bool GetBoneRotationAngles(const CBoneList& bones, std::int32_t index, float& x,
     return true;
 }
 
-// ---- Polygon data queries ----
+// [queries] The polygon data's entry names and statistics.
 
 bool CInstance::GetPolyDataEntryName(int index, std::string& entry) const
 {

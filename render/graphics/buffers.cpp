@@ -37,7 +37,7 @@ CVertexBuffer::~CVertexBuffer() { ReleaseBuffer(); }
 void CVertexBuffer::OnLastOutsideReference()
 {
     engine_->VertexBuffers().AddCandidate(this);
-    engine_->Cache().SweepDeclarations();
+    engine_->Impl().SweepDeclarations();
 }
 
 bool CVertexBuffer::Create(int vertexCount, const std::int32_t* kinds, int kindCount, bool dynamic)
@@ -49,7 +49,7 @@ bool CVertexBuffer::Create(int vertexCount, const std::int32_t* kinds, int kindC
     int stride = 0;
     std::uint32_t fvf = 0;
     if (std::any_of(list.begin(), list.end(), NeedsDeclaration)) {
-        declaration_.Reset(engine_->Cache().GetDeclaration(list, stride));
+        declaration_.Reset(engine_->Impl().GetDeclaration(list, stride));
         if (!declaration_)
             return false;
     } else {
@@ -128,9 +128,9 @@ bool CVertexBuffer::SetStream()
 {
     if (!filled_)
         return false;
-    CGraphEngine::CImpl& cache = engine_->Cache();
-    const bool layout = declaration_ ? cache.SetVertexDeclaration(declaration_.Get()) : cache.SetFVF(fvf_);
-    return layout && cache.SetStreamSource(buffer_.Get(), static_cast<std::uint32_t>(stride_));
+    CGraphEngine::CImpl& state = engine_->Impl();
+    const bool layout = declaration_ ? state.SetVertexDeclaration(declaration_.Get()) : state.SetFVF(fvf_);
+    return layout && state.SetStreamSource(buffer_.Get(), static_cast<std::uint32_t>(stride_));
 }
 
 bool CVertexBuffer::DrawTriangles(int startVertex, int triangleCount)
@@ -224,7 +224,7 @@ bool CIndexBuffer::Unlock()
     return true;
 }
 
-bool CIndexBuffer::SetIndices() { return filled_ && engine_->Cache().SetIndices(buffer_.Get()); }
+bool CIndexBuffer::SetIndices() { return filled_ && engine_->Impl().SetIndices(buffer_.Get()); }
 
 // ---------------------------------------------------------------------------
 

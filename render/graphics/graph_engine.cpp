@@ -71,7 +71,7 @@ void PrintShaderLog(const char* text) { DebugPrint("%s\n", text); }
 CGraphEngine::CGraphEngine(int viewWidth, int viewHeight)
     : viewWidth_(viewWidth),
       viewHeight_(viewHeight),
-      cache_(std::make_unique<CImpl>()),
+      impl_(std::make_unique<CImpl>()),
       textureCache_(std::make_unique<CTextureManager>(this)),
       spriteShader_(std::make_unique<CSpriteShader>())
 {
@@ -91,7 +91,7 @@ CGraphEngine::~CGraphEngine()
     textures_.ReleaseAll();
     indexBuffers_.ReleaseAll();
     vertexBuffers_.ReleaseAll();
-    cache_->Reset();
+    impl_->Reset();
     device_.Reset();
     DropDirect3D();
     listeners_.clear();
@@ -118,7 +118,7 @@ void CGraphEngine::DropDirect3D()
 
 bool CGraphEngine::CreateDevice()
 {
-    if (cache_->Device())
+    if (impl_->Device())
         return true;
     if (!MakeDevice())
         return false;
@@ -186,10 +186,10 @@ bool CGraphEngine::MakeDevice()
         return false;
     }
     device_.Reset(device);
-    cache_->SetDevice(device_.Get());
+    impl_->SetDevice(device_.Get());
     auto fail = [this](const char* message) {
         ShowMessage(message);
-        cache_->Reset();
+        impl_->Reset();
         device_.Reset();
         return false;
     };
@@ -200,13 +200,13 @@ bool CGraphEngine::MakeDevice()
     // A new device has its own defaults (depth test on, textures wrapping);
     // later frames start from the engine's, which the last frame's reset
     // left, and so must the first frame or a capture taken before it.
-    cache_->ResetStates();
+    impl_->ResetStates();
     if (samples)
-        cache_->SetRenderState(gfx::RS_MULTISAMPLEANTIALIAS, 1);
+        impl_->SetRenderState(gfx::RS_MULTISAMPLEANTIALIAS, 1);
     return true;
 }
 
-bool CGraphEngine::HasDevice() { return cache_->Device() != nullptr; }
+bool CGraphEngine::HasDevice() { return impl_->Device() != nullptr; }
 
 bool CGraphEngine::SetViewSize(int width, int height)
 {
@@ -260,7 +260,7 @@ bool CGraphEngine::ReleaseResources()
     ReleaseEach(depthSurfaces_);
     ReleaseEach(vertexShaders_);
     ReleaseEach(pixelShaders_);
-    cache_->Reset();
+    impl_->Reset();
     device_.Reset();
     return true;
 }
@@ -520,7 +520,7 @@ int CGraphEngine::GetMaxAnisotropy() { return device_ ? device_->GetCaps().maxAn
 
 // [states] State presets.
 
-void CGraphEngine::ResetStates() { cache_->ResetStates(); }
+void CGraphEngine::ResetStates() { impl_->ResetStates(); }
 
 bool CGraphEngine::SetSpriteShader(bool transformed, int drawType, bool textureAlpha, std::uint32_t color,
                                    std::uint32_t addColor, bool masked, float maskLeft, float maskTop, float maskRight,
@@ -533,8 +533,8 @@ bool CGraphEngine::SetSpriteShader(bool transformed, int drawType, bool textureA
 
 bool CGraphEngine::SetFixedFunctionSprite(bool a, bool b, bool c)
 {
-    cache_->SetPixelShader(nullptr);
-    cache_->SetVertexShader(nullptr);
+    impl_->SetPixelShader(nullptr);
+    impl_->SetVertexShader(nullptr);
     SetColorOperation(0, 1);
     if (!a && b && !c) {
         SetBlendMode(1);
@@ -562,18 +562,18 @@ bool CGraphEngine::SetTextureFilter(int stage, int kind, bool mipmaps)
         return false;
     const Preset& p = kPresets[kind];
     const std::uint32_t mip = kind == 1 && !mipmaps ? gfx::FILTER_NONE : p.mip;
-    bool ok = cache_->SetSamplerState(stage, gfx::SAMP_MAGFILTER, p.mag);
-    ok = cache_->SetSamplerState(stage, gfx::SAMP_MINFILTER, p.min) && ok;
-    ok = cache_->SetSamplerState(stage, gfx::SAMP_MIPFILTER, mip) && ok;
-    ok = cache_->SetSamplerState(stage, gfx::SAMP_MAXANISOTROPY, p.anisotropy) && ok;
+    bool ok = impl_->SetSamplerState(stage, gfx::SAMP_MAGFILTER, p.mag);
+    ok = impl_->SetSamplerState(stage, gfx::SAMP_MINFILTER, p.min) && ok;
+    ok = impl_->SetSamplerState(stage, gfx::SAMP_MIPFILTER, mip) && ok;
+    ok = impl_->SetSamplerState(stage, gfx::SAMP_MAXANISOTROPY, p.anisotropy) && ok;
     return ok;
 }
 
 bool CGraphEngine::SetTextureClamp(int stage, bool clamp)
 {
     const std::uint32_t mode = clamp ? gfx::ADDRESS_CLAMP : gfx::ADDRESS_WRAP;
-    const bool u = cache_->SetSamplerState(stage, gfx::SAMP_ADDRESSU, mode);
-    return cache_->SetSamplerState(stage, gfx::SAMP_ADDRESSV, mode) && u;
+    const bool u = impl_->SetSamplerState(stage, gfx::SAMP_ADDRESSU, mode);
+    return impl_->SetSamplerState(stage, gfx::SAMP_ADDRESSV, mode) && u;
 }
 
 bool CGraphEngine::SetBlendMode(int mode)
@@ -590,16 +590,16 @@ bool CGraphEngine::SetBlendMode(int mode)
     if (mode < 0 || mode > 7)
         return false;
     const Preset& p = kPresets[mode];
-    bool ok = cache_->SetRenderState(gfx::RS_ALPHABLENDENABLE, p.enable);
-    ok = cache_->SetRenderState(gfx::RS_SRCBLEND, p.source) && ok;
-    return cache_->SetRenderState(gfx::RS_DESTBLEND, p.dest) && ok;
+    bool ok = impl_->SetRenderState(gfx::RS_ALPHABLENDENABLE, p.enable);
+    ok = impl_->SetRenderState(gfx::RS_SRCBLEND, p.source) && ok;
+    return impl_->SetRenderState(gfx::RS_DESTBLEND, p.dest) && ok;
 }
 
 bool CGraphEngine::SetAlphaTest(bool enable, int reference)
 {
-    bool ok = cache_->SetRenderState(gfx::RS_ALPHATESTENABLE, enable ? 1 : 0);
-    ok = cache_->SetRenderState(gfx::RS_ALPHAFUNC, enable ? gfx::CMP_GREATEREQUAL : gfx::CMP_ALWAYS) && ok;
-    return cache_->SetRenderState(gfx::RS_ALPHAREF, enable ? static_cast<std::uint32_t>(reference) : 0) && ok;
+    bool ok = impl_->SetRenderState(gfx::RS_ALPHATESTENABLE, enable ? 1 : 0);
+    ok = impl_->SetRenderState(gfx::RS_ALPHAFUNC, enable ? gfx::CMP_GREATEREQUAL : gfx::CMP_ALWAYS) && ok;
+    return impl_->SetRenderState(gfx::RS_ALPHAREF, enable ? static_cast<std::uint32_t>(reference) : 0) && ok;
 }
 
 namespace {
@@ -638,7 +638,7 @@ bool CGraphEngine::SetColorOperation(int stage, int kind)
     };
     if (kind < 0 || kind > 8)
         return false;
-    return SetStage(*cache_, stage, kPresets[kind], gfx::TSS_COLOROP, gfx::TSS_COLORARG1, gfx::TSS_COLORARG2);
+    return SetStage(*impl_, stage, kPresets[kind], gfx::TSS_COLOROP, gfx::TSS_COLORARG1, gfx::TSS_COLORARG2);
 }
 
 bool CGraphEngine::SetAlphaOperation(int stage, int kind)
@@ -651,23 +651,23 @@ bool CGraphEngine::SetAlphaOperation(int stage, int kind)
     };
     if (kind < 0 || kind > 7)
         return false;
-    return SetStage(*cache_, stage, kPresets[kind], gfx::TSS_ALPHAOP, gfx::TSS_ALPHAARG1, gfx::TSS_ALPHAARG2);
+    return SetStage(*impl_, stage, kPresets[kind], gfx::TSS_ALPHAOP, gfx::TSS_ALPHAARG1, gfx::TSS_ALPHAARG2);
 }
 
-bool CGraphEngine::SetZEnable(bool on) { return cache_->SetRenderState(gfx::RS_ZENABLE, on ? 1 : 0); }
-bool CGraphEngine::SetZWriteEnable(bool on) { return cache_->SetRenderState(gfx::RS_ZWRITEENABLE, on ? 1 : 0); }
+bool CGraphEngine::SetZEnable(bool on) { return impl_->SetRenderState(gfx::RS_ZENABLE, on ? 1 : 0); }
+bool CGraphEngine::SetZWriteEnable(bool on) { return impl_->SetRenderState(gfx::RS_ZWRITEENABLE, on ? 1 : 0); }
 bool CGraphEngine::SetColorWriteEnable(bool on)
 {
-    return cache_->SetRenderState(gfx::RS_COLORWRITEENABLE, on ? 15 : 0);
+    return impl_->SetRenderState(gfx::RS_COLORWRITEENABLE, on ? 15 : 0);
 }
-bool CGraphEngine::SetLighting(bool on) { return cache_->SetRenderState(gfx::RS_LIGHTING, on ? 1 : 0); }
+bool CGraphEngine::SetLighting(bool on) { return impl_->SetRenderState(gfx::RS_LIGHTING, on ? 1 : 0); }
 bool CGraphEngine::SetWireframe(bool on)
 {
-    return cache_->SetRenderState(gfx::RS_FILLMODE, on ? gfx::FILL_WIREFRAME : gfx::FILL_SOLID);
+    return impl_->SetRenderState(gfx::RS_FILLMODE, on ? gfx::FILL_WIREFRAME : gfx::FILL_SOLID);
 }
 bool CGraphEngine::SetTextureFactor(std::uint32_t color)
 {
-    return cache_->SetRenderState(gfx::RS_TEXTUREFACTOR, color);
+    return impl_->SetRenderState(gfx::RS_TEXTUREFACTOR, color);
 }
 
 bool CGraphEngine::SetCullMode(int mode)
@@ -675,7 +675,7 @@ bool CGraphEngine::SetCullMode(int mode)
     static constexpr std::uint32_t kModes[] = {gfx::CULL_NONE, gfx::CULL_CW, gfx::CULL_CCW};
     if (mode < 0 || mode > 2)
         return false;
-    return cache_->SetRenderState(gfx::RS_CULLMODE, kModes[mode]);
+    return impl_->SetRenderState(gfx::RS_CULLMODE, kModes[mode]);
 }
 
 bool CGraphEngine::SetWorldMatrix(const float* matrix)

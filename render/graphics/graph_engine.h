@@ -45,7 +45,7 @@ public:
     bool IsAnyListenerDrawing();
 
     // For the engine's own objects.
-    CImpl& Cache() { return *cache_; }
+    CImpl& Impl() { return *impl_; }
     platform::gfx::CDevice* Device() const { return device_.Get(); }
     CTextureManager& TextureCache() { return *textureCache_; }
     CGraphicsObjectManager<CVertexBuffer>& VertexBuffers() { return vertexBuffers_; }
@@ -136,7 +136,7 @@ private:
     // Both are released by the destructor, the device first, after the graphics objects.
     RefPtr<platform::gfx::CDirect3D> d3d_;
     RefPtr<platform::gfx::CDevice> device_;
-    std::unique_ptr<CImpl> cache_;
+    std::unique_ptr<CImpl> impl_;
     CGraphicsObjectManager<CVertexBuffer> vertexBuffers_;
     CGraphicsObjectManager<CIndexBuffer> indexBuffers_;
     CGraphicsObjectManager<CEngineTexture> textures_;

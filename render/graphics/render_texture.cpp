@@ -215,13 +215,13 @@ bool CRenderTexture::EndRender()
     return ok && gfx::Succeeded(device->SetViewport(saver_.viewport));
 }
 
-bool CRenderTexture::SetToStage(int stage) { return engine_->Cache().SetTexture(stage, texture_.Get()); }
+bool CRenderTexture::SetToStage(int stage) { return engine_->Impl().SetTexture(stage, texture_.Get()); }
 
 bool CRenderTexture::RemoveFromStage(int stage)
 {
-    if (!engine_->Cache().GetTexture(stage))
+    if (!engine_->Impl().GetTexture(stage))
         return true;
-    return engine_->Cache().SetTexture(stage, nullptr);
+    return engine_->Impl().SetTexture(stage, nullptr);
 }
 
 bool CRenderTexture::ReadBack(ISurface* surface)

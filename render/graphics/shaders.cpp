@@ -47,13 +47,13 @@ bool CShaderCore::Restore(CGraphEngine* engine)
 
 bool CShaderCore::SetShader(CGraphEngine* engine)
 {
-    CGraphEngine::CImpl& cache = engine->Cache();
+    CGraphEngine::CImpl& state = engine->Impl();
     bool ok = true;
     if (stage_ == gfx::ShaderStage::Vertex) {
-        if (cache.VertexShader() != shader_.Get())
-            ok = cache.SetVertexShader(shader_.Get());
-    } else if (cache.PixelShader() != shader_.Get()) {
-        ok = cache.SetPixelShader(shader_.Get());
+        if (state.VertexShader() != shader_.Get())
+            ok = state.SetVertexShader(shader_.Get());
+    } else if (state.PixelShader() != shader_.Get()) {
+        ok = state.SetPixelShader(shader_.Get());
     }
     constants_.clear();
     return ok;

@@ -157,7 +157,7 @@ bool CEngineTexture::ColorMipmaps()
     return true;
 }
 
-bool CEngineTexture::SetToStage(int stage) { return engine_->Cache().SetTexture(stage, texture_.Get()); }
+bool CEngineTexture::SetToStage(int stage) { return engine_->Impl().SetTexture(stage, texture_.Get()); }
 
 // ---------------------------------------------------------------------------
 

@@ -219,35 +219,37 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
     EXPECT_EQ(kelp0::CComponentManager::FindScriptLibrary("math"), nullptr);
 }
 
-TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirNames)
+TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirCaptions)
 {
     struct PluginCase {
         const char* name;
+        const char* caption;
         const ComponentDescriptor& descriptor;
         IJaffaDebugPlugin* (*get)();
-        const char* caption;
+        bool initAlone; // the debugger needs a main system and a machine
     };
     const PluginCase plugins[] = {
-        {"DPAnalysis", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }, "DPAnalysis"},
-        {"DPVariable", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }, "DPVariable"},
-        {"DPLogViewer", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); },
-         platform::text::Sjis("ﾛｸﾞﾋﾞｭｰﾜ(&L)")},
-        {"DPParts", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }, "DPParts"},
-        {"DPSound", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); }, "DPSound"},
+        {"DPAnalysis", "ﾃﾞﾊﾞｯｶﾞ(&D)", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }, false},
+        {"DPVariable", "変数(&V)", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }, true},
+        {"DPLogViewer", "ﾛｸﾞﾋﾞｭｰﾜ(&L)", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }, true},
+        {"DPParts", "ﾊﾟｰﾂ(&P)", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }, true},
+        {"DPSound", "ｻｳﾝﾄﾞ(&S)", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); }, true},
     };
     for (const PluginCase& p : plugins) {
         SCOPED_TRACE(p.name);
         ASSERT_TRUE(p.descriptor.create({}));
         IJaffaDebugPlugin* plugin = p.get();
         ASSERT_NE(plugin, nullptr);
-        EXPECT_TRUE(plugin->Init());
-        plugin->Open();
-        plugin->Close();
-        EXPECT_STREQ(plugin->GetMenuCaption(), p.caption);
+        EXPECT_EQ(plugin->Init(), p.initAlone);
+        // Only the log viewer makes its window so far.
+        EXPECT_EQ(plugin->Open(), std::string_view(p.name) == "DPLogViewer");
+        EXPECT_TRUE(plugin->Close());
+        const char* caption = platform::text::Sjis(p.caption);
+        EXPECT_STREQ(plugin->GetMenuCaption(), caption);
         // A holder's reference keeps the plug-in alive past its slot.
         plugin->AddRef();
         p.descriptor.release();
-        EXPECT_STREQ(plugin->GetMenuCaption(), p.caption);
+        EXPECT_STREQ(plugin->GetMenuCaption(), caption);
         EXPECT_EQ(plugin->Release(), 0);
     }
 }

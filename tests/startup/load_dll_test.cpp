@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "base/interfaces/i_debug_plugin.h"
+#include "base/mainsystem/main_system_registry.h"
 #include "devtools/debugger/dp_analysis.h"
+#include "devtools/debugger/dp_variable.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"
 #include "startup/debug_plugin.h"
@@ -73,21 +75,39 @@ TEST_F(LoadDLLTest, NoLibrarySearchPathIsConsulted)
 
 TEST(DebugPluginTest, UnknownNameAndSlotLimitAreReported)
 {
-    kDPAnalysisComponent.create({});
+    kDPVariableComponent.create({});
     kelp0::CDebugPlugin plugins;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(plugins.Load("DPNothing"));
     EXPECT_NE(CapturedUTF8().find("【 DPNothing 】不明なデバッグプラグインです"), std::string::npos);
     for (int i = 1; i < kelp0::CDebugPlugin::kSlotCount; ++i)
-        EXPECT_TRUE(plugins.Load("DPAnalysis"));
+        EXPECT_TRUE(plugins.Load("DPVariable"));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(plugins.Load("DPAnalysis"));
+    EXPECT_FALSE(plugins.Load("DPVariable"));
     EXPECT_NE(CapturedUTF8().find("10個以上のデバッグプラグインＤＬＬは読み込めません"), std::string::npos);
     EXPECT_EQ(plugins.GetMenuCaption(0), "");
-    EXPECT_EQ(plugins.GetMenuCaption(1), "DPAnalysis");
+    EXPECT_EQ(plugins.GetMenuCaption(1), platform::text::Sjis("変数(&V)"));
     plugins.UnloadAll();
     EXPECT_EQ(plugins.GetSlot(1), nullptr);
     EXPECT_EQ(plugins.GetCount(), 10);
+    kDPVariableComponent.release();
+}
+
+TEST(DebugPluginTest, DebuggerWithoutAMainSystemFailsItsInitAndKeepsItsSlot)
+{
+    ASSERT_EQ(GetMainSystemObject(), nullptr);
+    kDPAnalysisComponent.create({});
+    kelp0::CDebugPlugin plugins;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plugins.LoadAll());
+    EXPECT_NE(CapturedUTF8().find("【 DPAnalysis 】の初期化に失敗しました"), std::string::npos);
+    EXPECT_EQ(plugins.GetCount(), 1);
+    EXPECT_EQ(plugins.GetMenuCaption(0), platform::text::Sjis("ﾃﾞﾊﾞｯｶﾞ(&D)"));
+    EXPECT_EQ(GetDPAnalysis()->AddRef(), 3); // the slot's and the table's
+    GetDPAnalysis()->Release();
+    plugins.UnloadAll();
+    EXPECT_EQ(GetDPAnalysis()->AddRef(), 2);
+    GetDPAnalysis()->Release();
     kDPAnalysisComponent.release();
 }
 

@@ -21,7 +21,9 @@
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/sounds.h"
 #include "platform/fs/fs.h"
+#include "platform/window/window.h"
 #include "platform/text/sjis.h"
+#include "platform/ui/menu.h"
 #include "render/graph.h"
 #include "services/input/ibis_input_engine.h"
 #include "services/kiwi_sound_engine.h"
@@ -284,6 +286,23 @@ TEST_F(MainSystemTest, SaveFolderSettingModeTwoKeepsUserDataInTheBaseFolder)
     mainSystem.Shutdown();
 }
 
+// The entries of the game window's plug-in menu, in order.
+std::vector<std::string> PluginMenuTexts(kelp0::CMainSystem& mainSystem)
+{
+    std::vector<std::string> texts;
+    const platform::ui::MenuHandle bar = mainSystem.GetWindow().GetMenuBar();
+    std::string title;
+    if (!bar || !platform::ui::GetItemText(bar, 2, title) || title != platform::text::Sjis("ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)"))
+        return texts;
+    const platform::ui::MenuHandle menu = platform::ui::GetSubMenu(bar, 2);
+    for (int i = 0; menu && i < platform::ui::GetItemCount(menu); ++i) {
+        std::string text;
+        platform::ui::GetItemText(menu, i, text);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 TEST_F(MainSystemTest, DebugModeLoadsThePluginsAndBuildsTheirMenu)
 {
     script_.debugMode = true;
@@ -294,9 +313,63 @@ TEST_F(MainSystemTest, DebugModeLoadsThePluginsAndBuildsTheirMenu)
     EXPECT_EQ(plugins.GetMenuCaption(2), platform::text::Sjis("ﾛｸﾞﾋﾞｭｰﾜ(&L)"));
     EXPECT_EQ(plugins.GetMenuCaption(9), "");
     EXPECT_EQ(plugins.GetMenuCaption(10), "");
-    EXPECT_EQ(mainSystem.GetWindow().GetDebugPluginMenuSize(), 5);
+    std::vector<std::string> captions;
+    for (const char* caption : {"ﾃﾞﾊﾞｯｶﾞ(&D)", "変数(&V)", "ﾛｸﾞﾋﾞｭｰﾜ(&L)", "ﾊﾟｰﾂ(&P)", "ｻｳﾝﾄﾞ(&S)"})
+        captions.push_back(platform::text::Sjis(caption));
+    EXPECT_EQ(PluginMenuTexts(mainSystem), captions);
     EXPECT_EQ(mainSystem.Run(), 0);
     EXPECT_EQ(plugins.GetSlot(0), nullptr);
+}
+
+TEST_F(MainSystemTest, ADebuggerThatCannotWorkIsReportedAndKeepsTheOnlyEntry)
+{
+    script_.debugMode = true;
+    script_.answersDebugViews = false; // the machine hands the debugger nothing to read
+    testsupport::MessageCapture messages;
+    kelp0::CMainSystem mainSystem;
+    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"【 DPAnalysis 】の初期化に失敗しました"}));
+    kelp0::CDebugPlugin& plugins = mainSystem.GetDebugPlugins();
+    EXPECT_EQ(plugins.GetCount(), 1);
+    EXPECT_EQ(PluginMenuTexts(mainSystem), (std::vector<std::string>{platform::text::Sjis("ﾃﾞﾊﾞｯｶﾞ(&D)")}));
+    // Its entry still reaches it; the game runs on.
+    platform::window::SendMessage(mainSystem.GetWindow().GetHandle(), platform::window::WM_COMMAND, 40010, 0);
+    EXPECT_EQ(mainSystem.Run(), 0);
+    EXPECT_EQ(plugins.GetSlot(0), nullptr);
+}
+
+TEST_F(MainSystemTest, AResetReleasesThePluginsInReverseAndLoadsFreshOnes)
+{
+    script_.debugMode = true;
+    runsBeforeEnd_ = 2;
+    kelp0::CMainSystem mainSystem;
+    std::vector<int> loaded, entries;
+    script_.run = [&](IMainSystem* system) {
+        loaded.push_back(mainSystem.GetDebugPlugins().GetCount());
+        entries.push_back(int(PluginMenuTexts(mainSystem).size()));
+        // The user opens every plug-in from the menu before the reset.
+        for (int id = 40010; id < 40015; ++id)
+            platform::window::SendMessage(mainSystem.GetWindow().GetHandle(), platform::window::WM_COMMAND,
+                                          std::uintptr_t(id), 0);
+        if (script_.runs < runsBeforeEnd_)
+            static_cast<IReset*>(system->QueryInterface(guids::IReset))->RequestReset();
+    };
+    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    g_events.clear();
+    SetComponentObserver(Record);
+    EXPECT_EQ(mainSystem.Run(), 0);
+    EXPECT_EQ(loaded, (std::vector<int>{5, 5}));
+    EXPECT_EQ(entries, (std::vector<int>{5, 5})); // the menu is not built twice
+    std::vector<std::string> plugins;
+    for (const std::string& event : g_events)
+        if (event.compare(1, 2, "DP") == 0)
+            plugins.push_back(event);
+    const std::vector<std::string> reset = {"-DPSound",    "-DPParts",    "-DPLogViewer", "-DPVariable",
+                                            "-DPAnalysis", "+DPAnalysis", "+DPVariable",  "+DPLogViewer",
+                                            "+DPParts",    "+DPSound"};
+    ASSERT_GE(plugins.size(), reset.size());
+    EXPECT_EQ(std::vector<std::string>(plugins.begin(), plugins.begin() + std::ptrdiff_t(reset.size())), reset);
+    EXPECT_EQ(mainSystem.GetDebugPlugins().GetSlot(0), nullptr);
 }
 
 TEST_F(MainSystemTest, OutsideDebugModeNoPluginIsLoaded)

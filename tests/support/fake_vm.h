@@ -15,6 +15,7 @@ struct FakeVMScript {
     std::function<void(IMainSystem*)> run;
     bool makesMachine = true;     // false: the VM module is left without a machine
     bool answersDebugMode = true; // whether it has the debug-mode view
+    bool answersDebugViews = true; // whether it hands out the debugger's views (empty ones)
     bool debugMode = false;
     int messageCount = 0;
 

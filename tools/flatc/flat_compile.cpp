@@ -1,4 +1,18 @@
-// The text form to flat file bytes.
+// The text form to flat file bytes: the directives README.md lists, read line
+// by line and written chunk by chunk. A size, count or cut the text gives is
+// written as given, so tests make broken files as easily as sound ones. The
+// data version, from the header or a "version" line, decides each record's
+// layout.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [tokens]     lines split into words and quoted texts with their escapes
+//   [writing]    names and chunk tags
+//   [compiler]   the whole run; a line's numbers, texts, hex bytes and options
+//   [chunks]     the chunk-level directives and the header chunk
+//   [timeline]   timeline blocks: layers and their keys
+//   [library]    library records: pictures, sounds, timelines, stop motions
+//   [emitter]    emitter records, field by field
+//   [entry]      CompileFlat
 #include "tools/flatc/flat_text.h"
 
 #include <cinttypes>
@@ -35,7 +49,7 @@ bool ToWord(double value, std::int32_t& word)
     return true;
 }
 
-// ---------------------------------------------------------------- text to tokens
+// [tokens] Lines split into words and quoted texts with their escapes.
 
 struct Token {
     std::string text;
@@ -118,7 +132,7 @@ bool SplitLines(std::string_view text, std::vector<Line>& lines, std::string& er
     return true;
 }
 
-// ---------------------------------------------------------------- writing helpers
+// [writing] Names and chunk tags.
 
 void PutName(bytes::CByteWriter& w, const std::string& name)
 {
@@ -134,6 +148,7 @@ void PutTag(bytes::CByteWriter& w, const std::string& tag)
         w.WriteU8(i < tag.size() ? std::uint8_t(tag[i]) : std::uint8_t(' '));
 }
 
+// [compiler] The compiler: the whole run, and its numbers, texts, hex bytes and options.
 class Compiler {
 public:
     explicit Compiler(std::vector<Line> lines) : lines_(std::move(lines)) {}
@@ -230,6 +245,8 @@ private:
         return true;
     }
     bool IsEnd(const Line& line) const { return line.tokens[0].text == "end" && !line.tokens[0].quoted; }
+
+    // [chunks] The chunk-level directives and the header chunk.
 
     // Directives of the chunk level, up to "end" when nested.
     bool Chunks(Bytes& out, bool nested)
@@ -342,6 +359,8 @@ private:
         }
         return true;
     }
+
+    // [timeline] Timeline blocks: layers and their keys.
 
     // A timeline block whose options start at position start: its payload
     // (packed from data version 4 unless "plain"), up to its "end".
@@ -525,6 +544,7 @@ private:
         return true;
     }
 
+    // [library] Library records: pictures, sounds, timelines, stop motions.
     bool Library(const Line& line, bytes::CByteWriter& w)
     {
         std::map<std::string, std::size_t> o;
@@ -670,6 +690,8 @@ private:
         return png;
     }
 
+    // [emitter] Emitter records, field by field.
+
     // An emitter block: one "field value" line each, up to "end"; the fields
     // the data version holds are written, absent ones with their defaults.
     bool Emitter(const Line& line, Bytes& data)
@@ -729,6 +751,7 @@ private:
 
 } // namespace
 
+// [entry] CompileFlat.
 bool CompileFlat(std::string_view text, std::vector<unsigned char>& file, std::string& error)
 {
     std::vector<Line> lines;

@@ -1,3 +1,15 @@
+// ".pol" model files of any version 0 to 5 written from a plain model,
+// decoded back field by field, and turned into text and back; and the stock
+// models and broken copies the tests use. The writer stores each colour as the
+// version does; the decoder checks every count against the bytes left.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [writing]   the writer: materials, object slots and bones as a version stores them
+//   [decoding]  the decoder: each field read and checked, with what and where it failed
+//   [text]      quoting, the text formatter and the line tokenizer
+//   [files]     Write, noting where each section starts; Decode and FormatText
+//   [parsing]   ParseText: the text form read back, block by block
+//   [fixtures]  the cube, the stacked floors and the broken copies
 #include "tools/polc/pol_writer.h"
 
 #include <cstdio>
@@ -15,7 +27,7 @@ using textnumbers::FloatText;
 using textnumbers::ToFloat;
 using textnumbers::ToInt32Bits;
 
-// ---- writing ----
+// [writing] The writer: materials, object slots and bones as a version stores them.
 
 std::uint32_t ColourByte(float component)
 {
@@ -186,7 +198,7 @@ private:
     std::int32_t v_;
 };
 
-// ---- decoding ----
+// [decoding] The decoder: each field read and checked, with what and where it failed.
 
 class CDecoder {
 public:
@@ -414,7 +426,7 @@ private:
     std::int32_t v_ = 0;
 };
 
-// ---- text ----
+// [text] Quoting, the text formatter and the line tokenizer.
 
 std::string Quote(const std::string& text)
 {
@@ -563,6 +575,7 @@ bool Tokenize(const std::string& line, std::vector<std::string>& words, std::vec
 
 } // namespace
 
+// [files] Write, noting where each section starts; Decode and FormatText.
 std::vector<unsigned char> Write(const Model& model, Sections* sections)
 {
     CWriter writer(model.version);
@@ -622,6 +635,7 @@ std::string FormatText(const Model& model)
     return f.out;
 }
 
+// [parsing] ParseText: the text form read back, block by block.
 bool ParseText(const std::string& text, Model& model, std::string& error)
 {
     model = Model();
@@ -793,6 +807,7 @@ bool ParseText(const std::string& text, Model& model, std::string& error)
     return true;
 }
 
+// [fixtures] The cube, the stacked floors and the broken copies.
 Model Cube(std::int32_t version)
 {
     Model model;

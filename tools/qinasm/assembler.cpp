@@ -1,3 +1,19 @@
+// The assembler of README.md's text format. Each line is read into records
+// (tables, blocks, instructions), and the image is written only once every
+// line is in, so labels and names may be used before they are defined. Code
+// is written first: its operands may still add strings, messages and file
+// names. A fault throws and comes back as "line N: reason".
+//
+// Sections, each opened by its marker line "// [name]":
+//   [tokens]     failures, stored texts, tokens, numbers and types
+//   [records]    what a program holds: variables, functions, structs,
+//                libraries, switches, initial values, instructions
+//   [assembler]  the assembler's state
+//   [statements] each line into the records; blocks opened and ended
+//   [lookups]    structs, functions and labels by name; texts stored once
+//   [operands]   an instruction's operand by its kind
+//   [image]      the records written as the image's chunks
+//   [entry]      Assemble
 #include "tools/qinasm/assembler.h"
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +30,7 @@
 
 namespace qinasm {
 
+// [tokens] Failures, stored texts, tokens, numbers and types.
 namespace {
 
 using kelp3vm::OperandKind;
@@ -169,6 +186,8 @@ TypeSpec ParseType(const std::string& text)
     Fail("unknown type '" + text + "'");
 }
 
+// [records] What a program holds: variables, functions, structs, libraries, switches,
+// initial values, instructions.
 struct Var {
     std::string name;
     TypeSpec type;
@@ -226,6 +245,7 @@ struct Instruction {
     int function; // -1 outside every function
 };
 
+// [assembler] The assembler's state.
 class CAssembler {
 public:
     void Line(int number, const std::vector<Token>& tokens);
@@ -265,6 +285,7 @@ private:
     std::vector<std::pair<std::string, CImageWriter>> raws_;
 };
 
+// [statements] Each line into the records; blocks opened and ended.
 Var CAssembler::ReadVar(const std::vector<Token>& t, std::size_t first)
 {
     if (t.size() < first + 2)
@@ -514,6 +535,7 @@ void CAssembler::Finish()
         Fail("missing 'end'");
 }
 
+// [lookups] Structs, functions and labels by name; texts stored once.
 std::int32_t CAssembler::StructIndex(const TypeSpec& type) const
 {
     if (type.structName.empty())
@@ -554,6 +576,7 @@ std::int32_t CAssembler::AddText(std::vector<std::string>& list, const std::stri
     return static_cast<std::int32_t>(list.size()) - 1;
 }
 
+// [operands] An instruction's operand by its kind.
 std::int32_t CAssembler::Operand(const Instruction& ins, OperandKind kind, const Token& t, std::int32_t& library)
 {
     auto number = [&]() -> std::optional<std::int32_t> {
@@ -629,6 +652,7 @@ std::int32_t CAssembler::Operand(const Instruction& ins, OperandKind kind, const
     }
 }
 
+// [image] The records written as the image's chunks.
 void CAssembler::WriteVar(CImageWriter& w, const Var& v, bool group)
 {
     w.String(v.name).Int(v.type.code).Int(StructIndex(v.type)).Int(v.rank);
@@ -782,6 +806,7 @@ std::vector<unsigned char> CAssembler::Build()
 
 } // namespace
 
+// [entry] Assemble.
 bool Assemble(const std::string& source, AssembleOutput& output, std::string& error)
 {
     CAssembler assembler;

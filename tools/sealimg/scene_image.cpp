@@ -1,3 +1,14 @@
+// Scene state images made, read and damaged from one description of their
+// layout: the four visitors (bytes written, bytes read, text written, text
+// read) walk the same field list, so they cannot drift apart. The byte writer
+// notes each field's offset, which is where Damage cuts or patches a copy.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [layout]    the one description of the layout: lights, objects, the scene
+//   [bytes]     the byte writer, noting offsets, and the checked byte reader
+//   [text]      the text writer and reader, one field a line
+//   [images]    Write, Decode, FormatText and ParseText
+//   [fixtures]  the populated sample and the damaged copies
 #include "tools/sealimg/scene_image.h"
 
 #include <cmath>
@@ -16,7 +27,7 @@ namespace {
 using textnumbers::ToFloat;
 using textnumbers::ToInt32Bits;
 
-// ---- One description of the layout, walked by every visitor ----
+// [layout] One description of the layout, walked by every visitor.
 //
 // A visitor answers ok() and takes: I (one int), Ints (n ints on one line),
 // F (n floats on one line), B (a byte flag), S (a text), Tag (4 bytes),
@@ -135,7 +146,7 @@ void VisitScene(V& v, Scene& s)
     v.B("suspended", s.suspended);
 }
 
-// ---- Bytes ----
+// [bytes] The byte writer, noting offsets, and the checked byte reader.
 
 class ByteWriter {
 public:
@@ -327,7 +338,7 @@ private:
     std::size_t at_ = 0;
 };
 
-// ---- Text ----
+// [text] The text writer and reader, one field a line.
 
 // Every NaN as "nan": the text keeps no sign for it.
 std::string FloatText(float value) { return std::isnan(value) ? "nan" : textnumbers::FloatText(value); }
@@ -607,6 +618,7 @@ void Patch32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t va
 
 } // namespace
 
+// [images] Write, Decode, FormatText and ParseText.
 std::vector<unsigned char> Write(const Scene& scene, std::map<std::string, std::size_t>* offsets)
 {
     ByteWriter writer(offsets);
@@ -650,6 +662,7 @@ bool ParseText(const std::string& text, Scene& scene, std::string& error)
     return error.empty();
 }
 
+// [fixtures] The populated sample and the damaged copies.
 Scene Sample()
 {
     Scene s;

@@ -24,7 +24,6 @@ bool CTextChildWnd::Create(PaneHandle parent, const std::string& classPrefix)
 {
     SetFontSize(metrics_.lineHeight);
     className = UniqueClassName(classPrefix);
-    paneStyle.visible = true;
     return CreateIn(parent);
 }
 

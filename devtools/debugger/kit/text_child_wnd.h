@@ -23,7 +23,8 @@ class CTextChildWnd : public CWindow {
 public:
     explicit CTextChildWnd(const TextPaneMetrics& metrics = {});
 
-    // A bordered pane of the parent (class name "<prefix><n>"), shown.
+    // A pane of the parent (class name "<prefix><n>"), with a 1-pixel border
+    // and shown unless paneStyle says otherwise.
     bool Create(PaneHandle parent, const std::string& classPrefix = "DPAnalysis_TextChildWnd");
     // Line height and font height both become the size (12, 14, 16 or 20).
     void SetFontSize(int size);

@@ -128,21 +128,25 @@ int COutputLog::Release()
 
 const char* COutputLog::GetMenuCaption() { return platform::text::Sjis("ﾛｸﾞﾋﾞｭｰﾜ(&L)"); }
 
-void COutputLog::Open()
+bool COutputLog::Open()
 {
     if (CViewerWindow* open = GetWindow()) {
         pw::SetFocus(open->GetWindow());
-        return;
+        return true;
     }
     window_ = std::make_unique<CViewerWindow>(pages_);
-    if (!window_->Open())
+    if (!window_->Open()) {
         window_.reset();
+        return false;
+    }
+    return true;
 }
 
-void COutputLog::Close()
+bool COutputLog::Close()
 {
     if (window_)
         window_->Destroy();
+    return GetWindow() == nullptr;
 }
 
 int COutputLog::CreateTab(const char* name)

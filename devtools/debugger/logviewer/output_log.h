@@ -22,10 +22,10 @@ public:
     int AddRef() override { return ++refs_; }
     int Release() override;
     bool Init() override { return true; }
-    // Shows the viewer window, making it when there is none.
-    void Open() override;
-    // Destroys the viewer window; the pages stay.
-    void Close() override;
+    // Shows the viewer window, making it when there is none; true when it is open.
+    bool Open() override;
+    // Destroys the viewer window; the pages stay. True when it is gone.
+    bool Close() override;
     const char* GetMenuCaption() override;
     // Null while the window is closed.
     CViewerWindow* GetWindow() { return window_ && window_->Exists() ? window_.get() : nullptr; }

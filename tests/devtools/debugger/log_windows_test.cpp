@@ -112,7 +112,7 @@ TEST_F(LogWindowsTest, TheViewerWindowComesAndGoesWhileThePagesStay)
     platform::registry::WriteDWORD(kViewerKey, "WindowWidth", 500);
     platform::registry::WriteDWORD(kViewerKey, "WindowHeight", 300);
     DebugPrint("before\n");
-    viewer->Open();
+    EXPECT_TRUE(viewer->Open());
     ASSERT_NE(viewer->GetWindow(), nullptr);
     pw::Rect rect;
     ASSERT_TRUE(pw::GetWindowRect(viewer->GetWindow()->GetWindow(), rect));
@@ -135,7 +135,7 @@ TEST_F(LogWindowsTest, TheViewerWindowComesAndGoesWhileThePagesStay)
     EXPECT_TRUE(PumpWithoutQuit());
 
     // Closing keeps every page and ends nothing; opening again shows the same tabs, the first active.
-    viewer->Close();
+    EXPECT_TRUE(viewer->Close());
     EXPECT_EQ(viewer->GetWindow(), nullptr);
     EXPECT_TRUE(PumpWithoutQuit());
     EXPECT_EQ(viewer->GetPageCount(), 2);
@@ -146,18 +146,18 @@ TEST_F(LogWindowsTest, TheViewerWindowComesAndGoesWhileThePagesStay)
     EXPECT_EQ(StoredDWORD("WindowWidth"), 500u);
     EXPECT_EQ(StoredDWORD("WindowHeight"), 300u) << "the same place at every opening";
 
-    viewer->Open();
+    EXPECT_TRUE(viewer->Open());
     ASSERT_NE(viewer->GetWindow(), nullptr);
     EXPECT_EQ(viewer->GetWindow()->GetTabs().GetTabCount(), 2);
     EXPECT_EQ(viewer->GetWindow()->GetTabs().GetActive(), 0);
-    viewer->Open(); // open already: the same window
+    EXPECT_TRUE(viewer->Open()); // open already: the same window
     EXPECT_EQ(viewer->GetWindow()->GetTabs().GetTabCount(), 2);
 
     // The menu's close, then the plug-in goes with its window open.
     pw::SendMessage(viewer->GetWindow()->GetWindow(), pw::WM_COMMAND, dplogviewer::CViewerWindow::kCloseCommand, 0);
     EXPECT_EQ(viewer->GetWindow(), nullptr);
     EXPECT_TRUE(PumpWithoutQuit());
-    viewer->Open();
+    EXPECT_TRUE(viewer->Open());
     kDPLogViewerComponent.release();
     EXPECT_TRUE(PumpWithoutQuit());
 }
@@ -168,7 +168,7 @@ TEST_F(LogWindowsTest, ALogPageWithASelection)
     platform::registry::WriteDWORD(kViewerKey, "WindowHeight", 160);
     ASSERT_TRUE(kDPLogViewerComponent.create({}));
     dplogviewer::COutputLog* viewer = GetDPLogViewer();
-    viewer->Open();
+    EXPECT_TRUE(viewer->Open());
     ASSERT_NE(viewer->GetWindow(), nullptr);
     DebugPrint("%s", (std::string("abc def\n") + Sjis("ログ表示") + "\tx\n" + "0123456789\n").c_str());
     dplogviewer::CLogPageWnd* page = viewer->GetPage(0)->GetWindow();
@@ -246,7 +246,7 @@ TEST_F(LogWindowsTest, SavingFromTheMenus)
     // The log viewer saves the active page at the chosen full path.
     ASSERT_TRUE(kDPLogViewerComponent.create({}));
     dplogviewer::COutputLog* viewer = GetDPLogViewer();
-    viewer->Open();
+    EXPECT_TRUE(viewer->Open());
     ASSERT_NE(viewer->GetWindow(), nullptr);
     viewer->GetPage(0)->AddText("one\ntwo");
     dialogs.script = [&](ui::CDialogWindow& w, const testsupport::ScriptedDialogs::Send& send) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine3d/core/plugin.h"
-#include "engine3d/core/plugin_functions.h"
+#include "engine3d/core/plugin_rows.h"
 #include "engine3d/foundation/string_to_float.h"
 #include "platform/fs/native_path.h"
 #include "tests/support/seal_engine_rig.h"

@@ -1,4 +1,4 @@
-#include "engine3d/core/plugin_functions.h"
+#include "engine3d/core/plugin_rows.h"
 
 #include <cstdio>
 #include <string>

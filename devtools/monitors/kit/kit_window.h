@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ui/dev_window.h"
+
+namespace win32only {
+class CWindow;
+}
+
+// The inspector window kit: one kit serving both inspectors. Its windows are
+// top-level developer windows or panes inside them (platform/ui/dev_window.h).
+namespace inspectorkit {
+
+using platform::ui::PaneHandle;
+
+// COLORREF (0x00BBGGRR) to the 0xRRGGBB of the back buffers.
+constexpr std::uint32_t RgbOf(std::uint32_t colorref)
+{
+    return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+}
+
+// A window object with a class of its own: every message goes to WindowProc.
+class CWindow {
+public:
+    explicit CWindow(std::string className);
+    virtual ~CWindow();
+    CWindow(const CWindow&) = delete;
+    CWindow& operator=(const CWindow&) = delete;
+
+    virtual std::intptr_t WindowProc(PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
+                                     std::intptr_t lparam) = 0;
+
+    // Registers the class name (true when this object holds it already); a
+    // name another object holds fails with a message box.
+    bool addWindowClass();
+    // A pane of the parent, or a top-level window without one; shown. Fails with a message box.
+    bool cleateWindow(int width, int height, const std::string& title, std::uint32_t style, int x, int y,
+                      PaneHandle parent);
+    // Destroys the window and gives the class name up.
+    void Destroy();
+
+    PaneHandle GetHandle() const { return handle_; }
+    bool HasWindow() const { return handle_ && platform::ui::IsPane(handle_); }
+    const std::string& GetClassName() const { return className_; }
+    bool IsRegistered() const { return registered_; }
+    // The position in the parent's client area.
+    int GetLeft() const;
+    int GetTop() const;
+    int GetWidth() const;
+    int GetHeight() const;
+    bool MoveTo(int x, int y) const;
+    bool Resize(int width, int height) const;
+
+protected:
+    static std::intptr_t DefWindowProc(PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
+                                       std::intptr_t lparam);
+
+private:
+    class CTopLevel;
+    std::string className_;
+    bool registered_ = false;
+    PaneHandle handle_;
+    std::unique_ptr<CTopLevel> topLevel_;
+};
+
+} // namespace inspectorkit
