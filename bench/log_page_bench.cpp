@@ -4,10 +4,14 @@
 // and draws a cell per character from its glyph cache; both start without a
 // font. Run a Release build pinned:
 //   taskset -c N log_page_bench
-// Processor 5 of a busy machine, Release, median of 5 (ms), page / plain:
+// Processor 5 or 6 of a busy machine (load 8 to 12), Release, median of 3 to
+// 5 (ms), page / plain:
 //   a step of the Shift-JIS cursor per byte: 306 / 151 (0.49x)
 //   line feeds found by a byte search, the cursor only after a lead byte:
-//   189 / 150 (0.79x); another run 136 / 110 (0.81x)
+//   189 / 150, 136 / 110 (0.79x, 0.81x)
+//   the text's end found with its last part, not before: 138 / 127,
+//   149 / 108, 188 / 128 (0.92x, 0.72x, 0.68x), each benchmark in a
+//   process of its own
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "devtools/debugger/log_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/text/sjis_cursor.h"
@@ -26,26 +27,25 @@ void CLogLines::Append(const char* text)
         return;
     // A run is appended where it lies, however long: nothing is gathered in
     // a buffer of its own, so no length of run can overflow one.
-    const std::string_view all(text);
-    std::size_t part = 0;  // where the current part starts
-    std::size_t known = 0; // a character's start, at or before the next line feed
-    for (std::size_t feed = all.find('\n'); feed != std::string_view::npos; feed = all.find('\n', feed + 1)) {
+    const char* part = text;  // where the current part starts
+    const char* known = text; // a character's start, at or before the next line feed
+    for (const char* feed = std::strchr(text, '\n'); feed; feed = std::strchr(feed + 1, '\n')) {
         // A line feed is a character of its own unless a lead byte before it
         // takes it as its second byte; only then is the text stepped through.
-        if (feed > 0 && platform::text::IsSjisLeadByte(static_cast<unsigned char>(all[feed - 1]))) {
-            platform::text::CSjisCursor c(all, known);
-            while (c.Offset() < feed)
+        if (feed > text && platform::text::IsSjisLeadByte(static_cast<unsigned char>(feed[-1]))) {
+            platform::text::CSjisCursor c(std::string_view(known, std::size_t(feed - known) + 1));
+            while (c.Pointer() < feed)
                 c.Next();
-            known = c.Offset();
+            known = c.Pointer();
             if (known != feed)
                 continue; // the second byte of a pair
         }
-        AppendPart(*this, text + part, text + feed);
+        AppendPart(*this, part, feed);
         lines.emplace_back();
         part = known = feed + 1;
     }
-    if (part < all.size())
-        AppendPart(*this, text + part, text + all.size());
+    if (*part)
+        AppendPart(*this, part, part + std::strlen(part));
 }
 
 } // namespace logtext
