@@ -181,9 +181,20 @@ TEST_F(LogWindowsTest, ALogPageWithASelection)
     testsupport::ExpectGoldenPicture(Compose(viewer->GetWindow()->GetWindow()), kGoldenFolder,
                                      "log_page_selection.png", 0);
 
-    // The context menu's copy, as the viewer window hands it to the page shown.
-    pw::SendMessage(viewer->GetWindow()->GetWindow(), pw::WM_COMMAND, dplogviewer::kCopyCommand, 0);
+    // Ctrl+C on the focused page, and the context menu's copy as the viewer window hands it to the page shown.
+    const pw::Handle window = viewer->GetWindow()->GetWindow();
+    ui::SetClipboardText("");
+    pw::PostMessage(window, pw::WM_KEYDOWN, pw::VK_CONTROL, 0);
+    pw::PostMessage(window, pw::WM_KEYDOWN, 'C', 0);
+    PumpWithoutQuit();
     EXPECT_EQ(ui::GetClipboardText(), "c def\r\n" + std::string(Sjis("ログ表")));
+    pw::PostMessage(window, pw::WM_KEYUP, pw::VK_CONTROL, 0);
+    ui::SetClipboardText("");
+    pw::SendMessage(window, pw::WM_COMMAND, dplogviewer::kCopyCommand, 0);
+    EXPECT_EQ(ui::GetClipboardText(), "c def\r\n" + std::string(Sjis("ログ表")));
+    // The menu's clear: the lines go.
+    pw::SendMessage(window, pw::WM_COMMAND, dplogviewer::kClearCommand, 0);
+    EXPECT_TRUE(viewer->GetPage(0)->GetLines().empty());
     kDPLogViewerComponent.release();
 }
 
