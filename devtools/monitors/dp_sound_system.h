@@ -1,20 +1,32 @@
 #pragma once
+#include <memory>
+
 #include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/i_debug_plugin.h"
 #include "base/interfaces/interface.h"
-#include "platform/text/sjis.h"
 
 namespace dpsound {
 
-// Debugger plug-in object; its windows arrive with the debugger itself.
+class CMainWindow;
+
+// The sound inspector plug-in: its menu entry opens the inspector window.
 class CDPSoundSystem final : public CRefCounted<IJaffaDebugPlugin> {
 public:
+    CDPSoundSystem();
+    ~CDPSoundSystem() override;
+
     bool Init() override { return true; }
-    // No window yet: nothing opens.
-    bool Open() override { return false; }
-    bool Close() override { return true; }
-    const char* GetMenuCaption() override { return platform::text::Sjis("ｻｳﾝﾄﾞ(&S)"); }
+    // Every opening starts a fresh window; false when no window was made.
+    bool Open() override;
+    // False when there is no window object.
+    bool Close() override;
+    const char* GetMenuCaption() override;
+
+    CMainWindow* GetMainWindow() const { return mainWindow_.get(); }
+
+private:
+    std::unique_ptr<CMainWindow> mainWindow_;
 };
 
 } // namespace dpsound

@@ -141,7 +141,8 @@ end
 
 ; The new sprite kinds as made: the panel has the size of its first step,
 ; the flame the size of its frames, the 3D layer a plug-in, and the card's
-; sound cue a sound in the archive; then the gauge and score fill.
+; sound cue a sound in the archive (both effects in their groups); then the
+; gauge and score fill.
 func checkKinds void
   PUSH 60
   CALLHLL PartsEngine PartsGetWidth
@@ -182,6 +183,20 @@ layerMade:
   S_PUSH "the card's turn has no sound"
   CALLFUNC fail
 cueSound:
+  ; The effects' information table gives the game's own sound groups.
+  PUSH 1
+  CALLHLL KiwiSoundEngine SoundGetGroupOfNumber
+  PUSH 6
+  EQ
+  PUSH 2
+  CALLHLL KiwiSoundEngine SoundGetGroupOfNumber
+  PUSH 7
+  EQ
+  AND
+  JUMP_IF_NOT_ZERO soundGroups
+  S_PUSH "the sound effects are not in the menu's and the card's groups"
+  CALLFUNC fail
+soundGroups:
   PUSH 62
   CALLHLL PartsEngine PartsGetWidth
   PUSH 14

@@ -485,3 +485,25 @@ library AnteaterADVEngine
   function bool SaveLog ref_array_int
   function bool LoadLog array_int
 end
+
+; The log libraries: OutputLog writes pages of the log viewer (its window is
+; a debug plug-in's), CrayfishLogViewer a log window of its own. Declared
+; whole; the script does not call them yet.
+library OutputLog
+  function int CreateLog string
+  function void Output int string
+  function void ClearLog int
+  function bool SaveLog int string
+  function bool SetSaveOnExit int string
+  function bool CancelSaveOnExit int
+end
+
+library CrayfishLogViewer
+  function bool Open
+  function bool Close
+  function bool IsOpen
+  function void SetCaption string
+  function bool AddText string
+  function bool Clear
+  function void SetFolder string
+end

@@ -35,13 +35,13 @@ const std::map<std::string, int> kLayer = {
 // another only where the design makes it one. Each edge points one way, so
 // they can form no cycle.
 const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
-    {"render", "data"},     // the CG manager reads the game's archives
-    {"parts", "render"},    // the parts engine draws through the sprite and CG services
-    {"parts", "data"},      // parts read EX tables and archives
-    {"parts", "services"},  // parts read input, play sounds, use the table random generator and the clipboard
-    {"engine3d", "render"}, // the 3D engine draws through the graphics engine
-    {"services", "data"},   // the sound engine reads its archives and the EX table
-    {"devtools", "services"}, // the log windows save through the file dialogs
+    {"render", "data"},       // the CG manager reads the game's archives
+    {"parts", "render"},      // the parts engine draws through the sprite and CG services
+    {"parts", "data"},        // parts read EX tables and archives
+    {"parts", "services"},    // parts read input, play sounds, use the table random generator and the clipboard
+    {"engine3d", "render"},   // the 3D engine draws through the graphics engine
+    {"services", "data"},     // the sound engine reads its archives and the EX table
+    {"devtools", "services"}, // the sound inspector reads the sound engine; the log windows use the file dialogs
 };
 
 // Areas built in layers of their own: each one's sub-folders, lowest first. A

@@ -227,13 +227,15 @@ TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirCaptions)
         const ComponentDescriptor& descriptor;
         IJaffaDebugPlugin* (*get)();
         bool initAlone; // the debugger needs a main system and a machine
+        bool opens = false; // makes its window (headless here)
     };
     const PluginCase plugins[] = {
         {"DPAnalysis", "ﾃﾞﾊﾞｯｶﾞ(&D)", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }, false},
         {"DPVariable", "変数(&V)", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }, true},
-        {"DPLogViewer", "ﾛｸﾞﾋﾞｭｰﾜ(&L)", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }, true},
+        {"DPLogViewer", "ﾛｸﾞﾋﾞｭｰﾜ(&L)", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }, true,
+         true},
         {"DPParts", "ﾊﾟｰﾂ(&P)", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }, true},
-        {"DPSound", "ｻｳﾝﾄﾞ(&S)", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); }, true},
+        {"DPSound", "ｻｳﾝﾄﾞ(&S)", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); }, true, true},
     };
     for (const PluginCase& p : plugins) {
         SCOPED_TRACE(p.name);
@@ -241,8 +243,8 @@ TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirCaptions)
         IJaffaDebugPlugin* plugin = p.get();
         ASSERT_NE(plugin, nullptr);
         EXPECT_EQ(plugin->Init(), p.initAlone);
-        // Only the log viewer makes its window so far.
-        EXPECT_EQ(plugin->Open(), std::string_view(p.name) == "DPLogViewer");
+        // A plug-in without a window yet claims none is open.
+        EXPECT_EQ(plugin->Open(), p.opens);
         EXPECT_TRUE(plugin->Close());
         const char* caption = platform::text::Sjis(p.caption);
         EXPECT_STREQ(plugin->GetMenuCaption(), caption);

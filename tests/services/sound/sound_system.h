@@ -106,18 +106,31 @@ public:
         callbacks.Drop();
         ReleaseMainSystemRegistry();
     }
-    // The volume table's parent column, one row per group; "" leaves the game without an EX table.
+    // The volume table's parent column, one row per group.
     void SetParents(const std::vector<int>& parents)
     {
         std::string text = "Ｅ＿ＳＥボリューム計算(int 親サウンドグループ番号) {";
         for (int parent : parents)
             text += " " + std::to_string(parent) + ";";
         text += " }";
-        const std::string sjis = platform::text::Sjis(text.c_str());
+        SetEXText(text);
+    }
+    // The game's EX data from its source text (UTF-8), such as data without the volume table.
+    void SetEXText(const std::string& text)
+    {
+        const std::string sjis = platform::text::UTF8ToCP932(text);
         if (ex_)
             ex_->Release();
         ex_ = new exfile::CEXFile;
         ex_->LoadTextFromMemory(sjis.data(), static_cast<int>(sjis.size()));
+    }
+    // The game's EX data from a binary EX file, as a game's folder holds it.
+    bool SetEXFile(const std::string& path)
+    {
+        if (ex_)
+            ex_->Release();
+        ex_ = new exfile::CEXFile;
+        return ex_->LoadBinary(path.c_str());
     }
 
     // Moves the clock in steps, and after each (and before the first, for

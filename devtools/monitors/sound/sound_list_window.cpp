@@ -1,0 +1,242 @@
+#include "devtools/monitors/sound/sound_list_window.h"
+
+#include "base/usernotice/message_box.h"
+#include "devtools/monitors/sound/sound_settings.h"
+#include "platform/text/sjis.h"
+
+namespace dpsound {
+
+namespace {
+
+namespace ui = platform::ui;
+namespace win = platform::window;
+using platform::text::Sjis;
+
+constexpr std::uint32_t kHeaderBackground = 0xB4B4B4; // COLORREF
+
+const char* const kCaptions[CSoundTable::kColumns] = {
+    "　チャンネル　", "　音楽番号　", "　サウンドグループ　", "　状態　", "　Volume　", "　再生位置　", "　　長さ　　",
+};
+
+bool FontFailed() { return ShowErrorMessage("%s", Sjis("フォントの生成に失敗しました")); }
+
+// The back buffer as the pane's picture.
+void Show(inspectorkit::PaneHandle pane, win32only::CDIBSurface& picture)
+{
+    if (picture.HasPixel())
+        ui::ShowPanePicture(pane, picture.GetPixelAddress(0, 0), picture.GetWidth(), picture.GetHeight(),
+                            picture.GetPitch());
+}
+
+} // namespace
+
+CSoundListWindow::CSoundListWindow() : inspectorkit::CWindow("DPSoundListWindow") { table_.Filter() = LoadShows(); }
+
+std::intptr_t CSoundListWindow::WindowProc(inspectorkit::PaneHandle window, std::uint32_t message,
+                                           std::uintptr_t wparam, std::intptr_t lparam)
+{
+    switch (message) {
+    case win::WM_CREATE: return OnCreate(window);
+    case win::WM_DESTROY: {
+        SaveGeometry(kListWindowGeometry, {GetLeft(), GetTop(), GetWidth(), GetHeight()});
+        SaveShows(table_.Filter());
+        return 0;
+    }
+    case win::WM_SIZE:
+        OnSize(int(win::LowWord(std::uintptr_t(lparam))), int(win::HighWord(std::uintptr_t(lparam))));
+        return 0;
+    case win::WM_PAINT: Paint(); return 0;
+    case win::WM_HSCROLL:
+        hbar_.OnScroll(win::LowWord(wparam));
+        Refresh();
+        return 0;
+    case win::WM_VSCROLL:
+        vbar_.OnScroll(win::LowWord(wparam));
+        Refresh();
+        return 0;
+    case win::WM_MOUSEMOVE:
+    case win::WM_MOUSELEAVE:
+    case win::WM_MOUSEWHEEL:
+    case win::WM_LBUTTONUP: mouse_.OnMessage(window, message, wparam, lparam); return 0;
+    case win::WM_LBUTTONDOWN: {
+        mouse_.OnMessage(window, message, wparam, lparam);
+        const int column = header_.HitTest(hbar_.GetPosition(), mouse_.x, mouse_.y);
+        if (column >= 0)
+            table_.ClickCaption(column);
+        view_.clickY = mouse_.y - kHeaderHeight;
+        return 0;
+    }
+    default: return DefWindowProc(window, message, wparam, lparam);
+    }
+}
+
+std::intptr_t CSoundListWindow::OnCreate(inspectorkit::PaneHandle window)
+{
+    vbar_.Attach(window);
+    hbar_.Attach(window);
+    if (!view_.CreateFont()) {
+        failed_ = true;
+        FontFailed();
+        return 0;
+    }
+    view_.margin = kMargin;
+    header_.textHeight = CSoundTable::kLineHeight;
+    if (!header_.CreateFont()) {
+        failed_ = true;
+        FontFailed();
+        return 0;
+    }
+    header_.leftMargin = kMargin;
+    header_.background = kHeaderBackground;
+    for (const char* caption : kCaptions)
+        header_.AddTab(Sjis(caption));
+    return 0;
+}
+
+void CSoundListWindow::OnSize(int width, int height)
+{
+    if (width == 0)
+        return;
+    const int viewHeight = height - kHeaderHeight;
+    if (viewHeight <= 0)
+        return;
+    vbar_.page = viewHeight / CSoundTable::kLineHeight;
+    hbar_.page = width;
+    vbar_.UpdateInfo();
+    hbar_.UpdateInfo();
+    // A bar that came or went has sized the client again, and that WM_SIZE did the rest.
+    int clientWidth = 0, clientHeight = 0;
+    if (!ui::GetPaneClientSize(GetHandle(), clientWidth, clientHeight) || clientWidth != width ||
+        clientHeight != height)
+        return;
+    if (view_.CreateSurface(GetHandle(), width, viewHeight) &&
+        header_.CreateSurface(GetHandle(), width, kHeaderHeight) && picture_.Create(width, height, 32))
+        Refresh();
+    else
+        failed_ = true;
+}
+
+int CSoundListWindow::ClientHeight() const
+{
+    int width = 0, height = 0;
+    ui::GetPaneClientSize(GetHandle(), width, height);
+    return height;
+}
+
+bool CSoundListWindow::Refresh()
+{
+    if (failed_)
+        return false;
+    if (table_.Refresh()) {
+        vbar_.range = table_.VerticalRange();
+        hbar_.range = CSoundTable::HorizontalRange();
+        vbar_.UpdateInfo();
+        hbar_.UpdateInfo();
+    }
+    const int first = vbar_.GetPosition(), scroll = hbar_.GetPosition();
+    shown_ = table_.ShownRows(first, ClientHeight());
+    std::vector<std::string> lines;
+    lines.reserve(shown_.size());
+    for (const CSoundData* row : shown_)
+        lines.push_back(row->GetRowText());
+    view_.Draw(lines, scroll, mouse_.y - kHeaderHeight, mouse_.down);
+    header_.Draw(scroll, mouse_.inside, mouse_.x, mouse_.y);
+    ui::InvalidatePane(GetHandle());
+    return true;
+}
+
+const CSoundData* CSoundListWindow::RowOnLine(int line) const
+{
+    return line >= 0 && line < int(shown_.size()) ? shown_[std::size_t(line)] : nullptr;
+}
+
+void CSoundListWindow::Paint()
+{
+    if (!picture_.HasPixel())
+        return;
+    debuggerkit::Blit(header_.GetBackBuffer(), picture_, 0, 0);
+    debuggerkit::Blit(view_.GetBackBuffer(), picture_, 0, kHeaderHeight);
+    Show(GetHandle(), picture_);
+}
+
+void CVolumeView::Draw(const std::vector<std::string>& lines, int hx, int vy)
+{
+    if (!back_.HasPixel())
+        return;
+    debuggerkit::FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), kBackground);
+    for (int i = 0; i < int(lines.size()); ++i)
+        font_.Draw(back_, margin - hx, margin + (i - vy) * COptionWindow::kLineHeight, lines[std::size_t(i)], 0x000000);
+}
+
+COptionWindow::COptionWindow() : inspectorkit::CWindow("DPOptionWindow") {}
+
+std::intptr_t COptionWindow::WindowProc(inspectorkit::PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
+                                        std::intptr_t lparam)
+{
+    switch (message) {
+    case win::WM_CREATE:
+        hbar_.Attach(window);
+        vbar_.Attach(window);
+        if (!view_.CreateFont()) {
+            failed_ = true;
+            FontFailed();
+            return 0;
+        }
+        view_.margin = kMargin;
+        return 0;
+    case win::WM_DESTROY: return 0;
+    case win::WM_SIZE: {
+        const int width = int(win::LowWord(std::uintptr_t(lparam))),
+                  height = int(win::HighWord(std::uintptr_t(lparam)));
+        if (width <= 0 || height <= 0)
+            return 0;
+        vbar_.page = height / kLineHeight;
+        hbar_.page = width;
+        vbar_.UpdateInfo();
+        hbar_.UpdateInfo();
+        int clientWidth = 0, clientHeight = 0;
+        if (!ui::GetPaneClientSize(window, clientWidth, clientHeight) || clientWidth != width || clientHeight != height)
+            return 0;
+        if (view_.CreateSurface(width, height))
+            Redraw();
+        else
+            failed_ = true;
+        return 0;
+    }
+    case win::WM_PAINT: Show(window, view_.GetBackBuffer()); return 0;
+    case win::WM_HSCROLL:
+        hbar_.OnScroll(win::LowWord(wparam));
+        Redraw();
+        return 0;
+    case win::WM_VSCROLL:
+        vbar_.OnScroll(win::LowWord(wparam));
+        Redraw();
+        return 0;
+    case win::WM_MOUSEMOVE:
+    case win::WM_MOUSELEAVE:
+    case win::WM_MOUSEWHEEL: mouse_.OnMessage(window, message, wparam, lparam); return 0;
+    default: return DefWindowProc(window, message, wparam, lparam);
+    }
+}
+
+bool COptionWindow::Update(const CSoundData* row)
+{
+    if (failed_)
+        return false;
+    lines_ = VolumeLines(row);
+    textWidth_ = row ? int(row->GetChainText().size()) : 0;
+    Redraw();
+    return true;
+}
+
+void COptionWindow::Redraw()
+{
+    vbar_.range = int(lines_.size()) + 1;
+    hbar_.range = (textWidth_ + 4) * (kLineHeight / 2);
+    vbar_.UpdateInfo();
+    hbar_.UpdateInfo();
+    view_.Draw(lines_, hbar_.GetPosition(), vbar_.GetPosition());
+    ui::InvalidatePane(GetHandle());
+}
+
+} // namespace dpsound

@@ -1,0 +1,71 @@
+#include "devtools/monitors/sound/sound_settings.h"
+
+#include <string>
+
+#include "base/win32only/registry.h"
+#include "platform/registry/registry_store.h"
+
+namespace dpsound {
+
+namespace {
+
+const std::string& FullKey()
+{
+    static const std::string key = std::string("HKEY_CURRENT_USER\\") + kRegistryKey;
+    return key;
+}
+
+void Read(win32only::CRegistry& key, const char* name, std::int32_t& value)
+{
+    std::uint32_t stored = 0;
+    if (key.ReadDWORD(name, &stored))
+        value = static_cast<std::int32_t>(stored);
+}
+
+void Write(const char* name, std::int32_t value)
+{
+    platform::registry::WriteDWORD(FullKey(), name, static_cast<std::uint32_t>(value));
+}
+
+} // namespace
+
+void LoadGeometry(const GeometryNames& names, WindowGeometry& geometry)
+{
+    win32only::CRegistry key;
+    if (!key.Open(win32only::HKEY_CURRENT_USER, kRegistryKey))
+        return;
+    Read(key, names.x, geometry.x);
+    Read(key, names.y, geometry.y);
+    Read(key, names.width, geometry.width);
+    Read(key, names.height, geometry.height);
+}
+
+void SaveGeometry(const GeometryNames& names, const WindowGeometry& geometry)
+{
+    Write(names.x, geometry.x);
+    Write(names.y, geometry.y);
+    Write(names.width, geometry.width);
+    Write(names.height, geometry.height);
+}
+
+GroupFilter LoadShows()
+{
+    GroupFilter shows = {true, true, true, true, true, true, true};
+    win32only::CRegistry key;
+    if (!key.Open(win32only::HKEY_CURRENT_USER, kRegistryKey))
+        return shows;
+    for (int i = 0; i < kGroupSwitches; ++i) {
+        std::uint32_t value = 0;
+        if (key.ReadDWORD(kShowsNames[i], &value))
+            shows[i] = value == 1;
+    }
+    return shows;
+}
+
+void SaveShows(const GroupFilter& shows)
+{
+    for (int i = 0; i < kGroupSwitches; ++i)
+        Write(kShowsNames[i], shows[i] ? 1 : 0);
+}
+
+} // namespace dpsound
