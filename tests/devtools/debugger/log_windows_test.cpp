@@ -3,7 +3,6 @@
 // golden pictures of a page with a selection and of the script log window.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -66,10 +65,6 @@ class LogWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        oldConfig_ = old ? old : "";
-        hadConfig_ = old != nullptr;
-        setenv("XDG_CONFIG_HOME", tmp_.Path().c_str(), 1);
         CreateMainSystemRegistry();
         RegisterMainSystemObject(&main_);
     }
@@ -77,10 +72,6 @@ protected:
     {
         PumpWithoutQuit();
         ReleaseMainSystemRegistry();
-        if (hadConfig_)
-            setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
     }
     std::uint32_t StoredDWORD(const std::string& name)
     {
@@ -97,10 +88,9 @@ protected:
     }
 
     testsupport::TempFolder tmp_;
+    testsupport::ScopedEnv config_{"XDG_CONFIG_HOME", tmp_.Join("config")};
     testsupport::FakeMainSystem main_{{guids::ISetCallback, guids::IWindow}};
     std::deque<FakeString> strings_;
-    std::string oldConfig_;
-    bool hadConfig_ = false;
 };
 
 TEST_F(LogWindowsTest, TheViewerWindowComesAndGoesWhileThePagesStay)
