@@ -64,6 +64,28 @@ bool EndsWithBackslash(const std::string& path)
     return last;
 }
 
+bool StaysInsideFolder(std::string_view name)
+{
+    std::size_t start = 0; // of the current step
+    for (platform::text::CSjisCursor c(name);; c.Next()) {
+        const bool end = c.AtEnd();
+        // A second byte 0x5C is no separator.
+        if (!end && c.IsDoubleByte())
+            continue;
+        const char b = end ? '\0' : c.Byte();
+        if (b == ':')
+            return false; // a drive
+        if (!end && b != '\\' && b != '/')
+            continue;
+        const std::string_view step = name.substr(start, c.Offset() - start);
+        if ((step.empty() && start == 0 && !end) || step == "..")
+            return false; // a root, or a step up
+        if (end)
+            return true;
+        start = c.Offset() + 1;
+    }
+}
+
 std::string GetLowerCaseExtension(const std::string& path)
 {
     const size_t dot = FindExtensionDot(path);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 // Splitting and joining Shift-JIS paths without breaking two-byte characters:
 // only one-byte characters count as '\' or '.'. Nothing here touches the disk.
@@ -16,6 +17,10 @@ std::string GetPathAfterFirstFolder(const std::string& path);       // after the
 std::string AddBackslashIfMissing(const std::string& path);
 std::string RemoveTrailingBackslash(const std::string& path);
 std::string ToLowerASCII(const std::string& text);
+
+// Whether a relative name stays inside the folder it is joined to: no drive,
+// no root and no ".." step, '\' and '/' both counting as separators.
+bool StaysInsideFolder(std::string_view name);
 
 // Whether the last character is a one-byte '\' (not a 0x5C trail byte).
 bool EndsWithBackslash(const std::string& path);

@@ -11,7 +11,6 @@
 #include "parts/sprites/engine_wrappers.h"
 #include "parts/sprites/parts_services.h"
 #include "platform/text/sjis.h"
-#include "platform/text/sjis_cursor.h"
 #include "render/sprites/sprite.h"
 
 namespace partsengine {
@@ -42,28 +41,6 @@ int Enlarge(int size, int by)
 CSpriteEngineWrapper g_defaultEngine;
 
 } // namespace
-
-bool IsSaveFolderName(std::string_view rest)
-{
-    std::size_t start = 0; // of the current step
-    for (platform::text::CSjisCursor c(rest);; c.Next()) {
-        const bool end = c.AtEnd();
-        // A second byte 0x5C is no separator.
-        if (!end && c.IsDoubleByte())
-            continue;
-        const char b = end ? '\0' : c.Byte();
-        if (b == ':')
-            return false; // a drive
-        if (!end && b != '\\' && b != '/')
-            continue;
-        const std::string_view step = rest.substr(start, c.Offset() - start);
-        if ((step.empty() && start == 0 && !end) || step == "..")
-            return false; // a root, or a step up
-        if (end)
-            return true;
-        start = c.Offset() + 1;
-    }
-}
 
 CCGSprite::CCGSprite(const PartsServices* services)
     : engine_(services && services->sprites ? services->sprites : &g_defaultEngine),
@@ -98,7 +75,7 @@ bool CCGSprite::SetCG(std::string_view name, int transform)
         const std::string_view rest = name.substr(kSavePrefix.size());
         const std::string path = CKelpxPath().GetUserDataFolder() +
             common::AddBackslashIfMissing(CKelp0Ini().GetSaveFolder()) + std::string(rest);
-        if (!IsSaveFolderName(rest) || !filesystem::FileExists(path)) {
+        if (!common::StaysInsideFolder(rest) || !filesystem::FileExists(path)) {
             ReportMissingCG(name);
             return false;
         }

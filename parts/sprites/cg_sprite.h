@@ -70,8 +70,4 @@ private:
     bool thumbnailWarned_ = false;
 };
 
-// Whether the rest of a "<save>" name stays inside the save folder: no
-// drive, no root and no ".." step, '\' and '/' both counting as separators.
-bool IsSaveFolderName(std::string_view rest);
-
 } // namespace partsengine

@@ -87,7 +87,8 @@ bool SelectBackendForTesting(bool sdl)
 
 Handle Create(const CreateParams& params)
 {
-    std::unique_ptr<WindowObject> object = detail::Backend().NewWindow(params);
+    IWindowBackend& backend = params.messageOnly ? HeadlessWindowBackend() : detail::Backend();
+    std::unique_ptr<WindowObject> object = backend.NewWindow(params);
     if (!object)
         return nullptr;
     object->procedure = params.procedure;

@@ -36,6 +36,9 @@ struct CreateParams {
     int clientHeight = 480;
     bool resizable = true;
     bool popup = false;  // no frame, above the other windows, not in the task bar
+    // Only receives messages: an object of the process, never shown and never
+    // on a display, so that it can be made in every run.
+    bool messageOnly = false;
     Procedure procedure; // receives WM_CREATE before Create returns
 };
 

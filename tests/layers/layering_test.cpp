@@ -41,7 +41,7 @@ const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
     {"parts", "services"},    // parts read input, play sounds, use the table random generator and the clipboard
     {"engine3d", "render"},   // the 3D engine draws through the graphics engine
     {"services", "data"},     // the sound engine reads its archives and the EX table
-    {"devtools", "services"}, // the sound inspector reads the sound engine's channel sets
+    {"devtools", "services"}, // the sound inspector reads the sound engine; the log windows use the file dialogs
 };
 
 // Areas built in layers of their own: each one's sub-folders, lowest first. A

@@ -11,10 +11,10 @@
 #include "base/interfaces/i_debug_plugin.h"
 #include "data/main_ex_file.h"
 #include "data/qvk_factory.h"
-#include "devtools/debugger/crayfish_log_viewer.h"
+#include "devtools/debugger/crayfish/crayfish_log_viewer.h"
 #include "devtools/debugger/dp_analysis.h"
 #include "devtools/debugger/dp_variable.h"
-#include "devtools/debugger/output_log.h"
+#include "devtools/debugger/logviewer/output_log.h"
 #include "devtools/monitors/dp_parts.h"
 #include "devtools/monitors/dp_sound_system.h"
 #include "engine3d/core/app.h"
@@ -135,7 +135,7 @@ TEST_F(ComponentObjects, UnbuiltLibrariesServeNoFunction)
     const std::set<std::string> built{
         "Math",    "VSFile",           "Clipboard",      "CGManager",       "AnteaterADVEngine", "PassRegister",
         "MsgSkip", "CommonSystemData", "HTTPDownloader", "KiwiSoundEngine", "DrawPluginManager", "SealEngine",
-        "MarmotModelEngine"};
+        "MarmotModelEngine", "DPLogViewer", "CrayfishLogViewer"};
     for (const ComponentCase& c : kComponents)
         if (c.descriptor.library && !built.count(c.name))
             libraries.push_back(c.descriptor.library);
@@ -172,10 +172,10 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         {"PassRegister", 8},
         {"CommonSystemData", 10},
         {"InputString", 10},
-        {"OutputLog", 0},
+        {"OutputLog", 6},
         {"MsgSkip", 2},
         {"KiwiSoundEngine", 39},
-        {"CrayfishLogViewer", 0},
+        {"CrayfishLogViewer", 7},
         {"QVKLoader", -1},
         {"AnteaterADVEngine", 20},
         {"DecodeQFF", -1},
@@ -232,7 +232,8 @@ TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirCaptions)
     const PluginCase plugins[] = {
         {"DPAnalysis", "ﾃﾞﾊﾞｯｶﾞ(&D)", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }, false},
         {"DPVariable", "変数(&V)", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }, true},
-        {"DPLogViewer", "ﾛｸﾞﾋﾞｭｰﾜ(&L)", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }, true},
+        {"DPLogViewer", "ﾛｸﾞﾋﾞｭｰﾜ(&L)", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }, true,
+         true},
         {"DPParts", "ﾊﾟｰﾂ(&P)", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }, true},
         {"DPSound", "ｻｳﾝﾄﾞ(&S)", kDPSoundComponent, []() -> IJaffaDebugPlugin* { return GetDPSound(); }, true, true},
     };

@@ -3,6 +3,7 @@
 //   tobin_settings_files window OUT [--version N] [FIELD=VALUE ...]
 //   tobin_settings_files shotfolder OUT FOLDER
 //   tobin_settings_files shottype OUT TYPE
+//   tobin_settings_files logviewerpos OUT LEFT TOP WIDTH HEIGHT [--tag T] [--version N] [--cut BYTES]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@ int Usage()
                  "       tobin_settings_files window OUT [--version N] [FIELD=VALUE ...]\n"
                  "       tobin_settings_files shotfolder OUT FOLDER\n"
                  "       tobin_settings_files shottype OUT TYPE\n"
+                 "       tobin_settings_files logviewerpos OUT LEFT TOP WIDTH HEIGHT [--tag T] [--version N] "
+                 "[--cut BYTES]\n"
                  "fields: keep, filter, presenter, restore, minimise, confirmtitle, confirmquit,\n"
                  "        fullscreen, left, top, width, height\n");
     return 2;
@@ -119,6 +122,29 @@ int main(int argc, char** argv)
         if (!ParseInt(argv[3], type))
             return Usage();
         bytes = settingsfiles::MakeScreenshotTypeSav(static_cast<std::int32_t>(type));
+    } else if (kind == "logviewerpos") {
+        settingsfiles::LogViewerPlacement placement;
+        std::int32_t* const edges[] = {&placement.left, &placement.top, &placement.width, &placement.height};
+        std::size_t edge = 0;
+        std::string tag = "CFL";
+        long version = 0, cut = 0;
+        for (int i = 3; i < argc; ++i) {
+            long value = 0;
+            if (std::strcmp(argv[i], "--tag") == 0 && i + 1 < argc)
+                tag = argv[++i];
+            else if (std::strcmp(argv[i], "--version") == 0 && i + 1 < argc && ParseInt(argv[i + 1], version))
+                ++i;
+            else if (std::strcmp(argv[i], "--cut") == 0 && i + 1 < argc && ParseInt(argv[i + 1], cut) && cut >= 0)
+                ++i;
+            else if (edge < 4 && ParseInt(argv[i], value))
+                *edges[edge++] = static_cast<std::int32_t>(value);
+            else
+                return Usage();
+        }
+        if (edge != 4)
+            return Usage();
+        bytes = settingsfiles::MakeLogViewerWindowPosSav(placement, tag, static_cast<std::int32_t>(version),
+                                                         static_cast<std::size_t>(cut));
     } else {
         return Usage();
     }

@@ -64,4 +64,20 @@ std::vector<unsigned char> MakeScreenshotTypeSav(std::int32_t type, const std::s
     return out.GetBuffer();
 }
 
+std::vector<unsigned char> MakeLogViewerWindowPosSav(const LogViewerPlacement& placement, const std::string& tag,
+                                                     std::int32_t version, std::size_t cut)
+{
+    bytes::CByteWriter out;
+    out.WriteString(tag.c_str())
+        .WriteInt(version)
+        .WriteInt(placement.left)
+        .WriteInt(placement.top)
+        .WriteInt(placement.width)
+        .WriteInt(placement.height);
+    std::vector<unsigned char> bytes = out.GetBuffer();
+    if (cut > 0 && cut < bytes.size())
+        bytes.resize(cut);
+    return bytes;
+}
+
 } // namespace settingsfiles

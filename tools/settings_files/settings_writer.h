@@ -46,4 +46,16 @@ std::vector<unsigned char> MakeScreenshotFolderSav(const std::string& folder, co
 std::vector<unsigned char> MakeScreenshotTypeSav(std::int32_t type, const std::string& tag = "SST",
                                                  std::int32_t version = 0);
 
+// "LogViewerWindowPos.sav", the script log window's placement: tag and NUL,
+// version, then left, top, width and height. A cut above 0 keeps only that
+// many bytes (a short file).
+struct LogViewerPlacement {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 640;
+    std::int32_t height = 480;
+};
+std::vector<unsigned char> MakeLogViewerWindowPosSav(const LogViewerPlacement& placement, const std::string& tag = "CFL",
+                                                     std::int32_t version = 0, std::size_t cut = 0);
+
 } // namespace settingsfiles

@@ -79,3 +79,17 @@ TEST(PathTest, ToLowerASCIIKeepsTwoByteCharacters)
     EXPECT_EQ(ToLowerASCII("ABC xyz\x83\x41Z"), "abc xyz\x83\x41z");
     EXPECT_EQ(ToLowerASCII("Z\x81"), "z\x81"); // lone lead byte at the end
 }
+
+TEST(PathTest, NamesThatStayInsideTheirFolder)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"a.txt", true},           {"sub\\a.txt", true},     {"sub/a.txt", true},   {"a..b.txt", true},
+        {SO "..\\a", true},        {"", true},               {"..", false},         {"..\\a", false},
+        {"sub/../../a", false},    {"sub\\..", false},       {"\\a", false},        {"/a", false},
+        {"C:\\a", false},          {"C:a", false},
+    };
+    for (const auto& [name, inside] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(StaysInsideFolder(name), inside);
+    }
+}

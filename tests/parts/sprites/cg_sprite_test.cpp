@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/common/path.h"
 #include "base/debug/debug_print.h"
 #include "base/interfaces/surface.h"
 #include "parts/core/component_list.h"
@@ -160,7 +161,7 @@ TEST_F(CGSpriteTest, SaveNamesStayInsideTheSaveFolder)
         EXPECT_NE(g_debugTexts[0].find(Sjis("【") + name + Sjis("】")), std::string::npos);
     }
     // A trail byte 0x5C is no separator: "表" is 0x95 0x5C.
-    EXPECT_TRUE(IsSaveFolderName(Sjis("表..a.png")));
+    EXPECT_TRUE(common::StaysInsideFolder(Sjis("表..a.png")));
 }
 
 TEST_F(CGSpriteTest, MissingCGIsReportedWithItsName)

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -150,3 +151,25 @@ TEST_F(SdlBackendTest, MenuStripGrowsTheWindowAndPaintingIsSafe)
 }
 
 } // namespace
+
+// A window that only receives messages is made in the process even while the
+// display is up, and gets what is posted to it from any thread.
+TEST_F(SdlBackendTest, MessageOnlyWindowsStayOffTheDisplay)
+{
+    int received = 0;
+    pw::CreateParams p;
+    p.messageOnly = true;
+    p.procedure = [&](pw::Handle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
+        received += m == pw::WM_USER ? 1 : 0;
+        return pw::DefaultProcedure(w, m, wp, lp);
+    };
+    pw::Handle only = pw::Create(p);
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(pw::GetSdlWindow(only), nullptr);
+    EXPECT_FALSE(pw::IsVisible(only));
+    std::thread([only] { pw::PostMessage(only, pw::WM_USER, 0, 0); }).join();
+    for (const pw::Message& m : Drain())
+        pw::DispatchMessage(m);
+    EXPECT_EQ(received, 1);
+    EXPECT_TRUE(pw::Destroy(only));
+}

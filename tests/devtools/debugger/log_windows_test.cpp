@@ -1,0 +1,263 @@
+// The log viewer's window and the script log window on the developer
+// windows: opening, closing without ending the game, the placement kept, and
+// golden pictures of a page with a selection and of the script log window.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "base/debug/debug_print.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "devtools/debugger/crayfish/crayfish_log_viewer.h"
+#include "devtools/debugger/logviewer/log_page_wnd.h"
+#include "devtools/debugger/logviewer/output_log.h"
+#include "platform/fs/fs.h"
+#include "platform/registry/registry_store.h"
+#include "platform/text/sjis.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/dev_window.h"
+#include "platform/ui/message_box.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "tests/support/fake_main_system.h"
+#include "tests/support/fake_script_values.h"
+#include "services/libraries/file_browser.h"
+#include "tests/support/golden_picture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_support.h"
+#include "tools/settings_files/settings_writer.h"
+
+namespace {
+
+namespace pw = platform::window;
+namespace ui = platform::ui;
+using platform::text::Sjis;
+using testsupport::FakeString;
+
+constexpr const char* kGoldenFolder = "tests/devtools/golden";
+const std::string kViewerKey = "HKEY_CURRENT_USER\\Software\\Marrowind\\Kelp2IDE\\DPLogViewer";
+
+// Whatever is queued, handed out; false when a quit request was among it.
+bool PumpWithoutQuit()
+{
+    bool quit = false;
+    pw::Message message;
+    for (int i = 0; i < 1000 && pw::PeekMessage(message); ++i) {
+        quit = quit || message.message == pw::WM_QUIT;
+        pw::DispatchMessage(message);
+    }
+    return !quit;
+}
+
+testsupport::Picture Compose(pw::Handle window)
+{
+    ui::PaintDevWindow(window);
+    testsupport::Picture picture;
+    EXPECT_TRUE(ui::ComposeDevWindow(window, picture.pixels, picture.width, picture.height));
+    return picture;
+}
+
+std::intptr_t Point(int x, int y) { return pw::MakeLong(std::uint32_t(x), std::uint32_t(y)); }
+
+// The settings store in a folder of the test's own.
+class LogWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateMainSystemRegistry();
+        RegisterMainSystemObject(&main_);
+    }
+    void TearDown() override
+    {
+        PumpWithoutQuit();
+        ReleaseMainSystemRegistry();
+    }
+    std::uint32_t StoredDWORD(const std::string& name)
+    {
+        platform::registry::Value value;
+        if (!platform::registry::ReadValue(kViewerKey, name, value) || value.bytes.size() != 4)
+            return 0xFFFFFFFF;
+        return std::uint32_t(value.bytes[0]) | std::uint32_t(value.bytes[1]) << 8 |
+               std::uint32_t(value.bytes[2]) << 16 | std::uint32_t(value.bytes[3]) << 24;
+    }
+    std::intptr_t Text(const std::string& text)
+    {
+        strings_.emplace_back(text);
+        return strings_.back().Word();
+    }
+
+    testsupport::TempFolder tmp_;
+    testsupport::ScopedEnv config_{"XDG_CONFIG_HOME", tmp_.Join("config")};
+    testsupport::FakeMainSystem main_{{guids::ISetCallback, guids::IWindow}};
+    std::deque<FakeString> strings_;
+};
+
+TEST_F(LogWindowsTest, TheViewerWindowComesAndGoesWhileThePagesStay)
+{
+    ASSERT_TRUE(kDPLogViewerComponent.create({}));
+    dplogviewer::COutputLog* viewer = GetDPLogViewer();
+    platform::registry::WriteDWORD(kViewerKey, "WindowX", 30);
+    platform::registry::WriteDWORD(kViewerKey, "WindowY", 40);
+    platform::registry::WriteDWORD(kViewerKey, "WindowWidth", 500);
+    platform::registry::WriteDWORD(kViewerKey, "WindowHeight", 300);
+    DebugPrint("before\n");
+    EXPECT_TRUE(viewer->Open());
+    ASSERT_NE(viewer->GetWindow(), nullptr);
+    pw::Rect rect;
+    ASSERT_TRUE(pw::GetWindowRect(viewer->GetWindow()->GetWindow(), rect));
+    EXPECT_EQ(rect.left, 30);
+    EXPECT_EQ(rect.top, 40);
+    EXPECT_EQ(rect.Width(), 500);
+    EXPECT_EQ(rect.Height(), 300);
+
+    // A page made while open gets its tab at once; text follows into the page's window.
+    EXPECT_EQ(viewer->CreateTab("second"), 1);
+    EXPECT_EQ(viewer->GetWindow()->GetTabs().GetTabCount(), 2);
+    EXPECT_EQ(viewer->GetWindow()->GetTabs().GetActive(), 0);
+    std::string many;
+    for (int i = 0; i < 60; ++i)
+        many += "line " + std::to_string(i) + "\n";
+    DebugPrint("%s", many.c_str());
+    dplogviewer::CLogPageWnd* pageWindow = viewer->GetPage(0)->GetWindow();
+    ASSERT_NE(pageWindow, nullptr);
+    EXPECT_GT(pageWindow->GetFirstLine(), 0) << "the last line was brought into view";
+    EXPECT_TRUE(PumpWithoutQuit());
+
+    // Closing keeps every page and ends nothing; opening again shows the same tabs, the first active.
+    EXPECT_TRUE(viewer->Close());
+    EXPECT_EQ(viewer->GetWindow(), nullptr);
+    EXPECT_TRUE(PumpWithoutQuit());
+    EXPECT_EQ(viewer->GetPageCount(), 2);
+    EXPECT_EQ(viewer->GetPage(0)->GetLines().front(), "before");
+    EXPECT_EQ(viewer->GetPage(0)->GetWindow(), nullptr);
+    EXPECT_EQ(StoredDWORD("WindowX"), 30u);
+    EXPECT_EQ(StoredDWORD("WindowY"), 40u);
+    EXPECT_EQ(StoredDWORD("WindowWidth"), 500u);
+    EXPECT_EQ(StoredDWORD("WindowHeight"), 300u) << "the same place at every opening";
+
+    EXPECT_TRUE(viewer->Open());
+    ASSERT_NE(viewer->GetWindow(), nullptr);
+    EXPECT_EQ(viewer->GetWindow()->GetTabs().GetTabCount(), 2);
+    EXPECT_EQ(viewer->GetWindow()->GetTabs().GetActive(), 0);
+    EXPECT_TRUE(viewer->Open()); // open already: the same window
+    EXPECT_EQ(viewer->GetWindow()->GetTabs().GetTabCount(), 2);
+
+    // The menu's close, then the plug-in goes with its window open.
+    pw::SendMessage(viewer->GetWindow()->GetWindow(), pw::WM_COMMAND, dplogviewer::CViewerWindow::kCloseCommand, 0);
+    EXPECT_EQ(viewer->GetWindow(), nullptr);
+    EXPECT_TRUE(PumpWithoutQuit());
+    EXPECT_TRUE(viewer->Open());
+    kDPLogViewerComponent.release();
+    EXPECT_TRUE(PumpWithoutQuit());
+}
+
+TEST_F(LogWindowsTest, ALogPageWithASelection)
+{
+    platform::registry::WriteDWORD(kViewerKey, "WindowWidth", 240);
+    platform::registry::WriteDWORD(kViewerKey, "WindowHeight", 160);
+    ASSERT_TRUE(kDPLogViewerComponent.create({}));
+    dplogviewer::COutputLog* viewer = GetDPLogViewer();
+    EXPECT_TRUE(viewer->Open());
+    ASSERT_NE(viewer->GetWindow(), nullptr);
+    DebugPrint("%s", (std::string("abc def\n") + Sjis("ログ表示") + "\tx\n" + "0123456789\n").c_str());
+    dplogviewer::CLogPageWnd* page = viewer->GetPage(0)->GetWindow();
+    ASSERT_NE(page, nullptr);
+    // From "c" of the first line to just past "表" of the second.
+    ui::SendPaneMessage(page->GetHandle(), pw::WM_LBUTTONDOWN, 0, Point(20, 6));
+    ui::SendPaneMessage(page->GetHandle(), pw::WM_MOUSEMOVE, 0, Point(50, 22));
+    ui::SendPaneMessage(page->GetHandle(), pw::WM_LBUTTONUP, 0, Point(50, 22));
+    EXPECT_EQ(viewer->GetPage(0)->GetCopyText(), "c def\r\n" + std::string(Sjis("ログ表")));
+    testsupport::ExpectGoldenPicture(Compose(viewer->GetWindow()->GetWindow()), kGoldenFolder,
+                                     "log_page_selection.png", 0);
+
+    // Ctrl+C on the focused page, and the context menu's copy as the viewer window hands it to the page shown.
+    const pw::Handle window = viewer->GetWindow()->GetWindow();
+    ui::SetClipboardText("");
+    pw::PostMessage(window, pw::WM_KEYDOWN, pw::VK_CONTROL, 0);
+    pw::PostMessage(window, pw::WM_KEYDOWN, 'C', 0);
+    PumpWithoutQuit();
+    EXPECT_EQ(ui::GetClipboardText(), "c def\r\n" + std::string(Sjis("ログ表")));
+    pw::PostMessage(window, pw::WM_KEYUP, pw::VK_CONTROL, 0);
+    ui::SetClipboardText("");
+    pw::SendMessage(window, pw::WM_COMMAND, dplogviewer::kCopyCommand, 0);
+    EXPECT_EQ(ui::GetClipboardText(), "c def\r\n" + std::string(Sjis("ログ表")));
+    // The menu's clear: the lines go.
+    pw::SendMessage(window, pw::WM_COMMAND, dplogviewer::kClearCommand, 0);
+    EXPECT_TRUE(viewer->GetPage(0)->GetLines().empty());
+    kDPLogViewerComponent.release();
+}
+
+TEST_F(LogWindowsTest, TheScriptLogWindow)
+{
+    tmp_.Write("pos/LogViewerWindowPos.sav", settingsfiles::MakeLogViewerWindowPosSav({0, 0, 260, 180}));
+    ASSERT_TRUE(kCrayfishLogViewerComponent.create({}));
+    crayfish::CCrayfishLogViewer* viewer = GetCrayfishLogViewer();
+    viewer->SetFolder(platform::fs::FromNativePath(tmp_.Join("pos")).c_str());
+    viewer->SetCaption("log");
+    viewer->AddText("first line\n");
+    viewer->AddText((std::string(Sjis("二行目")) + "\tand more text than fits\r\n").c_str());
+    for (int i = 3; i <= 6; ++i)
+        viewer->AddText(("line " + std::to_string(i) + "\n").c_str());
+    ASSERT_EQ(viewer->Open(), 1);
+    testsupport::ExpectGoldenPicture(Compose(viewer->GetWindow().GetWindow()), kGoldenFolder, "crayfish_window.png",
+                                     0);
+    // The system close takes the window away and leaves the game running.
+    pw::SendMessage(viewer->GetWindow().GetWindow(), pw::WM_CLOSE, 0, 0);
+    EXPECT_EQ(viewer->IsOpen(), 0);
+    EXPECT_TRUE(PumpWithoutQuit());
+    kCrayfishLogViewerComponent.release();
+}
+
+TEST_F(LogWindowsTest, SavingFromTheMenus)
+{
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::ScopedDialogProvider provider(dialogs);
+    std::vector<std::string> boxes;
+    ui::SetMessageAnswerProvider([&](const ui::MessageBoxRequest& request) {
+        boxes.push_back(request.caption + "|" + request.text);
+        return ui::MessageAnswer::Ok;
+    });
+    std::string typed;
+    std::string offered;
+    dialogs.script = [&](ui::CDialogWindow& w, const testsupport::ScriptedDialogs::Send& send) {
+        offered = w.GetItemText(filedialog::CFileBrowser::kNameEdit);
+        w.SetItemText(filedialog::CFileBrowser::kNameEdit, typed);
+        send(ui::kOkCommand);
+    };
+    const std::string folder = platform::fs::FromNativePath(tmp_.Path());
+
+    // The script log window: a dated name is offered in its folder; the box tells the outcome.
+    ASSERT_TRUE(kCrayfishLogViewerComponent.create({}));
+    crayfish::CCrayfishLogViewer* log = GetCrayfishLogViewer();
+    log->SetFolder(folder.c_str());
+    log->AddText("abc\n");
+    ASSERT_EQ(log->Open(), 1);
+    typed = "saved.txt";
+    pw::SendMessage(log->GetWindow().GetWindow(), pw::WM_COMMAND, crayfish::CLogViewerWindow::kSaveCommand, 0);
+    EXPECT_EQ(offered.rfind("Log", 0), 0u) << offered;
+    EXPECT_EQ(testsupport::ReadWholeFile(tmp_.Join("saved.txt")), "abc\r\n\r\n");
+    typed = "missing\\saved.txt";
+    pw::SendMessage(log->GetWindow().GetWindow(), pw::WM_COMMAND, crayfish::CLogViewerWindow::kSaveCommand, 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "ログビューワ|【 " + folder + "\\saved.txt 】\n保存しました");
+    EXPECT_EQ(boxes[1], "ログビューワ|【 " + folder + "\\missing\\saved.txt 】\n保存に失敗しました");
+    kCrayfishLogViewerComponent.release();
+
+    // The log viewer saves the active page at the chosen full path.
+    ASSERT_TRUE(kDPLogViewerComponent.create({}));
+    dplogviewer::COutputLog* viewer = GetDPLogViewer();
+    EXPECT_TRUE(viewer->Open());
+    ASSERT_NE(viewer->GetWindow(), nullptr);
+    viewer->GetPage(0)->AddText("one\ntwo");
+    dialogs.script = [&](ui::CDialogWindow& w, const testsupport::ScriptedDialogs::Send& send) {
+        w.SetItemText(filedialog::CFileBrowser::kNameEdit, folder + "\\page.txt");
+        send(ui::kOkCommand);
+    };
+    pw::SendMessage(viewer->GetWindow()->GetWindow(), pw::WM_COMMAND, dplogviewer::CViewerWindow::kSaveCommand, 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(tmp_.Join("page.txt")), "one\r\ntwo\r\n");
+    kDPLogViewerComponent.release();
+    ui::SetMessageAnswerProvider({});
+}
+
+} // namespace
