@@ -1,6 +1,10 @@
 #include "engine3d/render3d/particle_effect_view.h"
 
+#include <algorithm>
+
+#include "base/interfaces/effect_sound.h"
 #include "engine3d/model/particle_effect.h"
+#include "engine3d/scene/sound_manager.h"
 #include "engine3d/scene/instance.h"
 
 namespace sealengine {
@@ -17,19 +21,41 @@ void CParticleEffectView::Clear()
     loadCount_ = -1;
 }
 
-void CParticleEffectView::ReleaseSound() { soundName_.clear(); }
+bool CParticleEffectView::SetupSound(const CParticleEffect& effect)
+{
+    ReleaseSound();
+    IMemory* sound = effect.GetSound();
+    if (!sound)
+        return true;
+    if (!sounds_)
+        return false;
+    // The number stays the view's, even when the load fails, until released.
+    soundNumber_ = sounds_->NewHandle();
+    IEffectSoundChannels* channels = sounds_->GetChannels();
+    if (!channels || !channels->LoadFromMemory(soundNumber_, sound->GetData(), std::size_t(std::max(sound->GetSize(), 0))))
+        return false;
+    soundName_ = effect.GetSoundName();
+    return true;
+}
+
+void CParticleEffectView::ReleaseSound()
+{
+    if (soundNumber_ != -1) {
+        if (IEffectSoundChannels* channels = sounds_->GetChannels())
+            channels->DeleteChannel(soundNumber_);
+        sounds_->FreeHandle(soundNumber_);
+        soundNumber_ = -1;
+    }
+    soundName_.clear();
+}
 
 bool CParticleEffectView::Initialize(const CParticleEffect* effect, CSurfaceTextureManager*)
 {
     Clear();
     if (!effect)
         return false;
-    if (effect->GetSound()) {
-        // No sound manager, no channel to load the sound into.
-        if (!sounds_)
-            return false;
-        soundName_ = effect->GetSoundName();
-    }
+    if (!SetupSound(*effect))
+        return false;
     name_ = effect->GetName();
     loadCount_ = effect->GetLoadCount();
     return true;

@@ -44,8 +44,8 @@ public:
     void SetResourceManager(CResourceManager* resources) { resources_ = resources; }
 
     // Takes the effect's name and load count. An effect that carries a sound
-    // needs a sound manager to play it in: false without one. May run on the
-    // worker thread.
+    // loads it into a channel of its own: false without a sound manager, its
+    // effect channels, or when the load fails. May run on the worker thread.
     bool Initialize(const CParticleEffect* effect, CSurfaceTextureManager* surfaces);
     // Whether the view was initialised from an effect of this name and load count.
     bool MatchesSource(const std::string& name, std::int32_t loadCount) const;
@@ -68,6 +68,8 @@ public:
     const std::string& GetName() const { return name_; }
     std::int32_t GetLoadCount() const { return loadCount_; }
     const std::string& GetSoundName() const { return soundName_; }
+    // The effect channel the sound is loaded into; -1 without one.
+    std::int32_t GetSoundNumber() const { return soundNumber_; }
 
     bool Draw(int pass, CRenderer* renderer, IGraphEngine* engine) override;
     bool IsTransparent() override { return true; }
@@ -75,7 +77,9 @@ public:
     std::uintptr_t GetSortKey(bool) override { return 0; }
 
 private:
-    // Lets go of the effect's sound.
+    // Loads the effect's sound, when it has one, into a new channel.
+    bool SetupSound(const CParticleEffect& effect);
+    // Lets go of the effect's sound and its channel.
     void ReleaseSound();
 
     CSoundManager* sounds_;
@@ -85,6 +89,7 @@ private:
     std::string name_;
     std::int32_t loadCount_ = -1;
     std::string soundName_;
+    std::int32_t soundNumber_ = -1;
 };
 
 } // namespace sealengine
