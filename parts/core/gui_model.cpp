@@ -15,8 +15,8 @@
 #include "base/interfaces/i_window.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "base/math/vector_math.h"
+#include "base/math/m_rand.h"
 #include "parts/sprites/cg_name_format.h"
-#include "services/libraries/m_rand.h"
 
 namespace partsengine {
 namespace {

@@ -21,13 +21,13 @@
 
 #include "base/interfaces/surface.h"
 #include "base/math/vector_math.h"
+#include "base/math/m_rand.h"
 #include "parts/flat/bezier_table.h"
 #include "parts/flat/flat.h"
 #include "parts/flat/flat_key_matrix.h"
 #include "parts/flat/flat_sprite_view.h"
 #include "render/sprites/sprite.h"
 #include "parts/sprites/geometry.h"
-#include "services/libraries/m_rand.h"
 
 namespace partsengine {
 

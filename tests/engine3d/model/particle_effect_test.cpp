@@ -21,7 +21,7 @@ TEST(ParticleEffectTest, LoadSaveAndSound)
     EXPECT_EQ(effect->GetLoopStartFrame(), -1);
     EXPECT_EQ(effect->GetLoopEndFrame(), -1);
 
-    const char text[] = "effect { }";
+    const char text[] = "// no objects\r\n";
     EXPECT_FALSE(effect->Load(nullptr, 4));
     EXPECT_FALSE(effect->Load(text, -1));
     EXPECT_EQ(effect->GetLoadCount(), 0);
@@ -36,7 +36,7 @@ TEST(ParticleEffectTest, LoadSaveAndSound)
     ASSERT_TRUE(CParticleEffect::Save(*effect));
     std::vector<unsigned char> saved;
     ASSERT_TRUE(filesystem::ReadFileToBuffer(folder.Join("spark.3de"), saved));
-    EXPECT_EQ(std::string(saved.begin(), saved.end()), text);
+    EXPECT_TRUE(saved.empty());
     CParticleEffect elsewhere("x", folder.Join("missing/x.3de"));
     EXPECT_FALSE(CParticleEffect::Save(elsewhere));
 
