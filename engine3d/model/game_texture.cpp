@@ -6,6 +6,7 @@
 
 #include "base/common/path.h"
 #include "base/interfaces/surface.h"
+#include "base/zlib/crc32.h"
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/foundation/resource_manager.h"
 #include "platform/text/sjis.h"
@@ -55,6 +56,12 @@ void CGameTexture::ReleaseImages()
 
 ISurface* CGameTexture::GetCurrentImage() const { return EffectiveReduction() < 1 ? image.Get() : reducedImage.Get(); }
 
+void CGameTexture::SetName(const std::string& textureName)
+{
+    name = textureName;
+    nameCrc_ = name.empty() ? 0 : nutria::Crc32(name.data(), name.size());
+}
+
 bool CGameTexture::Finish(ISurface* loaded, const std::string& firstName, const char* warning, bool keepName)
 {
     auto held = RefPtr<ISurface>::Adopt(loaded);
@@ -71,7 +78,7 @@ bool CGameTexture::Finish(ISurface* loaded, const std::string& firstName, const 
     if (warning && !IsPowerOfTwoImage(image.Get()))
         ReportSealEngineError(Sjis(warning), firstName.c_str());
     if (keepName)
-        name = firstName;
+        SetName(firstName);
     return true;
 }
 

@@ -34,6 +34,8 @@ TEST_F(GameTextureTest, TheSameNamesGiveTheSameTexture)
     EXPECT_EQ(manager.GetTexture("a.png", "b.png", true), both);
     EXPECT_EQ(both->GetReferenceCount(), 3); // the cache and two callers
     EXPECT_EQ(both->name, "a.png");
+    EXPECT_EQ(both->GetNameCrc(), 0x5EC4AB6Fu) << "the CRC-32 of \"a.png\"";
+    EXPECT_EQ(CGameTexture().GetNameCrc(), 0u);
     ASSERT_NE(both->image.Get(), nullptr);
     EXPECT_TRUE(both->image->HasAlpha());
     // The alpha map's blue byte is the alpha.
