@@ -1,5 +1,6 @@
 #include "engine3d/foundation/token_file.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "base/fileimage/text_utils.h"
@@ -13,6 +14,18 @@ bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 bool IsPunctuation(unsigned char c) { return c != 0 && std::strchr("()*+,/=[]{}", c) != nullptr; }
+
+// An integer token as "%d" reads it, refusing one outside int32 (which
+// "%d" would take with an undefined value).
+bool ParseInt32(const std::string& token, int& value)
+{
+    int parsed = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), parsed);
+    if (error != std::errc() || end != token.data() + token.size())
+        return false;
+    value = parsed;
+    return true;
+}
 
 } // namespace
 
@@ -141,7 +154,7 @@ bool CTokenFile::ReadInt(int& value)
 {
     std::string token;
     int kind = kError;
-    return ReadToken(token, kind) && kind == kInteger && ParseInt(token.c_str(), value);
+    return ReadToken(token, kind) && kind == kInteger && ParseInt32(token, value);
 }
 
 bool CTokenFile::ReadFloat(float& value)
@@ -152,7 +165,7 @@ bool CTokenFile::ReadFloat(float& value)
         return false;
     if (kind == kInteger) {
         int integer = 0;
-        if (!ParseInt(token.c_str(), integer))
+        if (!ParseInt32(token, integer))
             return false;
         value = static_cast<float>(integer);
         return true;

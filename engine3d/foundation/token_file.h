@@ -38,9 +38,9 @@ public:
     // Otherwise the position goes back to where the read began, so the next
     // read sees the same token again.
     bool MatchToken(std::string_view text);
-    // An integer token that "%d" converts; the position is not moved back on failure.
+    // An integer token within int32; the position is not moved back on failure.
     bool ReadInt(int& value);
-    // An integer token ("%d", then made a float) or a real token ("%f");
+    // An integer token within int32 (made a float) or a real token ("%f");
     // the position is not moved back on failure.
     bool ReadFloat(float& value);
 

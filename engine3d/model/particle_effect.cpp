@@ -422,21 +422,6 @@ int CParticleEffect::FindEmitter(std::string_view name) const
     return -1;
 }
 
-bool CParticleEffect::Load(const void* bytes, int size)
-{
-    if (size < 0 || (!bytes && size > 0))
-        return false;
-    Clear();
-    ++loadCount_;
-    return true;
-}
-
-bool CParticleEffect::MakeText(const CParticleEffect&, std::string& text)
-{
-    text.clear();
-    return true;
-}
-
 bool CParticleEffect::Save(const CParticleEffect& effect)
 {
     std::string text;
@@ -467,7 +452,8 @@ CParticleEffect* ReadParticleEffect(CResourceManager& resources, const std::stri
 {
     const std::string fileName = CResourceManager::MakeEffectFileName(name);
     RefPtr<IMemory> bytes;
-    if (!resources.ReadFileToMemory(fileName, bytes) || !bytes || bytes->GetSize() <= 0)
+    // An empty file is an effect without emitters.
+    if (!resources.ReadFileToMemory(fileName, bytes) || !bytes)
         return nullptr;
     auto effect = RefPtr<CParticleEffect>::Adopt(new CParticleEffect(name, fileName));
     if (!effect->Load(bytes->GetData(), bytes->GetSize()))

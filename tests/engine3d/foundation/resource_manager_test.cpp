@@ -315,10 +315,10 @@ TEST_F(ResourceManagerTest, ModelsNeedTheirPolFileAndShareOneCachedObject)
 TEST_F(ResourceManagerTest, ParticleEffectsTakeTheirSoundWhenThereIsOne)
 {
     qarpack::CArchiveWriter writer;
-    writer.AddBytes("Fx\\Plain\\Plain.3de", Text("plain"));
-    writer.AddBytes("Fx\\Loud\\Loud.3de", Text("loud"));
+    writer.AddBytes("Fx\\Plain\\Plain.3de", Text("// plain"));
+    writer.AddBytes("Fx\\Loud\\Loud.3de", Text("// loud"));
     writer.AddBytes("Fx\\Loud\\Loud.wav", Text("RIFF sound"));
-    writer.AddBytes("Fx\\Broken\\Broken.3de", Text("broken"));
+    writer.AddBytes("Fx\\Broken\\Broken.3de", Text("// broken"));
     qarpack::Entry unreadable;
     unreadable.name = "Fx\\Broken\\Broken.wav";
     unreadable.bytes = Text("RIFF");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,12 @@ TEST(TokenFileTest, ReadIntAndReadFloatConvertTheirKindsOnly)
         {"1.5", false, 0, true, 1.5f}, {"-0.25", false, 0, true, -0.25f}, {"5.", false, 0, true, 5.0f},
         {"-.", false, 0, false, 0.0f}, {"abc", false, 0, false, 0.0f},    {"\"1\"", false, 0, false, 0.0f},
         {"", false, 0, false, 0.0f},
+        // Integers outside int32 fail like any other bad integer.
+        {"2147483647", true, 2147483647, true, 2147483648.0f},
+        {"-2147483648", true, INT32_MIN, true, -2147483648.0f},
+        {"2147483648", false, 0, false, 0.0f},
+        {"-2147483649", false, 0, false, 0.0f},
+        {"99999999999999999999", false, 0, false, 0.0f},
     };
     for (const auto& c : cases) {
         const std::string input = c.input;

@@ -99,8 +99,8 @@ protected:
     testtextures::Pictures pictures_{{{"loose.png", {2, 2, false}}, {"Bb\\tree\\tree.png", {2, 2, false}}},
                                      {{"Model\\Cube\\Cube.pol", PlainCube(5)},
                                       {"Model\\Ball\\Ball.pol", PlainCube(4)},
-                                      {"Fx\\Spark\\Spark.3de", {'f', 'x'}},
-                                      {"Fx\\Boom\\Boom.3de", {'f', 'x'}},
+                                      {"Fx\\Spark\\Spark.3de", {'/', '/', 'f', 'x'}},
+                                      {"Fx\\Boom\\Boom.3de", {'/', '/', 'f', 'x'}},
                                       {"Fx\\Boom\\Boom.wav", {1, 2, 3}}}};
     testsupport::SealErrorCapture errors_;
     thread::CWorkerThreadManager worker_;

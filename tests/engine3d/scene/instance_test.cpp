@@ -79,7 +79,7 @@ protected:
         writer.AddBytes("Model\\Cube\\jump.mot", motfile::Write(motfile::Walk(4)));
         writer.AddBytes("Light\\sun.litp", litpfile::WriteBlock(std::vector<float>(41, 2.5f)));
         writer.AddBytes("Light\\ramp.litp", litpfile::WriteBlock(Ramp()));
-        writer.AddBytes("Fx\\Spark\\Spark.3de", {'f', 'x'});
+        writer.AddBytes("Fx\\Spark\\Spark.3de", {'/', '/', 'f', 'x'});
         for (const char* picture : {"tree.png", "tree[1].png", "tree[2].png", "tree[4].png"})
             writer.AddBytes(std::string("Bb\\tree\\") + picture, {1});
         Open(writer, GetParam());
