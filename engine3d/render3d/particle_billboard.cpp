@@ -118,14 +118,7 @@ void CParticleBillboard::Update(const BillboardFrame& frame, CParticleBillboardD
     add_ = frame.add;
     softFogEdge_ = frame.softFogEdge;
     cameraDistance_ = frame.cameraDistance;
-    textureIndex_ = -1;
-    const int count = int(records_.size());
-    if (count > 0 && textureFrames_ != 0) {
-        // The textures cycle from the particle's birth; a step that is not a
-        // number, or past int, holds at the ends.
-        const float steps = std::max(frame.age, 0.0f) / textureFrames_;
-        textureIndex_ = ClampedInt(steps, 0, INT32_MAX) % count;
-    }
+    textureIndex_ = TextureIndexAt(frame.age, textureFrames_, int(records_.size()));
     if (textureIndex_ < 0)
         return;
     drawer.List().push_back(this);
@@ -154,19 +147,7 @@ void CParticleBillboard::BuildQuad(const BillboardFrame& f, bool hasAlpha)
         placed[i] = {f.position.x + offset.x, f.position.y + offset.y, f.position.z + offset.z};
     }
 
-    const std::uint32_t a = std::uint32_t(ClampedInt(f.alpha * 255, 0, 255));
-    const std::uint32_t rgb = math::ColorToARGB(f.multiply) & 0x00FFFFFFu;
-    std::uint32_t colour;
-    if (hasAlpha) {
-        colour = a << 24 | rgb;
-    } else if (rgb == 0x00FFFFFFu) {
-        colour = a * 0x01010101u;
-    } else if (a == 255) {
-        colour = 0xFF000000u | rgb;
-    } else {
-        const std::uint32_t r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
-        colour = a << 24 | (a * r / 256) << 16 | (a * g / 256) << 8 | (a * b / 256);
-    }
+    const std::uint32_t colour = QuadColour(f.alpha, f.multiply, hasAlpha);
 
     // Top left, top right, bottom left; top right, bottom right, bottom left.
     static constexpr int kCorner[kVertices] = {0, 1, 2, 1, 3, 2};
@@ -176,6 +157,28 @@ void CParticleBillboard::BuildQuad(const BillboardFrame& f, bool hasAlpha)
         vertices_[std::size_t(i)] = {placed[c].x, placed[c].y, placed[c].z, f.normal.x, f.normal.y, f.normal.z,
                                      colour,      kU[c],       kV[c]};
     }
+}
+
+int CParticleBillboard::TextureIndexAt(float age, float frames, int count)
+{
+    if (count <= 0 || frames == 0)
+        return -1;
+    // A step that is not a number, or past int, holds at the ends.
+    return ClampedInt(std::max(age, 0.0f) / frames, 0, INT32_MAX) % count;
+}
+
+std::uint32_t CParticleBillboard::QuadColour(float alpha, const math::Color& multiply, bool hasAlpha)
+{
+    const std::uint32_t a = std::uint32_t(ClampedInt(alpha * 255, 0, 255));
+    const std::uint32_t rgb = math::ColorToARGB(multiply) & 0x00FFFFFFu;
+    if (hasAlpha)
+        return a << 24 | rgb;
+    if (rgb == 0x00FFFFFFu)
+        return a * 0x01010101u;
+    if (a == 255)
+        return 0xFF000000u | rgb;
+    const std::uint32_t r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
+    return a << 24 | (a * r / 256) << 16 | (a * g / 256) << 8 | (a * b / 256);
 }
 
 std::uint32_t CParticleBillboard::TextureCrc() const
