@@ -382,6 +382,30 @@ void CEmitter::GetFrameRange(std::int32_t& first, std::int32_t& last) const
         last = clamp(std::int64_t(lastKey) + childFrames);
 }
 
+std::int32_t ParticleTextureIndex(float age, float textureFrames, int textureCount)
+{
+    if (textureCount <= 0 || textureFrames == 0)
+        return -1;
+    const float cycles = (age > 0 ? age : 0.0f) / textureFrames;
+    // Negative frames, NaN and values past int32 would index outside the textures.
+    std::int64_t whole = 0;
+    if (cycles >= 2147483647.0f)
+        whole = INT32_MAX;
+    else if (cycles > 0)
+        whole = static_cast<std::int64_t>(cycles);
+    return static_cast<std::int32_t>(whole % textureCount);
+}
+
+std::uint8_t ParticleAlphaByte(float alpha)
+{
+    const float a = alpha * 255.0f;
+    if (!(a > 0))
+        return 0;
+    if (a >= 255.0f)
+        return 255;
+    return static_cast<std::uint8_t>(a);
+}
+
 // ---------------------------------------------------------------------------
 // The effect
 
@@ -412,6 +436,11 @@ const CEmitter* CParticleEffect::GetEmitter(int index) const
     if (index < 0 || std::size_t(index) >= emitters_.size())
         return nullptr;
     return &emitters_[std::size_t(index)];
+}
+
+CEmitter* CParticleEffect::GetEmitter(int index)
+{
+    return const_cast<CEmitter*>(static_cast<const CParticleEffect&>(*this).GetEmitter(index));
 }
 
 int CParticleEffect::FindEmitter(std::string_view name) const

@@ -203,6 +203,13 @@ math::Quaternion EvaluateRotationTrack(MoveType moveType, const std::vector<CEmi
 // The Bernstein weight n! / (j! (n − j)!) × s^j × (1 − s)^(n − j).
 float BernsteinWeight(int n, int j, float s);
 
+// The conversions of a particle's values to integers, held to their ranges
+// with NaN giving the low end: the texture shown at an age (the textures
+// cycle every textureFrames from birth; -1 with no textures or 0 frames) and
+// an alpha as a byte (× 255, truncated).
+std::int32_t ParticleTextureIndex(float age, float textureFrames, int textureCount);
+std::uint8_t ParticleAlphaByte(float alpha);
+
 // A particle-effect definition as the scene objects and the resource manager
 // use it: its emitters in file order, its loop frames and its sound.
 class CParticleEffect : public CSharedRefCounted<IInterface> {
@@ -248,6 +255,7 @@ public:
     const std::vector<CEmitter>& GetEmitters() const { return emitters_; }
     // Null outside 0 to the number of emitters − 1.
     const CEmitter* GetEmitter(int index) const;
+    CEmitter* GetEmitter(int index);
     // The first emitter of exactly that name, or -1.
     int FindEmitter(std::string_view name) const;
 

@@ -151,6 +151,7 @@ TEST_F(GameTextureTest, GameCGsAreReadByNumber)
     CGameTexture* cg = pictures.manager->GetGameTexture(42);
     ASSERT_NE(cg, nullptr);
     EXPECT_EQ(cg->name, "");
+    EXPECT_EQ(cg->GetNameCrc(), 0u);
     EXPECT_EQ(cg->baseReduction, -1);
     EXPECT_EQ(pictures.manager->GetGameTexture(42), cg);
     EXPECT_EQ(pictures.manager->GetGameTexture(7), nullptr);
