@@ -131,14 +131,17 @@ void CParticleBillboard::BuildQuad(const BillboardFrame& f, bool hasAlpha)
     const float w = f.halfWidth, h = f.halfHeight;
     const float left = -w * (1 + f.offsetX), right = w * (1 - f.offsetX);
     const float bottom = -h * (1 + f.offsetY), top = h * (1 - f.offsetY);
-    // Z first, then X, then Y.
+    // Z first, then X, then Y; most particles do not turn at all.
+    const bool turns = f.rotationX != 0 || f.rotationY != 0 || f.rotationZ != 0;
     const math::Matrix4 turn =
-        Multiply(Multiply(CEmitterRotate(0, 0, f.rotationZ).ToMatrix(), CEmitterRotate(f.rotationX, 0, 0).ToMatrix()),
-                 CEmitterRotate(0, f.rotationY, 0).ToMatrix());
+        turns ? Multiply(Multiply(CEmitterRotate(0, 0, f.rotationZ).ToMatrix(),
+                                  CEmitterRotate(f.rotationX, 0, 0).ToMatrix()),
+                         CEmitterRotate(0, f.rotationY, 0).ToMatrix())
+              : math::Matrix4{};
     const math::Vector3 corners[4] = {{left, top, 0}, {right, top, 0}, {left, bottom, 0}, {right, bottom, 0}};
     math::Vector3 placed[4];
     for (int i = 0; i < 4; ++i) {
-        const math::Vector3 c = math::TransformCoord(turn, corners[i]);
+        const math::Vector3 c = turns ? math::TransformCoord(turn, corners[i]) : corners[i];
         math::Vector3 offset;
         if (f.useAxes)
             offset = {f.right.x * c.x + f.up.x * c.y, f.right.y * c.x + f.up.y * c.y, f.right.z * c.x + f.up.z * c.y};
@@ -255,9 +258,30 @@ void CParticleBillboardDrawer::ReleaseVertexBuffer() { buffer_.Reset(); }
 
 void CParticleBillboardDrawer::Sort()
 {
-    std::stable_sort(list_.begin(), list_.end(), [](const CParticleBillboard* a, const CParticleBillboard* b) {
+    const auto before = [](const CParticleBillboard* a, const CParticleBillboard* b) {
         return CParticleBillboard::DrawsBefore(*a, *b);
-    });
+    };
+    // The billboards come emitter by emitter, each emitter's mostly in order
+    // already: the runs that are in order are merged pairwise, a stable sort
+    // that costs a pass per doubling of the run length.
+    const std::size_t n = list_.size();
+    runs_.assign(1, 0);
+    for (std::size_t i = 1; i < n; ++i)
+        if (before(list_[i], list_[i - 1]))
+            runs_.push_back(i);
+    runs_.push_back(n);
+    while (runs_.size() > 2) {
+        const std::size_t count = runs_.size() - 1;
+        merged_.clear();
+        for (std::size_t k = 0; k < count; k += 2) {
+            if (k + 1 < count)
+                std::inplace_merge(list_.begin() + std::ptrdiff_t(runs_[k]), list_.begin() + std::ptrdiff_t(runs_[k + 1]),
+                                   list_.begin() + std::ptrdiff_t(runs_[k + 2]), before);
+            merged_.push_back(runs_[k]);
+        }
+        merged_.push_back(n);
+        runs_.swap(merged_);
+    }
 }
 
 bool CParticleBillboardDrawer::PrepareVertexBuffer(IGraphEngine* engine)

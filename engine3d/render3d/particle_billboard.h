@@ -137,6 +137,7 @@ public:
 
 private:
     std::vector<const CParticleBillboard*> list_;
+    std::vector<std::size_t> runs_, merged_; // the sort's run starts, reused
     RefPtr<IVertexBuffer> buffer_;
 };
 

@@ -46,6 +46,7 @@ void CParticleEffectView::Clear()
     name_.clear();
     loadCount_ = -1;
     objects_.clear();
+    hasCamera_ = false;
     drawer_.List().clear();
     drawList_.clear();
     drawer_.ReleaseVertexBuffer();
@@ -74,6 +75,9 @@ bool CParticleEffectView::Initialize(const CParticleEffect* effect, CSurfaceText
             objects_.push_back(std::move(particle));
         }
     }
+    hasCamera_ = std::any_of(objects_.begin(), objects_.end(), [](const auto& particle) {
+        return particle->GetEmitter().kind == EmitterKind::kCamera;
+    });
     if (!SetupSound(*effect))
         return false;
     name_ = effect->GetName();
@@ -126,20 +130,18 @@ bool CParticleEffectView::Build(CInstance* object, ParticleCameraRecord& camera)
     const CParticleEffect* effect = object ? object->GetParticleEffect() : nullptr;
     if (!effect)
         return false;
-    const bool hasCamera = std::any_of(objects_.begin(), objects_.end(), [](const auto& particle) {
-        return particle->GetEmitter().kind == EmitterKind::kCamera;
-    });
-    if (!hasCamera)
+    if (!hasCamera_)
         return true;
     const float frame = object->motionState.frame;
     EvaluateEmitters(*effect, frame, {0, 0, 0});
+    const math::Matrix4 world = object->GetWorldMatrix();
     for (const auto& particle : objects_) {
         // A particle of an emitter the current definition no longer has
         // (an edited file of the same name) is left out.
         const std::size_t i = std::size_t(particle->GetEmitterIndex());
         if (i >= values_.size())
             continue;
-        if (!particle->UpdatePosition(object, frame, values_[i].position, values_[i].rotation))
+        if (!particle->UpdatePosition(object, frame, values_[i].position, values_[i].rotation, world))
             return false;
     }
     const CParticleObjectView* active = FindActiveCamera(frame);
@@ -188,13 +190,14 @@ bool CParticleEffectView::Update(CInstance* object, std::int32_t mode, float fra
         return false;
     EvaluateEmitters(*effect, frame, cameraPosition);
     const std::vector<CEmitter>& emitters = effect->GetEmitters();
+    const math::Matrix4 world = object->GetWorldMatrix();
     // Both loops leave out particles of emitters the current definition no
     // longer has (an edited file of the same name keeps the view).
     for (const auto& particle : objects_) {
         const std::size_t i = std::size_t(particle->GetEmitterIndex());
         if (i >= values_.size())
             continue;
-        if (!particle->UpdatePosition(object, frame, values_[i].position, values_[i].rotation))
+        if (!particle->UpdatePosition(object, frame, values_[i].position, values_[i].rotation, world))
             return false;
     }
     Vector3 normal = Cross(up, right);
@@ -209,6 +212,8 @@ bool CParticleEffectView::Update(CInstance* object, std::int32_t mode, float fra
     f.normal = normal;
     f.view = view;
     f.projection = projection;
+    f.turn = object->GetRotationMatrix();
+    f.world = world;
     f.elapsed = elapsed;
     f.drawer = &drawer_;
     f.drawList = &drawList_;
@@ -399,17 +404,21 @@ bool CParticleEffectView::UpdatePathLines(CInstance* object, IGraphEngine* engin
         return true;
     }
     lines_.clear();
+    bool shown = false;
     for (const CEmitter& emitter : effect->GetEmitters())
-        if (ShowsPath(emitter))
+        if (ShowsPath(emitter)) {
+            shown = true;
             AddEmitterPathLines(*effect, emitter, frame, lines_);
-    for (const auto& particle : objects_) {
+        }
+    for (std::size_t i = 0; shown && i < objects_.size(); ++i) {
+        const CParticleObjectView& particle = *objects_[i];
         // Left out like in the update: an edited definition may have fewer emitters.
-        const CEmitter* emitter = effect->GetEmitter(particle->GetEmitterIndex());
+        const CEmitter* emitter = effect->GetEmitter(particle.GetEmitterIndex());
         if (!emitter)
             continue;
-        if (particle->IsActive() && particle->GetEmitter().kind == EmitterKind::kBillboard && ShowsPath(*emitter) &&
-            particle->GetBillboard().GetTextureIndex() >= 0)
-            particle->GetBillboard().AddOutlineLines(lines_);
+        if (particle.IsActive() && particle.GetEmitter().kind == EmitterKind::kBillboard && ShowsPath(*emitter) &&
+            particle.GetBillboard().GetTextureIndex() >= 0)
+            particle.GetBillboard().AddOutlineLines(lines_);
     }
     if (lines_.empty()) {
         pathLines_.reset();

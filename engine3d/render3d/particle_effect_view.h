@@ -128,6 +128,7 @@ private:
     std::vector<EmitterFrameValues> values_; // per emitter, reused every frame
     std::vector<CLine> lines_;               // reused every frame
     bool showPaths_ = false;
+    bool hasCamera_ = false; // a camera particle among the objects
 };
 
 } // namespace sealengine

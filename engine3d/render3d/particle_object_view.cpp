@@ -337,7 +337,7 @@ float CParticleObjectView::GetFadeAlpha(float age) const
 }
 
 bool CParticleObjectView::UpdatePosition(CInstance* object, float frame, const CEmitterPos& q,
-                                         const math::Quaternion& r)
+                                         const math::Quaternion& r, const math::Matrix4& world)
 {
     const float x = TimeAt(object, frame);
     const Vector3 m = GetMotionOffset(x, LifeRatio(x - birth_));
@@ -359,7 +359,7 @@ bool CParticleObjectView::UpdatePosition(CInstance* object, float frame, const C
     default:
         return false;
     }
-    position_ = object ? math::TransformCoord(object->GetWorldMatrix(), point) : point;
+    position_ = math::TransformCoord(world, point);
     return true;
 }
 
@@ -375,7 +375,7 @@ bool CParticleObjectView::Update(bool enabled, bool softFogEdge, const EmitterFr
         return true;
     const float life = LifeRatio(age);
 
-    const math::Matrix4 turn = object ? object->GetRotationMatrix() : Rows({1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    const math::Matrix4& turn = frame.turn;
     const Vector3 d = math::TransformCoord(turn, direction_);
     const Vector3& n = frame.normal;
     Vector3 right = frame.right, up = frame.up, target = frame.cameraPosition;

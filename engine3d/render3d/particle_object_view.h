@@ -46,6 +46,9 @@ struct ParticleFrame {
     math::Vector3 normal{0, 0, 1}; // towards the camera
     math::Matrix4 view{};
     math::Matrix4 projection{};
+    // The object's rotation and world matrices, made once a frame.
+    math::Matrix4 turn{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    math::Matrix4 world{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     std::int32_t elapsed = 0;
     CParticleBillboardDrawer* drawer = nullptr;
     std::vector<CDrawInstance*>* drawList = nullptr;
@@ -72,9 +75,10 @@ public:
     void Clear();
     // The device side: a polygon particle's buffers, a billboard's textures.
     bool PrepareResources(IGraphEngine* engine);
-    // Writes the world position for the frame; false for a link type outside 0 to 3.
+    // Writes the world position for the frame (world: the object's world
+    // matrix); false for a link type outside 0 to 3.
     bool UpdatePosition(CInstance* object, float frame, const CEmitterPos& emitterPosition,
-                        const math::Quaternion& emitterRotation);
+                        const math::Quaternion& emitterRotation, const math::Matrix4& world);
     bool Update(bool enabled, bool softFogEdge, const EmitterFrameValues& values, const ParticleFrame& frame);
     // Only a camera particle writes the record.
     bool UpdateCamera(CInstance* object, const CEmitterPos& emitterPosition, const math::Quaternion& emitterRotation,
