@@ -49,6 +49,9 @@ public:
     // A word over 4294967295: 0 to 1 inclusive.
     static double ToDouble(std::uint32_t word) { return word / 4294967295.0; }
     double NextDouble() { return ToDouble(NextUInt()); }
+    // The next word times the particles' scale (about 1 / 4294967295, but a
+    // product, not ToDouble's quotient): 0 to 1.
+    double NextUnit() { return NextUInt() * 2.3283064370807974e-10; }
 
 private:
     static constexpr int kTableSize = 521;

@@ -17,6 +17,13 @@ namespace sealengine {
 // ---------------------------------------------------------------------------
 // Values
 
+float CParamWithRandRange::GetRandomValue(math::CMRand& random) const
+{
+    if (range == 0)
+        return value;
+    return value + range * static_cast<float>(random.NextUnit() - 0.5);
+}
+
 CEmitterPos CEmitterPos::Interpolate(std::int32_t mode, const CEmitterPos& from, const CEmitterPos& to, float t)
 {
     if (mode == 1 || mode == 2)
@@ -220,8 +227,9 @@ Value EvaluateBezierTrack(const std::vector<Key>& keys, float x)
                 return keys[i + 1].value;
             if (Gap(keys[i].frame, keys[i + 1].frame) <= 0)
                 return keys[i].value;
-            return keys[i].value + (keys[i + 1].value - keys[i].value) *
-                                       ((x - Frame(keys[i].frame)) / static_cast<float>(Gap(keys[i].frame, keys[i + 1].frame)));
+            return keys[i].value +
+                (keys[i + 1].value - keys[i].value) *
+                ((x - Frame(keys[i].frame)) / static_cast<float>(Gap(keys[i].frame, keys[i + 1].frame)));
         }
         if (left == 3) {
             if (!(x < Frame(keys[i + 2].frame)))
@@ -282,10 +290,8 @@ math::Quaternion EvaluateRotationTrackBezier(const std::vector<CEmitterRotateKey
 math::Quaternion EvaluateRotationTrack(MoveType moveType, const std::vector<CEmitterRotateKey>& keys, float x)
 {
     switch (moveType) {
-    case MoveType::kStraight:
-        return EvaluateRotationTrackLinear(keys, x);
-    case MoveType::kBezier:
-        return EvaluateRotationTrackBezier(keys, x);
+    case MoveType::kStraight: return EvaluateRotationTrackLinear(keys, x);
+    case MoveType::kBezier: return EvaluateRotationTrackBezier(keys, x);
     }
     return kIdentity;
 }
@@ -349,8 +355,7 @@ CEmitterPos CEmitter::GetPosition(float frame) const
         const CEmitterPosKey& to = positionKeys[walk.key + 1];
         return CEmitterPos::Interpolate(from.mode, from.value, to.value, SegmentWeight(from, to, frame));
     }
-    case MoveType::kBezier:
-        return EvaluateBezierTrack<CEmitterPos>(positionKeys, frame);
+    case MoveType::kBezier: return EvaluateBezierTrack<CEmitterPos>(positionKeys, frame);
     }
     return CEmitterPos();
 }

@@ -8,6 +8,7 @@
 #include "base/component/ref_ptr.h"
 #include "base/component/shared_ref_counted.h"
 #include "base/interfaces/memory.h"
+#include "base/math/m_rand.h"
 #include "base/math/vector_math.h"
 #include "engine3d/model/key_track.h"
 
@@ -53,6 +54,10 @@ public:
     virtual ~CParamWithRandRange() = default;
     CParamWithRandRange(const CParamWithRandRange&) = default;
     CParamWithRandRange& operator=(const CParamWithRandRange&) = default;
+
+    // value with no draw when range is 0, else value + range × (u − 0.5)
+    // from one draw of the generator.
+    float GetRandomValue(math::CMRand& random) const;
 
     float value = 0;
     float range = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "base/fileimage/text_utils.h"
 #include "engine3d/foundation/error_report.h"
@@ -28,9 +29,10 @@ const WordList kMoveWords = {"直線", "ベジェ"};
 const WordList kSpawnWords = {"標準", "球", "水平面"};
 const WordList kInterpolationWords = {"なし", "線形", "球面線形"};
 const WordList kBlendWords = {"標準", "加算"};
-const WordList kDirectionWords = {"ランダム", "指定方向", "エミッタ方向", "エミッタ逆方向",
+const WordList kDirectionWords = {"ランダム",       "指定方向", "エミッタ方向", "エミッタ逆方向",
                                   "エミッタ座標系", "任意平面", "生成方向"};
-const WordList kAttitudeWords = {"なし", "カメラ", "移動方向", "移動＆飛行方向", "ターゲット", "飛行＆エミッタ移動方向"};
+const WordList kAttitudeWords = {"なし",           "カメラ",     "移動方向",
+                                 "移動＆飛行方向", "ターゲット", "飛行＆エミッタ移動方向"};
 
 // The index of the text among the words (Shift-JIS), or -1.
 int FindWord(const WordList& words, const std::string& text)
@@ -104,7 +106,7 @@ private:
             if (!tokens_.ReadToken(token, kind))
                 return false;
             if (token == "}") {
-                effect_.emitters_.push_back(emitter);
+                effect_.emitters_.push_back(std::move(emitter));
                 return true;
             }
             const auto found = keys.find(token);
@@ -218,8 +220,8 @@ private:
     bool TripleKey(std::int32_t& frame, std::int32_t& mode, float* values)
     {
         return Expect("{") && tokens_.ReadInt(frame) && Expect(",") && tokens_.ReadFloat(values[0]) && Expect(",") &&
-               tokens_.ReadFloat(values[1]) && Expect(",") && tokens_.ReadFloat(values[2]) && Expect(",") &&
-               Interpolation(mode) && Expect("}");
+            tokens_.ReadFloat(values[1]) && Expect(",") && tokens_.ReadFloat(values[2]) && Expect(",") &&
+            Interpolation(mode) && Expect("}");
     }
     bool SizeKey(CEmitterSizeKey& key) { return ScalarKey(key.frame, key.mode, key.value.value); }
     bool AlphaKey(CMulAlphaKey& key) { return ScalarKey(key.frame, key.mode, key.value.a); }
@@ -261,10 +263,7 @@ private:
         field = static_cast<Enum>(index);
         return true;
     }
-    bool KindKey(CEmitter& e, int)
-    {
-        return EnumWord(e.kind, kKindWords, "解析不能な種類【 %s 】が現れました");
-    }
+    bool KindKey(CEmitter& e, int) { return EnumWord(e.kind, kKindWords, "解析不能な種類【 %s 】が現れました"); }
     bool MoveTypeKey(CEmitter& e, int)
     {
         return EnumWord(e.moveType, kMoveWords, "解析不能な移動タイプ【 %s 】が現れました");
@@ -322,11 +321,10 @@ private:
     static CParamWithRandRange& RandomField(CEmitter& e, int which)
     {
         CParamWithRandRange* fields[] = {
-            &e.startSize,      &e.endSize,        &e.startSizeX,     &e.endSizeX,       &e.startSizeY,
-            &e.endSizeY,       &e.offsetX,        &e.offsetY,        &e.offsetZ,        &e.fadeInFrames,
-            &e.fadeOutFrames,  &e.speed,          &e.acceleration,   &e.moveDistance,   &e.moveCurve,
-            &e.startRotationX, &e.endRotationX,   &e.startRotationY, &e.endRotationY,   &e.startRotationZ,
-            &e.endRotationZ,
+            &e.startSize,    &e.endSize,        &e.startSizeX,   &e.endSizeX,       &e.startSizeY,    &e.endSizeY,
+            &e.offsetX,      &e.offsetY,        &e.offsetZ,      &e.fadeInFrames,   &e.fadeOutFrames, &e.speed,
+            &e.acceleration, &e.moveDistance,   &e.moveCurve,    &e.startRotationX, &e.endRotationX,  &e.startRotationY,
+            &e.endRotationY, &e.startRotationZ, &e.endRotationZ,
         };
         return *fields[which];
     }
@@ -396,8 +394,8 @@ private:
         float v[2] = {};
         if (!Floats(v, 2))
             return false;
-        std::vector<float>* lists[] = {&e.revolutionAngleX, &e.revolutionDistanceX, &e.revolutionAngleY,
-                                       &e.revolutionDistanceY, &e.revolutionAngleZ, &e.revolutionDistanceZ};
+        std::vector<float>* lists[] = {&e.revolutionAngleX,    &e.revolutionDistanceX, &e.revolutionAngleY,
+                                       &e.revolutionDistanceY, &e.revolutionAngleZ,    &e.revolutionDistanceZ};
         lists[which]->assign({v[0], v[1]});
         return true;
     }
@@ -650,7 +648,7 @@ std::string ScalarKeyText(CTextMaker& t, const Key& key, float value)
 std::string TripleKeyText(CTextMaker& t, std::int32_t frame, std::int32_t mode, float a, float b, float c)
 {
     return "\t\t{ " + t.D(frame) + ", " + t.F(a) + ", " + t.F(b) + ", " + t.F(c) + ", " +
-           t.W(kInterpolationWords, mode) + " }";
+        t.W(kInterpolationWords, mode) + " }";
 }
 
 void WriteEmitter(CTextMaker& t, const CEmitter& e)
@@ -673,7 +671,7 @@ void WriteEmitter(CTextMaker& t, const CEmitter& e)
     auto positionText = [&](const CEmitterPosKey& k) {
         const CEmitterPos& p = k.value;
         return "\t\t{ " + t.D(k.frame) + ", " + t.F(p.x) + ", " + t.F(p.y) + ", " + t.F(p.z) + ", " +
-               t.W(kInterpolationWords, k.mode) + ", " + t.F(p.w1) + ", " + t.F(p.w2) + " }";
+            t.W(kInterpolationWords, k.mode) + ", " + t.F(p.w1) + ", " + t.F(p.w2) + " }";
     };
     if (e.positionKeys.empty()) {
         CEmitterPosKey zero;

@@ -27,8 +27,8 @@ bool Compile(const std::string& utf8, const std::string& effectName, Bytes& file
     const Bytes raw = RawFile(utf8);
     auto* effect = new sealengine::CParticleEffect(effectName, std::string());
     std::string text;
-    const bool made = effect->Load(raw.data(), static_cast<int>(raw.size())) &&
-                      sealengine::CParticleEffect::MakeText(*effect, text);
+    const bool made =
+        effect->Load(raw.data(), static_cast<int>(raw.size())) && sealengine::CParticleEffect::MakeText(*effect, text);
     effect->ReleaseReference();
     file.assign(text.begin(), text.end());
     return made;
@@ -38,7 +38,8 @@ bool CompileFile(const std::string& utf8, const std::string& effectName, const s
 {
     const Bytes raw = RawFile(utf8);
     auto* effect = new sealengine::CParticleEffect(effectName, path);
-    const bool made = effect->Load(raw.data(), static_cast<int>(raw.size())) && sealengine::CParticleEffect::Save(*effect);
+    const bool made =
+        effect->Load(raw.data(), static_cast<int>(raw.size())) && sealengine::CParticleEffect::Save(*effect);
     effect->ReleaseReference();
     return made;
 }
@@ -48,7 +49,7 @@ bool Dump(const Bytes& file, const std::string& effectName, std::string& utf8)
     auto* effect = new sealengine::CParticleEffect(effectName, std::string());
     std::string text;
     const bool made = effect->Load(file.data(), static_cast<int>(file.size())) &&
-                      sealengine::CParticleEffect::MakeText(*effect, text);
+        sealengine::CParticleEffect::MakeText(*effect, text);
     effect->ReleaseReference();
     utf8 = platform::text::CP932ToUTF8(text);
     return made;
@@ -75,16 +76,20 @@ const std::vector<BrokenCase>& BrokenCases()
         {"unknown-key", InObject("謎 = 1"), {"解析不能なオブジェクトトークン【 謎 】が現れました", kObjectFailed}},
         {"unknown-kind", InObject("種類 = 球"), {"解析不能な種類【 球 】が現れました", kObjectFailed}},
         {"unknown-move", InObject("移動タイプ = 球"), {"解析不能な移動タイプ【 球 】が現れました", kObjectFailed}},
-        {"unknown-spawn", InObject("生成位置タイプ = 直線"),
+        {"unknown-spawn",
+         InObject("生成位置タイプ = 直線"),
          {"解析不能な生成位置タイプ【 直線 】が現れました", kObjectFailed}},
-        {"unknown-interpolation", InObject("位置リスト = { 0, 1, 2, 3, 曲線 }"),
+        {"unknown-interpolation",
+         InObject("位置リスト = { 0, 1, 2, 3, 曲線 }"),
          {"解析不能な補間タイプ【 曲線 】が現れました", kObjectFailed}},
         {"unknown-blend", InObject("ブレンドタイプ = 乗算"), {"解釈不能なブレンドタイプ【 乗算 】です", kObjectFailed}},
         {"unknown-direction", InObject("方向タイプ = 上"), {"解釈不能な方向タイプ【 上 】です"}, true},
         {"unknown-attitude", InObject("姿勢タイプ = 上"), {"解釈不能な方向タイプ【 上 】です"}, true},
-        {"rotation-without-interpolation", InObject("回転リスト = { 0, 1, 2, 3 }"),
+        {"rotation-without-interpolation",
+         InObject("回転リスト = { 0, 1, 2, 3 }"),
          {"トークン【 , 】がありません", kObjectFailed}},
-        {"position-half-weights", InObject("位置リスト = { 0, 1, 2, 3, なし, 4 }"),
+        {"position-half-weights",
+         InObject("位置リスト = { 0, 1, 2, 3, なし, 4 }"),
          {"トークン【 , 】がありません", kObjectFailed}},
         // The failures without a message of their own.
         {"end-in-object", "オブジェクト a = {\n個数 = 1\n", {kObjectFailed}},
@@ -172,11 +177,12 @@ namespace {
 Bytes Pam(int w, int h, unsigned colour)
 {
     const std::string header = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
-                               "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+        "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
     Bytes out(header.begin(), header.end());
     for (int i = 0; i < w * h; ++i)
-        out.insert(out.end(), {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
-                               static_cast<unsigned char>(colour), static_cast<unsigned char>(colour >> 24)});
+        out.insert(out.end(),
+                   {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                    static_cast<unsigned char>(colour), static_cast<unsigned char>(colour >> 24)});
     return out;
 }
 
@@ -226,7 +232,7 @@ bool WriteFrame(const std::string& nativePath, const std::string& extension, uns
     if (!WriteNative(source, Pam(kSide, kSide, colour)))
         return false;
     const std::string command = std::string(convert) + " '" + source + "' " + (extension == "bmp" ? "BMP3:" : "TGA:") +
-                                "'" + nativePath + "' 2>/dev/null";
+        "'" + nativePath + "' 2>/dev/null";
     const bool converted = std::system(command.c_str()) == 0;
     std::remove(source.c_str());
     return converted;

@@ -319,6 +319,7 @@ TEST_F(ResourceManagerTest, ParticleEffectsTakeTheirSoundWhenThereIsOne)
     writer.AddBytes("Fx\\Loud\\Loud.3de", Text("// loud"));
     writer.AddBytes("Fx\\Loud\\Loud.wav", Text("RIFF sound"));
     writer.AddBytes("Fx\\Broken\\Broken.3de", Text("// broken"));
+    writer.AddBytes("Fx\\Empty\\Empty.3de", {});
     qarpack::Entry unreadable;
     unreadable.name = "Fx\\Broken\\Broken.wav";
     unreadable.bytes = Text("RIFF");
@@ -346,6 +347,13 @@ TEST_F(ResourceManagerTest, ParticleEffectsTakeTheirSoundWhenThereIsOne)
     ASSERT_EQ(boxes_.texts.size(), 1u);
     EXPECT_NE(boxes_.texts[0].find("Fx\\Broken\\Broken.wav"), std::string::npos) << boxes_.texts[0];
     EXPECT_EQ(ReadParticleEffect(*manager_, "Fx\\Missing"), nullptr);
+
+    // An empty file is an effect without emitters.
+    CParticleEffect* empty = ReadParticleEffect(*manager_, "Fx\\Empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->GetEmitters().empty());
+    EXPECT_EQ(empty->GetLoadCount(), 1);
+    empty->ReleaseReference();
 }
 
 TEST_F(ResourceManagerTest, LightParametersNeedAWholeBlock)

@@ -62,12 +62,15 @@ CEmitterPosKey Key(std::int32_t frame, std::int32_t mode, float x, float y = 0, 
 void ExpectSameRotation(const math::Quaternion& a, const math::Quaternion& b, const char* what)
 {
     const float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    const float lengths = std::sqrt((a.x * a.x + a.y * a.y + a.z * a.z + a.w * a.w) *
-                                    (b.x * b.x + b.y * b.y + b.z * b.z + b.w * b.w));
+    const float lengths =
+        std::sqrt((a.x * a.x + a.y * a.y + a.z * a.z + a.w * a.w) * (b.x * b.x + b.y * b.y + b.z * b.z + b.w * b.w));
     EXPECT_NEAR(std::fabs(dot) / lengths, 1.0f, 1e-6f) << what;
 }
 
-math::Quaternion RotationY(float degrees) { return math::QuaternionFromMatrix(CEmitterRotate(0, degrees, 0).ToMatrix()); }
+math::Quaternion RotationY(float degrees)
+{
+    return math::QuaternionFromMatrix(CEmitterRotate(0, degrees, 0).ToMatrix());
+}
 
 TEST_F(ParticleEffectTest, LoadingCountsClearsAndKeepsItsOwnSoundReference)
 {
@@ -245,7 +248,11 @@ TEST_F(ParticleEffectTest, MillisecondKeysBecomeFramesAtThirtyASecond)
     const struct {
         const char* ms;
         float frames;
-    } cases[] = {{"1000", 30.0f}, {"50", 1.5f}, {"0", 0.0f}, {"-100", -3.0f}, {"2147483647", static_cast<float>(64424509410LL) * 0.001f}};
+    } cases[] = {{"1000", 30.0f},
+                 {"50", 1.5f},
+                 {"0", 0.0f},
+                 {"-100", -3.0f},
+                 {"2147483647", static_cast<float>(64424509410LL) * 0.001f}};
     for (const auto& c : cases) {
         const std::string ms = c.ms;
         ASSERT_TRUE(Load("オブジェクト a = { アルファフェードイン時間 = " + ms + " アルファフェードアウト時間 = " + ms +
@@ -264,11 +271,17 @@ TEST_F(ParticleEffectTest, FrameRangesFollowTheCountRule)
         std::vector<std::int32_t> keys;
         std::int32_t first, last;
     } cases[] = {
-        {1, 30, {0, 10}, 0, 30},   {3, 20, {5, 40}, 5, 60},  {0, 20, {5, 40}, 5, 40},
-        {1, 5, {0, 10}, 0, 10},    {1, 12, {}, 0, 12},       {2, 12, {}, 0, 12},
-        {0, 12, {}, 0, 0},         {-4, 12, {7}, 7, 7},
+        {1, 30, {0, 10}, 0, 30},
+        {3, 20, {5, 40}, 5, 60},
+        {0, 20, {5, 40}, 5, 40},
+        {1, 5, {0, 10}, 0, 10},
+        {1, 12, {}, 0, 12},
+        {2, 12, {}, 0, 12},
+        {0, 12, {}, 0, 0},
+        {-4, 12, {7}, 7, 7},
         // Sums past int32 are held to it.
-        {1, INT32_MAX, {10}, 10, INT32_MAX}, {2, INT32_MAX, {10, 20}, 10, INT32_MAX},
+        {1, INT32_MAX, {10}, 10, INT32_MAX},
+        {2, INT32_MAX, {10, 20}, 10, INT32_MAX},
         {2, INT32_MIN, {-10}, -10, INT32_MIN},
     };
     for (const auto& c : cases) {
@@ -527,6 +540,16 @@ TEST_F(ParticleEffectTest, SaveRefusesWhatWouldNotReadBack)
     EXPECT_EQ(testsupport::ReadWholeFile(path), "kept");
 }
 
+TEST_F(ParticleEffectTest, RandomValuesDrawOneWordUnlessTheRangeIsZero)
+{
+    math::CMRand random, reference;
+    EXPECT_EQ(CParamWithRandRange(3, 0).GetRandomValue(random), 3.0f);
+    const std::uint32_t word = reference.NextUInt();
+    const float u = static_cast<float>(word * 2.3283064370807974e-10 - 0.5);
+    EXPECT_EQ(CParamWithRandRange(3, 2).GetRandomValue(random), 3.0f + 2.0f * u);
+    EXPECT_EQ(random.NextUInt(), reference.NextUInt());
+}
+
 TEST_F(ParticleEffectTest, IntegerConversionsStayInRange)
 {
     const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
@@ -535,9 +558,8 @@ TEST_F(ParticleEffectTest, IntegerConversionsStayInRange)
         int count;
         std::int32_t index;
     } indexes[] = {
-        {0, 2, 3, 0},    {2, 2, 3, 1},     {4, 2, 3, 2},    {6, 2, 3, 0},   {-5, 2, 3, 0},   {1.9f, 2, 3, 0},
-        {0, 0, 3, -1},   {5, 2, 0, -1},    {nan, 2, 3, 0},  {5, nan, 3, 0}, {5, -1, 3, 0},   {inf, 2, 3, 1},
-        {1e30f, 1, 3, 1}, {5, inf, 3, 0},
+        {0, 2, 3, 0},  {2, 2, 3, 1},   {4, 2, 3, 2},   {6, 2, 3, 0},  {-5, 2, 3, 0},  {1.9f, 2, 3, 0},  {0, 0, 3, -1},
+        {5, 2, 0, -1}, {nan, 2, 3, 0}, {5, nan, 3, 0}, {5, -1, 3, 0}, {inf, 2, 3, 1}, {1e30f, 1, 3, 1}, {5, inf, 3, 0},
     };
     for (const auto& c : indexes)
         EXPECT_EQ(ParticleTextureIndex(c.age, c.frames, c.count), c.index) << c.age << " / " << c.frames;
