@@ -73,14 +73,9 @@ Vector3 Turned(const math::Quaternion& q, const Vector3& v)
 }
 
 // [draws] Every draw reads one word; u lies in [0, 1).
-double Uniform(math::CMRand& random) { return double(random.NextUInt()) * 2.3283064370807974e-10; }
+double Uniform(math::CMRand& random) { return random.NextUnit(); }
 
-float Draw(const CParamWithRandRange& p, math::CMRand& random)
-{
-    if (p.range == 0)
-        return p.value;
-    return float(double(p.value) + double(p.range) * (Uniform(random) - 0.5));
-}
+float Draw(const CParamWithRandRange& p, math::CMRand& random) { return p.GetRandomValue(random); }
 
 Vector3 RandomUnitVector(math::CMRand& random)
 {

@@ -218,7 +218,7 @@ TEST_F(ParticleViews, NoRangeAndNoConeAngleDrawNothing)
     math::CMRand random, fresh;
     ASSERT_TRUE(particle.Setup(*effect.Get(), 0, 0, 1, random, nullptr));
     const double u = fresh.NextUInt() * 2.3283064370807974e-10;
-    EXPECT_EQ(particle.GetSpeed(), float(2 + (u - 0.5)));
+    EXPECT_EQ(particle.GetSpeed(), 2.0f + float(u - 0.5));
     EXPECT_EQ(random.NextUInt(), fresh.NextUInt());
     EXPECT_EQ(particle.GetStartSize(), 1.0f);
 }
