@@ -23,16 +23,6 @@ namespace {
 
 constexpr std::int32_t kVertexKinds[] = {1, 2, 4, 6}; // position, normal, colour, uv
 
-// The float's integer part held to [low, high]; NaN gives low.
-int ClampedInt(float value, int low, int high)
-{
-    if (!(value >= float(low)))
-        return low;
-    if (value >= float(high))
-        return high;
-    return int(value);
-}
-
 math::Matrix4 Multiply(const math::Matrix4& a, const math::Matrix4& b)
 {
     math::Matrix4 out;
@@ -118,7 +108,7 @@ void CParticleBillboard::Update(const BillboardFrame& frame, CParticleBillboardD
     add_ = frame.add;
     softFogEdge_ = frame.softFogEdge;
     cameraDistance_ = frame.cameraDistance;
-    textureIndex_ = TextureIndexAt(frame.age, textureFrames_, int(records_.size()));
+    textureIndex_ = ParticleTextureIndex(frame.age, textureFrames_, int(records_.size()));
     if (textureIndex_ < 0)
         return;
     drawer.List().push_back(this);
@@ -162,17 +152,9 @@ void CParticleBillboard::BuildQuad(const BillboardFrame& f, bool hasAlpha)
     }
 }
 
-int CParticleBillboard::TextureIndexAt(float age, float frames, int count)
-{
-    if (count <= 0 || frames == 0)
-        return -1;
-    // A step that is not a number, or past int, holds at the ends.
-    return ClampedInt(std::max(age, 0.0f) / frames, 0, INT32_MAX) % count;
-}
-
 std::uint32_t CParticleBillboard::QuadColour(float alpha, const math::Color& multiply, bool hasAlpha)
 {
-    const std::uint32_t a = std::uint32_t(ClampedInt(alpha * 255, 0, 255));
+    const std::uint32_t a = ParticleAlphaByte(alpha);
     const std::uint32_t rgb = math::ColorToARGB(multiply) & 0x00FFFFFFu;
     if (hasAlpha)
         return a << 24 | rgb;

@@ -90,9 +90,6 @@ public:
     int GetBlendType() const { return blendType_; }
     // The CRC-32 of the current texture's name; 0 without one.
     std::uint32_t TextureCrc() const;
-    // The texture shown at an age: the textures cycle from the birth, each
-    // for the frames; -1 without textures or with frames 0.
-    static int TextureIndexAt(float age, float frames, int count);
     // The vertex colour for the alpha and the multiply colour (its own alpha
     // unused): premultiplied unless the texture has an alpha plane.
     static std::uint32_t QuadColour(float alpha, const math::Color& multiply, bool hasAlpha);

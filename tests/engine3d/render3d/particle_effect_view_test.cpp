@@ -223,20 +223,7 @@ TEST_F(ParticleViews, NoRangeAndNoConeAngleDrawNothing)
     EXPECT_EQ(particle.GetStartSize(), 1.0f);
 }
 
-// [billboards] The texture cycle and the vertex colour.
-
-TEST(ParticleBillboards, TexturesCycleFromTheBirth)
-{
-    const struct {
-        float age, frames;
-        int count, index;
-    } cases[] = {
-        {0, 2, 3, 0}, {2, 2, 3, 1}, {4, 2, 3, 2}, {6, 2, 3, 0}, {-5, 2, 3, 0}, {1e30f, 2, 3, INT32_MAX % 3},
-        {std::nanf(""), 2, 3, 0}, {5, 0, 3, -1}, {5, 2, 0, -1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CParticleBillboard::TextureIndexAt(c.age, c.frames, c.count), c.index) << c.age << " " << c.frames;
-}
+// [billboards] The vertex colour.
 
 TEST(ParticleBillboards, ColoursArePremultipliedWithoutAnAlphaPlane)
 {
