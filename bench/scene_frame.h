@@ -89,6 +89,8 @@ struct Gl {
     X(PFNGLDISABLEPROC, Disable)                                                                                       \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                                                   \
     X(PFNGLDEPTHMASKPROC, DepthMask)                                                                                   \
+    X(PFNGLCOLORMASKPROC, ColorMask)                                                                                   \
+    X(PFNGLBLENDFUNCPROC, BlendFunc)                                                                                   \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                                             \
     X(PFNGLFINISHPROC, Finish)                                                                                         \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                                           \

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/component/component_descriptor.h"
 #include "base/interfaces/interface.h"
+#include "base/interfaces/effect_sound.h"
 #include "base/interfaces/parts_sound.h"
 #include "services/sound/sact_sound.h"
 
@@ -26,8 +27,9 @@ private:
 
 // The sound engine: the device holder, the music and effects channel sets,
 // the EX wrapper the volume calculation reads, and its finaliser. The parts
-// engine's sounds play on its effect channels.
-class CKiwiSoundEngine : public partsengine::IPartsSoundChannels {
+// engine's sounds and the 3D particle effects' sounds play on its effect
+// channels.
+class CKiwiSoundEngine : public partsengine::IPartsSoundChannels, public IEffectSoundChannels {
 public:
     explicit CKiwiSoundEngine(IComponentSupplier* supplier = nullptr);
     virtual ~CKiwiSoundEngine();
@@ -89,7 +91,7 @@ public:
     int SoundGetLengthOfNumber(int number) { return effects_ ? effects_->GetSoundLength(number) : 0; }
     int GetParentSoundGroup(int group);
 
-    // The effect channels as the parts sounds use them.
+    // The effect channels as the parts sounds and the particle effects use them.
     bool LoadSound(int channel, int soundNumber) override
     {
         return effects_ && effects_->LoadNumbered(channel, soundNumber);
@@ -99,6 +101,8 @@ public:
     bool IsPlaying(int channel) override { return effects_ && effects_->IsPlaying(channel); }
     bool Stop(int channel) override { return effects_ && effects_->Stop(channel); }
     void DeleteChannel(int channel) override;
+    int GetLength(int channel) override { return GetEffectLength(channel); }
+    bool Seek(int channel, int milliseconds) override { return SoundSeek(channel, milliseconds); }
 
 private:
     bool CreateChannelSets();

@@ -128,6 +128,8 @@ void CComponentManager::ReleaseComponents()
     // The input and sound engines go before the parts engine could reach them again.
     partsengine::CIbisInputWrapper::SetInput(nullptr);
     partsengine::SetPartsSoundChannels(nullptr);
+    if (sealengine::CApp* app = GetSealEngineComponent())
+        app->SetEffectSoundChannels(nullptr);
     for (auto it = std::rbegin(kComponents); it != std::rend(kComponents); ++it) {
         // The parts engine, released before the 3D engine, removed its layers'
         // plug-ins through this list while it went.

@@ -190,9 +190,12 @@ bool CMainSystem::InitComponents()
     // sprite engine component themselves.
     partsengine::CIbisInputWrapper::SetInput(GetIbisInputEngine());
     partsengine::SetPartsSoundChannels(GetKiwiSoundEngine());
-    // The 3D layer parts bind their scenes through the 3D engine.
+    // The 3D layer parts bind their scenes through the 3D engine, whose
+    // particle effects play their sounds on the same effect channels.
     sealengine::CApp* app = GetSealEngineComponent();
     partsengine::C3DLayerSprite::SetPlugins(app);
+    if (app)
+        app->SetEffectSoundChannels(GetKiwiSoundEngine());
 
     IVM* vm = vm_.Get();
     auto* gameMsg = vm ? static_cast<IVMGameMsg*>(vm->QueryInterface(&guids::IVMGameMsg)) : nullptr;

@@ -82,6 +82,10 @@ public:
     CShaderManager* ShaderManager() const { return shaders_.get(); }
     CResourceManager* ResourceManager() const { return resources_.get(); }
     IComponentSupplier* Supplier() const { return supplier_; }
+    // The sound engine's effect channels that the particle effects' sounds
+    // play on (not owned); null takes them back.
+    void SetEffectSoundChannels(IEffectSoundChannels* channels) { sounds_.SetChannels(channels); }
+    CSoundManager& Sounds() { return sounds_; }
 
 private:
     int refs_ = 1;

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <memory>
 
-#include <zlib.h>
-
 #include "base/common/path.h"
 #include "base/interfaces/surface.h"
+#include "base/zlib/crc32.h"
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/foundation/resource_manager.h"
 #include "platform/text/sjis.h"
@@ -57,6 +56,12 @@ void CGameTexture::ReleaseImages()
 
 ISurface* CGameTexture::GetCurrentImage() const { return EffectiveReduction() < 1 ? image.Get() : reducedImage.Get(); }
 
+void CGameTexture::SetName(const std::string& textureName)
+{
+    name = textureName;
+    nameCrc_ = name.empty() ? 0 : nutria::Crc32(name.data(), name.size());
+}
+
 bool CGameTexture::Finish(ISurface* loaded, const std::string& firstName, const char* warning, bool keepName)
 {
     auto held = RefPtr<ISurface>::Adopt(loaded);
@@ -72,12 +77,8 @@ bool CGameTexture::Finish(ISurface* loaded, const std::string& firstName, const 
     }
     if (warning && !IsPowerOfTwoImage(image.Get()))
         ReportSealEngineError(Sjis(warning), firstName.c_str());
-    if (keepName) {
-        name = firstName;
-        nameCrc = name.empty() ? 0u
-                               : static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(name.data()),
-                                                                  static_cast<uInt>(name.size())));
-    }
+    if (keepName)
+        SetName(firstName);
     return true;
 }
 

@@ -44,11 +44,14 @@ public:
     // The reduced copy while the effective reduction is at least 1, else the image.
     ISurface* GetCurrentImage() const;
     std::int64_t EffectiveReduction() const { return std::int64_t{reduction} + baseReduction; }
+    // Names the texture and keeps the name's CRC-32 (0 for an empty name),
+    // by which the particle billboards sort and batch their draws.
+    void SetName(const std::string& textureName);
+    std::uint32_t GetNameCrc() const { return nameCrc_; }
 
     RefPtr<ISurface> image; // null until loaded
     RefPtr<ISurface> reducedImage;
-    std::string name; // the first name of the last load (none for game CGs)
-    std::uint32_t nameCrc = 0; // CRC-32 of name, 0 while it is empty: a cheap key for batching by texture
+    std::string name; // the first name of the last load (none for game CGs); set by SetName
     std::int32_t reduction = 0;
     std::int32_t baseReduction = 0;
     CResourceManager* resources = nullptr; // not owned
@@ -56,6 +59,8 @@ public:
 private:
     bool Finish(ISurface* loaded, const std::string& firstName, const char* warning, bool keepName);
     void ReleaseImages();
+
+    std::uint32_t nameCrc_ = 0;
 };
 
 // Area-averages a 32-bit source into a w x h 32-bit target (each byte summed

@@ -576,7 +576,7 @@ bool CPolyData::CreateCombinedMaterials(const CCombineSurfaceList& atlases, ISur
         texture->image = RefPtr<ISurface>::Share(image.Get());
         if (!texture->MakeReducedImage(texture->image.Get()))
             return false; // the texture, the material and the image go with the scope
-        texture->name = name;
+        texture->SetName(name);
         material->gameTextures.textures.push_back(std::move(texture));
         const std::int32_t key = combinedMaterialBase + k;
         if (materials.Materials().count(key) == 0) {

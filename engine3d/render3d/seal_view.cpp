@@ -190,10 +190,13 @@ bool CSealView::Build(int frameTime)
     if (!SyncInstanceViews())
         return Fail("インスタンスビューリストの生成に失敗しました");
 
-    const math::Quaternion rotation = model_->camera.GetRotation();
-    const math::Vector3 position = model_->camera.position;
-    if (DebugSetting(3) == 0 && !BuildParticleCameras())
+    // The scene camera, unless a particle effect's camera emitter takes it
+    // over for this frame.
+    ParticleCameraRecord camera = CameraRecord();
+    if (DebugSetting(3) == 0 && !instanceViews_.BuildParticleCameras(model_->instances, camera))
         return Fail("インスタンスビューリストのカメラビルドに失敗しました");
+    const math::Quaternion rotation{camera.rotation[0], camera.rotation[1], camera.rotation[2], camera.rotation[3]};
+    const math::Vector3 position{camera.position[0], camera.position[1], camera.position[2]};
     math::QuaternionToMatrix4(cameraAxes_, {-rotation.x, -rotation.y, -rotation.z, rotation.w});
     cameraForward_ = math::TransformCoord(cameraAxes_, {0, 0, 1});
     cameraPosition_ = position;
@@ -314,9 +317,9 @@ void CSealView::SetRendererParams()
 {
     CRenderParam& p = renderer_.params;
     const SceneSettings& s = model_->settings;
-    p.camera[0] = model_->camera.position.x;
-    p.camera[1] = model_->camera.position.y;
-    p.camera[2] = model_->camera.position.z;
+    p.camera[0] = cameraPosition_.x;
+    p.camera[1] = cameraPosition_.y;
+    p.camera[2] = cameraPosition_.z;
     p.view = view_;
     p.nearClip = model_->projection.nearZ;
     p.farClip = model_->projection.farZ;
@@ -588,7 +591,7 @@ bool CSealView::SyncInstanceViews()
     return instanceViews_.Sync(model_->instances, model_->settings.debugSettings, &surfaceTextures_, engine_.Get());
 }
 
-bool CSealView::BuildParticleCameras()
+ParticleCameraRecord CSealView::CameraRecord() const
 {
     const math::Quaternion rotation = model_->camera.GetRotation();
     const math::Vector3 position = model_->camera.position;
@@ -596,7 +599,7 @@ bool CSealView::BuildParticleCameras()
     camera.rotation[0] = rotation.x, camera.rotation[1] = rotation.y;
     camera.rotation[2] = rotation.z, camera.rotation[3] = rotation.w;
     camera.position[0] = position.x, camera.position[1] = position.y, camera.position[2] = position.z;
-    return instanceViews_.BuildParticleCameras(model_->instances, camera);
+    return camera;
 }
 
 bool CSealView::UpdateInstanceViews(int frameTime)

@@ -126,7 +126,8 @@ private:
 
     // The instance view list's share of the frame.
     bool SyncInstanceViews();
-    bool BuildParticleCameras();
+    // The scene camera as the particle camera build starts from it.
+    ParticleCameraRecord CameraRecord() const;
     bool UpdateInstanceViews(int frameTime);
     void CollectShadowCasters();
     bool DrawShadowCasters(CShadowMap& map);

@@ -6,13 +6,15 @@
 
 #include "base/thread/critical_section.h"
 
+class IEffectSoundChannels;
 class ITimer;
 
 namespace sealengine {
 
 // Hands out the effect-channel numbers that the scenes' particle-effect
-// views load their sounds into, and tells those views when a silent sound
-// must be started again at the effect's own time. Plays nothing itself.
+// views load their sounds into, holds the sound engine's effect channels
+// they load and play them through, and tells those views when a silent
+// sound must be started again at the effect's own time.
 class CSoundManager {
 public:
     // Lowest number handed out.
@@ -27,6 +29,11 @@ public:
     // component stores it.
     void SetTimer(ITimer* timer) { timer_ = timer; }
     ITimer* GetTimer() const { return timer_; }
+    // Not owned: the sound engine's effect channels, handed over by the main
+    // system once the components are made and taken back before they go;
+    // null without a sound engine.
+    void SetChannels(IEffectSoundChannels* channels) { channels_ = channels; }
+    IEffectSoundChannels* GetChannels() const { return channels_; }
 
     // The lowest free number from kFirstNumber up, now in use. Safe on the
     // worker thread: views set up by jobs take their numbers there.
@@ -50,6 +57,7 @@ private:
     std::int32_t Now() const;
 
     ITimer* timer_ = nullptr;
+    IEffectSoundChannels* channels_ = nullptr;
     std::int32_t nextNumber_ = kFirstNumber;
     std::set<std::int32_t> usedNumbers_;
     thread::CCriticalSection lock_;

@@ -341,6 +341,39 @@ fireFailed:
   RETURN
 end
 
+; The spark fountain (a particle effect, kind 8) right of the fire, looping
+; the effect's 60 frames; its crackle keeps in step.
+func addSparks bool
+  arg int plugin
+  local int object
+  PUSH_LOCALPAGE
+  PUSH 1
+  SH_LOCALREF plugin
+  S_PUSH "Fx\\Sparks"
+  PUSH 8
+  CALLFUNC addModel
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO sparksFailed
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH -0.75
+  F_PUSH 0.25
+  F_PUSH -0.6
+  CALLHLL SealEngine SetInstancePos
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 0
+  F_PUSH 60.0
+  CALLFUNC loopMotion
+  RETURN
+sparksFailed:
+  PUSH 0
+  RETURN
+end
+
 ; Shadows, ambient occlusion and depth of field. Draw mode 3 asks for
 ; them; a device without shader model 3 draws at level 2, which keeps the
 ; shadows and depth of field and leaves the occlusion out.
@@ -492,6 +525,9 @@ func make3DScene bool
   CALLFUNC addFigure
   SH_LOCALREF plugin
   CALLFUNC addFire
+  AND
+  SH_LOCALREF plugin
+  CALLFUNC addSparks
   AND
   SH_LOCALREF plugin
   CALLFUNC addPillars

@@ -250,6 +250,21 @@ TEST_F(SoundEngineTest, PartsSoundsLoadByNumberAndFromMemoryIntoChannelsOfTheirO
         EXPECT_TRUE(left.empty());
     }
     partsengine::SetPartsSoundChannels(nullptr);
+
+    // The same channels as the particle effects reach them.
+    IEffectSoundChannels& channels = *engine;
+    const std::string effectWav = ToneWav(300);
+    ASSERT_TRUE(channels.LoadFromMemory(5000, effectWav.data(), effectWav.size()));
+    EXPECT_EQ(channels.GetLength(5000), 300);
+    EXPECT_EQ(channels.GetLength(5001), 0);
+    EXPECT_TRUE(channels.Seek(5000, 100));
+    EXPECT_FALSE(channels.Seek(5001, 100));
+    EXPECT_FALSE(channels.IsPlaying(5000));
+    EXPECT_TRUE(channels.Play(5000));
+    EXPECT_TRUE(channels.IsPlaying(5000));
+    channels.DeleteChannel(5000);
+    EXPECT_EQ(effects->GetChannel(5000, false), nullptr);
+    EXPECT_FALSE(channels.IsPlaying(5000));
     // Without the effect channel set nothing loads.
     engine->ReleaseAll();
     const std::string wav = ToneWav(50);

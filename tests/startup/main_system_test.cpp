@@ -18,6 +18,7 @@
 #include "base/interfaces/zlib.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/main_ex_file.h"
+#include "engine3d/core/app.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/sounds.h"
 #include "platform/fs/fs.h"
@@ -206,6 +207,10 @@ TEST_F(MainSystemTest, InitRunsTheMachineAndHandsOutTheSettings)
     // The parts engine reads its input and plays its sounds through the started engines.
     EXPECT_EQ(partsengine::CIbisInputWrapper::GetInput(), GetIbisInputEngine());
     EXPECT_EQ(partsengine::GetPartsSoundChannels(), GetKiwiSoundEngine());
+    // So do the 3D engine's particle effects.
+    ASSERT_NE(GetSealEngineComponent(), nullptr);
+    EXPECT_EQ(GetSealEngineComponent()->Sounds().GetChannels(),
+              static_cast<IEffectSoundChannels*>(GetKiwiSoundEngine()));
     EXPECT_EQ(mainSystem.Run(), 0);
     EXPECT_EQ(script_.runs, 1);
 }

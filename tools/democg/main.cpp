@@ -303,6 +303,24 @@ int main(int argc, char** argv)
                 return x >= 8 && x < 56 ? flame(x - 8, y) : Colour{0, 0, 0, 0};
             });
         }
+        // The spark fountain's textures: a glow that cools from white to
+        // orange over its numbered frames, and a soft grey puff of smoke.
+        const struct {
+            const char* name;
+            Colour colour;
+        } sparks[] = {{"spark.png", {255, 250, 220, 255}},
+                      {"spark_01.png", {255, 250, 220, 255}},
+                      {"spark_02.png", {255, 210, 90, 255}},
+                      {"spark_03.png", {255, 140, 40, 255}},
+                      {"smoke.png", {200, 200, 205, 150}}};
+        for (const auto& spark : sparks) {
+            const Colour c = spark.colour;
+            ok = ok && WritePNG(root + "/Fx/Sparks", spark.name, 32, 32, [c](int x, int y) {
+                const float r = std::hypot(x - 15.5f, y - 15.5f) / 15.5f;
+                const float fade = r >= 1 ? 0.0f : (1 - r) * (1 - r);
+                return Colour{c.r, c.g, c.b, int(float(c.a) * fade)};
+            });
+        }
         kSurfaceFactoryComponent.release();
         return ok ? 0 : 1;
     }

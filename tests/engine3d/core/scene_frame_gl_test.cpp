@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine3d/core/plugin.h"
 #include "engine3d/core/seal_engine.h"
 #include "engine3d/core/seal_engine_library.h"
+#include "engine3d/render3d/particle_effect_view.h"
 #include "engine3d/render3d/seal_view.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "engine3d/scene/seal_model.h"
@@ -44,6 +46,7 @@
 #include "tests/support/seal_error_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/cgconv/picture_writers.h"
+#include "tools/fx3de/effect_writer.h"
 #include "tools/motc/mot_writer.h"
 #include "tools/polc/pol_writer.h"
 #include "tools/qarpack/qar_writer.h"
@@ -98,7 +101,7 @@ enum Row : std::uint32_t {
     kSetThreadLoading = 306,
 };
 
-enum Kind : int { kPoly = 1, kMotion = 2, kBillboard = 3, kLines = 9 };
+enum Kind : int { kPoly = 1, kMotion = 2, kBillboard = 3, kParticles = 8, kLines = 9 };
 
 using rowtest::F;
 
@@ -210,6 +213,42 @@ Bytes Spark(std::uint32_t rgb)
     });
 }
 
+// Two emitters over the floor: additive sparks rising along a path, their
+// quads hung below and left of each particle (offsets 1, 1), and smoke of
+// standard blending drifting the other way, hung above and right (-1, -1).
+const char* const kSparksEffect = R"(
+オブジェクト sparks = {
+	ブレンドタイプ = 加算
+	テクスチャ = spark
+	個数 = 8
+	子フレーム = 20
+	位置リスト = { 0, -0.8, 0.3, 0.0 }, { 20, 0.0, 0.6, 0.0 }
+	方向タイプ = 指定方向
+	方向 = 0, 1, 0
+	方向角度 = 35
+	速度 = 1.5, 0.5
+	開始サイズ = 0.12
+	終了サイズ = 0.05
+	オフセットＸ = 1
+	オフセットＹ = 1
+}
+オブジェクト smoke = {
+	ブレンドタイプ = 標準
+	テクスチャ = smoke
+	個数 = 3
+	子フレーム = 30
+	位置リスト = { 0, 0.6, 0.2, -0.3 }, { 10, 0.7, 0.3, -0.3 }
+	方向タイプ = 指定方向
+	方向 = -1, 1, 0
+	速度 = 0.6
+	開始サイズ = 0.15
+	終了サイズ = 0.35
+	オフセットＸ = -1
+	オフセットＹ = -1
+	アルファフェードアウトフレーム = 10
+}
+)";
+
 // The spark's frames: red, yellow, then pale blue.
 constexpr std::uint32_t kSparkColours[3] = {0xFF3020u, 0xFFE040u, 0xA0E0FFu};
 
@@ -248,6 +287,11 @@ protected:
         for (int i = 0; i < 3; ++i)
             writer.AddBytes(i == 0 ? "Fx\\Spark\\Spark.png" : "Fx\\Spark\\Spark[" + std::to_string(i) + "].png",
                             Spark(kSparkColours[i]));
+        Bytes sparks;
+        ASSERT_TRUE(fx3de::Compile(kSparksEffect, "Fx\\Sparks", sparks));
+        writer.AddBytes("Fx\\Sparks\\Sparks.3de", sparks);
+        writer.AddBytes("Fx\\Sparks\\spark.png", Spark(0xFFC040u));
+        writer.AddBytes("Fx\\Sparks\\smoke.png", Spark(0x9098A8u));
         // An opaque picture: drawn without blending.
         writer.AddBytes("Fx\\Tile\\Tile.png", Png(16, 16, false, [](int x, int y) {
                             return x == 7 || x == 8 || y == 7 || y == 8 ? 0xFFFFFFFFu : 0xFF2050C0u;
@@ -391,6 +435,8 @@ end
         EXPECT_TRUE(view.Init(engine_, &scene.Model())) << Shown();
         // The first build makes the drawables and their device objects.
         EXPECT_TRUE(view.Build(0)) << Shown();
+        if (afterFirstBuild_)
+            afterFirstBuild_(view);
         Picture picture{kWidth, kHeight, {}};
         for (int frame = 0; frame < frames; ++frame)
             picture.pixels = RenderToPixels(kWidth, kHeight, kClear, [&] {
@@ -437,6 +483,7 @@ end
     std::unique_ptr<CShaderManager> shaders_;
     testsupport::SealEngineTargetRig rig_;
     testsupport::SealErrorCapture errors_;
+    std::function<void(CSealView&)> afterFirstBuild_;
 };
 
 // Three billboards over the floor: a spark near the camera at its second
@@ -463,6 +510,43 @@ TEST_F(SceneFrameGLTest, BillboardsShowTheirFrameAtTheirDistance)
     EXPECT_GT(nearYellow, 2 * farRed) << "the nearer spark is the larger";
     EXPECT_EQ(Count(frame, 0, 0, 70, kHeight, red), 0) << "the near spark shows no other frame";
     EXPECT_GT(CountAll(frame, tileBlue), 50) << "the opaque tile";
+    EXPECT_TRUE(errors_.texts.empty()) << Shown();
+}
+
+// A particle effect at three of its frames: both blend types, quads hung off
+// their particles both ways; then with its path lines.
+TEST_F(SceneFrameGLTest, ParticleEffectsPlayFrameByFrame)
+{
+    const int p = NewScene(0, 1.0f, -2.6f, 0, -10);
+    NewObject(p, kPoly, "Model\\Floor");
+    const int fx = NewObject(p, kParticles, "Fx\\Sparks");
+    const Picture empty = [&] {
+        Set(kSetInstanceVisible, {p, fx, 0});
+        Picture picture = Draw(p);
+        Set(kSetInstanceVisible, {p, fx, 1});
+        return picture;
+    }();
+    std::vector<Picture> frames;
+    for (int frame : {4, 12, 24}) {
+        Set(kSetMotionFrame, {p, fx, F(float(frame))});
+        frames.push_back(Draw(p));
+        ExpectGolden(frames.back(), ("particles_" + std::to_string(frame) + ".png").c_str());
+        EXPECT_GT(testsupport::DifferingPixels(empty, frames.back(), kTolerance), 100) << frame;
+    }
+    EXPECT_GT(testsupport::DifferingPixels(frames[0], frames[1], kTolerance), 50);
+    EXPECT_GT(testsupport::DifferingPixels(frames[1], frames[2], kTolerance), 50);
+
+    afterFirstBuild_ = [](CSealView& view) {
+        for (int i = 0; i < view.InstanceViews().GetCount(); ++i)
+            if (CInstanceView* instance = view.InstanceViews().Get(i))
+                if (CParticleEffectView* particles = instance->GetParticleView())
+                    particles->ShowPaths(true);
+    };
+    Set(kSetMotionFrame, {p, fx, F(12)});
+    const Picture paths = Draw(p);
+    afterFirstBuild_ = nullptr;
+    ExpectGolden(paths, "particle_paths.png");
+    EXPECT_GT(testsupport::DifferingPixels(frames[1], paths, kTolerance), 30) << "the lines";
     EXPECT_TRUE(errors_.texts.empty()) << Shown();
 }
 

@@ -34,7 +34,8 @@ TEST_F(GameTextureTest, TheSameNamesGiveTheSameTexture)
     EXPECT_EQ(manager.GetTexture("a.png", "b.png", true), both);
     EXPECT_EQ(both->GetReferenceCount(), 3); // the cache and two callers
     EXPECT_EQ(both->name, "a.png");
-    EXPECT_EQ(both->nameCrc, 0x5EC4AB6Fu); // CRC-32 of "a.png"
+    EXPECT_EQ(both->GetNameCrc(), 0x5EC4AB6Fu) << "the CRC-32 of \"a.png\"";
+    EXPECT_EQ(CGameTexture().GetNameCrc(), 0u);
     ASSERT_NE(both->image.Get(), nullptr);
     EXPECT_TRUE(both->image->HasAlpha());
     // The alpha map's blue byte is the alpha.
@@ -150,7 +151,7 @@ TEST_F(GameTextureTest, GameCGsAreReadByNumber)
     CGameTexture* cg = pictures.manager->GetGameTexture(42);
     ASSERT_NE(cg, nullptr);
     EXPECT_EQ(cg->name, "");
-    EXPECT_EQ(cg->nameCrc, 0u);
+    EXPECT_EQ(cg->GetNameCrc(), 0u);
     EXPECT_EQ(cg->baseReduction, -1);
     EXPECT_EQ(pictures.manager->GetGameTexture(42), cg);
     EXPECT_EQ(pictures.manager->GetGameTexture(7), nullptr);

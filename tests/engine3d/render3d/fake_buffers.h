@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -34,7 +35,11 @@ public:
     bool Unlock() override { return (filled = true); }
     int GetVertexCount() override { return vertexCount; }
     bool SetStream() override { return ++streams, true; }
-    bool DrawTriangles(int, int) override { return false; }
+    bool DrawTriangles(int first, int triangles) override
+    {
+        triangleDraws.push_back({first, triangles});
+        return canDraw;
+    }
     bool DrawIndexedTriangles(int base, int minIndex, int count, int start, int triangles) override
     {
         indexedDraws.push_back({base, minIndex, count, start, triangles});
@@ -54,10 +59,11 @@ public:
 
     int stride;
     int refs = 1, creations = 0, vertexCount = 0, streams = 0, lineDraws = 0;
-    bool canCreate = true, canLock = true, created = false, filled = false, dynamic = false;
+    bool canCreate = true, canLock = true, canDraw = false, created = false, filled = false, dynamic = false;
     std::vector<std::int32_t> kinds;
     std::vector<std::uint8_t> memory;
     std::vector<std::vector<int>> indexedDraws;
+    std::vector<std::array<int, 2>> triangleDraws; // first vertex, triangle count
 };
 
 class FakeIndexBuffer final : public IIndexBuffer {

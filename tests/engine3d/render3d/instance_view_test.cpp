@@ -22,6 +22,7 @@
 #include "engine3d/render3d/surface_texture.h"
 #include "engine3d/render3d/billboard.h"
 #include "tests/engine3d/model/texture_fixture.h"
+#include "tests/engine3d/render3d/fake_effect_sounds.h"
 #include "tests/support/recording_device.h"
 #include "tests/support/seal_error_capture.h"
 #include "tools/polc/pol_writer.h"
@@ -58,6 +59,7 @@ protected:
         views_.SetResourceManager(pictures_.resources.get());
         views_.SetGameTextureManager(pictures_.manager);
         views_.SetSoundManager(&sounds_);
+        sounds_.SetChannels(&channels_);
         views_.SetThreadBuilding(GetParam());
         engine_.cachedTexture = [this](ISurface*) { return engine_.CreateTexture(); };
     }
@@ -104,6 +106,7 @@ protected:
     thread::CWorkerThreadManager worker_;
     CInstanceList objects_{&worker_};
     CSoundManager sounds_;
+    soundtest::FakeEffectSounds channels_;
     testsupport::RecordingGraphEngine engine_;
     CSurfaceTextureManager surfaces_;
     CInstanceViewList views_;
@@ -150,6 +153,36 @@ TEST_P(InstanceViews, ADrawableIsMadeThenFinishedOnTheMainThread)
     EXPECT_TRUE(views_.MatchesInstances(objects_, false));
     EXPECT_FALSE(views_.IsBuilding());
     EXPECT_TRUE(errors_.texts.empty());
+    // The sound went into an effect channel of its own, given back with the view.
+    EXPECT_EQ(View(fx).GetParticleView()->GetSoundNumber(), CSoundManager::kFirstNumber);
+    EXPECT_EQ(channels_.channels[CSoundManager::kFirstNumber], std::string("\x01\x02\x03"));
+    Object(fx).kind = 4;
+    ASSERT_TRUE(Sync());
+    EXPECT_TRUE(channels_.channels.empty());
+    EXPECT_EQ(channels_.deleted, std::vector<int>{CSoundManager::kFirstNumber});
+    EXPECT_FALSE(sounds_.IsInUse(CSoundManager::kFirstNumber));
+}
+
+// Without the sound engine's effect channels, or when the sound does not
+// load, an effect with a sound fails to build; its channel number is given
+// back with the failed view.
+TEST_P(InstanceViews, AnEffectSoundNeedsTheEffectChannels)
+{
+    for (bool withChannels : {false, true}) {
+        sounds_.SetChannels(withChannels ? &channels_ : nullptr);
+        channels_.canLoad = false;
+        const int fx = Add(8, "Fx\\Boom");
+        Sync(); // fails at once without the worker
+        while (worker_.RunQueuedJob()) {}
+        Sync();
+        EXPECT_EQ(View(fx).GetParticleView(), nullptr);
+        ASSERT_EQ(errors_.texts.size(), 1u);
+        EXPECT_NE(errors_.texts[0].find("の読み込みに失敗しました"), std::string::npos);
+        errors_.texts.clear();
+        EXPECT_FALSE(sounds_.IsInUse(CSoundManager::kFirstNumber));
+        ASSERT_TRUE(objects_.ReleaseInstance(fx));
+        ASSERT_TRUE(Sync());
+    }
 }
 
 // A model that has loaded counts as loading in the scene's query until its

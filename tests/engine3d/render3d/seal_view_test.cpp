@@ -13,6 +13,7 @@
 #include "engine3d/render3d/seal_view.h"
 #include "engine3d/scene/instance.h"
 #include "engine3d/scene/seal_model.h"
+#include "platform/text/sjis.h"
 #include "render/surface_factory.h"
 #include "tests/engine3d/model/floor_fixture.h"
 #include "tests/engine3d/model/texture_fixture.h"
@@ -372,6 +373,42 @@ TEST_F(SealViewTest, HistogramCountsBlueGreenAndRed)
 
 namespace sealengine {
 namespace {
+
+// A particle effect's camera emitter takes the scene view's camera for the
+// frame; the scene's own camera stays as the script set it.
+TEST_F(SealViewTest, ACameraEmitterMovesTheViewsCamera)
+{
+    const std::string effect = platform::text::UTF8ToCP932(
+        "オブジェクト cam = { 種類 = カメラ 位置リスト = {0, 1, 2, 3}, {30, 1, 2, 3} }");
+    testtextures::Pictures files{{}, {{"Fx\\Cam\\Cam.3de", {effect.begin(), effect.end()}}}};
+    model.instances.SetResourceManager(files.resources.get());
+    view.SetResourceManager(files.resources.get());
+    struct Release {
+        CSealView& view;
+        CSealModel& model;
+        ~Release() { view.ReleaseDeviceObjects(), model.Clear(); }
+    } release{view, model};
+    model.camera.position = {5, 0, 0};
+    ASSERT_TRUE(view.Init(&engine, &model));
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(view.Renderer().params.camera[0], 5.0f);
+
+    const int i = model.NewInstance();
+    ASSERT_GE(i, 0);
+    CInstance& object = *model.instances.Get(i);
+    object.kind = 8;
+    ASSERT_TRUE(object.Load("Fx\\Cam"));
+    object.motionState.frame = 10;
+    ASSERT_TRUE(Frame());
+    const CRenderParam& params = view.Renderer().params;
+    EXPECT_EQ(params.camera[0], 1.0f);
+    EXPECT_EQ(params.camera[1], 2.0f);
+    EXPECT_EQ(params.camera[2], 3.0f);
+    EXPECT_EQ(params.view(3, 0), -1.0f);
+    EXPECT_EQ(params.view(3, 1), -2.0f);
+    EXPECT_EQ(params.view(3, 2), -3.0f);
+    EXPECT_EQ(model.camera.position.x, 5.0f);
+}
 
 TEST_F(SealViewTest, TheLoadingQueryWaitsForTheInstanceViews)
 {
