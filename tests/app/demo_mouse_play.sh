@@ -441,26 +441,34 @@ until_seen "the menu back after Back" 30 eval 'normal 346 && ! is 310 403 255 25
 # bar at 0 silences the music and leaves the sound as it was, the sounds bar
 # at 0 the other way round.
 # heard: the music's and Back's cursor sound's levels, the cursor entering Back.
+# What is measured is a second and a half of the mixer's output, however long
+# a loaded machine takes to write it.
 heard() {
-    local from
+    local from i
     move 700 500
     sleep 0.6
     from=$(audio_at)
     move 380 620
-    sleep 1.5
+    for i in $(seq 100); do
+        (($(audio_at) - from >= 44100 * 4 * 3 / 2)) && break
+        sleep 0.1
+    done
     echo "$(level "$from" 200-240) $(level "$from" 820-940)"
 }
-# drag_bar FROM_X Y TO_X: a bar's thumb dragged along its track.
+# drag_bar FROM_X Y TO_X REST_X: a bar's thumb dragged along its track past
+# its end, each step waited for on the screen (held, the thumb shows its
+# pressed look, 130 grey), until it rests at REST_X in its own look.
 drag_bar() {
     move "$1" "$2"
     sleep 0.3
     xdotool mousedown 1
-    sleep 0.3
+    until_seen "the bar's thumb held at $1, $2" 30 is "$1" "$2" 130 130 130
     move $((($1 + $3) / 2)) "$2"
     sleep 0.2
     move "$3" "$2"
-    sleep 0.3
+    until_seen "the bar's thumb dragged to $4, $2" 30 is "$4" "$2" 130 130 130
     xdotool mouseup 1
+    until_seen "the bar's thumb left at $4, $2" 30 is "$4" "$2" 150 150 150
     sleep 0.5
 }
 move 380 630
@@ -470,16 +478,16 @@ xdotool click 1
 until_seen "the settings screen for the volumes" 30 eval '! normal 346 && is 500 480 255 255 255'
 read -r music effect < <(heard)
 ((music > -30 && effect > -30)) || fail "the music ($music dB) and Back's sound ($effect dB) at the mixer"
-drag_bar 526 162 250
+drag_bar 526 162 250 332
 read -r quiet same < <(heard)
 ((quiet < music - 30)) || fail "the music bar at 0 left the music at $quiet dB (from $music)"
 ((same > effect - 4)) || fail "the music bar at 0 took Back's sound from $effect to $same dB"
-drag_bar 332 162 560
-drag_bar 526 212 250
+drag_bar 332 162 560 526
+drag_bar 526 212 250 332
 read -r same quiet < <(heard)
 ((same > music - 4)) || fail "the sounds bar at 0 took the music from $music to $same dB"
 ((quiet < effect - 30)) || fail "the sounds bar at 0 left Back's sound at $quiet dB (from $effect)"
-drag_bar 332 212 560
+drag_bar 332 212 560 526
 move 380 620
 sleep 0.3
 xdotool click 1
