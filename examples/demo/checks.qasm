@@ -658,3 +658,106 @@ func checkLog void
 logEntries:
   RETURN
 end
+
+; The fly-round: its effect is the 150 frames of its camera's path; the
+; frame is captured before it starts (FlyStart.qnt), with the camera out at
+; the figure's side (FlyMid.qnt) and after it ended, its object gone
+; (FlyEnd.qnt). The test compares the 3D window in the three: moved, then
+; back as it was.
+func checkFlight void
+  local int plugin
+  local int waited
+  local int first
+  local int last
+  PUSH_LOCALPAGE
+  PUSH 0
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  ASSIGN
+  POP
+  S_PUSH "FlyStart.qnt"
+  PUSH 1
+  CALLFUNC capture
+  JUMP_IF_NOT_ZERO flyStartTaken
+  S_PUSH "the frame before the fly-round was not captured"
+  CALLFUNC fail
+flyStartTaken:
+  CALLFUNC startFlight
+  SH_GLOBALREF flight
+  PUSH 0
+  GT
+  AND
+  JUMP_IF_NOT_ZERO flyStarted
+  S_PUSH "Fly did not start the fly-round"
+  CALLFUNC fail
+flyStarted:
+  CALLFUNC frame
+  SH_LOCALINC waited
+  SH_LOCALREF plugin
+  SH_GLOBALREF flight
+  PUSH 1
+  SUB
+  CALLHLL SealEngine GetMotionFrame
+  F_PUSH 60.0
+  F_GTE
+  JUMP_IF_NOT_ZERO flyOut
+  SH_LOCALREF waited
+  PUSH 3000
+  LT
+  JUMP_IF_NOT_ZERO flyStarted
+  S_PUSH "the fly-round does not move on"
+  CALLFUNC fail
+flyOut:
+  SH_LOCALREF plugin
+  SH_GLOBALREF flight
+  PUSH 1
+  SUB
+  PUSH_LOCALPAGE
+  PUSH 2
+  PUSH_LOCALPAGE
+  PUSH 3
+  CALLHLL SealEngine GetParticleEffectFrameRange
+  SH_LOCALREF first
+  PUSH 0
+  EQ
+  AND
+  SH_LOCALREF last
+  PUSH 150
+  EQ
+  AND
+  JUMP_IF_NOT_ZERO flyLoaded
+  S_PUSH "the fly-round's effect is not frames 0 to 150"
+  CALLFUNC fail
+flyLoaded:
+  S_PUSH "FlyMid.qnt"
+  PUSH 1
+  CALLFUNC capture
+  JUMP_IF_NOT_ZERO flyBack
+  S_PUSH "the fly-round was not captured"
+  CALLFUNC fail
+flyBack:
+  CALLFUNC frame
+  SH_LOCALINC waited
+  PUSH 0
+  CALLFUNC endFlight
+  SH_GLOBALREF flight
+  JUMP_IF_ZERO flyEnded
+  SH_LOCALREF waited
+  PUSH 6000
+  LT
+  JUMP_IF_NOT_ZERO flyBack
+  S_PUSH "the fly-round does not end"
+  CALLFUNC fail
+flyEnded:
+  PUSH 2
+  CALLFUNC frames
+  S_PUSH "FlyEnd.qnt"
+  PUSH 1
+  CALLFUNC capture
+  JUMP_IF_NOT_ZERO flyEndTaken
+  S_PUSH "the frame after the fly-round was not captured"
+  CALLFUNC fail
+flyEndTaken:
+  RETURN
+end

@@ -22,8 +22,10 @@
 ; flickering billboard campfire, before a backdrop of sky and hills, with
 ; shadows, ambient occlusion and depth of field; its camera turns 30 degrees
 ; with each click on it (its heading goes into the save, the scene rides in
-; the layer's), and "Full" shows the scene over the whole screen until its
-; "Back". Motions advance by the time the clock measures between frames.
+; the layer's), "Fly" flies it round the block and back along a particle
+; effect's camera path, and "Full" shows the scene over the whole screen
+; until its "Back". Motions advance by the time the clock measures between
+; frames.
 ; "Start" shakes the whole screen (softly or hard, as the radio buttons say),
 ; "Log" pages the message log back one entry, "Reset gem" puts the gem back
 ; home and "Quit" ends the game, each of the last two after a confirm dialog;
@@ -67,6 +69,8 @@ global int figure
 global int lastTick
 global int fixedStep
 global int fullView
+; The fly-round's object number plus one; 0 while none flies.
+global int flight
 
 ; Declared in the library's order up to the last function used.
 library KiwiSoundEngine

@@ -52,6 +52,7 @@ turning:
   S_PUSH "the postcard does not show its thumbnail"
   CALLFUNC fail
 thumbnailShown:
+  CALLFUNC checkFlight
   CALLFUNC shake
 shaking:
   CALLFUNC frame
@@ -166,6 +167,8 @@ func playerLoop void
   local int part
 playerFrame:
   CALLFUNC frame
+  PUSH 0
+  CALLFUNC endFlight
   ; A finished motion is ended, so the next shake or turn can begin.
   CALLHLL PartsEngine PartsIsMotionPlaying
   JUMP_IF_NOT_ZERO messages
@@ -261,6 +264,13 @@ notView:
   PUSH 1
   CALLFUNC showFullView
 notFull:
+  SH_LOCALREF part
+  PUSH 70
+  EQ
+  JUMP_IF_ZERO notFly
+  CALLFUNC startFlight
+  POP
+notFly:
   SH_LOCALREF part
   PUSH 69
   EQ
@@ -361,6 +371,8 @@ clocked:
   POP
   CALLFUNC fillHud
   CALLFUNC playerLoop
+  PUSH 1
+  CALLFUNC endFlight
   CALLFUNC saveTitle
   POP
   PUSH 0

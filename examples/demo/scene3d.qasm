@@ -634,6 +634,92 @@ placed:
   RETURN
 end
 
+; The fly-round (Fx\Fly, a particle effect whose camera emitter takes over
+; the scene's camera while it plays) started: played once over its 150
+; frames, five seconds. A press while it flies changes nothing.
+func startFlight bool
+  local int plugin
+  local int object
+  SH_GLOBALREF flight
+  JUMP_IF_NOT_ZERO flightStarted
+  PUSH_LOCALPAGE
+  PUSH 0
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  ASSIGN
+  POP
+  PUSH_LOCALPAGE
+  PUSH 1
+  SH_LOCALREF plugin
+  S_PUSH "Fx\\Fly"
+  PUSH 8
+  CALLFUNC addModel
+  ASSIGN
+  PUSH 0
+  LT
+  JUMP_IF_NOT_ZERO flightFailed
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  F_PUSH 0.0
+  F_PUSH 150.0
+  CALLHLL SealEngine SetMotionFrameRange
+  POP
+  SH_LOCALREF plugin
+  SH_LOCALREF object
+  PUSH 1
+  CALLHLL SealEngine SetMotionState
+  POP
+  PUSH_GLOBALPAGE
+  PUSH 17
+  SH_LOCALREF object
+  PUSH 1
+  ADD
+  ASSIGN
+  POP
+flightStarted:
+  PUSH 1
+  RETURN
+flightFailed:
+  PUSH 0
+  RETURN
+end
+
+; The fly-round's object released once it has played its frames (or at
+; once with now), so the scene's own camera shows the scene again. The
+; flight never goes into a save.
+func endFlight void
+  arg bool now
+  local int plugin
+  SH_GLOBALREF flight
+  JUMP_IF_ZERO flightEnded
+  PUSH_LOCALPAGE
+  PUSH 1
+  PUSH 63
+  PUSH 1
+  CALLHLL PartsEngine PartsGet3DLayerPluginNumber
+  ASSIGN
+  POP
+  SH_LOCALREF now
+  JUMP_IF_NOT_ZERO flightRelease
+  SH_LOCALREF plugin
+  SH_GLOBALREF flight
+  PUSH 1
+  SUB
+  CALLHLL SealEngine GetMotionState
+  JUMP_IF_NOT_ZERO flightEnded
+flightRelease:
+  SH_LOCALREF plugin
+  SH_GLOBALREF flight
+  PUSH 1
+  SUB
+  CALLHLL SealEngine ReleaseInstance
+  POP
+  SH_GLOBALASSIGN flight 0
+flightEnded:
+  RETURN
+end
+
 ; The scene shown full size over the whole title (its layer above every
 ; part, the area that turns its camera over the whole view, a Back button
 ; above that), or back in its window under the "Full view" button.
@@ -681,6 +767,10 @@ fullShown:
   SH_LOCALREF on
   CALLFUNC placeScene
   PUSH 68
+  SH_LOCALREF on
+  NOT
+  CALLHLL PartsEngine PartsSetShow
+  PUSH 70
   SH_LOCALREF on
   NOT
   CALLHLL PartsEngine PartsSetShow
@@ -813,6 +903,22 @@ func view3DCaption void
   F_PUSH 80.0
   CALLHLL PartsEngine PartsSetPos
   PUSH 68
+  PUSH 120
+  CALLHLL PartsEngine PartsSetZ
+  ; "Fly" above it flies the camera round the block and back.
+  PUSH 70
+  S_PUSH "Fly"
+  PUSH 44
+  PUSH 24
+  PUSH 90
+  PUSH 110
+  PUSH 170
+  CALLFUNC plainButton
+  PUSH 70
+  F_PUSH 532.0
+  F_PUSH 54.0
+  CALLHLL PartsEngine PartsSetPos
+  PUSH 70
   PUSH 120
   CALLHLL PartsEngine PartsSetZ
   PUSH 69

@@ -3,8 +3,8 @@
 # the captions, the message window (its highlight and clip), the screenshot
 # from the save folder, the postcard's thumbnail and the frame of the status
 # panel's built picture are drawn; the 3D window shows its lit scene (blue
-# water and sky, a light stone floor), its water scrolls and a click turns
-# its camera; the gem follows the cursor while dragged and rests in its slot,
+# water and sky, a light stone floor), its water scrolls, its "Fly" flies
+# the camera off and back and a click turns its camera; the gem follows the cursor while dragged and rests in its slot,
 # whose frame stays drawn;
 # the menu's buttons Start, Log and Quit show their cursor and press looks,
 # Start shakes the screen, Log draws another line of the log, a click turns
@@ -211,9 +211,21 @@ changes view3d water 50 || fail "the 3D window's water scrolling"
 # still backdrop (clear of the water) changes between two screenshots.
 figure() { import -window root -crop 26x16+$((ox + 512))+$((oy + 38)) +repage "$1"; }
 changes figure figure 10 || fail "the 3D window's figure moving"
-# A click on the window turns the camera 30 degrees: the block and its pane
-# in the middle (clear of the water and the fire) move away.
+# The block and its pane in the middle of the window, clear of the water and
+# the fire.
 middle() { import -window root -crop 40x24+$((ox + 456))+$((oy + 70)) +repage "$1"; }
+# "Fly" above "Full" flies the camera round the block and back in five
+# seconds: the middle changes, and once the flight is over it shows the
+# block as before through the scene's own camera.
+middle "$work/middle0.png"
+move 554 66
+sleep 0.3
+xdotool click 1
+flown() { middle "$work/middle.png" && (($(differs "$work/middle0.png" "$work/middle.png") > 300)); }
+until_seen "the 3D window's camera flown off by Fly" 20 flown
+landed() { middle "$work/middle.png" && (($(differs "$work/middle0.png" "$work/middle.png") <= 60)); }
+until_seen "the 3D window's own camera back after the fly-round" 30 landed
+# A click on the window turns the camera 30 degrees: the middle moves away.
 middle "$work/middle0.png"
 move 476 66
 sleep 0.5
