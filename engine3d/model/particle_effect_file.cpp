@@ -1,5 +1,15 @@
 // The ".3de" text of a particle effect: the reader behind
-// CParticleEffect::Load and the writer behind CParticleEffect::Save.
+// CParticleEffect::Load and the writer behind CParticleEffect::Save. The
+// reader walks the token file key by key through one handler table; the
+// writer refuses anything that would not read back the same.
+//
+// Sections, each starting at the line named:
+//   [reading]   FindWord                  words of the enumerated keys
+//   [reader]    class CParticleEffectReader  header keys, objects, key lists, handlers
+//   [load]      CParticleEffect::Load     the reader's entry
+//   [writing]   class CTextMaker          numbers, quoted strings, key lines
+//   [emitter]   WriteEmitter              one object's keys in file order
+//   [save]      CParticleEffect::MakeText the writer's entry
 #include <cmath>
 #include <cstdint>
 #include <string>
