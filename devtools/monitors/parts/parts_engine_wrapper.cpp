@@ -4,6 +4,8 @@
 #include "parts/core/gui_component.h"
 #include "parts/core/gui_parts_view.h"
 #include "parts/engine/gui_engine.h"
+#include "parts/flat/flat_view.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/text_sprite.h"
 #include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
@@ -198,6 +200,12 @@ std::string CPartsEngineWrapper::GetCGName(int number, int state)
     return view ? view->GetCGName(state) : std::string();
 }
 
+int CPartsEngineWrapper::GetCGParameter(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeCG);
+    return view ? view->Parts().GetCGSprite(state)->GetTransform() : 0;
+}
+
 void CPartsEngineWrapper::GetLoopCGNames(int number, int state, std::vector<std::string>& names)
 {
     if (CGUIPartsView* view = PlainViewHolding(number, state, kTypeLoopCG))
@@ -325,6 +333,39 @@ bool CPartsEngineWrapper::IsFlatAtEnd(int number, int state)
 {
     CGUIPartsView* view = PlainViewHolding(number, state, kTypeFlat);
     return view && view->IsFlatAtEnd(state);
+}
+
+bool CPartsEngineWrapper::IsFlatStopped(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeFlat);
+    const partsengine::CFlatSprite* flat = view ? view->Parts().GetFlatSprite(state) : nullptr;
+    return flat && flat->HasView() && !flat->playing;
+}
+
+int CPartsEngineWrapper::GetFlatEndFrame(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeFlat);
+    return view ? view->Parts().GetFlatSprite(state)->GetEndFrame() : 0;
+}
+
+int CPartsEngineWrapper::GetFlatCurrentFrame(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeFlat);
+    const partsengine::CFlatSprite* flat = view ? view->Parts().GetFlatSprite(state) : nullptr;
+    const partsengine::CFlatView* v = flat && flat->HasView() ? flat->GetView() : nullptr;
+    return v && v->GetRootView() ? v->GetRootView()->GetCurrentFrame() + v->requestedFrames : 0;
+}
+
+int CPartsEngineWrapper::GetConstructionProcessCount(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeConstruction);
+    return view ? int(view->Parts().GetConstructionSprite(state)->processes.size()) : 0;
+}
+
+partsengine::CConstructionProcess CPartsEngineWrapper::GetConstructionProcess(int number, int state, int index)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeConstruction);
+    return view ? view->Parts().GetConstructionSprite(state)->GetProcess(index) : partsengine::CConstructionProcess{};
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "parts/sprites/construction_sprite.h"
+
 namespace partsengine {
 class CGUIComponent;
 class CGUIPartsView;
@@ -114,6 +116,8 @@ public:
 
     // State sprites: empty, unchanged, 0 or false unless the state holds the kind.
     static std::string GetCGName(int number, int state);
+    // The transform kept with the CG name (0 none to 5 bicubic stretch).
+    static int GetCGParameter(int number, int state);
     static void GetLoopCGNames(int number, int state, std::vector<std::string>& names);
     static int GetLoopCGPeriod(int number, int state);
     static bool GetTextStyle(int number, int state, STextStyle& style);
@@ -134,6 +138,15 @@ public:
     static std::string GetCGDetectionCGName(int number, int state);
     static std::string GetFlatName(int number, int state);
     static bool IsFlatAtEnd(int number, int state);
+    // Stopped: an animation is attached and the script's playing flag is clear.
+    static bool IsFlatStopped(int number, int state);
+    // The main timeline's end frame (-1 without an animation) and current
+    // frame (with a later frame asked for counted; 0 without an animation).
+    static int GetFlatEndFrame(int number, int state);
+    static int GetFlatCurrentFrame(int number, int state);
+    static int GetConstructionProcessCount(int number, int state);
+    // A copy of the step, or a default step (kind -1) out of range or of another kind.
+    static partsengine::CConstructionProcess GetConstructionProcess(int number, int state, int index);
 
 private:
     // Guard steps 1, 2 and 4: the part, or null without creating one.

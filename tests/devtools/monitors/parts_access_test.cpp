@@ -14,7 +14,9 @@
 #include "parts/widgets/gui_check_box_view.h"
 #include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
+#include "tests/data/qvk/qvk_test_archives.h"
 #include "tests/support/parts_harness.h"
+#include "tools/flatc/flat_text.h"
 
 namespace dpparts {
 namespace {
@@ -300,6 +302,53 @@ TEST_F(Stage, PartValues)
     EXPECT_FALSE(W::GetPassCursor(1));
     EXPECT_EQ(W::GetWidth(1, 1), 40);
     EXPECT_EQ(W::GetHeight(1, 1), 20);
+}
+
+// One picture layer over frames 0 to 4.
+const char kAnim[] = "header short fps 30 part 101 51 draworder 1\ntimeline\n"
+                     " layer \"a\" \"pic\" kind 3\n  key pos 10 10 repeat 5\nend\n"
+                     "library\n picture \"pic\" png 8 8\nend";
+
+TEST_F(Stage, FlatAndConstructionReads)
+{
+    std::vector<unsigned char> file;
+    std::string error;
+    ASSERT_TRUE(flatc::CompileFlat(kAnim, file, error)) << error;
+    h.sprites.WriteFile("codeFlat.qvk", qvktest::Bytes(qvktest::Archive({{"anim", {file.begin(), file.end()}}})));
+    h.engine().Flat().Init();
+    CGUIPartsView* flats = h.stack().FindComponent(20)->MakePartsView();
+    partsengine::CFlatSprite* playing = flats->Parts().GetFlatSprite(1);
+    ASSERT_TRUE(playing->SetFlatName("anim", &h.engine().Flat()));
+    playing->playing = true;
+    ASSERT_TRUE(flats->Parts().GetFlatSprite(2)->SetFlatName("anim", &h.engine().Flat()));
+    flats->Parts().GetFlatSprite(3); // no animation
+    CGUIPartsView* built = h.stack().FindComponent(21)->MakePartsView();
+    partsengine::CConstructionSprite* steps = built->Parts().GetConstructionSprite(1);
+    ASSERT_TRUE(steps->AddCreateProcess(16, 8));
+    ASSERT_TRUE(steps->AddFillProcess(0, 0, 4, 4, 1, 2, 3));
+    h.Frame({});
+    const Snapshot before = Take();
+
+    // Stopped only with an animation whose playing flag is clear.
+    EXPECT_FALSE(W::IsFlatStopped(20, 1));
+    EXPECT_TRUE(W::IsFlatStopped(20, 2));
+    EXPECT_FALSE(W::IsFlatStopped(20, 3));
+    EXPECT_EQ(W::GetFlatName(20, 2), "anim");
+    EXPECT_EQ(W::GetFlatEndFrame(20, 1), 4);
+    EXPECT_EQ(W::GetFlatEndFrame(20, 3), -1);
+    EXPECT_EQ(W::GetFlatCurrentFrame(20, 3), 0);
+    EXPECT_FALSE(W::IsFlatAtEnd(20, 1));
+    EXPECT_TRUE(W::IsFlatAtEnd(20, 3));
+    EXPECT_EQ(W::GetFlatEndFrame(1, 1), 0); // a CG part
+
+    EXPECT_EQ(W::GetConstructionProcessCount(21, 1), 2);
+    EXPECT_EQ(W::GetConstructionProcess(21, 1, 1).Kind(), steps->GetProcess(1).Kind());
+    EXPECT_EQ(W::GetConstructionProcess(21, 1, 2).Kind(), -1);
+    EXPECT_EQ(W::GetConstructionProcess(1, 1, 0).Kind(), -1);
+    EXPECT_EQ(W::GetConstructionProcessCount(1, 1), 0);
+    EXPECT_EQ(W::GetCGParameter(1, 1), 0);
+    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(W::GetPartsType(1, 1), kTypeCG);
 }
 
 } // namespace
