@@ -89,6 +89,12 @@ void CPartsPageClock::Tick(SPartsPageData& data)
     }
 }
 
+int WheelScroll(int position, std::uintptr_t wheelWord)
+{
+    const int delta = std::int16_t(std::uint16_t(wheelWord >> 16));
+    return int(std::clamp<long long>(position - (long long)(delta / 120) * 3, INT32_MIN, INT32_MAX));
+}
+
 std::string PartsStatusText(const CPartsListModel& list)
 {
     std::string s;

@@ -27,6 +27,10 @@ private:
     int counter_ = 0;
 };
 
+// The list's scroll position after a wheel message (its delta in the high
+// word): three rows a whole notch, against the wheel; part notches are none.
+int WheelScroll(int position, std::uintptr_t wheelWord);
+
 // The status bar's parts count and the count table, from the list's last rebuild.
 std::string PartsStatusText(const CPartsListModel& list);
 std::string PartsCountTable(const CPartsListModel& list);

@@ -2,6 +2,7 @@
 // each answers, and that no read makes, retypes or changes anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_check_box_view.h"
+#include "parts/widgets/gui_list_box_view.h"
 #include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
 #include "tests/data/qvk/qvk_test_archives.h"
@@ -249,6 +251,24 @@ TEST_F(Stage, WidgetsGatherTheSpritesOfTheirInnerParts)
         EXPECT_EQ(W::GetFirstSpriteNumber(number, 1), expected.front());
         EXPECT_NE(h.Sprite(expected.front()), nullptr);
     }
+    // A list box's scroll bar is a widget among its inner parts: its sprites
+    // come once, not once for each state asked of it.
+    partsengine::CGUIListBoxView* list = h.stack().FindComponent(30)->MakeListBoxView();
+    for (int i = 0; i < 3; ++i)
+        list->InsertItem(1 << 30, "item" + std::to_string(i));
+    h.Frame({});
+    std::vector<int> numbers = W::GetSpriteNumbers(30, 1);
+    std::erase(numbers, -1);
+    ASSERT_FALSE(numbers.empty());
+    std::vector<int> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<int> bar;
+    list->ScrollBar()->CollectSpriteNumbers(1, bar);
+    std::erase(bar, -1);
+    ASSERT_FALSE(bar.empty());
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), bar.front()), numbers.end());
+
     // A plain part's own state sprite.
     const int first = W::GetFirstSpriteNumber(1, 1);
     EXPECT_EQ(first, h.SlotSprite(h.stack().FindComponent(1), 1)->GetNumber());

@@ -265,6 +265,15 @@ TEST(PartsStatistics, EmptyCounts)
     EXPECT_EQ(PartsStatusText(list), "");
 }
 
+TEST(PartsPage, WheelScrollsThreeRowsANotch)
+{
+    auto word = [](int delta) { return std::uintptr_t(std::uint16_t(std::int16_t(delta))) << 16; };
+    EXPECT_EQ(WheelScroll(10, word(120)), 7);
+    EXPECT_EQ(WheelScroll(10, word(-240)), 16);
+    EXPECT_EQ(WheelScroll(10, word(-119)), 10);
+    EXPECT_EQ(WheelScroll(10, word(119)), 10);
+}
+
 std::string Chain(std::initializer_list<int> numbers)
 {
     std::string line;
