@@ -85,10 +85,7 @@ public:
     {
         return GetPartsType(number, state) == kTypeRectangleDetection;
     }
-    static bool IsConstructionSprite(int number, int state)
-    {
-        return GetPartsType(number, state) == kTypeConstruction;
-    }
+    static bool IsConstructionSprite(int number, int state) { return GetPartsType(number, state) == kTypeConstruction; }
     static bool IsCGDetectionSprite(int number, int state) { return GetPartsType(number, state) == kTypeCGDetection; }
     static bool IsFlatSprite(int number, int state) { return GetPartsType(number, state) == kTypeFlat; }
     // The first engine sprite number the part shows for the state (a

@@ -53,10 +53,27 @@ const Tab kTabs[kTabCount] = {
 };
 
 const char* const kColumnNames[kColumnCount] = {
-    "No",          "Type",         "Pos",           "Size",          "Alpha",       "Z",
-    "AddColor",    "MulColor",     "Filter",        "PassCursor",    "Click",       "Origin",
-    "LinkOnCursor", "LinkMessageWindow", "OnCursorSound", "ClickSound", "AlphaClip", "HitPixel",
-    "Scale",       "Angle",        "SpeedRate",
+    "No",
+    "Type",
+    "Pos",
+    "Size",
+    "Alpha",
+    "Z",
+    "AddColor",
+    "MulColor",
+    "Filter",
+    "PassCursor",
+    "Click",
+    "Origin",
+    "LinkOnCursor",
+    "LinkMessageWindow",
+    "OnCursorSound",
+    "ClickSound",
+    "AlphaClip",
+    "HitPixel",
+    "Scale",
+    "Angle",
+    "SpeedRate",
 };
 
 std::string ValueName(int column) { return std::string("CListWindowShows") + kColumnNames[column]; }
@@ -108,8 +125,9 @@ const char* ColumnName(int column) { return column >= 0 && column < kColumnCount
 
 const char* TypeName(int type)
 {
-    static const char* const widgets[] = {"ﾎﾞﾀﾝ", "ﾁｪｯｸB", "縦ﾊﾞｰ", "横ﾊﾞｰ", "ﾃｷｽﾄB", "ﾘｽﾄB", "ｺﾝﾎﾞB", "MﾃｷｽﾄB", "ﾚｲｱｳﾄB", "ﾗｼﾞｵB"};
-    static const char* const sprites[] = {"CG",   "ﾙｰﾌﾟ", "ﾃｷｽﾄ",  "横G",  "縦G",  "数字",
+    static const char* const widgets[] = {"ﾎﾞﾀﾝ", "ﾁｪｯｸB", "縦ﾊﾞｰ",  "横ﾊﾞｰ",  "ﾃｷｽﾄB",
+                                          "ﾘｽﾄB", "ｺﾝﾎﾞB", "MﾃｷｽﾄB", "ﾚｲｱｳﾄB", "ﾗｼﾞｵB"};
+    static const char* const sprites[] = {"CG",       "ﾙｰﾌﾟ", "ﾃｷｽﾄ",   "横G",  "縦G",  "数字",
                                           "矩形判定", "構築", "CG判定", "ﾌﾗｯﾄ", "3Dﾚｲﾔ"};
     if (type >= 0 && type <= 9)
         return Sjis(widgets[type]);
@@ -223,9 +241,7 @@ void CPartsListModel::SortRows(std::int32_t key)
     case 64: by([](R r) { return std::tuple(Area(r), r.number); }); break;
     case 128: by([](R r) { return std::tuple(r.alpha, r.number); }); break;
     case 256: by([](R r) { return std::tuple(r.z, r.number); }); break;
-    case 512:
-        by([](R r) { return std::tuple(r.addColor[0], r.addColor[1], r.addColor[2], r.number); });
-        break;
+    case 512: by([](R r) { return std::tuple(r.addColor[0], r.addColor[1], r.addColor[2], r.number); }); break;
     case 1024:
         by([](R r) { return std::tuple(r.multiplyColor[0], r.multiplyColor[1], r.multiplyColor[2], r.number); });
         break;

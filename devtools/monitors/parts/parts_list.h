@@ -12,9 +12,27 @@ namespace dpparts {
 constexpr int kColumnCount = 21;
 constexpr int kTabCount = 27;
 enum Column {
-    kColNo, kColType, kColPos, kColSize, kColAlpha, kColZ, kColAddColor, kColMulColor, kColFilter, kColPassCursor,
-    kColClick, kColOrigin, kColLinkOnCursor, kColLinkMessageWindow, kColOnCursorSound, kColClickSound, kColAlphaClip,
-    kColHitPixel, kColScale, kColAngle, kColSpeedRate,
+    kColNo,
+    kColType,
+    kColPos,
+    kColSize,
+    kColAlpha,
+    kColZ,
+    kColAddColor,
+    kColMulColor,
+    kColFilter,
+    kColPassCursor,
+    kColClick,
+    kColOrigin,
+    kColLinkOnCursor,
+    kColLinkMessageWindow,
+    kColOnCursorSound,
+    kColClickSound,
+    kColAlphaClip,
+    kColHitPixel,
+    kColScale,
+    kColAngle,
+    kColSpeedRate,
 };
 // The registry key of the parts inspector under HKEY_CURRENT_USER.
 inline constexpr const char* kRegistryKey = "Software\\Marrowind\\DPParts";

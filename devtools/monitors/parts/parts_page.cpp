@@ -19,38 +19,29 @@ constexpr int kListedTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15
 
 const char* StatusFormat(int type)
 {
-    static const char* const widgets[] = {"ﾎﾞﾀﾝ:%d, ",   "ﾁｪｯｸB:%d, ", "縦ｽｸ:%d, ",  "横ｽｸ:%d, ",   "ﾃｷｽﾄB:%d, ",
-                                          "ﾘｽﾄB:%d, ",  "ｺﾝﾎﾞB:%d, ", "MﾃｷｽﾄB:%d, ", "ﾚｲｱｳﾄB:%d, ", "ﾗｼﾞｵB:%d, "};
-    static const char* const sprites[] = {"CG:%d, ",   "ﾙｰﾌﾟ:%d, ", "ﾃｷｽﾄ:%d, ",   "横G:%d, ",  "縦G:%d, ",   "数字:%d, ",
-                                          "判定:%d, ", "構築:%d, ", "CG判定:%d, ", "ﾌﾗｯﾄ:%d, ", "3Dﾚｲﾔ:%d, "};
+    static const char* const widgets[] = {"ﾎﾞﾀﾝ:%d, ", "ﾁｪｯｸB:%d, ", "縦ｽｸ:%d, ",   "横ｽｸ:%d, ",   "ﾃｷｽﾄB:%d, ",
+                                          "ﾘｽﾄB:%d, ", "ｺﾝﾎﾞB:%d, ", "MﾃｷｽﾄB:%d, ", "ﾚｲｱｳﾄB:%d, ", "ﾗｼﾞｵB:%d, "};
+    static const char* const sprites[] = {"CG:%d, ",     "ﾙｰﾌﾟ:%d, ", "ﾃｷｽﾄ:%d, ", "横G:%d, ",
+                                          "縦G:%d, ",    "数字:%d, ", "判定:%d, ", "構築:%d, ",
+                                          "CG判定:%d, ", "ﾌﾗｯﾄ:%d, ", "3Dﾚｲﾔ:%d, "};
     return Sjis(type <= 9 ? widgets[type] : sprites[type - 11]);
 }
 
 const char* CountFormat(int type)
 {
     static const char* const widgets[] = {
-        "　　　　　　　　　　　ボタン　%7d　%10d　%5d\n",
-        "　　　　　　チェックボックス　%7d　%10d　%5d\n",
-        "　　　　　　縦スクロールバー　%7d　%10d　%5d\n",
-        "　　　　　　横スクロールバー　%7d　%10d　%5d\n",
-        "　　　　　　テキストボックス　%7d　%10d　%5d\n",
-        "　　　　　　　リストボックス　%7d　%10d　%5d\n",
-        "　　　　　　　コンボボックス　%7d　%10d　%5d\n",
-        "マルチラインテキストボックス　%7d　%10d　%5d\n",
-        "　　　　　レイアウトボックス　%7d　%10d　%5d\n",
-        "　　　　ラジオボタンボックス　%7d　%10d　%5d\n",
+        "　　　　　　　　　　　ボタン　%7d　%10d　%5d\n", "　　　　　　チェックボックス　%7d　%10d　%5d\n",
+        "　　　　　　縦スクロールバー　%7d　%10d　%5d\n", "　　　　　　横スクロールバー　%7d　%10d　%5d\n",
+        "　　　　　　テキストボックス　%7d　%10d　%5d\n", "　　　　　　　リストボックス　%7d　%10d　%5d\n",
+        "　　　　　　　コンボボックス　%7d　%10d　%5d\n", "マルチラインテキストボックス　%7d　%10d　%5d\n",
+        "　　　　　レイアウトボックス　%7d　%10d　%5d\n", "　　　　ラジオボタンボックス　%7d　%10d　%5d\n",
     };
     static const char* const sprites[] = {
-        "　　　　　　　　　　　　ＣＧ　%7d　%10d　%5d\n",
-        "　　　　　　　　　ループＣＧ　%7d　%10d　%5d\n",
-        "　　　　　　　　　　テキスト　%7d　%10d　%5d\n",
-        "　　　　　　　　　　横ゲージ　%7d　%10d　%5d\n",
-        "　　　　　　　　　　縦ゲージ　%7d　%10d　%5d\n",
-        "　　　　　　　　　　　　数字　%7d　%10d　%5d\n",
-        "　　　　　　　　　　矩形判定　%7d　%10d　%5d\n",
-        "　　　　　　　　　　　　構築　%7d　%10d　%5d\n",
-        "　　　　　　　　　　ＣＧ判定　%7d　%10d　%5d\n",
-        "　　　　　　　　　　フラット　%7d　%10d　%5d\n",
+        "　　　　　　　　　　　　ＣＧ　%7d　%10d　%5d\n", "　　　　　　　　　ループＣＧ　%7d　%10d　%5d\n",
+        "　　　　　　　　　　テキスト　%7d　%10d　%5d\n", "　　　　　　　　　　横ゲージ　%7d　%10d　%5d\n",
+        "　　　　　　　　　　縦ゲージ　%7d　%10d　%5d\n", "　　　　　　　　　　　　数字　%7d　%10d　%5d\n",
+        "　　　　　　　　　　矩形判定　%7d　%10d　%5d\n", "　　　　　　　　　　　　構築　%7d　%10d　%5d\n",
+        "　　　　　　　　　　ＣＧ判定　%7d　%10d　%5d\n", "　　　　　　　　　　フラット　%7d　%10d　%5d\n",
         "　　　　　　　　　３Ｄレイヤ　%7d　%10d　%5d\n",
     };
     return Sjis(type <= 9 ? widgets[type] : sprites[type - 11]);

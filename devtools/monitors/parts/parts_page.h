@@ -56,8 +56,7 @@ public:
     // Every line ends in the flag '1'.
     std::vector<std::string> BuildTreeLines() const;
     // Rebuilds when told and answers the page from line first on for a pane of that height.
-    std::vector<std::string> Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first,
-                                     int paneHeight);
+    std::vector<std::string> Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first, int paneHeight);
     int VerticalRange() const { return lineCount_ + 1; }
     int HorizontalRange() const { return (kLineHeight / 2) * (longest_ + 2); }
     const std::vector<SPartsTreeNode>& Nodes() const { return nodes_; }

@@ -327,7 +327,8 @@ TEST_F(ListedStage, TreeAndClockFromTheEngine)
     EXPECT_EQ(tree.VerticalRange(), 5);
     EXPECT_EQ(tree.HorizontalRange(), 6 * (int(Chain({1, 5, 7}).size()) + 2));
     // A pane of 8 + 2 x 12 pixels shows two lines from the scroll position.
-    EXPECT_EQ(tree.Refresh(true, page.parts.numbers, 1, 32), (std::vector<std::string>{Chain({1, 5}), Chain({1, 5, 7})}));
+    EXPECT_EQ(tree.Refresh(true, page.parts.numbers, 1, 32),
+              (std::vector<std::string>{Chain({1, 5}), Chain({1, 5, 7})}));
     clock.Tick(page);
     EXPECT_FALSE(page.refresh);
 }
