@@ -299,7 +299,7 @@ TEST(PartsTree, ChainsDepthFirst)
 TEST(PartsTree, RepeatedNumbersLinkedInACycleEnd)
 {
     CPartsTree tree;
-    // Part 2 under 1, and in another layer a part 1 under 2: 1 - 2 - 1 - 2 ...
+    // Part 2 under part 1, and in another layer a part 1 under part 2: 1 - 2 - 1 - 2 ...
     tree.Link({{1, 0, {}}, {2, 1, {}}, {1, 2, {}}});
     EXPECT_EQ(tree.BuildTreeLines(), (std::vector<std::string>{Chain({1}), Chain({1, 2}), Chain({1, 2, 1})}));
 }
