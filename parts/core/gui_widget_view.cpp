@@ -373,6 +373,22 @@ void CGUIWidgetView::CollectAllInputControllers(std::vector<CPartsController*>& 
             inner->GetView()->CollectAllInputControllers(out);
 }
 
+void CGUIWidgetView::CollectSpriteNumbers(int, std::vector<int>& out)
+{
+    for (CGUIComponent* inner : inner_) {
+        CGUIView* view = inner->GetView();
+        if (!view)
+            continue;
+        // An inner widget answers all its states at once; asked per state it would repeat them.
+        if (view->GetType() != kPartsView) {
+            view->CollectSpriteNumbers(1, out);
+            continue;
+        }
+        for (int state = 1; state <= 3; ++state)
+            view->CollectSpriteNumbers(state, out);
+    }
+}
+
 void CGUIWidgetView::ForgetEngineSprites()
 {
     for (CGUIComponent* inner : inner_)

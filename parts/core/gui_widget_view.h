@@ -35,6 +35,10 @@ public:
     void ClearChanges() override;
     void CollectInputControllers(std::vector<CPartsController*>& out) override;
     void CollectAllInputControllers(std::vector<CPartsController*>& out) override;
+    // Whatever the state asked, the sprites of states 1-3 of every inner
+    // part (an inner widget's own inner parts once), in inner part order:
+    // a widget shows only through them.
+    void CollectSpriteNumbers(int state, std::vector<int>& out) override;
     void ForgetEngineSprites() override;
     void DropHeldSounds() override;
     // The outer part's total position moved by its origin mode for the size of state 1.

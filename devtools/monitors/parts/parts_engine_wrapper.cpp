@@ -1,0 +1,402 @@
+#include "devtools/monitors/parts/parts_engine_wrapper.h"
+
+#include "devtools/monitors/parts/truncate.h"
+#include "parts/core/gui_component.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/engine/gui_engine.h"
+#include "parts/flat/flat_view.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/sprites/text_sprite.h"
+#include "render/sact_engine.h"
+#include "render/sprites/sprite.h"
+
+namespace dpparts {
+
+using partsengine::CGUIComponent;
+using partsengine::CGUIPartsView;
+
+namespace {
+
+// Whether a layer holds the part; the engine's lookup alone would make it.
+bool Exists(int number)
+{
+    partsengine::CGUIEngine* engine = GetPartsEngine();
+    return number > 0 && engine && engine->Stack().IsComponentExists(number);
+}
+
+void CopyStyle(const partsengine::CCharSpriteProperty& from, STextStyle& to)
+{
+    to.fontType = from.fontType;
+    to.size = from.size;
+    for (int i = 0; i < 3; ++i) {
+        to.textColor[i] = from.textColor[i];
+        to.edgeColor[i] = from.edgeColor[i];
+    }
+    to.charWidth = from.charWidth;
+    to.edgeWidth = from.edgeWidth;
+}
+
+} // namespace
+
+CGUIComponent* CPartsEngineWrapper::Find(int number)
+{
+    return Exists(number) ? GetPartsEngine()->Stack().FindComponent(number) : nullptr;
+}
+
+CGUIPartsView* CPartsEngineWrapper::PlainViewHolding(int number, int state, int kind)
+{
+    if (GetPartsType(number, state) != kind)
+        return nullptr;
+    CGUIComponent* part = Find(number);
+    // A type above 10 is only answered by a plain parts view, so this keeps it.
+    return part ? part->GetPartsView() : nullptr;
+}
+
+int CPartsEngineWrapper::GetPartsType(int number, int state)
+{
+    if (!Exists(number))
+        return 0;
+    CGUIComponent* part = GetPartsEngine()->Stack().FindComponent(number);
+    if (!part || !part->GetView())
+        return -1;
+    if (CGUIPartsView* plain = part->GetPartsView())
+        return plain->GetStateType(state);
+    return part->GetView()->GetType();
+}
+
+std::vector<int> CPartsEngineWrapper::GetSpriteNumbers(int number, int state)
+{
+    std::vector<int> out;
+    if (CGUIComponent* part = Find(number))
+        part->CollectSpriteNumbers(state, out);
+    return out;
+}
+
+int CPartsEngineWrapper::GetFirstSpriteNumber(int number, int state)
+{
+    const std::vector<int> out = GetSpriteNumbers(number, state);
+    return out.empty() ? 0 : out.front();
+}
+
+void CPartsEngineWrapper::GetAddColor(int number, int& r, int& g, int& b)
+{
+    if (!Exists(number))
+        return;
+    const CGUIComponent* part = Find(number);
+    r = part ? part->Model().addColor[0] : 0;
+    g = part ? part->Model().addColor[1] : 0;
+    b = part ? part->Model().addColor[2] : 0;
+}
+
+void CPartsEngineWrapper::GetMultiplyColor(int number, int& r, int& g, int& b)
+{
+    if (!Exists(number))
+        return;
+    const CGUIComponent* part = Find(number);
+    r = part ? part->Model().multiplyColor[0] : 0;
+    g = part ? part->Model().multiplyColor[1] : 0;
+    b = part ? part->Model().multiplyColor[2] : 0;
+}
+
+bool CPartsEngineWrapper::GetPartValues(int number, SPartValues& values)
+{
+    if (!Exists(number))
+        return false;
+    values = SPartValues{};
+    const CGUIComponent* part = Find(number);
+    if (!part)
+        return true;
+    const partsengine::CGUIModel& m = part->Model();
+    values.shown = m.show;
+    values.x = m.x;
+    values.y = m.y;
+    values.z = m.z;
+    values.alpha = m.alpha;
+    values.blendMode = m.blendMode;
+    values.originMode = m.originMode;
+    values.cursorLinkPart = m.cursorLinkPart;
+    values.messageWindowLink = m.messageWindowLink;
+    values.alphaClipper = m.alphaClipper;
+    values.scaleX = m.scaleX;
+    values.scaleY = m.scaleY;
+    values.rotateX = m.rotateX;
+    values.rotateY = m.rotateY;
+    values.rotateZ = m.rotateZ;
+    values.speedRate = m.fastMultiplier;
+    values.parent = m.parent;
+    return true;
+}
+
+bool CPartsEngineWrapper::IsShown(int number)
+{
+    const CGUIComponent* part = Find(number);
+    return part && part->Model().show;
+}
+
+int CPartsEngineWrapper::GetParent(int number)
+{
+    const CGUIComponent* part = Find(number);
+    return part ? part->Model().parent : 0;
+}
+
+int CPartsEngineWrapper::GetWidth(int number, int state)
+{
+    const CGUIComponent* part = Find(number);
+    return part && part->GetView() ? part->GetView()->GetStateWidth(state) : 0;
+}
+
+int CPartsEngineWrapper::GetHeight(int number, int state)
+{
+    const CGUIComponent* part = Find(number);
+    return part && part->GetView() ? part->GetView()->GetStateHeight(state) : 0;
+}
+
+namespace {
+
+// The plain part's view when state 1 says the part is plain.
+CGUIPartsView* PlainPart(int number)
+{
+    if (CPartsEngineWrapper::GetPartsType(number, 1) <= kTypePlainPart)
+        return nullptr;
+    CGUIComponent* part = GetPartsEngine()->Stack().FindComponent(number);
+    return part ? part->GetPartsView() : nullptr;
+}
+
+} // namespace
+
+int CPartsEngineWrapper::GetOnCursorSound(int number)
+{
+    const CGUIPartsView* view = PlainPart(number);
+    return view ? view->GetStateSound(2) : 0;
+}
+
+int CPartsEngineWrapper::GetClickSound(int number)
+{
+    const CGUIPartsView* view = PlainPart(number);
+    return view ? view->GetStateSound(3) : 0;
+}
+
+bool CPartsEngineWrapper::GetClick(int number)
+{
+    const CGUIPartsView* view = PlainPart(number);
+    return view && view->IsClickable();
+}
+
+bool CPartsEngineWrapper::GetPassCursor(int number)
+{
+    const CGUIPartsView* view = PlainPart(number);
+    return view && view->IsPassCursor();
+}
+
+bool CPartsEngineWrapper::GetHitPixel(int number)
+{
+    const CGUIPartsView* view = PlainPart(number);
+    return view && view->IsAlphaHitTest();
+}
+
+std::string CPartsEngineWrapper::GetCGName(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeCG);
+    return view ? view->GetCGName(state) : std::string();
+}
+
+int CPartsEngineWrapper::GetCGParameter(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeCG);
+    return view ? view->Parts().GetCGSprite(state)->GetTransform() : 0;
+}
+
+void CPartsEngineWrapper::GetLoopCGNames(int number, int state, std::vector<std::string>& names)
+{
+    if (CGUIPartsView* view = PlainViewHolding(number, state, kTypeLoopCG))
+        view->Parts().GetLoopCGSprite(state)->GetCGNames(names);
+}
+
+int CPartsEngineWrapper::GetLoopCGPeriod(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeLoopCG);
+    return view ? view->Parts().GetLoopCGSprite(state)->period : 0;
+}
+
+bool CPartsEngineWrapper::GetTextStyle(int number, int state, STextStyle& style)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeText);
+    if (!view)
+        return false;
+    const partsengine::CTextSprite* text = view->Parts().GetTextSprite(state);
+    CopyStyle(text->GetStyle(), style);
+    style.charSpace = text->GetCharSpace();
+    style.lineSpace = text->GetLineSpace();
+    return true;
+}
+
+bool CPartsEngineWrapper::GetDecoratedText(int number, int state, int index, STextStyle& style, std::string& text)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeText);
+    if (!view || index < 0)
+        return false;
+    const partsengine::CTextSprite* sprite = view->Parts().GetTextSprite(state);
+    const auto& pieces = sprite->GetDecoratedTexts();
+    if (std::size_t(index) >= pieces.size())
+        return false;
+    const partsengine::CDecoratedText& piece = pieces[std::size_t(index)];
+    CopyStyle(piece.decoration.style, style);
+    style.charSpace = sprite->GetCharSpace();
+    style.lineSpace = sprite->GetLineSpace();
+    text = piece.text;
+    return true;
+}
+
+std::string CPartsEngineWrapper::GetHGaugeCGName(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeHGauge);
+    return view ? view->GetHGaugeCGName(state) : std::string();
+}
+
+float CPartsEngineWrapper::GetHGaugeNumerator(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeHGauge);
+    return view ? view->Parts().GetHGaugeSprite(state)->GetValue() : 0.0f;
+}
+
+float CPartsEngineWrapper::GetHGaugeDenominator(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeHGauge);
+    return view ? view->Parts().GetHGaugeSprite(state)->GetMaximum() : 0.0f;
+}
+
+std::string CPartsEngineWrapper::GetVGaugeCGName(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeVGauge);
+    return view ? view->GetVGaugeCGName(state) : std::string();
+}
+
+float CPartsEngineWrapper::GetVGaugeNumerator(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeVGauge);
+    return view ? view->Parts().GetVGaugeSprite(state)->GetValue() : 0.0f;
+}
+
+float CPartsEngineWrapper::GetVGaugeDenominator(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeVGauge);
+    return view ? view->Parts().GetVGaugeSprite(state)->GetMaximum() : 0.0f;
+}
+
+int CPartsEngineWrapper::GetNumeralValue(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeNumeral);
+    return view ? view->Parts().GetNumeralSprite(state)->value : 0;
+}
+
+int CPartsEngineWrapper::GetNumeralMode(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeNumeral);
+    return view ? view->Parts().GetNumeralSprite(state)->glyphMode : 0;
+}
+
+int CPartsEngineWrapper::GetNumeralSpacing(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeNumeral);
+    return view ? view->Parts().GetNumeralSprite(state)->spacing : 0;
+}
+
+std::string CPartsEngineWrapper::GetNumeralCGName(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeNumeral);
+    return view ? view->GetNumeralCGName(state) : std::string();
+}
+
+bool CPartsEngineWrapper::GetNumeralCGStripWidths(int number, int state, std::vector<int>& widths)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeNumeral);
+    if (!view)
+        return false;
+    const std::vector<int>& strip = view->Parts().GetNumeralSprite(state)->glyphWidths;
+    widths = strip;
+    return !strip.empty();
+}
+
+std::string CPartsEngineWrapper::GetCGDetectionCGName(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeCGDetection);
+    return view ? view->GetCGDetectionName(state) : std::string();
+}
+
+std::string CPartsEngineWrapper::GetFlatName(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeFlat);
+    return view ? view->GetFlatName(state) : std::string();
+}
+
+bool CPartsEngineWrapper::IsFlatAtEnd(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeFlat);
+    return view && view->IsFlatAtEnd(state);
+}
+
+bool CPartsEngineWrapper::IsFlatStopped(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeFlat);
+    const partsengine::CFlatSprite* flat = view ? view->Parts().GetFlatSprite(state) : nullptr;
+    return flat && flat->HasView() && !flat->playing;
+}
+
+int CPartsEngineWrapper::GetFlatEndFrame(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeFlat);
+    return view ? view->Parts().GetFlatSprite(state)->GetEndFrame() : 0;
+}
+
+int CPartsEngineWrapper::GetFlatCurrentFrame(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeFlat);
+    const partsengine::CFlatSprite* flat = view ? view->Parts().GetFlatSprite(state) : nullptr;
+    const partsengine::CFlatView* v = flat && flat->HasView() ? flat->GetView() : nullptr;
+    return v && v->GetRootView() ? v->GetRootView()->GetCurrentFrame() + v->requestedFrames : 0;
+}
+
+int CPartsEngineWrapper::GetConstructionProcessCount(int number, int state)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeConstruction);
+    return view ? int(view->Parts().GetConstructionSprite(state)->processes.size()) : 0;
+}
+
+partsengine::CConstructionProcess CPartsEngineWrapper::GetConstructionProcess(int number, int state, int index)
+{
+    CGUIPartsView* view = PlainViewHolding(number, state, kTypeConstruction);
+    return view ? view->Parts().GetConstructionSprite(state)->GetProcess(index) : partsengine::CConstructionProcess{};
+}
+
+namespace {
+
+// The engine's own map: the parts engine's sprite getter would make a missing number.
+const chipmunk::CSprite* EngineSprite(int number)
+{
+    chipmunk::CSactEngine* engine = GetChipmunkSpriteEngineComponent();
+    return engine ? engine->FindSprite(number) : nullptr;
+}
+
+} // namespace
+
+int CSpriteEngine::GetSpriteX(int number)
+{
+    const chipmunk::CSprite* sprite = EngineSprite(number);
+    return sprite ? Truncate(sprite->x) : 0;
+}
+
+int CSpriteEngine::GetSpriteY(int number)
+{
+    const chipmunk::CSprite* sprite = EngineSprite(number);
+    return sprite ? Truncate(sprite->y) : 0;
+}
+
+bool CSpriteEngine::IsSpriteShown(int number)
+{
+    const chipmunk::CSprite* sprite = EngineSprite(number);
+    return sprite && sprite->show != 0;
+}
+
+bool CSpriteEngine::Exists(int number) { return EngineSprite(number) != nullptr; }
+
+} // namespace dpparts

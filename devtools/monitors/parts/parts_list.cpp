@@ -1,0 +1,387 @@
+#include "devtools/monitors/parts/parts_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <tuple>
+
+#include "base/win32only/registry.h"
+#include "devtools/monitors/parts/parts_engine_wrapper.h"
+#include "devtools/monitors/parts/truncate.h"
+#include "platform/registry/registry_store.h"
+#include "platform/text/sjis.h"
+
+namespace dpparts {
+
+namespace {
+
+using platform::text::Sjis;
+
+struct Tab {
+    const char* caption;
+    int column;
+};
+
+const Tab kTabs[kTabCount] = {
+    {"         No", kColNo},
+    {"     種類", kColType},
+    {"   (    X,", kColPos},
+    {"    Y)", kColPos},
+    {"   [   幅,", kColSize},
+    {" 高さ]", kColSize},
+    {"    領域", kColSize},
+    {"      α", kColAlpha},
+    {"          Z", kColZ},
+    {"   ADD[ r, g, b]", kColAddColor},
+    {"   MUL[ r, g, b]", kColMulColor},
+    {"  ﾌｨﾙﾀ", kColFilter},
+    {" 透過", kColPassCursor},
+    {" ｸﾘｯｸ", kColClick},
+    {" 原点", kColOrigin},
+    {" ｵﾝｶｰｿﾙﾘﾝｸﾊﾟｰﾂ", kColLinkOnCursor},
+    {" 字枠ﾘﾝｸ", kColLinkMessageWindow},
+    {" ｵﾝｶｰｿﾙｻｳﾝﾄﾞ", kColOnCursorSound},
+    {"   ｸﾘｯｸｻｳﾝﾄﾞ", kColClickSound},
+    {"  ｱﾙﾌｧｸﾘｯﾊﾟ", kColAlphaClip},
+    {" ﾋﾟｸｾﾙ判定", kColHitPixel},
+    {" 拡大[     x", kColScale},
+    {" ,     y ]", kColScale},
+    {" 回転[       x", kColAngle},
+    {" ,       y", kColAngle},
+    {" ,       z ]", kColAngle},
+    {" 高速再生", kColSpeedRate},
+};
+
+const char* const kColumnNames[kColumnCount] = {
+    "No",
+    "Type",
+    "Pos",
+    "Size",
+    "Alpha",
+    "Z",
+    "AddColor",
+    "MulColor",
+    "Filter",
+    "PassCursor",
+    "Click",
+    "Origin",
+    "LinkOnCursor",
+    "LinkMessageWindow",
+    "OnCursorSound",
+    "ClickSound",
+    "AlphaClip",
+    "HitPixel",
+    "Scale",
+    "Angle",
+    "SpeedRate",
+};
+
+std::string ValueName(int column) { return std::string("CListWindowShows") + kColumnNames[column]; }
+
+const char* Mark(bool on) { return Sjis(on ? "○" : "×"); }
+
+const char* FilterName(int filter)
+{
+    static const char* const names[] = {"通常", "加算", "乗算", "ｽｸﾘｰﾝ"};
+    return filter >= 0 && filter < 4 ? Sjis(names[filter]) : "???";
+}
+
+const char* OriginName(int origin)
+{
+    static const char* const names[] = {"左上", "中上", "右上", "左中", "中中", "右中", "左下", "中下", "右下"};
+    return origin >= 1 && origin <= 9 ? Sjis(names[origin - 1]) : "???";
+}
+
+template <class... Args>
+void Append(std::string& line, const char* format, Args... args)
+{
+    char cell[128];
+    const int n = std::snprintf(cell, sizeof cell, format, args...);
+    if (n > 0)
+        line.append(cell, std::size_t(std::min(n, int(sizeof cell) - 1)));
+}
+
+// A float as its whole part and four digits of fraction, both cut toward zero.
+struct Fixed {
+    int whole;
+    int fraction;
+};
+Fixed Split(float v)
+{
+    const int whole = Truncate(v);
+    return {whole, Truncate((v - float(whole)) * 10000.0f)};
+}
+
+// The 32-bit product the area column shows and sorts by, wrapping as such.
+std::int32_t Area(const SPartsListRow& r) { return std::int32_t(std::uint32_t(r.width) * std::uint32_t(r.height)); }
+
+} // namespace
+
+const char* TabCaption(int tab) { return tab >= 0 && tab < kTabCount ? Sjis(kTabs[tab].caption) : ""; }
+
+int TabColumn(int tab) { return tab >= 0 && tab < kTabCount ? kTabs[tab].column : -1; }
+
+const char* ColumnName(int column) { return column >= 0 && column < kColumnCount ? kColumnNames[column] : ""; }
+
+const char* TypeName(int type)
+{
+    static const char* const widgets[] = {"ﾎﾞﾀﾝ", "ﾁｪｯｸB", "縦ﾊﾞｰ",  "横ﾊﾞｰ",  "ﾃｷｽﾄB",
+                                          "ﾘｽﾄB", "ｺﾝﾎﾞB", "MﾃｷｽﾄB", "ﾚｲｱｳﾄB", "ﾗｼﾞｵB"};
+    static const char* const sprites[] = {"CG",       "ﾙｰﾌﾟ", "ﾃｷｽﾄ",   "横G",  "縦G",  "数字",
+                                          "矩形判定", "構築", "CG判定", "ﾌﾗｯﾄ", "3Dﾚｲﾔ"};
+    if (type >= 0 && type <= 9)
+        return Sjis(widgets[type]);
+    if (type >= 11 && type <= 21)
+        return Sjis(sprites[type - 11]);
+    return "???";
+}
+
+inspectorkit::CListItem DefaultColumns()
+{
+    inspectorkit::CListItem columns(kColumnCount);
+    for (int c = 0; c < kColumnCount; ++c)
+        columns.switches[std::size_t(c)] = c <= kColZ;
+    return columns;
+}
+
+inspectorkit::CListItem LoadColumns()
+{
+    inspectorkit::CListItem columns = DefaultColumns();
+    win32only::CRegistry key;
+    if (!key.Open(win32only::HKEY_CURRENT_USER, kRegistryKey))
+        return columns;
+    for (int c = 0; c < kColumnCount; ++c) {
+        std::uint32_t value = 0;
+        if (key.ReadDWORD(ValueName(c).c_str(), &value))
+            columns.switches[std::size_t(c)] = value == 1;
+    }
+    return columns;
+}
+
+void SaveColumns(const inspectorkit::CListItem& columns)
+{
+    const std::string key = std::string("HKEY_CURRENT_USER\\") + kRegistryKey;
+    for (int c = 0; c < kColumnCount && std::size_t(c) < columns.switches.size(); ++c)
+        platform::registry::WriteDWORD(key, ValueName(c), columns.switches[std::size_t(c)] ? 1 : 0);
+}
+
+std::int32_t NextSortKey(std::int32_t key, int tab)
+{
+    if (tab < 0 || tab >= 31)
+        return key;
+    const std::uint32_t k = 1u << tab;
+    const std::uint32_t current = std::uint32_t(key);
+    if (k != (current & 0x7FFFFFFFu))
+        return std::int32_t(k);
+    return std::int32_t((current & 0x80000000u) ? k : (k | 0x80000000u));
+}
+
+void CPartsListModel::BuildRows(const std::vector<std::int32_t>& numbers)
+{
+    visibleCounts.clear();
+    hiddenCounts.clear();
+    rows.clear();
+    using W = CPartsEngineWrapper;
+    for (const std::int32_t n : numbers) {
+        SPartsListRow row;
+        row.number = n;
+        row.type = W::GetPartsType(n, 1);
+        SPartValues v;
+        const bool exists = W::GetPartValues(n, v);
+        row.shown = exists && v.shown;
+        ++(row.shown ? visibleCounts : hiddenCounts)[row.type];
+        if (hideHidden && !row.shown)
+            continue;
+        if (exists) {
+            row.x = Truncate(v.x);
+            row.y = Truncate(v.y);
+            row.width = W::GetWidth(n, 1);
+            row.height = W::GetHeight(n, 1);
+            row.alpha = v.alpha;
+            row.z = v.z;
+            W::GetAddColor(n, row.addColor[0], row.addColor[1], row.addColor[2]);
+            W::GetMultiplyColor(n, row.multiplyColor[0], row.multiplyColor[1], row.multiplyColor[2]);
+            row.filter = v.blendMode;
+            row.passCursor = W::GetPassCursor(n);
+            row.click = W::GetClick(n);
+            row.origin = v.originMode;
+            row.linkOnCursor = v.cursorLinkPart;
+            row.linkMessageWindow = v.messageWindowLink;
+            row.onCursorSound = W::GetOnCursorSound(n);
+            row.clickSound = W::GetClickSound(n);
+            row.alphaClip = v.alphaClipper;
+            row.hitPixel = W::GetHitPixel(n);
+            row.scaleX = v.scaleX;
+            row.scaleY = v.scaleY;
+            row.rotateX = v.rotateX;
+            row.rotateY = v.rotateY;
+            row.rotateZ = v.rotateZ;
+            row.speedRate = v.speedRate;
+        }
+        row.built = int(rows.size());
+        rows.push_back(row);
+    }
+}
+
+void CPartsListModel::SortRows(std::int32_t key)
+{
+    const std::uint32_t b = std::uint32_t(key) & 0x7FFFFFFFu;
+    auto by = [this](auto keyOf) {
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const SPartsListRow& l, const SPartsListRow& r) { return keyOf(l) < keyOf(r); });
+    };
+    using R = const SPartsListRow&;
+    switch (b) {
+    case 1: by([](R r) { return r.number; }); break;
+    case 2: by([](R r) { return std::tuple(r.type, r.number); }); break;
+    case 4: by([](R r) { return std::tuple(r.x, r.number); }); break;
+    case 8: by([](R r) { return std::tuple(r.y, r.number); }); break;
+    case 16: by([](R r) { return std::tuple(r.width, r.number); }); break;
+    case 32: by([](R r) { return std::tuple(r.height, r.number); }); break;
+    case 64: by([](R r) { return std::tuple(Area(r), r.number); }); break;
+    case 128: by([](R r) { return std::tuple(r.alpha, r.number); }); break;
+    case 256: by([](R r) { return std::tuple(r.z, r.number); }); break;
+    case 512: by([](R r) { return std::tuple(r.addColor[0], r.addColor[1], r.addColor[2], r.number); }); break;
+    case 1024:
+        by([](R r) { return std::tuple(r.multiplyColor[0], r.multiplyColor[1], r.multiplyColor[2], r.number); });
+        break;
+    default:
+        // A tab that does not sort keeps the order the rows were built in;
+        // reversing the current order would turn them round at every refresh.
+        by([](R r) { return r.built; });
+        break;
+    }
+    if (std::uint32_t(key) & 0x80000000u)
+        std::reverse(rows.begin(), rows.end());
+}
+
+std::string CPartsListModel::FormatRow(const SPartsListRow& r) const
+{
+    std::string line;
+    auto on = [this](int column) { return columns.switches[std::size_t(column)]; };
+    if (on(kColNo))
+        Append(line, " %10d", r.number);
+    if (on(kColType))
+        Append(line, "%9s", TypeName(r.type));
+    if (on(kColPos))
+        Append(line, "   (%5d,%5d)", r.x, r.y);
+    if (on(kColSize))
+        Append(line, "   [%5d,%5d]%8d", r.width, r.height, Area(r));
+    if (on(kColAlpha))
+        Append(line, "     %3d", r.alpha);
+    if (on(kColZ))
+        Append(line, " %10d", r.z);
+    if (on(kColAddColor))
+        Append(line, "   [%3d,%3d,%3d]", r.addColor[0], r.addColor[1], r.addColor[2]);
+    if (on(kColMulColor))
+        Append(line, "   [%3d,%3d,%3d]", r.multiplyColor[0], r.multiplyColor[1], r.multiplyColor[2]);
+    if (on(kColFilter))
+        Append(line, " %5s", FilterName(r.filter));
+    if (on(kColPassCursor))
+        Append(line, " %4s", Mark(r.passCursor));
+    if (on(kColClick))
+        Append(line, " %4s", Mark(r.click));
+    if (on(kColOrigin))
+        Append(line, " %4s", OriginName(r.origin));
+    if (on(kColLinkOnCursor))
+        Append(line, " %13d", r.linkOnCursor);
+    if (on(kColLinkMessageWindow))
+        Append(line, " %7s", Mark(r.linkMessageWindow));
+    if (on(kColOnCursorSound))
+        Append(line, " %11d", r.onCursorSound);
+    if (on(kColClickSound))
+        Append(line, " %11d", r.clickSound);
+    if (on(kColAlphaClip))
+        Append(line, " %10d", r.alphaClip);
+    if (on(kColHitPixel))
+        Append(line, " %9s", Mark(r.hitPixel));
+    if (on(kColScale)) {
+        const Fixed x = Split(r.scaleX), y = Split(r.scaleY);
+        Append(line, "     [%2d.%04d,%2d.%04d]", x.whole % 100, x.fraction, y.whole % 100, y.fraction);
+    }
+    if (on(kColAngle)) {
+        const Fixed x = Split(r.rotateX), y = Split(r.rotateY), z = Split(r.rotateZ);
+        Append(line, "     [%4d.%04d,%4d.%04d,%4d.%04d]", x.whole, x.fraction, y.whole, y.fraction, z.whole,
+               z.fraction);
+    }
+    if (on(kColSpeedRate))
+        Append(line, "     %4d", r.speedRate);
+    line += r.shown ? '1' : '0';
+    return line;
+}
+
+int CPartsListModel::HeaderTextWidth() const
+{
+    int width = 0;
+    for (int tab = 0; tab < kTabCount; ++tab)
+        if (IsTabVisible(tab))
+            width += int(std::strlen(TabCaption(tab)));
+    return width;
+}
+
+std::vector<std::string> CPartsListModel::Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first,
+                                                  int clientHeight)
+{
+    if (rebuild)
+        BuildRows(numbers);
+    SortRows(sortKey);
+    std::vector<std::string> lines;
+    const long long count = std::min<long long>(clientHeight / kLineHeight + 1, (long long)rows.size() - first);
+    for (long long i = 0; i < count && first >= 0; ++i)
+        lines.push_back(FormatRow(rows[std::size_t(first + i)]));
+    return lines;
+}
+
+int CPartsListModel::Count(int type) const
+{
+    const auto v = visibleCounts.find(type);
+    const auto h = hiddenCounts.find(type);
+    return (v == visibleCounts.end() ? 0 : v->second) + (h == hiddenCounts.end() ? 0 : h->second);
+}
+
+int CListToViewState::LineNumber(const std::string& line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    long long n = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+        n = std::min<long long>(n * 10 + (line[i] - '0'), INT32_MAX);
+    return int(n);
+}
+
+std::string CListToViewState::Layout(const std::vector<std::string>& lines, int my, bool down,
+                                     std::vector<SLineLook>& looks)
+{
+    looks.clear();
+    std::string result;
+    const int height = lineHeight > 0 ? lineHeight : 1;
+    const int clicked = (clickY - margin) / height;
+    const int hovered = (my - margin) / height;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const int n = LineNumber(line);
+        std::uint32_t background = kWhite;
+        if (n == selected)
+            background = selectedColour;
+        if (down && int(i) == clicked) {
+            result = line.empty() ? line : line.substr(0, line.size() - 1);
+            selected = n;
+            background = selectedColour;
+            focus = selected;
+        }
+        if (int(i) == hovered) {
+            focus = n;
+            background = hoverColour;
+        }
+        if (std::find(highlighted.begin(), highlighted.end(), n) != highlighted.end())
+            background = kHighlight;
+        SLineLook look{line, background, !line.empty() && line.back() == '0'};
+        if (!look.text.empty())
+            look.text.back() = ' ';
+        looks.push_back(std::move(look));
+    }
+    return result;
+}
+
+} // namespace dpparts

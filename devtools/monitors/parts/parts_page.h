@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devtools/monitors/parts/parts_engine_wrapper.h"
+#include "devtools/monitors/parts/parts_list.h"
+
+namespace dpparts {
+
+// What the parts page shares with its list and tree: the part numbers of the
+// last read and whether this tick read them.
+struct SPartsPageData {
+    CPartsEngineWrapper parts; // its vector holds the part numbers
+    bool refresh = false;
+};
+
+// The parts page's cadence: the engine is read on every 31st tick only.
+class CPartsPageClock {
+public:
+    static constexpr int kRefreshPeriod = 30;
+
+    // One timer tick: on a reading tick the numbers are gathered anew.
+    void Tick(SPartsPageData& data);
+
+private:
+    int counter_ = 0;
+};
+
+// The list's scroll position after a wheel message (its delta in the high
+// word): three rows a whole notch, against the wheel; part notches are none.
+int WheelScroll(int position, std::uintptr_t wheelWord);
+
+// The status bar's parts count and the count table, from the list's last rebuild.
+std::string PartsStatusText(const CPartsListModel& list);
+std::string PartsCountTable(const CPartsListModel& list);
+
+// One part of the tree pane: linked to its parent by number across all layers.
+struct SPartsTreeNode {
+    int number = 0;
+    int parent = 0;
+    std::vector<std::size_t> children; // indices into the nodes
+};
+
+// The parts tree pane without its window: every part as the chain of part
+// numbers from the root of its tree, depth first.
+class CPartsTree {
+public:
+    static constexpr int kLineHeight = 12;
+
+    // Nodes from the numbers, each with its parent as the engine has it (0
+    // for a missing part), linked by number.
+    void Build(const std::vector<std::int32_t>& numbers);
+    // Nodes given directly, then linked (the parent of each as given).
+    void Link(std::vector<SPartsTreeNode> nodes);
+    // Every line ends in the flag '1'.
+    std::vector<std::string> BuildTreeLines() const;
+    // Rebuilds when told and answers the page from line first on for a pane of that height.
+    std::vector<std::string> Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first, int paneHeight);
+    int VerticalRange() const { return lineCount_ + 1; }
+    int HorizontalRange() const { return (kLineHeight / 2) * (longest_ + 2); }
+    const std::vector<SPartsTreeNode>& Nodes() const { return nodes_; }
+
+private:
+    void AddSubtreeLines(const std::string& path, std::size_t node, std::vector<bool>& onChain,
+                         std::vector<std::string>& lines) const;
+
+    std::vector<SPartsTreeNode> nodes_;
+    std::vector<std::string> page_;
+    int lineCount_ = 0;
+    int longest_ = 0;
+};
+
+} // namespace dpparts
