@@ -149,7 +149,7 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         case win::WM_MENUSELECT:
             // The pop-up's own loop holds this thread: the user acts from the background.
             if ((wp >> 16) != 0xFFFF && !userAction.empty()) {
-                std::system(("(sleep 0.3; xdotool " + userAction + ") >/dev/null 2>&1 &").c_str());
+                std::system(("(sleep 0.5; xdotool " + userAction + ") >/dev/null 2>&1 &").c_str());
                 userAction.clear();
             }
             return std::intptr_t(0);
