@@ -129,7 +129,7 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
     if (win::IsHeadless())
         GTEST_SKIP() << "this process already chose headless windows";
 
-    constexpr std::uint32_t kFirst = 101, kSecond = 102;
+    constexpr std::uint32_t kFirst = 101, kSecond = 102, kGrey = 103;
     std::string userAction; // xdotool's arguments, run once the pop-up is open
     std::vector<std::uintptr_t> commands;
     int tracked = 0;
@@ -170,7 +170,9 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
             if (m == win::WM_RBUTTONUP) {
                 ui::MenuHandle menu = ui::CreatePopupMenu();
                 ui::InsertItem(menu, -1, "Copy(&C)", kFirst);
+                ui::InsertSeparator(menu, -1);
                 ui::InsertItem(menu, -1, "Clear(&L)", kSecond);
+                ui::InsertItem(menu, -1, "Save(&S)", kGrey, ui::kMenuGrayed);
                 int x = win::PointX(lp), y = win::PointY(lp);
                 ui::PaneToScreen(p, x, y);
                 trackResult = ui::TrackPopup(menu, p.window, x, y);
@@ -208,18 +210,20 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
     // Keys go to the focused window; there is no window manager to give it focus.
     ASSERT_EQ(std::system("xdotool search --name '^devpopup$' windowfocus --sync %1"), 0);
 
-    // The pop-up opens at (40, 30); its items are rows of the font's height below an 8-pixel margin.
+    // The pop-up opens at (40, 30); its first item is a row of the font's height below an 8-pixel margin.
     const std::string at = "search --name '^devpopup$' mousemove --window %1 ";
     const struct {
         const char* what;
         std::string action;
         std::vector<std::uintptr_t> chosen;
     } cases[] = {
-        {"a click on the second item", at + "100 63 click 1", {kSecond}},
+        {"a click on the first item", at + "100 45 click 1", {kFirst}},
         {"Down, Enter", "key Down Return", {kFirst}},
-        {"Down twice, Enter", "key Down Down Return", {kSecond}},
-        {"Up from no item, Enter", "key Up Return", {kSecond}},
+        {"Down twice over the separator, Enter", "key Down Down Return", {kSecond}},
+        {"Up from no item to the grey last, Up, Enter", "key Up Up Return", {kSecond}},
+        {"Down round past the end", "key Down Down Down Down Return", {kFirst}},
         {"the access key", "key l", {kSecond}},
+        {"Enter on the grey item chooses nothing", "key Up Return Escape", {}},
         {"Escape", "key Escape", {}},
         {"a click outside", at + "200 180 click 1", {}},
     };
