@@ -260,32 +260,34 @@ private:
             ImGui::PushID(i);
             const MenuLabel label = ParseMenuLabel(item.text);
             const bool enabled = !(item.flags & kMenuGrayed);
-            if (item.subMenu) {
-                if (ImGui::BeginMenu(label.text.c_str(), enabled)) {
-                    DrawItems(item.subMenu);
-                    ImGui::EndMenu();
-                }
-            } else {
-                // The keys' highlight goes under the item's text, in a channel drawn first.
-                ImDrawList* draw = ImGui::GetWindowDrawList();
-                const bool keyed = tracked && i == keyItem_;
-                if (keyed) {
-                    draw->ChannelsSplit(2);
-                    draw->ChannelsSetCurrent(1);
-                }
-                if (ImGui::MenuItem(label.text.c_str(), label.shortcut.empty() ? nullptr : label.shortcut.c_str(),
-                                    (item.flags & kMenuChecked) != 0, enabled))
-                    chosen_.push_back({menu, i});
-                if (keyed) {
-                    draw->ChannelsSetCurrent(0);
+            // The keys' highlight goes under the item's text, in a channel drawn first.
+            ImDrawList* draw = ImGui::GetWindowDrawList();
+            const bool keyed = tracked && i == keyItem_;
+            if (keyed) {
+                draw->ChannelsSplit(2);
+                draw->ChannelsSetCurrent(1);
+            }
+            bool subOpen = false;
+            if (item.subMenu)
+                subOpen = ImGui::BeginMenu(label.text.c_str(), enabled);
+            else if (ImGui::MenuItem(label.text.c_str(), label.shortcut.empty() ? nullptr : label.shortcut.c_str(),
+                                     (item.flags & kMenuChecked) != 0, enabled))
+                chosen_.push_back({menu, i});
+            // An open sub-menu has moved the toolkit into its own window; its opener shows open.
+            if (keyed) {
+                draw->ChannelsSetCurrent(0);
+                if (!subOpen)
                     draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
                                         ImGui::GetColorU32(ImGuiCol_HeaderHovered));
-                    draw->ChannelsMerge();
-                }
+                draw->ChannelsMerge();
             }
             // The mouse moves the highlight too, so the keys go on from where it points.
-            if (tracked && mouseMoved_ && ImGui::IsItemHovered())
+            if (tracked && !subOpen && mouseMoved_ && ImGui::IsItemHovered())
                 keyItem_ = i;
+            if (subOpen) {
+                DrawItems(item.subMenu);
+                ImGui::EndMenu();
+            }
             ImGui::PopID();
         }
     }

@@ -173,6 +173,9 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
                 ui::InsertSeparator(menu, -1);
                 ui::InsertItem(menu, -1, "Clear(&L)", kSecond);
                 ui::InsertItem(menu, -1, "Save(&S)", kGrey, ui::kMenuGrayed);
+                ui::MenuHandle more = ui::CreatePopupMenu();
+                ui::InsertItem(more, -1, "Find(&F)", kGrey + 1);
+                ui::InsertSubMenu(menu, -1, "More(&M)", more);
                 int x = win::PointX(lp), y = win::PointY(lp);
                 ui::PaneToScreen(p, x, y);
                 trackResult = ui::TrackPopup(menu, p.window, x, y);
@@ -220,10 +223,11 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         {"a click on the first item", at + "100 45 click 1", {kFirst}},
         {"Down, Enter", "key Down Return", {kFirst}},
         {"Down twice over the separator, Enter", "key Down Down Return", {kSecond}},
-        {"Up from no item to the grey last, Up, Enter", "key Up Up Return", {kSecond}},
-        {"Down round past the end", "key Down Down Down Down Return", {kFirst}},
+        {"Up from no item to the last, Up twice, Enter", "key Up Up Up Return", {kSecond}},
+        {"Down round past the end", "key Down Down Down Down Down Return", {kFirst}},
         {"the access key", "key l", {kSecond}},
-        {"Enter on the grey item chooses nothing", "key Up Return Escape", {}},
+        {"Enter on the grey item chooses nothing", "key Up Up Return Escape", {}},
+        {"Enter on a sub-menu's opener chooses nothing", "key Up Return Escape", {}},
         {"Escape", "key Escape", {}},
         {"a click outside", at + "200 180 click 1", {}},
     };
