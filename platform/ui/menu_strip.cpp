@@ -298,8 +298,8 @@ private:
     MenuHandle popup_ = nullptr;
     ImVec2 popupAt_;
     bool popupRequested_ = false;
-    int keyItem_ = -1;    // the item the keys highlight in the tracked pop-up
-    int keyChosen_ = -1;  // chosen by a key, taken at the next frame
+    int keyItem_ = -1;   // the item the keys highlight in the tracked pop-up
+    int keyChosen_ = -1; // chosen by a key, taken at the next frame
     bool keyClose_ = false;
     bool mouseMoved_ = false;
     std::vector<std::pair<MenuHandle, int>> chosen_;
