@@ -134,6 +134,7 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
     std::vector<std::uintptr_t> commands;
     int tracked = 0;
     bool trackResult = false;
+    bool closeUnderPopup = false;
     win::CreateParams params;
     params.title = "devpopup";
     params.clientWidth = 240;
@@ -147,6 +148,10 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         case win::WM_DESTROY: ui::ReleaseDevWindow(w); break;
         case win::WM_COMMAND: commands.push_back(wp); return std::intptr_t(0);
         case win::WM_MENUSELECT:
+            if ((wp >> 16) != 0xFFFF && closeUnderPopup) {
+                win::PostMessage(w, win::WM_CLOSE, 0, 0);
+                return std::intptr_t(0);
+            }
             // The pop-up's own loop holds this thread: the user acts from the background.
             if ((wp >> 16) != 0xFFFF && !userAction.empty()) {
                 std::system(("(sleep 0.5; xdotool " + userAction + ") >/dev/null 2>&1 &").c_str());
@@ -254,6 +259,14 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         EXPECT_NE(rgb(46, 36), 0xFF0000u);
         EXPECT_EQ(rgb(220, 190), 0xFF0000u);
     }
+
+    // The window closed under its open pop-up (a reset closes developer windows): the pop-up's loop ends.
+    closeUnderPopup = true;
+    const int before = tracked;
+    ASSERT_EQ(std::system(("xdotool " + at + "40 30 click 3").c_str()), 0);
+    for (int i = 0; i < 20 && tracked == before; ++i)
+        frames();
+    EXPECT_EQ(tracked, before + 1);
+    EXPECT_FALSE(win::IsWindow(window));
     win::SetChromeDrawer(ui::DrawWindowChrome);
-    win::Destroy(window);
 }
