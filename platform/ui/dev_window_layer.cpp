@@ -114,6 +114,15 @@ public:
             strip->Draw();
     }
 
+    // Pop-ups show in the strip's context, which a window without a bar makes for them.
+    bool RequestPopup(MenuHandle menu, float x, float y) override
+    {
+        if (!strip_)
+            strip_ = MakeMenuStripLayer(window_);
+        return strip_ && strip_->RequestPopup(menu, x, y);
+    }
+    bool PopupActive() const override { return strip_ && strip_->PopupActive(); }
+
 private:
     struct PaneTexture {
         unsigned name = 0;

@@ -1,10 +1,13 @@
 #include "platform/ui/menu_strip.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include <imgui.h>
 
+#include "platform/text/sjis_cursor.h"
 #include "platform/ui/imgui_surface.h"
 #include "platform/ui/modal_pump.h"
 #include "platform/ui/ui_layers.h"
@@ -15,6 +18,25 @@ namespace platform::ui {
 namespace {
 
 using window::Handle;
+
+// The access key of a menu text (the character after a lone "&"), upper-cased; 0 when none.
+int AccessKey(const std::string& sjisText)
+{
+    bool marked = false;
+    for (text::CSjisCursor ch(sjisText); !ch.AtEnd(); ch.Next()) {
+        const bool amp = !ch.IsDoubleByte() && ch.Byte() == '&';
+        if (!marked) {
+            marked = amp;
+            continue;
+        }
+        if (amp) { // "&&" stands for "&"
+            marked = false;
+            continue;
+        }
+        return ch.IsDoubleByte() ? 0 : std::toupper(static_cast<unsigned char>(ch.Byte()));
+    }
+    return 0;
+}
 
 bool EventPosition(const SDL_Event& event, int& y)
 {
@@ -39,6 +61,14 @@ public:
     {
         if (!surface_)
             return false;
+        // A tracked pop-up takes the keys itself, as a menu does: they never reach the toolkit.
+        if (PopupActive() && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT)) {
+            if (event.type == SDL_KEYDOWN)
+                PopupKey(event.key.keysym.sym);
+            return true;
+        }
+        if (PopupActive() && event.type == SDL_MOUSEMOTION)
+            mouseMoved_ = true;
         surface_->Feed(event);
         int y = 0;
         const bool mouse = EventPosition(event, y);
@@ -107,11 +137,20 @@ public:
         }
         if (popup_ && ImGui::BeginPopup("##track")) {
             popupOpen = true;
-            DrawItems(popup_);
+            DrawItems(popup_, true);
+            if (keyChosen_ >= 0)
+                chosen_.push_back({popup_, keyChosen_});
+            if (keyChosen_ >= 0 || keyClose_)
+                ImGui::CloseCurrentPopup();
             ImGui::EndPopup();
         }
-        if (!popupOpen)
+        keyChosen_ = -1;
+        keyClose_ = false;
+        mouseMoved_ = false;
+        if (!popupOpen) {
             popup_ = nullptr;
+            keyItem_ = -1;
+        }
         // Only a press that ImGui took (one that began on the strip or in a menu)
         // keeps the strip drawing. One held over the game must not: every paint
         // would ask for the next and the queue would never run dry, so the game
@@ -137,19 +176,78 @@ public:
             window::Invalidate(owner);
     }
 
-    void RequestPopup(MenuHandle menu, float x, float y)
+    bool RequestPopup(MenuHandle menu, float x, float y) override
     {
         popup_ = menu;
+        keyItem_ = keyChosen_ = -1;
+        keyClose_ = false;
         popupAt_ = ImVec2(x, y);
         popupRequested_ = true;
         window::Invalidate(window_);
+        return true;
     }
-    bool PopupActive() const { return popup_ != nullptr; }
+    bool PopupActive() const override { return popup_ != nullptr; }
 
 private:
     int framesDrawn_ = 0;
 
-    void DrawItems(MenuHandle menu)
+    // Keys in a tracked pop-up, as Win32 menus take them: the arrows move the
+    // highlight round the items (separators skipped), Enter chooses it, an
+    // access key chooses its item (or moves to the next of several), Escape closes.
+    void PopupKey(SDL_Keycode key)
+    {
+        window::Invalidate(window_);
+        const int count = GetItemCount(popup_);
+        auto selectable = [this](int i) {
+            MenuItemInfo item;
+            return GetItem(popup_, i, item) && !(item.flags & kMenuSeparator);
+        };
+        auto chooseOrStay = [this](int i) {
+            MenuItemInfo item;
+            // Grey items and sub-menu openers keep the menu open, as a click on them does.
+            if (GetItem(popup_, i, item) && !item.subMenu && !(item.flags & (kMenuGrayed | kMenuDisabled)))
+                keyChosen_ = i;
+        };
+        switch (key) {
+        case SDLK_ESCAPE: keyClose_ = true; return;
+        case SDLK_DOWN:
+        case SDLK_UP: {
+            const int step = key == SDLK_DOWN ? 1 : count - 1;
+            int at = keyItem_ < 0 ? (key == SDLK_DOWN ? count - 1 : 0) : keyItem_;
+            for (int tried = 0; tried < count; ++tried) {
+                at = (at + step) % count;
+                if (selectable(at)) {
+                    keyItem_ = at;
+                    return;
+                }
+            }
+            return;
+        }
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (keyItem_ >= 0)
+                chooseOrStay(keyItem_);
+            return;
+        default: break;
+        }
+        if (key <= 0 || key >= 0x80 || !std::isalnum(int(key)))
+            return;
+        std::vector<int> matches;
+        for (int i = 0; i < count; ++i) {
+            MenuItemInfo item;
+            if (GetItem(popup_, i, item) && AccessKey(item.text) == std::toupper(int(key)))
+                matches.push_back(i);
+        }
+        if (matches.size() == 1) {
+            keyItem_ = matches.front();
+            chooseOrStay(keyItem_);
+        } else if (!matches.empty()) {
+            const auto next = std::upper_bound(matches.begin(), matches.end(), keyItem_);
+            keyItem_ = next == matches.end() ? matches.front() : *next;
+        }
+    }
+
+    void DrawItems(MenuHandle menu, bool tracked = false)
     {
         for (int i = 0, n = GetItemCount(menu); i < n; ++i) {
             MenuItemInfo item;
@@ -162,14 +260,33 @@ private:
             ImGui::PushID(i);
             const MenuLabel label = ParseMenuLabel(item.text);
             const bool enabled = !(item.flags & kMenuGrayed);
-            if (item.subMenu) {
-                if (ImGui::BeginMenu(label.text.c_str(), enabled)) {
-                    DrawItems(item.subMenu);
-                    ImGui::EndMenu();
-                }
-            } else if (ImGui::MenuItem(label.text.c_str(), label.shortcut.empty() ? nullptr : label.shortcut.c_str(),
-                                       (item.flags & kMenuChecked) != 0, enabled)) {
+            // The keys' highlight goes under the item's text, in a channel drawn first.
+            ImDrawList* draw = ImGui::GetWindowDrawList();
+            const bool keyed = tracked && i == keyItem_;
+            if (keyed) {
+                draw->ChannelsSplit(2);
+                draw->ChannelsSetCurrent(1);
+            }
+            bool subOpen = false;
+            if (item.subMenu)
+                subOpen = ImGui::BeginMenu(label.text.c_str(), enabled);
+            else if (ImGui::MenuItem(label.text.c_str(), label.shortcut.empty() ? nullptr : label.shortcut.c_str(),
+                                     (item.flags & kMenuChecked) != 0, enabled))
                 chosen_.push_back({menu, i});
+            // An open sub-menu has moved the toolkit into its own window; its opener shows open.
+            if (keyed) {
+                draw->ChannelsSetCurrent(0);
+                if (!subOpen)
+                    draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                        ImGui::GetColorU32(ImGuiCol_HeaderHovered));
+                draw->ChannelsMerge();
+            }
+            // The mouse moves the highlight too, so the keys go on from where it points.
+            if (tracked && !subOpen && mouseMoved_ && ImGui::IsItemHovered())
+                keyItem_ = i;
+            if (subOpen) {
+                DrawItems(item.subMenu);
+                ImGui::EndMenu();
             }
             ImGui::PopID();
         }
@@ -181,6 +298,10 @@ private:
     MenuHandle popup_ = nullptr;
     ImVec2 popupAt_;
     bool popupRequested_ = false;
+    int keyItem_ = -1;   // the item the keys highlight in the tracked pop-up
+    int keyChosen_ = -1; // chosen by a key, taken at the next frame
+    bool keyClose_ = false;
+    bool mouseMoved_ = false;
     std::vector<std::pair<MenuHandle, int>> chosen_;
 };
 
@@ -207,15 +328,16 @@ public:
                 return false;
             SetUiLayer(owner, std::move(layer));
         }
-        auto* strip = dynamic_cast<CMenuStripLayer*>(GetUiLayer(owner));
+        // The window's own layer shows it: the menu strip, or a developer window's panes.
+        IUiLayer* layer = GetUiLayer(owner);
         window::Rect rect;
-        if (!strip || !window::GetWindowRect(owner, rect))
+        if (!layer || !window::GetWindowRect(owner, rect) ||
+            !layer->RequestPopup(menu, float(x - rect.left), float(y - rect.top)))
             return false;
-        strip->RequestPopup(menu, float(x - rect.left), float(y - rect.top));
         // Win32 pop-ups are modal: pump until the user chose or dismissed.
         RunModalPump([owner] {
-            auto* layer = dynamic_cast<CMenuStripLayer*>(GetUiLayer(owner));
-            return layer && layer->PopupActive();
+            IUiLayer* shown = GetUiLayer(owner);
+            return shown && shown->PopupActive();
         });
         return true;
     }

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "platform/ui/menu.h"
 #include "platform/window/window.h"
 
 // Platform-internal: what platform/ui draws over a window (its menu strip or a
@@ -15,6 +16,11 @@ public:
     virtual bool OnEvent(const SDL_Event& event) = 0;
     // Draws into the window's current GL frame.
     virtual void Draw() = 0;
+    // Opens a tracked pop-up at a point of the whole window; false when the
+    // layer shows none (TrackPopup then fails).
+    virtual bool RequestPopup(MenuHandle, float, float) { return false; }
+    // The pop-up asked for is still open.
+    virtual bool PopupActive() const { return false; }
     virtual ~IUiLayer() = default;
 };
 

@@ -3,8 +3,11 @@
 // golden pictures of a page with a selection and of the script log window.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/debug/debug_print.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dev_window.h"
 #include "platform/ui/message_box.h"
+#include "platform/window/headless.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "tests/support/fake_main_system.h"
@@ -258,6 +262,56 @@ TEST_F(LogWindowsTest, SavingFromTheMenus)
     EXPECT_EQ(testsupport::ReadWholeFile(tmp_.Join("page.txt")), "one\r\ntwo\r\n");
     kDPLogViewerComponent.release();
     ui::SetMessageAnswerProvider({});
+}
+
+// On a display (ctest starts it under xvfb-run): a right click on a page opens
+// its menu over the viewer window, and the keys choose "clear" from it.
+class LogViewerSmoke : public LogWindowsTest {};
+
+TEST_F(LogViewerSmoke, APagesMenuIsWorkedByTheKeys)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no xdotool";
+    ::unsetenv("TOBIN_HEADLESS");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (pw::IsHeadless())
+        GTEST_SKIP() << "this process already chose headless windows";
+
+    platform::registry::WriteDWORD(kViewerKey, "WindowX", 0);
+    platform::registry::WriteDWORD(kViewerKey, "WindowY", 0);
+    platform::registry::WriteDWORD(kViewerKey, "WindowWidth", 400);
+    platform::registry::WriteDWORD(kViewerKey, "WindowHeight", 300);
+    ASSERT_TRUE(kDPLogViewerComponent.create({}));
+    dplogviewer::COutputLog* viewer = GetDPLogViewer();
+    ASSERT_TRUE(viewer->Open());
+    DebugPrint("one\ntwo\n");
+    auto frames = [](int count) {
+        for (int i = 0; i < count; ++i) {
+            PumpWithoutQuit();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    frames(10);
+    ASSERT_FALSE(viewer->GetPage(0)->GetLines().empty());
+    // No window manager gives the window the keys: the window under the pointer (at the screen's corner) takes them.
+    ASSERT_EQ(std::system("w=$(xdotool mousemove 200 200 getmouselocation --shell | sed -n 's/^WINDOW=//p') && "
+                          "xdotool windowfocus --sync \"$w\""),
+              0);
+
+    // The menu's own loop holds this thread from the click on: the keys come from the background,
+    // again in case the menu was not up yet (they then go to the page, which they leave alone),
+    // and Escape at last so that a menu that never took them ends.
+    ASSERT_EQ(std::system("(for i in 1 2 3 4; do sleep 1.5; xdotool key Down Down Return; done; xdotool key Escape) "
+                          ">/dev/null 2>&1 &"),
+              0);
+    ASSERT_EQ(std::system("xdotool click 3"), 0);
+    for (int i = 0; i < 500 && !viewer->GetPage(0)->GetLines().empty(); ++i)
+        frames(1);
+    EXPECT_TRUE(viewer->GetPage(0)->GetLines().empty());
+    kDPLogViewerComponent.release();
 }
 
 } // namespace
