@@ -12,7 +12,7 @@
 #include "data/qvk_factory.h"
 #include "devtools/debugger/crayfish/crayfish_log_viewer.h"
 #include "devtools/debugger/dp_analysis.h"
-#include "devtools/debugger/dp_variable.h"
+#include "devtools/debugger/variable/dp_variable.h"
 #include "devtools/debugger/logviewer/output_log.h"
 #include "devtools/monitors/dp_parts.h"
 #include "devtools/monitors/dp_sound_system.h"

@@ -44,6 +44,7 @@ const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
     {"devtools", "services"}, // the sound inspector reads the sound engine; the log windows use the file dialogs
     {"devtools", "parts"},    // the parts inspector reads the parts engine
     {"devtools", "render"},   // the parts inspector reads engine sprites from the sprite engine's map
+    {"devtools", "vm"},       // the debugger and the variable watch read the script machine
 };
 
 // Areas built in layers of their own: each one's sub-folders, lowest first. A

@@ -13,7 +13,7 @@
 #include "data/qvk_factory.h"
 #include "devtools/debugger/crayfish/crayfish_log_viewer.h"
 #include "devtools/debugger/dp_analysis.h"
-#include "devtools/debugger/dp_variable.h"
+#include "devtools/debugger/variable/dp_variable.h"
 #include "devtools/debugger/logviewer/output_log.h"
 #include "devtools/monitors/dp_parts.h"
 #include "devtools/monitors/dp_sound_system.h"
@@ -226,12 +226,12 @@ TEST_F(ComponentObjects, DebugPluginsAnswerWithTheirCaptions)
         const char* caption;
         const ComponentDescriptor& descriptor;
         IJaffaDebugPlugin* (*get)();
-        bool initAlone; // the debugger needs a main system and a machine
+        bool initAlone; // the debugger and the watch need a main system and a machine
         bool opens = false; // makes its window (headless here)
     };
     const PluginCase plugins[] = {
         {"DPAnalysis", "ﾃﾞﾊﾞｯｶﾞ(&D)", kDPAnalysisComponent, []() -> IJaffaDebugPlugin* { return GetDPAnalysis(); }, false},
-        {"DPVariable", "変数(&V)", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }, true},
+        {"DPVariable", "変数(&V)", kDPVariableComponent, []() -> IJaffaDebugPlugin* { return GetDPVariable(); }, false},
         {"DPLogViewer", "ﾛｸﾞﾋﾞｭｰﾜ(&L)", kDPLogViewerComponent, []() -> IJaffaDebugPlugin* { return GetDPLogViewer(); }, true,
          true},
         {"DPParts", "ﾊﾟｰﾂ(&P)", kDPPartsComponent, []() -> IJaffaDebugPlugin* { return GetDPParts(); }, true},

@@ -4,7 +4,7 @@
 #include "base/interfaces/i_debug_plugin.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "devtools/debugger/dp_analysis.h"
-#include "devtools/debugger/dp_variable.h"
+#include "devtools/monitors/dp_parts.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"
 #include "startup/debug_plugin.h"
@@ -75,22 +75,22 @@ TEST_F(LoadDLLTest, NoLibrarySearchPathIsConsulted)
 
 TEST(DebugPluginTest, UnknownNameAndSlotLimitAreReported)
 {
-    kDPVariableComponent.create({});
+    kDPPartsComponent.create({});
     kelp0::CDebugPlugin plugins;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(plugins.Load("DPNothing"));
     EXPECT_NE(CapturedUTF8().find("【 DPNothing 】不明なデバッグプラグインです"), std::string::npos);
     for (int i = 1; i < kelp0::CDebugPlugin::kSlotCount; ++i)
-        EXPECT_TRUE(plugins.Load("DPVariable"));
+        EXPECT_TRUE(plugins.Load("DPParts"));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(plugins.Load("DPVariable"));
+    EXPECT_FALSE(plugins.Load("DPParts"));
     EXPECT_NE(CapturedUTF8().find("10個以上のデバッグプラグインＤＬＬは読み込めません"), std::string::npos);
     EXPECT_EQ(plugins.GetMenuCaption(0), "");
-    EXPECT_EQ(plugins.GetMenuCaption(1), platform::text::Sjis("変数(&V)"));
+    EXPECT_EQ(plugins.GetMenuCaption(1), platform::text::Sjis("ﾊﾟｰﾂ(&P)"));
     plugins.UnloadAll();
     EXPECT_EQ(plugins.GetSlot(1), nullptr);
     EXPECT_EQ(plugins.GetCount(), 10);
-    kDPVariableComponent.release();
+    kDPPartsComponent.release();
 }
 
 TEST(DebugPluginTest, DebuggerWithoutAMainSystemFailsItsInitAndKeepsItsSlot)

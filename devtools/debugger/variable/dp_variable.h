@@ -1,20 +1,31 @@
 #pragma once
+#include <string>
+
 #include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/i_debug_plugin.h"
 #include "base/interfaces/interface.h"
-#include "platform/text/sjis.h"
+#include "devtools/debugger/variable/var_document.h"
 
 namespace dpvariable {
 
-// Debugger plug-in object; its windows arrive with the debugger itself.
+// The variable watch's plug-in object with its document; the watch's windows come later.
 class CApp final : public CRefCounted<IJaffaDebugPlugin> {
 public:
-    bool Init() override { return true; }
+    // Works when the main system answers the start-up settings and its script
+    // machine the debug views; the group file lies beside the image.
+    bool Init() override;
     // No window yet: nothing opens.
     bool Open() override { return false; }
     bool Close() override { return true; }
-    const char* GetMenuCaption() override { return platform::text::Sjis("変数(&V)"); }
+    const char* GetMenuCaption() override;
+
+    const std::string& GetGroupFilePath() const { return groupFilePath_; }
+    CVarDocument& Document() { return document_; }
+
+private:
+    std::string groupFilePath_;
+    CVarDocument document_;
 };
 
 } // namespace dpvariable

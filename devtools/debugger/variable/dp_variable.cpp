@@ -1,0 +1,33 @@
+#include "devtools/debugger/variable/dp_variable.h"
+
+#include "base/common/path.h"
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/kelp0_ini.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "platform/text/sjis.h"
+
+namespace {
+CComponentSlot<dpvariable::CApp, SlotRelease::Release> g_slot("DPVariable");
+} // namespace
+
+const ComponentDescriptor kDPVariableComponent{"DPVariable", CreateSlotObject<g_slot>, ReleaseSlotObject<g_slot>,
+                                               nullptr};
+
+dpvariable::CApp* GetDPVariable() { return g_slot.Get(); }
+
+namespace dpvariable {
+
+bool CApp::Init()
+{
+    IMainSystem* mainSystem = GetMainSystemObject();
+    auto* ini = mainSystem ? static_cast<IKelp0Ini*>(mainSystem->QueryInterface(guids::IKelp0Ini)) : nullptr;
+    if (!ini)
+        return false;
+    const char* codeName = ini->GetCodeName();
+    groupFilePath_ = common::RemoveExtension(codeName ? codeName : "") + ".DebugV";
+    return document_.Attach();
+}
+
+const char* CApp::GetMenuCaption() { return platform::text::Sjis("変数(&V)"); }
+
+} // namespace dpvariable

@@ -1,0 +1,134 @@
+// The variable watch's document and editor over a real script machine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "devtools/debugger/variable/var_dialogs.h"
+#include "devtools/debugger/variable/var_document.h"
+#include "platform/text/sjis.h"
+#include "tests/support/script_machine.h"
+#include "tools/debuggroups/group_file_writer.h"
+
+namespace {
+
+using dpvariable::CVarDocument;
+using dpvariable::EditTarget;
+
+// Globals: score, speed, title, pos, table, fn, on; main's locals count and label.
+const std::string kProgram = "main main\nstruct Pos\nmember int x\nmember string name\nend\n"
+                             "global int score = 5\nglobal float speed\nglobal string title = \"hello\"\n"
+                             "global struct:Pos pos\nglobal array_int table\nglobal functype fn\nglobal bool on\n"
+                             "func main int\nlocal int count\nlocal string label\n" +
+    testsupport::Lines("PUSH_GLOBALPAGE; PUSH 4; PUSH 3; PUSH 1; A_ALLOC; "
+                       "PUSH_LOCALPAGE; PUSH 0; PUSH 7; ASSIGN; POP; " +
+                       std::string(testsupport::kSpin)) +
+    "end\n";
+
+class VarWatchMachine : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m.RunSteps(100);
+        ASSERT_TRUE(doc.Attach(m.vm));
+        std::vector<debuggroups::Record> records;
+        for (const char* name : {"score", "speed", "title", "pos", "table", "fn", "on"})
+            records.push_back({name, "src\\Game\\main.jaf"});
+        folder.Write("Game.DebugV", debuggroups::MakeGroupFile(records));
+        ASSERT_TRUE(doc.Build(folder.Join("Game.DebugV")));
+    }
+    std::string Value(int row) { return doc.GetGlobalRow(row) ? doc.GetGlobalRow(row)->value : "(no row)"; }
+
+    testsupport::ScriptMachine m{kProgram, testsupport::WithSystem(5)};
+    CVarDocument doc;
+    testsupport::TempFolder folder;
+};
+
+TEST_F(VarWatchMachine, OnlyADebugModeMachineHandsOutTheViews)
+{
+    testsupport::ScriptMachine plain("key 9\n" + kProgram, testsupport::WithSystem());
+    CVarDocument other;
+    EXPECT_FALSE(other.Attach(plain.vm));
+}
+
+TEST_F(VarWatchMachine, RowsShowTheLiveHeap)
+{
+    ASSERT_EQ(doc.GetVisibleGlobalCount(), 7);
+    const char* values[] = {"5", "0.00000", "\"hello\"", nullptr, nullptr, "NULL", "false"};
+    for (int row = 0; row < 7; ++row)
+        if (values[row])
+            EXPECT_EQ(Value(row), values[row]) << row;
+    EXPECT_EQ(doc.GetGlobalRow(3)->typeName, "Pos");
+    EXPECT_EQ(doc.GetGlobalRow(4)->typeName, "array@int");
+
+    const int table = *doc.GetGlobalRow(4)->word;
+    EXPECT_EQ(doc.GetPageKind(table), dpvariable::kArrayPage);
+    EXPECT_EQ(doc.GetPageText(table), "array@int");
+    ASSERT_EQ(doc.GetDetailRowCount(table), 3);
+    EXPECT_EQ(doc.GetElementRow(table, 2)->value, "0");
+
+    const int pos = *doc.GetGlobalRow(3)->word;
+    EXPECT_EQ(doc.GetPageText(pos), "Pos");
+    ASSERT_EQ(doc.GetDetailRowCount(pos), 2);
+    EXPECT_EQ(doc.GetMemberRow(pos, 1)->name, "name");
+    EXPECT_EQ(doc.GetMemberRow(pos, 1)->value, "\"\"");
+
+    const int local = doc.GetCurrentLocalPage();
+    EXPECT_EQ(doc.GetPageText(local), "main()");
+    ASSERT_EQ(doc.GetLocalCount(local), 2);
+    EXPECT_EQ(doc.GetLocalRow(local, 0)->value, "7");
+    ASSERT_EQ(doc.GetCallStackRowCount(), 1);
+    EXPECT_EQ(doc.GetStackFunctionName(0), "main");
+    EXPECT_EQ(doc.GetPageText(m->GlobalPageNumber()), platform::text::Sjis("ｸﾞﾛｰﾊﾞﾙﾍﾟｰｼﾞ"));
+    EXPECT_GT(doc.GetMemoryUse(), 0);
+    EXPECT_EQ(dpvariable::MakeStatusText(doc, ""),
+              std::string(platform::text::Sjis("ﾒﾓﾘ使用量 0 KB, ｶﾚﾝﾄ関数 = main")));
+}
+
+TEST_F(VarWatchMachine, EditsReachTheScript)
+{
+    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::Global, -1, 0}, dpvariable::kInt, "12"));
+    EXPECT_EQ(m.Global(0), 12);
+    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::Global, -1, 1}, dpvariable::kFloat, "1.5"));
+    EXPECT_EQ(Value(1), "1.50000");
+    EXPECT_FALSE(dpvariable::ApplyEdit(doc, {EditTarget::Global, -1, 0}, dpvariable::kInt, "many"));
+    EXPECT_EQ(m.Global(0), 12);
+    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::Local, -1, 0}, dpvariable::kInt, "-4"));
+    EXPECT_EQ(doc.GetLocalRow(doc.GetCurrentLocalPage(), 0)->value, "-4");
+
+    const int title = m.Global(2);
+    EXPECT_EQ(dpvariable::EditStartText(doc, dpvariable::kString, title), "hello");
+    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::StringPage, title, -1}, dpvariable::kString, "a longer title"));
+    EXPECT_EQ(m.Text(title), "a longer title");
+    EXPECT_EQ(Value(2), "\"a longer title\"");
+    // The array's last element, then one past it.
+    const int table = m.Global(4);
+    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::PageWord, table, 2}, dpvariable::kInt, "9"));
+    EXPECT_EQ(m.Words(4), (std::vector<std::int32_t>{0, 0, 9}));
+    EXPECT_FALSE(dpvariable::ApplyEdit(doc, {EditTarget::PageWord, table, 3}, dpvariable::kInt, "9"));
+    // The script goes on with what was written.
+    m.RunSteps(50);
+    EXPECT_EQ(m.Global(0), 12);
+}
+
+TEST_F(VarWatchMachine, PageCheckAgreesWithTheMachine)
+{
+    std::string report;
+    EXPECT_TRUE(doc.CheckPageReferences(report)) << report;
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(VarWatchMachine, PauseAndResumeDriveTheDebugLoop)
+{
+    dpvariable::PauseButtons buttons;
+    EXPECT_FALSE(buttons.resumeEnabled);
+    EXPECT_TRUE(buttons.OnCommand(doc, dpvariable::kCmdPause));
+    EXPECT_EQ(m->RunState(), kelp3vm::CJaffaVM::kDebugLoop);
+    EXPECT_TRUE(buttons.resumeEnabled);
+    EXPECT_FALSE(buttons.pauseEnabled);
+    EXPECT_TRUE(buttons.OnCommand(doc, dpvariable::kCmdResume));
+    EXPECT_TRUE(buttons.pauseEnabled);
+    EXPECT_FALSE(buttons.resumeEnabled);
+    EXPECT_FALSE(buttons.OnCommand(doc, dpvariable::kCmdTypeNames));
+}
+
+} // namespace
