@@ -18,6 +18,7 @@
 #include "base/interfaces/zlib.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/main_ex_file.h"
+#include "devtools/debugger/variable/dp_variable.h"
 #include "engine3d/core/app.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/sounds.h"
@@ -322,6 +323,10 @@ TEST_F(MainSystemTest, DebugModeLoadsThePluginsAndBuildsTheirMenu)
     for (const char* caption : {"ﾃﾞﾊﾞｯｶﾞ(&D)", "変数(&V)", "ﾛｸﾞﾋﾞｭｰﾜ(&L)", "ﾊﾟｰﾂ(&P)", "ｻｳﾝﾄﾞ(&S)"})
         captions.push_back(platform::text::Sjis(caption));
     EXPECT_EQ(PluginMenuTexts(mainSystem), captions);
+    // The watch found the machine's views and names its group file after the image.
+    ASSERT_NE(GetDPVariable(), nullptr);
+    EXPECT_TRUE(GetDPVariable()->Document().IsAttached());
+    EXPECT_EQ(GetDPVariable()->GetGroupFilePath().substr(GetDPVariable()->GetGroupFilePath().size() - 7), ".DebugV");
     EXPECT_EQ(mainSystem.Run(), 0);
     EXPECT_EQ(plugins.GetSlot(0), nullptr);
 }
