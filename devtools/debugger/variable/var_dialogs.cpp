@@ -65,6 +65,12 @@ std::string MakeStatusText(CVarDocument& document, const std::string& objectText
     return MakeStatusText(document.GetMemoryUse(), function, objectText);
 }
 
+std::string PageCheckMessage(CVarDocument& document)
+{
+    std::string report;
+    return document.CheckPageReferences(report) ? std::string(Sjis("エラーは見つかりませんでした")) : report;
+}
+
 bool PauseButtons::OnCommand(CVarDocument& document, int command)
 {
     IVMDebug* debug = document.Debug();

@@ -21,6 +21,9 @@ std::string MakeStatusText(long long memoryUse, const std::string& function, con
 // The status line of the document's machine now.
 std::string MakeStatusText(CVarDocument& document, const std::string& objectText);
 
+// The page-reference check's message box text: its report, or that nothing was found.
+std::string PageCheckMessage(CVarDocument& document);
+
 // The pause and resume buttons: a new window starts with resume disabled.
 struct PauseButtons {
     bool resumeEnabled = false;

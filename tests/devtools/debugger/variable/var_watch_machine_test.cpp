@@ -14,12 +14,16 @@ namespace {
 using dpvariable::CVarDocument;
 using dpvariable::EditTarget;
 
-// Globals: score, speed, title, pos, table, fn, on; main's locals count and label.
+// Globals: score, speed, title, pos, table, fn, on, grid (two levels), list (of Pos);
+// main's locals count and label.
 const std::string kProgram = "main main\nstruct Pos\nmember int x\nmember string name\nend\n"
                              "global int score = 5\nglobal float speed\nglobal string title = \"hello\"\n"
                              "global struct:Pos pos\nglobal array_int table\nglobal functype fn\nglobal bool on\n"
+                             "global array_int grid rank=2\nglobal array_struct:Pos list\n"
                              "func main int\nlocal int count\nlocal string label\n" +
     testsupport::Lines("PUSH_GLOBALPAGE; PUSH 4; PUSH 3; PUSH 1; A_ALLOC; "
+                       "PUSH_GLOBALPAGE; PUSH 7; PUSH 2; PUSH 3; PUSH 2; A_ALLOC; "
+                       "PUSH_GLOBALPAGE; PUSH 8; PUSH 2; PUSH 1; A_ALLOC; "
                        "PUSH_LOCALPAGE; PUSH 0; PUSH 7; ASSIGN; POP; " +
                        std::string(testsupport::kSpin)) +
     "end\n";
@@ -31,7 +35,7 @@ protected:
         m.RunSteps(100);
         ASSERT_TRUE(doc.Attach(m.vm));
         std::vector<debuggroups::Record> records;
-        for (const char* name : {"score", "speed", "title", "pos", "table", "fn", "on"})
+        for (const char* name : {"score", "speed", "title", "pos", "table", "fn", "on", "grid", "list"})
             records.push_back({name, "src\\Game\\main.jaf"});
         folder.Write("Game.DebugV", debuggroups::MakeGroupFile(records));
         ASSERT_TRUE(doc.Build(folder.Join("Game.DebugV")));
@@ -52,13 +56,22 @@ TEST_F(VarWatchMachine, OnlyADebugModeMachineHandsOutTheViews)
 
 TEST_F(VarWatchMachine, RowsShowTheLiveHeap)
 {
-    ASSERT_EQ(doc.GetVisibleGlobalCount(), 7);
+    ASSERT_EQ(doc.GetVisibleGlobalCount(), 9);
     const char* values[] = {"5", "0.00000", "\"hello\"", nullptr, nullptr, "NULL", "false"};
     for (int row = 0; row < 7; ++row)
         if (values[row])
             EXPECT_EQ(Value(row), values[row]) << row;
     EXPECT_EQ(doc.GetGlobalRow(3)->typeName, "Pos");
     EXPECT_EQ(doc.GetGlobalRow(4)->typeName, "array@int");
+    EXPECT_EQ(doc.GetGlobalRow(7)->typeName, "array@int@2");
+    EXPECT_EQ(doc.GetGlobalRow(8)->typeName, "array@Pos");
+    const int grid = *doc.GetGlobalRow(7)->word;
+    ASSERT_EQ(doc.GetDetailRowCount(grid), 2);
+    EXPECT_EQ(doc.GetElementRow(grid, 1)->typeName, "array@int");
+    const int list = *doc.GetGlobalRow(8)->word;
+    ASSERT_EQ(doc.GetDetailRowCount(list), 2);
+    EXPECT_EQ(doc.GetElementRow(list, 0)->typeName, "Pos");
+    EXPECT_EQ(doc.GetPageText(*doc.GetElementRow(list, 0)->word), "Pos");
 
     const int table = *doc.GetGlobalRow(4)->word;
     EXPECT_EQ(doc.GetPageKind(table), dpvariable::kArrayPage);
@@ -115,6 +128,15 @@ TEST_F(VarWatchMachine, PageCheckAgreesWithTheMachine)
     std::string report;
     EXPECT_TRUE(doc.CheckPageReferences(report)) << report;
     EXPECT_EQ(report, "");
+    EXPECT_EQ(dpvariable::PageCheckMessage(doc), platform::text::Sjis("エラーは見つかりませんでした"));
+    // References the machine does not count show in the message: pos names the array for a while.
+    const int table = m.Global(4);
+    const int pos = m.Global(3);
+    ASSERT_TRUE(doc.WriteGlobal(3, table));
+    const std::string message = dpvariable::PageCheckMessage(doc);
+    EXPECT_NE(message.find("Page " + std::to_string(pos) + " : Ref 1 != 0\r\n"), std::string::npos) << message;
+    EXPECT_NE(message.find("Page " + std::to_string(table) + " : Ref 1 != 2\r\n"), std::string::npos) << message;
+    ASSERT_TRUE(doc.WriteGlobal(3, pos));
 }
 
 TEST_F(VarWatchMachine, PauseAndResumeDriveTheDebugLoop)
