@@ -12,9 +12,17 @@ inline constexpr const char* kMainKey = "Software\\Marrowind\\Kelp2IDE\\DPVariab
 inline constexpr const char* kFontKey = "Software\\Marrowind\\Kelp3IDE\\DPVariable";
 
 // Menu and tool-bar commands of the watch's frame.
-enum Command { kCmdClose = 40003, kCmdFontLarge = 40055, kCmdFontMedium = 40056, kCmdFontSmall = 40057,
-               kCmdSearch = 40073, kCmdResume = 40074, kCmdPause = 40075, kCmdTypeNames = 40076,
-               kCmdCheckPages = 40210 };
+enum Command {
+    kCmdClose = 40003,
+    kCmdFontLarge = 40055,
+    kCmdFontMedium = 40056,
+    kCmdFontSmall = 40057,
+    kCmdSearch = 40073,
+    kCmdResume = 40074,
+    kCmdPause = 40075,
+    kCmdTypeNames = 40076,
+    kCmdCheckPages = 40210
+};
 
 // The status line: memory in whole kilobytes, the current function, the detail path.
 std::string MakeStatusText(long long memoryUse, const std::string& function, const std::string& objectText);

@@ -406,12 +406,18 @@ std::optional<int> CVarDocument::GetElementType(int page)
     if (pages_->GetDimensionLevel(page) != 0)
         return type;
     switch (type) {
-    case 14: case 22: return kInt;
-    case 15: case 23: return kFloat;
-    case 16: case 24: return kString;
-    case 17: case 25: return kStruct;
-    case 30: case 32: return kFunctype;
-    case 50: case 52: return kBool;
+    case 14:
+    case 22: return kInt;
+    case 15:
+    case 23: return kFloat;
+    case 16:
+    case 24: return kString;
+    case 17:
+    case 25: return kStruct;
+    case 30:
+    case 32: return kFunctype;
+    case 50:
+    case 52: return kBool;
     default: return std::nullopt;
     }
 }
@@ -505,13 +511,9 @@ int CVarDocument::GetDetailRowCount(int page)
     IMemory* memory = nullptr;
     switch (GetPageKind(page)) {
     case kLocalPage: return GetLocalCount(page);
-    case kArrayPage:
-        memory = pages_->GetPageMemory(page);
-        return memory ? std::max(0, memory->GetSize()) / 4 : 0;
+    case kArrayPage: memory = pages_->GetPageMemory(page); return memory ? std::max(0, memory->GetSize()) / 4 : 0;
     case kStructPage: return std::max(0, image_->GetMemberCount(pages_->GetStructNumber(page)));
-    case kDelegatePage:
-        memory = pages_->GetPageMemory(page);
-        return memory ? std::max(0, memory->GetSize()) / 12 : 0;
+    case kDelegatePage: memory = pages_->GetPageMemory(page); return memory ? std::max(0, memory->GetSize()) / 12 : 0;
     default: return 0;
     }
 }

@@ -13,12 +13,27 @@ class IVMDebugJabFile;
 namespace dpvariable {
 
 // Page kinds of the machine's heap.
-enum PageKind { kFreePage = -1, kGlobalPage = 0, kLocalPage = 1, kStringPage = 2, kArrayPage = 3, kStructPage = 4,
-                kDelegatePage = 5 };
+enum PageKind {
+    kFreePage = -1,
+    kGlobalPage = 0,
+    kLocalPage = 1,
+    kStringPage = 2,
+    kArrayPage = 3,
+    kStructPage = 4,
+    kDelegatePage = 5
+};
 
 // Type codes the watch names.
-enum TypeCode { kVoid = 0, kInt = 10, kFloat = 11, kString = 12, kStruct = 13, kFunctype = 27, kBool = 47,
-                kDelegate = 63 };
+enum TypeCode {
+    kVoid = 0,
+    kInt = 10,
+    kFloat = 11,
+    kString = 12,
+    kStruct = 13,
+    kFunctype = 27,
+    kBool = 47,
+    kDelegate = 63
+};
 
 // int, float, string, functype and bool; every other code is a reference.
 bool IsPlainType(int type);

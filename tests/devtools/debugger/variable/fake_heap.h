@@ -168,13 +168,19 @@ public:
     const char* GetStructName(int s) override { return Has(structs, s) ? structs[s].name.c_str() : nullptr; }
     int GetLocalCount(int f) override { return Has(functions, f) ? static_cast<int>(functions[f].locals.size()) : -1; }
     int GetLocalType(int f, int i) override { return Has(functions, f) ? TypeOf(functions[f].locals, i) : -1; }
-    const char* GetLocalName(int f, int i) override { return Has(functions, f) ? NameOf(functions[f].locals, i) : nullptr; }
+    const char* GetLocalName(int f, int i) override
+    {
+        return Has(functions, f) ? NameOf(functions[f].locals, i) : nullptr;
+    }
     int GetGlobalCount() override { return static_cast<int>(globals.size()); }
     int GetGlobalType(int i) override { return TypeOf(globals, i); }
     const char* GetGlobalName(int i) override { return NameOf(globals, i); }
     int GetMemberCount(int s) override { return Has(structs, s) ? static_cast<int>(structs[s].members.size()) : 0; }
     int GetMemberType(int s, int i) override { return Has(structs, s) ? TypeOf(structs[s].members, i) : -1; }
-    const char* GetMemberName(int s, int i) override { return Has(structs, s) ? NameOf(structs[s].members, i) : nullptr; }
+    const char* GetMemberName(int s, int i) override
+    {
+        return Has(structs, s) ? NameOf(structs[s].members, i) : nullptr;
+    }
 
     std::vector<FakePage> pages;
     int globalPage = 0;

@@ -20,7 +20,8 @@ using dpvariable::CVarDocument;
 using platform::text::Sjis;
 using varwatchtest::FakeHeap;
 
-// A document over globals "alpha", "beta", "alphabet", "gamma" in groups Sys and Game, its settings in a store of its own.
+// A document over globals "alpha", "beta", "alphabet", "gamma" in groups Sys and Game, its settings in a store of its
+// own.
 class WatchSettingsTest : public testing::Test {
 protected:
     void SetUp() override
@@ -28,10 +29,10 @@ protected:
         heap.Kind(0, 0).Words({1, 2, 3, 4});
         heap.globals = {{10, "alpha"}, {10, "beta"}, {10, "alphabet"}, {10, "gamma"}};
         ASSERT_TRUE(doc.Attach(&heap));
-        folder.Write("G.DebugV", debuggroups::MakeGroupFile({{"alpha", "s\\Sys\\a"},
-                                                               {"beta", "s\\Game\\b"},
-                                                               {"alphabet", "s\\Game\\c"},
-                                                               {"gamma", "s\\Sys\\d"}}));
+        folder.Write(
+            "G.DebugV",
+            debuggroups::MakeGroupFile(
+                {{"alpha", "s\\Sys\\a"}, {"beta", "s\\Game\\b"}, {"alphabet", "s\\Game\\c"}, {"gamma", "s\\Sys\\d"}}));
         ASSERT_TRUE(doc.Build(folder.Join("G.DebugV")));
     }
     void Store(const char* key, const std::vector<std::string>& assignments)
@@ -90,8 +91,8 @@ TEST_F(WatchSettingsTest, PlacementAndFontSizeDefaults)
     EXPECT_EQ(dpvariable::LoadFontSize(), 12);
     // The font size lives under its own key.
     platform::registry::Value value;
-    EXPECT_FALSE(platform::registry::ReadValue(std::string("HKEY_CURRENT_USER\\") + dpvariable::kMainKey, "FontSize",
-                                               value));
+    EXPECT_FALSE(
+        platform::registry::ReadValue(std::string("HKEY_CURRENT_USER\\") + dpvariable::kMainKey, "FontSize", value));
     EXPECT_EQ(dpvariable::FontSizeOfCommand(dpvariable::kCmdFontLarge), 20);
     EXPECT_EQ(dpvariable::RadioOfFontSize(12), dpvariable::kCmdFontSmall);
     EXPECT_EQ(dpvariable::RadioOfFontSize(14), 0);
@@ -125,7 +126,7 @@ TEST_F(WatchSettingsTest, SearchWalksTheVisibleRows)
         bool upward;
         int found;
     } cases[] = {
-        {"alpha", -1, false, 0}, {"alpha", 0, false, 2}, {"alpha", 2, false, -1}, {"alpha", -1, true, 2},
+        {"alpha", -1, false, 0}, {"alpha", 0, false, 2}, {"alpha", 2, false, -1},  {"alpha", -1, true, 2},
         {"alpha", 2, true, 0},   {"alpha", 0, true, 2},  {"Alpha", -1, false, -1}, {"", -1, false, -1},
         {"mm", 0, false, 3},     {"mm", 3, true, -1}, // the marked row itself is passed over
     };
@@ -160,10 +161,15 @@ TEST(WatchEditor, StartTextsAndParsing)
         const char* text;
         std::optional<std::int32_t> word;
     } cases[] = {
-        {dpvariable::kInt, "42", 42},        {dpvariable::kInt, " -7x", -7},     {dpvariable::kInt, "x7", std::nullopt},
-        {dpvariable::kInt, "2147483647", 2147483647}, {dpvariable::kInt, "2147483648", std::nullopt},
-        {dpvariable::kInt, "-99999999999999999999", std::nullopt}, {dpvariable::kBool, "5", 5},
-        {dpvariable::kFloat, "1", 0x3F800000}, {dpvariable::kFloat, "-", std::nullopt},
+        {dpvariable::kInt, "42", 42},
+        {dpvariable::kInt, " -7x", -7},
+        {dpvariable::kInt, "x7", std::nullopt},
+        {dpvariable::kInt, "2147483647", 2147483647},
+        {dpvariable::kInt, "2147483648", std::nullopt},
+        {dpvariable::kInt, "-99999999999999999999", std::nullopt},
+        {dpvariable::kBool, "5", 5},
+        {dpvariable::kFloat, "1", 0x3F800000},
+        {dpvariable::kFloat, "-", std::nullopt},
         {dpvariable::kFunctype, "1", std::nullopt},
     };
     for (const Case& c : cases)

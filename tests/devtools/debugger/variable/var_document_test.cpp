@@ -62,12 +62,30 @@ TEST_F(VarDocumentTest, TypeNamesWithStructNamesAndRanks)
         std::int32_t word;
         const char* name;
     } cases[] = {
-        {0, 0, "void"},          {10, 0, "int"},          {11, 0, "float"},         {12, 0, "string"},
-        {13, 1, "Pos"},          {13, 2, "struct"},       {21, 1, "ref Pos"},       {21, -1, "ref struct"},
-        {14, 4, "array@int"},    {14, 3, "array@int@2"},  {14, -1, "array@int@?"},  {15, 3, "array@float@2"},
-        {17, 4, "array@Pos"},    {25, -1, "ref array@struct@?"}, {22, 4, "ref array@int"}, {27, 0, "functype"},
-        {30, 4, "array@functype"}, {32, 3, "ref array@functype@2"}, {47, 0, "bool"}, {50, 4, "array@bool"},
-        {52, -1, "ref array@bool@?"}, {63, 0, "delegate"}, {26, 0, "???"}, {99, 0, "???"},
+        {0, 0, "void"},
+        {10, 0, "int"},
+        {11, 0, "float"},
+        {12, 0, "string"},
+        {13, 1, "Pos"},
+        {13, 2, "struct"},
+        {21, 1, "ref Pos"},
+        {21, -1, "ref struct"},
+        {14, 4, "array@int"},
+        {14, 3, "array@int@2"},
+        {14, -1, "array@int@?"},
+        {15, 3, "array@float@2"},
+        {17, 4, "array@Pos"},
+        {25, -1, "ref array@struct@?"},
+        {22, 4, "ref array@int"},
+        {27, 0, "functype"},
+        {30, 4, "array@functype"},
+        {32, 3, "ref array@functype@2"},
+        {47, 0, "bool"},
+        {50, 4, "array@bool"},
+        {52, -1, "ref array@bool@?"},
+        {63, 0, "delegate"},
+        {26, 0, "???"},
+        {99, 0, "???"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(doc.GetTypeName(c.type, c.word), c.name) << c.type << " " << c.word;
@@ -83,10 +101,11 @@ TEST_F(VarDocumentTest, ValueTextsByType)
         std::int32_t word;
         std::string text;
     } cases[] = {
-        {10, -5, "-5"},      {11, kOneF, "1.00000"},     {11, 0x7F7FFFFF, "340282346638528859811704183484516925440.00000"},
-        {12, 1, "\"abc\""}, {12, 2, "\"no end\""},       {12, 3, "\"\""},     {12, -1, "\"\""},
-        {27, 0, "NULL"},     {27, 1, "&Foo@Bar@1"},       {27, 9, "???"},
-        {47, 2, "true"},     {47, 0, "false"},            {21, 3, "<      3>"}, {14, -1, "<     -1>"},
+        {10, -5, "-5"},       {11, kOneF, "1.00000"}, {11, 0x7F7FFFFF, "340282346638528859811704183484516925440.00000"},
+        {12, 1, "\"abc\""},   {12, 2, "\"no end\""},  {12, 3, "\"\""},
+        {12, -1, "\"\""},     {27, 0, "NULL"},        {27, 1, "&Foo@Bar@1"},
+        {27, 9, "???"},       {47, 2, "true"},        {47, 0, "false"},
+        {21, 3, "<      3>"}, {14, -1, "<     -1>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(doc.FormatValue(c.type, c.word), c.text) << c.type << " " << c.word;
@@ -105,8 +124,9 @@ TEST_F(VarDocumentTest, PageTextsByKind)
     heap.Kind(8, 5);
     heap.Page(9); // free
     heap.Kind(10, 9);
-    const std::vector<std::string> texts = {Sjis("ｸﾞﾛｰﾊﾞﾙﾍﾟｰｼﾞ"), "main()", Sjis("関数"), "\"hi\"", "array@int@2", "",
-                                            "Pos", Sjis("構造体"), "delegate", "(empty)", "???"};
+    const std::vector<std::string> texts = {Sjis("ｸﾞﾛｰﾊﾞﾙﾍﾟｰｼﾞ"), "main()",  Sjis("関数"), "\"hi\"",
+                                            "array@int@2",        "",        "Pos",        Sjis("構造体"),
+                                            "delegate",           "(empty)", "???"};
     ASSERT_EQ(doc.GetPageCount(), 11);
     for (int p = 0; p < 11; ++p)
         EXPECT_EQ(doc.GetPageText(p), texts[static_cast<std::size_t>(p)]) << p;
@@ -417,7 +437,7 @@ protected:
         heap.Kind(2, 2).Bytes(std::string("s\0", 2)).refs = 3; // global, member, element
         FakePage& list = heap.Kind(3, 3).Words({2});
         list.arrayType = 16, list.dimension = 0;
-        heap.Page(4); // free
+        heap.Page(4);                   // free
         heap.Local(5, 0).Words({0, 2}); // i, s -> page 2
         heap.pages[2].refs = 4;
         heap.callStack = {5, -1};
@@ -452,16 +472,33 @@ TEST_F(PageCheckTest, FailuresNameTheirRoot)
         std::function<void(FakeHeap&)> damage;
         const char* report;
     } cases[] = {
-        {"a global page of the wrong size", [](FakeHeap& h) { h.Page(0).Words({1, 2, 5}); }, "ページカウントに失敗しました"},
-        {"a reference past the table", [](FakeHeap& h) { h.Page(0).Words({1, 99, 5, 3}); }, "ページカウントに失敗しました"},
-        {"a free page referenced", [](FakeHeap& h) { h.Page(0).Words({1, 4, 5, 3}); }, "ページカウントに失敗しました"},
+        {"a global page of the wrong size",
+         [](FakeHeap& h) {
+             h.Page(0).Words({1, 2, 5});
+         },
+         "ページカウントに失敗しました"},
+        {"a reference past the table",
+         [](FakeHeap& h) {
+             h.Page(0).Words({1, 99, 5, 3});
+         },
+         "ページカウントに失敗しました"},
+        {"a free page referenced",
+         [](FakeHeap& h) {
+             h.Page(0).Words({1, 4, 5, 3});
+         },
+         "ページカウントに失敗しました"},
         {"an unknown slot type", [](FakeHeap& h) { h.globals[2].type = 99; }, "ページカウントに失敗しました"},
         {"an array type that holds nothing known", [](FakeHeap& h) { h.pages[3].arrayType = 22; },
          "ページカウントに失敗しました"},
         {"an element that names no page", [](FakeHeap& h) { h.pages[3].Words({-1}); }, "ページカウントに失敗しました"},
         {"no global page", [](FakeHeap& h) { h.globalPage = -1; }, "ページカウントに失敗しました"},
-        {"a frame past the table", [](FakeHeap& h) { h.callStack = {50, -1}; }, "関数スタックのカウントに失敗しました"},
-        {"a frame of the wrong size", [](FakeHeap& h) { h.pages[5].Words({0}); }, "関数スタックのカウントに失敗しました"},
+        {"a frame past the table",
+         [](FakeHeap& h) {
+             h.callStack = {50, -1};
+         },
+         "関数スタックのカウントに失敗しました"},
+        {"a frame of the wrong size", [](FakeHeap& h) { h.pages[5].Words({0}); },
+         "関数スタックのカウントに失敗しました"},
         {"a struct stack entry past the table", [](FakeHeap& h) { h.structStack = {-7}; },
          "構造体ページスタックのカウントに失敗しました"},
     };
