@@ -42,6 +42,7 @@ const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
     {"engine3d", "render"},   // the 3D engine draws through the graphics engine
     {"services", "data"},     // the sound engine reads its archives and the EX table
     {"devtools", "services"}, // the sound inspector reads the sound engine; the log windows use the file dialogs
+    {"devtools", "vm"},       // the debugger and the variable watch read the script machine
 };
 
 // Areas built in layers of their own: each one's sub-folders, lowest first. A
