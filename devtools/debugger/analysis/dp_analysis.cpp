@@ -29,6 +29,7 @@ bool CApp::Init()
     if (!ini)
         return false;
     ideWnd_ = static_cast<IIDEWnd*>(mainSystem->QueryInterface(guids::IIDEWnd));
+    stepper_.SetEnvironment(ideWnd_);
     const char* codeName = ini->GetCodeName();
     debugImagePath_ = common::RemoveExtension(codeName ? codeName : "") + ".DebugA";
     return vm_.Attach(static_cast<IVM*>(mainSystem->QueryInterface(guids::IVM)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "base/fileimage/text_utils.h"
+#include "devtools/debugger/analysis/source_link.h"
 #include "platform/text/sjis.h"
 
 namespace dpanalysis {
@@ -126,6 +127,15 @@ int CStepper::OnCommand(int id)
             views_->Refresh();
         break;
     case kInsertAndRun: InsertAndRun(); break;
+    case kExportSource: {
+        const bool ok = ExportSources(image_, [this](std::string& folder) {
+            return views_ && views_->ChooseExportFolder(folder);
+        });
+        if (views_)
+            views_->ExportFinished(ok);
+        break;
+    }
+    case kOpenInEnvironment: OpenSourceInEnvironment(environment_, state_); break;
     case kToggleBreakpointEnabled: breakpoints_.ToggleBreakpointEnabled(state_.files); break;
     case kDeleteBreakpoint: breakpoints_.DeleteSelectedBreakpoint(); break;
     default: break; // the windows' own commands

@@ -11,6 +11,8 @@
 #include "devtools/debugger/analysis/debug_info.h"
 #include "devtools/debugger/analysis/debug_vm.h"
 
+class IIDEWnd;
+
 namespace dpanalysis {
 
 // Command ids of the debugger's menu, tool bar and pane menus.
@@ -60,6 +62,10 @@ public:
     virtual void ScrollToLine(int line) = 0;
     // File list, call stack and source view drawn anew.
     virtual void Refresh() = 0;
+    // The source export's folder chooser; false when cancelled.
+    virtual bool ChooseExportFolder(std::string&) { return false; }
+    // The source export ended: the message box of success or failure.
+    virtual void ExportFinished(bool) {}
     virtual ~IDebuggerViews() = default;
 };
 
@@ -95,6 +101,8 @@ public:
     bool IsCommandEnabled(int id) const;
     CommandState GetCommandState() const { return commandState_; }
 
+    // The development environment's window holder (switch H), or none.
+    void SetEnvironment(IIDEWnd* environment) { environment_ = environment; }
     // The caret line of the source view, none when it has no caret.
     void SetCaretLine(std::optional<int> line) { caretLine_ = line; }
 
@@ -121,6 +129,7 @@ private:
     CDebugVM& vm_;
     CBreakpointList& breakpoints_;
     IDebuggerViews* views_ = nullptr;
+    IIDEWnd* environment_ = nullptr;
     bool open_ = false;
 
     int mode_ = kModeRun;
