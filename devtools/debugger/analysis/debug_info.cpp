@@ -199,6 +199,8 @@ bool CDebugImage::Load(const void* data, std::size_t size, CSourceFileTable& fil
         return false;
 
     maps_.clear();
+    ranges_.clear();
+    rangesIndexed_ = false;
     texts_.clear();
     functions_.clear();
     functionList_.Clear();
@@ -218,6 +220,7 @@ bool CDebugImage::Load(const void* data, std::size_t size, CSourceFileTable& fil
             r.ReadU32(e); // the count was checked against the bytes left
         maps_.emplace_back().Assign(std::move(offsets));
     }
+    BuildRangeIndex();
 
     if (!ReadCount(r, kMinFile, count))
         return false;
@@ -283,7 +286,44 @@ bool CDebugImage::Load(const void* data, std::size_t size, CSourceFileTable& fil
 
 // ---------------------------------------------------------------------------
 
+void CDebugImage::BuildRangeIndex()
+{
+    ranges_.clear();
+    for (std::size_t file = 0; file < maps_.size(); ++file) {
+        const auto& lines = maps_[file].Lines();
+        std::size_t previous = lines.size();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == CAddressMap::kNoCode)
+                continue;
+            // An empty range (the next line's code not above) never holds an offset.
+            if (previous < lines.size() && lines[previous] < lines[i])
+                ranges_.push_back({lines[previous], lines[i], static_cast<int>(file), static_cast<int>(previous)});
+            previous = i;
+        }
+    }
+    std::sort(ranges_.begin(), ranges_.end(), [](const SCodeRange& a, const SCodeRange& b) { return a.start < b.start; });
+    rangesIndexed_ = true;
+    for (std::size_t i = 1; i < ranges_.size() && rangesIndexed_; ++i)
+        rangesIndexed_ = ranges_[i - 1].end <= ranges_[i].start;
+    if (!rangesIndexed_)
+        ranges_.clear();
+}
+
 SSourcePosition CDebugImage::FindSourcePosition(std::uint32_t offset) const
+{
+    if (!rangesIndexed_)
+        return FindByWalk(offset);
+    const auto after = std::upper_bound(ranges_.begin(), ranges_.end(), offset,
+                                        [](std::uint32_t value, const SCodeRange& r) { return value < r.start; });
+    if (after == ranges_.begin())
+        return {};
+    const SCodeRange& r = *(after - 1);
+    return offset < r.end ? SSourcePosition{r.file, r.line} : SSourcePosition{};
+}
+
+// Overlapping ranges (code of one line placed inside another's): the first
+// file, and in it the first line, in table order.
+SSourcePosition CDebugImage::FindByWalk(std::uint32_t offset) const
 {
     for (std::size_t file = 0; file < maps_.size(); ++file) {
         const CAddressMap& map = maps_[file];

@@ -172,6 +172,17 @@ public:
     const CVarSourceManager& VarSources() const { return varSources_; }
 
 private:
+    // The lines' code ranges of every file sorted by start, when no two
+    // overlap: then at most one holds an offset, and a binary search finds it.
+    struct SCodeRange {
+        std::uint32_t start, end;
+        int file, line;
+    };
+    void BuildRangeIndex();
+    SSourcePosition FindByWalk(std::uint32_t offset) const;
+
+    std::vector<SCodeRange> ranges_;
+    bool rangesIndexed_ = false;
     std::vector<CAddressMap> maps_;
     std::vector<CTextMemory> texts_;
     std::vector<SFunctionInfo> functions_;

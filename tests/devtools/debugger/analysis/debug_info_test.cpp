@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,64 @@ TEST(DebugImage, FindsTheLineOfAnOffset)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offset);
         EXPECT_EQ(image.FindSourcePosition(c.offset), c.at);
+    }
+}
+
+// The lookup as the tables define it: files in order, lines in order, each
+// line's code up to the next line with code.
+SSourcePosition WalkTables(const CDebugImage& image, std::uint32_t offset)
+{
+    const auto& maps = image.AddressMaps();
+    for (std::size_t file = 0; file < maps.size(); ++file) {
+        const auto& lines = maps[file].Lines();
+        if (lines.empty() || offset < maps[file].Lowest() || offset > maps[file].Highest())
+            continue;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == 0xFFFFFFFF)
+                continue;
+            for (std::size_t j = i + 1; j < lines.size(); ++j)
+                if (lines[j] != 0xFFFFFFFF) {
+                    if (lines[i] <= offset && offset < lines[j])
+                        return {static_cast<int>(file), static_cast<int>(i)};
+                    break;
+                }
+        }
+    }
+    return {};
+}
+
+// Code laid out file after file, and code placed out of order (one line's
+// code inside another's, files interleaved): the same answers as the walk.
+TEST(DebugImage, LookupAgreesWithTheTableWalk)
+{
+    std::mt19937 random(53);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const bool ordered = round % 2 == 0;
+        DebugInfo info;
+        std::int32_t next = 0;
+        const int fileCount = 1 + static_cast<int>(random() % 6);
+        for (int f = 0; f < fileCount; ++f) {
+            std::vector<std::int32_t> map;
+            const int lineCount = static_cast<int>(random() % 12);
+            for (int l = 0; l < lineCount; ++l) {
+                if (random() % 3 == 0) {
+                    map.push_back(-1);
+                } else if (ordered) {
+                    next += static_cast<std::int32_t>(random() % 9); // equal offsets too
+                    map.push_back(next);
+                } else {
+                    map.push_back(static_cast<std::int32_t>(random() % 80));
+                }
+            }
+            info.maps.push_back(std::move(map));
+        }
+        CDebugImage image;
+        CSourceFileTable files;
+        ASSERT_TRUE(Load(debuginfo::MakeFile(1, info), image, files));
+        for (std::uint32_t offset = 0; offset < 100; ++offset)
+            ASSERT_EQ(image.FindSourcePosition(offset), WalkTables(image, offset)) << offset;
+        EXPECT_EQ(image.FindSourcePosition(0xFFFFFFFF), WalkTables(image, 0xFFFFFFFF));
     }
 }
 
