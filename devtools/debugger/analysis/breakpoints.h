@@ -1,6 +1,7 @@
 #pragma once
 // The debugger's breakpoints in the order they were set, with the pane's
 // selection: the records the breakpoint pane shows and the trace test reads.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     bool IsBreakpoint(int file, int line) const;
     // The first enabled record, in list order, that stops at the offset.
     const SBreakpoint* FindBreakpoint(std::uint32_t codeOffset) const;
+    // Whether an enabled record stops at the offset: the trace test after every instruction.
+    bool StopsAt(std::uint32_t codeOffset) const;
     void DeleteAllBreakpoints();
     // Flips the selected record's mark; nothing without a selection.
     void ToggleBreakpointEnabled(const CSourceFileTable& files);
@@ -38,8 +41,12 @@ public:
 
 private:
     bool ValidRow(int row) const { return row >= 0 && row < static_cast<int>(records_.size()); }
+    void IndexEnabled();
 
     std::vector<SBreakpoint> records_;
+    std::vector<std::uint32_t> enabledOffsets_; // sorted
+    // One bit per offset class: most instructions are turned away by one test.
+    std::array<std::uint64_t, 64> filter_{};
     int selection_ = -1;
 };
 

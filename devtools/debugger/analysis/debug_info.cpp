@@ -201,6 +201,7 @@ bool CDebugImage::Load(const void* data, std::size_t size, CSourceFileTable& fil
     maps_.clear();
     ranges_.clear();
     rangesIndexed_ = false;
+    lastRange_ = 0;
     texts_.clear();
     functions_.clear();
     functionList_.Clear();
@@ -313,12 +314,20 @@ SSourcePosition CDebugImage::FindSourcePosition(std::uint32_t offset) const
 {
     if (!rangesIndexed_)
         return FindByWalk(offset);
+    if (lastRange_ < ranges_.size()) {
+        const SCodeRange& last = ranges_[lastRange_];
+        if (last.start <= offset && offset < last.end)
+            return {last.file, last.line};
+    }
     const auto after = std::upper_bound(ranges_.begin(), ranges_.end(), offset,
                                         [](std::uint32_t value, const SCodeRange& r) { return value < r.start; });
     if (after == ranges_.begin())
         return {};
     const SCodeRange& r = *(after - 1);
-    return offset < r.end ? SSourcePosition{r.file, r.line} : SSourcePosition{};
+    if (offset >= r.end)
+        return {};
+    lastRange_ = static_cast<std::size_t>(after - 1 - ranges_.begin());
+    return {r.file, r.line};
 }
 
 // Overlapping ranges (code of one line placed inside another's): the first

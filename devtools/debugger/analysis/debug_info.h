@@ -183,6 +183,8 @@ private:
 
     std::vector<SCodeRange> ranges_;
     bool rangesIndexed_ = false;
+    // The range last found: stepping asks for the same line many times over.
+    mutable std::size_t lastRange_ = 0;
     std::vector<CAddressMap> maps_;
     std::vector<CTextMemory> texts_;
     std::vector<SFunctionInfo> functions_;

@@ -183,7 +183,7 @@ bool CStepper::OnTrace(int traceOffset)
     const auto offset = static_cast<std::uint32_t>(traceOffset);
     switch (mode_) {
     case kModeRun:
-        if (breakpoints_.FindBreakpoint(offset)) {
+        if (breakpoints_.StopsAt(offset)) {
             vm_.EnterBreak();
             commandState_ = CommandState::kPaused;
             UpdateDebuggerView(true);

@@ -136,6 +136,15 @@ TEST_F(Stepper, DisabledBreakpointsDoNotStop)
     EXPECT_EQ(Feed({{20, 1}}), 0);
 }
 
+// Offsets 8 KiB apart share the quick test's bit; only the breakpoint's own stops.
+TEST_F(Stepper, OnlyTheBreakpointsOwnOffsetStops)
+{
+    SetBreakpoint(0, 3);
+    EXPECT_EQ(Feed({{20 + 8192, 1}, {20 - 8192 + 0x10000, 1}, {22, 1}, {20, 1}}), 3);
+    EXPECT_FALSE(breakpoints.StopsAt(20 + 8192));
+    EXPECT_TRUE(breakpoints.StopsAt(20));
+}
+
 TEST_F(Stepper, BreakpointCommandsEditTheList)
 {
     SetBreakpoint(0, 1);
