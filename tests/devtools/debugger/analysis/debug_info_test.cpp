@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "devtools/debugger/analysis/debug_info.h"
+#include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "tests/support/script_machine.h"
 #include "tools/debuginfo/debug_info_writer.h"
@@ -151,9 +152,20 @@ TEST(DebugImage, RefusesDamagedFiles)
         CSourceFileTable files;
         EXPECT_FALSE(Load(debuginfo::MakeFile(1, info, c.damage), image, files));
     }
+}
+
+TEST(DebugImage, ReadsTheFileBesideTheImage)
+{
+    testsupport::TempFolder folder;
+    folder.Write("code.DebugA", debuginfo::MakeFile(3, TwoFiles()));
+    folder.Write("empty.DebugA", std::string());
+    const std::string game = platform::fs::FromNativePath(folder.Path());
     CDebugImage image;
     CSourceFileTable files;
-    EXPECT_FALSE(image.LoadFile("/nonexistent/code.DebugA", files));
+    EXPECT_TRUE(image.LoadFile(game + "\\code.DebugA", files));
+    EXPECT_EQ(files.Count(), 2);
+    EXPECT_FALSE(image.LoadFile(game + "\\empty.DebugA", files));
+    EXPECT_FALSE(image.LoadFile(game + "\\missing.DebugA", files));
 }
 
 // The lookups over the two sources of TwoFiles.
