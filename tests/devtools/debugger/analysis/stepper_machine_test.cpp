@@ -138,6 +138,27 @@ TEST(StepperOnTheMachine, NextLineStepsOverTheCall)
     });
 }
 
+// Lines 11 and 12 (no code) stop at one offset, once; a disabled breakpoint never stops.
+TEST(StepperOnTheMachine, SharedOffsetsStopOnceAndDisabledOnesNever)
+{
+    Rig rig;
+    rig.SetBreakpoint(11);
+    rig.SetBreakpoint(12);
+    rig.SetBreakpoint(14);
+    rig.breakpoints.Select(2);
+    rig.stepper.OnCommand(cmd::kToggleBreakpointEnabled);
+    int pauses = 0;
+    rig.Run({
+        [&] {
+            ++pauses;
+            EXPECT_EQ(rig.Line(), 11);
+            rig.stepper.OnCommand(cmd::kResume);
+        },
+    });
+    EXPECT_EQ(pauses, 1);
+    EXPECT_FALSE(rig.vm.IsPaused());
+}
+
 TEST(StepperOnTheMachine, ClosingWhilePausedLetsTheScriptRunOn)
 {
     Rig rig;
