@@ -143,6 +143,14 @@ TEST_F(Stepper, OnlyTheBreakpointsOwnOffsetStops)
     EXPECT_EQ(Feed({{20 + 8192, 1}, {20 - 8192 + 0x10000, 1}, {22, 1}, {20, 1}}), 3);
     EXPECT_FALSE(breakpoints.StopsAt(20 + 8192));
     EXPECT_TRUE(breakpoints.StopsAt(20));
+    // The first enabled record of the offset, in list order.
+    SetBreakpoint(0, 2); // line 1's offset
+    SetBreakpoint(0, 1);
+    breakpoints.Select(1);
+    stepper.OnCommand(cmd::kToggleBreakpointEnabled);
+    ASSERT_NE(breakpoints.FindBreakpoint(10), nullptr);
+    EXPECT_EQ(breakpoints.FindBreakpoint(10)->line, 1);
+    EXPECT_EQ(breakpoints.FindBreakpoint(22), nullptr);
 }
 
 TEST_F(Stepper, BreakpointCommandsEditTheList)
