@@ -11,7 +11,7 @@
 #include "data/main_ex_file.h"
 #include "data/qvk_factory.h"
 #include "devtools/debugger/crayfish/crayfish_log_viewer.h"
-#include "devtools/debugger/dp_analysis.h"
+#include "devtools/debugger/analysis/dp_analysis.h"
 #include "devtools/debugger/variable/dp_variable.h"
 #include "devtools/debugger/logviewer/output_log.h"
 #include "devtools/monitors/dp_parts.h"

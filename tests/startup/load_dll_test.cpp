@@ -3,7 +3,7 @@
 
 #include "base/interfaces/i_debug_plugin.h"
 #include "base/mainsystem/main_system_registry.h"
-#include "devtools/debugger/dp_analysis.h"
+#include "devtools/debugger/analysis/dp_analysis.h"
 #include "devtools/monitors/dp_parts.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"

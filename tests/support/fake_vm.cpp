@@ -11,8 +11,11 @@ namespace {
 FakeVMScript* g_script = nullptr;
 
 // The debugger's views of a machine without a script: every table is empty.
-class EmptyDebugViews final : public IVMDebug, public IVMDebugPage3, public IVMDebugJabFile {
+class EmptyDebugViews final : public IVMDebug, public IVMSetTraceCallback, public IVMDebugPage3,
+                              public IVMDebugJabFile {
 public:
+    bool SetTraceCallback(IVMTraceCallback*) override { return true; }
+
     int GetIP() override { return 0; }
     bool Break() override { return true; }
     void Go() override {}
@@ -74,6 +77,8 @@ public:
         if (id && g_script->answersDebugViews) {
             if (*id == guids::IVMDebug)
                 return static_cast<IVMDebug*>(&views_);
+            if (*id == guids::IVMSetTraceCallback)
+                return static_cast<IVMSetTraceCallback*>(&views_);
             if (*id == guids::IVMDebugPage3)
                 return static_cast<IVMDebugPage3*>(&views_);
             if (*id == guids::IVMDebugJabFile)

@@ -13,6 +13,7 @@
 //   [lookups]    structs, functions and labels by name; texts stored once
 //   [operands]   an instruction's operand by its kind
 //   [image]      the records written as the image's chunks
+//   [debug]      the debug information beside the image
 //   [entry]      Assemble
 #include "tools/qinasm/assembler.h"
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <sstream>
 #include "platform/text/sjis.h"
 #include "tools/common/text_numbers.h"
+#include "tools/debuginfo/debug_info_writer.h"
 #include "tools/qinasm/image_writer.h"
 #include "vm/image/message_transform.h"
 #include "vm/image/script_type.h"
@@ -47,6 +49,7 @@ std::string ToImageText(const std::string& utf8) { return platform::text::UTF8To
 struct Token {
     std::string text;
     bool quoted = false;
+    std::size_t column = 0; // byte position in the source line
 };
 
 std::vector<Token> Tokenize(const std::string& line)
@@ -62,6 +65,7 @@ std::vector<Token> Tokenize(const std::string& line)
         if (c == ';' || c == '#')
             break;
         Token token;
+        token.column = i;
         if (c == '"' || c == '\'') {
             char quote = c;
             token.quoted = true;
@@ -203,11 +207,13 @@ struct Func {
     std::int32_t address = 0;
     std::int32_t argumentCount = 0;
     std::vector<Var> variables;
+    int line = 0;
 };
 
 struct Struct {
     std::string name, constructor, destructor;
     std::vector<Var> members;
+    int line = 0;
 };
 
 struct HllFunc {
@@ -251,6 +257,8 @@ public:
     void Line(int number, const std::vector<Token>& tokens);
     void Finish();
     std::vector<unsigned char> Build();
+    // After Build: the debug information of the program, its source as one file.
+    std::vector<unsigned char> BuildDebug(const std::string& source, const std::string& sourceName);
     std::int32_t Key() const { return key_.value_or(0); }
     int CurrentLine() const { return line_; }
 
@@ -283,6 +291,15 @@ private:
     std::map<std::string, std::int32_t> labels_;
     std::vector<Instruction> code_;
     std::vector<std::pair<std::string, CImageWriter>> raws_;
+    // Filled by Build for the debug information.
+    std::vector<std::int32_t> instructionOffsets_;
+    struct NamedOperand {
+        const Instruction* instruction;
+        const Token* token;
+        bool global;
+        std::int32_t slot;
+    };
+    std::vector<NamedOperand> namedOperands_;
 };
 
 // [statements] Each line into the records; blocks opened and ended.
@@ -428,6 +445,7 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
         need(2);
         Struct s;
         s.name = ToImageText(Unquote(t[1]));
+        s.line = number;
         for (std::size_t i = 2; i < t.size(); ++i) {
             if (t[i].text.rfind("ctor=", 0) == 0)
                 s.constructor = t[i].text.substr(5);
@@ -484,6 +502,7 @@ void CAssembler::Line(int number, const std::vector<Token>& t)
         Func f;
         f.name = ToImageText(Unquote(t[1]));
         f.returnType = ParseType(t[2].text);
+        f.line = number;
         for (std::size_t i = 3; i < t.size(); ++i) {
             if (word == "func" && t[i].text == "scenario")
                 f.scenario = 1;
@@ -639,13 +658,17 @@ std::int32_t CAssembler::Operand(const Instruction& ins, OperandKind kind, const
         if (!globalOnly && ins.function >= 0) {
             const auto& vars = functions_[ins.function].variables;
             for (std::size_t k = 0; k < vars.size(); ++k)
-                if (vars[k].name == name)
+                if (vars[k].name == name) {
+                    namedOperands_.push_back({&ins, &t, false, static_cast<std::int32_t>(k)});
                     return static_cast<std::int32_t>(k);
+                }
         }
         if (!localOnly)
             for (std::size_t k = 0; k < globals_.size(); ++k)
-                if (globals_[k].name == name)
+                if (globals_[k].name == name) {
+                    namedOperands_.push_back({&ins, &t, true, static_cast<std::int32_t>(k)});
                     return static_cast<std::int32_t>(k);
+                }
         Fail("unknown variable '" + t.text + "'");
     }
     default: return ParseInt(t);
@@ -679,8 +702,11 @@ std::vector<unsigned char> CAssembler::Build()
 {
     // Code first: its operands may add strings, messages and file names.
     CImageWriter code;
+    instructionOffsets_.clear();
+    namedOperands_.clear();
     for (const Instruction& ins : code_) {
         line_ = ins.line;
+        instructionOffsets_.push_back(static_cast<std::int32_t>(code.Size()));
         const kelp3vm::InstructionInfo& info = kelp3vm::GetInstructionInfo(static_cast<unsigned>(ins.opcode));
         code.Short(static_cast<std::uint16_t>(ins.opcode));
         std::int32_t library = -1;
@@ -804,10 +830,108 @@ std::vector<unsigned char> CAssembler::Build()
     return PackImage(body.Data());
 }
 
+// [debug] The debug information: the source as one file, each line's first
+// instruction, the functions and structs, and the named slot operands.
+namespace {
+
+// Half-width columns up to a byte of a Shift-JIS line: a tab to the next multiple of 4.
+std::int32_t DisplayColumn(const std::string& line)
+{
+    std::int32_t column = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '\t')
+            column = (column / 4 + 1) * 4;
+        else if (platform::text::IsSjisLeadByte(c) && i + 1 < line.size()) {
+            column += 2;
+            ++i;
+        } else
+            ++column;
+    }
+    return column;
+}
+
+} // namespace
+
+std::vector<unsigned char> CAssembler::BuildDebug(const std::string& source, const std::string& sourceName)
+{
+    debuginfo::DebugInfo info;
+    const std::string file = ToImageText(sourceName);
+    std::vector<std::string> lines; // UTF-8, split as the debugger splits the stored text
+    {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t lf = source.find('\n', start);
+            lines.push_back(source.substr(start, lf == std::string::npos ? std::string::npos : lf - start));
+            if (lf == std::string::npos)
+                break;
+            start = lf + 1;
+        }
+    }
+    std::vector<std::int32_t> map(lines.size(), -1);
+    for (std::size_t i = 0; i < code_.size(); ++i) {
+        const std::size_t line = static_cast<std::size_t>(code_[i].line - 1);
+        if (line < map.size() && map[line] < 0)
+            map[line] = instructionOffsets_[i];
+    }
+    info.maps.push_back(std::move(map));
+    info.files.push_back({file, ToImageText(source)});
+
+    auto record = [&](const Func& f, std::int32_t address) {
+        debuginfo::Function r;
+        r.kept1 = address;
+        r.name = f.name;
+        r.returnType = f.returnType.code;
+        r.returnStruct = ToImageText(f.returnType.structName);
+        for (std::int32_t a = 0; a < f.argumentCount && a < static_cast<std::int32_t>(f.variables.size()); ++a) {
+            const Var& v = f.variables[static_cast<std::size_t>(a)];
+            r.params.push_back({v.type.code, v.rank, ToImageText(v.type.structName), v.name});
+        }
+        r.file = file;
+        r.line = f.line;
+        return r;
+    };
+    for (const Func& f : functions_)
+        info.functions.push_back(record(f, f.address));
+    for (const Struct& s : structs_) {
+        debuginfo::Struct r{s.name, file, s.line, {}};
+        const std::string prefix = s.name + "@";
+        for (const Func& f : functions_)
+            if (f.name.compare(0, prefix.size(), prefix) == 0)
+                r.members.push_back(record(f, f.address));
+        info.structs.push_back(std::move(r));
+    }
+
+    std::vector<debuginfo::VarSource> sources;
+    for (const NamedOperand& n : namedOperands_) {
+        const Instruction& ins = *n.instruction;
+        const std::string& line = lines[static_cast<std::size_t>(ins.line - 1)];
+        std::size_t column = n.token->column;
+        if (n.token->text.rfind("g:", 0) == 0 || n.token->text.rfind("l:", 0) == 0)
+            column += 2;
+        const std::string before = ToImageText(line.substr(0, column));
+        const Var& v = n.global ? globals_[static_cast<std::size_t>(n.slot)]
+                                : functions_[static_cast<std::size_t>(ins.function)].variables[static_cast<std::size_t>(n.slot)];
+        debuginfo::VarSource r;
+        r.kind = n.global ? 0 : 1;
+        r.name = v.name;
+        r.line = ins.line - 1;
+        r.start = DisplayColumn(before);
+        r.end = DisplayColumn(before + v.name);
+        r.index = n.slot;
+        r.type = v.type.code;
+        r.typeName = ToImageText(v.type.structName);
+        r.function = n.global ? -1 : ins.function;
+        sources.push_back(std::move(r));
+    }
+    info.varLists.push_back(std::move(sources));
+    return debuginfo::MakeFile(Key(), info);
+}
+
 } // namespace
 
 // [entry] Assemble.
-bool Assemble(const std::string& source, AssembleOutput& output, std::string& error)
+bool Assemble(const std::string& source, AssembleOutput& output, std::string& error, const std::string& sourceName)
 {
     CAssembler assembler;
     std::istringstream in(source);
@@ -826,7 +950,7 @@ bool Assemble(const std::string& source, AssembleOutput& output, std::string& er
         return false;
     }
     output.key = assembler.Key();
-    output.debugFile = MakeDebugFile(output.key);
+    output.debugFile = assembler.BuildDebug(source, sourceName);
     return true;
 }
 

@@ -12,6 +12,8 @@ struct AssembleOutput {
 };
 
 // Assembles the text format of README.md. False with "line N: reason" in error.
-bool Assemble(const std::string& source, AssembleOutput& output, std::string& error);
+// sourceName is the source file's name in the debug information.
+bool Assemble(const std::string& source, AssembleOutput& output, std::string& error,
+              const std::string& sourceName = "main.qasm");
 
 } // namespace qinasm

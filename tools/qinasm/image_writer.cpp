@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/zlib/deflate.h"
+#include "tools/debuginfo/debug_info_writer.h"
 
 namespace qinasm {
 
@@ -78,15 +79,9 @@ std::vector<unsigned char> PackImage(const std::vector<unsigned char>& body, con
 
 std::vector<unsigned char> MakeDebugFile(std::int32_t key, std::int32_t version)
 {
-    // The debug data itself is read by the debugger only; an empty record list stands in.
-    std::vector<unsigned char> data(4, 0);
-    std::vector<unsigned char> packed = Deflate(data);
-    CImageWriter file;
-    file.Tag("JDBG").Int(version).Tag("KEYC").Int(key);
-    file.Int(static_cast<std::int32_t>(packed.size())).Int(static_cast<std::int32_t>(data.size()));
-    std::vector<unsigned char> bytes = file.Data();
-    bytes.insert(bytes.end(), packed.begin(), packed.end());
-    return bytes;
+    debuginfo::Damage header;
+    header.version = version;
+    return debuginfo::MakeFile(key, debuginfo::DebugInfo(), header);
 }
 
 } // namespace qinasm

@@ -39,7 +39,7 @@ struct PackOptions {
 std::vector<unsigned char> PackImage(const std::vector<unsigned char>& body,
                                      const PackOptions& options = PackOptions());
 
-// The debug-information file: header with the key, then a small zlib stream.
+// A debug-information file with the key and an empty debug block (no sources).
 std::vector<unsigned char> MakeDebugFile(std::int32_t key, std::int32_t version = 3);
 
 } // namespace qinasm

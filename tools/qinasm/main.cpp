@@ -50,7 +50,9 @@ int main(int argc, char** argv)
     std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     qinasm::AssembleOutput result;
     std::string error;
-    if (!qinasm::Assemble(source, result, error)) {
+    const std::size_t slash = input.find_last_of('/');
+    const std::string sourceName = slash == std::string::npos ? input : input.substr(slash + 1);
+    if (!qinasm::Assemble(source, result, error, sourceName)) {
         std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
         return 1;
     }

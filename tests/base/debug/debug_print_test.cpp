@@ -21,6 +21,7 @@
 #include "platform/process/ide_link.h"
 #include "platform/process/shared_memory.h"
 #include "platform/text/sjis.h"
+#include "tests/support/fake_environment.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/test_support.h"
 
@@ -28,58 +29,6 @@ namespace {
 
 std::string g_sinkText;
 void Sink(const char* text) { g_sinkText += text; }
-
-// The environment's end of the link: takes one message, reads the shared text.
-struct FakeEnvironment {
-    int listener = -1;
-    std::thread thread;
-    unsigned message = 0;
-    std::string text;
-    std::size_t blockSize = 0;
-    mode_t mode = 0;
-
-    explicit FakeEnvironment(void* window)
-    {
-        const std::string path = platform::ide::SocketPath(window);
-        listener = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strcpy(addr.sun_path, path.c_str());
-        EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
-        EXPECT_EQ(listen(listener, 1), 0);
-        thread = std::thread([this] { Serve(); });
-    }
-    ~FakeEnvironment()
-    {
-        thread.join();
-        close(listener);
-    }
-    void Serve()
-    {
-        const int fd = accept(listener, nullptr, nullptr);
-        if (fd < 0)
-            return;
-        unsigned char packet[20];
-        if (recv(fd, packet, sizeof packet, MSG_WAITALL) == 20) {
-            message = packet[0] | packet[1] << 8 | packet[2] << 16 | unsigned(packet[3]) << 24;
-            const int shm =
-                shm_open(platform::process::CSharedMemory::SystemName("KelpxVMOutput").c_str(), O_RDONLY, 0);
-            struct stat st {};
-            if (shm >= 0 && fstat(shm, &st) == 0 && st.st_size > 0) {
-                blockSize = static_cast<std::size_t>(st.st_size);
-                mode = st.st_mode & 0777;
-                void* data = mmap(nullptr, blockSize, PROT_READ, MAP_SHARED, shm, 0);
-                text.assign(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), blockSize));
-                munmap(data, blockSize);
-            }
-            if (shm >= 0)
-                close(shm);
-            const char reply = 1;
-            send(fd, &reply, 1, MSG_NOSIGNAL);
-        }
-        close(fd);
-    }
-};
 
 // The output block has one system-wide name: tests in other processes that
 // create it take turns, as two environments on one desktop would.
@@ -150,7 +99,7 @@ TEST_F(DebugPrintTest, EnvironmentReadsTextFromPrivateSharedMemory)
     void* window = reinterpret_cast<void*>(std::uintptr_t{0x1A2B});
     StartMainSystem(window);
     {
-        FakeEnvironment environment(window);
+        testsupport::FakeEnvironment environment(window, "KelpxVMOutput");
         testing::internal::CaptureStderr();
         DebugPrint("step %d\n", 7);
         testing::internal::GetCapturedStderr();
@@ -170,7 +119,7 @@ TEST_F(DebugPrintTest, EmptyTextSendsOneByteBlock)
 {
     void* window = reinterpret_cast<void*>(std::uintptr_t{0xBEEF});
     StartMainSystem(window);
-    FakeEnvironment environment(window);
+    testsupport::FakeEnvironment environment(window, "KelpxVMOutput");
     SendToDebuggerWindow("");
     environment.thread.join();
     environment.thread = std::thread([] {});

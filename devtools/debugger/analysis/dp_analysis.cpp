@@ -1,4 +1,4 @@
-#include "devtools/debugger/dp_analysis.h"
+#include "devtools/debugger/analysis/dp_analysis.h"
 
 #include "base/common/path.h"
 #include "base/interfaces/i_ide_wnd.h"
@@ -29,11 +29,10 @@ bool CApp::Init()
     if (!ini)
         return false;
     ideWnd_ = static_cast<IIDEWnd*>(mainSystem->QueryInterface(guids::IIDEWnd));
+    stepper_.SetEnvironment(ideWnd_);
     const char* codeName = ini->GetCodeName();
     debugImagePath_ = common::RemoveExtension(codeName ? codeName : "") + ".DebugA";
-    auto* vm = static_cast<IVM*>(mainSystem->QueryInterface(guids::IVM));
-    return vm && vm->QueryInterface(&guids::IVMDebug) && vm->QueryInterface(&guids::IVMDebugPage3) &&
-        vm->QueryInterface(&guids::IVMDebugJabFile);
+    return vm_.Attach(static_cast<IVM*>(mainSystem->QueryInterface(guids::IVM)));
 }
 
 const char* CApp::GetMenuCaption() { return platform::text::Sjis("ﾃﾞﾊﾞｯｶﾞ(&D)"); }
