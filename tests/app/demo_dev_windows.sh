@@ -74,13 +74,28 @@ locate_view() {
     height=$(sed -n 's/.*Height: *//p' <<<"$info")
     oy=$((oy + height - 768))
 }
-# click_game X Y: a click at that point of the game's view, the window focused first.
-click_game() {
+# is X Y R G B: the pixel of the game's view in the last screenshot is that
+# colour, give or take 12 in each channel.
+is() {
+    local r g b
+    read -r r g b < <(od -An -tu1 -v -j $((((oy + $2) * root_w + ox + $1) * 3)) -N 3 "$shot") || return 1
+    ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
+}
+# click_button Y: a click on the menu button whose left part is at (380, Y)
+# of the game's view, the window focused first. The button is held until it
+# shows its pressed look (or 3 s: a loaded machine's frames are slow), so that
+# the press and the release fall into frames of their own.
+click_button() {
+    local end
     xdotool windowfocus --sync "$win"
-    xdotool mousemove $((ox + $1)) $((oy + $2))
+    xdotool mousemove $((ox + 380)) $((oy + $1))
     sleep 0.5
     xdotool mousedown 1
-    sleep 0.2
+    end=$((SECONDS + 3))
+    until snap && is 380 "$1" 27 34 86; do
+        ((SECONDS < end)) || break
+        sleep 0.1
+    done
     xdotool mouseup 1
 }
 # plugin ROW: the plug-in menu's entry in that row (0 the debugger) chosen
@@ -119,7 +134,7 @@ vesk_lines() { text_lines "$viewer" 2 46 780 200; }
 until_seen "the debug print on the page Vesk" 30 at_least 1 "$viewer" 2 46 780 200
 before=$(vesk_lines)
 # The game's Log button: the debug print tells of it on the open page.
-click_game 380 410
+click_button 410
 until_seen "the Log button's debug print on the page Vesk" 30 at_least $((before + 1)) "$viewer" 2 46 780 200
 said "demo: the log line pages back" || fail "the Log button's debug print is not in the game's output"
 # The tab "Events" shows the click the script wrote there through OutputLog.
@@ -145,7 +160,7 @@ until_seen "the sound inspector's channel rows" 30 at_least 5 "$sound" 8 40 560 
 "$wm_close" "$sound" || fail "the sound inspector's close message was not sent"
 until_seen "the sound inspector gone after its close box" 30 eval '[ -z "$(window_named "サウンドデバッガ")" ]'
 before=$(vesk_lines)
-click_game 380 410
+click_button 410
 until_seen "the game answering a click after the sound inspector closed" 30 \
     at_least $((before + 1)) "$viewer" 2 46 780 200
 
@@ -167,10 +182,14 @@ until_seen "the game's picture moving after the windows closed" 30 moved
 kill -0 "$pid" 2>/dev/null || fail "the game ended with its developer windows"
 
 # Quit asks first; Yes ends the game with 0.
-click_game 380 474
+click_button 474
 until_seen "the confirm dialog after Quit" 30 said "demo: the confirm dialog asks: Quit the demo?"
 sleep 0.5
-click_game 422 422
+xdotool mousemove $((ox + 422)) $((oy + 422))
+sleep 0.5
+xdotool mousedown 1
+sleep 1
+xdotool mouseup 1
 for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
