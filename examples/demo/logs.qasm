@@ -11,18 +11,18 @@
 func openLogs void
   arg int visits
   PUSH_GLOBALPAGE
-  PUSH 18
+  PUSH 18 ; startTick
   CALLSYS 13
   ASSIGN
   POP
   PUSH_GLOBALPAGE
-  PUSH 17
+  PUSH 17 ; eventLog
   S_PUSH "Events"
   CALLHLL OutputLog CreateLog
   ASSIGN
   POP
   CALLSYS 17
-  JUMP_IF_ZERO logReleased
+  JUMP_IF_ZERO logPlain
   S_PUSH "TobinRun Demo script log"
   CALLHLL CrayfishLogViewer SetCaption
   S_PUSH "Visit "
@@ -39,7 +39,7 @@ func openLogs void
   S_PUSH "Clicks: page Events of the log viewer\n"
   CALLHLL CrayfishLogViewer AddText
   POP
-logReleased:
+logPlain:
   RETURN
 end
 
