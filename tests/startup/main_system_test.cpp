@@ -382,10 +382,24 @@ TEST_F(MainSystemTest, AResetReleasesThePluginsInReverseAndLoadsFreshOnes)
     EXPECT_EQ(mainSystem.GetDebugPlugins().GetSlot(0), nullptr);
 }
 
+// Windows watched at the first release of a release pass: those still up then.
+std::vector<platform::window::Handle> g_watched;
+std::vector<platform::window::Handle> g_upAtRelease;
+void WatchRelease(const char*, bool created)
+{
+    if (created || g_watched.empty())
+        return;
+    for (platform::window::Handle window : g_watched)
+        if (platform::window::IsWindow(window))
+            g_upAtRelease.push_back(window);
+    g_watched.clear();
+}
+
 // The windows up when the game resets: the log viewer's and the sound
 // inspector's (opened from the menu) and the script's own log window. The
-// reset closes them all; the new run's plug-ins are fresh, their windows
-// closed until chosen again, and the debug print reaches the new log page.
+// run's end closes them before any component is released; the new run's
+// plug-ins are fresh, their windows closed until chosen again, and the debug
+// print reaches the new log page.
 TEST_F(MainSystemTest, AResetWithWindowsUpClosesThemAndTheNewRunOpensFreshOnes)
 {
     namespace pw = platform::window;
@@ -406,6 +420,9 @@ TEST_F(MainSystemTest, AResetWithWindowsUpClosesThemAndTheNewRunOpensFreshOnes)
                    crayfish->GetWindow().GetHandle()};
         for (pw::Handle window : windows)
             EXPECT_TRUE(pw::IsWindow(window));
+        // The first release (the sound inspector's plug-in) comes after the
+        // host closed the log viewer and the finalizers the script's window.
+        g_watched = {windows[0], windows[2]};
     };
     script_.run = [&](IMainSystem* system) {
         // Nothing is open when a run starts.
@@ -430,7 +447,10 @@ TEST_F(MainSystemTest, AResetWithWindowsUpClosesThemAndTheNewRunOpensFreshOnes)
         openWindows(secondRun);
     };
     ASSERT_TRUE(mainSystem.Init("", nullptr));
+    g_upAtRelease.clear();
+    SetComponentObserver(WatchRelease);
     EXPECT_EQ(mainSystem.Run(), 0);
+    EXPECT_TRUE(g_upAtRelease.empty()) << g_upAtRelease.size() << " window(s) still up when the release began";
     EXPECT_EQ(script_.runs, 2);
     ASSERT_EQ(secondRun.size(), 3u);
     for (pw::Handle window : secondRun)
