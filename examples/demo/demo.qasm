@@ -29,7 +29,8 @@
 ; "Start" shakes the whole screen (softly or hard, as the radio buttons say),
 ; "Log" pages the message log back one entry, "Reset gem" puts the gem back
 ; home and "Quit" ends the game, each of the last two after a confirm dialog;
-; "Status panel" shows or hides the panel. Each run counts its visits in a
+; "Status panel" shows or hides the panel. What happens is logged for the
+; developer (see logs.qasm). Each run counts its visits in a
 ; setting of "Demo.csd"; the parts and the log go into a group save and come
 ; back from it. Text is drawn in the game's font pack (font type 512).
 ;
@@ -69,8 +70,14 @@ global int figure
 global int lastTick
 global int fixedStep
 global int fullView
+<<<<<<< HEAD
 ; The fly-round's object number plus one; 0 while none flies.
 global int flight
+=======
+; The OutputLog page of the clicks, and the clock when the title opened.
+global int eventLog
+global int startTick
+>>>>>>> h-devfin
 
 ; Declared in the library's order up to the last function used.
 library KiwiSoundEngine
@@ -491,8 +498,8 @@ library AnteaterADVEngine
 end
 
 ; The log libraries: OutputLog writes pages of the log viewer (its window is
-; a debug plug-in's), CrayfishLogViewer a log window of its own. Declared
-; whole; the script does not call them yet.
+; a debug plug-in's), CrayfishLogViewer a log window of the script's own.
+; Declared whole.
 library OutputLog
   function int CreateLog string
   function void Output int string

@@ -195,6 +195,8 @@ messages:
   SH_GLOBALREF dlgNo
   EQ
   JUMP_IF_ZERO notNo
+  S_PUSH "No"
+  CALLFUNC event
   CALLFUNC closeDialog
   JUMP messages
 notNo:
@@ -202,6 +204,8 @@ notNo:
   SH_GLOBALREF dlgYes
   EQ
   JUMP_IF_ZERO messages
+  S_PUSH "Yes"
+  CALLFUNC event
   CALLFUNC closeDialog
   SH_GLOBALREF dlgKind
   PUSH 1
@@ -217,6 +221,8 @@ resetGem:
   PUSH 0
   CALLHLL AnteaterADVEngine AddLogText
   CALLHLL AnteaterADVEngine AddLogEntry
+  S_PUSH "the gem went back home"
+  CALLFUNC note
   JUMP messages
 menu:
   SH_LOCALREF type
@@ -233,6 +239,8 @@ notChecked:
   PUSH 5
   EQ
   JUMP_IF_ZERO notClick
+  SH_LOCALREF part
+  CALLFUNC clickEvent
   SH_LOCALREF part
   PUSH 20
   EQ
@@ -352,7 +360,7 @@ play:
   CALLFUNC dialogFile
   POP
   CALLFUNC countVisit
-  POP
+  CALLFUNC openLogs
   S_PUSH "ScriptedRun"
   CALLSYS 10
   JUMP_IF_ZERO clocked
@@ -365,16 +373,36 @@ clocked:
   CALLSYS 10
   JUMP_IF_NOT_ZERO headless
   CALLFUNC loadTitle
-  POP
+  JUMP_IF_ZERO fresh
+  S_PUSH "The title came back from its save."
+  CALLFUNC scriptLog
+  JUMP titled
+fresh:
+  S_PUSH "No save of the title yet: a fresh title."
+  CALLFUNC scriptLog
+titled:
   CALLFUNC syncOptions
   CALLFUNC dress
   POP
   CALLFUNC fillHud
+  S_PUSH "the title is shown"
+  CALLFUNC note
+  CALLFUNC frame
+  CALLFUNC showScriptLog
   CALLFUNC playerLoop
   PUSH 1
   CALLFUNC endFlight
   CALLFUNC saveTitle
-  POP
+  JUMP_IF_ZERO unsaved
+  S_PUSH "The title was saved on quitting."
+  CALLFUNC scriptLog
+  JUMP quit
+unsaved:
+  S_PUSH "The title could not be saved on quitting."
+  CALLFUNC scriptLog
+quit:
+  S_PUSH "the demo ends"
+  CALLFUNC note
   PUSH 0
   CALLSYS 0
   RETURN

@@ -725,6 +725,15 @@ end
 ; above that), or back in its window under the "Full view" button.
 func showFullView void
   arg int on
+  SH_LOCALREF on
+  JUMP_IF_ZERO windowedNote
+  S_PUSH "the 3D scene fills the screen"
+  CALLFUNC note
+  JUMP fullNoted
+windowedNote:
+  S_PUSH "the 3D scene is back in its window"
+  CALLFUNC note
+fullNoted:
   SH_GLOBALASSIGN fullView 0
   SH_LOCALREF on
   JUMP_IF_ZERO fullOff
@@ -850,6 +859,13 @@ func clickView void
   POP
   CALLFUNC turnView
   POP
+  S_PUSH "the 3D camera turns to "
+  SH_GLOBALREF viewTurn
+  I_STRING
+  S_ADD
+  S_PUSH " degrees"
+  S_ADD
+  CALLFUNC note
   RETURN
 end
 

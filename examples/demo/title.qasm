@@ -207,6 +207,12 @@ func openDialog bool
   PUSH 0
   RETURN
 dialogLoaded:
+  S_PUSH "the confirm dialog asks: "
+  PUSH_LOCALPAGE
+  PUSH 1
+  S_REF
+  S_ADD
+  CALLFUNC note
   S_PUSH "Confirm"
   S_PUSH "caption"
   CALLFUNC activityPart
@@ -241,6 +247,8 @@ end
 
 ; Releases the dialog's parts and its activity.
 func closeDialog void
+  S_PUSH "the confirm dialog closes"
+  CALLFUNC note
   S_PUSH "Confirm"
   SH_GLOBALREF refInts
   CALLHLL PartsEngine PartsReleaseActivity
@@ -298,11 +306,21 @@ wrap:
   ASSIGN
   POP
 show:
+  S_PUSH "the log line pages back to entry "
+  SH_GLOBALREF logEntry
+  I_STRING
+  S_ADD
+  CALLFUNC note
   CALLFUNC showLog
   RETURN
 end
 
 func shake void
+  S_PUSH "the screen shakes, size "
+  SH_GLOBALREF shakeSize
+  I_STRING
+  S_ADD
+  CALLFUNC note
   SH_GLOBALREF shakeSize
   PUSH 16
   MUL
@@ -357,8 +375,12 @@ func dropGem void
   PUSH 0
   CALLHLL AnteaterADVEngine AddLogText
   CALLHLL AnteaterADVEngine AddLogEntry
+  S_PUSH "the gem was dropped into its slot"
+  CALLFUNC note
   RETURN
 home:
+  S_PUSH "the gem was dropped away from its slot and goes home"
+  CALLFUNC note
   PUSH 3
   F_PUSH 120.0
   F_PUSH 568.0
@@ -485,6 +507,8 @@ end
 
 ; The turn's sound (effect 2) sounds as the card shows its edge.
 func turnCard void
+  S_PUSH "the card turns"
+  CALLFUNC note
   PUSH 40
   F_PUSH 0.0
   F_PUSH 360.0

@@ -716,6 +716,15 @@ end
 ; viewport), and so does the area that turns its camera.
 func showSettings void
   arg int on
+  SH_LOCALREF on
+  JUMP_IF_ZERO menuNote
+  S_PUSH "the settings screen is shown"
+  CALLFUNC note
+  JUMP settingsNoted
+menuNote:
+  S_PUSH "the title's menu is back"
+  CALLFUNC note
+settingsNoted:
   PUSH 500
   SH_LOCALREF on
   CALLHLL PartsEngine PartsSetShow

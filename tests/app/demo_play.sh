@@ -33,13 +33,15 @@ fail() {
 }
 
 # start_game [VARIABLE=VALUE...]: the game in its folder with its own home,
-# the variables added to its environment; win is its window once shown.
+# the variables added to its environment; win is its window once shown (its
+# title matching game_title: development mode adds the version to it).
+game_title='^TobinRun Demo$'
 start_game() {
     (cd "$work/game" && exec env -u TOBIN_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" \
         HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" \
         XDG_RUNTIME_DIR="$work/home" "$tobin") >>"$work/TobinRun.log" 2>&1 &
     pid=$!
-    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^TobinRun Demo$' | head -n 1) ||
+    win=$(timeout 60 xdotool search --sync --onlyvisible --name "$game_title" | head -n 1) ||
         fail "no game window within 60 s"
 }
 

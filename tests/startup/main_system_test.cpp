@@ -16,9 +16,14 @@
 #include "base/interfaces/main_system_services.h"
 #include "base/interfaces/vm.h"
 #include "base/interfaces/zlib.h"
+#include "base/debug/debug_print.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/main_ex_file.h"
+#include "devtools/debugger/crayfish/crayfish_log_viewer.h"
+#include "devtools/debugger/logviewer/output_log.h"
 #include "devtools/debugger/variable/dp_variable.h"
+#include "devtools/monitors/dp_sound_system.h"
+#include "devtools/monitors/sound/sound_main_window.h"
 #include "engine3d/core/app.h"
 #include "parts/core/parts_controller.h"
 #include "parts/sprites/sounds.h"
@@ -380,6 +385,81 @@ TEST_F(MainSystemTest, AResetReleasesThePluginsInReverseAndLoadsFreshOnes)
     ASSERT_GE(plugins.size(), reset.size());
     EXPECT_EQ(std::vector<std::string>(plugins.begin(), plugins.begin() + std::ptrdiff_t(reset.size())), reset);
     EXPECT_EQ(mainSystem.GetDebugPlugins().GetSlot(0), nullptr);
+}
+
+// Windows watched at the first release of a release pass: those still up then.
+std::vector<platform::window::Handle> g_watched;
+std::vector<platform::window::Handle> g_upAtRelease;
+void WatchRelease(const char*, bool created)
+{
+    if (created || g_watched.empty())
+        return;
+    for (platform::window::Handle window : g_watched)
+        if (platform::window::IsWindow(window))
+            g_upAtRelease.push_back(window);
+    g_watched.clear();
+}
+
+// The windows up when the game resets: the log viewer's and the sound
+// inspector's (opened from the menu) and the script's own log window. The
+// run's end closes them before any component is released; the new run's
+// plug-ins are fresh, their windows closed until chosen again, and the debug
+// print reaches the new log page.
+TEST_F(MainSystemTest, AResetWithWindowsUpClosesThemAndTheNewRunOpensFreshOnes)
+{
+    namespace pw = platform::window;
+    script_.debugMode = true;
+    runsBeforeEnd_ = 2;
+    kelp0::CMainSystem mainSystem;
+    std::vector<pw::Handle> firstRun, secondRun;
+    const auto openWindows = [&](std::vector<pw::Handle>& windows) {
+        const pw::Handle game = mainSystem.GetWindow().GetHandle();
+        pw::SendMessage(game, pw::WM_COMMAND, 40012, 0); // ﾛｸﾞﾋﾞｭｰﾜ(&L)
+        pw::SendMessage(game, pw::WM_COMMAND, 40014, 0); // ｻｳﾝﾄﾞ(&S)
+        crayfish::CCrayfishLogViewer* crayfish = GetCrayfishLogViewer();
+        ASSERT_NE(crayfish, nullptr);
+        EXPECT_EQ(crayfish->Open(), 1);
+        ASSERT_NE(GetDPLogViewer()->GetWindow(), nullptr);
+        ASSERT_NE(GetDPSound()->GetMainWindow(), nullptr);
+        windows = {GetDPLogViewer()->GetWindow()->GetWindow(), GetDPSound()->GetMainWindow()->GetHandle().window,
+                   crayfish->GetWindow().GetHandle()};
+        for (pw::Handle window : windows)
+            EXPECT_TRUE(pw::IsWindow(window));
+        // The first release (the sound inspector's plug-in) comes after the
+        // host closed the log viewer and the finalizers the script's window.
+        g_watched = {windows[0], windows[2]};
+    };
+    script_.run = [&](IMainSystem* system) {
+        // Nothing is open when a run starts.
+        EXPECT_EQ(GetDPLogViewer()->GetWindow(), nullptr);
+        EXPECT_EQ(GetDPSound()->GetMainWindow(), nullptr);
+        EXPECT_EQ(GetCrayfishLogViewer()->IsOpen(), 0);
+        if (script_.runs == 1) {
+            openWindows(firstRun);
+            DebugPrint("before the reset\n");
+            static_cast<IReset*>(system->QueryInterface(guids::IReset))->RequestReset();
+            return;
+        }
+        for (pw::Handle window : firstRun)
+            EXPECT_FALSE(pw::IsWindow(window));
+        // The new log page takes the debug print; the old page went with its viewer.
+        DebugPrint("after the reset\n");
+        dplogviewer::CLogWnd* page = GetDPLogViewer()->GetDefaultPage();
+        ASSERT_NE(page, nullptr);
+        const std::vector<std::string>& lines = page->GetLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "after the reset"), lines.end());
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "before the reset"), lines.end());
+        openWindows(secondRun);
+    };
+    ASSERT_TRUE(mainSystem.Init("", nullptr));
+    g_upAtRelease.clear();
+    SetComponentObserver(WatchRelease);
+    EXPECT_EQ(mainSystem.Run(), 0);
+    EXPECT_TRUE(g_upAtRelease.empty()) << g_upAtRelease.size() << " window(s) still up when the release began";
+    EXPECT_EQ(script_.runs, 2);
+    ASSERT_EQ(secondRun.size(), 3u);
+    for (pw::Handle window : secondRun)
+        EXPECT_FALSE(pw::IsWindow(window));
 }
 
 TEST_F(MainSystemTest, OutsideDebugModeNoPluginIsLoaded)

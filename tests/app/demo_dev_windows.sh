@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# Plays the demo's development-mode copy with real X pointer events and checks
+# its developer windows on screenshots: the script's own log window opens with
+# the title and shows its lines; the game window's plug-in menu opens the log
+# viewer, whose page "Vesk" shows the game's debug print and takes a new line
+# when the game's Log button is clicked, and whose page "Events" lists that
+# click; the same menu opens the sound inspector, which lists the demo's
+# channels. Each window is closed by its close box and the game runs on (it
+# answers a click, its picture moves); the game's Quit and the dialog's Yes
+# then end it with 0.
+#
+# The server has no window manager: a person's window arranging, focusing by
+# a click and close boxes are done as one would do them (xdotool's windowmove
+# and windowfocus, and wm_close's WM_DELETE_WINDOW message).
+#
+# Usage (on an X server of its own, as ctest runs it under xvfb-run):
+#   demo_dev_windows.sh TobinRun demo-debug-folder work-folder wm_close
+# Needs xdotool, xwininfo and ImageMagick's import and convert.
+set -euo pipefail
+
+tobin=$1
+game=$2
+work=$3
+wm_close=$4
+
+source "$(dirname "$0")/demo_play.sh"
+game_title='^TobinRun Demo \[ [0-9.]+ \]$'
+
+# window_named TITLE: the id of the top-level window with exactly that title
+# (xwininfo reads the UTF-8 titles that xdotool's name search misses).
+window_named() { xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1}' | head -n 1; }
+# wait_window TITLE: its id once it shows, within 30 s.
+wait_window() {
+    local id end=$((SECONDS + 30))
+    while :; do
+        id=$(window_named "$1")
+        [ -n "$id" ] && echo "$id" && return 0
+        ((SECONDS < end)) || return 1
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.2
+    done
+}
+# origin ID: the window's top-left on the screen.
+origin() {
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    echo $(sed -n 's/.*Absolute upper-left [XY]: *//p' <<<"$info")
+}
+
+# text_lines ID X Y W H: how many lines of dark text the rectangle of the
+# window shows on the screen (rows with ink, counted in runs), 0 while the
+# window is not there.
+text_lines() {
+    local x y
+    if ! read -r x y < <(origin "$1") || [ -z "$y" ] ||
+        ! import -window root -crop "$4x$5+$((x + $2))+$((y + $3))" +repage "$work/text.png" 2>/dev/null; then
+        echo 0
+        return
+    fi
+    convert "$work/text.png" -colorspace gray -threshold 50% -negate -scale "1x$5!" -depth 8 txt:- |
+        awk 'NR > 1 { ink = ($2 != "(0)" && $2 !~ /^\(0,/) } ink && !was { n++ } { was = ink } END { print n + 0 }'
+}
+# at_least N ID X Y W H: the rectangle shows N lines of text or more.
+at_least() { local n=$1; shift; (($(text_lines "$@") >= n)); }
+
+# The game's 1024 x 768 view lies at the bottom of its window, below the menu strip.
+ox=0
+oy=0
+locate_view() {
+    local info height
+    info=$(xwininfo -id "$win") || return 1
+    ox=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    oy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    height=$(sed -n 's/.*Height: *//p' <<<"$info")
+    oy=$((oy + height - 768))
+}
+# is X Y R G B: the pixel of the game's view in the last screenshot is that
+# colour, give or take 12 in each channel.
+is() {
+    local r g b
+    read -r r g b < <(od -An -tu1 -v -j $((((oy + $2) * root_w + ox + $1) * 3)) -N 3 "$shot") || return 1
+    ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
+}
+# click_button Y: a click on the menu button whose left part is at (380, Y)
+# of the game's view, the window focused first. The button is held until it
+# shows its pressed look (or 3 s: a loaded machine's frames are slow), so that
+# the press and the release fall into frames of their own.
+click_button() {
+    local end
+    xdotool windowfocus --sync "$win"
+    xdotool mousemove $((ox + 380)) $((oy + $1))
+    sleep 0.5
+    xdotool mousedown 1
+    end=$((SECONDS + 3))
+    until snap && is 380 "$1" 27 34 86; do
+        ((SECONDS < end)) || break
+        sleep 0.1
+    done
+    xdotool mouseup 1
+}
+# plugin ROW: the plug-in menu's entry in that row (0 the debugger) chosen
+# with the pointer: the menu's caption is the third of the strip, its rows
+# 18 pixels apart under it.
+plugin() {
+    local x y
+    read -r x y < <(origin "$win")
+    xdotool windowfocus --sync "$win"
+    xdotool mousemove $((x + 200)) $((y + 11))
+    sleep 0.3
+    xdotool click 1
+    sleep 0.8
+    xdotool mousemove $((x + 160)) $((y + 38 + 18 * $1))
+    sleep 0.3
+    xdotool click 1
+}
+said() { grep -qF "$1" "$work/TobinRun.log"; }
+
+start_game
+# The developer's windows open at the screen's top left: the game window is
+# put beside them, as a person would before playing.
+xdotool windowmove "$win" 896 0
+until_seen "the game window moved beside the developer windows" 30 eval 'locate_view && ((ox == 896))'
+
+# The script's own log window opens with the title and shows how the visit began.
+crayfish=$(wait_window "TobinRun Demo script log") || fail "no script log window"
+until_seen "the script log's lines" 30 at_least 4 "$crayfish" 0 20 600 100
+until_seen "the title's first debug print" 60 said "demo: the title is shown"
+
+# The log viewer from the plug-in menu: "Vesk" shows the debug print.
+plugin 2
+viewer=$(wait_window "ログビューワ") || fail "no log viewer window after its menu entry"
+# Its page (below the menu and the tab strip) as rows of text.
+vesk_lines() { text_lines "$viewer" 2 46 780 200; }
+until_seen "the debug print on the page Vesk" 30 at_least 1 "$viewer" 2 46 780 200
+before=$(vesk_lines)
+# The game's Log button: the debug print tells of it on the open page.
+click_button 410
+until_seen "the Log button's debug print on the page Vesk" 30 at_least $((before + 1)) "$viewer" 2 46 780 200
+said "demo: the log line pages back" || fail "the Log button's debug print is not in the game's output"
+# The tab "Events" shows the click the script wrote there through OutputLog.
+read -r vx vy < <(origin "$viewer")
+xdotool windowfocus --sync "$viewer"
+xdotool mousemove $((vx + 64)) $((vy + 35))
+sleep 0.3
+xdotool click 1
+until_seen "the Log click on the page Events" 30 at_least 1 "$viewer" 2 46 780 200
+xdotool windowfocus --sync "$viewer"
+xdotool mousemove $((vx + 14)) $((vy + 35))
+sleep 0.3
+xdotool click 1
+
+# The sound inspector from the same menu lists the demo's channels: the music
+# and the buttons' and the card's sounds, one row each.
+plugin 4
+sound=$(wait_window "サウンドデバッガ") || fail "no sound inspector window after its menu entry"
+until_seen "the sound inspector's channel rows" 30 at_least 5 "$sound" 8 40 560 140
+
+# Its close box closes it; the game runs on and still answers: a click on Log
+# reaches the log viewer's page.
+"$wm_close" "$sound" || fail "the sound inspector's close message was not sent"
+until_seen "the sound inspector gone after its close box" 30 eval '[ -z "$(window_named "サウンドデバッガ")" ]'
+before=$(vesk_lines)
+click_button 410
+until_seen "the game answering a click after the sound inspector closed" 30 \
+    at_least $((before + 1)) "$viewer" 2 46 780 200
+
+# The log viewer's and the script log's close boxes close them; the game's
+# picture still moves (its fires and sparks never rest).
+"$wm_close" "$viewer" || fail "the log viewer's close message was not sent"
+until_seen "the log viewer gone after its close box" 30 eval '[ -z "$(window_named "ログビューワ")" ]'
+"$wm_close" "$crayfish" || fail "the script log's close message was not sent"
+until_seen "the script log gone after its close box" 30 eval '[ -z "$(window_named "TobinRun Demo script log")" ]'
+view() { import -window root -crop "1024x768+$ox+$oy" +repage "$1"; }
+moved() {
+    view "$work/view.png"
+    local differ
+    differ=$(compare -metric AE -fuzz 3% "$work/view0.png" "$work/view.png" null: 2>&1) || true
+    ((${differ%%.*} > 40))
+}
+view "$work/view0.png"
+until_seen "the game's picture moving after the windows closed" 30 moved
+kill -0 "$pid" 2>/dev/null || fail "the game ended with its developer windows"
+
+# Quit asks first; Yes ends the game with 0.
+click_button 474
+until_seen "the confirm dialog after Quit" 30 said "demo: the confirm dialog asks: Quit the demo?"
+sleep 0.5
+xdotool mousemove $((ox + 422)) $((oy + 422))
+sleep 0.5
+xdotool mousedown 1
+sleep 1
+xdotool mouseup 1
+for _ in $(seq 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the game still runs 60 s after Quit"
+code=0
+wait "$pid" || code=$?
+pid=
+((code == 0)) || fail "Quit ended the game with $code"
+said "demo: the demo ends" || fail "the game's output does not tell of its end"
+echo "the development copy's windows opened, showed their contents and closed with the game running on"
