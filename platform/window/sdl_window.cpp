@@ -76,7 +76,13 @@ SDL_Window* NewSdlWindow(const CreateParams& params, SDL_GLContext& gl)
     SDL_Window* sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
                                        flags | SDL_WINDOW_OPENGL);
     if (sdl) {
+        // Making a context makes it current: a window made between frames (a
+        // developer window) must leave the game's device drawing into its own.
+        SDL_Window* const previousWindow = SDL_GL_GetCurrentWindow();
+        SDL_GLContext const previousContext = SDL_GL_GetCurrentContext();
         gl = SDL_GL_CreateContext(sdl);
+        if (previousContext)
+            SDL_GL_MakeCurrent(previousWindow, previousContext);
         if (gl)
             return sdl;
         SDL_DestroyWindow(sdl);

@@ -597,4 +597,26 @@ TEST_F(WindowDeviceTest, PaintingAnotherWindowKeepsTheDeviceContextCurrent)
     pw::Destroy(dialog);
 }
 
+// A window made between frames (a developer window opened from the menu)
+// leaves the device's context current, as a paint of another window does.
+TEST_F(WindowDeviceTest, MakingAnotherWindowKeepsTheDeviceContextCurrent)
+{
+    device_->Present();
+    std::string whyNot;
+    pw::Handle other = CreateGlWindow(8, 8, whyNot);
+    if (!other)
+        GTEST_SKIP() << whyNot;
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), pw::GetGLContext(window_));
+
+    device_->SetRenderState(gfx::RS_ZENABLE, 0);
+    device_->SetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG2);
+    device_->Clear(gfx::kClearTarget, 0, 1.0f);
+    ASSERT_EQ(device_->BeginScene(), gfx::Result::Ok);
+    Quad(-0.5f, -0.5f, 15.5f, 7.5f);
+    device_->EndScene();
+    for (std::uint32_t pixel : ReadBack())
+        ASSERT_EQ(pixel & 0xFFFFFF, 0xFFFFFFu) << "the draw after another window was made missed the device's window";
+    pw::Destroy(other);
+}
+
 } // namespace
