@@ -70,14 +70,11 @@ global int figure
 global int lastTick
 global int fixedStep
 global int fullView
-<<<<<<< HEAD
 ; The fly-round's object number plus one; 0 while none flies.
 global int flight
-=======
 ; The OutputLog page of the clicks, and the clock when the title opened.
 global int eventLog
 global int startTick
->>>>>>> h-devfin
 
 ; Declared in the library's order up to the last function used.
 library KiwiSoundEngine
