@@ -91,7 +91,8 @@ TEST(InspectorKitWindow, DestroyedWhileBeingMadeItIsNotMade)
         const int windows = ui::DevWindowCount();
         testsupport::MessageCapture messages;
         SelfDestroying window;
-        EXPECT_FALSE(window.cleateWindow(200, 100, "self", 0, 0, 0, topLevel ? kit::PaneHandle{} : owner.window.GetHandle()));
+        const kit::PaneHandle parent = topLevel ? kit::PaneHandle{} : owner.window.GetHandle();
+        EXPECT_FALSE(window.cleateWindow(200, 100, "self", 0, 0, 0, parent));
         EXPECT_FALSE(window.GetHandle());
         EXPECT_FALSE(window.HasWindow());
         EXPECT_FALSE(window.IsRegistered());
