@@ -415,6 +415,11 @@ bool CMainWindow::PumpMessages()
         }
         if (!accelerators_.Translate(message, handle_))
             pw::DispatchMessage(message);
+        // A reset taken from this message ends the run here: what is queued
+        // behind it (a quit, or a developer window's timer that keeps the
+        // queue full) belongs to the restarted game.
+        if (IsResetPending())
+            return false;
         if (IsInputStopMessage(message.message)) {
             // Each key change waits for a frame of its own, but the characters
             // typed before this frame all arrive in it: typed at speed, they

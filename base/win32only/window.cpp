@@ -109,6 +109,8 @@ std::intptr_t CWindow::SharedProcedure(CWindow* creator, Handle window, std::uin
         if (!creator)
             return DefaultProcedure(window, message, wparam, lparam);
         WindowMap()[window] = creator;
+        // Known from here on, so that a callback can destroy the window while it is being made.
+        creator->handle_ = window;
     }
     const auto it = WindowMap().find(window);
     if (it == WindowMap().end())

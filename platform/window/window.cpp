@@ -148,7 +148,18 @@ bool Show(Handle window, ShowCommand command)
     WindowObject* o = detail::Live(window);
     if (!o)
         return false;
+    const bool first = !o->shown && command != ShowCommand::Hide;
+    if (first)
+        o->shown = true;
     o->Show(command);
+    // As a window system does, a window's first show sends it WM_SIZE with
+    // its client size, so that it lays itself out before it is drawn.
+    if (first && (command == ShowCommand::Show || command == ShowCommand::Restore) && detail::Live(window) &&
+        !o->IsMinimized()) {
+        int width = 0, height = 0;
+        o->ClientSize(width, height);
+        SendMessage(window, WM_SIZE, 0, MakeLong(std::uint32_t(width), std::uint32_t(height)));
+    }
     return true;
 }
 

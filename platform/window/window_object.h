@@ -26,6 +26,7 @@ struct WindowObject {
     bool fullScreen = false;
     bool hasMenuStrip = false;
     bool needsPaint = false;
+    bool shown = false; // shown at least once (its first WM_SIZE sent)
     bool imeOpen = false;
     std::optional<DisplayMode> displayMode; // the display's mode while full screen; none: the desktop's
 

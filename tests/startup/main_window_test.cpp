@@ -227,6 +227,31 @@ TEST_F(MainWindowTest, ReturnToTitleAsksAndRequestsAReset)
     mainSystem_.Shutdown();
 }
 
+// A reset and a quit taken in one pump (a developer window's timer can keep
+// the queue from emptying between them): the pump stops at the reset, so the
+// game restarts in its window and the quit ends the restarted run. Before, the
+// quit closed the window in the same pump and the restarted game's 3D view
+// found no GL context ("レンダーターゲットの作成に失敗しました").
+TEST_F(MainWindowTest, AQuitBehindAResetEndsTheRestartedRunInItsWindow)
+{
+    std::vector<bool> windowAtRun;
+    script_.run = [&](IMainSystem* system) {
+        kelp0::CMainWindow& window = mainSystem_.GetWindow();
+        windowAtRun.push_back(window.HasWindow());
+        if (script_.runs == 1) {
+            pw::PostMessage(window.GetHandle(), pw::WM_COMMAND, 40002, 0); // return to the title
+            pw::PostMessage(window.GetHandle(), pw::WM_COMMAND, 40003, 0); // quit
+        }
+        auto* pump = static_cast<IWinMsg*>(system->QueryInterface(guids::IWinMsg));
+        for (int frames = 0; frames < 100 && pump->PumpMessages(); ++frames) {}
+    };
+    Answer(platform::ui::MessageAnswer::Yes);
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    EXPECT_EQ(mainSystem_.Run(), 0);
+    EXPECT_EQ(windowAtRun, std::vector<bool>({true, true}));
+    EXPECT_FALSE(mainSystem_.GetWindow().HasWindow());
+}
+
 TEST_F(MainWindowTest, WithoutConfirmationsCommandsActAtOnce)
 {
     ASSERT_TRUE(mainSystem_.Init("", nullptr));

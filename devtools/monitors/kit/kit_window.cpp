@@ -39,6 +39,9 @@ public:
     std::intptr_t WindowProc(win::Handle handle, std::uint32_t message, std::uintptr_t wparam,
                              std::intptr_t lparam) override
     {
+        // The handlers of WM_CREATE already reach the window (and may destroy it).
+        if (!owner_.handle_ && (message == win::WM_NCCREATE || message == win::WM_CREATE))
+            owner_.handle_ = PaneHandle{handle, 0};
         return debuggerkit::DevWindowMessage(
             handle, message, wparam, lparam, [this](PaneHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
                 return owner_.WindowProc(w, m, wp, lp);

@@ -54,21 +54,12 @@ bool CMainWindow::Open()
 {
     WindowGeometry geometry{100, 100, 800, 600};
     LoadGeometry(kMainWindowGeometry, geometry);
-    createFailed_ = false;
+    // A WM_CREATE that fails destroys the window, and the kit reports it. The
+    // first WM_SIZE, sent as the window first shows, lays the panes out by the
+    // real client size.
     if (!cleateWindow(geometry.width, geometry.height, GetClassName(), win32only::WS_OVERLAPPEDWINDOW, geometry.x,
                       geometry.y, {}))
         return false;
-    // WM_CREATE cannot take the window away while it is being made.
-    if (createFailed_) {
-        Destroy();
-        return false;
-    }
-    // The first WM_SIZE, which the window system sends as a window first
-    // shows, lays the panes out by the real client size.
-    int width = 0, height = 0;
-    if (platform::window::GetClientSize(GetHandle().window, width, height))
-        platform::window::SendMessage(GetHandle().window, platform::window::WM_SIZE, 0,
-                                      platform::window::MakeLong(std::uint32_t(width), std::uint32_t(height)));
     return HasWindow();
 }
 
@@ -81,7 +72,8 @@ std::intptr_t CMainWindow::WindowProc(inspectorkit::PaneHandle window, std::uint
         if (!menu_)
             menu_ = MakeMenu();
         ui::SetWindowMenu(window.window, menu_);
-        createFailed_ = !CreatePanes(window);
+        if (!CreatePanes(window))
+            Destroy();
         return 0;
     case win::WM_DESTROY: OnDestroy(window); return 0;
     case win::WM_SIZE:

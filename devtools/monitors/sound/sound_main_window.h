@@ -50,7 +50,6 @@ private:
     std::unique_ptr<inspectorkit::CSplitWindow> split_;
     win32only::CTimer timer_;
     platform::ui::MenuHandle menu_ = nullptr;
-    bool createFailed_ = false;
 };
 
 } // namespace dpsound

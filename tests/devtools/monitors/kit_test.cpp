@@ -9,6 +9,7 @@
 #include "devtools/monitors/kit/params.h"
 #include "devtools/monitors/kit/split_window.h"
 #include "platform/text/sjis.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace kit = inspectorkit;
@@ -67,6 +68,39 @@ void Mouse(const Owner& owner, std::uint32_t message, int x, int y)
 }
 
 } // namespace
+
+// A window whose WM_CREATE destroys it (an owner whose panes cannot be made)
+// is not made: creation fails with the kit's message and nothing stays.
+// Before, a top-level window did not know its handle yet and stayed.
+TEST(InspectorKitWindow, DestroyedWhileBeingMadeItIsNotMade)
+{
+    struct SelfDestroying : kit::CWindow {
+        SelfDestroying() : kit::CWindow(Unique("SelfDestroying")) {}
+        std::intptr_t WindowProc(kit::PaneHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) override
+        {
+            if (m == win::WM_CREATE) {
+                Destroy();
+                return 0;
+            }
+            return DefWindowProc(w, m, wp, lp);
+        }
+    };
+    Owner owner;
+    for (const bool topLevel : {true, false}) {
+        SCOPED_TRACE(topLevel ? "top-level" : "pane");
+        const int windows = ui::DevWindowCount();
+        testsupport::MessageCapture messages;
+        SelfDestroying window;
+        const kit::PaneHandle parent = topLevel ? kit::PaneHandle{} : owner.window.GetHandle();
+        EXPECT_FALSE(window.cleateWindow(200, 100, "self", 0, 0, 0, parent));
+        EXPECT_FALSE(window.GetHandle());
+        EXPECT_FALSE(window.HasWindow());
+        EXPECT_FALSE(window.IsRegistered());
+        EXPECT_EQ(ui::DevWindowCount(), windows);
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], "ウィンドウ生成失敗\n" + window.GetClassName());
+    }
+}
 
 TEST(InspectorKitSplit, SetPaneKeepsToTheGridAndPlacesPanesInTheirCells)
 {

@@ -223,6 +223,38 @@ TEST_F(WindowQueueTest, InvalidateGivesOnePaintAfterPostedMessages)
     EXPECT_EQ(all[1].window, w);
 }
 
+// A window's first show (not a later one, nor a hide) sends WM_SIZE with its
+// client size; one first shown minimised gets only the minimised size.
+// Before, a top-level window laid itself out only at its first resize.
+TEST_F(WindowQueueTest, TheFirstShowSendsTheClientSize)
+{
+    auto sizes = [this] {
+        std::vector<std::pair<std::uintptr_t, std::intptr_t>> out;
+        for (const Seen& s : seen)
+            if (s.message == pw::WM_SIZE)
+                out.emplace_back(s.wparam, s.lparam);
+        seen.clear();
+        return out;
+    };
+    using Sizes = std::vector<std::pair<std::uintptr_t, std::intptr_t>>;
+    pw::Handle w = Make(320, 200);
+    EXPECT_TRUE(sizes().empty()); // creation sends none
+    ASSERT_TRUE(pw::Show(w, pw::ShowCommand::Show));
+    EXPECT_EQ(sizes(), Sizes({{0, pw::MakeLong(320, 200)}}));
+    ASSERT_TRUE(pw::Show(w, pw::ShowCommand::Hide));
+    ASSERT_TRUE(pw::Show(w, pw::ShowCommand::Show));
+    EXPECT_TRUE(sizes().empty());
+
+    pw::Handle hiddenFirst = Make(100, 50);
+    ASSERT_TRUE(pw::Show(hiddenFirst, pw::ShowCommand::Hide));
+    ASSERT_TRUE(pw::Show(hiddenFirst, pw::ShowCommand::Restore));
+    EXPECT_EQ(sizes(), Sizes({{0, pw::MakeLong(100, 50)}}));
+
+    pw::Handle minimised = Make(100, 50);
+    ASSERT_TRUE(pw::Show(minimised, pw::ShowCommand::Minimize));
+    EXPECT_EQ(sizes(), Sizes({{1, 0}}));
+}
+
 // A procedure that destroys its window while a size change is reported: the
 // change must not touch the freed window afterwards (ASan reports it if it does).
 TEST_F(WindowQueueTest, WindowDestroyedByItsSizeMessageIsLeftAlone)
