@@ -11,12 +11,12 @@
 func openLogs void
   arg int visits
   PUSH_GLOBALPAGE
-  PUSH 18 ; startTick
+  PUSH 19 ; startTick
   CALLSYS 13
   ASSIGN
   POP
   PUSH_GLOBALPAGE
-  PUSH 17 ; eventLog
+  PUSH 18 ; eventLog
   S_PUSH "Events"
   CALLHLL OutputLog CreateLog
   ASSIGN
