@@ -48,12 +48,31 @@
 // blending, 192 slerps per object on both sides; ours adds about 380 affine
 // products (each bone's chain multiplied from the bone up to the root, the
 // order that fixes its bits, against one product per bone). At 1000 objects
-// blending waits on memory: every object holds its own motions, and a frame
-// reads about 35 KB of its track lists, keys and matrices, where the bare
-// loop's keys are shared and stay cached; per object it costs 12.5 us
-// against 8.5 us at 10 objects. Asking for each key's first and last bytes
-// (two keys side by side span up to three lines) took that row from 15.3 ms
-// to 10.5 ms; asking for the next object's track lists as well made it slower.
+// blending waited on memory while every object held its own copy of its
+// motions (a frame read about 35 KB of track lists, keys and matrices per
+// object, where the bare loop's keys are shared and stay cached; 12.5 us an
+// object against 8.5 us at 10 objects). Asking for each key's first and last
+// bytes (two keys side by side span up to three lines) took that row from
+// 15.3 ms to 10.5 ms; asking for the next object's track lists as well made
+// it slower.
+//
+// Motions shared: objects that load the same ".mot" now share its data
+// through the resource manager's motion store, and hold only their own pose.
+// BM_MotionMemory gives 100 and 1000 objects "walk" (60 frames, 64 bones)
+// and reports the growth of the resident set (heap trimmed before each
+// reading). Before and after, one processor (taskset -c 6, the machine
+// loaded by other builds), 3 runs each, the release builds of g++ 12 and
+// clang:
+//                              before            after
+//   1000 objects, motion MB    161.2 (both)      6.6 (both; 4.1 %)
+//   100 objects, motion MB     16.1              0.8
+//   giving 1000 objects it     2,090-2,520 ms    125-156 ms
+//   update, 1000 blended       g++ 13.9-20.0 ms  10.2-13.0 ms
+//                              clang 13.9-14.5   9.7-10.3
+//   update, 1000 unblended     g++ 45.7-63.9 ms  41.3-51.5 ms
+//                              clang 47.0-56.1   42.4-46.6
+// What stays per object (about 6.6 KB) is its pose, its motion handle and
+// its state.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 

@@ -11,6 +11,14 @@
 // Values reach DoNotOptimize as const: g++ 12 miscompiles its read-write form
 // ("+m,r") on a pointer, reading a reused stack slot, so that the direct side
 // ran on a garbage or null component.
+//
+// Direct / dispatcher processor time, per run (taskset -c 6, a loaded
+// machine, 3 runs, release builds), scenes 1, 16, 256:
+//   g++ 12, before: crashed at 16 scenes in every run, after a false 0.44-0.49
+//           at 1 scene (the direct side on a null component)
+//   g++ 12, now:    0.66-0.84, 0.67-0.82, 0.74-0.78
+//   clang, before:  0.74-0.92, 0.82-1.06, 0.72-0.86 (the mix without camera calls)
+//   clang, now:     0.93-0.98, 0.91-1.00, 0.94-0.97
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
