@@ -216,7 +216,7 @@ public:
         ok_ = ok_ && p >= 0 && Call(306, {p, 0}); // SetThreadLoading off
         scene_ = &rig_.Scene(p);
         for (int n = 0; ok_ && n < count; ++n) {
-            const int i = int(Call(8, {p}));                                          // NewInstance
+            const int i = int(Call(8, {p}));                                        // NewInstance
             ok_ = i >= 0 && Call(14, {p, i, 2}) && Call(10, {p, i}, "Model\\Body"); // SetInstanceType, LoadInstance
             if (ok_ && !motions)
                 continue;

@@ -14,6 +14,12 @@
 // the cold figure: one fetch of each size, the first the process makes of
 // that model, run before everything else. Run pinned:
 //   TOBIN_HEADLESS=1 taskset -c 5 ./poly_data_bench
+// Before the warm-up (3 runs each, taskset -c 6 on a loaded machine, release
+// builds) the 200,000-face fetch ran once: 1,132-1,354 ms under g++ 12 and
+// 814-1,609 ms under clang, a cold figure. Now, warm over 8-10 iterations:
+// 228-353 ms (g++) and 207-387 ms (clang), against zlib and libpng alone
+// 66-84 and 83-91 ms; cold, one fetch: 841-1,041 ms and 840-1,476 ms.
+// 50,000 faces warm: 58-80 ms and 51-82 ms; 5,000: 33-43 and 33-45 ms.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
@@ -85,10 +91,7 @@ void BM_BuildGrid(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * state.range(0) * state.range(0));
 }
 // Warm figures: a second of untimed runs first, then at least two timed.
-void Warm(benchmark::internal::Benchmark* b)
-{
-    b->MinWarmUpTime(1.0)->MinTime(2.0)->Unit(benchmark::kMillisecond);
-}
+void Warm(benchmark::internal::Benchmark* b) { b->MinWarmUpTime(1.0)->MinTime(2.0)->Unit(benchmark::kMillisecond); }
 
 // The cold fetches, registered first so that they run first: one iteration
 // each, no warm-up.
