@@ -48,13 +48,33 @@
 // blending, 192 slerps per object on both sides; ours adds about 380 affine
 // products (each bone's chain multiplied from the bone up to the root, the
 // order that fixes its bits, against one product per bone). At 1000 objects
-// blending waits on memory: every object holds its own motions, and a frame
-// reads about 35 KB of its track lists, keys and matrices, where the bare
-// loop's keys are shared and stay cached; per object it costs 12.5 us
-// against 8.5 us at 10 objects. Asking for each key's first and last bytes
-// (two keys side by side span up to three lines) took that row from 15.3 ms
-// to 10.5 ms; asking for the next object's track lists as well made it slower.
+// blending waited on memory while every object held its own copy of its
+// motions (a frame read about 35 KB of track lists, keys and matrices per
+// object, where the bare loop's keys are shared and stay cached; 12.5 us an
+// object against 8.5 us at 10 objects). Asking for each key's first and last
+// bytes (two keys side by side span up to three lines) took that row from
+// 15.3 ms to 10.5 ms; asking for the next object's track lists as well made
+// it slower.
+//
+// Motions shared: objects that load the same ".mot" now share its data
+// through the resource manager's motion store, and hold only their own pose.
+// BM_MotionMemory gives 100 and 1000 objects "walk" (60 frames, 64 bones)
+// and reports the growth of the resident set (heap trimmed before each
+// reading). Before and after, one processor (taskset -c 6, the machine
+// loaded by other builds), 3 runs each, the release builds of g++ 12 and
+// clang:
+//                              before            after
+//   1000 objects, motion MB    161.2 (both)      6.6 (both; 4.1 %)
+//   100 objects, motion MB     16.1              0.8
+//   giving 1000 objects it     2,090-2,520 ms    125-156 ms
+//   update, 1000 blended       g++ 13.9-20.0 ms  10.2-13.0 ms
+//                              clang 13.9-14.5   9.7-10.3
+//   update, 1000 unblended     g++ 45.7-63.9 ms  41.3-51.5 ms
+//                              clang 47.0-56.1   42.4-46.6
+// What stays per object (about 6.6 KB) is its pose, its motion handle and
+// its state.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +89,7 @@
 #include "engine3d/scene/instance_list.h"
 #include "engine3d/scene/seal_model.h"
 #include "platform/fs/native_path.h"
+#include "platform/process/memory_usage.h"
 #include "tests/support/fake_script_values.h"
 #include "tests/support/seal_engine_rig.h"
 #include "tests/support/test_support.h"
@@ -178,7 +199,8 @@ std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args, const 
 // motion; blending on or off. Loads run at once.
 class Scene {
 public:
-    Scene(int count, bool blend)
+    // motions false: the objects load their model and play nothing.
+    Scene(int count, bool blend, bool motions = true)
     {
         qarpack::CArchiveWriter writer;
         writer.AddBytes("Model\\Body\\Body.pol", BodyModel());
@@ -190,13 +212,15 @@ public:
         ok_ = writer.Build(image, error);
         tmp_.Write("base/Data/3DData.red", image);
         rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
-        const int p = rig_.App().AddPlugin();
+        const int p = plugin_ = rig_.App().AddPlugin();
         ok_ = ok_ && p >= 0 && Call(306, {p, 0}); // SetThreadLoading off
         scene_ = &rig_.Scene(p);
         for (int n = 0; ok_ && n < count; ++n) {
-            const int i = int(Call(8, {p}));                                          // NewInstance
-            ok_ = i >= 0 && Call(14, {p, i, 2}) && Call(10, {p, i}, "Model\\Body") && // SetInstanceType, LoadInstance
-                Call(58, {p, i}, "walk") && Call(66, {p, i}, "swing");                // the current and the next motion
+            const int i = int(Call(8, {p}));                                        // NewInstance
+            ok_ = i >= 0 && Call(14, {p, i, 2}) && Call(10, {p, i}, "Model\\Body"); // SetInstanceType, LoadInstance
+            if (ok_ && !motions)
+                continue;
+            ok_ = Call(58, {p, i}, "walk") && Call(66, {p, i}, "swing"); // the current and the next motion
             CInstance* object = scene_->instances.Get(i);
             ok_ = ok_ && object && object->skeleton.dynamicsOn && object->GetMotion() && object->GetNextMotion();
             if (!ok_)
@@ -212,12 +236,14 @@ public:
     }
     ~Scene() { scene_->instances.ReleaseAll(); }
     bool Ok() const { return ok_; }
+    int Plugin() const { return plugin_; }
     CInstanceList& List() { return scene_->instances; }
 
 private:
     testsupport::TempFolder tmp_;
     testsupport::SealEngineTargetRig rig_;
     CSealModel* scene_ = nullptr;
+    int plugin_ = -1;
     bool ok_ = true;
 };
 
@@ -235,6 +261,42 @@ void BM_InstanceListUpdate(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count * kBones);
 }
+
+// Resident memory of motions: count objects load the model and play
+// nothing, then each is given "walk" as its current motion (every object the
+// same ".mot", 60 frames of 64 bones) and sampled once. The figure is the
+// growth of the resident set over giving them the motion, heap trimmed
+// before each reading, so what one object's load reads and drops is not in
+// it; items are objects.
+void BM_MotionMemory(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    std::uint64_t grown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene scene(count, false, false);
+        malloc_trim(0);
+        const std::uint64_t before = platform::process::GetResidentBytes();
+        state.ResumeTiming();
+        bool ok = scene.Ok();
+        for (int i = 0; ok && i < count; ++i)
+            ok = Call(58, {scene.Plugin(), i}, "walk") != 0;
+        scene.List().Update(kElapsed, 1);
+        state.PauseTiming();
+        malloc_trim(0);
+        const std::uint64_t after = platform::process::GetResidentBytes();
+        if (!ok || before == 0 || after == 0) {
+            state.SkipWithError("the scene cannot be set up");
+            break;
+        }
+        grown = after > before ? after - before : 0;
+        state.ResumeTiming();
+    }
+    state.counters["motion_MB"] = double(grown) / (1024.0 * 1024.0);
+    state.counters["motion_KB_per_object"] = double(grown) / 1024.0 / double(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_MotionMemory)->ArgNames({"objects"})->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The same work on plain arrays: per bone, the slerp and the translation's
 // lerp between two keys (two of each and the blend's slerp when blending),

@@ -8,8 +8,18 @@
 // and inflate the ".pol" and ".opr" entries, build the model, decode its 16
 // PNG textures, pack them into atlases), and zlib and libpng alone on the same entries of the same
 // file (inflate the two packed entries, decode the 16 PNGs to 4-byte pixels).
-// Three model sizes, so growth shows. Run pinned:
+// Three model sizes, so growth shows. Every case warms up for a second and
+// then runs for at least two, so the 200,000-face fetch (about half a second
+// with its pictures) is timed over several iterations; BM_GetPolyDataCold is
+// the cold figure: one fetch of each size, the first the process makes of
+// that model, run before everything else. Run pinned:
 //   TOBIN_HEADLESS=1 taskset -c 5 ./poly_data_bench
+// Before the warm-up (3 runs each, taskset -c 6 on a loaded machine, release
+// builds) the 200,000-face fetch ran once: 1,132-1,354 ms under g++ 12 and
+// 814-1,609 ms under clang, a cold figure. Now, warm over 8-10 iterations:
+// 228-353 ms (g++) and 207-387 ms (clang), against zlib and libpng alone
+// 66-84 and 83-91 ms; cold, one fetch: 841-1,041 ms and 840-1,476 ms.
+// 50,000 faces warm: 58-80 ms and 51-82 ms; 5,000: 33-43 and 33-45 ms.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
@@ -80,7 +90,21 @@ void BM_BuildGrid(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 2 * state.range(0) * state.range(0));
 }
-BENCHMARK(BM_BuildGrid)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+// Warm figures: a second of untimed runs first, then at least two timed.
+void Warm(benchmark::internal::Benchmark* b) { b->MinWarmUpTime(1.0)->MinTime(2.0)->Unit(benchmark::kMillisecond); }
+
+// The cold fetches, registered first so that they run first: one iteration
+// each, no warm-up.
+void BM_GetPolyDataCold(benchmark::State& state);
+BENCHMARK(BM_GetPolyDataCold)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_BuildGrid)->Arg(32)->Arg(128)->Arg(256)->Apply(Warm);
 
 // ---- The archived model ----------------------------------------------------
 
@@ -284,7 +308,7 @@ ArchivedModel& ModelOf(int faces)
     return *model;
 }
 
-void BM_GetPolyData(benchmark::State& state)
+void GetPolyData(benchmark::State& state)
 {
     ArchivedModel& model = ModelOf(int(state.range(0)));
     std::int64_t faces = 0;
@@ -308,6 +332,9 @@ void BM_GetPolyData(benchmark::State& state)
     state.counters["faces"] = double(faces);
     state.counters["pol_bytes"] = double(model.polSize);
 }
+
+void BM_GetPolyData(benchmark::State& state) { GetPolyData(state); }
+void BM_GetPolyDataCold(benchmark::State& state) { GetPolyData(state); }
 
 struct PngSource {
     const unsigned char* p;
@@ -382,7 +409,7 @@ void BM_ZlibPngBaseline(benchmark::State& state)
 }
 
 // Side by side at each size: our fetch, then the libraries alone.
-BENCHMARK(BM_GetPolyData)->Arg(5000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ZlibPngBaseline)->Arg(5000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetPolyData)->Arg(5000)->Arg(50000)->Arg(200000)->Apply(Warm)->UseRealTime();
+BENCHMARK(BM_ZlibPngBaseline)->Arg(5000)->Arg(50000)->Arg(200000)->Apply(Warm)->UseRealTime();
 
 } // namespace

@@ -5,10 +5,24 @@
 // component, through the dispatcher against the same accessors called
 // directly with the same checks: the plug-in look-up and the index checks.
 // The argument is the number of scenes the calls go round. Items per second
-// are calls.
+// are calls. Before timing, one round of every call on both sides must give
+// the same results and leave the scenes the same, or the case fails.
+//
+// Values reach DoNotOptimize as const: g++ 12 miscompiles its read-write form
+// ("+m,r") on a pointer, reading a reused stack slot, so that the direct side
+// ran on a garbage or null component.
+//
+// Direct / dispatcher processor time, per run (taskset -c 6, a loaded
+// machine, 3 runs, release builds), scenes 1, 16, 256:
+//   g++ 12, before: crashed at 16 scenes in every run, after a false 0.44-0.49
+//           at 1 scene (the direct side on a null component)
+//   g++ 12, now:    0.66-0.84, 0.67-0.82, 0.74-0.78
+//   clang, before:  0.74-0.92, 0.82-1.06, 0.72-0.86 (the mix without camera calls)
+//   clang, now:     0.93-0.98, 0.91-1.00, 0.94-0.97
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine3d/core/app.h"
@@ -70,6 +84,12 @@ std::vector<MixCall> Mix(Variables& v)
         {251, {2}},                          // GetDebugMode
         {218, {F(1.0f), F(2.0f), F(3.0f)}},  // SetSceneFloatPairs
         {243, {}},                           // GetFog
+        {167, {F(1.0f), F(2.5f), F(-4.0f)}}, // SetCameraPos
+        {171, {v.X(), v.Y(), v.Z()}},        // GetCameraPos
+        {168, {F(30.0f)}},                   // SetCameraAngleY
+        {172, {v.X()}},                      // GetCameraAngleY
+        {169, {F(-12.5f)}},                  // SetCameraAngleX
+        {173, {v.Y()}},                      // GetCameraAngleX
     };
 }
 
@@ -97,8 +117,64 @@ struct Setup {
     std::vector<Record> records;
 };
 
+std::intptr_t Direct(CApp* app, std::uint32_t number, std::intptr_t* words);
+
+// Whether every scene of a setup holds the camera the mix sets: the calls
+// reached the scenes.
+bool CamerasSet(Setup& setup, int scenes)
+{
+    for (int p = 0; p < scenes; ++p) {
+        math::Vector3 at;
+        if (!functions::GetCameraPos(&setup.rig.Scene(p), at) || at.x != 1.0f || at.y != 2.5f || at.z != -4.0f)
+            return false;
+    }
+    return true;
+}
+
+// One round of every record through the dispatcher, then through Direct on a
+// second rig: false unless each call answers alike, the camera setters
+// succeed, and the variables and the scenes' settings and cameras end the
+// same.
+bool SameWork(int scenes)
+{
+    std::vector<std::intptr_t> dispatched, direct;
+    Setup viaTable(scenes);
+    for (Setup::Record& record : viaTable.records) {
+        std::intptr_t result = 0;
+        CallSealEngineFunction(record.number, record.words, &result);
+        dispatched.push_back(result);
+    }
+    Setup byHand(scenes);
+    for (Setup::Record& record : byHand.records)
+        direct.push_back(Direct(&byHand.rig.App(), record.number, record.words));
+    if (dispatched != direct)
+        return false;
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        const std::uint32_t number = viaTable.records[i].number;
+        if ((number == 167 || number == 168 || number == 169) && direct[i] == 0)
+            return false;
+    }
+    const Variables &a = viaTable.variables, &b = byHand.variables;
+    if (a.x != b.x || a.y != b.y || a.z != b.z || a.on != b.on)
+        return false;
+    for (int p = 0; p < scenes; ++p) {
+        CSealModel &x = viaTable.rig.Scene(p), &y = byHand.rig.Scene(p);
+        math::Vector3 px, py;
+        float ax = 0, ay = 0;
+        if (!functions::GetCameraPos(&x, px) || !functions::GetCameraPos(&y, py) || px.x != py.x || px.y != py.y ||
+            px.z != py.z || !functions::GetCameraAngleY(&x, ax) || !functions::GetCameraAngleY(&y, ay) || ax != ay ||
+            x.settings.sceneFactor != y.settings.sceneFactor || x.settings.shadowMode != y.settings.shadowMode)
+            return false;
+    }
+    return CamerasSet(viaTable, scenes) && CamerasSet(byHand, scenes);
+}
+
 void Dispatcher(benchmark::State& state)
 {
+    if (!SameWork(int(state.range(0)))) {
+        state.SkipWithError("the dispatcher and the direct calls differ");
+        return;
+    }
     Setup setup(int(state.range(0)));
     const std::size_t n = setup.records.size();
     std::intptr_t sum = 0;
@@ -111,8 +187,10 @@ void Dispatcher(benchmark::State& state)
             sum += result;
             r = r + 1 == n ? 0 : r + 1;
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(std::as_const(sum));
     }
+    if (!CamerasSet(setup, int(state.range(0))))
+        state.SkipWithError("the calls did not reach the scenes");
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
@@ -182,9 +260,12 @@ std::intptr_t Direct(CApp* app, std::uint32_t number, std::intptr_t* words)
 
 void DirectAccessors(benchmark::State& state)
 {
+    if (!SameWork(int(state.range(0)))) {
+        state.SkipWithError("the dispatcher and the direct calls differ");
+        return;
+    }
     Setup setup(int(state.range(0)));
-    CApp* app = &setup.rig.App();
-    benchmark::DoNotOptimize(app);
+    CApp* const app = &setup.rig.App();
     const std::size_t n = setup.records.size();
     std::intptr_t sum = 0;
     for (auto _ : state) {
@@ -194,8 +275,10 @@ void DirectAccessors(benchmark::State& state)
             sum += Direct(app, record.number, record.words);
             r = r + 1 == n ? 0 : r + 1;
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(std::as_const(sum));
     }
+    if (!CamerasSet(setup, int(state.range(0))))
+        state.SkipWithError("the calls did not reach the scenes");
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/common/path.h"
 #include "base/math/matrix_quaternion.h"
+#include "base/thread/critical_section.h"
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/mot_data.h"
@@ -46,9 +47,9 @@ CSQT KeyOf(const CMotionBoneTrack& track, std::int32_t k)
 }
 
 // A hint to load keys from and to of the track into the cache; no read.
-// Every object holds motions of its own, each track's keys apart: the keys
-// of a frame are seldom cached, and asking for all of them first lets the
-// loads overlap instead of waiting one by one.
+// Each track's keys lie apart: the keys of a frame are seldom cached, and
+// asking for all of them first lets the loads overlap instead of waiting
+// one by one.
 void PrefetchKeys(const CMotionBoneTrack& track, std::int32_t from, std::int32_t to)
 {
     // A key's first and last bytes: two keys side by side can span three lines.
@@ -239,7 +240,7 @@ void CMotionData::SortKeys()
         SortByFrame(keys);
 }
 
-void CMotionData::SampleFrame(std::vector<CSQT>& pose, float t)
+void CMotionData::SampleFrame(std::vector<CSQT>& pose, float t) const
 {
     if (pose.size() != tracks.size())
         pose.resize(tracks.size());
@@ -250,17 +251,11 @@ void CMotionData::SampleFrame(std::vector<CSQT>& pose, float t)
     }
     const std::int32_t b = ClampFrame(t, frameCount);
     const std::int32_t c = NextFrame(b, frameCount);
-    InterpolateFrames(b, c, t - static_cast<float>(b));
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-        pose[i] = tracks[i].current;
-}
-
-void CMotionData::InterpolateFrames(std::int32_t b, std::int32_t c, float fraction)
-{
+    const float fraction = t - static_cast<float>(b);
     for (const CMotionBoneTrack& track : tracks)
         PrefetchKeys(track, b, c);
-    for (CMotionBoneTrack& track : tracks)
-        track.current = Between(track, b, c, fraction);
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        pose[i] = Between(tracks[i], b, c, fraction);
 }
 
 namespace {
@@ -355,21 +350,70 @@ std::array<float, 4> CMotionData::GetObjectAddAmbient(float t) const
     return {c.r, c.g, c.b, c.a};
 }
 
+namespace {
+
+// A manager's loaded motions by file name. Objects playing one file share
+// its data instead of each holding a copy of every key; an entry the store
+// alone holds goes at the frame's trim.
+class CMotionCache final : public CResourceStore {
+public:
+    explicit CMotionCache(CResourceManager& resources) : resources_(resources) {}
+
+    CMotionData* Get(const std::string& motName)
+    {
+        // Held while the motion loads: two threads never load one file twice.
+        thread::CCriticalLock lock(lock_);
+        const auto it = entries_.find(motName);
+        if (it != entries_.end()) {
+            it->second->AddRef(); // the caller's
+            return it->second.Get();
+        }
+        CMotionData* data = Load(motName);
+        if (data)
+            entries_.emplace(motName, RefPtr<CMotionData>::Share(data)); // the store's
+        return data;
+    }
+
+    void TrimStore() override
+    {
+        thread::CCriticalLock lock(lock_);
+        // Held by the store alone, nobody can take a reference but through
+        // Get, which waits for the lock.
+        std::erase_if(entries_, [](const auto& entry) { return entry.second->GetRefCount() == 1; });
+    }
+    void EmptyStore() override
+    {
+        thread::CCriticalLock lock(lock_);
+        entries_.clear(); // holders keep their motions
+    }
+
+private:
+    CMotionData* Load(const std::string& motName)
+    {
+        CResourceData mot;
+        if (!resources_.ReadFile(motName, mot) || !mot.HasData())
+            return nullptr;
+        CResourceData mpr;
+        if (!resources_.ReadFile(common::ChangeExtension(motName, ".mpr"), mpr))
+            return nullptr;
+        auto data = RefPtr<CMotionData>::Adopt(new CMotionData);
+        const char* text = mpr.HasData() ? reinterpret_cast<const char*>(mpr.GetData()) : nullptr;
+        const std::size_t textSize = mpr.HasData() ? static_cast<std::size_t>(mpr.GetSize()) : 0;
+        if (!data->LoadMOT(mot.GetData(), static_cast<std::size_t>(mot.GetSize()), text, textSize))
+            return nullptr;
+        return data.Release();
+    }
+
+    CResourceManager& resources_;
+    thread::CCriticalSection lock_;
+    std::map<std::string, RefPtr<CMotionData>> entries_;
+};
+
+} // namespace
+
 CMotionData* ReadMotionData(CResourceManager& resources, const std::string& folder, const std::string& motion)
 {
-    const std::string motName = CResourceManager::MakeMotionFileName(folder, motion);
-    CResourceData mot;
-    if (!resources.ReadFile(motName, mot) || !mot.HasData())
-        return nullptr;
-    CResourceData mpr;
-    if (!resources.ReadFile(common::ChangeExtension(motName, ".mpr"), mpr))
-        return nullptr;
-    auto data = RefPtr<CMotionData>::Adopt(new CMotionData);
-    const char* text = mpr.HasData() ? reinterpret_cast<const char*>(mpr.GetData()) : nullptr;
-    const std::size_t textSize = mpr.HasData() ? static_cast<std::size_t>(mpr.GetSize()) : 0;
-    if (!data->LoadMOT(mot.GetData(), static_cast<std::size_t>(mot.GetSize()), text, textSize))
-        return nullptr;
-    return data.Release();
+    return resources.Store<CMotionCache>().Get(CResourceManager::MakeMotionFileName(folder, motion));
 }
 
 CMotion::~CMotion() { ReleaseData(); }

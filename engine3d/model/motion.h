@@ -27,10 +27,11 @@ struct CMotionBoneTrack {
     std::int32_t parentId = -1;
     std::int32_t parentTrack = -1; // index, resolved after loading
     std::vector<CSQT> keys;        // key k = frame k
-    CSQT current;                  // the last sampled transform
 };
 
-// Reference counted: it starts at 1 and Release deletes it at 0.
+// Reference counted: it starts at 1 and Release deletes it at 0. A loaded
+// motion is read-only: every object playing the same file shares it (see
+// ReadMotionData), so sampling writes only into the caller's pose.
 class CMotionData : public CSharedRefCounted<IInterface> {
 public:
     // Where BlendMotions reads: keys c and d of motion A blended by t1 - c,
@@ -58,9 +59,7 @@ public:
     bool ParseMPR(const char* text, std::size_t size);
 
     // Every track's transform at time t into pose (resized to the track count).
-    void SampleFrame(std::vector<CSQT>& pose, float t);
-    // Every track's current = the blend of keys b and c by fraction.
-    void InterpolateFrames(std::int32_t b, std::int32_t c, float fraction);
+    void SampleFrame(std::vector<CSQT>& pose, float t) const;
     // m = m · L(i) · L(parent of i) · … · L(root), with L the blend of this
     // motion and b at frames; m's last column is (0, 0, 0, 1), as every L's.
     void AccumulateBlendMatrix(math::Matrix4& m, std::int32_t track, const BlendFrames& frames,
@@ -98,7 +97,9 @@ void BlendMotions(std::vector<math::Matrix4>& matrices, float t1, const CMotionD
                   float w);
 
 // The motion folder\motion.mot with its ".mpr" text when there is one, read
-// through the manager: one reference, the caller's, or null.
+// through the manager and shared by file name in its store (CMotionCache in
+// motion.cpp) until the frame's trim finds it held by the store alone: one
+// reference, the caller's, or null.
 CMotionData* ReadMotionData(CResourceManager& resources, const std::string& folder, const std::string& motion);
 
 // An instance's handle to its motion data. Reference counted: it starts at 1
@@ -118,7 +119,8 @@ public:
     bool Load(const std::string& objectName, const std::string& motionName);
     // The bone track count, 0 without data.
     std::int32_t GetTrackCount() const;
-    CMotionData* GetData() const { return data_.Get(); }
+    // Shared with every object playing the same file: read only.
+    const CMotionData* GetData() const { return data_.Get(); }
     const std::string& GetName() const { return name_; }
 
     CResourceManager* resources = nullptr; // not owned; set by the instance before loading

@@ -479,14 +479,14 @@ void CInstance::UpdateMotion(std::int32_t step)
     // motion on the worker: the pose waits for it.
     if (!motion || !visible || IsMotionLoading() || IsPolyDataLoading())
         return;
-    CMotionData* data = motion->GetData();
+    const CMotionData* data = motion->GetData();
     if (!skeleton.poseValid && data) {
         data->SampleFrame(pose_, 0.0f);
         skeleton.SetPose(pose_);
     }
     CMotion* next = GetNextMotion();
     if (blendOn && !IsNextMotionLoading() && next && motion->GetTrackCount() == next->GetTrackCount()) {
-        CMotionData* nextData = next->GetData();
+        const CMotionData* nextData = next->GetData();
         if (data && nextData)
             BlendMotions(boneMatrices, motionState.frame, *data, *nextData, nextMotionState.frame, blendWeight);
         return;

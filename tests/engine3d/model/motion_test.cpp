@@ -479,5 +479,53 @@ TEST_F(MotionTest, MotionLoadsThroughTheResourceManager)
     EXPECT_EQ(motion->ReleaseReference(), 0);
 }
 
+// Objects playing one file share its data through the manager's store; the
+// frame's trim drops it once no object holds it, and the next load reads the
+// file again.
+TEST_F(MotionTest, MotionsOfOneFileShareTheirDataUntilTheTrim)
+{
+    testsupport::TempFolder tmp;
+    tmp.Write("base/Girl/Walk.mot", motfile::Write(motfile::Walk(8)));
+    tmp.Write("base/Girl/Run.mot", motfile::Write(motfile::Walk(6)));
+    FakeDebugMode debug;
+    CResourceManager manager(nullptr, nullptr, nullptr, &debug);
+    ASSERT_TRUE(manager.Open(platform::fs::FromNativePath(tmp.Join("base"))));
+    auto load = [&](const char* name) {
+        auto motion = RefPtr<CMotion>::Adopt(new CMotion);
+        motion->resources = &manager;
+        EXPECT_TRUE(motion->Load("Girl", name)) << name;
+        return motion;
+    };
+
+    RefPtr<CMotion> a = load("Walk"), b = load("Walk"), run = load("Run");
+    ASSERT_NE(a->GetData(), nullptr);
+    EXPECT_EQ(a->GetData(), b->GetData());
+    EXPECT_NE(a->GetData(), run->GetData());
+    EXPECT_EQ(a->GetData()->GetRefCount(), 3); // two objects and the store
+    std::vector<CSQT> poseA, poseB;
+    a->GetData()->SampleFrame(poseA, 2.5f);
+    b->GetData()->SampleFrame(poseB, 6.25f);
+    a->GetData()->SampleFrame(poseB, 2.5f);
+    ASSERT_EQ(poseA.size(), poseB.size());
+    for (std::size_t i = 0; i < poseA.size(); ++i)
+        EXPECT_EQ(std::memcmp(&poseA[i], &poseB[i], sizeof(CSQT)), 0) << i;
+
+    // Held across a trim, the data stays shared: an edited file is not read.
+    tmp.Write("base/Girl/Walk.mot", motfile::Write(motfile::Walk(4)));
+    b.Reset();
+    manager.TrimCaches();
+    RefPtr<CMotion> c = load("Walk");
+    EXPECT_EQ(c->GetData(), a->GetData());
+    EXPECT_EQ(c->GetData()->frameCount, 8);
+
+    // Let go by every object, it goes at the trim; the next load reads the file.
+    a.Reset();
+    c.Reset();
+    manager.TrimCaches();
+    RefPtr<CMotion> d = load("Walk");
+    EXPECT_EQ(d->GetData()->frameCount, 4);
+    EXPECT_EQ(d->GetData()->GetRefCount(), 2);
+}
+
 } // namespace
 } // namespace sealengine
