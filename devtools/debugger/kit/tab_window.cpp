@@ -127,6 +127,15 @@ void CTabWindow::Rebuild()
     FillRect(strip_, stripWidth - 1, 0, stripWidth, 22, kLight);
     if (rowWidth > 0 && row_.HasPixel())
         Blit(row_, strip_, 2, 1);
+    StripRebuilt();
+}
+
+int CTabWindow::GetRowWidth() const
+{
+    int rowWidth = 0;
+    for (const Tab& tab : tabs_)
+        rowWidth += tab.width + 2 * kCaptionMargin;
+    return rowWidth;
 }
 
 std::intptr_t CTabWindow::OnSize(PaneHandle, std::uintptr_t, std::intptr_t lparam)

@@ -40,8 +40,13 @@ public:
     // The tab under a client point, -1 for none.
     int HitTest(int px, int py) const;
     win32only::CDIBSurface& GetStrip() { return strip_; }
+    // Width of the row of tabs in pixels (captions and their margins).
+    int GetRowWidth() const;
 
 protected:
+    // Called whenever the strip was rebuilt (a tab added, a size change, a hover change, a selection).
+    virtual void StripRebuilt() {}
+
     std::intptr_t OnCreate(PaneHandle, std::uintptr_t, std::intptr_t) override;
     std::intptr_t OnSize(PaneHandle, std::uintptr_t, std::intptr_t lparam) override;
     std::intptr_t OnPaint(PaneHandle, std::uintptr_t, std::intptr_t) override;
