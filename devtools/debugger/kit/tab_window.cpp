@@ -84,7 +84,8 @@ void CTabWindow::Select(int index)
     for (int i = 0; i < GetTabCount(); ++i)
         ui::ShowPane(tabs_[std::size_t(i)].window, i == active_);
     const PaneHandle shown = tabs_[std::size_t(active_)].window;
-    ui::SetPaneFocus(shown);
+    if (options_.focusOnSelect)
+        ui::SetPaneFocus(shown);
     int cw = 0, ch = 0;
     GetClientSize(cw, ch);
     ui::MovePane(shown, win::Rect{0, kStripHeight, cw, std::max(ch, kStripHeight)});

@@ -18,6 +18,8 @@ struct TabWindowOptions {
     // The log viewer's: the timer selects a lone tab, the area below an empty strip shows the face colour.
     bool selectLoneTab = false;
     bool fillWhenEmpty = false;
+    // The variable watch's selection leaves the keyboard focus where it is.
+    bool focusOnSelect = true;
 };
 
 // An owner-drawn strip of tabs over the active tab's window (a pane of this

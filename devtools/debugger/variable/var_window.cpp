@@ -763,6 +763,7 @@ debuggerkit::TabWindowOptions VarTabOptions()
     options.registryKey = kMainKey;
     options.width = 600;
     options.height = 400;
+    options.focusOnSelect = false;
     return options;
 }
 } // namespace

@@ -275,8 +275,14 @@ TEST_F(VarWindows, AStringLongerThanTheFormattingBufferIsCutAtACharacter)
 
 TEST_F(VarWindows, TheSearchFieldFiltersTheGlobals)
 {
-    frame->SearchField().SetText("s");
+    // Typed into the field: the globals show and the focus stays in the field for the next key.
+    const ui::PaneHandle field = frame->SearchField().GetHandle();
+    ui::SendPaneMessage(field, pw::WM_LBUTTONUP, 0, 0);
+    ASSERT_EQ(ui::GetPaneFocus(frame->GetWindow()), field);
+    pw::SendMessage(frame->GetWindow(), pw::WM_CHAR, 's', 0);
     EXPECT_EQ(frame->Tabs().GetActive(), 1) << "typing shows the globals";
+    EXPECT_EQ(ui::GetPaneFocus(frame->GetWindow()), field);
+    EXPECT_EQ(frame->SearchField().GetText(), "s");
     EXPECT_EQ(doc.GetVisibleGlobalCount(), 4); // score, speed, pos, list
     // Within half a second the pane has the shorter list.
     for (int tick = 0; tick < 5; ++tick)
@@ -392,6 +398,9 @@ TEST_F(VarWindows, GroupBoxesHideTheirGlobalsAndAreKept)
     EXPECT_FALSE(doc.IsGroupShown(menu));
     EXPECT_EQ(doc.GetVisibleGlobalCount(), 7);
     EXPECT_EQ(frame->Tabs().GetActive(), 1);
+    ui::SendPaneMessage(frame->CheckBoxes().GetHandle(), pw::WM_LBUTTONUP, 0, pw::MakeLong(2000, 5));
+    EXPECT_EQ(doc.GetVisibleGlobalCount(), 7) << "past the last box";
+    Click(CVarWnd::kGlobals, 6); // list, with score and speed hidden
     // Closed from the menu: the flags, the tab width and the placement are written.
     Command(dpvariable::kCmdClose);
     EXPECT_FALSE(frame->Exists());
@@ -405,11 +414,53 @@ TEST_F(VarWindows, GroupBoxesHideTheirGlobalsAndAreKept)
     doc.SetGroupShown(menu, true);
     ASSERT_TRUE(frame->Open());
     EXPECT_FALSE(doc.IsGroupShown(menu));
+    EXPECT_EQ(Pane(CVarWnd::kDetail).GetPathText(), "list");
     int cw = 0, ch = 0;
     ASSERT_TRUE(pw::GetClientSize(frame->GetWindow(), cw, ch));
     EXPECT_EQ(cw, 640);
     EXPECT_EQ(ch, 400);
     EXPECT_EQ(frame->SearchField().GetText(), "");
+
+    // A minimised window that closes keeps the placement saved before.
+    platform::registry::WriteDWORD(kMainKey, "WindowWidth", 500);
+    pw::Show(frame->GetWindow(), pw::ShowCommand::Minimize);
+    if (pw::IsMinimized(frame->GetWindow())) {
+        Command(dpvariable::kCmdClose);
+        EXPECT_EQ(Stored(kMainKey, "WindowWidth"), 500u);
+    }
+}
+
+TEST_F(VarWindows, WithoutTheMainKeyTheWatchOpensWithDefaults)
+{
+    frame.reset();
+    testsupport::TempFolder fresh;
+    testsupport::ScopedEnv otherStore{"XDG_CONFIG_HOME", fresh.Join("config")};
+    ASSERT_FALSE(platform::registry::KeyExists(kMainKey));
+    for (int i = 0; i < doc.GetGroupCount(); ++i)
+        doc.SetGroupShown(i, false);
+    CVarFrame other(doc);
+    ASSERT_TRUE(other.Open());
+    for (int i = 0; i < doc.GetGroupCount(); ++i)
+        EXPECT_TRUE(doc.IsGroupShown(i)) << i;
+    EXPECT_EQ(doc.GetVisibleGlobalCount(), 9);
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(pw::GetClientSize(other.GetWindow(), cw, ch));
+    EXPECT_EQ(cw, 1024);
+    EXPECT_EQ(ch, 768);
+    EXPECT_EQ(other.GetFontSize(), 16);
+}
+
+TEST_F(VarWindows, TheHotRowFollowsTheMouseUntilTheFocusGoes)
+{
+    frame->Tabs().Select(1);
+    CVarWnd& globals = Pane(CVarWnd::kGlobals);
+    ui::SendPaneMessage(globals.GetHandle(), pw::WM_MOUSEMOVE, 0, RowPoint(4));
+    EXPECT_EQ(globals.GetHotRow(), 4);
+    ui::SendPaneMessage(globals.GetHandle(), pw::WM_MOUSEMOVE, 0, RowPoint(30));
+    EXPECT_EQ(globals.GetHotRow(), -1) << "below the list";
+    ui::SendPaneMessage(globals.GetHandle(), pw::WM_MOUSEMOVE, 0, RowPoint(2));
+    ui::SendPaneMessage(globals.GetHandle(), pw::WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(globals.GetHotRow(), -1);
 }
 
 TEST_F(VarWindows, APluginWithoutItsGroupFileOpensNothing)
