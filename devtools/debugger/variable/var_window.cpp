@@ -85,8 +85,6 @@ bool CVarWnd::Create(PaneHandle parent)
     return debuggerkit::CTextChildWnd::Create(parent, "DPVariable_TextChildWnd");
 }
 
-int CVarWnd::RowCountFor(int) { return GetLineCount(); }
-
 int CVarWnd::GetLineCount()
 {
     if (!document_)
@@ -361,8 +359,6 @@ int CVarWnd::RowAt(int py) const
     const int row = std::max(metrics_.lineHeight, 1);
     return (py + row * GetFirstLine()) / row;
 }
-
-bool CVarWnd::RowIsPlain(int) { return false; }
 
 void CVarWnd::SetHot(int row)
 {

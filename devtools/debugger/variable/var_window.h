@@ -111,10 +111,8 @@ private:
     void ComputeWidths();
     void SetHot(int row);
     int LastPage() const { return path_.empty() ? -1 : path_.back().page; }
-    // Whether the row's own type is plain (for the hot line's colour).
-    bool RowIsPlain(int line);
+    // The status line shows the path as it is now.
     void PathChanged();
-    int RowCountFor(int line);
 
     Mode mode_;
     CVarDocument* document_ = nullptr;

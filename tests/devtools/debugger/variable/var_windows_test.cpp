@@ -241,10 +241,15 @@ TEST_F(VarWindows, DoubleClicksEditThroughTheInputDialog)
     typed = "21";
     Click(CVarWnd::kDetail, 0, pw::WM_LBUTTONDBLCLK);
     EXPECT_EQ(doc.GetMemberRow(m.Global(3), 0)->value, "21");
+    // A string global, then its page in the root pane: the text is written with its NUL.
     const int title = m.Global(2);
+    typed = "hi";
+    Click(CVarWnd::kGlobals, 2, pw::WM_LBUTTONDBLCLK);
+    EXPECT_EQ(shown, "hello");
+    EXPECT_EQ(m.Text(title), "hi");
     typed = "bye";
     Click(CVarWnd::kRoot, title, pw::WM_LBUTTONDBLCLK);
-    EXPECT_EQ(shown, "hello");
+    EXPECT_EQ(shown, "hi");
     EXPECT_EQ(m.Text(title), "bye");
     // The script goes on with what was written.
     m.RunSteps(50);
