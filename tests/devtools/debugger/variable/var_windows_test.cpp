@@ -33,8 +33,8 @@ using platform::text::Sjis;
 const std::string kMainKey = std::string("HKEY_CURRENT_USER\\") + dpvariable::kMainKey;
 const std::string kFontKey = std::string("HKEY_CURRENT_USER\\") + dpvariable::kFontKey;
 
-// Globals: score, speed, title, pos, table, fn, on, grid, list (of Pos); a
-// long text; main's locals count and label.
+// Globals: score, speed, title, pos, table, fn, on, grid, list (60 of Pos);
+// main's locals count and label.
 const std::string kProgram = "main main\nstruct Pos\nmember int x\nmember string name\nend\n"
                              "global int score = 5\nglobal float speed\nglobal string title = \"hello\"\n"
                              "global struct:Pos pos\nglobal array_int table\nglobal functype fn\nglobal bool on\n"
@@ -42,7 +42,7 @@ const std::string kProgram = "main main\nstruct Pos\nmember int x\nmember string
                              "func main int\nlocal int count\nlocal string label\n" +
     testsupport::Lines("PUSH_GLOBALPAGE; PUSH 4; PUSH 3; PUSH 1; A_ALLOC; "
                        "PUSH_GLOBALPAGE; PUSH 7; PUSH 2; PUSH 3; PUSH 2; A_ALLOC; "
-                       "PUSH_GLOBALPAGE; PUSH 8; PUSH 2; PUSH 1; A_ALLOC; "
+                       "PUSH_GLOBALPAGE; PUSH 8; PUSH 60; PUSH 1; A_ALLOC; "
                        "PUSH_LOCALPAGE; PUSH 0; PUSH 7; ASSIGN; POP; " +
                        std::string(testsupport::kSpin)) +
     "end\n";
@@ -172,6 +172,17 @@ TEST_F(VarWindows, ClicksWalkThePathAndARightClickReturns)
     EXPECT_EQ(detail.GetPathText(), "list");
     Click(CVarWnd::kDetail, 0, pw::WM_RBUTTONUP);
     EXPECT_EQ(detail.GetPath().size(), 1u);
+
+    // Going deeper from a scrolled list and back puts the list where it was, the row taken marked.
+    ui::SendPaneMessage(detail.GetHandle(), pw::WM_VSCROLL, pw::SB_PAGEDOWN, 0);
+    const int first = detail.GetFirstLine();
+    ASSERT_GT(first, 0);
+    Click(CVarWnd::kDetail, 3);
+    EXPECT_EQ(detail.GetPathText(), "list[" + std::to_string(first + 3) + "]");
+    EXPECT_EQ(detail.GetFirstLine(), 0);
+    Click(CVarWnd::kDetail, 0, pw::WM_RBUTTONUP);
+    EXPECT_EQ(detail.GetFirstLine(), first);
+    EXPECT_EQ(detail.GetMarkedRow(), first + 3);
 
     // A plain global drops the root: the detail pane and the object text are empty.
     Click(CVarWnd::kGlobals, 0);
