@@ -672,6 +672,7 @@ bool CIncSearchWnd::Create(PaneHandle tabWindow)
     width = height = 1;
     paneStyle.border = 1;
     text_.clear();
+    leadWaiting_ = false;
     CreateIn(tabWindow);
     return true;
 }
@@ -722,11 +723,21 @@ std::intptr_t CIncSearchWnd::OnChar(PaneHandle, std::uintptr_t wparam, std::intp
         if (!any)
             return 0;
         text_.erase(last);
-    } else if (code >= 0x20 && code != 0x7F && text_.size() < 1023) {
-        // A two-byte character comes as its lead byte in the high byte.
-        if (code > 0xFF)
-            text_ += char((code >> 8) & 0xFF);
+        leadWaiting_ = false;
+    } else if (leadWaiting_) {
+        // The second byte of a wide character: the text changes once, whole.
         text_ += char(code & 0xFF);
+        leadWaiting_ = false;
+    } else if (code >= 0x20 && code <= 0xFF && code != 0x7F) {
+        const bool lead = platform::text::IsSjisLeadByte(static_cast<unsigned char>(code));
+        if (text_.size() + (lead ? 2 : 1) > kMaxText)
+            return 0;
+        text_ += char(code);
+        if (lead) {
+            leadWaiting_ = true;
+            Invalidate();
+            return 0;
+        }
     } else {
         return 0;
     }
@@ -736,7 +747,8 @@ std::intptr_t CIncSearchWnd::OnChar(PaneHandle, std::uintptr_t wparam, std::intp
 
 void CIncSearchWnd::SetText(const std::string& text)
 {
-    text_ = text.substr(0, 1023);
+    text_ = FitFormatBuffer(text);
+    leadWaiting_ = false;
     Changed();
 }
 

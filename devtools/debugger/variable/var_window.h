@@ -132,6 +132,7 @@ class CIncSearchWnd final : public debuggerkit::CWindow {
 public:
     static constexpr int kControlId = 201;
     static constexpr std::uint32_t kEnUpdate = 0x0400;
+    static constexpr std::size_t kMaxText = 1023;
 
     bool Create(debuggerkit::PaneHandle tabWindow);
     const std::string& GetText() const { return text_; }
@@ -148,6 +149,7 @@ private:
     void Changed();
 
     std::string text_;
+    bool leadWaiting_ = false; // a wide character's first byte came, its second not yet
     debuggerkit::CCellText font_;
     win32only::CDIBSurface back_;
 };

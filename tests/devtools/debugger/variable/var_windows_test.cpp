@@ -309,6 +309,15 @@ TEST_F(VarWindows, TheSearchFieldFiltersTheGlobals)
     // Keys edit the field: a backspace takes the whole last character.
     ui::SendPaneMessage(frame->SearchField().GetHandle(), pw::WM_CHAR, 'p', 0);
     EXPECT_EQ(doc.GetVisibleGlobalCount(), 1); // speed
+    // A wide character comes a byte at a time: the filter takes it once whole.
+    const std::string wide = Sjis("漢");
+    ui::SendPaneMessage(field, pw::WM_CHAR, std::uint8_t(wide[0]), 0);
+    EXPECT_EQ(doc.GetFilterText(), "sp");
+    ui::SendPaneMessage(field, pw::WM_CHAR, std::uint8_t(wide[1]), 0);
+    EXPECT_EQ(doc.GetFilterText(), "sp" + wide);
+    EXPECT_EQ(doc.GetVisibleGlobalCount(), 0);
+    ui::SendPaneMessage(field, pw::WM_CHAR, 8, 0);
+    EXPECT_EQ(doc.GetFilterText(), "sp");
     ui::SendPaneMessage(frame->SearchField().GetHandle(), pw::WM_CHAR, 8, 0);
     ui::SendPaneMessage(frame->SearchField().GetHandle(), pw::WM_CHAR, 8, 0);
     ui::SendPaneMessage(frame->SearchField().GetHandle(), pw::WM_CHAR, 8, 0);
