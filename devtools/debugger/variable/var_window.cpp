@@ -209,13 +209,12 @@ int CVarWnd::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
         break;
     }
     case kGlobals:
-        if (!variable(document_->GetGlobalRow(line), document_->GetGlobalTypeWidth(),
-                      document_->GetGlobalNameWidth(), typeNames_))
+        if (!variable(document_->GetGlobalRow(line), document_->GetGlobalTypeWidth(), document_->GetGlobalNameWidth(),
+                      typeNames_))
             return 0;
         break;
     case kCurrent:
-        if (!variable(document_->GetLocalRow(document_->GetCurrentLocalPage(), line), widths_.type, widths_.name,
-                      true))
+        if (!variable(document_->GetLocalRow(document_->GetCurrentLocalPage(), line), widths_.type, widths_.name, true))
             return 0;
         break;
     case kStack: {
@@ -536,8 +535,7 @@ std::intptr_t CVarWnd::OnLButtonDblClk(PaneHandle, std::uintptr_t, std::intptr_t
             EditValue(row);
         break;
     case kCurrent:
-        if (const auto local =
-                row >= 0 ? document_->GetLocalRow(document_->GetCurrentLocalPage(), row) : std::nullopt;
+        if (const auto local = row >= 0 ? document_->GetLocalRow(document_->GetCurrentLocalPage(), row) : std::nullopt;
             local && IsPlainType(local->type))
             EditValue(row);
         break;

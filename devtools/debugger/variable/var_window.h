@@ -106,8 +106,8 @@ private:
     // Draws the text cell by cell from x; answers the columns drawn.
     int DrawCells(win32only::CDIBSurface& target, int px, int py, const std::string& text, std::uint32_t rgb);
     // Type, name and value columns of a variable row; answers the columns drawn.
-    int DrawVariable(win32only::CDIBSurface& target, int px, int py, const VarRow& row, int typeWidth,
-                     int nameWidth, bool withType);
+    int DrawVariable(win32only::CDIBSurface& target, int px, int py, const VarRow& row, int typeWidth, int nameWidth,
+                     bool withType);
     void ComputeWidths();
     void SetHot(int row);
     int LastPage() const { return path_.empty() ? -1 : path_.back().page; }

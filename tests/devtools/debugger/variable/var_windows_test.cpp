@@ -15,6 +15,7 @@
 #include "platform/ui/menu.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "tests/support/fake_main_system.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/script_machine.h"
@@ -88,7 +89,7 @@ protected:
         if (!platform::registry::ReadValue(key, name, value) || value.bytes.size() != 4)
             return std::nullopt;
         return std::uint32_t(value.bytes[0]) | std::uint32_t(value.bytes[1]) << 8 |
-               std::uint32_t(value.bytes[2]) << 16 | std::uint32_t(value.bytes[3]) << 24;
+            std::uint32_t(value.bytes[2]) << 16 | std::uint32_t(value.bytes[3]) << 24;
     }
     // The status line after the frame's second.
     std::string Status()
@@ -486,6 +487,33 @@ TEST_F(VarWindows, TheHotRowFollowsTheMouseUntilTheFocusGoes)
     ui::SendPaneMessage(globals.GetHandle(), pw::WM_MOUSEMOVE, 0, RowPoint(2));
     ui::SendPaneMessage(globals.GetHandle(), pw::WM_KILLFOCUS, 0, 0);
     EXPECT_EQ(globals.GetHotRow(), -1);
+}
+
+TEST_F(VarWindows, ThePluginOpensItsWindowOnceAndClosesIt)
+{
+    frame.reset();
+    // A main system with the machine and a code name beside the group file.
+    testsupport::FakeMainSystem system{{guids::IKelp0Ini}};
+    system.codeName = folder.Join("Game.jab");
+    system.Provide(guids::IVM, static_cast<IVM*>(m.vm));
+    CreateMainSystemRegistry();
+    RegisterMainSystemObject(&system);
+    ASSERT_TRUE(kDPVariableComponent.create({}));
+    dpvariable::CApp* app = GetDPVariable();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->Init());
+    EXPECT_EQ(app->GetGroupFilePath(), folder.Join("Game.DebugV"));
+    EXPECT_TRUE(app->Open());
+    ASSERT_TRUE(app->Frame().Exists());
+    const pw::Handle window = app->Frame().GetWindow();
+    EXPECT_TRUE(app->Open()) << "open already: brought forward";
+    EXPECT_EQ(app->Frame().GetWindow(), window);
+    EXPECT_TRUE(app->Close());
+    EXPECT_FALSE(app->Frame().Exists());
+    EXPECT_TRUE(app->Open()) << "made again";
+    // The plug-in goes with its window open.
+    kDPVariableComponent.release();
+    ReleaseMainSystemRegistry();
 }
 
 TEST_F(VarWindows, APluginWithoutItsGroupFileOpensNothing)
