@@ -450,10 +450,9 @@ TEST_F(VarWindows, GroupBoxesHideTheirGlobalsAndAreKept)
     // A minimised window that closes keeps the placement saved before.
     platform::registry::WriteDWORD(kMainKey, "WindowWidth", 500);
     pw::Show(frame->GetWindow(), pw::ShowCommand::Minimize);
-    if (pw::IsMinimized(frame->GetWindow())) {
-        Command(dpvariable::kCmdClose);
-        EXPECT_EQ(Stored(kMainKey, "WindowWidth"), 500u);
-    }
+    ASSERT_TRUE(pw::IsMinimized(frame->GetWindow()));
+    Command(dpvariable::kCmdClose);
+    EXPECT_EQ(Stored(kMainKey, "WindowWidth"), 500u);
 }
 
 TEST_F(VarWindows, WithoutTheMainKeyTheWatchOpensWithDefaults)
