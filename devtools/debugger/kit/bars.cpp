@@ -155,10 +155,26 @@ int CToolBarWnd::HitTest(int px, int py) const
     return -1;
 }
 
+void CToolBarWnd::EnableButton(std::uint32_t command, bool enabled)
+{
+    for (ToolButton& b : buttons_)
+        if (!b.separator && b.command == command)
+            b.enabled = enabled;
+    Invalidate();
+}
+
+bool CToolBarWnd::IsButtonEnabled(std::uint32_t command) const
+{
+    for (const ToolButton& b : buttons_)
+        if (!b.separator && b.command == command)
+            return b.enabled;
+    return false;
+}
+
 std::intptr_t CToolBarWnd::OnLButtonDown(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
 {
     const int hit = HitTest(win::PointX(lparam), win::PointY(lparam));
-    pressed_ = hit >= 0 && !buttons_[std::size_t(hit)].separator ? hit : -1;
+    pressed_ = hit >= 0 && !buttons_[std::size_t(hit)].separator && buttons_[std::size_t(hit)].enabled ? hit : -1;
     if (pressed_ >= 0)
         ui::SetPaneCapture(w);
     Invalidate();
@@ -198,7 +214,7 @@ std::intptr_t CToolBarWnd::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
         // The program's own pictures: a plain mark per image, told apart by colour.
         static constexpr std::uint32_t kMarks[] = {0xC00000, 0x008000, 0x0000C0, 0x008080, 0x808000,
                                                    0x800080, 0x404040, 0x000000, 0xFF0000, 0x800000};
-        const std::uint32_t mark = kMarks[std::size_t(std::clamp(b.image, 0, 9))];
+        const std::uint32_t mark = b.enabled ? kMarks[std::size_t(std::clamp(b.image, 0, 9))] : kShadow;
         const int ix = r.left + (r.Width() - kImageWidth) / 2, iy = r.top + (r.Height() - kImageHeight) / 2;
         FillRect(back_, ix + 3, iy + 3, ix + kImageWidth - 3, iy + kImageHeight - 3, mark);
     }

@@ -40,6 +40,7 @@ struct ToolButton {
     std::uint32_t command = 0;
     std::string tip; // Shift-JIS
     bool separator = false;
+    bool enabled = true; // a disabled button is grey and does not fire
 };
 
 // A flat tool bar: buttons with pictures of their own and tool tips; a click
@@ -58,6 +59,9 @@ public:
     int HitTest(int px, int py) const;
     // The rectangle of an entry in client coordinates.
     platform::window::Rect GetItemRect(int index) const;
+    // Enables or disables the buttons of a command.
+    void EnableButton(std::uint32_t command, bool enabled);
+    bool IsButtonEnabled(std::uint32_t command) const;
 
 protected:
     std::intptr_t OnPaint(PaneHandle, std::uintptr_t, std::intptr_t) override;

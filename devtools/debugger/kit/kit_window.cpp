@@ -138,6 +138,7 @@ std::intptr_t CWindow::Dispatch(PaneHandle w, std::uint32_t m, std::uintptr_t wp
     case WM_GETMINMAXINFO: return OnGetMinMaxInfo(w, wp, lp);
     case WM_SYSCOMMAND: return OnSysCommand(w, wp, lp);
     case WM_KEYDOWN: return OnKeyDown(w, wp, lp);
+    case WM_CHAR: return OnChar(w, wp, lp);
     case WM_KEYUP: return OnKeyUp(w, wp, lp);
     case WM_LBUTTONDOWN: return OnLButtonDown(w, wp, lp);
     case WM_LBUTTONUP: return OnLButtonUp(w, wp, lp);

@@ -87,6 +87,7 @@ protected:
     virtual std::intptr_t OnGetMinMaxInfo(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_GETMINMAXINFO, wp, lp); }
     virtual std::intptr_t OnSysCommand(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_SYSCOMMAND, wp, lp); }
     virtual std::intptr_t OnKeyDown(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_KEYDOWN, wp, lp); }
+    virtual std::intptr_t OnChar(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_CHAR, wp, lp); }
     virtual std::intptr_t OnKeyUp(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_KEYUP, wp, lp); }
     virtual std::intptr_t OnLButtonDown(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_LBUTTONDOWN, wp, lp); }
     virtual std::intptr_t OnLButtonUp(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_LBUTTONUP, wp, lp); }

@@ -84,7 +84,8 @@ void CTabWindow::Select(int index)
     for (int i = 0; i < GetTabCount(); ++i)
         ui::ShowPane(tabs_[std::size_t(i)].window, i == active_);
     const PaneHandle shown = tabs_[std::size_t(active_)].window;
-    ui::SetPaneFocus(shown);
+    if (options_.focusOnSelect)
+        ui::SetPaneFocus(shown);
     int cw = 0, ch = 0;
     GetClientSize(cw, ch);
     ui::MovePane(shown, win::Rect{0, kStripHeight, cw, std::max(ch, kStripHeight)});
@@ -127,6 +128,15 @@ void CTabWindow::Rebuild()
     FillRect(strip_, stripWidth - 1, 0, stripWidth, 22, kLight);
     if (rowWidth > 0 && row_.HasPixel())
         Blit(row_, strip_, 2, 1);
+    StripRebuilt();
+}
+
+int CTabWindow::GetRowWidth() const
+{
+    int rowWidth = 0;
+    for (const Tab& tab : tabs_)
+        rowWidth += tab.width + 2 * kCaptionMargin;
+    return rowWidth;
 }
 
 std::intptr_t CTabWindow::OnSize(PaneHandle, std::uintptr_t, std::intptr_t lparam)

@@ -18,6 +18,8 @@ struct TabWindowOptions {
     // The log viewer's: the timer selects a lone tab, the area below an empty strip shows the face colour.
     bool selectLoneTab = false;
     bool fillWhenEmpty = false;
+    // The variable watch's selection leaves the keyboard focus where it is.
+    bool focusOnSelect = true;
 };
 
 // An owner-drawn strip of tabs over the active tab's window (a pane of this
@@ -40,8 +42,13 @@ public:
     // The tab under a client point, -1 for none.
     int HitTest(int px, int py) const;
     win32only::CDIBSurface& GetStrip() { return strip_; }
+    // Width of the row of tabs in pixels (captions and their margins).
+    int GetRowWidth() const;
 
 protected:
+    // Called whenever the strip was rebuilt (a tab added, a size change, a hover change, a selection).
+    virtual void StripRebuilt() {}
+
     std::intptr_t OnCreate(PaneHandle, std::uintptr_t, std::intptr_t) override;
     std::intptr_t OnSize(PaneHandle, std::uintptr_t, std::intptr_t lparam) override;
     std::intptr_t OnPaint(PaneHandle, std::uintptr_t, std::intptr_t) override;

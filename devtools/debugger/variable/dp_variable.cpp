@@ -5,6 +5,7 @@
 #include "base/interfaces/kelp0_ini.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "platform/text/sjis.h"
+#include "platform/window/window.h"
 
 namespace {
 CComponentSlot<dpvariable::CApp, SlotRelease::Release> g_slot("DPVariable");
@@ -26,6 +27,27 @@ bool CApp::Init()
     const char* codeName = ini->GetCodeName();
     groupFilePath_ = common::RemoveExtension(codeName ? codeName : "") + ".DebugV";
     return document_.Attach();
+}
+
+CApp::CApp() : frame_(std::make_unique<CVarFrame>(document_)) {}
+
+CApp::~CApp() { frame_.reset(); }
+
+bool CApp::Open()
+{
+    if (frame_->Exists()) {
+        platform::window::SetFocus(frame_->GetWindow());
+        return true;
+    }
+    if (!document_.Build(groupFilePath_))
+        return false;
+    return frame_->Open();
+}
+
+bool CApp::Close()
+{
+    frame_->Destroy();
+    return true;
 }
 
 const char* CApp::GetMenuCaption() { return platform::text::Sjis("変数(&V)"); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "base/component/component_descriptor.h"
@@ -6,26 +7,34 @@
 #include "base/interfaces/i_debug_plugin.h"
 #include "base/interfaces/interface.h"
 #include "devtools/debugger/variable/var_document.h"
+#include "devtools/debugger/variable/var_frame.h"
 
 namespace dpvariable {
 
-// The variable watch's plug-in object with its document; the watch's windows come later.
+// The variable watch's plug-in object: its document and its window.
 class CApp final : public CRefCounted<IJaffaDebugPlugin> {
 public:
+    CApp();
+    ~CApp() override;
+
     // Works when the main system answers the start-up settings and its script
     // machine the debug views; the group file lies beside the image.
     bool Init() override;
-    // No window yet: nothing opens.
-    bool Open() override { return false; }
-    bool Close() override { return true; }
+    // Builds the document and opens the window; an open window is only brought forward.
+    bool Open() override;
+    // Closes the window (nothing when none is open).
+    bool Close() override;
     const char* GetMenuCaption() override;
 
     const std::string& GetGroupFilePath() const { return groupFilePath_; }
     CVarDocument& Document() { return document_; }
+    // The window's object (its panes keep their paths between openings).
+    CVarFrame& Frame() { return *frame_; }
 
 private:
     std::string groupFilePath_;
     CVarDocument document_;
+    std::unique_ptr<CVarFrame> frame_;
 };
 
 } // namespace dpvariable

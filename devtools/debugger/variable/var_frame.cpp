@@ -1,0 +1,380 @@
+#include "devtools/debugger/variable/var_frame.h"
+
+#include <algorithm>
+
+#include "devtools/debugger/kit/cell_text.h"
+#include "platform/text/sjis.h"
+#include "platform/ui/dev_window.h"
+#include "platform/ui/message_box.h"
+
+namespace dpvariable {
+
+namespace ui = platform::ui;
+namespace pw = platform::window;
+using debuggerkit::PaneHandle;
+using platform::text::Sjis;
+
+namespace {
+constexpr std::uint32_t kGray = 0x808080, kWhite = 0xFFFFFF, kBlack = 0x000000;
+
+void ShowBox(void* owner, const char* sjisCaption, const std::string& sjisText)
+{
+    ui::MessageBoxRequest request;
+    request.owner = owner;
+    request.caption = platform::text::CP932ToUTF8(sjisCaption);
+    request.text = platform::text::CP932ToUTF8(sjisText);
+    ui::ShowMessageBox(request);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CCheckBoxWindow
+
+bool CCheckBoxWindow::Create(PaneHandle frame, CVarDocument& document)
+{
+    document_ = &document;
+    className = "DPVariable__CCheckBoxWindow__";
+    x = y = 0;
+    width = 1;
+    height = kBoxHeight;
+    return CreateIn(frame);
+}
+
+std::intptr_t CCheckBoxWindow::OnCreate(PaneHandle, std::uintptr_t, std::intptr_t)
+{
+    font_.Create(12);
+    // A missing key reads as every group shown.
+    LoadGroupFlags(*document_);
+    return 0;
+}
+
+int CCheckBoxWindow::HitTest(int px, int py) const
+{
+    int cw = 0, ch = 0;
+    GetClientSize(cw, ch);
+    if (px < 0 || py < 0 || py >= ch || !document_)
+        return -1;
+    const int box = px / kBoxWidth;
+    return box < document_->GetGroupCount() ? box : -1;
+}
+
+std::intptr_t CCheckBoxWindow::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
+{
+    int cw = 0, ch = 0;
+    GetClientSize(cw, ch);
+    if (cw <= 0 || ch <= 0 || ((back_.GetWidth() != cw || back_.GetHeight() != ch) && !back_.Create(cw, ch, 32)))
+        return 0;
+    debuggerkit::FillRect(back_, 0, 0, cw, ch, kGray);
+    for (int i = 0; document_ && i < document_->GetGroupCount(); ++i) {
+        const int left = kBoxWidth * i, top = std::max((ch - 13) / 2, 0);
+        debuggerkit::FillRect(back_, left, 0, left + kBoxWidth, ch, debuggerkit::kFaceColour);
+        debuggerkit::FillRect(back_, left + 2, top, left + 15, top + 13, kBlack);
+        debuggerkit::FillRect(back_, left + 3, top + 1, left + 14, top + 12, kWhite);
+        if (document_->IsGroupShown(i))
+            debuggerkit::FillRect(back_, left + 5, top + 3, left + 12, top + 10, kBlack);
+        font_.Draw(back_, left + 19, (ch - font_.Height()) / 2, document_->GetGroupName(i), kBlack);
+    }
+    ui::ShowPanePicture(w, back_.GetPixelAddress(0, 0), back_.GetWidth(), back_.GetHeight(), back_.GetPitch());
+    return 0;
+}
+
+std::intptr_t CCheckBoxWindow::OnLButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
+{
+    const int box = HitTest(pw::PointX(lparam), pw::PointY(lparam));
+    if (box >= 0)
+        ui::SendPaneMessage(w, pw::WM_COMMAND, kFirstId + std::uint32_t(box), 0);
+    return 0;
+}
+
+std::intptr_t CCheckBoxWindow::OnCommand(PaneHandle w, std::uintptr_t wparam, std::intptr_t)
+{
+    const int box = int(wparam & 0xFFFF) - int(kFirstId);
+    if (!document_ || box < 0 || box >= document_->GetGroupCount())
+        return 0;
+    ToggleGroup(*document_, box);
+    Invalidate();
+    ui::SendPaneMessage(ui::GetParentPane(w), pw::WM_COMMAND, CVarFrame::kCheckBoxCommand, 0);
+    return 0;
+}
+
+std::intptr_t CCheckBoxWindow::OnDestroy(PaneHandle, std::uintptr_t, std::intptr_t)
+{
+    if (document_)
+        SaveGroupFlags(*document_);
+    back_.Destroy();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// CSearchDlg
+
+void CSearchDlg::Run(void* owner)
+{
+    ui::DialogTemplate t;
+    t.resourceId = kResource;
+    t.caption = Sjis("検索");
+    t.width = 186;
+    t.height = 62;
+    t.controls.push_back({ui::ControlKind::Static, -1, Sjis("検索文字列(&N):"), 7, 7, 60, 10});
+    t.controls.push_back({ui::ControlKind::Edit, kCombo, std::string(), 7, 19, 172, 14});
+    t.controls.push_back({ui::ControlKind::Button, kUp, Sjis("上検索"), 7, 41, 50, 14});
+    t.controls.push_back({ui::ControlKind::DefaultButton, kDown, Sjis("下検索"), 68, 41, 50, 14});
+    t.controls.push_back({ui::ControlKind::Button, kCancel, Sjis("ｷｬﾝｾﾙ"), 129, 41, 50, 14});
+    DoModal(t, owner, -1);
+}
+
+void CSearchDlg::ShowHistory(ui::CDialogWindow* dialog)
+{
+    for (const std::string& item : history_.Items())
+        dialog->AddListString(kCombo, item);
+}
+
+std::intptr_t CSearchDlg::OnInitDialog(ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t)
+{
+    history_.Load();
+    ShowHistory(dialog);
+    if (!history_.Items().empty())
+        dialog->SetItemText(kCombo, history_.Items().front());
+    dialog->SetFocus(kCombo);
+    return 0;
+}
+
+void CSearchDlg::Search(ui::CDialogWindow* dialog, bool upward)
+{
+    const std::string text = dialog->GetItemText(kCombo).substr(0, 16383);
+    if (text.empty())
+        return;
+    const int row = FindGlobalRow(document_, text, globals_.GetMarkedRow(), upward);
+    if (row < 0) {
+        ShowBox(dialog, Sjis("検索"), Sjis("検索終了しました"));
+        return;
+    }
+    history_.Add(text);
+    dialog->SetItemText(kCombo, text);
+    globals_.SetMarkedRow(row);
+    globals_.ShowRow(row, true);
+    globals_.Refresh();
+}
+
+std::intptr_t CSearchDlg::OnCommand(ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t)
+{
+    switch (int(wparam & 0xFFFF)) {
+    case ui::kCancelCommand:
+    case kCancel:
+        history_.Save();
+        dialog->EndDialog(-1);
+        return 1;
+    case kUp: Search(dialog, true); return 1;
+    case kDown: Search(dialog, false); return 1;
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CVarFrame
+
+CVarFrame::CVarFrame(CVarDocument& document) : document_(document)
+{
+    detail_.Setup(document_, nullptr, &status_);
+    for (CVarWnd& pane : panes_)
+        pane.Setup(document_, &detail_, &status_);
+    status_.document = &document_;
+    tabs_.SetDocument(&document_);
+}
+
+CVarFrame::~CVarFrame()
+{
+    Destroy();
+    if (menu_)
+        ui::DestroyMenu(menu_);
+}
+
+bool CVarFrame::Open()
+{
+    if (Exists())
+        return true;
+    buttons_ = PauseButtons{};
+    className = "DPVariableClass";
+    title = Sjis("変数デバッガ");
+    style = win32only::WS_OVERLAPPEDWINDOW; // panes never draw over one another: no clip style needed
+    const WindowPlacement placement = LoadPlacement();
+    x = placement.x ? std::max(*placement.x, 0) : win32only::CW_USEDEFAULT;
+    y = placement.y ? std::max(*placement.y, 0) : win32only::CW_USEDEFAULT;
+    width = placement.width;
+    height = placement.height;
+    if (!menu_) {
+        menu_ = ui::CreateMenuBar();
+        ui::MenuHandle file = ui::CreatePopupMenu();
+        ui::InsertItem(file, -1, Sjis("閉じる(&C)"), kCmdClose);
+        ui::InsertSubMenu(menu_, -1, Sjis("ﾌｧｲﾙ(&F)"), file);
+        ui::MenuHandle edit = ui::CreatePopupMenu();
+        ui::InsertItem(edit, -1, Sjis("検索(&F)..."), kCmdSearch);
+        ui::InsertSubMenu(menu_, -1, Sjis("編集(&E)"), edit);
+        ui::MenuHandle view = ui::CreatePopupMenu();
+        ui::MenuHandle font = ui::CreatePopupMenu();
+        ui::InsertItem(font, -1, Sjis("大(&B)"), kCmdFontLarge, ui::kMenuRadio);
+        ui::InsertItem(font, -1, Sjis("中(&N)"), kCmdFontMedium, ui::kMenuRadio);
+        ui::InsertItem(font, -1, Sjis("小(&S)"), kCmdFontSmall, ui::kMenuRadio);
+        ui::InsertSubMenu(view, -1, Sjis("ﾌｫﾝﾄｻｲｽﾞ(&F)"), font);
+        ui::InsertSubMenu(menu_, -1, Sjis("表示(&V)"), view);
+        ui::MenuHandle other = ui::CreatePopupMenu();
+        ui::InsertItem(other, -1, Sjis("VMの再開(&R)"), kCmdResume);
+        ui::InsertItem(other, -1, Sjis("VMの一時停止(&P)"), kCmdPause);
+        ui::InsertItem(other, -1, Sjis("型名の表示on/off(&T)"), kCmdTypeNames);
+        ui::InsertSeparator(other, -1);
+        ui::InsertItem(other, -1, Sjis("ページリークの調査(&L)"), kCmdCheckPages);
+        ui::InsertSubMenu(menu_, -1, Sjis("その他(&T)"), other);
+    }
+    if (!CreateTopLevel())
+        return false;
+    pw::Show(GetWindow(), pw::ShowCommand::Show);
+    return true;
+}
+
+std::intptr_t CVarFrame::OnCreate(PaneHandle window, std::uintptr_t, std::intptr_t)
+{
+    ui::SetWindowMenu(window.window, menu_);
+    std::vector<debuggerkit::ToolButton> buttons{
+        {true, 0, kCmdResume, Sjis("ＶＭの再開"), false},
+        {true, 1, kCmdPause, Sjis("ＶＭの一時停止"), false},
+        {true, 2, kCmdTypeNames, Sjis("グローバルオブジェクトの型名の表示on/off"), false}};
+    if (!toolBar_.Create(window, std::move(buttons)))
+        return -1;
+    toolBar_.EnableButton(kCmdResume, buttons_.resumeEnabled);
+    toolBar_.EnableButton(kCmdPause, buttons_.pauseEnabled);
+    if (!split_.Create(window, "DPVariable_SplitWndLRClass") || !tabs_.Create(split_.GetHandle()))
+        return -1;
+    for (CVarWnd& pane : panes_)
+        if (!pane.Create(tabs_.GetHandle()))
+            return -1;
+    if (!detail_.Create(split_.GetHandle()))
+        return -1;
+    tabs_.AddPane(Sjis("ﾙｰﾄ"), panes_[0]);
+    tabs_.AddPane(Sjis("ｸﾞﾛｰﾊﾞﾙ"), panes_[1]);
+    tabs_.AddPane(Sjis("ｶﾚﾝﾄ関数"), panes_[2]);
+    tabs_.AddPane(Sjis("関数ｽﾀｯｸ"), panes_[3]);
+    if (!status_.window.Create(window))
+        return -1;
+    split_.SetPanes(tabs_.GetHandle(), detail_.GetHandle());
+    search_.Create(tabs_.GetHandle());
+    tabs_.SetSearchField(&search_);
+    if (!checkBoxes_.Create(window, document_))
+        return -1;
+    CheckFontRadio(kCmdFontMedium);
+    // The first WM_SIZE came before the children.
+    int cw = 0, ch = 0;
+    if (GetClientSize(cw, ch))
+        Layout(cw, ch);
+    SetFontSize(LoadFontSize());
+    StartTimer(kTimerId, kTimerPeriodMs);
+    return 0;
+}
+
+void CVarFrame::Layout(int clientWidth, int clientHeight)
+{
+    if (status_.window.Exists())
+        status_.window.Place(clientWidth, clientHeight);
+    const int bar = debuggerkit::CToolBarWnd::kHeight;
+    toolBar_.Move(0, 0, clientWidth, bar);
+    checkBoxes_.Move(0, bar - 1, clientWidth, bar - 1);
+    const int statusHeight = status_.window.Exists() ? debuggerkit::CStatusWnd::kHeight : 0;
+    split_.Move(0, 2 * (bar - 1), clientWidth, std::max(clientHeight - 2 * bar + 2 - statusHeight, 0));
+}
+
+std::intptr_t CVarFrame::OnSize(PaneHandle, std::uintptr_t, std::intptr_t lparam)
+{
+    Layout(int(pw::LowWord(std::uintptr_t(lparam))), int(pw::HighWord(std::uintptr_t(lparam))));
+    return 0;
+}
+
+std::intptr_t CVarFrame::OnCommand(PaneHandle, std::uintptr_t wparam, std::intptr_t)
+{
+    const std::uint32_t command = pw::LowWord(wparam);
+    switch (command) {
+    case kCheckBoxCommand:
+        tabs_.Select(CVarTabWindow::kGlobalsTab);
+        panes_[CVarWnd::kGlobals].Refresh();
+        break;
+    case kCmdClose: Destroy(); break;
+    case kCmdFontLarge:
+    case kCmdFontMedium:
+    case kCmdFontSmall:
+        SetFontSize(FontSizeOfCommand(int(command)));
+        Invalidate();
+        break;
+    case kCmdSearch: {
+        const int tab = tabs_.FindTab(panes_[CVarWnd::kGlobals]);
+        if (tab >= 0)
+            tabs_.Select(tab);
+        CSearchDlg dialog(document_, panes_[CVarWnd::kGlobals]);
+        dialog.Run(GetWindow());
+        break;
+    }
+    case kCmdResume:
+    case kCmdPause:
+        buttons_.OnCommand(document_, int(command));
+        toolBar_.EnableButton(kCmdResume, buttons_.resumeEnabled);
+        toolBar_.EnableButton(kCmdPause, buttons_.pauseEnabled);
+        break;
+    case kCmdTypeNames:
+        tabs_.Select(CVarTabWindow::kGlobalsTab);
+        panes_[CVarWnd::kGlobals].ToggleTypeNames();
+        panes_[CVarWnd::kGlobals].Refresh();
+        break;
+    case kCmdCheckPages: ShowBox(GetWindow(), "DPVariable", PageCheckMessage(document_)); break;
+    default: break;
+    }
+    return 0;
+}
+
+std::intptr_t CVarFrame::OnTimer(PaneHandle, std::uintptr_t, std::intptr_t)
+{
+    UpdateStatus();
+    detail_.Refresh();
+    return 0;
+}
+
+std::intptr_t CVarFrame::OnDestroy(PaneHandle, std::uintptr_t, std::intptr_t)
+{
+    // A minimised window keeps the placement saved before.
+    if (!pw::IsMinimized(GetWindow())) {
+        pw::Rect rect;
+        int cw = 0, ch = 0;
+        if (pw::GetWindowRect(GetWindow(), rect) && GetClientSize(cw, ch))
+            SavePlacement(rect.left, rect.top, cw, ch);
+    }
+    StopTimer(kTimerId);
+    return 0;
+}
+
+void CVarFrame::CheckFontRadio(std::uint32_t command)
+{
+    if (!menu_)
+        return;
+    for (std::uint32_t id : {kCmdFontLarge, kCmdFontMedium, kCmdFontSmall})
+        ui::SetItemFlags(menu_, id, ui::kMenuRadio | (id == command ? ui::kMenuChecked : 0));
+}
+
+void CVarFrame::SetFontSize(int size)
+{
+    if (size <= 0)
+        return;
+    fontSize_ = size;
+    detail_.SetFontSize(size);
+    detail_.Refresh();
+    for (CVarWnd& pane : panes_) {
+        pane.SetFontSize(size);
+        pane.Refresh();
+    }
+    SaveFontSize(size);
+    if (const int radio = RadioOfFontSize(size))
+        CheckFontRadio(std::uint32_t(radio));
+}
+
+void CVarFrame::UpdateStatus()
+{
+    status_.objectText = detail_.GetPathText();
+    status_.Update();
+}
+
+} // namespace dpvariable
