@@ -24,8 +24,11 @@ bool Exists(int number)
     return number > 0 && engine && engine->Stack().IsComponentExists(number);
 }
 
-void CopyStyle(const partsengine::CCharSpriteProperty& from, STextStyle& to)
+} // namespace
+
+STextStyle ToTextStyle(const partsengine::CCharSpriteProperty& from, int charSpace, int lineSpace)
 {
+    STextStyle to;
     to.fontType = from.fontType;
     to.size = from.size;
     for (int i = 0; i < 3; ++i) {
@@ -34,9 +37,10 @@ void CopyStyle(const partsengine::CCharSpriteProperty& from, STextStyle& to)
     }
     to.charWidth = from.charWidth;
     to.edgeWidth = from.edgeWidth;
+    to.charSpace = charSpace;
+    to.lineSpace = lineSpace;
+    return to;
 }
-
-} // namespace
 
 CGUIComponent* CPartsEngineWrapper::Find(int number)
 {
@@ -224,9 +228,7 @@ bool CPartsEngineWrapper::GetTextStyle(int number, int state, STextStyle& style)
     if (!view)
         return false;
     const partsengine::CTextSprite* text = view->Parts().GetTextSprite(state);
-    CopyStyle(text->GetStyle(), style);
-    style.charSpace = text->GetCharSpace();
-    style.lineSpace = text->GetLineSpace();
+    style = ToTextStyle(text->GetStyle(), text->GetCharSpace(), text->GetLineSpace());
     return true;
 }
 
@@ -240,9 +242,7 @@ bool CPartsEngineWrapper::GetDecoratedText(int number, int state, int index, STe
     if (std::size_t(index) >= pieces.size())
         return false;
     const partsengine::CDecoratedText& piece = pieces[std::size_t(index)];
-    CopyStyle(piece.decoration.style, style);
-    style.charSpace = sprite->GetCharSpace();
-    style.lineSpace = sprite->GetLineSpace();
+    style = ToTextStyle(piece.decoration.style, sprite->GetCharSpace(), sprite->GetLineSpace());
     text = piece.text;
     return true;
 }

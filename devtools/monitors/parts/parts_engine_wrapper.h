@@ -6,6 +6,7 @@
 #include "parts/sprites/construction_sprite.h"
 
 namespace partsengine {
+class CCharSpriteProperty;
 class CGUIComponent;
 class CGUIPartsView;
 } // namespace partsengine
@@ -43,6 +44,9 @@ struct STextStyle {
     int charSpace = 0;
     int lineSpace = 0;
 };
+
+// The style as the inspector reads it, with the given spacings.
+STextStyle ToTextStyle(const partsengine::CCharSpriteProperty& style, int charSpace, int lineSpace);
 
 // The part's own values the parts list shows, as one read.
 struct SPartValues {
