@@ -8,6 +8,7 @@
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/text_sprite.h"
 #include "render/sact_engine.h"
+#include "base/interfaces/surface.h"
 #include "render/sprites/sprite.h"
 
 namespace dpparts {
@@ -398,5 +399,33 @@ bool CSpriteEngine::IsSpriteShown(int number)
 }
 
 bool CSpriteEngine::Exists(int number) { return EngineSprite(number) != nullptr; }
+
+bool CSpriteEngine::GetSpriteValues(int number, SSpriteValues& values)
+{
+    const chipmunk::CSprite* sprite = EngineSprite(number);
+    if (!sprite)
+        return false;
+    values.x = Truncate(sprite->x);
+    values.y = Truncate(sprite->y);
+    values.width = sprite->GetWidth();
+    values.height = sprite->GetHeight();
+    values.alpha = sprite->alpha;
+    values.z = sprite->z;
+    values.shown = sprite->show != 0;
+    values.blend = sprite->drawType;
+    ISurface* surface = sprite->GetSurface();
+    values.alphaMap = surface && surface->HasAlpha();
+    return true;
+}
+
+bool CSpriteEngine::GetSpriteList(std::vector<std::int32_t>& numbers)
+{
+    int count = 0;
+    const std::int32_t* list = nullptr;
+    if (!ChipmunkGetSpriteList(&count, &list) || !list || count < 1)
+        return false;
+    numbers.assign(list, list + count);
+    return true;
+}
 
 } // namespace dpparts

@@ -156,6 +156,17 @@ private:
     static partsengine::CGUIPartsView* PlainViewHolding(int number, int state, int kind);
 };
 
+// An engine sprite's values as the sprite list shows them.
+struct SSpriteValues {
+    int x = 0, y = 0; // truncated toward zero
+    int width = 0, height = 0;
+    int alpha = 0;
+    int z = 0;
+    bool shown = false;
+    int blend = 0;
+    bool alphaMap = false; // a picture with an alpha plane
+};
+
 // Engine sprites by number, read from the sprite engine's own map.
 class CSpriteEngine {
 public:
@@ -169,6 +180,10 @@ public:
     static bool IsSpriteShown(int number);
     // Whether the sprite engine holds the number.
     static bool Exists(int number);
+    // False, nothing written, for a number the map does not hold.
+    static bool GetSpriteValues(int number, SSpriteValues& values);
+    // The sprite engine's sprite numbers in its order; false when it has none or cannot say.
+    static bool GetSpriteList(std::vector<std::int32_t>& numbers);
 };
 
 } // namespace dpparts
