@@ -17,7 +17,7 @@ bool MakeSurface(win32only::CDIBSurface& back, int width, int height)
 }
 } // namespace
 
-bool CListHeader::CreateFont() { return font_.Create(kFontHeight); }
+bool CListHeader::CreateFont() { return font_.Create(fontHeight); }
 
 void CListHeader::AddTab(const std::string& caption)
 {

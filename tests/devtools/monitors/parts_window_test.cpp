@@ -1,0 +1,286 @@
+// The parts inspector's window over the running parts engine, headless: the
+// plug-in's opening and closing, the 33 ms timer that reads the engine on
+// every 31st tick, the list's selection driving the detail text, the wheel
+// of the pane last clicked, the menu commands, and that using it changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "devtools/monitors/dp_parts.h"
+#include "devtools/monitors/parts/parts_windows.h"
+#include "devtools/monitors/sound/sound_settings.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/widgets/gui_button_view.h"
+#include "platform/text/sjis.h"
+#include "platform/ui/dev_window.h"
+#include "render/sact_engine.h"
+#include "tests/support/parts_harness.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_support.h"
+#include "tools/regset/registry_assign.h"
+
+namespace {
+
+namespace ui = platform::ui;
+namespace win = platform::window;
+using dpparts::CMainWindow;
+using dpparts::DPParts;
+using platform::text::Sjis;
+
+class PartsWindowTest : public ::testing::Test {
+protected:
+    PartsWindowTest() : config_("XDG_CONFIG_HOME", home_.Join("config"))
+    {
+        // Parts 1 to 12 (12 hidden) and a button, 20.
+        for (int number = 1; number <= 12; ++number)
+            h.MakeCGPart(number, float(number), 0, 10, 10);
+        h.stack().FindComponent(12)->Model().show = false;
+        h.stack().FindComponent(20)->MakeButtonView()->Model().SetText("ok");
+        h.Frame({});
+    }
+    ~PartsWindowTest() override { plugin_.Close(); }
+
+    CMainWindow* Open()
+    {
+        EXPECT_TRUE(plugin_.Open());
+        return plugin_.GetMainWindow();
+    }
+    win::Handle Window() const { return plugin_.GetMainWindow()->GetHandle().window; }
+    CMainWindow& Main() const { return *plugin_.GetMainWindow(); }
+    void Tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            win::SendMessage(Window(), win::WM_TIMER, 1, 0);
+    }
+    void Mouse(const inspectorkit::CWindow& pane, std::uint32_t message, int x, int y)
+    {
+        ui::SendPaneMessage(pane.GetHandle(), message, message == win::WM_LBUTTONDOWN ? win::MK_LBUTTON : 0,
+                            win::MakeLong(std::uint32_t(x), std::uint32_t(y)));
+    }
+    // A press held over one tick, then released: what the user's click does.
+    void Click(const inspectorkit::CWindow& pane, int x, int y)
+    {
+        Mouse(pane, win::WM_MOUSEMOVE, x, y);
+        Mouse(pane, win::WM_LBUTTONDOWN, x, y);
+        Tick();
+        Mouse(pane, win::WM_LBUTTONUP, x, y);
+    }
+    void Wheel(const inspectorkit::CWindow& pane, int delta)
+    {
+        ui::SendPaneMessage(pane.GetHandle(), win::WM_MOUSEWHEEL, std::uintptr_t(std::uint32_t(delta) << 16), 0);
+    }
+    std::vector<int> ListedNumbers() const
+    {
+        std::vector<int> numbers;
+        for (const dpparts::SPartsListRow& row : Main().GetListWindow()->model.rows)
+            numbers.push_back(row.number);
+        return numbers;
+    }
+    std::vector<std::int32_t> Image()
+    {
+        std::vector<std::int32_t> image;
+        EXPECT_TRUE(h.engine().SaveAll(partsengine::SaveMode::All, image));
+        return image;
+    }
+
+    testsupport::TempFolder home_;
+    testsupport::ScopedEnv config_;
+    partstest::EngineHarness h;
+    DPParts plugin_;
+};
+
+TEST_F(PartsWindowTest, OpensAtTheSavedPlaceAndEveryOpeningReplacesTheWindow)
+{
+    EXPECT_STREQ(plugin_.GetMenuCaption(), Sjis("ﾊﾟｰﾂ(&P)"));
+    EXPECT_TRUE(plugin_.Close()); // nothing open: still true
+    CMainWindow* first = Open();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->HasWindow());
+    EXPECT_NE(first->GetTimer().GetId(), 0u);
+    win::Rect rect;
+    ASSERT_TRUE(win::GetWindowRect(Window(), rect));
+    EXPECT_EQ(std::vector<int>({rect.left, rect.top}), std::vector<int>({100, 100}));
+    // The list above the detail above the tree, the status bar below them all.
+    const auto& list = *first->GetListWindow();
+    const auto& detail = *first->GetDetailWindow();
+    const auto& tree = *first->GetTreeWindow();
+    EXPECT_TRUE(list.HasWindow() && detail.HasWindow() && tree.HasWindow());
+    int x = 0, listY = 0, detailY = 0, treeY = 0;
+    ASSERT_TRUE(ui::PaneToWindow(list.GetHandle(), x, listY));
+    ASSERT_TRUE(ui::PaneToWindow(detail.GetHandle(), x = 0, detailY));
+    ASSERT_TRUE(ui::PaneToWindow(tree.GetHandle(), x = 0, treeY));
+    EXPECT_LT(listY, detailY);
+    EXPECT_LT(detailY, treeY);
+
+    const win::Handle firstWindow = Window();
+    Open();
+    EXPECT_FALSE(win::IsWindow(firstWindow));
+    EXPECT_EQ(ui::DevWindowCount(), 1);
+
+    // Closing saves the place; the next opening takes it.
+    ASSERT_TRUE(win::SetWindowPosition(Window(), 70, 80));
+    win::SendMessage(Window(), win::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(Main().HasWindow());
+    dpsound::WindowGeometry saved;
+    dpsound::LoadGeometry(dpsound::kMainWindowGeometry, saved, dpparts::kRegistryKey);
+    EXPECT_EQ(std::vector<int>({saved.x, saved.y}), std::vector<int>({70, 80}));
+    Open();
+    ASSERT_TRUE(win::GetWindowRect(Window(), rect));
+    EXPECT_EQ(std::vector<int>({rect.left, rect.top}), std::vector<int>({70, 80}));
+
+    win::SendMessage(Window(), win::WM_COMMAND, dpparts::kCommandExit, 0);
+    EXPECT_FALSE(Main().HasWindow());
+    EXPECT_EQ(ui::DevWindowCount(), 0);
+    EXPECT_TRUE(plugin_.Close());
+    EXPECT_EQ(plugin_.GetMainWindow(), nullptr);
+}
+
+// Before, opening answered true whether a window was made or not.
+TEST_F(PartsWindowTest, OpeningAnswersFalseWhenNoWindowIsMade)
+{
+    struct Holder final : inspectorkit::CWindow {
+        explicit Holder(const std::string& name) : inspectorkit::CWindow(name) { addWindowClass(); }
+        std::intptr_t WindowProc(inspectorkit::PaneHandle w, std::uint32_t m, std::uintptr_t wp,
+                                 std::intptr_t lp) override
+        {
+            return DefWindowProc(w, m, wp, lp);
+        }
+    };
+    for (const std::string& name : {std::string(Sjis("ﾊﾟｰﾂﾃﾞﾊﾞｯｶﾞ")), std::string("DPPartsListWindow")}) {
+        SCOPED_TRACE(name);
+        Holder taken(name);
+        EXPECT_FALSE(plugin_.Open());
+        EXPECT_EQ(ui::DevWindowCount(), 0);
+    }
+    EXPECT_TRUE(plugin_.Open());
+}
+
+TEST_F(PartsWindowTest, TheEngineIsReadOnEveryThirtyFirstTick)
+{
+    Open();
+    Tick(30);
+    EXPECT_TRUE(ListedNumbers().empty());
+    EXPECT_TRUE(Main().GetPageData().parts.numbers.empty());
+    Tick();
+    EXPECT_EQ(ListedNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20}));
+    EXPECT_EQ(platform::text::CP932ToUTF8(Main().GetStatusBar()->Text()), "ﾎﾞﾀﾝ:1, CG:12, 計:13");
+    // A part made now shows from the next reading tick on.
+    h.MakeCGPart(30, 0, 0, 4, 4);
+    h.Frame({});
+    Tick(30);
+    EXPECT_EQ(ListedNumbers().size(), 13u);
+    Tick();
+    EXPECT_EQ(ListedNumbers().size(), 14u);
+    // The tree: one line per root.
+    EXPECT_EQ(Main().GetTreeWindow()->tree.BuildTreeLines().size(), 14u);
+}
+
+TEST_F(PartsWindowTest, AClickedRowShowsItsPartsDetailAndTheHeaderPicksTheState)
+{
+    Open();
+    Tick(31);
+    const auto& list = *Main().GetListWindow();
+    auto& detail = *Main().GetDetailWindow();
+    // The second row: part 2.
+    Click(list, 40, dpparts::CPartsListModel::kHeaderHeight + 12 + 4);
+    EXPECT_EQ(list.SelectedPart(), 2);
+    Tick(2);
+    ASSERT_FALSE(detail.model.lines.empty());
+    EXPECT_EQ(platform::text::CP932ToUTF8(detail.model.lines.front()), "種類             : ＣＧ1");
+    EXPECT_EQ(detail.model.shownPart, 2);
+    EXPECT_EQ(detail.model.GetViewSprite(), dpparts::CPartsEngineWrapper::GetFirstSpriteNumber(2, 1));
+
+    // The last row, the button; its header's third caption describes state 3.
+    Click(list, 40, dpparts::CPartsListModel::kHeaderHeight + 12 * 12 + 4);
+    EXPECT_EQ(list.SelectedPart(), 20);
+    // " 通常 " and " ｵﾝｶｰｿﾙ " take 6 and 9 bytes of 6 pixels from x = 8.
+    Click(detail, 8 + 15 * 6 + 10, 10);
+    EXPECT_EQ(detail.model.selectedColumn, 2);
+    Tick();
+    EXPECT_EQ(detail.model.lines.size(), 1u);
+    EXPECT_EQ(platform::text::CP932ToUTF8(detail.model.lines.front()), "種類             : ボタン1");
+}
+
+TEST_F(PartsWindowTest, TheWheelScrollsOnlyThePaneLastClicked)
+{
+    // A list short enough to scroll.
+    for (int number = 40; number < 80; ++number)
+        h.MakeCGPart(number, 0, 0, 2, 2);
+    h.Frame({});
+    Open();
+    Tick(31);
+    const auto& list = *Main().GetListWindow();
+    Wheel(list, -120);
+    EXPECT_EQ(list.VerticalPosition(), 0); // nothing clicked yet
+    Click(list, 40, dpparts::CPartsListModel::kHeaderHeight + 4);
+    EXPECT_EQ(Main().GetActiveWindow(), &list);
+    Wheel(list, -120);
+    EXPECT_EQ(list.VerticalPosition(), 3);
+    Wheel(list, -119); // less than a notch
+    EXPECT_EQ(list.VerticalPosition(), 3);
+    // Over the tree, the wheel still scrolls the list, the pane last clicked.
+    Wheel(*Main().GetTreeWindow(), 120);
+    EXPECT_EQ(list.VerticalPosition(), 0);
+    EXPECT_EQ(Main().GetTreeWindow()->VerticalPosition(), 0);
+}
+
+TEST_F(PartsWindowTest, MenuCommandsHideHiddenPartsCountAndChooseColumns)
+{
+    Open();
+    Tick(31);
+    win::SendMessage(Window(), win::WM_COMMAND, dpparts::kCommandHideHiddenParts, 0);
+    Tick(31);
+    EXPECT_EQ(ListedNumbers().size(), 12u); // 12 is hidden
+    std::uint32_t flags = 0;
+    ASSERT_TRUE(ui::GetItemFlags(ui::GetWindowMenu(Window()), dpparts::kCommandHideHiddenParts, flags));
+    EXPECT_TRUE(flags & ui::kMenuChecked);
+    win::SendMessage(Window(), win::WM_COMMAND, dpparts::kCommandHideHiddenParts, 0);
+    Tick(31);
+    EXPECT_EQ(ListedNumbers().size(), 13u);
+    // The counts still hold the hidden part.
+    EXPECT_NE(platform::text::CP932ToUTF8(Main().CountDetails())
+                  .find("　　　　　　　　　　　　ＣＧ　     11　         1　   12\n"),
+              std::string::npos);
+
+    // The column dialog starts from the list's switches; OK takes them and they are kept.
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::ScopedDialogProvider provider(dialogs);
+    std::vector<bool> shown;
+    dialogs.script = [&](ui::CDialogWindow& dialog, const testsupport::ScriptedDialogs::Send& send) {
+        shown = {dialog.IsChecked(40155), dialog.IsChecked(40177), dialog.IsChecked(40178)};
+        dialog.SetChecked(40178, true); // the add colour
+        send(ui::kOkCommand);
+    };
+    win::SendMessage(Window(), win::WM_COMMAND, dpparts::kCommandListColumns, 0);
+    EXPECT_EQ(dialogs.runs, 1);
+    EXPECT_EQ(shown, (std::vector<bool>{true, true, false}));
+    EXPECT_TRUE(Main().GetListWindow()->model.columns.switches[dpparts::kColAddColor]);
+    EXPECT_TRUE(dpparts::LoadColumns().switches[dpparts::kColAddColor]);
+}
+
+TEST_F(PartsWindowTest, UsingTheInspectorChangesNothing)
+{
+    const std::vector<std::int32_t> before = Image();
+    std::vector<std::int32_t> numbers;
+    h.engine().CollectAllComponentNumbers(numbers);
+    Open();
+    Tick(31);
+    const auto& list = *Main().GetListWindow();
+    for (int row = 0; row < 13; ++row) {
+        Click(list, 40, dpparts::CPartsListModel::kHeaderHeight + 12 * row + 4);
+        for (int column = 0; column < 3; ++column) {
+            Click(*Main().GetDetailWindow(), 8 + column * 15 * 6 / 2 + 10, 10);
+            Tick(2);
+        }
+    }
+    Click(list, 100, 10); // a header click sorts
+    Tick(31);
+    plugin_.Close();
+    EXPECT_EQ(Image(), before);
+    std::vector<std::int32_t> after;
+    h.engine().CollectAllComponentNumbers(after);
+    EXPECT_EQ(after, numbers);
+}
+
+} // namespace
