@@ -418,6 +418,12 @@ bool CSpriteEngine::GetSpriteValues(int number, SSpriteValues& values)
     return true;
 }
 
+ISurface* CSpriteEngine::GetSpriteSurface(int number)
+{
+    const chipmunk::CSprite* sprite = EngineSprite(number);
+    return sprite ? sprite->GetSurface() : nullptr;
+}
+
 bool CSpriteEngine::GetSpriteList(std::vector<std::int32_t>& numbers)
 {
     int count = 0;

@@ -5,6 +5,8 @@
 
 #include "parts/sprites/construction_sprite.h"
 
+class ISurface;
+
 namespace partsengine {
 class CCharSpriteProperty;
 class CGUIComponent;
@@ -182,6 +184,8 @@ public:
     static bool Exists(int number);
     // False, nothing written, for a number the map does not hold.
     static bool GetSpriteValues(int number, SSpriteValues& values);
+    // The sprite's picture, or null; it stays the sprite's (no reference taken).
+    static ISurface* GetSpriteSurface(int number);
     // The sprite engine's sprite numbers in its order; false when it has none or cannot say.
     static bool GetSpriteList(std::vector<std::int32_t>& numbers);
 };
