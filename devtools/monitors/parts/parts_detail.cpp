@@ -296,9 +296,8 @@ const char* DetailColumnCaption(int column)
 
 const char* TransformName(int transform)
 {
-    static const char* const names[] = {"通常",           "左右反転",
-                                        "上下反転",       "引き伸ばし",
-                                        "引き伸ばし／バイリニア", "引き伸ばし／バイキュービック"};
+    static const char* const names[] = {
+        "通常", "左右反転", "上下反転", "引き伸ばし", "引き伸ばし／バイリニア", "引き伸ばし／バイキュービック"};
     return Sjis(transform >= 0 && transform <= 5 ? names[transform] : "未定義");
 }
 

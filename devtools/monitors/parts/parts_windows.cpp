@@ -78,7 +78,8 @@ int High(std::intptr_t lparam) { return int(win::HighWord(std::uintptr_t(lparam)
 // ---- CLinesPane
 
 CLinesPane::CLinesPane(std::string className, int headerHeight)
-    : inspectorkit::CWindow(std::move(className)), headerHeight_(headerHeight)
+    : inspectorkit::CWindow(std::move(className)),
+      headerHeight_(headerHeight)
 {}
 
 int CLinesPane::ViewHeight() const
@@ -149,8 +150,8 @@ void CLinesPane::OnSize(int width, int height)
         clientHeight != height)
         return;
     const bool made = picture_.Create(width, height, 32) &&
-                      (height <= headerHeight_ || lines_.Create(width, height - headerHeight_, 32)) &&
-                      (headerHeight_ == 0 || header.CreateSurface(GetHandle(), width, headerHeight_));
+        (height <= headerHeight_ || lines_.Create(width, height - headerHeight_, 32)) &&
+        (headerHeight_ == 0 || header.CreateSurface(GetHandle(), width, headerHeight_));
     if (!made)
         failed = true;
     Redraw();
@@ -212,7 +213,8 @@ void CLinesPane::Wheel(std::uintptr_t wheelWord)
 // ---- the three panes
 
 CDPPartsListWindow::CDPPartsListWindow(SPartsPageData& page)
-    : CLinesPane("DPPartsListWindow", CPartsListModel::kHeaderHeight), page_(page)
+    : CLinesPane("DPPartsListWindow", CPartsListModel::kHeaderHeight),
+      page_(page)
 {
     model.columns = LoadColumns();
 }
@@ -279,7 +281,9 @@ std::vector<std::string> CChildWindow::PageLines(int first, int viewHeight)
 // ---- CStackedPanes
 
 CStackedPanes::CStackedPanes(std::string className, std::string splitName, int minimumHeight)
-    : inspectorkit::CWindow(std::move(className)), splitName_(std::move(splitName)), minimumHeight_(minimumHeight)
+    : inspectorkit::CWindow(std::move(className)),
+      splitName_(std::move(splitName)),
+      minimumHeight_(minimumHeight)
 {}
 
 std::intptr_t CStackedPanes::WindowProc(PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
@@ -417,7 +421,9 @@ bool CMainWindow::CreatePanes(PaneHandle window)
         pane->onWheel = [this](std::uintptr_t word) { OnMouseWheel(word); };
     }
     const int pageHeight = std::max(1, height - CStatusPane::kHeight);
-    if (!pageWindow_->cleateWindow(width, pageHeight, "DPPartsWindow", 0, 0, 0, window) || !pageWindow_->Place(*list_, kListHeight, *infoWindow_) || !infoWindow_->Place(*detail_, kDetailHeight, *tree_) ||
+    if (!pageWindow_->cleateWindow(width, pageHeight, "DPPartsWindow", 0, 0, 0, window) ||
+        !pageWindow_->Place(*list_, kListHeight, *infoWindow_) ||
+        !infoWindow_->Place(*detail_, kDetailHeight, *tree_) ||
         !status_->cleateWindow(width, CStatusPane::kHeight, "DPPartsStatusBar", 0, 0, pageHeight, window))
         return false;
     return !list_->failed && !detail_->failed && !tree_->failed;

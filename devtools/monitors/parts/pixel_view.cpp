@@ -148,8 +148,7 @@ bool SViewToolbar::Read(bool alpha, bool colour, bool zoomIn, bool zoomOut)
     return changed;
 }
 
-bool BuildPicture(const CPixelController& copy, int drawType, std::uint32_t background,
-                  win32only::CDIBSurface& picture)
+bool BuildPicture(const CPixelController& copy, int drawType, std::uint32_t background, win32only::CDIBSurface& picture)
 {
     if (!copy.IsValid() || !picture.Create(int(copy.Width()), int(copy.Height()), 32))
         return false;
@@ -187,8 +186,8 @@ SViewLayout ScreenLayout(int pictureWidth, int pictureHeight, float zoom, int hx
     l.horizontalRange = Scaled(screenWidth, zoom);
     l.verticalRange = Scaled(screenHeight, zoom);
     l.screen = {0, SViewLayout::kReadOutHeight, l.horizontalRange - hx, l.verticalRange - vy};
-    l.sprite = {Scaled(sx, zoom) - hx, Scaled(sy, zoom) + SViewLayout::kReadOutHeight - vy,
-                Scaled(pictureWidth, zoom), Scaled(pictureHeight, zoom)};
+    l.sprite = {Scaled(sx, zoom) - hx, Scaled(sy, zoom) + SViewLayout::kReadOutHeight - vy, Scaled(pictureWidth, zoom),
+                Scaled(pictureHeight, zoom)};
     return l;
 }
 

@@ -80,8 +80,8 @@ struct SViewLayout {
     static constexpr int kToolbarHeight = 28;
     static constexpr int kReadOutHeight = 34;
     int horizontalRange = 0, verticalRange = 0;
-    SRect sprite;         // the zoomed picture
-    SRect screen;         // the game screen (screen mode)
+    SRect sprite; // the zoomed picture
+    SRect screen; // the game screen (screen mode)
     bool screenMode = false;
 };
 SViewLayout PictureLayout(int pictureWidth, int pictureHeight, float zoom, int hx, int vy);

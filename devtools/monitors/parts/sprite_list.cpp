@@ -28,10 +28,7 @@ const char* BlendName(int blend)
 const char* Mark(bool on) { return Sjis(on ? "○" : "×"); }
 
 // width x height x 4 as the 32-bit product, wrapping as such.
-std::int32_t Bytes(int width, int height)
-{
-    return std::int32_t(std::uint32_t(width) * std::uint32_t(height) * 4u);
-}
+std::int32_t Bytes(int width, int height) { return std::int32_t(std::uint32_t(width) * std::uint32_t(height) * 4u); }
 
 } // namespace
 
@@ -163,8 +160,9 @@ bool CSpriteListModel::GetStatusText(std::string& s)
             texture += float(Bytes(TextureSide(r.width), TextureSide(r.height)));
     }
     const float kb = 1.0f / 1024.0f;
-    s = FormatString(Sjis(" 表示数/総数 = %d / %d SurfaceMem : %f KB DXPartsMem + DXCombineMem = DXMem : %f + %f = %f KB"),
-                     shown, int(all.rows.size()), double(surface * kb), double(texture * kb), 0.0, double(texture * kb));
+    s = FormatString(
+        Sjis(" 表示数/総数 = %d / %d SurfaceMem : %f KB DXPartsMem + DXCombineMem = DXMem : %f + %f = %f KB"), shown,
+        int(all.rows.size()), double(surface * kb), double(texture * kb), 0.0, double(texture * kb));
     return true;
 }
 

@@ -103,36 +103,42 @@ TEST_F(Detail, CGGaugeAndDetectionLines)
 
     SDetailPictures pictures;
     const int cgSprite = CPartsEngineWrapper::GetFirstSpriteNumber(1, 1);
-    EXPECT_EQ(Build(1, 1, &pictures), (Lines{"種類             : ＣＧ1", "ＣＧ名           : pic1",
-                                             Num("スプライト番号   : ", cgSprite), "変形タイプ       : 左右反転1"}));
+    EXPECT_EQ(Build(1, 1, &pictures),
+              (Lines{"種類             : ＣＧ1", "ＣＧ名           : pic1", Num("スプライト番号   : ", cgSprite),
+                     "変形タイプ       : 左右反転1"}));
     EXPECT_EQ(pictures.count, 1);
     EXPECT_EQ(pictures.first, cgSprite);
 
     const int gaugeSprite = CPartsEngineWrapper::GetFirstSpriteNumber(2, 1);
-    EXPECT_EQ(Build(2, 1), (Lines{"種類             : 水平ゲージ1", "ＣＧ名           : pic1",
-                                  Num("スプライト番号   : ", gaugeSprite), "分子             : 25.0000001",
-                                  "分母             : 50.0000001", "1"}));
+    EXPECT_EQ(
+        Build(2, 1),
+        (Lines{"種類             : 水平ゲージ1", "ＣＧ名           : pic1", Num("スプライト番号   : ", gaugeSprite),
+               "分子             : 25.0000001", "分母             : 50.0000001", "1"}));
     // A gauge without a CG: no name, no engine sprite, its rate as made.
-    EXPECT_EQ(Build(3, 2), (Lines{"種類             : 垂直ゲージ1", "ＣＧ名           : 1", "スプライト番号   : -11",
-                                  "分子             : 100.0000001", "分母             : 100.0000001", "1"}));
+    EXPECT_EQ(Build(3, 2),
+              (Lines{"種類             : 垂直ゲージ1", "ＣＧ名           : 1", "スプライト番号   : -11",
+                     "分子             : 100.0000001", "分母             : 100.0000001", "1"}));
 
-    EXPECT_EQ(Build(4, 1, &pictures), (Lines{"種類        : 矩形判定1", "Ｘ          : -11", "Ｙ          : 1801",
-                                             "幅          : 71", "高さ        : 91"}));
+    EXPECT_EQ(Build(4, 1, &pictures),
+              (Lines{"種類        : 矩形判定1", "Ｘ          : -11", "Ｙ          : 1801", "幅          : 71",
+                     "高さ        : 91"}));
     EXPECT_EQ(pictures.count, 0);
-    EXPECT_EQ(Build(5, 1), (Lines{"種類        : ＣＧ判定1", "ＣＧ名      : pic1", "Ｘ          : 1231",
-                                  "Ｙ          : 01", "幅          : 301", "高さ        : 101"}));
+    EXPECT_EQ(Build(5, 1),
+              (Lines{"種類        : ＣＧ判定1", "ＣＧ名      : pic1", "Ｘ          : 1231", "Ｙ          : 01",
+                     "幅          : 301", "高さ        : 101"}));
 }
 
 TEST_F(Detail, TransformAndFontNames)
 {
-    const char* const transforms[] = {"通常", "左右反転", "上下反転", "引き伸ばし", "引き伸ばし／バイリニア",
-                                      "引き伸ばし／バイキュービック"};
+    const char* const transforms[] = {
+        "通常", "左右反転", "上下反転", "引き伸ばし", "引き伸ばし／バイリニア", "引き伸ばし／バイキュービック"};
     for (int t = 0; t <= 5; ++t)
         EXPECT_EQ(platform::text::CP932ToUTF8(TransformName(t)), transforms[t]);
     EXPECT_EQ(platform::text::CP932ToUTF8(TransformName(6)), "未定義");
     EXPECT_EQ(platform::text::CP932ToUTF8(TransformName(-1)), "未定義");
-    const std::pair<int, const char*> fonts[] = {{0, "ゴシック"},     {1, "明朝"},   {2, "不明"},  {-1, "不明"},
-                                                 {256, "外部フォント"}, {999, "外部フォント"}, {255, "不明"}};
+    const std::pair<int, const char*> fonts[] = {{0, "ゴシック"}, {1, "明朝"},           {2, "不明"},
+                                                 {-1, "不明"},    {256, "外部フォント"}, {999, "外部フォント"},
+                                                 {255, "不明"}};
     for (const auto& [type, name] : fonts)
         EXPECT_EQ(platform::text::CP932ToUTF8(FontName(type)), name) << type;
 }
@@ -210,9 +216,10 @@ TEST_F(Detail, TextPiecesEachHaveABlock)
     h.Frame({});
     const Lines lines = Build(4, 1);
     auto style = [](int r, int g, int b) {
-        return Lines{"フォント   : ゴシック1", "サイズ     : 161", Num("文字色  赤 : ", r), Num("文字色  緑 : ", g),
-                     Num("文字色  青 : ", b), "文字幅     : 0.0000001", "縁取り幅   : 0.0000001",
-                     "縁取り色赤 : 01", "縁取り色緑 : 01", "縁取り色青 : 01", "文字間     : 21", "行間       : 51"};
+        return Lines{"フォント   : ゴシック1", "サイズ     : 161",      Num("文字色  赤 : ", r),
+                     Num("文字色  緑 : ", g),  Num("文字色  青 : ", b), "文字幅     : 0.0000001",
+                     "縁取り幅   : 0.0000001", "縁取り色赤 : 01",       "縁取り色緑 : 01",
+                     "縁取り色青 : 01",        "文字間     : 21",       "行間       : 51"};
     };
     Lines expected{"種類       : テキスト1", "1", "----- フォント情報 -----1"};
     for (const std::string& l : style(10, 20, 30))
@@ -255,14 +262,11 @@ TEST_F(Detail, NumeralShowsGlyphWidthsOnlyForATwelveWideStrip)
         n->Rebuild();
         h.Frame({});
         const int w = CPartsEngineWrapper::GetWidth(7, 1), ht = CPartsEngineWrapper::GetHeight(7, 1);
-        Lines expected{"種類             : 数字1",
-                       "数値             : 421",
-                       "コンマ           : 表示1",
-                       "文字間隔         : 31",
-                       "文字間隔         : 31",
-                       "トータルサイズ   : " + std::to_string(w) + " x " + std::to_string(ht) + "1",
-                       "ＣＧ名           : strip1",
-                       "ＣＧタイプ       : 一枚1"};
+        Lines expected{
+            "種類             : 数字1",  "数値             : 421",
+            "コンマ           : 表示1",  "文字間隔         : 31",
+            "文字間隔         : 31",     "トータルサイズ   : " + std::to_string(w) + " x " + std::to_string(ht) + "1",
+            "ＣＧ名           : strip1", "ＣＧタイプ       : 一枚1"};
         if (count == 12) {
             expected.push_back("===== 各ＣＧ幅 =====1");
             for (int d = 0; d <= 9; ++d)
@@ -300,14 +304,13 @@ TEST_F(Detail, EveryConstructionStepType)
     const Lines rgb{"赤        ：1201", "緑        ：1301", "青        ：1401"};
     const Lines filterRect{"Ｘ          ：601", "Ｙ          ：701", "幅          ：1001", "高さ        ：1101"};
     const Lines filterRgb{"赤          ：1201", "緑          ：1301", "青          ：1401"};
-    const Lines style{"フォント   : 明朝1",          "サイズ     : 161",         "文字色  赤 : 2551",
-                      "文字色  緑 : 2551",           "文字色  青 : 2551",        "文字幅     : 0.0000001",
-                      "縁取り幅   : 0.0000001",      "縁取り色赤 : 01",          "縁取り色緑 : 01",
-                      "縁取り色青 : 01",             "文字間     : 1901",        "行間       : 2001"};
-    const Lines cgPart{"ＣＧ名      ：cg1",       "貼り付け先Ｘ：601", "貼り付け先Ｙ：701", "切り取り元Ｘ：201",
-                       "切り取り元Ｙ：301", "幅          ：1001",      "高さ        ：1101"};
-    const Lines scaled{"貼り付け先Ｘ  ：601",   "貼り付け先Ｙ  ：701",   "貼り付け先幅  ：1001", "貼り付け先高さ：1101",
-                       "切り取り元Ｘ  ：201",   "切り取り元Ｙ  ：301",   "切り取り元幅  ：401",  "切り取り元高さ：501"};
+    const Lines style{"フォント   : 明朝1", "サイズ     : 161",       "文字色  赤 : 2551",      "文字色  緑 : 2551",
+                      "文字色  青 : 2551",  "文字幅     : 0.0000001", "縁取り幅   : 0.0000001", "縁取り色赤 : 01",
+                      "縁取り色緑 : 01",    "縁取り色青 : 01",        "文字間     : 1901",      "行間       : 2001"};
+    const Lines cgPart{"ＣＧ名      ：cg1", "貼り付け先Ｘ：601",  "貼り付け先Ｙ：701", "切り取り元Ｘ：201",
+                       "切り取り元Ｙ：301", "幅          ：1001", "高さ        ：1101"};
+    const Lines scaled{"貼り付け先Ｘ  ：601", "貼り付け先Ｙ  ：701", "貼り付け先幅  ：1001", "貼り付け先高さ：1101",
+                       "切り取り元Ｘ  ：201", "切り取り元Ｙ  ：301", "切り取り元幅  ：401",  "切り取り元高さ：501"};
     auto cat = [](std::initializer_list<Lines> parts) {
         Lines out;
         for (const Lines& p : parts)
@@ -321,19 +324,25 @@ TEST_F(Detail, EveryConstructionStepType)
         Lines lines;
     };
     const Case cases[] = {
-        {0, false, {"工程名    ：作成1", "幅        ：1001", "高さ      ：1101", "赤        ：01", "緑        ：01",
-                    "青        ：01", "α        ：2551"}},
+        {0,
+         false,
+         {"工程名    ：作成1", "幅        ：1001", "高さ      ：1101", "赤        ：01", "緑        ：01",
+          "青        ：01", "α        ：2551"}},
         {1, false, {"工程名    ：ピクセル作成1", "幅        ：1001", "高さ      ：1101"}},
         {2, false, {"工程名    ：ＣＧ設定1", "ＣＧ名     ：cg1"}},
         {3, false, cat({{"工程名    ：色塗り1"}, rect, rgb})},
         {4, false, cat({{"工程名    ：アルファ塗り1"}, rect, rgb, alpha})},
         {5, false, cat({{"工程名    ：アルファマップ塗り1"}, rect, alpha})},
         {6, false, cat({{"工程名    ：ブレンド塗り1"}, rect, rgb, alpha})},
-        {7, false, cat({{"工程名    ：テキストブレンド1", "Ｘ        ：601", "Ｙ        ：701", "テキスト  ：hi1"}, style})},
-        {8, false, cat({{"工程名    ：テキストコピー1", "Ｘ        ：601", "Ｙ        ：701", "テキスト  ：hi1"}, style})},
-        {9, false, cat({{"工程名    ：ブレンド塗り1"}, rect,
-                        {"開始赤    ：1201", "開始緑    ：1301", "開始青    ：1401", "終了赤    ：1601",
-                         "終了緑    ：1701", "終了青    ：1801"}})},
+        {7, false,
+         cat({{"工程名    ：テキストブレンド1", "Ｘ        ：601", "Ｙ        ：701", "テキスト  ：hi1"}, style})},
+        {8, false,
+         cat({{"工程名    ：テキストコピー1", "Ｘ        ：601", "Ｙ        ：701", "テキスト  ：hi1"}, style})},
+        {9, false,
+         cat({{"工程名    ：ブレンド塗り1"},
+              rect,
+              {"開始赤    ：1201", "開始緑    ：1301", "開始青    ：1401", "終了赤    ：1601", "終了緑    ：1701",
+               "終了青    ：1801"}})},
         {10, false, cat({{"工程名    ：矩形1"}, rect, rgb})},
         {11, false, cat({{"工程名    ：ＣＧ部分ブレンド1"}, cgPart})},
         {12, false, cat({{"工程名    ：ＣＧ部分コピー1"}, cgPart})},
@@ -345,10 +354,10 @@ TEST_F(Detail, EveryConstructionStepType)
         {16, true, cat({{"工程名    ：加算フィルタ全1"}, filterRect, filterRgb})},
         {17, false, cat({{"工程名    ：乗算フィルタ1"}, filterRect, filterRgb})},
         {17, true, cat({{"工程名    ：乗算フィルタ全1"}, filterRect, filterRgb})},
-        {18, false, cat({{"工程名    ：線1", "開始Ｘ      ：601", "開始Ｙ      ：701", "終了Ｘ      ：801",
-                          "終了Ｙ      ：901"},
-                         filterRgb,
-                         {"α          ：1501"}})},
+        {18, false,
+         cat({{"工程名    ：線1", "開始Ｘ      ：601", "開始Ｙ      ：701", "終了Ｘ      ：801", "終了Ｙ      ：901"},
+              filterRgb,
+              {"α          ：1501"}})},
         {19, false, {}},
         {-1, false, {}},
     };
@@ -441,9 +450,10 @@ TEST_F(Detail, FlatStoppedOnlyWithAnAnimation)
     EXPECT_EQ(head(2)[3], "停止状態         : 停止1");
     // No animation: not stopped, at its end, no frames.
     const Lines none = Build(20, 3);
-    EXPECT_EQ(none, (Lines{"種類             : フラット1", "フラット名       : 1", "再生状態         : 終了1",
-                           "停止状態         : 再生1", "終了フレーム     : -11", "現在フレーム     : 01",
-                           "現在フレーム     : 01", "画像枚数         : 01"}));
+    EXPECT_EQ(none,
+              (Lines{"種類             : フラット1", "フラット名       : 1", "再生状態         : 終了1",
+                     "停止状態         : 再生1", "終了フレーム     : -11", "現在フレーム     : 01",
+                     "現在フレーム     : 01", "画像枚数         : 01"}));
 }
 
 TEST_F(Detail, RefreshOfMissingPartsKeepsPicturesAndBuildingChangesNothing)

@@ -62,9 +62,10 @@ TEST(PixelCopy, SurfacesItsRowsDoNotHoldAreRefused)
         bool copies;
     };
     const Case cases[] = {
-        {"32 bits", 2, 2, 32, 8, true},   {"24 bits", 2, 2, 24, 6, true},  {"16 bits", 2, 2, 16, 4, false},
-        {"8 bits", 2, 2, 8, 4, false},    {"pitch too short", 2, 2, 32, 7, false},
-        {"no width", 0, 2, 32, 8, false}, {"negative height", 2, -1, 32, 8, false},
+        {"32 bits", 2, 2, 32, 8, true},           {"24 bits", 2, 2, 24, 6, true},
+        {"16 bits", 2, 2, 16, 4, false},          {"8 bits", 2, 2, 8, 4, false},
+        {"pitch too short", 2, 2, 32, 7, false},  {"no width", 0, 2, 32, 8, false},
+        {"negative height", 2, -1, 32, 8, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,8 +213,9 @@ TEST(ViewReadOut, PictureModeAtZoomTwoAndScreenMode)
     CPixelController copy;
     ASSERT_TRUE(copy.CopyFromSurface(&surface));
     // The top-left pixel at zoom 2 with the bars at 0: below the tool bar and the strip.
-    EXPECT_EQ(ReadOut(copy, 1, 62 + 1, 0, 0, 2.0f, false, 0, 0),
-              (std::vector<std::string>{" [R:  2] [G:  1] [B:  0] [A:  3]", " [X:   0/   4] [Y:   0/   4] [Zoom:2.00]"}));
+    EXPECT_EQ(
+        ReadOut(copy, 1, 62 + 1, 0, 0, 2.0f, false, 0, 0),
+        (std::vector<std::string>{" [R:  2] [G:  1] [B:  0] [A:  3]", " [X:   0/   4] [Y:   0/   4] [Zoom:2.00]"}));
     EXPECT_EQ(ReadOut(copy, 7, 62 + 5, 0, 0, 2.0f, false, 0, 0)[1], " [X:   3/   4] [Y:   2/   4] [Zoom:2.00]");
     EXPECT_TRUE(ReadOut(copy, 8, 62, 0, 0, 2.0f, false, 0, 0).empty()); // right of the picture
     EXPECT_TRUE(ReadOut(copy, 0, 61, 0, 0, 2.0f, false, 0, 0).empty()); // above it, by one point

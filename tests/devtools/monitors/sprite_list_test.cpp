@@ -76,7 +76,7 @@ TEST(SpriteListSort, ClicksAndTies)
     list.ClickTab(5);
     list.SortRows(list.sortKey);
     EXPECT_EQ(order(), (std::vector<int>{2, 4, 9, 5})); // descending, ties in descending number
-    list.ClickTab(8); // 統合: never set, so number order
+    list.ClickTab(8);                                   // 統合: never set, so number order
     list.SortRows(list.sortKey);
     EXPECT_EQ(order(), (std::vector<int>{2, 4, 5, 9}));
     list.ClickTab(10); // no such tab
@@ -185,12 +185,14 @@ TEST_F(SpriteStage, StatusLineCountsEverySpriteAndTheShownOnesTextures)
     // 100 x 60 and 10 x 10 in memory; only the shown one as a texture, 128 x 64.
     std::string s;
     ASSERT_TRUE(CSpriteListModel::GetStatusText(s));
-    EXPECT_EQ(CP932ToUTF8(s), " 表示数/総数 = 1 / 2 SurfaceMem : 23.828125 KB DXPartsMem + DXCombineMem = DXMem : "
-                              "32.000000 + 0.000000 = 32.000000 KB");
+    EXPECT_EQ(CP932ToUTF8(s),
+              " 表示数/総数 = 1 / 2 SurfaceMem : 23.828125 KB DXPartsMem + DXCombineMem = DXMem : "
+              "32.000000 + 0.000000 = 32.000000 KB");
     h.Sprite(hidden)->show = 1;
     ASSERT_TRUE(CSpriteListModel::GetStatusText(s));
-    EXPECT_EQ(CP932ToUTF8(s), " 表示数/総数 = 2 / 2 SurfaceMem : 23.828125 KB DXPartsMem + DXCombineMem = DXMem : "
-                              "33.000000 + 0.000000 = 33.000000 KB");
+    EXPECT_EQ(CP932ToUTF8(s),
+              " 表示数/総数 = 2 / 2 SurfaceMem : 23.828125 KB DXPartsMem + DXCombineMem = DXMem : "
+              "33.000000 + 0.000000 = 33.000000 KB");
 }
 
 TEST_F(SpriteStage, APartsSpritesAreMarked)
@@ -237,8 +239,9 @@ TEST(SpriteListEmpty, NoSpritesLeaveRowsAndStatusAsTheyWere)
     Single(h, 1, 0, 0, 100, 60);
     h.Frame({});
     ASSERT_TRUE(CSpriteListModel::GetStatusText(s));
-    EXPECT_EQ(CP932ToUTF8(s), " 表示数/総数 = 1 / 1 SurfaceMem : 23.437500 KB DXPartsMem + DXCombineMem = DXMem : "
-                              "32.000000 + 0.000000 = 32.000000 KB");
+    EXPECT_EQ(CP932ToUTF8(s),
+              " 表示数/総数 = 1 / 1 SurfaceMem : 23.437500 KB DXPartsMem + DXCombineMem = DXMem : "
+              "32.000000 + 0.000000 = 32.000000 KB");
 }
 
 } // namespace
