@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/win32only/window.h"
+#include "parts/engine/gui_engine.h"
 #include "devtools/monitors/sound/sound_settings.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/message_box.h"
@@ -58,8 +59,11 @@ ui::MenuHandle MakeMenu()
     ui::InsertItem(parts, 0, Sjis("表示リスト項目(&L)..."), kCommandListColumns);
     ui::InsertItem(parts, 1, Sjis("非表示をリストから消す(&D)"), kCommandHideHiddenParts);
     ui::InsertItem(parts, 2, Sjis("パーツ数の詳細(&S)"), kCommandPartsCount);
+    ui::MenuHandle sprites = ui::CreatePopupMenu();
+    ui::InsertItem(sprites, 0, Sjis("非表示をリストから消す(&D)"), kCommandHideHiddenSprites);
     ui::InsertSubMenu(bar, 0, Sjis("ファイル(&F)"), file);
-    ui::InsertSubMenu(bar, 1, Sjis("パーツ(&P)"), parts);
+    ui::InsertSubMenu(bar, 1, Sjis("スプライト(&S)"), sprites);
+    ui::InsertSubMenu(bar, 2, Sjis("パーツ(&P)"), parts);
     return bar;
 }
 
@@ -103,7 +107,7 @@ std::intptr_t CLinesPane::WindowProc(PaneHandle window, std::uint32_t message, s
         failed = !font_.Create(kLineHeight) || (headerHeight_ > 0 && !header.CreateFont());
         AddTabs();
         return 0;
-    case win::WM_DESTROY: return 0;
+    case win::WM_DESTROY: OnDestroyPane(); return 0;
     case win::WM_SIZE: OnSize(Low(lparam), High(lparam)); return 0;
     case win::WM_PAINT: Paint(); return 0;
     case win::WM_HSCROLL:
@@ -278,6 +282,156 @@ std::vector<std::string> CChildWindow::PageLines(int first, int viewHeight)
     return lines;
 }
 
+CDPSpriteListWindow::CDPSpriteListWindow(SSpritePageData& page)
+    : CLinesPane("DPSpriteListWindow", CSpriteListModel::kHeaderHeight),
+      page_(page)
+{
+    model.LoadSettings();
+}
+
+void CDPSpriteListWindow::AddTabs()
+{
+    for (int tab = 0; tab < kSpriteTabCount; ++tab)
+        header.AddTab(SpriteTabCaption(tab));
+}
+
+std::vector<std::string> CDPSpriteListWindow::PageLines(int first, int viewHeight)
+{
+    // An engine without sprites keeps the lines drawn last.
+    if (model.Refresh(page_.refresh, first, viewHeight, lines_))
+        SetRanges(model.VerticalRange(), CSpriteListModel::HorizontalRange());
+    return lines_;
+}
+
+// ---- CThumbnailWindow
+
+CThumbnailWindow::CThumbnailWindow() : inspectorkit::CWindow("ThumbnailWindow") {}
+
+std::intptr_t CThumbnailWindow::WindowProc(PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
+                                           std::intptr_t lparam)
+{
+    switch (message) {
+    case win::WM_CREATE:
+    case win::WM_DESTROY: return 0;
+    case win::WM_SIZE:
+        if (Low(lparam) > 0 && High(lparam) > 0 && back_.Create(Low(lparam), High(lparam), 32))
+            Redraw();
+        return 0;
+    case win::WM_PAINT: Show(window, back_); return 0;
+    default: return DefWindowProc(window, message, wparam, lparam);
+    }
+}
+
+void CThumbnailWindow::SetSprite(int number)
+{
+    if (number < 0 || !CSpriteEngine::GetSpriteSurface(number))
+        return;
+    CPixelController copy;
+    if (copy.CopyFromSprite(number) && BuildPicture(copy, 3, background, picture_))
+        copy_ = std::move(copy);
+}
+
+void CThumbnailWindow::Redraw()
+{
+    if (!back_.HasPixel())
+        return;
+    debuggerkit::FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), 0xC8C8C8);
+    if (picture_.HasPixel()) {
+        const SRect r =
+            ThumbnailPlacement(back_.GetWidth(), back_.GetHeight(), picture_.GetWidth(), picture_.GetHeight());
+        // Nearest pixel: the thumbnail only reduces.
+        for (int y = 0; y < r.height; ++y) {
+            const int sy = int(std::int64_t(y) * picture_.GetHeight() / r.height);
+            unsigned char* d = back_.GetPixelAddress(r.x, r.y + y);
+            for (int x = 0; d && x < r.width; ++x) {
+                const unsigned char* p =
+                    picture_.GetPixelAddress(int(std::int64_t(x) * picture_.GetWidth() / r.width), sy);
+                if (p)
+                    std::copy(p, p + 4, d + 4 * x);
+            }
+        }
+    }
+    ui::InvalidatePane(GetHandle());
+}
+
+// ---- CTabWindow
+
+CTabWindow::CTabWindow() : inspectorkit::CWindow("DPPartsTabWindow") {}
+
+std::intptr_t CTabWindow::WindowProc(PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
+                                     std::intptr_t lparam)
+{
+    switch (message) {
+    case win::WM_CREATE:
+        header_.fontHeight = CLinesPane::kLineHeight;
+        header_.textHeight = CLinesPane::kLineHeight;
+        header_.leftMargin = CLinesPane::kMargin;
+        header_.background = 0x646464;
+        header_.CreateFont();
+        header_.AddTab(Sjis(" ﾊﾟｰﾂ "));
+        header_.AddTab(Sjis(" ｽﾌﾟﾗｲﾄ "));
+        return 0;
+    case win::WM_DESTROY: return 0;
+    case win::WM_SIZE: Layout(Low(lparam), High(lparam)); return 0;
+    case win::WM_PAINT:
+        if (picture_.HasPixel()) {
+            debuggerkit::Blit(header_.GetBackBuffer(), picture_, 0, 0);
+            ::dpparts::Show(window, picture_);
+        }
+        return 0;
+    case win::WM_MOUSEMOVE:
+    case win::WM_MOUSELEAVE:
+    case win::WM_LBUTTONUP: mouse_.OnMessage(window, message, wparam, lparam); return 0;
+    case win::WM_LBUTTONDOWN: {
+        mouse_.OnMessage(window, message, wparam, lparam);
+        if (active)
+            *active = this;
+        const int tab = header_.HitTest(0, mouse_.x, mouse_.y);
+        if (tab >= 0) {
+            Show(tab);
+            if (onSwitch)
+                onSwitch(tab);
+        }
+        return 0;
+    }
+    default: return DefWindowProc(window, message, wparam, lparam);
+    }
+}
+
+void CTabWindow::SetPages(inspectorkit::CWindow* parts, inspectorkit::CWindow* sprites)
+{
+    pages_[0] = parts;
+    pages_[1] = sprites;
+    Show(currentTab);
+}
+
+void CTabWindow::Show(int tab)
+{
+    currentTab = tab;
+    header_.selected = tab;
+    for (int i = 0; i < 2; ++i)
+        if (pages_[i] && pages_[i]->HasWindow())
+            ui::ShowPane(pages_[i]->GetHandle(), i == tab);
+}
+
+void CTabWindow::Layout(int width, int height)
+{
+    if (width <= 0 || height <= kHeaderHeight)
+        return;
+    header_.CreateSurface(GetHandle(), width, kHeaderHeight);
+    picture_.Create(width, kHeaderHeight, 32);
+    for (inspectorkit::CWindow* page : pages_)
+        if (page && page->HasWindow())
+            ui::MovePane(page->GetHandle(), win::Rect{0, kHeaderHeight, width, height});
+    DrawHeader();
+}
+
+void CTabWindow::DrawHeader()
+{
+    header_.Draw(0, mouse_.inside, mouse_.x, mouse_.y);
+    ui::InvalidatePane(GetHandle());
+}
+
 // ---- CStackedPanes
 
 CStackedPanes::CStackedPanes(std::string className, std::string splitName, int minimumHeight)
@@ -410,46 +564,103 @@ bool CMainWindow::CreatePanes(PaneHandle window)
         return false;
     int width = 0, height = 0;
     ui::GetPaneClientSize(window, width, height);
-    pageWindow_ = std::make_unique<CStackedPanes>("DPPartsWindow", "DPPartsSplitWindow", kMinimumPaneHeight);
+    tab_ = std::make_unique<CTabWindow>();
+    pageWindow_ = std::make_unique<CStackedPanes>("DPPartsDPPartsWindow", "DPPartsSplitWindow", kMinimumPaneHeight);
     infoWindow_ = std::make_unique<CStackedPanes>("DPPartsInfoWindow", "DPPartsSubSplitWindow", kMinimumPaneHeight);
+    spriteWindow_ = std::make_unique<CStackedPanes>("DPPartsDPSpriteWindow", "DPSpriteSplitWindow", 50);
     list_ = std::make_unique<CDPPartsListWindow>(page_);
     detail_ = std::make_unique<CPartsWindow>();
     tree_ = std::make_unique<CChildWindow>(page_);
+    spriteList_ = std::make_unique<CDPSpriteListWindow>(spritePage_);
+    thumbnail_ = std::make_unique<CThumbnailWindow>();
     status_ = std::make_unique<CStatusPane>();
-    for (CLinesPane* pane : std::initializer_list<CLinesPane*>{list_.get(), detail_.get(), tree_.get()}) {
+    tab_->active = &active_;
+    tab_->onSwitch = [this](int tab) { SwitchPage(tab); };
+    for (CLinesPane* pane :
+         std::initializer_list<CLinesPane*>{list_.get(), detail_.get(), tree_.get(), spriteList_.get()}) {
         pane->active = &active_;
         pane->onWheel = [this](std::uintptr_t word) { OnMouseWheel(word); };
     }
-    const int pageHeight = std::max(1, height - CStatusPane::kHeight);
-    if (!pageWindow_->cleateWindow(width, pageHeight, "DPPartsWindow", 0, 0, 0, window) ||
+    const int tabHeight = std::max(CTabWindow::kHeaderHeight + 1, height - CStatusPane::kHeight);
+    const int pageHeight = tabHeight - CTabWindow::kHeaderHeight;
+    if (!tab_->cleateWindow(width, tabHeight, "DPPartsTabWindow", 0, 0, 0, window) ||
+        !pageWindow_->cleateWindow(width, pageHeight, "DPPartsDPPartsWindow", 0, 0, CTabWindow::kHeaderHeight,
+                                   tab_->GetHandle()) ||
+        !spriteWindow_->cleateWindow(width, pageHeight, "DPPartsDPSpriteWindow", 0, 0, CTabWindow::kHeaderHeight,
+                                     tab_->GetHandle()) ||
         !pageWindow_->Place(*list_, kListHeight, *infoWindow_) ||
         !infoWindow_->Place(*detail_, kDetailHeight, *tree_) ||
-        !status_->cleateWindow(width, CStatusPane::kHeight, "DPPartsStatusBar", 0, 0, pageHeight, window))
+        !spriteWindow_->Place(*thumbnail_, kListHeight, *spriteList_) ||
+        !status_->cleateWindow(width, CStatusPane::kHeight, "DPPartsStatusBar", 0, 0, tabHeight, window))
         return false;
-    return !list_->failed && !detail_->failed && !tree_->failed;
+    tab_->SetPages(pageWindow_.get(), spriteWindow_.get());
+    return !list_->failed && !detail_->failed && !tree_->failed && !spriteList_->failed;
 }
 
 void CMainWindow::Layout(int width, int height)
 {
-    if (!pageWindow_ || !status_ || width <= 0 || height <= 0)
+    if (!tab_ || !status_ || width <= 0 || height <= 0)
         return;
-    const int pageHeight = std::max(1, height - CStatusPane::kHeight);
-    ui::MovePane(pageWindow_->GetHandle(), win::Rect{0, 0, width, pageHeight});
-    ui::MovePane(status_->GetHandle(), win::Rect{0, pageHeight, width, height});
+    const int tabHeight = std::max(CTabWindow::kHeaderHeight + 1, height - CStatusPane::kHeight);
+    ui::MovePane(tab_->GetHandle(), win::Rect{0, 0, width, tabHeight});
+    ui::MovePane(status_->GetHandle(), win::Rect{0, tabHeight, width, height});
 }
 
 void CMainWindow::Tick()
 {
-    if (!list_ || !detail_ || !tree_)
+    if (!tab_ || !list_ || !spriteList_)
         return;
+    tab_->DrawHeader();
+    if (tab_->currentTab == 0)
+        PartsTick();
+    else
+        SpriteTick();
+    // The selected part's sprites are marked in the sprite list whichever page shows.
+    if (list_->SelectedPart() != 0)
+        spriteList_->view.highlighted = CSpriteListModel::PartSprites(list_->SelectedPart());
+    std::string status;
+    if (tab_->currentTab == 0)
+        status = PartsStatusText(list_->model);
+    else
+        CSpriteListModel::GetStatusText(status);
+    status_->SetText(status);
+    win::Invalidate(GetHandle().window);
+}
+
+void CMainWindow::PartsTick()
+{
     clock_.Tick(page_);
     pageWindow_->Split().UpdateDrag();
     list_->Redraw();
     infoWindow_->Split().UpdateDrag();
     tree_->Redraw();
     detail_->Refresh(list_->SelectedPart());
-    status_->SetText(PartsStatusText(list_->model));
-    win::Invalidate(GetHandle().window);
+}
+
+void CMainWindow::SpriteTick()
+{
+    spriteClock_.Tick(spritePage_);
+    spriteWindow_->Split().UpdateDrag();
+    spriteList_->Redraw();
+    const int focus = spriteList_->view.focus;
+    if (focus != thumbnail_->sprite) {
+        thumbnail_->SetSprite(focus);
+        thumbnail_->sprite = focus;
+        thumbnail_->Redraw();
+    }
+}
+
+void CMainWindow::SwitchPage(int tab)
+{
+    if (tab == 0) {
+        // The parts page reads the engine's numbers at once, not a second later.
+        page_.parts.numbers.clear();
+        if (partsengine::CGUIEngine* engine = GetPartsEngine())
+            engine->CollectAllComponentNumbers(page_.parts.numbers);
+        list_->Redraw();
+    } else {
+        spriteList_->Redraw();
+    }
 }
 
 void CMainWindow::OnMouseWheel(std::uintptr_t wheelWord)
@@ -463,6 +674,8 @@ void CMainWindow::OnMouseWheel(std::uintptr_t wheelWord)
         tree_->Wheel(wheelWord);
     else if (active_ == detail_.get())
         detail_->Wheel(wheelWord);
+    else if (active_ == spriteList_.get())
+        spriteList_->Wheel(wheelWord);
 }
 
 std::string CMainWindow::CountDetails() const { return list_ ? PartsCountTable(list_->model) : std::string(); }
@@ -489,6 +702,15 @@ void CMainWindow::OnCommand(std::uint32_t id)
         break;
     }
     case kCommandListColumns: EditListColumns(); break;
+    case kCommandHideHiddenSprites: {
+        std::uint32_t flags = 0;
+        ui::GetItemFlags(menu_, id, flags);
+        flags ^= ui::kMenuChecked;
+        ui::SetItemFlags(menu_, id, flags);
+        if (spriteList_)
+            spriteList_->model.visibleOnly = (flags & ui::kMenuChecked) != 0;
+        break;
+    }
     default: break;
     }
 }
@@ -520,7 +742,8 @@ void CMainWindow::OnDestroy(PaneHandle window)
         dpsound::SaveGeometry(dpsound::kMainWindowGeometry, {rect.left, rect.top, width, height}, kRegistryKey);
     active_ = nullptr;
     for (inspectorkit::CWindow* pane : std::initializer_list<inspectorkit::CWindow*>{
-             tree_.get(), detail_.get(), infoWindow_.get(), list_.get(), pageWindow_.get(), status_.get()})
+             tree_.get(), detail_.get(), infoWindow_.get(), list_.get(), pageWindow_.get(), thumbnail_.get(),
+             spriteList_.get(), spriteWindow_.get(), tab_.get(), status_.get()})
         if (pane)
             pane->Destroy();
     tree_.reset();
@@ -528,6 +751,10 @@ void CMainWindow::OnDestroy(PaneHandle window)
     infoWindow_.reset();
     list_.reset();
     pageWindow_.reset();
+    thumbnail_.reset();
+    spriteList_.reset();
+    spriteWindow_.reset();
+    tab_.reset();
     status_.reset();
     timer_.Stop();
 }

@@ -15,6 +15,8 @@
 #include "devtools/monitors/parts/parts_detail.h"
 #include "devtools/monitors/parts/parts_list.h"
 #include "devtools/monitors/parts/parts_page.h"
+#include "devtools/monitors/parts/pixel_view.h"
+#include "devtools/monitors/parts/sprite_list.h"
 #include "platform/ui/menu.h"
 
 namespace dpparts {
@@ -25,6 +27,7 @@ enum : std::uint32_t {
     kCommandListColumns = 40095,
     kCommandHideHiddenParts = 40101,
     kCommandPartsCount = 40211,
+    kCommandHideHiddenSprites = 40100,
 };
 // The column dialog.
 inline constexpr int kListColumnsDialog = 132;
@@ -65,6 +68,7 @@ protected:
     virtual void OnHeaderClick(int) {}
     virtual void OnLineClicked(const std::string&) {}
     virtual void AddTabs() {}
+    virtual void OnDestroyPane() {}
     void SetRanges(int vertical, int horizontal);
 
 private:
@@ -120,6 +124,40 @@ private:
     SPartsPageData& page_;
 };
 
+// The sprite list pane: a row per engine sprite, the selected part's in red.
+class CDPSpriteListWindow final : public CLinesPane {
+public:
+    explicit CDPSpriteListWindow(SSpritePageData& page);
+    CSpriteListModel model;
+
+private:
+    std::vector<std::string> PageLines(int first, int viewHeight) override;
+    void OnHeaderClick(int tab) override { model.ClickTab(tab); }
+    void AddTabs() override;
+    void OnDestroyPane() override { model.SaveSettings(); }
+    SSpritePageData& page_;
+    std::vector<std::string> lines_;
+};
+
+// The sprite under the mouse in the sprite list, reduced to fit.
+class CThumbnailWindow final : public inspectorkit::CWindow {
+public:
+    CThumbnailWindow();
+    std::intptr_t WindowProc(inspectorkit::PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
+                             std::intptr_t lparam) override;
+    // A sprite with a picture replaces the shown one; another keeps it.
+    void SetSprite(int number);
+    void Redraw();
+    int sprite = 0;
+    std::uint32_t background = 0xFF00FF; // COLORREF
+    const CPixelController& Copy() const { return copy_; }
+
+private:
+    CPixelController copy_;
+    win32only::CDIBSurface picture_;
+    win32only::CDIBSurface back_;
+};
+
 // A pane split in two, one above the other: the parts page (list above the
 // information window) and the information window (detail above tree) alike.
 class CStackedPanes final : public inspectorkit::CWindow {
@@ -135,6 +173,29 @@ private:
     std::string splitName_;
     int minimumHeight_;
     inspectorkit::CSplitWindow split_;
+};
+
+// The two pages under their tab captions: the parts page, the sprite page.
+class CTabWindow final : public inspectorkit::CWindow {
+public:
+    static constexpr int kHeaderHeight = 24;
+    CTabWindow();
+    std::intptr_t WindowProc(inspectorkit::PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
+                             std::intptr_t lparam) override;
+    void SetPages(inspectorkit::CWindow* parts, inspectorkit::CWindow* sprites);
+    void Show(int tab);
+    void DrawHeader();
+    int currentTab = 0;
+    inspectorkit::CWindow** active = nullptr;
+    // Told when the user switches pages.
+    std::function<void(int)> onSwitch;
+
+private:
+    void Layout(int width, int height);
+    inspectorkit::CWindow* pages_[2] = {nullptr, nullptr};
+    inspectorkit::CListHeader header_;
+    inspectorkit::CMouse mouse_;
+    win32only::CDIBSurface picture_;
 };
 
 // The status bar: one line of text at the bottom of the main window.
@@ -173,6 +234,9 @@ public:
     CPartsWindow* GetDetailWindow() const { return detail_.get(); }
     CChildWindow* GetTreeWindow() const { return tree_.get(); }
     CStatusPane* GetStatusBar() const { return status_.get(); }
+    CTabWindow* GetTabWindow() const { return tab_.get(); }
+    CDPSpriteListWindow* GetSpriteListWindow() const { return spriteList_.get(); }
+    CThumbnailWindow* GetThumbnailWindow() const { return thumbnail_.get(); }
     inspectorkit::CWindow* GetActiveWindow() const { return active_; }
     const win32only::CTimer& GetTimer() const { return timer_; }
     const SPartsPageData& GetPageData() const { return page_; }
@@ -183,6 +247,9 @@ private:
     bool CreatePanes(inspectorkit::PaneHandle window);
     void Layout(int width, int height);
     void Tick();
+    void PartsTick();
+    void SpriteTick();
+    void SwitchPage(int tab);
     void OnCommand(std::uint32_t id);
     void OnMouseWheel(std::uintptr_t wheelWord);
     void EditListColumns();
@@ -190,6 +257,12 @@ private:
 
     SPartsPageData page_;
     CPartsPageClock clock_;
+    SSpritePageData spritePage_;
+    CSpritePageClock spriteClock_;
+    std::unique_ptr<CTabWindow> tab_;
+    std::unique_ptr<CStackedPanes> spriteWindow_;
+    std::unique_ptr<CDPSpriteListWindow> spriteList_;
+    std::unique_ptr<CThumbnailWindow> thumbnail_;
     inspectorkit::CWindow* active_ = nullptr;
     std::unique_ptr<CStackedPanes> pageWindow_;
     std::unique_ptr<CStackedPanes> infoWindow_;

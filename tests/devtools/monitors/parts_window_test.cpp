@@ -259,6 +259,51 @@ TEST_F(PartsWindowTest, MenuCommandsHideHiddenPartsCountAndChooseColumns)
     EXPECT_TRUE(dpparts::LoadColumns().switches[dpparts::kColAddColor]);
 }
 
+TEST_F(PartsWindowTest, TheSpritePageListsMarksAndShowsTheSprites)
+{
+    Open();
+    Tick(31);
+    const auto& list = *Main().GetListWindow();
+    Click(list, 40, dpparts::CPartsListModel::kHeaderHeight + 12 + 4); // part 2
+    ASSERT_EQ(list.SelectedPart(), 2);
+    auto& tabs = *Main().GetTabWindow();
+    auto& sprites = *Main().GetSpriteListWindow();
+    EXPECT_FALSE(ui::IsPaneVisible(sprites.GetHandle()));
+    // " ﾊﾟｰﾂ " takes x 8 to 44, " ｽﾌﾟﾗｲﾄ " 44 to 92.
+    Click(tabs, 60, 10);
+    EXPECT_EQ(tabs.currentTab, 1);
+    EXPECT_TRUE(ui::IsPaneVisible(sprites.GetHandle()));
+    EXPECT_FALSE(ui::IsPaneVisible(list.GetHandle()));
+    Tick(31);
+    // A line for every engine sprite.
+    std::vector<std::int32_t> engine;
+    ASSERT_TRUE(dpparts::CSpriteEngine::GetSpriteList(engine));
+    EXPECT_EQ(sprites.model.rows.size(), engine.size());
+    const std::vector<int> marked = dpparts::CSpriteListModel::PartSprites(2);
+    EXPECT_EQ(sprites.view.highlighted, marked);
+    EXPECT_NE(platform::text::CP932ToUTF8(Main().GetStatusBar()->Text()).find(" 表示数/総数 = "), std::string::npos);
+
+    // The mouse over a line shows its sprite in the thumbnail.
+    Mouse(sprites, win::WM_MOUSEMOVE, 40, dpparts::CSpriteListModel::kHeaderHeight + 4);
+    Tick();
+    const int first = sprites.model.rows.front().number;
+    EXPECT_EQ(Main().GetThumbnailWindow()->sprite, first);
+    EXPECT_EQ(Main().GetThumbnailWindow()->Copy().IsValid(),
+              dpparts::CSpriteEngine::GetSpriteSurface(first) != nullptr);
+
+    // Shown sprites only, from the next reading on.
+    win::SendMessage(Window(), win::WM_COMMAND, dpparts::kCommandHideHiddenSprites, 0);
+    Tick(31);
+    for (const dpparts::SSpriteListRow& row : sprites.model.rows)
+        EXPECT_EQ(row.shown, 1);
+    EXPECT_LT(sprites.model.rows.size(), engine.size());
+    // Back to the parts page.
+    Click(tabs, 20, 10);
+    EXPECT_EQ(tabs.currentTab, 0);
+    Click(tabs, 200, 10); // beside the captions: no change
+    EXPECT_EQ(tabs.currentTab, 0);
+}
+
 TEST_F(PartsWindowTest, UsingTheInspectorChangesNothing)
 {
     const std::vector<std::int32_t> before = Image();
@@ -276,6 +321,13 @@ TEST_F(PartsWindowTest, UsingTheInspectorChangesNothing)
     }
     Click(list, 100, 10); // a header click sorts
     Tick(31);
+    Click(*Main().GetTabWindow(), 60, 10);
+    Tick(31);
+    for (int row = 0; row < 20; ++row) {
+        Mouse(*Main().GetSpriteListWindow(), win::WM_MOUSEMOVE, 40,
+              dpparts::CSpriteListModel::kHeaderHeight + 12 * row);
+        Tick();
+    }
     plugin_.Close();
     EXPECT_EQ(Image(), before);
     std::vector<std::int32_t> after;
