@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/win32only/registry.h"
 #include "base/win32only/window.h"
+#include "platform/registry/registry_store.h"
+#include "services/system_service.h"
 #include "parts/engine/gui_engine.h"
 #include "devtools/monitors/sound/sound_settings.h"
 #include "platform/text/sjis.h"
@@ -23,6 +26,7 @@ constexpr int kSplitThickness = 8;
 constexpr std::uint32_t kSplitColour = 0xD2D2D2; // COLORREF
 constexpr int kPaneWidth = 400;
 constexpr int kListHeight = 292, kDetailHeight = 142;
+constexpr int kTabWidth = 392;
 constexpr int kMinimumPaneWidth = 50, kMinimumPaneHeight = 20;
 
 // The column dialog's check boxes, in switch order.
@@ -432,6 +436,239 @@ void CTabWindow::DrawHeader()
     ui::InvalidatePane(GetHandle());
 }
 
+// ---- CViewWindow
+
+namespace {
+
+constexpr const char* kDrawTypeValue = "CViewWindowDrawType";
+constexpr const char* kBackgroundValue = "CViewWindowBGColor";
+constexpr std::uint32_t kViewGrey = 0xC8C8C8, kReadOutGrey = 0x808080;
+
+// Tool bar entries in order: -1 for a separator, else the command.
+constexpr int kToolbarEntries[7] = {int(kCommandViewAlpha),     int(kCommandViewColour), -1,
+                                    int(kCommandZoomIn),        int(kCommandZoomOut),    -1,
+                                    int(kCommandScreenPosition)};
+const char* const kButtonLabels[7] = {"α", "色", "", "＋", "－", "", "画"};
+
+// The picture drawn into the rectangle by the nearest pixel, inside the clip.
+void BlitScaled(win32only::CDIBSurface& source, win32only::CDIBSurface& target, const SRect& to, const SRect& clip)
+{
+    if (!source.HasPixel() || !target.HasPixel() || to.width <= 0 || to.height <= 0)
+        return;
+    const int left = std::max({to.x, clip.x, 0}), top = std::max({to.y, clip.y, 0});
+    const int right = std::min({to.x + to.width, clip.x + clip.width, target.GetWidth()});
+    const int bottom = std::min({to.y + to.height, clip.y + clip.height, target.GetHeight()});
+    for (int y = top; y < bottom; ++y) {
+        const int sy = int(std::int64_t(y - to.y) * source.GetHeight() / to.height);
+        unsigned char* d = target.GetPixelAddress(0, y);
+        for (int x = left; d && x < right; ++x) {
+            const int sx = int(std::int64_t(x - to.x) * source.GetWidth() / to.width);
+            if (const unsigned char* p = source.GetPixelAddress(sx, sy))
+                std::copy(p, p + 4, d + 4 * x);
+        }
+    }
+}
+
+} // namespace
+
+CViewWindow::CViewWindow() : inspectorkit::CWindow("DPPartsViewWindow") { LoadSettings(); }
+
+void CViewWindow::LoadSettings()
+{
+    std::uint32_t bits = 3, colour = background;
+    win32only::CRegistry key;
+    if (key.Open(win32only::HKEY_CURRENT_USER, kRegistryKey)) {
+        key.ReadDWORD(kDrawTypeValue, &bits);
+        key.ReadDWORD(kBackgroundValue, &colour);
+    }
+    checked[kAlpha] = (bits & 1) != 0;
+    checked[kColour] = (bits & 2) != 0;
+    checked[kScreen] = (bits & 4) != 0;
+    background = colour;
+}
+
+void CViewWindow::SaveSettings() const
+{
+    const std::string key = std::string("HKEY_CURRENT_USER\\") + kRegistryKey;
+    const std::uint32_t bits = (checked[kAlpha] ? 1 : 0) | (checked[kColour] ? 2 : 0) | (checked[kScreen] ? 4 : 0);
+    platform::registry::WriteDWORD(key, kDrawTypeValue, bits);
+    platform::registry::WriteDWORD(key, kBackgroundValue, background);
+}
+
+int CViewWindow::ButtonAt(int x, int y)
+{
+    if (y < 3 || y >= 3 + kButtonHeight)
+        return -1;
+    int left = 4;
+    for (int i = 0; i < 7; ++i) {
+        const int width = kToolbarEntries[i] < 0 ? kSeparatorWidth : kButtonWidth;
+        if (x >= left && x < left + width)
+            return kToolbarEntries[i] < 0 ? -1 : i;
+        left += width;
+    }
+    return -1;
+}
+
+std::intptr_t CViewWindow::WindowProc(PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
+                                      std::intptr_t lparam)
+{
+    switch (message) {
+    case win::WM_CREATE:
+        vbar_.Attach(window);
+        hbar_.Attach(window);
+        font_.Create(16);
+        small_.Create(CLinesPane::kLineHeight);
+        return 0;
+    case win::WM_DESTROY: SaveSettings(); return 0;
+    case win::WM_SIZE: OnSize(Low(lparam), High(lparam)); return 0;
+    case win::WM_PAINT: Paint(); return 0;
+    case win::WM_HSCROLL:
+        hbar_.OnScroll(win::LowWord(wparam));
+        Redraw();
+        return 0;
+    case win::WM_VSCROLL:
+        vbar_.OnScroll(win::LowWord(wparam));
+        Redraw();
+        return 0;
+    case win::WM_MOUSEMOVE: {
+        mouse_.OnMessage(window, message, wparam, lparam);
+        // The picture follows a held button.
+        if (mouse_.down && pressed_ < 0) {
+            ui::ScrollInfo info;
+            if (ui::GetPaneScrollInfo(window, win::SB_HORZ, info)) {
+                info.pos += mouse_.previousX - mouse_.x;
+                ui::SetPaneScrollInfo(window, win::SB_HORZ, info, win::SIF_POS);
+            }
+            if (ui::GetPaneScrollInfo(window, win::SB_VERT, info)) {
+                info.pos += mouse_.previousY - mouse_.y;
+                ui::SetPaneScrollInfo(window, win::SB_VERT, info, win::SIF_POS);
+            }
+        }
+        return 0;
+    }
+    case win::WM_LBUTTONDOWN: {
+        mouse_.OnMessage(window, message, wparam, lparam);
+        if (active)
+            *active = this;
+        const int button = ButtonAt(win::PointX(lparam), win::PointY(lparam));
+        if (button == 0 || button == 1)
+            checked[button] = !checked[button];
+        else if (button == 6)
+            checked[kScreen] = !checked[kScreen];
+        else if (button == 3 || button == 4)
+            pressed_ = button;
+        else
+            ui::SetPaneCapture(window);
+        return 0;
+    }
+    case win::WM_LBUTTONUP:
+        mouse_.OnMessage(window, message, wparam, lparam);
+        pressed_ = -1;
+        ui::ReleasePaneCapture(window.window);
+        return 0;
+    case win::WM_MOUSELEAVE: mouse_.OnMessage(window, message, wparam, lparam); return 0;
+    case win::WM_MOUSEWHEEL:
+        if (onWheel)
+            onWheel(wparam);
+        return 0;
+    default: return DefWindowProc(window, message, wparam, lparam);
+    }
+}
+
+void CViewWindow::OnSize(int width, int height)
+{
+    if (width <= 0 || height <= kToolbarHeight)
+        return;
+    hbar_.page = width;
+    vbar_.page = height - kReadOutHeight - kToolbarHeight;
+    hbar_.UpdateInfo();
+    vbar_.UpdateInfo();
+    int clientWidth = 0, clientHeight = 0;
+    if (!ui::GetPaneClientSize(GetHandle(), clientWidth, clientHeight) || clientWidth != width ||
+        clientHeight != height)
+        return;
+    if (back_.Create(width, height - kToolbarHeight, 32) && whole_.Create(width, height, 32))
+        Redraw();
+}
+
+bool CViewWindow::SetTarget(int number) { return copy_.CopyFromSprite(number); }
+
+void CViewWindow::BuildPicture()
+{
+    if (!dpparts::BuildPicture(copy_, toolbar.drawType, background, picture_))
+        picture_.Destroy();
+}
+
+void CViewWindow::Redraw()
+{
+    if (toolbar.Read(checked[kAlpha], checked[kColour], pressed_ == 3, pressed_ == 4))
+        BuildPicture();
+    readOut_.clear();
+    if (!back_.HasPixel())
+        return;
+    const int width = back_.GetWidth(), height = back_.GetHeight();
+    debuggerkit::FillRect(back_, 0, 0, width, height, kViewGrey);
+    const int hx = hbar_.GetPosition(), vy = vbar_.GetPosition();
+    const float zoom = toolbar.zoom;
+    const bool screen = checked[kScreen] && target >= 0;
+    int sx = 0, sy = 0;
+    if (copy_.IsValid()) {
+        const int w = int(copy_.Width()), h = int(copy_.Height());
+        SViewLayout layout;
+        if (screen) {
+            sx = CSpriteEngine::GetSpriteX(target);
+            sy = CSpriteEngine::GetSpriteY(target);
+            systemservice::CApp* app = GetSystemService();
+            const int gameWidth = app ? app->GetGameViewWidth() : 0, gameHeight = app ? app->GetGameViewHeight() : 0;
+            layout = ScreenLayout(w, h, zoom, hx, vy, sx, sy, gameWidth, gameHeight);
+            const SRect& r = layout.screen;
+            debuggerkit::FillRect(back_, r.x, r.y, r.x + r.width, r.y + r.height, RgbOf(background));
+            // A sprite reaching past the game screen is cut at its edge.
+            BlitScaled(picture_, back_, layout.sprite, r);
+        } else {
+            layout = PictureLayout(w, h, zoom, hx, vy);
+            BlitScaled(picture_, back_, layout.sprite, {0, kReadOutHeight, width, height});
+        }
+        if (hbar_.range != layout.horizontalRange || vbar_.range != layout.verticalRange) {
+            hbar_.range = layout.horizontalRange;
+            vbar_.range = layout.verticalRange;
+            hbar_.UpdateInfo();
+            vbar_.UpdateInfo();
+        }
+    }
+    debuggerkit::FillRect(back_, 0, 0, width, kReadOutHeight, kReadOutGrey);
+    readOut_ = ReadOut(copy_, mouse_.x, mouse_.y, hx, vy, zoom, screen, sx, sy);
+    for (std::size_t i = 0; i < readOut_.size(); ++i)
+        font_.Draw(back_, 0, 1 + int(i) * 17, readOut_[i], 0x000000);
+    ui::InvalidatePane(GetHandle());
+}
+
+void CViewWindow::DrawToolbar()
+{
+    debuggerkit::FillRect(whole_, 0, 0, whole_.GetWidth(), kToolbarHeight, 0xE0E0E0);
+    int left = 4;
+    for (int i = 0; i < 7; ++i) {
+        if (kToolbarEntries[i] < 0) {
+            left += kSeparatorWidth;
+            continue;
+        }
+        const bool down = (i == 0 && checked[kAlpha]) || (i == 1 && checked[kColour]) || (i == 6 && checked[kScreen]) ||
+            i == pressed_;
+        debuggerkit::FillRect(whole_, left, 3, left + kButtonWidth - 1, 3 + kButtonHeight, down ? 0xA0A0A0 : 0xF8F8F8);
+        small_.Draw(whole_, left + 7, 8, Sjis(kButtonLabels[i]), 0x000000);
+        left += kButtonWidth;
+    }
+}
+
+void CViewWindow::Paint()
+{
+    if (!whole_.HasPixel())
+        return;
+    DrawToolbar();
+    debuggerkit::Blit(back_, whole_, 0, kToolbarHeight);
+    Show(GetHandle(), whole_);
+}
+
 // ---- CStackedPanes
 
 CStackedPanes::CStackedPanes(std::string className, std::string splitName, int minimumHeight)
@@ -574,6 +811,9 @@ bool CMainWindow::CreatePanes(PaneHandle window)
     spriteList_ = std::make_unique<CDPSpriteListWindow>(spritePage_);
     thumbnail_ = std::make_unique<CThumbnailWindow>();
     status_ = std::make_unique<CStatusPane>();
+    view_ = std::make_unique<CViewWindow>();
+    view_->active = &active_;
+    view_->onWheel = [this](std::uintptr_t word) { OnMouseWheel(word); };
     tab_->active = &active_;
     tab_->onSwitch = [this](int tab) { SwitchPage(tab); };
     for (CLinesPane* pane :
@@ -583,7 +823,8 @@ bool CMainWindow::CreatePanes(PaneHandle window)
     }
     const int tabHeight = std::max(CTabWindow::kHeaderHeight + 1, height - CStatusPane::kHeight);
     const int pageHeight = tabHeight - CTabWindow::kHeaderHeight;
-    if (!tab_->cleateWindow(width, tabHeight, "DPPartsTabWindow", 0, 0, 0, window) ||
+    if (!tab_->cleateWindow(kTabWidth, tabHeight, "DPPartsTabWindow", 0, 0, 0, window) ||
+        !view_->cleateWindow(kTabWidth, tabHeight, "DPPartsViewWindow", 0, 0, 0, window) ||
         !pageWindow_->cleateWindow(width, pageHeight, "DPPartsDPPartsWindow", 0, 0, CTabWindow::kHeaderHeight,
                                    tab_->GetHandle()) ||
         !spriteWindow_->cleateWindow(width, pageHeight, "DPPartsDPSpriteWindow", 0, 0, CTabWindow::kHeaderHeight,
@@ -594,6 +835,14 @@ bool CMainWindow::CreatePanes(PaneHandle window)
         !status_->cleateWindow(width, CStatusPane::kHeight, "DPPartsStatusBar", 0, 0, tabHeight, window))
         return false;
     tab_->SetPages(pageWindow_.get(), spriteWindow_.get());
+    split_ = std::make_unique<inspectorkit::CSplitWindow>();
+    if (!split_->Create("DPGraphicEngineMainSplitWindow", window, 2, 1, kSplitThickness, kSplitColour))
+        return false;
+    split_->SetPane(tab_->GetHandle(), 0, 0);
+    split_->SetPane(view_->GetHandle(), 1, 0);
+    split_->minimumPaneWidth = kMinimumPaneWidth;
+    split_->minimumPaneHeight = kMinimumPaneHeight;
+    split_->OnParentSize(width, tabHeight);
     return !list_->failed && !detail_->failed && !tree_->failed && !spriteList_->failed;
 }
 
@@ -602,19 +851,29 @@ void CMainWindow::Layout(int width, int height)
     if (!tab_ || !status_ || width <= 0 || height <= 0)
         return;
     const int tabHeight = std::max(CTabWindow::kHeaderHeight + 1, height - CStatusPane::kHeight);
-    ui::MovePane(tab_->GetHandle(), win::Rect{0, 0, width, tabHeight});
+    if (split_)
+        split_->OnParentSize(width, tabHeight);
     ui::MovePane(status_->GetHandle(), win::Rect{0, tabHeight, width, height});
 }
 
 void CMainWindow::Tick()
 {
-    if (!tab_ || !list_ || !spriteList_)
+    if (!tab_ || !list_ || !spriteList_ || !view_)
         return;
     tab_->DrawHeader();
+    if (split_)
+        split_->UpdateDrag();
     if (tab_->currentTab == 0)
         PartsTick();
     else
         SpriteTick();
+    // The view follows the detail's sprite on the parts page, the selected sprite on the sprite page.
+    const int target = tab_->currentTab == 0 ? detail_->model.GetViewSprite() : spriteList_->view.selected;
+    if (target != view_->target && view_->SetTarget(target)) {
+        view_->target = target;
+        view_->BuildPicture();
+    }
+    view_->Redraw();
     // The selected part's sprites are marked in the sprite list whichever page shows.
     if (list_->SelectedPart() != 0)
         spriteList_->view.highlighted = CSpriteListModel::PartSprites(list_->SelectedPart());
@@ -668,7 +927,9 @@ void CMainWindow::OnMouseWheel(std::uintptr_t wheelWord)
     // Only the pane last clicked scrolls: before any click the wheel does nothing.
     if (!active_)
         return;
-    if (active_ == list_.get())
+    if (active_ == view_.get())
+        view_->toolbar.zoom = WheelZoom(view_->toolbar.zoom, wheelWord);
+    else if (active_ == list_.get())
         list_->Wheel(wheelWord);
     else if (active_ == tree_.get())
         tree_->Wheel(wheelWord);
@@ -743,7 +1004,7 @@ void CMainWindow::OnDestroy(PaneHandle window)
     active_ = nullptr;
     for (inspectorkit::CWindow* pane : std::initializer_list<inspectorkit::CWindow*>{
              tree_.get(), detail_.get(), infoWindow_.get(), list_.get(), pageWindow_.get(), thumbnail_.get(),
-             spriteList_.get(), spriteWindow_.get(), tab_.get(), status_.get()})
+             spriteList_.get(), spriteWindow_.get(), tab_.get(), view_.get(), status_.get()})
         if (pane)
             pane->Destroy();
     tree_.reset();
@@ -755,6 +1016,8 @@ void CMainWindow::OnDestroy(PaneHandle window)
     spriteList_.reset();
     spriteWindow_.reset();
     tab_.reset();
+    view_.reset();
+    split_.reset();
     status_.reset();
     timer_.Stop();
 }

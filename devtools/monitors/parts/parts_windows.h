@@ -28,6 +28,12 @@ enum : std::uint32_t {
     kCommandHideHiddenParts = 40101,
     kCommandPartsCount = 40211,
     kCommandHideHiddenSprites = 40100,
+    // The view window's tool bar.
+    kCommandViewAlpha = 40087,
+    kCommandViewColour = 40088,
+    kCommandZoomIn = 40090,
+    kCommandZoomOut = 40091,
+    kCommandScreenPosition = 40096,
 };
 // The column dialog.
 inline constexpr int kListColumnsDialog = 132;
@@ -158,6 +164,59 @@ private:
     win32only::CDIBSurface back_;
 };
 
+// The zoomed pixel view of one engine sprite with its tool bar and read-out:
+// the picture alone, or the sprite at its place on the game screen.
+class CViewWindow final : public inspectorkit::CWindow {
+public:
+    static constexpr int kToolbarHeight = SViewLayout::kToolbarHeight;
+    static constexpr int kReadOutHeight = SViewLayout::kReadOutHeight;
+    static constexpr int kButtonWidth = 27, kButtonHeight = 22, kSeparatorWidth = 8;
+    enum Button { kAlpha, kColour, kScreen };
+
+    // The settings come from the registry at once.
+    CViewWindow();
+    std::intptr_t WindowProc(inspectorkit::PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
+                             std::intptr_t lparam) override;
+
+    // Copies the sprite's pixels; false, the copy emptied, without a picture.
+    bool SetTarget(int number);
+    void BuildPicture();
+    // One tick: the tool bar read, the picture or screen drawn, the read-out.
+    void Redraw();
+    void LoadSettings();
+    void SaveSettings() const;
+    // The tool bar entry (0 to 6) under a point of the pane, -1 for none.
+    static int ButtonAt(int x, int y);
+
+    int target = 0;
+    bool checked[3] = {true, true, true}; // alpha, colour, screen position
+    SViewToolbar toolbar;
+    std::uint32_t background = 0xFF00FF; // COLORREF
+    inspectorkit::CWindow** active = nullptr;
+    std::function<void(std::uintptr_t)> onWheel;
+    const CPixelController& Copy() const { return copy_; }
+    const std::vector<std::string>& ReadOutLines() const { return readOut_; }
+    int HorizontalPosition() const { return hbar_.GetPosition(); }
+    int VerticalPosition() const { return vbar_.GetPosition(); }
+
+private:
+    void OnSize(int width, int height);
+    void DrawToolbar();
+    void Paint();
+
+    CPixelController copy_;
+    win32only::CDIBSurface picture_;
+    win32only::CDIBSurface back_;
+    win32only::CDIBSurface whole_;
+    int pressed_ = -1; // a zoom button held
+    inspectorkit::CMouse mouse_;
+    inspectorkit::CVScrollBar vbar_;
+    inspectorkit::CHScrollBar hbar_;
+    debuggerkit::CCellText font_;
+    debuggerkit::CCellText small_;
+    std::vector<std::string> readOut_;
+};
+
 // A pane split in two, one above the other: the parts page (list above the
 // information window) and the information window (detail above tree) alike.
 class CStackedPanes final : public inspectorkit::CWindow {
@@ -237,6 +296,7 @@ public:
     CTabWindow* GetTabWindow() const { return tab_.get(); }
     CDPSpriteListWindow* GetSpriteListWindow() const { return spriteList_.get(); }
     CThumbnailWindow* GetThumbnailWindow() const { return thumbnail_.get(); }
+    CViewWindow* GetViewWindow() const { return view_.get(); }
     inspectorkit::CWindow* GetActiveWindow() const { return active_; }
     const win32only::CTimer& GetTimer() const { return timer_; }
     const SPartsPageData& GetPageData() const { return page_; }
@@ -263,6 +323,8 @@ private:
     std::unique_ptr<CStackedPanes> spriteWindow_;
     std::unique_ptr<CDPSpriteListWindow> spriteList_;
     std::unique_ptr<CThumbnailWindow> thumbnail_;
+    std::unique_ptr<CViewWindow> view_;
+    std::unique_ptr<inspectorkit::CSplitWindow> split_;
     inspectorkit::CWindow* active_ = nullptr;
     std::unique_ptr<CStackedPanes> pageWindow_;
     std::unique_ptr<CStackedPanes> infoWindow_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/win32only/registry.h"
 #include "devtools/monitors/dp_parts.h"
 #include "devtools/monitors/parts/parts_windows.h"
 #include "devtools/monitors/sound/sound_settings.h"
@@ -304,6 +305,57 @@ TEST_F(PartsWindowTest, TheSpritePageListsMarksAndShowsTheSprites)
     EXPECT_EQ(tabs.currentTab, 0);
 }
 
+TEST_F(PartsWindowTest, TheViewShowsTheDetailsSpriteZoomedWithItsReadOut)
+{
+    Open();
+    Tick(31);
+    Click(*Main().GetListWindow(), 40, dpparts::CPartsListModel::kHeaderHeight + 12 + 4); // part 2
+    Tick(2);
+    auto& view = *Main().GetViewWindow();
+    const int sprite = dpparts::CPartsEngineWrapper::GetFirstSpriteNumber(2, 1);
+    EXPECT_EQ(view.target, sprite);
+    ASSERT_TRUE(view.Copy().IsValid());
+    EXPECT_EQ(view.Copy().Width(), 10u);
+    EXPECT_EQ(view.toolbar.drawType, 3);
+    EXPECT_FALSE(view.checked[dpparts::CViewWindow::kScreen]); // picture mode at first
+
+    // The mouse over the picture's top-left pixel.
+    Mouse(view, win::WM_MOUSEMOVE, 0, 62);
+    Tick();
+    ASSERT_EQ(view.ReadOutLines().size(), 2u);
+    EXPECT_EQ(view.ReadOutLines()[1], " [X:   0/  10] [Y:   0/  10] [Zoom:1.00]");
+
+    // The wheel zooms the view once it was clicked, by the delta's sign.
+    Wheel(view, 120);
+    EXPECT_EQ(view.toolbar.zoom, 1.0f);
+    Mouse(view, win::WM_LBUTTONDOWN, 200, 200);
+    Mouse(view, win::WM_LBUTTONUP, 200, 200);
+    EXPECT_EQ(Main().GetActiveWindow(), &view);
+    Wheel(view, -1);
+    EXPECT_EQ(view.toolbar.zoom, 0.75f);
+    for (int i = 0; i < 70; ++i)
+        Wheel(view, 120);
+    EXPECT_EQ(view.toolbar.zoom, 16.0f);
+
+    // The tool bar: the alpha button off leaves the colour; a held zoom button steps once.
+    Click(view, 10, 10);
+    EXPECT_EQ(view.toolbar.drawType, 2);
+    Mouse(view, win::WM_LBUTTONDOWN, 100, 10); // zoom out
+    Tick(3);
+    Mouse(view, win::WM_LBUTTONUP, 100, 10);
+    Tick();
+    EXPECT_EQ(view.toolbar.zoom, 15.75f);
+    // The screen-position button: the sprite at its place, the read-out from its corner.
+    Click(view, 140, 10);
+    EXPECT_TRUE(view.checked[dpparts::CViewWindow::kScreen]);
+    win::SendMessage(Window(), win::WM_CLOSE, 0, 0);
+    win32only::CRegistry key;
+    ASSERT_TRUE(key.Open(win32only::HKEY_CURRENT_USER, dpparts::kRegistryKey));
+    std::uint32_t bits = 0;
+    ASSERT_TRUE(key.ReadDWORD("CViewWindowDrawType", &bits));
+    EXPECT_EQ(bits, 2u | 4u);
+}
+
 TEST_F(PartsWindowTest, UsingTheInspectorChangesNothing)
 {
     const std::vector<std::int32_t> before = Image();
@@ -323,6 +375,7 @@ TEST_F(PartsWindowTest, UsingTheInspectorChangesNothing)
     Tick(31);
     Click(*Main().GetTabWindow(), 60, 10);
     Tick(31);
+    Click(*Main().GetViewWindow(), 140, 10); // the screen mode
     for (int row = 0; row < 20; ++row) {
         Mouse(*Main().GetSpriteListWindow(), win::WM_MOUSEMOVE, 40,
               dpparts::CSpriteListModel::kHeaderHeight + 12 * row);
