@@ -16,6 +16,7 @@
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
 #include "render/sact_engine.h"
+#include "tests/support/golden_picture.h"
 #include "tests/support/parts_harness.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_support.h"
@@ -354,6 +355,33 @@ TEST_F(PartsWindowTest, TheViewShowsTheDetailsSpriteZoomedWithItsReadOut)
     std::uint32_t bits = 0;
     ASSERT_TRUE(key.ReadDWORD("CViewWindowDrawType", &bits));
     EXPECT_EQ(bits, 2u | 4u);
+}
+
+// The windows as they show: the parts page with a selected part, its detail
+// and its sprite zoomed in the view; the sprite page with the part's sprites marked.
+TEST_F(PartsWindowTest, PagesAsTheyShow)
+{
+    std::string error;
+    const std::string key = std::string("HKEY_CURRENT_USER\\") + dpparts::kRegistryKey;
+    for (const char* assignment : {"CMainWindowWindowWidth=720", "CMainWindowWindowHeight=480"})
+        ASSERT_TRUE(regset::Assign(key, assignment, error)) << error;
+    Open();
+    Tick(31);
+    Click(*Main().GetListWindow(), 40, dpparts::CPartsListModel::kHeaderHeight + 12 + 4); // part 2
+    Mouse(*Main().GetListWindow(), win::WM_MOUSELEAVE, 0, 0);
+    auto& view = *Main().GetViewWindow();
+    view.toolbar.zoom = 4.0f;
+    Tick(2);
+    auto shot = [&](const char* name) {
+        win::SendMessage(Window(), win::WM_PAINT, 0, 0);
+        testsupport::Picture picture;
+        ASSERT_TRUE(ui::ComposeDevWindow(Window(), picture.pixels, picture.width, picture.height));
+        testsupport::ExpectGoldenPicture(picture, "tests/devtools/monitors/golden", name, 8);
+    };
+    shot("parts_page.png");
+    Click(*Main().GetTabWindow(), 60, 10);
+    Tick(31);
+    shot("sprite_page.png");
 }
 
 TEST_F(PartsWindowTest, UsingTheInspectorChangesNothing)
