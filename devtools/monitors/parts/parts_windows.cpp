@@ -1,6 +1,7 @@
 #include "devtools/monitors/parts/parts_windows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "base/win32only/registry.h"
@@ -64,10 +65,14 @@ ui::MenuHandle MakeMenu()
     ui::InsertItem(parts, 1, Sjis("非表示をリストから消す(&D)"), kCommandHideHiddenParts);
     ui::InsertItem(parts, 2, Sjis("パーツ数の詳細(&S)"), kCommandPartsCount);
     ui::MenuHandle sprites = ui::CreatePopupMenu();
-    ui::InsertItem(sprites, 0, Sjis("非表示をリストから消す(&D)"), kCommandHideHiddenSprites);
+    ui::InsertItem(sprites, 0, Sjis("サムネイル背景色(&C)..."), kCommandThumbnailBackground);
+    ui::InsertItem(sprites, 1, Sjis("非表示をリストから消す(&D)"), kCommandHideHiddenSprites);
+    ui::MenuHandle view = ui::CreatePopupMenu();
+    ui::InsertItem(view, 0, Sjis("背景色(&C)..."), kCommandViewBackground);
     ui::InsertSubMenu(bar, 0, Sjis("ファイル(&F)"), file);
     ui::InsertSubMenu(bar, 1, Sjis("スプライト(&S)"), sprites);
     ui::InsertSubMenu(bar, 2, Sjis("パーツ(&P)"), parts);
+    ui::InsertSubMenu(bar, 3, Sjis("ビュー画面(&V)"), view);
     return bar;
 }
 
@@ -82,6 +87,57 @@ int Low(std::intptr_t lparam) { return int(win::LowWord(std::uintptr_t(lparam)))
 int High(std::intptr_t lparam) { return int(win::HighWord(std::uintptr_t(lparam))); }
 
 } // namespace
+
+// ---- CColorDialog
+
+std::uint32_t CColorDialog::Choose(void* owner, std::uint32_t initial)
+{
+    colour_ = initial & 0xFFFFFF;
+    ui::DialogTemplate t;
+    t.caption = Sjis("色の設定");
+    t.font = Sjis("ＭＳ Ｐゴシック");
+    t.width = 150;
+    t.height = 90;
+    const char* const labels[3] = {"赤", "緑", "青"};
+    for (int i = 0; i < 3; ++i) {
+        t.controls.push_back({ui::ControlKind::Static, -1, Sjis(labels[i]), 10, 10 + i * 16, 30, 10});
+        t.controls.push_back({ui::ControlKind::Edit, kRedBox + i, "", 44, 8 + i * 16, 40, 12});
+    }
+    t.controls.push_back({ui::ControlKind::DefaultButton, ui::kOkCommand, "OK", 20, t.height - 21, 50, 14});
+    t.controls.push_back({ui::ControlKind::Button, ui::kCancelCommand, Sjis("キャンセル"), 80, t.height - 21, 50, 14});
+    const std::uint32_t start = colour_;
+    DoModal(t, owner, 0);
+    // Only OK takes the boxes; it wrote colour_.
+    return chosen_ ? colour_ : start;
+}
+
+std::intptr_t CColorDialog::OnInitDialog(ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t)
+{
+    chosen_ = false;
+    for (int i = 0; i < 3; ++i)
+        dialog->SetItemText(kRedBox + i, std::to_string((colour_ >> (8 * i)) & 0xFF));
+    return 1;
+}
+
+std::intptr_t CColorDialog::OnCommand(ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t)
+{
+    const int id = int(wparam & 0xFFFF);
+    if (id == ui::kOkCommand) {
+        std::uint32_t colour = 0;
+        for (int i = 0; i < 3; ++i) {
+            // A box that holds no number reads 0; numbers are held to a byte.
+            long long v = std::atoll(dialog->GetItemText(kRedBox + i).c_str());
+            v = std::clamp<long long>(v, 0, 255);
+            colour |= std::uint32_t(v) << (8 * i);
+        }
+        colour_ = colour;
+        chosen_ = true;
+        dialog->EndDialog(1);
+    } else if (id == ui::kCancelCommand) {
+        dialog->EndDialog(0);
+    }
+    return 1;
+}
 
 // ---- CLinesPane
 
@@ -309,14 +365,22 @@ std::vector<std::string> CDPSpriteListWindow::PageLines(int first, int viewHeigh
 
 // ---- CThumbnailWindow
 
-CThumbnailWindow::CThumbnailWindow() : inspectorkit::CWindow("ThumbnailWindow") {}
+CThumbnailWindow::CThumbnailWindow() : inspectorkit::CWindow("ThumbnailWindow")
+{
+    win32only::CRegistry key;
+    if (key.Open(win32only::HKEY_CURRENT_USER, kRegistryKey))
+        key.ReadDWORD("CThumbnailWindowBGColor", &background);
+}
 
 std::intptr_t CThumbnailWindow::WindowProc(PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
                                            std::intptr_t lparam)
 {
     switch (message) {
-    case win::WM_CREATE:
-    case win::WM_DESTROY: return 0;
+    case win::WM_CREATE: return 0;
+    case win::WM_DESTROY:
+        platform::registry::WriteDWORD(std::string("HKEY_CURRENT_USER\\") + kRegistryKey, "CThumbnailWindowBGColor",
+                                       background);
+        return 0;
     case win::WM_SIZE:
         if (Low(lparam) > 0 && High(lparam) > 0 && back_.Create(Low(lparam), High(lparam), 32))
             Redraw();
@@ -963,6 +1027,23 @@ void CMainWindow::OnCommand(std::uint32_t id)
         break;
     }
     case kCommandListColumns: EditListColumns(); break;
+    case kCommandViewBackground:
+        if (view_) {
+            view_->background = PickColor(view_->background);
+            view_->BuildPicture();
+        }
+        break;
+    case kCommandThumbnailBackground: {
+        const std::uint32_t colour = PickColor(thumbnail_ ? thumbnail_->background : 0);
+        if (thumbnail_) {
+            thumbnail_->background = colour;
+            // The shown sprite's picture anew on the new colour.
+            const int sprite = thumbnail_->sprite;
+            thumbnail_->SetSprite(sprite);
+            thumbnail_->Redraw();
+        }
+        break;
+    }
     case kCommandHideHiddenSprites: {
         std::uint32_t flags = 0;
         ui::GetItemFlags(menu_, id, flags);
@@ -974,6 +1055,12 @@ void CMainWindow::OnCommand(std::uint32_t id)
     }
     default: break;
     }
+}
+
+std::uint32_t CMainWindow::PickColor(std::uint32_t initial)
+{
+    CColorDialog dialog;
+    return dialog.Choose(GetHandle().window, initial);
 }
 
 void CMainWindow::EditListColumns()

@@ -17,6 +17,7 @@
 #include "devtools/monitors/parts/parts_page.h"
 #include "devtools/monitors/parts/pixel_view.h"
 #include "devtools/monitors/parts/sprite_list.h"
+#include "base/usernotice/dialog.h"
 #include "platform/ui/menu.h"
 
 namespace dpparts {
@@ -28,6 +29,8 @@ enum : std::uint32_t {
     kCommandHideHiddenParts = 40101,
     kCommandPartsCount = 40211,
     kCommandHideHiddenSprites = 40100,
+    kCommandThumbnailBackground = 40099,
+    kCommandViewBackground = 40098,
     // The view window's tool bar.
     kCommandViewAlpha = 40087,
     kCommandViewColour = 40088,
@@ -37,6 +40,23 @@ enum : std::uint32_t {
 };
 // The column dialog.
 inline constexpr int kListColumnsDialog = 132;
+
+// The colour chooser: red, green and blue in three boxes, each held to 0 to
+// 255; Cancel, or a run without a user (headless), keeps the initial colour.
+class CColorDialog final : public usernotice::CDialog {
+public:
+    static constexpr int kRedBox = 1001, kGreenBox = 1002, kBlueBox = 1003;
+    // The chosen colour (COLORREF).
+    std::uint32_t Choose(void* owner, std::uint32_t initial);
+
+protected:
+    std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t) override;
+    std::intptr_t OnCommand(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t) override;
+
+private:
+    std::uint32_t colour_ = 0;
+    bool chosen_ = false;
+};
 
 // A pane of text lines under a header (none when its height is 0), drawn in
 // the 12-pixel fixed cells with the text-row renderer's looks; the lines come
@@ -313,6 +333,7 @@ private:
     void OnCommand(std::uint32_t id);
     void OnMouseWheel(std::uintptr_t wheelWord);
     void EditListColumns();
+    std::uint32_t PickColor(std::uint32_t initial);
     void OnDestroy(inspectorkit::PaneHandle window);
 
     SPartsPageData page_;

@@ -357,6 +357,50 @@ TEST_F(PartsWindowTest, TheViewShowsTheDetailsSpriteZoomedWithItsReadOut)
     EXPECT_EQ(bits, 2u | 4u);
 }
 
+TEST_F(PartsWindowTest, TheColourChoosersTakeOnlyWhatOKGives)
+{
+    Open();
+    auto& view = *Main().GetViewWindow();
+    auto& thumbnail = *Main().GetThumbnailWindow();
+    EXPECT_EQ(view.background, 0xFF00FFu);
+    // Without a user (headless) the chooser is cancelled.
+    win::SendMessage(Window(), win::WM_COMMAND, dpparts::kCommandViewBackground, 0);
+    EXPECT_EQ(view.background, 0xFF00FFu);
+
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::ScopedDialogProvider provider(dialogs);
+    std::vector<std::string> shown;
+    dialogs.script = [&](ui::CDialogWindow& dialog, const testsupport::ScriptedDialogs::Send& send) {
+        shown.clear();
+        for (int id = dpparts::CColorDialog::kRedBox; id <= dpparts::CColorDialog::kBlueBox; ++id)
+            shown.push_back(dialog.GetItemText(id));
+        // Numbers past a byte are held to it; a box without a number reads 0.
+        dialog.SetItemText(dpparts::CColorDialog::kRedBox, "10");
+        dialog.SetItemText(dpparts::CColorDialog::kGreenBox, "300");
+        dialog.SetItemText(dpparts::CColorDialog::kBlueBox, "blue");
+        send(ui::kOkCommand);
+    };
+    win::SendMessage(Window(), win::WM_COMMAND, dpparts::kCommandViewBackground, 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"255", "0", "255"}));
+    EXPECT_EQ(view.background, 0x00FF0Au);
+    win::SendMessage(Window(), win::WM_COMMAND, dpparts::kCommandThumbnailBackground, 0);
+    EXPECT_EQ(thumbnail.background, 0x00FF0Au);
+
+    dialogs.script = [&](ui::CDialogWindow& dialog, const testsupport::ScriptedDialogs::Send& send) {
+        dialog.SetItemText(dpparts::CColorDialog::kRedBox, "99");
+        send(ui::kCancelCommand);
+    };
+    win::SendMessage(Window(), win::WM_COMMAND, dpparts::kCommandViewBackground, 0);
+    EXPECT_EQ(view.background, 0x00FF0Au);
+    EXPECT_EQ(dialogs.runs, 3);
+
+    // Both colours are kept for the next opening.
+    plugin_.Close();
+    Open();
+    EXPECT_EQ(Main().GetViewWindow()->background, 0x00FF0Au);
+    EXPECT_EQ(Main().GetThumbnailWindow()->background, 0x00FF0Au);
+}
+
 // The windows as they show: the parts page with a selected part, its detail
 // and its sprite zoomed in the view; the sprite page with the part's sprites marked.
 TEST_F(PartsWindowTest, PagesAsTheyShow)
