@@ -103,15 +103,10 @@ void CPartsEngineWrapper::GetMultiplyColor(int number, int& r, int& g, int& b)
     b = part ? part->Model().multiplyColor[2] : 0;
 }
 
-bool CPartsEngineWrapper::GetPartValues(int number, SPartValues& values)
+namespace {
+
+void ReadValues(const partsengine::CGUIModel& m, SPartValues& values)
 {
-    if (!Exists(number))
-        return false;
-    values = SPartValues{};
-    const CGUIComponent* part = Find(number);
-    if (!part)
-        return true;
-    const partsengine::CGUIModel& m = part->Model();
     values.shown = m.show;
     values.x = m.x;
     values.y = m.y;
@@ -129,6 +124,51 @@ bool CPartsEngineWrapper::GetPartValues(int number, SPartValues& values)
     values.rotateZ = m.rotateZ;
     values.speedRate = m.fastMultiplier;
     values.parent = m.parent;
+}
+
+} // namespace
+
+bool CPartsEngineWrapper::GetPartValues(int number, SPartValues& values)
+{
+    if (!Exists(number))
+        return false;
+    values = SPartValues{};
+    if (const CGUIComponent* part = Find(number))
+        ReadValues(part->Model(), values);
+    return true;
+}
+
+bool CPartsEngineWrapper::ReadPart(int number, SPartReading& r)
+{
+    if (!Exists(number))
+        return false;
+    r = SPartReading{};
+    CGUIComponent* part = GetPartsEngine()->Stack().FindComponent(number);
+    if (!part) {
+        r.type = -1;
+        return true;
+    }
+    const partsengine::CGUIModel& m = part->Model();
+    ReadValues(m, r.values);
+    for (int i = 0; i < 3; ++i) {
+        r.addColor[i] = m.addColor[i];
+        r.multiplyColor[i] = m.multiplyColor[i];
+    }
+    if (!part->GetView()) {
+        r.type = -1;
+        return true;
+    }
+    CGUIPartsView* plain = part->GetPartsView();
+    r.type = plain ? plain->GetStateType(1) : part->GetView()->GetType();
+    r.width = part->GetView()->GetStateWidth(1);
+    r.height = part->GetView()->GetStateHeight(1);
+    if (plain && r.type > kTypePlainPart) {
+        r.onCursorSound = plain->GetStateSound(2);
+        r.clickSound = plain->GetStateSound(3);
+        r.click = plain->IsClickable();
+        r.passCursor = plain->IsPassCursor();
+        r.hitPixel = plain->IsAlphaHitTest();
+    }
     return true;
 }
 

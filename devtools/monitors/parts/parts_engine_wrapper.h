@@ -67,6 +67,17 @@ struct SPartValues {
     int parent = 0;
 };
 
+// What the parts list reads of one part.
+struct SPartReading {
+    int type = 0;
+    SPartValues values;
+    int width = 0, height = 0;
+    int addColor[3] = {0, 0, 0};
+    int multiplyColor[3] = {0, 0, 0};
+    bool passCursor = false, click = false, hitPixel = false;
+    int onCursorSound = 0, clickSound = 0;
+};
+
 // The inspector's only way into the parts engine. Reading must never change
 // the game: the engine's lookup makes a missing part and its sprite getters
 // replace a sprite of another kind, so every operation checks first that the
@@ -105,6 +116,9 @@ public:
     static void GetMultiplyColor(int number, int& r, int& g, int& b);
     // False for a missing part; otherwise the part's own values.
     static bool GetPartValues(int number, SPartValues& values);
+    // The list's reads of state 1 in one lookup, as the single reads give
+    // them; false, nothing written, for a missing part.
+    static bool ReadPart(int number, SPartReading& reading);
     static bool IsShown(int number);
     static int GetParent(int number);
     // The view's width and height for the state; 0 for a missing part.
