@@ -519,14 +519,18 @@ void BlitScaled(win32only::CDIBSurface& source, win32only::CDIBSurface& target, 
 {
     if (!source.HasPixel() || !target.HasPixel() || to.width <= 0 || to.height <= 0)
         return;
-    const int left = std::max({to.x, clip.x, 0}), top = std::max({to.y, clip.y, 0});
-    const int right = std::min({to.x + to.width, clip.x + clip.width, target.GetWidth()});
-    const int bottom = std::min({to.y + to.height, clip.y + clip.height, target.GetHeight()});
-    for (int y = top; y < bottom; ++y) {
-        const int sy = int(std::int64_t(y - to.y) * source.GetHeight() / to.height);
-        unsigned char* d = target.GetPixelAddress(0, y);
-        for (int x = left; d && x < right; ++x) {
-            const int sx = int(std::int64_t(x - to.x) * source.GetWidth() / to.width);
+    // A sprite a script placed far out reaches past int: the edges in 64 bits.
+    const std::int64_t left = std::max<std::int64_t>({to.x, clip.x, 0});
+    const std::int64_t top = std::max<std::int64_t>({to.y, clip.y, 0});
+    const std::int64_t right =
+        std::min<std::int64_t>({std::int64_t(to.x) + to.width, std::int64_t(clip.x) + clip.width, target.GetWidth()});
+    const std::int64_t bottom = std::min<std::int64_t>(
+        {std::int64_t(to.y) + to.height, std::int64_t(clip.y) + clip.height, target.GetHeight()});
+    for (std::int64_t y = top; y < bottom; ++y) {
+        const int sy = int((y - to.y) * source.GetHeight() / to.height);
+        unsigned char* d = target.GetPixelAddress(0, int(y));
+        for (std::int64_t x = left; d && x < right; ++x) {
+            const int sx = int((x - to.x) * source.GetWidth() / to.width);
             if (const unsigned char* p = source.GetPixelAddress(sx, sy))
                 std::copy(p, p + 4, d + 4 * x);
         }

@@ -167,6 +167,9 @@ namespace {
 
 int Scaled(int v, float zoom) { return Truncate(double(float(v) * zoom)); }
 
+// Sums of positions a script can set anywhere, held to int's range.
+int Sum(std::int64_t a, std::int64_t b, std::int64_t c = 0) { return Truncate(double(a + b + c)); }
+
 } // namespace
 
 SViewLayout PictureLayout(int pictureWidth, int pictureHeight, float zoom, int hx, int vy)
@@ -174,7 +177,8 @@ SViewLayout PictureLayout(int pictureWidth, int pictureHeight, float zoom, int h
     SViewLayout l;
     l.horizontalRange = Scaled(pictureWidth, zoom);
     l.verticalRange = Scaled(pictureHeight, zoom);
-    l.sprite = {-hx, SViewLayout::kReadOutHeight - vy, l.horizontalRange, l.verticalRange};
+    l.sprite = {Sum(0, -std::int64_t(hx)), Sum(SViewLayout::kReadOutHeight, -std::int64_t(vy)), l.horizontalRange,
+                l.verticalRange};
     return l;
 }
 
@@ -185,8 +189,10 @@ SViewLayout ScreenLayout(int pictureWidth, int pictureHeight, float zoom, int hx
     l.screenMode = true;
     l.horizontalRange = Scaled(screenWidth, zoom);
     l.verticalRange = Scaled(screenHeight, zoom);
-    l.screen = {0, SViewLayout::kReadOutHeight, l.horizontalRange - hx, l.verticalRange - vy};
-    l.sprite = {Scaled(sx, zoom) - hx, Scaled(sy, zoom) + SViewLayout::kReadOutHeight - vy, Scaled(pictureWidth, zoom),
+    l.screen = {0, SViewLayout::kReadOutHeight, Sum(l.horizontalRange, -std::int64_t(hx)),
+                Sum(l.verticalRange, -std::int64_t(vy))};
+    l.sprite = {Sum(Scaled(sx, zoom), -std::int64_t(hx)),
+                Sum(Scaled(sy, zoom), SViewLayout::kReadOutHeight, -std::int64_t(vy)), Scaled(pictureWidth, zoom),
                 Scaled(pictureHeight, zoom)};
     return l;
 }
@@ -197,11 +203,11 @@ std::vector<std::string> ReadOut(const CPixelController& copy, int mx, int my, i
     const float inverse = 1.0f / zoom;
     const int top = SViewLayout::kToolbarHeight + SViewLayout::kReadOutHeight;
     // Rounded down: cut toward zero, a point just left of or above the picture would read its first pixel.
-    int px = Truncate(std::floor(double(float(mx + hx) * inverse)));
-    int py = Truncate(std::floor(double(float(my - top + vy) * inverse)));
+    int px = Truncate(std::floor(double(float(std::int64_t(mx) + hx) * inverse)));
+    int py = Truncate(std::floor(double(float(std::int64_t(my) - top + vy) * inverse)));
     if (screenMode) {
-        px -= sx;
-        py -= sy;
+        px = Sum(px, -std::int64_t(sx));
+        py = Sum(py, -std::int64_t(sy));
     }
     std::uint8_t b = 0, g = 0, r = 0, a = 0;
     if (px < 0 || py < 0 || !copy.GetPixel(std::uint32_t(py), std::uint32_t(px), b, g, r, a))
