@@ -202,6 +202,11 @@ TEST(ViewLayout, PictureAndScreenModes)
     EXPECT_EQ(std::vector<int>({screen.horizontalRange, screen.verticalRange}), std::vector<int>({1280, 960}));
     EXPECT_EQ(screen.sprite, (SRect{200 - 10, 100 + 34 - 4, 60, 40}));
     EXPECT_EQ(screen.screen, (SRect{0, 34, 1280 - 10, 960 - 4}));
+
+    // Before, a sprite a script placed far out overflowed the sums.
+    const SViewLayout far = ScreenLayout(30, 20, 16.0f, -5, 7, INT32_MAX, INT32_MIN, 640, 480);
+    EXPECT_EQ(far.sprite.x, INT32_MAX);
+    EXPECT_EQ(far.sprite.y, INT32_MIN);
 }
 
 TEST(ViewReadOut, PictureModeAtZoomTwoAndScreenMode)
@@ -225,6 +230,7 @@ TEST(ViewReadOut, PictureModeAtZoomTwoAndScreenMode)
               " [X:   1/   4] [Y:   2/   4] [Zoom:2.00]");
     EXPECT_TRUE(ReadOut(copy, 2 * 99, 62 + 2 * 52, 0, 0, 2.0f, true, 100, 50).empty());
     EXPECT_TRUE(ReadOut(CPixelController{}, 0, 62, 0, 0, 1.0f, false, 0, 0).empty());
+    EXPECT_TRUE(ReadOut(copy, 0, 62, INT32_MAX, 0, 1.0f, true, INT32_MIN, INT32_MAX).empty());
 }
 
 TEST(Thumbnail, ReducedToFitNeverEnlarged)
