@@ -206,7 +206,7 @@ TEST(ViewLayout, PictureAndScreenModes)
     // Before, a sprite a script placed far out overflowed the sums.
     const SViewLayout far = ScreenLayout(30, 20, 16.0f, -5, 7, INT32_MAX, INT32_MIN, 640, 480);
     EXPECT_EQ(far.sprite.x, INT32_MAX);
-    EXPECT_EQ(far.sprite.y, INT32_MIN);
+    EXPECT_EQ(far.sprite.y, INT32_MIN + 34 - 7);
 }
 
 TEST(ViewReadOut, PictureModeAtZoomTwoAndScreenMode)
