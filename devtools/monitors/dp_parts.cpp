@@ -1,5 +1,33 @@
 #include "devtools/monitors/dp_parts.h"
 
+#include "devtools/monitors/parts/parts_windows.h"
+#include "platform/text/sjis.h"
+
+namespace dpparts {
+
+DPParts::DPParts() = default;
+
+DPParts::~DPParts() { Close(); }
+
+const char* DPParts::GetMenuCaption() { return platform::text::Sjis("ﾊﾟｰﾂ(&P)"); }
+
+bool DPParts::Open()
+{
+    Close();
+    mainWindow_ = std::make_unique<CMainWindow>();
+    return mainWindow_->Open();
+}
+
+bool DPParts::Close()
+{
+    if (mainWindow_)
+        mainWindow_->Destroy();
+    mainWindow_.reset();
+    return true;
+}
+
+} // namespace dpparts
+
 namespace {
 CComponentSlot<dpparts::DPParts, SlotRelease::Release> g_slot("DPParts");
 } // namespace

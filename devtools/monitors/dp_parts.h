@@ -1,20 +1,32 @@
 #pragma once
+#include <memory>
+
 #include "base/component/component_descriptor.h"
 #include "base/component/ref_counted.h"
 #include "base/interfaces/i_debug_plugin.h"
 #include "base/interfaces/interface.h"
-#include "platform/text/sjis.h"
 
 namespace dpparts {
 
-// Debugger plug-in object; its windows arrive with the debugger itself.
+class CMainWindow;
+
+// The parts inspector plug-in: its menu entry opens the inspector window.
 class DPParts final : public CRefCounted<IJaffaDebugPlugin> {
 public:
+    DPParts();
+    ~DPParts() override;
+
     bool Init() override { return true; }
-    // No window yet: nothing opens.
-    bool Open() override { return false; }
-    bool Close() override { return true; }
-    const char* GetMenuCaption() override { return platform::text::Sjis("ﾊﾟｰﾂ(&P)"); }
+    // Every opening starts a fresh window; false when no window was made.
+    bool Open() override;
+    // True in every case.
+    bool Close() override;
+    const char* GetMenuCaption() override;
+
+    CMainWindow* GetMainWindow() const { return mainWindow_.get(); }
+
+private:
+    std::unique_ptr<CMainWindow> mainWindow_;
 };
 
 } // namespace dpparts

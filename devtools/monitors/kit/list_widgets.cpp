@@ -11,13 +11,10 @@ using debuggerkit::FillRect;
 namespace {
 constexpr std::uint32_t kSelectedTab = 0xF0F0F0, kHoverTab = 0xDCDCDC, kBlack = 0x000000, kWhite = 0xFFFFFF;
 
-bool MakeSurface(win32only::CDIBSurface& back, int width, int height)
-{
-    return back.Create(width, height, 32);
-}
+bool MakeSurface(win32only::CDIBSurface& back, int width, int height) { return back.Create(width, height, 32); }
 } // namespace
 
-bool CListHeader::CreateFont() { return font_.Create(kFontHeight); }
+bool CListHeader::CreateFont() { return font_.Create(fontHeight); }
 
 void CListHeader::AddTab(const std::string& caption)
 {

@@ -27,6 +27,8 @@ public:
     std::uint32_t background = 0x000000; // COLORREF
     std::uint32_t lineColour = 0xFFFFFF; // COLORREF
     int textHeight = kFontHeight;
+    // The parts inspector's header writes in the 12-pixel font of its rows.
+    int fontHeight = kFontHeight;
     int leftMargin = 0;
     int selected = 0;
     std::vector<CListHeaderTab> tabs;

@@ -8,6 +8,7 @@
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/text_sprite.h"
 #include "render/sact_engine.h"
+#include "base/interfaces/surface.h"
 #include "render/sprites/sprite.h"
 
 namespace dpparts {
@@ -24,8 +25,11 @@ bool Exists(int number)
     return number > 0 && engine && engine->Stack().IsComponentExists(number);
 }
 
-void CopyStyle(const partsengine::CCharSpriteProperty& from, STextStyle& to)
+} // namespace
+
+STextStyle ToTextStyle(const partsengine::CCharSpriteProperty& from, int charSpace, int lineSpace)
 {
+    STextStyle to;
     to.fontType = from.fontType;
     to.size = from.size;
     for (int i = 0; i < 3; ++i) {
@@ -34,9 +38,10 @@ void CopyStyle(const partsengine::CCharSpriteProperty& from, STextStyle& to)
     }
     to.charWidth = from.charWidth;
     to.edgeWidth = from.edgeWidth;
+    to.charSpace = charSpace;
+    to.lineSpace = lineSpace;
+    return to;
 }
-
-} // namespace
 
 CGUIComponent* CPartsEngineWrapper::Find(int number)
 {
@@ -98,15 +103,10 @@ void CPartsEngineWrapper::GetMultiplyColor(int number, int& r, int& g, int& b)
     b = part ? part->Model().multiplyColor[2] : 0;
 }
 
-bool CPartsEngineWrapper::GetPartValues(int number, SPartValues& values)
+namespace {
+
+void ReadValues(const partsengine::CGUIModel& m, SPartValues& values)
 {
-    if (!Exists(number))
-        return false;
-    values = SPartValues{};
-    const CGUIComponent* part = Find(number);
-    if (!part)
-        return true;
-    const partsengine::CGUIModel& m = part->Model();
     values.shown = m.show;
     values.x = m.x;
     values.y = m.y;
@@ -124,6 +124,51 @@ bool CPartsEngineWrapper::GetPartValues(int number, SPartValues& values)
     values.rotateZ = m.rotateZ;
     values.speedRate = m.fastMultiplier;
     values.parent = m.parent;
+}
+
+} // namespace
+
+bool CPartsEngineWrapper::GetPartValues(int number, SPartValues& values)
+{
+    if (!Exists(number))
+        return false;
+    values = SPartValues{};
+    if (const CGUIComponent* part = Find(number))
+        ReadValues(part->Model(), values);
+    return true;
+}
+
+bool CPartsEngineWrapper::ReadPart(int number, SPartReading& r)
+{
+    if (!Exists(number))
+        return false;
+    r = SPartReading{};
+    CGUIComponent* part = GetPartsEngine()->Stack().FindComponent(number);
+    if (!part) {
+        r.type = -1;
+        return true;
+    }
+    const partsengine::CGUIModel& m = part->Model();
+    ReadValues(m, r.values);
+    for (int i = 0; i < 3; ++i) {
+        r.addColor[i] = m.addColor[i];
+        r.multiplyColor[i] = m.multiplyColor[i];
+    }
+    if (!part->GetView()) {
+        r.type = -1;
+        return true;
+    }
+    CGUIPartsView* plain = part->GetPartsView();
+    r.type = plain ? plain->GetStateType(1) : part->GetView()->GetType();
+    r.width = part->GetView()->GetStateWidth(1);
+    r.height = part->GetView()->GetStateHeight(1);
+    if (plain && r.type > kTypePlainPart) {
+        r.onCursorSound = plain->GetStateSound(2);
+        r.clickSound = plain->GetStateSound(3);
+        r.click = plain->IsClickable();
+        r.passCursor = plain->IsPassCursor();
+        r.hitPixel = plain->IsAlphaHitTest();
+    }
     return true;
 }
 
@@ -224,9 +269,7 @@ bool CPartsEngineWrapper::GetTextStyle(int number, int state, STextStyle& style)
     if (!view)
         return false;
     const partsengine::CTextSprite* text = view->Parts().GetTextSprite(state);
-    CopyStyle(text->GetStyle(), style);
-    style.charSpace = text->GetCharSpace();
-    style.lineSpace = text->GetLineSpace();
+    style = ToTextStyle(text->GetStyle(), text->GetCharSpace(), text->GetLineSpace());
     return true;
 }
 
@@ -240,9 +283,7 @@ bool CPartsEngineWrapper::GetDecoratedText(int number, int state, int index, STe
     if (std::size_t(index) >= pieces.size())
         return false;
     const partsengine::CDecoratedText& piece = pieces[std::size_t(index)];
-    CopyStyle(piece.decoration.style, style);
-    style.charSpace = sprite->GetCharSpace();
-    style.lineSpace = sprite->GetLineSpace();
+    style = ToTextStyle(piece.decoration.style, sprite->GetCharSpace(), sprite->GetLineSpace());
     text = piece.text;
     return true;
 }
@@ -398,5 +439,39 @@ bool CSpriteEngine::IsSpriteShown(int number)
 }
 
 bool CSpriteEngine::Exists(int number) { return EngineSprite(number) != nullptr; }
+
+bool CSpriteEngine::GetSpriteValues(int number, SSpriteValues& values)
+{
+    const chipmunk::CSprite* sprite = EngineSprite(number);
+    if (!sprite)
+        return false;
+    values.x = Truncate(sprite->x);
+    values.y = Truncate(sprite->y);
+    values.width = sprite->GetWidth();
+    values.height = sprite->GetHeight();
+    values.alpha = sprite->alpha;
+    values.z = sprite->z;
+    values.shown = sprite->show != 0;
+    values.blend = sprite->drawType;
+    ISurface* surface = sprite->GetSurface();
+    values.alphaMap = surface && surface->HasAlpha();
+    return true;
+}
+
+ISurface* CSpriteEngine::GetSpriteSurface(int number)
+{
+    const chipmunk::CSprite* sprite = EngineSprite(number);
+    return sprite ? sprite->GetSurface() : nullptr;
+}
+
+bool CSpriteEngine::GetSpriteList(std::vector<std::int32_t>& numbers)
+{
+    int count = 0;
+    const std::int32_t* list = nullptr;
+    if (!ChipmunkGetSpriteList(&count, &list) || !list || count < 1)
+        return false;
+    numbers.assign(list, list + count);
+    return true;
+}
 
 } // namespace dpparts

@@ -5,7 +5,10 @@
 
 #include "parts/sprites/construction_sprite.h"
 
+class ISurface;
+
 namespace partsengine {
+class CCharSpriteProperty;
 class CGUIComponent;
 class CGUIPartsView;
 } // namespace partsengine
@@ -44,6 +47,9 @@ struct STextStyle {
     int lineSpace = 0;
 };
 
+// The style as the inspector reads it, with the given spacings.
+STextStyle ToTextStyle(const partsengine::CCharSpriteProperty& style, int charSpace, int lineSpace);
+
 // The part's own values the parts list shows, as one read.
 struct SPartValues {
     bool shown = false;
@@ -59,6 +65,17 @@ struct SPartValues {
     float rotateX = 0.0f, rotateY = 0.0f, rotateZ = 0.0f;
     int speedRate = 0;
     int parent = 0;
+};
+
+// What the parts list reads of one part.
+struct SPartReading {
+    int type = 0;
+    SPartValues values;
+    int width = 0, height = 0;
+    int addColor[3] = {0, 0, 0};
+    int multiplyColor[3] = {0, 0, 0};
+    bool passCursor = false, click = false, hitPixel = false;
+    int onCursorSound = 0, clickSound = 0;
 };
 
 // The inspector's only way into the parts engine. Reading must never change
@@ -99,6 +116,9 @@ public:
     static void GetMultiplyColor(int number, int& r, int& g, int& b);
     // False for a missing part; otherwise the part's own values.
     static bool GetPartValues(int number, SPartValues& values);
+    // The list's reads of state 1 in one lookup, as the single reads give
+    // them; false, nothing written, for a missing part.
+    static bool ReadPart(int number, SPartReading& reading);
     static bool IsShown(int number);
     static int GetParent(int number);
     // The view's width and height for the state; 0 for a missing part.
@@ -152,6 +172,17 @@ private:
     static partsengine::CGUIPartsView* PlainViewHolding(int number, int state, int kind);
 };
 
+// An engine sprite's values as the sprite list shows them.
+struct SSpriteValues {
+    int x = 0, y = 0; // truncated toward zero
+    int width = 0, height = 0;
+    int alpha = 0;
+    int z = 0;
+    bool shown = false;
+    int blend = 0;
+    bool alphaMap = false; // a picture with an alpha plane
+};
+
 // Engine sprites by number, read from the sprite engine's own map.
 class CSpriteEngine {
 public:
@@ -165,6 +196,12 @@ public:
     static bool IsSpriteShown(int number);
     // Whether the sprite engine holds the number.
     static bool Exists(int number);
+    // False, nothing written, for a number the map does not hold.
+    static bool GetSpriteValues(int number, SSpriteValues& values);
+    // The sprite's picture, or null; it stays the sprite's (no reference taken).
+    static ISurface* GetSpriteSurface(int number);
+    // The sprite engine's sprite numbers in its order; false when it has none or cannot say.
+    static bool GetSpriteList(std::vector<std::int32_t>& numbers);
 };
 
 } // namespace dpparts

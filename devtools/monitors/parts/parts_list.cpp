@@ -181,13 +181,13 @@ void CPartsListModel::BuildRows(const std::vector<std::int32_t>& numbers)
     visibleCounts.clear();
     hiddenCounts.clear();
     rows.clear();
-    using W = CPartsEngineWrapper;
     for (const std::int32_t n : numbers) {
         SPartsListRow row;
         row.number = n;
-        row.type = W::GetPartsType(n, 1);
-        SPartValues v;
-        const bool exists = W::GetPartValues(n, v);
+        SPartReading r;
+        const bool exists = CPartsEngineWrapper::ReadPart(n, r);
+        row.type = r.type;
+        const SPartValues& v = r.values;
         row.shown = exists && v.shown;
         ++(row.shown ? visibleCounts : hiddenCounts)[row.type];
         if (hideHidden && !row.shown)
@@ -195,22 +195,24 @@ void CPartsListModel::BuildRows(const std::vector<std::int32_t>& numbers)
         if (exists) {
             row.x = Truncate(v.x);
             row.y = Truncate(v.y);
-            row.width = W::GetWidth(n, 1);
-            row.height = W::GetHeight(n, 1);
+            row.width = r.width;
+            row.height = r.height;
             row.alpha = v.alpha;
             row.z = v.z;
-            W::GetAddColor(n, row.addColor[0], row.addColor[1], row.addColor[2]);
-            W::GetMultiplyColor(n, row.multiplyColor[0], row.multiplyColor[1], row.multiplyColor[2]);
+            for (int i = 0; i < 3; ++i) {
+                row.addColor[i] = r.addColor[i];
+                row.multiplyColor[i] = r.multiplyColor[i];
+            }
             row.filter = v.blendMode;
-            row.passCursor = W::GetPassCursor(n);
-            row.click = W::GetClick(n);
+            row.passCursor = r.passCursor;
+            row.click = r.click;
             row.origin = v.originMode;
             row.linkOnCursor = v.cursorLinkPart;
             row.linkMessageWindow = v.messageWindowLink;
-            row.onCursorSound = W::GetOnCursorSound(n);
-            row.clickSound = W::GetClickSound(n);
+            row.onCursorSound = r.onCursorSound;
+            row.clickSound = r.clickSound;
             row.alphaClip = v.alphaClipper;
-            row.hitPixel = W::GetHitPixel(n);
+            row.hitPixel = r.hitPixel;
             row.scaleX = v.scaleX;
             row.scaleY = v.scaleY;
             row.rotateX = v.rotateX;

@@ -147,7 +147,7 @@ std::vector<std::string> CPartsTree::BuildTreeLines() const
 {
     std::vector<std::string> lines;
     std::vector<bool> onChain(nodes_.size(), false);
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    for (std::size_t i = 0; i < nodes_.size() && lines.size() < LineLimit(); ++i) {
         if (nodes_[i].parent != 0)
             continue;
         std::string root;
@@ -166,7 +166,7 @@ void CPartsTree::AddSubtreeLines(const std::string& path, std::size_t node, std:
 {
     // Numbers repeated across layers can link into a cycle: a node already
     // on the chain is not entered again.
-    if (onChain[node])
+    if (onChain[node] || lines.size() >= LineLimit())
         return;
     std::string q = path;
     AppendLink(q, nodes_[node].number);

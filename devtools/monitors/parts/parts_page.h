@@ -53,8 +53,10 @@ public:
     void Build(const std::vector<std::int32_t>& numbers);
     // Nodes given directly, then linked (the parent of each as given).
     void Link(std::vector<SPartsTreeNode> nodes);
-    // Every line ends in the flag '1'.
+    // Every line ends in the flag '1'. Numbers repeated in many layers can
+    // chain in exponentially many ways: the lines stop at eight a node.
     std::vector<std::string> BuildTreeLines() const;
+    std::size_t LineLimit() const { return 8 * nodes_.size() + 64; }
     // Rebuilds when told and answers the page from line first on for a pane of that height.
     std::vector<std::string> Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first, int paneHeight);
     int VerticalRange() const { return lineCount_ + 1; }

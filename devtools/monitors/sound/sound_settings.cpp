@@ -9,12 +9,6 @@ namespace dpsound {
 
 namespace {
 
-const std::string& FullKey()
-{
-    static const std::string key = std::string("HKEY_CURRENT_USER\\") + kRegistryKey;
-    return key;
-}
-
 void Read(win32only::CRegistry& key, const char* name, std::int32_t& value)
 {
     std::uint32_t stored = 0;
@@ -22,17 +16,17 @@ void Read(win32only::CRegistry& key, const char* name, std::int32_t& value)
         value = static_cast<std::int32_t>(stored);
 }
 
-void Write(const char* name, std::int32_t value)
+void Write(const char* key, const char* name, std::int32_t value)
 {
-    platform::registry::WriteDWORD(FullKey(), name, static_cast<std::uint32_t>(value));
+    platform::registry::WriteDWORD(std::string("HKEY_CURRENT_USER\\") + key, name, static_cast<std::uint32_t>(value));
 }
 
 } // namespace
 
-void LoadGeometry(const GeometryNames& names, WindowGeometry& geometry)
+void LoadGeometry(const GeometryNames& names, WindowGeometry& geometry, const char* keyName)
 {
     win32only::CRegistry key;
-    if (!key.Open(win32only::HKEY_CURRENT_USER, kRegistryKey))
+    if (!key.Open(win32only::HKEY_CURRENT_USER, keyName))
         return;
     Read(key, names.x, geometry.x);
     Read(key, names.y, geometry.y);
@@ -40,12 +34,12 @@ void LoadGeometry(const GeometryNames& names, WindowGeometry& geometry)
     Read(key, names.height, geometry.height);
 }
 
-void SaveGeometry(const GeometryNames& names, const WindowGeometry& geometry)
+void SaveGeometry(const GeometryNames& names, const WindowGeometry& geometry, const char* key)
 {
-    Write(names.x, geometry.x);
-    Write(names.y, geometry.y);
-    Write(names.width, geometry.width);
-    Write(names.height, geometry.height);
+    Write(key, names.x, geometry.x);
+    Write(key, names.y, geometry.y);
+    Write(key, names.width, geometry.width);
+    Write(key, names.height, geometry.height);
 }
 
 GroupFilter LoadShows()
@@ -65,7 +59,7 @@ GroupFilter LoadShows()
 void SaveShows(const GroupFilter& shows)
 {
     for (int i = 0; i < kGroupSwitches; ++i)
-        Write(kShowsNames[i], shows[i] ? 1 : 0);
+        Write(kRegistryKey, kShowsNames[i], shows[i] ? 1 : 0);
 }
 
 } // namespace dpsound

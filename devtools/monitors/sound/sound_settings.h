@@ -34,9 +34,10 @@ inline constexpr GeometryNames kListWindowGeometry = {"CSoundListWindowWindowPos
 inline constexpr const char* kShowsNames[kGroupSwitches] = {"ShowsMaster",  "ShowsBGM",       "ShowsSE", "ShowsVoice",
                                                             "ShowsGimicSE", "ShowsBackVoice", "ShowsEtc"};
 
-// Overwrites each field whose value is stored; the others keep the caller's default.
-void LoadGeometry(const GeometryNames& names, WindowGeometry& geometry);
-void SaveGeometry(const GeometryNames& names, const WindowGeometry& geometry);
+// Overwrites each field whose value is stored; the others keep the caller's
+// default. The parts inspector keeps its window under its own key.
+void LoadGeometry(const GeometryNames& names, WindowGeometry& geometry, const char* key = kRegistryKey);
+void SaveGeometry(const GeometryNames& names, const WindowGeometry& geometry, const char* key = kRegistryKey);
 // A switch is on when its value is missing or reads 1; any other value turns it off.
 GroupFilter LoadShows();
 void SaveShows(const GroupFilter& shows);

@@ -304,6 +304,22 @@ TEST(PartsTree, RepeatedNumbersLinkedInACycleEnd)
     EXPECT_EQ(tree.BuildTreeLines(), (std::vector<std::string>{Chain({1}), Chain({1, 2}), Chain({1, 2, 1})}));
 }
 
+// Before, numbers repeated in many layers chained in exponentially many ways
+// and the tree was never done.
+TEST(PartsTree, ManyRepeatedNumbersStopAtTheLineLimit)
+{
+    std::vector<SPartsTreeNode> nodes{{1, 0, {}}};
+    for (int i = 0; i < 30; ++i) {
+        nodes.push_back({2, 1, {}});
+        nodes.push_back({1, 2, {}});
+    }
+    CPartsTree tree;
+    tree.Link(nodes);
+    const std::vector<std::string> lines = tree.BuildTreeLines();
+    EXPECT_EQ(lines.size(), tree.LineLimit());
+    EXPECT_EQ(lines[1], Chain({1, 2}));
+}
+
 TEST_F(ListedStage, TreeAndClockFromTheEngine)
 {
     h.MakeCGPart(1, 0, 0, 4, 4);

@@ -1,0 +1,120 @@
+// The parts inspector's reading tick over 10,000 parts in four layers (part
+// numbers, rows, Z sort, the visible page, the parts tree) against a plain
+// loop that reads the same fields through the engine's getters, sorts them
+// and groups the parents in a hash map.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/spread.h"
+#include "devtools/monitors/parts/parts_list.h"
+#include "devtools/monitors/parts/parts_page.h"
+#include "parts/core/gui_parts_view.h"
+#include "parts/engine/gui_engine.h"
+#include "parts/sprites/cg_sprite.h"
+#include "render/imaging_supplier.h"
+#include "tests/support/sprite_engine_fixture.h"
+
+namespace {
+
+using namespace partsengine;
+
+constexpr int kParts = 10000, kLayers = 4, kPageLines = 50;
+
+// The parts engine as the game has it, over the real sprite engine: parts in
+// four layers, each part of the upper three a child of one in the first.
+struct Scene {
+    Scene()
+    {
+        static testsupport::SpriteEngineFixture sprites({{"cg", 32, 32}});
+        kPartsEngineComponent.create(ComponentContext{nullptr, &GetImagingSupplier()});
+        CGUIEngine& engine = *GetPartsEngine();
+        engine.Init();
+        engine.Stack().EnsureRoot();
+        for (int l = 0; l < kLayers; ++l)
+            engine.Stack().PushLayer(engine.Stack().AllocateNumber(), -1);
+        benchbits::Spread spread;
+        for (int i = 0; i < kParts; ++i) {
+            CGUIComponentList& list = engine.Stack().Layers()[std::size_t(i % kLayers)]->Parts();
+            CGUIComponent* part = list.GetComponent(i + 1);
+            part->Model().x = float(spread.Next(1024));
+            part->Model().y = float(spread.Next(768));
+            part->SetZ(spread.Next(10));
+            part->MakePartsView()->Parts().GetCGSprite(1)->SetCG("cg", 0);
+            if (i % kLayers != 0)
+                part->Model().parent = i / kLayers * kLayers + 1;
+        }
+        engine.Update(16, false, false);
+    }
+    ~Scene() { kPartsEngineComponent.release(); }
+};
+
+void InspectorTick(benchmark::State& state)
+{
+    Scene scene;
+    dpparts::SPartsPageData page;
+    dpparts::CPartsListModel list;
+    list.sortKey = 256; // Z
+    dpparts::CPartsTree tree;
+    for (auto _ : state) {
+        page.parts.numbers.clear();
+        GetPartsEngine()->CollectAllComponentNumbers(page.parts.numbers);
+        benchmark::DoNotOptimize(list.Refresh(true, page.parts.numbers, 0, kPageLines * 12));
+        benchmark::DoNotOptimize(tree.Refresh(true, page.parts.numbers, 0, kPageLines * 12 + 8));
+        benchmark::DoNotOptimize(dpparts::PartsStatusText(list));
+    }
+    state.SetItemsProcessed(state.iterations() * kParts);
+}
+BENCHMARK(InspectorTick)->Unit(benchmark::kMicrosecond);
+
+struct PlainRow {
+    int number, type, x, y, width, height, alpha, z;
+    bool shown;
+    int parent;
+};
+
+void PlainLoop(benchmark::State& state)
+{
+    Scene scene;
+    CGUIControllerStack& stack = GetPartsEngine()->Stack();
+    std::vector<std::int32_t> numbers;
+    std::vector<PlainRow> rows;
+    std::unordered_map<int, std::vector<int>> children;
+    for (auto _ : state) {
+        numbers.clear();
+        GetPartsEngine()->CollectAllComponentNumbers(numbers);
+        rows.clear();
+        children.clear();
+        for (const std::int32_t n : numbers) {
+            CGUIComponent* part = stack.FindComponent(n);
+            const CGUIModel& m = part->Model();
+            CGUIPartsView* view = part->GetPartsView();
+            rows.push_back({n, view ? view->GetStateType(1) : part->GetView()->GetType(), int(m.x), int(m.y),
+                            part->GetView()->GetStateWidth(1), part->GetView()->GetStateHeight(1), m.alpha, m.z, m.show,
+                            m.parent});
+            children[m.parent].push_back(n);
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const PlainRow& a, const PlainRow& b) {
+            return std::tie(a.z, a.number) < std::tie(b.z, b.number);
+        });
+        std::vector<std::string> lines;
+        char line[128];
+        for (int i = 0; i < kPageLines && i < int(rows.size()); ++i) {
+            const PlainRow& r = rows[std::size_t(i)];
+            std::snprintf(line, sizeof line, " %10d %5d (%5d,%5d) [%5d,%5d] %3d %10d%d", r.number, r.type, r.x, r.y,
+                          r.width, r.height, r.alpha, r.z, r.shown ? 1 : 0);
+            lines.emplace_back(line);
+        }
+        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(children);
+    }
+    state.SetItemsProcessed(state.iterations() * kParts);
+}
+BENCHMARK(PlainLoop)->Unit(benchmark::kMicrosecond);
+
+} // namespace
