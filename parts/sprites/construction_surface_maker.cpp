@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "base/debug/debug_print.h"
@@ -47,40 +49,87 @@ bool HasAlphaMap(CLLSprite& s)
 
 } // namespace
 
+// An addition purges at the earliest at this size, then at twice the size
+// the last purge left, so purging costs O(1) per addition.
+constexpr std::size_t kFirstPurge = 64;
+
 CConstructionSurfaceMaker::CConstructionSurfaceMaker(CSpriteEngineWrapper* sprites, CSurfaceFactory* factory,
                                                      CGraph* graph)
     : sprites_(sprites),
       factory_(factory),
-      graph_(graph)
+      graph_(graph),
+      purgeAt_(kFirstPurge)
 {}
 
 CConstructionSurfaceMaker::~CConstructionSurfaceMaker() = default;
 
+std::size_t CConstructionSurfaceMaker::ListHash::operator()(const CConstructionProcessList& list) const
+{
+    // Equal lists hash alike: only fields that equality compares exactly
+    // (not the style's floats, where 0 and -0 are equal) go in.
+    std::uint64_t h = list.size();
+    const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0x9E3779B97F4A7C15ull; h ^= h >> 29; };
+    for (const CConstructionProcess& step : list) {
+        for (const int v : step.values)
+            mix(std::uint32_t(v));
+        mix(std::hash<std::string>{}(step.cgName));
+        mix(std::hash<std::string>{}(step.text));
+        mix((std::uint64_t(std::uint32_t(step.style.fontType)) << 32 | std::uint32_t(step.style.size)) * 2 +
+            (step.final ? 1 : 0));
+    }
+    return std::size_t(h);
+}
+
 ISurface* CConstructionSurfaceMaker::FindSurface(const CConstructionProcessList& list) const
 {
-    for (const Entry& entry : cache_)
-        if (entry.list == list)
-            return entry.surface.Get();
-    return nullptr;
+    const auto it = cache_.find(list);
+    return it == cache_.end() ? nullptr : it->second.Get();
 }
 
 void CConstructionSurfaceMaker::PurgeUnused()
 {
     // An entry whose surface counts only the cache's reference (and the
     // probe's) is shown by nobody.
-    std::erase_if(cache_, [](const Entry& entry) {
-        const int probe = entry.surface->AddRef();
-        entry.surface->Release();
-        return probe <= 2;
+    std::erase_if(cache_, [this](const Cache::value_type& entry) {
+        ISurface* surface = entry.second.Get();
+        const int probe = surface->AddRef();
+        surface->Release();
+        if (probe > 2)
+            return false;
+        lists_.erase(surface);
+        return true;
     });
+    purgeAt_ = std::max(kFirstPurge, 2 * cache_.size());
+}
+
+void CConstructionSurfaceMaker::Release(ISurface* surface)
+{
+    if (!surface)
+        return;
+    const auto owner = lists_.find(surface);
+    if (owner == lists_.end()) {
+        surface->Release();
+        return;
+    }
+    // The cache's reference keeps the surface while the entry stands.
+    if (surface->Release() > 1)
+        return;
+    const auto entry = cache_.find(*owner->second);
+    lists_.erase(owner);
+    cache_.erase(entry);
 }
 
 void CConstructionSurfaceMaker::AddSurface(const CConstructionProcessList& list, ISurface* surface)
 {
-    PurgeUnused();
-    if (!surface || FindSurface(list))
+    if (cache_.size() >= purgeAt_)
+        PurgeUnused();
+    if (!surface || lists_.contains(surface))
         return;
-    cache_.push_back(Entry{list, RefPtr<ISurface>::Share(surface)});
+    const auto [it, added] = cache_.try_emplace(list);
+    if (!added)
+        return;
+    it->second = RefPtr<ISurface>::Share(surface);
+    lists_.emplace(surface, &it->first);
 }
 
 ISurface* CConstructionSurfaceMaker::Make(const CConstructionProcessList& list, bool& failed)
