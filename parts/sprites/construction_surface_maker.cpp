@@ -66,24 +66,43 @@ CConstructionSurfaceMaker::~CConstructionSurfaceMaker() = default;
 std::size_t CConstructionSurfaceMaker::ListHash::operator()(const CConstructionProcessList& list) const
 {
     // Equal lists hash alike: only fields that equality compares exactly
-    // (not the style's floats, where 0 and -0 are equal) go in.
+    // (not the style's floats, where 0 and -0 are equal) go in. A cache hit
+    // hashes its whole list, so a step's words are taken in pairs whose
+    // products are independent and summed (as in NH hashing), and only the
+    // steps are chained.
+    constexpr std::uint64_t kKeys[P::kWordCount + 1] = {
+        0x9E3779B9, 0x85EBCA6B, 0xC2B2AE35, 0x27D4EB2F, 0x165667B1, 0xD3A2646C, 0xFD7046C5, 0xB55A4F09,
+        0x7FEB352D, 0x846CA68B, 0x68E31DA4, 0xB5297A4D, 0x1B56C4E9, 0xE6546B64, 0x2127599B, 0x0F0D3A1B,
+        0x94D049BB, 0x5BD1E995, 0xCC9E2D51, 0x1B873593, 0x38495AB5, 0x6C8E9CF5};
     std::uint64_t h = list.size();
-    const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0x9E3779B97F4A7C15ull; h ^= h >> 29; };
     for (const CConstructionProcess& step : list) {
-        for (const int v : step.values)
-            mix(std::uint32_t(v));
-        mix(std::hash<std::string>{}(step.cgName));
-        mix(std::hash<std::string>{}(step.text));
-        mix((std::uint64_t(std::uint32_t(step.style.fontType)) << 32 | std::uint32_t(step.style.size)) * 2 +
-            (step.final ? 1 : 0));
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < P::kWordCount; i += 2) {
+            const std::uint32_t second = i + 1 < P::kWordCount ? std::uint32_t(step.values[i + 1]) : 0u;
+            sum += std::uint64_t(std::uint32_t(std::uint32_t(step.values[i]) + kKeys[i])) *
+                std::uint32_t(second + kKeys[i + 1]);
+        }
+        if (!step.cgName.empty())
+            sum += std::hash<std::string>{}(step.cgName) * 3;
+        if (!step.text.empty())
+            sum += std::hash<std::string>{}(step.text) * 5;
+        sum += (std::uint64_t(std::uint32_t(step.style.fontType)) << 33 | std::uint64_t(std::uint32_t(step.style.size)) << 1 |
+                (step.final ? 1 : 0)) * 7;
+        h = (h ^ sum) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 32;
     }
     return std::size_t(h);
 }
 
 ISurface* CConstructionSurfaceMaker::FindSurface(const CConstructionProcessList& list) const
 {
+    if (last_ && last_->first == list)
+        return last_->second.Get();
     const auto it = cache_.find(list);
-    return it == cache_.end() ? nullptr : it->second.Get();
+    if (it == cache_.end())
+        return nullptr;
+    last_ = &*it;
+    return it->second.Get();
 }
 
 void CConstructionSurfaceMaker::PurgeUnused()
@@ -97,6 +116,8 @@ void CConstructionSurfaceMaker::PurgeUnused()
         if (probe > 2)
             return false;
         lists_.erase(surface);
+        if (last_ == &entry)
+            last_ = nullptr;
         return true;
     });
     purgeAt_ = std::max(kFirstPurge, 2 * cache_.size());
@@ -116,6 +137,8 @@ void CConstructionSurfaceMaker::Release(ISurface* surface)
         return;
     const auto entry = cache_.find(*owner->second);
     lists_.erase(owner);
+    if (last_ == &*entry)
+        last_ = nullptr;
     cache_.erase(entry);
 }
 
@@ -130,6 +153,7 @@ void CConstructionSurfaceMaker::AddSurface(const CConstructionProcessList& list,
         return;
     it->second = RefPtr<ISurface>::Share(surface);
     lists_.emplace(surface, &it->first);
+    last_ = &*it;
 }
 
 ISurface* CConstructionSurfaceMaker::Make(const CConstructionProcessList& list, bool& failed)

@@ -69,6 +69,10 @@ private:
     std::unordered_map<ISurface*, const CConstructionProcessList*> lists_;
     // The size at which an addition purges first.
     std::size_t purgeAt_;
+    // The entry last found or added, compared before the list is hashed:
+    // a picture is often asked for again at once (a widget rebuilding its
+    // look, parts made in a row), and one comparison is cheaper than a hash.
+    mutable const Cache::value_type* last_ = nullptr;
 };
 
 } // namespace partsengine
