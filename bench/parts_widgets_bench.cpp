@@ -234,6 +234,29 @@ std::vector<std::pair<int, int>> CursorPath(int n)
     return points;
 }
 
+constexpr int kSizes[] = {300, 900};
+
+// Runs later in a process measured slower than the same run alone (up to
+// twice): the process's history of screens made and let go counts, not
+// only the run's own. So before the first frame run every screen of the
+// benchmark is made once and run for some frames, and every run then
+// follows that same history, whichever runs and in what order.
+void WarmUpProcess()
+{
+    static bool warm = false;
+    if (std::exchange(warm, true))
+        return;
+    for (const int n : kSizes) {
+        CursorPath(n);
+        WidgetScreen widgets(n);
+        for (int i = 0; i < 20; ++i)
+            widgets.Frame();
+        PlainScreen plain(n);
+        for (int i = 0; i < 20; ++i)
+            plain.Frame();
+    }
+}
+
 template <class ScreenType>
 void WidgetFrame(benchmark::State& state)
 {
@@ -245,6 +268,7 @@ void WidgetFrame(benchmark::State& state)
         state.SkipWithError("no graphics device");
         return;
     }
+    WarmUpProcess();
     const std::vector<std::pair<int, int>> path = CursorPath(n);
     ScreenType screen(n);
     stage.input.x = stage.input.y = -100;
@@ -300,7 +324,7 @@ void Plain(benchmark::State& state) { WidgetFrame<PlainScreen>(state); }
 double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 BENCHMARK(Widgets)
-    ->ArgsProduct({{300, 900}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{kSizes[0], kSizes[1]}, {0, 1}, {0, 1}})
     ->ArgNames({"n", "hover", "drawn"})
     ->ComputeStatistics("min", Least)
     ->Unit(benchmark::kMicrosecond);
@@ -311,7 +335,7 @@ BENCHMARK(WidgetBuild)
     ->ComputeStatistics("min", Least)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain)
-    ->ArgsProduct({{300, 900}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{kSizes[0], kSizes[1]}, {0, 1}, {0, 1}})
     ->ArgNames({"n", "hover", "drawn"})
     ->ComputeStatistics("min", Least)
     ->Unit(benchmark::kMicrosecond);
