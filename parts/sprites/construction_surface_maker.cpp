@@ -137,6 +137,8 @@ void CConstructionSurfaceMaker::Release(ISurface* surface)
         return;
     const auto entry = cache_.find(*owner->second);
     lists_.erase(owner);
+    if (entry == cache_.end())
+        return;
     if (last_ == &*entry)
         last_ = nullptr;
     cache_.erase(entry);
@@ -146,7 +148,11 @@ void CConstructionSurfaceMaker::AddSurface(const CConstructionProcessList& list,
 {
     if (cache_.size() >= purgeAt_)
         PurgeUnused();
-    if (!surface || lists_.contains(surface))
+    // A list unequal to itself (a NaN stroke width in a text step's style)
+    // could never be found again, nor its entry by its list.
+    const bool selfEqual =
+        std::all_of(list.begin(), list.end(), [](const CConstructionProcess& step) { return step.style == step.style; });
+    if (!surface || !selfEqual || lists_.contains(surface))
         return;
     const auto [it, added] = cache_.try_emplace(list);
     if (!added)

@@ -40,9 +40,9 @@ public:
     void Release(ISurface* surface);
     // The cached surface of an equal list, without a reference added, or null.
     ISurface* FindSurface(const CConstructionProcessList& list) const;
-    // Caches the surface (one reference) unless it is null, cached already
-    // or an equal list is; purges first when the cache has doubled since the
-    // last purge.
+    // Caches the surface (one reference) unless it is null, cached already,
+    // an equal list is, or the list is unequal to itself (a NaN in a style);
+    // purges first when the cache has doubled since the last purge.
     void AddSurface(const CConstructionProcessList& list, ISurface* surface);
     // Drops the entries whose surface only the cache still holds.
     void PurgeUnused();

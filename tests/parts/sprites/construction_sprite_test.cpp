@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -447,6 +448,30 @@ TEST_F(Construction, AFailedListIsNeverServedFromTheCache)
     s.processes = list;
     EXPECT_FALSE(s.Build());
     EXPECT_FALSE(s.IsCreated());
+}
+
+// A list unequal to itself (a NaN stroke width, as a save may hold) could
+// never be found again: it is drawn each time and never cached, and a
+// sprite showing it lets it go like any other.
+TEST_F(Construction, AListUnequalToItselfIsNeverCached)
+{
+    CCharSpriteProperty style = Font();
+    style.edgeWidth = std::numeric_limits<float>::quiet_NaN();
+    const auto add = [&style](auto& s) {
+        s.AddCreateProcess(8, 8);
+        s.AddBlendTextProcess(0, 0, "A", style, 0, 0);
+    };
+    const CConstructionProcessList list = List(add);
+    ASSERT_FALSE(list == list);
+    bool failed = true;
+    const auto surface = RefPtr<ISurface>::Adopt(maker_.Make(list, failed));
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(maker_.CacheSize(), 0u);
+    auto* sprite = new CConstructionSprite(&services_);
+    add(*sprite);
+    sprite->Build();
+    sprite->Release();
+    EXPECT_EQ(maker_.CacheSize(), 0u);
 }
 
 TEST_F(Construction, BuildShowsTheListsPictureAndAFailureShowsNothing)
