@@ -7,12 +7,14 @@
 // script's messages taken, then (third argument 1) the sprite engine's frame
 // built and drawn on the graphics engine. The second argument 1 moves the
 // cursor onto another widget every frame, so that states change on both
-// sides. Run headless and pinned, both sides in one run:
+// sides. WidgetBuild times making the widget screen. Run headless and
+// pinned, both sides in one run:
 //   TOBIN_HEADLESS=1 taskset -c N parts_widgets_bench \
 //     --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -232,6 +234,29 @@ std::vector<std::pair<int, int>> CursorPath(int n)
     return points;
 }
 
+constexpr int kSizes[] = {300, 900};
+
+// Runs later in a process measured slower than the same run alone (up to
+// twice): the process's history of screens made and let go counts, not
+// only the run's own. So before the first frame run every screen of the
+// benchmark is made once and run for some frames, and every run then
+// follows that same history, whichever runs and in what order.
+void WarmUpProcess()
+{
+    static bool warm = false;
+    if (std::exchange(warm, true))
+        return;
+    for (const int n : kSizes) {
+        CursorPath(n);
+        WidgetScreen widgets(n);
+        for (int i = 0; i < 20; ++i)
+            widgets.Frame();
+        PlainScreen plain(n);
+        for (int i = 0; i < 20; ++i)
+            plain.Frame();
+    }
+}
+
 template <class ScreenType>
 void WidgetFrame(benchmark::State& state)
 {
@@ -243,17 +268,12 @@ void WidgetFrame(benchmark::State& state)
         state.SkipWithError("no graphics device");
         return;
     }
+    WarmUpProcess();
     const std::vector<std::pair<int, int>> path = CursorPath(n);
     ScreenType screen(n);
     stage.input.x = stage.input.y = -100;
-    // The first frames drawn compile the shaders and make the textures: not measured.
-    for (int i = 0; i < 3; ++i) {
-        screen.Frame();
-        if (draws)
-            stage.DrawFrame();
-    }
     std::size_t frame = 0;
-    for (auto _ : state) {
+    const auto step = [&] {
         if (hover) {
             const auto [x, y] = path[frame++ % path.size()];
             stage.input.x = x, stage.input.y = y;
@@ -261,7 +281,20 @@ void WidgetFrame(benchmark::State& state)
         screen.Frame();
         if (draws)
             stage.DrawFrame();
-    }
+    };
+    // Not measured: the first frames drawn compile the shaders and make the
+    // textures, and a screen just built runs slow frames for a while (its
+    // memory first touched, the processor's caches and predictors cold), so
+    // that a run's figure would depend on what ran before it. The frames
+    // run until a tenth of a second has passed, at least 20 of them; the
+    // hover runs then start again at the path's first widget.
+    const auto warmEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    for (int i = 0; i < 20 || std::chrono::steady_clock::now() < warmEnd; ++i)
+        step();
+    frame = 0;
+    stage.input.x = stage.input.y = -100;
+    for (auto _ : state)
+        step();
     stage.input.x = stage.input.y = -100;
     state.counters["engine sprites"] = double(stage.sprites->Engine().GetModel().GetCurrentScene().sprites.Count());
     if (draws)
@@ -270,17 +303,39 @@ void WidgetFrame(benchmark::State& state)
 }
 
 void Widgets(benchmark::State& state) { WidgetFrame<WidgetScreen>(state); }
+
+// Building the widget screen (n buttons, n check boxes, n CG parts) and its
+// first frame; letting it go is not measured. Equal looks share their
+// surfaces through the surface maker's cache, so the build should grow
+// with n, not with n².
+void WidgetBuild(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    ShownOf(n); // one build first: the glyphs and CGs it loads stay cached
+    for (auto _ : state) {
+        auto screen = std::make_unique<WidgetScreen>(n);
+        state.PauseTiming();
+        screen.reset();
+        state.ResumeTiming();
+    }
+}
 void Plain(benchmark::State& state) { WidgetFrame<PlainScreen>(state); }
 
 double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 BENCHMARK(Widgets)
-    ->ArgsProduct({{300, 900}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{kSizes[0], kSizes[1]}, {0, 1}, {0, 1}})
     ->ArgNames({"n", "hover", "drawn"})
     ->ComputeStatistics("min", Least)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(WidgetBuild)
+    ->Arg(300)
+    ->Arg(900)
+    ->ArgNames({"n"})
+    ->ComputeStatistics("min", Least)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain)
-    ->ArgsProduct({{300, 900}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{kSizes[0], kSizes[1]}, {0, 1}, {0, 1}})
     ->ArgNames({"n", "hover", "drawn"})
     ->ComputeStatistics("min", Least)
     ->Unit(benchmark::kMicrosecond);

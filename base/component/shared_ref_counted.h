@@ -1,15 +1,14 @@
 #pragma once
 #include "base/thread/ref_counter.h"
 
-// A reference count under the object's own critical section, for objects that
-// another thread may take and drop. Release never reports a count below 0.
+// An atomic reference count, for objects that another thread may take and
+// drop. Release never reports a count below 0.
 template <class Base>
 class CSharedRefCounted : public Base {
 public:
     int AddRef() override { return refs_.Increment(); }
     int Release() override
     {
-        // The section is left before the object deletes itself.
         const int left = refs_.Decrement();
         if (left <= 0) {
             delete this;

@@ -17,13 +17,12 @@ namespace sealengine {
 // within one frame is not loaded twice.
 //
 // What T provides: AddRef(), Release() (the count left) and
-// GetReferenceCount() on a count under its own lock, and SetOwner(cache) for
-// the owner field. T's release rule: after leaving its own lock, a count left
-// of 1 with an owner set calls the owner's Remove with T's key
-// (CCachedResource below).
+// GetReferenceCount() on an atomic count, and SetOwner(cache) for the owner
+// field. T's release rule: after its decrement, a count left of 1 with an
+// owner set calls the owner's Remove with T's key (CCachedResource below).
 //
-// Lock order: the cache lock before an object's lock. The lock is re-entrant,
-// as a release during a trim calls Remove on the same thread.
+// The cache's lock is re-entrant, as a release during a trim calls Remove on
+// the same thread.
 template <class T>
 class CResourceCacheManager {
 public:

@@ -26,7 +26,7 @@ public:
     CLightParamList(const CLightParamList&) = delete;
     CLightParamList& operator=(const CLightParamList&) = delete;
 
-    // The reference count, changed under its own lock; the list deletes
+    // The reference count, atomic; the list deletes
     // itself when the last reference is given back.
     void AddReference() { AddRef(); }
     void ReleaseReference() { Release(); }

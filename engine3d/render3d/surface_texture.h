@@ -14,8 +14,8 @@ class IGraphEngine;
 namespace sealengine {
 
 // The device texture made from one CPU image. Reference counted: it starts
-// at 1 and ReleaseReference deletes it at 0; the count is changed and read
-// under its own lock, as holders on the worker thread take and drop it.
+// at 1 and ReleaseReference deletes it at 0; the count is atomic, as holders
+// on the worker thread take and drop it.
 class CSurfaceTexture : public CSharedRefCounted<IInterface> {
 public:
     CSurfaceTexture() = default;

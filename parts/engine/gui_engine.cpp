@@ -15,8 +15,8 @@ namespace partsengine {
 
 CGUIEngine::CGUIEngine(IComponentSupplier* supplier)
     : supplier_(supplier),
-      stack_(&messages_, &MakeGUIView),
-      construction_(&sprites_, &spriteSurfaces_, &graphWrapper_)
+      construction_(&sprites_, &spriteSurfaces_, &graphWrapper_),
+      stack_(&messages_, &MakeGUIView)
 {}
 
 CGUIEngine::~CGUIEngine()

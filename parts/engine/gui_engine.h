@@ -127,6 +127,9 @@ private:
     // the stack, whose parts' sprites hold them.
     CSurfaceFactory spriteSurfaces_;
     CGraph graphWrapper_;
+    // Before the stack too: construction sprites give their surfaces back to
+    // it as they go.
+    CConstructionSurfaceMaker construction_;
     CGUIControllerStack stack_;
     CSpriteEngineWrapper sprites_;
     CFlatEngine flat_;
@@ -135,7 +138,6 @@ private:
     RefPtr<IGraph> graph_;
     CSoundManager sounds_;
     CActivityDataList activities_;
-    CConstructionSurfaceMaker construction_;
 };
 
 } // namespace partsengine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "parts/sprites/construction_surface_maker.h"
 #include "parts/sprites/engine_wrappers.h"
@@ -123,9 +124,22 @@ CConstructionSprite::CConstructionSprite(const PartsServices* services)
       sprite_(engine_, services ? services->spriteSurfaces : nullptr, services ? services->spriteGraph : nullptr)
 {}
 
+CConstructionSprite::~CConstructionSprite()
+{
+    sprite_.Release();
+    GiveBackSurface();
+}
+
+void CConstructionSprite::GiveBackSurface()
+{
+    if (built_)
+        maker_->Release(std::exchange(built_, nullptr));
+}
+
 void CConstructionSprite::ForgetEngineSprites()
 {
     sprite_.Forget();
+    GiveBackSurface();
     CSprite::ForgetEngineSprites();
 }
 
@@ -138,11 +152,20 @@ bool CConstructionSprite::Build()
     dirty = true;
     if (!maker_)
         return false;
+    // The old surface is given back after the new one is made, so that a
+    // build of an equal list finds it still cached.
+    ISurface* previous = std::exchange(built_, nullptr);
     bool failed = false;
-    const auto surface = RefPtr<ISurface>::Adopt(maker_->Make(processes, failed));
-    if (!surface || failed)
+    ISurface* surface = maker_->Make(processes, failed);
+    maker_->Release(previous);
+    if (!surface)
         return false;
-    const bool shown = sprite_.SetSurface(surface.Get());
+    if (failed) {
+        maker_->Release(surface);
+        return false;
+    }
+    built_ = surface;
+    const bool shown = sprite_.SetSurface(surface);
     NoteEngineSprite(sprite_);
     return shown;
 }

@@ -6,6 +6,8 @@
 #include "parts/sprites/char_sprite_property.h"
 #include "parts/sprites/part_sprite.h"
 
+class ISurface;
+
 namespace partsengine {
 
 // One construction step. Its 21 integers are the kind (-1 when default), the
@@ -60,6 +62,7 @@ public:
     // The services give the sprite engine wrapper and the surface maker;
     // without a maker nothing builds.
     explicit CConstructionSprite(const PartsServices* services = nullptr);
+    ~CConstructionSprite() override;
 
     int GetType() const override { return kConstructionSprite; }
     bool CanRotate() const override { return true; }
@@ -124,10 +127,15 @@ private:
     CConstructionProcess* Add(int kind, std::initializer_list<int> words, const std::string* cgName = nullptr);
     bool AddText(int kind, int x, int y, const std::string& text, const CCharSpriteProperty& style, int charSpace,
                  int lineSpace);
+    // Gives the built surface back to the maker, whose cache drops it when
+    // nobody else shows it; after the engine sprite went.
+    void GiveBackSurface();
 
     CSpriteEngineWrapper* engine_;
     CConstructionSurfaceMaker* maker_;
     CLLSprite sprite_;
+    // The maker's surface that the last build showed, with a reference.
+    ISurface* built_ = nullptr;
 };
 
 } // namespace partsengine

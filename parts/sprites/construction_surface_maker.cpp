@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "base/debug/debug_print.h"
@@ -47,40 +49,117 @@ bool HasAlphaMap(CLLSprite& s)
 
 } // namespace
 
+// An addition purges at the earliest at this size, then at twice the size
+// the last purge left, so purging costs O(1) per addition.
+constexpr std::size_t kFirstPurge = 64;
+
 CConstructionSurfaceMaker::CConstructionSurfaceMaker(CSpriteEngineWrapper* sprites, CSurfaceFactory* factory,
                                                      CGraph* graph)
     : sprites_(sprites),
       factory_(factory),
-      graph_(graph)
+      graph_(graph),
+      purgeAt_(kFirstPurge)
 {}
 
 CConstructionSurfaceMaker::~CConstructionSurfaceMaker() = default;
 
+std::size_t CConstructionSurfaceMaker::ListHash::operator()(const CConstructionProcessList& list) const
+{
+    // Equal lists hash alike: only fields that equality compares exactly
+    // (not the style's floats, where 0 and -0 are equal) go in. A cache hit
+    // hashes its whole list, so a step's words are taken in pairs whose
+    // products are independent and summed (as in NH hashing), and only the
+    // steps are chained.
+    constexpr std::uint64_t kKeys[P::kWordCount + 1] = {
+        0x9E3779B9, 0x85EBCA6B, 0xC2B2AE35, 0x27D4EB2F, 0x165667B1, 0xD3A2646C, 0xFD7046C5, 0xB55A4F09,
+        0x7FEB352D, 0x846CA68B, 0x68E31DA4, 0xB5297A4D, 0x1B56C4E9, 0xE6546B64, 0x2127599B, 0x0F0D3A1B,
+        0x94D049BB, 0x5BD1E995, 0xCC9E2D51, 0x1B873593, 0x38495AB5, 0x6C8E9CF5};
+    std::uint64_t h = list.size();
+    for (const CConstructionProcess& step : list) {
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < P::kWordCount; i += 2) {
+            const std::uint32_t second = i + 1 < P::kWordCount ? std::uint32_t(step.values[i + 1]) : 0u;
+            sum += std::uint64_t(std::uint32_t(std::uint32_t(step.values[i]) + kKeys[i])) *
+                std::uint32_t(second + kKeys[i + 1]);
+        }
+        if (!step.cgName.empty())
+            sum += std::hash<std::string>{}(step.cgName) * 3;
+        if (!step.text.empty())
+            sum += std::hash<std::string>{}(step.text) * 5;
+        sum += (std::uint64_t(std::uint32_t(step.style.fontType)) << 33 | std::uint64_t(std::uint32_t(step.style.size)) << 1 |
+                (step.final ? 1 : 0)) * 7;
+        h = (h ^ sum) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 32;
+    }
+    return std::size_t(h);
+}
+
 ISurface* CConstructionSurfaceMaker::FindSurface(const CConstructionProcessList& list) const
 {
-    for (const Entry& entry : cache_)
-        if (entry.list == list)
-            return entry.surface.Get();
-    return nullptr;
+    if (last_ && last_->first == list)
+        return last_->second.Get();
+    const auto it = cache_.find(list);
+    if (it == cache_.end())
+        return nullptr;
+    last_ = &*it;
+    return it->second.Get();
 }
 
 void CConstructionSurfaceMaker::PurgeUnused()
 {
     // An entry whose surface counts only the cache's reference (and the
     // probe's) is shown by nobody.
-    std::erase_if(cache_, [](const Entry& entry) {
-        const int probe = entry.surface->AddRef();
-        entry.surface->Release();
-        return probe <= 2;
+    std::erase_if(cache_, [this](const Cache::value_type& entry) {
+        ISurface* surface = entry.second.Get();
+        const int probe = surface->AddRef();
+        surface->Release();
+        if (probe > 2)
+            return false;
+        lists_.erase(surface);
+        if (last_ == &entry)
+            last_ = nullptr;
+        return true;
     });
+    purgeAt_ = std::max(kFirstPurge, 2 * cache_.size());
+}
+
+void CConstructionSurfaceMaker::Release(ISurface* surface)
+{
+    if (!surface)
+        return;
+    const auto owner = lists_.find(surface);
+    if (owner == lists_.end()) {
+        surface->Release();
+        return;
+    }
+    // The cache's reference keeps the surface while the entry stands.
+    if (surface->Release() > 1)
+        return;
+    const auto entry = cache_.find(*owner->second);
+    lists_.erase(owner);
+    if (entry == cache_.end())
+        return;
+    if (last_ == &*entry)
+        last_ = nullptr;
+    cache_.erase(entry);
 }
 
 void CConstructionSurfaceMaker::AddSurface(const CConstructionProcessList& list, ISurface* surface)
 {
-    PurgeUnused();
-    if (!surface || FindSurface(list))
+    if (cache_.size() >= purgeAt_)
+        PurgeUnused();
+    // A list unequal to itself (a NaN stroke width in a text step's style)
+    // could never be found again, nor its entry by its list.
+    const bool selfEqual =
+        std::all_of(list.begin(), list.end(), [](const CConstructionProcess& step) { return step.style == step.style; });
+    if (!surface || !selfEqual || lists_.contains(surface))
         return;
-    cache_.push_back(Entry{list, RefPtr<ISurface>::Share(surface)});
+    const auto [it, added] = cache_.try_emplace(list);
+    if (!added)
+        return;
+    it->second = RefPtr<ISurface>::Share(surface);
+    lists_.emplace(surface, &it->first);
+    last_ = &*it;
 }
 
 ISurface* CConstructionSurfaceMaker::Make(const CConstructionProcessList& list, bool& failed)

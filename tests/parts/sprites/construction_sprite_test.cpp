@@ -3,8 +3,10 @@
 // the construction sprite that builds, shows, saves and reloads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "render/graph.h"
+#include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
 #include "render/surface_factory.h"
 #include "tests/support/fixed_font.h"
@@ -364,15 +367,62 @@ TEST_F(Construction, EqualListsShareOneSurfaceUntilNobodyHoldsIt)
     EXPECT_NE(third.Get(), first);
     EXPECT_EQ(maker_.CacheSize(), 2u);
 
-    // Let go by its callers, an entry lives until the next addition purges it.
-    first->Release();
-    second->Release();
+    // Given back through the maker, an entry goes with its last holder's reference.
+    maker_.Release(first);
     EXPECT_EQ(maker_.FindSurface(list), first);
-    const auto fourth = RefPtr<ISurface>::Adopt(
-        maker_.Make(List([](auto& s) { s.AddCreateProcess(2, 2); }), failed));
+    maker_.Release(second);
     EXPECT_EQ(maker_.FindSurface(list), nullptr);
     EXPECT_EQ(maker_.FindSurface(other), third.Get());
-    EXPECT_EQ(maker_.CacheSize(), 2u);
+    EXPECT_EQ(maker_.CacheSize(), 1u);
+}
+
+TEST_F(Construction, ASpriteGivesItsSurfaceBackAsItLetsItGo)
+{
+    const auto red = [](auto& s) {
+        s.AddCreateProcess(4, 4);
+        s.AddFillProcess(0, 0, 2, 2, 255, 0, 0);
+    };
+    const CConstructionProcessList redList = List(red);
+    auto* a = new CConstructionSprite(&services_);
+    CConstructionSprite b(&services_);
+    red(*a);
+    red(b);
+    ASSERT_TRUE(a->Build());
+    ASSERT_TRUE(b.Build());
+    ISurface* shared = maker_.FindSurface(redList);
+    ASSERT_NE(shared, nullptr);
+    // A rebuild of an equal list keeps the surface it shows.
+    EXPECT_TRUE(b.Build());
+    EXPECT_EQ(maker_.FindSurface(redList), shared);
+    EXPECT_EQ(EngineSurface(b), shared);
+    // One holder going keeps it for the other; a new list for the last drops it.
+    a->Release();
+    EXPECT_EQ(maker_.FindSurface(redList), shared);
+    b.AddCreateProcess(3, 3);
+    ASSERT_TRUE(b.Build());
+    EXPECT_EQ(maker_.FindSurface(redList), nullptr);
+    EXPECT_EQ(maker_.CacheSize(), 1u);
+    // So does the sprite forgetting its engine sprite (a whole load cleared them).
+    engine_.Engine().GetModel().GetCurrentScene().sprites.Clear();
+    b.ForgetEngineSprites();
+    EXPECT_EQ(maker_.CacheSize(), 0u);
+}
+
+// Surfaces let go without the maker are purged as the cache grows, so it
+// stays within a bound of what is shown however many pictures come and go.
+TEST_F(Construction, SurfacesLetGoElsewhereArePurgedAsTheCacheGrows)
+{
+    bool failed = false;
+    const auto kept = RefPtr<ISurface>::Adopt(maker_.Make(List([](auto& s) { s.AddCreateProcess(5, 5); }), failed));
+    std::size_t largest = 0;
+    for (int i = 1; i <= 300; ++i) {
+        maker_.Make(List([i](auto& s) { s.AddCreateProcess(i, 1); }), failed)->Release();
+        largest = std::max(largest, maker_.CacheSize());
+    }
+    EXPECT_LE(largest, 64u);
+    maker_.PurgeUnused();
+    EXPECT_EQ(maker_.CacheSize(), 1u);
+    EXPECT_NE(maker_.FindSurface(List([](auto& s) { s.AddCreateProcess(5, 5); })), nullptr);
 }
 
 // A list whose step failed must not be cached: its partial picture would be
@@ -398,6 +448,30 @@ TEST_F(Construction, AFailedListIsNeverServedFromTheCache)
     s.processes = list;
     EXPECT_FALSE(s.Build());
     EXPECT_FALSE(s.IsCreated());
+}
+
+// A list unequal to itself (a NaN stroke width, as a save may hold) could
+// never be found again: it is drawn each time and never cached, and a
+// sprite showing it lets it go like any other.
+TEST_F(Construction, AListUnequalToItselfIsNeverCached)
+{
+    CCharSpriteProperty style = Font();
+    style.edgeWidth = std::numeric_limits<float>::quiet_NaN();
+    const auto add = [&style](auto& s) {
+        s.AddCreateProcess(8, 8);
+        s.AddBlendTextProcess(0, 0, "A", style, 0, 0);
+    };
+    const CConstructionProcessList list = List(add);
+    ASSERT_FALSE(list == list);
+    bool failed = true;
+    const auto surface = RefPtr<ISurface>::Adopt(maker_.Make(list, failed));
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(maker_.CacheSize(), 0u);
+    auto* sprite = new CConstructionSprite(&services_);
+    add(*sprite);
+    sprite->Build();
+    sprite->Release();
+    EXPECT_EQ(maker_.CacheSize(), 0u);
 }
 
 TEST_F(Construction, BuildShowsTheListsPictureAndAFailureShowsNothing)
