@@ -12,6 +12,7 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
+#include "vm/heap/value_types.h"
 #include "vm/jaffa_vm.h"
 
 namespace dpvariable {
@@ -405,21 +406,11 @@ std::optional<int> CVarDocument::GetElementType(int page)
     const int type = pages_->GetArrayType(page);
     if (pages_->GetDimensionLevel(page) != 0)
         return type;
-    switch (type) {
-    case 14:
-    case 22: return kInt;
-    case 15:
-    case 23: return kFloat;
-    case 16:
-    case 24: return kString;
-    case 17:
-    case 25: return kStruct;
-    case 30:
-    case 32: return kFunctype;
-    case 50:
-    case 52: return kBool;
-    default: return std::nullopt;
-    }
+    // The machine's element types, less the delegate arrays the watch does not name.
+    const int element = kelp3vm::valuetype::ElementType(type);
+    if (element < 0 || element == kDelegate)
+        return std::nullopt;
+    return element;
 }
 
 std::optional<std::string> CVarDocument::GetDelegateEntryText(int page, int entry)
