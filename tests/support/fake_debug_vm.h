@@ -6,11 +6,11 @@
 
 #include "base/interfaces/vm.h"
 #include "base/interfaces/vm_debug.h"
+#include "tests/support/empty_debug_views.h"
 
 namespace testsupport {
 
-class FakeDebugVM final : public IVM, public IVMDebug, public IVMSetTraceCallback, public IVMDebugPage3,
-                          public IVMDebugJabFile {
+class FakeDebugVM final : public IVM, public EmptyDebugViews {
 public:
     // The machine moved to offset at this call depth and calls the trace callback, as its debug loop does.
     void Trace(int offset, int depth)
@@ -77,38 +77,8 @@ public:
         return true;
     }
 
-    // IVMDebugJabFile
-    const char* GetFunctionName(int) override { return nullptr; }
-    const char* GetStructName(int) override { return nullptr; }
-    int GetLocalCount(int) override { return -1; }
-    int GetLocalType(int, int) override { return -1; }
-    const char* GetLocalName(int, int) override { return nullptr; }
-    int GetGlobalCount() override { return 0; }
-    int GetGlobalType(int) override { return -1; }
-    const char* GetGlobalName(int) override { return nullptr; }
-    int GetMemberCount(int) override { return 0; }
-    int GetMemberType(int, int) override { return -1; }
-    const char* GetMemberName(int, int) override { return nullptr; }
-
     // IVMDebugPage3
-    int GetPageTableSize() override { return 0; }
-    IMemory* GetPageMemory(int) override { return nullptr; }
-    int GetLocalPageNumber() override { return -1; }
-    int GetCurrentLocalPageNumber() override { return -1; }
-    int GetStructPageNumber() override { return -1; }
-    int GetPageKind(int) override { return -1; }
-    int GetLayoutIndex(int) override { return -1; }
-    int GetStructNumber(int) override { return -1; }
-    int GetGlobalPageNumber() override { return -1; }
-    int GetDimensionLevel(int) override { return -1; }
-    int GetArrayType(int) override { return -1; }
     int GetLocalStackCount() override { return callDepth; }
-    int GetLocalStackEntry(int) override { return -1; }
-    int GetElementStruct(int) override { return -1; }
-    int GetRefCount(int) override { return -1; }
-    int GetThisPage(int) override { return -1; }
-    int GetStructStackCount() override { return 0; }
-    int GetStructStackEntry(int) override { return -1; }
 };
 
 } // namespace testsupport
