@@ -2,6 +2,19 @@
 // same bytes: zlib inflating a QNT's planes, libpng's own read of a PNG,
 // libjpeg-turbo's own decompress of a JPEG. Three sizes each. Run pinned:
 //   taskset -c 2 ./picture_decode_bench
+// Processor time, raw ÷ decode, Release, one processor, three runs (before →
+// after the kept surface mappings, the unzeroed decode surfaces and the SSE2
+// check value; docs/notes/rendering.md has the table):
+//                 g++                        clang
+//   QNT  640x480   0.92–0.95× → 1.10–1.15×   0.94–0.97× → 1.03–1.09×
+//   QNT  720p      0.79–0.80× → 1.12–1.17×   0.76–0.79× → 1.06–1.11×
+//   QNT  1080p     0.78–0.81× → 1.07–1.10×   0.78–0.84× → 1.03–1.08×
+//   JPEG 640x480   0.95–1.00× → 1.00–1.02×   0.94–1.01× → 0.95–0.99×
+//   JPEG 720p      0.64–0.70× → 0.97–1.03×   0.63–0.67× → 0.96–1.00×
+//   JPEG 1080p     0.75–0.76× → 0.95–0.99×   0.71–0.75× → 0.99–1.05×
+// The decode loop lets go of each picture before the next, so from the second
+// iteration on its surface reuses a kept mapping; a first picture of a size
+// pays the fresh mapping's faults and zeroing as before.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <turbojpeg.h>

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <new>
 
 #include "base/component/component_slot.h"
@@ -17,28 +19,97 @@ constexpr std::int64_t kSlack = 40;
 constexpr std::uintptr_t kFirstPixelAlign = 8;
 
 CComponentSlot<CSurfaceFactory, SlotRelease::Release> g_slot("SurfaceFactory");
+
+// Mappings let go, for surfaces of the same length made next: a picture
+// loaded after another of its size (screens of one size) reuses the pages.
+// Few and bounded, so that what stays mapped is at most a screen or two.
+class CKeptMappings {
+public:
+    unsigned char* Take(std::size_t length)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int i = 0; i < count_; ++i)
+            if (kept_[i].length == length) {
+                unsigned char* p = kept_[i].memory;
+                kept_[i] = kept_[--count_];
+                return p;
+            }
+        return nullptr;
+    }
+    void Give(unsigned char* memory, std::size_t length)
+    {
+        if (length <= kMostLength) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (count_ == kMost) {
+                // The oldest goes.
+                platform::process::FreeLargePages(kept_[0].memory, kept_[0].length);
+                for (int i = 1; i < count_; ++i)
+                    kept_[i - 1] = kept_[i];
+                --count_;
+            }
+            kept_[count_++] = {memory, length};
+            return;
+        }
+        platform::process::FreeLargePages(memory, length);
+    }
+
+private:
+    static constexpr int kMost = 2;
+    static constexpr std::size_t kMostLength = std::size_t{16} << 20;
+    struct Kept {
+        unsigned char* memory = nullptr;
+        std::size_t length = 0;
+    };
+    std::mutex mutex_;
+    Kept kept_[kMost];
+    int count_ = 0;
+};
+
+// Never destroyed: surfaces may be let go during static destruction.
+CKeptMappings& KeptMappings()
+{
+    static auto* kept = new CKeptMappings;
+    return *kept;
+}
 } // namespace
 
 void SurfaceBytesFree::operator()(unsigned char* p) const
 {
     if (mapped)
-        platform::process::FreeLargePages(p, mapped);
+        KeptMappings().Give(p, mapped);
     else
         std::free(p);
 }
 
-std::unique_ptr<unsigned char, SurfaceBytesFree> CSurface::Allocate(std::size_t bytes)
+std::unique_ptr<unsigned char, SurfaceBytesFree> CSurface::Allocate(std::size_t bytes, bool zeroed)
 {
     // Large surfaces on large pages: their first writes fault far less.
     if (bytes >= platform::process::kLargePageSize) {
-        std::size_t length = 0;
-        if (unsigned char* p = platform::process::AllocateLargePages(bytes, length))
+        const std::size_t length = (bytes + platform::process::kLargePageSize - 1) / platform::process::kLargePageSize *
+            platform::process::kLargePageSize;
+        if (unsigned char* p = KeptMappings().Take(length)) {
+            if (zeroed)
+                std::memset(p, 0, bytes);
             return {p, SurfaceBytesFree{length}};
+        }
+        std::size_t mapped = 0;
+        if (unsigned char* p = platform::process::AllocateLargePages(bytes, mapped))
+            return {p, SurfaceBytesFree{mapped}};
     }
     return {static_cast<unsigned char*>(std::calloc(bytes, 1)), SurfaceBytesFree{}};
 }
 
 CSurface* CSurface::Create(int width, int height, bool hasPixel, bool hasAlpha)
+{
+    return Make(width, height, hasPixel, hasAlpha, true);
+}
+
+CSurface* CSurface::CreateForOverwrite(int width, int height, bool hasPixel, bool hasAlpha)
+{
+    return Make(width, height, hasPixel, hasAlpha, false);
+}
+
+CSurface* CSurface::Make(int width, int height, bool hasPixel, bool hasAlpha, bool zeroed)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
@@ -50,7 +121,7 @@ CSurface* CSurface::Create(int width, int height, bool hasPixel, bool hasAlpha)
     auto surface = RefPtr<CSurface>::Adopt(new (std::nothrow) CSurface);
     if (!surface)
         return nullptr;
-    surface->buffer_ = Allocate(static_cast<std::size_t>(bytes));
+    surface->buffer_ = Allocate(static_cast<std::size_t>(bytes), zeroed);
     if (!surface->buffer_)
         return nullptr;
     surface->width_ = width;
@@ -61,6 +132,18 @@ CSurface* CSurface::Create(int width, int height, bool hasPixel, bool hasAlpha)
     const auto start = reinterpret_cast<std::uintptr_t>(surface->buffer_.get());
     const std::uintptr_t aligned = (start + kFirstPixelAlign - 1) & ~(kFirstPixelAlign - 1);
     surface->first_ = surface->buffer_.get() + (aligned - start);
+    if (!zeroed) {
+        // Bytes beyond the pixels (row ends, alignment, slack) stay zero as on any surface.
+        unsigned char* end = surface->buffer_.get() + bytes;
+        std::memset(surface->buffer_.get(), 0, std::size_t(surface->first_ - surface->buffer_.get()));
+        const std::size_t rowBytes = std::size_t(width) * 4;
+        if (rowBytes < std::size_t(pitch))
+            for (int y = 0; y < height; ++y)
+                std::memset(surface->first_ + std::size_t(y) * std::size_t(pitch) + rowBytes, 0,
+                            std::size_t(pitch) - rowBytes);
+        unsigned char* after = surface->first_ + std::size_t(pitch) * std::size_t(height);
+        std::memset(after, 0, std::size_t(end - after));
+    }
     return surface.Release();
 }
 

@@ -20,6 +20,9 @@ class CSurface final : public CSharedRefCounted<ISurface> {
 public:
     // Null for a side below 1 or a picture whose bytes do not fit an int.
     static CSurface* Create(int width, int height, bool hasPixel, bool hasAlpha);
+    // For a caller that writes all four bytes of every pixel straight away:
+    // only the bytes outside the pixels are zero, the pixels hold anything.
+    static CSurface* CreateForOverwrite(int width, int height, bool hasPixel, bool hasAlpha);
 
     unsigned char* GetPixelAddress(int x, int y) override
     {
@@ -43,10 +46,13 @@ private:
     int pitch_ = 0;
     bool hasPixel_ = false;
     bool hasAlpha_ = false;
-    // Zeroed by the system: from calloc, or for pictures of a few megabytes
-    // a mapping of their own that asks for large pages, so that their first
-    // writes fault far fewer times.
-    static std::unique_ptr<unsigned char, SurfaceBytesFree> Allocate(std::size_t bytes);
+    static CSurface* Make(int width, int height, bool hasPixel, bool hasAlpha, bool zeroed);
+    // From calloc, or for pictures of a few megabytes a mapping that asks for
+    // large pages, so that their first writes fault far fewer times. A few
+    // such mappings are kept when let go and handed out again, as a new one
+    // costs its page faults, the system's zeroing and the unmapping. Zeroed
+    // unless `zeroed` is false and a kept mapping serves.
+    static std::unique_ptr<unsigned char, SurfaceBytesFree> Allocate(std::size_t bytes, bool zeroed);
     std::unique_ptr<unsigned char, SurfaceBytesFree> buffer_;
     unsigned char* first_ = nullptr;
 };

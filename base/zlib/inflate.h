@@ -25,6 +25,9 @@ constexpr bool IsPlausibleInflatedSize(std::uint64_t size, std::uint64_t packedS
 bool InflateStream(const void* packed, std::size_t packedSize, void* destination, std::size_t size,
                    std::size_t& produced);
 
+// The zlib check value of n bytes, continuing from adler (1 to start).
+std::uint32_t Adler32(std::uint32_t adler, const unsigned char* p, std::size_t n);
+
 // True only when the stream is plausible for size, ends, and fills exactly size bytes.
 bool InflateExactly(const void* packed, std::size_t packedSize, void* destination, std::size_t size);
 

@@ -38,14 +38,15 @@ ISurface* DecodeJPEGWithIJL(const void* data, int size, int width, int height)
         return nullptr;
     if (!PictureSizeAllowed(streamWidth, streamHeight))
         return nullptr;
-    auto factory = RefPtr<surfacefactory::CSurfaceFactory>::Adopt(GetSurfaceFactory());
-    if (!factory)
+    // Surfaces come with the factory's component, as from every decoder.
+    if (!GetSurfaceFactoryComponent())
         return nullptr;
-    auto surface = RefPtr<ISurface>::Adopt(factory->CreateSurface(streamWidth, streamHeight, 32));
-    factory.Reset();
+    // Decoded straight into the surface, which is not zeroed first: every
+    // pixel is written, the fourth byte of each 255.
+    auto surface =
+        RefPtr<ISurface>::Adopt(surfacefactory::CSurface::CreateForOverwrite(streamWidth, streamHeight, true, false));
     if (!surface)
         return nullptr;
-    // Decoded straight into the surface; the fourth byte of each pixel comes out 255.
     // A warning (such as a stream that ends early) still leaves every pixel written.
     if (tjDecompress2(tj, bytes, static_cast<unsigned long>(size), surface->GetPixelAddress(0, 0), streamWidth,
                       surface->GetPitch(), streamHeight, TJPF_BGRA, 0) != 0 &&

@@ -11,6 +11,7 @@
 #include "base/zlib/inflate.h"
 #include "render/picture/picture_decoders.h"
 #include "render/picture/qnt_format.h"
+#include "render/surface_factory.h"
 
 namespace decodecg {
 namespace {
@@ -348,9 +349,12 @@ bool CDecodeQNT::Decode(const unsigned char* data, std::size_t size, CCGSurface&
         return false;
 
     ISurface* surface = nullptr;
-    if (hasColour || !hasAlpha) {
-        if (h.depth != qnt::kBitsPerPixel)
-            return false;
+    if ((hasColour || !hasAlpha) && h.depth != qnt::kBitsPerPixel)
+        return false;
+    if (factory == GetSurfaceFactoryComponent()) {
+        // Restore writes every byte of every pixel: the factory's own surface need not be zeroed first.
+        surface = surfacefactory::CSurface::CreateForOverwrite(h.width, h.height, hasColour || !hasAlpha, hasAlpha);
+    } else if (hasColour || !hasAlpha) {
         surface = hasAlpha ? factory->CreateSurfaceWithAlpha(h.width, h.height, 32)
                            : factory->CreateSurface(h.width, h.height, 32);
     } else {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "render/picture/cg_surface.h"
@@ -71,6 +72,37 @@ TEST(SurfaceFactory, KindsGeometryAndZeroedPixels)
         }
         EXPECT_EQ(s->Release(), 0);
     }
+}
+
+// Large surfaces let go are handed out again: a new one is zero all the
+// same, and one made for overwriting has zero row ends and slack.
+TEST(SurfaceFactory, ReusedMemoryComesBackZeroOutsideThePixels)
+{
+    FactoryHolder h;
+    const int side = 1001, pitch = 4016, slack = 40;
+    auto dirty = [&](ISurface* s) {
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->GetPitch(), pitch);
+        std::fill_n(s->GetPixelAddress(0, 0), pitch * side + slack, 0xAB);
+        s->Release();
+    };
+    dirty(h.factory->CreateSurface(side, side, 32));
+    ISurface* zeroed = h.factory->CreateSurface(side, side, 32);
+    const unsigned char* p = zeroed->GetPixelAddress(0, 0);
+    for (int i = 0; i < pitch * side + slack; ++i)
+        ASSERT_EQ(p[i], 0) << i;
+    dirty(zeroed);
+    ISurface* overwrite = surfacefactory::CSurface::CreateForOverwrite(side, side, true, false);
+    ASSERT_NE(overwrite, nullptr);
+    EXPECT_TRUE(overwrite->HasPixel());
+    EXPECT_FALSE(overwrite->HasAlpha());
+    p = overwrite->GetPixelAddress(0, 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = side * 4; x < pitch; ++x)
+            ASSERT_EQ(p[y * pitch + x], 0) << y;
+    for (int i = 0; i < slack; ++i)
+        ASSERT_EQ(p[pitch * side + i], 0) << i;
+    overwrite->Release();
 }
 
 TEST(SurfaceFactory, CGSurfaceForwardsAndOwnsItsSurface)

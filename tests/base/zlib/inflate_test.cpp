@@ -55,6 +55,56 @@ TEST(InflateExactly, FillsExactlyTheDeclaredSizeOrFails)
     decompressor->Release();
 }
 
+// The frame is read apart from the deflate data: its header and check value
+// are refused as zlib itself would refuse them.
+TEST(InflateExactly, RefusesABadFrame)
+{
+    Bytes input(70000);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = static_cast<unsigned char>(i * 7 + i / 300);
+    const Bytes stream = Pack(input);
+    auto changed = [&](std::size_t at, unsigned char mask) {
+        Bytes b = stream;
+        b[at] ^= mask;
+        return b;
+    };
+    Bytes dictionary = stream;
+    dictionary[1] = static_cast<unsigned char>((stream[1] & 0xC0) | 0x20);
+    dictionary[1] = static_cast<unsigned char>(dictionary[1] + (31 - (dictionary[0] * 256 + dictionary[1]) % 31) % 31);
+    const struct {
+        const char* what;
+        Bytes packed;
+    } cases[] = {
+        {"check value", changed(stream.size() - 1, 0x01)},
+        {"header check", changed(1, 0x01)},
+        {"method", changed(0, 0x01)},
+        {"preset dictionary", dictionary},
+    };
+    Bytes out(input.size());
+    ASSERT_TRUE(nutria::InflateExactly(stream.data(), stream.size(), out.data(), out.size()));
+    EXPECT_EQ(out, input);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(nutria::InflateExactly(c.packed.data(), c.packed.size(), out.data(), out.size()));
+    }
+}
+
+TEST(Adler32, MatchesZlib)
+{
+    // All 0xFF gives the largest sums between reductions.
+    for (unsigned char fill : {0x00, 0xFF, 0x5A}) {
+        Bytes data(20000, fill);
+        for (std::size_t i = 0; fill == 0x5A && i < data.size(); ++i)
+            data[i] = static_cast<unsigned char>(i * 131 + (i >> 5));
+        for (std::size_t n : {0, 1, 15, 16, 17, 5551, 5552, 5553, 11104, 11120, 20000}) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(nutria::Adler32(1, data.data(), n), adler32(1, data.data(), static_cast<uInt>(n)));
+            EXPECT_EQ(nutria::Adler32(0x12345678u % 65521, data.data(), n),
+                      adler32(0x12345678u % 65521, data.data(), static_cast<uInt>(n)));
+        }
+    }
+}
+
 TEST(InflateExactly, EmptyStreamsAndSizes)
 {
     const Bytes stream = Pack({});

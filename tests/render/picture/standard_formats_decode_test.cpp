@@ -416,4 +416,59 @@ TEST_F(QjpDecode, RefusesBadPartsAndNesting)
     }
 }
 
+class LargePictureDecode : public PictureTest {};
+
+// Pictures of a few megabytes are decoded onto memory that a surface let go
+// of before, not zeroed first: every byte of every pixel must be written.
+TEST_F(LargePictureDecode, WholeOnReusedMemory)
+{
+    const int w = 1001, h = 700; // past 2 MiB: a mapping that is kept when let go
+    // Both kept mappings get the same bytes.
+    auto dirtyMappings = [&](unsigned char dirt) {
+        Surface a(Factory().CreateSurfaceWithAlpha(w, h, 32)), b(Factory().CreateSurfaceWithAlpha(w, h, 32));
+        std::memset(a->GetPixelAddress(0, 0), dirt, std::size_t(a->GetPitch()) * h);
+        std::memset(b->GetPixelAddress(0, 0), dirt, std::size_t(b->GetPitch()) * h);
+    };
+    Surface alpha(Factory().CreateSurfaceWithAlpha(w, h, 32));
+    Fill(*alpha, Pattern);
+    Surface opaque(Factory().CreateSurface(w, h, 32));
+    Fill(*opaque, Pattern);
+    const Bytes withAlpha = cgconv::EncodeQNT(*alpha), noAlpha = cgconv::EncodeQNT(*opaque);
+    const Bytes jpeg = cgconv::EncodeJPEG(*opaque, 90);
+    alpha.reset();
+    opaque.reset();
+
+    dirtyMappings(0xAB);
+    Picture p = Decode(withAlpha);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(SamePixels(*p, w, h, Pattern));
+    p.reset();
+    dirtyMappings(0xAB);
+    p = Decode(noAlpha);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(SamePixels(*p, w, h, [](int x, int y) {
+        Pixel v = Pattern(x, y);
+        v.a = 255;
+        return v;
+    }));
+    p.reset();
+
+    // JPEG: the same pixels whatever the memory held.
+    Bytes first;
+    for (const unsigned char dirt : {0x00, 0xAB}) {
+        SCOPED_TRACE(int(dirt));
+        dirtyMappings(dirt);
+        Picture j = Decode(jpeg);
+        ASSERT_NE(j, nullptr);
+        ISurface& s = *j;
+        Bytes pixels;
+        for (int y = 0; y < h; ++y)
+            pixels.insert(pixels.end(), s.GetPixelAddress(0, y), s.GetPixelAddress(0, y) + 4 * w);
+        if (first.empty())
+            first = pixels;
+        else
+            EXPECT_TRUE(pixels == first);
+    }
+}
+
 } // namespace
