@@ -101,6 +101,8 @@ const std::vector<BrokenCase>& BrokenCases()
         // Values the engine refuses though the format would take them.
         {"count-above-cap", InObject("個数 = 100001"), {kObjectFailed}},
         {"integer-outside-int32", InObject("子フレーム = 2147483648"), {kObjectFailed}},
+        // Read without a word, but beyond a float: the writer refuses it.
+        {"real-beyond-float", InObject("質量 = 1" + std::string(40, '0') + ".0"), {}, true},
     };
     return cases;
 }
@@ -108,6 +110,27 @@ const std::vector<BrokenCase>& BrokenCases()
 const BrokenCase* FindBrokenCase(const std::string& kind)
 {
     for (const BrokenCase& c : BrokenCases())
+        if (c.kind == kind)
+            return &c;
+    return nullptr;
+}
+
+const std::vector<EffectCase>& EffectCases()
+{
+    static const std::vector<EffectCase> cases = {
+        {"one-glow", "オブジェクト glow = {\n\tテクスチャ = glow\n}\n"},
+        {"edit-before",
+         "オブジェクト glow = {\n\tテクスチャ = glow\n\t個数 = 2\n}\n"
+         "オブジェクト cam = {\n\t種類 = カメラ\n\t位置リスト = { 0, 1.0, 2.0, 3.0 }\n}\n"
+         "オブジェクト more = {\n\tテクスチャ = glow\n}\n"},
+        {"edit-after", "オブジェクト glow = {\n\tテクスチャ = glow\n\t個数 = 2\n}\n"},
+    };
+    return cases;
+}
+
+const EffectCase* FindEffectCase(const std::string& kind)
+{
+    for (const EffectCase& c : EffectCases())
         if (c.kind == kind)
             return &c;
     return nullptr;

@@ -37,6 +37,18 @@ const std::vector<BrokenCase>& BrokenCases();
 // The case of that kind, or null.
 const BrokenCase* FindBrokenCase(const std::string& kind);
 
+// Definitions the engine reads and must still play safely, by kind, as
+// descriptions for Compile: one glow particle (for a failing device or a
+// sound kept in step), and one definition before and after an edit that
+// drops emitters under the same name.
+struct EffectCase {
+    std::string kind;
+    std::string text;
+};
+const std::vector<EffectCase>& EffectCases();
+// The case of that kind, or null.
+const EffectCase* FindEffectCase(const std::string& kind);
+
 // A sample effect using every kind of key: a Bezier path with texture
 // frames of base "spark", fades, colour and size tracks, a camera emitter.
 const char* SampleText();

@@ -4,6 +4,7 @@
 //   fx3de raw <text> <3de>                UTF-8 text -> Shift-JIS file, unchecked
 //   fx3de dump <3de> [name]               the file as UTF-8 text, once the engine's reader takes it
 //   fx3de broken <kind> <3de>             a file the reader refuses or reports on (kinds below)
+//   fx3de case <kind> <3de> [name]       a definition the engine must play safely, compiled (kinds below)
 //   fx3de sample <text>                   the sample description
 //   fx3de frames <folder> <base> <count> <png|bmp|tga>   numbered texture frames base_01 ...
 //   fx3de sound <wav>                     a short tone
@@ -75,6 +76,16 @@ int Broken(const char* kind, const char* out)
     return Save(out, fx3de::RawFile(c->text));
 }
 
+int Case(const char* kind, const char* out, const std::string& name)
+{
+    const fx3de::EffectCase* c = fx3de::FindEffectCase(kind);
+    if (!c)
+        return Fail(std::string("no effect case ") + kind);
+    if (!fx3de::CompileFile(c->text, name, platform::fs::FromNativePath(out)))
+        return Fail(std::string("cannot write ") + out);
+    return 0;
+}
+
 int Folder(const std::string& folder, const std::string& name)
 {
     const std::string effectFolder = folder + "/" + name;
@@ -95,15 +106,19 @@ int Folder(const std::string& folder, const std::string& name)
 
 int Usage()
 {
-    std::string kinds;
+    std::string kinds, cases;
     for (const fx3de::BrokenCase& c : fx3de::BrokenCases())
         kinds += (kinds.empty() ? "" : ", ") + c.kind;
+    for (const fx3de::EffectCase& c : fx3de::EffectCases())
+        cases += (cases.empty() ? "" : ", ") + c.kind;
     std::fprintf(stderr,
                  "usage: fx3de compile <text> <3de> [name] | raw <text> <3de> | dump <3de> [name] |\n"
-                 "       broken <kind> <3de> | sample <text> | frames <folder> <base> <count> <png|bmp|tga> |\n"
+                 "       broken <kind> <3de> | case <kind> <3de> [name] | sample <text> |\n"
+                 "       frames <folder> <base> <count> <png|bmp|tga> |\n"
                  "       sound <wav> | folder <folder> <name>\n"
-                 "       kinds: %s\n",
-                 kinds.c_str());
+                 "       broken kinds: %s\n"
+                 "       case kinds: %s\n",
+                 kinds.c_str(), cases.c_str());
     return 2;
 }
 
@@ -122,6 +137,8 @@ int main(int argc, char** argv)
         return Dump(argv[2], argc == 4 ? argv[3] : "");
     if (verb == "broken" && argc == 4)
         return Broken(argv[2], argv[3]);
+    if (verb == "case" && (argc == 4 || argc == 5))
+        return Case(argv[2], argv[3], argc == 5 ? argv[4] : "");
     if (verb == "sample" && argc == 3) {
         const std::string text = fx3de::SampleText();
         return Save(argv[2], fx3de::Bytes(text.begin(), text.end()));

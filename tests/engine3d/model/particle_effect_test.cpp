@@ -535,7 +535,9 @@ TEST_F(ParticleEffectTest, SaveRefusesWhatWouldNotReadBack)
     ASSERT_TRUE(effect_->Load(text.data(), static_cast<int>(text.size())));
     EXPECT_EQ(Emitter(0).name, "\x81\"");
     // A real too large for a float reads as infinity: that effect is not saved.
-    ASSERT_TRUE(Load("オブジェクト a = { 質量 = 1" + std::string(40, '0') + ".0 }"));
+    const fx3de::BrokenCase* beyond = fx3de::FindBrokenCase("real-beyond-float");
+    ASSERT_NE(beyond, nullptr);
+    ASSERT_TRUE(Load(beyond->text));
     EXPECT_FALSE(CParticleEffect::Save(*effect_.Get()));
     EXPECT_EQ(testsupport::ReadWholeFile(path), "kept");
 }

@@ -9,8 +9,8 @@
 namespace soundtest {
 
 // Effect channels in memory: what was loaded where, and every seek and play.
-// A loaded channel is as long as the byte count times the length per byte;
-// it plays until a test says otherwise.
+// A loaded channel is as long as the length a test gives, or else the byte
+// count times the length per byte; it plays until a test says otherwise.
 class FakeEffectSounds final : public IEffectSoundChannels {
 public:
     bool LoadFromMemory(int channel, const void* data, std::size_t size) override
@@ -23,7 +23,9 @@ public:
     bool IsPlaying(int channel) override { return channels.count(channel) && playing; }
     int GetLength(int channel) override
     {
-        return channels.count(channel) ? int(channels[channel].size()) * lengthPerByte : 0;
+        if (!channels.count(channel))
+            return 0;
+        return length >= 0 ? length : int(channels[channel].size()) * lengthPerByte;
     }
     bool Seek(int channel, int milliseconds) override
     {
@@ -44,6 +46,7 @@ public:
     bool canLoad = true;
     bool playing = false;
     int lengthPerByte = 1;
+    int length = -1;
     std::map<int, std::string> channels;
     std::vector<int> seeks, plays, deleted;
 };

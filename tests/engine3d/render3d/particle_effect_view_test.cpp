@@ -28,6 +28,7 @@
 #include "tests/engine3d/render3d/fake_effect_sounds.h"
 #include "tests/support/seal_error_capture.h"
 #include "tests/support/stub_texture.h"
+#include "tools/fx3de/effect_writer.h"
 
 namespace sealengine {
 namespace {
@@ -48,6 +49,16 @@ RefPtr<CParticleEffect> Definition(const std::string& text, const std::string& n
 }
 
 std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The effect tool's definition of that kind, compiled as the tool writes it.
+std::string Fixture(const std::string& kind)
+{
+    const fx3de::EffectCase* c = fx3de::FindEffectCase(kind);
+    EXPECT_NE(c, nullptr) << kind;
+    fx3de::Bytes file;
+    EXPECT_TRUE(c && fx3de::Compile(c->text, "Fx\\Spark", file)) << kind;
+    return {file.begin(), file.end()};
+}
 
 // A device texture per cached surface, with the surface's alpha.
 class CountedTexture final : public testsupport::StubTexture {
@@ -281,7 +292,7 @@ TEST_F(ParticleViews, EqualNeighboursAreDrawnInOneBatch)
 
 TEST_F(ParticleViews, AFailedBatchStillRestoresLightingAndCulling)
 {
-    Open({{"Fx\\Spark", Emitter("glow", "テクスチャ = glow")}});
+    Open({{"Fx\\Spark", Fixture("one-glow")}});
     CInstance& object = Object("Fx\\Spark");
     const RefPtr<CParticleEffectView> view = View(object.GetParticleEffect());
     ASSERT_TRUE(Frame(*view.Get(), object, 0));
@@ -333,15 +344,13 @@ TEST_F(ParticleViews, AFrameLooksTheSameHoweverItIsReached)
 // particles of the missing emitters rather than reading past the new list.
 TEST_F(ParticleViews, ParticlesOfEmittersTheDefinitionLostAreLeftOut)
 {
-    const std::string camera = "種類 = カメラ 位置リスト = {0, 1, 2, 3}";
-    Open({{"Fx\\Spark", Emitter("glow", "テクスチャ = glow 個数 = 2") + Emitter("cam", camera) +
-                            Emitter("more", "テクスチャ = glow")}});
+    Open({{"Fx\\Spark", Fixture("edit-before")}});
     CInstance& object = Object("Fx\\Spark");
     const RefPtr<CParticleEffectView> view = View(object.GetParticleEffect());
     ASSERT_EQ(view->GetObjectCount(), 4);
 
     testtextures::Pictures edited({{"Fx\\Spark\\glow.png", {2, 2, false}}},
-                                  {{"Fx\\Spark\\Spark.3de", Bytes(Emitter("glow", "テクスチャ = glow 個数 = 2"))}});
+                                  {{"Fx\\Spark\\Spark.3de", Bytes(Fixture("edit-after"))}});
     CInstanceList others(&worker_);
     others.SetResourceManager(edited.resources.get());
     others.SetLoadingMode(false);
@@ -366,8 +375,8 @@ TEST_F(ParticleViews, TheSoundStartsAtTheEffectTimeUnlessNearItsEnd)
 {
     SteppedTimer timer;
     sounds_.SetTimer(&timer);
-    channels_.lengthPerByte = 100; // ten bytes: a second
-    Open({{"Fx\\Spark", Emitter("glow", "テクスチャ = glow")}}, {{"Fx\\Spark\\Spark.wav", Bytes("0123456789")}});
+    channels_.length = 1000; // a second, whatever the sound file holds
+    Open({{"Fx\\Spark", Fixture("one-glow")}}, {{"Fx\\Spark\\Spark.wav", fx3de::Sound()}});
     CInstance& object = Object("Fx\\Spark");
     const RefPtr<CParticleEffectView> view = View(object.GetParticleEffect());
     const int channel = view->GetSoundNumber();
