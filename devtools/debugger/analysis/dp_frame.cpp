@@ -1,0 +1,473 @@
+#include "devtools/debugger/analysis/dp_frame.h"
+
+#include <algorithm>
+
+#include "base/interfaces/vm_debug.h"
+#include "base/win32only/registry.h"
+#include "devtools/debugger/kit/cell_text.h"
+#include "platform/registry/registry_store.h"
+#include "platform/text/sjis.h"
+#include "platform/ui/dev_window.h"
+#include "platform/ui/message_box.h"
+#include "platform/window/window.h"
+
+namespace dpanalysis {
+
+namespace ui = platform::ui;
+namespace pw = platform::window;
+using debuggerkit::PaneHandle;
+using platform::text::Sjis;
+
+namespace {
+constexpr std::uint32_t kWhite = 0xFFFFFF, kSelected = 0xC0C0FF;
+
+std::string FullKey() { return std::string("HKEY_CURRENT_USER\\") + kMainKey; }
+
+std::optional<std::uint32_t> ReadSetting(const char* name)
+{
+    win32only::CRegistry key;
+    std::uint32_t value = 0;
+    if (!key.Open(win32only::HKEY_CURRENT_USER, kMainKey) || !key.ReadDWORD(name, &value))
+        return std::nullopt;
+    return value;
+}
+
+void ShowBox(void* owner, const char* sjisCaption, const char* sjisText)
+{
+    ui::MessageBoxRequest request;
+    request.owner = owner;
+    request.caption = platform::text::CP932ToUTF8(sjisCaption);
+    request.text = platform::text::CP932ToUTF8(sjisText);
+    ui::ShowMessageBox(request);
+}
+
+// The pane rows of a point: rows are line height plus gap apart.
+std::optional<int> RowOf(const debuggerkit::CTextChildWnd& pane, int py, int count)
+{
+    const auto& m = pane.GetMetrics();
+    if (py < 0)
+        return std::nullopt;
+    const int row = pane.GetFirstLine() + py / (m.lineHeight + m.lineGap);
+    if (row < 0 || row >= count)
+        return std::nullopt;
+    return row;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Call stack
+
+std::string StackDisplayName(std::string_view name)
+{
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        if (platform::text::IsSjisLeadByte(lead) && i + 1 < name.size()) {
+            out.append(name.substr(i, 2));
+            i += 2;
+            continue;
+        }
+        if (name[i] != '@') {
+            out += name[i++];
+            continue;
+        }
+        const char next = i + 1 < name.size() ? name[i + 1] : '\0';
+        const std::string before = out;
+        if (next == '0')
+            return out + "::" + before;
+        if (next == '1')
+            return out + "::~" + before;
+        if (next == '2')
+            return out + "::!" + before;
+        out += "::";
+        ++i;
+    }
+    return out;
+}
+
+std::vector<std::string> CallStackRows(CDebugVM& vm, const CDebugImage&, const CSourceFileTable&)
+{
+    std::vector<std::string> rows;
+    IVMDebugPage3* pages = vm.Pages();
+    IVMDebugJabFile* image = vm.Image();
+    const int depth = vm.GetCallDepth();
+    if (!pages || !image || depth <= 1)
+        return rows;
+    for (int k = 0; k < depth - 1; ++k) {
+        const int page = pages->GetLocalStackEntry(depth - 2 - k);
+        const char* name = image->GetFunctionName(pages->GetLayoutIndex(page));
+        rows.push_back(name ? StackDisplayName(name) : std::string());
+    }
+    return rows;
+}
+
+// ---------------------------------------------------------------------------
+// CSourceView
+
+const CTextMemory* CSourceView::Shown() const
+{
+    const auto& texts = image_.Texts();
+    if (state_.shownFile < 0 || state_.shownFile >= int(texts.size()) || !state_.files.IsShown(state_.shownFile))
+        return nullptr;
+    return &texts[std::size_t(state_.shownFile)];
+}
+
+int CSourceView::GetLineCount()
+{
+    const CTextMemory* text = Shown();
+    return text ? text->LineCount() : 0;
+}
+
+int CSourceView::GetColumnCount()
+{
+    const CTextMemory* text = Shown();
+    return text ? text->WidestLine() : 0;
+}
+
+std::optional<int> CSourceView::LineAt(int py) const
+{
+    const CTextMemory* text = Shown();
+    return RowOf(*this, py, text ? text->LineCount() : 0);
+}
+
+std::uint32_t CSourceView::LineColour(int line) const
+{
+    if (state_.currentFile == state_.shownFile && state_.currentLine == line)
+        return kCurrentColour;
+    for (const SBreakpoint& bp : breakpoints_.Records())
+        if (bp.file == state_.shownFile && bp.line == line)
+            return bp.enabled ? kBreakColour : kDisabledBreakColour;
+    if (caret_ == line)
+        return kCaretColour;
+    return kWhite;
+}
+
+int CSourceView::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
+{
+    const CTextMemory* text = Shown();
+    if (!text)
+        return 0;
+    const std::string_view row = text->Line(line);
+    debuggerkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, LineColour(line));
+    DrawColouredText(row, target, px, py);
+    return debuggerkit::TextDisplayWidth(row);
+}
+
+void CSourceView::FillBackground(int line, win32only::CDIBSurface& target, int left, int right, int top, int bottom)
+{
+    debuggerkit::FillRect(target, left, top, right, bottom, LineColour(line));
+}
+
+std::intptr_t CSourceView::OnLButtonDown(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
+{
+    ui::SetPaneFocus(w);
+    caret_ = LineAt(pw::PointY(lparam));
+    stepper_.SetCaretLine(caret_);
+    Redraw();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// CRowPane
+
+std::optional<int> CRowPane::RowAt(int py) const
+{
+    return RowOf(*this, py, rows ? int(rows().size()) : 0);
+}
+
+int CRowPane::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
+{
+    const std::vector<std::string> all = rows ? rows() : std::vector<std::string>();
+    if (line < 0 || line >= int(all.size()))
+        return 0;
+    debuggerkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight,
+                          marked && marked() == line ? kSelected : kWhite);
+    DrawColouredText(all[std::size_t(line)], target, px, py);
+    return debuggerkit::TextDisplayWidth(all[std::size_t(line)]);
+}
+
+void CRowPane::FillBackground(int line, win32only::CDIBSurface& target, int left, int right, int top, int bottom)
+{
+    debuggerkit::FillRect(target, left, top, right, bottom, marked && marked() == line ? kSelected : kWhite);
+}
+
+std::intptr_t CRowPane::OnLButtonDown(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
+{
+    ui::SetPaneFocus(w);
+    if (const std::optional<int> row = RowAt(pw::PointY(lparam)); row && clicked)
+        clicked(*row);
+    Redraw();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// CDebuggerFrame
+
+CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, CDebugVM& vm,
+                               CBreakpointList& breakpoints, CStepper& stepper)
+    : state_(state), image_(image), vm_(vm), breakpoints_(breakpoints), stepper_(stepper),
+      source_(state, image, breakpoints, stepper)
+{
+    files_.rows = [this] {
+        std::vector<std::string> rows;
+        for (int i = 0; i < state_.files.Count(); ++i)
+            rows.push_back(std::string(state_.files.IsShown(i) ? Sjis("○") : Sjis("×")) + " " +
+                           state_.files.GetSourceFileName(i));
+        return rows;
+    };
+    files_.marked = [this] { return state_.shownFile; };
+    files_.clicked = [this](int row) {
+        state_.fileListChoice = row;
+        state_.linkFile = row;
+        state_.linkLine = 1;
+        if (!vm_.IsPaused() || row == state_.shownFile)
+            return;
+        state_.shownFile = row;
+        ShownFileChanged();
+        source_.Redraw();
+    };
+    callStack_.rows = [this] { return CallStackRows(vm_, image_, state_.files); };
+    breakpointPane_.rows = [this] {
+        std::vector<std::string> rows;
+        for (const SBreakpoint& bp : breakpoints_.Records())
+            rows.push_back(bp.text);
+        return rows;
+    };
+    breakpointPane_.marked = [this] { return breakpoints_.Selection(); };
+    breakpointPane_.clicked = [this](int row) {
+        breakpoints_.Select(row);
+        const SBreakpoint& bp = breakpoints_.Records()[std::size_t(row)];
+        if (!vm_.IsPaused())
+            return;
+        if (bp.file != state_.shownFile) {
+            state_.shownFile = bp.file;
+            ShownFileChanged();
+        }
+        ScrollToLine(bp.line);
+        source_.Redraw();
+    };
+}
+
+CDebuggerFrame::~CDebuggerFrame()
+{
+    Destroy();
+    if (menu_)
+        ui::DestroyMenu(menu_);
+}
+
+bool CDebuggerFrame::Open()
+{
+    if (Exists())
+        return true;
+    className = "Kelp0DPAnalysisClass";
+    title = Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun");
+    style = win32only::WS_OVERLAPPEDWINDOW;
+    x = int(ReadSetting("WindowX").value_or(std::uint32_t(win32only::CW_USEDEFAULT)));
+    y = int(ReadSetting("WindowY").value_or(std::uint32_t(win32only::CW_USEDEFAULT)));
+    width = int(ReadSetting("WindowWidth").value_or(800));
+    height = int(ReadSetting("WindowHeight").value_or(600));
+    if (!menu_) {
+        using namespace commands;
+        menu_ = ui::CreateMenuBar();
+        ui::MenuHandle file = ui::CreatePopupMenu();
+        ui::InsertItem(file, -1, Sjis("ｿｰｽｺｰﾄﾞを出力(&S)"), kExportSource);
+        ui::InsertSeparator(file, -1);
+        ui::InsertItem(file, -1, Sjis("閉じる(&C)"), kClose);
+        ui::InsertSubMenu(menu_, -1, Sjis("ﾌｧｲﾙ(&F)"), file);
+        ui::MenuHandle vm = ui::CreatePopupMenu();
+        ui::InsertItem(vm, -1, Sjis("一時停止(&P)"), kPause);
+        ui::InsertItem(vm, -1, Sjis("再開(&R)"), kResume);
+        ui::InsertItem(vm, -1, Sjis("ｽﾃｯﾌﾟ実行(&S)"), kStepInstruction);
+        ui::InsertItem(vm, -1, Sjis("一行ｽﾃｯﾌﾟ実行(&O)"), kStepLine);
+        ui::InsertItem(vm, -1, Sjis("一行ｽﾃｯﾌﾟ実行(System無視)"), kStepLineSkipSystem);
+        ui::InsertItem(vm, -1, Sjis("関数終了まで実行(&F)"), kRunToReturn);
+        ui::InsertItem(vm, -1, Sjis("次の行まで実行(&N)"), kNextLine);
+        ui::InsertItem(vm, -1, Sjis("次の行まで実行(System無視)"), kNextLineSkipSystem);
+        ui::InsertSubMenu(menu_, -1, Sjis("VM(&V)"), vm);
+        ui::MenuHandle bp = ui::CreatePopupMenu();
+        ui::InsertItem(bp, -1, Sjis("ﾌﾞﾚｲｸﾎﾟｲﾝﾄの挿入/削除(&I)"), kToggleBreakpoint);
+        ui::InsertItem(bp, -1, Sjis("全てのﾌﾞﾚｲｸﾎﾟｲﾝﾄの削除(&A)"), kDeleteAllBreakpoints);
+        ui::InsertItem(bp, -1, Sjis("ﾌﾞﾚｲｸﾎﾟｲﾝﾄを挿入して実行(&R)"), kInsertAndRun);
+        ui::InsertSubMenu(menu_, -1, Sjis("ﾌﾞﾚｲｸﾎﾟｲﾝﾄ(&B)"), bp);
+        ui::MenuHandle view = ui::CreatePopupMenu();
+        ui::MenuHandle font = ui::CreatePopupMenu();
+        ui::InsertItem(font, -1, Sjis("大(&B)"), kFontLarge, ui::kMenuRadio);
+        ui::InsertItem(font, -1, Sjis("中(&N)"), kFontMedium, ui::kMenuRadio);
+        ui::InsertItem(font, -1, Sjis("小(&S)"), kFontSmall, ui::kMenuRadio);
+        ui::InsertSubMenu(view, -1, Sjis("ﾌｫﾝﾄｻｲｽﾞ(&F)"), font);
+        ui::InsertSubMenu(menu_, -1, Sjis("表示(&V)"), view);
+    }
+    if (!CreateTopLevel())
+        return false;
+    pw::Show(GetWindow(), pw::ShowCommand::Show);
+    return true;
+}
+
+std::intptr_t CDebuggerFrame::OnCreate(PaneHandle window, std::uintptr_t, std::intptr_t)
+{
+    ui::SetWindowMenu(window.window, menu_);
+    if (!outer_.Create(window) || !inner_.Create(outer_.GetHandle()) || !tabs_.Create(outer_.GetHandle()))
+        return -1;
+    if (!functionTree_.Create(tabs_.GetHandle(), kFunctionTreeId) ||
+        !methodTree_.Create(tabs_.GetHandle(), kMethodTreeId))
+        return -1;
+    if (!files_.Create(tabs_.GetHandle(), "DPAnalysis_FileNameWnd") ||
+        !callStack_.Create(tabs_.GetHandle(), "DPAnalysis_FuncStackWnd") ||
+        !source_.Create(inner_.GetHandle(), "DPAnalysis_SourceWnd") ||
+        !breakpointPane_.Create(inner_.GetHandle(), "DPAnalysis_BPWnd"))
+        return -1;
+    if (!toolBar_.Create(window) || !status_.Create(window))
+        return -1;
+    tabs_.AddTab(Sjis("ﾌｧｲﾙ"), files_.GetHandle());
+    tabs_.AddTab(Sjis("関数"), functionTree_.GetHandle());
+    tabs_.AddTab(Sjis("ﾒｿｯﾄﾞ"), methodTree_.GetHandle());
+    tabs_.AddTab(Sjis("関数ｽﾀｯｸ"), callStack_.GetHandle());
+    outer_.SetPanes(tabs_.GetHandle(), inner_.GetHandle());
+    inner_.SetPanes(source_.GetHandle(), breakpointPane_.GetHandle());
+    ApplyCommandStates();
+    // The first WM_SIZE came before the children.
+    int cw = 0, ch = 0;
+    if (GetClientSize(cw, ch))
+        Layout(cw, ch);
+    StartTimer(kTimerId, kTimerPeriodMs);
+    ui::SetPaneFocus(source_.GetHandle());
+    SetFontSize(int(ReadSetting("FontSize").value_or(16)));
+    return 0;
+}
+
+void CDebuggerFrame::Layout(int clientWidth, int clientHeight)
+{
+    const int bar = debuggerkit::CToolBarWnd::kHeight;
+    toolBar_.Move(0, 0, clientWidth, bar);
+    const int statusHeight = status_.Exists() ? debuggerkit::CStatusWnd::kHeight : 0;
+    if (status_.Exists()) {
+        status_.Place(clientWidth, clientHeight);
+        status_.SetParts({clientWidth - 160, -1});
+    }
+    outer_.Move(0, bar, clientWidth, std::max(clientHeight - bar - statusHeight, 0));
+}
+
+std::intptr_t CDebuggerFrame::OnSize(PaneHandle, std::uintptr_t, std::intptr_t lparam)
+{
+    Layout(int(pw::LowWord(std::uintptr_t(lparam))), int(pw::HighWord(std::uintptr_t(lparam))));
+    return 0;
+}
+
+void CDebuggerFrame::ApplyCommandStates()
+{
+    using namespace commands;
+    for (int id : {kPause, kResume, kStepInstruction, kStepLine, kStepLineSkipSystem, kRunToReturn, kNextLine,
+                   kNextLineSkipSystem, kToggleBreakpoint, kDeleteAllBreakpoints}) {
+        const bool enabled = stepper_.IsCommandEnabled(id);
+        if (menu_)
+            ui::SetItemFlags(menu_, std::uint32_t(id), enabled ? 0 : ui::kMenuGrayed | ui::kMenuDisabled);
+        toolBar_.EnableButton(std::uint32_t(id), enabled);
+    }
+}
+
+std::intptr_t CDebuggerFrame::OnCommand(PaneHandle, std::uintptr_t wparam, std::intptr_t)
+{
+    using namespace commands;
+    const int command = int(pw::LowWord(wparam));
+    switch (command) {
+    case kClose: Destroy(); return 0;
+    case kFontLarge: SetFontSize(20); break;
+    case kFontMedium: SetFontSize(16); break;
+    case kFontSmall: SetFontSize(12); break;
+    default:
+        // The pane's menus keep the caret's command apart from a pane's own:
+        // the caret line is the source view's.
+        stepper_.SetCaretLine(source_.CaretLine());
+        stepper_.OnCommand(command);
+        break;
+    }
+    ApplyCommandStates();
+    Invalidate();
+    return 0;
+}
+
+std::intptr_t CDebuggerFrame::OnTimer(PaneHandle, std::uintptr_t, std::intptr_t)
+{
+    stepper_.OnTimer();
+    ApplyCommandStates();
+    return 0;
+}
+
+std::intptr_t CDebuggerFrame::OnDestroy(PaneHandle, std::uintptr_t, std::intptr_t)
+{
+    StopTimer(kTimerId);
+    pw::Rect rect;
+    int cw = 0, ch = 0;
+    if (!pw::IsMinimized(GetWindow()) && pw::GetWindowRect(GetWindow(), rect) && GetClientSize(cw, ch)) {
+        const std::string key = FullKey();
+        platform::registry::WriteDWORD(key, "WindowX", std::uint32_t(rect.left));
+        platform::registry::WriteDWORD(key, "WindowY", std::uint32_t(rect.top));
+        platform::registry::WriteDWORD(key, "WindowWidth", std::uint32_t(cw));
+        platform::registry::WriteDWORD(key, "WindowHeight", std::uint32_t(ch));
+    }
+    // A script held by a window that is gone could never be resumed.
+    stepper_.Close();
+    return 0;
+}
+
+void CDebuggerFrame::SetFontSize(int size)
+{
+    using namespace commands;
+    if (size != 12 && size != 16 && size != 20)
+        size = 16;
+    fontSize_ = size;
+    for (debuggerkit::CTextChildWnd* pane :
+         std::initializer_list<debuggerkit::CTextChildWnd*>{&source_, &files_, &callStack_, &breakpointPane_}) {
+        pane->SetFontSize(size);
+        if (pane->Exists())
+            pane->Redraw();
+    }
+    platform::registry::WriteDWORD(FullKey(), "FontSize", std::uint32_t(size));
+    const int radio = size == 20 ? kFontLarge : size == 12 ? kFontSmall : kFontMedium;
+    if (menu_)
+        for (int id : {kFontLarge, kFontMedium, kFontSmall})
+            ui::SetItemFlags(menu_, std::uint32_t(id), ui::kMenuRadio | (id == radio ? ui::kMenuChecked : 0));
+}
+
+void CDebuggerFrame::SetCaption(const std::string& text)
+{
+    if (Exists())
+        pw::SetTitle(GetWindow(), text);
+}
+
+void CDebuggerFrame::ShownFileChanged()
+{
+    int cw = 0, ch = 0;
+    if (source_.Exists() && source_.GetClientSize(cw, ch))
+        ui::SendPaneMessage(source_.GetHandle(), pw::WM_SIZE, 0, pw::MakeLong(std::uint32_t(cw), std::uint32_t(ch)));
+}
+
+void CDebuggerFrame::ScrollToLine(int line)
+{
+    if (source_.Exists() && line >= 0)
+        source_.EnsureVisible(line);
+}
+
+void CDebuggerFrame::Refresh()
+{
+    ApplyCommandStates();
+    for (debuggerkit::CTextChildWnd* pane :
+         std::initializer_list<debuggerkit::CTextChildWnd*>{&files_, &callStack_, &breakpointPane_, &source_})
+        if (pane->Exists()) {
+            int cw = 0, ch = 0;
+            if (pane->GetClientSize(cw, ch))
+                ui::SendPaneMessage(pane->GetHandle(), pw::WM_SIZE, 0,
+                                    pw::MakeLong(std::uint32_t(cw), std::uint32_t(ch)));
+            pane->Redraw();
+        }
+}
+
+void CDebuggerFrame::ExportFinished(bool ok)
+{
+    if (ok)
+        ShowBox(GetWindow(), Sjis("デバッガ"), Sjis("ソースコードを出力しました"));
+    else
+        ShowBox(GetWindow(), Sjis("デバッガ"), Sjis("ソースコードの出力に失敗しました"));
+}
+
+} // namespace dpanalysis

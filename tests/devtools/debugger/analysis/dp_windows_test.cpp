@@ -1,0 +1,311 @@
+// The debugger's window over a real script machine: the plug-in opens it,
+// the frame routes its commands to the stepping machine and greys them as
+// the machine's state says, the source view marks the current line and takes
+// the caret, the panes list files, call stack and breakpoints, and closing
+// the window lets a held script run on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/interfaces/i_main_system.h"
+#include "base/interfaces/vm.h"
+#include "base/mainsystem/main_system_registry.h"
+#include "devtools/debugger/analysis/dp_analysis.h"
+#include "devtools/debugger/analysis/dp_frame.h"
+#include "platform/registry/registry_store.h"
+#include "platform/text/sjis.h"
+#include "platform/ui/dev_window.h"
+#include "platform/ui/menu.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "tests/support/fake_main_system.h"
+#include "tests/support/script_machine.h"
+#include "tests/support/test_support.h"
+
+namespace dpanalysis {
+namespace {
+
+namespace pw = platform::window;
+namespace ui = platform::ui;
+namespace cmd = commands;
+using platform::text::Sjis;
+
+// Lines from 0 of the source the debug information holds ("key 5" first).
+const std::string kProgram = "main main\n"                // 1
+                             "func helper int\n"          // 2
+                             "  PUSH 5\n"                 // 3
+                             "  RETURN\n"                 // 4
+                             "end\n"                      // 5
+                             "func main int\n"            // 6
+                             "  local int count\n"        // 7
+                             "  PUSH 1\n"                 // 8
+                             "  POP\n"                    // 9
+                             "  CALLFUNC helper\n"        // 10
+                             "  POP\n"                    // 11
+                             "\n"                         // 12
+                             "  SH_LOCALASSIGN count 2\n" // 13
+                             "  PUSH 3\n"                 // 14
+                             "  POP\n"                    // 15
+                             "spin:\n"                    // 16
+                             "  JUMP spin\n"              // 17
+                             "end\n";
+
+class DebuggerWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const qinasm::AssembleOutput out = testsupport::AssembleScript("key 5\n" + kProgram);
+        ASSERT_FALSE(out.debugFile.empty());
+        folder.Write("Game.DebugA", out.debugFile);
+        main.codeName = folder.Join("Game.jab");
+        main.Provide(guids::IVM, static_cast<IVM*>(m.vm));
+        CreateMainSystemRegistry();
+        RegisterMainSystemObject(&main);
+        ASSERT_TRUE(kDPAnalysisComponent.create({}));
+        app = GetDPAnalysis();
+        ASSERT_NE(app, nullptr);
+        ASSERT_TRUE(app->Init());
+    }
+    void TearDown() override
+    {
+        kDPAnalysisComponent.release();
+        ReleaseMainSystemRegistry();
+        pw::Message message;
+        for (int i = 0; i < 1000 && pw::PeekMessage(message); ++i)
+            pw::DispatchMessage(message);
+    }
+    CDebuggerFrame& Frame() { return app->Frame(); }
+    void Command(int id) { pw::SendMessage(Frame().GetWindow(), pw::WM_COMMAND, std::uintptr_t(id), 0); }
+    // A click on a line of the source view (font size 16, gap 1).
+    void ClickLine(int line)
+    {
+        ui::SendPaneMessage(Frame().Source().GetHandle(), pw::WM_LBUTTONDOWN, 0,
+                            pw::MakeLong(20, std::uint32_t((line - Frame().Source().GetFirstLine()) * 17 + 5)));
+    }
+    bool Greyed(int id)
+    {
+        std::uint32_t flags = 0;
+        EXPECT_TRUE(ui::GetItemFlags(Frame().Menu(), std::uint32_t(id), flags));
+        return (flags & ui::kMenuGrayed) != 0;
+    }
+    // Every command whose state follows the machine: greyed in the menu
+    // exactly when disabled on the tool bar.
+    void ExpectStates(bool paused)
+    {
+        for (int id : {cmd::kPause, cmd::kResume, cmd::kStepInstruction, cmd::kStepLine, cmd::kStepLineSkipSystem,
+                       cmd::kRunToReturn, cmd::kNextLine, cmd::kNextLineSkipSystem, cmd::kToggleBreakpoint,
+                       cmd::kDeleteAllBreakpoints}) {
+            const bool enabled = id == cmd::kPause ? !paused : paused;
+            EXPECT_EQ(Greyed(id), !enabled) << id;
+            if (id != cmd::kNextLineSkipSystem) // the one without a button
+                EXPECT_EQ(Frame().ToolBar().IsButtonEnabled(std::uint32_t(id)), enabled) << id;
+        }
+        EXPECT_FALSE(Greyed(cmd::kInsertAndRun));
+    }
+    // Runs the machine; at every pause the next step looks and gives its command.
+    void Run(std::vector<std::function<void()>> steps)
+    {
+        std::size_t next = 0;
+        int after = 0;
+        m.system.onPump = [&](int pumps) {
+            if (pumps > 100000)
+                return false;
+            if (next == steps.size())
+                return ++after < 40;
+            if (app->DebugVM().IsPaused())
+                steps[next++]();
+            return true;
+        };
+        m.Run();
+        EXPECT_EQ(next, steps.size());
+    }
+    std::string Caption(int line)
+    {
+        const std::string& name = app->State().files.GetSourceFileName(0);
+        return FormatCaption(name, line);
+    }
+    static std::string FormatCaption(const std::string& name, int line)
+    {
+        return std::string(Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun [IP = 0x")) + "%08X" + ", File = \"" + name + "\"(0), Line = " +
+            std::to_string(line) + "]";
+    }
+
+    testsupport::TempFolder tmp;
+    testsupport::ScopedEnv config{"XDG_CONFIG_HOME", tmp.Join("config")};
+    testsupport::ScriptMachine m{kProgram, testsupport::WithSystem(5)};
+    testsupport::TempFolder folder;
+    testsupport::FakeMainSystem main{{guids::IKelp0Ini}};
+    CApp* app = nullptr;
+};
+
+// The caption without its IP, which moves with every instruction.
+std::string WithoutIP(const std::string& caption)
+{
+    const std::size_t at = caption.find("0x");
+    return at == std::string::npos ? caption : caption.substr(0, at + 2) + "%08X" + caption.substr(at + 10);
+}
+
+TEST_F(DebuggerWindow, OpenMakesTheFrameOnceAndCloseTakesItAway)
+{
+    EXPECT_EQ(std::string(app->GetMenuCaption()), std::string(Sjis("ﾃﾞﾊﾞｯｶﾞ(&D)")));
+    ASSERT_TRUE(app->Open());
+    ASSERT_TRUE(Frame().Exists());
+    EXPECT_TRUE(Frame().IsTopLevel());
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(pw::GetClientSize(Frame().GetWindow(), cw, ch));
+    EXPECT_EQ(cw, 800);
+    EXPECT_EQ(ch, 600);
+    ASSERT_EQ(Frame().Tabs().GetTabCount(), 4);
+    EXPECT_EQ(Frame().Tabs().GetActive(), 0);
+    EXPECT_EQ(Frame().Tabs().GetTabWindow(0), Frame().FileList().GetHandle());
+    EXPECT_EQ(Frame().Tabs().GetTabWindow(3), Frame().CallStack().GetHandle());
+    EXPECT_EQ(Frame().OuterSplit().GetRight(), Frame().InnerSplit().GetHandle());
+    EXPECT_EQ(Frame().InnerSplit().GetLeft(), Frame().Source().GetHandle());
+    EXPECT_EQ(Frame().InnerSplit().GetRight(), Frame().BreakpointPane().GetHandle());
+    EXPECT_EQ(Frame().Status().GetPartCount(), 2);
+    ExpectStates(false);
+    EXPECT_TRUE(app->Stepper().IsOpen()) << "the trace test is installed";
+
+    const pw::Handle window = Frame().GetWindow();
+    EXPECT_TRUE(app->Open()) << "open already: brought forward";
+    EXPECT_EQ(Frame().GetWindow(), window);
+    EXPECT_TRUE(app->Close());
+    EXPECT_FALSE(Frame().Exists());
+    EXPECT_FALSE(app->Stepper().IsOpen());
+    EXPECT_TRUE(app->Open()) << "made again";
+    EXPECT_TRUE(Frame().Exists());
+}
+
+TEST_F(DebuggerWindow, WithoutItsDebugInformationNothingOpens)
+{
+    std::remove(folder.Join("Game.DebugA").c_str());
+    EXPECT_FALSE(app->Open());
+    EXPECT_FALSE(Frame().Exists());
+    EXPECT_FALSE(app->Stepper().IsOpen()) << "no window: no trace stops the script";
+}
+
+TEST_F(DebuggerWindow, ABreakpointSetAtTheCaretStopsTheScriptAndTheViewsFollow)
+{
+    ASSERT_TRUE(app->Open());
+    // The file list names the source, shown.
+    ASSERT_EQ(app->State().files.Count(), 1);
+    ClickLine(10);
+    EXPECT_EQ(Frame().Source().CaretLine(), 10);
+    Command(cmd::kToggleBreakpoint);
+    ASSERT_EQ(app->Breakpoints().Records().size(), 1u);
+    EXPECT_EQ(app->Breakpoints().Records()[0].line, 10);
+    EXPECT_EQ(Frame().Source().LineColour(10), CSourceView::kBreakColour);
+
+    Run({
+        [&] {
+            // Stopped before the call: caption, current line, states, empty call stack.
+            EXPECT_EQ(WithoutIP(app->Stepper().Caption()), Caption(11));
+            EXPECT_EQ(app->State().currentLine, 10);
+            EXPECT_EQ(Frame().Source().LineColour(10), CSourceView::kCurrentColour);
+            ExpectStates(true);
+            Command(cmd::kStepLine);
+            ExpectStates(false);
+        },
+        [&] {
+            // Into the called function: the call stack's last row is the running call.
+            EXPECT_EQ(app->State().currentLine, 3);
+            ExpectStates(true);
+            pw::SendMessage(Frame().GetWindow(), pw::WM_TIMER, CDebuggerFrame::kTimerId, 0);
+            EXPECT_EQ(app->State().currentLine, 3) << "paused: the timer does not follow";
+            const std::vector<std::string> stack = CallStackRows(app->DebugVM(), app->Image(), app->State().files);
+            ASSERT_FALSE(stack.empty());
+            EXPECT_EQ(stack.back(), "helper");
+            Command(cmd::kRunToReturn);
+        },
+        [&] {
+            EXPECT_EQ(app->State().currentLine, 11);
+            // Closing the window lets the held script run on.
+            Command(cmd::kClose);
+            EXPECT_FALSE(Frame().Exists());
+            EXPECT_FALSE(app->DebugVM().IsPaused());
+        },
+    });
+    EXPECT_FALSE(app->DebugVM().IsPaused());
+}
+
+TEST_F(DebuggerWindow, InsertAndRunKeepsTheBreakpointAndRunsAgain)
+{
+    ASSERT_TRUE(app->Open());
+    ClickLine(14);
+    Command(cmd::kToggleBreakpoint);
+    ClickLine(9);
+    Command(cmd::kToggleBreakpoint);
+    int stops = 0;
+    Run({
+        [&] {
+            ++stops;
+            EXPECT_EQ(app->State().currentLine, 9);
+            ClickLine(14);
+            Command(cmd::kInsertAndRun);
+            ExpectStates(false);
+        },
+        [&] {
+            ++stops;
+            EXPECT_EQ(app->State().currentLine, 14);
+            EXPECT_EQ(app->Breakpoints().Records().size(), 2u) << "the existing one is kept";
+            // The breakpoint pane: a click while paused selects the row; 40060 disables it.
+            ui::SendPaneMessage(Frame().BreakpointPane().GetHandle(), pw::WM_LBUTTONDOWN, 0, pw::MakeLong(10, 5));
+            EXPECT_EQ(app->Breakpoints().Selection(), 0);
+            Command(cmd::kToggleBreakpointEnabled);
+            EXPECT_FALSE(app->Breakpoints().Records()[0].enabled);
+            EXPECT_EQ(Frame().Source().LineColour(14), CSourceView::kCurrentColour);
+            EXPECT_EQ(Frame().Source().LineColour(9), CSourceView::kBreakColour);
+            Command(cmd::kResume);
+        },
+    });
+    EXPECT_EQ(stops, 2);
+}
+
+TEST_F(DebuggerWindow, FontCommandsResizeThePanesAndAreKept)
+{
+    ASSERT_TRUE(app->Open());
+    EXPECT_EQ(Frame().GetFontSize(), 16);
+    struct {
+        int command, size;
+    } cases[] = {{cmd::kFontLarge, 20}, {cmd::kFontSmall, 12}, {cmd::kFontMedium, 16}};
+    for (const auto& c : cases) {
+        Command(c.command);
+        EXPECT_EQ(Frame().GetFontSize(), c.size);
+        EXPECT_EQ(Frame().Source().GetMetrics().lineHeight, c.size);
+        for (int id : {cmd::kFontLarge, cmd::kFontMedium, cmd::kFontSmall}) {
+            std::uint32_t flags = 0;
+            ASSERT_TRUE(ui::GetItemFlags(Frame().Menu(), std::uint32_t(id), flags));
+            EXPECT_EQ((flags & ui::kMenuChecked) != 0, id == c.command) << c.command << " " << id;
+        }
+    }
+    Command(cmd::kFontLarge);
+    EXPECT_TRUE(app->Close());
+    ASSERT_TRUE(app->Open());
+    EXPECT_EQ(Frame().GetFontSize(), 20) << "read back from the settings";
+}
+
+TEST(StackDisplayName, CopiesTheTextWrittenForConstructorsAndDestructors)
+{
+    struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"main", "main"},
+                 {"CFoo@0", "CFoo::CFoo"},
+                 {"CFoo@1", "CFoo::~CFoo"},
+                 {"CFoo@2", "CFoo::!CFoo"},
+                 {"CFoo@Draw", "CFoo::Draw"},
+                 {"Foo@Bar@1", "Foo::Bar::~Foo::Bar"},
+                 {"CFoo@0@rest", "CFoo::CFoo"},
+                 {"end@", "end::"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StackDisplayName(c.name), c.shown) << c.name;
+    // A two-byte character whose second byte is "@" is copied whole.
+    const std::string wide = std::string("\x81\x40") + "@0";
+    EXPECT_EQ(StackDisplayName(wide), std::string("\x81\x40::\x81\x40"));
+}
+
+} // namespace
+} // namespace dpanalysis
