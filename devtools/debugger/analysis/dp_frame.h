@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "devtools/debugger/analysis/stepper.h"
@@ -22,37 +23,90 @@ namespace dpanalysis {
 
 inline constexpr char kMainKey[] = "Software\\Marrowind\\Kelp2IDE\\DPAnalysis";
 
-// The shown source file with the current line, the breakpoints and the caret line.
+// The value pop-up: lines of text on one of five backgrounds, 20 pixels
+// right of and below the mouse; a click takes it away.
+class CBalloonHelp final : public debuggerkit::CWindow {
+public:
+    static constexpr int kLineHeight = 12, kMargin = 2, kOffset = 20;
+    static constexpr std::uint32_t kBackgrounds[5] = {0xFFFFE0, 0xFFE0FF, 0xFFE0E0, 0xE0FFFF, 0xE0FFE0};
+
+    // Made anew over the view at the mouse position (client coordinates of the view).
+    bool Show(debuggerkit::PaneHandle view, int mouseX, int mouseY, const std::string& text, int colourIndex);
+    // A balloon already shown takes the text and follows the mouse.
+    void Update(int mouseX, int mouseY, const std::string& text, int colourIndex);
+    const std::string& Text() const { return text_; }
+    int ColourIndex() const { return colour_; }
+
+protected:
+    std::intptr_t OnPaint(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t) override;
+    std::intptr_t OnLButtonUp(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t) override;
+
+private:
+    void Measure(const std::string& text);
+
+    std::string text_;
+    std::vector<std::string> lines_;
+    int colour_ = 0;
+    debuggerkit::CCellText font_;
+    win32only::CDIBSurface back_;
+};
+
+// Comments of a source's split text (lines ending in NUL): [start, end) byte
+// ranges. A "/*" without its "*/" is left out and ends the scan.
+std::vector<std::pair<std::size_t, std::size_t>> FindCommentAreas(std::string_view split);
+
+// The shown source file: keywords blue, comments green, the current line,
+// the line chosen in another pane and the breakpoint lines marked, the caret
+// line underlined, variables underlined red with their values on a pop-up.
 class CSourceView final : public debuggerkit::CTextChildWnd {
 public:
-    static constexpr std::uint32_t kCurrentColour = 0xFFFF80, kBreakColour = 0xFF8080,
-                                   kDisabledBreakColour = 0xC0C0C0, kCaretColour = 0xE0E8FF;
+    static constexpr std::uint32_t kCurrentColour = 0x8080FF, kBreakColour = 0x800000, kSelectedColour = 0xC0C0FF,
+                                   kUnderlineColour = 0xFF0000;
 
-    CSourceView(SDebuggerState& state, const CDebugImage& image, const CBreakpointList& breakpoints,
+    CSourceView(SDebuggerState& state, const CDebugImage& image, CDebugVM& vm, const CBreakpointList& breakpoints,
                 CStepper& stepper)
-        : state_(state), image_(image), breakpoints_(breakpoints), stepper_(stepper)
+        : state_(state), image_(image), vm_(vm), breakpoints_(breakpoints), stepper_(stepper)
     {}
-    std::optional<int> CaretLine() const { return caret_; }
-    // The line under a client point, none below the text.
-    std::optional<int> LineAt(int py) const;
-    // The row's colour the pane fills behind the text of that line.
+    void SetStatus(debuggerkit::CStatusWnd* status) { status_ = status; }
+    std::optional<int> CaretLine() const { return caretLine_; }
+    // The background of a line (white for a plain one).
     std::uint32_t LineColour(int line) const;
+    // Shows a 1-based line of a file as the one chosen in another pane.
+    void ShowSourceLine(int line, int file);
+    // The variable source under a client point of the shown file, or null.
+    const SVarSource* VarSourceAt(int px, int py) const;
+    CBalloonHelp& Balloon() { return balloon_; }
+    // Whether a byte of a line of the shown file lies in a comment.
+    bool InComment(int line, std::size_t offset) const;
 
 protected:
     int GetLineCount() override;
     int GetColumnCount() override;
     int DrawLine(win32only::CDIBSurface& target, int line, int px, int py) override;
     void FillBackground(int line, win32only::CDIBSurface& target, int left, int right, int top, int bottom) override;
-    std::intptr_t OnLButtonDown(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t lparam) override;
+    void DrawOverlay(win32only::CDIBSurface& target) override;
+    bool IsKeyword(std::string_view word) override;
+    bool IsSpecialChar(std::size_t offset) override { return InComment(drawing_, offset); }
+    std::intptr_t OnCreate(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t) override;
+    std::intptr_t OnLButtonUp(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t lparam) override;
+    std::intptr_t OnRButtonUp(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t lparam) override;
+    std::intptr_t OnMouseMove(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t lparam) override;
 
 private:
     const CTextMemory* Shown() const;
+    bool PlaceCaret(int px, int py);
 
     SDebuggerState& state_;
     const CDebugImage& image_;
+    CDebugVM& vm_;
     const CBreakpointList& breakpoints_;
     CStepper& stepper_;
-    std::optional<int> caret_;
+    debuggerkit::CStatusWnd* status_ = nullptr;
+    std::optional<int> caretLine_, caretColumn_;
+    int selectedFile_ = -1, selectedLine_ = -1;
+    int drawing_ = -1; // the line DrawLine is drawing
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> comments_; // per file
+    CBalloonHelp balloon_;
 };
 
 // A pane of text rows with a marked row: the file list, the call stack and the breakpoint list.
@@ -60,7 +114,7 @@ class CRowPane final : public debuggerkit::CTextChildWnd {
 public:
     std::function<std::vector<std::string>()> rows;
     std::function<int()> marked;           // the row drawn selected, -1 none
-    std::function<void(int row)> clicked;  // a left click on a row
+    std::function<void(int row)> clicked;  // a left click on a row (the pane decides when it counts)
 
     std::optional<int> RowAt(int py) const;
 
@@ -68,7 +122,7 @@ protected:
     int GetLineCount() override { return rows ? int(rows().size()) : 0; }
     int DrawLine(win32only::CDIBSurface& target, int line, int px, int py) override;
     void FillBackground(int line, win32only::CDIBSurface& target, int left, int right, int top, int bottom) override;
-    std::intptr_t OnLButtonDown(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t lparam) override;
+    std::intptr_t OnLButtonUp(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t lparam) override;
 };
 
 // A function name as the call stack shows it: CFoo@0 reads CFoo::CFoo,

@@ -82,7 +82,7 @@ protected:
     // A click on a line of the source view (font size 16, gap 1).
     void ClickLine(int line)
     {
-        ui::SendPaneMessage(Frame().Source().GetHandle(), pw::WM_LBUTTONDOWN, 0,
+        ui::SendPaneMessage(Frame().Source().GetHandle(), pw::WM_LBUTTONUP, 0,
                             pw::MakeLong(20, std::uint32_t((line - Frame().Source().GetFirstLine()) * 17 + 5)));
     }
     bool Greyed(int id)
@@ -190,18 +190,25 @@ TEST_F(DebuggerWindow, WithoutItsDebugInformationNothingOpens)
 TEST_F(DebuggerWindow, ABreakpointSetAtTheCaretStopsTheScriptAndTheViewsFollow)
 {
     ASSERT_TRUE(app->Open());
-    // The file list names the source, shown.
     ASSERT_EQ(app->State().files.Count(), 1);
     ClickLine(10);
-    EXPECT_EQ(Frame().Source().CaretLine(), 10);
-    Command(cmd::kToggleBreakpoint);
-    ASSERT_EQ(app->Breakpoints().Records().size(), 1u);
-    EXPECT_EQ(app->Breakpoints().Records()[0].line, 10);
-    EXPECT_EQ(Frame().Source().LineColour(10), CSourceView::kBreakColour);
-
+    EXPECT_FALSE(Frame().Source().CaretLine()) << "running: a click places no caret";
+    Command(cmd::kPause);
+    ExpectStates(true);
     Run({
         [&] {
-            // Stopped before the call: caption, current line, states, empty call stack.
+            ClickLine(10);
+            EXPECT_EQ(Frame().Source().CaretLine(), 10);
+            EXPECT_EQ(Frame().Status().GetText(1), std::string(Sjis("11行")));
+            Command(cmd::kToggleBreakpoint);
+            ASSERT_EQ(app->Breakpoints().Records().size(), 1u);
+            EXPECT_EQ(app->Breakpoints().Records()[0].line, 10);
+            EXPECT_EQ(Frame().Source().LineColour(10), CSourceView::kBreakColour);
+            Command(cmd::kResume);
+            ExpectStates(false);
+        },
+        [&] {
+            // Stopped before the call: caption, current line (over the breakpoint's colour), states.
             EXPECT_EQ(WithoutIP(app->Stepper().Caption()), Caption(11));
             EXPECT_EQ(app->State().currentLine, 10);
             EXPECT_EQ(Frame().Source().LineColour(10), CSourceView::kCurrentColour);
@@ -234,12 +241,16 @@ TEST_F(DebuggerWindow, ABreakpointSetAtTheCaretStopsTheScriptAndTheViewsFollow)
 TEST_F(DebuggerWindow, InsertAndRunKeepsTheBreakpointAndRunsAgain)
 {
     ASSERT_TRUE(app->Open());
-    ClickLine(14);
-    Command(cmd::kToggleBreakpoint);
-    ClickLine(9);
-    Command(cmd::kToggleBreakpoint);
+    Command(cmd::kPause);
     int stops = 0;
     Run({
+        [&] {
+            ClickLine(14);
+            Command(cmd::kToggleBreakpoint);
+            ClickLine(9);
+            Command(cmd::kToggleBreakpoint);
+            Command(cmd::kResume);
+        },
         [&] {
             ++stops;
             EXPECT_EQ(app->State().currentLine, 9);
@@ -251,13 +262,13 @@ TEST_F(DebuggerWindow, InsertAndRunKeepsTheBreakpointAndRunsAgain)
             ++stops;
             EXPECT_EQ(app->State().currentLine, 14);
             EXPECT_EQ(app->Breakpoints().Records().size(), 2u) << "the existing one is kept";
-            // The breakpoint pane: a click while paused selects the row; 40060 disables it.
-            ui::SendPaneMessage(Frame().BreakpointPane().GetHandle(), pw::WM_LBUTTONDOWN, 0, pw::MakeLong(10, 5));
-            EXPECT_EQ(app->Breakpoints().Selection(), 0);
+            // The breakpoint pane: a click while paused selects the row and shows its line; 40060 disables it.
+            ui::SendPaneMessage(Frame().BreakpointPane().GetHandle(), pw::WM_LBUTTONUP, 0, pw::MakeLong(10, 20));
+            EXPECT_EQ(app->Breakpoints().Selection(), 1);
+            EXPECT_EQ(Frame().Source().LineColour(9), CSourceView::kSelectedColour);
             Command(cmd::kToggleBreakpointEnabled);
-            EXPECT_FALSE(app->Breakpoints().Records()[0].enabled);
+            EXPECT_FALSE(app->Breakpoints().Records()[1].enabled);
             EXPECT_EQ(Frame().Source().LineColour(14), CSourceView::kCurrentColour);
-            EXPECT_EQ(Frame().Source().LineColour(9), CSourceView::kBreakColour);
             Command(cmd::kResume);
         },
     });
