@@ -15,6 +15,7 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "devtools/debugger/analysis/dp_analysis.h"
 #include "devtools/debugger/analysis/dp_frame.h"
+#include "devtools/debugger/analysis/value_text.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
@@ -269,6 +270,21 @@ TEST_F(DebuggerWindow, InsertAndRunKeepsTheBreakpointAndRunsAgain)
             Command(cmd::kToggleBreakpointEnabled);
             EXPECT_FALSE(app->Breakpoints().Records()[1].enabled);
             EXPECT_EQ(Frame().Source().LineColour(14), CSourceView::kCurrentColour);
+            // The mouse on "count" of line 13 (columns 17 to 22) shows its value; off it, nothing.
+            CSourceView& source = Frame().Source();
+            ui::SendPaneMessage(source.GetHandle(), pw::WM_MOUSEMOVE, 0, pw::MakeLong(150, 13 * 17 + 3));
+            ASSERT_TRUE(source.Balloon().Exists());
+            EXPECT_EQ(source.Balloon().Text(), std::string(Sjis("ﾛｰｶﾙ ")) + "int count = 2");
+            EXPECT_EQ(source.Balloon().ColourIndex(), 2);
+            pw::Rect rect;
+            ASSERT_TRUE(ui::GetPaneRect(source.Balloon().GetHandle(), rect));
+            EXPECT_EQ(rect.Height(), 12 + 4);
+            ui::SendPaneMessage(source.GetHandle(), pw::WM_MOUSEMOVE, 0, pw::MakeLong(100, 13 * 17 + 3));
+            EXPECT_FALSE(source.Balloon().Exists());
+            // A local of a function not on the stack reads "?".
+            SVarSource away = *source.VarSourceAt(150, 13 * 17 + 3);
+            away.function = 99;
+            EXPECT_EQ(VarSourceValueText(away, app->DebugVM()), std::string(Sjis("ﾛｰｶﾙ ")) + "int count = ?");
             Command(cmd::kResume);
         },
     });
@@ -316,6 +332,68 @@ TEST(StackDisplayName, CopiesTheTextWrittenForConstructorsAndDestructors)
     // A two-byte character whose second byte is "@" is copied whole.
     const std::string wide = std::string("\x81\x40") + "@0";
     EXPECT_EQ(StackDisplayName(wide), std::string("\x81\x40::\x81\x40"));
+}
+
+TEST(SourceComments, AreasOfTheSplitText)
+{
+    using Areas = std::vector<std::pair<std::size_t, std::size_t>>;
+    struct {
+        std::string split;
+        Areas areas;
+    } cases[] = {
+        {std::string("a // c\0b\0", 9), {{2, 7}}},
+        {std::string("/* x\0 y */z\0", 12), {{0, 10}}},
+        // Unclosed: neither it nor the later line comment counts.
+        {std::string("a\0/* x\0// y\0", 13), {}},
+        // Quotes are not strings.
+        {std::string("\"//\"\0", 5), {{1, 5}}},
+        // A two-byte character whose second byte is "/" starts nothing.
+        {std::string("\x81/* \0", 5), {}},
+        // A lead byte last takes no pair past the end.
+        {std::string("/*\x81", 3), {}},
+        {std::string("x\x81", 2), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindCommentAreas(c.split), c.areas) << testing::PrintToString(c.split);
+}
+
+TEST(PopupValueText, ConstantsTypesAndKindsWithoutAMachine)
+{
+    CDebugVM none;
+    auto source = [](int kind, int type, const char* name) {
+        SVarSource s;
+        s.kind = kind;
+        s.type = type;
+        s.name = name;
+        return s;
+    };
+    SVarSource i = source(SVarSource::kConstant, 10, "N");
+    i.intConstant = -7;
+    SVarSource f = source(SVarSource::kConstant, 11, "F");
+    f.floatConstant = 1.5f;
+    SVarSource t = source(SVarSource::kConstant, 12, "T");
+    t.stringConstant = "hi";
+    SVarSource st = source(SVarSource::kGlobal, 13, "p");
+    st.typeName = "Pos";
+    struct {
+        SVarSource source;
+        std::string text;
+    } cases[] = {
+        {i, "const int N = -7"},
+        {f, "const float F = 1.500000"},
+        {t, "const string T = \"hi\""},
+        {source(SVarSource::kConstant, 47, "B"), "const bool B = ?"},
+        {source(SVarSource::kGlobal, 47, "on"), std::string(Sjis("ｸﾞﾛｰﾊﾞﾙ ")) + "bool on = ?"},
+        {st, std::string(Sjis("ｸﾞﾛｰﾊﾞﾙ ")) + "Pos p = ?"},
+        {source(SVarSource::kMember, 99, "m"), std::string(Sjis("ﾒﾝﾊﾞ ")) + "(?) m = ?"},
+        {source(7, 10, "x"), "?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VarSourceValueText(c.source, none), c.text) << c.source.name;
+    EXPECT_EQ(PopupTypeName(17, "Pos"), "array@Pos");
+    EXPECT_EQ(PopupTypeName(30, "Fn"), "array@functype");
+    EXPECT_EQ(PopupTypeName(68, "D"), "ref array@delegate");
+    EXPECT_EQ(ArrayDump(none, 3, 14), "{\n}");
 }
 
 } // namespace
