@@ -87,9 +87,9 @@ std::string StackDisplayName(std::string_view name)
     return out;
 }
 
-std::vector<std::string> CallStackRows(CDebugVM& vm, const CDebugImage&, const CSourceFileTable&)
+std::vector<SStackRow> ReadCallStack(CDebugVM& vm)
 {
-    std::vector<std::string> rows;
+    std::vector<SStackRow> rows;
     IVMDebugPage3* pages = vm.Pages();
     IVMDebugJabFile* image = vm.Image();
     const int depth = vm.GetCallDepth();
@@ -98,7 +98,23 @@ std::vector<std::string> CallStackRows(CDebugVM& vm, const CDebugImage&, const C
     for (int k = 0; k < depth - 1; ++k) {
         const int page = pages->GetLocalStackEntry(depth - 2 - k);
         const char* name = image->GetFunctionName(pages->GetLayoutIndex(page));
-        rows.push_back(name ? StackDisplayName(name) : std::string());
+        rows.push_back(name ? SStackRow{name, StackDisplayName(name)} : SStackRow{});
+    }
+    return rows;
+}
+
+std::vector<SFileRow> FileListRows(const CSourceFileTable& files)
+{
+    std::vector<SFileRow> rows;
+    std::string previous;
+    for (int i = 0; i < files.Count(); ++i) {
+        const std::string& name = files.GetSourceFileName(i);
+        const std::size_t slash = name.rfind('\\');
+        const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+        if (folder != previous)
+            rows.push_back({folder, -1});
+        previous = folder;
+        rows.push_back({name.substr(folder.size()), i});
     }
     return rows;
 }
@@ -419,24 +435,35 @@ std::optional<int> CRowPane::RowAt(int py) const
 int CRowPane::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
 {
     const std::vector<std::string> all = rows ? rows() : std::vector<std::string>();
-    if (line < 0 || line >= int(all.size()))
+    if (line < 0 || line >= int(all.size()) || all[std::size_t(line)].empty())
         return 0;
-    debuggerkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight,
-                          marked && marked() == line ? kSelected : kWhite);
+    const Colours c = colours ? colours(line) : Colours{};
+    debuggerkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, c.background);
+    SetTextColorCached(c.text);
     DrawColouredText(all[std::size_t(line)], target, px, py);
+    SetTextColorCached(0x000000);
     return debuggerkit::TextDisplayWidth(all[std::size_t(line)]);
 }
 
 void CRowPane::FillBackground(int line, win32only::CDIBSurface& target, int left, int right, int top, int bottom)
 {
-    debuggerkit::FillRect(target, left, top, right, bottom, marked && marked() == line ? kSelected : kWhite);
+    debuggerkit::FillRect(target, left, top, right, bottom, colours ? colours(line).background : kWhite);
 }
 
 std::intptr_t CRowPane::OnLButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
 {
     ui::SetPaneFocus(w);
-    if (const std::optional<int> row = RowAt(pw::PointY(lparam)); row && clicked)
-        clicked(*row);
+    if (clicked)
+        clicked(RowAt(pw::PointY(lparam)).value_or(-1));
+    Redraw();
+    return 0;
+}
+
+std::intptr_t CRowPane::OnRButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
+{
+    ui::SetPaneFocus(w);
+    if (rightClicked)
+        rightClicked(RowAt(pw::PointY(lparam)).value_or(-1), pw::PointX(lparam), pw::PointY(lparam));
     Redraw();
     return 0;
 }
@@ -449,37 +476,131 @@ CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, 
     : state_(state), image_(image), vm_(vm), breakpoints_(breakpoints), stepper_(stepper),
       source_(state, image, vm, breakpoints, stepper)
 {
+    using Colours = CRowPane::Colours;
+    // File list: headings pink, the shown file navy, the file under the menu dark red.
+    files_.columns = 0;
     files_.rows = [this] {
         std::vector<std::string> rows;
-        for (int i = 0; i < state_.files.Count(); ++i)
-            rows.push_back(std::string(state_.files.IsShown(i) ? Sjis("○") : Sjis("×")) + " " +
-                           state_.files.GetSourceFileName(i));
+        for (const SFileRow& row : FileListRows(state_.files))
+            rows.push_back(row.file < 0 ? row.text
+                                        : std::string(state_.files.IsShown(row.file) ? Sjis("○") : Sjis("×")) + " " +
+                                   row.text);
         return rows;
     };
-    files_.marked = [this] { return state_.shownFile; };
+    files_.colours = [this](int row) {
+        const std::vector<SFileRow> rows = FileListRows(state_.files);
+        if (row < 0 || row >= int(rows.size()))
+            return Colours{};
+        const int file = rows[std::size_t(row)].file;
+        if (file < 0)
+            return Colours{0xFFE0E0, 0x000000};
+        if (file == fileMenuChoice_)
+            return Colours{0x800000, kWhite};
+        if (file == state_.shownFile)
+            return Colours{0x000080, kWhite};
+        return Colours{};
+    };
     files_.clicked = [this](int row) {
-        state_.fileListChoice = row;
-        state_.linkFile = row;
-        state_.linkLine = 1;
-        if (!vm_.IsPaused() || row == state_.shownFile)
+        const std::vector<SFileRow> rows = FileListRows(state_.files);
+        if (!vm_.IsPaused())
             return;
-        state_.shownFile = row;
+        if (row >= 0 && rows[std::size_t(row)].file >= 0)
+            ShowFile(rows[std::size_t(row)].file);
         ShownFileChanged();
         source_.Redraw();
     };
-    callStack_.rows = [this] { return CallStackRows(vm_, image_, state_.files); };
+    files_.rightClicked = [this](int row, int px, int py) {
+        const std::vector<SFileRow> rows = FileListRows(state_.files);
+        if (row < 0 || rows[std::size_t(row)].file < 0)
+            return;
+        const int file = rows[std::size_t(row)].file;
+        ShowFile(file);
+        fileMenuChoice_ = file;
+        state_.fileListChoice = file;
+        state_.linkFile = file;
+        state_.linkLine = 0;
+        files_.Redraw();
+        PopupMenu(files_.GetHandle(), px, py,
+                  {{commands::kToggleSourceShown, Sjis("ｿｰｽ表示/非表示(&S)")}, {0, nullptr},
+                   {commands::kOpenInEnvironment, Sjis("ｿｰｽﾌｧｲﾙを開く(&F)")}});
+        fileMenuChoice_ = -1;
+    };
+
+    // Call stack: the rows of the last view update; a click while paused shows the function's line.
+    callStack_.rows = [this] {
+        std::vector<std::string> rows;
+        for (const SStackRow& row : stack_)
+            rows.push_back(row.display);
+        return rows;
+    };
+    callStack_.colours = [this](int row) { return row == stackSelection_ ? Colours{kSelected, 0} : Colours{}; };
+    auto functionFile = [this](int row, const SFunctionInfo*& function) {
+        function = row >= 0 && row < int(stack_.size()) ? image_.FunctionList().Find(stack_[std::size_t(row)].name)
+                                                        : nullptr;
+        if (!function)
+            return -1;
+        // The record's name carries one folder more than the table's.
+        const std::size_t slash = function->file.find('\\');
+        return state_.files.FindSourceFile(slash == std::string::npos ? function->file
+                                                                      : function->file.substr(slash + 1));
+    };
+    callStack_.clicked = [this, functionFile](int row) {
+        if (!vm_.IsPaused()) {
+            stackSelection_ = -1;
+            return;
+        }
+        stackSelection_ = row;
+        const SFunctionInfo* function = nullptr;
+        const int file = functionFile(row, function);
+        if (file >= 0)
+            source_.ShowSourceLine(function->line, file);
+    };
+    callStack_.rightClicked = [this, functionFile](int row, int px, int py) {
+        if (!vm_.IsPaused()) {
+            stackSelection_ = -1;
+            return;
+        }
+        const SFunctionInfo* function = nullptr;
+        const int file = functionFile(row, function);
+        if (file < 0)
+            return;
+        state_.linkFile = file;
+        state_.linkLine = function->line;
+        stackSelection_ = row;
+        callStack_.Redraw();
+        PopupMenu(callStack_.GetHandle(), px, py, {{commands::kOpenInEnvironment, Sjis("ｿｰｽﾌｧｲﾙを開く(&F)")}});
+    };
+
+    // Breakpoints: the selected row dark red with white text.
     breakpointPane_.rows = [this] {
         std::vector<std::string> rows;
         for (const SBreakpoint& bp : breakpoints_.Records())
             rows.push_back(bp.text);
         return rows;
     };
-    breakpointPane_.marked = [this] { return breakpoints_.Selection(); };
+    breakpointPane_.colours = [this](int row) {
+        return row == breakpoints_.Selection() ? Colours{0x800000, kWhite} : Colours{};
+    };
     breakpointPane_.clicked = [this](int row) {
+        if (!vm_.IsPaused())
+            return;
         breakpoints_.Select(row);
-        const SBreakpoint& bp = breakpoints_.Records()[std::size_t(row)];
-        if (vm_.IsPaused())
+        if (row >= 0) {
+            const SBreakpoint& bp = breakpoints_.Records()[std::size_t(row)];
             source_.ShowSourceLine(bp.line + 1, bp.file);
+        }
+    };
+    breakpointPane_.rightClicked = [this](int row, int px, int py) {
+        // Works whether or not the script is paused.
+        breakpoints_.Select(row);
+        breakpointPane_.Redraw();
+        if (row >= 0)
+            PopupMenu(breakpointPane_.GetHandle(), px, py,
+                      {{commands::kToggleBreakpointEnabled, Sjis("一時停止/再開(&P)")}, {0, nullptr},
+                       {commands::kDeleteBreakpoint, Sjis("削除(&D)")},
+                       {commands::kDeleteAllBreakpoints, Sjis("全削除(&A)")}});
+        else
+            PopupMenu(breakpointPane_.GetHandle(), px, py, {{commands::kDeleteAllBreakpoints, Sjis("全削除(&A)")}});
     };
 }
 
@@ -685,8 +806,31 @@ void CDebuggerFrame::ScrollToLine(int line)
         source_.EnsureVisible(line);
 }
 
+void CDebuggerFrame::PopupMenu(PaneHandle pane, int px, int py, std::initializer_list<std::pair<int, const char*>> items)
+{
+    ui::MenuHandle menu = ui::CreatePopupMenu();
+    for (const auto& [id, text] : items) {
+        if (text)
+            ui::InsertItem(menu, -1, text, std::uint32_t(id));
+        else
+            ui::InsertSeparator(menu, -1);
+    }
+    ui::PaneToScreen(pane, px, py);
+    ui::TrackPopup(menu, GetWindow(), px, py);
+    ui::DestroyMenu(menu);
+}
+
+void CDebuggerFrame::ShowFile(int index)
+{
+    if (index < 0 || index >= state_.files.Count() || index == state_.shownFile)
+        return;
+    state_.shownFile = index;
+    files_.Redraw();
+}
+
 void CDebuggerFrame::Refresh()
 {
+    stack_ = ReadCallStack(vm_);
     ApplyCommandStates();
     for (debuggerkit::CTextChildWnd* pane :
          std::initializer_list<debuggerkit::CTextChildWnd*>{&files_, &callStack_, &breakpointPane_, &source_})

@@ -109,27 +109,47 @@ private:
     CBalloonHelp balloon_;
 };
 
-// A pane of text rows with a marked row: the file list, the call stack and the breakpoint list.
+// A pane of text rows: the file list, the call stack and the breakpoint list.
+// The owner gives the rows, their colours and what clicks do.
 class CRowPane final : public debuggerkit::CTextChildWnd {
 public:
+    struct Colours {
+        std::uint32_t background = 0xFFFFFF, text = 0x000000;
+    };
     std::function<std::vector<std::string>()> rows;
-    std::function<int()> marked;           // the row drawn selected, -1 none
-    std::function<void(int row)> clicked;  // a left click on a row (the pane decides when it counts)
+    std::function<Colours(int row)> colours;
+    // Clicks with the row under the point, -1 below the rows; the client point for menus.
+    std::function<void(int row)> clicked;
+    std::function<void(int row, int px, int py)> rightClicked;
+    int columns = 80;
 
     std::optional<int> RowAt(int py) const;
 
 protected:
     int GetLineCount() override { return rows ? int(rows().size()) : 0; }
+    int GetColumnCount() override { return columns; }
     int DrawLine(win32only::CDIBSurface& target, int line, int px, int py) override;
     void FillBackground(int line, win32only::CDIBSurface& target, int left, int right, int top, int bottom) override;
     std::intptr_t OnLButtonUp(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t lparam) override;
+    std::intptr_t OnRButtonUp(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t lparam) override;
 };
+
+// One row of the file list: a folder heading (file -1) or a file without its folder.
+struct SFileRow {
+    std::string text;
+    int file = -1;
+};
+// A heading wherever the folder changes from the file before (the first file against no folder).
+std::vector<SFileRow> FileListRows(const CSourceFileTable& files);
 
 // A function name as the call stack shows it: CFoo@0 reads CFoo::CFoo,
 // CFoo@1 CFoo::~CFoo, any other "@" "::".
 std::string StackDisplayName(std::string_view name);
-// The call stack's rows below the outermost entry, outermost first, the running call last.
-std::vector<std::string> CallStackRows(CDebugVM& vm, const CDebugImage& image, const CSourceFileTable& files);
+// The calls below the outermost entry, outermost first, the running call last.
+struct SStackRow {
+    std::string name, display;
+};
+std::vector<SStackRow> ReadCallStack(CDebugVM& vm);
 
 class CDebuggerFrame final : public debuggerkit::CWindow, public IDebuggerViews {
 public:
@@ -153,6 +173,8 @@ public:
     CRowPane& FileList() { return files_; }
     CRowPane& CallStack() { return callStack_; }
     CRowPane& BreakpointPane() { return breakpointPane_; }
+    const std::vector<SStackRow>& Stack() const { return stack_; }
+    int StackSelection() const { return stackSelection_; }
     debuggerkit::CSplitWndLR& OuterSplit() { return outer_; }
     debuggerkit::CSplitWndLR& InnerSplit() { return inner_; }
 
@@ -174,6 +196,10 @@ private:
     void Layout(int clientWidth, int clientHeight);
     // Menu entries and tool-bar buttons greyed or enabled as the stepping machine's state says.
     void ApplyCommandStates();
+    // A pop-up of commands at a client point of a pane; the choice comes back as WM_COMMAND.
+    void PopupMenu(debuggerkit::PaneHandle pane, int px, int py,
+                   std::initializer_list<std::pair<int, const char*>> items);
+    void ShowFile(int index);
 
     SDebuggerState& state_;
     const CDebugImage& image_;
@@ -185,6 +211,9 @@ private:
     debuggerkit::CTreeViewWnd functionTree_, methodTree_;
     CRowPane files_, callStack_, breakpointPane_;
     CSourceView source_;
+    std::vector<SStackRow> stack_;
+    int stackSelection_ = -1;
+    int fileMenuChoice_ = -1; // the file row under the context menu
     debuggerkit::CToolBarWnd toolBar_;
     debuggerkit::CStatusWnd status_;
     platform::ui::MenuHandle menu_ = nullptr;

@@ -223,9 +223,17 @@ TEST_F(DebuggerWindow, ABreakpointSetAtTheCaretStopsTheScriptAndTheViewsFollow)
             ExpectStates(true);
             pw::SendMessage(Frame().GetWindow(), pw::WM_TIMER, CDebuggerFrame::kTimerId, 0);
             EXPECT_EQ(app->State().currentLine, 3) << "paused: the timer does not follow";
-            const std::vector<std::string> stack = CallStackRows(app->DebugVM(), app->Image(), app->State().files);
-            ASSERT_FALSE(stack.empty());
-            EXPECT_EQ(stack.back(), "helper");
+            const std::vector<SStackRow>& stack = Frame().Stack();
+            ASSERT_EQ(int(stack.size()), app->DebugVM().GetCallDepth() - 1) << "the outermost entry is left out";
+            ASSERT_GE(stack.size(), 2u);
+            EXPECT_EQ(stack[stack.size() - 2].display, "main");
+            EXPECT_EQ(stack.back().display, "helper");
+            // A click on the row shows the function's first line as the chosen one.
+            const int helperRow = int(stack.size()) - 1;
+            ui::SendPaneMessage(Frame().CallStack().GetHandle(), pw::WM_LBUTTONUP, 0,
+                                pw::MakeLong(10, std::uint32_t(helperRow * 17 + 5)));
+            EXPECT_EQ(Frame().StackSelection(), helperRow);
+            EXPECT_EQ(Frame().Source().LineColour(2), CSourceView::kSelectedColour) << "helper's line";
             Command(cmd::kRunToReturn);
         },
         [&] {
@@ -332,6 +340,23 @@ TEST(StackDisplayName, CopiesTheTextWrittenForConstructorsAndDestructors)
     // A two-byte character whose second byte is "@" is copied whole.
     const std::string wide = std::string("\x81\x40") + "@0";
     EXPECT_EQ(StackDisplayName(wide), std::string("\x81\x40::\x81\x40"));
+}
+
+TEST(FileList, AHeadingWhereverTheFolderChanges)
+{
+    CSourceFileTable files;
+    files.SetSourceFileCount(4);
+    const char* names[] = {"a.txt", "sub\\b.txt", "sub\\c.txt", "d.txt"};
+    for (int i = 0; i < 4; ++i)
+        files.SetSourceFileName(i, names[i]);
+    const std::vector<SFileRow> rows = FileListRows(files);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"a.txt", 0}, {"sub\\", -1}, {"b.txt", 1}, {"c.txt", 2}, {"", -1}, {"d.txt", 3}};
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].text, expected[i].first) << i;
+        EXPECT_EQ(rows[i].file, expected[i].second) << i;
+    }
 }
 
 TEST(SourceComments, AreasOfTheSplitText)
