@@ -571,6 +571,16 @@ CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, 
         PopupMenu(callStack_.GetHandle(), px, py, {{commands::kOpenInEnvironment, Sjis("ｿｰｽﾌｧｲﾙを開く(&F)")}});
     };
 
+    workspace_.showSource = [this](int file, int line) { source_.ShowSourceLine(line, file); };
+    workspace_.contextMenu = [this](PaneHandle, int file, int line, int sx, int sy) {
+        state_.linkFile = file;
+        state_.linkLine = line;
+        ui::MenuHandle menu = ui::CreatePopupMenu();
+        ui::InsertItem(menu, -1, Sjis("ｿｰｽﾌｧｲﾙを開く(&F)"), commands::kOpenInEnvironment);
+        ui::TrackPopup(menu, GetWindow(), sx, sy);
+        ui::DestroyMenu(menu);
+    };
+
     // Breakpoints: the selected row dark red with white text.
     breakpointPane_.rows = [this] {
         std::vector<std::string> rows;
@@ -655,6 +665,11 @@ bool CDebuggerFrame::Open()
     }
     if (!CreateTopLevel())
         return false;
+    if (!workspace_.Init(functionTree_.GetTree(), methodTree_.GetTree(), image_.Functions(), image_.Structs(),
+                         state_.files)) {
+        Destroy();
+        return false;
+    }
     pw::Show(GetWindow(), pw::ShowCommand::Show);
     return true;
 }
@@ -674,6 +689,8 @@ std::intptr_t CDebuggerFrame::OnCreate(PaneHandle window, std::uintptr_t, std::i
         return -1;
     if (!toolBar_.Create(window) || !status_.Create(window))
         return -1;
+    functionTree_.SetCallback(&workspace_);
+    methodTree_.SetCallback(&workspace_);
     tabs_.AddTab(Sjis("ﾌｧｲﾙ"), files_.GetHandle());
     tabs_.AddTab(Sjis("関数"), functionTree_.GetHandle());
     tabs_.AddTab(Sjis("ﾒｿｯﾄﾞ"), methodTree_.GetHandle());
@@ -753,6 +770,7 @@ std::intptr_t CDebuggerFrame::OnTimer(PaneHandle, std::uintptr_t, std::intptr_t)
 std::intptr_t CDebuggerFrame::OnDestroy(PaneHandle, std::uintptr_t, std::intptr_t)
 {
     StopTimer(kTimerId);
+    workspace_.Clear();
     pw::Rect rect;
     int cw = 0, ch = 0;
     if (!pw::IsMinimized(GetWindow()) && pw::GetWindowRect(GetWindow(), rect) && GetClientSize(cw, ch)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devtools/debugger/analysis/stepper.h"
+#include "devtools/debugger/analysis/workspace.h"
 #include "devtools/debugger/kit/bars.h"
 #include "devtools/debugger/kit/split_wnd_lr.h"
 #include "devtools/debugger/kit/tab_window.h"
@@ -174,6 +175,9 @@ public:
     CRowPane& CallStack() { return callStack_; }
     CRowPane& BreakpointPane() { return breakpointPane_; }
     const std::vector<SStackRow>& Stack() const { return stack_; }
+    debuggerkit::CTreeView& FunctionTree() { return functionTree_.GetTree(); }
+    debuggerkit::CTreeView& MethodTree() { return methodTree_.GetTree(); }
+    CWorkSpace& WorkSpace() { return workspace_; }
     int StackSelection() const { return stackSelection_; }
     debuggerkit::CSplitWndLR& OuterSplit() { return outer_; }
     debuggerkit::CSplitWndLR& InnerSplit() { return inner_; }
@@ -211,6 +215,7 @@ private:
     debuggerkit::CTreeViewWnd functionTree_, methodTree_;
     CRowPane files_, callStack_, breakpointPane_;
     CSourceView source_;
+    CWorkSpace workspace_;
     std::vector<SStackRow> stack_;
     int stackSelection_ = -1;
     int fileMenuChoice_ = -1; // the file row under the context menu

@@ -169,6 +169,19 @@ TEST_F(DebuggerWindow, OpenMakesTheFrameOnceAndCloseTakesItAway)
     EXPECT_EQ(Frame().Status().GetPartCount(), 2);
     ExpectStates(false);
     EXPECT_TRUE(app->Stepper().IsOpen()) << "the trace test is installed";
+    // The function tree lists the script's functions; activating one shows its line.
+    debuggerkit::CTreeView& tree = Frame().FunctionTree();
+    std::vector<std::string> labels;
+    for (debuggerkit::TreeItem item : tree.GetChildren(0))
+        labels.push_back(tree.GetItemText(item));
+    EXPECT_EQ(labels, (std::vector<std::string>{"helper()", "main()"}));
+    ASSERT_EQ(labels.size(), 2u);
+    tree.SelectItem(tree.GetChildren(0)[0]);
+    const SWorkspaceItem* record = Frame().WorkSpace().Record(tree, tree.GetSelection());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Frame().WorkSpace().FileOf(*record), 0) << record->path;
+    EXPECT_TRUE(Frame().WorkSpace().OnItemActivate(tree.GetHandle(), 0, 0));
+    EXPECT_EQ(Frame().Source().LineColour(2), CSourceView::kSelectedColour);
 
     const pw::Handle window = Frame().GetWindow();
     EXPECT_TRUE(app->Open()) << "open already: brought forward";
@@ -419,6 +432,72 @@ TEST(PopupValueText, ConstantsTypesAndKindsWithoutAMachine)
     EXPECT_EQ(PopupTypeName(30, "Fn"), "array@functype");
     EXPECT_EQ(PopupTypeName(68, "D"), "ref array@delegate");
     EXPECT_EQ(ArrayDump(none, 3, 14), "{\n}");
+}
+
+} // namespace
+} // namespace dpanalysis
+
+namespace dpanalysis {
+namespace {
+
+SFunctionInfo Function(const std::string& name, const std::string& file, int mark = 0)
+{
+    SFunctionInfo f;
+    f.name = name;
+    f.file = file;
+    f.mark = mark;
+    f.line = 1;
+    return f;
+}
+
+// The labels of a built tree, depth first, folders' children indented.
+void Flatten(const SWorkspaceNode& node, int depth, std::vector<std::string>& out)
+{
+    for (const SWorkspaceNode& child : node.children) {
+        out.push_back(std::string(std::size_t(depth) * 2, ' ') + child.label);
+        Flatten(child, depth + 1, out);
+    }
+}
+
+TEST(Workspace, FunctionsByFolderSortedByKindThenBytes)
+{
+    SFunctionInfo withParams = Function("draw", "root\\A\\B\\draw.jaf");
+    withParams.params = {{10, 0, "", "x"}, {17, 2, "Pos", "grid"}, {63, 3, "Fn", "cb"}, {99, 0, "", "odd"}};
+    const std::vector<SFunctionInfo> functions = {
+        Function("zeta", "root\\A\\z.jaf"),      withParams,
+        Function("Alpha", "root\\A\\a.jaf"),     Function("top", "root\\top.jaf"),
+        Function("bare", "bare.jaf", 1),         Function("CFoo@Draw", "root\\A\\f.jaf"),
+        Function("NULL", "root\\n.jaf"),         Function("0", "root\\n.jaf"),
+        Function("other", "root\\C\\B\\o.jaf"),
+    };
+    std::vector<std::string> labels;
+    Flatten(BuildFunctionTree(functions), 0, labels);
+    const std::vector<std::string> expected = {"A",
+                                               "  B",
+                                               "    draw(int x, array@Pos@2 grid, Fn cb, ??? odd)",
+                                               "  Alpha()",
+                                               "  zeta()",
+                                               "C",
+                                               "  B",
+                                               "    other()",
+                                               "#bare()",
+                                               "top()"};
+    EXPECT_EQ(labels, expected);
+}
+
+TEST(Workspace, StructsWithConstructorsDestructorsAndMethods)
+{
+    SStructInfo s{"CFoo", "root\\G\\foo.jaf", 3, {}};
+    s.members = {Function("CFoo@Draw", "root\\G\\foo.jaf"), Function("CFoo@1", "root\\G\\foo.jaf"),
+                 Function("CFoo@0", "root\\G\\foo.jaf"), Function("CFoo@CFooMake", "root\\G\\foo.jaf")};
+    std::vector<std::string> labels;
+    Flatten(BuildMethodTree({s, SStructInfo{"Bar", "bar.jaf", 1, {}}}), 0, labels);
+    const std::vector<std::string> expected = {"G",        "  CFoo",   "    CFoo()", "    CFooMake()",
+                                               "    ~CFoo()", "    Draw()", "Bar"};
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(DropFirstComponent("a\\b\\c"), "b\\c");
+    EXPECT_EQ(DropFirstComponent("c.jaf"), "c.jaf");
+    EXPECT_EQ(DropFirstComponent(std::string("\x81\\\\x.jaf")), "x.jaf") << "a two-byte character's second byte";
 }
 
 } // namespace
