@@ -8,6 +8,7 @@
 #include "devtools/debugger/analysis/value_text.h"
 #include "devtools/debugger/kit/cell_text.h"
 #include "platform/registry/registry_store.h"
+#include "services/libraries/file_browser.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
 #include "platform/ui/message_box.h"
@@ -859,6 +860,17 @@ void CDebuggerFrame::Refresh()
                                     pw::MakeLong(std::uint32_t(cw), std::uint32_t(ch)));
             pane->Redraw();
         }
+}
+
+bool CDebuggerFrame::ChooseExportFolder(std::string& folder)
+{
+    filedialog::CFileBrowser::SOptions options;
+    options.folder = true;
+    filedialog::CFileBrowser browser(options);
+    if (!browser.Show(GetWindow()))
+        return false;
+    folder = browser.Path();
+    return true;
 }
 
 void CDebuggerFrame::ExportFinished(bool ok)

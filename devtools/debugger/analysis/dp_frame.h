@@ -187,6 +187,8 @@ public:
     void ShownFileChanged() override;
     void ScrollToLine(int line) override;
     void Refresh() override;
+    // The folder chooser of the file browser; false when cancelled.
+    bool ChooseExportFolder(std::string& folder) override;
     void ExportFinished(bool ok) override;
 
 protected:

@@ -22,7 +22,10 @@
 #include "platform/ui/menu.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "services/libraries/file_browser.h"
 #include "tests/support/fake_main_system.h"
+#include "tests/support/message_capture.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/script_machine.h"
 #include "tests/support/test_support.h"
 
@@ -310,6 +313,39 @@ TEST_F(DebuggerWindow, InsertAndRunKeepsTheBreakpointAndRunsAgain)
         },
     });
     EXPECT_EQ(stops, 2);
+}
+
+TEST_F(DebuggerWindow, SourceExportAsksForAFolderAndSaysHowItWent)
+{
+    ASSERT_TRUE(app->Open());
+    testsupport::MessageCapture boxes;
+    testsupport::TempFolder out;
+    std::string chooserCaption;
+    bool cancel = true;
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.script = [&](ui::CDialogWindow& dialog, const testsupport::ScriptedDialogs::Send& send) {
+        chooserCaption = dialog.Caption();
+        if (cancel) {
+            send(ui::kCancelCommand);
+            return;
+        }
+        dialog.SetItemText(filedialog::CFileBrowser::kNameEdit, out.Join("src"));
+        send(ui::kOkCommand); // not a folder yet: stays open
+        EXPECT_FALSE(dialog.Ended());
+        dialog.SetItemText(filedialog::CFileBrowser::kNameEdit, out.Join(""));
+        send(ui::kOkCommand);
+    };
+    testsupport::ScopedDialogProvider provider(dialogs);
+    Command(cmd::kExportSource);
+    EXPECT_EQ(chooserCaption, std::string(Sjis("フォルダの参照")));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "ソースコードの出力に失敗しました");
+    cancel = false;
+    Command(cmd::kExportSource);
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[1], "ソースコードを出力しました");
+    const std::string name = app->State().files.GetSourceFileName(0);
+    EXPECT_EQ(testsupport::ReadWholeFile(out.Join(name)), "key 5\n" + kProgram);
 }
 
 TEST_F(DebuggerWindow, FontCommandsResizeThePanesAndAreKept)
