@@ -142,8 +142,8 @@ bool CBalloonHelp::Show(PaneHandle view, int mouseX, int mouseY, const std::stri
 {
     if (Exists())
         Destroy();
-    if (!font_.Height())
-        font_.Create(kLineHeight);
+    if (!fontMade_)
+        fontMade_ = font_.Create(kLineHeight);
     colour_ = std::clamp(colourIndex, 0, 4);
     Measure(text);
     className = "DPAnalysis_BalloonHelpClass";
@@ -477,6 +477,13 @@ CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, 
     : state_(state), image_(image), vm_(vm), breakpoints_(breakpoints), stepper_(stepper),
       source_(state, image, vm, breakpoints, stepper)
 {
+    // The splits keep their left panes' widths: the source view's 600, the others' 200.
+    for (debuggerkit::CTextChildWnd* pane :
+         std::initializer_list<debuggerkit::CTextChildWnd*>{&source_, &files_, &callStack_, &breakpointPane_}) {
+        pane->x = pane->y = 0;
+        pane->width = pane == &source_ ? 600 : 200;
+        pane->height = 400;
+    }
     using Colours = CRowPane::Colours;
     // File list: headings pink, the shown file navy, the file under the menu dark red.
     files_.columns = 0;

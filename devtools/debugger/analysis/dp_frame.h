@@ -48,6 +48,7 @@ private:
     std::string text_;
     std::vector<std::string> lines_;
     int colour_ = 0;
+    bool fontMade_ = false;
     debuggerkit::CCellText font_;
     win32only::CDIBSurface back_;
 };

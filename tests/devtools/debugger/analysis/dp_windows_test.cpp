@@ -24,6 +24,7 @@
 #include "platform/window/window.h"
 #include "services/libraries/file_browser.h"
 #include "tests/support/fake_main_system.h"
+#include "tests/support/golden_picture.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/script_machine.h"
@@ -346,6 +347,34 @@ TEST_F(DebuggerWindow, SourceExportAsksForAFolderAndSaysHowItWent)
     EXPECT_EQ(boxes.texts[1], "ソースコードを出力しました");
     const std::string name = app->State().files.GetSourceFileName(0);
     EXPECT_EQ(testsupport::ReadWholeFile(out.Join(name)), "key 5\n" + kProgram);
+}
+
+TEST_F(DebuggerWindow, SourceViewPicture)
+{
+    ASSERT_TRUE(app->Open());
+    Command(cmd::kPause);
+    Run({
+        [&] {
+            ClickLine(9);
+            Command(cmd::kToggleBreakpoint);
+            Command(cmd::kResume);
+        },
+        [&] {
+            // Stopped at 9; the next-line step stops at 10; a breakpoint at 13, the mouse on "count".
+            Command(cmd::kNextLine);
+        },
+        [&] {
+            ClickLine(13);
+            Command(cmd::kToggleBreakpoint);
+            ClickLine(15);
+            ui::SendPaneMessage(Frame().Source().GetHandle(), pw::WM_MOUSEMOVE, 0, pw::MakeLong(150, 13 * 17 + 3));
+            ui::PaintDevWindow(Frame().GetWindow());
+            testsupport::Picture picture;
+            ASSERT_TRUE(ui::ComposeDevWindow(Frame().GetWindow(), picture.pixels, picture.width, picture.height));
+            testsupport::ExpectGoldenPicture(picture, "tests/devtools/golden", "debugger_source_view.png", 8);
+            Command(cmd::kResume);
+        },
+    });
 }
 
 TEST_F(DebuggerWindow, FontCommandsResizeThePanesAndAreKept)
