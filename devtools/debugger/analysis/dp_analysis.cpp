@@ -24,7 +24,13 @@ namespace dpanalysis {
 
 CApp::CApp() : frame_(std::make_unique<CDebuggerFrame>(state_, image_, vm_, breakpoints_, stepper_)) {}
 
-CApp::~CApp() { frame_.reset(); }
+CApp::~CApp()
+{
+    frame_.reset();
+    // The machine outlives the plug-ins: it must not call into a debugger that is gone.
+    if (traceInstalled_ && vm_.TraceHook())
+        vm_.TraceHook()->SetTraceCallback(nullptr);
+}
 
 bool CApp::Open()
 {
@@ -35,6 +41,7 @@ bool CApp::Open()
     IVM* machine = vm_.VM();
     if (!(machine ? vm_.Attach(machine) : vm_.Attach()) || !stepper_.Open(frame_.get()))
         return false;
+    traceInstalled_ = true;
     state_.files = CSourceFileTable();
     if (!LoadDebugImage() || !frame_->Open()) {
         stepper_.Close();

@@ -56,6 +56,7 @@ private:
     CBreakpointList breakpoints_;
     CStepper stepper_{state_, image_, vm_, breakpoints_};
     std::unique_ptr<CDebuggerFrame> frame_;
+    bool traceInstalled_ = false;
 };
 
 } // namespace dpanalysis

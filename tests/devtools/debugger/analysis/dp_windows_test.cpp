@@ -29,6 +29,7 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/script_machine.h"
 #include "tests/support/test_support.h"
+#include "vm/debug/vm_set_trace_callback.h"
 
 namespace dpanalysis {
 namespace {
@@ -195,6 +196,18 @@ TEST_F(DebuggerWindow, OpenMakesTheFrameOnceAndCloseTakesItAway)
     EXPECT_FALSE(app->Stepper().IsOpen());
     EXPECT_TRUE(app->Open()) << "made again";
     EXPECT_TRUE(Frame().Exists());
+}
+
+TEST_F(DebuggerWindow, ThePluginGoingTakesItsTraceTestFromTheMachine)
+{
+    auto* hook = static_cast<kelp3vm::CVMSetTraceCallBack*>(m.vm->QueryInterface(&guids::IVMSetTraceCallback));
+    ASSERT_NE(hook, nullptr);
+    EXPECT_TRUE(hook->IsDummy());
+    ASSERT_TRUE(app->Open());
+    EXPECT_FALSE(hook->IsDummy());
+    kDPAnalysisComponent.release();
+    EXPECT_TRUE(hook->IsDummy());
+    m.RunSteps(100); // nothing calls into the debugger that went
 }
 
 TEST_F(DebuggerWindow, WithoutItsDebugInformationNothingOpens)
