@@ -24,13 +24,7 @@ namespace dpanalysis {
 
 CApp::CApp() : frame_(std::make_unique<CDebuggerFrame>(state_, image_, vm_, breakpoints_, stepper_)) {}
 
-CApp::~CApp()
-{
-    frame_.reset();
-    // The machine outlives the plug-ins: it must not call into a debugger that is gone.
-    if (traceInstalled_ && vm_.TraceHook())
-        vm_.TraceHook()->SetTraceCallback(nullptr);
-}
+CApp::~CApp() { frame_.reset(); }
 
 bool CApp::Open()
 {
@@ -54,6 +48,11 @@ bool CApp::Close()
 {
     frame_->Destroy();
     stepper_.Close();
+    // The host closes its plug-ins while the machine still lives, and may drop
+    // the machine before it releases them: the machine's own callback goes back now.
+    if (traceInstalled_ && vm_.TraceHook())
+        vm_.TraceHook()->SetTraceCallback(nullptr);
+    traceInstalled_ = false;
     return true;
 }
 

@@ -30,7 +30,8 @@ public:
     // Installs the trace test, reads the debug information and opens the
     // window; an open window is only brought forward.
     bool Open() override;
-    // Closes the window; a script it held runs on.
+    // Closes the window; a script it held runs on, and the machine's own
+    // trace callback comes back.
     bool Close() override;
     const char* GetMenuCaption() override;
 

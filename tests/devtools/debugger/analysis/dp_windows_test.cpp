@@ -198,15 +198,19 @@ TEST_F(DebuggerWindow, OpenMakesTheFrameOnceAndCloseTakesItAway)
     EXPECT_TRUE(Frame().Exists());
 }
 
-TEST_F(DebuggerWindow, ThePluginGoingTakesItsTraceTestFromTheMachine)
+TEST_F(DebuggerWindow, ClosingThePluginGivesTheMachineItsOwnTraceCallback)
 {
     auto* hook = static_cast<kelp3vm::CVMSetTraceCallBack*>(m.vm->QueryInterface(&guids::IVMSetTraceCallback));
     ASSERT_NE(hook, nullptr);
     EXPECT_TRUE(hook->IsDummy());
     ASSERT_TRUE(app->Open());
     EXPECT_FALSE(hook->IsDummy());
-    kDPAnalysisComponent.release();
+    Command(cmd::kClose);
+    EXPECT_FALSE(hook->IsDummy()) << "the window's own close keeps it; it stops nothing";
+    ASSERT_TRUE(app->Open());
+    EXPECT_TRUE(app->Close());
     EXPECT_TRUE(hook->IsDummy());
+    kDPAnalysisComponent.release();
     m.RunSteps(100); // nothing calls into the debugger that went
 }
 
