@@ -142,7 +142,9 @@ bool CFileBrowser::Show(void* owner)
 
 std::intptr_t CFileBrowser::OnInitDialog(ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t)
 {
-    const char* ownCaption = options_.folder ? Sjis("フォルダの参照") : options_.save ? Sjis("名前を付けて保存") : Sjis("開く");
+    const char* ownCaption = options_.folder ? Sjis("フォルダの参照")
+        : options_.save                      ? Sjis("名前を付けて保存")
+                                             : Sjis("開く");
     dialog->SetCaption(options_.title.empty() ? std::string(ownCaption) : options_.title);
     dialog->SetItemText(ui::kOkCommand, options_.folder ? "OK" : options_.save ? Sjis("保存") : Sjis("開く"));
     dialog->SetItemText(kNameEdit, common::GetFileNamePart(options_.fileName));

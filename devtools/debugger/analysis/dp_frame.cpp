@@ -195,8 +195,7 @@ std::vector<std::pair<std::size_t, std::size_t>> FindCommentAreas(std::string_vi
     std::size_t i = 0;
     auto step = [&](std::size_t at) {
         // A lead byte at the very end has no pair: it is one byte.
-        return platform::text::IsSjisLeadByte(static_cast<unsigned char>(split[at])) && at + 1 < split.size() ? 2u
-                                                                                                              : 1u;
+        return platform::text::IsSjisLeadByte(static_cast<unsigned char>(split[at])) && at + 1 < split.size() ? 2u : 1u;
     };
     while (i < split.size()) {
         if (split[i] == '/' && i + 1 < split.size() && split[i + 1] == '/') {
@@ -224,11 +223,11 @@ std::vector<std::pair<std::size_t, std::size_t>> FindCommentAreas(std::string_vi
 // CSourceView
 
 namespace {
-const char* const kKeywords[] = {"void",   "int",     "float",       "string", "bool",  "const",    "array",
-                                 "struct", "class",   "functype",    "delegate", "ref", "ifdef",    "ifndef",
-                                 "endif",  "assert",  "objectgroup", "system", "this",  "private",  "public",
-                                 "if",     "else",    "while",       "for",    "do",    "break",    "continue",
-                                 "return", "goto",    "switch",      "case",   "default", "jump",   "jumps"};
+const char* const kKeywords[] = {"void",   "int",    "float",       "string",   "bool",    "const",   "array",
+                                 "struct", "class",  "functype",    "delegate", "ref",     "ifdef",   "ifndef",
+                                 "endif",  "assert", "objectgroup", "system",   "this",    "private", "public",
+                                 "if",     "else",   "while",       "for",      "do",      "break",   "continue",
+                                 "return", "goto",   "switch",      "case",     "default", "jump",    "jumps"};
 
 // The text's split form: its lines with the NULs that ended them, as one run of bytes.
 std::string_view SplitText(const CTextMemory& text)
@@ -428,10 +427,7 @@ void CSourceView::ShowSourceLine(int line, int file)
 // ---------------------------------------------------------------------------
 // CRowPane
 
-std::optional<int> CRowPane::RowAt(int py) const
-{
-    return RowOf(*this, py, rows ? int(rows().size()) : 0);
-}
+std::optional<int> CRowPane::RowAt(int py) const { return RowOf(*this, py, rows ? int(rows().size()) : 0); }
 
 int CRowPane::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
 {
@@ -474,7 +470,11 @@ std::intptr_t CRowPane::OnRButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t 
 
 CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, CDebugVM& vm,
                                CBreakpointList& breakpoints, CStepper& stepper)
-    : state_(state), image_(image), vm_(vm), breakpoints_(breakpoints), stepper_(stepper),
+    : state_(state),
+      image_(image),
+      vm_(vm),
+      breakpoints_(breakpoints),
+      stepper_(stepper),
       source_(state, image, vm, breakpoints, stepper)
 {
     // The splits keep their left panes' widths: the source view's 600, the others' 200.
@@ -490,9 +490,9 @@ CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, 
     files_.rows = [this] {
         std::vector<std::string> rows;
         for (const SFileRow& row : FileListRows(state_.files))
-            rows.push_back(row.file < 0 ? row.text
-                                        : std::string(state_.files.IsShown(row.file) ? Sjis("○") : Sjis("×")) + " " +
-                                   row.text);
+            rows.push_back(row.file < 0
+                               ? row.text
+                               : std::string(state_.files.IsShown(row.file) ? Sjis("○") : Sjis("×")) + " " + row.text);
         return rows;
     };
     files_.colours = [this](int row) {
@@ -529,7 +529,8 @@ CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, 
         state_.linkLine = 0;
         files_.Redraw();
         PopupMenu(files_.GetHandle(), px, py,
-                  {{commands::kToggleSourceShown, Sjis("ｿｰｽ表示/非表示(&S)")}, {0, nullptr},
+                  {{commands::kToggleSourceShown, Sjis("ｿｰｽ表示/非表示(&S)")},
+                   {0, nullptr},
                    {commands::kOpenInEnvironment, Sjis("ｿｰｽﾌｧｲﾙを開く(&F)")}});
         fileMenuChoice_ = -1;
     };
@@ -543,8 +544,8 @@ CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, 
     };
     callStack_.colours = [this](int row) { return row == stackSelection_ ? Colours{kSelected, 0} : Colours{}; };
     auto functionFile = [this](int row, const SFunctionInfo*& function) {
-        function = row >= 0 && row < int(stack_.size()) ? image_.FunctionList().Find(stack_[std::size_t(row)].name)
-                                                        : nullptr;
+        function =
+            row >= 0 && row < int(stack_.size()) ? image_.FunctionList().Find(stack_[std::size_t(row)].name) : nullptr;
         if (!function)
             return -1;
         // The record's name carries one folder more than the table's.
@@ -614,7 +615,8 @@ CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, 
         breakpointPane_.Redraw();
         if (row >= 0)
             PopupMenu(breakpointPane_.GetHandle(), px, py,
-                      {{commands::kToggleBreakpointEnabled, Sjis("一時停止/再開(&P)")}, {0, nullptr},
+                      {{commands::kToggleBreakpointEnabled, Sjis("一時停止/再開(&P)")},
+                       {0, nullptr},
                        {commands::kDeleteBreakpoint, Sjis("削除(&D)")},
                        {commands::kDeleteAllBreakpoints, Sjis("全削除(&A)")}});
         else
@@ -832,7 +834,8 @@ void CDebuggerFrame::ScrollToLine(int line)
         source_.EnsureVisible(line);
 }
 
-void CDebuggerFrame::PopupMenu(PaneHandle pane, int px, int py, std::initializer_list<std::pair<int, const char*>> items)
+void CDebuggerFrame::PopupMenu(PaneHandle pane, int px, int py,
+                               std::initializer_list<std::pair<int, const char*>> items)
 {
     ui::MenuHandle menu = ui::CreatePopupMenu();
     for (const auto& [id, text] : items) {

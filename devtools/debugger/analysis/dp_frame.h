@@ -67,7 +67,11 @@ public:
 
     CSourceView(SDebuggerState& state, const CDebugImage& image, CDebugVM& vm, const CBreakpointList& breakpoints,
                 CStepper& stepper)
-        : state_(state), image_(image), vm_(vm), breakpoints_(breakpoints), stepper_(stepper)
+        : state_(state),
+          image_(image),
+          vm_(vm),
+          breakpoints_(breakpoints),
+          stepper_(stepper)
     {}
     void SetStatus(debuggerkit::CStatusWnd* status) { status_ = status; }
     std::optional<int> CaretLine() const { return caretLine_; }
@@ -106,7 +110,7 @@ private:
     debuggerkit::CStatusWnd* status_ = nullptr;
     std::optional<int> caretLine_, caretColumn_;
     int selectedFile_ = -1, selectedLine_ = -1;
-    int drawing_ = -1; // the line DrawLine is drawing
+    int drawing_ = -1;                                                       // the line DrawLine is drawing
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> comments_; // per file
     CBalloonHelp balloon_;
 };

@@ -18,8 +18,20 @@ namespace dpanalysis {
 namespace {
 
 enum : int {
-    kInt = 10, kFloat = 11, kString = 12, kStruct = 13, kArrayInt = 14, kArrayFloat = 15, kArrayString = 16,
-    kArrayStruct = 17, kRefInt = 18, kRefFloat = 19, kRefString = 20, kRefStruct = 21, kBool = 47, kArrayBool = 50,
+    kInt = 10,
+    kFloat = 11,
+    kString = 12,
+    kStruct = 13,
+    kArrayInt = 14,
+    kArrayFloat = 15,
+    kArrayString = 16,
+    kArrayStruct = 17,
+    kRefInt = 18,
+    kRefFloat = 19,
+    kRefString = 20,
+    kRefStruct = 21,
+    kBool = 47,
+    kArrayBool = 50,
     kDelegate = 63
 };
 
@@ -30,7 +42,8 @@ std::optional<std::int32_t> Word(CDebugVM& vm, int page, int slot)
     if (!pages || page < 0 || slot < 0 || page >= pages->GetPageTableSize())
         return std::nullopt;
     IMemory* memory = pages->GetPageMemory(page);
-    if (!memory || !memory->GetData() || memory->GetSize() < 0 || std::size_t(slot) >= std::size_t(memory->GetSize()) / 4)
+    if (!memory || !memory->GetData() || memory->GetSize() < 0 ||
+        std::size_t(slot) >= std::size_t(memory->GetSize()) / 4)
         return std::nullopt;
     std::int32_t word = 0;
     std::memcpy(&word, memory->GetData() + std::size_t(slot) * 4, 4);

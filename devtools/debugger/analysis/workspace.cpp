@@ -82,10 +82,9 @@ void Sort(SWorkspaceNode& node)
     std::stable_sort(node.children.begin(), node.children.end(), [](const SWorkspaceNode& a, const SWorkspaceNode& b) {
         if (a.item.kind != b.item.kind)
             return a.item.kind < b.item.kind;
-        return std::lexicographical_compare(a.item.name.begin(), a.item.name.end(), b.item.name.begin(),
-                                            b.item.name.end(), [](char x, char y) {
-                                                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-                                            });
+        return std::lexicographical_compare(
+            a.item.name.begin(), a.item.name.end(), b.item.name.begin(), b.item.name.end(),
+            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
     });
 }
 
@@ -121,23 +120,61 @@ std::string WorkspaceTypeName(int type, int rank, std::string_view name)
     case 10: text = "int"; break;
     case 11: text = "float"; break;
     case 12: text = "string"; break;
-    case 13: case 27: case 63: text = n; break;
-    case 14: text = "array@int"; array = true; break;
-    case 15: text = "array@float"; array = true; break;
-    case 16: text = "array@string"; array = true; break;
-    case 17: case 30: case 66: text = "array@" + n; array = type != 66; break;
+    case 13:
+    case 27:
+    case 63: text = n; break;
+    case 14:
+        text = "array@int";
+        array = true;
+        break;
+    case 15:
+        text = "array@float";
+        array = true;
+        break;
+    case 16:
+        text = "array@string";
+        array = true;
+        break;
+    case 17:
+    case 30:
+    case 66:
+        text = "array@" + n;
+        array = type != 66;
+        break;
     case 18: text = "ref int"; break;
     case 19: text = "ref float"; break;
     case 20: text = "ref string"; break;
-    case 21: case 31: case 67: text = "ref " + n; break;
-    case 22: text = "ref array@int"; array = true; break;
-    case 23: text = "ref array@float"; array = true; break;
-    case 24: text = "ref array@string"; array = true; break;
-    case 25: case 32: case 68: text = "ref array@" + n; array = type != 68; break;
+    case 21:
+    case 31:
+    case 67: text = "ref " + n; break;
+    case 22:
+        text = "ref array@int";
+        array = true;
+        break;
+    case 23:
+        text = "ref array@float";
+        array = true;
+        break;
+    case 24:
+        text = "ref array@string";
+        array = true;
+        break;
+    case 25:
+    case 32:
+    case 68:
+        text = "ref array@" + n;
+        array = type != 68;
+        break;
     case 47: text = "bool"; break;
-    case 50: text = "array@bool"; array = true; break;
+    case 50:
+        text = "array@bool";
+        array = true;
+        break;
     case 51: text = "ref bool"; break;
-    case 52: text = "ref array@bool"; array = true; break;
+    case 52:
+        text = "ref array@bool";
+        array = true;
+        break;
     default: return "???";
     }
     if (array && rank > 1)
@@ -207,7 +244,7 @@ SWorkspaceNode BuildMethodTree(const std::vector<SStructInfo>& structs)
             leaf.label = WorkspaceLabel(m);
             const int kind = leaf.label.rfind(s.name, 0) == 0 ? SWorkspaceItem::kConstructor
                 : leaf.label.rfind("~", 0) == 0               ? SWorkspaceItem::kDestructor
-                                                               : SWorkspaceItem::kFunction;
+                                                              : SWorkspaceItem::kFunction;
             leaf.item = {kind, leaf.label, m.file, m.line};
             owner->children.push_back(std::move(leaf));
         }

@@ -135,8 +135,8 @@ protected:
     }
     static std::string FormatCaption(const std::string& name, int line)
     {
-        return std::string(Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun [IP = 0x")) + "%08X" + ", File = \"" + name + "\"(0), Line = " +
-            std::to_string(line) + "]";
+        return std::string(Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun [IP = 0x")) + "%08X" + ", File = \"" + name +
+            "\"(0), Line = " + std::to_string(line) + "]";
     }
 
     testsupport::TempFolder tmp;
@@ -445,8 +445,8 @@ TEST(FileList, AHeadingWhereverTheFolderChanges)
     for (int i = 0; i < 4; ++i)
         files.SetSourceFileName(i, names[i]);
     const std::vector<SFileRow> rows = FileListRows(files);
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"a.txt", 0}, {"sub\\", -1}, {"b.txt", 1}, {"c.txt", 2}, {"", -1}, {"d.txt", 3}};
+    const std::vector<std::pair<std::string, int>> expected = {{"a.txt", 0}, {"sub\\", -1}, {"b.txt", 1},
+                                                               {"c.txt", 2}, {"", -1},      {"d.txt", 3}};
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].text, expected[i].first) << i;
@@ -546,24 +546,19 @@ TEST(Workspace, FunctionsByFolderSortedByKindThenBytes)
     SFunctionInfo withParams = Function("draw", "root\\A\\B\\draw.jaf");
     withParams.params = {{10, 0, "", "x"}, {17, 2, "Pos", "grid"}, {63, 3, "Fn", "cb"}, {99, 0, "", "odd"}};
     const std::vector<SFunctionInfo> functions = {
-        Function("zeta", "root\\A\\z.jaf"),      withParams,
-        Function("Alpha", "root\\A\\a.jaf"),     Function("top", "root\\top.jaf"),
-        Function("bare", "bare.jaf", 1),         Function("CFoo@Draw", "root\\A\\f.jaf"),
-        Function("NULL", "root\\n.jaf"),         Function("0", "root\\n.jaf"),
+        Function("zeta", "root\\A\\z.jaf"),     withParams,
+        Function("Alpha", "root\\A\\a.jaf"),    Function("top", "root\\top.jaf"),
+        Function("bare", "bare.jaf", 1),        Function("CFoo@Draw", "root\\A\\f.jaf"),
+        Function("NULL", "root\\n.jaf"),        Function("0", "root\\n.jaf"),
         Function("other", "root\\C\\B\\o.jaf"),
     };
     std::vector<std::string> labels;
     Flatten(BuildFunctionTree(functions), 0, labels);
-    const std::vector<std::string> expected = {"A",
-                                               "  B",
-                                               "    draw(int x, array@Pos@2 grid, Fn cb, ??? odd)",
-                                               "  Alpha()",
-                                               "  zeta()",
-                                               "C",
-                                               "  B",
-                                               "    other()",
-                                               "#bare()",
-                                               "top()"};
+    const std::vector<std::string> expected = {
+        "A",         "  B",         "    draw(int x, array@Pos@2 grid, Fn cb, ??? odd)",
+        "  Alpha()", "  zeta()",    "C",
+        "  B",       "    other()", "#bare()",
+        "top()"};
     EXPECT_EQ(labels, expected);
 }
 
@@ -574,7 +569,7 @@ TEST(Workspace, StructsWithConstructorsDestructorsAndMethods)
                  Function("CFoo@0", "root\\G\\foo.jaf"), Function("CFoo@CFooMake", "root\\G\\foo.jaf")};
     std::vector<std::string> labels;
     Flatten(BuildMethodTree({s, SStructInfo{"Bar", "bar.jaf", 1, {}}}), 0, labels);
-    const std::vector<std::string> expected = {"G",        "  CFoo",   "    CFoo()", "    CFooMake()",
+    const std::vector<std::string> expected = {"G",           "  CFoo",     "    CFoo()", "    CFooMake()",
                                                "    ~CFoo()", "    Draw()", "Bar"};
     EXPECT_EQ(labels, expected);
     EXPECT_EQ(DropFirstComponent("a\\b\\c"), "b\\c");
