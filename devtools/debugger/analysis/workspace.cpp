@@ -29,6 +29,10 @@ std::vector<std::size_t> Separators(std::string_view path)
     return at;
 }
 
+// Folders nest no deeper than this: the trees are built, searched and sorted
+// by recursion, and a damaged path could hold any number of separators.
+constexpr std::size_t kMaxFolderDepth = 64;
+
 // The folder components of a path, after its first component and without the file name.
 std::vector<std::string> Folders(std::string_view path)
 {
@@ -37,6 +41,8 @@ std::vector<std::string> Folders(std::string_view path)
     std::vector<std::string> folders;
     std::size_t from = 0;
     for (std::size_t sep : at) {
+        if (folders.size() == kMaxFolderDepth)
+            break;
         folders.emplace_back(rest.substr(from, sep - from));
         from = sep + 1;
     }

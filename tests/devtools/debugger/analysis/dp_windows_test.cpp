@@ -572,6 +572,14 @@ TEST(Workspace, StructsWithConstructorsDestructorsAndMethods)
     const std::vector<std::string> expected = {"G",           "  CFoo",     "    CFoo()", "    CFooMake()",
                                                "    ~CFoo()", "    Draw()", "Bar"};
     EXPECT_EQ(labels, expected);
+    // A damaged path of many folders nests no deeper than 64.
+    std::string deep = "root";
+    for (int i = 0; i < 100000; ++i)
+        deep += "\\d";
+    std::vector<std::string> nested;
+    Flatten(BuildFunctionTree({Function("f", deep + "\\f.jaf")}), 0, nested);
+    EXPECT_EQ(nested.size(), 65u);
+    EXPECT_EQ(nested.back(), std::string(64 * 2, ' ') + "f()");
     EXPECT_EQ(DropFirstComponent("a\\b\\c"), "b\\c");
     EXPECT_EQ(DropFirstComponent("c.jaf"), "c.jaf");
     EXPECT_EQ(DropFirstComponent(std::string("\x81\\\\x.jaf")), "x.jaf") << "a two-byte character's second byte";
