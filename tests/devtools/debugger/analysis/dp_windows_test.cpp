@@ -412,9 +412,14 @@ TEST_F(DebuggerWindow, FontCommandsResizeThePanesAndAreKept)
         }
     }
     Command(cmd::kFontLarge);
+    ASSERT_TRUE(pw::SetClientSize(Frame().GetWindow(), 700, 500));
     EXPECT_TRUE(app->Close());
     ASSERT_TRUE(app->Open());
     EXPECT_EQ(Frame().GetFontSize(), 20) << "read back from the settings";
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(pw::GetClientSize(Frame().GetWindow(), cw, ch));
+    EXPECT_EQ(cw, 700) << "the placement stored at the close";
+    EXPECT_EQ(ch, 500);
 }
 
 TEST(StackDisplayName, CopiesTheTextWrittenForConstructorsAndDestructors)
