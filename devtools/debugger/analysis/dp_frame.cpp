@@ -860,6 +860,10 @@ void CDebuggerFrame::ShowFile(int index)
 void CDebuggerFrame::Refresh()
 {
     stack_ = ReadCallStack(vm_);
+    // The breakpoint list scrolls over its widest row.
+    breakpointPane_.columns = 0;
+    for (const SBreakpoint& bp : breakpoints_.Records())
+        breakpointPane_.columns = std::max(breakpointPane_.columns, int(bp.text.size()));
     ApplyCommandStates();
     for (debuggerkit::CTextChildWnd* pane :
          std::initializer_list<debuggerkit::CTextChildWnd*>{&files_, &callStack_, &breakpointPane_, &source_})

@@ -239,6 +239,12 @@ TEST_F(DebuggerWindow, ABreakpointSetAtTheCaretStopsTheScriptAndTheViewsFollow)
             ASSERT_EQ(app->Breakpoints().Records().size(), 1u);
             EXPECT_EQ(app->Breakpoints().Records()[0].line, 10);
             EXPECT_EQ(Frame().Source().LineColour(10), CSourceView::kBreakColour);
+            // The list's scroll ranges follow its records: one row, as wide as its text.
+            ui::ScrollInfo rows, columns;
+            ASSERT_TRUE(ui::GetPaneScrollInfo(Frame().BreakpointPane().GetHandle(), pw::SB_VERT, rows));
+            ASSERT_TRUE(ui::GetPaneScrollInfo(Frame().BreakpointPane().GetHandle(), pw::SB_HORZ, columns));
+            EXPECT_EQ(rows.max, 0);
+            EXPECT_EQ(columns.max, int(app->Breakpoints().Records()[0].text.size()) - 1);
             Command(cmd::kResume);
             ExpectStates(false);
         },
