@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "devtools/debugger/analysis/debug_info.h"
+#include "devtools/debugger/analysis/dp_frame.h"
+#include "devtools/debugger/analysis/workspace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,5 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     for (int i = -1; i <= files.Count(); ++i)
         files.FindSourceFile(files.GetSourceFileName(i));
+    // What the debugger's window makes of the same tables.
+    for (const dpanalysis::CTextMemory& text : image.Texts())
+        dpanalysis::FindCommentAreas(text.Unsplit());
+    for (const dpanalysis::SFunctionInfo& function : image.Functions()) {
+        dpanalysis::StackDisplayName(function.name);
+        dpanalysis::WorkspaceLabel(function);
+    }
+    dpanalysis::BuildFunctionTree(image.Functions());
+    dpanalysis::BuildMethodTree(image.Structs());
+    dpanalysis::FileListRows(files);
     return 0;
 }

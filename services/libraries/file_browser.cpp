@@ -142,9 +142,11 @@ bool CFileBrowser::Show(void* owner)
 
 std::intptr_t CFileBrowser::OnInitDialog(ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t)
 {
-    const char* ownCaption = options_.save ? Sjis("名前を付けて保存") : Sjis("開く");
+    const char* ownCaption = options_.folder ? Sjis("フォルダの参照")
+        : options_.save                      ? Sjis("名前を付けて保存")
+                                             : Sjis("開く");
     dialog->SetCaption(options_.title.empty() ? std::string(ownCaption) : options_.title);
-    dialog->SetItemText(ui::kOkCommand, options_.save ? Sjis("保存") : Sjis("開く"));
+    dialog->SetItemText(ui::kOkCommand, options_.folder ? "OK" : options_.save ? Sjis("保存") : Sjis("開く"));
     dialog->SetItemText(kNameEdit, common::GetFileNamePart(options_.fileName));
     dialog->EnableItem(kFilterButton, options_.filters.size() > 1);
     Enter(dialog, folder_);
@@ -209,7 +211,10 @@ void CFileBrowser::Refresh(ui::CDialogWindow* dialog)
     for (std::string& name : names)
         if (name[0] != '.')
             entries_.push_back({std::move(name), true});
-    filesystem::ListFiles(folder_, names);
+    if (!options_.folder)
+        filesystem::ListFiles(folder_, names);
+    else
+        names.clear();
     const SFilter* filter = options_.filters.empty() ? nullptr : &options_.filters[options_.filterIndex];
     for (std::string& name : names)
         if (!filter || MatchesFilter(filter->pattern, name))
@@ -275,6 +280,14 @@ std::string CFileBrowser::WithDefaultExtension(const std::string& name) const
 void CFileBrowser::Confirm(ui::CDialogWindow* dialog)
 {
     const std::string typed = dialog->GetItemText(kNameEdit);
+    if (options_.folder) {
+        const std::string chosen = typed.empty() ? folder_ : Absolute(typed);
+        if (HasWildcard(typed) || !filesystem::FolderExists(chosen) || chosen.size() > options_.maxPathLength)
+            return;
+        path_ = chosen;
+        dialog->EndDialog(ui::kOkCommand);
+        return;
+    }
     if (typed.empty() || HasWildcard(typed))
         return;
     if (filesystem::FolderExists(Absolute(typed))) {

@@ -32,7 +32,8 @@ public:
     };
 
     struct SOptions {
-        bool save = false; // the save dialog: its labels and the overwrite question
+        bool save = false;   // the save dialog: its labels and the overwrite question
+        bool folder = false; // a folder chooser: only folders listed; OK takes the typed folder, else the one shown
         bool askBeforeOverwrite = false;
         std::string title;            // empty: the dialog's own caption
         std::string initialFolder;    // empty: the current folder

@@ -1,6 +1,8 @@
 #include "devtools/debugger/analysis/dp_analysis.h"
 
 #include "base/common/path.h"
+#include "devtools/debugger/analysis/dp_frame.h"
+#include "platform/window/window.h"
 #include "base/interfaces/i_ide_wnd.h"
 #include "base/interfaces/i_main_system.h"
 #include "base/interfaces/kelp0_ini.h"
@@ -19,6 +21,40 @@ const ComponentDescriptor kDPAnalysisComponent{"DPAnalysis", CreateSlotObject<g_
 dpanalysis::CApp* GetDPAnalysis() { return g_slot.Get(); }
 
 namespace dpanalysis {
+
+CApp::CApp() : frame_(std::make_unique<CDebuggerFrame>(state_, image_, vm_, breakpoints_, stepper_)) {}
+
+CApp::~CApp() { frame_.reset(); }
+
+bool CApp::Open()
+{
+    if (frame_->Exists()) {
+        platform::window::SetFocus(frame_->GetWindow());
+        return true;
+    }
+    IVM* machine = vm_.VM();
+    if (!(machine ? vm_.Attach(machine) : vm_.Attach()) || !stepper_.Open(frame_.get()))
+        return false;
+    traceInstalled_ = true;
+    state_.files = CSourceFileTable();
+    if (!LoadDebugImage() || !frame_->Open()) {
+        stepper_.Close();
+        return false;
+    }
+    return true;
+}
+
+bool CApp::Close()
+{
+    frame_->Destroy();
+    stepper_.Close();
+    // The host closes its plug-ins while the machine still lives, and may drop
+    // the machine before it releases them: the machine's own callback goes back now.
+    if (traceInstalled_ && vm_.TraceHook())
+        vm_.TraceHook()->SetTraceCallback(nullptr);
+    traceInstalled_ = false;
+    return true;
+}
 
 bool CApp::Init()
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "base/component/component_descriptor.h"
@@ -14,15 +15,24 @@ class IIDEWnd;
 
 namespace dpanalysis {
 
-// Debugger plug-in object; its windows arrive with the debugger itself.
+class CDebuggerFrame;
+
+// The debugger's plug-in object: the debug information, the breakpoints,
+// the stepping machine and the window.
 class CApp final : public CRefCounted<IJaffaDebugPlugin> {
 public:
     // Works when the main system and the script machine hand out what the
     // debugger reads: the start-up settings and the machine's debug views.
+    CApp();
+    ~CApp() override;
+
     bool Init() override;
-    // No window yet: nothing opens.
-    bool Open() override { return false; }
-    bool Close() override { return true; }
+    // Installs the trace test, reads the debug information and opens the
+    // window; an open window is only brought forward.
+    bool Open() override;
+    // Closes the window; a script it held runs on, and the machine's own
+    // trace callback comes back.
+    bool Close() override;
     const char* GetMenuCaption() override;
 
     // The debug-information file Init derived from the code name.
@@ -35,6 +45,7 @@ public:
     CDebugVM& DebugVM() { return vm_; }
     CBreakpointList& Breakpoints() { return breakpoints_; }
     CStepper& Stepper() { return stepper_; }
+    CDebuggerFrame& Frame() { return *frame_; }
 
 private:
     IIDEWnd* ideWnd_ = nullptr;
@@ -45,6 +56,8 @@ private:
     // Outlives every window: the records stay when the window closes and opens again.
     CBreakpointList breakpoints_;
     CStepper stepper_{state_, image_, vm_, breakpoints_};
+    std::unique_ptr<CDebuggerFrame> frame_;
+    bool traceInstalled_ = false;
 };
 
 } // namespace dpanalysis
