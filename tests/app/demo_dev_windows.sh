@@ -249,10 +249,12 @@ ink=dark
 until_seen "the count box gone after its close box" 30 eval '[ -z "$(window_named "パーツ数の詳細")" ]'
 "$wm_close" "$parts" || fail "the parts inspector's close message was not sent"
 until_seen "the parts inspector gone after its close box" 30 eval '[ -z "$(window_named "ﾊﾟｰﾂﾃﾞﾊﾞｯｶﾞ")" ]'
-before=$(vesk_lines)
+# The inspector lay over the log viewer's page, which may not be drawn anew
+# yet: the game's own output tells of the click.
+pages() { grep -c "demo: the log line pages back" "$work/TobinRun.log" || true; }
+before=$(pages)
 click_button 410
-until_seen "the game answering a click after the parts inspector closed" 30 \
-    at_least $((before + 1)) "$viewer" 2 46 780 200
+until_seen "the game answering a click after the parts inspector closed" 30 eval '(($(pages) > before))'
 
 # The log viewer's and the script log's close boxes close them; the game's
 # picture still moves (its fires and sparks never rest).
