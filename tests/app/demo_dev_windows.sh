@@ -7,7 +7,8 @@
 # click; the same menu opens the sound inspector, which lists the demo's
 # channels; the parts inspector lists the demo's parts, shows the chosen
 # "Start" button's detail, its picture (zoomed, with the read-out, and at its
-# screen place), its sprites in red on the sprite page, and the count table.
+# screen place), its sprites in red on the sprite page, and the count table;
+# the variable watch opens with the root list.
 # Each window is closed by its close box and the game runs on (it
 # answers a click, its picture moves); the game's Quit and the dialog's Yes
 # then end it with 0.
@@ -255,6 +256,15 @@ pages() { grep -c "demo: the log line pages back" "$work/TobinRun.log" || true; 
 before=$(pages)
 click_button 410
 until_seen "the game answering a click after the parts inspector closed" 30 eval '(($(pages) > before))'
+
+# The variable watch from the same menu opens on the demo (its group file
+# lies beside the script) with the root list's pages, one a line; its close
+# box closes it.
+plugin 1
+watch=$(wait_window "変数デバッガ") || fail "no variable watch window after its menu entry"
+until_seen "the variable watch's root rows" 30 at_least 8 "$watch" 2 95 590 280
+"$wm_close" "$watch" || fail "the variable watch's close message was not sent"
+until_seen "the variable watch gone after its close box" 30 eval '[ -z "$(window_named "変数デバッガ")" ]'
 
 # The log viewer's and the script log's close boxes close them; the game's
 # picture still moves (its fires and sparks never rest).
