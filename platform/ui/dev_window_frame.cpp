@@ -28,12 +28,13 @@ void Post(const PaneHandle& pane, std::uint32_t bar, std::uint32_t request, int 
 
 // A part of a bar that repeats its request while held (the arrows and the track beside the thumb).
 void RepeatingPart(const char* id, const Rect& r, float top, const PaneHandle& pane, std::uint32_t bar,
-                   std::uint32_t request)
+                   std::uint32_t request, bool& held)
 {
     if (Empty(r))
         return;
     ImGui::SetCursorScreenPos(Min(r, top));
     ImGui::InvisibleButton(id, ImVec2(float(r.Width()), float(r.Height())));
+    held = held || ImGui::IsItemActive();
     if (ImGui::IsItemActive() && ImGui::IsMouseClicked(ImGuiMouseButton_Left, true))
         Post(pane, bar, request, 0);
     if (ImGui::IsItemDeactivated())
@@ -52,7 +53,7 @@ void Arrow(ImDrawList* list, const Rect& r, float top, ImGuiDir dir, ImU32 colou
     }
 }
 
-void ScrollBar(ImDrawList* list, const PaneView& pane, std::uint32_t bar, float top)
+void ScrollBar(ImDrawList* list, const PaneView& pane, std::uint32_t bar, float top, bool& held)
 {
     const BarView& b = pane.bars[bar];
     const bool vertical = bar == window::SB_VERT;
@@ -65,14 +66,14 @@ void ScrollBar(ImDrawList* list, const PaneView& pane, std::uint32_t bar, float 
     if (!b.enabled)
         return;
     ImGui::PushID(int(bar));
-    RepeatingPart("before", b.before, top, pane.pane, bar, window::SB_LINEUP);
-    RepeatingPart("after", b.after, top, pane.pane, bar, window::SB_LINEDOWN);
+    RepeatingPart("before", b.before, top, pane.pane, bar, window::SB_LINEUP, held);
+    RepeatingPart("after", b.after, top, pane.pane, bar, window::SB_LINEDOWN, held);
     const Rect pageBefore = vertical ? Rect{b.track.left, b.track.top, b.track.right, b.thumb.top}
                                      : Rect{b.track.left, b.track.top, b.thumb.left, b.track.bottom};
     const Rect pageAfter = vertical ? Rect{b.track.left, b.thumb.bottom, b.track.right, b.track.bottom}
                                     : Rect{b.thumb.right, b.track.top, b.track.right, b.track.bottom};
-    RepeatingPart("pageBefore", pageBefore, top, pane.pane, bar, window::SB_PAGEUP);
-    RepeatingPart("pageAfter", pageAfter, top, pane.pane, bar, window::SB_PAGEDOWN);
+    RepeatingPart("pageBefore", pageBefore, top, pane.pane, bar, window::SB_PAGEUP, held);
+    RepeatingPart("pageAfter", pageAfter, top, pane.pane, bar, window::SB_PAGEDOWN, held);
 
     if (!Empty(b.thumb)) {
         ImGui::SetCursorScreenPos(Min(b.thumb, top));
@@ -86,6 +87,7 @@ void ScrollBar(ImDrawList* list, const PaneView& pane, std::uint32_t bar, float 
             storage->SetInt(trackId, b.info.pos);
         }
         if (ImGui::IsItemActive()) {
+            held = true;
             const int trackStart = vertical ? b.track.top : b.track.left;
             const int room = (vertical ? b.track.Height() - b.thumb.Height() : b.track.Width() - b.thumb.Width());
             const long long span = static_cast<long long>(b.info.max) - b.info.min + 1;
@@ -110,8 +112,10 @@ void ScrollBar(ImDrawList* list, const PaneView& pane, std::uint32_t bar, float 
 
 } // namespace
 
-bool DrawDevWindowFrame(window::Handle window, float top, const TextureOf& texture)
+bool DrawDevWindowFrame(window::Handle window, float top, const TextureOf& texture, bool* tipWaiting)
 {
+    if (tipWaiting)
+        *tipWaiting = false;
     WindowView view;
     if (!ViewOf(window, view))
         return false;
@@ -128,6 +132,10 @@ bool DrawDevWindowFrame(window::Handle window, float top, const TextureOf& textu
 
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const std::string* tip = nullptr;
+    // Only the bars' own parts count as held: a press on a pane's picture also
+    // makes the ImGui window active (its move id), and counting that would hand
+    // the press's release to the bars, so the pane would never see it.
+    bool barHeld = false;
     for (const PaneView& pane : view.panes) {
         if (Empty(pane.clip))
             continue;
@@ -146,7 +154,7 @@ bool DrawDevWindowFrame(window::Handle window, float top, const TextureOf& textu
         }
         for (std::uint32_t bar : {window::SB_HORZ, window::SB_VERT})
             if (pane.bars[bar].shown)
-                ScrollBar(list, pane, bar, top);
+                ScrollBar(list, pane, bar, top, barHeld);
         if (pane.tips)
             for (const PaneTip& t : *pane.tips) {
                 const Rect r{pane.client.left + t.rect.left, pane.client.top + t.rect.top, pane.client.left + t.rect.right,
@@ -171,10 +179,11 @@ bool DrawDevWindowFrame(window::Handle window, float top, const TextureOf& textu
     const bool waiting = tip && ImGui::GetTime() - storage->GetFloat(restId) < kTipDelay;
     if (tip && !waiting && !ImGui::IsAnyItemActive())
         ImGui::SetTooltip("%s", text::CP932ToUTF8(*tip).c_str());
-    const bool held = ImGui::IsAnyItemActive();
     ImGui::End();
     ImGui::PopStyleVar(2);
-    return held || waiting;
+    if (tipWaiting)
+        *tipWaiting = waiting;
+    return barHeld;
 }
 
 } // namespace platform::ui::devwindow

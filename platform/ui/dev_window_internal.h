@@ -60,8 +60,10 @@ IDevWindowPresenter& HeadlessDevWindowPresenter();
 // One frame of the window's panes in the current Dear ImGui context, which
 // spans the whole window; `top` is the client area's offset in it (the menu
 // strip). Scroll-bar actions are posted to their panes. Answers whether a bar
-// is being held, so that the caller keeps the frames coming.
+// is being held (its presses and releases are the bar's), and tells through
+// tipWaiting whether a tip waits for the mouse to rest; in both cases the
+// caller keeps the frames coming.
 using TextureOf = std::function<void*(const PaneView&)>;
-bool DrawDevWindowFrame(window::Handle window, float top, const TextureOf& texture);
+bool DrawDevWindowFrame(window::Handle window, float top, const TextureOf& texture, bool* tipWaiting = nullptr);
 
 } // namespace platform::ui::devwindow

@@ -104,10 +104,11 @@ public:
             surface_ = CImGuiSurface::Create(window_);
         if (surface_ && surface_->BeginFrame()) {
             const float top = float(window::MenuStripHeight(window_));
-            const bool busy = DrawDevWindowFrame(window_, top, [this](const PaneView& pane) { return TextureOf(pane); });
+            bool tipWaiting = false;
+            held_ = DrawDevWindowFrame(
+                window_, top, [this](const PaneView& pane) { return TextureOf(pane); }, &tipWaiting);
             surface_->EndFrame();
-            held_ = busy;
-            if (busy)
+            if (held_ || tipWaiting)
                 window::Invalidate(window_); // repeats and tips need the frames to go on
         }
         if (IUiLayer* strip = Strip())

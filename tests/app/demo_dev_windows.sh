@@ -5,7 +5,11 @@
 # viewer, whose page "Vesk" shows the game's debug print and takes a new line
 # when the game's Log button is clicked, and whose page "Events" lists that
 # click; the same menu opens the sound inspector, which lists the demo's
-# channels. Each window is closed by its close box and the game runs on (it
+# channels; the parts inspector lists the demo's parts, shows the chosen
+# "Start" button's detail, its picture (zoomed, with the read-out, and at its
+# screen place), its sprites in red on the sprite page, and the count table;
+# the variable watch opens with the root list.
+# Each window is closed by its close box and the game runs on (it
 # answers a click, its picture moves); the game's Quit and the dialog's Yes
 # then end it with 0.
 #
@@ -49,7 +53,10 @@ origin() {
 
 # text_lines ID X Y W H: how many lines of dark text the rectangle of the
 # window shows on the screen (rows with ink, counted in runs), 0 while the
-# window is not there.
+# window is not there. ink (default dark) names what is text: "dark" below
+# half grey, "black" below a quarter (text on a mid-grey strip), "light"
+# above half grey (light text on a dark box).
+ink=dark
 text_lines() {
     local x y
     if ! read -r x y < <(origin "$1") || [ -z "$y" ] ||
@@ -57,7 +64,10 @@ text_lines() {
         echo 0
         return
     fi
-    convert "$work/text.png" -colorspace gray -threshold 50% -negate -scale "1x$5!" -depth 8 txt:- |
+    local look=(-threshold 50% -negate)
+    [ "$ink" = black ] && look=(-threshold 25% -negate)
+    [ "$ink" = light ] && look=(-threshold 50%)
+    convert "$work/text.png" -colorspace gray "${look[@]}" -scale "1x$5!" -depth 8 txt:- |
         awk 'NR > 1 { ink = ($2 != "(0)" && $2 !~ /^\(0,/) } ink && !was { n++ } { was = ink } END { print n + 0 }'
 }
 # at_least N ID X Y W H: the rectangle shows N lines of text or more.
@@ -114,6 +124,36 @@ plugin() {
     xdotool click 1
 }
 said() { grep -qF "$1" "$work/TobinRun.log"; }
+# The parts inspector's window, its origin and pixels of it in the last screenshot.
+parts=
+px=0
+py=0
+# pixel X Y: the red, green and blue of the inspector's pixel.
+pixel() { od -An -tu1 -v -j $((((py + $2) * root_w + px + $1) * 3)) -N 3 "$shot"; }
+# parts_is X Y R G B: that colour, give or take 12 in each channel.
+parts_is() {
+    local r g b
+    read -r r g b < <(pixel "$1" "$2") || return 1
+    ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
+}
+# bluish X Y: the menu button's dark blue (its shades vary along its face).
+bluish() {
+    local r g b
+    read -r r g b < <(pixel "$1" "$2") || return 1
+    ((b > 90 && b > r + 50 && b > g + 50))
+}
+# press X Y: a click on the inspector held over a few of its 33 ms ticks, as
+# a person's click lasts: its panes read the button's state on their tick.
+# The window is made centred and then put at its stored place: its origin is
+# read anew each time.
+press() {
+    read -r px py < <(origin "$parts")
+    xdotool mousemove $((px + $1)) $((py + $2))
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.4
+    xdotool mouseup 1
+}
 
 start_game
 # The developer's windows open at the screen's top left: the game window is
@@ -163,6 +203,68 @@ before=$(vesk_lines)
 click_button 410
 until_seen "the game answering a click after the sound inspector closed" 30 \
     at_least $((before + 1)) "$viewer" 2 46 780 200
+
+# The parts inspector from the same menu lists the demo's parts in number
+# order: the background's CG 1 first, the menu's layout box 19, then its
+# button "Start" (20) in the fifth row, 12 pixels a row below the header.
+plugin 3
+parts=$(wait_window "ﾊﾟｰﾂﾃﾞﾊﾞｯｶﾞ") || fail "no parts inspector window after its menu entry"
+until_seen "the parts list's rows" 30 at_least 20 "$parts" 2 70 380 256
+# Chosen, the button shows its detail (its kind) and its picture in the view
+# window, below the tool bar and the read-out strip, on the view's grey.
+xdotool windowfocus --sync "$parts"
+press 60 124
+until_seen "the button's kind in the detail pane" 30 at_least 1 "$parts" 2 370 380 100
+until_seen "the button's picture in the view window" 30 eval 'bluish 470 120 && parts_is 470 170 200 200 200'
+# Screen mode: the game screen's area in the view's background colour, the
+# button at its screen place (352, 312), cut at the view's right edge.
+press 540 36
+until_seen "the button at its screen place in screen mode" 30 \
+    eval 'parts_is 500 300 255 0 255 && bluish 770 424 && parts_is 740 424 255 0 255'
+press 540 36
+until_seen "the picture mode again" 30 eval 'bluish 470 120 && parts_is 470 170 200 200 200'
+# Its "+" zooms the picture in and makes the view take the wheel: a notch up
+# zooms on (the picture's bottom edge moves down past y 170); the pointer over
+# the picture gives the read-out (the pixel's colour, then its place and the
+# zoom) in the strip above it.
+press 480 36
+xdotool click 4
+xdotool mousemove $((px + 470)) $((py + 120))
+until_seen "the button's picture zoomed" 30 eval 'bluish 470 170'
+ink=black
+until_seen "the read-out's two lines" 30 at_least 2 "$parts" 402 50 380 34
+ink=dark
+# The sprite page marks the chosen button's sprites (3 to 5) in red.
+press 65 33
+until_seen "the button's sprites in red on the sprite page" 30 eval 'parts_is 200 400 255 100 100'
+# The menu "パーツ(P)" and its "パーツ数の詳細(S)": a box with the count of
+# each kind of part, a line each, light on dark.
+press 245 12
+sleep 0.8
+press 270 73
+counts=$(wait_window "パーツ数の詳細") || fail "no count box after its menu entry"
+ink=light
+until_seen "the count table's lines" 30 at_least 20 "$counts" 0 0 479 440
+ink=dark
+"$wm_close" "$counts" || fail "the count box's close message was not sent"
+until_seen "the count box gone after its close box" 30 eval '[ -z "$(window_named "パーツ数の詳細")" ]'
+"$wm_close" "$parts" || fail "the parts inspector's close message was not sent"
+until_seen "the parts inspector gone after its close box" 30 eval '[ -z "$(window_named "ﾊﾟｰﾂﾃﾞﾊﾞｯｶﾞ")" ]'
+# The inspector lay over the log viewer's page, which may not be drawn anew
+# yet: the game's own output tells of the click.
+pages() { grep -c "demo: the log line pages back" "$work/TobinRun.log" || true; }
+before=$(pages)
+click_button 410
+until_seen "the game answering a click after the parts inspector closed" 30 eval '(($(pages) > before))'
+
+# The variable watch from the same menu opens on the demo (its group file
+# lies beside the script) with the root list's pages, one a line; its close
+# box closes it.
+plugin 1
+watch=$(wait_window "変数デバッガ") || fail "no variable watch window after its menu entry"
+until_seen "the variable watch's root rows" 30 at_least 8 "$watch" 2 95 590 280
+"$wm_close" "$watch" || fail "the variable watch's close message was not sent"
+until_seen "the variable watch gone after its close box" 30 eval '[ -z "$(window_named "変数デバッガ")" ]'
 
 # The log viewer's and the script log's close boxes close them; the game's
 # picture still moves (its fires and sparks never rest).
