@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/filesystem/base_folder.h"
+#include "base/usernotice/message_box.h"
 #include "devtools/debugger/variable/dp_variable.h"
 #include "devtools/debugger/variable/var_frame.h"
 #include "platform/fs/fs.h"
@@ -42,6 +43,11 @@ TEST(DemoVariableWatch, TheMenuEntryOpensTheDemosGlobalsAndTheEditorWritesShakeS
     testsupport::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", home.Path()};
     testsupport::ScopedEnv configEnv{"XDG_CONFIG_HOME", home.Join("config")};
     testsupport::ScopedEnv dataEnv{"XDG_DATA_HOME", home.Join("data")};
+    // The game's name captions every message box of the program: the next tests get theirs back.
+    struct Caption {
+        std::string before = usernotice::GetMessageCaption();
+        ~Caption() { usernotice::SetMessageCaption(before.c_str()); }
+    } caption;
     filesystem::SetBaseFolder(platform::fs::FromNativePath(game.Path()));
     // The game runs in its folder, as the program is started; the watch finds its group file there.
     testsupport::ScopedCurrentFolder cwd(game.Path());
