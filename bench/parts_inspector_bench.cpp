@@ -2,6 +2,14 @@
 // numbers, rows, Z sort, the visible page, the parts tree) against a plain
 // loop that reads the same fields through the engine's getters, sorts them
 // and groups the parents in a hash map.
+//
+// Release (gcc), pinned to one CPU of a shared, loaded machine, CPU time of
+// three runs each:
+//   guard test + lookup per read:  InspectorTick 4.12-4.40 ms, PlainLoop 1.07-1.14 ms (~0.26x)
+//   one guarded lookup per read:   InspectorTick 4.07-4.94 ms, PlainLoop 1.11-1.26 ms (~0.26x)
+// The second lookup was not what costs: the profile spreads over the stable
+// sort of the wide rows (~12%), allocation for the tree's map and its
+// 10,000 path strings (~20%), the row reads and the row and tree formatting.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
