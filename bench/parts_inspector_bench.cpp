@@ -3,13 +3,13 @@
 // loop that reads the same fields through the engine's getters, sorts them
 // and groups the parents in a hash map.
 //
-// Release (gcc), pinned to one CPU of a shared, loaded machine, CPU time of
-// three runs each:
-//   guard test + lookup per read:  InspectorTick 4.12-4.40 ms, PlainLoop 1.07-1.14 ms (~0.26x)
-//   one guarded lookup per read:   InspectorTick 4.07-4.94 ms, PlainLoop 1.11-1.26 ms (~0.26x)
-// The second lookup was not what costs: the profile spreads over the stable
-// sort of the wide rows (~12%), allocation for the tree's map and its
-// 10,000 path strings (~20%), the row reads and the row and tree formatting.
+// Release (gcc), pinned to one CPU of a shared machine, CPU time of three
+// runs each (the load varied: a busier spell gave 4.1-4.9 ms for both):
+//   guard test + lookup per read:  InspectorTick 4.68-5.03 ms, PlainLoop 1.04-1.05 ms (~0.21x)
+//   one guarded lookup per read:   InspectorTick 4.16-4.27 ms, PlainLoop 1.09-1.18 ms (~0.26x)
+// The rest is spread: the stable sort of the wide rows (~12%), allocation
+// for the tree's map and its 10,000 path strings (~20%), the row reads and
+// the row and tree formatting.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
