@@ -7,9 +7,9 @@
 // runs each (the load varied: a busier spell gave 4.1-4.9 ms for both):
 //   guard test + lookup per read:  InspectorTick 4.68-5.03 ms, PlainLoop 1.04-1.05 ms (~0.21x)
 //   one guarded lookup per read:   InspectorTick 4.16-4.27 ms, PlainLoop 1.09-1.18 ms (~0.26x)
-// The rest is spread: the stable sort of the wide rows (~12%), allocation
-// for the tree's map and its 10,000 path strings (~20%), the row reads and
-// the row and tree formatting.
+//   and the tree linked by chains: InspectorTick 3.36-3.59 ms, PlainLoop 1.05-1.06 ms (~0.30x)
+// The rest is spread: the stable sort of the wide rows (~12%), the tree's
+// 10,000 path strings, the row reads and the row and tree formatting.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
