@@ -2,6 +2,14 @@
 // numbers, rows, Z sort, the visible page, the parts tree) against a plain
 // loop that reads the same fields through the engine's getters, sorts them
 // and groups the parents in a hash map.
+//
+// Release (gcc), pinned to one CPU of a shared machine, CPU time of three
+// runs each (the load varied: a busier spell gave 4.1-4.9 ms for both):
+//   guard test + lookup per read:  InspectorTick 4.68-5.03 ms, PlainLoop 1.04-1.05 ms (~0.21x)
+//   one guarded lookup per read:   InspectorTick 4.16-4.27 ms, PlainLoop 1.09-1.18 ms (~0.26x)
+//   and the tree linked by chains: InspectorTick 3.36-3.59 ms, PlainLoop 1.05-1.06 ms (~0.30x)
+// The rest is spread: the stable sort of the wide rows (~12%), the tree's
+// 10,000 path strings, the row reads and the row and tree formatting.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "devtools/monitors/parts/truncate.h"
 #include "parts/core/gui_component.h"
+#include "parts/core/gui_controller.h"
 #include "parts/core/gui_parts_view.h"
 #include "parts/engine/gui_engine.h"
 #include "parts/flat/flat_view.h"
@@ -18,11 +19,23 @@ using partsengine::CGUIPartsView;
 
 namespace {
 
-// Whether a layer holds the part; the engine's lookup alone would make it.
-bool Exists(int number)
+// The part a layer holds, or null, in the order of the stack's own lookup
+// (root, then the top layer down), which would make a missing part. One
+// lookup a layer: the guard is the read, not a test before it.
+CGUIComponent* Lookup(int number)
 {
     partsengine::CGUIEngine* engine = GetPartsEngine();
-    return number > 0 && engine && engine->Stack().IsComponentExists(number);
+    if (number < 1 || !engine)
+        return nullptr;
+    const partsengine::CGUIControllerStack& stack = engine->Stack();
+    if (partsengine::CGUIController* root = stack.GetRoot())
+        if (CGUIComponent* part = root->Parts().FindComponent(number))
+            return part;
+    const std::vector<partsengine::CGUIController*>& layers = stack.Layers();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+        if (CGUIComponent* part = (*it)->Parts().FindComponent(number))
+            return part;
+    return nullptr;
 }
 
 } // namespace
@@ -45,7 +58,7 @@ STextStyle ToTextStyle(const partsengine::CCharSpriteProperty& from, int charSpa
 
 CGUIComponent* CPartsEngineWrapper::Find(int number)
 {
-    return Exists(number) ? GetPartsEngine()->Stack().FindComponent(number) : nullptr;
+    return Lookup(number);
 }
 
 CGUIPartsView* CPartsEngineWrapper::PlainViewHolding(int number, int state, int kind)
@@ -59,10 +72,10 @@ CGUIPartsView* CPartsEngineWrapper::PlainViewHolding(int number, int state, int 
 
 int CPartsEngineWrapper::GetPartsType(int number, int state)
 {
-    if (!Exists(number))
+    CGUIComponent* part = Lookup(number);
+    if (!part)
         return 0;
-    CGUIComponent* part = GetPartsEngine()->Stack().FindComponent(number);
-    if (!part || !part->GetView())
+    if (!part->GetView())
         return -1;
     if (CGUIPartsView* plain = part->GetPartsView())
         return plain->GetStateType(state);
@@ -85,22 +98,22 @@ int CPartsEngineWrapper::GetFirstSpriteNumber(int number, int state)
 
 void CPartsEngineWrapper::GetAddColor(int number, int& r, int& g, int& b)
 {
-    if (!Exists(number))
-        return;
     const CGUIComponent* part = Find(number);
-    r = part ? part->Model().addColor[0] : 0;
-    g = part ? part->Model().addColor[1] : 0;
-    b = part ? part->Model().addColor[2] : 0;
+    if (!part)
+        return;
+    r = part->Model().addColor[0];
+    g = part->Model().addColor[1];
+    b = part->Model().addColor[2];
 }
 
 void CPartsEngineWrapper::GetMultiplyColor(int number, int& r, int& g, int& b)
 {
-    if (!Exists(number))
-        return;
     const CGUIComponent* part = Find(number);
-    r = part ? part->Model().multiplyColor[0] : 0;
-    g = part ? part->Model().multiplyColor[1] : 0;
-    b = part ? part->Model().multiplyColor[2] : 0;
+    if (!part)
+        return;
+    r = part->Model().multiplyColor[0];
+    g = part->Model().multiplyColor[1];
+    b = part->Model().multiplyColor[2];
 }
 
 namespace {
@@ -130,24 +143,20 @@ void ReadValues(const partsengine::CGUIModel& m, SPartValues& values)
 
 bool CPartsEngineWrapper::GetPartValues(int number, SPartValues& values)
 {
-    if (!Exists(number))
+    const CGUIComponent* part = Find(number);
+    if (!part)
         return false;
     values = SPartValues{};
-    if (const CGUIComponent* part = Find(number))
-        ReadValues(part->Model(), values);
+    ReadValues(part->Model(), values);
     return true;
 }
 
 bool CPartsEngineWrapper::ReadPart(int number, SPartReading& r)
 {
-    if (!Exists(number))
+    CGUIComponent* part = Lookup(number);
+    if (!part)
         return false;
     r = SPartReading{};
-    CGUIComponent* part = GetPartsEngine()->Stack().FindComponent(number);
-    if (!part) {
-        r.type = -1;
-        return true;
-    }
     const partsengine::CGUIModel& m = part->Model();
     ReadValues(m, r.values);
     for (int i = 0; i < 3; ++i) {
@@ -203,7 +212,7 @@ CGUIPartsView* PlainPart(int number)
 {
     if (CPartsEngineWrapper::GetPartsType(number, 1) <= kTypePlainPart)
         return nullptr;
-    CGUIComponent* part = GetPartsEngine()->Stack().FindComponent(number);
+    CGUIComponent* part = Lookup(number);
     return part ? part->GetPartsView() : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "devtools/monitors/parts/parts_page.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 
@@ -129,16 +130,26 @@ void CPartsTree::Link(std::vector<SPartsTreeNode> nodes)
     nodes_ = std::move(nodes);
     // Every node whose number is the parent's is that part's parent, in node
     // order: found through a map instead of comparing every pair.
-    std::unordered_map<int, std::vector<std::size_t>> byNumber;
-    for (std::size_t b = 0; b < nodes_.size(); ++b)
-        byNumber[nodes_[b].number].push_back(b);
+    // The nodes of one number are chained in node order (first by number,
+    // then the next of each), sparing a list per number.
+    constexpr std::size_t kNone = SIZE_MAX;
+    std::unordered_map<int, std::size_t> first;
+    first.reserve(nodes_.size());
+    std::vector<std::size_t> next(nodes_.size(), kNone);
+    for (std::size_t b = nodes_.size(); b-- > 0;) {
+        auto [it, fresh] = first.try_emplace(nodes_[b].number, b);
+        if (!fresh) {
+            next[b] = it->second;
+            it->second = b;
+        }
+    }
     for (SPartsTreeNode& node : nodes_)
         node.children.clear();
     for (std::size_t a = 0; a < nodes_.size(); ++a) {
-        const auto it = byNumber.find(nodes_[a].parent);
-        if (it == byNumber.end())
+        const auto it = first.find(nodes_[a].parent);
+        if (it == first.end())
             continue;
-        for (const std::size_t b : it->second)
+        for (std::size_t b = it->second; b != kNone; b = next[b])
             nodes_[b].children.push_back(a);
     }
 }
