@@ -1,7 +1,9 @@
-// The parts inspector's reading tick over 10,000 parts in four layers (part
-// numbers, rows, Z sort, the visible page, the parts tree) against a plain
-// loop that reads the same fields through the engine's getters, sorts them
-// and groups the parents in a hash map.
+// What one refresh of the parts inspector costs with 10,000 parts spread
+// over four layers: every part read through the inspector's guarded access,
+// the rows sorted by Z, the visible page of lines formatted and the tree
+// built. Beside it, the least such a refresh could cost: the same fields
+// read straight from the engine's getters, sorted, and the parents grouped
+// in a hash map.
 //
 // Release (gcc), pinned to one CPU of a shared machine, CPU time of three
 // runs each (the load varied: a busier spell gave 4.1-4.9 ms for both):
@@ -34,8 +36,8 @@ using namespace partsengine;
 
 constexpr int kParts = 10000, kLayers = 4, kPageLines = 50;
 
-// The parts engine as the game has it, over the real sprite engine: parts in
-// four layers, each part of the upper three a child of one in the first.
+// A running parts engine on the real sprite engine: the parts dealt over
+// four layers, those of the upper three hung under parts of the first.
 struct Scene {
     Scene()
     {

@@ -1,7 +1,8 @@
-// Feeds the parts inspector's models arbitrary input: surfaces of any claimed
-// depth, size and pitch to the pixel copy and its pictures, part trees linked
-// from arbitrary numbers, rows and construction steps of arbitrary values, and
-// clicked detail lines.
+// Arbitrary bytes through the parts inspector's models: the pixel copy and
+// the pictures made from it, on surfaces whose depth, size and pitch are what
+// the bytes say; the tree over any part and parent numbers; list and sprite
+// rows and construction steps holding any values; and the line clicked on the
+// detail page.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

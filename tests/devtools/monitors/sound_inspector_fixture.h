@@ -1,7 +1,8 @@
 #pragma once
-// The real sound engine as the sound inspector's tests use it: a game folder
-// whose effects archive holds sounds 1 to 4 with their groups in the
-// information table, and the game's data table compiled by exc.
+// The sound inspector's tests run on the real sound engine, over a small
+// game folder of their own: an effects archive of four tones whose groups its
+// information table gives, and a data table, compiled by exc, that holds the
+// groups' volume parents.
 #include <string>
 #include <vector>
 
@@ -34,12 +35,12 @@ inline std::string ParentTable(const std::vector<int>& parents)
     return text + " }";
 }
 
-// Parents by group: 9 -> 7 -> 3 -> 0 -> none; every other group under the master.
+// Volume parents by group: group 9 hangs under 7, 7 under 3, 3 under the
+// master (0), which has none; every other group hangs under the master.
 inline const std::vector<int> kChainParents = {-1, 0, 0, 0, 0, 0, 0, 3, 0, 7};
 
-// The real sound engine over a game folder whose effects archive holds sounds
-// 1 to 4 with their groups in the information table, on a clock that stands
-// still, so that a started sound plays on.
+// The sound engine over that folder. Its clock stands still, so a sound once
+// started is still playing when a test reads the channels.
 class SoundInspectorTest : public ::testing::Test {
 protected:
     SoundInspectorTest()
