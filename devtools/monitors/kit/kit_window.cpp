@@ -2,12 +2,20 @@
 
 #include <set>
 
+#include "base/win32only/dib_surface.h"
 #include "base/win32only/window.h"
 #include "devtools/debugger/kit/kit_window.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/message_box.h"
 
 namespace inspectorkit {
+
+void ShowBackBuffer(PaneHandle pane, win32only::CDIBSurface& picture)
+{
+    if (picture.HasPixel())
+        platform::ui::ShowPanePicture(pane, picture.GetPixelAddress(0, 0), picture.GetWidth(), picture.GetHeight(),
+                                      picture.GetPitch());
+}
 
 namespace ui = platform::ui;
 namespace win = platform::window;
@@ -42,10 +50,9 @@ public:
         // The handlers of WM_CREATE already reach the window (and may destroy it).
         if (!owner_.handle_ && (message == win::WM_NCCREATE || message == win::WM_CREATE))
             owner_.handle_ = PaneHandle{handle, 0};
-        return debuggerkit::DevWindowMessage(
-            handle, message, wparam, lparam, [this](PaneHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
-                return owner_.WindowProc(w, m, wp, lp);
-            });
+        return debuggerkit::DevWindowMessage(handle, message, wparam, lparam,
+                                             [this](PaneHandle w, std::uint32_t m, std::uintptr_t wp,
+                                                    std::intptr_t lp) { return owner_.WindowProc(w, m, wp, lp); });
     }
 
 private:
@@ -168,7 +175,8 @@ bool CWindow::MoveTo(int x, int y) const
 bool CWindow::Resize(int width, int height) const
 {
     win::Rect r;
-    return ui::GetPaneRect(handle_, r) && ui::MovePane(handle_, win::Rect{r.left, r.top, r.left + width, r.top + height});
+    return ui::GetPaneRect(handle_, r) &&
+        ui::MovePane(handle_, win::Rect{r.left, r.top, r.left + width, r.top + height});
 }
 
 std::intptr_t CWindow::DefWindowProc(PaneHandle window, std::uint32_t message, std::uintptr_t wparam,

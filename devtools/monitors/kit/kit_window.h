@@ -6,8 +6,9 @@
 #include "platform/ui/dev_window.h"
 
 namespace win32only {
+class CDIBSurface;
 class CWindow;
-}
+} // namespace win32only
 
 // The inspector window kit: one kit serving both inspectors. Its windows are
 // top-level developer windows or panes inside them (platform/ui/dev_window.h).
@@ -20,6 +21,9 @@ constexpr std::uint32_t RgbOf(std::uint32_t colorref)
 {
     return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
 }
+
+// A back buffer shown as the pane's picture; nothing while it has no pixels.
+void ShowBackBuffer(PaneHandle pane, win32only::CDIBSurface& picture);
 
 // A window object with a class of its own: every message goes to WindowProc.
 class CWindow {

@@ -20,14 +20,6 @@ const char* const kCaptions[CSoundTable::kColumns] = {
 
 bool FontFailed() { return ShowErrorMessage("%s", Sjis("フォントの生成に失敗しました")); }
 
-// The back buffer as the pane's picture.
-void Show(inspectorkit::PaneHandle pane, win32only::CDIBSurface& picture)
-{
-    if (picture.HasPixel())
-        ui::ShowPanePicture(pane, picture.GetPixelAddress(0, 0), picture.GetWidth(), picture.GetHeight(),
-                            picture.GetPitch());
-}
-
 } // namespace
 
 CSoundListWindow::CSoundListWindow() : inspectorkit::CWindow("DPSoundListWindow") { table_.Filter() = LoadShows(); }
@@ -156,7 +148,7 @@ void CSoundListWindow::Paint()
         return;
     debuggerkit::Blit(header_.GetBackBuffer(), picture_, 0, 0);
     debuggerkit::Blit(view_.GetBackBuffer(), picture_, 0, kHeaderHeight);
-    Show(GetHandle(), picture_);
+    inspectorkit::ShowBackBuffer(GetHandle(), picture_);
 }
 
 void CVolumeView::Draw(const std::vector<std::string>& lines, int hx, int vy)
@@ -203,7 +195,7 @@ std::intptr_t COptionWindow::WindowProc(inspectorkit::PaneHandle window, std::ui
             failed_ = true;
         return 0;
     }
-    case win::WM_PAINT: Show(window, view_.GetBackBuffer()); return 0;
+    case win::WM_PAINT: inspectorkit::ShowBackBuffer(window, view_.GetBackBuffer()); return 0;
     case win::WM_HSCROLL:
         hbar_.OnScroll(win::LowWord(wparam));
         Redraw();
