@@ -9,11 +9,13 @@
 # Arguments: TOBIN (the executable), GAME (the game folder, played in place),
 # HOME (the user folders), CGCONV (the picture converter) and COMPARE
 # (ImageMagick's compare; without it the pictures are not compared).
+# It draws through the GL renderer, so it runs without the leak check, whose
+# thread scan can fault with the renderer's libraries loaded.
 foreach(capture FlyStart FlyMid FlyEnd)
   file(REMOVE ${GAME}/${capture}.qnt ${GAME}/${capture}.png)
 endforeach()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env TOBIN_HEADLESS=1 SDL_VIDEODRIVER=dummy HOME=${HOME} XDG_DATA_HOME=${HOME}/data
+  COMMAND ${CMAKE_COMMAND} -E env TOBIN_HEADLESS=1 ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=dummy HOME=${HOME} XDG_DATA_HOME=${HOME}/data
           XDG_CONFIG_HOME=${HOME}/config XDG_RUNTIME_DIR=${HOME} ${TOBIN}
   WORKING_DIRECTORY ${GAME}
   RESULT_VARIABLE result)
