@@ -16,7 +16,8 @@
 // On a display the pictures, scroll bars and tips are drawn through Dear
 // ImGui over the window's GL frame (with its menu strip), and the user's
 // actions on the scroll bars come back as WM_HSCROLL and WM_VSCROLL.
-// Headless they are kept as data: ComposeDevWindow draws the window in memory.
+// Headless they are kept as data: ComposeDevWindow draws the window in memory,
+// DrawDevWindowOffscreen as a display would.
 // Main thread only, like the windows.
 namespace platform::ui {
 
@@ -149,5 +150,10 @@ std::intptr_t DefPaneProcedure(PaneHandle pane, std::uint32_t message, std::uint
 // The window as it shows, in memory: ARGB words, top row first, client size.
 // Pane pictures, borders and scroll bars are drawn; tips are not.
 bool ComposeDevWindow(window::Handle window, std::vector<std::uint32_t>& pixels, int& width, int& height);
+// The window's client area as a display shows it (scroll-bar arrows
+// included, no tip showing): drawn through the UI toolkit's GL renderer into
+// a target of the graphics layer's offscreen context and read back, in the
+// same form. False when no offscreen context can be had. Leaves that context current.
+bool DrawDevWindowOffscreen(window::Handle window, std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 } // namespace platform::ui

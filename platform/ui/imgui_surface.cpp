@@ -120,4 +120,32 @@ void CImGuiSurface::EndFrame()
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+bool RenderOffscreenFrame(int width, int height, const std::function<void()>& draw)
+{
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGuiContext* context = ImGui::CreateContext(&SharedAtlas());
+    ImGui::SetCurrentContext(context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.DisplaySize = ImVec2(float(width), float(height));
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui::StyleColorsLight();
+    // The shared atlas names the font texture of the context that drew last; that one keeps it.
+    const ImTextureID kept = io.Fonts->TexID;
+    const bool ready = ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (ready) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        draw();
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        ImGui_ImplOpenGL3_Shutdown();
+    }
+    io.Fonts->SetTexID(kept);
+    ImGui::DestroyContext(context);
+    ImGui::SetCurrentContext(previous);
+    return ready;
+}
+
 } // namespace platform::ui

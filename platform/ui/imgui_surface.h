@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include <SDL.h>
@@ -41,5 +42,11 @@ private:
 
 // Height in pixels of the shared font.
 float UiFontSize();
+
+// One frame of `draw` rendered into the framebuffer bound in the current GL
+// context (width x height, top row at the top), through a context of its own
+// that takes no input and is gone afterwards. False when the renderer cannot
+// start in that GL context.
+bool RenderOffscreenFrame(int width, int height, const std::function<void()>& draw);
 
 } // namespace platform::ui

@@ -16,6 +16,8 @@
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
 #include "render/sact_engine.h"
+#include "services/system_service.h"
+#include "tests/support/fake_system_services.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/parts_harness.h"
 #include "tests/support/scripted_dialogs.h"
@@ -401,31 +403,82 @@ TEST_F(PartsWindowTest, TheColourChoosersTakeOnlyWhatOKGives)
     EXPECT_EQ(Main().GetThumbnailWindow()->background, 0x00FF0Au);
 }
 
-// The windows as they show: the parts page with a selected part, its detail
-// and its sprite zoomed in the view; the sprite page with the part's sprites marked.
-TEST_F(PartsWindowTest, PagesAsTheyShow)
-{
-    std::string error;
-    const std::string key = std::string("HKEY_CURRENT_USER\\") + dpparts::kRegistryKey;
-    for (const char* assignment : {"CMainWindowWindowWidth=720", "CMainWindowWindowHeight=480"})
-        ASSERT_TRUE(regset::Assign(key, assignment, error)) << error;
-    Open();
-    Tick(31);
-    Click(*Main().GetListWindow(), 40, dpparts::CPartsListModel::kHeaderHeight + 12 + 4); // part 2
-    Mouse(*Main().GetListWindow(), win::WM_MOUSELEAVE, 0, 0);
-    auto& view = *Main().GetViewWindow();
-    view.toolbar.zoom = 4.0f;
-    Tick(2);
-    auto shot = [&](const char* name) {
+// The window as a display shows it, drawn through the UI toolkit's GL renderer.
+// gl-tests: PartsWindowPicture.*
+class PartsWindowPicture : public PartsWindowTest {
+protected:
+    PartsWindowPicture()
+    {
+        std::string error;
+        const std::string key = std::string("HKEY_CURRENT_USER\\") + dpparts::kRegistryKey;
+        for (const char* assignment : {"CMainWindowWindowWidth=720", "CMainWindowWindowHeight=480"})
+            EXPECT_TRUE(regset::Assign(key, assignment, error)) << error;
+    }
+    // Opens with part 2 chosen in the list and shown at zoom 4 in the view.
+    dpparts::CViewWindow& OpenAtPartTwo()
+    {
+        Open();
+        Tick(31);
+        Click(*Main().GetListWindow(), 40, dpparts::CPartsListModel::kHeaderHeight + 12 + 4);
+        Mouse(*Main().GetListWindow(), win::WM_MOUSELEAVE, 0, 0);
+        auto& view = *Main().GetViewWindow();
+        view.toolbar.zoom = 4.0f;
+        return view;
+    }
+    void Shot(const char* name)
+    {
         win::SendMessage(Window(), win::WM_PAINT, 0, 0);
         testsupport::Picture picture;
-        ASSERT_TRUE(ui::ComposeDevWindow(Window(), picture.pixels, picture.width, picture.height));
+        ASSERT_TRUE(ui::DrawDevWindowOffscreen(Window(), picture.pixels, picture.width, picture.height));
         testsupport::ExpectGoldenPicture(picture, "tests/devtools/monitors/golden", name, 8);
-    };
-    shot("parts_page.png");
+    }
+};
+
+// The parts page with part 2 chosen: its row, its detail and its sprite zoomed
+// in the view with the read-out of the pixel under the mouse; then the sprite
+// page with part 2's sprites marked.
+TEST_F(PartsWindowPicture, PartsPageAndSpritePage)
+{
+    auto& view = OpenAtPartTwo();
+    Mouse(view, win::WM_MOUSEMOVE, 4 * 3 + 1,
+          dpparts::CViewWindow::kToolbarHeight + dpparts::CViewWindow::kReadOutHeight + 4 * 2 + 1);
+    Tick(2);
+    ASSERT_EQ(view.ReadOutLines().size(), 2u);
+    EXPECT_EQ(view.ReadOutLines()[1], " [X:   3/  10] [Y:   2/  10] [Zoom:4.00]");
+    Shot("parts_page.png");
     Click(*Main().GetTabWindow(), 60, 10);
     Tick(31);
-    shot("sprite_page.png");
+    ASSERT_FALSE(Main().GetSpriteListWindow()->view.highlighted.empty());
+    Shot("sprite_page.png");
+}
+
+// The view in screen mode: part 2's sprite at its place (30, 20) on the game
+// screen of the view's size, zoomed 4 times, with the read-out counted from
+// the sprite's corner.
+TEST_F(PartsWindowPicture, ViewInScreenMode)
+{
+    h.main.viewWidth = 160;
+    h.main.viewHeight = 120;
+    partsengine::CGUIModel& model = h.stack().FindComponent(2)->Model();
+    model.x = 30;
+    model.y = 20;
+    model.dirty = true;
+    h.Frame({});
+    testsupport::FakeSystemServices services;
+    services.OfferServices(h.main);
+    ASSERT_TRUE(kSystemServiceComponent.create(ComponentContext{nullptr, nullptr}));
+    auto& view = OpenAtPartTwo();
+    view.background = 0x408040;
+    Click(view, 140, 10); // the screen-position button
+    ASSERT_TRUE(view.checked[dpparts::CViewWindow::kScreen]);
+    Mouse(view, win::WM_MOUSEMOVE, 4 * (30 + 9) + 1,
+          dpparts::CViewWindow::kToolbarHeight + dpparts::CViewWindow::kReadOutHeight + 4 * (20 + 5) + 1);
+    Tick(2);
+    ASSERT_EQ(view.ReadOutLines().size(), 2u);
+    EXPECT_EQ(view.ReadOutLines()[1], " [X:   9/  10] [Y:   5/  10] [Zoom:4.00]");
+    Shot("view_screen_mode.png");
+    plugin_.Close();
+    kSystemServiceComponent.release();
 }
 
 TEST_F(PartsWindowTest, UsingTheInspectorChangesNothing)

@@ -366,3 +366,52 @@ TEST(DevWindow, PaintAsksInvalidatedPanesParentsFirstAndComposeShowsTheirPicture
     EXPECT_FALSE(ui::ShowPanePicture(outer, one, 1, 1, 2));
     EXPECT_FALSE(ui::ShowPanePicture(ui::PaneHandle{w.handle, 999}, one, 1, 1, 4));
 }
+
+// Drawn through the UI toolkit's GL renderer, the window shows what the
+// composition in memory shows, pixel for pixel: pictures from their client
+// origins, clipped by their parents, borders, bars and thumbs. Only the bars'
+// arrows, which the composition leaves out, differ.
+// gl-tests: DevWindowOffscreen.*
+TEST(DevWindowOffscreen, DrawsWhatTheCompositionShowsWithTheBarsArrows)
+{
+    DevWindow w(120, 80);
+    ui::SetDevWindowBackground(w.handle, 0x102030);
+    // Every pixel of a picture its own colour, so that a shifted or scaled picture shows.
+    auto picture = [](ui::PaneHandle p, std::uint32_t blue) {
+        std::vector<std::uint32_t> bits(100 * 90);
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 100; ++x)
+                bits[std::size_t(y * 100 + x)] = std::uint32_t(x * 2) << 16 | std::uint32_t(y * 2) << 8 | blue;
+        ASSERT_TRUE(ui::ShowPanePicture(p, reinterpret_cast<const std::uint8_t*>(bits.data()), 100, 90, 100 * 4));
+    };
+    const ui::PaneHandle outer = w.Pane({10, 5, 100, 75}, {.border = 1});
+    const ui::PaneHandle inner = w.Pane({50, 30, 90, 60}, {}, outer);
+    picture(outer, 0x40);
+    picture(inner, 0xC0);
+    ui::SetPaneScrollInfo(outer, win::SB_VERT, {0, 199, 60, 30, 0}, win::SIF_ALL);
+    ui::SetPaneScrollInfo(outer, win::SB_HORZ, {0, 99, 100, 0, 0}, win::SIF_ALL | win::SIF_DISABLENOSCROLL);
+
+    std::vector<std::uint32_t> composed, drawn;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ui::ComposeDevWindow(w.handle, composed, width, height));
+    ASSERT_TRUE(ui::DrawDevWindowOffscreen(w.handle, drawn, width, height));
+    ASSERT_EQ(std::vector<int>({width, height}), std::vector<int>({120, 80}));
+    ASSERT_EQ(drawn.size(), composed.size());
+    // The outer pane's client area ends at (99 - 16, 74 - 16), where the bars begin.
+    const int barsX = 99 - ui::kScrollBarSize, barsY = 74 - ui::kScrollBarSize;
+    int arrows = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = std::size_t(y * width + x);
+            if (drawn[i] == composed[i])
+                continue;
+            const bool onBar = x >= 11 && x < 99 && y >= 6 && y < 74 && (x >= barsX || y >= barsY);
+            ASSERT_TRUE(onBar) << x << "," << y << ": " << std::hex << drawn[i] << " != " << composed[i];
+            ASSERT_LT(drawn[i] & 0xFF, 0xDCu) << x << "," << y << ": an arrow is darker than its button";
+            ++arrows;
+        }
+    EXPECT_GT(arrows, 4 * 8) << "four arrows";
+    EXPECT_EQ(drawn[std::size_t(6 * width + 11)], 0xFF000040u) << "the outer picture's first pixel";
+    EXPECT_EQ(drawn[std::size_t((6 + 31) * width + 11 + 51)], 0xFF0202C0u)
+        << "the inner picture's second row and column";
+}

@@ -372,7 +372,13 @@ TEST_F(DebuggerWindow, SourceExportAsksForAFolderAndSaysHowItWent)
     EXPECT_EQ(testsupport::ReadWholeFile(out.Join(name)), "key 5\n" + kProgram);
 }
 
-TEST_F(DebuggerWindow, SourceViewPicture)
+// The source view as a display shows it, drawn through the UI toolkit's GL
+// renderer: the current line, two breakpoints, the underlined words and the
+// value balloon of the word under the mouse.
+// gl-tests: DebuggerWindowPicture.*
+class DebuggerWindowPicture : public DebuggerWindow {};
+
+TEST_F(DebuggerWindowPicture, SourceView)
 {
     ASSERT_TRUE(app->Open());
     Command(cmd::kPause);
@@ -393,7 +399,7 @@ TEST_F(DebuggerWindow, SourceViewPicture)
             ui::SendPaneMessage(Frame().Source().GetHandle(), pw::WM_MOUSEMOVE, 0, pw::MakeLong(150, 13 * 17 + 3));
             ui::PaintDevWindow(Frame().GetWindow());
             testsupport::Picture picture;
-            ASSERT_TRUE(ui::ComposeDevWindow(Frame().GetWindow(), picture.pixels, picture.width, picture.height));
+            ASSERT_TRUE(ui::DrawDevWindowOffscreen(Frame().GetWindow(), picture.pixels, picture.width, picture.height));
             testsupport::ExpectGoldenPicture(picture, "tests/devtools/golden", "debugger_source_view.png", 8);
             Command(cmd::kResume);
         },

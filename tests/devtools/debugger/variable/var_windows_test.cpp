@@ -524,7 +524,12 @@ TEST_F(VarWindows, APluginWithoutItsGroupFileOpensNothing)
     app->Release();
 }
 
-TEST_F(VarWindows, WatchPanesPicture)
+// The watch as a display shows it, drawn through the UI toolkit's GL renderer:
+// the globals with a row chosen and one under the mouse, the detail of the chosen row.
+// gl-tests: VarWindowsPicture.*
+class VarWindowsPicture : public VarWindows {};
+
+TEST_F(VarWindowsPicture, WatchPanes)
 {
     frame->Split().DragTo(330);
     frame->Tabs().Select(1);
@@ -535,7 +540,7 @@ TEST_F(VarWindows, WatchPanesPicture)
     pw::SendMessage(frame->GetWindow(), pw::WM_TIMER, CVarFrame::kTimerId, 0);
     ui::PaintDevWindow(frame->GetWindow());
     testsupport::Picture picture;
-    ASSERT_TRUE(ui::ComposeDevWindow(frame->GetWindow(), picture.pixels, picture.width, picture.height));
+    ASSERT_TRUE(ui::DrawDevWindowOffscreen(frame->GetWindow(), picture.pixels, picture.width, picture.height));
     testsupport::ExpectGoldenPicture(picture, "tests/devtools/golden", "variable_watch_panes.png", 8);
 }
 
