@@ -50,7 +50,7 @@ struct Pane {
     std::vector<std::uintptr_t> timers;
     std::uint64_t lastClickMs = 0;
     int lastClickX = 0, lastClickY = 0;
-    bool lastClickCounts = false;
+    std::uint32_t lastClick = 0; // the press a next one may pair with; 0 after a double click
 };
 
 struct DevWindow {
@@ -248,7 +248,7 @@ bool IsMouseMessage(std::uint32_t m)
 {
     using namespace window;
     return m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_LBUTTONDBLCLK ||
-        m == WM_RBUTTONDOWN || m == WM_RBUTTONUP || m == WM_MBUTTONDOWN || m == WM_MBUTTONUP;
+        m == WM_RBUTTONDOWN || m == WM_RBUTTONUP || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDOWN || m == WM_MBUTTONUP;
 }
 
 bool IsKeyMessage(std::uint32_t m)
@@ -269,19 +269,23 @@ void ChangeHover(DevWindow& w, int id)
     }
 }
 
-// A press soon after the previous one, near it, is a double click for panes that want them.
+// A press soon after the previous one of the same button, near it, is a
+// double click for panes that want them.
 std::uint32_t ButtonMessage(Pane& p, std::uint32_t message, int x, int y)
 {
-    if (message != window::WM_LBUTTONDOWN || !p.style.doubleClicks)
+    using namespace window;
+    if ((message != WM_LBUTTONDOWN && message != WM_RBUTTONDOWN) || !p.style.doubleClicks)
         return message;
     const std::uint64_t now = NowMs();
-    const bool second = p.lastClickCounts && now - p.lastClickMs <= kDoubleClickMs &&
+    const bool second = p.lastClick == message && now - p.lastClickMs <= kDoubleClickMs &&
         std::abs(x - p.lastClickX) <= kDoubleClickSlop && std::abs(y - p.lastClickY) <= kDoubleClickSlop;
-    p.lastClickCounts = !second;
+    p.lastClick = second ? 0 : message;
     p.lastClickMs = now;
     p.lastClickX = x;
     p.lastClickY = y;
-    return second ? window::WM_LBUTTONDBLCLK : message;
+    if (!second)
+        return message;
+    return message == WM_LBUTTONDOWN ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
 }
 
 bool RouteMouse(DevWindow& w, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam,

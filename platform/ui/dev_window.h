@@ -36,8 +36,9 @@ using PaneProcedure = std::function<std::intptr_t(PaneHandle, std::uint32_t, std
 
 struct PaneStyle {
     bool visible = true;
-    int border = 0;            // frame width in pixels on every side (1 plain, 2 sunken)
-    bool doubleClicks = false; // a second press soon after the first comes as WM_LBUTTONDBLCLK
+    int border = 0; // frame width in pixels on every side (1 plain, 2 sunken)
+    // A second press of a button soon after the first comes as WM_LBUTTONDBLCLK or WM_RBUTTONDBLCLK.
+    bool doubleClicks = false;
 };
 
 // The state of one scroll bar, as Win32 keeps it.

@@ -29,7 +29,8 @@ void NoteInputMessage(const Message& m)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: g_down[VK_LBUTTON] = true; break;
     case WM_LBUTTONUP: g_down[VK_LBUTTON] = false; break;
-    case WM_RBUTTONDOWN: g_down[VK_RBUTTON] = true; break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: g_down[VK_RBUTTON] = true; break;
     case WM_RBUTTONUP: g_down[VK_RBUTTON] = false; break;
     case WM_MBUTTONDOWN: g_down[VK_MBUTTON] = true; break;
     case WM_MBUTTONUP: g_down[VK_MBUTTON] = false; break;

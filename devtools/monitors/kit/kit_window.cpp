@@ -103,7 +103,7 @@ bool CWindow::cleateWindow(int width, int height, const std::string& title, std:
                     handle_ = pane;
                 return WindowProc(pane, m, wp, lp);
             },
-            win::Rect{x, y, x + width, y + height});
+            win::Rect{x, y, x + width, y + height}, paneStyle);
         made = bool(handle_);
     } else {
         topLevel_ = std::make_unique<CTopLevel>(*this);

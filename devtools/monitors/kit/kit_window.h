@@ -57,6 +57,9 @@ public:
     bool MoveTo(int x, int y) const;
     bool Resize(int width, int height) const;
 
+    // How the pane is made (a window class's styles): set before cleateWindow.
+    platform::ui::PaneStyle paneStyle;
+
 protected:
     static std::intptr_t DefWindowProc(PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
                                        std::intptr_t lparam);

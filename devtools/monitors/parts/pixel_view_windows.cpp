@@ -127,7 +127,11 @@ void BlitScaled(win32only::CDIBSurface& source, win32only::CDIBSurface& target, 
 
 } // namespace
 
-CViewWindow::CViewWindow() : inspectorkit::CWindow("DPPartsViewWindow") { LoadSettings(); }
+CViewWindow::CViewWindow() : inspectorkit::CWindow("DPPartsViewWindow")
+{
+    paneStyle.doubleClicks = true;
+    LoadSettings();
+}
 
 void CViewWindow::LoadSettings()
 {
@@ -221,6 +225,13 @@ std::intptr_t CViewWindow::WindowProc(PaneHandle window, std::uint32_t message, 
         mouse_.OnMessage(window, message, wparam, lparam);
         pressed_ = -1;
         ui::ReleasePaneCapture(window.window);
+        return 0;
+    case win::WM_LBUTTONDBLCLK:
+    case win::WM_RBUTTONDBLCLK:
+        // The tool bar takes a quick second press as a press, as a tool bar of its own would.
+        if (win::PointY(lparam) < kToolbarHeight)
+            return message == win::WM_LBUTTONDBLCLK ? WindowProc(window, win::WM_LBUTTONDOWN, wparam, lparam) : 0;
+        toolbar.zoom = ClampZoom(toolbar.zoom + (message == win::WM_LBUTTONDBLCLK ? kZoomStep : -kZoomStep));
         return 0;
     case win::WM_MOUSELEAVE: mouse_.OnMessage(window, message, wparam, lparam); return 0;
     case win::WM_MOUSEWHEEL:

@@ -33,7 +33,8 @@ private:
 };
 
 // The zoomed pixel view of one engine sprite with its tool bar and read-out:
-// the picture alone, or the sprite at its place on the game screen.
+// the picture alone, or the sprite at its place on the game screen. Double
+// clicks below the tool bar zoom in (left) and out (right).
 class CViewWindow final : public inspectorkit::CWindow {
 public:
     static constexpr int kToolbarHeight = SViewLayout::kToolbarHeight;

@@ -7,8 +7,12 @@
 
 #include "base/win32only/dib_surface.h"
 #include "devtools/monitors/parts/pixel_view.h"
+#include "devtools/monitors/parts/pixel_view_windows.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
 #include "render/sprites/sprite.h"
 #include "tests/support/parts_harness.h"
+#include "tests/support/test_support.h"
 
 namespace dpparts {
 namespace {
@@ -189,6 +193,53 @@ TEST(ViewZoom, ClampsWheelAndToolbar)
     EXPECT_EQ(bar.drawType, 0);
     EXPECT_TRUE(bar.Read(false, false, false, true));
     EXPECT_EQ(bar.zoom, 1.0f);
+}
+
+// Double clicks as the view's window gets them: pairs of presses paired by the
+// developer window itself.
+TEST(ViewWindow, DoubleClicksBelowTheToolbarZoomInAndOutWithinTheLimits)
+{
+    namespace win = platform::window;
+    testsupport::TempFolder home;
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", home.Join("config"));
+    struct Holder final : inspectorkit::CWindow {
+        Holder() : inspectorkit::CWindow("PixelViewTestHolder") {}
+        std::intptr_t WindowProc(inspectorkit::PaneHandle w, std::uint32_t m, std::uintptr_t wp,
+                                 std::intptr_t lp) override
+        {
+            return DefWindowProc(w, m, wp, lp);
+        }
+    } holder;
+    ASSERT_TRUE(holder.cleateWindow(300, 200, "holder", 0, 0, 0, {}));
+    CViewWindow view;
+    ASSERT_TRUE(view.cleateWindow(300, 200, "DPPartsViewWindow", 0, 0, 0, holder.GetHandle()));
+    const auto doubleClick = [&](bool left, int x, int y) {
+        for (int press = 0; press < 2; ++press) {
+            const std::intptr_t at = win::MakeLong(std::uint32_t(x), std::uint32_t(y));
+            win::SendMessage(holder.GetHandle().window, left ? win::WM_LBUTTONDOWN : win::WM_RBUTTONDOWN, 0, at);
+            win::SendMessage(holder.GetHandle().window, left ? win::WM_LBUTTONUP : win::WM_RBUTTONUP, 0, at);
+        }
+    };
+    struct Case {
+        float from;
+        bool left;
+        int count;
+        float to;
+    };
+    const Case cases[] = {
+        {1.0f, true, 4, 2.0f}, {16.0f, true, 1, 16.0f}, {1.0f, false, 2, 0.5f}, {0.25f, false, 1, 0.25f}};
+    for (const Case& c : cases) {
+        view.toolbar.zoom = c.from;
+        for (int i = 0; i < c.count; ++i)
+            doubleClick(c.left, 150, 100);
+        EXPECT_EQ(view.toolbar.zoom, c.to) << c.from << (c.left ? " left " : " right ") << c.count;
+    }
+    // On the tool bar the second press is a press: the alpha button goes off and on again.
+    view.toolbar.zoom = 1.0f;
+    doubleClick(true, 10, 10);
+    EXPECT_TRUE(view.checked[CViewWindow::kAlpha]);
+    doubleClick(false, 10, 10);
+    EXPECT_EQ(view.toolbar.zoom, 1.0f);
 }
 
 TEST(ViewLayout, PictureAndScreenModes)

@@ -193,6 +193,50 @@ TEST(DevWindow, CaptureKeepsTheMouseAndFocusTakesKeysAndTheWheelFollowsThePointe
     EXPECT_EQ(w.Take(win::WM_MOUSEWHEEL).at(0).pane, a.id);
 }
 
+TEST(DevWindow, ASecondPressOfTheSameButtonNearAndSoonIsADoubleClickForPanesThatAskForIt)
+{
+    DevWindow w;
+    const ui::PaneHandle asks = w.Pane({0, 0, 100, 100}, {.doubleClicks = true});
+    const ui::PaneHandle plain = w.Pane({100, 0, 200, 100});
+    using Press = std::pair<std::uint32_t, int>; // button message, x in the window
+    struct Case {
+        const char* what;
+        std::vector<Press> presses;
+        std::vector<std::uint32_t> delivered;
+    };
+    constexpr std::uint32_t L = win::WM_LBUTTONDOWN, R = win::WM_RBUTTONDOWN;
+    const Case cases[] = {
+        {"left twice, then a third", {{L, 10}, {L, 12}, {L, 12}}, {L, win::WM_LBUTTONDBLCLK, L}},
+        {"right twice, then a third", {{R, 10}, {R, 10}, {R, 10}}, {R, win::WM_RBUTTONDBLCLK, R}},
+        {"one of each button", {{L, 10}, {R, 10}, {L, 10}}, {L, R, L}},
+        {"too far apart", {{L, 10}, {L, 15}, {R, 10}, {R, 15}}, {L, L, R, R}},
+        {"a pane that does not ask", {{L, 150}, {L, 150}, {R, 150}, {R, 150}}, {L, L, R, R}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A press far from the case's own leaves nothing to pair with.
+        w.Send(L, 0, 90, 90);
+        w.received.clear();
+        for (const auto& [message, x] : c.presses) {
+            w.Send(message, 0, x, 20);
+            w.Send(message + 1, 0, x, 20); // the release
+        }
+        std::vector<std::uint32_t> delivered;
+        for (const Received& r : w.received)
+            if (r.message != win::WM_LBUTTONUP && r.message != win::WM_RBUTTONUP) {
+                EXPECT_EQ(r.pane, c.presses[0].second < 100 ? asks.id : plain.id);
+                delivered.push_back(r.message);
+            }
+        EXPECT_EQ(delivered, c.delivered);
+    }
+    // Too late for a pair.
+    w.Send(R, 0, 10, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(550));
+    w.received.clear();
+    w.Send(R, 0, 10, 20);
+    EXPECT_EQ(w.Take(R).size(), 1u);
+}
+
 TEST(DevWindow, ScrollInfoIsClampedAndABarComingOrGoingResizesTheClient)
 {
     DevWindow w;

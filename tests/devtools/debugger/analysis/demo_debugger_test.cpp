@@ -4,24 +4,20 @@
 // its steps run from the game's pump, paused or not.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/filesystem/base_folder.h"
 #include "devtools/debugger/analysis/dp_analysis.h"
 #include "devtools/debugger/analysis/dp_frame.h"
-#include "platform/fs/fs.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "startup/main_system.h"
 #include "startup/main_window_ids.h"
-#include "tests/support/build_paths.h"
-#include "tests/support/test_support.h"
+#include "tests/support/demo_run.h"
 
 namespace dpanalysis {
 namespace {
@@ -55,17 +51,7 @@ int FindLine(const CTextMemory& source, int after, std::string_view text)
 
 class DemoDebugger : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const std::filesystem::path demo =
-            std::filesystem::path(testsupport::FixtureDir()) / "../../examples/demo_debug";
-        ASSERT_TRUE(std::filesystem::exists(demo / "demo.DebugA")) << demo << " has no debug file";
-        std::filesystem::copy(demo, game.Path(), std::filesystem::copy_options::recursive);
-        filesystem::SetBaseFolder(platform::fs::FromNativePath(game.Path()));
-        // The game runs in its folder, as the executable is started.
-        std::filesystem::current_path(game.Path());
-    }
-    void TearDown() override { std::filesystem::current_path(startFolder); }
+    void SetUp() override { ASSERT_TRUE(game.Copied()) << testsupport::DemoDebugFolder() << " has no debug file"; }
 
     CDebuggerFrame& Frame() { return GetDPAnalysis()->Frame(); }
     void Command(int id) { pw::SendMessage(Frame().GetWindow(), pw::WM_COMMAND, std::uintptr_t(id), 0); }
@@ -81,13 +67,7 @@ protected:
                             pw::MakeLong(20, std::uint32_t(RowY(line))));
     }
 
-    const std::filesystem::path startFolder = std::filesystem::current_path();
-    testsupport::TempFolder home;
-    testsupport::TempFolder game;
-    testsupport::ScopedEnv homeEnv{"HOME", home.Path()};
-    testsupport::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", home.Path()};
-    testsupport::ScopedEnv configEnv{"XDG_CONFIG_HOME", home.Join("config")};
-    testsupport::ScopedEnv dataEnv{"XDG_DATA_HOME", home.Join("data")};
+    testsupport::DemoDebugGame game;
 };
 
 TEST_F(DemoDebugger, ABreakpointInThePlayersLoopStopsTheDemoAndStepsOn)
@@ -99,115 +79,89 @@ TEST_F(DemoDebugger, ABreakpointInThePlayersLoopStopsTheDemoAndStepsOn)
 
     int frameLine = -1; // "CALLFUNC frame" after "playerFrame:"
     int yesLine = -1;   // "SH_GLOBALREF dlgYes" in the same function
-    std::size_t next = 0;
-    int ticks = 0, runningTicks = 0;
-    // Each step runs once its condition holds; a step that fails its checks ends the run.
-    struct Step {
-        bool paused;
-        std::function<void()> run;
+    int runningTicks = 0;
+    const auto paused = [&] { return Frame().Exists() && app->DebugVM().IsPaused(); };
+    // Each step runs once the game is paused or running as it says.
+    std::vector<std::function<bool()>> steps;
+    const auto when = [&](bool pausedThen, std::function<void()> run) {
+        steps.push_back([&paused, pausedThen, run] {
+            if (paused() != pausedThen)
+                return false;
+            run();
+            return true;
+        });
     };
-    std::vector<Step> steps;
-    steps.push_back({false, [&] {
-                         EXPECT_EQ(std::string(app->GetMenuCaption()), std::string(Sjis("ﾃﾞﾊﾞｯｶﾞ(&D)")));
-                         // The game window's menu item with the debugger's caption.
-                         int index = -1;
-                         for (int i = 0; i < mainSystem.GetDebugPlugins().GetCount(); ++i)
-                             if (std::string(mainSystem.GetDebugPlugins().GetMenuCaption(i)) == Sjis("ﾃﾞﾊﾞｯｶﾞ(&D)"))
-                                 index = i;
-                         ASSERT_GE(index, 0);
-                         pw::SendMessage(mainSystem.GetWindow().GetHandle(), pw::WM_COMMAND,
-                                         std::uintptr_t(kelp0::kCommandDebugPluginFirst + index), 0);
-                         ASSERT_TRUE(Frame().Exists())
-                             << "the debug file beside the script: " << app->State().files.Count() << " files";
-                         ASSERT_GE(app->State().files.Count(), 1);
-                         Command(cmd::kPause);
-                     }});
-    steps.push_back({true, [&] {
-                         const CTextMemory& source = app->Image().Texts()[0];
-                         const int loop = FindLine(source, -1, "func playerLoop void");
-                         ASSERT_GE(loop, 0);
-                         frameLine = FindLine(source, FindLine(source, loop, "playerFrame:"), "CALLFUNC frame");
-                         yesLine = FindLine(source, loop, "SH_GLOBALREF dlgYes");
-                         ASSERT_GT(frameLine, loop);
-                         ASSERT_GT(yesLine, frameLine);
-                         ClickLine(frameLine);
-                         ASSERT_EQ(Frame().Source().CaretLine(), frameLine);
-                         Command(cmd::kToggleBreakpoint);
-                         ASSERT_EQ(app->Breakpoints().Records().size(), 1u);
-                         EXPECT_EQ(app->Breakpoints().Records()[0].line, frameLine);
-                         Command(cmd::kResume);
-                     }});
-    steps.push_back({true, [&] {
-                         // Stopped at the breakpoint: caption, current line, call stack.
-                         const std::string caption = std::string(Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun [IP = 0x")) + "%08X" +
-                             ", File = \"" + app->State().files.GetSourceFileName(0) +
-                             "\"(0), Line = " + std::to_string(frameLine + 1) + "]";
-                         EXPECT_EQ(WithoutIP(app->Stepper().Caption()), caption);
-                         EXPECT_EQ(app->State().currentLine, frameLine);
-                         EXPECT_EQ(Frame().Source().LineColour(frameLine), CSourceView::kCurrentColour);
-                         ASSERT_FALSE(Frame().Stack().empty());
-                         EXPECT_EQ(Frame().Stack().back().display, "playerLoop");
-                         // The mouse over the global on its line shows its value.
-                         CSourceView& view = Frame().Source();
-                         const int y = RowY(yesLine);
-                         for (int x = 0; x < 400 && !view.Balloon().Exists(); x += 4)
-                             ui::SendPaneMessage(view.GetHandle(), pw::WM_MOUSEMOVE, 0,
-                                                 pw::MakeLong(std::uint32_t(x), std::uint32_t(y)));
-                         ASSERT_TRUE(view.Balloon().Exists());
-                         const std::string prefix = std::string(Sjis("ｸﾞﾛｰﾊﾞﾙ ")) + "int dlgYes = ";
-                         const std::string& text = view.Balloon().Text();
-                         ASSERT_GT(text.size(), prefix.size()) << text;
-                         EXPECT_EQ(text.substr(0, prefix.size()), prefix);
-                         EXPECT_NE(std::string_view("-0123456789").find(text[prefix.size()]), std::string_view::npos)
-                             << text;
-                         Command(cmd::kNextLine);
-                     }});
-    steps.push_back({true, [&] {
-                         // Over the call: the next line of the same function.
-                         EXPECT_EQ(app->State().currentLine, frameLine + 1);
-                         ASSERT_FALSE(Frame().Stack().empty());
-                         EXPECT_EQ(Frame().Stack().back().display, "playerLoop");
-                         Command(cmd::kDeleteAllBreakpoints);
-                         EXPECT_TRUE(app->Breakpoints().Records().empty());
-                         Command(cmd::kResume);
-                     }});
-    steps.push_back({false, [&] {
-                         // The game ran on for a while without stopping; closing the window leaves it running.
-                         Command(cmd::kClose);
-                         EXPECT_FALSE(Frame().Exists());
-                         EXPECT_FALSE(app->DebugVM().IsPaused());
-                         pw::PostQuitMessage(0);
-                     }});
-
-    pw::CreateParams params;
-    params.messageOnly = true;
-    params.procedure = [&](pw::Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
-        if (message != pw::WM_TIMER)
-            return pw::DefaultProcedure(window, message, wparam, lparam);
-        if (next == steps.size())
-            return std::intptr_t(0);
-        if (++ticks > 6000 || HasFatalFailure()) {
-            ADD_FAILURE() << "the run ended at step " << next;
-            next = steps.size();
-            pw::PostQuitMessage(1);
-            return std::intptr_t(0);
-        }
-        const bool paused = Frame().Exists() && app->DebugVM().IsPaused();
-        if (paused != steps[next].paused)
-            return std::intptr_t(0);
-        // The last step waits for the game to have run on for a while.
-        if (next + 1 == steps.size() && ++runningTicks < 20)
-            return std::intptr_t(0);
-        steps[next++].run();
-        return std::intptr_t(0);
-    };
-    const pw::Handle driver = pw::Create(params);
-    ASSERT_NE(driver, nullptr);
-    ASSERT_TRUE(pw::SetTimer(driver, 1, 10));
-    mainSystem.Run();
-    pw::KillTimer(driver, 1);
-    pw::Destroy(driver);
-    EXPECT_EQ(next, steps.size());
+    when(false, [&] {
+        EXPECT_EQ(std::string(app->GetMenuCaption()), std::string(Sjis("ﾃﾞﾊﾞｯｶﾞ(&D)")));
+        // The game window's menu item with the debugger's caption.
+        int index = -1;
+        for (int i = 0; i < mainSystem.GetDebugPlugins().GetCount(); ++i)
+            if (std::string(mainSystem.GetDebugPlugins().GetMenuCaption(i)) == Sjis("ﾃﾞﾊﾞｯｶﾞ(&D)"))
+                index = i;
+        ASSERT_GE(index, 0);
+        pw::SendMessage(mainSystem.GetWindow().GetHandle(), pw::WM_COMMAND,
+                        std::uintptr_t(kelp0::kCommandDebugPluginFirst + index), 0);
+        ASSERT_TRUE(Frame().Exists()) << "the debug file beside the script: " << app->State().files.Count() << " files";
+        ASSERT_GE(app->State().files.Count(), 1);
+        Command(cmd::kPause);
+    });
+    when(true, [&] {
+        const CTextMemory& source = app->Image().Texts()[0];
+        const int loop = FindLine(source, -1, "func playerLoop void");
+        ASSERT_GE(loop, 0);
+        frameLine = FindLine(source, FindLine(source, loop, "playerFrame:"), "CALLFUNC frame");
+        yesLine = FindLine(source, loop, "SH_GLOBALREF dlgYes");
+        ASSERT_GT(frameLine, loop);
+        ASSERT_GT(yesLine, frameLine);
+        ClickLine(frameLine);
+        ASSERT_EQ(Frame().Source().CaretLine(), frameLine);
+        Command(cmd::kToggleBreakpoint);
+        ASSERT_EQ(app->Breakpoints().Records().size(), 1u);
+        EXPECT_EQ(app->Breakpoints().Records()[0].line, frameLine);
+        Command(cmd::kResume);
+    });
+    when(true, [&] {
+        // Stopped at the breakpoint: caption, current line, call stack.
+        const std::string caption = std::string(Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun [IP = 0x")) + "%08X" + ", File = \"" +
+            app->State().files.GetSourceFileName(0) + "\"(0), Line = " + std::to_string(frameLine + 1) + "]";
+        EXPECT_EQ(WithoutIP(app->Stepper().Caption()), caption);
+        EXPECT_EQ(app->State().currentLine, frameLine);
+        EXPECT_EQ(Frame().Source().LineColour(frameLine), CSourceView::kCurrentColour);
+        ASSERT_FALSE(Frame().Stack().empty());
+        EXPECT_EQ(Frame().Stack().back().display, "playerLoop");
+        // The mouse over the global on its line shows its value.
+        CSourceView& view = Frame().Source();
+        const int y = RowY(yesLine);
+        for (int x = 0; x < 400 && !view.Balloon().Exists(); x += 4)
+            ui::SendPaneMessage(view.GetHandle(), pw::WM_MOUSEMOVE, 0,
+                                pw::MakeLong(std::uint32_t(x), std::uint32_t(y)));
+        ASSERT_TRUE(view.Balloon().Exists());
+        const std::string prefix = std::string(Sjis("ｸﾞﾛｰﾊﾞﾙ ")) + "int dlgYes = ";
+        const std::string& text = view.Balloon().Text();
+        ASSERT_GT(text.size(), prefix.size()) << text;
+        EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+        EXPECT_NE(std::string_view("-0123456789").find(text[prefix.size()]), std::string_view::npos) << text;
+        Command(cmd::kNextLine);
+    });
+    when(true, [&] {
+        // Over the call: the next line of the same function.
+        EXPECT_EQ(app->State().currentLine, frameLine + 1);
+        ASSERT_FALSE(Frame().Stack().empty());
+        EXPECT_EQ(Frame().Stack().back().display, "playerLoop");
+        Command(cmd::kDeleteAllBreakpoints);
+        EXPECT_TRUE(app->Breakpoints().Records().empty());
+        Command(cmd::kResume);
+    });
+    steps.push_back([&] {
+        // The game ran on for a while without stopping; closing the window leaves it running.
+        if (paused() || ++runningTicks < 20)
+            return false;
+        Command(cmd::kClose);
+        EXPECT_FALSE(Frame().Exists());
+        EXPECT_FALSE(app->DebugVM().IsPaused());
+        return true;
+    });
+    EXPECT_EQ(testsupport::RunDemoSteps(mainSystem, steps), steps.size());
 }
 
 } // namespace
