@@ -1,9 +1,9 @@
 // What the debugger's trace test costs the script machine: a loop of three
 // instructions run in the debug loop with the debugger's callback, against
-// a callback that does nothing. Mode 0 scans 50 breakpoints that never hit;
-// mode 1 steps a line that holds the whole loop, the line looked up after
-// every instruction among 200 sources (each with lines without code). Run a
-// Release build pinned:
+// a callback that does nothing. Mode 0 scans 50 (and 500) breakpoints that
+// never hit; mode 1 steps a line that holds the whole loop, the line looked
+// up after every instruction among 200 (and 2,000) sources of 60 lines (each
+// with lines without code). Run a Release build pinned:
 //   taskset -c N debugger_trace_bench
 // Targets: mode 0 at least half, mode 1 at least a quarter of the speed
 // with the callback that does nothing.
@@ -16,6 +16,12 @@
 //   a one-bit filter before the search, the last range tried first:
 //   98 / 131 / 143, 109 / 140 / 158, 107 / 137 / 96 (0.75x to 0.78x,
 //   0.68x to 1.1x)
+// Processor 1 of a busy machine (load 11 to 14), Release, 3 runs of 5
+// interleaved repetitions, medians of processor time, speed against nothing:
+//   g++:   mode 0 0.85x to 0.96x (50), 0.81x to 0.86x (500);
+//          mode 1 0.71x to 0.84x (200), 0.79x to 0.88x (2,000)
+//   clang: mode 0 0.82x to 0.88x (50), 0.81x to 0.89x (500);
+//          mode 1 0.74x to 0.89x (200), 0.86x to 0.95x (2,000)
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -33,20 +39,23 @@
 namespace {
 
 constexpr std::int64_t kInstructions = 10000000;
-constexpr int kSources = 200;
+constexpr int kLinesPerSource = 60;
 
 // PUSH 1 (0..6), POP (6..8), JUMP (8..14).
 const char* const kLoop = "key 5\nmain main\nfunc main int\nloop:\n  PUSH 1\n  POP\n  JUMP loop\nend\n";
 
-// 200 sources, their code far above the loop's; the last one's line 1 holds the loop.
-debuginfo::DebugInfo Sources()
+// The code offset of a source's line, far above the loop's; every third line has no code.
+std::int32_t LineOffset(int file, int line) { return line % 3 == 2 ? -1 : 1000 + file * 1000 + line * 10; }
+
+// The sources; the last one's line 1 holds the loop.
+debuginfo::DebugInfo Sources(int count)
 {
     debuginfo::DebugInfo info;
-    for (int f = 0; f < kSources; ++f) {
+    for (int f = 0; f < count; ++f) {
         std::vector<std::int32_t> map;
-        for (int l = 0; l < 60; ++l)
-            map.push_back(l % 3 == 2 ? -1 : 1000 + f * 1000 + l * 10);
-        if (f == kSources - 1)
+        for (int l = 0; l < kLinesPerSource; ++l)
+            map.push_back(LineOffset(f, l));
+        if (f == count - 1)
             map = {-1, 0, -1, 100};
         info.maps.push_back(std::move(map));
         info.files.push_back({"src" + std::to_string(f) + ".src", "x"});
@@ -61,7 +70,7 @@ public:
 };
 
 struct Rig {
-    Rig()
+    explicit Rig(int sources = 200)
     {
         qinasm::AssembleOutput out;
         std::string error;
@@ -69,7 +78,7 @@ struct Rig {
         vm->AttachSystemInterfaces(&system);
         vm->DebugFile().LoadHeader(out.debugFile.data(), out.debugFile.size());
         loaded = vm->InitFromImage(out.image.data(), out.image.size());
-        const std::vector<unsigned char> file = debuginfo::MakeFile(5, Sources());
+        const std::vector<unsigned char> file = debuginfo::MakeFile(5, Sources(sources));
         loaded = loaded && image.Load(file.data(), file.size(), state.files) && debugVM.Attach(vm);
     }
     ~Rig() { vm->Release(); }
@@ -116,18 +125,23 @@ void DoNothingCallback(benchmark::State& bench)
     Measure(bench, rig);
 }
 
+// Breakpoints on lines with code of the first 199 sources, none in the loop.
 void BreakpointsNoneHit(benchmark::State& bench)
 {
     Rig rig;
     rig.stepper.Open(nullptr);
-    for (int i = 0; i < 50; ++i)
-        rig.breakpoints.ToggleBreakpoint(i % kSources, 1000 + static_cast<std::uint32_t>(i) * 1000, 0, rig.state.files);
+    constexpr int kFiles = 199;
+    for (int i = 0; i < bench.range(0); ++i) {
+        const int file = i % kFiles, line = i / kFiles * 3;
+        rig.breakpoints.ToggleBreakpoint(file, static_cast<std::uint32_t>(LineOffset(file, line)), line,
+                                         rig.state.files);
+    }
     Measure(bench, rig);
 }
 
 void StepOneLine(benchmark::State& bench)
 {
-    Rig rig;
+    Rig rig(static_cast<int>(bench.range(0)));
     rig.stepper.Open(nullptr);
     rig.stepper.OnCommand(dpanalysis::commands::kPause);
     rig.stepper.OnCommand(dpanalysis::commands::kStepLine); // the line of offset 0 holds the loop
@@ -137,7 +151,7 @@ void StepOneLine(benchmark::State& bench)
 }
 
 BENCHMARK(DoNothingCallback)->Unit(benchmark::kMillisecond);
-BENCHMARK(BreakpointsNoneHit)->Unit(benchmark::kMillisecond);
-BENCHMARK(StepOneLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BreakpointsNoneHit)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(StepOneLine)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "devtools/debugger/variable/var_document.h"
-#include "tools/debuggroups/group_file_writer.h"
+#include "tools/debuginfo/group_file_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -12,13 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<dpvariable::GroupRecord> records;
     if (!dpvariable::ParseGroupFile(bytes, records))
         return 0;
-    std::vector<debuggroups::Record> again;
+    std::vector<debuginfo::GroupRecord> again;
     for (const auto& r : records) {
         dpvariable::GroupOfPath(r.path);
         again.push_back({r.name, r.path});
     }
     // What was accepted is the start of the same bytes, trailing bytes zeroed aside.
-    const std::vector<unsigned char> written = debuggroups::MakeGroupFile(again);
+    const std::vector<unsigned char> written = debuginfo::MakeGroupFile(again);
     if (written.size() > size)
         __builtin_trap();
     return 0;

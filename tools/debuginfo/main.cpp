@@ -1,37 +1,57 @@
 // debuginfo <description.txt> <out.DebugA>: writes a debug-information file,
-// sound or damaged, from the readable description of README.md.
+// sound or damaged, from the readable description of README.md;
+// debuginfo --groups <description.txt> <out.DebugV> writes a group file.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "tools/debuginfo/debug_info_writer.h"
+#include "tools/debuginfo/group_file_writer.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: debuginfo <description.txt> <out.DebugA>\n");
+    const bool groups = argc > 1 && std::strcmp(argv[1], "--groups") == 0;
+    if (argc != (groups ? 4 : 3)) {
+        std::fprintf(stderr,
+                     "usage: debuginfo <description.txt> <out.DebugA>\n"
+                     "       debuginfo --groups <description.txt> <out.DebugV>\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    const char* input = argv[groups ? 2 : 1];
+    const char* output = argv[groups ? 3 : 2];
+    std::ifstream in(input, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "debuginfo: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "debuginfo: cannot read %s\n", input);
         return 1;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::int32_t key = 0;
-    debuginfo::DebugInfo info;
-    debuginfo::Damage damage;
+    std::vector<unsigned char> bytes;
     std::string error;
-    if (!debuginfo::ParseDescription(text, key, info, damage, error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+    bool ok = false;
+    if (groups) {
+        std::vector<debuginfo::GroupRecord> records;
+        debuginfo::GroupDamage damage;
+        ok = debuginfo::ParseGroupDescription(text, records, damage, error);
+        if (ok)
+            bytes = debuginfo::MakeGroupFile(records, damage);
+    } else {
+        std::int32_t key = 0;
+        debuginfo::DebugInfo info;
+        debuginfo::Damage damage;
+        ok = debuginfo::ParseDescription(text, key, info, damage, error);
+        if (ok)
+            bytes = debuginfo::MakeFile(key, info, damage);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "%s: %s\n", input, error.c_str());
         return 1;
     }
-    const std::vector<unsigned char> bytes = debuginfo::MakeFile(key, info, damage);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
-        std::fprintf(stderr, "debuginfo: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "debuginfo: cannot write %s\n", output);
         return 1;
     }
     return 0;

@@ -25,6 +25,7 @@
 #include "platform/text/sjis.h"
 #include "tools/common/text_numbers.h"
 #include "tools/debuginfo/debug_info_writer.h"
+#include "tools/debuginfo/group_file_writer.h"
 #include "tools/qinasm/image_writer.h"
 #include "vm/image/message_transform.h"
 #include "vm/image/script_type.h"
@@ -259,6 +260,8 @@ public:
     std::vector<unsigned char> Build();
     // After Build: the debug information of the program, its source as one file.
     std::vector<unsigned char> BuildDebug(const std::string& source, const std::string& sourceName);
+    // The variable watch's group file: every global, in a folder named after its group.
+    std::vector<unsigned char> BuildGroups(const std::string& sourceName) const;
     std::int32_t Key() const { return key_.value_or(0); }
     int CurrentLine() const { return line_; }
 
@@ -928,6 +931,19 @@ std::vector<unsigned char> CAssembler::BuildDebug(const std::string& source, con
     return debuginfo::MakeFile(Key(), info);
 }
 
+std::vector<unsigned char> CAssembler::BuildGroups(const std::string& sourceName) const
+{
+    // The watch takes a global's group from the folder between the path's first
+    // and second backslash: ".\Title\demo.qasm" is in "Title", ".\demo.qasm"
+    // (no group=) in the root group. Every global is listed: the watch shows
+    // none that its group file leaves out.
+    const std::string file = ToImageText(sourceName);
+    std::vector<debuginfo::GroupRecord> records;
+    for (const Var& v : globals_)
+        records.push_back({v.name, v.group.empty() ? ".\\" + file : ".\\" + ToImageText(v.group) + "\\" + file});
+    return debuginfo::MakeGroupFile(records);
+}
+
 } // namespace
 
 // [entry] Assemble.
@@ -951,6 +967,7 @@ bool Assemble(const std::string& source, AssembleOutput& output, std::string& er
     }
     output.key = assembler.Key();
     output.debugFile = assembler.BuildDebug(source, sourceName);
+    output.groupFile = assembler.BuildGroups(sourceName);
     return true;
 }
 

@@ -8,6 +8,7 @@ namespace qinasm {
 struct AssembleOutput {
     std::vector<unsigned char> image;     // the packed image file
     std::vector<unsigned char> debugFile; // its debug-information file, paired by key
+    std::vector<unsigned char> groupFile; // the variable watch's group file: every global by its group= folder
     std::int32_t key = 0;
 };
 

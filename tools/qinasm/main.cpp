@@ -1,5 +1,5 @@
 // qinasm <in.qasm> <out.jab> [--debug]: assembles a script image; --debug also
-// writes its debug-information file beside it.
+// writes its debug-information file and the variable watch's group file beside it.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,13 +14,14 @@ static bool WriteFile(const std::string& path, const std::vector<unsigned char>&
     return static_cast<bool>(out);
 }
 
-static std::string DebugPathOf(const std::string& image)
+// The image's path with another extension.
+static std::string BesidePath(const std::string& image, const char* extension)
 {
     std::size_t slash = image.find_last_of('/');
     std::size_t dot = image.rfind('.');
     std::string base =
         (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? image.substr(0, dot) : image;
-    return base + ".DebugA";
+    return base + extension;
 }
 
 int main(int argc, char** argv)
@@ -56,7 +57,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
         return 1;
     }
-    if (!WriteFile(output, result.image) || (debug && !WriteFile(DebugPathOf(output), result.debugFile))) {
+    if (!WriteFile(output, result.image) ||
+        (debug &&
+         (!WriteFile(BesidePath(output, ".DebugA"), result.debugFile) ||
+          !WriteFile(BesidePath(output, ".DebugV"), result.groupFile)))) {
         std::fprintf(stderr, "qinasm: cannot write %s\n", output.c_str());
         return 1;
     }

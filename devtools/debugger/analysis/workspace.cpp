@@ -72,6 +72,7 @@ SWorkspaceNode& FolderOf(SWorkspaceNode& root, std::string_view path)
             SWorkspaceNode node;
             node.item = {SWorkspaceItem::kFolder, folder, std::string(), 0};
             node.label = folder;
+            node.image = 5;
             node.node = true;
             current->children.push_back(std::move(node));
             found = &current->children.back();
@@ -225,6 +226,7 @@ SWorkspaceNode BuildFunctionTree(const std::vector<SFunctionInfo>& functions)
         SWorkspaceNode leaf;
         leaf.item = {SWorkspaceItem::kFunction, f.name, f.file, f.line};
         leaf.label = WorkspaceLabel(f);
+        leaf.image = f.mark ? 7 : 6;
         FolderOf(root, f.file).children.push_back(std::move(leaf));
     }
     Sort(root);
@@ -240,6 +242,7 @@ SWorkspaceNode BuildMethodTree(const std::vector<SStructInfo>& structs)
         SWorkspaceNode node;
         node.item = {SWorkspaceItem::kStruct, s.name, s.file, s.line};
         node.label = s.name;
+        node.image = 0;
         node.node = true;
         folder.children.push_back(std::move(node));
         SWorkspaceNode* owner = FindNode(folder, s.name);
@@ -252,6 +255,7 @@ SWorkspaceNode BuildMethodTree(const std::vector<SStructInfo>& structs)
                 : leaf.label.rfind("~", 0) == 0               ? SWorkspaceItem::kDestructor
                                                               : SWorkspaceItem::kFunction;
             leaf.item = {kind, leaf.label, m.file, m.line};
+            leaf.image = kind == SWorkspaceItem::kConstructor ? 3 : kind == SWorkspaceItem::kDestructor ? 4 : 6;
             owner->children.push_back(std::move(leaf));
         }
     }
@@ -263,7 +267,7 @@ void CWorkSpace::Insert(debuggerkit::CTreeView& tree, debuggerkit::TreeItem pare
 {
     records_.push_back(std::make_unique<SWorkspaceItem>(node.item));
     const debuggerkit::TreeItem item =
-        tree.InsertItem(parent, node.label, reinterpret_cast<std::uintptr_t>(records_.back().get()));
+        tree.InsertItem(parent, node.label, reinterpret_cast<std::uintptr_t>(records_.back().get()), node.image);
     for (const SWorkspaceNode& child : node.children)
         Insert(tree, item, child);
 }
@@ -278,6 +282,8 @@ bool CWorkSpace::Init(debuggerkit::CTreeView& functionTree, debuggerkit::CTreeVi
     files_ = &files;
     functionTree.SetCallback(this);
     methodTree.SetCallback(this);
+    functionTree.SetImageList(kWorkspaceImageCount);
+    methodTree.SetImageList(kWorkspaceImageCount);
     for (const SWorkspaceNode& child : BuildFunctionTree(functions).children)
         Insert(functionTree, 0, child);
     for (const SWorkspaceNode& child : BuildMethodTree(structs).children)

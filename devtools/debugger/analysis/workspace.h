@@ -28,10 +28,15 @@ struct SWorkspaceItem {
     int line = 0;
 };
 
+// The trees' image list: ten pictures. A folder shows image 5, a struct 0, a
+// constructor 3, a destructor 4, a method or function 6, a marked function 7.
+inline constexpr int kWorkspaceImageCount = 10;
+
 // One entry of a tree as built and sorted, before it reaches the control.
 struct SWorkspaceNode {
     SWorkspaceItem item;
     std::string label;
+    int image = 0;
     bool node = false; // a folder or struct; leaves are functions and methods
     std::vector<SWorkspaceNode> children;
 };

@@ -211,12 +211,8 @@ std::intptr_t CToolBarWnd::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
         }
         if (i == pressed_)
             FillRect(back_, r.left, r.top, r.right, r.bottom, kShadow);
-        // The program's own pictures: a plain mark per image, told apart by colour.
-        static constexpr std::uint32_t kMarks[] = {0xC00000, 0x008000, 0x0000C0, 0x008080, 0x808000,
-                                                   0x800080, 0x404040, 0x000000, 0xFF0000, 0x800000};
-        const std::uint32_t mark = b.enabled ? kMarks[std::size_t(std::clamp(b.image, 0, 9))] : kShadow;
         const int ix = r.left + (r.Width() - kImageWidth) / 2, iy = r.top + (r.Height() - kImageHeight) / 2;
-        FillRect(back_, ix + 3, iy + 3, ix + kImageWidth - 3, iy + kImageHeight - 3, mark);
+        DrawImageMark(back_, ix, iy, kImageWidth, kImageHeight, b.image, b.enabled);
     }
     Show(w, back_);
     return 0;

@@ -16,6 +16,13 @@ void Blit(win32only::CDIBSurface& source, win32only::CDIBSurface& target, int x,
 // The colour of one pixel (0 outside the picture).
 std::uint32_t PixelAt(win32only::CDIBSurface& target, int x, int y);
 
+// The pictures of the tool bars and the trees' image lists are the program's
+// own: a plain mark per image index, told apart by colour (grey when
+// disabled), inset 3 pixels in the image's box at (left, top).
+std::uint32_t ImageMarkColour(int image);
+void DrawImageMark(win32only::CDIBSurface& target, int left, int top, int width, int height, int image,
+                   bool enabled = true);
+
 // Fixed-cell text: every Shift-JIS character is drawn alone in a cell half
 // as wide as the font is high (one byte) or as wide as high (two bytes),
 // whatever advances the installed face has, so that text columns are counted

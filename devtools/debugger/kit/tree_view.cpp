@@ -25,12 +25,18 @@ bool CTreeView::Create(PaneHandle parent, int controlId)
     return CreateIn(parent);
 }
 
-TreeItem CTreeView::InsertItem(TreeItem parent, const std::string& text, std::uintptr_t data)
+void CTreeView::SetImageList(int count)
+{
+    imageCount_ = std::max(count, 0);
+    Changed();
+}
+
+TreeItem CTreeView::InsertItem(TreeItem parent, const std::string& text, std::uintptr_t data, int image)
 {
     if (parent != 0 && !items_.count(parent))
         return 0;
     const TreeItem item = next_++;
-    items_[item] = Item{parent, text, data, false, {}};
+    items_[item] = Item{parent, text, data, image, false, {}};
     (parent ? items_[parent].children : roots_).push_back(item);
     Changed();
     return item;
@@ -114,6 +120,12 @@ std::uintptr_t CTreeView::GetItemData(TreeItem item) const
     return it == items_.end() ? 0 : it->second.data;
 }
 
+int CTreeView::GetItemImage(TreeItem item) const
+{
+    const auto it = items_.find(item);
+    return it == items_.end() ? -1 : it->second.image;
+}
+
 std::vector<TreeItem> CTreeView::GetShownItems() const
 {
     std::vector<TreeItem> out;
@@ -146,9 +158,19 @@ bool CTreeView::GetLabelRect(TreeItem item, win::Rect& rect) const
     ui::ScrollInfo info;
     ui::GetPaneScrollInfo(GetHandle(), win::SB_VERT, info);
     const int row = int(at - shown.begin()) - info.pos;
-    // Lines at the root: every level, the first included, has a button column.
-    const int left = (LevelOf(item) + 1) * kIndent;
+    // Lines at the root: every level, the first included, has a button column; the image follows it.
+    const int left = (LevelOf(item) + 1) * kIndent + (imageCount_ ? kImageSize + kImageGap : 0);
     rect = win::Rect{left, row * kRowHeight, left + font_.Width(GetItemText(item)) + 4, (row + 1) * kRowHeight};
+    return true;
+}
+
+bool CTreeView::GetImageRect(TreeItem item, win::Rect& rect) const
+{
+    win::Rect label;
+    if (!imageCount_ || !GetLabelRect(item, label))
+        return false;
+    const int left = label.left - kImageSize - kImageGap;
+    rect = win::Rect{left, label.top, left + kImageSize, label.top + kImageSize};
     return true;
 }
 
@@ -226,11 +248,13 @@ std::intptr_t CTreeView::OnLButtonDown(PaneHandle w, std::uintptr_t, std::intptr
         return 0;
     const TreeItem item = shown[std::size_t(row)];
     const int buttonLeft = LevelOf(item) * kIndent;
-    win::Rect label;
+    win::Rect label, image;
     GetLabelRect(item, label);
+    // The image is part of the item, as its label is.
+    const int itemLeft = GetImageRect(item, image) ? image.left : label.left;
     if (px >= buttonLeft && px < buttonLeft + kIndent && !GetChildren(item).empty())
         Expand(item, !IsExpanded(item));
-    else if (px >= label.left && px < label.right)
+    else if (px >= itemLeft && px < label.right)
         SelectItem(item);
     return 0;
 }
@@ -320,7 +344,12 @@ std::intptr_t CTreeView::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
             continue;
         const int level = LevelOf(item);
         const int mid = label.top + kRowHeight / 2, buttonX = level * kIndent + kIndent / 2;
-        FillRect(back_, buttonX, mid, label.left, mid + 1, kLines);
+        win::Rect image;
+        const bool hasImage = GetImageRect(item, image);
+        FillRect(back_, buttonX, mid, hasImage ? image.left : label.left, mid + 1, kLines);
+        const int picture = items_.at(item).image;
+        if (hasImage && picture >= 0 && picture < imageCount_)
+            DrawImageMark(back_, image.left, image.top, kImageSize, kImageSize, picture);
         if (!GetChildren(item).empty()) {
             FillRect(back_, buttonX - 4, mid - 4, buttonX + 5, mid + 5, kLines);
             FillRect(back_, buttonX - 3, mid - 3, buttonX + 4, mid + 4, kWhite);

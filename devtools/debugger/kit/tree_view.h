@@ -25,17 +25,22 @@ using TreeItem = int; // 0: none (or the root, as a parent)
 
 // A tree of text items with expand buttons and lines at the root, one row
 // per shown item; Enter and a double click on the selected item's label
-// activate it.
+// activate it. With an image list each item shows its image (the kit's
+// mark) between its line and its label.
 class CTreeView : public CWindow {
 public:
-    static constexpr int kRowHeight = 16, kIndent = 19, kFontHeight = 12;
+    static constexpr int kRowHeight = 16, kIndent = 19, kFontHeight = 12, kImageSize = 16, kImageGap = 2;
     static constexpr std::uintptr_t kVkReturn = 0x0D;
 
     bool Create(PaneHandle parent, int controlId);
     void SetCallback(CTreeViewCallback* callback) { callback_ = callback; }
     int GetControlId() const { return controlId_; }
 
-    TreeItem InsertItem(TreeItem parent, const std::string& text, std::uintptr_t data = 0);
+    // An image list of that many pictures, indexes 0 to count - 1; 0 takes it away.
+    void SetImageList(int count);
+    int GetImageCount() const { return imageCount_; }
+
+    TreeItem InsertItem(TreeItem parent, const std::string& text, std::uintptr_t data = 0, int image = 0);
     bool DeleteItem(TreeItem item);
     void DeleteAllItems();
     bool Expand(TreeItem item, bool expand);
@@ -46,10 +51,13 @@ public:
     std::vector<TreeItem> GetChildren(TreeItem item) const;
     std::string GetItemText(TreeItem item) const;
     std::uintptr_t GetItemData(TreeItem item) const;
+    int GetItemImage(TreeItem item) const; // -1 for no item
     // The items shown, top to bottom.
     std::vector<TreeItem> GetShownItems() const;
     // The label's rectangle in client coordinates; false when the item is not shown.
     bool GetLabelRect(TreeItem item, platform::window::Rect& rect) const;
+    // The image's square in client coordinates; false when the item is not shown or the tree has no images.
+    bool GetImageRect(TreeItem item, platform::window::Rect& rect) const;
     // Whether the point lies on the selected item as a double click needs it.
     bool IsOnSelectedItem(int px, int py) const;
 
@@ -72,6 +80,7 @@ private:
         TreeItem parent = 0;
         std::string text;
         std::uintptr_t data = 0;
+        int image = 0;
         bool expanded = false;
         std::vector<TreeItem> children;
     };
@@ -85,6 +94,7 @@ private:
     TreeItem next_ = 1;
     TreeItem selected_ = 0;
     int controlId_ = 0;
+    int imageCount_ = 0;
     CTreeViewCallback* callback_ = nullptr;
     bool enterArmed_ = false;
     bool enterHeldAtFocus_ = false;

@@ -387,6 +387,50 @@ TEST(DebuggerKitTree, EnterAndDoubleClicksActivateOnlyTheirOwnItem)
     EXPECT_EQ(recorder.destroyed, 1);
 }
 
+// Each item's image stands between its line and its label and belongs to the
+// item; without an image list, or with an index outside it, nothing is drawn.
+TEST(DebuggerKitTree, ImagesStandBeforeTheirLabels)
+{
+    Host host;
+    kit::CTreeViewWnd holder;
+    holder.width = 200;
+    holder.height = 150;
+    ASSERT_TRUE(holder.Create(host.GetHandle(), 1000));
+    kit::CTreeView& tree = holder.GetTree();
+    const kit::TreeItem folder = tree.InsertItem(0, "folder", 0, 2);
+    const kit::TreeItem outside = tree.InsertItem(0, "outside", 0, 9);
+    win::Rect plain, label, image;
+    ASSERT_TRUE(tree.GetLabelRect(folder, plain));
+    EXPECT_FALSE(tree.GetImageRect(folder, image));
+    // Pixels of the mark's colour in the window's picture.
+    auto marked = [&](int index) {
+        Pump();
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(ui::ComposeDevWindow(host.GetWindow(), pixels, w, h));
+        int count = 0;
+        for (std::uint32_t p : pixels)
+            count += (p & 0xFFFFFF) == kit::ImageMarkColour(index) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(marked(2), 0);
+
+    tree.SetImageList(5);
+    ASSERT_TRUE(tree.GetLabelRect(folder, label));
+    ASSERT_TRUE(tree.GetImageRect(folder, image));
+    EXPECT_EQ(label.left, plain.left + kit::CTreeView::kImageSize + kit::CTreeView::kImageGap);
+    EXPECT_EQ(image.right + kit::CTreeView::kImageGap, label.left);
+    EXPECT_EQ(image.Height(), kit::CTreeView::kImageSize);
+    EXPECT_EQ(tree.GetItemImage(outside), 9);
+    EXPECT_EQ(marked(2), 10 * 10) << "one mark, inset 3 pixels in its square";
+    EXPECT_EQ(marked(9), 0) << "index 9 lies outside a list of five";
+
+    // A click on the image selects the item, as one on its label does.
+    ui::SendPaneMessage(tree.GetHandle(), win::WM_LBUTTONDOWN, 0,
+                        win::MakeLong(std::uint32_t(image.left + 1), std::uint32_t(image.top + 3)));
+    EXPECT_EQ(tree.GetSelection(), folder);
+}
+
 TEST(DebuggerKitBars, ToolBarCommandsTipsAndStatusParts)
 {
     Host host;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "devtools/debugger/analysis/debug_info.h"
+#include "devtools/debugger/analysis/dp_frame.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "tests/support/script_machine.h"
@@ -304,18 +305,24 @@ TEST(TextMemory, SplitsLinesAndMeasuresTheWidest)
     }
 }
 
-// A source ending in a lead byte, from a file: the split stays inside the text.
+// Sources ending in a lead byte, from a file: the split and the comment scan
+// stay inside the text (the lead byte never takes the appended NUL).
 TEST(TextMemory, SourceEndingInALeadByteStaysInsideTheText)
 {
     DebugInfo info;
-    info.maps = {{0}};
-    info.files = {{"cut.src", "x\n\x83"}};
-    info.varLists = {{}};
+    info.maps = {{0}, {0}};
+    info.files = {{"cut.src", "x\n\x83"}, {"comment.src", "a //\x83"}};
+    info.varLists = {{}, {}};
     CDebugImage image;
     CSourceFileTable files;
     ASSERT_TRUE(Load(debuginfo::MakeFile(1, info), image, files));
     ASSERT_EQ(image.Texts()[0].LineCount(), 2);
     EXPECT_EQ(image.Texts()[0].Line(1), "\x83");
+    // The comment's text as the source view scans it: the line and its NUL.
+    const std::string_view line = image.Texts()[1].Line(0);
+    ASSERT_EQ(line, "a //\x83");
+    const std::string_view split(line.data(), line.size() + 1);
+    EXPECT_EQ(FindCommentAreas(split), (std::vector<std::pair<std::size_t, std::size_t>>{{2, 6}}));
 }
 
 TEST(SourceFileTable, KeepsNamesAndShownFlags)

@@ -181,6 +181,9 @@ TEST_F(DebuggerWindow, OpenMakesTheFrameOnceAndCloseTakesItAway)
         labels.push_back(tree.GetItemText(item));
     EXPECT_EQ(labels, (std::vector<std::string>{"helper()", "main()"}));
     ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(tree.GetImageCount(), kWorkspaceImageCount);
+    EXPECT_EQ(Frame().MethodTree().GetImageCount(), kWorkspaceImageCount);
+    EXPECT_EQ(tree.GetItemImage(tree.GetChildren(0)[0]), 6) << "a function's picture";
     tree.SelectItem(tree.GetChildren(0)[0]);
     const SWorkspaceItem* record = Frame().WorkSpace().Record(tree, tree.GetSelection());
     ASSERT_NE(record, nullptr);
@@ -549,11 +552,11 @@ SFunctionInfo Function(const std::string& name, const std::string& file, int mar
     return f;
 }
 
-// The labels of a built tree, depth first, folders' children indented.
+// The images and labels of a built tree, depth first, folders' children indented.
 void Flatten(const SWorkspaceNode& node, int depth, std::vector<std::string>& out)
 {
     for (const SWorkspaceNode& child : node.children) {
-        out.push_back(std::string(std::size_t(depth) * 2, ' ') + child.label);
+        out.push_back(std::string(std::size_t(depth) * 2, ' ') + std::to_string(child.image) + " " + child.label);
         Flatten(child, depth + 1, out);
     }
 }
@@ -572,10 +575,10 @@ TEST(Workspace, FunctionsByFolderSortedByKindThenBytes)
     std::vector<std::string> labels;
     Flatten(BuildFunctionTree(functions), 0, labels);
     const std::vector<std::string> expected = {
-        "A",         "  B",         "    draw(int x, array@Pos@2 grid, Fn cb, ??? odd)",
-        "  Alpha()", "  zeta()",    "C",
-        "  B",       "    other()", "#bare()",
-        "top()"};
+        "5 A",         "  5 B",         "    6 draw(int x, array@Pos@2 grid, Fn cb, ??? odd)",
+        "  6 Alpha()", "  6 zeta()",    "5 C",
+        "  5 B",       "    6 other()", "7 #bare()",
+        "6 top()"};
     EXPECT_EQ(labels, expected);
 }
 
@@ -586,8 +589,8 @@ TEST(Workspace, StructsWithConstructorsDestructorsAndMethods)
                  Function("CFoo@0", "root\\G\\foo.jaf"), Function("CFoo@CFooMake", "root\\G\\foo.jaf")};
     std::vector<std::string> labels;
     Flatten(BuildMethodTree({s, SStructInfo{"Bar", "bar.jaf", 1, {}}}), 0, labels);
-    const std::vector<std::string> expected = {"G",           "  CFoo",     "    CFoo()", "    CFooMake()",
-                                               "    ~CFoo()", "    Draw()", "Bar"};
+    const std::vector<std::string> expected = {"5 G",           "  0 CFoo",     "    3 CFoo()", "    3 CFooMake()",
+                                               "    4 ~CFoo()", "    6 Draw()", "0 Bar"};
     EXPECT_EQ(labels, expected);
     // A damaged path of many folders nests no deeper than 64.
     std::string deep = "root";
@@ -596,7 +599,7 @@ TEST(Workspace, StructsWithConstructorsDestructorsAndMethods)
     std::vector<std::string> nested;
     Flatten(BuildFunctionTree({Function("f", deep + "\\f.jaf")}), 0, nested);
     EXPECT_EQ(nested.size(), 65u);
-    EXPECT_EQ(nested.back(), std::string(64 * 2, ' ') + "f()");
+    EXPECT_EQ(nested.back(), std::string(64 * 2, ' ') + "6 f()");
     EXPECT_EQ(DropFirstComponent("a\\b\\c"), "b\\c");
     EXPECT_EQ(DropFirstComponent("c.jaf"), "c.jaf");
     EXPECT_EQ(DropFirstComponent(std::string("\x81\\\\x.jaf")), "x.jaf") << "a two-byte character's second byte";

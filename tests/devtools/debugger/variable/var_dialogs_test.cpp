@@ -11,7 +11,7 @@
 #include "platform/text/sjis.h"
 #include "tests/devtools/debugger/variable/fake_heap.h"
 #include "tests/support/test_support.h"
-#include "tools/debuggroups/group_file_writer.h"
+#include "tools/debuginfo/group_file_writer.h"
 #include "tools/regset/registry_assign.h"
 
 namespace {
@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(doc.Attach(&heap));
         folder.Write(
             "G.DebugV",
-            debuggroups::MakeGroupFile(
+            debuginfo::MakeGroupFile(
                 {{"alpha", "s\\Sys\\a"}, {"beta", "s\\Game\\b"}, {"alphabet", "s\\Game\\c"}, {"gamma", "s\\Sys\\d"}}));
         ASSERT_TRUE(doc.Build(folder.Join("G.DebugV")));
     }

@@ -9,7 +9,7 @@
 #include "platform/text/sjis.h"
 #include "tests/devtools/debugger/variable/fake_heap.h"
 #include "tests/support/test_support.h"
-#include "tools/debuggroups/group_file_writer.h"
+#include "tools/debuginfo/group_file_writer.h"
 
 namespace {
 
@@ -282,9 +282,9 @@ TEST_F(VarDocumentTest, LongNamesAndStringsInRowsFitTheFormatBuffer)
 
 class GroupsTest : public VarDocumentTest {
 protected:
-    void WriteGroups(const std::vector<debuggroups::Record>& records, const debuggroups::Damage& damage = {})
+    void WriteGroups(const std::vector<debuginfo::GroupRecord>& records, const debuginfo::GroupDamage& damage = {})
     {
-        folder.Write("Game.DebugV", debuggroups::MakeGroupFile(records, damage));
+        folder.Write("Game.DebugV", debuginfo::MakeGroupFile(records, damage));
     }
     std::vector<std::string> Visible()
     {
@@ -315,11 +315,11 @@ TEST(GroupFile, GroupOfAPath)
 
 TEST(GroupFile, DamagedFilesAreRefused)
 {
-    const std::vector<debuggroups::Record> two = {{"a", "x\\g\\f"}, {"b", "f"}};
-    const std::size_t whole = debuggroups::MakeGroupFile(two).size();
+    const std::vector<debuginfo::GroupRecord> two = {{"a", "x\\g\\f"}, {"b", "f"}};
+    const std::size_t whole = debuginfo::MakeGroupFile(two).size();
     struct Case {
         const char* what;
-        debuggroups::Damage damage;
+        debuginfo::GroupDamage damage;
     } cases[] = {
         {"another magic", {.magic = "JDG2"}},
         {"another version", {.version = 2}},
@@ -334,13 +334,13 @@ TEST(GroupFile, DamagedFilesAreRefused)
     std::vector<dpvariable::GroupRecord> records;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(dpvariable::ParseGroupFile(debuggroups::MakeGroupFile(two, c.damage), records));
+        EXPECT_FALSE(dpvariable::ParseGroupFile(debuginfo::MakeGroupFile(two, c.damage), records));
     }
-    ASSERT_TRUE(dpvariable::ParseGroupFile(debuggroups::MakeGroupFile(two), records));
+    ASSERT_TRUE(dpvariable::ParseGroupFile(debuginfo::MakeGroupFile(two), records));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].path, "f");
     // A count below the records present reads those it names.
-    ASSERT_TRUE(dpvariable::ParseGroupFile(debuggroups::MakeGroupFile(two, {.count = 1}), records));
+    ASSERT_TRUE(dpvariable::ParseGroupFile(debuginfo::MakeGroupFile(two, {.count = 1}), records));
     EXPECT_EQ(records.size(), 1u);
 }
 

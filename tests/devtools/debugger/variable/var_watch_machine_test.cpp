@@ -2,17 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "devtools/debugger/variable/var_dialogs.h"
 #include "devtools/debugger/variable/var_document.h"
 #include "platform/text/sjis.h"
 #include "tests/support/script_machine.h"
-#include "tools/debuggroups/group_file_writer.h"
+#include "tools/debuginfo/group_file_writer.h"
 
 namespace {
 
 using dpvariable::CVarDocument;
 using dpvariable::EditTarget;
+using platform::text::Sjis;
 
 // Globals: score, speed, title, pos, table, fn, on, grid (two levels), list (of Pos);
 // main's locals count and label.
@@ -34,10 +36,10 @@ protected:
     {
         m.RunSteps(100);
         ASSERT_TRUE(doc.Attach(m.vm));
-        std::vector<debuggroups::Record> records;
+        std::vector<debuginfo::GroupRecord> records;
         for (const char* name : {"score", "speed", "title", "pos", "table", "fn", "on", "grid", "list"})
             records.push_back({name, "src\\Game\\main.jaf"});
-        folder.Write("Game.DebugV", debuggroups::MakeGroupFile(records));
+        folder.Write("Game.DebugV", debuginfo::MakeGroupFile(records));
         ASSERT_TRUE(doc.Build(folder.Join("Game.DebugV")));
     }
     std::string Value(int row) { return doc.GetGlobalRow(row) ? doc.GetGlobalRow(row)->value : "(no row)"; }
@@ -151,6 +153,39 @@ TEST_F(VarWatchMachine, PauseAndResumeDriveTheDebugLoop)
     EXPECT_TRUE(buttons.pauseEnabled);
     EXPECT_FALSE(buttons.resumeEnabled);
     EXPECT_FALSE(buttons.OnCommand(doc, dpvariable::kCmdTypeNames));
+}
+
+// The assembler's group file lists every global: by its group= option, the
+// root group without one.
+TEST(VarWatchGroups, TheAssemblersGroupFileGroupsEveryGlobal)
+{
+    const std::string program = "main main\ngroup Title\ngroup 表示\nglobal int a group=Title\nglobal int b\n"
+                                "global int c group=表示\nfunc main int\n" +
+        testsupport::Lines(testsupport::kSpin) + "end\n";
+    testsupport::ScriptMachine m{program, testsupport::WithSystem(5)};
+    m.RunSteps(10);
+    testsupport::TempFolder folder;
+    folder.Write("Game.DebugV", testsupport::AssembleScript(program).groupFile);
+    CVarDocument doc;
+    ASSERT_TRUE(doc.Attach(m.vm));
+    ASSERT_TRUE(doc.Build(folder.Join("Game.DebugV")));
+    std::vector<std::string> groups;
+    for (int i = 0; i < doc.GetGroupCount(); ++i)
+        groups.push_back(doc.GetGroupName(i));
+    EXPECT_EQ(groups, (std::vector<std::string>{"System", Sjis("ルート"), "Title", Sjis("表示")}));
+    const auto shown = [&] {
+        std::string names;
+        for (int row = 0; row < doc.GetVisibleGlobalCount(); ++row)
+            names += doc.GetGlobalRow(row) ? doc.GetGlobalRow(row)->name : "?";
+        return names;
+    };
+    EXPECT_EQ(shown(), "abc");
+    doc.SetGroupShown(2, false);
+    doc.SetFilter(nullptr);
+    EXPECT_EQ(shown(), "bc");
+    doc.SetGroupShown(1, false);
+    doc.SetFilter(nullptr);
+    EXPECT_EQ(shown(), "c");
 }
 
 } // namespace

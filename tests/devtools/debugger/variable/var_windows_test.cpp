@@ -21,7 +21,7 @@
 #include "tests/support/script_machine.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_support.h"
-#include "tools/debuggroups/group_file_writer.h"
+#include "tools/debuginfo/group_file_writer.h"
 
 namespace {
 
@@ -60,10 +60,10 @@ protected:
         m.RunSteps(100);
         ASSERT_TRUE(doc.Attach(m.vm));
         // "score" and "speed" in the group "Menu", the rest in "Game".
-        std::vector<debuggroups::Record> records;
+        std::vector<debuginfo::GroupRecord> records;
         for (const char* name : kNames)
             records.push_back({name, std::string(name).front() == 's' ? "src\\Menu\\menu.jaf" : "src\\Game\\main.jaf"});
-        folder.Write("Game.DebugV", debuggroups::MakeGroupFile(records));
+        folder.Write("Game.DebugV", debuginfo::MakeGroupFile(records));
         ASSERT_TRUE(doc.Build(folder.Join("Game.DebugV")));
         platform::registry::WriteDWORD(kMainKey, "WindowWidth", 640);
         platform::registry::WriteDWORD(kMainKey, "WindowHeight", 400);

@@ -1,22 +1,22 @@
-// The group file writer's description.
+// The group file's description.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/text/sjis.h"
-#include "tools/debuggroups/group_file_writer.h"
+#include "tools/debuginfo/group_file_writer.h"
 
 namespace {
 
-TEST(DebugGroupsDescription, RecordsAndDamage)
+TEST(GroupFileDescription, RecordsAndDamage)
 {
-    std::vector<debuggroups::Record> records;
-    debuggroups::Damage damage;
+    std::vector<debuginfo::GroupRecord> records;
+    debuginfo::GroupDamage damage;
     std::string error;
-    ASSERT_TRUE(debuggroups::ParseDescription("; a comment\nvar \"ｶ\" \"a\\b;c\\d\" ; after\nversion 2\ncount -1\n"
-                                              "cut 0x10\nmagic \"JDG2\"\n",
-                                              records, damage, error))
+    ASSERT_TRUE(debuginfo::ParseGroupDescription("; a comment\nvar \"ｶ\" \"a\\b;c\\d\" ; after\nversion 2\ncount -1\n"
+                                                 "cut 0x10\nmagic \"JDG2\"\n",
+                                                 records, damage, error))
         << error;
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].name, platform::text::UTF8ToCP932("ｶ"));
@@ -25,13 +25,13 @@ TEST(DebugGroupsDescription, RecordsAndDamage)
     EXPECT_EQ(damage.count, -1);
     EXPECT_EQ(damage.cut, 16u);
     EXPECT_EQ(damage.magic, "JDG2");
-    const auto bytes = debuggroups::MakeGroupFile(records, damage);
+    const auto bytes = debuginfo::MakeGroupFile(records, damage);
     ASSERT_EQ(bytes.size(), 16u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "JDG2");
     EXPECT_EQ(bytes[8], 0xFF);
 
     for (const char* bad : {"var \"a\"\n", "var \"a\" \"b\n", "count x\n", "unknown 1\n"})
-        EXPECT_FALSE(debuggroups::ParseDescription(bad, records, damage, error)) << bad;
+        EXPECT_FALSE(debuginfo::ParseGroupDescription(bad, records, damage, error)) << bad;
 }
 
 } // namespace

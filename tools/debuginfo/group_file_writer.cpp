@@ -1,11 +1,11 @@
-#include "tools/debuggroups/group_file_writer.h"
+#include "tools/debuginfo/group_file_writer.h"
 
 #include <cstdlib>
 #include <sstream>
 
 #include "platform/text/sjis.h"
 
-namespace debuggroups {
+namespace debuginfo {
 
 namespace {
 
@@ -41,12 +41,12 @@ bool TakeNumber(std::istringstream& in, long long& value)
 
 } // namespace
 
-std::vector<unsigned char> MakeGroupFile(const std::vector<Record>& records, const Damage& damage)
+std::vector<unsigned char> MakeGroupFile(const std::vector<GroupRecord>& records, const GroupDamage& damage)
 {
     std::vector<unsigned char> out(damage.magic.begin(), damage.magic.end());
     PutU32(out, static_cast<std::uint32_t>(damage.version));
     PutU32(out, static_cast<std::uint32_t>(damage.count.value_or(static_cast<std::int32_t>(records.size()))));
-    for (const Record& r : records) {
+    for (const GroupRecord& r : records) {
         out.insert(out.end(), r.name.begin(), r.name.end());
         out.push_back(0);
         out.insert(out.end(), r.path.begin(), r.path.end());
@@ -58,7 +58,8 @@ std::vector<unsigned char> MakeGroupFile(const std::vector<Record>& records, con
     return out;
 }
 
-bool ParseDescription(const std::string& text, std::vector<Record>& records, Damage& damage, std::string& error)
+bool ParseGroupDescription(const std::string& text, std::vector<GroupRecord>& records, GroupDamage& damage,
+                           std::string& error)
 {
     std::istringstream lines(text);
     std::string line;
@@ -73,7 +74,7 @@ bool ParseDescription(const std::string& text, std::vector<Record>& records, Dam
         bool ok = true;
         if (word == "var" || word == "magic") {
             std::size_t at = line.find(word) + word.size();
-            Record r;
+            GroupRecord r;
             ok = TakeQuoted(line, at, r.name) && (word == "magic" || TakeQuoted(line, at, r.path));
             if (ok && word == "var")
                 records.push_back(r);
@@ -98,4 +99,4 @@ bool ParseDescription(const std::string& text, std::vector<Record>& records, Dam
     return true;
 }
 
-} // namespace debuggroups
+} // namespace debuginfo
