@@ -181,80 +181,118 @@ void CPartsListModel::BuildRows(const std::vector<std::int32_t>& numbers)
     visibleCounts.clear();
     hiddenCounts.clear();
     rows.clear();
+    rows.reserve(numbers.size());
+    sorted_ = false;
+    // The types a part can have are counted in place; a map entry for each
+    // part would cost more than its read.
+    constexpr int kLowest = -1, kHighest = kTypeMovie;
+    int counts[2][kHighest - kLowest + 1] = {};
     for (const std::int32_t n : numbers) {
-        SPartsListRow row;
-        row.number = n;
         SPartReading r;
         const bool exists = CPartsEngineWrapper::ReadPart(n, r);
-        row.type = r.type;
         const SPartValues& v = r.values;
-        row.shown = exists && v.shown;
-        ++(row.shown ? visibleCounts : hiddenCounts)[row.type];
-        if (hideHidden && !row.shown)
+        const bool shown = exists && v.shown;
+        if (r.type >= kLowest && r.type <= kHighest)
+            ++counts[shown][r.type - kLowest];
+        else
+            ++(shown ? visibleCounts : hiddenCounts)[r.type];
+        if (hideHidden && !shown)
             continue;
-        if (exists) {
-            row.x = Truncate(v.x);
-            row.y = Truncate(v.y);
-            row.width = r.width;
-            row.height = r.height;
-            row.alpha = v.alpha;
-            row.z = v.z;
-            for (int i = 0; i < 3; ++i) {
-                row.addColor[i] = r.addColor[i];
-                row.multiplyColor[i] = r.multiplyColor[i];
-            }
-            row.filter = v.blendMode;
-            row.passCursor = r.passCursor;
-            row.click = r.click;
-            row.origin = v.originMode;
-            row.linkOnCursor = v.cursorLinkPart;
-            row.linkMessageWindow = v.messageWindowLink;
-            row.onCursorSound = r.onCursorSound;
-            row.clickSound = r.clickSound;
-            row.alphaClip = v.alphaClipper;
-            row.hitPixel = r.hitPixel;
-            row.scaleX = v.scaleX;
-            row.scaleY = v.scaleY;
-            row.rotateX = v.rotateX;
-            row.rotateY = v.rotateY;
-            row.rotateZ = v.rotateZ;
-            row.speedRate = v.speedRate;
+        SPartsListRow& row = rows.emplace_back();
+        row.number = n;
+        row.type = r.type;
+        row.shown = shown;
+        if (!exists)
+            continue;
+        row.x = Truncate(v.x);
+        row.y = Truncate(v.y);
+        row.width = r.width;
+        row.height = r.height;
+        row.alpha = v.alpha;
+        row.z = v.z;
+        for (int i = 0; i < 3; ++i) {
+            row.addColor[i] = r.addColor[i];
+            row.multiplyColor[i] = r.multiplyColor[i];
         }
-        row.built = int(rows.size());
-        rows.push_back(row);
+        row.filter = v.blendMode;
+        row.passCursor = r.passCursor;
+        row.click = r.click;
+        row.origin = v.originMode;
+        row.linkOnCursor = v.cursorLinkPart;
+        row.linkMessageWindow = v.messageWindowLink;
+        row.onCursorSound = r.onCursorSound;
+        row.clickSound = r.clickSound;
+        row.alphaClip = v.alphaClipper;
+        row.hitPixel = r.hitPixel;
+        row.scaleX = v.scaleX;
+        row.scaleY = v.scaleY;
+        row.rotateX = v.rotateX;
+        row.rotateY = v.rotateY;
+        row.rotateZ = v.rotateZ;
+        row.speedRate = v.speedRate;
+    }
+    for (int t = kLowest; t <= kHighest; ++t) {
+        if (const int c = counts[1][t - kLowest])
+            visibleCounts[t] = c;
+        if (const int c = counts[0][t - kLowest])
+            hiddenCounts[t] = c;
     }
 }
 
 void CPartsListModel::SortRows(std::int32_t key)
 {
-    const std::uint32_t b = std::uint32_t(key) & 0x7FFFFFFFu;
-    auto by = [this](auto keyOf) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](const SPartsListRow& l, const SPartsListRow& r) { return keyOf(l) < keyOf(r); });
+    // Each row's key as two words that order as the key does (ints mapped
+    // to unsigned, the number last), then the row: the sort compares
+    // integers and moves 24 bytes where the rows are wide.
+    struct Entry {
+        std::uint64_t high, low;
+        std::uint32_t row;
     };
-    using R = const SPartsListRow&;
-    switch (b) {
-    case 1: by([](R r) { return r.number; }); break;
-    case 2: by([](R r) { return std::tuple(r.type, r.number); }); break;
-    case 4: by([](R r) { return std::tuple(r.x, r.number); }); break;
-    case 8: by([](R r) { return std::tuple(r.y, r.number); }); break;
-    case 16: by([](R r) { return std::tuple(r.width, r.number); }); break;
-    case 32: by([](R r) { return std::tuple(r.height, r.number); }); break;
-    case 64: by([](R r) { return std::tuple(Area(r), r.number); }); break;
-    case 128: by([](R r) { return std::tuple(r.alpha, r.number); }); break;
-    case 256: by([](R r) { return std::tuple(r.z, r.number); }); break;
-    case 512: by([](R r) { return std::tuple(r.addColor[0], r.addColor[1], r.addColor[2], r.number); }); break;
-    case 1024:
-        by([](R r) { return std::tuple(r.multiplyColor[0], r.multiplyColor[1], r.multiplyColor[2], r.number); });
-        break;
-    default:
-        // A tab that does not sort keeps the order the rows were built in;
-        // reversing the current order would turn them round at every refresh.
-        by([](R r) { return r.built; });
-        break;
+    auto word = [](std::int32_t a, std::int32_t b) {
+        return std::uint64_t(std::uint32_t(a) ^ 0x80000000u) << 32 | (std::uint32_t(b) ^ 0x80000000u);
+    };
+    const std::uint32_t b = std::uint32_t(key) & 0x7FFFFFFFu;
+    std::vector<Entry> entries(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SPartsListRow& r = rows[i];
+        Entry& e = entries[i];
+        e.row = std::uint32_t(i);
+        e.low = 0;
+        switch (b) {
+        case 1: e.high = word(r.number, 0); break;
+        case 2: e.high = word(r.type, r.number); break;
+        case 4: e.high = word(r.x, r.number); break;
+        case 8: e.high = word(r.y, r.number); break;
+        case 16: e.high = word(r.width, r.number); break;
+        case 32: e.high = word(r.height, r.number); break;
+        case 64: e.high = word(Area(r), r.number); break;
+        case 128: e.high = word(r.alpha, r.number); break;
+        case 256: e.high = word(r.z, r.number); break;
+        case 512:
+            e.high = word(r.addColor[0], r.addColor[1]);
+            e.low = word(r.addColor[2], r.number);
+            break;
+        case 1024:
+            e.high = word(r.multiplyColor[0], r.multiplyColor[1]);
+            e.low = word(r.multiplyColor[2], r.number);
+            break;
+        default:
+            // A tab that does not sort keeps the order the rows were built in;
+            // reversing the current order would turn them round at every refresh.
+            e.high = 0;
+            break;
+        }
     }
+    std::sort(entries.begin(), entries.end(), [](const Entry& l, const Entry& r) {
+        return std::tie(l.high, l.low, l.row) < std::tie(r.high, r.low, r.row);
+    });
+    order.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].row;
     if (std::uint32_t(key) & 0x80000000u)
-        std::reverse(rows.begin(), rows.end());
+        std::reverse(order.begin(), order.end());
+    sorted_ = true;
+    sortedKey_ = key;
 }
 
 std::string CPartsListModel::FormatRow(const SPartsListRow& r) const
@@ -326,11 +364,12 @@ std::vector<std::string> CPartsListModel::Refresh(bool rebuild, const std::vecto
 {
     if (rebuild)
         BuildRows(numbers);
-    SortRows(sortKey);
+    if (!sorted_ || sortedKey_ != sortKey || order.size() != rows.size())
+        SortRows(sortKey);
     std::vector<std::string> lines;
     const long long count = std::min<long long>(clientHeight / kLineHeight + 1, (long long)rows.size() - first);
     for (long long i = 0; i < count && first >= 0; ++i)
-        lines.push_back(FormatRow(rows[std::size_t(first + i)]));
+        lines.push_back(FormatRow(ShownRow(std::size_t(first + i))));
     return lines;
 }
 

@@ -39,7 +39,6 @@ std::string PartsCountTable(const CPartsListModel& list);
 struct SPartsTreeNode {
     int number = 0;
     int parent = 0;
-    std::vector<std::size_t> children; // indices into the nodes
 };
 
 // The parts tree pane without its window: every part as the chain of part
@@ -61,13 +60,20 @@ public:
     std::vector<std::string> Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first, int paneHeight);
     int VerticalRange() const { return lineCount_ + 1; }
     int HorizontalRange() const { return (kLineHeight / 2) * (longest_ + 2); }
-    const std::vector<SPartsTreeNode>& Nodes() const { return nodes_; }
 
 private:
-    void AddSubtreeLines(const std::string& path, std::size_t node, std::vector<bool>& onChain,
-                         std::vector<std::string>& lines) const;
+    // Walks every line depth first, counting them and measuring the
+    // longest, and writes out only the room lines from first on: a tick
+    // shows a page of a tree of thousands of lines.
+    std::size_t WalkLines(std::size_t first, std::size_t room, std::vector<std::string>& page,
+                          std::size_t& longest) const;
 
     std::vector<SPartsTreeNode> nodes_;
+    // The nodes whose parent is a number, in node order: children_[from, to)
+    // of the group, and each node's group of children (UINT32_MAX: none).
+    std::vector<std::uint32_t> children_;
+    std::vector<std::uint32_t> groupStart_;
+    std::vector<std::uint32_t> groupOf_;
     std::vector<std::string> page_;
     int lineCount_ = 0;
     int longest_ = 0;

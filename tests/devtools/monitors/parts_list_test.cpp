@@ -31,8 +31,8 @@ inspectorkit::CListItem Only(std::initializer_list<int> on)
 std::vector<int> Numbers(const CPartsListModel& list)
 {
     std::vector<int> out;
-    for (const auto& row : list.rows)
-        out.push_back(row.number);
+    for (std::size_t i = 0; i < list.order.size(); ++i)
+        out.push_back(list.ShownRow(i).number);
     return out;
 }
 
@@ -122,7 +122,6 @@ TEST(PartsListSort, KeysThenNumbers)
     auto add = [&](int number, int alpha, int r) {
         SPartsListRow row;
         row.number = number, row.alpha = alpha, row.addColor[0] = r;
-        row.built = int(list.rows.size());
         list.rows.push_back(row);
     };
     add(5, 10, 2);
@@ -145,6 +144,19 @@ TEST(PartsListSort, KeysThenNumbers)
     }
     list.SortRows(1 << 14);
     EXPECT_EQ(Numbers(list), (std::vector<int>{5, 2, 9}));
+    // A number repeated across layers: its rows keep the order they were
+    // built in, reversed with the key, the same at every refresh.
+    add(2, 99, 0);
+    auto alphas = [&] {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < list.order.size(); ++i)
+            out.push_back(list.ShownRow(i).alpha);
+        return out;
+    };
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        list.SortRows(std::int32_t(1u | 0x80000000u));
+        EXPECT_EQ(alphas(), (std::vector<int>{3, 10, 99, 10}));
+    }
 }
 
 TEST(PartsListColumns, StoredSwitches)
@@ -242,6 +254,11 @@ TEST_F(ListedStage, RowsAndCounts)
     // A page of the client's height: (24 / 12) + 1 rows.
     EXPECT_EQ(list.Refresh(false, {}, 1, 24).size(), 3u);
     EXPECT_EQ(list.Refresh(false, {}, 4, 600).size(), 0u);
+    // A click between readings sorts the rows held.
+    list.ClickTab(0);
+    EXPECT_EQ(list.Refresh(false, {}, 0, 600)[0].substr(0, 11), "         10");
+    EXPECT_EQ(Numbers(list), (std::vector<int>{10, 3, 2, 1}));
+    list.ClickTab(0);
 
     const std::string table = PartsCountTable(list);
     EXPECT_NE(table.find(Sjis("　　　　　　　　　　　ボタン　      3　         3　    6\n")), std::string::npos);
@@ -288,11 +305,11 @@ std::string Chain(std::initializer_list<int> numbers)
 TEST(PartsTree, ChainsDepthFirst)
 {
     CPartsTree tree;
-    tree.Link({{1, 0, {}}, {2, 0, {}}, {5, 1, {}}, {7, 5, {}}, {8, 99, {}}});
+    tree.Link({{1, 0}, {2, 0}, {5, 1}, {7, 5}, {8, 99}});
     EXPECT_EQ(tree.BuildTreeLines(),
               (std::vector<std::string>{Chain({1}), Chain({1, 5}), Chain({1, 5, 7}), Chain({2})}));
     // A number that occurs twice parents under each.
-    tree.Link({{1, 0, {}}, {3, 1, {}}, {1, 0, {}}});
+    tree.Link({{1, 0}, {3, 1}, {1, 0}});
     EXPECT_EQ(tree.BuildTreeLines(), (std::vector<std::string>{Chain({1}), Chain({1, 3}), Chain({1}), Chain({1, 3})}));
 }
 
@@ -300,7 +317,7 @@ TEST(PartsTree, RepeatedNumbersLinkedInACycleEnd)
 {
     CPartsTree tree;
     // Part 2 under part 1, and in another layer a part 1 under part 2: 1 - 2 - 1 - 2 ...
-    tree.Link({{1, 0, {}}, {2, 1, {}}, {1, 2, {}}});
+    tree.Link({{1, 0}, {2, 1}, {1, 2}});
     EXPECT_EQ(tree.BuildTreeLines(), (std::vector<std::string>{Chain({1}), Chain({1, 2}), Chain({1, 2, 1})}));
 }
 
@@ -308,10 +325,10 @@ TEST(PartsTree, RepeatedNumbersLinkedInACycleEnd)
 // and the tree was never done.
 TEST(PartsTree, ManyRepeatedNumbersStopAtTheLineLimit)
 {
-    std::vector<SPartsTreeNode> nodes{{1, 0, {}}};
+    std::vector<SPartsTreeNode> nodes{{1, 0}};
     for (int i = 0; i < 30; ++i) {
-        nodes.push_back({2, 1, {}});
-        nodes.push_back({1, 2, {}});
+        nodes.push_back({2, 1});
+        nodes.push_back({1, 2});
     }
     CPartsTree tree;
     tree.Link(nodes);
@@ -345,6 +362,10 @@ TEST_F(ListedStage, TreeAndClockFromTheEngine)
     // A pane of 8 + 2 x 12 pixels shows two lines from the scroll position.
     EXPECT_EQ(tree.Refresh(true, page.parts.numbers, 1, 32),
               (std::vector<std::string>{Chain({1, 5}), Chain({1, 5, 7})}));
+    // The width is the longest line's, shown or not.
+    EXPECT_EQ(tree.Refresh(true, page.parts.numbers, 3, 400), (std::vector<std::string>{Chain({2})}));
+    EXPECT_EQ(tree.VerticalRange(), 5);
+    EXPECT_EQ(tree.HorizontalRange(), 6 * (int(Chain({1, 5, 7}).size()) + 2));
     clock.Tick(page);
     EXPECT_FALSE(page.refresh);
 }
