@@ -72,10 +72,9 @@ void InspectorTick(benchmark::State& state)
     list.sortKey = 256; // Z
     dpparts::CPartsTree tree;
     for (auto _ : state) {
-        page.parts.numbers.clear();
-        GetPartsEngine()->CollectAllComponentNumbers(page.parts.numbers);
-        benchmark::DoNotOptimize(list.Refresh(true, page.parts.numbers, 0, kPageLines * 12));
-        benchmark::DoNotOptimize(tree.Refresh(true, page.parts.numbers, 0, kPageLines * 12 + 8));
+        page.ReadNumbers();
+        benchmark::DoNotOptimize(list.Refresh(true, page.parts.numbers, 0, kPageLines * 12, &page.parents));
+        benchmark::DoNotOptimize(tree.Refresh(true, page.parts.numbers, 0, kPageLines * 12 + 8, &page.parents));
         benchmark::DoNotOptimize(dpparts::PartsStatusText(list));
     }
     state.SetItemsProcessed(state.iterations() * kParts);

@@ -176,8 +176,10 @@ std::int32_t NextSortKey(std::int32_t key, int tab)
     return std::int32_t((current & 0x80000000u) ? k : (k | 0x80000000u));
 }
 
-void CPartsListModel::BuildRows(const std::vector<std::int32_t>& numbers)
+void CPartsListModel::BuildRows(const std::vector<std::int32_t>& numbers, std::vector<std::int32_t>* parents)
 {
+    if (parents)
+        parents->clear();
     visibleCounts.clear();
     hiddenCounts.clear();
     rows.clear();
@@ -191,6 +193,8 @@ void CPartsListModel::BuildRows(const std::vector<std::int32_t>& numbers)
         SPartReading r;
         const bool exists = CPartsEngineWrapper::ReadPart(n, r);
         const SPartValues& v = r.values;
+        if (parents)
+            parents->push_back(v.parent);
         const bool shown = exists && v.shown;
         if (r.type >= kLowest && r.type <= kHighest)
             ++counts[shown][r.type - kLowest];
@@ -360,10 +364,10 @@ int CPartsListModel::HeaderTextWidth() const
 }
 
 std::vector<std::string> CPartsListModel::Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first,
-                                                  int clientHeight)
+                                                  int clientHeight, std::vector<std::int32_t>* parents)
 {
     if (rebuild)
-        BuildRows(numbers);
+        BuildRows(numbers, parents);
     if (!sorted_ || sortedKey_ != sortKey || order.size() != rows.size())
         SortRows(sortKey);
     std::vector<std::string> lines;

@@ -87,8 +87,9 @@ public:
     static constexpr int kLineHeight = 12;
     static constexpr int kHeaderHeight = 24;
 
-    // Counts and rows anew from the part numbers, in their order.
-    void BuildRows(const std::vector<std::int32_t>& numbers);
+    // Counts and rows anew from the part numbers, in their order; with
+    // parents, the parent of each number (0 for a missing part) goes there.
+    void BuildRows(const std::vector<std::int32_t>& numbers, std::vector<std::int32_t>* parents = nullptr);
     // The shown order of the rows by the key; rows of equal keys (a number
     // repeated across layers) stay in the order they were built.
     void SortRows(std::int32_t key);
@@ -102,7 +103,7 @@ public:
     // rows changed, and answers the
     // lines of the page from row first on for a client (header included) of that height.
     std::vector<std::string> Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first,
-                                     int clientHeight);
+                                     int clientHeight, std::vector<std::int32_t>* parents = nullptr);
     void ClickTab(int tab) { sortKey = NextSortKey(sortKey, tab); }
     int VerticalRange() const { return int(rows.size()) + 1; }
     int HorizontalRange() const { return (HeaderTextWidth() + 2) * (kLineHeight / 2); }

@@ -121,13 +121,19 @@ private:
 
 } // namespace
 
+void SPartsPageData::ReadNumbers()
+{
+    parts.numbers.clear();
+    parents.clear();
+    if (partsengine::CGUIEngine* engine = GetPartsEngine())
+        engine->CollectAllComponentNumbers(parts.numbers);
+}
+
 void CPartsPageClock::Tick(SPartsPageData& data)
 {
     if (++counter_ > kRefreshPeriod) {
         data.refresh = true;
-        data.parts.numbers.clear();
-        if (partsengine::CGUIEngine* engine = GetPartsEngine())
-            engine->CollectAllComponentNumbers(data.parts.numbers);
+        data.ReadNumbers();
         counter_ = 0;
     } else {
         data.refresh = false;
@@ -169,12 +175,13 @@ std::string PartsCountTable(const CPartsListModel& list)
     return s;
 }
 
-void CPartsTree::Build(const std::vector<std::int32_t>& numbers)
+void CPartsTree::Build(const std::vector<std::int32_t>& numbers, const std::vector<std::int32_t>* parents)
 {
+    const bool read = parents && parents->size() == numbers.size();
     std::vector<SPartsTreeNode> nodes;
     nodes.reserve(numbers.size());
-    for (const std::int32_t n : numbers)
-        nodes.push_back({n, CPartsEngineWrapper::GetParent(n)});
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        nodes.push_back({numbers[i], read ? (*parents)[i] : CPartsEngineWrapper::GetParent(numbers[i])});
     Link(std::move(nodes));
 }
 
@@ -265,10 +272,10 @@ std::vector<std::string> CPartsTree::BuildTreeLines() const
 }
 
 std::vector<std::string> CPartsTree::Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first,
-                                             int paneHeight)
+                                             int paneHeight, const std::vector<std::int32_t>* parents)
 {
     if (rebuild) {
-        Build(numbers);
+        Build(numbers, parents);
         page_.clear();
         const int room = std::max(0, (paneHeight - 8) / kLineHeight);
         std::size_t longest = 0;

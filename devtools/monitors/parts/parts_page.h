@@ -12,7 +12,13 @@ namespace dpparts {
 // last read and whether this tick read them.
 struct SPartsPageData {
     CPartsEngineWrapper parts; // its vector holds the part numbers
+    // The parents of those parts as the list read them with its rows, empty
+    // until it did: the tree then need not look every part up again.
+    std::vector<std::int32_t> parents;
     bool refresh = false;
+
+    // Gathers the engine's part numbers anew; the parents go with the old ones.
+    void ReadNumbers();
 };
 
 // The parts page's cadence: the engine is read on every 31st tick only.
@@ -48,8 +54,9 @@ public:
     static constexpr int kLineHeight = 12;
 
     // Nodes from the numbers, each with its parent as the engine has it (0
-    // for a missing part), linked by number.
-    void Build(const std::vector<std::int32_t>& numbers);
+    // for a missing part), linked by number. The parents come from the page
+    // data where it holds one a number, else from the engine.
+    void Build(const std::vector<std::int32_t>& numbers, const std::vector<std::int32_t>* parents = nullptr);
     // Nodes given directly, then linked (the parent of each as given).
     void Link(std::vector<SPartsTreeNode> nodes);
     // Every line ends in the flag '1'. Numbers repeated in many layers can
@@ -57,7 +64,8 @@ public:
     std::vector<std::string> BuildTreeLines() const;
     std::size_t LineLimit() const { return 8 * nodes_.size() + 64; }
     // Rebuilds when told and answers the page from line first on for a pane of that height.
-    std::vector<std::string> Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first, int paneHeight);
+    std::vector<std::string> Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first, int paneHeight,
+                                     const std::vector<std::int32_t>* parents = nullptr);
     int VerticalRange() const { return lineCount_ + 1; }
     int HorizontalRange() const { return (kLineHeight / 2) * (longest_ + 2); }
 

@@ -366,8 +366,18 @@ TEST_F(ListedStage, TreeAndClockFromTheEngine)
     EXPECT_EQ(tree.Refresh(true, page.parts.numbers, 3, 400), (std::vector<std::string>{Chain({2})}));
     EXPECT_EQ(tree.VerticalRange(), 5);
     EXPECT_EQ(tree.HorizontalRange(), 6 * (int(Chain({1, 5, 7}).size()) + 2));
+    // The parents the list read with its rows serve the tree; the next
+    // reading lets them go.
+    CPartsListModel list;
+    list.Refresh(true, page.parts.numbers, 0, 400, &page.parents);
+    EXPECT_EQ(page.parents, (std::vector<std::int32_t>{0, 0, 1, 5}));
+    EXPECT_EQ(tree.Refresh(true, page.parts.numbers, 0, 400, &page.parents), lines);
     clock.Tick(page);
     EXPECT_FALSE(page.refresh);
+    for (int tick = 0; tick < 30; ++tick)
+        clock.Tick(page);
+    EXPECT_TRUE(page.refresh);
+    EXPECT_TRUE(page.parents.empty());
 }
 
 } // namespace
