@@ -34,12 +34,12 @@ namespace {
 
 using namespace partsengine;
 
-constexpr int kParts = 10000, kLayers = 4, kPageLines = 50;
+constexpr int kLayers = 4, kPageLines = 50;
 
 // A running parts engine on the real sprite engine: the parts dealt over
 // four layers, those of the upper three hung under parts of the first.
 struct Scene {
-    Scene()
+    explicit Scene(int parts)
     {
         static testsupport::SpriteEngineFixture sprites({{"cg", 32, 32}});
         kPartsEngineComponent.create(ComponentContext{nullptr, &GetImagingSupplier()});
@@ -49,7 +49,7 @@ struct Scene {
         for (int l = 0; l < kLayers; ++l)
             engine.Stack().PushLayer(engine.Stack().AllocateNumber(), -1);
         benchbits::Spread spread;
-        for (int i = 0; i < kParts; ++i) {
+        for (int i = 0; i < parts; ++i) {
             CGUIComponentList& list = engine.Stack().Layers()[std::size_t(i % kLayers)]->Parts();
             CGUIComponent* part = list.GetComponent(i + 1);
             part->Model().x = float(spread.Next(1024));
@@ -66,7 +66,8 @@ struct Scene {
 
 void InspectorTick(benchmark::State& state)
 {
-    Scene scene;
+    const int parts = int(state.range(0));
+    Scene scene(parts);
     dpparts::SPartsPageData page;
     dpparts::CPartsListModel list;
     list.sortKey = 256; // Z
@@ -77,9 +78,9 @@ void InspectorTick(benchmark::State& state)
         benchmark::DoNotOptimize(tree.Refresh(true, page.parts.numbers, 0, kPageLines * 12 + 8, &page.parents));
         benchmark::DoNotOptimize(dpparts::PartsStatusText(list));
     }
-    state.SetItemsProcessed(state.iterations() * kParts);
+    state.SetItemsProcessed(state.iterations() * parts);
 }
-BENCHMARK(InspectorTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InspectorTick)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 struct PlainRow {
     int number, type, x, y, width, height, alpha, z;
@@ -89,7 +90,8 @@ struct PlainRow {
 
 void PlainLoop(benchmark::State& state)
 {
-    Scene scene;
+    const int parts = int(state.range(0));
+    Scene scene(parts);
     CGUIControllerStack& stack = GetPartsEngine()->Stack();
     std::vector<std::int32_t> numbers;
     std::vector<PlainRow> rows;
@@ -122,8 +124,8 @@ void PlainLoop(benchmark::State& state)
         benchmark::DoNotOptimize(lines);
         benchmark::DoNotOptimize(children);
     }
-    state.SetItemsProcessed(state.iterations() * kParts);
+    state.SetItemsProcessed(state.iterations() * parts);
 }
-BENCHMARK(PlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainLoop)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

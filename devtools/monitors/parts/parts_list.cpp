@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <tuple>
+#include <type_traits>
 
 #include "base/win32only/registry.h"
 #include "devtools/monitors/parts/parts_engine_wrapper.h"
+#include "devtools/monitors/parts/text_cells.h"
 #include "devtools/monitors/parts/truncate.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
@@ -245,21 +246,18 @@ void CPartsListModel::BuildRows(const std::vector<std::int32_t>& numbers, std::v
 
 void CPartsListModel::SortRows(std::int32_t key)
 {
-    // Each row's key as two words that order as the key does (ints mapped
-    // to unsigned, the number last), then the row: the sort compares
-    // integers and moves 24 bytes where the rows are wide.
-    struct Entry {
-        std::uint64_t high, low;
-        std::uint32_t row;
-    };
+    // Each key as two words that order as it does (ints mapped to unsigned,
+    // the number last), sorted by their bytes from the lowest, skipping the
+    // bytes all rows share: a Z sort of thousands of parts takes three
+    // passes, and rows of equal keys stay in the order they were built.
     auto word = [](std::int32_t a, std::int32_t b) {
         return std::uint64_t(std::uint32_t(a) ^ 0x80000000u) << 32 | (std::uint32_t(b) ^ 0x80000000u);
     };
     const std::uint32_t b = std::uint32_t(key) & 0x7FFFFFFFu;
-    std::vector<Entry> entries(rows.size());
+    entries_.resize(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const SPartsListRow& r = rows[i];
-        Entry& e = entries[i];
+        SSortEntry& e = entries_[i];
         e.row = std::uint32_t(i);
         e.low = 0;
         switch (b) {
@@ -287,12 +285,30 @@ void CPartsListModel::SortRows(std::int32_t key)
             break;
         }
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& l, const Entry& r) {
-        return std::tie(l.high, l.low, l.row) < std::tie(r.high, r.low, r.row);
-    });
-    order.resize(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        order[i] = entries[i].row;
+    std::uint64_t highs = 0, lows = 0;
+    for (const SSortEntry& e : entries_) {
+        highs |= e.high ^ entries_.front().high;
+        lows |= e.low ^ entries_.front().low;
+    }
+    spare_.resize(entries_.size());
+    for (int pass = 0; pass < 16; ++pass) {
+        const bool high = pass >= 8;
+        const int shift = 8 * (pass % 8);
+        if ((((high ? highs : lows) >> shift) & 0xFF) == 0)
+            continue;
+        auto digit = [&](const SSortEntry& e) { return std::size_t(((high ? e.high : e.low) >> shift) & 0xFF); };
+        std::size_t starts[257] = {};
+        for (const SSortEntry& e : entries_)
+            ++starts[digit(e) + 1];
+        for (int d = 1; d < 257; ++d)
+            starts[d] += starts[d - 1];
+        for (const SSortEntry& e : entries_)
+            spare_[starts[digit(e)]++] = e;
+        entries_.swap(spare_);
+    }
+    order.resize(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        order[i] = entries_[i].row;
     if (std::uint32_t(key) & 0x80000000u)
         std::reverse(order.begin(), order.end());
     sorted_ = true;
@@ -302,43 +318,75 @@ void CPartsListModel::SortRows(std::int32_t key)
 std::string CPartsListModel::FormatRow(const SPartsListRow& r) const
 {
     std::string line;
+    line.reserve(128);
     auto on = [this](int column) { return columns.switches[std::size_t(column)]; };
-    if (on(kColNo))
-        Append(line, " %10d", r.number);
+    if (on(kColNo)) {
+        line += ' ';
+        AppendInt(line, 10, r.number);
+    }
     if (on(kColType))
-        Append(line, "%9s", TypeName(r.type));
-    if (on(kColPos))
-        Append(line, "   (%5d,%5d)", r.x, r.y);
-    if (on(kColSize))
-        Append(line, "   [%5d,%5d]%8d", r.width, r.height, Area(r));
-    if (on(kColAlpha))
-        Append(line, "     %3d", r.alpha);
-    if (on(kColZ))
-        Append(line, " %10d", r.z);
+        AppendText(line, 9, TypeName(r.type));
+    if (on(kColPos)) {
+        line += "   (";
+        AppendInt(line, 5, r.x);
+        line += ',';
+        AppendInt(line, 5, r.y);
+        line += ')';
+    }
+    if (on(kColSize)) {
+        line += "   [";
+        AppendInt(line, 5, r.width);
+        line += ',';
+        AppendInt(line, 5, r.height);
+        line += ']';
+        AppendInt(line, 8, Area(r));
+    }
+    if (on(kColAlpha)) {
+        line += "     ";
+        AppendInt(line, 3, r.alpha);
+    }
+    if (on(kColZ)) {
+        line += ' ';
+        AppendInt(line, 10, r.z);
+    }
+    auto colour = [&line](const int (&c)[3]) {
+        line += "   [";
+        for (int i = 0; i < 3; ++i) {
+            AppendInt(line, 3, c[i]);
+            line += i < 2 ? ',' : ']';
+        }
+    };
+    auto cell = [&line](int width, auto value) {
+        line += ' ';
+        if constexpr (std::is_same_v<decltype(value), int>)
+            AppendInt(line, width, value);
+        else
+            AppendText(line, std::size_t(width), value);
+    };
     if (on(kColAddColor))
-        Append(line, "   [%3d,%3d,%3d]", r.addColor[0], r.addColor[1], r.addColor[2]);
+        colour(r.addColor);
     if (on(kColMulColor))
-        Append(line, "   [%3d,%3d,%3d]", r.multiplyColor[0], r.multiplyColor[1], r.multiplyColor[2]);
+        colour(r.multiplyColor);
     if (on(kColFilter))
-        Append(line, " %5s", FilterName(r.filter));
+        cell(5, FilterName(r.filter));
     if (on(kColPassCursor))
-        Append(line, " %4s", Mark(r.passCursor));
+        cell(4, Mark(r.passCursor));
     if (on(kColClick))
-        Append(line, " %4s", Mark(r.click));
+        cell(4, Mark(r.click));
     if (on(kColOrigin))
-        Append(line, " %4s", OriginName(r.origin));
+        cell(4, OriginName(r.origin));
     if (on(kColLinkOnCursor))
-        Append(line, " %13d", r.linkOnCursor);
+        cell(13, r.linkOnCursor);
     if (on(kColLinkMessageWindow))
-        Append(line, " %7s", Mark(r.linkMessageWindow));
+        cell(7, Mark(r.linkMessageWindow));
     if (on(kColOnCursorSound))
-        Append(line, " %11d", r.onCursorSound);
+        cell(11, r.onCursorSound);
     if (on(kColClickSound))
-        Append(line, " %11d", r.clickSound);
+        cell(11, r.clickSound);
     if (on(kColAlphaClip))
-        Append(line, " %10d", r.alphaClip);
+        cell(10, r.alphaClip);
     if (on(kColHitPixel))
-        Append(line, " %9s", Mark(r.hitPixel));
+        cell(9, Mark(r.hitPixel));
     if (on(kColScale)) {
         const Fixed x = Split(r.scaleX), y = Split(r.scaleY);
         Append(line, "     [%2d.%04d,%2d.%04d]", x.whole % 100, x.fraction, y.whole % 100, y.fraction);
@@ -348,8 +396,10 @@ std::string CPartsListModel::FormatRow(const SPartsListRow& r) const
         Append(line, "     [%4d.%04d,%4d.%04d,%4d.%04d]", x.whole, x.fraction, y.whole, y.fraction, z.whole,
                z.fraction);
     }
-    if (on(kColSpeedRate))
-        Append(line, "     %4d", r.speedRate);
+    if (on(kColSpeedRate)) {
+        line += "     ";
+        AppendInt(line, 4, r.speedRate);
+    }
     line += r.shown ? '1' : '0';
     return line;
 }

@@ -121,8 +121,15 @@ public:
     std::vector<std::uint32_t> order;
 
 private:
+    // A row's sort key as two words that order as the key does, and the row.
+    struct SSortEntry {
+        std::uint64_t high, low;
+        std::uint32_t row;
+    };
+
     bool sorted_ = false;
     std::int32_t sortedKey_ = 0;
+    std::vector<SSortEntry> entries_, spare_; // kept to spare the allocations
 };
 
 // A row's line text as the text-row renderer lays it out.

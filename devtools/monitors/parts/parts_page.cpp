@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "devtools/monitors/parts/text_cells.h"
 #include "parts/engine/gui_engine.h"
 #include "platform/text/sjis.h"
 
@@ -63,7 +64,11 @@ int CountOf(const std::map<int, int>& counts, int type)
 }
 
 // " - " and the number right-aligned in ten characters: one link of a chain.
-void AppendLink(std::string& path, int number) { Append(path, " - %10d", number); }
+void AppendLink(std::string& path, int number)
+{
+    path += " - ";
+    AppendInt(path, 10, number);
+}
 
 // The length of that link, without writing it.
 std::size_t LinkWidth(int number)
@@ -78,7 +83,10 @@ std::size_t LinkWidth(int number)
 constexpr std::uint32_t kNone = UINT32_MAX;
 class NumberIds {
 public:
-    explicit NumberIds(std::size_t count)
+    using Slot = std::pair<std::int32_t, std::uint32_t>; // number, id (kNone: empty)
+
+    // Room for that many numbers in slots, which are the caller's to keep.
+    NumberIds(std::size_t count, std::vector<Slot>& slots) : slots_(slots)
     {
         std::size_t size = 16;
         for (shift_ = 60; size < 2 * count; --shift_)
@@ -88,8 +96,8 @@ public:
     std::uint32_t Find(std::int32_t number) const
     {
         for (std::size_t i = Home(number);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i].id == kNone || slots_[i].number == number)
-                return slots_[i].id;
+            if (slots_[i].second == kNone || slots_[i].first == number)
+                return slots_[i].second;
         }
     }
     // The number's id, given this one when it has none yet.
@@ -97,25 +105,21 @@ public:
     {
         for (std::size_t i = Home(number);; i = (i + 1) & (slots_.size() - 1)) {
             Slot& slot = slots_[i];
-            if (slot.id == kNone)
+            if (slot.second == kNone)
                 slot = {number, id};
-            if (slot.number == number)
-                return slot.id;
+            if (slot.first == number)
+                return slot.second;
         }
     }
 
 private:
-    struct Slot {
-        std::int32_t number;
-        std::uint32_t id;
-    };
     // The product's high bits: numbers in steps of a power of two (every
     // fourth part a parent) spread over the whole table.
     std::size_t Home(std::int32_t number) const
     {
         return std::size_t((std::uint64_t(std::uint32_t(number)) * 0x9E3779B97F4A7C15ull) >> shift_);
     }
-    std::vector<Slot> slots_;
+    std::vector<Slot>& slots_;
     unsigned shift_ = 60;
 };
 
@@ -178,37 +182,44 @@ std::string PartsCountTable(const CPartsListModel& list)
 void CPartsTree::Build(const std::vector<std::int32_t>& numbers, const std::vector<std::int32_t>* parents)
 {
     const bool read = parents && parents->size() == numbers.size();
-    std::vector<SPartsTreeNode> nodes;
-    nodes.reserve(numbers.size());
+    nodes_.clear();
+    nodes_.reserve(numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i)
-        nodes.push_back({numbers[i], read ? (*parents)[i] : CPartsEngineWrapper::GetParent(numbers[i])});
-    Link(std::move(nodes));
+        nodes_.push_back({numbers[i], read ? (*parents)[i] : CPartsEngineWrapper::GetParent(numbers[i])});
+    LinkNodes();
 }
 
 void CPartsTree::Link(std::vector<SPartsTreeNode> nodes)
 {
     nodes_ = std::move(nodes);
+    LinkNodes();
+}
+
+void CPartsTree::LinkNodes()
+{
     // Every node whose parent is a node's number is that node's child, in
     // node order, so nodes of one number share their children: the nodes are
     // grouped by parent number through a table, not compared pairwise.
     const std::size_t count = nodes_.size();
-    NumberIds groups(count);
-    std::vector<std::uint32_t> groupOfChild(count);
+    NumberIds groups(count, idSlots_);
+    groupOf_.resize(count); // first the group each node is a child in
     groupStart_.assign(1, 0);
     for (std::size_t a = 0; a < count; ++a) {
         const std::uint32_t g = groups.Add(nodes_[a].parent, std::uint32_t(groupStart_.size() - 1));
         if (g == groupStart_.size() - 1)
             groupStart_.push_back(0);
         ++groupStart_[g + 1];
-        groupOfChild[a] = g;
+        groupOf_[a] = g;
     }
     for (std::size_t g = 1; g < groupStart_.size(); ++g)
         groupStart_[g] += groupStart_[g - 1];
+    // Placed by moving each group's start to its end, then moved back.
     children_.resize(count);
-    std::vector<std::uint32_t> next(groupStart_.begin(), groupStart_.end() - 1);
     for (std::size_t a = 0; a < count; ++a)
-        children_[next[groupOfChild[a]]++] = std::uint32_t(a);
-    groupOf_.resize(count);
+        children_[groupStart_[groupOf_[a]]++] = std::uint32_t(a);
+    for (std::size_t g = groupStart_.size() - 1; g > 0; --g)
+        groupStart_[g] = groupStart_[g - 1];
+    groupStart_[0] = 0;
     for (std::size_t b = 0; b < count; ++b)
         groupOf_[b] = groups.Find(nodes_[b].number);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devtools/monitors/parts/parts_engine_wrapper.h"
@@ -70,6 +71,7 @@ public:
     int HorizontalRange() const { return (kLineHeight / 2) * (longest_ + 2); }
 
 private:
+    void LinkNodes();
     // Walks every line depth first, counting them and measuring the
     // longest, and writes out only the room lines from first on: a tick
     // shows a page of a tree of thousands of lines.
@@ -82,6 +84,7 @@ private:
     std::vector<std::uint32_t> children_;
     std::vector<std::uint32_t> groupStart_;
     std::vector<std::uint32_t> groupOf_;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> idSlots_; // kept to spare the allocation
     std::vector<std::string> page_;
     int lineCount_ = 0;
     int longest_ = 0;

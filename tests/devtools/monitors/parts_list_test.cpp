@@ -2,6 +2,7 @@
 // windows: row texts, sorting, column switches, counts and tree lines.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,6 +79,10 @@ TEST(PartsListText, CellsByteForByte)
     row.type = 10;
     list.columns = Only({kColType});
     EXPECT_EQ(list.FormatRow(row), "      ???0");
+    // Values wider than their cells push them wider.
+    row.x = INT32_MIN, row.y = INT32_MAX, row.number = -7;
+    list.columns = Only({kColNo, kColPos});
+    EXPECT_EQ(list.FormatRow(row), "         -7   (-2147483648,2147483647)0");
 }
 
 TEST(PartsListText, EveryCellIsAsWideAsItsCaptions)
@@ -157,6 +162,12 @@ TEST(PartsListSort, KeysThenNumbers)
         list.SortRows(std::int32_t(1u | 0x80000000u));
         EXPECT_EQ(alphas(), (std::vector<int>{3, 10, 99, 10}));
     }
+    // Negative keys sort below the others.
+    const int xs[] = {-1, 7, INT32_MIN, 0};
+    for (std::size_t i = 0; i < 4; ++i)
+        list.rows[i].x = xs[i];
+    list.SortRows(4);
+    EXPECT_EQ(Numbers(list), (std::vector<int>{9, 5, 2, 2}));
 }
 
 TEST(PartsListColumns, StoredSwitches)
