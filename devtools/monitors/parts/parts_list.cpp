@@ -1,7 +1,6 @@
 #include "devtools/monitors/parts/parts_list.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -91,15 +90,6 @@ const char* OriginName(int origin)
 {
     static const char* const names[] = {"左上", "中上", "右上", "左中", "中中", "右中", "左下", "中下", "右下"};
     return origin >= 1 && origin <= 9 ? Sjis(names[origin - 1]) : "???";
-}
-
-template <class... Args>
-void Append(std::string& line, const char* format, Args... args)
-{
-    char cell[128];
-    const int n = std::snprintf(cell, sizeof cell, format, args...);
-    if (n > 0)
-        line.append(cell, std::size_t(std::min(n, int(sizeof cell) - 1)));
 }
 
 // A float as its whole part and four digits of fraction, both cut toward zero.
@@ -387,14 +377,29 @@ std::string CPartsListModel::FormatRow(const SPartsListRow& r) const
         cell(10, r.alphaClip);
     if (on(kColHitPixel))
         cell(9, Mark(r.hitPixel));
+    // Whole part, '.', and the fraction's four digits ("%*d.%04d").
+    auto fixed = [&line](int width, Fixed f) {
+        AppendInt(line, width, f.whole);
+        line += '.';
+        AppendInt(line, 4, f.fraction, true);
+    };
     if (on(kColScale)) {
-        const Fixed x = Split(r.scaleX), y = Split(r.scaleY);
-        Append(line, "     [%2d.%04d,%2d.%04d]", x.whole % 100, x.fraction, y.whole % 100, y.fraction);
+        Fixed x = Split(r.scaleX), y = Split(r.scaleY);
+        x.whole %= 100, y.whole %= 100;
+        line += "     [";
+        fixed(2, x);
+        line += ',';
+        fixed(2, y);
+        line += ']';
     }
     if (on(kColAngle)) {
-        const Fixed x = Split(r.rotateX), y = Split(r.rotateY), z = Split(r.rotateZ);
-        Append(line, "     [%4d.%04d,%4d.%04d,%4d.%04d]", x.whole, x.fraction, y.whole, y.fraction, z.whole,
-               z.fraction);
+        line += "     [";
+        fixed(4, Split(r.rotateX));
+        line += ',';
+        fixed(4, Split(r.rotateY));
+        line += ',';
+        fixed(4, Split(r.rotateZ));
+        line += ']';
     }
     if (on(kColSpeedRate)) {
         line += "     ";

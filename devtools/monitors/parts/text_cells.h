@@ -5,10 +5,11 @@
 
 namespace dpparts {
 
-// The int right-aligned in that many characters, as "%*d" writes it, and a
-// text as "%*s" does: the list's and the tree's visible lines are written
-// anew at every reading, without the cost of a format string per cell.
-inline void AppendInt(std::string& line, int width, std::int32_t v)
+// The int right-aligned in that many characters, as "%*d" writes it (with
+// zeros, "%0*d": after the sign), and a text as "%*s" does: the list's and
+// the tree's visible lines are written anew at every reading, without the
+// cost of a format string per cell.
+inline void AppendInt(std::string& line, int width, std::int32_t v, bool zeros = false)
 {
     char digits[12];
     int n = 0;
@@ -17,10 +18,13 @@ inline void AppendInt(std::string& line, int width, std::int32_t v)
         digits[n++] = char('0' + u % 10);
         u /= 10;
     } while (u != 0);
+    const int pad = width - n - (v < 0 ? 1 : 0);
+    if (pad > 0 && !zeros)
+        line.append(std::size_t(pad), ' ');
     if (v < 0)
-        digits[n++] = '-';
-    if (n < width)
-        line.append(std::size_t(width - n), ' ');
+        line += '-';
+    if (pad > 0 && zeros)
+        line.append(std::size_t(pad), '0');
     while (n > 0)
         line += digits[--n];
 }

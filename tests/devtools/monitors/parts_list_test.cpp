@@ -71,6 +71,10 @@ TEST(PartsListText, CellsByteForByte)
         list.columns = Only({c.column});
         EXPECT_EQ(list.FormatRow(row), c.text + "1") << ColumnName(c.column);
     }
+    // A fraction's zeros follow its sign.
+    row.rotateZ = -0.00390625f;
+    list.columns = Only({kColAngle});
+    EXPECT_EQ(list.FormatRow(row), "     [ 180.5000,  -1.-5000,   0.-039]1");
     // A hidden part ends in '0'; with every switch off that flag is all.
     row.shown = false;
     list.columns = Only({});
