@@ -1,17 +1,24 @@
-// What one refresh of the parts inspector costs with 10,000 parts spread
-// over four layers: every part read through the inspector's guarded access,
-// the rows sorted by Z, the visible page of lines formatted and the tree
-// built. Beside it, the least such a refresh could cost: the same fields
-// read straight from the engine's getters, sorted, and the parents grouped
-// in a hash map.
+// What one refresh of the parts inspector costs with 1,000, 10,000 and
+// 30,000 parts spread over four layers: every part read through the
+// inspector's guarded access, the rows sorted by Z, the visible page of lines
+// formatted (every column switched on) and the tree built. Beside it, the
+// least such a refresh could cost: the same fields read straight from the
+// engine's getters, sorted, and the parents grouped in a hash map.
 //
-// Release (gcc), pinned to one CPU of a shared machine, CPU time of three
-// runs each (the load varied: a busier spell gave 4.1-4.9 ms for both):
-//   guard test + lookup per read:  InspectorTick 4.68-5.03 ms, PlainLoop 1.04-1.05 ms (~0.21x)
-//   one guarded lookup per read:   InspectorTick 4.16-4.27 ms, PlainLoop 1.09-1.18 ms (~0.26x)
-//   and the tree linked by chains: InspectorTick 3.36-3.59 ms, PlainLoop 1.05-1.06 ms (~0.30x)
-// The rest is spread: the stable sort of the wide rows (~12%), the tree's
-// 10,000 path strings, the row reads and the row and tree formatting.
+// Earlier, at 10,000 parts (Release gcc, pinned): the rows as wide structs
+// stable-sorted, every tree line written out, each part looked up again for
+// the tree: InspectorTick 3.36-3.59 ms, PlainLoop 1.05-1.06 ms (~0.30x).
+// Now the list sorts row indices by the bytes in which the keys differ, the
+// tree takes the parents the list read from the page data, groups children
+// by parent number and writes only the page's lines, and cells are written
+// without format strings. Release, pinned to one CPU of a heavily shared
+// machine (load ~12 on 8), medians of three interleaved repetitions, three
+// runs; PlainLoop over InspectorTick:
+//   gcc    1,000: 0.70-0.81x   10,000: 1.04-1.28x   30,000: 0.64-0.83x
+//   clang  1,000: 0.80-0.89x   10,000: 1.18-1.30x   30,000: 0.85-1.00x
+// (gcc 10,000: InspectorTick 0.98-1.81 ms against PlainLoop 1.14-1.87 ms,
+// the spread being the machine's.) At 30,000 the engine's own lookups
+// dominate both: the parts no longer stay in the cache.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
