@@ -1,17 +1,24 @@
-// What one refresh of the parts inspector costs with 10,000 parts spread
-// over four layers: every part read through the inspector's guarded access,
-// the rows sorted by Z, the visible page of lines formatted and the tree
-// built. Beside it, the least such a refresh could cost: the same fields
-// read straight from the engine's getters, sorted, and the parents grouped
-// in a hash map.
+// What one refresh of the parts inspector costs with 1,000, 10,000 and
+// 30,000 parts spread over four layers: every part read through the
+// inspector's guarded access, the rows sorted by Z, the visible page of lines
+// formatted (every column switched on) and the tree built. Beside it, the
+// least such a refresh could cost: the same fields read straight from the
+// engine's getters, sorted, and the parents grouped in a hash map.
 //
-// Release (gcc), pinned to one CPU of a shared machine, CPU time of three
-// runs each (the load varied: a busier spell gave 4.1-4.9 ms for both):
-//   guard test + lookup per read:  InspectorTick 4.68-5.03 ms, PlainLoop 1.04-1.05 ms (~0.21x)
-//   one guarded lookup per read:   InspectorTick 4.16-4.27 ms, PlainLoop 1.09-1.18 ms (~0.26x)
-//   and the tree linked by chains: InspectorTick 3.36-3.59 ms, PlainLoop 1.05-1.06 ms (~0.30x)
-// The rest is spread: the stable sort of the wide rows (~12%), the tree's
-// 10,000 path strings, the row reads and the row and tree formatting.
+// Earlier, at 10,000 parts (Release gcc, pinned): the rows as wide structs
+// stable-sorted, every tree line written out, each part looked up again for
+// the tree: InspectorTick 3.36-3.59 ms, PlainLoop 1.05-1.06 ms (~0.30x).
+// Now the list sorts row indices by the bytes in which the keys differ, the
+// tree takes the parents the list read from the page data, groups children
+// by parent number and writes only the page's lines, and cells are written
+// without format strings. Release, pinned to one CPU of a heavily shared
+// machine (load ~12 on 8), medians of three interleaved repetitions, three
+// runs; PlainLoop over InspectorTick:
+//   gcc    1,000: 0.70-0.81x   10,000: 1.04-1.28x   30,000: 0.64-0.83x
+//   clang  1,000: 0.80-0.89x   10,000: 1.18-1.30x   30,000: 0.85-1.00x
+// (gcc 10,000: InspectorTick 0.98-1.81 ms against PlainLoop 1.14-1.87 ms,
+// the spread being the machine's.) At 30,000 the engine's own lookups
+// dominate both: the parts no longer stay in the cache.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,12 +41,12 @@ namespace {
 
 using namespace partsengine;
 
-constexpr int kParts = 10000, kLayers = 4, kPageLines = 50;
+constexpr int kLayers = 4, kPageLines = 50;
 
 // A running parts engine on the real sprite engine: the parts dealt over
 // four layers, those of the upper three hung under parts of the first.
 struct Scene {
-    Scene()
+    explicit Scene(int parts)
     {
         static testsupport::SpriteEngineFixture sprites({{"cg", 32, 32}});
         kPartsEngineComponent.create(ComponentContext{nullptr, &GetImagingSupplier()});
@@ -49,7 +56,7 @@ struct Scene {
         for (int l = 0; l < kLayers; ++l)
             engine.Stack().PushLayer(engine.Stack().AllocateNumber(), -1);
         benchbits::Spread spread;
-        for (int i = 0; i < kParts; ++i) {
+        for (int i = 0; i < parts; ++i) {
             CGUIComponentList& list = engine.Stack().Layers()[std::size_t(i % kLayers)]->Parts();
             CGUIComponent* part = list.GetComponent(i + 1);
             part->Model().x = float(spread.Next(1024));
@@ -66,21 +73,21 @@ struct Scene {
 
 void InspectorTick(benchmark::State& state)
 {
-    Scene scene;
+    const int parts = int(state.range(0));
+    Scene scene(parts);
     dpparts::SPartsPageData page;
     dpparts::CPartsListModel list;
     list.sortKey = 256; // Z
     dpparts::CPartsTree tree;
     for (auto _ : state) {
-        page.parts.numbers.clear();
-        GetPartsEngine()->CollectAllComponentNumbers(page.parts.numbers);
-        benchmark::DoNotOptimize(list.Refresh(true, page.parts.numbers, 0, kPageLines * 12));
-        benchmark::DoNotOptimize(tree.Refresh(true, page.parts.numbers, 0, kPageLines * 12 + 8));
+        page.ReadNumbers();
+        benchmark::DoNotOptimize(list.Refresh(true, page.parts.numbers, 0, kPageLines * 12, &page.parents));
+        benchmark::DoNotOptimize(tree.Refresh(true, page.parts.numbers, 0, kPageLines * 12 + 8, &page.parents));
         benchmark::DoNotOptimize(dpparts::PartsStatusText(list));
     }
-    state.SetItemsProcessed(state.iterations() * kParts);
+    state.SetItemsProcessed(state.iterations() * parts);
 }
-BENCHMARK(InspectorTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InspectorTick)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 struct PlainRow {
     int number, type, x, y, width, height, alpha, z;
@@ -90,7 +97,8 @@ struct PlainRow {
 
 void PlainLoop(benchmark::State& state)
 {
-    Scene scene;
+    const int parts = int(state.range(0));
+    Scene scene(parts);
     CGUIControllerStack& stack = GetPartsEngine()->Stack();
     std::vector<std::int32_t> numbers;
     std::vector<PlainRow> rows;
@@ -123,8 +131,8 @@ void PlainLoop(benchmark::State& state)
         benchmark::DoNotOptimize(lines);
         benchmark::DoNotOptimize(children);
     }
-    state.SetItemsProcessed(state.iterations() * kParts);
+    state.SetItemsProcessed(state.iterations() * parts);
 }
-BENCHMARK(PlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainLoop)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "devtools/monitors/parts/parts_list.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <tuple>
+#include <type_traits>
 
 #include "base/win32only/registry.h"
 #include "devtools/monitors/parts/parts_engine_wrapper.h"
+#include "devtools/monitors/parts/text_cells.h"
 #include "devtools/monitors/parts/truncate.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
@@ -92,15 +92,6 @@ const char* OriginName(int origin)
     return origin >= 1 && origin <= 9 ? Sjis(names[origin - 1]) : "???";
 }
 
-template <class... Args>
-void Append(std::string& line, const char* format, Args... args)
-{
-    char cell[128];
-    const int n = std::snprintf(cell, sizeof cell, format, args...);
-    if (n > 0)
-        line.append(cell, std::size_t(std::min(n, int(sizeof cell) - 1)));
-}
-
 // A float as its whole part and four digits of fraction, both cut toward zero.
 struct Fixed {
     int whole;
@@ -176,138 +167,244 @@ std::int32_t NextSortKey(std::int32_t key, int tab)
     return std::int32_t((current & 0x80000000u) ? k : (k | 0x80000000u));
 }
 
-void CPartsListModel::BuildRows(const std::vector<std::int32_t>& numbers)
+void CPartsListModel::BuildRows(const std::vector<std::int32_t>& numbers, std::vector<std::int32_t>* parents)
 {
+    if (parents)
+        parents->clear();
     visibleCounts.clear();
     hiddenCounts.clear();
     rows.clear();
+    rows.reserve(numbers.size());
+    sorted_ = false;
+    // The types a part can have are counted in place; a map entry for each
+    // part would cost more than its read.
+    constexpr int kLowest = -1, kHighest = kTypeMovie;
+    int counts[2][kHighest - kLowest + 1] = {};
     for (const std::int32_t n : numbers) {
-        SPartsListRow row;
-        row.number = n;
         SPartReading r;
         const bool exists = CPartsEngineWrapper::ReadPart(n, r);
-        row.type = r.type;
         const SPartValues& v = r.values;
-        row.shown = exists && v.shown;
-        ++(row.shown ? visibleCounts : hiddenCounts)[row.type];
-        if (hideHidden && !row.shown)
+        if (parents)
+            parents->push_back(v.parent);
+        const bool shown = exists && v.shown;
+        if (r.type >= kLowest && r.type <= kHighest)
+            ++counts[shown][r.type - kLowest];
+        else
+            ++(shown ? visibleCounts : hiddenCounts)[r.type];
+        if (hideHidden && !shown)
             continue;
-        if (exists) {
-            row.x = Truncate(v.x);
-            row.y = Truncate(v.y);
-            row.width = r.width;
-            row.height = r.height;
-            row.alpha = v.alpha;
-            row.z = v.z;
-            for (int i = 0; i < 3; ++i) {
-                row.addColor[i] = r.addColor[i];
-                row.multiplyColor[i] = r.multiplyColor[i];
-            }
-            row.filter = v.blendMode;
-            row.passCursor = r.passCursor;
-            row.click = r.click;
-            row.origin = v.originMode;
-            row.linkOnCursor = v.cursorLinkPart;
-            row.linkMessageWindow = v.messageWindowLink;
-            row.onCursorSound = r.onCursorSound;
-            row.clickSound = r.clickSound;
-            row.alphaClip = v.alphaClipper;
-            row.hitPixel = r.hitPixel;
-            row.scaleX = v.scaleX;
-            row.scaleY = v.scaleY;
-            row.rotateX = v.rotateX;
-            row.rotateY = v.rotateY;
-            row.rotateZ = v.rotateZ;
-            row.speedRate = v.speedRate;
+        SPartsListRow& row = rows.emplace_back();
+        row.number = n;
+        row.type = r.type;
+        row.shown = shown;
+        if (!exists)
+            continue;
+        row.x = Truncate(v.x);
+        row.y = Truncate(v.y);
+        row.width = r.width;
+        row.height = r.height;
+        row.alpha = v.alpha;
+        row.z = v.z;
+        for (int i = 0; i < 3; ++i) {
+            row.addColor[i] = r.addColor[i];
+            row.multiplyColor[i] = r.multiplyColor[i];
         }
-        row.built = int(rows.size());
-        rows.push_back(row);
+        row.filter = v.blendMode;
+        row.passCursor = r.passCursor;
+        row.click = r.click;
+        row.origin = v.originMode;
+        row.linkOnCursor = v.cursorLinkPart;
+        row.linkMessageWindow = v.messageWindowLink;
+        row.onCursorSound = r.onCursorSound;
+        row.clickSound = r.clickSound;
+        row.alphaClip = v.alphaClipper;
+        row.hitPixel = r.hitPixel;
+        row.scaleX = v.scaleX;
+        row.scaleY = v.scaleY;
+        row.rotateX = v.rotateX;
+        row.rotateY = v.rotateY;
+        row.rotateZ = v.rotateZ;
+        row.speedRate = v.speedRate;
+    }
+    for (int t = kLowest; t <= kHighest; ++t) {
+        if (const int c = counts[1][t - kLowest])
+            visibleCounts[t] = c;
+        if (const int c = counts[0][t - kLowest])
+            hiddenCounts[t] = c;
     }
 }
 
 void CPartsListModel::SortRows(std::int32_t key)
 {
-    const std::uint32_t b = std::uint32_t(key) & 0x7FFFFFFFu;
-    auto by = [this](auto keyOf) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](const SPartsListRow& l, const SPartsListRow& r) { return keyOf(l) < keyOf(r); });
+    // Each key as two words that order as it does (ints mapped to unsigned,
+    // the number last), sorted by their bytes from the lowest, skipping the
+    // bytes all rows share: a Z sort of thousands of parts takes three
+    // passes, and rows of equal keys stay in the order they were built.
+    auto word = [](std::int32_t a, std::int32_t b) {
+        return std::uint64_t(std::uint32_t(a) ^ 0x80000000u) << 32 | (std::uint32_t(b) ^ 0x80000000u);
     };
-    using R = const SPartsListRow&;
-    switch (b) {
-    case 1: by([](R r) { return r.number; }); break;
-    case 2: by([](R r) { return std::tuple(r.type, r.number); }); break;
-    case 4: by([](R r) { return std::tuple(r.x, r.number); }); break;
-    case 8: by([](R r) { return std::tuple(r.y, r.number); }); break;
-    case 16: by([](R r) { return std::tuple(r.width, r.number); }); break;
-    case 32: by([](R r) { return std::tuple(r.height, r.number); }); break;
-    case 64: by([](R r) { return std::tuple(Area(r), r.number); }); break;
-    case 128: by([](R r) { return std::tuple(r.alpha, r.number); }); break;
-    case 256: by([](R r) { return std::tuple(r.z, r.number); }); break;
-    case 512: by([](R r) { return std::tuple(r.addColor[0], r.addColor[1], r.addColor[2], r.number); }); break;
-    case 1024:
-        by([](R r) { return std::tuple(r.multiplyColor[0], r.multiplyColor[1], r.multiplyColor[2], r.number); });
-        break;
-    default:
-        // A tab that does not sort keeps the order the rows were built in;
-        // reversing the current order would turn them round at every refresh.
-        by([](R r) { return r.built; });
-        break;
+    const std::uint32_t b = std::uint32_t(key) & 0x7FFFFFFFu;
+    entries_.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SPartsListRow& r = rows[i];
+        SSortEntry& e = entries_[i];
+        e.row = std::uint32_t(i);
+        e.low = 0;
+        switch (b) {
+        case 1: e.high = word(r.number, 0); break;
+        case 2: e.high = word(r.type, r.number); break;
+        case 4: e.high = word(r.x, r.number); break;
+        case 8: e.high = word(r.y, r.number); break;
+        case 16: e.high = word(r.width, r.number); break;
+        case 32: e.high = word(r.height, r.number); break;
+        case 64: e.high = word(Area(r), r.number); break;
+        case 128: e.high = word(r.alpha, r.number); break;
+        case 256: e.high = word(r.z, r.number); break;
+        case 512:
+            e.high = word(r.addColor[0], r.addColor[1]);
+            e.low = word(r.addColor[2], r.number);
+            break;
+        case 1024:
+            e.high = word(r.multiplyColor[0], r.multiplyColor[1]);
+            e.low = word(r.multiplyColor[2], r.number);
+            break;
+        default:
+            // A tab that does not sort keeps the order the rows were built in;
+            // reversing the current order would turn them round at every refresh.
+            e.high = 0;
+            break;
+        }
     }
+    std::uint64_t highs = 0, lows = 0;
+    for (const SSortEntry& e : entries_) {
+        highs |= e.high ^ entries_.front().high;
+        lows |= e.low ^ entries_.front().low;
+    }
+    spare_.resize(entries_.size());
+    for (int pass = 0; pass < 16; ++pass) {
+        const bool high = pass >= 8;
+        const int shift = 8 * (pass % 8);
+        if ((((high ? highs : lows) >> shift) & 0xFF) == 0)
+            continue;
+        auto digit = [&](const SSortEntry& e) { return std::size_t(((high ? e.high : e.low) >> shift) & 0xFF); };
+        std::size_t starts[257] = {};
+        for (const SSortEntry& e : entries_)
+            ++starts[digit(e) + 1];
+        for (int d = 1; d < 257; ++d)
+            starts[d] += starts[d - 1];
+        for (const SSortEntry& e : entries_)
+            spare_[starts[digit(e)]++] = e;
+        entries_.swap(spare_);
+    }
+    order.resize(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        order[i] = entries_[i].row;
     if (std::uint32_t(key) & 0x80000000u)
-        std::reverse(rows.begin(), rows.end());
+        std::reverse(order.begin(), order.end());
+    sorted_ = true;
+    sortedKey_ = key;
 }
 
 std::string CPartsListModel::FormatRow(const SPartsListRow& r) const
 {
     std::string line;
+    line.reserve(128);
     auto on = [this](int column) { return columns.switches[std::size_t(column)]; };
-    if (on(kColNo))
-        Append(line, " %10d", r.number);
+    if (on(kColNo)) {
+        line += ' ';
+        AppendInt(line, 10, r.number);
+    }
     if (on(kColType))
-        Append(line, "%9s", TypeName(r.type));
-    if (on(kColPos))
-        Append(line, "   (%5d,%5d)", r.x, r.y);
-    if (on(kColSize))
-        Append(line, "   [%5d,%5d]%8d", r.width, r.height, Area(r));
-    if (on(kColAlpha))
-        Append(line, "     %3d", r.alpha);
-    if (on(kColZ))
-        Append(line, " %10d", r.z);
+        AppendText(line, 9, TypeName(r.type));
+    if (on(kColPos)) {
+        line += "   (";
+        AppendInt(line, 5, r.x);
+        line += ',';
+        AppendInt(line, 5, r.y);
+        line += ')';
+    }
+    if (on(kColSize)) {
+        line += "   [";
+        AppendInt(line, 5, r.width);
+        line += ',';
+        AppendInt(line, 5, r.height);
+        line += ']';
+        AppendInt(line, 8, Area(r));
+    }
+    if (on(kColAlpha)) {
+        line += "     ";
+        AppendInt(line, 3, r.alpha);
+    }
+    if (on(kColZ)) {
+        line += ' ';
+        AppendInt(line, 10, r.z);
+    }
+    auto colour = [&line](const int (&c)[3]) {
+        line += "   [";
+        for (int i = 0; i < 3; ++i) {
+            AppendInt(line, 3, c[i]);
+            line += i < 2 ? ',' : ']';
+        }
+    };
+    auto cell = [&line](int width, auto value) {
+        line += ' ';
+        if constexpr (std::is_same_v<decltype(value), int>)
+            AppendInt(line, width, value);
+        else
+            AppendText(line, std::size_t(width), value);
+    };
     if (on(kColAddColor))
-        Append(line, "   [%3d,%3d,%3d]", r.addColor[0], r.addColor[1], r.addColor[2]);
+        colour(r.addColor);
     if (on(kColMulColor))
-        Append(line, "   [%3d,%3d,%3d]", r.multiplyColor[0], r.multiplyColor[1], r.multiplyColor[2]);
+        colour(r.multiplyColor);
     if (on(kColFilter))
-        Append(line, " %5s", FilterName(r.filter));
+        cell(5, FilterName(r.filter));
     if (on(kColPassCursor))
-        Append(line, " %4s", Mark(r.passCursor));
+        cell(4, Mark(r.passCursor));
     if (on(kColClick))
-        Append(line, " %4s", Mark(r.click));
+        cell(4, Mark(r.click));
     if (on(kColOrigin))
-        Append(line, " %4s", OriginName(r.origin));
+        cell(4, OriginName(r.origin));
     if (on(kColLinkOnCursor))
-        Append(line, " %13d", r.linkOnCursor);
+        cell(13, r.linkOnCursor);
     if (on(kColLinkMessageWindow))
-        Append(line, " %7s", Mark(r.linkMessageWindow));
+        cell(7, Mark(r.linkMessageWindow));
     if (on(kColOnCursorSound))
-        Append(line, " %11d", r.onCursorSound);
+        cell(11, r.onCursorSound);
     if (on(kColClickSound))
-        Append(line, " %11d", r.clickSound);
+        cell(11, r.clickSound);
     if (on(kColAlphaClip))
-        Append(line, " %10d", r.alphaClip);
+        cell(10, r.alphaClip);
     if (on(kColHitPixel))
-        Append(line, " %9s", Mark(r.hitPixel));
+        cell(9, Mark(r.hitPixel));
+    // Whole part, '.', and the fraction's four digits ("%*d.%04d").
+    auto fixed = [&line](int width, Fixed f) {
+        AppendInt(line, width, f.whole);
+        line += '.';
+        AppendInt(line, 4, f.fraction, true);
+    };
     if (on(kColScale)) {
-        const Fixed x = Split(r.scaleX), y = Split(r.scaleY);
-        Append(line, "     [%2d.%04d,%2d.%04d]", x.whole % 100, x.fraction, y.whole % 100, y.fraction);
+        Fixed x = Split(r.scaleX), y = Split(r.scaleY);
+        x.whole %= 100, y.whole %= 100;
+        line += "     [";
+        fixed(2, x);
+        line += ',';
+        fixed(2, y);
+        line += ']';
     }
     if (on(kColAngle)) {
-        const Fixed x = Split(r.rotateX), y = Split(r.rotateY), z = Split(r.rotateZ);
-        Append(line, "     [%4d.%04d,%4d.%04d,%4d.%04d]", x.whole, x.fraction, y.whole, y.fraction, z.whole,
-               z.fraction);
+        line += "     [";
+        fixed(4, Split(r.rotateX));
+        line += ',';
+        fixed(4, Split(r.rotateY));
+        line += ',';
+        fixed(4, Split(r.rotateZ));
+        line += ']';
     }
-    if (on(kColSpeedRate))
-        Append(line, "     %4d", r.speedRate);
+    if (on(kColSpeedRate)) {
+        line += "     ";
+        AppendInt(line, 4, r.speedRate);
+    }
     line += r.shown ? '1' : '0';
     return line;
 }
@@ -322,15 +419,16 @@ int CPartsListModel::HeaderTextWidth() const
 }
 
 std::vector<std::string> CPartsListModel::Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first,
-                                                  int clientHeight)
+                                                  int clientHeight, std::vector<std::int32_t>* parents)
 {
     if (rebuild)
-        BuildRows(numbers);
-    SortRows(sortKey);
+        BuildRows(numbers, parents);
+    if (!sorted_ || sortedKey_ != sortKey || order.size() != rows.size())
+        SortRows(sortKey);
     std::vector<std::string> lines;
     const long long count = std::min<long long>(clientHeight / kLineHeight + 1, (long long)rows.size() - first);
     for (long long i = 0; i < count && first >= 0; ++i)
-        lines.push_back(FormatRow(rows[std::size_t(first + i)]));
+        lines.push_back(FormatRow(ShownRow(std::size_t(first + i))));
     return lines;
 }
 

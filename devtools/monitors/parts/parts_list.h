@@ -74,8 +74,6 @@ struct SPartsListRow {
     float scaleX = 0.0f, scaleY = 0.0f;
     float rotateX = 0.0f, rotateY = 0.0f, rotateZ = 0.0f;
     int speedRate = 0;
-    // Where the row was built, the order of the tabs that do not sort.
-    int built = 0;
 };
 
 // The sort key after a click on the tab: a new tab sorts ascending, the same
@@ -89,18 +87,23 @@ public:
     static constexpr int kLineHeight = 12;
     static constexpr int kHeaderHeight = 24;
 
-    // Counts and rows anew from the part numbers, in their order.
-    void BuildRows(const std::vector<std::int32_t>& numbers);
+    // Counts and rows anew from the part numbers, in their order; with
+    // parents, the parent of each number (0 for a missing part) goes there.
+    void BuildRows(const std::vector<std::int32_t>& numbers, std::vector<std::int32_t>* parents = nullptr);
+    // The shown order of the rows by the key; rows of equal keys (a number
+    // repeated across layers) stay in the order they were built.
     void SortRows(std::int32_t key);
+    const SPartsListRow& ShownRow(std::size_t i) const { return rows[order[i]]; }
     // The line of the row under the columns switched on, ending in its shown flag '1' or '0'.
     std::string FormatRow(const SPartsListRow& row) const;
     int HeaderTextWidth() const;
     // Whether the header shows the tab under the current switches.
     bool IsTabVisible(int tab) const { return columns.switches[std::size_t(TabColumn(tab))]; }
-    // One refresh: rebuilds when told, sorts by the sort key, and answers the
+    // One refresh: rebuilds when told, sorts by the sort key when it or the
+    // rows changed, and answers the
     // lines of the page from row first on for a client (header included) of that height.
     std::vector<std::string> Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first,
-                                     int clientHeight);
+                                     int clientHeight, std::vector<std::int32_t>* parents = nullptr);
     void ClickTab(int tab) { sortKey = NextSortKey(sortKey, tab); }
     int VerticalRange() const { return int(rows.size()) + 1; }
     int HorizontalRange() const { return (HeaderTextWidth() + 2) * (kLineHeight / 2); }
@@ -112,7 +115,21 @@ public:
     inspectorkit::CListItem columns{kColumnCount};
     std::map<int, int> visibleCounts;
     std::map<int, int> hiddenCounts;
+    // The rows in the order they were built; order holds them as shown, by
+    // index, so that a sort moves no wide row.
     std::vector<SPartsListRow> rows;
+    std::vector<std::uint32_t> order;
+
+private:
+    // A row's sort key as two words that order as the key does, and the row.
+    struct SSortEntry {
+        std::uint64_t high, low;
+        std::uint32_t row;
+    };
+
+    bool sorted_ = false;
+    std::int32_t sortedKey_ = 0;
+    std::vector<SSortEntry> entries_, spare_; // kept to spare the allocations
 };
 
 // A row's line text as the text-row renderer lays it out.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <unordered_map>
 
+#include "devtools/monitors/parts/text_cells.h"
 #include "parts/engine/gui_engine.h"
 #include "platform/text/sjis.h"
 
@@ -64,17 +64,80 @@ int CountOf(const std::map<int, int>& counts, int type)
 }
 
 // " - " and the number right-aligned in ten characters: one link of a chain.
-void AppendLink(std::string& path, int number) { Append(path, " - %10d", number); }
+void AppendLink(std::string& path, int number)
+{
+    path += " - ";
+    AppendInt(path, 10, number);
+}
+
+// The length of that link, without writing it.
+std::size_t LinkWidth(int number)
+{
+    std::size_t digits = number < 0 ? 2 : 1;
+    for (long long n = number < 0 ? -(long long)number : number; n >= 10; n /= 10)
+        ++digits;
+    return 3 + std::max<std::size_t>(digits, 10);
+}
+
+// Numbers to small ids, open addressed and never more than half full.
+constexpr std::uint32_t kNone = UINT32_MAX;
+class NumberIds {
+public:
+    using Slot = std::pair<std::int32_t, std::uint32_t>; // number, id (kNone: empty)
+
+    // Room for that many numbers in slots, which are the caller's to keep.
+    NumberIds(std::size_t count, std::vector<Slot>& slots) : slots_(slots)
+    {
+        std::size_t size = 16;
+        for (shift_ = 60; size < 2 * count; --shift_)
+            size *= 2;
+        slots_.assign(size, Slot{0, kNone});
+    }
+    std::uint32_t Find(std::int32_t number) const
+    {
+        for (std::size_t i = Home(number);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].second == kNone || slots_[i].first == number)
+                return slots_[i].second;
+        }
+    }
+    // The number's id, given this one when it has none yet.
+    std::uint32_t Add(std::int32_t number, std::uint32_t id)
+    {
+        for (std::size_t i = Home(number);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.second == kNone)
+                slot = {number, id};
+            if (slot.first == number)
+                return slot.second;
+        }
+    }
+
+private:
+    // The product's high bits: numbers in steps of a power of two (every
+    // fourth part a parent) spread over the whole table.
+    std::size_t Home(std::int32_t number) const
+    {
+        return std::size_t((std::uint64_t(std::uint32_t(number)) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    std::vector<Slot>& slots_;
+    unsigned shift_ = 60;
+};
 
 } // namespace
+
+void SPartsPageData::ReadNumbers()
+{
+    parts.numbers.clear();
+    parents.clear();
+    if (partsengine::CGUIEngine* engine = GetPartsEngine())
+        engine->CollectAllComponentNumbers(parts.numbers);
+}
 
 void CPartsPageClock::Tick(SPartsPageData& data)
 {
     if (++counter_ > kRefreshPeriod) {
         data.refresh = true;
-        data.parts.numbers.clear();
-        if (partsengine::CGUIEngine* engine = GetPartsEngine())
-            engine->CollectAllComponentNumbers(data.parts.numbers);
+        data.ReadNumbers();
         counter_ = 0;
     } else {
         data.refresh = false;
@@ -116,92 +179,119 @@ std::string PartsCountTable(const CPartsListModel& list)
     return s;
 }
 
-void CPartsTree::Build(const std::vector<std::int32_t>& numbers)
+void CPartsTree::Build(const std::vector<std::int32_t>& numbers, const std::vector<std::int32_t>* parents)
 {
-    std::vector<SPartsTreeNode> nodes;
-    nodes.reserve(numbers.size());
-    for (const std::int32_t n : numbers)
-        nodes.push_back({n, CPartsEngineWrapper::GetParent(n), {}});
-    Link(std::move(nodes));
+    const bool read = parents && parents->size() == numbers.size();
+    nodes_.clear();
+    nodes_.reserve(numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        nodes_.push_back({numbers[i], read ? (*parents)[i] : CPartsEngineWrapper::GetParent(numbers[i])});
+    LinkNodes();
 }
 
 void CPartsTree::Link(std::vector<SPartsTreeNode> nodes)
 {
     nodes_ = std::move(nodes);
-    // Every node whose number is the parent's is that part's parent, in node
-    // order: found through a map instead of comparing every pair.
-    // The nodes of one number are chained in node order (first by number,
-    // then the next of each), sparing a list per number.
-    constexpr std::size_t kNone = SIZE_MAX;
-    std::unordered_map<int, std::size_t> first;
-    first.reserve(nodes_.size());
-    std::vector<std::size_t> next(nodes_.size(), kNone);
-    for (std::size_t b = nodes_.size(); b-- > 0;) {
-        auto [it, fresh] = first.try_emplace(nodes_[b].number, b);
-        if (!fresh) {
-            next[b] = it->second;
-            it->second = b;
+    LinkNodes();
+}
+
+void CPartsTree::LinkNodes()
+{
+    // Every node whose parent is a node's number is that node's child, in
+    // node order, so nodes of one number share their children: the nodes are
+    // grouped by parent number through a table, not compared pairwise.
+    const std::size_t count = nodes_.size();
+    NumberIds groups(count, idSlots_);
+    groupOf_.resize(count); // first the group each node is a child in
+    groupStart_.assign(1, 0);
+    for (std::size_t a = 0; a < count; ++a) {
+        const std::uint32_t g = groups.Add(nodes_[a].parent, std::uint32_t(groupStart_.size() - 1));
+        if (g == groupStart_.size() - 1)
+            groupStart_.push_back(0);
+        ++groupStart_[g + 1];
+        groupOf_[a] = g;
+    }
+    for (std::size_t g = 1; g < groupStart_.size(); ++g)
+        groupStart_[g] += groupStart_[g - 1];
+    // Placed by moving each group's start to its end, then moved back.
+    children_.resize(count);
+    for (std::size_t a = 0; a < count; ++a)
+        children_[groupStart_[groupOf_[a]]++] = std::uint32_t(a);
+    for (std::size_t g = groupStart_.size() - 1; g > 0; --g)
+        groupStart_[g] = groupStart_[g - 1];
+    groupStart_[0] = 0;
+    for (std::size_t b = 0; b < count; ++b)
+        groupOf_[b] = groups.Find(nodes_[b].number);
+}
+
+std::size_t CPartsTree::WalkLines(std::size_t first, std::size_t room, std::vector<std::string>& page,
+                                  std::size_t& longest) const
+{
+    const std::size_t limit = LineLimit();
+    std::size_t count = 0;
+    longest = 0;
+    // The chain from the root to the node of the line, with the next child
+    // to visit and the line's length so far. Numbers repeated across layers
+    // can link into a cycle: a node already on the chain is not entered again.
+    struct Link {
+        std::uint32_t node;
+        std::uint32_t next;
+        std::size_t width;
+    };
+    std::vector<Link> chain;
+    std::vector<bool> onChain(nodes_.size(), false);
+    auto enter = [&](std::uint32_t node) {
+        const std::size_t width = (chain.empty() ? 0 : chain.back().width) + LinkWidth(nodes_[node].number);
+        const std::uint32_t g = groupOf_[node];
+        chain.push_back({node, g == kNone ? 0 : groupStart_[g], width});
+        onChain[node] = true;
+        longest = std::max(longest, width + 1);
+        if (count >= first && count - first < room) {
+            std::string line;
+            for (const Link& link : chain)
+                AppendLink(line, nodes_[link.node].number);
+            page.push_back(line + "1");
+        }
+        ++count;
+    };
+    for (std::size_t i = 0; i < nodes_.size() && count < limit; ++i) {
+        if (nodes_[i].parent != 0)
+            continue;
+        enter(std::uint32_t(i));
+        while (!chain.empty()) {
+            Link& top = chain.back();
+            const std::uint32_t g = groupOf_[top.node];
+            if (g == kNone || top.next == groupStart_[g + 1]) {
+                onChain[top.node] = false;
+                chain.pop_back();
+                continue;
+            }
+            const std::uint32_t child = children_[top.next++];
+            if (!onChain[child] && count < limit)
+                enter(child);
         }
     }
-    for (SPartsTreeNode& node : nodes_)
-        node.children.clear();
-    for (std::size_t a = 0; a < nodes_.size(); ++a) {
-        const auto it = first.find(nodes_[a].parent);
-        if (it == first.end())
-            continue;
-        for (std::size_t b = it->second; b != kNone; b = next[b])
-            nodes_[b].children.push_back(a);
-    }
+    return count;
 }
 
 std::vector<std::string> CPartsTree::BuildTreeLines() const
 {
     std::vector<std::string> lines;
-    std::vector<bool> onChain(nodes_.size(), false);
-    for (std::size_t i = 0; i < nodes_.size() && lines.size() < LineLimit(); ++i) {
-        if (nodes_[i].parent != 0)
-            continue;
-        std::string root;
-        AppendLink(root, nodes_[i].number);
-        lines.push_back(root + "1");
-        onChain[i] = true;
-        for (const std::size_t c : nodes_[i].children)
-            AddSubtreeLines(root, c, onChain, lines);
-        onChain[i] = false;
-    }
+    std::size_t longest = 0;
+    WalkLines(0, SIZE_MAX, lines, longest);
     return lines;
 }
 
-void CPartsTree::AddSubtreeLines(const std::string& path, std::size_t node, std::vector<bool>& onChain,
-                                 std::vector<std::string>& lines) const
-{
-    // Numbers repeated across layers can link into a cycle: a node already
-    // on the chain is not entered again.
-    if (onChain[node] || lines.size() >= LineLimit())
-        return;
-    std::string q = path;
-    AppendLink(q, nodes_[node].number);
-    lines.push_back(q + "1");
-    onChain[node] = true;
-    for (const std::size_t c : nodes_[node].children)
-        AddSubtreeLines(q, c, onChain, lines);
-    onChain[node] = false;
-}
-
 std::vector<std::string> CPartsTree::Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first,
-                                             int paneHeight)
+                                             int paneHeight, const std::vector<std::int32_t>* parents)
 {
     if (rebuild) {
-        Build(numbers);
-        const std::vector<std::string> lines = BuildTreeLines();
-        longest_ = 0;
-        for (const std::string& line : lines)
-            longest_ = std::max(longest_, int(line.size()));
-        lineCount_ = int(lines.size());
+        Build(numbers, parents);
         page_.clear();
         const int room = std::max(0, (paneHeight - 8) / kLineHeight);
-        for (int i = std::max(0, first); i < lineCount_ && int(page_.size()) < room; ++i)
-            page_.push_back(lines[std::size_t(i)]);
+        std::size_t longest = 0;
+        lineCount_ = int(WalkLines(std::size_t(std::max(0, first)), std::size_t(room), page_, longest));
+        longest_ = int(std::min<std::size_t>(longest, INT32_MAX));
     }
     return page_;
 }

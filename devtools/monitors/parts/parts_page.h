@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devtools/monitors/parts/parts_engine_wrapper.h"
@@ -12,7 +13,13 @@ namespace dpparts {
 // last read and whether this tick read them.
 struct SPartsPageData {
     CPartsEngineWrapper parts; // its vector holds the part numbers
+    // The parents of those parts as the list read them with its rows, empty
+    // until it did: the tree then need not look every part up again.
+    std::vector<std::int32_t> parents;
     bool refresh = false;
+
+    // Gathers the engine's part numbers anew; the parents go with the old ones.
+    void ReadNumbers();
 };
 
 // The parts page's cadence: the engine is read on every 31st tick only.
@@ -39,7 +46,6 @@ std::string PartsCountTable(const CPartsListModel& list);
 struct SPartsTreeNode {
     int number = 0;
     int parent = 0;
-    std::vector<std::size_t> children; // indices into the nodes
 };
 
 // The parts tree pane without its window: every part as the chain of part
@@ -49,8 +55,9 @@ public:
     static constexpr int kLineHeight = 12;
 
     // Nodes from the numbers, each with its parent as the engine has it (0
-    // for a missing part), linked by number.
-    void Build(const std::vector<std::int32_t>& numbers);
+    // for a missing part), linked by number. The parents come from the page
+    // data where it holds one a number, else from the engine.
+    void Build(const std::vector<std::int32_t>& numbers, const std::vector<std::int32_t>* parents = nullptr);
     // Nodes given directly, then linked (the parent of each as given).
     void Link(std::vector<SPartsTreeNode> nodes);
     // Every line ends in the flag '1'. Numbers repeated in many layers can
@@ -58,16 +65,26 @@ public:
     std::vector<std::string> BuildTreeLines() const;
     std::size_t LineLimit() const { return 8 * nodes_.size() + 64; }
     // Rebuilds when told and answers the page from line first on for a pane of that height.
-    std::vector<std::string> Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first, int paneHeight);
+    std::vector<std::string> Refresh(bool rebuild, const std::vector<std::int32_t>& numbers, int first, int paneHeight,
+                                     const std::vector<std::int32_t>* parents = nullptr);
     int VerticalRange() const { return lineCount_ + 1; }
     int HorizontalRange() const { return (kLineHeight / 2) * (longest_ + 2); }
-    const std::vector<SPartsTreeNode>& Nodes() const { return nodes_; }
 
 private:
-    void AddSubtreeLines(const std::string& path, std::size_t node, std::vector<bool>& onChain,
-                         std::vector<std::string>& lines) const;
+    void LinkNodes();
+    // Walks every line depth first, counting them and measuring the
+    // longest, and writes out only the room lines from first on: a tick
+    // shows a page of a tree of thousands of lines.
+    std::size_t WalkLines(std::size_t first, std::size_t room, std::vector<std::string>& page,
+                          std::size_t& longest) const;
 
     std::vector<SPartsTreeNode> nodes_;
+    // The nodes whose parent is a number, in node order: children_[from, to)
+    // of the group, and each node's group of children (UINT32_MAX: none).
+    std::vector<std::uint32_t> children_;
+    std::vector<std::uint32_t> groupStart_;
+    std::vector<std::uint32_t> groupOf_;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> idSlots_; // kept to spare the allocation
     std::vector<std::string> page_;
     int lineCount_ = 0;
     int longest_ = 0;

@@ -8,7 +8,6 @@
 #include "base/win32only/window.h"
 #include "platform/registry/registry_store.h"
 #include "services/system_service.h"
-#include "parts/engine/gui_engine.h"
 #include "devtools/monitors/sound/sound_settings.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/message_box.h"
@@ -286,7 +285,7 @@ std::vector<std::string> CDPPartsListWindow::PageLines(int first, int viewHeight
 {
     for (int tab = 0; tab < kTabCount && tab < int(header.tabs.size()); ++tab)
         header.tabs[std::size_t(tab)].visible = model.IsTabVisible(tab);
-    std::vector<std::string> lines = model.Refresh(page_.refresh, page_.parts.numbers, first, viewHeight);
+    std::vector<std::string> lines = model.Refresh(page_.refresh, page_.parts.numbers, first, viewHeight, &page_.parents);
     SetRanges(model.VerticalRange(), model.HorizontalRange());
     return lines;
 }
@@ -330,7 +329,7 @@ CChildWindow::CChildWindow(SPartsPageData& page) : CLinesPane("DPPartsChildWindo
 
 std::vector<std::string> CChildWindow::PageLines(int first, int viewHeight)
 {
-    std::vector<std::string> lines = tree.Refresh(page_.refresh, page_.parts.numbers, first, viewHeight);
+    std::vector<std::string> lines = tree.Refresh(page_.refresh, page_.parts.numbers, first, viewHeight, &page_.parents);
     SetRanges(tree.VerticalRange(), tree.HorizontalRange());
     return lines;
 }
@@ -678,9 +677,7 @@ void CMainWindow::SwitchPage(int tab)
 {
     if (tab == 0) {
         // The parts page reads the engine's numbers at once, not a second later.
-        page_.parts.numbers.clear();
-        if (partsengine::CGUIEngine* engine = GetPartsEngine())
-            engine->CollectAllComponentNumbers(page_.parts.numbers);
+        page_.ReadNumbers();
         list_->Redraw();
     } else {
         spriteList_->Redraw();

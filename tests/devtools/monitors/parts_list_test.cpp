@@ -2,6 +2,7 @@
 // windows: row texts, sorting, column switches, counts and tree lines.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,8 +32,8 @@ inspectorkit::CListItem Only(std::initializer_list<int> on)
 std::vector<int> Numbers(const CPartsListModel& list)
 {
     std::vector<int> out;
-    for (const auto& row : list.rows)
-        out.push_back(row.number);
+    for (std::size_t i = 0; i < list.order.size(); ++i)
+        out.push_back(list.ShownRow(i).number);
     return out;
 }
 
@@ -70,6 +71,10 @@ TEST(PartsListText, CellsByteForByte)
         list.columns = Only({c.column});
         EXPECT_EQ(list.FormatRow(row), c.text + "1") << ColumnName(c.column);
     }
+    // A fraction's zeros follow its sign.
+    row.rotateZ = -0.00390625f;
+    list.columns = Only({kColAngle});
+    EXPECT_EQ(list.FormatRow(row), "     [ 180.5000,  -1.-5000,   0.-039]1");
     // A hidden part ends in '0'; with every switch off that flag is all.
     row.shown = false;
     list.columns = Only({});
@@ -78,6 +83,10 @@ TEST(PartsListText, CellsByteForByte)
     row.type = 10;
     list.columns = Only({kColType});
     EXPECT_EQ(list.FormatRow(row), "      ???0");
+    // Values wider than their cells push them wider.
+    row.x = INT32_MIN, row.y = INT32_MAX, row.number = -7;
+    list.columns = Only({kColNo, kColPos});
+    EXPECT_EQ(list.FormatRow(row), "         -7   (-2147483648,2147483647)0");
 }
 
 TEST(PartsListText, EveryCellIsAsWideAsItsCaptions)
@@ -122,7 +131,6 @@ TEST(PartsListSort, KeysThenNumbers)
     auto add = [&](int number, int alpha, int r) {
         SPartsListRow row;
         row.number = number, row.alpha = alpha, row.addColor[0] = r;
-        row.built = int(list.rows.size());
         list.rows.push_back(row);
     };
     add(5, 10, 2);
@@ -145,6 +153,25 @@ TEST(PartsListSort, KeysThenNumbers)
     }
     list.SortRows(1 << 14);
     EXPECT_EQ(Numbers(list), (std::vector<int>{5, 2, 9}));
+    // A number repeated across layers: its rows keep the order they were
+    // built in, reversed with the key, the same at every refresh.
+    add(2, 99, 0);
+    auto alphas = [&] {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < list.order.size(); ++i)
+            out.push_back(list.ShownRow(i).alpha);
+        return out;
+    };
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        list.SortRows(std::int32_t(1u | 0x80000000u));
+        EXPECT_EQ(alphas(), (std::vector<int>{3, 10, 99, 10}));
+    }
+    // Negative keys sort below the others.
+    const int xs[] = {-1, 7, INT32_MIN, 0};
+    for (std::size_t i = 0; i < 4; ++i)
+        list.rows[i].x = xs[i];
+    list.SortRows(4);
+    EXPECT_EQ(Numbers(list), (std::vector<int>{9, 5, 2, 2}));
 }
 
 TEST(PartsListColumns, StoredSwitches)
@@ -242,6 +269,11 @@ TEST_F(ListedStage, RowsAndCounts)
     // A page of the client's height: (24 / 12) + 1 rows.
     EXPECT_EQ(list.Refresh(false, {}, 1, 24).size(), 3u);
     EXPECT_EQ(list.Refresh(false, {}, 4, 600).size(), 0u);
+    // A click between readings sorts the rows held.
+    list.ClickTab(0);
+    EXPECT_EQ(list.Refresh(false, {}, 0, 600)[0].substr(0, 11), "         10");
+    EXPECT_EQ(Numbers(list), (std::vector<int>{10, 3, 2, 1}));
+    list.ClickTab(0);
 
     const std::string table = PartsCountTable(list);
     EXPECT_NE(table.find(Sjis("　　　　　　　　　　　ボタン　      3　         3　    6\n")), std::string::npos);
@@ -288,11 +320,11 @@ std::string Chain(std::initializer_list<int> numbers)
 TEST(PartsTree, ChainsDepthFirst)
 {
     CPartsTree tree;
-    tree.Link({{1, 0, {}}, {2, 0, {}}, {5, 1, {}}, {7, 5, {}}, {8, 99, {}}});
+    tree.Link({{1, 0}, {2, 0}, {5, 1}, {7, 5}, {8, 99}});
     EXPECT_EQ(tree.BuildTreeLines(),
               (std::vector<std::string>{Chain({1}), Chain({1, 5}), Chain({1, 5, 7}), Chain({2})}));
     // A number that occurs twice parents under each.
-    tree.Link({{1, 0, {}}, {3, 1, {}}, {1, 0, {}}});
+    tree.Link({{1, 0}, {3, 1}, {1, 0}});
     EXPECT_EQ(tree.BuildTreeLines(), (std::vector<std::string>{Chain({1}), Chain({1, 3}), Chain({1}), Chain({1, 3})}));
 }
 
@@ -300,7 +332,7 @@ TEST(PartsTree, RepeatedNumbersLinkedInACycleEnd)
 {
     CPartsTree tree;
     // Part 2 under part 1, and in another layer a part 1 under part 2: 1 - 2 - 1 - 2 ...
-    tree.Link({{1, 0, {}}, {2, 1, {}}, {1, 2, {}}});
+    tree.Link({{1, 0}, {2, 1}, {1, 2}});
     EXPECT_EQ(tree.BuildTreeLines(), (std::vector<std::string>{Chain({1}), Chain({1, 2}), Chain({1, 2, 1})}));
 }
 
@@ -308,10 +340,10 @@ TEST(PartsTree, RepeatedNumbersLinkedInACycleEnd)
 // and the tree was never done.
 TEST(PartsTree, ManyRepeatedNumbersStopAtTheLineLimit)
 {
-    std::vector<SPartsTreeNode> nodes{{1, 0, {}}};
+    std::vector<SPartsTreeNode> nodes{{1, 0}};
     for (int i = 0; i < 30; ++i) {
-        nodes.push_back({2, 1, {}});
-        nodes.push_back({1, 2, {}});
+        nodes.push_back({2, 1});
+        nodes.push_back({1, 2});
     }
     CPartsTree tree;
     tree.Link(nodes);
@@ -345,8 +377,22 @@ TEST_F(ListedStage, TreeAndClockFromTheEngine)
     // A pane of 8 + 2 x 12 pixels shows two lines from the scroll position.
     EXPECT_EQ(tree.Refresh(true, page.parts.numbers, 1, 32),
               (std::vector<std::string>{Chain({1, 5}), Chain({1, 5, 7})}));
+    // The width is the longest line's, shown or not.
+    EXPECT_EQ(tree.Refresh(true, page.parts.numbers, 3, 400), (std::vector<std::string>{Chain({2})}));
+    EXPECT_EQ(tree.VerticalRange(), 5);
+    EXPECT_EQ(tree.HorizontalRange(), 6 * (int(Chain({1, 5, 7}).size()) + 2));
+    // The parents the list read with its rows serve the tree; the next
+    // reading lets them go.
+    CPartsListModel list;
+    list.Refresh(true, page.parts.numbers, 0, 400, &page.parents);
+    EXPECT_EQ(page.parents, (std::vector<std::int32_t>{0, 0, 1, 5}));
+    EXPECT_EQ(tree.Refresh(true, page.parts.numbers, 0, 400, &page.parents), lines);
     clock.Tick(page);
     EXPECT_FALSE(page.refresh);
+    for (int tick = 0; tick < 30; ++tick)
+        clock.Tick(page);
+    EXPECT_TRUE(page.refresh);
+    EXPECT_TRUE(page.parents.empty());
 }
 
 } // namespace

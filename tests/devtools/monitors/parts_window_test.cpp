@@ -77,8 +77,9 @@ protected:
     std::vector<int> ListedNumbers() const
     {
         std::vector<int> numbers;
-        for (const dpparts::SPartsListRow& row : Main().GetListWindow()->model.rows)
-            numbers.push_back(row.number);
+        const dpparts::CPartsListModel& model = Main().GetListWindow()->model;
+        for (std::size_t i = 0; i < model.order.size(); ++i)
+            numbers.push_back(model.ShownRow(i).number);
         return numbers;
     }
     std::vector<std::int32_t> Image()
