@@ -77,6 +77,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -342,41 +344,56 @@ void PlaceBone(math::Matrix4* world, int bone, const math::Quaternion& q, const 
         math::MultiplyMatrix(world[parent], local, world[bone]);
 }
 
-void BM_BareLoop(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const bool blend = state.range(1) != 0;
-    const BareKeys walk = KeysOf(BodyMotion(30.0f, 2, 1.0f));
-    const BareKeys swing = KeysOf(BodyMotion(45.0f, 0, 2.0f));
-    std::vector<float> frames(static_cast<std::size_t>(count));
-    for (int n = 0; n < count; ++n)
-        frames[std::size_t(n)] = float(n % kFrames);
-    std::vector<math::Matrix4> matrices(static_cast<std::size_t>(count) * kBones);
-    const float step = float(kElapsed) * 30.0f / 1000.0f;
-    for (auto _ : state) {
-        for (int n = 0; n < count; ++n) {
-            float& frame = frames[std::size_t(n)];
+// The motion alone, or the blend, over count objects on plain arrays.
+class BareMotionScene {
+public:
+    BareMotionScene(int count, bool blend)
+        : walk_(KeysOf(BodyMotion(30.0f, 2, 1.0f))), swing_(KeysOf(BodyMotion(45.0f, 0, 2.0f))), blend_(blend),
+          frames_(std::size_t(count)), matrices_(std::size_t(count) * kBones)
+    {
+        for (int n = 0; n < count; ++n)
+            frames_[std::size_t(n)] = float(n % kFrames);
+    }
+    void Frame()
+    {
+        const float step = float(kElapsed) * 30.0f / 1000.0f;
+        for (std::size_t n = 0; n < frames_.size(); ++n) {
+            float& frame = frames_[n];
             frame += step;
             if (frame >= float(kFrames - 1))
                 frame -= float(kFrames - 1);
-            math::Matrix4* world = &matrices[std::size_t(n * kBones)];
+            math::Matrix4* world = &matrices_[n * kBones];
             for (int bone = 0; bone < kBones; ++bone) {
                 math::Quaternion q;
                 math::Vector3 t;
-                Sample(walk, frame, bone, q, t);
-                if (blend) {
+                Sample(walk_, frame, bone, q, t);
+                if (blend_) {
                     math::Quaternion q2;
                     math::Vector3 t2;
-                    Sample(swing, frame, bone, q2, t2);
+                    Sample(swing_, frame, bone, q2, t2);
                     q = math::QuaternionSlerp(q, q2, 0.5f);
                     t = {(t.x + t2.x) * 0.5f, (t.y + t2.y) * 0.5f, (t.z + t2.z) * 0.5f};
                 }
                 PlaceBone(world, bone, q, t);
             }
         }
-        benchmark::DoNotOptimize(matrices.data());
+        benchmark::DoNotOptimize(matrices_.data());
         benchmark::ClobberMemory();
     }
+
+private:
+    BareKeys walk_, swing_;
+    bool blend_;
+    std::vector<float> frames_;
+    std::vector<math::Matrix4> matrices_;
+};
+
+void BM_BareLoop(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    BareMotionScene bare(count, state.range(1) != 0);
+    for (auto _ : state)
+        bare.Frame();
     state.SetItemsProcessed(state.iterations() * count * kBones);
 }
 
@@ -564,6 +581,70 @@ void BM_BareLoopSwinging(benchmark::State& state)
         double(s.turns) / double(std::max<long long>(1, (long long)state.iterations() * count));
 }
 
+// Unblended objects against both bare loops in turns of 10 frames, so that a
+// busy machine slows all three alike: motion_speed is the motion-alone loop's
+// time over ours, swinging_speed the swinging loop's. The label is a
+// fingerprint of one object's bone matrices over two seconds: a change of it
+// means the figures no longer time the same results.
+void BM_SwingingTurns(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const int count = int(state.range(0));
+    Scene scene(count, false);
+    if (!scene.Ok()) {
+        state.SkipWithError("the scene cannot be set up");
+        return;
+    }
+    BareMotionScene motion(count, false);
+    BareSwingScene swinging(count);
+    Clock::duration ours{}, motionBare{}, swingingBare{};
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const Clock::time_point a = Clock::now();
+        for (int k = 0; k < 10; ++k) {
+            scene.List().Update(kElapsed, 1);
+            benchmark::DoNotOptimize(scene.List().Get(0)->boneMatrices.data());
+        }
+        const Clock::time_point b = Clock::now();
+        for (int k = 0; k < 10; ++k)
+            motion.Frame();
+        const Clock::time_point c = Clock::now();
+        for (int k = 0; k < 10; ++k) {
+            swinging.Frame();
+            benchmark::DoNotOptimize(swinging.s.world.data());
+            benchmark::ClobberMemory();
+        }
+        const Clock::time_point d = Clock::now();
+        ours += b - a;
+        motionBare += c - b;
+        swingingBare += d - c;
+        frames += 10;
+    }
+    const auto us = [&](Clock::duration t) { return std::chrono::duration<double, std::micro>(t).count() / double(frames); };
+    state.counters["ours_us"] = us(ours);
+    state.counters["motion_us"] = us(motionBare);
+    state.counters["swinging_us"] = us(swingingBare);
+    state.counters["motion_speed"] = us(motionBare) / us(ours);
+    state.counters["swinging_speed"] = us(swingingBare) / us(ours);
+
+    static const std::string bits = [] {
+        Scene one(1, false);
+        std::uint64_t hash = 14695981039346656037ull;
+        for (int frame = 0; one.Ok() && frame < 120; ++frame) {
+            one.List().Update(kElapsed, 1);
+            const std::vector<math::Matrix4>& m = one.List().Get(0)->boneMatrices;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(m.data());
+            for (std::size_t k = 0; k < m.size() * sizeof m[0]; ++k)
+                hash = (hash ^ bytes[k]) * 1099511628211ull;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "bits %016llx", static_cast<unsigned long long>(hash));
+        return std::string(text);
+    }();
+    state.SetLabel(bits);
+    state.SetItemsProcessed(state.iterations() * 10 * count * kBones);
+}
+
 // Object counts, then blending off or on.
 void Sizes(benchmark::internal::Benchmark* b)
 {
@@ -576,5 +657,6 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_InstanceListUpdate)->Apply(Sizes);
 BENCHMARK(BM_BareLoop)->Apply(Sizes);
 BENCHMARK(BM_BareLoopSwinging)->ArgNames({"objects"})->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwingingTurns)->ArgNames({"objects"})->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
