@@ -166,15 +166,17 @@ void CSkeleton::UpdateVelocities(float dt)
 
 void CSkeleton::UpdateVelocity(CBone& bone, float dt)
 {
-    bone.velocity = Scale(Sub(GetBonePosition(bone.index), bone.previousPosition), 1.0f / dt);
+    bone.velocity = Scale(Sub(CDualQuaternion::Translation(bone.world), bone.previousPosition), 1.0f / dt);
     if (bone.collided)
         bone.velocity = Scale(bone.velocity, bone.collisionFactor);
 }
 
 void CSkeleton::StorePreviousPositions()
 {
-    for (std::int32_t i = 0; i < bones.Count(); ++i)
-        bones.Bone(i).previousPosition = GetBonePosition(i);
+    for (std::int32_t i = 0; i < bones.Count(); ++i) {
+        CBone& bone = bones.Bone(i);
+        bone.previousPosition = CDualQuaternion::Translation(bone.world);
+    }
 }
 
 void CSkeleton::MoveBone(std::int32_t index, const math::Vector3& displacement)
