@@ -56,6 +56,40 @@
 // 15.3 ms to 10.5 ms; asking for the next object's track lists as well made
 // it slower.
 //
+// The swinging walk, exact: BM_SwingingTurns times unblended objects against
+// both bare loops in turns of 10 frames and labels a fingerprint of one
+// object's bone matrices (the same before and after, under both compilers:
+// bits 36de897729c8e294). Speed is bare / ours; 3 runs each, taskset -c 6, a
+// loaded machine; ours in microseconds per frame:
+//                      objects   motion alone     swinging bare   ours
+//   g++ before           10      0.054-0.056      0.99-1.00       378-396
+//                        100     0.051-0.052      0.98-0.99       3,958-4,104
+//                        1000    0.050-0.057      0.90-0.93       40,810-42,856
+//   g++ after            10      0.059-0.071      1.13-1.16       303-364
+//                        100     0.063-0.066      1.11-1.14       3,143-3,416
+//                        1000    0.054-0.060      0.98-0.99       34,563-42,539
+//   clang before         10      0.044-0.055      0.91-0.94       387-423
+//                        100     0.045-0.047      0.92-0.93       3,938-4,318
+//                        1000    0.042-0.048      0.80-0.85       42,906-46,383
+//   clang after          10      0.057-0.062      1.07-1.12       319-365
+//                        100     0.056-0.060      1.04-1.09       3,303-3,968
+//                        1000    0.049-0.068      0.90-0.94       37,100-40,963
+// (the swinging bare loop shares the maths library's Euler conversions, which
+// got faster with ours). What changed: the walk keeps its way up and the
+// locals' dual quaternions, updates nothing for a joint held where it was and
+// stops after a pass that changed nothing; the dual quaternion products are
+// inline; the Euler conversions form their products on lanes in registers.
+// The 0.2 wanted against the motion alone is out of reach with the same bits:
+// an object's frame makes about 122 turns in 4.5 passes per walk, one chain
+// of dependent work each (about 250 ns: angles and back with seven calls of
+// asinf, cosf, atan2f and sincosf, 23 % of the time; the dual quaternion
+// products down the way, 12 %; normalisations, rotation between, the
+// conversions' arithmetic). Those calls alone cost 7 to 12 us per object
+// against a budget of 10 us (0.2 of the motion's 2.0). Only 3.6 % of passes
+// repeat the state before them and 2.7 % that of two passes back, so no
+// exact shortcut skips the rest; walking two objects turn by turn gave the
+// same bits and no gain, a turn being too long for the processor to overlap.
+//
 // Motions shared: objects that load the same ".mot" now share its data
 // through the resource manager's motion store, and hold only their own pose.
 // BM_MotionMemory gives 100 and 1000 objects "walk" (60 frames, 64 bones)
