@@ -236,12 +236,17 @@ void CSkeleton::MoveBoneFromCurrentWorld(std::int32_t index, const math::Vector3
                 if (std::memcmp(&limited, &joint.local.rotation, sizeof limited) != 0) {
                     joint.local.rotation = limited;
                     wayLocal_[s] = CDualQuaternion::FromSQT(joint.local);
-                    for (std::size_t t = s + 1; t-- > 0;) {
-                        CBone& b = bones.Bone(way_[t]);
-                        b.world = b.parent == -1 ? wayLocal_[t]
-                                                 : CDualQuaternion::Multiply(bones.Bone(b.parent).world, wayLocal_[t]);
+                    // Down the way, each world the product of its parent's,
+                    // carried in registers, and its local.
+                    CDualQuaternion world = joint.parent == -1
+                        ? wayLocal_[s]
+                        : CDualQuaternion::Multiply(bones.Bone(joint.parent).world, wayLocal_[s]);
+                    joint.world = world;
+                    for (std::size_t t = s; t-- > 0;) {
+                        world = CDualQuaternion::Multiply(world, wayLocal_[t]);
+                        bones.Bone(way_[t]).world = world;
                     }
-                    end = CDualQuaternion::Translation(moved.world);
+                    end = CDualQuaternion::Translation(world);
                     highest = std::max(highest, s);
                     changed = true;
                 }
