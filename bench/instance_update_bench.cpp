@@ -62,23 +62,24 @@
 // bits 36de897729c8e294). Speed is bare / ours; 3 runs each, taskset -c 6, a
 // loaded machine; ours in microseconds per frame:
 //                      objects   motion alone     swinging bare   ours
-//   g++ before           10      0.054-0.056      0.99-1.00       378-396
-//                        100     0.051-0.052      0.98-0.99       3,958-4,104
-//                        1000    0.050-0.057      0.90-0.93       40,810-42,856
-//   g++ after            10      0.059-0.071      1.13-1.16       303-364
-//                        100     0.063-0.066      1.11-1.14       3,143-3,416
-//                        1000    0.054-0.060      0.98-0.99       34,563-42,539
-//   clang before         10      0.044-0.055      0.91-0.94       387-423
-//                        100     0.045-0.047      0.92-0.93       3,938-4,318
-//                        1000    0.042-0.048      0.80-0.85       42,906-46,383
-//   clang after          10      0.057-0.062      1.07-1.12       319-365
-//                        100     0.056-0.060      1.04-1.09       3,303-3,968
-//                        1000    0.049-0.068      0.90-0.94       37,100-40,963
+//   g++ before           10      0.053-0.057      0.99-1.01       374-406
+//                        100     0.047-0.056      0.98-0.99       3,904-4,842
+//                        1000    0.047-0.048      0.85-0.92       41,810-43,765
+//   g++ after            10      0.066-0.076      1.11-1.22       282-315
+//                        100     0.063-0.073      1.08-1.17       2,958-3,407
+//                        1000    0.054-0.060      0.89-0.96       34,520-37,815
+//   clang before         10      0.045-0.050      0.92-0.95       369-410
+//                        100     0.044-0.053      0.91-1.01       3,779-4,224
+//                        1000    0.042-0.051      0.86-0.94       38,538-42,852
+//   clang after          10      0.057-0.065      1.12-1.16       305-324
+//                        100     0.058-0.063      1.12-1.13       3,071-3,343
+//                        1000    0.046-0.052      0.89-1.03       35,441-37,381
 // (the swinging bare loop shares the maths library's Euler conversions, which
 // got faster with ours). What changed: the walk keeps its way up and the
-// locals' dual quaternions, updates nothing for a joint held where it was and
-// stops after a pass that changed nothing; the dual quaternion products are
-// inline; the Euler conversions form their products on lanes in registers.
+// locals' dual quaternions, carries a turn's worlds down it in registers,
+// updates nothing for a joint held where it was and stops after a pass that
+// changed nothing; the dual quaternion products are inline; the Euler
+// conversions form their products on lanes in registers.
 // The 0.2 wanted against the motion alone is out of reach with the same bits:
 // an object's frame makes about 122 turns in 4.5 passes per walk, one chain
 // of dependent work each (about 250 ns: angles and back with seven calls of
