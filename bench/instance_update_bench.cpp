@@ -56,6 +56,41 @@
 // 15.3 ms to 10.5 ms; asking for the next object's track lists as well made
 // it slower.
 //
+// The swinging walk, exact: BM_SwingingTurns times unblended objects against
+// both bare loops in turns of 10 frames and labels a fingerprint of one
+// object's bone matrices (the same before and after, under both compilers:
+// bits 36de897729c8e294). Speed is bare / ours; 3 runs each, taskset -c 6, a
+// loaded machine; ours in microseconds per frame:
+//                      objects   motion alone     swinging bare   ours
+//   g++ before           10      0.053-0.057      0.99-1.01       374-406
+//                        100     0.047-0.056      0.98-0.99       3,904-4,842
+//                        1000    0.047-0.048      0.85-0.92       41,810-43,765
+//   g++ after            10      0.066-0.076      1.11-1.22       282-315
+//                        100     0.063-0.073      1.08-1.17       2,958-3,407
+//                        1000    0.054-0.060      0.89-0.96       34,520-37,815
+//   clang before         10      0.045-0.050      0.92-0.95       369-410
+//                        100     0.044-0.053      0.91-1.01       3,779-4,224
+//                        1000    0.042-0.051      0.86-0.94       38,538-42,852
+//   clang after          10      0.057-0.065      1.12-1.16       305-324
+//                        100     0.058-0.063      1.12-1.13       3,071-3,343
+//                        1000    0.046-0.052      0.89-1.03       35,441-37,381
+// (the swinging bare loop shares the maths library's Euler conversions, which
+// got faster with ours). What changed: the walk keeps its way up and the
+// locals' dual quaternions, carries a turn's worlds down it in registers,
+// updates nothing for a joint held where it was and stops after a pass that
+// changed nothing; the dual quaternion products are inline; the Euler
+// conversions form their products on lanes in registers.
+// The 0.2 wanted against the motion alone is out of reach with the same bits:
+// an object's frame makes about 122 turns in 4.5 passes per walk, one chain
+// of dependent work each (about 250 ns: angles and back with seven calls of
+// asinf, cosf, atan2f and sincosf, 23 % of the time; the dual quaternion
+// products down the way, 12 %; normalisations, rotation between, the
+// conversions' arithmetic). Those calls alone cost 7 to 12 us per object
+// against a budget of 10 us (0.2 of the motion's 2.0). Only 3.6 % of passes
+// repeat the state before them and 2.7 % that of two passes back, so no
+// exact shortcut skips the rest; walking two objects turn by turn gave the
+// same bits and no gain, a turn being too long for the processor to overlap.
+//
 // Motions shared: objects that load the same ".mot" now share its data
 // through the resource manager's motion store, and hold only their own pose.
 // BM_MotionMemory gives 100 and 1000 objects "walk" (60 frames, 64 bones)
@@ -77,6 +112,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -342,41 +379,56 @@ void PlaceBone(math::Matrix4* world, int bone, const math::Quaternion& q, const 
         math::MultiplyMatrix(world[parent], local, world[bone]);
 }
 
-void BM_BareLoop(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const bool blend = state.range(1) != 0;
-    const BareKeys walk = KeysOf(BodyMotion(30.0f, 2, 1.0f));
-    const BareKeys swing = KeysOf(BodyMotion(45.0f, 0, 2.0f));
-    std::vector<float> frames(static_cast<std::size_t>(count));
-    for (int n = 0; n < count; ++n)
-        frames[std::size_t(n)] = float(n % kFrames);
-    std::vector<math::Matrix4> matrices(static_cast<std::size_t>(count) * kBones);
-    const float step = float(kElapsed) * 30.0f / 1000.0f;
-    for (auto _ : state) {
-        for (int n = 0; n < count; ++n) {
-            float& frame = frames[std::size_t(n)];
+// The motion alone, or the blend, over count objects on plain arrays.
+class BareMotionScene {
+public:
+    BareMotionScene(int count, bool blend)
+        : walk_(KeysOf(BodyMotion(30.0f, 2, 1.0f))), swing_(KeysOf(BodyMotion(45.0f, 0, 2.0f))), blend_(blend),
+          frames_(std::size_t(count)), matrices_(std::size_t(count) * kBones)
+    {
+        for (int n = 0; n < count; ++n)
+            frames_[std::size_t(n)] = float(n % kFrames);
+    }
+    void Frame()
+    {
+        const float step = float(kElapsed) * 30.0f / 1000.0f;
+        for (std::size_t n = 0; n < frames_.size(); ++n) {
+            float& frame = frames_[n];
             frame += step;
             if (frame >= float(kFrames - 1))
                 frame -= float(kFrames - 1);
-            math::Matrix4* world = &matrices[std::size_t(n * kBones)];
+            math::Matrix4* world = &matrices_[n * kBones];
             for (int bone = 0; bone < kBones; ++bone) {
                 math::Quaternion q;
                 math::Vector3 t;
-                Sample(walk, frame, bone, q, t);
-                if (blend) {
+                Sample(walk_, frame, bone, q, t);
+                if (blend_) {
                     math::Quaternion q2;
                     math::Vector3 t2;
-                    Sample(swing, frame, bone, q2, t2);
+                    Sample(swing_, frame, bone, q2, t2);
                     q = math::QuaternionSlerp(q, q2, 0.5f);
                     t = {(t.x + t2.x) * 0.5f, (t.y + t2.y) * 0.5f, (t.z + t2.z) * 0.5f};
                 }
                 PlaceBone(world, bone, q, t);
             }
         }
-        benchmark::DoNotOptimize(matrices.data());
+        benchmark::DoNotOptimize(matrices_.data());
         benchmark::ClobberMemory();
     }
+
+private:
+    BareKeys walk_, swing_;
+    bool blend_;
+    std::vector<float> frames_;
+    std::vector<math::Matrix4> matrices_;
+};
+
+void BM_BareLoop(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    BareMotionScene bare(count, state.range(1) != 0);
+    for (auto _ : state)
+        bare.Frame();
     state.SetItemsProcessed(state.iterations() * count * kBones);
 }
 
@@ -564,6 +616,70 @@ void BM_BareLoopSwinging(benchmark::State& state)
         double(s.turns) / double(std::max<long long>(1, (long long)state.iterations() * count));
 }
 
+// Unblended objects against both bare loops in turns of 10 frames, so that a
+// busy machine slows all three alike: motion_speed is the motion-alone loop's
+// time over ours, swinging_speed the swinging loop's. The label is a
+// fingerprint of one object's bone matrices over two seconds: a change of it
+// means the figures no longer time the same results.
+void BM_SwingingTurns(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const int count = int(state.range(0));
+    Scene scene(count, false);
+    if (!scene.Ok()) {
+        state.SkipWithError("the scene cannot be set up");
+        return;
+    }
+    BareMotionScene motion(count, false);
+    BareSwingScene swinging(count);
+    Clock::duration ours{}, motionBare{}, swingingBare{};
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const Clock::time_point a = Clock::now();
+        for (int k = 0; k < 10; ++k) {
+            scene.List().Update(kElapsed, 1);
+            benchmark::DoNotOptimize(scene.List().Get(0)->boneMatrices.data());
+        }
+        const Clock::time_point b = Clock::now();
+        for (int k = 0; k < 10; ++k)
+            motion.Frame();
+        const Clock::time_point c = Clock::now();
+        for (int k = 0; k < 10; ++k) {
+            swinging.Frame();
+            benchmark::DoNotOptimize(swinging.s.world.data());
+            benchmark::ClobberMemory();
+        }
+        const Clock::time_point d = Clock::now();
+        ours += b - a;
+        motionBare += c - b;
+        swingingBare += d - c;
+        frames += 10;
+    }
+    const auto us = [&](Clock::duration t) { return std::chrono::duration<double, std::micro>(t).count() / double(frames); };
+    state.counters["ours_us"] = us(ours);
+    state.counters["motion_us"] = us(motionBare);
+    state.counters["swinging_us"] = us(swingingBare);
+    state.counters["motion_speed"] = us(motionBare) / us(ours);
+    state.counters["swinging_speed"] = us(swingingBare) / us(ours);
+
+    static const std::string bits = [] {
+        Scene one(1, false);
+        std::uint64_t hash = 14695981039346656037ull;
+        for (int frame = 0; one.Ok() && frame < 120; ++frame) {
+            one.List().Update(kElapsed, 1);
+            const std::vector<math::Matrix4>& m = one.List().Get(0)->boneMatrices;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(m.data());
+            for (std::size_t k = 0; k < m.size() * sizeof m[0]; ++k)
+                hash = (hash ^ bytes[k]) * 1099511628211ull;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "bits %016llx", static_cast<unsigned long long>(hash));
+        return std::string(text);
+    }();
+    state.SetLabel(bits);
+    state.SetItemsProcessed(state.iterations() * 10 * count * kBones);
+}
+
 // Object counts, then blending off or on.
 void Sizes(benchmark::internal::Benchmark* b)
 {
@@ -576,5 +692,6 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_InstanceListUpdate)->Apply(Sizes);
 BENCHMARK(BM_BareLoop)->Apply(Sizes);
 BENCHMARK(BM_BareLoopSwinging)->ArgNames({"objects"})->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwingingTurns)->ArgNames({"objects"})->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

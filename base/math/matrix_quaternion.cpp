@@ -62,29 +62,57 @@ Quaternion QuaternionFromMatrix(const Matrix4& m)
     return {q[0], q[1], q[2], (m(j, k) - m(k, j)) / s};
 }
 
+namespace {
+
+// The sine and cosine of the Make...RotationMatrix functions.
+void SinCosDegrees(float degrees, float& s, float& c)
+{
+    const float radians = degrees * 3.1415927f / 180.0f;
+    ::sincosf(radians, &s, &c);
+}
+
+} // namespace
+
 Quaternion QuaternionFromEulerDegrees(float x, float y, float z)
 {
-    Matrix4 product, ry, rz;
-    MakeRotationXMatrix(product, x);
-    MakeRotationYMatrix(ry, y);
-    SetRotationZMatrix(rz, z);
-    MultiplyMatrix4(product, ry);
-    MultiplyMatrix4(product, rz);
+    // Rx·Ry·Rz as MultiplyMatrix4 forms it, a row at a time on lanes in
+    // registers: every term is kept, the zeros' too, so the bits are those
+    // of the two 4 x 4 products.
+    float sx = 0.0f, cx = 0.0f, sy = 0.0f, cy = 0.0f, sz = 0.0f, cz = 0.0f;
+    SinCosDegrees(x, sx, cx);
+    SinCosDegrees(y, sy, cy);
+    SinCosDegrees(z, sz, cz);
+    const Lanes y0{cy, 0, -sy, 0}, y1{0, 1, 0, 0}, y2{sy, 0, cy, 0}, y3{0, 0, 0, 1};
+    const Lanes z0{cz, sz, 0, 0}, z1{-sz, cz, 0, 0}, z2{0, 0, 1, 0}, z3{0, 0, 0, 1};
+    const auto row = [&](float a0, float a1, float a2, float a3) {
+        const Lanes p = a0 * y0 + a1 * y1 + a2 * y2 + a3 * y3;
+        return p[0] * z0 + p[1] * z1 + p[2] * z2 + p[3] * z3;
+    };
+    Matrix4 product;
+    StoreLanes(&product.m[0], row(1, 0, 0, 0));
+    StoreLanes(&product.m[4], row(0, cx, sx, 0));
+    StoreLanes(&product.m[8], row(0, -sx, cx, 0));
+    StoreLanes(&product.m[12], row(0, 0, 0, 1));
     return QuaternionFromMatrix(product);
 }
 
 Vector3 QuaternionToEulerDegrees(const Quaternion& q)
 {
-    Matrix4 m;
-    QuaternionToMatrix4(m, q);
-    // Rounding can push the sine just past 1, where asin has no answer.
-    const float sine = std::fmax(-1.0f, std::fmin(1.0f, -m(0, 2)));
+    // The five elements of QuaternionToMatrix4 that the angles read.
+    const float qx = q.x, qy = q.y, qz = q.z, qw = q.w;
+    const float m00 = 1 - 2 * (qy * qy + qz * qz), m01 = 2 * (qx * qy + qw * qz), m02 = 2 * (qx * qz - qw * qy);
+    const float m12 = 2 * (qy * qz + qw * qx), m22 = 1 - 2 * (qx * qx + qy * qy);
+    // Rounding can push the sine just past 1, where asin has no answer. The
+    // comparisons are fmax(-1, fmin(1, s)) without the library calls, NaN
+    // becoming 1 as there.
+    const float s = -m02, below = s < 1.0f ? s : 1.0f;
+    const float sine = below > -1.0f ? below : -1.0f;
     const float y = std::asin(sine);
     float c = std::cos(y);
     if (c == 0.0f)
         c = 0.0001f;
-    const float x = std::atan2(m(1, 2) / c, m(2, 2) / c);
-    const float z = std::atan2(m(0, 1) / c, m(0, 0) / c);
+    const float x = std::atan2(m12 / c, m22 / c);
+    const float z = std::atan2(m01 / c, m00 / c);
     return {x * kDegreesPerRadian, y * kDegreesPerRadian, z * kDegreesPerRadian};
 }
 

@@ -2,31 +2,9 @@
 
 #include <utility>
 
-#include "base/math/lanes.h"
 #include "base/math/matrix_quaternion.h"
 
 namespace sealengine {
-
-namespace {
-
-math::Quaternion Store(math::Lanes v) { return {v[0], v[1], v[2], v[3]}; }
-
-// The Hamilton product on lanes, each lane the formula
-//   x = pw·qx + px·qw + py·qz − pz·qy,  y = pw·qy − px·qz + py·qw + pz·qx,
-//   z = pw·qz + px·qy − py·qx + pz·qw,  w = pw·qw − px·qx − py·qy − pz·qz
-// term by term in that order (a − b is a + (−b) to the bit).
-math::Lanes Hamilton(const math::Quaternion& p, const math::Quaternion& q)
-{
-    return p.w * math::Lanes{q.x, q.y, q.z, q.w} + p.x * math::Lanes{q.w, -q.z, q.y, -q.x} +
-        p.y * math::Lanes{q.z, q.w, -q.x, -q.y} + p.z * math::Lanes{-q.y, q.x, q.w, -q.z};
-}
-
-} // namespace
-
-math::Quaternion MultiplyQuaternion(const math::Quaternion& p, const math::Quaternion& q)
-{
-    return Store(Hamilton(p, q));
-}
 
 CSQT CSQT::Interpolate(const CSQT& to, const CSQT& from, float t)
 {
@@ -35,23 +13,6 @@ CSQT CSQT::Interpolate(const CSQT& to, const CSQT& from, float t)
                        from.translation.y + (to.translation.y - from.translation.y) * t,
                        from.translation.z + (to.translation.z - from.translation.z) * t};
     out.rotation = math::QuaternionSlerp(to.rotation, from.rotation, t);
-    return out;
-}
-
-CDualQuaternion CDualQuaternion::FromSQT(const CSQT& sqt)
-{
-    CDualQuaternion out;
-    out.real = sqt.rotation;
-    const math::Quaternion t{sqt.translation.x, sqt.translation.y, sqt.translation.z, 0};
-    out.dual = Store(0.5f * Hamilton(t, sqt.rotation));
-    return out;
-}
-
-CDualQuaternion CDualQuaternion::Multiply(const CDualQuaternion& a, const CDualQuaternion& b)
-{
-    CDualQuaternion out;
-    out.real = MultiplyQuaternion(a.real, b.real);
-    out.dual = Store(Hamilton(a.real, b.dual) + Hamilton(a.dual, b.real));
     return out;
 }
 
@@ -65,14 +26,6 @@ math::Matrix4 CDualQuaternion::ToMatrix(const CDualQuaternion& dq)
     m(3, 2) = t.z;
     m(3, 3) = 1;
     return m;
-}
-
-math::Vector3 CDualQuaternion::Translation(const CDualQuaternion& dq)
-{
-    const float x = dq.real.x, y = dq.real.y, z = dq.real.z, w = dq.real.w;
-    const float dx = dq.dual.x, dy = dq.dual.y, dz = dq.dual.z, dw = dq.dual.w;
-    return {2 * (dx * w - dw * x - dy * z + dz * y), 2 * (dy * w - dw * y - dz * x + dx * z),
-            2 * (dz * w - dw * z - dx * y + dy * x)};
 }
 
 namespace {
@@ -212,6 +165,23 @@ void CBoneList::UpdateWorldTransformsAlong(std::int32_t root, std::int32_t bone)
     for (std::int32_t k = first_[r]; k <= at; ++k) {
         const std::size_t b = static_cast<std::size_t>(depthFirst_[static_cast<std::size_t>(k)]);
         if (first_[b] <= at && at < end_[b])
+            UpdateWorld(bones_[b]);
+    }
+}
+
+void CBoneList::UpdateWorldTransformsBeside(std::int32_t root, std::int32_t bone)
+{
+    if (root < 0 || root >= Count() || bone < 0 || bone >= Count())
+        return;
+    const std::size_t r = static_cast<std::size_t>(root);
+    const std::int32_t at = first_[static_cast<std::size_t>(bone)];
+    if (at < first_[r] || at >= end_[r]) {
+        UpdateWorldTransforms(root);
+        return;
+    }
+    for (std::int32_t k = first_[r]; k < end_[r]; ++k) {
+        const std::size_t b = static_cast<std::size_t>(depthFirst_[static_cast<std::size_t>(k)]);
+        if (first_[b] > at || at >= end_[b])
             UpdateWorld(bones_[b]);
     }
 }

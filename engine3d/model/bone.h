@@ -10,8 +10,28 @@
 // multiply by the Hamilton product; matrices are for row vectors.
 namespace sealengine {
 
-// The Hamilton product p ⊗ q.
-math::Quaternion MultiplyQuaternion(const math::Quaternion& p, const math::Quaternion& q);
+namespace bonemath {
+
+inline math::Quaternion Store(math::Lanes v) { return {v[0], v[1], v[2], v[3]}; }
+
+// The Hamilton product on lanes, each lane the formula
+//   x = pw·qx + px·qw + py·qz − pz·qy,  y = pw·qy − px·qz + py·qw + pz·qx,
+//   z = pw·qz + px·qy − py·qx + pz·qw,  w = pw·qw − px·qx − py·qy − pz·qz
+// term by term in that order (a − b is a + (−b) to the bit).
+inline math::Lanes Hamilton(const math::Quaternion& p, const math::Quaternion& q)
+{
+    return p.w * math::Lanes{q.x, q.y, q.z, q.w} + p.x * math::Lanes{q.w, -q.z, q.y, -q.x} +
+        p.y * math::Lanes{q.z, q.w, -q.x, -q.y} + p.z * math::Lanes{-q.y, q.x, q.w, -q.z};
+}
+
+} // namespace bonemath
+
+// The Hamilton product p ⊗ q. Inline, as are the dual quaternions' products
+// below: a swinging bone's walk chains them, and they stay in registers.
+inline math::Quaternion MultiplyQuaternion(const math::Quaternion& p, const math::Quaternion& q)
+{
+    return bonemath::Store(bonemath::Hamilton(p, q));
+}
 
 class CSQT {
 public:
@@ -30,18 +50,43 @@ public:
     virtual ~CDualQuaternion() = default;
 
     // real = rotation, dual = ½ · (t, 0) ⊗ rotation.
-    static CDualQuaternion FromSQT(const CSQT& sqt);
+    static inline CDualQuaternion FromSQT(const CSQT& sqt);
     // a ⊗ b: b applies first, then a.
-    static CDualQuaternion Multiply(const CDualQuaternion& a, const CDualQuaternion& b);
+    static inline CDualQuaternion Multiply(const CDualQuaternion& a, const CDualQuaternion& b);
     // The rotation block of the real part and the translation
     // 2 · dual ⊗ conjugate(real) in the fourth row; not normalised.
     static math::Matrix4 ToMatrix(const CDualQuaternion& dq);
     // That fourth row alone, for the many reads of bone positions.
-    static math::Vector3 Translation(const CDualQuaternion& dq);
+    static inline math::Vector3 Translation(const CDualQuaternion& dq);
 
     math::Quaternion real{0, 0, 0, 1};
     math::Quaternion dual{0, 0, 0, 0};
 };
+
+inline CDualQuaternion CDualQuaternion::FromSQT(const CSQT& sqt)
+{
+    CDualQuaternion out;
+    out.real = sqt.rotation;
+    const math::Quaternion t{sqt.translation.x, sqt.translation.y, sqt.translation.z, 0};
+    out.dual = bonemath::Store(0.5f * bonemath::Hamilton(t, sqt.rotation));
+    return out;
+}
+
+inline CDualQuaternion CDualQuaternion::Multiply(const CDualQuaternion& a, const CDualQuaternion& b)
+{
+    CDualQuaternion out;
+    out.real = MultiplyQuaternion(a.real, b.real);
+    out.dual = bonemath::Store(bonemath::Hamilton(a.real, b.dual) + bonemath::Hamilton(a.dual, b.real));
+    return out;
+}
+
+inline math::Vector3 CDualQuaternion::Translation(const CDualQuaternion& dq)
+{
+    const float x = dq.real.x, y = dq.real.y, z = dq.real.z, w = dq.real.w;
+    const float dx = dq.dual.x, dy = dq.dual.y, dz = dq.dual.z, dw = dq.dual.w;
+    return {2 * (dx * w - dw * x - dy * z + dz * y), 2 * (dy * w - dw * y - dz * x + dx * z),
+            2 * (dz * w - dw * z - dx * y + dy * x)};
+}
 
 class CBone {
 public:
@@ -87,6 +132,9 @@ public:
     // subtree waits for UpdateWorldTransforms(root). A bone that is not
     // below root updates the whole subtree.
     void UpdateWorldTransformsAlong(std::int32_t root, std::int32_t bone);
+    // The rest of root's subtree after UpdateWorldTransformsAlong: every bone
+    // below root but those from root down to the bone, which are current.
+    void UpdateWorldTransformsBeside(std::int32_t root, std::int32_t bone);
     // A copy of the bone's world transform; the identity out of range.
     CDualQuaternion GetWorldDualQuaternion(std::int32_t index) const;
     // The bone's joint in model space; the origin out of range.

@@ -1,6 +1,8 @@
 #include "engine3d/model/bone_dynamics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/math/matrix_quaternion.h"
 #include "engine3d/model/skeleton.h"
@@ -164,15 +166,17 @@ void CSkeleton::UpdateVelocities(float dt)
 
 void CSkeleton::UpdateVelocity(CBone& bone, float dt)
 {
-    bone.velocity = Scale(Sub(GetBonePosition(bone.index), bone.previousPosition), 1.0f / dt);
+    bone.velocity = Scale(Sub(CDualQuaternion::Translation(bone.world), bone.previousPosition), 1.0f / dt);
     if (bone.collided)
         bone.velocity = Scale(bone.velocity, bone.collisionFactor);
 }
 
 void CSkeleton::StorePreviousPositions()
 {
-    for (std::int32_t i = 0; i < bones.Count(); ++i)
-        bones.Bone(i).previousPosition = GetBonePosition(i);
+    for (std::int32_t i = 0; i < bones.Count(); ++i) {
+        CBone& bone = bones.Bone(i);
+        bone.previousPosition = CDualQuaternion::Translation(bone.world);
+    }
 }
 
 void CSkeleton::MoveBone(std::int32_t index, const math::Vector3& displacement)
@@ -189,21 +193,31 @@ void CSkeleton::MoveBoneFromCurrentWorld(std::int32_t index, const math::Vector3
 {
     if (index < 0 || index >= bones.Count() || !bones.Bone(index).dynamic)
         return;
-    const math::Vector3 target = Add(bones.Bone(index).previousPosition, displacement);
-    math::Vector3 end = GetBonePosition(index);
-    // The walk reads only the bone and its ancestors: a turn updates the way
-    // down to the bone, and the other bones below the highest joint turned
-    // follow once at the end, to the same transforms.
-    std::int32_t highest = -1;
-    int highestStep = 0;
+    // The walk reads only the bone and its swinging ancestors: way_[0] is the
+    // bone, way_[s] the joint s steps up.
+    way_.assign(1, index);
+    for (std::int32_t h = bones.Bone(index).parent; h != -1 && bones.Bone(h).dynamic; h = bones.Bone(h).parent)
+        way_.push_back(h);
+    if (way_.size() == 1)
+        return;
+    // The locals as dual quaternions along the way, made again only for the
+    // joint a turn changes.
+    wayLocal_.resize(way_.size());
+    for (std::size_t s = 0; s < way_.size(); ++s)
+        wayLocal_[s] = CDualQuaternion::FromSQT(bones.Bone(way_[s]).local);
+    const CBone& moved = bones.Bone(index);
+    const math::Vector3 target = Add(moved.previousPosition, displacement);
+    math::Vector3 end = CDualQuaternion::Translation(moved.world);
+    // A turn updates the way down to the bone; the other bones below the
+    // highest joint turned follow once at the end, to the same transforms.
+    std::size_t highest = 0;
     for (int pass = 0; pass < kMovePasses; ++pass) {
         if (Length(Sub(end, target)) <= kCloseEnough)
             break;
-        int step = 0;
-        for (std::int32_t h = bones.Bone(index).parent; h != -1 && bones.Bone(h).dynamic; h = bones.Bone(h).parent) {
-            ++step;
-            CBone& joint = bones.Bone(h);
-            const math::Vector3 jointAt = GetBonePosition(h);
+        bool changed = false;
+        for (std::size_t s = 1; s < way_.size(); ++s) {
+            CBone& joint = bones.Bone(way_[s]);
+            const math::Vector3 jointAt = CDualQuaternion::Translation(joint.world);
             math::Vector3 current = Sub(end, jointAt), wanted = Sub(target, jointAt);
             math::NormalizeVector3(current);
             math::NormalizeVector3(wanted);
@@ -214,21 +228,39 @@ void CSkeleton::MoveBoneFromCurrentWorld(std::int32_t index, const math::Vector3
             if (QuaternionRotationBetween(wanted, current, turn)) {
                 const math::Quaternion turned = MultiplyQuaternion(joint.local.rotation, turn);
                 const math::Vector3 angles = math::QuaternionToEulerDegrees(turned);
-                joint.local.rotation =
+                const math::Quaternion limited =
                     math::QuaternionFromEulerDegrees(Limit(angles.x, joint.angleMinimum.x, joint.angleMaximum.x),
                                                      Limit(angles.y, joint.angleMinimum.y, joint.angleMaximum.y),
                                                      Limit(angles.z, joint.angleMinimum.z, joint.angleMaximum.z));
-                bones.UpdateWorldTransformsAlong(h, index);
-                end = GetBonePosition(index);
-                if (step > highestStep)
-                    highest = h, highestStep = step;
+                // A joint held where it was (at its limits) moves nothing.
+                if (std::memcmp(&limited, &joint.local.rotation, sizeof limited) != 0) {
+                    joint.local.rotation = limited;
+                    wayLocal_[s] = CDualQuaternion::FromSQT(joint.local);
+                    // Down the way, each world the product of its parent's,
+                    // carried in registers, and its local.
+                    CDualQuaternion world = joint.parent == -1
+                        ? wayLocal_[s]
+                        : CDualQuaternion::Multiply(bones.Bone(joint.parent).world, wayLocal_[s]);
+                    joint.world = world;
+                    for (std::size_t t = s; t-- > 0;) {
+                        world = CDualQuaternion::Multiply(world, wayLocal_[t]);
+                        bones.Bone(way_[t]).world = world;
+                    }
+                    end = CDualQuaternion::Translation(world);
+                    highest = std::max(highest, s);
+                    changed = true;
+                }
             }
             if (Length(Sub(end, target)) <= kCloseEnough)
                 break;
         }
+        // A pass that changed nothing leaves the state it found: the next
+        // would repeat it.
+        if (!changed)
+            break;
     }
-    if (highest != -1)
-        bones.UpdateWorldTransforms(highest);
+    if (highest != 0)
+        bones.UpdateWorldTransformsBeside(way_[highest], index);
 }
 
 } // namespace sealengine

@@ -83,6 +83,11 @@ private:
     // The collisions' pushes, with or without that knowledge at the start.
     void PushShapesApart(bool worldCurrent);
 
+    // A walk's way up from the moved bone and its locals as dual
+    // quaternions, kept so that a walk allocates nothing.
+    std::vector<std::int32_t> way_;
+    std::vector<CDualQuaternion> wayLocal_;
+
 public:
 
     CBoneList bones;

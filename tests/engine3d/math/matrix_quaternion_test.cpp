@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "base/math/color_math.h"
@@ -156,6 +157,36 @@ TEST(QuaternionTest, EulerAnglesAndMatricesRoundTrip)
     const Vector3 lock = QuaternionToEulerDegrees(QuaternionFromEulerDegrees(30, 90, 0));
     EXPECT_NEAR(lock.y, 90.0f, 0.1f);
     EXPECT_TRUE(std::isfinite(lock.x) && std::isfinite(lock.z));
+}
+
+// The conversions skip the 4 x 4 scaffolding of their formulas: the bits
+// must stay those of the matrices, zero signs and non-numbers included.
+TEST(QuaternionTest, EulerConversionsKeepTheBitsOfTheirMatrices)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, -0.0f, 1e-40f, -1e-30f, 1e-6f, 30.0f, -45.0f, 90.0f, -90.0f, 180.0f, -180.0f,
+                            359.9f, 1e30f, inf, -inf, nan};
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (float x : values)
+        for (float y : values)
+            for (float z : values) {
+                const Quaternion q = QuaternionFromEulerDegrees(x, y, z);
+                EXPECT_TRUE(same(q, QuaternionFromMatrix(Euler(x, y, z)))) << x << " " << y << " " << z;
+                // Back to angles: a unit quaternion, and the raw one scaled past
+                // unit length so that the sine leaves [-1, 1].
+                for (const Quaternion& r : {q, Quaternion{q.x * 1.5f, q.y * 1.5f, q.z * 1.5f, q.w * 1.5f}}) {
+                    Matrix4 m;
+                    QuaternionToMatrix4(m, r);
+                    const float y1 = std::asin(std::fmax(-1.0f, std::fmin(1.0f, -m(0, 2))));
+                    float c = std::cos(y1);
+                    if (c == 0.0f)
+                        c = 0.0001f;
+                    const float degrees = 180.0f * 0.31830987f;
+                    const Vector3 expected{std::atan2(m(1, 2) / c, m(2, 2) / c) * degrees, y1 * degrees,
+                                           std::atan2(m(0, 1) / c, m(0, 0) / c) * degrees};
+                    EXPECT_TRUE(same(QuaternionToEulerDegrees(r), expected)) << x << " " << y << " " << z;
+                }
+            }
 }
 
 TEST(QuaternionTest, Slerp)

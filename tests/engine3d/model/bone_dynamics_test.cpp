@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -272,6 +273,58 @@ TEST(BoneDynamicsTest, MovesLeaveEveryWorldTransformFollowingTheLocals)
     skeleton.bones.Bone(3).local.rotation = {0, 0, 0.6f, 0.8f};
     skeleton.bones.UpdateWorldTransformsAlong(3, 5);
     expectCurrent("another branch");
+}
+
+// The bits a long swing leaves in the skin matrices, kept from a run of the
+// step as first written: a faster form of the step must give them all. A
+// trunk of eight swinging bones (limits wide, narrow and one-sided, so that
+// some joints clamp and others do not) with a swinging twig and a static
+// bone off its middle, a sphere on the tip pushed by one on the static
+// trunk, a turning root, paused and long frames, and moves from outside.
+TEST(BoneDynamicsTest, ALongSwingKeepsItsBits)
+{
+    //                       0   1  2  3  4  5  6  7  8  9 10 11
+    const std::vector<std::int32_t> parents{-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 5, 4};
+    CSkeleton skeleton;
+    ASSERT_TRUE(skeleton.Create(parents, "trunk.pol", nullptr));
+    std::vector<CSQT> pose(parents.size());
+    for (std::size_t i = 1; i < pose.size(); ++i)
+        pose[i].translation = {i == 10 ? 0.4f : 0.0f, i == 11 ? 0.3f : 0.5f, i % 3 == 0 ? 0.1f : 0.0f};
+    pose[3].rotation = math::QuaternionFromEulerDegrees(0, 0, 20);
+    ASSERT_TRUE(skeleton.SetPose(pose));
+    const math::Vector3 limits[] = {{45, 45, 45}, {20, 60, 10}, {180, 180, 180}, {5, 5, 90}};
+    for (std::int32_t i = 2; i <= 10; ++i) {
+        CBone& bone = skeleton.bones.Bone(i);
+        bone.dynamic = true;
+        bone.angleMaximum = limits[i % 4];
+        bone.angleMinimum = {-limits[i % 4].x, i == 6 ? 0.0f : -limits[i % 4].y, -limits[i % 4].z};
+    }
+    skeleton.dynamicsOn = true;
+    skeleton.shapes.Append(Sphere(9, {0, 0, 0}));
+    skeleton.shapes.Append(Sphere(1, {0.2f, 3.5f, 0}));
+
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](const void* data, std::size_t size) {
+        for (std::size_t k = 0; k < size; ++k)
+            hash = (hash ^ static_cast<const unsigned char*>(data)[k]) * 1099511628211ull;
+    };
+    std::vector<math::Matrix4> matrices;
+    int collided = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        pose[0].rotation = math::QuaternionFromEulerDegrees(10.0f * std::sin(0.05f * float(frame)), 0,
+                                                            40.0f * std::sin(0.11f * float(frame)));
+        const float dt = frame % 50 == 7 ? 0.0f : (frame % 9 == 0 ? 1.0f / 20 : 1.0f / 60);
+        ASSERT_TRUE(skeleton.UpdateDynamics(pose, dt));
+        if (frame % 40 == 13)
+            skeleton.MoveBone(9, {0.05f, 0.02f, -0.03f});
+        if (frame % 40 == 27)
+            skeleton.ResolveShapeCollisions();
+        collided += skeleton.bones.Bone(9).collided;
+        skeleton.GetSkinMatrices(matrices, frame % 40 != 13 && frame % 40 != 27);
+        mix(matrices.data(), matrices.size() * sizeof matrices[0]);
+    }
+    EXPECT_GT(collided, 0) << "the spheres met";
+    EXPECT_EQ(hash, 0xc97de3c47ad935a2ull);
 }
 
 } // namespace
