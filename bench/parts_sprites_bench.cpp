@@ -44,6 +44,7 @@
 #include "parts/engine/library/parts_library.h"
 #include "parts/engine/library/sprite_rows.h"
 #include "parts/sprites/cg_sprite.h"
+#include "render/graphics/texture_atlas.h"
 #include "render/imaging_supplier.h"
 #include "render/sact_engine.h"
 #include "render/sprites/scene_renderer_d3d9.h"
@@ -353,11 +354,19 @@ constexpr int kTextParts = 200;
 const std::string kFortyChars = "The quick brown fox jumps over a lazy do";
 
 // Whether a frame benchmark draws its frames; skipped when it should but cannot.
+// Drawn 1 is the engine as it is, small pictures sharing textures; drawn 2 the
+// baseline, each picture a texture of its own. The frame drawn here lets the
+// last benchmark's sprites and textures go before the next screen is made.
 bool DrawsFrames(benchmark::State& state)
 {
     const bool draws = state.range(1) != 0;
     if (draws && !TheStage().drawing)
         state.SkipWithError("no graphics device");
+    if (draws && TheStage().drawing) {
+        TheStage().graphics->Atlas().SetLargestSide(state.range(1) == 1 ? graphengine::CTextureAtlas::kLargestSide
+                                                                         : 0);
+        TheStage().DrawFrame();
+    }
     return draws;
 }
 
@@ -371,7 +380,9 @@ void WarmUp(bool draws)
 
 // A frame of CG parts (every other one turned) and 200 texts of 40
 // characters, everything moving: the setting alone (second argument 0) or
-// with the frame built and drawn (1).
+// with the frame built and drawn (1; 2 without shared textures). Drawn, the
+// counters give the draw calls of the frame and the processor time of its
+// build and draw in the calling thread.
 void SceneParts(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -396,6 +407,7 @@ void SceneParts(benchmark::State& state)
     }
     screen.Frame();
     WarmUp(draws);
+    TheStage().engineSeconds = 0;
     int frame = 0;
     for (auto _ : state) {
         ++frame;
@@ -407,10 +419,12 @@ void SceneParts(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * (n + kTextParts));
     state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
-    if (draws)
+    if (draws) {
         state.counters["draw calls"] = double(Sprites().Engine().GetSceneRenderer()->GetCurrentList().LastDrawCalls());
+        state.counters["engine us/frame"] = TheStage().engineSeconds * 1e6 / double(state.iterations());
+    }
 }
-BENCHMARK(SceneParts)->ArgsProduct({{500, 2000}, {0, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneParts)->ArgsProduct({{500, 2000}, {0, 2, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
 
 void SceneDirect(benchmark::State& state)
 {
@@ -442,6 +456,7 @@ void SceneDirect(benchmark::State& state)
         items.push_back(item);
     }
     WarmUp(draws);
+    TheStage().engineSeconds = 0;
     int frame = 0;
     for (auto _ : state) {
         ++frame;
@@ -466,9 +481,11 @@ void SceneDirect(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * (n + kTextParts));
     state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
-    if (draws)
+    if (draws) {
         state.counters["draw calls"] = double(Sprites().Engine().GetSceneRenderer()->GetCurrentList().LastDrawCalls());
+        state.counters["engine us/frame"] = TheStage().engineSeconds * 1e6 / double(state.iterations());
+    }
 }
-BENCHMARK(SceneDirect)->ArgsProduct({{500, 2000}, {0, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneDirect)->ArgsProduct({{500, 2000}, {0, 2, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
 
 } // namespace

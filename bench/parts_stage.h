@@ -3,6 +3,7 @@
 // the graphics engine, for the whole run.
 #include <dlfcn.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <cstdlib>
 #include <memory>
@@ -59,20 +60,34 @@ struct PartsStage {
 
     // The frame as the game's loop has it: the sprite engine builds its
     // view, then the window draws the graphics engine's listeners.
+    // The calling thread's processor time in the build and the draw is
+    // added to engineSeconds: the sprite engine's own work and the driver's
+    // front end for its calls; the rasteriser's threads and the wait for
+    // them are left out.
     bool DrawFrame()
     {
+        const double start = ThreadSeconds();
         if (!sprites->Engine().UpdateWithSkip() || !graphics->BuildListeners())
             return false;
         graphics->ResetStates();
         if (!graphics->BeginScene())
             return false;
         const bool drawn = graphics->DrawListeners();
+        engineSeconds += ThreadSeconds() - start;
         const bool ended = graphics->EndScene();
         const bool presented = graphics->Present();
         finish();
         return drawn && ended && presented;
     }
 
+    static double ThreadSeconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+
+    double engineSeconds = 0;
     testsupport::FakeMainSystem main{testsupport::FakeMainSystem::EngineServices()};
     platform::window::Handle window = nullptr;
     graphengine::CGraphEngine* graphics = nullptr;

@@ -70,6 +70,15 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
         }
     }
 
+    // A mask samples its clipper's own texture, made here rather than between draws.
+    for (auto& [number, sprite] : sprites_) {
+        if (sprite->alphaClipper == -1)
+            continue;
+        const auto clipper = sprites_.find(sprite->alphaClipper);
+        if (clipper != sprites_.end() && clipper->second->GetTexture())
+            clipper->second->OwnTexture(engine);
+    }
+
     // A view without area puts nothing on the screen (and would divide by zero).
     if (view_.width > 0 && view_.height > 0)
         for (auto& [number, sprite] : sprites_)
@@ -133,9 +142,9 @@ bool CDXSpriteList::SetState(IGraphEngine* engine, const CDXSprite& sprite)
     float maskLeft = 0, maskTop = 0, maskRight = 0, maskBottom = 0, maskWidth = 1, maskHeight = 1;
     if (sprite.alphaClipper != -1) {
         const auto found = sprites_.find(sprite.alphaClipper);
-        const CDXSprite* clipper = found == sprites_.end() ? nullptr : found->second.get();
-        if (clipper && clipper->GetTexture()) {
-            CSpriteTexture* mask = clipper->GetTexture();
+        CDXSprite* clipper = found == sprites_.end() ? nullptr : found->second.get();
+        CSpriteTexture* mask = clipper && clipper->GetTexture() ? clipper->OwnTexture(engine) : nullptr;
+        if (mask) {
             if (!mask->Get()->SetToStage(1))
                 return false;
             engine->SetTextureFilter(1, 0, mask->HasMipmaps());
