@@ -86,9 +86,11 @@ bool CDXSprite::Update(IGraphEngine* engine, CSprite* sprite)
         sharedTried_ = false;
         wantMipmaps_ = mipmaps;
     }
-    // Only whole-pixel sampling at 1 : 1 reads the same texels from a shared texture, whatever
-    // lies beside the picture there; filtering or turning would reach its neighbours.
-    const bool shareable = !mipmaps && sprite->transformed == 0 && IsWhole(sprite->x) && IsWhole(sprite->y);
+    // Only point sampling at texel centres, 1 : 1, reads the same texels from a shared texture
+    // whatever lies beside the picture there; filtering or turning would reach its neighbours.
+    // A negative position half a pixel off samples on texel edges, so it must be an integer.
+    const bool shareable = !mipmaps && sprite->transformed == 0 && sprite->x == std::floor(sprite->x) &&
+        sprite->y == std::floor(sprite->y);
     texture_ = nullptr;
     if (shareable && picture) {
         if (!shared_ && !sharedTried_ && engine) {
