@@ -382,7 +382,8 @@ void WarmUp(bool draws)
 // characters, everything moving: the setting alone (second argument 0) or
 // with the frame built and drawn (1; 2 without shared textures). Drawn, the
 // counters give the draw calls of the frame and the processor time of its
-// build and draw in the calling thread.
+// build and draw in the calling thread, with the driver's drawing and
+// without the driver (the device reading lost).
 void SceneParts(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -407,13 +408,16 @@ void SceneParts(benchmark::State& state)
     }
     screen.Frame();
     WarmUp(draws);
-    TheStage().engineSeconds = 0;
+    TheStage().threadSeconds = 0;
     int frame = 0;
-    for (auto _ : state) {
+    auto step = [&] {
         ++frame;
         for (int i = 1; i <= n + kTextParts; ++i)
             screen.SetPos(i, float((int(xs[std::size_t(i - 1)]) + frame) % kScreenW), ys[std::size_t(i - 1)]);
         screen.Frame();
+    };
+    for (auto _ : state) {
+        step();
         if (draws)
             TheStage().DrawFrame();
     }
@@ -421,7 +425,8 @@ void SceneParts(benchmark::State& state)
     state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
     if (draws) {
         state.counters["draw calls"] = double(Sprites().Engine().GetSceneRenderer()->GetCurrentList().LastDrawCalls());
-        state.counters["engine us/frame"] = TheStage().engineSeconds * 1e6 / double(state.iterations());
+        state.counters["thread us/frame"] = TheStage().threadSeconds * 1e6 / double(state.iterations());
+        state.counters["no driver us/frame"] = TheStage().SecondsWithoutDriver(5, step) * 1e6;
     }
 }
 BENCHMARK(SceneParts)->ArgsProduct({{500, 2000}, {0, 2, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
@@ -456,9 +461,9 @@ void SceneDirect(benchmark::State& state)
         items.push_back(item);
     }
     WarmUp(draws);
-    TheStage().engineSeconds = 0;
+    TheStage().threadSeconds = 0;
     int frame = 0;
-    for (auto _ : state) {
+    auto step = [&] {
         ++frame;
         for (Item& item : items) {
             const float x = float((int(item.x) + frame) % kScreenW);
@@ -476,6 +481,9 @@ void SceneDirect(benchmark::State& state)
             }
         }
         benchmark::ClobberMemory();
+    };
+    for (auto _ : state) {
+        step();
         if (draws)
             TheStage().DrawFrame();
     }
@@ -483,7 +491,8 @@ void SceneDirect(benchmark::State& state)
     state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
     if (draws) {
         state.counters["draw calls"] = double(Sprites().Engine().GetSceneRenderer()->GetCurrentList().LastDrawCalls());
-        state.counters["engine us/frame"] = TheStage().engineSeconds * 1e6 / double(state.iterations());
+        state.counters["thread us/frame"] = TheStage().threadSeconds * 1e6 / double(state.iterations());
+        state.counters["no driver us/frame"] = TheStage().SecondsWithoutDriver(5, step) * 1e6;
     }
 }
 BENCHMARK(SceneDirect)->ArgsProduct({{500, 2000}, {0, 2, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);

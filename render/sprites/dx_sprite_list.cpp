@@ -46,29 +46,30 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
         return true;
     const auto& source = scene.sprites.Sprites();
 
+    // Both maps run in number order, so one walk pairs them without a lookup per sprite:
     // Direct3D sprites whose number left the scene, or whose sprite lost its picture, go.
-    for (auto it = sprites_.begin(); it != sprites_.end();) {
-        const auto found = source.find(it->first);
-        if (found == source.end() || !found->second->GetSurface())
-            it = sprites_.erase(it);
-        else
-            ++it;
-    }
+    auto mirror = sprites_.begin();
     for (const auto& [number, sprite] : source) {
-        if (!sprite->GetSurface())
+        while (mirror != sprites_.end() && mirror->first < number)
+            mirror = sprites_.erase(mirror);
+        const bool mirrored = mirror != sprites_.end() && mirror->first == number;
+        if (!sprite->GetSurface()) {
+            if (mirrored)
+                mirror = sprites_.erase(mirror);
             continue;
-        auto& slot = sprites_[number];
-        if (slot) {
-            if (!slot->Update(engine, sprite.Get()))
+        }
+        if (mirrored) {
+            if (!mirror->second->Update(engine, sprite.Get()))
                 return Fail("Direct3Dスプライトの再構築に失敗しました");
+            ++mirror;
         } else {
-            slot = std::make_unique<CDXSprite>(factory_);
-            if (!slot->Update(engine, sprite.Get())) {
-                sprites_.erase(number);
+            auto made = std::make_unique<CDXSprite>(factory_);
+            if (!made->Update(engine, sprite.Get()))
                 return Fail("Direct3Dスプライトの作成に失敗しました");
-            }
+            sprites_.emplace_hint(mirror, number, std::move(made));
         }
     }
+    sprites_.erase(mirror, sprites_.end());
 
     // A mask samples its clipper's own texture, made here rather than between draws.
     for (auto& [number, sprite] : sprites_) {
