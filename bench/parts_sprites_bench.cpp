@@ -363,8 +363,7 @@ bool DrawsFrames(benchmark::State& state)
     if (draws && !TheStage().drawing)
         state.SkipWithError("no graphics device");
     if (draws && TheStage().drawing) {
-        TheStage().graphics->Atlas().SetLargestSide(state.range(1) == 1 ? graphengine::CTextureAtlas::kLargestSide
-                                                                         : 0);
+        TheStage().graphics->Atlas().SetLargestSide(state.range(1) == 1 ? graphengine::CTextureAtlas::kLargestSide : 0);
         TheStage().DrawFrame();
     }
     return draws;
@@ -429,7 +428,10 @@ void SceneParts(benchmark::State& state)
         state.counters["no driver us/frame"] = TheStage().SecondsWithoutDriver(5, step) * 1e6;
     }
 }
-BENCHMARK(SceneParts)->ArgsProduct({{500, 2000}, {0, 2, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneParts)
+    ->ArgsProduct({{500, 2000}, {0, 2, 1}})
+    ->ArgNames({"parts", "drawn"})
+    ->Unit(benchmark::kMicrosecond);
 
 void SceneDirect(benchmark::State& state)
 {
@@ -495,6 +497,9 @@ void SceneDirect(benchmark::State& state)
         state.counters["no driver us/frame"] = TheStage().SecondsWithoutDriver(5, step) * 1e6;
     }
 }
-BENCHMARK(SceneDirect)->ArgsProduct({{500, 2000}, {0, 2, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneDirect)
+    ->ArgsProduct({{500, 2000}, {0, 2, 1}})
+    ->ArgNames({"parts", "drawn"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -164,9 +164,10 @@ void CTexture::Upload(int level)
     const std::size_t bpp = static_cast<std::size_t>(BytesPerPixel(format_));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, l.width);
+    const std::size_t first =
+        static_cast<std::size_t>(r.top) * static_cast<std::size_t>(l.width) + static_cast<std::size_t>(r.left);
     glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top, gl.format, gl.type,
-                    l.bytes.data() + (static_cast<std::size_t>(r.top) * static_cast<std::size_t>(l.width) +
-                                      static_cast<std::size_t>(r.left)) * bpp);
+                    l.bytes.data() + first * bpp);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if ((usage_ & kUsageAutoGenMipmap) && level == 0)
         glGenerateMipmap(GL_TEXTURE_2D);

@@ -275,8 +275,8 @@ bool CGraphEngine::RestoreResources()
         return false;
     if (!HasDevice())
         return true;
-    return RestoreEach(vertexBuffers_) && RestoreEach(indexBuffers_) && RestoreEach(textures_) &&
-        atlas_->Restore() && RestoreEach(renderTextures_) && RestoreEach(depthSurfaces_) && RestoreEach(vertexShaders_) &&
+    return RestoreEach(vertexBuffers_) && RestoreEach(indexBuffers_) && RestoreEach(textures_) && atlas_->Restore() &&
+        RestoreEach(renderTextures_) && RestoreEach(depthSurfaces_) && RestoreEach(vertexShaders_) &&
         RestoreEach(pixelShaders_);
 }
 

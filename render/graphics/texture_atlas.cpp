@@ -114,10 +114,7 @@ int CSharedTexture::Release()
     return left;
 }
 
-bool CSharedTexture::SetToStage(int stage)
-{
-    return atlas_->Engine()->Impl().SetTexture(stage, page_->texture.Get());
-}
+bool CSharedTexture::SetToStage(int stage) { return atlas_->Engine()->Impl().SetTexture(stage, page_->texture.Get()); }
 
 // ---------------------------------------------------------------------------
 
@@ -161,8 +158,8 @@ bool CTextureAtlas::Write(CAtlasPage& page, int x, int y, ISurface* surface)
         ConvertRow(surface->GetPixelAddress(0, row), out, w, color, alpha);
         std::memcpy(out + static_cast<std::size_t>(w) * 4, out + static_cast<std::size_t>(w - 1) * 4, 4);
     }
-    std::memcpy(bits + static_cast<std::size_t>(h) * locked.pitch, bits + static_cast<std::size_t>(h - 1) * locked.pitch,
-                static_cast<std::size_t>(w + 1) * 4);
+    std::memcpy(bits + static_cast<std::size_t>(h) * locked.pitch,
+                bits + static_cast<std::size_t>(h - 1) * locked.pitch, static_cast<std::size_t>(w + 1) * 4);
     page.texture->UnlockRect(0);
     return true;
 }
@@ -248,8 +245,8 @@ long long CTextureAtlas::MemorySize() const
 {
     long long total = 0;
     for (const auto& [surface, entry] : entries_)
-        total += static_cast<long long>(PowerOfTwo(entry.texture->GetWidth())) *
-            PowerOfTwo(entry.texture->GetHeight()) * 4;
+        total +=
+            static_cast<long long>(PowerOfTwo(entry.texture->GetWidth())) * PowerOfTwo(entry.texture->GetHeight()) * 4;
     return total;
 }
 

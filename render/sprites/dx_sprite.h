@@ -19,8 +19,7 @@ public:
     // Takes over the caller's reference to the texture.
     CSpriteTexture(ITexture* texture, int pictureWidth, int pictureHeight, bool mipmaps);
     // A shared texture: the picture's corner there and what tells shared textures apart.
-    CSpriteTexture(ITexture* texture, int pictureWidth, int pictureHeight, int originX, int originY,
-                   const void* page);
+    CSpriteTexture(ITexture* texture, int pictureWidth, int pictureHeight, int originX, int originY, const void* page);
     CSpriteTexture(const CSpriteTexture&) = delete;
     CSpriteTexture& operator=(const CSpriteTexture&) = delete;
 
