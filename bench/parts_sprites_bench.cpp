@@ -44,6 +44,7 @@
 #include "parts/engine/library/parts_library.h"
 #include "parts/engine/library/sprite_rows.h"
 #include "parts/sprites/cg_sprite.h"
+#include "render/graphics/texture_atlas.h"
 #include "render/imaging_supplier.h"
 #include "render/sact_engine.h"
 #include "render/sprites/scene_renderer_d3d9.h"
@@ -353,11 +354,18 @@ constexpr int kTextParts = 200;
 const std::string kFortyChars = "The quick brown fox jumps over a lazy do";
 
 // Whether a frame benchmark draws its frames; skipped when it should but cannot.
+// Drawn 1 is the engine as it is, small pictures sharing textures; drawn 2 the
+// baseline, each picture a texture of its own. The frame drawn here lets the
+// last benchmark's sprites and textures go before the next screen is made.
 bool DrawsFrames(benchmark::State& state)
 {
     const bool draws = state.range(1) != 0;
     if (draws && !TheStage().drawing)
         state.SkipWithError("no graphics device");
+    if (draws && TheStage().drawing) {
+        TheStage().graphics->Atlas().SetLargestSide(state.range(1) == 1 ? graphengine::CTextureAtlas::kLargestSide : 0);
+        TheStage().DrawFrame();
+    }
     return draws;
 }
 
@@ -371,7 +379,10 @@ void WarmUp(bool draws)
 
 // A frame of CG parts (every other one turned) and 200 texts of 40
 // characters, everything moving: the setting alone (second argument 0) or
-// with the frame built and drawn (1).
+// with the frame built and drawn (1; 2 without shared textures). Drawn, the
+// counters give the draw calls of the frame and the processor time of its
+// build and draw in the calling thread, with the driver's drawing and
+// without the driver (the device reading lost).
 void SceneParts(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -396,21 +407,31 @@ void SceneParts(benchmark::State& state)
     }
     screen.Frame();
     WarmUp(draws);
+    TheStage().threadSeconds = 0;
     int frame = 0;
-    for (auto _ : state) {
+    auto step = [&] {
         ++frame;
         for (int i = 1; i <= n + kTextParts; ++i)
             screen.SetPos(i, float((int(xs[std::size_t(i - 1)]) + frame) % kScreenW), ys[std::size_t(i - 1)]);
         screen.Frame();
+    };
+    for (auto _ : state) {
+        step();
         if (draws)
             TheStage().DrawFrame();
     }
     state.SetItemsProcessed(state.iterations() * (n + kTextParts));
     state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
-    if (draws)
+    if (draws) {
         state.counters["draw calls"] = double(Sprites().Engine().GetSceneRenderer()->GetCurrentList().LastDrawCalls());
+        state.counters["thread us/frame"] = TheStage().threadSeconds * 1e6 / double(state.iterations());
+        state.counters["no driver us/frame"] = TheStage().SecondsWithoutDriver(5, step) * 1e6;
+    }
 }
-BENCHMARK(SceneParts)->ArgsProduct({{500, 2000}, {0, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneParts)
+    ->ArgsProduct({{500, 2000}, {0, 2, 1}})
+    ->ArgNames({"parts", "drawn"})
+    ->Unit(benchmark::kMicrosecond);
 
 void SceneDirect(benchmark::State& state)
 {
@@ -442,8 +463,9 @@ void SceneDirect(benchmark::State& state)
         items.push_back(item);
     }
     WarmUp(draws);
+    TheStage().threadSeconds = 0;
     int frame = 0;
-    for (auto _ : state) {
+    auto step = [&] {
         ++frame;
         for (Item& item : items) {
             const float x = float((int(item.x) + frame) % kScreenW);
@@ -461,14 +483,23 @@ void SceneDirect(benchmark::State& state)
             }
         }
         benchmark::ClobberMemory();
+    };
+    for (auto _ : state) {
+        step();
         if (draws)
             TheStage().DrawFrame();
     }
     state.SetItemsProcessed(state.iterations() * (n + kTextParts));
     state.counters["engine sprites"] = double(DirectScreen::Model().GetCurrentScene().sprites.Count());
-    if (draws)
+    if (draws) {
         state.counters["draw calls"] = double(Sprites().Engine().GetSceneRenderer()->GetCurrentList().LastDrawCalls());
+        state.counters["thread us/frame"] = TheStage().threadSeconds * 1e6 / double(state.iterations());
+        state.counters["no driver us/frame"] = TheStage().SecondsWithoutDriver(5, step) * 1e6;
+    }
 }
-BENCHMARK(SceneDirect)->ArgsProduct({{500, 2000}, {0, 1}})->ArgNames({"parts", "drawn"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneDirect)
+    ->ArgsProduct({{500, 2000}, {0, 2, 1}})
+    ->ArgNames({"parts", "drawn"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

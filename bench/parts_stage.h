@@ -3,6 +3,7 @@
 // the graphics engine, for the whole run.
 #include <dlfcn.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <cstdlib>
 #include <memory>
@@ -59,20 +60,61 @@ struct PartsStage {
 
     // The frame as the game's loop has it: the sprite engine builds its
     // view, then the window draws the graphics engine's listeners.
+    // The calling thread's processor time in the build and the draw is
+    // added to threadSeconds. Pinned to one processor, the software
+    // rasteriser draws in that thread too, so this holds the drawing;
+    // SecondsWithoutDriver leaves the driver out.
     bool DrawFrame()
     {
+        const double start = ThreadSeconds();
         if (!sprites->Engine().UpdateWithSkip() || !graphics->BuildListeners())
             return false;
         graphics->ResetStates();
         if (!graphics->BeginScene())
             return false;
         const bool drawn = graphics->DrawListeners();
+        threadSeconds += ThreadSeconds() - start;
         const bool ended = graphics->EndScene();
         const bool presented = graphics->Present();
         finish();
         return drawn && ended && presented;
     }
 
+    // The processor time of `frames` frames built and drawn while the device
+    // reads lost, so that no call reaches the GL driver (nor the device's
+    // flush of its states to it): the sprite engine's and the graphics
+    // engine's own work. `step` moves the screen before each frame. The
+    // device is made again afterwards, as after a real loss.
+    template <class Step>
+    double SecondsWithoutDriver(int frames, Step step)
+    {
+        platform::gfx::SimulateDeviceLoss(0);
+        double spent = 0;
+        for (int i = 0; i < frames; ++i) {
+            step();
+            const double start = ThreadSeconds();
+            sprites->Engine().UpdateWithSkip();
+            graphics->BuildListeners();
+            graphics->ResetStates();
+            graphics->BeginScene();
+            graphics->DrawListeners();
+            spent += ThreadSeconds() - start;
+            graphics->EndScene();
+        }
+        platform::gfx::ResetTestOverrides();
+        if (!graphics->WaitDeviceReset() || !graphics->ReleaseResources() || !graphics->RestoreResources())
+            std::abort();
+        return spent / frames;
+    }
+
+    static double ThreadSeconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+
+    double threadSeconds = 0;
     testsupport::FakeMainSystem main{testsupport::FakeMainSystem::EngineServices()};
     platform::window::Handle window = nullptr;
     graphengine::CGraphEngine* graphics = nullptr;

@@ -207,6 +207,12 @@ public:
     virtual void SetMipmapColoring(bool on) = 0;
     virtual bool IsMipmapColoring() = 0;
     virtual void CollectGarbage() = 0;
+    // A small picture's place in a texture it shares with other pictures, for
+    // sprites drawn at whole pixels, neither turned nor mipmapped: a reference
+    // for the caller, the place's corner in *x and *y and, in *page, what tells
+    // the shared textures apart (sprites of one page can draw with one call).
+    // Null when the picture is not shared.
+    virtual ITexture* GetSharedTexture(ISurface*, int*, int*, const void**) { return nullptr; }
     virtual ~IGraphEngine() = default;
 };
 

@@ -334,6 +334,7 @@ public:
         std::vector<unsigned char> bytes; // system copy of managed and system-memory textures
         bool locked = false;
         bool readOnly = false;
+        Rect lockedRect; // what the lock may have written, sent at the unlock
     };
     void Upload(int level);
     Format format_ = Format::Unknown;

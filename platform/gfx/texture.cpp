@@ -138,6 +138,7 @@ Result CTexture::LockRect(int level, LockedRect& locked, const Rect* rect, std::
         static_cast<std::size_t>(r.left) * static_cast<std::size_t>(bpp);
     l.locked = true;
     l.readOnly = (flags & kLockReadOnly) != 0;
+    l.lockedRect = r;
     return Result::Ok;
 }
 
@@ -158,8 +159,16 @@ void CTexture::Upload(int level)
     detail::ToGl(format_, gl);
     const Level& l = levels_[static_cast<std::size_t>(level)];
     glBindTexture(GL_TEXTURE_2D, name_);
+    // Only the locked rectangle: a shared texture's page takes one small picture at a time.
+    const Rect& r = l.lockedRect;
+    const std::size_t bpp = static_cast<std::size_t>(BytesPerPixel(format_));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, l.width, l.height, gl.format, gl.type, l.bytes.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, l.width);
+    const std::size_t first =
+        static_cast<std::size_t>(r.top) * static_cast<std::size_t>(l.width) + static_cast<std::size_t>(r.left);
+    glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top, gl.format, gl.type,
+                    l.bytes.data() + first * bpp);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if ((usage_ & kUsageAutoGenMipmap) && level == 0)
         glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -28,6 +28,7 @@
 #include "render/graphics/shaders.h"
 #include "render/graphics/sprite_shader.h"
 #include "render/graphics/texture.h"
+#include "render/graphics/texture_atlas.h"
 
 namespace graphengine {
 
@@ -73,6 +74,7 @@ CGraphEngine::CGraphEngine(int viewWidth, int viewHeight)
       viewHeight_(viewHeight),
       impl_(std::make_unique<CImpl>()),
       textureCache_(std::make_unique<CTextureManager>(this)),
+      atlas_(std::make_unique<CTextureAtlas>(this)),
       spriteShader_(std::make_unique<CSpriteShader>())
 {
     static const bool registered = (RegisterBuiltInShaderArchive(), gfx::SetShaderLogSink(PrintShaderLog), true);
@@ -83,6 +85,7 @@ CGraphEngine::~CGraphEngine()
 {
     spriteShader_->Clear();
     textureCache_.reset();
+    atlas_.reset();
     pixelShaders_.ReleaseAll();
     vertexShaders_.ReleaseAll();
     depthSurfaces_.ReleaseAll();
@@ -256,6 +259,7 @@ bool CGraphEngine::ReleaseResources()
     ReleaseEach(vertexBuffers_);
     ReleaseEach(indexBuffers_);
     ReleaseEach(textures_);
+    atlas_->ReleaseDeviceObjects();
     ReleaseEach(renderTextures_);
     ReleaseEach(depthSurfaces_);
     ReleaseEach(vertexShaders_);
@@ -271,7 +275,7 @@ bool CGraphEngine::RestoreResources()
         return false;
     if (!HasDevice())
         return true;
-    return RestoreEach(vertexBuffers_) && RestoreEach(indexBuffers_) && RestoreEach(textures_) &&
+    return RestoreEach(vertexBuffers_) && RestoreEach(indexBuffers_) && RestoreEach(textures_) && atlas_->Restore() &&
         RestoreEach(renderTextures_) && RestoreEach(depthSurfaces_) && RestoreEach(vertexShaders_) &&
         RestoreEach(pixelShaders_);
 }
@@ -381,9 +385,24 @@ ITexture* CGraphEngine::GetCachedTexture(ISurface* surface, bool mipmaps, int, i
     return textureCache_ ? textureCache_->Get(surface, mipmaps) : nullptr;
 }
 
+ITexture* CGraphEngine::GetSharedTexture(ISurface* surface, int* x, int* y, const void** page)
+{
+    CSharedTexture* shared = atlas_->Get(surface);
+    if (!shared)
+        return nullptr;
+    if (x)
+        *x = shared->X();
+    if (y)
+        *y = shared->Y();
+    if (page)
+        *page = shared->Page();
+    return shared;
+}
+
 void CGraphEngine::CollectGarbage()
 {
     textureCache_->Collect();
+    atlas_->Collect();
     vertexBuffers_.Collect();
     indexBuffers_.Collect();
     textures_.Collect();
@@ -403,6 +422,8 @@ int CGraphEngine::GetUsedMemory()
         total += o->MemorySize();
     for (auto* o : textures_.Objects())
         total += o->MemorySize();
+    // Shared pictures count as their own textures would, so the figure does not depend on sharing.
+    total += atlas_->MemorySize();
     for (auto* o : renderTextures_.Objects())
         total += o->MemorySize();
     for (auto* o : depthSurfaces_.Objects())

@@ -19,6 +19,7 @@ class CViewport;
 class CVertexShader;
 class CPixelShader;
 class CTextureManager;
+class CTextureAtlas;
 class CSpriteShader;
 
 // The only owner of the device: its factory of graphics objects, its state
@@ -48,6 +49,7 @@ public:
     CImpl& Impl() { return *impl_; }
     platform::gfx::CDevice* Device() const { return device_.Get(); }
     CTextureManager& TextureCache() { return *textureCache_; }
+    CTextureAtlas& Atlas() { return *atlas_; }
     CGraphicsObjectManager<CVertexBuffer>& VertexBuffers() { return vertexBuffers_; }
     CGraphicsObjectManager<CIndexBuffer>& IndexBuffers() { return indexBuffers_; }
     CGraphicsObjectManager<CEngineTexture>& Textures() { return textures_; }
@@ -79,6 +81,7 @@ public:
     IVertexShader* CreateVertexShader() override;
     IViewport* CreateViewport() override;
     ITexture* GetCachedTexture(ISurface* surface, bool mipmaps, int unused, int* width, int* height) override;
+    ITexture* GetSharedTexture(ISurface* surface, int* x, int* y, const void** page) override;
     bool ClearTarget(std::uint32_t color) override;
     bool ClearTargetAndDepth(std::uint32_t color, float depth) override;
     bool ClearDepth(float depth) override;
@@ -146,6 +149,7 @@ private:
     CGraphicsObjectManager<CVertexShader> vertexShaders_;
     CGraphicsObjectManager<CPixelShader> pixelShaders_;
     std::unique_ptr<CTextureManager> textureCache_;
+    std::unique_ptr<CTextureAtlas> atlas_;
     std::unique_ptr<CSpriteShader> spriteShader_;
     IDXOption* option_ = nullptr;
     std::vector<IDXPlugin*> listeners_;

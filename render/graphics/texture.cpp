@@ -19,6 +19,25 @@ int PowerOfTwo(int value)
     return p;
 }
 
+void ConvertRow(const unsigned char* source, unsigned char* out, int width, bool color, bool alpha)
+{
+    if (!color && !alpha)
+        return;
+    for (int x = 0; x < width; ++x, source += 4, out += 4) {
+        if (color && alpha) {
+            std::memcpy(out, source, 4);
+        } else if (color) {
+            out[0] = source[0];
+            out[1] = source[1];
+            out[2] = source[2];
+            out[3] = 255;
+        } else {
+            out[0] = out[1] = out[2] = source[3];
+            out[3] = 255;
+        }
+    }
+}
+
 CEngineTexture::~CEngineTexture() { ReleaseTexture(); }
 
 void CEngineTexture::OnLastOutsideReference() { engine_->Textures().AddCandidate(this); }
@@ -110,23 +129,7 @@ bool CEngineTexture::Fill(bool creation)
                 std::memset(row, 0, static_cast<std::size_t>(textureWidth_) * 4);
             continue;
         }
-        const unsigned char* source = surface_->GetPixelAddress(0, y);
-        if (color || alpha) {
-            auto* out = reinterpret_cast<unsigned char*>(row);
-            for (int x = 0; x < width_; ++x, source += 4, out += 4) {
-                if (color && alpha) {
-                    std::memcpy(out, source, 4);
-                } else if (color) {
-                    out[0] = source[0];
-                    out[1] = source[1];
-                    out[2] = source[2];
-                    out[3] = 255;
-                } else {
-                    out[0] = out[1] = out[2] = source[3];
-                    out[3] = 255;
-                }
-            }
-        }
+        ConvertRow(surface_->GetPixelAddress(0, y), reinterpret_cast<unsigned char*>(row), width_, color, alpha);
         for (int x = width_; x < textureWidth_; ++x)
             if (creation)
                 row[x] = row[width_ - 1];

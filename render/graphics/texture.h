@@ -107,4 +107,8 @@ private:
 
 int PowerOfTwo(int value);
 
+// One row of a 32-bit surface as texels: colour and alpha copied, colour only
+// with alpha 255, alpha only as grey; neither writes nothing.
+void ConvertRow(const unsigned char* source, unsigned char* out, int width, bool color, bool alpha);
+
 } // namespace graphengine

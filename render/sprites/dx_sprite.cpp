@@ -32,7 +32,21 @@ CSpriteTexture::CSpriteTexture(ITexture* texture, int pictureWidth, int pictureH
       textureHeight_(graphengine::PowerOfTwo(pictureHeight)),
       width_(pictureWidth),
       height_(pictureHeight),
-      mipmaps_(mipmaps)
+      mipmaps_(mipmaps),
+      binding_(texture)
+{}
+
+CSpriteTexture::CSpriteTexture(ITexture* texture, int pictureWidth, int pictureHeight, int originX, int originY,
+                               const void* page)
+    : texture_(RefPtr<ITexture>::Adopt(texture)),
+      textureWidth_(texture->GetTextureWidth()),
+      textureHeight_(texture->GetTextureHeight()),
+      width_(pictureWidth),
+      height_(pictureHeight),
+      originX_(originX),
+      originY_(originY),
+      mipmaps_(false),
+      binding_(page)
 {}
 
 CSpriteTexture::~CSpriteTexture() = default;
@@ -48,7 +62,9 @@ int CSpriteTexture::Release()
 CDXSprite::~CDXSprite()
 {
     // In this order, not the members' reverse order.
-    texture_.Reset();
+    texture_ = nullptr;
+    own_.Reset();
+    shared_.Reset();
     picture_.Reset();
     plugin_.Reset();
     sprite_.Reset();
@@ -62,18 +78,33 @@ bool CDXSprite::Update(IGraphEngine* engine, CSprite* sprite)
 
     ISurface* picture = sprite->GetSurface();
     const bool mipmaps = (sprite->textureOption2 & 0xFF) != 0;
-    if (picture != picture_.Get() || !texture_ || texture_->HasMipmaps() != mipmaps) {
+    if (picture != picture_.Get() || mipmaps != wantMipmaps_) {
         picture_ = RefPtr<ISurface>::Share(picture);
-        texture_.Reset();
-        const int w = picture ? picture->GetWidth() : 0, h = picture ? picture->GetHeight() : 0;
-        if (picture && w > 0 && h > 0) {
-            int width = w, height = h;
-            ITexture* made = engine ? engine->GetCachedTexture(picture, mipmaps, 1, &width, &height) : nullptr;
-            // Without a texture the sprite is kept and writes no vertices.
-            if (made)
-                texture_.Reset(new CSpriteTexture(made, w, h, mipmaps));
-        }
+        texture_ = nullptr;
+        own_.Reset();
+        shared_.Reset();
+        sharedTried_ = false;
+        wantMipmaps_ = mipmaps;
     }
+    // Only point sampling at texel centres, 1 : 1, reads the same texels from a shared texture
+    // whatever lies beside the picture there; filtering or turning would reach its neighbours.
+    // A negative position half a pixel off samples on texel edges, so it must be an integer.
+    const bool shareable = !mipmaps && sprite->transformed == 0 && sprite->x == std::floor(sprite->x) &&
+        sprite->y == std::floor(sprite->y);
+    texture_ = nullptr;
+    if (shareable && picture) {
+        if (!shared_ && !sharedTried_ && engine) {
+            sharedTried_ = true;
+            int ox = 0, oy = 0;
+            const void* page = nullptr;
+            if (ITexture* made = engine->GetSharedTexture(picture, &ox, &oy, &page))
+                shared_.Reset(new CSpriteTexture(made, picture->GetWidth(), picture->GetHeight(), ox, oy, page));
+        }
+        texture_ = shared_.Get();
+    }
+    // Without a texture the sprite is kept and writes no vertices.
+    if (!texture_)
+        texture_ = OwnTexture(engine);
 
     x = sprite->x;
     y = sprite->y;
@@ -106,6 +137,18 @@ bool CDXSprite::Update(IGraphEngine* engine, CSprite* sprite)
     return true;
 }
 
+CSpriteTexture* CDXSprite::OwnTexture(IGraphEngine* engine)
+{
+    ISurface* picture = picture_.Get();
+    const int w = picture ? picture->GetWidth() : 0, h = picture ? picture->GetHeight() : 0;
+    if (!own_ && engine && w > 0 && h > 0) {
+        int width = w, height = h;
+        if (ITexture* made = engine->GetCachedTexture(picture, wantMipmaps_, 1, &width, &height))
+            own_.Reset(new CSpriteTexture(made, w, h, wantMipmaps_));
+    }
+    return own_.Get();
+}
+
 void CDXSprite::ReleaseDrawPlugin(IDrawD3DPlugin* plugin)
 {
     if (plugin_ && plugin_.Get() == plugin)
@@ -127,7 +170,7 @@ std::uint32_t CDXSprite::AddColor() const { return Argb(addColor_[3], addColor_[
 
 bool CDXSprite::DrawsAlike(const CDXSprite& other) const
 {
-    if (!texture_ || !other.texture_ || texture_->Get() != other.texture_->Get() ||
+    if (!texture_ || !other.texture_ || texture_->Binding() != other.texture_->Binding() ||
         texture_->HasMipmaps() != other.texture_->HasMipmaps())
         return false;
     for (int i = 0; i < 4; ++i)
@@ -171,6 +214,8 @@ void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view) const
         // The half-pixel offset of the engine's pixel centres.
         const float L = left * 2.0f / W - 1.0f - 1.0f / W, R = right * 2.0f / W - 1.0f - 1.0f / W;
         const float T = 1.0f - top * 2.0f / H + 1.0f / H, B = 1.0f - bottom * 2.0f / H + 1.0f / H;
+        sx += texture_->OriginX();
+        sy += texture_->OriginY();
         const float u0 = static_cast<float>(sx) / tw, u1 = static_cast<float>(sx + sw) / tw;
         const float v0 = static_cast<float>(sy) / th, v1 = static_cast<float>(sy + sh) / th;
         corner[0] = {L, T, 0.5f, u0, v0, 1.0f, 0.0f};

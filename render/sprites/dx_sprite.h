@@ -12,11 +12,14 @@ namespace chipmunk {
 // it builds no sprite.
 class CTextureFactory {};
 
-// A texture of the graphics engine's cache with the sizes the vertices need.
+// A texture of the graphics engine's cache with the sizes the vertices need:
+// the picture's own texture, or its place in a texture it shares.
 class CSpriteTexture {
 public:
     // Takes over the caller's reference to the texture.
     CSpriteTexture(ITexture* texture, int pictureWidth, int pictureHeight, bool mipmaps);
+    // A shared texture: the picture's corner there and what tells shared textures apart.
+    CSpriteTexture(ITexture* texture, int pictureWidth, int pictureHeight, int originX, int originY, const void* page);
     CSpriteTexture(const CSpriteTexture&) = delete;
     CSpriteTexture& operator=(const CSpriteTexture&) = delete;
 
@@ -29,15 +32,21 @@ public:
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
     bool HasMipmaps() const { return mipmaps_; }
+    int OriginX() const { return originX_; }
+    int OriginY() const { return originY_; }
+    // Sprites whose textures bind alike may share a draw call.
+    const void* Binding() const { return binding_; }
 
 private:
     ~CSpriteTexture();
 
     int refs_ = 1;
     RefPtr<ITexture> texture_;
-    int textureWidth_, textureHeight_; // the picture's size rounded up to powers of two
+    int textureWidth_, textureHeight_; // the picture's size rounded up to powers of two, or the shared texture's
     int width_, height_;
+    int originX_ = 0, originY_ = 0;
     bool mipmaps_;
+    const void* binding_;
 };
 
 // One vertex of a sprite quad: clip-space position times w, texel (0..1 of
@@ -81,7 +90,9 @@ public:
     std::int32_t GetNumber() const { return sprite_ ? sprite_->GetNumber() : 0; }
     CSprite* GetSprite() const { return sprite_.Get(); }
     ISurface* GetPicture() const { return picture_.Get(); }
-    CSpriteTexture* GetTexture() const { return texture_.Get(); }
+    CSpriteTexture* GetTexture() const { return texture_; }
+    // The picture's texture of its own, which a mask needs; made on demand.
+    CSpriteTexture* OwnTexture(IGraphEngine* engine);
     IDrawD3DPlugin* GetDrawPlugin() const { return plugin_.Get(); }
     void ReleaseDrawPlugin(IDrawD3DPlugin* plugin);
     int GetFirstVertex() const { return firstVertex_; }
@@ -108,7 +119,13 @@ private:
 
     RefPtr<CSprite> sprite_;
     RefPtr<ISurface> picture_;
-    RefPtr<CSpriteTexture> texture_;
+    // The texture drawn with: the shared one while the sprite sits on whole
+    // pixels unturned without mipmaps and its picture is shared, else its own.
+    // Both are kept while the picture stays, so a sprite that moves on and off
+    // the pixel grid does not make them again.
+    CSpriteTexture* texture_ = nullptr;
+    RefPtr<CSpriteTexture> own_, shared_;
+    bool sharedTried_ = false, wantMipmaps_ = false;
     RefPtr<IDrawD3DPlugin> plugin_;
     CTextureFactory* factory_;
     std::int32_t multiplyColor_[4] = {255, 255, 255, 255};

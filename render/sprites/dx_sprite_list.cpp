@@ -46,28 +46,38 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
         return true;
     const auto& source = scene.sprites.Sprites();
 
+    // Both maps run in number order, so one walk pairs them without a lookup per sprite:
     // Direct3D sprites whose number left the scene, or whose sprite lost its picture, go.
-    for (auto it = sprites_.begin(); it != sprites_.end();) {
-        const auto found = source.find(it->first);
-        if (found == source.end() || !found->second->GetSurface())
-            it = sprites_.erase(it);
-        else
-            ++it;
-    }
+    auto mirror = sprites_.begin();
     for (const auto& [number, sprite] : source) {
-        if (!sprite->GetSurface())
+        while (mirror != sprites_.end() && mirror->first < number)
+            mirror = sprites_.erase(mirror);
+        const bool mirrored = mirror != sprites_.end() && mirror->first == number;
+        if (!sprite->GetSurface()) {
+            if (mirrored)
+                mirror = sprites_.erase(mirror);
             continue;
-        auto& slot = sprites_[number];
-        if (slot) {
-            if (!slot->Update(engine, sprite.Get()))
-                return Fail("Direct3Dスプライトの再構築に失敗しました");
-        } else {
-            slot = std::make_unique<CDXSprite>(factory_);
-            if (!slot->Update(engine, sprite.Get())) {
-                sprites_.erase(number);
-                return Fail("Direct3Dスプライトの作成に失敗しました");
-            }
         }
+        if (mirrored) {
+            if (!mirror->second->Update(engine, sprite.Get()))
+                return Fail("Direct3Dスプライトの再構築に失敗しました");
+            ++mirror;
+        } else {
+            auto made = std::make_unique<CDXSprite>(factory_);
+            if (!made->Update(engine, sprite.Get()))
+                return Fail("Direct3Dスプライトの作成に失敗しました");
+            sprites_.emplace_hint(mirror, number, std::move(made));
+        }
+    }
+    sprites_.erase(mirror, sprites_.end());
+
+    // A mask samples its clipper's own texture, made here rather than between draws.
+    for (auto& [number, sprite] : sprites_) {
+        if (sprite->alphaClipper == -1)
+            continue;
+        const auto clipper = sprites_.find(sprite->alphaClipper);
+        if (clipper != sprites_.end() && clipper->second->GetTexture())
+            clipper->second->OwnTexture(engine);
     }
 
     // A view without area puts nothing on the screen (and would divide by zero).
@@ -133,9 +143,9 @@ bool CDXSpriteList::SetState(IGraphEngine* engine, const CDXSprite& sprite)
     float maskLeft = 0, maskTop = 0, maskRight = 0, maskBottom = 0, maskWidth = 1, maskHeight = 1;
     if (sprite.alphaClipper != -1) {
         const auto found = sprites_.find(sprite.alphaClipper);
-        const CDXSprite* clipper = found == sprites_.end() ? nullptr : found->second.get();
-        if (clipper && clipper->GetTexture()) {
-            CSpriteTexture* mask = clipper->GetTexture();
+        CDXSprite* clipper = found == sprites_.end() ? nullptr : found->second.get();
+        CSpriteTexture* mask = clipper && clipper->GetTexture() ? clipper->OwnTexture(engine) : nullptr;
+        if (mask) {
             if (!mask->Get()->SetToStage(1))
                 return false;
             engine->SetTextureFilter(1, 0, mask->HasMipmaps());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/graphics/buffers.h"
+#include "render/graphics/texture_atlas.h"
 #include "tests/render/graphics/engine_fixture.h"
 
 namespace {
@@ -114,6 +115,58 @@ TEST_F(ResourcesTest, TheCacheSharesOneTexturePerSurface)
     engine_->CollectGarbage();
     EXPECT_EQ(engine_->GetUsedMemory(), 0) << "the sweep frees the unused entry and its texture";
     s->Release();
+}
+
+TEST_F(ResourcesTest, SmallPicturesSharePagesWhoseFreedPlacesAreTakenAgain)
+{
+    struct Place {
+        ITexture* texture = nullptr;
+        int x = -1, y = -1;
+        const void* page = nullptr;
+    };
+    auto share = [this](ISurface* s) {
+        Place p;
+        p.texture = engine_->GetSharedTexture(s, &p.x, &p.y, &p.page);
+        return p;
+    };
+    ISurface* a = enginetest::NewSurface(10, 12, true, true);
+    ISurface* b = enginetest::NewSurface(30, 12, true, false);
+    ISurface* c = enginetest::NewSurface(10, 11, false, true);
+    const Place pa = share(a), pb = share(b);
+    ASSERT_NE(pa.texture, nullptr);
+    ASSERT_NE(pb.texture, nullptr);
+    EXPECT_EQ(share(a).texture, pa.texture) << "one place per picture";
+    pa.texture->Release();
+    EXPECT_EQ(pa.page, pb.page);
+    EXPECT_NE(pa.x, pb.x);
+    EXPECT_EQ(pa.texture->GetTextureWidth(), graphengine::CAtlasPage::kSize);
+    EXPECT_EQ(pa.texture->GetWidth(), 10);
+    EXPECT_TRUE(pb.texture->HasColor() && !pb.texture->HasAlpha());
+    EXPECT_EQ(engine_->GetUsedMemory(), 16 * 16 * 4 + 32 * 16 * 4) << "as much as textures of their own";
+
+    // A freed place goes to the next picture that fits it.
+    pa.texture->Release();
+    engine_->CollectGarbage();
+    EXPECT_EQ(engine_->GetUsedMemory(), 32 * 16 * 4);
+    const Place pc = share(c);
+    ASSERT_NE(pc.texture, nullptr);
+    EXPECT_EQ(pc.x, pa.x);
+    EXPECT_EQ(pc.y, pa.y);
+
+    // Not shared: too large, neither colour nor alpha, no picture.
+    ISurface* large = enginetest::NewSurface(graphengine::CTextureAtlas::kLargestSide + 1, 4, true, true);
+    ISurface* blank = enginetest::NewSurface(4, 4, false, false);
+    for (ISurface* s : {large, blank, static_cast<ISurface*>(nullptr)})
+        EXPECT_EQ(share(s).texture, nullptr);
+
+    // The last place gone, the page goes.
+    pb.texture->Release();
+    pc.texture->Release();
+    engine_->CollectGarbage();
+    EXPECT_EQ(engine_->Atlas().PageCount(), 0);
+    EXPECT_EQ(engine_->GetUsedMemory(), 0);
+    for (ISurface* s : {a, b, c, large, blank})
+        s->Release();
 }
 
 TEST_F(ResourcesTest, VertexLayouts)

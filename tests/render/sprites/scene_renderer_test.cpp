@@ -10,6 +10,7 @@
 #include "base/interfaces/view_transition.h"
 #include "platform/text/sjis.h"
 #include "render/graph.h"
+#include "render/graphics/texture_atlas.h"
 #include "render/sprites/dx_plugin.h"
 #include "render/sprites/engine_text_sprites.h"
 #include "render/sprites/sact_model.h"
@@ -466,6 +467,61 @@ TEST_F(SceneRendererTest, SpritesThatDrawAlikeShareOneCallUntilAPlugInSplitsThem
     renderer_.Detach();
     EXPECT_EQ(plugin.refs, 1);
     shared->Release();
+}
+
+TEST_F(SceneRendererTest, ATextScreenSharesOneTextureInFewCallsWithThePixelsOfOwnTextures)
+{
+    chipmunk::CEngineTextSprites text;
+    text.Init(factory_, &graph_, "C:\\game\\", "game.dat");
+    ModelPictures pictures(model_);
+    text.SetFontSize(12);
+    text.SetTextColor(255, 240, 0);
+    text.SetEdgeColor(0, 0, 128);
+    text.SetEdgeWidth(1.0f);
+    const char* const rows[] = {"Foxjump", "Quickly"};
+    constexpr int kOffGrid = 19; // the second row's third character, half a pixel to the right
+    struct Drawn {
+        std::vector<std::uint32_t> pixels;
+        int calls = 0, pages = 0;
+    };
+    // Each character a sprite of its own, as a text part draws them, over a background.
+    auto screen = [&](bool sharing) {
+        engine_->Atlas().SetLargestSide(sharing ? graphengine::CTextureAtlas::kLargestSide : 0);
+        Solid(1, 0, 0, kViewWidth, kViewHeight, kBackground, false);
+        int number = 10;
+        for (int row = 0; row < 2; ++row) {
+            float x = 1;
+            for (const char* c = rows[row]; *c; ++c, ++number) {
+                const char one[] = {*c, 0};
+                EXPECT_TRUE(text.SetSpriteTextChars(pictures, one, number));
+                CSprite* s = model_.GetSprite(number);
+                s->x = number == kOffGrid ? x + 0.5f : x;
+                s->y = static_cast<float>(1 + row * 15);
+                s->z = 2;
+                x += static_cast<float>(s->GetWidth() - 3);
+            }
+        }
+        EXPECT_TRUE(Build());
+        Drawn drawn{Frame(), renderer_.GetCurrentList().LastDrawCalls(), engine_->Atlas().PageCount()};
+        model_.Clear();
+        EXPECT_TRUE(Build());
+        engine_->CollectGarbage();
+        EXPECT_EQ(engine_->Atlas().PageCount(), 0) << "the pictures' places went with their sprites";
+        return drawn;
+    };
+    const Drawn own = screen(false), shared = screen(true);
+    EXPECT_EQ(own.pages, 0);
+    EXPECT_EQ(own.calls, 1 + 14) << "the background and each character";
+    EXPECT_EQ(shared.pages, 1);
+    EXPECT_EQ(shared.calls, 4) << "the background, and the characters before, at and after the one off the grid";
+    ASSERT_EQ(shared.pixels.size(), own.pixels.size());
+    int inked = 0;
+    for (std::size_t i = 0; i < own.pixels.size(); ++i) {
+        inked += own.pixels[i] != kBackground;
+        ASSERT_EQ(shared.pixels[i], own.pixels[i]) << i % kViewWidth << "," << i / kViewWidth;
+    }
+    EXPECT_GT(inked, 100) << "the characters have ink";
+    text.Release();
 }
 
 TEST_F(SceneRendererTest, HiddenAndClearSpritesKeepTheirTexturesButAreNotDrawn)
