@@ -422,8 +422,8 @@ int CGraphEngine::GetUsedMemory()
         total += o->MemorySize();
     for (auto* o : textures_.Objects())
         total += o->MemorySize();
-    // Shared pictures count as their own textures would, so the figure does not depend on sharing.
-    total += atlas_->MemorySize();
+    // Shared pictures count as their own textures would, once, so the figure does not depend on sharing.
+    total += atlas_->MemorySize(*textureCache_);
     for (auto* o : renderTextures_.Objects())
         total += o->MemorySize();
     for (auto* o : depthSurfaces_.Objects())

@@ -91,6 +91,7 @@ public:
     virtual ~CTextureManager();
 
     ITexture* Get(ISurface* surface, bool mipmaps);
+    bool Holds(ISurface* surface) const { return entries_.count(surface) != 0; }
     void AddCandidate(CCachedTexture* texture) { candidates_.insert(texture); }
     void Collect();
 

@@ -241,12 +241,13 @@ bool CTextureAtlas::Restore()
     return ok;
 }
 
-long long CTextureAtlas::MemorySize() const
+long long CTextureAtlas::MemorySize(const CTextureManager& ownTextures) const
 {
     long long total = 0;
     for (const auto& [surface, entry] : entries_)
-        total +=
-            static_cast<long long>(PowerOfTwo(entry.texture->GetWidth())) * PowerOfTwo(entry.texture->GetHeight()) * 4;
+        if (!ownTextures.Holds(surface))
+            total += static_cast<long long>(PowerOfTwo(entry.texture->GetWidth())) *
+                PowerOfTwo(entry.texture->GetHeight()) * 4;
     return total;
 }
 

@@ -11,6 +11,7 @@
 namespace graphengine {
 
 class CGraphEngine;
+class CTextureManager;
 class CTextureAtlas;
 
 // One page of the atlas: a texture whose rows are shelves of pictures of
@@ -91,8 +92,9 @@ public:
     void Collect();
     void ReleaseDeviceObjects();
     bool Restore();
-    // What the shared pictures would take as textures of their own.
-    long long MemorySize() const;
+    // What the shared pictures would take as textures of their own, less those
+    // whose picture also has its own texture in the cache (counted there).
+    long long MemorySize(const CTextureManager& ownTextures) const;
     int PageCount() const { return static_cast<int>(pages_.size()); }
     // Pictures asked for later are shared up to this size a side (0: none);
     // what is shared stays so.

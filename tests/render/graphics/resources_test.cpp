@@ -143,6 +143,11 @@ TEST_F(ResourcesTest, SmallPicturesSharePagesWhoseFreedPlacesAreTakenAgain)
     EXPECT_EQ(pa.texture->GetWidth(), 10);
     EXPECT_TRUE(pb.texture->HasColor() && !pb.texture->HasAlpha());
     EXPECT_EQ(engine_->GetUsedMemory(), 16 * 16 * 4 + 32 * 16 * 4) << "as much as textures of their own";
+    // A sprite taken off the pixel grid draws from its own texture as well: the picture counts once.
+    ITexture* own = engine_->GetCachedTexture(a, false, 0, nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(engine_->GetUsedMemory(), 16 * 16 * 4 + 32 * 16 * 4);
+    own->Release();
 
     // A freed place goes to the next picture that fits it.
     pa.texture->Release();
