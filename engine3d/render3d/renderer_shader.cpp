@@ -45,9 +45,6 @@ struct RegisterBlock {
     }
 };
 
-// Bone pairs still go out as one growing list.
-void Append(std::vector<float>& block, float x, float y, float z, float w) { block.insert(block.end(), {x, y, z, w}); }
-
 // "シェーダ【 %s 】の開始に失敗しました" with the key, the engine giving no name of its own.
 bool ReportStartFailure(const char* stage, std::uint32_t key)
 {
@@ -280,8 +277,7 @@ bool CShader::SetBoneConstants(const CDrawParam& draw)
         return true;
     if (palette.size() > static_cast<std::size_t>(kMaxBonePairs))
         return false;
-    std::vector<float> pairs;
-    pairs.reserve(palette.size() * 8);
+    RegisterBlock<2 * kMaxBonePairs> pairs;
     for (const std::uint32_t bone : palette) {
         const math::Matrix4* matrix = PaletteMatrix(bones, bone);
         if (!matrix)
@@ -289,11 +285,11 @@ bool CShader::SetBoneConstants(const CDrawParam& draw)
         const math::Matrix4& m = *matrix;
         const math::Quaternion q = math::QuaternionFromMatrix(m);
         const float tx = m(3, 0), ty = m(3, 1), tz = m(3, 2);
-        Append(pairs, q.x, q.y, q.z, q.w);
-        Append(pairs, 0.5f * (q.w * tx + q.z * ty - q.y * tz), 0.5f * (q.w * ty - q.z * tx + q.x * tz),
-               0.5f * (q.w * tz + q.y * tx - q.x * ty), -0.5f * (q.x * tx + q.y * ty + q.z * tz));
+        pairs.Append(q.x, q.y, q.z, q.w);
+        pairs.Append(0.5f * (q.w * tx + q.z * ty - q.y * tz), 0.5f * (q.w * ty - q.z * tx + q.x * tz),
+                     0.5f * (q.w * tz + q.y * tx - q.x * ty), -0.5f * (q.x * tx + q.y * ty + q.z * tz));
     }
-    return currentVertex_->SetFloatArray(kBoneRegister, pairs.data(), static_cast<int>(palette.size()) * 2);
+    return currentVertex_->SetFloatArray(kBoneRegister, pairs.values, pairs.count);
 }
 
 bool CShader::SetPixelConstants(const CDrawParam& draw, const ShaderFrameInputs& frame, ShaderKey key)
