@@ -18,8 +18,8 @@ namespace sceneframe {
 
 // What reached the device, reset by the caller between frames.
 struct Recorded {
-    long draws = 0, triangles = 0, shaderSets = 0, registerCalls = 0, registers = 0, textureBinds = 0,
-         stateCalls = 0, streamBinds = 0;
+    long draws = 0, triangles = 0, shaderSets = 0, registerCalls = 0, registers = 0, textureBinds = 0, stateCalls = 0,
+         streamBinds = 0;
     void Clear() { *this = Recorded(); }
 };
 
