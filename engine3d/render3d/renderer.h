@@ -143,8 +143,6 @@ public:
     // A pass starts knowing nothing: other code may have set states since.
     bool BeginPass(IGraphEngine& engine, int pass);
     bool EndPass(IGraphEngine& engine, int pass);
-    // Forgets what the device holds, for a change the renderer did not see.
-    void ForgetStates() { known_ = CRenderState(); }
     // The frame's start; its end ends the shaders, then resets the device's
     // states and bindings (the reset unbinds the device's shaders: the
     // shader object must not take the last pass's set as still bound in the
