@@ -255,11 +255,12 @@ inline std::intptr_t Call(std::uint32_t number, std::vector<std::intptr_t> args)
     return sealengine::CallSealEngineFunction(number, args.data(), &result) ? result : 0;
 }
 
-// A scene on the world's engine: the archive's files under Data\3DData.red,
-// the engine's material shaders under Data\Shader.slk, loads at once.
+// A scene on the world's engine (or the one given): the archive's files
+// under Data\3DData.red, the engine's material shaders under
+// Data\Shader.slk, loads at once.
 class Scene {
 public:
-    explicit Scene(qarpack::CArchiveWriter& writer)
+    explicit Scene(qarpack::CArchiveWriter& writer, IGraphEngine* engine = nullptr)
     {
         std::vector<unsigned char> image;
         std::string error;
@@ -272,7 +273,7 @@ public:
         rig_.rig.mainSystem.folder = platform::fs::FromNativePath(tmp_.Join("base"));
         // The shader archive is found from the current folder, as a game's is.
         std::filesystem::current_path(tmp_.Join("base"));
-        rig_.rig.mainSystem.graphEngine = TheWorld().engine;
+        rig_.rig.mainSystem.graphEngine = engine ? engine : TheWorld().engine;
         rig_.rig.surfaceFactory = factory_.Get();
         rig_.rig.decoder = decoder_.Get();
         rig_.rig.graph = GetGraphComponent();

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
+#include "bench/recording_engine.h"
 #include "bench/scene_frame.h"
 #include "engine3d/scene/instance.h"
 #include "tools/polc/pol_writer.h"
@@ -85,7 +88,7 @@ void Place(int n, float& x, float& z)
 
 class StaticScene {
 public:
-    explicit StaticScene(int count) : scene_(Archive())
+    explicit StaticScene(int count, IGraphEngine* engine = nullptr) : scene_(Archive(), engine)
     {
         ok_ = scene_.Ok();
         for (int n = 0; ok_ && n < count; ++n) {
@@ -130,6 +133,55 @@ private:
 };
 
 void BM_SceneView(benchmark::State& state) { SceneViewFrames<StaticScene>(state, 16); }
+
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The same frames on a device that records and draws nothing: the engine's
+// own processor time (the objects' update, the build and the draw) per mesh
+// draw, and the draw alone per mesh draw.
+void BM_SceneViewRecorded(benchmark::State& state)
+{
+    if (!TheWorld().ready) {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    RecordingEngine engine;
+    StaticScene scene(int(state.range(0)), &engine);
+    Scene& s = scene.Get();
+    const auto frame = [&s](double& drawing) {
+        s.Advance(16);
+        s.Update();
+        bool ok = s.Drawer().Build();
+        const double start = ProcessorSeconds();
+        ok = s.Drawer().Draw() && ok;
+        drawing += ProcessorSeconds() - start;
+        return ok;
+    };
+    double drawing = 0;
+    if (!scene.Ok() || !frame(drawing) || engine.record.draws == 0) {
+        state.SkipWithError("the scene cannot be set up or drawn");
+        return;
+    }
+    engine.record.Clear();
+    drawing = 0;
+    const double start = ProcessorSeconds();
+    for (auto _ : state)
+        frame(drawing);
+    const double all = ProcessorSeconds() - start;
+    const Recorded& r = engine.record;
+    const double draws = double(r.draws), frames = double(state.iterations());
+    state.counters["draws"] = draws / frames;
+    state.counters["us/draw"] = all * 1e6 / draws;
+    state.counters["draw us/draw"] = drawing * 1e6 / draws;
+    state.counters["states/draw"] = double(r.stateCalls) / draws;
+    state.counters["registers/draw"] = double(r.registers) / draws;
+    state.counters["binds/draw"] = double(r.textureBinds + r.streamBinds + r.shaderSets) / draws;
+}
 
 // The bare loop's vertex: position, normal, UV.
 struct Vertex {
@@ -266,6 +318,7 @@ void BM_BareGl(benchmark::State& state)
 void Sizes(benchmark::internal::Benchmark* b) { ModelCounts(b, {30, 300, 1000}); }
 // The bare loop changes GL bindings behind the engine, so it runs after the engine's cases.
 BENCHMARK(BM_SceneView)->Apply(Sizes);
+BENCHMARK(BM_SceneViewRecorded)->ArgName("models")->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGl)->Apply(Sizes);
 
 } // namespace

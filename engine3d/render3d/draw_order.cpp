@@ -20,23 +20,36 @@ bool IsFarther(float a, float b)
     return a > b;
 }
 
+// What the order reads of a drawable, asked once per sort rather than at
+// every comparison.
+struct SortEntry {
+    CDrawInstance* drawable;
+    bool transparent;
+    float depth;
+    std::uintptr_t defaultKey, indexedKey;
+};
+
+SortEntry EntryOf(CDrawInstance* d)
+{
+    const bool transparent = d->IsTransparent();
+    return {d, transparent, transparent ? d->GetDepth() : 0.0f, transparent ? 0 : d->GetSortKey(false),
+            transparent ? 0 : d->GetSortKey(true)};
+}
+
+bool Before(const SortEntry& a, const SortEntry& b)
+{
+    if (a.transparent)
+        return b.transparent && IsFarther(a.depth, b.depth);
+    if (b.transparent)
+        return true;
+    if (a.defaultKey != 0 && b.defaultKey != 0 && a.defaultKey != b.defaultKey)
+        return a.defaultKey < b.defaultKey;
+    return a.indexedKey < b.indexedKey;
+}
+
 } // namespace
 
-bool CompareDrawInstances(CDrawInstance* a, CDrawInstance* b)
-{
-    const bool aTransparent = a->IsTransparent();
-    const bool bTransparent = b->IsTransparent();
-    if (aTransparent)
-        return bTransparent && IsFarther(a->GetDepth(), b->GetDepth());
-    if (bTransparent)
-        return true;
-
-    const auto aDefault = a->GetSortKey(false);
-    const auto bDefault = b->GetSortKey(false);
-    if (aDefault != 0 && bDefault != 0 && aDefault != bDefault)
-        return aDefault < bDefault;
-    return a->GetSortKey(true) < b->GetSortKey(true);
-}
+bool CompareDrawInstances(CDrawInstance* a, CDrawInstance* b) { return Before(EntryOf(a), EntryOf(b)); }
 
 // A bottom-up merge sort of our own rather than std::stable_sort: the order
 // above is not transitive when opaque drawables mix null and non-null default
@@ -48,7 +61,9 @@ void SortDrawInstances(CDrawInstanceList& list)
     const std::size_t count = items.size();
     if (count < 2)
         return;
-    std::vector<CDrawInstance*> buffer(count);
+    std::vector<SortEntry> entries(count), buffer(count);
+    for (std::size_t i = 0; i < count; ++i)
+        entries[i] = EntryOf(items[i]);
     for (std::size_t width = 1; width < count; width *= 2) {
         for (std::size_t left = 0; left < count; left += 2 * width) {
             const std::size_t middle = std::min(left + width, count);
@@ -56,18 +71,20 @@ void SortDrawInstances(CDrawInstanceList& list)
             std::size_t i = left, j = middle, out = left;
             while (i < middle && j < right) {
                 // Take from the right only when it strictly goes first: stability.
-                if (CompareDrawInstances(items[j], items[i]))
-                    buffer[out++] = items[j++];
+                if (Before(entries[j], entries[i]))
+                    buffer[out++] = entries[j++];
                 else
-                    buffer[out++] = items[i++];
+                    buffer[out++] = entries[i++];
             }
             while (i < middle)
-                buffer[out++] = items[i++];
+                buffer[out++] = entries[i++];
             while (j < right)
-                buffer[out++] = items[j++];
+                buffer[out++] = entries[j++];
         }
-        items.swap(buffer);
+        entries.swap(buffer);
     }
+    for (std::size_t i = 0; i < count; ++i)
+        items[i] = entries[i].drawable;
 }
 
 } // namespace sealengine

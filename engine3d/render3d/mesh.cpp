@@ -487,11 +487,4 @@ bool CMeshList::HasShadowCaster() const
     return false;
 }
 
-void CMeshList::GetDrawableMeshes(std::vector<CMesh*>& destination) const
-{
-    for (CMesh* mesh : meshes)
-        if (!mesh->facePack.faces.empty())
-            destination.push_back(mesh);
-}
-
 } // namespace sealengine

@@ -123,7 +123,6 @@ public:
     // Each mesh's draw; false at the first failure.
     bool Draw(int pass, CRenderer* renderer, IGraphEngine* engine);
     bool HasShadowCaster() const;
-    void GetDrawableMeshes(std::vector<CMesh*>& destination) const;
 
     // Material and second material for a poly mesh; false when it has none.
     static bool ChooseMaterials(const CMaterialList& materials, std::int32_t key, std::int32_t subIndex,

@@ -216,10 +216,9 @@ void CPolyObject::AddToDrawList(CDrawInstanceList& list)
 {
     if (!ready || !materials.IsReady() || !BuffersFilled())
         return;
-    std::vector<CMesh*> drawn;
-    meshes.GetDrawableMeshes(drawn);
-    for (CMesh* mesh : drawn)
-        list.Add(mesh);
+    for (CMesh* mesh : meshes.meshes)
+        if (!mesh->facePack.faces.empty())
+            list.Add(mesh);
 }
 
 bool CPolyObject::IsBound()

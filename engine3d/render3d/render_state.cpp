@@ -33,6 +33,76 @@ constexpr CRenderState kScreenPass = CRenderState()
 
 } // namespace
 
+CRenderState CRenderState::Beyond(const CRenderState& known) const
+{
+    CRenderState out = *this;
+    const std::uint32_t both = set_ & known.set_ & ~kSpritePath;
+    const auto drop = [&out, both](std::uint32_t field, bool same) {
+        if ((both & field) && same)
+            out.set_ &= ~field;
+    };
+    drop(kDepthTest, depthTest_ == known.depthTest_);
+    drop(kDepthWrite, depthWrite_ == known.depthWrite_);
+    drop(kLighting, lighting_ == known.lighting_);
+    drop(kBlend, blend_ == known.blend_);
+    drop(kAlphaTest, alphaTest_ == known.alphaTest_ && alphaReference_ == known.alphaReference_);
+    drop(kCull, cull_ == known.cull_);
+    drop(kColourWrite, colourWrite_ == known.colourWrite_);
+    for (int stage = 0; stage < kStages; ++stage) {
+        drop(kAlphaOperation0 << stage, alphaOperation_[stage] == known.alphaOperation_[stage]);
+        drop(kColourOperation0 << stage, colourOperation_[stage] == known.colourOperation_[stage]);
+    }
+    drop(kTextureFactor, factor_ == known.factor_);
+    for (int sampler = 0; sampler < kSamplers; ++sampler) {
+        const std::uint8_t bit = std::uint8_t(1u << sampler);
+        if ((filterSet_ & known.filterSet_ & bit) && filter_[sampler] == known.filter_[sampler] &&
+            ((mipmaps_ ^ known.mipmaps_) & bit) == 0)
+            out.filterSet_ &= std::uint8_t(~bit);
+        if ((clampSet_ & known.clampSet_ & bit) && ((clamp_ ^ known.clamp_) & bit) == 0)
+            out.clampSet_ &= std::uint8_t(~bit);
+    }
+    return out;
+}
+
+void CRenderState::Absorb(const CRenderState& applied)
+{
+    const std::uint32_t set = applied.set_;
+    if (set & kDepthTest)
+        depthTest_ = applied.depthTest_;
+    if (set & kDepthWrite)
+        depthWrite_ = applied.depthWrite_;
+    if (set & kLighting)
+        lighting_ = applied.lighting_;
+    if (set & kBlend)
+        blend_ = applied.blend_;
+    if (set & kAlphaTest)
+        alphaTest_ = applied.alphaTest_, alphaReference_ = applied.alphaReference_;
+    if (set & kCull)
+        cull_ = applied.cull_;
+    if (set & kColourWrite)
+        colourWrite_ = applied.colourWrite_;
+    for (int stage = 0; stage < kStages; ++stage) {
+        if (set & (kAlphaOperation0 << stage))
+            alphaOperation_[stage] = applied.alphaOperation_[stage];
+        if (set & (kColourOperation0 << stage))
+            colourOperation_[stage] = applied.colourOperation_[stage];
+    }
+    if (set & kTextureFactor)
+        factor_ = applied.factor_;
+    for (int sampler = 0; sampler < kSamplers; ++sampler) {
+        const std::uint8_t bit = std::uint8_t(1u << sampler);
+        if (applied.filterSet_ & bit) {
+            filter_[sampler] = applied.filter_[sampler];
+            mipmaps_ = std::uint8_t((mipmaps_ & ~bit) | (applied.mipmaps_ & bit));
+        }
+        if (applied.clampSet_ & bit)
+            clamp_ = std::uint8_t((clamp_ & ~bit) | (applied.clamp_ & bit));
+    }
+    set_ |= set & ~kSpritePath;
+    filterSet_ |= applied.filterSet_;
+    clampSet_ |= applied.clampSet_;
+}
+
 bool ApplyRenderState(IGraphEngine& engine, const CRenderState& state)
 {
     const std::uint32_t set = state.set_;

@@ -68,6 +68,14 @@ public:
     }
 
     constexpr bool IsEmpty() const { return set_ == 0 && filterSet_ == 0 && clampSet_ == 0; }
+    // Whether the record takes the plain sprite path, which also changes
+    // blending, the stage operations and the shaders behind its back.
+    constexpr bool SetsSpritePath() const { return (set_ & kSpritePath) != 0; }
+    // What a device that holds `known` still needs of this record: the
+    // fields known leaves out or holds at other values.
+    CRenderState Beyond(const CRenderState& known) const;
+    // Takes the fields `applied` sets, with their values, over this record's.
+    void Absorb(const CRenderState& applied);
     // The fields this record sets, with the values base gives them: what
     // takes a device that had base back from this record. A field base does
     // not set is left out.

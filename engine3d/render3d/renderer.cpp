@@ -73,11 +73,14 @@ bool CRenderer::Init(IGraphEngine* engine, CShaderManager* shaders, CResourceMan
 
 void CRenderer::ReleaseShader() { shader_.reset(); }
 
-bool CRenderer::SetupShader(const CDrawParam& draw) { return shader_ && shader_->Apply(draw, FrameInputs()); }
+bool CRenderer::SetupShader(const CDrawParam& draw)
+{
+    return shader_ && shader_->Apply(draw, openPasses_ > 0 ? passInputs_ : FrameInputs());
+}
 
 bool CRenderer::EndShaders() { return !shader_ || shader_->EndShaders(); }
 
-void CRenderer::SetTextureFilters(IGraphEngine& engine, int type) const
+void CRenderer::SetTextureFilters(IGraphEngine& engine, int type)
 {
     CRenderState state;
     AddTextureFilters(state, type);
@@ -92,8 +95,47 @@ void CRenderer::AddTextureFilters(CRenderState& state, int type) const
     state.Filter(7, 1, false).Clamp(7, true);
 }
 
+bool CRenderer::ApplyState(IGraphEngine& engine, const CRenderState& state)
+{
+    if (openPasses_ == 0) {
+        known_ = CRenderState();
+        return ApplyRenderState(engine, state);
+    }
+    const CRenderState needed = state.Beyond(known_);
+    const bool ok = ApplyRenderState(engine, needed);
+    if (ok && !needed.SetsSpritePath())
+        known_.Absorb(needed);
+    else
+        known_ = CRenderState(); // a failed call leaves the device unknown
+    return ok;
+}
+
+bool CRenderer::BeginPass(IGraphEngine& engine, int pass)
+{
+    known_ = CRenderState();
+    passInputs_ = FrameInputs();
+    ++openPasses_;
+    return ApplyState(engine, PassState(pass));
+}
+
+bool CRenderer::EndPass(IGraphEngine& engine, int pass)
+{
+    const bool ok = ApplyState(engine, PassState(pass).RestoredTo(SceneState()));
+    if (openPasses_ > 0 && --openPasses_ == 0)
+        known_ = CRenderState();
+    return ok;
+}
+
+bool CRenderer::BeginFrame(IGraphEngine& engine)
+{
+    openPasses_ = 0;
+    return ApplyState(engine, FrameStartState());
+}
+
 bool CRenderer::EndFrame(IGraphEngine& engine)
 {
+    openPasses_ = 0;
+    known_ = CRenderState();
     if (!EndShaders())
         return false;
     engine.ResetStates();

@@ -122,30 +122,32 @@ public:
     // Deletes the shader object.
     void ReleaseShader();
     // The shader for one draw: false without a shader object, otherwise its
-    // Apply decides. Virtual so that a draw's parameters can be watched
-    // without a device.
+    // Apply decides. Inside a pass the frame's inputs are those formed when
+    // the pass began (the parameters hold still while a pass draws).
+    // Virtual so that a draw's parameters can be watched without a device.
     virtual bool SetupShader(const CDrawParam& draw);
     // Ends the shader object's current pixel and vertex shaders.
     bool EndShaders();
     // Samplers 0-4 get the requested filter as far as the device allows,
     // with mipmaps; sampler 7 linear without mipmaps, clamped.
-    void SetTextureFilters(IGraphEngine& engine, int type) const;
+    void SetTextureFilters(IGraphEngine& engine, int type);
     // The same samplers added to a record.
     void AddTextureFilters(CRenderState& state, int type) const;
 
-    // A drawable's record for its draw, over the pass's.
-    bool ApplyState(IGraphEngine& engine, const CRenderState& state) const { return ApplyRenderState(engine, state); }
+    // A drawable's record for its draw, over the pass's. Inside a pass only
+    // drawables touch the device's states, and all through here, so the
+    // renderer knows what the device holds and sends only the fields that
+    // differ; outside one it sends every field and knows nothing after.
+    bool ApplyState(IGraphEngine& engine, const CRenderState& state);
     // A pass's record before its draws, and back to the scene's after them.
-    bool BeginPass(IGraphEngine& engine, int pass) const { return ApplyState(engine, PassState(pass)); }
-    bool EndPass(IGraphEngine& engine, int pass) const
-    {
-        return ApplyState(engine, PassState(pass).RestoredTo(SceneState()));
-    }
+    // A pass starts knowing nothing: other code may have set states since.
+    bool BeginPass(IGraphEngine& engine, int pass);
+    bool EndPass(IGraphEngine& engine, int pass);
     // The frame's start; its end ends the shaders, then resets the device's
     // states and bindings (the reset unbinds the device's shaders: the
     // shader object must not take the last pass's set as still bound in the
     // next frame). False, without the reset, when the shaders cannot end.
-    bool BeginFrame(IGraphEngine& engine) const { return ApplyState(engine, FrameStartState()); }
+    bool BeginFrame(IGraphEngine& engine);
     bool EndFrame(IGraphEngine& engine);
 
     // What the shader object reads of this frame, formed from the render
@@ -163,6 +165,10 @@ public:
 
 private:
     std::unique_ptr<CShader> shader_;
+    // The fields the device is known to hold, while passes are open.
+    CRenderState known_;
+    int openPasses_ = 0;
+    ShaderFrameInputs passInputs_; // the frame's inputs while passes are open
     bool anisotropic_ = false;
     int maxAnisotropy_ = 1;
 };

@@ -33,8 +33,17 @@ math::Matrix4 Product(const math::Matrix4& first, const math::Matrix4& then)
 float Reciprocal(float value) { return value != 0 ? 1 / value : 0; }
 float Ratio(float a, float b) { return b != 0 ? a / b : 0; }
 
-// One register's four values at the end of a block.
-void Append(std::vector<float>& block, float x, float y, float z, float w) { block.insert(block.end(), {x, y, z, w}); }
+// A run of registers filled four values at a time, on the stack.
+template <int Registers>
+struct RegisterBlock {
+    float values[Registers * 4];
+    int count = 0; // registers filled
+    void Append(float x, float y, float z, float w)
+    {
+        float* at = values + 4 * count++;
+        at[0] = x, at[1] = y, at[2] = z, at[3] = w;
+    }
+};
 
 // "シェーダ【 %s 】の開始に失敗しました" with the key, the engine giving no name of its own.
 bool ReportStartFailure(const char* stage, std::uint32_t key)
@@ -56,6 +65,8 @@ CShader::~CShader() { Reset(); }
 
 void CShader::Reset()
 {
+    vertexRegisters_.Forget();
+    pixelRegisters_.Forget();
     specularTable_.Release();
     currentPixel_ = nullptr;
     currentPixelKey_ = 0;
@@ -71,6 +82,8 @@ void CShader::Reset()
 
 bool CShader::EndShaders()
 {
+    vertexRegisters_.Forget();
+    pixelRegisters_.Forget();
     bool ok = true;
     if (currentPixel_) {
         ok = currentPixel_->ClearConstantCache();
@@ -140,6 +153,7 @@ bool CShader::SelectVertexShader(ShaderKey key)
         return true;
     currentVertex_ = nullptr;
     currentVertexKey_ = 0;
+    vertexRegisters_.Forget();
     RefPtr<IVertexShader>& shader = vertexShaders_[key];
     if (!shader && manager_)
         shader.Reset(manager_->GetVertexShader(key));
@@ -160,6 +174,7 @@ bool CShader::SelectPixelShader(ShaderKey key)
         return true;
     currentPixel_ = nullptr;
     currentPixelKey_ = 0;
+    pixelRegisters_.Forget();
     RefPtr<IPixelShader>& shader = pixelShaders_[key];
     if (!shader && manager_)
         shader.Reset(manager_->GetPixelShader(key));
@@ -193,33 +208,45 @@ bool CShader::SetVertexConstants(const CDrawParam& draw, const ShaderFrameInputs
         matrices[3] = Product(w, *frame.shadowTextureMatrix);
         matrixCount = 4;
     }
-    if (!vs->SetMatrixArray(0, matrices[0].m, matrixCount))
-        return false;
+    if (!vertexRegisters_.Holds(0, matrices[0].m, 4 * matrixCount)) {
+        if (!vs->SetMatrixArray(0, matrices[0].m, matrixCount))
+            return false;
+        vertexRegisters_.Keep(0, matrices[0].m, 4 * matrixCount);
+    }
 
     // c16 onward, one contiguous block as far as the rows that apply reach.
-    std::vector<float> block = {
-        draw.multiplyColour[0], draw.multiplyColour[1], draw.multiplyColour[2], draw.factor,
-        draw.addColour[0],      draw.addColour[1],      draw.addColour[2],      draw.addColour[3]};
+    RegisterBlock<9> block;
+    block.Append(draw.multiplyColour[0], draw.multiplyColour[1], draw.multiplyColour[2], draw.factor);
+    block.Append(draw.addColour[0], draw.addColour[1], draw.addColour[2], draw.addColour[3]);
     const bool litAndFogged = p.nLighting && p.nFog;
     if (litAndFogged || p.SkyDome)
-        Append(block, frame.camera.x, frame.camera.y, frame.camera.z, 0); // c18
+        block.Append(frame.camera.x, frame.camera.y, frame.camera.z, 0); // c18
     if (litAndFogged) {
         math::Vector3 direction{light(24), light(25), light(26)};
         math::NormalizeVector3(direction);
         const float sum = light(20) + light(21);
         const float g = light(22);
-        Append(block, light(27), light(28), light(29), 0);                                                   // c19
-        Append(block, light(30), light(31), light(32), 0);                                                   // c20
-        Append(block, light(20), light(21), light(22), Reciprocal(light(23)));                               // c21
-        Append(block, direction.x, direction.y, direction.z, 0);                                             // c22
-        Append(block, light(20) * 3 * kPi / 16, -2 * g, 1 + g * g, light(21) * kPi / 4 * (1 - g) * (1 - g)); // c23
-        Append(block, Reciprocal(sum), -sum, 0, 0);                                                          // c24
+        block.Append(light(27), light(28), light(29), 0);                                                   // c19
+        block.Append(light(30), light(31), light(32), 0);                                                   // c20
+        block.Append(light(20), light(21), light(22), Reciprocal(light(23)));                               // c21
+        block.Append(direction.x, direction.y, direction.z, 0);                                             // c22
+        block.Append(light(20) * 3 * kPi / 16, -2 * g, 1 + g * g, light(21) * kPi / 4 * (1 - g) * (1 - g)); // c23
+        block.Append(Reciprocal(sum), -sum, 0, 0);                                                          // c24
     }
-    if (!vs->SetFloatArray(16, block.data(), static_cast<int>(block.size() / 4)))
-        return false;
+    if (!vertexRegisters_.Holds(16, block.values, block.count)) {
+        if (!vs->SetFloatArray(16, block.values, block.count))
+            return false;
+        vertexRegisters_.Keep(16, block.values, block.count);
+    }
 
-    if (p.nTexture && !p.nEnvMapping && !vs->SetVector(25, draw.uvScroll[0], draw.uvScroll[1], 0, 0))
-        return false;
+    if (p.nTexture && !p.nEnvMapping) {
+        const float scroll[4] = {draw.uvScroll[0], draw.uvScroll[1], 0, 0};
+        if (!vertexRegisters_.Holds(25, scroll, 1)) {
+            if (!vs->SetVector(25, scroll[0], scroll[1], 0, 0))
+                return false;
+            vertexRegisters_.Keep(25, scroll, 1);
+        }
+    }
     if (p.nSoftFogEdge) {
         // Clip space to the Z map's texels; a size of 0 leaves its half-texel term out.
         math::Matrix4 t{};
@@ -250,8 +277,7 @@ bool CShader::SetBoneConstants(const CDrawParam& draw)
         return true;
     if (palette.size() > static_cast<std::size_t>(kMaxBonePairs))
         return false;
-    std::vector<float> pairs;
-    pairs.reserve(palette.size() * 8);
+    RegisterBlock<2 * kMaxBonePairs> pairs;
     for (const std::uint32_t bone : palette) {
         const math::Matrix4* matrix = PaletteMatrix(bones, bone);
         if (!matrix)
@@ -259,11 +285,11 @@ bool CShader::SetBoneConstants(const CDrawParam& draw)
         const math::Matrix4& m = *matrix;
         const math::Quaternion q = math::QuaternionFromMatrix(m);
         const float tx = m(3, 0), ty = m(3, 1), tz = m(3, 2);
-        Append(pairs, q.x, q.y, q.z, q.w);
-        Append(pairs, 0.5f * (q.w * tx + q.z * ty - q.y * tz), 0.5f * (q.w * ty - q.z * tx + q.x * tz),
-               0.5f * (q.w * tz + q.y * tx - q.x * ty), -0.5f * (q.x * tx + q.y * ty + q.z * tz));
+        pairs.Append(q.x, q.y, q.z, q.w);
+        pairs.Append(0.5f * (q.w * tx + q.z * ty - q.y * tz), 0.5f * (q.w * ty - q.z * tx + q.x * tz),
+                     0.5f * (q.w * tz + q.y * tx - q.x * ty), -0.5f * (q.x * tx + q.y * ty + q.z * tz));
     }
-    return currentVertex_->SetFloatArray(kBoneRegister, pairs.data(), static_cast<int>(palette.size()) * 2);
+    return currentVertex_->SetFloatArray(kBoneRegister, pairs.values, pairs.count);
 }
 
 bool CShader::SetPixelConstants(const CDrawParam& draw, const ShaderFrameInputs& frame, ShaderKey key)
@@ -275,18 +301,20 @@ bool CShader::SetPixelConstants(const CDrawParam& draw, const ShaderFrameInputs&
     const auto light = [&frame](int i) { return frame.lights && i < frame.lightCount ? frame.lights[i] : 0.0f; };
     math::Vector3 direction{light(8), light(9), light(10)};
     math::NormalizeVector3(direction);
-    std::vector<float> block;
-    block.reserve(32);
-    Append(block, -direction.x, -direction.y, -direction.z, 0);                                              // c0
-    Append(block, light(11), light(12), light(13), 0);                                                       // c1
-    Append(block, light(14), light(15), light(16), 0);                                                       // c2
-    Append(block, light(17), light(18), light(19), 0);                                                       // c3
-    Append(block, light(0), light(1), light(2), light(3));                                                   // c4
-    Append(block, light(3) * light(4), light(5) * light(6), light(5) * light(7), Ratio(light(6), light(7))); // c5
-    Append(block, frame.camera.x, frame.camera.y, frame.camera.z, frame.farClip);                            // c6
-    Append(block, draw.sevenFactors[0], draw.sevenFactors[1], draw.sevenFactors[2], draw.sevenFactors[3]);   // c7
-    if (!ps->SetFloatArray(0, block.data(), 8))
-        return false;
+    RegisterBlock<8> block;
+    block.Append(-direction.x, -direction.y, -direction.z, 0);                                              // c0
+    block.Append(light(11), light(12), light(13), 0);                                                       // c1
+    block.Append(light(14), light(15), light(16), 0);                                                       // c2
+    block.Append(light(17), light(18), light(19), 0);                                                       // c3
+    block.Append(light(0), light(1), light(2), light(3));                                                   // c4
+    block.Append(light(3) * light(4), light(5) * light(6), light(5) * light(7), Ratio(light(6), light(7))); // c5
+    block.Append(frame.camera.x, frame.camera.y, frame.camera.z, frame.farClip);                            // c6
+    block.Append(draw.sevenFactors[0], draw.sevenFactors[1], draw.sevenFactors[2], draw.sevenFactors[3]);   // c7
+    if (!pixelRegisters_.Holds(0, block.values, 8)) {
+        if (!ps->SetFloatArray(0, block.values, 8))
+            return false;
+        pixelRegisters_.Keep(0, block.values, 8);
+    }
     if ((p.nBumpMode > 0 || p.Grayscale) &&
         !ps->SetVector(8, draw.twoFactors[0], draw.twoFactors[1], draw.grayscale, 0))
         return false;

@@ -2,6 +2,7 @@
 // The renderer's shader object, sealengine::CShader: picks a draw's two
 // shaders by key and fills their registers. Device shaders are platform/gfx's.
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "base/component/ref_ptr.h"
@@ -43,6 +44,40 @@ struct ShaderFrameInputs {
 
 // The draw's share of its material keys.
 ShaderDrawState ShaderDrawStateOf(const CDrawParam& draw);
+
+// What the shader object last wrote into the registers c0-c31 of one stage
+// while its current shader stayed current: a draw sends only the runs whose
+// values changed. Forgotten whenever the shader changes or ends, as the
+// graphics engine's shaders forget their own constants then.
+class CRegisterShadow {
+public:
+    static constexpr int kRegisters = 32;
+    void Forget() { known_ = 0; }
+    // Whether registers reg .. reg + count - 1 are known to hold the values.
+    bool Holds(int reg, const float* values, int count) const
+    {
+        const std::uint32_t run = Run(reg, count);
+        return run != 0 && (known_ & run) == run &&
+            std::memcmp(values_[reg], values, sizeof(float) * 4 * std::size_t(count)) == 0;
+    }
+    void Keep(int reg, const float* values, int count)
+    {
+        if (const std::uint32_t run = Run(reg, count)) {
+            std::memcpy(values_[reg], values, sizeof(float) * 4 * std::size_t(count));
+            known_ |= run;
+        }
+    }
+
+private:
+    static std::uint32_t Run(int reg, int count)
+    {
+        if (reg < 0 || count <= 0 || reg + count > kRegisters)
+            return 0;
+        return (count == 32 ? ~0u : ((1u << count) - 1)) << reg;
+    }
+    std::uint32_t known_ = 0;
+    float values_[kRegisters][4] = {};
+};
 
 // The renderer's shader object: makes the draw's two shaders current, fills
 // their registers and binds the draw's textures. It keeps every shader it got
@@ -88,6 +123,8 @@ private:
     std::uint32_t currentVertexKey_ = 0;
     IPixelShader* currentPixel_ = nullptr;
     std::uint32_t currentPixelKey_ = 0;
+    CRegisterShadow vertexRegisters_;
+    CRegisterShadow pixelRegisters_;
     CSpecularTableTexture specularTable_;
     float maxSpecularPower_ = kMaxSpecularPower;
     CShaderManager* manager_;

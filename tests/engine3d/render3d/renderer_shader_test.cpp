@@ -193,7 +193,8 @@ TEST_F(ShaderTest, FogRegistersComeFromTheLightList)
     frame_.lightCount = 41;
     VertexWrites().clear();
     ASSERT_TRUE(shader.SetVertexConstants(draw_, frame_, 3 | kLighting | kFog));
-    block = VertexWrites()[1].values;
+    ASSERT_EQ(Shape(VertexWrites()), (std::vector<std::pair<int, int>>{{16, 9}})) << "the matrices held";
+    block = VertexWrites()[0].values;
     const float pi = 3.14159265f;
     const float expected[] = {1,           3,    0.5f,  0.25f, // c21
                               0,           0.6f, 0.8f,  0,     // c22
@@ -213,7 +214,8 @@ TEST_F(ShaderTest, ZMapMatrixKeepsAHalfForASizeOfZero)
         frame_.zMapHeight = static_cast<int>(h);
         VertexWrites().clear();
         ASSERT_TRUE(shader.SetVertexConstants(draw_, frame_, key));
-        const std::vector<float>& t = VertexWrites()[2].values;
+        ASSERT_FALSE(VertexWrites().empty());
+        const std::vector<float>& t = VertexWrites().back().values; // c26, after the runs still held
         EXPECT_EQ(t, (std::vector<float>{0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, x, y, 0, 1}));
     }
 }
@@ -285,6 +287,37 @@ TEST_F(ShaderTest, PixelRegistersFollowTheKey)
     PixelWrites().clear();
     ASSERT_TRUE(shader.SetPixelConstants(draw_, frame_, 3 | kGrayscale | 4));
     EXPECT_EQ(Shape(PixelWrites()), (std::vector<std::pair<int, int>>{{0, 8}, {8, 1}}));
+}
+
+// Registers the current shaders already hold are not sent again; a new
+// shader, or shaders that ended, get them all.
+TEST_F(ShaderTest, UnchangedRegistersAreNotSentAgain)
+{
+    const std::uint32_t key = 3 | kTexture;
+    CShader& shader = Make({key, 3});
+    const auto draw = [&](std::vector<std::pair<int, int>> vertex, std::vector<std::pair<int, int>> pixel) {
+        store_.vertex[0]->log.writes.clear();
+        store_.pixel[0]->log.writes.clear();
+        ASSERT_TRUE(Apply(shader, key));
+        EXPECT_EQ(Shape(store_.vertex[0]->log.writes), vertex);
+        EXPECT_EQ(Shape(store_.pixel[0]->log.writes), pixel);
+    };
+    ASSERT_TRUE(Apply(shader, key));
+    draw({}, {});
+    draw_.worldMatrix(3, 0) = 5;
+    draw({{0, 12}}, {});
+    draw_.uvScroll[1] = 0.25f;
+    draw({{25, 1}}, {});
+    draw_.sevenFactors[0] = 0.5f;
+    draw_.multiplyColour[2] = 0.5f;
+    draw({{16, 2}}, {{0, 8}});
+    draw_.addColour[0] = -0.0f; // a bit that differs, however equal the values
+    draw({{16, 2}}, {});
+
+    ASSERT_TRUE(shader.EndShaders());
+    draw({{0, 12}, {16, 2}, {25, 1}}, {{0, 8}});
+    ASSERT_TRUE(Apply(shader, 3));
+    draw({{0, 12}, {16, 2}, {25, 1}}, {{0, 8}});
 }
 
 TEST_F(ShaderTest, TexturesAndTheZMapGoToTheirStages)

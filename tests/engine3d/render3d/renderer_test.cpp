@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <string>
 #include <thread>
 
 #include "engine3d/foundation/error_report.h"
@@ -39,6 +42,124 @@ TEST(RendererTest, TextureFiltersFallBackToWhatTheDeviceGives)
                                                       {4, c.want, 1}, {7, 1, 0},      {7, -1, 1}};
         EXPECT_EQ(engine.samplerCalls, want);
     }
+}
+
+// A device reduced to what its states hold, by setter and argument, and how
+// many calls reached it. The sprite path also changes blending and stage 0,
+// as the graphics engine's does.
+class StateTable final : public testsupport::FakeGraphEngine {
+public:
+    bool SetFixedFunctionSprite(bool, bool, bool) override
+    {
+        Set("sprite", 1);
+        Set("blend", 0);
+        Set("colour op 0", 1);
+        return Set("alpha op 0", 0);
+    }
+    bool SetZEnable(bool on) override { return Set("z", on); }
+    bool SetZWriteEnable(bool on) override { return Set("z write", on); }
+    bool SetLighting(bool on) override { return Set("lighting", on); }
+    bool SetBlendMode(int mode) override { return Set("blend", mode); }
+    bool SetAlphaTest(bool on, int reference) override { return Set("alpha test", on ? reference : -1); }
+    bool SetCullMode(int mode) override { return Set("cull", mode); }
+    bool SetColorWriteEnable(bool on) override { return Set("colour write", on); }
+    bool SetAlphaOperation(int stage, int kind) override { return Set("alpha op " + std::to_string(stage), kind); }
+    bool SetColorOperation(int stage, int kind) override { return Set("colour op " + std::to_string(stage), kind); }
+    bool SetTextureFactor(std::uint32_t colour) override { return Set("factor", std::int64_t(colour)); }
+    bool SetTextureFilter(int stage, int kind, bool mipmaps) override
+    {
+        return Set("filter " + std::to_string(stage), kind * 2 + mipmaps);
+    }
+    bool SetTextureClamp(int stage, bool clamp) override { return Set("clamp " + std::to_string(stage), clamp); }
+
+    std::map<std::string, std::int64_t> states;
+    int calls = 0;
+
+private:
+    bool Set(const std::string& name, std::int64_t value)
+    {
+        ++calls;
+        states[name] = value;
+        return true;
+    }
+};
+
+// Inside passes the renderer sends only what the device does not already
+// hold: after every record, nested pass or sprite path of a random run the
+// device holds exactly what sending every field gives, for fewer calls.
+TEST(RendererTest, PassesSendOnlyTheStatesThatChange)
+{
+    std::mt19937 random(7);
+    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    const auto record = [&] {
+        CRenderState r;
+        for (int fields = 1 + pick(5); fields > 0; --fields) {
+            switch (pick(13)) {
+            case 0: r.DepthTest(pick(2)); break;
+            case 1: r.DepthWrite(pick(2)); break;
+            case 2: r.Lighting(pick(2)); break;
+            case 3: r.Blend(pick(3)); break;
+            case 4: r.AlphaTest(pick(2), pick(2) ? 192 : 1); break;
+            case 5: r.Cull(pick(3)); break;
+            case 6: r.ColourWrite(pick(2)); break;
+            case 7: r.AlphaOperation(pick(2), pick(3)); break;
+            case 8: r.ColourOperation(pick(2), pick(3)); break;
+            case 9: r.TextureFactor(pick(2) ? 0xFFFFFFFFu : 0x80000000u); break;
+            case 10: r.Filter(pick(8), pick(3), pick(2)); break;
+            case 11: r.Clamp(pick(8), pick(2)); break;
+            default:
+                if (pick(4) == 0)
+                    r.SpritePath();
+            }
+        }
+        return r;
+    };
+    StateTable plain, filtered;
+    CRenderer renderer;
+    for (int frame = 0; frame < 20; ++frame) {
+        const int pass = pick(3);
+        const CRenderState pool[3] = {record(), record(), record()};
+        ApplyRenderState(plain, PassState(pass));
+        renderer.BeginPass(filtered, pass);
+        for (int draw = 0; draw < 30; ++draw) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " draw " << draw);
+            if (pick(10) == 0) { // a drawable's own pass inside, as a depth pre-pass
+                ApplyRenderState(plain, PassState(kPassDepthOnly));
+                renderer.BeginPass(filtered, kPassDepthOnly);
+                const CRenderState inner = record();
+                ApplyRenderState(plain, inner);
+                renderer.ApplyState(filtered, inner);
+                ApplyRenderState(plain, PassState(kPassDepthOnly).RestoredTo(SceneState()));
+                renderer.EndPass(filtered, kPassDepthOnly);
+                ASSERT_EQ(filtered.states, plain.states);
+            }
+            // Draws of a pass mostly repeat a few records, as meshes do.
+            const CRenderState r = pick(8) == 0 ? record() : pool[std::size_t(pick(3))];
+            ApplyRenderState(plain, r);
+            renderer.ApplyState(filtered, r);
+            ASSERT_EQ(filtered.states, plain.states);
+        }
+        renderer.ApplyState(filtered, pool[0]);
+        ApplyRenderState(plain, pool[0]);
+        const int held = filtered.calls;
+        renderer.ApplyState(filtered, pool[0]);
+        ApplyRenderState(plain, pool[0]);
+        if (!pool[0].SetsSpritePath())
+            EXPECT_EQ(filtered.calls, held) << "a record the device holds sends nothing";
+        ApplyRenderState(plain, PassState(pass).RestoredTo(SceneState()));
+        renderer.EndPass(filtered, pass);
+        ASSERT_EQ(filtered.states, plain.states);
+        // Outside a pass the renderer sends every field: other code may
+        // have set the same ones behind its back.
+        const CRenderState other = record();
+        ApplyRenderState(plain, other);
+        ApplyRenderState(filtered, other);
+        const int plainBefore = plain.calls, filteredBefore = filtered.calls;
+        ApplyRenderState(plain, other);
+        renderer.ApplyState(filtered, other);
+        EXPECT_EQ(filtered.calls - filteredBefore, plain.calls - plainBefore);
+    }
+    EXPECT_LT(filtered.calls, plain.calls);
 }
 
 TEST(RendererTest, InitMakesTheShaderObjectAndItsTable)
