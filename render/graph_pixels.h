@@ -48,6 +48,11 @@ template <class F>
 void ForEachRow(ISurface* dst, int x, int y, int h, F&& f)
 {
     std::uint8_t* d = dst->GetPixelAddress(x, y);
+    // One row (a gradation's fill) needs no pitch: a virtual call saved per row.
+    if (h == 1) {
+        f(d);
+        return;
+    }
     const std::ptrdiff_t pitch = dst->GetPitch();
     for (int i = 0; i < h; ++i, d += pitch)
         f(d);

@@ -284,27 +284,16 @@ bool CConstructionSurfaceMaker::Run(const CConstructionProcess& step, CLLSprite&
         return false;
     case 9: {
         // Row i has start + i × (end - start) / height: the end colour itself is never reached.
-        const std::int64_t dr = std::int64_t(v[P::kEndRed]) - r, dg = std::int64_t(v[P::kEndGreen]) - g,
-                           db = std::int64_t(v[P::kEndBlue]) - b;
-        for (std::int64_t i = 0; i < h; ++i) {
-            if (!work.Fill(x, Saturate(y + i), w, 1, int(r + i * dr / h), int(g + i * dg / h), int(b + i * db / h))) {
-                DebugPrint(Sjis("【構築手順】グラデーションの書き込みに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d\n"), x,
-                           y, w, h);
-                return false;
-            }
-        }
-        return true;
+        const int from[3] = {r, g, b}, to[3] = {v[P::kEndRed], v[P::kEndGreen], v[P::kEndBlue]};
+        if (work.FillGradation(x, y, w, h, from, to))
+            return true;
+        DebugPrint(Sjis("【構築手順】グラデーションの書き込みに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d\n"), x, y, w, h);
+        return false;
     }
     case 10: {
         if (w <= 0 || h <= 0)
             return true;
-        const int right = Saturate(std::int64_t(x) + w - 1), bottom = Saturate(std::int64_t(y) + h - 1);
-        // All four sides are drawn, whichever fails.
-        bool ok = work.Fill(x, y, w, 1, r, g, b);
-        ok = work.Fill(x, bottom, w, 1, r, g, b) && ok;
-        ok = work.Fill(x, y, 1, h, r, g, b) && ok;
-        ok = work.Fill(right, y, 1, h, r, g, b) && ok;
-        if (ok)
+        if (work.FillFrame(x, y, w, h, r, g, b))
             return true;
         DebugPrint(Sjis("【構築手順】矩形描画に失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d\n"), x, y, w, h);
         return false;

@@ -32,6 +32,32 @@ int Clamp(std::int64_t value, std::int64_t low, std::int64_t high)
     return int(std::clamp(value, low, high));
 }
 
+// A rectangle normalised and limited to a w x h picture.
+void ClipRectTo(int w, int h, int& x, int& y, int& width, int& height)
+{
+    // In 64 bits, so that no script values can wrap.
+    std::int64_t left = x, top = y, right = std::int64_t(x) + width, bottom = std::int64_t(y) + height;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    left = std::clamp<std::int64_t>(left, 0, w);
+    right = std::clamp<std::int64_t>(right, 0, w);
+    top = std::clamp<std::int64_t>(top, 0, h);
+    bottom = std::clamp<std::int64_t>(bottom, 0, h);
+    x = int(left);
+    y = int(top);
+    width = int(right - left);
+    height = int(bottom - top);
+}
+
+bool IsRectOutsideOf(int w, int h, int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return true;
+    return x >= w || y >= h || std::int64_t(x) + width <= 0 || std::int64_t(y) + height <= 0;
+}
+
 } // namespace
 
 // [holding] The engine sprite made, let go, forgotten and attached.
@@ -252,29 +278,12 @@ int CLLSprite::SurfaceHeight()
 
 void CLLSprite::ClipRect(int& x, int& y, int& width, int& height)
 {
-    // In 64 bits, so that no script values can wrap.
-    std::int64_t left = x, top = y, right = std::int64_t(x) + width, bottom = std::int64_t(y) + height;
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
-    const std::int64_t w = SurfaceWidth(), h = SurfaceHeight();
-    left = std::clamp<std::int64_t>(left, 0, w);
-    right = std::clamp<std::int64_t>(right, 0, w);
-    top = std::clamp<std::int64_t>(top, 0, h);
-    bottom = std::clamp<std::int64_t>(bottom, 0, h);
-    x = int(left);
-    y = int(top);
-    width = int(right - left);
-    height = int(bottom - top);
+    ClipRectTo(SurfaceWidth(), SurfaceHeight(), x, y, width, height);
 }
 
 bool CLLSprite::IsRectOutside(int x, int y, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return true;
-    return x >= SurfaceWidth() || y >= SurfaceHeight() || std::int64_t(x) + width <= 0 ||
-        std::int64_t(y) + height <= 0;
+    return IsRectOutsideOf(SurfaceWidth(), SurfaceHeight(), x, y, width, height);
 }
 
 void CLLSprite::ClampPoint(int& x, int& y)
@@ -318,8 +327,12 @@ ISurface* CLLSprite::DrawTarget(int& x, int& y, int& width, int& height, bool ne
 {
     if (!sprite_ || !engine_ || (needsGraph && (!graph_ || !graph_->Get())))
         return nullptr;
-    ClipRect(x, y, width, height);
-    if (IsRectOutside(x, y, width, height))
+    // The picture is looked up once: each look-up searches the engine's sprites,
+    // and a gradation draws one row at a time.
+    ISurface* picture = GetSurface();
+    const int w = picture ? picture->GetWidth() : 0, h = picture ? picture->GetHeight() : 0;
+    ClipRectTo(w, h, x, y, width, height);
+    if (IsRectOutsideOf(w, h, x, y, width, height))
         return nullptr;
     ISurface* target = engine_->GetUniqueSurface(sprite_->GetNumber());
     return target && target->GetBitsPerPixel() == 32 ? target : nullptr;
@@ -342,6 +355,46 @@ bool CLLSprite::FillAlphaOnly(int x, int y, int width, int height, int a)
         return false;
     graph_->Get()->FillAlpha(target, x, y, width, height, a);
     return true;
+}
+
+bool CLLSprite::FillOn(FillTarget& target, int x, int y, int width, int height, int r, int g, int b)
+{
+    if (target.surface) {
+        ClipRectTo(target.width, target.height, x, y, width, height);
+        if (IsRectOutsideOf(target.width, target.height, x, y, width, height))
+            return false;
+    } else {
+        target.surface = DrawTarget(x, y, width, height, true);
+        if (!target.surface)
+            return false;
+        target.width = target.surface->GetWidth();
+        target.height = target.surface->GetHeight();
+    }
+    graph_->Get()->FillColor(target.surface, x, y, width, height, ClampColor(r), ClampColor(g), ClampColor(b));
+    return true;
+}
+
+bool CLLSprite::FillGradation(int x, int y, int width, int height, const int from[3], const int to[3])
+{
+    const std::int64_t dr = std::int64_t(to[0]) - from[0], dg = std::int64_t(to[1]) - from[1],
+                       db = std::int64_t(to[2]) - from[2];
+    FillTarget target;
+    for (std::int64_t i = 0; i < height; ++i)
+        if (!FillOn(target, x, Clamp(y + i, INT32_MIN, INT32_MAX), width, 1, int(from[0] + i * dr / height),
+                    int(from[1] + i * dg / height), int(from[2] + i * db / height)))
+            return false;
+    return true;
+}
+
+bool CLLSprite::FillFrame(int x, int y, int width, int height, int r, int g, int b)
+{
+    const int right = Clamp(std::int64_t(x) + width - 1, INT32_MIN, INT32_MAX),
+              bottom = Clamp(std::int64_t(y) + height - 1, INT32_MIN, INT32_MAX);
+    FillTarget target;
+    bool ok = FillOn(target, x, y, width, 1, r, g, b);
+    ok = FillOn(target, x, bottom, width, 1, r, g, b) && ok;
+    ok = FillOn(target, x, y, 1, height, r, g, b) && ok;
+    return FillOn(target, right, y, 1, height, r, g, b) && ok;
 }
 
 bool CLLSprite::BlendFill(int x, int y, int width, int height, int r, int g, int b, int rate)

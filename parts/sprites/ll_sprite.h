@@ -68,6 +68,13 @@ public:
     bool FillAlphaOnly(int x, int y, int width, int height, int a);
     bool BlendFill(int x, int y, int width, int height, int r, int g, int b, int rate);
     bool FillWithAlpha(int x, int y, int width, int height, int r, int g, int b, int a);
+    // Rows filled one by one, row i in from + i × (to - from) / height
+    // (colours r, g, b); false at the first row left with nothing to draw,
+    // the rows above it drawn.
+    bool FillGradation(int x, int y, int width, int height, const int from[3], const int to[3]);
+    // The four one-pixel sides of the rectangle, each drawn whichever fails;
+    // false when any of them has nothing to draw.
+    bool FillFrame(int x, int y, int width, int height, int r, int g, int b);
     // The source is read from its origin.
     bool BlendSurface(int x, int y, ISurface* source, int width, int height);
     bool CopySurface(int x, int y, ISurface* source, int width, int height);
@@ -112,6 +119,14 @@ private:
     bool Transform(int width, int height, Draw draw);
     // The clipped rectangle and the unshared picture of a drawing operation.
     ISurface* DrawTarget(int& x, int& y, int& width, int& height, bool needsGraph);
+    // The picture of a drawing of several fills: looked up by its first fill
+    // that has something to draw, then unshared for the rest of them.
+    struct FillTarget {
+        ISurface* surface = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    bool FillOn(FillTarget& target, int x, int y, int width, int height, int r, int g, int b);
     bool DrawSurface(int x, int y, ISurface* source, int width, int height, int operation);
     bool Filter(int x, int y, int width, int height, int r, int g, int b, bool multiply);
     bool Line(int x1, int y1, int x2, int y2, int r, int g, int b, int a, bool alpha);

@@ -280,6 +280,32 @@ TEST_F(LLSpriteTest, DrawingCopiesASharedPictureFirst)
     ExpectPixels(Picture(b), Pattern, "the other sprite");
 }
 
+// Both draw several fills into one picture, unshared once by the first fill
+// that has something to draw.
+TEST_F(LLSpriteTest, GradationsStopAtTheFirstRowOutsideAndFramesDrawEverySideThatIsIn)
+{
+    CLLSprite a = Make(), b = Make();
+    ASSERT_TRUE(a.SetCG("pic"));
+    ASSERT_TRUE(b.SetCG("pic"));
+    const int from[3] = {0, 0, 0}, to[3] = {0, 0, 200};
+    EXPECT_FALSE(a.FillGradation(1, 2, 3, 4, from, to)) << "rows 4 and 5 lie below the picture";
+    ExpectPixels(
+        Picture(a),
+        [](int x, int y) {
+            return x >= 1 && x < 4 && y >= 2 ? Pixel{(y - 2) * 50, 0, 0, 255} : Pattern(x, y);
+        },
+        "the rows above the first one outside");
+    ExpectPixels(Picture(b), Pattern, "the sprite that shared the picture");
+
+    EXPECT_FALSE(b.FillFrame(5, 1, 10, 2, 1, 2, 3)) << "the right side lies beyond the picture";
+    ExpectPixels(
+        Picture(b), [](int x, int y) { return x >= 5 && y >= 1 && y < 3 ? Pixel{3, 2, 1, 255} : Pattern(x, y); },
+        "top, bottom and left sides");
+    EXPECT_TRUE(a.FillFrame(0, 0, 8, 4, 7, 7, 7));
+    EXPECT_EQ(At(Picture(a), 7, 3), (Pixel{7, 7, 7, 255}));
+    EXPECT_EQ(At(Picture(a), 3, 2), (Pixel{0, 0, 0, 255})) << "inside the frame";
+}
+
 TEST_F(LLSpriteTest, ListColoursReachEveryHeldSprite)
 {
     CLLSpriteList list;
