@@ -44,7 +44,7 @@
 //               of 200 bytes a face, per object and then merged); once it is
 //               released that free top exceeds glibc's trim threshold (twice
 //               the mmap threshold, which rose to 23 MB here: 46 MB), so the
-//               heap is cut back and the next fetch faults some 12,000 pages
+//               heap is cut back and the next fetch faults some 11,000 pages
 //               in again, about 35-40 us each on this virtual machine. At
 //               50,000 faces the freed top stays under the threshold and is
 //               reused. Run alone in a fresh process (filter
