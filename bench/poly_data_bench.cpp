@@ -24,22 +24,47 @@
 // BM_BuildHeightGrid: the height grid alone at about 5,000, 50,000 and
 // 200,000 faces: 1.10-1.16, 3.62-3.78 and 10.9-11.9 ms (g++, 3 runs, pinned),
 // x3.0 for x4 faces: linear, the 128 x 128 cells a fixed part. The archived
-// model asks for no height detection, so no grid is in its fetch. There, on
-// the same shared machine (3 runs, g++): 50,000 faces warm 54-103 ms against
-// zlib and libpng alone 37-79 ms, 200,000 faces 162-266 against 68-129 ms;
-// the runs' spread is wider than the net figures. Profiled (perf, 200,000
-// warm with its baseline), the engine's own share is small: building faces
-// and finding shared normals about 5 %, reading objects 1.3 %, sorting faces
-// by height 0.9 %, merging and making meshes 1.7 %; zlib and libpng, copies,
-// page faults and clearing new memory take the rest.
+// model asks for no height detection, so no grid is in its fetch.
+//
+// BM_GetPolyDataNet: the fetch net of zlib and libpng and its growth, in one
+// run: rounds of fetch and libraries alone back to back at each size,
+// processor time, medians over 21 rounds (see the function). Argument 0 as the
+// allocator behaves by default; argument 1 with freed memory kept in the heap.
+// Figures, 3 runs each, pinned (taskset -c 4), whole binary run, shared
+// machine; g++ 12 then clang:
+//   kept heap:  net 2.8-3.9 / 15.8-22.9 / 73.8-91.9 ms (g++) and
+//               4.0-5.5 / 20.7-24.6 / 87.6-95.9 ms (clang) at 5,000 / 50,000
+//               / 200,000 faces; x_200k_50k 4.01-4.67 and 3.90-4.24 (every
+//               run's quartiles within 3.33-5.56), x_50k_5k 4.5-5.8 for
+//               x10 faces: the engine's work grows with the faces.
+//   default:    net_200k 85.5-127 and 75.1-110 ms, x_200k_50k 4.80-7.67 and
+//               3.99-5.59, with the upper quartile at 6.2-28.8: in some
+//               rounds the 200,000-face fetch gets its memory fresh from the
+//               kernel. Its model grows the heap by about 50 MB (face lists
+//               of 200 bytes a face, per object and then merged); once it is
+//               released that free top exceeds glibc's trim threshold (twice
+//               the mmap threshold, which rose to 23 MB here: 46 MB), so the
+//               heap is cut back and the next fetch faults some 11,000 pages
+//               in again, about 35-40 us each on this virtual machine. At
+//               50,000 faces the freed top stays under the threshold and is
+//               reused. Run alone in a fresh process (filter
+//               BM_GetPolyDataNet) the default case has read net 450-520
+//               ms, x_200k_50k 25-30, and also 100-124 ms, x4.2-5.4.
+//   Warm, whole fetch against the libraries alone at 200,000 faces: 148-250
+//   against 66-69 ms (g++), 166-218 against 68-84 ms (clang); cold, one
+//   fetch: 835-875 and 597-781 ms.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -342,26 +367,38 @@ ArchivedModel& ModelOf(int faces)
     return *model;
 }
 
+// One fetch through a fresh manager (empty caches; the archive index is read
+// as the component opens it, not part of a model fetch): the faces, or -1.
+// timed brackets the fetch alone.
+template <class Timed>
+std::int64_t FetchOnce(ArchivedModel& model, Timed&& timed)
+{
+    std::unique_ptr<sealengine::CResourceManager> manager = model.OpenManager();
+    sealengine::CPolyData* data = nullptr;
+    timed([&] { data = manager ? sealengine::FetchPolyData(*manager, kModel) : nullptr; });
+    if (!data)
+        return -1;
+    const std::int64_t faces = data->faceCount;
+    data->Release();
+    return faces;
+}
+
 void GetPolyData(benchmark::State& state)
 {
     ArchivedModel& model = ModelOf(int(state.range(0)));
     std::int64_t faces = 0;
     for (auto _ : state) {
-        // A fresh manager each time: empty caches, archive index read once
-        // here (not part of a model fetch), as the component opens it.
         state.PauseTiming();
-        std::unique_ptr<sealengine::CResourceManager> manager = model.OpenManager();
+        faces = FetchOnce(model, [&](auto&& fetch) {
+            state.ResumeTiming();
+            fetch();
+            state.PauseTiming();
+        });
         state.ResumeTiming();
-        auto* data = manager ? sealengine::FetchPolyData(*manager, kModel) : nullptr;
-        if (!data) {
+        if (faces < 0) {
             state.SkipWithError("the model does not load");
             break;
         }
-        faces = data->faceCount;
-        state.PauseTiming();
-        data->Release();
-        manager.reset();
-        state.ResumeTiming();
     }
     state.counters["faces"] = double(faces);
     state.counters["pol_bytes"] = double(model.polSize);
@@ -410,40 +447,154 @@ bool DecodePng(const unsigned char* data, std::size_t size, Bytes& pixels)
     return true;
 }
 
+// zlib and libpng alone on the model's entries, read from the same file entry
+// by entry as the archive reader does.
+bool LibrariesOnce(const ArchivedModel& model)
+{
+    std::FILE* file = std::fopen(model.Path().c_str(), "rb");
+    if (!file)
+        return false;
+    bool ok = true;
+    for (const EntrySpan& span : model.Spans()) {
+        Bytes bytes(span.length), out;
+        std::fseek(file, span.offset, SEEK_SET);
+        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (ok && span.png) {
+            ok = DecodePng(bytes.data(), bytes.size(), out);
+        } else if (ok) {
+            out.resize(span.unpacked);
+            uLongf n = uLongf(out.size());
+            ok = uncompress(out.data(), &n, bytes.data(), uLong(bytes.size())) == Z_OK;
+        }
+        benchmark::DoNotOptimize(out.data());
+        if (!ok)
+            break;
+    }
+    std::fclose(file);
+    return ok;
+}
+
 void BM_ZlibPngBaseline(benchmark::State& state)
 {
     ArchivedModel& model = ModelOf(int(state.range(0)));
-    for (auto _ : state) {
-        // The same file, read entry by entry as the archive reader does.
-        std::FILE* file = std::fopen(model.Path().c_str(), "rb");
-        if (!file) {
-            state.SkipWithError("no archive");
+    for (auto _ : state)
+        if (!LibrariesOnce(model)) {
+            state.SkipWithError("zlib or libpng failed");
             break;
         }
-        for (const EntrySpan& span : model.Spans()) {
-            Bytes bytes(span.length), out;
-            std::fseek(file, span.offset, SEEK_SET);
-            if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-                state.SkipWithError("short read");
-                break;
-            }
-            if (span.png) {
-                if (!DecodePng(bytes.data(), bytes.size(), out))
-                    state.SkipWithError("libpng failed");
-            } else {
-                out.resize(span.unpacked);
-                uLongf n = uLongf(out.size());
-                if (uncompress(out.data(), &n, bytes.data(), uLong(bytes.size())) != Z_OK)
-                    state.SkipWithError("zlib failed");
-            }
-            benchmark::DoNotOptimize(out.data());
-        }
-        std::fclose(file);
-    }
 }
 
 // Side by side at each size: our fetch, then the libraries alone.
 BENCHMARK(BM_GetPolyData)->Arg(5000)->Arg(50000)->Arg(200000)->Apply(Warm)->UseRealTime();
 BENCHMARK(BM_ZlibPngBaseline)->Arg(5000)->Arg(50000)->Arg(200000)->Apply(Warm)->UseRealTime();
+
+// ---- The net figure and its growth ------------------------------------------
+
+// Processor time of the whole process, every thread: a busy machine stretches
+// wall time, far less this.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Minor page faults of the process so far: memory the kernel hands out anew.
+double MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Quantile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::size_t(q * double(v.size() - 1) + 0.5)];
+}
+
+// The engine's own cost of a fetch, net of zlib and libpng, at the three
+// sizes: each round runs, per size, a fetch and the libraries alone back to
+// back (their order alternating), so a change in the machine's load falls on
+// both sides of a pair; net = the median over rounds of fetch - libraries, in
+// processor time. Reported: net_5k, net_50k, net_200k (ms), the growth ratios
+// x_50k_5k and x_200k_50k of those medians, and the quartiles of the
+// per-round x_200k_50k as its spread. The time column is net_200k.
+void BM_GetPolyDataNet(benchmark::State& state)
+{
+    // Argument 1: from here on the allocator keeps what is freed in its heap
+    // (no fresh mappings, no trimming), so the figure is the engine's work
+    // without the kernel's first touch of new pages. Registered last for it.
+    if (state.range(0) == 1) {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    }
+    constexpr int kSizes[3] = {5000, 50000, 200000};
+    constexpr int kWarmRounds = 2, kRounds = 21;
+    std::vector<double> net[3], fetched[3], libraries[3], faults[3];
+    auto timeOf = [](auto&& run) {
+        const double start = ProcessSeconds();
+        run();
+        return (ProcessSeconds() - start) * 1e3;
+    };
+    for (auto _ : state) {
+        for (int round = 0; round < kWarmRounds + kRounds; ++round)
+            for (int s = 0; s < 3; ++s) {
+                ArchivedModel& model = ModelOf(kSizes[s]);
+                double fetchMs = 0, librariesMs = 0, fetchFaults = 0;
+                bool ok = true;
+                auto fetch = [&] {
+                    ok = ok && FetchOnce(model, [&](auto&& f) {
+                                   fetchFaults = MinorFaults();
+                                   fetchMs = timeOf(f);
+                                   fetchFaults = MinorFaults() - fetchFaults;
+                               }) > 0;
+                };
+                auto alone = [&] { librariesMs = timeOf([&] { ok = ok && LibrariesOnce(model); }); };
+                if (round % 2) {
+                    fetch();
+                    alone();
+                } else {
+                    alone();
+                    fetch();
+                }
+                if (!ok) {
+                    state.SkipWithError("a fetch or the libraries failed");
+                    return;
+                }
+                if (round < kWarmRounds)
+                    continue;
+                net[s].push_back(fetchMs - librariesMs);
+                fetched[s].push_back(fetchMs);
+                libraries[s].push_back(librariesMs);
+                faults[s].push_back(fetchFaults);
+            }
+        state.SetIterationTime(Median(net[2]) * 1e-3);
+    }
+    const char* names[3] = {"5k", "50k", "200k"};
+    double median[3];
+    for (int s = 0; s < 3; ++s) {
+        median[s] = Median(net[s]);
+        state.counters[std::string("net_") + names[s]] = median[s];
+        state.counters[std::string("fetch_") + names[s]] = Median(fetched[s]);
+        state.counters[std::string("libs_") + names[s]] = Median(libraries[s]);
+        state.counters[std::string("faults_") + names[s]] = Median(faults[s]);
+    }
+    state.counters["x_50k_5k"] = median[1] / median[0];
+    state.counters["x_200k_50k"] = median[2] / median[1];
+    std::vector<double> ratios;
+    for (std::size_t r = 0; r < net[2].size(); ++r)
+        ratios.push_back(net[2][r] / net[1][r]);
+    state.counters["x_200k_50k_q1"] = Quantile(ratios, 0.25);
+    state.counters["x_200k_50k_q3"] = Quantile(ratios, 0.75);
+}
+BENCHMARK(BM_GetPolyDataNet)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
