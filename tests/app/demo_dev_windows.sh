@@ -33,9 +33,10 @@ game_title='^TobinRun Demo \[ [0-9.]+ \]$'
 # window_named TITLE: the id of the top-level window with exactly that title
 # (xwininfo reads the UTF-8 titles that xdotool's name search misses).
 window_named() { xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1}' | head -n 1; }
-# wait_window TITLE: its id once it shows, within 30 s.
+# wait_window TITLE: its id once it shows, within 60 s (a loaded machine
+# starts the game and makes its windows slowly).
 wait_window() {
-    local id end=$((SECONDS + 30))
+    local id end=$((SECONDS + 60))
     while :; do
         id=$(window_named "$1")
         [ -n "$id" ] && echo "$id" && return 0
@@ -84,41 +85,42 @@ locate_view() {
     height=$(sed -n 's/.*Height: *//p' <<<"$info")
     oy=$((oy + height - 768))
 }
-# is X Y R G B: the pixel of the game's view in the last screenshot is that
+# screen_is X Y R G B: the screen's pixel in the last screenshot is that
 # colour, give or take 12 in each channel.
-is() {
+screen_is() {
     local r g b
-    read -r r g b < <(od -An -tu1 -v -j $((((oy + $2) * root_w + ox + $1) * 3)) -N 3 "$shot") || return 1
+    read -r r g b < <(od -An -tu1 -v -j $((($2 * root_w + $1) * 3)) -N 3 "$shot") || return 1
     ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
 }
+# is X Y R G B: the same for the pixel of the game's view.
+is() { screen_is $((ox + $1)) $((oy + $2)) "$3" "$4" "$5"; }
 # click_button Y: a click on the menu button whose left part is at (380, Y)
-# of the game's view, the window focused first. The button is held until it
-# shows its pressed look (or 3 s: a loaded machine's frames are slow), so that
-# the press and the release fall into frames of their own.
+# of the game's view, the window focused first: pressed once the button shows
+# its cursor look and released once it shows its pressed look, so that the
+# press and the release fall into frames of their own however slow they come.
 click_button() {
-    local end
     xdotool windowfocus --sync "$win"
     xdotool mousemove $((ox + 380)) $((oy + $1))
-    sleep 0.5
+    until_seen "the cursor look of the button at $1" 30 is 380 "$1" 53 97 176
     xdotool mousedown 1
-    end=$((SECONDS + 3))
-    until snap && is 380 "$1" 27 34 86; do
-        ((SECONDS < end)) || break
-        sleep 0.1
-    done
+    until_seen "the pressed look of the button at $1" 30 is 380 "$1" 27 34 86
     xdotool mouseup 1
 }
+# menu_open X Y CX LX LY: a window's menu at (X, Y) is open: its caption
+# (at CX of the strip) in the highlight's blue, its drop-down's white at
+# (LX, LY) beside its rows.
+menu_open() { screen_is $(($1 + $3)) $(($2 + 4)) 97 164 244 && screen_is $(($1 + $4)) $(($2 + $5)) 252 252 252; }
 # plugin ROW: the plug-in menu's entry in that row (0 the debugger) chosen
 # with the pointer: the menu's caption is the third of the strip, its rows
-# 18 pixels apart under it.
+# 18 pixels apart under it. The row is clicked once the menu shows: a loaded
+# machine may take seconds to open it.
 plugin() {
     local x y
     read -r x y < <(origin "$win")
     xdotool windowfocus --sync "$win"
     xdotool mousemove $((x + 200)) $((y + 11))
-    sleep 0.3
     xdotool click 1
-    sleep 0.8
+    until_seen "the game window's plug-in menu open" 30 menu_open "$x" "$y" 240 230 100
     xdotool mousemove $((x + 160)) $((y + 38 + 18 * $1))
     sleep 0.3
     xdotool click 1
@@ -131,16 +133,24 @@ py=0
 # pixel X Y: the red, green and blue of the inspector's pixel.
 pixel() { od -An -tu1 -v -j $((((py + $2) * root_w + px + $1) * 3)) -N 3 "$shot"; }
 # parts_is X Y R G B: that colour, give or take 12 in each channel.
-parts_is() {
-    local r g b
-    read -r r g b < <(pixel "$1" "$2") || return 1
-    ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
-}
+parts_is() { screen_is $((px + $1)) $((py + $2)) "$3" "$4" "$5"; }
 # bluish X Y: the menu button's dark blue (its shades vary along its face).
 bluish() {
     local r g b
     read -r r g b < <(pixel "$1" "$2") || return 1
     ((b > 90 && b > r + 50 && b > g + 50))
+}
+# hold X Y WHAT SECONDS CHECK...: a press on the inspector held until the
+# check holds: what its panes read on their tick is seen however late the
+# tick comes on a loaded machine.
+hold() {
+    read -r px py < <(origin "$parts")
+    xdotool mousemove $((px + $1)) $((py + $2))
+    sleep 0.3
+    xdotool mousedown 1
+    shift 2
+    until_seen "$@"
+    xdotool mouseup 1
 }
 # press X Y: a click on the inspector held over a few of its 33 ms ticks, as
 # a person's click lasts: its panes read the button's state on their tick.
@@ -213,8 +223,7 @@ until_seen "the parts list's rows" 30 at_least 20 "$parts" 2 70 380 256
 # Chosen, the button shows its detail (its kind) and its picture in the view
 # window, below the tool bar and the read-out strip, on the view's grey.
 xdotool windowfocus --sync "$parts"
-press 60 124
-until_seen "the button's kind in the detail pane" 30 at_least 1 "$parts" 2 370 380 100
+hold 60 124 "the button's kind in the detail pane" 30 at_least 1 "$parts" 2 370 380 100
 until_seen "the button's picture in the view window" 30 eval 'bluish 470 120 && parts_is 470 170 200 200 200'
 # Screen mode: the game screen's area in the view's background colour, the
 # button at its screen place (352, 312), cut at the view's right edge.
@@ -227,7 +236,8 @@ until_seen "the picture mode again" 30 eval 'bluish 470 120 && parts_is 470 170 
 # zooms on (the picture's bottom edge moves down past y 170); the pointer over
 # the picture gives the read-out (the pixel's colour, then its place and the
 # zoom) in the strip above it.
-press 480 36
+# (held until the view's tick has drawn it pressed, which is when it zooms)
+hold 480 36 "the view's zoom-in button pressed" 30 parts_is 470 30 160 160 160
 xdotool click 4
 xdotool mousemove $((px + 470)) $((py + 120))
 until_seen "the button's picture zoomed" 30 eval 'bluish 470 170'
@@ -240,7 +250,7 @@ until_seen "the button's sprites in red on the sprite page" 30 eval 'parts_is 20
 # The menu "パーツ(P)" and its "パーツ数の詳細(S)": a box with the count of
 # each kind of part, a line each, light on dark.
 press 245 12
-sleep 0.8
+until_seen "the inspector's menu パーツ(P) open" 30 menu_open "$px" "$py" 208 400 30
 press 270 73
 counts=$(wait_window "パーツ数の詳細") || fail "no count box after its menu entry"
 ink=light
@@ -286,12 +296,12 @@ kill -0 "$pid" 2>/dev/null || fail "the game ended with its developer windows"
 # Quit asks first; Yes ends the game with 0.
 click_button 474
 until_seen "the confirm dialog after Quit" 30 said "demo: the confirm dialog asks: Quit the demo?"
-sleep 0.5
+# Its frame's corners and its Yes and No; Yes takes its lighter look under the pointer.
+until_seen "the confirm dialog drawn" 30 eval \
+    'is 312 300 230 210 120 && is 711 467 230 210 120 && is 430 410 66 156 86 && is 610 410 176 76 76'
 xdotool mousemove $((ox + 422)) $((oy + 422))
-sleep 0.5
-xdotool mousedown 1
-sleep 1
-xdotool mouseup 1
+until_seen "Yes under the cursor" 30 eval '! is 430 410 66 156 86'
+xdotool click 1
 for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

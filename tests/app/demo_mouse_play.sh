@@ -168,6 +168,44 @@ differs() {
     differ=$(compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1) || true
     echo "${differ%%.*}"
 }
+# burst CROP NAME: CROP's picture taken in the background as fast as
+# screenshots come, into NAME-1.png, NAME-2.png and on, each file whole once
+# it shows, until burst_differs has seen what it waits for (or for 60 s).
+burst() {
+    rm -f "$work/$2"-*.png "$work/$2-stop"
+    (
+        end=$((SECONDS + 60)) i=0
+        while [ ! -e "$work/$2-stop" ] && ((SECONDS < end)); do
+            if "$1" "png:$work/$2-next"; then
+                i=$((i + 1))
+                mv "$work/$2-next" "$work/$2-$i.png"
+            fi
+        done
+    ) &
+    burst_pid=$!
+}
+# burst_differs NAME BEFORE PIXELS WHAT: the burst's pictures looked at as
+# they come, until one differs from BEFORE in more than PIXELS; fails with
+# WHAT when the burst ends without one.
+burst_differs() {
+    local i=1 ended=
+    while :; do
+        if [ -e "$work/$1-$i.png" ]; then
+            (($(differs "$2" "$work/$1-$i.png") > $3)) && break
+            i=$((i + 1))
+        elif [ -n "$ended" ]; then
+            touch "$work/$1-stop"
+            fail "$4 (none of $((i - 1)) screenshots after it differs)"
+        else
+            # One more look once it ended: its last picture may have come meanwhile.
+            kill -0 "$burst_pid" 2>/dev/null || ended=1
+            sleep 0.05
+        fi
+    done
+    touch "$work/$1-stop"
+    wait "$burst_pid" || true
+    echo "$4: seen in screenshot $i"
+}
 log_line() { import -window root -crop 440x30+$((ox + 190))+$((oy + 115)) +repage "$1"; }
 log_paged() { snap && (($(log_ink) >= 100)) && log_line "$work/log.png" && (($(differs "$work/log0.png" "$work/log.png") > 100)); }
 card() { import -window root -crop 140x190+$((ox + 802))+$((oy + 285)) +repage "$1"; }
@@ -285,20 +323,15 @@ until_seen "Start's cursor look" 30 cursor 346
 until_seen "the sky and the status panel still before the shake" 30 sky_settled
 xdotool mousedown 1
 until_seen "Start's pressed look" 30 pressed 346
-# The shake lasts 1.2 s: the sky is taken as fast as screenshots come from
-# just before the release until well after it, then looked at (a loaded
-# machine takes few screenshots a second).
-(for i in $(seq 40); do sky "$work/sky-$i.png"; done) &
-watcher=$!
+# The shake lasts 1.2 s of the game's clock, which moves at most 250 ms a
+# frame: on a loaded machine its few frames come seconds after the release,
+# and a fixed number of screenshots may all be taken before them. So the sky
+# is taken as fast as screenshots come from just before the release until
+# one of them shows it shaken.
+burst sky sky
 sleep 0.2
 xdotool mouseup 1
-wait "$watcher"
-shaken=
-for i in $(seq 40); do
-    differ=$(compare -metric AE -fuzz 3% "$work/sky0.png" "$work/sky-$i.png" null: 2>&1) || true
-    ((${differ%%.*} > 40)) && shaken=1 && break
-done
-[ -n "$shaken" ] || fail "the screen shaking after Start"
+burst_differs sky "$work/sky0.png" 40 "the screen shaking after Start"
 until_seen "the screen at rest after the shake" 30 sky_still
 
 # Log: its cursor look (Start back to normal) and its pressed look; after the
@@ -317,15 +350,9 @@ until_seen "another log line drawn after Log" 30 log_paged
 move 872 380
 sleep 0.3
 card "$work/card0.png"
-(for i in $(seq 30); do card "$work/card-$i.png"; done) &
-watcher=$!
+burst card card
 xdotool click 1
-wait "$watcher"
-turned=
-for i in $(seq 30); do
-    (($(differs "$work/card0.png" "$work/card-$i.png") > 400)) && turned=1 && break
-done
-[ -n "$turned" ] || fail "the card turning after its click"
+burst_differs card "$work/card0.png" 400 "the card turning after its click"
 until_seen "the card at rest after its turn" 30 card_still
 
 # The panel's check box: the cursor over it, a click takes its mark away and

@@ -403,6 +403,11 @@ void CTabWindow::SetPages(inspectorkit::CWindow* parts, inspectorkit::CWindow* s
 {
     pages_[0] = parts;
     pages_[1] = sprites;
+    // The pages take the tab window's size now: the split may have given it
+    // the size it was made with, and then no WM_SIZE comes to do it.
+    int width = 0, height = 0;
+    if (ui::GetPaneClientSize(GetHandle(), width, height))
+        Layout(width, height);
     Show(currentTab);
 }
 
@@ -589,10 +594,10 @@ bool CMainWindow::CreatePanes(PaneHandle window)
     const int pageHeight = tabHeight - CTabWindow::kHeaderHeight;
     if (!tab_->cleateWindow(kTabWidth, tabHeight, "DPPartsTabWindow", 0, 0, 0, window) ||
         !view_->cleateWindow(kTabWidth, tabHeight, "DPPartsViewWindow", 0, 0, 0, window) ||
-        !pageWindow_->cleateWindow(width, pageHeight, "DPPartsDPPartsWindow", 0, 0, CTabWindow::kHeaderHeight,
+        !pageWindow_->cleateWindow(kTabWidth, pageHeight, "DPPartsDPPartsWindow", 0, 0, CTabWindow::kHeaderHeight,
                                    tab_->GetHandle()) ||
-        !spriteWindow_->cleateWindow(width, pageHeight, "DPPartsDPSpriteWindow", 0, 0, CTabWindow::kHeaderHeight,
-                                     tab_->GetHandle()) ||
+        !spriteWindow_->cleateWindow(kTabWidth, pageHeight, "DPPartsDPSpriteWindow", 0, 0,
+                                     CTabWindow::kHeaderHeight, tab_->GetHandle()) ||
         !pageWindow_->Place(*list_, kListHeight, *infoWindow_) ||
         !infoWindow_->Place(*detail_, kDetailHeight, *tree_) ||
         !spriteWindow_->Place(*thumbnail_, kListHeight, *spriteList_) ||

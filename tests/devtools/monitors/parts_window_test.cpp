@@ -4,6 +4,7 @@
 // of the pane last clicked, the menu commands, and that using it changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,52 @@ TEST_F(PartsWindowTest, TheSpritePageListsMarksAndShowsTheSprites)
     EXPECT_EQ(tabs.currentTab, 0);
     Click(tabs, 200, 10); // beside the captions: no change
     EXPECT_EQ(tabs.currentTab, 0);
+}
+
+// The pages lie within the tab window, however wide the main window is: each
+// list scrolls sideways just far enough to bring its last column into the
+// width it shows, and follows that width when the tab window is resized.
+TEST_F(PartsWindowTest, TheListsScrollOverTheWidthTheTabWindowShows)
+{
+    std::string error;
+    const std::string key = std::string("HKEY_CURRENT_USER\\") + dpparts::kRegistryKey;
+    for (const char* assignment : {"CMainWindowWindowWidth=1300", "CMainWindowWindowHeight=600"})
+        ASSERT_TRUE(regset::Assign(key, assignment, error)) << error;
+    Open();
+    auto& tabs = *Main().GetTabWindow();
+    auto& list = *Main().GetListWindow();
+    auto& sprites = *Main().GetSpriteListWindow();
+    // scrollsTo(pane, range): paged right as far as it goes, the pane stops
+    // where its last pixel of the range meets the right of what it shows.
+    auto scrollsTo = [&](dpparts::CLinesPane& pane, int range) {
+        int tabWidth = 0, width = 0, height = 0;
+        ASSERT_TRUE(ui::GetPaneClientSize(tabs.GetHandle(), tabWidth, height));
+        ASSERT_TRUE(ui::GetPaneClientSize(pane.GetHandle(), width, height));
+        EXPECT_LE(width, tabWidth);
+        EXPECT_GT(width, tabWidth - 2 * ui::kScrollBarSize);
+        for (int i = 0; i < 4; ++i)
+            ui::SendPaneMessage(pane.GetHandle(), win::WM_HSCROLL, win::SB_PAGEDOWN, 0);
+        EXPECT_EQ(pane.HorizontalPosition(), std::max(0, range - width)) << "shown width " << width;
+        for (int i = 0; i < 4; ++i)
+            ui::SendPaneMessage(pane.GetHandle(), win::WM_HSCROLL, win::SB_PAGEUP, 0);
+    };
+    const int listRange = list.model.HorizontalRange(), spriteRange = dpparts::CSpriteListModel::HorizontalRange();
+    // Both ranges are wider than the tab window as it opens.
+    ASSERT_GT(std::min(listRange, spriteRange), 392);
+    Tick(31);
+    scrollsTo(list, listRange);
+    Click(tabs, 60, 10);
+    Tick(31);
+    scrollsTo(sprites, spriteRange);
+    // The tab window made wider, as a drag of the bar beside it does.
+    int width = 0, height = 0;
+    ASSERT_TRUE(ui::GetPaneClientSize(tabs.GetHandle(), width, height));
+    ASSERT_TRUE(ui::MovePane(tabs.GetHandle(), win::Rect{0, 0, 470, height}));
+    Tick();
+    scrollsTo(sprites, spriteRange);
+    Click(tabs, 20, 10);
+    Tick(31);
+    scrollsTo(list, listRange);
 }
 
 TEST_F(PartsWindowTest, TheViewShowsTheDetailsSpriteZoomedWithItsReadOut)
