@@ -32,18 +32,48 @@ void Report(benchmark::State& state, int w, int h)
 
 using Op = void (*)(graph::CGraph&, Surface& dst, Surface& src, int w, int h);
 
+// One set of surfaces per size and destination kind, made once in a fixed order
+// and shared by Graph's side and the loop's. Both sides then read and write the
+// same addresses: where the source lands behind the destination modulo 4096,
+// loads wait on earlier stores (4 KiB aliasing), and surfaces made and let go
+// per benchmark landed wherever the heap's history put them, so one process
+// measured a placement the next did not. The counter "src-dst%4K" names it.
+struct Surfaces {
+    Surfaces(int w, int h, bool dstAlpha) : src(w, h, true), dst(w, h, dstAlpha), expected(w, h, dstAlpha) {}
+    Surface src, dst, expected;
+};
+
+Surfaces& Shared(int w, bool dstAlpha)
+{
+    static Surfaces* sets[2][2] = {};
+    if (!sets[0][0]) {
+        for (int size = 0; size < 2; ++size)
+            for (int alpha = 0; alpha < 2; ++alpha) {
+                const int width = size ? 1024 : 512;
+                sets[size][alpha] = new Surfaces(width, width * 3 / 4, alpha != 0);
+            }
+    }
+    return *sets[w == 1024 ? 1 : 0][dstAlpha ? 1 : 0];
+}
+
+void Report(benchmark::State& state, int w, int h, Surfaces& set)
+{
+    Report(state, w, h);
+    state.counters["src-dst%4K"] = double((set.src.Bytes() - set.dst.Bytes()) & 4095);
+}
+
 void Run(benchmark::State& state, bool dstAlpha, const Op& op)
 {
     const int w = int(state.range(0)), h = w * 3 / 4;
     static graph::CGraph graph;
-    Surface src(w, h, true), dst(w, h, dstAlpha);
-    src.Pattern(1);
-    dst.Pattern(2);
+    Surfaces& set = Shared(w, dstAlpha);
+    set.src.Pattern(1);
+    set.dst.Pattern(2);
     for (auto _ : state) {
-        op(graph, dst, src, w, h);
+        op(graph, set.dst, set.src, w, h);
         benchmark::ClobberMemory();
     }
-    Report(state, w, h);
+    Report(state, w, h, set);
 }
 
 using Loop = void (*)(Surface& dst, Surface& src, int w, int h);
@@ -53,21 +83,22 @@ using Loop = void (*)(Surface& dst, Surface& src, int w, int h);
 {
     const int w = int(state.range(0)), h = w * 3 / 4;
     graph::CGraph graph;
-    Surface src(w, h, true), dst(w, h, dstAlpha), expected(w, h, dstAlpha);
-    src.Pattern(1);
-    dst.Pattern(2);
-    expected.Pattern(2);
-    op(graph, expected, src, w, h);
-    loop(dst, src, w, h);
-    if (std::memcmp(dst.Bytes(), expected.Bytes(), dst.Size()) != 0) {
+    Surfaces& set = Shared(w, dstAlpha);
+    set.src.Pattern(1);
+    set.dst.Pattern(2);
+    set.expected.Pattern(2);
+    op(graph, set.expected, set.src, w, h);
+    loop(set.dst, set.src, w, h);
+    if (std::memcmp(set.dst.Bytes(), set.expected.Bytes(), set.dst.Size()) != 0) {
         state.SkipWithError("the loop's bytes differ from Graph's");
         return;
     }
+    set.dst.Pattern(2);
     for (auto _ : state) {
-        loop(dst, src, w, h);
+        loop(set.dst, set.src, w, h);
         benchmark::ClobberMemory();
     }
-    Report(state, w, h);
+    Report(state, w, h, set);
 }
 
 void Memcpy(benchmark::State& state)
