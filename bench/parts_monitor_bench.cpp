@@ -1,6 +1,6 @@
-// What one refresh of the parts inspector costs with 1,000, 10,000 and
+// What one refresh of the parts monitor costs with 1,000, 10,000 and
 // 30,000 parts spread over four layers: every part read through the
-// inspector's guarded access, the rows sorted by Z, the visible page of lines
+// monitor's guarded access, the rows sorted by Z, the visible page of lines
 // formatted (every column switched on) and the tree built. Beside it, the
 // least such a refresh could cost: the same fields read straight from the
 // engine's getters, sorted, and the parents grouped in a hash map.

@@ -1,4 +1,4 @@
-// Arbitrary bytes through the parts inspector's models: the pixel copy and
+// Arbitrary bytes through the parts monitor's models: the pixel copy and
 // the pictures made from it, on surfaces whose depth, size and pitch are what
 // the bytes say; the tree over any part and parent numbers; list and sprite
 // rows and construction steps holding any values; and the line clicked on the
