@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes/byte_order.h"
+#include "base/bytes/byte_reader.h"
 #include "base/filesystem/file_ops.h"
 #include "base/interfaces/i_main_system.h"
 #include "base/interfaces/memory.h"
@@ -74,31 +76,6 @@ bool HoldsPage(int t)
 
 bool HoldsNoPage(int t) { return t == 0 || t == 10 || t == 11 || t == 26 || t == 27 || t == 47; }
 
-std::int32_t LoadWord(const unsigned char* data)
-{
-    std::int32_t w;
-    std::memcpy(&w, data, 4);
-    return w;
-}
-
-std::uint32_t LoadU32(const std::vector<unsigned char>& bytes, std::size_t at)
-{
-    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-        static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
-// A NUL-terminated text at `at`; false when no NUL comes before the end.
-bool TakeText(const std::vector<unsigned char>& bytes, std::size_t& at, std::string& text)
-{
-    const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(at);
-    const auto nul = std::find(begin, bytes.end(), 0);
-    if (nul == bytes.end())
-        return false;
-    text.assign(begin, nul);
-    at = static_cast<std::size_t>(nul - bytes.begin()) + 1;
-    return true;
-}
-
 } // namespace
 
 bool ContainsText(const std::string& name, const std::string& text)
@@ -142,21 +119,22 @@ std::string GroupOfPath(const std::string& path)
     return Sjis("ルート");
 }
 
-bool ParseGroupFile(const std::vector<unsigned char>& bytes, std::vector<GroupRecord>& records)
+bool ParseGroupFile(const std::vector<unsigned char>& file, std::vector<GroupRecord>& records)
 {
     records.clear();
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "JDG3", 4) != 0 || LoadU32(bytes, 4) != 1)
+    bytes::CByteReader reader(file.data(), file.size());
+    std::uint32_t version = 0;
+    std::int32_t count = 0;
+    if (file.size() < 12 || std::memcmp(file.data(), "JDG3", 4) != 0 || !reader.Skip(4) ||
+        !reader.ReadU32(version) || version != 1 || !reader.ReadInt(count))
         return false;
-    const auto count = static_cast<std::int32_t>(LoadU32(bytes, 8));
     // A record takes at least two NULs and its 16 trailing bytes.
-    if (count < 0 || static_cast<std::size_t>(count) > (bytes.size() - 12) / 18)
+    if (count < 0 || static_cast<std::size_t>(count) > reader.GetRemaining() / 18)
         return false;
-    std::size_t at = 12;
     for (std::int32_t i = 0; i < count; ++i) {
         GroupRecord r;
-        if (!TakeText(bytes, at, r.name) || !TakeText(bytes, at, r.path) || bytes.size() - at < 16)
+        if (!reader.ReadString(r.name) || !reader.ReadString(r.path) || !reader.Skip(16))
             return false;
-        at += 16;
         records.push_back(std::move(r));
     }
     return true;
@@ -293,7 +271,7 @@ std::optional<std::int32_t> CVarDocument::ReadWord(int page, int index)
     const unsigned char* data = memory->GetData();
     if (!data || size < 0 || index >= size / 4)
         return std::nullopt;
-    return LoadWord(data + static_cast<std::size_t>(index) * 4);
+    return bytes::LoadI32(data + static_cast<std::size_t>(index) * 4);
 }
 
 std::string CVarDocument::StructName(int structType)
@@ -719,7 +697,7 @@ bool CVarDocument::VisitReferences(int root, std::vector<int>& counters)
             }
             if (followWords)
                 for (int i = 0; i < size / 4; ++i)
-                    pending.push_back(LoadWord(data + static_cast<std::size_t>(i) * 4));
+                    pending.push_back(bytes::LoadI32(data + static_cast<std::size_t>(i) * 4));
             continue;
         }
         default: return false;
@@ -731,7 +709,7 @@ bool CVarDocument::VisitReferences(int root, std::vector<int>& counters)
         for (std::size_t i = 0; i < types.size(); ++i) {
             const int t = types[i];
             if (HoldsPage(t)) {
-                const std::int32_t w = LoadWord(data + i * 4);
+                const std::int32_t w = bytes::LoadI32(data + i * 4);
                 if (w != -1)
                     pending.push_back(w);
             } else if (!HoldsNoPage(t)) {
