@@ -74,7 +74,8 @@ bool CDXSprite::Update(IGraphEngine* engine, CSprite* sprite)
 {
     if (!sprite)
         return false;
-    sprite_ = RefPtr<CSprite>::Share(sprite);
+    if (sprite != sprite_.Get())
+        sprite_ = RefPtr<CSprite>::Share(sprite);
 
     ISurface* picture = sprite->GetSurface();
     const bool mipmaps = (sprite->textureOption2 & 0xFF) != 0;
@@ -133,7 +134,8 @@ bool CDXSprite::Update(IGraphEngine* engine, CSprite* sprite)
     textureOption2_ = sprite->textureOption2;
     wholePixel_ = IsWhole(x) && IsWhole(y);
 
-    plugin_ = RefPtr<IDrawD3DPlugin>::Share(sprite->GetDrawPlugin());
+    if (IDrawD3DPlugin* plugin = sprite->GetDrawPlugin(); plugin != plugin_.Get())
+        plugin_ = RefPtr<IDrawD3DPlugin>::Share(plugin);
     return true;
 }
 

@@ -137,6 +137,10 @@ private:
     std::int32_t textureOption1_ = 1, textureOption2_ = 0;
     bool wholePixel_ = true;
     int firstVertex_ = -1;
+    // Its place in the list's draw order at the list's build rankedBuild_:
+    // where the next sort starts it.
+    int drawRank_ = -1;
+    std::uint64_t rankedBuild_ = 0;
 };
 
 } // namespace chipmunk

@@ -1,6 +1,7 @@
 #include "render/sprites/dx_sprite_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "base/interfaces/draw_d3d_plugin.h"
@@ -30,6 +31,7 @@ void CDXSpriteList::Clear()
 {
     drawOrder_.clear();
     sprites_.clear();
+    rankedCount_ = 0;
     vertices_.Reset();
 }
 
@@ -39,60 +41,90 @@ void CDXSpriteList::ReleasePlugin(IDrawD3DPlugin* plugin)
         sprite->ReleaseDrawPlugin(plugin);
 }
 
+CDXSprite* CDXSpriteList::Find(std::int32_t number) const
+{
+    const auto found = std::lower_bound(sprites_.begin(), sprites_.end(), number,
+                                        [](const Mirror& m, std::int32_t n) { return m.first < n; });
+    return found != sprites_.end() && found->first == number ? found->second.get() : nullptr;
+}
+
 bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
 {
     drawOrder_.clear();
     if (!factory_)
         return true;
-    const auto& source = scene.sprites.Sprites();
+    // A view without area puts nothing on the screen (and would divide by zero).
+    const bool viewed = view_.width > 0 && view_.height > 0;
+    walked_.clear();
+    walked_.reserve(scene.sprites.Count());
+    masked_.clear();
+    plugged_.clear();
+    keys_.clear();
+    bool unordered = false;
 
-    // Both maps run in number order, so one walk pairs them without a lookup per sprite:
-    // Direct3D sprites whose number left the scene, or whose sprite lost its picture, go.
-    auto mirror = sprites_.begin();
-    for (const auto& [number, sprite] : source) {
-        while (mirror != sprites_.end() && mirror->first < number)
-            mirror = sprites_.erase(mirror);
-        const bool mirrored = mirror != sprites_.end() && mirror->first == number;
+    // Both run in number order, so one walk pairs them without a lookup per sprite:
+    // Direct3D sprites whose number left the scene, or whose sprite lost its picture, go
+    // as the walk passes them. The kept ones move to the next list in the same order.
+    std::size_t mirror = 0;
+    const char* failure = nullptr;
+    scene.sprites.VisitInOrder([&](std::int32_t number, CSprite* sprite) {
+        while (mirror < sprites_.size() && sprites_[mirror].first < number)
+            sprites_[mirror++].second.reset();
+        const bool mirrored = mirror < sprites_.size() && sprites_[mirror].first == number;
         if (!sprite->GetSurface()) {
             if (mirrored)
-                mirror = sprites_.erase(mirror);
-            continue;
+                sprites_[mirror++].second.reset();
+            return true;
         }
+        CDXSprite* dx;
         if (mirrored) {
-            if (!mirror->second->Update(engine, sprite.Get()))
-                return Fail("Direct3Dスプライトの再構築に失敗しました");
-            ++mirror;
+            dx = sprites_[mirror].second.get();
+            if (!dx->Update(engine, sprite)) {
+                failure = "Direct3Dスプライトの再構築に失敗しました";
+                return false;
+            }
+            walked_.push_back(std::move(sprites_[mirror++]));
         } else {
             auto made = std::make_unique<CDXSprite>(factory_);
-            if (!made->Update(engine, sprite.Get()))
-                return Fail("Direct3Dスプライトの作成に失敗しました");
-            sprites_.emplace_hint(mirror, number, std::move(made));
+            if (!made->Update(engine, sprite)) {
+                failure = "Direct3Dスプライトの作成に失敗しました";
+                return false;
+            }
+            dx = made.get();
+            walked_.emplace_back(number, std::move(made));
         }
+        if (dx->alphaClipper != -1)
+            masked_.push_back(dx);
+        if (dx->GetDrawPlugin())
+            plugged_.push_back(dx);
+        if (viewed && dx->show != 0 && dx->alpha > 0) {
+            keys_.push_back({dx->z, dx->y, dx->x, number, dx});
+            unordered |= std::isnan(dx->y) || std::isnan(dx->x);
+        }
+        return true;
+    });
+    // A failed walk keeps the sprites it has not reached.
+    for (; mirror < sprites_.size(); ++mirror) {
+        if (failure)
+            walked_.push_back(std::move(sprites_[mirror]));
+        else
+            sprites_[mirror].second.reset();
     }
-    sprites_.erase(mirror, sprites_.end());
+    sprites_.swap(walked_);
+    walked_.clear();
+    if (failure) {
+        keys_.clear();
+        return Fail(failure);
+    }
 
     // A mask samples its clipper's own texture, made here rather than between draws.
-    for (auto& [number, sprite] : sprites_) {
-        if (sprite->alphaClipper == -1)
-            continue;
-        const auto clipper = sprites_.find(sprite->alphaClipper);
-        if (clipper != sprites_.end() && clipper->second->GetTexture())
-            clipper->second->OwnTexture(engine);
+    for (CDXSprite* sprite : masked_) {
+        CDXSprite* clipper = Find(sprite->alphaClipper);
+        if (clipper && clipper->GetTexture())
+            clipper->OwnTexture(engine);
     }
 
-    // A view without area puts nothing on the screen (and would divide by zero).
-    if (view_.width > 0 && view_.height > 0)
-        for (auto& [number, sprite] : sprites_)
-            if (sprite->show != 0 && sprite->alpha > 0)
-                drawOrder_.push_back(sprite.get());
-    // Stable over ascending numbers: sprites equal in z, y and x draw in number order.
-    std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [](const CDXSprite* a, const CDXSprite* b) {
-        if (a->z != b->z)
-            return a->z < b->z;
-        if (a->y != b->y)
-            return a->y < b->y;
-        return a->x < b->x;
-    });
+    SortDrawOrder(unordered);
 
     if (!drawOrder_.empty()) {
         if (drawOrder_.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / kVerticesPerSprite))
@@ -121,7 +153,7 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
         vertices_->Unlock();
     }
 
-    for (auto& [number, sprite] : sprites_) {
+    for (CDXSprite* sprite : plugged_) {
         IDrawD3DPlugin* plugin = sprite->GetDrawPlugin();
         if (!plugin)
             continue;
@@ -130,6 +162,79 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
             return Fail("Direct3Dプラグインのビルドに失敗しました");
     }
     return true;
+}
+
+void CDXSpriteList::SortDrawOrder(bool unordered)
+{
+    const std::uint64_t build = ++builds_;
+    if (unordered) {
+        // A position that is not a number orders nothing: the order is what a
+        // stable sort by z, y and x over ascending numbers makes of it.
+        for (const OrderKey& key : keys_)
+            drawOrder_.push_back(key.sprite);
+        std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [](const CDXSprite* a, const CDXSprite* b) {
+            if (a->z != b->z)
+                return a->z < b->z;
+            if (a->y != b->y)
+                return a->y < b->y;
+            return a->x < b->x;
+        });
+    } else {
+        // Z, y, x, then the number, which no two share: a total order, so any
+        // sort gives the stable sort's order. Frame to frame the order barely
+        // changes, so the sprites start where they stood in the last order
+        // (sprites new to it sorted after them and merged in) and an insertion
+        // sort finishes the work, unless the moves outgrow a full sort's.
+        const auto before = [](const OrderKey& a, const OrderKey& b) {
+            if (a.z != b.z)
+                return a.z < b.z;
+            if (a.y != b.y)
+                return a.y < b.y;
+            if (a.x != b.x)
+                return a.x < b.x;
+            return a.number < b.number;
+        };
+        placed_.assign(rankedCount_, OrderKey{0, 0.0f, 0.0f, 0, nullptr});
+        fresh_.clear();
+        for (const OrderKey& key : keys_) {
+            const CDXSprite* s = key.sprite;
+            if (s->rankedBuild_ == rankedBuild_ && s->drawRank_ >= 0 &&
+                static_cast<std::size_t>(s->drawRank_) < rankedCount_)
+                placed_[static_cast<std::size_t>(s->drawRank_)] = key;
+            else
+                fresh_.push_back(key);
+        }
+        keys_.clear();
+        for (const OrderKey& key : placed_)
+            if (key.sprite)
+                keys_.push_back(key);
+
+        std::size_t moves = 2 * keys_.size() + 256;
+        for (std::size_t i = 1; i < keys_.size() && moves; ++i) {
+            const OrderKey key = keys_[i];
+            std::size_t j = i;
+            for (; j > 0 && before(key, keys_[j - 1]) && moves; --j, --moves)
+                keys_[j] = keys_[j - 1];
+            keys_[j] = key;
+        }
+        if (!moves)
+            std::sort(keys_.begin(), keys_.end(), before);
+
+        if (!fresh_.empty()) {
+            std::sort(fresh_.begin(), fresh_.end(), before);
+            placed_.resize(keys_.size() + fresh_.size());
+            std::merge(keys_.begin(), keys_.end(), fresh_.begin(), fresh_.end(), placed_.begin(), before);
+            keys_.swap(placed_);
+        }
+        for (const OrderKey& key : keys_)
+            drawOrder_.push_back(key.sprite);
+    }
+    for (std::size_t i = 0; i < drawOrder_.size(); ++i) {
+        drawOrder_[i]->drawRank_ = static_cast<int>(i);
+        drawOrder_[i]->rankedBuild_ = build;
+    }
+    rankedBuild_ = build;
+    rankedCount_ = drawOrder_.size();
 }
 
 bool CDXSpriteList::SetState(IGraphEngine* engine, const CDXSprite& sprite)
@@ -142,8 +247,7 @@ bool CDXSpriteList::SetState(IGraphEngine* engine, const CDXSprite& sprite)
     bool masked = false;
     float maskLeft = 0, maskTop = 0, maskRight = 0, maskBottom = 0, maskWidth = 1, maskHeight = 1;
     if (sprite.alphaClipper != -1) {
-        const auto found = sprites_.find(sprite.alphaClipper);
-        CDXSprite* clipper = found == sprites_.end() ? nullptr : found->second.get();
+        CDXSprite* clipper = Find(sprite.alphaClipper);
         CSpriteTexture* mask = clipper && clipper->GetTexture() ? clipper->OwnTexture(engine) : nullptr;
         if (mask) {
             if (!mask->Get()->SetToStage(1))

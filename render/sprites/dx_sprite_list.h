@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/component/ref_ptr.h"
@@ -36,17 +36,38 @@ public:
     // Drops this plug-in from every Direct3D sprite that holds it.
     void ReleasePlugin(IDrawD3DPlugin* plugin);
 
-    const std::map<std::int32_t, std::unique_ptr<CDXSprite>>& Sprites() const { return sprites_; }
+    using Mirror = std::pair<std::int32_t, std::unique_ptr<CDXSprite>>;
+    // The Direct3D sprites in ascending number.
+    const std::vector<Mirror>& Sprites() const { return sprites_; }
+    // The Direct3D sprite of that number, or null.
+    CDXSprite* Find(std::int32_t number) const;
     const std::vector<CDXSprite*>& DrawOrder() const { return drawOrder_; }
     // Draw calls of the last Draw (runs drawn), for tests and benchmarks.
     int LastDrawCalls() const { return lastDrawCalls_; }
 
 private:
+    // A drawn sprite's place in the draw order, copied out so that sorting reads no sprite.
+    struct OrderKey {
+        std::int32_t z;
+        float y, x;
+        std::int32_t number;
+        CDXSprite* sprite;
+    };
+    // Fills drawOrder_ from keys_ (in number order), sorted by z, y, x and number.
+    void SortDrawOrder(bool unordered);
     bool SetState(IGraphEngine* engine, const CDXSprite& sprite);
     bool DrawRun(IGraphEngine* engine, CDXSprite* first, int count);
 
-    std::map<std::int32_t, std::unique_ptr<CDXSprite>> sprites_;
+    std::vector<Mirror> sprites_;
     std::vector<CDXSprite*> drawOrder_;
+    // Kept from build to build so that a frame allocates nothing: the next
+    // mirror list, the masks and plug-ins met in the walk, the sort's keys.
+    std::vector<Mirror> walked_;
+    std::vector<CDXSprite*> masked_, plugged_;
+    std::vector<OrderKey> keys_, placed_, fresh_;
+    // The build that last ranked its sprites in the draw order, and how many it ranked.
+    std::uint64_t builds_ = 0, rankedBuild_ = 0;
+    std::size_t rankedCount_ = 0;
     RefPtr<IVertexBuffer> vertices_;
     CViewParams view_;
     CTextureFactory* factory_ = nullptr;

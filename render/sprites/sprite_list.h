@@ -39,6 +39,12 @@ public:
     void ReleasePlugin(IDrawD3DPlugin* plugin);
 
     const std::map<std::int32_t, RefPtr<CSprite>>& Sprites() const { return sprites_; }
+    // Calls visit(number, sprite) for every sprite in ascending number, the
+    // indexed numbers read from the index rather than the tree (a frame's walk
+    // then chases no tree nodes); stops at the first visit that answers false
+    // and answers false then.
+    template <class Visit>
+    bool VisitInOrder(Visit&& visit) const;
     std::size_t Count() const { return sprites_.size(); }
     // The numbers in ascending order.
     std::vector<std::int32_t> Numbers() const;
@@ -55,6 +61,25 @@ private:
     // Every number from 1 below this one is in use.
     mutable std::int32_t usedRunEnd_ = 1;
 };
+
+template <class Visit>
+bool CSpriteList::VisitInOrder(Visit&& visit) const
+{
+    auto it = sprites_.begin();
+    for (; it != sprites_.end() && it->first < 0; ++it)
+        if (!visit(it->first, it->second.Get()))
+            return false;
+    const std::size_t indexed = index_.size();
+    for (std::size_t number = 0; number < indexed; ++number)
+        if (CSprite* sprite = index_[number]; sprite && !visit(static_cast<std::int32_t>(number), sprite))
+            return false;
+    if (indexed)
+        it = sprites_.lower_bound(static_cast<std::int32_t>(indexed));
+    for (; it != sprites_.end(); ++it)
+        if (!visit(it->first, it->second.Get()))
+            return false;
+    return true;
+}
 
 // One scene: its sprites.
 struct CSactScene {

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -559,6 +562,80 @@ TEST_F(SceneRendererTest, DrawOrderIsZThenYThenXThenNumber)
     EXPECT_EQ(order, (std::vector<int>{6, 4, 5, 3, 2, 1}));
 }
 
+// The list sorts each build starting from the last build's order: whatever
+// moved, came, went or hid, the order is the one sorted afresh.
+TEST_F(SceneRendererTest, DrawOrderStaysRightFromBuildToBuild)
+{
+    constexpr int kSprites = 300;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(below));
+    };
+    for (int n = 1; n <= kSprites; ++n)
+        Solid(n, static_cast<float>(next(8)), static_cast<float>(next(4)), 1, 1, 0xFFFFFFFF, false)->z = next(3);
+    struct Change {
+        const char* what;
+        std::function<void(CSprite&, int)> apply; // on each sprite, by number
+        bool churn = false;                        // then some sprites deleted and new ones made
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Change changes[] = {
+        {"first build", [](CSprite&, int) {}},
+        {"all move right", [](CSprite& s, int) { s.x += 1.0f; }},
+        {"a few wrap round", [&](CSprite& s, int) { s.x = next(20) == 0 ? 0.0f : s.x + 1.0f; }},
+        {"signed zeros",
+         [](CSprite& s, int n) {
+             s.y = n % 2 ? -0.0f : 0.0f;
+             s.x = n % 3 ? -0.0f : 0.0f;
+         }},
+        {"z reversed", [](CSprite& s, int n) { s.z = -n; }},
+        {"some hidden, some clear, some gone, some new",
+         [&](CSprite& s, int) {
+             s.show = next(5) != 0;
+             s.alpha = next(7) ? 255 : 0;
+         },
+         true},
+        {"shown again and shuffled", [&](CSprite& s, int) {
+             s.show = 1;
+             s.alpha = 255;
+             s.z = next(3);
+             s.y = static_cast<float>(next(4)) + 0.5f;
+         }},
+        {"a position not a number", [&](CSprite& s, int n) { s.x = n % 50 == 0 ? nan : s.x; }},
+        {"numbers again", [&](CSprite& s, int) { s.x = static_cast<float>(next(8)); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (const auto& [number, sprite] : model_.GetCurrentScene().sprites.Sprites())
+            change.apply(*sprite.Get(), number);
+        if (change.churn) {
+            for (int n = 10; n <= kSprites; n += 37)
+                model_.DeleteSprite(n);
+            for (int n = kSprites + 1; n <= kSprites + 20; ++n)
+                Solid(n, static_cast<float>(next(8)), static_cast<float>(next(4)), 1, 1, 0xFFFFFFFF, false)->z = next(3);
+        }
+        ASSERT_TRUE(Build());
+        std::vector<const CSprite*> expected;
+        for (const auto& [number, sprite] : model_.GetCurrentScene().sprites.Sprites())
+            if (sprite->show != 0 && sprite->alpha > 0)
+                expected.push_back(sprite.Get());
+        std::stable_sort(expected.begin(), expected.end(), [](const CSprite* a, const CSprite* b) {
+            if (a->z != b->z)
+                return a->z < b->z;
+            if (a->y != b->y)
+                return a->y < b->y;
+            return a->x < b->x;
+        });
+        std::vector<int> want, got;
+        for (const CSprite* s : expected)
+            want.push_back(s->GetNumber());
+        for (const CDXSprite* s : renderer_.GetCurrentList().DrawOrder())
+            got.push_back(s->GetNumber());
+        ASSERT_EQ(got, want);
+    }
+}
+
 TEST_F(SceneRendererTest, ADeletedSpriteLivesUntilTheNextBuild)
 {
     CSprite* s = Solid(1, 0, 0, 4, 4, 0xFFFFFFFF, false);
@@ -606,8 +683,8 @@ TEST_F(SceneRendererTest, ARunningTransitionCapturesTheOldThenTheCurrentScene)
     FakeTransition::running = true;
     ASSERT_TRUE(renderer_.BuildWithProgress(engine_, 0, 0, kViewWidth, kViewHeight, model_.GetCurrentScene(),
                                             model_.GetOldScene(), 0.25f));
-    EXPECT_EQ(renderer_.GetOldList().Sprites().count(1), 1u);
-    EXPECT_EQ(renderer_.GetCurrentList().Sprites().count(2), 1u);
+    EXPECT_NE(renderer_.GetOldList().Find(1), nullptr);
+    EXPECT_NE(renderer_.GetCurrentList().Find(2), nullptr);
     Frame();
     EXPECT_EQ(FakeTransition::log, "init 64x32 2;start 5;progress 0.25;out;/out;in;/in;draw;");
 
