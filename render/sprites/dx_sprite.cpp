@@ -133,6 +133,7 @@ bool CDXSprite::Update(IGraphEngine* engine, CSprite* sprite)
     textureOption1_ = sprite->textureOption1;
     textureOption2_ = sprite->textureOption2;
     wholePixel_ = IsWhole(x) && IsWhole(y);
+    pictureAlpha_ = picture && picture->HasAlpha();
 
     if (IDrawD3DPlugin* plugin = sprite->GetDrawPlugin(); plugin != plugin_.Get())
         plugin_ = RefPtr<IDrawD3DPlugin>::Share(plugin);
@@ -158,8 +159,6 @@ void CDXSprite::ReleaseDrawPlugin(IDrawD3DPlugin* plugin)
 }
 
 bool CDXSprite::HasVertices() const { return show != 0 && alpha > 0 && picture_ && texture_; }
-
-bool CDXSprite::PictureHasAlpha() const { return picture_ && picture_->HasAlpha(); }
 
 int CDXSprite::FilterKind() const { return textureOption1_ == 1 && (transformed || !wholePixel_) ? 1 : 0; }
 
@@ -189,18 +188,32 @@ void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view) const
     const float ox = static_cast<float>(view.offsetX), oy = static_cast<float>(view.offsetY);
     const float tw = static_cast<float>(texture_->GetTextureWidth());
     const float th = static_cast<float>(texture_->GetTextureHeight());
-    CSpriteVertex corner[4];
+    // Written field by field: the buffer is never read here, and a corner
+    // built whole and copied would be read back before its stores land.
+    const auto put = [out](int at, float px, float py, float pz, float u, float v, float w) {
+        CSpriteVertex& o = out[at];
+        o.x = px;
+        o.y = py;
+        o.z = pz;
+        o.u = u;
+        o.v = v;
+        o.w = w;
+        o.unused = 0.0f;
+    };
     if (transformed) {
         const float pw = static_cast<float>(projectionWidth_), ph = static_cast<float>(projectionHeight_);
+        float cx[4], cy[4], cu[4], cv[4];
         for (int i = 0; i < 4; ++i) {
             const CVertex4& c = corners_[i];
-            corner[i].x = (pw * 0.5f * c.x + ox * c.w) / (W * 0.5f) - c.w - c.w / W;
-            corner[i].y = c.w - (oy * c.w - ph * 0.5f * c.y) / (H * 0.5f) + c.w / H;
-            corner[i].z = c.z;
-            corner[i].w = c.w;
-            corner[i].u = cornerTexels_[i].u / tw;
-            corner[i].v = cornerTexels_[i].v / th;
-            corner[i].unused = 0.0f;
+            cx[i] = (pw * 0.5f * c.x + ox * c.w) / (W * 0.5f) - c.w - c.w / W;
+            cy[i] = c.w - (oy * c.w - ph * 0.5f * c.y) / (H * 0.5f) + c.w / H;
+            cu[i] = cornerTexels_[i].u / tw;
+            cv[i] = cornerTexels_[i].v / th;
+        }
+        static constexpr int kCorner[6] = {0, 1, 2, 2, 1, 3};
+        for (int k = 0; k < 6; ++k) {
+            const int i = kCorner[k];
+            put(k, cx[i], cy[i], corners_[i].z, cu[i], cv[i], corners_[i].w);
         }
     } else {
         // The source rectangle stays inside the picture, whatever the clip rectangle says.
@@ -220,17 +233,13 @@ void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view) const
         sy += texture_->OriginY();
         const float u0 = static_cast<float>(sx) / tw, u1 = static_cast<float>(sx + sw) / tw;
         const float v0 = static_cast<float>(sy) / th, v1 = static_cast<float>(sy + sh) / th;
-        corner[0] = {L, T, 0.5f, u0, v0, 1.0f, 0.0f};
-        corner[1] = {R, T, 0.5f, u1, v0, 1.0f, 0.0f};
-        corner[2] = {L, B, 0.5f, u0, v1, 1.0f, 0.0f};
-        corner[3] = {R, B, 0.5f, u1, v1, 1.0f, 0.0f};
+        put(0, L, T, 0.5f, u0, v0, 1.0f);
+        put(1, R, T, 0.5f, u1, v0, 1.0f);
+        put(2, L, B, 0.5f, u0, v1, 1.0f);
+        put(3, L, B, 0.5f, u0, v1, 1.0f);
+        put(4, R, T, 0.5f, u1, v0, 1.0f);
+        put(5, R, B, 0.5f, u1, v1, 1.0f);
     }
-    out[0] = corner[0];
-    out[1] = corner[1];
-    out[2] = corner[2];
-    out[3] = corner[2];
-    out[4] = corner[1];
-    out[5] = corner[3];
 }
 
 } // namespace chipmunk

@@ -98,7 +98,7 @@ public:
     int GetFirstVertex() const { return firstVertex_; }
     void SetFirstVertex(int index) { firstVertex_ = index; }
     bool IsWholePixel() const { return wholePixel_; }
-    bool PictureHasAlpha() const;
+    bool PictureHasAlpha() const { return pictureAlpha_; }
     // The sampling kind of texture stage 0: 1 linear, 0 point.
     int FilterKind() const;
     bool Mipmaps() const { return (textureOption2_ & 0xFF) != 0; }
@@ -117,30 +117,34 @@ public:
 private:
     friend class CDXSpriteList;
 
-    RefPtr<CSprite> sprite_;
-    RefPtr<ISurface> picture_;
+    // What the vertices and the runs read comes first, after the public
+    // settings: two cache lines of a sprite met out of number order.
+
     // The texture drawn with: the shared one while the sprite sits on whole
     // pixels unturned without mipmaps and its picture is shared, else its own.
     // Both are kept while the picture stays, so a sprite that moves on and off
     // the pixel grid does not make them again.
     CSpriteTexture* texture_ = nullptr;
-    RefPtr<CSpriteTexture> own_, shared_;
-    bool sharedTried_ = false, wantMipmaps_ = false;
+    RefPtr<ISurface> picture_;
     RefPtr<IDrawD3DPlugin> plugin_;
-    CTextureFactory* factory_;
-    std::int32_t multiplyColor_[4] = {255, 255, 255, 255};
-    std::int32_t addColor_[4] = {0, 0, 0, 0};
-    CRect clipRect_;
-    CVertex4 corners_[4];
-    CTexel cornerTexels_[4];
-    std::int32_t projectionWidth_ = 0, projectionHeight_ = 0;
-    std::int32_t textureOption1_ = 1, textureOption2_ = 0;
-    bool wholePixel_ = true;
     int firstVertex_ = -1;
     // Its place in the list's draw order at the list's build rankedBuild_:
     // where the next sort starts it.
     int drawRank_ = -1;
     std::uint64_t rankedBuild_ = 0;
+    std::int32_t textureOption1_ = 1, textureOption2_ = 0;
+    bool wholePixel_ = true;
+    bool pictureAlpha_ = false; // the picture's, read at the build rather than per comparison
+    std::int32_t multiplyColor_[4] = {255, 255, 255, 255};
+    std::int32_t addColor_[4] = {0, 0, 0, 0};
+    CRect clipRect_;
+    RefPtr<CSprite> sprite_;
+    RefPtr<CSpriteTexture> own_, shared_;
+    bool sharedTried_ = false, wantMipmaps_ = false;
+    CTextureFactory* factory_;
+    CVertex4 corners_[4];
+    CTexel cornerTexels_[4];
+    std::int32_t projectionWidth_ = 0, projectionHeight_ = 0;
 };
 
 } // namespace chipmunk

@@ -16,6 +16,14 @@ namespace {
 
 constexpr int kVerticesPerSprite = 6;
 constexpr std::int32_t kVertexKinds[] = {1, 6, 7};
+// How many sprites ahead of the one at work the walks fetch.
+constexpr std::size_t kWalkAhead = 8;
+
+void Prefetch(const void* object, std::size_t size)
+{
+    for (std::size_t line = 0; line < size; line += 64)
+        __builtin_prefetch(static_cast<const char*>(object) + line);
+}
 
 bool Fail(const char* utf8)
 {
@@ -71,6 +79,8 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
         while (mirror < sprites_.size() && sprites_[mirror].first < number)
             sprites_[mirror++].second.reset();
         const bool mirrored = mirror < sprites_.size() && sprites_[mirror].first == number;
+        if (mirror + kWalkAhead < sprites_.size())
+            Prefetch(sprites_[mirror + kWalkAhead].second.get(), sizeof(CDXSprite));
         if (!sprite->GetSurface()) {
             if (mirrored)
                 sprites_[mirror++].second.reset();
@@ -98,7 +108,9 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
         if (dx->GetDrawPlugin())
             plugged_.push_back(dx);
         if (viewed && dx->show != 0 && dx->alpha > 0) {
-            keys_.push_back({dx->z, dx->y, dx->x, number, dx});
+            const bool ranked = dx->rankedBuild_ == rankedBuild_ && dx->drawRank_ >= 0 &&
+                static_cast<std::size_t>(dx->drawRank_) < rankedCount_;
+            keys_.push_back({dx->z, dx->y, dx->x, number, ranked ? dx->drawRank_ : -1, dx});
             unordered |= std::isnan(dx->y) || std::isnan(dx->x);
         }
         return true;
@@ -140,8 +152,18 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
         auto* out = static_cast<CSpriteVertex*>(vertices_->Lock());
         if (!out)
             return false;
-        int next = 0;
-        for (CDXSprite* sprite : drawOrder_) {
+        // Each sprite notes its place in the order here too, where it is met in that order.
+        const std::uint64_t build = ++builds_;
+        int next = 0, rank = 0;
+        for (std::size_t i = 0; i < drawOrder_.size(); ++i) {
+            CDXSprite* sprite = drawOrder_[i];
+            // Out of number order the sprites lie apart: the one a few places on is fetched meanwhile.
+            if (i + kWalkAhead < drawOrder_.size())
+                Prefetch(drawOrder_[i + kWalkAhead], sizeof(CDXSprite));
+            if (i + kWalkAhead / 2 < drawOrder_.size())
+                __builtin_prefetch(drawOrder_[i + kWalkAhead / 2]->texture_);
+            sprite->drawRank_ = rank++;
+            sprite->rankedBuild_ = build;
             if (!sprite->HasVertices()) {
                 sprite->SetFirstVertex(-1);
                 continue;
@@ -151,6 +173,8 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
             next += kVerticesPerSprite;
         }
         vertices_->Unlock();
+        rankedBuild_ = build;
+        rankedCount_ = drawOrder_.size();
     }
 
     for (CDXSprite* sprite : plugged_) {
@@ -166,7 +190,6 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
 
 void CDXSpriteList::SortDrawOrder(bool unordered)
 {
-    const std::uint64_t build = ++builds_;
     if (unordered) {
         // A position that is not a number orders nothing: the order is what a
         // stable sort by z, y and x over ascending numbers makes of it.
@@ -194,13 +217,11 @@ void CDXSpriteList::SortDrawOrder(bool unordered)
                 return a.x < b.x;
             return a.number < b.number;
         };
-        placed_.assign(rankedCount_, OrderKey{0, 0.0f, 0.0f, 0, nullptr});
+        placed_.assign(rankedCount_, OrderKey{0, 0.0f, 0.0f, 0, -1, nullptr});
         fresh_.clear();
         for (const OrderKey& key : keys_) {
-            const CDXSprite* s = key.sprite;
-            if (s->rankedBuild_ == rankedBuild_ && s->drawRank_ >= 0 &&
-                static_cast<std::size_t>(s->drawRank_) < rankedCount_)
-                placed_[static_cast<std::size_t>(s->drawRank_)] = key;
+            if (key.lastRank >= 0)
+                placed_[static_cast<std::size_t>(key.lastRank)] = key;
             else
                 fresh_.push_back(key);
         }
@@ -229,12 +250,6 @@ void CDXSpriteList::SortDrawOrder(bool unordered)
         for (const OrderKey& key : keys_)
             drawOrder_.push_back(key.sprite);
     }
-    for (std::size_t i = 0; i < drawOrder_.size(); ++i) {
-        drawOrder_[i]->drawRank_ = static_cast<int>(i);
-        drawOrder_[i]->rankedBuild_ = build;
-    }
-    rankedBuild_ = build;
-    rankedCount_ = drawOrder_.size();
 }
 
 bool CDXSpriteList::SetState(IGraphEngine* engine, const CDXSprite& sprite)

@@ -46,11 +46,13 @@ public:
     int LastDrawCalls() const { return lastDrawCalls_; }
 
 private:
-    // A drawn sprite's place in the draw order, copied out so that sorting reads no sprite.
+    // A drawn sprite's place in the draw order, copied out so that sorting
+    // reads no sprite, with its place in the last order (-1 without one).
     struct OrderKey {
         std::int32_t z;
         float y, x;
         std::int32_t number;
+        std::int32_t lastRank;
         CDXSprite* sprite;
     };
     // Fills drawOrder_ from keys_ (in number order), sorted by z, y, x and number.

@@ -50,6 +50,8 @@ public:
     std::vector<std::int32_t> Numbers() const;
 
 private:
+    static constexpr std::size_t kVisitAhead = 8;
+
     // Notes the sprite under its number in the index, growing the index to
     // it when the number is near the ones in use.
     void Index(std::int32_t number, CSprite* sprite);
@@ -70,9 +72,15 @@ bool CSpriteList::VisitInOrder(Visit&& visit) const
         if (!visit(it->first, it->second.Get()))
             return false;
     const std::size_t indexed = index_.size();
-    for (std::size_t number = 0; number < indexed; ++number)
+    for (std::size_t number = 0; number < indexed; ++number) {
+        // The sprites lie apart in memory: the one a few numbers on is fetched meanwhile.
+        if (number + kVisitAhead < indexed)
+            if (const CSprite* ahead = index_[number + kVisitAhead])
+                for (std::size_t line = 0; line < sizeof(CSprite); line += 64)
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
         if (CSprite* sprite = index_[number]; sprite && !visit(static_cast<std::int32_t>(number), sprite))
             return false;
+    }
     if (indexed)
         it = sprites_.lower_bound(static_cast<std::int32_t>(indexed));
     for (; it != sprites_.end(); ++it)
