@@ -96,6 +96,20 @@ TEST(SpriteListTest, FindSeesEveryNumberNearOrFar)
     for (int n : {5000, 3, 2000000000, -7, 0, 2999, 200000})
         EXPECT_EQ(copy.Find(n)->GetNumber(), n);
     EXPECT_EQ(copy.Find(70), nullptr);
+    // A walk meets every sprite, indexed or not, once in ascending number, and stops when told.
+    for (const CSpriteList* walked : {&list, &copy}) {
+        std::vector<int> seen, inTree;
+        EXPECT_TRUE(walked->VisitInOrder([&seen](std::int32_t n, CSprite* s) {
+            seen.push_back(n);
+            return s->GetNumber() == n;
+        }));
+        for (const auto& [n, s] : walked->Sprites())
+            inTree.push_back(n);
+        EXPECT_EQ(seen, inTree);
+        int left = 3;
+        EXPECT_FALSE(walked->VisitInOrder([&left](std::int32_t, CSprite*) { return --left > 0; }));
+        EXPECT_EQ(left, 0);
+    }
     list.Clear();
     for (int n : numbers)
         EXPECT_EQ(list.Find(n), nullptr) << n;
