@@ -159,9 +159,9 @@ Result CDirect3D::CreateDevice(window::Handle window, std::uint32_t behaviour, c
     glGenFramebuffers(1, &d.drawFbo);
     glGenVertexArrays(1, &d.vao);
     glBindVertexArray(d.vao);
-    glGenSamplers(kMaxStages, d.samplers);
+    glGenSamplers(kMaxSamplers, d.samplers);
     // Each unit keeps its sampler object; sampler states change the object's parameters.
-    for (int s = 0; s < kMaxStages; ++s)
+    for (int s = 0; s < kMaxSamplers; ++s)
         glBindSampler(static_cast<GLuint>(s), d.samplers[s]);
     glFrontFace(GL_CCW);
 
@@ -188,12 +188,14 @@ Result CDirect3D::CreateDevice(window::Handle window, std::uint32_t behaviour, c
     rs[RS_MULTISAMPLEANTIALIAS] = 1;
     rs[RS_COLORWRITEENABLE] = 0xF;
     rs[RS_BLENDOP] = 1;
-    for (int s = 0; s < kMaxStages; ++s) {
+    for (int s = 0; s < kMaxSamplers; ++s) {
         d.ss[s][SAMP_ADDRESSU] = d.ss[s][SAMP_ADDRESSV] = d.ss[s][SAMP_ADDRESSW] = ADDRESS_WRAP;
         d.ss[s][SAMP_MAGFILTER] = d.ss[s][SAMP_MINFILTER] = FILTER_POINT;
         d.ss[s][SAMP_MIPFILTER] = FILTER_NONE;
         d.ss[s][SAMP_MAXANISOTROPY] = 1;
         d.samplerDirty[s] = true;
+    }
+    for (int s = 0; s < kMaxStages; ++s) {
         d.tss[s][TSS_COLOROP] = s == 0 ? TOP_MODULATE : TOP_DISABLE;
         d.tss[s][TSS_COLORARG1] = TA_TEXTURE;
         d.tss[s][TSS_COLORARG2] = TA_CURRENT;
