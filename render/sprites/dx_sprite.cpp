@@ -181,7 +181,77 @@ bool CDXSprite::DrawsAlike(const CDXSprite& other) const
         PictureHasAlpha() == other.PictureHasAlpha() && alpha == other.alpha && alphaClipper == other.alphaClipper;
 }
 
-void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view) const
+bool CDXSprite::TakesStages() const { return texture_ && alphaClipper == -1 && !texture_->HasMipmaps() && !Mipmaps(); }
+
+bool CDXSprite::SharesStagedDraw(const CDXSprite& other) const
+{
+    if (!TakesStages() || !other.TakesStages())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (multiplyColor_[i] != other.multiplyColor_[i] || addColor_[i] != other.addColor_[i])
+            return false;
+    return drawType == other.drawType && PictureHasAlpha() == other.PictureHasAlpha() && alpha == other.alpha;
+}
+
+int CSpriteRun::Start(const CDXSprite& first, int stages)
+{
+    first_ = &first;
+    // One stage: the sprites that draw alike, with the first one's state.
+    limit_ = 1;
+    while (first.TakesStages() && limit_ * 2 <= std::min(stages, kMostStages))
+        limit_ *= 2;
+    turned_ = first.transformed != 0;
+    if (limit_ > 1) {
+        points_ = filtered_ = 0;
+        return Join(first);
+    }
+    points_ = 1;
+    filtered_ = 0;
+    stages_[0] = {first.GetTexture(), first.FilterKind()};
+    return 0;
+}
+
+int CSpriteRun::Join(const CDXSprite& sprite)
+{
+    if (limit_ == 1)
+        return first_->DrawsAlike(sprite) ? 0 : -1;
+    if (!first_->SharesStagedDraw(sprite))
+        return -1;
+    const void* binding = sprite.GetTexture()->Binding();
+    const int filter = sprite.FilterKind();
+    const bool point = filter == 0;
+    const int from = point ? 0 : limit_ - filtered_, to = point ? points_ : limit_;
+    int stage = from;
+    while (stage < to && stages_[stage].texture->Binding() != binding)
+        ++stage;
+    if (stage == to) {
+        if (points_ + filtered_ == limit_)
+            return -1;
+        stage = point ? points_++ : limit_ - ++filtered_;
+        stages_[stage] = {sprite.GetTexture(), filter};
+    }
+    turned_ = turned_ || sprite.transformed != 0;
+    return stage;
+}
+
+int CSpriteRun::ShaderStages() const
+{
+    if (filtered_ > 0)
+        return limit_;
+    int stages = 2;
+    while (stages < points_)
+        stages *= 2;
+    return stages;
+}
+
+CSpriteRun::Stage CSpriteRun::At(int stage) const
+{
+    if (stage < points_ || stage >= limit_ - filtered_)
+        return stages_[stage];
+    return {stages_[points_ > 0 ? 0 : limit_ - 1].texture, 0};
+}
+
+void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view, int stage) const
 {
     const float W = static_cast<float>(view.width), H = static_cast<float>(view.height);
     const float ox = static_cast<float>(view.offsetX), oy = static_cast<float>(view.offsetY);
@@ -198,7 +268,7 @@ void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view) const
             corner[i].w = c.w;
             corner[i].u = cornerTexels_[i].u / tw;
             corner[i].v = cornerTexels_[i].v / th;
-            corner[i].unused = 0.0f;
+            corner[i].stage = static_cast<float>(stage);
         }
     } else {
         // The source rectangle stays inside the picture, whatever the clip rectangle says.
@@ -218,10 +288,10 @@ void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view) const
         sy += texture_->OriginY();
         const float u0 = static_cast<float>(sx) / tw, u1 = static_cast<float>(sx + sw) / tw;
         const float v0 = static_cast<float>(sy) / th, v1 = static_cast<float>(sy + sh) / th;
-        corner[0] = {L, T, 0.5f, u0, v0, 1.0f, 0.0f};
-        corner[1] = {R, T, 0.5f, u1, v0, 1.0f, 0.0f};
-        corner[2] = {L, B, 0.5f, u0, v1, 1.0f, 0.0f};
-        corner[3] = {R, B, 0.5f, u1, v1, 1.0f, 0.0f};
+        corner[0] = {L, T, 0.5f, u0, v0, 1.0f, static_cast<float>(stage)};
+        corner[1] = {R, T, 0.5f, u1, v0, 1.0f, static_cast<float>(stage)};
+        corner[2] = {L, B, 0.5f, u0, v1, 1.0f, static_cast<float>(stage)};
+        corner[3] = {R, B, 0.5f, u1, v1, 1.0f, static_cast<float>(stage)};
     }
     out[0] = corner[0];
     out[1] = corner[1];

@@ -42,8 +42,11 @@ public:
     int LastDrawCalls() const { return lastDrawCalls_; }
 
 private:
-    bool SetState(IGraphEngine* engine, const CDXSprite& sprite);
-    bool DrawRun(IGraphEngine* engine, CDXSprite* first, int count);
+    // The first sprite's state; `turned` takes the turned sprites' vertex shader.
+    bool SetState(IGraphEngine* engine, const CDXSprite& sprite, bool turned);
+    // The run's textures on their stages and the shader that selects among them.
+    bool SetStages(IGraphEngine* engine, const CSpriteRun& run);
+    bool DrawRun(IGraphEngine* engine, const CSpriteRun& run, int count);
 
     std::map<std::int32_t, std::unique_ptr<CDXSprite>> sprites_;
     std::vector<CDXSprite*> drawOrder_;
@@ -51,6 +54,7 @@ private:
     CViewParams view_;
     CTextureFactory* factory_ = nullptr;
     int lastDrawCalls_ = 0;
+    int stages_ = 1; // the texture stages a draw selects among, at the last Build
 };
 
 } // namespace chipmunk
