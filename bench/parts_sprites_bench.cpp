@@ -354,16 +354,20 @@ constexpr int kTextParts = 200;
 const std::string kFortyChars = "The quick brown fox jumps over a lazy do";
 
 // Whether a frame benchmark draws its frames; skipped when it should but cannot.
-// Drawn 1 is the engine as it is, small pictures sharing textures; drawn 2 the
-// baseline, each picture a texture of its own. The frame drawn here lets the
-// last benchmark's sprites and textures go before the next screen is made.
+// Drawn 1 is the engine as it is on this device: small pictures sharing
+// textures, and a draw selecting among texture stages unless the device shades
+// on the processor; drawn 3 shares textures and selects among every stage, as
+// on a graphics processor; drawn 2 the baseline, each picture a texture of its
+// own, a texture a draw. The frame drawn here lets the last benchmark's sprites
+// and textures go before the next screen is made.
 bool DrawsFrames(benchmark::State& state)
 {
     const bool draws = state.range(1) != 0;
     if (draws && !TheStage().drawing)
         state.SkipWithError("no graphics device");
     if (draws && TheStage().drawing) {
-        TheStage().graphics->Atlas().SetLargestSide(state.range(1) == 1 ? graphengine::CTextureAtlas::kLargestSide : 0);
+        TheStage().graphics->Atlas().SetLargestSide(state.range(1) == 2 ? 0 : graphengine::CTextureAtlas::kLargestSide);
+        TheStage().graphics->LimitSpriteStages(state.range(1) == 1 ? 0 : state.range(1) == 3 ? platform::gfx::kMaxSamplers : 1);
         TheStage().DrawFrame();
     }
     return draws;
@@ -379,10 +383,10 @@ void WarmUp(bool draws)
 
 // A frame of CG parts (every other one turned) and 200 texts of 40
 // characters, everything moving: the setting alone (second argument 0) or
-// with the frame built and drawn (1; 2 without shared textures). Drawn, the
-// counters give the draw calls of the frame and the processor time of its
-// build and draw in the calling thread, with the driver's drawing and
-// without the driver (the device reading lost).
+// with the frame built and drawn (1; 3 every texture stage; 2 neither shared
+// textures nor stages). Drawn, the counters give the draw calls of the frame and the
+// processor time of its build and draw in the calling thread, with the
+// driver's drawing and without the driver (the device reading lost).
 void SceneParts(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -429,7 +433,7 @@ void SceneParts(benchmark::State& state)
     }
 }
 BENCHMARK(SceneParts)
-    ->ArgsProduct({{500, 2000}, {0, 2, 1}})
+    ->ArgsProduct({{500, 2000}, {0, 2, 3, 1}})
     ->ArgNames({"parts", "drawn"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -498,7 +502,7 @@ void SceneDirect(benchmark::State& state)
     }
 }
 BENCHMARK(SceneDirect)
-    ->ArgsProduct({{500, 2000}, {0, 2, 1}})
+    ->ArgsProduct({{500, 2000}, {0, 2, 3, 1}})
     ->ArgNames({"parts", "drawn"})
     ->Unit(benchmark::kMicrosecond);
 

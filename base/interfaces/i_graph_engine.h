@@ -213,6 +213,14 @@ public:
     // the shared textures apart (sprites of one page can draw with one call).
     // Null when the picture is not shared.
     virtual ITexture* GetSharedTexture(ISurface*, int*, int*, const void**) { return nullptr; }
+    // How many texture stages one sprite draw can select among, each sprite's stage in its vertices
+    // (the second of texture coordinates 1); 1 when a sprite draw samples stage 0 only.
+    virtual int GetSpriteStages() { return 1; }
+    // The unmasked sprite shader of SetSpriteShader over `stages` stages (2, 4, 8 or 16), each pixel
+    // sampling the stage its vertices name, with the turned sprites' vertex shader (an unturned
+    // sprite's vertices carry w = 1). Stages 1 to stages - 1 take stage 0's addressing; their
+    // filters are the caller's.
+    virtual bool SetSpriteShaderStages(int, int, bool, std::uint32_t, std::uint32_t) { return false; }
     virtual ~IGraphEngine() = default;
 };
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/gfx/device_impl.h"
 #include "platform/window/gl_window.h"
@@ -69,6 +70,11 @@ void ReadMachineCaps()
         aniso = 1.0f;
     detail::g_machineCaps.maxAnisotropy = static_cast<int>(aniso);
     detail::g_machineCaps.anisotropicMinify = aniso > 1.0f;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view name = renderer ? renderer : "";
+    detail::g_machineCaps.softwareRasterizer = name.find("llvmpipe") != name.npos ||
+                                               name.find("softpipe") != name.npos ||
+                                               name.find("Software Rasterizer") != name.npos;
 }
 
 bool AdapterReady()
@@ -159,9 +165,9 @@ Result CDirect3D::CreateDevice(window::Handle window, std::uint32_t behaviour, c
     glGenFramebuffers(1, &d.drawFbo);
     glGenVertexArrays(1, &d.vao);
     glBindVertexArray(d.vao);
-    glGenSamplers(kMaxStages, d.samplers);
+    glGenSamplers(kMaxSamplers, d.samplers);
     // Each unit keeps its sampler object; sampler states change the object's parameters.
-    for (int s = 0; s < kMaxStages; ++s)
+    for (int s = 0; s < kMaxSamplers; ++s)
         glBindSampler(static_cast<GLuint>(s), d.samplers[s]);
     glFrontFace(GL_CCW);
 
@@ -188,12 +194,14 @@ Result CDirect3D::CreateDevice(window::Handle window, std::uint32_t behaviour, c
     rs[RS_MULTISAMPLEANTIALIAS] = 1;
     rs[RS_COLORWRITEENABLE] = 0xF;
     rs[RS_BLENDOP] = 1;
-    for (int s = 0; s < kMaxStages; ++s) {
+    for (int s = 0; s < kMaxSamplers; ++s) {
         d.ss[s][SAMP_ADDRESSU] = d.ss[s][SAMP_ADDRESSV] = d.ss[s][SAMP_ADDRESSW] = ADDRESS_WRAP;
         d.ss[s][SAMP_MAGFILTER] = d.ss[s][SAMP_MINFILTER] = FILTER_POINT;
         d.ss[s][SAMP_MIPFILTER] = FILTER_NONE;
         d.ss[s][SAMP_MAXANISOTROPY] = 1;
         d.samplerDirty[s] = true;
+    }
+    for (int s = 0; s < kMaxStages; ++s) {
         d.tss[s][TSS_COLOROP] = s == 0 ? TOP_MODULATE : TOP_DISABLE;
         d.tss[s][TSS_COLORARG1] = TA_TEXTURE;
         d.tss[s][TSS_COLORARG2] = TA_CURRENT;

@@ -53,7 +53,7 @@ CDevice::~CDevice()
     glDeleteFramebuffers(1, &d.drawFbo);
     glDeleteRenderbuffers(1, &d.resolveBuffer);
     glDeleteVertexArrays(1, &d.vao);
-    glDeleteSamplers(kMaxStages, d.samplers);
+    glDeleteSamplers(kMaxSamplers, d.samplers);
     detail::g_devices.erase(this);
     delete impl_;
 }

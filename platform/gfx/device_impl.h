@@ -35,9 +35,9 @@ struct CDevice::Impl {
     CSurface* autoDepth = nullptr;
 
     std::uint32_t rs[kRenderStateCount] = {};
-    std::uint32_t ss[kMaxStages][kSamplerStateCount] = {};
+    std::uint32_t ss[kMaxSamplers][kSamplerStateCount] = {};
     std::uint32_t tss[kMaxStages][kTextureStageStateCount] = {};
-    std::array<CTexture*, kMaxStages> textures = {};
+    std::array<CTexture*, kMaxSamplers> textures = {};
     CVertexBuffer* stream = nullptr;
     std::uint32_t streamOffset = 0, streamStride = 0;
     CIndexBuffer* indices = nullptr;
@@ -60,12 +60,12 @@ struct CDevice::Impl {
 
     GLuint fbo = 0, readFbo = 0, drawFbo = 0, resolveBuffer = 0, vao = 0; // drawFbo: colour-only blit target
     int resolveWidth = 0, resolveHeight = 0;
-    GLuint samplers[kMaxStages] = {};
+    GLuint samplers[kMaxSamplers] = {};
     bool statesDirty = true, inputDirty = true, targetDirty = true, programDirty = true;
-    unsigned texturesDirty = 0xFF;       // one bit per stage whose GL binding is stale
+    unsigned texturesDirty = 0xFFFF;     // one bit per unit whose GL binding is stale
     std::vector<VertexElement> elements; // the current layout, from the declaration or the FVF code
     bool transformed = false;
-    bool samplerDirty[kMaxStages] = {};
+    bool samplerDirty[kMaxSamplers] = {};
     std::uint32_t windowDraws = 0; // the window layer's draw count when our state was last whole
     std::map<std::string, Program> programs;
     Program* current = nullptr;

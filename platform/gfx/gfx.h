@@ -141,6 +141,8 @@ enum TextureArg : std::uint32_t {
     TA_ALPHAREPLICATE = 0x20,
 };
 inline constexpr int kMaxStages = 8;
+// Texture units a pixel shader samples (s0-s15): GL 3.3 gives every fragment stage 16.
+inline constexpr int kMaxSamplers = 16;
 
 enum TransformKind : std::uint32_t { TS_VIEW = 2, TS_PROJECTION = 3, TS_WORLD = 256 };
 
@@ -212,6 +214,9 @@ struct Caps {
     int maxTextureHeight = 8192;
     std::uint32_t maxVertexIndex = 0xFFFFFF;
     std::uint32_t maxPrimitiveCount = 0xFFFFFF;
+    // Pixels are shaded on the processor, where every branch of a shader runs
+    // for every pixel: shaders that choose among many textures cost there.
+    bool softwareRasterizer = false;
 };
 
 // Behaviour flags of device creation.
@@ -396,7 +401,7 @@ public:
 // byte (0 vertex, 1 pixel), three zero bytes, then GLSL source without
 // #version. Vertex shaders read a_Position, a_Normal, a_Tangent, a_Color0,
 // a_Color1, a_TexCoord0-3, a_BlendIndices, a_BlendWeight (all vec4) and the
-// registers vc[256]; pixel shaders read s0-s7 and pc[32] and write o_Color.
+// registers vc[256]; pixel shaders read s0-s15 and pc[32] and write o_Color.
 // Both pass v_Color0, v_Color1 and v_TexCoord0-3 (vec4). gl_Position is in
 // Direct3D clip space; the device converts it.
 enum class ShaderStage : std::uint8_t { Vertex = 0, Pixel = 1 };
@@ -462,6 +467,7 @@ public:
     Result SetRenderState(std::uint32_t state, std::uint32_t value);
     std::uint32_t GetRenderState(std::uint32_t state) const;
     Result SetSamplerState(int sampler, std::uint32_t state, std::uint32_t value);
+    std::uint32_t GetSamplerState(int sampler, std::uint32_t state) const;
     Result SetTextureStageState(int stage, std::uint32_t state, std::uint32_t value);
     Result SetTexture(int stage, CTexture* texture);
     Result SetStreamSource(int stream, CVertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride);

@@ -61,7 +61,7 @@ void Multiply(const float a[16], const float b[16], float out[16])
 void MarkAllDirty(CDevice::Impl& d)
 {
     d.statesDirty = d.inputDirty = d.programDirty = d.targetDirty = true;
-    d.texturesDirty = 0xFF;
+    d.texturesDirty = 0xFFFF;
     for (bool& dirty : d.samplerDirty)
         dirty = true;
 }
@@ -299,13 +299,13 @@ bool Prepare(CDevice::Impl& d, const Caps& caps)
                 glVertexAttrib4f(static_cast<GLuint>(i), value, value, value, i == 4 ? 0.0f : 1.0f);
             }
     }
-    for (int s = 0; s < kMaxStages; ++s)
+    for (int s = 0; s < kMaxSamplers; ++s)
         if (d.samplerDirty[s]) {
             d.samplerDirty[s] = false;
             ApplySampler(d, s, caps.maxAnisotropy);
         }
     if (d.texturesDirty) {
-        for (int s = 0; s < kMaxStages; ++s) {
+        for (int s = 0; s < kMaxSamplers; ++s) {
             if (!(d.texturesDirty & (1u << s)))
                 continue;
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));

@@ -118,7 +118,7 @@ Program* Link(CDevice::Impl& d, bool transformed, const detail::StageSetup stage
     p.vsSerial = boundVs ? boundVs->serial_ : 0;
     p.psSerial = d.ps ? d.ps->serial_ : 0;
     glUseProgram(program);
-    for (int i = 0; i < kMaxStages; ++i) {
+    for (int i = 0; i < kMaxSamplers; ++i) {
         const GLint at = glGetUniformLocation(program, ("s" + std::to_string(i)).c_str());
         if (at >= 0)
             glUniform1i(at, i);

@@ -124,7 +124,8 @@ std::string VertexProgramSource(const std::string& body)
 std::string PixelProgramSource(const std::string& body, bool alphaTest)
 {
     std::string s = "#version 330 core\n"
-                    "uniform sampler2D s0, s1, s2, s3, s4, s5, s6, s7;\nuniform vec4 pc[32];\n"
+                    "uniform sampler2D s0, s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14, s15;\n"
+                    "uniform vec4 pc[32];\n"
                     "layout(location = 0) out vec4 o_Color;\n" +
         Varyings("in") + "#define main tobin_main\n#line 1\n" + body + "\n#undef main\n";
     if (!alphaTest)

@@ -44,11 +44,16 @@ std::uint32_t CDevice::GetRenderState(std::uint32_t state) const
 Result CDevice::SetSamplerState(int sampler, std::uint32_t state, std::uint32_t value)
 {
     ++calls_.samplerState;
-    if (sampler < 0 || sampler >= kMaxStages || state >= kSamplerStateCount)
+    if (sampler < 0 || sampler >= kMaxSamplers || state >= kSamplerStateCount)
         return Result::InvalidCall;
     impl_->ss[sampler][state] = value;
     impl_->samplerDirty[sampler] = true;
     return Result::Ok;
+}
+
+std::uint32_t CDevice::GetSamplerState(int sampler, std::uint32_t state) const
+{
+    return sampler >= 0 && sampler < kMaxSamplers && state < kSamplerStateCount ? impl_->ss[sampler][state] : 0;
 }
 
 Result CDevice::SetTextureStageState(int stage, std::uint32_t state, std::uint32_t value)
@@ -64,7 +69,7 @@ Result CDevice::SetTextureStageState(int stage, std::uint32_t state, std::uint32
 Result CDevice::SetTexture(int stage, CTexture* texture)
 {
     ++calls_.texture;
-    if (stage < 0 || stage >= kMaxStages)
+    if (stage < 0 || stage >= kMaxSamplers)
         return Result::InvalidCall;
     if (texture && texture->pool_ == Pool::SystemMem)
         return Result::InvalidCall;

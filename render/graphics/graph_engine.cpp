@@ -552,6 +552,28 @@ bool CGraphEngine::SetSpriteShader(bool transformed, int drawType, bool textureA
                               maskRight, maskBottom, maskWidth, maskHeight, targetWidth, targetHeight);
 }
 
+int CGraphEngine::GetSpriteStages()
+{
+    const platform::gfx::CDevice* device = impl_->Device();
+    if (!device)
+        return 1;
+    // Unless told, one texture a draw where the processor shades.
+    if (spriteStageLimit_ == 0)
+        return device->GetCaps().softwareRasterizer ? 1 : CSpriteShader::kMostStages;
+    return std::clamp(spriteStageLimit_, 1, CSpriteShader::kMostStages);
+}
+
+bool CGraphEngine::SetSpriteShaderStages(int stages, int drawType, bool textureAlpha, std::uint32_t color,
+                                         std::uint32_t addColor)
+{
+    if (!spriteShader_->SetStages(stages, drawType, textureAlpha, color, addColor))
+        return false;
+    bool ok = true;
+    for (int stage = 1; stage < stages; ++stage)
+        ok = impl_->CopySamplerAddressing(0, stage) && ok;
+    return ok;
+}
+
 bool CGraphEngine::SetFixedFunctionSprite(bool a, bool b, bool c)
 {
     impl_->SetPixelShader(nullptr);

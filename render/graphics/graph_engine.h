@@ -50,6 +50,9 @@ public:
     platform::gfx::CDevice* Device() const { return device_.Get(); }
     CTextureManager& TextureCache() { return *textureCache_; }
     CTextureAtlas& Atlas() { return *atlas_; }
+    // The most texture stages a sprite draw selects among (1: a texture per draw;
+    // 0, the default: one on a software rasteriser, every stage elsewhere).
+    void LimitSpriteStages(int most) { spriteStageLimit_ = most; }
     CGraphicsObjectManager<CVertexBuffer>& VertexBuffers() { return vertexBuffers_; }
     CGraphicsObjectManager<CIndexBuffer>& IndexBuffers() { return indexBuffers_; }
     CGraphicsObjectManager<CEngineTexture>& Textures() { return textures_; }
@@ -101,6 +104,9 @@ public:
     bool SetSpriteShader(bool transformed, int drawType, bool textureAlpha, std::uint32_t color, std::uint32_t addColor,
                          bool masked, float maskLeft, float maskTop, float maskRight, float maskBottom, float maskWidth,
                          float maskHeight, int targetWidth, int targetHeight) override;
+    int GetSpriteStages() override;
+    bool SetSpriteShaderStages(int stages, int drawType, bool textureAlpha, std::uint32_t color,
+                               std::uint32_t addColor) override;
     bool SetFixedFunctionSprite(bool a, bool b, bool c) override;
     bool SetTextureFilter(int stage, int kind, bool mipmaps) override;
     bool SetTextureClamp(int stage, bool clamp) override;
@@ -151,6 +157,7 @@ private:
     std::unique_ptr<CTextureManager> textureCache_;
     std::unique_ptr<CTextureAtlas> atlas_;
     std::unique_ptr<CSpriteShader> spriteShader_;
+    int spriteStageLimit_ = 0;
     IDXOption* option_ = nullptr;
     std::vector<IDXPlugin*> listeners_;
     bool mipmapColoring_ = false;

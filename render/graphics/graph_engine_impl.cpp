@@ -71,6 +71,16 @@ bool CGraphEngine::CImpl::SetSamplerState(int stage, std::uint32_t state, std::u
     return true;
 }
 
+bool CGraphEngine::CImpl::CopySamplerAddressing(int from, int to)
+{
+    if (!device_)
+        return false;
+    bool ok = true;
+    for (std::uint32_t state : {gfx::SAMP_ADDRESSU, gfx::SAMP_ADDRESSV, gfx::SAMP_ADDRESSW, gfx::SAMP_BORDERCOLOR})
+        ok = SetSamplerState(to, state, device_->GetSamplerState(from, state)) && ok;
+    return ok;
+}
+
 bool CGraphEngine::CImpl::SetTextureStageState(int stage, std::uint32_t state, std::uint32_t value)
 {
     if (!device_)
@@ -209,7 +219,7 @@ void CGraphEngine::CImpl::ResetStates()
         }
         SetRenderState(gfx::RS_TEXTUREFACTOR, 0xFFFFFFFFu);
     }
-    for (int stage = 0; stage < 8; ++stage)
+    for (int stage = 0; stage < gfx::kMaxSamplers; ++stage)
         if (GetTexture(stage))
             SetTexture(stage, nullptr);
     if (device_) {

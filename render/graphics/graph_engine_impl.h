@@ -30,6 +30,8 @@ public:
 
     bool SetRenderState(std::uint32_t state, std::uint32_t value);
     bool SetSamplerState(int stage, std::uint32_t state, std::uint32_t value);
+    // Gives stage `to` the addressing (modes and border colour) that stage `from` has on the device.
+    bool CopySamplerAddressing(int from, int to);
     bool SetTextureStageState(int stage, std::uint32_t state, std::uint32_t value);
     bool SetTexture(int stage, platform::gfx::CTexture* texture);
     platform::gfx::CTexture* GetTexture(int stage) const;

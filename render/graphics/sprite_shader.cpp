@@ -105,6 +105,20 @@ IPixelShader* CSpriteShader::Pixel(int id)
     return Load(pixelShaders_, id, archive_, engine_, &CGraphEngine::CreatePixelShader);
 }
 
+IPixelShader* CSpriteShader::SetPixel(int id, std::uint32_t color, std::uint32_t addColor)
+{
+    IPixelShader* ps = Pixel(id);
+    if (!ps || !ps->SetShader())
+        return nullptr;
+    if (((color & 0xFFFFFF) != 0xFFFFFF || (color >> 24) != 255) &&
+        !ps->SetVector(0, Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24)))
+        return nullptr;
+    if ((addColor & 0xFFFFFF) &&
+        !ps->SetVector(1, Channel(addColor, 16), Channel(addColor, 8), Channel(addColor, 0), 0.0f))
+        return nullptr;
+    return ps;
+}
+
 bool CSpriteShader::Set(bool transformed, int drawType, bool textureAlpha, std::uint32_t color, std::uint32_t addColor,
                         bool masked, float maskLeft, float maskTop, float maskRight, float maskBottom, float maskWidth,
                         float maskHeight, int targetWidth, int targetHeight)
@@ -117,20 +131,36 @@ bool CSpriteShader::Set(bool transformed, int drawType, bool textureAlpha, std::
     const float tw = static_cast<float>(targetWidth), th = static_cast<float>(targetHeight);
     if (masked && !vs->SetVector(0, tw * 0.5f, -th * 0.5f, tw * 0.5f, th * 0.5f))
         return false;
-    IPixelShader* ps = Pixel(PixelShaderId(drawType, textureAlpha, color, addColor, masked));
-    if (!ps || !ps->SetShader())
-        return false;
-    if (((color & 0xFFFFFF) != 0xFFFFFF || (color >> 24) != 255) &&
-        !ps->SetVector(0, Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24)))
-        return false;
-    if ((addColor & 0xFFFFFF) &&
-        !ps->SetVector(1, Channel(addColor, 16), Channel(addColor, 8), Channel(addColor, 0), 0.0f))
+    IPixelShader* ps = SetPixel(PixelShaderId(drawType, textureAlpha, color, addColor, masked), color, addColor);
+    if (!ps)
         return false;
     if (masked &&
         (!ps->SetVector(2, maskLeft, maskTop, maskRight, maskBottom) ||
          !ps->SetVector(3, 1.0f / maskWidth, 1.0f / maskHeight, 0.0f, 0.0f)))
         return false;
     return engine_->SetBlendMode(BlendModeOf(drawType, textureAlpha, color, masked));
+}
+
+int CSpriteShader::StagesPixelShaderId(int stages, int drawType, bool textureAlpha, std::uint32_t color,
+                                       std::uint32_t addColor)
+{
+    int block = 0;
+    while (block < 4 && (2 << block) != stages)
+        ++block;
+    if (block == 4)
+        return -1;
+    return 256 + 64 * block + PixelShaderId(drawType, textureAlpha, color, addColor, false);
+}
+
+bool CSpriteShader::SetStages(int stages, int drawType, bool textureAlpha, std::uint32_t color, std::uint32_t addColor)
+{
+    const int id = StagesPixelShaderId(stages, drawType, textureAlpha, color, addColor);
+    if (id < 0 || drawType < 0 || drawType > 3)
+        return false;
+    IVertexShader* vs = Vertex(kStagesVertexShader);
+    if (!vs || !vs->SetShader() || !SetPixel(id, color, addColor))
+        return false;
+    return engine_->SetBlendMode(BlendModeOf(drawType, textureAlpha, color, false));
 }
 
 } // namespace graphengine

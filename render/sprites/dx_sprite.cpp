@@ -182,7 +182,77 @@ bool CDXSprite::DrawsAlike(const CDXSprite& other) const
         PictureHasAlpha() == other.PictureHasAlpha() && alpha == other.alpha && alphaClipper == other.alphaClipper;
 }
 
-void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view) const
+bool CDXSprite::TakesStages() const { return texture_ && alphaClipper == -1 && !texture_->HasMipmaps() && !Mipmaps(); }
+
+bool CDXSprite::SharesStagedDraw(const CDXSprite& other) const
+{
+    if (!TakesStages() || !other.TakesStages())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (multiplyColor_[i] != other.multiplyColor_[i] || addColor_[i] != other.addColor_[i])
+            return false;
+    return drawType == other.drawType && PictureHasAlpha() == other.PictureHasAlpha() && alpha == other.alpha;
+}
+
+int CSpriteRun::Start(const CDXSprite& first, int stages)
+{
+    first_ = &first;
+    // One stage: the sprites that draw alike, with the first one's state.
+    limit_ = 1;
+    while (first.TakesStages() && limit_ * 2 <= std::min(stages, kMostStages))
+        limit_ *= 2;
+    turned_ = first.transformed != 0;
+    if (limit_ > 1) {
+        points_ = filtered_ = 0;
+        return Join(first);
+    }
+    points_ = 1;
+    filtered_ = 0;
+    stages_[0] = {first.GetTexture(), first.FilterKind()};
+    return 0;
+}
+
+int CSpriteRun::Join(const CDXSprite& sprite)
+{
+    if (limit_ == 1)
+        return first_->DrawsAlike(sprite) ? 0 : -1;
+    if (!first_->SharesStagedDraw(sprite))
+        return -1;
+    const void* binding = sprite.GetTexture()->Binding();
+    const int filter = sprite.FilterKind();
+    const bool point = filter == 0;
+    const int from = point ? 0 : limit_ - filtered_, to = point ? points_ : limit_;
+    int stage = from;
+    while (stage < to && stages_[stage].texture->Binding() != binding)
+        ++stage;
+    if (stage == to) {
+        if (points_ + filtered_ == limit_)
+            return -1;
+        stage = point ? points_++ : limit_ - ++filtered_;
+        stages_[stage] = {sprite.GetTexture(), filter};
+    }
+    turned_ = turned_ || sprite.transformed != 0;
+    return stage;
+}
+
+int CSpriteRun::ShaderStages() const
+{
+    if (filtered_ > 0)
+        return limit_;
+    int stages = 2;
+    while (stages < points_)
+        stages *= 2;
+    return stages;
+}
+
+CSpriteRun::Stage CSpriteRun::At(int stage) const
+{
+    if (stage < points_ || stage >= limit_ - filtered_)
+        return stages_[stage];
+    return {stages_[points_ > 0 ? 0 : limit_ - 1].texture, 0};
+}
+
+void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view, int stage) const
 {
     const float W = static_cast<float>(view.width), H = static_cast<float>(view.height);
     const float ox = static_cast<float>(view.offsetX), oy = static_cast<float>(view.offsetY);
@@ -190,7 +260,8 @@ void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view) const
     const float th = static_cast<float>(texture_->GetTextureHeight());
     // Written field by field: the buffer is never read here, and a corner
     // built whole and copied would be read back before its stores land.
-    const auto put = [out](int at, float px, float py, float pz, float u, float v, float w) {
+    const float stageNumber = static_cast<float>(stage);
+    const auto put = [out, stageNumber](int at, float px, float py, float pz, float u, float v, float w) {
         CSpriteVertex& o = out[at];
         o.x = px;
         o.y = py;
@@ -198,7 +269,7 @@ void CDXSprite::WriteVertices(CSpriteVertex* out, const CViewParams& view) const
         o.u = u;
         o.v = v;
         o.w = w;
-        o.unused = 0.0f;
+        o.stage = stageNumber;
     };
     if (transformed) {
         const float pw = static_cast<float>(projectionWidth_), ph = static_cast<float>(projectionHeight_);

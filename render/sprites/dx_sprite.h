@@ -50,11 +50,12 @@ private:
 };
 
 // One vertex of a sprite quad: clip-space position times w, texel (0..1 of
-// the power-of-two texture), and w in the second coordinates.
+// the power-of-two texture), and w and the texture stage the sprite samples
+// (in a draw over several stages) in the second coordinates.
 struct CSpriteVertex {
     float x, y, z;
     float u, v;
-    float w, unused;
+    float w, stage;
 };
 static_assert(sizeof(CSpriteVertex) == 28);
 
@@ -83,9 +84,13 @@ public:
     bool HasVertices() const;
     // Writes the six vertices of its two triangles (left-top, right-top,
     // left-bottom; left-bottom, right-top, right-bottom).
-    void WriteVertices(CSpriteVertex* out, const CViewParams& view) const;
+    void WriteVertices(CSpriteVertex* out, const CViewParams& view, int stage = 0) const;
     // Whether one state and one draw call serve both.
     bool DrawsAlike(const CDXSprite& other) const;
+    // Whether one draw over several texture stages can hold it: unmasked and not mipmapped.
+    bool TakesStages() const;
+    // Whether such a draw serves both, each with its texture and filter, turned or not.
+    bool SharesStagedDraw(const CDXSprite& other) const;
 
     std::int32_t GetNumber() const { return sprite_ ? sprite_->GetNumber() : 0; }
     CSprite* GetSprite() const { return sprite_.Get(); }
@@ -145,6 +150,40 @@ private:
     CVertex4 corners_[4];
     CTexel cornerTexels_[4];
     std::int32_t projectionWidth_ = 0, projectionHeight_ = 0;
+};
+
+// The textures of the run of sprites one draw call holds: the first sprite's
+// alone (the sprites drawing alike), or, where the engine selects among
+// texture stages, up to that many textures, each with its filter. Point
+// sampled textures take the stages from the first up, filtered ones from the
+// last down, and a stage left between them samples a run's texture by point:
+// the stages' filters then follow one pattern per count of filtered
+// textures, which keeps the shaders a driver builds for sampler states few.
+class CSpriteRun {
+public:
+    struct Stage {
+        CSpriteTexture* texture;
+        int filter;
+    };
+    // A run from this sprite over at most `stages` stages (rounded down to a power of two);
+    // the sprite's stage.
+    int Start(const CDXSprite& first, int stages);
+    // The stage the sprite samples in the run, or -1 when it starts a run of its own.
+    int Join(const CDXSprite& sprite);
+    const CDXSprite& First() const { return *first_; }
+    // The textures of the run, 1 for sprites that draw alike.
+    int Count() const { return points_ + filtered_; }
+    // The stages of the shader the run draws with (2, 4, 8 or 16) and what each samples.
+    int ShaderStages() const;
+    Stage At(int stage) const;
+    bool AnyTurned() const { return turned_; }
+
+private:
+    static constexpr int kMostStages = 16;
+    const CDXSprite* first_ = nullptr;
+    Stage stages_[kMostStages] = {};
+    int points_ = 0, filtered_ = 0, limit_ = 1;
+    bool turned_ = false;
 };
 
 } // namespace chipmunk

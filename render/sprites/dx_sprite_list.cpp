@@ -152,8 +152,12 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
         auto* out = static_cast<CSpriteVertex*>(vertices_->Lock());
         if (!out)
             return false;
-        // Each sprite notes its place in the order here too, where it is met in that order.
+        // Each sprite notes its place in the order here too, where it is met in
+        // that order, and its stage in its run, found as Draw will find the runs.
         const std::uint64_t build = ++builds_;
+        stages_ = engine ? engine->GetSpriteStages() : 1;
+        CSpriteRun run;
+        bool open = false;
         int next = 0, rank = 0;
         for (std::size_t i = 0; i < drawOrder_.size(); ++i) {
             CDXSprite* sprite = drawOrder_[i];
@@ -164,11 +168,18 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSactScene& scene)
                 __builtin_prefetch(drawOrder_[i + kWalkAhead / 2]->texture_);
             sprite->drawRank_ = rank++;
             sprite->rankedBuild_ = build;
+            const bool layer = sprite->GetDrawPlugin() != nullptr;
+            open = open && !layer;
             if (!sprite->HasVertices()) {
                 sprite->SetFirstVertex(-1);
                 continue;
             }
-            sprite->WriteVertices(out + next, view_);
+            int stage = open && !layer ? run.Join(*sprite) : 0;
+            if (!layer && (!open || stage < 0)) {
+                stage = run.Start(*sprite, stages_);
+                open = true;
+            }
+            sprite->WriteVertices(out + next, view_, stage);
             sprite->SetFirstVertex(next);
             next += kVerticesPerSprite;
         }
@@ -252,7 +263,7 @@ void CDXSpriteList::SortDrawOrder(bool unordered)
     }
 }
 
-bool CDXSpriteList::SetState(IGraphEngine* engine, const CDXSprite& sprite)
+bool CDXSpriteList::SetState(IGraphEngine* engine, const CDXSprite& sprite, bool turned)
 {
     CSpriteTexture* texture = sprite.GetTexture();
     if (!texture->Get()->SetToStage(0))
@@ -277,19 +288,36 @@ bool CDXSpriteList::SetState(IGraphEngine* engine, const CDXSprite& sprite)
             maskHeight = static_cast<float>(mask->Get()->GetTextureHeight());
         }
     }
-    if (!engine->SetSpriteShader(sprite.transformed != 0, sprite.drawType, sprite.PictureHasAlpha(),
-                                 sprite.MultiplyColor(), sprite.AddColor(), masked, maskLeft, maskTop, maskRight,
-                                 maskBottom, maskWidth, maskHeight, view_.width, view_.height))
+    if (!engine->SetSpriteShader(turned, sprite.drawType, sprite.PictureHasAlpha(), sprite.MultiplyColor(),
+                                 sprite.AddColor(), masked, maskLeft, maskTop, maskRight, maskBottom, maskWidth,
+                                 maskHeight, view_.width, view_.height))
         return Fail("スプライトレンダラのシェーダ設定に失敗しました");
     return true;
 }
 
-bool CDXSpriteList::DrawRun(IGraphEngine* engine, CDXSprite* first, int count)
+bool CDXSpriteList::SetStages(IGraphEngine* engine, const CSpriteRun& run)
+{
+    const int stages = run.ShaderStages();
+    for (int k = 0; k < stages; ++k) {
+        const CSpriteRun::Stage stage = run.At(k);
+        if (!stage.texture->Get()->SetToStage(k))
+            return false;
+        engine->SetTextureFilter(k, stage.filter, false);
+    }
+    const CDXSprite& first = run.First();
+    if (!engine->SetSpriteShaderStages(stages, first.drawType, first.PictureHasAlpha(), first.MultiplyColor(),
+                                       first.AddColor()))
+        return Fail("スプライトレンダラのシェーダ設定に失敗しました");
+    return true;
+}
+
+bool CDXSpriteList::DrawRun(IGraphEngine* engine, const CSpriteRun& run, int count)
 {
     ++lastDrawCalls_;
-    if (!SetState(engine, *first))
+    const bool set = run.Count() > 1 ? SetStages(engine, run) : SetState(engine, run.First(), run.AnyTurned());
+    if (!set)
         return false;
-    return vertices_->DrawTriangles(first->GetFirstVertex(), 2 * count);
+    return vertices_->DrawTriangles(run.First().GetFirstVertex(), 2 * count);
 }
 
 bool CDXSpriteList::Draw(IGraphEngine* engine)
@@ -299,12 +327,13 @@ bool CDXSpriteList::Draw(IGraphEngine* engine)
         return true;
     if (!vertices_->SetStream())
         return false;
-    CDXSprite* runStart = nullptr;
+    CSpriteRun run;
+    bool open = false;
     int runCount = 0;
     auto flush = [&] {
-        if (runStart)
-            DrawRun(engine, runStart, runCount); // a failed run does not stop the walk
-        runStart = nullptr;
+        if (open)
+            DrawRun(engine, run, runCount); // a failed run does not stop the walk
+        open = false;
         runCount = 0;
     };
     for (CDXSprite* sprite : drawOrder_) {
@@ -325,12 +354,13 @@ bool CDXSpriteList::Draw(IGraphEngine* engine)
         }
         if (sprite->GetFirstVertex() < 0)
             continue; // no texture: neither ends nor starts a run
-        if (runStart && runStart->DrawsAlike(*sprite)) {
+        if (open && run.Join(*sprite) >= 0) {
             ++runCount;
             continue;
         }
         flush();
-        runStart = sprite;
+        run.Start(*sprite, stages_);
+        open = true;
         runCount = 1;
     }
     flush();

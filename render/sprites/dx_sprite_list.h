@@ -57,8 +57,11 @@ private:
     };
     // Fills drawOrder_ from keys_ (in number order), sorted by z, y, x and number.
     void SortDrawOrder(bool unordered);
-    bool SetState(IGraphEngine* engine, const CDXSprite& sprite);
-    bool DrawRun(IGraphEngine* engine, CDXSprite* first, int count);
+    // The first sprite's state; `turned` takes the turned sprites' vertex shader.
+    bool SetState(IGraphEngine* engine, const CDXSprite& sprite, bool turned);
+    // The run's textures on their stages and the shader that selects among them.
+    bool SetStages(IGraphEngine* engine, const CSpriteRun& run);
+    bool DrawRun(IGraphEngine* engine, const CSpriteRun& run, int count);
 
     std::vector<Mirror> sprites_;
     std::vector<CDXSprite*> drawOrder_;
@@ -74,6 +77,7 @@ private:
     CViewParams view_;
     CTextureFactory* factory_ = nullptr;
     int lastDrawCalls_ = 0;
+    int stages_ = 1; // the texture stages a draw selects among, at the last Build
 };
 
 } // namespace chipmunk

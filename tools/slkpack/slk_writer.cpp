@@ -123,17 +123,24 @@ std::vector<unsigned char> WriteArchive(const std::vector<Entry>& entries, std::
 
 std::string SpritePixelDefines(int id)
 {
+    const int stages = id >= 256 ? 2 << ((id - 256) >> 6) : 1;
+    if (stages > 1)
+        id &= 63;
     std::string s = "#define SPRITE_DRAW_TYPE " + std::to_string(id & 3) + "\n";
     s += "#define SPRITE_CONST_ALPHA " + std::to_string((id >> 2) & 1) + "\n";
     s += "#define SPRITE_TEXTURE_ALPHA " + std::to_string((id >> 3) & 1) + "\n";
     s += "#define SPRITE_ADD " + std::to_string((id >> 4) & 1) + "\n";
     s += "#define SPRITE_MULTIPLY " + std::to_string((id >> 5) & 1) + "\n";
     s += "#define SPRITE_MASK " + std::to_string((id >> 6) & 1) + "\n";
+    if (stages > 1)
+        s += "#define SPRITE_STAGES " + std::to_string(stages) + "\n";
     return s;
 }
 
 std::string SpriteVertexDefines(int id)
 {
+    if (id == 132)
+        return "#define SPRITE_TRANSFORMED 1\n#define SPRITE_MASK 0\n#define SPRITE_STAGES 1\n";
     const int bits = id - 128;
     return "#define SPRITE_TRANSFORMED " + std::to_string(bits & 1) + "\n#define SPRITE_MASK " +
         std::to_string((bits >> 1) & 1) + "\n";
@@ -145,8 +152,10 @@ std::vector<Entry> SpriteShaderEntries(const std::string& vertexSource, const st
     std::vector<Entry> entries;
     for (int id = 0; id < 128; ++id)
         entries.push_back({id, gfx::MakeShaderBlob(gfx::ShaderStage::Pixel, SpritePixelDefines(id) + pixelSource)});
-    for (int id = 128; id < 132; ++id)
+    for (int id = 128; id <= 132; ++id)
         entries.push_back({id, gfx::MakeShaderBlob(gfx::ShaderStage::Vertex, SpriteVertexDefines(id) + vertexSource)});
+    for (int id = 256; id < 512; ++id)
+        entries.push_back({id, gfx::MakeShaderBlob(gfx::ShaderStage::Pixel, SpritePixelDefines(id) + pixelSource)});
     return entries;
 }
 

@@ -22,8 +22,10 @@ std::vector<unsigned char> WriteArchive(const std::vector<Entry>& entries, std::
 // include, a name that is not a plain file name, or a nested include.
 bool ReadShaderSource(const std::string& path, std::string& text, std::string& error);
 
-// The sprite shader set: pixel shaders 0–127 from the pixel source and vertex shaders 128–131 from
-// the vertex source, each with the defines of its id before the source.
+// The sprite shader set: pixel shaders 0–127 from the pixel source and vertex shaders 128–132 from
+// the vertex source, each with the defines of its id before the source. Pixel shaders 256–511 select
+// among 2, 4, 8 or 16 texture stages (256 + 64 k for 2 << k stages, plus the flags of an unmasked
+// id), over vertex shader 132 (turned, passing each vertex's stage).
 std::vector<Entry> SpriteShaderEntries(const std::string& vertexSource, const std::string& pixelSource);
 std::string SpritePixelDefines(int id);
 std::string SpriteVertexDefines(int id);

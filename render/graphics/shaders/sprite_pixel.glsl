@@ -4,9 +4,62 @@
 // SPRITE_MULTIPLY (32) and SPRITE_MASK (64), each 0 or 1.
 // pc[0] colour multiplier, pc[1] add colour, pc[2] mask rectangle
 // (left, top, right, bottom), pc[3] (1 / mask width, 1 / mask height).
+// With SPRITE_STAGES (2, 4, 8 or 16; never masked) a draw holds sprites of
+// that many textures, each sprite's stage in v_TexCoord1.x: each texture is
+// sampled with its own coordinates and sampler, as a draw of its own would.
+#ifdef SPRITE_STAGES
+vec4 Picture(vec2 uv)
+{
+    // The stage is the same at every vertex; rounding absorbs interpolation.
+    // GLSL 3.30 indexes samplers only with constants, hence the chain.
+    int stage = int(v_TexCoord1.x + 0.5);
+    if (stage == 0)
+        return texture(s0, uv);
+#if SPRITE_STAGES > 2
+    if (stage == 2)
+        return texture(s2, uv);
+    if (stage == 3)
+        return texture(s3, uv);
+#endif
+#if SPRITE_STAGES > 4
+    if (stage == 4)
+        return texture(s4, uv);
+    if (stage == 5)
+        return texture(s5, uv);
+    if (stage == 6)
+        return texture(s6, uv);
+    if (stage == 7)
+        return texture(s7, uv);
+#endif
+#if SPRITE_STAGES > 8
+    if (stage == 8)
+        return texture(s8, uv);
+    if (stage == 9)
+        return texture(s9, uv);
+    if (stage == 10)
+        return texture(s10, uv);
+    if (stage == 11)
+        return texture(s11, uv);
+    if (stage == 12)
+        return texture(s12, uv);
+    if (stage == 13)
+        return texture(s13, uv);
+    if (stage == 14)
+        return texture(s14, uv);
+    if (stage == 15)
+        return texture(s15, uv);
+#endif
+    return texture(s1, uv);
+}
+#endif
+
 void main()
 {
+#ifdef SPRITE_STAGES
+    vec4 t = Picture(v_TexCoord0.xy);
+#else
     vec4 t = texture(s0, v_TexCoord0.xy);
+#endif
     vec3 rgb = t.rgb;
 #if SPRITE_MULTIPLY
     rgb *= pc[0].rgb;

@@ -2,7 +2,8 @@
 // shader id SPRITE_TRANSFORMED (w comes in texture coordinates 1's x) and
 // SPRITE_MASK (the render-target pixel goes to the pixel shader in
 // texture coordinates 0's z and w, from vc[0] = (width / 2, -height / 2,
-// width / 2, height / 2)).
+// width / 2, height / 2)). With SPRITE_STAGES (turned, unmasked) the
+// sprite's texture stage, texture coordinates 1's y, goes on in v_TexCoord1.x.
 void main()
 {
 #if SPRITE_TRANSFORMED
@@ -16,5 +17,8 @@ void main()
     v_TexCoord0 = vec4(a_TexCoord0.xy, xy * vc[0].xy + vc[0].zw);
 #else
     v_TexCoord0 = vec4(a_TexCoord0.xy, 0.0, 0.0);
+#endif
+#ifdef SPRITE_STAGES
+    v_TexCoord1 = vec4(a_TexCoord1.y, 0.0, 0.0, 0.0);
 #endif
 }

@@ -155,7 +155,14 @@ TEST_F(SpriteShaderTest, EveryShaderOfTheArchiveCompiles)
             ASSERT_TRUE(engine_->SetSpriteShader(transformed, type, (id & 8) != 0, color, add, (id & 64) != 0, 1, 1, 3,
                                                  3, 2, 2, 4, 4))
                 << id;
+        if (id & 64)
+            continue; // a draw over several stages is never masked
+        for (int stages : {2, 4, 8, 16})
+            ASSERT_TRUE(engine_->SetSpriteShaderStages(stages, type, (id & 8) != 0, color, add)) << id << " " << stages;
     }
+    EXPECT_EQ(CSpriteShader::StagesPixelShaderId(16, 3, true, 0x10203040, 0x00000001), 256 + 3 * 64 + 63);
+    EXPECT_FALSE(engine_->SetSpriteShaderStages(3, 0, false, 0xFFFFFFFF, 0));
+    EXPECT_EQ(engine_->GetSpriteStages(), 16);
 }
 
 // --- Pixels against the formulas ----------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -487,7 +488,9 @@ TEST_F(SceneRendererTest, ATextScreenSharesOneTextureInFewCallsWithThePixelsOfOw
         std::vector<std::uint32_t> pixels;
         int calls = 0, pages = 0;
     };
-    // Each character a sprite of its own, as a text part draws them, over a background.
+    // Each character a sprite of its own, as a text part draws them, over a background; a texture
+    // a draw, so that only the shared page joins draws.
+    engine_->LimitSpriteStages(1);
     auto screen = [&](bool sharing) {
         engine_->Atlas().SetLargestSide(sharing ? graphengine::CTextureAtlas::kLargestSide : 0);
         Solid(1, 0, 0, kViewWidth, kViewHeight, kBackground, false);
@@ -525,6 +528,70 @@ TEST_F(SceneRendererTest, ATextScreenSharesOneTextureInFewCallsWithThePixelsOfOw
     }
     EXPECT_GT(inked, 100) << "the characters have ink";
     text.Release();
+}
+
+TEST_F(SceneRendererTest, TurnedAndUnturnedSpritesOfManyTexturesShareDrawsWithTheirOwnPixels)
+{
+    // Over a background without alpha: 40 sprites, every other one turned (a filtered texture of
+    // its own each, some the size of their texture, so that addressing shows at their edges)
+    // between pictures sharing a page at whole pixels; one off the grid (filtered, its own
+    // texture) and one masked (its own draw).
+    Solid(1, 0, 0, kViewWidth, kViewHeight, kBackground, false);
+    constexpr int kSprites = 40, kMasked = 5, kOffGrid = 7;
+    for (int k = 0; k < kSprites; ++k) {
+        const int w = 3 + k % 4, h = 3 + k / 4 % 3;
+        ISurface* picture = NewSurface(w, h, true, true);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                enginetest::Put(picture, x, y,
+                                static_cast<std::uint32_t>(0x60 + 0x30 * ((x + y) & 3)) << 24 |
+                                    static_cast<std::uint32_t>(k * 37 & 0xFF) << 16 |
+                                    static_cast<std::uint32_t>(x * 50) << 8 | static_cast<std::uint32_t>(y * 60));
+        CSprite* s = model_.GetSprite(2 + k);
+        s->SetSurface(picture);
+        picture->Release();
+        s->z = 2 + k;
+        const float left = static_cast<float>(k * 5 % 56 + 2), top = static_cast<float>(k * 7 % 24 + 2);
+        s->x = k == kOffGrid ? left + 0.5f : left;
+        s->y = top;
+        if (k % 2 == 0) {
+            const float r = static_cast<float>(15 + 3 * k) * 3.14159265f / 180.0f, c = std::cos(r), n = std::sin(r);
+            const float px[4] = {0, float(w), 0, float(w)}, py[4] = {0, 0, float(h), float(h)};
+            for (int i = 0; i < 4; ++i) {
+                const float sx = left + px[i] * c - py[i] * n, sy = top + px[i] * n + py[i] * c;
+                s->corners[i] = {2.0f * sx / kViewWidth, -2.0f * sy / kViewHeight, 0.5f, 1.0f};
+                s->cornerTexels[i] = {px[i], py[i]};
+            }
+            s->projectionWidth = kViewWidth;
+            s->projectionHeight = kViewHeight;
+            s->transformed = 1;
+        }
+    }
+    Solid(60, 10, 5, 4, 4, 0x80FFFFFF, true)->show = 0;
+    model_.GetSprite(2 + kMasked)->alphaClipper = 60;
+
+    struct Drawn {
+        std::vector<std::uint32_t> pixels;
+        int calls = 0;
+    };
+    auto screen = [&](int stages) {
+        engine_->LimitSpriteStages(stages);
+        EXPECT_TRUE(Build());
+        return Drawn{Frame(), renderer_.GetCurrentList().LastDrawCalls()};
+    };
+    const Drawn single = screen(1), staged = screen(16);
+    engine_->LimitSpriteStages(16);
+    EXPECT_EQ(single.calls, 1 + kSprites) << "the background, and each sprite between others";
+    // The background; the five before the masked one (three turned, the page); the masked one;
+    // after it 17 turned, the page and the one off the grid: 16 stages, then 3.
+    EXPECT_EQ(staged.calls, 1 + 1 + 1 + 2);
+    ASSERT_EQ(staged.pixels.size(), single.pixels.size());
+    int drawn = 0;
+    for (std::size_t i = 0; i < single.pixels.size(); ++i) {
+        drawn += single.pixels[i] != kBackground;
+        ASSERT_EQ(staged.pixels[i], single.pixels[i]) << i % kViewWidth << "," << i / kViewWidth;
+    }
+    EXPECT_GT(drawn, 300) << "the sprites cover the screen";
 }
 
 TEST_F(SceneRendererTest, HiddenAndClearSpritesKeepTheirTexturesButAreNotDrawn)
