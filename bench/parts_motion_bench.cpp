@@ -103,12 +103,13 @@ struct Scene {
         }
     }
 
-    // The parts path: each list's value as the engine reads it.
+    // The parts path: each list's value through the part's walk, as the
+    // engine's motion update reads them.
     float PartsFrame(int t)
     {
         float sum = 0;
         for (CGUIMotionLists& m : lists)
-            m.ForEach([&](auto& list) { sum += float(list.GetValue(t)); });
+            m.Walk(t, ~0u, [&](int, auto value) { sum += float(value); });
         return sum;
     }
 
