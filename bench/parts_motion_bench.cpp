@@ -1,7 +1,11 @@
 // A frame of part motions: every part's sixteen motion lists evaluated at
-// the frame's time as the parts engine holds them, half of the lists moving
-// along curves of the main EX file, beside a bare linear interpolation of the
-// same segments (plain values and times, one walk, no curves). Run pinned:
+// the frame's time through the part's walk, as the parts engine's motion
+// update reads them, half of the lists moving along curves of the main EX
+// file, beside a bare linear interpolation of the same segments (plain
+// values and times, one walk, no curves). MotionTurns' "speed" (bare over
+// parts) was 0.30–0.84 before the walk read one block a part and is
+// 0.62–1.22 since (both compilers, 1,000 to 4,000 parts; see
+// docs/notes/parts-engine.md). Run pinned:
 //   taskset -c N parts_motion_bench
 #include <benchmark/benchmark.h>
 
@@ -103,12 +107,13 @@ struct Scene {
         }
     }
 
-    // The parts path: each list's value as the engine reads it.
+    // The parts path: each list's value through the part's walk, as the
+    // engine's motion update reads them.
     float PartsFrame(int t)
     {
         float sum = 0;
         for (CGUIMotionLists& m : lists)
-            m.ForEach([&](auto& list) { sum += float(list.GetValue(t)); });
+            m.Walk(t, ~0u, [&](int, auto value) { sum += float(value); });
         return sum;
     }
 

@@ -213,6 +213,14 @@ void CGUIModel::ClearMotions()
     motionTime = motionEndTime = 0;
 }
 
+void CGUIMotionLists::Rebuild()
+{
+    walk_.Clear();
+    int index = 0;
+    ForEach([&](auto& list) { walk_.Add(index++, list); });
+    changed_ = false;
+}
+
 void CGUIModel::UpdateMotions(int elapsed, bool fast)
 {
     motionTime = int(std::int64_t(motionTime) + std::int64_t(elapsed) * (fast ? fastMultiplier : 1));
@@ -220,20 +228,19 @@ void CGUIModel::UpdateMotions(int elapsed, bool fast)
     if (!motions_.lists)
         return;
     CGUIMotionLists& m = *motions_.lists;
-    auto apply = [&](auto& list, auto& field) {
-        if (list.IsEmpty())
-            return;
-        field = list.GetValue(t);
+    using L = CGUIMotionLists;
+    constexpr std::uint32_t applied = 1u << L::kX | 1u << L::kY | 1u << L::kAlpha | 1u << L::kScaleX |
+        1u << L::kScaleY | 1u << L::kRotateX | 1u << L::kRotateY | 1u << L::kRotateZ;
+    m.Walk(t, applied, [&](int k, auto value) {
+        if constexpr (std::is_same_v<decltype(value), float>) {
+            float* const fields[] = {&scaleX, &scaleY, &rotateX, &rotateY, &rotateZ, &x, &y};
+            const int slot = k <= L::kRotateZ ? k - L::kScaleX : 5 + (k - L::kX);
+            *fields[slot] = value;
+        } else {
+            alpha = value; // the one integer list applied
+        }
         dirty = true;
-    };
-    apply(m.xMotion, x);
-    apply(m.yMotion, y);
-    apply(m.alphaMotion, alpha);
-    apply(m.scaleXMotion, scaleX);
-    apply(m.scaleYMotion, scaleY);
-    apply(m.rotateXMotion, rotateX);
-    apply(m.rotateYMotion, rotateY);
-    apply(m.rotateZMotion, rotateZ);
+    });
     auto shake = [&](CMotionDataIntList& list, std::int32_t& offset, const std::vector<float>& table) {
         if (list.IsEmpty() || t < list.Segments().front().beginTime)
             return;
@@ -336,7 +343,7 @@ void CGUIModel::Save(fileimage::CFileImageMaker& image) const
 }
 
 template <class List>
-bool CGUIModel::LoadListRecord(fileimage::CFileImageAnalyser& image, List CGUIMotionLists::*list)
+bool CGUIModel::LoadListRecord(fileimage::CFileImageAnalyser& image, List CGUIMotionListSet::*list)
 {
     return (Motions().*list).Load(image);
 }

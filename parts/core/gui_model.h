@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ int ComputeShakeNoise(int t, float amplitude, const std::vector<float>& table);
 void GetGameScreenSize(int& width, int& height);
 
 // A part's motion lists, which drive its values over time.
-struct CGUIMotionLists {
+struct CGUIMotionListSet {
     CMotionDataIntList shakeXMotion, shakeYMotion;
     CMotionDataFloatList scaleXMotion, scaleYMotion;
     CMotionDataFloatList rotateXMotion, rotateYMotion, rotateZMotion;
@@ -36,6 +37,30 @@ struct CGUIMotionLists {
     CMotionDataFloatList xMotion, yMotion;
     CMotionDataIntList alphaMotion;
 
+    // The lists' indices in ForEach order.
+    enum Index {
+        kShakeX,
+        kShakeY,
+        kScaleX,
+        kScaleY,
+        kRotateX,
+        kRotateY,
+        kRotateZ,
+        kCG,
+        kHGauge1,
+        kHGauge2,
+        kVGauge1,
+        kVGauge2,
+        kNumeral,
+        kX,
+        kY,
+        kAlpha,
+        kCount
+    };
+    // Bit k set: list k holds integers.
+    static constexpr std::uint32_t kIntLists =
+        1u << kShakeX | 1u << kShakeY | 1u << kCG | 1u << kNumeral | 1u << kAlpha;
+
     template <class F>
     void ForEach(F f)
     {
@@ -43,6 +68,50 @@ struct CGUIMotionLists {
         f(rotateZMotion), f(cgMotion), f(hGaugeMotion1), f(hGaugeMotion2), f(vGaugeMotion1), f(vGaugeMotion2);
         f(numeralMotion), f(xMotion), f(yMotion), f(alphaMotion);
     }
+};
+
+// The lists with their copy for the per-frame walk, made again at the first
+// walk after any of them changed.
+struct CGUIMotionLists : CGUIMotionListSet {
+    CGUIMotionLists() { Watch(); }
+    CGUIMotionLists(const CGUIMotionLists& other) : CGUIMotionListSet(other) { Watch(); }
+    CGUIMotionLists(CGUIMotionLists&& other) noexcept : CGUIMotionListSet(std::move(other)) { Watch(); }
+    CGUIMotionLists& operator=(const CGUIMotionLists& other)
+    {
+        CGUIMotionListSet::operator=(other);
+        return *this;
+    }
+    CGUIMotionLists& operator=(CGUIMotionLists&& other) noexcept
+    {
+        CGUIMotionListSet::operator=(std::move(other));
+        return *this;
+    }
+
+    // Calls f(k, value) for each list k named in lists (bit k) that has
+    // segments, value being its GetValue(t) (an int32_t or a float).
+    template <class F>
+    void Walk(int t, std::uint32_t lists, F f)
+    {
+        if (changed_)
+            Rebuild();
+        for (std::uint32_t m = lists & walk_.InUse(); m; m &= m - 1) {
+            const int k = std::countr_zero(m);
+            if (kIntLists >> k & 1)
+                f(k, walk_.Value<std::int32_t>(k, t));
+            else
+                f(k, walk_.Value<float>(k, t));
+        }
+    }
+
+private:
+    void Watch()
+    {
+        ForEach([this](auto& list) { list.ReportChangesTo(&changed_); });
+    }
+    void Rebuild();
+
+    bool changed_ = true;
+    CMotionWalk walk_;
 };
 
 // The state every part carries whatever its kind.
@@ -145,12 +214,12 @@ private:
     // Reads a list record into that list; an empty record into a model
     // without lists makes none.
     template <class List>
-    bool LoadList(fileimage::CFileImageAnalyser& image, List CGUIMotionLists::*list)
+    bool LoadList(fileimage::CFileImageAnalyser& image, List CGUIMotionListSet::*list)
     {
         return SkipEmptyLists<1>(image) || LoadListRecord(image, list);
     }
     template <class List>
-    bool LoadListRecord(fileimage::CFileImageAnalyser& image, List CGUIMotionLists::*list);
+    bool LoadListRecord(fileimage::CFileImageAnalyser& image, List CGUIMotionListSet::*list);
     // Skips that many list records when the model has no lists and every
     // one of them is empty; else reads nothing.
     template <std::size_t Count>

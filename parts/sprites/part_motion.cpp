@@ -1,6 +1,7 @@
 #include "parts/sprites/part_motion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -238,13 +239,18 @@ void LoadMotionCurve(CMotionData<T>& segment, const std::string& name)
     segment.detail_->curve = std::move(shared);
 }
 
+float motiondetail::LoadedCurveFactor(const CMotionCurve& curve, int t, int beginTime, int endTime)
+{
+    const float span = float(std::int64_t(endTime) - beginTime);
+    return CurveFactor(curve, float(std::int64_t(t) - beginTime) / span, span);
+}
+
 template <class T>
 float motiondetail::CurvedFactor(int t, CMotionData<T>& segment)
 {
     if (!segment.LoadedCurve())
         LoadMotionCurve(segment, segment.CurveName());
-    const float span = float(std::int64_t(segment.endTime) - segment.beginTime);
-    return CurveFactor(*segment.LoadedCurve(), float(std::int64_t(t) - segment.beginTime) / span, span);
+    return LoadedCurveFactor(*segment.LoadedCurve(), t, segment.beginTime, segment.endTime);
 }
 
 template <class T>
@@ -256,6 +262,7 @@ float GetMotionCurveFactor(int t, CMotionData<T>& segment)
 template <class T>
 void CMotionDataList<T>::SortByBeginTime()
 {
+    Changed();
     std::stable_sort(segments_.begin(), segments_.end(),
                      [](const Segment& a, const Segment& b) { return a.beginTime < b.beginTime; });
 }
@@ -293,6 +300,7 @@ const typename CMotionDataList<T>::SavedStack& CMotionDataList<T>::SavedLists() 
 template <class T>
 void CMotionDataList<T>::Push()
 {
+    Changed();
     if (!saved_)
         saved_.reset(new SavedStack);
     saved_->push_back(std::move(segments_));
@@ -304,6 +312,7 @@ void CMotionDataList<T>::Pop()
 {
     if (!saved_ || saved_->empty())
         return;
+    Changed();
     segments_ = std::move(saved_->back());
     saved_->pop_back();
 }
@@ -326,6 +335,7 @@ void CMotionDataList<T>::Save(fileimage::CFileImageMaker& image) const
 template <class T>
 bool CMotionDataList<T>::Load(fileimage::CFileImageAnalyser& image)
 {
+    Changed();
     if (!ReadSegments(image, segments_))
         return false;
     std::uint32_t count = 0;
@@ -391,6 +401,41 @@ std::string CMotionDataIntList::GetStringValue(int t) const
     return carried;
 }
 
+void CMotionWalk::Clear()
+{
+    for (Range& r : ranges_)
+        r = {};
+    inUse_ = 0;
+    entries_.clear();
+    segments_.clear();
+}
+
+template <class T>
+void CMotionWalk::Add(int index, CMotionDataList<T>& list)
+{
+    Range& range = ranges_[index];
+    range.first = std::uint32_t(entries_.size());
+    range.count = std::uint32_t(list.segments_.size());
+    if (range.count)
+        inUse_ |= 1u << index;
+    for (CMotionData<T>& s : list.segments_) {
+        const CMotionCurve* curve = s.LoadedCurve();
+        if (!curve && !s.Straight())
+            curve = &motiondetail::kCurveToLoad;
+        entries_.push_back({std::bit_cast<std::uint32_t>(s.beginValue), std::bit_cast<std::uint32_t>(s.endValue),
+                            s.beginTime, s.endTime, curve});
+        segments_.push_back(&s);
+    }
+}
+
+template <class T>
+const CMotionCurve* CMotionWalk::LoadCurve(std::size_t entry)
+{
+    CMotionData<T>& segment = *static_cast<CMotionData<T>*>(segments_[entry]);
+    LoadMotionCurve(segment, segment.CurveName());
+    return entries_[entry].curve = segment.LoadedCurve();
+}
+
 template struct CMotionData<float>;
 template struct CMotionData<std::int32_t>;
 template class CMotionDataList<float>;
@@ -401,5 +446,9 @@ template float motiondetail::CurvedFactor(int, CMotionData<float>&);
 template float motiondetail::CurvedFactor(int, CMotionData<std::int32_t>&);
 template void LoadMotionCurve(CMotionData<float>&, const std::string&);
 template void LoadMotionCurve(CMotionData<std::int32_t>&, const std::string&);
+template void CMotionWalk::Add(int, CMotionDataList<float>&);
+template void CMotionWalk::Add(int, CMotionDataList<std::int32_t>&);
+template const CMotionCurve* CMotionWalk::LoadCurve<float>(std::size_t);
+template const CMotionCurve* CMotionWalk::LoadCurve<std::int32_t>(std::size_t);
 
 } // namespace partsengine

@@ -1,6 +1,7 @@
 #pragma once
 // A part's motions: curves and the int and float segment lists of a part's
 // animated values. The 3D engine's bone motions are engine3d/model/motion.h.
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -104,6 +105,12 @@ namespace motiondetail {
 template <class T>
 float CurvedFactor(int t, CMotionData<T>& segment);
 
+// The factor at t along a curve already looked up, for a segment over these times.
+float LoadedCurveFactor(const CMotionCurve& curve, int t, int beginTime, int endTime);
+
+// Stands for a curve not yet looked up in a walk's copy of a segment.
+inline const CMotionCurve kCurveToLoad{};
+
 // A product truncated toward zero and held to the 32-bit range; NaN counts as 0.
 inline std::int64_t TruncHeld(float v)
 {
@@ -138,33 +145,62 @@ public:
     using SavedStack = std::vector<std::vector<Segment>>;
 
     CMotionDataList() = default;
+    // A copy or a moved list reports its changes to no one until told to.
     CMotionDataList(const CMotionDataList& other);
     CMotionDataList& operator=(const CMotionDataList& other);
-    CMotionDataList(CMotionDataList&&) noexcept = default;
-    CMotionDataList& operator=(CMotionDataList&&) noexcept = default;
+    CMotionDataList(CMotionDataList&& other) noexcept
+        : segments_(std::move(other.segments_)),
+          saved_(std::move(other.saved_))
+    {}
+    CMotionDataList& operator=(CMotionDataList&& other) noexcept
+    {
+        segments_ = std::move(other.segments_);
+        saved_ = std::move(other.saved_);
+        Changed();
+        return *this;
+    }
 
     // 0 when empty; before a segment the previous segment's end value (the first begin value before all).
     T GetValue(int t);
     bool IsEmpty() const { return segments_.empty(); }
-    void Add(const Segment& segment) { segments_.push_back(segment); }
+    void Add(const Segment& segment)
+    {
+        segments_.push_back(segment);
+        Changed();
+    }
     void SortByBeginTime();
     // The largest end time, INT_MIN when the list is empty.
     int GetLatestEndTime() const;
-    void EraseAll() { segments_.clear(); }
+    void EraseAll()
+    {
+        segments_.clear();
+        Changed();
+    }
     void Push();
     void Pop();
 
     void Save(fileimage::CFileImageMaker& image) const;
     bool Load(fileimage::CFileImageAnalyser& image);
 
-    std::vector<Segment>& Segments() { return segments_; }
     const std::vector<Segment>& Segments() const { return segments_; }
     const SavedStack& SavedLists() const;
 
+    // Every later change of the segments sets *flag (a copy of the segments
+    // kept elsewhere is then out of date).
+    void ReportChangesTo(bool* flag) { changed_ = flag; }
+
 protected:
+    friend class CMotionWalk;
+    void Changed()
+    {
+        if (changed_)
+            *changed_ = true;
+    }
+
     std::vector<Segment> segments_;
     // Made at the first push: a frame's walks read the lists' heads, which stay small.
     std::unique_ptr<SavedStack> saved_;
+    bool* changed_ = nullptr;
 };
 
 // Every part's lists are walked each frame: the walk is inline, the curves are not.
@@ -193,6 +229,81 @@ inline T CMotionDataList<T>::GetValue(int t)
 }
 
 class CMotionDataFloatList : public CMotionDataList<float> {};
+
+// Up to 16 lists' segments in one block for the per-frame walk, in list
+// order: values, times and curve, without the texts. Walking every list of a
+// part reads this block and not a block a list; a list's value is the one
+// GetValue gives, to the bit. Whoever builds it builds it again when a list
+// changes.
+class CMotionWalk {
+public:
+    static constexpr int kMaxLists = 16;
+
+    void Clear();
+    // Adds the list at that index (each index once, in rising order after a Clear).
+    template <class T>
+    void Add(int index, CMotionDataList<T>& list);
+    // Bit k set: list k has segments.
+    std::uint32_t InUse() const { return inUse_; }
+    // List index's value at t, as its GetValue(t) (T its value type).
+    template <class T>
+    T Value(int index, int t);
+
+private:
+    struct Entry {
+        std::uint32_t beginBits, endBits;
+        int beginTime, endTime;
+        // Null for a straight segment; kCurveToLoad before the first look-up.
+        const CMotionCurve* curve;
+    };
+    struct Range {
+        std::uint32_t first = 0, count = 0;
+    };
+    template <class T>
+    const CMotionCurve* LoadCurve(std::size_t entry);
+
+    Range ranges_[kMaxLists];
+    std::uint32_t inUse_ = 0;
+    std::vector<Entry> entries_;
+    // The list's segment of each entry, for the curve look-up.
+    std::vector<void*> segments_;
+};
+
+template <class T>
+inline T CMotionWalk::Value(int index, int t)
+{
+    const Range range = ranges_[index];
+    if (range.count == 0)
+        return T{};
+    const Entry* const first = entries_.data() + range.first;
+    const Entry* const last = first + range.count;
+    T carried = std::bit_cast<T>(first->beginBits);
+    for (const Entry* e = first; e != last; ++e) {
+        if (t < e->beginTime)
+            return carried;
+        if (t == e->endTime)
+            return std::bit_cast<T>(e->endBits);
+        if (t < e->endTime) {
+            const T begin = std::bit_cast<T>(e->beginBits), end = std::bit_cast<T>(e->endBits);
+            float f;
+            if (e->curve) {
+                const CMotionCurve* curve = e->curve;
+                if (curve == &motiondetail::kCurveToLoad)
+                    curve = LoadCurve<T>(std::size_t(e - entries_.data()));
+                f = motiondetail::LoadedCurveFactor(*curve, t, e->beginTime, e->endTime);
+            } else {
+                f = float(std::int64_t(t) - e->beginTime) / float(std::int64_t(e->endTime) - e->beginTime);
+            }
+            if constexpr (std::is_same_v<T, float>)
+                return begin + (end - begin) * f;
+            else
+                return motiondetail::Held(std::int64_t(begin) +
+                                          motiondetail::TruncHeld(float(std::int64_t(end) - begin) * f));
+        }
+        carried = std::bit_cast<T>(e->endBits);
+    }
+    return carried;
+}
 
 class CMotionDataIntList : public CMotionDataList<std::int32_t> {
 public:

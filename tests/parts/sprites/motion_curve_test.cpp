@@ -2,8 +2,11 @@
 // text and written by the project's binary EX writer.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "base/filesystem/base_folder.h"
 #include "base/interfaces/kelp0_ini.h"
@@ -11,6 +14,7 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "data/ex/ex_text_compile.h"
 #include "data/main_ex_file.h"
+#include "parts/core/gui_model.h"
 #include "parts/sprites/part_motion.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/test_support.h"
@@ -191,6 +195,103 @@ TEST_F(MotionCurveTest, OddTablesAndShortPiecesGiveUsableValues)
     CMotionDataFloatList overflowingFloat;
     overflowingFloat.Add(CMotionDataFloat(0, 10, 0, 100, "Overflowing"));
     EXPECT_EQ(overflowingFloat.GetValue(50), 10.0f);
+}
+
+// Every list's value through the part's walk is its GetValue to the bit, for
+// straight and curved segments, gaps, overlaps and extreme values and times,
+// and stays so after each kind of change to the lists.
+TEST_F(MotionCurveTest, WalkGivesEachListsValueThroughEveryChange)
+{
+    const float nan = std::nanf("");
+    const struct {
+        int begin, end, beginTime, endTime;
+        const char* curve;
+    } shapes[] = {
+        {0, 100, 0, 1000, "Ease"},     {-50, 7, 1000, 1300, ""},           {5, -5, 1200, 1600, "Two"},
+        {3, 9, 1400, 1401, "Ease"},    {0, 10, 1500, 1600, "Huge"},        {0, 10, 1600, 1700, "Overflowing"},
+        {1, 2, 1700, 1800, "Missing"}, {INT_MAX, INT_MIN, 1800, 1900, ""}, {0, 1, INT_MIN, INT_MAX, "Ease"},
+        {9, 9, 2000, 2000, ""},        {4, 8, 1950, 2100, "Plain"},        {2, 6, 2100, 2050, ""},
+    };
+    CGUIMotionLists m;
+    int next = 0;
+    auto fill = [&](auto& list, int count) {
+        using Segment = typename std::decay_t<decltype(list)>::Segment;
+        using Value = decltype(Segment::beginValue);
+        for (int k = 0; k < count; ++k, ++next) {
+            const auto& s = shapes[std::size_t(next) % std::size(shapes)];
+            Value begin = Value(s.begin), end = Value(s.end);
+            if constexpr (std::is_same_v<Value, float>)
+                if (next % 11 == 5)
+                    end = nan;
+            list.Add(Segment(begin, end, s.beginTime, s.endTime, s.curve, next % 3 ? "" : "text"));
+        }
+    };
+    int count = 0;
+    m.ForEach([&](auto& list) { fill(list, count++ % 5); }); // some lists empty
+
+    const int times[] = {INT_MIN, -1,   0,    1,    250,  999,  1000, 1001, 1300, 1350, 1400, 1401,
+                         1450,    1550, 1650, 1750, 1850, 1900, 1999, 2000, 2075, 2100, 5000, INT_MAX};
+    auto check = [&](CGUIMotionLists& lists, const char* step) {
+        for (int t : times) {
+            std::uint32_t seen = 0;
+            int index = 0;
+            std::vector<std::uint32_t> walked(16, 0), direct(16, 0);
+            lists.Walk(t, ~0u, [&](int k, auto value) {
+                seen |= 1u << k;
+                walked[std::size_t(k)] = std::bit_cast<std::uint32_t>(value);
+            });
+            std::uint32_t used = 0;
+            lists.ForEach([&](auto& list) {
+                if (!list.IsEmpty())
+                    used |= 1u << index;
+                direct[std::size_t(index++)] = std::bit_cast<std::uint32_t>(list.GetValue(t));
+            });
+            EXPECT_EQ(seen, used) << step << " t=" << t;
+            for (int k = 0; k < 16; ++k)
+                if (used >> k & 1)
+                    EXPECT_EQ(walked[std::size_t(k)], direct[std::size_t(k)]) << step << " list " << k << " t=" << t;
+        }
+        // Only the lists asked for that have segments.
+        const std::uint32_t wanted = 1u << CGUIMotionLists::kX | 1u << CGUIMotionLists::kCG;
+        std::uint32_t asked = 0, expected = 0;
+        lists.Walk(0, wanted, [&](int k, auto) { asked |= 1u << k; });
+        if (!lists.xMotion.IsEmpty())
+            expected |= 1u << CGUIMotionLists::kX;
+        if (!lists.cgMotion.IsEmpty())
+            expected |= 1u << CGUIMotionLists::kCG;
+        EXPECT_EQ(asked, expected) << step;
+    };
+    check(m, "built");
+
+    fileimage::CFileImageMaker image;
+    m.xMotion.Save(image);
+    const std::function<void()> changes[] = {
+        [&] { fill(m.cgMotion, 3); },
+        [&] { m.xMotion.SortByBeginTime(); },
+        [&] { m.scaleXMotion.EraseAll(); },
+        [&] { m.yMotion.Push(); },
+        [&] { m.yMotion.Pop(); },
+        [&] {
+            fileimage::CFileImageAnalyser reader(image.GetBuffer().data(), image.GetSize());
+            ASSERT_TRUE(m.rotateZMotion.Load(reader));
+        },
+        [&] { m.hGaugeMotion1 = m.xMotion; },
+        [&] { m.vGaugeMotion2 = CMotionDataFloatList(m.rotateZMotion); },
+        [&] { m.shakeXMotion = std::move(m.cgMotion); },
+    };
+    for (const auto& change : changes) {
+        change();
+        check(m, "changed");
+    }
+    CGUIMotionLists copy = m;
+    check(copy, "copy");
+    fill(copy.yMotion, 2);
+    check(copy, "copy changed");
+    CGUIMotionLists moved = std::move(copy);
+    fill(moved.numeralMotion, 2);
+    check(moved, "moved");
+    m = moved;
+    check(m, "assigned");
 }
 
 } // namespace
