@@ -70,6 +70,7 @@
     X(glGetProgramiv, PFNGLGETPROGRAMIVPROC)                                                                           \
     X(glGetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC)                                                                   \
     X(glGetShaderiv, PFNGLGETSHADERIVPROC)                                                                             \
+    X(glGetString, PFNGLGETSTRINGPROC)                                                                                 \
     X(glGetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)                                                               \
     X(glLinkProgram, PFNGLLINKPROGRAMPROC)                                                                             \
     X(glPixelStorei, PFNGLPIXELSTOREIPROC)                                                                             \
@@ -191,6 +192,7 @@ std::string PixelProgramSource(const std::string& body, bool alphaTest);
 #define glGetProgramiv platform::gfx::detail::tobin_glGetProgramiv
 #define glGetShaderInfoLog platform::gfx::detail::tobin_glGetShaderInfoLog
 #define glGetShaderiv platform::gfx::detail::tobin_glGetShaderiv
+#define glGetString platform::gfx::detail::tobin_glGetString
 #define glGetUniformLocation platform::gfx::detail::tobin_glGetUniformLocation
 #define glLinkProgram platform::gfx::detail::tobin_glLinkProgram
 #define glPixelStorei platform::gfx::detail::tobin_glPixelStorei

@@ -162,7 +162,11 @@ TEST_F(SpriteShaderTest, EveryShaderOfTheArchiveCompiles)
     }
     EXPECT_EQ(CSpriteShader::StagesPixelShaderId(16, 3, true, 0x10203040, 0x00000001), 256 + 3 * 64 + 63);
     EXPECT_FALSE(engine_->SetSpriteShaderStages(3, 0, false, 0xFFFFFFFF, 0));
+    engine_->LimitSpriteStages(16);
     EXPECT_EQ(engine_->GetSpriteStages(), 16);
+    engine_->LimitSpriteStages(40);
+    EXPECT_EQ(engine_->GetSpriteStages(), 16) << "no more than the shaders select among";
+    engine_->LimitSpriteStages(0);
 }
 
 // --- Pixels against the formulas ----------------------------------------------------------------------------

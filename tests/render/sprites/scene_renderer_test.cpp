@@ -580,6 +580,10 @@ TEST_F(SceneRendererTest, TurnedAndUnturnedSpritesOfManyTexturesShareDrawsWithTh
         return Drawn{Frame(), renderer_.GetCurrentList().LastDrawCalls()};
     };
     const Drawn single = screen(1), staged = screen(16);
+    // Unless told, a device that shades on the processor draws a texture a draw.
+    const Drawn byDevice = screen(0);
+    EXPECT_EQ(byDevice.calls, engine_->Device()->GetCaps().softwareRasterizer ? single.calls : staged.calls);
+    EXPECT_EQ(byDevice.pixels, single.pixels);
     engine_->LimitSpriteStages(16);
     EXPECT_EQ(single.calls, 1 + kSprites) << "the background, and each sprite between others";
     // The background; the five before the masked one (three turned, the page); the masked one;
