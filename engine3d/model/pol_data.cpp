@@ -580,9 +580,6 @@ bool CPOLData::GetVertex(int object, int vertex, float& x, float& y, float& z, s
     x = v.x;
     y = v.y;
     z = v.z;
-    // Sized once: a model's many short lists are not grown step by step.
-    boneIndices.reserve(boneIndices.size() + v.influences.size());
-    weights.reserve(weights.size() + v.influences.size());
     for (const POLInfluence& influence : v.influences) {
         boneIndices.push_back(influence.boneIndex);
         weights.push_back(influence.weight);
@@ -624,16 +621,6 @@ bool CPOLData::GetBone(int bone, float (&rotation)[4], float (&position)[3], std
     parentIndex = FindBoneIndex(b.parentId);
     name = b.name;
     return true;
-}
-
-void CPOLData::ReleaseObjectLists(int object)
-{
-    if (!InList(object, objects))
-        return;
-    POLObject& o = objects[object];
-    std::vector<POLVertex>().swap(o.vertices);
-    std::vector<float>().swap(o.uvs);
-    std::vector<POLFace>().swap(o.faces);
 }
 
 std::int32_t CPOLData::FindBoneIndex(std::int32_t id) const

@@ -101,9 +101,6 @@ public:
     // rotation x, y, z, w; parent as a bone index (-1 when none).
     bool GetBone(int bone, float (&rotation)[4], float (&position)[3], std::int32_t& parentIndex,
                  std::string& name) const;
-    // Frees the object's vertices, UV sets and faces once they have been
-    // copied; its name, material and flags stay.
-    void ReleaseObjectLists(int object);
     // Index of the first bone with the id, -1 when none.
     std::int32_t FindBoneIndex(std::int32_t id) const;
 

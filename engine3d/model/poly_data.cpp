@@ -170,8 +170,6 @@ bool CPolyData::LoadPOL(const void* image, std::size_t size)
     CreateBones(*pol);
     if (!CreateMeshes(*pol))
         return false;
-    // The normal index serves the build alone.
-    std::vector<std::int32_t>().swap(normalSlots_);
     faceCount = CountFaces();
     return true;
 }
@@ -205,7 +203,7 @@ void CPolyData::CreateBones(const CPOLData& pol)
     }
 }
 
-bool CPolyData::CreateMeshes(CPOLData& pol)
+bool CPolyData::CreateMeshes(const CPOLData& pol)
 {
     // Ascending material index; objects of one material keep file order.
     std::map<std::int32_t, std::vector<int>> byMaterial;
@@ -215,19 +213,14 @@ bool CPolyData::CreateMeshes(CPOLData& pol)
         vertexCount += pol.objects[i].vertices.size();
     }
     vertices.reserve(vertices.size() + vertexCount);
-    // A smooth model has about one normal record per vertex: the list and
-    // its index are sized for that at once rather than grown step by step.
-    normals.reserve(normals.size() + vertexCount);
+    // A smooth model has about one normal record per vertex: the index is
+    // sized for that at once rather than grown step by step.
     if (normalSlots_.size() < 4 * (normals.size() + vertexCount))
         RebuildNormalIndex(std::bit_ceil(4 * (normals.size() + vertexCount)));
-    // Each object's read lists go as soon as its meshes are made, so that a
-    // large model is not held twice, as read and as built.
     for (const auto& [material, objects] : byMaterial)
-        for (int object : objects) {
+        for (int object : objects)
             if (!BuildObject(pol, object))
                 return false;
-            pol.ReleaseObjectLists(object);
-        }
     return true;
 }
 

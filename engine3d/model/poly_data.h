@@ -95,7 +95,7 @@ private:
     bool LoadPOL(const void* image, std::size_t size);
     bool CreateMaterials(const CPOLData& pol);
     void CreateBones(const CPOLData& pol);
-    bool CreateMeshes(CPOLData& pol); // frees each object's read lists as it goes
+    bool CreateMeshes(const CPOLData& pol);
     bool BuildObject(const CPOLData& pol, int object);
     bool BuildFaces(const CPOLData& pol, int object, std::int32_t vertexBase, bool hasSubMaterials, bool doubleSided,
                     std::map<std::int32_t, std::vector<CPolyFace>>& faces);

@@ -423,19 +423,6 @@ TEST_F(POLDataTest, AccessorsAndReload)
     EXPECT_FALSE(data.GetFace(0, 12, v, uv1, uv2, uv3, colours, corners, normals, sub));
     EXPECT_FALSE(data.GetFace(-1, 0, v, uv1, uv2, uv3, colours, corners, normals, sub));
 
-    // Releasing an object's lists gives their memory back and keeps the rest;
-    // an index outside the objects changes nothing.
-    const std::string objectName = data.objects[0].name;
-    data.ReleaseObjectLists(5);
-    data.ReleaseObjectLists(-1);
-    ASSERT_TRUE(data.GetFace(0, 0, v, uv1, uv2, uv3, colours, corners, normals, sub));
-    data.ReleaseObjectLists(0);
-    const POLObject& released = data.objects[0];
-    EXPECT_EQ(released.vertices.capacity() + released.uvs.capacity() + released.faces.capacity(), 0u);
-    EXPECT_EQ(released.name, objectName);
-    EXPECT_EQ(data.bones.size(), 2u);
-    EXPECT_FALSE(data.GetFace(0, 0, v, uv1, uv2, uv3, colours, corners, normals, sub));
-
     // A second load starts from nothing.
     ASSERT_TRUE(Load(data, polfile::Write(polfile::Floors(2, 1))));
     EXPECT_EQ(data.materials.size(), 1u);
