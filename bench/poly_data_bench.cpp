@@ -50,6 +50,13 @@
 //               reused. Run alone in a fresh process (filter
 //               BM_GetPolyDataNet) the default case has read net 450-520
 //               ms, x_200k_50k 25-30, and also 100-124 ms, x4.2-5.4.
+//               Its built model holds 61 MB (faces at 168 bytes; 67 MB at
+//               200), above the threshold by itself, so a lower peak does not
+//               keep the heap: freeing the read lists as the meshes were
+//               made (peak 89 -> 60 MB) had the heap grow by 54 MB in every
+//               round (13,900 faults, x4.8-6.5). This binary alone, 3 runs
+//               each, default: x4.1-4.6 (g++) and x4.6-5.5 (clang), the heap
+//               reused in most rounds (median faults 0).
 //   Warm, whole fetch against the libraries alone at 200,000 faces: 148-250
 //   against 66-69 ms (g++), 166-218 against 68-84 ms (clang); cold, one
 //   fetch: 835-875 and 597-781 ms.
@@ -63,6 +70,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -507,6 +515,35 @@ double MinorFaults()
     return double(usage.ru_minflt);
 }
 
+// The main heap's extent, in megabytes: what the allocator took from the
+// kernel by moving the program break (mappings of large blocks apart).
+double HeapMB() { return double(mallinfo2().arena) / (1024.0 * 1024.0); }
+
+// The process's resident peak (VmHWM) or current size (VmRSS), in megabytes.
+double StatusMB(const char* field)
+{
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file)
+        return 0;
+    char line[256];
+    double kb = 0;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, file))
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+            kb = std::atof(line + length + 1);
+    std::fclose(file);
+    return kb / 1024.0;
+}
+
+// Starts a new resident peak from the present size.
+void ResetResidentPeak()
+{
+    if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", file);
+        std::fclose(file);
+    }
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -526,7 +563,11 @@ double Quantile(std::vector<double> v, double q)
 // both sides of a pair; net = the median over rounds of fetch - libraries, in
 // processor time. Reported: net_5k, net_50k, net_200k (ms), the growth ratios
 // x_50k_5k and x_200k_50k of those medians, and the quartiles of the
-// per-round x_200k_50k as its spread. The time column is net_200k.
+// per-round x_200k_50k as its spread. The time column is net_200k. Memory
+// of a fetch (untimed): faults_* the median minor page faults, heapMB_* the
+// largest growth of the main heap, peakMB_* the largest growth of the resident
+// peak, and grew_* the share of rounds whose heap grew (memory fresh from the
+// kernel rather than reused).
 void BM_GetPolyDataNet(benchmark::State& state)
 {
     // Argument 1: from here on the allocator keeps what is freed in its heap
@@ -538,7 +579,7 @@ void BM_GetPolyDataNet(benchmark::State& state)
     }
     constexpr int kSizes[3] = {5000, 50000, 200000};
     constexpr int kWarmRounds = 2, kRounds = 21;
-    std::vector<double> net[3], fetched[3], libraries[3], faults[3];
+    std::vector<double> net[3], fetched[3], libraries[3], faults[3], heapGrowth[3], peak[3];
     auto timeOf = [](auto&& run) {
         const double start = ProcessSeconds();
         run();
@@ -548,13 +589,18 @@ void BM_GetPolyDataNet(benchmark::State& state)
         for (int round = 0; round < kWarmRounds + kRounds; ++round)
             for (int s = 0; s < 3; ++s) {
                 ArchivedModel& model = ModelOf(kSizes[s]);
-                double fetchMs = 0, librariesMs = 0, fetchFaults = 0;
+                double fetchMs = 0, librariesMs = 0, fetchFaults = 0, heapBefore = 0, heapAfter = 0, residentPeak = 0;
                 bool ok = true;
                 auto fetch = [&] {
                     ok = ok && FetchOnce(model, [&](auto&& f) {
+                                   ResetResidentPeak();
+                                   const double resident = StatusMB("VmRSS");
+                                   heapBefore = HeapMB();
                                    fetchFaults = MinorFaults();
                                    fetchMs = timeOf(f);
                                    fetchFaults = MinorFaults() - fetchFaults;
+                                   heapAfter = HeapMB();
+                                   residentPeak = StatusMB("VmHWM") - resident;
                                }) > 0;
                 };
                 auto alone = [&] { librariesMs = timeOf([&] { ok = ok && LibrariesOnce(model); }); };
@@ -575,6 +621,8 @@ void BM_GetPolyDataNet(benchmark::State& state)
                 fetched[s].push_back(fetchMs);
                 libraries[s].push_back(librariesMs);
                 faults[s].push_back(fetchFaults);
+                heapGrowth[s].push_back(heapAfter - heapBefore);
+                peak[s].push_back(residentPeak);
             }
         state.SetIterationTime(Median(net[2]) * 1e-3);
     }
@@ -586,6 +634,13 @@ void BM_GetPolyDataNet(benchmark::State& state)
         state.counters[std::string("fetch_") + names[s]] = Median(fetched[s]);
         state.counters[std::string("libs_") + names[s]] = Median(libraries[s]);
         state.counters[std::string("faults_") + names[s]] = Median(faults[s]);
+        // Bimodal over rounds (the heap was cut back before the fetch, or
+        // not): the largest figures and the share of rounds that grew.
+        state.counters[std::string("heapMB_") + names[s]] = *std::max_element(heapGrowth[s].begin(), heapGrowth[s].end());
+        state.counters[std::string("peakMB_") + names[s]] = *std::max_element(peak[s].begin(), peak[s].end());
+        state.counters[std::string("grew_") + names[s]] =
+            double(std::count_if(heapGrowth[s].begin(), heapGrowth[s].end(), [](double mb) { return mb > 1.0; })) /
+            double(heapGrowth[s].size());
     }
     state.counters["x_50k_5k"] = median[1] / median[0];
     state.counters["x_200k_50k"] = median[2] / median[1];

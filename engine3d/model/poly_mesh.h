@@ -7,11 +7,10 @@ namespace sealengine {
 
 class CPolyMaterialList;
 
-// One corner of a face. Indices are into the polygon data's lists.
+// One corner of a face. Indices are into the polygon data's lists. Plain
+// data, no virtual table: a large model holds hundreds of thousands of faces.
 class CPolyVertex {
 public:
-    virtual ~CPolyVertex() = default;
-
     std::int32_t vertexIndex = -1;
     std::int32_t normalIndex = -1;
     std::int32_t boneIndices[4] = {-1, -1, -1, -1}; // -1 beyond the vertex's influences
@@ -24,8 +23,6 @@ public:
 
 class CPolyFace {
 public:
-    virtual ~CPolyFace() = default;
-
     // Swaps two whole corners; an index outside 0-2 changes nothing.
     void ExchangeCorners(int a, int b);
 
