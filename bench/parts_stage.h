@@ -2,7 +2,6 @@
 // The stage of the parts benchmarks that draw: the real sprite engine on
 // the graphics engine, for the whole run.
 #include <dlfcn.h>
-#include <malloc.h>
 #include <time.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include "base/mainsystem/main_system_registry.h"
 #include "platform/fs/native_path.h"
+#include "platform/process/memory_usage.h"
 #include "platform/window/window.h"
 #include "render/graphics/graph_engine.h"
 #include "render/sact_engine.h"
@@ -30,8 +30,7 @@ struct PartsStage {
     {
         // Freed memory stays with the process, as in a game that has run a
         // while: a build reuses it rather than faulting in fresh pages.
-        mallopt(M_MMAP_THRESHOLD, 64 << 20);
-        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        platform::process::KeepFreedMemory();
         main.codeName = "game.dat";
         main.viewWidth = main.clientWidth = width;
         main.viewHeight = main.clientHeight = height;

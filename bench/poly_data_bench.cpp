@@ -29,7 +29,12 @@
 // BM_GetPolyDataNet: the fetch net of zlib and libpng and its growth, in one
 // run: rounds of fetch and libraries alone back to back at each size,
 // processor time, medians over 21 rounds (see the function). Argument 0 as the
-// allocator behaves by default; argument 1 with freed memory kept in the heap.
+// allocator behaves by default; argument 1 with freed memory kept, as the game
+// keeps it from start-up (platform::process::KeepFreedMemory; before, the
+// benchmark's own setting, no mappings and no trimming at all). With the
+// game's setting, 3 runs each, pinned (taskset -c 3 and 4 side by side) on a
+// loaded machine: net 5.9-7.6 / 28.6-42.2 / 128-174 ms, x_200k_50k 4.45-4.50
+// (g++) and 4.13-4.23 (clang), no page faults in the fetch.
 // Figures, 3 runs each, pinned (taskset -c 4), whole binary run, shared
 // machine; g++ 12 then clang:
 //   kept heap:  net 2.8-3.9 / 15.8-22.9 / 73.8-91.9 ms (g++) and
@@ -85,6 +90,7 @@
 #include "engine3d/model/height_detection.h"
 #include "engine3d/model/poly_data.h"
 #include "platform/fs/native_path.h"
+#include "platform/process/memory_usage.h"
 #include "render/graph.h"
 #include "render/picture/decode_cg.h"
 #include "render/surface_factory.h"
@@ -570,13 +576,12 @@ double Quantile(std::vector<double> v, double q)
 // kernel rather than reused).
 void BM_GetPolyDataNet(benchmark::State& state)
 {
-    // Argument 1: from here on the allocator keeps what is freed in its heap
-    // (no fresh mappings, no trimming), so the figure is the engine's work
-    // without the kernel's first touch of new pages. Registered last for it.
-    if (state.range(0) == 1) {
-        mallopt(M_MMAP_MAX, 0);
-        mallopt(M_TRIM_THRESHOLD, INT_MAX);
-    }
+    // Argument 1: from here on the allocator keeps what is freed, as the game
+    // sets it at start-up, so the figure is the engine's work without the
+    // kernel's first touch of new pages; argument 0 has the allocator's
+    // defaults. Registered last for it.
+    if (state.range(0) == 1)
+        platform::process::KeepFreedMemory();
     constexpr int kSizes[3] = {5000, 50000, 200000};
     constexpr int kWarmRounds = 2, kRounds = 21;
     std::vector<double> net[3], fetched[3], libraries[3], faults[3], heapGrowth[3], peak[3];

@@ -4,6 +4,7 @@
 #include "base/filesystem/base_folder.h"
 #include "base/filesystem/file_ops.h"
 #include "platform/fs/fs.h"
+#include "platform/process/memory_usage.h"
 #include "startup/cmd_line_cutter.h"
 #include "startup/main_system.h"
 #include "startup/tobin_run_patch.h"
@@ -24,6 +25,7 @@ bool HasStartupFile(const std::string& folder)
 
 int RunEntryPoint(int argc, char** argv)
 {
+    platform::process::KeepFreedMemory();
     std::string base = platform::fs::GetCurrentFolder();
     if (!HasStartupFile(base)) {
         const std::string exeFolder = common::GetFolderPartWithoutBackslash(platform::fs::ExecutablePath());
