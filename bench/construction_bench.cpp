@@ -3,10 +3,22 @@
 // surface, and a second Make of the same list served from the cache. Two
 // picture sizes. Run headless and pinned:
 //   TOBIN_HEADLESS=1 taskset -c N construction_bench
+// MakeBesideTheDirectCalls runs both in each iteration, each timed alone, and
+// reports percentiles of each and their ratios (direct / Make): on a busy
+// machine separate runs of the two drift apart by more than their gap.
+// 128 x 64, Release, processor 5 of a busy machine, 3 processes, direct /
+// Make at the 25th percentile: g++ 0.86-0.87 before, 0.92-0.93 now; clang
+// 0.87-0.88 before, 0.93-0.94 now (Make no longer zeroes pictures it
+// overwrites whole, reads surface counts without locked operations, and
+// carries gradation rows without divisions).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph.h"
@@ -155,5 +167,44 @@ void BM_MakeFromTheCache(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MakeFromTheCache)->Args({128, 64})->Args({512, 256})->Unit(benchmark::kMicrosecond);
+
+// Make and the direct calls in turn, so that both meet the same load.
+void BM_MakeBesideTheDirectCalls(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Stage& stage = TheStage();
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const CConstructionProcessList list = ThirtySteps(w, h);
+    std::vector<double> make, direct;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        {
+            CConstructionSurfaceMaker maker(&stage.sprites, &stage.surfaces, &stage.graph);
+            bool failed = false;
+            ISurface* surface = maker.Make(list, failed);
+            if (!surface || failed)
+                state.SkipWithError("the list did not build");
+            benchmark::DoNotOptimize(surface);
+            surface->Release();
+        }
+        const Clock::time_point made = Clock::now();
+        ISurface* surface = DrawDirectly(*stage.graph.Get(), *stage.surfaces.Get(), w, h);
+        benchmark::DoNotOptimize(surface);
+        surface->Release();
+        const Clock::time_point drawn = Clock::now();
+        make.push_back(std::chrono::duration<double, std::micro>(made - start).count());
+        direct.push_back(std::chrono::duration<double, std::micro>(drawn - made).count());
+    }
+    std::sort(make.begin(), make.end());
+    std::sort(direct.begin(), direct.end());
+    for (const int percent : {5, 25, 50}) {
+        const auto at = [&](const std::vector<double>& v) { return v[(v.size() - 1) * std::size_t(percent) / 100]; };
+        const std::string suffix = "_p" + std::to_string(percent);
+        state.counters["make_us" + suffix] = at(make);
+        state.counters["direct_us" + suffix] = at(direct);
+        state.counters["ratio" + suffix] = at(direct) / at(make);
+    }
+}
+BENCHMARK(BM_MakeBesideTheDirectCalls)->Args({128, 64})->Args({512, 256})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -434,8 +434,10 @@ bool CSactEngine::CreateSpriteSurface(int number, int width, int height)
 
 bool CSactEngine::CreateFilledSprite(int number, int width, int height, int r, int g, int b, int a)
 {
-    const auto picture = RefPtr<ISurface>::Adopt(
-        factory_ && graph_ && ValidSize(width, height) ? factory_->CreateSurfaceWithAlpha(width, height, 32) : nullptr);
+    // The fill writes every byte of every pixel: the picture need not be zeroed first.
+    const auto picture = RefPtr<ISurface>::Adopt(factory_ && graph_ && ValidSize(width, height)
+                                                     ? factory_->CreateForOverwrite(width, height, 32, true)
+                                                     : nullptr);
     if (!picture)
         return false;
     graph_->FillPixel(picture.Get(), 0, 0, width, height, r, g, b, a);

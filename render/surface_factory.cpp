@@ -96,7 +96,7 @@ std::unique_ptr<unsigned char, SurfaceBytesFree> CSurface::Allocate(std::size_t 
         if (unsigned char* p = platform::process::AllocateLargePages(bytes, mapped))
             return {p, SurfaceBytesFree{mapped}};
     }
-    return {static_cast<unsigned char*>(std::calloc(bytes, 1)), SurfaceBytesFree{}};
+    return {static_cast<unsigned char*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes)), SurfaceBytesFree{}};
 }
 
 CSurface* CSurface::Create(int width, int height, bool hasPixel, bool hasAlpha)
@@ -136,11 +136,16 @@ CSurface* CSurface::Make(int width, int height, bool hasPixel, bool hasAlpha, bo
         // Bytes beyond the pixels (row ends, alignment, slack) stay zero as on any surface.
         unsigned char* end = surface->buffer_.get() + bytes;
         std::memset(surface->buffer_.get(), 0, std::size_t(surface->first_ - surface->buffer_.get()));
+        // A row end is at most 12 bytes (the pitch rounds to 16): one 16-byte
+        // store zeroes it, and what it spills over is the next row's pixels,
+        // the caller's to write, or the slack, zeroed below. (A memset call
+        // per row cost narrow pictures more than the rest of their making.)
+        static_assert(kPitchAlign == 16 && kSlack >= 16 + std::int64_t(kFirstPixelAlign));
+        static constexpr unsigned char kZeros[16] = {};
         const std::size_t rowBytes = std::size_t(width) * 4;
         if (rowBytes < std::size_t(pitch))
             for (int y = 0; y < height; ++y)
-                std::memset(surface->first_ + std::size_t(y) * std::size_t(pitch) + rowBytes, 0,
-                            std::size_t(pitch) - rowBytes);
+                std::memcpy(surface->first_ + std::size_t(y) * std::size_t(pitch) + rowBytes, kZeros, sizeof kZeros);
         unsigned char* after = surface->first_ + std::size_t(pitch) * std::size_t(height);
         std::memset(after, 0, std::size_t(end - after));
     }
@@ -160,6 +165,11 @@ ISurface* CSurfaceFactory::CreateSurface(int width, int height, int bitsPerPixel
 ISurface* CSurfaceFactory::CreateAlphaSurface(int width, int height)
 {
     return CSurface::Create(width, height, false, true);
+}
+
+ISurface* CSurfaceFactory::CreateForOverwrite(int width, int height, int bitsPerPixel, bool hasAlpha)
+{
+    return bitsPerPixel == kBitsPerPixel ? CSurface::CreateForOverwrite(width, height, true, hasAlpha) : nullptr;
 }
 
 } // namespace surfacefactory

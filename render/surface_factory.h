@@ -10,7 +10,7 @@ namespace surfacefactory {
 
 // Frees a surface's bytes.
 struct SurfaceBytesFree {
-    std::size_t mapped = 0; // bytes of a mapping of its own, else 0: from calloc
+    std::size_t mapped = 0; // bytes of a mapping of its own, else 0: from calloc or malloc
     void operator()(unsigned char* p) const;
 };
 
@@ -36,6 +36,7 @@ public:
     int GetAlphaPitch() override { return 0; }
     bool HasPixel() override { return hasPixel_; }
     bool HasAlpha() override { return hasAlpha_; }
+    bool IsShared() override { return GetRefCount() != 1; }
 
 private:
     CSurface() = default;
@@ -47,11 +48,12 @@ private:
     bool hasPixel_ = false;
     bool hasAlpha_ = false;
     static CSurface* Make(int width, int height, bool hasPixel, bool hasAlpha, bool zeroed);
-    // From calloc, or for pictures of a few megabytes a mapping that asks for
-    // large pages, so that their first writes fault far fewer times. A few
-    // such mappings are kept when let go and handed out again, as a new one
-    // costs its page faults, the system's zeroing and the unmapping. Zeroed
-    // unless `zeroed` is false and a kept mapping serves.
+    // From calloc (malloc when not zeroed), or for pictures of a few
+    // megabytes a mapping that asks for large pages, so that their first
+    // writes fault far fewer times. A few such mappings are kept when let go
+    // and handed out again, as a new one costs its page faults, the system's
+    // zeroing and the unmapping. Zeroed unless `zeroed` is false (a new
+    // mapping is zero all the same).
     static std::unique_ptr<unsigned char, SurfaceBytesFree> Allocate(std::size_t bytes, bool zeroed);
     std::unique_ptr<unsigned char, SurfaceBytesFree> buffer_;
     unsigned char* first_ = nullptr;
@@ -62,6 +64,7 @@ public:
     ISurface* CreateSurfaceWithAlpha(int width, int height, int bitsPerPixel) override;
     ISurface* CreateSurface(int width, int height, int bitsPerPixel) override;
     ISurface* CreateAlphaSurface(int width, int height) override;
+    ISurface* CreateForOverwrite(int width, int height, int bitsPerPixel, bool hasAlpha) override;
 
 private:
     ~CSurfaceFactory() override = default;

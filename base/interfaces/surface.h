@@ -15,6 +15,16 @@ public:
     virtual int GetAlphaPitch() = 0;   // 0 without a separate alpha plane
     virtual bool HasPixel() = 0;       // whether the colour bytes are meaningful
     virtual bool HasAlpha() = 0;
+    // Whether anyone but one holder holds the picture: a writer holding the
+    // only reference may write in place. By default the count is probed with
+    // a reference taken and given back; a surface that can read its count
+    // answers without those two locked operations.
+    virtual bool IsShared()
+    {
+        const int probe = AddRef();
+        Release();
+        return probe != 2;
+    }
     virtual ~ISurface() = default;
 };
 
@@ -34,6 +44,13 @@ public:
     virtual ISurface* CreateSurfaceWithAlpha(int width, int height, int bitsPerPixel) = 0;
     virtual ISurface* CreateSurface(int width, int height, int bitsPerPixel) = 0;
     virtual ISurface* CreateAlphaSurface(int width, int height) = 0;
+    // As CreateSurfaceWithAlpha or CreateSurface, for a caller that writes
+    // every byte of every pixel at once: until then the pixels may hold
+    // anything. By default the surface is zeroed all the same.
+    virtual ISurface* CreateForOverwrite(int width, int height, int bitsPerPixel, bool hasAlpha)
+    {
+        return hasAlpha ? CreateSurfaceWithAlpha(width, height, bitsPerPixel) : CreateSurface(width, height, bitsPerPixel);
+    }
     virtual ~ISurfaceFactory() = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -107,13 +108,10 @@ ISurface* CConstructionSurfaceMaker::FindSurface(const CConstructionProcessList&
 
 void CConstructionSurfaceMaker::PurgeUnused()
 {
-    // An entry whose surface counts only the cache's reference (and the
-    // probe's) is shown by nobody.
+    // An entry whose surface counts only the cache's reference is shown by nobody.
     std::erase_if(cache_, [this](const Cache::value_type& entry) {
         ISurface* surface = entry.second.Get();
-        const int probe = surface->AddRef();
-        surface->Release();
-        if (probe > 2)
+        if (surface->IsShared())
             return false;
         lists_.erase(surface);
         if (last_ == &entry)
@@ -149,9 +147,11 @@ void CConstructionSurfaceMaker::AddSurface(const CConstructionProcessList& list,
     if (cache_.size() >= purgeAt_)
         PurgeUnused();
     // A list unequal to itself (a NaN stroke width in a text step's style)
-    // could never be found again, nor its entry by its list.
-    const bool selfEqual =
-        std::all_of(list.begin(), list.end(), [](const CConstructionProcess& step) { return step.style == step.style; });
+    // could never be found again, nor its entry by its list. The style's two
+    // widths are the only fields that can be unequal to themselves.
+    const bool selfEqual = std::none_of(list.begin(), list.end(), [](const CConstructionProcess& step) {
+        return std::isnan(step.style.charWidth) || std::isnan(step.style.edgeWidth);
+    });
     if (!surface || !selfEqual || lists_.contains(surface))
         return;
     const auto [it, added] = cache_.try_emplace(list);

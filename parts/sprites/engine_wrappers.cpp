@@ -189,6 +189,11 @@ ISurface* CSurfaceFactory::CreateAlphaSurface(int width, int height)
     return factory_ ? factory_->CreateAlphaSurface(width, height) : nullptr;
 }
 
+ISurface* CSurfaceFactory::CreatePixelSurfaceForOverwrite(int bitsPerPixel, int width, int height)
+{
+    return factory_ ? factory_->CreateForOverwrite(width, height, bitsPerPixel, false) : nullptr;
+}
+
 void CGraph::Set(IGraph* graph) { graph_ = RefPtr<IGraph>::Share(graph); }
 
 void CGraph::GraphFlipLeftRightCopy(ISurface* target, ISurface* source, int width, int height)

@@ -76,6 +76,9 @@ public:
     ISurface* CreateSurface(int bitsPerPixel, int width, int height);
     ISurface* CreatePixelSurface(int bitsPerPixel, int width, int height);
     ISurface* CreateAlphaSurface(int width, int height);
+    // Pixels only, for a caller that writes every pixel at once: until then
+    // they may hold anything.
+    ISurface* CreatePixelSurfaceForOverwrite(int bitsPerPixel, int width, int height);
 
 private:
     RefPtr<ISurfaceFactory> factory_;

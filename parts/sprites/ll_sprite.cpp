@@ -334,7 +334,9 @@ ISurface* CLLSprite::DrawTarget(int& x, int& y, int& width, int& height, bool ne
     ClipRectTo(w, h, x, y, width, height);
     if (IsRectOutsideOf(w, h, x, y, width, height))
         return nullptr;
-    ISurface* target = engine_->GetUniqueSurface(sprite_->GetNumber());
+    // A picture its sprite alone holds is already the unshared one: the
+    // engine is asked (a second search) only for a copy.
+    ISurface* target = picture->IsShared() ? engine_->GetUniqueSurface(sprite_->GetNumber()) : picture;
     return target && target->GetBitsPerPixel() == 32 ? target : nullptr;
 }
 
@@ -376,13 +378,39 @@ bool CLLSprite::FillOn(FillTarget& target, int x, int y, int width, int height, 
 
 bool CLLSprite::FillGradation(int x, int y, int width, int height, const int from[3], const int to[3])
 {
-    const std::int64_t dr = std::int64_t(to[0]) - from[0], dg = std::int64_t(to[1]) - from[1],
-                       db = std::int64_t(to[2]) - from[2];
+    if (height <= 0)
+        return true;
+    // Row i's i × (to - from) / height, truncated, carried from row to row:
+    // a quotient and a remainder per row in place of three divisions.
+    struct Channel {
+        Channel(int start, int end, std::int64_t rows)
+            : start(start), negative(end < start), whole(Magnitude(start, end) / rows),
+              part(Magnitude(start, end) % rows)
+        {}
+        static std::int64_t Magnitude(int start, int end) { return std::abs(std::int64_t(end) - start); }
+        int Value() const { return int(start + (negative ? -quotient : quotient)); }
+        void Next(std::int64_t rows)
+        {
+            quotient += whole;
+            remainder += part;
+            if (remainder >= rows) {
+                remainder -= rows;
+                ++quotient;
+            }
+        }
+        int start;
+        bool negative;
+        std::int64_t whole, part, quotient = 0, remainder = 0;
+    };
+    Channel red(from[0], to[0], height), green(from[1], to[1], height), blue(from[2], to[2], height);
     FillTarget target;
-    for (std::int64_t i = 0; i < height; ++i)
-        if (!FillOn(target, x, Clamp(y + i, INT32_MIN, INT32_MAX), width, 1, int(from[0] + i * dr / height),
-                    int(from[1] + i * dg / height), int(from[2] + i * db / height)))
+    for (std::int64_t i = 0; i < height; ++i) {
+        if (!FillOn(target, x, Clamp(y + i, INT32_MIN, INT32_MAX), width, 1, red.Value(), green.Value(), blue.Value()))
             return false;
+        red.Next(height);
+        green.Next(height);
+        blue.Next(height);
+    }
     return true;
 }
 
@@ -458,7 +486,10 @@ bool CLLSprite::Filter(int x, int y, int width, int height, int r, int g, int b,
     if (!target)
         return false;
     // The colour plane only needs to cover the rectangle it is applied to.
-    const auto colour = RefPtr<ISurface>::Adopt(factory_->CreateSurface(32, width, height));
+    // The filters read its colour bytes alone, which the fill writes in
+    // every pixel: it is not zeroed first, and has no alpha, so that the
+    // fill stores whole pixels.
+    const auto colour = RefPtr<ISurface>::Adopt(factory_->CreatePixelSurfaceForOverwrite(32, width, height));
     if (!colour)
         return false;
     IGraph* graph = graph_->Get();

@@ -30,6 +30,7 @@ public:
     int GetAlphaPitch() override { return surface_->GetAlphaPitch(); }
     bool HasPixel() override { return surface_->HasPixel(); }
     bool HasAlpha() override { return surface_->HasAlpha(); }
+    bool IsShared() override { return GetRefCount() != 1; }
     int Reserved(int) override { return 0; }
     int GetOffsetX() override { return offsetX_; }
     int GetOffsetY() override { return offsetY_; }

@@ -19,10 +19,8 @@ ISurface* CSactModel::GetUniqueSurface(std::int32_t number)
     ISurface* source = sprite ? sprite->GetSurface() : nullptr;
     if (!source)
         return nullptr;
-    // The sprite's reference plus the probe's: nobody else holds it.
-    const int probe = source->AddRef();
-    source->Release();
-    if (probe == 2)
+    // Held by the sprite alone.
+    if (!source->IsShared())
         return source;
     if (!factory_ || !graph_)
         return nullptr;

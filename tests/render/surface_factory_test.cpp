@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "render/picture/cg_surface.h"
+#include "tests/render/test_surface.h"
 
 namespace {
 
@@ -74,35 +75,67 @@ TEST(SurfaceFactory, KindsGeometryAndZeroedPixels)
     }
 }
 
-// Large surfaces let go are handed out again: a new one is zero all the
-// same, and one made for overwriting has zero row ends and slack.
+// Memory let go is handed out again, mapped for large surfaces, from the
+// heap for small ones: a new surface is zero all the same, and one made for
+// overwriting has zero row ends (of 4, 8 or 12 bytes) and slack.
 TEST(SurfaceFactory, ReusedMemoryComesBackZeroOutsideThePixels)
 {
     FactoryHolder h;
-    const int side = 1001, pitch = 4016, slack = 40;
-    auto dirty = [&](ISurface* s) {
-        ASSERT_NE(s, nullptr);
-        ASSERT_EQ(s->GetPitch(), pitch);
-        std::fill_n(s->GetPixelAddress(0, 0), pitch * side + slack, 0xAB);
-        s->Release();
-    };
-    dirty(h.factory->CreateSurface(side, side, 32));
-    ISurface* zeroed = h.factory->CreateSurface(side, side, 32);
-    const unsigned char* p = zeroed->GetPixelAddress(0, 0);
-    for (int i = 0; i < pitch * side + slack; ++i)
-        ASSERT_EQ(p[i], 0) << i;
-    dirty(zeroed);
-    ISurface* overwrite = surfacefactory::CSurface::CreateForOverwrite(side, side, true, false);
-    ASSERT_NE(overwrite, nullptr);
-    EXPECT_TRUE(overwrite->HasPixel());
-    EXPECT_FALSE(overwrite->HasAlpha());
-    p = overwrite->GetPixelAddress(0, 0);
-    for (int y = 0; y < side; ++y)
-        for (int x = side * 4; x < pitch; ++x)
-            ASSERT_EQ(p[y * pitch + x], 0) << y;
-    for (int i = 0; i < slack; ++i)
-        ASSERT_EQ(p[pitch * side + i], 0) << i;
-    overwrite->Release();
+    const int slack = 40;
+    const struct {
+        int side, pitch;
+        bool alpha;
+    } cases[] = {{1001, 4016, false}, {13, 64, true}, {70, 288, false}, {5, 32, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        auto dirty = [&](ISurface* s) {
+            ASSERT_NE(s, nullptr);
+            ASSERT_EQ(s->GetPitch(), c.pitch);
+            std::fill_n(s->GetPixelAddress(0, 0), c.pitch * c.side + slack, 0xAB);
+            s->Release();
+        };
+        dirty(h.factory->CreateSurface(c.side, c.side, 32));
+        ISurface* zeroed = h.factory->CreateSurface(c.side, c.side, 32);
+        const unsigned char* p = zeroed->GetPixelAddress(0, 0);
+        for (int i = 0; i < c.pitch * c.side + slack; ++i)
+            ASSERT_EQ(p[i], 0) << i;
+        dirty(zeroed);
+        ISurface* overwrite = h.factory->CreateForOverwrite(c.side, c.side, 32, c.alpha);
+        ASSERT_NE(overwrite, nullptr);
+        EXPECT_TRUE(overwrite->HasPixel());
+        EXPECT_EQ(overwrite->HasAlpha(), c.alpha);
+        ASSERT_EQ(overwrite->GetPitch(), c.pitch);
+        p = overwrite->GetPixelAddress(0, 0);
+        for (int y = 0; y < c.side; ++y)
+            for (int x = c.side * 4; x < c.pitch; ++x)
+                ASSERT_EQ(p[y * c.pitch + x], 0) << y;
+        for (int i = 0; i < slack; ++i)
+            ASSERT_EQ(p[c.pitch * c.side + i], 0) << i;
+        overwrite->Release();
+    }
+}
+
+// The factory's surfaces and CG pictures read their count; other surfaces
+// probe it with a reference taken and given back.
+TEST(SurfaceFactory, SharedWhileAnotherHolderHoldsIt)
+{
+    struct Counted : rendertest::TestSurface {
+        Counted() : TestSurface(1, 1, true) {}
+        int AddRef() override { return ++refs; }
+        int Release() override { return --refs; }
+        int refs = 1;
+    } counted;
+    FactoryHolder h;
+    ISurface* plain = h.factory->CreateSurface(4, 4, 32);
+    auto* picture = new decodecg::CCGSurface;
+    for (ISurface* s : {plain, static_cast<ISurface*>(picture), static_cast<ISurface*>(&counted)}) {
+        EXPECT_FALSE(s->IsShared());
+        s->AddRef();
+        EXPECT_TRUE(s->IsShared());
+        EXPECT_EQ(s->Release(), 1) << "the probe gives back what it took";
+        EXPECT_FALSE(s->IsShared());
+        EXPECT_EQ(s->Release(), 0);
+    }
 }
 
 TEST(SurfaceFactory, CGSurfaceForwardsAndOwnsItsSurface)

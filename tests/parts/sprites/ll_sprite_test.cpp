@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -304,6 +305,37 @@ TEST_F(LLSpriteTest, GradationsStopAtTheFirstRowOutsideAndFramesDrawEverySideTha
     EXPECT_TRUE(a.FillFrame(0, 0, 8, 4, 7, 7, 7));
     EXPECT_EQ(At(Picture(a), 7, 3), (Pixel{7, 7, 7, 255}));
     EXPECT_EQ(At(Picture(a), 3, 2), (Pixel{0, 0, 0, 255})) << "inside the frame";
+}
+
+// Row i is from + i × (to - from) / rows truncated, clamped to a byte: the
+// rows carry quotient and remainder, rising and falling, over whole script ranges.
+TEST_F(LLSpriteTest, GradationRowsFollowTheTruncatedQuotient)
+{
+    const struct {
+        std::array<int, 3> from, to;
+        int rows;
+    } cases[] = {
+        {{250, 3, 100}, {7, 254, 101}, 7},
+        {{-300, 0, 255}, {300, 255, 0}, 40},
+        {{0, 255, 9}, {255, 0, 9}, 1},
+        {{INT32_MIN, INT32_MAX, 128}, {INT32_MAX, INT32_MIN, -128}, 33},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        CLLSprite s = Make();
+        ASSERT_TRUE(s.CreateFilledSurface(2, c.rows, 0, 0, 0, 255));
+        ASSERT_TRUE(s.FillGradation(0, 0, 2, c.rows, c.from.data(), c.to.data()));
+        ExpectPixels(
+            Picture(s),
+            [&](int, int y) {
+                auto row = [&](int k) {
+                    const std::int64_t v = c.from[k] + std::int64_t(y) * (std::int64_t(c.to[k]) - c.from[k]) / c.rows;
+                    return int(std::clamp<std::int64_t>(v, 0, 255));
+                };
+                return Pixel{row(2), row(1), row(0), 255};
+            },
+            "gradation");
+    }
 }
 
 TEST_F(LLSpriteTest, ListColoursReachEveryHeldSprite)
