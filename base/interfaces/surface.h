@@ -49,7 +49,8 @@ public:
     // anything. By default the surface is zeroed all the same.
     virtual ISurface* CreateForOverwrite(int width, int height, int bitsPerPixel, bool hasAlpha)
     {
-        return hasAlpha ? CreateSurfaceWithAlpha(width, height, bitsPerPixel) : CreateSurface(width, height, bitsPerPixel);
+        return hasAlpha ? CreateSurfaceWithAlpha(width, height, bitsPerPixel)
+                        : CreateSurface(width, height, bitsPerPixel);
     }
     virtual ~ISurfaceFactory() = default;
 };
