@@ -367,7 +367,8 @@ bool DrawsFrames(benchmark::State& state)
         state.SkipWithError("no graphics device");
     if (draws && TheStage().drawing) {
         TheStage().graphics->Atlas().SetLargestSide(state.range(1) == 2 ? 0 : graphengine::CTextureAtlas::kLargestSide);
-        TheStage().graphics->LimitSpriteStages(state.range(1) == 1 ? 0 : state.range(1) == 3 ? platform::gfx::kMaxSamplers : 1);
+        const int stages = state.range(1) == 1 ? 0 : state.range(1) == 3 ? platform::gfx::kMaxSamplers : 1;
+        TheStage().graphics->LimitSpriteStages(stages);
         TheStage().DrawFrame();
     }
     return draws;

@@ -641,7 +641,8 @@ void BM_GetPolyDataNet(benchmark::State& state)
         state.counters[std::string("faults_") + names[s]] = Median(faults[s]);
         // Bimodal over rounds (the heap was cut back before the fetch, or
         // not): the largest figures and the share of rounds that grew.
-        state.counters[std::string("heapMB_") + names[s]] = *std::max_element(heapGrowth[s].begin(), heapGrowth[s].end());
+        state.counters[std::string("heapMB_") + names[s]] =
+            *std::max_element(heapGrowth[s].begin(), heapGrowth[s].end());
         state.counters[std::string("peakMB_") + names[s]] = *std::max_element(peak[s].begin(), peak[s].end());
         state.counters[std::string("grew_") + names[s]] =
             double(std::count_if(heapGrowth[s].begin(), heapGrowth[s].end(), [](double mb) { return mb > 1.0; })) /
