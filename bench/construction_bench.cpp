@@ -122,21 +122,27 @@ ISurface* DrawDirectly(IGraph& g, ISurfaceFactory& factory, int w, int h)
     return target;
 }
 
+// One Make by a maker of its own, so nothing is found in the cache.
+void MakeOnce(Stage& stage, const CConstructionProcessList& list, benchmark::State& state)
+{
+    CConstructionSurfaceMaker maker(&stage.sprites, &stage.surfaces, &stage.graph);
+    bool failed = false;
+    ISurface* surface = maker.Make(list, failed);
+    if (!surface || failed) {
+        state.SkipWithError("the list did not build");
+        return;
+    }
+    benchmark::DoNotOptimize(surface);
+    surface->Release();
+}
+
 void BM_MakeThirtySteps(benchmark::State& state)
 {
     Stage& stage = TheStage();
     const int w = int(state.range(0)), h = int(state.range(1));
     const CConstructionProcessList list = ThirtySteps(w, h);
-    for (auto _ : state) {
-        // A maker of its own each time: nothing is found in the cache.
-        CConstructionSurfaceMaker maker(&stage.sprites, &stage.surfaces, &stage.graph);
-        bool failed = false;
-        ISurface* surface = maker.Make(list, failed);
-        if (!surface || failed)
-            state.SkipWithError("the list did not build");
-        benchmark::DoNotOptimize(surface);
-        surface->Release();
-    }
+    for (auto _ : state)
+        MakeOnce(stage, list, state);
 }
 BENCHMARK(BM_MakeThirtySteps)->Args({128, 64})->Args({512, 256})->Unit(benchmark::kMicrosecond);
 
@@ -178,15 +184,7 @@ void BM_MakeBesideTheDirectCalls(benchmark::State& state)
     std::vector<double> make, direct;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        {
-            CConstructionSurfaceMaker maker(&stage.sprites, &stage.surfaces, &stage.graph);
-            bool failed = false;
-            ISurface* surface = maker.Make(list, failed);
-            if (!surface || failed)
-                state.SkipWithError("the list did not build");
-            benchmark::DoNotOptimize(surface);
-            surface->Release();
-        }
+        MakeOnce(stage, list, state);
         const Clock::time_point made = Clock::now();
         ISurface* surface = DrawDirectly(*stage.graph.Get(), *stage.surfaces.Get(), w, h);
         benchmark::DoNotOptimize(surface);
