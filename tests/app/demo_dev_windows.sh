@@ -186,6 +186,7 @@ before=$(vesk_lines)
 # The game's Log button: the debug print tells of it on the open page.
 click_button 410
 until_seen "the Log button's debug print on the page Vesk" 30 at_least $((before + 1)) "$viewer" 2 46 780 200
+shown=$(vesk_lines)
 said "demo: the log line pages back" || fail "the Log button's debug print is not in the game's output"
 # The tab "Events" shows the click the script wrote there through OutputLog.
 read -r vx vy < <(origin "$viewer")
@@ -209,10 +210,12 @@ until_seen "the sound inspector's channel rows" 30 at_least 5 "$sound" 8 40 560 
 # reaches the log viewer's page.
 "$wm_close" "$sound" || fail "the sound inspector's close message was not sent"
 until_seen "the sound inspector gone after its close box" 30 eval '[ -z "$(window_named "サウンドデバッガ")" ]'
-before=$(vesk_lines)
+# The inspector lay over the page: what it left there is counted only once
+# the viewer has drawn its page anew, as it was before the inspector opened.
+until_seen "the page Vesk drawn again after the sound inspector closed" 30 eval '(($(vesk_lines) == shown))'
 click_button 410
 until_seen "the game answering a click after the sound inspector closed" 30 \
-    at_least $((before + 1)) "$viewer" 2 46 780 200
+    at_least $((shown + 1)) "$viewer" 2 46 780 200
 
 # The parts inspector from the same menu lists the demo's parts in number
 # order: the background's CG 1 first, the menu's layout box 19, then its
