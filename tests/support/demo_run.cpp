@@ -61,6 +61,9 @@ std::size_t RunDemoSteps(kelp0::CMainSystem& mainSystem, const std::vector<std::
             pw::PostQuitMessage(0);
         return std::intptr_t(0);
     };
+    // A quit that an earlier test posted and never took would end the run at once.
+    pw::TakeQueuedMessages(
+        [](const pw::Message& m) { return m.message == pw::WM_QUIT ? pw::QueueScan::Take : pw::QueueScan::Leave; });
     const pw::Handle driver = pw::Create(params);
     if (!driver || !pw::SetTimer(driver, 1, 10)) {
         ADD_FAILURE() << "no timer for the steps";

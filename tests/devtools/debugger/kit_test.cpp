@@ -77,10 +77,10 @@ TEST(DebuggerKitText, ScrollRequestsStopAtTheMaximumLessOne)
         int want;
     };
     const Case cases[] = {
-        {99, 10, 50, 0, win::SB_LINEDOWN, 51},  {99, 10, 97, 0, win::SB_LINEDOWN, 98},
-        {99, 10, 98, 0, win::SB_LINEDOWN, 98},  {99, 10, 95, 0, win::SB_PAGEDOWN, 98},
-        {99, 10, 3, 0, win::SB_PAGEUP, 0},      {99, 10, 0, 0, win::SB_LINEUP, 0},
-        {99, 10, 40, 99, win::SB_THUMBTRACK, 98}, {99, 10, 40, 70, win::SB_THUMBTRACK, 70},
+        {99, 10, 50, 0, win::SB_LINEDOWN, 51},       {99, 10, 97, 0, win::SB_LINEDOWN, 98},
+        {99, 10, 98, 0, win::SB_LINEDOWN, 98},       {99, 10, 95, 0, win::SB_PAGEDOWN, 98},
+        {99, 10, 3, 0, win::SB_PAGEUP, 0},           {99, 10, 0, 0, win::SB_LINEUP, 0},
+        {99, 10, 40, 99, win::SB_THUMBTRACK, 98},    {99, 10, 40, 70, win::SB_THUMBTRACK, 70},
         {99, 10, 40, 70, win::SB_THUMBPOSITION, 40}, {99, 10, 40, 0, win::SB_ENDSCROLL, 40},
     };
     for (const Case& c : cases)
@@ -116,7 +116,8 @@ TEST(DebuggerKitText, OneWheelNotchScrollsThreeLinesWhateverItsDelta)
     // The wheel over the pane, as the window receives it, reaches it the same way.
     int sx = 20, sy = 20;
     ASSERT_TRUE(ui::PaneToScreen(pane.GetHandle(), sx, sy));
-    win::SendMessage(host.GetWindow(), win::WM_MOUSEWHEEL, Wheel(-120), win::MakeLong(std::uint32_t(sx), std::uint32_t(sy)));
+    win::SendMessage(host.GetWindow(), win::WM_MOUSEWHEEL, Wheel(-120),
+                     win::MakeLong(std::uint32_t(sx), std::uint32_t(sy)));
     EXPECT_EQ(FirstLine(pane), 3);
 }
 
@@ -127,10 +128,10 @@ TEST(DebuggerKitText, TokensAreWordsOrSingleCharacters)
         std::vector<std::size_t> ends;
     };
     const Case cases[] = {
-        {"abc123", {3, 4, 5, 6}},          // the letters one token, each digit its own
-        {"a_b_c d", {5, 6, 7}},            // underscores stay inside a word
+        {"abc123", {3, 4, 5, 6}}, // the letters one token, each digit its own
+        {"a_b_c d", {5, 6, 7}},   // underscores stay inside a word
         {"x+=y", {1, 2, 3, 4}},
-        {"変数a(1)", {5, 6, 7, 8}},         // two-byte characters belong to words
+        {"変数a(1)", {5, 6, 7, 8}}, // two-byte characters belong to words
         {"", {}},
     };
     for (const Case& c : cases) {
@@ -228,6 +229,8 @@ TEST(DebuggerKitSplit, DragKeepsFourPixelsLeftAndSixOfTheClient)
         ui::GetPaneRect(right.GetHandle(), r);
         return std::vector<int>{l.Width(), r.left, r.Width()};
     };
+    // The pointer left by an earlier test's drag is set back first.
+    ui::SetCursorShape(ui::CursorShape::Arrow);
     send(win::WM_LBUTTONDOWN, win::MK_LBUTTON, 61);
     EXPECT_TRUE(split.IsDragging());
     EXPECT_EQ(ui::GetPaneCapture(host.GetWindow()), split.GetHandle());
