@@ -110,17 +110,32 @@ click_button() {
 # (at CX of the strip) in the highlight's blue, its drop-down's white at
 # (LX, LY) beside its rows.
 menu_open() { screen_is $(($1 + $3)) $(($2 + 4)) 97 164 244 && screen_is $(($1 + $4)) $(($2 + $5)) 252 252 252; }
+# seen_within SECONDS CHECK...: the check holds in a screenshot taken within
+# that time.
+seen_within() {
+    local end=$((SECONDS + $1))
+    shift
+    until snap && "$@"; do
+        ((SECONDS < end)) || return 1
+        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $*"
+        sleep 0.1
+    done
+}
 # plugin ROW: the plug-in menu's entry in that row (0 the debugger) chosen
 # with the pointer: the menu's caption is the third of the strip, its rows
 # 18 pixels apart under it. The row is clicked once the menu shows: a loaded
-# machine may take seconds to open it.
+# machine may take seconds to open it, and a click it took as no more than
+# the window's focus leaves it shut, so the caption is clicked again then.
 plugin() {
-    local x y
+    local x y tries=1
     read -r x y < <(origin "$win")
     xdotool windowfocus --sync "$win"
     xdotool mousemove $((x + 200)) $((y + 11))
     xdotool click 1
-    until_seen "the game window's plug-in menu open" 30 menu_open "$x" "$y" 240 230 100
+    until seen_within 15 menu_open "$x" "$y" 240 230 100; do
+        ((tries++ < 3)) || fail "the game window's plug-in menu open"
+        xdotool click 1
+    done
     xdotool mousemove $((x + 160)) $((y + 38 + 18 * $1))
     sleep 0.3
     xdotool click 1
