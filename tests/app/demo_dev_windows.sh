@@ -110,17 +110,6 @@ click_button() {
 # (at CX of the strip) in the highlight's blue, its drop-down's white at
 # (LX, LY) beside its rows.
 menu_open() { screen_is $(($1 + $3)) $(($2 + 4)) 97 164 244 && screen_is $(($1 + $4)) $(($2 + $5)) 252 252 252; }
-# seen_within SECONDS CHECK...: the check holds in a screenshot taken within
-# that time.
-seen_within() {
-    local end=$((SECONDS + $1))
-    shift
-    until snap && "$@"; do
-        ((SECONDS < end)) || return 1
-        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $*"
-        sleep 0.1
-    done
-}
 # plugin ROW: the plug-in menu's entry in that row (0 the debugger) chosen
 # with the pointer: the menu's caption is the third of the strip, its rows
 # 18 pixels apart under it. The row is clicked once the menu shows: a loaded
@@ -132,7 +121,7 @@ plugin() {
     xdotool windowfocus --sync "$win"
     xdotool mousemove $((x + 200)) $((y + 11))
     xdotool click 1
-    until seen_within 15 menu_open "$x" "$y" 240 230 100; do
+    until seen_within "the game window's plug-in menu open" 15 menu_open "$x" "$y" 240 230 100; do
         ((tries++ < 3)) || fail "the game window's plug-in menu open"
         xdotool click 1
     done

@@ -47,17 +47,18 @@ start_game() {
 
 snap() { import -window root -depth 8 "rgb:$shot"; }
 
-# until_seen WHAT SECONDS CHECK...: takes screenshots until the check holds.
-until_seen() {
+# seen_within WHAT SECONDS CHECK...: takes screenshots until the check holds;
+# false once that time has passed (the game ending fails the run).
+seen_within() {
     local what=$1 end=$((SECONDS + $2))
     shift 2
     while :; do
         snap
-        if "$@"; then
-            return 0
-        fi
-        ((SECONDS < end)) || fail "$what"
+        "$@" && return 0
+        ((SECONDS < end)) || return 1
         kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $what"
         sleep 0.1
     done
 }
+# until_seen WHAT SECONDS CHECK...: the same, failing the run with WHAT.
+until_seen() { seen_within "$@" || fail "$1"; }
