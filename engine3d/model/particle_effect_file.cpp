@@ -377,13 +377,15 @@ private:
         e.count = count;
         return true;
     }
-    // Milliseconds at 30 frames a second.
+    // Milliseconds at 30 frames a second. One division in double rounds to
+    // the nearest float of the exact frames for every int32 (1000 ms is 30
+    // frames, 50 ms 1.5); the float 0.001 made 1000 ms 30.000002.
     bool MillisecondsKey(CEmitter& e, int which)
     {
         std::int32_t ms = 0;
         if (!Int(ms))
             return false;
-        const float frames = static_cast<float>(std::int64_t(ms) * 30) * 0.001f;
+        const float frames = static_cast<float>(static_cast<double>(std::int64_t(ms) * 30) / 1000.0);
         (which == 0 ? e.fadeInFrames.value : which == 1 ? e.fadeOutFrames.value : e.textureAnimFrames) = frames;
         return true;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <string>
 #include <vector>
@@ -243,25 +244,48 @@ TEST_F(ParticleEffectTest, ObjectsTakeTheirKeysOverTheInitialValues)
     EXPECT_EQ(Emitter(2).frameReference, FrameReference::kEffect);
 }
 
+// Each key gives the float nearest to its exact frames, which the saved text
+// and a reload keep: 1000 ms is 30 frames, so a texture shown that long
+// changes at frame 30.
 TEST_F(ParticleEffectTest, MillisecondKeysBecomeFramesAtThirtyASecond)
 {
     const struct {
         const char* ms;
         float frames;
-    } cases[] = {{"1000", 30.0f},
-                 {"50", 1.5f},
-                 {"0", 0.0f},
-                 {"-100", -3.0f},
-                 {"2147483647", static_cast<float>(64424509410LL) * 0.001f}};
+        const char* written;
+    } cases[] = {
+        {"1000", 30.0f, "30.000000"},
+        {"50", 1.5f, "1.500000"},
+        {"1", 0.03f, "0.030000"},
+        {"0", 0.0f, "0.000000"},
+        {"-100", -3.0f, "-3.000000"},
+        {"2147483647", 64424509.41f, "64424508.000000"},
+        {"-2147483648", -64424509.44f, "-64424508.000000"},
+    };
     for (const auto& c : cases) {
         const std::string ms = c.ms;
         ASSERT_TRUE(Load("オブジェクト a = { アルファフェードイン時間 = " + ms + " アルファフェードアウト時間 = " + ms +
                          " テクスチャアニメ時間 = " + ms + " }"))
             << ms;
-        EXPECT_FLOAT_EQ(Emitter(0).fadeInFrames.value, c.frames) << ms;
-        EXPECT_FLOAT_EQ(Emitter(0).fadeOutFrames.value, c.frames) << ms;
-        EXPECT_FLOAT_EQ(Emitter(0).textureAnimFrames, c.frames) << ms;
+        for (int pass = 0; pass < 2; ++pass) {
+            const float got[] = {Emitter(0).fadeInFrames.value, Emitter(0).fadeOutFrames.value,
+                                 Emitter(0).textureAnimFrames};
+            for (float frames : got)
+                EXPECT_TRUE(frames == c.frames) << ms << " pass " << pass << std::setprecision(9) << ": " << frames;
+            const std::string text = Text(*effect_.Get());
+            const std::string utf8 = platform::text::CP932ToUTF8(text);
+            const std::string w = c.written;
+            for (const std::string& line : {"\tアルファフェードインフレーム = " + w + ", 0.000000\r\n",
+                                            "\tアルファフェードアウトフレーム = " + w + ", 0.000000\r\n",
+                                            "\tテクスチャアニメフレーム = " + w + "\r\n"})
+                EXPECT_NE(utf8.find(line), std::string::npos) << line;
+            // The written text reads back to the same floats.
+            ASSERT_TRUE(effect_->Load(text.data(), static_cast<int>(text.size()))) << ms;
+        }
     }
+    ASSERT_TRUE(Load("オブジェクト a = { テクスチャアニメ時間 = 1000 }"));
+    EXPECT_EQ(ParticleTextureIndex(29.99f, Emitter(0).textureAnimFrames, 2), 0);
+    EXPECT_EQ(ParticleTextureIndex(30, Emitter(0).textureAnimFrames, 2), 1);
 }
 
 TEST_F(ParticleEffectTest, FrameRangesFollowTheCountRule)
