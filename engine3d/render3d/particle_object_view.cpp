@@ -176,19 +176,19 @@ void CParticleObjectView::InitParticle(int copy, int copies, math::CMRand& rando
     const float t = copies > 1 ? float(copy) / float(copies - 1) : 0.0f;
     const float first = emitter_.positionKeys.empty() ? 0.0f : float(emitter_.positionKeys.front().frame);
     const float last = emitter_.positionKeys.empty() ? 0.0f : float(emitter_.positionKeys.back().frame);
-    birth_ = first + (last - first) * t;
-    death_ = birth_ + float(emitter_.childFrames);
-    const CEmitterPos p = emitter_.GetPosition(birth_);
+    start_.birth = first + (last - first) * t;
+    start_.death = start_.birth + float(emitter_.childFrames);
+    const CEmitterPos p = emitter_.GetPosition(start_.birth);
 
-    startSize_ = Draw(emitter_.startSize, random);
-    endSize_ = Draw(emitter_.endSize, random);
-    startSizeX_ = Draw(emitter_.startSizeX, random);
-    endSizeX_ = Draw(emitter_.endSizeX, random);
-    startSizeY_ = Draw(emitter_.startSizeY, random);
-    endSizeY_ = Draw(emitter_.endSizeY, random);
-    offsetX_ = Draw(emitter_.offsetX, random);
-    offsetY_ = Draw(emitter_.offsetY, random);
-    offsetZ_ = Draw(emitter_.offsetZ, random);
+    start_.startSize = Draw(emitter_.startSize, random);
+    start_.endSize = Draw(emitter_.endSize, random);
+    start_.startSizeX = Draw(emitter_.startSizeX, random);
+    start_.endSizeX = Draw(emitter_.endSizeX, random);
+    start_.startSizeY = Draw(emitter_.startSizeY, random);
+    start_.endSizeY = Draw(emitter_.endSizeY, random);
+    start_.offsetX = Draw(emitter_.offsetX, random);
+    start_.offsetY = Draw(emitter_.offsetY, random);
+    start_.offsetZ = Draw(emitter_.offsetZ, random);
 
     const float angle = Radians(p.w2);
     Vector3 o{p.w1 * std::cos(angle), 0, -p.w1 * std::sin(angle)};
@@ -196,48 +196,48 @@ void CParticleObjectView::InitParticle(int copy, int copies, math::CMRand& rando
         o = Add(o, RandomPointInSphere(emitter_.spawnDistance, random));
     else if (emitter_.spawnPositionType == SpawnPositionType::kHorizontalPlane)
         o = Add(o, RandomPointInDisc(emitter_.spawnDistance, random));
-    birthOffset_ = o;
-    spawn_ = Add({p.x, p.y, p.z}, o);
-    emitterDirection_ = emitter_.GetMoveDirection(birth_);
+    start_.birthOffset = o;
+    start_.spawn = Add({p.x, p.y, p.z}, o);
+    start_.emitterDirection = emitter_.GetMoveDirection(start_.birth);
 
     const float a = emitter_.directionAngle;
     const Vector3 d = Normalised(emitter_.direction);
     switch (emitter_.directionType) {
     case DirectionType::kGiven:
-        direction_ = RandomDirectionInCone(a, d, random);
+        start_.direction = RandomDirectionInCone(a, d, random);
         break;
     case DirectionType::kEmitter:
-        direction_ = RandomDirectionInCone(a, emitterDirection_, random);
+        start_.direction = RandomDirectionInCone(a, start_.emitterDirection, random);
         break;
     case DirectionType::kEmitterOpposite:
-        direction_ = RandomDirectionInCone(a, Scale(emitterDirection_, -1), random);
+        start_.direction = RandomDirectionInCone(a, Scale(start_.emitterDirection, -1), random);
         break;
     case DirectionType::kEmitterAxes:
-        direction_ = Turned(EvaluateRotationTrack(emitter_.moveType, emitter_.rotationKeys, birth_), d);
+        start_.direction = Turned(EvaluateRotationTrack(emitter_.moveType, emitter_.rotationKeys, start_.birth), d);
         break;
     case DirectionType::kPlane:
-        direction_ = RandomPerpendicularDirection(d, random);
+        start_.direction = RandomPerpendicularDirection(d, random);
         break;
     case DirectionType::kSpawn:
-        direction_ = Normalised(o);
+        start_.direction = Normalised(o);
         break;
     default:
-        direction_ = RandomUnitVector(random);
+        start_.direction = RandomUnitVector(random);
         break;
     }
 
-    speed_ = Draw(emitter_.speed, random);
-    acceleration_ = Draw(emitter_.acceleration, random);
-    moveDistance_ = Draw(emitter_.moveDistance, random);
-    moveCurve_ = Draw(emitter_.moveCurve, random);
-    startRotationX_ = Draw(emitter_.startRotationX, random);
-    endRotationX_ = Draw(emitter_.endRotationX, random);
-    startRotationY_ = Draw(emitter_.startRotationY, random);
-    endRotationY_ = Draw(emitter_.endRotationY, random);
-    startRotationZ_ = Draw(emitter_.startRotationZ, random);
-    endRotationZ_ = Draw(emitter_.endRotationZ, random);
-    fadeIn_ = std::max(Draw(emitter_.fadeInFrames, random), 0.0f);
-    fadeOut_ = std::max(Draw(emitter_.fadeOutFrames, random), 0.0f);
+    start_.speed = Draw(emitter_.speed, random);
+    start_.acceleration = Draw(emitter_.acceleration, random);
+    start_.moveDistance = Draw(emitter_.moveDistance, random);
+    start_.moveCurve = Draw(emitter_.moveCurve, random);
+    start_.startRotationX = Draw(emitter_.startRotationX, random);
+    start_.endRotationX = Draw(emitter_.endRotationX, random);
+    start_.startRotationY = Draw(emitter_.startRotationY, random);
+    start_.endRotationY = Draw(emitter_.endRotationY, random);
+    start_.startRotationZ = Draw(emitter_.startRotationZ, random);
+    start_.endRotationZ = Draw(emitter_.endRotationZ, random);
+    start_.fadeIn = std::max(Draw(emitter_.fadeInFrames, random), 0.0f);
+    start_.fadeOut = std::max(Draw(emitter_.fadeOutFrames, random), 0.0f);
 }
 
 bool CParticleObjectView::LoadPolygon(const CParticleEffect& effect, CSurfaceTextureManager* surfaces)
@@ -296,20 +296,20 @@ float CParticleObjectView::LifeRatio(float age) const
 
 Vector3 CParticleObjectView::GetMotionOffset(float x, float life) const
 {
-    const float s = (x - birth_) * 30 * 0.001f;
-    const float v = speed_, a = acceleration_;
+    const float s = (x - start_.birth) * 30 * 0.001f;
+    const float v = start_.speed, a = start_.acceleration;
     const float sm = a < 0 ? std::min(s, -v / a) : s;
     float h = v * sm + a * sm * sm * 0.5f;
-    if (moveDistance_ != 0) {
-        const float k = moveCurve_;
+    if (start_.moveDistance != 0) {
+        const float k = start_.moveCurve;
         if (k > 1)
-            h += moveDistance_ * std::pow(life, k);
+            h += start_.moveDistance * std::pow(life, k);
         else if (k < -1)
-            h += moveDistance_ * (1 - std::pow(1 - life, -k));
+            h += start_.moveDistance * (1 - std::pow(1 - life, -k));
         else
-            h += moveDistance_ * life;
+            h += start_.moveDistance * life;
     }
-    Vector3 m = Scale(direction_, h);
+    Vector3 m = Scale(start_.direction, h);
     if (emitter_.freeFall) {
         const float mass = emitter_.mass, c = emitter_.airResistance;
         if (mass != 0 && c != 0)
@@ -324,10 +324,10 @@ float CParticleObjectView::GetFadeAlpha(float age) const
 {
     const float life = float(emitter_.childFrames);
     float alpha = 1;
-    if (fadeIn_ != 0 && age < fadeIn_)
-        alpha = age / fadeIn_;
-    else if (fadeOut_ != 0 && age >= life - fadeOut_)
-        alpha = (life - age) / fadeOut_;
+    if (start_.fadeIn != 0 && age < start_.fadeIn)
+        alpha = age / start_.fadeIn;
+    else if (start_.fadeOut != 0 && age >= life - start_.fadeOut)
+        alpha = (life - age) / start_.fadeOut;
     return std::clamp(alpha, 0.0f, 1.0f);
 }
 
@@ -335,21 +335,21 @@ bool CParticleObjectView::UpdatePosition(CInstance* object, float frame, const C
                                          const math::Quaternion& r, const math::Matrix4& world)
 {
     const float x = TimeAt(object, frame);
-    const Vector3 m = GetMotionOffset(x, LifeRatio(x - birth_));
+    const Vector3 m = GetMotionOffset(x, LifeRatio(x - start_.birth));
     const Vector3 at{q.x, q.y, q.z};
     Vector3 point;
     switch (emitter_.emitterLinkType) {
     case 0:
-        point = Add(spawn_, m);
+        point = Add(start_.spawn, m);
         break;
     case 1:
-        point = Add(Add(at, birthOffset_), m);
+        point = Add(Add(at, start_.birthOffset), m);
         break;
     case 2:
-        point = Add(Sub(spawn_, birthOffset_), Turned(r, Add(birthOffset_, m)));
+        point = Add(Sub(start_.spawn, start_.birthOffset), Turned(r, Add(start_.birthOffset, m)));
         break;
     case 3:
-        point = Add(at, Turned(r, Add(birthOffset_, m)));
+        point = Add(at, Turned(r, Add(start_.birthOffset, m)));
         break;
     default:
         return false;
@@ -363,15 +363,16 @@ bool CParticleObjectView::Update(bool enabled, bool softFogEdge, const EmitterFr
 {
     CInstance* object = frame.object;
     const float x = TimeAt(object, frame.frame);
-    const float age = x - birth_;
-    const bool alive = int(emitter_.kind) <= 3 && (emitter_.childFrames == 0 || (birth_ <= x && x < death_));
+    const float age = x - start_.birth;
+    const bool alive =
+        int(emitter_.kind) <= 3 && (emitter_.childFrames == 0 || (start_.birth <= x && x < start_.death));
     active_ = alive && enabled;
     if (!active_)
         return true;
     const float life = LifeRatio(age);
 
     const math::Matrix4& turn = frame.turn;
-    const Vector3 d = math::TransformCoord(turn, direction_);
+    const Vector3 d = math::TransformCoord(turn, start_.direction);
     const Vector3& n = frame.normal;
     Vector3 right = frame.right, up = frame.up, target = frame.cameraPosition;
     bool useAxes = true;
@@ -407,7 +408,7 @@ bool CParticleObjectView::Update(bool enabled, bool softFogEdge, const EmitterFr
     }
     case AttitudeType::kFlightAndEmitterMove:
         if (!IsZero(d)) {
-            right = Normalised(Cross(emitterDirection_, d));
+            right = Normalised(Cross(start_.emitterDirection, d));
             up = d;
         }
         break;
@@ -415,13 +416,13 @@ bool CParticleObjectView::Update(bool enabled, bool softFogEdge, const EmitterFr
         return false;
     }
 
-    const float rx = Lerp(startRotationX_, endRotationX_, life);
-    const float ry = Lerp(startRotationY_, endRotationY_, life);
-    const float rz = Lerp(startRotationZ_, endRotationZ_, life);
+    const float rx = Lerp(start_.startRotationX, start_.endRotationX, life);
+    const float ry = Lerp(start_.startRotationY, start_.endRotationY, life);
+    const float rz = Lerp(start_.startRotationZ, start_.endRotationZ, life);
     const float scaleX = object ? object->scale.x : 1.0f;
-    const float size = Lerp(startSize_, endSize_, life) * values.size * scaleX;
-    const float sizeX = Lerp(startSizeX_, endSizeX_, life) * values.sizeX;
-    const float sizeY = Lerp(startSizeY_, endSizeY_, life) * values.sizeY;
+    const float size = Lerp(start_.startSize, start_.endSize, life) * values.size * scaleX;
+    const float sizeX = Lerp(start_.startSizeX, start_.endSizeX, life) * values.sizeX;
+    const float sizeY = Lerp(start_.startSizeY, start_.endSizeY, life) * values.sizeY;
     const float alpha = GetFadeAlpha(age) * values.alpha;
 
     switch (int(emitter_.kind)) {
@@ -438,8 +439,8 @@ bool CParticleObjectView::Update(bool enabled, bool softFogEdge, const EmitterFr
         quad.normal = n;
         quad.halfWidth = sizeX * size;
         quad.halfHeight = sizeY * size;
-        quad.offsetX = offsetX_;
-        quad.offsetY = offsetY_;
+        quad.offsetX = start_.offsetX;
+        quad.offsetY = start_.offsetY;
         quad.rotationX = rx, quad.rotationY = ry, quad.rotationZ = rz;
         quad.multiply = values.multiply;
         quad.add = values.add;

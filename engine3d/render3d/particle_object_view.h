@@ -54,6 +54,22 @@ struct ParticleFrame {
     std::vector<CDrawInstance*>* drawList = nullptr;
 };
 
+// What a particle fixes at set-up: its life, where and which way it starts,
+// and the values drawn from the emitter's generator.
+struct ParticleStart {
+    float birth = 0, death = 0;
+    float startSize = 0, endSize = 0, startSizeX = 0, endSizeX = 0, startSizeY = 0, endSizeY = 0;
+    float offsetX = 0, offsetY = 0, offsetZ = 0;
+    math::Vector3 spawn{0, 0, 0};
+    math::Vector3 birthOffset{0, 0, 0}; // spawn point minus the emitter's position at birth
+    math::Vector3 emitterDirection{0, 0, 0};
+    math::Vector3 direction{0, 0, 0};
+    float speed = 0, acceleration = 0, moveDistance = 0, moveCurve = 0;
+    float startRotationX = 0, endRotationX = 0, startRotationY = 0, endRotationY = 0;
+    float startRotationZ = 0, endRotationZ = 0;
+    float fadeIn = 0, fadeOut = 0;
+};
+
 // One copy of one emitter: its random start values drawn once at set-up,
 // then a pure function of the frame. Billboards join the frame's drawer,
 // polygon particles the effect view's draw list, cameras drive the scene
@@ -90,11 +106,7 @@ public:
     const math::Vector3& GetPosition() const { return position_; }
     const CParticleBillboard& GetBillboard() const { return billboard_; }
     CPolyObject* GetPolyObject() const { return polyObject_.Get(); }
-    float GetBirthFrame() const { return birth_; }
-    float GetDeathFrame() const { return death_; }
-    const math::Vector3& GetDirection() const { return direction_; }
-    float GetStartSize() const { return startSize_; }
-    float GetSpeed() const { return speed_; }
+    const ParticleStart& GetStart() const { return start_; }
 
     // The particle's time at the frame: the target object's frame when the
     // emitter follows one and the object plays.
@@ -114,17 +126,7 @@ private:
     int emitterIndex_ = 0;
     CEmitter emitter_;
     bool active_ = false;
-    float startSize_ = 0, endSize_ = 0, startSizeX_ = 0, endSizeX_ = 0, startSizeY_ = 0, endSizeY_ = 0;
-    float offsetX_ = 0, offsetY_ = 0, offsetZ_ = 0;
-    math::Vector3 spawn_{0, 0, 0};
-    math::Vector3 birthOffset_{0, 0, 0};
-    float birth_ = 0, death_ = 0;
-    math::Vector3 direction_{0, 0, 0};
-    math::Vector3 emitterDirection_{0, 0, 0};
-    float speed_ = 0, acceleration_ = 0, moveDistance_ = 0, moveCurve_ = 0;
-    float startRotationX_ = 0, endRotationX_ = 0, startRotationY_ = 0, endRotationY_ = 0;
-    float startRotationZ_ = 0, endRotationZ_ = 0;
-    float fadeIn_ = 0, fadeOut_ = 0;
+    ParticleStart start_;
     int targetEmitter_ = -1;
     math::Vector3 position_{0, 0, 0};
     CParticleBillboard billboard_;

@@ -3,19 +3,25 @@
 // that load them, and the drawer's shared buffer on the in-memory fakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/interfaces/i_main_system_tools.h"
 #include "base/math/m_rand.h"
 #include "base/math/matrix_quaternion.h"
+#include "base/math/vector_math.h"
 #include "base/thread/worker_thread_manager.h"
 #include "engine3d/model/particle_effect.h"
+#include "engine3d/render3d/particle_billboard.h"
 #include "engine3d/render3d/particle_effect_view.h"
 #include "engine3d/render3d/particle_object_view.h"
 #include "engine3d/render3d/surface_texture.h"
@@ -127,6 +133,21 @@ protected:
         return view.Update(&object, mode, frame, camera_, {0, 1, 0}, {1, 0, 0}, Identity(), Identity(), 16,
                            &engine_);
     }
+    // A billboard of emitter i of the definition, its device textures made,
+    // shown at age 0 with the add colour and camera distance given.
+    const CParticleBillboard& Billboard(const CParticleEffect& effect, int i, const math::Color& add = {0, 0, 0, 0},
+                                        float distance = 0)
+    {
+        CParticleBillboard& billboard = billboards_.emplace_back();
+        billboard.SetGameTextureManager(pictures_->manager);
+        EXPECT_TRUE(billboard.Setup(i, effect));
+        EXPECT_TRUE(billboard.PrepareTextures(&engine_));
+        BillboardFrame frame;
+        frame.add = add;
+        frame.cameraDistance = distance;
+        billboard.Update(frame, drawer_);
+        return billboard;
+    }
     // The bytes of the frame's quads in the shared buffer.
     std::vector<std::uint8_t> Quads(CParticleEffectView& view)
     {
@@ -146,6 +167,8 @@ protected:
     buffertest::RecordingRenderer renderer_;
     CSurfaceTextureManager surfaces_;
     math::Vector3 camera_{0, 0, 0};
+    std::deque<CParticleBillboard> billboards_; // before the textures they hold go
+    CParticleBillboardDrawer drawer_;
 };
 
 // [births] Copies spread over the position keys; a particle of child frames
@@ -162,8 +185,8 @@ TEST_F(ParticleViews, CopiesAreBornSpreadOverThePositionKeys)
     ASSERT_EQ(view->GetObjectCount(), 6);
     const float births[] = {10, 10, 40, 0, 0, 0};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(view->GetObject(i).GetBirthFrame(), births[i]) << i;
-    EXPECT_EQ(view->GetObject(3).GetDeathFrame(), 5);
+        EXPECT_EQ(view->GetObject(i).GetStart().birth, births[i]) << i;
+    EXPECT_EQ(view->GetObject(3).GetStart().death, 5);
     EXPECT_EQ(view->GetDepth(), -3.4028235e38f);
 
     // A definition without emitters plays nothing and fails nothing.
@@ -221,7 +244,7 @@ TEST_F(ParticleViews, NoRangeAndNoConeAngleDrawNothing)
         math::CMRand random, fresh;
         ASSERT_TRUE(particle.Setup(*effect.Get(), 0, 0, 1, random, nullptr));
         EXPECT_EQ(random.NextUInt(), fresh.NextUInt()) << angle;
-        EXPECT_EQ(particle.GetDirection().z, 1.0f);
+        EXPECT_EQ(particle.GetStart().direction.z, 1.0f);
     }
     // One value with a range takes exactly one word.
     const RefPtr<CParticleEffect> effect = Definition(Emitter("speed", cone + "0 速度 = 2, 1"));
@@ -229,9 +252,144 @@ TEST_F(ParticleViews, NoRangeAndNoConeAngleDrawNothing)
     math::CMRand random, fresh;
     ASSERT_TRUE(particle.Setup(*effect.Get(), 0, 0, 1, random, nullptr));
     const double u = fresh.NextUInt() * 2.3283064370807974e-10;
-    EXPECT_EQ(particle.GetSpeed(), 2.0f + float(u - 0.5));
+    EXPECT_EQ(particle.GetStart().speed, 2.0f + float(u - 0.5));
     EXPECT_EQ(random.NextUInt(), fresh.NextUInt());
-    EXPECT_EQ(particle.GetStartSize(), 1.0f);
+    EXPECT_EQ(particle.GetStart().startSize, 1.0f);
+}
+
+// Every particle draws against a fresh generator in one order: the nine
+// sizes and offsets, the spawn point, the direction, then the twelve motion,
+// rotation and fade values (fades raised to 0). The generator's words are
+// fixed; each spawn and direction row names the word its accepted draw
+// starts at and the word the speed takes.
+TEST_F(ParticleViews, StartValuesDrawInOneOrderForEverySpawnAndDirection)
+{
+    const struct {
+        const char* key;
+        float ParticleStart::*field;
+        float value, range;
+    } ranged[] = {
+        {"開始サイズ", &ParticleStart::startSize, 1, 0.5f},
+        {"終了サイズ", &ParticleStart::endSize, 2, 0.75f},
+        {"開始Ｘサイズ", &ParticleStart::startSizeX, 3, 1},
+        {"終了Ｘサイズ", &ParticleStart::endSizeX, 4, 1.25f},
+        {"開始Ｙサイズ", &ParticleStart::startSizeY, 5, 1.5f},
+        {"終了Ｙサイズ", &ParticleStart::endSizeY, 6, 1.75f},
+        {"オフセットＸ", &ParticleStart::offsetX, 7, 2},
+        {"オフセットＹ", &ParticleStart::offsetY, 8, 2.25f},
+        {"オフセットＺ", &ParticleStart::offsetZ, 9, 2.5f},
+        // After the spawn point and the direction:
+        {"速度", &ParticleStart::speed, 10, 2.75f},
+        {"加速度", &ParticleStart::acceleration, 11, 3},
+        {"移動距離", &ParticleStart::moveDistance, 12, 3.25f},
+        {"移動カーブ", &ParticleStart::moveCurve, 13, 3.5f},
+        {"開始Ｘ回転角度", &ParticleStart::startRotationX, 14, 3.75f},
+        {"終了Ｘ回転角度", &ParticleStart::endRotationX, 15, 4},
+        {"開始Ｙ回転角度", &ParticleStart::startRotationY, 16, 4.25f},
+        {"終了Ｙ回転角度", &ParticleStart::endRotationY, 17, 4.5f},
+        {"開始Ｚ回転角度", &ParticleStart::startRotationZ, 18, 4.75f},
+        {"終了Ｚ回転角度", &ParticleStart::endRotationZ, 19, 5},
+        {"アルファフェードインフレーム", &ParticleStart::fadeIn, 0.1f, 1}, // below 0 for some words
+        {"アルファフェードアウトフレーム", &ParticleStart::fadeOut, 0.2f, 1},
+    };
+    constexpr std::size_t kBeforeSpawn = 9;
+    // The emitter moves along +z from a birth offset of radius 2 at 90
+    // degrees; the given direction is +z, a cone 50 degrees wide, and the
+    // rotation track turns +z to +x.
+    std::string keys = "位置リスト = {0, 0, 0, 0, 線形, 2, 90}, {10, 0, 0, 10, 線形, 2, 90} 生成距離 = 0.5 "
+                       "方向 = 0, 0, 2 方向角度 = 50 回転リスト = {0, 0, 90, 0, 線形} ";
+    for (const auto& r : ranged)
+        keys += std::string(r.key) + " = " + std::to_string(r.value) + ", " + std::to_string(r.range) + " ";
+
+    enum Shape { kUnit, kPerpendicular, kTurned, kFromSpawn };
+    const struct {
+        const char* spawn;
+        const char* direction; // null: a type no word gives
+        Shape shape;
+        int spawnWord, directionWord, speedWord;
+    } cases[] = {
+        {"標準", "ランダム", kUnit, -1, 9, 12},
+        {"球", "ランダム", kUnit, 9, 12, 15},     // three words, the first try inside
+        {"水平面", "ランダム", kUnit, 9, 11, 14}, // two words
+        {"標準", "指定方向", kUnit, -1, 12, 15},  // the second vector is within 50 degrees of +z
+        {"標準", "エミッタ方向", kUnit, -1, 12, 15},
+        {"標準", "エミッタ逆方向", kUnit, -1, 15, 18}, // the third of -z
+        {"標準", "エミッタ座標系", kTurned, -1, -1, 9},
+        {"標準", "任意平面", kPerpendicular, -1, 9, 12},
+        {"球", "生成方向", kFromSpawn, 9, -1, 12},
+        {"標準", nullptr, kUnit, -1, 9, 12},
+    };
+    math::CMRand fresh;
+    std::vector<std::uint32_t> words(64);
+    for (std::uint32_t& word : words)
+        word = fresh.NextUInt();
+    const auto u = [&](int k) { return words[std::size_t(k)] * 2.3283064370807974e-10; };
+    const auto unit = [&](int k) {
+        math::Vector3 v{float(u(k) - 0.5), float(u(k + 1) - 0.5), float(u(k + 2) - 0.5)};
+        math::NormalizeVector3(v);
+        return v;
+    };
+    const float angle = 90 * 3.1415927f * 0.0055555557f;
+    const math::Vector3 ring{2 * std::cos(angle), 0, -2 * std::sin(angle)};
+
+    Open({});
+    for (const auto& c : cases) {
+        const std::string row = std::string(c.spawn) + " " + (c.direction ? c.direction : "other");
+        const RefPtr<CParticleEffect> effect =
+            Definition(Emitter("all", keys + "生成位置タイプ = " + c.spawn + " 方向タイプ = " +
+                                          (c.direction ? c.direction : "ランダム")));
+        if (!c.direction)
+            effect->GetEmitter(0)->directionType = static_cast<DirectionType>(9);
+        CParticleObjectView particle;
+        math::CMRand random;
+        ASSERT_TRUE(particle.Setup(*effect.Get(), 0, 0, 1, random, nullptr)) << row;
+        const ParticleStart& start = particle.GetStart();
+
+        for (std::size_t i = 0; i < std::size(ranged); ++i) {
+            const int word = i < kBeforeSpawn ? int(i) : c.speedWord + int(i - kBeforeSpawn);
+            float expected = ranged[i].value + ranged[i].range * float(u(word) - 0.5);
+            if (ranged[i].field == &ParticleStart::fadeIn || ranged[i].field == &ParticleStart::fadeOut)
+                expected = std::max(expected, 0.0f);
+            EXPECT_EQ(start.*ranged[i].field, expected) << row << ": " << ranged[i].key;
+        }
+        EXPECT_EQ(random.NextUInt(), words[std::size_t(c.speedWord) + std::size(ranged) - kBeforeSpawn]) << row;
+
+        math::Vector3 offset = ring;
+        const float r = 0.5f;
+        if (std::string(c.spawn) == "球")
+            offset = {ring.x + r * float(2 * u(c.spawnWord) - 1), r * float(2 * u(c.spawnWord + 1) - 1),
+                      ring.z + r * float(2 * u(c.spawnWord + 2) - 1)};
+        else if (std::string(c.spawn) == "水平面")
+            offset = {ring.x + r * float(2 * u(c.spawnWord) - 1), 0, ring.z + r * float(2 * u(c.spawnWord + 1) - 1)};
+        math::Vector3 direction;
+        switch (c.shape) {
+        case kUnit:
+            direction = unit(c.directionWord);
+            break;
+        case kPerpendicular: { // +z across the drawn vector
+            const math::Vector3 v = unit(c.directionWord);
+            direction = {-v.y, v.x, 0};
+            math::NormalizeVector3(direction);
+            break;
+        }
+        case kTurned:
+            direction = {1, 0, 0};
+            break;
+        case kFromSpawn:
+            direction = offset;
+            math::NormalizeVector3(direction);
+            break;
+        }
+        const std::pair<math::Vector3, math::Vector3> vectors[] = {{start.birthOffset, offset},
+                                                                   {start.spawn, offset},
+                                                                   {start.emitterDirection, {0, 0, 1}},
+                                                                   {start.direction, direction}};
+        for (const auto& [got, want] : vectors) {
+            EXPECT_NEAR(got.x, want.x, 1e-6) << row;
+            EXPECT_NEAR(got.y, want.y, 1e-6) << row;
+            EXPECT_NEAR(got.z, want.z, 1e-6) << row;
+        }
+    }
 }
 
 // [billboards] The vertex colour.
@@ -288,6 +446,95 @@ TEST_F(ParticleViews, EqualNeighboursAreDrawnInOneBatch)
         for (std::size_t i = 0; i < c.addRed.size(); ++i)
             EXPECT_EQ(renderer_.draws[i].addColour[0], c.addRed[i]) << c.name << " " << i;
     }
+}
+
+// The blend mode of a batch by blend type and the texture's alpha: the
+// standard type blends by alpha only with an alpha plane; another type fails
+// the draw without touching the device.
+TEST_F(ParticleViews, BlendModesFollowTheTypeAndTheTexturesAlpha)
+{
+    Open({{"Fx\\Spark", ""}});
+    const RefPtr<CParticleEffect> effect =
+        Definition(Emitter("glow", "テクスチャ = glow ブレンドタイプ = 標準") +
+                   Emitter("smoke", "テクスチャ = smoke ブレンドタイプ = 標準"));
+    const struct {
+        int blendType;
+        int emitter; // 0 glow, no alpha plane; 1 smoke, alpha
+        int mode;    // -1: the draw fails, no mode set
+    } cases[] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 3}, {1, 1, 3}, {2, 0, -1}, {2, 1, -1}};
+    engine_.vertices.canDraw = true;
+    for (const auto& c : cases) {
+        effect->GetEmitter(c.emitter)->blendType = static_cast<BlendType>(c.blendType);
+        const CParticleBillboard& billboard = Billboard(*effect.Get(), c.emitter);
+        ASSERT_EQ(billboard.GetTextureIndex(), 0);
+        engine_.blendMode = -1;
+        buffertest::RecordingRenderer renderer;
+        EXPECT_EQ(billboard.DrawBatch(&engine_, &renderer, &engine_.vertices, 0, 2), c.mode != -1)
+            << c.blendType << " " << c.emitter;
+        EXPECT_EQ(engine_.blendMode, c.mode) << c.blendType << " " << c.emitter;
+        EXPECT_EQ(renderer.draws.size(), c.mode != -1 ? 1u : 0u) << c.blendType << " " << c.emitter;
+    }
+}
+
+// Each key of the draw order decides against every key after it: farther
+// first, then the smaller texture checksum (none counts as 0), blend type,
+// and add colour r, g, b, a. Equal billboards keep their order.
+TEST_F(ParticleViews, EachSortKeyDecidesBeforeTheKeysAfterIt)
+{
+    Open({{"Fx\\Spark", ""}});
+    const RefPtr<CParticleEffect> effect =
+        Definition(Emitter("glow", "テクスチャ = glow ブレンドタイプ = 標準") +
+                   Emitter("glowAdded", "テクスチャ = glow ブレンドタイプ = 加算") +
+                   Emitter("smoke", "テクスチャ = smoke ブレンドタイプ = 標準") +
+                   Emitter("smokeAdded", "テクスチャ = smoke ブレンドタイプ = 加算") +
+                   Emitter("none", "ブレンドタイプ = 加算"));
+    // The two textures by their checksums.
+    const std::uint32_t glow = Billboard(*effect.Get(), 0).TextureCrc();
+    const std::uint32_t smoke = Billboard(*effect.Get(), 2).TextureCrc();
+    ASSERT_NE(glow, smoke);
+    ASSERT_NE(std::min(glow, smoke), 0u);
+    const bool glowFirst = glow < smoke;
+    enum Texture { kNone, kLow, kHigh };
+    struct Look {
+        float distance;
+        Texture texture;
+        int blend;
+        math::Color add;
+    };
+    const auto make = [&](const Look& look) -> const CParticleBillboard& {
+        int emitter = 4;
+        if (look.texture != kNone)
+            emitter = ((look.texture == kLow) == glowFirst ? 0 : 2) + look.blend;
+        return Billboard(*effect.Get(), emitter, look.add, look.distance);
+    };
+    const math::Color half{0.5f, 0.5f, 0.5f, 0.5f}, zero{0, 0, 0, 0};
+    const struct {
+        const char* key;
+        Look first, second;
+    } cases[] = {
+        {"distance", {2, kHigh, 1, half}, {1, kLow, 0, zero}},
+        {"texture", {1, kLow, 1, half}, {1, kHigh, 0, zero}},
+        {"no texture", {1, kNone, 1, half}, {1, kLow, 0, zero}},
+        {"blend", {1, kLow, 0, half}, {1, kLow, 1, zero}},
+        {"add r", {1, kLow, 0, {0, 0.5f, 0.5f, 0.5f}}, {1, kLow, 0, {0.5f, 0, 0, 0}}},
+        {"add g", {1, kLow, 0, {0, 0, 0.5f, 0.5f}}, {1, kLow, 0, {0, 0.5f, 0, 0}}},
+        {"add b", {1, kLow, 0, {0, 0, 0, 0.5f}}, {1, kLow, 0, {0, 0, 0.5f, 0}}},
+        {"add a", {1, kLow, 0, zero}, {1, kLow, 0, {0, 0, 0, 0.5f}}},
+    };
+    for (const auto& c : cases) {
+        const CParticleBillboard& first = make(c.first);
+        const CParticleBillboard& second = make(c.second);
+        EXPECT_TRUE(CParticleBillboard::DrawsBefore(first, second)) << c.key;
+        EXPECT_FALSE(CParticleBillboard::DrawsBefore(second, first)) << c.key;
+    }
+    const CParticleBillboard& same = make({1, kLow, 0, half});
+    const CParticleBillboard& again = make({1, kLow, 0, half});
+    EXPECT_FALSE(CParticleBillboard::DrawsBefore(same, again));
+    EXPECT_FALSE(CParticleBillboard::DrawsBefore(again, same));
+    const CParticleBillboard& far = make({2, kLow, 0, half});
+    drawer_.List() = {&same, &again, &far};
+    drawer_.Sort();
+    EXPECT_EQ(drawer_.List(), (std::vector<const CParticleBillboard*>{&far, &same, &again}));
 }
 
 TEST_F(ParticleViews, AFailedBatchStillRestoresLightingAndCulling)
