@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Three visits to the demo's title with real X pointer events, each ended by
+# Quit and the confirm dialog's Yes: each saves the title and ends with 0,
+# and the next start shows what it saved. On every visit the hearth plays
+# (its pixels change from one screenshot to another) and crackles (its sound,
+# the card's 330 Hz tone, at the mixer's output). The first visit drags the
+# gem into its slot and checks "Hard shake"; the second finds them so,
+# hides the status panel; the third finds the panel hidden, and its save
+# differs from the second's again.
+#
+# Usage (on an X server of its own, as ctest runs it under xvfb-run):
+#   demo_revisit.sh TobinRun demo-game-folder work-folder
+# Needs xdotool, xwininfo, ImageMagick's import, convert and compare, and sox.
+set -euo pipefail
+
+tobin=$1
+game=$2
+work=$3
+
+source "$(dirname "$0")/demo_play.sh"
+source "$(dirname "$0")/demo_title.sh"
+
+# The hearth's flat animation, 160 x 96 at the view's bottom.
+hearth() { import -window root -crop 160x96+$((ox + 420))+$((oy + 672)) +repage "$1"; }
+# hearth_plays VISIT: its picture changes, and a second and a half of the
+# mixer's output (a round is two seconds) carries its crackle.
+hearth_plays() {
+    local from i crackle
+    from=$(audio_at)
+    changes hearth hearth 30 || fail "the hearth playing on the $1 visit"
+    for i in $(seq 100); do
+        (($(audio_at) - from >= 44100 * 4 * 5 / 2)) && break
+        sleep 0.1
+    done
+    crackle=$(level "$from" 300-360)
+    ((crackle > -35)) || fail "the hearth's crackle on the $1 visit ($crackle dB)"
+    echo "the $1 visit: the hearth plays, its crackle at $crackle dB"
+}
+# click X Y: the pointer rests over the point before the click.
+click() {
+    move "$1" "$2"
+    sleep 0.3
+    xdotool click 1
+}
+# quit: Quit, the confirm dialog, its Yes; the game ends with 0 and the
+# title's save is written anew.
+save_sum=
+quit() {
+    click 380 474
+    until_seen "the confirm dialog after Quit" 30 dialog_shown
+    move 422 422
+    until_seen "Yes under the cursor" 30 eval '! is 430 410 66 156 86'
+    xdotool click 1
+    ended_with_zero
+    local save sum
+    save=$(find "$work/home" -name Title.qsd | head -n 1)
+    [ -n "$save" ] || fail "no Title.qsd after Quit"
+    sum=$(md5sum <"$save")
+    [ "$sum" != "$save_sum" ] || fail "Quit left the title's save as it was"
+    save_sum=$sum
+}
+# visit WHAT CHECK...: the game started, its title shown as the check says.
+visit() {
+    local what=$1
+    shift
+    start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio"
+    until_seen "$what" 120 eval 'xdotool mousemove 0 0 && locate_view && snap && normal 346 && '"$*"
+}
+
+visit "the fresh title, the gem at home and the panel shown" 'gem 166 614 && framed_slot && panel_shown'
+hearth_plays first
+# The gem dragged into its slot, in steps below the menu's column.
+move 166 614
+sleep 0.5
+xdotool mousedown 1
+sleep 0.3
+for point in "366 700" "566 700" "766 700" "850 614"; do
+    read -r x y <<<"$point"
+    move "$x" "$y"
+    until_seen "the gem following the cursor to $x, $y" 30 gem_at "$x" "$y"
+done
+xdotool mouseup 1
+until_seen "the gem resting in its slot" 30 gem_at 854 614
+click 400 $((hard_box + 8))
+until_seen "Hard shake checked" 30 eval 'checked $hard_box && ! checked $soft_box'
+quit
+
+visit "the second visit's title from the save: the gem in its slot, Hard shake checked" \
+    'gem_at 854 614 && checked $hard_box && ! checked $soft_box && panel_shown'
+hearth_plays second
+click 400 $((panel_box + 8))
+until_seen "the panel hidden after its check box" 30 eval '! checked $panel_box && panel_hidden'
+quit
+
+visit "the third visit's title from the second's save: the panel hidden" \
+    'gem_at 854 614 && checked $hard_box && panel_hidden && ! checked $panel_box'
+hearth_plays third
+click 400 $((soft_box + 8))
+until_seen "Soft shake checked" 30 eval 'checked $soft_box && ! checked $hard_box'
+quit
+echo "three visits each loaded the save the one before wrote, and each hearth played"
