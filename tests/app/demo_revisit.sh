@@ -36,17 +36,23 @@ hearth_plays() {
     ((crackle > -35)) || fail "the hearth's crackle on the $1 visit ($crackle dB)"
     echo "the $1 visit: the hearth plays, its crackle at $crackle dB"
 }
-# click X Y: the pointer rests over the point before the click.
-click() {
-    move "$1" "$2"
-    sleep 0.3
+# tick BOX: a click on the menu's check box at that top once it shows the
+# pointer over it (a loaded machine may take its time).
+tick() {
+    move 400 $(($1 + 8))
+    until_seen "the check box at $1 under the cursor" 30 box_hovered "$1"
     xdotool click 1
 }
-# quit: Quit, the confirm dialog, its Yes; the game ends with 0 and the
-# title's save is written anew.
+# quit: Quit, pressed after its cursor look and released after its pressed
+# look, the confirm dialog, its Yes; the game ends with 0 and the title's
+# save is written anew.
 save_sum=
 quit() {
-    click 380 474
+    move 380 474
+    until_seen "Quit's cursor look" 30 cursor 474
+    xdotool mousedown 1
+    until_seen "Quit's pressed look" 30 pressed 474
+    xdotool mouseup 1
     until_seen "the confirm dialog after Quit" 30 dialog_shown
     move 422 422
     until_seen "Yes under the cursor" 30 eval '! is 430 410 66 156 86'
@@ -81,21 +87,21 @@ for point in "366 700" "566 700" "766 700" "850 614"; do
 done
 xdotool mouseup 1
 until_seen "the gem resting in its slot" 30 gem_at 854 614
-click 400 $((hard_box + 8))
+tick $hard_box
 until_seen "Hard shake checked" 30 eval 'checked $hard_box && ! checked $soft_box'
 quit
 
 visit "the second visit's title from the save: the gem in its slot, Hard shake checked" \
     'gem_at 854 614 && checked $hard_box && ! checked $soft_box && panel_shown'
 hearth_plays second
-click 400 $((panel_box + 8))
+tick $panel_box
 until_seen "the panel hidden after its check box" 30 eval '! checked $panel_box && panel_hidden'
 quit
 
 visit "the third visit's title from the second's save: the panel hidden" \
     'gem_at 854 614 && checked $hard_box && panel_hidden && ! checked $panel_box'
 hearth_plays third
-click 400 $((soft_box + 8))
+tick $soft_box
 until_seen "Soft shake checked" 30 eval 'checked $soft_box && ! checked $hard_box'
 quit
 echo "three visits each loaded the save the one before wrote, and each hearth played"
