@@ -206,22 +206,11 @@ xdotool mouseup 1
 move 600 720
 until_seen "the gem back home after a drop away from its slot" 30 gem 166 614
 
-# Press on the gem and drag it over in steps, below the menu's column: it
-# follows the cursor and the slot keeps its frame, also with the gem over it.
-move 166 614
-sleep 0.5
-xdotool mousedown 1
-sleep 0.3
-for point in "366 700" "566 700" "766 700" "850 614"; do
-    read -r x y <<<"$point"
-    move "$x" "$y"
-    until_seen "the gem following the cursor to $x, $y" 30 gem_at "$x" "$y"
-done
-
-# Dropped close to the slot, it rests in it; the frame stays drawn with the
-# cursor still over the slot and after it left.
-xdotool mouseup 1
-until_seen "the gem resting in its slot" 30 gem_at 854 614
+# Press on the gem and drag it over in steps: it follows the cursor and the
+# slot keeps its frame, also with the gem over it. Dropped close to the slot,
+# it rests in it; the frame stays drawn with the cursor still over the slot
+# and after it left.
+drag_gem_into_slot
 move 600 720
 until_seen "the gem in its slot after the cursor left" 30 gem_at 854 614
 

@@ -75,18 +75,7 @@ visit() {
 
 visit "the fresh title, the gem at home and the panel shown" 'gem 166 614 && framed_slot && panel_shown'
 hearth_plays first
-# The gem dragged into its slot, in steps below the menu's column.
-move 166 614
-sleep 0.5
-xdotool mousedown 1
-sleep 0.3
-for point in "366 700" "566 700" "766 700" "850 614"; do
-    read -r x y <<<"$point"
-    move "$x" "$y"
-    until_seen "the gem following the cursor to $x, $y" 30 gem_at "$x" "$y"
-done
-xdotool mouseup 1
-until_seen "the gem resting in its slot" 30 gem_at 854 614
+drag_gem_into_slot
 tick $hard_box
 until_seen "Hard shake checked" 30 eval 'checked $hard_box && ! checked $soft_box'
 quit

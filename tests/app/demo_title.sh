@@ -98,10 +98,27 @@ level() {
 # game may place it when it starts); the gem dragged or resting at X Y.
 title_drawn() { xdotool mousemove 0 0 && locate_view && snap && gem 166 614 && framed_slot && normal 346; }
 gem_at() { gem "$1" "$2" && home_empty && framed_slot; }
+# drag_gem_into_slot: the gem pressed at home and dragged over in steps below
+# the menu's column, each step seen on the screen, then dropped close to its
+# slot, where it rests.
+drag_gem_into_slot() {
+    local point x y
+    move 166 614
+    sleep 0.5
+    xdotool mousedown 1
+    sleep 0.3
+    for point in "366 700" "566 700" "766 700" "850 614"; do
+        read -r x y <<<"$point"
+        move "$x" "$y"
+        until_seen "the gem following the cursor to $x, $y" 30 gem_at "$x" "$y"
+    done
+    xdotool mouseup 1
+    until_seen "the gem resting in its slot" 30 gem_at 854 614
+}
 
 # ended_with_zero: the game ends within 60 s, with 0.
 ended_with_zero() {
-    local code=0
+    local code=0 _
     for _ in $(seq 600); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
