@@ -22,17 +22,21 @@ source "$(dirname "$0")/demo_title.sh"
 
 # The hearth's flat animation, 160 x 96 at the view's bottom.
 hearth() { import -window root -crop 160x96+$((ox + 420))+$((oy + 672)) +repage "$1"; }
-# hearth_plays VISIT: its picture changes, and a second and a half of the
-# mixer's output (a round is two seconds) carries its crackle.
+# hearth_plays VISIT: its picture changes, and the mixer's output carries its
+# crackle: a round is two seconds of the game's clock, which a loaded machine
+# may run slower, so up to eight seconds of output are listened to (a frozen
+# hearth leaves the band near -50 dB, a crackle lifts it near -20).
 hearth_plays() {
-    local from i crackle
+    local from i crackle=-999
     from=$(audio_at)
     changes hearth hearth 30 || fail "the hearth playing on the $1 visit"
-    for i in $(seq 100); do
-        (($(audio_at) - from >= 44100 * 4 * 5 / 2)) && break
+    for i in $(seq 200); do
+        if (($(audio_at) - from >= 44100 * 4 * 5 / 2)); then
+            crackle=$(level "$from" 300-360)
+            ((crackle > -35 || $(audio_at) - from >= 44100 * 4 * 8)) && break
+        fi
         sleep 0.1
     done
-    crackle=$(level "$from" 300-360)
     ((crackle > -35)) || fail "the hearth's crackle on the $1 visit ($crackle dB)"
     echo "the $1 visit: the hearth plays, its crackle at $crackle dB"
 }
