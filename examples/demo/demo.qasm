@@ -32,7 +32,8 @@
 ; "Status panel" shows or hides the panel. What happens is logged for the
 ; developer (see logs.qasm). Each run counts its visits in a
 ; setting of "Demo.csd"; the parts and the log go into a group save and come
-; back from it. Text is drawn in the game's font pack (font type 512).
+; back from it, the hearth then set playing again (a loaded flat animation
+; stands). Text is drawn in the game's font pack (font type 512).
 ;
 ; The confirm dialog (a frame, its caption and two buttons) is an activity:
 ; it is built once and saved as "confirm.pact", which only development mode
@@ -46,9 +47,10 @@
 ; copy of the game, where nobody can press anything), the script plays a
 ; fixed path through the same scene (the panel's fill first, played to its
 ; end, then the hearth checked to be playing and moving on, the menu's
-; widgets and the dialog checked), writes the title as "DemoTitle.qnt" into
-; the game folder and ends; a check that fails on the way ends it with a
-; script error.
+; widgets and the dialog checked, the title saved, loaded, saved and loaded
+; again with the hearth playing after each load), writes the title as
+; "DemoTitle.qnt" into the game folder and ends; a check that fails on the
+; way ends it with a script error.
 main main
 gameversion 100
 group Title

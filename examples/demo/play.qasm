@@ -110,6 +110,20 @@ loaded:
   S_PUSH "the load did not bring the gem back"
   CALLFUNC fail
 restored:
+  ; The hearth plays on after the load, and the loaded title saves and loads
+  ; again: the arrays the load was handed are still the globals'.
+  CALLFUNC checkHearth
+  CALLFUNC saveTitle
+  JUMP_IF_NOT_ZERO savedAgain
+  S_PUSH "the loaded title was not saved again"
+  CALLFUNC fail
+savedAgain:
+  CALLFUNC loadTitle
+  JUMP_IF_NOT_ZERO loadedAgain
+  S_PUSH "the title saved again was not loaded"
+  CALLFUNC fail
+loadedAgain:
+  CALLFUNC checkHearth
   ; The loaded panel stands as saved; the 3D layer was made anew, with a
   ; plug-in of its own (the old one's freed number may be given again).
   CALLFUNC checkHud

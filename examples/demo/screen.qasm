@@ -174,10 +174,19 @@ func loadTitle bool
   PUSH 0
   CALLSYS 25
   JUMP_IF_ZERO failed
+  ; The loads take their arrays by value, and a call releases what it is
+  ; given by value: each is handed a copy, the globals keep theirs.
   SH_GLOBALREF partsImage
+  A_REF
   CALLHLL PartsEngine PartsLoadAll
   JUMP_IF_ZERO failed
+  ; A loaded flat part stands on its last frame: the hearth is set going again.
+  PUSH 66
+  PUSH 1
+  CALLHLL PartsEngine PartsPlayFlat
+  POP
   SH_GLOBALREF logImage
+  A_REF
   CALLHLL AnteaterADVEngine LoadLog
   RETURN
 failed:

@@ -36,61 +36,7 @@ game=$2
 work=$3
 
 source "$(dirname "$0")/demo_play.sh"
-# What the game's mixer plays, as the disk audio driver writes it: 16-bit
-# stereo at 44100 Hz.
-audio=$work/audio.raw
-ox=0
-oy=0
-
-# The game's 1024 x 768 view lies at the bottom of the window, below the menu strip.
-locate_view() {
-    local info
-    info=$(xwininfo -id "$win" 2>/dev/null) || return 1
-    ox=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    oy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    local height
-    height=$(sed -n 's/.*Height: *//p' <<<"$info")
-    oy=$((oy + height - 768))
-}
-
-# Points are in the game's view.
-move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
-
-# is X Y R G B: the pixel is that colour, give or take 12 in each channel.
-is() {
-    local r g b
-    read -r r g b < <(od -An -tu1 -v -j $((((oy + $2) * root_w + ox + $1) * 3)) -N 3 "$shot") || return 1
-    ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
-}
-
-# ink X Y W H R G B: how many pixels of the rectangle of the last screenshot
-# have that colour, give or take 6%.
-ink() {
-    convert -size "${root_w}x$root_h" -depth 8 "rgb:$shot" -crop "$3x$4+$((ox + $1))+$((oy + $2))" +repage \
-        -fuzz 6% -fill black +opaque "rgb($5,$6,$7)" -fill white -opaque "rgb($5,$6,$7)" -format "%[fx:int(mean*w*h+0.5)]" info:
-}
-
-# Colours of the demo's pictures and texts.
-gem() { is "$1" "$2" 241 101 131; }
-frame() { is "$1" "$2" 230 210 120; }
-normal() { is 380 "$1" 35 51 121; }
-cursor() { is 380 "$1" 53 97 176; }
-pressed() { is 380 "$1" 27 34 86; }
-framed_slot() { frame 801 640 && frame 830 561 && frame 910 640; }
-# The menu's check boxes, their boxes 16 pixels wide at the column's left, by
-# their tops: checked shows the mark's black, hovered the lighter box.
-panel_box=547
-soft_box=569
-hard_box=591
-checked() { is 360 $(($1 + 8)) 0 0 0; }
-box_hovered() { is 355 $(($1 + 3)) 237 237 237; }
-panel_shown() { frame 24 24 && frame 359 107; }
-panel_hidden() { ! frame 24 24 && ! frame 359 107; }
-# The confirm dialog's frame corners, its Yes and No buttons; a button under
-# the cursor shows its lighter look.
-dialog_shown() { frame 312 300 && frame 711 467 && is 430 410 66 156 86 && is 610 410 176 76 76; }
-dialog_gone() { ! frame 312 300 && ! frame 711 467; }
-home_empty() { ! gem 166 614; }
+source "$(dirname "$0")/demo_title.sh"
 
 # mean X Y W H: the mean red, green and blue of a rectangle of the last screenshot.
 mean() {
@@ -125,25 +71,6 @@ view3d_hidden() { ! frame 368 20 && (($(colours 372 24 208 84) < 60)); }
 # its many colours.
 full_view() { ! normal 346 && ! frame 368 20 && (($(colours 0 200 1024 400) > 500)); }
 
-# audio_at: how many bytes of whole frames the mixer has written so far.
-audio_at() {
-    local n
-    n=$(stat -c %s "$audio")
-    echo $((n / 4 * 4))
-}
-# level FROM LOW-HIGH: the RMS level in dB (-999 for silence) of the left
-# channel of what the mixer wrote since byte FROM, in that band of hertz.
-level() {
-    local to
-    to=$(audio_at)
-    tail -c +$(($1 + 1)) "$audio" | head -c $((to - $1)) >"$work/heard.raw"
-    sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/heard.raw" -n remix 1 sinc -t 30 "$2" stats 2>&1 |
-        awk '/^RMS lev dB/ { if ($4 == "-inf") print -999; else printf "%d\n", $4 }'
-}
-
-
-title_drawn() { xdotool mousemove 0 0 && locate_view && snap && gem 166 614 && framed_slot && normal 346; }
-gem_at() { gem "$1" "$2" && home_empty && framed_slot; }
 # The Start caption; the message window's text, its highlighted word and the
 # line below its clip; the screenshot's ground and the thumbnail's sun; the
 # status panel's two-line frame (2 x 2 x (336 + 84) pixels, less corners).
@@ -162,12 +89,6 @@ slot_selected() { is 500 "$1" 255 133 133; }
 combo() { import -window root -crop 200x28+$((ox + 300))+$((oy + 232)) +repage "$1"; }
 combo_changed() { combo "$work/combo.png" && (($(differs "$work/combo0.png" "$work/combo.png") > 20)); }
 name_typed() { (($(ink 302 392 200 22 79 82 116) >= 20)); }
-# differs BEFORE AFTER: the number of pixels the two pictures differ in.
-differs() {
-    local differ
-    differ=$(compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1) || true
-    echo "${differ%%.*}"
-}
 # burst CROP NAME: CROP's picture taken in the background as fast as
 # screenshots come, into NAME-1.png, NAME-2.png and on, each file whole once
 # it shows, until burst_differs has seen what it waits for (or for 60 s).
@@ -232,18 +153,6 @@ until_seen "the texts, the screenshot and the thumbnail" 30 texts_drawn
 
 # The 3D window: its fogged scene drawn, and its water's ripples scrolling.
 until_seen "the 3D window's lit scene (water, sky, floor)" 60 view3d_drawn
-# changes CROP NAME PIXELS: CROP's picture differs in more than PIXELS from
-# its first within 4 s.
-changes() {
-    local i
-    "$1" "$work/${2}0.png"
-    for i in $(seq 20); do
-        sleep 0.2
-        "$1" "$work/$2.png"
-        (($(differs "$work/${2}0.png" "$work/$2.png") > $3)) && return 0
-    done
-    return 1
-}
 changes view3d water 50 || fail "the 3D window's water scrolling"
 # The figure right of the block swings its arm: the arm's top against the
 # still backdrop (clear of the water) changes between two screenshots.
@@ -297,22 +206,11 @@ xdotool mouseup 1
 move 600 720
 until_seen "the gem back home after a drop away from its slot" 30 gem 166 614
 
-# Press on the gem and drag it over in steps, below the menu's column: it
-# follows the cursor and the slot keeps its frame, also with the gem over it.
-move 166 614
-sleep 0.5
-xdotool mousedown 1
-sleep 0.3
-for point in "366 700" "566 700" "766 700" "850 614"; do
-    read -r x y <<<"$point"
-    move "$x" "$y"
-    until_seen "the gem following the cursor to $x, $y" 30 gem_at "$x" "$y"
-done
-
-# Dropped close to the slot, it rests in it; the frame stays drawn with the
-# cursor still over the slot and after it left.
-xdotool mouseup 1
-until_seen "the gem resting in its slot" 30 gem_at 854 614
+# Press on the gem and drag it over in steps: it follows the cursor and the
+# slot keeps its frame, also with the gem over it. Dropped close to the slot,
+# it rests in it; the frame stays drawn with the cursor still over the slot
+# and after it left.
+drag_gem_into_slot
 move 600 720
 until_seen "the gem in its slot after the cursor left" 30 gem_at 854 614
 
@@ -553,15 +451,7 @@ until_seen "the confirm dialog after Quit" 30 dialog_shown
 move 422 422
 until_seen "Yes under the cursor" 30 eval '! is 430 410 66 156 86'
 xdotool click 1
-for _ in $(seq 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the game still runs 60 s after Quit"
-code=0
-wait "$pid" || code=$?
-pid=
-((code == 0)) || fail "Quit ended the game with $code"
+ended_with_zero
 
 # The next run loads the save: the gem is in its slot from the start.
 start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio"

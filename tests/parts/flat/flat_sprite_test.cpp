@@ -1,7 +1,10 @@
 // The flat sprite in a plain part: its animation by name from the flat
-// archive, the draw orders it takes in its holder, and a whole load.
+// archive, the draw orders it takes in its holder, and whole loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,10 +12,12 @@
 #include "parts/core/gui_parts_view.h"
 #include "parts/core/ll_parts.h"
 #include "parts/engine/gui_engine.h"
+#include "parts/engine/library/parts_library.h"
 #include "parts/flat/flat_sprite.h"
 #include "parts/sprites/cg_sprite.h"
 #include "render/sprites/sprite.h"
 #include "tests/data/qvk/qvk_test_archives.h"
+#include "tests/support/fake_script_values.h"
 #include "tests/support/parts_harness.h"
 #include "tools/flatc/flat_text.h"
 
@@ -35,12 +40,21 @@ const char kAnim[] = "header short fps 30 part 101 51 draworder 3\ntimeline\n"
                      "library\n picture \"pic\" png 8 8\n timeline \"inner\"\n  layer \"c\" \"pic\" kind 3\n   key repeat 2\n"
                      " end\nend";
 
+// A loop of frames 0 to 9 (the script key on 9 jumps back to 0) whose
+// sound key on frame 0 begins each round.
+const char kLoop[] = "header short fps 30 part 16 16\ntimeline\n"
+                     " layer \"p\" \"pic\" kind 3\n  key pos 4 4 repeat 10\n"
+                     " layer \"s\" \"crackle\" kind 4 frames 10\n  sound 0\n"
+                     " layer \"loop\" \"\" kind 5 frames 10\n  script 9 1 0\nend\n"
+                     "library\n picture \"pic\" png 8 8\n sound \"crackle\" bytes 4\nend";
+
 class FlatSpriteTest : public ::testing::Test {
 protected:
     FlatSpriteTest()
     {
-        h_.sprites.WriteFile("codeFlat.qvk", Bytes(qvktest::Archive({{"anim", FlatFile(kAnim)},
-                                                                      {"other", FlatFile(kAnim)}})));
+        h_.sprites.WriteFile("codeFlat.qvk",
+                             Bytes(qvktest::Archive(
+                                 {{"anim", FlatFile(kAnim)}, {"other", FlatFile(kAnim)}, {"loop", FlatFile(kLoop)}})));
         h_.engine().Flat().Init();
     }
     static std::vector<unsigned char> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -132,6 +146,59 @@ TEST_F(FlatSpriteTest, AWholeLoadBuildsTheViewAnew)
     }
     // A loaded animation stands on its last frame.
     EXPECT_EQ(loaded->GetView()->GetRootView()->GetCurrentFrame(), 4);
+}
+
+std::intptr_t CallRow(int number, std::vector<std::intptr_t> args)
+{
+    args.push_back(0);
+    std::intptr_t result = 0;
+    EXPECT_TRUE(CallPartsEngineFunction(number, args.data(), &result)) << number;
+    return result;
+}
+
+// A playing flat part saved, loaded and saved again, as the script does it:
+// the record keeps the animation, its rectangle and replacements but not its
+// clock or playing flag, so the loaded part stands until the script plays it
+// again; it then loops and sounds as before, and saves as it was saved.
+TEST_F(FlatSpriteTest, ALoadedFlatPartStandsUntilPlayedAndSavesAsBefore)
+{
+    testsupport::FakeString loop("loop"), crackle("crackle");
+    // The frames shown in n frames of 34 ms, each sound ending within its frame.
+    const auto frames = [this](int n) {
+        std::set<int> seen;
+        for (int i = 0; i < n; ++i) {
+            h_.sounds.playing.clear();
+            h_.Frame({}, 34);
+            seen.insert(int(CallRow(305, {1, 1})));
+        }
+        return seen;
+    };
+    const auto crackles = [this] { return std::count(h_.sounds.played.begin(), h_.sounds.played.end(), 5); };
+    ASSERT_EQ(CallRow(309, {1, reinterpret_cast<std::intptr_t>(&loop), 1}), 1); // set and play
+    CallRow(317, {1, reinterpret_cast<std::intptr_t>(&crackle), 5, 1});         // the crackle is parts sound 5
+    h_.Frame({}, 0);
+    // A round is ten frames, its last jumping back at once: frames 0 to 8 are
+    // shown in turn, and each round sounds.
+    const std::set<int> kRound{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(frames(25), kRound);
+    EXPECT_GE(crackles(), 2);
+
+    std::vector<std::int32_t> saved;
+    ASSERT_TRUE(h_.engine().SaveAll(SaveMode::All, saved));
+    ASSERT_TRUE(h_.engine().LoadAll(saved));
+    const std::set<int> stood = frames(1);
+    const auto heard = crackles();
+    EXPECT_EQ(frames(10), stood);
+    EXPECT_EQ(crackles(), heard);
+    EXPECT_FALSE(Flat(1)->playing);
+
+    ASSERT_EQ(CallRow(310, {1, 1}), 1); // played again
+    EXPECT_EQ(frames(25), kRound);
+    EXPECT_GE(crackles(), heard + 2); // its replacement came back with the record
+
+    std::vector<std::int32_t> again;
+    ASSERT_TRUE(h_.engine().SaveAll(SaveMode::All, again));
+    EXPECT_EQ(again, saved);
 }
 
 } // namespace
