@@ -222,8 +222,10 @@ std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, 
     case pw::WM_LBUTTONUP:
     case pw::WM_RBUTTONUP:
     case pw::WM_MBUTTONUP:
-        if (captureCount_ > 0 && --captureCount_ == 0)
+        if (captureCount_ > 0 && --captureCount_ == 0) {
             pw::ReleaseCapture();
+            captureReleasedInPump_ = true;
+        }
         return 0;
     case pw::WM_MOUSEWHEEL: OnMouseWheel(wparam); return 0;
     case pw::WM_SIZING: return OnSizing(wparam, lparam);
@@ -403,6 +405,7 @@ void CMainWindow::ResetState()
 bool CMainWindow::PumpMessages()
 {
     tookMessages_ = false;
+    captureReleasedInPump_ = false;
     if (quitReceived_ || IsResetPending())
         return false;
     pw::Message message;
@@ -466,7 +469,17 @@ bool CMainWindow::GetCursorPosInView(int& x, int& y)
     int clientX = 0, clientY = 0;
     if (!pw::GetCursorPos(handle_, clientX, clientY))
         return false;
-    return presenter_.ClientToView(clientX, clientY, x, y);
+    int viewX = 0, viewY = 0;
+    const bool inView = presenter_.ClientToView(clientX, clientY, viewX, viewY);
+    // While a press in the window holds the mouse, and in the frame whose
+    // pump took the last release, a point outside the view is the game's too:
+    // a drag follows the pointer past the window's edge and ends where the
+    // button is let go.
+    if (!inView && captureCount_ == 0 && !captureReleasedInPump_)
+        return false;
+    x = viewX;
+    y = viewY;
+    return true;
 }
 
 bool CMainWindow::SetCursorPosInView(int x, int y)

@@ -168,6 +168,8 @@ private:
     CMouseWheel wheel_;
     CInputString inputString_;
     int captureCount_ = 0;
+    // The pump now under way, or the last one, took the release that ended the capture.
+    bool captureReleasedInPump_ = false;
     int wheelRemainder_ = 0;
     bool fullScreen_ = false;
     bool sizeHandling_ = false;

@@ -40,8 +40,10 @@
 ; (the debug file beside the script) allows, into the development folder
 ; "Data\Activity". The build does that in a copy of the game holding a file
 ; "WriteActivity", which ends right after, and packs the file into
-; "demoPact.qvk". Each use loads the dialog anew from that activity, sets its
-; caption, and releases its parts when it closes.
+; "demoPact.qvk". Each use loads the dialog anew from that activity into a
+; layer of its own above the title's (which alone takes the input while the
+; dialog is up), sets its caption, and releases its parts and the layer when
+; it closes.
 ;
 ; When the game folder holds a file "ScriptedRun" (the headless test run's
 ; copy of the game, where nobody can press anything), the script plays a

@@ -190,10 +190,16 @@ dialogMissing:
 end
 
 ; Re-creates the dialog from its activity file with the caption given; kind
-; says what Yes does (1 quit, 2 the gem home).
+; says what Yes does (1 quit, 2 the gem home). The dialog stands in a layer
+; of its own above the title's, which takes the input while it is up: below
+; it no button, check box or dragged part answers.
 func openDialog bool
   arg int kind
   arg string text
+  SH_GLOBALREF layer
+  CALLHLL PartsEngine PartsPushLayer
+  POP
+  CALLHLL PartsEngine PartsActivateInput
   PUSH 21
   PUSH 0
   PUSH 0
@@ -204,6 +210,7 @@ func openDialog bool
   PUSH 0
   REF
   JUMP_IF_NOT_ZERO dialogLoaded
+  CALLFUNC dropDialogLayer
   PUSH 0
   RETURN
 dialogLoaded:
@@ -245,7 +252,17 @@ dialogLoaded:
   RETURN
 end
 
-; Releases the dialog's parts and its activity.
+; Removes the dialog's layer, the current one while the dialog is up (no
+; layer has the id -1), and gives the layers below it the input again.
+func dropDialogLayer void
+  SH_GLOBALREF refInts
+  PUSH -1
+  CALLHLL PartsEngine PartsPopLayer
+  CALLHLL PartsEngine PartsDeactivateInput
+  RETURN
+end
+
+; Releases the dialog's parts, its activity and its layer.
 func closeDialog void
   S_PUSH "the confirm dialog closes"
   CALLFUNC note
@@ -253,6 +270,7 @@ func closeDialog void
   SH_GLOBALREF refInts
   CALLHLL PartsEngine PartsReleaseActivity
   POP
+  CALLFUNC dropDialogLayer
   PUSH_GLOBALPAGE
   PUSH 9
   PUSH 0

@@ -824,7 +824,8 @@ notSlot:
   PUSH 1
   CALLFUNC showSettings
 notOpen:
-  ; The combo box opens the slot list, or closes it.
+  ; The combo box opens the slot list, or closes it. The list it opens takes
+  ; the focus, so that the wheel scrolls it at once.
   SH_LOCALREF part
   PUSH 510
   EQ
@@ -834,6 +835,11 @@ notOpen:
   CALLHLL PartsEngine PartsIsShow
   NOT
   CALLHLL PartsEngine PartsSetShow
+  PUSH 509
+  CALLHLL PartsEngine PartsIsShow
+  JUMP_IF_ZERO notCombo
+  PUSH 509
+  CALLHLL PartsEngine PartsSetFocus
 notCombo:
   SH_LOCALREF part
   PUSH 515

@@ -27,6 +27,7 @@ public:
     }
     void CollectInputControllers(std::vector<CPartsController*>& out) override { out.push_back(&controller_); }
     void CollectAllInputControllers(std::vector<CPartsController*>& out) override { out.push_back(&controller_); }
+    CPartsController* GetFocusController() override { return &controller_; }
     void CollectSpriteNumbers(int slot, std::vector<int>& out) override;
     // The state shown: the one selected, after the holder's fallback, which
     // the part's state lock turns off.

@@ -52,6 +52,9 @@ public:
     // Every input controller of the view's parts, those of hidden inner
     // parts too: the ones that may still hold the keyboard focus.
     virtual void CollectAllInputControllers(std::vector<CPartsController*>&) {}
+    // The input controller the part's keyboard focus goes to (a widget's
+    // chosen inner part's), shown or not; null for none.
+    virtual CPartsController* GetFocusController() { return nullptr; }
     virtual void CollectSpriteNumbers(int, std::vector<int>&) {}
     virtual int GetDisplayState() const { return 1; }
     virtual void SetDisplayState(int) {}

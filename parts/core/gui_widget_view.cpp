@@ -373,6 +373,12 @@ void CGUIWidgetView::CollectAllInputControllers(std::vector<CPartsController*>& 
             inner->GetView()->CollectAllInputControllers(out);
 }
 
+CPartsController* CGUIWidgetView::GetFocusController()
+{
+    CGUIComponent* inner = FocusInnerPart();
+    return inner && inner->GetView() ? inner->GetView()->GetFocusController() : nullptr;
+}
+
 void CGUIWidgetView::CollectSpriteNumbers(int, std::vector<int>& out)
 {
     for (CGUIComponent* inner : inner_) {

@@ -35,6 +35,8 @@ public:
     void ClearChanges() override;
     void CollectInputControllers(std::vector<CPartsController*>& out) override;
     void CollectAllInputControllers(std::vector<CPartsController*>& out) override;
+    // The focus inner part's.
+    CPartsController* GetFocusController() override;
     // Whatever the state asked, the sprites of states 1-3 of every inner
     // part (an inner widget's own inner parts once), in inner part order:
     // a widget shows only through them.
@@ -102,6 +104,8 @@ protected:
     static void PlaceInnerPart(CGUIComponent* inner, float x, float y);
     // Shows or hides the inner part; shown, it stands at (x, y) with the outer part's look.
     void SyncInnerPartAt(CGUIComponent* inner, bool shown, float x, float y);
+    // The inner part the widget's keyboard focus goes to: the first, unless the kind says otherwise.
+    virtual CGUIComponent* FocusInnerPart() const { return inner_.empty() ? nullptr : inner_.front(); }
     // A widget's own additions after each inner part is brought up.
     virtual void AfterSync(CGUIComponent*) {}
     // Event 0 at the first frame only.

@@ -57,6 +57,7 @@ public:
 
 private:
     void Rebuild() override;
+    CGUIComponent* FocusInnerPart() const override { return Background(); }
     void AddRow();
     void ReleaseLastRow();
     // A highlight the list hides while it holds the keyboard focus (a click

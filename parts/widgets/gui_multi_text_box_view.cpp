@@ -492,11 +492,15 @@ void CGUIMultiTextBoxView::Rebuild()
     const int vW = engine.GetCGWidth(vName + backSuffix), hH = engine.GetCGHeight(hName + backSuffix);
     barWidth_ = vW > 0 ? vW : barThickness_;
     barHeight_ = hH > 0 ? hH : barThickness_;
+    // The arrows step a line (and a cell sideways), as the wheel steps three:
+    // the bars count pixels, and their own step of 1 moved the text a pixel.
+    const int lineStep = std::max(model.style.GetCharCellSize(), 1);
     CGUIVScrollbarView* vbar = VBarPart()->MakeVScrollbarView();
     CGUIVScrollbarModel& vm = vbar->Model();
     vm.SetSize(barWidth_, Held(0LL + h - barHeight_));
     vm.Set(vm.buttonLength1, barWidth_);
     vm.Set(vm.buttonLength2, barWidth_);
+    vm.Set(vm.step, lineStep, false);
     // A box smaller than its margins and bars shows nothing: visible 0, so the bar's range stays in int.
     vm.SetRange(std::max(textHeight, 0), std::max(Held(0LL + h - 2LL * margin_ - barHeight_), 0));
     vm.SetCGName(vName);
@@ -505,6 +509,7 @@ void CGUIMultiTextBoxView::Rebuild()
     hm.SetSize(Held(0LL + w - barWidth_), barHeight_);
     hm.Set(hm.buttonLength1, barHeight_);
     hm.Set(hm.buttonLength2, barHeight_);
+    hm.Set(hm.step, lineStep, false);
     hm.SetRange(std::max(textWidth, 0), std::max(Held(0LL + w - 2LL * margin_ - barWidth_), 0));
     hm.SetCGName(hName);
     for (CGUIPartsView* view : {background, caret, text})

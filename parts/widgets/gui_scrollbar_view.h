@@ -49,6 +49,7 @@ public:
 
 private:
     void Rebuild() override;
+    CGUIComponent* FocusInnerPart() const override { return Track(); }
     void Layout(bool messageWindow);
     // Widens (lengthens) the model to hold both buttons and the bar; true when it did.
     bool GuardSize();

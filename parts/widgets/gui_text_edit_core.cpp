@@ -18,6 +18,18 @@ namespace partsengine {
 
 using platform::text::CSjisCursor;
 
+namespace {
+// The box whose focus started the text input now running; null when none
+// (or when it went).
+const CTextEditCore* g_inputOwner = nullptr;
+} // namespace
+
+CTextEditCore::~CTextEditCore()
+{
+    if (g_inputOwner == this)
+        g_inputOwner = nullptr;
+}
+
 int CountSjisChars(std::string_view text)
 {
     int n = 0;
@@ -338,13 +350,17 @@ void CTextEditCore::FocusGained()
     CInputStringWrapper input;
     input.BeginTextInput();
     input.OpenIME();
+    g_inputOwner = this;
 }
 
 void CTextEditCore::FocusLost()
 {
-    CInputStringWrapper input;
-    input.CloseIME();
-    input.EndInput();
+    if (!g_inputOwner || g_inputOwner == this) {
+        CInputStringWrapper input;
+        input.CloseIME();
+        input.EndInput();
+        g_inputOwner = nullptr;
+    }
     ClearSelection();
     shiftHeld = ctrlHeld = false;
 }

@@ -69,6 +69,9 @@ public:
     static constexpr int kDelete = 0x2E;
 
     explicit CTextEditCore(ITextEditHost& host) : host_(host) {}
+    ~CTextEditCore();
+    CTextEditCore(const CTextEditCore&) = delete;
+    CTextEditCore& operator=(const CTextEditCore&) = delete;
 
     // Back to a new box's editing state.
     void Reset()
@@ -106,6 +109,9 @@ public:
     // Shift, Ctrl and the editing keys while held.
     void KeyHeld(int key);
     void KeyUp(int key);
+    // Focus gained: the text input starts for this box. Focus lost: it ends,
+    // unless another box has started it since (the multi-line box notices its
+    // loss in its update, after the input pass gave the focus on).
     void FocusGained();
     void FocusLost();
     // The IME composes at (x, y) in the style's cell size; what it has

@@ -34,14 +34,19 @@ PixelSize FittedImageOffset(const ViewFit& fit)
 
 bool ClientToView(const ViewFit& fit, int x, int y, int& viewX, int& viewY)
 {
+    if (fit.fitted.width <= 0 || fit.fitted.height <= 0)
+        return false;
     const PixelSize offset = FittedImageOffset(fit);
     const std::int64_t dx = std::int64_t(x) - offset.width;
     const std::int64_t dy = std::int64_t(y) - offset.height;
-    if (dx < 0 || dx >= fit.fitted.width || dy < 0 || dy >= fit.fitted.height)
-        return false;
-    viewX = static_cast<int>(dx * fit.view.width / fit.fitted.width);
-    viewY = static_cast<int>(dy * fit.view.height / fit.fitted.height);
-    return true;
+    // Rounded down, so that the pixel left of the image is -1, not 0.
+    const auto scale = [](std::int64_t d, int view, int fitted) {
+        const std::int64_t n = d * view;
+        return static_cast<int>(n >= 0 ? n / fitted : -((-n + fitted - 1) / fitted));
+    };
+    viewX = scale(dx, fit.view.width, fit.fitted.width);
+    viewY = scale(dy, fit.view.height, fit.fitted.height);
+    return dx >= 0 && dx < fit.fitted.width && dy >= 0 && dy < fit.fitted.height;
 }
 
 bool ViewToClient(const ViewFit& fit, int x, int y, int& clientX, int& clientY)

@@ -24,7 +24,8 @@ struct ViewFit {
 };
 // Top-left of the centred image in the client area, never negative.
 PixelSize FittedImageOffset(const ViewFit& fit);
-// False for a client point outside the image (in the bars beside it).
+// Gives the point, also one outside the image (beside it or past the
+// client area's edge); false for such a point, and without an image.
 bool ClientToView(const ViewFit& fit, int x, int y, int& viewX, int& viewY);
 // Always gives the point; false when it falls outside the client area.
 bool ViewToClient(const ViewFit& fit, int x, int y, int& clientX, int& clientY);

@@ -12,10 +12,13 @@
 # the radio buttons' check from "Soft shake"; "Settings" shows the settings
 # screen in place of the menu, where the music's bar is dragged to its end, a
 # clicked save slot is highlighted and shown in the combo box, the wheel
-# scrolls the list past it and back, three rows a notch, a click on a
-# scrolled row chooses the slot it shows, a name typed into the entry is
-# drawn and "Back" brings the menu again; "Reset gem" opens the confirm
-# dialog, whose No closes it with the gem left in place; Quit opens it again
+# scrolls the list as soon as it opens and past it and back, three rows a
+# notch, a click on a scrolled row chooses the slot it shows, letters typed
+# into the notes box and then, one click later, into the name entry are
+# drawn and "Back" brings the menu again; a volume bar's thumb dragged past
+# the window's edge reaches its end; "Reset gem" opens the confirm dialog,
+# under which the check boxes and the gem do not answer, and whose No
+# closes it with the gem left in place; Quit opens it again
 # and its Yes saves and ends the game; the next run shows the gem in its
 # slot, the panel hidden and "Hard shake" checked again.
 #
@@ -280,6 +283,26 @@ move 400 246
 sleep 0.3
 xdotool click 1
 until_seen "the slot list opened under the combo box" 30 slot_selected 272
+# Each notch is turned over the rows, the highlight read with the pointer off them.
+notch() { move 450 284; sleep 0.3; xdotool click "$1"; sleep 0.3; move 700 500; }
+# slot_row ROW: the chosen slot's highlight on that row (0 to 3), the others
+# white; -1: on none.
+slot_row() {
+    local i
+    for i in 0 1 2 3; do
+        if ((i == $1)); then
+            slot_selected $((272 + 24 * i)) || return 1
+        else
+            is 500 $((272 + 24 * i)) 255 255 255 || return 1
+        fi
+    done
+}
+# The list just opened takes the wheel at once: a notch down scrolls Slot 1
+# out of sight, a notch up brings it back.
+notch 5
+until_seen "the list scrolled by the wheel as soon as it opened" 30 slot_row -1
+notch 4
+until_seen "Slot 1 back in the first row after a notch up" 30 slot_row 0
 # The music's bar, at 80, dragged by its thumb past its end rests at 100.
 until_seen "the music bar's thumb at 80" 30 music_thumb_at 485
 move 485 162
@@ -311,21 +334,7 @@ xdotool click 5
 until_seen "the list scrolled past Slot 3 by the wheel" 30 eval '! slot_selected 320 && is 500 320 255 255 255'
 # The list's four rows show eight slots, so it has four scroll positions and
 # a notch moves it three rows, held to them: from the last (Slot 5 to 8) a
-# notch up shows Slot 2 to 5, Slot 3 highlighted in the second row. Each notch
-# is turned over the rows, the highlight read with the pointer off them.
-notch() { move 450 284; sleep 0.3; xdotool click "$1"; sleep 0.3; move 700 500; }
-# slot_row ROW: the chosen slot's highlight on that row (0 to 3), the others
-# white; -1: on none.
-slot_row() {
-    local i
-    for i in 0 1 2 3; do
-        if ((i == $1)); then
-            slot_selected $((272 + 24 * i)) || return 1
-        else
-            is 500 $((272 + 24 * i)) 255 255 255 || return 1
-        fi
-    done
-}
+# notch up shows Slot 2 to 5, Slot 3 highlighted in the second row.
 notch 4
 until_seen "Slot 3 in the second row after a notch up" 30 slot_row 1
 # A click on the last row chooses the slot drawn there, Slot 5; a notch down
@@ -344,8 +353,15 @@ notch 4
 until_seen "Slot 5 out of sight at the top" 30 slot_row -1
 notch 5
 until_seen "Slot 5 in the second row after a notch down" 30 slot_row 1
-# A click in the name entry gives it the focus (its caret shows); typed
-# letters are drawn in it.
+# Letters typed into the notes box are drawn there (the caret at its left
+# edge, the letters right of it); then one click in the name entry gives it
+# the focus (its caret shows), and typed letters are drawn in it.
+notes_typed() { ((18 * 16 - $(ink 304 445 18 16 255 255 255) >= 10)); }
+move 400 500
+sleep 0.3
+xdotool click 1
+xdotool type --delay 100 ab
+until_seen "the letters typed into the notes box" 30 notes_typed
 move 400 403
 sleep 0.3
 xdotool click 1
@@ -408,6 +424,25 @@ drag_bar() {
     until_seen "the bar's thumb left at $4, $2" 30 is "$4" "$2" 150 150 150
     sleep 0.5
 }
+# drag_past_edge FROM_X Y: a bar's thumb at its start dragged a little way,
+# then past the window's right edge: it follows the pointer out to its end
+# (526) and is let go there.
+drag_past_edge() {
+    local out=$((1024 + 40)) part=$(($1 + 60))
+    ((ox + out < root_w)) || fail "no room right of the game's window to drag into"
+    move "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    until_seen "the bar's thumb held at $1, $2" 30 is "$1" "$2" 130 130 130
+    move "$part" "$2"
+    until_seen "the bar's thumb dragged to $part, $2" 30 is "$part" "$2" 130 130 130
+    move "$out" "$2"
+    until_seen "the bar's thumb dragged past the window's edge to its end" 30 is 526 "$2" 130 130 130
+    xdotool mouseup 1
+    until_seen "the bar's thumb let go past the window's edge, at its end" 30 is 526 "$2" 150 150 150
+    move 700 500
+    sleep 0.5
+}
 move 380 630
 until_seen "Settings' cursor look" 30 is 380 630 120 140 200
 xdotool click 1
@@ -419,7 +454,7 @@ drag_bar 526 162 250 332
 read -r quiet same < <(heard)
 ((quiet < music - 30)) || fail "the music bar at 0 left the music at $quiet dB (from $music)"
 ((same > effect - 4)) || fail "the music bar at 0 took Back's sound from $effect to $same dB"
-drag_bar 332 162 560 526
+drag_past_edge 332 162
 drag_bar 526 212 250 332
 read -r same quiet < <(heard)
 ((same > music - 4)) || fail "the sounds bar at 0 took the music from $music to $same dB"
@@ -435,10 +470,28 @@ move 380 524
 until_seen "Reset gem's cursor look" 30 is 380 524 120 140 200
 xdotool click 1
 until_seen "the confirm dialog after Reset gem" 30 dialog_shown
+# While it is up nothing below it answers: a click on the panel's check box
+# and on "Soft shake", and a drag of the gem out of its slot, change nothing,
+# also after No (the clicks come before No's in the queue).
+for box in $panel_box $soft_box; do
+    move 400 $((box + 8))
+    sleep 0.3
+    xdotool click 1
+done
+move 854 614
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+move 700 700
+sleep 0.3
+move 560 720
+sleep 0.3
+xdotool mouseup 1
 move 602 422
 until_seen "No under the cursor" 30 eval '! is 610 410 176 76 76'
 xdotool click 1
-until_seen "the dialog closed by No" 30 eval 'dialog_gone && gem_at 854 614'
+until_seen "the dialog closed by No, the check boxes and the gem as they were" 30 eval \
+    'dialog_gone && gem_at 854 614 && ! checked $panel_box && panel_hidden && checked $hard_box && ! checked $soft_box'
 
 # Quit: its looks, then the same dialog again, and its Yes saves and ends the
 # game with 0.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "base/component/ref_counted.h"
 #include "base/filesystem/base_folder.h"
@@ -105,6 +106,40 @@ TEST_F(MainWindowTest, PumpReturnsAfterEachKeyOrButtonMessage)
     pw::PostMessage(h, pw::WM_RBUTTONUP, 0, 0);
     window.PumpMessages();
     EXPECT_EQ(window.GetCaptureCount(), 0);
+    mainSystem_.Shutdown();
+}
+
+// A press in the window holds the mouse: while it is held, and in the frame
+// whose pump takes the release, the pointer past the window's edge is still
+// read (a drag follows it there and ends where it is let go); otherwise a
+// point outside the view is no position.
+TEST_F(MainWindowTest, APressHeldKeepsThePointerPastTheEdgeReadable)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    const pw::Handle h = window.GetHandle();
+    pw::SetHeadlessActive(h, true);
+    window.DrainMessages();
+    int x = 0, y = 0;
+    pw::SetCursorPos(h, 1100, 300);
+    EXPECT_FALSE(window.GetCursorPosInView(x, y));
+
+    pw::SetCursorPos(h, 500, 300);
+    pw::PostMessage(h, pw::WM_LBUTTONDOWN, 0, 0);
+    window.PumpMessages();
+    for (const auto& [px, py] : {std::pair{1100, 300}, std::pair{-30, -5}}) {
+        pw::SetCursorPos(h, px, py);
+        ASSERT_TRUE(window.GetCursorPosInView(x, y)) << px;
+        EXPECT_EQ(x, px);
+        EXPECT_EQ(y, py);
+    }
+    pw::SetCursorPos(h, 1100, 300);
+    pw::PostMessage(h, pw::WM_LBUTTONUP, 0, 0);
+    window.PumpMessages();
+    EXPECT_TRUE(window.GetCursorPosInView(x, y)); // the release's frame
+    EXPECT_EQ(x, 1100);
+    window.PumpMessages();
+    EXPECT_FALSE(window.GetCursorPosInView(x, y));
     mainSystem_.Shutdown();
 }
 

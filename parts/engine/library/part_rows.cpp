@@ -25,13 +25,12 @@ void Store(CGUIModel& model, T& field, T value)
         field = value, model.dirty = true;
 }
 
-// The first input controller of the part's view (a plain part's own).
+// The controller the part's focus goes to (a plain part's own, a widget's
+// inner part's), also while the widget has not yet shown its inner parts: a
+// script shows a list and gives it the focus in one go.
 CPartsController* InputController(CGUIComponent* part)
 {
-    std::vector<CPartsController*> controllers;
-    if (part && part->GetView())
-        part->GetView()->CollectInputControllers(controllers);
-    return controllers.empty() ? nullptr : controllers.front();
+    return part && part->GetView() ? part->GetView()->GetFocusController() : nullptr;
 }
 
 // One edge of the slot's drawn picture: the least x (0) or y (1) of its corners.

@@ -8,6 +8,7 @@
 #include "parts/core/gui_view.h"
 #include "parts/core/gui_widget_model.h"
 #include "parts/sprites/cg_sprite.h"
+#include "parts/widgets/gui_check_box_view.h"
 #include "parts/sprites/engine_wrappers.h"
 #include "render/sact_engine.h"
 #include "render/sprites/sprite.h"
@@ -226,12 +227,27 @@ TEST_F(InputPass, LeftButtonHeldAwayFromTheFocusPartGivesNoStroke)
 TEST_F(InputPass, OnlyTheInputLayerAndOnlyShownPartsGetInput)
 {
     CGUIControllerStack& s = h.stack();
+    // Below the pushed layer (a dialog's) a check box and a draggable part do
+    // not answer either.
+    CGUIComponent* boxPart = s.FindComponent(30);
+    boxPart->Model().x = 500;
+    boxPart->Model().y = 500;
+    CGUICheckBoxView* box = boxPart->MakeCheckBoxView();
+    s.FindComponent(10)->GetPartsView()->SetDraggable(true);
+    // The check box's first frame, the cursor away from it.
+    h.Frame(At(700, 700));
+    h.Drain();
     s.PushLayer(s.AllocateNumber(), -1); // current: the input layer from now on
     s.ActivateInput();
     h.Frame(At(150, 150));
     h.Frame(At(150, 150, {1}));
-    h.Frame(At(150, 150));
+    h.Frame(At(250, 250, {1}));
+    h.Frame(At(250, 250));
+    h.Frame(At(505, 505, {1}));
+    h.Frame(At(505, 505));
     EXPECT_TRUE(h.Drain().empty());
+    EXPECT_FALSE(box->Model().checked);
+    EXPECT_EQ(s.FindComponent(10)->Model().x, 100.0f);
 
     s.SelectCurrentLayer(s.Layers().front()->GetId());
     h.stack().FindComponent(10)->Model().show = false;

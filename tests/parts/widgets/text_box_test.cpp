@@ -617,6 +617,55 @@ TEST_F(MultiTextBox, TheWheelScrollsByThreeCells)
     EXPECT_EQ(multi->Model().position, 0);
 }
 
+// The arrows step a line down and up, and a cell sideways: the bars count
+// pixels, so their own step of 1 moved the text by a pixel.
+TEST_F(MultiTextBox, TheArrowsStepALineOrACell)
+{
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += std::string(60, 'x') + "\n";
+    multi->Model().SetLimitedText(text);
+    Frame(At(5, 5));
+    const int cell = multi->Model().style.GetCharCellSize();
+    ASSERT_GT(cell, 1);
+    const CGUIWidgetModel& down = multi->VerticalBar()->model;
+    const CGUIWidgetModel& across = multi->HorizontalBar()->model;
+    const struct {
+        int x, y; // an arrow of the bars at the box's right (x 340) and bottom (y 340) edges
+        const CGUIWidgetModel& bar;
+        int position;
+    } cases[] = {{348, 332, down, cell},
+                 {348, 332, down, 2 * cell},
+                 {348, 108, down, cell},
+                 {332, 348, across, cell},
+                 {108, 348, across, 0}};
+    for (const auto& c : cases) {
+        Click(c.x, c.y);
+        EXPECT_EQ(c.bar.position, c.position) << c.x << ", " << c.y;
+    }
+}
+
+// One click moves the typing from one text box to the other, either way: the
+// multi-line box notices that it lost the focus in its own update, after the
+// input pass focused the other box, and leaves that box's text input running.
+TEST_F(MultiTextBox, OneClickMovesTheTypingToAnotherTextBox)
+{
+    CGUIComponent* entryPart = h.stack().FindComponent(11);
+    entryPart->Model().x = 400;
+    entryPart->Model().y = 100;
+    CGUITextBoxView* entry = entryPart->MakeTextBoxView();
+    Focus();
+    Type("ab");
+    Click(410, 110);
+    Type("cd");
+    Click(300, 110); // right of the first line: the caret at its end
+    Type("ef");
+    Frame(At(5, 5));
+    EXPECT_EQ(entry->Model().text, "cd");
+    EXPECT_EQ(text(), "abef");
+    EXPECT_TRUE(h.textInput.collecting);
+}
+
 TEST_F(MultiTextBox, TheCaretHidesWhileScrolledAwayAndComesBack)
 {
     std::string text;

@@ -37,7 +37,10 @@ TEST(ViewFitTest, ClientAndViewPointsMapThroughTheFittedImage)
     EXPECT_EQ(x, 1023);
     EXPECT_EQ(y, 767);
     EXPECT_FALSE(kelp0::ClientToView(wide, 239, 500, x, y)); // black bar on the left
+    EXPECT_EQ(x, -1);                                        // a point outside still maps
+    EXPECT_EQ(y, 355);
     EXPECT_FALSE(kelp0::ClientToView(wide, 1680, 500, x, y));
+    EXPECT_EQ(x, 1024);
     EXPECT_TRUE(kelp0::ViewToClient(wide, 1023, 767, x, y));
     EXPECT_EQ(x, 1678);
     EXPECT_EQ(y, 1078);

@@ -20,6 +20,7 @@
 #include "parts/core/gui_widget_view.h"
 #include "parts/engine/library/parts_library.h"
 #include "parts/sprites/text_sprite.h"
+#include "parts/widgets/gui_list_box_view.h"
 #include "parts/widgets/gui_text_box_view.h"
 #include "platform/text/sjis.h"
 #include "startup/component_manager.h"
@@ -281,6 +282,27 @@ TEST(PartsProperties, SetFocusTakesTheFocusFromThePartThatHadIt)
     wheel.wheelSecond = 1;
     h.Frame(wheel);
     EXPECT_EQ(h.Drain(), (std::vector<std::string>{"12:4(0,1)"}));
+}
+
+// A list the script shows and focuses in one go (a combo box's list opened
+// by its click), before its inner parts are laid out, takes the wheel.
+TEST(PartsProperties, AListShownAndFocusedAtOnceTakesTheWheel)
+{
+    partstest::EngineHarness h;
+    CGUIListBoxView* list = h.stack().FindComponent(20)->MakeListBoxView();
+    for (int i = 0; i < 40; ++i)
+        list->InsertItem(1 << 30, "item" + std::to_string(i));
+    h.stack().ActivateInput();
+    Call(57, {20, 0});
+    h.Frame({});
+    Call(57, {20, 1});
+    Call(40, {20});
+    EXPECT_EQ(Call(41, {20}), 1);
+    h.Frame({}); // lays the list out
+    partstest::InputFrame wheel;
+    wheel.wheelSecond = 1;
+    h.Frame(wheel);
+    EXPECT_EQ(list->GetFirstVisible(), 3);
 }
 
 TEST(PartsProperties, TheOwnClipperIsAnsweredNotTheInheritedOne)
