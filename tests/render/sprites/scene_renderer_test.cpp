@@ -122,6 +122,11 @@ protected:
         EngineTest::TearDown();
     }
     CSceneRendererD3D9* GetSceneRenderer() override { return &renderer_; }
+    bool RebuildFrame() override
+    {
+        ++rebuilds_;
+        return Build();
+    }
 
     // A w x h picture of one colour (alpha plane when alpha < 256) as sprite n at (x, y).
     CSprite* Solid(int n, float x, float y, int w, int h, std::uint32_t argb, bool alphaPlane)
@@ -165,6 +170,7 @@ protected:
     graph::CGraph graph_;
     CSactModel model_;
     CSceneRendererD3D9 renderer_;
+    int rebuilds_ = 0;
 };
 
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 1)
@@ -834,6 +840,39 @@ TEST_F(SceneRendererTest, AfterALostDeviceTheNextBuildRefillsTheSprites)
     EXPECT_TRUE(Near(At(Frame(), 3, 3), 0xFF000000));
     ASSERT_TRUE(Build());
     EXPECT_TRUE(Near(At(Frame(), 3, 3), 0xFFFF0000));
+}
+
+// A window resized makes the device again; a script stopped by an error
+// builds no more frames, yet each paint must still show the last one: the
+// listener builds it again, once, before the engine draws.
+TEST_F(SceneRendererTest, AfterTheDeviceIsMadeAgainTheListenerBuildsTheFrameOnceBeforeItIsDrawn)
+{
+    auto* listener = new CDXPlugin(this);
+    ASSERT_TRUE(listener->Register(engine_));
+    Solid(1, 2, 2, 4, 4, 0xFFFF0000, false);
+    ASSERT_TRUE(Build());
+    auto paint = [this] {
+        IRenderTexture* target = Target(kViewWidth, kViewHeight, kBackground);
+        EXPECT_TRUE(target->BeginRender());
+        EXPECT_TRUE(engine_->BuildListeners());
+        EXPECT_TRUE(engine_->BeginScene());
+        EXPECT_TRUE(engine_->DrawListeners());
+        engine_->EndScene();
+        target->EndRender();
+        const std::uint32_t drawn = At(Read(target), 3, 3);
+        target->Release();
+        return drawn;
+    };
+    EXPECT_TRUE(Near(paint(), 0xFFFF0000));
+    EXPECT_EQ(rebuilds_, 0) << "the script's frame is drawn as it was built";
+
+    ASSERT_TRUE(engine_->ReleaseResources());
+    ASSERT_TRUE(engine_->RestoreResources());
+    EXPECT_TRUE(Near(paint(), 0xFFFF0000));
+    EXPECT_TRUE(Near(paint(), 0xFFFF0000));
+    EXPECT_EQ(rebuilds_, 1);
+    engine_->DetachListeners();
+    listener->Release();
 }
 
 } // namespace
