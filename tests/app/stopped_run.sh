@@ -32,33 +32,6 @@ printf 'GameName = "Stopped Run"\nBootName = "StoppedRun%s"\nCodeName = "Game.ja
 source "$(dirname "$0")/demo_play.sh"
 game_title='^Stopped Run$'
 
-# window_named TITLE: the id of a top-level window with exactly that title
-# other than the game's (xwininfo reads the UTF-8 titles xdotool's search misses).
-window_named() {
-    xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1}' | while read -r id; do
-        (($(printf '%d' "$id") != ${win:-0})) && echo "$id" && break
-    done
-}
-wait_window() {
-    local id end=$((SECONDS + 60))
-    while :; do
-        id=$(window_named "$1")
-        [ -n "$id" ] && echo "$id" && return 0
-        ((SECONDS < end)) || return 1
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.2
-    done
-}
-origin() {
-    local info
-    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
-    echo $(sed -n 's/.*Absolute upper-left [XY]: *//p' <<<"$info")
-}
-screen_is() {
-    local r g b
-    read -r r g b < <(od -An -tu1 -v -j $((($2 * root_w + $1) * 3)) -N 3 "$shot") || return 1
-    ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
-}
 orange() { screen_is "$1" "$2" 230 120 40; }
 gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
 
@@ -83,7 +56,7 @@ until_seen "the last frame in the larger window" 30 orange 1200 900
 xdotool mousemove 30 11
 sleep 0.3
 xdotool click 1
-until_seen "the game window's menu open" 30 eval 'screen_is 8 4 97 164 244 && screen_is 225 30 252 252 252'
+until_seen "the game window's menu open" 30 menu_open 0 0 8 225 30
 xdotool key Escape
 
 # The close box, then the question whether to quit answered Yes.
