@@ -161,6 +161,21 @@ protected:
         });
     }
 
+    // What the engine's listeners build and draw, as a paint has them, read back.
+    std::vector<std::uint32_t> ListenerFrame()
+    {
+        IRenderTexture* target = Target(kViewWidth, kViewHeight, kBackground);
+        EXPECT_TRUE(target->BeginRender());
+        EXPECT_TRUE(engine_->BuildListeners());
+        EXPECT_TRUE(engine_->BeginScene());
+        EXPECT_TRUE(engine_->DrawListeners());
+        engine_->EndScene();
+        target->EndRender();
+        auto pixels = Read(target);
+        target->Release();
+        return pixels;
+    }
+
     static std::uint32_t At(const std::vector<std::uint32_t>& p, int x, int y)
     {
         return p[static_cast<std::size_t>(y * kViewWidth + x)];
@@ -805,17 +820,9 @@ TEST_F(SceneRendererTest, TheListenerDrawsTheFrameAndDetachesWithTheEngine)
     EXPECT_EQ(listener->GetGraphEngine(), engine_);
     Solid(1, 2, 2, 4, 4, 0xFFFF0000, false);
     ASSERT_TRUE(Build());
-    IRenderTexture* target = Target(kViewWidth, kViewHeight, kBackground);
-    ASSERT_TRUE(target->BeginRender());
-    ASSERT_TRUE(engine_->BuildListeners());
-    ASSERT_TRUE(engine_->BeginScene());
-    ASSERT_TRUE(engine_->DrawListeners());
-    engine_->EndScene();
-    target->EndRender();
-    const auto pixels = Read(target);
+    const auto pixels = ListenerFrame();
     EXPECT_TRUE(Near(At(pixels, 3, 3), 0xFFFF0000));
     EXPECT_TRUE(Near(At(pixels, 0, 0), 0xFF000000));
-    target->Release();
 
     engine_->DetachListeners();
     EXPECT_EQ(listener->GetGraphEngine(), nullptr);
@@ -851,18 +858,7 @@ TEST_F(SceneRendererTest, AfterTheDeviceIsMadeAgainTheListenerBuildsTheFrameOnce
     ASSERT_TRUE(listener->Register(engine_));
     Solid(1, 2, 2, 4, 4, 0xFFFF0000, false);
     ASSERT_TRUE(Build());
-    auto paint = [this] {
-        IRenderTexture* target = Target(kViewWidth, kViewHeight, kBackground);
-        EXPECT_TRUE(target->BeginRender());
-        EXPECT_TRUE(engine_->BuildListeners());
-        EXPECT_TRUE(engine_->BeginScene());
-        EXPECT_TRUE(engine_->DrawListeners());
-        engine_->EndScene();
-        target->EndRender();
-        const std::uint32_t drawn = At(Read(target), 3, 3);
-        target->Release();
-        return drawn;
-    };
+    auto paint = [this] { return At(ListenerFrame(), 3, 3); };
     EXPECT_TRUE(Near(paint(), 0xFFFF0000));
     EXPECT_EQ(rebuilds_, 0) << "the script's frame is drawn as it was built";
 
