@@ -149,6 +149,7 @@ public:
 
     // CDXPlugin::IOwner: null unless the draw mode is 1.
     CSceneRendererD3D9* GetSceneRenderer() override { return renderer_.get(); }
+    bool RebuildFrame() override { return HasDirect3DView() && BuildDirect3DView(nullptr); }
 
 private:
     std::uint32_t Now() const;

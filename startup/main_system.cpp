@@ -223,12 +223,15 @@ int CMainSystem::Run()
             return kStartFailed;
         }
         vm_.Get()->Run();
+        // A launcher tells a failed run from one that ran and quit: the close
+        // box after the error dialog carries 0 like any close.
+        const bool scriptFailed = vm_.ScriptFailed();
         finalisers_.CallFinalizers();
         debugPlugins_.UnloadAll();
         vm_.Drop();
 
         if (!resetRequested_) {
-            const int exitCode = window_.GetExitCode();
+            const int exitCode = scriptFailed ? kScriptFailed : window_.GetExitCode();
             Shutdown();
             return exitCode;
         }

@@ -34,6 +34,8 @@ public:
 
     // Exit code of a start (or a restart after a reset) that failed after its message.
     static constexpr int kStartFailed = 1;
+    // Exit code of a run whose script stopped on an error, however its window then closed.
+    static constexpr int kScriptFailed = 1;
 
     bool Init(const std::string& commandLine, InstanceHandle instance);
     int Run();

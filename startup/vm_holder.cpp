@@ -5,6 +5,7 @@
 #include "platform/text/sjis.h"
 #include "startup/component_manager.h"
 #include "vm/image/hll_library_table.h"
+#include "vm/jaffa_vm.h"
 #include "vm/jaffa_vm_module.h"
 
 namespace kelp0 {
@@ -38,6 +39,13 @@ bool CVM::IsDebugMode()
     if (!debugMode_)
         debugMode_ = static_cast<IVMDebugMode*>(vm_->QueryInterface(&guids::IVMDebugMode));
     return debugMode_ && debugMode_->IsDebugMode();
+}
+
+bool CVM::ScriptFailed() const
+{
+    // A machine of another make (a test's) keeps no such record.
+    const auto* machine = dynamic_cast<const kelp3vm::CJaffaVM*>(vm_.Get());
+    return machine && machine->ScriptFailed();
 }
 
 } // namespace kelp0

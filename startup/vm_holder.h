@@ -20,6 +20,8 @@ public:
     // Forgets the cached view, then lets go of both references to the machine.
     void Drop();
     bool IsDebugMode();
+    // Whether the script stopped on an error or a warning it did not continue past.
+    bool ScriptFailed() const;
     IVM* Get() const { return vm_.Get(); }
 
 private:

@@ -347,8 +347,8 @@ private:
     std::map<std::int32_t, std::vector<std::string>> skippedMessages_;
 
 public:
-    // True once a script error was reported or a warning stopped the run; a headless
-    // run then ends with a failure code.
+    // True once a script error was reported or a warning stopped the run; the run
+    // then ends with a failure code (headless at once, else when its window closes).
     bool ScriptFailed() const { return scriptFailed_; }
     // The call profiler's switch, for the Kelp3VM library and the profiling keys.
     bool StartProfiler(bool byKey = false);

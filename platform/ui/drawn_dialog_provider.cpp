@@ -6,6 +6,7 @@
 #include <imgui_stdlib.h>
 
 #include "platform/text/sjis.h"
+#include "platform/ui/dialog_layout.h"
 #include "platform/ui/dialog_provider.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/imgui_surface.h"
@@ -63,7 +64,7 @@ public:
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoBringToFrontOnFocus);
         // The dialog font's glyphs are about the base unit height less its leading.
-        ImGui::SetWindowFontScale(float(base_.y - 1) / UiFontSize());
+        ImGui::SetWindowFontScale(FontScale());
         const auto& controls = dialog_.Template().controls;
         for (std::size_t i = 0; i < controls.size(); ++i) {
             ImGui::PushID(int(i));
@@ -85,6 +86,8 @@ public:
     void Post(unsigned message, std::uintptr_t wparam) { pending_.push_back({message, wparam}); }
 
 private:
+    float FontScale() const { return DialogLineHeight(base_) / UiFontSize(); }
+
     int DefaultCommand() const
     {
         for (const auto& control : dialog_.Template().controls)
@@ -101,13 +104,23 @@ private:
         const bool hasId = control.id != -1;
         const bool enabled = !hasId || dialog_.IsItemEnabled(control.id);
         const std::string text = text::CP932ToUTF8(hasId ? dialog_.GetItemText(control.id) : control.text);
+        const ControlTextLayout fit = LayoutControlText(control.kind, r, DialogTextWidth(text, base_),
+                                                        DialogLineHeight(base_), ImGui::GetStyle().FramePadding.x);
+        ImGui::SetWindowFontScale(FontScale() * fit.scale);
         ImGui::BeginDisabled(!enabled);
         switch (control.kind) {
-        case ControlKind::Static:
-            ImGui::PushTextWrapPos(float(r.x + r.width));
+        case ControlKind::Static: {
+            const ImVec2 origin = ImGui::GetWindowPos();
+            const ImVec2 corner(origin.x + float(r.x), origin.y + float(r.y));
+            ImGui::PushClipRect(corner, ImVec2(corner.x + size.x, corner.y + size.y), true);
+            if (fit.wrap)
+                ImGui::PushTextWrapPos(float(r.x + r.width));
             ImGui::TextUnformatted(text.c_str());
-            ImGui::PopTextWrapPos();
+            if (fit.wrap)
+                ImGui::PopTextWrapPos();
+            ImGui::PopClipRect();
             break;
+        }
         case ControlKind::Edit: {
             std::string value = text;
             ImGui::SetNextItemWidth(size.x);
@@ -144,14 +157,15 @@ private:
             const bool isDefault = control.kind == ControlKind::DefaultButton;
             if (isDefault)
                 ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(fit.padding, ImGui::GetStyle().FramePadding.y));
             if (ImGui::Button(text.c_str(), size))
                 Post(WM_COMMAND, std::uintptr_t(control.id & 0xFFFF));
-            if (isDefault)
-                ImGui::PopStyleVar();
+            ImGui::PopStyleVar(isDefault ? 2 : 1);
             break;
         }
         }
         ImGui::EndDisabled();
+        ImGui::SetWindowFontScale(FontScale());
     }
 
     Handle window_;

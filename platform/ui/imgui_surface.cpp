@@ -46,6 +46,14 @@ ImFontAtlas& SharedAtlas()
 
 float UiFontSize() { return kFontSize; }
 
+const ImFont* UiFont()
+{
+    ImFontAtlas& atlas = SharedAtlas();
+    if (!atlas.IsBuilt())
+        atlas.Build();
+    return atlas.Fonts.empty() ? nullptr : atlas.Fonts[0];
+}
+
 std::unique_ptr<CImGuiSurface> CImGuiSurface::Create(window::Handle window)
 {
     SDL_Window* sdl = window::GetSdlWindow(window);

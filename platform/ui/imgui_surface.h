@@ -42,6 +42,8 @@ private:
 
 // Height in pixels of the shared font.
 float UiFontSize();
+// The shared font, its glyphs made on first use (no GL needed), for measuring text.
+const ImFont* UiFont();
 
 // One frame of `draw` rendered into the framebuffer bound in the current GL
 // context (width x height, top row at the top), through a context of its own

@@ -42,6 +42,16 @@ int CDXPlugin::Release()
     return left;
 }
 
+bool CDXPlugin::Build()
+{
+    // Without it a script that builds no more frames (stopped by an error)
+    // would leave a resized window black.
+    CSceneRendererD3D9* renderer = owner_ ? owner_->GetSceneRenderer() : nullptr;
+    if (!renderer || !engine_ || !renderer->LostBuiltFrame())
+        return true;
+    return owner_->RebuildFrame();
+}
+
 bool CDXPlugin::Draw()
 {
     CSceneRendererD3D9* renderer = owner_ ? owner_->GetSceneRenderer() : nullptr;

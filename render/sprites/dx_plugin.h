@@ -14,6 +14,8 @@ public:
     class IOwner {
     public:
         virtual CSceneRendererD3D9* GetSceneRenderer() = 0;
+        // Builds the renderer's frame again from the scenes as they stand.
+        virtual bool RebuildFrame() = 0;
 
     protected:
         ~IOwner() = default;
@@ -31,7 +33,9 @@ public:
 
     int AddRef() override { return ++refs_; }
     int Release() override;
-    bool Build() override { return true; }
+    // The frame is built by the script's calls; here only again when a device
+    // made again since (the window resized) took what it drew from.
+    bool Build() override;
     bool Draw() override;
     void Detach() override;
     bool NeedsDirect3D() override { return true; }

@@ -43,6 +43,8 @@ void CDXSpriteList::Clear()
     vertices_.Reset();
 }
 
+bool CDXSpriteList::LostVertices() const { return !drawOrder_.empty() && vertices_ && !vertices_->IsFilled(); }
+
 void CDXSpriteList::ReleasePlugin(IDrawD3DPlugin* plugin)
 {
     for (auto& [number, sprite] : sprites_)

@@ -33,6 +33,9 @@ public:
     bool Draw(IGraphEngine* engine);
     // Drops every Direct3D sprite and the vertex buffer.
     void Clear();
+    // A device made again since the last Build (the window resized) left the
+    // vertex buffer empty: the sprites built are not drawn until built again.
+    bool LostVertices() const;
     // Drops this plug-in from every Direct3D sprite that holds it.
     void ReleasePlugin(IDrawD3DPlugin* plugin);
 

@@ -64,6 +64,13 @@ bool CSceneRendererD3D9::BuildWithProgress(IGraphEngine* engine, int offsetX, in
     return true;
 }
 
+bool CSceneRendererD3D9::LostBuiltFrame()
+{
+    if (!built_ || !transition_)
+        return false;
+    return current_.LostVertices() || (transition_->IsRunning() && old_.LostVertices());
+}
+
 bool CSceneRendererD3D9::Draw(IGraphEngine* engine)
 {
     if (!transition_)

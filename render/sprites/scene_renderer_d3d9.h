@@ -37,6 +37,8 @@ public:
 
     IViewTransitionD3D9* GetTransition() const { return transition_.Get(); }
     bool IsBuilt() const { return built_; }
+    // Built, but a device made again since took what the lists draw from.
+    bool LostBuiltFrame();
     CDXSpriteList& GetCurrentList() { return current_; }
     CDXSpriteList& GetOldList() { return old_; }
 

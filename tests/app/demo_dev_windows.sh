@@ -30,28 +30,6 @@ wm_close=$4
 source "$(dirname "$0")/demo_play.sh"
 game_title='^TobinRun Demo \[ [0-9.]+ \]$'
 
-# window_named TITLE: the id of the top-level window with exactly that title
-# (xwininfo reads the UTF-8 titles that xdotool's name search misses).
-window_named() { xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1}' | head -n 1; }
-# wait_window TITLE: its id once it shows, within 60 s (a loaded machine
-# starts the game and makes its windows slowly).
-wait_window() {
-    local id end=$((SECONDS + 60))
-    while :; do
-        id=$(window_named "$1")
-        [ -n "$id" ] && echo "$id" && return 0
-        ((SECONDS < end)) || return 1
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.2
-    done
-}
-# origin ID: the window's top-left on the screen.
-origin() {
-    local info
-    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
-    echo $(sed -n 's/.*Absolute upper-left [XY]: *//p' <<<"$info")
-}
-
 # text_lines ID X Y W H: how many lines of dark text the rectangle of the
 # window shows on the screen (rows with ink, counted in runs), 0 while the
 # window is not there. ink (default dark) names what is text: "dark" below
@@ -85,13 +63,6 @@ locate_view() {
     height=$(sed -n 's/.*Height: *//p' <<<"$info")
     oy=$((oy + height - 768))
 }
-# screen_is X Y R G B: the screen's pixel in the last screenshot is that
-# colour, give or take 12 in each channel.
-screen_is() {
-    local r g b
-    read -r r g b < <(od -An -tu1 -v -j $((($2 * root_w + $1) * 3)) -N 3 "$shot") || return 1
-    ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
-}
 # is X Y R G B: the same for the pixel of the game's view.
 is() { screen_is $((ox + $1)) $((oy + $2)) "$3" "$4" "$5"; }
 # click_button Y: a click on the menu button whose left part is at (380, Y)
@@ -106,10 +77,6 @@ click_button() {
     until_seen "the pressed look of the button at $1" 30 is 380 "$1" 27 34 86
     xdotool mouseup 1
 }
-# menu_open X Y CX LX LY: a window's menu at (X, Y) is open: its caption
-# (at CX of the strip) in the highlight's blue, its drop-down's white at
-# (LX, LY) beside its rows.
-menu_open() { screen_is $(($1 + $3)) $(($2 + 4)) 97 164 244 && screen_is $(($1 + $4)) $(($2 + $5)) 252 252 252; }
 # plugin ROW: the plug-in menu's entry in that row (0 the debugger) chosen
 # with the pointer: the menu's caption is the third of the strip, its rows
 # 18 pixels apart under it. The row is clicked once the menu shows: a loaded

@@ -1,8 +1,8 @@
-# Steps shared by the scripts that play the demo on an X server of their own:
-# a fresh work folder with a copy of the game, the game started there, the
-# whole screen taken as raw bytes, waiting for a check and failing with the
-# last screenshot and the game's output. Sourced after setting tobin, game
-# and work.
+# Steps shared by the scripts that play a game (the demo mostly) on an X
+# server of their own: a fresh work folder with a copy of the game, the game
+# started there, the whole screen taken as raw bytes, waiting for a check and
+# failing with the last screenshot and the game's output, the game's other
+# windows and their pixels. Sourced after setting tobin, game and work.
 
 rm -rf "$work"
 mkdir -p "$work/home/data" "$work/home/config"
@@ -62,3 +62,43 @@ seen_within() {
 }
 # until_seen WHAT SECONDS CHECK...: the same, failing the run with WHAT.
 until_seen() { seen_within "$@" || fail "$1"; }
+
+# window_named TITLE: the id of a top-level window with exactly that title,
+# other than the game's once that is known (xwininfo reads the UTF-8 titles
+# that xdotool's name search misses).
+window_named() {
+    local id
+    for id in $(xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1}'); do
+        (($(printf '%d' "$id") != ${win:-0})) && echo "$id" && return 0
+    done
+    return 0
+}
+# wait_window TITLE: its id once it shows, within 60 s (a loaded machine
+# starts the game and makes its windows slowly).
+wait_window() {
+    local id end=$((SECONDS + 60))
+    while :; do
+        id=$(window_named "$1")
+        [ -n "$id" ] && echo "$id" && return 0
+        ((SECONDS < end)) || return 1
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.2
+    done
+}
+# origin ID: the window's top-left on the screen.
+origin() {
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    echo $(sed -n 's/.*Absolute upper-left [XY]: *//p' <<<"$info")
+}
+# screen_is X Y R G B: the screen's pixel in the last screenshot is that
+# colour, give or take 12 in each channel.
+screen_is() {
+    local r g b
+    read -r r g b < <(od -An -tu1 -v -j $((($2 * root_w + $1) * 3)) -N 3 "$shot") || return 1
+    ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
+}
+# menu_open X Y CX LX LY: a window's menu at (X, Y) is open: its caption
+# (at CX of the strip) in the highlight's blue, its drop-down's white at
+# (LX, LY) beside its rows.
+menu_open() { screen_is $(($1 + $3)) $(($2 + 4)) 97 164 244 && screen_is $(($1 + $4)) $(($2 + $5)) 252 252 252; }

@@ -7,6 +7,7 @@
 #include "base/usernotice/vm_error_dialog.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/dialog_layout.h"
 #include "platform/ui/dialog_provider.h"
 
 using platform::text::Sjis;
@@ -169,3 +170,38 @@ TEST_F(DialogTest, OpenWebDialogCopiesAddress)
 }
 
 } // namespace
+
+// Drawn in the program's own face, wider than the one the dialogs were laid
+// out for, every label shows whole inside its control: the error dialog's
+// call-stack heading stays above the list, not wrapped under it, and the copy
+// buttons' texts are not cut at their edges.
+TEST(DialogLayout, EveryLabelShowsWholeInsideItsControl)
+{
+    constexpr float kButtonPadding = 4.0f; // the toolkit's
+    for (const ui::DialogTemplate* dialog : {&CVMErrorDialog::Template(), &COpenWebDlg::Template()}) {
+        const ui::DialogBaseUnits base = ui::BaseUnitsFor(dialog->fontPoints);
+        for (const ui::DialogControl& control : dialog->controls) {
+            const bool labelled = control.kind == ui::ControlKind::Static || control.kind == ui::ControlKind::Button ||
+                control.kind == ui::ControlKind::DefaultButton;
+            if (!labelled || control.text.empty())
+                continue;
+            const std::string text = platform::text::CP932ToUTF8(control.text);
+            SCOPED_TRACE(text);
+            const ui::PixelRect r = ui::DialogRectToPixels(base, control.x, control.y, control.width, control.height);
+            const float width = ui::DialogTextWidth(text, base);
+            ASSERT_GT(width, 0.0f);
+            const ui::TextBox box =
+                ui::LayoutControlText(control.kind, r, width, ui::DialogLineHeight(base), kButtonPadding).box;
+            EXPECT_GE(box.x, float(r.x));
+            EXPECT_LE(box.x + box.width, float(r.x + r.width));
+            EXPECT_GE(box.y, float(r.y));
+            EXPECT_LE(box.y + box.height, float(r.y + r.height));
+            for (const ui::DialogControl& other : dialog->controls) {
+                const ui::PixelRect o = ui::DialogRectToPixels(base, other.x, other.y, other.width, other.height);
+                const bool overlaps = &other != &control && box.x < float(o.x + o.width) &&
+                    float(o.x) < box.x + box.width && box.y < float(o.y + o.height) && float(o.y) < box.y + box.height;
+                EXPECT_FALSE(overlaps) << "under control " << other.id;
+            }
+        }
+    }
+}

@@ -407,6 +407,8 @@ protected:
     struct Owner final : chipmunk::CDXPlugin::IOwner {
         chipmunk::CSceneRendererD3D9 renderer;
         chipmunk::CSceneRendererD3D9* GetSceneRenderer() override { return &renderer; }
+        // Every present here follows a build of the test's own.
+        bool RebuildFrame() override { return false; }
     } owner_;
     RefPtr<chipmunk::CDXPlugin> listener_;
     RefPtr<ISurfaceFactory> factory_ = RefPtr<ISurfaceFactory>::Adopt(new surfacefactory::CSurfaceFactory);

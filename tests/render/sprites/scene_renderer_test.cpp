@@ -122,6 +122,11 @@ protected:
         EngineTest::TearDown();
     }
     CSceneRendererD3D9* GetSceneRenderer() override { return &renderer_; }
+    bool RebuildFrame() override
+    {
+        ++rebuilds_;
+        return Build();
+    }
 
     // A w x h picture of one colour (alpha plane when alpha < 256) as sprite n at (x, y).
     CSprite* Solid(int n, float x, float y, int w, int h, std::uint32_t argb, bool alphaPlane)
@@ -156,6 +161,21 @@ protected:
         });
     }
 
+    // What the engine's listeners build and draw, as a paint has them, read back.
+    std::vector<std::uint32_t> ListenerFrame()
+    {
+        IRenderTexture* target = Target(kViewWidth, kViewHeight, kBackground);
+        EXPECT_TRUE(target->BeginRender());
+        EXPECT_TRUE(engine_->BuildListeners());
+        EXPECT_TRUE(engine_->BeginScene());
+        EXPECT_TRUE(engine_->DrawListeners());
+        engine_->EndScene();
+        target->EndRender();
+        auto pixels = Read(target);
+        target->Release();
+        return pixels;
+    }
+
     static std::uint32_t At(const std::vector<std::uint32_t>& p, int x, int y)
     {
         return p[static_cast<std::size_t>(y * kViewWidth + x)];
@@ -165,6 +185,7 @@ protected:
     graph::CGraph graph_;
     CSactModel model_;
     CSceneRendererD3D9 renderer_;
+    int rebuilds_ = 0;
 };
 
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 1)
@@ -799,17 +820,9 @@ TEST_F(SceneRendererTest, TheListenerDrawsTheFrameAndDetachesWithTheEngine)
     EXPECT_EQ(listener->GetGraphEngine(), engine_);
     Solid(1, 2, 2, 4, 4, 0xFFFF0000, false);
     ASSERT_TRUE(Build());
-    IRenderTexture* target = Target(kViewWidth, kViewHeight, kBackground);
-    ASSERT_TRUE(target->BeginRender());
-    ASSERT_TRUE(engine_->BuildListeners());
-    ASSERT_TRUE(engine_->BeginScene());
-    ASSERT_TRUE(engine_->DrawListeners());
-    engine_->EndScene();
-    target->EndRender();
-    const auto pixels = Read(target);
+    const auto pixels = ListenerFrame();
     EXPECT_TRUE(Near(At(pixels, 3, 3), 0xFFFF0000));
     EXPECT_TRUE(Near(At(pixels, 0, 0), 0xFF000000));
-    target->Release();
 
     engine_->DetachListeners();
     EXPECT_EQ(listener->GetGraphEngine(), nullptr);
@@ -834,6 +847,28 @@ TEST_F(SceneRendererTest, AfterALostDeviceTheNextBuildRefillsTheSprites)
     EXPECT_TRUE(Near(At(Frame(), 3, 3), 0xFF000000));
     ASSERT_TRUE(Build());
     EXPECT_TRUE(Near(At(Frame(), 3, 3), 0xFFFF0000));
+}
+
+// A window resized makes the device again; a script stopped by an error
+// builds no more frames, yet each paint must still show the last one: the
+// listener builds it again, once, before the engine draws.
+TEST_F(SceneRendererTest, AfterTheDeviceIsMadeAgainTheListenerBuildsTheFrameOnceBeforeItIsDrawn)
+{
+    auto* listener = new CDXPlugin(this);
+    ASSERT_TRUE(listener->Register(engine_));
+    Solid(1, 2, 2, 4, 4, 0xFFFF0000, false);
+    ASSERT_TRUE(Build());
+    auto paint = [this] { return At(ListenerFrame(), 3, 3); };
+    EXPECT_TRUE(Near(paint(), 0xFFFF0000));
+    EXPECT_EQ(rebuilds_, 0) << "the script's frame is drawn as it was built";
+
+    ASSERT_TRUE(engine_->ReleaseResources());
+    ASSERT_TRUE(engine_->RestoreResources());
+    EXPECT_TRUE(Near(paint(), 0xFFFF0000));
+    EXPECT_TRUE(Near(paint(), 0xFFFF0000));
+    EXPECT_EQ(rebuilds_, 1);
+    engine_->DetachListeners();
+    listener->Release();
 }
 
 } // namespace

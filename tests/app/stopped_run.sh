@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# A game stopped by a script error, on a screen: the error dialog shows over
+# the game's last frame; after its stop button the window keeps that frame
+# where the dialog was and when it is made larger (its device is made again),
+# its menu still opens, and closing it ends the run with exit code 1, not the
+# 0 of a game that ran and quit.
+#
+# The game (stopped_run.qasm) fills its view with orange and then meets an
+# undefined instruction. The server has no window manager: the close box is
+# pressed as one would press it (wm_close's WM_DELETE_WINDOW message).
+#
+# Usage (on an X server of its own, as ctest runs it under xvfb-run):
+#   stopped_run.sh TobinRun partsdecl qinasm work-folder wm_close
+# Needs xdotool, xwininfo and ImageMagick's import and convert.
+set -euo pipefail
+
+tobin=$1
+partsdecl=$2
+qinasm=$3
+work=$4
+wm_close=$5
+
+# The game's folder, assembled behind the PartsEngine declaration.
+game=$work.game
+rm -rf "$game"
+mkdir -p "$game"
+"$partsdecl" "$game/parts.qasm"
+cat "$game/parts.qasm" "$(dirname "$0")/stopped_run.qasm" >"$game/game.qasm"
+"$qinasm" "$game/game.qasm" "$game/Game.jab"
+printf 'GameName = "Stopped Run"\nBootName = "StoppedRun%s"\nCodeName = "Game.jab"\n' $$ >"$game/TobinStart.ini"
+
+source "$(dirname "$0")/demo_play.sh"
+game_title='^Stopped Run$'
+
+orange() { screen_is "$1" "$2" 230 120 40; }
+gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
+
+start_game
+xdotool windowmove --sync "$win" 0 0
+dialog=$(wait_window "Kelp3VMｴﾗｰ") || fail "no error dialog"
+until_seen "the game's view behind the error dialog" 30 orange 20 60
+
+# Its stop button (217, 144, 40 x 14 dialog units: 326, 234, 60 x 23 pixels).
+read -r dx dy < <(origin "$dialog")
+xdotool mousemove $((dx + 356)) $((dy + 245))
+sleep 0.3
+xdotool click 1
+until_seen "the error dialog closed by its stop button" 30 gone "$dialog"
+until_seen "the last frame where the dialog was" 30 orange $((dx + 200)) $((dy + 130))
+
+# Made larger than its view: drawn anew, scaled, where the window was not before.
+xdotool windowsize --sync "$win" 1300 1000
+until_seen "the last frame in the larger window" 30 orange 1200 900
+
+# The menu strip's first menu opens: its caption in the highlight's blue, its drop-down white.
+xdotool mousemove 30 11
+sleep 0.3
+xdotool click 1
+until_seen "the game window's menu open" 30 menu_open 0 0 8 225 30
+xdotool key Escape
+
+# The close box, then the question whether to quit answered Yes.
+"$wm_close" "$win"
+box=$(wait_window "Stopped Run") || fail "no question whether to quit"
+xdotool key --window "$box" Return
+end=$((SECONDS + 60))
+while kill -0 "$pid" 2>/dev/null; do
+    ((SECONDS < end)) || fail "the game did not end after its window closed"
+    sleep 0.2
+done
+code=0
+wait "$pid" || code=$?
+pid=
+((code == 1)) || fail "exit code $code after a run stopped by a script error, not 1"
+echo "stopped run: exit code 1 after the window closed"
