@@ -35,6 +35,7 @@ void BoldGlyph(benchmark::State& state)
     chipmunk::CTextSpriteProperty style;
     style.size = int(state.range(0));
     style.boldWidth = float(style.size);
+    style.edgeWidth = state.range(1) ? float(style.size) : 0.0f;
     const std::string text = platform::text::Sjis("鬱");
     for (auto _ : state) {
         ISurface* picture = creater.Create(text, style);
@@ -44,7 +45,7 @@ void BoldGlyph(benchmark::State& state)
     }
     creater.Reset();
 }
-BENCHMARK(BoldGlyph)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BoldGlyph)->Args({128,0})->Args({256,0})->Args({512,0})->Args({512,1})->Unit(benchmark::kMillisecond);
 
 // The bold buffer alone over a cell of dense strokes: a grid of 4-pixel bars
 // every 12 supersampled pixels across and down (many runs in every row and

@@ -1,7 +1,10 @@
 #include "render/sprites/text_pictures.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
@@ -133,112 +136,235 @@ void CTextBoldBuf::BuildBrush(int size, float radius)
 
 void CTextBoldBuf::FindColumnRuns(const CMaskView& mask)
 {
-    // Counted first, then filled: each column's runs lie together, top first.
-    runStarts_.assign(std::size_t(mask.width) + 1, 0);
+    // A run starts where a pixel is inked and the one above is not, and ends
+    // where the reverse holds, so only the pixels that differ from the ones
+    // above are visited: eight at a time are compared and skipped when
+    // none differs.
+    runs_.clear();
+    firstRun_.assign(std::size_t(mask.width), -1);
+    lastRun_.assign(std::size_t(mask.width), -1);
     inkedRows_.clear();
-    const unsigned char* above = nullptr;
+    const auto change = [&](int x, int y, bool inked) {
+        int& last = lastRun_[std::size_t(x)];
+        if (!inked) {
+            runs_[std::size_t(last)].last = y - 1;
+            return;
+        }
+        const int index = int(runs_.size());
+        runs_.push_back({y, y, -1});
+        (last >= 0 ? runs_[std::size_t(last)].next : firstRun_[std::size_t(x)]) = index;
+        last = index;
+    };
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    // The high bit of each byte that is not 0.
+    const auto inkedBytes = [](std::uint64_t v) { return (((v & kLow7) + kLow7) | v) & kHigh; };
+    const int words = std::endian::native == std::endian::little ? mask.width / 8 : 0;
     for (int y = 0; y < mask.height; ++y) {
         const unsigned char* row = mask.bits + std::ptrdiff_t(y) * mask.pitch;
-        bool inked = false;
-        for (int x = 0; x < mask.width; ++x) {
-            if (row[x] == 0)
-                continue;
-            inked = true;
-            if (!above || above[x] == 0)
-                ++runStarts_[std::size_t(x) + 1];
+        const unsigned char* above = y > 0 ? row - mask.pitch : nullptr;
+        std::uint64_t inked = 0;
+        for (int w = 0; w < words; ++w) {
+            std::uint64_t here = 0;
+            std::uint64_t there = 0;
+            std::memcpy(&here, row + 8 * w, 8);
+            if (above)
+                std::memcpy(&there, above + 8 * w, 8);
+            here = inkedBytes(here);
+            inked |= here;
+            for (std::uint64_t differ = here ^ inkedBytes(there); differ != 0; differ &= differ - 1) {
+                const int bit = std::countr_zero(differ);
+                change(8 * w + bit / 8, y, (here >> bit) & 1);
+            }
+        }
+        for (int x = 8 * words; x < mask.width; ++x) {
+            inked |= row[x];
+            if ((row[x] != 0) != (above && above[x] != 0))
+                change(x, y, row[x] != 0);
         }
         if (inked)
             inkedRows_.push_back(y);
-        above = row;
     }
-    for (std::size_t x = 1; x < runStarts_.size(); ++x)
-        runStarts_[x] += runStarts_[x - 1];
-    runs_.resize(runStarts_.back());
-    columns_.clear();
-    for (int x = 0; x < mask.width; ++x) {
-        const std::size_t first = runStarts_[std::size_t(x)];
-        if (runStarts_[std::size_t(x) + 1] > first)
-            columns_.push_back({x, int(first), int(runStarts_[std::size_t(x) + 1]), int(first)});
+    // Runs that reach the last row end there.
+    if (mask.height > 0) {
+        const unsigned char* row = mask.bits + std::ptrdiff_t(mask.height - 1) * mask.pitch;
+        for (int x = 0; x < mask.width; ++x)
+            if (row[x] != 0)
+                runs_[std::size_t(lastRun_[std::size_t(x)])].last = mask.height - 1;
     }
-    std::vector<std::size_t>& next = runStarts_; // the slot each column fills next
-    int previous = -2;
-    for (const int y : inkedRows_) {
-        const unsigned char* row = mask.bits + std::ptrdiff_t(y) * mask.pitch;
-        const unsigned char* rowAbove = y == previous + 1 ? row - mask.pitch : nullptr;
-        for (int x = 0; x < mask.width; ++x) {
-            if (row[x] == 0)
-                continue;
-            if (!rowAbove || rowAbove[x] == 0)
-                runs_[next[std::size_t(x)]++] = {y, y};
-            else
-                ++runs_[next[std::size_t(x)] - 1].last;
-        }
-        previous = y;
-    }
+    firstColumn_ = 0;
+    lastColumn_ = mask.width - 1;
+    while (firstColumn_ <= lastColumn_ && firstRun_[std::size_t(firstColumn_)] < 0)
+        ++firstColumn_;
+    while (lastColumn_ >= firstColumn_ && firstRun_[std::size_t(lastColumn_)] < 0)
+        --lastColumn_;
 }
 
 void CTextBoldBuf::Dilate(const CMaskView& mask, float radius)
 {
-    if (!buffer_.HasPixel() || !mask.bits || !(radius > 0.0f))
+    if (!buffer_.HasPixel() || !mask.bits || !(radius > 0.0f) || radius > kMaxBrushRadius)
         return;
     const int reach = int(std::ceil(radius));
     BuildBrush(2 * kScale * reach + 1, radius);
     const int centre = (brushSize_ - 1) / 2;
-    // Stamping the brush at every inked pixel costs the brush's area per
-    // pixel. Instead each buffer row Y asks each mask column for its inked
-    // pixel nearest to mask row Y - centre (the brush centre's row): the
-    // brush run that pixel's stamp lays on row Y is at least as wide as any
-    // other pixel of the column lays there, and centred on the same column.
-    // The column's vertical runs give that pixel in steps that only move
-    // down, so a row costs a few steps per inked column plus its own bytes,
-    // whatever the radius.
     FindColumnRuns(mask);
-    if (columns_.empty())
+    if (firstColumn_ > lastColumn_)
         return;
-    // Locals, so that the loop keeps them in registers.
-    const Run* runs = runs_.data();
-    const int* halfAt = brushHalf_.data();
-    spans_.resize(columns_.size());
-    Run* spans = spans_.data();
-    const int lastY = std::min(height_ - 1, inkedRows_.back() + 2 * centre);
+    InkBeyond(centre, false);
+    InkBand(centre);
+    InkBeyond(centre, true);
+}
+
+void CTextBoldBuf::InkBand(int centre)
+{
+    // Stamping the brush at every inked pixel costs the brush's area per
+    // pixel. Instead each buffer row asks each mask column for its inked
+    // pixel nearest to the brush centre's mask row: the brush run that
+    // pixel's stamp lays on the row is at least as wide as any other pixel
+    // of the column lays there, and centred on the same column. Each
+    // column keeps the run not above the current row and the last row of
+    // the one before; a run is left behind on the row where it ends.
+    const int first = firstColumn_;
+    const std::size_t count = std::size_t(lastColumn_ - first + 1);
+    const int top = inkedRows_.front();
+    const int bottom = inkedRows_.back();
+    constexpr int kFar = 1 << 28;
+    current_.resize(count);
+    nextFirst_.resize(count);
+    nextLast_.resize(count);
+    previousLast_.assign(count, -kFar);
+    distance_.resize(count);
+    endingHead_.assign(std::size_t(bottom) + 1, -1);
+    endingNext_.resize(count);
+    // The column's next run, or none; filed under the row where it ends.
+    const auto take = [&](std::size_t i, int run) {
+        current_[i] = run;
+        if (run < 0) {
+            nextFirst_[i] = nextLast_[i] = kFar;
+            return;
+        }
+        const Run& r = runs_[std::size_t(run)];
+        nextFirst_[i] = r.first;
+        nextLast_[i] = r.last;
+        endingNext_[i] = endingHead_[std::size_t(r.last)];
+        endingHead_[std::size_t(r.last)] = int(i);
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        take(i, firstRun_[std::size_t(first) + i]);
+    const int* nextFirst = nextFirst_.data();
+    const int* previousLast = previousLast_.data();
+    int* distance = distance_.data();
+    const int lastY = std::min(bottom, height_ - 1 - centre);
     std::size_t nearRow = 0; // the first inked mask row not above the brush's reach
-    for (int targetY = inkedRows_.front(); targetY <= lastY; ++targetY) {
-        const int y = targetY - centre;
+    for (int y = top; y <= lastY; ++y) {
         while (inkedRows_[nearRow] < y - centre)
             ++nearRow;
-        if (inkedRows_[nearRow] > y + centre)
-            continue; // a gap between inked rows wider than the brush
-        std::size_t count = 0;
-        for (Column& column : columns_) {
-            int at = column.at;
-            while (at < column.end && runs[at].last < y)
-                ++at;
-            column.at = at;
-            int distance = centre + 1;
-            if (at < column.end)
-                distance = std::min(std::max(runs[at].first - y, 0), distance);
-            if (at > column.begin)
-                distance = std::min(distance, y - runs[at - 1].last);
-            const int half = halfAt[distance];
-            if (half < 0)
-                continue;
-            int from = column.x + centre - half;
-            int to = std::min(column.x + centre + half, width_ - 1);
-            if (from > to)
-                continue;
-            // The spans so far lie left to right with gaps between them, and
-            // none starts right of this run's end (its column is the
-            // rightmost yet): it takes in every span it reaches from the right.
-            while (count > 0 && spans[count - 1].last + 1 >= from) {
-                --count;
-                from = std::min(from, spans[count].first);
-                to = std::max(to, spans[count].last);
-            }
-            spans[count++] = {from, to};
+        // A gap between inked rows wider than the brush inks nothing.
+        if (inkedRows_[nearRow] <= y + centre) {
+            for (std::size_t i = 0; i < count; ++i)
+                distance[i] = std::min(std::min(std::max(nextFirst[i] - y, 0), y - previousLast[i]), centre + 1);
+            InkRowFromDistances(y + centre, centre);
         }
+        for (int i = endingHead_[std::size_t(y)]; i >= 0;) {
+            const int after = endingNext_[std::size_t(i)];
+            previousLast_[std::size_t(i)] = nextLast_[std::size_t(i)];
+            take(std::size_t(i), runs_[std::size_t(current_[std::size_t(i)])].next);
+            i = after;
+        }
+    }
+}
+
+void CTextBoldBuf::InkRowFromDistances(int targetY, int centre)
+{
+    // Each run's stamp contains its own column, so neighbouring columns that
+    // both ink the row cover one unbroken span: a stretch of such columns
+    // is one span, from its leftmost reach to its rightmost. The stretches
+    // lie left to right, but a later one may reach back over earlier ones.
+    const int* halfAt = brushHalf_.data();
+    const int* distance = distance_.data();
+    const int count = lastColumn_ - firstColumn_ + 1;
+    const int offset = firstColumn_ + centre;
+    std::size_t spanCount = 0;
+    spans_.resize(std::size_t(count));
+    Span* spans = spans_.data();
+    for (int i = 0; i < count;) {
+        while (i < count && halfAt[distance[i]] < 0)
+            ++i;
+        if (i == count)
+            break;
+        int from = INT_MAX;
+        int to = INT_MIN;
+        for (; i < count; ++i) {
+            const int half = halfAt[distance[i]];
+            if (half < 0)
+                break;
+            from = std::min(from, i - half);
+            to = std::max(to, i + half);
+        }
+        from += offset;
+        to = std::min(to + offset, width_ - 1);
+        if (from > to)
+            continue;
+        while (spanCount > 0 && spans[spanCount - 1].last + 1 >= from) {
+            --spanCount;
+            from = std::min(from, spans[spanCount].first);
+            to = std::max(to, spans[spanCount].last);
+        }
+        spans[spanCount++] = {from, to};
+    }
+    unsigned char* out = buffer_.GetPixelAddress(0, targetY);
+    for (std::size_t i = 0; i < spanCount; ++i)
+        std::memset(out + spans[i].first, 255, std::size_t(spans[i].last - spans[i].first + 1));
+}
+
+void CTextBoldBuf::InkBeyond(int centre, bool below)
+{
+    // Beyond the ink every column's nearest inked pixel is its first (or
+    // last), at depth D(x) from the ink's edge row. The disc is symmetric (a
+    // run of half width h at vertical distance d is a run of half height d at
+    // horizontal distance h), so buffer column X is inked on the rows up to
+    //   R(X) = max over columns x of (half[|X - centre - x|] - D(x))
+    // beyond the edge. R is one pass of plain maxima per brush column, which
+    // vectorises, and each row compares R with its distance. These rows are
+    // 8 x the width, so no per-row work over the columns is left for them.
+    const int* halfAt = brushHalf_.data();
+    const int sideReach = halfAt[0];
+    if (sideReach < 0)
+        return;
+    const int firstColumn = firstColumn_;
+    const int lastColumn = lastColumn_;
+    const int edge = below ? inkedRows_.back() : inkedRows_.front();
+    // Depths past the brush reach nothing; held there, every value fits 16 bits.
+    const auto none = std::int16_t(sideReach + 1);
+    depth_.assign(std::size_t(lastColumn) + 1, none);
+    for (int x = firstColumn; x <= lastColumn; ++x) {
+        const int run = below ? lastRun_[std::size_t(x)] : firstRun_[std::size_t(x)];
+        if (run >= 0) {
+            const int depth = below ? edge - runs_[std::size_t(run)].last : runs_[std::size_t(run)].first - edge;
+            depth_[std::size_t(x)] = std::int16_t(std::min(depth, int(none)));
+        }
+    }
+    reach_.assign(std::size_t(width_), -1);
+    const std::int16_t* depth = depth_.data();
+    std::int16_t* reachAt = reach_.data();
+    for (int k = -sideReach; k <= sideReach; ++k) {
+        const auto half = std::int16_t(halfAt[std::abs(k)]);
+        // Mask column x reaches buffer column x + centre + k.
+        const int from = std::max(firstColumn, -(centre + k));
+        const int to = std::min(lastColumn, width_ - 1 - (centre + k));
+        std::int16_t* target = reachAt + (centre + k);
+        for (int x = from; x <= to; ++x)
+            target[x] = std::max(target[x], std::int16_t(half - depth[x]));
+    }
+    const int first = std::max(0, firstColumn + centre - sideReach);
+    const int last = std::min(width_ - 1, lastColumn + centre + sideReach);
+    for (int d = 1; d <= sideReach && first <= last; ++d) {
+        const int targetY = (below ? edge + d : edge - d) + centre;
+        if (targetY < 0 || targetY >= height_)
+            continue;
         unsigned char* out = buffer_.GetPixelAddress(0, targetY);
-        for (std::size_t i = 0; i < count; ++i)
-            std::memset(out + spans[i].first, 255, std::size_t(spans[i].last - spans[i].first + 1));
+        for (int x = first; x <= last; ++x)
+            out[x] |= reachAt[x] >= d ? 255 : 0;
     }
 }
 
@@ -254,10 +380,20 @@ void CTextBoldBuf::Free()
     buffer_.Free();
     width_ = height_ = margin_ = 0;
     brushHalf_.clear();
-    runStarts_ = {};
     runs_ = {};
-    columns_ = {};
+    firstRun_ = {};
+    lastRun_ = {};
+    inkedRows_ = {};
+    current_ = {};
+    nextFirst_ = {};
+    nextLast_ = {};
+    previousLast_ = {};
+    distance_ = {};
+    endingHead_ = {};
+    endingNext_ = {};
     spans_ = {};
+    depth_ = {};
+    reach_ = {};
     brushSize_ = 0;
     brushWidth_ = -1.0f;
 }
@@ -419,7 +555,8 @@ ISurface* CTextSpriteCreater::Create(std::string_view text, const CTextSpritePro
             return nullptr;
         boldBuf_.Dilate(Mask(), std::min(property.boldWidth, float(bold)));
     }
-    if (edge >= 1) {
+    // The composition reads the edge buffer only when the edge is the wider.
+    if (edge > bold) {
         if (!edgeBuf_.Prepare(width, height, edge))
             return nullptr;
         edgeBuf_.Dilate(Mask(), std::min(property.edgeWidth, float(edge)));
@@ -479,13 +616,14 @@ ISurface* CDashTextSpriteCreater::Create(const CTextSpriteProperty& property, in
         for (int r = firstRow; count > 0 && r < firstRow + thickness; ++r)
             std::memset(MaskRow(r) + firstColumn, 255, std::size_t(count));
     }
-    // A buffer is read only when its margin is used.
+    // A buffer is made only when the composition reads it: the bold's when
+    // its margin is used, the edge's when the edge is the wider.
     if ((bold >= 1 && !boldBuf_.Prepare(innerWidth, innerHeight, bold)) ||
-        (edge >= 1 && !edgeBuf_.Prepare(innerWidth, innerHeight, edge)))
+        (edge > bold && !edgeBuf_.Prepare(innerWidth, innerHeight, edge)))
         return nullptr;
     if (bold >= 1)
         boldBuf_.Dilate(Mask(), property.boldWidth);
-    if (edge >= 1)
+    if (edge > bold)
         edgeBuf_.Dilate(Mask(), property.edgeWidth);
     return Compose(property, innerWidth, innerHeight, bold, edge);
 }

@@ -80,8 +80,13 @@ class CTextBoldBuf {
 public:
     // Used size 4(w + 2m) x 4(h + 2m), cleared; false when that is not above 0.
     bool Prepare(int cellWidth, int cellHeight, int margin);
-    // ORs the brush of radius x (supersampled 4x) into the buffer at every inked mask pixel.
+    // ORs the brush of radius x (supersampled 4x) into the buffer at every
+    // inked mask pixel; nothing for a radius not above 0 or above
+    // kMaxBrushRadius (no picture has room for it). The work is the mask's inked
+    // rows x inked columns, the brush's width x the inked columns in vector
+    // steps, and the bytes written.
     void Dilate(const CMaskView& mask, float radius);
+    static constexpr float kMaxBrushRadius = 4096.0f;
     void Free();
 
     CMaskView View();
@@ -91,6 +96,13 @@ private:
     void BuildBrush(int size, float radius);
     // The inked runs of each mask column and the rows with ink.
     void FindColumnRuns(const CMaskView& mask);
+    // The rows whose brush centre lies between the first and last inked mask rows.
+    void InkBand(int centre);
+    // The rows whose brush centre lies above (or below) every inked mask row.
+    void InkBeyond(int centre, bool below);
+    // ORs buffer row targetY from each inked column's distance to its
+    // nearest ink (distance_, from the first inked column on).
+    void InkRowFromDistances(int targetY, int centre);
 
     CSurface8bpp buffer_;
     int width_ = 0;
@@ -101,23 +113,38 @@ private:
     // half width of the run the brush inks d rows above and below its
     // centre (-1: none).
     std::vector<int> brushHalf_;
-    // Dilation scratch: the mask's inked runs by column, top first, the
-    // columns that have any, and one buffer row's covered spans.
+    // Dilation scratch. The mask's inked runs of rows in each column, in the
+    // order they start, each linked to the next one of its column.
     struct Run {
         int first;
         int last;
+        int next; // -1: the column's last
     };
-    struct Column {
-        int x;
-        int begin; // its runs
-        int end;
-        int at; // the first run not above the current row
-    };
-    std::vector<std::size_t> runStarts_;
     std::vector<Run> runs_;
-    std::vector<Column> columns_;
-    std::vector<Run> spans_;
+    std::vector<int> firstRun_; // per mask column; -1: no ink
+    std::vector<int> lastRun_;
     std::vector<int> inkedRows_; // the mask rows with ink, top first
+    int firstColumn_ = 0;        // the inked mask columns lie between these
+    int lastColumn_ = -1;
+    // Per column from the first inked one, for the current row: the run not
+    // above it, the last row of the run before, and the distance to the
+    // nearer; and per mask row the columns whose run ends there.
+    std::vector<int> current_;
+    std::vector<int> nextFirst_;
+    std::vector<int> nextLast_;
+    std::vector<int> previousLast_;
+    std::vector<int> distance_;
+    std::vector<int> endingHead_;
+    std::vector<int> endingNext_;
+    struct Span {
+        int first;
+        int last;
+    };
+    std::vector<Span> spans_; // one buffer row's covered spans
+    // Beyond the ink: per mask column the depth of its nearest ink from the
+    // ink's edge row, and per buffer column how many rows past the edge it is inked.
+    std::vector<std::int16_t> depth_;
+    std::vector<std::int16_t> reach_;
     int brushSize_ = 0;
     float brushWidth_ = -1.0f;
 };
