@@ -14,6 +14,7 @@
 #include "base/win32only/dib_surface.h"
 #include "base/win32only/font.h"
 #include "render/sprites/font_pack.h"
+#include "render/sprites/text_bold_buffer.h"
 
 namespace chipmunk {
 
@@ -30,123 +31,6 @@ struct CTextSpriteProperty {
     float boldWidth = 0.0f;
     float edgeWidth = 0.0f;
     std::uint8_t edgeColor[4] = {0, 0, 0, 255};
-};
-
-// An 8-bit picture over a byte vector: pixels start 8-byte aligned, rows are
-// padded to 16 bytes. It is embedded in its owner: releasing it frees the pixels only.
-class CSurface8bpp final : public ISurface {
-public:
-    // Grows to at least width x height (kept when already as large); false for a side below 1.
-    bool Alloc(int width, int height);
-    void Free();
-
-    int AddRef() override { return 1; }
-    int Release() override
-    {
-        Free();
-        return 0;
-    }
-    unsigned char* GetPixelAddress(int x, int y) override
-    {
-        return first_ + static_cast<std::ptrdiff_t>(y) * pitch_ + x;
-    }
-    unsigned char* GetAlphaAddress(int, int) override { return nullptr; }
-    int GetWidth() override { return width_; }
-    int GetHeight() override { return height_; }
-    int GetBitsPerPixel() override { return 8; }
-    int GetPitch() override { return pitch_; }
-    int GetAlphaPitch() override { return 0; }
-    bool HasPixel() override { return first_ != nullptr; }
-    bool HasAlpha() override { return false; }
-
-private:
-    std::vector<unsigned char> storage_;
-    unsigned char* first_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
-    int pitch_ = 0;
-};
-
-// A supersampled 8-bit picture as the dilation and the reduction read it.
-struct CMaskView {
-    const unsigned char* bits = nullptr;
-    int width = 0; // pixels; 0 for an empty mask
-    int height = 0;
-    int pitch = 0;
-};
-
-// A buffer that a mask is dilated into with a round brush (bold and edge).
-class CTextBoldBuf {
-public:
-    // Used size 4(w + 2m) x 4(h + 2m), cleared; false when that is not above 0.
-    bool Prepare(int cellWidth, int cellHeight, int margin);
-    // ORs the brush of radius x (supersampled 4x) into the buffer at every
-    // inked mask pixel; nothing for a radius not above 0 or above
-    // kMaxBrushRadius (no picture has room for it). The work is the mask's inked
-    // rows x inked columns, the brush's width x the inked columns in vector
-    // steps, and the bytes written.
-    void Dilate(const CMaskView& mask, float radius);
-    static constexpr float kMaxBrushRadius = 4096.0f;
-    void Free();
-
-    CMaskView View();
-    int GetMargin() const { return margin_; }
-
-private:
-    void BuildBrush(int size, float radius);
-    // The inked runs of each mask column and the rows with ink.
-    void FindColumnRuns(const CMaskView& mask);
-    // The rows whose brush centre lies between the first and last inked mask rows.
-    void InkBand(int centre);
-    // The rows whose brush centre lies above (or below) every inked mask row.
-    void InkBeyond(int centre, bool below);
-    // ORs buffer row targetY from each inked column's distance to its
-    // nearest ink (distance_, from the first inked column on).
-    void InkRowFromDistances(int targetY, int centre);
-
-    CSurface8bpp buffer_;
-    int width_ = 0;
-    int height_ = 0;
-    int margin_ = 0;
-    static constexpr int kScale = 4;
-    // Per distance d from the centre row, up to one row past the brush: the
-    // half width of the run the brush inks d rows above and below its
-    // centre (-1: none).
-    std::vector<int> brushHalf_;
-    // Dilation scratch. The mask's inked runs of rows in each column, in the
-    // order they start, each linked to the next one of its column.
-    struct Run {
-        int first;
-        int last;
-        int next; // -1: the column's last
-    };
-    std::vector<Run> runs_;
-    std::vector<int> firstRun_; // per mask column; -1: no ink
-    std::vector<int> lastRun_;
-    std::vector<int> inkedRows_; // the mask rows with ink, top first
-    int firstColumn_ = 0;        // the inked mask columns lie between these
-    int lastColumn_ = -1;
-    // Per column from the first inked one, for the current row: the run not
-    // above it, the last row of the run before, and the distance to the
-    // nearer; and per mask row the columns whose run ends there.
-    std::vector<int> current_;
-    std::vector<int> nextFirst_;
-    std::vector<int> nextLast_;
-    std::vector<int> previousLast_;
-    std::vector<int> distance_;
-    std::vector<int> endingHead_;
-    std::vector<int> endingNext_;
-    struct Span {
-        int first;
-        int last;
-    };
-    std::vector<Span> spans_; // one buffer row's covered spans
-    // Beyond the ink: per mask column the depth of its nearest ink from the
-    // ink's edge row, and per buffer column how many rows past the edge it is inked.
-    std::vector<std::int16_t> depth_;
-    std::vector<std::int16_t> reach_;
-    int brushSize_ = 0;
-    float brushWidth_ = -1.0f;
 };
 
 // What a text and a dash picture share: the supersampled mask, the two
