@@ -21,9 +21,11 @@ const std::string& PackPath()
         const int fd = mkstemp(name);
         if (fd >= 0)
             close(fd);
-        std::atexit([] { std::remove(PackPath().c_str()); });
         return std::string(name);
     }();
+    // Registered once the path is made, so that it runs before the path is destroyed.
+    static const bool removed = (std::atexit([] { std::remove(path.c_str()); }), true);
+    (void)removed;
     return path;
 }
 
