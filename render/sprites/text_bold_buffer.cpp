@@ -166,15 +166,18 @@ void CTextBoldBuf::Dilate(const CMaskView& mask, float radius)
     counts_.assign(std::size_t(width_), 0);
     const int firstRow = std::max(0, top + centre - sideReach);
     const int lastRow = std::min(height_ - 1, bottom + centre + sideReach);
-    for (int row = firstRow; row <= lastRow; ++row) {
-        if (row < top + centre)
-            CountBeyondRow(reachAbove_, top + centre - row, centre);
-        else if (row <= bottom + centre)
+    for (int block = firstRow / kScale; block <= lastRow / kScale; ++block) {
+        const int from = std::max(firstRow, block * kScale);
+        const int to = std::min(lastRow, block * kScale + kScale - 1);
+        // Rows past the ink are counted a block's worth at a time; they lie
+        // nearest the ink at the block's bottom above it, at its top below.
+        if (const int last = std::min(to, top + centre - 1); from <= last)
+            CountBeyondRows(reachAbove_, top + centre - last, last - from + 1, centre);
+        for (int row = std::max(from, top + centre); row <= std::min(to, bottom + centre); ++row)
             BandRow(row - centre, centre);
-        else
-            CountBeyondRow(reachBelow_, row - bottom - centre, centre);
-        if (row % kScale == kScale - 1 || row == lastRow)
-            FinishBlockRow(row / kScale);
+        if (const int first = std::max(from, bottom + centre + 1); first <= to)
+            CountBeyondRows(reachBelow_, first - bottom - centre, to - first + 1, centre);
+        FinishBlockRow(block);
     }
 }
 
@@ -217,19 +220,24 @@ void CTextBoldBuf::FindReaches(int centre, bool below, std::vector<std::int16_t>
     }
 }
 
-void CTextBoldBuf::CountBeyondRow(const std::vector<std::int16_t>& reach, int distance, int centre)
+void CTextBoldBuf::CountBeyondRows(const std::vector<std::int16_t>& reach, int nearest, int rows, int centre)
 {
     const int sideReach = brushHalf_[0];
     const int first = std::max(0, firstColumn_ + centre - sideReach);
     const int last = std::min(width_ - 1, lastColumn_ + centre + sideReach);
     if (first > last)
         return;
-    const auto level = std::int16_t(distance);
+    // A column inked up to R rows past the ink inks the rows at distances
+    // nearest to nearest + rows - 1 that are not above R.
+    const auto below = std::int16_t(nearest - 1);
+    const auto most = std::int16_t(rows);
     const std::int16_t* reachAt = reach.data() + first;
     unsigned char* counts = counts_.data() + first;
     const auto length = std::size_t(last - first + 1);
-    for (std::size_t x = 0; x < length; ++x)
-        counts[x] = static_cast<unsigned char>(counts[x] + (reachAt[x] >= level ? 1 : 0));
+    for (std::size_t x = 0; x < length; ++x) {
+        const std::int16_t inked = std::min(std::max(std::int16_t(reachAt[x] - below), std::int16_t(0)), most);
+        counts[x] = static_cast<unsigned char>(counts[x] + inked);
+    }
 }
 
 void CTextBoldBuf::BeginBand()

@@ -86,8 +86,9 @@ private:
     // inked mask rows: BeginBand, then BandRow for each mask row in order.
     void BeginBand();
     void BandRow(int y, int centre);
-    // Adds one supersampled row to the current block row's counts.
-    void CountBeyondRow(const std::vector<std::int16_t>& reach, int distance, int centre);
+    // Adds to the current block row's counts the rows past the ink at
+    // distances nearest to nearest + rows - 1.
+    void CountBeyondRows(const std::vector<std::int16_t>& reach, int nearest, int rows, int centre);
     void CountRowFromDistances(int centre);
     // Writes the alpha of block row `row` from the counts and clears them.
     void FinishBlockRow(int row);
