@@ -3,43 +3,18 @@
 // The input starts with a group file: a 16-bit length (low byte first), then
 // its bytes, which the watch reads from a file; the rest makes the heap, whose
 // globals may take the group file's names.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "devtools/debugger/variable/var_dialogs.h"
 #include "devtools/debugger/variable/var_document.h"
+#include "fuzz/temporary_file.h"
 #include "tests/devtools/debugger/variable/fake_heap.h"
 
 namespace {
-
-// One file per process, rewritten for each input: the watch reads its group
-// file by path. In memory where there is such a folder: rewriting a file on
-// disk thousands of times waits for the disk.
-const std::string& GroupPath()
-{
-    static const std::string path = [] {
-        for (const char* folder : {"/dev/shm", "/tmp"}) {
-            std::string name = std::string(folder) + "/var_texts_fuzzer.XXXXXX";
-            const int fd = mkstemp(name.data());
-            if (fd < 0)
-                continue;
-            close(fd);
-            return name;
-        }
-        return std::string("/tmp/var_texts_fuzzer.group");
-    }();
-    // Registered once the path is made, so that it runs before the path is destroyed.
-    static const bool removed = (std::atexit([] { std::remove(path.c_str()); }), true);
-    (void)removed;
-    return path;
-}
 
 struct Bytes {
     const std::uint8_t* data;
@@ -73,11 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::vector<unsigned char> written;
     static bool valid = false;
     if (!valid || group != written) {
-        std::FILE* file = std::fopen(GroupPath().c_str(), "wb");
-        if (!file)
-            return 0;
-        valid = std::fwrite(group.data(), 1, group.size(), file) == group.size();
-        valid = std::fclose(file) == 0 && valid;
+        valid = WriteTemporaryFile(group.data(), group.size());
         written = group;
     }
     std::vector<dpvariable::GroupRecord> records;
@@ -130,12 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dpvariable::CVarDocument doc;
     if (!doc.Attach(&heap))
         __builtin_trap();
-    doc.Build(GroupPath());
+    doc.Build(TemporaryFilePath());
     for (int g = -1; g <= doc.GetGroupCount(); ++g) {
         doc.GetGroupName(g);
         doc.SetGroupShown(g, in.Next() % 4 != 0);
     }
-    doc.Build(GroupPath());
+    doc.Build(TemporaryFilePath());
     // The filter: none, the start of a global's name, or made up.
     std::string filter;
     if (const int pick = in.Next(); pick % 3 == 1 && !heap.globals.empty()) {
