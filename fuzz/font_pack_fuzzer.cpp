@@ -1,44 +1,19 @@
 // Reads arbitrary bytes as a font pack file, then every glyph its first sizes index.
 // fuzz-runs: 4000
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
+#include "fuzz/temporary_file.h"
 #include "render/sprites/font_pack.h"
-
-namespace {
-
-// One file per process, rewritten for each input: the pack is read through the file class.
-const std::string& PackPath()
-{
-    static const std::string path = [] {
-        char name[] = "/tmp/font_pack_fuzzer.XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        std::atexit([] { std::remove(PackPath().c_str()); });
-        return std::string(name);
-    }();
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* file = std::fopen(PackPath().c_str(), "wb");
-    if (!file)
+    // The pack is read through the file class.
+    if (!WriteTemporaryFile(data, size))
         return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-
     chipmunk::CExternalFontPack pack;
-    if (!pack.Open(PackPath()))
+    if (!pack.Open(TemporaryFilePath()))
         return 0;
     const int codes[] = {'A', ' ', 0x82A0, 0x889F, 0xEFFC, 0xB1};
     std::vector<unsigned char> bitmap;

@@ -1,11 +1,17 @@
 // The variable watch's texts, rows, widths, writes and page check over a heap
 // made from arbitrary bytes: page kinds, sizes, types and words all untrusted.
+// The input starts with a group file: a 16-bit length (low byte first), then
+// its bytes, which the watch reads from a file; the rest makes the heap, whose
+// globals may take the group file's names.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "devtools/debugger/variable/var_dialogs.h"
 #include "devtools/debugger/variable/var_document.h"
+#include "fuzz/temporary_file.h"
 #include "tests/devtools/debugger/variable/fake_heap.h"
 
 namespace {
@@ -34,7 +40,26 @@ int Type(Bytes& in) { return kTypes[in.Next() % (sizeof kTypes / sizeof kTypes[0
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Bytes in{data, size};
+    const std::size_t prefix = std::min<std::size_t>(size, 2);
+    const std::size_t groupSize =
+        std::min<std::size_t>(size - prefix, prefix == 2 ? std::size_t(data[0]) | std::size_t(data[1]) << 8 : 0);
+    const std::vector<unsigned char> group(data + prefix, data + prefix + groupSize);
+    // Rewritten only when it changed: most inputs change the heap's bytes alone.
+    static std::vector<unsigned char> written;
+    static bool valid = false;
+    if (!valid || group != written) {
+        valid = WriteTemporaryFile(group.data(), group.size());
+        written = group;
+    }
+    std::vector<dpvariable::GroupRecord> records;
+    dpvariable::ParseGroupFile(group, records);
+
+    Bytes in{data + prefix + groupSize, size - prefix - groupSize};
+    // A name from the group file or made up.
+    const auto globalName = [&] {
+        const int pick = in.Next();
+        return pick % 2 == 1 && !records.empty() ? records[std::size_t(pick / 2) % records.size()].name : in.Text();
+    };
     varwatchtest::FakeHeap heap;
     const int pageCount = in.Small(12, 1);
     for (int p = 0; p < pageCount; ++p) {
@@ -64,8 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = in.Small(4, 0); i > 0; --i)
             heap.structs[s].members.push_back({Type(in), in.Text()});
     }
-    for (int g = in.Small(6, 0); g > 0; --g)
-        heap.globals.push_back({Type(in), in.Text()});
+    for (int g = in.Small(6, 0); g > 0; --g) {
+        const int type = Type(in);
+        heap.globals.push_back({type, globalName()});
+    }
     for (int i = in.Small(4, 0); i > 0; --i)
         heap.callStack.push_back(in.Small(pageCount + 2));
     for (int i = in.Small(3, 0); i > 0; --i)
@@ -74,8 +101,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dpvariable::CVarDocument doc;
     if (!doc.Attach(&heap))
         __builtin_trap();
-    doc.Build("");
-    doc.SetFilter(in.Text().c_str());
+    doc.Build(TemporaryFilePath());
+    for (int g = -1; g <= doc.GetGroupCount(); ++g) {
+        doc.GetGroupName(g);
+        doc.SetGroupShown(g, in.Next() % 4 != 0);
+    }
+    doc.Build(TemporaryFilePath());
+    // The filter: none, the start of a global's name, or made up.
+    std::string filter;
+    if (const int pick = in.Next(); pick % 3 == 1 && !heap.globals.empty()) {
+        const std::string& name = heap.globals[std::size_t(pick / 3) % heap.globals.size()].name;
+        filter = name.substr(0, std::size_t(in.Next()) % (name.size() + 1));
+    } else if (pick % 3 == 2) {
+        filter = in.Text();
+    }
+    doc.SetFilter(filter.c_str());
+    for (int r = -1; r <= doc.GetVisibleGlobalCount(); ++r)
+        doc.GetGlobalRow(r);
     std::string report;
     doc.CheckPageReferences(report);
     doc.GetPageTextWidth();

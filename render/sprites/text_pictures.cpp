@@ -22,6 +22,21 @@ int Margin(float width, int limit)
     return int(std::ceil(width));
 }
 
+// A bold or edge buffer's alpha, already at the picture's size.
+void CopyAlpha(const CMaskView& source, ISurface* target, int width, int height)
+{
+    if (!source.bits)
+        return;
+    width = std::min(width, source.width);
+    height = std::min(height, source.height);
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* s = source.bits + std::ptrdiff_t(row) * source.pitch;
+        unsigned char* d = target->GetPixelAddress(0, row);
+        for (int column = 0; column < width; ++column, d += 4)
+            d[3] = s[column];
+    }
+}
+
 // Each destination pixel's alpha = the sum of its 4 x 4 source block shifted right by 4.
 void ReduceAlpha(const CMaskView& source, ISurface* target, int x, int y, int width, int height)
 {
@@ -62,205 +77,6 @@ void SystemCell(std::string_view text, int size, int& width, int& height)
 float CanonicalWidth(float width) { return std::isnan(width) ? 0.0f : width; }
 
 } // namespace
-
-// CSurface8bpp
-
-bool CSurface8bpp::Alloc(int width, int height)
-{
-    if (width < 1 || height < 1)
-        return false;
-    if (first_ && width <= width_ && height <= height_)
-        return true;
-    const int pitch = (width + 15) & ~15;
-    storage_.assign(std::size_t(pitch) * std::size_t(height) + 8, 0);
-    const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
-    first_ = storage_.data() + ((8 - address % 8) % 8);
-    width_ = width;
-    height_ = height;
-    pitch_ = pitch;
-    return true;
-}
-
-void CSurface8bpp::Free()
-{
-    storage_.clear();
-    storage_.shrink_to_fit();
-    first_ = nullptr;
-    width_ = height_ = pitch_ = 0;
-}
-
-// CTextBoldBuf
-
-bool CTextBoldBuf::Prepare(int cellWidth, int cellHeight, int margin)
-{
-    const std::int64_t width = std::int64_t(kScale) * (std::int64_t(cellWidth) + 2 * std::int64_t(margin));
-    const std::int64_t height = std::int64_t(kScale) * (std::int64_t(cellHeight) + 2 * std::int64_t(margin));
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-        return false;
-    if (!buffer_.Alloc(int(width), int(height)))
-        return false;
-    for (int y = 0; y < int(height); ++y)
-        std::memset(buffer_.GetPixelAddress(0, y), 0, std::size_t(width));
-    width_ = int(width);
-    height_ = int(height);
-    margin_ = margin;
-    return true;
-}
-
-void CTextBoldBuf::BuildBrush(int size, float radius)
-{
-    if (size == brushSize_ && radius == brushWidth_)
-        return;
-    // A brush pixel is inked when 4 x radius >= its distance from the
-    // centre. The test only weakens as either offset grows, so each row inks
-    // one run centred on the centre column, the row d above the centre the
-    // same as the row d below, and no wider than a row nearer the centre.
-    const int centre = (size - 1) / 2;
-    const double reach = 4.0 * double(radius);
-    brushHalf_.assign(std::size_t(centre) + 2, -1); // and -1 for any distance beyond
-    int half = centre;
-    for (int d = 0; d <= centre; ++d) {
-        const double dd = double(d) * d;
-        while (half >= 0 && !(reach >= std::sqrt(dd + double(half) * half)))
-            --half;
-        if (half < 0)
-            break;
-        brushHalf_[std::size_t(d)] = half;
-    }
-    brushSize_ = size;
-    brushWidth_ = radius;
-}
-
-void CTextBoldBuf::FindColumnRuns(const CMaskView& mask)
-{
-    // Counted first, then filled: each column's runs lie together, top first.
-    runStarts_.assign(std::size_t(mask.width) + 1, 0);
-    inkedRows_.clear();
-    const unsigned char* above = nullptr;
-    for (int y = 0; y < mask.height; ++y) {
-        const unsigned char* row = mask.bits + std::ptrdiff_t(y) * mask.pitch;
-        bool inked = false;
-        for (int x = 0; x < mask.width; ++x) {
-            if (row[x] == 0)
-                continue;
-            inked = true;
-            if (!above || above[x] == 0)
-                ++runStarts_[std::size_t(x) + 1];
-        }
-        if (inked)
-            inkedRows_.push_back(y);
-        above = row;
-    }
-    for (std::size_t x = 1; x < runStarts_.size(); ++x)
-        runStarts_[x] += runStarts_[x - 1];
-    runs_.resize(runStarts_.back());
-    columns_.clear();
-    for (int x = 0; x < mask.width; ++x) {
-        const std::size_t first = runStarts_[std::size_t(x)];
-        if (runStarts_[std::size_t(x) + 1] > first)
-            columns_.push_back({x, int(first), int(runStarts_[std::size_t(x) + 1]), int(first)});
-    }
-    std::vector<std::size_t>& next = runStarts_; // the slot each column fills next
-    int previous = -2;
-    for (const int y : inkedRows_) {
-        const unsigned char* row = mask.bits + std::ptrdiff_t(y) * mask.pitch;
-        const unsigned char* rowAbove = y == previous + 1 ? row - mask.pitch : nullptr;
-        for (int x = 0; x < mask.width; ++x) {
-            if (row[x] == 0)
-                continue;
-            if (!rowAbove || rowAbove[x] == 0)
-                runs_[next[std::size_t(x)]++] = {y, y};
-            else
-                ++runs_[next[std::size_t(x)] - 1].last;
-        }
-        previous = y;
-    }
-}
-
-void CTextBoldBuf::Dilate(const CMaskView& mask, float radius)
-{
-    if (!buffer_.HasPixel() || !mask.bits || !(radius > 0.0f))
-        return;
-    const int reach = int(std::ceil(radius));
-    BuildBrush(2 * kScale * reach + 1, radius);
-    const int centre = (brushSize_ - 1) / 2;
-    // Stamping the brush at every inked pixel costs the brush's area per
-    // pixel. Instead each buffer row Y asks each mask column for its inked
-    // pixel nearest to mask row Y - centre (the brush centre's row): the
-    // brush run that pixel's stamp lays on row Y is at least as wide as any
-    // other pixel of the column lays there, and centred on the same column.
-    // The column's vertical runs give that pixel in steps that only move
-    // down, so a row costs a few steps per inked column plus its own bytes,
-    // whatever the radius.
-    FindColumnRuns(mask);
-    if (columns_.empty())
-        return;
-    // Locals, so that the loop keeps them in registers.
-    const Run* runs = runs_.data();
-    const int* halfAt = brushHalf_.data();
-    spans_.resize(columns_.size());
-    Run* spans = spans_.data();
-    const int lastY = std::min(height_ - 1, inkedRows_.back() + 2 * centre);
-    std::size_t nearRow = 0; // the first inked mask row not above the brush's reach
-    for (int targetY = inkedRows_.front(); targetY <= lastY; ++targetY) {
-        const int y = targetY - centre;
-        while (inkedRows_[nearRow] < y - centre)
-            ++nearRow;
-        if (inkedRows_[nearRow] > y + centre)
-            continue; // a gap between inked rows wider than the brush
-        std::size_t count = 0;
-        for (Column& column : columns_) {
-            int at = column.at;
-            while (at < column.end && runs[at].last < y)
-                ++at;
-            column.at = at;
-            int distance = centre + 1;
-            if (at < column.end)
-                distance = std::min(std::max(runs[at].first - y, 0), distance);
-            if (at > column.begin)
-                distance = std::min(distance, y - runs[at - 1].last);
-            const int half = halfAt[distance];
-            if (half < 0)
-                continue;
-            int from = column.x + centre - half;
-            int to = std::min(column.x + centre + half, width_ - 1);
-            if (from > to)
-                continue;
-            // The spans so far lie left to right with gaps between them, and
-            // none starts right of this run's end (its column is the
-            // rightmost yet): it takes in every span it reaches from the right.
-            while (count > 0 && spans[count - 1].last + 1 >= from) {
-                --count;
-                from = std::min(from, spans[count].first);
-                to = std::max(to, spans[count].last);
-            }
-            spans[count++] = {from, to};
-        }
-        unsigned char* out = buffer_.GetPixelAddress(0, targetY);
-        for (std::size_t i = 0; i < count; ++i)
-            std::memset(out + spans[i].first, 255, std::size_t(spans[i].last - spans[i].first + 1));
-    }
-}
-
-CMaskView CTextBoldBuf::View()
-{
-    if (!buffer_.HasPixel())
-        return {};
-    return {buffer_.GetPixelAddress(0, 0), width_, height_, buffer_.GetPitch()};
-}
-
-void CTextBoldBuf::Free()
-{
-    buffer_.Free();
-    width_ = height_ = margin_ = 0;
-    brushHalf_.clear();
-    runStarts_ = {};
-    runs_ = {};
-    columns_ = {};
-    spans_ = {};
-    brushSize_ = 0;
-    brushWidth_ = -1.0f;
-}
 
 // CTextPictureMaker
 
@@ -324,7 +140,10 @@ ISurface* CTextPictureMaker::Compose(const CTextSpriteProperty& property, int ce
     const std::uint8_t* e = property.edgeColor;
     if (edge < 1 || bold >= edge) {
         graph_->FillPixel(result, 0, 0, width, height, t[0], t[1], t[2], 0);
-        ReduceAlpha(bold >= 1 ? boldBuf_.View() : Mask(), result, 0, 0, width, height);
+        if (bold >= 1)
+            CopyAlpha(boldBuf_.View(), result, width, height);
+        else
+            ReduceAlpha(Mask(), result, 0, 0, width, height);
         return held.Release();
     }
     // An edge wider than the bold: the edge colour under the text colour's shape.
@@ -335,11 +154,14 @@ ISurface* CTextPictureMaker::Compose(const CTextSpriteProperty& property, int ce
         auto inner = RefPtr<ISurface>::Adopt(factory_->CreateSurfaceWithAlpha(innerWidth, innerHeight, 32));
         if (!inner)
             return nullptr;
-        ReduceAlpha(bold >= 1 ? boldBuf_.View() : Mask(), inner.Get(), 0, 0, innerWidth, innerHeight);
+        if (bold >= 1)
+            CopyAlpha(boldBuf_.View(), inner.Get(), innerWidth, innerHeight);
+        else
+            ReduceAlpha(Mask(), inner.Get(), 0, 0, innerWidth, innerHeight);
         graph_->PaintColorByAlpha(result, edge - bold, edge - bold, inner.Get(), 0, 0, innerWidth, innerHeight, t[0],
                                   t[1], t[2]);
     }
-    ReduceAlpha(edgeBuf_.View(), result, 0, 0, width, height);
+    CopyAlpha(edgeBuf_.View(), result, width, height);
     return held.Release();
 }
 
@@ -419,7 +241,8 @@ ISurface* CTextSpriteCreater::Create(std::string_view text, const CTextSpritePro
             return nullptr;
         boldBuf_.Dilate(Mask(), std::min(property.boldWidth, float(bold)));
     }
-    if (edge >= 1) {
+    // The composition reads the edge buffer only when the edge is the wider.
+    if (edge > bold) {
         if (!edgeBuf_.Prepare(width, height, edge))
             return nullptr;
         edgeBuf_.Dilate(Mask(), std::min(property.edgeWidth, float(edge)));
@@ -479,13 +302,14 @@ ISurface* CDashTextSpriteCreater::Create(const CTextSpriteProperty& property, in
         for (int r = firstRow; count > 0 && r < firstRow + thickness; ++r)
             std::memset(MaskRow(r) + firstColumn, 255, std::size_t(count));
     }
-    // A buffer is read only when its margin is used.
+    // A buffer is made only when the composition reads it: the bold's when
+    // its margin is used, the edge's when the edge is the wider.
     if ((bold >= 1 && !boldBuf_.Prepare(innerWidth, innerHeight, bold)) ||
-        (edge >= 1 && !edgeBuf_.Prepare(innerWidth, innerHeight, edge)))
+        (edge > bold && !edgeBuf_.Prepare(innerWidth, innerHeight, edge)))
         return nullptr;
     if (bold >= 1)
         boldBuf_.Dilate(Mask(), property.boldWidth);
-    if (edge >= 1)
+    if (edge > bold)
         edgeBuf_.Dilate(Mask(), property.edgeWidth);
     return Compose(property, innerWidth, innerHeight, bold, edge);
 }

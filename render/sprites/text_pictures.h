@@ -14,6 +14,7 @@
 #include "base/win32only/dib_surface.h"
 #include "base/win32only/font.h"
 #include "render/sprites/font_pack.h"
+#include "render/sprites/text_bold_buffer.h"
 
 namespace chipmunk {
 
@@ -30,96 +31,6 @@ struct CTextSpriteProperty {
     float boldWidth = 0.0f;
     float edgeWidth = 0.0f;
     std::uint8_t edgeColor[4] = {0, 0, 0, 255};
-};
-
-// An 8-bit picture over a byte vector: pixels start 8-byte aligned, rows are
-// padded to 16 bytes. It is embedded in its owner: releasing it frees the pixels only.
-class CSurface8bpp final : public ISurface {
-public:
-    // Grows to at least width x height (kept when already as large); false for a side below 1.
-    bool Alloc(int width, int height);
-    void Free();
-
-    int AddRef() override { return 1; }
-    int Release() override
-    {
-        Free();
-        return 0;
-    }
-    unsigned char* GetPixelAddress(int x, int y) override
-    {
-        return first_ + static_cast<std::ptrdiff_t>(y) * pitch_ + x;
-    }
-    unsigned char* GetAlphaAddress(int, int) override { return nullptr; }
-    int GetWidth() override { return width_; }
-    int GetHeight() override { return height_; }
-    int GetBitsPerPixel() override { return 8; }
-    int GetPitch() override { return pitch_; }
-    int GetAlphaPitch() override { return 0; }
-    bool HasPixel() override { return first_ != nullptr; }
-    bool HasAlpha() override { return false; }
-
-private:
-    std::vector<unsigned char> storage_;
-    unsigned char* first_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
-    int pitch_ = 0;
-};
-
-// A supersampled 8-bit picture as the dilation and the reduction read it.
-struct CMaskView {
-    const unsigned char* bits = nullptr;
-    int width = 0; // pixels; 0 for an empty mask
-    int height = 0;
-    int pitch = 0;
-};
-
-// A buffer that a mask is dilated into with a round brush (bold and edge).
-class CTextBoldBuf {
-public:
-    // Used size 4(w + 2m) x 4(h + 2m), cleared; false when that is not above 0.
-    bool Prepare(int cellWidth, int cellHeight, int margin);
-    // ORs the brush of radius x (supersampled 4x) into the buffer at every inked mask pixel.
-    void Dilate(const CMaskView& mask, float radius);
-    void Free();
-
-    CMaskView View();
-    int GetMargin() const { return margin_; }
-
-private:
-    void BuildBrush(int size, float radius);
-    // The inked runs of each mask column and the rows with ink.
-    void FindColumnRuns(const CMaskView& mask);
-
-    CSurface8bpp buffer_;
-    int width_ = 0;
-    int height_ = 0;
-    int margin_ = 0;
-    static constexpr int kScale = 4;
-    // Per distance d from the centre row, up to one row past the brush: the
-    // half width of the run the brush inks d rows above and below its
-    // centre (-1: none).
-    std::vector<int> brushHalf_;
-    // Dilation scratch: the mask's inked runs by column, top first, the
-    // columns that have any, and one buffer row's covered spans.
-    struct Run {
-        int first;
-        int last;
-    };
-    struct Column {
-        int x;
-        int begin; // its runs
-        int end;
-        int at; // the first run not above the current row
-    };
-    std::vector<std::size_t> runStarts_;
-    std::vector<Run> runs_;
-    std::vector<Column> columns_;
-    std::vector<Run> spans_;
-    std::vector<int> inkedRows_; // the mask rows with ink, top first
-    int brushSize_ = 0;
-    float brushWidth_ = -1.0f;
 };
 
 // What a text and a dash picture share: the supersampled mask, the two

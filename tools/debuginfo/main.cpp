@@ -1,5 +1,6 @@
 // debuginfo <description.txt> <out.DebugA>: writes a debug-information file,
 // sound or damaged, from the readable description of README.md;
+// debuginfo --block <description.txt> <out> writes its inflated block alone;
 // debuginfo --groups <description.txt> <out.DebugV> writes a group file.
 #include <cstdio>
 #include <cstring>
@@ -13,14 +14,17 @@
 int main(int argc, char** argv)
 {
     const bool groups = argc > 1 && std::strcmp(argv[1], "--groups") == 0;
-    if (argc != (groups ? 4 : 3)) {
+    const bool block = argc > 1 && std::strcmp(argv[1], "--block") == 0;
+    const bool option = groups || block;
+    if (argc != (option ? 4 : 3)) {
         std::fprintf(stderr,
                      "usage: debuginfo <description.txt> <out.DebugA>\n"
+                     "       debuginfo --block <description.txt> <out>\n"
                      "       debuginfo --groups <description.txt> <out.DebugV>\n");
         return 2;
     }
-    const char* input = argv[groups ? 2 : 1];
-    const char* output = argv[groups ? 3 : 2];
+    const char* input = argv[option ? 2 : 1];
+    const char* output = argv[option ? 3 : 2];
     std::ifstream in(input, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "debuginfo: cannot read %s\n", input);
@@ -42,7 +46,7 @@ int main(int argc, char** argv)
         debuginfo::Damage damage;
         ok = debuginfo::ParseDescription(text, key, info, damage, error);
         if (ok)
-            bytes = debuginfo::MakeFile(key, info, damage);
+            bytes = block ? debuginfo::MakeBlock(info, damage) : debuginfo::MakeFile(key, info, damage);
     }
     if (!ok) {
         std::fprintf(stderr, "%s: %s\n", input, error.c_str());

@@ -197,7 +197,11 @@ bool CDebugImage::Load(const void* data, std::size_t size, CSourceFileTable& fil
     if (!packed || !nutria::InflateExactly(packed, static_cast<std::size_t>(packedSize),
                                            static_cast<std::size_t>(unpackedSize), kMaxBlockSize, block))
         return false;
+    return LoadTables(block.data(), block.size(), files);
+}
 
+bool CDebugImage::LoadTables(const void* block, std::size_t size, CSourceFileTable& files)
+{
     maps_.clear();
     ranges_.clear();
     rangesIndexed_ = false;
@@ -208,7 +212,7 @@ bool CDebugImage::Load(const void* data, std::size_t size, CSourceFileTable& fil
     structs_.clear();
     varSources_.Lists().clear();
 
-    bytes::CByteReader r(block.data(), block.size());
+    bytes::CByteReader r(block, size);
     std::size_t count = 0;
     if (!ReadCount(r, 4, count))
         return false;

@@ -156,6 +156,8 @@ public:
     // The file's bytes, header included. Fills the tables and the source-file
     // table; false on any fault, the tables then as far as they were read.
     bool Load(const void* data, std::size_t size, CSourceFileTable& files);
+    // The inflated block alone, as Load reads it after the header.
+    bool LoadTables(const void* block, std::size_t size, CSourceFileTable& files);
     // Reads the file first; a missing, unreadable or empty file fails.
     bool LoadFile(const std::string& path, CSourceFileTable& files);
 

@@ -156,8 +156,8 @@ FreeTypeGlyph RenderWithFreeType(const char* faceUtf8, const char* charUtf8, int
 // The bold and edge dilation as first written: each brush row's run laid
 // along each run of inked mask pixels, for every brush row and buffer row.
 // Slow (rows x brush rows x runs), but plainly what stamping the brush
-// means; the buffer must give exactly these bytes. (Raw pointers: test code
-// is built without optimisation.)
+// means; the buffer's alpha must be exactly these bytes reduced. (Raw
+// pointers: test code is built without optimisation.)
 std::vector<unsigned char> StampedDilation(const chipmunk::CMaskView& mask, int width, int height, float radius)
 {
     std::vector<unsigned char> result(std::size_t(width) * std::size_t(height), 0);
@@ -238,7 +238,7 @@ std::vector<unsigned char> StampedDilation(const chipmunk::CMaskView& mask, int 
 
 // Supersampled masks for the dilation, width w and height h, with padding
 // past the width that is inked and must be ignored.
-enum class Ink { Dot, Edges, Strokes, Full };
+enum class Ink { None, Dot, Edges, Strokes, Full };
 
 struct TestMask {
     TestMask(int w, int h, Ink ink) : width(w), height(h), pitch(w + 8), bytes(std::size_t(pitch) * h, 255)
@@ -250,6 +250,7 @@ struct TestMask {
             for (int x = 0; x < w; ++x) {
                 bool on = false;
                 switch (ink) {
+                case Ink::None: break;
                 case Ink::Dot: on = x == cx && y == cy; break;
                 case Ink::Edges:
                     // The corners, part of the top row and the right column: every side's clipping.
@@ -340,6 +341,7 @@ TEST(TextBoldBuffer, DilatesToTheBytesOfStampingTheBrush)
         {"a brush wider than the margin is cut at the buffer's edges", 4, 4, 1, 3.0f, Ink::Edges},
         {"a margin wider than the brush", 4, 4, 3, 1.0f, Ink::Edges},
         {"the same brush size with another width", 4, 4, 3, 2.5f, Ink::Edges},
+        {"a blank cell", 3, 5, 2, 2.0f, Ink::None},
     };
     // One buffer for all, as a creator keeps its buffers from character to character.
     chipmunk::CTextBoldBuf buffer;
@@ -350,7 +352,8 @@ TEST(TextBoldBuffer, DilatesToTheBytesOfStampingTheBrush)
         buffer.Dilate(mask.View(), c.radius);
         const int width = 4 * (c.cellWidth + 2 * c.margin);
         const int height = 4 * (c.cellHeight + 2 * c.margin);
-        ExpectSameBytes(buffer.View(), StampedDilation(mask.View(), width, height, c.radius), width, height);
+        ExpectSameBytes(buffer.View(), Reduced(StampedDilation(mask.View(), width, height, c.radius), width, height),
+                        width / 4, height / 4);
     }
 }
 
