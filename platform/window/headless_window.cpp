@@ -140,7 +140,7 @@ public:
                 if (headless && headless != this && headless->active_) {
                     headless->active_ = false;
                     PostMessage(other, WM_ACTIVATE, std::uintptr_t(MakeLong(WA_INACTIVE, headless->minimized_ ? 1 : 0)),
-                                0);
+                                reinterpret_cast<std::intptr_t>(static_cast<Handle>(this)));
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "platform/text/sjis.h"
 #include "platform/window/sdl_event_translator.h"
@@ -119,6 +120,20 @@ Handle EventWindow(const SDL_Event& e)
     return nullptr;
 }
 
+// A press on a window of ours that does not hold the keyboard makes it the
+// active one, and the window hears so before the press, as where the system
+// activates a window by a click: the game reads its buttons only while
+// active. Nothing else may move the keyboard (no window manager need run),
+// and a manager's focus change would come after the press.
+void ActivateByPress(Handle window, CSdlWindow& o, std::vector<Message>& out)
+{
+    if (o.IsActive() || !o.IsVisible())
+        return;
+    SDL_RaiseWindow(o.Sdl());
+    SDL_SetWindowInputFocus(o.Sdl());
+    out.push_back(Message{window, WM_ACTIVATE, std::uintptr_t(MakeLong(WA_CLICKACTIVE, 0)), 0});
+}
+
 class CSdlBackend final : public IWindowBackend {
 public:
     std::unique_ptr<WindowObject> NewWindow(const CreateParams& params) override
@@ -142,12 +157,15 @@ public:
             CSdlWindow* o = SdlWindowOf(window);
             if (!o)
                 continue; // SDL_QUIT among others: each window gets its own WM_CLOSE
+            if (event.type == SDL_MOUSEBUTTONDOWN)
+                ActivateByPress(window, *o, out);
             TranslateContext context;
             context.window = window;
             context.stripHeight = o->StripHeight();
             o->ClientSize(context.clientWidth, context.clientHeight);
             context.minimized = o->IsMinimized();
             context.composing = &o->Composing();
+            context.keyboardFocus = FromSdl(SDL_GetKeyboardFocus());
             CursorOnScreen(context.screenX, context.screenY);
             TranslateEvent(event, context, out);
         }
