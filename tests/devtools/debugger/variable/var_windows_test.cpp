@@ -144,6 +144,28 @@ TEST_F(VarWindows, ThePanesListTheLiveHeap)
     EXPECT_EQ(Stored(kFontKey, "FontSize"), 16u) << "the size is written at creation";
 }
 
+// "array@int@2" (11 cells) is the longest type name of the globals: the cell
+// after the type column is blank on every row, so no name runs on from it.
+TEST_F(VarWindows, TheLongestTypeNameKeepsABlankBeforeTheNames)
+{
+    frame->Tabs().Select(1);
+    const debuggerkit::PaneHandle globals = Pane(CVarWnd::kGlobals).GetHandle();
+    ui::PaintDevWindow(frame->GetWindow());
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ui::ComposeDevWindow(frame->GetWindow(), pixels, width, height));
+    int px = 0, py = 0, ox = 0, oy = 0;
+    ASSERT_TRUE(ui::PaneToScreen(globals, px, py));
+    ASSERT_TRUE(pw::ClientToScreen(frame->GetWindow(), ox, oy));
+    const int left = px - ox + 4 + 11 * 8, top = py - oy;
+    ASSERT_LE(top + 9 * 16, height);
+    int ink = 0;
+    for (int y = top; y < top + 9 * 16; ++y)
+        for (int x = left; x < left + 8; ++x)
+            ink += (pixels[std::size_t(y * width + x)] & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_EQ(ink, 0);
+}
+
 TEST_F(VarWindows, ClicksWalkThePathAndARightClickReturns)
 {
     frame->Tabs().Select(1);
