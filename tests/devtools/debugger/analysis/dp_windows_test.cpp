@@ -201,6 +201,29 @@ TEST_F(DebuggerWindow, OpenMakesTheFrameOnceAndCloseTakesItAway)
     EXPECT_TRUE(Frame().Exists());
 }
 
+// The inner split's panes open at their own widths (source view 600,
+// breakpoint list 200) where the frame has room, and share it in that
+// proportion where not: the breakpoint list is never left a sliver.
+TEST_F(DebuggerWindow, ThePanesOpenWideEnoughToReadARow)
+{
+    const std::string key = "HKEY_CURRENT_USER\\Software\\Marrowind\\Kelp2IDE\\DPAnalysis";
+    struct {
+        int frameWidth, source, breakpoints;
+    } cases[] = {{800, 477, 159}, {1400, 600, 636}};
+    for (const auto& c : cases) {
+        platform::registry::WriteDWORD(key, "WindowWidth", std::uint32_t(c.frameWidth));
+        ASSERT_TRUE(app->Open());
+        pw::Rect source, breakpoints, tabs;
+        ASSERT_TRUE(ui::GetPaneRect(Frame().Source().GetHandle(), source));
+        ASSERT_TRUE(ui::GetPaneRect(Frame().BreakpointPane().GetHandle(), breakpoints));
+        ASSERT_TRUE(ui::GetPaneRect(Frame().Tabs().GetHandle(), tabs));
+        EXPECT_EQ(tabs.Width(), 160) << c.frameWidth;
+        EXPECT_EQ(source.Width(), c.source) << c.frameWidth;
+        EXPECT_EQ(breakpoints.Width(), c.breakpoints) << c.frameWidth;
+        EXPECT_TRUE(app->Close());
+    }
+}
+
 TEST_F(DebuggerWindow, ClosingThePluginGivesTheMachineItsOwnTraceCallback)
 {
     auto* hook = static_cast<kelp3vm::CVMSetTraceCallBack*>(m.vm->QueryInterface(&guids::IVMSetTraceCallback));
