@@ -878,8 +878,17 @@ void CDebuggerFrame::Refresh()
 
 bool CDebuggerFrame::ChooseExportFolder(std::string& folder)
 {
+    using Notice = filedialog::CFileBrowser::Notice;
     filedialog::CFileBrowser::SOptions options;
     options.folder = true;
+    options.statusText = [](Notice notice) -> std::string {
+        switch (notice) {
+        case Notice::Initialised: return Sjis("初期化しました");
+        case Notice::SelectionChanged: return Sjis("選択が変更されました");
+        case Notice::ValidateFailed: return Sjis("不正な入力です");
+        }
+        return std::string();
+    };
     filedialog::CFileBrowser browser(options);
     if (!browser.Show(GetWindow()))
         return false;

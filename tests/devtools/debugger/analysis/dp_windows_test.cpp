@@ -375,13 +375,18 @@ TEST_F(DebuggerWindow, SourceExportAsksForAFolderAndSaysHowItWent)
     testsupport::ScriptedDialogs dialogs;
     dialogs.script = [&](ui::CDialogWindow& dialog, const testsupport::ScriptedDialogs::Send& send) {
         chooserCaption = dialog.Caption();
+        const auto status = [&] { return dialog.GetItemText(filedialog::CFileBrowser::kStatusText); };
+        EXPECT_EQ(status(), Sjis("初期化しました"));
         if (cancel) {
             send(ui::kCancelCommand);
             return;
         }
+        send(filedialog::CFileBrowser::kUpButton);
+        EXPECT_EQ(status(), Sjis("選択が変更されました"));
         dialog.SetItemText(filedialog::CFileBrowser::kNameEdit, out.Join("src"));
         send(ui::kOkCommand); // not a folder yet: stays open
         EXPECT_FALSE(dialog.Ended());
+        EXPECT_EQ(status(), Sjis("不正な入力です"));
         dialog.SetItemText(filedialog::CFileBrowser::kNameEdit, out.Join(""));
         send(ui::kOkCommand);
     };
