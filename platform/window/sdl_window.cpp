@@ -159,6 +159,8 @@ public:
                 continue; // SDL_QUIT among others: each window gets its own WM_CLOSE
             if (event.type == SDL_MOUSEBUTTONDOWN)
                 ActivateByPress(window, *o, out);
+            if (event.type == SDL_WINDOWEVENT)
+                o->NoteNormalRect(); // a move or size by the user or a window manager
             TranslateContext context;
             context.window = window;
             context.stripHeight = o->StripHeight();
@@ -268,12 +270,16 @@ void CSdlWindow::Show(ShowCommand command)
     switch (command) {
     case ShowCommand::Hide: SDL_HideWindow(sdl_); break;
     case ShowCommand::Show: SDL_ShowWindow(sdl_); break;
-    case ShowCommand::Minimize: SDL_MinimizeWindow(sdl_); break;
+    case ShowCommand::Minimize:
+        NoteNormalRect();
+        SDL_MinimizeWindow(sdl_);
+        break;
     case ShowCommand::Restore:
         SDL_ShowWindow(sdl_);
         SDL_RestoreWindow(sdl_);
         break;
     case ShowCommand::Maximize:
+        NoteNormalRect();
         SDL_ShowWindow(sdl_);
         SDL_MaximizeWindow(sdl_);
         break;
@@ -285,6 +291,8 @@ void CSdlWindow::Show(ShowCommand command)
 bool CSdlWindow::IsVisible() const { return (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_SHOWN) != 0; }
 
 bool CSdlWindow::IsMinimized() const { return (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_MINIMIZED) != 0; }
+
+bool CSdlWindow::IsMaximized() const { return (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_MAXIMIZED) != 0; }
 
 bool CSdlWindow::IsActive() const { return SDL_GetKeyboardFocus() == sdl_; }
 
@@ -307,6 +315,19 @@ Rect CSdlWindow::WindowRect() const
     return Rect{x, y, x + w, y + h};
 }
 
+bool CSdlWindow::IsRestored() const
+{
+    return !fullScreen && !(SDL_GetWindowFlags(sdl_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED));
+}
+
+Rect CSdlWindow::NormalRect() const { return IsRestored() || !normal_ ? WindowRect() : *normal_; }
+
+void CSdlWindow::NoteNormalRect()
+{
+    if (IsRestored())
+        normal_ = WindowRect();
+}
+
 void CSdlWindow::MoveTo(int x, int y) { SDL_SetWindowPosition(sdl_, x, y); }
 
 void CSdlWindow::ClientOrigin(int& x, int& y) const
@@ -324,6 +345,8 @@ void CSdlWindow::Focus()
 
 bool CSdlWindow::SetFullScreen(bool on)
 {
+    if (on)
+        NoteNormalRect();
     Uint32 flags = 0;
     if (on && displayMode) {
         // The display takes the window's mode while the window is in front, and its own back when it leaves.

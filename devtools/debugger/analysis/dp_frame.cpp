@@ -781,14 +781,14 @@ std::intptr_t CDebuggerFrame::OnDestroy(PaneHandle, std::uintptr_t, std::intptr_
 {
     StopTimer(kTimerId);
     workspace_.Clear();
-    pw::Rect rect;
-    int cw = 0, ch = 0;
-    if (!pw::IsMinimized(GetWindow()) && pw::GetWindowRect(GetWindow(), rect) && GetClientSize(cw, ch)) {
+    // The restored place, also of a window closed maximised or minimised.
+    pw::Placement placement;
+    if (pw::GetWindowPlacement(GetWindow(), placement)) {
         const std::string key = FullKey();
-        platform::registry::WriteDWORD(key, "WindowX", std::uint32_t(rect.left));
-        platform::registry::WriteDWORD(key, "WindowY", std::uint32_t(rect.top));
-        platform::registry::WriteDWORD(key, "WindowWidth", std::uint32_t(cw));
-        platform::registry::WriteDWORD(key, "WindowHeight", std::uint32_t(ch));
+        platform::registry::WriteDWORD(key, "WindowX", std::uint32_t(placement.normal.left));
+        platform::registry::WriteDWORD(key, "WindowY", std::uint32_t(placement.normal.top));
+        platform::registry::WriteDWORD(key, "WindowWidth", std::uint32_t(placement.normalClientWidth));
+        platform::registry::WriteDWORD(key, "WindowHeight", std::uint32_t(placement.normalClientHeight));
     }
     // A script held by a window that is gone could never be resumed.
     stepper_.Close();

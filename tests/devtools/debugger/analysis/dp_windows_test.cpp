@@ -456,6 +456,8 @@ TEST_F(DebuggerWindow, FontCommandsResizeThePanesAndAreKept)
     }
     Command(cmd::kFontLarge);
     ASSERT_TRUE(pw::SetClientSize(Frame().GetWindow(), 700, 500));
+    ASSERT_TRUE(pw::SetWindowPosition(Frame().GetWindow(), 30, 40));
+    pw::Show(Frame().GetWindow(), pw::ShowCommand::Maximize); // its restored place is kept
     EXPECT_TRUE(app->Close());
     ASSERT_TRUE(app->Open());
     EXPECT_EQ(Frame().GetFontSize(), 20) << "read back from the settings";
@@ -463,6 +465,10 @@ TEST_F(DebuggerWindow, FontCommandsResizeThePanesAndAreKept)
     ASSERT_TRUE(pw::GetClientSize(Frame().GetWindow(), cw, ch));
     EXPECT_EQ(cw, 700) << "the placement stored at the close";
     EXPECT_EQ(ch, 500);
+    pw::Rect rect;
+    ASSERT_TRUE(pw::GetWindowRect(Frame().GetWindow(), rect));
+    EXPECT_EQ(rect.left, 30);
+    EXPECT_EQ(rect.top, 40);
 }
 
 TEST(StackDisplayName, CopiesTheTextWrittenForConstructorsAndDestructors)

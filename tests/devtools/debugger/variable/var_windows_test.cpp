@@ -449,12 +449,17 @@ TEST_F(VarWindows, GroupBoxesHideTheirGlobalsAndAreKept)
     ui::SendPaneMessage(frame->CheckBoxes().GetHandle(), pw::WM_LBUTTONUP, 0, pw::MakeLong(2000, 5));
     EXPECT_EQ(doc.GetVisibleGlobalCount(), 7) << "past the last box";
     Click(CVarWnd::kGlobals, 6); // list, with score and speed hidden
-    // Closed from the menu: the flags, the tab width and the placement are written.
+    // Closed from the menu: the flags, the tab width and the placement are
+    // written; the restored place of the window closed maximised.
+    ASSERT_TRUE(pw::SetWindowPosition(frame->GetWindow(), 30, 40));
+    pw::Show(frame->GetWindow(), pw::ShowCommand::Maximize);
     Command(dpvariable::kCmdClose);
     EXPECT_FALSE(frame->Exists());
     EXPECT_EQ(Stored(kMainKey, "Menu"), 0u);
     EXPECT_EQ(Stored(kMainKey, "Game"), 1u);
     EXPECT_EQ(Stored(kMainKey, "TabWndWidth"), 600u);
+    EXPECT_EQ(Stored(kMainKey, "WindowX"), 30u);
+    EXPECT_EQ(Stored(kMainKey, "WindowY"), 40u);
     EXPECT_EQ(Stored(kMainKey, "WindowWidth"), 640u);
     EXPECT_EQ(Stored(kMainKey, "WindowHeight"), 400u);
 
