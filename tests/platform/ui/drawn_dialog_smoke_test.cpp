@@ -10,7 +10,7 @@
 
 #include "platform/ui/dialog_provider.h"
 #include "platform/ui/dialog_window.h"
-#include "platform/window/headless.h"
+#include "tests/support/test_window.h"
 
 namespace ui = platform::ui;
 namespace win = platform::window;
@@ -40,15 +40,8 @@ std::intptr_t AcceptsTheEditsText(ui::CDialogWindow* dialog, unsigned message, s
 
 TEST(DrawnDialogSmoke, EitherReturnKeyInAnEditIsTheDefaultCommandWithWhatWasTyped)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no xdotool";
-    ::unsetenv("TOBIN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (win::IsHeadless())
-        GTEST_SKIP() << "this process already chose headless windows";
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
 
     ui::DialogTemplate dialog;
     dialog.caption = "enter smoke";

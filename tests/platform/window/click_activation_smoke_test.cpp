@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window/headless.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "tests/support/test_window.h"
 
 namespace win = platform::window;
 
@@ -55,15 +55,8 @@ int FindSeen(const std::vector<ClickSeen>& seen, win::Handle window, std::uint32
 
 TEST(ClickActivationSmoke, AClickOnAWindowWithoutTheKeyboardActivatesItBeforeItsPress)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no xdotool";
-    ::unsetenv("TOBIN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (win::IsHeadless())
-        GTEST_SKIP() << "this process already chose headless windows";
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
 
     auto make = [](const char* title, int x) {
         win::CreateParams params;
