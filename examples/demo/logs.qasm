@@ -191,6 +191,30 @@ logNotCard:
   CALLFUNC event
   RETURN
 logNotView:
+  SH_LOCALREF part
+  PUSH 68
+  EQ
+  JUMP_IF_ZERO logNotFull
+  S_PUSH "Full"
+  CALLFUNC event
+  RETURN
+logNotFull:
+  SH_LOCALREF part
+  PUSH 69
+  EQ
+  JUMP_IF_ZERO logNotFullBack
+  S_PUSH "Back from the full view"
+  CALLFUNC event
+  RETURN
+logNotFullBack:
+  SH_LOCALREF part
+  PUSH 70
+  EQ
+  JUMP_IF_ZERO logNotFly
+  S_PUSH "Fly"
+  CALLFUNC event
+  RETURN
+logNotFly:
   S_PUSH "part "
   SH_LOCALREF part
   I_STRING

@@ -40,10 +40,17 @@ public:
         if (surface_)
             surface_->Feed(event);
         if (event.type == SDL_KEYDOWN && !event.key.repeat) {
-            if (event.key.keysym.sym == SDLK_ESCAPE)
+            if (event.key.keysym.sym == SDLK_ESCAPE) {
                 pending_.push_back({WM_COMMAND, kCancelCommand});
-            else if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) && !typing_)
-                pending_.push_back({WM_COMMAND, std::uintptr_t(DefaultCommand())});
+            } else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+                // Either Return key is the default button's, also while an edit
+                // takes the keys; it goes out once a frame has put what was typed
+                // before it into the edit's text.
+                if (surface_)
+                    enterPressed_ = true;
+                else
+                    pending_.push_back({WM_COMMAND, std::uintptr_t(DefaultCommand())});
+            }
         }
         if (IsInputEvent(event))
             window::Invalidate(window_);
@@ -71,10 +78,13 @@ public:
             DrawControl(controls[i]);
             ImGui::PopID();
         }
-        typing_ = io.WantTextInput;
         ImGui::End();
         ImGui::PopStyleVar();
         surface_->EndFrame();
+        if (enterPressed_) {
+            enterPressed_ = false;
+            pending_.push_back({WM_COMMAND, std::uintptr_t(DefaultCommand())});
+        }
     }
 
     std::vector<PendingMessage> TakePending()
@@ -173,7 +183,7 @@ private:
     DialogBaseUnits base_;
     std::unique_ptr<CImGuiSurface> surface_;
     std::vector<PendingMessage> pending_;
-    bool typing_ = false;
+    bool enterPressed_ = false;
 };
 
 void CentreOver(Handle dialogWindow, void* owner, int width, int height)

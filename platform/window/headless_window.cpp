@@ -44,14 +44,25 @@ public:
         case ShowCommand::Restore:
             visible_ = true;
             if (minimized_) {
+                // A window minimised from maximised comes back maximised.
                 minimized_ = false;
                 SendMessage(this, WM_SIZE, 0, MakeLong(std::uint32_t(clientWidth_), std::uint32_t(clientHeight_)));
                 if (!detail::Live(this))
                     return; // its procedure destroyed it
+            } else if (maximized_) {
+                maximized_ = false;
+                x_ = normal_.left;
+                y_ = normal_.top;
+                Resize(normal_.Width(), normal_.Height() - StripHeight());
+                if (!detail::Live(this))
+                    return;
             }
             needsPaint = true;
             break;
         case ShowCommand::Maximize:
+            if (!maximized_ && !minimized_ && !fullScreen)
+                normal_ = WindowRect();
+            maximized_ = true;
             visible_ = true;
             minimized_ = false;
             x_ = y_ = 0;
@@ -64,6 +75,7 @@ public:
 
     bool IsVisible() const override { return visible_; }
     bool IsMinimized() const override { return minimized_; }
+    bool IsMaximized() const override { return maximized_ && !minimized_; }
     bool IsActive() const override { return active_; }
 
     void ClientSize(int& width, int& height) const override
@@ -75,6 +87,16 @@ public:
     void ResizeClient(int width, int height) override { Resize(width, height); }
 
     Rect WindowRect() const override { return Rect{x_, y_, x_ + clientWidth_, y_ + clientHeight_ + StripHeight()}; }
+
+    Rect NormalRect() const override
+    {
+        if (maximized_)
+            return normal_;
+        if (fullScreen)
+            return Rect{savedX_, savedY_, savedX_ + savedClientWidth_,
+                        savedY_ + savedClientHeight_ + (hasMenuStrip ? detail::kMenuStripHeight : 0)};
+        return WindowRect();
+    }
 
     void MoveTo(int x, int y) override
     {
@@ -140,7 +162,7 @@ public:
                 if (headless && headless != this && headless->active_) {
                     headless->active_ = false;
                     PostMessage(other, WM_ACTIVATE, std::uintptr_t(MakeLong(WA_INACTIVE, headless->minimized_ ? 1 : 0)),
-                                0);
+                                reinterpret_cast<std::intptr_t>(static_cast<Handle>(this)));
                 }
             }
         }
@@ -174,6 +196,8 @@ private:
     int savedX_ = 0, savedY_ = 0;
     bool visible_ = false;
     bool minimized_ = false;
+    bool maximized_ = false;
+    Rect normal_; // the whole window's rectangle before it was maximised
     bool active_ = false;
 };
 

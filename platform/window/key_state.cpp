@@ -35,8 +35,10 @@ void NoteInputMessage(const Message& m)
     case WM_MBUTTONDOWN: g_down[VK_MBUTTON] = true; break;
     case WM_MBUTTONUP: g_down[VK_MBUTTON] = false; break;
     case WM_ACTIVATE:
-        // Releases that happen while another program has the focus never reach us.
-        if (LowWord(m.wparam) == WA_INACTIVE)
+        // Releases that happen while another program has the focus never reach
+        // us; the keyboard passing to another window of ours (named in lparam)
+        // loses none of them.
+        if (LowWord(m.wparam) == WA_INACTIVE && m.lparam == 0)
             g_down.fill(false);
         break;
     default: break;

@@ -196,9 +196,12 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, const TranslateContext& c, s
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         Push(out, c.window, WM_ACTIVATE, std::uintptr_t(MakeLong(WA_ACTIVE, c.minimized ? 1 : 0)), 0);
         break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        Push(out, c.window, WM_ACTIVATE, std::uintptr_t(MakeLong(WA_INACTIVE, c.minimized ? 1 : 0)), 0);
+    case SDL_WINDOWEVENT_FOCUS_LOST: {
+        const Handle taker = c.keyboardFocus != c.window ? c.keyboardFocus : nullptr;
+        Push(out, c.window, WM_ACTIVATE, std::uintptr_t(MakeLong(WA_INACTIVE, c.minimized ? 1 : 0)),
+             reinterpret_cast<std::intptr_t>(taker));
         break;
+    }
     case SDL_WINDOWEVENT_EXPOSED: Push(out, c.window, WM_PAINT, 0, 0); break;
     default: break;
     }

@@ -26,6 +26,9 @@ struct TranslateContext {
     bool minimized = false;
     bool* composing = nullptr;    // the window's IME composition flag
     int screenX = 0, screenY = 0; // global cursor position for WM_MOUSEWHEEL
+    // Our window that holds the keyboard now, if any: a window losing it names
+    // the one taking it (WM_ACTIVATE's lparam), as the key state needs to know.
+    Handle keyboardFocus = nullptr;
 };
 void TranslateEvent(const SDL_Event& event, const TranslateContext& context, std::vector<Message>& out);
 

@@ -88,6 +88,7 @@
     X(SDL_SetWindowData)                                                                                               \
     X(SDL_SetWindowDisplayMode)                                                                                        \
     X(SDL_SetWindowFullscreen)                                                                                         \
+    X(SDL_SetWindowInputFocus)                                                                                         \
     X(SDL_SetWindowPosition)                                                                                           \
     X(SDL_SetWindowSize)                                                                                               \
     X(SDL_SetWindowTitle)                                                                                              \

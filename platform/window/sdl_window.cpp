@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "platform/text/sjis.h"
 #include "platform/window/sdl_event_translator.h"
@@ -119,6 +120,20 @@ Handle EventWindow(const SDL_Event& e)
     return nullptr;
 }
 
+// A press on a window of ours that does not hold the keyboard makes it the
+// active one, and the window hears so before the press, as where the system
+// activates a window by a click: the game reads its buttons only while
+// active. Nothing else may move the keyboard (no window manager need run),
+// and a manager's focus change would come after the press.
+void ActivateByPress(Handle window, CSdlWindow& o, std::vector<Message>& out)
+{
+    if (o.IsActive() || !o.IsVisible())
+        return;
+    SDL_RaiseWindow(o.Sdl());
+    SDL_SetWindowInputFocus(o.Sdl());
+    out.push_back(Message{window, WM_ACTIVATE, std::uintptr_t(MakeLong(WA_CLICKACTIVE, 0)), 0});
+}
+
 class CSdlBackend final : public IWindowBackend {
 public:
     std::unique_ptr<WindowObject> NewWindow(const CreateParams& params) override
@@ -142,12 +157,17 @@ public:
             CSdlWindow* o = SdlWindowOf(window);
             if (!o)
                 continue; // SDL_QUIT among others: each window gets its own WM_CLOSE
+            if (event.type == SDL_MOUSEBUTTONDOWN)
+                ActivateByPress(window, *o, out);
+            if (event.type == SDL_WINDOWEVENT)
+                o->NoteNormalRect(); // a move or size by the user or a window manager
             TranslateContext context;
             context.window = window;
             context.stripHeight = o->StripHeight();
             o->ClientSize(context.clientWidth, context.clientHeight);
             context.minimized = o->IsMinimized();
             context.composing = &o->Composing();
+            context.keyboardFocus = FromSdl(SDL_GetKeyboardFocus());
             CursorOnScreen(context.screenX, context.screenY);
             TranslateEvent(event, context, out);
         }
@@ -250,12 +270,16 @@ void CSdlWindow::Show(ShowCommand command)
     switch (command) {
     case ShowCommand::Hide: SDL_HideWindow(sdl_); break;
     case ShowCommand::Show: SDL_ShowWindow(sdl_); break;
-    case ShowCommand::Minimize: SDL_MinimizeWindow(sdl_); break;
+    case ShowCommand::Minimize:
+        NoteNormalRect();
+        SDL_MinimizeWindow(sdl_);
+        break;
     case ShowCommand::Restore:
         SDL_ShowWindow(sdl_);
         SDL_RestoreWindow(sdl_);
         break;
     case ShowCommand::Maximize:
+        NoteNormalRect();
         SDL_ShowWindow(sdl_);
         SDL_MaximizeWindow(sdl_);
         break;
@@ -267,6 +291,8 @@ void CSdlWindow::Show(ShowCommand command)
 bool CSdlWindow::IsVisible() const { return (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_SHOWN) != 0; }
 
 bool CSdlWindow::IsMinimized() const { return (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_MINIMIZED) != 0; }
+
+bool CSdlWindow::IsMaximized() const { return (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_MAXIMIZED) != 0; }
 
 bool CSdlWindow::IsActive() const { return SDL_GetKeyboardFocus() == sdl_; }
 
@@ -289,6 +315,19 @@ Rect CSdlWindow::WindowRect() const
     return Rect{x, y, x + w, y + h};
 }
 
+bool CSdlWindow::IsRestored() const
+{
+    return !fullScreen && !(SDL_GetWindowFlags(sdl_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED));
+}
+
+Rect CSdlWindow::NormalRect() const { return IsRestored() || !normal_ ? WindowRect() : *normal_; }
+
+void CSdlWindow::NoteNormalRect()
+{
+    if (IsRestored())
+        normal_ = WindowRect();
+}
+
 void CSdlWindow::MoveTo(int x, int y) { SDL_SetWindowPosition(sdl_, x, y); }
 
 void CSdlWindow::ClientOrigin(int& x, int& y) const
@@ -306,6 +345,8 @@ void CSdlWindow::Focus()
 
 bool CSdlWindow::SetFullScreen(bool on)
 {
+    if (on)
+        NoteNormalRect();
     Uint32 flags = 0;
     if (on && displayMode) {
         // The display takes the window's mode while the window is in front, and its own back when it leaves.

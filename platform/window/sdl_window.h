@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include <SDL.h>
 
 #include "platform/window/window_object.h"
@@ -23,10 +25,15 @@ public:
     void Show(ShowCommand command) override;
     bool IsVisible() const override;
     bool IsMinimized() const override;
+    bool IsMaximized() const override;
     bool IsActive() const override;
     void ClientSize(int& width, int& height) const override;
     void ResizeClient(int width, int height) override;
     Rect WindowRect() const override;
+    Rect NormalRect() const override;
+    // Keeps the window's rectangle as its restored one while it is neither
+    // maximised, minimised nor full screen: SDL does not keep it.
+    void NoteNormalRect();
     void MoveTo(int x, int y) override;
     void ClientOrigin(int& x, int& y) const override;
     void Focus() override;
@@ -46,9 +53,12 @@ public:
     int swappedWidth = 0, swappedHeight = 0;
 
 private:
+    bool IsRestored() const; // neither maximised, minimised nor full screen
+
     SDL_Window* sdl_;
     SDL_GLContext gl_;
     bool composing_ = false; // an IME composition is open
+    std::optional<Rect> normal_;
 };
 
 // The SDL window behind a live handle; null when it is headless or gone.

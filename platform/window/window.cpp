@@ -202,6 +202,21 @@ bool GetWindowRect(Handle window, Rect& rect)
     return true;
 }
 
+bool GetWindowPlacement(Handle window, Placement& placement)
+{
+    const WindowObject* o = detail::Live(window);
+    if (!o)
+        return false;
+    placement.normal = o->NormalRect();
+    placement.normalClientWidth = placement.normal.Width();
+    // The restored window shows its strip even while full screen hides it.
+    placement.normalClientHeight =
+        std::max(0, placement.normal.Height() - (o->hasMenuStrip ? detail::kMenuStripHeight : 0));
+    placement.maximized = o->IsMaximized();
+    placement.minimized = o->IsMinimized();
+    return true;
+}
+
 bool SetWindowPosition(Handle window, int x, int y)
 {
     WindowObject* o = detail::Live(window);

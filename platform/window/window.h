@@ -78,6 +78,14 @@ bool IsMinimized(Handle window);
 bool GetClientSize(Handle window, int& width, int& height);
 bool SetClientSize(Handle window, int width, int height);
 bool GetWindowRect(Handle window, Rect& rect); // screen coordinates of the whole window
+// Where the window stands when neither maximised nor minimised (its restored
+// place, kept while it is either), and whether it is either now.
+struct Placement {
+    Rect normal; // screen coordinates of the whole window, the menu strip included
+    int normalClientWidth = 0, normalClientHeight = 0;
+    bool maximized = false, minimized = false;
+};
+bool GetWindowPlacement(Handle window, Placement& placement);
 bool SetWindowPosition(Handle window, int x, int y);
 bool ClientToScreen(Handle window, int& x, int& y);
 bool GetDesktopSize(int& width, int& height);
@@ -114,7 +122,8 @@ void ShowSystemCursor(bool show);
 bool IsVirtualKeyHeld(int virtualKey);
 // Whether the key (or mouse button: 1 left, 2 right, 4 middle) was down as of
 // the input messages taken from the queue so far, as a window procedure sees
-// it; codes outside 0-255 are never down. Deactivation releases everything.
+// it; codes outside 0-255 are never down. The keyboard leaving for another
+// program releases everything.
 bool IsKeyDownInQueue(int virtualKey);
 
 // Text input (IME): composition flag and text come as WM_IME_* and WM_CHAR messages.

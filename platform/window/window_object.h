@@ -39,10 +39,14 @@ struct WindowObject {
     virtual void Show(ShowCommand command) = 0;
     virtual bool IsVisible() const = 0;
     virtual bool IsMinimized() const = 0;
+    virtual bool IsMaximized() const = 0;
     virtual bool IsActive() const = 0;
     virtual void ClientSize(int& width, int& height) const = 0;
     virtual void ResizeClient(int width, int height) = 0; // both not negative
     virtual Rect WindowRect() const = 0;
+    // The whole window's rectangle when restored: the current one while it is
+    // neither maximised, minimised nor full screen, else the last such.
+    virtual Rect NormalRect() const = 0;
     virtual void MoveTo(int x, int y) = 0;
     virtual void ClientOrigin(int& x, int& y) const = 0; // screen position of the client area's top-left
     virtual void Focus() = 0;

@@ -62,6 +62,7 @@ const ui::DialogTemplate& CFileBrowser::Template()
             {ui::ControlKind::Static, -1, Sjis("種類:"), 7, 164, 44, 10},
             {ui::ControlKind::Static, kFilterText, "", 52, 164, 169, 10},
             {ui::ControlKind::Button, kFilterButton, Sjis("切替"), 226, 162, 47, 12},
+            {ui::ControlKind::Static, kStatusText, "", 7, 186, 160, 10},
             {ui::ControlKind::DefaultButton, ui::kOkCommand, "OK", 170, 184, 50, 14},
             {ui::ControlKind::Button, ui::kCancelCommand, Sjis("キャンセル"), 223, 184, 50, 14},
         };
@@ -149,7 +150,8 @@ std::intptr_t CFileBrowser::OnInitDialog(ui::CDialogWindow* dialog, std::uintptr
     dialog->SetItemText(ui::kOkCommand, options_.folder ? "OK" : options_.save ? Sjis("保存") : Sjis("開く"));
     dialog->SetItemText(kNameEdit, common::GetFileNamePart(options_.fileName));
     dialog->EnableItem(kFilterButton, options_.filters.size() > 1);
-    Enter(dialog, folder_);
+    Refresh(dialog);
+    Tell(dialog, Notice::Initialised);
     dialog->SetFocus(kNameEdit);
     return 1;
 }
@@ -198,8 +200,17 @@ std::intptr_t CFileBrowser::OnClose(ui::CDialogWindow* dialog, std::uintptr_t, s
 
 void CFileBrowser::Enter(ui::CDialogWindow* dialog, const std::string& folder)
 {
+    const bool changed = folder != folder_;
     folder_ = folder;
     Refresh(dialog);
+    if (changed)
+        Tell(dialog, Notice::SelectionChanged);
+}
+
+void CFileBrowser::Tell(ui::CDialogWindow* dialog, Notice notice)
+{
+    if (options_.statusText)
+        dialog->SetItemText(kStatusText, options_.statusText(notice));
 }
 
 void CFileBrowser::Refresh(ui::CDialogWindow* dialog)
@@ -282,8 +293,10 @@ void CFileBrowser::Confirm(ui::CDialogWindow* dialog)
     const std::string typed = dialog->GetItemText(kNameEdit);
     if (options_.folder) {
         const std::string chosen = typed.empty() ? folder_ : Absolute(typed);
-        if (HasWildcard(typed) || !filesystem::FolderExists(chosen) || chosen.size() > options_.maxPathLength)
+        if (HasWildcard(typed) || !filesystem::FolderExists(chosen) || chosen.size() > options_.maxPathLength) {
+            Tell(dialog, Notice::ValidateFailed);
             return;
+        }
         path_ = chosen;
         dialog->EndDialog(ui::kOkCommand);
         return;

@@ -19,6 +19,7 @@ public:
     static constexpr int kFolderText = 100;
     static constexpr int kNameEdit = 101;
     static constexpr int kFilterText = 102;
+    static constexpr int kStatusText = 103;
     static constexpr int kUpButton = 110;
     static constexpr int kPreviousButton = 111;
     static constexpr int kNextButton = 112;
@@ -30,6 +31,10 @@ public:
         std::string description;
         std::string pattern; // wildcards separated by ';'
     };
+
+    // What the status line may tell of: the dialog shown, the folder OK would
+    // take changed, a typed name refused.
+    enum class Notice { Initialised, SelectionChanged, ValidateFailed };
 
     struct SOptions {
         bool save = false;   // the save dialog: its labels and the overwrite question
@@ -46,6 +51,8 @@ public:
         std::string defaultExtension;
         // When set, picking another filter replaces the name box's text with its answer.
         std::function<std::string(const std::string& name, std::size_t filterIndex)> onFilterChange;
+        // When set, the status line shows its answer for each notice; else it stays empty.
+        std::function<std::string(Notice)> statusText;
     };
 
     explicit CFileBrowser(SOptions options);
@@ -77,6 +84,7 @@ private:
     };
 
     void Enter(platform::ui::CDialogWindow* dialog, const std::string& folder);
+    void Tell(platform::ui::CDialogWindow* dialog, Notice notice);
     void Refresh(platform::ui::CDialogWindow* dialog);
     void ShowPage(platform::ui::CDialogWindow* dialog);
     void PickEntry(platform::ui::CDialogWindow* dialog, std::size_t index);

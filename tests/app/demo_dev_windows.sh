@@ -8,7 +8,8 @@
 # channels; the parts inspector lists the demo's parts, shows the chosen
 # "Start" button's detail, its picture (zoomed, with the read-out, and at its
 # screen place), its sprites in red on the sprite page, and the count table;
-# the variable watch opens with the root list.
+# the variable watch opens with the root list, and with it holding the
+# keyboard a click on the game's Log is still the game's.
 # Each window is closed by its close box and the game runs on (it
 # answers a click, its picture moves); the game's Quit and the dialog's Yes
 # then end it with 0.
@@ -247,6 +248,19 @@ until_seen "the game answering a click after the parts inspector closed" 30 eval
 plugin 1
 watch=$(wait_window "変数デバッガ") || fail "no variable watch window after its menu entry"
 until_seen "the variable watch's root rows" 30 at_least 8 "$watch" 2 95 590 280
+# With the watch holding the keyboard, a click on the game's Log is the
+# game's: the click itself makes the game window active (no window manager
+# runs here to do it), so its press and release both count. The watch is
+# put clear of the button first.
+xdotool windowmove "$watch" 0 300
+xdotool windowfocus --sync "$watch"
+before=$(pages)
+xdotool mousemove $((ox + 380)) $((oy + 410))
+sleep 0.3
+xdotool mousedown 1
+until_seen "Log pressed by a click while the watch had the keyboard" 30 is 380 410 27 34 86
+xdotool mouseup 1
+until_seen "the game answering a click while the watch had the keyboard" 30 eval '(($(pages) > before))'
 "$wm_close" "$watch" || fail "the variable watch's close message was not sent"
 until_seen "the variable watch gone after its close box" 30 eval '[ -z "$(window_named "変数デバッガ")" ]'
 

@@ -15,6 +15,7 @@
 #include "base/interfaces/window_input.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "base/interfaces/string.h"
+#include "base/usernotice/message_box.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/gfx.h"
 #include "platform/ui/menu.h"
@@ -64,6 +65,8 @@ protected:
     void TearDown() override
     {
         platform::ui::SetMessageAnswerProvider({});
+        // The game's name captions every message box: later tests get theirs back.
+        usernotice::SetMessageCaption(caption_.c_str());
         DrainQueue();
     }
 
@@ -80,6 +83,7 @@ protected:
     testsupport::ScopedEnv homeEnv_{"HOME", home_.Path()};
     testsupport::ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", home_.Path()};
     kelp0::CMainSystem mainSystem_;
+    std::string caption_ = usernotice::GetMessageCaption();
 };
 
 TEST_F(MainWindowTest, PumpReturnsAfterEachKeyOrButtonMessage)

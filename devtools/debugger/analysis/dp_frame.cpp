@@ -781,14 +781,14 @@ std::intptr_t CDebuggerFrame::OnDestroy(PaneHandle, std::uintptr_t, std::intptr_
 {
     StopTimer(kTimerId);
     workspace_.Clear();
-    pw::Rect rect;
-    int cw = 0, ch = 0;
-    if (!pw::IsMinimized(GetWindow()) && pw::GetWindowRect(GetWindow(), rect) && GetClientSize(cw, ch)) {
+    // The restored place, also of a window closed maximised or minimised.
+    pw::Placement placement;
+    if (pw::GetWindowPlacement(GetWindow(), placement)) {
         const std::string key = FullKey();
-        platform::registry::WriteDWORD(key, "WindowX", std::uint32_t(rect.left));
-        platform::registry::WriteDWORD(key, "WindowY", std::uint32_t(rect.top));
-        platform::registry::WriteDWORD(key, "WindowWidth", std::uint32_t(cw));
-        platform::registry::WriteDWORD(key, "WindowHeight", std::uint32_t(ch));
+        platform::registry::WriteDWORD(key, "WindowX", std::uint32_t(placement.normal.left));
+        platform::registry::WriteDWORD(key, "WindowY", std::uint32_t(placement.normal.top));
+        platform::registry::WriteDWORD(key, "WindowWidth", std::uint32_t(placement.normalClientWidth));
+        platform::registry::WriteDWORD(key, "WindowHeight", std::uint32_t(placement.normalClientHeight));
     }
     // A script held by a window that is gone could never be resumed.
     stepper_.Close();
@@ -878,8 +878,17 @@ void CDebuggerFrame::Refresh()
 
 bool CDebuggerFrame::ChooseExportFolder(std::string& folder)
 {
+    using Notice = filedialog::CFileBrowser::Notice;
     filedialog::CFileBrowser::SOptions options;
     options.folder = true;
+    options.statusText = [](Notice notice) -> std::string {
+        switch (notice) {
+        case Notice::Initialised: return Sjis("初期化しました");
+        case Notice::SelectionChanged: return Sjis("選択が変更されました");
+        case Notice::ValidateFailed: return Sjis("不正な入力です");
+        }
+        return std::string();
+    };
     filedialog::CFileBrowser browser(options);
     if (!browser.Show(GetWindow()))
         return false;

@@ -339,9 +339,12 @@ void CLogViewerWindow::PaneKey(std::uintptr_t wparam)
 
 std::intptr_t CLogViewerWindow::OnDestroy(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t)
 {
-    pw::Rect rect;
-    if (pw::GetWindowRect(GetWindow(), rect))
+    // The restored place, also of a window closed maximised or minimised.
+    pw::Placement placement;
+    if (pw::GetWindowPlacement(GetWindow(), placement)) {
+        const pw::Rect& rect = placement.normal;
         WritePlacement(folder_, CPlacement{rect.left, rect.top, rect.Width(), rect.Height()});
+    }
     textView_.Release();
     return 0; // the game goes on
 }

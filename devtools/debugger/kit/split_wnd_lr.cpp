@@ -1,6 +1,7 @@
 #include "devtools/debugger/kit/split_wnd_lr.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "devtools/debugger/kit/cell_text.h"
 
@@ -13,6 +14,7 @@ bool CSplitWndLR::Create(PaneHandle parent, const std::string& classPrefix)
 {
     className = UniqueClassName(classPrefix);
     x = y = 0;
+    laidOut_ = false;
     return CreateIn(parent);
 }
 
@@ -22,7 +24,18 @@ std::intptr_t CSplitWndLR::OnSize(PaneHandle, std::uintptr_t, std::intptr_t lpar
     win::Rect left;
     if (!ui::GetPaneRect(left_, left))
         return 0;
-    const int leftWidth = std::max(left.Width(), kMinLeft);
+    int leftWidth = std::max(left.Width(), kMinLeft);
+    // At the first layout, two panes made with widths that do not both fit
+    // share the room in the proportion of those widths: the left one keeping
+    // its own would leave the right one too narrow to read a row (the
+    // debugger's source view and breakpoint list, 600 and 200, in a frame of
+    // 800). Later the left pane keeps its width.
+    win::Rect right;
+    if (!laidOut_ && w > 0) {
+        laidOut_ = true;
+        if (ui::GetPaneRect(right_, right) && right.Width() > 0 && leftWidth + kBar + right.Width() > w)
+            leftWidth = std::max(kMinLeft, int(std::int64_t(w - kBar) * leftWidth / (leftWidth + right.Width())));
+    }
     ui::MovePane(left_, win::Rect{0, 0, leftWidth, h});
     ui::MovePane(right_, win::Rect{leftWidth + kBar, 0, w, h});
     return 0;

@@ -36,6 +36,7 @@ protected:
 private:
     PaneHandle left_, right_;
     bool dragging_ = false;
+    bool laidOut_ = false; // the first layout with both panes was made
     win32only::CDIBSurface back_;
 };
 

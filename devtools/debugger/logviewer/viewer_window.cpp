@@ -143,8 +143,10 @@ void CViewerWindow::SaveActivePageFromDialog()
 
 std::intptr_t CViewerWindow::OnDestroy(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t)
 {
-    pw::Rect rect;
-    if (pw::GetWindowRect(GetWindow(), rect)) {
+    // The restored place, also of a window closed maximised or minimised.
+    pw::Placement placement;
+    if (pw::GetWindowPlacement(GetWindow(), placement)) {
+        const pw::Rect& rect = placement.normal;
         const std::string key = std::string("HKEY_CURRENT_USER\\") + kRegistryKey;
         platform::registry::WriteDWORD(key, "WindowX", std::uint32_t(rect.left));
         platform::registry::WriteDWORD(key, "WindowY", std::uint32_t(rect.top));

@@ -336,13 +336,12 @@ std::intptr_t CVarFrame::OnTimer(PaneHandle, std::uintptr_t, std::intptr_t)
 
 std::intptr_t CVarFrame::OnDestroy(PaneHandle, std::uintptr_t, std::intptr_t)
 {
-    // A minimised window keeps the placement saved before.
-    if (!pw::IsMinimized(GetWindow())) {
-        pw::Rect rect;
-        int cw = 0, ch = 0;
-        if (pw::GetWindowRect(GetWindow(), rect) && GetClientSize(cw, ch))
-            SavePlacement(rect.left, rect.top, cw, ch);
-    }
+    // A minimised window keeps the placement saved before; a maximised one
+    // saves its restored place.
+    pw::Placement placement;
+    if (pw::GetWindowPlacement(GetWindow(), placement) && !placement.minimized)
+        SavePlacement(placement.normal.left, placement.normal.top, placement.normalClientWidth,
+                      placement.normalClientHeight);
     StopTimer(kTimerId);
     return 0;
 }

@@ -106,13 +106,14 @@ int CVarWnd::GetColumnCount()
     switch (mode_) {
     case kRoot: return pageTextWidth_ + 21;
     case kGlobals:
-        return valueWidth_ + document_->GetGlobalNameWidth() + 4 + (typeNames_ ? document_->GetGlobalTypeWidth() : 0);
-    case kCurrent: return widths_.type + widths_.name + widths_.value + 4;
+        return valueWidth_ + document_->GetGlobalNameWidth() + 4 +
+            (typeNames_ ? document_->GetGlobalTypeWidth() + kTypeGap : 0);
+    case kCurrent: return widths_.type + kTypeGap + widths_.name + widths_.value + 4;
     case kStack: return stackWidth_;
     case kDetail:
         switch (document_->GetPageKind(LastPage())) {
         case kLocalPage:
-        case kStructPage: return widths_.type + widths_.name + widths_.value + 4;
+        case kStructPage: return widths_.type + kTypeGap + widths_.name + widths_.value + 4;
         case kArrayPage: return widths_.value + 11;
         case kDelegatePage: return kDelegateWidth;
         default: return 0;
@@ -172,8 +173,9 @@ int CVarWnd::DrawVariable(win32only::CDIBSurface& target, int px, int py, const 
     const int half = metrics_.lineHeight / 2;
     int column = 0;
     if (withType) {
-        DrawCells(target, px, py, row.typeName, colours::kTypeName);
-        column = typeWidth;
+        // A blank keeps the longest type name off the name; one longer than
+        // the column was measured for pushes its name along.
+        column = std::max(typeWidth, DrawCells(target, px, py, row.typeName, colours::kTypeName)) + kTypeGap;
     }
     DrawCells(target, px + column * half, py, FitFormatBuffer(row.name), colours::kBlack);
     column += nameWidth + 1;

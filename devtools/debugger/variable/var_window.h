@@ -60,6 +60,7 @@ class CVarWnd final : public debuggerkit::CTextChildWnd {
 public:
     enum Mode { kRoot = 0, kGlobals = 1, kCurrent = 2, kStack = 3, kDetail = 4 };
     static constexpr int kDelegateWidth = 20;
+    static constexpr int kTypeGap = 1; // the blank between the type column and the names
     static constexpr int kEditCommand = 40142, kEditCloseCommand = 40144, kInputDialog = 105;
 
     explicit CVarWnd(Mode mode);

@@ -787,10 +787,9 @@ void CMainWindow::EditListColumns()
 
 void CMainWindow::OnDestroy(PaneHandle window)
 {
-    win::Rect rect;
-    int width = 0, height = 0;
-    if (win::GetWindowRect(window.window, rect) && win::GetClientSize(window.window, width, height))
-        dpsound::SaveGeometry(dpsound::kMainWindowGeometry, {rect.left, rect.top, width, height}, kRegistryKey);
+    dpsound::WindowGeometry geometry;
+    if (dpsound::RestoredGeometry(window.window, geometry))
+        dpsound::SaveGeometry(dpsound::kMainWindowGeometry, geometry, kRegistryKey);
     active_ = nullptr;
     for (inspectorkit::CWindow* pane : std::initializer_list<inspectorkit::CWindow*>{
              tree_.get(), detail_.get(), infoWindow_.get(), list_.get(), pageWindow_.get(), thumbnail_.get(),

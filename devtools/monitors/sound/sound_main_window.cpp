@@ -168,10 +168,9 @@ void CMainWindow::SelectGroups()
 
 void CMainWindow::OnDestroy(inspectorkit::PaneHandle window)
 {
-    win::Rect rect;
-    int width = 0, height = 0;
-    if (win::GetWindowRect(window.window, rect) && win::GetClientSize(window.window, width, height))
-        SaveGeometry(kMainWindowGeometry, {rect.left, rect.top, width, height});
+    WindowGeometry geometry;
+    if (RestoredGeometry(window.window, geometry))
+        SaveGeometry(kMainWindowGeometry, geometry);
     if (list_)
         list_->Destroy();
     list_.reset();

@@ -42,6 +42,15 @@ void SaveGeometry(const GeometryNames& names, const WindowGeometry& geometry, co
     Write(key, names.height, geometry.height);
 }
 
+bool RestoredGeometry(platform::window::Handle window, WindowGeometry& geometry)
+{
+    platform::window::Placement placement;
+    if (!platform::window::GetWindowPlacement(window, placement))
+        return false;
+    geometry = {placement.normal.left, placement.normal.top, placement.normalClientWidth, placement.normalClientHeight};
+    return true;
+}
+
 GroupFilter LoadShows()
 {
     GroupFilter shows = {true, true, true, true, true, true, true};

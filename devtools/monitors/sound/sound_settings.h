@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "devtools/monitors/sound/sound_table.h"
+#include "platform/window/window.h"
 
 // The sound inspector's settings: REG_DWORD values under one key of the
 // current user. A missing key or value leaves the default; failures to write
@@ -38,6 +39,10 @@ inline constexpr const char* kShowsNames[kGroupSwitches] = {"ShowsMaster",  "Sho
 // default. The parts inspector keeps its window under its own key.
 void LoadGeometry(const GeometryNames& names, WindowGeometry& geometry, const char* key = kRegistryKey);
 void SaveGeometry(const GeometryNames& names, const WindowGeometry& geometry, const char* key = kRegistryKey);
+// A window's place as the inspectors keep it: the top-left of its restored
+// rectangle and the client size there, also while it is maximised or
+// minimised; false for a window that is gone.
+bool RestoredGeometry(platform::window::Handle window, WindowGeometry& geometry);
 // A switch is on when its value is missing or reads 1; any other value turns it off.
 GroupFilter LoadShows();
 void SaveShows(const GroupFilter& shows);

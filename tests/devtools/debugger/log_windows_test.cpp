@@ -128,7 +128,9 @@ TEST_F(LogWindowsTest, TheViewerWindowComesAndGoesWhileThePagesStay)
     EXPECT_GT(pageWindow->GetFirstLine(), 0) << "the last line was brought into view";
     EXPECT_TRUE(PumpWithoutQuit());
 
-    // Closing keeps every page and ends nothing; opening again shows the same tabs, the first active.
+    // Closing keeps every page and ends nothing; opening again shows the same
+    // tabs, the first active. Closed maximised, it keeps its restored place.
+    pw::Show(viewer->GetWindow()->GetWindow(), pw::ShowCommand::Maximize);
     EXPECT_TRUE(viewer->Close());
     EXPECT_EQ(viewer->GetWindow(), nullptr);
     EXPECT_TRUE(PumpWithoutQuit());

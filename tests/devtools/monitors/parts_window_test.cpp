@@ -124,13 +124,18 @@ TEST_F(PartsWindowTest, OpensAtTheSavedPlaceAndEveryOpeningReplacesTheWindow)
     EXPECT_FALSE(win::IsWindow(firstWindow));
     EXPECT_EQ(ui::DevWindowCount(), 1);
 
-    // Closing saves the place; the next opening takes it.
+    // Closing saves the place, the restored one of a window closed maximised;
+    // the next opening takes it.
     ASSERT_TRUE(win::SetWindowPosition(Window(), 70, 80));
+    int width = 0, height = 0;
+    ASSERT_TRUE(win::GetClientSize(Window(), width, height));
+    win::Show(Window(), win::ShowCommand::Maximize);
     win::SendMessage(Window(), win::WM_CLOSE, 0, 0);
     EXPECT_FALSE(Main().HasWindow());
     dpsound::WindowGeometry saved;
     dpsound::LoadGeometry(dpsound::kMainWindowGeometry, saved, dpparts::kRegistryKey);
-    EXPECT_EQ(std::vector<int>({saved.x, saved.y}), std::vector<int>({70, 80}));
+    EXPECT_EQ(std::vector<int>({saved.x, saved.y, saved.width, saved.height}),
+              std::vector<int>({70, 80, width, height}));
     Open();
     ASSERT_TRUE(win::GetWindowRect(Window(), rect));
     EXPECT_EQ(std::vector<int>({rect.left, rect.top}), std::vector<int>({70, 80}));

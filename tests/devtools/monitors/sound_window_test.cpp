@@ -101,13 +101,15 @@ TEST_F(SoundWindowTest, OpensItsPanesAtTheSavedPlaceAndSavesThemOnClosing)
     ASSERT_TRUE(win::SetWindowPosition(Window(), 70, 80));
     ASSERT_TRUE(win::SetClientSize(Window(), 700, 500));
     List().Filter()[2] = false;
+    win::Show(Window(), win::ShowCommand::Maximize); // closed maximised: its restored place
     win::SendMessage(Window(), win::WM_CLOSE, 0, 0);
     EXPECT_FALSE(plugin_.GetMainWindow()->HasWindow());
     dpsound::WindowGeometry saved;
     dpsound::LoadGeometry(dpsound::kMainWindowGeometry, saved);
     EXPECT_EQ(std::vector<int>({saved.x, saved.y, saved.width, saved.height}), std::vector<int>({70, 80, 700, 500}));
+    // The list's place in the main window as it was laid out (its width spans the window).
     dpsound::LoadGeometry(dpsound::kListWindowGeometry, saved);
-    EXPECT_EQ(std::vector<int>({saved.x, saved.y, saved.width, saved.height}), std::vector<int>({0, 0, 700, 150}));
+    EXPECT_EQ(std::vector<int>({saved.x, saved.y, saved.height}), std::vector<int>({0, 0, 150}));
     EXPECT_FALSE(dpsound::LoadShows()[2]);
     Open();
     ASSERT_TRUE(win::GetWindowRect(Window(), rect));

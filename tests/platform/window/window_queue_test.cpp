@@ -255,6 +255,44 @@ TEST_F(WindowQueueTest, TheFirstShowSendsTheClientSize)
     EXPECT_EQ(sizes(), Sizes({{1, 0}}));
 }
 
+// The restored rectangle outlives a maximise and a minimise, and a restore
+// from maximised goes back to it; a window minimised from maximised comes
+// back maximised.
+TEST_F(WindowQueueTest, ThePlacementKeepsTheRestoredRectangleOfAMaximisedWindow)
+{
+    pw::Handle w = Make(320, 200);
+    ASSERT_TRUE(pw::Show(w, pw::ShowCommand::Show));
+    ASSERT_TRUE(pw::SetWindowPosition(w, 100, 50));
+    auto expect = [&](bool maximized, bool minimized, int line) {
+        pw::Placement p;
+        ASSERT_TRUE(pw::GetWindowPlacement(w, p));
+        EXPECT_EQ(p.normal.left, 100) << line;
+        EXPECT_EQ(p.normal.top, 50) << line;
+        EXPECT_EQ(p.normalClientWidth, 320) << line;
+        EXPECT_EQ(p.normalClientHeight, 200) << line;
+        EXPECT_EQ(p.normal.Width(), 320) << line;
+        EXPECT_EQ(p.maximized, maximized) << line;
+        EXPECT_EQ(p.minimized, minimized) << line;
+    };
+    expect(false, false, __LINE__);
+    ASSERT_TRUE(pw::Show(w, pw::ShowCommand::Maximize));
+    pw::Rect now;
+    ASSERT_TRUE(pw::GetWindowRect(w, now));
+    EXPECT_GT(now.Width(), 320) << "maximised";
+    expect(true, false, __LINE__);
+    ASSERT_TRUE(pw::Show(w, pw::ShowCommand::Minimize));
+    expect(false, true, __LINE__);
+    ASSERT_TRUE(pw::Show(w, pw::ShowCommand::Restore));
+    expect(true, false, __LINE__);
+    ASSERT_TRUE(pw::Show(w, pw::ShowCommand::Restore));
+    expect(false, false, __LINE__);
+    ASSERT_TRUE(pw::GetWindowRect(w, now));
+    EXPECT_EQ(now.left, 100);
+    EXPECT_EQ(now.Width(), 320);
+    pw::Placement gone;
+    EXPECT_FALSE(pw::GetWindowPlacement(nullptr, gone));
+}
+
 // A procedure that destroys its window while a size change is reported: the
 // change must not touch the freed window afterwards (ASan reports it if it does).
 TEST_F(WindowQueueTest, WindowDestroyedByItsSizeMessageIsLeftAlone)

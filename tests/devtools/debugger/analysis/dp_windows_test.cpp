@@ -201,6 +201,29 @@ TEST_F(DebuggerWindow, OpenMakesTheFrameOnceAndCloseTakesItAway)
     EXPECT_TRUE(Frame().Exists());
 }
 
+// The inner split's panes open at their own widths (source view 600,
+// breakpoint list 200) where the frame has room, and share it in that
+// proportion where not: the breakpoint list is never left a sliver.
+TEST_F(DebuggerWindow, ThePanesOpenWideEnoughToReadARow)
+{
+    const std::string key = "HKEY_CURRENT_USER\\Software\\Marrowind\\Kelp2IDE\\DPAnalysis";
+    struct {
+        int frameWidth, source, breakpoints;
+    } cases[] = {{800, 477, 159}, {1400, 600, 636}};
+    for (const auto& c : cases) {
+        platform::registry::WriteDWORD(key, "WindowWidth", std::uint32_t(c.frameWidth));
+        ASSERT_TRUE(app->Open());
+        pw::Rect source, breakpoints, tabs;
+        ASSERT_TRUE(ui::GetPaneRect(Frame().Source().GetHandle(), source));
+        ASSERT_TRUE(ui::GetPaneRect(Frame().BreakpointPane().GetHandle(), breakpoints));
+        ASSERT_TRUE(ui::GetPaneRect(Frame().Tabs().GetHandle(), tabs));
+        EXPECT_EQ(tabs.Width(), 160) << c.frameWidth;
+        EXPECT_EQ(source.Width(), c.source) << c.frameWidth;
+        EXPECT_EQ(breakpoints.Width(), c.breakpoints) << c.frameWidth;
+        EXPECT_TRUE(app->Close());
+    }
+}
+
 TEST_F(DebuggerWindow, ClosingThePluginGivesTheMachineItsOwnTraceCallback)
 {
     auto* hook = static_cast<kelp3vm::CVMSetTraceCallBack*>(m.vm->QueryInterface(&guids::IVMSetTraceCallback));
@@ -352,13 +375,18 @@ TEST_F(DebuggerWindow, SourceExportAsksForAFolderAndSaysHowItWent)
     testsupport::ScriptedDialogs dialogs;
     dialogs.script = [&](ui::CDialogWindow& dialog, const testsupport::ScriptedDialogs::Send& send) {
         chooserCaption = dialog.Caption();
+        const auto status = [&] { return dialog.GetItemText(filedialog::CFileBrowser::kStatusText); };
+        EXPECT_EQ(status(), Sjis("初期化しました"));
         if (cancel) {
             send(ui::kCancelCommand);
             return;
         }
+        send(filedialog::CFileBrowser::kUpButton);
+        EXPECT_EQ(status(), Sjis("選択が変更されました"));
         dialog.SetItemText(filedialog::CFileBrowser::kNameEdit, out.Join("src"));
         send(ui::kOkCommand); // not a folder yet: stays open
         EXPECT_FALSE(dialog.Ended());
+        EXPECT_EQ(status(), Sjis("不正な入力です"));
         dialog.SetItemText(filedialog::CFileBrowser::kNameEdit, out.Join(""));
         send(ui::kOkCommand);
     };
@@ -428,6 +456,8 @@ TEST_F(DebuggerWindow, FontCommandsResizeThePanesAndAreKept)
     }
     Command(cmd::kFontLarge);
     ASSERT_TRUE(pw::SetClientSize(Frame().GetWindow(), 700, 500));
+    ASSERT_TRUE(pw::SetWindowPosition(Frame().GetWindow(), 30, 40));
+    pw::Show(Frame().GetWindow(), pw::ShowCommand::Maximize); // its restored place is kept
     EXPECT_TRUE(app->Close());
     ASSERT_TRUE(app->Open());
     EXPECT_EQ(Frame().GetFontSize(), 20) << "read back from the settings";
@@ -435,6 +465,10 @@ TEST_F(DebuggerWindow, FontCommandsResizeThePanesAndAreKept)
     ASSERT_TRUE(pw::GetClientSize(Frame().GetWindow(), cw, ch));
     EXPECT_EQ(cw, 700) << "the placement stored at the close";
     EXPECT_EQ(ch, 500);
+    pw::Rect rect;
+    ASSERT_TRUE(pw::GetWindowRect(Frame().GetWindow(), rect));
+    EXPECT_EQ(rect.left, 30);
+    EXPECT_EQ(rect.top, 40);
 }
 
 TEST(StackDisplayName, CopiesTheTextWrittenForConstructorsAndDestructors)

@@ -280,6 +280,7 @@ TEST_F(CrayfishLibraryTest, TheWindowKeepsItsPlacementAndTheLog)
     ASSERT_TRUE(pw::GetClientSize(window, clientWidth, clientHeight));
     // The menu strip and any frame lie outside the client area.
     pw::SetClientSize(window, 300 - (rect.Width() - clientWidth), 200 - (rect.Height() - clientHeight));
+    pw::Show(window, pw::ShowCommand::Maximize); // closed maximised: its restored place
     main_.finalizers[0]->Release();
     EXPECT_EQ(Call(2).second, 0);
     EXPECT_EQ(testsupport::ReadBytes(tmp_.Join(crayfish::kPlacementFileName)),

@@ -144,6 +144,28 @@ TEST_F(VarWindows, ThePanesListTheLiveHeap)
     EXPECT_EQ(Stored(kFontKey, "FontSize"), 16u) << "the size is written at creation";
 }
 
+// "array@int@2" (11 cells) is the longest type name of the globals: the cell
+// after the type column is blank on every row, so no name runs on from it.
+TEST_F(VarWindows, TheLongestTypeNameKeepsABlankBeforeTheNames)
+{
+    frame->Tabs().Select(1);
+    const debuggerkit::PaneHandle globals = Pane(CVarWnd::kGlobals).GetHandle();
+    ui::PaintDevWindow(frame->GetWindow());
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ui::ComposeDevWindow(frame->GetWindow(), pixels, width, height));
+    int px = 0, py = 0, ox = 0, oy = 0;
+    ASSERT_TRUE(ui::PaneToScreen(globals, px, py));
+    ASSERT_TRUE(pw::ClientToScreen(frame->GetWindow(), ox, oy));
+    const int left = px - ox + 4 + 11 * 8, top = py - oy;
+    ASSERT_LE(top + 9 * 16, height);
+    int ink = 0;
+    for (int y = top; y < top + 9 * 16; ++y)
+        for (int x = left; x < left + 8; ++x)
+            ink += (pixels[std::size_t(y * width + x)] & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_EQ(ink, 0);
+}
+
 TEST_F(VarWindows, ClicksWalkThePathAndARightClickReturns)
 {
     frame->Tabs().Select(1);
@@ -427,12 +449,17 @@ TEST_F(VarWindows, GroupBoxesHideTheirGlobalsAndAreKept)
     ui::SendPaneMessage(frame->CheckBoxes().GetHandle(), pw::WM_LBUTTONUP, 0, pw::MakeLong(2000, 5));
     EXPECT_EQ(doc.GetVisibleGlobalCount(), 7) << "past the last box";
     Click(CVarWnd::kGlobals, 6); // list, with score and speed hidden
-    // Closed from the menu: the flags, the tab width and the placement are written.
+    // Closed from the menu: the flags, the tab width and the placement are
+    // written; the restored place of the window closed maximised.
+    ASSERT_TRUE(pw::SetWindowPosition(frame->GetWindow(), 30, 40));
+    pw::Show(frame->GetWindow(), pw::ShowCommand::Maximize);
     Command(dpvariable::kCmdClose);
     EXPECT_FALSE(frame->Exists());
     EXPECT_EQ(Stored(kMainKey, "Menu"), 0u);
     EXPECT_EQ(Stored(kMainKey, "Game"), 1u);
     EXPECT_EQ(Stored(kMainKey, "TabWndWidth"), 600u);
+    EXPECT_EQ(Stored(kMainKey, "WindowX"), 30u);
+    EXPECT_EQ(Stored(kMainKey, "WindowY"), 40u);
     EXPECT_EQ(Stored(kMainKey, "WindowWidth"), 640u);
     EXPECT_EQ(Stored(kMainKey, "WindowHeight"), 400u);
 
