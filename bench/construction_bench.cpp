@@ -6,11 +6,10 @@
 // MakeBesideTheDirectCalls runs both in each iteration, each timed alone, and
 // reports percentiles of each and their ratios (direct / Make): on a busy
 // machine separate runs of the two drift apart by more than their gap.
-// 128 x 64, Release, processor 5 of a busy machine, 3 processes, direct /
-// Make at the 25th percentile: g++ 0.86-0.87 before, 0.92-0.93 now; clang
-// 0.87-0.88 before, 0.93-0.94 now (Make no longer zeroes pictures it
-// overwrites whole, reads surface counts without locked operations, and
-// carries gradation rows without divisions).
+// The direct calls make their surfaces as the engine does and are checked to
+// make Make's bytes. 128 x 64, Release, processor 5 of a busy machine, 6
+// processes, direct / Make at the 25th percentile: g++ 0.845-0.869, clang
+// 0.867-0.897 (docs/notes/parts-engine.md says where the rest goes).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -150,7 +149,7 @@ bool DirectCallsMakeTheSamePicture(Stage& stage, const CConstructionProcessList&
     bool failed = false;
     const auto made = RefPtr<ISurface>::Adopt(maker.Make(list, failed));
     const auto drawn = RefPtr<ISurface>::Adopt(DrawDirectly(*stage.graph.Get(), *stage.surfaces.Get(), w, h));
-    return made && drawn && !failed && SameBytes(*made, *drawn);
+    return made && drawn && !failed && SameBytes(*made.Get(), *drawn.Get());
 }
 
 // One Make by a maker of its own, so nothing is found in the cache.
