@@ -6,16 +6,17 @@
 // MakeBesideTheDirectCalls runs both in each iteration, each timed alone, and
 // reports percentiles of each and their ratios (direct / Make): on a busy
 // machine separate runs of the two drift apart by more than their gap.
-// 128 x 64, Release, processor 5 of a busy machine, 3 processes, direct /
-// Make at the 25th percentile: g++ 0.86-0.87 before, 0.92-0.93 now; clang
-// 0.87-0.88 before, 0.93-0.94 now (Make no longer zeroes pictures it
-// overwrites whole, reads surface counts without locked operations, and
-// carries gradation rows without divisions).
+// The direct calls make their surfaces as the engine does and are checked to
+// make Make's bytes. 128 x 64, Release, processor 5 of a busy machine, 6
+// processes, direct / Make at the 25th percentile: g++ 0.845-0.869, clang
+// 0.867-0.897 (docs/notes/parts-engine.md says where the rest goes).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,16 +84,18 @@ CConstructionProcessList ThirtySteps(int w, int h)
     return s.processes;
 }
 
-// The Graph calls the maker makes for ThirtySteps, on a factory surface.
+// The Graph calls the maker makes for ThirtySteps, on factory surfaces made as
+// the engine makes them: the picture and each filter's colour plane for
+// overwriting (not zeroed first), the colour plane without alpha.
 ISurface* DrawDirectly(IGraph& g, ISurfaceFactory& factory, int w, int h)
 {
-    ISurface* target = factory.CreateSurfaceWithAlpha(w, h, 32);
+    ISurface* target = factory.CreateForOverwrite(w, h, 32, true);
     g.FillPixel(target, 0, 0, w, h, 0, 0, 0, 255);
     for (int i = 1; i < 30; ++i) {
         const Rect r = RectOf(i, w, h);
         const int c = (i * 37) % 256;
         const auto filter = [&](int red, int green, int blue, bool multiply) {
-            const auto colour = RefPtr<ISurface>::Adopt(factory.CreateSurfaceWithAlpha(r.w, r.h, 32));
+            const auto colour = RefPtr<ISurface>::Adopt(factory.CreateForOverwrite(r.w, r.h, 32, false));
             g.FillColor(colour.Get(), 0, 0, r.w, r.h, red, green, blue);
             if (multiply)
                 g.Multiply(target, r.x, r.y, colour.Get(), 0, 0, r.w, r.h);
@@ -120,6 +123,33 @@ ISurface* DrawDirectly(IGraph& g, ISurfaceFactory& factory, int w, int h)
         }
     }
     return target;
+}
+
+// Whether both pictures hold the same bytes, colour and alpha.
+bool SameBytes(ISurface& a, ISurface& b)
+{
+    const int w = a.GetWidth(), h = a.GetHeight();
+    if (b.GetWidth() != w || b.GetHeight() != h || a.GetBitsPerPixel() != 32 || b.GetBitsPerPixel() != 32 ||
+        a.HasAlpha() != b.HasAlpha())
+        return false;
+    for (int y = 0; y < h; ++y) {
+        if (std::memcmp(a.GetPixelAddress(0, y), b.GetPixelAddress(0, y), std::size_t(w) * 4) != 0)
+            return false;
+        const unsigned char *alphaA = a.GetAlphaAddress(0, y), *alphaB = b.GetAlphaAddress(0, y);
+        if (!alphaA != !alphaB || (alphaA && std::memcmp(alphaA, alphaB, std::size_t(w)) != 0))
+            return false;
+    }
+    return true;
+}
+
+// The direct calls are the same work as Make only while they make its picture.
+bool DirectCallsMakeTheSamePicture(Stage& stage, const CConstructionProcessList& list, int w, int h)
+{
+    CConstructionSurfaceMaker maker(&stage.sprites, &stage.surfaces, &stage.graph);
+    bool failed = false;
+    const auto made = RefPtr<ISurface>::Adopt(maker.Make(list, failed));
+    const auto drawn = RefPtr<ISurface>::Adopt(DrawDirectly(*stage.graph.Get(), *stage.surfaces.Get(), w, h));
+    return made && drawn && !failed && SameBytes(*made.Get(), *drawn.Get());
 }
 
 // One Make by a maker of its own, so nothing is found in the cache.
@@ -150,6 +180,10 @@ void BM_GraphCallsDirectly(benchmark::State& state)
 {
     Stage& stage = TheStage();
     const int w = int(state.range(0)), h = int(state.range(1));
+    if (!DirectCallsMakeTheSamePicture(stage, ThirtySteps(w, h), w, h)) {
+        state.SkipWithError("the direct calls make another picture");
+        return;
+    }
     for (auto _ : state) {
         ISurface* surface = DrawDirectly(*stage.graph.Get(), *stage.surfaces.Get(), w, h);
         benchmark::DoNotOptimize(surface);
@@ -181,6 +215,10 @@ void BM_MakeBesideTheDirectCalls(benchmark::State& state)
     Stage& stage = TheStage();
     const int w = int(state.range(0)), h = int(state.range(1));
     const CConstructionProcessList list = ThirtySteps(w, h);
+    if (!DirectCallsMakeTheSamePicture(stage, list, w, h)) {
+        state.SkipWithError("the direct calls make another picture");
+        return;
+    }
     std::vector<double> make, direct;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();

@@ -116,7 +116,11 @@ struct PartsScreen {
     void AddCGPart(int part, Spread& spread)
     {
         SetCG(part, part);
-        SetPos(part, float(spread.Next(kScreenW)), float(spread.Next(kScreenH)));
+        // x, then y, as the direct screen draws them: each compiler picks its own
+        // order for the arguments of one call.
+        const int x = spread.Next(kScreenW);
+        const int y = spread.Next(kScreenH);
+        SetPos(part, float(x), float(y));
         Call(*engine, rows::PartsSetZ, {part, spread.Next(10)});
         Call(*engine, rows::PartsSetShow, {part, 1});
     }
@@ -125,7 +129,9 @@ struct PartsScreen {
         Call(*engine, rows::PartsSetTextStyle,
              {part, testsupport::kFixedFontType, 16, 255, 255, 255, FloatArg(0), 0, 0, 0, FloatArg(0), 1});
         Call(*engine, rows::PartsSetText, {part, text.Word(), 1});
-        SetPos(part, float(spread.Next(kScreenW)), float(spread.Next(kScreenH)));
+        const int x = spread.Next(kScreenW);
+        const int y = spread.Next(kScreenH);
+        SetPos(part, float(x), float(y));
         Call(*engine, rows::PartsSetShow, {part, 1});
     }
     void Frame() { engine->Update(16, false, false); }

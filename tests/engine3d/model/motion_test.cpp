@@ -507,8 +507,11 @@ TEST_F(MotionTest, MotionsOfOneFileShareTheirDataUntilTheTrim)
     b->GetData()->SampleFrame(poseB, 6.25f);
     a->GetData()->SampleFrame(poseB, 2.5f);
     ASSERT_EQ(poseA.size(), poseB.size());
-    for (std::size_t i = 0; i < poseA.size(); ++i)
-        EXPECT_EQ(std::memcmp(&poseA[i], &poseB[i], sizeof(CSQT)), 0) << i;
+    // The same bits, field by field (a CSQT also holds its virtual table's address).
+    for (std::size_t i = 0; i < poseA.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&poseA[i].rotation, &poseB[i].rotation, sizeof(math::Quaternion)), 0) << i;
+        EXPECT_EQ(std::memcmp(&poseA[i].translation, &poseB[i].translation, sizeof(math::Vector3)), 0) << i;
+    }
 
     // Held across a trim, the data stays shared: an edited file is not read.
     tmp.Write("base/Girl/Walk.mot", motfile::Write(motfile::Walk(4)));

@@ -2,6 +2,7 @@
 // the page drawn into a back buffer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
