@@ -416,6 +416,7 @@ bool CMainWindow::PumpMessages()
             exitCode_ = int(message.wparam);
             return false;
         }
+        const bool wasActive = active_;
         if (!accelerators_.Translate(message, handle_))
             pw::DispatchMessage(message);
         // A reset taken from this message ends the run here: what is queued
@@ -433,6 +434,12 @@ bool CMainWindow::PumpMessages()
                         pw::DispatchMessage(typed);
             break;
         }
+        // The window made active (by a click, most often, whose press waits
+        // right behind) reads the cursor from now on: the frame sees it there
+        // before the press, as the parts engine takes a press only where the
+        // pass before it read the cursor.
+        if (message.message == pw::WM_ACTIVATE && message.window == handle_ && active_ && !wasActive)
+            break;
     }
     fullScreenMenu_.CloseWhenLeft();
     return true;

@@ -77,6 +77,7 @@
     X(SDL_OpenAudioDevice)                                                                                             \
     X(SDL_PauseAudioDevice)                                                                                            \
     X(SDL_PollEvent)                                                                                                   \
+    X(SDL_PumpEvents)                                                                                                  \
     X(SDL_PushEvent)                                                                                                   \
     X(SDL_QuitSubSystem)                                                                                               \
     X(SDL_RaiseWindow)                                                                                                 \

@@ -1,8 +1,10 @@
 #include "platform/window/sdl_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/text/sjis.h"
@@ -120,6 +122,37 @@ Handle EventWindow(const SDL_Event& e)
     return nullptr;
 }
 
+// SDL holds the pointer (its capture, and its own while a button is down) only
+// for the window with the keyboard. A press that activated its window went to
+// the one that had the keyboard, and the keyboard's move freed it; the window
+// that now has the keyboard takes the pointer while a press holds it, so a
+// drag past its edge still comes to it and so does the release.
+void TakePointerWithKeyboard(Handle window)
+{
+    const CSdlWindow* o = SdlWindowOf(window);
+    if (!o || !o->IsActive())
+        return; // the keyboard has moved on already
+    if (GetCapture() == window)
+        SDL_CaptureMouse(SDL_TRUE);
+    else if (SDL_GetMouseState(nullptr, nullptr) != 0)
+        SDL_CaptureMouse(SDL_FALSE); // SDL's own hold of a held button, now on this window
+}
+
+// The system's answer to a focus request comes within a round trip: it is
+// awaited, 50 ms at most, so that the pointer is the pressed window's before
+// more of its events are read (a release read before it went to the window
+// that had the keyboard).
+void AwaitKeyboard(const CSdlWindow& o)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    for (;;) {
+        SDL_PumpEvents();
+        if (o.IsActive() || std::chrono::steady_clock::now() >= end)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // A press on a window of ours that does not hold the keyboard makes it the
 // active one, and the window hears so before the press, as where the system
 // activates a window by a click: the game reads its buttons only while
@@ -130,7 +163,9 @@ void ActivateByPress(Handle window, CSdlWindow& o, std::vector<Message>& out)
     if (o.IsActive() || !o.IsVisible())
         return;
     SDL_RaiseWindow(o.Sdl());
-    SDL_SetWindowInputFocus(o.Sdl());
+    if (SDL_SetWindowInputFocus(o.Sdl()) == 0)
+        AwaitKeyboard(o);
+    TakePointerWithKeyboard(window);
     out.push_back(Message{window, WM_ACTIVATE, std::uintptr_t(MakeLong(WA_CLICKACTIVE, 0)), 0});
 }
 
@@ -152,6 +187,8 @@ public:
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             Handle window = EventWindow(event);
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                TakePointerWithKeyboard(window);
             if (g_observer && g_observer(window, event))
                 continue;
             CSdlWindow* o = SdlWindowOf(window);
@@ -369,7 +406,13 @@ bool CSdlWindow::DisplayModeChanged() { return !fullScreen || SetFullScreen(true
 
 void CSdlWindow::WarpCursor(int x, int y) { SDL_WarpMouseInWindow(sdl_, x, y + StripHeight()); }
 
-void CSdlWindow::CaptureMouse() { SDL_CaptureMouse(SDL_TRUE); }
+void CSdlWindow::CaptureMouse()
+{
+    // Asked while another window has the keyboard, SDL would hold the pointer
+    // for that one: this window takes it when the keyboard comes to it.
+    if (IsActive())
+        SDL_CaptureMouse(SDL_TRUE);
+}
 
 void CSdlWindow::StartTextInput() { SDL_StartTextInput(); }
 

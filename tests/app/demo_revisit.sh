@@ -8,17 +8,27 @@
 # hides the status panel; the third finds the panel hidden, and its save
 # differs from the second's again.
 #
+# The development copy ("development" as the fourth argument) is played the
+# same way: its title carries the version, and the script's own log window
+# opens at the screen's top left and takes the keyboard, so the game window is
+# put beside it (the screen must be wide enough, 1920 pixels) and each visit's
+# first press on the game (the gem's drag, or a check box) is made while the
+# log window has the keyboard: the press that makes the game active is the
+# game's.
+#
 # Usage (on an X server of its own, as ctest runs it under xvfb-run):
-#   demo_revisit.sh TobinRun demo-game-folder work-folder
+#   demo_revisit.sh TobinRun demo-game-folder work-folder [development]
 # Needs xdotool, xwininfo, ImageMagick's import, convert and compare, and sox.
 set -euo pipefail
 
 tobin=$1
 game=$2
 work=$3
+development=${4:-}
 
 source "$(dirname "$0")/demo_play.sh"
 source "$(dirname "$0")/demo_title.sh"
+[ -n "$development" ] && game_title='^TobinRun Demo \[ [0-9.]+ \]$'
 
 # The hearth's flat animation, 160 x 96 at the view's bottom.
 hearth() { import -window root -crop 160x96+$((ox + 420))+$((oy + 672)) +repage "$1"; }
@@ -40,12 +50,23 @@ hearth_plays() {
     ((crackle > -35)) || fail "the hearth's crackle on the $1 visit ($crackle dB)"
     echo "the $1 visit: the hearth plays, its crackle at $crackle dB"
 }
+# keyboard_elsewhere: the development copy's log window has the keyboard, as
+# it has at each start until the first press on the game.
+keyboard_elsewhere=
 # tick BOX: a click on the menu's check box at that top once it shows the
-# pointer over it (a loaded machine may take its time).
+# pointer over it (a loaded machine may take its time). While another window
+# has the keyboard the game reads no pointer and shows no look: the click
+# itself makes it active, and the game reads the pointer in a frame before
+# the press.
 tick() {
     move 400 $(($1 + 8))
-    until_seen "the check box at $1 under the cursor" 30 box_hovered "$1"
+    if [ -n "$keyboard_elsewhere" ]; then
+        sleep 0.3
+    else
+        until_seen "the check box at $1 under the cursor" 30 box_hovered "$1"
+    fi
     xdotool click 1
+    keyboard_elsewhere=
 }
 # quit: Quit, pressed after its cursor look and released after its pressed
 # look, the confirm dialog, its Yes; the game ends with 0 and the title's
@@ -70,16 +91,27 @@ quit() {
     save_sum=$sum
 }
 # visit WHAT CHECK...: the game started, its title shown as the check says.
+# The development copy's window is put beside its log window, which holds
+# the keyboard.
 visit() {
-    local what=$1
+    local what=$1 log
     shift
     start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio"
+    if [ -n "$development" ]; then
+        log=$(wait_window "TobinRun Demo script log") || fail "no script log window"
+        xdotool windowmove "$win" 896 0
+        until_seen "the game window beside the script log" 30 eval 'locate_view && ((ox == 896))'
+        until_seen "the script log holding the keyboard" 30 eval \
+            '(($(xdotool getwindowfocus 2>/dev/null || echo 0) == $(printf "%d" "$log")))'
+        keyboard_elsewhere=1
+    fi
     until_seen "$what" 120 eval 'xdotool mousemove 0 0 && locate_view && snap && normal 346 && '"$*"
 }
 
 visit "the fresh title, the gem at home and the panel shown" 'gem 166 614 && framed_slot && panel_shown'
 hearth_plays first
 drag_gem_into_slot
+keyboard_elsewhere=
 tick $hard_box
 until_seen "Hard shake checked" 30 eval 'checked $hard_box && ! checked $soft_box'
 quit

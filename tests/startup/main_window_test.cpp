@@ -113,6 +113,41 @@ TEST_F(MainWindowTest, PumpReturnsAfterEachKeyOrButtonMessage)
     mainSystem_.Shutdown();
 }
 
+// A click on the window while another window of ours has the keyboard
+// activates it with the press right behind (and so may the keyboard coming
+// back while a press waits): the activation's frame reads the cursor and no
+// button yet, and the next frame the press, as the parts engine takes a press
+// only where the pass before it read the cursor (an inactive window reads
+// none).
+TEST_F(MainWindowTest, AnActivationHasAFrameOfItsOwnBeforeThePressBehindIt)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    ibis::CIbisInputEngine* input = GetIbisInputEngine();
+    ASSERT_NE(input, nullptr);
+    const pw::Handle h = window.GetHandle();
+    for (const std::uint32_t how : {pw::WA_CLICKACTIVE, pw::WA_ACTIVE}) {
+        pw::SetHeadlessActive(h, false);
+        window.DrainMessages();
+        pw::SetCursorPos(h, 300, 200);
+        int x = 0, y = 0;
+        ASSERT_FALSE(input->GetMousePos(&x, &y)) << how;
+
+        pw::PostMessage(h, pw::WM_ACTIVATE, std::uintptr_t(pw::MakeLong(how, 0)), 0);
+        pw::PostMessage(h, pw::WM_LBUTTONDOWN, pw::MK_LBUTTON, pw::MakeLong(300, 200));
+        EXPECT_TRUE(window.PumpMessages());
+        EXPECT_TRUE(input->GetMousePos(&x, &y)) << how;
+        EXPECT_EQ(x, 300);
+        EXPECT_EQ(y, 200);
+        EXPECT_FALSE(input->IsKeyDown(pw::VK_LBUTTON)) << how;
+        EXPECT_TRUE(window.PumpMessages());
+        EXPECT_TRUE(input->IsKeyDown(pw::VK_LBUTTON)) << how;
+        pw::PostMessage(h, pw::WM_LBUTTONUP, 0, pw::MakeLong(300, 200));
+        window.DrainMessages();
+    }
+    mainSystem_.Shutdown();
+}
+
 // A press in the window holds the mouse: while it is held, and in the frame
 // whose pump takes the release, the pointer past the window's edge is still
 // read (a drag follows it there and ends where it is let go); otherwise a

@@ -1,13 +1,17 @@
 // A click on one of our windows while another of ours holds the keyboard,
 // with a real pointer on an X server without a window manager (nothing else
 // moves the keyboard there): the click activates the window before its press
-// arrives, and the press stays down until its release.
+// arrives, the press stays down until its release, and a drag it starts
+// follows the pointer past the window's edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/window/messages.h"
@@ -24,6 +28,7 @@ struct ClickSeen {
     win::Handle window;
     std::uint32_t message;
     std::uintptr_t wparam;
+    std::intptr_t lparam;
 };
 
 // What the queue brings within the time, as a game's frames take it.
@@ -34,7 +39,7 @@ std::vector<ClickSeen> TakeFor(int ms)
     while (std::chrono::steady_clock::now() < end) {
         win::Message m;
         while (win::PeekMessage(m)) {
-            seen.push_back({m.window, m.message, m.wparam});
+            seen.push_back({m.window, m.message, m.wparam, m.lparam});
             win::DispatchMessage(m);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -51,6 +56,22 @@ int FindSeen(const std::vector<ClickSeen>& seen, win::Handle window, std::uint32
     return -1;
 }
 
+// A 300 x 200 window shown at (x, 0).
+win::Handle ShowAt(const char* title, int x, win::Procedure procedure = win::DefaultProcedure)
+{
+    win::CreateParams params;
+    params.title = title;
+    params.clientWidth = 300;
+    params.clientHeight = 200;
+    params.procedure = std::move(procedure);
+    const win::Handle window = win::Create(params);
+    if (window) {
+        win::SetWindowPosition(window, x, 0);
+        win::Show(window, win::ShowCommand::Show);
+    }
+    return window;
+}
+
 } // namespace
 
 TEST(ClickActivationSmoke, AClickOnAWindowWithoutTheKeyboardActivatesItBeforeItsPress)
@@ -58,21 +79,8 @@ TEST(ClickActivationSmoke, AClickOnAWindowWithoutTheKeyboardActivatesItBeforeIts
     if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
         GTEST_SKIP() << why;
 
-    auto make = [](const char* title, int x) {
-        win::CreateParams params;
-        params.title = title;
-        params.clientWidth = 300;
-        params.clientHeight = 200;
-        params.procedure = win::DefaultProcedure;
-        const win::Handle window = win::Create(params);
-        if (window) {
-            win::SetWindowPosition(window, x, 0);
-            win::Show(window, win::ShowCommand::Show);
-        }
-        return window;
-    };
-    const win::Handle game = make("click game", 0);
-    const win::Handle tool = make("click tool", 400);
+    const win::Handle game = ShowAt("click game", 0);
+    const win::Handle tool = ShowAt("click tool", 400);
     ASSERT_NE(game, nullptr);
     ASSERT_NE(tool, nullptr);
     TakeFor(200);
@@ -101,4 +109,60 @@ TEST(ClickActivationSmoke, AClickOnAWindowWithoutTheKeyboardActivatesItBeforeIts
     win::Destroy(tool);
     win::Destroy(game);
     TakeFor(50);
+}
+
+// A drag begun by the click that activated its window: the window that had the
+// keyboard held the pointer at the press, and the keyboard's move freed it.
+// The pressed window holds it from then on, so the pointer's motion past its
+// edge and the release there still come to it (and the button is not left
+// held), whether the window asks for the mouse on its press (the game) or
+// leaves it to the press's own hold (a developer window).
+TEST(ClickActivationSmoke, ADragThatActivatedItsWindowFollowsThePointerPastItsEdge)
+{
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
+
+    const auto capturing = [](win::Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
+        if (message == win::WM_LBUTTONDOWN)
+            win::SetCapture(window);
+        if (message == win::WM_LBUTTONUP)
+            win::ReleaseCapture();
+        return win::DefaultProcedure(window, message, wparam, lparam);
+    };
+    const struct {
+        const char* game;
+        const char* tool;
+        win::Procedure procedure;
+    } cases[] = {{"drag game", "drag tool", capturing}, {"drag pane", "drag other", win::DefaultProcedure}};
+    for (const auto& c : cases) {
+        const win::Handle game = ShowAt(c.game, 0, c.procedure);
+        const win::Handle tool = ShowAt(c.tool, 400);
+        ASSERT_NE(game, nullptr);
+        ASSERT_NE(tool, nullptr);
+        TakeFor(200);
+        ASSERT_TRUE(XdotoolRun("search --name '^" + std::string(c.tool) + "$' windowfocus --sync %1"));
+        TakeFor(300);
+        ASSERT_EQ(win::GetActiveWindow(), tool) << c.game;
+
+        ASSERT_TRUE(XdotoolRun("search --name '^" + std::string(c.game) + "$' mousemove --window %1 50 50"));
+        TakeFor(100);
+        ASSERT_TRUE(XdotoolRun("mousedown 1"));
+        TakeFor(300);
+        ASSERT_TRUE(XdotoolRun("mousemove 150 600")); // below the window, which ends at 200 and some
+        const std::vector<ClickSeen> dragged = TakeFor(300);
+        XdotoolRun("mouseup 1");
+        const std::vector<ClickSeen> released = TakeFor(300);
+
+        int lowest = 0;
+        for (const ClickSeen& m : dragged)
+            if (m.window == game && m.message == win::WM_MOUSEMOVE)
+                lowest = std::max(lowest, int(std::int16_t(win::HighWord(std::uintptr_t(m.lparam)))));
+        EXPECT_GT(lowest, 300) << c.game << ": the motion past the window's edge";
+        EXPECT_GE(FindSeen(released, game, win::WM_LBUTTONUP), 0) << c.game << ": the release past the edge";
+        EXPECT_FALSE(win::IsKeyDownInQueue(win::VK_LBUTTON)) << c.game;
+
+        win::Destroy(tool);
+        win::Destroy(game);
+        TakeFor(50);
+    }
 }
