@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "devtools/debugger/crayfish/log_list.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/logviewer/log_wnd.h"
 #include "platform/text/sjis_cursor.h"
 

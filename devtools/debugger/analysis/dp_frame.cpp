@@ -6,7 +6,7 @@
 #include "base/win32only/registry.h"
 #include "base/fileimage/text_utils.h"
 #include "devtools/debugger/analysis/value_text.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "platform/registry/registry_store.h"
 #include "services/libraries/file_browser.h"
 #include "platform/text/sjis.h"

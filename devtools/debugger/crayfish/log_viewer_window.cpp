@@ -8,7 +8,7 @@
 #include "base/common/path.h"
 #include "base/filesystem/file_ops.h"
 #include "devtools/debugger/crayfish/log_list.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 #include "base/common/format.h"

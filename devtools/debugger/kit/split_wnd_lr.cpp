@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 
 namespace debuggerkit {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/kit/kit_window.h"
 
 namespace debuggerkit {

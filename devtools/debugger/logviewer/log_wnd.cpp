@@ -6,7 +6,7 @@
 #include "base/common/path.h"
 #include "base/filesystem/file_ops.h"
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/logviewer/log_page_wnd.h"
 #include "platform/text/sjis_cursor.h"
 #include "platform/ui/clipboard.h"

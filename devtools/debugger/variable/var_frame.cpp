@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
 #include "platform/ui/message_box.h"

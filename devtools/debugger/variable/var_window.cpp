@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/variable/var_dialogs.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/monitors/kit/kit_window.h"
 
 namespace inspectorkit {

@@ -7,7 +7,7 @@
 
 #include "base/win32only/dib_surface.h"
 #include "base/win32only/window_timer.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/monitors/kit/kit_window.h"
 #include "devtools/monitors/kit/list_widgets.h"
 #include "devtools/monitors/kit/params.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/logviewer/log_wnd.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"

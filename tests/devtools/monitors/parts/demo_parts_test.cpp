@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "devtools/monitors/dp_parts.h"
+#include "devtools/monitors/parts/dp_parts.h"
 #include "devtools/monitors/parts/parts_windows.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/win32only/registry.h"
-#include "devtools/monitors/dp_parts.h"
+#include "devtools/monitors/parts/dp_parts.h"
 #include "devtools/monitors/parts/parts_windows.h"
 #include "devtools/monitors/sound/sound_settings.h"
 #include "parts/core/gui_parts_view.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/monitors/kit/list_widgets.h"
 #include "devtools/monitors/kit/params.h"
 #include "devtools/monitors/kit/split_window.h"

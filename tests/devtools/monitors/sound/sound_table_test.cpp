@@ -5,7 +5,7 @@
 #include "devtools/monitors/sound/sound_table.h"
 #include "platform/text/sjis.h"
 #include "services/kiwi_sound_engine.h"
-#include "tests/devtools/monitors/sound_inspector_fixture.h"
+#include "tests/devtools/monitors/sound/sound_inspector_fixture.h"
 #include "tools/regset/registry_assign.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "devtools/monitors/dp_sound_system.h"
+#include "devtools/monitors/sound/dp_sound_system.h"
 #include "devtools/monitors/sound/sound_main_window.h"
 #include "devtools/monitors/sound/sound_settings.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
-#include "tests/devtools/monitors/sound_inspector_fixture.h"
+#include "tests/devtools/monitors/sound/sound_inspector_fixture.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_support.h"

@@ -1,4 +1,4 @@
-#include "devtools/monitors/dp_sound_system.h"
+#include "devtools/monitors/sound/dp_sound_system.h"
 
 #include "devtools/monitors/sound/sound_main_window.h"
 #include "platform/text/sjis.h"

@@ -1,4 +1,4 @@
-#include "devtools/debugger/log_text.h"
+#include "devtools/debugger/kit/log_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "devtools/monitors/dp_parts.h"
+#include "devtools/monitors/parts/dp_parts.h"
 
 #include "devtools/monitors/parts/parts_windows.h"
 #include "platform/text/sjis.h"

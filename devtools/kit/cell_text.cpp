@@ -1,4 +1,4 @@
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 
 #include <algorithm>
 #include <cstring>
