@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     page.OnLButtonUp();
     static_cast<void>(page.GetCopyText());
     for (const std::string& line : page.GetLines())
-        static_cast<void>(debuggerkit::TextDisplayWidth(line));
+        static_cast<void>(devkit::TextDisplayWidth(line));
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 
-namespace debuggerkit {
+namespace devkit {
 
 namespace {
 
@@ -41,19 +41,6 @@ void FillRect(win32only::CDIBSurface& target, int left, int top, int right, int 
             p[2] = std::uint8_t(rgb >> 16);
         }
     }
-}
-
-std::uint32_t ImageMarkColour(int image)
-{
-    static constexpr std::uint32_t kMarks[] = {0xC00000, 0x008000, 0x0000C0, 0x008080, 0x808000,
-                                               0x800080, 0x404040, 0x000000, 0xFF0000, 0x800000};
-    return kMarks[std::size_t(std::clamp(image, 0, 9))];
-}
-
-void DrawImageMark(win32only::CDIBSurface& target, int left, int top, int width, int height, int image, bool enabled)
-{
-    FillRect(target, left + 3, top + 3, left + width - 3, top + height - 3,
-             enabled ? ImageMarkColour(image) : 0xA0A0A0);
 }
 
 void Blit(win32only::CDIBSurface& source, win32only::CDIBSurface& target, int x, int y)
@@ -142,4 +129,4 @@ int TextDisplayWidth(std::string_view text)
     return columns;
 }
 
-} // namespace debuggerkit
+} // namespace devkit

@@ -6,8 +6,9 @@
 #include "base/win32only/font.h"
 
 // Drawing into the developer windows' back buffers (32-bit or 24-bit
-// CDIBSurface pictures, blue first). Colours are 0xRRGGBB.
-namespace debuggerkit {
+// CDIBSurface pictures, blue first). Colours are 0xRRGGBB. Both window kits
+// draw with these; devkit is the ground floor of devtools.
+namespace devkit {
 
 // Fills the rectangle [left, right) x [top, bottom), clipped to the picture.
 void FillRect(win32only::CDIBSurface& target, int left, int top, int right, int bottom, std::uint32_t rgb);
@@ -15,13 +16,6 @@ void FillRect(win32only::CDIBSurface& target, int left, int top, int right, int 
 void Blit(win32only::CDIBSurface& source, win32only::CDIBSurface& target, int x, int y);
 // The colour of one pixel (0 outside the picture).
 std::uint32_t PixelAt(win32only::CDIBSurface& target, int x, int y);
-
-// The pictures of the tool bars and the trees' image lists are the program's
-// own: a plain mark per image index, told apart by colour (grey when
-// disabled), inset 3 pixels in the image's box at (left, top).
-std::uint32_t ImageMarkColour(int image);
-void DrawImageMark(win32only::CDIBSurface& target, int left, int top, int width, int height, int image,
-                   bool enabled = true);
 
 // Fixed-cell text: every Shift-JIS character is drawn alone in a cell half
 // as wide as the font is high (one byte) or as wide as high (two bytes),
@@ -52,4 +46,4 @@ private:
 // counts 2, a tab advances to the next multiple of 4, every other byte 1.
 int TextDisplayWidth(std::string_view text);
 
-} // namespace debuggerkit
+} // namespace devkit

@@ -7,6 +7,7 @@
 #include "base/fileimage/text_utils.h"
 #include "devtools/debugger/analysis/value_text.h"
 #include "devtools/kit/cell_text.h"
+#include "devtools/kit/window_geometry.h"
 #include "platform/registry/registry_store.h"
 #include "services/libraries/file_browser.h"
 #include "platform/text/sjis.h"
@@ -169,13 +170,13 @@ std::intptr_t CBalloonHelp::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
     GetClientSize(cw, ch);
     if (cw <= 0 || ch <= 0 || ((back_.GetWidth() != cw || back_.GetHeight() != ch) && !back_.Create(cw, ch, 32)))
         return 0;
-    debuggerkit::FillRect(back_, 0, 0, cw, ch, kBackgrounds[colour_]);
+    devkit::FillRect(back_, 0, 0, cw, ch, kBackgrounds[colour_]);
     for (std::size_t i = 0; i < lines_.size(); ++i)
         font_.Draw(back_, kMargin, kMargin + kLineHeight * int(i), lines_[i], 0x000000);
-    debuggerkit::FillRect(back_, 0, 0, cw, 1, 0x000000);
-    debuggerkit::FillRect(back_, 0, ch - 1, cw, ch, 0x000000);
-    debuggerkit::FillRect(back_, 0, 0, 1, ch, 0x000000);
-    debuggerkit::FillRect(back_, cw - 1, 0, cw, ch, 0x000000);
+    devkit::FillRect(back_, 0, 0, cw, 1, 0x000000);
+    devkit::FillRect(back_, 0, ch - 1, cw, ch, 0x000000);
+    devkit::FillRect(back_, 0, 0, 1, ch, 0x000000);
+    devkit::FillRect(back_, cw - 1, 0, cw, ch, 0x000000);
     ui::ShowPanePicture(w, back_.GetPixelAddress(0, 0), back_.GetWidth(), back_.GetHeight(), back_.GetPitch());
     return 0;
 }
@@ -294,7 +295,7 @@ int CSourceView::DrawLine(win32only::CDIBSurface& target, int line, int px, int 
         return 0;
     const std::string_view row = text->Line(line);
     const std::uint32_t background = LineColour(line);
-    debuggerkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, background);
+    devkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, background);
     // Current and breakpoint lines are written white.
     const bool white = background == kCurrentColour || background == kBreakColour;
     SetTextColorCached(white ? kWhite : 0x000000);
@@ -302,12 +303,12 @@ int CSourceView::DrawLine(win32only::CDIBSurface& target, int line, int px, int 
     DrawColouredText(row, target, px, py);
     drawing_ = -1;
     SetTextColorCached(0x000000);
-    return debuggerkit::TextDisplayWidth(row);
+    return devkit::TextDisplayWidth(row);
 }
 
 void CSourceView::FillBackground(int line, win32only::CDIBSurface& target, int left, int right, int top, int bottom)
 {
-    debuggerkit::FillRect(target, left, top, right, bottom, LineColour(line));
+    devkit::FillRect(target, left, top, right, bottom, LineColour(line));
 }
 
 void CSourceView::DrawOverlay(win32only::CDIBSurface& target)
@@ -315,7 +316,7 @@ void CSourceView::DrawOverlay(win32only::CDIBSurface& target)
     const int row = metrics_.lineHeight + metrics_.lineGap, first = GetFirstLine();
     if (caretLine_ && caretColumn_) {
         const int y = row * (*caretLine_ - first) + metrics_.lineHeight - 1;
-        debuggerkit::FillRect(target, 0, y, target.GetWidth(), y + 1, 0x000000);
+        devkit::FillRect(target, 0, y, target.GetWidth(), y + 1, 0x000000);
     }
     const SVarSourceList* list = image_.VarSources().List(state_.shownFile);
     if (!list)
@@ -326,7 +327,7 @@ void CSourceView::DrawOverlay(win32only::CDIBSurface& target)
         const int left = metrics_.lineHeight * v.startColumn / 2 - metrics_.margin - offset;
         const int right = metrics_.lineHeight * v.endColumn / 2 - metrics_.margin - offset;
         if (y >= 0 && y < target.GetHeight())
-            debuggerkit::FillRect(target, left, y, right, y + 1, kUnderlineColour);
+            devkit::FillRect(target, left, y, right, y + 1, kUnderlineColour);
     }
 }
 
@@ -435,16 +436,16 @@ int CRowPane::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
     if (line < 0 || line >= int(all.size()) || all[std::size_t(line)].empty())
         return 0;
     const Colours c = colours ? colours(line) : Colours{};
-    debuggerkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, c.background);
+    devkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, c.background);
     SetTextColorCached(c.text);
     DrawColouredText(all[std::size_t(line)], target, px, py);
     SetTextColorCached(0x000000);
-    return debuggerkit::TextDisplayWidth(all[std::size_t(line)]);
+    return devkit::TextDisplayWidth(all[std::size_t(line)]);
 }
 
 void CRowPane::FillBackground(int line, win32only::CDIBSurface& target, int left, int right, int top, int bottom)
 {
-    debuggerkit::FillRect(target, left, top, right, bottom, colours ? colours(line).background : kWhite);
+    devkit::FillRect(target, left, top, right, bottom, colours ? colours(line).background : kWhite);
 }
 
 std::intptr_t CRowPane::OnLButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
@@ -638,10 +639,12 @@ bool CDebuggerFrame::Open()
     className = "Kelp0DPAnalysisClass";
     title = Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun");
     style = win32only::WS_OVERLAPPEDWINDOW;
-    x = int(ReadSetting("WindowX").value_or(std::uint32_t(win32only::CW_USEDEFAULT)));
-    y = int(ReadSetting("WindowY").value_or(std::uint32_t(win32only::CW_USEDEFAULT)));
-    width = int(ReadSetting("WindowWidth").value_or(800));
-    height = int(ReadSetting("WindowHeight").value_or(600));
+    devkit::WindowGeometry place{win32only::CW_USEDEFAULT, win32only::CW_USEDEFAULT, 800, 600};
+    devkit::LoadGeometry(devkit::kWindowGeometry, place, kMainKey);
+    x = place.x;
+    y = place.y;
+    width = place.width;
+    height = place.height;
     if (!menu_) {
         using namespace commands;
         menu_ = ui::CreateMenuBar();
@@ -782,14 +785,9 @@ std::intptr_t CDebuggerFrame::OnDestroy(PaneHandle, std::uintptr_t, std::intptr_
     StopTimer(kTimerId);
     workspace_.Clear();
     // The restored place, also of a window closed maximised or minimised.
-    pw::Placement placement;
-    if (pw::GetWindowPlacement(GetWindow(), placement)) {
-        const std::string key = FullKey();
-        platform::registry::WriteDWORD(key, "WindowX", std::uint32_t(placement.normal.left));
-        platform::registry::WriteDWORD(key, "WindowY", std::uint32_t(placement.normal.top));
-        platform::registry::WriteDWORD(key, "WindowWidth", std::uint32_t(placement.normalClientWidth));
-        platform::registry::WriteDWORD(key, "WindowHeight", std::uint32_t(placement.normalClientHeight));
-    }
+    devkit::WindowGeometry place;
+    if (devkit::RestoredGeometry(GetWindow(), place))
+        devkit::SaveGeometry(devkit::kWindowGeometry, place, kMainKey);
     // A script held by a window that is gone could never be resumed.
     stepper_.Close();
     return 0;

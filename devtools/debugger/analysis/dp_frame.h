@@ -49,7 +49,7 @@ private:
     std::vector<std::string> lines_;
     int colour_ = 0;
     bool fontMade_ = false;
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 

@@ -141,7 +141,7 @@ void CTextView::Paint(const CLogList* log, int firstLine, int firstColumn)
             x += cell;
         }
     }
-    debuggerkit::FillRect(backBuffer_, 0, 0, kMargin, height, 0xFFFFFF);
+    devkit::FillRect(backBuffer_, 0, 0, kMargin, height, 0xFFFFFF);
 }
 
 class CLogViewerWindow::CTextPane final : public debuggerkit::CWindow {

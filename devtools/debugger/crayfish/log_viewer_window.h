@@ -84,7 +84,7 @@ public:
 
 private:
     win32only::CDIBSurface backBuffer_;
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
 };
 
 // The log's own window: the text with scroll bars, a menu to save the log,

@@ -29,7 +29,7 @@ protected:
 private:
     std::vector<int> edges_{-1};
     std::vector<std::string> texts_{std::string()};
-    CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 

@@ -70,7 +70,7 @@ private:
     TabWindowOptions options_;
     std::vector<Tab> tabs_;
     int active_ = -1, hovered_ = -1;
-    CCellText normal_, bold_;
+    devkit::CCellText normal_, bold_;
     win32only::CDIBSurface strip_, row_;
 };
 

@@ -98,7 +98,7 @@ private:
     CTreeViewCallback* callback_ = nullptr;
     bool enterArmed_ = false;
     bool enterHeldAtFocus_ = false;
-    CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 

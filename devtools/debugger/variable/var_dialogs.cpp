@@ -143,15 +143,6 @@ WindowPlacement LoadPlacement()
     return placement;
 }
 
-void SavePlacement(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
-{
-    const std::string key = FullKey(kMainKey);
-    platform::registry::WriteDWORD(key, "WindowX", static_cast<std::uint32_t>(x));
-    platform::registry::WriteDWORD(key, "WindowY", static_cast<std::uint32_t>(y));
-    platform::registry::WriteDWORD(key, "WindowWidth", static_cast<std::uint32_t>(width));
-    platform::registry::WriteDWORD(key, "WindowHeight", static_cast<std::uint32_t>(height));
-}
-
 void LoadGroupFlags(CVarDocument& document)
 {
     // A missing key reads as every value missing: the watch still opens.

@@ -32,7 +32,7 @@ protected:
 
 private:
     CVarDocument* document_ = nullptr;
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 

@@ -188,7 +188,7 @@ int CVarWnd::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
 {
     if (!document_)
         return 0;
-    debuggerkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, kWhite);
+    devkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, kWhite);
     const int half = metrics_.lineHeight / 2;
     int width = 0;
     bool plain = false;
@@ -274,7 +274,7 @@ int CVarWnd::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
     else
         marked = false;
     if (marked)
-        debuggerkit::FillRect(target, px, py + metrics_.lineHeight - 1, px + width * half, py + metrics_.lineHeight,
+        devkit::FillRect(target, px, py + metrics_.lineHeight - 1, px + width * half, py + metrics_.lineHeight,
                               mark);
     return width;
 }
@@ -689,7 +689,7 @@ std::intptr_t CIncSearchWnd::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t
     GetClientSize(cw, ch);
     if (cw <= 0 || ch <= 0 || ((back_.GetWidth() != cw || back_.GetHeight() != ch) && !back_.Create(cw, ch, 32)))
         return 0;
-    debuggerkit::FillRect(back_, 0, 0, cw, ch, kWhite);
+    devkit::FillRect(back_, 0, 0, cw, ch, kWhite);
     // The end of a long text stays in view, as an edit scrolls to its caret.
     const int room = std::max(cw / std::max(font_.Height() / 2, 1) - 1, 0);
     std::size_t from = 0;
@@ -698,7 +698,7 @@ std::intptr_t CIncSearchWnd::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t
             from = c.Offset() + c.Length();
     const int at = 1 + font_.Draw(back_, 1, (ch - font_.Height()) / 2, std::string_view(text_).substr(from), 0);
     if (ui::GetPaneFocus(w.window) == w)
-        debuggerkit::FillRect(back_, at, 1, at + 1, ch - 1, 0);
+        devkit::FillRect(back_, at, 1, at + 1, ch - 1, 0);
     ui::ShowPanePicture(w, back_.GetPixelAddress(0, 0), back_.GetWidth(), back_.GetHeight(), back_.GetPitch());
     return 0;
 }

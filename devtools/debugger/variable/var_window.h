@@ -151,7 +151,7 @@ private:
 
     std::string text_;
     bool leadWaiting_ = false; // a wide character's first byte came, its second not yet
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 

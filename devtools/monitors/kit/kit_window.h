@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "devtools/kit/window_geometry.h"
 #include "platform/ui/dev_window.h"
 
 namespace win32only {
@@ -21,6 +22,10 @@ constexpr std::uint32_t RgbOf(std::uint32_t colorref)
 {
     return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
 }
+
+// The value names both inspectors keep their main window's place under, each under its own key.
+inline constexpr devkit::GeometryNames kMainWindowGeometry = {"CMainWindowWindowPosX", "CMainWindowWindowPosY",
+                                                              "CMainWindowWindowWidth", "CMainWindowWindowHeight"};
 
 // A back buffer shown as the pane's picture; nothing while it has no pixels.
 void ShowBackBuffer(PaneHandle pane, win32only::CDIBSurface& picture);

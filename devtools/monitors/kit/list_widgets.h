@@ -43,7 +43,7 @@ public:
     win32only::CDIBSurface& GetBackBuffer() { return back_; }
 
 private:
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 
@@ -64,7 +64,7 @@ public:
     win32only::CDIBSurface& GetBackBuffer() { return back_; }
 
 private:
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 

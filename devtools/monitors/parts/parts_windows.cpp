@@ -8,7 +8,7 @@
 #include "base/win32only/window.h"
 #include "platform/registry/registry_store.h"
 #include "services/system_service.h"
-#include "devtools/monitors/sound/sound_settings.h"
+#include "devtools/kit/window_geometry.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/message_box.h"
 
@@ -232,11 +232,11 @@ void CLinesPane::Redraw()
     OnLineClicked(view.Layout(page, mouse_.y - headerHeight_, mouse_.down, looks));
     if (lines_.HasPixel()) {
         const int width = lines_.GetWidth(), scroll = hbar_.GetPosition();
-        debuggerkit::FillRect(lines_, 0, 0, width, lines_.GetHeight(), RgbOf(CListToViewState::kWhite));
+        devkit::FillRect(lines_, 0, 0, width, lines_.GetHeight(), RgbOf(CListToViewState::kWhite));
         for (int i = 0; i < int(looks.size()); ++i) {
             const SLineLook& look = looks[std::size_t(i)];
             const int y = view.margin + i * kLineHeight;
-            debuggerkit::FillRect(lines_, 0, y, width, y + kLineHeight, RgbOf(look.background));
+            devkit::FillRect(lines_, 0, y, width, y + kLineHeight, RgbOf(look.background));
             font_.Draw(lines_, kMargin - scroll, y, look.text, look.grey ? RgbOf(CListToViewState::kGrey) : 0);
         }
     }
@@ -250,9 +250,9 @@ void CLinesPane::Paint()
     if (!picture_.HasPixel())
         return;
     if (headerHeight_ > 0)
-        debuggerkit::Blit(header.GetBackBuffer(), picture_, 0, 0);
+        devkit::Blit(header.GetBackBuffer(), picture_, 0, 0);
     if (lines_.HasPixel())
-        debuggerkit::Blit(lines_, picture_, 0, headerHeight_);
+        devkit::Blit(lines_, picture_, 0, headerHeight_);
     inspectorkit::ShowBackBuffer(GetHandle(), picture_);
 }
 
@@ -376,7 +376,7 @@ std::intptr_t CTabWindow::WindowProc(PaneHandle window, std::uint32_t message, s
     case win::WM_SIZE: Layout(Low(lparam), High(lparam)); return 0;
     case win::WM_PAINT:
         if (picture_.HasPixel()) {
-            debuggerkit::Blit(header_.GetBackBuffer(), picture_, 0, 0);
+            devkit::Blit(header_.GetBackBuffer(), picture_, 0, 0);
             inspectorkit::ShowBackBuffer(window, picture_);
         }
         return 0;
@@ -507,8 +507,8 @@ void CStatusPane::Draw()
 {
     if (!picture_.HasPixel())
         return;
-    debuggerkit::FillRect(picture_, 0, 0, picture_.GetWidth(), picture_.GetHeight(), 0xF0F0F0);
-    debuggerkit::FillRect(picture_, 0, 0, picture_.GetWidth(), 1, 0xA0A0A0);
+    devkit::FillRect(picture_, 0, 0, picture_.GetWidth(), picture_.GetHeight(), 0xF0F0F0);
+    devkit::FillRect(picture_, 0, 0, picture_.GetWidth(), 1, 0xA0A0A0);
     font_.Draw(picture_, 4, (picture_.GetHeight() - font_.Height()) / 2, text_, 0x000000);
     ui::InvalidatePane(GetHandle());
 }
@@ -526,8 +526,8 @@ CMainWindow::~CMainWindow()
 
 bool CMainWindow::Open()
 {
-    dpsound::WindowGeometry geometry{100, 100, 800, 600};
-    dpsound::LoadGeometry(dpsound::kMainWindowGeometry, geometry, kRegistryKey);
+    devkit::WindowGeometry geometry{100, 100, 800, 600};
+    devkit::LoadGeometry(inspectorkit::kMainWindowGeometry, geometry, kRegistryKey);
     createFailed_ = false;
     if (!cleateWindow(geometry.width, geometry.height, GetClassName(), win32only::WS_OVERLAPPEDWINDOW, geometry.x,
                       geometry.y, {}))
@@ -787,9 +787,9 @@ void CMainWindow::EditListColumns()
 
 void CMainWindow::OnDestroy(PaneHandle window)
 {
-    dpsound::WindowGeometry geometry;
-    if (dpsound::RestoredGeometry(window.window, geometry))
-        dpsound::SaveGeometry(dpsound::kMainWindowGeometry, geometry, kRegistryKey);
+    devkit::WindowGeometry geometry;
+    if (devkit::RestoredGeometry(window.window, geometry))
+        devkit::SaveGeometry(inspectorkit::kMainWindowGeometry, geometry, kRegistryKey);
     active_ = nullptr;
     for (inspectorkit::CWindow* pane : std::initializer_list<inspectorkit::CWindow*>{
              tree_.get(), detail_.get(), infoWindow_.get(), list_.get(), pageWindow_.get(), thumbnail_.get(),

@@ -106,7 +106,7 @@ private:
     inspectorkit::CMouse mouse_;
     inspectorkit::CVScrollBar vbar_;
     inspectorkit::CHScrollBar hbar_;
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface lines_;
     win32only::CDIBSurface picture_;
 };
@@ -219,7 +219,7 @@ public:
 private:
     void Draw();
     std::string text_;
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface picture_;
 };
 

@@ -69,7 +69,7 @@ void CThumbnailWindow::Redraw()
 {
     if (!back_.HasPixel())
         return;
-    debuggerkit::FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), 0xC8C8C8);
+    devkit::FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), 0xC8C8C8);
     if (picture_.HasPixel()) {
         const SRect r =
             ThumbnailPlacement(back_.GetWidth(), back_.GetHeight(), picture_.GetWidth(), picture_.GetHeight());
@@ -274,7 +274,7 @@ void CViewWindow::Redraw()
     if (!back_.HasPixel())
         return;
     const int width = back_.GetWidth(), height = back_.GetHeight();
-    debuggerkit::FillRect(back_, 0, 0, width, height, kViewGrey);
+    devkit::FillRect(back_, 0, 0, width, height, kViewGrey);
     const int hx = hbar_.GetPosition(), vy = vbar_.GetPosition();
     const float zoom = toolbar.zoom;
     const bool screen = checked[kScreen] && target >= 0;
@@ -289,7 +289,7 @@ void CViewWindow::Redraw()
             const int gameWidth = app ? app->GetGameViewWidth() : 0, gameHeight = app ? app->GetGameViewHeight() : 0;
             layout = ScreenLayout(w, h, zoom, hx, vy, sx, sy, gameWidth, gameHeight);
             const SRect& r = layout.screen;
-            debuggerkit::FillRect(back_, r.x, r.y, r.x + r.width, r.y + r.height, RgbOf(background));
+            devkit::FillRect(back_, r.x, r.y, r.x + r.width, r.y + r.height, RgbOf(background));
             // A sprite reaching past the game screen is cut at its edge.
             BlitScaled(picture_, back_, layout.sprite, r);
         } else {
@@ -303,7 +303,7 @@ void CViewWindow::Redraw()
             vbar_.UpdateInfo();
         }
     }
-    debuggerkit::FillRect(back_, 0, 0, width, kReadOutHeight, kReadOutGrey);
+    devkit::FillRect(back_, 0, 0, width, kReadOutHeight, kReadOutGrey);
     readOut_ = ReadOut(copy_, mouse_.x, mouse_.y, hx, vy, zoom, screen, sx, sy);
     for (std::size_t i = 0; i < readOut_.size(); ++i)
         font_.Draw(back_, 0, 1 + int(i) * 17, readOut_[i], 0x000000);
@@ -312,7 +312,7 @@ void CViewWindow::Redraw()
 
 void CViewWindow::DrawToolbar()
 {
-    debuggerkit::FillRect(whole_, 0, 0, whole_.GetWidth(), kToolbarHeight, 0xE0E0E0);
+    devkit::FillRect(whole_, 0, 0, whole_.GetWidth(), kToolbarHeight, 0xE0E0E0);
     int left = 4;
     for (int i = 0; i < 7; ++i) {
         if (kToolbarEntries[i] < 0) {
@@ -321,7 +321,7 @@ void CViewWindow::DrawToolbar()
         }
         const bool down = (i == 0 && checked[kAlpha]) || (i == 1 && checked[kColour]) || (i == 6 && checked[kScreen]) ||
             i == pressed_;
-        debuggerkit::FillRect(whole_, left, 3, left + kButtonWidth - 1, 3 + kButtonHeight, down ? 0xA0A0A0 : 0xF8F8F8);
+        devkit::FillRect(whole_, left, 3, left + kButtonWidth - 1, 3 + kButtonHeight, down ? 0xA0A0A0 : 0xF8F8F8);
         small_.Draw(whole_, left + 7, 8, Sjis(kButtonLabels[i]), 0x000000);
         left += kButtonWidth;
     }
@@ -332,7 +332,7 @@ void CViewWindow::Paint()
     if (!whole_.HasPixel())
         return;
     DrawToolbar();
-    debuggerkit::Blit(back_, whole_, 0, kToolbarHeight);
+    devkit::Blit(back_, whole_, 0, kToolbarHeight);
     inspectorkit::ShowBackBuffer(GetHandle(), whole_);
 }
 

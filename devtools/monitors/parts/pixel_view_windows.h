@@ -81,8 +81,8 @@ private:
     inspectorkit::CMouse mouse_;
     inspectorkit::CVScrollBar vbar_;
     inspectorkit::CHScrollBar hbar_;
-    debuggerkit::CCellText font_;
-    debuggerkit::CCellText small_;
+    devkit::CCellText font_;
+    devkit::CCellText small_;
     std::vector<std::string> readOut_;
 };
 

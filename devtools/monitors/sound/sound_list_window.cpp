@@ -30,7 +30,7 @@ std::intptr_t CSoundListWindow::WindowProc(inspectorkit::PaneHandle window, std:
     switch (message) {
     case win::WM_CREATE: return OnCreate(window);
     case win::WM_DESTROY: {
-        SaveGeometry(kListWindowGeometry, {GetLeft(), GetTop(), GetWidth(), GetHeight()});
+        devkit::SaveGeometry(kListWindowGeometry, {GetLeft(), GetTop(), GetWidth(), GetHeight()}, kRegistryKey);
         SaveShows(table_.Filter());
         return 0;
     }
@@ -146,8 +146,8 @@ void CSoundListWindow::Paint()
 {
     if (!picture_.HasPixel())
         return;
-    debuggerkit::Blit(header_.GetBackBuffer(), picture_, 0, 0);
-    debuggerkit::Blit(view_.GetBackBuffer(), picture_, 0, kHeaderHeight);
+    devkit::Blit(header_.GetBackBuffer(), picture_, 0, 0);
+    devkit::Blit(view_.GetBackBuffer(), picture_, 0, kHeaderHeight);
     inspectorkit::ShowBackBuffer(GetHandle(), picture_);
 }
 
@@ -155,7 +155,7 @@ void CVolumeView::Draw(const std::vector<std::string>& lines, int hx, int vy)
 {
     if (!back_.HasPixel())
         return;
-    debuggerkit::FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), kBackground);
+    devkit::FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), kBackground);
     for (int i = 0; i < int(lines.size()); ++i)
         font_.Draw(back_, margin - hx, margin + (i - vy) * COptionWindow::kLineHeight, lines[std::size_t(i)], 0x000000);
 }

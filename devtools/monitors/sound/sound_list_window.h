@@ -68,7 +68,7 @@ public:
     int margin = 0;
 
 private:
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 

@@ -52,8 +52,8 @@ CMainWindow::~CMainWindow()
 
 bool CMainWindow::Open()
 {
-    WindowGeometry geometry{100, 100, 800, 600};
-    LoadGeometry(kMainWindowGeometry, geometry);
+    devkit::WindowGeometry geometry{100, 100, 800, 600};
+    devkit::LoadGeometry(inspectorkit::kMainWindowGeometry, geometry, kRegistryKey);
     // A WM_CREATE that fails destroys the window, and the kit reports it. The
     // first WM_SIZE, sent as the window first shows, lays the panes out by the
     // real client size.
@@ -108,8 +108,8 @@ bool CMainWindow::CreatePanes(inspectorkit::PaneHandle window)
         list_ = std::make_unique<CSoundListWindow>();
     if (list_->HasWindow())
         return false;
-    WindowGeometry geometry{0, 0, kPaneWidth, kPaneHeight};
-    LoadGeometry(kListWindowGeometry, geometry);
+    devkit::WindowGeometry geometry{0, 0, kPaneWidth, kPaneHeight};
+    devkit::LoadGeometry(kListWindowGeometry, geometry, kRegistryKey);
     if (!list_->cleateWindow(geometry.width, geometry.height, "DPSoundListWindow", 0, geometry.x, geometry.y, window))
         return false;
 
@@ -168,9 +168,9 @@ void CMainWindow::SelectGroups()
 
 void CMainWindow::OnDestroy(inspectorkit::PaneHandle window)
 {
-    WindowGeometry geometry;
-    if (RestoredGeometry(window.window, geometry))
-        SaveGeometry(kMainWindowGeometry, geometry);
+    devkit::WindowGeometry geometry;
+    if (devkit::RestoredGeometry(window.window, geometry))
+        devkit::SaveGeometry(inspectorkit::kMainWindowGeometry, geometry, kRegistryKey);
     if (list_)
         list_->Destroy();
     list_.reset();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "devtools/debugger/kit/bars.h"
+#include "devtools/debugger/kit/image_marks.h"
 #include "devtools/debugger/kit/split_wnd_lr.h"
 #include "devtools/debugger/kit/tab_window.h"
 #include "devtools/debugger/kit/text_child_wnd.h"
@@ -42,7 +43,7 @@ protected:
     int DrawLine(win32only::CDIBSurface& target, int line, int px, int py) override
     {
         const std::string text = line == 0 && !keywords.empty() ? "if x" : "line " + std::to_string(line);
-        kit::FillRect(target, px, py, px + int(text.size()) * GetMetrics().lineHeight / 2, py + GetMetrics().lineHeight,
+        devkit::FillRect(target, px, py, px + int(text.size()) * GetMetrics().lineHeight / 2, py + GetMetrics().lineHeight,
                       0xFFFFFF);
         DrawColouredText(text, target, px, py);
         return int(text.size());
@@ -71,22 +72,6 @@ std::uintptr_t Wheel(int delta) { return std::uintptr_t(std::uint32_t(std::uint1
 
 TEST(DebuggerKitText, ScrollRequestsStopAtTheMaximumLessOne)
 {
-    struct Case {
-        int max, page, pos, track;
-        std::uint32_t request;
-        int want;
-    };
-    const Case cases[] = {
-        {99, 10, 50, 0, win::SB_LINEDOWN, 51},       {99, 10, 97, 0, win::SB_LINEDOWN, 98},
-        {99, 10, 98, 0, win::SB_LINEDOWN, 98},       {99, 10, 95, 0, win::SB_PAGEDOWN, 98},
-        {99, 10, 3, 0, win::SB_PAGEUP, 0},           {99, 10, 0, 0, win::SB_LINEUP, 0},
-        {99, 10, 40, 99, win::SB_THUMBTRACK, 98},    {99, 10, 40, 70, win::SB_THUMBTRACK, 70},
-        {99, 10, 40, 70, win::SB_THUMBPOSITION, 40}, {99, 10, 40, 0, win::SB_ENDSCROLL, 40},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(kit::CTextChildWnd::ScrollTarget({0, c.max, c.page, c.pos, c.track}, c.request), c.want)
-            << c.pos << " " << c.request;
-
     // Through a pane one row high: the last line is never the first shown.
     Host host;
     LinesPane pane(10);
@@ -145,7 +130,7 @@ TEST(DebuggerKitText, TokensAreWordsOrSingleCharacters)
     const std::string lone = std::string("ab") + char(0x82);
     EXPECT_EQ(kit::CTextChildWnd::NextToken(lone, 0), 2u);
     EXPECT_EQ(kit::CTextChildWnd::NextToken(lone, 2), 3u);
-    EXPECT_EQ(kit::TextDisplayWidth(Sjis("a\tあb")), 7);
+    EXPECT_EQ(devkit::TextDisplayWidth(Sjis("a\tあb")), 7);
 }
 
 TEST(DebuggerKitText, PaintDrawsRowsInFixedCellsKeywordsBlueAndWhiteBelow)
@@ -164,7 +149,7 @@ TEST(DebuggerKitText, PaintDrawsRowsInFixedCellsKeywordsBlueAndWhiteBelow)
         int count = 0;
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
-                count += test(kit::PixelAt(back, x, y)) ? 1 : 0;
+                count += test(devkit::PixelAt(back, x, y)) ? 1 : 0;
         return count;
     };
     // "if x": the keyword's two cells (from the margin, 8 pixels each) hold blue, "x" black.

@@ -7,6 +7,7 @@
 
 #include "devtools/debugger/variable/var_dialogs.h"
 #include "devtools/debugger/variable/var_document.h"
+#include "devtools/kit/window_geometry.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
 #include "tests/devtools/debugger/variable/fake_heap.h"
@@ -83,7 +84,7 @@ TEST_F(WatchSettingsTest, PlacementAndFontSizeDefaults)
     EXPECT_EQ(placement.width, 1024);
     EXPECT_EQ(placement.height, 768);
     EXPECT_EQ(dpvariable::LoadFontSize(), 16);
-    dpvariable::SavePlacement(-5, 20, 800, 600);
+    devkit::SaveGeometry(devkit::kWindowGeometry, {-5, 20, 800, 600}, dpvariable::kMainKey);
     dpvariable::SaveFontSize(12);
     placement = dpvariable::LoadPlacement();
     EXPECT_EQ(placement.x, -5);

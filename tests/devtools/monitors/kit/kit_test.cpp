@@ -264,9 +264,9 @@ TEST(InspectorKitSplit, BarShadesWrapInEachByte)
     win32only::CDIBSurface& back = bar.GetBackBuffer();
     ASSERT_TRUE(back.HasPixel());
     ASSERT_EQ(back.GetWidth(), 4);
-    EXPECT_EQ(debuggerkit::PixelAt(back, 0, 10), 0x0E0E0Eu); // 250 + 20 wraps to 14
-    EXPECT_EQ(debuggerkit::PixelAt(back, 1, 10), 0xFAFAFAu);
-    EXPECT_EQ(debuggerkit::PixelAt(back, 3, 10), 0xE6E6E6u); // 250 - 20
+    EXPECT_EQ(devkit::PixelAt(back, 0, 10), 0x0E0E0Eu); // 250 + 20 wraps to 14
+    EXPECT_EQ(devkit::PixelAt(back, 1, 10), 0xFAFAFAu);
+    EXPECT_EQ(devkit::PixelAt(back, 3, 10), 0xE6E6E6u); // 250 - 20
 }
 
 TEST(InspectorKitList, HeaderHitsCountHiddenTabsAndMissBetweenCaptions)
@@ -299,9 +299,9 @@ TEST(InspectorKitList, HeaderHitsCountHiddenTabsAndMissBetweenCaptions)
     header.SetTabVisible("ab", true);
     header.selected = 1;
     header.Draw(0, false, 0, 0);
-    EXPECT_EQ(debuggerkit::PixelAt(header.GetBackBuffer(), 21, 2), 0xF0F0F0u);
-    EXPECT_EQ(debuggerkit::PixelAt(header.GetBackBuffer(), 100, 19), 0xFFFFFFu);
-    EXPECT_EQ(debuggerkit::PixelAt(header.GetBackBuffer(), 100, 5), 0x000000u);
+    EXPECT_EQ(devkit::PixelAt(header.GetBackBuffer(), 21, 2), 0xF0F0F0u);
+    EXPECT_EQ(devkit::PixelAt(header.GetBackBuffer(), 100, 19), 0xFFFFFFu);
+    EXPECT_EQ(devkit::PixelAt(header.GetBackBuffer(), 100, 5), 0x000000u);
 }
 
 TEST(InspectorKitList, ViewRowsSelectOnClickAndHoverWins)
@@ -314,7 +314,7 @@ TEST(InspectorKitList, ViewRowsSelectOnClickAndHoverWins)
     view.clickY = 2 + 2 * 16 + 3; // row 2
     const std::vector<std::string> rows{"a", "b", "c", "d"};
     view.Draw(rows, 0, 2 + 16 + 1, false); // mouse over row 1
-    auto at = [&](int row) { return debuggerkit::PixelAt(view.GetBackBuffer(), 2 + 7, 2 + row * 16 + 15); };
+    auto at = [&](int row) { return devkit::PixelAt(view.GetBackBuffer(), 2 + 7, 2 + row * 16 + 15); };
     EXPECT_EQ(at(0), kit::RgbOf(kit::CListView::kSelectedColour));
     EXPECT_EQ(at(1), kit::RgbOf(kit::CListView::kHoveredColour));
     EXPECT_EQ(at(2), 0xFFFFFFu);

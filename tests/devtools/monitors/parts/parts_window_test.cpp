@@ -132,8 +132,8 @@ TEST_F(PartsWindowTest, OpensAtTheSavedPlaceAndEveryOpeningReplacesTheWindow)
     win::Show(Window(), win::ShowCommand::Maximize);
     win::SendMessage(Window(), win::WM_CLOSE, 0, 0);
     EXPECT_FALSE(Main().HasWindow());
-    dpsound::WindowGeometry saved;
-    dpsound::LoadGeometry(dpsound::kMainWindowGeometry, saved, dpparts::kRegistryKey);
+    devkit::WindowGeometry saved;
+    devkit::LoadGeometry(inspectorkit::kMainWindowGeometry, saved, dpparts::kRegistryKey);
     EXPECT_EQ(std::vector<int>({saved.x, saved.y, saved.width, saved.height}),
               std::vector<int>({70, 80, width, height}));
     Open();

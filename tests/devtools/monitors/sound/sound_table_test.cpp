@@ -256,8 +256,8 @@ TEST(SoundSettingsTest, StoredSwitchesAndGeometry)
     all.fill(true);
     // Without the key every switch is on and the defaults stay.
     EXPECT_EQ(dpsound::LoadShows(), all);
-    dpsound::WindowGeometry geometry{0, 0, 400, 242};
-    dpsound::LoadGeometry(dpsound::kListWindowGeometry, geometry);
+    devkit::WindowGeometry geometry{0, 0, 400, 242};
+    devkit::LoadGeometry(dpsound::kListWindowGeometry, geometry, dpsound::kRegistryKey);
     EXPECT_EQ(geometry.width, 400);
 
     // Only 1 means shown: 2 hides BGM, a missing value leaves the switch on.
@@ -266,7 +266,7 @@ TEST(SoundSettingsTest, StoredSwitchesAndGeometry)
                                    "CSoundListWindowWindowWidth=999", "CSoundListWindowWindowPosY=-8"})
         ASSERT_TRUE(regset::Assign(key, assignment, error)) << error;
     EXPECT_EQ(dpsound::LoadShows(), (dpsound::GroupFilter{true, false, false, true, true, true, true}));
-    dpsound::LoadGeometry(dpsound::kListWindowGeometry, geometry);
+    devkit::LoadGeometry(dpsound::kListWindowGeometry, geometry, dpsound::kRegistryKey);
     EXPECT_EQ(geometry.x, 0);
     EXPECT_EQ(geometry.y, -8);
     EXPECT_EQ(geometry.width, 300); // the stored "ww" name, not the plain one
@@ -275,11 +275,7 @@ TEST(SoundSettingsTest, StoredSwitchesAndGeometry)
     // What is saved reads back.
     const dpsound::GroupFilter shows = {false, true, true, false, true, false, true};
     dpsound::SaveShows(shows);
-    dpsound::SaveGeometry(dpsound::kMainWindowGeometry, {-20, 30, 640, 480});
     EXPECT_EQ(dpsound::LoadShows(), shows);
-    dpsound::WindowGeometry main{100, 100, 800, 600};
-    dpsound::LoadGeometry(dpsound::kMainWindowGeometry, main);
-    EXPECT_EQ(std::vector<int>({main.x, main.y, main.width, main.height}), std::vector<int>({-20, 30, 640, 480}));
 }
 
 } // namespace

@@ -104,11 +104,11 @@ TEST_F(SoundWindowTest, OpensItsPanesAtTheSavedPlaceAndSavesThemOnClosing)
     win::Show(Window(), win::ShowCommand::Maximize); // closed maximised: its restored place
     win::SendMessage(Window(), win::WM_CLOSE, 0, 0);
     EXPECT_FALSE(plugin_.GetMainWindow()->HasWindow());
-    dpsound::WindowGeometry saved;
-    dpsound::LoadGeometry(dpsound::kMainWindowGeometry, saved);
+    devkit::WindowGeometry saved;
+    devkit::LoadGeometry(inspectorkit::kMainWindowGeometry, saved, dpsound::kRegistryKey);
     EXPECT_EQ(std::vector<int>({saved.x, saved.y, saved.width, saved.height}), std::vector<int>({70, 80, 700, 500}));
     // The list's place in the main window as it was laid out (its width spans the window).
-    dpsound::LoadGeometry(dpsound::kListWindowGeometry, saved);
+    devkit::LoadGeometry(dpsound::kListWindowGeometry, saved, dpsound::kRegistryKey);
     EXPECT_EQ(std::vector<int>({saved.x, saved.y, saved.height}), std::vector<int>({0, 0, 150}));
     EXPECT_FALSE(dpsound::LoadShows()[2]);
     Open();
