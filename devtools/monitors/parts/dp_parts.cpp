@@ -1,6 +1,6 @@
 #include "devtools/monitors/parts/dp_parts.h"
 
-#include "devtools/monitors/parts/parts_windows.h"
+#include "devtools/monitors/parts/parts_main_window.h"
 #include "platform/text/sjis.h"
 
 namespace dpparts {

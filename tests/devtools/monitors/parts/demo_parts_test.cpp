@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "devtools/monitors/parts/dp_parts.h"
-#include "devtools/monitors/parts/parts_windows.h"
+#include "devtools/monitors/parts/parts_main_window.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
 #include "platform/window/messages.h"

@@ -7,7 +7,7 @@
 
 #include "base/win32only/dib_surface.h"
 #include "devtools/monitors/parts/pixel_view.h"
-#include "devtools/monitors/parts/pixel_view_windows.h"
+#include "devtools/monitors/parts/view_window.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "render/sprites/sprite.h"

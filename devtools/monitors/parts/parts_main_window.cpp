@@ -1,4 +1,4 @@
-#include "devtools/monitors/parts/parts_windows.h"
+#include "devtools/monitors/parts/parts_main_window.h"
 
 #include <algorithm>
 #include <cstdlib>

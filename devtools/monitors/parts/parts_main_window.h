@@ -16,7 +16,7 @@
 #include "devtools/monitors/parts/parts_list.h"
 #include "devtools/monitors/parts/parts_page.h"
 #include "devtools/monitors/parts/pixel_view.h"
-#include "devtools/monitors/parts/pixel_view_windows.h"
+#include "devtools/monitors/parts/view_window.h"
 #include "devtools/monitors/parts/sprite_list.h"
 #include "base/usernotice/dialog.h"
 #include "platform/ui/menu.h"

@@ -1,14 +1,14 @@
 // The pixel view's windows of the parts inspector: the zoomed view of one
 // engine sprite with its tool bar and read-out, and the thumbnail of the
 // sprite under the mouse in the sprite list.
-#include "devtools/monitors/parts/pixel_view_windows.h"
+#include "devtools/monitors/parts/view_window.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "base/win32only/registry.h"
-#include "devtools/monitors/parts/parts_windows.h"
+#include "devtools/monitors/parts/parts_main_window.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/message_box.h"
