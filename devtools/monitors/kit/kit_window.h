@@ -27,6 +27,10 @@ constexpr std::uint32_t RgbOf(std::uint32_t colorref)
 inline constexpr devkit::GeometryNames kMainWindowGeometry = {"CMainWindowWindowPosX", "CMainWindowWindowPosY",
                                                               "CMainWindowWindowWidth", "CMainWindowWindowHeight"};
 
+// The client width and height a WM_SIZE carries.
+inline int SizeWidth(std::intptr_t lparam) { return int(platform::window::LowWord(std::uintptr_t(lparam))); }
+inline int SizeHeight(std::intptr_t lparam) { return int(platform::window::HighWord(std::uintptr_t(lparam))); }
+
 // A back buffer shown as the pane's picture; nothing while it has no pixels.
 void ShowBackBuffer(PaneHandle pane, win32only::CDIBSurface& picture);
 

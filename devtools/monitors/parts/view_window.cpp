@@ -1,6 +1,5 @@
-// The pixel view's windows of the parts inspector: the zoomed view of one
-// engine sprite with its tool bar and read-out, and the thumbnail of the
-// sprite under the mouse in the sprite list.
+// The parts inspector's view window: the zoomed view of one engine sprite
+// with its tool bar and read-out.
 #include "devtools/monitors/parts/view_window.h"
 
 #include <algorithm>
@@ -8,7 +7,10 @@
 #include <string>
 
 #include "base/win32only/registry.h"
-#include "devtools/monitors/parts/parts_main_window.h"
+#include "devtools/monitors/parts/lines_pane.h"
+#include "devtools/monitors/parts/parts_commands.h"
+#include "devtools/monitors/parts/parts_engine_wrapper.h"
+#include "devtools/monitors/parts/parts_list.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/message_box.h"
@@ -16,79 +18,11 @@
 
 namespace dpparts {
 
-namespace {
-
 namespace ui = platform::ui;
 namespace win = platform::window;
 using inspectorkit::PaneHandle;
 using inspectorkit::RgbOf;
 using platform::text::Sjis;
-
-int Low(std::intptr_t lparam) { return int(win::LowWord(std::uintptr_t(lparam))); }
-int High(std::intptr_t lparam) { return int(win::HighWord(std::uintptr_t(lparam))); }
-
-} // namespace
-
-// ---- CThumbnailWindow
-
-CThumbnailWindow::CThumbnailWindow() : inspectorkit::CWindow("ThumbnailWindow")
-{
-    win32only::CRegistry key;
-    if (key.Open(win32only::HKEY_CURRENT_USER, kRegistryKey))
-        key.ReadDWORD("CThumbnailWindowBGColor", &background);
-}
-
-std::intptr_t CThumbnailWindow::WindowProc(PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
-                                           std::intptr_t lparam)
-{
-    switch (message) {
-    case win::WM_CREATE: return 0;
-    case win::WM_DESTROY:
-        platform::registry::WriteDWORD(std::string("HKEY_CURRENT_USER\\") + kRegistryKey, "CThumbnailWindowBGColor",
-                                       background);
-        return 0;
-    case win::WM_SIZE:
-        if (Low(lparam) > 0 && High(lparam) > 0 && back_.Create(Low(lparam), High(lparam), 32))
-            Redraw();
-        return 0;
-    case win::WM_PAINT: inspectorkit::ShowBackBuffer(window, back_); return 0;
-    default: return DefWindowProc(window, message, wparam, lparam);
-    }
-}
-
-void CThumbnailWindow::SetSprite(int number)
-{
-    if (number < 0 || !CSpriteEngine::GetSpriteSurface(number))
-        return;
-    CPixelController copy;
-    if (copy.CopyFromSprite(number) && BuildPicture(copy, 3, background, picture_))
-        copy_ = std::move(copy);
-}
-
-void CThumbnailWindow::Redraw()
-{
-    if (!back_.HasPixel())
-        return;
-    devkit::FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), 0xC8C8C8);
-    if (picture_.HasPixel()) {
-        const SRect r =
-            ThumbnailPlacement(back_.GetWidth(), back_.GetHeight(), picture_.GetWidth(), picture_.GetHeight());
-        // Nearest pixel: the thumbnail only reduces.
-        for (int y = 0; y < r.height; ++y) {
-            const int sy = int(std::int64_t(y) * picture_.GetHeight() / r.height);
-            unsigned char* d = back_.GetPixelAddress(r.x, r.y + y);
-            for (int x = 0; d && x < r.width; ++x) {
-                const unsigned char* p =
-                    picture_.GetPixelAddress(int(std::int64_t(x) * picture_.GetWidth() / r.width), sy);
-                if (p)
-                    std::copy(p, p + 4, d + 4 * x);
-            }
-        }
-    }
-    ui::InvalidatePane(GetHandle());
-}
-
-// ---- CViewWindow
 
 namespace {
 
@@ -180,7 +114,7 @@ std::intptr_t CViewWindow::WindowProc(PaneHandle window, std::uint32_t message, 
         small_.Create(CLinesPane::kLineHeight);
         return 0;
     case win::WM_DESTROY: SaveSettings(); return 0;
-    case win::WM_SIZE: OnSize(Low(lparam), High(lparam)); return 0;
+    case win::WM_SIZE: OnSize(inspectorkit::SizeWidth(lparam), inspectorkit::SizeHeight(lparam)); return 0;
     case win::WM_PAINT: Paint(); return 0;
     case win::WM_HSCROLL:
         hbar_.OnScroll(win::LowWord(wparam));

@@ -13,25 +13,6 @@
 
 namespace dpparts {
 
-// The sprite under the mouse in the sprite list, reduced to fit.
-class CThumbnailWindow final : public inspectorkit::CWindow {
-public:
-    CThumbnailWindow();
-    std::intptr_t WindowProc(inspectorkit::PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
-                             std::intptr_t lparam) override;
-    // A sprite with a picture replaces the shown one; another keeps it.
-    void SetSprite(int number);
-    void Redraw();
-    int sprite = 0;
-    std::uint32_t background = 0xFF00FF; // COLORREF
-    const CPixelController& Copy() const { return copy_; }
-
-private:
-    CPixelController copy_;
-    win32only::CDIBSurface picture_;
-    win32only::CDIBSurface back_;
-};
-
 // The zoomed pixel view of one engine sprite with its tool bar and read-out:
 // the picture alone, or the sprite at its place on the game screen. Double
 // clicks below the tool bar zoom in (left) and out (right).

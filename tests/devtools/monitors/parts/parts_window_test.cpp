@@ -10,6 +10,7 @@
 
 #include "base/win32only/registry.h"
 #include "devtools/monitors/parts/dp_parts.h"
+#include "devtools/monitors/parts/color_dialog.h"
 #include "devtools/monitors/parts/parts_main_window.h"
 #include "devtools/monitors/sound/sound_settings.h"
 #include "parts/core/gui_parts_view.h"
