@@ -130,6 +130,21 @@ bool CWindow::cleateWindow(int width, int height, const std::string& title, std:
     return true;
 }
 
+bool CWindow::CreateAtStoredPlace(const char* key)
+{
+    devkit::WindowGeometry geometry{100, 100, 800, 600};
+    devkit::LoadGeometry(kMainWindowGeometry, geometry, key);
+    return cleateWindow(geometry.width, geometry.height, className_, win32only::WS_OVERLAPPEDWINDOW, geometry.x,
+                        geometry.y, {});
+}
+
+void CWindow::StorePlace(const char* key) const
+{
+    devkit::WindowGeometry geometry;
+    if (handle_ && devkit::RestoredGeometry(handle_.window, geometry))
+        devkit::SaveGeometry(kMainWindowGeometry, geometry, key);
+}
+
 void CWindow::Destroy()
 {
     if (!handle_ || !registered_)

@@ -53,6 +53,13 @@ public:
                       PaneHandle parent);
     // Destroys the window and gives the class name up.
     void Destroy();
+    // A top-level window titled with the class name, at the place an
+    // inspector keeps under the key (kMainWindowGeometry), 800 by 600 at
+    // (100, 100) when none is stored.
+    bool CreateAtStoredPlace(const char* key);
+    // The window's restored place under the key, also while it is maximised
+    // or minimised, as CreateAtStoredPlace reads it.
+    void StorePlace(const char* key) const;
 
     PaneHandle GetHandle() const { return handle_; }
     bool HasWindow() const { return handle_ && platform::ui::IsPane(handle_); }

@@ -29,8 +29,7 @@ std::intptr_t CLinesPane::WindowProc(PaneHandle window, std::uint32_t message, s
 {
     switch (message) {
     case win::WM_CREATE:
-        vbar_.Attach(window);
-        hbar_.Attach(window);
+        scroll_.Attach(window);
         header.fontHeight = kLineHeight;
         header.textHeight = kLineHeight;
         header.leftMargin = kMargin;
@@ -41,33 +40,25 @@ std::intptr_t CLinesPane::WindowProc(PaneHandle window, std::uint32_t message, s
     case win::WM_DESTROY: OnDestroyPane(); return 0;
     case win::WM_SIZE: OnSize(inspectorkit::SizeWidth(lparam), inspectorkit::SizeHeight(lparam)); return 0;
     case win::WM_PAINT: Paint(); return 0;
-    case win::WM_HSCROLL:
-        hbar_.OnScroll(win::LowWord(wparam));
-        Redraw();
-        return 0;
-    case win::WM_VSCROLL:
-        vbar_.OnScroll(win::LowWord(wparam));
-        Redraw();
-        return 0;
-    case win::WM_MOUSEMOVE:
-    case win::WM_MOUSELEAVE:
-    case win::WM_LBUTTONUP: mouse_.OnMessage(window, message, wparam, lparam); return 0;
     case win::WM_LBUTTONDOWN:
-        mouse_.OnMessage(window, message, wparam, lparam);
+        scroll_.mouse.OnMessage(window, message, wparam, lparam);
         if (active)
             *active = this;
         if (headerHeight_ > 0) {
-            const int tab = header.HitTest(hbar_.GetPosition(), mouse_.x, mouse_.y);
+            const int tab = header.HitTest(scroll_.hbar.GetPosition(), scroll_.mouse.x, scroll_.mouse.y);
             if (tab >= 0)
                 OnHeaderClick(tab);
         }
-        view.clickY = mouse_.y - headerHeight_;
+        view.clickY = scroll_.mouse.y - headerHeight_;
         return 0;
     case win::WM_MOUSEWHEEL:
         if (onWheel)
             onWheel(wparam);
         return 0;
-    default: return DefWindowProc(window, message, wparam, lparam);
+    default:
+        if (scroll_.Route(window, message, wparam, lparam, [this] { Redraw(); }))
+            return 0;
+        return DefWindowProc(window, message, wparam, lparam);
     }
 }
 
@@ -75,14 +66,7 @@ void CLinesPane::OnSize(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
-    vbar_.page = std::max(0, height - headerHeight_) / kLineHeight;
-    hbar_.page = width;
-    vbar_.UpdateInfo();
-    hbar_.UpdateInfo();
-    // A bar that came or went has sized the client again, and that WM_SIZE did the rest.
-    int clientWidth = 0, clientHeight = 0;
-    if (!ui::GetPaneClientSize(GetHandle(), clientWidth, clientHeight) || clientWidth != width ||
-        clientHeight != height)
+    if (!scroll_.SetPages(GetHandle(), std::max(0, height - headerHeight_) / kLineHeight, width, width, height))
         return;
     const bool made = picture_.Create(width, height, 32) &&
         (height <= headerHeight_ || lines_.Create(width, height - headerHeight_, 32)) &&
@@ -94,23 +78,23 @@ void CLinesPane::OnSize(int width, int height)
 
 void CLinesPane::SetRanges(int vertical, int horizontal)
 {
-    if (vbar_.range == vertical && hbar_.range == horizontal)
+    if (scroll_.vbar.range == vertical && scroll_.hbar.range == horizontal)
         return;
-    vbar_.range = vertical;
-    hbar_.range = horizontal;
-    vbar_.UpdateInfo();
-    hbar_.UpdateInfo();
+    scroll_.vbar.range = vertical;
+    scroll_.hbar.range = horizontal;
+    scroll_.vbar.UpdateInfo();
+    scroll_.hbar.UpdateInfo();
 }
 
 void CLinesPane::Redraw()
 {
     if (failed || !HasWindow())
         return;
-    const std::vector<std::string> page = PageLines(vbar_.GetPosition(), ViewHeight());
+    const std::vector<std::string> page = PageLines(scroll_.vbar.GetPosition(), ViewHeight());
     std::vector<SLineLook> looks;
-    OnLineClicked(view.Layout(page, mouse_.y - headerHeight_, mouse_.down, looks));
+    OnLineClicked(view.Layout(page, scroll_.mouse.y - headerHeight_, scroll_.mouse.down, looks));
     if (lines_.HasPixel()) {
-        const int width = lines_.GetWidth(), scroll = hbar_.GetPosition();
+        const int width = lines_.GetWidth(), scroll = scroll_.hbar.GetPosition();
         devkit::FillRect(lines_, 0, 0, width, lines_.GetHeight(), RgbOf(CListToViewState::kWhite));
         for (int i = 0; i < int(looks.size()); ++i) {
             const SLineLook& look = looks[std::size_t(i)];
@@ -120,7 +104,7 @@ void CLinesPane::Redraw()
         }
     }
     if (headerHeight_ > 0)
-        header.Draw(hbar_.GetPosition(), mouse_.inside, mouse_.x, mouse_.y);
+        header.Draw(scroll_.hbar.GetPosition(), scroll_.mouse.inside, scroll_.mouse.x, scroll_.mouse.y);
     ui::InvalidatePane(GetHandle());
 }
 

@@ -8,7 +8,7 @@
 #include "devtools/kit/cell_text.h"
 #include "devtools/monitors/kit/kit_window.h"
 #include "devtools/monitors/kit/list_widgets.h"
-#include "devtools/monitors/kit/params.h"
+#include "devtools/monitors/kit/pane_scroll.h"
 #include "devtools/monitors/parts/parts_list.h"
 
 namespace dpparts {
@@ -31,8 +31,8 @@ public:
     void Redraw();
     // A wheel message of the main window: three lines a whole notch.
     void Wheel(std::uintptr_t wheelWord);
-    int VerticalPosition() const { return vbar_.GetPosition(); }
-    int HorizontalPosition() const { return hbar_.GetPosition(); }
+    int VerticalPosition() const { return scroll_.vbar.GetPosition(); }
+    int HorizontalPosition() const { return scroll_.hbar.GetPosition(); }
     int ViewHeight() const;
 
     inspectorkit::CListHeader header;
@@ -57,9 +57,7 @@ private:
     void Paint();
 
     int headerHeight_;
-    inspectorkit::CMouse mouse_;
-    inspectorkit::CVScrollBar vbar_;
-    inspectorkit::CHScrollBar hbar_;
+    inspectorkit::CPaneScroll scroll_;
     devkit::CCellText font_;
     win32only::CDIBSurface lines_;
     win32only::CDIBSurface picture_;

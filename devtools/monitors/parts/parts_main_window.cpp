@@ -87,11 +87,8 @@ CMainWindow::~CMainWindow()
 
 bool CMainWindow::Open()
 {
-    devkit::WindowGeometry geometry{100, 100, 800, 600};
-    devkit::LoadGeometry(inspectorkit::kMainWindowGeometry, geometry, kRegistryKey);
     createFailed_ = false;
-    if (!cleateWindow(geometry.width, geometry.height, GetClassName(), win32only::WS_OVERLAPPEDWINDOW, geometry.x,
-                      geometry.y, {}))
+    if (!CreateAtStoredPlace(kRegistryKey))
         return false;
     if (createFailed_) {
         Destroy();
@@ -115,7 +112,7 @@ std::intptr_t CMainWindow::WindowProc(PaneHandle window, std::uint32_t message, 
         ui::SetWindowMenu(window.window, menu_);
         createFailed_ = !CreatePanes(window);
         return 0;
-    case win::WM_DESTROY: OnDestroy(window); return 0;
+    case win::WM_DESTROY: OnDestroy(); return 0;
     case win::WM_SIZE: Layout(SizeWidth(lparam), SizeHeight(lparam)); return 0;
     case win::WM_TIMER: Tick(); return 0;
     case win::WM_PAINT: return 0;
@@ -346,11 +343,9 @@ void CMainWindow::EditListColumns()
     }
 }
 
-void CMainWindow::OnDestroy(PaneHandle window)
+void CMainWindow::OnDestroy()
 {
-    devkit::WindowGeometry geometry;
-    if (devkit::RestoredGeometry(window.window, geometry))
-        devkit::SaveGeometry(inspectorkit::kMainWindowGeometry, geometry, kRegistryKey);
+    StorePlace(kRegistryKey);
     active_ = nullptr;
     for (inspectorkit::CWindow* pane : std::initializer_list<inspectorkit::CWindow*>{
              tree_.get(), detail_.get(), infoWindow_.get(), list_.get(), pageWindow_.get(), thumbnail_.get(),

@@ -62,7 +62,7 @@ private:
     void OnMouseWheel(std::uintptr_t wheelWord);
     void EditListColumns();
     std::uint32_t PickColor(std::uint32_t initial);
-    void OnDestroy(inspectorkit::PaneHandle window);
+    void OnDestroy();
 
     SPartsPageData page_;
     CPartsPageClock clock_;

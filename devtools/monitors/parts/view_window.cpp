@@ -108,40 +108,31 @@ std::intptr_t CViewWindow::WindowProc(PaneHandle window, std::uint32_t message, 
 {
     switch (message) {
     case win::WM_CREATE:
-        vbar_.Attach(window);
-        hbar_.Attach(window);
+        scroll_.Attach(window);
         font_.Create(16);
         small_.Create(CLinesPane::kLineHeight);
         return 0;
     case win::WM_DESTROY: SaveSettings(); return 0;
     case win::WM_SIZE: OnSize(inspectorkit::SizeWidth(lparam), inspectorkit::SizeHeight(lparam)); return 0;
     case win::WM_PAINT: Paint(); return 0;
-    case win::WM_HSCROLL:
-        hbar_.OnScroll(win::LowWord(wparam));
-        Redraw();
-        return 0;
-    case win::WM_VSCROLL:
-        vbar_.OnScroll(win::LowWord(wparam));
-        Redraw();
-        return 0;
     case win::WM_MOUSEMOVE: {
-        mouse_.OnMessage(window, message, wparam, lparam);
+        scroll_.mouse.OnMessage(window, message, wparam, lparam);
         // The picture follows a held button.
-        if (mouse_.down && pressed_ < 0) {
+        if (scroll_.mouse.down && pressed_ < 0) {
             ui::ScrollInfo info;
             if (ui::GetPaneScrollInfo(window, win::SB_HORZ, info)) {
-                info.pos += mouse_.previousX - mouse_.x;
+                info.pos += scroll_.mouse.previousX - scroll_.mouse.x;
                 ui::SetPaneScrollInfo(window, win::SB_HORZ, info, win::SIF_POS);
             }
             if (ui::GetPaneScrollInfo(window, win::SB_VERT, info)) {
-                info.pos += mouse_.previousY - mouse_.y;
+                info.pos += scroll_.mouse.previousY - scroll_.mouse.y;
                 ui::SetPaneScrollInfo(window, win::SB_VERT, info, win::SIF_POS);
             }
         }
         return 0;
     }
     case win::WM_LBUTTONDOWN: {
-        mouse_.OnMessage(window, message, wparam, lparam);
+        scroll_.mouse.OnMessage(window, message, wparam, lparam);
         if (active)
             *active = this;
         const int button = ButtonAt(win::PointX(lparam), win::PointY(lparam));
@@ -156,7 +147,7 @@ std::intptr_t CViewWindow::WindowProc(PaneHandle window, std::uint32_t message, 
         return 0;
     }
     case win::WM_LBUTTONUP:
-        mouse_.OnMessage(window, message, wparam, lparam);
+        scroll_.mouse.OnMessage(window, message, wparam, lparam);
         pressed_ = -1;
         ui::ReleasePaneCapture(window.window);
         return 0;
@@ -167,12 +158,14 @@ std::intptr_t CViewWindow::WindowProc(PaneHandle window, std::uint32_t message, 
             return message == win::WM_LBUTTONDBLCLK ? WindowProc(window, win::WM_LBUTTONDOWN, wparam, lparam) : 0;
         toolbar.zoom = ClampZoom(toolbar.zoom + (message == win::WM_LBUTTONDBLCLK ? kZoomStep : -kZoomStep));
         return 0;
-    case win::WM_MOUSELEAVE: mouse_.OnMessage(window, message, wparam, lparam); return 0;
     case win::WM_MOUSEWHEEL:
         if (onWheel)
             onWheel(wparam);
         return 0;
-    default: return DefWindowProc(window, message, wparam, lparam);
+    default:
+        if (scroll_.Route(window, message, wparam, lparam, [this] { Redraw(); }))
+            return 0;
+        return DefWindowProc(window, message, wparam, lparam);
     }
 }
 
@@ -180,13 +173,7 @@ void CViewWindow::OnSize(int width, int height)
 {
     if (width <= 0 || height <= kToolbarHeight)
         return;
-    hbar_.page = width;
-    vbar_.page = height - kReadOutHeight - kToolbarHeight;
-    hbar_.UpdateInfo();
-    vbar_.UpdateInfo();
-    int clientWidth = 0, clientHeight = 0;
-    if (!ui::GetPaneClientSize(GetHandle(), clientWidth, clientHeight) || clientWidth != width ||
-        clientHeight != height)
+    if (!scroll_.SetPages(GetHandle(), height - kReadOutHeight - kToolbarHeight, width, width, height))
         return;
     if (back_.Create(width, height - kToolbarHeight, 32) && whole_.Create(width, height, 32))
         Redraw();
@@ -209,7 +196,7 @@ void CViewWindow::Redraw()
         return;
     const int width = back_.GetWidth(), height = back_.GetHeight();
     devkit::FillRect(back_, 0, 0, width, height, kViewGrey);
-    const int hx = hbar_.GetPosition(), vy = vbar_.GetPosition();
+    const int hx = scroll_.hbar.GetPosition(), vy = scroll_.vbar.GetPosition();
     const float zoom = toolbar.zoom;
     const bool screen = checked[kScreen] && target >= 0;
     int sx = 0, sy = 0;
@@ -230,15 +217,15 @@ void CViewWindow::Redraw()
             layout = PictureLayout(w, h, zoom, hx, vy);
             BlitScaled(picture_, back_, layout.sprite, {0, kReadOutHeight, width, height});
         }
-        if (hbar_.range != layout.horizontalRange || vbar_.range != layout.verticalRange) {
-            hbar_.range = layout.horizontalRange;
-            vbar_.range = layout.verticalRange;
-            hbar_.UpdateInfo();
-            vbar_.UpdateInfo();
+        if (scroll_.hbar.range != layout.horizontalRange || scroll_.vbar.range != layout.verticalRange) {
+            scroll_.hbar.range = layout.horizontalRange;
+            scroll_.vbar.range = layout.verticalRange;
+            scroll_.hbar.UpdateInfo();
+            scroll_.vbar.UpdateInfo();
         }
     }
     devkit::FillRect(back_, 0, 0, width, kReadOutHeight, kReadOutGrey);
-    readOut_ = ReadOut(copy_, mouse_.x, mouse_.y, hx, vy, zoom, screen, sx, sy);
+    readOut_ = ReadOut(copy_, scroll_.mouse.x, scroll_.mouse.y, hx, vy, zoom, screen, sx, sy);
     for (std::size_t i = 0; i < readOut_.size(); ++i)
         font_.Draw(back_, 0, 1 + int(i) * 17, readOut_[i], 0x000000);
     ui::InvalidatePane(GetHandle());

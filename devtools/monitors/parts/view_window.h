@@ -8,7 +8,7 @@
 #include "devtools/kit/cell_text.h"
 #include "devtools/monitors/kit/kit_window.h"
 #include "devtools/monitors/kit/list_widgets.h"
-#include "devtools/monitors/kit/params.h"
+#include "devtools/monitors/kit/pane_scroll.h"
 #include "devtools/monitors/parts/pixel_view.h"
 
 namespace dpparts {
@@ -46,8 +46,8 @@ public:
     std::function<void(std::uintptr_t)> onWheel;
     const CPixelController& Copy() const { return copy_; }
     const std::vector<std::string>& ReadOutLines() const { return readOut_; }
-    int HorizontalPosition() const { return hbar_.GetPosition(); }
-    int VerticalPosition() const { return vbar_.GetPosition(); }
+    int HorizontalPosition() const { return scroll_.hbar.GetPosition(); }
+    int VerticalPosition() const { return scroll_.vbar.GetPosition(); }
 
 private:
     void OnSize(int width, int height);
@@ -59,9 +59,7 @@ private:
     win32only::CDIBSurface back_;
     win32only::CDIBSurface whole_;
     int pressed_ = -1; // a zoom button held
-    inspectorkit::CMouse mouse_;
-    inspectorkit::CVScrollBar vbar_;
-    inspectorkit::CHScrollBar hbar_;
+    inspectorkit::CPaneScroll scroll_;
     devkit::CCellText font_;
     devkit::CCellText small_;
     std::vector<std::string> readOut_;

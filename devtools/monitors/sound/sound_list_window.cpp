@@ -38,34 +38,24 @@ std::intptr_t CSoundListWindow::WindowProc(inspectorkit::PaneHandle window, std:
         OnSize(int(win::LowWord(std::uintptr_t(lparam))), int(win::HighWord(std::uintptr_t(lparam))));
         return 0;
     case win::WM_PAINT: Paint(); return 0;
-    case win::WM_HSCROLL:
-        hbar_.OnScroll(win::LowWord(wparam));
-        Refresh();
-        return 0;
-    case win::WM_VSCROLL:
-        vbar_.OnScroll(win::LowWord(wparam));
-        Refresh();
-        return 0;
-    case win::WM_MOUSEMOVE:
-    case win::WM_MOUSELEAVE:
-    case win::WM_MOUSEWHEEL:
-    case win::WM_LBUTTONUP: mouse_.OnMessage(window, message, wparam, lparam); return 0;
     case win::WM_LBUTTONDOWN: {
-        mouse_.OnMessage(window, message, wparam, lparam);
-        const int column = header_.HitTest(hbar_.GetPosition(), mouse_.x, mouse_.y);
+        scroll_.mouse.OnMessage(window, message, wparam, lparam);
+        const int column = header_.HitTest(scroll_.hbar.GetPosition(), scroll_.mouse.x, scroll_.mouse.y);
         if (column >= 0)
             table_.ClickCaption(column);
-        view_.clickY = mouse_.y - kHeaderHeight;
+        view_.clickY = scroll_.mouse.y - kHeaderHeight;
         return 0;
     }
-    default: return DefWindowProc(window, message, wparam, lparam);
+    default:
+        if (scroll_.Route(window, message, wparam, lparam, [this] { Refresh(); }))
+            return 0;
+        return DefWindowProc(window, message, wparam, lparam);
     }
 }
 
 std::intptr_t CSoundListWindow::OnCreate(inspectorkit::PaneHandle window)
 {
-    vbar_.Attach(window);
-    hbar_.Attach(window);
+    scroll_.Attach(window);
     if (!view_.CreateFont()) {
         failed_ = true;
         FontFailed();
@@ -92,14 +82,7 @@ void CSoundListWindow::OnSize(int width, int height)
     const int viewHeight = height - kHeaderHeight;
     if (viewHeight <= 0)
         return;
-    vbar_.page = viewHeight / CSoundTable::kLineHeight;
-    hbar_.page = width;
-    vbar_.UpdateInfo();
-    hbar_.UpdateInfo();
-    // A bar that came or went has sized the client again, and that WM_SIZE did the rest.
-    int clientWidth = 0, clientHeight = 0;
-    if (!ui::GetPaneClientSize(GetHandle(), clientWidth, clientHeight) || clientWidth != width ||
-        clientHeight != height)
+    if (!scroll_.SetPages(GetHandle(), viewHeight / CSoundTable::kLineHeight, width, width, height))
         return;
     if (view_.CreateSurface(GetHandle(), width, viewHeight) &&
         header_.CreateSurface(GetHandle(), width, kHeaderHeight) && picture_.Create(width, height, 32))
@@ -120,19 +103,19 @@ bool CSoundListWindow::Refresh()
     if (failed_)
         return false;
     if (table_.Refresh()) {
-        vbar_.range = table_.VerticalRange();
-        hbar_.range = CSoundTable::HorizontalRange();
-        vbar_.UpdateInfo();
-        hbar_.UpdateInfo();
+        scroll_.vbar.range = table_.VerticalRange();
+        scroll_.hbar.range = CSoundTable::HorizontalRange();
+        scroll_.vbar.UpdateInfo();
+        scroll_.hbar.UpdateInfo();
     }
-    const int first = vbar_.GetPosition(), scroll = hbar_.GetPosition();
+    const int first = scroll_.vbar.GetPosition(), scroll = scroll_.hbar.GetPosition();
     shown_ = table_.ShownRows(first, ClientHeight());
     std::vector<std::string> lines;
     lines.reserve(shown_.size());
     for (const CSoundData* row : shown_)
         lines.push_back(row->GetRowText());
-    view_.Draw(lines, scroll, mouse_.y - kHeaderHeight, mouse_.down);
-    header_.Draw(scroll, mouse_.inside, mouse_.x, mouse_.y);
+    view_.Draw(lines, scroll, scroll_.mouse.y - kHeaderHeight, scroll_.mouse.down);
+    header_.Draw(scroll, scroll_.mouse.inside, scroll_.mouse.x, scroll_.mouse.y);
     ui::InvalidatePane(GetHandle());
     return true;
 }
@@ -167,8 +150,7 @@ std::intptr_t COptionWindow::WindowProc(inspectorkit::PaneHandle window, std::ui
 {
     switch (message) {
     case win::WM_CREATE:
-        hbar_.Attach(window);
-        vbar_.Attach(window);
+        scroll_.Attach(window);
         if (!view_.CreateFont()) {
             failed_ = true;
             FontFailed();
@@ -182,12 +164,7 @@ std::intptr_t COptionWindow::WindowProc(inspectorkit::PaneHandle window, std::ui
                   height = int(win::HighWord(std::uintptr_t(lparam)));
         if (width <= 0 || height <= 0)
             return 0;
-        vbar_.page = height / kLineHeight;
-        hbar_.page = width;
-        vbar_.UpdateInfo();
-        hbar_.UpdateInfo();
-        int clientWidth = 0, clientHeight = 0;
-        if (!ui::GetPaneClientSize(window, clientWidth, clientHeight) || clientWidth != width || clientHeight != height)
+        if (!scroll_.SetPages(window, height / kLineHeight, width, width, height))
             return 0;
         if (view_.CreateSurface(width, height))
             Redraw();
@@ -196,18 +173,10 @@ std::intptr_t COptionWindow::WindowProc(inspectorkit::PaneHandle window, std::ui
         return 0;
     }
     case win::WM_PAINT: inspectorkit::ShowBackBuffer(window, view_.GetBackBuffer()); return 0;
-    case win::WM_HSCROLL:
-        hbar_.OnScroll(win::LowWord(wparam));
-        Redraw();
-        return 0;
-    case win::WM_VSCROLL:
-        vbar_.OnScroll(win::LowWord(wparam));
-        Redraw();
-        return 0;
-    case win::WM_MOUSEMOVE:
-    case win::WM_MOUSELEAVE:
-    case win::WM_MOUSEWHEEL: mouse_.OnMessage(window, message, wparam, lparam); return 0;
-    default: return DefWindowProc(window, message, wparam, lparam);
+    default:
+        if (scroll_.Route(window, message, wparam, lparam, [this] { Redraw(); }))
+            return 0;
+        return DefWindowProc(window, message, wparam, lparam);
     }
 }
 
@@ -223,11 +192,11 @@ bool COptionWindow::Update(const CSoundData* row)
 
 void COptionWindow::Redraw()
 {
-    vbar_.range = int(lines_.size()) + 1;
-    hbar_.range = (textWidth_ + 4) * (kLineHeight / 2);
-    vbar_.UpdateInfo();
-    hbar_.UpdateInfo();
-    view_.Draw(lines_, hbar_.GetPosition(), vbar_.GetPosition());
+    scroll_.vbar.range = int(lines_.size()) + 1;
+    scroll_.hbar.range = (textWidth_ + 4) * (kLineHeight / 2);
+    scroll_.vbar.UpdateInfo();
+    scroll_.hbar.UpdateInfo();
+    view_.Draw(lines_, scroll_.hbar.GetPosition(), scroll_.vbar.GetPosition());
     ui::InvalidatePane(GetHandle());
 }
 

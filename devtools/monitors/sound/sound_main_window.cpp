@@ -52,15 +52,10 @@ CMainWindow::~CMainWindow()
 
 bool CMainWindow::Open()
 {
-    devkit::WindowGeometry geometry{100, 100, 800, 600};
-    devkit::LoadGeometry(inspectorkit::kMainWindowGeometry, geometry, kRegistryKey);
     // A WM_CREATE that fails destroys the window, and the kit reports it. The
     // first WM_SIZE, sent as the window first shows, lays the panes out by the
     // real client size.
-    if (!cleateWindow(geometry.width, geometry.height, GetClassName(), win32only::WS_OVERLAPPEDWINDOW, geometry.x,
-                      geometry.y, {}))
-        return false;
-    return HasWindow();
+    return CreateAtStoredPlace(kRegistryKey) && HasWindow();
 }
 
 std::intptr_t CMainWindow::WindowProc(inspectorkit::PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
@@ -75,7 +70,7 @@ std::intptr_t CMainWindow::WindowProc(inspectorkit::PaneHandle window, std::uint
         if (!CreatePanes(window))
             Destroy();
         return 0;
-    case win::WM_DESTROY: OnDestroy(window); return 0;
+    case win::WM_DESTROY: OnDestroy(); return 0;
     case win::WM_SIZE:
         if (split_)
             split_->OnParentSize(int(win::LowWord(std::uintptr_t(lparam))), int(win::HighWord(std::uintptr_t(lparam))));
@@ -166,11 +161,9 @@ void CMainWindow::SelectGroups()
         filter[std::size_t(i)] = dialog.item.switches[std::size_t(i)];
 }
 
-void CMainWindow::OnDestroy(inspectorkit::PaneHandle window)
+void CMainWindow::OnDestroy()
 {
-    devkit::WindowGeometry geometry;
-    if (devkit::RestoredGeometry(window.window, geometry))
-        devkit::SaveGeometry(inspectorkit::kMainWindowGeometry, geometry, kRegistryKey);
+    StorePlace(kRegistryKey);
     if (list_)
         list_->Destroy();
     list_.reset();
