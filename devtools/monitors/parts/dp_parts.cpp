@@ -1,30 +1,12 @@
 #include "devtools/monitors/parts/dp_parts.h"
 
 #include "devtools/monitors/parts/parts_main_window.h"
-#include "platform/text/sjis.h"
 
 namespace dpparts {
 
-DPParts::DPParts() = default;
+DPParts::DPParts() : CInspectorPlugin("ﾊﾟｰﾂ(&P)", true) {}
 
-DPParts::~DPParts() { Close(); }
-
-const char* DPParts::GetMenuCaption() { return platform::text::Sjis("ﾊﾟｰﾂ(&P)"); }
-
-bool DPParts::Open()
-{
-    Close();
-    mainWindow_ = std::make_unique<CMainWindow>();
-    return mainWindow_->Open();
-}
-
-bool DPParts::Close()
-{
-    if (mainWindow_)
-        mainWindow_->Destroy();
-    mainWindow_.reset();
-    return true;
-}
+DPParts::~DPParts() = default;
 
 } // namespace dpparts
 

@@ -1,31 +1,12 @@
 #include "devtools/monitors/sound/dp_sound_system.h"
 
 #include "devtools/monitors/sound/sound_main_window.h"
-#include "platform/text/sjis.h"
 
 namespace dpsound {
 
-CDPSoundSystem::CDPSoundSystem() = default;
+CDPSoundSystem::CDPSoundSystem() : CInspectorPlugin("ｻｳﾝﾄﾞ(&S)", false) {}
 
-CDPSoundSystem::~CDPSoundSystem() { Close(); }
-
-const char* CDPSoundSystem::GetMenuCaption() { return platform::text::Sjis("ｻｳﾝﾄﾞ(&S)"); }
-
-bool CDPSoundSystem::Open()
-{
-    Close();
-    mainWindow_ = std::make_unique<CMainWindow>();
-    return mainWindow_->Open();
-}
-
-bool CDPSoundSystem::Close()
-{
-    if (!mainWindow_)
-        return false;
-    mainWindow_->Destroy();
-    mainWindow_.reset();
-    return true;
-}
+CDPSoundSystem::~CDPSoundSystem() = default;
 
 } // namespace dpsound
 
