@@ -33,11 +33,11 @@ std::string Formatted(const char* format, int value)
 std::uint32_t ValueColour(int type)
 {
     switch (type) {
-    case kInt:
-    case kFloat:
-    case kBool: return colours::kBlack;
-    case kString: return colours::kString;
-    case kFunctype: return colours::kFunction;
+    case valuetype::kInt:
+    case valuetype::kFloat:
+    case valuetype::kBool: return colours::kBlack;
+    case valuetype::kString: return colours::kString;
+    case valuetype::kFuncType: return colours::kFunction;
     default: return colours::kReference;
     }
 }
@@ -568,7 +568,7 @@ void CVarWnd::EditValue(int index)
     };
     switch (mode_) {
     case kRoot:
-        type = kString;
+        type = valuetype::kString;
         word = index;
         target = EditTarget{EditTarget::StringPage, index, -1};
         break;
@@ -600,7 +600,7 @@ void CVarWnd::EditValue(int index)
         break;
     }
     }
-    if (type == kString && mode_ != kRoot)
+    if (type == valuetype::kString && mode_ != kRoot)
         target = EditTarget{EditTarget::StringPage, word, -1};
     const std::optional<std::string> start = EditStartText(*document_, type, word);
     if (!start)

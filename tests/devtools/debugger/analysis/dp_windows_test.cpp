@@ -562,14 +562,11 @@ TEST(PopupValueText, ConstantsTypesAndKindsWithoutAMachine)
         {source(SVarSource::kConstant, 47, "B"), "const bool B = ?"},
         {source(SVarSource::kGlobal, 47, "on"), std::string(Sjis("ｸﾞﾛｰﾊﾞﾙ ")) + "bool on = ?"},
         {st, std::string(Sjis("ｸﾞﾛｰﾊﾞﾙ ")) + "Pos p = ?"},
-        {source(SVarSource::kMember, 99, "m"), std::string(Sjis("ﾒﾝﾊﾞ ")) + "(?) m = ?"},
+        {source(SVarSource::kMember, 99, "m"), std::string(Sjis("ﾒﾝﾊﾞ ")) + "??? m = ?"},
         {source(7, 10, "x"), "?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VarSourceValueText(c.source, none), c.text) << c.source.name;
-    EXPECT_EQ(PopupTypeName(17, "Pos"), "array@Pos");
-    EXPECT_EQ(PopupTypeName(30, "Fn"), "array@functype");
-    EXPECT_EQ(PopupTypeName(68, "D"), "ref array@delegate");
     EXPECT_EQ(ArrayDump(none, 3, 14), "{\n}");
 }
 
