@@ -97,6 +97,7 @@ void ReadEverything(int number, int state)
     std::vector<int> widths;
     SPartValues values;
     W::GetPartsType(number, state);
+    W::Exists(number);
     W::GetSpriteNumbers(number, state);
     W::GetAddColor(number, r, g, b);
     W::GetMultiplyColor(number, r, g, b);
@@ -135,6 +136,7 @@ TEST_F(Stage, ReadingEveryPartAndStateChangesNothing)
             ReadEverything(number, state);
     EXPECT_EQ(Take(), before);
     EXPECT_FALSE(h.stack().IsComponentExists(9));
+    EXPECT_TRUE(W::Exists(8));
     EXPECT_EQ(W::GetPartsType(8, 1), kTypeCG);
     EXPECT_EQ(W::GetPartsType(8, 2), kTypeText);
     EXPECT_EQ(W::GetPartsType(8, 3), kTypeVGauge);
@@ -148,6 +150,7 @@ TEST_F(Stage, MissingPartsAnswerFailureValues)
         W::GetAddColor(number, r, g, b);
         W::GetMultiplyColor(number, r, g, b);
         EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({7, 8, 9})); // nothing written
+        EXPECT_FALSE(W::Exists(number));
         EXPECT_EQ(W::GetPartsType(number), 0);
         EXPECT_EQ(W::GetFirstSpriteNumber(number, 1), 0);
         SPartValues values;
