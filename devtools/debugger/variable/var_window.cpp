@@ -398,6 +398,15 @@ std::intptr_t CVarWnd::OnTimer(PaneHandle, std::uintptr_t, std::intptr_t)
     return 0;
 }
 
+bool CVarWnd::OpenRootRow(int row)
+{
+    if (row < 0 || row >= document_->GetPageCount())
+        return false;
+    detail_->OpenPage(row, FitFormatBuffer(document_->GetPageText(row)), true);
+    marked_ = row;
+    return true;
+}
+
 std::intptr_t CVarWnd::OnLButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
 {
     if (!document_)
@@ -405,10 +414,8 @@ std::intptr_t CVarWnd::OnLButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t l
     const int row = RowAt(int(pw::HighWord(std::uintptr_t(lparam))));
     switch (mode_) {
     case kRoot:
-        if (row < 0 || row >= document_->GetPageCount())
+        if (!OpenRootRow(row))
             return 0;
-        detail_->OpenPage(row, FitFormatBuffer(document_->GetPageText(row)), true);
-        marked_ = row;
         break;
     case kGlobals: {
         const auto global = row >= 0 ? document_->GetGlobalRow(row) : std::nullopt;
@@ -516,11 +523,7 @@ std::intptr_t CVarWnd::OnLButtonDblClk(PaneHandle, std::uintptr_t, std::intptr_t
     const int row = RowAt(int(pw::HighWord(std::uintptr_t(lparam))));
     switch (mode_) {
     case kRoot:
-        if (row < 0 || row >= document_->GetPageCount())
-            break;
-        detail_->OpenPage(row, FitFormatBuffer(document_->GetPageText(row)), true);
-        marked_ = row;
-        if (document_->GetPageKind(row) == kStringPage)
+        if (OpenRootRow(row) && document_->GetPageKind(row) == kStringPage)
             EditValue(row);
         break;
     case kGlobals:

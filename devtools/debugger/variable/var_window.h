@@ -95,6 +95,8 @@ private:
     int DrawVariable(win32only::CDIBSurface& target, int px, int py, const VarRow& row, int typeWidth, int nameWidth,
                      bool withType);
     void ComputeWidths();
+    // The root list's row (a page) opened in the detail pane and marked; false past the pages.
+    bool OpenRootRow(int row);
     void SetHot(int row);
     int LastPage() const { return path_.empty() ? -1 : path_.back().page; }
     // The status line shows the path as it is now.

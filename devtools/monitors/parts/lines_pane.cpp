@@ -13,7 +13,7 @@ using inspectorkit::PaneHandle;
 using inspectorkit::RgbOf;
 
 CLinesPane::CLinesPane(std::string className, int headerHeight)
-    : inspectorkit::CWindow(std::move(className)),
+    : CScrollingPane(std::move(className)),
       headerHeight_(headerHeight)
 {}
 
@@ -42,8 +42,7 @@ std::intptr_t CLinesPane::WindowProc(PaneHandle window, std::uint32_t message, s
     case win::WM_PAINT: Paint(); return 0;
     case win::WM_LBUTTONDOWN:
         scroll_.mouse.OnMessage(window, message, wparam, lparam);
-        if (active)
-            *active = this;
+        Activate();
         if (headerHeight_ > 0) {
             const int tab = header.HitTest(scroll_.hbar.GetPosition(), scroll_.mouse.x, scroll_.mouse.y);
             if (tab >= 0)
@@ -51,14 +50,7 @@ std::intptr_t CLinesPane::WindowProc(PaneHandle window, std::uint32_t message, s
         }
         view.clickY = scroll_.mouse.y - headerHeight_;
         return 0;
-    case win::WM_MOUSEWHEEL:
-        if (onWheel)
-            onWheel(wparam);
-        return 0;
-    default:
-        if (scroll_.Route(window, message, wparam, lparam, [this] { Redraw(); }))
-            return 0;
-        return DefWindowProc(window, message, wparam, lparam);
+    default: return OtherMessage(window, message, wparam, lparam);
     }
 }
 

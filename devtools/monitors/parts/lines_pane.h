@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,15 +7,15 @@
 #include "devtools/kit/cell_text.h"
 #include "devtools/monitors/kit/kit_window.h"
 #include "devtools/monitors/kit/list_widgets.h"
-#include "devtools/monitors/kit/pane_scroll.h"
 #include "devtools/monitors/parts/parts_list.h"
+#include "devtools/monitors/parts/scrolling_pane.h"
 
 namespace dpparts {
 
 // A pane of text lines under a header (none when its height is 0), drawn in
 // the 12-pixel fixed cells with the text-row renderer's looks; the lines come
 // from the pane's model.
-class CLinesPane : public inspectorkit::CWindow {
+class CLinesPane : public CScrollingPane {
 public:
     static constexpr int kLineHeight = 12;
     static constexpr int kMargin = 8;
@@ -28,7 +27,7 @@ public:
                              std::intptr_t lparam) override;
 
     // The page anew from the model, drawn and shown at the next paint.
-    void Redraw();
+    void Redraw() override;
     // A wheel message of the main window: three lines a whole notch.
     void Wheel(std::uintptr_t wheelWord);
     int VerticalPosition() const { return scroll_.vbar.GetPosition(); }
@@ -37,10 +36,6 @@ public:
 
     inspectorkit::CListHeader header;
     CListToViewState view;
-    // The main window's active pane, which a left click makes this one.
-    inspectorkit::CWindow** active = nullptr;
-    // Where the pane sends the wheel: the main window decides which pane scrolls.
-    std::function<void(std::uintptr_t)> onWheel;
     bool failed = false;
 
 protected:
@@ -57,7 +52,6 @@ private:
     void Paint();
 
     int headerHeight_;
-    inspectorkit::CPaneScroll scroll_;
     devkit::CCellText font_;
     win32only::CDIBSurface lines_;
     win32only::CDIBSurface picture_;

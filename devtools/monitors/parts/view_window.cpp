@@ -61,7 +61,7 @@ void BlitScaled(win32only::CDIBSurface& source, win32only::CDIBSurface& target, 
 
 } // namespace
 
-CViewWindow::CViewWindow() : inspectorkit::CWindow("DPPartsViewWindow")
+CViewWindow::CViewWindow() : CScrollingPane("DPPartsViewWindow")
 {
     paneStyle.doubleClicks = true;
     LoadSettings();
@@ -133,8 +133,7 @@ std::intptr_t CViewWindow::WindowProc(PaneHandle window, std::uint32_t message, 
     }
     case win::WM_LBUTTONDOWN: {
         scroll_.mouse.OnMessage(window, message, wparam, lparam);
-        if (active)
-            *active = this;
+        Activate();
         const int button = ButtonAt(win::PointX(lparam), win::PointY(lparam));
         if (button == 0 || button == 1)
             checked[button] = !checked[button];
@@ -158,14 +157,7 @@ std::intptr_t CViewWindow::WindowProc(PaneHandle window, std::uint32_t message, 
             return message == win::WM_LBUTTONDBLCLK ? WindowProc(window, win::WM_LBUTTONDOWN, wparam, lparam) : 0;
         toolbar.zoom = ClampZoom(toolbar.zoom + (message == win::WM_LBUTTONDBLCLK ? kZoomStep : -kZoomStep));
         return 0;
-    case win::WM_MOUSEWHEEL:
-        if (onWheel)
-            onWheel(wparam);
-        return 0;
-    default:
-        if (scroll_.Route(window, message, wparam, lparam, [this] { Redraw(); }))
-            return 0;
-        return DefWindowProc(window, message, wparam, lparam);
+    default: return OtherMessage(window, message, wparam, lparam);
     }
 }
 

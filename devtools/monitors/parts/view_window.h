@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,15 +7,15 @@
 #include "devtools/kit/cell_text.h"
 #include "devtools/monitors/kit/kit_window.h"
 #include "devtools/monitors/kit/list_widgets.h"
-#include "devtools/monitors/kit/pane_scroll.h"
 #include "devtools/monitors/parts/pixel_view.h"
+#include "devtools/monitors/parts/scrolling_pane.h"
 
 namespace dpparts {
 
 // The zoomed pixel view of one engine sprite with its tool bar and read-out:
 // the picture alone, or the sprite at its place on the game screen. Double
 // clicks below the tool bar zoom in (left) and out (right).
-class CViewWindow final : public inspectorkit::CWindow {
+class CViewWindow final : public CScrollingPane {
 public:
     static constexpr int kToolbarHeight = SViewLayout::kToolbarHeight;
     static constexpr int kReadOutHeight = SViewLayout::kReadOutHeight;
@@ -32,7 +31,7 @@ public:
     bool SetTarget(int number);
     void BuildPicture();
     // One tick: the tool bar read, the picture or screen drawn, the read-out.
-    void Redraw();
+    void Redraw() override;
     void LoadSettings();
     void SaveSettings() const;
     // The tool bar entry (0 to 6) under a point of the pane, -1 for none.
@@ -42,8 +41,6 @@ public:
     bool checked[3] = {true, true, true}; // alpha, colour, screen position
     SViewToolbar toolbar;
     std::uint32_t background = 0xFF00FF; // COLORREF
-    inspectorkit::CWindow** active = nullptr;
-    std::function<void(std::uintptr_t)> onWheel;
     const CPixelController& Copy() const { return copy_; }
     const std::vector<std::string>& ReadOutLines() const { return readOut_; }
     int HorizontalPosition() const { return scroll_.hbar.GetPosition(); }
@@ -59,7 +56,6 @@ private:
     win32only::CDIBSurface back_;
     win32only::CDIBSurface whole_;
     int pressed_ = -1; // a zoom button held
-    inspectorkit::CPaneScroll scroll_;
     devkit::CCellText font_;
     devkit::CCellText small_;
     std::vector<std::string> readOut_;
