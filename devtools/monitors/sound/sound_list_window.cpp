@@ -18,7 +18,16 @@ const char* const kCaptions[CSoundTable::kColumns] = {
     "　チャンネル　", "　音楽番号　", "　サウンドグループ　", "　状態　", "　Volume　", "　再生位置　", "　　長さ　　",
 };
 
-bool FontFailed() { return ShowErrorMessage("%s", Sjis("フォントの生成に失敗しました")); }
+// A font of the pane made; a failure is told and fails the pane.
+template <class WithFont>
+bool MadeFont(WithFont& part, bool& failed)
+{
+    if (part.CreateFont())
+        return true;
+    failed = true;
+    ShowErrorMessage("%s", Sjis("フォントの生成に失敗しました"));
+    return false;
+}
 
 } // namespace
 
@@ -56,18 +65,12 @@ std::intptr_t CSoundListWindow::WindowProc(inspectorkit::PaneHandle window, std:
 std::intptr_t CSoundListWindow::OnCreate(inspectorkit::PaneHandle window)
 {
     scroll_.Attach(window);
-    if (!view_.CreateFont()) {
-        failed_ = true;
-        FontFailed();
+    if (!MadeFont(view_, failed_))
         return 0;
-    }
     view_.margin = kMargin;
     header_.textHeight = CSoundTable::kLineHeight;
-    if (!header_.CreateFont()) {
-        failed_ = true;
-        FontFailed();
+    if (!MadeFont(header_, failed_))
         return 0;
-    }
     header_.leftMargin = kMargin;
     header_.background = kHeaderBackground;
     for (const char* caption : kCaptions)
@@ -151,11 +154,8 @@ std::intptr_t COptionWindow::WindowProc(inspectorkit::PaneHandle window, std::ui
     switch (message) {
     case win::WM_CREATE:
         scroll_.Attach(window);
-        if (!view_.CreateFont()) {
-            failed_ = true;
-            FontFailed();
+        if (!MadeFont(view_, failed_))
             return 0;
-        }
         view_.margin = kMargin;
         return 0;
     case win::WM_DESTROY: return 0;
