@@ -1,3 +1,16 @@
+// CVarDocument, the variable watch's model: the globals list with its groups
+// and filter, the texts and rows the panes draw, the columns' widths, values
+// written back and the page-reference check. Every text is read from the
+// machine's debug views when asked.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [helpers]    text search, the formatting buffer's cut, groups of paths, the group file
+//   [globals]    attaching to the machine, the group file, the visible globals and their filter
+//   [texts]      words read, type names, values, page texts, function and call-stack names
+//   [rows]       the pages, the rows of globals, locals, members, elements and the call stack
+//   [widths]     the columns' widths of every list
+//   [write-back] words and texts written into the heap
+//   [check]      the page-reference check
 #include "devtools/debugger/variable/var_document.h"
 
 #include <algorithm>
@@ -20,6 +33,7 @@
 
 namespace dpvariable {
 
+// [helpers] Text search, the formatting buffer's cut, groups of paths, the group file.
 namespace {
 
 using platform::text::CSjisCursor;
@@ -103,9 +117,7 @@ bool ParseGroupFile(const std::vector<unsigned char>& file, std::vector<GroupRec
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Attaching and the globals list
-
+// [globals] Attaching to the machine, the group file, the visible globals and their filter.
 bool CVarDocument::Attach()
 {
     IMainSystem* system = GetMainSystemObject();
@@ -222,9 +234,7 @@ void CVarDocument::SetGroupShown(int index, bool shown)
         groupShown_[static_cast<std::size_t>(index)] = shown ? 1 : 0;
 }
 
-// ---------------------------------------------------------------------------
-// Texts
-
+// [texts] Words read, type names, values, page texts, function and call-stack names.
 std::optional<std::int32_t> CVarDocument::ReadWord(int page, int index)
 {
     IMemory* memory = pages_ && index >= 0 ? pages_->GetPageMemory(page) : nullptr;
@@ -374,9 +384,7 @@ std::optional<std::string> CVarDocument::GetStackFunctionName(int row)
     return kelp3vm::CJaffaVM::MakeDisplayFunctionName(name);
 }
 
-// ---------------------------------------------------------------------------
-// Rows
-
+// [rows] The pages, the rows of globals, locals, members, elements and the call stack.
 int CVarDocument::GetPageCount() { return pages_ ? std::max(0, pages_->GetPageTableSize()) : 0; }
 
 int CVarDocument::GetPageKind(int page) { return pages_ ? pages_->GetPageKind(page) : -1; }
@@ -471,9 +479,7 @@ std::optional<VarRow> CVarDocument::GetMemberRow(int page, int index)
 
 int CVarDocument::GetThisPage(int page) { return pages_ ? pages_->GetThisPage(page) : -1; }
 
-// ---------------------------------------------------------------------------
-// Widths
-
+// [widths] The columns' widths of every list.
 int CVarDocument::GetPageTextWidth()
 {
     int width = 0;
@@ -551,9 +557,7 @@ int CVarDocument::GetMemberNameWidth(int structType)
     return width;
 }
 
-// ---------------------------------------------------------------------------
-// Write-back
-
+// [write-back] Words and texts written into the heap.
 bool CVarDocument::WritePageWord(int page, int index, std::int32_t word)
 {
     IMemory* memory = pages_ && index >= 0 ? pages_->GetPageMemory(page) : nullptr;
@@ -598,9 +602,7 @@ long long CVarDocument::GetMemoryUse()
     return total;
 }
 
-// ---------------------------------------------------------------------------
-// Page-reference check
-
+// [check] The page-reference check.
 bool CVarDocument::VisitReferences(int root, std::vector<int>& counters)
 {
     // An explicit stack: a long chain of pages must not exhaust the call stack.

@@ -1,3 +1,15 @@
+// CVarWnd, the variable watch's list panes: the root list of pages, the
+// globals, the current function's locals, the call stack and the detail pane
+// with the path the developer walked; one class with a mode.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [colours]  the pane metrics and the colours of values and pages
+//   [pane]     made over the document; line and column counts, the columns' widths
+//   [drawing]  a row's cells, a variable's type, name and value columns, each mode's lines
+//   [path]     refreshing, rows brought into view, the detail pane's path
+//   [messages] painting, hover, the wheel, focus and the timer; clicks that open pages or mark
+//              rows, double clicks that edit
+//   [editing]  a value edited in the value editor and written back
 #include "devtools/debugger/variable/var_window.h"
 
 #include <algorithm>
@@ -17,6 +29,7 @@ namespace pw = platform::window;
 using debuggerkit::PaneHandle;
 using platform::text::Sjis;
 
+// [colours] The pane metrics and the colours of values and pages.
 namespace {
 // Rows as high as the font, no gap; the horizontal range runs to the column count + 1.
 constexpr debuggerkit::TextPaneMetrics kMetrics{16, 0, 4, 2};
@@ -55,9 +68,7 @@ std::uint32_t PageColour(int kind)
     }
 }
 
-// ---------------------------------------------------------------------------
-// CVarWnd
-
+// [pane] Made over the document; line and column counts, the columns' widths.
 CVarWnd::CVarWnd(Mode mode) : debuggerkit::CTextChildWnd(kMetrics), mode_(mode)
 {
     paneStyle.border = 2;
@@ -137,6 +148,7 @@ void CVarWnd::ComputeWidths()
     }
 }
 
+// [drawing] A row's cells, a variable's type, name and value columns, each mode's lines.
 int CVarWnd::DrawCells(win32only::CDIBSurface& target, int px, int py, const std::string& text, std::uint32_t rgb)
 {
     const int half = metrics_.lineHeight / 2;
@@ -271,6 +283,7 @@ int CVarWnd::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
     return width;
 }
 
+// [path] Refreshing, rows brought into view, the detail pane's path.
 void CVarWnd::Refresh()
 {
     if (!Exists())
@@ -363,6 +376,7 @@ void CVarWnd::SetHot(int row)
     Refresh();
 }
 
+// [messages] Painting, hover, the wheel, focus and the timer; clicks and double clicks.
 std::intptr_t CVarWnd::OnPaint(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
 {
     ComputeWidths(); // every repaint measures the heap as it is now
@@ -555,6 +569,7 @@ std::intptr_t CVarWnd::OnLButtonDblClk(PaneHandle, std::uintptr_t, std::intptr_t
     return 0;
 }
 
+// [editing] A value edited in the value editor and written back.
 void CVarWnd::EditValue(int index)
 {
     if (!document_)
