@@ -35,12 +35,12 @@ const std::map<std::string, int> kLayer = {
 // another only where the design makes it one. Each edge points one way, so
 // they can form no cycle.
 const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
-    {"render", "data"},       // the CG manager reads the game's archives
-    {"parts", "render"},      // the parts engine draws through the sprite and CG services
-    {"parts", "data"},        // parts read EX tables and archives
-    {"parts", "services"},    // parts read input, play sounds, use the table random generator and the clipboard
-    {"engine3d", "render"},   // the 3D engine draws through the graphics engine
-    {"services", "data"},     // the sound engine reads its archives and the EX table
+    {"render", "data"},     // the CG manager reads the game's archives
+    {"parts", "render"},    // the parts engine draws through the sprite and CG services
+    {"parts", "data"},      // parts read EX tables and archives
+    {"parts", "services"},  // parts read input, play sounds, use the table random generator and the clipboard
+    {"engine3d", "render"}, // the 3D engine draws through the graphics engine
+    {"services", "data"},   // the sound engine reads its archives and the EX table
 };
 
 // Areas built in layers of their own: each one's sub-folders, lowest first. A
@@ -377,8 +377,8 @@ TEST(Layering, SubFoldersOfALayeredAreaRankAsTopFoldersDo)
 TEST(Layering, NestedSubFoldersRankByTheClosestListedFolder)
 {
     testsupport::TempFolder root;
-    for (const char* folder : {"devtools/kit", "devtools/debugger/kit", "devtools/monitors/sound",
-                               "devtools/monitors/parts/deeper"})
+    for (const char* folder :
+         {"devtools/kit", "devtools/debugger/kit", "devtools/monitors/sound", "devtools/monitors/parts/deeper"})
         fs::create_directories(fs::path(root.Path()) / folder);
     root.Write("devtools/debugger/kit/a.h",
                "#include \"devtools/kit/k.h\"\n#include \"devtools/debugger/variable/v.h\"\n");
@@ -387,9 +387,10 @@ TEST(Layering, NestedSubFoldersRankByTheClosestListedFolder)
     // A folder the list does not name belongs to the listed one above it.
     root.Write("devtools/monitors/parts/deeper/d.cpp", "#include \"devtools/monitors/sound/s.h\"\n");
     root.Write("devtools/debugger/x.cpp", "#include \"devtools/kit/k.h\"\n");
-    root.Write("devtools/CMakeLists.txt", "tobin_module(devtools_kit ${dir}/kit base)\n"
-                                          "tobin_module(devtools_sound ${dir}/monitors/sound devtools_kit devtools_parts)\n"
-                                          "tobin_module(devtools_parts ${dir}/monitors/parts devtools_sound devtools_kit)\n");
+    root.Write("devtools/CMakeLists.txt",
+               "tobin_module(devtools_kit ${dir}/kit base)\n"
+               "tobin_module(devtools_sound ${dir}/monitors/sound devtools_kit devtools_parts)\n"
+               "tobin_module(devtools_parts ${dir}/monitors/parts devtools_sound devtools_kit)\n");
 
     const std::vector<std::string> problems = Check(root.Path());
     const std::string text = Lines(problems);

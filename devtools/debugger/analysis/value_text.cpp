@@ -266,7 +266,8 @@ std::string VarSourceValueText(const SVarSource& source, CDebugVM& vm)
     }
     default: return "?";
     }
-    return std::string(prefix) + debuggerkit::TypeName(source.type, source.typeName) + " " + source.name + " = " + value;
+    return std::string(prefix) + debuggerkit::TypeName(source.type, source.typeName) + " " + source.name + " = " +
+        value;
 }
 
 int BalloonColourIndex(int kind)

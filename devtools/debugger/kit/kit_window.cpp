@@ -86,10 +86,9 @@ std::intptr_t CWindow::WindowProc(win::Handle window, std::uint32_t message, std
         handle_ = PaneHandle{window, 0};
     if (message == win::WM_DESTROY)
         timer_.reset();
-    return devkit::DevWindowMessage(window, message, wparam, lparam,
-                                    [this](PaneHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
-                                        return Dispatch(w, m, wp, lp);
-                                    });
+    return devkit::DevWindowMessage(
+        window, message, wparam, lparam,
+        [this](PaneHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) { return Dispatch(w, m, wp, lp); });
 }
 
 std::intptr_t CWindow::Def(PaneHandle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)

@@ -220,9 +220,10 @@ void CLogWnd::Draw(win32only::CDIBSurface& target)
             devkit::FillRect(target, 0, y, kLeftMargin, y + kRowHeight, kWhite);
             // White from the tab-expanded width on, or from the end of the
             // cells when tabs left that short of them: no stale pixels between.
-            const std::int64_t textEnd =
-                std::min(std::int64_t(devkit::TextDisplayWidth(line)) * kHalfCellWidth + kLeftMargin - offset, x + cellWidth);
-            devkit::FillRect(target, int(std::clamp<std::int64_t>(textEnd, 0, width)), y, width, y + kRowHeight, kWhite);
+            const std::int64_t textEnd = std::min(
+                std::int64_t(devkit::TextDisplayWidth(line)) * kHalfCellWidth + kLeftMargin - offset, x + cellWidth);
+            devkit::FillRect(target, int(std::clamp<std::int64_t>(textEnd, 0, width)), y, width, y + kRowHeight,
+                             kWhite);
             devkit::FillRect(target, 0, y + kLineHeight, width, y + kRowHeight, kWhite);
             drawn = i - std::max(firstLine_, 0) + 1;
         }

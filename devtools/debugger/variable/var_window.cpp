@@ -278,8 +278,7 @@ int CVarWnd::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
     else
         marked = false;
     if (marked)
-        devkit::FillRect(target, px, py + metrics_.lineHeight - 1, px + width * half, py + metrics_.lineHeight,
-                              mark);
+        devkit::FillRect(target, px, py + metrics_.lineHeight - 1, px + width * half, py + metrics_.lineHeight, mark);
     return width;
 }
 

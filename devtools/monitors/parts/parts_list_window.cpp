@@ -19,7 +19,8 @@ std::vector<std::string> CDPPartsListWindow::PageLines(int first, int viewHeight
 {
     for (int tab = 0; tab < kTabCount && tab < int(header.tabs.size()); ++tab)
         header.tabs[std::size_t(tab)].visible = model.IsTabVisible(tab);
-    std::vector<std::string> lines = model.Refresh(page_.refresh, page_.parts.numbers, first, viewHeight, &page_.parents);
+    std::vector<std::string> lines =
+        model.Refresh(page_.refresh, page_.parts.numbers, first, viewHeight, &page_.parents);
     SetRanges(model.VerticalRange(), model.HorizontalRange());
     return lines;
 }

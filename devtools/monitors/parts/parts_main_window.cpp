@@ -154,8 +154,8 @@ bool CMainWindow::CreatePanes(PaneHandle window)
         !view_->cleateWindow(kTabWidth, tabHeight, "DPPartsViewWindow", 0, 0, 0, window) ||
         !pageWindow_->cleateWindow(kTabWidth, pageHeight, "DPPartsDPPartsWindow", 0, 0, CTabWindow::kHeaderHeight,
                                    tab_->GetHandle()) ||
-        !spriteWindow_->cleateWindow(kTabWidth, pageHeight, "DPPartsDPSpriteWindow", 0, 0,
-                                     CTabWindow::kHeaderHeight, tab_->GetHandle()) ||
+        !spriteWindow_->cleateWindow(kTabWidth, pageHeight, "DPPartsDPSpriteWindow", 0, 0, CTabWindow::kHeaderHeight,
+                                     tab_->GetHandle()) ||
         !pageWindow_->Place(*list_, kListHeight, *infoWindow_) ||
         !infoWindow_->Place(*detail_, kDetailHeight, *tree_) ||
         !spriteWindow_->Place(*thumbnail_, kListHeight, *spriteList_) ||
@@ -163,7 +163,8 @@ bool CMainWindow::CreatePanes(PaneHandle window)
         return false;
     tab_->SetPages(pageWindow_.get(), spriteWindow_.get());
     split_ = std::make_unique<inspectorkit::CSplitWindow>();
-    if (!split_->Create("DPGraphicEngineMainSplitWindow", window, 2, 1, CStackedPanes::kSplitThickness, CStackedPanes::kSplitColour))
+    if (!split_->Create("DPGraphicEngineMainSplitWindow", window, 2, 1, CStackedPanes::kSplitThickness,
+                        CStackedPanes::kSplitColour))
         return false;
     split_->SetPane(tab_->GetHandle(), 0, 0);
     split_->SetPane(view_->GetHandle(), 1, 0);

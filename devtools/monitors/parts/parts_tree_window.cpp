@@ -10,7 +10,8 @@ CChildWindow::CChildWindow(SPartsPageData& page) : CLinesPane("DPPartsChildWindo
 
 std::vector<std::string> CChildWindow::PageLines(int first, int viewHeight)
 {
-    std::vector<std::string> lines = tree.Refresh(page_.refresh, page_.parts.numbers, first, viewHeight, &page_.parents);
+    std::vector<std::string> lines =
+        tree.Refresh(page_.refresh, page_.parts.numbers, first, viewHeight, &page_.parents);
     SetRanges(tree.VerticalRange(), tree.HorizontalRange());
     return lines;
 }

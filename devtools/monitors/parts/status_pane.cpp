@@ -15,10 +15,12 @@ std::intptr_t CStatusPane::WindowProc(PaneHandle window, std::uint32_t message, 
 {
     switch (message) {
     case win::WM_CREATE: font_.Create(CLinesPane::kLineHeight); return 0;
-    case win::WM_SIZE:
-        if (inspectorkit::SizeWidth(lparam) > 0 && inspectorkit::SizeHeight(lparam) > 0 && picture_.Create(inspectorkit::SizeWidth(lparam), inspectorkit::SizeHeight(lparam), 32))
+    case win::WM_SIZE: {
+        const int width = inspectorkit::SizeWidth(lparam), height = inspectorkit::SizeHeight(lparam);
+        if (width > 0 && height > 0 && picture_.Create(width, height, 32))
             Draw();
         return 0;
+    }
     case win::WM_PAINT: inspectorkit::ShowBackBuffer(window, picture_); return 0;
     case win::WM_DESTROY: return 0;
     default: return DefWindowProc(window, message, wparam, lparam);

@@ -33,10 +33,12 @@ std::intptr_t CThumbnailWindow::WindowProc(PaneHandle window, std::uint32_t mess
         platform::registry::WriteDWORD(std::string("HKEY_CURRENT_USER\\") + kRegistryKey, "CThumbnailWindowBGColor",
                                        background);
         return 0;
-    case win::WM_SIZE:
-        if (inspectorkit::SizeWidth(lparam) > 0 && inspectorkit::SizeHeight(lparam) > 0 && back_.Create(inspectorkit::SizeWidth(lparam), inspectorkit::SizeHeight(lparam), 32))
+    case win::WM_SIZE: {
+        const int width = inspectorkit::SizeWidth(lparam), height = inspectorkit::SizeHeight(lparam);
+        if (width > 0 && height > 0 && back_.Create(width, height, 32))
             Redraw();
         return 0;
+    }
     case win::WM_PAINT: inspectorkit::ShowBackBuffer(window, back_); return 0;
     default: return DefWindowProc(window, message, wparam, lparam);
     }

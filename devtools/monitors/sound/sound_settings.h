@@ -12,8 +12,9 @@ namespace dpsound {
 inline constexpr const char* kRegistryKey = "Software\\Marrowind\\DPSound";
 
 // The list window's geometry; the width's name has its "ww" as stored files have it.
-inline constexpr devkit::GeometryNames kListWindowGeometry = {"CSoundListWindowWindowPosX", "CSoundListWindowWindowPosY",
-                                                      "CSoundListWindowwWindowWidth", "CSoundListWindowWindowHeight"};
+inline constexpr devkit::GeometryNames kListWindowGeometry = {
+    "CSoundListWindowWindowPosX", "CSoundListWindowWindowPosY", "CSoundListWindowwWindowWidth",
+    "CSoundListWindowWindowHeight"};
 // The group switches' value names, in switch order.
 inline constexpr const char* kShowsNames[kGroupSwitches] = {"ShowsMaster",  "ShowsBGM",       "ShowsSE", "ShowsVoice",
                                                             "ShowsGimicSE", "ShowsBackVoice", "ShowsEtc"};

@@ -21,12 +21,18 @@ TEST(DevKitScroll, RequestsStopAtTheMaximumLessOne)
         int want;
     };
     const Case cases[] = {
-        {99, 10, 50, 0, win::SB_LINEDOWN, 51},       {99, 10, 97, 0, win::SB_LINEDOWN, 98},
-        {99, 10, 98, 0, win::SB_LINEDOWN, 98},       {99, 10, 95, 0, win::SB_PAGEDOWN, 98},
-        {99, 10, 3, 0, win::SB_PAGEUP, 0},           {99, 10, 0, 0, win::SB_LINEUP, 0},
-        {99, 10, 40, 99, win::SB_THUMBTRACK, 98},    {99, 10, 40, 70, win::SB_THUMBTRACK, 70},
-        {99, 10, 40, 70, win::SB_THUMBPOSITION, 40}, {99, 10, 40, 0, win::SB_ENDSCROLL, 40},
-        {99, 10, 40, 0, win::SB_TOP, 40},            {99, 10, 40, 0, win::SB_BOTTOM, 40},
+        {99, 10, 50, 0, win::SB_LINEDOWN, 51},
+        {99, 10, 97, 0, win::SB_LINEDOWN, 98},
+        {99, 10, 98, 0, win::SB_LINEDOWN, 98},
+        {99, 10, 95, 0, win::SB_PAGEDOWN, 98},
+        {99, 10, 3, 0, win::SB_PAGEUP, 0},
+        {99, 10, 0, 0, win::SB_LINEUP, 0},
+        {99, 10, 40, 99, win::SB_THUMBTRACK, 98},
+        {99, 10, 40, 70, win::SB_THUMBTRACK, 70},
+        {99, 10, 40, 70, win::SB_THUMBPOSITION, 40},
+        {99, 10, 40, 0, win::SB_ENDSCROLL, 40},
+        {99, 10, 40, 0, win::SB_TOP, 40},
+        {99, 10, 40, 0, win::SB_BOTTOM, 40},
     };
     for (const Case& c : cases)
         EXPECT_EQ(devkit::ScrollTarget({0, c.max, c.page, c.pos, c.track}, c.request), c.want)

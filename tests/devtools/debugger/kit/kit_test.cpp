@@ -43,8 +43,8 @@ protected:
     int DrawLine(win32only::CDIBSurface& target, int line, int px, int py) override
     {
         const std::string text = line == 0 && !keywords.empty() ? "if x" : "line " + std::to_string(line);
-        devkit::FillRect(target, px, py, px + int(text.size()) * GetMetrics().lineHeight / 2, py + GetMetrics().lineHeight,
-                      0xFFFFFF);
+        devkit::FillRect(target, px, py, px + int(text.size()) * GetMetrics().lineHeight / 2,
+                         py + GetMetrics().lineHeight, 0xFFFFFF);
         DrawColouredText(text, target, px, py);
         return int(text.size());
     }

@@ -54,11 +54,17 @@ TEST(DebuggerTypeNames, FormsOfEachBaseType)
         std::int32_t type;
         const char* name;
     } cases[] = {
-        {vt::kVoid, "void"},           {vt::kStruct, "Pos"},         {vt::kArrayStruct, "array@Pos"},
-        {vt::kRefStruct, "ref Pos"},   {vt::kRefArrayStruct, "ref array@Pos"},
-        {vt::kArrayFuncType, "array@functype"},                      {vt::kRefBool, "ref bool"},
-        {vt::kArrayDelegate, "array@delegate"},                      {vt::kRefArrayDelegate, "ref array@delegate"},
-        {26, "???"},                   {-1, "???"},
+        {vt::kVoid, "void"},
+        {vt::kStruct, "Pos"},
+        {vt::kArrayStruct, "array@Pos"},
+        {vt::kRefStruct, "ref Pos"},
+        {vt::kRefArrayStruct, "ref array@Pos"},
+        {vt::kArrayFuncType, "array@functype"},
+        {vt::kRefBool, "ref bool"},
+        {vt::kArrayDelegate, "array@delegate"},
+        {vt::kRefArrayDelegate, "ref array@delegate"},
+        {26, "???"},
+        {-1, "???"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(debuggerkit::TypeName(c.type, "Pos"), c.name) << c.type;

@@ -112,7 +112,8 @@ TEST_F(VarWatchMachine, EditsReachTheScript)
 
     const int title = m.Global(2);
     EXPECT_EQ(dpvariable::EditStartText(doc, kelp3vm::valuetype::kString, title), "hello");
-    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::StringPage, title, -1}, kelp3vm::valuetype::kString, "a longer title"));
+    EXPECT_TRUE(
+        dpvariable::ApplyEdit(doc, {EditTarget::StringPage, title, -1}, kelp3vm::valuetype::kString, "a longer title"));
     EXPECT_EQ(m.Text(title), "a longer title");
     EXPECT_EQ(Value(2), "\"a longer title\"");
     // The array's last element, then one past it.

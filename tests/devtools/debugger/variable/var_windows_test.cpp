@@ -28,8 +28,8 @@ namespace {
 
 namespace pw = platform::window;
 namespace ui = platform::ui;
-using dpvariable::CVarFrame;
 using dpvariable::CInputDlg;
+using dpvariable::CVarFrame;
 using dpvariable::CVarWnd;
 using platform::text::Sjis;
 
