@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "devtools/debugger/analysis/debug_info.h"
-#include "devtools/debugger/analysis/dp_frame.h"
+#include "devtools/debugger/analysis/row_pane.h"
+#include "devtools/debugger/analysis/source_view.h"
 #include "devtools/debugger/analysis/workspace.h"
 
 inline void AskEveryLookup(const dpanalysis::CDebugImage& image, dpanalysis::CSourceFileTable& files,

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "devtools/debugger/crayfish/log_list.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/logviewer/log_wnd.h"
 #include "platform/text/sjis_cursor.h"
 
@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     page.OnLButtonUp();
     static_cast<void>(page.GetCopyText());
     for (const std::string& line : page.GetLines())
-        static_cast<void>(debuggerkit::TextDisplayWidth(line));
+        static_cast<void>(devkit::TextDisplayWidth(line));
     return 0;
 }

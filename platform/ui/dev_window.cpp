@@ -1,3 +1,18 @@
+// The developer-window facility: a top-level window made a developer window
+// holds panes, regions of it with their own procedures, pictures, scroll
+// bars, timers and queued messages; RouteDevMessage hands the window's
+// messages to them. The drawn and the headless forms read the same state.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [state]      the windows and their panes, lookups, a pane's client area, delivery and destruction
+//   [routing]    hit tests, hover, double clicks, the mouse handed to the pane under it
+//   [panes]      developer windows attached and released; panes made, destroyed, moved, shown, measured
+//   [pictures]   a pane's picture, the window's background, painting
+//   [scroll]     the panes' scroll bars
+//   [input]      capture, focus, the mouse leaving, the cursor shape, tips
+//   [messages]   pane timers, the window's messages routed, sent and posted to panes, the default procedure
+//   [views]      the windows as the drawn and the headless forms read them
+//   [compose]    a window's whole picture composed without a display
 #include "platform/ui/dev_window.h"
 
 #include <algorithm>
@@ -18,6 +33,8 @@ namespace {
 using window::Handle;
 using window::Rect;
 namespace dw = devwindow;
+
+// [state] The windows and their panes, lookups, a pane's client area, delivery and destruction.
 
 // A message posted to a pane waits in its window's own queue; this one, posted
 // to the window, tells RouteDevMessage to deliver the next of them. Its
@@ -214,6 +231,7 @@ void DestroyTree(DevWindow& w, int id, bool notify)
     Forget(w, id);
 }
 
+// [routing] Hit tests, hover, double clicks, the mouse handed to the pane under it.
 struct Hit {
     int id = 0;
     bool inClient = false;
@@ -321,6 +339,7 @@ bool RouteMouse(DevWindow& w, std::uint32_t message, std::uintptr_t wparam, std:
 
 } // namespace
 
+// [panes] Developer windows attached and released; panes made, destroyed, moved, shown, measured.
 bool AttachDevWindow(Handle window)
 {
     if (!window::IsWindow(window))
@@ -521,6 +540,7 @@ void InvalidatePane(PaneHandle pane)
         window::Invalidate(pane.window);
 }
 
+// [pictures] A pane's picture, the window's background, painting.
 bool ShowPanePicture(PaneHandle pane, const std::uint8_t* bits, int width, int height, int pitch)
 {
     auto w = Find(pane.window);
@@ -579,6 +599,7 @@ int DevWindowPresentCount(Handle window)
     return w ? w->presents : 0;
 }
 
+// [scroll] The panes' scroll bars.
 int SetPaneScrollInfo(PaneHandle pane, std::uint32_t bar, const ScrollInfo& info, std::uint32_t mask)
 {
     auto w = Find(pane.window);
@@ -629,6 +650,7 @@ bool IsScrollBarShown(PaneHandle pane, std::uint32_t bar)
     return p && bar <= window::SB_VERT && BarShown(p->bars[bar]);
 }
 
+// [input] Capture, focus, the mouse leaving, the cursor shape, tips.
 void SetPaneCapture(PaneHandle pane)
 {
     if (auto w = Find(pane.window)) {
@@ -697,6 +719,7 @@ std::vector<PaneTip> GetPaneTips(PaneHandle pane)
     return p ? p->tips : std::vector<PaneTip>();
 }
 
+// [messages] Pane timers; the window's messages routed, sent and posted to panes; the default procedure.
 bool SetPaneTimer(PaneHandle pane, std::uintptr_t id, std::uint32_t periodMs)
 {
     auto p = FindPane(pane);
@@ -805,6 +828,7 @@ std::intptr_t DefPaneProcedure(PaneHandle pane, std::uint32_t message, std::uint
     return 0;
 }
 
+// [views] The windows as the drawn and the headless forms read them.
 namespace devwindow {
 
 namespace {
@@ -905,6 +929,7 @@ bool ViewOf(Handle window, WindowView& view)
 
 } // namespace devwindow
 
+// [compose] A window's whole picture composed without a display.
 namespace {
 
 void FillRect(std::vector<std::uint32_t>& pixels, int width, const Rect& r, std::uint32_t rgb)

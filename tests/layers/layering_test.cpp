@@ -1,7 +1,7 @@
 // Layers point one way: platform/ at the bottom, then base/, then the script
-// machine and the subsystems, then the main system (startup/) and the programs
-// on top; inside an area built in layers of its own, its sub-folders rank the
-// same way. This test reads every source's quoted includes and every CMake
+// machine and the subsystems, then the developer tools that inspect them, then
+// the main system (startup/) and the programs on top; inside an area built in
+// layers of its own, its sub-folders rank the same way. This test reads every source's quoted includes and every CMake
 // link list of the product folders and fails on an include or a link that
 // points to a higher layer or sub-folder, to a sibling the list below does not
 // name, or into a folder-level cycle.
@@ -28,31 +28,31 @@ namespace fs = std::filesystem;
 // The product folders and their layers.
 const std::map<std::string, int> kLayer = {
     {"platform", 0}, {"base", 1},     {"vm", 2},       {"data", 2},    {"render", 2}, {"services", 2},
-    {"parts", 2},    {"engine3d", 2}, {"devtools", 2}, {"startup", 3}, {"app", 4},    {"tools", 4},
+    {"parts", 2},    {"engine3d", 2}, {"devtools", 3}, {"startup", 4}, {"app", 5},    {"tools", 5},
 };
 
 // Siblings of one layer that may use each other: a subsystem is a client of
 // another only where the design makes it one. Each edge points one way, so
 // they can form no cycle.
 const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
-    {"render", "data"},       // the CG manager reads the game's archives
-    {"parts", "render"},      // the parts engine draws through the sprite and CG services
-    {"parts", "data"},        // parts read EX tables and archives
-    {"parts", "services"},    // parts read input, play sounds, use the table random generator and the clipboard
-    {"engine3d", "render"},   // the 3D engine draws through the graphics engine
-    {"services", "data"},     // the sound engine reads its archives and the EX table
-    {"devtools", "services"}, // the sound inspector reads the sound engine; the log windows use the file dialogs
-    {"devtools", "parts"},    // the parts inspector reads the parts engine
-    {"devtools", "render"},   // the parts inspector reads engine sprites from the sprite engine's map
-    {"devtools", "vm"},       // the debugger and the variable watch read the script machine
+    {"render", "data"},     // the CG manager reads the game's archives
+    {"parts", "render"},    // the parts engine draws through the sprite and CG services
+    {"parts", "data"},      // parts read EX tables and archives
+    {"parts", "services"},  // parts read input, play sounds, use the table random generator and the clipboard
+    {"engine3d", "render"}, // the 3D engine draws through the graphics engine
+    {"services", "data"},   // the sound engine reads its archives and the EX table
 };
 
 // Areas built in layers of their own: each one's sub-folders, lowest first. A
 // sub-folder uses its own and lower ones, never a higher one; a file outside
-// the listed sub-folders breaks the order too.
+// the listed sub-folders breaks the order too. A listed folder holds the
+// folders below it that the list does not name itself.
 const std::map<std::string, std::vector<std::string>> kSubLayers = {
     {"engine3d", {"foundation", "model", "scene", "render3d", "core"}},
     {"parts", {"sprites", "flat", "core", "widgets", "activity", "engine"}},
+    {"devtools",
+     {"kit", "debugger/kit", "debugger/logviewer", "debugger/crayfish", "debugger/analysis", "debugger/variable",
+      "monitors/kit", "monitors/sound", "monitors/parts"}},
 };
 
 struct Edge {
@@ -67,12 +67,25 @@ std::string TopFolder(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// The folder below the top one, "" for a file directly in the top folder.
+// The sub-folder of a layered area that a folder (below the area, "" for the
+// area itself) lies in: the longest listed one that is the folder or holds
+// it; the folder itself when none is.
+std::string ListedSubFolder(const std::string& area, const std::string& folder)
+{
+    std::string best;
+    for (const std::string& sub : kSubLayers.at(area))
+        if ((folder == sub || folder.rfind(sub + "/", 0) == 0) && sub.size() > best.size())
+            best = sub;
+    return best.empty() ? folder : best;
+}
+
+// The sub-folder of its area that a path below the area lies in.
 std::string SubFolder(const std::string& path)
 {
     const auto first = path.find('/');
-    const auto second = first == std::string::npos ? first : path.find('/', first + 1);
-    return second == std::string::npos ? std::string() : path.substr(first + 1, second - first - 1);
+    const auto last = path.rfind('/');
+    const std::string folder = first == last ? std::string() : path.substr(first + 1, last - first - 1);
+    return ListedSubFolder(TopFolder(path), folder);
 }
 
 // The rank of an area's sub-folder, -1 when the area does not list it.
@@ -171,9 +184,11 @@ void CollectLinks(const fs::path& root, std::vector<Edge>& edges, std::vector<Ed
             for (const char* command : {"tobin_module", "tobin_module_flat", "tobin_module_group"})
                 for (const auto& call : Calls(text, command)) {
                     folderOf[call[0]] = folder;
+                    // A module's folder is written "${dir}/<sub-folder>".
                     if (kSubLayers.count(folder))
-                        subOf[call[0]] = std::string(command) != "tobin_module_group" && call.size() > 1
-                            ? fs::path(call[1]).filename().string()
+                        subOf[call[0]] = std::string(command) != "tobin_module_group" && call.size() > 1 &&
+                                call[1].find('/') != std::string::npos
+                            ? ListedSubFolder(folder, call[1].substr(call[1].find('/') + 1))
                             : std::string();
                 }
         }
@@ -357,6 +372,36 @@ TEST(Layering, SubFoldersOfALayeredAreaRankAsTopFoldersDo)
     EXPECT_FALSE(has("engine3d_core links")) << text;
     EXPECT_FALSE(has("engine3d links")) << text;
     EXPECT_EQ(problems.size(), 6u) << text;
+}
+
+TEST(Layering, NestedSubFoldersRankByTheClosestListedFolder)
+{
+    testsupport::TempFolder root;
+    for (const char* folder :
+         {"devtools/kit", "devtools/debugger/kit", "devtools/monitors/sound", "devtools/monitors/parts/deeper"})
+        fs::create_directories(fs::path(root.Path()) / folder);
+    root.Write("devtools/debugger/kit/a.h",
+               "#include \"devtools/kit/k.h\"\n#include \"devtools/debugger/variable/v.h\"\n");
+    root.Write("devtools/monitors/sound/s.cpp",
+               "#include \"devtools/monitors/kit/w.h\"\n#include \"devtools/monitors/parts/p.h\"\n");
+    // A folder the list does not name belongs to the listed one above it.
+    root.Write("devtools/monitors/parts/deeper/d.cpp", "#include \"devtools/monitors/sound/s.h\"\n");
+    root.Write("devtools/debugger/x.cpp", "#include \"devtools/kit/k.h\"\n");
+    root.Write("devtools/CMakeLists.txt",
+               "tobin_module(devtools_kit ${dir}/kit base)\n"
+               "tobin_module(devtools_sound ${dir}/monitors/sound devtools_kit devtools_parts)\n"
+               "tobin_module(devtools_parts ${dir}/monitors/parts devtools_sound devtools_kit)\n");
+
+    const std::vector<std::string> problems = Check(root.Path());
+    const std::string text = Lines(problems);
+    auto has = [&](const std::string& part) { return text.find(part) != std::string::npos; };
+    EXPECT_TRUE(has("devtools/debugger/kit/a.h:2: devtools/debugger/kit reaches up or across into "
+                    "devtools/debugger/variable"))
+        << text;
+    EXPECT_TRUE(has("devtools/monitors/sound/s.cpp:2: devtools/monitors/sound reaches up")) << text;
+    EXPECT_TRUE(has("devtools/debugger/x.cpp:1: devtools/debugger reaches up")) << text;
+    EXPECT_TRUE(has("devtools_sound links devtools_parts")) << text;
+    EXPECT_EQ(problems.size(), 4u) << text;
 }
 
 } // namespace

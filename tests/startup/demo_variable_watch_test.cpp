@@ -11,6 +11,7 @@
 
 #include "devtools/debugger/logviewer/output_log.h"
 #include "devtools/debugger/variable/dp_variable.h"
+#include "devtools/debugger/variable/input_dlg.h"
 #include "devtools/debugger/variable/var_frame.h"
 #include "platform/text/sjis.h"
 #include "platform/window/messages.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace pw = platform::window;
 namespace ui = platform::ui;
+using dpvariable::CInputDlg;
 using dpvariable::CVarWnd;
 using platform::text::Sjis;
 
@@ -91,8 +93,8 @@ TEST(DemoVariableWatch, TheMenuEntryOpensTheDemosGlobalsAndTheEditorMakesStartSh
         before = doc.GetGlobalRow(shakeRow)->value;
         // The editor's input dialog shows the value and takes a larger one.
         dialogs.script = [&](ui::CDialogWindow& dialog, const testsupport::ScriptedDialogs::Send& send) {
-            shown = dialog.GetItemText(CVarWnd::kEditCommand);
-            dialog.SetItemText(CVarWnd::kEditCommand, "9");
+            shown = dialog.GetItemText(CInputDlg::kEditCommand);
+            dialog.SetItemText(CInputDlg::kEditCommand, "9");
             send(ui::kOkCommand);
         };
         watch->Frame().Pane(CVarWnd::kGlobals).EditValue(shakeRow);

@@ -4,7 +4,7 @@
 #include "base/interfaces/i_debug_plugin.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "devtools/debugger/analysis/dp_analysis.h"
-#include "devtools/monitors/dp_parts.h"
+#include "devtools/monitors/parts/dp_parts.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"
 #include "startup/debug_plugin.h"

@@ -22,7 +22,7 @@
 #include "devtools/debugger/crayfish/crayfish_log_viewer.h"
 #include "devtools/debugger/logviewer/output_log.h"
 #include "devtools/debugger/variable/dp_variable.h"
-#include "devtools/monitors/dp_sound_system.h"
+#include "devtools/monitors/sound/dp_sound_system.h"
 #include "devtools/monitors/sound/sound_main_window.h"
 #include "engine3d/core/app.h"
 #include "parts/core/parts_controller.h"

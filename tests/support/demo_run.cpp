@@ -37,7 +37,13 @@ DemoDebugGame::DemoDebugGame()
     ::filesystem::SetBaseFolder(platform::fs::FromNativePath(game_.Path()));
 }
 
-DemoDebugGame::~DemoDebugGame() { usernotice::SetMessageCaption(caption_.c_str()); }
+DemoDebugGame::~DemoDebugGame()
+{
+    usernotice::SetMessageCaption(caption_.c_str());
+    // The game's end posts a quit that no pump of its took: a later test's pump would end on it.
+    pw::TakeQueuedMessages(
+        [](const pw::Message& m) { return m.message == pw::WM_QUIT ? pw::QueueScan::Take : pw::QueueScan::Leave; });
+}
 
 std::size_t RunDemoSteps(kelp0::CMainSystem& mainSystem, const std::vector<std::function<bool()>>& steps)
 {

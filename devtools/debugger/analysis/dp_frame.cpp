@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include "base/interfaces/vm_debug.h"
 #include "base/win32only/registry.h"
-#include "base/fileimage/text_utils.h"
-#include "devtools/debugger/analysis/value_text.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/window_geometry.h"
 #include "platform/registry/registry_store.h"
-#include "services/libraries/file_browser.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
 #include "platform/ui/message_box.h"
 #include "platform/window/window.h"
+#include "services/libraries/file_browser.h"
 
 namespace dpanalysis {
 
@@ -43,430 +40,41 @@ void ShowBox(void* owner, const char* sjisCaption, const char* sjisText)
     request.text = platform::text::CP932ToUTF8(sjisText);
     ui::ShowMessageBox(request);
 }
-
-// The pane rows of a point: rows are line height plus gap apart.
-std::optional<int> RowOf(const debuggerkit::CTextChildWnd& pane, int py, int count)
+// The frame's menu bar: file, machine, breakpoint and view commands.
+ui::MenuHandle MakeMenu()
 {
-    const auto& m = pane.GetMetrics();
-    if (py < 0)
-        return std::nullopt;
-    const int row = pane.GetFirstLine() + py / (m.lineHeight + m.lineGap);
-    if (row < 0 || row >= count)
-        return std::nullopt;
-    return row;
+    using namespace commands;
+    ui::MenuHandle bar = ui::CreateMenuBar();
+    ui::MenuHandle file = ui::CreatePopupMenu();
+    ui::InsertItem(file, -1, Sjis("ｿｰｽｺｰﾄﾞを出力(&S)"), kExportSource);
+    ui::InsertSeparator(file, -1);
+    ui::InsertItem(file, -1, Sjis("閉じる(&C)"), kClose);
+    ui::InsertSubMenu(bar, -1, Sjis("ﾌｧｲﾙ(&F)"), file);
+    ui::MenuHandle vm = ui::CreatePopupMenu();
+    ui::InsertItem(vm, -1, Sjis("一時停止(&P)"), kPause);
+    ui::InsertItem(vm, -1, Sjis("再開(&R)"), kResume);
+    ui::InsertItem(vm, -1, Sjis("ｽﾃｯﾌﾟ実行(&S)"), kStepInstruction);
+    ui::InsertItem(vm, -1, Sjis("一行ｽﾃｯﾌﾟ実行(&O)"), kStepLine);
+    ui::InsertItem(vm, -1, Sjis("一行ｽﾃｯﾌﾟ実行(System無視)"), kStepLineSkipSystem);
+    ui::InsertItem(vm, -1, Sjis("関数終了まで実行(&F)"), kRunToReturn);
+    ui::InsertItem(vm, -1, Sjis("次の行まで実行(&N)"), kNextLine);
+    ui::InsertItem(vm, -1, Sjis("次の行まで実行(System無視)"), kNextLineSkipSystem);
+    ui::InsertSubMenu(bar, -1, Sjis("VM(&V)"), vm);
+    ui::MenuHandle bp = ui::CreatePopupMenu();
+    ui::InsertItem(bp, -1, Sjis("ﾌﾞﾚｲｸﾎﾟｲﾝﾄの挿入/削除(&I)"), kToggleBreakpoint);
+    ui::InsertItem(bp, -1, Sjis("全てのﾌﾞﾚｲｸﾎﾟｲﾝﾄの削除(&A)"), kDeleteAllBreakpoints);
+    ui::InsertItem(bp, -1, Sjis("ﾌﾞﾚｲｸﾎﾟｲﾝﾄを挿入して実行(&R)"), kInsertAndRun);
+    ui::InsertSubMenu(bar, -1, Sjis("ﾌﾞﾚｲｸﾎﾟｲﾝﾄ(&B)"), bp);
+    ui::MenuHandle view = ui::CreatePopupMenu();
+    ui::MenuHandle font = ui::CreatePopupMenu();
+    ui::InsertItem(font, -1, Sjis("大(&B)"), kFontLarge, ui::kMenuRadio);
+    ui::InsertItem(font, -1, Sjis("中(&N)"), kFontMedium, ui::kMenuRadio);
+    ui::InsertItem(font, -1, Sjis("小(&S)"), kFontSmall, ui::kMenuRadio);
+    ui::InsertSubMenu(view, -1, Sjis("ﾌｫﾝﾄｻｲｽﾞ(&F)"), font);
+    ui::InsertSubMenu(bar, -1, Sjis("表示(&V)"), view);
+    return bar;
 }
 } // namespace
-
-// ---------------------------------------------------------------------------
-// Call stack
-
-std::string StackDisplayName(std::string_view name)
-{
-    std::string out;
-    for (std::size_t i = 0; i < name.size();) {
-        const auto lead = static_cast<unsigned char>(name[i]);
-        if (platform::text::IsSjisLeadByte(lead) && i + 1 < name.size()) {
-            out.append(name.substr(i, 2));
-            i += 2;
-            continue;
-        }
-        if (name[i] != '@') {
-            out += name[i++];
-            continue;
-        }
-        const char next = i + 1 < name.size() ? name[i + 1] : '\0';
-        const std::string before = out;
-        if (next == '0')
-            return out + "::" + before;
-        if (next == '1')
-            return out + "::~" + before;
-        if (next == '2')
-            return out + "::!" + before;
-        out += "::";
-        ++i;
-    }
-    return out;
-}
-
-std::vector<SStackRow> ReadCallStack(CDebugVM& vm)
-{
-    std::vector<SStackRow> rows;
-    IVMDebugPage3* pages = vm.Pages();
-    IVMDebugJabFile* image = vm.Image();
-    const int depth = vm.GetCallDepth();
-    if (!pages || !image || depth <= 1)
-        return rows;
-    for (int k = 0; k < depth - 1; ++k) {
-        const int page = pages->GetLocalStackEntry(depth - 2 - k);
-        const char* name = image->GetFunctionName(pages->GetLayoutIndex(page));
-        rows.push_back(name ? SStackRow{name, StackDisplayName(name)} : SStackRow{});
-    }
-    return rows;
-}
-
-std::vector<SFileRow> FileListRows(const CSourceFileTable& files)
-{
-    std::vector<SFileRow> rows;
-    std::string previous;
-    for (int i = 0; i < files.Count(); ++i) {
-        const std::string& name = files.GetSourceFileName(i);
-        const std::size_t slash = name.rfind('\\');
-        const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-        if (folder != previous)
-            rows.push_back({folder, -1});
-        previous = folder;
-        rows.push_back({name.substr(folder.size()), i});
-    }
-    return rows;
-}
-
-// ---------------------------------------------------------------------------
-// CBalloonHelp
-
-void CBalloonHelp::Measure(const std::string& text)
-{
-    text_ = text;
-    lines_.clear();
-    std::size_t from = 0;
-    for (std::size_t lf; (lf = text.find('\n', from)) != std::string::npos; from = lf + 1)
-        lines_.push_back(text.substr(from, lf - from));
-    if (from < text.size())
-        lines_.push_back(text.substr(from));
-    width = 0;
-    for (const std::string& line : lines_)
-        width = std::max(width, 2 * kMargin + kLineHeight * int(line.size()) / 2);
-    height = int(lines_.size()) * kLineHeight + 2 * kMargin;
-}
-
-bool CBalloonHelp::Show(PaneHandle view, int mouseX, int mouseY, const std::string& text, int colourIndex)
-{
-    if (Exists())
-        Destroy();
-    if (!fontMade_)
-        fontMade_ = font_.Create(kLineHeight);
-    colour_ = std::clamp(colourIndex, 0, 4);
-    Measure(text);
-    className = "DPAnalysis_BalloonHelpClass";
-    x = mouseX + kOffset;
-    y = mouseY + kOffset;
-    paneStyle.border = 0;
-    return CreateIn(view);
-}
-
-void CBalloonHelp::Update(int mouseX, int mouseY, const std::string& text, int colourIndex)
-{
-    if (!Exists())
-        return;
-    colour_ = std::clamp(colourIndex, 0, 4);
-    Measure(text);
-    Move(mouseX + kOffset, mouseY + kOffset, width, height);
-    Invalidate();
-}
-
-std::intptr_t CBalloonHelp::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
-{
-    int cw = 0, ch = 0;
-    GetClientSize(cw, ch);
-    if (cw <= 0 || ch <= 0 || ((back_.GetWidth() != cw || back_.GetHeight() != ch) && !back_.Create(cw, ch, 32)))
-        return 0;
-    debuggerkit::FillRect(back_, 0, 0, cw, ch, kBackgrounds[colour_]);
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        font_.Draw(back_, kMargin, kMargin + kLineHeight * int(i), lines_[i], 0x000000);
-    debuggerkit::FillRect(back_, 0, 0, cw, 1, 0x000000);
-    debuggerkit::FillRect(back_, 0, ch - 1, cw, ch, 0x000000);
-    debuggerkit::FillRect(back_, 0, 0, 1, ch, 0x000000);
-    debuggerkit::FillRect(back_, cw - 1, 0, cw, ch, 0x000000);
-    ui::ShowPanePicture(w, back_.GetPixelAddress(0, 0), back_.GetWidth(), back_.GetHeight(), back_.GetPitch());
-    return 0;
-}
-
-std::intptr_t CBalloonHelp::OnLButtonUp(PaneHandle, std::uintptr_t, std::intptr_t)
-{
-    Destroy();
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Comments
-
-std::vector<std::pair<std::size_t, std::size_t>> FindCommentAreas(std::string_view split)
-{
-    std::vector<std::pair<std::size_t, std::size_t>> areas;
-    std::size_t i = 0;
-    auto step = [&](std::size_t at) {
-        // A lead byte at the very end has no pair: it is one byte.
-        return platform::text::IsSjisLeadByte(static_cast<unsigned char>(split[at])) && at + 1 < split.size() ? 2u : 1u;
-    };
-    while (i < split.size()) {
-        if (split[i] == '/' && i + 1 < split.size() && split[i + 1] == '/') {
-            const std::size_t nul = split.find('\0', i + 2);
-            if (nul == std::string_view::npos)
-                break;
-            areas.emplace_back(i, nul + 1);
-            i = nul + 1;
-        } else if (split[i] == '/' && i + 1 < split.size() && split[i + 1] == '*') {
-            std::size_t j = i + 2;
-            while (j + 1 < split.size() && !(split[j] == '*' && split[j + 1] == '/'))
-                j += step(j);
-            if (j + 1 >= split.size())
-                break; // unclosed: neither it nor anything after is a comment
-            areas.emplace_back(i, j + 2);
-            i = j + 2;
-        } else {
-            i += step(i);
-        }
-    }
-    return areas;
-}
-
-// ---------------------------------------------------------------------------
-// CSourceView
-
-namespace {
-const char* const kKeywords[] = {"void",   "int",    "float",       "string",   "bool",    "const",   "array",
-                                 "struct", "class",  "functype",    "delegate", "ref",     "ifdef",   "ifndef",
-                                 "endif",  "assert", "objectgroup", "system",   "this",    "private", "public",
-                                 "if",     "else",   "while",       "for",      "do",      "break",   "continue",
-                                 "return", "goto",   "switch",      "case",     "default", "jump",    "jumps"};
-
-// The text's split form: its lines with the NULs that ended them, as one run of bytes.
-std::string_view SplitText(const CTextMemory& text)
-{
-    if (text.LineCount() == 0)
-        return {};
-    const std::string_view first = text.Line(0), last = text.Line(text.LineCount() - 1);
-    return {first.data(), std::size_t(last.data() + last.size() - first.data()) + 1};
-}
-} // namespace
-
-const CTextMemory* CSourceView::Shown() const
-{
-    const auto& texts = image_.Texts();
-    if (state_.shownFile < 0 || state_.shownFile >= int(texts.size()))
-        return nullptr;
-    return &texts[std::size_t(state_.shownFile)];
-}
-
-int CSourceView::GetLineCount()
-{
-    const CTextMemory* text = Shown();
-    return text ? text->LineCount() : 0;
-}
-
-int CSourceView::GetColumnCount()
-{
-    const CTextMemory* text = Shown();
-    return text ? text->WidestLine() : 80;
-}
-
-std::uint32_t CSourceView::LineColour(int line) const
-{
-    if (state_.currentFile == state_.shownFile && state_.currentLine == line)
-        return kCurrentColour;
-    if (selectedFile_ == state_.shownFile && selectedLine_ == line)
-        return kSelectedColour;
-    if (breakpoints_.IsBreakpoint(state_.shownFile, line))
-        return kBreakColour;
-    return kWhite;
-}
-
-bool CSourceView::InComment(int line, std::size_t offset) const
-{
-    const CTextMemory* text = Shown();
-    if (!text || state_.shownFile >= int(comments_.size()) || line < 0 || line >= text->LineCount())
-        return false;
-    const std::size_t at = std::size_t(text->Line(line).data() - SplitText(*text).data()) + offset;
-    for (const auto& [from, to] : comments_[std::size_t(state_.shownFile)])
-        if (at >= from && at < to)
-            return true;
-    return false;
-}
-
-bool CSourceView::IsKeyword(std::string_view word)
-{
-    return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
-}
-
-int CSourceView::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
-{
-    const CTextMemory* text = Shown();
-    if (!text || line < 0 || line >= text->LineCount())
-        return 0;
-    const std::string_view row = text->Line(line);
-    const std::uint32_t background = LineColour(line);
-    debuggerkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, background);
-    // Current and breakpoint lines are written white.
-    const bool white = background == kCurrentColour || background == kBreakColour;
-    SetTextColorCached(white ? kWhite : 0x000000);
-    drawing_ = line;
-    DrawColouredText(row, target, px, py);
-    drawing_ = -1;
-    SetTextColorCached(0x000000);
-    return debuggerkit::TextDisplayWidth(row);
-}
-
-void CSourceView::FillBackground(int line, win32only::CDIBSurface& target, int left, int right, int top, int bottom)
-{
-    debuggerkit::FillRect(target, left, top, right, bottom, LineColour(line));
-}
-
-void CSourceView::DrawOverlay(win32only::CDIBSurface& target)
-{
-    const int row = metrics_.lineHeight + metrics_.lineGap, first = GetFirstLine();
-    if (caretLine_ && caretColumn_) {
-        const int y = row * (*caretLine_ - first) + metrics_.lineHeight - 1;
-        debuggerkit::FillRect(target, 0, y, target.GetWidth(), y + 1, 0x000000);
-    }
-    const SVarSourceList* list = image_.VarSources().List(state_.shownFile);
-    if (!list)
-        return;
-    const int offset = GetFirstColumn() * metrics_.lineHeight / 2;
-    for (const SVarSource& v : list->entries) {
-        const int y = row * (v.line - first) + metrics_.lineHeight;
-        const int left = metrics_.lineHeight * v.startColumn / 2 - metrics_.margin - offset;
-        const int right = metrics_.lineHeight * v.endColumn / 2 - metrics_.margin - offset;
-        if (y >= 0 && y < target.GetHeight())
-            debuggerkit::FillRect(target, left, y, right, y + 1, kUnderlineColour);
-    }
-}
-
-std::intptr_t CSourceView::OnCreate(PaneHandle, std::uintptr_t, std::intptr_t)
-{
-    comments_.clear();
-    for (const CTextMemory& text : image_.Texts())
-        comments_.push_back(FindCommentAreas(SplitText(text)));
-    return 0;
-}
-
-bool CSourceView::PlaceCaret(int px, int py)
-{
-    if (!vm_.IsPaused())
-        return false;
-    caretLine_ = GetFirstLine() + std::max(py, 0) / (metrics_.lineHeight + metrics_.lineGap);
-    caretColumn_ = GetFirstColumn() + std::max(px, 0) / std::max(metrics_.lineHeight / 2, 1);
-    stepper_.SetCaretLine(caretLine_);
-    Redraw();
-    return true;
-}
-
-std::intptr_t CSourceView::OnLButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
-{
-    ui::SetPaneFocus(w);
-    if (PlaceCaret(pw::PointX(lparam), pw::PointY(lparam)) && status_ && status_->Exists())
-        status_->SetText(1, FormatString(Sjis("%d行"), *caretLine_ + 1));
-    return 0;
-}
-
-std::intptr_t CSourceView::OnRButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
-{
-    ui::SetPaneFocus(w);
-    if (!PlaceCaret(pw::PointX(lparam), pw::PointY(lparam)))
-        return 0;
-    state_.linkFile = state_.shownFile;
-    state_.linkLine = *caretLine_ + 1;
-    ui::MenuHandle menu = ui::CreatePopupMenu();
-    ui::InsertItem(menu, -1, Sjis("ﾌﾞﾚｲｸﾎﾟｲﾝﾄの挿入/削除(&I)"), commands::kToggleBreakpoint);
-    ui::InsertItem(menu, -1, Sjis("ﾌﾞﾚｲｸﾎﾟｲﾝﾄを挿入して実行(&R)"), commands::kInsertAndRun);
-    ui::InsertSeparator(menu, -1);
-    ui::InsertItem(menu, -1, Sjis("ｿｰｽﾌｧｲﾙを開く(&F)"), commands::kOpenInEnvironment);
-    int x = pw::PointX(lparam), y = pw::PointY(lparam);
-    ui::PaneToScreen(w, x, y);
-    ui::TrackPopup(menu, w.window, x, y);
-    ui::DestroyMenu(menu);
-    return 0;
-}
-
-const SVarSource* CSourceView::VarSourceAt(int px, int py) const
-{
-    const SVarSourceList* list = image_.VarSources().List(state_.shownFile);
-    if (!list)
-        return nullptr;
-    const int row = metrics_.lineHeight + metrics_.lineGap, first = GetFirstLine();
-    const int offset = GetFirstColumn() * metrics_.lineHeight / 2;
-    for (const SVarSource& v : list->entries) {
-        const int left = metrics_.lineHeight * v.startColumn / 2 - metrics_.margin - offset;
-        const int right = metrics_.lineHeight * v.endColumn / 2 - metrics_.margin - offset;
-        if (left <= px && px < right && (v.line - first) * row <= py && py < (v.line - first + 1) * row)
-            return &v;
-    }
-    return nullptr;
-}
-
-std::intptr_t CSourceView::OnMouseMove(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
-{
-    const int px = pw::PointX(lparam), py = pw::PointY(lparam);
-    const SVarSource* source = VarSourceAt(px, py);
-    if (!source) {
-        balloon_.Destroy();
-        return 0;
-    }
-    const std::string text = VarSourceValueText(*source, vm_);
-    const int colour = BalloonColourIndex(source->kind);
-    if (balloon_.Exists())
-        balloon_.Update(px, py, text, colour);
-    else
-        balloon_.Show(w, px, py, text, colour);
-    return 0;
-}
-
-void CSourceView::ShowSourceLine(int line, int file)
-{
-    selectedLine_ = line - 1;
-    selectedFile_ = file;
-    const bool changed = state_.shownFile != file;
-    state_.shownFile = file;
-    if (!Exists())
-        return;
-    int cw = 0, ch = 0;
-    if (changed && GetClientSize(cw, ch))
-        ui::SendPaneMessage(GetHandle(), pw::WM_SIZE, 0, pw::MakeLong(std::uint32_t(cw), std::uint32_t(ch)));
-    EnsureVisible(line);
-    Redraw();
-}
-
-// ---------------------------------------------------------------------------
-// CRowPane
-
-std::optional<int> CRowPane::RowAt(int py) const { return RowOf(*this, py, rows ? int(rows().size()) : 0); }
-
-int CRowPane::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
-{
-    const std::vector<std::string> all = rows ? rows() : std::vector<std::string>();
-    if (line < 0 || line >= int(all.size()) || all[std::size_t(line)].empty())
-        return 0;
-    const Colours c = colours ? colours(line) : Colours{};
-    debuggerkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, c.background);
-    SetTextColorCached(c.text);
-    DrawColouredText(all[std::size_t(line)], target, px, py);
-    SetTextColorCached(0x000000);
-    return debuggerkit::TextDisplayWidth(all[std::size_t(line)]);
-}
-
-void CRowPane::FillBackground(int line, win32only::CDIBSurface& target, int left, int right, int top, int bottom)
-{
-    debuggerkit::FillRect(target, left, top, right, bottom, colours ? colours(line).background : kWhite);
-}
-
-std::intptr_t CRowPane::OnLButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
-{
-    ui::SetPaneFocus(w);
-    if (clicked)
-        clicked(RowAt(pw::PointY(lparam)).value_or(-1));
-    Redraw();
-    return 0;
-}
-
-std::intptr_t CRowPane::OnRButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
-{
-    ui::SetPaneFocus(w);
-    if (rightClicked)
-        rightClicked(RowAt(pw::PointY(lparam)).value_or(-1), pw::PointX(lparam), pw::PointY(lparam));
-    Redraw();
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
-// CDebuggerFrame
 
 CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, CDebugVM& vm,
                                CBreakpointList& breakpoints, CStepper& stepper)
@@ -477,15 +85,28 @@ CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, 
       stepper_(stepper),
       source_(state, image, vm, breakpoints, stepper)
 {
-    // The splits keep their left panes' widths: the source view's 600, the others' 200.
+    SizePanes();
+    WireFileList();
+    WireCallStack();
+    WireWorkSpace();
+    WireBreakpointList();
+}
+
+// The splits keep their left panes' widths: the source view's 600, the others' 200.
+void CDebuggerFrame::SizePanes()
+{
     for (debuggerkit::CTextChildWnd* pane :
          std::initializer_list<debuggerkit::CTextChildWnd*>{&source_, &files_, &callStack_, &breakpointPane_}) {
         pane->x = pane->y = 0;
         pane->width = pane == &source_ ? 600 : 200;
         pane->height = 400;
     }
+}
+
+// File list: headings pink, the shown file navy, the file under the menu dark red.
+void CDebuggerFrame::WireFileList()
+{
     using Colours = CRowPane::Colours;
-    // File list: headings pink, the shown file navy, the file under the menu dark red.
     files_.columns = 0;
     files_.rows = [this] {
         std::vector<std::string> rows;
@@ -534,8 +155,12 @@ CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, 
                    {commands::kOpenInEnvironment, Sjis("ｿｰｽﾌｧｲﾙを開く(&F)")}});
         fileMenuChoice_ = -1;
     };
+}
 
-    // Call stack: the rows of the last view update; a click while paused shows the function's line.
+// Call stack: the rows of the last view update; a click while paused shows the function's line.
+void CDebuggerFrame::WireCallStack()
+{
+    using Colours = CRowPane::Colours;
     callStack_.rows = [this] {
         std::vector<std::string> rows;
         for (const SStackRow& row : stack_)
@@ -579,7 +204,11 @@ CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, 
         callStack_.Redraw();
         PopupMenu(callStack_.GetHandle(), px, py, {{commands::kOpenInEnvironment, Sjis("ｿｰｽﾌｧｲﾙを開く(&F)")}});
     };
+}
 
+// The trees show an item's line and offer to open its source.
+void CDebuggerFrame::WireWorkSpace()
+{
     workspace_.showSource = [this](int file, int line) { source_.ShowSourceLine(line, file); };
     workspace_.contextMenu = [this](PaneHandle, int file, int line, int sx, int sy) {
         state_.linkFile = file;
@@ -589,8 +218,12 @@ CDebuggerFrame::CDebuggerFrame(SDebuggerState& state, const CDebugImage& image, 
         ui::TrackPopup(menu, GetWindow(), sx, sy);
         ui::DestroyMenu(menu);
     };
+}
 
-    // Breakpoints: the selected row dark red with white text.
+// Breakpoints: the selected row dark red with white text.
+void CDebuggerFrame::WireBreakpointList()
+{
+    using Colours = CRowPane::Colours;
     breakpointPane_.rows = [this] {
         std::vector<std::string> rows;
         for (const SBreakpoint& bp : breakpoints_.Records())
@@ -638,41 +271,14 @@ bool CDebuggerFrame::Open()
     className = "Kelp0DPAnalysisClass";
     title = Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun");
     style = win32only::WS_OVERLAPPEDWINDOW;
-    x = int(ReadSetting("WindowX").value_or(std::uint32_t(win32only::CW_USEDEFAULT)));
-    y = int(ReadSetting("WindowY").value_or(std::uint32_t(win32only::CW_USEDEFAULT)));
-    width = int(ReadSetting("WindowWidth").value_or(800));
-    height = int(ReadSetting("WindowHeight").value_or(600));
-    if (!menu_) {
-        using namespace commands;
-        menu_ = ui::CreateMenuBar();
-        ui::MenuHandle file = ui::CreatePopupMenu();
-        ui::InsertItem(file, -1, Sjis("ｿｰｽｺｰﾄﾞを出力(&S)"), kExportSource);
-        ui::InsertSeparator(file, -1);
-        ui::InsertItem(file, -1, Sjis("閉じる(&C)"), kClose);
-        ui::InsertSubMenu(menu_, -1, Sjis("ﾌｧｲﾙ(&F)"), file);
-        ui::MenuHandle vm = ui::CreatePopupMenu();
-        ui::InsertItem(vm, -1, Sjis("一時停止(&P)"), kPause);
-        ui::InsertItem(vm, -1, Sjis("再開(&R)"), kResume);
-        ui::InsertItem(vm, -1, Sjis("ｽﾃｯﾌﾟ実行(&S)"), kStepInstruction);
-        ui::InsertItem(vm, -1, Sjis("一行ｽﾃｯﾌﾟ実行(&O)"), kStepLine);
-        ui::InsertItem(vm, -1, Sjis("一行ｽﾃｯﾌﾟ実行(System無視)"), kStepLineSkipSystem);
-        ui::InsertItem(vm, -1, Sjis("関数終了まで実行(&F)"), kRunToReturn);
-        ui::InsertItem(vm, -1, Sjis("次の行まで実行(&N)"), kNextLine);
-        ui::InsertItem(vm, -1, Sjis("次の行まで実行(System無視)"), kNextLineSkipSystem);
-        ui::InsertSubMenu(menu_, -1, Sjis("VM(&V)"), vm);
-        ui::MenuHandle bp = ui::CreatePopupMenu();
-        ui::InsertItem(bp, -1, Sjis("ﾌﾞﾚｲｸﾎﾟｲﾝﾄの挿入/削除(&I)"), kToggleBreakpoint);
-        ui::InsertItem(bp, -1, Sjis("全てのﾌﾞﾚｲｸﾎﾟｲﾝﾄの削除(&A)"), kDeleteAllBreakpoints);
-        ui::InsertItem(bp, -1, Sjis("ﾌﾞﾚｲｸﾎﾟｲﾝﾄを挿入して実行(&R)"), kInsertAndRun);
-        ui::InsertSubMenu(menu_, -1, Sjis("ﾌﾞﾚｲｸﾎﾟｲﾝﾄ(&B)"), bp);
-        ui::MenuHandle view = ui::CreatePopupMenu();
-        ui::MenuHandle font = ui::CreatePopupMenu();
-        ui::InsertItem(font, -1, Sjis("大(&B)"), kFontLarge, ui::kMenuRadio);
-        ui::InsertItem(font, -1, Sjis("中(&N)"), kFontMedium, ui::kMenuRadio);
-        ui::InsertItem(font, -1, Sjis("小(&S)"), kFontSmall, ui::kMenuRadio);
-        ui::InsertSubMenu(view, -1, Sjis("ﾌｫﾝﾄｻｲｽﾞ(&F)"), font);
-        ui::InsertSubMenu(menu_, -1, Sjis("表示(&V)"), view);
-    }
+    devkit::WindowGeometry place{win32only::CW_USEDEFAULT, win32only::CW_USEDEFAULT, 800, 600};
+    devkit::LoadGeometry(devkit::kWindowGeometry, place, kMainKey);
+    x = place.x;
+    y = place.y;
+    width = place.width;
+    height = place.height;
+    if (!menu_)
+        menu_ = MakeMenu();
     if (!CreateTopLevel())
         return false;
     if (!workspace_.Init(functionTree_.GetTree(), methodTree_.GetTree(), image_.Functions(), image_.Structs(),
@@ -782,14 +388,9 @@ std::intptr_t CDebuggerFrame::OnDestroy(PaneHandle, std::uintptr_t, std::intptr_
     StopTimer(kTimerId);
     workspace_.Clear();
     // The restored place, also of a window closed maximised or minimised.
-    pw::Placement placement;
-    if (pw::GetWindowPlacement(GetWindow(), placement)) {
-        const std::string key = FullKey();
-        platform::registry::WriteDWORD(key, "WindowX", std::uint32_t(placement.normal.left));
-        platform::registry::WriteDWORD(key, "WindowY", std::uint32_t(placement.normal.top));
-        platform::registry::WriteDWORD(key, "WindowWidth", std::uint32_t(placement.normalClientWidth));
-        platform::registry::WriteDWORD(key, "WindowHeight", std::uint32_t(placement.normalClientHeight));
-    }
+    devkit::WindowGeometry place;
+    if (devkit::RestoredGeometry(GetWindow(), place))
+        devkit::SaveGeometry(devkit::kWindowGeometry, place, kMainKey);
     // A script held by a window that is gone could never be resumed.
     stepper_.Close();
     return 0;

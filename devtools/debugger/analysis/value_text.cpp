@@ -11,29 +11,15 @@
 #include "base/interfaces/vm.h"
 #include "base/interfaces/vm_debug.h"
 #include "base/interfaces/vm_global.h"
+#include "devtools/debugger/kit/type_names.h"
 #include "platform/text/sjis.h"
+#include "vm/heap/value_types.h"
 
 namespace dpanalysis {
 
 namespace {
 
-enum : int {
-    kInt = 10,
-    kFloat = 11,
-    kString = 12,
-    kStruct = 13,
-    kArrayInt = 14,
-    kArrayFloat = 15,
-    kArrayString = 16,
-    kArrayStruct = 17,
-    kRefInt = 18,
-    kRefFloat = 19,
-    kRefString = 20,
-    kRefStruct = 21,
-    kBool = 47,
-    kArrayBool = 50,
-    kDelegate = 63
-};
+using namespace kelp3vm::valuetype;
 
 // The 32-bit word at a slot of a page, none when the page or slot is missing.
 std::optional<std::int32_t> Word(CDebugVM& vm, int page, int slot)
@@ -83,16 +69,7 @@ float AsFloat(std::int32_t word)
 std::string Quoted(const std::optional<std::string>& text) { return text ? "\"" + *text + "\"" : "?"; }
 
 // Struct members name their struct types "struct".
-std::string MemberTypeName(int type)
-{
-    switch (type) {
-    case kStruct: return "struct";
-    case kArrayStruct: return "array@struct";
-    case kRefStruct: return "ref struct";
-    case 25: return "ref array@struct";
-    default: return PopupTypeName(type, "");
-    }
-}
+std::string MemberTypeName(int type) { return debuggerkit::TypeName(type, "struct"); }
 
 // The frame page of the innermost call of a function whose memory holds the slot.
 std::optional<int> FramePage(CDebugVM& vm, int function, int slot, bool object)
@@ -198,42 +175,6 @@ std::string ConstantValue(const SVarSource& source)
 
 } // namespace
 
-std::string PopupTypeName(int type, std::string_view name)
-{
-    const std::string n(name);
-    switch (type) {
-    case 10: return "int";
-    case 11: return "float";
-    case 12: return "string";
-    case 13: return n;
-    case 14: return "array@int";
-    case 15: return "array@float";
-    case 16: return "array@string";
-    case 17: return "array@" + n;
-    case 18: return "ref int";
-    case 19: return "ref float";
-    case 20: return "ref string";
-    case 21: return "ref " + n;
-    case 22: return "ref array@int";
-    case 23: return "ref array@float";
-    case 24: return "ref array@string";
-    case 25: return "ref array@" + n;
-    case 27: return "functype";
-    case 30: return "array@functype";
-    case 31: return "ref functype";
-    case 32: return "ref array@functype";
-    case 47: return "bool";
-    case 50: return "array@bool";
-    case 51: return "ref bool";
-    case 52: return "ref array@bool";
-    case 63: return "delegate";
-    case 66: return "array@delegate";
-    case 67: return "ref delegate";
-    case 68: return "ref array@delegate";
-    default: return "(?)";
-    }
-}
-
 std::string StructDump(CDebugVM& vm, int page)
 {
     std::string text = "{\n";
@@ -325,7 +266,8 @@ std::string VarSourceValueText(const SVarSource& source, CDebugVM& vm)
     }
     default: return "?";
     }
-    return std::string(prefix) + PopupTypeName(source.type, source.typeName) + " " + source.name + " = " + value;
+    return std::string(prefix) + debuggerkit::TypeName(source.type, source.typeName) + " " + source.name + " = " +
+        value;
 }
 
 int BalloonColourIndex(int kind)

@@ -3,15 +3,12 @@
 // the debug information places in a source, read from the machine as it is now.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "devtools/debugger/analysis/debug_info.h"
 #include "devtools/debugger/analysis/debug_vm.h"
 
 namespace dpanalysis {
 
-// A type code as the pop-ups name it; "(?)" for an unknown code.
-std::string PopupTypeName(int type, std::string_view name);
 // The whole pop-up: prefix by kind, type name, name, " = " and the value; "?" where nothing can be read.
 std::string VarSourceValueText(const SVarSource& source, CDebugVM& vm);
 // "{\n" one line per member "}" of a struct page; the array dump of an array page.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "devtools/debugger/log_text.h"
+#include "devtools/debugger/kit/log_text.h"
 #include "platform/clock/clock.h"
 
 namespace crayfish {

@@ -8,7 +8,7 @@
 #include "base/common/path.h"
 #include "base/filesystem/file_ops.h"
 #include "devtools/debugger/crayfish/log_list.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 #include "base/common/format.h"
@@ -141,7 +141,7 @@ void CTextView::Paint(const CLogList* log, int firstLine, int firstColumn)
             x += cell;
         }
     }
-    debuggerkit::FillRect(backBuffer_, 0, 0, kMargin, height, 0xFFFFFF);
+    devkit::FillRect(backBuffer_, 0, 0, kMargin, height, 0xFFFFFF);
 }
 
 class CLogViewerWindow::CTextPane final : public debuggerkit::CWindow {

@@ -7,7 +7,7 @@
 #include "base/interfaces/interface.h"
 #include "base/win32only/dib_surface.h"
 #include "base/win32only/menu.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/kit/kit_window.h"
 
 namespace crayfish {
@@ -84,7 +84,7 @@ public:
 
 private:
     win32only::CDIBSurface backBuffer_;
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
 };
 
 // The log's own window: the text with scroll bars, a menu to save the log,

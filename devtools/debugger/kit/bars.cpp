@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devtools/debugger/kit/image_marks.h"
 #include "devtools/debugger/kit/split_wnd_lr.h"
 #include "platform/text/sjis.h"
 
@@ -80,13 +81,13 @@ std::intptr_t CStatusWnd::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
     if (!Prepare(*this, back_))
         return 0;
     const int cw = back_.GetWidth(), ch = back_.GetHeight();
-    FillRect(back_, 0, 0, cw, ch, kFaceColour);
+    devkit::FillRect(back_, 0, 0, cw, ch, kFaceColour);
     int left = 0;
     for (int i = 0; i < GetPartCount(); ++i) {
         const int right = edges_[std::size_t(i)] < 0 ? cw : std::min(edges_[std::size_t(i)], cw);
         if (right > left) {
-            FillRect(back_, left, 2, right - 2, 3, kShadow);
-            FillRect(back_, left, 2, left + 1, ch, kShadow);
+            devkit::FillRect(back_, left, 2, right - 2, 3, kShadow);
+            devkit::FillRect(back_, left, 2, left + 1, ch, kShadow);
             font_.Draw(back_, left + 3, (ch - font_.Height()) / 2 + 1, texts_[std::size_t(i)], kBlack);
         }
         left = std::max(left, right);
@@ -199,18 +200,18 @@ std::intptr_t CToolBarWnd::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
 {
     if (!Prepare(*this, back_))
         return 0;
-    FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), kFaceColour);
+    devkit::FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), kFaceColour);
     for (int i = 0; i < int(buttons_.size()); ++i) {
         const ToolButton& b = buttons_[std::size_t(i)];
         const win::Rect r = GetItemRect(i);
         if (r.Width() <= 0)
             continue;
         if (b.separator) {
-            FillRect(back_, r.left + 3, r.top, r.left + 4, r.bottom, kShadow);
+            devkit::FillRect(back_, r.left + 3, r.top, r.left + 4, r.bottom, kShadow);
             continue;
         }
         if (i == pressed_)
-            FillRect(back_, r.left, r.top, r.right, r.bottom, kShadow);
+            devkit::FillRect(back_, r.left, r.top, r.right, r.bottom, kShadow);
         const int ix = r.left + (r.Width() - kImageWidth) / 2, iy = r.top + (r.Height() - kImageHeight) / 2;
         DrawImageMark(back_, ix, iy, kImageWidth, kImageHeight, b.image, b.enabled);
     }

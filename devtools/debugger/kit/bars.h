@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/kit/kit_window.h"
 
 namespace debuggerkit {
@@ -29,7 +29,7 @@ protected:
 private:
     std::vector<int> edges_{-1};
     std::vector<std::string> texts_{std::string()};
-    CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 

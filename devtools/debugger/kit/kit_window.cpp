@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "devtools/kit/dev_messages.h"
+
 namespace debuggerkit {
 
 namespace ui = platform::ui;
@@ -77,29 +79,6 @@ bool CWindow::Destroy()
     return ui::DestroyPane(handle_);
 }
 
-std::intptr_t DevWindowMessage(win::Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam,
-                               const DevHandler& handler)
-{
-    // Panes made while handling WM_CREATE need the developer window already.
-    if (message == win::WM_NCCREATE || message == win::WM_CREATE)
-        ui::AttachDevWindow(window);
-    std::intptr_t result = 0;
-    if (ui::RouteDevMessage(window, message, wparam, lparam, result))
-        return result;
-    const PaneHandle self{window, 0};
-    if (message == win::WM_PAINT) {
-        result = handler(self, message, wparam, lparam);
-        ui::PaintDevWindow(window);
-        return result;
-    }
-    if (message == win::WM_DESTROY) {
-        result = handler(self, message, wparam, lparam);
-        ui::ReleaseDevWindow(window);
-        return result;
-    }
-    return handler(self, message, wparam, lparam);
-}
-
 std::intptr_t CWindow::WindowProc(win::Handle window, std::uint32_t message, std::uintptr_t wparam,
                                   std::intptr_t lparam)
 {
@@ -107,10 +86,9 @@ std::intptr_t CWindow::WindowProc(win::Handle window, std::uint32_t message, std
         handle_ = PaneHandle{window, 0};
     if (message == win::WM_DESTROY)
         timer_.reset();
-    return DevWindowMessage(window, message, wparam, lparam,
-                            [this](PaneHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
-                                return Dispatch(w, m, wp, lp);
-                            });
+    return devkit::DevWindowMessage(
+        window, message, wparam, lparam,
+        [this](PaneHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) { return Dispatch(w, m, wp, lp); });
 }
 
 std::intptr_t CWindow::Def(PaneHandle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,14 +21,6 @@ using platform::ui::PaneHandle;
 enum : std::uint32_t {
     WM_CLOSEREQUEST = 0x7FFF, // a window asks its owner to close it
 };
-
-// The platform message of a top-level developer window: the panes take
-// theirs first; the rest goes to the handler, with the panes painted after
-// WM_PAINT and attached from WM_NCCREATE to WM_DESTROY. Nothing here ends the
-// game when the window goes.
-using DevHandler = std::function<std::intptr_t(PaneHandle, std::uint32_t, std::uintptr_t, std::intptr_t)>;
-std::intptr_t DevWindowMessage(platform::window::Handle window, std::uint32_t message, std::uintptr_t wparam,
-                               std::intptr_t lparam, const DevHandler& handler);
 
 // A window object: set the fields, then CreateTopLevel or CreateIn. The
 // object's destructor takes its pane away without messages (its owner

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 
 namespace debuggerkit {
 
@@ -88,7 +88,7 @@ std::intptr_t CSplitWndLR::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
         return 0;
     if (!back_.HasPixel())
         return 0;
-    FillRect(back_, 0, 0, cw, ch, kFaceColour);
+    devkit::FillRect(back_, 0, 0, cw, ch, kFaceColour);
     ui::ShowPanePicture(w, back_.GetPixelAddress(0, 0), back_.GetWidth(), back_.GetHeight(), back_.GetPitch());
     return 0;
 }

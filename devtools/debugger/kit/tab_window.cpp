@@ -104,30 +104,30 @@ void CTabWindow::Rebuild()
     if (stripWidth <= 0)
         return;
     if (rowWidth > 0 && row_.Create(rowWidth, kTabHeight, 32)) {
-        FillRect(row_, 0, 0, rowWidth, kTabHeight, kShadow);
+        devkit::FillRect(row_, 0, 0, rowWidth, kTabHeight, kShadow);
         int at = 0;
         for (int i = 0; i < GetTabCount(); ++i) {
             const Tab& tab = tabs_[std::size_t(i)];
             const bool active = i == active_;
             const int w = tab.width + 2 * kCaptionMargin;
             const int top = active ? 1 : kTopMargin, faceHeight = active ? 19 : 18;
-            FillRect(row_, at, top, at + w, top + faceHeight, i == hovered_ ? kHover : kFace);
+            devkit::FillRect(row_, at, top, at + w, top + faceHeight, i == hovered_ ? kHover : kFace);
             (active ? bold_ : normal_).Draw(row_, at + kCaptionMargin, top + 2, tab.caption, active ? kBlack : kShadow);
-            FillRect(row_, at, top, at + w, top + 1, kHighlight);
-            FillRect(row_, at, top, at + 1, top + faceHeight, kHighlight);
+            devkit::FillRect(row_, at, top, at + w, top + 1, kHighlight);
+            devkit::FillRect(row_, at, top, at + 1, top + faceHeight, kHighlight);
             if (!active)
-                FillRect(row_, at, kTabHeight - 1, at + w, kTabHeight, kShadow);
-            FillRect(row_, at + w - 1, top, at + w, top + faceHeight, kBlack);
+                devkit::FillRect(row_, at, kTabHeight - 1, at + w, kTabHeight, kShadow);
+            devkit::FillRect(row_, at + w - 1, top, at + w, top + faceHeight, kBlack);
             at += w;
         }
     }
-    FillRect(strip_, 0, 0, stripWidth, kStripHeight, kShadow);
-    FillRect(strip_, 0, 0, stripWidth, 1, kBlack);
-    FillRect(strip_, 0, 0, 1, 22, kBlack);
-    FillRect(strip_, 0, 21, stripWidth, kStripHeight, kLight);
-    FillRect(strip_, stripWidth - 1, 0, stripWidth, 22, kLight);
+    devkit::FillRect(strip_, 0, 0, stripWidth, kStripHeight, kShadow);
+    devkit::FillRect(strip_, 0, 0, stripWidth, 1, kBlack);
+    devkit::FillRect(strip_, 0, 0, 1, 22, kBlack);
+    devkit::FillRect(strip_, 0, 21, stripWidth, kStripHeight, kLight);
+    devkit::FillRect(strip_, stripWidth - 1, 0, stripWidth, 22, kLight);
     if (rowWidth > 0 && row_.HasPixel())
-        Blit(row_, strip_, 2, 1);
+        devkit::Blit(row_, strip_, 2, 1);
     StripRebuilt();
 }
 
@@ -159,7 +159,7 @@ std::intptr_t CTabWindow::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
     if (!strip_.HasPixel())
         return 0;
     if (options_.fillWhenEmpty)
-        FillRect(strip_, 0, kStripHeight, strip_.GetWidth(), strip_.GetHeight(), kFace);
+        devkit::FillRect(strip_, 0, kStripHeight, strip_.GetWidth(), strip_.GetHeight(), kFace);
     ui::ShowPanePicture(w, strip_.GetPixelAddress(0, 0), strip_.GetWidth(), strip_.GetHeight(), strip_.GetPitch());
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/kit/kit_window.h"
 
 namespace debuggerkit {
@@ -70,7 +70,7 @@ private:
     TabWindowOptions options_;
     std::vector<Tab> tabs_;
     int active_ = -1, hovered_ = -1;
-    CCellText normal_, bold_;
+    devkit::CCellText normal_, bold_;
     win32only::CDIBSurface strip_, row_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devtools/kit/dev_messages.h"
 #include "platform/text/sjis_cursor.h"
 
 namespace debuggerkit {
@@ -82,29 +83,12 @@ void CTextChildWnd::EnsureVisible(int line, bool onlyWhenHidden)
     Invalidate();
 }
 
-int CTextChildWnd::ScrollTarget(const ui::ScrollInfo& info, std::uint32_t request)
-{
-    long long pos = info.pos;
-    switch (request) {
-    case win::SB_LINEUP: --pos; break;
-    case win::SB_LINEDOWN: ++pos; break;
-    case win::SB_PAGEUP: pos -= info.page; break;
-    case win::SB_PAGEDOWN: pos += info.page; break;
-    case win::SB_THUMBTRACK: pos = info.trackPos; break;
-    default: break;
-    }
-    pos = std::max<long long>(pos, info.min);
-    if (pos >= info.max)
-        pos = static_cast<long long>(info.max) - 1;
-    return int(pos);
-}
-
 void CTextChildWnd::Scroll(std::uint32_t bar, std::uint32_t request)
 {
     ui::ScrollInfo info;
     if (!ui::GetPaneScrollInfo(GetHandle(), bar, info))
         return;
-    info.pos = ScrollTarget(info, request);
+    info.pos = devkit::ScrollTarget(info, request);
     ui::SetPaneScrollInfo(GetHandle(), bar, info, win::SIF_POS);
     Invalidate();
 }
@@ -144,7 +128,7 @@ std::intptr_t CTextChildWnd::OnSize(PaneHandle, std::uintptr_t, std::intptr_t lp
 
 void CTextChildWnd::FillBackground(int, win32only::CDIBSurface& target, int left, int right, int top, int bottom)
 {
-    FillRect(target, left, top, right, bottom, kWhite);
+    devkit::FillRect(target, left, top, right, bottom, kWhite);
 }
 
 void CTextChildWnd::Compose()
@@ -168,7 +152,7 @@ void CTextChildWnd::Compose()
         if (metrics_.lineGap > 0)
             FillBackground(line, back_, 0, cw, top + metrics_.lineHeight, top + row);
     }
-    FillRect(back_, 0, std::max(last - first, 0) * row, cw, ch, kWhite);
+    devkit::FillRect(back_, 0, std::max(last - first, 0) * row, cw, ch, kWhite);
     DrawOverlay(back_);
 }
 

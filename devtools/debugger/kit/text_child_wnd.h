@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/kit/kit_window.h"
 
 namespace debuggerkit {
@@ -29,7 +29,7 @@ public:
     // Line height and font height both become the size (12, 14, 16 or 20).
     void SetFontSize(int size);
     const TextPaneMetrics& GetMetrics() const { return metrics_; }
-    const CCellText& GetFont() const { return font_; }
+    const devkit::CCellText& GetFont() const { return font_; }
 
     void UpdateVScroll(int page);
     void UpdateHScroll(int page);
@@ -52,9 +52,6 @@ public:
     // The position after the token that starts at pos: a word of ASCII letters,
     // underscores and two-byte characters, or any other single byte.
     static std::size_t NextToken(std::string_view text, std::size_t pos);
-    // The position a scroll request leads to: never below the range's minimum,
-    // and the maximum - 1 once it reaches the maximum.
-    static int ScrollTarget(const platform::ui::ScrollInfo& info, std::uint32_t request);
 
 protected:
     virtual int GetLineCount() = 0;
@@ -78,7 +75,7 @@ protected:
     void Scroll(std::uint32_t bar, std::uint32_t request);
 
     TextPaneMetrics metrics_;
-    CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
     std::uint32_t colour_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "devtools/debugger/kit/image_marks.h"
 #include "devtools/debugger/kit/split_wnd_lr.h"
 
 namespace debuggerkit {
@@ -337,7 +338,7 @@ std::intptr_t CTreeView::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
     GetClientSize(cw, ch);
     if (cw <= 0 || ch <= 0 || ((back_.GetWidth() != cw || back_.GetHeight() != ch) && !back_.Create(cw, ch, 32)))
         return 0;
-    FillRect(back_, 0, 0, cw, ch, kWhite);
+    devkit::FillRect(back_, 0, 0, cw, ch, kWhite);
     for (TreeItem item : GetShownItems()) {
         win::Rect label;
         if (!GetLabelRect(item, label) || label.bottom <= 0 || label.top >= ch)
@@ -346,20 +347,20 @@ std::intptr_t CTreeView::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
         const int mid = label.top + kRowHeight / 2, buttonX = level * kIndent + kIndent / 2;
         win::Rect image;
         const bool hasImage = GetImageRect(item, image);
-        FillRect(back_, buttonX, mid, hasImage ? image.left : label.left, mid + 1, kLines);
+        devkit::FillRect(back_, buttonX, mid, hasImage ? image.left : label.left, mid + 1, kLines);
         const int picture = items_.at(item).image;
         if (hasImage && picture >= 0 && picture < imageCount_)
             DrawImageMark(back_, image.left, image.top, kImageSize, kImageSize, picture);
         if (!GetChildren(item).empty()) {
-            FillRect(back_, buttonX - 4, mid - 4, buttonX + 5, mid + 5, kLines);
-            FillRect(back_, buttonX - 3, mid - 3, buttonX + 4, mid + 4, kWhite);
-            FillRect(back_, buttonX - 2, mid, buttonX + 3, mid + 1, kBlack);
+            devkit::FillRect(back_, buttonX - 4, mid - 4, buttonX + 5, mid + 5, kLines);
+            devkit::FillRect(back_, buttonX - 3, mid - 3, buttonX + 4, mid + 4, kWhite);
+            devkit::FillRect(back_, buttonX - 2, mid, buttonX + 3, mid + 1, kBlack);
             if (!IsExpanded(item))
-                FillRect(back_, buttonX, mid - 2, buttonX + 1, mid + 3, kBlack);
+                devkit::FillRect(back_, buttonX, mid - 2, buttonX + 1, mid + 3, kBlack);
         }
         const bool selected = item == selected_;
         if (selected)
-            FillRect(back_, label.left, label.top, label.right, label.bottom, kSelected);
+            devkit::FillRect(back_, label.left, label.top, label.right, label.bottom, kSelected);
         font_.Draw(back_, label.left + 2, label.top + (kRowHeight - kFontHeight) / 2, GetItemText(item),
                    selected ? kWhite : kBlack);
     }

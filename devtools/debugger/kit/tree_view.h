@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/kit/kit_window.h"
 
 namespace debuggerkit {
@@ -98,7 +98,7 @@ private:
     CTreeViewCallback* callback_ = nullptr;
     bool enterArmed_ = false;
     bool enterHeldAtFocus_ = false;
-    CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 

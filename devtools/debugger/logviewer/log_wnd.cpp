@@ -6,7 +6,7 @@
 #include "base/common/path.h"
 #include "base/filesystem/file_ops.h"
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/logviewer/log_page_wnd.h"
 #include "platform/text/sjis_cursor.h"
 #include "platform/ui/clipboard.h"
@@ -17,32 +17,14 @@ namespace {
 
 using platform::text::CSjisCursor;
 
-struct Colour {
-    std::uint8_t red, green, blue;
-};
-constexpr Colour kWhite{255, 255, 255};
-constexpr Colour kBlack{0, 0, 0};
-constexpr Colour kSelected{255, 200, 200};
+// Colours are 0xRRGGBB, as devkit draws them.
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kSelected = 0xFFC8C8;
 
-void Put(unsigned char* p, Colour c)
+void Put(unsigned char* p, std::uint32_t rgb)
 {
-    p[0] = c.blue;
-    p[1] = c.green;
-    p[2] = c.red;
-    p[3] = 255;
-}
-
-void FillRect(win32only::CDIBSurface& target, int left, int top, int right, int bottom, Colour colour)
-{
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, target.GetWidth());
-    bottom = std::min(bottom, target.GetHeight());
-    for (int y = top; y < bottom; ++y) {
-        unsigned char* p = target.GetPixelAddress(left, y);
-        for (int x = left; x < right; ++x, p += 4)
-            Put(p, colour);
-    }
+    p[0] = std::uint8_t(rgb);
+    p[1] = std::uint8_t(rgb >> 8);
+    p[2] = std::uint8_t(rgb >> 16);
 }
 
 // Whether a point lies in the rows of a cell whose top is y.
@@ -235,19 +217,20 @@ void CLogWnd::Draw(win32only::CDIBSurface& target)
         if (character.empty()) {
             // The line is done: its margin, the blank right of it and its gap rows.
             const std::string& line = log_.lines[std::size_t(i)];
-            FillRect(target, 0, y, kLeftMargin, y + kRowHeight, kWhite);
+            devkit::FillRect(target, 0, y, kLeftMargin, y + kRowHeight, kWhite);
             // White from the tab-expanded width on, or from the end of the
             // cells when tabs left that short of them: no stale pixels between.
-            const std::int64_t textEnd =
-                std::min(std::int64_t(debuggerkit::TextDisplayWidth(line)) * kHalfCellWidth + kLeftMargin - offset, x + cellWidth);
-            FillRect(target, int(std::clamp<std::int64_t>(textEnd, 0, width)), y, width, y + kRowHeight, kWhite);
-            FillRect(target, 0, y + kLineHeight, width, y + kRowHeight, kWhite);
+            const std::int64_t textEnd = std::min(
+                std::int64_t(devkit::TextDisplayWidth(line)) * kHalfCellWidth + kLeftMargin - offset, x + cellWidth);
+            devkit::FillRect(target, int(std::clamp<std::int64_t>(textEnd, 0, width)), y, width, y + kRowHeight,
+                             kWhite);
+            devkit::FillRect(target, 0, y + kLineHeight, width, y + kRowHeight, kWhite);
             drawn = i - std::max(firstLine_, 0) + 1;
         }
         return true;
     });
     // Below the last line, a row without a line included.
-    FillRect(target, 0, int(drawn) * kRowHeight, width, height, kWhite);
+    devkit::FillRect(target, 0, int(drawn) * kRowHeight, width, height, kWhite);
 }
 
 } // namespace dplogviewer

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "devtools/debugger/log_text.h"
+#include "devtools/debugger/kit/log_text.h"
 #include "devtools/debugger/logviewer/char_surface_manager.h"
 #include "platform/ui/dev_window.h"
 

@@ -2,10 +2,9 @@
 
 #include "base/common/format.h"
 #include "base/usernotice/message_box.h"
-#include "base/win32only/registry.h"
 #include "devtools/debugger/logviewer/log_page_wnd.h"
 #include "devtools/debugger/logviewer/log_wnd.h"
-#include "platform/registry/registry_store.h"
+#include "devtools/kit/window_geometry.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/menu.h"
 #include "services/libraries/file_dialog.h"
@@ -41,22 +40,12 @@ bool CViewerWindow::Open()
     className = "DPLogViewerClass";
     title = Sjis("ログビューワ");
     style = win32only::WS_OVERLAPPEDWINDOW;
-    x = 0;
-    y = 0;
-    width = 800;
-    height = 600;
-    win32only::CRegistry registry;
-    if (registry.Open(win32only::HKEY_CURRENT_USER, kRegistryKey)) {
-        std::uint32_t value = 0;
-        if (registry.ReadDWORD("WindowX", &value))
-            x = std::int32_t(value);
-        if (registry.ReadDWORD("WindowY", &value))
-            y = std::int32_t(value);
-        if (registry.ReadDWORD("WindowWidth", &value))
-            width = std::int32_t(value);
-        if (registry.ReadDWORD("WindowHeight", &value))
-            height = std::int32_t(value);
-    }
+    devkit::WindowGeometry place{0, 0, 800, 600};
+    devkit::LoadGeometry(devkit::kWindowGeometry, place, kRegistryKey);
+    x = place.x;
+    y = place.y;
+    width = place.width;
+    height = place.height;
     // The placement is the whole window's: the menu strip lies above the client area.
     height -= pw::GetMetrics().menuStripHeight;
     if (!CreateTopLevel())
@@ -147,11 +136,7 @@ std::intptr_t CViewerWindow::OnDestroy(debuggerkit::PaneHandle, std::uintptr_t, 
     pw::Placement placement;
     if (pw::GetWindowPlacement(GetWindow(), placement)) {
         const pw::Rect& rect = placement.normal;
-        const std::string key = std::string("HKEY_CURRENT_USER\\") + kRegistryKey;
-        platform::registry::WriteDWORD(key, "WindowX", std::uint32_t(rect.left));
-        platform::registry::WriteDWORD(key, "WindowY", std::uint32_t(rect.top));
-        platform::registry::WriteDWORD(key, "WindowWidth", std::uint32_t(rect.Width()));
-        platform::registry::WriteDWORD(key, "WindowHeight", std::uint32_t(rect.Height()));
+        devkit::SaveGeometry(devkit::kWindowGeometry, {rect.left, rect.top, rect.Width(), rect.Height()}, kRegistryKey);
     }
     for (const std::unique_ptr<CLogWnd>& page : pages_)
         page->DestroyWindow();

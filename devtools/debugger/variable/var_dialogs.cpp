@@ -143,15 +143,6 @@ WindowPlacement LoadPlacement()
     return placement;
 }
 
-void SavePlacement(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
-{
-    const std::string key = FullKey(kMainKey);
-    platform::registry::WriteDWORD(key, "WindowX", static_cast<std::uint32_t>(x));
-    platform::registry::WriteDWORD(key, "WindowY", static_cast<std::uint32_t>(y));
-    platform::registry::WriteDWORD(key, "WindowWidth", static_cast<std::uint32_t>(width));
-    platform::registry::WriteDWORD(key, "WindowHeight", static_cast<std::uint32_t>(height));
-}
-
 void LoadGroupFlags(CVarDocument& document)
 {
     // A missing key reads as every value missing: the watch still opens.
@@ -237,18 +228,18 @@ std::optional<std::string> EditStartText(CVarDocument& document, int type, std::
 {
     char buffer[64];
     switch (type) {
-    case kInt:
-    case kBool: std::snprintf(buffer, sizeof buffer, "%d", word); return std::string(buffer);
-    case kFloat: {
+    case valuetype::kInt:
+    case valuetype::kBool: std::snprintf(buffer, sizeof buffer, "%d", word); return std::string(buffer);
+    case valuetype::kFloat: {
         float f;
         std::memcpy(&f, &word, 4);
         // "%f" of the largest float takes 47 bytes.
         std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(f));
         return std::string(buffer);
     }
-    case kString: {
+    case valuetype::kString: {
         // The text without its quotes, through the editor's 1024-byte buffer.
-        const std::string quoted = document.FormatValue(kString, word);
+        const std::string quoted = document.FormatValue(valuetype::kString, word);
         return FitFormatBuffer(quoted.substr(1, quoted.size() - 2));
     }
     default: return std::nullopt;
@@ -260,14 +251,14 @@ std::optional<std::int32_t> ParseEditedWord(int type, const std::string& text)
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
-    if (type == kInt || type == kBool) {
+    if (type == valuetype::kInt || type == valuetype::kBool) {
         const long long value = std::strtoll(begin, &end, 10);
         // A number past int's range is refused rather than read as an arbitrary word.
         if (end == begin || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
             return std::nullopt;
         return static_cast<std::int32_t>(value);
     }
-    if (type == kFloat) {
+    if (type == valuetype::kFloat) {
         const float value = std::strtof(begin, &end);
         if (end == begin)
             return std::nullopt;
@@ -282,7 +273,7 @@ bool ApplyEdit(CVarDocument& document, const EditTarget& target, int type, const
 {
     if (text.empty())
         return false;
-    if (type == kString)
+    if (type == valuetype::kString)
         return target.kind == EditTarget::StringPage && document.WriteString(target.page, text);
     const auto word = ParseEditedWord(type, text);
     if (!word)

@@ -47,14 +47,14 @@ int RadioOfFontSize(int size);
 int LoadFontSize();
 void SaveFontSize(int size);
 
-// The frame's geometry: the window's top-left, the client size.
+// The frame's geometry: the window's top-left, the client size; saved
+// through devkit's store (devkit::kWindowGeometry under kMainKey).
 struct WindowPlacement {
     std::optional<std::int32_t> x, y; // none: the system places it
     std::int32_t width = 1024;
     std::int32_t height = 768;
 };
 WindowPlacement LoadPlacement();
-void SavePlacement(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
 // Group check states: one value per group named by the group; a missing value
 // (or key) shows the group. Applies them to the document and re-applies its filter.

@@ -1,3 +1,16 @@
+// CVarDocument, the variable watch's model: the globals list with its groups
+// and filter, the texts and rows the panes draw, the columns' widths, values
+// written back and the page-reference check. Every text is read from the
+// machine's debug views when asked.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [helpers]    text search, the formatting buffer's cut, groups of paths, the group file
+//   [globals]    attaching to the machine, the group file, the visible globals and their filter
+//   [texts]      words read, type names, values, page texts, function and call-stack names
+//   [rows]       the pages, the rows of globals, locals, members, elements and the call stack
+//   [widths]     the columns' widths of every list
+//   [write-back] words and texts written into the heap
+//   [check]      the page-reference check
 #include "devtools/debugger/variable/var_document.h"
 
 #include <algorithm>
@@ -14,11 +27,13 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
+#include "devtools/debugger/kit/type_names.h"
 #include "vm/heap/value_types.h"
 #include "vm/jaffa_vm.h"
 
 namespace dpvariable {
 
+// [helpers] Text search, the formatting buffer's cut, groups of paths, the group file.
 namespace {
 
 using platform::text::CSjisCursor;
@@ -33,48 +48,9 @@ std::string Format(const char* format, auto... values)
 
 int Width(const std::string& text) { return static_cast<int>(text.size()); }
 
-bool IsArrayType(int type)
-{
-    return (type >= 14 && type <= 17) || (type >= 22 && type <= 25) || type == 30 || type == 32 || type == 50 ||
-        type == 52;
-}
-
-const char* BaseTypeName(int type)
-{
-    switch (type) {
-    case 0: return "void";
-    case 10: return "int";
-    case 11: return "float";
-    case 12: return "string";
-    case 14: return "array@int";
-    case 15: return "array@float";
-    case 16: return "array@string";
-    case 18: return "ref int";
-    case 19: return "ref float";
-    case 20: return "ref string";
-    case 22: return "ref array@int";
-    case 23: return "ref array@float";
-    case 24: return "ref array@string";
-    case 27: return "functype";
-    case 30: return "array@functype";
-    case 31: return "ref functype";
-    case 32: return "ref array@functype";
-    case 47: return "bool";
-    case 50: return "array@bool";
-    case 51: return "ref bool";
-    case 52: return "ref array@bool";
-    case 63: return "delegate";
-    default: return nullptr;
-    }
-}
-
-// Types whose word is a page number the check follows.
-bool HoldsPage(int t)
-{
-    return (t >= 12 && t <= 25) || (t >= 30 && t <= 32) || (t >= 50 && t <= 52) || t == 63 || (t >= 66 && t <= 68);
-}
-
-bool HoldsNoPage(int t) { return t == 0 || t == 10 || t == 11 || t == 26 || t == 27 || t == 47; }
+// Types whose word holds no page for the check; 26, a code the machine
+// declares no type for, passes as one of them.
+bool HoldsNoPage(int t) { return valuetype::IsPlain(t) || t == 26; }
 
 } // namespace
 
@@ -91,7 +67,8 @@ bool ContainsText(const std::string& name, const std::string& text)
 
 bool IsPlainType(int type)
 {
-    return type == kInt || type == kFloat || type == kString || type == kFunctype || type == kBool;
+    using namespace valuetype;
+    return type == kInt || type == kFloat || type == kString || type == kFuncType || type == kBool;
 }
 
 std::string FitFormatBuffer(const std::string& text)
@@ -140,9 +117,7 @@ bool ParseGroupFile(const std::vector<unsigned char>& file, std::vector<GroupRec
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Attaching and the globals list
-
+// [globals] Attaching to the machine, the group file, the visible globals and their filter.
 bool CVarDocument::Attach()
 {
     IMainSystem* system = GetMainSystemObject();
@@ -259,9 +234,7 @@ void CVarDocument::SetGroupShown(int index, bool shown)
         groupShown_[static_cast<std::size_t>(index)] = shown ? 1 : 0;
 }
 
-// ---------------------------------------------------------------------------
-// Texts
-
+// [texts] Words read, type names, values, page texts, function and call-stack names.
 std::optional<std::int32_t> CVarDocument::ReadWord(int page, int index)
 {
     IMemory* memory = pages_ && index >= 0 ? pages_->GetPageMemory(page) : nullptr;
@@ -290,18 +263,15 @@ std::string CVarDocument::RankSuffix(int page)
 
 std::string CVarDocument::GetTypeName(int type, std::int32_t word)
 {
-    std::string name;
-    switch (type) {
-    case 13: name = StructName(pages_ ? pages_->GetStructNumber(word) : -1); break;
-    case 21: name = "ref " + StructName(pages_ ? pages_->GetStructNumber(word) : -1); break;
-    case 17: name = "array@" + StructName(pages_ ? pages_->GetElementStruct(word) : -1); break;
-    case 25: name = "ref array@" + StructName(pages_ ? pages_->GetElementStruct(word) : -1); break;
-    default: {
-        const char* base = BaseTypeName(type);
-        name = base ? base : "???";
-    }
-    }
-    if (IsArrayType(type))
+    using namespace valuetype;
+    std::string structName;
+    if (type == kStruct || type == kRefStruct)
+        structName = StructName(pages_ ? pages_->GetStructNumber(word) : -1);
+    else if (type == kArrayStruct || type == kRefArrayStruct)
+        structName = StructName(pages_ ? pages_->GetElementStruct(word) : -1);
+    std::string name = debuggerkit::TypeName(type, structName);
+    // Arrays, and references to them, carry their rank.
+    if (ElementType(type) >= 0)
         name += RankSuffix(word);
     return name;
 }
@@ -309,14 +279,14 @@ std::string CVarDocument::GetTypeName(int type, std::int32_t word)
 std::string CVarDocument::FormatValue(int type, std::int32_t word)
 {
     switch (type) {
-    case kInt: return Format("%d", word);
-    case kFloat: {
+    case valuetype::kInt: return Format("%d", word);
+    case valuetype::kFloat: {
         float f;
         std::memcpy(&f, &word, 4);
         // "%.5f" of the largest float takes 46 bytes.
         return Format("%.5f", static_cast<double>(f));
     }
-    case kString: {
+    case valuetype::kString: {
         std::string text = "\"";
         IMemory* memory = pages_ ? pages_->GetPageMemory(word) : nullptr;
         const unsigned char* data = memory ? memory->GetData() : nullptr;
@@ -327,13 +297,13 @@ std::string CVarDocument::FormatValue(int type, std::int32_t word)
         }
         return text + "\"";
     }
-    case kFunctype: {
+    case valuetype::kFuncType: {
         if (word == 0)
             return "NULL";
         const char* name = image_ ? image_->GetFunctionName(word) : nullptr;
         return name ? std::string("&") + name : "???";
     }
-    case kBool: return word != 0 ? "true" : "false";
+    case valuetype::kBool: return word != 0 ? "true" : "false";
     default: return Format("<%7d>", word);
     }
 }
@@ -357,14 +327,11 @@ std::string CVarDocument::GetPageText(int page)
         const std::string name = GetFunctionName(pages_->GetLayoutIndex(page));
         return name.empty() ? std::string(Sjis("関数")) : name + "()";
     }
-    case kStringPage: return FormatValue(kString, page);
+    case kStringPage: return FormatValue(valuetype::kString, page);
     case kArrayPage: {
+        // A delegate array's page shows no text.
         const int type = pages_->GetArrayType(page);
-        if (type >= 14 && type <= 17)
-            return GetTypeName(type, page);
-        if (type == 30 || type == 50)
-            return GetTypeName(type, page);
-        return "";
+        return valuetype::IsArray(type) && type != valuetype::kArrayDelegate ? GetTypeName(type, page) : "";
     }
     case kStructPage: {
         const int structType = pages_->GetStructNumber(page);
@@ -386,7 +353,7 @@ std::optional<int> CVarDocument::GetElementType(int page)
         return type;
     // The machine's element types, less the delegate arrays the watch does not name.
     const int element = kelp3vm::valuetype::ElementType(type);
-    if (element < 0 || element == kDelegate)
+    if (element < 0 || element == valuetype::kDelegate)
         return std::nullopt;
     return element;
 }
@@ -417,9 +384,7 @@ std::optional<std::string> CVarDocument::GetStackFunctionName(int row)
     return kelp3vm::CJaffaVM::MakeDisplayFunctionName(name);
 }
 
-// ---------------------------------------------------------------------------
-// Rows
-
+// [rows] The pages, the rows of globals, locals, members, elements and the call stack.
 int CVarDocument::GetPageCount() { return pages_ ? std::max(0, pages_->GetPageTableSize()) : 0; }
 
 int CVarDocument::GetPageKind(int page) { return pages_ ? pages_->GetPageKind(page) : -1; }
@@ -514,9 +479,7 @@ std::optional<VarRow> CVarDocument::GetMemberRow(int page, int index)
 
 int CVarDocument::GetThisPage(int page) { return pages_ ? pages_->GetThisPage(page) : -1; }
 
-// ---------------------------------------------------------------------------
-// Widths
-
+// [widths] The columns' widths of every list.
 int CVarDocument::GetPageTextWidth()
 {
     int width = 0;
@@ -594,9 +557,7 @@ int CVarDocument::GetMemberNameWidth(int structType)
     return width;
 }
 
-// ---------------------------------------------------------------------------
-// Write-back
-
+// [write-back] Words and texts written into the heap.
 bool CVarDocument::WritePageWord(int page, int index, std::int32_t word)
 {
     IMemory* memory = pages_ && index >= 0 ? pages_->GetPageMemory(page) : nullptr;
@@ -641,9 +602,7 @@ long long CVarDocument::GetMemoryUse()
     return total;
 }
 
-// ---------------------------------------------------------------------------
-// Page-reference check
-
+// [check] The page-reference check.
 bool CVarDocument::VisitReferences(int root, std::vector<int>& counters)
 {
     // An explicit stack: a long chain of pages must not exhaust the call stack.
@@ -688,10 +647,13 @@ bool CVarDocument::VisitReferences(int root, std::vector<int>& counters)
             const int d = pages_->GetDimensionLevel(p);
             bool followWords = d >= 1;
             if (d == 0 || d == -1) {
+                // Arrays of words that hold no page end here; of strings and structs the words are followed.
+                using namespace valuetype;
                 const int type = pages_->GetArrayType(p);
-                if (type == 14 || type == 15 || type == 30 || type == 50 || type == 66)
+                if (type == kArrayInt || type == kArrayFloat || type == kArrayFuncType || type == kArrayBool ||
+                    type == kArrayDelegate)
                     continue;
-                if (type != 16 && type != 17)
+                if (type != kArrayString && type != kArrayStruct)
                     return false;
                 followWords = true;
             }
@@ -708,7 +670,7 @@ bool CVarDocument::VisitReferences(int root, std::vector<int>& counters)
             return false;
         for (std::size_t i = 0; i < types.size(); ++i) {
             const int t = types[i];
-            if (HoldsPage(t)) {
+            if (valuetype::IsPageHolding(t)) {
                 const std::int32_t w = bytes::LoadI32(data + i * 4);
                 if (w != -1)
                     pending.push_back(w);

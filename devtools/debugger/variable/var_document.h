@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "vm/heap/value_types.h"
+
 class IVM;
 class IVMDebug;
 class IVMDebugPage3;
@@ -23,17 +25,8 @@ enum PageKind {
     kDelegatePage = 5
 };
 
-// Type codes the watch names.
-enum TypeCode {
-    kVoid = 0,
-    kInt = 10,
-    kFloat = 11,
-    kString = 12,
-    kStruct = 13,
-    kFunctype = 27,
-    kBool = 47,
-    kDelegate = 63
-};
+// Type codes are the machine's.
+namespace valuetype = kelp3vm::valuetype;
 
 // int, float, string, functype and bool; every other code is a reference.
 bool IsPlainType(int type);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
+#include "devtools/kit/window_geometry.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
 #include "platform/ui/message_box.h"
@@ -64,14 +65,14 @@ std::intptr_t CCheckBoxWindow::OnPaint(PaneHandle w, std::uintptr_t, std::intptr
     GetClientSize(cw, ch);
     if (cw <= 0 || ch <= 0 || ((back_.GetWidth() != cw || back_.GetHeight() != ch) && !back_.Create(cw, ch, 32)))
         return 0;
-    debuggerkit::FillRect(back_, 0, 0, cw, ch, kGray);
+    devkit::FillRect(back_, 0, 0, cw, ch, kGray);
     for (int i = 0; document_ && i < document_->GetGroupCount(); ++i) {
         const int left = kBoxWidth * i, top = std::max((ch - 13) / 2, 0);
-        debuggerkit::FillRect(back_, left, 0, left + kBoxWidth, ch, debuggerkit::kFaceColour);
-        debuggerkit::FillRect(back_, left + 2, top, left + 15, top + 13, kBlack);
-        debuggerkit::FillRect(back_, left + 3, top + 1, left + 14, top + 12, kWhite);
+        devkit::FillRect(back_, left, 0, left + kBoxWidth, ch, debuggerkit::kFaceColour);
+        devkit::FillRect(back_, left + 2, top, left + 15, top + 13, kBlack);
+        devkit::FillRect(back_, left + 3, top + 1, left + 14, top + 12, kWhite);
         if (document_->IsGroupShown(i))
-            debuggerkit::FillRect(back_, left + 5, top + 3, left + 12, top + 10, kBlack);
+            devkit::FillRect(back_, left + 5, top + 3, left + 12, top + 10, kBlack);
         font_.Draw(back_, left + 19, (ch - font_.Height()) / 2, document_->GetGroupName(i), kBlack);
     }
     ui::ShowPanePicture(w, back_.GetPixelAddress(0, 0), back_.GetWidth(), back_.GetHeight(), back_.GetPitch());
@@ -338,10 +339,9 @@ std::intptr_t CVarFrame::OnDestroy(PaneHandle, std::uintptr_t, std::intptr_t)
 {
     // A minimised window keeps the placement saved before; a maximised one
     // saves its restored place.
-    pw::Placement placement;
-    if (pw::GetWindowPlacement(GetWindow(), placement) && !placement.minimized)
-        SavePlacement(placement.normal.left, placement.normal.top, placement.normalClientWidth,
-                      placement.normalClientHeight);
+    devkit::WindowGeometry place;
+    if (!pw::IsMinimized(GetWindow()) && devkit::RestoredGeometry(GetWindow(), place))
+        devkit::SaveGeometry(devkit::kWindowGeometry, place, kMainKey);
     StopTimer(kTimerId);
     return 0;
 }

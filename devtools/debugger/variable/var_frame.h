@@ -6,7 +6,10 @@
 #include "base/usernotice/dialog.h"
 #include "devtools/debugger/kit/bars.h"
 #include "devtools/debugger/kit/split_wnd_lr.h"
+#include "devtools/debugger/variable/inc_search_wnd.h"
 #include "devtools/debugger/variable/var_dialogs.h"
+#include "devtools/debugger/variable/var_status_bar.h"
+#include "devtools/debugger/variable/var_tab_window.h"
 #include "devtools/debugger/variable/var_window.h"
 #include "platform/ui/menu.h"
 
@@ -32,7 +35,7 @@ protected:
 
 private:
     CVarDocument* document_ = nullptr;
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 

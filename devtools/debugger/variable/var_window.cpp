@@ -1,9 +1,22 @@
+// CVarWnd, the variable watch's list panes: the root list of pages, the
+// globals, the current function's locals, the call stack and the detail pane
+// with the path the developer walked; one class with a mode.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [colours]  the pane metrics and the colours of values and pages
+//   [pane]     made over the document; line and column counts, the columns' widths
+//   [drawing]  a row's cells, a variable's type, name and value columns, each mode's lines
+//   [path]     refreshing, rows brought into view, the detail pane's path
+//   [messages] painting, hover, the wheel, focus and the timer; clicks that open pages or mark
+//              rows, double clicks that edit
+//   [editing]  a value edited in the value editor and written back
 #include "devtools/debugger/variable/var_window.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
+#include "devtools/debugger/variable/input_dlg.h"
 #include "devtools/debugger/variable/var_dialogs.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
@@ -16,6 +29,7 @@ namespace pw = platform::window;
 using debuggerkit::PaneHandle;
 using platform::text::Sjis;
 
+// [colours] The pane metrics and the colours of values and pages.
 namespace {
 // Rows as high as the font, no gap; the horizontal range runs to the column count + 1.
 constexpr debuggerkit::TextPaneMetrics kMetrics{16, 0, 4, 2};
@@ -32,11 +46,11 @@ std::string Formatted(const char* format, int value)
 std::uint32_t ValueColour(int type)
 {
     switch (type) {
-    case kInt:
-    case kFloat:
-    case kBool: return colours::kBlack;
-    case kString: return colours::kString;
-    case kFunctype: return colours::kFunction;
+    case valuetype::kInt:
+    case valuetype::kFloat:
+    case valuetype::kBool: return colours::kBlack;
+    case valuetype::kString: return colours::kString;
+    case valuetype::kFuncType: return colours::kFunction;
     default: return colours::kReference;
     }
 }
@@ -54,18 +68,7 @@ std::uint32_t PageColour(int kind)
     }
 }
 
-void CStatusBar::Update()
-{
-    if (!document)
-        return;
-    text = MakeStatusText(*document, objectText);
-    if (window.Exists())
-        window.SetText(0, text);
-}
-
-// ---------------------------------------------------------------------------
-// CVarWnd
-
+// [pane] Made over the document; line and column counts, the columns' widths.
 CVarWnd::CVarWnd(Mode mode) : debuggerkit::CTextChildWnd(kMetrics), mode_(mode)
 {
     paneStyle.border = 2;
@@ -145,6 +148,7 @@ void CVarWnd::ComputeWidths()
     }
 }
 
+// [drawing] A row's cells, a variable's type, name and value columns, each mode's lines.
 int CVarWnd::DrawCells(win32only::CDIBSurface& target, int px, int py, const std::string& text, std::uint32_t rgb)
 {
     const int half = metrics_.lineHeight / 2;
@@ -188,7 +192,7 @@ int CVarWnd::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
 {
     if (!document_)
         return 0;
-    debuggerkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, kWhite);
+    devkit::FillRect(target, 0, py, target.GetWidth(), py + metrics_.lineHeight, kWhite);
     const int half = metrics_.lineHeight / 2;
     int width = 0;
     bool plain = false;
@@ -274,11 +278,11 @@ int CVarWnd::DrawLine(win32only::CDIBSurface& target, int line, int px, int py)
     else
         marked = false;
     if (marked)
-        debuggerkit::FillRect(target, px, py + metrics_.lineHeight - 1, px + width * half, py + metrics_.lineHeight,
-                              mark);
+        devkit::FillRect(target, px, py + metrics_.lineHeight - 1, px + width * half, py + metrics_.lineHeight, mark);
     return width;
 }
 
+// [path] Refreshing, rows brought into view, the detail pane's path.
 void CVarWnd::Refresh()
 {
     if (!Exists())
@@ -371,6 +375,7 @@ void CVarWnd::SetHot(int row)
     Refresh();
 }
 
+// [messages] Painting, hover, the wheel, focus and the timer; clicks and double clicks.
 std::intptr_t CVarWnd::OnPaint(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
 {
     ComputeWidths(); // every repaint measures the heap as it is now
@@ -406,6 +411,15 @@ std::intptr_t CVarWnd::OnTimer(PaneHandle, std::uintptr_t, std::intptr_t)
     return 0;
 }
 
+bool CVarWnd::OpenRootRow(int row)
+{
+    if (row < 0 || row >= document_->GetPageCount())
+        return false;
+    detail_->OpenPage(row, FitFormatBuffer(document_->GetPageText(row)), true);
+    marked_ = row;
+    return true;
+}
+
 std::intptr_t CVarWnd::OnLButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
 {
     if (!document_)
@@ -413,10 +427,8 @@ std::intptr_t CVarWnd::OnLButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t l
     const int row = RowAt(int(pw::HighWord(std::uintptr_t(lparam))));
     switch (mode_) {
     case kRoot:
-        if (row < 0 || row >= document_->GetPageCount())
+        if (!OpenRootRow(row))
             return 0;
-        detail_->OpenPage(row, FitFormatBuffer(document_->GetPageText(row)), true);
-        marked_ = row;
         break;
     case kGlobals: {
         const auto global = row >= 0 ? document_->GetGlobalRow(row) : std::nullopt;
@@ -524,11 +536,7 @@ std::intptr_t CVarWnd::OnLButtonDblClk(PaneHandle, std::uintptr_t, std::intptr_t
     const int row = RowAt(int(pw::HighWord(std::uintptr_t(lparam))));
     switch (mode_) {
     case kRoot:
-        if (row < 0 || row >= document_->GetPageCount())
-            break;
-        detail_->OpenPage(row, FitFormatBuffer(document_->GetPageText(row)), true);
-        marked_ = row;
-        if (document_->GetPageKind(row) == kStringPage)
+        if (OpenRootRow(row) && document_->GetPageKind(row) == kStringPage)
             EditValue(row);
         break;
     case kGlobals:
@@ -560,6 +568,7 @@ std::intptr_t CVarWnd::OnLButtonDblClk(PaneHandle, std::uintptr_t, std::intptr_t
     return 0;
 }
 
+// [editing] A value edited in the value editor and written back.
 void CVarWnd::EditValue(int index)
 {
     if (!document_)
@@ -576,7 +585,7 @@ void CVarWnd::EditValue(int index)
     };
     switch (mode_) {
     case kRoot:
-        type = kString;
+        type = valuetype::kString;
         word = index;
         target = EditTarget{EditTarget::StringPage, index, -1};
         break;
@@ -608,7 +617,7 @@ void CVarWnd::EditValue(int index)
         break;
     }
     }
-    if (type == kString && mode_ != kRoot)
+    if (type == valuetype::kString && mode_ != kRoot)
         target = EditTarget{EditTarget::StringPage, word, -1};
     const std::optional<std::string> start = EditStartText(*document_, type, word);
     if (!start)
@@ -621,213 +630,6 @@ void CVarWnd::EditValue(int index)
         dialog.Run(GetWindow(), FitFormatBuffer(*start), cx - CInputDlg::kWidth / 2, cy - CInputDlg::kHeight / 2);
     if (text)
         ApplyEdit(*document_, target, type, *text);
-}
-
-// ---------------------------------------------------------------------------
-// CInputDlg
-
-std::optional<std::string> CInputDlg::Run(void* owner, const std::string& start, int x, int y)
-{
-    text_ = start;
-    x_ = x;
-    y_ = y;
-    ui::DialogTemplate t;
-    t.resourceId = CVarWnd::kInputDialog;
-    t.width = kWidth;
-    t.height = kHeight;
-    t.controls.push_back({ui::ControlKind::Edit, CVarWnd::kEditCommand, std::string(), 2, 2, 136, 20});
-    t.controls.push_back({ui::ControlKind::Button, CVarWnd::kEditCloseCommand, Sjis("×"), 138, 2, 20, 20});
-    if (DoModal(t, owner, -1) != 0)
-        return std::nullopt;
-    return text_;
-}
-
-std::intptr_t CInputDlg::OnInitDialog(ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t)
-{
-    dialog->SetItemText(CVarWnd::kEditCommand, text_);
-    dialog->SetFocus(CVarWnd::kEditCommand);
-    return 0;
-}
-
-std::intptr_t CInputDlg::OnCommand(ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t)
-{
-    switch (int(wparam & 0xFFFF)) {
-    case ui::kOkCommand:
-        text_ = dialog->GetItemText(CVarWnd::kEditCommand).substr(0, 2047);
-        dialog->EndDialog(text_.empty() ? -1 : 0);
-        return 1;
-    case ui::kCancelCommand:
-    case CVarWnd::kEditCloseCommand: dialog->EndDialog(-1); return 1;
-    default: return 0;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// CIncSearchWnd
-
-bool CIncSearchWnd::Create(PaneHandle tabWindow)
-{
-    className = UniqueClassName("DPVariable_IncSearch");
-    x = y = 0;
-    width = height = 1;
-    paneStyle.border = 1;
-    text_.clear();
-    leadWaiting_ = false;
-    CreateIn(tabWindow);
-    return true;
-}
-
-std::intptr_t CIncSearchWnd::OnCreate(PaneHandle, std::uintptr_t, std::intptr_t)
-{
-    font_.Create(12);
-    return 0;
-}
-
-std::intptr_t CIncSearchWnd::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
-{
-    int cw = 0, ch = 0;
-    GetClientSize(cw, ch);
-    if (cw <= 0 || ch <= 0 || ((back_.GetWidth() != cw || back_.GetHeight() != ch) && !back_.Create(cw, ch, 32)))
-        return 0;
-    debuggerkit::FillRect(back_, 0, 0, cw, ch, kWhite);
-    // The end of a long text stays in view, as an edit scrolls to its caret.
-    const int room = std::max(cw / std::max(font_.Height() / 2, 1) - 1, 0);
-    std::size_t from = 0;
-    if (int(text_.size()) > room)
-        for (platform::text::CSjisCursor c(text_); !c.AtEnd() && int(text_.size() - c.Offset()) > room; c.Next())
-            from = c.Offset() + c.Length();
-    const int at = 1 + font_.Draw(back_, 1, (ch - font_.Height()) / 2, std::string_view(text_).substr(from), 0);
-    if (ui::GetPaneFocus(w.window) == w)
-        debuggerkit::FillRect(back_, at, 1, at + 1, ch - 1, 0);
-    ui::ShowPanePicture(w, back_.GetPixelAddress(0, 0), back_.GetWidth(), back_.GetHeight(), back_.GetPitch());
-    return 0;
-}
-
-std::intptr_t CIncSearchWnd::OnLButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t)
-{
-    ui::SetPaneFocus(w);
-    Invalidate();
-    return 0;
-}
-
-std::intptr_t CIncSearchWnd::OnChar(PaneHandle, std::uintptr_t wparam, std::intptr_t)
-{
-    const unsigned code = unsigned(wparam);
-    if (code == 8) { // backspace takes the last character, both bytes of a wide one
-        std::size_t last = 0;
-        bool any = false;
-        for (platform::text::CSjisCursor c(text_); !c.AtEnd(); c.Next()) {
-            last = c.Offset();
-            any = true;
-        }
-        if (!any)
-            return 0;
-        text_.erase(last);
-        leadWaiting_ = false;
-    } else if (leadWaiting_) {
-        // The second byte of a wide character: the text changes once, whole.
-        text_ += char(code & 0xFF);
-        leadWaiting_ = false;
-    } else if (code >= 0x20 && code <= 0xFF && code != 0x7F) {
-        const bool lead = platform::text::IsSjisLeadByte(static_cast<unsigned char>(code));
-        if (text_.size() + (lead ? 2 : 1) > kMaxText)
-            return 0;
-        text_ += char(code);
-        if (lead) {
-            leadWaiting_ = true;
-            Invalidate();
-            return 0;
-        }
-    } else {
-        return 0;
-    }
-    Changed();
-    return 0;
-}
-
-void CIncSearchWnd::SetText(const std::string& text)
-{
-    text_ = FitFormatBuffer(text);
-    leadWaiting_ = false;
-    Changed();
-}
-
-void CIncSearchWnd::Changed()
-{
-    Invalidate();
-    if (Exists())
-        ui::SendPaneMessage(ui::GetParentPane(GetHandle()), pw::WM_COMMAND,
-                            std::uintptr_t(kEnUpdate) << 16 | std::uintptr_t(kControlId), 0);
-}
-
-// ---------------------------------------------------------------------------
-// CVarTabWindow
-
-namespace {
-debuggerkit::TabWindowOptions VarTabOptions()
-{
-    debuggerkit::TabWindowOptions options;
-    options.className = "DPVariable_TabWindow";
-    options.registryKey = kMainKey;
-    options.width = 600;
-    options.height = 400;
-    options.focusOnSelect = false;
-    return options;
-}
-} // namespace
-
-CVarTabWindow::CVarTabWindow() : debuggerkit::CTabWindow(VarTabOptions()) {}
-
-void CVarTabWindow::AddPane(const std::string& caption, CVarWnd& pane)
-{
-    panes_.push_back(&pane);
-    AddTab(caption, pane.GetHandle());
-}
-
-int CVarTabWindow::FindTab(const CVarWnd& pane) const
-{
-    for (int i = 0; i < GetTabCount(); ++i)
-        if (GetTabWindow(i) == pane.GetHandle())
-            return i;
-    return -1;
-}
-
-void CVarTabWindow::StripRebuilt()
-{
-    if (!search_ || !search_->Exists())
-        return;
-    const int left = GetRowWidth() + kCaptionMargin;
-    const int right = std::max(left, GetStrip().GetWidth() - 1);
-    ui::MovePane(search_->GetHandle(), pw::Rect{left, 2, right, 2 + kTabHeight - 3});
-    ui::ShowPane(search_->GetHandle(), true);
-}
-
-std::intptr_t CVarTabWindow::OnTimer(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
-{
-    debuggerkit::CTabWindow::OnTimer(w, wp, lp);
-    if (++ticks_ > 4) { // every half second
-        ticks_ = 0;
-        for (CVarWnd* pane : panes_)
-            pane->Refresh();
-    }
-    return 0;
-}
-
-std::intptr_t CVarTabWindow::OnCommand(PaneHandle, std::uintptr_t wparam, std::intptr_t)
-{
-    if ((wparam & 0xFFFF) == CIncSearchWnd::kControlId && ((wparam >> 16) & 0xFFFF) == CIncSearchWnd::kEnUpdate &&
-        search_ && document_) {
-        document_->SetFilter(search_->GetText().c_str());
-        Select(kGlobalsTab);
-    }
-    return 0;
-}
-
-std::intptr_t CVarTabWindow::OnDestroy(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
-{
-    search_ = nullptr;
-    panes_.clear();
-    return debuggerkit::CTabWindow::OnDestroy(w, wp, lp);
 }
 
 } // namespace dpvariable

@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "base/usernotice/dialog.h"
-#include "devtools/debugger/kit/bars.h"
-#include "devtools/debugger/kit/tab_window.h"
 #include "devtools/debugger/kit/text_child_wnd.h"
 #include "devtools/debugger/variable/var_document.h"
+#include "devtools/debugger/variable/var_status_bar.h"
 
-// The variable watch's panes: the four lists of the tab window, the detail
-// pane with its path, the search field in the tab strip and the value editor.
+// The variable watch's list panes: the four lists of the tab window and the
+// detail pane with its path, one class with a mode.
 namespace dpvariable {
 
 // Colours of the panes (0xRRGGBB).
@@ -35,18 +33,6 @@ inline constexpr std::uint32_t kMarked = 0xC00000;
 std::uint32_t ValueColour(int type);
 std::uint32_t PageColour(int kind);
 
-// The frame's status line: memory, current function and the detail pane's path.
-class CStatusBar {
-public:
-    debuggerkit::CStatusWnd window;
-    CVarDocument* document = nullptr;
-    std::string objectText;
-    std::string text; // the last text set
-
-    // Makes the text from the document now and shows it in part 0.
-    void Update();
-};
-
 // One step of the detail pane's path.
 struct PathEntry {
     int page = -1;
@@ -61,7 +47,6 @@ public:
     enum Mode { kRoot = 0, kGlobals = 1, kCurrent = 2, kStack = 3, kDetail = 4 };
     static constexpr int kDelegateWidth = 20;
     static constexpr int kTypeGap = 1; // the blank between the type column and the names
-    static constexpr int kEditCommand = 40142, kEditCloseCommand = 40144, kInputDialog = 105;
 
     explicit CVarWnd(Mode mode);
 
@@ -110,6 +95,8 @@ private:
     int DrawVariable(win32only::CDIBSurface& target, int px, int py, const VarRow& row, int typeWidth, int nameWidth,
                      bool withType);
     void ComputeWidths();
+    // The root list's row (a page) opened in the detail pane and marked; false past the pages.
+    bool OpenRootRow(int row);
     void SetHot(int row);
     int LastPage() const { return path_.empty() ? -1 : path_.back().page; }
     // The status line shows the path as it is now.
@@ -125,79 +112,6 @@ private:
     bool typeNames_ = true;
     CVarDocument::Widths widths_;
     int pageTextWidth_ = 0, valueWidth_ = 0, stackWidth_ = 0;
-};
-
-// The search field in the tab strip: a one-line text the keyboard edits;
-// every change tells the tab window (WM_COMMAND, EN_UPDATE).
-class CIncSearchWnd final : public debuggerkit::CWindow {
-public:
-    static constexpr int kControlId = 201;
-    static constexpr std::uint32_t kEnUpdate = 0x0400;
-    static constexpr std::size_t kMaxText = 1023;
-
-    bool Create(debuggerkit::PaneHandle tabWindow);
-    const std::string& GetText() const { return text_; }
-    // Replaces the text and tells the tab window, as typing does.
-    void SetText(const std::string& text);
-
-protected:
-    std::intptr_t OnCreate(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t) override;
-    std::intptr_t OnPaint(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t) override;
-    std::intptr_t OnLButtonUp(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t) override;
-    std::intptr_t OnChar(debuggerkit::PaneHandle, std::uintptr_t wparam, std::intptr_t) override;
-
-private:
-    void Changed();
-
-    std::string text_;
-    bool leadWaiting_ = false; // a wide character's first byte came, its second not yet
-    debuggerkit::CCellText font_;
-    win32only::CDIBSurface back_;
-};
-
-// The watch's tab window: the search field beside the tabs, and every pane
-// refreshed each fifth tick of the hover timer.
-class CVarTabWindow final : public debuggerkit::CTabWindow {
-public:
-    static constexpr int kGlobalsTab = 1;
-
-    CVarTabWindow();
-    void SetDocument(CVarDocument* document) { document_ = document; }
-    void SetSearchField(CIncSearchWnd* field) { search_ = field; }
-    void AddPane(const std::string& caption, CVarWnd& pane);
-    // The tab whose window is the pane, -1 for none.
-    int FindTab(const CVarWnd& pane) const;
-
-protected:
-    void StripRebuilt() override;
-    std::intptr_t OnTimer(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t) override;
-    std::intptr_t OnCommand(debuggerkit::PaneHandle, std::uintptr_t wparam, std::intptr_t lparam) override;
-    std::intptr_t OnDestroy(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t) override;
-
-private:
-    CVarDocument* document_ = nullptr;
-    CIncSearchWnd* search_ = nullptr;
-    std::vector<CVarWnd*> panes_;
-    int ticks_ = 0;
-};
-
-// The value editor: a small box with the value's text and a close button.
-class CInputDlg final : public usernotice::CDialog {
-public:
-    static constexpr int kWidth = 160, kHeight = 24;
-
-    // Modal at (x, y) of the screen; the accepted text, none when cancelled or empty.
-    std::optional<std::string> Run(void* owner, const std::string& start, int x, int y);
-    int GetX() const { return x_; }
-    int GetY() const { return y_; }
-
-protected:
-    std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t) override;
-    std::intptr_t OnCommand(platform::ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t) override;
-
-private:
-    std::string text_;
-    int x_ = 0, y_ = 0;
 };
 
 } // namespace dpvariable

@@ -4,7 +4,7 @@
 
 #include "base/win32only/dib_surface.h"
 #include "base/win32only/window.h"
-#include "devtools/debugger/kit/kit_window.h"
+#include "devtools/kit/dev_messages.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/message_box.h"
 
@@ -50,9 +50,10 @@ public:
         // The handlers of WM_CREATE already reach the window (and may destroy it).
         if (!owner_.handle_ && (message == win::WM_NCCREATE || message == win::WM_CREATE))
             owner_.handle_ = PaneHandle{handle, 0};
-        return debuggerkit::DevWindowMessage(handle, message, wparam, lparam,
-                                             [this](PaneHandle w, std::uint32_t m, std::uintptr_t wp,
-                                                    std::intptr_t lp) { return owner_.WindowProc(w, m, wp, lp); });
+        return devkit::DevWindowMessage(handle, message, wparam, lparam,
+                                        [this](PaneHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
+                                            return owner_.WindowProc(w, m, wp, lp);
+                                        });
     }
 
 private:
@@ -127,6 +128,21 @@ bool CWindow::cleateWindow(int width, int height, const std::string& title, std:
     }
     ui::InvalidatePane(handle_);
     return true;
+}
+
+bool CWindow::CreateAtStoredPlace(const char* key)
+{
+    devkit::WindowGeometry geometry{100, 100, 800, 600};
+    devkit::LoadGeometry(kMainWindowGeometry, geometry, key);
+    return cleateWindow(geometry.width, geometry.height, className_, win32only::WS_OVERLAPPEDWINDOW, geometry.x,
+                        geometry.y, {});
+}
+
+void CWindow::StorePlace(const char* key) const
+{
+    devkit::WindowGeometry geometry;
+    if (handle_ && devkit::RestoredGeometry(handle_.window, geometry))
+        devkit::SaveGeometry(kMainWindowGeometry, geometry, key);
 }
 
 void CWindow::Destroy()

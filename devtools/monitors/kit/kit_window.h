@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "devtools/kit/window_geometry.h"
 #include "platform/ui/dev_window.h"
 
 namespace win32only {
@@ -21,6 +22,14 @@ constexpr std::uint32_t RgbOf(std::uint32_t colorref)
 {
     return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
 }
+
+// The value names both inspectors keep their main window's place under, each under its own key.
+inline constexpr devkit::GeometryNames kMainWindowGeometry = {"CMainWindowWindowPosX", "CMainWindowWindowPosY",
+                                                              "CMainWindowWindowWidth", "CMainWindowWindowHeight"};
+
+// The client width and height a WM_SIZE carries.
+inline int SizeWidth(std::intptr_t lparam) { return int(platform::window::LowWord(std::uintptr_t(lparam))); }
+inline int SizeHeight(std::intptr_t lparam) { return int(platform::window::HighWord(std::uintptr_t(lparam))); }
 
 // A back buffer shown as the pane's picture; nothing while it has no pixels.
 void ShowBackBuffer(PaneHandle pane, win32only::CDIBSurface& picture);
@@ -44,6 +53,13 @@ public:
                       PaneHandle parent);
     // Destroys the window and gives the class name up.
     void Destroy();
+    // A top-level window titled with the class name, at the place an
+    // inspector keeps under the key (kMainWindowGeometry), 800 by 600 at
+    // (100, 100) when none is stored.
+    bool CreateAtStoredPlace(const char* key);
+    // The window's restored place under the key, also while it is maximised
+    // or minimised, as CreateAtStoredPlace reads it.
+    void StorePlace(const char* key) const;
 
     PaneHandle GetHandle() const { return handle_; }
     bool HasWindow() const { return handle_ && platform::ui::IsPane(handle_); }

@@ -6,7 +6,7 @@ namespace inspectorkit {
 
 namespace ui = platform::ui;
 namespace win = platform::window;
-using debuggerkit::FillRect;
+using devkit::FillRect;
 
 namespace {
 constexpr std::uint32_t kSelectedTab = 0xF0F0F0, kHoverTab = 0xDCDCDC, kBlack = 0x000000, kWhite = 0xFFFFFF;

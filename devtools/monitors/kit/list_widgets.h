@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/monitors/kit/kit_window.h"
 
 namespace inspectorkit {
@@ -43,7 +43,7 @@ public:
     win32only::CDIBSurface& GetBackBuffer() { return back_; }
 
 private:
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 
@@ -64,7 +64,7 @@ public:
     win32only::CDIBSurface& GetBackBuffer() { return back_; }
 
 private:
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 

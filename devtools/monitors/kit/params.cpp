@@ -1,7 +1,6 @@
 #include "devtools/monitors/kit/params.h"
 
-#include <algorithm>
-
+#include "devtools/kit/dev_messages.h"
 #include "platform/text/sjis.h"
 
 namespace inspectorkit {
@@ -30,21 +29,12 @@ void CParamScrollBar::OnScroll(std::uint32_t request)
     ui::ScrollInfo info;
     if (!ui::GetPaneScrollInfo(owner_, bar_, info))
         return;
-    long long pos = info.pos;
-    switch (request) {
-    case win::SB_LINEUP:
-    case win::SB_TOP: --pos; break;
-    case win::SB_LINEDOWN:
-    case win::SB_BOTTOM: ++pos; break;
-    case win::SB_PAGEUP: pos -= info.page; break;
-    case win::SB_PAGEDOWN: pos += info.page; break;
-    case win::SB_THUMBTRACK: pos = info.trackPos; break;
-    default: break;
-    }
-    pos = std::max<long long>(pos, info.min);
-    if (pos >= info.max)
-        pos = static_cast<long long>(info.max) - 1;
-    info.pos = int(pos);
+    // The inspectors' bars take SB_TOP and SB_BOTTOM as a line's step.
+    if (request == win::SB_TOP)
+        request = win::SB_LINEUP;
+    else if (request == win::SB_BOTTOM)
+        request = win::SB_LINEDOWN;
+    info.pos = devkit::ScrollTarget(info, request);
     ui::SetPaneScrollInfo(owner_, bar_, info, win::SIF_POS);
     ui::InvalidatePane(owner_);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 
 namespace inspectorkit {
 
@@ -99,19 +99,19 @@ std::intptr_t CSplitWindowBorder::OnPaint(PaneHandle w, std::uintptr_t, std::int
         return 0;
     const int r = back_.GetWidth(), b = back_.GetHeight();
     const std::uint32_t light = Shade(colour_, 20), dark = Shade(colour_, -20);
-    debuggerkit::FillRect(back_, 0, 0, r, b, colour_);
+    devkit::FillRect(back_, 0, 0, r, b, colour_);
     switch (kind_) {
     case Kind::Column:
-        debuggerkit::FillRect(back_, 3 * (r / 4), 0, r, b, dark);
-        debuggerkit::FillRect(back_, 0, 0, r / 4, b, light);
+        devkit::FillRect(back_, 3 * (r / 4), 0, r, b, dark);
+        devkit::FillRect(back_, 0, 0, r / 4, b, light);
         break;
     case Kind::Row:
-        debuggerkit::FillRect(back_, 0, 3 * (b / 4), r, b, dark);
-        debuggerkit::FillRect(back_, 0, 0, r, b / 4, light);
+        devkit::FillRect(back_, 0, 3 * (b / 4), r, b, dark);
+        devkit::FillRect(back_, 0, 0, r, b / 4, light);
         break;
     case Kind::Cross:
-        debuggerkit::FillRect(back_, 0, 0, r / 4, b / 4, light);
-        debuggerkit::FillRect(back_, 3 * r / 4, 3 * b / 4, 5 * r / 4, 5 * b / 4, dark);
+        devkit::FillRect(back_, 0, 0, r / 4, b / 4, light);
+        devkit::FillRect(back_, 3 * r / 4, 3 * b / 4, 5 * r / 4, 5 * b / 4, dark);
         break;
     }
     ui::ShowPanePicture(w, back_.GetPixelAddress(0, 0), r, b, back_.GetPitch());

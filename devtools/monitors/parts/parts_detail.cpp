@@ -5,7 +5,6 @@
 
 #include "base/fileimage/text_utils.h"
 #include "devtools/monitors/parts/truncate.h"
-#include "parts/engine/gui_engine.h"
 #include "platform/text/sjis.h"
 
 namespace dpparts {
@@ -25,12 +24,6 @@ void Line(Lines& lines, const char* format, Args... args)
         lines.emplace_back(Sjis(format));
     else
         lines.push_back(FormatString(Sjis(format), args...));
-}
-
-bool PartExists(int number)
-{
-    partsengine::CGUIEngine* engine = GetPartsEngine();
-    return number >= 1 && engine && engine->Stack().IsComponentExists(number);
 }
 
 // The part's position cut toward zero; 0 for a part that is gone.
@@ -464,7 +457,7 @@ void CPartsDetailModel::Refresh(int part)
 {
     lines.clear();
     const int state = selectedColumn + 1;
-    if (shownPart != 0 && PartExists(part)) {
+    if (shownPart != 0 && W::Exists(part)) {
         const int kind = W::GetPartsType(part, state);
         if (part != shownPart)
             chosenSprite = 0;

@@ -61,6 +61,14 @@ CGUIComponent* CPartsEngineWrapper::Find(int number)
     return Lookup(number);
 }
 
+bool CPartsEngineWrapper::Exists(int number) { return Lookup(number) != nullptr; }
+
+void CPartsEngineWrapper::CollectPartNumbers(std::vector<std::int32_t>& numbers)
+{
+    if (partsengine::CGUIEngine* engine = GetPartsEngine())
+        engine->CollectAllComponentNumbers(numbers);
+}
+
 CGUIPartsView* CPartsEngineWrapper::PlainViewHolding(int number, int state, int kind)
 {
     if (GetPartsType(number, state) != kind)

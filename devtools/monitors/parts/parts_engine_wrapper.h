@@ -89,6 +89,10 @@ public:
     // The parts page's part numbers; the other holders leave it empty.
     std::vector<std::int32_t> numbers;
 
+    // Whether the number names a part of the stack; never makes one.
+    static bool Exists(int number);
+    // Every part's number, the root layer's first, then each layer's in the stack's order.
+    static void CollectPartNumbers(std::vector<std::int32_t>& numbers);
     // 0 for a number below 1 or a missing part, -1 when the lookup yields none.
     static int GetPartsType(int number, int state);
     static int GetPartsType(int number) { return GetPartsType(number, 1); }

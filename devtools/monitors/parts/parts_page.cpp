@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "devtools/monitors/parts/parts_engine_wrapper.h"
 #include "devtools/monitors/parts/text_cells.h"
-#include "parts/engine/gui_engine.h"
 #include "platform/text/sjis.h"
 
 namespace dpparts {
@@ -129,8 +129,7 @@ void SPartsPageData::ReadNumbers()
 {
     parts.numbers.clear();
     parents.clear();
-    if (partsengine::CGUIEngine* engine = GetPartsEngine())
-        engine->CollectAllComponentNumbers(parts.numbers);
+    CPartsEngineWrapper::CollectPartNumbers(parts.numbers);
 }
 
 void CPartsPageClock::Tick(SPartsPageData& data)

@@ -18,7 +18,16 @@ const char* const kCaptions[CSoundTable::kColumns] = {
     "　チャンネル　", "　音楽番号　", "　サウンドグループ　", "　状態　", "　Volume　", "　再生位置　", "　　長さ　　",
 };
 
-bool FontFailed() { return ShowErrorMessage("%s", Sjis("フォントの生成に失敗しました")); }
+// A font of the pane made; a failure is told and fails the pane.
+template <class WithFont>
+bool MadeFont(WithFont& part, bool& failed)
+{
+    if (part.CreateFont())
+        return true;
+    failed = true;
+    ShowErrorMessage("%s", Sjis("フォントの生成に失敗しました"));
+    return false;
+}
 
 } // namespace
 
@@ -30,7 +39,7 @@ std::intptr_t CSoundListWindow::WindowProc(inspectorkit::PaneHandle window, std:
     switch (message) {
     case win::WM_CREATE: return OnCreate(window);
     case win::WM_DESTROY: {
-        SaveGeometry(kListWindowGeometry, {GetLeft(), GetTop(), GetWidth(), GetHeight()});
+        devkit::SaveGeometry(kListWindowGeometry, {GetLeft(), GetTop(), GetWidth(), GetHeight()}, kRegistryKey);
         SaveShows(table_.Filter());
         return 0;
     }
@@ -38,46 +47,30 @@ std::intptr_t CSoundListWindow::WindowProc(inspectorkit::PaneHandle window, std:
         OnSize(int(win::LowWord(std::uintptr_t(lparam))), int(win::HighWord(std::uintptr_t(lparam))));
         return 0;
     case win::WM_PAINT: Paint(); return 0;
-    case win::WM_HSCROLL:
-        hbar_.OnScroll(win::LowWord(wparam));
-        Refresh();
-        return 0;
-    case win::WM_VSCROLL:
-        vbar_.OnScroll(win::LowWord(wparam));
-        Refresh();
-        return 0;
-    case win::WM_MOUSEMOVE:
-    case win::WM_MOUSELEAVE:
-    case win::WM_MOUSEWHEEL:
-    case win::WM_LBUTTONUP: mouse_.OnMessage(window, message, wparam, lparam); return 0;
     case win::WM_LBUTTONDOWN: {
-        mouse_.OnMessage(window, message, wparam, lparam);
-        const int column = header_.HitTest(hbar_.GetPosition(), mouse_.x, mouse_.y);
+        scroll_.mouse.OnMessage(window, message, wparam, lparam);
+        const int column = header_.HitTest(scroll_.hbar.GetPosition(), scroll_.mouse.x, scroll_.mouse.y);
         if (column >= 0)
             table_.ClickCaption(column);
-        view_.clickY = mouse_.y - kHeaderHeight;
+        view_.clickY = scroll_.mouse.y - kHeaderHeight;
         return 0;
     }
-    default: return DefWindowProc(window, message, wparam, lparam);
+    default:
+        if (scroll_.Route(window, message, wparam, lparam, [this] { Refresh(); }))
+            return 0;
+        return DefWindowProc(window, message, wparam, lparam);
     }
 }
 
 std::intptr_t CSoundListWindow::OnCreate(inspectorkit::PaneHandle window)
 {
-    vbar_.Attach(window);
-    hbar_.Attach(window);
-    if (!view_.CreateFont()) {
-        failed_ = true;
-        FontFailed();
+    scroll_.Attach(window);
+    if (!MadeFont(view_, failed_))
         return 0;
-    }
     view_.margin = kMargin;
     header_.textHeight = CSoundTable::kLineHeight;
-    if (!header_.CreateFont()) {
-        failed_ = true;
-        FontFailed();
+    if (!MadeFont(header_, failed_))
         return 0;
-    }
     header_.leftMargin = kMargin;
     header_.background = kHeaderBackground;
     for (const char* caption : kCaptions)
@@ -92,14 +85,7 @@ void CSoundListWindow::OnSize(int width, int height)
     const int viewHeight = height - kHeaderHeight;
     if (viewHeight <= 0)
         return;
-    vbar_.page = viewHeight / CSoundTable::kLineHeight;
-    hbar_.page = width;
-    vbar_.UpdateInfo();
-    hbar_.UpdateInfo();
-    // A bar that came or went has sized the client again, and that WM_SIZE did the rest.
-    int clientWidth = 0, clientHeight = 0;
-    if (!ui::GetPaneClientSize(GetHandle(), clientWidth, clientHeight) || clientWidth != width ||
-        clientHeight != height)
+    if (!scroll_.SetPages(GetHandle(), viewHeight / CSoundTable::kLineHeight, width, width, height))
         return;
     if (view_.CreateSurface(GetHandle(), width, viewHeight) &&
         header_.CreateSurface(GetHandle(), width, kHeaderHeight) && picture_.Create(width, height, 32))
@@ -120,19 +106,19 @@ bool CSoundListWindow::Refresh()
     if (failed_)
         return false;
     if (table_.Refresh()) {
-        vbar_.range = table_.VerticalRange();
-        hbar_.range = CSoundTable::HorizontalRange();
-        vbar_.UpdateInfo();
-        hbar_.UpdateInfo();
+        scroll_.vbar.range = table_.VerticalRange();
+        scroll_.hbar.range = CSoundTable::HorizontalRange();
+        scroll_.vbar.UpdateInfo();
+        scroll_.hbar.UpdateInfo();
     }
-    const int first = vbar_.GetPosition(), scroll = hbar_.GetPosition();
+    const int first = scroll_.vbar.GetPosition(), scroll = scroll_.hbar.GetPosition();
     shown_ = table_.ShownRows(first, ClientHeight());
     std::vector<std::string> lines;
     lines.reserve(shown_.size());
     for (const CSoundData* row : shown_)
         lines.push_back(row->GetRowText());
-    view_.Draw(lines, scroll, mouse_.y - kHeaderHeight, mouse_.down);
-    header_.Draw(scroll, mouse_.inside, mouse_.x, mouse_.y);
+    view_.Draw(lines, scroll, scroll_.mouse.y - kHeaderHeight, scroll_.mouse.down);
+    header_.Draw(scroll, scroll_.mouse.inside, scroll_.mouse.x, scroll_.mouse.y);
     ui::InvalidatePane(GetHandle());
     return true;
 }
@@ -146,8 +132,8 @@ void CSoundListWindow::Paint()
 {
     if (!picture_.HasPixel())
         return;
-    debuggerkit::Blit(header_.GetBackBuffer(), picture_, 0, 0);
-    debuggerkit::Blit(view_.GetBackBuffer(), picture_, 0, kHeaderHeight);
+    devkit::Blit(header_.GetBackBuffer(), picture_, 0, 0);
+    devkit::Blit(view_.GetBackBuffer(), picture_, 0, kHeaderHeight);
     inspectorkit::ShowBackBuffer(GetHandle(), picture_);
 }
 
@@ -155,7 +141,7 @@ void CVolumeView::Draw(const std::vector<std::string>& lines, int hx, int vy)
 {
     if (!back_.HasPixel())
         return;
-    debuggerkit::FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), kBackground);
+    devkit::FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), kBackground);
     for (int i = 0; i < int(lines.size()); ++i)
         font_.Draw(back_, margin - hx, margin + (i - vy) * COptionWindow::kLineHeight, lines[std::size_t(i)], 0x000000);
 }
@@ -167,13 +153,9 @@ std::intptr_t COptionWindow::WindowProc(inspectorkit::PaneHandle window, std::ui
 {
     switch (message) {
     case win::WM_CREATE:
-        hbar_.Attach(window);
-        vbar_.Attach(window);
-        if (!view_.CreateFont()) {
-            failed_ = true;
-            FontFailed();
+        scroll_.Attach(window);
+        if (!MadeFont(view_, failed_))
             return 0;
-        }
         view_.margin = kMargin;
         return 0;
     case win::WM_DESTROY: return 0;
@@ -182,12 +164,7 @@ std::intptr_t COptionWindow::WindowProc(inspectorkit::PaneHandle window, std::ui
                   height = int(win::HighWord(std::uintptr_t(lparam)));
         if (width <= 0 || height <= 0)
             return 0;
-        vbar_.page = height / kLineHeight;
-        hbar_.page = width;
-        vbar_.UpdateInfo();
-        hbar_.UpdateInfo();
-        int clientWidth = 0, clientHeight = 0;
-        if (!ui::GetPaneClientSize(window, clientWidth, clientHeight) || clientWidth != width || clientHeight != height)
+        if (!scroll_.SetPages(window, height / kLineHeight, width, width, height))
             return 0;
         if (view_.CreateSurface(width, height))
             Redraw();
@@ -196,18 +173,10 @@ std::intptr_t COptionWindow::WindowProc(inspectorkit::PaneHandle window, std::ui
         return 0;
     }
     case win::WM_PAINT: inspectorkit::ShowBackBuffer(window, view_.GetBackBuffer()); return 0;
-    case win::WM_HSCROLL:
-        hbar_.OnScroll(win::LowWord(wparam));
-        Redraw();
-        return 0;
-    case win::WM_VSCROLL:
-        vbar_.OnScroll(win::LowWord(wparam));
-        Redraw();
-        return 0;
-    case win::WM_MOUSEMOVE:
-    case win::WM_MOUSELEAVE:
-    case win::WM_MOUSEWHEEL: mouse_.OnMessage(window, message, wparam, lparam); return 0;
-    default: return DefWindowProc(window, message, wparam, lparam);
+    default:
+        if (scroll_.Route(window, message, wparam, lparam, [this] { Redraw(); }))
+            return 0;
+        return DefWindowProc(window, message, wparam, lparam);
     }
 }
 
@@ -223,11 +192,11 @@ bool COptionWindow::Update(const CSoundData* row)
 
 void COptionWindow::Redraw()
 {
-    vbar_.range = int(lines_.size()) + 1;
-    hbar_.range = (textWidth_ + 4) * (kLineHeight / 2);
-    vbar_.UpdateInfo();
-    hbar_.UpdateInfo();
-    view_.Draw(lines_, hbar_.GetPosition(), vbar_.GetPosition());
+    scroll_.vbar.range = int(lines_.size()) + 1;
+    scroll_.hbar.range = (textWidth_ + 4) * (kLineHeight / 2);
+    scroll_.vbar.UpdateInfo();
+    scroll_.hbar.UpdateInfo();
+    view_.Draw(lines_, scroll_.hbar.GetPosition(), scroll_.vbar.GetPosition());
     ui::InvalidatePane(GetHandle());
 }
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/monitors/kit/kit_window.h"
 #include "devtools/monitors/kit/list_widgets.h"
-#include "devtools/monitors/kit/params.h"
+#include "devtools/monitors/kit/pane_scroll.h"
 #include "devtools/monitors/sound/sound_table.h"
 
 namespace dpsound {
@@ -44,9 +44,7 @@ private:
 
     CSoundTable table_;
     std::vector<const CSoundData*> shown_;
-    inspectorkit::CMouse mouse_;
-    inspectorkit::CVScrollBar vbar_;
-    inspectorkit::CHScrollBar hbar_;
+    inspectorkit::CPaneScroll scroll_;
     inspectorkit::CListHeader header_;
     inspectorkit::CListView view_;
     win32only::CDIBSurface picture_; // the header above the view, as the pane shows them
@@ -68,7 +66,7 @@ public:
     int margin = 0;
 
 private:
-    debuggerkit::CCellText font_;
+    devkit::CCellText font_;
     win32only::CDIBSurface back_;
 };
 
@@ -91,9 +89,7 @@ public:
 private:
     void Redraw();
 
-    inspectorkit::CMouse mouse_;
-    inspectorkit::CHScrollBar hbar_;
-    inspectorkit::CVScrollBar vbar_;
+    inspectorkit::CPaneScroll scroll_;
     CVolumeView view_;
     std::vector<std::string> lines_;
     int textWidth_ = 0;

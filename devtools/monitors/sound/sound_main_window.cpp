@@ -52,15 +52,10 @@ CMainWindow::~CMainWindow()
 
 bool CMainWindow::Open()
 {
-    WindowGeometry geometry{100, 100, 800, 600};
-    LoadGeometry(kMainWindowGeometry, geometry);
     // A WM_CREATE that fails destroys the window, and the kit reports it. The
     // first WM_SIZE, sent as the window first shows, lays the panes out by the
     // real client size.
-    if (!cleateWindow(geometry.width, geometry.height, GetClassName(), win32only::WS_OVERLAPPEDWINDOW, geometry.x,
-                      geometry.y, {}))
-        return false;
-    return HasWindow();
+    return CreateAtStoredPlace(kRegistryKey) && HasWindow();
 }
 
 std::intptr_t CMainWindow::WindowProc(inspectorkit::PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
@@ -75,7 +70,7 @@ std::intptr_t CMainWindow::WindowProc(inspectorkit::PaneHandle window, std::uint
         if (!CreatePanes(window))
             Destroy();
         return 0;
-    case win::WM_DESTROY: OnDestroy(window); return 0;
+    case win::WM_DESTROY: OnDestroy(); return 0;
     case win::WM_SIZE:
         if (split_)
             split_->OnParentSize(int(win::LowWord(std::uintptr_t(lparam))), int(win::HighWord(std::uintptr_t(lparam))));
@@ -108,8 +103,8 @@ bool CMainWindow::CreatePanes(inspectorkit::PaneHandle window)
         list_ = std::make_unique<CSoundListWindow>();
     if (list_->HasWindow())
         return false;
-    WindowGeometry geometry{0, 0, kPaneWidth, kPaneHeight};
-    LoadGeometry(kListWindowGeometry, geometry);
+    devkit::WindowGeometry geometry{0, 0, kPaneWidth, kPaneHeight};
+    devkit::LoadGeometry(kListWindowGeometry, geometry, kRegistryKey);
     if (!list_->cleateWindow(geometry.width, geometry.height, "DPSoundListWindow", 0, geometry.x, geometry.y, window))
         return false;
 
@@ -166,11 +161,9 @@ void CMainWindow::SelectGroups()
         filter[std::size_t(i)] = dialog.item.switches[std::size_t(i)];
 }
 
-void CMainWindow::OnDestroy(inspectorkit::PaneHandle window)
+void CMainWindow::OnDestroy()
 {
-    WindowGeometry geometry;
-    if (RestoredGeometry(window.window, geometry))
-        SaveGeometry(kMainWindowGeometry, geometry);
+    StorePlace(kRegistryKey);
     if (list_)
         list_->Destroy();
     list_.reset();

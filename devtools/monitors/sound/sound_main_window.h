@@ -43,7 +43,7 @@ private:
     bool CreatePanes(inspectorkit::PaneHandle window);
     void TimerStep();
     void SelectGroups();
-    void OnDestroy(inspectorkit::PaneHandle window);
+    void OnDestroy();
 
     std::unique_ptr<CSoundListWindow> list_;
     std::unique_ptr<COptionWindow> option_;

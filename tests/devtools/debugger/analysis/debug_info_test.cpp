@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "devtools/debugger/analysis/debug_info.h"
-#include "devtools/debugger/analysis/dp_frame.h"
+#include "devtools/debugger/analysis/source_view.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
 #include "tests/support/script_machine.h"

@@ -14,7 +14,10 @@
 #include "base/interfaces/vm.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "devtools/debugger/analysis/dp_analysis.h"
+#include "devtools/debugger/analysis/balloon_help.h"
 #include "devtools/debugger/analysis/dp_frame.h"
+#include "devtools/debugger/analysis/row_pane.h"
+#include "devtools/debugger/analysis/source_view.h"
 #include "devtools/debugger/analysis/value_text.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
@@ -559,14 +562,11 @@ TEST(PopupValueText, ConstantsTypesAndKindsWithoutAMachine)
         {source(SVarSource::kConstant, 47, "B"), "const bool B = ?"},
         {source(SVarSource::kGlobal, 47, "on"), std::string(Sjis("ｸﾞﾛｰﾊﾞﾙ ")) + "bool on = ?"},
         {st, std::string(Sjis("ｸﾞﾛｰﾊﾞﾙ ")) + "Pos p = ?"},
-        {source(SVarSource::kMember, 99, "m"), std::string(Sjis("ﾒﾝﾊﾞ ")) + "(?) m = ?"},
+        {source(SVarSource::kMember, 99, "m"), std::string(Sjis("ﾒﾝﾊﾞ ")) + "??? m = ?"},
         {source(7, 10, "x"), "?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VarSourceValueText(c.source, none), c.text) << c.source.name;
-    EXPECT_EQ(PopupTypeName(17, "Pos"), "array@Pos");
-    EXPECT_EQ(PopupTypeName(30, "Fn"), "array@functype");
-    EXPECT_EQ(PopupTypeName(68, "D"), "ref array@delegate");
     EXPECT_EQ(ArrayDump(none, 3, 14), "{\n}");
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
-#include "devtools/debugger/kit/cell_text.h"
+#include "devtools/kit/cell_text.h"
 #include "devtools/debugger/logviewer/log_wnd.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"
@@ -92,11 +92,11 @@ TEST(LogPageTest, ClearingForgetsTheWidestButRemovingLinesKeepsIt)
 
 TEST(LogPageTest, DisplayWidthCountsTabsToTheNextStop)
 {
-    EXPECT_EQ(debuggerkit::TextDisplayWidth(""), 0);
-    EXPECT_EQ(debuggerkit::TextDisplayWidth("\tx"), 5);
-    EXPECT_EQ(debuggerkit::TextDisplayWidth("abc\t"), 4);
-    EXPECT_EQ(debuggerkit::TextDisplayWidth("abcd\t"), 8);
-    EXPECT_EQ(debuggerkit::TextDisplayWidth(Hyo() + "a\t"), 4);
+    EXPECT_EQ(devkit::TextDisplayWidth(""), 0);
+    EXPECT_EQ(devkit::TextDisplayWidth("\tx"), 5);
+    EXPECT_EQ(devkit::TextDisplayWidth("abc\t"), 4);
+    EXPECT_EQ(devkit::TextDisplayWidth("abcd\t"), 8);
+    EXPECT_EQ(devkit::TextDisplayWidth(Hyo() + "a\t"), 4);
 }
 
 class LogPageSaveTest : public ::testing::Test {

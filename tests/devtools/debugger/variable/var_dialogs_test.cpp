@@ -7,6 +7,7 @@
 
 #include "devtools/debugger/variable/var_dialogs.h"
 #include "devtools/debugger/variable/var_document.h"
+#include "devtools/kit/window_geometry.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
 #include "tests/devtools/debugger/variable/fake_heap.h"
@@ -83,7 +84,7 @@ TEST_F(WatchSettingsTest, PlacementAndFontSizeDefaults)
     EXPECT_EQ(placement.width, 1024);
     EXPECT_EQ(placement.height, 768);
     EXPECT_EQ(dpvariable::LoadFontSize(), 16);
-    dpvariable::SavePlacement(-5, 20, 800, 600);
+    devkit::SaveGeometry(devkit::kWindowGeometry, {-5, 20, 800, 600}, dpvariable::kMainKey);
     dpvariable::SaveFontSize(12);
     placement = dpvariable::LoadPlacement();
     EXPECT_EQ(placement.x, -5);
@@ -149,11 +150,11 @@ TEST(WatchEditor, StartTextsAndParsing)
     heap.Kind(1, 2).Bytes(std::string("text\0", 5));
     CVarDocument doc;
     ASSERT_TRUE(doc.Attach(&heap));
-    EXPECT_EQ(dpvariable::EditStartText(doc, dpvariable::kInt, -3), "-3");
-    EXPECT_EQ(dpvariable::EditStartText(doc, dpvariable::kBool, 2), "2");
-    EXPECT_EQ(dpvariable::EditStartText(doc, dpvariable::kFloat, 0x3F800000), "1.000000");
-    EXPECT_EQ(dpvariable::EditStartText(doc, dpvariable::kString, 1), "text");
-    EXPECT_EQ(dpvariable::EditStartText(doc, dpvariable::kFunctype, 0), std::nullopt);
+    EXPECT_EQ(dpvariable::EditStartText(doc, kelp3vm::valuetype::kInt, -3), "-3");
+    EXPECT_EQ(dpvariable::EditStartText(doc, kelp3vm::valuetype::kBool, 2), "2");
+    EXPECT_EQ(dpvariable::EditStartText(doc, kelp3vm::valuetype::kFloat, 0x3F800000), "1.000000");
+    EXPECT_EQ(dpvariable::EditStartText(doc, kelp3vm::valuetype::kString, 1), "text");
+    EXPECT_EQ(dpvariable::EditStartText(doc, kelp3vm::valuetype::kFuncType, 0), std::nullopt);
     EXPECT_EQ(dpvariable::EditStartText(doc, 21, 1), std::nullopt);
 
     struct Case {
@@ -161,16 +162,16 @@ TEST(WatchEditor, StartTextsAndParsing)
         const char* text;
         std::optional<std::int32_t> word;
     } cases[] = {
-        {dpvariable::kInt, "42", 42},
-        {dpvariable::kInt, " -7x", -7},
-        {dpvariable::kInt, "x7", std::nullopt},
-        {dpvariable::kInt, "2147483647", 2147483647},
-        {dpvariable::kInt, "2147483648", std::nullopt},
-        {dpvariable::kInt, "-99999999999999999999", std::nullopt},
-        {dpvariable::kBool, "5", 5},
-        {dpvariable::kFloat, "1", 0x3F800000},
-        {dpvariable::kFloat, "-", std::nullopt},
-        {dpvariable::kFunctype, "1", std::nullopt},
+        {kelp3vm::valuetype::kInt, "42", 42},
+        {kelp3vm::valuetype::kInt, " -7x", -7},
+        {kelp3vm::valuetype::kInt, "x7", std::nullopt},
+        {kelp3vm::valuetype::kInt, "2147483647", 2147483647},
+        {kelp3vm::valuetype::kInt, "2147483648", std::nullopt},
+        {kelp3vm::valuetype::kInt, "-99999999999999999999", std::nullopt},
+        {kelp3vm::valuetype::kBool, "5", 5},
+        {kelp3vm::valuetype::kFloat, "1", 0x3F800000},
+        {kelp3vm::valuetype::kFloat, "-", std::nullopt},
+        {kelp3vm::valuetype::kFuncType, "1", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dpvariable::ParseEditedWord(c.type, c.text), c.word) << c.text;

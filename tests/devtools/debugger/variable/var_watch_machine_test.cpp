@@ -101,25 +101,26 @@ TEST_F(VarWatchMachine, RowsShowTheLiveHeap)
 
 TEST_F(VarWatchMachine, EditsReachTheScript)
 {
-    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::Global, -1, 0}, dpvariable::kInt, "12"));
+    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::Global, -1, 0}, kelp3vm::valuetype::kInt, "12"));
     EXPECT_EQ(m.Global(0), 12);
-    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::Global, -1, 1}, dpvariable::kFloat, "1.5"));
+    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::Global, -1, 1}, kelp3vm::valuetype::kFloat, "1.5"));
     EXPECT_EQ(Value(1), "1.50000");
-    EXPECT_FALSE(dpvariable::ApplyEdit(doc, {EditTarget::Global, -1, 0}, dpvariable::kInt, "many"));
+    EXPECT_FALSE(dpvariable::ApplyEdit(doc, {EditTarget::Global, -1, 0}, kelp3vm::valuetype::kInt, "many"));
     EXPECT_EQ(m.Global(0), 12);
-    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::Local, -1, 0}, dpvariable::kInt, "-4"));
+    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::Local, -1, 0}, kelp3vm::valuetype::kInt, "-4"));
     EXPECT_EQ(doc.GetLocalRow(doc.GetCurrentLocalPage(), 0)->value, "-4");
 
     const int title = m.Global(2);
-    EXPECT_EQ(dpvariable::EditStartText(doc, dpvariable::kString, title), "hello");
-    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::StringPage, title, -1}, dpvariable::kString, "a longer title"));
+    EXPECT_EQ(dpvariable::EditStartText(doc, kelp3vm::valuetype::kString, title), "hello");
+    EXPECT_TRUE(
+        dpvariable::ApplyEdit(doc, {EditTarget::StringPage, title, -1}, kelp3vm::valuetype::kString, "a longer title"));
     EXPECT_EQ(m.Text(title), "a longer title");
     EXPECT_EQ(Value(2), "\"a longer title\"");
     // The array's last element, then one past it.
     const int table = m.Global(4);
-    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::PageWord, table, 2}, dpvariable::kInt, "9"));
+    EXPECT_TRUE(dpvariable::ApplyEdit(doc, {EditTarget::PageWord, table, 2}, kelp3vm::valuetype::kInt, "9"));
     EXPECT_EQ(m.Words(4), (std::vector<std::int32_t>{0, 0, 9}));
-    EXPECT_FALSE(dpvariable::ApplyEdit(doc, {EditTarget::PageWord, table, 3}, dpvariable::kInt, "9"));
+    EXPECT_FALSE(dpvariable::ApplyEdit(doc, {EditTarget::PageWord, table, 3}, kelp3vm::valuetype::kInt, "9"));
     // The script goes on with what was written.
     m.RunSteps(50);
     EXPECT_EQ(m.Global(0), 12);

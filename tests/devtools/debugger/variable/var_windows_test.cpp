@@ -8,6 +8,7 @@
 
 #include "base/mainsystem/main_system_registry.h"
 #include "devtools/debugger/variable/dp_variable.h"
+#include "devtools/debugger/variable/input_dlg.h"
 #include "devtools/debugger/variable/var_frame.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
@@ -27,6 +28,7 @@ namespace {
 
 namespace pw = platform::window;
 namespace ui = platform::ui;
+using dpvariable::CInputDlg;
 using dpvariable::CVarFrame;
 using dpvariable::CVarWnd;
 using platform::text::Sjis;
@@ -237,8 +239,8 @@ TEST_F(VarWindows, DoubleClicksEditThroughTheInputDialog)
     testsupport::ScopedDialogProvider provider(dialogs);
     std::string shown, typed;
     dialogs.script = [&](ui::CDialogWindow& window, const testsupport::ScriptedDialogs::Send& send) {
-        shown = window.GetItemText(CVarWnd::kEditCommand);
-        window.SetItemText(CVarWnd::kEditCommand, typed);
+        shown = window.GetItemText(CInputDlg::kEditCommand);
+        window.SetItemText(CInputDlg::kEditCommand, typed);
         send(typed == "<cancel>" ? ui::kCancelCommand : ui::kOkCommand);
     };
     struct {
@@ -300,7 +302,7 @@ TEST_F(VarWindows, AStringLongerThanTheFormattingBufferIsCutAtACharacter)
     testsupport::ScopedDialogProvider provider(dialogs);
     std::string shown;
     dialogs.script = [&](ui::CDialogWindow& window, const testsupport::ScriptedDialogs::Send& send) {
-        shown = window.GetItemText(CVarWnd::kEditCommand);
+        shown = window.GetItemText(CInputDlg::kEditCommand);
         send(ui::kCancelCommand);
     };
     Click(CVarWnd::kRoot, title, pw::WM_LBUTTONDBLCLK);
