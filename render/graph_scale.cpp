@@ -446,7 +446,11 @@ void BlurColumns16(std::uint8_t* dstBase, std::ptrdiff_t dstPitch, const std::ui
 {
     const Quotient16 quotient(2 * r + 1);
     const int chunks = (w + 3) / 4; // the last one partly past the row: its sums are kept, never stored
-    std::vector<__m128i> sums(std::size_t(chunks) * 2, _mm_setzero_si128());
+    // A chunk's running sums in 16-bit lanes: its first two pixels and its last two.
+    struct ChunkSums {
+        __m128i lo, hi;
+    };
+    std::vector<ChunkSums> sums(std::size_t(chunks), ChunkSums{_mm_setzero_si128(), _mm_setzero_si128()});
     auto row = [&](int k) { return srcBase + std::ptrdiff_t(std::clamp(k, 0, length - 1)) * srcPitch; };
     // Four pixels of a row; the part past w reads as 0.
     auto four = [&](const std::uint8_t* p, int x) {
@@ -460,9 +464,9 @@ void BlurColumns16(std::uint8_t* dstBase, std::ptrdiff_t dstPitch, const std::ui
         const __m128i factor = _mm_set1_epi16(short(times));
         for (int c = 0; c < chunks; ++c) {
             const __m128i v = four(p, 4 * c);
-            sums[2 * std::size_t(c)] = _mm_add_epi16(sums[2 * std::size_t(c)], _mm_mullo_epi16(Low(v), factor));
-            sums[2 * std::size_t(c) + 1] =
-                _mm_add_epi16(sums[2 * std::size_t(c) + 1], _mm_mullo_epi16(High(v), factor));
+            ChunkSums& s = sums[std::size_t(c)];
+            s.lo = _mm_add_epi16(s.lo, _mm_mullo_epi16(Low(v), factor));
+            s.hi = _mm_add_epi16(s.hi, _mm_mullo_epi16(High(v), factor));
         }
     };
     add(row(0), r + 1);
@@ -473,8 +477,8 @@ void BlurColumns16(std::uint8_t* dstBase, std::ptrdiff_t dstPitch, const std::ui
         const std::uint8_t* entering = row(k + r + 1);
         const std::uint8_t* leaving = row(k - r);
         for (int c = 0; c < chunks; ++c) {
-            __m128i& lo = sums[2 * std::size_t(c)];
-            __m128i& hi = sums[2 * std::size_t(c) + 1];
+            __m128i& lo = sums[std::size_t(c)].lo;
+            __m128i& hi = sums[std::size_t(c)].hi;
             const __m128i q = _mm_packus_epi16(quotient(lo), quotient(hi));
             const int x = 4 * c;
             if (x + 4 <= w) {

@@ -113,7 +113,7 @@ void CMainWindow::HoverRule(int y)
 
 void CMainWindow::RememberPlacement()
 {
-    if (pw::IsMinimized(handle_) || fullScreen_)
+    if (fullScreen_ || pw::IsMinimized(handle_))
         return;
     pw::Rect rect;
     if (pw::GetWindowRect(handle_, rect)) {

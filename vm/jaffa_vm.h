@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -151,7 +152,13 @@ public:
         return stack_.PushArray(words, count) || StackFault(true);
     }
     // The former top goes to words[0].
-    bool PopWords(std::int32_t* words, std::size_t count) { return stack_.PopArray(words, count) || StackFault(false); }
+    bool PopWords(std::int32_t* words, std::size_t count)
+    {
+        if (stack_.PopArray(words, count)) [[likely]]
+            return true;
+        std::fill_n(words, count, 0);
+        return StackFault(false);
+    }
     CVMStack& OperandStack() { return stack_; }
 
     // --- The heap and the image ---

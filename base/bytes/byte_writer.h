@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -22,11 +23,13 @@ public:
     CByteWriter& WriteU64(std::uint64_t value) { return Put<8>(value, StoreU64); }
     CByteWriter& WriteInt(std::int32_t value) { return Put<4>(value, StoreI32); }
     CByteWriter& WriteFloat(float value) { return Put<4>(value, StoreF32); }
+    // The bytes must lie outside this writer's buffer: growing it moves it.
     CByteWriter& WriteBytes(const void* data, std::size_t n)
     {
         if (n > 0) {
-            const auto* p = static_cast<const unsigned char*>(data);
-            buffer_.insert(buffer_.end(), p, p + n);
+            const std::size_t at = buffer_.size();
+            buffer_.resize(at + n);
+            std::memcpy(buffer_.data() + at, data, n);
         }
         return *this;
     }
@@ -57,9 +60,9 @@ private:
     template <std::size_t N, class T, class F>
     CByteWriter& Put(T value, F store)
     {
-        unsigned char bytes[N];
-        store(bytes, value);
-        buffer_.insert(buffer_.end(), bytes, bytes + N);
+        const std::size_t at = buffer_.size();
+        buffer_.resize(at + N);
+        store(buffer_.data() + at, value);
         return *this;
     }
 

@@ -11,7 +11,7 @@ public:
     {
         const int left = refs_.Decrement();
         if (left <= 0) {
-            delete this;
+            Destroy();
             return 0;
         }
         return left;
@@ -23,5 +23,9 @@ protected:
     ~CSharedRefCounted() override = default;
 
 private:
+    // Out of line: g++ 12, inlining the delete into a holder of a class with
+    // this base at an offset, guesses a wrong free of the base's address.
+    [[gnu::noinline]] void Destroy() { delete this; }
+
     mutable thread::CRefCounter refs_;
 };

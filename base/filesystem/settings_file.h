@@ -23,7 +23,7 @@ ReadResult ReadSettingsFile(const std::string& path, std::vector<unsigned char>&
                             const SettingsFileRead& options = {});
 
 struct SettingsFileWrite {
-    platform::fs::AtomicWriteOptions atomic;
+    platform::fs::AtomicWriteOptions atomic{};
     // The folder is made when the write fails for want of it (a first run).
     bool makeFolder = false;
 };

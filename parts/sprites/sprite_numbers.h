@@ -39,7 +39,7 @@ public:
     void push_back(int number)
     {
         if (size_ == capacity_)
-            Grow(std::size_t(capacity_) * 2);
+            Grow(std::size_t(capacity_) * 2 + 1);
         data_[size_++] = number;
     }
     operator std::vector<int>() const { return std::vector<int>(begin(), end()); }

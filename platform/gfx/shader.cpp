@@ -8,6 +8,7 @@ namespace platform::gfx {
 std::vector<unsigned char> MakeShaderBlob(ShaderStage stage, const std::string& glsl)
 {
     std::vector<unsigned char> blob = {'T', 'S', 'P', '1', static_cast<unsigned char>(stage), 0, 0, 0};
+    blob.reserve(blob.size() + glsl.size());
     blob.insert(blob.end(), glsl.begin(), glsl.end());
     return blob;
 }

@@ -83,8 +83,9 @@ TEST_F(TobinRunTest, AHeadlessRunMapsNoLibraryItDoesNotCall)
     EXPECT_NE(opened.find("libc.so"), std::string::npos) << "no loader trace";
     EXPECT_EQ(opened.find("libSDL2"), std::string::npos) << opened;
     EXPECT_EQ(opened.find("libcurl"), std::string::npos) << opened;
-    if (!kSanitized) // the sanitizers' run time maps the math library itself
+    if (!kSanitized) { // the sanitizers' run time maps the math library itself
         EXPECT_EQ(opened.find("libm.so"), std::string::npos) << opened;
+    }
 }
 
 // Every start that fails ends with 1 after its message: a launcher tells it

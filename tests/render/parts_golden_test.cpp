@@ -333,8 +333,9 @@ TEST_F(PartsGoldenTest, TextPartWithHighlightAndClipWindow)
                 continue;
             }
             const bool nearInkEdge = (tx % 8 == 3 || tx % 8 == 4) || (ty % 16 == 7 || ty % 16 == 8);
-            if (!nearInkEdge)
+            if (!nearInkEdge) {
                 EXPECT_EQ(frame.At(x, y), expected(tx, ty)) << x << ", " << y;
+            }
         }
     ExpectGolden(frame, "text_highlight_clip.png", 0);
 }

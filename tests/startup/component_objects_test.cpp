@@ -208,10 +208,11 @@ TEST_F(ComponentObjects, LibraryNamesResolveToTablesInNumberOrder)
         const bool dense = std::string_view(name) != "PartsEngine";
         for (int i = 0; i < count; ++i) {
             const LibraryFunction& row = library->functions[i];
-            if (dense)
+            if (dense) {
                 EXPECT_EQ(row.number, i);
-            else if (i > 0)
+            } else if (i > 0) {
                 EXPECT_GT(row.number, library->functions[i - 1].number);
+            }
             EXPECT_NE(row.handler, nullptr);
             EXPECT_EQ(library->Find(row.number), &row);
         }

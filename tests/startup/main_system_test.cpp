@@ -274,10 +274,11 @@ TEST_F(MainSystemTest, FailedRestartEndsLikeAFailedStart)
         ASSERT_TRUE(mainSystem.Init("", nullptr));
         EXPECT_EQ(mainSystem.Run(), kelp0::CMainSystem::kStartFailed);
         EXPECT_EQ(script_.runs, 1);
-        if (c.message)
+        if (c.message) {
             EXPECT_NE(std::find_if(messages.texts.begin(), messages.texts.end(),
                                    [&](const std::string& text) { return text.find(c.message) != std::string::npos; }),
                       messages.texts.end());
+        }
         // Shut down before the main system goes: no supplier, no components left.
         EXPECT_EQ(mainSystem.GetSupplier(), nullptr);
         EXPECT_EQ(GetGraphComponent(), nullptr);

@@ -227,8 +227,9 @@ TEST_F(MainWindowTest, ThePumpTakesEveryCharacterTypedBeforeTheFrame)
     for (int frame = 0; frame < 6; ++frame) {
         window.PumpMessages();
         seen.push_back(text());
-        if (frame == 4)
+        if (frame == 4) {
             EXPECT_TRUE(pw::IsKeyDownInQueue(pw::VK_BACK));
+        }
     }
     // a, its release, b, its release, Backspace; c and d in the frame after it.
     EXPECT_EQ(seen, (std::vector<std::string>{"ab", "ab", "ab", "ab", "ab", "abcd"}));

@@ -89,6 +89,7 @@ void CPmsCodeWriter::ValueRun(std::uint8_t n, std::uint8_t a)
 Bytes WritePMS(const PmsHeader& header, const Bytes& pixelCodes, const Bytes& alphaCodes)
 {
     Bytes out(40, 0);
+    out.reserve(out.size() + pixelCodes.size() + alphaCodes.size());
     out[0] = 'P';
     out[1] = 'M';
     out[6] = std::uint8_t(header.depth);

@@ -20,8 +20,8 @@ struct GroupRecord {
 struct GroupDamage {
     std::string magic = "JDG3";
     std::int32_t version = 1;
-    std::optional<std::int32_t> count; // the count written in place of the records' number
-    std::optional<std::size_t> cut;    // the file ends after this many bytes
+    std::optional<std::int32_t> count{}; // the count written in place of the records' number
+    std::optional<std::size_t> cut{};    // the file ends after this many bytes
 };
 
 std::vector<unsigned char> MakeGroupFile(const std::vector<GroupRecord>& records, const GroupDamage& damage = {});

@@ -630,7 +630,8 @@ std::vector<unsigned char> Write(const Scene& scene, std::map<std::string, std::
 bool Decode(const std::vector<unsigned char>& bytes, Scene& scene, std::string& error)
 {
     ByteReader reader(bytes);
-    scene = Scene{};
+    // Scene() and not Scene{}: g++ 12 takes the aggregate temporary's text for unset.
+    scene = Scene();
     VisitScene(reader, scene);
     if (!reader.ok()) {
         error = reader.error;
@@ -654,7 +655,7 @@ std::string FormatText(const Scene& scene)
 bool ParseText(const std::string& text, Scene& scene, std::string& error)
 {
     TextReader reader(text);
-    scene = Scene{};
+    scene = Scene();
     VisitScene(reader, scene);
     if (reader.ok() && !reader.AtEnd())
         reader.error = "line " + std::to_string(reader.LineNumber()) + ": more than the image holds";

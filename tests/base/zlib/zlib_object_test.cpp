@@ -127,8 +127,9 @@ TEST(ZlibObject, DecompressReportsTheSizeItProduced)
             d->DecompressWithSize(out.data(), k.room, packed->GetData(), packed->GetSize() - k.sourceCut, produced),
             k.ok);
         EXPECT_EQ(produced, k.produced);
-        if (k.ok)
+        if (k.ok) {
             EXPECT_TRUE(std::equal(input.begin(), input.end(), out.begin()));
+        }
     }
     packed->Release();
     c->Release();

@@ -249,8 +249,9 @@ TEST_F(SceneSettingsRows, ListsByIndex)
             EXPECT_FLOAT_EQ(get(a_, i), 10.0 + i) << i;
         for (std::intptr_t outside : {std::intptr_t(-1), std::intptr_t(n), std::intptr_t(1 << 30)}) {
             EXPECT_EQ(Call(r.set, {a_, outside, value(99)}), r.outsideAnswer ? 1 : 0) << outside;
-            if (r.get != 193)
+            if (r.get != 193) {
                 EXPECT_EQ(get(a_, outside), 0.0) << outside;
+            }
         }
         for (int i = 0; i < n; ++i)
             EXPECT_FLOAT_EQ(get(a_, i), 10.0 + i) << "nothing stored outside, nothing resized";

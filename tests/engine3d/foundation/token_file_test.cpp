@@ -199,13 +199,15 @@ TEST(TokenFileTest, ReadIntAndReadFloatConvertTheirKindsOnly)
         CTokenFile a(input.data(), input.size());
         int i = 0;
         EXPECT_EQ(a.ReadInt(i), c.intRead) << input;
-        if (c.intRead)
+        if (c.intRead) {
             EXPECT_EQ(i, c.intValue) << input;
+        }
         CTokenFile b(input.data(), input.size());
         float f = 0.0f;
         EXPECT_EQ(b.ReadFloat(f), c.floatRead) << input;
-        if (c.floatRead)
+        if (c.floatRead) {
             EXPECT_EQ(f, c.floatValue) << input;
+        }
     }
     // A failed conversion consumes its token.
     const std::string input = "1.5 2";

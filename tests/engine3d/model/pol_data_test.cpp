@@ -99,11 +99,13 @@ TEST_F(POLDataTest, EveryVersionReadsTheCube)
         for (int f = 0; f < 12; ++f) {
             ASSERT_TRUE(data.GetFace(0, f, v, uv1, uv2, uv3, colours, corners, normals, sub3));
             EXPECT_EQ(colours[0], 0xFFFFFFFFu);
-            if (f > 0)
+            if (f > 0) {
                 EXPECT_LE(o.faces[f - 1].lowestY, o.faces[f].lowestY);
+            }
             // Corner bytes follow the triangle's half from version 3 on, else 0.
-            if (version < 3)
+            if (version < 3) {
                 EXPECT_EQ(corners[0] + corners[1] + corners[2], 0);
+            }
             EXPECT_EQ(corners[0], corners[2]);
             EXPECT_EQ(std::fabs(normals[0][0]) + std::fabs(normals[0][1]) + std::fabs(normals[0][2]), 1.0f);
         }
@@ -344,8 +346,9 @@ TEST_F(POLDataTest, BrokenFilesFailAsTheReaderSays)
             EXPECT_FALSE(Load(data, bytes)) << kind << " v" << version;
             // Only the unbound vertex has a message, naming its object.
             EXPECT_EQ(boxes.texts.size(), kind == "unbound-vertex" ? 1u : 0u) << kind;
-            if (kind == "unbound-vertex" && !boxes.texts.empty())
+            if (kind == "unbound-vertex" && !boxes.texts.empty()) {
                 EXPECT_NE(boxes.texts[0].find("[cube]"), std::string::npos);
+            }
         }
 }
 

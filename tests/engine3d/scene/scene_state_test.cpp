@@ -221,8 +221,9 @@ TEST_F(SceneState, TheViewFollowsTheDrawModeAndTheSuspendedFlag)
         Engine(p).SetDrawMode(1); // a view the image may take away
         ASSERT_TRUE(Load(p, sceneimage::Write(s)));
         EXPECT_EQ(Engine(p).View() != nullptr, c.view) << c.drawMode << c.suspended;
-        if (Engine(p).View())
+        if (Engine(p).View()) {
             EXPECT_TRUE(Engine(p).View()->IsAllAtOnce()) << "a loaded view makes its textures in one build";
+        }
         EXPECT_EQ(Engine(p).IsSuspended(), c.suspended);
         EXPECT_FALSE(Engine(p).GetThreadLoading());
         EXPECT_EQ(Engine(p).GetDrawMode(), c.drawMode);

@@ -543,8 +543,9 @@ TEST_F(FlatEmitterTest, CurvedFlightToTheTargetOrAnOpaquePixelOfItsPicture)
         EXPECT_GT(seen.size(), 4u) << c.name;
         for (const auto& [px, py] : seen) {
             EXPECT_TRUE(px >= 0 && px < 6 && py >= 0 && py < 3) << c.name << ": " << px << ", " << py;
-            if (c.holed)
+            if (c.holed) {
                 EXPECT_NE(std::pair(px, py), std::pair(0, 0)) << c.name;
+            }
         }
     }
 }

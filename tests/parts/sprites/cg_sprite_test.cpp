@@ -179,16 +179,18 @@ TEST_F(CGSpriteTest, MissingCGIsReportedWithItsName)
         SCOPED_TRACE(std::string(c.name) + (c.held ? " held" : " fresh"));
         DebugCapture debug;
         CCGSprite s(&services_);
-        if (c.held)
+        if (c.held) {
             ASSERT_TRUE(s.SetCG("cg", 0));
+        }
         const std::size_t sprites = fixture_.Engine().GetModel().GetCurrentScene().sprites.Count();
         EXPECT_FALSE(s.SetCG(c.name, c.transform));
         EXPECT_EQ(s.GetCGName(), c.held ? "cg" : "") << "a failed call stores nothing";
         EXPECT_EQ(s.GetWidth(), c.held ? 100 : 0) << "the picture shown stays";
         EXPECT_EQ(fixture_.Engine().GetModel().GetCurrentScene().sprites.Count(), sprites) << "no sprite is left";
         ASSERT_EQ(g_debugTexts.size(), c.reported ? 1u : 0u);
-        if (c.reported)
+        if (c.reported) {
             EXPECT_EQ(g_debugTexts[0], std::string(Sjis("ＣＧファイルが存在しませんでした。\n【")) + c.name + Sjis("】\n\n"));
+        }
     }
 }
 
@@ -283,8 +285,9 @@ TEST_F(CGSpriteTest, PlainAndProjectedPlacement)
         SCOPED_TRACE(testing::Message() << c.scale << " " << c.angleZ << " " << c.angleY << " mode " << c.mode);
         s.Update(At(50, 60, c.mode, c.scale, c.angleZ, c.angleY));
         EXPECT_EQ(Engine(s)->transformed != 0, c.projected);
-        if (!c.projected)
+        if (!c.projected) {
             EXPECT_EQ(Engine(s)->x, c.x);
+        }
     }
     // Turned by 90 about its top-left corner, the picture hangs left of it.
     s.Update(At(50, 60, 1, 1, 90));

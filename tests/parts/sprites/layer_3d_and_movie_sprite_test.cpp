@@ -282,8 +282,9 @@ TEST_F(Layer3DAndMovieTest, AMovieThatCannotBeMadeHoldsNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         CMovieSprite s(&services_);
-        if (c.heldBefore)
+        if (c.heldBefore) {
             ASSERT_TRUE(s.CreateFilledSurface(4, 4, 9, 9, 9));
+        }
         DebugCapture debug;
         EXPECT_FALSE(s.CreateFilledSurface(c.width, c.height, 1, 2, 3));
         EXPECT_EQ(g_debugTexts, std::vector<std::string>{Sjis(c.text)});

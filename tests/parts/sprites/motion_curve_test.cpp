@@ -248,8 +248,9 @@ TEST_F(MotionCurveTest, WalkGivesEachListsValueThroughEveryChange)
             });
             EXPECT_EQ(seen, used) << step << " t=" << t;
             for (int k = 0; k < 16; ++k)
-                if (used >> k & 1)
+                if (used >> k & 1) {
                     EXPECT_EQ(walked[std::size_t(k)], direct[std::size_t(k)]) << step << " list " << k << " t=" << t;
+                }
         }
         // Only the lists asked for that have segments.
         const std::uint32_t wanted = 1u << CGUIMotionLists::kX | 1u << CGUIMotionLists::kCG;

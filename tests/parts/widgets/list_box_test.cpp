@@ -198,8 +198,9 @@ TEST_F(ListBox, ANewSelectionScrollsIntoViewAtTheNextFrame)
         // The highlight stands under the selected row.
         const int selected = M().selection;
         EXPECT_EQ(list->SelectionPart()->Model().show, selected >= 0) << c.select;
-        if (selected >= 0)
+        if (selected >= 0) {
             EXPECT_EQ(list->SelectionPart()->Model().y, 100.0f + 16 * (selected - c.first)) << c.select;
+        }
     }
     // Event 23 carries the index as the script asked for it.
     EXPECT_EQ(h.Drain(), (Log{"10:24(15)", "10:24(10)", "10:24(2)", "10:24(40)", "10:24(-1)"}));

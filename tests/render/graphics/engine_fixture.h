@@ -50,8 +50,9 @@ protected:
         window_ = testsupport::OpenWindow(kViewWidth, kViewHeight);
         ASSERT_NE(window_, nullptr);
         engine_ = MakeEngine();
-        if (CreateOnSetUp())
+        if (CreateOnSetUp()) {
             ASSERT_TRUE(engine_->CreateDevice());
+        }
     }
     void TearDown() override
     {

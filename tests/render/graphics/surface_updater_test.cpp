@@ -399,8 +399,9 @@ protected:
             ASSERT_TRUE(owner_.renderer.Build(Engine(), 0, 0, kView.width, kView.height, model_.GetCurrentScene(),
                                               model_.GetOldScene()));
             const bool presented = updater_->Update(kInstance, 0);
-            if (frame == 2)
+            if (frame == 2) {
                 ASSERT_TRUE(presented);
+            }
         }
     }
 
@@ -500,8 +501,9 @@ TEST(SurfaceUpdaterMapping, ClientAndViewPointsMapThroughTheFittedImage)
     for (const auto& c : cases) {
         int x = -1, y = -1;
         EXPECT_EQ(updater.ClientToView(c.x, c.y, x, y), c.inside) << c.x << ", " << c.y;
-        if (c.inside)
+        if (c.inside) {
             EXPECT_EQ(std::pair(x, y), std::pair(c.viewX, c.viewY)) << c.x << ", " << c.y;
+        }
     }
     int x = 0, y = 0;
     EXPECT_TRUE(updater.ViewToClient(0, 0, x, y));

@@ -80,8 +80,9 @@ TEST(SpriteListTest, FindSeesEveryNumberNearOrFar)
     for (int n : numbers)
         ASSERT_NE(list.Create(n), nullptr);
     for (int n = 1; n <= 3000; ++n)
-        if (!list.Find(n))
+        if (!list.Find(n)) {
             ASSERT_NE(list.Create(n), nullptr);
+        }
     for (int n : numbers)
         ASSERT_NE(list.Find(n), nullptr) << n;
     EXPECT_EQ(list.Find(3001), nullptr);

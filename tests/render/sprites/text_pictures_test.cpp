@@ -637,8 +637,9 @@ TEST_F(TextSpriteTest, ACharacterIsDrawnAsWideAsItMeasures)
         ISurface* s = c.creater.Create(c.text, c.style);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->GetWidth(), measured);
-        if (c.blank)
+        if (c.blank) {
             EXPECT_EQ(Alpha(s), Table(std::size_t(s->GetHeight()), std::vector<int>(std::size_t(s->GetWidth()), 0)));
+        }
         s->Release();
     }
     damagedCreater.Reset();

@@ -277,14 +277,16 @@ TEST_F(TransitionTest, CardFlipShowsOneSideAtATime)
         for (float t : {0.1f, 0.3f, 0.49f}) {
             const auto p = FrameOf(type, t);
             EXPECT_EQ(Count(p, kIn), 0);
-            if (t < 0.4f) // nearly edge-on the quad may leave the centre column
+            if (t < 0.4f) { // nearly edge-on the quad may leave the centre column
                 EXPECT_EQ(At(p, 32, 16), kOut);
+            }
         }
         for (float t : {0.5f, 0.7f, 0.9f}) {
             const auto p = FrameOf(type, t);
             EXPECT_EQ(Count(p, kOut), 0);
-            if (t > 0.5f)
+            if (t > 0.5f) {
                 EXPECT_EQ(At(p, 32, 16), kIn);
+            }
         }
         // Turned part of the way, the quad leaves black at one pair of edges.
         const auto p = FrameOf(type, 0.3f);

@@ -26,8 +26,9 @@ TEST(QVKPackExtraction, OnlyNamesThatStayBelowTheTargetFolderAreWritten)
     for (const Case& c : cases) {
         std::string hostPath;
         EXPECT_EQ(qvkpack::ToSafeHostPath(c.name, hostPath), c.hostPath != nullptr) << c.name;
-        if (c.hostPath)
+        if (c.hostPath) {
             EXPECT_EQ(hostPath, c.hostPath) << c.name;
+        }
     }
 }
 

@@ -123,8 +123,9 @@ TEST(PartsLibraryTable, EveryFunctionIsServedAndWritesAResultOnlyWhenItHasOne)
             EXPECT_EQ(result, kUntouched) << f.name;
         else
             EXPECT_NE(result, kUntouched) << f.name;
-        if (f.result == 'b')
+        if (f.result == 'b') {
             EXPECT_TRUE(result == 0 || result == 1) << f.name;
+        }
     }
     EXPECT_TRUE(h.main.scriptErrors.empty());
 }
@@ -141,10 +142,12 @@ TEST(PartsLibraryTable, NumbersBelowOneAreReportedAndGiveTheRowsDefault)
         Words w(f, 0);
         std::intptr_t result = kUntouched;
         EXPECT_TRUE(CallPartsEngineFunction(f.number, w.words.data(), &result)) << f.name;
-        if (f.result != 'v')
+        if (f.result != 'v') {
             EXPECT_EQ(result, f.result == 'b' ? (f.failureWord != 0) : f.failureWord) << f.name;
-        if (!lookOnly.count(f.number) && f.number < 363)
+        }
+        if (!lookOnly.count(f.number) && f.number < 363) {
             EXPECT_EQ(h.main.scriptErrors, std::vector<std::string>{"無効なパーツ番号【 0 】です\n"}) << f.name;
+        }
         EXPECT_FALSE(h.stack().IsComponentExists(0));
     }
     std::map<std::string, std::int32_t> defaults;
@@ -479,8 +482,9 @@ TEST(PartsRefTable, RowsAreInOrderAndNamed)
         EXPECT_LE(f.number, 167);
         previous = f.number;
         EXPECT_EQ(std::strncmp(f.name, "Parts", 5), 0) << f.name;
-        if (f.number != 147) // the same reading as 140, under its name
+        if (f.number != 147) { // the same reading as 140, under its name
             EXPECT_TRUE(names.insert(f.name).second) << f.name;
+        }
         EXPECT_TRUE(f.ints >= 0 && f.floats >= 0 && f.strings >= 0 && f.ints + f.floats + f.strings > 0) << f.name;
     }
 }
@@ -1228,8 +1232,9 @@ TEST(PartsSprites, FlatFramesAndTheEnd)
         {"past the end stops there", 1000, false, 1000, 19, true},
     };
     for (const Case& c : cases) {
-        if (c.stop)
+        if (c.stop) {
             EXPECT_EQ(Call(311, {40, 1}), 1);
+        }
         EXPECT_EQ(Call(312, {40, c.frame, 1}), 1) << c.what;
         EXPECT_EQ(Call(305, {40, 1}), c.before) << c.what;
         h.Frame({}, 0);
