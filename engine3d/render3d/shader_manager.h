@@ -6,7 +6,7 @@
 
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
-#include "render/graphics/shader_archive.h"
+#include "base/shaderarchive/shader_archive.h"
 
 namespace sealengine {
 
@@ -52,7 +52,7 @@ private:
     bool development_;
     std::string root_; // the base folder with its trailing backslash, or empty
     bool compileMode_ = false;
-    graphengine::CShaderArchive archive_;
+    shaderarchive::CShaderArchive archive_;
     std::map<std::uint32_t, RefPtr<IVertexShader>> vertexShaders_;
     std::map<std::uint32_t, RefPtr<IPixelShader>> pixelShaders_;
 };

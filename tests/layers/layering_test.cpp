@@ -39,7 +39,6 @@ const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
     {"parts", "render"},      // the parts engine draws through the sprite and CG services
     {"parts", "data"},        // parts read EX tables and archives
     {"parts", "services"},    // parts read input, play sounds, use the table random generator and the clipboard
-    {"engine3d", "render"},   // the 3D engine draws through the graphics engine
     {"services", "data"},     // the sound engine reads its archives and the EX table
     {"devtools", "services"}, // the sound inspector reads the sound engine; the log windows use the file dialogs
     {"devtools", "parts"},    // the parts inspector reads the parts engine

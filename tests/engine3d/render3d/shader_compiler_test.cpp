@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
+#include "base/shaderarchive/shader_archive.h"
 #include "engine3d/foundation/shader_compiler_api.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"
-#include "render/graphics/shader_archive.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/support/build_paths.h"
@@ -135,7 +135,7 @@ protected:
     }
     std::vector<unsigned char> ArchiveEntry(std::uint32_t key)
     {
-        graphengine::CShaderArchive archive;
+        shaderarchive::CShaderArchive archive;
         std::vector<unsigned char> bytes;
         EXPECT_TRUE(archive.OpenMemory(archive_));
         EXPECT_TRUE(archive.ReadEntry(static_cast<int>(key), bytes)) << std::hex << key;
