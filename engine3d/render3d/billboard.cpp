@@ -66,7 +66,7 @@ bool CBillboard::Load(const std::string& name, int count)
     if (!gameTextures_)
         return false;
     for (int i = 0; i < count; ++i) {
-        auto picture = RefPtr<CGameTexture>::Adopt(gameTextures_->GetTexture(FrameFileName(name, i), "", true));
+        RefPtr<CGameTexture> picture = gameTextures_->GetTexture(FrameFileName(name, i), "", true);
         if (!picture)
             return false;
         pictures_.push_back(std::move(picture));

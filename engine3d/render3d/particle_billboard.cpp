@@ -50,7 +50,7 @@ void CParticleBillboard::AddTexture(const std::string& path)
 {
     if (!gameTextures_)
         return;
-    if (auto texture = RefPtr<CGameTexture>::Adopt(gameTextures_->GetTexture(path, "", true)))
+    if (RefPtr<CGameTexture> texture = gameTextures_->GetTexture(path, "", true))
         records_.push_back(std::move(texture));
 }
 

@@ -88,9 +88,9 @@ bool CShadowMap::Create(int sizeLevel)
         return ReportSealEngineError("%s", Sjis("シャドウマップ用バッファの作成に失敗しました"));
     }
     if (shaders_) {
-        plainCaster_.Reset(shaders_->GetVertexShader(kShadowCasterVertexKey));
-        blendedCaster_.Reset(shaders_->GetVertexShader(kShadowCasterBlendVertexKey));
-        shadowPixel_.Reset(shaders_->GetPixelShader(kShadowPixelKey));
+        plainCaster_ = shaders_->GetVertexShader(kShadowCasterVertexKey);
+        blendedCaster_ = shaders_->GetVertexShader(kShadowCasterBlendVertexKey);
+        shadowPixel_ = shaders_->GetPixelShader(kShadowPixelKey);
     }
     if (!plainCaster_ || !blendedCaster_ || !shadowPixel_) {
         Release();

@@ -49,7 +49,7 @@ bool CSSAOFrame::Create(int width, int height, IGraphEngine* engine, CShaderMana
         screenSprite_.Create(engine, static_cast<float>(x), static_cast<float>(y), w, h, 1, 1) &&
         target_.Create(0, width, height, kFormatA8R8G8B8, false, engine) && key;
     if (ok) {
-        shader_.Reset(shaders->GetPixelShader(key));
+        shader_ = shaders->GetPixelShader(key);
         ok = shader_.Get() != nullptr;
     }
     if (ok) {
