@@ -389,8 +389,7 @@ bool CShadowMap::DrawDebugSprite()
         return false;
     ApplyRenderState(*engine_, CRenderState().DepthTest(false).DepthWrite(false).ColourOperation(0, 1));
     bool ok = texture->SetToStage(0) &&
-        engine_->SetSpriteShader(true, 0, false, 0xFFFFFFFFu, 0, false, 0, 0, 0, 0, 0, 0, engine_->GetViewWidth(),
-                                 engine_->GetViewHeight()) &&
+        ApplyScreenSpriteShader(*engine_, false, 0xFFFFFFFFu, engine_->GetViewWidth(), engine_->GetViewHeight()) &&
         debugSprite_.Draw();
     ok = texture->RemoveFromStage(0) && ok;
     return ok;

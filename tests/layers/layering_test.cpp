@@ -271,18 +271,10 @@ std::vector<std::string> Check(const fs::path& root)
     return problems;
 }
 
-std::string Lines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 TEST(Layering, TheTreeKeepsItsLayers)
 {
     const std::vector<std::string> problems = Check(testsupport::SourceDir());
-    EXPECT_TRUE(problems.empty()) << Lines(problems);
+    EXPECT_TRUE(problems.empty()) << testsupport::JoinLines(problems);
 }
 
 TEST(Layering, UpwardAndSidewaysIncludesLinksAndCyclesAreCaught)
@@ -300,7 +292,7 @@ TEST(Layering, UpwardAndSidewaysIncludesLinksAndCyclesAreCaught)
     root.Write("render/CMakeLists.txt", "tobin_module(render ${DIR} base)\ntarget_link_libraries(render PRIVATE vm)\n");
 
     const std::vector<std::string> problems = Check(root.Path());
-    const std::string text = Lines(problems);
+    const std::string text = testsupport::JoinLines(problems);
     auto has = [&](const std::string& part) { return text.find(part) != std::string::npos; };
     EXPECT_TRUE(has("base/a.h:2: base reaches up or across into startup")) << text;
     EXPECT_TRUE(has("vm/b.cpp:3: vm reaches up or across into data")) << text;
@@ -340,7 +332,7 @@ TEST(Layering, SubFoldersOfALayeredAreaRankAsTopFoldersDo)
                "target_link_libraries(engine3d_foundation PRIVATE engine3d)\n");
 
     const std::vector<std::string> problems = Check(root.Path());
-    const std::string text = Lines(problems);
+    const std::string text = testsupport::JoinLines(problems);
     auto has = [&](const std::string& part) { return text.find(part) != std::string::npos; };
     EXPECT_TRUE(has("engine3d/model/a.cpp:3: engine3d/model reaches up or across into engine3d/scene")) << text;
     EXPECT_TRUE(has("engine3d/foundation/f.h:1: engine3d/foundation reaches up or across into engine3d/core")) << text;
