@@ -260,6 +260,8 @@ TEST_F(MotionObjectTest, CreationFailures)
     EXPECT_FALSE(object.CreateDeviceObjects(&other));
     EXPECT_FALSE(other.vertices.created);
     EXPECT_TRUE(boxes.texts.empty()) << Shown();
+    // The fixture's object lets go of this engine's buffers before they go.
+    EXPECT_FALSE(object.Create(nullptr, false, &manager));
 }
 
 TEST_F(MotionObjectTest, MoreVerticesThanSixteenBitIndicesNameFailCreation)
