@@ -9,10 +9,10 @@ namespace sealengine {
 // blending, depth test and writes, culling, the alpha test, colour writes,
 // lighting, the fixed-function stages, the texture factor and the samplers.
 // A record names only the fields it sets; the others stay as the device has
-// them. Each pass of the scene view has a whole record (PassState); a
-// drawable names what its draw needs beyond it in its draw parameters, and
-// the renderer applies the two. Records are plain values: made on the stack
-// per draw.
+// them. Each pass of the scene view has its record (PassState); a drawable
+// names what its draw needs beyond it in its draw parameters, and the
+// renderer applies the two. Records are plain values: made on the stack per
+// draw.
 class CRenderState {
 public:
     static constexpr int kStages = 2;   // fixed-function stages a record can set
