@@ -69,6 +69,8 @@ public:
     }
 
     constexpr bool IsEmpty() const { return set_ == 0 && filterSet_ == 0 && clampSet_ == 0; }
+    // Every member alike: the same fields set to the same values.
+    bool operator==(const CRenderState&) const = default;
     // Whether the record takes the plain sprite path, which also changes
     // blending, the stage operations and the shaders behind its back.
     constexpr bool SetsSpritePath() const { return (set_ & kSpritePath) != 0; }
@@ -82,6 +84,13 @@ public:
     CRenderState Amended(const CRenderState& over) const;
     // This record's fields that `fields` sets too, with this record's values.
     CRenderState Within(const CRenderState& fields) const;
+    // Marks the fields `other` sets as set here, leaving their values.
+    constexpr void Cover(const CRenderState& other)
+    {
+        set_ |= other.set_;
+        filterSet_ |= other.filterSet_;
+        clampSet_ |= other.clampSet_;
+    }
 
 private:
     friend bool ApplyRenderState(IGraphEngine& engine, const CRenderState& state);

@@ -76,8 +76,15 @@ void CRenderer::ReleaseShader() { shader_.reset(); }
 
 bool CRenderer::SetupDraw(IGraphEngine& engine, const CDrawParam& draw)
 {
-    const CRenderState& pass = openPasses_ > 0 ? PassState(passes_[openPasses_ - 1]) : SceneState();
-    return ApplyState(engine, pass.Amended(draw.state)) && SetupShader(draw);
+    // A run of alike draws (meshes of one material) asks the same again.
+    if (!lastDrawHeld_ || !(draw.state == lastDraw_)) {
+        const CRenderState& pass = openPasses_ > 0 ? PassState(passes_[openPasses_ - 1]) : SceneState();
+        if (!ApplyState(engine, pass.Amended(draw.state)))
+            return false;
+        lastDraw_ = draw.state;
+        lastDrawHeld_ = openPasses_ > 0 && !draw.state.SetsSpritePath();
+    }
+    return SetupShader(draw);
 }
 
 bool CRenderer::SetupShader(const CDrawParam& draw)
@@ -97,6 +104,7 @@ void CRenderer::AddTextureFilters(CRenderState& state, int type) const
 
 bool CRenderer::ApplyState(IGraphEngine& engine, const CRenderState& state)
 {
+    lastDrawHeld_ = false; // SetupDraw marks its own record held after this
     if (openPasses_ == 0) {
         known_ = CRenderState();
         return ApplyRenderState(engine, state);
@@ -105,7 +113,7 @@ bool CRenderer::ApplyState(IGraphEngine& engine, const CRenderState& state)
     // record's own values of those must follow it whatever the device held.
     const CRenderState needed = state.SetsSpritePath() ? state : state.Beyond(known_);
     const bool ok = ApplyRenderState(engine, needed);
-    touched_.Absorb(state);
+    touched_.Cover(state);
     if (ok && !needed.SetsSpritePath())
         known_.Absorb(needed);
     else

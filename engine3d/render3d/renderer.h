@@ -177,8 +177,12 @@ private:
     std::unique_ptr<CShader> shader_;
     // The fields the device is known to hold, while passes are open.
     CRenderState known_;
-    // The fields sent since the outermost open pass began.
+    // The fields sent since the outermost open pass began (their values aside).
     CRenderState touched_;
+    // The last draw's record inside the current pass, while the device still
+    // holds it over the pass's: the same record again sends nothing.
+    CRenderState lastDraw_;
+    bool lastDrawHeld_ = false;
     int openPasses_ = 0;
     int passes_[kMaxOpenPasses] = {}; // the open passes, outermost first
     ShaderFrameInputs passInputs_; // the frame's inputs while passes are open
