@@ -160,8 +160,9 @@ TEST(RendererTest, PassesSendOnlyTheStatesThatChange)
         const int held = filtered.calls;
         renderer.SetupDraw(filtered, Asking(pool[0]));
         ApplyRenderState(plain, PassState(pass).Amended(pool[0]));
-        if (!pool[0].SetsSpritePath())
+        if (!pool[0].SetsSpritePath()) {
             EXPECT_EQ(filtered.calls, held) << "a record the device holds sends nothing";
+        }
         ApplyRenderState(plain, SceneState().Within(touched));
         renderer.EndPass(filtered, pass);
         ASSERT_EQ(filtered.states, plain.states);
