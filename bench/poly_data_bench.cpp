@@ -83,6 +83,7 @@
 #include <string>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "base/interfaces/surface.h"
 #include "engine3d/foundation/qar_format.h"
 #include "engine3d/foundation/resource_manager.h"
@@ -388,13 +389,9 @@ template <class Timed>
 std::int64_t FetchOnce(ArchivedModel& model, Timed&& timed)
 {
     std::unique_ptr<sealengine::CResourceManager> manager = model.OpenManager();
-    sealengine::CPolyData* data = nullptr;
+    RefPtr<sealengine::CPolyData> data;
     timed([&] { data = manager ? sealengine::FetchPolyData(*manager, kModel) : nullptr; });
-    if (!data)
-        return -1;
-    const std::int64_t faces = data->faceCount;
-    data->Release();
-    return faces;
+    return data ? std::int64_t{data->faceCount} : -1;
 }
 
 void GetPolyData(benchmark::State& state)

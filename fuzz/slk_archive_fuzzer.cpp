@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "base/bytes/byte_order.h"
-#include "render/graphics/shader_archive.h"
+#include "base/shaderarchive/shader_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::vector<unsigned char> image(data, data + size);
-    graphengine::CShaderArchive archive;
+    shaderarchive::CShaderArchive archive;
     if (!archive.OpenMemory(image))
         return 0;
     // The table starts at 12 with its count; each entry's id is its fifth word.

@@ -1,6 +1,7 @@
 #include "render/get_surface.h"
 
-#include "render/sact_engine.h"
+#include "render/sprites/sact_model.h"
+#include "render/sprites/sprite.h"
 
 namespace chipmunk {
 
@@ -16,14 +17,14 @@ int CGetSurface::Release()
 
 ISurface* CGetSurface::GetSurface(int spriteNumber)
 {
-    return engine_ ? engine_->GetModel().GetUniqueSurface(spriteNumber) : nullptr;
+    return model_ ? model_->GetUniqueSurface(spriteNumber) : nullptr;
 }
 
 ISurface* CGetSurface::GetSurfaceNoCopy(int spriteNumber)
 {
-    if (!engine_)
+    if (!model_)
         return nullptr;
-    const CSprite* sprite = engine_->GetModel().GetCurrentScene().sprites.Find(spriteNumber);
+    const CSprite* sprite = model_->GetCurrentScene().sprites.Find(spriteNumber);
     return sprite ? sprite->GetSurface() : nullptr;
 }
 

@@ -6,25 +6,26 @@ class ISurface;
 
 namespace chipmunk {
 
-class CSactEngine;
+class CSactModel;
 
 // Sprite pictures by number for draw plug-in libraries, registered with the
-// draw plug-in registry. Counted; the engine holds the first reference.
+// draw plug-in registry. Counted; the engine holds the first reference and
+// hands over its sprite model, which lives as long as the engine.
 class CGetSurface final : public IChangeNumToISurface2, public IInterface {
 public:
-    explicit CGetSurface(CSactEngine* engine) : engine_(engine) {}
+    explicit CGetSurface(CSactModel* model) : model_(model) {}
     int AddRef() override { return ++refs_; }
     int Release() override;
     ISurface* GetSurface(int spriteNumber) override;
     ISurface* GetSurfaceNoCopy(int spriteNumber) override;
     // The engine is going: a plug-in still holding the service gets no pictures.
-    void Forget() { engine_ = nullptr; }
+    void Forget() { model_ = nullptr; }
 
 private:
     ~CGetSurface() override = default;
 
     int refs_ = 1;
-    CSactEngine* engine_;
+    CSactModel* model_;
 };
 
 } // namespace chipmunk

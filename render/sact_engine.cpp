@@ -138,7 +138,7 @@ bool CSactEngine::Init()
     auto* debugMode = static_cast<IDebugMode*>(mainSystem->QueryInterface(guids::IDebugMode));
     measureMemory_ = debugMode && debugMode->IsDebugMode();
     if (!surfaceService_)
-        surfaceService_ = RefPtr<CGetSurface>::Adopt(new CGetSurface(this));
+        surfaceService_ = RefPtr<CGetSurface>::Adopt(new CGetSurface(&model_));
     pluginRegistry_->Register(&guids::ChangeNumToISurface, static_cast<IChangeNumToISurface*>(surfaceService_.Get()));
     pluginRegistry_->Register(&guids::ChangeNumToISurface2, static_cast<IChangeNumToISurface2*>(surfaceService_.Get()));
     limiterFrames_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <type_traits>
 
 // Owns one reference to a reference-counted interface and lets it go with
 // itself. Adopt takes a reference the caller already has (a creation, or a
@@ -18,6 +19,10 @@ public:
     }
 
     RefPtr(RefPtr&& other) noexcept : object_(other.Release()) {}
+    // A holder of a derived class hands its reference over.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    RefPtr(RefPtr<U>&& other) noexcept : object_(other.Release())
+    {}
     RefPtr& operator=(RefPtr&& other) noexcept
     {
         if (this != &other)

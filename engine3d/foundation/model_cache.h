@@ -31,13 +31,13 @@ public:
 
     explicit CModelCache(CResourceManager& resources) : resources_(resources) {}
 
-    // The model with a new reference for the caller, or null when its ".pol"
+    // The model with a reference of the caller's, or null when its ".pol"
     // file is missing, a file cannot be read or the build fails.
-    T* Get(const std::string& name)
+    RefPtr<T> Get(const std::string& name)
     {
         // Held while the model builds: two threads never build one name twice.
         thread::CCriticalLock lock(lock_);
-        if (T* cached = cache_.Find(name))
+        if (RefPtr<T> cached = cache_.Find(name))
             return cached;
         CResourceData pol;
         const std::string polFileName = CResourceManager::MakePolFileName(name);
@@ -61,7 +61,7 @@ public:
             model->SetOwner(nullptr);
             return nullptr;
         }
-        return model.Release();
+        return model;
     }
 
     Cache& Entries() { return cache_; }

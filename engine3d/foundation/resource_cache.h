@@ -31,15 +31,12 @@ public:
     CResourceCacheManager(const CResourceCacheManager&) = delete;
     CResourceCacheManager& operator=(const CResourceCacheManager&) = delete;
 
-    // The object with one reference added for the caller, or null.
-    T* Find(const std::string& name)
+    // The object with a reference of the caller's, or null.
+    RefPtr<T> Find(const std::string& name)
     {
         thread::CCriticalLock lock(section_);
         const auto it = entries_.find(name);
-        if (it == entries_.end())
-            return nullptr;
-        it->second->AddRef(); // the caller's
-        return it->second.Get();
+        return it == entries_.end() ? nullptr : RefPtr<T>::Share(it->second.Get());
     }
 
     // Stores the object with a reference of the cache's; false for a null

@@ -268,24 +268,28 @@ ISurface* CResourceManager::DecodeLoose(const std::string& name)
     return DecodeBytes(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-CResourceSurface* CResourceManager::GetSurface(const std::string& name) { return GetPicture(name, "", Merge::None); }
+RefPtr<CResourceSurface> CResourceManager::GetSurface(const std::string& name)
+{
+    return GetPicture(name, "", Merge::None);
+}
 
-CResourceSurface* CResourceManager::GetSurfaceWithAlphaMap(const std::string& name, const std::string& alphaName)
+RefPtr<CResourceSurface> CResourceManager::GetSurfaceWithAlphaMap(const std::string& name, const std::string& alphaName)
 {
     return GetPicture(name, alphaName, Merge::AlphaMap);
 }
 
-CResourceSurface* CResourceManager::GetSurfaceWithAlpha(const std::string& name)
+RefPtr<CResourceSurface> CResourceManager::GetSurfaceWithAlpha(const std::string& name)
 {
     return GetPicture(name, "", Merge::Alpha);
 }
 
-CResourceSurface* CResourceManager::GetCombinedSurface(const std::string& name, const std::string& secondName)
+RefPtr<CResourceSurface> CResourceManager::GetCombinedSurface(const std::string& name, const std::string& secondName)
 {
     return GetPicture(name, secondName, Merge::Combined);
 }
 
-CResourceSurface* CResourceManager::GetPicture(const std::string& name, const std::string& secondName, Merge merge)
+RefPtr<CResourceSurface> CResourceManager::GetPicture(const std::string& name, const std::string& secondName,
+                                                      Merge merge)
 {
     thread::CCriticalLock lock(pictureLock_);
     std::string key = ResolveAlias(name);
@@ -293,7 +297,7 @@ CResourceSurface* CResourceManager::GetPicture(const std::string& name, const st
         key += "/" + ResolveAlias(secondName);
     if (merge == Merge::Alpha || merge == Merge::Combined)
         key += ":A";
-    if (CResourceSurface* cached = pictureCache_.Find(key))
+    if (RefPtr<CResourceSurface> cached = pictureCache_.Find(key))
         return cached;
 
     const bool twoPictures = merge == Merge::AlphaMap || merge == Merge::Combined;
@@ -355,7 +359,7 @@ CResourceSurface* CResourceManager::GetPicture(const std::string& name, const st
         surface->SetOwner(nullptr);
         return nullptr;
     }
-    return surface.Release();
+    return surface;
 }
 
 ISurface* CResourceManager::MergeAlphaMap(ISurface* picture, ISurface* alphaMap)

@@ -96,11 +96,11 @@ public:
     ISurface* CreateSurface(int width, int height);
     ISurfaceFactory* GetSurfaceFactory() const { return factory_.Get(); }
 
-    // Pictures: a new reference for the caller, or null.
-    CResourceSurface* GetSurface(const std::string& name);
-    CResourceSurface* GetSurfaceWithAlphaMap(const std::string& name, const std::string& alphaName);
-    CResourceSurface* GetSurfaceWithAlpha(const std::string& name);
-    CResourceSurface* GetCombinedSurface(const std::string& name, const std::string& secondName);
+    // Pictures: a reference of the caller's, or null.
+    RefPtr<CResourceSurface> GetSurface(const std::string& name);
+    RefPtr<CResourceSurface> GetSurfaceWithAlphaMap(const std::string& name, const std::string& alphaName);
+    RefPtr<CResourceSurface> GetSurfaceWithAlpha(const std::string& name);
+    RefPtr<CResourceSurface> GetCombinedSurface(const std::string& name, const std::string& secondName);
 
     // Merges into new 32-bit surfaces (the caller's reference), or null.
     ISurface* MergeAlphaMap(ISurface* picture, ISurface* alphaMap);
@@ -132,7 +132,7 @@ public:
 private:
     enum class Merge { None, AlphaMap, Alpha, Combined };
     void EmptyCaches();
-    CResourceSurface* GetPicture(const std::string& name, const std::string& secondName, Merge merge);
+    RefPtr<CResourceSurface> GetPicture(const std::string& name, const std::string& secondName, Merge merge);
     ISurface* DecodeLoose(const std::string& name);
     ISurface* DecodeBytes(const unsigned char* data, int size);
     CResourceStore* FindStoreOf(std::type_index kind);

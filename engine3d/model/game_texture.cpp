@@ -62,9 +62,8 @@ void CGameTexture::SetName(const std::string& textureName)
     nameCrc_ = name.empty() ? 0 : nutria::Crc32(name.data(), name.size());
 }
 
-bool CGameTexture::Finish(ISurface* loaded, const std::string& firstName, const char* warning, bool keepName)
+bool CGameTexture::Finish(RefPtr<ISurface> held, const std::string& firstName, const char* warning, bool keepName)
 {
-    auto held = RefPtr<ISurface>::Adopt(loaded);
     if (!held)
         return false;
     // A size no picture can have is refused before anything is made from it.
@@ -229,7 +228,7 @@ bool CGameTextureList::Load(const std::string& alphaName, const std::string& col
     Clear();
     if (colourName.empty())
         return true;
-    auto texture = RefPtr<CGameTexture>::Adopt(manager ? manager->GetTexture(colourName, alphaName, true) : nullptr);
+    RefPtr<CGameTexture> texture = manager ? manager->GetTexture(colourName, alphaName, true) : nullptr;
     if (!texture) {
         if (alphaName.empty())
             return ReportSealEngineError(Sjis("テクスチャ【 %s 】\nの読み込みに失敗しました"), colourName.c_str());
@@ -245,7 +244,7 @@ bool CGameTextureList::Load(const std::string& alphaName, const std::string& col
             break;
         if (!alphaFrame.empty() && !resources->FileExists(alphaFrame) && !resources->Archive().Exists(alphaFrame))
             break;
-        auto next = RefPtr<CGameTexture>::Adopt(manager->GetTexture(frame, alphaFrame, true));
+        RefPtr<CGameTexture> next = manager->GetTexture(frame, alphaFrame, true);
         if (!next)
             break;
         textures.push_back(std::move(next));
@@ -258,29 +257,28 @@ CGameTextureManager* CGameTextureManager::Of(CResourceManager& resources)
     return &resources.Store<CGameTextureManager>();
 }
 
-CGameTexture* CGameTextureManager::GetTexture(const std::string& colourName, const std::string& alphaName, bool check)
+RefPtr<CGameTexture> CGameTextureManager::GetTexture(const std::string& colourName, const std::string& alphaName,
+                                                     bool check)
 {
     return Get(CacheKey(colourName, alphaName), Kind::Colour, colourName, alphaName, check, 0);
 }
 
-CGameTexture* CGameTextureManager::GetNormalTexture(const std::string& normalName, const std::string& secondName)
+RefPtr<CGameTexture> CGameTextureManager::GetNormalTexture(const std::string& normalName, const std::string& secondName)
 {
     return Get(CacheKey(normalName, secondName), Kind::Normal, normalName, secondName, true, 0);
 }
 
-CGameTexture* CGameTextureManager::GetGameTexture(std::int32_t number)
+RefPtr<CGameTexture> CGameTextureManager::GetGameTexture(std::int32_t number)
 {
     return Get("CGTexture/" + std::to_string(number), Kind::GameCG, std::string(), std::string(), false, number);
 }
 
-CGameTexture* CGameTextureManager::Get(const std::string& key, Kind kind, const std::string& name,
-                                       const std::string& secondName, bool check, std::int32_t number)
+RefPtr<CGameTexture> CGameTextureManager::Get(const std::string& key, Kind kind, const std::string& name,
+                                              const std::string& secondName, bool check, std::int32_t number)
 {
     thread::CCriticalLock hold(lock_);
-    if (auto found = cache_.find(key); found != cache_.end()) {
-        found->second->AddRef(); // the caller's
-        return found->second.Get();
-    }
+    if (auto found = cache_.find(key); found != cache_.end())
+        return RefPtr<CGameTexture>::Share(found->second.Get());
     auto texture = RefPtr<CGameTexture>::Adopt(new CGameTexture(kind == Kind::GameCG ? -1 : 0));
     texture->resources = resources_;
     if (texture->reduction != reduction_)
@@ -299,7 +297,7 @@ CGameTexture* CGameTextureManager::Get(const std::string& key, Kind kind, const 
     if (!loaded)
         return nullptr;
     cache_[key] = RefPtr<CGameTexture>::Share(texture.Get());
-    return texture.Release();
+    return texture;
 }
 
 bool CGameTextureManager::SetReduction(std::int32_t value)

@@ -57,7 +57,7 @@ public:
     CResourceManager* resources = nullptr; // not owned
 
 private:
-    bool Finish(ISurface* loaded, const std::string& firstName, const char* warning, bool keepName);
+    bool Finish(RefPtr<ISurface> held, const std::string& firstName, const char* warning, bool keepName);
     void ReleaseImages();
 
     std::uint32_t nameCrc_ = 0;
@@ -105,12 +105,12 @@ public:
     void SetResourceManager(CResourceManager* resources) { resources_ = resources; }
     CResourceManager* GetResourceManager() const { return resources_; }
 
-    // A reference for the caller, or null when the image cannot be had.
+    // A reference of the caller's, or null when the image cannot be had.
     // check: warn when a side is not a power of two (the load still succeeds).
-    CGameTexture* GetTexture(const std::string& colourName, const std::string& alphaName, bool check);
-    CGameTexture* GetNormalTexture(const std::string& normalName, const std::string& secondName);
+    RefPtr<CGameTexture> GetTexture(const std::string& colourName, const std::string& alphaName, bool check);
+    RefPtr<CGameTexture> GetNormalTexture(const std::string& normalName, const std::string& secondName);
     // Game CG number n, from CG\CGnnnnn.png.
-    CGameTexture* GetGameTexture(std::int32_t number);
+    RefPtr<CGameTexture> GetGameTexture(std::int32_t number);
     // Remakes every cached texture's reduced copy; false on the first failure
     // (the manager's value then stays the old one).
     bool SetReduction(std::int32_t value);
@@ -122,8 +122,8 @@ public:
 
 private:
     enum class Kind { Colour, Normal, GameCG };
-    CGameTexture* Get(const std::string& key, Kind kind, const std::string& name, const std::string& secondName,
-                      bool check, std::int32_t number);
+    RefPtr<CGameTexture> Get(const std::string& key, Kind kind, const std::string& name, const std::string& secondName,
+                             bool check, std::int32_t number);
 
     std::map<std::string, RefPtr<CGameTexture>> cache_;
     thread::CCriticalSection lock_;

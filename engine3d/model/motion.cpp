@@ -359,18 +359,16 @@ class CMotionCache final : public CResourceStore {
 public:
     explicit CMotionCache(CResourceManager& resources) : resources_(resources) {}
 
-    CMotionData* Get(const std::string& motName)
+    RefPtr<CMotionData> Get(const std::string& motName)
     {
         // Held while the motion loads: two threads never load one file twice.
         thread::CCriticalLock lock(lock_);
         const auto it = entries_.find(motName);
-        if (it != entries_.end()) {
-            it->second->AddRef(); // the caller's
-            return it->second.Get();
-        }
-        CMotionData* data = Load(motName);
+        if (it != entries_.end())
+            return RefPtr<CMotionData>::Share(it->second.Get());
+        RefPtr<CMotionData> data = Load(motName);
         if (data)
-            entries_.emplace(motName, RefPtr<CMotionData>::Share(data)); // the store's
+            entries_.emplace(motName, RefPtr<CMotionData>::Share(data.Get())); // the store's
         return data;
     }
 
@@ -388,7 +386,7 @@ public:
     }
 
 private:
-    CMotionData* Load(const std::string& motName)
+    RefPtr<CMotionData> Load(const std::string& motName)
     {
         CResourceData mot;
         if (!resources_.ReadFile(motName, mot) || !mot.HasData())
@@ -401,7 +399,7 @@ private:
         const std::size_t textSize = mpr.HasData() ? static_cast<std::size_t>(mpr.GetSize()) : 0;
         if (!data->LoadMOT(mot.GetData(), static_cast<std::size_t>(mot.GetSize()), text, textSize))
             return nullptr;
-        return data.Release();
+        return data;
     }
 
     CResourceManager& resources_;
@@ -411,7 +409,7 @@ private:
 
 } // namespace
 
-CMotionData* ReadMotionData(CResourceManager& resources, const std::string& folder, const std::string& motion)
+RefPtr<CMotionData> ReadMotionData(CResourceManager& resources, const std::string& folder, const std::string& motion)
 {
     return resources.Store<CMotionCache>().Get(CResourceManager::MakeMotionFileName(folder, motion));
 }
@@ -426,7 +424,7 @@ bool CMotion::Load(const std::string& objectName, const std::string& motionName)
     ReleaseData();
     if (motionName.empty())
         return true;
-    data_.Reset(resources ? ReadMotionData(*resources, objectName, motionName) : nullptr);
+    data_ = resources ? ReadMotionData(*resources, objectName, motionName) : nullptr;
     if (!data_)
         return false;
     name_ = motionName;

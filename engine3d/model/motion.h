@@ -100,7 +100,7 @@ void BlendMotions(std::vector<math::Matrix4>& matrices, float t1, const CMotionD
 // through the manager and shared by file name in its store (CMotionCache in
 // motion.cpp) until the frame's trim finds it held by the store alone: one
 // reference, the caller's, or null.
-CMotionData* ReadMotionData(CResourceManager& resources, const std::string& folder, const std::string& motion);
+RefPtr<CMotionData> ReadMotionData(CResourceManager& resources, const std::string& folder, const std::string& motion);
 
 // An instance's handle to its motion data. Reference counted: it starts at 1
 // and ReleaseReference deletes it at 0.

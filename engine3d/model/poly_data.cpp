@@ -777,7 +777,7 @@ CPolyData* CPolyData::FromSource(const CModelSource& source, Cache* owner)
     return data.Release();
 }
 
-CPolyData* FetchPolyData(CResourceManager& resources, const std::string& name)
+RefPtr<CPolyData> FetchPolyData(CResourceManager& resources, const std::string& name)
 {
     return resources.Store<CPolyDataCache>().Get(name);
 }

@@ -118,7 +118,7 @@ private:
 using CPolyDataCache = CModelCache<CPolyData>;
 
 // The model of that name from the manager's model cache, read and built
-// there on first use: a new reference for the caller, or null.
-CPolyData* FetchPolyData(CResourceManager& resources, const std::string& name);
+// there on first use: a reference of the caller's, or null.
+RefPtr<CPolyData> FetchPolyData(CResourceManager& resources, const std::string& name);
 
 } // namespace sealengine

@@ -128,7 +128,7 @@ bool CPolyMaterial::LoadLightMap(const std::string& folder, CGameTextureManager*
     if (path.empty())
         return true;
     lightMap.Reset(); // before the fetch
-    lightMap.Reset(manager ? manager->GetTexture(path, std::string(), true) : nullptr);
+    lightMap = manager ? manager->GetTexture(path, std::string(), true) : nullptr;
     if (!lightMap)
         return ReportSealEngineError(Sjis("ライトマップテクスチャ【 %s 】\nの読み込みに失敗しました"), path.c_str());
     return true;
@@ -141,7 +141,7 @@ bool CPolyMaterial::LoadNormalMap(const std::string& folder, CGameTextureManager
         return true;
     const std::string second = PathOf(folder, GetTextureName(kNormalMapSecond));
     normalMap.Reset(); // before the fetch
-    normalMap.Reset(manager ? manager->GetNormalTexture(path, second) : nullptr);
+    normalMap = manager ? manager->GetNormalTexture(path, second) : nullptr;
     if (normalMap)
         return true;
     if (!second.empty())

@@ -78,16 +78,15 @@ bool CBackCGView::UpdatePictures(const CBackCGModel& model, IGraphEngine* engine
     Clear();
     for (const BackCGRecord& record : model.records) {
         if (record.cgNumber != -1) {
-            auto picture =
-                RefPtr<CGameTexture>::Adopt(gameTextures_ ? gameTextures_->GetGameTexture(record.cgNumber) : nullptr);
+            RefPtr<CGameTexture> picture = gameTextures_ ? gameTextures_->GetGameTexture(record.cgNumber) : nullptr;
             if (!picture)
                 return ReportSealEngineError(Sjis("%d番\n背景ＣＧの生成に失敗しました"), record.cgNumber);
             pictures_.push_back(std::move(picture));
             names_.emplace_back();
             numbers_.push_back(record.cgNumber);
         } else if (!record.name.empty()) {
-            auto picture = RefPtr<CGameTexture>::Adopt(
-                gameTextures_ ? gameTextures_->GetTexture(record.name + ".bmp", std::string(), false) : nullptr);
+            RefPtr<CGameTexture> picture =
+                gameTextures_ ? gameTextures_->GetTexture(record.name + ".bmp", std::string(), false) : nullptr;
             if (!picture)
                 return ReportSealEngineError(Sjis("%s\n背景ＣＧの生成に失敗しました"), record.name.c_str());
             pictures_.push_back(std::move(picture));

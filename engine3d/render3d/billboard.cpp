@@ -66,7 +66,7 @@ bool CBillboard::Load(const std::string& name, int count)
     if (!gameTextures_)
         return false;
     for (int i = 0; i < count; ++i) {
-        auto picture = RefPtr<CGameTexture>::Adopt(gameTextures_->GetTexture(FrameFileName(name, i), "", true));
+        RefPtr<CGameTexture> picture = gameTextures_->GetTexture(FrameFileName(name, i), "", true);
         if (!picture)
             return false;
         pictures_.push_back(std::move(picture));
@@ -182,8 +182,8 @@ bool CBillboard::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
         return true;
     if (!engine || !renderer)
         return false;
-
-    renderer->ApplyState(*engine, CRenderState().DepthTest(true).DepthWrite(true).Lighting(false).Clamp(0, true));
+    if (blendKind_ != kBlendNormal && blendKind_ != kBlendAdditive)
+        return false;
     if (!vertexBuffer_->SetStream())
         return false;
 
@@ -192,21 +192,17 @@ bool CBillboard::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
     param.texture = texture;
     param.zOffset = 1;
     param.grayscale = grayscale_;
-
-    const bool alpha = texture->HasAlpha();
-    if (blendKind_ != kBlendNormal && blendKind_ != kBlendAdditive)
-        return false;
-    if (alpha)
-        renderer->ApplyState(*engine, CRenderState().Blend(blendKind_ == kBlendNormal ? 1 : 3).AlphaTest(true, 1));
+    // Unlike the pass's other drawables it writes depth. A picture with
+    // alpha blends by it (or adds by it) and drops what is fully clear; one
+    // without is drawn as it is (or added).
+    param.state.DepthWrite(true).Lighting(false).Clamp(0, true);
+    if (texture->HasAlpha())
+        param.state.Blend(blendKind_ == kBlendNormal ? 1 : 3).AlphaTest(true, 1);
     else
-        renderer->ApplyState(*engine, CRenderState().Blend(blendKind_ == kBlendNormal ? 0 : 2));
-    // The alpha test must not outlive this draw, whatever fails below.
+        param.state.Blend(blendKind_ == kBlendNormal ? 0 : 2);
     // The four vertices are in strip order (two triangles); as a list they
     // would ask for six.
-    bool drawn = renderer->SetupShader(param) && vertexBuffer_->DrawStrip();
-    if (alpha)
-        renderer->ApplyState(*engine, CRenderState().AlphaTest(false, 1));
-    return drawn;
+    return renderer->SetupDraw(*engine, param) && vertexBuffer_->DrawStrip();
 }
 
 void CBillboard::ReleaseTextures()

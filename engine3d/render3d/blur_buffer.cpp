@@ -68,7 +68,7 @@ bool CBlurBuffer::Create(int formatKind, int width, int height, int taps, IGraph
     weighted_ = weighted;
     taps_ = taps;
     const ShaderKey key = CShaderNumber().GetKey(ShaderName(taps, suffixG, weighted), 20);
-    shader_.Reset(key ? shaders_->GetPixelShader(key) : nullptr);
+    shader_ = key ? shaders_->GetPixelShader(key) : nullptr;
     if (!shader_) {
         Release();
         return ReportSealEngineError("%s", Sjis("ピクセルシェーダの作成に失敗しました"));

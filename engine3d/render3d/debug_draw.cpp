@@ -14,7 +14,6 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 constexpr std::int32_t kPositionElement = 1, kNormalElement = 2, kColourElement = 4;
-constexpr int kBlendAlpha = 1;
 
 // The bone's matrix, or null (the identity) for a bone the set lacks.
 const math::Matrix4* BoneMatrix(const std::vector<math::Matrix4>& bones, std::int32_t bone)
@@ -149,13 +148,12 @@ bool CDebugNormal::Draw(CRenderer* renderer, IGraphEngine* engine, const math::M
         return true;
     if (!renderer || !engine)
         return false;
-    renderer->ApplyState(*engine, CRenderState().DepthTest(true).DepthWrite(true));
-    CDrawParam param;
+    CDrawParam param; // the opaque pass's states: depth tested and written
     param.worldMatrix = world;
     for (int i = 0; i < 4; ++i)
         param.multiplyColour[i] = param.addColour[i] = 1.0f;
     param.factor = 1.0f;
-    return buffer_->SetStream() && renderer->SetupShader(param) && buffer_->DrawLines();
+    return buffer_->SetStream() && renderer->SetupDraw(*engine, param) && buffer_->DrawLines();
 }
 
 CSphere::~CSphere() { Release(); }
@@ -261,11 +259,10 @@ bool CSphere::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
         return true;
     if (!renderer || !engine)
         return false;
-    CDrawParam param;
+    CDrawParam param; // the transparent pass's states: blended by alpha, depth tested, not written
     param.worldMatrix = world_;
     param.factor = 0.5f;
-    renderer->ApplyState(*engine, CRenderState().Blend(kBlendAlpha).DepthTest(true).DepthWrite(false));
-    return renderer->SetupShader(param) && vertices_->SetStream() && indices_->SetIndices() &&
+    return renderer->SetupDraw(*engine, param) && vertices_->SetStream() && indices_->SetIndices() &&
         vertices_->DrawIndexedTriangles(0, 0, vertices_->GetVertexCount(), 0, indices_->GetIndexCount() / 3);
 }
 

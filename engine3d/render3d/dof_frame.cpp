@@ -42,7 +42,7 @@ bool CDOFFrame::Create(IGraphEngine* engine, int x, int y, int width, int height
         return false;
     }
     const ShaderKey key = CShaderNumber().GetKey("ps_dof.fx", 20);
-    shader_.Reset(shaders && key ? shaders->GetPixelShader(key) : nullptr);
+    shader_ = shaders && key ? shaders->GetPixelShader(key) : nullptr;
     if (!shader_) {
         Release();
         return ReportSealEngineError("%s", Sjis("ピクセルシェーダの作成に失敗しました"));

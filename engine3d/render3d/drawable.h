@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/math/vector_math.h"
+#include "engine3d/render3d/render_state.h"
 
 class IGraphEngine;
 class ITexture;
@@ -71,13 +72,18 @@ inline constexpr std::uint32_t kIdentityBone = 0xFFFFFFFFu;
 // bone's matrix in the set; null for a bone the set does not hold.
 const math::Matrix4* PaletteMatrix(const std::vector<math::Matrix4>& boneMatrices, std::uint32_t entry);
 
-// The state of one draw, from which the renderer selects and feeds the shader.
-// Built on the stack by each draw; the pointers are borrowed for that draw.
+// The state of one draw, from which the renderer sets the device's states
+// and selects and feeds the shader. Built on the stack by each draw; the
+// pointers are borrowed for that draw.
 class CDrawParam {
 public:
     CDrawParam();
     virtual ~CDrawParam() = default;
 
+    // What the draw needs of the device beyond its pass's record (its
+    // material's blending and alpha test, depth writes, the samplers of its
+    // textures): the renderer applies it over the pass's.
+    CRenderState state;
     math::Matrix4 worldMatrix;
     const std::vector<math::Matrix4>* boneMatrices = nullptr; // skinned draws
     const std::vector<std::uint32_t>* bonePalette = nullptr;  // palette slot -> bone number or kIdentityBone

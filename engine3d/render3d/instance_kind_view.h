@@ -85,7 +85,7 @@ public:
 
     // The kind's share of the scene view's frame steps.
     virtual void PrepareDraw() {}
-    virtual bool DrawShadow(CRenderer*, IGraphEngine*, int /*shadowMode*/) { return true; }
+    virtual bool DrawShadow(CRenderer*, int /*shadowMode*/) { return true; }
     virtual void CollectSphereVolume(CSphereVolumeList&) {}
     virtual bool BuildParticleCamera(CInstance*, ParticleCameraRecord&) { return true; }
 

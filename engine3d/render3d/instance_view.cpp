@@ -94,12 +94,12 @@ void CInstanceView::PrepareDraw()
         kind->PrepareDraw();
 }
 
-bool CInstanceView::DrawShadow(CRenderer* renderer, IGraphEngine* engine, int shadowMode)
+bool CInstanceView::DrawShadow(CRenderer* renderer, int shadowMode)
 {
     if (!visible_)
         return true;
     for (CInstanceKindView* kind : kinds_)
-        if (!kind->DrawShadow(renderer, engine, shadowMode))
+        if (!kind->DrawShadow(renderer, shadowMode))
             return false;
     return true;
 }

@@ -46,7 +46,7 @@ public:
 
     // The list's share of a frame: the per-view steps of its loops.
     void PrepareDraw();
-    bool DrawShadow(CRenderer* renderer, IGraphEngine* engine, int shadowMode);
+    bool DrawShadow(CRenderer* renderer, int shadowMode);
     void CollectSphereVolume(CSphereVolumeList& spheres);
     bool BuildParticleCamera(CInstance* object, ParticleCameraRecord& camera);
 
@@ -108,7 +108,7 @@ public:
     // Empties the list, then adds every view's built drawables.
     void BuildDrawList(CDrawInstanceList& list);
     void PrepareDraw();
-    bool DrawShadows(CRenderer* renderer, IGraphEngine* engine, int shadowMode);
+    bool DrawShadows(CRenderer* renderer, int shadowMode);
     // The shadow-caster spheres of the shown motion objects that cast shadows.
     void CollectSphereVolumes(CSphereVolumeList& spheres);
     bool BuildParticleCameras(const CInstanceList& objects, ParticleCameraRecord& camera);

@@ -95,10 +95,10 @@ void CInstanceViewList::PrepareDraw()
             view->PrepareDraw();
 }
 
-bool CInstanceViewList::DrawShadows(CRenderer* renderer, IGraphEngine* engine, int shadowMode)
+bool CInstanceViewList::DrawShadows(CRenderer* renderer, int shadowMode)
 {
     for (CInstanceView* view : views_)
-        if (view && !view->DrawShadow(renderer, engine, shadowMode))
+        if (view && !view->DrawShadow(renderer, shadowMode))
             return false;
     return true;
 }

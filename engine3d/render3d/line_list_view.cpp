@@ -11,7 +11,6 @@ namespace sealengine {
 namespace {
 
 constexpr std::int32_t kPosition = 1, kColour = 4;
-constexpr int kBlendOff = 0;
 
 // Highlight colours of the collision-shape wireframes; the alpha byte is 0.
 constexpr std::uint32_t kShapeAColour = 0x0040FFFFu;
@@ -148,11 +147,10 @@ bool CLineListView::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
         return true;
     if (!renderer || !engine)
         return false;
-    CDrawParam param;
+    CDrawParam param; // unblended, as the opaque pass draws
     param.lighting = 0;
-    renderer->ApplyState(*engine,
-                         CRenderState().DepthTest(depthTest_ != 0).DepthWrite(depthWrites_ != 0).Blend(kBlendOff));
-    if (!vertexBuffer_->SetStream() || !renderer->SetupShader(param))
+    param.state.DepthTest(depthTest_ != 0).DepthWrite(depthWrites_ != 0);
+    if (!vertexBuffer_->SetStream() || !renderer->SetupDraw(*engine, param))
         return false;
     return vertexBuffer_->DrawLines();
 }

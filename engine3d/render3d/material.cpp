@@ -46,7 +46,7 @@ void CMaterial::ReleaseTextures()
 namespace {
 
 // The manager's texture of the game texture's current image, or null.
-CSurfaceTexture* TextureOf(const CGameTexture* texture, CSurfaceTextureManager& manager)
+RefPtr<CSurfaceTexture> TextureOf(const CGameTexture* texture, CSurfaceTextureManager& manager)
 {
     if (!texture)
         return nullptr;
@@ -70,10 +70,9 @@ bool CMaterial::Create(const CPolyMaterial* source, CSurfaceTextureManager* mana
     frameTextures.textures.clear();
     frameTextures.textures.resize(frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i)
-        if (CSurfaceTexture* texture = TextureOf(frames[i].Get(), *manager))
-            frameTextures.textures[i].Reset(texture);
-    lightMap.Reset(TextureOf(source->lightMap.Get(), *manager));
-    normalMap.Reset(TextureOf(source->normalMap.Get(), *manager));
+        frameTextures.textures[i] = TextureOf(frames[i].Get(), *manager);
+    lightMap = TextureOf(source->lightMap.Get(), *manager);
+    normalMap = TextureOf(source->normalMap.Get(), *manager);
 
     for (CMaterial* sub : subMaterials)
         delete sub;

@@ -103,9 +103,9 @@ bool ColourPass(std::int32_t pass) { return pass == kPassOpaque || pass == kPass
 ITexture* DeviceTexture(const CSurfaceTexture* texture) { return texture ? texture->GetTexture() : nullptr; }
 
 // Alpha operation kinds of the graphics engine.
-constexpr int kAlphaOff = 0, kAlphaTexture = 1, kAlphaTextureTimesDiffuse = 5, kAlphaFactorTimesCurrent = 7;
-// Blend modes.
-constexpr int kBlendOff = 0, kBlendAlpha = 1, kBlendAlphaAdd = 3;
+constexpr int kAlphaTextureTimesDiffuse = 5, kAlphaFactorTimesCurrent = 7;
+// The alpha test's reference for sprite meshes: cut-outs.
+constexpr int kSpriteAlphaReference = 192;
 
 } // namespace
 
@@ -138,13 +138,12 @@ void CMesh::SetColours(CDrawParam& param, std::int32_t pass) const
     param.grayscale = grayscale;
 }
 
-bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* device)
+bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
 {
     if (!ShouldDraw(pass))
         return true;
-    if (!renderer || !device)
+    if (!renderer || !engine)
         return false;
-    IGraphEngine& engine = *device;
     CDrawParam values;
     values.zOutput = pass == kPassZMap;
     float secondPair[2] = {1.0f, 1.0f};
@@ -155,31 +154,10 @@ bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* device)
     if (!indexBuffer || !indexBuffer->SetIndices() || !vertexBuffer || !vertexBuffer->SetStream())
         return false;
     SetTextures(pass, values);
-    CRenderState state;
-    for (int stage = 0; stage <= 4; ++stage)
-        state.Clamp(stage, false);
-    renderer->AddTextureFilters(state, renderer->params.filterKind);
+    SetStates(pass, values.state, *renderer);
     SetColours(values, pass);
-
-    const bool translucentPass = pass == kPassTransparent || pass == kPassAdditive;
-    bool alphaTested = false;
-    if (translucentPass) {
-        state.Blend(polyMesh->additive == 1 ? kBlendAlphaAdd : kBlendAlpha);
-        state.AlphaOperation(0, kAlphaTextureTimesDiffuse);
-        if (alphaValue != 1.0f) {
-            state.AlphaOperation(1, kAlphaFactorTimesCurrent);
-            const float scaled = alphaValue > 0.0f ? std::min(alphaValue * 255.0f, 255.0f) : 0.0f;
-            state.TextureFactor(static_cast<std::uint32_t>(scaled) << 24);
-        }
+    if (pass == kPassTransparent || pass == kPassAdditive)
         values.factor = alphaValue;
-    } else if (polyMesh->sprite && pass != kPassZMap) {
-        state.AlphaTest(true, 192).AlphaOperation(0, kAlphaTexture);
-        alphaTested = true;
-    } else {
-        state.Blend(kBlendOff).AlphaOperation(0, kAlphaTexture).AlphaOperation(1, kAlphaOff).TextureFactor(0xFFFFFFFFu);
-    }
-    state.DepthTest(true).DepthWrite(polyMesh->depthWrite && !translucentPass);
-    renderer->ApplyState(engine, state);
 
     if (worldMatrix)
         values.worldMatrix = *worldMatrix;
@@ -208,17 +186,35 @@ bool CMesh::Draw(int pass, CRenderer* renderer, IGraphEngine* device)
     values.shadowReceive = shadowOn && polyMesh->drawShadow;
     values.edge = edgeOn && polyMesh->depthWrite;
 
-    const bool drawn = DrawFaces(values, *renderer);
-    if (drawn && alphaTested)
-        renderer->ApplyState(engine, CRenderState().AlphaTest(false, 0));
-    return drawn;
+    return DrawFaces(values, *renderer, *engine);
 }
 
-bool CMesh::DrawFaces(CDrawParam& param, CRenderer& renderer) const
+void CMesh::SetStates(std::int32_t pass, CRenderState& state, const CRenderer& renderer) const
+{
+    for (int stage = 0; stage <= 4; ++stage)
+        state.Clamp(stage, false);
+    renderer.AddTextureFilters(state, renderer.params.filterKind);
+    if (pass == kPassTransparent || pass == kPassAdditive) {
+        // The pass blends (by alpha, or added); the alpha is the texture's
+        // times the colour's, and times the mesh's own when it has one.
+        state.AlphaOperation(0, kAlphaTextureTimesDiffuse);
+        if (alphaValue != 1.0f) {
+            state.AlphaOperation(1, kAlphaFactorTimesCurrent);
+            const float scaled = alphaValue > 0.0f ? std::min(alphaValue * 255.0f, 255.0f) : 0.0f;
+            state.TextureFactor(static_cast<std::uint32_t>(scaled) << 24);
+        }
+    } else if (polyMesh->sprite && pass != kPassZMap) {
+        state.AlphaTest(true, kSpriteAlphaReference);
+    }
+    if (!polyMesh->depthWrite)
+        state.DepthWrite(false);
+}
+
+bool CMesh::DrawFaces(CDrawParam& param, CRenderer& renderer, IGraphEngine& engine) const
 {
     if (param.vertexOperation)
         param.bonePalette = &facePack.palette;
-    if (!renderer.SetupShader(param))
+    if (!renderer.SetupDraw(engine, param))
         return false;
     return vertexBuffer->DrawIndexedTriangles(0, facePack.smallestVertexIndex, facePack.vertexSpan, facePack.indexStart,
                                               static_cast<int>(facePack.faces.size()));

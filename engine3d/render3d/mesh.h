@@ -44,6 +44,11 @@ public:
     // Leaves every slot as it is when the current colour frame has no device texture.
     void SetTextures(std::int32_t pass, CDrawParam& param) const;
     void SetColours(CDrawParam& param, std::int32_t pass) const;
+    // What the mesh's draw needs beyond its pass's record: its samplers, in
+    // the blended passes its alpha (the texture's times the colour's, times
+    // its own factor when it has one), elsewhere the alpha test of a sprite
+    // (not in the Z map), and no depth writes when it writes none.
+    void SetStates(std::int32_t pass, CRenderState& state, const CRenderer& renderer) const;
 
     bool Init(CMaterial* material, CMaterial* second, const std::vector<CPolyFace>& faces, std::int32_t indexStart,
               const CPolyData& data, bool skinned, const CPolyMesh* mesh);
@@ -52,9 +57,9 @@ public:
     bool IsDrawnInPass(std::int32_t pass) const;
     bool ShouldDraw(std::int32_t pass) const;
 
-    // The pack's faces through the renderer's shader: the palette when
-    // skinned, then the indexed draw of the pack's range.
-    bool DrawFaces(CDrawParam& param, CRenderer& renderer) const;
+    // The pack's faces through the renderer's states and shader: the palette
+    // when skinned, then the indexed draw of the pack's range.
+    bool DrawFaces(CDrawParam& param, CRenderer& renderer, IGraphEngine& engine) const;
 
     const CPolyMesh* polyMesh = nullptr;
     std::string name;

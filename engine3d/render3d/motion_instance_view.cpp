@@ -260,13 +260,13 @@ void CMotionInstanceView::PrepareDraw()
         motion->SetMeshDrawParams();
 }
 
-bool CMotionInstanceView::DrawShadow(CRenderer* renderer, IGraphEngine* engine, int shadowMode)
+bool CMotionInstanceView::DrawShadow(CRenderer* renderer, int shadowMode)
 {
     CMotionObject* motion = Built();
     if (!motion)
         return true;
     IShadowCasterTarget* caster = ShadowCaster(renderer);
-    return !caster || motion->DrawShadow(caster, engine, shadowMode);
+    return !caster || motion->DrawShadow(caster, shadowMode);
 }
 
 void CMotionInstanceView::CollectSphereVolume(CSphereVolumeList& spheres)

@@ -28,7 +28,7 @@ public:
     bool IsBuilding() const override { return IsSet(building_); }
     void Clear() override;
     void PrepareDraw() override;
-    bool DrawShadow(CRenderer* renderer, IGraphEngine* engine, int shadowMode) override;
+    bool DrawShadow(CRenderer* renderer, int shadowMode) override;
     // The shadow-caster sphere of a built motion object that casts shadows.
     void CollectSphereVolume(CSphereVolumeList& spheres) override;
 

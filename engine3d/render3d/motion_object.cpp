@@ -6,7 +6,6 @@
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/model/poly_data.h"
 #include "engine3d/render3d/poly_object.h"
-#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/renderer.h"
 #include "engine3d/render3d/vertex_writer.h"
 
@@ -38,8 +37,6 @@ constexpr std::int32_t kPosition = 1, kNormal = 2, kTangent = 3, kColour = 4, kT
                        kBlendIndices = 9, kBlendWeights = 10;
 
 // Alpha operation and blend kinds of the graphics engine.
-constexpr int kAlphaTexture = 1;
-constexpr int kBlendOff = 0;
 
 } // namespace
 
@@ -326,10 +323,6 @@ bool CMotionObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine)
         return true;
     if (!engine || !renderer)
         return false;
-    CRenderState state;
-    for (int stage = 0; stage <= 4; ++stage)
-        state.Clamp(stage, false);
-    renderer->ApplyState(*engine, state.Blend(kBlendOff).AlphaOperation(0, kAlphaTexture));
     if (!indexBuffer_ || !IsReady() || !meshes_.Draw(pass, renderer, engine))
         return false;
     if (pass == kPassOpaque && debugNormals_ && !normalLines_.Draw(renderer, engine, worldMatrix_))
@@ -357,14 +350,13 @@ bool CMotionObject::DrawShadowCasters(IShadowCasterTarget& caster)
     return true;
 }
 
-bool CMotionObject::DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine, std::int32_t shadowMode)
+bool CMotionObject::DrawShadow(IShadowCasterTarget* caster, std::int32_t shadowMode)
 {
     if (!created_ || !materials_.IsReady() || !vertexBuffer_ || !vertexBuffer_->IsCreated() ||
         !vertexBuffer_->IsFilled() || !castShadow_ || !meshes_.HasShadowCaster())
         return true;
-    if (!caster || !engine)
+    if (!caster)
         return false;
-    ApplyRenderState(*engine, ShadowCasterState());
     if (shadowMode > 2) {
         if (!indexBuffer_ || !IsReady())
             return false;

@@ -68,8 +68,9 @@ public:
     std::uintptr_t GetSortKey(bool indexed) override;
     // Into the shadow pass's caster target: with shadow mode above 2 the
     // casting meshes, skinned with the bone matrix set; with 2 or less a disc
-    // of the shadow sphere's radius under the root bone. A null target fails.
-    bool DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine, std::int32_t shadowMode);
+    // of the shadow sphere's radius under the root bone, in the shadow pass's
+    // states. A null target fails.
+    bool DrawShadow(IShadowCasterTarget* caster, std::int32_t shadowMode);
     // Every mesh that casts a shadow, skinned, through the caster target.
     bool DrawShadowCasters(IShadowCasterTarget& caster);
     // Both buffers exist and bind.

@@ -50,7 +50,7 @@ void CParticleBillboard::AddTexture(const std::string& path)
 {
     if (!gameTextures_)
         return;
-    if (auto texture = RefPtr<CGameTexture>::Adopt(gameTextures_->GetTexture(path, "", true)))
+    if (RefPtr<CGameTexture> texture = gameTextures_->GetTexture(path, "", true))
         records_.push_back(std::move(texture));
 }
 
@@ -209,14 +209,15 @@ bool CParticleBillboard::DrawBatch(IGraphEngine* engine, CRenderer* renderer, IV
         blend = 3;
     else
         return false;
-    if (!renderer->ApplyState(*engine, CRenderState().Blend(blend)))
-        return false;
     CDrawParam param;
+    // Both faces, unlit, the texture sampled linearly without mipmaps,
+    // clamped; depth tested, not written, as the pass does.
+    param.state.Lighting(false).Cull(0).Filter(0, 1, false).Clamp(0, true).Blend(blend);
     param.texture = texture;
     param.addColour[0] = add_.r, param.addColour[1] = add_.g;
     param.addColour[2] = add_.b, param.addColour[3] = add_.a;
     param.softFogEdge = softFogEdge_ ? 1 : 0;
-    return renderer->SetupShader(param) && buffer->DrawTriangles(firstVertex, triangles);
+    return renderer->SetupDraw(*engine, param) && buffer->DrawTriangles(firstVertex, triangles);
 }
 
 void CParticleBillboard::AddOutlineLines(std::vector<CLine>& lines) const
@@ -297,21 +298,6 @@ bool CParticleBillboardDrawer::Draw(CRenderer* renderer, IGraphEngine* engine)
 {
     if (list_.empty() || !buffer_ || !buffer_->IsCreated() || !renderer || !engine)
         return true;
-    // Lighting back on and counter-clockwise faces culled, whatever the
-    // batches do: the passes after this one expect them.
-    struct Restore {
-        CRenderer* renderer;
-        IGraphEngine* engine;
-        ~Restore() { renderer->ApplyState(*engine, CRenderState().Lighting(true).Cull(2)); }
-    } restore{renderer, engine};
-    if (!renderer->ApplyState(*engine, CRenderState()
-                                           .DepthTest(true)
-                                           .DepthWrite(false)
-                                           .Lighting(false)
-                                           .Cull(0)
-                                           .Filter(0, 1, false)
-                                           .Clamp(0, true)))
-        return false;
     if (!buffer_->SetStream())
         return false;
     const std::size_t n = list_.size();

@@ -127,7 +127,7 @@ public:
     bool PrepareVertexBuffer(IGraphEngine* engine);
     // Copies every listed billboard's quad, in list order, under one lock.
     bool FillVertexBuffer();
-    // Draws the list in batches; lighting and culling come back on every exit.
+    // Draws the list in batches, in the transparent pass's states.
     bool Draw(CRenderer* renderer, IGraphEngine* engine);
     void ReleaseVertexBuffer();
     IVertexBuffer* GetVertexBuffer() const { return buffer_.Get(); }

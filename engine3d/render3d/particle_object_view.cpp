@@ -251,7 +251,7 @@ bool CParticleObjectView::LoadPolygon(const CParticleEffect& effect, CSurfaceTex
     if (!resources_)
         return false;
     const std::string name = common::AddBackslashIfMissing(effect.GetName()) + emitter_.polygon;
-    polyData_ = RefPtr<CPolyData>::Adopt(FetchPolyData(*resources_, name));
+    polyData_ = FetchPolyData(*resources_, name);
     if (!polyData_)
         return false;
     auto made = RefPtr<CPolyObject>::Adopt(new CPolyObject);

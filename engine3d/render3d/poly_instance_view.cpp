@@ -168,13 +168,13 @@ void CPolyInstanceView::PrepareDraw()
         poly->SetMeshDrawParams(false);
 }
 
-bool CPolyInstanceView::DrawShadow(CRenderer* renderer, IGraphEngine* engine, int)
+bool CPolyInstanceView::DrawShadow(CRenderer* renderer, int)
 {
     CPolyObject* poly = Built();
     if (!poly)
         return true;
     IShadowCasterTarget* caster = ShadowCaster(renderer);
-    return !caster || poly->DrawShadow(caster, engine);
+    return !caster || poly->DrawShadow(caster);
 }
 
 } // namespace sealengine

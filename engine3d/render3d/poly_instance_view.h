@@ -25,7 +25,7 @@ public:
     bool IsBuilding() const override { return IsSet(building_); }
     void Clear() override;
     void PrepareDraw() override;
-    bool DrawShadow(CRenderer* renderer, IGraphEngine* engine, int shadowMode) override;
+    bool DrawShadow(CRenderer* renderer, int shadowMode) override;
 
     CPolyObject* GetPolyObject() const { return object_.Get(); }
 

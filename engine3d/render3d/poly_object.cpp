@@ -5,7 +5,6 @@
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/model/poly_data.h"
-#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/renderer.h"
 #include "platform/text/sjis.h"
 
@@ -257,13 +256,12 @@ std::uintptr_t CPolyObject::GetSortKey(bool indexed)
     return 0;
 }
 
-bool CPolyObject::DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine)
+bool CPolyObject::DrawShadow(IShadowCasterTarget* caster)
 {
     if (!ready || !materials.IsReady() || !BuffersFilled() || !shadowCasting || !meshes.HasShadowCaster())
         return true;
-    if (!caster || !engine)
+    if (!caster)
         return false;
-    ApplyRenderState(*engine, ShadowCasterState());
     if (!IsBound())
         return false;
     return DrawShadowCasters(*caster);

@@ -72,7 +72,8 @@ public:
     void SetMeshDrawParams(bool depthPass);
     // The meshes with faces, once the object, its materials and its buffers are ready.
     void AddToDrawList(CDrawInstanceList& list);
-    bool DrawShadow(IShadowCasterTarget* caster, IGraphEngine* engine);
+    // Into the shadow pass's caster target, in its states; a null target fails.
+    bool DrawShadow(IShadowCasterTarget* caster);
     // Both buffers set on the device.
     bool IsBound();
 

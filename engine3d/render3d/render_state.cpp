@@ -12,14 +12,30 @@ constexpr int kCullCounterClockwise = 2;
 constexpr int kAlphaTexture = 1;
 constexpr int kColourTexture = 1;
 
-constexpr CRenderState kNone{};
-constexpr CRenderState kEdgePass = CRenderState().Cull(kCullClockwise);
-constexpr CRenderState kDepthOnlyPass = CRenderState().ColourWrite(false);
-constexpr CRenderState kScene = CRenderState().Blend(0).Cull(kCullCounterClockwise).ColourWrite(true);
-constexpr CRenderState kFrameStart = CRenderState().Blend(0);
-constexpr CRenderState kShadowPass = CRenderState().DepthTest(true).DepthWrite(true);
-constexpr CRenderState kShadowCaster =
-    CRenderState().DepthTest(true).DepthWrite(true).Blend(0).AlphaOperation(0, kAlphaTexture);
+constexpr int kAlphaOff = 0;
+constexpr int kBlendOff = 0, kBlendAlpha = 1, kBlendAlphaAdd = 3;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+// What every pass starts from. Culling is left out: a pass draws with the
+// culling it finds (the edge pass excepted).
+constexpr CRenderState kPassBase = CRenderState()
+                                       .DepthTest(true)
+                                       .DepthWrite(true)
+                                       .Lighting(true)
+                                       .Blend(kBlendOff)
+                                       .AlphaTest(false, 0)
+                                       .ColourWrite(true)
+                                       .AlphaOperation(0, kAlphaTexture)
+                                       .AlphaOperation(1, kAlphaOff)
+                                       .TextureFactor(kWhite);
+constexpr CRenderState kScene = CRenderState(kPassBase).Cull(kCullCounterClockwise);
+constexpr CRenderState kEdgePass = CRenderState(kPassBase).Cull(kCullClockwise);
+constexpr CRenderState kDepthOnlyPass = CRenderState(kPassBase).ColourWrite(false);
+constexpr CRenderState kTransparentPass = CRenderState(kPassBase).Blend(kBlendAlpha).DepthWrite(false);
+constexpr CRenderState kAdditivePass = CRenderState(kPassBase).Blend(kBlendAlphaAdd).DepthWrite(false);
+constexpr CRenderState kFrameStart = CRenderState().Blend(kBlendOff);
+constexpr CRenderState kShadowPass =
+    CRenderState().DepthTest(true).DepthWrite(true).Blend(kBlendOff).AlphaOperation(0, kAlphaTexture);
 constexpr CRenderState kScreenPass = CRenderState()
                                          .SpritePath()
                                          .DepthTest(false)
@@ -61,6 +77,23 @@ CRenderState CRenderState::Beyond(const CRenderState& known) const
         if ((clampSet_ & known.clampSet_ & bit) && ((clamp_ ^ known.clamp_) & bit) == 0)
             out.clampSet_ &= std::uint8_t(~bit);
     }
+    return out;
+}
+
+CRenderState CRenderState::Within(const CRenderState& fields) const
+{
+    CRenderState out = *this;
+    out.set_ &= fields.set_;
+    out.filterSet_ &= fields.filterSet_;
+    out.clampSet_ &= fields.clampSet_;
+    return out;
+}
+
+CRenderState CRenderState::Amended(const CRenderState& over) const
+{
+    CRenderState out = *this;
+    out.Absorb(over);
+    out.set_ |= over.set_ & kSpritePath;
     return out;
 }
 
@@ -147,7 +180,9 @@ const CRenderState& PassState(int pass)
     switch (pass) {
     case kPassEdge: return kEdgePass;
     case kPassDepthOnly: return kDepthOnlyPass;
-    default: return kNone;
+    case kPassTransparent: return kTransparentPass;
+    case kPassAdditive: return kAdditivePass;
+    default: return kPassBase;
     }
 }
 
@@ -157,8 +192,14 @@ const CRenderState& FrameStartState() { return kFrameStart; }
 
 const CRenderState& ShadowPassState() { return kShadowPass; }
 
-const CRenderState& ShadowCasterState() { return kShadowCaster; }
-
 const CRenderState& ScreenPassState() { return kScreenPass; }
+
+bool ApplyScreenSpriteShader(IGraphEngine& engine, bool textureAlpha, std::uint32_t tint, int targetWidth,
+                             int targetHeight)
+{
+    return engine.SetSpriteShader(true, 0, textureAlpha, tint, 0, false, 0, 0, 0, 0, 0, 0, targetWidth, targetHeight);
+}
+
+void ResetDeviceStates(IGraphEngine& engine) { engine.ResetStates(); }
 
 } // namespace sealengine

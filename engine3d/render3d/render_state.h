@@ -9,9 +9,10 @@ namespace sealengine {
 // blending, depth test and writes, culling, the alpha test, colour writes,
 // lighting, the fixed-function stages, the texture factor and the samplers.
 // A record names only the fields it sets; the others stay as the device has
-// them. Each pass of the scene view has a record (PassState), and a drawable
-// amends the device for its draw with a record of its own, applied through
-// the renderer. Records are plain values: made on the stack per draw.
+// them. Each pass of the scene view has its record (PassState); a drawable
+// names what its draw needs beyond it in its draw parameters, and the
+// renderer applies the two. Records are plain values: made on the stack per
+// draw.
 class CRenderState {
 public:
     static constexpr int kStages = 2;   // fixed-function stages a record can set
@@ -68,6 +69,8 @@ public:
     }
 
     constexpr bool IsEmpty() const { return set_ == 0 && filterSet_ == 0 && clampSet_ == 0; }
+    // Every member alike: the same fields set to the same values.
+    bool operator==(const CRenderState&) const = default;
     // Whether the record takes the plain sprite path, which also changes
     // blending, the stage operations and the shaders behind its back.
     constexpr bool SetsSpritePath() const { return (set_ & kSpritePath) != 0; }
@@ -76,16 +79,17 @@ public:
     CRenderState Beyond(const CRenderState& known) const;
     // Takes the fields `applied` sets, with their values, over this record's.
     void Absorb(const CRenderState& applied);
-    // The fields this record sets, with the values base gives them: what
-    // takes a device that had base back from this record. A field base does
-    // not set is left out.
-    constexpr CRenderState RestoredTo(const CRenderState& base) const
+    // This record with the fields `over` sets taken over, the sprite path
+    // included: a pass's record amended by a draw's.
+    CRenderState Amended(const CRenderState& over) const;
+    // This record's fields that `fields` sets too, with this record's values.
+    CRenderState Within(const CRenderState& fields) const;
+    // Marks the fields `other` sets as set here, leaving their values.
+    constexpr void Cover(const CRenderState& other)
     {
-        CRenderState out = base;
-        out.set_ &= set_;
-        out.filterSet_ &= filterSet_;
-        out.clampSet_ &= clampSet_;
-        return out;
+        set_ |= other.set_;
+        filterSet_ |= other.filterSet_;
+        clampSet_ |= other.clampSet_;
     }
 
 private:
@@ -130,22 +134,35 @@ private:
 // call succeeded. The one place in the 3D engine that sets device states.
 bool ApplyRenderState(IGraphEngine& engine, const CRenderState& state);
 
-// The records the scene view's passes (kPassOpaque ... kPassAdditive) start
-// from, and what each returns to at its end: the edge pass culls front
-// faces, the depth-only pass writes no colour.
-const CRenderState& PassState(int pass);
-// What the passes return to: counter-clockwise culling, colour writes on.
+// What the passes return to: depth test and writes on, no blending, no
+// alpha test, counter-clockwise faces culled, colour writes on, lighting
+// on, stage 0 alpha from the texture, stage 1 alpha off, a white texture
+// factor. The samplers are not part of it: a draw names those of the
+// textures it binds.
 const CRenderState& SceneState();
+// The record of each pass the scene view draws (kPassOpaque ...
+// kPassAdditive): the scene's but for culling, which a pass leaves as it
+// finds it, save the edge pass, which culls front faces; the depth-only
+// pass writes no colour, the transparent pass blends by alpha and the
+// additive pass adds by alpha, neither writing depth. The opaque and Z map
+// passes are the scene's. Any other number gives the opaque pass's.
+const CRenderState& PassState(int pass);
 // The start of a frame: blending off.
 const CRenderState& FrameStartState();
-// A shadow pass into its map: depth test and writes on.
+// A shadow pass into its map, the same for every caster, plain or skinned:
+// depth test and writes on, no blending, stage 0 alpha from the texture.
 const CRenderState& ShadowPassState();
-// A shadow caster's draw, plain or skinned: depth test and writes, no
-// blending, stage 0 alpha from the texture.
-const CRenderState& ShadowCasterState();
 // A shader pass over a screen sprite: the sprite path, no depth test or
 // writes, no lighting or blending, stage 0 passing its texture,
 // point-sampled without mipmaps and clamped.
 const CRenderState& ScreenPassState();
+
+// The graphics engine's sprite shader for a pre-transformed sprite into a
+// target of that size, its colour times the tint; with textureAlpha its
+// alpha from the texture.
+bool ApplyScreenSpriteShader(IGraphEngine& engine, bool textureAlpha, std::uint32_t tint, int targetWidth,
+                             int targetHeight);
+// The graphics engine's reset of its states and bindings, the end of a frame.
+void ResetDeviceStates(IGraphEngine& engine);
 
 } // namespace sealengine

@@ -4,6 +4,7 @@
 
 #include "base/interfaces/i_graph_engine.h"
 #include "engine3d/model/light_param_list.h"
+#include "engine3d/render3d/drawable.h"
 
 namespace sealengine {
 
@@ -73,19 +74,25 @@ bool CRenderer::Init(IGraphEngine* engine, CShaderManager* shaders, CResourceMan
 
 void CRenderer::ReleaseShader() { shader_.reset(); }
 
+bool CRenderer::SetupDraw(IGraphEngine& engine, const CDrawParam& draw)
+{
+    // A run of alike draws (meshes of one material) asks the same again.
+    if (!lastDrawHeld_ || !(draw.state == lastDraw_)) {
+        const CRenderState& pass = openPasses_ > 0 ? PassState(passes_[openPasses_ - 1]) : SceneState();
+        if (!ApplyState(engine, pass.Amended(draw.state)))
+            return false;
+        lastDraw_ = draw.state;
+        lastDrawHeld_ = openPasses_ > 0 && !draw.state.SetsSpritePath();
+    }
+    return SetupShader(draw);
+}
+
 bool CRenderer::SetupShader(const CDrawParam& draw)
 {
     return shader_ && shader_->Apply(draw, openPasses_ > 0 ? passInputs_ : FrameInputs());
 }
 
 bool CRenderer::EndShaders() { return !shader_ || shader_->EndShaders(); }
-
-void CRenderer::SetTextureFilters(IGraphEngine& engine, int type)
-{
-    CRenderState state;
-    AddTextureFilters(state, type);
-    ApplyState(engine, state);
-}
 
 void CRenderer::AddTextureFilters(CRenderState& state, int type) const
 {
@@ -97,12 +104,16 @@ void CRenderer::AddTextureFilters(CRenderState& state, int type) const
 
 bool CRenderer::ApplyState(IGraphEngine& engine, const CRenderState& state)
 {
+    lastDrawHeld_ = false; // SetupDraw marks its own record held after this
     if (openPasses_ == 0) {
         known_ = CRenderState();
         return ApplyRenderState(engine, state);
     }
-    const CRenderState needed = state.Beyond(known_);
+    // The sprite path changes blending and stage 0 behind the record: the
+    // record's own values of those must follow it whatever the device held.
+    const CRenderState needed = state.SetsSpritePath() ? state : state.Beyond(known_);
     const bool ok = ApplyRenderState(engine, needed);
+    touched_.Cover(state);
     if (ok && !needed.SetsSpritePath())
         known_.Absorb(needed);
     else
@@ -112,16 +123,24 @@ bool CRenderer::ApplyState(IGraphEngine& engine, const CRenderState& state)
 
 bool CRenderer::BeginPass(IGraphEngine& engine, int pass)
 {
-    known_ = CRenderState();
-    passInputs_ = FrameInputs();
-    ++openPasses_;
+    if (openPasses_ == kMaxOpenPasses)
+        return false;
+    if (openPasses_ == 0) {
+        known_ = touched_ = CRenderState();
+        passInputs_ = FrameInputs();
+    }
+    passes_[openPasses_++] = pass;
     return ApplyState(engine, PassState(pass));
 }
 
 bool CRenderer::EndPass(IGraphEngine& engine, int pass)
 {
-    const bool ok = ApplyState(engine, PassState(pass).RestoredTo(SceneState()));
-    if (openPasses_ > 0 && --openPasses_ == 0)
+    if (openPasses_ == 0 || passes_[openPasses_ - 1] != pass)
+        return false;
+    // Sent while the pass is still open: only what differs.
+    const CRenderState& back = openPasses_ > 1 ? PassState(passes_[openPasses_ - 2]) : SceneState();
+    const bool ok = ApplyState(engine, back.Within(touched_));
+    if (--openPasses_ == 0)
         known_ = CRenderState();
     return ok;
 }
@@ -138,7 +157,7 @@ bool CRenderer::EndFrame(IGraphEngine& engine)
     known_ = CRenderState();
     if (!EndShaders())
         return false;
-    engine.ResetStates();
+    ResetDeviceStates(engine);
     return true;
 }
 

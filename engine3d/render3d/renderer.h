@@ -107,7 +107,8 @@ private:
 // The per-view object every drawable draws through: the frame's render
 // parameters and config, the view's shader object, the device's
 // anisotropic filtering, and the device states of the frame, its passes and
-// its draws (render_state.h).
+// its draws (render_state.h). It is the only sender of states inside the
+// passes: a drawable names what its draw needs in its CDrawParam.
 class CRenderer {
 public:
     CRenderer() = default;
@@ -121,6 +122,11 @@ public:
     bool Init(IGraphEngine* engine, CShaderManager* shaders, CResourceManager* resources);
     // Deletes the shader object.
     void ReleaseShader();
+    // One draw's device states, then its shader (SetupShader). The states:
+    // the draw's record (CDrawParam::state) over its pass's, of which only
+    // what the device does not hold is sent; outside a pass, over the
+    // scene's, every field. False when a state is refused or the shader fails.
+    bool SetupDraw(IGraphEngine& engine, const CDrawParam& draw);
     // The shader for one draw: false without a shader object, otherwise its
     // Apply decides. Inside a pass the frame's inputs are those formed when
     // the pass began (the parameters hold still while a pass draws).
@@ -128,19 +134,17 @@ public:
     virtual bool SetupShader(const CDrawParam& draw);
     // Ends the shader object's current pixel and vertex shaders.
     bool EndShaders();
-    // Samplers 0-4 get the requested filter as far as the device allows,
-    // with mipmaps; sampler 7 linear without mipmaps, clamped.
-    void SetTextureFilters(IGraphEngine& engine, int type);
-    // The same samplers added to a record.
+    // Adds to a record samplers 0-4 with the requested filter as far as the
+    // device allows, with mipmaps, and sampler 7 linear without mipmaps,
+    // clamped.
     void AddTextureFilters(CRenderState& state, int type) const;
 
-    // A drawable's record for its draw, over the pass's. Inside a pass only
-    // drawables touch the device's states, and all through here, so the
-    // renderer knows what the device holds and sends only the fields that
-    // differ; outside one it sends every field and knows nothing after.
-    bool ApplyState(IGraphEngine& engine, const CRenderState& state);
-    // A pass's record before its draws, and back to the scene's after them.
-    // A pass starts knowing nothing: other code may have set states since.
+    // A pass's record before its draws, and after them the fields it or its
+    // draws set back to what they return to: the scene's, or for a pass
+    // opened inside another (a drawable's depth pre-pass) the outer pass's.
+    // Inside the passes only the renderer sends states, so it knows what the
+    // device holds and sends only the fields that differ; an outermost pass
+    // starts knowing nothing, since other code may have set states since.
     bool BeginPass(IGraphEngine& engine, int pass);
     bool EndPass(IGraphEngine& engine, int pass);
     // The frame's start; its end ends the shaders, then resets the device's
@@ -164,10 +168,23 @@ public:
     CRenderConfig config;
 
 private:
+    static constexpr int kMaxOpenPasses = 4;
+
+    // A record sent: inside a pass only the fields the device does not hold
+    // (which it then holds), outside one every field, knowing nothing after.
+    bool ApplyState(IGraphEngine& engine, const CRenderState& state);
+
     std::unique_ptr<CShader> shader_;
     // The fields the device is known to hold, while passes are open.
     CRenderState known_;
+    // The fields sent since the outermost open pass began (their values aside).
+    CRenderState touched_;
+    // The last draw's record inside the current pass, while the device still
+    // holds it over the pass's: the same record again sends nothing.
+    CRenderState lastDraw_;
+    bool lastDrawHeld_ = false;
     int openPasses_ = 0;
+    int passes_[kMaxOpenPasses] = {}; // the open passes, outermost first
     ShaderFrameInputs passInputs_; // the frame's inputs while passes are open
     bool anisotropic_ = false;
     int maxAnisotropy_ = 1;

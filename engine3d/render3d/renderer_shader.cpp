@@ -156,7 +156,7 @@ bool CShader::SelectVertexShader(ShaderKey key)
     vertexRegisters_.Forget();
     RefPtr<IVertexShader>& shader = vertexShaders_[key];
     if (!shader && manager_)
-        shader.Reset(manager_->GetVertexShader(key));
+        shader = manager_->GetVertexShader(key);
     if (!shader) {
         vertexShaders_.erase(key);
         return false;
@@ -177,7 +177,7 @@ bool CShader::SelectPixelShader(ShaderKey key)
     pixelRegisters_.Forget();
     RefPtr<IPixelShader>& shader = pixelShaders_[key];
     if (!shader && manager_)
-        shader.Reset(manager_->GetPixelShader(key));
+        shader = manager_->GetPixelShader(key);
     if (!shader) {
         pixelShaders_.erase(key);
         return false;

@@ -24,6 +24,7 @@
 #include "engine3d/model/game_texture.h"
 #include "engine3d/render3d/draw_order.h"
 #include "engine3d/render3d/particle_effect_view.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/scene/seal_model.h"
 #include "platform/text/sjis.h"
 
@@ -485,7 +486,7 @@ bool CSealView::DrawMain()
         if (!shadow)
             return false;
         shadow->SetToStage(5);
-        renderer_.ApplyState(*engine_.Get(), CRenderState().Filter(5, 1, false).Clamp(5, true));
+        ApplyRenderState(*engine_.Get(), CRenderState().Filter(5, 1, false).Clamp(5, true));
         CRenderShadowParam split;
         split.lightView = first->LightView();
         split.lightViewProjection = first->LightViewProjection();
@@ -581,7 +582,14 @@ bool CSealView::UpdateDebugLines()
         lineView_.UpdateVertexBuffer(engine_.Get(), lines, math::Color{1, 1, 1, 1}, true, true);
 }
 
-bool CSealView::DrawDebugLines() { return lineView_.Draw(kPassOpaque, &renderer_, engine_.Get()); }
+bool CSealView::DrawDebugLines()
+{
+    // After the passes, in the opaque pass's states.
+    renderer_.BeginPass(*engine_.Get(), kPassOpaque);
+    const bool drawn = lineView_.Draw(kPassOpaque, &renderer_, engine_.Get());
+    renderer_.EndPass(*engine_.Get(), kPassOpaque);
+    return drawn;
+}
 
 void CSealView::ReleaseDebugLines() { lineView_.ReleaseBuffer(); }
 
@@ -615,7 +623,7 @@ void CSealView::CollectShadowCasters() { instanceViews_.CollectSphereVolumes(sha
 bool CSealView::DrawShadowCasters(CShadowMap& map)
 {
     renderer_.params.shadowCaster = &map;
-    const bool drawn = instanceViews_.DrawShadows(&renderer_, engine_.Get(), activeShadowMode_);
+    const bool drawn = instanceViews_.DrawShadows(&renderer_, activeShadowMode_);
     renderer_.params.shadowCaster = nullptr;
     return drawn;
 }

@@ -101,17 +101,18 @@ void CShaderManager::ClearShaders()
 
 std::string CShaderManager::BuildHeaderFromKey(std::uint32_t key) { return BuildShaderHeader(key); }
 
-IVertexShader* CShaderManager::GetVertexShader(std::uint32_t key) { return GetShader(key, true, vertexShaders_); }
+RefPtr<IVertexShader> CShaderManager::GetVertexShader(std::uint32_t key)
+{
+    return GetShader(key, true, vertexShaders_);
+}
 
-IPixelShader* CShaderManager::GetPixelShader(std::uint32_t key) { return GetShader(key, false, pixelShaders_); }
+RefPtr<IPixelShader> CShaderManager::GetPixelShader(std::uint32_t key) { return GetShader(key, false, pixelShaders_); }
 
 template <class Shader>
-Shader* CShaderManager::GetShader(std::uint32_t key, bool vertex, std::map<std::uint32_t, RefPtr<Shader>>& table)
+RefPtr<Shader> CShaderManager::GetShader(std::uint32_t key, bool vertex, std::map<std::uint32_t, RefPtr<Shader>>& table)
 {
-    if (const auto found = table.find(key); found != table.end()) {
-        found->second->AddRef(); // the caller's
-        return found->second.Get();
-    }
+    if (const auto found = table.find(key); found != table.end())
+        return RefPtr<Shader>::Share(found->second.Get());
     std::vector<unsigned char> code;
     if (compileMode_) {
         CShaderImage image;
@@ -136,7 +137,7 @@ Shader* CShaderManager::GetShader(std::uint32_t key, bool vertex, std::map<std::
         return nullptr;
     }
     table[key] = RefPtr<Shader>::Share(shader.Get()); // the table's; the engine's new reference goes to the caller
-    return shader.Release();
+    return shader;
 }
 
 bool CShaderManager::SourceFiles(std::uint32_t key, bool vertex, std::vector<std::string>& paths) const

@@ -6,7 +6,7 @@
 
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
-#include "render/graphics/shader_archive.h"
+#include "base/shaderarchive/shader_archive.h"
 
 namespace sealengine {
 
@@ -32,9 +32,9 @@ public:
     // yet); then forgets every kept shader and opens the archive when there
     // is one. False when either fails.
     bool LoadArchive();
-    // A kept or newly made shader with one reference for the caller; null on failure.
-    IVertexShader* GetVertexShader(std::uint32_t key);
-    IPixelShader* GetPixelShader(std::uint32_t key);
+    // A kept or newly made shader with a reference of the caller's; null on failure.
+    RefPtr<IVertexShader> GetVertexShader(std::uint32_t key);
+    RefPtr<IPixelShader> GetPixelShader(std::uint32_t key);
     static std::string BuildHeaderFromKey(std::uint32_t key);
     void ClearShaders();
 
@@ -43,7 +43,7 @@ public:
 
 private:
     template <class Shader>
-    Shader* GetShader(std::uint32_t key, bool vertex, std::map<std::uint32_t, RefPtr<Shader>>& table);
+    RefPtr<Shader> GetShader(std::uint32_t key, bool vertex, std::map<std::uint32_t, RefPtr<Shader>>& table);
     // The key's class files, prefix first, and the path named in messages; false when the class has none.
     bool SourceFiles(std::uint32_t key, bool vertex, std::vector<std::string>& paths) const;
     bool Compile(std::uint32_t key, bool vertex, CShaderImage& image);
@@ -52,7 +52,7 @@ private:
     bool development_;
     std::string root_; // the base folder with its trailing backslash, or empty
     bool compileMode_ = false;
-    graphengine::CShaderArchive archive_;
+    shaderarchive::CShaderArchive archive_;
     std::map<std::uint32_t, RefPtr<IVertexShader>> vertexShaders_;
     std::map<std::uint32_t, RefPtr<IPixelShader>> pixelShaders_;
 };

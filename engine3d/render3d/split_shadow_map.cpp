@@ -88,9 +88,9 @@ bool CShadowMap::Create(int sizeLevel)
         return ReportSealEngineError("%s", Sjis("シャドウマップ用バッファの作成に失敗しました"));
     }
     if (shaders_) {
-        plainCaster_.Reset(shaders_->GetVertexShader(kShadowCasterVertexKey));
-        blendedCaster_.Reset(shaders_->GetVertexShader(kShadowCasterBlendVertexKey));
-        shadowPixel_.Reset(shaders_->GetPixelShader(kShadowPixelKey));
+        plainCaster_ = shaders_->GetVertexShader(kShadowCasterVertexKey);
+        blendedCaster_ = shaders_->GetVertexShader(kShadowCasterBlendVertexKey);
+        shadowPixel_ = shaders_->GetPixelShader(kShadowPixelKey);
     }
     if (!plainCaster_ || !blendedCaster_ || !shadowPixel_) {
         Release();
@@ -389,8 +389,7 @@ bool CShadowMap::DrawDebugSprite()
         return false;
     ApplyRenderState(*engine_, CRenderState().DepthTest(false).DepthWrite(false).ColourOperation(0, 1));
     bool ok = texture->SetToStage(0) &&
-        engine_->SetSpriteShader(true, 0, false, 0xFFFFFFFFu, 0, false, 0, 0, 0, 0, 0, 0, engine_->GetViewWidth(),
-                                 engine_->GetViewHeight()) &&
+        ApplyScreenSpriteShader(*engine_, false, 0xFFFFFFFFu, engine_->GetViewWidth(), engine_->GetViewHeight()) &&
         debugSprite_.Draw();
     ok = texture->RemoveFromStage(0) && ok;
     return ok;

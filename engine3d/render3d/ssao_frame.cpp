@@ -49,7 +49,7 @@ bool CSSAOFrame::Create(int width, int height, IGraphEngine* engine, CShaderMana
         screenSprite_.Create(engine, static_cast<float>(x), static_cast<float>(y), w, h, 1, 1) &&
         target_.Create(0, width, height, kFormatA8R8G8B8, false, engine) && key;
     if (ok) {
-        shader_.Reset(shaders->GetPixelShader(key));
+        shader_ = shaders->GetPixelShader(key);
         ok = shader_.Get() != nullptr;
     }
     if (ok) {
@@ -125,7 +125,7 @@ bool CSSAOFrame::Apply(IGraphEngine* engine, std::uint32_t colour, bool ssaoOnly
         *engine, CRenderState().DepthTest(false).DepthWrite(false).Lighting(false).Filter(0, 0, false).Clamp(0, true));
     bool ok = term->SetToStage(0);
     const std::uint32_t tint = ssaoOnly ? 0xFFFFFFFFu : 0xFF000000u | (colour & 0xFFFFFFu);
-    ok = ok && engine->SetSpriteShader(true, 0, true, tint, 0, false, 0, 0, 0, 0, 0, 0, width_, height_);
+    ok = ok && ApplyScreenSpriteShader(*engine, true, tint, width_, height_);
     // Blend mode 7 discards the destination: the screen shows the term alone.
     ok = ok && ApplyRenderState(*engine, CRenderState().Blend(ssaoOnly ? 7 : 1)) &&
         (onScreen ? screenSprite_ : sprite_).Draw();

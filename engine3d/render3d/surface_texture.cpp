@@ -9,18 +9,16 @@ CSurfaceTexture::~CSurfaceTexture() = default;
 
 std::int32_t ReleaseReference(CSurfaceTexture* object) { return object ? object->Release() : 0; }
 
-CSurfaceTexture* CSurfaceTextureManager::Get(ISurface* surface)
+RefPtr<CSurfaceTexture> CSurfaceTextureManager::Get(ISurface* surface)
 {
     if (!surface)
         return nullptr;
     thread::CCriticalLock hold(lock_);
-    if (auto found = entries_.find(surface); found != entries_.end()) {
-        found->second.texture->AddRef(); // the caller's
-        return found->second.texture.Get();
-    }
+    if (auto found = entries_.find(surface); found != entries_.end())
+        return RefPtr<CSurfaceTexture>::Share(found->second.texture.Get());
     auto texture = RefPtr<CSurfaceTexture>::Adopt(new CSurfaceTexture);
     entries_.emplace(surface, Entry{RefPtr<ISurface>::Share(surface), RefPtr<CSurfaceTexture>::Share(texture.Get())});
-    return texture.Release();
+    return texture;
 }
 
 bool CSurfaceTextureManager::CreateTextures(IGraphEngine* engine, bool oneAtATime)

@@ -48,9 +48,9 @@ public:
     CSurfaceTextureManager(const CSurfaceTextureManager&) = delete;
     CSurfaceTextureManager& operator=(const CSurfaceTextureManager&) = delete;
 
-    // The texture of the surface with one reference for the caller; null for
+    // The texture of the surface with a reference of the caller's; null for
     // a null surface.
-    CSurfaceTexture* Get(ISurface* surface);
+    RefPtr<CSurfaceTexture> Get(ISurface* surface);
     // Makes the missing device textures in key order; with oneAtATime stops
     // after the first one made. False when the engine gives no texture or one
     // cannot be filled from its surface.

@@ -209,10 +209,11 @@ bool CInstance::LoadPolyDataJob()
         EndLoad(polyDataLoading_);
         return false;
     }
-    CPolyData* data = FetchPolyData(*resources_, name);
-    if (!data)
+    RefPtr<CPolyData> fetched = FetchPolyData(*resources_, name);
+    if (!fetched)
         return fail("ポリゴンデータ【 %s 】\nの読み込みに失敗しました");
-    polyData_.Store(RefPtr<CPolyData>::Adopt(data));
+    CPolyData* data = fetched.Get(); // held by the slot from here on
+    polyData_.Store(std::move(fetched));
     if (!skeleton.Create(data, *resources_))
         return fail("ポリゴンデータ【 %s 】\nからのスケルトン作成に失敗しました");
     if (OnWorker())

@@ -308,7 +308,8 @@ int Run(const std::string& base, const std::string& modelName, const std::filesy
         std::fprintf(stderr, "model3d-info: the archive has no model %s\n", modelName.c_str());
         return 1;
     }
-    auto* data = sealengine::FetchPolyData(*resources, model);
+    RefPtr<sealengine::CPolyData> held = sealengine::FetchPolyData(*resources, model);
+    sealengine::CPolyData* data = held.Get();
     sealengine::FlushSealEngineErrors();
     if (!data) {
         std::fprintf(stderr, "model3d-info: the model %s does not load\n", modelName.c_str());
@@ -331,7 +332,7 @@ int Run(const std::string& base, const std::string& modelName, const std::filesy
         pictures.push_back("heightmap.png");
     std::printf("%s: %d meshes, %d faces, %d atlases, %s, written to %s\n", modelName.c_str(), int(data->meshes.size()),
                 int(data->faceCount), atlases, heightMap ? "a height map" : "no height map", out.string().c_str());
-    data->Release();
+    held.Reset(); // before its manager
     resources.reset();
     if (result == 0 && check && !Check(out, MODEL3D_INFO_EXPECTED, pictures))
         result = 1;

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/component/ref_counted.h"
 #include "base/component/ref_ptr.h"
 
 namespace graphengine {
@@ -69,16 +70,11 @@ private:
 // when the count falls from 2 to 1 the object tells its list (the remaining
 // reference may be the list's own).
 template <class Interface>
-class CGraphicsObject : public Interface {
+class CGraphicsObject : public CRefCounted<Interface> {
 public:
-    int AddRef() override { return ++refs_; }
     int Release() override
     {
-        const int left = --refs_;
-        if (left <= 0) {
-            delete this;
-            return 0;
-        }
+        const int left = CRefCounted<Interface>::Release();
         if (left == 1)
             OnLastOutsideReference();
         return left;
@@ -86,11 +82,9 @@ public:
 
 protected:
     explicit CGraphicsObject(CGraphEngine* engine) : engine_(engine) {}
+    ~CGraphicsObject() override = default;
     virtual void OnLastOutsideReference() = 0;
     CGraphEngine* engine_;
-
-private:
-    int refs_ = 1;
 };
 
 } // namespace graphengine

@@ -78,7 +78,7 @@ namespace {
 
 // A shader of the archive, created on first use and kept in the map.
 template <class Shader>
-Shader* Load(std::map<int, RefPtr<Shader>>& made, int id, CShaderArchive& archive, CGraphEngine* engine,
+Shader* Load(std::map<int, RefPtr<Shader>>& made, int id, shaderarchive::CShaderArchive& archive, CGraphEngine* engine,
              Shader* (CGraphEngine::*create)())
 {
     const auto found = made.find(id);

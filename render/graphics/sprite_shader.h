@@ -4,7 +4,7 @@
 
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
-#include "render/graphics/shader_archive.h"
+#include "base/shaderarchive/shader_archive.h"
 
 namespace graphengine {
 
@@ -43,7 +43,7 @@ private:
     IPixelShader* Pixel(int id);
 
     CGraphEngine* engine_ = nullptr;
-    CShaderArchive archive_;
+    shaderarchive::CShaderArchive archive_;
     std::map<int, RefPtr<IVertexShader>> vertexShaders_;
     std::map<int, RefPtr<IPixelShader>> pixelShaders_;
 };

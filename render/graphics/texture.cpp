@@ -166,11 +166,7 @@ bool CEngineTexture::SetToStage(int stage) { return engine_->Impl().SetTexture(s
 
 int CCachedTexture::Release()
 {
-    const int left = --refs_;
-    if (left <= 0) {
-        delete this;
-        return 0;
-    }
+    const int left = CRefCounted::Release();
     if (left == 1)
         cache_->AddCandidate(this);
     return left;

@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "base/component/ref_counted.h"
 #include "base/component/ref_ptr.h"
 #include "base/interfaces/i_graph_engine.h"
 #include "platform/gfx/gfx.h"
@@ -52,14 +53,14 @@ private:
 class CTextureManager;
 
 // The texture cache's proxy of one surface's texture.
-class CCachedTexture : public ITexture {
+class CCachedTexture : public CRefCounted<ITexture> {
 public:
     CCachedTexture(CTextureManager* cache, RefPtr<CEngineTexture> inner, bool mipmaps)
         : cache_(cache),
           inner_(std::move(inner)),
           mipmaps_(mipmaps)
     {}
-    int AddRef() override { return ++refs_; }
+    // At 1 left, the cache's own, it becomes a candidate for the next collection.
     int Release() override;
     bool CreateFromSurface(ISurface*, bool) override { return false; }
     void ReleaseTexture() override {}
@@ -78,7 +79,6 @@ public:
 
 private:
     ~CCachedTexture() override;
-    int refs_ = 1;
     CTextureManager* cache_;
     RefPtr<CEngineTexture> inner_;
     bool mipmaps_;

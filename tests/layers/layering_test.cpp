@@ -39,7 +39,6 @@ const std::set<std::pair<std::string, std::string>> kAllowedEdges = {
     {"parts", "render"},    // the parts engine draws through the sprite and CG services
     {"parts", "data"},      // parts read EX tables and archives
     {"parts", "services"},  // parts read input, play sounds, use the table random generator and the clipboard
-    {"engine3d", "render"}, // the 3D engine draws through the graphics engine
     {"services", "data"},   // the sound engine reads its archives and the EX table
 };
 
@@ -287,18 +286,10 @@ std::vector<std::string> Check(const fs::path& root)
     return problems;
 }
 
-std::string Lines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 TEST(Layering, TheTreeKeepsItsLayers)
 {
     const std::vector<std::string> problems = Check(testsupport::SourceDir());
-    EXPECT_TRUE(problems.empty()) << Lines(problems);
+    EXPECT_TRUE(problems.empty()) << testsupport::JoinLines(problems);
 }
 
 TEST(Layering, UpwardAndSidewaysIncludesLinksAndCyclesAreCaught)
@@ -316,7 +307,7 @@ TEST(Layering, UpwardAndSidewaysIncludesLinksAndCyclesAreCaught)
     root.Write("render/CMakeLists.txt", "tobin_module(render ${DIR} base)\ntarget_link_libraries(render PRIVATE vm)\n");
 
     const std::vector<std::string> problems = Check(root.Path());
-    const std::string text = Lines(problems);
+    const std::string text = testsupport::JoinLines(problems);
     auto has = [&](const std::string& part) { return text.find(part) != std::string::npos; };
     EXPECT_TRUE(has("base/a.h:2: base reaches up or across into startup")) << text;
     EXPECT_TRUE(has("vm/b.cpp:3: vm reaches up or across into data")) << text;
@@ -356,7 +347,7 @@ TEST(Layering, SubFoldersOfALayeredAreaRankAsTopFoldersDo)
                "target_link_libraries(engine3d_foundation PRIVATE engine3d)\n");
 
     const std::vector<std::string> problems = Check(root.Path());
-    const std::string text = Lines(problems);
+    const std::string text = testsupport::JoinLines(problems);
     auto has = [&](const std::string& part) { return text.find(part) != std::string::npos; };
     EXPECT_TRUE(has("engine3d/model/a.cpp:3: engine3d/model reaches up or across into engine3d/scene")) << text;
     EXPECT_TRUE(has("engine3d/foundation/f.h:1: engine3d/foundation reaches up or across into engine3d/core")) << text;

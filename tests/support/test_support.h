@@ -28,6 +28,8 @@ private:
 };
 
 std::string ReadWholeFile(const std::string& path);
+// Each line followed by a newline, as a failure's message shows a list.
+std::string JoinLines(const std::vector<std::string>& lines);
 inline std::vector<unsigned char> ReadBytes(const std::string& path)
 {
     const std::string bytes = ReadWholeFile(path);

@@ -116,16 +116,6 @@ COutputLog::~COutputLog()
     }
 }
 
-int COutputLog::Release()
-{
-    const int left = --refs_;
-    if (left <= 0) {
-        delete this;
-        return 0;
-    }
-    return left;
-}
-
 const char* COutputLog::GetMenuCaption() { return platform::text::Sjis("ﾛｸﾞﾋﾞｭｰﾜ(&L)"); }
 
 bool COutputLog::Open()

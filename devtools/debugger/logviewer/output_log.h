@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/component/component_descriptor.h"
+#include "base/component/ref_counted.h"
 #include "base/interfaces/i_debug_plugin.h"
 #include "base/interfaces/interface.h"
 #include "devtools/debugger/logviewer/log_wnd.h"
@@ -15,12 +16,10 @@ namespace dplogviewer {
 // The log viewer plug-in: named pages of text, the first ("Vesk") filled by
 // the engine's debug print, the others by the script's OutputLog library.
 // The pages live as long as the plug-in, whether its window is open or not.
-class COutputLog final : public IJaffaDebugPlugin {
+class COutputLog final : public CRefCounted<IJaffaDebugPlugin> {
 public:
     explicit COutputLog(InstanceHandle instance = nullptr);
 
-    int AddRef() override { return ++refs_; }
-    int Release() override;
     bool Init() override { return true; }
     // Shows the viewer window, making it when there is none; true when it is open.
     bool Open() override;
@@ -48,7 +47,6 @@ public:
 private:
     ~COutputLog() override;
 
-    int refs_ = 1;
     InstanceHandle instance_;
     std::string saveFolder_;
     std::vector<std::unique_ptr<CLogWnd>> pages_;

@@ -79,6 +79,11 @@ TEST(RefPtr, MoveCarriesTheOneReference)
         EXPECT_FALSE(b);
         EXPECT_TRUE(d);
         EXPECT_EQ(c.refs, 1);
+        // Into a holder of the interface, as a cache's hand-out is taken.
+        RefPtr<IInterface> base = std::move(d);
+        EXPECT_FALSE(d);
+        EXPECT_TRUE(base);
+        EXPECT_EQ(c.refs, 1);
     }
     EXPECT_EQ(c.addRefs, 0);
     EXPECT_EQ(c.releases, 1);

@@ -58,17 +58,17 @@ TEST_F(ResourceCacheTest, ReleasedAndFetchedWithinAFrameIsTheSameObject)
     EXPECT_EQ(first->Release(), 1); // the cache alone holds it: queued
     EXPECT_TRUE(cache_.IsPending("CG/a.png"));
 
-    CResourceSurface* again = cache_.Find("CG/a.png");
-    EXPECT_EQ(again, first);
+    RefPtr<CResourceSurface> again = cache_.Find("CG/a.png");
+    EXPECT_EQ(again.Get(), first);
     cache_.Trim(); // fetched since it was queued: it stays
     EXPECT_EQ(destroyed_, 0);
     EXPECT_FALSE(cache_.IsPending("CG/a.png"));
     EXPECT_EQ(cache_.GetEntryCount(), 1u);
 
-    again->Release();
+    again.Reset();
     cache_.Trim();
     EXPECT_EQ(destroyed_, 1);
-    EXPECT_EQ(cache_.Find("CG/a.png"), nullptr); // a new fetch has to load anew
+    EXPECT_FALSE(cache_.Find("CG/a.png")); // a new fetch has to load anew
     EXPECT_EQ(cache_.GetEntryCount(), 0u);
 }
 
@@ -107,9 +107,7 @@ TEST_F(ResourceCacheTest, SecondAddOfANameKeepsTheFirst)
     EXPECT_EQ(second->Release(), 0);
     EXPECT_EQ(destroyed_, 1);
 
-    CResourceSurface* found = cache_.Find("key");
-    EXPECT_EQ(found, first);
-    found->Release();
+    EXPECT_EQ(cache_.Find("key").Get(), first);
     first->Release();
 }
 
@@ -157,9 +155,8 @@ TEST_F(ResourceCacheTest, FetchesOnAnotherThreadRaceTrimsSafely)
     for (int t = 0; t < 2; ++t)
         users.emplace_back([&] {
             for (int i = 0; i < 2000; ++i) {
-                if (CResourceSurface* s = cache_.Find("shared")) {
+                if (RefPtr<CResourceSurface> s = cache_.Find("shared")) {
                     EXPECT_EQ(s->GetWidth(), 4);
-                    s->Release();
                 } else {
                     ++misses;
                 }

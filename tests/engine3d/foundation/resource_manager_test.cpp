@@ -194,8 +194,8 @@ TEST_F(ResourceManagerTest, OpeningWithAndWithoutTheArchive)
     ASSERT_TRUE(Open(false));
     EXPECT_EQ(ReadParticleEffect(*manager_, "Fx\\Fire"), nullptr);
     EXPECT_EQ(ReadLightParamList(*manager_, "light.litp"), nullptr);
-    EXPECT_EQ(manager_->GetSurface("CG\\a.png"), nullptr);
-    EXPECT_EQ(Models().Get("Model\\Chara"), nullptr);
+    EXPECT_FALSE(manager_->GetSurface("CG\\a.png"));
+    EXPECT_FALSE(Models().Get("Model\\Chara"));
     EXPECT_FALSE(manager_->MotionExists("Mot", "Walk"));
     EXPECT_TRUE(boxes_.texts.empty());
 
@@ -277,20 +277,21 @@ TEST_F(ResourceManagerTest, ModelsNeedTheirPolFileAndShareOneCachedObject)
     Archive(writer);
     ASSERT_TRUE(Open(false));
 
-    auto* full = Models().Get("Model\\Full");
+    // References taken by hand, to count them.
+    FakePoly* full = Models().Get("Model\\Full").Release();
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->pol, "pol full");
     EXPECT_EQ(full->opr, "opr full");
     EXPECT_EQ(full->polFileName, "Model\\Full\\Full.pol");
-    auto* bare = Models().Get("Model\\Bare");
+    FakePoly* bare = Models().Get("Model\\Bare").Release();
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->opr, "");
-    EXPECT_EQ(Models().Get("Model\\NoPol"), nullptr);
+    EXPECT_FALSE(Models().Get("Model\\NoPol"));
     EXPECT_EQ(builds_, 2);
 
     // Released and fetched again within a frame: the same object, not rebuilt.
     EXPECT_EQ(full->Release(), 1);
-    EXPECT_EQ(Models().Get("Model\\Full"), full);
+    EXPECT_EQ(Models().Get("Model\\Full").Release(), full);
     EXPECT_EQ(builds_, 2);
     manager_->TrimCaches();
     EXPECT_EQ(destroyed_, 0);
@@ -300,7 +301,7 @@ TEST_F(ResourceManagerTest, ModelsNeedTheirPolFileAndShareOneCachedObject)
     bare->Release();
     manager_->TrimCaches();
     EXPECT_EQ(destroyed_, 2);
-    FakePoly* again = Models().Get("Model\\Full");
+    FakePoly* again = Models().Get("Model\\Full").Release();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(builds_, 3);
 
@@ -382,13 +383,14 @@ TEST_F(ResourceManagerTest, AliasesShareOneCachedPictureUntilTheTrim)
     Archive(writer);
     ASSERT_TRUE(Open(false));
 
-    CResourceSurface* a = manager_->GetSurface("CG\\a.png");
+    // References taken by hand, to count them.
+    CResourceSurface* a = manager_->GetSurface("CG\\a.png").Release();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetWidth(), 3);
     EXPECT_EQ(a->GetKey(), "CG\\a.png");
-    CResourceSurface* b = manager_->GetSurface("CG\\b.png");
+    CResourceSurface* b = manager_->GetSurface("CG\\b.png").Release();
     EXPECT_EQ(b, a);
-    CResourceSurface* alpha = manager_->GetSurfaceWithAlpha("CG\\b.png");
+    CResourceSurface* alpha = manager_->GetSurfaceWithAlpha("CG\\b.png").Release();
     ASSERT_NE(alpha, nullptr);
     EXPECT_NE(alpha, a);
     EXPECT_EQ(alpha->GetKey(), "CG\\a.png:A");
@@ -399,15 +401,15 @@ TEST_F(ResourceManagerTest, AliasesShareOneCachedPictureUntilTheTrim)
     decoded->AddRef();
     a->Release();
     EXPECT_EQ(b->Release(), 1);
-    EXPECT_EQ(manager_->GetSurface("CG\\a.png"), a);
+    EXPECT_EQ(manager_->GetSurface("CG\\a.png").Release(), a);
     a->Release();
     // The trim destroys it: the decoded picture is then held by this test alone.
     manager_->TrimCaches();
     EXPECT_EQ(manager_->PictureCache().GetEntryCount(), 0u);
     EXPECT_EQ(decoded->Release(), 0);
 
-    EXPECT_EQ(manager_->GetSurface("CG\\junk.png"), nullptr);
-    EXPECT_EQ(manager_->GetSurface("CG\\missing.png"), nullptr);
+    EXPECT_FALSE(manager_->GetSurface("CG\\junk.png"));
+    EXPECT_FALSE(manager_->GetSurface("CG\\missing.png"));
     EXPECT_TRUE(boxes_.texts.empty());
 }
 
@@ -426,7 +428,7 @@ TEST_F(ResourceManagerTest, PictureMergesSetTheAlpha)
     // expected(x, y, result pixel) for every pixel of the merge.
     struct Case {
         const char* what;
-        std::function<CResourceSurface*()> get;
+        std::function<RefPtr<CResourceSurface>()> get;
         std::function<int(int, int)> alpha;
     };
     const Case cases[] = {
@@ -441,8 +443,8 @@ TEST_F(ResourceManagerTest, PictureMergesSetTheAlpha)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CResourceSurface* merged = c.get();
-        ASSERT_NE(merged, nullptr);
+        const RefPtr<CResourceSurface> merged = c.get();
+        ASSERT_TRUE(merged);
         ASSERT_EQ(merged->GetBitsPerPixel(), 32);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) {
@@ -451,17 +453,16 @@ TEST_F(ResourceManagerTest, PictureMergesSetTheAlpha)
                 EXPECT_EQ(p[1], 20 * y);
                 EXPECT_EQ(p[3], c.alpha(x, y)) << x << "," << y;
             }
-        merged->Release();
     }
     EXPECT_TRUE(boxes_.texts.empty());
 
     // Sizes that differ are named; a missing second picture gives null quietly.
-    EXPECT_EQ(manager_->GetSurfaceWithAlphaMap("opaque.png", "small.png"), nullptr);
+    EXPECT_FALSE(manager_->GetSurfaceWithAlphaMap("opaque.png", "small.png"));
     ASSERT_EQ(boxes_.texts.size(), 1u);
     EXPECT_NE(boxes_.texts[0].find("3 x 2 != 2 x 2"), std::string::npos) << boxes_.texts[0];
-    EXPECT_EQ(manager_->GetSurfaceWithAlphaMap("opaque.png", "missing.png"), nullptr);
+    EXPECT_FALSE(manager_->GetSurfaceWithAlphaMap("opaque.png", "missing.png"));
     EXPECT_EQ(boxes_.texts.size(), 1u);
-    EXPECT_EQ(manager_->GetCombinedSurface("opaque.png", "small.png"), nullptr);
+    EXPECT_FALSE(manager_->GetCombinedSurface("opaque.png", "small.png"));
     ASSERT_EQ(boxes_.texts.size(), 2u);
     EXPECT_NE(boxes_.texts[1].find("small.png"), std::string::npos) << boxes_.texts[1];
 }
@@ -474,13 +475,12 @@ TEST_F(ResourceManagerTest, ALooseFirstPictureWantsALooseSecond)
     Loose("pic.png", Gradient(3, 2, false));
     Loose("mask2.png", Gradient(3, 2, false));
     ASSERT_TRUE(Open(true));
-    EXPECT_EQ(manager_->GetSurfaceWithAlphaMap("pic.png", "mask.png"), nullptr);
+    EXPECT_FALSE(manager_->GetSurfaceWithAlphaMap("pic.png", "mask.png"));
     ASSERT_EQ(boxes_.texts.size(), 1u);
     EXPECT_NE(boxes_.texts[0].find("mask.png"), std::string::npos) << boxes_.texts[0];
-    CResourceSurface* merged = manager_->GetSurfaceWithAlphaMap("pic.png", "mask2.png");
-    ASSERT_NE(merged, nullptr);
+    const RefPtr<CResourceSurface> merged = manager_->GetSurfaceWithAlphaMap("pic.png", "mask2.png");
+    ASSERT_TRUE(merged);
     EXPECT_EQ(merged->GetKey(), "pic.png/mask2.png");
-    merged->Release();
 }
 
 TEST_F(ResourceManagerTest, LoadsOfOnePictureOnTwoThreadsShareIt)
@@ -489,14 +489,12 @@ TEST_F(ResourceManagerTest, LoadsOfOnePictureOnTwoThreadsShareIt)
     writer.AddBytes("a.png", Gradient(16, 16, true));
     Archive(writer);
     ASSERT_TRUE(Open(false));
-    CResourceSurface* seen[2] = {};
+    RefPtr<CResourceSurface> seen[2];
     std::thread worker([&] { seen[0] = manager_->GetSurfaceWithAlpha("a.png"); });
     seen[1] = manager_->GetSurfaceWithAlpha("a.png");
     worker.join();
-    ASSERT_NE(seen[0], nullptr);
-    EXPECT_EQ(seen[0], seen[1]);
-    seen[0]->Release();
-    seen[1]->Release();
+    ASSERT_TRUE(seen[0]);
+    EXPECT_EQ(seen[0].Get(), seen[1].Get());
 }
 
 } // namespace

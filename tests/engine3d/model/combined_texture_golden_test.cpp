@@ -235,10 +235,9 @@ TEST_F(CombinedTextureGoldenTest, AtlasOfPicturesWithAlpha)
 
 TEST_F(CombinedTextureGoldenTest, NormalMapPair)
 {
-    CGameTexture* pair = textures.GetNormalTexture("Model\\Test\\n.png", "Model\\Test\\h.png");
-    ASSERT_NE(pair, nullptr);
+    const RefPtr<CGameTexture> pair = textures.GetNormalTexture("Model\\Test\\n.png", "Model\\Test\\h.png");
+    ASSERT_TRUE(pair);
     Check(pair->image.Get(), "normal_pair.png");
-    pair->ReleaseReference();
 }
 
 } // namespace

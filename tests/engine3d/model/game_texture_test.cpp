@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/component/ref_ptr.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/support/seal_error_capture.h"
 
@@ -29,9 +30,10 @@ TEST_F(GameTextureTest, TheSameNamesGiveTheSameTexture)
     CGameTextureManager& manager = *pictures.manager;
     EXPECT_EQ(CGameTextureManager::Of(*pictures.resources), &manager);
 
-    CGameTexture* both = manager.GetTexture("a.png", "b.png", true);
-    ASSERT_NE(both, nullptr);
-    EXPECT_EQ(manager.GetTexture("a.png", "b.png", true), both);
+    const RefPtr<CGameTexture> both = manager.GetTexture("a.png", "b.png", true);
+    ASSERT_TRUE(both);
+    const RefPtr<CGameTexture> again = manager.GetTexture("a.png", "b.png", true);
+    EXPECT_EQ(again.Get(), both.Get());
     EXPECT_EQ(both->GetReferenceCount(), 3); // the cache and two callers
     EXPECT_EQ(both->name, "a.png");
     EXPECT_EQ(both->GetNameCrc(), 0x5EC4AB6Fu) << "the CRC-32 of \"a.png\"";
@@ -43,15 +45,12 @@ TEST_F(GameTextureTest, TheSameNamesGiveTheSameTexture)
                                                  : both->image->GetPixelAddress(3, 1)[3],
               Blue(3, 1));
 
-    CGameTexture* alone = manager.GetTexture("a.png", "", true);
-    ASSERT_NE(alone, nullptr);
-    EXPECT_NE(alone, both);
+    const RefPtr<CGameTexture> alone = manager.GetTexture("a.png", "", true);
+    ASSERT_TRUE(alone);
+    EXPECT_NE(alone.Get(), both.Get());
     EXPECT_EQ(manager.GetEntryCount(), 2u);
     EXPECT_EQ(alone->GetCurrentImage(), alone->image.Get()); // no reduction: no copy
     EXPECT_EQ(alone->reducedImage.Get(), nullptr);
-
-    for (CGameTexture* t : {both, both, alone})
-        t->ReleaseReference();
     EXPECT_TRUE(boxes.texts.empty());
 }
 
@@ -61,13 +60,12 @@ TEST_F(GameTextureTest, ReleaseUnusedDropsOnlyTexturesNoOneElseHolds)
     CGameTextureManager& manager = *pictures.manager;
     CGameTextureList list;
     ASSERT_TRUE(list.Load("", "held.png", &manager));
-    manager.GetTexture("loose.png", "", false)->ReleaseReference();
+    manager.GetTexture("loose.png", "", false);
     ASSERT_EQ(manager.GetEntryCount(), 2u);
 
     manager.ReleaseUnused();
     EXPECT_EQ(manager.GetEntryCount(), 1u);
-    EXPECT_EQ(manager.GetTexture("held.png", "", false), list.textures[0].Get());
-    list.textures[0]->ReleaseReference();
+    EXPECT_EQ(manager.GetTexture("held.png", "", false).Get(), list.textures[0].Get());
     list.Clear();
     manager.ReleaseUnused();
     EXPECT_EQ(manager.GetEntryCount(), 0u);
@@ -91,8 +89,8 @@ TEST_F(GameTextureTest, ReductionSizesTheReducedCopies)
         Pictures pictures({{"t.png", {c.width, c.height, false}}, {"CG\\CG00042.png", {c.width, c.height, false}}});
         CGameTextureManager& manager = *pictures.manager;
         ASSERT_TRUE(manager.SetReduction(c.reduction));
-        CGameTexture* t = c.gameCG ? manager.GetGameTexture(42) : manager.GetTexture("t.png", "", false);
-        ASSERT_NE(t, nullptr);
+        const RefPtr<CGameTexture> t = c.gameCG ? manager.GetGameTexture(42) : manager.GetTexture("t.png", "", false);
+        ASSERT_TRUE(t);
         if (c.reducedWidth == 0) {
             EXPECT_EQ(t->reducedImage.Get(), nullptr);
             EXPECT_EQ(t->GetCurrentImage(), t->image.Get());
@@ -107,7 +105,6 @@ TEST_F(GameTextureTest, ReductionSizesTheReducedCopies)
         EXPECT_EQ(t->reducedImage.Get(), nullptr);
         ASSERT_TRUE(manager.SetReduction(c.reduction));
         EXPECT_EQ(t->reducedImage.Get() != nullptr, c.reducedWidth != 0);
-        t->ReleaseReference();
     }
 }
 
@@ -117,8 +114,8 @@ TEST_F(GameTextureTest, ReducedCopiesAverageTheCoveredArea)
     // 1 x 1: the whole picture's.
     Pictures pictures({{"square.png", {4, 4, true}}, {"odd.png", {3, 2, false}}});
     ASSERT_TRUE(pictures.manager->SetReduction(1));
-    CGameTexture* square = pictures.manager->GetTexture("square.png", "", false);
-    ASSERT_NE(square, nullptr);
+    const RefPtr<CGameTexture> square = pictures.manager->GetTexture("square.png", "", false);
+    ASSERT_TRUE(square);
     ASSERT_NE(square->reducedImage.Get(), nullptr);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) {
@@ -132,8 +129,8 @@ TEST_F(GameTextureTest, ReducedCopiesAverageTheCoveredArea)
             EXPECT_EQ(p[3], (2 * (200 - 2 * x) + 2 * (199 - 2 * x)) / 4);
         }
     EXPECT_TRUE(square->reducedImage->HasAlpha());
-    CGameTexture* odd = pictures.manager->GetTexture("odd.png", "", false);
-    ASSERT_NE(odd, nullptr);
+    const RefPtr<CGameTexture> odd = pictures.manager->GetTexture("odd.png", "", false);
+    ASSERT_TRUE(odd);
     ASSERT_EQ(odd->reducedImage->GetWidth(), 1);
     EXPECT_FALSE(odd->reducedImage->HasAlpha());
     int sum = 0;
@@ -141,27 +138,23 @@ TEST_F(GameTextureTest, ReducedCopiesAverageTheCoveredArea)
         for (int x = 0; x < 3; ++x)
             sum += Blue(x, y);
     EXPECT_EQ(odd->reducedImage->GetPixelAddress(0, 0)[0], sum / 6);
-    square->ReleaseReference();
-    odd->ReleaseReference();
 }
 
 TEST_F(GameTextureTest, GameCGsAreReadByNumber)
 {
     Pictures pictures({{"CG\\CG00042.png", {2, 2, false}}});
-    CGameTexture* cg = pictures.manager->GetGameTexture(42);
-    ASSERT_NE(cg, nullptr);
+    const RefPtr<CGameTexture> cg = pictures.manager->GetGameTexture(42);
+    ASSERT_TRUE(cg);
     EXPECT_EQ(cg->name, "");
     EXPECT_EQ(cg->GetNameCrc(), 0u);
     EXPECT_EQ(cg->baseReduction, -1);
-    EXPECT_EQ(pictures.manager->GetGameTexture(42), cg);
-    EXPECT_EQ(pictures.manager->GetGameTexture(7), nullptr);
-    CGameTexture* named = pictures.manager->GetTexture("CG\\CG00042.png", "", false);
-    EXPECT_NE(named, cg); // another key
+    EXPECT_EQ(pictures.manager->GetGameTexture(42).Get(), cg.Get());
+    EXPECT_FALSE(pictures.manager->GetGameTexture(7));
+    const RefPtr<CGameTexture> named = pictures.manager->GetTexture("CG\\CG00042.png", "", false);
+    EXPECT_NE(named.Get(), cg.Get()); // another key
     EXPECT_EQ(pictures.manager->GetEntryCount(), 2u);
-    pictures.manager->Clear();
-    named->ReleaseReference();
-    cg->ReleaseReference();
-    cg->ReleaseReference();
+    pictures.manager->Clear(); // the holders keep theirs
+    EXPECT_EQ(cg->GetReferenceCount(), 1);
 }
 
 TEST_F(GameTextureTest, ListsTakeTheNumberedFramesThatExist)
@@ -229,20 +222,10 @@ TEST_F(GameTextureTest, MissingPicturesAndOddSizesAreReported)
         };
     };
     auto normal = [](const char* name, const char* second) {
-        return [=](CGameTextureManager& m) {
-            CGameTexture* t = m.GetNormalTexture(name, second);
-            if (t)
-                t->ReleaseReference();
-            return t != nullptr;
-        };
+        return [=](CGameTextureManager& m) { return bool(m.GetNormalTexture(name, second)); };
     };
     auto colour = [](const char* name, bool check) {
-        return [=](CGameTextureManager& m) {
-            CGameTexture* t = m.GetTexture(name, "", check);
-            if (t)
-                t->ReleaseReference();
-            return t != nullptr;
-        };
+        return [=](CGameTextureManager& m) { return bool(m.GetTexture(name, "", check)); };
     };
     const Case cases[] = {
         {"missing colour", list("", "none.png"), false, "テクスチャ【 none.png 】\nの読み込みに失敗しました"},
@@ -312,7 +295,7 @@ TEST_F(GameTextureTest, ImpossibleSizesAndDepthsAreRefused)
     EXPECT_FALSE(orphan.LoadTexture("a.png", true));
     EXPECT_FALSE(orphan.LoadGameCG(1));
     CGameTextureManager unset;
-    EXPECT_EQ(unset.GetTexture("a.png", "", true), nullptr);
+    EXPECT_FALSE(unset.GetTexture("a.png", "", true));
     EXPECT_TRUE(boxes.texts.empty());
 }
 

@@ -393,13 +393,14 @@ TEST_F(PolyDataTest, ResourceManagerBuildsModelsFromTheArchive)
                                     {"Model\\Broken\\Broken.pol", broken}});
     std::unique_ptr<CResourceManager>& manager = archive.resources;
 
-    auto* floor = FetchPolyData(*manager, "Model\\Floor");
+    // References taken by hand, to count them.
+    CPolyData* floor = FetchPolyData(*manager, "Model\\Floor").Release();
     ASSERT_NE(floor, nullptr) << Shown();
     EXPECT_EQ(floor->modelPath, "Model\\Floor\\Floor.pol");
     EXPECT_EQ(floor->faceCount, 4);
     EXPECT_FALSE(floor->meshes[0]->depthWrite);
-    EXPECT_EQ(FetchPolyData(*manager, "Model\\Floor"), floor);
-    EXPECT_EQ(FetchPolyData(*manager, "Model\\Broken"), nullptr);
+    EXPECT_EQ(FetchPolyData(*manager, "Model\\Floor").Release(), floor);
+    EXPECT_FALSE(FetchPolyData(*manager, "Model\\Broken"));
     // Holder's two references go; the cache drops its own at the frame's trim.
     EXPECT_EQ(floor->Release(), 2);
     EXPECT_EQ(floor->Release(), 1);

@@ -37,11 +37,6 @@ polfile::Model Bones(const std::vector<std::int32_t>& parentIds)
 // manager that builds the models.
 class SkeletonTest : public testing::Test {
 protected:
-    struct Releaser {
-        void operator()(CPolyData* data) const { data->Release(); }
-    };
-    using PolyPtr = std::unique_ptr<CPolyData, Releaser>;
-
     void Pack(const std::map<std::string, Bytes>& files)
     {
         archive = std::make_unique<testtextures::Pictures>(std::map<std::string, testtextures::Size>{}, files);
@@ -51,7 +46,7 @@ protected:
     {
         models.emplace_back(FetchPolyData(*archive->resources, name));
         EXPECT_TRUE(models.back()) << name;
-        return skeleton.Create(models.back().get(), *archive->resources);
+        return skeleton.Create(models.back().Get(), *archive->resources);
     }
     void TearDown() override
     {
@@ -62,7 +57,7 @@ protected:
 
     testsupport::SealErrorCapture boxes;
     std::unique_ptr<testtextures::Pictures> archive;
-    std::vector<PolyPtr> models;
+    std::vector<RefPtr<CPolyData>> models;
 };
 
 TEST_F(SkeletonTest, ReadsTheBoneFileBesideTheModel)

@@ -38,13 +38,9 @@ protected:
     // A picture of the archive as the manager decoded it.
     ISurface* Image(const std::string& name)
     {
-        CGameTexture* t = textures.GetTexture("Model\\Test\\" + name, "", false);
-        EXPECT_NE(t, nullptr) << name;
-        if (!t)
-            return nullptr;
-        ISurface* image = t->image.Get();
-        t->ReleaseReference(); // the cache keeps it
-        return image;
+        const RefPtr<CGameTexture> t = textures.GetTexture("Model\\Test\\" + name, "", false);
+        EXPECT_TRUE(t) << name;
+        return t ? t->image.Get() : nullptr; // the cache keeps it
     }
 
     testsupport::SealErrorCapture boxes;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "engine3d/render3d/billboard.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/renderer.h"
 #include "tests/engine3d/model/texture_fixture.h"
 #include "tests/support/fake_graph_engine.h"
@@ -340,16 +342,17 @@ TEST(BillboardTest, DrawsTheCurrentFrameInTheBlendedPassOnly)
     EXPECT_TRUE(r.renderer.draws.empty());
     EXPECT_TRUE(r.engine.stateCalls.empty());
 
-    r.engine.samplerCalls.clear();
     ASSERT_TRUE(r.billboard.Draw(kPassTransparent, &r.renderer, &r.engine));
-    EXPECT_EQ(
-        r.engine.stateCalls,
-        (std::vector<std::string>{"z 1", "z write 1", "lighting 0", "blend 1", "alpha test 1 1", "alpha test 0 1"}));
-    EXPECT_EQ(r.engine.samplerCalls, (std::vector<std::array<int, 3>>{{0, -1, 1}})) << "stage 0 clamped";
     EXPECT_EQ(r.engine.buffer.streams.size(), 1u);
     EXPECT_EQ(r.engine.buffer.strips, 1);
     ASSERT_EQ(r.renderer.draws.size(), 1u);
     const CDrawParam& p = r.renderer.draws[0];
+    // Beyond the pass's record: depth writes, unlit, blended by the
+    // picture's alpha with the clear parts dropped, stage 0 clamped.
+    testsupport::FakeGraphEngine asked;
+    ApplyRenderState(asked, p.state);
+    EXPECT_EQ(asked.stateCalls, (std::vector<std::string>{"z write 1", "lighting 0", "blend 1", "alpha test 1 1"}));
+    EXPECT_EQ(asked.samplerCalls, (std::vector<std::array<int, 3>>{{0, -1, 1}}));
     ISurface* third = r.billboard.GetPictures()[2]->image.Get();
     EXPECT_EQ(p.texture, &r.engine.textures.at(third));
     EXPECT_EQ(r.billboard.GetSortKey(true), reinterpret_cast<std::uintptr_t>(p.texture));
@@ -386,17 +389,19 @@ TEST(BillboardTest, AnOpaquePictureIsDrawnWithoutBlendingOrAlphaTest)
     Ready r(false);
     ASSERT_TRUE(r.billboard.Update(Identity(), 0, {1, 0, 0}, {0, 1, 0}));
     ASSERT_TRUE(r.billboard.Draw(kPassTransparent, &r.renderer, &r.engine));
-    EXPECT_EQ(r.engine.stateCalls, (std::vector<std::string>{"z 1", "z write 1", "lighting 0", "blend 0"}));
+    ASSERT_EQ(r.renderer.draws.size(), 1u);
+    testsupport::FakeGraphEngine asked;
+    ApplyRenderState(asked, r.renderer.draws[0].state);
+    EXPECT_EQ(asked.stateCalls, (std::vector<std::string>{"z write 1", "lighting 0", "blend 0"}));
     EXPECT_EQ(r.billboard.GetBlendKind(), CBillboard::kBlendNormal);
 }
 
-TEST(BillboardTest, ARefusedShaderFailsTheDrawButTurnsTheAlphaTestOff)
+TEST(BillboardTest, ARefusedShaderFailsTheDraw)
 {
     Ready r;
     r.renderer.accept = false;
     ASSERT_TRUE(r.billboard.Update(Identity(), 0, {1, 0, 0}, {0, 1, 0}));
     EXPECT_FALSE(r.billboard.Draw(kPassTransparent, &r.renderer, &r.engine));
-    EXPECT_EQ(r.engine.stateCalls.back(), "alpha test 0 1");
     EXPECT_EQ(r.engine.buffer.strips, 0);
 }
 

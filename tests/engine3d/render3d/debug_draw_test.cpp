@@ -92,9 +92,7 @@ TEST(Sphere, DrawsOnlyInTheTransparentPassScaledAndMovedToTheVolume)
     ASSERT_EQ(engine.vertices.indexedDraws.size(), 1u);
     EXPECT_EQ(engine.vertices.indexedDraws[0], (std::vector<int>{0, 0, 226, 0, 448}));
     EXPECT_EQ(engine.indices.binds, 1);
-    EXPECT_EQ(engine.blendMode, 1);
-    EXPECT_TRUE(engine.depthTest);
-    EXPECT_FALSE(engine.depthWrites);
+    EXPECT_TRUE(renderer.draws[0].state.IsEmpty()) << "the transparent pass's states: blended, depth tested, unwritten";
 
     const CDrawParam& draw = renderer.draws[0];
     EXPECT_EQ(draw.factor, 0.5f);

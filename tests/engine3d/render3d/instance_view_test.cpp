@@ -443,7 +443,7 @@ TEST_P(InstanceViews, AKindChangeReleasesTheDrawableAndItsUnusedTextures)
     Build();
     ASSERT_NE(View(fx).GetParticleView(), nullptr);
     // A texture that only the cache still holds.
-    pictures_.manager->GetTexture("loose.png", "", false)->ReleaseReference();
+    pictures_.manager->GetTexture("loose.png", "", false);
     ASSERT_EQ(pictures_.manager->GetEntryCount(), 1u);
 
     Object(fx).kind = 4;

@@ -2,11 +2,14 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine3d/render3d/line_list_view.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/scene/instance_list.h"
 #include "tests/engine3d/render3d/fake_buffers.h"
+#include "tests/support/fake_graph_engine.h"
 
 namespace sealengine {
 namespace {
@@ -102,9 +105,10 @@ TEST(LineListView, DrawsOnlyInTheOpaquePassWithItsDepthSwitches)
     EXPECT_EQ(renderer.draws[0].lighting, 0);
     EXPECT_EQ(renderer.draws[0].worldMatrix.m[12], 0.0f);
     EXPECT_EQ(renderer.draws[0].worldMatrix.m[0], 1.0f);
-    EXPECT_FALSE(engine.depthTest);
-    EXPECT_TRUE(engine.depthWrites);
-    EXPECT_EQ(engine.blendMode, 0);
+    // Beyond the opaque pass's record: its own depth switches.
+    testsupport::FakeGraphEngine asked;
+    ApplyRenderState(asked, renderer.draws[0].state);
+    EXPECT_EQ(asked.stateCalls, (std::vector<std::string>{"z 0", "z write 1"}));
     EXPECT_FALSE(view.IsTransparent());
     EXPECT_EQ(view.GetDepth(), FLT_MAX);
 

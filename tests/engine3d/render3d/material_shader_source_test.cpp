@@ -46,14 +46,8 @@ TEST_F(MaterialShaderSourceTest, SampledKeysCompile)
     keys.push_back(3 | 1u << 3 | 1u << 4 | 1u << 7 | 1u << 13 | 1u << 14 | 1u << 16 | 1u << 20 | 1u << 22);
     auto manager = Manager(keys);
     for (const std::uint32_t key : keys) {
-        IVertexShader* vs = manager->GetVertexShader(key);
-        IPixelShader* ps = manager->GetPixelShader(key | 4);
-        EXPECT_NE(vs, nullptr) << std::hex << key << " " << gfx::LastShaderLog();
-        EXPECT_NE(ps, nullptr) << std::hex << key << " " << gfx::LastShaderLog();
-        if (vs)
-            vs->Release();
-        if (ps)
-            ps->Release();
+        EXPECT_TRUE(manager->GetVertexShader(key)) << std::hex << key << " " << gfx::LastShaderLog();
+        EXPECT_TRUE(manager->GetPixelShader(key | 4)) << std::hex << key << " " << gfx::LastShaderLog();
     }
     EXPECT_TRUE(errors_.texts.empty());
 }

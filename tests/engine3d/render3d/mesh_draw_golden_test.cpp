@@ -280,9 +280,13 @@ protected:
                 EXPECT_EQ(list.GetCount(), int(step.names.size()));
                 SortDrawInstances(list);
                 Params().edgePass = step.pass == kPassEdge;
+                EXPECT_TRUE(renderer_.BeginPass(*engine_, step.pass));
                 // Outlines draw the back faces: the front ones are culled.
+                // The pictures' culling, set behind the pass's record: no
+                // mesh asks for culling, so it holds through the pass.
                 engine_->SetCullMode(step.pass == kPassEdge ? 2 : 0);
                 EXPECT_TRUE(list.Draw(step.pass, &renderer_, engine_)) << step.pass << "\n" << Shown();
+                EXPECT_TRUE(renderer_.EndPass(*engine_, step.pass));
             }
             // The frame ends its shaders: the next target's clear uses the device too.
             EXPECT_TRUE(renderer_.EndShaders());
@@ -579,7 +583,7 @@ protected:
         EXPECT_TRUE(engine_->BeginScene());
         engine_->ResetStates();
         EXPECT_TRUE(map.BeginPass());
-        EXPECT_TRUE(object_->DrawShadow(&map, engine_)) << Shown();
+        EXPECT_TRUE(object_->DrawShadow(&map)) << Shown();
         EXPECT_TRUE(map.EndPass());
         EXPECT_TRUE(engine_->EndScene());
 

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine3d/render3d/material.h"
 #include "engine3d/model/motion.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "engine3d/render3d/draw_order.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/renderer.h"
 #include "platform/fs/native_path.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
@@ -418,11 +422,16 @@ TEST(MeshDrawTest, StatesShaderValuesAndTheIndexedDraw)
     shader.params.filterKind = 4;
     CRenderer* render = &shader;
 
-    // A sprite is alpha-tested at 192 in the opaque pass, and the test is
-    // turned off again after the draw; the Z map draws it without.
+    // What a draw asks beyond its pass's record, its samplers aside.
+    struct Asked {
+        explicit Asked(const CDrawParam& draw) { ApplyRenderState(device, draw.state); }
+        testsupport::FakeGraphEngine device;
+    };
+
+    // A sprite is alpha-tested at 192 in the opaque pass; the Z map draws it without.
     RecordingEngine engine;
     ASSERT_TRUE(mesh.Draw(kPassOpaque, render, &engine));
-    EXPECT_EQ(engine.alphaTests, (std::vector<std::pair<bool, int>>{{true, 192}, {false, 0}}));
+    EXPECT_EQ(Asked(shader.last).device.stateCalls, std::vector<std::string>{"alpha test 1 192"});
     ASSERT_EQ(buffers.draws.size(), 1u);
     EXPECT_EQ(buffers.draws[0], (std::vector<int>{0, 4, 5, 30, 2}));
     const CDrawParam& v = shader.last;
@@ -434,23 +443,28 @@ TEST(MeshDrawTest, StatesShaderValuesAndTheIndexedDraw)
     EXPECT_EQ(v.sevenFactors[6], 0.25f);
     EXPECT_EQ(v.uvScroll[0], 0.25f);
     EXPECT_TRUE(v.lighting);
-    EXPECT_TRUE(engine.depthWrite);
 
-    engine.alphaTests.clear();
     ASSERT_TRUE(mesh.Draw(kPassZMap, render, &engine));
-    EXPECT_TRUE(engine.alphaTests.empty());
+    EXPECT_TRUE(Asked(shader.last).device.stateCalls.empty());
     EXPECT_TRUE(shader.last.zOutput);
     EXPECT_FALSE(shader.last.lighting);
-    EXPECT_EQ(engine.factor, 0xFFFFFFFFu);
 
-    // Half transparent: blended, the factor's top byte carries the alpha.
+    // Half transparent: the pass blends and writes no depth; the alpha is
+    // the texture's times the colour's times the factor, whose top byte
+    // carries the mesh's own.
     poly.sprite = false;
     mesh.alphaValue = 0.5f;
     ASSERT_TRUE(mesh.Draw(kPassTransparent, render, &engine));
-    EXPECT_EQ(engine.blend, 1);
-    EXPECT_EQ(engine.factor, 0x7F000000u);
+    const Asked glass(shader.last);
+    EXPECT_TRUE(glass.device.stateCalls.empty());
+    EXPECT_EQ(glass.device.stageOps, (std::vector<std::array<int, 3>>{{1, 0, 5}, {1, 1, 7}}));
+    EXPECT_EQ(glass.device.textureFactors, std::vector<std::uint32_t>{0x7F000000u});
     EXPECT_EQ(shader.last.factor, 0.5f);
-    EXPECT_FALSE(engine.depthWrite);
+    // A mesh that writes no depth asks for none, in any pass.
+    poly.depthWrite = false;
+    ASSERT_TRUE(mesh.Draw(kPassTransparent, render, &engine));
+    EXPECT_EQ(Asked(shader.last).device.stateCalls, std::vector<std::string>{"z write 0"});
+    poly.depthWrite = true;
 
     // Not drawn in the pass: true without drawing.
     const int calls = shader.calls;
@@ -470,7 +484,7 @@ TEST(MeshDrawTest, StatesShaderValuesAndTheIndexedDraw)
     EXPECT_FALSE(mesh.Draw(kPassOpaque, nullptr, &engine)) << "no renderer";
     EXPECT_FALSE(mesh.Draw(kPassOpaque, render, nullptr)) << "no engine";
     EXPECT_FALSE(CRenderer().SetupShader(v)) << "a renderer without a shader object";
-    EXPECT_EQ(buffers.draws.size(), 3u);
+    EXPECT_EQ(buffers.draws.size(), 4u);
 }
 
 TEST_F(MeshTest, MaterialAnimationFollowsTheMeshesTracks)
@@ -574,8 +588,15 @@ TEST_F(MeshTest, SortedMeshesReachTheShaderWithTheKeyTheirStateForms)
     renderer.config.shaderLevel = 2;
     renderer.params.filterKind = 1;
 
-    for (int pass = kPassOpaque; pass < kPassCount; ++pass)
+    for (int pass = kPassOpaque; pass < kPassCount; ++pass) {
+        ASSERT_TRUE(renderer.BeginPass(engine, pass));
         ASSERT_TRUE(draws.Draw(pass, &renderer, &engine)) << pass << "\n" << Shown();
+        if (pass == kPassTransparent) {
+            EXPECT_EQ(engine.blend, 1) << "the glass blended by alpha";
+            EXPECT_EQ(engine.factor, 0x7F000000u) << "and by its own";
+        }
+        ASSERT_TRUE(renderer.EndPass(engine, pass));
+    }
     ASSERT_EQ(store.vertex.size(), 2u) << "each key asked for once";
     ASSERT_EQ(store.pixel.size(), 2u);
     EXPECT_EQ(store.vertex[0]->log.sets, 2) << "passes 0 and 4; the same key costs no switch within a pass";
@@ -588,8 +609,6 @@ TEST_F(MeshTest, SortedMeshesReachTheShaderWithTheKeyTheirStateForms)
     EXPECT_EQ(buffers.draws[1][3], start(expected[1]));
     EXPECT_EQ(buffers.draws[4][3], start(expected[2]));
     EXPECT_EQ(buffers.draws[4][4], 2) << "the glass's two faces";
-    EXPECT_EQ(engine.blend, 1);
-    EXPECT_EQ(engine.factor, 0x7F000000u);
 
     // Registers: the world matrix first; the first four factors hold the
     // glass's texture parameters in its draw.

@@ -77,8 +77,11 @@ protected:
     {
         const auto pixels = RenderToPixels(kSize, kSize, 0xFF00FF00u, [&] {
             ASSERT_TRUE(engine_->BeginScene());
+            EXPECT_TRUE(renderer.BeginPass(*engine_, kPassOpaque));
+            // Both faces, set behind the pass's record: no mesh asks for culling.
             engine_->SetCullMode(0);
             EXPECT_TRUE(object.Draw(kPassOpaque, &renderer, engine_)) << gfx::LastShaderLog();
+            EXPECT_TRUE(renderer.EndPass(*engine_, kPassOpaque));
             EXPECT_TRUE(engine_->EndScene());
         });
         std::string rows;

@@ -260,6 +260,8 @@ TEST_F(MotionObjectTest, CreationFailures)
     EXPECT_FALSE(object.CreateDeviceObjects(&other));
     EXPECT_FALSE(other.vertices.created);
     EXPECT_TRUE(boxes.texts.empty()) << Shown();
+    // The fixture's object lets go of this engine's buffers before they go.
+    EXPECT_FALSE(object.Create(nullptr, false, &manager));
 }
 
 TEST_F(MotionObjectTest, MoreVerticesThanSixteenBitIndicesNameFailCreation)
@@ -416,22 +418,21 @@ TEST_F(MotionObjectTest, ShadowDrawsTheSkinnedMeshesOrADiscUnderTheRootBone)
     ASSERT_TRUE(object.UpdateTransform(pose, Identity(), 0, 0, 1));
     RecordingCaster caster;
 
-    EXPECT_TRUE(object.DrawShadow(&caster, &engine, 1));
+    EXPECT_TRUE(object.DrawShadow(&caster, 1));
     EXPECT_TRUE(caster.discs.empty()) << "cast shadow off";
     object.SetShadowFlags(false, true);
-    ASSERT_TRUE(object.DrawShadow(&caster, &engine, 1));
+    ASSERT_TRUE(object.DrawShadow(&caster, 1));
     ASSERT_EQ(caster.discs.size(), 1u);
     math::Matrix4 want = Identity();
     want(0, 0) = want(1, 1) = want(2, 2) = 0.5f;
     want(3, 0) = 12, want(3, 1) = 0.5f, want(3, 2) = 3;
     ExpectMatrixNear(caster.discs[0], want);
-    EXPECT_TRUE(engine.depthWrite);
-    EXPECT_EQ(engine.blend, 0);
+    EXPECT_EQ(engine.blend, -1) << "in the shadow pass's states, setting none of its own";
     EXPECT_TRUE(caster.casters.empty());
 
     // Above mode 2 each casting mesh goes through the target, blended with
     // the bone matrix set and its palette, then draws its range.
-    ASSERT_TRUE(object.DrawShadow(&caster, &engine, 3));
+    ASSERT_TRUE(object.DrawShadow(&caster, 3));
     ASSERT_EQ(caster.casters.size(), 1u);
     const CMesh& mesh = *object.GetMeshList().meshes[0];
     EXPECT_TRUE(caster.casters[0].blended);
@@ -442,17 +443,17 @@ TEST_F(MotionObjectTest, ShadowDrawsTheSkinnedMeshesOrADiscUnderTheRootBone)
     EXPECT_EQ(engine.vertices.draws[0][4], 2);
 
     caster.result = false;
-    EXPECT_FALSE(object.DrawShadow(&caster, &engine, 3));
+    EXPECT_FALSE(object.DrawShadow(&caster, 3));
     caster.result = true;
     engine.indices.bind = false;
-    EXPECT_FALSE(object.DrawShadow(&caster, &engine, 3)) << "buffers that do not bind";
+    EXPECT_FALSE(object.DrawShadow(&caster, 3)) << "buffers that do not bind";
     engine.indices.bind = true;
-    EXPECT_FALSE(object.DrawShadow(nullptr, &engine, 3)) << "no shadow pass";
+    EXPECT_FALSE(object.DrawShadow(nullptr, 3)) << "no shadow pass";
 
     // Half-transparent meshes cast nothing.
     object.GetMeshList().ApplyMulAlpha(nullptr, 0, 0.5f);
     const std::size_t casters = caster.casters.size();
-    EXPECT_TRUE(object.DrawShadow(&caster, &engine, 3));
+    EXPECT_TRUE(object.DrawShadow(&caster, 3));
     EXPECT_EQ(caster.casters.size(), casters);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -24,6 +25,7 @@
 #include "engine3d/render3d/particle_billboard.h"
 #include "engine3d/render3d/particle_effect_view.h"
 #include "engine3d/render3d/particle_object_view.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/surface_texture.h"
 #include "engine3d/scene/instance.h"
 #include "engine3d/scene/instance_list.h"
@@ -537,20 +539,26 @@ TEST_F(ParticleViews, EachSortKeyDecidesBeforeTheKeysAfterIt)
     EXPECT_EQ(drawer_.List(), (std::vector<const CParticleBillboard*>{&far, &same, &again}));
 }
 
-TEST_F(ParticleViews, AFailedBatchStillRestoresLightingAndCulling)
+// A batch asks for both faces, unlit, its texture sampled linearly without
+// mipmaps and clamped, in its blending; a failed batch fails the draw (the
+// pass's end takes the device back).
+TEST_F(ParticleViews, ABatchAsksForBothFacesUnlitAndAFailedOneFailsTheDraw)
 {
     Open({{"Fx\\Spark", Fixture("one-glow")}});
     CInstance& object = Object("Fx\\Spark");
     const RefPtr<CParticleEffectView> view = View(object.GetParticleEffect());
     ASSERT_TRUE(Frame(*view.Get(), object, 0));
     ASSERT_EQ(view->GetDrawer().List().size(), 1u);
-    engine_.recordEvents = true;
+    renderer_.draws.clear();
     engine_.vertices.canDraw = false;
     EXPECT_FALSE(view->Draw(kPassTransparent, &renderer_, &engine_));
-    ASSERT_FALSE(engine_.stateCalls.empty());
-    EXPECT_EQ(engine_.stateCalls.back(), "lighting 1");
-    ASSERT_FALSE(engine_.events.empty());
-    EXPECT_EQ(engine_.events.back(), "cull 2");
+    ASSERT_EQ(renderer_.draws.size(), 1u);
+    testsupport::FakeGraphEngine asked;
+    asked.recordEvents = true;
+    ApplyRenderState(asked, renderer_.draws[0].state);
+    EXPECT_EQ(asked.stateCalls, (std::vector<std::string>{"lighting 0", "blend 3"}));
+    EXPECT_EQ(asked.events, (std::vector<std::string>{"blend 3", "cull 0"}));
+    EXPECT_EQ(asked.samplerCalls, (std::vector<std::array<int, 3>>{{0, 1, 0}, {0, -1, 1}}));
     EXPECT_EQ(engine_.vertices.dynamic, true);
     EXPECT_EQ(engine_.vertices.kinds, (std::vector<std::int32_t>{1, 2, 4, 6}));
 }

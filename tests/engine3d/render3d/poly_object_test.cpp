@@ -290,16 +290,20 @@ TEST_F(PolyObjectTest, TransparentPassesDrawDepthFirstWithColourWritesOff)
         object->SetMeshDrawParams(depthPass);
         EXPECT_TRUE(object->IsTransparent());
         engine.log.Clear();
+        ASSERT_TRUE(renderer.BeginPass(engine, kPassTransparent));
         ASSERT_TRUE(object->Draw(kPassTransparent, &renderer, &engine));
+        ASSERT_TRUE(renderer.EndPass(engine, kPassTransparent));
         std::vector<std::string> seen;
         for (const std::string& event : engine.log.events)
             if (event.starts_with("colour write") || event.starts_with("draw"))
                 seen.push_back(event);
+        // The depth-only pass inside the transparent one, then back to it.
         // Without the depth-pass flag (the instance view's objects) no mesh
         // draws its depth: only the colour draw.
-        std::vector<std::string> expected = {"colour write 0", "draw 0 0 4 0 2", "colour write 1", "draw 0 0 4 0 2"};
+        std::vector<std::string> expected = {"colour write 1", "colour write 0", "draw 0 0 4 0 2", "colour write 1",
+                                             "draw 0 0 4 0 2"};
         if (!depthPass)
-            expected.erase(expected.begin() + 1);
+            expected.erase(expected.begin() + 2);
         EXPECT_EQ(seen, expected);
     }
 
@@ -391,30 +395,29 @@ TEST_F(PolyObjectTest, ShadowCastersDrawOnlyWhenTheObjectCastsShadows)
     } caster;
 
     engine.log.Clear();
-    EXPECT_TRUE(object->DrawShadow(&caster, &engine));
+    EXPECT_TRUE(object->DrawShadow(&caster));
     EXPECT_TRUE(engine.log.events.empty()) << "the shadow-casting flag is clear";
     EXPECT_TRUE(caster.worlds.empty());
 
     object->shadowCasting = true;
-    ASSERT_TRUE(object->DrawShadow(&caster, &engine));
-    EXPECT_EQ(engine.log.events,
-              (std::vector<std::string>{"depth test 1", "depth write 1", "blend 0", "alpha op 0 1", "index stream",
-                                        "vertex stream", "draw 0 0 5 0 3"}));
+    ASSERT_TRUE(object->DrawShadow(&caster));
+    EXPECT_EQ(engine.log.events, (std::vector<std::string>{"index stream", "vertex stream", "draw 0 0 5 0 3"}))
+        << "in the shadow pass's states, setting none of its own";
     EXPECT_EQ(caster.worlds, std::vector<float>{5.0f});
 
     caster.result = false;
-    EXPECT_FALSE(object->DrawShadow(&caster, &engine));
+    EXPECT_FALSE(object->DrawShadow(&caster));
     caster.result = true;
     engine.indexBuffers.back()->bindable = false;
-    EXPECT_FALSE(object->DrawShadow(&caster, &engine));
-    EXPECT_FALSE(object->DrawShadow(nullptr, &engine));
+    EXPECT_FALSE(object->DrawShadow(&caster));
+    EXPECT_FALSE(object->DrawShadow(nullptr));
 
     // A half-transparent object casts nothing.
     engine.indexBuffers.back()->bindable = true;
     object->alphaValue = 0.5f;
     object->SetMeshDrawParams(false);
     engine.log.Clear();
-    EXPECT_TRUE(object->DrawShadow(&caster, &engine));
+    EXPECT_TRUE(object->DrawShadow(&caster));
     EXPECT_TRUE(engine.log.events.empty());
 }
 

@@ -28,10 +28,7 @@ TEST_F(PostEffectGLTest, DepthOfFieldAndSsaoKeysCompile)
 {
     auto manager = Manager();
     for (const std::uint32_t key : {slkpack::PostEffectKey(10, false), slkpack::PostEffectKey(9, true)}) {
-        IPixelShader* ps = manager->GetPixelShader(key);
-        EXPECT_NE(ps, nullptr) << key << " " << gfx::LastShaderLog();
-        if (ps)
-            ps->Release();
+        EXPECT_TRUE(manager->GetPixelShader(key)) << key << " " << gfx::LastShaderLog();
     }
     EXPECT_TRUE(errors_.texts.empty());
 }

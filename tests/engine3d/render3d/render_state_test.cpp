@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,28 +94,50 @@ TEST(RenderStateTest, SendsOnlyTheFieldsItSetsInOneOrder)
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"blend 9", "alpha test 0 0"}));
 }
 
-TEST(RenderStateTest, PassesSetTheirStatesAndReturnToTheScenes)
+// Every pass's record is the scene's fields, each pass changing its own;
+// culling is left as a pass finds it but by the edge pass.
+TEST(RenderStateTest, EachPassIsTheScenesRecordWithItsOwnChanges)
 {
+    CallLog scene;
+    ApplyRenderState(scene, SceneState());
+    EXPECT_EQ(scene.calls,
+              (std::vector<std::string>{"z 1", "z write 1", "lighting 1", "blend 0", "alpha test 0 0", "cull 2",
+                                        "colour 1", "alpha op 0 1", "alpha op 1 0", "factor 4294967295"}));
     struct Case {
         int pass;
-        std::vector<std::string> begin, end;
+        std::map<std::string, std::string> changed;
     };
     const Case cases[] = {
-        {kPassOpaque, {}, {}}, {kPassEdge, {"cull 1"}, {"cull 2"}}, {kPassDepthOnly, {"colour 0"}, {"colour 1"}},
-        {kPassZMap, {}, {}},   {kPassTransparent, {}, {}},          {kPassAdditive, {}, {}},
+        {kPassOpaque, {{"cull 2", ""}}},
+        {kPassEdge, {{"cull 2", "cull 1"}}},
+        {kPassDepthOnly, {{"cull 2", ""}, {"colour 1", "colour 0"}}},
+        {kPassZMap, {{"cull 2", ""}}},
+        {kPassTransparent, {{"cull 2", ""}, {"z write 1", "z write 0"}, {"blend 0", "blend 1"}}},
+        {kPassAdditive, {{"cull 2", ""}, {"z write 1", "z write 0"}, {"blend 0", "blend 3"}}},
+        {kPassCount, {{"cull 2", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pass);
-        CallLog begin, end;
-        ApplyRenderState(begin, PassState(c.pass));
-        ApplyRenderState(end, PassState(c.pass).RestoredTo(SceneState()));
-        EXPECT_EQ(begin.calls, c.begin);
-        EXPECT_EQ(end.calls, c.end);
+        std::vector<std::string> want;
+        for (const std::string& call : scene.calls) {
+            const auto it = c.changed.find(call);
+            if (it == c.changed.end())
+                want.push_back(call);
+            else if (!it->second.empty())
+                want.push_back(it->second);
+        }
+        CallLog pass;
+        ApplyRenderState(pass, PassState(c.pass));
+        EXPECT_EQ(pass.calls, want);
     }
-    // A field the base does not set is left out of the return.
-    CallLog engine;
-    ApplyRenderState(engine, CRenderState().Lighting(false).Cull(1).RestoredTo(SceneState()));
-    EXPECT_EQ(engine.calls, (std::vector<std::string>{"cull 2"}));
+
+    // A draw's record over its pass's: its fields win, the sprite path
+    // included; and a record within another's fields.
+    CallLog amended, within;
+    ApplyRenderState(amended, CRenderState().Blend(1).Cull(1).Amended(CRenderState().SpritePath().Blend(3)));
+    EXPECT_EQ(amended.calls, (std::vector<std::string>{"sprite", "blend 3", "cull 1"}));
+    ApplyRenderState(within, SceneState().Within(CRenderState().Cull(0).Blend(3).Filter(0, 1, true)));
+    EXPECT_EQ(within.calls, (std::vector<std::string>{"blend 0", "cull 2"}));
 }
 
 } // namespace

@@ -344,6 +344,7 @@ TEST_F(ShaderTest, TexturesAndTheZMapGoToTheirStages)
 
     normal.fail = true;
     EXPECT_FALSE(Apply(shader, key)) << "a failed bind fails the draw";
+    shader_.reset(); // its specular table holds the test's texture
 }
 
 TEST_F(ShaderTest, AShaderThatCannotStartIsReportedAndTriedAgain)

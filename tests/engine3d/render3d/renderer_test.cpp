@@ -37,7 +37,9 @@ TEST(RendererTest, TextureFiltersFallBackToWhatTheDeviceGives)
         CRenderer renderer;
         EXPECT_FALSE(renderer.Init(&engine, nullptr, nullptr)) << "no specular table without a surface factory";
         EXPECT_GE(renderer.GetMaxAnisotropy(), 1);
-        renderer.SetTextureFilters(engine, c.type);
+        CRenderState filters;
+        renderer.AddTextureFilters(filters, c.type);
+        ApplyRenderState(engine, filters);
         const std::vector<std::array<int, 3>> want = {{0, c.want, 1}, {1, c.want, 1}, {2, c.want, 1}, {3, c.want, 1},
                                                       {4, c.want, 1}, {7, 1, 0},      {7, -1, 1}};
         EXPECT_EQ(engine.samplerCalls, want);
@@ -84,9 +86,19 @@ private:
     }
 };
 
+// A drawable's draw asking for the given record.
+CDrawParam Asking(const CRenderState& state)
+{
+    CDrawParam draw;
+    draw.state = state;
+    return draw;
+}
+
 // Inside passes the renderer sends only what the device does not already
-// hold: after every record, nested pass or sprite path of a random run the
-// device holds exactly what sending every field gives, for fewer calls.
+// hold: after every draw, nested pass or sprite path of a random run the
+// device holds exactly what sending the pass's record and every draw's over
+// it, and at the pass's end the scene's values of what they set, gives, for
+// fewer calls.
 TEST(RendererTest, PassesSendOnlyTheStatesThatChange)
 {
     std::mt19937 random(7);
@@ -117,8 +129,9 @@ TEST(RendererTest, PassesSendOnlyTheStatesThatChange)
     StateTable plain, filtered;
     CRenderer renderer;
     for (int frame = 0; frame < 20; ++frame) {
-        const int pass = pick(3);
+        const int pass = pick(kPassCount);
         const CRenderState pool[3] = {record(), record(), record()};
+        CRenderState touched = PassState(pass);
         ApplyRenderState(plain, PassState(pass));
         renderer.BeginPass(filtered, pass);
         for (int draw = 0; draw < 30; ++draw) {
@@ -127,39 +140,92 @@ TEST(RendererTest, PassesSendOnlyTheStatesThatChange)
                 ApplyRenderState(plain, PassState(kPassDepthOnly));
                 renderer.BeginPass(filtered, kPassDepthOnly);
                 const CRenderState inner = record();
-                ApplyRenderState(plain, inner);
-                renderer.ApplyState(filtered, inner);
-                ApplyRenderState(plain, PassState(kPassDepthOnly).RestoredTo(SceneState()));
+                touched.Absorb(PassState(kPassDepthOnly).Amended(inner));
+                ApplyRenderState(plain, PassState(kPassDepthOnly).Amended(inner));
+                renderer.SetupDraw(filtered, Asking(inner));
+                ApplyRenderState(plain, PassState(pass));
                 renderer.EndPass(filtered, kPassDepthOnly);
                 ASSERT_EQ(filtered.states, plain.states);
             }
             // Draws of a pass mostly repeat a few records, as meshes do.
             const CRenderState r = pick(8) == 0 ? record() : pool[std::size_t(pick(3))];
-            ApplyRenderState(plain, r);
-            renderer.ApplyState(filtered, r);
+            touched.Absorb(r);
+            ApplyRenderState(plain, PassState(pass).Amended(r));
+            renderer.SetupDraw(filtered, Asking(r));
             ASSERT_EQ(filtered.states, plain.states);
         }
-        renderer.ApplyState(filtered, pool[0]);
-        ApplyRenderState(plain, pool[0]);
+        touched.Absorb(pool[0]);
+        renderer.SetupDraw(filtered, Asking(pool[0]));
+        ApplyRenderState(plain, PassState(pass).Amended(pool[0]));
         const int held = filtered.calls;
-        renderer.ApplyState(filtered, pool[0]);
-        ApplyRenderState(plain, pool[0]);
-        if (!pool[0].SetsSpritePath())
+        renderer.SetupDraw(filtered, Asking(pool[0]));
+        ApplyRenderState(plain, PassState(pass).Amended(pool[0]));
+        if (!pool[0].SetsSpritePath()) {
             EXPECT_EQ(filtered.calls, held) << "a record the device holds sends nothing";
-        ApplyRenderState(plain, PassState(pass).RestoredTo(SceneState()));
+        }
+        ApplyRenderState(plain, SceneState().Within(touched));
         renderer.EndPass(filtered, pass);
         ASSERT_EQ(filtered.states, plain.states);
-        // Outside a pass the renderer sends every field: other code may
-        // have set the same ones behind its back.
+        // Outside a pass the renderer sends every field over the scene's:
+        // other code may have set the same ones behind its back.
         const CRenderState other = record();
         ApplyRenderState(plain, other);
         ApplyRenderState(filtered, other);
         const int plainBefore = plain.calls, filteredBefore = filtered.calls;
-        ApplyRenderState(plain, other);
-        renderer.ApplyState(filtered, other);
+        ApplyRenderState(plain, SceneState().Amended(other));
+        renderer.SetupDraw(filtered, Asking(other));
         EXPECT_EQ(filtered.calls - filteredBefore, plain.calls - plainBefore);
     }
     EXPECT_LT(filtered.calls, plain.calls);
+}
+
+// Whatever a drawable asks of the device, every pass hands the scene's states
+// on, and a pass opened inside another hands back the outer pass's.
+TEST(RendererTest, AfterEveryPassTheDeviceHoldsTheScenesStates)
+{
+    const CRenderState greedy = CRenderState()
+                                    .DepthTest(false)
+                                    .DepthWrite(false)
+                                    .Lighting(false)
+                                    .Blend(2)
+                                    .AlphaTest(true, 1)
+                                    .Cull(0)
+                                    .ColourWrite(false)
+                                    .AlphaOperation(0, 5)
+                                    .AlphaOperation(1, 7)
+                                    .TextureFactor(0x80000000u);
+    StateTable scene;
+    ApplyRenderState(scene, SceneState());
+    const auto held = [](const StateTable& device, const StateTable& want) {
+        std::map<std::string, std::int64_t> fields;
+        for (const auto& [name, value] : want.states)
+            fields[name] = device.states.count(name) ? device.states.at(name) : -2;
+        return fields;
+    };
+    for (int pass = kPassOpaque; pass < kPassCount; ++pass) {
+        SCOPED_TRACE(pass);
+        StateTable device;
+        CRenderer renderer;
+        ASSERT_TRUE(renderer.BeginPass(device, pass));
+        renderer.SetupDraw(device, Asking(greedy));
+        EXPECT_EQ(device.states["blend"], 2) << "the draw had its states";
+        ASSERT_TRUE(renderer.BeginPass(device, kPassDepthOnly));
+        renderer.SetupDraw(device, Asking(greedy));
+        ASSERT_TRUE(renderer.EndPass(device, kPassDepthOnly));
+        StateTable outer;
+        ApplyRenderState(outer, PassState(pass));
+        EXPECT_EQ(held(device, outer), outer.states);
+        renderer.SetupDraw(device, Asking(greedy));
+        ASSERT_TRUE(renderer.EndPass(device, pass));
+        EXPECT_EQ(held(device, scene), scene.states);
+    }
+    // Passes end in the order they began.
+    StateTable device;
+    CRenderer renderer;
+    ASSERT_TRUE(renderer.BeginPass(device, kPassTransparent));
+    EXPECT_FALSE(renderer.EndPass(device, kPassOpaque));
+    EXPECT_TRUE(renderer.EndPass(device, kPassTransparent));
+    EXPECT_FALSE(renderer.EndPass(device, kPassTransparent));
 }
 
 TEST(RendererTest, InitMakesTheShaderObjectAndItsTable)

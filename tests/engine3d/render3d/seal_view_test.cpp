@@ -10,6 +10,8 @@
 #include "engine3d/foundation/error_report.h"
 #include "engine3d/foundation/resource_manager.h"
 #include "engine3d/model/poly_data.h"
+#include "engine3d/render3d/drawable.h"
+#include "engine3d/render3d/render_state.h"
 #include "engine3d/render3d/seal_view.h"
 #include "engine3d/scene/instance.h"
 #include "engine3d/scene/seal_model.h"
@@ -29,18 +31,27 @@ namespace {
 
 using testsupport::FakeGraphEngine;
 
-// An opaque drawable that logs every pass it is asked to draw.
+// An opaque drawable that logs every pass it is asked to draw; in a pass
+// where it asks for states it draws through the renderer with them.
 class FakeDrawable final : public CDrawInstance {
 public:
     explicit FakeDrawable(FakeGraphEngine& engine) : engine_(engine) {}
-    bool Draw(int pass, CRenderer*, IGraphEngine*) override
+    bool Draw(int pass, CRenderer* renderer, IGraphEngine* engine) override
     {
-        return engine_.Record("pass " + std::to_string(pass)), pass != failPass;
+        engine_.Record("pass " + std::to_string(pass));
+        if (pass >= 0 && pass < kPassCount && !asks[pass].IsEmpty()) {
+            CDrawParam draw;
+            draw.state = asks[pass];
+            renderer->SetupDraw(*engine, draw);
+            engine_.Record("drawn " + std::to_string(pass));
+        }
+        return pass != failPass;
     }
     bool IsTransparent() override { return false; }
     float GetDepth() override { return 0; }
     std::uintptr_t GetSortKey(bool) override { return 0; }
     int failPass = -1;
+    CRenderState asks[kPassCount];
 
 private:
     FakeGraphEngine& engine_;
@@ -263,9 +274,20 @@ TEST_F(SealViewTest, OnePassOrderOfAFrame)
     model.settings.softFogEdgeValue = 1; // keeps the Z map
     ASSERT_TRUE(view.Init(&engine, &model));
     ASSERT_TRUE(Frame());
+    // Every pass sends its record (of which the fake engine logs blending,
+    // culling and colour writes), its end what differs from the scene's.
+    // clang-format off
     const std::vector<std::string> want = {
-        "blend 0", "begin 2",    "clear",  "pass 3",    "end 2",  "viewport", "pass 0",           "cull 1", "pass 1",
-        "cull 2",  "colour off", "pass 2", "colour on", "pass 4", "pass 5",   "restore viewport", "reset"};
+        "blend 0",
+        "begin 2", "clear", "blend 0", "colour on", "pass 3", "end 2",
+        "viewport",
+        "blend 0", "colour on", "pass 0",
+        "blend 0", "cull 1", "colour on", "pass 1", "cull 2",
+        "blend 0", "colour off", "pass 2", "colour on",
+        "blend 1", "colour on", "pass 4", "blend 0",
+        "blend 3", "colour on", "pass 5", "blend 0",
+        "restore viewport", "reset"};
+    // clang-format on
     EXPECT_EQ(engine.events, want);
     EXPECT_EQ(view.BackCG().GetDrawCount(), 1);
     EXPECT_EQ(view.Renderer().params.edgePass, 0);
@@ -274,9 +296,9 @@ TEST_F(SealViewTest, OnePassOrderOfAFrame)
     view.drawable = nullptr;
     ASSERT_TRUE(Frame());
     EXPECT_EQ(view.BackCG().GetDrawCount(), 2);
-    EXPECT_EQ(engine.events,
-              (std::vector<std::string>{"blend 0", "begin 2", "clear", "end 2", "viewport", "cull 1", "cull 2",
-                                        "colour off", "colour on", "restore viewport", "reset"}));
+    std::vector<std::string> empty = want;
+    std::erase_if(empty, [](const std::string& e) { return e.rfind("pass ", 0) == 0; });
+    EXPECT_EQ(engine.events, empty);
 
     // SSAO-only display skips the depth and transparent passes.
     view.drawable = &drawable;
@@ -290,6 +312,29 @@ TEST_F(SealViewTest, OnePassOrderOfAFrame)
     EXPECT_FALSE(Frame());
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0].rfind("非アルファインスタンス描画に失敗しました", 0), 0u);
+}
+
+// What a drawable of the transparent pass asks stays in its draw: the
+// additive pass draws adding, whatever blending came before it.
+TEST_F(SealViewTest, ATransparentDrawablesBlendNeverReachesTheAdditivePass)
+{
+    view.drawable = &drawable;
+    drawable.asks[kPassTransparent].Blend(0).AlphaTest(true, 1).DepthWrite(true); // a picture without alpha
+    drawable.asks[kPassAdditive].Lighting(false);
+    ASSERT_TRUE(view.Init(&engine, &model));
+    ASSERT_TRUE(Frame());
+    const auto blendAt = [&](const std::string& draw) {
+        std::string blend = "none";
+        for (const std::string& e : engine.events) {
+            if (e == draw)
+                return blend;
+            if (e.rfind("blend ", 0) == 0)
+                blend = e;
+        }
+        return std::string("not drawn");
+    };
+    EXPECT_EQ(blendAt("drawn 4"), "blend 0");
+    EXPECT_EQ(blendAt("drawn 5"), "blend 3");
 }
 
 TEST_F(SealViewTest, BadViewports)

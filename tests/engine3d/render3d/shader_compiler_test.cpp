@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
+#include "base/shaderarchive/shader_archive.h"
 #include "engine3d/foundation/shader_compiler_api.h"
 #include "engine3d/render3d/shader_manager.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/fs/native_path.h"
 #include "platform/gfx/gfx.h"
-#include "render/graphics/shader_archive.h"
 #include "tests/engine3d/render3d/fake_shaders.h"
 #include "tests/engine3d/render3d/shader_archive.h"
 #include "tests/support/build_paths.h"
@@ -135,7 +135,7 @@ protected:
     }
     std::vector<unsigned char> ArchiveEntry(std::uint32_t key)
     {
-        graphengine::CShaderArchive archive;
+        shaderarchive::CShaderArchive archive;
         std::vector<unsigned char> bytes;
         EXPECT_TRUE(archive.OpenMemory(archive_));
         EXPECT_TRUE(archive.ReadEntry(static_cast<int>(key), bytes)) << std::hex << key;
@@ -162,16 +162,15 @@ TEST_F(ShaderCompileModeTest, KeysCompileOnFirstUseToTheArchiveBytes)
     // The pixel side's text is header, the shared prefix, then the pixel file.
     const std::string& pixelPrefix = prefix_;
     for (const std::uint32_t key : {kLitTextured, kSoftFog}) {
-        IVertexShader* vs = manager.GetVertexShader(key);
-        ASSERT_NE(vs, nullptr) << std::hex << key << " " << (errors_.texts.empty() ? "" : errors_.texts[0]);
+        const RefPtr<IVertexShader> vs = manager.GetVertexShader(key);
+        ASSERT_TRUE(vs) << std::hex << key << " " << (errors_.texts.empty() ? "" : errors_.texts[0]);
         EXPECT_EQ(store_.vertex.back()->log.code, ArchiveEntry(key)) << std::hex << key;
-        IPixelShader* ps = manager.GetPixelShader(key | 4);
-        ASSERT_NE(ps, nullptr) << std::hex << key << " " << (errors_.texts.empty() ? "" : errors_.texts[0]);
+        const RefPtr<IPixelShader> ps = manager.GetPixelShader(key | 4);
+        ASSERT_TRUE(ps) << std::hex << key << " " << (errors_.texts.empty() ? "" : errors_.texts[0]);
         EXPECT_EQ(
             store_.pixel.back()->log.code,
             gfx::MakeShaderBlob(gfx::ShaderStage::Pixel, CShaderManager::BuildHeaderFromKey(key) + pixelPrefix + ps_));
-        EXPECT_EQ(manager.GetVertexShader(key), vs) << "kept after the first compile";
-        vs->Release(), vs->Release(), ps->Release();
+        EXPECT_EQ(manager.GetVertexShader(key).Get(), vs.Get()) << "kept after the first compile";
     }
     EXPECT_EQ(store_.vertex.size(), 2u);
     EXPECT_EQ(store_.pixel.size(), 2u);
@@ -182,7 +181,7 @@ TEST_F(ShaderCompileModeTest, KeysCompileOnFirstUseToTheArchiveBytes)
     const std::string header = CShaderManager::BuildHeaderFromKey(3);
     const std::size_t lines = std::count(header.begin(), header.end(), '\n') +
         std::count(pixelPrefix.begin(), pixelPrefix.end(), '\n') + std::count(ps_.begin(), ps_.end(), '\n') + 2;
-    EXPECT_EQ(manager.GetPixelShader(3 | 4), nullptr);
+    EXPECT_FALSE(manager.GetPixelShader(3 | 4));
     ASSERT_EQ(errors_.texts.size(), 1u);
     EXPECT_EQ(errors_.texts[0],
               std::string("ピクセルシェーダファイル【 ") + Base() + "\\Data\\Shader\\Renderer\\shader_ps.fx" +
@@ -198,9 +197,7 @@ TEST_F(ShaderCompileModeTest, WithoutTheLibraryOrTheSourceFolderTheArchiveIsUsed
         CShaderManager manager(&engine_, true, Base());
         EXPECT_FALSE(manager.IsCompileMode()) << "library not loaded";
         ASSERT_TRUE(manager.LoadArchive());
-        IVertexShader* vs = manager.GetVertexShader(kLitTextured);
-        ASSERT_NE(vs, nullptr);
-        vs->Release();
+        EXPECT_TRUE(manager.GetVertexShader(kLitTextured));
     }
     std::filesystem::remove_all(tmp_.Join("base/Data/Shader"));
     CompilerLibrary library;
@@ -208,10 +205,8 @@ TEST_F(ShaderCompileModeTest, WithoutTheLibraryOrTheSourceFolderTheArchiveIsUsed
     CShaderManager manager(&engine_, true, Base());
     EXPECT_FALSE(manager.IsCompileMode()) << "no source folder";
     ASSERT_TRUE(manager.LoadArchive());
-    IPixelShader* ps = manager.GetPixelShader(kSoftFog | 4);
-    ASSERT_NE(ps, nullptr);
+    ASSERT_TRUE(manager.GetPixelShader(kSoftFog | 4));
     EXPECT_EQ(store_.pixel.back()->log.code, ArchiveEntry(kSoftFog | 4));
-    ps->Release();
     EXPECT_TRUE(errors_.texts.empty());
 }
 

@@ -83,9 +83,9 @@ TEST_F(ShaderManagerTest, WithoutAnArchiveEveryRequestReportsTheKey)
 {
     CShaderManager manager(&engine_, false, Base());
     ASSERT_TRUE(manager.LoadArchive());
-    EXPECT_EQ(manager.GetVertexShader(kKey), nullptr);
-    EXPECT_EQ(manager.GetVertexShader(kKey), nullptr);
-    EXPECT_EQ(manager.GetPixelShader(kKey | 4), nullptr);
+    EXPECT_FALSE(manager.GetVertexShader(kKey));
+    EXPECT_FALSE(manager.GetVertexShader(kKey));
+    EXPECT_FALSE(manager.GetPixelShader(kKey | 4));
     EXPECT_EQ(errors_.texts,
               (std::vector<std::string>{std::string("頂点シェーダ【 0x0000000b 】の作成に失敗しました"),
                                         std::string("頂点シェーダ【 0x0000000b 】の作成に失敗しました"),
@@ -98,25 +98,26 @@ TEST_F(ShaderManagerTest, ArchiveShadersAreMadeOncePerKeyAndKeptUntilCleared)
     WriteArchive({kKey, kKey | 4, kLitFogged});
     CShaderManager manager(&engine_, false, Base());
     ASSERT_TRUE(manager.LoadArchive());
-    IVertexShader* vs = manager.GetVertexShader(kKey);
-    ASSERT_NE(vs, nullptr);
-    EXPECT_EQ(manager.GetVertexShader(kKey), vs);
+    const RefPtr<IVertexShader> vs = manager.GetVertexShader(kKey);
+    ASSERT_TRUE(vs);
+    const RefPtr<IVertexShader> again = manager.GetVertexShader(kKey);
+    EXPECT_EQ(again.Get(), vs.Get());
     ASSERT_EQ(store_.vertex.size(), 1u);
     auto& log = store_.vertex[0]->log;
     EXPECT_EQ(log.refs, 3) << "the table's reference and one per request";
     EXPECT_EQ(log.code, gfx::MakeShaderBlob(gfx::ShaderStage::Vertex, CShaderManager::BuildHeaderFromKey(kKey) + "vs"));
 
     // Keys differing only in bit 2 are separate entries of separate stages.
-    IPixelShader* ps = manager.GetPixelShader(kKey | 4);
-    ASSERT_NE(ps, nullptr);
+    const RefPtr<IPixelShader> ps = manager.GetPixelShader(kKey | 4);
+    ASSERT_TRUE(ps);
     EXPECT_EQ(store_.pixel[0]->log.code,
               gfx::MakeShaderBlob(gfx::ShaderStage::Pixel, CShaderManager::BuildHeaderFromKey(kKey) + "ps"));
-    EXPECT_NE(manager.GetVertexShader(kLitFogged), nullptr);
+    EXPECT_TRUE(manager.GetVertexShader(kLitFogged));
 
     manager.ClearShaders();
     EXPECT_EQ(log.refs, 2);
     EXPECT_EQ(store_.pixel[0]->log.refs, 1);
-    EXPECT_EQ(manager.GetVertexShader(kKey), nullptr) << "the archive is closed with the tables";
+    EXPECT_FALSE(manager.GetVertexShader(kKey)) << "the archive is closed with the tables";
 }
 
 TEST_F(ShaderManagerTest, RefusedPixelBytesReleaseTheObjectAndReport)
@@ -126,7 +127,7 @@ TEST_F(ShaderManagerTest, RefusedPixelBytesReleaseTheObjectAndReport)
     CShaderManager manager(&engine_, false, Base());
     ASSERT_TRUE(manager.LoadArchive());
     errors_.texts.clear();
-    EXPECT_EQ(manager.GetPixelShader(kKey | 4), nullptr);
+    EXPECT_FALSE(manager.GetPixelShader(kKey | 4));
     ASSERT_EQ(store_.pixel.size(), 1u);
     EXPECT_EQ(store_.pixel[0]->log.refs, 0);
     EXPECT_EQ(errors_.texts, std::vector<std::string>{std::string("ピクセルシェーダの作成に失敗しました")});
@@ -167,7 +168,7 @@ TEST_F(ShaderManagerTest, CompileModeNeedsDebugModeTheLoadedLibraryAndTheSourceF
         CShaderManager noFolder(&engine_, true, Base());
         EXPECT_FALSE(noFolder.IsCompileMode());
         ASSERT_TRUE(noFolder.LoadArchive());
-        EXPECT_NE(noFolder.GetVertexShader(kKey), nullptr) << "shaders come from the archive";
+        EXPECT_TRUE(noFolder.GetVertexShader(kKey)) << "shaders come from the archive";
 
         std::filesystem::create_directories(tmp_.Join("base/Data/Shader/Renderer"));
         EXPECT_FALSE(CShaderManager(&engine_, false, Base()).IsCompileMode()) << "not in debug mode";
@@ -175,7 +176,7 @@ TEST_F(ShaderManagerTest, CompileModeNeedsDebugModeTheLoadedLibraryAndTheSourceF
         EXPECT_TRUE(compiling.IsCompileMode());
         ASSERT_TRUE(compiling.LoadArchive());
         errors_.texts.clear();
-        EXPECT_EQ(compiling.GetVertexShader(kKey), nullptr) << "no fallback to the archive";
+        EXPECT_FALSE(compiling.GetVertexShader(kKey)) << "no fallback to the archive";
         const std::string folder = Base() + "\\Data\\Shader\\Renderer\\";
         ASSERT_EQ(errors_.texts.size(), 1u);
         EXPECT_EQ(errors_.texts[0],
@@ -185,15 +186,15 @@ TEST_F(ShaderManagerTest, CompileModeNeedsDebugModeTheLoadedLibraryAndTheSourceF
         tmp_.Write("base/Data/Shader/Renderer/shader_vs_output.fx", "prefix");
         tmp_.Write("base/Data/Shader/Renderer/shader_vs.fx", "main");
         errors_.texts.clear();
-        EXPECT_EQ(compiling.GetVertexShader(kKey), nullptr);
+        EXPECT_FALSE(compiling.GetVertexShader(kKey));
         EXPECT_EQ(errors_.texts,
                   std::vector<std::string>{std::string("頂点シェーダファイル【 ") + folder + "shader_vs.fx" +
                                            std::string(" 】\nのコンパイルに失敗しました\n")});
         errors_.texts.clear();
-        EXPECT_EQ(compiling.GetVertexShader(0), nullptr) << "class 0 has no files";
-        EXPECT_EQ(compiling.GetVertexShader(5), nullptr) << "filters have no vertex shaders";
+        EXPECT_FALSE(compiling.GetVertexShader(0)) << "class 0 has no files";
+        EXPECT_FALSE(compiling.GetVertexShader(5)) << "filters have no vertex shaders";
         EXPECT_TRUE(errors_.texts.empty());
-        EXPECT_EQ(compiling.GetPixelShader(sealengine::CShaderNumber().GetKey("ps_dof.fx", 20)), nullptr);
+        EXPECT_FALSE(compiling.GetPixelShader(sealengine::CShaderNumber().GetKey("ps_dof.fx", 20)));
         EXPECT_EQ(errors_.texts, std::vector<std::string>{std::string("シェーダファイル【 ") + Base() +
                                                           "\\Data\\Shader\\Filter\\ps_dof.fx" +
                                                           std::string(" 】\nの読み込みに失敗しました")})

@@ -51,19 +51,13 @@ TEST_F(ShadowShaderSourceTest, CasterShadowAndBlurKeysCompile)
 {
     auto manager = Manager();
     for (const std::uint32_t key : {2u, 16386u}) {
-        IVertexShader* vs = manager->GetVertexShader(key);
-        EXPECT_NE(vs, nullptr) << key << " " << gfx::LastShaderLog();
-        if (vs)
-            vs->Release();
+        EXPECT_TRUE(manager->GetVertexShader(key)) << key << " " << gfx::LastShaderLog();
     }
     std::vector<std::uint32_t> pixelKeys = {6};
     for (const slkpack::BlurVariant& blur : slkpack::BlurVariants())
         pixelKeys.push_back(slkpack::BlurKey(blur));
     for (const std::uint32_t key : pixelKeys) {
-        IPixelShader* ps = manager->GetPixelShader(key);
-        EXPECT_NE(ps, nullptr) << key << " " << gfx::LastShaderLog();
-        if (ps)
-            ps->Release();
+        EXPECT_TRUE(manager->GetPixelShader(key)) << key << " " << gfx::LastShaderLog();
     }
     EXPECT_TRUE(errors_.texts.empty());
 }

@@ -241,13 +241,12 @@ TEST_F(ShadowMapTest, PassClearsWhiteBlursAndRefusesASecondBegin)
     EXPECT_EQ(engine.clears[0], (std::pair<std::uint32_t, float>{0xFFFFFFFFu, 1.0f}));
     ASSERT_TRUE(map.EndPass());
     EXPECT_FALSE(map.IsPassActive());
-    // Shadow target 0, blur targets 1 (horizontal) and 2 (vertical, the result).
-    const std::vector<std::string> expected = {"target 0 begin",     "clear",
-                                               "target 0 end",       "blend 0",
-                                               "target 1 begin",     "target 0 stage 0",
-                                               "target 1 end",       "target 1 stage 0",
-                                               "target 2 begin",     "target 2 end",
-                                               "target 1 unstage 0", "target 0 unstage 0"};
+    // Shadow target 0 in the pass's record (no blending), blur targets 1
+    // (horizontal) and 2 (vertical, the result).
+    const std::vector<std::string> expected = {
+        "target 0 begin",    "clear",        "blend 0",          "target 0 end",   "blend 0",      "target 1 begin",
+        "target 0 stage 0",  "target 1 end", "target 1 stage 0", "target 2 begin", "target 2 end", "target 1 unstage 0",
+        "target 0 unstage 0"};
     EXPECT_EQ(engine.events, expected);
     EXPECT_EQ(map.GetBlurredTexture(), targets[2].get());
 }

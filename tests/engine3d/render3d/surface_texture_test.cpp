@@ -28,10 +28,11 @@ TEST(SurfaceTextureManagerTest, SharesOneTexturePerSurfaceUntilOnlyTheManagerHol
     {
         CSurfaceTextureManager manager;
         EXPECT_TRUE(manager.IsAllCreated()); // nothing to make
-        EXPECT_EQ(manager.Get(nullptr), nullptr);
+        EXPECT_FALSE(manager.Get(nullptr));
 
-        CSurfaceTexture* first = manager.Get(surface);
-        CSurfaceTexture* second = manager.Get(surface);
+        // References taken by hand, to count them.
+        CSurfaceTexture* first = manager.Get(surface).Release();
+        CSurfaceTexture* second = manager.Get(surface).Release();
         ASSERT_EQ(first, second);
         EXPECT_EQ(first->GetReferenceCount(), 3);
         EXPECT_EQ(Count(surface), before + 1);
@@ -47,7 +48,7 @@ TEST(SurfaceTextureManagerTest, SharesOneTexturePerSurfaceUntilOnlyTheManagerHol
         EXPECT_EQ(Count(surface), before);
 
         // Clear drops the entry while a caller still holds its texture.
-        CSurfaceTexture* held = manager.Get(surface);
+        CSurfaceTexture* held = manager.Get(surface).Release();
         manager.Clear();
         EXPECT_EQ(Count(surface), before);
         EXPECT_EQ(held->GetReferenceCount(), 1);
@@ -69,10 +70,9 @@ TEST(SurfaceTextureManagerTest, WorkerGetsAndReleasesRaceTheMainThreadsSweep)
     for (int w = 0; w < 3; ++w)
         workers.emplace_back([&, w] {
             for (int i = 0; i < 2000; ++i) {
-                CSurfaceTexture* t = manager.Get(surfaces[(i + w) % 4]);
-                ASSERT_NE(t, nullptr);
+                const RefPtr<CSurfaceTexture> t = manager.Get(surfaces[(i + w) % 4]);
+                ASSERT_TRUE(t);
                 EXPECT_GE(t->GetReferenceCount(), 2);
-                ReleaseReference(t);
             }
         });
     for (int i = 0; i < 500; ++i)
@@ -95,7 +95,7 @@ TEST_F(SurfaceTextureDeviceTest, OneAtATimeMakesOneDeviceTexturePerCallInKeyOrde
 {
     CSurfaceTextureManager manager;
     std::vector<ISurface*> surfaces;
-    std::vector<CSurfaceTexture*> held;
+    std::vector<RefPtr<CSurfaceTexture>> held;
     for (int i = 0; i < 3; ++i) {
         surfaces.push_back(enginetest::NewSurface(4, 4, true, i == 1));
         held.push_back(manager.Get(surfaces.back()));
@@ -123,12 +123,10 @@ TEST_F(SurfaceTextureDeviceTest, OneAtATimeMakesOneDeviceTexturePerCallInKeyOrde
     EXPECT_TRUE(manager.IsAllCreated());
 
     CSurfaceTextureManager other;
-    CSurfaceTexture* lone = other.Get(surfaces[0]);
+    const RefPtr<CSurfaceTexture> lone = other.Get(surfaces[0]);
     EXPECT_FALSE(other.CreateTextures(nullptr, false));
-    ReleaseReference(lone);
 
-    for (auto* t : held)
-        ReleaseReference(t);
+    held.clear();
     for (auto* s : surfaces)
         s->Release();
 }

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/shaderarchive/shader_archive.h"
 #include "platform/module/resources.h"
 #include "render/graphics/builtin_shaders.h"
-#include "render/graphics/shader_archive.h"
 #include "render/graphics/sprite_shader.h"
 #include "tests/render/graphics/engine_fixture.h"
 #include "tests/support/test_support.h"
@@ -17,8 +17,8 @@ namespace {
 
 using enginetest::EngineTest;
 namespace gfx = platform::gfx;
-using graphengine::CShaderArchive;
 using graphengine::CSpriteShader;
+using shaderarchive::CShaderArchive;
 
 // --- The archive format --------------------------------------------------------------------------------------
 

@@ -2,9 +2,9 @@
 
 #include <fstream>
 
+#include "base/shaderarchive/shader_archive.h"
 #include "engine3d/render3d/shader_header.h"
 #include "platform/gfx/gfx.h"
-#include "render/graphics/shader_archive.h"
 #include "tests/support/test_support.h"
 #include "tools/slkpack/slk_writer.h"
 
@@ -27,7 +27,7 @@ TEST(SlkShaderEntriesTest, EveryMaterialKeyReadsBackAsHeaderPlusSharedSource)
 
     const auto image = slkpack::WriteArchive(slkpack::MaterialShaderEntries("void main() {}\n", "// pixel\n"));
     EXPECT_LT(image.size(), 16u << 20) << "variants carry their header only";
-    graphengine::CShaderArchive archive;
+    shaderarchive::CShaderArchive archive;
     ASSERT_TRUE(archive.OpenMemory(image));
     for (const std::uint32_t key : {keys.front(), keys[keys.size() / 2], keys.back()}) {
         Bytes vertex, pixel;
@@ -50,7 +50,7 @@ TEST(SlkShaderEntriesTest, FileAndStoredVariantsReadTheSame)
     const auto image = slkpack::WriteArchive(entries);
     const std::string path = testing::TempDir() + "slk_shader_entries.slk";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
-    graphengine::CShaderArchive archive;
+    shaderarchive::CShaderArchive archive;
     ASSERT_TRUE(archive.OpenFile(path));
     Bytes vertex, pixel;
     ASSERT_TRUE(archive.ReadEntry(11, vertex));
@@ -82,7 +82,7 @@ TEST(SlkShaderEntriesTest, DamagedVariantsAreRefused)
             {5, c.record, true, true},
             {6, slkpack::VariantRecord(0, -1, "ok"), false, true},
         };
-        graphengine::CShaderArchive archive;
+        shaderarchive::CShaderArchive archive;
         ASSERT_TRUE(archive.OpenMemory(slkpack::WriteArchive(entries))) << c.what;
         Bytes out;
         EXPECT_FALSE(archive.ReadEntry(5, out)) << c.what;

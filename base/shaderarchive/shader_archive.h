@@ -9,7 +9,7 @@
 
 class IDecompressor;
 
-namespace graphengine {
+namespace shaderarchive {
 
 // The "SLK" shader archive: numbered, optionally zlib-packed blobs, read from
 // a byte image (the program's own resource) or from a file. Entry kinds: 0
@@ -43,4 +43,4 @@ private:
     RefPtr<IDecompressor> decompressor_;
 };
 
-} // namespace graphengine
+} // namespace shaderarchive

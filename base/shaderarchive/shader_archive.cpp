@@ -1,4 +1,4 @@
-#include "render/graphics/shader_archive.h"
+#include "base/shaderarchive/shader_archive.h"
 
 #include <cstring>
 
@@ -8,7 +8,7 @@
 #include "base/zlib/inflate.h"
 #include "base/zlib/zlib_object.h"
 
-namespace graphengine {
+namespace shaderarchive {
 
 namespace {
 
@@ -163,4 +163,4 @@ bool CShaderArchive::ReadStored(const Entry& e, std::vector<unsigned char>& out)
     return Unpack(e, stored, out);
 }
 
-} // namespace graphengine
+} // namespace shaderarchive
