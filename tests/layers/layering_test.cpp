@@ -384,7 +384,7 @@ TEST(Layering, NestedSubFoldersRankByTheClosestListedFolder)
                "tobin_module(devtools_parts ${dir}/monitors/parts devtools_sound devtools_kit)\n");
 
     const std::vector<std::string> problems = Check(root.Path());
-    const std::string text = Lines(problems);
+    const std::string text = testsupport::JoinLines(problems);
     auto has = [&](const std::string& part) { return text.find(part) != std::string::npos; };
     EXPECT_TRUE(has("devtools/debugger/kit/a.h:2: devtools/debugger/kit reaches up or across into "
                     "devtools/debugger/variable"))
